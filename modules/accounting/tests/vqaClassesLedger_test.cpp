@@ -1,0 +1,266 @@
+// The ledger builder on a firm database of the test PostgreSQL: entries of
+// every shape (one against one, one against many, many against one, many
+// against many, a line alone), faces within one voucher, opening rows per
+// currency and the cross-account filter.
+#include "modules/accounting/vqaClassesLedger.h"
+
+#include "modules/accounting/tests/vqaTestSession.h"
+
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vqatest::Money;
+
+// Accounts: 10 book "الصناديق" (parent NULL) with 20 "الصندوق الرئيسي" and
+// 21 "صندوق الفرع"; 11 the customer with a long Arabic name; 30, 31, 32
+// revenue accounts; 40 an account without lines. Currencies 1 (base) and 2.
+class TvqaLedgerTest : public vqatest::TAccSessionTest {
+protected:
+    void SetUp() override {
+        TAccSessionTest::SetUp();
+        Exec("delete from \"Currencies\"");
+        Exec("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartName\", \"CurPartValue\", "
+             "\"CurEqu\") values (1, 'ليرة', 'SYP', 'قرش', 2, 1), (2, 'دولار', 'USD', 'سنت', 2, 3.75)");
+        Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunData\") values (30, 'سند قيد', 0, "
+             "'{\"Options\": {}}')");
+        Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\") values "
+             "(10, 'الصناديق', '1', true, null), (20, 'الصندوق الرئيسي', '11', false, 10), "
+             "(21, 'صندوق الفرع', '12', false, 10), "
+             "(11, 'شركة النور للتجارة والمقاولات العامة ذات المسؤولية المحدودة', '2', false, 0), "
+             "(30, 'مبيعات المواد', '31', false, 0), (31, 'مبيعات الخدمات', '32', false, 0), "
+             "(32, 'إيرادات أخرى', '33', false, 0), (40, 'حساب بلا حركة', '4', false, 0)");
+    }
+
+    struct TLedgerLine {
+        Integer Account;
+        const char* Debit;
+        const char* Credit;
+        Integer Face = 0;
+        const char* Note = "";
+        Integer Cur = 1;
+        const char* CurDebit = nullptr; // the base amounts when null
+        const char* CurCredit = nullptr;
+    };
+
+    // Voucher 9100000000 + vNumber (journal 7100000000 + vNumber) with its lines numbered from 1.
+    void Voucher(Integer vNumber, const std::string& vDate, const std::vector<TLedgerLine>& vLines,
+                 const std::string& vNote = "قيد") {
+        const std::string id = std::to_string(9100000000LL + vNumber);
+        const std::string journal = std::to_string(7100000000LL + vNumber);
+        Exec("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\") "
+             "values (" +
+             journal + ", 30, " + id + ", '" + vDate + "', " + std::to_string(vNumber) + ")");
+        Exec("insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", \"VouNote\") values (" +
+             id + ", " + journal + ", 30, '" + vDate + "', '" + vNote + "')");
+        Integer number = 0;
+        for (const TLedgerLine& line : vLines) {
+            ++number;
+            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+                 "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+                 "\"ItmDebit\", \"ItmCredit\", \"ItmFace\", \"ItmNote\", \"ItmIsAuto\") values (" +
+                 id + ", " + std::to_string(number) + ", 30, " + std::to_string(line.Account) + ", " + journal + ", '" +
+                 vDate + "', " + std::to_string(line.Cur) + ", " + (line.Cur == 2 ? "3.75" : "1") + ", " +
+                 (line.CurDebit != nullptr ? line.CurDebit : line.Debit) + ", " +
+                 (line.CurCredit != nullptr ? line.CurCredit : line.Credit) + ", " + line.Debit + ", " + line.Credit +
+                 ", " + std::to_string(line.Face) + ", '" + line.Note + "', false)");
+        }
+    }
+
+    // A manager over a bag of the given Boolean keys, logged in first.
+    std::unique_ptr<TAccLedgerManager> Manager(const std::vector<std::string>& vOn,
+                                               const std::shared_ptr<IMiscParams>& vParams = nullptr) {
+        if (Session == nullptr) LogIn();
+        std::shared_ptr<IMiscParams> params = vParams ? vParams : prmClasses::MakeParams();
+        for (const std::string& name : vOn)
+            params->GetParam(name)->SetAsBoolean(true);
+        return std::make_unique<TAccLedgerManager>(params);
+    }
+
+    // The result rows as "account:debit/credit" joined by blanks.
+    static std::string Rows(const TAccLedgerManager& vManager) {
+        std::string text;
+        for (Integer i = 0; i < vManager.Count(); ++i) {
+            const TLedgerCacheItem& row = vManager.FAccArr[static_cast<size_t>(i)];
+            if (!text.empty()) text += ' ';
+            text += std::to_string(row.ItmAccount) + ":" + rtl::CurrToStr(row.ItmDebit) + "/" +
+                    rtl::CurrToStr(row.ItmCredit);
+        }
+        return text;
+    }
+};
+
+TEST_F(TvqaLedgerTest, OneAgainstOneNamesTheOtherLineWithTheAmountOnTheAccountsSide) {
+    Voucher(1, "2024-03-10", {{11, "100", "0"}, {20, "0", "100"}});
+    auto manager = Manager({});
+    ASSERT_TRUE(manager->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*manager), "20:100/0");
+    const TLedgerCacheItem& row = manager->FAccArr[0];
+    EXPECT_EQ(row.ItmMaster, 9100000001LL);
+    EXPECT_EQ(row.JurID, 7100000001LL);
+    EXPECT_EQ(row.VouMunNumber, "1");
+    ASSERT_TRUE(manager->ProcessAccLedger(20));
+    EXPECT_EQ(Rows(*manager), "11:0/100");
+}
+
+TEST_F(TvqaLedgerTest, OneAgainstManyGivesARowPerOppositeLineOnlyWithDetail) {
+    Voucher(1, "2024-03-10", {{11, "300", "0"}, {30, "0", "100"}, {31, "0", "100"}, {32, "0", "100"}});
+    auto detailed = Manager({"ShowItemsDetail"});
+    ASSERT_TRUE(detailed->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*detailed), "30:100/0 31:100/0 32:100/0");
+    auto summary = Manager({});
+    ASSERT_TRUE(summary->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*summary), "0:300/0");
+}
+
+TEST_F(TvqaLedgerTest, ShrinkingMergesConsecutiveLinesOfOneAccountAndClearsNoteAndDocument) {
+    Voucher(1, "2024-03-10",
+            {{11, "300", "0", 0, "بيع"}, {30, "0", "100", 0, "دفعة أولى"}, {30, "0", "150", 0, "دفعة ثانية"},
+             {31, "0", "50", 0, "خدمة"}});
+    auto manager = Manager({"ShowItemsDetail"});
+    manager->SetShrinkLeadAccounts(true);
+    ASSERT_TRUE(manager->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*manager), "30:250/0 31:50/0");
+    EXPECT_EQ(manager->FAccArr[0].ItmNote, "");
+    EXPECT_EQ(manager->FAccArr[1].ItmNote, "خدمة");
+    manager->SetShrinkLeadAccounts(false);
+    ASSERT_TRUE(manager->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*manager), "30:100/0 30:150/0 31:50/0");
+}
+
+TEST_F(TvqaLedgerTest, ManyAgainstOneNamesTheSingleOppositeLineWithTheAccountsOwnAmount) {
+    Voucher(1, "2024-03-10",
+            {{20, "100", "0", 0, "من الصندوق"}, {11, "100", "0", 0, "حصة العميل"}, {21, "100", "0", 0, "من الفرع"},
+             {30, "0", "300", 0, "مبيعات آذار"}});
+    auto manager = Manager({});
+    ASSERT_TRUE(manager->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*manager), "30:100/0");
+    EXPECT_EQ(manager->FAccArr[0].ItmNote, "حصة العميل");
+    EXPECT_EQ(manager->FAccArr[0].ItmNumber, 4);
+    auto lead = Manager({"ShowDescLeadAccount"});
+    ASSERT_TRUE(lead->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*lead), "30:100/0");
+    EXPECT_EQ(lead->FAccArr[0].ItmNote, "مبيعات آذار");
+    // Seen from the single line the entry is one against many.
+    ASSERT_TRUE(lead->ProcessAccLedger(30));
+    EXPECT_EQ(Rows(*lead), "0:0/300");
+}
+
+TEST_F(TvqaLedgerTest, ManyAgainstManyAndLinesAloneShowTheLeadLine) {
+    Voucher(1, "2024-03-10", {{11, "100", "0"}, {20, "50", "0"}, {30, "0", "120"}, {31, "0", "30"}});
+    // A line alone: a credit is classified many to one with no opposite line.
+    Voucher(2, "2024-03-11", {{11, "0", "40"}});
+    Voucher(3, "2024-03-12", {{11, "25", "0"}});
+    // All lines on one side.
+    Voucher(4, "2024-03-13", {{11, "0", "5"}, {20, "0", "6"}, {21, "0", "7"}});
+    auto detailed = Manager({"ShowItemsDetail"});
+    ASSERT_TRUE(detailed->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*detailed), "0:100/0 0:0/40 0:0/5");
+    auto summary = Manager({});
+    ASSERT_TRUE(summary->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*summary), "0:100/0 0:0/40 0:25/0 0:0/5");
+}
+
+TEST_F(TvqaLedgerTest, FacesSplitOneVoucherIntoEntries) {
+    Voucher(1, "2024-03-10",
+            {{11, "100", "0", 1}, {20, "0", "100", 1}, {11, "0", "60", 2}, {30, "60", "0", 2}, {31, "0", "10", 3}});
+    auto manager = Manager({});
+    ASSERT_TRUE(manager->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*manager), "20:100/0 30:0/60");
+}
+
+TEST_F(TvqaLedgerTest, CrossAccountKeepsOnlyEntriesTouchingItsSubTree) {
+    Voucher(1, "2024-03-10", {{11, "100", "0"}, {20, "0", "100"}});
+    Voucher(2, "2024-03-11", {{11, "70", "0"}, {30, "0", "70"}});
+    Voucher(3, "2024-03-12", {{11, "0", "20"}, {21, "20", "0"}});
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->GetParam("CrossAccount")->SetAsInteger(10);
+    auto manager = Manager({}, params);
+    ASSERT_TRUE(manager->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*manager), "20:100/0 21:0/20");
+    // The sub-tree of the first account set is kept.
+    manager->SetCrossAccount(30);
+    ASSERT_TRUE(manager->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*manager), "20:100/0 21:0/20");
+    manager->SetCrossAccount(0);
+    ASSERT_TRUE(manager->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*manager), "20:100/0 30:70/0 21:0/20");
+}
+
+TEST_F(TvqaLedgerTest, PriorBalanceOpensWithOneRowPerCurrencyDatedTheDayBefore) {
+    Voucher(1, "2024-01-10", {{11, "1000", "0"}, {20, "0", "1000"}});
+    Voucher(2, "2024-02-20", {{11, "0", "375", 0, "", 2, "0", "100"}, {20, "375", "0"}});
+    Voucher(3, "2024-03-01", {{11, "50", "0"}, {20, "0", "50"}});
+    struct TCase {
+        Word Year;
+        Word Month;
+        const char* Rows;
+        double Day;
+    } cases[] = {
+        {2024, 3, "0:1000/0 0:0/375 20:50/0", rtl::EncodeDate(2024, 2, 29)},
+        {2023, 3, "20:1000/0 20:0/375 20:50/0", 0},
+    };
+    for (const TCase& c : cases) {
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam("FromDate")->SetAsDateTime(rtl::EncodeDate(c.Year, c.Month, 1));
+        auto manager = Manager({"PriorBalance"}, params);
+        ASSERT_TRUE(manager->ProcessAccLedger(11));
+        EXPECT_EQ(Rows(*manager), c.Rows);
+        if (c.Day == 0) continue;
+        const TLedgerCacheItem& dollars = manager->FAccArr[1];
+        EXPECT_EQ(dollars.ItmCur, 2);
+        EXPECT_EQ(dollars.ItmCurCredit, Money("100"));
+        EXPECT_EQ(dollars.ItmDate.Value, c.Day);
+        EXPECT_EQ(dollars.VouDate.Value, c.Day);
+        EXPECT_EQ(dollars.ItmNote, prmLangs::_("accounts->msgAccLedgerPriorBalance"));
+        EXPECT_EQ(dollars.ItmMaster, 0);
+    }
+    // No opening row without the option, nor without a start.
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->GetParam("FromDate")->SetAsDateTime(rtl::EncodeDate(2024, 3, 1));
+    auto plain = Manager({}, params);
+    ASSERT_TRUE(plain->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*plain), "20:50/0");
+    auto noStart = Manager({"PriorBalance"});
+    ASSERT_TRUE(noStart->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*noStart), "20:1000/0 20:0/375 20:50/0");
+}
+
+TEST_F(TvqaLedgerTest, AnAccountWithoutLinesGivesFalseAndAnOpeningRowAloneStaysCounted) {
+    Voucher(1, "2024-01-10", {{11, "1000", "0"}, {20, "0", "1000"}});
+    auto manager = Manager({});
+    EXPECT_FALSE(manager->ProcessAccLedger(40));
+    EXPECT_EQ(manager->Count(), 0);
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->GetParam("FromDate")->SetAsDateTime(rtl::EncodeDate(2024, 3, 1));
+    auto prior = Manager({"PriorBalance"}, params);
+    EXPECT_FALSE(prior->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*prior), "0:1000/0");
+}
+
+TEST(vqaLedgerClassify, ShapesOfEntries) {
+    struct TCase {
+        Integer Lines, Debits, Credits;
+        bool LeadDebit;
+        TLedgerRelation Expected;
+    } cases[] = {
+        {2, 1, 1, true, lrOneToOne},     {2, 2, 0, false, lrOneToOne},    {4, 2, 2, true, lrManyToMany},
+        {3, 2, 1, true, lrManyToOne},    {3, 2, 1, false, lrOneToMany},   {3, 1, 2, true, lrOneToMany},
+        {3, 1, 2, false, lrManyToOne},   {1, 0, 1, false, lrManyToOne},   {1, 1, 0, true, lrOneToMany},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TAccLedgerManager::Classify(c.Lines, c.Debits, c.Credits, c.LeadDebit), c.Expected)
+            << c.Lines << " " << c.Debits << " " << c.Credits << " " << c.LeadDebit;
+}
+
+} // namespace

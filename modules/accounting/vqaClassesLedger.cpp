@@ -1,0 +1,345 @@
+// The ledger builder: the balance statement for the opening rows, the line
+// statement that gives each of an account's lines once per line of its
+// entry, and the turning of each entry into result rows by its shape.
+
+#include "modules/accounting/vqaClassesLedger.h"
+
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/sql/prmSQLUserFilters.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "core/session/vqeSessions.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+#include <utility>
+
+namespace {
+
+constexpr size_t sLedgerEntryGrowth = 100;
+constexpr size_t sLedgerRowsGrowth = 1000;
+
+bool ldgBool(const std::shared_ptr<IMiscParams>& vParams, std::string_view vName) {
+    IParamItem* item = vParams ? vParams->ItemOfName(vName) : nullptr;
+    return item != nullptr && !item->GetIsEmpty() && item->GetAsBoolean();
+}
+
+Integer ldgInt(const std::shared_ptr<IMiscParams>& vParams, std::string_view vName) {
+    IParamItem* item = vParams ? vParams->ItemOfName(vName) : nullptr;
+    return item != nullptr && !item->GetIsEmpty() ? item->GetAsInteger() : 0;
+}
+
+// A copy of the params that selects no accounts of its own: the statements
+// take the account as a bound parameter.
+std::shared_ptr<IMiscParams> ldgStatementParams(const std::shared_ptr<IMiscParams>& vParams) {
+    std::shared_ptr<IMiscParams> copy = prmClasses::MakeParams();
+    if (vParams) copy->Merge(vParams.get());
+    for (const char* name : {"Account", "AccRegion", "AccGroup", "AccDealer"})
+        copy->GetParam(name)->SetAsInteger(0);
+    copy->GetParam("IgnoreLevels")->SetAsBoolean(true);
+    copy->GetParam("AccountsArr")->SetAsString(std::string());
+    return copy;
+}
+
+// The row of vItem seen from the other side: debit and credit swapped.
+void ldgSwap(TLedgerCacheItem& vItem) {
+    std::swap(vItem.ItmDebit, vItem.ItmCredit);
+    std::swap(vItem.ItmCurDebit, vItem.ItmCurCredit);
+}
+
+bool ldgHasDebit(const TLedgerCacheItem& vItem) {
+    return vItem.ItmDebit != Currency();
+}
+
+bool ldgHasCredit(const TLedgerCacheItem& vItem) {
+    return vItem.ItmCredit != Currency();
+}
+
+} // namespace
+
+TAccLedgerManager::TAccLedgerManager(const std::shared_ptr<IMiscParams>& vParams) {
+    FParams = prmClasses::MakeParams();
+    if (vParams) FParams->Merge(vParams.get());
+    FShowItemsDetail = ldgBool(FParams, "ShowItemsDetail");
+    FShowDescLeadAccount = ldgBool(FParams, "ShowDescLeadAccount");
+    SetCrossAccount(ldgInt(FParams, "CrossAccount"));
+
+    TAccAgent& agent = vqaClasses::CurrentAccAgent();
+    if (ldgBool(FParams, "PriorBalance")) {
+        IParamItem* item = FParams->ItemOfName("FilterData");
+        auto* filters = item != nullptr ? dynamic_cast<TCustomSQLFilters*>(item->GetAsObject()) : nullptr;
+        if (filters != nullptr && filters->Count() > 0) {
+            TDateTime from = filters->MinDate("FromDate");
+            TDateTime to;
+            if (const std::string cycles = filters->DataArr("Cycle"); !cycles.empty())
+                agent.AccyUpdateFromTo(cycles, from, to);
+            FPriorDate = from;
+        } else if (IParamItem* fromItem = FParams->ItemOfName("FromDate");
+                   fromItem != nullptr && !fromItem->GetIsEmpty()) {
+            FPriorDate = fromItem->GetAsDateTime();
+        }
+    }
+    BuildBalanceCommand();
+    BuildLineCommand();
+    TkvcSQLTransaction* transaction = agent.Transaction();
+    if (transaction == nullptr) throw EprmException("The ledger needs a session with a transaction");
+    FBalanceCMD = FBalanceGather.CreateCommand(*transaction);
+    FBalanceCMD->Prepare();
+    FLineCMD = FLineGather.CreateCommand(*transaction);
+    FLineCMD->Prepare();
+}
+
+TAccLedgerManager::~TAccLedgerManager() = default;
+
+void TAccLedgerManager::SetCrossAccount(Integer vValue) {
+    FCrossAccount = vValue;
+    if (vValue != 0 && !FCrossBuilt) {
+        FCrossAccounts = vqaClasses::AccountsKeyArr(vValue, 0, 0, 0, 0);
+        FCrossBuilt = true;
+    }
+}
+
+bool TAccLedgerManager::CrossMarked(Integer vAccount) const {
+    return vAccount >= 0 && static_cast<size_t>(vAccount) < FCrossAccounts.size() &&
+           FCrossAccounts[static_cast<size_t>(vAccount)].HasHit();
+}
+
+void TAccLedgerManager::BuildBalanceCommand() {
+    std::shared_ptr<IMiscParams> copy = ldgStatementParams(FParams);
+    copy->GetParam("FilterCurrency")->SetAsBoolean(true);
+    FBalanceGather = vqaClasses::GatherAccBalancesSQL(copy);
+    FBalanceGather.FilterCustom(TSQLText("\"ItmAccount\" = ?ItmAccount"));
+    FBalanceGather.RegisterOrder(TSQLName("ItmCur"));
+}
+
+void TAccLedgerManager::BuildLineCommand() {
+    TvqaGather own("VouItems");
+    own.RegisterField(TSQLText("\"ItmMaster\" \"Master\", \"ItmNumber\" \"Number\", \"ItmFace\" \"Face\", "
+                               "\"ItmDate\" \"Date\""),
+                      {});
+    own.RegisterJoin("left join \"viewVouchers\" on \"VouID\" = \"ItmMaster\"");
+    vqaClasses::ApplyVouItemsParams(ldgStatementParams(FParams), own);
+    own.FilterCustom(TSQLText("\"ItmAccount\" = ?ItmAccount"));
+
+    FLineGather = TvqaGather("AccVouItemsCTE");
+    FLineGather.RegisterWithStatement(
+        TSQLText("\"AccVouItemsCTE\" as (") + own.MakeSelectSQL() +
+        TSQLText("), \"ItmDescriptorsCTE\" as (select \"DscdID\", \"DscdNumber\", "
+                 "string_agg(\"DscdDscName\"||'=['||\"DscdText\"||']', '  ') \"DscdText\" from \"viewDscData\" "
+                 "inner join \"AccVouItemsCTE\" on \"Master\" = \"DscdID\" and \"Number\" = \"DscdNumber\" "
+                 "where \"DscdGuid\" = 'VouItems' group by \"DscdID\", \"DscdNumber\")"));
+    FLineGather.AddBinds(own);
+    FLineGather.RegisterField(std::vector<TSQLName>{
+        "Master", "Number", "Face", "Date", "DscdText", "JurID", "JurMuniment", "JurRefID", "JurDate", "JurMunNumber",
+        "VouAccount", "VouBranch", "VouDate", "VouNote", "VouRefID", "VouCreateDate", "VouIsHold", "VouDoc",
+        "ItmMaster", "ItmNumber", "ItmMuniment", "ItmAccount", "ItmDate", "ItmCurDebit", "ItmCurCredit", "ItmCur",
+        "ItmEqu", "ItmDebit", "ItmCredit", "ItmBranch", "ItmSubAccount", "ItmAccDealer", "ItmFace", "ItmKind",
+        "ItmNote", "ItmDoc"});
+    FLineGather.RegisterJoin(
+        "left join \"ItmDescriptorsCTE\" on \"DscdID\" = \"Master\" and \"DscdNumber\" = \"Number\"");
+    FLineGather.RegisterJoin(
+        "left join \"VouItems\" on \"ItmMaster\" = \"Master\" and \"ItmFace\" = \"Face\" and \"ItmDate\" = \"Date\"");
+    FLineGather.RegisterJoin("left join \"Vouchers\" on \"VouID\" = \"ItmMaster\"");
+    FLineGather.RegisterJoin("left join \"Journals\" on \"JurID\" = \"VouJournal\"");
+    if (ldgBool(FParams, "OnlyIsHold")) FLineGather.FilterCustom(TSQLText("\"VouIsHold\" = true"));
+    FLineGather.RegisterOrder(std::vector<TSQLName>{"ItmDate", "ItmMaster", "Number", "ItmNumber"}, false);
+}
+
+TLedgerCacheItem& TAccLedgerManager::NewRow() {
+    if (static_cast<size_t>(FCount) >= FAccArr.size()) FAccArr.resize(FAccArr.size() + sLedgerRowsGrowth);
+    TLedgerCacheItem& row = FAccArr[static_cast<size_t>(FCount++)];
+    return row;
+}
+
+void TAccLedgerManager::AddPriorBalance(Integer vAccount) {
+    if (FPriorDate.Value == 0) return;
+    FBalanceCMD->Close();
+    FBalanceGather.Bind(*FBalanceCMD);
+    kvFields::WriteAsInteger(FBalanceCMD->Param("ItmAccount"), vAccount);
+    const TDateTime day(FPriorDate.Value - 1);
+    const std::string note = prmLangs::_("accounts->msgAccLedgerPriorBalance");
+    for (bool more = FBalanceCMD->Execute(true); more && !FBalanceCMD->Done(); more = FBalanceCMD->Next()) {
+        const Currency curDebit = kvFields::ReadAsCurrency(FBalanceCMD->Field("PriorDebitCur"));
+        const Currency curCredit = kvFields::ReadAsCurrency(FBalanceCMD->Field("PriorCreditCur"));
+        const Currency debit = kvFields::ReadAsCurrency(FBalanceCMD->Field("PriorDebit"));
+        const Currency credit = kvFields::ReadAsCurrency(FBalanceCMD->Field("PriorCredit"));
+        // A currency whose lines all fall in or after the period opens nothing.
+        if (curDebit == Currency() && curCredit == Currency() && debit == Currency() && credit == Currency())
+            continue;
+        TLedgerCacheItem& row = NewRow();
+        row = TLedgerCacheItem();
+        row.VouDate = day;
+        row.ItmDate = day;
+        row.VouNote = note;
+        row.ItmNote = note;
+        row.ItmCurDebit = curDebit;
+        row.ItmCurCredit = curCredit;
+        row.ItmCur = kvFields::ReadAsInteger(FBalanceCMD->Field("ItmCur"));
+        row.ItmDebit = debit;
+        row.ItmCredit = credit;
+    }
+    FBalanceCMD->Close();
+}
+
+TLedgerRelation TAccLedgerManager::Classify(Integer vCount, Integer vDebits, Integer vCredits, bool vLeadDebit) {
+    if (vCount == 2) return lrOneToOne;
+    if (vDebits > 1 && vCredits > 1) return lrManyToMany;
+    if (vDebits > 1 && vCredits == 1) return vLeadDebit ? lrManyToOne : lrOneToMany;
+    return vLeadDebit ? lrOneToMany : lrManyToOne;
+}
+
+bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
+    FCount = 0;
+    AddPriorBalance(vAccount);
+    FLineCMD->Close();
+    FLineGather.Bind(*FLineCMD);
+    kvFields::WriteAsInteger(FLineCMD->Param("ItmAccount"), vAccount);
+    bool more = FLineCMD->Execute(true) && !FLineCMD->Done();
+    if (!more) return false;
+    TkvcSQLCommand& cmd = *FLineCMD;
+    const auto field = [&cmd](std::string_view vName) { return cmd.Field(vName); };
+    while (more) {
+        const Integer number = kvFields::ReadAsInteger(field("Number"));
+        const Int64 master = kvFields::ReadAsInt64(field("ItmMaster"));
+        const Integer face = kvFields::ReadAsInteger(field("ItmFace"));
+        const double date = kvFields::ReadAsDateTime(field("ItmDate")).Value;
+        Integer lines = 0;
+        Integer lead = -1;
+        Integer debits = 0;
+        Integer credits = 0;
+        bool used = FCrossAccount == 0;
+        while (more && kvFields::ReadAsInteger(field("Number")) == number &&
+               kvFields::ReadAsInt64(field("ItmMaster")) == master &&
+               kvFields::ReadAsInteger(field("ItmFace")) == face &&
+               kvFields::ReadAsDateTime(field("ItmDate")).Value == date) {
+            if (static_cast<size_t>(lines) >= FEntry.size()) FEntry.resize(FEntry.size() + sLedgerEntryGrowth);
+            TLedgerCacheItem& item = FEntry[static_cast<size_t>(lines)];
+            item.JurID = kvFields::ReadAsInt64(field("JurID"));
+            item.JurMuniment = kvFields::ReadAsInteger(field("JurMuniment"));
+            item.JurRefID = kvFields::ReadAsInt64(field("JurRefID"));
+            item.JurDate = kvFields::ReadAsDateTime(field("JurDate"));
+            item.VouMunNumber = kvFields::ReadAsString(field("JurMunNumber"));
+            item.VouAccount = kvFields::ReadAsInteger(field("VouAccount"));
+            item.VouBranch = kvFields::ReadAsInteger(field("VouBranch"));
+            item.VouDate = kvFields::ReadAsDateTime(field("VouDate"));
+            item.VouNote = kvFields::ReadAsString(field("VouNote"));
+            item.VouRefID = kvFields::ReadAsInt64(field("VouRefID"));
+            item.VouCreateDate = kvFields::ReadAsDateTime(field("VouCreateDate"));
+            item.VouIsHold = kvFields::ReadAsBoolean(field("VouIsHold"));
+            item.VouDoc = kvFields::ReadAsString(field("VouDoc"));
+            item.ItmMaster = kvFields::ReadAsInt64(field("ItmMaster"));
+            item.ItmNumber = kvFields::ReadAsInteger(field("ItmNumber"));
+            item.ItmMuniment = kvFields::ReadAsInteger(field("ItmMuniment"));
+            item.ItmAccount = kvFields::ReadAsInteger(field("ItmAccount"));
+            item.ItmDate = kvFields::ReadAsDateTime(field("ItmDate"));
+            item.ItmCurDebit = kvFields::ReadAsCurrency(field("ItmCurDebit"));
+            item.ItmCurCredit = kvFields::ReadAsCurrency(field("ItmCurCredit"));
+            item.ItmCur = kvFields::ReadAsInteger(field("ItmCur"));
+            item.ItmEqu = kvFields::ReadAsDouble(field("ItmEqu"));
+            item.ItmDebit = kvFields::ReadAsCurrency(field("ItmDebit"));
+            item.ItmCredit = kvFields::ReadAsCurrency(field("ItmCredit"));
+            item.ItmBranch = kvFields::ReadAsInteger(field("ItmBranch"));
+            item.ItmSubAccount = kvFields::ReadAsInteger(field("ItmSubAccount"));
+            item.ItmAccDealer = kvFields::ReadAsInteger(field("ItmAccDealer"));
+            item.ItmFace = kvFields::ReadAsInteger(field("ItmFace"));
+            item.ItmKind = kvFields::ReadAsInteger(field("ItmKind"));
+            item.ItmNote = kvFields::ReadAsString(field("ItmNote"));
+            item.ItmDoc = kvFields::ReadAsString(field("ItmDoc"));
+            item.ItmDescriptors = kvFields::ReadAsString(field("DscdText"));
+            if (ldgHasDebit(item)) ++debits;
+            if (ldgHasCredit(item)) ++credits;
+            if (item.ItmNumber == number) lead = lines;
+            if (!used && CrossMarked(item.ItmAccount)) used = true;
+            ++lines;
+            more = FLineCMD->Next() && !FLineCMD->Done();
+        }
+        if (used && lead >= 0) ProcessEntry(lines, lead, debits, credits);
+    }
+    FLineCMD->Close();
+    return FCount > 0;
+}
+
+void TAccLedgerManager::ProcessEntry(Integer vLines, Integer vLead, Integer vDebits, Integer vCredits) {
+    const TLedgerCacheItem& lead = FEntry[static_cast<size_t>(vLead)];
+    const auto leadAlone = [&]() {
+        TLedgerCacheItem& row = NewRow();
+        row = lead;
+        row.ItmAccount = 0;
+    };
+    const auto mirror = [&](const TLedgerCacheItem& vLine) {
+        TLedgerCacheItem& row = NewRow();
+        row = vLine;
+        ldgSwap(row);
+    };
+    switch (Classify(vLines, vDebits, vCredits, ldgHasDebit(lead))) {
+    case lrOneToOne:
+        mirror(FEntry[static_cast<size_t>(vLead == 0 ? 1 : 0)]);
+        break;
+    case lrOneToMany:
+        if (!FShowItemsDetail) {
+            leadAlone();
+            break;
+        }
+        for (Integer i = 0; i < vLines; ++i) {
+            if (i == vLead) continue;
+            const TLedgerCacheItem& line = FEntry[static_cast<size_t>(i)];
+            if (FShrinkLeadAccounts && FCount > 0) {
+                TLedgerCacheItem& last = FAccArr[static_cast<size_t>(FCount - 1)];
+                if (last.ItmAccount == line.ItmAccount) {
+                    last.ItmDebit += line.ItmCredit;
+                    last.ItmCredit += line.ItmDebit;
+                    last.ItmNote.clear();
+                    last.ItmDoc.clear();
+                    continue;
+                }
+            }
+            mirror(line);
+        }
+        break;
+    case lrManyToOne: {
+        // The first line of the entry on the other side of the lead line; an
+        // entry with none (one line, or all on one side) shows the lead line.
+        const bool leadDebit = ldgHasDebit(lead);
+        const bool leadCredit = ldgHasCredit(lead);
+        Integer opposite = -1;
+        for (Integer i = 0; i < vLines && opposite < 0; ++i) {
+            const TLedgerCacheItem& line = FEntry[static_cast<size_t>(i)];
+            if (i == vLead) continue;
+            const bool sameSide = (leadDebit && ldgHasDebit(line)) || (leadCredit && ldgHasCredit(line));
+            if (!sameSide) opposite = i;
+        }
+        if (opposite < 0) {
+            leadAlone();
+            break;
+        }
+        TLedgerCacheItem& row = NewRow();
+        row = FEntry[static_cast<size_t>(opposite)];
+        row.ItmCurDebit = lead.ItmCurDebit;
+        row.ItmCurCredit = lead.ItmCurCredit;
+        row.ItmDebit = lead.ItmDebit;
+        row.ItmCredit = lead.ItmCredit;
+        if (!FShowDescLeadAccount) {
+            row.ItmMaster = lead.ItmMaster;
+            row.ItmMuniment = lead.ItmMuniment;
+            row.ItmDate = lead.ItmDate;
+            row.ItmCur = lead.ItmCur;
+            row.ItmEqu = lead.ItmEqu;
+            row.ItmBranch = lead.ItmBranch;
+            row.ItmSubAccount = lead.ItmSubAccount;
+            row.ItmAccDealer = lead.ItmAccDealer;
+            row.ItmFace = lead.ItmFace;
+            row.ItmKind = lead.ItmKind;
+            row.ItmNote = lead.ItmNote;
+            row.ItmDoc = lead.ItmDoc;
+            row.ItmDescriptors = lead.ItmDescriptors;
+        }
+        break;
+    }
+    case lrManyToMany:
+        leadAlone();
+        break;
+    }
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+// The ledger builder (part of the unit vqaClasses): turns one account's
+// voucher lines into the rows of an account ledger, an opening row per
+// currency with the balance before the period, then the rows of each entry
+// the account takes part in, each naming the account on the other side (the
+// cross account) with the amounts seen from the ledger's account.
+//
+// An entry is the lines of one voucher sharing face and date; the ledger
+// account's own line in it is the lead line. Both statements are built and
+// prepared once per manager and run per account with the account bound as a
+// parameter; the result rows and the entry cache are reused from account to
+// account. Statements run on the session's transaction of the accounting
+// agent; database errors propagate, the rows built before them stay.
+
+#include "modules/accounting/vqaClassesBalances.h"
+
+#include "framework/objects/prmClassesLists.h"
+
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlTypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class IMiscParams;
+class TkvcSQLCommand;
+
+// One voucher line as the ledger shows it. In a result row ItmAccount is the
+// cross account (0 when the row names none).
+struct TLedgerCacheItem {
+    Int64 JurID = 0;
+    Integer JurMuniment = 0;
+    Int64 JurRefID = 0;
+    TDateTime JurDate;
+    std::string VouMunNumber;
+    Integer VouAccount = 0;
+    Integer VouBranch = 0;
+    TDateTime VouDate;
+    std::string VouNote;
+    Int64 VouRefID = 0;
+    TDateTime VouCreateDate;
+    bool VouIsHold = false;
+    std::string VouDoc;
+    Int64 ItmMaster = 0;
+    Integer ItmNumber = 0;
+    Integer ItmMuniment = 0;
+    Integer ItmAccount = 0;
+    TDateTime ItmDate;
+    Currency ItmCurDebit;
+    Currency ItmCurCredit;
+    Integer ItmCur = 0;
+    double ItmEqu = 0;
+    Currency ItmDebit;
+    Currency ItmCredit;
+    Integer ItmBranch = 0;
+    Integer ItmSubAccount = 0;
+    Integer ItmAccDealer = 0;
+    Integer ItmFace = 0;
+    Integer ItmKind = 0;
+    std::string ItmNote;
+    std::string ItmDoc;
+    std::string ItmDescriptors;
+};
+using TLedgerCacheArr = std::vector<TLedgerCacheItem>;
+
+// The shape of an entry seen from the ledger's account.
+enum TLedgerRelation { lrOneToOne, lrOneToMany, lrManyToOne, lrManyToMany };
+
+class TAccLedgerManager {
+public:
+    // Copies the params, builds and prepares both statements on the session's
+    // transaction of the current accounting agent, and reads
+    // "ShowItemsDetail", "ShowDescLeadAccount" and "CrossAccount".
+    explicit TAccLedgerManager(const std::shared_ptr<IMiscParams>& vParams);
+    ~TAccLedgerManager();
+    TAccLedgerManager(const TAccLedgerManager&) = delete;
+    TAccLedgerManager& operator=(const TAccLedgerManager&) = delete;
+
+    // Builds the rows of vAccount into FAccArr and Count: true when the
+    // account has lines under the params and a row was built; false when the
+    // line statement gives no row (an opening row alone stays counted).
+    bool ProcessAccLedger(Integer vAccount);
+
+    Integer CrossAccount() const { return FCrossAccount; }
+    // The first non-zero value builds the key array of its sub-tree, kept
+    // from then on.
+    void SetCrossAccount(Integer vValue);
+    Integer Count() const { return FCount; }
+    const std::shared_ptr<IMiscParams>& Params() const { return FParams; }
+    bool ShowItemsDetail() const { return FShowItemsDetail; }
+    void SetShowItemsDetail(bool vValue) { FShowItemsDetail = vValue; }
+    bool ShrinkLeadAccounts() const { return FShrinkLeadAccounts; }
+    void SetShrinkLeadAccounts(bool vValue) { FShrinkLeadAccounts = vValue; }
+    bool ShowDescLeadAccount() const { return FShowDescLeadAccount; }
+    void SetShowDescLeadAccount(bool vValue) { FShowDescLeadAccount = vValue; }
+
+    // The class of an entry of vCount lines, vDebits debit and vCredits
+    // credit lines, whose lead line has a debit when vLeadDebit.
+    static TLedgerRelation Classify(Integer vCount, Integer vDebits, Integer vCredits, bool vLeadDebit);
+
+    // The result rows; entries 0 to Count() - 1 are valid.
+    TLedgerCacheArr FAccArr;
+
+private:
+    void BuildBalanceCommand();
+    void BuildLineCommand();
+    void AddPriorBalance(Integer vAccount);
+    void ProcessEntry(Integer vLines, Integer vLead, Integer vDebits, Integer vCredits);
+    TLedgerCacheItem& NewRow();
+    bool CrossMarked(Integer vAccount) const;
+
+    std::unique_ptr<TkvcSQLCommand> FBalanceCMD;
+    std::unique_ptr<TkvcSQLCommand> FLineCMD;
+    TvqaGather FBalanceGather;
+    TvqaGather FLineGather;
+    std::shared_ptr<IMiscParams> FParams;
+    TLedgerCacheArr FEntry;
+    Integer FCrossAccount = 0;
+    Integer FCount = 0;
+    TKeyArray FCrossAccounts;
+    bool FCrossBuilt = false;
+    bool FShowItemsDetail = false;
+    bool FShrinkLeadAccounts = false;
+    bool FShowDescLeadAccount = false;
+    TDateTime FPriorDate; // the period's start for the opening rows, 0 for none
+};
