@@ -3,6 +3,7 @@
 
 #include "modules/accounting/vqaReports.h"
 
+#include "modules/accounting/vqaClassesActions.h"
 #include "modules/accounting/vqaClassesBalances.h"
 #include "modules/accounting/vqaClassesLookups.h"
 
@@ -11,7 +12,6 @@
 #include "core/users/vqClasses.h"
 
 #include "framework/engines/prmEngines.h"
-#include "framework/engines/prmEnginesEvents.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
@@ -347,12 +347,8 @@ void TvqaReport::DoSendEvent(TkvrCell* Cell) {
 }
 
 void TvqaReport::DoShowAccInfo(Integer vAccount) {
-    if (vAccount == 0) return;
-    // Delivered on the main thread when it next runs its queue.
-    prmEngines::Eventer()->Process("evntShowInfo", {"Name", "UID"},
-                                   {TValue::From(std::string("Accounts")), TValue::From(Int64{vAccount})});
-    prmEngines::Eventer()->Process("evntShowImages", {"Guid", "RefID"},
-                                   {TValue::From(std::string("Elements")), TValue::From(Int64{vAccount})});
+    // Queued: the panel shows when the main thread next runs its queue.
+    if (vAccount != 0) vqaClasses::ShowAccInfo(vAccount);
 }
 
 TOnRequest TvqaReport::RequestDescriptor() {
