@@ -321,3 +321,6 @@ protected:
 private:
     std::string FFindText;
 };
+
+// The workflow controls and the state-management forms' registry.
+#include "modules/documents/vqrDBCtrlsWorkflow.h"

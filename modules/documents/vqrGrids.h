@@ -399,7 +399,6 @@ protected:
     void DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) override;
     void DoReadRow(TkvcSQLCommand& vCmd) override;
     void DoUpdateSelectGather(TSQLGather& vGather) override;
-    void DoUpdateParams(Int64 vID, TkvcSQLCommand& vCmd, TUpdateParamsState vState) override;
     void DoInitDBInfo() override;
 
 private:

@@ -16,6 +16,7 @@
 #include "framework/objects/prmUtilsFiles.h"
 #include "framework/objects/prmUtilsImages.h"
 #include "framework/objects/prmUtilsMoney.h"
+#include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
 
@@ -442,6 +443,11 @@ void TvqrAttachmentsTable::DoInitDBInfo() {
     AttNumberCol = CreateDBColumn<TprmDBStringColumn>("Attachments", "AttNumber", 80);
     AttDateCol = CreateDBColumn<TprmDBDateColumn>("Attachments", "AttDate", 160);
     AttNoteCol = CreateDBColumn<TprmDBStringColumn>("Attachments", "AttNote", 200);
+    // Captions of the user's language, not the fields' names.
+    AttCaptionCol->SetTitle(prmLangs::_("العنوان"));
+    AttNumberCol->SetTitle(prmLangs::_("الرقم"));
+    AttDateCol->SetTitle(prmLangs::_("التاريخ"));
+    AttNoteCol->SetTitle(prmLangs::_("ملاحظات"));
     AttCreateDateCol = TprmCustomColumn::AutoCreate<TvqrAttDateColumn>(this, "AttCreateDateCol",
                                                                        prmLangs::_("تاريخ الانشاء"), 110, "");
     AttCreateDateCol->SetReadOnly(true);
@@ -454,15 +460,10 @@ void TvqrAttachmentsTable::DoUpdateSelectGather(TSQLGather& vGather) {
                                                 TSQLName("MunName"), TSQLName("SesUserName")});
     vGather.RegisterJoin(TSQLText("left join \"Muniments\" on \"MunID\" = \"AttRefMuniment\""));
     vGather.RegisterJoin(TSQLText("left join \"viewInSessions\" on \"SesID\" = \"AttSession\""));
-    if (!FGuid.empty()) vGather.AddWhere(TSQLText("\"AttGuid\" = ?AttGuid"));
-    vGather.AddWhere(TSQLText("\"AttRefID\" = ?AttRefID"));
-}
-
-void TvqrAttachmentsTable::DoUpdateParams(Int64 vID, TkvcSQLCommand& vCmd, TUpdateParamsState vState) {
-    TvqrTableGrid::DoUpdateParams(vID, vCmd, vState);
-    if (vState != upsRead) return;
-    if (TkvcParam* param = vCmd.Params().Param("AttGuid")) param->SetAsString(FGuid);
-    if (TkvcParam* param = vCmd.Params().Param("AttRefID")) param->SetAsInteger(FRefID);
+    // The owner as the dialect's literals: the re-read of one row (ReadRow)
+    // binds no parameters of the grid's own.
+    if (!FGuid.empty()) vGather.AddWhere(TSQLText("\"AttGuid\" = ") + prmSQL::SQLStr(FGuid));
+    vGather.AddWhere(TSQLText("\"AttRefID\" = ") + prmSQL::SQLNumber(Int64(FRefID)));
 }
 
 void TvqrAttachmentsTable::DoReadRow(TkvcSQLCommand& vCmd) {
