@@ -109,6 +109,13 @@ TEST_F(TstcVouchersTest, EachKindOfBillPostsItsLines) {
              w.RegisterBand(twin, false);
          },
          "0:570@72+50 0:560@72-50 1:561@71+50 1:511@71-50"},
+        {"a production moves the consumed cost to what it made", kindProd, accTransfer,
+         [&](TBilWriter& w) {
+             (void)Line(w, 3, 4, "30", 10, "0", -1);
+             (void)Line(w, 6, 4, "10", 10, "0", 1);
+             (void)Line(w, 4, 5, "20", 10, "0", 1);
+         },
+         "0:581+300 0:570-300 1:570+300 2:580-300"},
         {"a material without an account refuses the save", kindSale, accCustomer,
          [&](TBilWriter& w) { (void)Line(w, 3, 0, "1", 100, "0", -1); },
          "!" + prmLangs::_("stocks->msgEmptyAccount") + " [1] مادة 3"},
