@@ -143,6 +143,17 @@ private:
 };
 const TpmrReportTable repTestCurrenciesTable("TrepTestCurrencies", &TpmrCustomReport::Table);
 
+// A report that reads the stored account totals, as the hotel's reports do.
+class TrepTestAccTotals : public TrepAccBalances {
+public:
+    using TrepAccBalances::TrepAccBalances;
+    std::string ClassName() const override { return "TrepTestAccTotals"; }
+
+protected:
+    bool UseAccTotals() const override { return true; }
+};
+const TpmrReportTable repTestAccTotalsTable("TrepTestAccTotals", &TpmrCustomReport::Table);
+
 // The info panel events, as the listening windows receive them.
 class TRepInfoListener : public IEventer {
 public:
@@ -684,6 +695,32 @@ TEST_F(TvqaReportsTest, AccountDescriptorCriteriaSelectTheAccountsOfTheirOwnValu
         for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"}))
             if (row->Cell("AccCode") == "111") EXPECT_EQ(row->Cell("Dcv22Accounts"), "500") << "the value cell";
     }
+}
+
+TEST_F(TvqaReportsTest, StoredTotalsAreOfferedOnlyToTheReportsThatReadThem) {
+    LogIn();
+    std::unique_ptr<TrepAccBalances> plain = Balances({"ShowDebit"});
+    plain->Prepare();
+    EXPECT_EQ(plain->Groups()->FindLayout("ActDebit"), nullptr);
+
+    ParamsPtr params = prmClasses::MakeParams();
+    params->GetParam("ShowDebit")->SetAsBoolean(true);
+    params->GetParam("ShowCredit")->SetAsBoolean(true);
+    std::unique_ptr<TrepAccBalances> report = rtl::New<TrepTestAccTotals>(params);
+    kvtest::TReportRunner runner(*report);
+    runner.Show("Detail", {"AccCode", "ActDebit", "ActCredit", "ActBalance"});
+    const kvtest::TReportDump dump = runner.Run();
+    std::string text;
+    for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"}))
+        if (row->Cell("AccCode") == "111" || row->Cell("AccCode") == "7")
+            text += row->Cell("AccCode") + ":" + row->Cell("ActDebit") + "/" + row->Cell("ActCredit") + "/" +
+                    row->Cell("ActBalance") + " ";
+    EXPECT_EQ(text, Sql("select string_agg(concat(case \"ActAccount\" when 111 then '111' else '7' end, ':', "
+                        "trim_scale(\"ActDebit\"::numeric), '/', trim_scale(\"ActCredit\"::numeric), '/', "
+                        "trim_scale((\"ActDebit\" - \"ActCredit\")::numeric), ' '), '' order by \"ActAccount\") "
+                        "from \"AccTotals\" where \"ActAccount\" in (111, 210)"))
+        << "the database's totals of each account";
+    EXPECT_EQ(text, "111:180/0/180 7:0/150/-150 ");
 }
 
 } // namespace
