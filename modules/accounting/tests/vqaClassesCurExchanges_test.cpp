@@ -193,6 +193,10 @@ TEST_F(TvqaCurExchangesTest, ExchangeDocumentsPostByTheirBaseSide) {
     EXPECT_EQ(Lines(voucher), "0:34 2 100.0000/0.0000 375.0000/0.0000, 0:35 1 0.0000/375.0000 0.0000/375.0000, "
                               "1:35 1 373.1000/0.0000 373.1000/0.0000, 1:34 3 0.0000/91.0000 0.0000/373.1000");
     EXPECT_EQ(Sql("select count(*) from \"Vouchers\""), "3");
+    EXPECT_EQ(Sql("select concat_ws('|', \"MunName\", \"CexgBuyCurName\", \"CexgSaleCurName\", \"CexgBrnName\", "
+                  "\"CexgSaleValue\"::numeric(19,2)) from \"viewCurExchanges\" where \"CexgUID\" = '" + saved.UID + "'"),
+              "صرف عملة|دولار|يورو|91.00")
+        << "the exchanges' view names the kind and currencies";
 }
 
 } // namespace
