@@ -16,6 +16,7 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlExceptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
