@@ -12,8 +12,11 @@
 
 #include "modules/accounting/vqaReports.h"
 
+#include "modules/accounting/vqaClassesOperations.h"
+
 #include "platform/rtl/rtlCurrency.h"
 
+#include <memory>
 #include <string>
 
 class TkvcSQLCommand;
@@ -56,4 +59,41 @@ private:
     Currency Money(const char* vColumn) const;
     double Rate(const char* vColumn) const;
     Currency FTotal;
+};
+
+// The operation payments report "repAcopPayments": one row per operation
+// payment ("AcopPayments") in id order, and under each the printed lines of
+// its operation ("AcopDetails") with the share of the payment each carries.
+// "Operation" names an operation, or a book of operations whose direct
+// children are listed. Always under the user's levels and departments.
+class TrepAcopPayments : public TCustomVoucherReport {
+public:
+    using TCustomVoucherReport::TCustomVoucherReport;
+    ~TrepAcopPayments() override;
+    std::string ClassName() const override { return "TrepAcopPayments"; }
+
+    Integer prmOperation = 0; // "Operation"
+    Int64 prmAppyID = 0;      // "AppyID"
+
+    TvqaGather MakeSQL();
+    void DetailFetch(TkvrFetch& Fetch) override;
+    // The rows of "AcopDetails": the printed lines of the payment's operation.
+    void AcopFetch(TkvrFetch& Fetch);
+    // The share of the payment the current line carries.
+    Currency LineValue() const;
+
+protected:
+    void Start() override;
+    void Finish() override;
+    void DoInitSections(TkvrSections* ASections) override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoInitRequests() override;
+    void DoGatherReportParams() override;
+    void InitCache() override;
+
+private:
+    const TAcopItem* Line() const;
+    std::unique_ptr<TAccOperations> FAcop;
+    const TAccOperationItem* FOperation = nullptr;
+    Integer FSubPos = -1;
 };

@@ -109,4 +109,52 @@ TEST_F(vqaReportsPaymentsTest, ARestrictedUserSeesOnlyHisDepartmentsPayments) {
     EXPECT_EQ(accounts(Payments({"Account", "IgnoreDepartments"}, {TValue::From(Integer(20)), TValue::From(true)})), "");
 }
 
+// Operations: 5 a book; 1 under it, lines (in order) a printed fixed 50 on
+// 12, a printed 10 % from the payment's account to 20, an unprinted 5 %; 2
+// outside the book with no printed line. Operation payments 8000000001 (of
+// 1, 200 at rate 1 on 11) and 8000000002 (of 2, 30 on 11).
+class vqaReportsAcopPaymentsTest : public vqatest::TEntireFirmTest {
+protected:
+    void SetUp() override {
+        TEntireFirmTest::SetUp();
+        if (IsSkipped()) return;
+        Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunGuid\") values "
+             "(40, 'دفعة عملية', 0, 'AcopPayments')");
+        Exec("insert into \"AccOperations\" (\"AcopID\", \"AcopName\", \"AcopIsBook\", \"AcopParent\", "
+             "\"AcopDirection\") values (5, 'العمولات', true, null, 0), (1, 'عمولة التحصيل', false, 5, 0), "
+             "(2, 'رسوم', false, null, 0)");
+        Exec("insert into \"AcopItems\" (\"AcptmMaster\", \"AcptmNumber\", \"AcptmAccount\", \"AcptmAccBenefit\", "
+             "\"AcptmRate\", \"AcptmValue\", \"AcptmIsPrinted\") values (1, 0, 12, null, 0, 50, true), "
+             "(1, 1, null, 20, 10, 0, true), (1, 2, null, null, 5, 0, false), (2, 0, 12, 20, 0, 0, false)");
+        Exec("insert into \"AcopPayments\" (\"AppyID\", \"AppyMuniment\", \"AppyOperation\", \"AppyAccount\", "
+             "\"AppyDate\", \"AppyCur\", \"AppyEqu\", \"AppyValue\") values "
+             "(8000000001, 40, 1, 11, '2026-03-01', 1, 1, 200), (8000000002, 40, 2, 11, '2026-03-02', 1, 1, 30)");
+    }
+    // "P<payment - 8000000000>" per payment, "<line account id>><benefit id> <value>" per operation line.
+    static std::string Rows(const std::vector<std::string>& vNames, const std::vector<TValue>& vValues) {
+        auto report = rtl::New<TrepAcopPayments>(prmClasses::MakeParams(vNames, vValues));
+        kvtest::TReportRunner runner(*report);
+        runner.Show("Detail", {"AppyID"});
+        runner.Show("AcopDetails", {"AcptmAccount", "AcptmAccBenefit", "AcptmValue"});
+        const kvtest::TReportDump dump = runner.Run();
+        std::string text;
+        for (const kvtest::TReportDumpRow* row : dump.Of({"Detail", "AcopDetails"}))
+            text += row->Section == "Detail"
+                        ? "P" + std::to_string(row->ID - 8000000000LL) + " "
+                        : std::to_string(row->FindCell("AcptmAccount")->Data) + ">" +
+                              std::to_string(row->FindCell("AcptmAccBenefit")->Data) + " " +
+                              row->Cell("AcptmValue") + " ";
+        return text;
+    }
+};
+
+TEST_F(vqaReportsAcopPaymentsTest, PrintedOperationLinesUnderEachPayment) {
+    ASSERT_NE(LogIn(), nullptr);
+    EXPECT_EQ(Rows({}, {}), "P1 12>11 50 11>20 20 P2 ")
+        << "a fixed value whatever the amount, a rate of the local value; no lines without a printed one";
+    EXPECT_EQ(Rows({"Operation"}, {TValue::From(Integer(5))}), "P1 12>11 50 11>20 20 ")
+        << "a book lists the payments of the operations under it";
+    EXPECT_EQ(Rows({"Operation"}, {TValue::From(Integer(2))}), "P2 ");
+}
+
 } // namespace
