@@ -248,6 +248,21 @@ TEST_F(TvqaLedgerTest, AnAccountWithoutLinesGivesFalseAndAnOpeningRowAloneStaysC
     EXPECT_EQ(Rows(*prior), "0:1000/0");
 }
 
+TEST_F(TvqaLedgerTest, HeldOnlyKeepsTheEntriesOfHeldVouchers) {
+    Voucher(1, "2024-03-10", {{11, "100", "0"}, {20, "0", "100"}});
+    Voucher(2, "2024-03-11", {{11, "0", "30"}, {30, "30", "0"}}, "سند معلق");
+    Exec("update \"Vouchers\" set \"VouIsHold\" = true where \"VouID\" = 9100000002");
+    auto held = Manager({"OnlyIsHold"});
+    ASSERT_TRUE(held->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*held), "30:0/30");
+    EXPECT_TRUE(held->FAccArr[0].VouIsHold);
+    EXPECT_EQ(held->FAccArr[0].VouNote, "سند معلق");
+    EXPECT_FALSE(held->ProcessAccLedger(20));
+    auto all = Manager({});
+    ASSERT_TRUE(all->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*all), "20:100/0 30:0/30");
+}
+
 TEST(vqaLedgerClassify, ShapesOfEntries) {
     struct TCase {
         Integer Lines, Debits, Credits;
