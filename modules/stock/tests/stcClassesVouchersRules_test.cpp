@@ -21,7 +21,7 @@
 namespace {
 
 // Kinds beside those of the shared firm.
-enum : Integer { rulesKindAutoSale = 37, rulesKindInOut = 38, rulesKindBareInOut = 39 };
+enum : Integer { rulesKindAutoSale = 37, rulesKindInOut = 38, rulesKindBareInOut = 39, rulesKindBareAutoSale = 40 };
 
 class TstcVouchersRulesTest : public stctest::TstcWriterFirmTest {
 public:
@@ -40,6 +40,8 @@ public:
             vKind.SetAccRaw(accRaw);
         });
         AddKind<TInOutBillMuniment>(rulesKindBareInOut, "إدخال وإخراج بلا حسابات", "InOutBill", {});
+        AddKind<TSaleAutoProdBillMuniment>(rulesKindBareAutoSale, "مبيعات بإنتاج آلي بلا حسابات", "SaleAutoProdBill",
+                                           {});
         // A session anew, with the accounting agent beside the stock agent as
         // the application opens them: it knows the base currency.
         Classes.reset();
@@ -139,6 +141,18 @@ TEST_F(TstcVouchersRulesTest, EachRuleOfItsOwnPostsItsLines) {
          "2:570 1/1 +70(70) | 2:580 1/1 -70(70)"},
         {"a sale making nothing posts only the sale", rulesKindAutoSale, accCustomer,
          [&](TBilWriter& w) { (void)Line(w, 6, 4, "2", 50, "0", -1); }, "0:501 1/1 +100(100) | 0:510 1/1 -100(100)"},
+        {"goods made with no production accounts refuse the save", rulesKindBareAutoSale, accCustomer,
+         [&](TBilWriter& w) {
+             (void)Line(w, 6, 4, "2", 50, "0", -1);
+             RulesAutoLine(w, 6, "2", 30, 1);
+         },
+         "!" + empty + " [ProdAccMaterial]"},
+        {"raw materials used with no production account refuse the save", rulesKindBareAutoSale, accCustomer,
+         [&](TBilWriter& w) {
+             (void)Line(w, 6, 4, "2", 50, "0", -1);
+             RulesAutoLine(w, 3, "4", 15, -1);
+         },
+         "!" + empty + " [ProdAccount]"},
         {"what comes in: the kind's material account against the bill's account", rulesKindInOut, accTransfer,
          [&](TBilWriter& w) { (void)Line(w, 3, 4, "10", 5, "0", 1); }, "0:511 1/1 +50(50) | 0:570 1/1 -50(50)"},
         {"what goes out: the bill's account against the kind's raw account", rulesKindInOut, accTransfer,
