@@ -450,6 +450,12 @@ TEST(AccountingSchema, TheViewsAnswerAsTheirReadersRelyOn) {
                      "coalesce(\"MptmDate\"::text, 'null') || '|' || \"MptmPayID\" || '|' || \"MptmAccount\" || '|' || "
                      "\"MptmCurDebit\" || '|' || \"MptmDoc\", ',' order by \"MptmNumber\") from \"viewMnpyItems\""),
               "1|0|3|null|0|0|12.3457|إيصال,1|1|0|2026-03-15 00:00:00|1099511627777|0|0.0000|");
+
+    // The dealers are the accounts marked as dealers, under their own ids and names.
+    db.Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"AccIsDealer\") values (7, 'مؤسسة النور "
+           "للتجارة', true), (6, 'عميل', false)");
+    EXPECT_EQ(db.Sql("select string_agg(\"ElmID\" || '|' || \"ElmName\", ',' order by \"ElmID\") from \"viewAccDealers\""),
+              "7|مؤسسة النور للتجارة");
 }
 
 // An account user's password is kept only as the hash the record writes (a
