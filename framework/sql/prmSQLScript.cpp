@@ -18,6 +18,28 @@ char16_t UnitAt(const TprmBuffer& Buffer, Integer Index) {
     return unit;
 }
 
+// The last unit of the comment that starts at Start ("--" to the end of its
+// line, or "/*" to "*/"), or the unit before a separator inside it, which
+// still ends the statement. A quote in a comment ("the parent's") opens no
+// string, as the server reads it.
+Integer CommentEnd(const TprmBuffer& Buffer, Integer Start, Integer Count, char16_t Separator) {
+    const bool toLineEnd = UnitAt(Buffer, Start + 1) == u'-';
+    for (Integer i = Start + 2; i < Count; ++i) {
+        const char16_t unit = UnitAt(Buffer, i);
+        if (unit == Separator) return i - 1;
+        if (toLineEnd ? unit == u'\n' : unit == u'/' && i > Start + 2 && UnitAt(Buffer, i - 1) == u'*') return i;
+    }
+    return Count - 1;
+}
+
+// Whether a comment starts at Index: "--" or "/*" outside a string.
+bool CommentStarts(const TprmBuffer& Buffer, Integer Index, Integer Count) {
+    if (Index + 1 >= Count) return false;
+    const char16_t unit = UnitAt(Buffer, Index);
+    const char16_t next = UnitAt(Buffer, Index + 1);
+    return (unit == u'-' && next == u'-') || (unit == u'/' && next == u'*');
+}
+
 bool IsIntegerText(std::string_view Text) {
     if (!Text.empty() && Text[0] == '-') Text.remove_prefix(1);
     if (Text.empty()) return false;
@@ -74,8 +96,12 @@ void TprmSQLScriptBuffer::Next() {
         const char16_t unit = UnitAt(*this, i);
         if (unit == u'\'')
             inQuotes = !inQuotes;
-        else if (unit == FSeparator && !inQuotes)
+        else if (inQuotes)
+            continue;
+        else if (unit == FSeparator)
             break;
+        else if (CommentStarts(*this, i, count))
+            i = CommentEnd(*this, i, count, FSeparator);
     }
     FStatementLen = i - FStatement;
 }

@@ -63,6 +63,32 @@ TEST(prmSQLScript, UnclosedQuoteKeepsTheRest) {
     EXPECT_EQ(Statements(buffer), (std::vector<std::string>{"a'^b^c"}));
 }
 
+TEST(prmSQLScript, QuotesInCommentsOpenNoString) {
+    struct TCommentCase {
+        const char* Script;
+        std::vector<std::string> Statements;
+    };
+    const TCommentCase cases[] = {
+        {"select 1 -- the parent's row\n^select 2", {"select 1 -- the parent's row\n", "select 2"}},
+        {"select /* it's */ 1^select 2", {"select /* it's */ 1", "select 2"}},
+        {"select '--x'^select 2", {"select '--x'", "select 2"}},
+        {"select 'a -- b''s'^select 2", {"select 'a -- b''s'", "select 2"}},
+        // a separator inside a comment still ends the statement, as before
+        {"select 1 -- done ^select 2", {"select 1 -- done ", "select 2"}},
+        {"select 1 /* it's ^select 2", {"select 1 /* it's ", "select 2"}},
+        {"select 1 --", {"select 1 --"}},
+        {"select 1 -", {"select 1 -"}},
+        {"select 2-1^select 3", {"select 2-1", "select 3"}},
+        {"select 1 /**/ 'x^y'^select 2", {"select 1 /**/ 'x^y'", "select 2"}},
+    };
+    for (const TCommentCase& c : cases) {
+        SCOPED_TRACE(c.Script);
+        TprmSQLScriptBuffer buffer;
+        buffer.Write(c.Script);
+        EXPECT_EQ(Statements(buffer), c.Statements);
+    }
+}
+
 TEST(prmSQLScript, TypedValues) {
     sqltest::TScopedEngine scope(prmSQL::pgSQLEngine(true));
     TprmSQLScriptBuffer buffer;
