@@ -7,7 +7,8 @@
 //     with its initial and current stages) run on the session and every row
 //     made with its fifteen cells, tag, number, parameters and colour;
 //   - psql running a select of the same rows and columns written by hand over
-//     the tables, its output discarded.
+//     the tables, its output discarded;
+//   - psql running the grid's own statement, its output discarded.
 // 100,000 documents (Arabic names, codes, four archive kinds, six document
 // types, eight departments, three years of dates, sessions of twenty users)
 // and 300,000 stage items (none to six per document), the fill of the
@@ -246,8 +247,31 @@ void BM_PsqlWorkflowGrid(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * expected);
 }
 
+// psql running the grid's own statement (no criteria: nothing bound), its
+// output discarded, after its row count is checked.
+void BM_PsqlGridStatement(benchmark::State& State) {
+    const Int64 expected = Compared();
+    const std::string sql = Grid().UserRoutes().SelectUserDocs(TManagedParams()).SQL().str();
+    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    const std::string file = "/tmp/kv_bench_workflow_grid_count_" + std::to_string(getpid()) + ".txt";
+    benchPostgre::RunPiped({benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d", firm, "-c",
+                            "select count(*) from (" + sql + ") q"},
+                           {"cat"}, file);
+    std::string count;
+    std::getline(std::ifstream(file) >> std::ws, count);
+    ::unlink(file.c_str());
+    if (count != std::to_string(expected)) {
+        State.SkipWithError(("the grid's statement answers " + count + " rows in psql").c_str());
+        return;
+    }
+    for (auto _ : State)
+        benchPostgre::Psql(firm, {"-c", sql});
+    State.SetItemsProcessed(State.iterations() * expected);
+}
+
 BENCHMARK(BM_WorkflowGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PsqlWorkflowGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PsqlGridStatement)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 
@@ -261,7 +285,9 @@ int main(int argc, char** argv) {
     TDocTypeClass::Create("Documents", "Documents", "DocID", "DocMuniment", "DocxJournal", "DocName", "DocCreateDate",
                           "DocSession", "DocCode", "DocNote", "DocDepartment", "DocType");
     const int result = benchRatio::RunAndCompare(
-        argc, argv, {{"BM_WorkflowGrid/iterations:5/real_time", "BM_PsqlWorkflowGrid/iterations:5/real_time"}},
+        argc, argv,
+        {{"BM_WorkflowGrid/iterations:5/real_time", "BM_PsqlWorkflowGrid/iterations:5/real_time"},
+         {"BM_WorkflowGrid/iterations:5/real_time", "BM_PsqlGridStatement/iterations:5/real_time"}},
         benchRatio::TTimeKind::Real);
     prmEngines::Core()->Sessions()->Clear();
     return result;
