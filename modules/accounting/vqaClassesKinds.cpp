@@ -1,6 +1,9 @@
 #include "modules/accounting/vqaClassesKinds.h"
 
 #include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesPayPal.h"
+
+#include "framework/objects/prmClassesRoot.h"
 
 namespace {
 
@@ -263,6 +266,13 @@ void TInstPayMuniment::DoFillMunData(TMunData& vData) const {
 void TPaymentMuniment::DoFillMunData(TMunData& vData) const {
     TvqeMunimentItem::DoFillMunData(vData);
     AccKindData(vData, "Payments", "Payments", 3, "Payment", "repPayments");
+}
+
+bool TPaymentMuniment::ImportPaypal(const std::string& vFile) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) throw EprmException(rtl::Format("The payment kind \"%s\" belongs to no session", {Name()}));
+    TPaypalPaymentsImporter importer(*transaction, *this, vFile);
+    return !importer.Execute().empty();
 }
 
 void TDebitPaymentMuniment::DoFillMunData(TMunData& vData) const {

@@ -309,6 +309,12 @@ public:
     virtual bool GetEditable() const { return true; }
     virtual bool GetIsRepeal() const { return false; }
 
+    // Imports the payment service's activity export File as payments of this
+    // kind on the transaction of the kind's session (TPaypalPaymentsImporter);
+    // true when at least one payment was written. The importer's errors pass
+    // through (nothing of the file kept); raises outside a session.
+    bool ImportPaypal(const std::string& vFile);
+
 protected:
     void DoFillMunData(TMunData& vData) const override;
     // "MnoIsVoucher", "MnoIsPayment", "MnoIsCashPayment", "MnoIsCostPayment",

@@ -183,6 +183,35 @@ TEST_F(TvqaPayPalTest, AnErrorInARowLeavesNoPaymentOfTheFile) {
     EXPECT_EQ(Sql("select count(*) from \"Accounts\""), "3") << "the payers' accounts are rolled back too";
 }
 
+// The kind's own entry point runs the import on its session's transaction:
+// true while it wrote a payment, false for a file of nothing new, and an
+// error in a row passes through with nothing of the file kept.
+TEST_F(TvqaPayPalTest, TheKindImportsAFileOnItsSessionsTransaction) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    TPaymentMuniment& kind = Kind(*agent);
+    ASSERT_EQ(kind.Transaction(), Session->Transaction());
+    const std::string file = WriteFile(
+        "kind.csv",
+        {PayPalHeader,
+         PayPalRow("01/06/2024", "سارة", "Payment", "Completed", "USD", "100.00", "-3.20", "sara@example.com", "TX1"),
+         PayPalRow("02/06/2024", "سارة", "Payment", "Pending", "USD", "9.00", "0", "sara@example.com", "TX2")});
+    EXPECT_TRUE(kind.ImportPaypal(file));
+    EXPECT_FALSE(Session->Transaction()->Active()) << "the import's level is committed";
+    EXPECT_EQ(Sql("select string_agg(\"PayDoc\" || '|' || \"PayMuniment\", ',') from \"Payments\""), "TX1|13");
+    EXPECT_FALSE(kind.ImportPaypal(file)) << "nothing new in the same file";
+    EXPECT_FALSE(kind.ImportPaypal(WriteFile("header.csv", {PayPalHeader})));
+    EXPECT_ANY_THROW(kind.ImportPaypal(WriteFile(
+        "broken.csv",
+        {PayPalHeader,
+         PayPalRow("03/06/2024", "عمر", "Payment", "Completed", "USD", "10.00", "0", "omar@example.com", "TX3"),
+         PayPalRow("31/31/2024", "ليلى", "Payment", "Completed", "USD", "5.00", "0", "layla@example.com", "TX4")})));
+    EXPECT_EQ(Sql("select count(*) from \"Payments\""), "1");
+
+    TDebitPaymentMuniment loose;
+    EXPECT_ANY_THROW(loose.ImportPaypal(file)) << "a kind of no session";
+}
+
 TEST_F(TvqaPayPalTest, FilesRefusedBeforeAnyRowIsRead) {
     TAccAgent* agent = LogIn();
     ASSERT_NE(agent, nullptr);
