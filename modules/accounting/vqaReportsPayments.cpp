@@ -3,6 +3,8 @@
 
 #include "modules/accounting/vqaClassesLookups.h"
 
+#include "core/model/vqeFilters.h"
+#include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
 #include "framework/engines/prmLangs.h"
@@ -13,8 +15,12 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
 
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -25,6 +31,161 @@ TkvcField* PaysField(const TkvcSQLCommand* vCommand, const char* vName) {
 
 Integer PaysParam(const IMiscParams* vParams, const char* vName) {
     return vParams != nullptr ? prmClasses::ParamAsInteger(vParams->ItemOfName(vName)) : 0;
+}
+
+// A like pattern finding the text anywhere, its own "%", "_" and "\\" taken literally.
+std::string PaysContains(const std::string& vText) {
+    std::string pattern = "%";
+    for (const char c : vText) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "%";
+}
+
+// "yyyy-mm-dd" of a date.
+std::string PaysIsoDate(TDateTime vDate) {
+    Word year = 0;
+    Word month = 0;
+    Word day = 0;
+    rtl::DecodeDate(vDate, year, month, day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", unsigned{year}, unsigned{month}, unsigned{day});
+    return text;
+}
+
+TSQLText PaysBigint(TvqaGather& vGather, Int64 vValue) {
+    return TSQLText("cast(") + vGather.BindText(std::to_string(vValue)) + TSQLText(" as bigint)");
+}
+
+TSQLText PaysDate(TvqaGather& vGather, TDateTime vDate) {
+    return TSQLText("cast(") + vGather.BindText(PaysIsoDate(vDate)) + TSQLText(" as date)");
+}
+
+// The comparison of a data filter: one of a fixed set, never the filter's text.
+TSQLText PaysCompare(const TCustomSQLFilter& vFilter) {
+    if (dynamic_cast<const TSQLCustomDataFilter*>(&vFilter) == nullptr) return TSQLText(" = ");
+    switch (vFilter.Compare()) {
+    case 1:
+        return TSQLText(" > ");
+    case 2:
+        return TSQLText(" >= ");
+    case 3:
+        return TSQLText(" < ");
+    case 4:
+        return TSQLText(" <= ");
+    case 5:
+        return TSQLText(" <> ");
+    default:
+        return TSQLText(" = ");
+    }
+}
+
+// The conditions vCondition makes of the filters named vName, joined with
+// "or" in one group that the query's other conditions join with "and".
+void PaysFilterGroup(const TCustomSQLFilters& vFilters, const std::string& vName, TvqaGather& vGather,
+                     const std::function<void(const TCustomSQLFilter&)>& vCondition) {
+    const std::unique_ptr<TCustomSQLFilters> items = vFilters.EnumItems(vName);
+    if (items->Count() == 0) return;
+    vGather.OpenBrackets();
+    for (Integer i = 0; i < items->Count(); ++i) vCondition(*items->Items(i));
+    vGather.CloseBrackets("and");
+}
+
+// The filters of the user's filter rows that the report's own keys do not
+// give, each value bound: texts found anywhere in the column, literally.
+void PaysApplyFilterList(const TCustomSQLFilters& vFilters, TvqaGather& vGather) {
+    const auto data = [&](const char* vName, const char* vColumn) {
+        PaysFilterGroup(vFilters, vName, vGather, [&](const TCustomSQLFilter& vFilter) {
+            if (vFilter.AsData() != 0)
+                vGather.FilterCustom(vGather.DBName(TSQLName(vColumn)) + PaysCompare(vFilter) +
+                                         PaysBigint(vGather, vFilter.AsData()),
+                                     "or");
+        });
+    };
+    const auto text = [&](const char* vName, const char* vColumn) {
+        PaysFilterGroup(vFilters, vName, vGather, [&](const TCustomSQLFilter& vFilter) {
+            if (!vFilter.Text().empty())
+                vGather.FilterCustom(vGather.DBName(TSQLName(vColumn)) + TSQLText("::text like ") +
+                                         vGather.BindText(PaysContains(vFilter.Text())),
+                                     "or");
+        });
+    };
+    data("User", "SesUser");
+    PaysFilterGroup(vFilters, "JurLocked", vGather, [&](const TCustomSQLFilter& vFilter) {
+        if (vFilter.AsData() == 1) vGather.FilterCustom(TSQLText("\"JurIsLocked\" = true"), "and");
+        if (vFilter.AsData() == -1) vGather.FilterCustom(TSQLText("\"JurIsLocked\" = false"), "and");
+    });
+    text("MunNumber", "JurMunNumber");
+    PaysFilterGroup(vFilters, "Date", vGather, [&](const TCustomSQLFilter& vFilter) {
+        if (const TDateTime day = vFilter.AsDateTime(); day.Value != 0)
+            vGather.FilterCustom(TSQLText("\"PayDate\"::date = ") + PaysDate(vGather, day), "or");
+    });
+    PaysFilterGroup(vFilters, "MunGroup", vGather, [&](const TCustomSQLFilter& vFilter) {
+        TvqeSession* session = vqeSession();
+        if (session == nullptr || vFilter.Text().empty()) return;
+        const std::string items = session->MunGroupItems(vFilter.Text());
+        if (items.empty()) return;
+        // An empty group matches nothing.
+        const TSQLText any = TSQLText("\"PayMuniment\" = any(") +
+                             vGather.BindIntArray(vqaClasses::ReadIntArray(items, "MunGroup")) + TSQLText(")");
+        vGather.FilterCustom(vFilter.Compare() == 5 ? TSQLText("not (") + any + TSQLText(")") : any, "or");
+    });
+    PaysFilterGroup(vFilters, "IDs", vGather, [&](const TCustomSQLFilter& vFilter) {
+        if (vFilter.AsData() != 0)
+            vGather.FilterCustom(TSQLText("\"PayID\"") + PaysCompare(vFilter) + PaysBigint(vGather, vFilter.AsData()),
+                                 "or");
+        const vqeFilters::TKeyRange range = vqeFilters::ReadKeyRange(vFilter.Text());
+        if (!range.Given()) return;
+        if (range.Equal)
+            vGather.FilterCustom(TSQLText("\"PayID\" = ") + PaysBigint(vGather, range.From), "or");
+        else if (range.From != 0 && range.To != 0)
+            vGather.FilterCustom(TSQLText("\"PayID\" between ") + PaysBigint(vGather, range.From) +
+                                     TSQLText(" and ") + PaysBigint(vGather, range.To),
+                                 "or");
+        else if (range.From != 0)
+            vGather.FilterCustom(TSQLText("\"PayID\" >= ") + PaysBigint(vGather, range.From), "or");
+        else
+            vGather.FilterCustom(TSQLText("\"PayID\" <= ") + PaysBigint(vGather, range.To), "or");
+    });
+    text("PayNote", "PayNote");
+    text("PayDoc", "PayDoc");
+    // One due-date range: the earliest from date to the latest to date.
+    TDateTime from;
+    TDateTime to;
+    for (Integer i = 0; i < vFilters.Count(); ++i) {
+        const TCustomSQLFilter* filter = vFilters.Items(i);
+        const bool isFrom = filter->Name() == "PayFromDueDate";
+        if (!isFrom && filter->Name() != "PayToDueDate") continue;
+        const TDateTime day = filter->AsDateTime();
+        if (day.Value == 0) continue;
+        if (isFrom && (from.Value == 0 || day.Value < from.Value)) from = day;
+        if (!isFrom && (to.Value == 0 || day.Value > to.Value)) to = day;
+    }
+    if (from.Value != 0) vGather.FilterCustom(TSQLText("\"PayDueDate\"::date >= ") + PaysDate(vGather, from));
+    if (to.Value != 0) vGather.FilterCustom(TSQLText("\"PayDueDate\"::date <= ") + PaysDate(vGather, to));
+}
+
+// The name of the document kind in column vColumn of the report's detail
+// command, the id as the cell's data.
+TOnRequest PaysKindName(TCustomVoucherReport& vReport, const char* vColumn) {
+    return [&vReport, vColumn](TkvrCell* vCell) {
+        const Int64 id = kvFields::ReadAsInt64(PaysField(vReport.DetailCMD(), vColumn));
+        const auto found = vReport.MunimentsArr().find(id);
+        vCell->SetAsString(found != vReport.MunimentsArr().end() ? found->second : std::string());
+        vCell->SetDataID(id);
+    };
+}
+
+// The same for a currency.
+TOnRequest PaysCurName(TCustomVoucherReport& vReport, const char* vColumn) {
+    return [&vReport, vColumn](TkvrCell* vCell) {
+        const Int64 id = kvFields::ReadAsInt64(PaysField(vReport.DetailCMD(), vColumn));
+        vCell->SetAsString(id > 0 && static_cast<size_t>(id) < vReport.CurrenciesArr.size()
+                               ? vReport.CurrenciesArr[static_cast<size_t>(id)].Name
+                               : std::string());
+        vCell->SetDataID(id);
+    };
 }
 
 } // namespace
@@ -41,7 +202,8 @@ void TrepPayments::DoGatherReportParams() {
 
 void TrepPayments::InitCache() {
     TCustomVoucherReport::InitCache();
-    InitCacheArrays(TvqaCacheItems{ccaAccounts, ccaBranches, ccaSubAccounts});
+    InitCacheArrays(TvqeCacheItems{cciUsers, cciMuniments});
+    InitCacheArrays(TvqaCacheItems{ccaAccounts, ccaBranches, ccaSubAccounts, ccaCurrencies});
 }
 
 TvqaGather TrepPayments::MakeSQL() {
@@ -92,6 +254,7 @@ TvqaGather TrepPayments::MakeSQL() {
             bound(prmAccMove) +
             TSQLText(" union all select a.\"ElmID\" from \"Accounts\" a join \"MoveTree\" t on a.\"ElmParent\" = "
                      "t.\"ElmID\") select \"ElmID\" from \"MoveTree\")"));
+    PaysApplyFilterList(Filters(), gather);
     if (prmVouHold == 1) gather.FilterCustom(TSQLText("\"VouIsHold\" = false"));
     if (prmVouHold == 2) gather.FilterCustom(TSQLText("\"VouIsHold\" = true"));
     DoGatherSQL(gather);
@@ -160,8 +323,15 @@ void TrepPayments::DoInitLayouts(TpmrGroups* AGroups) {
             vCell->SetDataID(id);
         };
     };
+    RegisterAccLayout(AGroups, 0);
+    RegisterSbaLayout(AGroups, 0);
+    RegisterUserLayouts(AGroups, "Users");
+    add(LayoutClassOf<TpmrTextLayout>(), "JurMuniment", PaysKindName(*this, "JurMuniment"));
     add(LayoutClassOf<TpmrDataLayout>(), "PayID", nullptr);
     add(LayoutClassOf<TpmrTextLayout>(), "JurMunNumber", nullptr);
+    add(LayoutClassOf<TpmrDataLayout>(), "PayMuniment", PaysKindName(*this, "PayMuniment"));
+    add(LayoutClassOf<TpmrDataLayout>(), "PayCur", PaysCurName(*this, "PayCur"));
+    add(LayoutClassOf<TpmrDataLayout>(), "SesUser", named("SesUser"));
     for (const char* name : {"PayAccount", "PayAccMove", "PayAccBroker", "PayAccDealer", "PayBranch", "PayAccIncome",
                              "PayAccCommission"})
         add(LayoutClassOf<TpmrDataLayout>(), name, named(name));
@@ -199,7 +369,8 @@ void TrepAcopPayments::DoGatherReportParams() {
 
 void TrepAcopPayments::InitCache() {
     TCustomVoucherReport::InitCache();
-    InitCacheArrays(TvqaCacheItems{ccaAccounts, ccaBranches, ccaSubAccounts, ccaAccOperations});
+    InitCacheArrays(TvqeCacheItems{cciUsers, cciMuniments});
+    InitCacheArrays(TvqaCacheItems{ccaAccounts, ccaBranches, ccaSubAccounts, ccaAccOperations, ccaCurrencies});
 }
 
 TvqaGather TrepAcopPayments::MakeSQL() {
@@ -321,7 +492,20 @@ void TrepAcopPayments::DoInitLayouts(TpmrGroups* AGroups) {
             vCell->SetDataID(id);
         };
     };
+    RegisterAccLayout(AGroups, 0);
+    RegisterUserLayouts(AGroups, "Users");
     add("Payments", LayoutClassOf<TpmrDataLayout>(), "AppyID", nullptr);
+    add("Payments", LayoutClassOf<TpmrDataLayout>(), "AppyMuniment", PaysKindName(*this, "AppyMuniment"));
+    add("Payments", LayoutClassOf<TpmrTextLayout>(), "JurMuniment", PaysKindName(*this, "JurMuniment"));
+    add("Payments", LayoutClassOf<TpmrDataLayout>(), "AppyCur", PaysCurName(*this, "AppyCur"));
+    add("Payments", LayoutClassOf<TpmrDataLayout>(), "SesUser", named("SesUser"));
+    add("Payments", LayoutClassOf<TpmrDataLayout>(), "AppyOperation", [this](TkvrCell* vCell) {
+        const Int64 id = kvFields::ReadAsInt64(PaysField(DetailCMD(), "AppyOperation"));
+        vCell->SetAsString(id > 0 && static_cast<size_t>(id) < AccOperationsArr.size()
+                               ? AccOperationsArr[static_cast<size_t>(id)].Name
+                               : std::string());
+        vCell->SetDataID(id);
+    });
     for (const char* name : {"AppyAccount", "AppyAccDealer", "AppyBranch", "AppySubAccount"})
         add("Payments", LayoutClassOf<TpmrDataLayout>(), name, named(name));
     for (const char* name : {"AppyDate", "AppyCreateDate"})

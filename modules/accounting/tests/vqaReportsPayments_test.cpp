@@ -7,6 +7,8 @@
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
 
+#include "core/model/vqeFilters.h"
+
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlExceptions.h"
@@ -19,6 +21,61 @@
 #include <vector>
 
 namespace {
+
+// A filter kind of the given name, as the payment screens register theirs:
+// a number in its data, a text or an ISO date in its text.
+template <const char* KindName, Integer KindID> class TPaysTestFilter : public TSQLCustomDataFilter {
+public:
+    std::string ClassName() const override { return std::string("TPaysTestFilter") + KindName; }
+
+protected:
+    void DoInitSQLFilterData(TSQLFilterData& vData) const override {
+        vData.Name = KindName;
+        vData.FilterID = KindID;
+    }
+};
+constexpr char sPaysUser[] = "User";
+constexpr char sPaysJurLocked[] = "JurLocked";
+constexpr char sPaysMunNumber[] = "MunNumber";
+constexpr char sPaysDate[] = "Date";
+constexpr char sPaysIDs[] = "IDs";
+constexpr char sPaysPayNote[] = "PayNote";
+constexpr char sPaysPayDoc[] = "PayDoc";
+constexpr char sPaysFromDue[] = "PayFromDueDate";
+constexpr char sPaysToDue[] = "PayToDueDate";
+
+// One filter of the list: its name, compare code, data and text.
+struct TPaysFilter {
+    const char* Name;
+    Integer Compare;
+    const char* Data;
+    const char* Text;
+};
+
+// The object text of a filter list holding those filters.
+std::string PaysFilterText(const std::vector<TPaysFilter>& vFilters) {
+    static const bool registered = [] {
+        prmSQL::RegisterSQLFilters<
+            TPaysTestFilter<sPaysUser, 9601>, TPaysTestFilter<sPaysJurLocked, 9602>,
+            TPaysTestFilter<sPaysMunNumber, 9603>, TPaysTestFilter<sPaysDate, 9604>, TPaysTestFilter<sPaysIDs, 9605>,
+            TPaysTestFilter<sPaysPayNote, 9606>, TPaysTestFilter<sPaysPayDoc, 9607>,
+            TPaysTestFilter<sPaysFromDue, 9608>, TPaysTestFilter<sPaysToDue, 9609>>();
+        return true;
+    }();
+    (void)registered;
+    TvqlFilterDataList list;
+    for (const TPaysFilter& item : vFilters) {
+        std::unique_ptr<TCustomSQLFilter> filter =
+            prmSQL::SQLFilterClasses().CreateFilter(std::string("TPaysTestFilter") + item.Name);
+        EXPECT_NE(filter, nullptr) << item.Name;
+        if (filter == nullptr) continue;
+        filter->SetCompare(item.Compare);
+        filter->SetDataString(item.Data);
+        filter->SetText(item.Text);
+        list.Add(std::move(filter));
+    }
+    return list.GetAsString();
+}
 
 // Kinds 31 receipts and 32 payments out; payments (64-bit ids):
 //   6000000001 kind 31 on 11 from 20: 115 debit, commission 10 %, cut 15 %; its voucher held
@@ -94,6 +151,59 @@ TEST_F(vqaReportsPaymentsTest, HeldVouchersIdsAndTheMovingAccountsTree) {
     }
     EXPECT_ANY_THROW(Payments({"PayIDs"}, {TValue::From(std::string("{1}) or (true"))}))
         << "an id list that does not read is refused, never pasted";
+}
+
+// The filters of the user's filter rows, each on its column with its value
+// bound: a text is found anywhere in the column, its "%" and "_" literally.
+TEST_F(vqaReportsPaymentsTest, TheFilterRowsSelectOnTheirColumns) {
+    ASSERT_NE(LogIn(), nullptr);
+    const std::string user = Sql("select \"ElmID\" from \"Users\" where \"UsrLoginName\" = 'clerk'");
+    Exec("insert into \"Sessions\" (\"SesID\", \"SesUser\") values (8100000001, " + user + ")");
+    Exec("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\", "
+         "\"JurIsLocked\") values (7300000001, 31, 6000000001, '2026-03-01', 417, true), "
+         "(7300000003, 31, 6000000003, '2026-03-03', 12, false)");
+    Exec("update \"Payments\" set \"PaySession\" = 8100000001, \"PayJournal\" = 7300000001, \"PayNote\" = "
+         "'خصم 5% على_الفاتورة', \"PayDueDate\" = '2026-04-10' where \"PayID\" = 6000000001");
+    Exec("update \"Payments\" set \"PayNote\" = 'خصم 50 على الفاتورة', \"PayDueDate\" = '2026-05-20' "
+         "where \"PayID\" = 6000000002");
+    Exec("update \"Payments\" set \"PayJournal\" = 7300000003 where \"PayID\" = 6000000003");
+    const auto ids = [](const std::vector<std::string>& vRows) {
+        std::string text;
+        for (const std::string& row : vRows) text += row.substr(0, row.find(' ')) + " ";
+        return text;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TPaysFilter> Filters;
+        const char* IDs;
+    } const cases[] = {
+        {"no rows", {}, "1 2 3 "},
+        {"the user of the session", {{sPaysUser, 0, user.c_str(), ""}}, "1 "},
+        {"not that user: none without a session either", {{sPaysUser, 5, user.c_str(), ""}}, ""},
+        {"a locked journal", {{sPaysJurLocked, 0, "1", ""}}, "1 "},
+        {"an open journal (the one a payment is given too)", {{sPaysJurLocked, 0, "-1", ""}}, "2 3 "},
+        {"the journal's number", {{sPaysMunNumber, 0, "", "41"}}, "1 "},
+        {"a day", {{sPaysDate, 0, "", "2026-03-02"}}, "2 "},
+        {"two days, either", {{sPaysDate, 0, "", "2026-03-02"}, {sPaysDate, 0, "", "2026-03-03"}}, "2 3 "},
+        {"an id", {{sPaysIDs, 0, "", "6000000002"}}, "2 "},
+        {"an id range", {{sPaysIDs, 0, "", "6000000002-6000000003"}}, "2 3 "},
+        {"ids from", {{sPaysIDs, 0, "", "6000000002-"}}, "2 3 "},
+        {"the note's percent sign literally", {{sPaysPayNote, 0, "", "5%"}}, "1 "},
+        {"the note's underscore literally", {{sPaysPayNote, 0, "", "على_"}}, "1 "},
+        {"a note both hold", {{sPaysPayNote, 0, "", "خصم 5"}}, "1 2 "},
+        {"a quote in a note is only text", {{sPaysPayNote, 0, "", "' or ''='"}}, ""},
+        {"the document", {{sPaysPayDoc, 0, "", "صرف"}}, "2 "},
+        {"due from", {{sPaysFromDue, 0, "", "2026-05-01"}}, "2 "},
+        {"due until", {{sPaysToDue, 0, "", "2026-04-30"}}, "1 "},
+        {"due between", {{sPaysFromDue, 0, "", "2026-04-10"}, {sPaysToDue, 0, "", "2026-05-20"}}, "1 2 "},
+        {"filters of two names both hold",
+         {{sPaysPayNote, 0, "", "خصم"}, {sPaysFromDue, 0, "", "2026-05-01"}},
+         "2 "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ids(Payments({"Filters"}, {TValue::From(PaysFilterText(c.Filters))})), c.IDs);
+    }
 }
 
 TEST_F(vqaReportsPaymentsTest, ARestrictedUserSeesOnlyHisDepartmentsPayments) {
