@@ -206,6 +206,28 @@ TEST_F(vqaReportsPaymentsTest, TheFilterRowsSelectOnTheirColumns) {
     }
 }
 
+// The kinds, currency and user of a payment by name, the ids as the cells' data.
+TEST_F(vqaReportsPaymentsTest, KindsCurrencyAndUserByName) {
+    ASSERT_NE(LogIn(), nullptr);
+    const std::string user = Sql("select \"ElmID\" from \"Users\" where \"UsrLoginName\" = 'clerk'");
+    Exec("insert into \"Sessions\" (\"SesID\", \"SesUser\") values (8100000002, " + user + ")");
+    Exec("update \"Payments\" set \"PaySession\" = 8100000002, \"PayCur\" = 2 where \"PayID\" = 6000000002");
+    auto report = rtl::New<TrepPayments>(prmClasses::MakeParams({"PayID"}, {TValue::From(Int64(6000000002LL))}));
+    kvtest::TReportRunner runner(*report);
+    runner.Show("Detail", {"JurMuniment", "PayMuniment", "PayCur", "SesUser", "UserName"});
+    const kvtest::TReportDump dump = runner.Run();
+    const std::vector<const kvtest::TReportDumpRow*> rows = dump.Of({"Detail"});
+    ASSERT_EQ(rows.size(), 1u);
+    const kvtest::TReportDumpRow& row = *rows.front();
+    EXPECT_EQ(row.Cell("JurMuniment"), "سند صرف") << "the journal the payment was given";
+    EXPECT_EQ(row.Cell("PayMuniment"), "سند صرف");
+    EXPECT_EQ(row.FindCell("PayMuniment")->Data, 32);
+    EXPECT_EQ(row.Cell("PayCur"), "دولار");
+    EXPECT_EQ(row.Cell("SesUser"), "موظف الحسابات");
+    EXPECT_EQ(std::to_string(row.FindCell("SesUser")->Data), user);
+    EXPECT_EQ(row.Cell("UserName"), "موظف الحسابات") << "the user layouts read the payment's user";
+}
+
 TEST_F(vqaReportsPaymentsTest, ARestrictedUserSeesOnlyHisDepartmentsPayments) {
     ASSERT_NE(LogInClerk(), nullptr);
     const auto accounts = [](const std::vector<std::string>& vRows) {
@@ -265,6 +287,17 @@ TEST_F(vqaReportsAcopPaymentsTest, PrintedOperationLinesUnderEachPayment) {
     EXPECT_EQ(Rows({"Operation"}, {TValue::From(Integer(5))}), "P1 12>11 50 11>20 20 ")
         << "a book lists the payments of the operations under it";
     EXPECT_EQ(Rows({"Operation"}, {TValue::From(Integer(2))}), "P2 ");
+
+    auto report = rtl::New<TrepAcopPayments>(prmClasses::MakeParams({"AppyID"}, {TValue::From(Int64(8000000001LL))}));
+    kvtest::TReportRunner runner(*report);
+    runner.Show("Detail", {"AppyMuniment", "AppyOperation", "AppyCur"});
+    const kvtest::TReportDump dump = runner.Run();
+    const std::vector<const kvtest::TReportDumpRow*> rows = dump.Of({"Detail"});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front()->Cell("AppyMuniment"), "دفعة عملية");
+    EXPECT_EQ(rows.front()->Cell("AppyOperation"), "عمولة التحصيل");
+    EXPECT_EQ(rows.front()->FindCell("AppyOperation")->Data, 1);
+    EXPECT_EQ(rows.front()->Cell("AppyCur"), "ليرة");
 }
 
 } // namespace
