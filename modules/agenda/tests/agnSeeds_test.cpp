@@ -1,0 +1,226 @@
+// The agenda's menu seeds on the firm database the first start makes: each
+// opens its screen without an error; the task screen's two filters; a
+// message shown with its attachments, recorded read, and a message of
+// another user's account refused; the CRM card by its ID; and the card's
+// privileges checked on its seed, so that a user without a mark's privilege
+// is refused it.
+#include "modules/agenda/agnEditCRM.h"
+#include "modules/agenda/agnSeeds.h"
+#include "modules/agenda/tests/agnFormsTesting.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include "platform/rtl/rtlDateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class TagnSeedsTest : public agnformstest::TagnFormsTest {
+protected:
+    void SetUp() override {
+        agnformstest::TagnFormsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Run("insert into \"TskStates\" (\"TksID\", \"TksName\", \"TksIsFinal\", \"TksColor\") overriding system "
+            "value values (3, 'قيد التنفيذ', false, 32768), (4, 'منجزة', true, 255)");
+        Run("insert into \"CrmMarks\" (\"CrmkID\", \"CrmkName\", \"CrmkColor\", \"CrmkIsRange\", \"CrmkPeriod\", "
+            "\"CrmkIsState\", \"CrmkUseNote\") overriding system value values (1, 'زيارة', 255, false, 0, false, "
+            "false), (2, 'تم', null, false, 0, true, false)");
+    }
+    static std::string Rows(const TagnTasksGrid& vGrid) {
+        std::string text;
+        for (Integer row = 0; row < vGrid.RowCount(); ++row)
+            text += (row == 0 ? "" : "|") + vGrid.CaptionCol->GetText(row);
+        return text;
+    }
+    template <class TForm> static TForm* Shown() {
+        for (int i = Application()->FormCount() - 1; i >= 0; --i)
+            if (auto* form = dynamic_cast<TForm*>(Application()->Forms(i))) return form;
+        return nullptr;
+    }
+    static void Settle() {
+        prmdbformtest::Drain();
+        tkAppEvents::Idle();
+        prmdbformtest::Drain();
+    }
+};
+
+TEST_F(TagnSeedsTest, TheAgendaSeedsAreListedForEverySession) {
+    const struct {
+        const char* Name;
+        const char* Class;
+        const char* Parent;
+    } cases[] = {
+        {agnSeeds::MenuSeed, "TSubMenuSeed", ""},
+        {agnSeeds::UserTasksSeed, "TprmSingleFormSeed", agnSeeds::MenuSeed},
+        {agnSeeds::ShowEmailSeed, "TprmFormSeed", ""},
+        {agnSeeds::CRMsSeed, "TagnCRMsSeed", agnSeeds::MenuSeed},
+    };
+    (void)AddUser("clerk");
+    for (const char* login : {"", "clerk"}) {
+        (void)LogIn(login);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(login) + " " + c.Name);
+            TSeedItem* seed = Session->Capsules()->Find(c.Name);
+            ASSERT_NE(seed, nullptr) << "in the session's seeds";
+            EXPECT_EQ(seed->ClassName(), c.Class);
+            EXPECT_EQ(seed->Parent(), c.Parent);
+        }
+    }
+    auto* show = dynamic_cast<TFormSeed*>(prmEngines::SeedList()->Find(agnSeeds::ShowEmailSeed));
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(show->IsModal()) << "the mail list it is given belongs to the waiting grid";
+    EXPECT_TRUE(show->Options().Contains(doInternal)) << "not a menu entry";
+}
+
+TEST_F(TagnSeedsTest, UserTasksShowsTheTasksThroughItsTwoFilters) {
+    TagnAgent& agent = *agnAgent();
+    const TDateTime may1 = rtl::EncodeDate(2024, 5, 1) + rtl::EncodeTime(10, 0, 0, 0);
+    const Integer me = Session->UserID();
+    (void)agent.WriteTask(0, me, 0, "بلا حالة", "", may1);
+    const Int64 started = agent.WriteTask(0, me, 0, "Started", "", may1 + 1);
+    const Int64 done = agent.WriteTask(0, me, 0, "منجزة تماما", "", may1 + 2);
+    (void)agent.WriteTskState(started, 3, "بدأت");
+    (void)agent.WriteTskState(done, 4, "تم");
+
+    ASSERT_TRUE(Session->Capsules()->Execute(agnSeeds::UserTasksSeed));
+    Settle();
+    TagnUserTasksForm* form = Shown<TagnUserTasksForm>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->GetSeedItem(), Session->Capsules()->Find(agnSeeds::UserTasksSeed));
+    EXPECT_EQ(form->Grid.RowCount(), 2) << "final tasks hidden: " << Rows(form->Grid);
+    form->ShowFinalCheck.SetChecked(true);
+    EXPECT_EQ(form->Grid.RowCount(), 3) << Rows(form->Grid);
+    form->StateEdit.SetData(3);
+    EXPECT_EQ(Rows(form->Grid), "Started");
+    form->StateEdit.SetData(4);
+    EXPECT_EQ(Rows(form->Grid), "منجزة تماما");
+    form->ShowFinalCheck.SetChecked(false);
+    EXPECT_EQ(form->Grid.RowCount(), 0);
+
+    // A single window: running the seed again brings it forward.
+    ASSERT_TRUE(Session->Capsules()->Execute(agnSeeds::UserTasksSeed));
+    Settle();
+    Integer count = 0;
+    for (int i = 0; i < Application()->FormCount(); ++i)
+        count += dynamic_cast<TagnUserTasksForm*>(Application()->Forms(i)) != nullptr ? 1 : 0;
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(TagnSeedsTest, ShowEmailShowsAMessageOfTheUsersListAndRecordsItRead) {
+    const Integer me = Session->UserID();
+    const Integer clerk = AddUser("clerk");
+    Run("insert into \"EmailAccounts\" (\"ElaID\", \"ElaName\", \"ElaEmail\") values (7, 'مكتب الرياض', "
+        "'riyadh@example.org'), (8, 'مكتب جدة', 'jeddah@example.org')");
+    Run("insert into \"UserEmails\" (\"UemlUser\", \"UemlAccount\", \"UemlNumber\") values (" + std::to_string(me) +
+        ", 7, 0), (" + std::to_string(clerk) + ", 8, 0)");
+    const std::string kind = std::to_string(agnAgent()->LookupEmailMuniment());
+    const auto email = [&](Integer vAccount, const std::string& vSubject) {
+        return std::stoll(Sql("insert into \"viewEmails\" (\"DocName\", \"DocMuniment\", \"EmlAccount\", "
+                              "\"EmlAddress\", \"EmlSubject\", \"EmlDate\", \"EmlDirection\", \"EmlIsSent\", "
+                              "\"EmlBody\") values ('" +
+                              vSubject + "', " + kind + ", " + std::to_string(vAccount) +
+                              ", 'client@example.com', '" + vSubject +
+                              "', '2026-12-01 09:30', 1, false, '<p>نص العرض</p>') returning \"DocID\""));
+    };
+    const Int64 mine = email(7, "عرض سعر");
+    const Int64 theirs = email(8, "Not yours");
+    Run("insert into \"Attachments\" (\"AttGuid\", \"AttRefID\", \"AttName\", \"AttExtension\") values "
+        "('Documents', " + std::to_string(mine) + ", 'offer', '.pdf')");
+
+    TEmailMessages list;
+    list.Reload();
+    ASSERT_NE(list.Find(mine), nullptr);
+    ASSERT_FALSE(list.Find(mine)->IsRead());
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->AddValue("ID", TValue::From(mine));
+    params->AddValue("Emails", TValue())->SetAsObject(&list);
+    // The seed's form as the seed makes it, given the seed's parameters; it
+    // is not shown here: the web view runs in the browser program's tests.
+    auto* shown = TprmForm::CreateAs<TagnShowEmailForm>();
+    shown->UpdateParams(params);
+    prmdbformtest::Drain();
+    const Int64 shownID = shown->EmailID();
+    const std::string address = shown->AddressEdit.Text(), subject = shown->SubjectEdit.Text(),
+                      date = shown->DateEdit.Text(), attachments = shown->AttList.EnumAttachments(),
+                      body = shown->WebBrowser.PendingHtml();
+    EXPECT_EQ(shownID, mine);
+    EXPECT_EQ(address, "client@example.com");
+    EXPECT_EQ(subject, "عرض سعر");
+    EXPECT_EQ(date, "2026-12-01 09:30");
+    EXPECT_EQ(attachments.substr(attachments.find('=')), "=offer.pdf");
+    EXPECT_EQ(body, "<p>نص العرض</p>");
+    EXPECT_TRUE(list.Find(mine)->IsRead());
+    EXPECT_EQ(Sql("select count(*) from \"EmlStates\" where \"ElstEmail\" = " + std::to_string(mine)), "1");
+
+    // Another account's message, by its id alone: nothing of it is shown.
+    const std::unique_ptr<TagnShowEmailForm> form = std::make_unique<TagnShowEmailForm>();
+    EXPECT_FALSE(form->ShowEmail(theirs, nullptr));
+    EXPECT_EQ(form->SubjectEdit.Text(), "");
+    EXPECT_EQ(form->WebBrowser.PendingHtml(), "");
+    EXPECT_TRUE(form->ShowEmail(mine, nullptr)) << "the user's list read anew";
+}
+
+TEST_F(TagnSeedsTest, TheCRMsSeedOpensTheItemOfItsID) {
+    const Int64 item =
+        std::stoll(Sql("insert into \"CrmData\" (\"CrmdParent\", \"CrmdMark\", \"CrmdUser\", \"CrmdTitle\", "
+                       "\"CrmdFromDate\", \"CrmdToDate\") values (0, 1, " +
+                       std::to_string(Session->UserID()) +
+                       ", 'زيارة العميل', '2030-05-10 10:00', '2030-05-10 10:00') returning \"CrmdID\""));
+    std::string title;
+    vqetest::OnDialog<TagnEditCRMForm>([&](TagnEditCRMForm& Card) {
+        title = Card.TitleEdit.Text();
+        Card.TitleEdit.SetText("زيارة العميل الثانية");
+        Card.SetModalResult(mrOk);
+    });
+    EXPECT_TRUE(Session->Capsules()->Execute(agnSeeds::CRMsSeed, item));
+    EXPECT_EQ(title, "زيارة العميل");
+    EXPECT_EQ(Sql("select \"CrmdTitle\" from \"CrmData\" where \"CrmdID\" = " + std::to_string(item)),
+              "زيارة العميل الثانية");
+
+    // Without an ID: a new item of the first mark that is no state mark.
+    vqetest::OnDialog<TagnEditCRMForm>([&](TagnEditCRMForm& Card) {
+        EXPECT_EQ(Card.FMark.Find("CrmkID").AsInteger(), 1);
+        Card.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(Session->Capsules()->Execute(agnSeeds::CRMsSeed)) << "cancelled";
+}
+
+TEST_F(TagnSeedsTest, TheCardsPrivilegesAreCheckedOnItsSeed) {
+    // The seed lists the card's privileges, the marks' among them.
+    TSeedItem* seed = Session->Capsules()->Find(agnSeeds::CRMsSeed);
+    ASSERT_NE(seed, nullptr);
+    const std::unique_ptr<TCustomPrivileges> privileges = seed->EnumPrivilege();
+    for (const std::string& name : {std::string("Insert"), std::string("Update"), std::string("Supervisor"),
+                                    agnDBForms::MarkPrivilege("زيارة")})
+        EXPECT_NE(privileges->Find(name), nullptr) << name;
+
+    const struct {
+        const char* Rules;
+        bool Mark;
+        bool Insert;
+    } cases[] = {
+        {"", false, false},
+        {"[{\"Name\":\"agnCRMs.Insert\",\"Security\":2}]", false, true},
+        {"[{\"Name\":\"agnCRMs.CrmMark:زيارة\",\"Security\":2}]", true, false},
+    };
+    Integer users = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rules);
+        const std::string login = "clerk" + std::to_string(++users);
+        (void)AddUser(login, c.Rules);
+        (void)LogIn(login);
+        auto* card = TprmForm::CreateAs<TagnEditCRMForm>();
+        card->UpdateParams(prmClasses::MakeParams());
+        ASSERT_NE(card->GetSeedItem(), nullptr) << "every session holds the card's seed";
+        EXPECT_EQ(card->IsAllow(agnDBForms::MarkPrivilege("زيارة")), c.Mark);
+        EXPECT_EQ(card->IsAllow("Insert"), c.Insert);
+        EXPECT_FALSE(card->IsAllow("Supervisor"));
+    }
+}
+
+} // namespace
