@@ -5,6 +5,7 @@
 #include "core/users/vqClasses.h"
 
 #include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrNodes.h"
 #include "framework/sql/prmSQL.h"
 
@@ -321,7 +322,13 @@ TvqaGather TrepAccEntire::MakeItmSQL() {
     gather.RegisterJoin(TSQLText("inner join \"Journals\" on \"JurID\" = \"VouJournal\""));
     // The user of the voucher's session, which the "User" filter reads.
     gather.RegisterJoin(TSQLText("left join \"Sessions\" on \"SesID\" = \"VouSession\""));
-    ApplyParams(gather);
+    // The selection's list of accounts is checked before the statement runs
+    // (AccountsFetch): beside the bound account it only misleads the
+    // planner, which then takes a fraction of the lines for the whole.
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->Merge(Params());
+    params->GetParam("AccountsArr")->SetAsString(std::string());
+    vqaClasses::ApplyVouItemsParams(params, gather);
     if (prmFromLastProc) {
         gather.RegisterJoin(TSQLText("inner join \"viewAccLastProcs\" on \"AccID\" = \"ItmAccount\""));
         gather.FilterCustom(TSQLText("(\"ItmDate\">\"AccLastProc\" or (\"ItmDate\"=\"AccLastProc\" and "
@@ -342,6 +349,7 @@ void TrepAccEntire::Start() {
     FProviders->Start();
     FBalance.Clear();
     FAccount = 0;
+    FAcceptedAccounts = vqaClasses::AccountsKeyArr(prmAccountsArr);
     FAccCurBalances.clear();
     // Only the prior-balance rows and the start of the running balance read
     // them: a statement without them spares the query.
@@ -398,10 +406,16 @@ void TrepAccEntire::AccountsFetch(TkvrFetch& vFetch) {
     }
     FAccount = account->ID;
     FItmCMD->Close();
-    FItmGather.Bind(*FItmCMD);
-    kvFields::WriteAsInteger(FItmCMD->Param("ItmAccount"), FAccount);
-    BindDescParams(*FItmCMD);
-    (void)FItmCMD->Execute(true);
+    // An account outside the selection's list has no lines here.
+    const bool accepted = FAcceptedAccounts.empty() ||
+                          (FAccount >= 0 && static_cast<size_t>(FAccount) < FAcceptedAccounts.size() &&
+                           FAcceptedAccounts[static_cast<size_t>(FAccount)].HasHit());
+    if (accepted) {
+        FItmGather.Bind(*FItmCMD);
+        kvFields::WriteAsInteger(FItmCMD->Param("ItmAccount"), FAccount);
+        BindDescParams(*FItmCMD);
+        (void)FItmCMD->Execute(true);
+    }
     MovePosition();
     FProviders->InitAccountData(FAccount);
 

@@ -244,6 +244,9 @@ private:
     TDateTime FItmDate{0.0};
     Int64 FItmJurID = 0;
     Integer FAccount = 0;
+    // The accounts the report's selection names (empty: no list); the lines
+    // statement reads one account at a time and is run only for these.
+    TKeyArray FAcceptedAccounts;
     std::unique_ptr<TkvcSQLCommand> FItmCMD;
     TvqaGather FItmGather;
     TBalance FBalance;
