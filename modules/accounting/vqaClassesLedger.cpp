@@ -199,56 +199,126 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
     kvFields::WriteAsInteger(FLineCMD->Param("ItmAccount"), vAccount);
     bool more = FLineCMD->Execute(true) && !FLineCMD->Done();
     if (!more) return false;
+    // The columns, found once: a field lives as long as the execution.
+    struct TLedgerLineFields {
+        TkvcField* Number;
+        TkvcField* ItmMaster;
+        TkvcField* ItmFace;
+        TkvcField* ItmDate;
+        TkvcField* JurID;
+        TkvcField* JurMuniment;
+        TkvcField* JurRefID;
+        TkvcField* JurDate;
+        TkvcField* JurMunNumber;
+        TkvcField* VouAccount;
+        TkvcField* VouBranch;
+        TkvcField* VouDate;
+        TkvcField* VouNote;
+        TkvcField* VouRefID;
+        TkvcField* VouCreateDate;
+        TkvcField* VouIsHold;
+        TkvcField* VouDoc;
+        TkvcField* ItmNumber;
+        TkvcField* ItmMuniment;
+        TkvcField* ItmAccount;
+        TkvcField* ItmCurDebit;
+        TkvcField* ItmCurCredit;
+        TkvcField* ItmCur;
+        TkvcField* ItmEqu;
+        TkvcField* ItmDebit;
+        TkvcField* ItmCredit;
+        TkvcField* ItmBranch;
+        TkvcField* ItmSubAccount;
+        TkvcField* ItmAccDealer;
+        TkvcField* ItmKind;
+        TkvcField* ItmNote;
+        TkvcField* ItmDoc;
+        TkvcField* DscdText;
+    };
     TkvcSQLCommand& cmd = *FLineCMD;
-    const auto field = [&cmd](std::string_view vName) { return cmd.Field(vName); };
+    const TLedgerLineFields field{
+        cmd.Field("Number"),
+        cmd.Field("ItmMaster"),
+        cmd.Field("ItmFace"),
+        cmd.Field("ItmDate"),
+        cmd.Field("JurID"),
+        cmd.Field("JurMuniment"),
+        cmd.Field("JurRefID"),
+        cmd.Field("JurDate"),
+        cmd.Field("JurMunNumber"),
+        cmd.Field("VouAccount"),
+        cmd.Field("VouBranch"),
+        cmd.Field("VouDate"),
+        cmd.Field("VouNote"),
+        cmd.Field("VouRefID"),
+        cmd.Field("VouCreateDate"),
+        cmd.Field("VouIsHold"),
+        cmd.Field("VouDoc"),
+        cmd.Field("ItmNumber"),
+        cmd.Field("ItmMuniment"),
+        cmd.Field("ItmAccount"),
+        cmd.Field("ItmCurDebit"),
+        cmd.Field("ItmCurCredit"),
+        cmd.Field("ItmCur"),
+        cmd.Field("ItmEqu"),
+        cmd.Field("ItmDebit"),
+        cmd.Field("ItmCredit"),
+        cmd.Field("ItmBranch"),
+        cmd.Field("ItmSubAccount"),
+        cmd.Field("ItmAccDealer"),
+        cmd.Field("ItmKind"),
+        cmd.Field("ItmNote"),
+        cmd.Field("ItmDoc"),
+        cmd.Field("DscdText"),
+    };
     while (more) {
-        const Integer number = kvFields::ReadAsInteger(field("Number"));
-        const Int64 master = kvFields::ReadAsInt64(field("ItmMaster"));
-        const Integer face = kvFields::ReadAsInteger(field("ItmFace"));
-        const double date = kvFields::ReadAsDateTime(field("ItmDate")).Value;
+        const Integer number = kvFields::ReadAsInteger(field.Number);
+        const Int64 master = kvFields::ReadAsInt64(field.ItmMaster);
+        const Integer face = kvFields::ReadAsInteger(field.ItmFace);
+        const double date = kvFields::ReadAsDateTime(field.ItmDate).Value;
         Integer lines = 0;
         Integer lead = -1;
         Integer debits = 0;
         Integer credits = 0;
         bool used = FCrossAccount == 0;
-        while (more && kvFields::ReadAsInteger(field("Number")) == number &&
-               kvFields::ReadAsInt64(field("ItmMaster")) == master &&
-               kvFields::ReadAsInteger(field("ItmFace")) == face &&
-               kvFields::ReadAsDateTime(field("ItmDate")).Value == date) {
+        while (more && kvFields::ReadAsInteger(field.Number) == number &&
+               kvFields::ReadAsInt64(field.ItmMaster) == master &&
+               kvFields::ReadAsInteger(field.ItmFace) == face &&
+               kvFields::ReadAsDateTime(field.ItmDate).Value == date) {
             if (static_cast<size_t>(lines) >= FEntry.size()) FEntry.resize(FEntry.size() + sLedgerEntryGrowth);
             TLedgerCacheItem& item = FEntry[static_cast<size_t>(lines)];
-            item.JurID = kvFields::ReadAsInt64(field("JurID"));
-            item.JurMuniment = kvFields::ReadAsInteger(field("JurMuniment"));
-            item.JurRefID = kvFields::ReadAsInt64(field("JurRefID"));
-            item.JurDate = kvFields::ReadAsDateTime(field("JurDate"));
-            item.VouMunNumber = kvFields::ReadAsString(field("JurMunNumber"));
-            item.VouAccount = kvFields::ReadAsInteger(field("VouAccount"));
-            item.VouBranch = kvFields::ReadAsInteger(field("VouBranch"));
-            item.VouDate = kvFields::ReadAsDateTime(field("VouDate"));
-            item.VouNote = kvFields::ReadAsString(field("VouNote"));
-            item.VouRefID = kvFields::ReadAsInt64(field("VouRefID"));
-            item.VouCreateDate = kvFields::ReadAsDateTime(field("VouCreateDate"));
-            item.VouIsHold = kvFields::ReadAsBoolean(field("VouIsHold"));
-            item.VouDoc = kvFields::ReadAsString(field("VouDoc"));
-            item.ItmMaster = kvFields::ReadAsInt64(field("ItmMaster"));
-            item.ItmNumber = kvFields::ReadAsInteger(field("ItmNumber"));
-            item.ItmMuniment = kvFields::ReadAsInteger(field("ItmMuniment"));
-            item.ItmAccount = kvFields::ReadAsInteger(field("ItmAccount"));
-            item.ItmDate = kvFields::ReadAsDateTime(field("ItmDate"));
-            item.ItmCurDebit = kvFields::ReadAsCurrency(field("ItmCurDebit"));
-            item.ItmCurCredit = kvFields::ReadAsCurrency(field("ItmCurCredit"));
-            item.ItmCur = kvFields::ReadAsInteger(field("ItmCur"));
-            item.ItmEqu = kvFields::ReadAsDouble(field("ItmEqu"));
-            item.ItmDebit = kvFields::ReadAsCurrency(field("ItmDebit"));
-            item.ItmCredit = kvFields::ReadAsCurrency(field("ItmCredit"));
-            item.ItmBranch = kvFields::ReadAsInteger(field("ItmBranch"));
-            item.ItmSubAccount = kvFields::ReadAsInteger(field("ItmSubAccount"));
-            item.ItmAccDealer = kvFields::ReadAsInteger(field("ItmAccDealer"));
-            item.ItmFace = kvFields::ReadAsInteger(field("ItmFace"));
-            item.ItmKind = kvFields::ReadAsInteger(field("ItmKind"));
-            item.ItmNote = kvFields::ReadAsString(field("ItmNote"));
-            item.ItmDoc = kvFields::ReadAsString(field("ItmDoc"));
-            item.ItmDescriptors = kvFields::ReadAsString(field("DscdText"));
+            item.JurID = kvFields::ReadAsInt64(field.JurID);
+            item.JurMuniment = kvFields::ReadAsInteger(field.JurMuniment);
+            item.JurRefID = kvFields::ReadAsInt64(field.JurRefID);
+            item.JurDate = kvFields::ReadAsDateTime(field.JurDate);
+            item.VouMunNumber = kvFields::ReadAsString(field.JurMunNumber);
+            item.VouAccount = kvFields::ReadAsInteger(field.VouAccount);
+            item.VouBranch = kvFields::ReadAsInteger(field.VouBranch);
+            item.VouDate = kvFields::ReadAsDateTime(field.VouDate);
+            item.VouNote = kvFields::ReadAsString(field.VouNote);
+            item.VouRefID = kvFields::ReadAsInt64(field.VouRefID);
+            item.VouCreateDate = kvFields::ReadAsDateTime(field.VouCreateDate);
+            item.VouIsHold = kvFields::ReadAsBoolean(field.VouIsHold);
+            item.VouDoc = kvFields::ReadAsString(field.VouDoc);
+            item.ItmMaster = kvFields::ReadAsInt64(field.ItmMaster);
+            item.ItmNumber = kvFields::ReadAsInteger(field.ItmNumber);
+            item.ItmMuniment = kvFields::ReadAsInteger(field.ItmMuniment);
+            item.ItmAccount = kvFields::ReadAsInteger(field.ItmAccount);
+            item.ItmDate = kvFields::ReadAsDateTime(field.ItmDate);
+            item.ItmCurDebit = kvFields::ReadAsCurrency(field.ItmCurDebit);
+            item.ItmCurCredit = kvFields::ReadAsCurrency(field.ItmCurCredit);
+            item.ItmCur = kvFields::ReadAsInteger(field.ItmCur);
+            item.ItmEqu = kvFields::ReadAsDouble(field.ItmEqu);
+            item.ItmDebit = kvFields::ReadAsCurrency(field.ItmDebit);
+            item.ItmCredit = kvFields::ReadAsCurrency(field.ItmCredit);
+            item.ItmBranch = kvFields::ReadAsInteger(field.ItmBranch);
+            item.ItmSubAccount = kvFields::ReadAsInteger(field.ItmSubAccount);
+            item.ItmAccDealer = kvFields::ReadAsInteger(field.ItmAccDealer);
+            item.ItmFace = kvFields::ReadAsInteger(field.ItmFace);
+            item.ItmKind = kvFields::ReadAsInteger(field.ItmKind);
+            item.ItmNote = kvFields::ReadAsString(field.ItmNote);
+            item.ItmDoc = kvFields::ReadAsString(field.ItmDoc);
+            item.ItmDescriptors = kvFields::ReadAsString(field.DscdText);
             if (ldgHasDebit(item)) ++debits;
             if (ldgHasCredit(item)) ++credits;
             if (item.ItmNumber == number) lead = lines;
