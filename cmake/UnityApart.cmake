@@ -96,6 +96,7 @@ set(KV_UNITY_APART
     modules/agenda/agnClassesWeb.cpp
     modules/agenda/tests/agnClassesWeb_test.cpp
     modules/documents/tests/vqrClasses_test.cpp
+    modules/documents/tests/vqrCtrls_test.cpp
     platform/os/tests/osSettings_test.cpp
     platform/toolkit/tkFontDialog.cpp
     programs/utilityservice/fileserver/vqFileServerPages.cpp

@@ -139,8 +139,9 @@ TEST_F(TvqeDescriptorsSessionTest, LookupsBindTheirValues) {
 }
 
 TEST_F(TvqeDescriptorsSessionTest, EmptyArgumentsRunNoQuery) {
-    // Without the view any query fails: the empty cases must not reach it.
-    Admin->Execute("drop view \"viewDscData\"");
+    // Without the view any query fails: the empty cases must not reach it. The
+    // modules' views over it (the agenda's contact e-mails and phones) go too.
+    Admin->Execute("drop view \"viewDscData\" cascade");
     struct {
         const char* Guid;
         Integer Descriptor;
