@@ -44,6 +44,8 @@ inline constexpr HRESULT INET_E_INVALID_REQUEST = HRESULT(0x800C000Du);
 
 // The text of a build without the engine.
 inline constexpr std::string_view UnavailableText = "the embedded browser is not available in this build";
+// The text shown in place of a page for a user the engine's sandbox refuses.
+inline constexpr std::string_view SandboxRefusedText = "the embedded browser does not run for the root user";
 // The file scheme the library declares.
 inline constexpr std::string_view FileScheme = "vqe";
 // The MIME type of a served file whose name tells none.

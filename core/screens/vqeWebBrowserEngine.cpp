@@ -22,6 +22,19 @@
 
 #include <memory>
 
+namespace {
+
+// A centred line in place of the page, in the control's layout.
+QLabel* AddBrowserNotice(QWidget* vWidget, std::string_view vText) {
+    auto* label = new QLabel(QString::fromUtf8(vText.data(), qsizetype(vText.size())), vWidget);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    vWidget->layout()->addWidget(label);
+    return label;
+}
+
+} // namespace
+
 #if KV_HAVE_WEBENGINE
 #include <QBuffer>
 #include <QCoreApplication>
@@ -40,8 +53,12 @@
 #include <QWebEngineView>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string_view>
+
+#include <unistd.h>
 
 namespace {
 
@@ -173,8 +190,18 @@ const bool sSchemesDeclared = [] {
 
 namespace vqeWebBrowser {
 
+// Chromium starts no sandboxed process for root and ends the whole program
+// instead; for root the engine runs only where its sandbox was turned off.
+static bool SandboxRefusesTheUser() {
+    if (geteuid() != 0) return false;
+    const char* disabled = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (disabled != nullptr && *disabled != '\0' && std::string_view(disabled) != "0") return false;
+    const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    return flags == nullptr || std::string_view(flags).find("--no-sandbox") == std::string_view::npos;
+}
+
 bool Available() {
-    return true;
+    return !SandboxRefusesTheUser();
 }
 
 bool DeclareScheme(const std::string& vScheme) {
@@ -254,6 +281,7 @@ struct TvqeCustomWebBrowser::TEngine : public QObject {
     std::uint64_t Serial = 0;
     TvqePageGuard Guard;
     QPointer<QWebEngineView> View;
+    QPointer<QLabel> Refusal;
     bool Loading = false;
 };
 
@@ -272,6 +300,10 @@ TvqeCustomWebBrowser::~TvqeCustomWebBrowser() {
 
 void TvqeCustomWebBrowser::CreateWnd() {
     if (FEngine->View || !Widget()) return;
+    if (!vqeWebBrowser::Available()) {
+        if (!FEngine->Refusal) FEngine->Refusal = AddBrowserNotice(Widget(), vqeWebBrowser::SandboxRefusedText);
+        return;
+    }
     EnsureHtmlScheme();
     auto* view = new QWebEngineView(Widget());
     auto* page = new TvqePage(this, &FEngine->Guard, view);
@@ -448,12 +480,7 @@ struct TvqeCustomWebBrowser::TEngine {};
 TvqeCustomWebBrowser::TvqeCustomWebBrowser() {
     auto* layout = new QVBoxLayout(Widget());
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(
-        QString::fromUtf8(vqeWebBrowser::UnavailableText.data(), qsizetype(vqeWebBrowser::UnavailableText.size())),
-        Widget());
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
+    (void)AddBrowserNotice(Widget(), vqeWebBrowser::UnavailableText);
 }
 
 TvqeCustomWebBrowser::~TvqeCustomWebBrowser() {
