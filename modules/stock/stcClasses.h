@@ -5,6 +5,7 @@
 // header each; callers include this header alone.
 
 #include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/stcClassesBalances.h"
 #include "modules/stock/stcClassesBills.h"
 #include "modules/stock/stcClassesBuffers.h"
 #include "modules/stock/stcClassesCosts.h"
