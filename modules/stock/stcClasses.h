@@ -12,8 +12,6 @@
 #include "modules/stock/stcClassesEInvoice.h"
 #include "modules/stock/stcClassesKinds.h"
 #include "modules/stock/stcClassesLines.h"
-#include "modules/stock/stcClassesMatBuffers.h"
-#include "modules/stock/stcClassesMatLookups.h"
 #include "modules/stock/stcClassesOps.h"
 #include "modules/stock/stcClassesPrices.h"
 #include "modules/stock/stcClassesUnits.h"
