@@ -16,11 +16,19 @@
 // the ratio at the end is psql's time over the library's (above 1: the
 // library is faster).
 //
+// And the balance sheet (the default design of the statement engine) built
+// over 1,000,000 voucher lines of a chart of 1,000 accounts under 10 books,
+// beside psql running a hand-written statement that sums each account's
+// lines, rolls them up to their top book and shows each account and book
+// with the sign of its top (assets debit, liabilities credit). Both sides'
+// asset and liability totals are compared before timing.
+//
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder (the build puts them there); bench/vqaLedger_bench.sh
 // starts a cluster and runs this.
 
 #include "modules/accounting/vqaReportsLedger.h"
+#include "modules/accounting/vqaSheetClasses.h"
 
 #include "core/session/vqeSessions.h"
 
@@ -56,6 +64,7 @@ constexpr const char* kAdmin = "bench-admin";
 constexpr const char* kPassword = "bench-password";
 constexpr Integer kAccount = 11;
 constexpr int kLines = 100000;
+constexpr int kSheetVouchers = 500000; // two lines each
 
 void Fill() {
     static const bool filled = [] {
@@ -88,6 +97,31 @@ void Fill() {
             "'مستند ' || (v.\"VouID\" % 1000), false from \"Vouchers\" v cross join generate_series(1, 2) n cross "
             "join lateral (select case when (v.\"VouID\" % 3 = 0) = (n = 1) then 10 + v.\"VouID\" % 97 else 0 end d, "
             "case when (v.\"VouID\" % 3 = 0) = (n = 1) then 0 else 10 + v.\"VouID\" % 97 end c) a");
+        // The balance sheet's chart: books 2001 .. 2010, each with 100
+        // accounts (3000 + book * 100 + n); every voucher debits an account
+        // of the first five books and credits one of the last five.
+        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\") select "
+            "2000 + b, 'مجموعة حسابات رقم ' || b, 'B' || lpad(b::text, 2, '0'), true, 0 from generate_series(1, 10) b");
+        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\") select "
+            "3000 + b * 100 + n, 'حساب الميزانية ' || b || '/' || n, 'B' || lpad(b::text, 2, '0') || lpad(n::text, 3, "
+            "'0'), false, 2000 + b from generate_series(1, 10) b cross join generate_series(0, 99) n");
+        run("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\") "
+            "select 7100000000 + v, 30, 9100000000 + v, date '2025-01-01' + (v % 730), v from generate_series(1, " +
+            std::to_string(kSheetVouchers) + ") v");
+        run("insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", \"VouNote\", "
+            "\"VouRefID\") select 9100000000 + v, 7100000000 + v, 30, date '2025-01-01' + (v % 730), 'قيد ميزانية ' || "
+            "v, v from generate_series(1, " +
+            std::to_string(kSheetVouchers) + ") v");
+        run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+            "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", "
+            "\"ItmNote\", \"ItmIsAuto\") select v.\"VouID\", n, 30, case when n = 1 then 3100 + (v.\"VouID\" % 5) * "
+            "100 "
+            "+ (v.\"VouID\" % 97) else 3600 + (v.\"VouID\" % 5) * 100 + (v.\"VouID\" % 89) end, v.\"VouJournal\", "
+            "v.\"VouDate\", 1, 1, a.d, a.c, a.d, a.c, 'قيد', false from \"Vouchers\" v cross join generate_series(1, "
+            "2) n "
+            "cross join lateral (select case when n = 1 then 5 + v.\"VouID\" % 1000 / 8.0 else 0 end d, case when n = "
+            "2 "
+            "then 5 + v.\"VouID\" % 1000 / 8.0 else 0 end c) a where v.\"VouID\" > 9100000000");
         run("vacuum (analyze)");
         return true;
     }();
@@ -134,8 +168,8 @@ std::unique_ptr<TrepAccLedger> Statement() {
     auto report = rtl::New<TrepAccLedger>(prmClasses::MakeParams({"Account"}, {TValue::From(kAccount)}));
     report->Prepare();
     const auto show = [&](const char* vSection, std::initializer_list<const char*> vNames) {
-        auto* rows = static_cast<TpmrDesignRows*>(
-            dynamic_cast<TpmrSection*>(report->Sections()->Find(vSection))->DesignRows());
+        auto* rows =
+            static_cast<TpmrDesignRows*>(dynamic_cast<TpmrSection*>(report->Sections()->Find(vSection))->DesignRows());
         TkvrDesignRow* row = rows->Add();
         for (const char* name : vNames)
             report->Groups()->FindLayout(name)->CreateDesignCell(row, true);
@@ -204,8 +238,91 @@ void BM_PsqlLedgerSelect(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * kLines);
 }
 
+// The balance sheet's lines by hand: each account's balance, its top book,
+// the top's total, and every account and top with the sign of its top;
+// accounts that close into a final account are left out as the design does.
+const std::string kSheetCTE =
+    "with recursive tree (id, top) as (select \"ElmID\", \"ElmID\" from \"Accounts\" where coalesce(\"ElmParent\", "
+    "0) = 0 union all select a.\"ElmID\", t.top from \"Accounts\" a inner join tree t on a.\"ElmParent\" = t.id),\n"
+    "bal as (select \"ItmAccount\" acc, sum(\"ItmDebit\") - sum(\"ItmCredit\") b from \"VouItems\" group by 1),\n"
+    "leaf as (select t.id, t.top, a.\"ElmCode\" code, a.\"ElmName\" name, b.b from tree t inner join \"Accounts\" a "
+    "on a.\"ElmID\" = t.id inner join bal b on b.acc = t.id where not a.\"ElmIsBook\" and a.\"AccFinal\" is "
+    "null),\n"
+    "tops as (select top, sum(b) v from leaf group by top)\n";
+const std::string kSheetPeerSQL =
+    kSheetCTE + "select case when t.v > 0 then 1 else 2 end side, a.\"ElmCode\", a.\"ElmName\", abs(t.v) from tops "
+                "t inner join \"Accounts\" a on a.\"ElmID\" = t.top where t.v <> 0\n"
+                "union all select case when t.v > 0 then 1 else 2 end, l.code, l.name, l.b * sign(t.v) from leaf l "
+                "inner join tops t on t.top = l.top where t.v <> 0 and l.b <> 0 and l.id <> l.top\n"
+                "order by 1, 2";
+
+// One balance sheet computed by the statement engine; the caller owns its data.
+std::unique_ptr<TAccSheetData> SheetBuild(TSheetItem& vDesign) {
+    (void)Session();
+    auto params = prmClasses::MakeParams();
+    auto data = rtl::New<TAccSheetData>();
+    data->Prepare(params);
+    vDesign.Prepare(params);
+    vDesign.Build(*data, params);
+    return data;
+}
+
+// "<assets>|<liabilities>" of the engine's balance sheet.
+std::string SheetLibraryTotals() {
+    std::unique_ptr<TSheetItem> design = TSheetsEngine::CreateSheetBudget();
+    std::unique_ptr<TAccSheetData> data = SheetBuild(*design);
+    return BenchMoney(design->GetItem(0)->GetValue().GetValue()) + "|" +
+           BenchMoney(-design->GetItem(1)->GetValue().GetValue());
+}
+
+std::string SheetPeerTotals() {
+    const std::string file = "/tmp/kv_bench_sheet_" + std::to_string(getpid()) + ".txt";
+    benchPostgre::RunPiped({benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d",
+                            benchPostgre::DatabaseInfo(kDatabase), "-c",
+                            kSheetCTE + "select sum(case when v > 0 then v else 0 end)::numeric(19,4) || '|' || "
+                                        "sum(case when v < 0 then -v else 0 end)::numeric(19,4) from tops"},
+                           {"cat"}, file);
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    ::unlink(file.c_str());
+    return line;
+}
+
+void SheetCompared() {
+    static const bool compared = [] {
+        const std::string ours = SheetLibraryTotals();
+        const std::string peer = SheetPeerTotals();
+        if (ours != peer)
+            throw std::runtime_error("the engine and psql give other balance sheets: " + ours + " and " + peer);
+        std::printf("the engine and psql give the same assets and liabilities (%s)\n", ours.c_str());
+        return true;
+    }();
+    (void)compared;
+}
+
+void BM_BalanceSheetBuild(benchmark::State& State) {
+    SheetCompared();
+    std::unique_ptr<TSheetItem> design = TSheetsEngine::CreateSheetBudget();
+    for (auto _ : State) {
+        std::unique_ptr<TAccSheetData> data = SheetBuild(*design);
+        benchmark::DoNotOptimize(data->MaxCount);
+    }
+    State.SetItemsProcessed(State.iterations() * 2 * kSheetVouchers);
+}
+
+void BM_PsqlBalanceSheetSelect(benchmark::State& State) {
+    SheetCompared();
+    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    for (auto _ : State)
+        benchPostgre::Psql(firm, {"-At", "-o", "/dev/null", "-c", kSheetPeerSQL});
+    State.SetItemsProcessed(State.iterations() * 2 * kSheetVouchers);
+}
+
 BENCHMARK(BM_AccountLedger)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PsqlLedgerSelect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BalanceSheetBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PsqlBalanceSheetSelect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
@@ -216,7 +333,8 @@ int main(int argc, char** argv) {
     }
     const int result = benchRatio::RunAndCompare(
         argc, argv,
-        {{"BM_AccountLedger/iterations:3/real_time", "BM_PsqlLedgerSelect/iterations:3/real_time"}},
+        {{"BM_AccountLedger/iterations:3/real_time", "BM_PsqlLedgerSelect/iterations:3/real_time"},
+         {"BM_BalanceSheetBuild/iterations:3/real_time", "BM_PsqlBalanceSheetSelect/iterations:3/real_time"}},
         benchRatio::TTimeKind::Real);
     prmEngines::Core()->Sessions()->Clear();
     return result;
