@@ -627,6 +627,45 @@ protected:
         TAccSessionTest::SetUp();
         shtRegister();
     }
+    // Assets 10 (cash 11, bank 12), liabilities 20 (capital 21), the final
+    // account 30 with sales 31 closing into it; three vouchers.
+    void FirmVouchers() {
+        Exec("delete from \"Currencies\"");
+        Exec("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartName\", \"CurPartValue\", "
+             "\"CurEqu\") values (1, 'ليرة', 'SYP', 'قرش', 2, 1)");
+        Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunData\") values (30, 'سند قيد', 0, "
+             "'{\"Options\": {}}')");
+        Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\", "
+             "\"AccFinal\") "
+             "values (10, 'الأصول', '1', true, null, null), (11, 'الصندوق', '11', false, 10, null), "
+             "(12, 'المصرف', '12', false, 10, null), (20, 'الخصوم', '2', true, null, null), "
+             "(21, 'رأس المال', '21', false, 20, null), (30, 'الأرباح والخسائر', '3', false, null, null), "
+             "(31, 'المبيعات', '31', false, null, 30)");
+        const struct {
+            Integer Number;
+            Integer Debit, Credit;
+            const char* Amount;
+        } vouchers[] = {{1, 11, 21, "1000"}, {2, 12, 11, "250.5"}, {3, 11, 31, "75"}};
+        for (const auto& v : vouchers) {
+            const std::string id = std::to_string(9200000000LL + v.Number);
+            const std::string journal = std::to_string(7200000000LL + v.Number);
+            Exec("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\") "
+                 "values (" +
+                 journal + ", 30, " + id + ", '2024-03-10', " + std::to_string(v.Number) + ")");
+            Exec("insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", \"VouNote\") "
+                 "values (" +
+                 id + ", " + journal + ", 30, '2024-03-10', 'قيد')");
+            const Integer accounts[] = {v.Debit, v.Credit};
+            for (Integer n = 0; n < 2; ++n)
+                Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+                     "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+                     "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (" +
+                     id + ", " + std::to_string(n) + ", 30, " + std::to_string(accounts[n]) + ", " + journal +
+                     ", '2024-03-10', 1, 1, " + (n == 0 ? v.Amount : std::string("0")) + ", " +
+                     (n == 1 ? v.Amount : std::string("0")) + ", " + (n == 0 ? v.Amount : std::string("0")) + ", " +
+                     (n == 1 ? v.Amount : std::string("0")) + ", false)");
+        }
+    }
     // A scalar through the session's own transaction.
     std::string SessionScalar(const std::string& vSQL) {
         std::unique_ptr<TkvcSQLCommand> command = Session->Transaction()->CreateCommand();
@@ -724,40 +763,7 @@ TEST_F(TvqaSheetsDBTest, StockCostsBecomeClosingEntriesPerMaterialClass) {
 }
 
 TEST_F(TvqaSheetsDBTest, TheBalanceSheetIsComputedFromTheFirmsVouchers) {
-    Exec("delete from \"Currencies\"");
-    Exec("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartName\", \"CurPartValue\", "
-         "\"CurEqu\") values (1, 'ليرة', 'SYP', 'قرش', 2, 1)");
-    Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunData\") values (30, 'سند قيد', 0, "
-         "'{\"Options\": {}}')");
-    Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\", \"AccFinal\") "
-         "values (10, 'الأصول', '1', true, null, null), (11, 'الصندوق', '11', false, 10, null), "
-         "(12, 'المصرف', '12', false, 10, null), (20, 'الخصوم', '2', true, null, null), "
-         "(21, 'رأس المال', '21', false, 20, null), (30, 'الأرباح والخسائر', '3', false, null, null), "
-         "(31, 'المبيعات', '31', false, null, 30)");
-    const struct {
-        Integer Number;
-        Integer Debit, Credit;
-        const char* Amount;
-    } vouchers[] = {{1, 11, 21, "1000"}, {2, 12, 11, "250.5"}, {3, 11, 31, "75"}};
-    for (const auto& v : vouchers) {
-        const std::string id = std::to_string(9200000000LL + v.Number);
-        const std::string journal = std::to_string(7200000000LL + v.Number);
-        Exec("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\") "
-             "values (" +
-             journal + ", 30, " + id + ", '2024-03-10', " + std::to_string(v.Number) + ")");
-        Exec("insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", \"VouNote\") "
-             "values (" +
-             id + ", " + journal + ", 30, '2024-03-10', 'قيد')");
-        const Integer accounts[] = {v.Debit, v.Credit};
-        for (Integer n = 0; n < 2; ++n)
-            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                 "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                 "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (" +
-                 id + ", " + std::to_string(n) + ", 30, " + std::to_string(accounts[n]) + ", " + journal +
-                 ", '2024-03-10', 1, 1, " + (n == 0 ? v.Amount : std::string("0")) + ", " +
-                 (n == 1 ? v.Amount : std::string("0")) + ", " + (n == 0 ? v.Amount : std::string("0")) + ", " +
-                 (n == 1 ? v.Amount : std::string("0")) + ", false)");
-    }
+    FirmVouchers();
     LogIn();
     std::unique_ptr<TSheetItem> budget = TSheetsEngine::CreateSheetBudget();
     auto params = prmClasses::MakeParams();
@@ -772,4 +778,58 @@ TEST_F(TvqaSheetsDBTest, TheBalanceSheetIsComputedFromTheFirmsVouchers) {
               "أصول=1075 | 1 – الأصول=1075 |     11 – الصندوق=824.5 |     12 – المصرف=250.5");
     EXPECT_EQ(shtLines(*data->Items(1)), "خصوم=1000 | 2 – الخصوم=1000 |     21 – رأس المال=1000")
         << "liabilities inverted; the sales close into a final account and stay out";
+}
+
+TEST_F(TvqaSheetsDBTest, LedgerItemsSumAnAccountsLedgerPerCounterAccount) {
+    FirmVouchers();
+    LogIn();
+    const struct {
+        const char* Name;
+        Integer ValueType;
+        bool UseParent;
+        const char* Lines;
+        const char* Total;
+    } cases[] = {
+        {"both sides", 0, false, "12 – المصرف=-250.5 | 21 – رأس المال=1000 | 31 – المبيعات=75", "824.5"},
+        {"debits only", 1, false, "21 – رأس المال=1000 | 31 – المبيعات=75", "1075"},
+        {"per parent", 0, true, "المذكورين=75 | 1 – الأصول=-250.5 | 2 – الخصوم=1000", "824.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto root = rtl::New<TSheetItem>();
+        root->SetHideValue(true);
+        auto* item = shtAdd<TLedgerAccountSheetItem>(*root, "دفتر الصندوق");
+        item->SetHideValue(true);
+        item->SetAccount(11);
+        item->SetValueType(c.ValueType);
+        item->SetUseAccParent(c.UseParent);
+        auto params = prmClasses::MakeParams();
+        auto data = rtl::New<TAccSheetData>();
+        data->Prepare(params);
+        root->Build(*data, params);
+        EXPECT_EQ(shtLines(*data->Items(0)), c.Lines);
+        EXPECT_EQ(item->GetValue().GetValue(), Money(c.Total));
+    }
+}
+
+TEST_F(TvqaSheetsDBTest, AccountBalanceItemsShowTheBalancesOfTheAccountsUnderABook) {
+    FirmVouchers();
+    LogIn();
+    auto root = rtl::New<TSheetItem>();
+    root->SetHideValue(true);
+    auto* item = shtAdd<TAccBakanceSheetItem>(*root, "أرصدة الأصول");
+    item->SetHideValue(true);
+    item->SetAccount(10);
+    auto params = prmClasses::MakeParams();
+    auto data = rtl::New<TAccSheetData>();
+    data->Prepare(params);
+    root->Build(*data, params);
+    std::string lines = shtLines(*data->Items(0));
+    EXPECT_EQ(lines, "الصندوق=824.5 | المصرف=250.5");
+    ASSERT_EQ(item->Rows().size(), 2u);
+    item->SetAccType(2);
+    auto again = rtl::New<TAccSheetData>();
+    again->Prepare(params);
+    root->Build(*again, params);
+    EXPECT_EQ(shtLines(*again->Items(0)), "") << "no credit account under the book";
 }
