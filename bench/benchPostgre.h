@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -133,6 +134,46 @@ inline void Psql(const std::string& Info, const std::vector<std::string>& Args) 
     std::vector<std::string> args{program, "-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", Info};
     args.insert(args.end(), Args.begin(), Args.end());
     Run(args);
+}
+
+// psql's unaligned rows of SQL on Info as it prints them, one line a row
+// (cells joined by "|" unless Options say otherwise, e.g. {"-F", " "}): the
+// output goes to a file of its own, read back and removed.
+inline std::string PsqlText(const std::string& Info, const std::string& SQL,
+                            const std::vector<std::string>& Options = {}) {
+    static int count = 0;
+    const std::string file = "/tmp/bench_" + std::to_string(::getpid()) + "_out" + std::to_string(++count) + ".txt";
+    std::string text;
+    try {
+        std::vector<std::string> args{"-At", "-o", file};
+        args.insert(args.end(), Options.begin(), Options.end());
+        args.insert(args.end(), {"-c", SQL});
+        Psql(Info, args);
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (...) {
+        ::unlink(file.c_str());
+        throw;
+    }
+    ::unlink(file.c_str());
+    return text;
+}
+
+// The lines of PsqlText.
+inline std::vector<std::string> PsqlLines(const std::string& Info, const std::string& SQL,
+                                          const std::vector<std::string>& Options = {}) {
+    std::istringstream text(PsqlText(Info, SQL, Options));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The first line of PsqlText; empty when SQL answers no row.
+inline std::string PsqlFirstLine(const std::string& Info, const std::string& SQL,
+                                 const std::vector<std::string>& Options = {}) {
+    const std::vector<std::string> lines = PsqlLines(Info, SQL, Options);
+    return lines.empty() ? std::string() : lines.front();
 }
 
 // A psql script written to a file of its own for "psql -f", removed when the

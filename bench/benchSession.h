@@ -1,9 +1,15 @@
 #pragma once
 
-// The log-in of the firm-database benchmarks (header only): one session of the
-// client on a benchmark's firm database, kept for the whole run.
+// The log-in of the firm-database benchmarks (header only): a firm database
+// with its first administrator, and one session of the client on it, kept
+// for the whole run.
 
 #include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+
+#include "base/db/kvcSQL.h"
 
 #include "bench/benchFirm.h"
 
@@ -13,6 +19,17 @@
 
 namespace benchSession {
 
+// A new firm database Database (see benchFirm::CreateFirmDatabase) whose
+// first administrator is UserName with Password; its connection string.
+inline std::string CreateFirmWithAdministrator(const std::string& Database, const std::string& UserName,
+                                               const std::string& Password) {
+    const std::string firm = benchFirm::CreateFirmDatabase(Database);
+    std::unique_ptr<TkvcPGConnection> connection = benchFirm::Connect(Database);
+    std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
+    (void)vqeSessions::CreateFirstAdministrator(*transaction, UserName, Password);
+    return firm;
+}
+
 // A session logged in to Database as UserName; a refused log-in throws, naming
 // the user, so a benchmark never measures a session that is not there.
 inline std::unique_ptr<TvqeSession> LogIn(const std::string& Database, const std::string& UserName,
@@ -21,6 +38,27 @@ inline std::unique_ptr<TvqeSession> LogIn(const std::string& Database, const std
     if (!session->Connect(benchFirm::LogInParams(Database, UserName, Password)))
         throw std::runtime_error("Cannot log in as " + UserName);
     return session;
+}
+
+// The same with the module agent TAgent registered under AgentName first;
+// throws unless the session opened that agent.
+template <std::derived_from<TvqeAgent> TAgent>
+std::unique_ptr<TvqeSession> LogInWithAgent(const std::string& AgentName, const std::string& Database,
+                                            const std::string& UserName, const std::string& Password) {
+    RegisterAgents<TAgent>(AgentName);
+    std::unique_ptr<TvqeSession> session = LogIn(Database, UserName, Password);
+    if (session->Agents().Find<TAgent>() == nullptr)
+        throw std::runtime_error("The session of " + UserName + " did not open " + AgentName);
+    return session;
+}
+
+// Hands Session to the core's list of sessions, where reports and grids find
+// the client's session; the list owns it from then on (main clears the list
+// before it returns).
+inline TvqeSession& Registered(std::unique_ptr<TvqeSession> Session) {
+    TvqeSession* kept = Session.get();
+    prmEngines::Core()->Sessions()->Add(std::move(Session));
+    return *kept;
 }
 
 } // namespace benchSession
