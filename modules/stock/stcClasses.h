@@ -12,6 +12,7 @@
 #include "modules/stock/stcClassesEInvoice.h"
 #include "modules/stock/stcClassesKinds.h"
 #include "modules/stock/stcClassesLines.h"
+#include "modules/stock/stcClassesMatData.h"
 #include "modules/stock/stcClassesOps.h"
 #include "modules/stock/stcClassesPrices.h"
 #include "modules/stock/stcClassesUnits.h"
