@@ -11,6 +11,7 @@
 
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
@@ -114,9 +115,9 @@ void TagnUserTasksForm::ReadTasks() {
 
 TagnShowEmailForm::TagnShowEmailForm() : AttListOwned(rtl::New<TagnAttathemtsList>()), AttList(*AttListOwned) {
     vqeDialogControls::Frame(*this, "agnShowEmailForm", agnSeeds::ShowEmailCaption, 900, 640, false);
-    agnDBForms::PlaceEdit(AddressEdit, this, "AddressEdit", "العنوان", 8, 8, 640, 70);
-    agnDBForms::PlaceEdit(SubjectEdit, this, "SubjectEdit", "الموضوع", 8, 38, 640, 70);
-    agnDBForms::PlaceEdit(DateEdit, this, "DateEdit", "التاريخ", 8, 68, 640, 70);
+    agnDBForms::PlaceEdit(AddressEdit, this, "AddressEdit", "عنوان البريد", 8, 8, 640, 90);
+    agnDBForms::PlaceEdit(SubjectEdit, this, "SubjectEdit", "الموضوع", 8, 38, 640, 90);
+    agnDBForms::PlaceEdit(DateEdit, this, "DateEdit", "التاريخ", 8, 68, 640, 90);
     for (TprmEdit* edit : {&AddressEdit, &SubjectEdit, &DateEdit})
         edit->SetReadOnly(true);
     agnDBForms::PlaceControl(AttList, this, "AttList", {656, 8, 892, 92});
@@ -192,7 +193,12 @@ void TagnCRMsSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& 
         vResult = agnEditCRM::DoEditCRM(id, !session->IsAllow(grants, "Update"), nullptr) != 0;
         return;
     }
-    if (!session->IsAllow(grants, "Insert")) return;
+    // A click that opens nothing says why.
+    const auto noMark = [] { (void)prmEngines::MsgInformation(prmLangs::_(agnSeeds::NoCrmMarkMsg)); };
+    if (!session->IsAllow(grants, "Insert")) {
+        noMark();
+        return;
+    }
     const bool every = session->IsAllow(grants, "Supervisor");
     TManagedParamsArray marks =
         prmDB::LookupRows(*session->Transaction(), TSQLName("CrmMarks"),
@@ -205,4 +211,5 @@ void TagnCRMsSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& 
         vResult = agnEditCRM::DoCreateCRM(mark.Find("CrmkID").AsInteger(), rtl::Now(), 0, nullptr) != 0;
         return;
     }
+    noMark();
 }

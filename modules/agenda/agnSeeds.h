@@ -45,6 +45,8 @@ inline constexpr std::string_view MenuCaption = "الاجندة";
 inline constexpr std::string_view UserTasksCaption = "مهامي";
 inline constexpr std::string_view ShowEmailCaption = "عرض رسالة";
 inline constexpr std::string_view CRMsCaption = "بطاقة المتابعة";
+// Said when the card has nothing to open: no item given and no mark the user may make one with.
+inline constexpr const char* NoCrmMarkMsg = "agenda->msgNoCrmMark";
 
 // The agenda's seeds into vSeeds (those of these names already there stay).
 void RegisterSeeds(TSeedItems* vSeeds);

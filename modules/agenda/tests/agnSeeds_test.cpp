@@ -8,7 +8,10 @@
 #include "modules/agenda/agnSeeds.h"
 #include "modules/agenda/tests/agnFormsTesting.h"
 
+#include "core/users/tests/vqUserPassTesting.h"
+
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlDateTime.h"
@@ -17,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -188,6 +192,25 @@ TEST_F(TagnSeedsTest, TheCRMsSeedOpensTheItemOfItsID) {
         Card.SetModalResult(mrCancel);
     });
     EXPECT_FALSE(Session->Capsules()->Execute(agnSeeds::CRMsSeed)) << "cancelled";
+}
+
+TEST_F(TagnSeedsTest, TheCRMsSeedSaysSoWhenItHasNothingToOpen) {
+    const std::vector<std::string> said{prmLangs::_(agnSeeds::NoCrmMarkMsg)};
+    // A clerk without "Insert", though marks exist.
+    (void)AddUser("clerk", "[{\"Name\":\"agnCRMs.CrmMark:زيارة\",\"Security\":2}]");
+    (void)LogIn("clerk");
+    {
+        vqusertest::TBoxerScope boxer;
+        EXPECT_FALSE(Session->Capsules()->Execute(agnSeeds::CRMsSeed));
+        EXPECT_EQ(boxer.Boxer->Messages, said);
+    }
+    // The administrator, with only a state mark left: no mark to make an item with.
+    (void)LogIn();
+    Run("delete from \"CrmMarks\" where \"CrmkID\" = 1");
+    vqusertest::TBoxerScope boxer;
+    EXPECT_FALSE(Session->Capsules()->Execute(agnSeeds::CRMsSeed));
+    EXPECT_EQ(boxer.Boxer->Messages, said);
+    EXPECT_EQ(Shown<TagnEditCRMForm>(), nullptr);
 }
 
 TEST_F(TagnSeedsTest, TheCardsPrivilegesAreCheckedOnItsSeed) {

@@ -61,6 +61,13 @@ struct TWalkedSeed {
     bool Form = false; // a form or report seed, which opens a window
     std::vector<std::string> Windows;
     std::vector<std::string> Errors;
+    std::string Notice; // what it said in place of a window, when that is expected
+};
+
+// What a seed says in place of its window on the database a first start
+// makes, which holds nothing yet for it to open.
+const std::map<std::string, std::string> cFirstStartNotices = {
+    {"agnCRMs", "لا توجد علامة متابعة يمكنك إنشاء بطاقة بها"}, // no follow-up marks yet
 };
 
 std::string Describe(const std::vector<TWalkedSeed>& vWalked) {
@@ -69,6 +76,7 @@ std::string Describe(const std::vector<TWalkedSeed>& vWalked) {
         text += seed.How + " " + seed.Name + " \"" + seed.Caption + "\":";
         for (const std::string& window : seed.Windows)
             text += " [" + window + "]";
+        if (!seed.Notice.empty()) text += " said: " + seed.Notice;
         for (const std::string& error : seed.Errors)
             text += "\n    error: " + error;
         text += "\n";
@@ -221,8 +229,13 @@ public:
             walked.Windows.push_back(form->ClassName() + " \"" + form->Caption() + "\"");
             KeepPicture(*form, vSeed.Name() + (dynamic_cast<TpmrBrowserForm*>(form) != nullptr ? "-browse" : ""));
         }
-        for (size_t i = messages; i < FBoxer.Messages.size(); ++i)
-            walked.Errors.push_back("shown: " + FBoxer.Messages[i]);
+        const auto notice = cFirstStartNotices.find(vSeed.Name());
+        for (size_t i = messages; i < FBoxer.Messages.size(); ++i) {
+            if (notice != cFirstStartNotices.end() && FBoxer.Messages[i] == notice->second && walked.Windows.empty())
+                walked.Notice = notice->second;
+            else
+                walked.Errors.push_back("shown: " + FBoxer.Messages[i]);
+        }
         // The next seed meets only the main window.
         for (TCustomForm* form : VisibleForms())
             if (form != &FMain && !before.contains(form)) Application()->FreeForm(form);
@@ -332,7 +345,7 @@ TEST(archiveplugMenuWalk, EveryMenuEntryAndFormSeedOpensOnTheDatabaseTheFirstSta
         SCOPED_TRACE(seed.How + " " + seed.Name + " \"" + seed.Caption + "\"");
         EXPECT_TRUE(seed.Errors.empty()) << ::testing::PrintToString(seed.Errors);
         if (seed.Form) {
-            EXPECT_FALSE(seed.Windows.empty()) << "no window opened";
+            EXPECT_FALSE(seed.Windows.empty() && seed.Notice.empty()) << "no window opened, nothing said";
         }
     }
 }
