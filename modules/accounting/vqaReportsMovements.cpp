@@ -341,8 +341,17 @@ void TrepItmMovement::InitCache() {
 
 void TrepItmMovement::Start() {
     TCustomVoucherReport::Start();
+    // Every account's totals over all lines, read only for a design that
+    // shows them: the query costs a pass over every line.
     FAccBalances.clear();
-    vqaClasses::FillAccBalances(FAccBalances, prmClasses::MakeParams());
+    bool shown = false;
+    const std::unique_ptr<TkvrDesignCellList> cells = Sections()->EnumCells();
+    for (Int64 i = 0; i < cells->Count() && !shown; ++i)
+        if (const TkvrLayout* layout = cells->Items(i)->Layout())
+            for (const char* name :
+                 {"AccDebit", "AccCredit", "AccBalance", "AccHoldDebit", "AccHoldCredit", "AccHoldBalance"})
+                shown = shown || layout->Name() == name;
+    if (shown) vqaClasses::FillAccBalances(FAccBalances, prmClasses::MakeParams());
     TkvcSQLCommand* command = DetailCMD();
     if (command == nullptr) throw Exception("Cannot run the movements: not connected");
     const TvqaGather gather = MakeSQL();
