@@ -1,7 +1,10 @@
 // The archives plug-in: what it adds to the program when it is loaded, in one
-// list. It has no screens yet; what it brings is the documents library.
+// list.
 
+#include "modules/documents/plugin/vqrSeeds.h"
 #include "modules/documents/vqrClasses.h"
+
+#include "core/session/vqeSessions.h"
 
 #include <typeinfo>
 
@@ -15,6 +18,12 @@ struct TArchiveplugRegistrar {
         // names it (modules/CMakeLists.txt).
         (void)typeid(TvqrConnectSeed);
         // ---- end of documents library ----
+
+        // ---- The archives agent: the "Archives" and "Workflow" menus ----
+        // The file-type icons are cached first, on a worker of their own.
+        vqrSeeds::StartCacheSysImages();
+        RegisterAgents<TGuivqrAgent>("TGuivqrAgent");
+        // ---- end of the archives agent ----
     }
 } registrar;
 

@@ -1,0 +1,46 @@
+#pragma once
+
+// How the archives screens lay out their controls: labelled controls in rows,
+// a label of LabelWidth beside each, and the controls taken off the form
+// before it goes.
+
+#include "framework/controls/prmLabelControl.h"
+#include "platform/toolkit/tkControls.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace vqrPlace {
+
+inline constexpr Integer LabelWidth = 110;
+inline constexpr Integer RowHeight = 30;
+inline constexpr Integer FirstTop = 8;
+
+// The control named, on vParent at row vRow of the column at vLeft, bound to
+// vField (nullptr: none) when it has a field, labelled vLabel.
+template <class TControl>
+void Labelled(TControl& vControl, TWinControl* vParent, const char* vName, const char* vField, const char* vLabel,
+              Integer vLeft, Integer vRow, Integer vWidth) {
+    vControl.SetName(vName);
+    vControl.SetParent(vParent);
+    if constexpr (requires { vControl.SetFieldText(std::string()); }) {
+        if (vField != nullptr) vControl.SetFieldText(vField);
+    } else if constexpr (requires { vControl.SetFieldData(std::string()); }) {
+        if (vField != nullptr) vControl.SetFieldData(vField);
+    }
+    if constexpr (requires { vControl.SetLabelText(std::string()); }) {
+        vControl.SetLabelStyle(elsLabel);
+        vControl.SetLabelWidth(LabelWidth);
+        vControl.SetLabelText(vLabel);
+    } else {
+        vControl.SetCaption(vLabel);
+    }
+    vControl.SetBounds(vLeft, FirstTop + RowHeight * vRow, vWidth, 24);
+}
+
+inline void Detach(std::initializer_list<TControl*> vControls) {
+    for (TControl* control : vControls)
+        control->SetParent(nullptr);
+}
+
+} // namespace vqrPlace

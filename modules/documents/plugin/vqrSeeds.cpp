@@ -1,0 +1,161 @@
+#include "modules/documents/plugin/vqrSeeds.h"
+
+#include "modules/documents/plugin/ArchiveBrowser.h"
+#include "modules/documents/plugin/vqrTypesScreens.h"
+#include "modules/documents/plugin/vqrWorkflowScreens.h"
+
+#include "modules/documents/vqrUtils.h"
+
+#include "core/model/vqeClasses.h"
+#include "core/session/vqeSessionsIndexing.h"
+
+#include "framework/controls/prmCtrlsSeeds.h"
+#include "framework/dbcontrols/prmLocalOptions.h"
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesOptions.h"
+#include "framework/objects/prmUtilsFiles.h"
+#include "framework/params/pmpClassesPool.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The archives menus' seeds, each placed under its submenu with the access
+// level and privilege that decide who may open it.
+class TvqrSeedsMenu {
+public:
+    explicit TvqrSeedsMenu(TSeedItems* vSeeds) : FSeeds(vSeeds) {}
+
+    void SubMenu(const char* vName, const char* vCaption, const char* vParent, const char* vImage,
+                 TSeedOptions vOptions = {}) {
+        vOptions.Include(doSubMenu);
+        auto* seed = TSeedItem::Create<TSubMenuSeed>(FSeeds, vName, vCaption, vParent, vOptions);
+        if (*vImage != '\0') seed->SetIconName(vImage);
+    }
+    template <class TForm>
+    TprmFormSeed* Form(const char* vName, const char* vCaption, const char* vParent, const char* vPrivilege,
+                       TSecurityLevel vLevel, bool vModal = false) {
+        auto* seed = TSeedItem::Create<TprmFormSeed>(FSeeds, vName, TprmFormSeed::FormClassOf<TForm>());
+        seed->SetCaption(vCaption);
+        seed->SetParent(vParent);
+        seed->SetPrivilege(vPrivilege);
+        seed->SetSecurityLevel(vLevel);
+        seed->SetIsModal(vModal);
+        return seed;
+    }
+
+private:
+    TSeedItems* FSeeds;
+};
+
+// The options of the archives screens; those already there stay.
+void RegisterArchivesOptions() {
+    TprmOptionManager* manager = prmEngines::OptionManager();
+    const auto missing = [manager](const char* Name) {
+        return !rtl::SameText(manager->GetOption(Name)->Name(), Name);
+    };
+    if (manager->Groups().Find("ArchiveGroup") == nullptr)
+        (void)manager->Groups().Add("ArchiveGroup", "الارشيف", "AdminGroup");
+    if (missing(vqrSeeds::NoAddDescriptorsOption))
+        (void)TprmCustomOption::Create<TprmCheckOption>("ArchiveGroup", vqrSeeds::NoAddDescriptorsOption,
+                                                        "عدم السماح باضافة الواصفات");
+    if (manager->Groups().Find("vqrUserGroup") == nullptr)
+        (void)manager->Groups().Add("vqrUserGroup", "ارشفه", "UserGroup");
+    if (missing(vqrSeeds::TempPathOption))
+        (void)TprmCustomOption::Create<TprmDirEditOption>(
+            "vqrUserGroup", vqrSeeds::TempPathOption, "الملفات المؤقتة", std::vector<std::string>{"Default"},
+            std::vector<TValue>{TValue::From<std::string>(prmUtils::GetTempFolder())});
+    if (missing(vqrSeeds::DocTreeOption))
+        (void)TprmCustomOption::Create<TprmCheckOption>("vqrUserGroup", vqrSeeds::DocTreeOption, "اظهار شجرة الوثائق",
+                                                        std::vector<std::string>{"Default"},
+                                                        std::vector<TValue>{TValue::From<bool>(true)});
+}
+
+} // namespace
+
+namespace vqrSeeds {
+
+void RegisterOnce() {
+    static const bool registered = [] {
+        RegisterArchivesOptions();
+        if (DocTypeClasses().Find("Documents") == nullptr)
+            (void)TDocTypeClass::Create("Documents", "Documents", "DocID", "DocMuniment", "", "DocName",
+                                        "DocCreateDate", "DocSession", "", "DocNote", "DocDepartment", "DocType");
+        if (InfoProviders().Find("Documents") == nullptr) (void)InfoProviders().Add(rtl::New<TvqrInfoProvider>());
+        return true;
+    }();
+    (void)registered;
+}
+
+void InitCacheSysImages() {
+    // The two base images first, then every type's icon, each appended on
+    // the main thread in the order listed.
+    pmpClasses::ForceQueue([] {
+        TSystemImageList& system = vqrUtils::SystemImageList();
+        TImageList& cache = vqrUtils::CacheSysImages();
+        for (Integer i = 0; i < 2; ++i)
+            (void)cache.Add(system.GetImage(i));
+    });
+    for (TprmIconInfo& info : vqrUtils::EnumSystemIcons())
+        pmpClasses::ForceQueue([icon = std::move(info)] {
+            (void)TExtHashItem::Create(icon.Ext, vqrUtils::CacheSysImages().Add(icon.Handle));
+        });
+}
+
+void StartCacheSysImages() {
+    pmpClasses::StartAnonymousThread(&InitCacheSysImages);
+}
+
+} // namespace vqrSeeds
+
+void TGuivqrAgent::InitSeeds(TSeedItems* vSeeds) {
+    // The element archive manager is made once: a client started again in
+    // the same process asks for the seeds again.
+    static const bool managers = [vSeeds] {
+        TvqrAgent::InitSeeds(vSeeds);
+        return true;
+    }();
+    (void)managers;
+
+    TvqrSeedsMenu menu(vSeeds);
+    menu.SubMenu(vqrSeeds::ArchivesMenu, "ارشفة", "", "");
+    menu.SubMenu("ArcCards", "بطاقات", vqrSeeds::ArchivesMenu, "Cards");
+    menu.SubMenu("ArcTables", "جداول", vqrSeeds::ArchivesMenu, "Tables");
+    menu.SubMenu("ArcReports", "تقارير", vqrSeeds::ArchivesMenu, "Reports");
+    menu.SubMenu("ArcTools", "ادوات", vqrSeeds::ArchivesMenu, "Tools", TSeedOptions{doSeparatorAfter});
+    menu.SubMenu(vqrSeeds::WorkflowMenu, "سير العمل", "", "");
+    menu.SubMenu("WkfCards", "بطاقات", vqrSeeds::WorkflowMenu, "Cards");
+    menu.SubMenu("WkfTables", "جداول", vqrSeeds::WorkflowMenu, "Tables");
+    menu.SubMenu("WkfReports", "تقارير", vqrSeeds::WorkflowMenu, "Reports");
+    menu.SubMenu("WkfTools", "ادوات", vqrSeeds::WorkflowMenu, "Tools", TSeedOptions{doSeparatorAfter});
+
+    // The screens, in menu order.
+    menu.Form<TDocTypesCardForm>("DocTypesCard", "انواع الوثائق", "ArcCards", "Cards", slUser);
+    menu.Form<TDocTemplatesCardForm>("DocTemplatesCard", "نماذج الوثائق", "ArcCards", "Cards", slUser);
+    // Run by name only (the archives kinds and managers run it with their
+    // parameters): never a menu entry, always allowed.
+    menu.Form<TArchiveBrowserForm>("ArchiveBrowser", "مستعرض ارشيف", vqrSeeds::ArchivesMenu, "Cards", slUser)
+        ->SetOptions(TSeedOptions{doInternal});
+    menu.Form<TAttManagementsForm>("AttManagements", "اداره المرفقات", "ArcTools", "", slAdmin);
+    menu.Form<TArcStagesTblForm>("ArcStagesTbl", "المراحل", "WkfTables", "Cards", slUser)->SetTagName("Archives");
+    menu.Form<TArcStagesCardForm>("ArcStagesCard", "المراحل", "WkfCards", "Cards", slUser)
+        ->SetOptions(TSeedOptions{doSeparatorBefore});
+    menu.Form<TAcsSignsForm>("AcsSigns", "علامات المراحل", "WkfCards", "Cards", slUser);
+    menu.Form<TDocTypeRoutesForm>("DocTypeRoutes", "مسارات الوثائق", "WkfCards", "ManageCards", slUser);
+    menu.Form<TFinalDocWorkflowForm>("FinalDocWorkflow", "الوثائق المنتهيه", vqrSeeds::WorkflowMenu, "", slUser);
+    menu.Form<TDocWorkflowForm>("DocWorkflow", "تتبع الوثائق", vqrSeeds::WorkflowMenu, "", slUser)
+        ->SetOptions(TSeedOptions{doSeparatorAfter});
+
+    vqrSeeds::RegisterOnce();
+}
+
+void TGuivqrAgent::DoOpen(TvqeSession* vSession) {
+    TvqrAgent::DoOpen(vSession);
+}
+
+void TGuivqrAgent::DoClose(TvqeSession* vSession) {
+    TvqrAgent::DoClose(vSession);
+    vqrIndexing().Stop();
+}
