@@ -316,3 +316,30 @@ TEST_F(TstcPricesTest, ThePriceFormulaHasTheCostAndTheKindsEnteredByHand) {
     EXPECT_EQ(Read("select string_agg(\"SelmName\" || '=' || \"MtpValue\", ',') from (" + sql + ") x"),
               "سعر التجزئة=4.0000");
 }
+
+TEST_F(TstcPricesTest, AnAutomaticProductionPricesItsConsumedLinesFromKind0InUnit0) {
+    // Kind 0 in unit 0 is a price written without a kind or unit.
+    Run("insert into \"MatPrices\" (\"MtpElement\", \"MtpPrice\", \"MtpUnity\", \"MtpValue\") values (3, null, null, "
+        "2.5), (4, null, null, 1.3333)");
+    std::unique_ptr<TAutoProdModel> model = rtl::New<TAutoProdModel>();
+    const auto line = [&](Integer vElement, const char* vQnt, double vSize, const char* vPrice) {
+        std::unique_ptr<TBilItemModel> item = rtl::New<TBilItemModel>();
+        item->SetElement(vElement);
+        item->SetQnt(MatMoney(vQnt));
+        item->SetSize(vSize);
+        item->SetPrice(MatMoney(vPrice));
+        TBilItemModel* added = item.get();
+        model->Add(std::move(item));
+        return added;
+    };
+    TBilItemModel* sugar = line(3, "-2", 12, "9");
+    TBilItemModel* rice = line(4, "-1", 0.5, "9");
+    TBilItemModel* made = line(4, "1", 1, "9");
+    TMatPriceItems prices(Transaction());
+    prices.UpdateAutoProd(*model, false);
+    EXPECT_EQ(PricesText(sugar->Price()), "9") << "without the cost nothing changes";
+    prices.UpdateAutoProd(*model, true);
+    EXPECT_EQ(PricesText(sugar->Price()), "30");
+    EXPECT_EQ(PricesText(rice->Price()), "0.6666") << "0.5 x 1.3333 rounded to money";
+    EXPECT_EQ(PricesText(made->Price()), "9") << "a produced line keeps its price";
+}
