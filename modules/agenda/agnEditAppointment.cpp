@@ -19,6 +19,9 @@
 
 namespace {
 
+// The day's agenda beside the calendars.
+constexpr Integer cAgnApptAgendaWidth = 512;
+
 // Clears the loading flag when the scope ends, also by an exception.
 class TAgnApptLoading {
 public:
@@ -36,36 +39,50 @@ private:
 TagnEditAppointmentForm::TagnEditAppointmentForm()
     : UserAgendaGridOwned(rtl::New<TagnAgendaGrid>()), UserAgendaGrid(*UserAgendaGridOwned) {
     vqeDialogControls::Frame(*this, "agnEditAppointmentForm", agnEditAppointment::Caption, 980, 540, true);
-    agnDBForms::PlaceEdit(DateEdit, this, "DateEdit", "التاريخ", 8, 8, 444);
+    // The two month calendars keep the size their painter gives them (the
+    // week-day names, six weeks and the buttons): the day's column is as
+    // wide as both side by side, and the day's agenda follows it.
     agnDBForms::PlaceControl(DateGrid, this, "DateGrid", {8, 40, 228, 250});
-    agnDBForms::PlaceControl(NextDateGrid, this, "NextDateGrid", {232, 40, 452, 250});
-    agnDBForms::PlaceControl(FromTimeGrid, this, "FromTimeGrid", {8, 258, 228, 306});
-    agnDBForms::PlaceControl(ToTimeGrid, this, "ToTimeGrid", {232, 258, 452, 306});
-    agnDBForms::PlaceEdit(NameEdit, this, "NameEdit", "الاسم", 8, 314, 444);
-    agnDBForms::PlaceEdit(ContactEdit, this, "ContactEdit", "جهه الاتصال", 8, 344, 444);
+    DateGrid.UpdateBounds();
+    const Integer calendar = DateGrid.Width();
+    const Integer next = 8 + calendar + 4;
+    const Integer day = next + calendar - 8;
+    FAgendaLeft = 8 + day + 8;
+    SetClientSize(FAgendaLeft + cAgnApptAgendaWidth + 8, 540);
+    agnDBForms::PlaceEdit(DateEdit, this, "DateEdit", "التاريخ", 8, 8, day);
+    agnDBForms::PlaceControl(NextDateGrid, this, "NextDateGrid", {next, 40, next + calendar, 40 + DateGrid.Height()});
+    NextDateGrid.UpdateBounds();
+    const Integer times = 40 + DateGrid.Height() + 8;
+    agnDBForms::PlaceControl(FromTimeGrid, this, "FromTimeGrid", {8, times, 8 + calendar, times + 48});
+    agnDBForms::PlaceControl(ToTimeGrid, this, "ToTimeGrid", {next, times, next + calendar, times + 48});
+    const Integer edits = times + 56;
+    agnDBForms::PlaceEdit(NameEdit, this, "NameEdit", "الاسم", 8, edits, day);
+    agnDBForms::PlaceEdit(ContactEdit, this, "ContactEdit", "جهه الاتصال", 8, edits + 30, day);
     ContactEdit.SetLeach(lchChilds);
-    agnDBForms::PlaceEdit(UserEdit, this, "UserEdit", "المستخدم", 8, 374, 444);
+    agnDBForms::PlaceEdit(UserEdit, this, "UserEdit", "المستخدم", 8, edits + 60, day);
     UserEdit.SetLeach(lchChilds);
-    agnDBForms::PlaceEdit(ApptTypesEdit, this, "ApptTypesEdit", "النوع", 8, 404, 444);
-    agnDBForms::PlaceEdit(DealerEdit, this, "DealerEdit", "المندوب", 8, 434, 444);
-    agnDBForms::PlaceEdit(SubAccountEdit, this, "SubAccountEdit", "الثانوي", 8, 464, 444);
+    agnDBForms::PlaceEdit(ApptTypesEdit, this, "ApptTypesEdit", "النوع", 8, edits + 90, day);
+    agnDBForms::PlaceEdit(DealerEdit, this, "DealerEdit", "المندوب", 8, edits + 120, day);
+    agnDBForms::PlaceEdit(SubAccountEdit, this, "SubAccountEdit", "الثانوي", 8, edits + 150, day);
     DealerEdit.SetVisible(false);
     SubAccountEdit.SetVisible(false);
-    agnDBForms::PlaceEdit(ApptStatesEdit, this, "ApptStatesEdit", "الحالة", 460, 8, 512);
-    agnDBForms::PlaceEdit(AstmDateEdit, this, "AstmDateEdit", "التاريخ", 460, 38, 168, 60);
-    agnDBForms::PlaceEdit(AstmFromTimeEdit, this, "AstmFromTimeEdit", "من الساعه", 632, 38, 168, 70);
-    agnDBForms::PlaceEdit(AstmToTimeEdit, this, "AstmToTimeEdit", "الى الساعه", 804, 38, 168, 70);
-    agnDBForms::PlaceEdit(AstmNoteEdit, this, "AstmNoteEdit", "الملاحظات", 460, 68, 512);
+    const Integer right = FAgendaLeft, third = (cAgnApptAgendaWidth - 8) / 3;
+    agnDBForms::PlaceEdit(ApptStatesEdit, this, "ApptStatesEdit", "الحالة", right, 8, cAgnApptAgendaWidth);
+    agnDBForms::PlaceEdit(AstmDateEdit, this, "AstmDateEdit", "التاريخ", right, 38, third, 60);
+    agnDBForms::PlaceEdit(AstmFromTimeEdit, this, "AstmFromTimeEdit", "من الساعه", right + third + 4, 38, third, 70);
+    agnDBForms::PlaceEdit(AstmToTimeEdit, this, "AstmToTimeEdit", "الى الساعه", right + 2 * (third + 4), 38, third, 70);
+    agnDBForms::PlaceEdit(AstmNoteEdit, this, "AstmNoteEdit", "الملاحظات", right, 68, cAgnApptAgendaWidth);
     prmCtrls::EnableControls({&ApptStatesEdit, &AstmDateEdit, &AstmFromTimeEdit, &AstmToTimeEdit, &AstmNoteEdit},
                              false);
     prmCtrls::ShowControls({&ApptStatesEdit, &AstmDateEdit, &AstmFromTimeEdit, &AstmToTimeEdit, &AstmNoteEdit}, false);
-    agnDBForms::PlaceControl(UserAgendaGrid, this, "UserAgendaGrid", {460, 8, 972, 492});
+    agnDBForms::PlaceControl(UserAgendaGrid, this, "UserAgendaGrid", {right, 8, right + cAgnApptAgendaWidth, 492});
     UserAgendaGrid.SetReadOnly(true);
     UserAgendaGrid.SetDateRange(drDay);
-    vqeScreensLayout::PlaceButton(OKBtn, this, "OKBtn", "موافق", {760, 502, 860, 532});
+    const Integer width = ClientWidth();
+    vqeScreensLayout::PlaceButton(OKBtn, this, "OKBtn", "موافق", {width - 220, 502, width - 120, 532});
     OKBtn.SetModalResult(mrOk);
     OKBtn.SetDefault(true);
-    vqeScreensLayout::PlaceButton(CancelBtn, this, "CancelBtn", "إلغاء", {868, 502, 968, 532});
+    vqeScreensLayout::PlaceButton(CancelBtn, this, "CancelBtn", "إلغاء", {width - 112, 502, width - 12, 532});
     CancelBtn.SetModalResult(mrCancel);
     CancelBtn.SetCancel(true);
 
@@ -187,7 +204,10 @@ void TagnEditAppointmentForm::SetID(Int64 vID) {
                                    true);
             prmCtrls::EnableControls({&DateEdit, &FromTimeGrid, &ToTimeGrid}, false);
             // The agenda grid gives the state item its place.
-            UserAgendaGrid.SetBounds(460, 98, 512, 394);
+            // (on the reading side: the form was mirrored right to left).
+            const Integer left =
+                UseRightToLeftAlignment() ? ClientWidth() - FAgendaLeft - cAgnApptAgendaWidth : FAgendaLeft;
+            UserAgendaGrid.SetBounds(left, 98, cAgnApptAgendaWidth, 394);
         }
     }
     Reload();

@@ -84,6 +84,8 @@ public:
     bool FIsLoading = false;
     Int64 FID = 0;
     Int64 FStateID = 0;
+    // Where the day's agenda stands, laid out left to right.
+    Integer FAgendaLeft = 0;
     Integer FPeriod = 0;
     // How many times Reload filled the agenda grid.
     Integer Reloads() const { return FReloads; }

@@ -269,6 +269,54 @@ TEST_P(TagnEditCRMShownTest, TheCardsReadInTheLanguagesDirectionWithTheirTexts) 
     appt->UserEdit.SetData(Session->UserID());
     appt->ApptTypesEdit.SetData(1);
     vqetest::SaveShownPicture(*appt, Dir, std::string("agenda-appointment-card-") + c.Suffix + ".png");
+    // The calendars keep their own size side by side, over the time pickers,
+    // and the day's agenda stands apart from them, all inside the card.
+    {
+        const TControl* parts[] = {&appt->DateGrid, &appt->NextDateGrid, &appt->FromTimeGrid, &appt->ToTimeGrid,
+                                   &appt->UserAgendaGrid};
+        for (const TControl* part : parts) {
+            EXPECT_GE(part->Left(), 0) << part->Name();
+            EXPECT_LE(part->Left() + part->Width(), appt->ClientWidth()) << part->Name();
+            for (const TControl* other : parts) {
+                if (other == part) continue;
+                const bool apart =
+                    part->Left() + part->Width() <= other->Left() || other->Left() + other->Width() <= part->Left() ||
+                    part->Top() + part->Height() <= other->Top() || other->Top() + other->Height() <= part->Top();
+                EXPECT_TRUE(apart) << part->Name() << " overlaps " << other->Name();
+            }
+        }
+        for (const TprmDateGrid* month : {&appt->DateGrid, &appt->NextDateGrid})
+            EXPECT_GE(month->Width(), 6 * month->ColWidth() + month->WeekWidth() + month->GridButtonWidth())
+                << month->Name() << ": the week-day names, six weeks and the buttons";
+        EXPECT_EQ(appt->NextDateGrid.Left() > appt->DateGrid.Left(), !c.RightToLeft) << "the next month after";
+        EXPECT_EQ(appt->UserAgendaGrid.Left() > appt->DateGrid.Left(), !c.RightToLeft) << "the agenda after";
+    }
+    // An appointment with a state item: the agenda moves down under the
+    // state's edits, on their side of the card.
+    vqetest::OnDialog<TagnEditAppointmentForm>([](TagnEditAppointmentForm& Card) {
+        Card.NameEdit.SetText("مراجعة د. سامي");
+        Card.UserEdit.SetData(Card.GetSession()->UserID());
+        Card.SetModalResult(mrOk);
+    });
+    const Int64 booked = agnEditAppointment::DoNewAppointment(1, rtl::EncodeDate(2030, 5, 10),
+                                                              rtl::EncodeDateTime(2030, 5, 10, 9, 0, 0, 0), 0, 0, 0);
+    ASSERT_NE(booked, 0);
+    Run("insert into \"ApptStates\" (\"AptsID\", \"AptsName\", \"AptsIsFinal\") overriding system value "
+        "values (1, 'مؤجل', false)");
+    Run("insert into \"AptsItems\" (\"AstmAppointment\", \"AstmState\", \"AstmNote\", \"AstmFromDate\", "
+        "\"AstmToDate\") values (" +
+        std::to_string(booked) + ", 1, 'تأجيل إلى الأسبوع القادم', '2030-05-17 08:00', '2030-05-17 08:30')");
+    vqetest::OnDialog<TagnEditAppointmentForm>([&](TagnEditAppointmentForm& Card) {
+        EXPECT_NE(Card.FStateID, 0);
+        EXPECT_EQ(Card.UserAgendaGrid.Left(), Card.ApptStatesEdit.Left()) << "under the state's edits";
+        EXPECT_GE(Card.UserAgendaGrid.Top(), Card.AstmNoteEdit.Top() + Card.AstmNoteEdit.Height());
+        EXPECT_EQ(Card.UserAgendaGrid.Left() > Card.DateGrid.Left(), !c.RightToLeft);
+        prmdbformtest::Drain();
+        vqetest::SavePicture(Card.Widget()->grab().toImage(), Dir,
+                             std::string("agenda-appointment-state-card-") + c.Suffix + ".png");
+        Card.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(agnEditAppointment::DoEditAppointment(booked));
     // Shown, the card speaks the language.
     EXPECT_EQ(appt->UseRightToLeftAlignment(), c.RightToLeft);
     EXPECT_EQ(appt->OKBtn.Caption(), c.RightToLeft ? "موافق" : "OK");
