@@ -64,7 +64,7 @@ std::string MarkPrivilege(const std::string& vMarkName) {
 
 } // namespace agnDBForms
 
-TagnCRMForm::TagnCRMForm() : FAlive(std::make_shared<bool>(true)) {}
+TagnCRMForm::TagnCRMForm() : FAlive(std::make_shared<agnDBForms::TFormAlive>()) {}
 
 TagnCRMForm::~TagnCRMForm() {
     FAlive.reset();
@@ -180,7 +180,7 @@ void TagnCRMForm::Reload() {
 }
 
 agnDBForms::TReloadProc TagnCRMForm::MakeReloadProc() {
-    return [this, alive = std::weak_ptr<bool>(FAlive)] {
+    return [this, alive = std::weak_ptr<agnDBForms::TFormAlive>(FAlive)] {
         if (!alive.expired()) Reload();
     };
 }

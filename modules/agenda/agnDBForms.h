@@ -65,6 +65,12 @@ struct TCurrentCRMInfo {
 
 namespace agnDBForms {
 
+// What a form's queued calls hold a weak reference to, to see that the form
+// still lives: a type of the agenda's own, so that the shared pointer's
+// control block is this library's alone and no other library's copy of a
+// standard one (the web engine exports some) is bound in its place.
+struct TFormAlive {};
+
 inline constexpr std::string_view NewLabel = "msgNew";
 inline constexpr std::string_view StatesLabel = "msgStates";
 // What makes the translation show a text from the database unchanged.
@@ -157,5 +163,5 @@ private:
     std::vector<TManagedParams> FcrmkGroups;
     bool FGroupsRead = false;
     std::vector<std::unique_ptr<TPopupMenu>> FMenus;
-    std::shared_ptr<bool> FAlive;
+    std::shared_ptr<agnDBForms::TFormAlive> FAlive;
 };

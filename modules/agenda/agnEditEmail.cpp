@@ -39,7 +39,8 @@ std::string PrefixedSubject(const std::string& vCaption, const std::string& vSub
 } // namespace agnEditEmail
 
 TagnEditEmailForm::TagnEditEmailForm()
-    : AttListOwned(rtl::New<TagnAttathemtsList>()), AttList(*AttListOwned), FAlive(std::make_shared<bool>(true)) {
+    : AttListOwned(rtl::New<TagnAttathemtsList>()), AttList(*AttListOwned),
+      FAlive(std::make_shared<agnDBForms::TFormAlive>()) {
     vqeDialogControls::Frame(*this, "agnEditEmailForm", agnEditEmail::Caption, 900, 640, false);
     agnDBForms::PlaceEdit(AddressEdit, this, "AddressEdit", "الى", 8, 8, 640, 70);
     AddressEdit.SetTabOrder(0);
@@ -60,8 +61,8 @@ TagnEditEmailForm::TagnEditEmailForm()
     StatusBar.AddPanel().Width = 200;
     StatusBar.AddPanel().Spring = true;
     agnDBForms::PlaceControl(WebBrowser, this, "WebBrowser", {0, 114, 900, 618});
-    WebBrowser.OnConsoleMessage = [this, alive = std::weak_ptr<bool>(FAlive)](TvqeCustomWebBrowser*,
-                                                                              const TvqeConsoleMessage& Message) {
+    WebBrowser.OnConsoleMessage = [this, alive = std::weak_ptr<agnDBForms::TFormAlive>(FAlive)](
+                                      TvqeCustomWebBrowser*, const TvqeConsoleMessage& Message) {
         if (alive.expired()) return;
         // Acted on once the engine's signal has returned.
         const std::string text = Message.MessageText;
@@ -141,7 +142,7 @@ void TagnEditEmailForm::DoStartUp() {
     FScripts = agnHTMLTemplates::EditorScripts();
     WebBrowser.SetConsole(true);
     WebBrowser.HandleNeeded();
-    const std::weak_ptr<bool> alive = FAlive;
+    const std::weak_ptr<agnDBForms::TFormAlive> alive = FAlive;
     try {
         WebBrowser.GoAddress(std::string(agnHTMLTemplates::PageURL));
     } catch (const std::exception& E) {
@@ -189,7 +190,7 @@ void TagnEditEmailForm::SendBody() {
     if (FBodySent) return;
     if (WebBrowser.Busy()) {
         if (FSendTries++ * 20 < WebBrowser.WaitTimeout())
-            QTimer::singleShot(20, WebBrowser.Widget(), [this, alive = std::weak_ptr<bool>(FAlive)] {
+            QTimer::singleShot(20, WebBrowser.Widget(), [this, alive = std::weak_ptr<agnDBForms::TFormAlive>(FAlive)] {
                 if (!alive.expired()) SendBody();
             });
         else

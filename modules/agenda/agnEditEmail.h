@@ -122,5 +122,5 @@ private:
     bool FBodySent = false;
     Integer FSendTries = 0;
     std::shared_ptr<TIeEmbeddedProtocolRegistration> FScripts;
-    std::shared_ptr<bool> FAlive;
+    std::shared_ptr<agnDBForms::TFormAlive> FAlive;
 };

@@ -137,7 +137,7 @@ std::string EditorOptions(Integer vClass, const std::string& vLanguage, const st
 
 } // namespace agnHTMLTemplates
 
-TagnHTMLTemplatesForm::TagnHTMLTemplatesForm() : FAlive(std::make_shared<bool>(true)) {
+TagnHTMLTemplatesForm::TagnHTMLTemplatesForm() : FAlive(std::make_shared<agnDBForms::TFormAlive>()) {
     vqeDialogControls::Frame(*this, "agnHTMLTemplatesForm", agnHTMLTemplates::Caption, 860, 600, false);
 
     NameEdit.SetName("NameEdit");
@@ -161,8 +161,8 @@ TagnHTMLTemplatesForm::TagnHTMLTemplatesForm() : FAlive(std::make_shared<bool>(t
     Browser.SetBounds(0, 32, 860, 546);
     Browser.SetAlign(alClient);
     Browser.SetTabOrder(1);
-    Browser.OnConsoleMessage = [this, alive = std::weak_ptr<bool>(FAlive)](TvqeCustomWebBrowser*,
-                                                                           const TvqeConsoleMessage& Message) {
+    Browser.OnConsoleMessage = [this, alive = std::weak_ptr<agnDBForms::TFormAlive>(FAlive)](
+                                   TvqeCustomWebBrowser*, const TvqeConsoleMessage& Message) {
         if (alive.expired()) return;
         // Acted on once the engine's signal has returned.
         const std::string text = Message.MessageText;
@@ -206,7 +206,7 @@ void TagnHTMLTemplatesForm::DoStartUp() {
     }
     Browser.SetConsole(true);
     Browser.HandleNeeded();
-    const std::weak_ptr<bool> alive = FAlive;
+    const std::weak_ptr<agnDBForms::TFormAlive> alive = FAlive;
     try {
         Browser.GoAddress(std::string(agnHTMLTemplates::PageURL));
     } catch (const std::exception& E) {
@@ -233,7 +233,7 @@ void TagnHTMLTemplatesForm::SendBody() {
     // the browser's wait at most.
     if (Browser.Busy()) {
         if (FSendTries++ * 20 < Browser.WaitTimeout())
-            QTimer::singleShot(20, Browser.Widget(), [this, alive = std::weak_ptr<bool>(FAlive)] {
+            QTimer::singleShot(20, Browser.Widget(), [this, alive = std::weak_ptr<agnDBForms::TFormAlive>(FAlive)] {
                 if (!alive.expired()) SendBody();
             });
         else

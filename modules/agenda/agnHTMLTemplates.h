@@ -108,7 +108,7 @@ private:
     Integer FSendTries = 0;
     // Serves js/ of the program's folder to the page while an editor lives.
     std::shared_ptr<TIeEmbeddedProtocolRegistration> FScripts;
-    std::shared_ptr<bool> FAlive;
+    std::shared_ptr<agnDBForms::TFormAlive> FAlive;
 };
 
 namespace agnHTMLTemplates {
