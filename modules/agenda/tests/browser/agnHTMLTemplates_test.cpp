@@ -9,6 +9,7 @@
 #include "modules/agenda/agnClasses.h"
 #include "modules/agenda/agnEditEmail.h"
 #include "modules/agenda/agnHTMLTemplates.h"
+#include "modules/agenda/agnSeeds.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/screens/vqeWebBrowser.h"
@@ -17,6 +18,7 @@
 
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
 
 #include "testing/kvScopedUserFolders.h"
 
@@ -348,6 +350,85 @@ TEST_P(TagnComposeShownTest, AReplyKeepsTheBodyAsTextAndSendStoresTheLinkedAnswe
 INSTANTIATE_TEST_SUITE_P(Languages, TagnComposeShownTest,
                          ::testing::Values(TagnEditorLanguageCase{"Arabic", true, "ar", "رسالة", ""},
                                            TagnEditorLanguageCase{"English", false, "en", "Message", ""}),
+                         [](const ::testing::TestParamInfo<TagnEditorLanguageCase>& vInfo) {
+                             return std::string(vInfo.param.Language);
+                         });
+
+// A received message shown as the mail list's double click shows it: the seed
+// "ShowEmail" given its ID, the body in the web view from memory, the stored
+// attachments listed beside it, in the language's direction; showing it
+// records it read. A picture of each direction.
+class TagnShowEmailShownTest : public TagnHTMLEditorTest, public ::testing::WithParamInterface<TagnEditorLanguageCase> {
+protected:
+    kvtest::ScopedUserFolders UserFolders;
+};
+
+TEST_P(TagnShowEmailShownTest, TheMessageShowsInTheWebViewWithItsAttachments) {
+    KV_REQUIRE_EDITOR_PAGE();
+    const TagnEditorLanguageCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(Dir));
+    vqetest::Exec(*Admin, "insert into \"EmailAccounts\" (\"ElaID\", \"ElaName\", \"ElaEmail\") values (7, "
+                          "'مكتب الرياض', 'riyadh@example.org')");
+    vqetest::Exec(*Admin, "insert into \"UserEmails\" (\"UemlUser\", \"UemlAccount\", \"UemlNumber\") values (" +
+                              std::to_string(User) + ", 7, 0)");
+    (void)Session->Disconnect();
+    ASSERT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
+    const std::string body = "<html><body><h3 dir=\"rtl\">عرض سعر الأجهزة الطبية</h3><table border=\"1\" "
+                             "dir=\"rtl\"><tr><th>الصنف</th><th>الكمية</th><th>السعر</th></tr><tr><td>جهاز "
+                             "قياس الضغط</td><td>12</td><td>922,337,203,685,477.58</td></tr></table><p>Dear "
+                             "customer, the offer stands until 2030-05-31.</p></body></html>";
+    const Int64 id =
+        std::stoll(Sql("insert into \"viewEmails\" (\"DocName\", \"DocMuniment\", \"EmlAccount\", \"EmlAddress\", "
+                       "\"EmlSubject\", \"EmlDate\", \"EmlDirection\", \"EmlIsSent\", \"EmlBody\") values ('عرض "
+                       "سعر', " +
+                       std::to_string(agnAgent()->LookupEmailMuniment()) +
+                       ", 7, 'purchasing@alshifa.example.com', 'عرض سعر الأجهزة الطبية', '2030-05-01 09:30', 1, "
+                       "false, '" +
+                       body + "') returning \"DocID\""));
+    vqetest::Exec(*Admin, "insert into \"Attachments\" (\"AttGuid\", \"AttRefID\", \"AttName\", \"AttExtension\") "
+                          "values ('Documents', " +
+                              std::to_string(id) + ", 'عرض السعر', '.pdf'), ('Documents', " + std::to_string(id) +
+                              ", 'catalogue-2030', '.xlsx')");
+    std::string text, attachments, subject, address;
+    bool rightToLeft = !c.RightToLeft;
+    vqetest::OnDialog<TagnShowEmailForm>([&](TagnShowEmailForm& Form) {
+        ASSERT_TRUE(AgnEditorUntil([&] {
+            return Form.WebBrowser.LoadCount() > 0 && !Form.WebBrowser.Busy() &&
+                   Form.WebBrowser.EvalJS("document.readyState") == "complete";
+        })) << "the message did not load; the log:\n"
+            << vqetest::LogFrom(0);
+        text = Form.WebBrowser.EvalJS("document.body.innerText");
+        attachments = Form.AttList.EnumAttachments();
+        subject = Form.SubjectEdit.Text();
+        address = Form.AddressEdit.Text();
+        rightToLeft = Form.UseRightToLeftAlignment();
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 500)
+            QCoreApplication::processEvents();
+        vqetest::SavePicture(Form.Widget()->grab().toImage(), Dir,
+                             std::string("agenda-show-email-") + (c.RightToLeft ? "rtl" : "ltr") + ".png");
+        Form.SetModalResult(mrCancel);
+    });
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->AddValue("ID", TValue::From(id));
+    (void)Session->Capsules()->Execute(agnSeeds::ShowEmailSeed, params);
+    EXPECT_EQ(subject, "عرض سعر الأجهزة الطبية");
+    EXPECT_EQ(address, "purchasing@alshifa.example.com");
+    EXPECT_EQ(rightToLeft, c.RightToLeft);
+    EXPECT_NE(text.find("جهاز قياس الضغط"), std::string::npos) << text;
+    EXPECT_NE(text.find("922,337,203,685,477.58"), std::string::npos) << text;
+    EXPECT_NE(text.find("Dear customer"), std::string::npos) << text;
+    EXPECT_NE(attachments.find("=عرض السعر.pdf"), std::string::npos) << attachments;
+    EXPECT_NE(attachments.find("=catalogue-2030.xlsx"), std::string::npos) << attachments;
+    EXPECT_EQ(Sql("select count(*) from \"EmlStates\" where \"ElstEmail\" = " + std::to_string(id)), "1")
+        << "recorded read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TagnShowEmailShownTest,
+                         ::testing::Values(TagnEditorLanguageCase{"Arabic", true, "ar", "", ""},
+                                           TagnEditorLanguageCase{"English", false, "en", "", ""}),
                          [](const ::testing::TestParamInfo<TagnEditorLanguageCase>& vInfo) {
                              return std::string(vInfo.param.Language);
                          });

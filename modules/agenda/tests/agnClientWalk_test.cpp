@@ -1,0 +1,262 @@
+// The agenda in the client as a new user meets it, in this process: the firm
+// database made as the client's first start makes it (the schema projects
+// beside the program, then its first administrator "admin" with a generated
+// password), the client's whole start-up with the plug-ins beside the program,
+// the log-in dialog and the main window, in the language of the local option.
+// From the main window's menu "الاجندة" ("Agenda"): "مهامي" ("My tasks")
+// shows the task the user was given, and "بطاقة المتابعة" ("Follow-up card")
+// opens the CRM card of a new item, whose OK writes it. The pictures of the
+// main window, the task screen and the card go to $KV_PNG_DIR when it is set.
+#include "modules/agenda/agnClasses.h"
+#include "modules/agenda/agnEditCRM.h"
+#include "modules/agenda/agnSeeds.h"
+
+#include "core/model/tests/vqeFirmDatabase.h"
+#include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeMain.h"
+#include "core/users/tests/vqUserPassTesting.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesRecent.h"
+#include "framework/engines/prmLangs.h"
+
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/toolkit/tkAppEvents.h"
+#include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkToolbars.h"
+
+#include "testing/kvScopedUserFolders.h"
+#include "testing/kvTempDir.h"
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* cAgnWalkAdministrator = "admin";
+
+struct TAgnWalkCase {
+    const char* Language; // the local option; "" the store's default (Arabic)
+    bool RightToLeft;
+    const char* Suffix;
+    const char* Menu; // the captions the main window's menu shows
+    const char* Tasks;
+    const char* Card;
+};
+
+void PrintTo(const TAgnWalkCase& vCase, std::ostream* vOut) {
+    *vOut << vCase.Suffix;
+}
+
+// Lets the loop run: posted events, queued calls and the idle step (the forms' start-up).
+void AgnWalkSettle() {
+    for (int i = 0; i < 5; ++i) {
+        Application()->ProcessMessages();
+        tkAppEvents::Idle();
+    }
+}
+
+// The menu entry that runs the seed vSeed, under vItem.
+TTBCustomItem* AgnWalkEntry(TTBCustomItem& vItem, const std::string& vSeed) {
+    for (Integer i = 0; i < vItem.Count(); ++i) {
+        TTBCustomItem* item = vItem.Items(i);
+        if (auto* seed = dynamic_cast<TSeedItem*>(item->TagObject()); seed != nullptr && seed->Name() == vSeed)
+            return item;
+        if (TTBCustomItem* found = AgnWalkEntry(*item, vSeed)) return found;
+    }
+    return nullptr;
+}
+
+template <class TForm> TForm* AgnWalkShown() {
+    for (int i = Application()->FormCount() - 1; i >= 0; --i)
+        if (auto* form = dynamic_cast<TForm*>(Application()->Forms(i)); form != nullptr && form->Visible()) return form;
+    return nullptr;
+}
+
+class TagnClientWalkTest : public ::testing::TestWithParam<TAgnWalkCase> {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        tkForms::EnsureApplication();
+        ASSERT_TRUE(Firm.Create());
+        Admin = Firm.Connect();
+        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
+        Password = vqeSessions::CreateFirstAdministrator(*transaction, cAgnWalkAdministrator);
+        transaction.reset();
+        ASSERT_FALSE(Password.empty()) << "the first start's generated password";
+        // An earlier test's log-in leaves its connection at the head of the recent list.
+        prmEngines::RecentItems()->Clear();
+        TprmRecentItem::Create(Firm.Name, Firm.Db.Host(), std::to_string(Firm.Db.Port()), Firm.Db.User(), "",
+                               cAgnWalkAdministrator, "", false, false, false, false);
+    }
+    void TearDown() override {
+        while (Application()->FormCount() > 0)
+            Application()->FreeForm(Application()->Forms(0));
+        prmEngines::Core()->Sessions()->Clear();
+        prmEngines::RecentItems()->Clear();
+        if (TprmLangs* langs = prmLangs::Langs()) langs->SetCurrent(nullptr);
+        Application()->SetBiDiMode(bdLeftToRight);
+    }
+
+    // Runs the client; vBody runs inside its loop once the main window shows
+    // its menu, and the window is closed after it. False when it never showed.
+    bool RunClient(const std::function<void(TvqeMainForm& Main)>& vBody) {
+        vqusertest::TDialogDriver driver({vqusertest::TypeAndOK(cAgnWalkAdministrator, Password)});
+        bool ran = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* main = dynamic_cast<TvqeMainForm*>(Application()->MainForm());
+            if (main == nullptr || !main->Visible() || main->MenuBar()->Items().Count() == 0) return;
+            timer.stop();
+            ran = true;
+            AgnWalkSettle();
+            vBody(*main);
+            main->Close();
+        });
+        timer.start(20);
+        // An earlier start-up of this process ended the application's loop,
+        // which this one would take as asked again: one empty turn clears it.
+        if (Application()->Terminated()) {
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+            Application()->Run();
+        }
+        TvqeAppInfo info;
+        info.Title = "Velqor";
+        info.AppGuid = "{3E6B1C2A-8F4D-4B7E-9A51-6D0C2F8B4E17}";
+        info.AppID = 1;
+        info.LogoName = "logo.png";
+        info.LanguagesFolder = vqetest::LanguagesFolder(User.Dir);
+        EXPECT_EQ(RunVQE(info), 0);
+        EXPECT_EQ(driver.Played(), 1u) << "the log-in dialog was shown once";
+        Application()->ProcessMessages();
+        return ran;
+    }
+    void Keep(const QImage& vPicture, const std::string& vName) {
+        vqetest::SavePicture(vPicture.convertToFormat(QImage::Format_RGB32), Pictures,
+                             "agn-client-" + vName + "-" + GetParam().Suffix + ".png");
+    }
+    std::string Sql(const std::string& vSQL) { return vqetest::Scalar(*Admin, vSQL); }
+
+    vqetest::TFirmDatabase Firm;
+    std::unique_ptr<TprmPGConnection> Admin;
+    std::string Password;
+    // The user's folders (the local options, the recent connections), the
+    // messages shown and what the start-up registers are the test's own.
+    kvtest::ScopedUserFolders User;
+    vqusertest::TBoxerScope Boxer;
+    vqetest::TRegisteredTakenBack Registered;
+    kvtest::TempDir Pictures;
+};
+
+TEST_P(TagnClientWalkTest, TheAgendaMenuShowsTheUsersTaskAndOpensTheFollowUpCard) {
+    const TAgnWalkCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    // The plug-ins beside the program, as the client loads them.
+    const vqetest::TPluginAgents agents;
+    // The reference data a firm keeps: one follow-up mark.
+    vqetest::Exec(*Admin, "insert into \"CrmMarks\" (\"CrmkID\", \"CrmkName\", \"CrmkColor\", \"CrmkIsRange\", "
+                          "\"CrmkPeriod\", \"CrmkIsState\", \"CrmkUseNote\") overriding system value values (1, "
+                          "'زيارة', 255, false, 0, false, false)");
+    const std::string taskCaption = "متابعة عرض سعر الأجهزة الطبية لمستوصف الشفاء";
+    const std::string crmTitle = "زيارة مستوصف الشفاء لعرض الأجهزة";
+    std::vector<std::string> tasks;
+    std::string taskFormDate;
+    bool tasksRightToLeft = !c.RightToLeft, cardShown = false, cardRightToLeft = !c.RightToLeft;
+    TBiDiMode direction = bdLeftToRight;
+    std::string menuCaption, tasksCaption, cardCaption;
+
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        direction = Application()->BiDiMode();
+        Keep(main.Grab(), "main");
+        TagnAgent* agent = agnAgent();
+        ASSERT_NE(agent, nullptr) << "the session holds the agenda's agent";
+        TTBCustomItem* menu = nullptr;
+        for (Integer i = 0; i < main.MenuBar()->Items().Count(); ++i)
+            if (auto* seed = dynamic_cast<TSeedItem*>(main.MenuBar()->Items().Items(i)->TagObject());
+                seed != nullptr && seed->Name() == agnSeeds::MenuSeed)
+                menu = main.MenuBar()->Items().Items(i);
+        ASSERT_NE(menu, nullptr) << "the agenda's menu on the main window's menu bar";
+        menuCaption = menu->Caption();
+        TTBCustomItem* tasksEntry = AgnWalkEntry(*menu, agnSeeds::UserTasksSeed);
+        TTBCustomItem* cardEntry = AgnWalkEntry(*menu, agnSeeds::CRMsSeed);
+        ASSERT_NE(tasksEntry, nullptr);
+        ASSERT_NE(cardEntry, nullptr);
+        tasksCaption = tasksEntry->Caption();
+        cardCaption = cardEntry->Caption();
+        EXPECT_EQ(AgnWalkEntry(*menu, agnSeeds::ShowEmailSeed), nullptr) << "run with a message only";
+
+        // A task given to the user, then his tasks from the menu.
+        const TDateTime due = rtl::EncodeDate(2030, 5, 1) + rtl::EncodeTime(10, 0, 0, 0);
+        ASSERT_NE(agent->WriteTask(0, vqeSession()->UserID(), 0, taskCaption, "قبل نهاية الأسبوع", due), 0);
+        tasksEntry->Click();
+        AgnWalkSettle();
+        auto* form = AgnWalkShown<TagnUserTasksForm>();
+        ASSERT_NE(form, nullptr) << "the entry opened the task screen";
+        for (Integer row = 0; row < form->Grid.RowCount(); ++row)
+            tasks.push_back(form->Grid.CaptionCol->GetText(row));
+        if (form->Grid.RowCount() > 0) taskFormDate = form->Grid.DateCol->GetText(0);
+        tasksRightToLeft = form->UseRightToLeftAlignment();
+        Keep(form->Grab(), "tasks");
+
+        // The follow-up card of a new item, filled and confirmed once it is
+        // the active window of its own loop.
+        QTimer confirm;
+        int waited = 0;
+        QObject::connect(&confirm, &QTimer::timeout, [&] {
+            auto* card = AgnWalkShown<TagnEditCRMForm>();
+            if (card == nullptr || card->ModalResult() != 0) return;
+            if (!card->Widget()->isActiveWindow() && ++waited < 100) return;
+            confirm.stop();
+            cardShown = true;
+            cardRightToLeft = card->UseRightToLeftAlignment();
+            card->TitleEdit.SetText(crmTitle);
+            AgnWalkSettle();
+            Keep(card->Grab(), "crm-card");
+            card->SetModalResult(mrOk);
+        });
+        confirm.start(20);
+        // The main window runs an entry's seed from its queue, after the click.
+        cardEntry->Click();
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!cardShown && waiting.elapsed() < 20000)
+            AgnWalkSettle();
+        confirm.stop();
+        AgnWalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(direction, c.RightToLeft ? bdRightToLeft : bdLeftToRight);
+    EXPECT_EQ(menuCaption, c.Menu);
+    EXPECT_EQ(tasksCaption, c.Tasks);
+    EXPECT_EQ(cardCaption, c.Card);
+    EXPECT_EQ(tasks, std::vector<std::string>{taskCaption});
+    EXPECT_EQ(taskFormDate.rfind("2030–05–01 10:00:00 ", 0), 0u) << taskFormDate;
+    EXPECT_EQ(tasksRightToLeft, c.RightToLeft);
+    EXPECT_TRUE(cardShown) << "the entry opened the follow-up card";
+    EXPECT_EQ(cardRightToLeft, c.RightToLeft);
+    EXPECT_EQ(Sql("select concat_ws('|', \"CrmdMark\", \"CrmdTitle\", \"CrmdUser\" = (select \"ElmID\" from "
+                  "\"Users\" where \"UsrLoginName\" = 'admin')) from \"CrmData\""),
+              "1|" + crmTitle + "|t");
+    EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{}) << "no message was shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, TagnClientWalkTest,
+    ::testing::Values(TAgnWalkCase{"", true, "rtl", "الاجندة", "مهامي", "بطاقة المتابعة"},
+                      TAgnWalkCase{"English", false, "ltr", "Agenda", "My tasks", "Follow-up card"}),
+    [](const ::testing::TestParamInfo<TAgnWalkCase>& vInfo) { return std::string(vInfo.param.Suffix); });
+
+} // namespace
