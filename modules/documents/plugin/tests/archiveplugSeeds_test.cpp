@@ -17,6 +17,7 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesOptions.h"
 #include "framework/engines/prmEnginesSeeds.h"
+#include "framework/objects/prmClassesParams.h"
 #include "framework/objects/prmUtilsFiles.h"
 
 #include "platform/toolkit/tkAppEvents.h"
@@ -392,6 +393,64 @@ TEST_F(ArchiveplugCardsTest, DeletingATemplateDeletesItsItemsAndARefusedDeleteKe
     form->Delete();
     prmdbformtest::Drain();
     EXPECT_EQ(Sql("select count(*) from \"DocTemplates\"") + "/" + Sql("select count(*) from \"DcpItems\""), "0/0");
+}
+
+// The archive browser of an archives kind, run by name as the kinds run it.
+class ArchiveplugBrowserTest : public ArchiveplugCardsTest {
+protected:
+    TprmDBForm* OpenBrowser(Integer vKind) {
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->AddValue("Muniment", TValue::From<Integer>(vKind));
+        params->AddValue("Caption", TValue::From(std::string("عقود الإيجار")));
+        params->AddValue("Element", TValue::From<Integer>(0));
+        TSeedItem* seed = vqeSession()->Capsules()->Find("ArchiveBrowser");
+        if (seed == nullptr) {
+            ADD_FAILURE() << "no seed ArchiveBrowser";
+            return nullptr;
+        }
+        (void)seed->Execute(params);
+        prmdbformtest::Drain();
+        tkAppEvents::Idle();
+        prmdbformtest::Drain();
+        for (Integer i = Application()->FormCount() - 1; i >= 0; --i)
+            if (auto* form = dynamic_cast<TprmDBForm*>(Application()->Forms(i))) return form;
+        ADD_FAILURE() << "the browser did not open";
+        return nullptr;
+    }
+};
+
+TEST_F(ArchiveplugBrowserTest, ANewDocumentTakesTheUsersDepartmentWhenItsParentHasNone) {
+    Run("insert into \"Departments\" (\"ElmID\", \"ElmName\") values (5, 'الشؤون القانونية')");
+    Run("update \"Users\" set \"ElmDepartment\" = 5 where \"UsrLoginName\" = '" + std::string(vqetest::sAdminName) +
+        "'");
+    Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (4100, 'أرشيف العقود', 'Archives')");
+    Run("insert into \"Documents\" (\"DocID\", \"DocName\", \"DocMuniment\", \"DocCode\") values "
+        "(3000000001, 'ملف العقود', 4100, '01')");
+    ASSERT_NE(LogInManager(), nullptr);
+    TprmDBForm* form = OpenBrowser(4100);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ClassName(), "TArchiveBrowserForm");
+    EXPECT_NE(form->Caption().find("عقود الإيجار"), std::string::npos) << form->Caption();
+    form->New();
+    prmdbformtest::Drain();
+    ASSERT_EQ(form->DBState(), dbsNew);
+    Control<TCustomEdit>(*form, "NameEdit")->SetText("Contract.old");
+    form->Post();
+    prmdbformtest::Drain();
+    ASSERT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(Boxes.Boxer->Messages);
+    EXPECT_EQ(Sql("select coalesce(\"DocDepartment\", 0)::text || ':' || \"DocMuniment\"::text || ':' || "
+                  "coalesce(\"DocElement\", 0)::text from \"Documents\" where \"DocName\" = 'Contract.old'"),
+              "5:4100:0");
+
+    // Without a department of the user either, it stays none.
+    Run("update \"Users\" set \"ElmDepartment\" = null");
+    form->New();
+    prmdbformtest::Drain();
+    Control<TCustomEdit>(*form, "NameEdit")->SetText("محضر تسليم");
+    form->Post();
+    prmdbformtest::Drain();
+    EXPECT_EQ(Sql("select coalesce(\"DocDepartment\", 0)::text from \"Documents\" where \"DocName\" = 'محضر تسليم'"),
+              "0");
 }
 
 } // namespace
