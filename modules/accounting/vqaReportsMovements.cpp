@@ -113,8 +113,7 @@ std::string TMovementsData::GetFilterData(Integer vKind) const {
     if (name.empty()) return {};
     const TkvcField* field = DataCmd->Field(name);
     if (field == nullptr || field->GetIsNull()) return {};
-    if (vKind == mvkDate)
-        return std::to_string(static_cast<Int64>(std::floor(kvFields::ReadAsDateTime(field).Value)));
+    if (vKind == mvkDate) return std::to_string(static_cast<Int64>(std::floor(kvFields::ReadAsDateTime(field).Value)));
     return kvFields::ReadAsString(field);
 }
 
@@ -224,7 +223,8 @@ TvqaGather vqaReports::GatherItmMovementSQL(const TMovementsData& vMovements, Tv
             break;
         case mvkVoucher:
             gather.RegisterField("ItmMaster", false, alias);
-            gather.RegisterField(std::vector<TSQLName>{"VouMuniment", "VouJournal", "JurMunNumber", "VouDoc", "VouNote"});
+            gather.RegisterField(
+                std::vector<TSQLName>{"VouMuniment", "VouJournal", "JurMunNumber", "VouDoc", "VouNote"});
             break;
         case mvkCurrency:
             gather.RegisterField("ItmCur", false, alias);
@@ -248,8 +248,9 @@ TvqaGather vqaReports::GatherItmMovementSQL(const TMovementsData& vMovements, Tv
                 break;
             const std::string d = vqeClasses::DscField(number, data.Guid, true);
             gather.RegisterField(TSQLName(TSQLText::Trusted(d + ".\"DscdText\" " + d)));
-            std::string join = "left join \"viewDscData\" " + d + " on " + d + ".\"DscdGuid\" = " +
-                               prmSQL::SQLStr(data.Guid).str() + " and " + d + ".\"DscdID\" = " + idColumn;
+            std::string join = "left join \"viewDscData\" " + d + " on " + d +
+                               ".\"DscdGuid\" = " + prmSQL::SQLStr(data.Guid).str() + " and " + d +
+                               ".\"DscdID\" = " + idColumn;
             if (data.Guid == "VouItems") join += " and " + d + ".\"DscdNumber\" = \"ItmNumber\"";
             join += " and " + d + ".\"DscdDescriptor\" = " + std::to_string(number);
             gather.RegisterJoin(TSQLText::Trusted(join));
@@ -312,12 +313,21 @@ void TrepItmMovement::InitMovements() {
         if (id > highest && id < (Int64{1} << 20)) highest = id;
     FMovements.Init(static_cast<Integer>(mvkDescriptor + highest + 1));
     FMovements.DataCmd = DetailCMD();
-    const std::pair<Integer, const char*> names[] = {
-        {mvkDate, "ItmDate"},         {mvkAccount, "ItmAccount"},     {mvkAccGroup, "AgrID"},
-        {mvkAccParent, "AccParent"},  {mvkDealer, "ItmAccDealer"},    {mvkAccDealer, "AccDealer"},
-        {mvkRegion, "AccRegion"},     {mvkBranch, "ItmBranch"},       {mvkSubAccount, "ItmSubAccount"},
-        {mvkSbaParent, "SbaParent"},  {mvkAccOperating, "ItmAccOperating"}, {mvkUser, "ItmUser"},
-        {mvkVoucher, "ItmMaster"},    {mvkCurrency, "ItmCur"},        {mvkMunKind, "MunKind"}};
+    const std::pair<Integer, const char*> names[] = {{mvkDate, "ItmDate"},
+                                                     {mvkAccount, "ItmAccount"},
+                                                     {mvkAccGroup, "AgrID"},
+                                                     {mvkAccParent, "AccParent"},
+                                                     {mvkDealer, "ItmAccDealer"},
+                                                     {mvkAccDealer, "AccDealer"},
+                                                     {mvkRegion, "AccRegion"},
+                                                     {mvkBranch, "ItmBranch"},
+                                                     {mvkSubAccount, "ItmSubAccount"},
+                                                     {mvkSbaParent, "SbaParent"},
+                                                     {mvkAccOperating, "ItmAccOperating"},
+                                                     {mvkUser, "ItmUser"},
+                                                     {mvkVoucher, "ItmMaster"},
+                                                     {mvkCurrency, "ItmCur"},
+                                                     {mvkMunKind, "MunKind"}};
     for (const auto& [kind, name] : names)
         FMovements.FilterNames[static_cast<size_t>(kind)] = name;
     FMovements.FillMovementFilters(*this);
@@ -535,21 +545,23 @@ void TrepItmMovement::DoInitFilterLayouts(TpmrGroups* AGroups) {
     RegisterSbaLayout(AGroups, mvkSubAccount);
     using kvrClasses::LayoutClassOf;
     const TOnRequest filter = [this](TkvrCell* vCell) { RequestFilter(vCell); };
-    AGroups->CreateLayout("Filter", LayoutClassOf<TpmrDateTimeLayout>(), "cmfDate", filter, 0, mvkDate, nullptr, {},
-                          {}, "", "cmfDate");
+    AGroups->CreateLayout("Filter", LayoutClassOf<TpmrDateTimeLayout>(), "cmfDate", filter, 0, mvkDate, nullptr, {}, {},
+                          "", "cmfDate");
     const std::pair<const char*, Integer> kinds[] = {
-        {"cmfAccGroup", mvkAccGroup},   {"cmfAccParent", mvkAccParent}, {"cmfDealer", mvkDealer},
-        {"cmfAccDealer", mvkAccDealer}, {"cmfRegion", mvkRegion},       {"cmfBranch", mvkBranch},
-        {"cmfSbaParent", mvkSbaParent}, {"cmfAccOperating", mvkAccOperating}, {"cmfUser", mvkUser},
-        {"cmfID", mvkVoucher},          {"cmfCurrency", mvkCurrency}};
+        {"cmfAccGroup", mvkAccGroup},   {"cmfAccParent", mvkAccParent},
+        {"cmfDealer", mvkDealer},       {"cmfAccDealer", mvkAccDealer},
+        {"cmfRegion", mvkRegion},       {"cmfBranch", mvkBranch},
+        {"cmfSbaParent", mvkSbaParent}, {"cmfAccOperating", mvkAccOperating},
+        {"cmfUser", mvkUser},           {"cmfID", mvkVoucher},
+        {"cmfCurrency", mvkCurrency}};
     for (const auto& [name, kind] : kinds)
         AGroups->CreateLayout("Filter", LayoutClassOf<TpmrDataLayout>(), name, filter, 0, kind, nullptr, {}, {}, "",
                               name);
     const auto text = [&](const char* vName, std::function<std::string()> vValue) {
         AGroups->CreateLayout(
             "Filter", LayoutClassOf<TpmrTextLayout>(), vName,
-            [vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsString(vValue()); }, 0, 0, nullptr, {}, {},
-            "", vName);
+            [vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsString(vValue()); }, 0, 0, nullptr, {}, {}, "",
+            vName);
     };
     text("VouMuniment", [this] {
         const auto found = MunimentsArr().find(FVouMuniment);
@@ -652,8 +664,7 @@ void TrepItmMovement::DoInitLayouts(TpmrGroups* AGroups) {
 
 void TrepItmMovementHorizontal::Start() {
     TrepItmMovement::Start();
-    FValueArray.assign(static_cast<size_t>(std::max<Integer>(vqClasses::MunClasses()->MaxMunKinds(), 0)),
-                       Currency());
+    FValueArray.assign(static_cast<size_t>(std::max<Integer>(vqClasses::MunClasses()->MaxMunKinds(), 0)), Currency());
 }
 
 void TrepItmMovementHorizontal::DoInitMovements() {

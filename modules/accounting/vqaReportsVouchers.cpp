@@ -37,10 +37,6 @@ double VouRound4(double vValue) {
     return std::nearbyint(vValue * 10000.0) / 10000.0;
 }
 
-std::shared_ptr<IMiscParams> VouParamsRef(const TpmrCustomReport& vReport) {
-    return std::shared_ptr<IMiscParams>(std::shared_ptr<IMiscParams>(), vReport.Params());
-}
-
 } // namespace
 
 // ---- the voucher items ---------------------------------------------------------------------
@@ -91,12 +87,13 @@ TvqaGather TrepVouItems::MakeSQL() {
         if (TAccAgent* agent = vqaClasses::AccAgent()) reportCur = agent->BaseCur().ID;
     TvqaGather gather("VouItems");
     gather.RegisterWithStatement(TSQLText("\"CurCTE\" as (select * from fnCurHistory())"));
-    gather.RegisterField(std::vector<TSQLName>{"SesUser", "VouID", "JurMuniment", "JurMunNumber", "JurRefID", "JurDate"});
+    gather.RegisterField(
+        std::vector<TSQLName>{"SesUser", "VouID", "JurMuniment", "JurMunNumber", "JurRefID", "JurDate"});
     gather.RegisterField(std::vector<TSQLName>{
-        "VouJournal", "VouRefID", "VouDate", "VouNote", "VouDoc", "VouIsHold", "VouCreateDate", "VouDebit",
-        "VouCredit", "VouAccount", "ItmMaster", "ItmNumber", "ItmCurDebit", "ItmCurCredit", "ItmAccount", "ItmBranch",
-        "ItmSubAccount", "ItmAccDealer", "ItmMuniment", "ItmDate", "ItmCur", "ItmEqu", "ItmDebit", "ItmCredit",
-        "ItmNote", "ItmDoc"});
+        "VouJournal", "VouRefID",  "VouDate",       "VouNote",      "VouDoc",      "VouIsHold",   "VouCreateDate",
+        "VouDebit",   "VouCredit", "VouAccount",    "ItmMaster",    "ItmNumber",   "ItmCurDebit", "ItmCurCredit",
+        "ItmAccount", "ItmBranch", "ItmSubAccount", "ItmAccDealer", "ItmMuniment", "ItmDate",     "ItmCur",
+        "ItmEqu",     "ItmDebit",  "ItmCredit",     "ItmNote",      "ItmDoc"});
     gather.RegisterField(TSQLName(TSQLText("fc.\"Equ\"")), false, "CrhFromEqu");
     gather.RegisterField(TSQLName(TSQLText("tc.\"Equ\"")), false, "CrhToEqu");
     ApplyParams(gather);
@@ -165,8 +162,8 @@ void TrepVouItems::DetailFetch(TkvrFetch& Fetch) {
     BindLine();
     Fetch.ID = Int64Of("ItmMaster");
     const Integer kind = IntOf("ItmMuniment");
-    pmrClasses::FillRowData(Fetch.Data, kind, Int64Of("VouJournal"), 0, IntOf("ItmNumber"), clNone,
-                            GetMunColor(kind), prmBreakDetails);
+    pmrClasses::FillRowData(Fetch.Data, kind, Int64Of("VouJournal"), 0, IntOf("ItmNumber"), clNone, GetMunColor(kind),
+                            prmBreakDetails);
     if (Fetch.Data != nullptr) {
         if (const Int64 ref = Int64Of("VouRefID"); ref != 0) Fetch.Data->SetPair("RefID", ref);
         if (kind != 0) Fetch.Data->SetPair("RefMun", static_cast<Int64>(kind));
@@ -396,10 +393,11 @@ void TrepVouPrint::DoGatherSQL(TvqaGather& vGather) {
     if (agent == nullptr) return;
     const std::string visible = vqaClasses::AccArrayAgg(*agent, 0, 0, 0, 0, 0, false, false);
     if (rtl::Trim(visible).empty()) return;
-    vGather.FilterCustom(TSQLText("not exists (select 1 from \"VouItems\" h where h.\"ItmMaster\" = "
-                                  "\"VouItems\".\"ItmMaster\" and h.\"ItmAccount\" is not null and not h.\"ItmAccount\" "
-                                  "= any(") +
-                         vGather.BindIntArray(vqaClasses::ReadIntArray(visible, "accounts")) + "))");
+    vGather.FilterCustom(
+        TSQLText("not exists (select 1 from \"VouItems\" h where h.\"ItmMaster\" = "
+                 "\"VouItems\".\"ItmMaster\" and h.\"ItmAccount\" is not null and not h.\"ItmAccount\" "
+                 "= any(") +
+        vGather.BindIntArray(vqaClasses::ReadIntArray(visible, "accounts")) + "))");
 }
 
 void TrepVouPrint::HeaderDetailFetch(TkvrFetch& Fetch) {

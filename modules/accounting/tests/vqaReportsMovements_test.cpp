@@ -41,9 +41,8 @@ protected:
     }
     // Every show option on, with more parameters.
     static TmvParams ShowAll(TmvParams vMore = {}) {
-        TmvParams params = {{"ShowZero", TValue::From(true)},
-                            {"ShowDebit", TValue::From(true)},
-                            {"ShowCredit", TValue::From(true)}};
+        TmvParams params = {
+            {"ShowZero", TValue::From(true)}, {"ShowDebit", TValue::From(true)}, {"ShowCredit", TValue::From(true)}};
         params.insert(params.end(), vMore.begin(), vMore.end());
         return params;
     }
@@ -122,8 +121,8 @@ TEST_F(vqaReportsMovementsTest, TheDesignMakesEachKindActiveOnceWithTheFirstHead
     EXPECT_EQ(Occurrences(sql, "\"ItmAccount\" \"ItmAccount\""), 1u) << sql;
 
     // No filter cell in the header: no master filter, one block to the end.
-    const std::vector<std::string> rows = Run(ShowAll({{"Account", TValue::From(Integer(11))}}), {"Total"},
-                                              {"cmfCurrency", "Balance"}, &report);
+    const std::vector<std::string> rows =
+        Run(ShowAll({{"Account", TValue::From(Integer(11))}}), {"Total"}, {"cmfCurrency", "Balance"}, &report);
     EXPECT_EQ(report->Movements().MasterFilter, 0);
     EXPECT_EQ(rows, (std::vector<std::string>{"H 1230", "ليرة 1230", "دولار -375"}));
 }
@@ -133,7 +132,8 @@ TEST_F(vqaReportsMovementsTest, DescriptorGroupAndSortJoins) {
          "(41, 'مركز الكلفة', 0, 'Text', '{VouItems}'), (42, 'التصنيف', 0, 'Text', '{Accounts}')");
     Exec("insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
          "\"DscdValue\") values ('VouItems', 0, " +
-         VouID(3) + ", 1, 41, 'فرع الرياض'), ('VouItems', 0, " + VouID(3) + ", 2, 41, 'فرع جدة'), ('Accounts', 0, 11, "
+         VouID(3) + ", 1, 41, 'فرع الرياض'), ('VouItems', 0, " + VouID(3) +
+         ", 2, 41, 'فرع جدة'), ('Accounts', 0, 11, "
          "0, 42, 'عميل مميز')");
     Exec("insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgTable\", \"EmgItems\") values (31, 'كبار العملاء', "
          "'Accounts', '{11,12}'), (32, 'عملاء الجملة', 'Accounts', '{11,20}')");
@@ -185,19 +185,18 @@ TEST_F(vqaReportsMovementsTest, ABlockPerAccountAndARowPerMonth) {
     const std::vector<std::string> rows =
         Run(ShowAll({{"Period", TValue::From(Integer(2))}}), {"AccCode"},
             {"cmfDate", "Balance", "DetailTotal", "Total", "AccCurBalance", "AccBalance", "CurTotal"});
-    const std::vector<std::string> expected = {
-        "H 11",
-        "2025-03-01 00:00:00 1000 1000 1000 1000 855 ",
-        "2025-11-01 00:00:00 -375 625 625 625 855 ",
-        "2026-02-01 00:00:00 200 825 825 825 855 ",
-        "2026-04-01 00:00:00 20 845 845 845 855 ",
-        "2026-06-01 00:00:00 10 855 855 855 855 ",
-        "H 2",
-        "2025-03-01 00:00:00 -1000 -1000 -145 -1000 -855 ",
-        "2025-11-01 00:00:00 375 -625 230 -625 -855 ",
-        "2026-02-01 00:00:00 -200 -825 30 -825 -855 ",
-        "2026-04-01 00:00:00 -20 -845 10 -845 -855 ",
-        "2026-06-01 00:00:00 -10 -855 0 -855 -855 "};
+    const std::vector<std::string> expected = {"H 11",
+                                               "2025-03-01 00:00:00 1000 1000 1000 1000 855 ",
+                                               "2025-11-01 00:00:00 -375 625 625 625 855 ",
+                                               "2026-02-01 00:00:00 200 825 825 825 855 ",
+                                               "2026-04-01 00:00:00 20 845 845 845 855 ",
+                                               "2026-06-01 00:00:00 10 855 855 855 855 ",
+                                               "H 2",
+                                               "2025-03-01 00:00:00 -1000 -1000 -145 -1000 -855 ",
+                                               "2025-11-01 00:00:00 375 -625 230 -625 -855 ",
+                                               "2026-02-01 00:00:00 -200 -825 30 -825 -855 ",
+                                               "2026-04-01 00:00:00 -20 -845 10 -845 -855 ",
+                                               "2026-06-01 00:00:00 -10 -855 0 -855 -855 "};
     EXPECT_EQ(rows, expected);
 }
 
@@ -210,15 +209,17 @@ TEST_F(vqaReportsMovementsTest, ShowOptionsAndARejectedFirstRow) {
     TmvParams debits = month;
     debits.emplace_back("ShowDebit", TValue::From(true));
     EXPECT_EQ(Run(debits, {"AccCode"}, {"cmfDate", "Balance"}),
-              (std::vector<std::string>{"H 11", "2025-03-01 00:00:00 1000", "2026-02-01 00:00:00 200", "2026-04-01 00:00:00 20", "2026-06-01 00:00:00 10",
-                                        "H 2", "2025-11-01 00:00:00 375"}));
+              (std::vector<std::string>{"H 11", "2025-03-01 00:00:00 1000", "2026-02-01 00:00:00 200",
+                                        "2026-04-01 00:00:00 20", "2026-06-01 00:00:00 10", "H 2",
+                                        "2025-11-01 00:00:00 375"}));
 }
 
 TEST_F(vqaReportsMovementsTest, CurrencyTotalsNeedTheCurrencyCellAndVouchersOpenTheirRows) {
     ASSERT_NE(LogIn(), nullptr);
     std::unique_ptr<TrepItmMovement> report;
-    EXPECT_EQ(Run(ShowAll({{"Account", TValue::From(Integer(11))}}), {"AccCode"}, {"cmfCurrency", "CurTotal", "CurBalance"}),
-              (std::vector<std::string>{"H 11", "ليرة 1230 1230", "دولار -100 -100"}));
+    EXPECT_EQ(
+        Run(ShowAll({{"Account", TValue::From(Integer(11))}}), {"AccCode"}, {"cmfCurrency", "CurTotal", "CurBalance"}),
+        (std::vector<std::string>{"H 11", "ليرة 1230 1230", "دولار -100 -100"}));
     auto voucher = rtl::New<TrepItmMovement>(Params(ShowAll({{"Account", TValue::From(Integer(11))}})));
     kvtest::TReportRunner runner(*voucher);
     runner.Show("Detail", {"cmfID", "VouMunNumber", "Balance"});
@@ -250,10 +251,9 @@ TEST_F(vqaReportsMovementsTest, TheHorizontalReportGivesAColumnPerRegisteredKind
     const TKeyRec cash = vqClasses::MunClasses()->GetMunKinds(3);
     ASSERT_FALSE(general.Name.empty());
     std::unique_ptr<TrepItmMovementHorizontal> report;
-    const std::vector<std::string> rows =
-        Run<TrepItmMovementHorizontal>(ShowAll({{"Period", TValue::From(Integer(2))}, {"Account", TValue::From(Integer(11))}}),
-                                       {"AccCode"}, {"cmfDate", general.Name, cash.Name, "Balance", "DetailTotal"},
-                                       &report);
+    const std::vector<std::string> rows = Run<TrepItmMovementHorizontal>(
+        ShowAll({{"Period", TValue::From(Integer(2))}, {"Account", TValue::From(Integer(11))}}), {"AccCode"},
+        {"cmfDate", general.Name, cash.Name, "Balance", "DetailTotal"}, &report);
     // April's voucher of each kind is one row; June's kind has no column.
     const std::vector<std::string> expected = {"H 11",
                                                "2025-03-01 00:00:00 1000 0 1000 1000",

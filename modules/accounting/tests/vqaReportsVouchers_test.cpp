@@ -126,13 +126,14 @@ TEST_F(vqaReportsVouchersTest, TheAccountStatementPrintsABlockPerAccountWithTheR
     const kvtest::TReportDump dump = runner.Run();
     std::vector<std::string> rows;
     for (const kvtest::TReportDumpRow* row : dump.Of({"HeaderDetail", "Detail"}))
-        rows.push_back(row->Section == "HeaderDetail" ? "H " + row->Cell("AccCode")
-                                                      : row->Cell("VouID").substr(8) + " " + row->Cell("ItmAccBalance"));
+        rows.push_back(row->Section == "HeaderDetail"
+                           ? "H " + row->Cell("AccCode")
+                           : row->Cell("VouID").substr(8) + " " + row->Cell("ItmAccBalance"));
     // The balance runs on from one account into the next; the single line
     // of account 12 is a block of one row.
-    const std::vector<std::string> expected = {
-        "H 11",  "01 1000", "02 625", "03 745",  "03 825", "04 875", "05 845", "06 855", "H 12", "07 860", "H 2",
-        "01 -140", "02 235", "03 35", "04 -15", "05 15",  "06 5",   "07 0"};
+    const std::vector<std::string> expected = {"H 11",   "01 1000", "02 625", "03 745", "03 825", "04 875",
+                                               "05 845", "06 855",  "H 12",   "07 860", "H 2",    "01 -140",
+                                               "02 235", "03 35",   "04 -15", "05 15",  "06 5",   "07 0"};
     EXPECT_EQ(rows, expected);
 }
 
@@ -152,8 +153,7 @@ TEST_F(vqaReportsVouchersTest, ThePrintGivesABlockPerVoucherWithoutItsAutomaticL
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Range);
-        auto report =
-            rtl::New<TrepVouPrint>(prmClasses::MakeParams({"VouID"}, {TValue::From(std::string(c.Range))}));
+        auto report = rtl::New<TrepVouPrint>(prmClasses::MakeParams({"VouID"}, {TValue::From(std::string(c.Range))}));
         kvtest::TReportRunner runner(*report);
         runner.Show("HeaderDetail", {"VouID"});
         runner.Show("Detail", {"AccCode", "ItmDebit", "ItmCredit"});
