@@ -40,7 +40,6 @@
 
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,10 +55,6 @@ struct TAgnWalkCase {
     const char* Tasks;
     const char* Card;
 };
-
-void PrintTo(const TAgnWalkCase& vCase, std::ostream* vOut) {
-    *vOut << vCase.Suffix;
-}
 
 // Lets the loop run: posted events, queued calls and the idle step (the forms' start-up).
 void AgnWalkSettle() {
