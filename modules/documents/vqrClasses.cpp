@@ -3,6 +3,7 @@
 // the agent in vqrClassesAgent.cpp).
 
 #include "modules/documents/vqrClasses.h"
+#include "modules/documents/vqrDBCtrlsFilters.h"
 #include "modules/documents/vqrUtils.h"
 
 #include "core/model/vqeClasses.h"
@@ -181,8 +182,9 @@ namespace {
 
 // The log-in seed in the process-wide list and as the recent list's
 // ConnectSeed, both taken back when the library is unloaded; the documents'
-// descriptor classes, the archives document kind and the attachments' text
-// extractors. Unloading frees the archive managers, then the import wizards.
+// descriptor classes, the archives document kind, the attachments' text
+// extractors, the documents import and the workflow reports' filter kinds.
+// Unloading frees the archive managers, then the import wizards.
 struct TDocvaultRegistrar {
     TDocvaultRegistrar() {
         // The registries made first outlive this registrar, whose destructor empties them.
@@ -198,6 +200,9 @@ struct TDocvaultRegistrar {
         vqeMuniments::RegisterMuniment<TArchivesMuniment>();
         // ---- the attachments' text extractors ----
         vqrUtils::RegisterIndexers();
+        // ---- the documents import and the workflow reports' filter kinds (ids 25 to 28) ----
+        vqrClasses::RegisterParsers();
+        vqrDBCtrls::RegisterWorkflowFilters();
     }
     ~TDocvaultRegistrar() {
         vqrUtils::UnregisterIndexers();

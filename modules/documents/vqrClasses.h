@@ -287,3 +287,4 @@ template <std::derived_from<TCustomArchiveManageItem> T> void RegisterArchiveMan
 
 #include "modules/documents/vqrClassesAgent.h"
 #include "modules/documents/vqrClassesRoutes.h"
+#include "modules/documents/vqrClassesParsers.h"

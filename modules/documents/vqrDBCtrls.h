@@ -324,3 +324,5 @@ private:
 
 // The workflow controls and the state-management forms' registry.
 #include "modules/documents/vqrDBCtrlsWorkflow.h"
+// The workflow reports' filter kinds.
+#include "modules/documents/vqrDBCtrlsFilters.h"

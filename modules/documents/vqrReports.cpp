@@ -69,3 +69,117 @@ void TvqrDetailReport::InitCache() {
     TvqrReport::InitCache();
     TvqeReport::InitCacheArrays(TvqeCacheItems{cciDescriptors});
 }
+
+// ---- bound values and the detail command ----------------------------------------------------
+
+void TvqrReport::ClearBinds() {
+    FBindTexts.clear();
+    FBindDates.clear();
+}
+
+void TvqrReport::BindText(const std::string& vName, const std::string& vValue) {
+    FBindTexts.emplace_back(vName, vValue);
+}
+
+void TvqrReport::BindDate(const std::string& vName, TDateTime vValue) {
+    FBindDates.emplace_back(vName, vValue);
+}
+
+void TvqrReport::BindParams(TkvcSQLCommand& vCommand) const {
+    for (const auto& [name, value] : FBindTexts)
+        if (TkvcParam* param = vCommand.Param(name)) kvFields::WriteAsString(param, value);
+    for (const auto& [name, value] : FBindDates)
+        if (TkvcParam* param = vCommand.Param(name)) kvFields::WriteAsDateTime(param, value);
+}
+
+namespace {
+
+// A like pattern finding vValue anywhere: its own wild cards and the escape
+// character are escaped.
+std::string vqrReportsContains(const std::string& vValue) {
+    std::string pattern = "%";
+    for (const char c : vValue) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "%";
+}
+
+} // namespace
+
+void TvqrReport::FilterContains(TSQLGather& vGather, const std::string& vExpression, const std::string& vName,
+                                const std::string& vValue) {
+    if (vValue.empty()) return;
+    vGather.FilterCustom(TSQLText::Trusted(vExpression + " like ?" + vName));
+    BindText(vName, vqrReportsContains(vValue));
+}
+
+void TvqrReport::FilterWords(TSQLGather& vGather, const std::string& vExpression, const std::string& vName,
+                             const std::string& vValue) {
+    Integer index = 0;
+    std::string word;
+    const auto flush = [&] {
+        if (word.empty()) return;
+        FilterContains(vGather, vExpression, vName + std::to_string(index++), word);
+        word.clear();
+    };
+    for (const char c : vValue) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            flush();
+        else
+            word += c;
+    }
+    flush();
+}
+
+bool TvqrReport::DesignShows(const std::string& vName) const {
+    // The sections' design cells as they stand now, also when edited since the design was loaded.
+    TkvrLayoutList layouts;
+    if (Sections() != nullptr) Sections()->EnumLayouts(layouts);
+    for (Integer i = 0; i < layouts.Count(); ++i)
+        if (rtl::SameText(layouts.Items(i)->Name(), vName)) return true;
+    return false;
+}
+
+bool TvqrReport::DesignShowsDescriptor(Integer vID, const std::string& vGuid) const {
+    TkvrLayoutList layouts;
+    if (Sections() != nullptr) Sections()->EnumLayouts(layouts);
+    return layouts.FindLayout(vID, vGuid) != nullptr;
+}
+
+bool TvqrReport::DetailNext(TkvrFetch& Fetch) {
+    TkvcSQLCommand* command = DetailCMD();
+    if (command == nullptr || !command->Executed() || command->Fields() == nullptr) {
+        Fetch.AcceptMode = acmEof;
+        return false;
+    }
+    if (!Fetch.IsFirst()) command->Next();
+    if (command->Done()) {
+        Fetch.AcceptMode = acmEof;
+        return false;
+    }
+    return true;
+}
+
+const TkvCustomField* TvqrReport::DetailField(const std::string& vName) const {
+    TkvcSQLCommand* command = DetailCMD();
+    if (command == nullptr || command->Fields() == nullptr) return nullptr;
+    return command->Fields()->Field(vName);
+}
+
+TOnRequest TvqrReport::DescriptorRequest(const std::string& vGuid) {
+    return [this, vGuid](TkvrCell* Cell) {
+        const TkvrLayout* layout = Cell != nullptr ? Cell->Layout() : nullptr;
+        if (layout == nullptr || layout->Guid() != vGuid) return;
+        const TkvCustomField* field = DetailField(vqeClasses::DscField(layout->Number(), vGuid, false));
+        if (field != nullptr && !field->GetIsNull()) Cell->SetAsString(kvFields::ReadAsString(field));
+    };
+}
+
+void TvqrReport::ExecuteDetail(const std::string& vSQL) {
+    TkvcSQLCommand* command = DetailCMD();
+    if (command == nullptr || vSQL.empty()) return;
+    command->SetSQLText(vSQL);
+    BindParams(*command);
+    (void)command->Execute(true);
+}

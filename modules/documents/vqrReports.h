@@ -11,7 +11,12 @@
 
 #include "platform/rtl/rtlSet.h"
 
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
+
+class TkvCustomField;
 
 // The documents caches a report may load; a flag's value is 1 << ordinal.
 enum TvqrCacheItem : int { cciDocTypes, cciArcStages, cciAcsSigns };
@@ -57,7 +62,40 @@ protected:
     // else asked on the report's transaction; false without either.
     bool LookupDocIsBook(Int64 vID);
 
+    // --- the values a statement names as parameters, bound by BindParams
+    // Forgets the values of the last statement.
+    void ClearBinds();
+    void BindText(const std::string& vName, const std::string& vValue);
+    void BindDate(const std::string& vName, TDateTime vValue);
+    // Writes every value into the command's parameter of that name.
+    void BindParams(TkvcSQLCommand& vCommand) const;
+    // The detail command gets vSQL, the bound values, and is executed.
+    void ExecuteDetail(const std::string& vSQL);
+    // vExpression contains vValue anywhere (its wild cards taken as plain
+    // characters), bound as ?vName; nothing for an empty value.
+    void FilterContains(TSQLGather& vGather, const std::string& vExpression, const std::string& vName,
+                        const std::string& vValue);
+    // vExpression contains every blank-separated word of vValue, each bound
+    // as ?vName0, ?vName1 ...; nothing for a value without words.
+    void FilterWords(TSQLGather& vGather, const std::string& vExpression, const std::string& vName,
+                     const std::string& vValue);
+    // Whether a cell of the design shows the layout of that name.
+    bool DesignShows(const std::string& vName) const;
+    // Whether a cell of the design shows the descriptor layout (id, family).
+    bool DesignShowsDescriptor(Integer vID, const std::string& vGuid) const;
+    // Moves the detail command to its next row (after the first fetch);
+    // whether it stands on a row. End of data otherwise.
+    bool DetailNext(TkvrFetch& Fetch);
+    // The detail command's field of that name (case ignored); nullptr
+    // before a result or when the result lacks it.
+    const TkvCustomField* DetailField(const std::string& vName) const;
+    // The request of a descriptor layout of family vGuid: the detail
+    // command's field DscField(id, vGuid); cells of other families stay empty.
+    TOnRequest DescriptorRequest(const std::string& vGuid);
+
 private:
+    std::vector<std::pair<std::string, std::string>> FBindTexts;
+    std::vector<std::pair<std::string, TDateTime>> FBindDates;
     TKeyArray FArcStagesArr;
     TKeyArray FAcsSignsArr;
     bool FDocTypesCached = false;
@@ -74,3 +112,5 @@ protected:
     // The base's caches, then the descriptors.
     void InitCache() override;
 };
+
+#include "modules/documents/vqrReportsDocuments.h"

@@ -1,0 +1,170 @@
+// The documents import on a firm database of the test PostgreSQL, run on the
+// logged-in user's session with the documents agent open: documents found by
+// code or by name within the target kind and the user's sight, updated or
+// made, their descriptor values numbered and typed, a failing line rolling
+// the whole file back, and the imported values shown by the documents
+// descriptor grid.
+#include "modules/documents/vqrClasses.h"
+#include "modules/documents/vqrGrids.h"
+
+#include "core/model/tests/vqeFirmDatabase.h"
+#include "core/screens/tests/vqeScreensTesting.h"
+
+#include "framework/engines/prmEnginesParsers.h"
+#include "framework/engines/tests/prmTestBoxer.h"
+#include "framework/objects/prmClasses.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TDocParserTestAgent : public TvqrAgent {
+public:
+    using TvqrAgent::TvqrAgent;
+    std::string ClassName() const override { return "TDocParserTestAgent"; }
+};
+
+class TDocParserTest : public vqetest::TScreensTest {
+protected:
+    void SetUp() override {
+        vqetest::TScreensTest::SetUp();
+        if (IsSkipped()) return;
+        RegisterAgents<TDocParserTestAgent>("TDocParserTestAgent");
+        prmClasses::MsgBox()->SetMsgBoxer(Boxes);
+        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\") values (7, 'المراسلات', 0), "
+            "(8, 'العقود', 0)");
+        Run("insert into \"Levels\" (\"LvlID\", \"LvlName\", \"LvlNumber\") values (61, 'عام', 1), (62, 'سري', 9)");
+        Run("insert into \"DocTypes\" (\"ElmID\", \"ElmName\") values (30, 'محضر')");
+        // Two letters of kind 7 (one at version 2), a contract of kind 8 with
+        // the first letter's code, and a secret letter.
+        Run("insert into \"Documents\" (\"DocID\", \"DocName\", \"DocCode\", \"DocParent\", \"DocMuniment\", "
+            "\"DocType\", \"DocVersion\", \"DocLevel\") values "
+            "(5000000001, 'خطاب الوزارة', 'A-1', 0, 7, 30, 2, null), "
+            "(5000000002, 'خطاب البلدية', 'A-2', 0, 7, null, 0, null), "
+            "(5000000003, 'عقد التوريد', 'A-1', 0, 8, null, 0, null), "
+            "(5000000004, 'خطاب سري', 'S-1', 0, 7, null, 0, 62)");
+        Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscCode\", \"DscType\", \"DscTypeName\", "
+            "\"DscSubTypeName\", \"DscIndex\", \"DscGuids\") values "
+            "(21, 'رقم الوارد', 'N', 0, 'Text', '', 1, '{Archives}'), "
+            "(22, 'عاجل', 'U', 1, 'Boolean', '', 2, '{Archives}'), "
+            "(23, 'المبلغ', 'M', 2, 'Currency', '', 3, '{Archives}'), "
+            "(24, 'رقم الحساب', 'C', 0, 'Text', '', 4, '{Elements}')");
+        // The first letter's number at its current version, stored as the second value.
+        Run("insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+            "\"DscdValue\") values ('Documents', 2, 5000000001, 5, 21, 'و-1'), "
+            "('Documents', 1, 5000000001, 0, 21, 'قديم')");
+        Clerk = AddUser("clerk", {}, ", \"ElmLevel\", \"UsrLevelLimited\"", ", 61, true");
+    }
+    void TearDown() override {
+        prmClasses::FinalizeMsgBox();
+        vqetest::TScreensTest::TearDown();
+    }
+    std::unique_ptr<TprmCustomParser> Parser(const std::vector<std::string>& vFields) {
+        std::unique_ptr<TprmCustomParser> parser = prmEngines::ParserClasses()->CreateParser(1);
+        EXPECT_NE(parser, nullptr);
+        if (parser == nullptr) return parser;
+        parser->SetDelimiter(u';');
+        for (const std::string& name : vFields)
+            parser->RegisterItem(name)->SetField(parser->Fields().Find(name));
+        parser->Params()->GetParam("Muniment")->SetAsInteger(7);
+        return parser;
+    }
+    static void Import(TprmCustomParser& vParser, const std::string& vText) {
+        vParser.Process(vText.data(), static_cast<Int64>(vText.size()), 65001);
+    }
+    std::string Values(const std::string& vID) {
+        return Sql("select coalesce(string_agg(\"DscdVersion\" || ':' || \"DscdNumber\" || ':' || \"DscdDescriptor\" "
+                   "|| '=' || \"DscdValue\", ' ' order by \"DscdVersion\", \"DscdNumber\"), '') from \"DscData\" "
+                   "where \"DscdGuid\" = 'Documents' and \"DscdID\" = " +
+                   vID);
+    }
+
+    std::shared_ptr<prmtest::TRecordingBoxer> Boxes = std::make_shared<prmtest::TRecordingBoxer>();
+    Integer Clerk = 0;
+};
+
+} // namespace
+
+TEST_F(TDocParserTest, TheParserIsKindOneWithTheArchivesDescriptors) {
+    ASSERT_NE(LogInManager(), nullptr);
+    std::unique_ptr<TprmCustomParser> parser = prmEngines::ParserClasses()->CreateParser(1);
+    ASSERT_NE(parser, nullptr);
+    EXPECT_EQ(parser->ClassName(), "TDocumentsParser");
+    std::vector<std::string> fields;
+    for (Integer i = 1; i < parser->Fields().Count(); ++i) {
+        const TprmParserField* field = parser->Fields().Items(i);
+        fields.push_back(field->Name() + ":" + std::to_string(field->ID()) + ":" + std::to_string(field->Tag()) + ":" +
+                         (field->ID() != 0 ? field->Caption() : std::string()));
+    }
+    EXPECT_EQ(fields, (std::vector<std::string>{"DocName:0:1:", "DocCode:0:1:", "Dsc21:21:2:رقم الوارد",
+                                                "Dsc22:22:2:عاجل", "Dsc23:23:2:المبلغ"}))
+        << "an elements' descriptor is not offered";
+}
+
+TEST_F(TDocParserTest, ACodeLayoutFindsByCodeInTheTargetKindAndMakesTheRest) {
+    ASSERT_NE(LogInManager(), nullptr);
+    std::unique_ptr<TprmCustomParser> parser = Parser({"DocCode", "DocName", "Dsc21", "Dsc22", "Dsc23"});
+    parser->Params()->GetParam("Document")->SetAsInt64(5000000002);
+    parser->Params()->GetParam("Element")->SetAsInteger(0);
+    parser->Params()->GetParam("DocType")->SetAsInteger(0);
+    Import(*parser, "A-1;خطاب الوزارة المعدل;و-2;نعم;1250.5\n"
+                    "B-7;خطاب جديد;و-3;true;0\n");
+    EXPECT_FALSE(vqeSession()->Transaction()->Active()) << "committed";
+
+    EXPECT_EQ(Sql("select \"DocName\" || '|' || \"DocMuniment\" || '|' || \"DocType\" || '|' || \"DocParent\" from "
+                  "\"Documents\" where \"DocID\" = 5000000001"),
+              "خطاب الوزارة المعدل|7|30|0")
+        << "found by its code in the kind, its kind, type and parent left as they were";
+    EXPECT_EQ(Sql("select \"DocName\" from \"Documents\" where \"DocID\" = 5000000003"), "عقد التوريد")
+        << "the contract of another kind with the same code is left alone";
+    EXPECT_EQ(Values("5000000001"), "1:0:21=قديم 2:3:22=false 2:4:23=1250.5 2:5:21=و-2")
+        << "the stored value keeps its number, new ones take their column's, at the current version";
+    const std::string made = Sql("select \"DocID\" from \"Documents\" where \"DocCode\" = 'B-7'");
+    EXPECT_EQ(Sql("select concat_ws('|', \"DocName\", \"DocMuniment\", \"DocParent\", coalesce(\"DocType\"::text, "
+                  "'null'), coalesce(\"DocElement\"::text, 'null')) from \"Documents\" where \"DocID\" = " +
+                  made),
+              "خطاب جديد|7|5000000002|null|null")
+        << "a new document in the target kind under the parent; type 0 is none";
+    EXPECT_EQ(Values(made), "0:2:21=و-3 0:3:22=true 0:4:23=0") << "numbered by layout position; \"true\" is true";
+
+    // The descriptor grid of the documents shows what came in.
+    auto grid = rtl::New<TvqrDocDescriptorsGrid>();
+    grid->ReadGrid(5000000001, prmClasses::MakeParams());
+    std::vector<std::string> shown;
+    for (const TvqeDscValueRow& row : grid->ValueRows())
+        shown.push_back(std::to_string(row.Descriptor) + "=" + row.Text);
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "21=و-2"), shown.end());
+}
+
+TEST_F(TDocParserTest, ANameLayoutFindsByNameAndASecretDocumentIsNotOverwritten) {
+    ASSERT_NE(LogIn("clerk"), nullptr);
+    std::unique_ptr<TprmCustomParser> parser = Parser({"DocName", "Dsc21"});
+    Import(*parser, "خطاب البلدية;و-9\nخطاب سري;و-10\n");
+    EXPECT_EQ(Values("5000000002"), "0:1:21=و-9") << "found by name";
+    EXPECT_EQ(Values("5000000004"), "") << "the secret letter is out of the clerk's sight";
+    EXPECT_EQ(Sql("select count(*) from \"Documents\" where \"DocName\" = 'خطاب سري'"), "2")
+        << "a document of that name was made in his sight instead";
+}
+
+TEST_F(TDocParserTest, AFailingLineRollsTheFileBackAndNoKeyColumnRunsNothing) {
+    ASSERT_NE(LogInManager(), nullptr);
+    const std::string before = Sql("select count(*) from \"Documents\"");
+    {
+        // A code past the column's length fails the second line.
+        std::unique_ptr<TprmCustomParser> parser = Parser({"DocCode", "DocName"});
+        EXPECT_ANY_THROW(Import(*parser, "C-1;خطاب أول\n" + std::string(100, 'C') + ";خطاب ثان\n"));
+        EXPECT_FALSE(vqeSession()->Transaction()->Active());
+        EXPECT_EQ(Sql("select count(*) from \"Documents\""), before) << "the first line is rolled back too";
+    }
+    std::unique_ptr<TprmCustomParser> parser = Parser({"Dsc21"});
+    Import(*parser, "و-1\n");
+    EXPECT_FALSE(vqeSession()->Transaction()->Active()) << "nothing started";
+    EXPECT_EQ(Sql("select count(*) from \"DscData\""), "2");
+}
