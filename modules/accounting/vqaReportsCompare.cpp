@@ -24,15 +24,17 @@ const char* const vqarCompareValues[] = {
     "select \"CurID\", \"CurName\" from \"Currencies\"",
 };
 
-constexpr TColor vqarCompareBookColor = 0xEEEEEE;
+constexpr TColor vqarColumnsBookColor = 0xEEEEEE;
 
 } // namespace
 
-std::string TrepAccBalanceCompare::FilterFieldOf(Integer vFilter) {
+// ---------------------------------------------------------------- the columns
+
+std::string TrepAccColumnsReport::FilterFieldOf(Integer vFilter) {
     return vFilter >= bfMuniment && vFilter <= bfCurrency ? vqarCompareFields[vFilter] : std::string();
 }
 
-void TrepAccBalanceCompare::DoGatherReportParams() {
+void TrepAccColumnsReport::DoGatherReportParams() {
     TCustomVoucherReport::DoGatherReportParams();
     SetParam("ShowBooks", prmShowBooks, false);
     SetParam("ShowEmpty", prmShowEmpty, false);
@@ -41,27 +43,26 @@ void TrepAccBalanceCompare::DoGatherReportParams() {
     SetParam("ShowCredit", prmShowCredit, false);
     SetParam("AccLevel", prmAccLevel);
     SetParam("FilterID", FilterID);
-    SetParam("ShowDebitCredit", ShowDebitCredit, false);
     prmIDs.clear();
     SetParam("IDs", prmIDs);
 }
 
-Integer TrepAccBalanceCompare::KeyToIndex(Int64 vID) const {
+Integer TrepAccColumnsReport::KeyToIndex(Int64 vID) const {
     const auto found = FPicked.find(vID);
     return found != FPicked.end() ? found->second : -1;
 }
 
-Int64 TrepAccBalanceCompare::IndexToKey(Integer vColumn) const {
+Int64 TrepAccColumnsReport::IndexToKey(Integer vColumn) const {
     return vColumn >= 0 && vColumn < ColumnCount() ? FColumns[static_cast<size_t>(vColumn)] : 0;
 }
 
-std::string TrepAccBalanceCompare::KeyName(Int64 vID) const {
+std::string TrepAccColumnsReport::KeyName(Int64 vID) const {
     if (vID == 0) return prmLangs::_("بدون");
     const auto found = FKeyNames.find(vID);
     return found != FKeyNames.end() ? found->second : std::to_string(vID);
 }
 
-void TrepAccBalanceCompare::InitKeyArray() {
+void TrepAccColumnsReport::InitKeyArray() {
     FKeyNames.clear();
     FColumns.clear();
     FPicked.clear();
@@ -81,7 +82,25 @@ void TrepAccBalanceCompare::InitKeyArray() {
     }
 }
 
-TvqaGather TrepAccBalanceCompare::MakeSQL() {
+void TrepAccColumnsReport::CheckFilter() {
+    FIndex = nullptr;
+    FFilled = false;
+    if (FilterID == bfAccGroup || FilterID == bfAccRegion || FilterFieldOf(FilterID).empty())
+        throw Exception(prmLangs::_("accounts->msgCompareFilter"));
+}
+
+void TrepAccColumnsReport::StartColumns() {
+    FIndex = nullptr;
+    FFilled = false;
+    TCustomVoucherReport::Start();
+    TAccBuffers* buffers = AccBuffers();
+    if (buffers == nullptr) return;
+    FIndex = TTreeIndexer::Create(*buffers);
+    InitKeyArray();
+    FFilled = FillBalances();
+}
+
+TvqaGather TrepAccColumnsReport::ColumnsGather() const {
     TvqaGather gather("VouItems");
     gather.RegisterFieldGroupBy(std::vector<TSQLName>{"ItmAccount", TSQLName(FilterFieldOf(FilterID))}, false);
     if (FilterID == bfCurrency) {
@@ -94,6 +113,66 @@ TvqaGather TrepAccBalanceCompare::MakeSQL() {
     gather.RegisterField(TSQLText("sum(\"ItmDebit\") as \"Debit\""), {});
     gather.RegisterField(TSQLText("sum(\"ItmCredit\") as \"Credit\""), {});
     gather.RegisterJoin(TSQLText("left join \"viewVouchers\" on \"VouID\" = \"ItmMaster\""));
+    return gather;
+}
+
+bool TrepAccColumnsReport::AccAccepted() {
+    TAccBuffer* account = CurrentAccount();
+    if (account == nullptr) return false;
+    bool result = false;
+    if (account->IsBook) {
+        result = prmShowBooks && (prmShowEmpty || !account->Balance().IsEmpty());
+    } else {
+        const auto found = FBalances.find(account->ID);
+        bool empty = true, allZero = true, anyDebit = false, anyCredit = false;
+        if (found != FBalances.end())
+            for (const TBalance& column : found->second) {
+                if (column.Debit > Currency() || column.Credit > Currency()) empty = false;
+                if (column.GetValue() != Currency()) allZero = false;
+                if (column.GetValue() > Currency()) anyDebit = true;
+                if (column.GetValue() < Currency()) anyCredit = true;
+            }
+        result = (empty && prmShowEmpty) || (!empty && prmShowZero && allZero) || (prmShowDebit && anyDebit) ||
+                 (prmShowCredit && anyCredit);
+    }
+    if (prmAccLevel != 0) result = result && account->Level < prmAccLevel;
+    return result;
+}
+
+void TrepAccColumnsReport::DetailFetch(TkvrFetch& Fetch) {
+    if (FIndex == nullptr || !FFilled) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    if (Fetch.IsFirst())
+        FIndex->First();
+    else
+        FIndex->Next();
+    if (FIndex->Eof()) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    TAccBuffers* buffers = AccBuffers();
+    buffers->SetCurrent(FIndex->GetCurrent());
+    if (!AccAccepted()) {
+        Fetch.AcceptMode = acmSkip;
+        return;
+    }
+    const TAccBuffer* account = buffers->Current();
+    pmrClasses::FillRowData(Fetch.Data, 0, 0, account->ID, 0, account->IsBook ? vqarColumnsBookColor : clNone, clNone,
+                            false);
+    if (prmShowBooks) Fetch.Locked = account->Level > 0;
+}
+
+// ---------------------------------------------------------------- the comparison
+
+void TrepAccBalanceCompare::DoGatherReportParams() {
+    TrepAccColumnsReport::DoGatherReportParams();
+    SetParam("ShowDebitCredit", ShowDebitCredit, false);
+}
+
+TvqaGather TrepAccBalanceCompare::MakeSQL() {
+    TvqaGather gather = ColumnsGather();
     ApplyParams(gather);
     return gather;
 }
@@ -142,7 +221,8 @@ bool TrepAccBalanceCompare::FillBalances() {
                 book->CurBalance().Inc(account->CurBalance());
                 std::vector<TBalance>& entry = FBalances[book->ID];
                 entry.resize(columns);
-                for (size_t c = 0; c < own.size() && c < columns; ++c) entry[c].Inc(own[c]);
+                for (size_t c = 0; c < own.size() && c < columns; ++c)
+                    entry[c].Inc(own[c]);
                 parent = book->Parent;
             }
         }
@@ -151,18 +231,10 @@ bool TrepAccBalanceCompare::FillBalances() {
 }
 
 void TrepAccBalanceCompare::Start() {
-    FIndex = nullptr;
-    FFilled = false;
-    if (FilterID == bfAccGroup || FilterID == bfAccRegion || FilterFieldOf(FilterID).empty())
-        throw Exception(prmLangs::_("accounts->msgCompareFilter"));
-    TCustomVoucherReport::Start();
-    TAccBuffers* buffers = AccBuffers();
-    if (buffers == nullptr) return;
-    FIndex = TTreeIndexer::Create(*buffers);
-    InitKeyArray();
-    FFilled = FillBalances();
+    CheckFilter();
+    StartColumns();
     const Integer count = ShowDebitCredit ? 2 * ColumnCount() : ColumnCount();
-    if (count > 0) ExplodeLayout("Compare", count);
+    if (FIndex != nullptr && count > 0) ExplodeLayout("Compare", count);
 }
 
 Integer TrepAccBalanceCompare::CellColumn(const TkvrCell* vCell, bool& vCredit) const {
@@ -201,62 +273,14 @@ void TrepAccBalanceCompare::RequestCompare(TkvrCell* Cell) {
     if (FilterID == bfCurrency) Cell->SetDataID(IndexToKey(column));
 }
 
-bool TrepAccBalanceCompare::AccAccepted() {
-    TAccBuffer* account = CurrentAccount();
-    if (account == nullptr) return false;
-    bool result = false;
-    if (account->IsBook) {
-        result = prmShowBooks && (prmShowEmpty || !account->Balance().IsEmpty());
-    } else {
-        const auto found = FBalances.find(account->ID);
-        bool empty = true, allZero = true, anyDebit = false, anyCredit = false;
-        if (found != FBalances.end())
-            for (const TBalance& column : found->second) {
-                if (column.Debit > Currency() || column.Credit > Currency()) empty = false;
-                if (column.GetValue() != Currency()) allZero = false;
-                if (column.GetValue() > Currency()) anyDebit = true;
-                if (column.GetValue() < Currency()) anyCredit = true;
-            }
-        result = (empty && prmShowEmpty) || (!empty && prmShowZero && allZero) || (prmShowDebit && anyDebit) ||
-                 (prmShowCredit && anyCredit);
-    }
-    if (prmAccLevel != 0) result = result && account->Level < prmAccLevel;
-    return result;
-}
-
-void TrepAccBalanceCompare::DetailFetch(TkvrFetch& Fetch) {
-    if (FIndex == nullptr || !FFilled) {
-        Fetch.AcceptMode = acmEof;
-        return;
-    }
-    if (Fetch.IsFirst())
-        FIndex->First();
-    else
-        FIndex->Next();
-    if (FIndex->Eof()) {
-        Fetch.AcceptMode = acmEof;
-        return;
-    }
-    TAccBuffers* buffers = AccBuffers();
-    buffers->SetCurrent(FIndex->GetCurrent());
-    if (!AccAccepted()) {
-        Fetch.AcceptMode = acmSkip;
-        return;
-    }
-    const TAccBuffer* account = buffers->Current();
-    pmrClasses::FillRowData(Fetch.Data, 0, 0, account->ID, 0, account->IsBook ? vqarCompareBookColor : clNone,
-                            clNone, false);
-    if (prmShowBooks) Fetch.Locked = account->Level > 0;
-}
-
 void TrepAccBalanceCompare::DoInitLayouts(TpmrGroups* AGroups) {
-    TCustomVoucherReport::DoInitLayouts(AGroups);
+    TrepAccColumnsReport::DoInitLayouts(AGroups);
     if (AGroups == nullptr) return;
     RegisterAccLayout(AGroups, 0);
     using kvrClasses::LayoutClassOf;
     AGroups->CreateLayout(
-        "Accounts", LayoutClassOf<TpmrMoneyLayout>(), "Compare", [this](TkvrCell* Cell) { RequestCompare(Cell); }, 0,
-        0, nullptr, {}, {}, "", "");
+        "Accounts", LayoutClassOf<TpmrMoneyLayout>(), "Compare", [this](TkvrCell* Cell) { RequestCompare(Cell); }, 0, 0,
+        nullptr, {}, {}, "", "");
     AGroups->CreateLayout(
         "Accounts", LayoutClassOf<TpmrMoneyLayout>(), "Balance",
         [this](TkvrCell* Cell) {

@@ -3,7 +3,6 @@
 
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLists.h"
-#include "framework/reports/pmrClasses.h"
 #include "framework/reports/pmrNodes.h"
 
 #include "base/commons/kvFields.h"
@@ -11,70 +10,10 @@
 
 #include "platform/rtl/rtlExceptions.h"
 
-namespace {
-
-const char* const vqarSplitValues[] = {
-    "select \"MunID\", \"MunName\" from \"Muniments\"",
-    "select \"ElmID\", \"ElmName\" from \"Branches\"",
-    "select \"ElmID\", \"ElmName\" from \"Accounts\" where \"AccIsDealer\" = True",
-    "select \"ElmID\", \"ElmName\" from \"SubAccounts\"",
-    "select \"CurID\", \"CurName\" from \"Currencies\"",
-};
-
-constexpr TColor vqarSplitBookColor = 0xEEEEEE;
-
-} // namespace
-
-void TrepAccBalanceSplit::DoGatherReportParams() {
-    TCustomVoucherReport::DoGatherReportParams();
-    SetParam("ShowBooks", prmShowBooks, false);
-    SetParam("ShowEmpty", prmShowEmpty, false);
-    SetParam("ShowZero", prmShowZero, false);
-    SetParam("ShowDebit", prmShowDebit, false);
-    SetParam("ShowCredit", prmShowCredit, false);
-    SetParam("AccLevel", prmAccLevel);
-    SetParam("FilterID", FilterID);
-    prmIDs.clear();
-    SetParam("IDs", prmIDs);
-}
-
-Integer TrepAccBalanceSplit::KeyToIndex(Int64 vID) const {
-    const auto found = FPicked.find(vID);
-    return found != FPicked.end() ? found->second : -1;
-}
-
-Int64 TrepAccBalanceSplit::IndexToKey(Integer vColumn) const {
-    return vColumn >= 0 && vColumn < ColumnCount() ? FColumns[static_cast<size_t>(vColumn)] : 0;
-}
-
-std::string TrepAccBalanceSplit::KeyName(Int64 vID) const {
-    if (vID == 0) return prmLangs::_("بدون");
-    const auto found = FKeyNames.find(vID);
-    return found != FKeyNames.end() ? found->second : std::to_string(vID);
-}
-
 Integer TrepAccBalanceSplit::ReportCurrency() const {
     if (prmReportCur != 0) return prmReportCur;
     const TAccAgent* agent = vqaClasses::AccAgent();
     return agent != nullptr ? agent->BaseCur().ID : 0;
-}
-
-void TrepAccBalanceSplit::InitKeyArray() {
-    FKeyNames.clear();
-    FColumns.clear();
-    FPicked.clear();
-    if (TkvcSQLTransaction* transaction = Transaction()) {
-        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(vqarSplitValues[FilterID]);
-        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
-            FKeyNames[kvFields::ReadAsInt64(command->Fields()->Items(0))] =
-                kvFields::ReadAsString(command->Fields()->Items(1));
-    }
-    TprmIntegerList ids;
-    ids.SetAsStringArray(prmIDs);
-    for (Integer j = 0; j < ids.Count(); ++j) {
-        FColumns.push_back(ids[j]);
-        FPicked.emplace(ids[j], j);
-    }
 }
 
 TvqaGather TrepAccBalanceSplit::MakeSQL() {
@@ -82,19 +21,8 @@ TvqaGather TrepAccBalanceSplit::MakeSQL() {
     const TAccAgent* agent = vqaClasses::AccAgent();
     const bool isBase = agent != nullptr && agent->BaseCur().ID == cur;
     const TSQLText rate = isBase ? TSQLText("1") : TSQLText("nullif(tc.\"Equ\", 0)");
-    TvqaGather gather("VouItems");
+    TvqaGather gather = ColumnsGather();
     gather.RegisterWithStatement(TSQLText("\"CurCTE\" as (select * from fnCurHistory())"));
-    gather.RegisterFieldGroupBy(
-        std::vector<TSQLName>{"ItmAccount", TSQLName(TrepAccBalanceCompare::FilterFieldOf(FilterID))}, false);
-    if (FilterID == bfCurrency) {
-        gather.RegisterField(TSQLText("sum(\"ItmCurDebit\") as \"CurDebit\""), {});
-        gather.RegisterField(TSQLText("sum(\"ItmCurCredit\") as \"CurCredit\""), {});
-    } else {
-        gather.RegisterField(TSQLText("sum(\"ItmDebit\") as \"CurDebit\""), {});
-        gather.RegisterField(TSQLText("sum(\"ItmCredit\") as \"CurCredit\""), {});
-    }
-    gather.RegisterField(TSQLText("sum(\"ItmDebit\") as \"Debit\""), {});
-    gather.RegisterField(TSQLText("sum(\"ItmCredit\") as \"Credit\""), {});
     gather.RegisterField(
         TSQLText("sum(case when \"ItmCur\" = %d then \"ItmCurDebit\" else \"ItmDebit\" / %s end) \"RcurDebit\""),
         {cur, rate});
@@ -103,9 +31,8 @@ TvqaGather TrepAccBalanceSplit::MakeSQL() {
         {cur, rate});
     gather.RegisterField(TSQLText("count(*) filter (where \"ItmCur\" <> %d and %s is null) \"RateMissing\""),
                          {cur, rate});
-    gather.RegisterJoin(TSQLText("left join \"viewVouchers\" on \"VouID\" = \"ItmMaster\""));
-    gather.RegisterJoin(
-        TSQLText("left join \"CurCTE\" fc on fc.\"Cur\" = \"ItmCur\" and fc.\"Date\" = date_trunc('day', \"ItmDate\")"));
+    gather.RegisterJoin(TSQLText(
+        "left join \"CurCTE\" fc on fc.\"Cur\" = \"ItmCur\" and fc.\"Date\" = date_trunc('day', \"ItmDate\")"));
     gather.RegisterJoin(
         TSQLText("left join \"CurCTE\" tc on tc.\"Cur\" = %d and tc.\"Date\" = date_trunc('day', \"ItmDate\")"), {cur});
     ApplyParams(gather);
@@ -123,7 +50,7 @@ bool TrepAccBalanceSplit::FillBalances() {
     command->SetSQLText(gather.MakeSelectSQL().str());
     gather.Bind(*command);
     if (!command->Execute(true) || command->Done()) return false;
-    const std::string field = TrepAccBalanceCompare::FilterFieldOf(FilterID);
+    const std::string field = FilterFieldOf(FilterID);
     const size_t columns = FColumns.size();
     for (bool more = true; more && !command->Done(); more = command->Next()) {
         TAccBuffer* account = buffers->Find(kvFields::ReadAsInteger(command->Field("ItmAccount")));
@@ -175,25 +102,18 @@ bool TrepAccBalanceSplit::FillBalances() {
 }
 
 void TrepAccBalanceSplit::Start() {
-    FIndex = nullptr;
-    FFilled = false;
-    if (FilterID == bfAccGroup || FilterID == bfAccRegion || TrepAccBalanceCompare::FilterFieldOf(FilterID).empty())
-        throw Exception(prmLangs::_("accounts->msgCompareFilter"));
+    CheckFilter();
     TprmIntegerList ids;
     ids.SetAsStringArray(prmIDs);
     if (ids.Count() == 0) throw Exception(prmLangs::_("accounts->msgSplitNoIDs"));
-    TCustomVoucherReport::Start();
-    TAccBuffers* buffers = AccBuffers();
-    if (buffers == nullptr) return;
-    FIndex = TTreeIndexer::Create(*buffers);
-    InitKeyArray();
-    FFilled = FillBalances();
+    StartColumns();
+    if (FIndex == nullptr) return;
     ExplodeLayout("Value", ColumnCount());
     ExplodeLayout("Balance", 2 * ColumnCount());
 }
 
 void TrepAccBalanceSplit::DoCellExploded(TpmrDesignCell* DesignCell) {
-    TCustomVoucherReport::DoCellExploded(DesignCell);
+    TrepAccColumnsReport::DoCellExploded(DesignCell);
     if (DesignCell == nullptr || DesignCell->Layout() == nullptr) return;
     const bool pair = DesignCell->Layout()->Name() == "Balance";
     const Integer number = DesignCell->Number();
@@ -237,56 +157,8 @@ void TrepAccBalanceSplit::RequestReportCur(TkvrCell* Cell, Integer vWhat) {
                                      : value.HoldCredit);
 }
 
-bool TrepAccBalanceSplit::AccAccepted() {
-    TAccBuffer* account = CurrentAccount();
-    if (account == nullptr) return false;
-    bool result = false;
-    if (account->IsBook) {
-        result = prmShowBooks && (prmShowEmpty || !account->Balance().IsEmpty());
-    } else {
-        const auto found = FBalances.find(account->ID);
-        bool empty = true, allZero = true, anyDebit = false, anyCredit = false;
-        if (found != FBalances.end())
-            for (const TBalance& column : found->second) {
-                if (column.Debit > Currency() || column.Credit > Currency()) empty = false;
-                if (column.GetValue() != Currency()) allZero = false;
-                if (column.GetValue() > Currency()) anyDebit = true;
-                if (column.GetValue() < Currency()) anyCredit = true;
-            }
-        result = (empty && prmShowEmpty) || (!empty && prmShowZero && allZero) || (prmShowDebit && anyDebit) ||
-                 (prmShowCredit && anyCredit);
-    }
-    if (prmAccLevel != 0) result = result && account->Level < prmAccLevel;
-    return result;
-}
-
-void TrepAccBalanceSplit::DetailFetch(TkvrFetch& Fetch) {
-    if (FIndex == nullptr || !FFilled) {
-        Fetch.AcceptMode = acmEof;
-        return;
-    }
-    if (Fetch.IsFirst())
-        FIndex->First();
-    else
-        FIndex->Next();
-    if (FIndex->Eof()) {
-        Fetch.AcceptMode = acmEof;
-        return;
-    }
-    TAccBuffers* buffers = AccBuffers();
-    buffers->SetCurrent(FIndex->GetCurrent());
-    if (!AccAccepted()) {
-        Fetch.AcceptMode = acmSkip;
-        return;
-    }
-    const TAccBuffer* account = buffers->Current();
-    pmrClasses::FillRowData(Fetch.Data, 0, 0, account->ID, 0, account->IsBook ? vqarSplitBookColor : clNone, clNone,
-                            false);
-    if (prmShowBooks) Fetch.Locked = account->Level > 0;
-}
-
 void TrepAccBalanceSplit::DoInitLayouts(TpmrGroups* AGroups) {
-    TCustomVoucherReport::DoInitLayouts(AGroups);
+    TrepAccColumnsReport::DoInitLayouts(AGroups);
     if (AGroups == nullptr) return;
     RegisterAccLayout(AGroups, 0);
     using kvrClasses::LayoutClassOf;

@@ -18,49 +18,24 @@
 #include <string>
 #include <vector>
 
-class TrepAccBalanceSplit : public TCustomVoucherReport {
+class TrepAccBalanceSplit : public TrepAccColumnsReport {
 public:
-    using TCustomVoucherReport::TCustomVoucherReport;
+    using TrepAccColumnsReport::TrepAccColumnsReport;
     std::string ClassName() const override { return "TrepAccBalanceSplit"; }
 
-    bool prmShowBooks = false;
-    bool prmShowEmpty = false;
-    bool prmShowZero = false;
-    bool prmShowDebit = false;
-    bool prmShowCredit = false;
-    Integer prmAccLevel = 0;
-    std::string prmIDs;
-    Integer FilterID = bfMuniment;
-
-    Integer KeyToIndex(Int64 vID) const;
-    Int64 IndexToKey(Integer vColumn) const;
-    Integer ColumnCount() const { return static_cast<Integer>(FColumns.size()); }
-    std::string KeyName(Int64 vID) const;
     // The report currency: "ReportCur", else the base currency.
     Integer ReportCurrency() const;
     TvqaGather MakeSQL();
-    bool AccAccepted();
-
-    void DetailFetch(TkvrFetch& Fetch) override;
 
 protected:
     void Start() override;
     void DoInitLayouts(TpmrGroups* AGroups) override;
-    void DoGatherReportParams() override;
     void DoCellExploded(TpmrDesignCell* DesignCell) override;
+    bool FillBalances() override;
 
 private:
-    void InitKeyArray();
-    bool FillBalances();
     void RequestColumn(TkvrCell* Cell, bool vPair);
     void RequestReportCur(TkvrCell* Cell, Integer vWhat);
 
-    TTreeIndexer* FIndex = nullptr;
-    std::map<Int64, std::string> FKeyNames;
-    std::vector<Int64> FColumns;
-    std::map<Int64, Integer> FPicked;
-    std::map<Integer, std::vector<TBalance>> FBalances;
-    std::set<Integer> FFlagged;
     std::set<Integer> FRateMissing; // accounts with a line lacking the report currency's rate
-    bool FFilled = false;
 };
