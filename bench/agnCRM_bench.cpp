@@ -27,10 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -119,16 +116,7 @@ std::string CrmSQL() {
 
 // The first column of psql's run of the select, in its order.
 std::vector<std::string> PeerColumn(const std::string& vSQL) {
-    const std::string file = "/tmp/kv_bench_crm_" + std::to_string(getpid()) + ".txt";
-    benchPostgre::RunPiped({benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d",
-                            benchPostgre::DatabaseInfo(kDatabase), "-c", vSQL},
-                           {"cat"}, file);
-    std::vector<std::string> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    ::unlink(file.c_str());
-    return lines;
+    return benchPostgre::PsqlLines(benchPostgre::DatabaseInfo(kDatabase), vSQL);
 }
 
 Int64 CrmCompared() {

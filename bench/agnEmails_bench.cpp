@@ -30,10 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -120,15 +117,10 @@ std::string PeerSQL() {
 
 // The ids psql's run of the same select gives, in its order.
 std::vector<Int64> PeerIDs() {
-    const std::string file = "/tmp/kv_bench_emails_" + std::to_string(getpid()) + ".txt";
-    benchPostgre::RunPiped({benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d",
-                            benchPostgre::DatabaseInfo(kDatabase), "-c", "select \"DocID\" from (" + PeerSQL() + ") p"},
-                           {"cat"}, file);
     std::vector<Int64> ids;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
+    for (const std::string& line :
+         benchPostgre::PsqlLines(benchPostgre::DatabaseInfo(kDatabase), "select \"DocID\" from (" + PeerSQL() + ") p"))
         ids.push_back(std::stoll(line));
-    ::unlink(file.c_str());
     return ids;
 }
 

@@ -23,8 +23,6 @@
 #include "modules/accounting/vqaClassesBalances.h"
 #include "modules/accounting/vqaClassesBuffers.h"
 
-#include "core/session/vqeSessions.h"
-
 #include "framework/objects/prmClassesParams.h"
 
 #include "base/db/kvcSQL.h"
@@ -33,17 +31,13 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 
-#include "bench/benchFirm.h"
 #include "bench/benchSession.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -59,12 +53,7 @@ constexpr const char* kPassword = "bench-password";
 
 void Fill() {
     static const bool filled = [] {
-        const std::string firm = benchFirm::CreateFirmDatabase(kDatabase);
-        {
-            std::unique_ptr<TkvcPGConnection> connection = benchFirm::Connect(kDatabase);
-            std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
-            (void)vqeSessions::CreateFirstAdministrator(*transaction, kAdmin, kPassword);
-        }
+        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
         const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
         run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunData\") values (30, 'سند قيد', 0, "
             "'{\"Options\": {}}'), (31, 'قيد افتتاحي', 0, '{\"Options\": {\"MnoIsOpen\": true}}')");
@@ -90,12 +79,9 @@ void Fill() {
 }
 
 TvqeSession& Session() {
-    static std::unique_ptr<TvqeSession> session = [] {
+    static const std::unique_ptr<TvqeSession> session = [] {
         Fill();
-        RegisterAgents<TAccAgent>("TAccAgent");
-        auto made = benchSession::LogIn(kDatabase, kAdmin, kPassword);
-        if (vqaClasses::AccAgent() == nullptr) throw std::runtime_error("The accounting agent is not open");
-        return made;
+        return benchSession::LogInWithAgent<TAccAgent>("TAccAgent", kDatabase, kAdmin, kPassword);
     }();
     return *session;
 }
@@ -175,23 +161,17 @@ std::map<Integer, std::string> LibrarySums() {
 }
 
 std::map<Integer, std::string> PeerSums() {
-    const std::string file = "/tmp/kv_bench_balances_" + std::to_string(getpid()) + ".txt";
-    benchPostgre::RunPiped(
-        {benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d",
-         benchPostgre::DatabaseInfo(kDatabase), "-c",
-         std::string("select \"ItmAccount\" || '|' || concat_ws('|', coalesce(\"Debit\", 0)::numeric(19,4), "
-                     "coalesce(\"Credit\", 0)::numeric(19,4), coalesce(\"PriorDebit\", 0)::numeric(19,4), "
-                     "coalesce(\"HoldCredit\", 0)::numeric(19,4), coalesce(\"MonthBalance\", 0)::numeric(19,4)) "
-                     "from (") +
-             kPeerSQL + ") p"},
-        {"cat"}, file);
     std::map<Integer, std::string> sums;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : benchPostgre::PsqlLines(
+             benchPostgre::DatabaseInfo(kDatabase),
+             std::string("select \"ItmAccount\" || '|' || concat_ws('|', coalesce(\"Debit\", 0)::numeric(19,4), "
+                         "coalesce(\"Credit\", 0)::numeric(19,4), coalesce(\"PriorDebit\", 0)::numeric(19,4), "
+                         "coalesce(\"HoldCredit\", 0)::numeric(19,4), coalesce(\"MonthBalance\", 0)::numeric(19,4)) "
+                         "from (") +
+                 kPeerSQL + ") p")) {
         const size_t bar = line.find('|');
         sums[std::stoi(line.substr(0, bar))] = line.substr(bar + 1);
     }
-    ::unlink(file.c_str());
     return sums;
 }
 

@@ -20,24 +20,18 @@
 
 #include "modules/accounting/vqaClassesLookups.h"
 
-#include "core/session/vqeSessions.h"
-
 #include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlFormat.h"
 
-#include "bench/benchFirm.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -52,12 +46,7 @@ constexpr const char* kPassword = "bench-password";
 
 void Fill() {
     static const bool filled = [] {
-        const std::string firm = benchFirm::CreateFirmDatabase(kDatabase);
-        {
-            std::unique_ptr<TkvcPGConnection> connection = benchFirm::Connect(kDatabase);
-            std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
-            (void)vqeSessions::CreateFirstAdministrator(*transaction, kAdmin, kPassword);
-        }
+        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
         const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
         run("delete from \"Currencies\"");
         run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartName\", \"CurPartValue\", "
@@ -86,12 +75,9 @@ void Fill() {
 }
 
 TvqeSession& Session() {
-    static std::unique_ptr<TvqeSession> session = [] {
+    static const std::unique_ptr<TvqeSession> session = [] {
         Fill();
-        RegisterAgents<TAccAgent>("TAccAgent");
-        auto made = benchSession::LogIn(kDatabase, kAdmin, kPassword);
-        if (vqaClasses::AccAgent() == nullptr) throw std::runtime_error("The accounting agent is not open");
-        return made;
+        return benchSession::LogInWithAgent<TAccAgent>("TAccAgent", kDatabase, kAdmin, kPassword);
     }();
     return *session;
 }
@@ -120,22 +106,16 @@ std::vector<Currency> LibrarySums() {
         vqaClasses::LookupAccBalanceEqu(*Session().Agents().Find<TAccAgent>(), 11, 2);
     if (items->Count() != 1) throw std::runtime_error("the look-up gives no single account");
     const TCurBalanceItem* item = items->Items(0);
-    return {Currency(item->Account()),          item->Balance().Debit,
-            item->Balance().Credit,             item->AvailableBalance().Debit,
-            item->AvailableBalance().Credit,    item->AvailableBalanceCur().Debit,
+    return {Currency(item->Account()),         item->Balance().Debit,           item->Balance().Credit,
+            item->AvailableBalance().Debit,    item->AvailableBalance().Credit, item->AvailableBalanceCur().Debit,
             item->AvailableBalanceCur().Credit};
 }
 
 std::vector<Currency> PeerSums() {
-    const std::string file = "/tmp/kv_bench_lookups_" + std::to_string(getpid()) + ".txt";
-    benchPostgre::RunPiped({benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-F", " ", "-v", "ON_ERROR_STOP=1", "-d",
-                            benchPostgre::DatabaseInfo(kDatabase), "-c", kPeerSQL},
-                           {"cat"}, file);
-    std::ifstream in(file);
+    std::istringstream in(benchPostgre::PsqlText(benchPostgre::DatabaseInfo(kDatabase), kPeerSQL, {"-F", " "}));
     std::vector<Currency> sums;
     for (std::string word; in >> word;)
         sums.push_back(rtl::StrToCurr(word, rtl::InvariantFormatSettings()));
-    ::unlink(file.c_str());
     return sums;
 }
 
@@ -183,8 +163,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vqaLookups_bench: set KV_BENCH_PG to the cluster's connection string\n");
         return 1;
     }
-    return benchRatio::RunAndCompare(argc, argv,
-                                     {{"BM_LookupAccBalanceEqu/iterations:10/real_time",
-                                       "BM_PsqlBalanceEquStatement/iterations:10/real_time"}},
-                                     benchRatio::TTimeKind::Real);
+    return benchRatio::RunAndCompare(
+        argc, argv,
+        {{"BM_LookupAccBalanceEqu/iterations:10/real_time", "BM_PsqlBalanceEquStatement/iterations:10/real_time"}},
+        benchRatio::TTimeKind::Real);
 }

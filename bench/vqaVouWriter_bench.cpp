@@ -32,10 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -157,24 +154,17 @@ std::string PsqlScript(Integer vLines, Int64 vRef) {
 
 // What a voucher's lines and descriptor values hold, as psql prints it.
 std::string StoredRows(Int64 vRef) {
-    const std::string file = "/tmp/kv_bench_vouchers_" + std::to_string(getpid()) + ".txt";
     const std::string id = "(select \"VouID\" from \"Vouchers\" where \"VouRefID\" = " + std::to_string(vRef) + ")";
-    benchPostgre::RunPiped(
-        {benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d",
-         benchPostgre::DatabaseInfo(kDatabase), "-c",
-         "select string_agg(concat_ws('|', \"ItmNumber\", \"ItmFace\", \"ItmDate\", \"ItmAccount\", \"ItmCur\", "
-         "\"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmNote\", \"ItmKind\", "
-         "\"ItmIsAuto\"), E'\\n' order by \"ItmNumber\") from \"VouItems\" where \"ItmMaster\" = " +
-             id +
-             " union all select string_agg(concat_ws('|', \"DscdNumber\", \"DscdDescriptor\", \"DscdValue\"), E'\\n' "
-             "order by \"DscdNumber\", \"DscdDescriptor\") from \"DscData\" where \"DscdGuid\" = 'VouItems' and "
-             "\"DscdID\" = " +
-             id},
-        {"cat"}, file);
-    std::ifstream in(file);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ::unlink(file.c_str());
-    return text;
+    return benchPostgre::PsqlText(
+        benchPostgre::DatabaseInfo(kDatabase),
+        "select string_agg(concat_ws('|', \"ItmNumber\", \"ItmFace\", \"ItmDate\", \"ItmAccount\", \"ItmCur\", "
+        "\"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmNote\", \"ItmKind\", "
+        "\"ItmIsAuto\"), E'\\n' order by \"ItmNumber\") from \"VouItems\" where \"ItmMaster\" = " +
+            id +
+            " union all select string_agg(concat_ws('|', \"DscdNumber\", \"DscdDescriptor\", \"DscdValue\"), E'\\n' "
+            "order by \"DscdNumber\", \"DscdDescriptor\") from \"DscData\" where \"DscdGuid\" = 'VouItems' and "
+            "\"DscdID\" = " +
+            id);
 }
 
 Int64 NextRef() {
