@@ -6,6 +6,8 @@
 #include "modules/stock/stcClassesBalances.h"
 #include "modules/stock/stcClassesBills.h"
 #include "modules/stock/stcClassesCosts.h"
+#include "modules/stock/stcClassesMatLookups.h"
+#include "modules/stock/stcClassesParsers.h"
 #include "modules/stock/sfda/sfdaClasses.h"
 
 #include "core/session/vqeSessions.h"
@@ -47,15 +49,18 @@ Integer MatDataGTINDescriptor(TvqeSession& vSession) {
     return json == nullptr ? 0 : TJSONValueHelper::GetAsInteger(json.get(), "DscGTIN");
 }
 
-// The material whose code is vCode; 0 when none.
-Integer MatDataCodeID(TvqeAgent& vAgent, const std::string& vCode) {
-    Integer id = 0;
-    MatDataSession(vAgent).TRExecute([&](TkvcSQLCommand& Command) {
-        Command.SetSQLText("select \"ElmID\" from \"Materials\" where \"ElmCode\" = ?Code");
-        kvFields::WriteAsString(Command.Param("Code"), vCode);
-        if (Command.Execute(true) && !Command.Done()) id = kvFields::ReadAsInteger(Command.Fields()->Items(0));
-    });
-    return id;
+// The firm's scales: the first whose code starts the text cuts it with its
+// layout; false when none claims it.
+bool MatDataScaleBarcode(TstcAgent& vAgent, std::string_view vText, stcClasses::TScaleBarcode& vFields) {
+    TScaleItems scales(MatDataSession(vAgent));
+    scales.Reload();
+    const std::unique_ptr<TBarcodeParser> parser = scales.CreateBarcodeParser(std::string(vText));
+    if (parser == nullptr) return false;
+    vFields.ElmCode = parser->AsString("ElmCode");
+    vFields.ElmBarcode = parser->AsString("ElmBarcode");
+    vFields.Qnt = parser->AsCurrency("Qnt");
+    vFields.Price = parser->AsCurrency("Price");
+    return true;
 }
 
 } // namespace
@@ -260,14 +265,15 @@ std::unique_ptr<TMatData> TMatData::Create(TstcAgent& vAgent, std::string_view v
     TMatInfo info = CreateInfo(vAgent, vText);
     if (info.ID != 0) return std::make_unique<TMatData>(info);
     bool parsed = false;
-    if (const stcClasses::TScaleBarcodeReader& reader = stcClasses::ScaleBarcodeReader()) {
+    {
+        const stcClasses::TScaleBarcodeReader& reader = stcClasses::ScaleBarcodeReader();
         stcClasses::TScaleBarcode scale;
-        if (reader(vAgent, vText, scale)) {
+        if (reader ? reader(vAgent, vText, scale) : MatDataScaleBarcode(vAgent, vText, scale)) {
             parsed = true;
             if (!scale.ElmBarcode.empty())
                 info = CreateInfo(vAgent, std::string_view(scale.ElmBarcode));
             else if (!scale.ElmCode.empty()) {
-                const Integer id = MatDataCodeID(vAgent, scale.ElmCode);
+                const Integer id = stcClasses::LookupMatCodeID(vAgent, scale.ElmCode);
                 if (id != 0) info = CreateInfo(vAgent, id, vPrice);
             }
             if (info.ID != 0) {

@@ -189,8 +189,8 @@ struct TScaleBarcode {
 };
 // Asks the scale definitions for a parser of vText: true, with the fields it
 // cut, when a scale claimed the text; false when none did (or the claiming
-// scale's layout has no item). Filled by the unit of the scale parsers;
-// empty, no scale claims any text.
+// scale's layout has no item). Empty (the default), the firm's scales
+// ("Scales", TScaleItems) are asked; a caller may put another reader here.
 using TScaleBarcodeReader = std::function<bool(TstcAgent& Agent, std::string_view Text, TScaleBarcode& Fields)>;
 TScaleBarcodeReader& ScaleBarcodeReader();
 

@@ -6,6 +6,9 @@
 #include "modules/stock/tests/stcMaterialsFirm.h"
 
 #include "modules/stock/sfda/sfdaClasses.h"
+#include "modules/stock/stcClassesParsers.h"
+
+#include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvDON.h"
 
@@ -223,4 +226,29 @@ TEST_F(TstcMatDataTest, TheDiscountLimitIsTheMaterialsElseTheUsers) {
     EXPECT_DOUBLE_EQ(rice.UserDiscountRate(*Agent), 0.125);
     EXPECT_DOUBLE_EQ(sugar.UserDiscountRate(*Agent), 0.05);
     EXPECT_EQ(sugar.LookupParentName(*Agent), "");
+}
+
+TEST_F(TstcMatDataTest, TheFirmsScalesCutAScannedTextWhenNoMaterialBarcodeMatches) {
+    stcClasses::ScaleBarcodeReader() = nullptr;
+    // Scale "2": a 13-character material barcode and a weight of 5 digits, 3 decimals;
+    // scale "21" (sorted after "2"): a 2-character material code.
+    std::unique_ptr<TBarcodeParser> byBarcode = rtl::New<TBarcodeParser>();
+    byBarcode->RegisterItem("ElmBarcode")->SetWidth(13);
+    TprmParserItem* weight = byBarcode->RegisterItem("Qnt");
+    weight->SetWidth(5);
+    weight->SetDecimalCount(3);
+    std::unique_ptr<TBarcodeParser> byCode = rtl::New<TBarcodeParser>();
+    byCode->RegisterItem("ElmCode")->SetWidth(2);
+    Run("insert into \"Scales\" (\"SclsID\", \"SclsName\", \"SclsCode\", \"SclsParser\") values (1, 'الميزان ٢١', "
+        "'21', " + prmSQL::SQLStr(byCode->GetAsString()).str() + "), (2, 'الميزان ٢', '2', " +
+        prmSQL::SQLStr(byBarcode->GetAsString()).str() + ")");
+    std::unique_ptr<TMatData> data = Scan("2" "6281100000010" "01250");
+    EXPECT_EQ(data->ID(), 3);
+    EXPECT_EQ(MatDataText(data->Qnt()), "1.25");
+    data = Scan("2" "6281100000010" "00000");
+    EXPECT_EQ(MatDataText(data->Qnt()), "1") << "a weight of 0 keeps the looked-up quantity";
+    // "21..." is scale 2's too: its embedded barcode is none, so nothing is found.
+    EXPECT_EQ(Scan("21" "03" "0000000000000")->ID(), 0);
+    // A material barcode is one whatever scale it looks like.
+    EXPECT_EQ(Scan("21000")->ID(), 4);
 }
