@@ -63,6 +63,16 @@ std::string AgnGridsTimeText(TDateTime vDate) {
 // A member of a list row as text; "" when it is missing.
 std::string AgnGridsMember(const TManagedParams& vRow, const char* vName) { return agnElements::ParamText(vRow, vName); }
 
+// The members of a listed object; a null member reads as an empty text, not
+// as the word "null".
+TManagedParams AgnGridsRow(const TDON_Object& vObject) {
+    TManagedParams row(vObject);
+    for (const TDON_Pair* pair : vObject)
+        if (pair->Value() != nullptr && pair->Value()->GetIsNull())
+            row.Force(std::string(pair->Name())).SetAsString("");
+    return row;
+}
+
 Int64 AgnGridsMemberInt64(const TManagedParams& vRow, const char* vName) {
     std::string text = AgnGridsMember(vRow, vName);
     return text.empty() ? 0 : PDataString(&text).AsInt64();
@@ -429,7 +439,7 @@ void TagnTasksGrid::ReadData(const TManagedParams& vParams) {
     for (Int64 i = 0; i < tasks->Count(); ++i) {
         const auto* task = dynamic_cast<const TDON_Object*>(tasks->Item(i));
         if (task == nullptr) continue;
-        const TManagedParams item(*task);
+        const TManagedParams item = AgnGridsRow(*task);
         TprmRow* gridRow = Columns()->GetForceRows(row);
         gridRow->SetTag(AgnGridsMemberInt64(item, "TskID"));
         gridRow->SetNumber(static_cast<Integer>(AgnGridsMemberInt64(item, "SesUser")));

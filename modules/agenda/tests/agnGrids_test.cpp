@@ -360,6 +360,22 @@ TEST_F(TagnGridsTest, TaskRowsAndTheRefusalsOfATaskState) {
     EXPECT_EQ(grid->IsFinalCol->GetCells(ownRow)->GetAsBoolean(), false);
     EXPECT_EQ(grid->Columns()->GetRowsNumber(ownRow), Clerk) << "the creator";
     EXPECT_EQ(grid->RowToUser(givenRow), AdminID);
+    {
+        // A task written outside a session (an import) has no creator: his cell stays empty.
+        Run("insert into \"Tasks\" (\"TskUser\", \"TskCaption\", \"TskDate\") values (" + std::to_string(Clerk) +
+            ", 'مهمة مستوردة', '2024-05-04 09:00')");
+        auto imported = rtl::New<TagnTasksGrid>();
+        imported->ReadData(all);
+        ASSERT_EQ(imported->RowCount(), 4);
+        Integer found = 0;
+        for (Integer row = 0; row < imported->RowCount(); ++row) {
+            if (imported->CaptionCol->GetText(row) != "مهمة مستوردة") continue;
+            ++found;
+            EXPECT_EQ(imported->FromUserCol->GetText(row), "");
+            EXPECT_EQ(imported->ToUserCol->GetText(row), "clerk");
+        }
+        EXPECT_EQ(found, 1);
+    }
 
     std::vector<std::pair<Int64, Integer>> opened;
     agnGrids::WriteTskStateEntry() = [&](Int64 vTask, Integer vState) {
