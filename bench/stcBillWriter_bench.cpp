@@ -43,6 +43,7 @@
 #include "bench/benchFirm.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
+#include "bench/benchSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,12 +70,7 @@ constexpr const char* kTaxName = "ضريبة القيمة المضافة";
 
 void Fill() {
     static const bool filled = [] {
-        const std::string firm = benchFirm::CreateFirmDatabase(kDatabase);
-        {
-            std::unique_ptr<TkvcPGConnection> connection = benchFirm::Connect(kDatabase);
-            std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
-            (void)vqeSessions::CreateFirstAdministrator(*transaction, kAdmin, kPassword);
-        }
+        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
         const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
         run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (501, 'شركة النور للتجارة'), (510, "
             "'المبيعات'), (520, 'ضريبة المخرجات')");
@@ -107,14 +103,9 @@ void Fill() {
 }
 
 TvqeSession& Session() {
-    static std::unique_ptr<TvqeSession> session = [] {
+    static const std::unique_ptr<TvqeSession> session = [] {
         Fill();
-        RegisterAgents<TstcAgent>("TstcAgent");
-        auto made = rtl::New<TvqeSession>();
-        if (!made->Connect(benchFirm::LogInParams(kDatabase, kAdmin, kPassword)))
-            throw std::runtime_error("Cannot log in as the administrator");
-        if (stcClasses::stcAgent() == nullptr) throw std::runtime_error("The stock agent is not open");
-        return made;
+        return benchSession::LogInWithAgent<TstcAgent>("TstcAgent", kDatabase, kAdmin, kPassword);
     }();
     return *session;
 }
@@ -284,38 +275,31 @@ std::string PsqlScript() {
 
 // What a bill's header, lines, serials, taxes and voucher hold, as psql prints it.
 std::string StoredRows(Int64 vBill) {
-    const std::string file = "/tmp/kv_bench_bills_" + std::to_string(getpid()) + ".txt";
     const std::string bill = std::to_string(vBill);
-    benchPostgre::RunPiped(
-        {benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d",
-         benchPostgre::DatabaseInfo(kDatabase), "-c",
-         "select concat_ws('|', \"BilMuniment\", \"BilWarehouse\", \"BilAccount\", \"BilDate\", \"BilCurDebit\", "
-         "\"BilCurCredit\", \"BilDebit\", \"BilCredit\", \"BilCount\", \"BilEqu\") from \"Bills\" where "
-         "\"BilID\" = " +
-             bill +
-             " union all select string_agg(concat_ws('|', \"BtmNumber\", \"BtmFace\", \"BtmMuniment\", \"BtmDate\", "
-             "\"BtmAccount\", \"BtmWarehouse\", \"BtmCur\", \"BtmEqu\", \"BtmDebit\", \"BtmCredit\", \"BtmBarcode\", "
-             "\"BtmElement\", \"BtmQnt\", \"BtmUntSize\", \"BtmPrice\", \"BtmTaxRate\", \"BtmTax\", \"BtmDiscount\", "
-             "\"BtmCurTotal\", \"BtmTotal\", \"BtmNote\", \"BtmKind\", \"BtmIsService\", \"BtmIsAuto\", "
-             "\"BtmBilDiscount\"), E'\\n' order by \"BtmNumber\") from \"BilItems\" where \"BtmMaster\" = " +
-             bill +
-             " union all select string_agg(concat_ws('|', \"BtsNumber\", \"BtsIndex\", \"BtsSerial\"), E'\\n' order "
-             "by \"BtsNumber\") from \"BtmSerials\" where \"BtsMaster\" = " +
-             bill +
-             " union all select string_agg(concat_ws('|', \"BtxNumber\", \"BtxTax\", \"BtxTaxRate\", \"BtxTaxValue\"), "
-             "E'\\n' order by \"BtxNumber\") from \"BtmTaxes\" where \"BtxMaster\" = " +
-             bill +
-             " union all select string_agg(concat_ws('|', \"ItmNumber\", \"ItmFace\", \"ItmAccount\", \"ItmCur\", "
-             "\"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", replace(\"ItmNote\", ' - " +
-             bill +
-             "]', ' - #]'), \"ItmJournal\" = \"VouJournal\"), E'\\n' order by \"ItmNumber\") from \"VouItems\" join "
-             "\"Vouchers\" on \"VouID\" = \"ItmMaster\" where \"VouMuniment\" = 32 and \"VouRefID\" = " +
-             bill},
-        {"cat"}, file);
-    std::ifstream in(file);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ::unlink(file.c_str());
-    return text;
+    return benchPostgre::PsqlText(
+        benchPostgre::DatabaseInfo(kDatabase),
+        "select concat_ws('|', \"BilMuniment\", \"BilWarehouse\", \"BilAccount\", \"BilDate\", \"BilCurDebit\", "
+        "\"BilCurCredit\", \"BilDebit\", \"BilCredit\", \"BilCount\", \"BilEqu\") from \"Bills\" where "
+        "\"BilID\" = " +
+            bill +
+            " union all select string_agg(concat_ws('|', \"BtmNumber\", \"BtmFace\", \"BtmMuniment\", \"BtmDate\", "
+            "\"BtmAccount\", \"BtmWarehouse\", \"BtmCur\", \"BtmEqu\", \"BtmDebit\", \"BtmCredit\", \"BtmBarcode\", "
+            "\"BtmElement\", \"BtmQnt\", \"BtmUntSize\", \"BtmPrice\", \"BtmTaxRate\", \"BtmTax\", \"BtmDiscount\", "
+            "\"BtmCurTotal\", \"BtmTotal\", \"BtmNote\", \"BtmKind\", \"BtmIsService\", \"BtmIsAuto\", "
+            "\"BtmBilDiscount\"), E'\\n' order by \"BtmNumber\") from \"BilItems\" where \"BtmMaster\" = " +
+            bill +
+            " union all select string_agg(concat_ws('|', \"BtsNumber\", \"BtsIndex\", \"BtsSerial\"), E'\\n' order "
+            "by \"BtsNumber\") from \"BtmSerials\" where \"BtsMaster\" = " +
+            bill +
+            " union all select string_agg(concat_ws('|', \"BtxNumber\", \"BtxTax\", \"BtxTaxRate\", \"BtxTaxValue\"), "
+            "E'\\n' order by \"BtxNumber\") from \"BtmTaxes\" where \"BtxMaster\" = " +
+            bill +
+            " union all select string_agg(concat_ws('|', \"ItmNumber\", \"ItmFace\", \"ItmAccount\", \"ItmCur\", "
+            "\"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", replace(\"ItmNote\", ' - " +
+            bill +
+            "]', ' - #]'), \"ItmJournal\" = \"VouJournal\"), E'\\n' order by \"ItmNumber\") from \"VouItems\" join "
+            "\"Vouchers\" on \"VouID\" = \"ItmMaster\" where \"VouMuniment\" = 32 and \"VouRefID\" = " +
+            bill);
 }
 
 Int64 PsqlWrite() {

@@ -220,14 +220,7 @@ void ImportThroughPsql() {
 
 // What psql prints for vSQL, its output in one text.
 std::string PsqlOutput(const std::string& vSQL) {
-    const std::string file = "/tmp/kv_bench_attachments_" + std::to_string(getpid()) + ".out";
-    benchPostgre::RunPiped(
-        {benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d", FirmInfo(), "-c", vSQL},
-        {"cat"}, file);
-    std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ::unlink(file.c_str());
-    return text;
+    return benchPostgre::PsqlText(FirmInfo(), vSQL);
 }
 
 // Each row's name, size and stored bytes' digest, in name order.
