@@ -1,8 +1,11 @@
 #!/bin/sh
 # The payments report over 100,000 payments made through the accounting
-# library's report beside psql running the same select, on one throw-away
-# cluster in one run; both sides' row count and final running total are
-# compared first and the ratio is printed at the end.
+# library's report beside psql running the same select, and an activity
+# export of 10,000 rows imported through the receipt kind beside psql
+# writing the same payments, vouchers and lines as one script, on one
+# throw-away cluster in one run; both sides' results are compared first and
+# the ratios are printed at the end. The import takes minutes: it runs once
+# a side.
 #
 #   bench/vqaPayments_bench.sh [benchmark options]
 set -eu
