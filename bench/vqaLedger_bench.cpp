@@ -30,8 +30,6 @@
 #include "modules/accounting/vqaReportsLedger.h"
 #include "modules/accounting/vqaSheetClasses.h"
 
-#include "core/session/vqeSessions.h"
-
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/objects/prmClassesParams.h"
@@ -42,17 +40,13 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlFormat.h"
 
-#include "bench/benchFirm.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -68,12 +62,7 @@ constexpr int kSheetVouchers = 500000; // two lines each
 
 void Fill() {
     static const bool filled = [] {
-        const std::string firm = benchFirm::CreateFirmDatabase(kDatabase);
-        {
-            std::unique_ptr<TkvcPGConnection> connection = benchFirm::Connect(kDatabase);
-            std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
-            (void)vqeSessions::CreateFirstAdministrator(*transaction, kAdmin, kPassword);
-        }
+        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
         const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
         run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunData\") values (30, 'سند قيد', 0, "
             "'{\"Options\": {}}')");
@@ -130,16 +119,12 @@ void Fill() {
 
 // The administrator's session, the first of the core's list, where reports find it.
 TvqeSession& Session() {
-    static TvqeSession* session = [] {
+    static TvqeSession& session = []() -> TvqeSession& {
         Fill();
-        RegisterAgents<TAccAgent>("TAccAgent");
-        std::unique_ptr<TvqeSession> made = benchSession::LogIn(kDatabase, kAdmin, kPassword);
-        if (vqaClasses::AccAgent() == nullptr) throw std::runtime_error("The accounting agent is not open");
-        TvqeSession* kept = made.get();
-        prmEngines::Core()->Sessions()->Add(std::move(made));
-        return kept;
+        return benchSession::Registered(
+            benchSession::LogInWithAgent<TAccAgent>("TAccAgent", kDatabase, kAdmin, kPassword));
     }();
-    return *session;
+    return session;
 }
 
 // The account's lines, each with the other line of its entry (the cross
@@ -195,18 +180,10 @@ std::string LibraryTotals() {
 }
 
 std::string PeerTotals() {
-    const std::string file = "/tmp/kv_bench_ledger_" + std::to_string(getpid()) + ".txt";
-    benchPostgre::RunPiped({benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d",
-                            benchPostgre::DatabaseInfo(kDatabase), "-c",
-                            "select count(*) || '|' || (array_agg(\"Balance\" order by n desc))[1]::numeric(19,4) from "
-                            "(select row_number() over () n, s.* from (" +
-                                kPeerSQL + ") s) p"},
-                           {"cat"}, file);
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    ::unlink(file.c_str());
-    return line;
+    return benchPostgre::PsqlFirstLine(benchPostgre::DatabaseInfo(kDatabase),
+                                       "select count(*) || '|' || (array_agg(\"Balance\" order by n desc))[1]::"
+                                       "numeric(19,4) from (select row_number() over () n, s.* from (" +
+                                           kPeerSQL + ") s) p");
 }
 
 void Compared() {
@@ -276,17 +253,10 @@ std::string SheetLibraryTotals() {
 }
 
 std::string SheetPeerTotals() {
-    const std::string file = "/tmp/kv_bench_sheet_" + std::to_string(getpid()) + ".txt";
-    benchPostgre::RunPiped({benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d",
-                            benchPostgre::DatabaseInfo(kDatabase), "-c",
-                            kSheetCTE + "select sum(case when v > 0 then v else 0 end)::numeric(19,4) || '|' || "
-                                        "sum(case when v < 0 then -v else 0 end)::numeric(19,4) from tops"},
-                           {"cat"}, file);
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    ::unlink(file.c_str());
-    return line;
+    return benchPostgre::PsqlFirstLine(benchPostgre::DatabaseInfo(kDatabase),
+                                       kSheetCTE + "select sum(case when v > 0 then v else 0 end)::numeric(19,4) || "
+                                                   "'|' || sum(case when v < 0 then -v else 0 end)::numeric(19,4) "
+                                                   "from tops");
 }
 
 void SheetCompared() {
