@@ -24,7 +24,6 @@
 #include "modules/documents/vqrClasses.h"
 
 #include "core/model/vqeClasses.h"
-#include "core/session/vqeSessions.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/sql/prmSQL.h"
@@ -32,17 +31,15 @@
 #include "platform/toolkit/tkForms.h"
 
 #include "bench/benchFirm.h"
-#include "bench/benchSession.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
+#include "bench/benchSession.h"
+#include "bench/benchWorkflow.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -82,76 +79,7 @@ std::string PeerSQL() {
 
 void Fill() {
     static const bool filled = [] {
-        const std::string firm = benchFirm::CreateFirmDatabase(kDatabase);
-        const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
-        run("insert into \"Departments\" (\"ElmID\", \"ElmName\") select 40 + d, (array['الإدارة المالية', "
-            "'المشتريات', 'الموارد البشرية', 'الشؤون القانونية', 'تقنية المعلومات', 'المبيعات', 'المستودعات', "
-            "'خدمة العملاء'])[d] from generate_series(1, 8) d");
-        run("insert into \"DocTypes\" (\"ElmID\", \"ElmName\") select 29 + t, (array['خطاب وارد', 'خطاب صادر', "
-            "'عقد', 'مذكرة داخلية', 'طلب شراء', 'تقرير'])[t] from generate_series(1, 6) t");
-        run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunSubGuid\") values "
-            "(70, 'أرشيف الإدارة', 'Archives', ''), (71, 'أرشيف العقود', 'Archives', ''), "
-            "(72, 'أرشيف المراسلات', 'Archives', ''), (73, 'أرشيف الموظفين', 'Archives', 'Elements')");
-        run("insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgItems\") values (600, 'أقسام الموظف', "
-            "'{41,42,43}')");
-        run("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\", "
-            "\"UsrDepartments\") values ('موظف الأرشيف', 'clerk', false, '" +
-            vqeSessions::HashPassword(kPassword) + "', 600)");
-        run("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\", "
-            "\"UsrIsAdmin\") values ('مدير الأرشيف', 'chief', false, '" +
-            vqeSessions::HashPassword(kPassword) + "', true)");
-        run("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") select 'مستخدم رقم ' || u, "
-            "'user' || u, false from generate_series(1, 19) u");
-        // The clerk's group (500) and two others.
-        run("insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgItems\") select 500, 'المراجعون', "
-            "array_agg(\"ElmID\") from \"Users\" where \"UsrLoginName\" in ('clerk', 'user1', 'user2')");
-        run("insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgItems\") select 500 + g, 'مجموعة ' || g, "
-            "array_agg(\"ElmID\") from \"Users\", generate_series(1, 2) g where \"UsrLoginName\" like 'user1%' "
-            "group by g");
-        // Sessions of the twenty users; three in four have ended.
-        run("insert into \"Sessions\" (\"SesID\", \"SesUser\", \"SesInDate\", \"SesOutDate\") select 9000000000 + k, "
-            "u.\"ElmID\", timestamp '2022-01-01' + k * interval '13 hours', case when k % 4 = 0 then null else "
-            "timestamp '2022-01-01' + k * interval '13 hours' + interval '8 hours' end from generate_series(0, 1999) "
-            "k join (select \"ElmID\", row_number() over (order by \"ElmID\") - 1 as n from \"Users\" where not "
-            "\"UsrIsCategory\" and \"UsrLoginName\" not in ('admin', 'chief')) u on u.n = k % 20");
-        run("insert into \"ArcStages\" (\"AcsID\", \"AcsName\", \"AcsIsFinal\", \"AcsColor\") values "
-            "(1, 'جديد', false, 16777215), (2, 'قيد المراجعة', false, 65535), (3, 'بانتظار الاعتماد', false, "
-            "16744448), (4, 'معتمد', true, 65280), (5, 'مرفوض', true, 255)");
-        run("insert into \"AcsSigns\" (\"AcssID\", \"AcssName\", \"AcssIsDeny\", \"AcssIsApprove\", \"AcssColor\") "
-            "values (1, 'موافقة', false, true, 65280), (2, 'رفض', true, false, 255), (3, 'إحالة', false, false, 0)");
-        run("insert into \"DctStages\" (\"DtsType\", \"DtsStage\", \"DtsNumber\") select t, s, s - 1 from "
-            "generate_series(30, 35) t, generate_series(1, 5) s");
-        run("insert into \"DctRoutes\" (\"DtrID\", \"DtrType\", \"DtrStage\", \"DtrUsers\", \"DtrIsUserDocs\", "
-            "\"DtrUseDepartment\") values (80, 30, 1, 500, false, true), (81, 30, 2, 500, false, false), "
-            "(82, 31, 2, 500, true, false), (83, 32, 3, 500, false, true), (84, 33, 1, 500, false, false), "
-            "(85, 34, 3, 500, true, true), (90, 35, 1, 501, false, false), (91, 31, 1, 501, false, false), "
-            "(92, 32, 2, 502, false, true)");
-        run("insert into \"DtrActions\" (\"DraMaster\", \"DraNumber\", \"DraName\", \"DraStage\", \"DraSign\", "
-            "\"DraActionGuid\") select r.\"DtrID\", a, case a when 1 then 'اعتماد وإحالة' else 'رفض الطلب' end, "
-            "case a when 1 then least(r.\"DtrStage\" + 1, 4) else 5 end, a, '' from \"DctRoutes\" r, "
-            "generate_series(1, 2) a");
-        const std::string last = std::to_string(kDocuments);
-        run("insert into \"Documents\" (\"DocID\", \"DocName\", \"DocCode\", \"DocMuniment\", \"DocMunNumber\", "
-            "\"DocType\", \"DocParent\", \"DocCreateDate\", \"DocSession\", \"DocNote\", \"DocDepartment\", "
-            "\"DocVersion\") select 5000000000 + i, (array['خطاب إلى وزارة المالية', 'عقد توريد أجهزة', "
-            "'مذكرة بشأن الإجازات', 'طلب شراء قرطاسية', 'تقرير الربع الأول', 'محضر اجتماع اللجنة'])[1 + i % 6] "
-            "|| ' رقم ' || i, lpad((i % 1000)::text, 3, '0'), 70 + i % 4, 'و/' || (2022 + i % 3) || '/' || i, "
-            "30 + (i * 7) % 6, 0, timestamp '2022-01-01 08:00' + (i % 1095) * interval '1 day' + (i % 480) * "
-            "interval '1 minute', 9000000000 + i % 2000, case when i % 5 = 0 then 'عاجل' else null end, "
-            "41 + i % 8, 0 from generate_series(1, " +
-            last + ") i");
-        // The stage items go in as a restore would (no per-row trigger); the
-        // current stages are made from them after.
-        run("set session_replication_role = replica; insert into \"DocStageItems\" (\"DstmMuniment\", \"DstmRefID\", "
-            "\"DstmPriorStage\", \"DstmStage\", \"DstmSign\", \"DstmSession\", \"DstmCreateDate\", \"DstmNote\", "
-            "\"DstmDraName\") select 70 + i % 4, 5000000000 + i, case when j = 1 then 1 else 2 + (j - 2) % 2 end, "
-            "case when j = i % 7 and j >= 3 then 4 + i % 2 else 2 + (j - 1) % 2 end, case when j = i % 7 and j >= 3 "
-            "and i % 2 = 1 then 2 else 1 end, 9000000000 + (i + j) % 2000, timestamp '2022-01-01 08:00' + (i % 1095) "
-            "* interval '1 day' + j * interval '2 days', 'ملاحظة المرحلة ' || j, 'اعتماد وإحالة' from "
-            "generate_series(1, " +
-            last + ") i, generate_series(1, i % 7) j order by i, j");
-        run("select procFixMunCurrentStages()");
-        run("vacuum (analyze)");
+        benchWorkflow::FillDocuments(benchFirm::CreateFirmDatabase(kDatabase), kPassword, true, kDocuments);
         return true;
     }();
     (void)filled;
@@ -195,19 +123,10 @@ Int64 FillGrid(std::vector<std::string>* vKeys) {
 
 // The same keys from psql's run of the hand-written select.
 std::vector<std::string> PeerKeys() {
-    const std::string file = "/tmp/kv_bench_workflow_grid_" + std::to_string(getpid()) + ".txt";
     const std::string select = "select \"DwfID\" || '|' || \"DwfStageName\" || '|' || coalesce(\"DwfUserName\", '') "
                                "from (" +
                                PeerSQL() + ") p order by \"DocMuniment\", \"DwfID\"";
-    benchPostgre::RunPiped({benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d",
-                            benchPostgre::DatabaseInfo(kDatabase), "-c", select},
-                           {"cat"}, file);
-    std::vector<std::string> keys;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        keys.push_back(line);
-    ::unlink(file.c_str());
-    return keys;
+    return benchPostgre::PsqlLines(benchPostgre::DatabaseInfo(kDatabase), select);
 }
 
 // Both sides answer the same rows in the same order; the row count.
@@ -253,13 +172,7 @@ void BM_PsqlGridStatement(benchmark::State& State) {
     const Int64 expected = Compared();
     const std::string sql = Grid().UserRoutes().SelectUserDocs(TManagedParams()).SQL().str();
     const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
-    const std::string file = "/tmp/kv_bench_workflow_grid_count_" + std::to_string(getpid()) + ".txt";
-    benchPostgre::RunPiped({benchPostgre::PsqlProgram(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-d", firm, "-c",
-                            "select count(*) from (" + sql + ") q"},
-                           {"cat"}, file);
-    std::string count;
-    std::getline(std::ifstream(file) >> std::ws, count);
-    ::unlink(file.c_str());
+    const std::string count = benchPostgre::PsqlFirstLine(firm, "select count(*) from (" + sql + ") q");
     if (count != std::to_string(expected)) {
         State.SkipWithError(("the grid's statement answers " + count + " rows in psql").c_str());
         return;
