@@ -7,6 +7,7 @@
 #include "modules/stock/stcClassesMatLookups.h"
 #include "modules/stock/stcClassesUnits.h"
 
+#include "core/screens/vqeEditParser.h"
 #include "core/session/vqeSessions.h"
 
 #include "framework/engines/prmEngines.h"
@@ -423,6 +424,16 @@ void UpdateScaleParser(TstcAgent& vAgent, Integer vScale, const std::string& vTe
     kvFields::WriteAsString(command->Param("SclsParser"), vText);
     kvFields::WriteAsInteger(command->Param("SclsID"), vScale);
     (void)command->Execute(false);
+}
+
+bool EditScaleParser(TstcAgent& vAgent, Integer vScale) {
+    if (vScale == 0) return false;
+    std::unique_ptr<TBarcodeParser> parser = rtl::New<TBarcodeParser>();
+    parser->SetName("Barcode Parser");
+    if (const std::string text = LookupScaleParser(vAgent, vScale); !rtl::Trim(text).empty()) parser->SetAsString(text);
+    if (!vqeEditParser::DoEditParser(parser.get())) return false;
+    UpdateScaleParser(vAgent, vScale, parser->GetAsString());
+    return true;
 }
 
 Integer LookupBarcodeGroup(TstcAgent& vAgent, const std::string& vBarcode) {

@@ -184,6 +184,10 @@ namespace stcClasses {
 std::string LookupScaleParser(TstcAgent& vAgent, Integer vScale);
 // Stores the layout text of the scale.
 void UpdateScaleParser(TstcAgent& vAgent, Integer vScale, const std::string& vText);
+// The scale's layout in the parser editor; after OK the edited layout is
+// stored and true answered. False for 0 and after cancel. The caller reloads
+// its scales (TScaleItems::Reload).
+bool EditScaleParser(TstcAgent& vAgent, Integer vScale);
 // The group of the barcode among the lists ("MrgLists"): 0 in none, -1 for
 // an empty or unknown barcode; only the user's materials count.
 Integer LookupBarcodeGroup(TstcAgent& vAgent, const std::string& vBarcode);

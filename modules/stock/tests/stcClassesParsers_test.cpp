@@ -5,7 +5,12 @@
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
+#include "core/screens/tests/vqeScreensTesting.h"
+#include "core/screens/vqeEditParser.h"
+
 #include "framework/engines/prmEngines.h"
+
+#include "platform/toolkit/tkForms.h"
 
 #include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
@@ -13,6 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+// The font library keeps its pattern caches until the process ends, which the
+// leak checker would report after the scale editor's test draws its window.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -167,4 +178,42 @@ TEST_F(stcParsersTest, BarcodeGroupsAndTheBarcodeTable) {
     EXPECT_EQ(barcodes.Find("abc-1")->Price, Currency(8));
     EXPECT_EQ(barcodes.Find("ABC-1")->MatClass, 4);
     EXPECT_EQ(barcodes.Find("Abc-1"), nullptr);
+}
+
+TEST_F(stcParsersTest, TheScaleLayoutIsStoredOnlyAfterTheEditorsOK) {
+    tkForms::EnsureApplication();
+    // A 5-digit code, then a 5-digit weight.
+    std::unique_ptr<TBarcodeParser> layout = rtl::New<TBarcodeParser>();
+    layout->RegisterItem("ElmCode")->SetWidth(5);
+    layout->RegisterItem("Qnt")->SetWidth(5);
+    const std::string before = layout->GetAsString();
+    Run("insert into \"Scales\" (\"SclsID\", \"SclsName\", \"SclsCode\", \"SclsParser\") values (5, 'ميزان الخضار', "
+        "'27', " + prmSQL::SQLStr(before).str() + ")");
+    EXPECT_FALSE(stcClasses::EditScaleParser(*Agent, 0));
+    vqetest::OnDialog<TEditParserForm>([](TEditParserForm& Editor) {
+        Editor.Grid.SetActiveRow(0);
+        Editor.Grid.WidthCol->SetAsInteger(7);
+        Editor.CloseBtn.Click();
+    });
+    EXPECT_FALSE(stcClasses::EditScaleParser(*Agent, 5));
+    EXPECT_EQ(stcClasses::LookupScaleParser(*Agent, 5), before) << "cancelled";
+
+    std::string name;
+    Integer rows = 0;
+    vqetest::OnDialog<TEditParserForm>([&](TEditParserForm& Editor) {
+        name = Editor.NameEdit.Text();
+        rows = Editor.Grid.RowCount();
+        Editor.Grid.SetActiveRow(0);
+        Editor.Grid.WidthCol->SetAsInteger(7);
+        Editor.OKBtn.Click();
+    });
+    EXPECT_TRUE(stcClasses::EditScaleParser(*Agent, 5));
+    EXPECT_EQ(name, "Barcode Parser");
+    EXPECT_GE(rows, 2) << "the stored layout was loaded into the editor";
+    TBarcodeParser stored;
+    stored.SetAsString(stcClasses::LookupScaleParser(*Agent, 5));
+    ASSERT_EQ(stored.Count(), 2);
+    EXPECT_EQ(stored.Items(0)->Name(), "ElmCode");
+    EXPECT_EQ(stored.Items(0)->Width(), 7);
+    EXPECT_EQ(stored.Items(1)->Width(), 5);
 }
