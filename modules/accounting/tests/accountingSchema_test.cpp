@@ -39,6 +39,8 @@ const vqetest::TSchemaObject kLedgerObjects[] = {
     {"v", "viewMnpyItems"},  {"f", "procfixacctotals"}, {"f", "procfixvouinfo"},   {"f", "fnaccnewjournal"},
     {"f", "fnaccpostlines"}, {"S", "seqvouid"},         {"S", "seqpayid"},         {"S", "seqcexgid"},
     {"S", "seqinstid"},      {"S", "seqcurid"},         {"S", "seqacpsid"},
+    // The export import asks for each row whether its document was taken already.
+    {"i", "idxpaymentsdoc"},
 };
 
 // A firm database, logged in as user 7, with the accounts 3 ("الصندوق") and
