@@ -32,7 +32,8 @@ const char* const kLedgerTables[] = {
     "AccTotals",  "AccProcs",      "Branches",       "Batches",      "Vouchers",  "VouHolds",      "VouInfo",
     "VouItems",   "Installments",  "InstItems",      "AccPays",      "AccpItems", "Payments",      "CurExchanges",
     "AccSheets",  "AccOperations", "AcopItems",      "AcopVouchers", "ApvuItems", "AcopPayments",  "AccReconcilement",
-    "AcrcItems",  "PointData",     "AccMemberships", "AccCycles",    "AccyLocks", "MunPays",       "AccUsers"};
+    "AcrcItems",  "PointData",     "AccMemberships", "AccCycles",    "AccyLocks", "MunPays",       "AccUsers",
+    "AcgLists",   "AccAudits"};
 
 const vqetest::TSchemaObject kLedgerObjects[] = {
     {"v", "viewVouHolds"},   {"v", "viewAccLastProcs"}, {"v", "viewAccPointData"}, {"v", "viewAccCycles"},
@@ -41,6 +42,9 @@ const vqetest::TSchemaObject kLedgerObjects[] = {
     {"S", "seqinstid"},      {"S", "seqcurid"},         {"S", "seqacpsid"},
     // The export import asks for each row whether its document was taken already.
     {"i", "idxpaymentsdoc"},
+    // The look-ups, the accounts tree and the audit grids read these.
+    {"v", "viewAccContacts"}, {"v", "viewBatches"},     {"v", "viewAccTreeElements"}, {"v", "viewVouAudits"},
+    {"v", "viewPayAudits"},   {"f", "fnaccauditrow"},   {"f", "fnacccontactelements"},
 };
 
 // A firm database, logged in as user 7, with the accounts 3 ("الصندوق") and
