@@ -19,12 +19,15 @@
 // TGS1Data value belongs to one thread at a time.
 
 #include "framework/objects/prmClassesRoot.h"
+#include "framework/params/pmpClasses.h"
+#include "modules/stock/sfda/sfdaSOAP.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlTypes.h"
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -179,5 +182,115 @@ const TStringElements& StringElements();
 // hundred years that start fifty years before the current year; the current
 // date and time for an empty text or one that is no valid date in this form.
 TDateTime YYMMDDToDate(std::string_view vText);
+
+} // namespace sfdaClasses
+
+// --- product lists -------------------------------------------------------------------------
+//
+// A product list holds drug packs (GTIN, serial, batch, expiry and the
+// service's result code) with the header of one notification; it builds the
+// service requests of its packs (sfdaSOAPServices.h), reads their results
+// back and renders itself as JSON, the form kept with bills.
+//
+// Scanned values may carry control characters (a scanner's CR, the group
+// separator), which XML cannot carry: the values of a product lose the
+// C0 controls and DEL when the product is made. A pack whose code has no
+// valid expiry (AI 17 missing, or no date) has no expiry (XD 0), and its
+// requests carry no XD.
+
+class product;
+class productResponse;
+class PharmacySaleServiceRequest;
+class PharmacySaleCancelServiceRequest;
+class PackageUploadServiceRequest;
+
+// One drug pack; its values are set when a product list makes it.
+class TProduct : public TprmObject {
+public:
+    TProduct(std::string_view vGTIN, std::string_view vSN, std::string_view vBN, TDateTime vXD, std::string_view vRC);
+    std::string ClassName() const override { return "TProduct"; }
+
+    const std::string& BN() const { return FBN; }
+    const std::string& GTIN() const { return FGTIN; }
+    const std::string& SN() const { return FSN; }
+    // The expiry day; 0 when the pack has none.
+    TDateTime XD() const { return FXD; }
+    const std::string& RC() const { return FRC; }
+
+    // The pack as one GS1 text: "01" GTIN, "17" expiry as YYMMDD (left out
+    // without an expiry), "10" batch, the group separator, "21" serial.
+    std::string Barcode() const;
+
+private:
+    std::string FBN, FGTIN, FSN;
+    TDateTime FXD = 0;
+    std::string FRC;
+};
+
+// An owning list of packs with the header of one notification.
+class TProductList : public TprmObjectList<TProduct> {
+public:
+    std::string ClassName() const override { return "TProductList"; }
+
+    std::string DOCTORID, PATIENTNATIONALID, PRESCRIPTIONID;
+    // The other party's GS1 location number, sent as TOGLN.
+    std::string GLN;
+    TDateTime PRESCRIPTIONDATE = 0;
+    std::string NOTIFICATIONID, ErrorMessage, MD5CHECKSUM;
+
+    // The pack of a scanned code; nothing (nullptr) when it yields no GTIN.
+    TProduct* AddProduct(std::string_view vBarcode);
+    TProduct* AddProduct(std::string_view vGTIN, std::string_view vSN, std::string_view vBN, TDateTime vXD);
+    TProduct* AddProduct(std::string_view vGTIN, std::string_view vSN, std::string_view vBN, TDateTime vXD,
+                         std::string_view vRC);
+
+    // One product record per pack, in list order: GTIN and SN, BN always,
+    // XD when the pack has an expiry.
+    TSoapArray<product> CreateProductList() const;
+    std::unique_ptr<PharmacySaleServiceRequest> CreateSaleRequest() const;
+    // Without packs the request carries no PRODUCTLIST.
+    std::unique_ptr<PharmacySaleCancelServiceRequest> CreateSaleCancelRequest() const;
+    // TOGLN and the package: the zipped package text.
+    std::unique_ptr<PackageUploadServiceRequest> CreatePTSUpload() const;
+    // Each pack's Barcode followed by a CR, in list order.
+    std::string PackageText() const;
+    // Appends a pack per result, in order (no XD: expiry 0).
+    void LoadProductList(const TSoapArray<productResponse>& vResponses);
+
+    // {"GLN", "DoctorID", "PrescriptionID", "PatientID", "PrescriptionDate",
+    // "NotificationID", "ErrorMessage", "Md5Checksum" (each when set),
+    // "ItemsError", "Items": [{"GTIN", "SN", "BN", "XD", "RC", "RC.Message"}]};
+    // dates as Unix seconds (taken as UTC), "RC.Message" the Arabic text of
+    // the code. "ItemsError" is true when a pack's code, read as a whole
+    // number (0 for a text that is none), is not 0.
+    std::unique_ptr<TJSONObject> AsJson() const;
+    std::string AsJsonText() const;
+    // Writes the JSON (indented by two) and the header line to the log; the
+    // doctor's and the patient's ids are masked (all but their last four
+    // characters).
+    void Print() const;
+};
+
+// The toolkit date helper's format: "YYMMDD".
+struct TXSDateHelper {
+    static std::string Format(const TXSDate& Self);
+};
+
+namespace sfdaClasses {
+
+// A new date object of the day.
+std::unique_ptr<TXSDate> ToXSDate(TDateTime vDate);
+// The product records of one scanned code: one when it yields a GTIN (BN
+// always set, XD when the code has a valid expiry), else none.
+TSoapArray<product> BarcodeProductList(std::string_view vBarcode);
+// A ZIP archive with the one Deflate entry "data" holding the text.
+TBytes sfdaZipString(std::string_view vText);
+// The text of the entry "data"; empty for bytes that are no such archive.
+std::string sfdaUnZipString(const TBytes& vBytes);
+// The expiry of a decoded code: AI 17 as YYMMDD, a day 00 standing for the
+// last day of the month; false when AI 17 is missing or no date.
+bool ExpiryDate(const TGS1Data& vData, TDateTime& vDate);
+// vText without the C0 control characters and DEL.
+std::string WithoutControls(std::string_view vText);
 
 } // namespace sfdaClasses
