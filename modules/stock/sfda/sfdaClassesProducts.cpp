@@ -177,9 +177,8 @@ void TProductList::Print() const {
         (void)masked.AddProduct(item.GTIN(), item.SN(), item.BN(), item.XD(), item.RC());
     }
     prmClasses::LogWriteln(TJSONValueHelper::Formated(masked.AsJson().get()));
-    prmClasses::LogWriteln("ToGLN:%s  DR:%s Pnt:%s Prs:%s Date:%s",
-                           {GLN, masked.DOCTORID, masked.PATIENTNATIONALID, PRESCRIPTIONID,
-                            rtl::DateToStr(PRESCRIPTIONDATE)});
+    prmClasses::LogWriteln("ToGLN:%s  DR:%s Pnt:%s Prs:%s Date:%s", {GLN, masked.DOCTORID, masked.PATIENTNATIONALID,
+                                                                     PRESCRIPTIONID, rtl::DateToStr(PRESCRIPTIONDATE)});
 }
 
 // --- unit routines -----------------------------------------------------------------------------

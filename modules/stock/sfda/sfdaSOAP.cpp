@@ -61,11 +61,20 @@ void AppendEscaped(std::string& Out, std::string_view Text, const TSoapFieldInfo
                                    rtl::Format("%.4X", {static_cast<Integer>(code)}) + ")");
     for (const char c : Text) {
         switch (c) {
-        case '&': Out += "&amp;"; break;
-        case '<': Out += "&lt;"; break;
-        case '>': Out += "&gt;"; break;
-        case '\r': Out += "&#13;"; break;
-        default: Out += c;
+        case '&':
+            Out += "&amp;";
+            break;
+        case '<':
+            Out += "&lt;";
+            break;
+        case '>':
+            Out += "&gt;";
+            break;
+        case '\r':
+            Out += "&#13;";
+            break;
+        default:
+            Out += c;
         }
     }
 }
@@ -359,8 +368,8 @@ void TXSDate::SetAsDate(TDateTime Value) {
 std::string TXSDate::NativeToXS() const {
     Word year = 0, month = 0, day = 0;
     rtl::DecodeDate(FDate, year, month, day);
-    return rtl::Format("%.4d-%.2d-%.2d", {static_cast<Integer>(year), static_cast<Integer>(month),
-                                          static_cast<Integer>(day)});
+    return rtl::Format("%.4d-%.2d-%.2d",
+                       {static_cast<Integer>(year), static_cast<Integer>(month), static_cast<Integer>(day)});
 }
 
 void TXSDate::XSToNative(std::string_view Text) {
@@ -374,9 +383,9 @@ void TXSDate::XSToNative(std::string_view Text) {
         if (zone != "Z" && !offset) throw ESOAPDomConvertError("Cannot read \"" + text + "\" as a date");
         date = date.substr(0, 10);
     }
-    const bool shaped = date.size() == 10 && date[4] == '-' && date[7] == '-' && IsDigit(date[0]) &&
-                        IsDigit(date[1]) && IsDigit(date[2]) && IsDigit(date[3]) && IsDigit(date[5]) &&
-                        IsDigit(date[6]) && IsDigit(date[8]) && IsDigit(date[9]);
+    const bool shaped = date.size() == 10 && date[4] == '-' && date[7] == '-' && IsDigit(date[0]) && IsDigit(date[1]) &&
+                        IsDigit(date[2]) && IsDigit(date[3]) && IsDigit(date[5]) && IsDigit(date[6]) &&
+                        IsDigit(date[8]) && IsDigit(date[9]);
     TDateTime value = 0;
     const auto number = [&](size_t at, size_t count) {
         int n = 0;
@@ -557,7 +566,8 @@ std::string EndpointPath(std::string_view ServiceName) {
 
 std::string DefaultEndpoint(std::string_view ServiceName) {
     const std::string host = ServiceHost();
-    if (host.empty()) throw ESOAPHTTPException("Cannot call \"" + std::string(ServiceName) + "\": no service host is set");
+    if (host.empty())
+        throw ESOAPHTTPException("Cannot call \"" + std::string(ServiceName) + "\": no service host is set");
     return "https://" + host + EndpointPath(ServiceName);
 }
 
@@ -571,7 +581,8 @@ std::string Namespace(std::string_view ServiceName) {
 
 std::string WriteRequest(const TSoapServiceInfo& Service, const TRemotable& Request) {
     std::string namespaceText;
-    AppendEscaped(namespaceText, Namespace(Service.Name), TSoapFieldInfo{"namespace", "", skText, false, false, "", nullptr});
+    AppendEscaped(namespaceText, Namespace(Service.Name),
+                  TSoapFieldInfo{"namespace", "", skText, false, false, "", nullptr});
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     out += "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"" + std::string(SoapEnvelopeNS) + "\"><SOAP-ENV:Body>";
     std::string fields;

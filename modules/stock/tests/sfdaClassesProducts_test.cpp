@@ -21,8 +21,8 @@ namespace {
 const std::string kSfdaGS(1, gs1GroupSeparator);
 
 void SfdaWriteBytes(const std::string& vFile, const TBytes& vBytes) {
-    std::ofstream(vFile, std::ios::binary).write(reinterpret_cast<const char*>(vBytes.data()),
-                                                  static_cast<std::streamsize>(vBytes.size()));
+    std::ofstream(vFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(vBytes.data()), static_cast<std::streamsize>(vBytes.size()));
 }
 
 // Unix seconds of a day taken as UTC.
@@ -36,7 +36,10 @@ TEST(sfdaClassesProducts, TheBarcodeOfAPackDecodesBack) {
     TProductList list;
     TProduct* pack = list.AddProduct("06281100000010", "9X", "B7", rtl::EncodeDate(2026, 1, 31));
     ASSERT_NE(pack, nullptr);
-    EXPECT_EQ(pack->Barcode(), "0106281100000010" "17260131" "10B7" + kSfdaGS + "219X");
+    EXPECT_EQ(pack->Barcode(), "0106281100000010"
+                               "17260131"
+                               "10B7" +
+                                   kSfdaGS + "219X");
     const TGS1Data data = TGS1Data::Create(pack->Barcode());
     EXPECT_EQ(data.GTIN(), "06281100000010");
     EXPECT_EQ(data.Serial(), "9X");
@@ -46,7 +49,9 @@ TEST(sfdaClassesProducts, TheBarcodeOfAPackDecodesBack) {
     EXPECT_EQ(expiry, rtl::EncodeDate(2026, 1, 31));
     // A pack without expiry writes no AI 17 (never a date of 1899).
     TProduct* undated = list.AddProduct("06281100000027", "S", "L", 0);
-    EXPECT_EQ(undated->Barcode(), "0106281100000027" "10L" + kSfdaGS + "21S");
+    EXPECT_EQ(undated->Barcode(), "0106281100000027"
+                                  "10L" +
+                                      kSfdaGS + "21S");
 }
 
 TEST(sfdaClassesProducts, ScannedCodesBecomePacks) {
@@ -60,15 +65,35 @@ TEST(sfdaClassesProducts, ScannedCodesBecomePacks) {
         TDateTime XD;
     };
     const std::vector<TCase> cases = {
-        {"a pack", kSfdaGS + "0106281100000010" "17260131" "10B7" + kSfdaGS + "219X", true, "06281100000010", "9X",
-         "B7", rtl::EncodeDate(2026, 1, 31)},
-        {"day 00 is the month's last", "0106281100000010" "17280200" "10B7" + kSfdaGS + "219X", true,
-         "06281100000010", "9X", "B7", rtl::EncodeDate(2028, 2, 29)},
-        {"no AI 17: no expiry", "0106281100000010" "10B7" + kSfdaGS + "219X", true, "06281100000010", "9X", "B7", 0},
-        {"an expiry that is no date", "0106281100000010" "17261341" "10B7" + kSfdaGS + "219X", true,
-         "06281100000010", "9X", "B7", 0},
-        {"a scanner's CR and LF are dropped", "0106281100000010" "10B7" + kSfdaGS + "219X\r\n", true,
-         "06281100000010", "9X", "B7", 0},
+        {"a pack",
+         kSfdaGS +
+             "0106281100000010"
+             "17260131"
+             "10B7" +
+             kSfdaGS + "219X",
+         true, "06281100000010", "9X", "B7", rtl::EncodeDate(2026, 1, 31)},
+        {"day 00 is the month's last",
+         "0106281100000010"
+         "17280200"
+         "10B7" +
+             kSfdaGS + "219X",
+         true, "06281100000010", "9X", "B7", rtl::EncodeDate(2028, 2, 29)},
+        {"no AI 17: no expiry",
+         "0106281100000010"
+         "10B7" +
+             kSfdaGS + "219X",
+         true, "06281100000010", "9X", "B7", 0},
+        {"an expiry that is no date",
+         "0106281100000010"
+         "17261341"
+         "10B7" +
+             kSfdaGS + "219X",
+         true, "06281100000010", "9X", "B7", 0},
+        {"a scanner's CR and LF are dropped",
+         "0106281100000010"
+         "10B7" +
+             kSfdaGS + "219X\r\n",
+         true, "06281100000010", "9X", "B7", 0},
         {"no GTIN: no pack", "10B7" + kSfdaGS + "219X", false, "", "", "", 0},
         {"empty", "", false, "", "", "", 0},
     };
@@ -104,7 +129,10 @@ TEST(sfdaClassesProducts, ListsBuildTheirRequests) {
     list.PRESCRIPTIONID = "9223372036854775807";
     list.PRESCRIPTIONDATE = rtl::EncodeDate(2026, 12, 29) + 0.75;
     (void)list.AddProduct("06281100000010", "9X", "B7", rtl::EncodeDate(2026, 1, 31));
-    (void)list.AddProduct("06281100000027", std::string("S\x01" "2"), "", 0);
+    (void)list.AddProduct("06281100000027",
+                          std::string("S\x01"
+                                      "2"),
+                          "", 0);
 
     const auto sale = list.CreateSaleRequest();
     EXPECT_EQ(sale->TOGLN(), "6281100000009");
@@ -134,7 +162,13 @@ TEST(sfdaClassesProducts, ListsBuildTheirRequests) {
     const auto upload = list.CreatePTSUpload();
     EXPECT_EQ(upload->TOGLN(), "6281100000009");
     EXPECT_EQ(sfdaClasses::sfdaUnZipString(upload->FILE_()), list.PackageText());
-    EXPECT_EQ(list.PackageText(), "0106281100000010" "17260131" "10B7" + kSfdaGS + "219X\r" "0106281100000027" "10" +
+    EXPECT_EQ(list.PackageText(), "0106281100000010"
+                                  "17260131"
+                                  "10B7" +
+                                      kSfdaGS +
+                                      "219X\r"
+                                      "0106281100000027"
+                                      "10" +
                                       kSfdaGS + "21S2\r");
 }
 
@@ -146,8 +180,14 @@ TEST(sfdaClassesProducts, APackageIsAZipOfOneDataEntry) {
     (void)list.AddProduct("06281100000027", "سيريال-٢", "دفعة", rtl::EncodeDate(2030, 12, 31));
     const std::string file = dir.File("package.zip");
     SfdaWriteBytes(file, list.CreatePTSUpload()->FILE_());
-    const std::string expected = "0106281100000010" "17260131" "10B7" + kSfdaGS + "219X\r" +
-                                 "0106281100000027" "17301231" "10دفعة" + kSfdaGS + "21سيريال-٢\r";
+    const std::string expected = "0106281100000010"
+                                 "17260131"
+                                 "10B7" +
+                                 kSfdaGS + "219X\r" +
+                                 "0106281100000027"
+                                 "17301231"
+                                 "10دفعة" +
+                                 kSfdaGS + "21سيريال-٢\r";
     EXPECT_EQ(kvtest::RunTool({"unzip", "-p", file, "data"}), expected);
     EXPECT_NE(kvtest::RunTool({"unzip", "-l", file}).find(" data\n"), std::string::npos);
     // python3's zipfile reads the same entry, compressed with Deflate.
@@ -173,27 +213,25 @@ TEST(sfdaClassesProducts, TheJsonFormReadsBackValueByValue) {
     (void)list.AddProduct("06281100000010", "9X", "B7", rtl::EncodeDate(2026, 1, 31), "00000");
     (void)list.AddProduct("06281100000027", "S2", "", 0, "10204");
     const std::string text = list.AsJsonText();
-    const std::string script =
-        "import sys, json\n"
-        "sys.stdout.reconfigure(encoding='utf-8')\n"
-        "d = json.loads(sys.stdin.buffer.read().decode('utf-8'))\n"
-        "print(list(d.keys()))\n"
-        "for i in d['Items']: print(sorted(i.items()))\n"
-        "print(d['ItemsError'], d['PrescriptionDate'], d['NotificationID'])\n";
+    const std::string script = "import sys, json\n"
+                               "sys.stdout.reconfigure(encoding='utf-8')\n"
+                               "d = json.loads(sys.stdin.buffer.read().decode('utf-8'))\n"
+                               "print(list(d.keys()))\n"
+                               "for i in d['Items']: print(sorted(i.items()))\n"
+                               "print(d['ItemsError'], d['PrescriptionDate'], d['NotificationID'])\n";
     int status = 0;
     const std::string read = kvtest::RunTool({"python3", "-c", script}, text, status);
     ASSERT_EQ(status, 0) << text;
     const std::string arabic = sfdaErrorData::ErrorMsg("10204", "ar");
     EXPECT_EQ(arabic, ".المنتج المحدد تم بيعه سابقاً");
-    EXPECT_EQ(read,
-              "['GLN', 'PrescriptionDate', 'NotificationID', 'ItemsError', 'Items']\n"
-              "[('BN', 'B7'), ('GTIN', '06281100000010'), ('RC', '00000'), ('RC.Message', '" +
-                  sfdaErrorData::ErrorMsg("00000", "ar") + "'), ('SN', '9X'), ('XD', " +
-                  std::to_string(SfdaUnixDay(2026, 1, 31)) +
-                  ")]\n"
-                  "[('GTIN', '06281100000027'), ('RC', '10204'), ('RC.Message', '" +
-                  arabic + "'), ('SN', 'S2')]\n" + "True " + std::to_string(SfdaUnixDay(2026, 12, 29)) +
-                  " 1234567890123456789\n");
+    EXPECT_EQ(read, "['GLN', 'PrescriptionDate', 'NotificationID', 'ItemsError', 'Items']\n"
+                    "[('BN', 'B7'), ('GTIN', '06281100000010'), ('RC', '00000'), ('RC.Message', '" +
+                        sfdaErrorData::ErrorMsg("00000", "ar") + "'), ('SN', '9X'), ('XD', " +
+                        std::to_string(SfdaUnixDay(2026, 1, 31)) +
+                        ")]\n"
+                        "[('GTIN', '06281100000027'), ('RC', '10204'), ('RC.Message', '" +
+                        arabic + "'), ('SN', 'S2')]\n" + "True " + std::to_string(SfdaUnixDay(2026, 12, 29)) +
+                        " 1234567890123456789\n");
 
     // Codes that read as 0 are no error; an empty list has none either.
     struct TCase {

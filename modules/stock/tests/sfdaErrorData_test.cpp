@@ -47,10 +47,11 @@ TEST(sfdaErrorData, TheResourceHoldsEveryCodeInBothLanguages) {
         EXPECT_EQ(SfdaJq(c.Filter), c.Answer);
     }
     // 44001-44003 and 77001-77019 keep the English text as their Arabic one.
-    EXPECT_EQ(SfdaJq("[to_entries[] | select(.key | endswith(\"@ar-SA\")) | select(.value | test(\"[\\u0600-\\u06FF]\") "
-                     "| not) | .key | split(\"@\")[0]] | join(\",\")"),
-              "44001,44002,44003,77001,77002,77003,77004,77005,77006,77007,77008,77009,77010,77011,77012,77013,77014,"
-              "77015,77016,77017,77018,77019");
+    EXPECT_EQ(
+        SfdaJq("[to_entries[] | select(.key | endswith(\"@ar-SA\")) | select(.value | test(\"[\\u0600-\\u06FF]\") "
+               "| not) | .key | split(\"@\")[0]] | join(\",\")"),
+        "44001,44002,44003,77001,77002,77003,77004,77005,77006,77007,77008,77009,77010,77011,77012,77013,77014,"
+        "77015,77016,77017,77018,77019");
 }
 
 TEST(sfdaErrorData, ErrorMsgGivesTheTextOfACodeInALanguage) {

@@ -90,8 +90,7 @@ std::string SfdaSchemaErrors(const kvtest::TempDir& vDir, const std::string& vSe
     return status == 0 ? std::string() : "xmllint failed (" + std::to_string(status) + ") on " + element + output;
 }
 
-std::unique_ptr<product> SfdaProduct(const std::string& vGTIN, const std::string& vSN, const char* vBN,
-                                     TDateTime vXD) {
+std::unique_ptr<product> SfdaProduct(const std::string& vGTIN, const std::string& vSN, const char* vBN, TDateTime vXD) {
     auto item = std::make_unique<product>();
     item->SetGTIN(vGTIN);
     item->SetSN(vSN);
@@ -278,16 +277,21 @@ TEST(sfdaSOAP, TheFlagDecidesWhetherAnOptionalFieldIsSent) {
         const char* Doctor;
     };
     const std::vector<TCase> cases = {
-        {"never set: absent", [](PharmacySaleServiceRequest&) {},
-         {"TOGLN", "PRESCRIPTIONID", "PRESCRIPTIONDATE", "PRODUCTLIST"}, nullptr},
+        {"never set: absent",
+         [](PharmacySaleServiceRequest&) {},
+         {"TOGLN", "PRESCRIPTIONID", "PRESCRIPTIONDATE", "PRODUCTLIST"},
+         nullptr},
         {"set to empty: an empty element",
          [](PharmacySaleServiceRequest& r) {
              r.SetDOCTORID("");
              r.SetPATIENTNATIONALID("");
          },
-         {"TOGLN", "DOCTORID", "PATIENTNATIONALID", "PRESCRIPTIONID", "PRESCRIPTIONDATE", "PRODUCTLIST"}, ""},
-        {"set", [](PharmacySaleServiceRequest& r) { r.SetDOCTORID("1010101010"); },
-         {"TOGLN", "DOCTORID", "PRESCRIPTIONID", "PRESCRIPTIONDATE", "PRODUCTLIST"}, "1010101010"},
+         {"TOGLN", "DOCTORID", "PATIENTNATIONALID", "PRESCRIPTIONID", "PRESCRIPTIONDATE", "PRODUCTLIST"},
+         ""},
+        {"set",
+         [](PharmacySaleServiceRequest& r) { r.SetDOCTORID("1010101010"); },
+         {"TOGLN", "DOCTORID", "PRESCRIPTIONID", "PRESCRIPTIONDATE", "PRODUCTLIST"},
+         "1010101010"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Title);
@@ -406,13 +410,14 @@ TEST(sfdaSOAP, AnswersAreReadIntoNewRecords) {
 
     // The dispatch details come in an element of another name.
     AcceptDispatchNotificationServiceResponse detail;
-    sfdaSOAP::ReadResponse(DispatchDetailSOAP::ServiceInfo(),
-                           SfdaEnvelope("<a:AcceptDispatchNotificationServiceResponse xmlns:a=\"urn:x\">"
-                                        "<DISPATCHNOTIFICATIONID>77</DISPATCHNOTIFICATIONID>"
-                                        "<NOTIFICATIONDATE>2026-12-01</NOTIFICATIONDATE><FROMGLN>6281100000009</FROMGLN>"
-                                        "<PRODUCTLIST><PRODUCT><GTIN>1</GTIN><SN>a</SN></PRODUCT></PRODUCTLIST>"
-                                        "</a:AcceptDispatchNotificationServiceResponse>"),
-                           detail);
+    sfdaSOAP::ReadResponse(
+        DispatchDetailSOAP::ServiceInfo(),
+        SfdaEnvelope("<a:AcceptDispatchNotificationServiceResponse xmlns:a=\"urn:x\">"
+                     "<DISPATCHNOTIFICATIONID>77</DISPATCHNOTIFICATIONID>"
+                     "<NOTIFICATIONDATE>2026-12-01</NOTIFICATIONDATE><FROMGLN>6281100000009</FROMGLN>"
+                     "<PRODUCTLIST><PRODUCT><GTIN>1</GTIN><SN>a</SN></PRODUCT></PRODUCTLIST>"
+                     "</a:AcceptDispatchNotificationServiceResponse>"),
+        detail);
     EXPECT_EQ(detail.FROMGLN(), "6281100000009");
     EXPECT_FALSE(detail.TOGLN_Specified());
     EXPECT_EQ(detail.NOTIFICATIONDATE()->AsDate(), rtl::EncodeDate(2026, 12, 1));
@@ -484,8 +489,9 @@ TEST(sfdaSOAP, DecimalsRoundToTenThousandthsHalfToEven) {
         const char* Text;
         int64_t Raw;
     };
-    const TCase cases[] = {{"12.34565", 123456}, {"12.34575", 123458}, {"-0.00005", 0},    {"-0.000051", -1},
-                           {".5", 5000},         {"+7", 70000},        {"0012.3", 123000}, {"-922337203685477.5808", INT64_MIN}};
+    const TCase cases[] = {
+        {"12.34565", 123456}, {"12.34575", 123458}, {"-0.00005", 0},    {"-0.000051", -1},
+        {".5", 5000},         {"+7", 70000},        {"0012.3", 123000}, {"-922337203685477.5808", INT64_MIN}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Text);
         TXSDecimal decimal;
@@ -579,7 +585,8 @@ TEST(sfdaSOAP, FaultsRaiseTheServiceError) {
 
 TEST(sfdaSOAP, FactoriesBindTheirAddresses) {
     SfdaHostsGuard hosts("tt.example.test:8443", "ns.example.test");
-    EXPECT_EQ(sfdaSOAP::DefaultEndpoint("AcceptService"), "https://tt.example.test:8443/ws/AcceptService/AcceptService");
+    EXPECT_EQ(sfdaSOAP::DefaultEndpoint("AcceptService"),
+              "https://tt.example.test:8443/ws/AcceptService/AcceptService");
     EXPECT_EQ(sfdaSOAP::Namespace("AcceptService"), "http://ns.example.test/AcceptService");
     struct TCase {
         bool UseWSDL;
