@@ -471,6 +471,7 @@ TEST_P(TvqaDBCtrlsPictureTest, TheAccountPopUpListShowsBalancesOnTheNumbersSide)
     EXPECT_NE(balances[2].find("maroon"), std::string::npos) << "a nil balance: " << balances[2];
     const TTextFlags flags = grid->BalanceCol()->TextFlags();
     EXPECT_TRUE(flags.Contains(rtl ? txtLeft : txtRight)) << "numbers opposite to the text";
+    grid->SetVisible(true);
     form->Show();
     Application()->ProcessMessages();
     const kvtest::TempDir dir;
