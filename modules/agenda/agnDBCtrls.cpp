@@ -2,16 +2,19 @@
 // placeholders and the appointment view.
 
 #include "modules/agenda/agnDBCtrls.h"
+#include "modules/agenda/agnElements.h"
 
 #include "core/session/vqeSessions.h"
 
 #include "framework/controls/prmCtrls.h"
+#include "framework/database/prmDB.h"
 #include "framework/dbcontrols/prmDBSQLHelper.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/sql/prmSQL.h"
 #include "framework/sql/prmSQLUserFilters.h"
 
+#include "base/commons/kvDON.h"
 #include "base/commons/kvFields.h"
 
 #include "platform/rtl/rtlFormat.h"
@@ -508,3 +511,56 @@ void TagnAgendaGrid::DoCreateColumns() {
 }
 
 std::unique_ptr<TAgendaItems> TagnAgendaGrid::DoCreateItems() { return rtl::New<TagnAgendaItems>(this); }
+
+// ---------------------------------------------------------------- the marks of a mark group
+
+void TagnCmkgItemsGrid::Created() {
+    TvqeArrayDBGrid::Created();
+    FIsState = false;
+    SetAllowMoveRows(true);
+    if (!ComponentState().Contains(csDesigning)) ClearData();
+}
+
+void TagnCmkgItemsGrid::DoInitDBInfo() {
+    TvqeArrayDBGrid::DoInitDBInfo();
+    SetColsHidden({CodeCol()});
+    SetDataField("CmkgItems");
+}
+
+void TagnCmkgItemsGrid::DoInitGridData() {
+    TvqeArrayDBGrid::DoInitGridData();
+    if (FMarks.empty())
+        if (TkvcSQLTransaction* transaction = vqeDBCtrls::SessionTransaction()) {
+            TSQLGather gather(std::string("CrmMarks"));
+            gather.RegisterField(TSQLName(TSQLText::Trusted("*")));
+            if (std::unique_ptr<TJSONArray> rows = prmDB::LookupData(*transaction, gather))
+                for (Int64 i = 0; i < rows->Count(); ++i)
+                    if (const auto* item = dynamic_cast<const TDON_Object*>(rows->Item(i)))
+                        FMarks.emplace_back(*item);
+        }
+    SetActiveRow(-1);
+    for (const TManagedParams& mark : FMarks) {
+        std::string isState = agnElements::ParamText(mark, "CrmkIsState");
+        const bool state = !isState.empty() && isState != "null" && PDataString(&isState).AsBoolean();
+        if (state != FIsState) continue;
+        std::string id = agnElements::ParamText(mark, "CrmkID");
+        AddItem(PDataString(&id).AsInt64(), "", agnElements::ParamText(mark, "CrmkName"));
+    }
+}
+
+void TagnCmkgItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
+    IParamItem* item = vParams ? vParams->ItemOfName("_CMD") : nullptr;
+    auto* command = item != nullptr ? dynamic_cast<TkvcSQLCommand*>(item->GetAsObject()) : nullptr;
+    const TkvCustomField* field =
+        command != nullptr && command->Fields() != nullptr ? command->Fields()->Field("CmkgIsState") : nullptr;
+    SetIsState(field != nullptr && !field->GetIsNull() && kvFields::ReadAsBoolean(field));
+    TvqeArrayDBGrid::DoReadGrid(vID, vParams);
+}
+
+void TagnCmkgItemsGrid::SetIsState(bool Value) {
+    const prmGrids::TUpdateScope update(*this);
+    const std::string ticked = AsTagArray();
+    FIsState = Value;
+    ClearData();
+    SetAsTagArray(ticked);
+}

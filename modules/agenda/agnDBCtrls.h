@@ -467,3 +467,25 @@ protected:
     void DoCreateColumns() override;
     std::unique_ptr<TAgendaItems> DoCreateItems() override;
 };
+
+// The check list of the CRM marks of a mark group, stored as the group's
+// array column "CmkgItems": the state marks or the plain marks (IsState),
+// following the group's "CmkgIsState" when a group is read. The user may
+// reorder the marks.
+class TagnCmkgItemsGrid : public TvqeArrayDBGrid {
+public:
+    std::string ClassName() const override { return "TagnCmkgItemsGrid"; }
+    void Created() override;
+    bool IsState() const { return FIsState; }
+    // The other kind of marks listed; ticks of marks still listed stay.
+    void SetIsState(bool Value);
+
+protected:
+    void DoInitDBInfo() override;
+    void DoInitGridData() override;
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+
+private:
+    bool FIsState = false;
+    std::vector<TManagedParams> FMarks;
+};

@@ -4,6 +4,9 @@
 #include "modules/agenda/agnClasses.h"
 #include "modules/agenda/agnEditCRM.h"
 #include "modules/agenda/agnElements.h"
+#include "modules/agenda/agnReports.h"
+
+#include "core/model/vqeReports.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"
@@ -62,11 +65,48 @@ void RegisterSeeds(TSeedItems* vSeeds) {
     }
     if (vSeeds->Find(CRMsSeed) == nullptr)
         AgnSeedsPlace(TSeedItem::Create<TagnCRMsSeed>(vSeeds, CRMsSeed), CRMsCaption, MenuSeed);
+    if (vSeeds->Find(UserWorksSeed) == nullptr)
+        AgnSeedsPlace(TSeedItem::Create<TprmSingleFormSeed>(vSeeds, UserWorksSeed,
+                                                            TprmFormSeed::FormClassOf<TagnUserWorksForm>()),
+                      UserWorksCaption, MenuSeed);
+    if (vSeeds->Find(CRMBoardSeed) == nullptr)
+        AgnSeedsPlace(TSeedItem::Create<TprmSingleFormSeed>(vSeeds, CRMBoardSeed,
+                                                            TprmFormSeed::FormClassOf<TagnCRMBoardForm>()),
+                      CRMBoardCaption, MenuSeed);
+    if (vSeeds->Find(ContactsCardSeed) == nullptr)
+        AgnSeedsPlace(TSeedItem::Create<TprmFormSeed>(vSeeds, ContactsCardSeed,
+                                                      TprmFormSeed::FormClassOf<TagnContactsCardForm>()),
+                      ContactsCardCaption, MenuSeed);
+    if (vSeeds->Find(AddNewContactSeed) == nullptr)
+        AgnSeedsPlace(TSeedItem::Create<TagnAddNewContactSeed>(vSeeds, AddNewContactSeed), AddNewContactCaption,
+                      MenuSeed);
+    if (vSeeds->Find(ReportsMenuSeed) == nullptr)
+        (void)TSeedItem::Create<TSubMenuSeed>(vSeeds, ReportsMenuSeed, std::string(ReportsMenuCaption), MenuSeed,
+                                              TSeedOptions{doSubMenu});
+    const auto report = [&](const char* vName, std::string_view vCaption, TvqReportClass vClass) {
+        if (vSeeds->Find(vName) == nullptr)
+            AgnSeedsPlace(TSeedItem::Create<TvqeReportSeed>(vSeeds, vName, std::move(vClass)), vCaption,
+                          ReportsMenuSeed);
+    };
+    report(agnReports::ContactsReport, "جهات الاتصال", TvqReportClass::Of<TrepContacts>());
+    report(agnReports::SMSsReport, "الرسائل القصيرة", TvqReportClass::Of<TrepSMSs>());
+    report(agnReports::EmailsReport, "البريد الالكتروني", TvqReportClass::Of<TrepEmails>());
+    report(agnReports::QueueReport, "تذاكر الانتظار", TvqReportClass::Of<TrepQueue>());
+    report(agnReports::AppointmentsReport, "المواعيد", TvqReportClass::Of<TrepAppointments>());
+    report(agnReports::WorkDataReport, "سجل الاعمال", TvqReportClass::Of<TrepWorkData>());
+    report(agnReports::SupportsReport, "الدعم", TvqReportClass::Of<TrepSupports>());
+    report(agnReports::ContactSupportsReport, "دعم جهات الاتصال", TvqReportClass::Of<TrepContactSupports>());
+    report(agnReports::BillSupportsReport, "دعم الاشتراكات", TvqReportClass::Of<TrepBillSupports>());
+    report(agnReports::CRMSReport, "المتابعات", TvqReportClass::Of<TrepCRMS>());
 }
 
 void UnregisterSeeds(TSeedItems* vSeeds) {
     if (vSeeds == nullptr) return;
-    for (const char* name : {CRMsSeed, ShowEmailSeed, UserTasksSeed, MenuSeed})
+    for (const char* name : {agnReports::CRMSReport, agnReports::BillSupportsReport, agnReports::ContactSupportsReport,
+                             agnReports::SupportsReport, agnReports::WorkDataReport, agnReports::AppointmentsReport,
+                             agnReports::QueueReport, agnReports::EmailsReport, agnReports::SMSsReport,
+                             agnReports::ContactsReport, ReportsMenuSeed, AddNewContactSeed, ContactsCardSeed,
+                             CRMBoardSeed, UserWorksSeed, CRMsSeed, ShowEmailSeed, UserTasksSeed, MenuSeed})
         for (Int64 i = vSeeds->Count() - 1; i >= 0; --i)
             if (rtl::SameText(vSeeds->Items(i)->Name(), name)) vSeeds->Delete(i);
 }
@@ -212,4 +252,116 @@ void TagnCRMsSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& 
         return;
     }
     noMark();
+}
+
+// ---------------------------------------------------------------- works and CRM items
+
+TagnUserWorksForm::TagnUserWorksForm() : GridOwned(rtl::New<TagnWorksGrid>()), Grid(*GridOwned) {
+    vqeDialogControls::Frame(*this, "agnUserWorksForm", agnSeeds::UserWorksCaption, 900, 560, false);
+    agnDBForms::PlaceEdit(DateEdit, this, "DateEdit", "التاريخ", 8, 8, 260, 60);
+    DateEdit.SetAsDate(rtl::Date());
+    DateEdit.OnExitChanged = [this] { Grid.SetDate(DateEdit.AsDate()); };
+    Grid.SetName("Grid");
+    Grid.SetParent(this);
+    Grid.SetBounds(0, 40, 900, 520);
+    Grid.SetAlign(alBottom);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TagnUserWorksForm::~TagnUserWorksForm() {
+    BeforeDestruction();
+    DateEdit.OnExitChanged = nullptr;
+    agnDBForms::Detach({&DateEdit, &Grid});
+}
+
+void TagnUserWorksForm::DoStartUp() {
+    TagnForm::DoStartUp();
+    if (agnAgent() != nullptr) Grid.SetDate(DateEdit.AsDate());
+}
+
+TagnCRMBoardForm::TagnCRMBoardForm() : GridOwned(rtl::New<TagnCRMsGrid>()), Grid(*GridOwned) {
+    vqeDialogControls::Frame(*this, "agnCRMBoardForm", agnSeeds::CRMBoardCaption, 900, 600, false);
+    ShowFinalCheck.SetName("ShowFinalCheck");
+    ShowFinalCheck.SetParent(this);
+    ShowFinalCheck.SetCaption("اظهار المنتهية");
+    ShowFinalCheck.SetBounds(8, 10, 240, 20);
+    ShowFinalCheck.OnChange = [this] { ReadCRMs(); };
+    Grid.SetName("Grid");
+    Grid.SetParent(this);
+    Grid.SetBounds(0, 40, 900, 560);
+    Grid.SetAlign(alBottom);
+    Grid.SetRowHeight(96);
+    Grid.SetReadOnly(true);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TagnCRMBoardForm::~TagnCRMBoardForm() {
+    BeforeDestruction();
+    ShowFinalCheck.OnChange = nullptr;
+    agnDBForms::Detach({&ShowFinalCheck, &Grid});
+}
+
+void TagnCRMBoardForm::DoStartUp() {
+    TagnForm::DoStartUp();
+    ReadCRMs();
+}
+
+void TagnCRMBoardForm::ReadCRMs() {
+    if (agnAgent() == nullptr) return;
+    TManagedParams params;
+    params.Force("ShowFinal").SetAsString(ShowFinalCheck.Checked() ? "True" : "False");
+    Grid.ReadData(params);
+}
+
+// ---------------------------------------------------------------- contacts
+
+TagnContactsCardForm::TagnContactsCardForm()
+    : DescriptorsOwned(rtl::New<TagnCtsDescriptorsGrid>()), Descriptors(*DescriptorsOwned) {
+    vqeDialogControls::Frame(*this, "agnContactsCardForm", agnSeeds::ContactsCardCaption, 560, 420, false);
+    agnDBForms::PlaceEdit(CodeEdit, this, "CodeEdit", "الرمز", 8, 8, 300);
+    CodeEdit.SetFieldText("ElmCode");
+    agnDBForms::PlaceEdit(NameEdit, this, "NameEdit", "الاسم", 8, 38, 544);
+    NameEdit.SetFieldText("ElmName");
+    agnDBForms::PlaceEdit(ParentEdit, this, "ParentEdit", "المجموعة", 8, 68, 544);
+    ParentEdit.SetLeach(lchParents);
+    ParentEdit.SetFieldData("ElmParent");
+    agnDBForms::PlaceEdit(LocationEdit, this, "LocationEdit", "الموقع", 8, 98, 544);
+    LocationEdit.SetFieldText("ElmLocation");
+    agnDBForms::PlaceControl(Descriptors, this, "Descriptors", {8, 132, 552, 412});
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TagnContactsCardForm::~TagnContactsCardForm() {
+    BeforeDestruction();
+    agnDBForms::Detach({&CodeEdit, &NameEdit, &ParentEdit, &LocationEdit, &Descriptors});
+}
+
+void TagnContactsCardForm::InitDBInfo(TprmDBInfo& Info) {
+    Info.TableName = "Contacts";
+    Info.IDField = "ElmID";
+    Info.DefaultControl = &NameEdit;
+    Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<TagnContactsEdit>()); };
+    Info.NameEdit = &NameEdit;
+    Info.ParentEdit = &ParentEdit;
+}
+
+void TagnContactsCardForm::DoParamsUpdated() {
+    TagnDBForm::DoParamsUpdated();
+    if (!Params()) return;
+    const std::string text = prmClasses::ParamAsString(Params()->ItemOfName("EditText"));
+    if (text.empty() && !prmClasses::ParamAsBoolean(Params()->ItemOfName("New"))) return;
+    New();
+    if (!text.empty()) NameEdit.SetText(text);
+}
+
+TagnAddNewContactSeed::TagnAddNewContactSeed(std::string vName)
+    : TprmFormSeed(std::move(vName), TprmFormSeed::FormClassOf<TagnContactsCardForm>()) {
+    SetIsModal(true);
+    SetOptions(TSeedOptions{doInternal});
+}
+
+void TagnAddNewContactSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) {
+    std::shared_ptr<IMiscParams> params = vParams ? vParams : prmClasses::MakeParams();
+    params->GetParam("New")->SetAsBoolean(true);
+    TprmFormSeed::DoExecute(params, vResult);
 }

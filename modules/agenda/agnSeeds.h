@@ -9,6 +9,13 @@
 // - "ShowEmail": a received or sent message (TagnShowEmailForm), modal, with
 //   "ID" the message and "Emails" the mail list it belongs to; what the mail
 //   grid runs on a double click.
+// - "UserWorks": the works of a day (TagnUserWorksForm), what the web card
+//   "works" runs; "CRMBoard": the user's CRM items as cards (TagnCRMBoardForm).
+// - "ContactsCard": the contacts card over "Contacts" with its descriptors;
+//   "AddNewContact": that card on a new contact named by the look-up's text
+//   ("EditText"), what a contact look-up's add-new runs.
+// - One report seed per agenda report under "AgendaReports", each with its
+//   form ("repAppointments" and "repQueue" are also run by name elsewhere).
 // - "agnCRMs": the CRM card of the item "ID" (agnEditCRM::DoEditCRM, read
 //   only without "Update"); without an ID a new item of the first mark the
 //   user may use. Its privileges are the CRM card's (TagnCRMForm), and every
@@ -25,6 +32,9 @@
 
 #include "core/screens/vqeDBCtrls.h"
 
+#include "framework/controls/prmCtrlsDate.h"
+#include "framework/dbcontrols/prmDBCtrls.h"
+
 #include "framework/controls/prmCtrlsSeeds.h"
 #include "framework/controls/prmCtrlsToggles.h"
 
@@ -40,11 +50,21 @@ inline constexpr const char* MenuSeed = "AgendaMenu";
 inline constexpr const char* UserTasksSeed = "UserTasks";
 inline constexpr const char* ShowEmailSeed = "ShowEmail";
 inline constexpr const char* CRMsSeed = "agnCRMs";
+inline constexpr const char* UserWorksSeed = "UserWorks";
+inline constexpr const char* CRMBoardSeed = "CRMBoard";
+inline constexpr const char* ContactsCardSeed = "ContactsCard";
+inline constexpr const char* AddNewContactSeed = "AddNewContact";
+inline constexpr const char* ReportsMenuSeed = "AgendaReports";
 
 inline constexpr std::string_view MenuCaption = "الاجندة";
 inline constexpr std::string_view UserTasksCaption = "مهامي";
 inline constexpr std::string_view ShowEmailCaption = "عرض رسالة";
 inline constexpr std::string_view CRMsCaption = "بطاقة المتابعة";
+inline constexpr std::string_view UserWorksCaption = "الاعمال";
+inline constexpr std::string_view CRMBoardCaption = "لوحة المتابعة";
+inline constexpr std::string_view ContactsCardCaption = "جهات الاتصال";
+inline constexpr std::string_view AddNewContactCaption = "جهة اتصال جديدة";
+inline constexpr std::string_view ReportsMenuCaption = "تقارير الاجندة";
 // Said when the card has nothing to open: no item given and no mark the user may make one with.
 inline constexpr const char* NoCrmMarkMsg = "agenda->msgNoCrmMark";
 
@@ -121,3 +141,80 @@ protected:
     void DoEnumPrivileges(TSeedItem* vSeed, TCustomPrivileges* vItems) override;
     std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TagnCRMsSeed>(Name()); }
 };
+
+// The works of the day the date edit shows (today at first).
+class TagnUserWorksForm : public TagnForm {
+public:
+    TagnUserWorksForm();
+    ~TagnUserWorksForm() override;
+    std::string ClassName() const override { return "TagnUserWorksForm"; }
+
+    TprmDateEdit DateEdit;
+    std::unique_ptr<TagnWorksGrid> GridOwned;
+    TagnWorksGrid& Grid;
+
+protected:
+    void DoGetSeedName(std::string& vName) override { vName = agnSeeds::UserWorksSeed; }
+    void DoStartUp() override;
+    std::string DefaultsProfileName() override { return {}; }
+};
+
+// The logged-in user's CRM items as cards, with the final ones on request;
+// a double click opens the item's card.
+class TagnCRMBoardForm : public TagnForm {
+public:
+    TagnCRMBoardForm();
+    ~TagnCRMBoardForm() override;
+    std::string ClassName() const override { return "TagnCRMBoardForm"; }
+
+    // The cards again ("ShowFinal" from the check box).
+    void ReadCRMs();
+
+    TprmCheckBox ShowFinalCheck;
+    std::unique_ptr<TagnCRMsGrid> GridOwned;
+    TagnCRMsGrid& Grid;
+
+protected:
+    void DoGetSeedName(std::string& vName) override { vName = agnSeeds::CRMBoardSeed; }
+    void DoStartUp() override;
+    std::string DefaultsProfileName() override { return {}; }
+};
+
+// The contacts card: code, name, group, location and the descriptors of
+// "Contacts". With "New" True or a non-empty "EditText" (the name) it starts
+// on a new contact.
+class TagnContactsCardForm : public TagnDBForm {
+public:
+    TagnContactsCardForm();
+    ~TagnContactsCardForm() override;
+    std::string ClassName() const override { return "TagnContactsCardForm"; }
+
+    TprmDBEdit CodeEdit;
+    TprmDBEdit NameEdit;
+    TagnContactsEdit ParentEdit;
+    TprmDBEdit LocationEdit;
+    std::unique_ptr<TagnCtsDescriptorsGrid> DescriptorsOwned;
+    TagnCtsDescriptorsGrid& Descriptors;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void DoGetSeedName(std::string& vName) override { vName = agnSeeds::ContactsCardSeed; }
+    void DoParamsUpdated() override;
+    std::string DefaultsProfileName() override { return {}; }
+};
+
+// "AddNewContact": the contacts card, modal, on a new contact.
+class TagnAddNewContactSeed : public TprmFormSeed {
+public:
+    explicit TagnAddNewContactSeed(std::string vName);
+    std::string ClassName() const override { return "TagnAddNewContactSeed"; }
+
+protected:
+    void DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) override;
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TagnAddNewContactSeed>(Name()); }
+};
+
+namespace agnSeeds {
+// The agenda's report forms under the reports' names (agnSeedsReports.cpp).
+void RegisterReportForms();
+} // namespace agnSeeds
