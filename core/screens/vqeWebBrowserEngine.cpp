@@ -13,6 +13,7 @@
 // are blocked before they leave (the page's request interceptor).
 #include "core/screens/vqeWebBrowser.h"
 
+#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClasses.h"
 
 #include "platform/rtl/rtlExceptions.h"
@@ -301,7 +302,7 @@ TvqeCustomWebBrowser::~TvqeCustomWebBrowser() {
 void TvqeCustomWebBrowser::CreateWnd() {
     if (FEngine->View || !Widget()) return;
     if (!vqeWebBrowser::Available()) {
-        if (!FEngine->Refusal) FEngine->Refusal = AddBrowserNotice(Widget(), vqeWebBrowser::SandboxRefusedText);
+        if (!FEngine->Refusal) FEngine->Refusal = AddBrowserNotice(Widget(), prmLangs::_(vqeWebBrowser::SandboxRefusedText));
         return;
     }
     EnsureHtmlScheme();

@@ -201,7 +201,7 @@ std::string FileExt(std::string_view vFile) {
     return std::string(vFile.substr(dot));
 }
 
-std::vector<TprmIconInfo> EnumSystemIcons() {
+std::vector<TprmIconInfo> EnumSystemIcons(const std::function<bool()>& vStopped) {
     const TStopwatch watch = TStopwatch::StartNew();
     struct TTyped {
         std::string Ext;
@@ -215,6 +215,7 @@ std::vector<TprmIconInfo> EnumSystemIcons() {
     icons.reserve(types.size());
     // Icons are the GUI's: made on the main thread, each type's once.
     TThread::Synchronize([&] {
+        if (vStopped && vStopped()) return;
         const Integer size = ShellIconSize(itSmallIcon);
         const QImage generic = tkFileTypes::GenericFileIcon().pixmap(size, size).toImage();
         std::map<std::string, QImage> byType;

@@ -141,7 +141,9 @@ std::string FileExt(std::string_view vFile);
 // icon (the generic file icon where the theme has none). Logs
 // "Caching %d System Images ...." with the number of suffixes and
 // "Loading System Images[%d]" with the number listed and the time taken.
-std::vector<TprmIconInfo> EnumSystemIcons();
+// When vStopped answers true as the main thread comes to make the icons, none
+// is made and the list is empty (a worker stopped at the end of the process).
+std::vector<TprmIconInfo> EnumSystemIcons(const std::function<bool()>& vStopped = nullptr);
 // What the archives screens do at start-up, on the main thread: the first two
 // icons of the system list, then each icon of vIcons, appended to
 // CacheSysImages, and each extension entered in ExtHashItems with its icon's

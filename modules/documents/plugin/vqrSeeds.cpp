@@ -16,6 +16,10 @@
 #include "framework/objects/prmUtilsFiles.h"
 #include "framework/params/pmpClassesPool.h"
 
+#include "platform/rtl/rtlThreads.h"
+#include "platform/toolkit/tkFileTypes.h"
+
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,23 +93,65 @@ void RegisterOnce() {
     (void)registered;
 }
 
+namespace {
+
+// Set when the process ends: the worker then makes no more icons, and what it
+// queued is dropped, since the image lists may be gone by then.
+std::atomic<bool> sCacheSysImagesStopping{false};
+
+bool CacheSysImagesStopping() {
+    return sCacheSysImagesStopping.load(std::memory_order_acquire);
+}
+
+} // namespace
+
 void InitCacheSysImages() {
     // The two base images first, then every type's icon, each appended on
     // the main thread in the order listed.
     pmpClasses::ForceQueue([] {
+        if (CacheSysImagesStopping()) return;
         TSystemImageList& system = vqrUtils::SystemImageList();
         TImageList& cache = vqrUtils::CacheSysImages();
         for (Integer i = 0; i < 2; ++i)
             (void)cache.Add(system.GetImage(i));
     });
-    for (TprmIconInfo& info : vqrUtils::EnumSystemIcons())
+    for (TprmIconInfo& info : vqrUtils::EnumSystemIcons(&CacheSysImagesStopping))
         pmpClasses::ForceQueue([icon = std::move(info)] {
+            if (CacheSysImagesStopping()) return;
             (void)TExtHashItem::Create(icon.Ext, vqrUtils::CacheSysImages().Add(icon.Handle));
         });
 }
 
+namespace {
+
+// The icon worker, stopped and waited for when the plug-in's statics go.
+// Without the wait the end of a short process destroys the MIME database
+// under the worker's feet. The database is first asked here, on the main
+// thread: made before this worker, it is destroyed after it. The wait runs
+// the worker's pending call to the main thread, which then makes nothing.
+class TCacheSysImagesThread : public TThread {
+public:
+    TCacheSysImagesThread() : TThread(true) {}
+    ~TCacheSysImagesThread() override {
+        sCacheSysImagesStopping.store(true, std::memory_order_release);
+        TerminateAndWait();
+    }
+    TCacheSysImagesThread(const TCacheSysImagesThread&) = delete;
+    TCacheSysImagesThread& operator=(const TCacheSysImagesThread&) = delete;
+
+protected:
+    void Execute() override { InitCacheSysImages(); }
+};
+
+} // namespace
+
 void StartCacheSysImages() {
-    pmpClasses::StartAnonymousThread(&InitCacheSysImages);
+    (void)tkFileTypes::MimeTypeOfSuffix(".txt");
+    static const std::unique_ptr<TCacheSysImagesThread> worker = [] {
+        auto thread = rtl::New<TCacheSysImagesThread>();
+        thread->Start();
+        return thread;
+    }();
 }
 
 } // namespace vqrSeeds

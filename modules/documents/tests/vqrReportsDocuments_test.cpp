@@ -26,6 +26,7 @@
 #include "testing/kvRaisedMessage.h"
 #include "testing/kvReportRunner.h"
 #include "testing/kvRunTool.h"
+#include "core/session/tests/vqeStartLanguage.h"
 #include "testing/kvTempDir.h"
 
 #include <QString>
@@ -361,11 +362,15 @@ namespace {
 
 TEST_F(TDocRepReportsTest, TheTreePrintsToAPdfWithItsArabicNames) {
     const kvtest::TempDir dir;
+    // The column titles are the layouts' names in the language the client starts in.
+    const vqetest::TStartLanguage language("");
+    (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(dir));
     const std::string file = (std::filesystem::path(dir.Path()) / "tree.pdf").string();
     auto report = rtl::New<TrepDocuments>(prmClasses::MakeParams(
         {"Viewer", "PDFExportFileName"}, {TValue::From(std::string("PMRPDFPRINTVIEWER")), TValue::From(file)}));
     kvtest::TReportRunner runner(*report);
     runner.Show("Detail", {"DocCode", "DocName", "DocMuniment", "Dcv22Archives"});
+    report->Sections()->Find("Detail")->SetAppendReportTitles(true);
     ASSERT_TRUE(report->Show());
     ASSERT_TRUE(std::filesystem::exists(file));
     int status = 0;
@@ -373,7 +378,8 @@ TEST_F(TDocRepReportsTest, TheTreePrintsToAPdfWithItsArabicNames) {
     ASSERT_EQ(status, 0);
     // The Arabic as the letters typed: poppler keeps the page's presentation forms.
     text = QString::fromStdString(text).normalized(QString::NormalizationForm_KC).toStdString();
-    for (const char* word : {"الإجراءات", "الأول", "الملحق", "O'Neil", "المراسلات", "النشرات", "120"})
+    for (const char* word : {"الإجراءات", "الأول", "الملحق", "O'Neil", "المراسلات", "النشرات", "120", "الرمز",
+                             "اسم الوثيقة", "نوع المستند", "عدد الصفحات"})
         EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
     // Page 1 as a picture, kept where the screens' pictures go.
     const char* out = std::getenv("KV_SCREENS_PNG_DIR");

@@ -380,7 +380,9 @@ TEST_F(TSrvAgentTest, TheLookUpsReadAServiceAndABillExactly) {
     TkvcSQLTransaction* transaction = agent->Session()->Transaction();
     ASSERT_NE(transaction, nullptr);
     if (transaction->Active()) transaction->Commit();
-    Exec(*Admin, "drop table \"SbilAccExpense\", \"SrvBills\", \"SrvAccExpense\", \"SrvDescriptors\", \"Services\"");
+    // The stock views over the services go with them.
+    Exec(*Admin, "drop table \"SbilAccExpense\", \"SrvBills\", \"SrvAccExpense\", \"SrvDescriptors\", "
+                 "\"Services\" cascade");
     EXPECT_EQ(agent->LookupServiceInfo(0).ID, 0);
     EXPECT_EQ(agent->LookupsrvBill(0), TSrvBillsRec());
     EXPECT_EQ(agent->LookupsrvBillMuniment(0), 0);

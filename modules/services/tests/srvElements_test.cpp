@@ -168,7 +168,9 @@ TEST(srvElements, ABillReadsAlikeByKeyFromACommandAndFromJSON) {
 
     // Key 0 sends nothing: with the tables gone it still answers.
     transaction.reset();
-    firm.Run("drop table \"SbilAccExpense\", \"SrvBills\", \"SrvAccExpense\", \"SrvDescriptors\", \"Services\"");
+    // The stock views over the services go with them.
+    firm.Run("drop table \"SbilAccExpense\", \"SrvBills\", \"SrvAccExpense\", \"SrvDescriptors\", "
+             "\"Services\" cascade");
     std::unique_ptr<TkvcSQLTransaction> after = firm.Connection->CreateTransaction();
     EXPECT_EQ(TSrvBillsRec::Create(*after, 0), TSrvBillsRec());
     EXPECT_EQ(TSrvBillsRec::Create(*after, 0).UID(), "0");
