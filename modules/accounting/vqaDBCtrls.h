@@ -15,12 +15,16 @@
 //
 // The unit registers, once when the library loads: the editors of the
 // descriptor type 300 "Element" (sub-types "Accounts", "SubAccounts",
-// "Regions"), the edit classes by name, and the filter kinds 30 to 49.
+// "Regions"), the edit classes by name, the filter kinds 30 to 49, and the
+// in-cell editors of the accounting grids' look-up columns
+// (vqaGrids::RegisterLookupEdit, set from each column's properties).
 //
 // Main thread only; every statement runs on the ERP session's transaction.
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaCtrls.h"
+// TPayLeach, shared with the payment-kind column.
+#include "modules/accounting/vqaGrids.h"
 
 #include "modules/agenda/agnDBCtrls.h"
 #include "modules/documents/vqrCtrls.h"
@@ -69,9 +73,6 @@ bool AccLookup(Integer& vID, std::string& vName, const std::string& vCondition =
 bool SbaLookup(Integer& vID, std::string& vName, const std::string& vCondition = {});
 
 } // namespace vqaDBCtrls
-
-// Which payment kinds a payment-kind look-up offers.
-enum TPayLeach : int { plAll, plDebit, plCredit };
 
 // ---------------------------------------------------------------- bases
 

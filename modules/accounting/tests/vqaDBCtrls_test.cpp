@@ -487,3 +487,21 @@ TEST_P(TvqaDBCtrlsPictureTest, TheAccountPopUpListShowsBalancesOnTheNumbersSide)
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, TvqaDBCtrlsPictureTest, ::testing::Values(bdLeftToRight, bdRightToLeft));
+
+TEST(vqaDBCtrls, TheGridsLookUpColumnsEditThroughTheseEditsSetFromTheColumn) {
+    tkForms::EnsureApplication();
+    auto payKinds = rtl::New<TvqaPayMunimentsCol>();
+    payKinds->SetPayLeach(plCredit);
+    std::unique_ptr<TprmCustomEdit> edit = vqaGrids::CreateLookupEdit("TvqaPayMunimentsEdit", *payKinds);
+    auto* kinds = dynamic_cast<TvqaPayMunimentsEdit*>(edit.get());
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->MunGuids, "CreditPayments");
+    auto accounts = rtl::New<TvqaAccountCol>();
+    edit = vqaGrids::CreateLookupEdit("TvqaAccountsEdit", *accounts);
+    auto* account = dynamic_cast<TvqaAccountsEdit*>(edit.get());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->Leach(), lchChilds) << "the column's leach";
+    for (const char* name : {"TvqaBranchesEdit", "TvqaCurrenciesEdit", "TaccDescriptorsEdit", "TsbaDescriptorsEdit",
+                             "TvqaRegionsEdit", "TvqaAccDealersEdit", "TvqaAccOperationsEdit", "TvqaBatchesEdit"})
+        EXPECT_NE(vqaGrids::CreateLookupEdit(name, *accounts), nullptr) << name;
+}
