@@ -51,11 +51,14 @@ std::string grdDscField(Integer vDescriptor) {
 
 namespace vqaGrids {
 
-void RegisterLookupEdit(const std::string& vEditClass, TLookupEditMaker vMaker) {
-    if (vMaker)
-        grdLookupEdits()[vEditClass] = std::move(vMaker);
-    else
-        grdLookupEdits().erase(vEditClass);
+TLookupEditMaker RegisterLookupEdit(const std::string& vEditClass, TLookupEditMaker vMaker) {
+    TLookupEditMaker previous;
+    if (const auto found = grdLookupEdits().find(vEditClass); found != grdLookupEdits().end()) {
+        previous = std::move(found->second);
+        grdLookupEdits().erase(found);
+    }
+    if (vMaker) grdLookupEdits()[vEditClass] = std::move(vMaker);
+    return previous;
 }
 
 std::unique_ptr<TprmCustomEdit> CreateLookupEdit(const std::string& vEditClass, TprmCustomColumn& vColumn) {

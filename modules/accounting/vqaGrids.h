@@ -46,8 +46,9 @@ namespace vqaGrids {
 // Makes the in-cell editor of a look-up column, set from the column's own
 // properties (Leach, Account ...).
 using TLookupEditMaker = std::function<std::unique_ptr<TprmCustomEdit>(TprmCustomColumn& vColumn)>;
-// Installs (or, with an empty maker, removes) the maker of an edit class.
-void RegisterLookupEdit(const std::string& vEditClass, TLookupEditMaker vMaker);
+// Installs (or, with an empty maker, removes) the maker of an edit class;
+// answers the maker it replaces (empty for none).
+TLookupEditMaker RegisterLookupEdit(const std::string& vEditClass, TLookupEditMaker vMaker);
 // The editor of that class for the column; nullptr while none is installed.
 std::unique_ptr<TprmCustomEdit> CreateLookupEdit(const std::string& vEditClass, TprmCustomColumn& vColumn);
 
