@@ -1,13 +1,20 @@
 #include "modules/documents/plugin/ArchiveBrowser.h"
 
 #include "modules/documents/plugin/vqrSeeds.h"
+#include "modules/documents/plugin/vqrTypesScreens.h"
+
+#include "modules/documents/EditAttachments.h"
 #include "modules/documents/vqrClasses.h"
 #include "modules/documents/vqrUtils.h"
 
 #include "core/session/vqeSessions.h"
+#include "core/users/vqClasses.h"
 
+#include "framework/controls/prmCtrls.h"
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesDefaults.h"
+#include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmEnginesOptions.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLogger.h"
@@ -19,6 +26,7 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkFrames.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -105,6 +113,11 @@ TArchiveBrowserForm::TArchiveBrowserForm()
     DocTree.OnCanSelectChange = [this](TprmCustomTree*, TprmTreeNode*, TprmTreeNode* vNewNode, bool& vAccept) {
         DocTreeCanSelectChange(vNewNode, vAccept);
     };
+    DocTree.OnNodeDblClick = [this](TprmCustomTree*, TprmTreeNode*) { DocTreeDblClick(); };
+    DocTree.OnBuildMenu = [this](TPoint&, bool& vHandled) {
+        DocTreeBuildMenu();
+        vHandled = true;
+    };
 
     const Integer right = cBrowserWidth - cBrowserTreeWidth - 8;
     Integer top = 8;
@@ -149,7 +162,17 @@ TArchiveBrowserForm::TArchiveBrowserForm()
     if (rtl::SameText(options->GetOption(vqrSeeds::NoAddDescriptorsOption)->Value(), "True"))
         DescriptorsGrid.SetSolid(true);
     DocTree.SetVisible(!rtl::SameText(options->GetOption(vqrSeeds::DocTreeOption)->Value(), "False"));
+    if (TvqeSession* session = vqeSession(); session != nullptr && session->Transaction() != nullptr) {
+        vqClasses::FillKeyArray(session->Transaction(), "DocTemplates", "DcpID", "DcpName", FDocTemplates, "",
+                                "DcpDocType", "DcpDscGroup");
+        if (TvqrAgent* agent = vqrAgent()) FDocTypes = agent->BuildDocTypesArr();
+    }
     if (Application() != nullptr && Application()->BiDiMode() != BiDiMode()) SetBiDiMode(Application()->BiDiMode());
+    // Laid out right to left above: read left to right, the tree goes to the left.
+    prmCtrls::WalkControlsPostOrder(this, [this](TControl* Control) {
+        if (Control != this) Control->SetBiDiMode(BiDiMode());
+    });
+    if (BiDiMode() != bdRightToLeft) tkFrames::FlipChildControls(*this, false);
 }
 
 TArchiveBrowserForm::~TArchiveBrowserForm() {
@@ -157,6 +180,8 @@ TArchiveBrowserForm::~TArchiveBrowserForm() {
     DocTree.OnGetImageIndex = nullptr;
     DocTree.OnSelectChanged = nullptr;
     DocTree.OnCanSelectChange = nullptr;
+    DocTree.OnBuildMenu = nullptr;
+    DocTree.OnNodeDblClick = nullptr;
     for (TControl* control : std::initializer_list<TControl*>{
              &StatusBar, &DocTree, &NameEdit, &DocCodeEdit, &DocParentEdit, &DocTypeEdit, &LevelsBox,
              &DepartmentsEdit, &TemplateEdit, &DescriptorsGrid, &AttachmentsGrid})
@@ -308,6 +333,10 @@ void TArchiveBrowserForm::DoDBStateChanged(TprmDBState OldState, TprmDBState New
     const TArchivesMuniment* kind = MunItem();
     if (kind == nullptr) return;
     if (kind->DefType() != 0) DocTypeEdit.SetData(kind->DefType());
+    if (kind->UserLevel())
+        if (TvqeSession* session = vqeSession())
+            if (const TUserItem* user = session->GetLoginUser(); user != nullptr && user->Level != 0)
+                LevelsBox.SetSelectedTag(user->Level);
     if (kind->DscGroup() != 0) DescriptorsGrid.InsertDescriptors(kind->DscGroup());
 }
 
@@ -354,6 +383,14 @@ void TArchiveBrowserForm::DocTreeCanSelectChange(TprmTreeNode* vNewNode, bool& v
     FSyncingTree = true;
     vAccept = Cancel();
     FSyncingTree = false;
+}
+
+void TArchiveBrowserForm::DocTreeDblClick() {
+    const Int64 id = SelectedDocID();
+    TvqrAgent* agent = vqrAgent();
+    if (id == 0 || agent == nullptr) return;
+    if (const Int64 attachment = agent->LookupDocAttachment(id); attachment != 0)
+        (void)vqrUtils::EditAttachment(attachment);
 }
 
 Integer TArchiveBrowserForm::DocTreeGetImageIndex(const TprmTreeNode& vNode) const {
@@ -419,10 +456,215 @@ void TArchiveBrowserForm::ApplayTemplate(Integer vID, TprmIDNode* vParentNode) {
         Int64 id = 0;
         std::string code;
         (void)InsertDocument(item.Name, parent, item.Type, item.DscGroup, id, code);
+        (void)AddDocNode(item.Name, code, id, vParentNode);
     }
-    if (!items.empty()) ReloadTree();
 }
 
 void TArchiveBrowserForm::ExportAttachmentsClick(Int64 vTag) {
     vqrGrids::ExportAttachment(vTag);
+}
+
+// ---------------------------------------------------------------- tree menu and creation
+
+Int64 TArchiveBrowserForm::SelectedDocID() const {
+    const TprmIDNode* node = DocTree.SelectedIDNode();
+    return node != nullptr ? node->ID() : 0;
+}
+
+TprmIDNode* TArchiveBrowserForm::AddDocNode(const std::string& vName, const std::string& vCode, Int64 vID,
+                                            TprmIDNode* vParentNode) {
+    if (!BrowserFitsTree(vID)) return nullptr;
+    const auto id = static_cast<Integer>(vID);
+    const Integer parent = vParentNode != nullptr ? vParentNode->ID() : 0;
+    FSyncingTree = true;
+    TprmIDNode* node = vParentNode != nullptr
+                           ? TprmIDNode::AutoCreate(vParentNode, vName, vCode, id, parent, false)
+                           : TprmIDNode::AutoCreate(&DocTree, vName, vCode, id, parent, false);
+    FSyncingTree = false;
+    return node;
+}
+
+bool TArchiveBrowserForm::Allows(const std::string& vPrivilege) {
+    // By the seed's name: the browser's seed is run by name and may be in no
+    // menu of the user, whose grants still decide.
+    TvqeSession* session = vqeSession();
+    const std::string seed = SeedName().empty() ? std::string("ArchiveBrowser") : SeedName();
+    return session != nullptr && session->IsAllow(seed, vPrivilege);
+}
+
+void TArchiveBrowserForm::DocTreeBuildMenu() {
+    if (DBState() != dbsBrowse) return;
+    TMenuHolder* holder = prmEngines::MenuHolder();
+    holder->AddMenuItem("-", "");
+    if (ReadOnly() || !Allows("Insert")) return;
+    holder->AddSubMenuItem("جديد", "NewDocMnu", "");
+    holder->AddSubMenuItem("نوع", "NewDocKindMnu", "NewDocMnu");
+    holder->AddSubMenuItem("نموذج", "NewDocTemplateMnu", "NewDocMnu");
+    holder->AddSubMenuItem("وثيقه", "NewArcTemplateMnu", "NewDocMnu");
+    if (Allows("NewDocType"))
+        for (Integer id = 0; id < TKeyArrayHelper::Length(FDocTypes); ++id)
+            if (TKeyArrayHelper::IsExists(FDocTypes, id))
+                holder->AddMenuItem(FDocTypes[static_cast<size_t>(id)].Name + "{$t-}",
+                                    [this, id](TObject*) { NewDocTypeClick(id); }, "", "NewDocKindMnu", false, id, 0);
+    if (Allows("NewDocTemplate")) {
+        const bool selected = DocTree.SelectedIDNode() != nullptr;
+        if (selected) holder->AddSubMenuItem("تطبيق نموذج", "ApplayDocTemplateMnu", "");
+        for (Integer id = 0; id < TKeyArrayHelper::Length(FDocTemplates); ++id) {
+            if (!TKeyArrayHelper::IsExists(FDocTemplates, id)) continue;
+            const std::string caption = FDocTemplates[static_cast<size_t>(id)].Name + "{$t-}";
+            holder->AddMenuItem(caption, [this, id](TObject*) { NewDocTemplateClick(id); }, "", "NewDocTemplateMnu",
+                                false, id, 0);
+            if (selected)
+                holder->AddMenuItem(caption, [this, id](TObject*) { ApplyDocTemplateClick(id); }, "",
+                                    "ApplayDocTemplateMnu", false, id, 0);
+        }
+    }
+    if (Allows("NewArcTemplate"))
+        if (TvqrAgent* agent = vqrAgent()) {
+            const TKeyArray templates = agent->EnumArcTemplates();
+            for (size_t i = 0; i < templates.size(); ++i) {
+                if (!templates[i].HasHit()) continue;
+                const Int64 doc = templates[i].Data;
+                holder->AddMenuItem(templates[i].Name + "{$t-}", [this, doc](TObject*) { NewArcTemplateClick(doc); },
+                                    "", "NewArcTemplateMnu", false, doc, 0);
+            }
+        }
+}
+
+void TArchiveBrowserForm::NewDocTypeClick(Integer vType) {
+    const Int64 parent = SelectedDocID();
+    New();
+    if (DBState() != dbsNew) return;
+    if (TKeyArrayHelper::IsExists(FDocTypes, vType)) NameEdit.SetText(FDocTypes[static_cast<size_t>(vType)].Name);
+    if (parent != 0) DocParentEdit.SetData(parent);
+    DocTypeEdit.SetData(vType);
+}
+
+void TArchiveBrowserForm::NewDocTemplateClick(Integer vTemplate) {
+    TvqeSession* session = vqeSession();
+    if (session == nullptr || session->Transaction() == nullptr) return;
+    Int64 parent = SelectedDocID();
+    std::string name;
+    if (!vqrTypesScreens::SelectDocTemplateName(Muniment(), parent, name)) return;
+    TprmIDNode* parentNode = BrowserFitsTree(parent) ? DocTree.FindID(static_cast<Integer>(parent)) : nullptr;
+    if (parentNode == nullptr) parent = 0;
+    const bool known = TKeyArrayHelper::IsExists(FDocTemplates, vTemplate);
+    const Integer type = known ? FDocTemplates[static_cast<size_t>(vTemplate)].Tag : 0;
+    const Integer group = known ? FDocTemplates[static_cast<size_t>(vTemplate)].Data : 0;
+    Int64 id = 0;
+    try {
+        prmDB::TRExecute(*session->Transaction(), [&] {
+            std::string code;
+            (void)InsertDocument(name, parent, type, group, id, code);
+            TprmIDNode* node = AddDocNode(name, code, id, parentNode);
+            ApplayTemplate(vTemplate, node);
+            if (BrowserFitsTree(id)) (void)DocTree.SelectByID(static_cast<Integer>(id));
+        });
+    } catch (...) {
+        if (BrowserFitsTree(id) && DocTree.FindID(static_cast<Integer>(id)) != nullptr) {
+            FSyncingTree = true;
+            DocTree.Delete(static_cast<Integer>(id));
+            FSyncingTree = false;
+        }
+        throw;
+    }
+}
+
+void TArchiveBrowserForm::ApplyDocTemplateClick(Integer vTemplate) {
+    TvqeSession* session = vqeSession();
+    TprmIDNode* node = DocTree.SelectedIDNode();
+    if (node == nullptr || session == nullptr || session->Transaction() == nullptr) return;
+    try {
+        prmDB::TRExecute(*session->Transaction(), [&] { ApplayTemplate(vTemplate, node); });
+    } catch (...) {
+        // The nodes of the items written before the failure go with their rows.
+        ReloadTree();
+        throw;
+    }
+}
+
+void TArchiveBrowserForm::NewArcTemplateClick(Int64 vTemplate) {
+    TvqeSession* session = vqeSession();
+    TvqrAgent* agent = vqrAgent();
+    if (session == nullptr || session->Transaction() == nullptr || agent == nullptr) return;
+    Int64 parent = SelectedDocID();
+    std::string name;
+    if (!vqrTypesScreens::SelectDocTemplateName(Muniment(), parent, name)) return;
+    Int64 id = 0;
+    prmDB::TRExecute(*session->Transaction(),
+                     [&] { id = agent->InsertArcTemplate(vTemplate, parent, Muniment(), FElement, name); });
+    ReloadTree();
+    if (id != 0) SetID(id);
+}
+
+void TArchiveBrowserForm::ImportWizardsClick(TvqrImportWizard* vWizard) {
+    if (vWizard == nullptr || !vWizard->Execute(iwmDocuments, AttachmentsInfo())) return;
+    ReloadTree();
+    GoToID(iwCurrent);
+}
+
+TAttachmentsInfo TArchiveBrowserForm::AttachmentsInfo() {
+    TAttachmentsInfo info;
+    info.Guid = "Documents";
+    info.RefMuniment = Muniment();
+    info.RefID = static_cast<Integer>(ID());
+    info.RefNumber = 0;
+    info.RefData = FElement;
+    info.RefName = NameEdit.Text();
+    return info;
+}
+
+void TArchiveBrowserForm::AttachmentsClick() {
+    if (ID() == 0) return;
+    if (EditAttachments::DoEditAttachments(AttachmentsInfo(), Params())) AttachmentsGrid.ReadGrid(ID(), nullptr);
+}
+
+void TArchiveBrowserForm::DoBuildLinks(TprmDBState State) {
+    TvqrMunimentForm::DoBuildLinks(State);
+    (void)RegisterToolLabel(prmLangs::_("أدوات"));
+    const bool browsing = State == dbsBrowse;
+    if (!ReadOnly()) {
+        TvqeSession* session = vqeSession();
+        TvqrImportWizards& wizards = vqrImportWizards();
+        for (Int64 i = 0; i < wizards.Count(); ++i) {
+            TvqrImportWizard* wizard = wizards.Items(i);
+            if (!wizard->SupportModes().Contains(iwmDocuments)) continue;
+            if (session == nullptr || !session->IsAllow(GetSeedItem(), wizard->Guid())) continue;
+            (void)RegisterToolLink(
+                wizard->Caption(), [this, wizard](TToolLink*) { ImportWizardsClick(wizard); }, static_cast<Int64>(i),
+                wizard->Enabled() && browsing);
+        }
+    }
+    if (Allows("UseArchives"))
+        (void)RegisterToolLink(prmLangs::_("المرفقات"), [this](TToolLink*) { AttachmentsClick(); }, Int64(0), browsing,
+                               {}, {}, AttachmentsGrid.RowCount() > 0 ? TColor(128) : clNone);
+}
+
+void TArchiveBrowserForm::EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) {
+    TvqrMunimentForm::EnumPrivileges(vSeedItem, vPrivileges);
+    vqrImportWizards().EnumPrivileges(vSeedItem, vPrivileges);
+}
+
+void TArchiveBrowserForm::DoReadCustomDefaults(bool vAll, TprmDefaultItems& vItems) {
+    TvqrMunimentForm::DoReadCustomDefaults(vAll, vItems);
+    const Integer width = vItems.GetAsInteger(SeedName() + DocTreeWidthKey);
+    DocTree.SetBounds(DocTree.Left(), DocTree.Top(), width > 0 ? width : cBrowserTreeWidth, DocTree.Height());
+}
+
+void TArchiveBrowserForm::DoWriteCustomDefaults(bool vAll, TprmDefaultItems& vItems) {
+    TvqrMunimentForm::DoWriteCustomDefaults(vAll, vItems);
+    (void)vItems.CreateDefault(SeedName() + DocTreeWidthKey, Variant(DocTree.Width()));
+}
+
+void TArchiveBrowserForm::ProcessEvent(const std::string& EventName, const std::shared_ptr<IMiscParams>& Params,
+                                       bool& Handled) {
+    TvqrMunimentForm::ProcessEvent(EventName, Params, Handled);
+    if (EventName != AttImportEvent || Params == nullptr) return;
+    const Int64 attachment = prmClasses::ParamAsInt64(Params->ItemOfName("ID"));
+    if (attachment == 0) return;
+    for (Integer row = 0; row < AttachmentsGrid.RowCount(); ++row)
+        if (AttachmentsGrid.Columns()->GetRowsTag(row) == attachment) {
+            AttachmentsGrid.RefreshRow(ID(), row);
+            break;
+        }
 }

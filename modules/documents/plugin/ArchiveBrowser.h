@@ -12,6 +12,7 @@
 #include "modules/documents/vqrGrids.h"
 
 #include "framework/designers/pmrStatusBar.h"
+#include "framework/objects/prmClassesLists.h"
 
 #include <memory>
 #include <string>
@@ -45,6 +46,29 @@ public:
     // Exports the attachment vTag into a folder the user picks.
     void ExportAttachmentsClick(Int64 vTag);
 
+    // The tree menu's entries. A new card of the type, parent the selected node.
+    void NewDocTypeClick(Integer vType);
+    // The name dialog, then the template's document and its items under the
+    // chosen parent (the root when its node is not in the tree), all in one
+    // transaction: a failure rolls everything back and removes the new node.
+    void NewDocTemplateClick(Integer vTemplate);
+    // The name dialog, then a copy of the archive template's tree under the
+    // chosen parent, in one transaction; the copy is loaded.
+    void NewArcTemplateClick(Int64 vTemplate);
+    // The template's items under the selected node, in one transaction.
+    void ApplyDocTemplateClick(Integer vTemplate);
+    // The wizard on the kind's documents; the tree and the card read again
+    // when it imported.
+    void ImportWizardsClick(TvqrImportWizard* vWizard);
+    // The attachments editor on the current document.
+    void AttachmentsClick();
+    TAttachmentsInfo AttachmentsInfo();
+    // Appends the tree's entries to the shared popup menu (browsing only).
+    void DocTreeBuildMenu();
+    // The key of the saved tree width, after the seed's name.
+    static constexpr const char* DocTreeWidthKey = ".DocTreeWidth";
+    static constexpr const char* AttImportEvent = "AttImport";
+
     TpmrStatusBar StatusBar;
     TvqrDocumentsTree& DocTree;
     TvqeDBEdit NameEdit;
@@ -72,8 +96,23 @@ protected:
     void InitPostValidators() override;
     void DoAfterDelete(Int64 vID) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
+    void DoBuildLinks(TprmDBState State) override;
+    Integer DoGetSidesControlsWidth() override { return 120; }
+    void DoReadCustomDefaults(bool vAll, TprmDefaultItems& vItems) override;
+    void DoWriteCustomDefaults(bool vAll, TprmDefaultItems& vItems) override;
+    void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override;
+
+public:
+    // "AttImport" with the attachment's ID: its row of the attachment grid read again.
+    void ProcessEvent(const std::string& EventName, const std::shared_ptr<IMiscParams>& Params, bool& Handled) override;
 
 private:
+    // A node for a new document under vParentNode (the root for nullptr).
+    TprmIDNode* AddDocNode(const std::string& vName, const std::string& vCode, Int64 vID, TprmIDNode* vParentNode);
+    // Whether the user holds vPrivilege on the browser's seed.
+    bool Allows(const std::string& vPrivilege);
+    // The selected node's document; 0 without one.
+    Int64 SelectedDocID() const;
     void DocTreeSelectChanged();
     void DocTreeCanSelectChange(TprmTreeNode* vNewNode, bool& vAccept);
     Integer DocTreeGetImageIndex(const TprmTreeNode& vNode) const;
@@ -81,6 +120,8 @@ private:
     // The loaded document's node named, coded and placed under its parent's.
     void FollowRecord();
 
+    TKeyArray FDocTypes;
+    TKeyArray FDocTemplates;
     Integer FElement = 0;
     Integer FDefType = 0;
     bool FUseTree = true;

@@ -1,6 +1,7 @@
 // The archives plug-in: what it adds to the program when it is loaded, in one
 // list.
 
+#include "modules/documents/plugin/ArchivesMunProps.h"
 #include "modules/documents/plugin/vqrSeeds.h"
 #include "modules/documents/vqrClasses.h"
 
@@ -24,6 +25,10 @@ struct TArchiveplugRegistrar {
         vqrSeeds::StartCacheSysImages();
         RegisterAgents<TGuivqrAgent>("TGuivqrAgent");
         // ---- end of the archives agent ----
+
+        // ---- The property page of the "Archives" document kinds ----
+        ArchivesMunProps::Register();
+        // ---- end of the archives kinds' page ----
     }
 } registrar;
 

@@ -1,6 +1,7 @@
 #include "modules/documents/plugin/vqrSeeds.h"
 
 #include "modules/documents/plugin/ArchiveBrowser.h"
+#include "modules/documents/plugin/ManageDocTypes.h"
 #include "modules/documents/plugin/vqrTypesScreens.h"
 #include "modules/documents/plugin/vqrWorkflowScreens.h"
 
@@ -186,6 +187,7 @@ void TGuivqrAgent::InitSeeds(TSeedItems* vSeeds) {
         ->SetOptions(TSeedOptions{doInternal});
     menu.Form<TAttManagementsForm>("AttManagements", "اداره المرفقات", "ArcTools", "", slAdmin);
     menu.Form<TArcStagesTblForm>("ArcStagesTbl", "المراحل", "WkfTables", "Cards", slUser)->SetTagName("Archives");
+    menu.Form<TManageDocTypesForm>("ManageDocTypes", "ادارة انواع الوثائق", "WkfCards", "Cards", slUser, true);
     menu.Form<TArcStagesCardForm>("ArcStagesCard", "المراحل", "WkfCards", "Cards", slUser)
         ->SetOptions(TSeedOptions{doSeparatorBefore});
     menu.Form<TAcsSignsForm>("AcsSigns", "علامات المراحل", "WkfCards", "Cards", slUser);

@@ -4,6 +4,7 @@
 
 #include "core/screens/vqeScreensLayout.h"
 
+#include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
@@ -170,3 +171,56 @@ void TAttManagementsForm::CompressImagesClick() {
     AttachmentsGrid.CompressImages();
     Reload();
 }
+
+// ---------------------------------------------------------------- template name dialog
+
+TSelectDocTemplateNameForm::TSelectDocTemplateNameForm() {
+    TypesScreensFrame(*this, "SelectDocTemplateNameForm", "اختيار النموذج", 420, 110);
+    SetBorderStyle(bsDialog);
+    vqrPlace::Labelled(DocumentEdit, this, "DocumentEdit", nullptr, "الوثيقة", 8, 0, 404);
+    vqrPlace::Labelled(NameEdit, this, "NameEdit", nullptr, "الاسم", 8, 1, 404);
+    vqeScreensLayout::PlaceButton(OKBtn, this, "OKBtn", "موافق", {226, 74, 316, 102});
+    OKBtn.SetModalResult(mrOk);
+    OKBtn.SetDefault(true);
+    vqeScreensLayout::PlaceButton(CancelBtn, this, "CancelBtn", "إلغاء", {322, 74, 412, 102});
+    CancelBtn.SetModalResult(mrCancel);
+    CancelBtn.SetCancel(true);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TSelectDocTemplateNameForm::~TSelectDocTemplateNameForm() {
+    BeforeDestruction();
+    vqrPlace::Detach({&DocumentEdit, &NameEdit, &OKBtn, &CancelBtn});
+}
+
+void TSelectDocTemplateNameForm::DoInitCloseValidators(Integer vCloseMode) {
+    TvqrForm::DoInitCloseValidators(vCloseMode);
+    if (vCloseMode != mrOk) return;
+    (void)TprmValidateItem::Create(rtl::Trim(NameEdit.Text()).empty(), prmLangs::_(std::string(MsgEmptyName)),
+                                   vkError, &NameEdit);
+}
+
+namespace vqrTypesScreens {
+
+bool SelectDocTemplateName(Integer vMuniment, Int64& vParent, std::string& vName) {
+    auto* form = TprmForm::CreateModal<TSelectDocTemplateNameForm>();
+    const struct TFreeNameForm {
+        TCustomForm* Form;
+        ~TFreeNameForm() {
+            if (Application() != nullptr) Application()->FreeForm(Form);
+        }
+    } freeing{form};
+    form->DocumentEdit.Muniment = vMuniment;
+    form->DocumentEdit.SetData(vParent);
+    form->NameEdit.SetText(vName);
+    if (form->ShowModal() != mrOk) {
+        vParent = 0;
+        vName.clear();
+        return false;
+    }
+    vParent = form->DocumentEdit.Data();
+    vName = form->NameEdit.Text();
+    return true;
+}
+
+} // namespace vqrTypesScreens

@@ -15,6 +15,8 @@
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/controls/prmCtrlsToggles.h"
 
+#include "platform/toolkit/tkStdCtrls.h"
+
 #include <memory>
 #include <string>
 
@@ -96,3 +98,30 @@ protected:
     void DoStartUp() override;
     std::string DefaultsProfileName() override { return {}; }
 };
+
+// The name and parent of a document made from a template: the parent among
+// the kind's documents, and a name, which OK requires.
+class TSelectDocTemplateNameForm : public TvqrForm {
+public:
+    TSelectDocTemplateNameForm();
+    ~TSelectDocTemplateNameForm() override;
+    std::string ClassName() const override { return "TSelectDocTemplateNameForm"; }
+
+    static constexpr std::string_view MsgEmptyName = "archives->msgEmptyName";
+
+    TvqrDocumentsEdit DocumentEdit;
+    TprmEdit NameEdit;
+    TButton OKBtn;
+    TButton CancelBtn;
+
+protected:
+    void DoInitCloseValidators(Integer vCloseMode) override;
+    std::string DefaultsProfileName() override { return {}; }
+};
+
+namespace vqrTypesScreens {
+// The name dialog over the documents of kind vMuniment, shown with vParent
+// and vName: true on OK with the chosen parent and name; otherwise false
+// with vParent 0 and vName empty.
+bool SelectDocTemplateName(Integer vMuniment, Int64& vParent, std::string& vName);
+} // namespace vqrTypesScreens

@@ -163,7 +163,8 @@ TEditDocTypeStagesForm::~TEditDocTypeStagesForm() {
 }
 
 TDocTypeRoutesForm::TDocTypeRoutesForm()
-    : FDtrGrid(rtl::New<TvqrDctRoutesGrid>()), FDocTypesListBox(rtl::New<TvqrDocTypesListBox>()),
+    : FDtrGrid(rtl::New<TWkfDblClick<TvqrDctRoutesGrid>>()),
+      FDocTypesListBox(rtl::New<TWkfDblClick<TvqrDocTypesListBox>>()),
       DtrGrid(*FDtrGrid), DocTypesListBox(*FDocTypesListBox) {
     WorkflowFrame(*this, "DocTypeRoutesForm", "مسارات الوثائق", 980, 560);
     DocTypesListBox.SetName("DocTypesListBox");
@@ -177,14 +178,18 @@ TDocTypeRoutesForm::TDocTypeRoutesForm()
     DtrGrid.SetReadOnly(true);
     DtrGrid.SetRowSelect(true);
     DtrGrid.SetBounds(0, 0, 750, 500);
-    vqrPlace::Labelled(EditDtsBtn, this, "EditDtsBtn", nullptr, "تعديل المراحل", 8, 17, 130);
-    vqrPlace::Labelled(ManageDocTypesBtn, this, "ManageDocTypesBtn", nullptr, "انواع الوثائق", 146, 17, 130);
-    vqrPlace::Labelled(ArcStagesTblBtn, this, "ArcStagesTblBtn", nullptr, "جدول المراحل", 284, 17, 130);
-    vqrPlace::Labelled(AcsSignsBtn, this, "AcsSignsBtn", nullptr, "العلامات", 422, 17, 130);
+    vqrPlace::Labelled(EditDtsBtn, this, "EditDtsBtn", nullptr, "تعديل المراحل", 8, 17, 120);
+    vqrPlace::Labelled(EditDtrBtn, this, "EditDtrBtn", nullptr, "تعديل المسار", 134, 17, 120);
+    vqrPlace::Labelled(ManageDocTypesBtn, this, "ManageDocTypesBtn", nullptr, "انواع الوثائق", 260, 17, 120);
+    vqrPlace::Labelled(ArcStagesTblBtn, this, "ArcStagesTblBtn", nullptr, "جدول المراحل", 386, 17, 120);
+    vqrPlace::Labelled(AcsSignsBtn, this, "AcsSignsBtn", nullptr, "العلامات", 512, 17, 120);
     DocTypesListBox.OnChanged = [this](TprmCustomListBox*) { ReadRoutes(); };
     FindEdit.OnChange = [this] { DocTypesListBox.SetFindText(FindEdit.Text()); };
     EditDtsBtn.OnClick = [this] { EditStages(); };
-    ManageDocTypesBtn.OnClick = [] { RunWorkflowSeed("DocTypesCard"); };
+    EditDtrBtn.OnClick = [this] { EditRoute(); };
+    FDocTypesListBox->OnDblClickProc = [this] { EditStages(); };
+    FDtrGrid->OnDblClickProc = [this] { EditRoute(); };
+    ManageDocTypesBtn.OnClick = [] { RunWorkflowSeed("ManageDocTypes"); };
     ArcStagesTblBtn.OnClick = [] { RunWorkflowSeed("ArcStagesTbl"); };
     AcsSignsBtn.OnClick = [] { RunWorkflowSeed("AcsSigns"); };
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
@@ -194,13 +199,16 @@ TDocTypeRoutesForm::~TDocTypeRoutesForm() {
     BeforeDestruction();
     DocTypesListBox.OnChanged = nullptr;
     FindEdit.OnChange = nullptr;
-    vqrPlace::Detach({&DocTypesListBox, &FindEdit, &DtrGrid, &EditDtsBtn, &ManageDocTypesBtn, &ArcStagesTblBtn,
-                      &AcsSignsBtn});
+    FDocTypesListBox->OnDblClickProc = nullptr;
+    FDtrGrid->OnDblClickProc = nullptr;
+    vqrPlace::Detach({&DocTypesListBox, &FindEdit, &DtrGrid, &EditDtsBtn, &EditDtrBtn, &ManageDocTypesBtn,
+                      &ArcStagesTblBtn, &AcsSignsBtn});
 }
 
 void TDocTypeRoutesForm::DoStartUp() {
     TvqrForm::DoStartUp();
     EditDtsBtn.SetVisible(IsAllow("Update"));
+    EditDtrBtn.SetVisible(IsAllow("Update"));
     DocTypesListBox.Reload();
 }
 
@@ -241,10 +249,112 @@ bool TDocTypeRoutesForm::EditDocTypeStages(Integer vDocType) {
     return true;
 }
 
+void TDocTypeRoutesForm::EditRoute() {
+    if (!IsAllow("Update")) return;
+    DtrGrid.ActivateCurrentRow();
+    const Integer type = DocType();
+    const Integer stage = DtrGrid.Columns()->ActiveNumber();
+    if (type == 0 || stage == 0) return;
+    (void)EditDocTypeRoutes(type, stage, DtrGrid.Columns()->ActiveTag());
+    ReadRoutes();
+}
+
+void TDocTypeRoutesForm::KeyDown(Word& Key, TShiftState Shift) {
+    if (Key == cWorkflowReturnKey) {
+        Key = 0;
+        EditRoute();
+        return;
+    }
+    TvqrForm::KeyDown(Key, Shift);
+}
+
+bool TDocTypeRoutesForm::EditDocTypeRoutes(Integer vDocType, Integer vStage, Int64 vRoute) {
+    TEditDocTypeRoutesForm* form = TprmForm::CreateModal<TEditDocTypeRoutesForm>();
+    struct TFree {
+        TCustomForm* Form;
+        ~TFree() {
+            if (Application() != nullptr) Application()->FreeForm(Form);
+        }
+    } free{form};
+    form->UpdateParams({"ID", "DocType", "Stage"},
+                       {TValue::From<Int64>(vRoute), TValue::From<Integer>(vDocType), TValue::From<Integer>(vStage)});
+    (void)form->ShowModal();
+    return true;
+}
+
+// ---------------------------------------------------------------- route dialog
+
+TEditDocTypeRoutesForm::TEditDocTypeRoutesForm() : FDraGrid(rtl::New<TvqrDurStatesGrid>()), DraGrid(*FDraGrid) {
+    WorkflowFrame(*this, "EditDocTypeRoutesForm", "تعديل مرحلة", 560, 440);
+    vqrPlace::Labelled(DocTypeEdit, this, "DocTypeEdit", "DtrType", "النوع", 8, 0, 540);
+    DocTypeEdit.SetReadOnly(true);
+    vqrPlace::Labelled(StageEdit, this, "StageEdit", "DtrStage", "مرحلة", 8, 1, 540);
+    StageEdit.SetReadOnly(true);
+    vqrPlace::Labelled(StageUserEdit, this, "StageUserEdit", "DtrUsers", "تظهر عند", 8, 2, 540);
+    vqrPlace::Labelled(DscGroupsEdit, this, "DscGroupsEdit", "DtrDscGroup", "الواصفات", 8, 3, 540);
+    vqrPlace::Labelled(UserDocsChk, this, "UserDocsChk", "DtrIsUserDocs", "لكل مستخدم وثائقه الخاصة", 8, 4, 270);
+    vqrPlace::Labelled(UseDepartmentChk, this, "UseDepartmentChk", "DtrUseDepartment", "استخدام القسم", 286, 4, 262);
+    DraGrid.SetName("DraGrid");
+    DraGrid.SetParent(this);
+    DraGrid.SetCaption("العمليات");
+    DraGrid.SetAllowMoveRows(true);
+    DraGrid.SetBounds(0, 160, 560, 280);
+    DraGrid.SetAlign(alBottom);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TEditDocTypeRoutesForm::~TEditDocTypeRoutesForm() {
+    BeforeDestruction();
+    vqrPlace::Detach({&DocTypeEdit, &StageEdit, &StageUserEdit, &DscGroupsEdit, &UserDocsChk, &UseDepartmentChk,
+                      &DraGrid});
+}
+
+void TEditDocTypeRoutesForm::InitDBInfo(TprmDBInfo& Info) {
+    Info.TableName = "DctRoutes";
+    Info.IDField = "DtrID";
+    Info.DefaultControl = &StageUserEdit;
+}
+
+void TEditDocTypeRoutesForm::DoParamsChanged() {
+    TvqrDBForm::DoParamsChanged();
+    FDocType = static_cast<Integer>(prmClasses::ParamAsInt64(Params()->ItemOfName("DocType")));
+    FStage = static_cast<Integer>(prmClasses::ParamAsInt64(Params()->ItemOfName("Stage")));
+    StageEdit.DocType = FDocType;
+    StageEdit.SetData(FStage);
+    if (DraGrid.DrsStateCol != nullptr) DraGrid.DrsStateCol->DocType = FDocType;
+    if (DraGrid.DrsActionGuidCol != nullptr) DraGrid.DrsActionGuidCol->SetDocType(FDocType);
+}
+
+TSQLText TEditDocTypeRoutesForm::MakeSelectSQL(const TSQLGather& Gather) {
+    TSQLGather gather = Gather;
+    gather.FilterNumber(TSQLName("DtrType"), Int64(FDocType), "=");
+    gather.FilterNumber(TSQLName("DtrStage"), Int64(FStage), "=");
+    return TvqrDBForm::MakeSelectSQL(gather);
+}
+
+void TEditDocTypeRoutesForm::DoGatherIDSQL(TSQLGather& Gather, TprmIDWay Way) {
+    TvqrDBForm::DoGatherIDSQL(Gather, Way);
+    Gather.FilterNumber(TSQLName("DtrType"), Int64(FDocType), "=");
+    Gather.FilterNumber(TSQLName("DtrStage"), Int64(FStage), "=");
+}
+
+void TEditDocTypeRoutesForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
+    TvqrDBForm::DoDBStateChanged(OldState, NewState);
+    if (NewState != dbsNew) return;
+    DocTypeEdit.SetData(FDocType);
+    StageEdit.SetData(FStage);
+}
+
+void TEditDocTypeRoutesForm::InitPostValidators() {
+    TvqrDBForm::InitPostValidators();
+    (void)TprmValidateItem::Create(StageEdit.Data() == 0, prmLangs::_(std::string(MsgNoStage)), vkError, &StageEdit);
+    DraGrid.InitPostValidators();
+}
+
 // ---------------------------------------------------------------- tracking list
 
 TDocWorkflowForm::TDocWorkflowForm()
-    : FDwfGrid(rtl::New<TvqrDocWorkflowGrid>()), DwfGrid(*FDwfGrid), FReloadWait(ReloadTimer),
+    : FDwfGrid(rtl::New<TWkfDblClick<TvqrDocWorkflowGrid>>()), DwfGrid(*FDwfGrid), FReloadWait(ReloadTimer),
       FAutoRefreshWait(AutoRefreshTimer), FTimers(FReloadWait, FAutoRefreshWait) {
     WorkflowFrame(*this, "DocWorkflowForm", "تتبع الوثائق", 980, 600);
     FTimers.Locked = true;
@@ -270,6 +380,7 @@ TDocWorkflowForm::TDocWorkflowForm()
     vqrPlace::Labelled(RefreshLbl, this, "RefreshLbl", nullptr, "تحديث F5", 8, 3, 150);
     vqrPlace::Labelled(FinalDocWorkflowLbl, this, "FinalDocWorkflowLbl", nullptr, "الوثائق المنتهيه", 170, 3, 150);
     PlaceWorkflowGrid(DwfGrid, this, 130, 980, 470);
+    FDwfGrid->OnDblClickProc = [this] { ManageState(); };
 
     for (TprmDataEdit* edit : {static_cast<TprmDataEdit*>(&DocTypesEdit), static_cast<TprmDataEdit*>(&UsersEdit),
                                static_cast<TprmDataEdit*>(&MunEdit), static_cast<TprmDataEdit*>(&ArcStageEdit)})
@@ -297,6 +408,7 @@ TDocWorkflowForm::~TDocWorkflowForm() {
     AutoRefreshTimer.SetEnabled(false);
     ReloadTimer.OnTimer = nullptr;
     AutoRefreshTimer.OnTimer = nullptr;
+    FDwfGrid->OnDblClickProc = nullptr;
     try {
         SaveOptions();
     } catch (const std::exception& error) {
@@ -377,17 +489,20 @@ void TDocWorkflowForm::KeyDown(Word& Key, TShiftState Shift) {
 
 // ---------------------------------------------------------------- finished documents
 
-TFinalDocWorkflowForm::TFinalDocWorkflowForm() : FDwfGrid(rtl::New<TvqrDocWorkflowGrid>()), DwfGrid(*FDwfGrid) {
+TFinalDocWorkflowForm::TFinalDocWorkflowForm()
+    : FDwfGrid(rtl::New<TWkfDblClick<TvqrDocWorkflowGrid>>()), DwfGrid(*FDwfGrid) {
     WorkflowFrame(*this, "FinalDocWorkflowForm", "الوثائق المنتهيه", 900, 560);
     vqrPlace::Labelled(FindEdit, this, "FindEdit", nullptr, "بحث", 250, 0, 400);
     FindEdit.OnChange = [this] { Reload(); };
     PlaceWorkflowGrid(DwfGrid, this, 40, 900, 520);
+    FDwfGrid->OnDblClickProc = [this] { ManageState(); };
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
 TFinalDocWorkflowForm::~TFinalDocWorkflowForm() {
     BeforeDestruction();
     FindEdit.OnChange = nullptr;
+    FDwfGrid->OnDblClickProc = nullptr;
     vqrPlace::Detach({&FindEdit, &DwfGrid});
 }
 

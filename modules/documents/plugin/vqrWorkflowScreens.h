@@ -20,8 +20,19 @@
 
 #include "platform/toolkit/tkExtCtrls.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+
+// A control of the documents library that tells its double click.
+template <class TBase> class TWkfDblClick : public TBase {
+public:
+    std::function<void()> OnDblClickProc;
+    void DblClick() override {
+        TBase::DblClick();
+        if (OnDblClickProc) OnDblClickProc();
+    }
+};
 
 // The stages: name, whether final, colour.
 class TArcStagesCardForm : public TvqrDBForm {
@@ -90,8 +101,8 @@ public:
 // The routes of each document type under its stages, the type's stages
 // edited in a dialog; the edit buttons only for a user holding "Update".
 class TDocTypeRoutesForm : public TvqrForm {
-    std::unique_ptr<TvqrDctRoutesGrid> FDtrGrid;
-    std::unique_ptr<TvqrDocTypesListBox> FDocTypesListBox;
+    std::unique_ptr<TWkfDblClick<TvqrDctRoutesGrid>> FDtrGrid;
+    std::unique_ptr<TWkfDblClick<TvqrDocTypesListBox>> FDocTypesListBox;
 
 public:
     TDocTypeRoutesForm();
@@ -109,11 +120,17 @@ public:
     void EditStages();
     // The stages dialog for a type: true when OK wrote the stages.
     static bool EditDocTypeStages(Integer vDocType);
+    // The route dialog for the current route row (with "Update" only, a
+    // selected type and a row of a stage other than 0); the routes read again.
+    void EditRoute();
+    // The route dialog for a type's stage and route (0: a new one).
+    static bool EditDocTypeRoutes(Integer vDocType, Integer vStage, Int64 vRoute);
 
     TvqrDctRoutesGrid& DtrGrid;
     TvqrDocTypesListBox& DocTypesListBox;
     TprmEdit FindEdit;
     TprmButton EditDtsBtn;
+    TprmButton EditDtrBtn;
     TprmButton ManageDocTypesBtn;
     TprmButton ArcStagesTblBtn;
     TprmButton AcsSignsBtn;
@@ -122,6 +139,48 @@ protected:
     void DoStartUp() override;
     void DoParamsChanged() override;
     std::string DefaultsProfileName() override { return {}; }
+
+public:
+    // Enter anywhere edits the current route.
+    void KeyDown(Word& Key, TShiftState Shift) override;
+};
+
+// One route of a document type's stage: who sees the documents there, the
+// descriptors filled and the operations that lead on. Reads and navigates
+// only the routes of its type and stage; a route without a stage is refused.
+class TEditDocTypeRoutesForm : public TvqrDBForm {
+    std::unique_ptr<TvqrDurStatesGrid> FDraGrid;
+
+public:
+    TEditDocTypeRoutesForm();
+    ~TEditDocTypeRoutesForm() override;
+    std::string ClassName() const override { return "TEditDocTypeRoutesForm"; }
+
+    static constexpr std::string_view MsgNoStage = "المرحلة غير محددة";
+
+    Integer DocType() const { return FDocType; }
+    Integer Stage() const { return FStage; }
+
+    TvqrDocTypesEdit DocTypeEdit;
+    TvqrArcStagesEdit StageEdit;
+    TvqeUsrGroupsEdit StageUserEdit;
+    TwkfDscGroupsEdit DscGroupsEdit;
+    TvqeDBCheckBox UserDocsChk;
+    TvqeDBCheckBox UseDepartmentChk;
+    TvqrDurStatesGrid& DraGrid;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void DoParamsChanged() override;
+    TSQLText MakeSelectSQL(const TSQLGather& Gather) override;
+    void DoGatherIDSQL(TSQLGather& Gather, TprmIDWay Way) override;
+    void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
+    void InitPostValidators() override;
+    std::string DefaultsProfileName() override { return {}; }
+
+private:
+    Integer FDocType = 0;
+    Integer FStage = 0;
 };
 
 // The documents waiting at the user's stages, filtered; read 300 ms after
@@ -129,7 +188,7 @@ protected:
 // N. The two check boxes, the auto-refresh and the from-date are the user's
 // options, restored when it opens and kept when it closes.
 class TDocWorkflowForm : public TvqrForm {
-    std::unique_ptr<TvqrDocWorkflowGrid> FDwfGrid;
+    std::unique_ptr<TWkfDblClick<TvqrDocWorkflowGrid>> FDwfGrid;
 
 public:
     TDocWorkflowForm();
@@ -195,7 +254,7 @@ private:
 
 // The finished documents, found by a text.
 class TFinalDocWorkflowForm : public TvqrForm {
-    std::unique_ptr<TvqrDocWorkflowGrid> FDwfGrid;
+    std::unique_ptr<TWkfDblClick<TvqrDocWorkflowGrid>> FDwfGrid;
 
 public:
     TFinalDocWorkflowForm();

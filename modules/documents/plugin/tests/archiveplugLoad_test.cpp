@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+// Qt's font database keeps fontconfig patterns for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 TEST(archiveplug, TheLoadedPluginBringsTheLogInSeed) {

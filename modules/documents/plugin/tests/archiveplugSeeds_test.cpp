@@ -88,6 +88,7 @@ TEST(archiveplugSeeds, TheAgentListsItsMenusAndScreensInMenuOrder) {
         {"ArchiveBrowser", "مستعرض ارشيف", "Archives", "Cards", slUser, false, "internal", ""},
         {"AttManagements", "اداره المرفقات", "ArcTools", "", slAdmin, false, "", ""},
         {"ArcStagesTbl", "المراحل", "WkfTables", "Cards", slUser, false, "", ""},
+        {"ManageDocTypes", "ادارة انواع الوثائق", "WkfCards", "Cards", slUser, true, "", ""},
         {"ArcStagesCard", "المراحل", "WkfCards", "Cards", slUser, false, "before", ""},
         {"AcsSigns", "علامات المراحل", "WkfCards", "Cards", slUser, false, "", ""},
         {"DocTypeRoutes", "مسارات الوثائق", "WkfCards", "ManageCards", slUser, false, "", ""},
