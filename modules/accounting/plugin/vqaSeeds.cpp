@@ -1,0 +1,79 @@
+#include "modules/accounting/plugin/vqaSeeds.h"
+
+#include "modules/accounting/plugin/BranchVouchers.h"
+#include "modules/accounting/plugin/CashVouchers.h"
+#include "modules/accounting/plugin/CurDiffVouchers.h"
+#include "modules/accounting/plugin/GeneralVouchers.h"
+
+#include "core/session/vqeSessions.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/controls/prmCtrlsSeeds.h"
+
+#include <string>
+
+namespace {
+
+// The kind a new firm starts with, made once by its first administrator's
+// log-in and named in the client's language. The firm keeps (Registry
+// "Accounts", 0, "FirstKinds") that it was made, so a kind the firm deletes
+// later stays deleted.
+constexpr const char* cAccSection = "Accounts";
+constexpr const char* cAccFirstKinds = "FirstKinds";
+constexpr const char* cAccKindGuids[] = {"Vouchers"};
+
+void MakeFirstKinds(TvqeSession& vSession) {
+    const TUserItem* user = vSession.LoginUser();
+    if (user == nullptr || !user->IsAdmin) return;
+    if (!vSession.ReadRegistry(cAccSection, 0, cAccFirstKinds).empty()) return;
+    bool made = false;
+    for (const char* guid : cAccKindGuids) {
+        if (vSession.Muniments().EnumGuid(guid).Count() > 0) continue;
+        TCustomMunimentItem* kind = vqClasses::MunClasses()->CreateItem(guid, vSession.Muniments());
+        if (kind == nullptr) continue;
+        kind->SetName(kind->MunData().Title());
+        kind->Save();
+        made = true;
+    }
+    vSession.WriteRegistry(cAccSection, 0, cAccFirstKinds, std::string("1"));
+    if (made) vSession.ReloadMuniments();
+}
+
+void SubMenu(TSeedItems* vSeeds, std::string_view vName, const char* vCaption, std::string_view vParent) {
+    auto* seed = TSeedItem::Create<TSubMenuSeed>(vSeeds, std::string(vName), vCaption, std::string(vParent),
+                                                 TSeedOptions{doSubMenu});
+    (void)seed;
+}
+
+// A voucher screen as the target seed of its kinds: internal (never a menu
+// entry; the kinds' seeds run it with their number), for users holding "Cards".
+template <class TForm> void VoucherScreen(TSeedItems* vSeeds, const char* vName, const char* vCaption) {
+    auto* seed = TSeedItem::Create<TvqMunFormSeed>(vSeeds, vName, TprmFormSeed::FormClassOf<TForm>());
+    seed->SetCaption(vCaption);
+    seed->SetParent(std::string(vqaSeeds::VouGeneralMenu));
+    seed->SetPrivilege("Cards");
+    seed->SetSecurityLevel(slUser);
+    seed->SetOptions(TSeedOptions{doInternal});
+}
+
+} // namespace
+
+void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
+    // Once per process, whichever copy of this unit asks first (the tests
+    // link it and load the plug-in too): the library's categories say so.
+    if (vqClasses::MunClasses()->GetMunKinds(3).Name.empty()) TAccAgent::InitSeeds(vSeeds);
+
+    SubMenu(vSeeds, vqaSeeds::AccountsMenu, "محاسبة", "");
+    SubMenu(vSeeds, vqaSeeds::VouchersMenu, "سندات القيد", vqaSeeds::AccountsMenu);
+    SubMenu(vSeeds, vqaSeeds::VouGeneralMenu, "سندات عامة", vqaSeeds::VouchersMenu);
+
+    VoucherScreen<TGeneralVouchersForm>(vSeeds, "GeneralVoucher", "سند قيد");
+    VoucherScreen<TCashVouchersForm>(vSeeds, "CashVoucher", "سند نقدي");
+    VoucherScreen<TCurDiffVouchersForm>(vSeeds, "CurDiffVoucher", "تسويه فروقات الصرف");
+    VoucherScreen<TBranchVouchersForm>(vSeeds, "BranchVoucher", "سند فروع");
+}
+
+void TGuiAccAgent::DoOpen(TvqeSession* vSession) {
+    TAccAgent::DoOpen(vSession);
+    if (vSession != nullptr) MakeFirstKinds(*vSession);
+}
