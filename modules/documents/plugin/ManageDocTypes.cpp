@@ -204,12 +204,12 @@ TManageDocTypesForm::TManageDocTypesForm()
     Grid.SetName("Grid");
     Grid.SetParent(this);
     Grid.SetRowSelect(true);
-    Grid.SetBounds(0, 28, 610, 412);
+    Grid.SetBounds(0, 28, 610, 392);
     Grid.OnDblClickProc = [this] { EditItem(); };
     Grid.OnEnterProc = [this] { EditItem(); };
     ClassesList.SetName("ClassesList");
     ClassesList.SetParent(this);
-    ClassesList.SetBounds(614, 28, 206, 412);
+    ClassesList.SetBounds(614, 28, 206, 392);
     ClassesList.OnChanged = [this](TprmCustomListBox*) { Reload(); };
     ClassesList.OnDblClickProc = [this] { NewItem(); };
     vqrPlace::Labelled(FindEdit, this, "FindEdit", nullptr, "بحث", 8, 14, 400);
