@@ -282,6 +282,9 @@ private:
 
 TEST_F(TagnApptTest, PrintingRunsTheAppointmentsReportToThePrinterAndNothingWithoutIt) {
     TagnAgent& agent = LogIn();
+    // The menu's report seed would print on the printer: the test's seed stands in for it.
+    for (Int64 i = Session->Capsules()->Count() - 1; i >= 0; --i)
+        if (Session->Capsules()->Items(i)->Name() == "repAppointments") Session->Capsules()->Delete(i);
     EXPECT_NO_THROW(agent.PrintAppointment(5000000001)) << "no report seed: nothing";
     std::shared_ptr<IMiscParams> seen;
     Session->Capsules()->AddNew(rtl::New<TagnApptPrintSeed>(&seen));
