@@ -120,6 +120,30 @@ void TvqaAccDroopyGrid::DoLoadItem(TkvcSQLCommand& vCommand) {
     FBalanceCol->SetBalance(kvFields::ReadAsCurrency(balance));
 }
 
+void TvqaAccBrowseForm::InitControls() {
+    TvqBrowseForm::InitControls();
+    SetClientSize(640, ClientHeight());
+    FBarcodeCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(Grid(), "_BarcodeCol", _("accounts->msgBarcode"),
+                                                                 100, "");
+    if (vqaDBIsAllow(vqaClasses::sAccBalancesPrivilege))
+        FBalanceCol = TprmCustomColumn::AutoCreate<TvqaAccBalanceColumn>(Grid(), "_BalanceCol",
+                                                                         _("accounts->msgBalance"), 80, "");
+}
+
+void TvqaAccBrowseForm::DoRegisterItem(TkvcSQLCommand& CMD, Integer Index) {
+    TvqBrowseForm::DoRegisterItem(CMD, Index);
+    if (FBarcodeCol != nullptr)
+        if (TkvcField* barcode = CMD.Field("ElmBarcode"))
+            FBarcodeCol->GetForceCells(Index)->SetAsString(kvFields::ReadAsString(barcode));
+    if (FBalanceCol == nullptr) return;
+    TkvcField* field = CMD.Field("AccBalance");
+    if (field == nullptr) return;
+    const Currency balance = kvFields::ReadAsCurrency(field);
+    TprmGridCell* cell = FBalanceCol->GetForceCells(Index);
+    cell->SetAsString(prmUtils::MoneyToStr(balance));
+    cell->SetFontColor(balance <= Currency() ? clMaroon : clGreen);
+}
+
 // ---------------------------------------------------------------- accounts
 
 TvqaAccountsEdit::TvqaAccountsEdit() {

@@ -33,6 +33,7 @@
 #include "core/model/vqeFilters.h"
 #include "core/screens/vqeDBCtrls.h"
 #include "core/screens/vqeDscEdits.h"
+#include "core/users/vqClasses.h"
 
 #include "framework/dbcontrols/prmDBEditDroopy.h"
 #include "framework/dbcontrols/prmDateFilters.h"
@@ -116,6 +117,23 @@ protected:
     TvqaAccBalanceColumn* FBalanceCol = nullptr;
 };
 
+// The browse window of the account and batch look-ups: 640 wide, with the
+// barcode ("_BarcodeCol", 100) and, with "AccBalances", the signed balance
+// ("_BalanceCol", 80).
+class TvqaAccBrowseForm : public TvqBrowseForm {
+public:
+    std::string ClassName() const override { return "TvqaAccBrowseForm"; }
+    TprmStringColumn* BarcodeCol() const { return FBarcodeCol; }
+    TvqaAccBalanceColumn* BalanceCol() const { return FBalanceCol; }
+
+protected:
+    void InitControls() override;
+    void DoRegisterItem(TkvcSQLCommand& CMD, Integer Index) override;
+
+    TprmStringColumn* FBarcodeCol = nullptr;
+    TvqaAccBalanceColumn* FBalanceCol = nullptr;
+};
+
 // ---------------------------------------------------------------- look-up edits
 
 // Accounts (as "viewAccElements"), limited to the user's departments and
@@ -131,6 +149,7 @@ public:
     void SetShowContacts(bool Value);
     // Whether the chosen account is also a contact (only with ShowContacts).
     bool IsContact() const { return FIsContact; }
+    TvqBrowseFormClass BrowserClass() override { return TvqBrowseFormClass::Of<TvqaAccBrowseForm>(); }
 
 protected:
     void DoGatherSQL(TSQLGather& vGather) override;
@@ -268,6 +287,7 @@ public:
     void SetItmElement(Integer Value) { FItmElement = Value; }
     bool Filtered() const { return FFiltered; }
     void SetFiltered(bool Value) { FFiltered = Value; }
+    TvqBrowseFormClass BrowserClass() override { return TvqBrowseFormClass::Of<TvqaAccBrowseForm>(); }
 
 protected:
     void DoGatherSQL(TSQLGather& vGather) override;

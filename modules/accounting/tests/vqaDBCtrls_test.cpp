@@ -16,6 +16,7 @@
 
 #include "base/commons/kvFields.h"
 
+#include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkForms.h"
 
 #include "testing/kvReportRunner.h"
@@ -61,6 +62,12 @@ protected:
              "(2147480003, 'D21', 'مخزون المستودع', false, 0, 1002, null), "
              "(2147480004, 'D22', 'حساب مورد الأجهزة الكهربائية والإلكترونية والمعدات الصناعية الثقيلة', false, 0, "
              "1002, null)");
+    }
+    // The information panels the edits queued go before the next test listens.
+    void TearDown() override {
+        while (rtl::ProcessPending()) {
+        }
+        vqatest::TAccSessionTest::TearDown();
     }
     TAccAgent* LogInAs(const std::string& vLogin) {
         std::shared_ptr<IMiscParams> params = vqetest::AdministratorParams(Firm);
@@ -504,4 +511,33 @@ TEST(vqaDBCtrls, TheGridsLookUpColumnsEditThroughTheseEditsSetFromTheColumn) {
     for (const char* name : {"TvqaBranchesEdit", "TvqaCurrenciesEdit", "TaccDescriptorsEdit", "TsbaDescriptorsEdit",
                              "TvqaRegionsEdit", "TvqaAccDealersEdit", "TvqaAccOperationsEdit", "TvqaBatchesEdit"})
         EXPECT_NE(vqaGrids::CreateLookupEdit(name, *accounts), nullptr) << name;
+}
+
+TEST_F(TvqaDBCtrlsTest, TheBrowseWindowShowsBarcodesAndSignedBalances) {
+    Exec("delete from \"AccTotals\" where \"ActAccount\" >= 2147480000");
+    Exec("insert into \"AccTotals\" (\"ActAccount\", \"ActDebit\", \"ActCredit\") values (2147480001, 0, 250.5)");
+    ASSERT_NE(LogInAs(vqetest::sAdminName), nullptr);
+    auto edit = std::make_unique<TvqaAccountsEdit>();
+    ASSERT_EQ(edit->BrowserClass().Name, "TvqaAccBrowseForm");
+    std::unique_ptr<TvqBrowseForm> made = edit->BrowserClass().Create();
+    auto* form = dynamic_cast<TvqaAccBrowseForm*>(made.get());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ClientWidth(), 640);
+    ASSERT_NE(form->BarcodeCol(), nullptr);
+    ASSERT_NE(form->BalanceCol(), nullptr);
+    form->SetLookupEdit(edit.get());
+    form->FindNow();
+    form->EndThread();
+    bool seen = false;
+    for (Integer row = 0; row < form->Grid()->RowCount(); ++row) {
+        if (form->Grid()->Columns()->GetRowsTag(row) != cDbcCash) continue;
+        seen = true;
+        EXPECT_EQ(form->BarcodeCol()->ReadRowValue<std::string>(row), "6281000000017");
+        TprmGridCell* cell = form->BalanceCol()->GetCells(row);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_NE(cell->DisplayText().find('-'), std::string::npos) << "with its sign: " << cell->DisplayText();
+        EXPECT_EQ(cell->FontColor(), clMaroon);
+    }
+    EXPECT_TRUE(seen);
+    form->SetLookupEdit(nullptr);
 }
