@@ -57,14 +57,15 @@ void Fill() {
     (void)filled;
 }
 
+// The clerk's session, the first of the core's list, where reports find it.
 TvqeSession& Session() {
-    static std::unique_ptr<TvqeSession> session = [] {
+    static TvqeSession& session = []() -> TvqeSession& {
         Fill();
-        auto made = benchSession::LogIn(kDatabase, "sms", kPassword);
+        TvqeSession& made = benchSession::Registered(benchSession::LogIn(kDatabase, "sms", kPassword));
         if (agnAgent() == nullptr) throw std::runtime_error("The agenda agent is not open");
         return made;
     }();
-    return *session;
+    return session;
 }
 
 std::string ReportSQL() {
@@ -135,7 +136,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "agnReports_bench: set KV_BENCH_PG to the cluster's connection string\n");
         return 1;
     }
-    return benchRatio::RunAndCompare(
+    const int result = benchRatio::RunAndCompare(
         argc, argv, {{"BM_SMSsReport/iterations:3/real_time", "BM_PsqlSMSsReport/iterations:3/real_time"}},
         benchRatio::TTimeKind::Real);
+    prmEngines::Core()->Sessions()->Clear();
+    return result;
 }

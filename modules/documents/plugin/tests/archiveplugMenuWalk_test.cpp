@@ -15,6 +15,7 @@
 #include "core/users/tests/vqUserPassTesting.h"
 #include "core/users/vqClasses.h"
 
+#include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesRecent.h"
 #include "framework/designers/pmrBrowser.h"
@@ -50,6 +51,21 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 namespace {
+
+// Answers every question with its default choice.
+class TArchiveplugWalkAgreeingBoxer : public IMsgBoxer {
+public:
+    Integer OutMsg(const std::string&, TMsgChoices, TMsgChoice vDefault, TMsgChoice, TMsgKind, Integer) override {
+        return ModalResultOf(vDefault);
+    }
+    Integer InputMsg(std::string&, const std::string&, TMsgChoices, TMsgChoice vDefault, TMsgChoice,
+                     TMsgKind) override {
+        return ModalResultOf(vDefault);
+    }
+    void ShowStatus(const std::string&, const TObject*) override {}
+    void AppendStatus(const std::string&, const TObject*) override {}
+    void HideStatus(const TObject*) override {}
+};
 
 constexpr const char* cAdministrator = "admin";
 
@@ -256,9 +272,23 @@ private:
             FWaited = 0;
             FCurrent->Windows.push_back(form->ClassName() + " \"" + form->Caption() + "\" (modal)");
             KeepPicture(*form, FCurrent->Name);
+            DropNewRecord(*form);
             form->SetModalResult(mrCancel);
             return;
         }
+    }
+
+    // A card opened on a new record asks before it lets the record go, as it
+    // asks a user; the walk says yes, so that the card closes.
+    static void DropNewRecord(TCustomForm& vForm) {
+        auto* card = dynamic_cast<TprmDBForm*>(&vForm);
+        if (card == nullptr || !TprmDBStateHelper::IsEditing(card->DBState())) return;
+        const std::shared_ptr<IMsgBoxer> walking = prmClasses::MsgBox()->MsgBoxer();
+        const auto agreeing = std::make_shared<TArchiveplugWalkAgreeingBoxer>();
+        prmClasses::MsgBox()->SetMsgBoxer(agreeing);
+        const bool dropped = card->Cancel();
+        prmClasses::MsgBox()->SetMsgBoxer(walking);
+        EXPECT_TRUE(dropped) << vForm.ClassName();
     }
 
     TvqeMainForm& FMain;
