@@ -40,6 +40,11 @@
 #include <string>
 #include <vector>
 
+// Qt's font database keeps fontconfig patterns for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 Currency LgpMoney(const char* vText) {
