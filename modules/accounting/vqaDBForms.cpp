@@ -315,10 +315,9 @@ void TvqaVouchersForm::DoEndReadingData(Int64 vID) {
 
 bool TvqaVouchersForm::DoCheckHiddenItems() {
     if (FItemsGrid == nullptr) return false;
-    // A grid of pairs shows the user's lines only: those are what it must show all of.
-    const bool pairs = dynamic_cast<TvqaPairItemsGrid*>(FItemsGrid) != nullptr ||
-                       dynamic_cast<TvqaBranchItemsGrid*>(FItemsGrid) != nullptr;
-    return (pairs ? FVouUserCount : FVouCount) != FItemsGrid->EditedCount();
+    // A grid of the user's lines only: those are what it must show all of.
+    const bool userLines = dynamic_cast<TvqaUserLinesGrid*>(FItemsGrid) != nullptr;
+    return (userLines ? FVouUserCount : FVouCount) != FItemsGrid->EditedCount();
 }
 
 void TvqaVouchersForm::InitPostValidators() {

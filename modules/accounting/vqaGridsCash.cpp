@@ -29,24 +29,28 @@ Currency CashBase(Currency vAmount, double vRate) {
 } // namespace
 
 // ============================================================================
-// TvqaPairItemsGrid
+// TvqaUserLinesGrid
 // ============================================================================
 
-void TvqaPairItemsGrid::GoToNumber(Integer vNumber) {
-    SetCurRow(vNumber / 2);
+void TvqaUserLinesGrid::GoToNumber(Integer vNumber) {
+    SetCurRow(vNumber / FLinesPerRow);
 }
 
-void TvqaPairItemsGrid::DoGatherSQL(TSQLGather& vGather) {
+void TvqaUserLinesGrid::DoGatherSQL(TSQLGather& vGather) {
     TvqaVouItemsGrid::DoGatherSQL(vGather);
     // The counter lines the grid made are made again on every write.
     vGather.FilterCustom("not coalesce(\"ItmIsAuto\", false)", "and");
 }
 
-void TvqaPairItemsGrid::InitPostDateValidators(const TBandCheckArr& vDates) {
-    // Every line carries its own counter line: the dates need no balance.
+void TvqaUserLinesGrid::InitPostDateValidators(const TBandCheckArr& vDates) {
+    // Every row carries its own counter lines: the dates need no balance.
     for (const TBandCheckInfo& item : vDates)
         TprmValidateItem::Create(item.Date.Value == 0, "التاريخ غير محدد", vkError);
 }
+
+// ============================================================================
+// TvqaPairItemsGrid
+// ============================================================================
 
 void TvqaPairItemsGrid::WritePair(TkvcSQLCommand& vLines, TkvcSQLCommand& vDescriptors, const TItmBand& vBand,
                                   const TItmBand& vCounter, Integer& vNumber, Integer& vFace) {
@@ -252,20 +256,6 @@ TBranchVoucherMuniment* TvqaBranchItemsGrid::BranchMunItem() {
     return dynamic_cast<TBranchVoucherMuniment*>(MunItem());
 }
 
-void TvqaBranchItemsGrid::GoToNumber(Integer vNumber) {
-    SetCurRow(vNumber / 4);
-}
-
-void TvqaBranchItemsGrid::DoGatherSQL(TSQLGather& vGather) {
-    TvqaVouItemsGrid::DoGatherSQL(vGather);
-    vGather.FilterCustom("not coalesce(\"ItmIsAuto\", false)", "and");
-}
-
-void TvqaBranchItemsGrid::InitPostDateValidators(const TBandCheckArr& vDates) {
-    for (const TBandCheckInfo& item : vDates)
-        TprmValidateItem::Create(item.Date.Value == 0, "التاريخ غير محدد", vkError);
-}
-
 void TvqaBranchItemsGrid::InitPostBranchValidators(const TBandCheckArr& vBranches) {
     for (const TBandCheckInfo& item : vBranches)
         TprmValidateItem::Create(item.Branch == 0, "الفرع غير محدد", vkError);
@@ -293,7 +283,7 @@ Integer TvqaBranchItemsGrid::CurrentAccount(Integer vBranch) {
 }
 
 void TvqaBranchItemsGrid::DoInitPostValidators() {
-    TvqaVouItemsGrid::DoInitPostValidators();
+    TvqaUserLinesGrid::DoInitPostValidators();
     const TVouInfo info = VouInfo();
     TBranchVoucherMuniment* kind = BranchMunItem();
     const Integer central = kind != nullptr ? kind->Branch() : 0;

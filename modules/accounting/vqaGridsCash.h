@@ -37,18 +37,33 @@ inline constexpr std::string_view MsgNoCurrentAccount = "لم يتم تحديد 
 
 } // namespace vqaGridsCash
 
-// What the cash and exchange-difference grids share: only the user's lines
-// are read, a line is written with its counter line as one pair, voucher
-// line n is on row n div 2, and the dates are checked but not balanced.
-class TvqaPairItemsGrid : public TvqaVouItemsGrid {
+// What the cash, exchange-difference and branch grids share: a row is
+// written with its counter lines, so only the user's lines are read (the
+// counter lines are made again on every write), voucher line n is on row
+// n div the lines a row writes, and the dates are checked but not balanced.
+class TvqaUserLinesGrid : public TvqaVouItemsGrid {
 public:
-    std::string ClassName() const override { return "TvqaPairItemsGrid"; }
-    // The row of voucher line vNumber: vNumber div 2.
+    explicit TvqaUserLinesGrid(Integer vLinesPerRow) : FLinesPerRow(vLinesPerRow) {}
+    std::string ClassName() const override { return "TvqaUserLinesGrid"; }
+    // The row of voucher line vNumber.
     void GoToNumber(Integer vNumber) override;
 
 protected:
     void DoGatherSQL(TSQLGather& vGather) override;
     void InitPostDateValidators(const TBandCheckArr& vDates) override;
+
+private:
+    Integer FLinesPerRow;
+};
+
+// The cash and exchange-difference grids: a line is written with its counter
+// line as one pair.
+class TvqaPairItemsGrid : public TvqaUserLinesGrid {
+public:
+    TvqaPairItemsGrid() : TvqaUserLinesGrid(2) {}
+    std::string ClassName() const override { return "TvqaPairItemsGrid"; }
+
+protected:
     void InitPostBranchValidators(const TBandCheckArr& /*vBranches*/) override {}
     // The voucher's account, else the kind's default one.
     virtual Integer CounterAccount(const TVouInfo& vInfo) = 0;
@@ -95,21 +110,19 @@ protected:
     Integer CounterAccount(const TVouInfo& vInfo) override;
 };
 
-class TvqaBranchItemsGrid : public TvqaVouItemsGrid {
+// A row is two lines in the same branch, four in a foreign one.
+class TvqaBranchItemsGrid : public TvqaUserLinesGrid {
 public:
+    TvqaBranchItemsGrid() : TvqaUserLinesGrid(4) {}
     std::string ClassName() const override { return "TvqaBranchItemsGrid"; }
 
     TBranchVoucherMuniment* BranchMunItem();
-    // The row of voucher line vNumber: vNumber div 4.
-    void GoToNumber(Integer vNumber) override;
 
 protected:
-    void DoGatherSQL(TSQLGather& vGather) override;
     // The base's checks, then for every line in another branch than the
     // voucher's: the kind's central branch and the current accounts of both
     // branches must be set.
     void DoInitPostValidators() override;
-    void InitPostDateValidators(const TBandCheckArr& vDates) override;
     void InitPostBranchValidators(const TBandCheckArr& vBranches) override;
     void WriteBand(TkvcSQLCommand& vLines, TkvcSQLCommand& vDescriptors, TItmBand& vBand, const TVouInfo& vInfo,
                    Integer& vNumber, Integer& vFace) override;
