@@ -55,12 +55,6 @@ Integer AccParserPosition(const TprmCustomParser& vParser, const TprmParserItem*
     return -1;
 }
 
-// Whether the transaction was running before the import began.
-bool AccParserTransactionActive(const TvqeCustomParser& vParser) {
-    const TkvcSQLTransaction* transaction = vParser.Transaction();
-    return transaction != nullptr && transaction->Active();
-}
-
 } // namespace
 
 // ============================================================================
