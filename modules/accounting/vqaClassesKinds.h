@@ -315,7 +315,19 @@ public:
     // through (nothing of the file kept); raises outside a session.
     bool ImportPaypal(const std::string& vFile);
 
+    // A payment of this kind for journal vJournal, made by DoNewPayment in
+    // one level of the session's transaction (rolled back and raised again
+    // on a failure). vID gets the new payment's id, 0 when none was made;
+    // true after a payment was made and committed, which is then printed
+    // when the kind prints automatically (vqaClasses::PrintPayment).
+    // Raises outside a session.
+    bool NewPayment(Int64 vJournal, Int64 vRefID, Integer vAccount, Integer vDealer, Integer vBranch,
+                    Integer vSubAccount, Integer vCur, double vEqu, Integer vAccMove, Int64& vID);
+
 protected:
+    // The step of NewPayment that makes the payment; makes none here.
+    virtual void DoNewPayment(Int64 vJournal, Int64 vRefID, Integer vAccount, Integer vDealer, Integer vBranch,
+                              Integer vSubAccount, Integer vCur, double vEqu, Integer vAccMove, Int64& vID);
     void DoFillMunData(TMunData& vData) const override;
     // "MnoIsVoucher", "MnoIsPayment", "MnoIsCashPayment", "MnoIsCostPayment",
     // "MnoDirection" (integer), "MnoIsRepeal", "MnoEditable".
@@ -327,6 +339,12 @@ class TJurPaymentMuniment : public TPaymentMuniment {
 public:
     std::string ClassName() const override { return "TJurPaymentMuniment"; }
     static const TPropTable Props;
+
+protected:
+    // The journal payment dialog (PayUtils::DoPayJournal); the account is
+    // not passed on.
+    void DoNewPayment(Int64 vJournal, Int64 vRefID, Integer vAccount, Integer vDealer, Integer vBranch,
+                      Integer vSubAccount, Integer vCur, double vEqu, Integer vAccMove, Int64& vID) override;
 };
 
 // "DebitPayments": receipts (direction 1).
@@ -360,6 +378,11 @@ public:
     bool GetIsRepeal() const override { return true; }
 
 protected:
+    // A repeal is made from the payment it repeals: none here (vID 0).
+    void DoNewPayment(Int64, Int64, Integer, Integer, Integer, Integer, Integer, double, Integer,
+                      Int64& vID) override {
+        vID = 0;
+    }
     void DoFillMunData(TMunData& vData) const override;
 };
 
@@ -372,6 +395,11 @@ public:
     bool GetIsRepeal() const override { return true; }
 
 protected:
+    // A repeal is made from the payment it repeals: none here (vID 0).
+    void DoNewPayment(Int64, Int64, Integer, Integer, Integer, Integer, Integer, double, Integer,
+                      Int64& vID) override {
+        vID = 0;
+    }
     void DoFillMunData(TMunData& vData) const override;
 };
 
