@@ -118,6 +118,7 @@ TEST_F(vqaReportsSeedsFormTest, TheFormWithItsFiltersShowsLeftToRightAndRightToL
     const kvtest::TempDir folder;
     for (const bool rtl : {false, true}) {
         SCOPED_TRACE(rtl ? "rtl" : "ltr");
+        const vqatest::TClientLanguage language(rtl ? "Arabic" : "English");
         Application()->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
         TvqaReportForm* form = OpenSeedForm<TvqaFiltersReportSeed>(rtl ? "repAccLedger" : "repAccEntire", rtl);
         form->SetCaption(rtl ? "كشف حساب" : "Statement of account");
