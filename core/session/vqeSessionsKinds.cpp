@@ -224,6 +224,9 @@ void TvqeSession::CreateKindSeeds() {
 void TvqeSession::ReloadMuniments() {
     FMuniments->Reload();
     CreateKindSeeds();
+    // The kinds' seeds were made anew: a main window listing this list drops
+    // its entries for the old ones and lists the new.
+    if (!Capsules()->Closed()) Capsules()->Reload();
 }
 
 void TvqeSession::UpdateMunData() {

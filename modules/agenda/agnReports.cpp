@@ -306,7 +306,7 @@ void TrepSMSs::DoInitLayouts(TpmrGroups* AGroups) {
     TagnDetailReport::DoInitLayouts(AGroups);
     if (AGroups == nullptr) return;
     RegisterCntLatouts(AGroups, 0);
-    Layouts<TpmrTextLayout>(AGroups, sAgnGeneral, {"SmsID"}); // 64-bit: an integer cell would cut it
+    Layouts<TagnIDLayout>(AGroups, sAgnGeneral, {"SmsID"});
     Layouts<TpmrTextLayout>(AGroups, sAgnGeneral, {"SmsNumber", "SmsMessage"});
     Layouts<TpmrBooleanLayout>(AGroups, sAgnGeneral, {"SmsIsSent", "SmsIsAuto"});
     Layouts<TpmrDateTimeLayout>(AGroups, sAgnGeneral, {"SmsCreateDate", "SmsSendDate"});
@@ -364,7 +364,7 @@ void TrepQueue::DetailFetch(TkvrFetch& Fetch) {
 void TrepQueue::DoInitLayouts(TpmrGroups* AGroups) {
     TagnDetailReport::DoInitLayouts(AGroups);
     if (AGroups == nullptr) return;
-    Layouts<TpmrTextLayout>(AGroups, sAgnGeneral, {"QedID"}); // 64-bit: an integer cell would cut it
+    Layouts<TagnIDLayout>(AGroups, sAgnGeneral, {"QedID"});
     Layouts<TpmrTextLayout>(AGroups, sAgnGeneral, {"QetName", "QtmName", "QedNumber"});
     Layouts<TpmrDateTimeLayout>(AGroups, sAgnGeneral, {"QedCreateDate"});
     // An item outside the counts (added since the start) waits for none.
@@ -427,7 +427,7 @@ void TrepAppointments::DetailFetch(TkvrFetch& Fetch) {
 void TrepAppointments::DoInitLayouts(TpmrGroups* AGroups) {
     TagnDetailReport::DoInitLayouts(AGroups);
     if (AGroups == nullptr) return;
-    Layouts<TpmrTextLayout>(AGroups, sAgnGeneral, {"ApptID"}); // 64-bit: an integer cell would cut it
+    Layouts<TagnIDLayout>(AGroups, sAgnGeneral, {"ApptID"});
     Layouts<TpmrDateTimeLayout>(AGroups, sAgnGeneral, {"ApptFromDate", "ApptToDate"});
     Layouts<TpmrTextLayout>(AGroups, sAgnGeneral,
                             {"ApptName", "UsrName", "CntName", "DlrName", "SbaName", "AptyName", "AptsName"});

@@ -17,6 +17,7 @@
 #include "modules/agenda/agnClasses.h"
 
 #include "framework/objects/prmClassesLists.h"
+#include "framework/reports/pmrNodes.h"
 
 #include <functional>
 #include <initializer_list>
@@ -106,6 +107,21 @@ protected:
 
 private:
     std::unique_ptr<TCntBuffers> FCntBuffers;
+};
+
+// A 64-bit key (an integer cell would cut it) shown as its digits; a new
+// design gives it twice a column's share, so that ten digits and more fit
+// beside many columns rather than turn to "###".
+class TagnIDLayout : public TpmrTextLayout {
+public:
+    using TpmrTextLayout::TpmrTextLayout;
+    std::string ClassName() const override { return "TagnIDLayout"; }
+
+protected:
+    void InitDesignCell(TkvrDesignCell* DesignCell) override {
+        TpmrTextLayout::InitDesignCell(DesignCell);
+        DesignCell->SetWidth(2000);
+    }
 };
 
 class TagnDetailReport : public TagnReport {

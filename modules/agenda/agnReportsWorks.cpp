@@ -88,7 +88,7 @@ void TrepWorkData::DoInitLayouts(TpmrGroups* AGroups) {
     if (AGroups == nullptr) return;
     RegisterUserLayouts(AGroups, sAgnWorksUsers);
     RegisterCntLatouts(AGroups, 0);
-    Layouts<TpmrTextLayout>(AGroups, sAgnWorksGeneral, {"WkdID"}); // 64-bit: an integer cell would cut it
+    Layouts<TagnIDLayout>(AGroups, sAgnWorksGeneral, {"WkdID"});
     Layouts<TpmrTextLayout>(AGroups, sAgnWorksGeneral, {"WkdName"});
     Layouts<TpmrDateTimeLayout>(AGroups, sAgnWorksGeneral, {"WkdDate"});
     Layouts<TpmrTimeLayout>(AGroups, sAgnWorksGeneral, {"WkdFromTime", "WkdToTime"});
@@ -173,12 +173,12 @@ void TrepSupports::DoInitLayouts(TpmrGroups* AGroups) {
             Cell->SetAsString(ElementsCacheItems(user));
         };
     };
-    Layouts<TpmrTextLayout>(AGroups, sAgnWorksGeneral, {"SppsID"}); // 64-bit: an integer cell would cut it
+    Layouts<TagnIDLayout>(AGroups, sAgnWorksGeneral, {"SppsID"});
     Layouts<TpmrTextLayout>(AGroups, sAgnWorksGeneral, {"SppsNote"});
-    Layouts<TpmrTextLayout>(AGroups, sAgnWorksGeneral, {"SppsBill"}); // 64-bit: an integer cell would cut it
+    Layouts<TagnIDLayout>(AGroups, sAgnWorksGeneral, {"SppsBill"});
     AgnRepCallbackLayout<TpmrDataLayout>(AGroups, sAgnWorksGeneral, "SppsUser", userName("SppsUser"));
     Layouts<TpmrDateTimeLayout>(AGroups, sAgnWorksGeneral, {"SppsCreateDate"});
-    Layouts<TpmrTextLayout>(AGroups, sAgnWorksGeneral, {"SppcID"}); // 64-bit: an integer cell would cut it
+    Layouts<TagnIDLayout>(AGroups, sAgnWorksGeneral, {"SppcID"});
     Layouts<TpmrTextLayout>(AGroups, sAgnWorksGeneral, {"SppcNote"});
     AgnRepCallbackLayout<TpmrTextLayout>(AGroups, sAgnWorksGeneral, "SppcUser", userName("SppcUser"));
     Layouts<TpmrDateTimeLayout>(AGroups, sAgnWorksGeneral, {"SppcCreateDate"});
@@ -344,7 +344,7 @@ void TrepCRMS::DoInitLayouts(TpmrGroups* AGroups) {
     if (AGroups == nullptr) return;
     RegisterUserLayouts(AGroups, sAgnWorksUsers);
     RegisterCntLatouts(AGroups, 0);
-    Layouts<TpmrTextLayout>(AGroups, sAgnWorksGeneral, {"CrmdID"}); // 64-bit: an integer cell would cut it
+    Layouts<TagnIDLayout>(AGroups, sAgnWorksGeneral, {"CrmdID"});
     Layouts<TpmrTextLayout>(AGroups, sAgnWorksGeneral, {"CrmdTitle"});
     Layouts<TpmrDateTimeLayout>(AGroups, sAgnWorksGeneral, {"CrmdFromDate", "CrmdToDate"});
     AgnRepCallbackLayout<TpmrTextLayout>(AGroups, sAgnWorksGeneral, "CrmdPeriod", [this](TkvrCell* Cell) {

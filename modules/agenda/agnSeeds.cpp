@@ -90,7 +90,7 @@ void RegisterSeeds(TSeedItems* vSeeds) {
     };
     report(agnReports::ContactsReport, "جهات الاتصال", TvqReportClass::Of<TrepContacts>());
     report(agnReports::SMSsReport, "الرسائل القصيرة", TvqReportClass::Of<TrepSMSs>());
-    // The e-mails report is the documents report's: the archives' menu offers the documents reports.
+    report(agnReports::EmailsReport, "البريد الالكتروني", TvqReportClass::Of<TrepEmails>());
     report(agnReports::QueueReport, "تذاكر الانتظار", TvqReportClass::Of<TrepQueue>());
     report(agnReports::AppointmentsReport, "المواعيد", TvqReportClass::Of<TrepAppointments>());
     report(agnReports::WorkDataReport, "سجل الاعمال", TvqReportClass::Of<TrepWorkData>());

@@ -221,6 +221,7 @@ private:
 
 AGN_REPORT_FORM(TrepContactsForm, "repContactsForm", "جهات الاتصال", arfContact, arfPeriod)
 AGN_REPORT_FORM(TrepSMSsForm, "repSMSsForm", "الرسائل القصيرة", arfContact, arfPeriod)
+AGN_REPORT_FORM(TrepEmailsForm, "repEmailsForm", "البريد الالكتروني", arfUser, arfPeriod)
 AGN_REPORT_FORM(TrepQueueForm, "repQueueForm", "تذاكر الانتظار", arfTerminal, arfQueItem, arfQedID)
 AGN_REPORT_FORM(TrepAppointmentsForm, "repAppointmentsForm", "المواعيد", arfUser, arfContact, arfApptType,
                 arfApptState, arfApptName, arfPeriod, arfHideIsFinal)
@@ -247,6 +248,7 @@ namespace agnSeeds {
 void RegisterReportForms() {
     vqClasses::RegisterReportForm<TrepContactsForm>(agnReports::ContactsReport);
     vqClasses::RegisterReportForm<TrepSMSsForm>(agnReports::SMSsReport);
+    vqClasses::RegisterReportForm<TrepEmailsForm>(agnReports::EmailsReport);
     vqClasses::RegisterReportForm<TrepQueueForm>(agnReports::QueueReport);
     vqClasses::RegisterReportForm<TrepAppointmentsForm>(agnReports::AppointmentsReport);
     vqClasses::RegisterReportForm<TrepWorkDataForm>(agnReports::WorkDataReport);
