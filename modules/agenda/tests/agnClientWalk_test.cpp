@@ -5,10 +5,14 @@
 // the log-in dialog and the main window, in the language of the local option.
 // From the main window's menu "الاجندة" ("Agenda"): "مهامي" ("My tasks")
 // shows the task the user was given, and "بطاقة المتابعة" ("Follow-up card")
-// opens the CRM card of a new item, whose OK writes it. The pictures of the
-// main window, the task screen and the card go to $KV_PNG_DIR when it is set.
+// opens the CRM card of a new item, whose OK writes it; "جهات الاتصال"
+// ("Contacts") opens the contacts card, where a new contact is saved, and
+// the appointments report of "تقارير الاجندة" ("Agenda reports") previews
+// that contact's appointment. The pictures of the main window, the screens
+// opened and the preview go to $KV_PNG_DIR when it is set.
 #include "modules/agenda/agnClasses.h"
 #include "modules/agenda/agnEditCRM.h"
+#include "modules/agenda/agnReports.h"
 #include "modules/agenda/agnSeeds.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
@@ -18,9 +22,11 @@
 #include "core/session/vqeMain.h"
 #include "core/users/tests/vqUserPassTesting.h"
 
+#include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesRecent.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/reports/pmrForms.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/toolkit/tkAppEvents.h"
@@ -33,11 +39,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +62,8 @@ struct TAgnWalkCase {
     const char* Menu; // the captions the main window's menu shows
     const char* Tasks;
     const char* Card;
+    const char* Contacts;
+    const char* Appointments;
 };
 
 // Lets the loop run: posted events, queued calls and the idle step (the forms' start-up).
@@ -96,8 +106,17 @@ protected:
         prmEngines::RecentItems()->Clear();
         TprmRecentItem::Create(Firm.Name, Firm.Db.Host(), std::to_string(Firm.Db.Port()), Firm.Db.User(), "",
                                cAgnWalkAdministrator, "", false, false, false, false);
+        // The start-up turns the process's seeds to its language in place;
+        // the next run starts from the texts the code gave them.
+        for (TSeedItem* seed : *prmEngines::SeedList())
+            SeedTexts.push_back({seed, seed->Caption(), seed->Hint()});
     }
     void TearDown() override {
+        for (const TAgnWalkSeedTexts& texts : SeedTexts)
+            if (prmEngines::SeedList()->IndexOf(texts.Seed) >= 0) {
+                texts.Seed->SetCaption(texts.Caption);
+                texts.Seed->SetHint(texts.Hint);
+            }
         while (Application()->FormCount() > 0)
             Application()->FreeForm(Application()->Forms(0));
         prmEngines::Core()->Sessions()->Clear();
@@ -154,6 +173,11 @@ protected:
     vqusertest::TBoxerScope Boxer;
     vqetest::TRegisteredTakenBack Registered;
     kvtest::TempDir Pictures;
+    struct TAgnWalkSeedTexts {
+        TSeedItem* Seed;
+        std::string Caption, Hint;
+    };
+    std::vector<TAgnWalkSeedTexts> SeedTexts;
 };
 
 TEST_P(TagnClientWalkTest, TheAgendaMenuShowsTheUsersTaskAndOpensTheFollowUpCard) {
@@ -248,10 +272,95 @@ TEST_P(TagnClientWalkTest, TheAgendaMenuShowsTheUsersTaskAndOpensTheFollowUpCard
     EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{}) << "no message was shown";
 }
 
+TEST_P(TagnClientWalkTest, AContactSavedOnTheContactsCardShowsInThePreviewOfTheAppointmentsReport) {
+    const TAgnWalkCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    const std::string contactName = "مستوصف الشفاء الأهلي للرعاية الطبية بحي الملز";
+    const std::string appointment = "عرض الأجهزة الطبية على مدير المستوصف";
+    std::string contactsCaption, appointmentsCaption, reportCaption, previewClass;
+    bool cardRightToLeft = !c.RightToLeft, reportRightToLeft = !c.RightToLeft;
+    std::vector<std::string> dialogs;
+
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        TTBCustomItem* contactsEntry = AgnWalkEntry(main.MenuBar()->Items(), agnSeeds::ContactsCardSeed);
+        TTBCustomItem* reportEntry = AgnWalkEntry(main.MenuBar()->Items(), agnReports::AppointmentsReport);
+        ASSERT_NE(contactsEntry, nullptr) << "the contacts card on the agenda's menu";
+        ASSERT_NE(reportEntry, nullptr) << "the appointments report on the agenda's reports menu";
+        contactsCaption = contactsEntry->Caption();
+        appointmentsCaption = reportEntry->Caption();
+
+        // The card from the menu; a new contact typed in and saved.
+        contactsEntry->Click();
+        AgnWalkSettle();
+        auto* card = AgnWalkShown<TagnContactsCardForm>();
+        ASSERT_NE(card, nullptr) << "the entry opened the contacts card";
+        cardRightToLeft = card->UseRightToLeftAlignment();
+        card->New();
+        card->CodeEdit.SetText("1001");
+        card->NameEdit.SetText(contactName);
+        card->LocationEdit.SetText("الرياض، حي الملز، شارع الستين");
+        AgnWalkSettle();
+        Keep(card->Grab(), "contacts-card");
+        card->Post();
+        AgnWalkSettle();
+        ASSERT_FALSE(TprmDBStateHelper::IsEditing(card->DBState())) << "the card saved its contact";
+
+        // An appointment with the contact, then the report from the menu, previewed.
+        vqetest::Exec(*Admin, "insert into \"Appointments\" (\"ApptID\", \"ApptName\", \"ApptFromDate\", "
+                              "\"ApptToDate\", \"ApptContact\") values (9000000001, '" +
+                                  appointment +
+                                  "', '2030-05-01 09:00', '2030-05-01 10:30', (select \"ElmID\" from \"Contacts\" "
+                                  "where \"ElmCode\" = '1001'))");
+        reportEntry->Click();
+        AgnWalkSettle();
+        auto* form = AgnWalkShown<TpmrReportForm>();
+        ASSERT_NE(form, nullptr) << "the entry opened the report's form";
+        reportCaption = form->Caption();
+        reportRightToLeft = form->UseRightToLeftAlignment();
+        Keep(form->Grab(), "appointments-form");
+        // The print options are confirmed as they come, then the pages show.
+        QTimer confirm;
+        QObject::connect(&confirm, &QTimer::timeout, [&] {
+            if (TCustomForm* modal = TCustomForm::FormOfWidget(QApplication::activeModalWidget());
+                modal != nullptr && modal->ModalResult() == 0) {
+                dialogs.push_back(modal->ClassName());
+                modal->SetModalResult(mrOk);
+            }
+        });
+        confirm.start(20);
+        std::vector<TCustomForm*> before;
+        for (int i = 0; i < Application()->FormCount(); ++i)
+            if (Application()->Forms(i)->Visible()) before.push_back(Application()->Forms(i));
+        form->PreviewBtn()->Click();
+        AgnWalkSettle();
+        confirm.stop();
+        TCustomForm* preview = nullptr;
+        for (int i = 0; i < Application()->FormCount(); ++i)
+            if (TCustomForm* shown = Application()->Forms(i);
+                shown->Visible() && std::find(before.begin(), before.end(), shown) == before.end())
+                preview = shown;
+        ASSERT_NE(preview, nullptr) << "Preview opened no window; dialogs " << ::testing::PrintToString(dialogs);
+        previewClass = preview->ClassName();
+        preview->SetBounds(0, 0, 1000, 760);
+        AgnWalkSettle();
+        Keep(preview->Grab(), "appointments-preview");
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(contactsCaption, c.Contacts);
+    EXPECT_EQ(appointmentsCaption, c.Appointments);
+    EXPECT_EQ(reportCaption, c.Appointments);
+    EXPECT_EQ(cardRightToLeft, c.RightToLeft);
+    EXPECT_EQ(reportRightToLeft, c.RightToLeft);
+    EXPECT_EQ(Sql("select concat_ws('|', \"ElmCode\", \"ElmName\") from \"Contacts\""), "1001|" + contactName);
+    EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{}) << "no message was shown";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Languages, TagnClientWalkTest,
-    ::testing::Values(TAgnWalkCase{"", true, "rtl", "الاجندة", "مهامي", "بطاقة المتابعة"},
-                      TAgnWalkCase{"English", false, "ltr", "Agenda", "My tasks", "Follow-up card"}),
+    ::testing::Values(TAgnWalkCase{"", true, "rtl", "الاجندة", "مهامي", "بطاقة المتابعة", "جهات الاتصال", "المواعيد"},
+                      TAgnWalkCase{"English", false, "ltr", "Agenda", "My tasks", "Follow-up card", "Contacts",
+                                   "Appointments"}),
     [](const ::testing::TestParamInfo<TAgnWalkCase>& vInfo) { return std::string(vInfo.param.Suffix); });
 
 } // namespace

@@ -198,6 +198,25 @@ TEST_F(TagnReportsTest, SMSsCoverTheWholeLastDayAndAClerkSeesOnlyHisOwnSessions)
     EXPECT_EQ(Column<TrepSMSs>("SmsMessage"), "") << "none of the clerk's sessions queued them";
 }
 
+TEST_F(TagnReportsTest, AnSMSAboutADocumentNamesItsKindAndOneAboutNothingLeavesTheKindEmpty) {
+    Exec(*Admin, "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\") values (7, 'المراسلات', 0)");
+    Exec(*Admin, "insert into \"SMSs\" (\"SmsNumber\", \"SmsMessage\", \"SmsRefMuniment\", \"SmsRefID\") values "
+                 "('0500000001', 'عن مستند', 7, 5000000001), ('0500000002', 'تذكير بموعد', null, 9000000001)");
+    EXPECT_EQ(Column<TrepSMSs>("SmsRefMuniment", Params(), {"SmsMessage"}), "المراسلات,");
+    EXPECT_EQ(Column<TrepSMSs>("SmsRefMuniment"), "المراسلات,") << "the kind's layout alone keeps both rows";
+    // Only the message about nothing: one row whose kind is empty (not null, not the number).
+    Exec(*Admin, "delete from \"SMSs\" where \"SmsRefMuniment\" is not null");
+    std::unique_ptr<TrepSMSs> report = rtl::New<TrepSMSs>(Params());
+    kvtest::TReportRunner runner(*report);
+    runner.Show("Detail", {"SmsRefMuniment"});
+    const kvtest::TReportDump dump = runner.Run();
+    ASSERT_EQ(dump.Of({"Detail"}).size(), 1u);
+    const kvtest::TReportDumpCell* kind = dump.Of({"Detail"})[0]->FindCell("SmsRefMuniment");
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->Text, "");
+    EXPECT_EQ(kind->Data, 0);
+}
+
 TEST_F(TagnReportsTest, QueueTicketsFollowTheirRangeAndCountTheWaitingOfTheirItem) {
     Exec(*Admin, "insert into \"QueTerminals\" (\"QetID\", \"QetName\") values (1, 'المدخل')");
     Exec(*Admin, "insert into \"QueItems\" (\"QtmID\", \"QtmName\", \"QtmFromCode\") values (5, 'العيادة', 'A001'), "
