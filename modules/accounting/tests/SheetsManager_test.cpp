@@ -1,0 +1,200 @@
+// The statements manager and the design editor on a firm database of the
+// test PostgreSQL: deleting without a row, a pasted design saved as a new
+// row, moving children, a child deleted in a cancelled editor, the
+// final-account template behind its message, and the designer pictured with
+// a three-level design in both reading directions.
+#include "modules/accounting/SheetItemEditor.h"
+#include "modules/accounting/SheetKindEditors.h"
+#include "modules/accounting/SheetsManager.h"
+#include "modules/accounting/SheetsParams.h"
+
+#include "modules/accounting/tests/vqaTestSession.h"
+
+#include "core/screens/tests/vqeScreensTesting.h"
+
+#include "framework/dbcontrols/tests/prmDBFormTesting.h"
+#include "framework/objects/prmClassesMsgBox.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include "platform/toolkit/tkForms.h"
+
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vqatest::Money;
+
+struct TSmgBoxer : IMsgBoxer {
+    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
+        Shown.push_back(Msg);
+        return Answer;
+    }
+    Integer InputMsg(std::string&, const std::string&, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
+        return mrCancel;
+    }
+    void ShowStatus(const std::string&, const TObject*) override {}
+    void AppendStatus(const std::string&, const TObject*) override {}
+    void HideStatus(const TObject*) override {}
+    std::vector<std::string> Shown;
+    Integer Answer = mrOk;
+};
+
+class SheetsManagerTest : public vqatest::TAccSessionTest {
+protected:
+    void SetUp() override {
+        TAccSessionTest::SetUp();
+        if (IsSkipped()) return;
+        vqaSheetClasses::RegisterSheetItems();
+        ASSERT_NE(LogIn(), nullptr);
+        prmClasses::MsgBox()->SetMsgBoxer(Boxer);
+        Manager = TprmForm::CreateAs<TSheetsManagerForm>();
+        Manager->UpdateParams(prmClasses::MakeParams());
+    }
+    void TearDown() override {
+        while (Application()->FormCount() > 0)
+            Application()->FreeForm(Application()->Forms(0));
+        prmdbformtest::Drain();
+        prmClasses::FinalizeMsgBox();
+        Application()->SetBiDiMode(bdRightToLeft);
+        TAccSessionTest::TearDown();
+    }
+    std::string Rows() {
+        return Sql("select coalesce(string_agg(coalesce(\"AcshName\", '') , ',' order by \"AcshID\"), '') from "
+                   "\"AccSheets\"");
+    }
+    // Assets (a group of two values), a subtotal and a group holding a group.
+    static std::unique_ptr<TSheetItem> Design() {
+        auto root = rtl::New<TSheetItem>();
+        root->SetName("قائمة المركز المالي");
+        auto* assets = root->AddItem(rtl::New<TGroupSheetItem>());
+        assets->SetName("الأصول");
+        for (const char* name : {"النقد", "المخزون"}) {
+            auto* value = assets->AddItem(rtl::New<TValueSheetItem>());
+            value->SetName(name);
+            value->SetItemValue(Money("100"));
+        }
+        root->AddItem(rtl::New<TSubTotalSheetItem>())->SetName("المجموع");
+        auto* outer = root->AddItem(rtl::New<TGroupSheetItem>());
+        outer->SetName("الخصوم");
+        outer->AddItem(rtl::New<TGroupSheetItem>())->SetName("الخصوم المتداولة");
+        return root;
+    }
+    static std::string Children(const TCustomSheetItem& vItem) {
+        std::string text;
+        for (Integer i = 0; i < vItem.ItemCount(); ++i) text += (text.empty() ? "" : ",") + vItem.GetItem(i)->Name();
+        return text;
+    }
+
+    std::shared_ptr<TSmgBoxer> Boxer = std::make_shared<TSmgBoxer>();
+    TSheetsManagerForm* Manager = nullptr;
+};
+
+} // namespace
+
+TEST_F(SheetsManagerTest, DeletingWithoutARowAsksNothing) {
+    Manager->Reload();
+    ASSERT_EQ(Manager->SheetsGrid.RowCount(), 0);
+    Manager->DeleteCurrent();
+    EXPECT_TRUE(Boxer->Shown.empty());
+    SheetsEngine().PostSheet(Design().get());
+    Manager->Reload();
+    Boxer->Answer = mrNo;
+    Manager->DeleteCurrent();
+    EXPECT_EQ(Boxer->Shown.size(), 1u);
+    EXPECT_EQ(Rows(), "قائمة المركز المالي");
+    Boxer->Answer = mrYes;
+    Manager->DeleteCurrent();
+    EXPECT_EQ(Rows(), "");
+}
+
+TEST_F(SheetsManagerTest, APastedDesignIsSavedAsANewRow) {
+    SheetsEngine().PostSheet(Design().get());
+    Manager->Reload();
+    ASSERT_EQ(Manager->SheetsGrid.RowCount(), 1);
+    Manager->CopyCurrent();
+    vqetest::OnDialog<TSheetItemEditorForm>([](TSheetItemEditorForm& Editor) {
+        EXPECT_EQ(Editor.NameEdit.Text(), "") << "the pasted design's name is cleared";
+        EXPECT_EQ(Editor.ItemsGrid.RowCount(), 3);
+        Editor.NameEdit.SetText("نسخة من القائمة");
+        Editor.OkBtn.Click();
+    });
+    Manager->Paste();
+    EXPECT_EQ(Rows(), "قائمة المركز المالي,نسخة من القائمة");
+    EXPECT_EQ(Manager->SheetsGrid.RowCount(), 2);
+}
+
+TEST_F(SheetsManagerTest, MovingChildrenAndACancelledEditorKeepChildChanges) {
+    std::unique_ptr<TSheetItem> design = Design();
+    TSheetItemEditorForm& editor = *TprmForm::CreateAs<TSheetItemEditorForm>();
+    editor.DesignItem(design.get(), 0);
+    ASSERT_EQ(editor.ItemsGrid.RowCount(), 3);
+    editor.ItemsGrid.SetCurRow(0);
+    editor.MoveUp();
+    EXPECT_EQ(Children(*design), "الأصول,المجموع,الخصوم") << "the first child stays first";
+    EXPECT_EQ(editor.ItemsGrid.RowCount(), 3);
+    editor.ItemsGrid.SetCurRow(2);
+    editor.MoveDown();
+    EXPECT_EQ(Children(*design), "الأصول,المجموع,الخصوم") << "the last stays last";
+    editor.MoveUp();
+    EXPECT_EQ(Children(*design), "الأصول,الخصوم,المجموع");
+    EXPECT_EQ(editor.ItemsGrid.CurRow(), 1) << "the row goes with its child";
+
+    // A deleted child stays deleted when the editor is cancelled.
+    vqetest::OnDialog<TSheetItemEditorForm>([](TSheetItemEditorForm& Group) {
+        ASSERT_EQ(Group.ItemsGrid.RowCount(), 2);
+        Group.ItemsGrid.SetCurRow(0);
+        Group.DeleteItem();
+        Group.NameEdit.SetText("اسم لا يحفظ");
+        Group.CloseBtn.Click();
+    });
+    editor.ItemsGrid.SetCurRow(0);
+    editor.ModifyItem();
+    EXPECT_EQ(Children(*design->GetItem(0)), "المخزون");
+    EXPECT_EQ(design->GetItem(0)->Name(), "الأصول") << "the name is not written back";
+    EXPECT_EQ(design->ItemCount(), 3);
+}
+
+TEST_F(SheetsManagerTest, TheFinalAccountTemplateOpensOnlyAfterItsMessage) {
+    Boxer->Answer = mrCancel;
+    Manager->TemplateFinal();
+    ASSERT_EQ(Boxer->Shown.size(), 1u);
+    EXPECT_EQ(Rows(), "") << "not confirmed: no editor, nothing saved";
+    Boxer->Answer = mrOk;
+    vqetest::OnDialog<TSheetItemEditorForm>([](TSheetItemEditorForm& Editor) {
+        EXPECT_EQ(Editor.ItemsGrid.RowCount(), 2);
+        Editor.OkBtn.Click();
+    });
+    Manager->TemplateFinal();
+    EXPECT_EQ(Sql("select count(*) from \"AccSheets\""), "1");
+}
+
+TEST_F(SheetsManagerTest, TheDesignerAndTheParametersArePicturedInBothReadingDirections) {
+    const kvtest::TempDir dir;
+    std::unique_ptr<TSheetItem> design = Design();
+    for (TBiDiMode mode : {bdRightToLeft, bdLeftToRight}) {
+        const std::string side = mode == bdRightToLeft ? "rtl" : "ltr";
+        Application()->SetBiDiMode(mode);
+        auto* editor = TprmForm::CreateAs<TSheetItemEditorForm>();
+        editor->DesignItem(design.get(), 0);
+        vqetest::SaveShownPicture(*editor, dir, "sheet-designer-" + side + ".png");
+        auto* group = TprmForm::CreateAs<TSheetItemEditorForm>();
+        group->DesignItem(design->GetItem(2), 1);
+        vqetest::SaveShownPicture(*group, dir, "sheet-group-" + side + ".png");
+        auto* params = TprmForm::CreateAs<TSheetsParamsForm>();
+        params->SheetParamsFrame.SetID(3);
+        vqetest::SaveShownPicture(*params, dir, "sheet-params-" + side + ".png");
+        auto* account = TprmForm::CreateAs<TAccountSheetItemEditorForm>();
+        vqetest::SaveShownPicture(*account, dir, "sheet-account-item-" + side + ".png");
+        SheetsEngine().PostSheet(design.get());
+        Manager->Reload();
+        vqetest::SaveShownPicture(*Manager, dir, "sheets-manager-" + side + ".png");
+        while (Application()->FormCount() > 1)
+            Application()->FreeForm(Application()->Forms(Application()->FormCount() - 1));
+    }
+}

@@ -1,0 +1,310 @@
+// The statement reports on the test PostgreSQL: which columns show header
+// and zero lines, when comparison values are computed, the statement and
+// comparison dates, the header rows of stored, empty, per-branch and
+// per-period designs, and the balance sheet printed to PDF.
+#include "modules/accounting/vqaSheetReports.h"
+
+#include "modules/accounting/tests/vqaTestSession.h"
+
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/reports/pmrClasses.h"
+
+#include "base/commons/kvFields.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+
+#include "testing/kvReportRunner.h"
+#include "testing/kvRunTool.h"
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vqatest::Money;
+
+// A report that keeps what its run computed for the test to look at.
+template <class TReport> class TshrKept : public TReport {
+public:
+    using TReport::TReport;
+    std::vector<std::string> AltValues; // "<name>=<alt value>" of every line
+    std::vector<TSheetValueStyle> Styles; // of every line, in column order
+    Integer Columns = -1;
+
+protected:
+    void Finish() override {
+        if (TSheetData* data = this->SheetData()) {
+            Columns = data->Count();
+            for (Integer c = 0; c < data->Count(); ++c)
+                for (const auto& line : *data->Items(c)) {
+                    AltValues.push_back(line->Name + "=" + rtl::CurrToStr(line->AltValue.GetValue()));
+                    Styles.push_back(line->Style);
+                }
+        }
+        TReport::Finish();
+    }
+};
+
+class vqaSheetReportsTest : public vqatest::TAccSessionTest {
+protected:
+    void SetUp() override {
+        TAccSessionTest::SetUp();
+        vqaSheetClasses::RegisterSheetItems();
+        Exec("delete from \"Currencies\"");
+        Exec("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartName\", \"CurPartValue\", "
+             "\"CurEqu\") values (1, 'ليرة', 'SYP', 'قرش', 2, 1)");
+        Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunData\") values (30, 'سند قيد', 0, "
+             "'{\"Options\": {}}')");
+        Exec("insert into \"Branches\" (\"ElmID\", \"ElmName\") values (201, 'فرع الرياض'), (203, 'فرع الدمام')");
+        Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\") "
+             "values (10, 'الأصول', '1', true, null), (11, 'الصندوق', '11', false, 10), "
+             "(12, 'المصرف', '12', false, 10), (20, 'الخصوم', '2', true, null), (21, 'رأس المال', '21', false, 20)");
+        // V1 in Riyadh, V2 in Dammam, V3 without a branch.
+        Voucher(1, "2024-01-31", "201", 11, 21, "1000");
+        Voucher(2, "2024-02-29", "203", 12, 11, "250.5");
+        Voucher(3, "2024-03-15", "null", 11, 21, "75");
+    }
+
+    void Voucher(Integer vNumber, const std::string& vDate, const std::string& vBranch, Integer vDebit,
+                 Integer vCredit, const std::string& vAmount) {
+        const std::string id = std::to_string(9300000000LL + vNumber);
+        const std::string journal = std::to_string(7300000000LL + vNumber);
+        Exec("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\") "
+             "values (" + journal + ", 30, " + id + ", '" + vDate + "', " + std::to_string(vNumber) + ")");
+        Exec("insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", \"VouNote\") values (" +
+             id + ", " + journal + ", 30, '" + vDate + "', 'قيد')");
+        const Integer accounts[] = {vDebit, vCredit};
+        for (Integer n = 0; n < 2; ++n) {
+            const std::string debit = n == 0 ? vAmount : "0";
+            const std::string credit = n == 1 ? vAmount : "0";
+            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+                 "\"ItmJournal\", \"ItmDate\", \"ItmBranch\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", "
+                 "\"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (" +
+                 id + ", " + std::to_string(n) + ", 30, " + std::to_string(accounts[n]) + ", " + journal + ", '" +
+                 vDate + "', " + vBranch + ", 1, 1, " + debit + ", " + credit + ", " + debit + ", " + credit +
+                 ", false)");
+        }
+    }
+
+    // Stores the design and answers its AcshID.
+    Integer Store(TSheetItem& vSheet) {
+        SheetsEngine().PostSheet(&vSheet);
+        return static_cast<Integer>(std::stoll(Sql("select max(\"AcshID\") from \"AccSheets\"")));
+    }
+
+    static TDateTime Day(Word vYear, Word vMonth, Word vDay) { return rtl::EncodeDate(vYear, vMonth, vDay); }
+
+    static std::shared_ptr<IMiscParams> Params(Integer vSheet, const std::vector<std::pair<std::string, TValue>>& vMore = {}) {
+        auto params = prmClasses::MakeParams();
+        params->GetParam("Sheet")->SetAsInteger(vSheet);
+        for (const auto& [name, value] : vMore) params->GetParam(name)->LoadValue(value);
+        return params;
+    }
+
+    // "H<id>: <header cells>" and "  <detail cells>" lines of a run.
+    static std::string Run(TpmrDesignReport& vReport, const std::vector<std::string>& vHeader,
+                           const std::vector<std::string>& vDetail) {
+        kvtest::TReportRunner runner(vReport);
+        if (!vHeader.empty()) runner.Show("HeaderDetail", vHeader);
+        if (!vDetail.empty()) runner.Show("Detail", vDetail);
+        const kvtest::TReportDump dump = runner.Run();
+        std::string text;
+        for (const kvtest::TReportDumpRow* row : dump.Of({"HeaderDetail", "Detail"})) {
+            text += row->Section == "HeaderDetail" ? "H" + std::to_string(row->ID) + ":" : std::string(" ");
+            for (const kvtest::TReportDumpCell& cell : row->Cells) text += " " + cell.Text;
+            text += "\n";
+        }
+        return text;
+    }
+
+    // A design of one group with the values 0, 5 and -3.
+    static std::unique_ptr<TSheetItem> ValuesDesign() {
+        auto root = rtl::New<TSheetItem>();
+        root->SetName("قيم");
+        auto* group = root->AddItem(rtl::New<TGroupSheetItem>());
+        group->SetName("مجموعة");
+        for (const char* amount : {"0", "5", "-3"}) {
+            auto* value = group->AddItem(rtl::New<TValueSheetItem>());
+            value->SetName(std::string("ق") + amount);
+            value->SetItemValue(Money(amount));
+        }
+        return root;
+    }
+};
+
+} // namespace
+
+TEST_F(vqaSheetReportsTest, HeaderLinesLeaveTheValueColumnsOnlyForATotalCell) {
+    ASSERT_NE(LogIn(), nullptr);
+    const Integer id = Store(*ValuesDesign());
+    auto plain = rtl::New<TrepAccSheets>(Params(id));
+    EXPECT_EQ(Run(*plain, {"SheetNameOfColumn"}, {"SheetName", "SheetValue", "SheetDebit", "SheetCredit"}),
+              "H0: مجموعة\n"
+              "  قيم 2 2 \n"
+              "  مجموعة 2 2 \n"
+              "  ق0 0  \n"
+              "  ق5 5 5 \n"
+              "  ق-3 -3  3\n")
+        << "a zero line shows 0 in SheetValue and nothing in SheetDebit and SheetCredit";
+
+    // The balance sheet's header, book and account lines, with a total cell and without.
+    const Integer budget = Store(*TSheetsEngine::CreateSheetBudget());
+    for (bool withTotal : {false, true}) {
+        SCOPED_TRACE(withTotal ? "with SheetTotal" : "without SheetTotal");
+        auto report = rtl::New<TshrKept<TrepAccSheets>>(Params(budget));
+        kvtest::TReportRunner runner(*report);
+        std::vector<std::string> cells = {"SheetName", "SheetValue", "SheetDebit", "SheetCredit"};
+        if (withTotal) cells.push_back("SheetTotal");
+        runner.Show("Detail", cells);
+        const kvtest::TReportDump dump = runner.Run();
+        const std::vector<const kvtest::TReportDumpRow*> rows = dump.Of({"Detail"});
+        ASSERT_EQ(rows.size(), report->Styles.size());
+        Integer headers = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(rows[i]->Cell("SheetName"));
+            const bool header = report->Styles[i] == svtHeader;
+            headers += header ? 1 : 0;
+            const bool moved = header && withTotal;
+            EXPECT_EQ(rows[i]->Cell("SheetValue").empty(), moved);
+            if (moved) EXPECT_EQ(rows[i]->Cell("SheetDebit") + rows[i]->Cell("SheetCredit"), "");
+            if (withTotal) EXPECT_EQ(rows[i]->Cell("SheetTotal").empty(), !header);
+        }
+        EXPECT_EQ(headers, 2) << "assets and liabilities";
+    }
+}
+
+TEST_F(vqaSheetReportsTest, ComparisonValuesAreComputedOnlyForASheetAltValueCell) {
+    ASSERT_NE(LogIn(), nullptr);
+    const Integer id = Store(*TSheetsEngine::CreateSheetBudget());
+    const std::vector<std::pair<std::string, TValue>> more = {{"CompareDate", TValue::From(Integer(2))},
+                                                              {"FromDate", TValue::From(Day(2024, 3, 1))}};
+    auto without = rtl::New<TshrKept<TrepAccSheets>>(Params(id, more));
+    Run(*without, {}, {"SheetName", "SheetValue"});
+    ASSERT_FALSE(without->AltValues.empty());
+    for (const std::string& line : without->AltValues) EXPECT_EQ(line.substr(line.rfind('=')), "=0") << line;
+    auto with = rtl::New<TshrKept<TrepAccSheets>>(Params(id, more));
+    Run(*with, {}, {"SheetName", "SheetValue", "SheetAltValue"});
+    EXPECT_NE(std::find(with->AltValues.begin(), with->AltValues.end(), "    11 – الصندوق=749.5"), with->AltValues.end())
+        << "the balance before 1 March: 1000 - 250.5";
+}
+
+TEST_F(vqaSheetReportsTest, TheComparisonDateIsAMonthOrAYearBeforeTheStatementDate) {
+    ASSERT_NE(LogIn(), nullptr);
+    const struct {
+        Integer Compare;
+        TDateTime To, Alt;
+    } cases[] = {
+        {2, Day(2024, 2, 29), Day(2023, 2, 28)},
+        {1, Day(2024, 3, 31), Day(2024, 2, 29)},
+        {0, Day(2024, 3, 31), Day(2024, 3, 31)},
+        {7, Day(2024, 3, 31), Day(2024, 3, 31)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Compare);
+        auto report = rtl::New<TrepAccSheets>(
+            Params(0, {{"CompareDate", TValue::From(c.Compare)}, {"ToDate", TValue::From(c.To)}}));
+        Run(*report, {}, {"SheetName"});
+        EXPECT_EQ(double(report->SheetDate()), double(c.To));
+        EXPECT_EQ(double(report->SheetAltDate()), double(c.Alt));
+        EXPECT_EQ(double(report->Params()->ItemOfName("SheetAltDate")->GetAsDateTime()), double(c.Alt));
+    }
+    auto undated = rtl::New<TrepAccSheets>(Params(0));
+    Run(*undated, {}, {"SheetName"});
+    EXPECT_NEAR(double(undated->SheetDate()), double(rtl::Now()), 0.01) << "no ToDate: now";
+}
+
+TEST_F(vqaSheetReportsTest, SplitDateCellsAreTitledWithTheStatementDate) {
+    ASSERT_NE(LogIn(), nullptr);
+    auto report = rtl::New<TrepAccSheets>(Params(0, {{"ToDate", TValue::From(Day(2024, 3, 15))}}));
+    kvtest::TReportRunner runner(*report);
+    runner.Show("Detail", {"SheetDateValue"});
+    runner.Run();
+    std::vector<std::string> titles;
+    for (TkvrDesignCell* cell = report->Detail()->DesignRows()->First()->First(); cell != nullptr; cell = cell->Next())
+        titles.push_back(static_cast<TpmrDesignCell*>(cell)->Info().Title);
+    EXPECT_EQ(titles, (std::vector<std::string>{prmLangs::_("accounts->msgDay") + " [15]", prmLangs::_("accounts->msgMonth") + " [3]",
+                                                prmLangs::_("accounts->msgYear") + " [2024]"}));
+}
+
+TEST_F(vqaSheetReportsTest, AnEmptyDesignHasNoColumns) {
+    ASSERT_NE(LogIn(), nullptr);
+    auto underOneAnother = rtl::New<TrepAccSheets>(Params(0));
+    EXPECT_EQ(Run(*underOneAnother, {"SheetNameOfColumn"}, {"SheetName", "SheetValue"}), "") << "no header row";
+    auto missing = rtl::New<TrepAccSheets>(Params(987654));
+    EXPECT_EQ(Run(*missing, {"SheetNameOfColumn"}, {"SheetName"}), "") << "an id without a row";
+    auto empty = rtl::New<TSheetItem>();
+    empty->SetName("فارغة");
+    empty->SetShowColumns(true);
+    const Integer id = Store(*empty);
+    auto sideBySide = rtl::New<TrepAccSheets>(Params(id));
+    EXPECT_EQ(Run(*sideBySide, {"SheetNameOfColumn"}, {"SheetName", "SheetValue"}), "H0: فارغة\n")
+        << "one header row, no lines";
+    auto branches = rtl::New<TrepBrnSheets>(Params(0));
+    EXPECT_EQ(Run(*branches, {"Branch"}, {"SheetName"}), "H0: \nH201: فرع الرياض\nH203: فرع الدمام\n");
+    auto dates = rtl::New<TrepDateSheets>(Params(0, {{"Period", TValue::From(Integer(2))}}));
+    EXPECT_EQ(Run(*dates, {"SheetNameOfSheet"}, {"SheetName"}), "H0: \nH1: \n")
+        << "from the first line (31 January) to the last (15 March)";
+}
+
+TEST_F(vqaSheetReportsTest, TheBranchReportStartsWithAllBranchesAndShowsOnlyExistingOnes) {
+    ASSERT_NE(LogIn(), nullptr);
+    const Integer id = Store(*TSheetsEngine::CreateSheetBudget());
+    auto report = rtl::New<TrepBrnSheets>(Params(id));
+    const std::string text = Run(*report, {"Branch"}, {"SheetName", "SheetValue"});
+    EXPECT_EQ(text.rfind("H0: \n", 0), 0u) << text;
+    EXPECT_EQ(text.find("H202"), std::string::npos) << text;
+    EXPECT_NE(text.find("H201: فرع الرياض\n  أصول 1000 خصوم 1000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("H0: \n  أصول 1075 خصوم 1075\n"), std::string::npos) << "no branch filter: " << text;
+}
+
+TEST_F(vqaSheetReportsTest, MonthlyPeriodsMoveFromTheFixedStartAndEndOnTheLastDate) {
+    ASSERT_NE(LogIn(), nullptr);
+    const Integer id = Store(*TSheetsEngine::CreateSheetBudget());
+    auto report = rtl::New<TrepDateSheets>(Params(
+        id, {{"Period", TValue::From(Integer(2))}, {"FromDate", TValue::From(Day(2024, 1, 31))},
+             {"ToDate", TValue::From(Day(2024, 4, 15))}}));
+    const std::string text = Run(*report, {"SheetNameOfSheet"}, {"SheetName", "SheetValue"});
+    EXPECT_EQ(text.rfind("H0: الميزانية", 0), 0u) << text;
+    EXPECT_NE(text.find("\nH2: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("\nH3: "), std::string::npos) << text;
+    const struct {
+        Integer Period;
+        TDateTime Start, End;
+    } periods[] = {
+        {0, Day(2024, 1, 31), Day(2024, 2, 28)},
+        {1, Day(2024, 2, 29), Day(2024, 3, 30)},
+        {2, Day(2024, 3, 31), Day(2024, 4, 15)},
+    };
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.Period);
+        EXPECT_EQ(double(report->PeriodStart(p.Period)), double(p.Start));
+        EXPECT_EQ(double(report->PeriodEnd(p.Period)), double(p.End));
+    }
+    EXPECT_GT(double(report->PeriodStart(3)), double(report->FToDate));
+}
+
+TEST_F(vqaSheetReportsTest, TheBalanceSheetPrintsToPdf) {
+    ASSERT_NE(LogIn(), nullptr);
+    const kvtest::TempDir dir;
+    const std::string file = (std::filesystem::path(dir.Path()) / "budget.pdf").string();
+    auto report = rtl::New<TrepAccBudgetSheets>(prmClasses::MakeParams(
+        {"Viewer", "PDFExportFileName"}, {TValue::From(std::string("PMRPDFPRINTVIEWER")), TValue::From(file)}));
+    kvtest::TReportRunner runner(*report);
+    runner.Show("HeaderDetail", {"SheetNameOfColumn"});
+    runner.Show("Detail", {"SheetName", "SheetValue"});
+    ASSERT_TRUE(report->Show());
+    ASSERT_TRUE(std::filesystem::exists(file));
+    int status = 0;
+    const std::string text = kvtest::RunTool({"pdftotext", "-layout", file, "-"}, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(text.find("824.5"), std::string::npos) << text;
+    EXPECT_NE(text.find("1075"), std::string::npos) << text;
+}
