@@ -4,6 +4,7 @@
 #include "modules/accounting/plugin/CashVouchers.h"
 #include "modules/accounting/plugin/CurDiffVouchers.h"
 #include "modules/accounting/plugin/GeneralVouchers.h"
+#include "modules/accounting/plugin/ManageAccounts.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
@@ -71,6 +72,16 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     VoucherScreen<TCashVouchersForm>(vSeeds, "CashVoucher", "سند نقدي");
     VoucherScreen<TCurDiffVouchersForm>(vSeeds, "CurDiffVoucher", "تسويه فروقات الصرف");
     VoucherScreen<TBranchVouchersForm>(vSeeds, "BranchVoucher", "سند فروع");
+
+    // The chart-of-accounts tools, for administrators.
+    SubMenu(vSeeds, "AccTools", "ادوات", vqaSeeds::AccountsMenu);
+    auto* manage =
+        TSeedItem::Create<TprmFormSeed>(vSeeds, "ManageAccounts", TprmFormSeed::FormClassOf<TManageAccountsForm>());
+    manage->SetCaption(ManageAccounts::Caption);
+    manage->SetParent("AccTools");
+    manage->SetSecurityLevel(slAdmin);
+    manage->SetIsModal(true);
+    manage->SetChains("Accounts");
 }
 
 void TGuiAccAgent::DoOpen(TvqeSession* vSession) {
