@@ -31,6 +31,15 @@ Integer vqrWkfParamInt(const std::shared_ptr<IMiscParams>& vParams, const char* 
     return vParams != nullptr ? prmClasses::ParamAsInteger(vParams->ItemOfName(vName)) : 0;
 }
 
+// A column of vTable.vField named after the field ("col" + field) and
+// titled with the Arabic vTitle in the language shown: the grids make their
+// columns after the form read its language.
+template <class T>
+T* vqrWkfColumn(TprmDBGrid& vGrid, const char* vTable, const char* vField, const char* vTitle, Integer vWidth) {
+    return static_cast<T*>(vGrid.CreateDBColumn(prmGrids::ColumnClassOf<T>(), std::string("col") + vField,
+                                                prmLangs::_(vTitle), vWidth, vTable, vField));
+}
+
 } // namespace
 
 namespace vqrDBCtrls {
@@ -99,7 +108,7 @@ void TvqrDctStagesGrid::DoInitDBInfo() {
     TvqeDBGrid::DoInitDBInfo();
     SetTableName("DctStages");
     SetIDFld("DtsType");
-    FDtsStageCol = CreateDBColumn<TvqrArcStageCol>("DctStages", "DtsStage", 220);
+    FDtsStageCol = vqrWkfColumn<TvqrArcStageCol>(*this, "DctStages", "DtsStage", "المرحلة", 220);
 }
 
 void TvqrDctStagesGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
@@ -153,12 +162,12 @@ void TvqrDctRoutesGrid::DoInitDBInfo() {
     TvqeDBGrid::DoInitDBInfo();
     SetTableName("DctRoutes");
     SetIDFld("DtrType");
-    DtrStageCol = CreateDBColumn<TvqrArcStageCol>("DctRoutes", "DtrStage", 120);
-    DtrUsersCol = CreateDBColumn<TvqeUsrGroupsCol>("DctRoutes", "DtrUsers", 80);
-    DraNameCol = CreateDBColumn<TprmDBStringColumn>("DctRoutes", "DraName", 100);
-    DraStageCol = CreateDBColumn<TvqrArcStageCol>("DctRoutes", "DraStage", 80);
-    DraSignCol = CreateDBColumn<TvqrAcsSignesCol>("DctRoutes", "DraSign", 80);
-    DraDscGroupCol = CreateDBColumn<TvqeDscGroupsCol>("DctRoutes", "DraDscGroup", 80);
+    DtrStageCol = vqrWkfColumn<TvqrArcStageCol>(*this, "DctRoutes", "DtrStage", "المرحلة", 120);
+    DtrUsersCol = vqrWkfColumn<TvqeUsrGroupsCol>(*this, "DctRoutes", "DtrUsers", "تظهر عند", 80);
+    DraNameCol = vqrWkfColumn<TprmDBStringColumn>(*this, "DctRoutes", "DraName", "العملية", 100);
+    DraStageCol = vqrWkfColumn<TvqrArcStageCol>(*this, "DctRoutes", "DraStage", "المرحلة التالية", 80);
+    DraSignCol = vqrWkfColumn<TvqrAcsSignesCol>(*this, "DctRoutes", "DraSign", "العلامة", 80);
+    DraDscGroupCol = vqrWkfColumn<TvqeDscGroupsCol>(*this, "DctRoutes", "DraDscGroup", "الواصفات", 80);
 }
 
 void TvqrDctRoutesGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
@@ -217,11 +226,11 @@ void TvqrDurStatesGrid::DoInitDBInfo() {
     TvqeDBGrid::DoInitDBInfo();
     SetTableName("DtrActions");
     SetIDFld("DraMaster");
-    DrsNameCol = CreateDBColumn<TprmDBStringColumn>("DtrActions", "DraName", 80);
-    DrsStateCol = CreateDBColumn<TvqrArcStageCol>("DtrActions", "DraStage", 120);
-    DrsSignCol = CreateDBColumn<TvqrAcsSignesCol>("DtrActions", "DraSign", 100);
-    DrsDscGroupCol = CreateDBColumn<TwkfDscGroupsCol>("DtrActions", "DraDscGroup", 100);
-    DrsActionGuidCol = CreateDBColumn<TvqrActionGuidxxCol>("DtrActions", "DraActionGuid", 100);
+    DrsNameCol = vqrWkfColumn<TprmDBStringColumn>(*this, "DtrActions", "DraName", "العملية", 80);
+    DrsStateCol = vqrWkfColumn<TvqrArcStageCol>(*this, "DtrActions", "DraStage", "المرحلة التالية", 120);
+    DrsSignCol = vqrWkfColumn<TvqrAcsSignesCol>(*this, "DtrActions", "DraSign", "العلامة", 100);
+    DrsDscGroupCol = vqrWkfColumn<TwkfDscGroupsCol>(*this, "DtrActions", "DraDscGroup", "الواصفات", 100);
+    DrsActionGuidCol = vqrWkfColumn<TvqrActionGuidxxCol>(*this, "DtrActions", "DraActionGuid", "الاجراء", 100);
 }
 
 void TvqrDurStatesGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {

@@ -110,6 +110,10 @@ void TvqrCustomDescriptorsGrid::InitDBInfo() {
     TvqeDscDataGrid::InitDBInfo();
     // The core lists every descriptor of its classes; here the user adds them.
     if (FDescriptorCol != nullptr) FDescriptorCol->SetReadOnly(false);
+    // Made after the form read its language: the titles in the language shown.
+    for (TprmCustomColumn* column :
+         {static_cast<TprmCustomColumn*>(FDescriptorCol), static_cast<TprmCustomColumn*>(FValueCol)})
+        if (column != nullptr) column->SetTitle(prmLangs::_(column->Title()));
     TvqeSession* session = vqeSession();
     FDscGroups =
         session != nullptr && session->Connected() ? session->EnumDscGroups(vqrClasses::DscArchivesGuid) : TKeyArray();

@@ -2,8 +2,10 @@
 
 #include "modules/documents/plugin/vqrSeeds.h"
 #include "modules/documents/plugin/vqrTypesScreens.h"
+#include "modules/documents/plugin/vqrWorkflowScreens.h"
 
 #include "modules/documents/EditAttachments.h"
+#include "modules/documents/ViewAttText.h"
 #include "modules/documents/vqrClasses.h"
 #include "modules/documents/vqrUtils.h"
 
@@ -71,8 +73,8 @@ void BrowserWriteOptional(TkvcParam* vParam, Int64 vValue) {
 
 TArchiveBrowserForm::TArchiveBrowserForm()
     : FDocTree(rtl::New<TvqrDocumentsTree>()), FDescriptorsGrid(rtl::New<TvqrDocDescriptorsGrid>()),
-      FAttachmentsGrid(rtl::New<TvqrDocAttachmentsGrid>()), DocTree(*FDocTree), DescriptorsGrid(*FDescriptorsGrid),
-      AttachmentsGrid(*FAttachmentsGrid) {
+      FAttachmentsGrid(rtl::New<TWkfDblClick<TvqrDocAttachmentsGrid>>()), DocTree(*FDocTree),
+      DescriptorsGrid(*FDescriptorsGrid), AttachmentsGrid(*FAttachmentsGrid) {
     FMunimentField = "DocMuniment";
     FSessionField = "DocSession";
     SetName("ArchiveBrowserForm");
@@ -128,10 +130,11 @@ TArchiveBrowserForm::TArchiveBrowserForm()
         vEdit.SetLabelWidth(100);
         vEdit.SetLabelText(vLabel);
         vEdit.SetBounds(right - 420, top, 420, 24);
-        if constexpr (requires { vEdit.SetFieldText(std::string()); })
-            vEdit.SetFieldText(vField);
-        else
+        // A look-up edit reads and writes the key, and shows its row's name.
+        if constexpr (requires { vEdit.SetFieldData(std::string()); })
             vEdit.SetFieldData(vField);
+        else
+            vEdit.SetFieldText(vField);
         top += 28;
     };
     field(NameEdit, "NameEdit", "DocName", "الاسم");
@@ -156,6 +159,10 @@ TArchiveBrowserForm::TArchiveBrowserForm()
     AttachmentsGrid.SetCaption("المرفقات");
     AttachmentsGrid.SetReadOnly(true);
     AttachmentsGrid.SetRowSelect(true);
+    AttachmentsGrid.OnBuildMenu = [this](TPoint&, bool&) { AttachmentsGridBuildMenu(); };
+    static_cast<TWkfDblClick<TvqrDocAttachmentsGrid>&>(AttachmentsGrid).OnDblClickProc = [this] {
+        AttachmentsGridDblClick();
+    };
 
     // The options: descriptors only as the groups give them, and the tree.
     TprmOptionManager* options = prmEngines::OptionManager();
@@ -182,6 +189,8 @@ TArchiveBrowserForm::~TArchiveBrowserForm() {
     DocTree.OnCanSelectChange = nullptr;
     DocTree.OnBuildMenu = nullptr;
     DocTree.OnNodeDblClick = nullptr;
+    AttachmentsGrid.OnBuildMenu = nullptr;
+    static_cast<TWkfDblClick<TvqrDocAttachmentsGrid>&>(AttachmentsGrid).OnDblClickProc = nullptr;
     for (TControl* control : std::initializer_list<TControl*>{
              &StatusBar, &DocTree, &NameEdit, &DocCodeEdit, &DocParentEdit, &DocTypeEdit, &LevelsBox,
              &DepartmentsEdit, &TemplateEdit, &DescriptorsGrid, &AttachmentsGrid})
@@ -462,6 +471,27 @@ void TArchiveBrowserForm::ApplayTemplate(Integer vID, TprmIDNode* vParentNode) {
 
 void TArchiveBrowserForm::ExportAttachmentsClick(Int64 vTag) {
     vqrGrids::ExportAttachment(vTag);
+}
+
+void TArchiveBrowserForm::ExportTextClick(Int64 vTag) {
+    if (vTag != 0) (void)ViewAttText::DoViewAttText(vTag);
+}
+
+void TArchiveBrowserForm::AttachmentsGridBuildMenu() {
+    const Integer row = AttachmentsGrid.CurRow();
+    if (row < 0 || row >= AttachmentsGrid.RowCount()) return;
+    const Int64 id = AttachmentsGrid.Columns()->GetRowsTag(row);
+    if (id == 0 || !Allows("ExportAttachments")) return;
+    TMenuHolder* holder = prmEngines::MenuHolder();
+    holder->AddMenuItem("-", "");
+    holder->AddMenuItem("تصدير ...", [this, id](TObject*) { ExportAttachmentsClick(id); }, "", "", false, id, 0);
+    holder->AddMenuItem("النص ...", [this, id](TObject*) { ExportTextClick(id); }, "", "", false, id, 0);
+}
+
+void TArchiveBrowserForm::AttachmentsGridDblClick() {
+    const Integer row = AttachmentsGrid.CurRow();
+    if (row < 0 || row >= AttachmentsGrid.RowCount()) return;
+    if (const Int64 id = AttachmentsGrid.Columns()->GetRowsTag(row); id != 0) (void)vqrUtils::EditAttachment(id);
 }
 
 // ---------------------------------------------------------------- tree menu and creation

@@ -43,8 +43,16 @@ public:
                         std::string& vCode);
     // The template's items, by ascending number, as documents under the node's document.
     void ApplayTemplate(Integer vID, TprmIDNode* vParentNode);
-    // Exports the attachment vTag into a folder the user picks.
+    // Exports the attachment vTag into a folder the user picks, under its
+    // bare name (no folder of its stored name is followed).
     void ExportAttachmentsClick(Int64 vTag);
+    // Shows the text extracted from the attachment vTag.
+    void ExportTextClick(Int64 vTag);
+    // Appends the attachment grid's export entries to the shared popup menu:
+    // a current row and "ExportAttachments" held.
+    void AttachmentsGridBuildMenu();
+    // Opens the current attachment.
+    void AttachmentsGridDblClick();
 
     // The tree menu's entries. A new card of the type, parent the selected node.
     void NewDocTypeClick(Integer vType);

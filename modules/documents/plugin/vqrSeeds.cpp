@@ -104,22 +104,39 @@ bool CacheSysImagesStopping() {
     return sCacheSysImagesStopping.load(std::memory_order_acquire);
 }
 
+// Every change of the icon cache comes here: the image list and the
+// extension cache are the main thread's alone.
+void RequireMainThread(const std::string& vWhat) {
+    if (!rtl::IsMainThread())
+        throw Exception("Cannot change the file-type icon cache off the main thread (" + vWhat + ")");
+}
+
 } // namespace
+
+void CacheBaseImages() {
+    RequireMainThread("the base images");
+    TSystemImageList& system = vqrUtils::SystemImageList();
+    TImageList& cache = vqrUtils::CacheSysImages();
+    for (Integer i = 0; i < 2; ++i)
+        (void)cache.Add(system.GetImage(i));
+}
+
+Integer CacheIcon(const TprmIconInfo& vIcon) {
+    RequireMainThread("\"" + vIcon.Ext + "\"");
+    const Integer index = vqrUtils::CacheSysImages().Add(vIcon.Handle);
+    (void)TExtHashItem::Create(vIcon.Ext, index);
+    return index;
+}
 
 void InitCacheSysImages() {
     // The two base images first, then every type's icon, each appended on
     // the main thread in the order listed.
     pmpClasses::ForceQueue([] {
-        if (CacheSysImagesStopping()) return;
-        TSystemImageList& system = vqrUtils::SystemImageList();
-        TImageList& cache = vqrUtils::CacheSysImages();
-        for (Integer i = 0; i < 2; ++i)
-            (void)cache.Add(system.GetImage(i));
+        if (!CacheSysImagesStopping()) CacheBaseImages();
     });
     for (TprmIconInfo& info : vqrUtils::EnumSystemIcons(&CacheSysImagesStopping))
         pmpClasses::ForceQueue([icon = std::move(info)] {
-            if (CacheSysImagesStopping()) return;
-            (void)TExtHashItem::Create(icon.Ext, vqrUtils::CacheSysImages().Add(icon.Handle));
+            if (!CacheSysImagesStopping()) (void)CacheIcon(icon);
         });
 }
 

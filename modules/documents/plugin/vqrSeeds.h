@@ -11,6 +11,7 @@
 // the main thread's call queue.
 
 #include "modules/documents/vqrClasses.h"
+#include "modules/documents/vqrUtils.h"
 
 #include <string>
 
@@ -31,8 +32,15 @@ inline constexpr const char* NoAddDescriptorsOption = "aoptNoAddDescriptors";
 // each to the main thread, after the system list's two base images; it ends
 // by itself after the last one is queued.
 void StartCacheSysImages();
-// What the worker runs (callable on any thread).
+// What the worker runs (callable on any thread): it changes no cache itself,
+// but queues the two calls below to the main thread.
 void InitCacheSysImages();
+// The system list's two base images appended to the cache; main thread only
+// (raises elsewhere, changing nothing).
+void CacheBaseImages();
+// The icon appended to the cache and its extension entered with the new
+// index, answered; main thread only (raises elsewhere, changing nothing).
+Integer CacheIcon(const TprmIconInfo& vIcon);
 
 // The archives options, the workflow class "Documents" and the documents
 // info provider, each registered once per process.

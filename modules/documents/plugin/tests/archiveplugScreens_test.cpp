@@ -1,12 +1,15 @@
 // The archives screens' own operations on a firm database: the browser's
 // document inserts, templates, tree menu and template dialogs; the type
 // manager and its class chooser; the route dialog and the routes screen's
-// route editing; the tracking list's double click.
+// route editing, also for a user granted the screen but not its "Update";
+// the tracking list's double click; the attachment grid's export and text.
 #include "modules/documents/plugin/ArchiveBrowser.h"
 #include "modules/documents/plugin/ArchivesMunProps.h"
 #include "modules/documents/plugin/ManageDocTypes.h"
 #include "modules/documents/plugin/vqrTypesScreens.h"
 #include "modules/documents/plugin/vqrWorkflowScreens.h"
+
+#include "modules/documents/ViewAttText.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -22,6 +25,8 @@
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/objects/prmClassesParams.h"
 
+#include "platform/os/osDesktop.h"
+#include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkAppEvents.h"
 #include "platform/toolkit/tkForms.h"
@@ -30,6 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +62,30 @@ struct TArchMenuRow {
     Int64 Tag = 0;
     TNotifyEvent OnClick;
 };
+
+// A desktop whose folder chooser answers FolderChosen ("" cancels) and keeps
+// the prompts it was shown.
+class TArchFolderDesktop : public osDesktop::TDefaultDesktop {
+public:
+    bool SelectFolder(const std::string& Caption, std::string& Folder) override {
+        Prompts.push_back(Caption);
+        Folder = FolderChosen;
+        return !Folder.empty();
+    }
+    std::string FolderChosen;
+    std::vector<std::string> Prompts;
+};
+
+struct TArchDesktopScope {
+    std::shared_ptr<TArchFolderDesktop> Desktop = std::make_shared<TArchFolderDesktop>();
+    std::shared_ptr<osDesktop::IDesktop> Previous = osDesktop::SetDesktop(Desktop);
+    ~TArchDesktopScope() { (void)osDesktop::SetDesktop(Previous); }
+};
+
+std::string ArchFileBytes(const std::filesystem::path& vFile) {
+    std::ifstream in(vFile, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 constexpr Integer cArchKind = 4100;
 constexpr Int64 cArchFolder = 3000000001; // beyond 32 bits: never a tree node
@@ -109,6 +141,10 @@ protected:
     }
     // What the tree's menu adds now.
     static std::vector<TArchMenuRow> TreeMenu(TArchiveBrowserForm& vForm) {
+        return MenuOf([&vForm] { vForm.DocTreeBuildMenu(); });
+    }
+    // What vBuild adds to the shared popup menu.
+    static std::vector<TArchMenuRow> MenuOf(const std::function<void()>& vBuild) {
         std::vector<TArchMenuRow> rows;
         TMenuHolder* holder = prmEngines::MenuHolder();
         const struct TScope {
@@ -118,7 +154,7 @@ protected:
         holder->SetOnAddMenuItem([&](TObject*, TMenuItemWrapper* Item, bool) {
             rows.push_back({Item->Caption, Item->Name, Item->ParentName, Item->Tag, Item->OnClick});
         });
-        vForm.DocTreeBuildMenu();
+        vBuild();
         return rows;
     }
     static std::vector<std::string> Under(const std::vector<TArchMenuRow>& vRows, const std::string& vParent) {
@@ -271,6 +307,126 @@ TEST_F(ArchScreensTest, TheTreeMenuOffersCreationOnlyToAWritingUserWithInsert) {
     form = OpenBrowser();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(Under(TreeMenu(*form), ""), std::vector<std::string>{"-"});
+}
+
+TEST_F(ArchScreensTest, AUserGrantedTheBrowserCreatesOnlyWithInsertAndWhenNotReadOnly) {
+    Run("insert into \"DocTypes\" (\"ElmID\", \"ElmName\", \"DctGuid\") values (9002, 'مذكرة داخلية', 'Documents')");
+    // Granted the browser and every creation privilege; "Insert" and the
+    // read-only flag decide.
+    const std::string creation = R"({"Name":"ArchiveBrowser","Security":2},{"Name":"Cards","Security":2},)"
+                                 R"({"Name":"ArchiveBrowser.NewDocType","Security":2},)"
+                                 R"({"Name":"ArchiveBrowser.NewDocTemplate","Security":2},)"
+                                 R"({"Name":"ArchiveBrowser.NewArcTemplate","Security":2})";
+    const std::string insert = R"(,{"Name":"ArchiveBrowser.Insert","Security":2})";
+    (void)AddUser("writer", "[" + creation + insert + "]");
+    (void)AddUser("noinsert", "[" + creation + "]");
+    (void)AddUser("reader", "[" + creation + insert + "]", ", \"UsrIsReadOnly\"", ", true");
+    const struct {
+        const char* User;
+        std::vector<std::string> Top;
+    } cases[] = {
+        {"writer", {"-", "NewDocMnu"}},
+        {"noinsert", {"-"}},
+        {"reader", {"-"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.User);
+        CloseForms();
+        ASSERT_NE(LogIn(c.User), nullptr);
+        TArchiveBrowserForm* form = OpenBrowser();
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(form->DBState(), dbsBrowse);
+        const std::vector<TArchMenuRow> rows = TreeMenu(*form);
+        EXPECT_EQ(Under(rows, ""), c.Top);
+        if (c.Top.size() > 1) EXPECT_EQ(Under(rows, "NewDocKindMnu"), std::vector<std::string>{"مذكرة داخلية"});
+    }
+}
+
+TEST_F(ArchScreensTest, TheAttachmentMenuExportsUnderTheBareNameIntoTheChosenFolderAndShowsTheText) {
+    namespace fs = std::filesystem;
+    constexpr Int64 cDoc = 511;
+    Run("insert into \"Documents\" (\"DocID\", \"DocName\", \"DocMuniment\", \"DocCode\", \"DocVersion\") "
+        "values (511, 'ملف الموظف خالد', " + std::to_string(cArchKind) + ", '01', 1)");
+    const auto attach = [&](Int64 vID, const std::string& vName, const std::string& vCaption,
+                            const std::string& vExtension, const std::string& vBytes) {
+        TBytesStream stream(TBytes(vBytes.begin(), vBytes.end()));
+        const std::string key = vqeSession()->UploadAttachment(stream, "upload" + vExtension);
+        ASSERT_FALSE(key.empty());
+        Run("insert into \"Attachments\" (\"AttID\", \"AttGuid\", \"AttRefID\", \"AttName\", \"AttExtension\", "
+            "\"AttSize\", \"AttOID\", \"AttCaption\", \"AttType\", \"AttCreateDate\") values (" +
+            std::to_string(vID) + ", 'Documents', " + std::to_string(cDoc) + ", '" + vName + "', '" + vExtension +
+            "', " + std::to_string(vBytes.size()) + ", '" + key + "', " +
+            (vCaption.empty() ? std::string("null") : "'" + vCaption + "'") + ", 0, '2026-03-01 10:15:00')");
+    };
+    const std::string text = "نص عقد العمل\nEmployment contract 2026";
+    attach(7200000001, "../../x", "", ".txt", text);
+    attach(7200000002, "scan-0001", "Contract.old", ".docx", "PK contract bytes");
+
+    TArchiveBrowserForm* form = OpenBrowser();
+    ASSERT_NE(form, nullptr);
+    form->SetID(cDoc);
+    Settle();
+    ASSERT_EQ(form->AttachmentsGrid.RowCount(), 2);
+    const kvtest::TempDir dir;
+    const fs::path folder = dir.Path() / "exports" / "hr";
+    fs::create_directories(folder);
+    TArchDesktopScope desktop;
+    desktop.Desktop->FolderChosen = folder.string();
+
+    const auto menuOfRow = [&](Integer vRow) {
+        form->AttachmentsGrid.SetCurRow(vRow);
+        return MenuOf([&] { form->AttachmentsGridBuildMenu(); });
+    };
+    const auto click = [](const std::vector<TArchMenuRow>& vRows, const std::string& vCaption) {
+        for (const TArchMenuRow& row : vRows)
+            if (row.Caption == vCaption && row.OnClick) return row.OnClick(nullptr), true;
+        return false;
+    };
+    std::vector<TArchMenuRow> rows = menuOfRow(0);
+    std::vector<std::string> captions;
+    for (const TArchMenuRow& row : rows) captions.push_back(row.Caption + ":" + std::to_string(row.Tag));
+    EXPECT_EQ(captions, (std::vector<std::string>{"-:0", "تصدير ...:7200000001", "النص ...:7200000001"}));
+
+    // A stored name that climbs out: the file lands in the chosen folder.
+    ASSERT_TRUE(click(rows, "تصدير ..."));
+    EXPECT_EQ(desktop.Desktop->Prompts, std::vector<std::string>{prmLangs::_("تحديد المجلد")});
+    EXPECT_EQ(ArchFileBytes(folder / "x.txt"), text);
+    EXPECT_FALSE(fs::exists(dir.Path() / "x.txt"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "exports" / "x.txt"));
+
+    // The caption's extension gives way to the stored one.
+    ASSERT_TRUE(click(menuOfRow(1), "تصدير ..."));
+    EXPECT_EQ(ArchFileBytes(folder / "Contract.docx"), "PK contract bytes");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(dir.Path())) ++files;
+    EXPECT_EQ(files, 4u) << "exports, hr and the two files";
+
+    // A cancelled chooser writes nothing.
+    fs::remove(folder / "Contract.docx");
+    desktop.Desktop->FolderChosen.clear();
+    ASSERT_TRUE(click(menuOfRow(1), "تصدير ..."));
+    EXPECT_FALSE(fs::exists(folder / "Contract.docx"));
+
+    // The text of the first.
+    std::string shown;
+    vqetest::OnDialog<TViewAttTextForm>([&](TViewAttTextForm& Dialog) {
+        shown = Dialog.Memo.Text();
+        Dialog.CloseBtn.Click();
+    });
+    ASSERT_TRUE(click(menuOfRow(0), "النص ..."));
+    Settle();
+    EXPECT_NE(shown.find("نص عقد العمل"), std::string::npos) << shown;
+
+    // Without "ExportAttachments" the grid's menu has none of them.
+    (void)AddUser("viewer", R"([{"Name":"ArchiveBrowser","Security":2},{"Name":"Cards","Security":2}])");
+    CloseForms();
+    ASSERT_NE(LogIn("viewer"), nullptr);
+    form = OpenBrowser();
+    ASSERT_NE(form, nullptr);
+    form->SetID(cDoc);
+    Settle();
+    ASSERT_EQ(form->AttachmentsGrid.RowCount(), 2);
+    EXPECT_TRUE(menuOfRow(0).empty());
 }
 
 TEST_F(ArchScreensTest, TheNameDialogRefusesAnEmptyNameAndACancelGivesNothing) {
@@ -436,6 +592,61 @@ TEST_F(ArchScreensTest, TheRoutesScreenOpensARouteOnlyForAStagedRow) {
     EXPECT_EQ(opened, "9301:6:41");
 }
 
+TEST_F(ArchScreensTest, WithoutUpdateTheRoutesScreenShowsNoEditButtonsAndEditsNothing) {
+    Run("insert into \"DocTypes\" (\"ElmID\", \"ElmName\", \"DctGuid\") values (9302, 'طلب صرف', 'Documents')");
+    const std::string granted = R"({"Name":"DocTypeRoutes","Security":2},{"Name":"ManageCards","Security":2})";
+    (void)AddUser("router", "[" + granted + "]");
+    (void)AddUser("editor", "[" + granted + R"(,{"Name":"DocTypeRoutes.Update","Security":2}])");
+    const auto open = [&](const char* vUser) -> TDocTypeRoutesForm* {
+        CloseForms();
+        if (LogIn(vUser) == nullptr) return nullptr;
+        TSeedItem* seed = vqeSession()->Capsules()->Find("DocTypeRoutes");
+        if (seed == nullptr) return nullptr;
+        (void)seed->Execute(nullptr);
+        Settle();
+        for (Integer i = Application()->FormCount() - 1; i >= 0; --i)
+            if (auto* form = dynamic_cast<TDocTypeRoutesForm*>(Application()->Forms(i))) return form;
+        return nullptr;
+    };
+    const struct {
+        const char* User;
+        bool Edits;
+    } cases[] = {{"router", false}, {"editor", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.User);
+        TDocTypeRoutesForm* form = open(c.User);
+        ASSERT_NE(form, nullptr) << "the seed runs for a user granted it";
+        EXPECT_EQ(form->EditDtsBtn.Visible(), c.Edits);
+        EXPECT_EQ(form->EditDtrBtn.Visible(), c.Edits);
+        form->DocTypesListBox.SetSelectedTag(9302);
+        ASSERT_EQ(form->DocType(), 9302);
+        // A row of stage 4, made again before each action: an edit reads the routes again.
+        const auto stagedRow = [form] {
+            form->DtrGrid.ActivateNextRow();
+            form->DtrGrid.SetCurRow(form->DtrGrid.ActiveRow());
+            form->DtrGrid.Columns()->SetActiveNumber(4);
+            form->DtrGrid.Columns()->SetActiveTag(42);
+        };
+        // Enter, both double clicks and the two buttons' actions.
+        const std::vector<std::pair<const char*, std::function<void()>>> actions = {
+            {"Enter", [form] { Word enter = 0x0D; form->KeyDown(enter, {}); }},
+            {"route grid double click", [form] { form->DtrGrid.DblClick(); }},
+            {"type list double click", [form] { form->DocTypesListBox.DblClick(); }},
+            {"route button", [form] { form->EditRoute(); }},
+            {"stages button", [form] { form->EditStages(); }},
+        };
+        for (const auto& [what, act] : actions) {
+            SCOPED_TRACE(what);
+            stagedRow();
+            bool shown = false;
+            OnAnyDialog(shown);
+            act();
+            Settle();
+            EXPECT_EQ(shown, c.Edits);
+        }
+    }
+}
+
 TEST_F(ArchScreensTest, ADoubleClickOnAWorkflowRowWithoutADocumentOpensNothing) {
     auto* form = TprmForm::CreateAs<TDocWorkflowForm>();
     ASSERT_NE(form, nullptr);
@@ -482,6 +693,11 @@ TEST_P(ArchScreensShownTest, TheScreensReadInTheLanguagesDirection) {
     Settle();
     EXPECT_EQ(browser->UseRightToLeftAlignment(), c.RightToLeft);
     EXPECT_EQ(browser->DocTree.Left() > browser->ClientWidth() / 2, c.RightToLeft) << "the tree on the reading side";
+    // The parent by its name, the grids' titles in the language shown.
+    EXPECT_NE(browser->DocParentEdit.Text().find("ملف الموظف أحمد عبد الرحمن"), std::string::npos)
+        << browser->DocParentEdit.Text();
+    ASSERT_NE(browser->DescriptorsGrid.FindDBColumn("DscID"), nullptr);
+    EXPECT_EQ(browser->DescriptorsGrid.FindDBColumn("DscID")->Title(), c.RightToLeft ? "الواصف" : "Descriptor");
     vqetest::SaveShownPicture(*browser, Dir, std::string("archives-browser-") + c.Suffix + ".png");
 
     auto* manager = TprmForm::CreateAs<TManageDocTypesForm>();
@@ -502,6 +718,8 @@ TEST_P(ArchScreensShownTest, TheScreensReadInTheLanguagesDirection) {
 
     auto* routes = TprmForm::CreateAs<TDocTypeRoutesForm>();
     Settle();
+    ASSERT_NE(routes->DtrGrid.DraStageCol, nullptr);
+    EXPECT_EQ(routes->DtrGrid.DraStageCol->Title(), c.RightToLeft ? "المرحلة التالية" : "Next stage");
     vqetest::SaveShownPicture(*routes, Dir, std::string("archives-routes-") + c.Suffix + ".png");
 
     auto* tracking = TprmForm::CreateAs<TDocWorkflowForm>();

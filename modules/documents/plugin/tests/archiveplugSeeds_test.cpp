@@ -2,7 +2,9 @@
 // its options, the workflow class "Documents" and the documents info panel;
 // the tracking list's timing; and its cards on a firm database, opened by
 // their seeds as the menu opens them.
+#include "modules/documents/plugin/vqrSeeds.h"
 #include "modules/documents/plugin/vqrWorkflowTimers.h"
+#include "modules/documents/vqrUtils.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -20,11 +22,14 @@
 #include "framework/objects/prmClassesParams.h"
 #include "framework/objects/prmUtilsFiles.h"
 
+#include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkAppEvents.h"
+#include "platform/toolkit/tkFileTypes.h"
 #include "platform/toolkit/tkForms.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -231,6 +236,78 @@ public:
     TArchFakeTimer Auto;
     TvqrWorkflowTimers Timers;
 };
+
+// A worker running one procedure; WaitFor on the main thread runs what the
+// worker queued to it meanwhile.
+class TArchIconWorker : public TThread {
+public:
+    explicit TArchIconWorker(std::function<void()> vProc) : TThread(true), FProc(std::move(vProc)) {}
+    ~TArchIconWorker() override { TerminateAndWait(); }
+
+protected:
+    void Execute() override { FProc(); }
+
+private:
+    std::function<void()> FProc;
+};
+
+void ArchIconsSettle() {
+    for (int i = 0; i < 5; ++i) {
+        prmdbformtest::Drain();
+        tkAppEvents::Idle();
+    }
+}
+
+// The icon cache is the main thread's: a write asked on another thread is
+// refused and changes nothing, and the start-up fill on its worker thread
+// writes only through the main thread's queue.
+TEST(archiveplugIcons, TheIconCacheIsWrittenOnTheMainThreadOnly) {
+    tkForms::EnsureApplication();
+    ASSERT_TRUE(rtl::IsMainThread());
+    ArchIconsSettle();
+    TImageList& cache = vqrUtils::CacheSysImages();
+    TExtHashItems& entries = vqrUtils::ExtHashItems();
+    QImage probe(16, 16, QImage::Format_ARGB32);
+    probe.fill(Qt::darkCyan);
+    const Integer images = cache.Count();
+    const Integer cached = entries.Count();
+    const struct {
+        const char* What;
+        std::function<void()> Write;
+    } refused[] = {
+        {"an icon", [&] { (void)vqrSeeds::CacheIcon(TprmIconInfo(".arch3probe", probe)); }},
+        {"the base images", [] { vqrSeeds::CacheBaseImages(); }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.What);
+        TArchIconWorker worker(c.Write);
+        worker.Start();
+        worker.WaitFor();
+        ASSERT_TRUE(worker.FatalException());
+        EXPECT_NE(worker.FatalExceptionMessage().find("off the main thread"), std::string::npos)
+            << worker.FatalExceptionMessage();
+        EXPECT_EQ(cache.Count(), images);
+        EXPECT_EQ(entries.Count(), cached);
+        EXPECT_EQ(entries.GetExtIconIndex(".arch3probe"), -1);
+    }
+    // On the main thread the same write lands.
+    const Integer index = vqrSeeds::CacheIcon(TprmIconInfo(".arch3probe", probe));
+    EXPECT_EQ(index, images);
+    EXPECT_EQ(entries.GetExtIconIndex(".ARCH3PROBE"), index);
+
+    // The start-up fill: nothing refused on its worker, everything written
+    // once the main thread ran its queue.
+    const Integer before = cache.Count();
+    TArchIconWorker fill([] { vqrSeeds::InitCacheSysImages(); });
+    fill.Start();
+    fill.WaitFor();
+    ArchIconsSettle();
+    ASSERT_FALSE(fill.FatalException()) << fill.FatalExceptionMessage();
+    const Integer suffixes = Integer(tkFileTypes::Suffixes().size());
+    ASSERT_GT(suffixes, 0);
+    EXPECT_GE(cache.Count(), before + 2 + suffixes);
+    EXPECT_GE(entries.GetExtIconIndex(".pdf"), before + 2) << "the fill's own entry, added last";
+}
 
 TEST(archiveplugWorkflowTimers, FiveQuickKeystrokesGiveOneReload300MsAfterTheLast) {
     TArchTimersRun run;
