@@ -41,16 +41,8 @@ TColumn* ChooserColumn(TprmCustomGrid& vGrid, const char* vName, const char* vTi
 // TvqaSelectAccParamsForm
 // ============================================================================
 
-TvqaCurrencyChoiceEdit::TvqaCurrencyChoiceEdit() {
-    SetTableName("Currencies");
-    KeyField = "CurID";
-    NameField = "CurName";
-    CodeField = "CurCode";
-}
-
 TvqaSelectAccParamsForm::TvqaSelectAccParamsForm() {
     vqeDialogControls::Frame(*this, "SelectAccParamsForm", vqaSelectAccParams::Caption, 380, 230, true);
-    AcgEdit.EmgTable = "Accounts";
     Integer row = 0;
     const auto place = [this, &row](auto& vEdit, const char* vName, const char* vLabel) {
         vEdit.SetName(vName);

@@ -16,6 +16,8 @@
 // Main thread only; the statements run on the session's transaction and a
 // database error while loading goes to the caller.
 
+#include "modules/accounting/vqaDBCtrls.h"
+
 #include "modules/documents/vqrDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
@@ -41,20 +43,6 @@ class TprmStringColumn;
 
 // ---------------------------------------------------------------- account filters
 
-// A look-up edit over one element table of the accounting schema.
-class TvqaTableEdit : public TvqeElementsEdit {
-public:
-    explicit TvqaTableEdit(const char* vTable) { SetTableName(vTable); }
-    std::string ClassName() const override { return "TvqaTableEdit"; }
-};
-
-// The currencies, by CurID, CurName and CurCode.
-class TvqaCurrencyChoiceEdit : public TvqeLookupEdit {
-public:
-    TvqaCurrencyChoiceEdit();
-    std::string ClassName() const override { return "TvqaCurrencyChoiceEdit"; }
-};
-
 class TvqaSelectAccParamsForm : public TvqrForm {
 public:
     TvqaSelectAccParamsForm();
@@ -68,12 +56,12 @@ public:
     // ids chosen, 0 for none) and, in balance mode only, "MaxBalance".
     std::shared_ptr<IMiscParams> Choice();
 
-    TvqaTableEdit AccEdit{"Accounts"};
-    TvqaTableEdit RgnEdit{"Regions"};
-    TvqeElmGroupsEdit AcgEdit;
-    TvqaTableEdit AccDealerEdit{"Accounts"};
-    TvqaCurrencyChoiceEdit CurEdit;
-    TvqaTableEdit BranchEdit{"Branches"};
+    TvqaAccountsEdit AccEdit;
+    TvqaRegionsEdit RgnEdit;
+    TvqaAccGroupsEdit AcgEdit;
+    TvqaAccDealersEdit AccDealerEdit;
+    TvqaCurrenciesEdit CurEdit;
+    TvqaBranchesEdit BranchEdit;
     TprmEdit MaxBalanceEdit;
 
 protected:

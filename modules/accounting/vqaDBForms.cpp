@@ -97,6 +97,11 @@ void TvqaMunimentForm::DoEndReadingData(Int64 vID) {
     UpdateHiddenItems();
 }
 
+void TvqaMunimentForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
+    TvqrMunimentForm::DoDBStateChanged(OldState, NewState);
+    UpdateHiddenItems();
+}
+
 void TvqaMunimentForm::RestrictToLevels(TSQLGather& vGather) {
     const std::string field = AccountField();
     if (field.empty()) return;
@@ -241,8 +246,14 @@ void TvqaVouchersForm::DoAfterPost(TprmDBState OldState) {
     TVoucherMuniment* kind = VouMunItem();
     TAccAgent* agent = vqaClasses::AccAgent();
     if (kind == nullptr || agent == nullptr || ID() == 0) return;
-    vqaClasses::SendEmails(*agent, kind->ID(), ID(), ID(), kind->EmailAccount(), kind->EmailTemplate());
-    vqaClasses::SendSMS(*agent, kind->ID(), ID(), ID(), kind->SMSTemplate());
+    // Read before anything is sent: queueing an e-mail may make the agenda's
+    // e-mail kind and reload the session's kinds, which frees this one.
+    const Integer kindID = kind->ID();
+    const Integer emailAccount = kind->EmailAccount();
+    const Integer emailTemplate = kind->EmailTemplate();
+    const Integer smsTemplate = kind->SMSTemplate();
+    vqaClasses::SendEmails(*agent, kindID, ID(), ID(), emailAccount, emailTemplate);
+    vqaClasses::SendSMS(*agent, kindID, ID(), ID(), smsTemplate);
 }
 
 void TvqaVouchersForm::DoBuildLinks(TprmDBState State) {
@@ -310,6 +321,11 @@ void TvqaVouchersForm::DoParamsUpdated() {
 
 void TvqaVouchersForm::DoEndReadingData(Int64 vID) {
     TvqaMunimentForm::DoEndReadingData(vID);
+    if (FItemsGrid != nullptr) FItemsGrid->SetIndicatorFontColor(IsHiddenItems() ? clRed : clNone);
+}
+
+void TvqaVouchersForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
+    TvqaMunimentForm::DoDBStateChanged(OldState, NewState);
     if (FItemsGrid != nullptr) FItemsGrid->SetIndicatorFontColor(IsHiddenItems() ? clRed : clNone);
 }
 

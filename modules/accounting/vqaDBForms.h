@@ -97,6 +97,9 @@ protected:
     TSQLText MakeSelectSQL(const TSQLGather& Gather) override;
     void DoGatherIDSQL(TSQLGather& Gather, TprmIDWay Way) override;
     void DoEndReadingData(Int64 vID) override;
+    // Out of browse state nothing counts as hidden; back in it the flag is
+    // taken again.
+    void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
     // The currencies and the default currency, once per form: the kind's
     // default currency, else the user's, else the base currency.
     void DoMunimentChanged() override;
@@ -145,6 +148,8 @@ protected:
     void DoGatherSQL(TSQLGather& Gather) override;
     void DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) override;
     void DoEndReadingData(Int64 vID) override;
+    // The lines' indicator follows the hidden-lines flag in every state.
+    void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
     void DoClearData(TprmDBAction Action, bool KeepControls) override;
     void InitPostValidators() override;
     void DoAfterPost(TprmDBState OldState) override;

@@ -17,12 +17,7 @@ TBranchVouchersForm::TBranchVouchersForm()
     Header.Place(this, 1, 0, 2);
     vqaPlace::Labelled(BranchEdit, this, "BranchEdit", "VouBranch", "الفرع", 1, 1);
     BranchEdit.SetReadOnly(true);
-    LabelControl.SetName("LabelControl");
-    LabelControl.SetParent(this);
-    LabelControl.SetCaption("معلومات");
-    LabelControl.SetDrawCells(true);
-    LabelControl.SetBounds(640, 8, 250, 120);
-    vqaVoucherScreens::PlaceGrid(*this, VouItemsGrid);
+    vqaVoucherScreens::PlaceBalancePanel(*this, LabelControl, VouItemsGrid, 3);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
     SetItemsGrid(&VouItemsGrid);
 }

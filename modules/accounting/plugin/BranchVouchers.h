@@ -23,8 +23,8 @@ public:
     std::string ClassName() const override { return "TBranchVouchersForm"; }
 
     vqaVoucherScreens::TVoucherHeader Header;
-    vqaVoucherScreens::TAccountsEdit AccEdit;
-    vqaVoucherScreens::TBranchesEdit BranchEdit;
+    TvqaAccountsEdit AccEdit;
+    TvqaBranchesEdit BranchEdit;
     TprmLabelControl LabelControl;
     TvqaBranchItemsGrid& VouItemsGrid;
 

@@ -14,14 +14,8 @@ TCashVouchersForm::TCashVouchersForm() : FVouItemsGrid(rtl::New<TvqaCashItemsGri
     Header.Place(this, 1, 0, 3);
     vqaPlace::Labelled(AccDealerEdit, this, "AccDealerEdit", "VouAccDealer", "المندوب", 1, 1);
     vqaPlace::Labelled(BranchEdit, this, "BranchEdit", "VouBranch", "الفرع", 0, 2);
-    LabelControl.SetName("LabelControl");
-    LabelControl.SetParent(this);
-    LabelControl.SetCaption("معلومات");
-    LabelControl.SetDrawCells(true);
     LabelControl.SetItemWidth(251);
-    LabelControl.SetBounds(640, 8, 250, 120);
-    vqaVoucherScreens::PlaceGrid(*this, VouItemsGrid);
-    VouItemsGrid.SetBounds(0, 128, 900, 352);
+    vqaVoucherScreens::PlaceBalancePanel(*this, LabelControl, VouItemsGrid, 4);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
     SetItemsGrid(&VouItemsGrid);
 }

@@ -22,9 +22,9 @@ public:
     std::string ClassName() const override { return "TCashVouchersForm"; }
 
     vqaVoucherScreens::TVoucherHeader Header;
-    vqaVoucherScreens::TAccountsEdit AccEdit;
-    vqaVoucherScreens::TAccountsEdit AccDealerEdit;
-    vqaVoucherScreens::TBranchesEdit BranchEdit;
+    TvqaAccountsEdit AccEdit;
+    TvqaAccDealersEdit AccDealerEdit;
+    TvqaBranchesEdit BranchEdit;
     TprmLabelControl LabelControl;
     TvqaCashItemsGrid& VouItemsGrid;
 

@@ -13,7 +13,6 @@
 
 TvqaSelectCurDiffParamsForm::TvqaSelectCurDiffParamsForm() {
     vqeDialogControls::Frame(*this, "SelectCurDiffParamsForm", "اختيار البيانات", 380, 140, true);
-    AcgEdit.EmgTable = "Accounts";
     vqaPlace::Labelled(AccEdit, this, "AccEdit", nullptr, "الحساب", 0, 0, 360);
     vqaPlace::Labelled(AcgEdit, this, "AcgEdit", nullptr, "مجموعة الحساب", 0, 1, 360);
     vqaPlace::Labelled(ToDateEdit, this, "ToDateEdit", nullptr, "الى تاريخ", 0, 2, 360);

@@ -27,8 +27,8 @@ public:
     // "Account", "AccGroup", "ToDate", "OnlyZeroBalance".
     std::shared_ptr<IMiscParams> Choice();
 
-    vqaVoucherScreens::TAccountsEdit AccEdit;
-    TvqeElmGroupsEdit AcgEdit;
+    TvqaAccountsEdit AccEdit;
+    TvqaAccGroupsEdit AcgEdit;
     TprmDateEdit ToDateEdit;
     TprmCheckBox OnlyZeroBalanceChk;
 
@@ -51,7 +51,7 @@ public:
     std::string ClassName() const override { return "TCurDiffVouchersForm"; }
 
     vqaVoucherScreens::TVoucherHeader Header;
-    vqaVoucherScreens::TAccountsEdit AccEdit;
+    TvqaAccountsEdit AccEdit;
     // Seven cells: user, creation time, number, hold state, balance,
     // available balance, and one left empty.
     TprmLabelControl StatusBar;

@@ -21,7 +21,7 @@ public:
     std::string ClassName() const override { return "TGeneralVouchersForm"; }
 
     vqaVoucherScreens::TVoucherHeader Header;
-    vqaVoucherScreens::TBranchesEdit BranchEdit;
+    TvqaBranchesEdit BranchEdit;
     TprmLabelControl InfoControl;
     TvqaVouItemsGrid& VouItemsGrid;
 

@@ -9,6 +9,14 @@
 
 namespace vqaVoucherScreens {
 
+namespace {
+
+constexpr Integer ScreenWidth = 900;
+// The lines grid's height under a balance panel.
+constexpr Integer GridHeight = 330;
+
+} // namespace
+
 std::string CreateDateText(TDateTime vDate) {
     if (vDate.Value == 0) return {};
     // U+2013 between the date's parts.
@@ -22,15 +30,29 @@ void SetElement(TvqeLookupEdit& vEdit, Integer vID) {
 void PlaceGrid(TWinControl& vParent, TprmCustomGrid& vGrid) {
     vGrid.SetName("VouItemsGrid");
     vGrid.SetParent(&vParent);
-    vGrid.SetBounds(0, 136, 900, 344);
+    vGrid.SetBounds(0, 136, ScreenWidth, 344);
     vGrid.SetAlign(alBottom);
+}
+
+void PlaceBalancePanel(TCustomForm& vForm, TprmLabelControl& vPanel, TprmCustomGrid& vGrid, Integer vHeaderRows) {
+    const Integer top = vqaPlace::FirstTop + vqaPlace::RowHeight * vHeaderRows;
+    const Integer height = vPanel.ItemHeight() * BalancePanelRows + 2;
+    vPanel.SetName("LabelControl");
+    vPanel.SetParent(&vForm);
+    vPanel.SetCaption("معلومات");
+    vPanel.SetDrawCells(true);
+    vPanel.SetBounds(vqaPlace::FirstLeft, top, ScreenWidth - 2 * vqaPlace::FirstLeft, height);
+    const Integer gridTop = top + height + 6;
+    vForm.SetClientSize(ScreenWidth, gridTop + GridHeight);
+    PlaceGrid(vForm, vGrid);
+    vGrid.SetBounds(0, gridTop, ScreenWidth, GridHeight);
 }
 
 void Frame(TCustomForm& vForm, const char* vName, std::string_view vCaption) {
     vForm.SetName(vName);
     vForm.SetCaption(std::string(vCaption));
     if (Application() != nullptr) vForm.SetBiDiMode(Application()->BiDiMode());
-    vForm.SetClientSize(900, 480);
+    vForm.SetClientSize(ScreenWidth, 480);
 }
 
 void TVoucherHeader::Place(TWinControl* vParent, Integer vDateRow, Integer vDocRow, Integer vNoteRow) {

@@ -4,6 +4,7 @@
 // table "Vouchers" every one of them shows (date, document, note), and the
 // texts of their information panels.
 
+#include "modules/accounting/vqaDBCtrls.h"
 #include "modules/accounting/vqaDBForms.h"
 
 #include "core/screens/vqeDBCtrls.h"
@@ -27,22 +28,19 @@ inline constexpr TColor AvailableColor = 32768;
 // "yyyy–mm–dd hh:nn:ss", the date's separators en dashes; "" for none.
 std::string CreateDateText(TDateTime vDate);
 
-// The look-up edits of the voucher headers.
-class TAccountsEdit : public TvqeElementsEdit {
-public:
-    TAccountsEdit() { SetTableName("Accounts"); }
-    std::string ClassName() const override { return "TAccountsEdit"; }
-};
-class TBranchesEdit : public TvqeElementsEdit {
-public:
-    TBranchesEdit() { SetTableName("Branches"); }
-    std::string ClassName() const override { return "TBranchesEdit"; }
-};
 // The edit shows that element (0: none).
 void SetElement(TvqeLookupEdit& vEdit, Integer vID);
 
 // The lines grid below the header, the width of the screen.
 void PlaceGrid(TWinControl& vParent, TprmCustomGrid& vGrid);
+
+// The rows of FillBalancePanel.
+inline constexpr Integer BalancePanelRows = 6;
+// The cash and branch vouchers' panel "معلومات" below their header rows
+// (vHeaderRows of them), the screen's width, so that its columns (the
+// currencies' rows hold four cells) keep their width; the lines grid below
+// it, the screen grown to keep the grid's height.
+void PlaceBalancePanel(TCustomForm& vForm, TprmLabelControl& vPanel, TprmCustomGrid& vGrid, Integer vHeaderRows);
 
 // The screen's name, caption and size in the application's reading direction.
 void Frame(TCustomForm& vForm, const char* vName, std::string_view vCaption);

@@ -211,4 +211,37 @@ TEST_F(TvqaChoosersTest, ConfirmingAGroupAnswersItsGuidDealerAndDateAndCancellin
     EXPECT_EQ(date, Session->ServerDate());
 }
 
+TEST_F(TvqaChoosersTest, TheAccountFilterGivesTheIdsChosenAndTheLargestBalanceOnlyInBalanceMode) {
+    const auto pick = [](TvqaSelectAccParamsForm& Form) {
+        Form.AccEdit.SetData(41);
+        Form.AccDealerEdit.SetData(51);
+        Form.CurEdit.SetData(1);
+        Form.MaxBalanceEdit.SetText("10.5");
+        Form.SetModalResult(mrOk);
+    };
+    vqetest::OnDialog<TvqaSelectAccParamsForm>([&](TvqaSelectAccParamsForm& Form) {
+        EXPECT_FALSE(Form.MaxBalanceEdit.Visible());
+        pick(Form);
+    });
+    std::shared_ptr<IMiscParams> plain = vqaSelectAccParams::DoSelectAccParams();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->IsExist("MaxBalance"));
+    EXPECT_EQ(prmClasses::ParamAsInteger(plain->ItemOfName("Account")), 41);
+    EXPECT_EQ(prmClasses::ParamAsInteger(plain->ItemOfName("AccDealer")), 51);
+    EXPECT_EQ(prmClasses::ParamAsInteger(plain->ItemOfName("Cur")), 1);
+    EXPECT_EQ(prmClasses::ParamAsInteger(plain->ItemOfName("Branch")), 0);
+
+    vqetest::OnDialog<TvqaSelectAccParamsForm>([&](TvqaSelectAccParamsForm& Form) {
+        EXPECT_TRUE(Form.BalanceMode());
+        pick(Form);
+    });
+    std::shared_ptr<IMiscParams> balance = vqaSelectAccParams::DoSelectAccBalanceParams();
+    ASSERT_NE(balance, nullptr);
+    EXPECT_EQ(prmClasses::ParamAsCurrency(balance->ItemOfName("MaxBalance")), vqatest::Money("10.5"));
+    EXPECT_EQ(prmClasses::ParamAsInteger(balance->ItemOfName("Account")), 41);
+
+    vqetest::OnDialog<TvqaSelectAccParamsForm>([](TvqaSelectAccParamsForm& Form) { Form.Close(); });
+    EXPECT_EQ(vqaSelectAccParams::DoSelectAccBalanceParams(), nullptr) << "cancelled";
+}
+
 } // namespace

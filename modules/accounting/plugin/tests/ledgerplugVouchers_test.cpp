@@ -9,6 +9,8 @@
 #include "modules/accounting/plugin/GeneralVouchers.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
 
+#include "modules/agenda/agnClasses.h"
+
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"
@@ -38,10 +40,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
-// Qt's font database keeps fontconfig patterns for the process's life.
-extern "C" const char* __lsan_default_suppressions() {
+// Qt's font database keeps fontconfig patterns for the process's life. Weak:
+// another test file of the program may say the same.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
 
@@ -55,7 +60,7 @@ Currency LgpMoney(const char* vText) {
 struct TLgpBoxer : IMsgBoxer {
     Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
         Shown.push_back(Msg);
-        return mrYes;
+        return Answer;
     }
     Integer InputMsg(std::string&, const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
         Shown.push_back(Msg);
@@ -71,6 +76,8 @@ struct TLgpBoxer : IMsgBoxer {
         return text;
     }
     std::vector<std::string> Shown;
+    // What every message box answers (mrIgnore passes the warnings of a save).
+    Integer Answer = mrYes;
 };
 
 // The client's language store in a language of the test's choice.
@@ -126,14 +133,34 @@ protected:
             branch->SetBranch(0);
             AddKind(16, "سند فروع بلا فرع", "BranchVoucher", *branch);
         }
-        TprmSessions* sessions = prmEngines::Core()->Sessions();
-        sessions->Add(prmEngines::SessionClass<TvqeSession>());
-        Session = vqeSession();
-        ASSERT_NE(Session, nullptr);
-        ASSERT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
+        ASSERT_NO_FATAL_FAILURE(LogInAs(vqetest::sAdminName));
         ASSERT_NE(vqaClasses::AccAgent(), nullptr) << "the plug-in's agent opened with the session";
         prmClasses::MsgBox()->SetMsgBoxer(Boxer);
         prmEngines::Validator()->Clear();
+    }
+    // The session of the core's list logged in again as vLogin (password
+    // "pw" for a user AddUser made).
+    void LogInAs(const std::string& vLogin) {
+        while (Application()->FormCount() > 0)
+            Application()->FreeForm(Application()->Forms(0));
+        prmdbformtest::Drain();
+        TprmSessions* sessions = prmEngines::Core()->Sessions();
+        sessions->Clear();
+        sessions->Add(prmEngines::SessionClass<TvqeSession>());
+        Session = vqeSession();
+        ASSERT_NE(Session, nullptr);
+        std::shared_ptr<IMiscParams> params = vqetest::AdministratorParams(Firm);
+        if (vLogin != vqetest::sAdminName) {
+            params->GetParam("UserName")->SetAsString(vLogin);
+            params->GetParam("Password")->SetAsString("pw");
+        }
+        ASSERT_TRUE(Session->Connect(params)) << vLogin;
+    }
+    // A user who is no administrator, with the rights of vRules (JSON).
+    void AddUser(const std::string& vLogin, const std::string& vRules) {
+        Exec("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\", "
+             "\"UsrRules\") values ('" +
+             vLogin + "', '" + vLogin + "', false, '" + vqeSessions::HashPassword("pw") + "', '" + vRules + "')");
     }
     void TearDown() override {
         while (Application()->FormCount() > 0)
@@ -154,11 +181,14 @@ protected:
     }
     std::string Sql(const std::string& vSQL) { return vqetest::Scalar(*Admin, vSQL); }
 
-    template <class TForm> TForm* Open(Integer vKind, Int64 vID = 0) {
+    // The screen of kind vKind on voucher vID (0: none), opened as the seed
+    // vSeed runs it (empty: without a seed, which allows everything).
+    template <class TForm> TForm* Open(Integer vKind, Int64 vID = 0, const char* vSeed = "") {
         std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
         params->GetParam("Session")->SetAsObject(Session);
         params->AddValue("Muniment", TValue::From(vKind));
         if (vID != 0) params->AddValue("ID", TValue::From(vID));
+        if (*vSeed != '\0') params->AddValue("SeedName", TValue::From(std::string(vSeed)));
         return vqetest::OpenForm<TForm>(params);
     }
     template <class TForm> void New(TForm& vForm) {
@@ -193,6 +223,23 @@ protected:
                    std::to_string(vID));
     }
     std::string Count(const char* vTable) { return Sql(std::string("select count(*) from \"") + vTable + "\""); }
+    // A committed voucher of kind 12 dated 2026-02-01 with lines (account,
+    // currency, rate, currency debit, currency credit, base debit, base credit).
+    void StoredVoucher(Int64 vID, const std::vector<std::tuple<Integer, Integer, const char*, const char*, const char*,
+                                                               const char*, const char*>>& vLines) {
+        const std::string journal = Sql("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\") values (" +
+                                        std::to_string(vID) + ", 12, '2026-02-01') returning \"VouJournal\"");
+        Integer number = 0;
+        for (const auto& [account, cur, equ, curDebit, curCredit, debit, credit] : vLines)
+            Exec(
+                "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+                "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", "
+                "\"ItmCredit\") values (" +
+                std::to_string(vID) + ", " + std::to_string(number++) + ", 12, " + std::to_string(account) + ", " +
+                journal + ", '2026-02-01', " + std::to_string(cur) + ", " + equ + ", " + curDebit + ", " + curCredit +
+                ", " + debit + ", " + credit + ")");
+    }
+    bool Shown(std::string_view vText) const { return Boxer->All().find(vText) != std::string::npos; }
 
     vqetest::TFirmDatabase Firm;
     std::unique_ptr<TprmPGConnection> Admin;
@@ -425,6 +472,188 @@ TEST_F(TLgpVouchersTest, TheFourScreensArePicturedWithThreeLinesInBothReadingDir
             Application()->FreeForm(Application()->Forms(0));
         prmdbformtest::Drain();
     }
+}
+
+// Kinds of hold state 0, 1 and 2; the last also sends notices and locks its
+// journal on its own. Account 600 is a contact with a phone and an address.
+TEST_F(TLgpVouchersTest, AfterTheSaveTheKindsNoticesAreQueuedTheJournalLockedAndTheHoldStateKept) {
+    ASSERT_NE(agnAgent(), nullptr) << "the agenda's agent queues the notices";
+    Exec("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscTypeName\", \"DscSubTypeName\", "
+         "\"DscGuids\") values (31, 'الجوال', 0, 'Text', 'Phone', '{Accounts}'), "
+         "(32, 'البريد', 0, 'Text', 'Email', '{Accounts}')");
+    Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"AccIsContact\") values "
+         "(600, 'شركة الأمل للتجارة', '1301', false, true)");
+    Exec("insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+         "\"DscdValue\") values ('Elements', 0, 600, 0, 31, '07701234567'), "
+         "('Elements', 0, 600, 1, 32, 'amal@example.com')");
+    Exec("insert into \"HTMLTemplates\" (\"HtplID\", \"HtplName\", \"HtplBody\") values "
+         "(1, 'رسالة', '%Account%: %Value%'), (2, 'كشف حساب', '<p>%Account% %Value%</p>')");
+    Exec("insert into \"EmailAccounts\" (\"ElaID\", \"ElaName\", \"ElaEmail\") values (7, 'المحاسبة', "
+         "'acc@example.org')");
+    Exec("insert into \"UserEmails\" (\"UemlUser\", \"UemlAccount\", \"UemlNumber\") select \"ElmID\", 7, 0 "
+         "from \"Users\" where \"UsrLoginName\" = '" +
+         std::string(vqetest::sAdminName) + "'");
+    {
+        auto notices = rtl::New<TVoucherMuniment>();
+        notices->SetHoldState(2);
+        notices->SetSMSTemplate(1);
+        notices->SetEmailAccount(7);
+        notices->SetEmailTemplate(2);
+        notices->SetSupportLock(true);
+        notices->SetAutoLock(true);
+        AddKind(17, "قيد مع إشعار", "Vouchers", *notices);
+        auto open = rtl::New<TVoucherMuniment>();
+        open->SetHoldState(1);
+        AddKind(18, "قيد متاح", "Vouchers", *open);
+    }
+    ASSERT_NO_FATAL_FAILURE(LogInAs(vqetest::sAdminName));
+    const struct {
+        Integer Kind;
+        const char* Held;
+        const char* Locked;
+        const char* Notices;
+    } cases[] = {{12, "f", "f", "0 0"}, {18, "f", "f", "0 0"}, {17, "t", "t", "1 1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        Exec("delete from \"SMSs\"");
+        Exec("delete from \"Emails\"");
+        auto* form = Open<TGeneralVouchersForm>(c.Kind);
+        New(*form);
+        Line(form->VouItemsGrid, 0, 600, "شركة الأمل للتجارة", 1, "250");
+        Line(form->VouItemsGrid, 1, 100, "الصندوق", 1, "-250");
+        Post(*form);
+        ASSERT_EQ(form->DBState(), dbsBrowse) << Boxer->All();
+        const std::string id = std::to_string(form->ID());
+        EXPECT_EQ(Sql("select \"VouIsHold\" from \"Vouchers\" where \"VouID\" = " + id), c.Held);
+        EXPECT_EQ(Sql("select \"JurIsLocked\" from \"Journals\" join \"Vouchers\" on \"JurID\" = \"VouJournal\" "
+                      "where \"VouID\" = " +
+                      id),
+                  c.Locked);
+        EXPECT_EQ(form->JurIsLocked(), std::string(c.Locked) == "t");
+        EXPECT_EQ(Count("SMSs") + " " + Sql("select count(*) from \"viewEmails\""), c.Notices);
+    }
+    EXPECT_EQ(Sql("select \"SmsNumber\" || '|' || \"SmsContact\" || '|' || \"SmsRefMuniment\" || '|' || "
+                  "(\"SmsRefData\" = (select max(\"VouID\") from \"Vouchers\"))::text from \"SMSs\""),
+              "07701234567|600|17|true");
+    EXPECT_NE(Sql("select \"SmsMessage\" from \"SMSs\"").find("شركة الأمل للتجارة"), std::string::npos);
+    EXPECT_EQ(Sql("select \"EmlAddress\" || '|' || \"EmlSubject\" from \"viewEmails\""), "amal@example.com|كشف حساب");
+}
+
+// A stored count above the lines shown: an administrator may still edit
+// the voucher but neither preview nor print it; a clerk may not edit it.
+TEST_F(TLgpVouchersTest, AVoucherWithHiddenLinesIsEditedByAnAdministratorButNeverPrinted) {
+    AddUser("clerk", "[]");
+    auto* form = Open<TGeneralVouchersForm>(12);
+    New(*form);
+    Line(form->VouItemsGrid, 0, 200, "المبيعات", 1, "80");
+    Line(form->VouItemsGrid, 1, 100, "الصندوق", 1, "-80");
+    Post(*form);
+    ASSERT_EQ(form->DBState(), dbsBrowse) << Boxer->All();
+    const Int64 id = form->ID();
+    Exec("update \"VouInfo\" set \"VonfCount\" = 3 where \"VonfMaster\" = " + std::to_string(id));
+
+    auto* admin = Open<TGeneralVouchersForm>(12, id);
+    ASSERT_EQ(admin->ID(), id);
+    EXPECT_TRUE(admin->IsHiddenItems());
+    Boxer->Shown.clear();
+    admin->BrowseReport();
+    prmdbformtest::Drain();
+    admin->PrintReport();
+    prmdbformtest::Drain();
+    ASSERT_EQ(Boxer->Shown.size(), 2u) << Boxer->All();
+    for (const std::string& message : Boxer->Shown)
+        EXPECT_EQ(message, prmLangs::_(std::string(vqaDBForms::MsgHiddenBands)));
+    admin->Edit();
+    prmdbformtest::Drain();
+    EXPECT_EQ(admin->DBState(), dbsEdit) << "an administrator edits it";
+    EXPECT_FALSE(admin->IsHiddenItems()) << "never while editing";
+    ASSERT_TRUE(admin->Cancel());
+    prmdbformtest::Drain();
+
+    ASSERT_NO_FATAL_FAILURE(LogInAs("clerk"));
+    Boxer->Shown.clear();
+    auto* clerk = Open<TGeneralVouchersForm>(12, id);
+    ASSERT_EQ(clerk->ID(), id);
+    clerk->Edit();
+    prmdbformtest::Drain();
+    EXPECT_EQ(clerk->DBState(), dbsBrowse);
+    EXPECT_TRUE(Shown(prmLangs::_(std::string(vqaDBForms::MsgHiddenBands)))) << Boxer->All();
+}
+
+// Opened by the general voucher's seed, the operations log needs
+// "Supervisor" and the attachments the seed's "UseArchives".
+TEST_F(TLgpVouchersTest, TheOperationsLogAndAttachmentsLinksFollowTheRightsOnTheScreensSeed) {
+    // Both may run the screen's seed.
+    const std::string seed = "{\"Name\":\"GeneralVoucher\",\"Security\":2},{\"Name\":\"Cards\",\"Security\":2}";
+    AddUser("auditor", "[" + seed +
+                           ",{\"Name\":\"Supervisor\",\"Security\":2},"
+                           "{\"Name\":\"GeneralVoucher.UseArchives\",\"Security\":2}]");
+    AddUser("clerk", "[" + seed + "]");
+    // The agents' seeds in the program's seed list, as the client puts them
+    // before its first log-in.
+    vqeSessions::AgentClasses().InitSeeds();
+    const auto captions = [](TvqaVouchersForm& vForm) {
+        std::string text;
+        for (TControl* control : vForm.Links()) {
+            if (auto* link = dynamic_cast<TToolLink*>(control)) text += link->Caption() + "|";
+            if (auto* label = dynamic_cast<TTBXLabel*>(control)) text += label->Caption() + "|";
+        }
+        return text;
+    };
+    const struct {
+        const char* Login;
+        const char* Seed;
+        bool Log;
+        bool Archive;
+    } cases[] = {{vqetest::sAdminName, "GeneralVoucher", true, true},
+                 {"auditor", "GeneralVoucher", true, true},
+                 {"clerk", "GeneralVoucher", false, false},
+                 {"clerk", "", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Login) + " " + c.Seed);
+        ASSERT_NO_FATAL_FAILURE(LogInAs(c.Login));
+        ASSERT_NE(Session->Capsules()->Find("GeneralVoucher"), nullptr) << "the plug-in's seed";
+        auto* form = Open<TGeneralVouchersForm>(12, 0, c.Seed);
+        const std::string links = captions(*form);
+        EXPECT_EQ(links.find("|سجل العمليات|") != std::string::npos, c.Log) << links;
+        EXPECT_EQ(links.find("|المرفقات|") != std::string::npos, c.Archive) << links;
+        EXPECT_EQ(links.find("|ارشفة|") != std::string::npos, c.Archive) << links;
+        EXPECT_NE(links.find("|السند|"), std::string::npos) << links;
+    }
+}
+
+// Account 700 owes 4 dollars booked at 2 (8) and holds 1 dinar: its base
+// balance is 7, settled at today's 3.75; 710 (15) is above the largest
+// balance; 720 and 300 carry the rest.
+TEST_F(TLgpVouchersTest, SettlementClosesSmallBalancesPerCurrencyAtTodaysRateAndTheRestInTheBase) {
+    Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\") values "
+         "(700, 'عميل صغير', '1201', false), (710, 'عميل متوسط', '1202', false), (720, 'عميل كبير', '1203', false)");
+    StoredVoucher(5000000101, {{700, 2, "2", "0", "4", "0", "8"},
+                               {700, 1, "1", "1", "0", "1", "0"},
+                               {710, 1, "1", "15", "0", "15", "0"},
+                               {720, 1, "1", "1000", "0", "1000", "0"},
+                               {300, 1, "1", "0", "1008", "0", "1008"}});
+    auto* form = Open<TCashVouchersForm>(13);
+    New(*form);
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->AddValue("MaxBalance", TValue::From(LgpMoney("10")));
+    params->AddValue("Cur", TValue::From(Integer(0)));
+    form->VouItemsGrid.AccSettlement(params);
+    EXPECT_FALSE(form->VouItemsGrid.Modified());
+    EXPECT_EQ(form->VouItemsGrid.EditedCount(), 3);
+    // The account repeats on purpose: the warning is passed.
+    Boxer->Answer = mrIgnore;
+    Post(*form);
+    ASSERT_EQ(form->DBState(), dbsBrowse) << Boxer->All();
+    EXPECT_EQ(Lines(form->ID()), "0:0:100:31:1/0:1:auto: 1:0:700:31:0/1:1:user: "
+                                 "2:1:700:31:15/0:2:user: 3:1:100:31:0/15:2:auto: "
+                                 "4:2:100:31:7/0:1:auto: 5:2:700:31:0/7:1:user:");
+    EXPECT_EQ(Sql("select \"ItmCurDebit\" || ' ' || \"ItmEqu\" from \"VouItems\" where \"ItmNumber\" = 2 and "
+                  "\"ItmMaster\" = " +
+                  std::to_string(form->ID())),
+              "4.0000 3.75");
+    EXPECT_EQ(Sql("select sum(\"ItmDebit\" - \"ItmCredit\") from \"VouItems\" where \"ItmAccount\" = 700"), "0")
+        << "account 700 is settled";
 }
 
 } // namespace
