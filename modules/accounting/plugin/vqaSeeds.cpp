@@ -6,6 +6,8 @@
 #include "modules/accounting/plugin/GeneralVouchers.h"
 #include "modules/accounting/plugin/ManageAccounts.h"
 
+#include "modules/accounting/SheetsManager.h"
+
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
@@ -82,6 +84,17 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     manage->SetSecurityLevel(slAdmin);
     manage->SetIsModal(true);
     manage->SetChains("Accounts");
+
+    // The financial statements: the designs' manager.
+    SubMenu(vSeeds, "AccSheets", "القوائم المالية", vqaSeeds::AccountsMenu);
+    auto* sheets = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, "SheetsManager",
+                                                         TprmFormSeed::FormClassOf<TSheetsManagerForm>());
+    sheets->SetCaption("ادارة القوائم المالية");
+    sheets->SetParent("AccSheets");
+    sheets->SetPrivilege("Cards");
+    sheets->SetSecurityLevel(slUser);
+    sheets->SetOptions(TSeedOptions{doSeparatorBefore});
+    sheets->SetChains("Sheets");
 }
 
 void TGuiAccAgent::DoOpen(TvqeSession* vSession) {
