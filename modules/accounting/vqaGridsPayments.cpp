@@ -73,6 +73,19 @@ void TvqaPayItemsGrid::DoInitDBInfo() {
     ValueCol = CreateDBColumn<TprmDBCurrencyColumn>(cAptmTable, "AptmValue", 80);
     DocCol = CreateDBColumn<TprmDBStringColumn>(cAptmTable, "AptmDoc", 200);
     NoteCol = CreateDBColumn<TprmDBStringColumn>(cAptmTable, "AptmNote", 200);
+    // The titles in the client's language.
+    const std::pair<TprmCustomColumn*, const char*> titles[] = {{CheckedCol, "تحديد"},
+                                                                {AccCol, "الحساب"},
+                                                                {DebitBalanceCol, "رصيد مدين"},
+                                                                {CreditBalanceCol, "رصيد دائن"},
+                                                                {DebitAvailableBalanceCol, "المتاح مدين"},
+                                                                {CreditAvailableBalanceCol, "المتاح دائن"},
+                                                                {EquCol, "التحويل"},
+                                                                {ValueCol, "القيمة"},
+                                                                {DocCol, "الوثيقة"},
+                                                                {NoteCol, "ملاحظات"}};
+    for (const auto& [column, title] : titles)
+        column->SetTitle(prmLangs::_(title));
     SetColsReadOnly({DebitBalanceCol, CreditBalanceCol, DebitAvailableBalanceCol, CreditAvailableBalanceCol, EquCol},
                     true);
 }

@@ -5,6 +5,7 @@
 // the voucher screens) reach the client's menu. The plug-ins that build on
 // the accounting agent derive from it and register none of their own.
 
+#include "modules/accounting/plugin/vqaMunProps.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
 
 #include "core/session/vqeSessions.h"
@@ -18,6 +19,8 @@ struct TLedgerplugRegistrar {
         // registers the plain agent as well keeps only one of them.
         RegisterAgents<TGuiAccAgent>("TAccAgent");
         // ---- end of the accounting agent ----
+        // ---- the property pages of the accounting document kinds ----
+        vqaMunProps::Register();
     }
 } ledgerplugRegistrar;
 

@@ -1,5 +1,6 @@
 #include "modules/accounting/plugin/vqaSeeds.h"
 
+#include "modules/accounting/plugin/AccPays.h"
 #include "modules/accounting/plugin/BranchVouchers.h"
 #include "modules/accounting/plugin/CashVouchers.h"
 #include "modules/accounting/plugin/CurDiffVouchers.h"
@@ -74,6 +75,7 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     VoucherScreen<TCashVouchersForm>(vSeeds, "CashVoucher", "سند نقدي");
     VoucherScreen<TCurDiffVouchersForm>(vSeeds, "CurDiffVoucher", "تسويه فروقات الصرف");
     VoucherScreen<TBranchVouchersForm>(vSeeds, "BranchVoucher", "سند فروع");
+    VoucherScreen<TAccPaysForm>(vSeeds, "AccPays", "تسديد الذمم");
 
     // The chart-of-accounts tools, for administrators.
     SubMenu(vSeeds, "AccTools", "ادوات", vqaSeeds::AccountsMenu);
