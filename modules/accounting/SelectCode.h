@@ -25,7 +25,6 @@ public:
     TButton CancelBtn;
 
 protected:
-    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsModal; }
     std::string SupportLangSource() override { return "Accounts"; }
     void DoInitCloseValidators(Integer vCloseMode) override;
 };

@@ -28,7 +28,6 @@ public:
     TButton CloseBtn;
 
 protected:
-    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsModal; }
     std::string SupportLangSource() override { return "Accounts"; }
     // OK without an entry is refused.
     void DoInitCloseValidators(Integer vCloseMode) override;

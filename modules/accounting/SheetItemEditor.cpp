@@ -37,7 +37,7 @@ TCustomSheetEditor::~TCustomSheetEditor() {
     });
 }
 
-void TCustomSheetEditor::PlaceCheck(TCheckBox& vCheck, const char* vName, const char* vCaption) {
+void TCustomSheetEditor::PlaceCheck(TprmCheckBox& vCheck, const char* vName, const char* vCaption) {
     vCheck.SetName(vName);
     vCheck.SetParent(this);
     vCheck.SetCaption(prmLangs::_(vCaption));

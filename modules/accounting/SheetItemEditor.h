@@ -20,7 +20,7 @@
 #include "framework/controls/prmCtrlsPickers.h"
 #include "framework/objects/prmClassesParams.h"
 
-#include "platform/toolkit/tkCheckBoxes.h"
+#include "framework/controls/prmCtrlsToggles.h"
 #include "platform/toolkit/tkExtCtrls.h"
 #include "platform/toolkit/tkStdCtrls.h"
 
@@ -62,7 +62,6 @@ protected:
     void DoShow() override;
     // An empty name is refused with the focus on the name edit.
     void DoInitCloseValidators(Integer vCloseMode) override;
-    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsModal; }
     std::string SupportLangSource() override { return "Accounts"; }
 
     // A labelled control at the next row of the form.
@@ -74,7 +73,7 @@ protected:
         vControl.SetLabelText(vLabel);
         vControl.SetBounds(8, 8 + 30 * FRow++, 380, 24);
     }
-    void PlaceCheck(TCheckBox& vCheck, const char* vName, const char* vCaption);
+    void PlaceCheck(TprmCheckBox& vCheck, const char* vName, const char* vCaption);
     // The OK and cancel buttons below the last row, the form's height to
     // them, and the controls turned to the reading direction.
     void Finish(Integer vWidth = 396);
@@ -105,10 +104,10 @@ public:
 
     TprmEdit DebitTextEdit;
     TprmEdit CreditTextEdit;
-    TCheckBox ExpandedChk;
-    TCheckBox ShowColumnsChk;
-    TCheckBox ShowTotalChk;
-    TCheckBox HideValueChk;
+    TprmCheckBox ExpandedChk;
+    TprmCheckBox ShowColumnsChk;
+    TprmCheckBox ShowTotalChk;
+    TprmCheckBox HideValueChk;
     TprmColorCombobox BackColorBox;
     std::unique_ptr<TvqeDblClickable<TprmGrid>> ItemsGridOwned;
     TvqeDblClickable<TprmGrid>& ItemsGrid;

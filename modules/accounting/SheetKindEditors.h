@@ -68,16 +68,16 @@ public:
     TprmSpinEdit LevelEdit;
     TSheetTagBox ValueTypeCbo;
     TSheetTagBox PhaseValueCbo;
-    TCheckBox ShowTotalChk;
-    TCheckBox ExpandedChk;
-    TCheckBox ShowEmptyChk;
-    TCheckBox ShowBooksChk;
-    TCheckBox ShowAllBooksChk;
-    TCheckBox HideValueChk;
-    TCheckBox InvertValuesChk;
-    TCheckBox UseNameOnlyChk;
-    TCheckBox InheriteAccTypeChk;
-    TCheckBox UseAccountsFacedChk;
+    TprmCheckBox ShowTotalChk;
+    TprmCheckBox ExpandedChk;
+    TprmCheckBox ShowEmptyChk;
+    TprmCheckBox ShowBooksChk;
+    TprmCheckBox ShowAllBooksChk;
+    TprmCheckBox HideValueChk;
+    TprmCheckBox InvertValuesChk;
+    TprmCheckBox UseNameOnlyChk;
+    TprmCheckBox InheriteAccTypeChk;
+    TprmCheckBox UseAccountsFacedChk;
 
 protected:
     void DoReload() override;
@@ -93,9 +93,9 @@ public:
     TvqaAccTypeBox AccTypeBox;
     TvqaAccFinalsEdit AccFinalEdit;
     TSheetTagBox ValueTypeBox;
-    TCheckBox ShowTotalChk;
-    TCheckBox ExpandedChk;
-    TCheckBox ShowEmptyChk;
+    TprmCheckBox ShowTotalChk;
+    TprmCheckBox ExpandedChk;
+    TprmCheckBox ShowEmptyChk;
 
 protected:
     void DoReload() override;
@@ -112,10 +112,10 @@ public:
     TvqaAccountsEdit CrossAccountEdit;
     TvqaAccFinalsEdit AccFinalsEdit; // shown, bound to nothing
     TSheetTagBox ValueTypeBox;
-    TCheckBox UseAccParentChk;
-    TCheckBox ShowTotalChk;
-    TCheckBox ExpandedChk;
-    TCheckBox ShowEmptyChk;
+    TprmCheckBox UseAccParentChk;
+    TprmCheckBox ShowTotalChk;
+    TprmCheckBox ExpandedChk;
+    TprmCheckBox ShowEmptyChk;
 
 protected:
     void DoReload() override;
@@ -131,8 +131,8 @@ public:
     TvqaAccTypeBox AccTypeBox;
     TvqaAccGroupsEdit AcgEdit;
     TprmEdit MunGroupsEdit;
-    TCheckBox ShowTotalChk;
-    TCheckBox ExpandedChk;
+    TprmCheckBox ShowTotalChk;
+    TprmCheckBox ExpandedChk;
 
 protected:
     void DoReload() override;

@@ -70,7 +70,7 @@ TSheetParamsFrame::TSheetParamsFrame() {
         vControl.SetLabelText(vLabel);
         vControl.SetBounds(8 + column * (columnWidth + 8), 8 + rowHeight * row++, columnWidth, 24);
     };
-    const auto check = [this, &row, &column](TCheckBox& vCheck, const char* vName, const char* vCaption) {
+    const auto check = [this, &row, &column](TprmCheckBox& vCheck, const char* vName, const char* vCaption) {
         vCheck.SetName(vName);
         vCheck.SetParent(this);
         vCheck.SetCaption(prmLangs::_(vCaption));

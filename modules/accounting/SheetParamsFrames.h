@@ -15,7 +15,7 @@
 #include "framework/controls/prmCtrlsCombo.h"
 #include "framework/controls/prmCtrlsDate.h"
 
-#include "platform/toolkit/tkCheckBoxes.h"
+#include "framework/controls/prmCtrlsToggles.h"
 #include "platform/toolkit/tkFrames.h"
 
 #include <memory>
@@ -73,14 +73,14 @@ public:
     TvqaAccountsEdit AccDiffExchangeEdit;
     TprmDateEdit FromDateEdit;
     TprmDateEdit ToDateEdit;
-    TCheckBox ShowColumnsChk;
+    TprmCheckBox ShowColumnsChk;
     TSheetValueTypeBox ValueTypeCbo;
     TSheetValueTypeBox AltValueTypeCbo;
     TprmSpinEdit LevelEdit;
     TvqaAccSortBox AccSortBox;
     TSheetCompareDateBox CompareDateBox;
-    TCheckBox CloseAccountsChk;
-    TCheckBox CalcCostAccountsChk;
+    TprmCheckBox CloseAccountsChk;
+    TprmCheckBox CalcCostAccountsChk;
     TvqaAccountsEdit MatAccOpenEdit;
     TvqaAccountsEdit MatAccCloseEdit;
     TvqaAccountsEdit MatAccFinalEdit;

@@ -6,6 +6,7 @@
 #include "modules/accounting/vqaSheetClasses.h"
 
 #include "core/screens/vqeDBCtrls.h"
+#include "core/screens/vqeScreensLayout.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesSeeds.h"
@@ -89,9 +90,7 @@ TSheetsManagerForm::TSheetsManagerForm()
                                                             "");
     NoteCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&SheetsGrid, "NoteCol", prmLangs::_("ملاحظات"), 240, "");
     SheetsGrid.OnDblClick = [this] { EditCurrent(); };
-    prmCtrls::WalkControlsPostOrder(this, [this](TControl* Control) {
-        if (Control != this) Control->SetBiDiMode(BiDiMode());
-    });
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
 TSheetsManagerForm::~TSheetsManagerForm() {

@@ -75,7 +75,6 @@ public:
     bool PreviewKeyDown(Word& Key, TShiftState Shift) override;
 
 protected:
-    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsModal; }
     std::string SupportLangSource() override { return "Accounts"; }
     void DoShow() override;
 };

@@ -58,7 +58,6 @@ public:
     TButton CancelBtn;
 
 protected:
-    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsModal; }
     std::string SupportLangSource() override { return "Accounts"; }
 };
 

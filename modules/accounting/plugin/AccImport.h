@@ -43,7 +43,6 @@ public:
     TPanel StatusPanel;
 
 protected:
-    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsModal; }
     std::string SupportLangSource() override { return "Accounts"; }
     void DoClose(TCloseAction& Action) override;
 };

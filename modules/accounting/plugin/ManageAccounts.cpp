@@ -6,6 +6,7 @@
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/screens/vqeDialogControls.h"
+#include "core/screens/vqeScreensLayout.h"
 
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesMsgBox.h"
@@ -18,6 +19,7 @@
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkFrames.h"
 
 #include <initializer_list>
 #include <utility>
@@ -249,7 +251,8 @@ TManageAccountsForm::TManageAccountsForm() {
     AccTree.SetParent(this);
     AccTree.SetAlign(alClient);
     AccTree.SetShowCheckBoxes(true);
-    if (Application()) SetBiDiMode(Application()->BiDiMode());
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+    if (BiDiMode() == bdRightToLeft) tkFrames::FlipChildControls(ButtonsPanel, false);
 }
 
 TManageAccountsForm::~TManageAccountsForm() {
