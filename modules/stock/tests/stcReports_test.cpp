@@ -584,3 +584,43 @@ TEST_F(TstcReportsTest, TheBillsLayoutsAreFilledFromOneStatement) {
     const std::string sql = filtered->MakeSQL();
     EXPECT_EQ(sql.find("5000000002"), std::string::npos) << sql;
 }
+
+TEST_F(TstcReportsTest, DescriptorCriteriaSelectTheBillsOrNothingAndOthersRestrictNothing) {
+    Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscCode\", \"DscType\", \"DscTypeName\", "
+        "\"DscSubTypeName\", \"DscIndex\", \"DscGuids\") values "
+        "(41, 'رقم الطلب', 'O', 2, 'Number', '', 1, '{Bills}'), "
+        "(22, 'سقف الائتمان', 'L', 2, 'Number', '', 2, '{Accounts}')");
+    Run("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", \"DscdValue\") "
+        "values ('Bills', 5000000001, 0, 41, '500'), ('Bills', 5000000002, 0, 41, '20'), "
+        "('Accounts', 501, 0, 22, '900')");
+    struct TCase {
+        const char* Name;
+        Integer Descriptor;
+        const char* Above;
+        const char* BilFilter;
+        const char* Listed;
+    } const cases[] = {
+        {"above 100: the first bill", 41, "100", "{5000000001}", "5000000001"},
+        {"above 10: two bills", 41, "10", "{5000000001,5000000002}", "5000000001,5000000002"},
+        {"above 1000: nothing, and no row", 41, "1000", "{-1}", ""},
+        {"an account criterion names no stock descriptor", 22, "100", "",
+         "5000000001,5000000002,5000000003,5000000004"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TvqlDSCDataList criteria;
+        (void)criteria.Add(c.Descriptor, c.Above, "", 1, 0);
+        StcRepParams params = Bag({{"Descriptors", criteria.GetAsString()}});
+        std::unique_ptr<TrepBills> report = rtl::New<TrepBills>(params);
+        EXPECT_EQ(report->prmDscBilFilter, c.BilFilter);
+        EXPECT_EQ(report->Params()->ItemOfName("DscBilFilter")->GetAsString(), c.BilFilter);
+        EXPECT_EQ(report->prmDscMatFilter, "");
+        EXPECT_EQ(report->prmDscBtmFilter, "");
+        kvtest::TReportRunner runner(*report);
+        runner.Show("Detail", {"BilID", vqeClasses::DscField(41, "Bills", false)});
+        const kvtest::TReportDump dump = runner.Run();
+        EXPECT_EQ(Listed(dump), c.Listed);
+        EXPECT_EQ(report->MakeSQL().find(c.BilFilter[0] == '{' ? "5000000001" : "DscBilFilter"), std::string::npos)
+            << "the selection is bound, not written into the statement";
+    }
+}
