@@ -474,6 +474,12 @@ TEST_F(TstcReportsTest, TheWebLinkNeedsTheWholeGatewaySettingsAndAnUploadKey) {
             Transaction().Start();
             client.Save(Transaction());
             Transaction().Commit();
+            if (*c.Pass != '\0')
+                EXPECT_EQ(Sql("select \"RegValue\" from \"Registry\" where \"RegGuid\" = 'Stocks' and \"RegName\" = "
+                              "'BillExportOptions'")
+                              .find(c.Pass),
+                          std::string::npos)
+                    << "the gateway password is kept enciphered";
         }
         const kvtest::TReportDump dump = RunBills(Bag(), {"BilID", "BilWebURL"});
         std::string links;
