@@ -436,6 +436,9 @@ public:
 
 protected:
     void DoEnumDscGuids(std::vector<std::string>& Guids) const override;
+    // The columns are made after the card read its language: their titles
+    // are turned to it here.
+    void DoInitDBInfo() override;
 };
 
 // Descriptor conditions over documents and contacts.

@@ -527,6 +527,13 @@ void TagnCtsDescriptorsGrid::DoEnumDscGuids(std::vector<std::string>& Guids) con
     Guids.push_back("Contacts");
 }
 
+void TagnCtsDescriptorsGrid::DoInitDBInfo() {
+    TvqeElmDscDataGrid::DoInitDBInfo();
+    for (TprmCustomColumn* column : {static_cast<TprmCustomColumn*>(DescriptorCol()),
+                                     static_cast<TprmCustomColumn*>(ValueCol())})
+        if (column != nullptr) column->SetTitle(prmLangs::_(column->Title()));
+}
+
 void TagnCtsSQLDescriptorsGrid::DoEnumDscGuids(std::vector<std::string>& Guids) const {
     TvqrSQLDescriptorsGrid::DoEnumDscGuids(Guids);
     Guids.push_back("Archives");

@@ -278,7 +278,7 @@ TEST_P(TagnClientWalkTest, AContactSavedOnTheContactsCardShowsInThePreviewOfTheA
     const vqetest::TPluginAgents agents;
     const std::string contactName = "مستوصف الشفاء الأهلي للرعاية الطبية بحي الملز";
     const std::string appointment = "عرض الأجهزة الطبية على مدير المستوصف";
-    std::string contactsCaption, appointmentsCaption, reportCaption, previewClass;
+    std::string contactsCaption, appointmentsCaption, reportCaption, previewClass, descriptorTitle;
     bool cardRightToLeft = !c.RightToLeft, reportRightToLeft = !c.RightToLeft;
     std::vector<std::string> dialogs;
 
@@ -296,6 +296,8 @@ TEST_P(TagnClientWalkTest, AContactSavedOnTheContactsCardShowsInThePreviewOfTheA
         auto* card = AgnWalkShown<TagnContactsCardForm>();
         ASSERT_NE(card, nullptr) << "the entry opened the contacts card";
         cardRightToLeft = card->UseRightToLeftAlignment();
+        if (card->Descriptors.DescriptorCol() != nullptr)
+            descriptorTitle = card->Descriptors.DescriptorCol()->Title();
         card->New();
         card->CodeEdit.SetText("1001");
         card->NameEdit.SetText(contactName);
@@ -351,6 +353,7 @@ TEST_P(TagnClientWalkTest, AContactSavedOnTheContactsCardShowsInThePreviewOfTheA
     EXPECT_EQ(appointmentsCaption, c.Appointments);
     EXPECT_EQ(reportCaption, c.Appointments);
     EXPECT_EQ(cardRightToLeft, c.RightToLeft);
+    EXPECT_EQ(descriptorTitle, c.RightToLeft ? "الواصف" : "Descriptor") << "the descriptor grid's title";
     EXPECT_EQ(reportRightToLeft, c.RightToLeft);
     EXPECT_EQ(Sql("select concat_ws('|', \"ElmCode\", \"ElmName\") from \"Contacts\""), "1001|" + contactName);
     EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{}) << "no message was shown";

@@ -291,7 +291,7 @@ TEST_F(TagnGridsCRMTest, PicturesInBothReadingDirections) {
         (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(user.Dir));
         (void)LogIn();
         auto board = rtl::New<TagnCRMsGrid>();
-        board->SetBounds(0, 0, 640, 200);
+        board->SetBounds(0, 0, 640, 400);
         board->SetRowHeight(96);
         board->ReadData();
         EXPECT_EQ(board->BiDiMode() == bdRightToLeft, c.RightToLeft);
