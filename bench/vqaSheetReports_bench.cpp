@@ -95,8 +95,8 @@ Integer SheetID() {
         vqaSheetClasses::RegisterSheetItems();
         // The stored design is the default balance sheet.
         std::unique_ptr<TSheetItem> budget = TSheetsEngine::CreateSheetBudget();
-        const std::string id =
-            benchPostgre::PsqlFirstLine(benchPostgre::DatabaseInfo(kDatabase), "select max(\"AcshID\") from \"AccSheets\"");
+        const std::string id = benchPostgre::PsqlFirstLine(benchPostgre::DatabaseInfo(kDatabase),
+                                                           "select max(\"AcshID\") from \"AccSheets\"");
         budget->SetID(std::stoll(id));
         SheetsEngine().PostSheet(budget.get());
         return static_cast<Integer>(std::stoll(id));
@@ -182,8 +182,9 @@ const std::string kPeerSQL =
 std::string PeerTotals() {
     return benchPostgre::PsqlFirstLine(
         benchPostgre::DatabaseInfo(kDatabase),
-        kPeerCTE + "select count(distinct m) || '|' || sum(case when v > 0 and m = 11 then v else 0 end)::numeric(19,4) "
-                   "|| '|' || sum(case when v < 0 and m = 11 then -v else 0 end)::numeric(19,4) from tops");
+        kPeerCTE +
+            "select count(distinct m) || '|' || sum(case when v > 0 and m = 11 then v else 0 end)::numeric(19,4) "
+            "|| '|' || sum(case when v < 0 and m = 11 then -v else 0 end)::numeric(19,4) from tops");
 }
 
 void Compared() {

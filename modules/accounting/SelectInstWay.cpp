@@ -67,9 +67,9 @@ TSelectInstWayForm::~TSelectInstWayForm() {
     FirstPayEdit.OnExitChanged = nullptr;
     PayCountEdit.OnExitChanged = nullptr;
     PayValueEdit.OnExitChanged = nullptr;
-    for (TControl* control : std::initializer_list<TControl*>{
-             &ValueEdit, &CountEdit, &PeriodBox, &FirstPayEdit, &FirstPayDateEdit, &PayValueEdit, &PayCountEdit,
-             &PayStartDateEdit, &RoundEdit, &OKBtn, &CancelBtn})
+    for (TControl* control : std::initializer_list<TControl*>{&ValueEdit, &CountEdit, &PeriodBox, &FirstPayEdit,
+                                                              &FirstPayDateEdit, &PayValueEdit, &PayCountEdit,
+                                                              &PayStartDateEdit, &RoundEdit, &OKBtn, &CancelBtn})
         control->SetParent(nullptr);
 }
 

@@ -57,7 +57,8 @@ void TCustomSheetEditor::Finish(Integer vWidth) {
 }
 
 void TCustomSheetEditor::Hide(std::initializer_list<TControl*> vControls) {
-    for (TControl* control : vControls) control->SetVisible(false);
+    for (TControl* control : vControls)
+        control->SetVisible(false);
 }
 
 void TCustomSheetEditor::DesignItem(TCustomSheetItem* vItem, Integer vLevel) {
@@ -124,8 +125,8 @@ TSheetItemEditorForm::TSheetItemEditorForm()
     ItemsGrid.SetParent(this);
     ItemsGrid.SetBounds(404, 8, 380, 8 + 30 * FRow - 44);
     ItemsGrid.SetRowSelect(true);
-    OperationCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&ItemsGrid, "OperationCol", prmLangs::_("Operation"),
-                                                                 70, "");
+    OperationCol =
+        TprmCustomColumn::AutoCreate<TprmStringColumn>(&ItemsGrid, "OperationCol", prmLangs::_("Operation"), 70, "");
     NameCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&ItemsGrid, "NameCol", prmLangs::_("Name"), 180, "");
     KindCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&ItemsGrid, "KindCol", prmLangs::_("Kind"), 120, "");
     ItemsGrid.OnDblClick = [this] { ModifyItem(); };

@@ -7,8 +7,9 @@
 namespace {
 
 const TSheetTagBox::TEntries skeAccountValueTypes = {
-    {"رصيد", "ValueTypeNormal", 0},  {"مدين", "ValueTypeDebit", 1},  {"دائن", "ValueTypeCredit", 2},
-    {"الفترة", "ValueTypePeriod", 4}, {"العملة", "ValueTypePeriodCurrency", 5}, {"المتوسط", "ValueTypePrior", 6}};
+    {"رصيد", "ValueTypeNormal", 0},           {"مدين", "ValueTypeDebit", 1},
+    {"دائن", "ValueTypeCredit", 2},           {"الفترة", "ValueTypePeriod", 4},
+    {"العملة", "ValueTypePeriodCurrency", 5}, {"المتوسط", "ValueTypePrior", 6}};
 const TSheetTagBox::TEntries skeValuePhases = {{"بعد الاغلاق", "ValuePhaseAfter", 0},
                                                {"قبل الاغلاق", "ValuePhaseBefore", 1},
                                                {"قيمة المقابلة", "ValuePhaseClosedOrFaced", 2},
@@ -20,7 +21,9 @@ const TSheetTagBox::TEntries skeFinalValueTypes = {{"رصيد", "ValueTypeNormal
 const TSheetTagBox::TEntries skeLedgerValueTypes = {
     {"رصيد", "ValueTypeNormal", 0}, {"مدين", "ValueTypeDebit", 1}, {"دائن", "ValueTypeCredit", 2}};
 
-Integer skeID(const TprmDataEdit& vEdit) { return static_cast<Integer>(vEdit.GetData()); }
+Integer skeID(const TprmDataEdit& vEdit) {
+    return static_cast<Integer>(vEdit.GetData());
+}
 
 } // namespace
 
@@ -31,7 +34,8 @@ void TSheetTagBox::SetEntries(TEntries vEntries) {
 
 void TSheetTagBox::DoCreateRuntimeItems() {
     TprmComboBox::DoCreateRuntimeItems();
-    for (const auto& [caption, name, tag] : FEntries) Items()->Add(prmLangs::_(caption), name, tag);
+    for (const auto& [caption, name, tag] : FEntries)
+        Items()->Add(prmLangs::_(caption), name, tag);
     SetItemIndex(Count() > 0 ? 0 : -1);
 }
 

@@ -50,7 +50,6 @@ public:
     std::string ClassName() const override { return "TSubTotalSheetItemEditorForm"; }
 };
 
-
 class TAccountSheetItemEditorForm : public TSheetEditor<TAccountSheetItem> {
 public:
     TAccountSheetItemEditorForm();

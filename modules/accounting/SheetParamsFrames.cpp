@@ -7,7 +7,6 @@
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 
-
 #include <algorithm>
 #include <initializer_list>
 
@@ -27,7 +26,9 @@ TvqeUserOptions* spfOptions() {
     return &session->UserOptions();
 }
 
-Integer spfID(const TprmDataEdit& vEdit) { return static_cast<Integer>(vEdit.GetData()); }
+Integer spfID(const TprmDataEdit& vEdit) {
+    return static_cast<Integer>(vEdit.GetData());
+}
 
 } // namespace
 
@@ -108,13 +109,15 @@ TSheetParamsFrame::TSheetParamsFrame() {
 TSheetParamsFrame::~TSheetParamsFrame() {
     SaveSettings();
     for (TControl* control : std::initializer_list<TControl*>{
-             &BranchEdit, &SubAccountEdit, &CurEdit, &AccDiffExchangeEdit, &FromDateEdit, &ToDateEdit,
-             &ShowColumnsChk, &ValueTypeCbo, &AltValueTypeCbo, &LevelEdit, &AccSortBox, &CompareDateBox,
-             &CloseAccountsChk, &CalcCostAccountsChk, &MatAccOpenEdit, &MatAccCloseEdit, &MatAccFinalEdit})
+             &BranchEdit, &SubAccountEdit, &CurEdit, &AccDiffExchangeEdit, &FromDateEdit, &ToDateEdit, &ShowColumnsChk,
+             &ValueTypeCbo, &AltValueTypeCbo, &LevelEdit, &AccSortBox, &CompareDateBox, &CloseAccountsChk,
+             &CalcCostAccountsChk, &MatAccOpenEdit, &MatAccCloseEdit, &MatAccFinalEdit})
         control->SetParent(nullptr);
 }
 
-std::string TSheetParamsFrame::SettingName() const { return "Sheet[" + std::to_string(FID) + "]"; }
+std::string TSheetParamsFrame::SettingName() const {
+    return "Sheet[" + std::to_string(FID) + "]";
+}
 
 void TSheetParamsFrame::SetID(Integer vID) {
     FID = vID;

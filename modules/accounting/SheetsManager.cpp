@@ -67,7 +67,8 @@ TSheetsManagerForm::TSheetsManagerForm()
         if (dialog.Execute()) ImportFrom(dialog.FileName());
     });
     button(SheetTemplateBtn, "SheetTemplateBtn", "نموذج", [this] {
-        TemplatePopupMenu.Popup(Left() + SheetTemplateBtn.Left(), Top() + SheetTemplateBtn.Top() + SheetTemplateBtn.Height());
+        TemplatePopupMenu.Popup(Left() + SheetTemplateBtn.Left(),
+                                Top() + SheetTemplateBtn.Top() + SheetTemplateBtn.Height());
     });
     auto budget = std::make_unique<TMenuItem>();
     budget->SetName("SheetBudgetMnu");
@@ -86,8 +87,8 @@ TSheetsManagerForm::TSheetsManagerForm()
     SheetsGrid.SetParent(this);
     SheetsGrid.SetAlign(alClient);
     SheetsGrid.SetRowSelect(true);
-    NameCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&SheetsGrid, "NameCol", prmLangs::_("اسم القائمة"), 260,
-                                                            "");
+    NameCol =
+        TprmCustomColumn::AutoCreate<TprmStringColumn>(&SheetsGrid, "NameCol", prmLangs::_("اسم القائمة"), 260, "");
     NoteCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&SheetsGrid, "NoteCol", prmLangs::_("ملاحظات"), 240, "");
     SheetsGrid.OnDblClick = [this] { EditCurrent(); };
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());

@@ -18,7 +18,8 @@
 
 namespace {
 
-template <class TColumn> TColumn* jurColumn(TprmCustomGrid& vGrid, const char* vName, const char* vTitle, Integer vWidth) {
+template <class TColumn>
+TColumn* jurColumn(TprmCustomGrid& vGrid, const char* vName, const char* vTitle, Integer vWidth) {
     return TprmCustomColumn::AutoCreate<TColumn>(&vGrid, vName, prmLangs::_(vTitle), vWidth, "");
 }
 
@@ -51,8 +52,8 @@ void TvqaJurAccountsForm::Reload() {
     TAccAgent* agent = vqaClasses::AccAgent();
     TvqeSession* session = vqeSession();
     if (agent == nullptr || session == nullptr || session->Transaction() == nullptr) return;
-    for (TManagedParams row : vqaClasses::LookupJurAccounts(*agent, *session->Transaction(), FInfo.Journal,
-                                                            FInfo.Parent)) {
+    for (TManagedParams row :
+         vqaClasses::LookupJurAccounts(*agent, *session->Transaction(), FInfo.Journal, FInfo.Parent)) {
         JurAccountsGrid.ActivateNextRow();
         const Currency debit = row.Find("ItmDebit").AsCurrency();
         const Currency credit = row.Find("ItmCredit").AsCurrency();

@@ -39,7 +39,9 @@ const std::string shrGroup = "Sheets";
 
 TrepCustomSheets::~TrepCustomSheets() = default;
 
-void TrepCustomSheets::LoadSheet() { FSheet = SheetsEngine().LoadSheet(prmSheet); }
+void TrepCustomSheets::LoadSheet() {
+    FSheet = SheetsEngine().LoadSheet(prmSheet);
+}
 
 void TrepCustomSheets::DoGatherReportParams() {
     TvqaDetailReport::DoGatherReportParams();
@@ -99,7 +101,9 @@ void TrepCustomSheets::BuildData(Integer vBranch, Integer vSubAccount, Integer v
     FSheetData = std::move(data);
 }
 
-void TrepCustomSheets::BuildData() { BuildData(prmBranch, prmSubAccount, prmCur, prmFromDate, prmToDate); }
+void TrepCustomSheets::BuildData() {
+    BuildData(prmBranch, prmSubAccount, prmCur, prmFromDate, prmToDate);
+}
 
 Integer TrepCustomSheets::GetColumn(const TkvrCell* Cell) const {
     if (FSheet && FSheet->ShowColumns()) return shrNumber(Cell);
@@ -172,11 +176,10 @@ void TrepCustomSheets::DoInitLayouts(TpmrGroups* AGroups) {
         Cell->SetAsCurrency(L.Value.GetValue());
         return true;
     });
-    AddLineLayout(AGroups, money, "SheetAltValue",
-                  [](TkvrCell* Cell, const TSheetElement& L) {
-                      Cell->SetAsCurrency(L.AltValue.GetValue());
-                      return true;
-                  });
+    AddLineLayout(AGroups, money, "SheetAltValue", [](TkvrCell* Cell, const TSheetElement& L) {
+        Cell->SetAsCurrency(L.AltValue.GetValue());
+        return true;
+    });
     AddLineLayout(AGroups, money, "SheetDebit", [this](TkvrCell* Cell, const TSheetElement& L) {
         const Currency value = L.Value.GetValue();
         if (!(ShowsValue(L) && value > Currency())) return false;
@@ -304,7 +307,9 @@ void TrepAccSheets::DetailFetch(TkvrFetch& Fetch) {
     Fetch.ID = SubPos;
 }
 
-void TrepAccBudgetSheets::LoadSheet() { SetSheet(TSheetsEngine::CreateSheetBudget()); }
+void TrepAccBudgetSheets::LoadSheet() {
+    SetSheet(TSheetsEngine::CreateSheetBudget());
+}
 
 void TrepAccFinalSheets::LoadSheet() {
     Integer faced = 0;
@@ -344,7 +349,8 @@ void TrepBrnSheets::DoInitLayouts(TpmrGroups* AGroups) {
 void TrepBrnSheets::HeaderDetailFetch(TkvrFetch& Fetch) {
     Fetch.Step(BigPos);
     const auto count = static_cast<Integer>(BranchesArr.size());
-    while (BigPos < count && !BranchesArr[static_cast<size_t>(BigPos)].HasHit()) ++BigPos;
+    while (BigPos < count && !BranchesArr[static_cast<size_t>(BigPos)].HasHit())
+        ++BigPos;
     if (BigPos >= count) {
         Fetch.AcceptMode = acmEof;
         return;

@@ -26,7 +26,9 @@
 
 namespace {
 
-bool macIsDigit(char vChar) { return vChar >= '0' && vChar <= '9'; }
+bool macIsDigit(char vChar) {
+    return vChar >= '0' && vChar <= '9';
+}
 
 // The characters of a code (UTF-16 units of the code points it holds).
 size_t macLength(const std::string& vText) {
@@ -45,7 +47,8 @@ void macWalk(const TprmTreeNode* vFirst, std::string vCode, Integer vLength,
         if (node->Checked() && idNode != nullptr) vItems.push_back({idNode->ID(), vCode});
         if (node->First() != nullptr) {
             std::string start = vCode;
-            for (size_t n = macLength(start); n < padTo; ++n) start += '0';
+            for (size_t n = macLength(start); n < padTo; ++n)
+                start += '0';
             macWalk(node->First(), start + "1", vLength, vItems);
         }
     }
@@ -135,9 +138,9 @@ std::string ApplyAssignments(const TAccApplyData& vData) {
         text += (text.empty() ? "" : ", ") + std::string("\"") + vColumn + "\" = " + vValue;
     };
     const std::pair<const char*, Integer> integers[] = {
-        {"AccType", vData.AccType}, {"AccFinal", vData.AccFinal},       {"AccRegion", vData.Region},
-        {"AccDealer", vData.Dealer}, {"AccSbaGroup", vData.SbaGroup},   {"AccCurID", vData.CurID},
-        {"AccBrnID", vData.BrnID},   {"ElmLevel", vData.Level},          {"ElmDepartment", vData.Department},
+        {"AccType", vData.AccType},  {"AccFinal", vData.AccFinal},    {"AccRegion", vData.Region},
+        {"AccDealer", vData.Dealer}, {"AccSbaGroup", vData.SbaGroup}, {"AccCurID", vData.CurID},
+        {"AccBrnID", vData.BrnID},   {"ElmLevel", vData.Level},       {"ElmDepartment", vData.Department},
     };
     for (const auto& [column, value] : integers)
         if (value != 0) add(column, std::to_string(value));
@@ -176,7 +179,8 @@ void ApplyData(TkvcSQLTransaction& vTransaction, const TAccApplyData& vData, con
     // Every value is an integer or a Boolean of the dialog and every id one
     // of the tree's: the statement text holds nothing typed by a user.
     std::string ids;
-    for (Integer id : vIDs) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    for (Integer id : vIDs)
+        ids += (ids.empty() ? "" : ",") + std::to_string(id);
     const std::string sql =
         "update \"Accounts\" set " + ApplyAssignments(vData) + " where \"ElmID\" = any('{" + ids + "}'::integer[])";
     prmSQL::RecentSQL(sql);
@@ -258,9 +262,9 @@ TManageAccountsForm::TManageAccountsForm() {
 TManageAccountsForm::~TManageAccountsForm() {
     BeforeDestruction();
     FindEdit.OnChange = nullptr;
-    for (TControl* control : std::initializer_list<TControl*>{&FindEdit, &ReCodeBtn, &AccMoveBtn, &AccApplyBtn,
-                                                              &DeleteBtn, &CloseBtn, &AccTree, &TopPanel,
-                                                              &ButtonsPanel})
+    for (TControl* control :
+         std::initializer_list<TControl*>{&FindEdit, &ReCodeBtn, &AccMoveBtn, &AccApplyBtn, &DeleteBtn, &CloseBtn,
+                                          &AccTree, &TopPanel, &ButtonsPanel})
         control->SetParent(nullptr);
 }
 

@@ -43,7 +43,8 @@ protected:
     std::string Option(const std::string& vName) { return Session->UserOptions().GetAsString(vName); }
     static std::string Names(IMiscParams& vParams) {
         std::string text;
-        for (IParamItem* item : vParams.EnumItems()) text += (text.empty() ? "" : ",") + item->GetName();
+        for (IParamItem* item : vParams.EnumItems())
+            text += (text.empty() ? "" : ",") + item->GetName();
         return text;
     }
 };

@@ -87,7 +87,8 @@ protected:
     }
     static std::string Children(const TCustomSheetItem& vItem) {
         std::string text;
-        for (Integer i = 0; i < vItem.ItemCount(); ++i) text += (text.empty() ? "" : ",") + vItem.GetItem(i)->Name();
+        for (Integer i = 0; i < vItem.ItemCount(); ++i)
+            text += (text.empty() ? "" : ",") + vItem.GetItem(i)->Name();
         return text;
     }
 

@@ -35,7 +35,7 @@ using vqatest::Money;
 template <class TReport> class TshrKept : public TReport {
 public:
     using TReport::TReport;
-    std::vector<std::string> AltValues; // "<name>=<alt value>" of every line
+    std::vector<std::string> AltValues;   // "<name>=<alt value>" of every line
     std::vector<TSheetValueStyle> Styles; // of every line, in column order
     Integer Columns = -1;
 
@@ -73,14 +73,16 @@ protected:
         Voucher(3, "2024-03-15", "null", 11, 21, "75");
     }
 
-    void Voucher(Integer vNumber, const std::string& vDate, const std::string& vBranch, Integer vDebit,
-                 Integer vCredit, const std::string& vAmount) {
+    void Voucher(Integer vNumber, const std::string& vDate, const std::string& vBranch, Integer vDebit, Integer vCredit,
+                 const std::string& vAmount) {
         const std::string id = std::to_string(9300000000LL + vNumber);
         const std::string journal = std::to_string(7300000000LL + vNumber);
         Exec("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\") "
-             "values (" + journal + ", 30, " + id + ", '" + vDate + "', " + std::to_string(vNumber) + ")");
-        Exec("insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", \"VouNote\") values (" +
-             id + ", " + journal + ", 30, '" + vDate + "', 'قيد')");
+             "values (" +
+             journal + ", 30, " + id + ", '" + vDate + "', " + std::to_string(vNumber) + ")");
+        Exec(
+            "insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", \"VouNote\") values (" +
+            id + ", " + journal + ", 30, '" + vDate + "', 'قيد')");
         const Integer accounts[] = {vDebit, vCredit};
         for (Integer n = 0; n < 2; ++n) {
             const std::string debit = n == 0 ? vAmount : "0";
@@ -102,10 +104,12 @@ protected:
 
     static TDateTime Day(Word vYear, Word vMonth, Word vDay) { return rtl::EncodeDate(vYear, vMonth, vDay); }
 
-    static std::shared_ptr<IMiscParams> Params(Integer vSheet, const std::vector<std::pair<std::string, TValue>>& vMore = {}) {
+    static std::shared_ptr<IMiscParams> Params(Integer vSheet,
+                                               const std::vector<std::pair<std::string, TValue>>& vMore = {}) {
         auto params = prmClasses::MakeParams();
         params->GetParam("Sheet")->SetAsInteger(vSheet);
-        for (const auto& [name, value] : vMore) params->GetParam(name)->LoadValue(value);
+        for (const auto& [name, value] : vMore)
+            params->GetParam(name)->LoadValue(value);
         return params;
     }
 
@@ -119,7 +123,8 @@ protected:
         std::string text;
         for (const kvtest::TReportDumpRow* row : dump.Of({"HeaderDetail", "Detail"})) {
             text += row->Section == "HeaderDetail" ? "H" + std::to_string(row->ID) + ":" : std::string(" ");
-            for (const kvtest::TReportDumpCell& cell : row->Cells) text += " " + cell.Text;
+            for (const kvtest::TReportDumpCell& cell : row->Cells)
+                text += " " + cell.Text;
             text += "\n";
         }
         return text;
@@ -174,8 +179,12 @@ TEST_F(vqaSheetReportsTest, HeaderLinesLeaveTheValueColumnsOnlyForATotalCell) {
             headers += header ? 1 : 0;
             const bool moved = header && withTotal;
             EXPECT_EQ(rows[i]->Cell("SheetValue").empty(), moved);
-            if (moved) EXPECT_EQ(rows[i]->Cell("SheetDebit") + rows[i]->Cell("SheetCredit"), "");
-            if (withTotal) EXPECT_EQ(rows[i]->Cell("SheetTotal").empty(), !header);
+            if (moved) {
+                EXPECT_EQ(rows[i]->Cell("SheetDebit") + rows[i]->Cell("SheetCredit"), "");
+            }
+            if (withTotal) {
+                EXPECT_EQ(rows[i]->Cell("SheetTotal").empty(), !header);
+            }
         }
         EXPECT_EQ(headers, 2) << "assets and liabilities";
     }
@@ -189,10 +198,12 @@ TEST_F(vqaSheetReportsTest, ComparisonValuesAreComputedOnlyForASheetAltValueCell
     auto without = rtl::New<TshrKept<TrepAccSheets>>(Params(id, more));
     Run(*without, {}, {"SheetName", "SheetValue"});
     ASSERT_FALSE(without->AltValues.empty());
-    for (const std::string& line : without->AltValues) EXPECT_EQ(line.substr(line.rfind('=')), "=0") << line;
+    for (const std::string& line : without->AltValues)
+        EXPECT_EQ(line.substr(line.rfind('=')), "=0") << line;
     auto with = rtl::New<TshrKept<TrepAccSheets>>(Params(id, more));
     Run(*with, {}, {"SheetName", "SheetValue", "SheetAltValue"});
-    EXPECT_NE(std::find(with->AltValues.begin(), with->AltValues.end(), "    11 – الصندوق=749.5"), with->AltValues.end())
+    EXPECT_NE(std::find(with->AltValues.begin(), with->AltValues.end(), "    11 – الصندوق=749.5"),
+              with->AltValues.end())
         << "the balance before 1 March: 1000 - 250.5";
 }
 
@@ -230,7 +241,8 @@ TEST_F(vqaSheetReportsTest, SplitDateCellsAreTitledWithTheStatementDate) {
     std::vector<std::string> titles;
     for (TkvrDesignCell* cell = report->Detail()->DesignRows()->First()->First(); cell != nullptr; cell = cell->Next())
         titles.push_back(static_cast<TpmrDesignCell*>(cell)->Info().Title);
-    EXPECT_EQ(titles, (std::vector<std::string>{prmLangs::_("accounts->msgDay") + " [15]", prmLangs::_("accounts->msgMonth") + " [3]",
+    EXPECT_EQ(titles, (std::vector<std::string>{prmLangs::_("accounts->msgDay") + " [15]",
+                                                prmLangs::_("accounts->msgMonth") + " [3]",
                                                 prmLangs::_("accounts->msgYear") + " [2024]"}));
 }
 
@@ -268,9 +280,9 @@ TEST_F(vqaSheetReportsTest, TheBranchReportStartsWithAllBranchesAndShowsOnlyExis
 TEST_F(vqaSheetReportsTest, MonthlyPeriodsMoveFromTheFixedStartAndEndOnTheLastDate) {
     ASSERT_NE(LogIn(), nullptr);
     const Integer id = Store(*TSheetsEngine::CreateSheetBudget());
-    auto report = rtl::New<TrepDateSheets>(Params(
-        id, {{"Period", TValue::From(Integer(2))}, {"FromDate", TValue::From(Day(2024, 1, 31))},
-             {"ToDate", TValue::From(Day(2024, 4, 15))}}));
+    auto report = rtl::New<TrepDateSheets>(Params(id, {{"Period", TValue::From(Integer(2))},
+                                                       {"FromDate", TValue::From(Day(2024, 1, 31))},
+                                                       {"ToDate", TValue::From(Day(2024, 4, 15))}}));
     const std::string text = Run(*report, {"SheetNameOfSheet"}, {"SheetName", "SheetValue"});
     EXPECT_EQ(text.rfind("H0: الميزانية", 0), 0u) << text;
     EXPECT_NE(text.find("\nH2: "), std::string::npos) << text;

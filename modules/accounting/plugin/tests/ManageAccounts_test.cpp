@@ -115,9 +115,8 @@ TEST(ManageAccounts, CodesIncrementWithCarryIntoTheirHead) {
         Integer Length;
         const char* Next;
     } cases[] = {
-        {"1", 2, "2"},       {"19", 2, "20"},     {"99", 2, "100"},   {"1099", 2, "1100"},
-        {"1199", 2, "1200"}, {"", 2, "01"},       {"101", 2, "102"},  {"A9", 2, "A10"},
-        {"A19", 2, "A20"},   {"0009", 3, "0010"}, {"9", 10, "10"},
+        {"1", 2, "2"},     {"19", 2, "20"},  {"99", 2, "100"},  {"1099", 2, "1100"}, {"1199", 2, "1200"}, {"", 2, "01"},
+        {"101", 2, "102"}, {"A9", 2, "A10"}, {"A19", 2, "A20"}, {"0009", 3, "0010"}, {"9", 10, "10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Code);
@@ -132,7 +131,9 @@ TEST_F(ManageAccountsTest, ReCodingNumbersTheCheckedBookItsSiblingsAndTheirChild
         const char* Start;
         const char* Codes;
     } cases[] = {
-        {"every node checked", {10, 11, 12, 20, 21, 22, 30, 31, 32}, "1",
+        {"every node checked",
+         {10, 11, 12, 20, 21, 22, 30, 31, 32},
+         "1",
          "10=1 11=101 12=102 20=2 21=201 22=202 30=3 31=301 32=302"},
         // Checking a book in the tree checks its children too.
         {"the second book not checked", {10, 30}, "1", "10=1 11=101 12=102 20=B 21=B1 22=B2 30=3 31=301 32=302"},
@@ -243,7 +244,8 @@ TEST_F(ManageAccountsTest, AFailingStatementLeavesNothingWritten) {
 
 TEST_F(ManageAccountsTest, AnAccountsFileImportsThroughAStoredFormatUnderTheBook) {
     {
-        std::unique_ptr<TprmCustomParser> layout = prmEngines::ParserClasses()->CreateParser(TAccountsParser::sClassing);
+        std::unique_ptr<TprmCustomParser> layout =
+            prmEngines::ParserClasses()->CreateParser(TAccountsParser::sClassing);
         ASSERT_NE(layout, nullptr);
         layout->SetDelimiter(u';');
         for (const char* name : {"ElmCode", "ElmName"})
