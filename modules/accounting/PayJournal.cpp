@@ -3,6 +3,7 @@
 #include "modules/accounting/vqaClassesBuffers.h"
 
 #include "core/screens/vqeDialogControls.h"
+#include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"
 
 #include "framework/engines/prmEnginesValidator.h"
@@ -108,6 +109,7 @@ TPayJournalForm::TPayJournalForm() {
     CexEquEdit.OnChange = rateChanged;
     PayValueEdit.OnChange = [this] { PayValueEditChange(); };
     CexValueEdit.OnChange = [this] { CexValueEditChange(); };
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
     PayValueEdit.SetFocus();
 }
 

@@ -15,10 +15,14 @@
 #include "framework/sql/prmSQL.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/toolkit/tkFrames.h"
 #include "platform/toolkit/tkKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -227,6 +231,28 @@ TEST_F(TPjTest, TheCloseChecksRefuseAPaymentWithoutValue) {
     EXPECT_TRUE(refused);
     EXPECT_TRUE(accepted) << boxer->Shown << "the hidden exchange currency is no error";
     prmClasses::FinalizeMsgBox();
+}
+
+TEST_F(TPjTest, TheDialogIsPicturedInBothReadingDirections) {
+    const char* folder = std::getenv("KV_PNG_DIR");
+    for (const bool rtl : {true, false}) {
+        SCOPED_TRACE(rtl ? "rtl" : "ltr");
+        vqetest::OnDialog<TPayJournalForm>([&](TPayJournalForm& Form) {
+            if (!rtl) { // laid out right to left; a left-to-right screen mirrors it
+                Form.SetBiDiMode(bdLeftToRight);
+                tkFrames::FlipChildControls(Form, true);
+            }
+            Form.PayValueEdit.SetAsCurrency(Money("20"));
+            const QImage image = Form.Widget()->grab().toImage();
+            EXPECT_FALSE(image.isNull());
+            if (folder != nullptr && *folder != '\0')
+                (void)image.save(QString::fromStdString(std::string(folder) + "/ledger-payjournal-" +
+                                                        (rtl ? "rtl" : "ltr") + ".png"));
+            Form.SetModalResult(mrCancel);
+        });
+        Int64 id = 0;
+        EXPECT_FALSE(PayUtils::DoPayJournal(cPjJournal, 80, 0, 0, 0, 0, 0, 2, 2.0, id));
+    }
 }
 
 TEST_F(TPjTest, AnUnknownJournalAnswersFalseWithoutADialog) {
