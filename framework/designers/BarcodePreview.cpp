@@ -60,8 +60,8 @@ TPreviewForm::TPreviewForm() {
     TBXItem6 = AddItem(items, "TBXItem6", "خيارات الطباعة", nullptr);
     Separate(items);
     ZoomInMnu =
-        AddItem(items, "ZoomInMnu", "Zoom In", [](TPreviewForm& F) { F.Preview.SetZoom(F.Preview.Zoom() + ZoomStep); });
-    ZoomOutMnu = AddItem(items, "ZoomOutMnu", "Zoom Out",
+        AddItem(items, "ZoomInMnu", "تكبير", [](TPreviewForm& F) { F.Preview.SetZoom(F.Preview.Zoom() + ZoomStep); });
+    ZoomOutMnu = AddItem(items, "ZoomOutMnu", "تصغير",
                          [](TPreviewForm& F) { F.Preview.SetZoom(F.Preview.Zoom() - ZoomStep); });
     Separate(items);
     auto tools = std::make_unique<TTBXSubmenuItem>();

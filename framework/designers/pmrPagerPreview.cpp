@@ -65,9 +65,9 @@ TpmrPagerPreviewForm::TpmrPagerPreviewForm() {
     TBXItem7 = AddItem(items, "TBXItem7", "معايرة", &TpmrPagerPreviewForm::CalibrateClick);
     TBXItem6 = AddItem(items, "TBXItem6", "خيارات الطباعة", &TpmrPagerPreviewForm::PrintOptionsClick);
     Separate(items);
-    ZoomInMnu = AddItem(items, "ZoomInMnu", "Zoom In",
+    ZoomInMnu = AddItem(items, "ZoomInMnu", "تكبير",
                         [](TpmrPagerPreviewForm& F) { F.Preview.SetZoom(F.Preview.Zoom() + ZoomStep); });
-    ZoomOutMnu = AddItem(items, "ZoomOutMnu", "Zoom Out",
+    ZoomOutMnu = AddItem(items, "ZoomOutMnu", "تصغير",
                          [](TpmrPagerPreviewForm& F) { F.Preview.SetZoom(F.Preview.Zoom() - ZoomStep); });
     Separate(items);
     auto tools = std::make_unique<TTBXSubmenuItem>();

@@ -22,6 +22,7 @@
 #include "core/users/vqUserPass.h"
 
 #include "framework/designers/pmrBrowser.h"
+#include "framework/designers/pmrPagerPreview.h"
 #include "framework/designers/pmrReports.h"
 
 #include "framework/engines/prmLangs.h"
@@ -770,5 +771,28 @@ TEST_F(vqmLangsScreens, TheReportBrowserNamesItsToolsInTheLanguage) {
                 open = open || link->Form() == form;
         if (open) Application()->FreeForm(form);
         ASSERT_TRUE(pmpClasses::poolServices().WaitForIdle(30000));
+    }
+}
+
+// The print preview window with the store loaded: every tool of its toolbar
+// reads in the language, the zoom buttons among them.
+TEST_F(vqmLangsScreens, ThePrintPreviewNamesItsToolsInTheLanguage) {
+    for (const char* language : {"English", "Arabic"}) {
+        SCOPED_TRACE(language);
+        prmLangs::Langs()->SetLanguage(language);
+        const bool english = std::string_view(language) == "English";
+        auto* form = TprmForm::CreateAs<TpmrPagerPreviewForm>();
+        ASSERT_NE(form, nullptr);
+        form->Show();
+        Application()->ProcessMessages();
+        std::vector<std::string> captions;
+        ItemCaptions(form->Toolbar.Items(), captions);
+        Check("print preview", captions, english);
+        for (const std::string& caption : captions)
+            EXPECT_EQ(HasArabic(caption), !english) << "\"" << caption << "\"";
+        EXPECT_EQ(form->ZoomInMnu->Caption(), english ? "Zoom in" : "تكبير");
+        EXPECT_EQ(form->ZoomOutMnu->Caption(), english ? "Zoom out" : "تصغير");
+        Application()->FreeForm(form);
+        Application()->ProcessMessages();
     }
 }

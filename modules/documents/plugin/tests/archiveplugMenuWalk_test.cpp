@@ -86,6 +86,15 @@ const std::map<std::string, std::string> cFirstStartNotices = {
     {"agnCRMs", "لا توجد علامة متابعة يمكنك إنشاء بطاقة بها"}, // no follow-up marks yet
 };
 
+// A language-store key shown in place of its text: a message id, or dotted
+// words of Latin letters only ("Muniment.Vouchers").
+bool ArchiveplugWalkLooksLikeAKey(const std::string& vCaption) {
+    static const std::regex cDotted(R"([A-Za-z_]+(\.[A-Za-z_]+)+)");
+    for (const char* prefix : {"msg", "wrn", "err", "ID_"})
+        if (vCaption.starts_with(prefix)) return true;
+    return std::regex_match(vCaption, cDotted);
+}
+
 std::string Describe(const std::vector<TWalkedSeed>& vWalked) {
     std::string text;
     for (const TWalkedSeed& seed : vWalked) {
@@ -374,6 +383,7 @@ TEST(archiveplugMenuWalk, EveryMenuEntryAndFormSeedOpensOnTheDatabaseTheFirstSta
     for (const TWalkedSeed& seed : walked) {
         SCOPED_TRACE(seed.How + " " + seed.Name + " \"" + seed.Caption + "\"");
         EXPECT_TRUE(seed.Errors.empty()) << ::testing::PrintToString(seed.Errors);
+        EXPECT_FALSE(ArchiveplugWalkLooksLikeAKey(seed.Caption)) << "a key in place of the caption";
         if (seed.Form) {
             EXPECT_FALSE(seed.Windows.empty() && seed.Notice.empty()) << "no window opened, nothing said";
         }
