@@ -250,6 +250,15 @@ void TArchiveBrowserForm::DoStartUp() {
     SetCaption(prmLangs::_("الارشيف") + (caption.empty() ? std::string() : rtl::Format(" %s ", {caption + "{$t-}"})));
     if (TvqeSession* session = vqeSession())
         if (const TUserItem* user = session->GetLoginUser()) StatusBar.SetText(0, user->ViewName);
+    // Laid out now, side column included: when the window is resized the
+    // fields keep beside the side column (at the right when read right to
+    // left) and the two grids take the width and the height left.
+    const TAnchors fields = BiDiMode() == bdRightToLeft ? TAnchors{akTop, akRight} : TAnchors{akLeft, akTop};
+    for (TControl* control : std::initializer_list<TControl*>{&NameEdit, &DocCodeEdit, &DocParentEdit, &DocTypeEdit,
+                                                              &LevelsBox, &DepartmentsEdit, &TemplateEdit})
+        control->SetAnchors(fields);
+    DescriptorsGrid.SetAnchors({akLeft, akTop, akRight});
+    AttachmentsGrid.SetAnchors({akLeft, akTop, akRight, akBottom});
 }
 
 void TArchiveBrowserForm::ReloadTree() {
@@ -309,17 +318,37 @@ void TArchiveBrowserForm::DoLoadID(Int64 vID) {
 }
 
 void TArchiveBrowserForm::FollowRecord() {
-    if (!FUseTree || DBState() == dbsNew || !BrowserFitsTree(ID())) return;
+    if (!FUseTree || DBState() == dbsNew || ID() == 0 || !BrowserFitsTree(ID())) return;
     const auto id = static_cast<Integer>(ID());
     const Int64 parentID = DocParentEdit.Data();
-    TprmIDNode* parent = BrowserFitsTree(parentID) ? DocTree.FindID(static_cast<Integer>(parentID)) : nullptr;
-    FSyncingTree = true;
-    if (DocTree.FindID(id) == nullptr && parentID != 0 && parent == nullptr) {
+    TprmIDNode* parent =
+        parentID != 0 && BrowserFitsTree(parentID) ? DocTree.FindID(static_cast<Integer>(parentID)) : nullptr;
+    const struct TSyncing {
+        bool& Flag;
+        explicit TSyncing(bool& vFlag) : Flag(vFlag) { Flag = true; }
+        ~TSyncing() { Flag = false; }
+    } syncing(FSyncingTree);
+    if (TprmIDNode* node = DocTree.FindID(id)) {
+        // Renamed, re-coded and under its parent's node (the root without one).
+        node->SetText(NameEdit.Text());
+        node->SetCode(DocCodeEdit.Text());
+        TprmTreeNode* under = parent != nullptr ? static_cast<TprmTreeNode*>(parent) : DocTree.Root();
+        bool inside = false; // a node never goes under its own subtree
+        for (const TprmTreeNode* at = under; at != nullptr && !inside; at = at->Parent())
+            inside = at == node;
+        if (under != nullptr && !inside && node->Parent() != under) {
+            node->SetParent(under);
+            node->SetParentID(parent != nullptr ? parent->ID() : 0);
+        }
+    } else if (parentID != 0 && parent == nullptr) {
         ReloadTree();
+        FSyncingTree = true;
+    } else {
+        // A document new to the tree: under its parent's node, else at the root.
+        (void)AddDocNode(NameEdit.Text(), DocCodeEdit.Text(), id, parent);
         FSyncingTree = true;
     }
     (void)DocTree.SelectByID(id);
-    FSyncingTree = false;
 }
 
 void TArchiveBrowserForm::DoClearData(TprmDBAction Action, bool KeepControls) {

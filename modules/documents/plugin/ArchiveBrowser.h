@@ -125,7 +125,9 @@ private:
     void DocTreeCanSelectChange(TprmTreeNode* vNewNode, bool& vAccept);
     Integer DocTreeGetImageIndex(const TprmTreeNode& vNode) const;
     void DocTreeDblClick();
-    // The loaded document's node named, coded and placed under its parent's.
+    // The loaded document's node named, coded and placed under its parent's
+    // node (the root without one); a document without a node gets one there,
+    // and the tree reloads when its parent's node is missing. Then selected.
     void FollowRecord();
 
     TKeyArray FDocTypes;
