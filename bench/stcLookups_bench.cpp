@@ -58,16 +58,17 @@ void Fill() {
         const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
         const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
         run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي')");
+        // Element ids are unique over every element table (users, warehouses ...): the materials from 10,000,001.
         run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\", "
-            "\"ElmBarcode\") select m, case when m <= 100 then 'مجموعة ' || m else 'مادة غذائية ' || m || ' صنف ' || "
-            "(m % 97) end, lpad(m::text, 6, '0'), m <= 100, case when m <= 100 then 0 else 1 + m % 100 end, '628' || "
-            "lpad(m::text, 10, '0') from generate_series(1, 100000) m");
+            "\"ElmBarcode\") select 10000000 + m, case when m <= 100 then 'مجموعة ' || m else 'مادة غذائية ' || m || "
+            "' صنف ' || (m % 97) end, lpad(m::text, 6, '0'), m <= 100, case when m <= 100 then 0 else 10000001 + m % "
+            "100 end, '628' || lpad(m::text, 10, '0') from generate_series(1, 100000) m");
         run("insert into \"Bills\" (\"BilID\", \"BilDate\") select 7000000000 + b, date '2023-01-01' + (b % 730) "
             "from generate_series(1, 10000) b");
         // The lines go in as stored rows; their totals are summed once below.
         run("set session_replication_role = replica; insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", "
             "\"BtmDate\", \"BtmWarehouse\", \"BtmElement\", \"BtmDebit\", \"BtmCredit\") select 7000000000 + b, n, "
-            "date '2023-01-01' + (b % 730), 101, 101 + (b * 100 + n) % 99900, case when n % 3 = 0 then 0 else 5 + n % "
+            "date '2023-01-01' + (b % 730), 101, 10000101 + (b * 100 + n) % 99900, case when n % 3 = 0 then 0 else 5 + n % "
             "7 end, case when n % 3 = 0 then 2 + n % 5 else 0 end from generate_series(1, 10000) b, "
             "generate_series(0, 99) n");
         run("delete from \"MatTotals\"");
@@ -107,7 +108,7 @@ std::string LibraryPage(TBenchMaterialsEdit& vEdit, TprmDBEditDroopyGrid& vGrid,
     std::string page;
     for (Integer row = 0; row < vGrid.RowCount(); ++row) {
         const Int64 key = vGrid.Columns()->GetRowsTag(row);
-        if (key == 0) continue; // the "load more" row
+        if (key <= 0) continue; // the "load more" row
         const TprmGridCell* cell = grid->BalanceCol()->GetCells(row);
         page += std::to_string(key) + ":" + (cell != nullptr ? cell->GetAsString() : std::string()) + " ";
     }
