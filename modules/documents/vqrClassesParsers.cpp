@@ -12,6 +12,7 @@
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlStrings.h"
 
 #include <algorithm>
 #include <vector>
@@ -52,6 +53,12 @@ Int64 DocParserParam(const TprmCustomParser& vParser, const char* vName) {
 } // namespace
 
 const TPropTable TDocumentsParser::Table{"TDocumentsParser", &TvqeCustomParser::Table, {}, {}};
+
+namespace {
+// Registered so that a saved layout keeps the parser's own settings (its
+// delimiter and lines to skip), not only its pieces.
+const TPropTableRegistrar documentsParserTable(&TDocumentsParser::Table);
+} // namespace
 
 TDocumentsParser::TDocumentsParser() = default;
 TDocumentsParser::~TDocumentsParser() = default;
@@ -204,9 +211,14 @@ void TDocumentsParser::WriteDescriptors(Int64 vID, Int64 vVersion, bool vIsNew) 
         case 1:
             value = item->AsBoolean() ? "true" : "false";
             break;
-        case 2:
+        case 2: {
+            // An amount is read fixed-point with "."; a text that is no number is refused, not stored as 0.
+            Currency checked;
+            if (const std::string text = item->AsString(); !rtl::Trim(text).empty() && !rtl::TryStrToCurr(text, checked))
+                throw EprmException("\"" + text + "\" is not an amount (" + item->Name() + ")");
             value = rtl::CurrToStr(item->AsCurrency(), rtl::InvariantFormatSettings());
             break;
+        }
         default:
             value = item->AsString();
         }
