@@ -263,13 +263,7 @@ bool TstcReport::IsService(Integer vID) {
     if (const TMatBuffer* material = GetMatBuffers()->Find(vID); material != nullptr && material->IsService)
         return true;
     TstcAgent* agent = stcClasses::stcAgent();
-    if (agent != nullptr && stcClasses::LookupMatIsService(*agent, vID)) return true;
-    // Services are elements of their own table, which the materials' view leaves out.
-    TkvcSQLTransaction* transaction = Transaction();
-    if (transaction == nullptr) return false;
-    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
-        "select 1 from \"Services\" where \"ElmID\" = " + prmSQL::SQLNumber(vID).str());
-    return command->Execute(true) && !command->Done();
+    return agent != nullptr && stcClasses::LookupMatIsService(*agent, vID);
 }
 
 TvqeChainStep TstcReport::MatChainStep(const TkvrLayout* vLayout, TkvrRow* vRow, Int64 vCellID) {

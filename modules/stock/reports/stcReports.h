@@ -37,8 +37,10 @@
 #include <string>
 #include <vector>
 
+class TCustomSQLFilters;
 class TkvcSQLCommand;
 class TprmkvcSession;
+class TvqaGather;
 
 // The lookup caches of a stock report (InitCacheArrays); a flag's value is 1 << ordinal.
 enum TstcCacheItem : int {
@@ -246,6 +248,19 @@ void LoadIDNames(TprmkvcSession& vSession, std::vector<std::string>& vNames, con
 std::string QRAmount(Currency vValue);
 // A local date-time as the QR writes it: in UTC, "yyyy-mm-ddThh:nn:ssZ".
 std::string QRDateTime(TDateTime vLocal);
+
+// The like pattern of a value that contains vText as it is written: "%", "_"
+// and the backslash (the escape character) of vText are escaped, so they match themselves.
+std::string LikeContains(std::string_view vText);
+// The condition that vField contains vText literally, the pattern bound
+// (nothing for an empty text).
+void FilterLike(TvqaGather& vGather, const TSQLName& vField, std::string_view vText, std::string_view vAndOr = "and");
+// The user's filters of vName on vField, in one "or" group joined with "and",
+// as TCustomSQLFilters::FilterSQL adds them, except that a text filter matches
+// its text literally (FilterLike) where the framework keeps "%" and "_" as
+// wildcards.
+void FilterSQL(TvqaGather& vGather, const TCustomSQLFilters& vFilters, const TSQLName& vField,
+               const std::string& vName);
 
 } // namespace stcReports
 

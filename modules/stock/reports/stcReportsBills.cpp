@@ -110,10 +110,10 @@ TvqaGather TrepBills::MakeGather() {
             {"BilAccDealer", "Dealer"},    {"BilID", "IDs"},            {"BilNote", "BilNote"},
             {"BilDoc", "BilDoc"}};
         for (const TstcrFilterColumn& item : before)
-            filters.FilterSQL(gather, TSQLName(item.Column), item.Name);
+            stcReports::FilterSQL(gather, filters, TSQLName(item.Column), item.Name);
         filters.FilterFromToDate(gather, TSQLName("BilDate"), "FromDate", "ToDate", false);
         for (const TstcrFilterColumn& item : after)
-            filters.FilterSQL(gather, TSQLName(item.Column), item.Name);
+            stcReports::FilterSQL(gather, filters, TSQLName(item.Column), item.Name);
     }
 
     // Always: the user's kinds, the accounts, the journal, the descriptor

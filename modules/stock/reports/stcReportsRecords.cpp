@@ -7,6 +7,8 @@
 #include "framework/dbcontrols/prmSessions.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/sql/prmSQL.h"
+#include "framework/sql/prmSQLUserFilters.h"
+#include "modules/accounting/vqaClassesBalances.h"
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
@@ -157,6 +159,40 @@ std::string QRDateTime(TDateTime vLocal) {
                   static_cast<unsigned>(month), static_cast<unsigned>(day), static_cast<unsigned>(hour),
                   static_cast<unsigned>(minute), static_cast<unsigned>(second));
     return text;
+}
+
+std::string LikeContains(std::string_view vText) {
+    std::string pattern = "%";
+    pattern.reserve(vText.size() + 2);
+    for (char c : vText) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    pattern += '%';
+    return pattern;
+}
+
+void FilterLike(TvqaGather& vGather, const TSQLName& vField, std::string_view vText, std::string_view vAndOr) {
+    if (vField.empty() || vText.empty()) return;
+    const TSQLEngine& engine = *vGather.SQLEngine();
+    vGather.FilterCustom(vGather.DBName(vField) + " like " + vGather.BindText(LikeContains(vText)) + " escape " +
+                             prmSQL::SQLStr("\\", engine),
+                         vAndOr);
+}
+
+void FilterSQL(TvqaGather& vGather, const TCustomSQLFilters& vFilters, const TSQLName& vField,
+               const std::string& vName) {
+    const std::unique_ptr<TCustomSQLFilters> items = vFilters.EnumItems(vName);
+    if (items->Count() == 0) return;
+    vGather.OpenBrackets();
+    for (Integer i = 0; i < items->Count(); ++i) {
+        const TCustomSQLFilter* filter = items->Items(i);
+        if (dynamic_cast<const TSQLCustomTextFilter*>(filter) != nullptr)
+            FilterLike(vGather, vField, filter->Text(), "or");
+        else
+            filter->DoAppendSQL(vGather, vField);
+    }
+    vGather.CloseBrackets("and");
 }
 
 } // namespace stcReports

@@ -15,6 +15,7 @@
 #include "framework/engines/prmEnginesOptions.h"
 #include "framework/objects/prmClassesConnection.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/sql/prmSQLUserFilters.h"
 
 #include "base/commons/kvFields.h"
 
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,18 @@ private:
     Integer FIndex = 0;
 };
 const TpmrReportTable stcRepMaterialsTable("TrepStcRepMaterials", &TpmrCustomReport::Table);
+
+// The object text of a filter list: one bill-note filter per text.
+std::string StcRepNoteFilters(const std::vector<std::string>& vTexts) {
+    TvqlFilterDataList list;
+    for (const std::string& text : vTexts) {
+        std::unique_ptr<TCustomSQLFilter> filter = prmSQL::SQLFilterClasses().CreateFilter("TstcBilNoteFilter");
+        if (filter == nullptr) throw std::runtime_error("the bill-note filter kind is not registered");
+        filter->SetText(text);
+        list.Add(std::move(filter));
+    }
+    return list.GetAsString();
+}
 
 class TstcReportsTest : public TstcWriterFirmTest {
 public:
@@ -244,6 +258,19 @@ TEST(stcReportsRecords, QRAmountsHaveNoSignAndQRTimesAreUTC) {
               "2024-03-05T13:04:05Z");
     EXPECT_EQ(stcReports::QRDateTime(rtl::EncodeDate(2024, 3, 5) + rtl::EncodeTime(1, 0, 0, 0)),
               "2024-03-04T22:00:00Z");
+}
+
+TEST(stcReportsRecords, ALikePatternTakesTheTextLiterally) {
+    struct TCase {
+        const char* Text;
+        const char* Pattern;
+    } const cases[] = {
+        {"50%_off", "%50\\%\\_off%"},
+        {"C:\\new", "%C:\\\\new%"},
+        {"فاتورة رقم ٥", "%فاتورة رقم ٥%"},
+        {"'; drop table \"Bills\" --", "%'; drop table \"Bills\" --%"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(stcReports::LikeContains(c.Text), c.Pattern) << c.Text;
 }
 
 TEST_F(TstcReportsTest, LoadIDNamesIndexesTheNamesByIdAndAnEmptyTableGivesNone) {
@@ -629,4 +656,55 @@ TEST_F(TstcReportsTest, DescriptorCriteriaSelectTheBillsOrNothingAndOthersRestri
         EXPECT_EQ(report->MakeSQL().find(c.BilFilter[0] == '{' ? "5000000001" : "DscBilFilter"), std::string::npos)
             << "the selection is bound, not written into the statement";
     }
+}
+
+TEST_F(TstcReportsTest, ANoteFilterMatchesItsTextLiterally) {
+    Run("update \"Bills\" set \"BilNote\" = case \"BilID\" when 5000000001 then 'خصم 50%_off' "
+        "when 5000000002 then '500 off' when 5000000003 then 'C:\\تقارير\\new' else 'C:تقارير' end");
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Texts;
+        const char* Listed;
+    } const cases[] = {
+        {"percent and underscore are not wildcards", {"50%_off"}, "5000000001"},
+        {"an underscore alone", {"_"}, "5000000001"},
+        {"a backslash matches a backslash", {"\\"}, "5000000003"},
+        {"a backslash before a letter", {"\\new"}, "5000000003"},
+        {"Arabic text", {"تقارير"}, "5000000003,5000000004"},
+        {"two filters of one name: either", {"50%_off", "\\"}, "5000000001,5000000003"},
+        {"a quote finds nothing", {"'"}, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StcRepParams params = Bag({{"Filters", StcRepNoteFilters(c.Texts)}});
+        EXPECT_EQ(Listed(RunBills(params, {"BilID", "BilNote"})), c.Listed);
+        std::unique_ptr<TrepBills> report = rtl::New<TrepBills>(params);
+        const std::string sql = report->MakeSQL();
+        EXPECT_EQ(sql.find(stcReports::LikeContains(c.Texts[0])), std::string::npos) << "the pattern is bound: " << sql;
+        EXPECT_NE(sql.find("escape"), std::string::npos) << sql;
+    }
+}
+
+TEST_F(TstcReportsTest, DescriptorCellsShowTheirValues) {
+    Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscTypeName\", \"DscGuids\") "
+        "values (31, 'اللون', 0, 'Text', '{Materials}'), (41, 'رقم الطلب', 0, 'Text', '{Bills}')");
+    Run("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", \"DscdValue\") "
+        "values ('Materials', 3, 0, 31, 'أحمر داكن'), ('Bills', 5000000002, 0, 41, 'طلب-٢٠٢٤/٠٠٧')");
+    const std::string color = vqeClasses::DscField(31, "Materials", false);
+    {
+        std::unique_ptr<TrepStcRepMaterials> report = rtl::New<TrepStcRepMaterials>(Bag());
+        kvtest::TReportRunner runner(*report);
+        runner.Show("Detail", {"MatName", color});
+        const kvtest::TReportDump dump = runner.Run();
+        const std::vector<const kvtest::TReportDumpRow*> rows = dump.Of({"Detail"});
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0]->Cell(color), "أحمر داكن");
+        EXPECT_EQ(rows[1]->Cell(color), "") << "material 4 has no value";
+    }
+    const std::string order = vqeClasses::DscField(41, "Bills", false);
+    const kvtest::TReportDump dump = RunBills(Bag(), {"BilID", order});
+    const std::vector<const kvtest::TReportDumpRow*> rows = dump.Of({"Detail"});
+    ASSERT_EQ(rows.size(), 4u);
+    for (const kvtest::TReportDumpRow* row : rows)
+        EXPECT_EQ(row->Cell(order), row->ID == stcrepPartly ? "طلب-٢٠٢٤/٠٠٧" : "") << row->ID;
 }
