@@ -276,6 +276,12 @@ bool LookupMatIsBook(TstcAgent& vAgent, Integer vID) {
 }
 
 bool LookupMatIsService(TstcAgent& vAgent, Integer vID) {
+    if (vID == 0) return false;
+    // Services are elements of their own table; the materials' view holds
+    // goods only.
+    std::unique_ptr<TkvcSQLCommand> command = mlkTransaction(vAgent).CreateCommand(
+        "select 1 from \"Services\" where \"ElmID\" = " + prmSQL::SQLNumber(vID).str());
+    if (command->Execute(true) && !command->Done()) return true;
     return mlkBoolOf(vAgent, "ElmIsService", vID);
 }
 

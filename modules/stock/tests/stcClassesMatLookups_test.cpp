@@ -54,6 +54,9 @@ TEST_F(stcMatLookupsTest, AnswersSingleQuestions) {
     EXPECT_TRUE(stcClasses::LookupMatIsBook(*Agent, 20));
     EXPECT_FALSE(stcClasses::LookupMatIsBook(*Agent, 0));
     EXPECT_FALSE(stcClasses::LookupMatIsService(*Agent, 4));
+    EXPECT_TRUE(stcClasses::LookupMatIsService(*Agent, 60)) << "a service is a row of its own table";
+    EXPECT_FALSE(stcClasses::LookupMatIsService(*Agent, 0));
+    EXPECT_FALSE(stcClasses::LookupMatIsService(*Agent, 999'999)) << "no element of that id";
     EXPECT_EQ(stcClasses::LookupMatParent(*Agent, 4), 0);
     EXPECT_EQ(stcClasses::LookupMatInfo(*Agent, std::string("unknown")).ID, 0);
 }
