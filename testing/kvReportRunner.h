@@ -115,18 +115,21 @@ public:
     TpmrDesignReport& Report() const { return FReport; }
 
     // A new design row in the section of that name holding one design cell
-    // per layout, in order. Raises std::invalid_argument for a section or a
-    // layout the report does not have.
+    // per layout, in order; the layouts count as used by the design, as a
+    // loaded design's do (so a report gathers their data). Raises
+    // std::invalid_argument for a section or a layout the report does not have.
     TReportRunner& Show(const std::string& vSection, const std::vector<std::string>& vLayouts) {
         TkvrSection* section = FReport.Sections()->Find(vSection);
         auto* pmrSection = dynamic_cast<TpmrSection*>(section);
         if (pmrSection == nullptr) throw std::invalid_argument("the report has no section \"" + vSection + "\"");
         auto* rows = static_cast<TpmrDesignRows*>(pmrSection->DesignRows());
         TkvrDesignRow* row = rows->Add();
+        TkvrLayoutList* used = FReport.DesignLayouts();
         for (const std::string& name : vLayouts) {
             TkvrLayout* layout = FReport.Groups()->FindLayout(name);
             if (layout == nullptr) throw std::invalid_argument("the report has no layout \"" + name + "\"");
             layout->CreateDesignCell(row, true);
+            if (used != nullptr && used->IndexOf(layout) < 0) used->Add(layout);
         }
         return *this;
     }
