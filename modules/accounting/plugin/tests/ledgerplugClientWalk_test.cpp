@@ -1,0 +1,301 @@
+// The general voucher in the client as a new user meets it, in this process:
+// the firm database made as the client's first start makes it (the schema
+// projects beside the program, then its first administrator "admin" with a
+// generated password), the client's whole start-up with the plug-ins beside
+// the program (the accounting one among them), the log-in dialog and the main
+// window, in the language of the local option. A new firm has no accounts:
+// three are added by the accounting agent's quick account writer, the one the
+// look-ups' "add new" calls. The first log-in made the firm's general voucher
+// kind; its entry under "محاسبة" > "سندات القيد" > "سندات عامة" opens the
+// general voucher screen, where three lines are typed into the lines grid
+// through its cell editors and posted. psql, run on the firm database, reads
+// the voucher and its lines back. The pictures of the main window and the
+// posted voucher go to $KV_PNG_DIR when it is set.
+#include "modules/accounting/plugin/GeneralVouchers.h"
+#include "modules/accounting/plugin/vqaSeeds.h"
+#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesActions.h"
+
+#include "core/model/tests/vqeFirmDatabase.h"
+#include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeMain.h"
+#include "core/users/tests/vqUserPassTesting.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/controls/prmCtrlsComplete.h"
+#include "framework/dbcontrols/prmDBCtrls.h"
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesRecent.h"
+#include "framework/engines/prmLangs.h"
+
+#include "platform/toolkit/tkAppEvents.h"
+#include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkToolbars.h"
+
+#include "testing/kvRunTool.h"
+#include "testing/kvScopedUserFolders.h"
+#include "testing/kvTempDir.h"
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Qt's font database keeps fontconfig patterns for the process's life. Weak:
+// another test file of the program may say the same.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+constexpr const char* cLgwAdministrator = "admin";
+
+struct TLgwCase {
+    const char* Language; // the local option; "" the store's default (Arabic)
+    bool RightToLeft;
+    const char* Suffix;
+};
+
+// Lets the loop run: posted events, queued calls and the idle step.
+void LgwSettle() {
+    for (int i = 0; i < 5; ++i) {
+        Application()->ProcessMessages();
+        tkAppEvents::Idle();
+    }
+}
+
+// The menu entry under vItem whose seed satisfies vWanted.
+TTBCustomItem* LgwEntry(TTBCustomItem& vItem, const std::function<bool(TSeedItem&)>& vWanted) {
+    for (Integer i = 0; i < vItem.Count(); ++i) {
+        TTBCustomItem* item = vItem.Items(i);
+        if (auto* seed = dynamic_cast<TSeedItem*>(item->TagObject()); seed != nullptr && vWanted(*seed)) return item;
+        if (TTBCustomItem* found = LgwEntry(*item, vWanted)) return found;
+    }
+    return nullptr;
+}
+
+template <class TForm> TForm* LgwShown() {
+    for (int i = Application()->FormCount() - 1; i >= 0; --i)
+        if (auto* form = dynamic_cast<TForm*>(Application()->Forms(i)); form != nullptr && form->Visible()) return form;
+    return nullptr;
+}
+
+// A cell typed as the user types it: the cell made current, its editor
+// opened, the value put in the editor (an id as the drop-down's pick sets
+// it, else the text) and the editor accepted.
+void LgwType(TvqaVouItemsGrid& vGrid, Integer vRow, TprmCustomColumn& vColumn, Int64 vPick, const std::string& vText) {
+    vGrid.SetActiveRow(vRow);
+    vGrid.SetCurCell(vRow, vColumn.VisibleIndex(), false, false);
+    ASSERT_TRUE(vGrid.OpenEdit(eaReturn, 0)) << vColumn.Name() << " opened no editor";
+    auto* column = dynamic_cast<TprmControlColumn*>(&vColumn);
+    ASSERT_NE(column, nullptr) << vColumn.Name();
+    TWinControl* control = column->EditControl();
+    if (auto* pick = dynamic_cast<TprmDataEdit*>(control); pick != nullptr && vPick != 0)
+        pick->SetData(vPick);
+    else if (auto* edit = dynamic_cast<TCustomEdit*>(control))
+        edit->SetText(vText);
+    else
+        FAIL() << vColumn.Name() << " has no text editor";
+    ASSERT_TRUE(vGrid.CloseEdit(true, gmNone)) << vColumn.Name();
+}
+
+class TlgpClientWalkTest : public ::testing::TestWithParam<TLgwCase> {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        tkForms::EnsureApplication();
+        ASSERT_TRUE(Firm.Create());
+        Admin = Firm.Connect();
+        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
+        Password = vqeSessions::CreateFirstAdministrator(*transaction, cLgwAdministrator);
+        transaction.reset();
+        ASSERT_FALSE(Password.empty()) << "the first start's generated password";
+        prmEngines::RecentItems()->Clear();
+        TprmRecentItem::Create(Firm.Name, Firm.Db.Host(), std::to_string(Firm.Db.Port()), Firm.Db.User(), "",
+                               cLgwAdministrator, "", false, false, false, false);
+        // The start-up turns the process's seeds to its language in place.
+        for (TSeedItem* seed : *prmEngines::SeedList())
+            SeedTexts.push_back({seed, seed->Caption(), seed->Hint()});
+    }
+    void TearDown() override {
+        for (const TLgwSeedTexts& texts : SeedTexts)
+            if (prmEngines::SeedList()->IndexOf(texts.Seed) >= 0) {
+                texts.Seed->SetCaption(texts.Caption);
+                texts.Seed->SetHint(texts.Hint);
+            }
+        while (Application()->FormCount() > 0)
+            Application()->FreeForm(Application()->Forms(0));
+        prmEngines::Core()->Sessions()->Clear();
+        prmEngines::RecentItems()->Clear();
+        if (TprmLangs* langs = prmLangs::Langs()) langs->SetCurrent(nullptr);
+        Application()->SetBiDiMode(bdRightToLeft);
+    }
+
+    // Runs the client; vBody runs inside its loop once the main window shows
+    // its menu, and the window is closed after it. False when it never showed.
+    bool RunClient(const std::function<void(TvqeMainForm& Main)>& vBody) {
+        vqusertest::TDialogDriver driver({vqusertest::TypeAndOK(cLgwAdministrator, Password)});
+        bool ran = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* main = dynamic_cast<TvqeMainForm*>(Application()->MainForm());
+            if (main == nullptr || !main->Visible() || main->MenuBar()->Items().Count() == 0) return;
+            timer.stop();
+            ran = true;
+            LgwSettle();
+            vBody(*main);
+            main->Close();
+        });
+        timer.start(20);
+        // An earlier start-up of this process ended the application's loop.
+        if (Application()->Terminated()) {
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+            Application()->Run();
+        }
+        TvqeAppInfo info;
+        info.Title = "Velqor";
+        info.AppGuid = "{3E6B1C2A-8F4D-4B7E-9A51-6D0C2F8B4E17}";
+        info.AppID = 1;
+        info.LogoName = "logo.png";
+        info.LanguagesFolder = vqetest::LanguagesFolder(User.Dir);
+        EXPECT_EQ(RunVQE(info), 0);
+        EXPECT_EQ(driver.Played(), 1u) << "the log-in dialog was shown once";
+        Application()->ProcessMessages();
+        return ran;
+    }
+    void Keep(const QImage& vPicture, const std::string& vName) {
+        vqetest::SavePicture(vPicture.convertToFormat(QImage::Format_RGB32), Pictures,
+                             "ledger-client-" + vName + "-" + GetParam().Suffix + ".png");
+    }
+    // What psql prints for the statement, rows on lines, columns split by "|".
+    std::string Psql(const std::string& vSQL) {
+        int status = 0;
+        const std::string out =
+            kvtest::RunTool({"psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", Firm.Db.Host(), "-p",
+                             std::to_string(Firm.Db.Port()), "-U", Firm.Db.User(), "-d", Firm.Name, "-c", vSQL},
+                            status);
+        EXPECT_EQ(status, 0) << out;
+        return out;
+    }
+
+    vqetest::TFirmDatabase Firm;
+    std::unique_ptr<TprmPGConnection> Admin;
+    std::string Password;
+    kvtest::ScopedUserFolders User;
+    vqusertest::TBoxerScope Boxer;
+    vqetest::TRegisteredTakenBack Registered;
+    kvtest::TempDir Pictures;
+    struct TLgwSeedTexts {
+        TSeedItem* Seed;
+        std::string Caption, Hint;
+    };
+    std::vector<TLgwSeedTexts> SeedTexts;
+};
+
+TEST_P(TlgpClientWalkTest, AGeneralVoucherOfThreeTypedLinesIsPostedFromTheMenuAndReadBackByPsql) {
+    const TLgwCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    // The reference data a firm keeps before its first voucher: its currency.
+    vqetest::Exec(*Admin, "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartValue\", "
+                          "\"CurEqu\") values (1, 'ريال سعودي', 'SAR', 2, 1)");
+    const std::string bankName = "مصرف الراجحي - الحساب الجاري لفرع الرياض الرئيسي بحي العليا";
+    Integer bank = 0, sales = 0, vat = 0;
+    Int64 voucher = 0;
+    std::string entryCaption, formCaption;
+    TBiDiMode direction = bdLeftToRight;
+    bool formRightToLeft = !c.RightToLeft;
+    std::vector<std::string> shownTexts;
+
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        direction = Application()->BiDiMode();
+        TAccAgent* agent = vqaClasses::AccAgent();
+        ASSERT_NE(agent, nullptr) << "the plug-in's accounting agent opened with the session";
+        bank = vqaClasses::SpeedInsertAccount(*agent, bankName, "1102", 0, 0, false);
+        sales = vqaClasses::SpeedInsertAccount(*agent, "إيرادات المبيعات", "4101", 0, 0, false);
+        vat = vqaClasses::SpeedInsertAccount(*agent, "ضريبة القيمة المضافة المستحقة", "2201", 0, 0, false);
+        ASSERT_NE(bank * sales * vat, 0);
+        Keep(main.Grab(), "main");
+
+        TTBCustomItem* entry = LgwEntry(main.MenuBar()->Items(), [](TSeedItem& seed) {
+            auto* kind = dynamic_cast<TvqMunimentSeed*>(&seed);
+            return kind != nullptr && kind->MunData.Guid == "Vouchers";
+        });
+        ASSERT_NE(entry, nullptr) << "the general voucher kind's entry on the main window's menu";
+        entryCaption = entry->Caption();
+        entry->Click();
+        TGeneralVouchersForm* form = nullptr;
+        QElapsedTimer waiting;
+        waiting.start();
+        while ((form = LgwShown<TGeneralVouchersForm>()) == nullptr && waiting.elapsed() < 20000)
+            LgwSettle();
+        ASSERT_NE(form, nullptr) << "the entry opened the general voucher screen";
+        formCaption = form->Caption();
+        formRightToLeft = form->UseRightToLeftAlignment();
+
+        form->New();
+        LgwSettle();
+        ASSERT_EQ(form->DBState(), dbsNew);
+        TvqaVouItemsGrid& grid = form->VouItemsGrid;
+        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 0, *grid.AccountCol, bank, ""));
+        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 0, *grid.CurrCol, 1, ""));
+        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 0, *grid.CurDebitCol, 0, "1150"));
+        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 1, *grid.AccountCol, sales, ""));
+        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 1, *grid.CurrCol, 1, ""));
+        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 1, *grid.CurCreditCol, 0, "1000"));
+        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 2, *grid.AccountCol, vat, ""));
+        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 2, *grid.CurrCol, 1, ""));
+        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 2, *grid.CurCreditCol, 0, "150"));
+        form->Post();
+        LgwSettle();
+        for (const std::string& text : Boxer.Boxer->Messages)
+            shownTexts.push_back(text);
+        EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(shownTexts);
+        voucher = form->ID();
+        Keep(form->Grab(), "voucher");
+        // A voucher left unsaved would ask on closing.
+        if (form->DBState() != dbsBrowse) (void)form->Cancel();
+        LgwSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(direction, c.RightToLeft ? bdRightToLeft : bdLeftToRight);
+    EXPECT_FALSE(entryCaption.empty());
+    EXPECT_EQ(formRightToLeft, c.RightToLeft);
+    EXPECT_EQ(shownTexts, std::vector<std::string>{}) << "no message was shown";
+    ASSERT_NE(voucher, 0) << "the post gave the voucher an id";
+
+    const std::string id = std::to_string(voucher);
+    EXPECT_EQ(Psql("select count(*) from \"Vouchers\""), "1\n");
+    EXPECT_EQ(Psql("select \"VouMuniment\" = (select \"MunID\" from \"Muniments\" where \"MunGuid\" = 'Vouchers'), "
+                   "\"VouCount\", \"VouDebit\", \"VouCredit\", \"VouDate\" = current_date from \"Vouchers\" where "
+                   "\"VouID\" = " +
+                   id),
+              "t|3|1150.0000|1150.0000|t\n");
+    const std::string b = std::to_string(bank), s = std::to_string(sales), v = std::to_string(vat);
+    EXPECT_EQ(Psql("select \"ItmNumber\", \"ItmAccount\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", "
+                   "\"ItmCredit\", \"ItmEqu\", \"ItmIsAuto\" from \"VouItems\" where \"ItmMaster\" = " +
+                   id + " order by \"ItmNumber\""),
+              "0|" + b + "|1150.0000|0.0000|1150|0|1|f\n" + "1|" + s + "|0.0000|1000.0000|0|1000|1|f\n" + "2|" + v +
+                  "|0.0000|150.0000|0|150|1|f\n");
+    EXPECT_EQ(Psql("select \"ElmName\" from \"Accounts\" where \"ElmID\" = " + b), bankName + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TlgpClientWalkTest,
+                         ::testing::Values(TLgwCase{"", true, "rtl"}, TLgwCase{"English", false, "ltr"}),
+                         [](const ::testing::TestParamInfo<TLgwCase>& vInfo) {
+                             return std::string(vInfo.param.Suffix);
+                         });
+
+} // namespace
