@@ -9,8 +9,10 @@
 // opens the kind's browser; the tree's menu makes a document of the type,
 // the browser's "المرفقات" link opens the attachments editor, where a file
 // is dropped as a file manager drops it, and the attachment grid's menu
-// exports it into a folder the user picks. The pictures of the main window,
-// the card, the editor and the browser go to $KV_PNG_DIR when it is set.
+// exports it into a folder the user picks; a second document, posted at the
+// root and then filed under the first and renamed, has its node follow. The
+// pictures of the main window, the card, the editor and the browser go to
+// $KV_PNG_DIR when it is set.
 #include "modules/documents/plugin/ArchiveBrowser.h"
 #include "modules/documents/plugin/vqrSeeds.h"
 #include "modules/documents/plugin/vqrTypesScreens.h"
@@ -272,6 +274,10 @@ TEST_P(TarchClientWalkTest, AKindsBrowserMakesADocumentOfATypeAttachesADroppedFi
     Integer gridRows = -1;
     bool exportFound = false, docNode = false;
     std::vector<std::string> prompts;
+    const std::string secondName = "ملحق العقد: بدل السكن 2027";
+    Int64 secondID = 0;
+    bool secondAtRoot = false, secondUnderFirst = false, secondSelected = false;
+    std::string secondText;
 
     const bool ran = RunClient([&](TvqeMainForm& main) {
         direction = Application()->BiDiMode();
@@ -412,6 +418,31 @@ TEST_P(TarchClientWalkTest, AKindsBrowserMakesADocumentOfATypeAttachesADroppedFi
         ArchWalkSettle();
         (void)osDesktop::SetDesktop(previous);
         prompts = desktop->Prompts;
+
+        // A second document of the type, then filed under the first and
+        // renamed: its node follows.
+        for (const TArchWalkMenuRow& row : ArchWalkMenuOf([&] { browser->DocTreeBuildMenu(); }))
+            if (row.Parent == "NewDocKindMnu" && row.Caption.rfind(typeName, 0) == 0) row.OnClick(nullptr);
+        ArchWalkSettle();
+        ASSERT_EQ(browser->DBState(), dbsNew);
+        browser->DocParentEdit.SetData(Int64(0));
+        browser->Post();
+        ArchWalkSettle();
+        secondID = browser->ID();
+        ASSERT_NE(secondID, docID);
+        TprmIDNode* second = browser->DocTree.FindID(static_cast<Integer>(secondID));
+        ASSERT_NE(second, nullptr) << "a document posted at the root gets a root node";
+        secondAtRoot = second->Parent() == browser->DocTree.Root();
+        browser->Edit();
+        browser->NameEdit.SetText(secondName);
+        browser->DocParentEdit.SetData(docID);
+        browser->Post();
+        ArchWalkSettle();
+        second = browser->DocTree.FindID(static_cast<Integer>(secondID));
+        ASSERT_NE(second, nullptr);
+        secondText = second->Text();
+        secondUnderFirst = second->Parent() == browser->DocTree.FindID(static_cast<Integer>(docID));
+        secondSelected = browser->DocTree.SelectedIDNode() == second;
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_EQ(direction, c.RightToLeft ? bdRightToLeft : bdLeftToRight);
@@ -446,6 +477,13 @@ TEST_P(TarchClientWalkTest, AKindsBrowserMakesADocumentOfATypeAttachesADroppedFi
         exported.push_back(entry.path().filename().string());
     EXPECT_EQ(exported, std::vector<std::string>{source.filename().string()}) << "under the file's own name";
     EXPECT_EQ(ArchWalkBytes(exports / source.filename()), bytes) << "the same bytes";
+    EXPECT_TRUE(secondAtRoot) << "without a parent, at the root";
+    EXPECT_TRUE(secondUnderFirst) << "filed under the first, its node moved under the first's";
+    EXPECT_EQ(secondText, secondName) << "renamed";
+    EXPECT_TRUE(secondSelected);
+    EXPECT_EQ(Sql("select \"DocParent\" = " + std::to_string(docID) + " from \"Documents\" where \"DocID\" = " +
+                  std::to_string(secondID)),
+              "t");
     EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{}) << "no message was shown";
 }
 
