@@ -127,7 +127,8 @@ bool MatLookup(Integer& vID, std::string& vText, const std::string& vWhere) {
         if (transaction != nullptr) {
             auto form = TvqAutoForm::CreateNew<TvqLookupFrom>();
             form->SetLookupInfo(transaction, "Materials", "ElmID", "ElmName", "ElmCode", "ElmParent", "", vWhere);
-            if (form->ShowModal() == mrOk) {
+            // OK on an empty list or with no row current picked nothing.
+            if (form->ShowModal() == mrOk && form->Data() != 0) {
                 vID = static_cast<Integer>(form->Data());
                 vText = form->Text();
                 chosen = true;

@@ -78,9 +78,9 @@ inline constexpr const char* sPriceCostPrivilege = "PriceCost";
 Integer DocumentWarehouse(const IMiscParams* vParams);
 
 // The lookup window over "Materials" (key, name, code and parent) with the
-// caller's extra condition, shown modally on the session's transaction. OK:
-// true with the chosen id and its text; any other close: false, id 0 and an
-// empty text. Pending window messages are processed after the window closes.
+// caller's extra condition, shown modally on the session's transaction. OK on
+// a row: true with the chosen id and its text; OK with no row, any other close
+// or no session: false, id 0 and an empty text. Pending window messages are processed after the window closes.
 bool MatLookup(Integer& vID, std::string& vText, const std::string& vWhere = {});
 
 } // namespace stcDBCtrls
