@@ -50,38 +50,41 @@ protected:
 };
 
 // The wizards whose dialogs are not in this program yet: registered with
-// their names and modes so that privileges and menus stay in their places;
-// running one does nothing (result false).
-class TFilesImportWizard : public TvqrImportWizard {
+// their names and modes so that privileges and menus stay in their places,
+// shown disabled; running one does nothing (result false).
+class TvqrPendingImportWizard : public TvqrImportWizard {
+public:
+    std::string ClassName() const override { return "TvqrPendingImportWizard"; }
+    bool Enabled() const override { return false; }
+};
+class TFilesImportWizard : public TvqrPendingImportWizard {
 public:
     std::string ClassName() const override { return "TFilesImportWizard"; }
 };
-class TAttachmentsImportWizard : public TvqrImportWizard {
+class TAttachmentsImportWizard : public TvqrPendingImportWizard {
 public:
     std::string ClassName() const override { return "TAttachmentsImportWizard"; }
     TvqrImportWizardModes SupportModes() const override { return {iwmAttachments}; }
 };
-class TArchiveImportWizard : public TvqrImportWizard {
+class TArchiveImportWizard : public TvqrPendingImportWizard {
 public:
     std::string ClassName() const override { return "TArchiveImportWizard"; }
     TvqrImportWizardModes SupportModes() const override { return {iwmDocuments}; }
 };
-class TTwainImportWizard : public TvqrImportWizard {
+class TTwainImportWizard : public TvqrPendingImportWizard {
 public:
     std::string ClassName() const override { return "TTwainImportWizard"; }
 };
-class TWIAImportWizard : public TvqrImportWizard {
+class TWIAImportWizard : public TvqrPendingImportWizard {
 public:
     std::string ClassName() const override { return "TWIAImportWizard"; }
-    // No scanner is reached from this program yet.
-    bool Enabled() const override { return false; }
 };
-class TAttImportWizard : public TvqrImportWizard {
+class TAttImportWizard : public TvqrPendingImportWizard {
 public:
     std::string ClassName() const override { return "TAttImportWizard"; }
     TvqrImportWizardModes SupportModes() const override { return {iwmAttachments}; }
 };
-class TClipImportWizard : public TvqrImportWizard {
+class TClipImportWizard : public TvqrPendingImportWizard {
 public:
     std::string ClassName() const override { return "TClipImportWizard"; }
     TvqrImportWizardModes SupportModes() const override { return {iwmAttachments}; }

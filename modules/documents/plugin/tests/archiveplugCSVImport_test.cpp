@@ -166,6 +166,8 @@ TEST_F(CsvWizardTest, TheEightWizardsAreRegisteredOnceInOrderWithTheirModes) {
     ASSERT_NE(wizards.Find("csvimportwizard"), nullptr) << "found by its privilege, case ignored";
     EXPECT_EQ(wizards.Find("csvimportwizard")->ClassName(), "TCSVImportWizard");
     EXPECT_TRUE(wizards.Find("CSVImportWizard")->Enabled());
+    EXPECT_FALSE(wizards.Find("ClipImportWizard")->Execute(iwmAttachments, Target()))
+        << "a wizard whose dialog is not here yet imports nothing";
     EXPECT_NE(wizards.Find("CSVImportWizard")->Caption().find("CSV"), std::string::npos)
         << "the translation of its caption id: " << wizards.Find("CSVImportWizard")->Caption();
     EXPECT_FALSE(wizards.Find("CSVImportWizard")->Execute(iwmNone, Target())) << "no mode runs nothing";
