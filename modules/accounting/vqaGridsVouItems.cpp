@@ -82,6 +82,13 @@ void TvqaVouItemsGrid::DoInitDBInfo() {
     EquCol = CreateDBColumn<TprmEquColumn>("VouItems", "ItmEqu", 80);
     DebitCol = CreateDBColumn<TprmDBCurrencyColumn>("VouItems", "ItmDebit", 80);
     CreditCol = CreateDBColumn<TprmDBCurrencyColumn>("VouItems", "ItmCredit", 80);
+    // The titles the user reads, in the client's language.
+    const std::pair<TprmCustomColumn*, const char*> titles[] = {
+        {CurDebitCol, "مدين"},  {CurCreditCol, "دائن"}, {AccountCol, "الحساب"},   {BranchCol, "الفرع"},
+        {AccDealerCol, "المندوب"}, {DateCol, "التاريخ"}, {DocCol, "الوثيقة"},    {NoteCol, "ملاحظات"},
+        {CurrCol, "العملة"},    {EquCol, "التحويل"}};
+    for (const auto& [column, title] : titles)
+        column->SetTitle(prmLangs::_(title));
     SetColsHidden({BranchCol, SubAccountCol, BatchCol, AccDealerCol, DocCol, DebitCol, CreditCol});
     SetColsAbsolute({CurDebitCol, CurCreditCol, EquCol, DebitCol, CreditCol});
 }

@@ -66,6 +66,7 @@ struct TLgwCase {
     const char* Language; // the local option; "" the store's default (Arabic)
     bool RightToLeft;
     const char* Suffix;
+    const char* Titles; // the lines grid's visible column titles, in order
 };
 
 // Lets the loop run: posted events, queued calls and the idle step.
@@ -214,7 +215,7 @@ TEST_P(TlgpClientWalkTest, AGeneralVoucherOfThreeTypedLinesIsPostedFromTheMenuAn
     const std::string bankName = "مصرف الراجحي - الحساب الجاري لفرع الرياض الرئيسي بحي العليا";
     Integer bank = 0, sales = 0, vat = 0;
     Int64 voucher = 0;
-    std::string entryCaption, formCaption;
+    std::string entryCaption, formCaption, titles;
     TBiDiMode direction = bdLeftToRight;
     bool formRightToLeft = !c.RightToLeft;
     std::vector<std::string> shownTexts;
@@ -244,6 +245,11 @@ TEST_P(TlgpClientWalkTest, AGeneralVoucherOfThreeTypedLinesIsPostedFromTheMenuAn
         ASSERT_NE(form, nullptr) << "the entry opened the general voucher screen";
         formCaption = form->Caption();
         formRightToLeft = form->UseRightToLeftAlignment();
+        for (TprmCustomColumn* column :
+             {form->VouItemsGrid.CurDebitCol, form->VouItemsGrid.CurCreditCol,
+              static_cast<TprmCustomColumn*>(form->VouItemsGrid.AccountCol),
+              static_cast<TprmCustomColumn*>(form->VouItemsGrid.CurrCol), form->VouItemsGrid.EquCol})
+            titles += column->Title() + "|";
 
         form->New();
         LgwSettle();
@@ -273,6 +279,7 @@ TEST_P(TlgpClientWalkTest, AGeneralVoucherOfThreeTypedLinesIsPostedFromTheMenuAn
     EXPECT_EQ(direction, c.RightToLeft ? bdRightToLeft : bdLeftToRight);
     EXPECT_FALSE(entryCaption.empty());
     EXPECT_EQ(formRightToLeft, c.RightToLeft);
+    EXPECT_EQ(titles, c.Titles);
     EXPECT_EQ(shownTexts, std::vector<std::string>{}) << "no message was shown";
     ASSERT_NE(voucher, 0) << "the post gave the voucher an id";
 
@@ -293,7 +300,8 @@ TEST_P(TlgpClientWalkTest, AGeneralVoucherOfThreeTypedLinesIsPostedFromTheMenuAn
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TlgpClientWalkTest,
-                         ::testing::Values(TLgwCase{"", true, "rtl"}, TLgwCase{"English", false, "ltr"}),
+                         ::testing::Values(TLgwCase{"", true, "rtl", "مدين|دائن|الحساب|العملة|التحويل|"},
+                                           TLgwCase{"English", false, "ltr", "Debit|Credit|Account|Currency|Rate|"}),
                          [](const ::testing::TestParamInfo<TLgwCase>& vInfo) {
                              return std::string(vInfo.param.Suffix);
                          });
