@@ -33,10 +33,6 @@
 #include <string>
 #include <vector>
 
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 struct TMacBoxer : IMsgBoxer {

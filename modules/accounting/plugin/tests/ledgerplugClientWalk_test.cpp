@@ -52,12 +52,6 @@
 #include <string>
 #include <vector>
 
-// Qt's font database keeps fontconfig patterns for the process's life. Weak:
-// another test file of the program may say the same.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 constexpr const char* cLgwAdministrator = "admin";

@@ -44,9 +44,10 @@
 #include <tuple>
 #include <vector>
 
-// Qt's font database keeps fontconfig patterns for the process's life. Weak:
-// another test file of the program may say the same.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+// Qt's font database keeps fontconfig patterns for the process's life: the
+// one definition of the program's suppressions (the unity build compiles its
+// test files together, where a second one would not compile).
+extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
 
