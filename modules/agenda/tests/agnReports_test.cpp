@@ -273,11 +273,13 @@ TEST_F(TagnReportsTest, AppointmentsHideOnlyFinalStatesWhenAsked) {
         << "a wild card in the name is a plain character";
 }
 
-TEST_F(TagnReportsTest, WithoutAnEmailKindTheEmailsReportHasNoRows) {
-    if (agnAgent()->LookupEmailMuniment() != 0) GTEST_SKIP() << "the firm has an e-mail kind";
-    Exec(*Admin, "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\") values (7, 'المراسلات', 0)");
+// The agent makes the e-mail kind when a firm lacks it, so the report always
+// has one kind to keep to: a document of any other kind is no e-mail.
+TEST_F(TagnReportsTest, TheEmailsReportLeavesOutDocumentsOfOtherKinds) {
+    ASSERT_NE(agnAgent()->LookupEmailMuniment(), 0);
+    Exec(*Admin, "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\") values (70001, 'المراسلات', 0)");
     Exec(*Admin, "insert into \"Documents\" (\"DocID\", \"DocName\", \"DocCode\", \"DocParent\", \"DocMuniment\") "
-                 "values (5000000001, 'وثيقة', '01', 0, 7)");
+                 "values (5000000001, 'وثيقة', '01', 0, 70001)");
     EXPECT_EQ(Column<TrepDocuments>("DocName"), "وثيقة");
     EXPECT_EQ(Column<TrepEmails>("DocName"), "");
 }
