@@ -17,6 +17,7 @@
 
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeClientWalk.h"
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
@@ -66,118 +67,18 @@ struct TAgnWalkCase {
     const char* Appointments;
 };
 
-// Lets the loop run: posted events, queued calls and the idle step (the forms' start-up).
-void AgnWalkSettle() {
-    for (int i = 0; i < 5; ++i) {
-        Application()->ProcessMessages();
-        tkAppEvents::Idle();
-    }
-}
-
-// The menu entry that runs the seed vSeed, under vItem.
-TTBCustomItem* AgnWalkEntry(TTBCustomItem& vItem, const std::string& vSeed) {
-    for (Integer i = 0; i < vItem.Count(); ++i) {
-        TTBCustomItem* item = vItem.Items(i);
-        if (auto* seed = dynamic_cast<TSeedItem*>(item->TagObject()); seed != nullptr && seed->Name() == vSeed)
-            return item;
-        if (TTBCustomItem* found = AgnWalkEntry(*item, vSeed)) return found;
-    }
-    return nullptr;
-}
-
-template <class TForm> TForm* AgnWalkShown() {
-    for (int i = Application()->FormCount() - 1; i >= 0; --i)
-        if (auto* form = dynamic_cast<TForm*>(Application()->Forms(i)); form != nullptr && form->Visible()) return form;
-    return nullptr;
-}
-
-class TagnClientWalkTest : public ::testing::TestWithParam<TAgnWalkCase> {
+class TagnClientWalkTest : public ::testing::TestWithParam<TAgnWalkCase>, protected vqetest::TClientWalk {
 protected:
     void SetUp() override {
         KV_REQUIRE_PG();
-        tkForms::EnsureApplication();
-        ASSERT_TRUE(Firm.Create());
-        Admin = Firm.Connect();
-        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
-        Password = vqeSessions::CreateFirstAdministrator(*transaction, cAgnWalkAdministrator);
-        transaction.reset();
-        ASSERT_FALSE(Password.empty()) << "the first start's generated password";
-        // An earlier test's log-in leaves its connection at the head of the recent list.
-        prmEngines::RecentItems()->Clear();
-        TprmRecentItem::Create(Firm.Name, Firm.Db.Host(), std::to_string(Firm.Db.Port()), Firm.Db.User(), "",
-                               cAgnWalkAdministrator, "", false, false, false, false);
-        // The start-up turns the process's seeds to its language in place;
-        // the next run starts from the texts the code gave them.
-        for (TSeedItem* seed : *prmEngines::SeedList())
-            SeedTexts.push_back({seed, seed->Caption(), seed->Hint()});
+        StartWalk(cAgnWalkAdministrator);
     }
-    void TearDown() override {
-        for (const TAgnWalkSeedTexts& texts : SeedTexts)
-            if (prmEngines::SeedList()->IndexOf(texts.Seed) >= 0) {
-                texts.Seed->SetCaption(texts.Caption);
-                texts.Seed->SetHint(texts.Hint);
-            }
-        while (Application()->FormCount() > 0)
-            Application()->FreeForm(Application()->Forms(0));
-        prmEngines::Core()->Sessions()->Clear();
-        prmEngines::RecentItems()->Clear();
-        if (TprmLangs* langs = prmLangs::Langs()) langs->SetCurrent(nullptr);
-        Application()->SetBiDiMode(bdLeftToRight);
-    }
+    void TearDown() override { EndWalk(); }
 
-    // Runs the client; vBody runs inside its loop once the main window shows
-    // its menu, and the window is closed after it. False when it never showed.
-    bool RunClient(const std::function<void(TvqeMainForm& Main)>& vBody) {
-        vqusertest::TDialogDriver driver({vqusertest::TypeAndOK(cAgnWalkAdministrator, Password)});
-        bool ran = false;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* main = dynamic_cast<TvqeMainForm*>(Application()->MainForm());
-            if (main == nullptr || !main->Visible() || main->MenuBar()->Items().Count() == 0) return;
-            timer.stop();
-            ran = true;
-            AgnWalkSettle();
-            vBody(*main);
-            main->Close();
-        });
-        timer.start(20);
-        // An earlier start-up of this process ended the application's loop,
-        // which this one would take as asked again: one empty turn clears it.
-        if (Application()->Terminated()) {
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
-            Application()->Run();
-        }
-        TvqeAppInfo info;
-        info.Title = "Velqor";
-        info.AppGuid = "{3E6B1C2A-8F4D-4B7E-9A51-6D0C2F8B4E17}";
-        info.AppID = 1;
-        info.LogoName = "logo.png";
-        info.LanguagesFolder = vqetest::LanguagesFolder(User.Dir);
-        EXPECT_EQ(RunVQE(info), 0);
-        EXPECT_EQ(driver.Played(), 1u) << "the log-in dialog was shown once";
-        Application()->ProcessMessages();
-        return ran;
-    }
     void Keep(const QImage& vPicture, const std::string& vName) {
         vqetest::SavePicture(vPicture.convertToFormat(QImage::Format_RGB32), Pictures,
                              "agn-client-" + vName + "-" + GetParam().Suffix + ".png");
     }
-    std::string Sql(const std::string& vSQL) { return vqetest::Scalar(*Admin, vSQL); }
-
-    vqetest::TFirmDatabase Firm;
-    std::unique_ptr<TprmPGConnection> Admin;
-    std::string Password;
-    // The user's folders (the local options, the recent connections), the
-    // messages shown and what the start-up registers are the test's own.
-    kvtest::ScopedUserFolders User;
-    vqusertest::TBoxerScope Boxer;
-    vqetest::TRegisteredTakenBack Registered;
-    kvtest::TempDir Pictures;
-    struct TAgnWalkSeedTexts {
-        TSeedItem* Seed;
-        std::string Caption, Hint;
-    };
-    std::vector<TAgnWalkSeedTexts> SeedTexts;
 };
 
 TEST_P(TagnClientWalkTest, TheAgendaMenuShowsTheUsersTaskAndOpensTheFollowUpCard) {
@@ -209,20 +110,20 @@ TEST_P(TagnClientWalkTest, TheAgendaMenuShowsTheUsersTaskAndOpensTheFollowUpCard
                 menu = main.MenuBar()->Items().Items(i);
         ASSERT_NE(menu, nullptr) << "the agenda's menu on the main window's menu bar";
         menuCaption = menu->Caption();
-        TTBCustomItem* tasksEntry = AgnWalkEntry(*menu, agnSeeds::UserTasksSeed);
-        TTBCustomItem* cardEntry = AgnWalkEntry(*menu, agnSeeds::CRMsSeed);
+        TTBCustomItem* tasksEntry = vqetest::WalkEntry(*menu, agnSeeds::UserTasksSeed);
+        TTBCustomItem* cardEntry = vqetest::WalkEntry(*menu, agnSeeds::CRMsSeed);
         ASSERT_NE(tasksEntry, nullptr);
         ASSERT_NE(cardEntry, nullptr);
         tasksCaption = tasksEntry->Caption();
         cardCaption = cardEntry->Caption();
-        EXPECT_EQ(AgnWalkEntry(*menu, agnSeeds::ShowEmailSeed), nullptr) << "run with a message only";
+        EXPECT_EQ(vqetest::WalkEntry(*menu, agnSeeds::ShowEmailSeed), nullptr) << "run with a message only";
 
         // A task given to the user, then his tasks from the menu.
         const TDateTime due = rtl::EncodeDate(2030, 5, 1) + rtl::EncodeTime(10, 0, 0, 0);
         ASSERT_NE(agent->WriteTask(0, vqeSession()->UserID(), 0, taskCaption, "قبل نهاية الأسبوع", due), 0);
         tasksEntry->Click();
-        AgnWalkSettle();
-        auto* form = AgnWalkShown<TagnUserTasksForm>();
+        vqetest::WalkSettle();
+        auto* form = vqetest::WalkShown<TagnUserTasksForm>();
         ASSERT_NE(form, nullptr) << "the entry opened the task screen";
         for (Integer row = 0; row < form->Grid.RowCount(); ++row)
             tasks.push_back(form->Grid.CaptionCol->GetText(row));
@@ -235,14 +136,14 @@ TEST_P(TagnClientWalkTest, TheAgendaMenuShowsTheUsersTaskAndOpensTheFollowUpCard
         QTimer confirm;
         int waited = 0;
         QObject::connect(&confirm, &QTimer::timeout, [&] {
-            auto* card = AgnWalkShown<TagnEditCRMForm>();
+            auto* card = vqetest::WalkShown<TagnEditCRMForm>();
             if (card == nullptr || card->ModalResult() != 0) return;
             if (!card->Widget()->isActiveWindow() && ++waited < 100) return;
             confirm.stop();
             cardShown = true;
             cardRightToLeft = card->UseRightToLeftAlignment();
             card->TitleEdit.SetText(crmTitle);
-            AgnWalkSettle();
+            vqetest::WalkSettle();
             Keep(card->Grab(), "crm-card");
             card->SetModalResult(mrOk);
         });
@@ -252,9 +153,9 @@ TEST_P(TagnClientWalkTest, TheAgendaMenuShowsTheUsersTaskAndOpensTheFollowUpCard
         QElapsedTimer waiting;
         waiting.start();
         while (!cardShown && waiting.elapsed() < 20000)
-            AgnWalkSettle();
+            vqetest::WalkSettle();
         confirm.stop();
-        AgnWalkSettle();
+        vqetest::WalkSettle();
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_EQ(direction, c.RightToLeft ? bdRightToLeft : bdLeftToRight);
@@ -283,8 +184,8 @@ TEST_P(TagnClientWalkTest, AContactSavedOnTheContactsCardShowsInThePreviewOfTheA
     std::vector<std::string> dialogs;
 
     const bool ran = RunClient([&](TvqeMainForm& main) {
-        TTBCustomItem* contactsEntry = AgnWalkEntry(main.MenuBar()->Items(), agnSeeds::ContactsCardSeed);
-        TTBCustomItem* reportEntry = AgnWalkEntry(main.MenuBar()->Items(), agnReports::AppointmentsReport);
+        TTBCustomItem* contactsEntry = vqetest::WalkEntry(main.MenuBar()->Items(), agnSeeds::ContactsCardSeed);
+        TTBCustomItem* reportEntry = vqetest::WalkEntry(main.MenuBar()->Items(), agnReports::AppointmentsReport);
         ASSERT_NE(contactsEntry, nullptr) << "the contacts card on the agenda's menu";
         ASSERT_NE(reportEntry, nullptr) << "the appointments report on the agenda's reports menu";
         contactsCaption = contactsEntry->Caption();
@@ -292,8 +193,8 @@ TEST_P(TagnClientWalkTest, AContactSavedOnTheContactsCardShowsInThePreviewOfTheA
 
         // The card from the menu; a new contact typed in and saved.
         contactsEntry->Click();
-        AgnWalkSettle();
-        auto* card = AgnWalkShown<TagnContactsCardForm>();
+        vqetest::WalkSettle();
+        auto* card = vqetest::WalkShown<TagnContactsCardForm>();
         ASSERT_NE(card, nullptr) << "the entry opened the contacts card";
         cardRightToLeft = card->UseRightToLeftAlignment();
         if (card->Descriptors.DescriptorCol() != nullptr)
@@ -302,10 +203,10 @@ TEST_P(TagnClientWalkTest, AContactSavedOnTheContactsCardShowsInThePreviewOfTheA
         card->CodeEdit.SetText("1001");
         card->NameEdit.SetText(contactName);
         card->LocationEdit.SetText("الرياض، حي الملز، شارع الستين");
-        AgnWalkSettle();
+        vqetest::WalkSettle();
         Keep(card->Grab(), "contacts-card");
         card->Post();
-        AgnWalkSettle();
+        vqetest::WalkSettle();
         ASSERT_FALSE(TprmDBStateHelper::IsEditing(card->DBState())) << "the card saved its contact";
 
         // An appointment with the contact, then the report from the menu, previewed.
@@ -315,8 +216,8 @@ TEST_P(TagnClientWalkTest, AContactSavedOnTheContactsCardShowsInThePreviewOfTheA
                                   "', '2030-05-01 09:00', '2030-05-01 10:30', (select \"ElmID\" from \"Contacts\" "
                                   "where \"ElmCode\" = '1001'))");
         reportEntry->Click();
-        AgnWalkSettle();
-        auto* form = AgnWalkShown<TpmrReportForm>();
+        vqetest::WalkSettle();
+        auto* form = vqetest::WalkShown<TpmrReportForm>();
         ASSERT_NE(form, nullptr) << "the entry opened the report's form";
         reportCaption = form->Caption();
         reportRightToLeft = form->UseRightToLeftAlignment();
@@ -335,7 +236,7 @@ TEST_P(TagnClientWalkTest, AContactSavedOnTheContactsCardShowsInThePreviewOfTheA
         for (int i = 0; i < Application()->FormCount(); ++i)
             if (Application()->Forms(i)->Visible()) before.push_back(Application()->Forms(i));
         form->PreviewBtn()->Click();
-        AgnWalkSettle();
+        vqetest::WalkSettle();
         confirm.stop();
         TCustomForm* preview = nullptr;
         for (int i = 0; i < Application()->FormCount(); ++i)
@@ -345,7 +246,7 @@ TEST_P(TagnClientWalkTest, AContactSavedOnTheContactsCardShowsInThePreviewOfTheA
         ASSERT_NE(preview, nullptr) << "Preview opened no window; dialogs " << ::testing::PrintToString(dialogs);
         previewClass = preview->ClassName();
         preview->SetBounds(0, 0, 1000, 760);
-        AgnWalkSettle();
+        vqetest::WalkSettle();
         Keep(preview->Grab(), "appointments-preview");
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";

@@ -18,6 +18,7 @@
 
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeClientWalk.h"
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
@@ -63,30 +64,6 @@ struct TLgwCase {
     const char* Titles; // the lines grid's visible column titles, in order
 };
 
-// Lets the loop run: posted events, queued calls and the idle step.
-void LgwSettle() {
-    for (int i = 0; i < 5; ++i) {
-        Application()->ProcessMessages();
-        tkAppEvents::Idle();
-    }
-}
-
-// The menu entry under vItem whose seed satisfies vWanted.
-TTBCustomItem* LgwEntry(TTBCustomItem& vItem, const std::function<bool(TSeedItem&)>& vWanted) {
-    for (Integer i = 0; i < vItem.Count(); ++i) {
-        TTBCustomItem* item = vItem.Items(i);
-        if (auto* seed = dynamic_cast<TSeedItem*>(item->TagObject()); seed != nullptr && vWanted(*seed)) return item;
-        if (TTBCustomItem* found = LgwEntry(*item, vWanted)) return found;
-    }
-    return nullptr;
-}
-
-template <class TForm> TForm* LgwShown() {
-    for (int i = Application()->FormCount() - 1; i >= 0; --i)
-        if (auto* form = dynamic_cast<TForm*>(Application()->Forms(i)); form != nullptr && form->Visible()) return form;
-    return nullptr;
-}
-
 // A cell typed as the user types it: the cell made current, its editor
 // opened, the value put in the editor (an id as the drop-down's pick sets
 // it, else the text) and the editor accepted.
@@ -106,70 +83,14 @@ void LgwType(TvqaVouItemsGrid& vGrid, Integer vRow, TprmCustomColumn& vColumn, I
     ASSERT_TRUE(vGrid.CloseEdit(true, gmNone)) << vColumn.Name();
 }
 
-class TlgpClientWalkTest : public ::testing::TestWithParam<TLgwCase> {
+class TlgpClientWalkTest : public ::testing::TestWithParam<TLgwCase>, protected vqetest::TClientWalk {
 protected:
     void SetUp() override {
         KV_REQUIRE_PG();
-        tkForms::EnsureApplication();
-        ASSERT_TRUE(Firm.Create());
-        Admin = Firm.Connect();
-        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
-        Password = vqeSessions::CreateFirstAdministrator(*transaction, cLgwAdministrator);
-        transaction.reset();
-        ASSERT_FALSE(Password.empty()) << "the first start's generated password";
-        prmEngines::RecentItems()->Clear();
-        TprmRecentItem::Create(Firm.Name, Firm.Db.Host(), std::to_string(Firm.Db.Port()), Firm.Db.User(), "",
-                               cLgwAdministrator, "", false, false, false, false);
-        // The start-up turns the process's seeds to its language in place.
-        for (TSeedItem* seed : *prmEngines::SeedList())
-            SeedTexts.push_back({seed, seed->Caption(), seed->Hint()});
+        StartWalk(cLgwAdministrator);
     }
-    void TearDown() override {
-        for (const TLgwSeedTexts& texts : SeedTexts)
-            if (prmEngines::SeedList()->IndexOf(texts.Seed) >= 0) {
-                texts.Seed->SetCaption(texts.Caption);
-                texts.Seed->SetHint(texts.Hint);
-            }
-        while (Application()->FormCount() > 0)
-            Application()->FreeForm(Application()->Forms(0));
-        prmEngines::Core()->Sessions()->Clear();
-        prmEngines::RecentItems()->Clear();
-        if (TprmLangs* langs = prmLangs::Langs()) langs->SetCurrent(nullptr);
-        Application()->SetBiDiMode(bdRightToLeft);
-    }
+    void TearDown() override { EndWalk(); }
 
-    // Runs the client; vBody runs inside its loop once the main window shows
-    // its menu, and the window is closed after it. False when it never showed.
-    bool RunClient(const std::function<void(TvqeMainForm& Main)>& vBody) {
-        vqusertest::TDialogDriver driver({vqusertest::TypeAndOK(cLgwAdministrator, Password)});
-        bool ran = false;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* main = dynamic_cast<TvqeMainForm*>(Application()->MainForm());
-            if (main == nullptr || !main->Visible() || main->MenuBar()->Items().Count() == 0) return;
-            timer.stop();
-            ran = true;
-            LgwSettle();
-            vBody(*main);
-            main->Close();
-        });
-        timer.start(20);
-        // An earlier start-up of this process ended the application's loop.
-        if (Application()->Terminated()) {
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
-            Application()->Run();
-        }
-        TvqeAppInfo info;
-        info.Title = "Velqor";
-        info.AppGuid = "{3E6B1C2A-8F4D-4B7E-9A51-6D0C2F8B4E17}";
-        info.AppID = 1;
-        info.LogoName = "logo.png";
-        info.LanguagesFolder = vqetest::LanguagesFolder(User.Dir);
-        EXPECT_EQ(RunVQE(info), 0);
-        EXPECT_EQ(driver.Played(), 1u) << "the log-in dialog was shown once";
-        Application()->ProcessMessages();
-        return ran;
-    }
     void Keep(const QImage& vPicture, const std::string& vName) {
         vqetest::SavePicture(vPicture.convertToFormat(QImage::Format_RGB32), Pictures,
                              "ledger-client-" + vName + "-" + GetParam().Suffix + ".png");
@@ -184,19 +105,6 @@ protected:
         EXPECT_EQ(status, 0) << out;
         return out;
     }
-
-    vqetest::TFirmDatabase Firm;
-    std::unique_ptr<TprmPGConnection> Admin;
-    std::string Password;
-    kvtest::ScopedUserFolders User;
-    vqusertest::TBoxerScope Boxer;
-    vqetest::TRegisteredTakenBack Registered;
-    kvtest::TempDir Pictures;
-    struct TLgwSeedTexts {
-        TSeedItem* Seed;
-        std::string Caption, Hint;
-    };
-    std::vector<TLgwSeedTexts> SeedTexts;
 };
 
 TEST_P(TlgpClientWalkTest, AGeneralVoucherOfThreeTypedLinesIsPostedFromTheMenuAndReadBackByPsql) {
@@ -224,8 +132,8 @@ TEST_P(TlgpClientWalkTest, AGeneralVoucherOfThreeTypedLinesIsPostedFromTheMenuAn
         ASSERT_NE(bank * sales * vat, 0);
         Keep(main.Grab(), "main");
 
-        TTBCustomItem* entry = LgwEntry(main.MenuBar()->Items(), [](TSeedItem& seed) {
-            auto* kind = dynamic_cast<TvqMunimentSeed*>(&seed);
+        TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), [](const TSeedItem& seed) {
+            const auto* kind = dynamic_cast<const TvqMunimentSeed*>(&seed);
             return kind != nullptr && kind->MunData.Guid == "Vouchers";
         });
         ASSERT_NE(entry, nullptr) << "the general voucher kind's entry on the main window's menu";
@@ -234,8 +142,8 @@ TEST_P(TlgpClientWalkTest, AGeneralVoucherOfThreeTypedLinesIsPostedFromTheMenuAn
         TGeneralVouchersForm* form = nullptr;
         QElapsedTimer waiting;
         waiting.start();
-        while ((form = LgwShown<TGeneralVouchersForm>()) == nullptr && waiting.elapsed() < 20000)
-            LgwSettle();
+        while ((form = vqetest::WalkShown<TGeneralVouchersForm>()) == nullptr && waiting.elapsed() < 20000)
+            vqetest::WalkSettle();
         ASSERT_NE(form, nullptr) << "the entry opened the general voucher screen";
         formCaption = form->Caption();
         formRightToLeft = form->UseRightToLeftAlignment();
@@ -246,7 +154,7 @@ TEST_P(TlgpClientWalkTest, AGeneralVoucherOfThreeTypedLinesIsPostedFromTheMenuAn
             titles += column->Title() + "|";
 
         form->New();
-        LgwSettle();
+        vqetest::WalkSettle();
         ASSERT_EQ(form->DBState(), dbsNew);
         TvqaVouItemsGrid& grid = form->VouItemsGrid;
         ASSERT_NO_FATAL_FAILURE(LgwType(grid, 0, *grid.AccountCol, bank, ""));
@@ -259,7 +167,7 @@ TEST_P(TlgpClientWalkTest, AGeneralVoucherOfThreeTypedLinesIsPostedFromTheMenuAn
         ASSERT_NO_FATAL_FAILURE(LgwType(grid, 2, *grid.CurrCol, 1, ""));
         ASSERT_NO_FATAL_FAILURE(LgwType(grid, 2, *grid.CurCreditCol, 0, "150"));
         form->Post();
-        LgwSettle();
+        vqetest::WalkSettle();
         for (const std::string& text : Boxer.Boxer->Messages)
             shownTexts.push_back(text);
         EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(shownTexts);
@@ -267,7 +175,7 @@ TEST_P(TlgpClientWalkTest, AGeneralVoucherOfThreeTypedLinesIsPostedFromTheMenuAn
         Keep(form->Grab(), "voucher");
         // A voucher left unsaved would ask on closing.
         if (form->DBState() != dbsBrowse) (void)form->Cancel();
-        LgwSettle();
+        vqetest::WalkSettle();
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_EQ(direction, c.RightToLeft ? bdRightToLeft : bdLeftToRight);

@@ -22,6 +22,7 @@
 
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeClientWalk.h"
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
@@ -77,34 +78,6 @@ struct TArchWalkCase {
     const char* AttachmentsLink;
 };
 
-// Lets the loop run: posted events, queued calls and the idle step (the forms' start-up).
-void ArchWalkSettle() {
-    for (int i = 0; i < 5; ++i) {
-        Application()->ProcessMessages();
-        tkAppEvents::Idle();
-    }
-}
-
-// The menu entry under vItem whose seed vAccept takes.
-TTBCustomItem* ArchWalkEntry(TTBCustomItem& vItem, const std::function<bool(const TSeedItem&)>& vAccept) {
-    for (Integer i = 0; i < vItem.Count(); ++i) {
-        TTBCustomItem* item = vItem.Items(i);
-        if (auto* seed = dynamic_cast<TSeedItem*>(item->TagObject()); seed != nullptr && vAccept(*seed)) return item;
-        if (TTBCustomItem* found = ArchWalkEntry(*item, vAccept)) return found;
-    }
-    return nullptr;
-}
-
-TTBCustomItem* ArchWalkEntryOf(TTBCustomItem& vItem, const std::string& vSeed) {
-    return ArchWalkEntry(vItem, [&vSeed](const TSeedItem& Seed) { return Seed.Name() == vSeed; });
-}
-
-template <class TForm> TForm* ArchWalkShown() {
-    for (int i = Application()->FormCount() - 1; i >= 0; --i)
-        if (auto* form = dynamic_cast<TForm*>(Application()->Forms(i)); form != nullptr && form->Visible()) return form;
-    return nullptr;
-}
-
 // The side link of vForm captioned vCaption.
 TToolLink* ArchWalkLink(TControl& vForm, const std::string& vCaption) {
     TToolLink* found = nullptr;
@@ -154,93 +127,18 @@ std::string ArchWalkBytes(const std::filesystem::path& vFile) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class TarchClientWalkTest : public ::testing::TestWithParam<TArchWalkCase> {
+class TarchClientWalkTest : public ::testing::TestWithParam<TArchWalkCase>, protected vqetest::TClientWalk {
 protected:
     void SetUp() override {
         KV_REQUIRE_PG();
-        tkForms::EnsureApplication();
-        ASSERT_TRUE(Firm.Create());
-        Admin = Firm.Connect();
-        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
-        Password = vqeSessions::CreateFirstAdministrator(*transaction, cArchWalkAdministrator);
-        transaction.reset();
-        ASSERT_FALSE(Password.empty()) << "the first start's generated password";
-        // An earlier test's log-in leaves its connection at the head of the recent list.
-        prmEngines::RecentItems()->Clear();
-        TprmRecentItem::Create(Firm.Name, Firm.Db.Host(), std::to_string(Firm.Db.Port()), Firm.Db.User(), "",
-                               cArchWalkAdministrator, "", false, false, false, false);
-        // The start-up turns the process's seeds to its language in place;
-        // the next run starts from the texts the code gave them.
-        for (TSeedItem* seed : *prmEngines::SeedList())
-            SeedTexts.push_back({seed, seed->Caption(), seed->Hint()});
+        StartWalk(cArchWalkAdministrator);
     }
-    void TearDown() override {
-        for (const TArchWalkSeedTexts& texts : SeedTexts)
-            if (prmEngines::SeedList()->IndexOf(texts.Seed) >= 0) {
-                texts.Seed->SetCaption(texts.Caption);
-                texts.Seed->SetHint(texts.Hint);
-            }
-        while (Application()->FormCount() > 0)
-            Application()->FreeForm(Application()->Forms(0));
-        prmEngines::Core()->Sessions()->Clear();
-        prmEngines::RecentItems()->Clear();
-        if (TprmLangs* langs = prmLangs::Langs()) langs->SetCurrent(nullptr);
-        Application()->SetBiDiMode(bdLeftToRight);
-    }
+    void TearDown() override { EndWalk(); }
 
-    // Runs the client; vBody runs inside its loop once the main window shows
-    // its menu, and the window is closed after it. False when it never showed.
-    bool RunClient(const std::function<void(TvqeMainForm& Main)>& vBody) {
-        vqusertest::TDialogDriver driver({vqusertest::TypeAndOK(cArchWalkAdministrator, Password)});
-        bool ran = false;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* main = dynamic_cast<TvqeMainForm*>(Application()->MainForm());
-            if (main == nullptr || !main->Visible() || main->MenuBar()->Items().Count() == 0) return;
-            timer.stop();
-            ran = true;
-            ArchWalkSettle();
-            vBody(*main);
-            main->Close();
-        });
-        timer.start(20);
-        // An earlier start-up of this process ended the application's loop,
-        // which this one would take as asked again: one empty turn clears it.
-        if (Application()->Terminated()) {
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
-            Application()->Run();
-        }
-        TvqeAppInfo info;
-        info.Title = "Velqor";
-        info.AppGuid = "{3E6B1C2A-8F4D-4B7E-9A51-6D0C2F8B4E17}";
-        info.AppID = 1;
-        info.LogoName = "logo.png";
-        info.LanguagesFolder = vqetest::LanguagesFolder(User.Dir);
-        EXPECT_EQ(RunVQE(info), 0);
-        EXPECT_EQ(driver.Played(), 1u) << "the log-in dialog was shown once";
-        Application()->ProcessMessages();
-        return ran;
-    }
     void Keep(const QImage& vPicture, const std::string& vName) {
         vqetest::SavePicture(vPicture.convertToFormat(QImage::Format_RGB32), Pictures,
                              "arch-client-" + vName + "-" + GetParam().Suffix + ".png");
     }
-    std::string Sql(const std::string& vSQL) { return vqetest::Scalar(*Admin, vSQL); }
-
-    vqetest::TFirmDatabase Firm;
-    std::unique_ptr<TprmPGConnection> Admin;
-    std::string Password;
-    // The user's folders (the local options, the recent connections), the
-    // messages shown and what the start-up registers are the test's own.
-    kvtest::ScopedUserFolders User;
-    vqusertest::TBoxerScope Boxer;
-    vqetest::TRegisteredTakenBack Registered;
-    kvtest::TempDir Pictures;
-    struct TArchWalkSeedTexts {
-        TSeedItem* Seed;
-        std::string Caption, Hint;
-    };
-    std::vector<TArchWalkSeedTexts> SeedTexts;
 };
 
 TEST_P(TarchClientWalkTest, AKindsBrowserMakesADocumentOfATypeAttachesADroppedFileAndExportsItsBytes) {
@@ -297,23 +195,23 @@ TEST_P(TarchClientWalkTest, AKindsBrowserMakesADocumentOfATypeAttachesADroppedFi
         menuCaption = menu->Caption();
 
         // The document type, on the types card from the menu.
-        TTBCustomItem* typesEntry = ArchWalkEntryOf(*menu, "DocTypesCard");
+        TTBCustomItem* typesEntry = vqetest::WalkEntry(*menu, "DocTypesCard");
         ASSERT_NE(typesEntry, nullptr) << "the document types card on the archives' menu";
         typesCaption = typesEntry->Caption();
         typesEntry->Click();
-        ArchWalkSettle();
-        auto* types = ArchWalkShown<TDocTypesCardForm>();
+        vqetest::WalkSettle();
+        auto* types = vqetest::WalkShown<TDocTypesCardForm>();
         ASSERT_NE(types, nullptr) << "the entry opened the document types card";
         typesRightToLeft = types->UseRightToLeftAlignment();
         types->New();
         types->NameEdit.SetText(typeName);
-        ArchWalkSettle();
+        vqetest::WalkSettle();
         Keep(types->Grab(), "types-card");
         types->Post();
-        ArchWalkSettle();
+        vqetest::WalkSettle();
         ASSERT_FALSE(TprmDBStateHelper::IsEditing(types->DBState())) << "the card saved its type";
         Application()->FreeForm(types);
-        ArchWalkSettle();
+        vqetest::WalkSettle();
 
         // The kind, as the kinds' writer saves it; the session reads its
         // kinds again and the menu lists the new one.
@@ -325,23 +223,23 @@ TEST_P(TarchClientWalkTest, AKindsBrowserMakesADocumentOfATypeAttachesADroppedFi
         kindID = kind->ID();
         ASSERT_NE(kindID, 0);
         session->ReloadMuniments();
-        ArchWalkSettle();
+        vqetest::WalkSettle();
         menu = archivesMenu();
         ASSERT_NE(menu, nullptr) << "the archives' menu listed again";
-        TTBCustomItem* kindEntry = ArchWalkEntry(main.MenuBar()->Items(), [&](const TSeedItem& Seed) {
+        TTBCustomItem* kindEntry = vqetest::WalkEntry(main.MenuBar()->Items(), [&](const TSeedItem& Seed) {
             return dynamic_cast<const TvqMunimentSeed*>(&Seed) != nullptr && Seed.Tag() == kindID;
         });
         ASSERT_NE(kindEntry, nullptr) << "the kind's entry on the main window's menu";
         kindCaption = kindEntry->Caption();
-        EXPECT_NE(ArchWalkEntry(*menu, [&](const TSeedItem& Seed) { return Seed.Tag() == kindID; }), nullptr)
+        EXPECT_NE(vqetest::WalkEntry(*menu, [&](const TSeedItem& Seed) { return Seed.Tag() == kindID; }), nullptr)
             << "under the archives' menu";
         kindEntry->Click();
-        ArchWalkSettle();
-        auto* browser = ArchWalkShown<TArchiveBrowserForm>();
+        vqetest::WalkSettle();
+        auto* browser = vqetest::WalkShown<TArchiveBrowserForm>();
         ASSERT_NE(browser, nullptr) << "the kind's entry opened its browser";
         Keep(browser->Grab(), "browser-start");
         browser->SetBounds(0, 0, 1100, 720);
-        ArchWalkSettle();
+        vqetest::WalkSettle();
         browserRightToLeft = browser->UseRightToLeftAlignment();
         EXPECT_EQ(browser->Muniment(), kindID);
 
@@ -352,12 +250,12 @@ TEST_P(TarchClientWalkTest, AKindsBrowserMakesADocumentOfATypeAttachesADroppedFi
             if (row.Parent == "NewDocKindMnu" && row.Caption.rfind(typeName, 0) == 0) typeRow = &row;
         ASSERT_NE(typeRow, nullptr) << "the type under the tree menu's new entries";
         typeRow->OnClick(nullptr);
-        ArchWalkSettle();
+        vqetest::WalkSettle();
         ASSERT_EQ(browser->DBState(), dbsNew);
         EXPECT_EQ(browser->NameEdit.Text(), typeName) << "a new document is named after its type";
         browser->NameEdit.SetText(docName);
         browser->Post();
-        ArchWalkSettle();
+        vqetest::WalkSettle();
         ASSERT_FALSE(TprmDBStateHelper::IsEditing(browser->DBState())) << "the browser saved the document";
         docID = browser->ID();
         docNode = docID != 0 && browser->DocTree.FindID(static_cast<Integer>(docID)) != nullptr;
@@ -370,7 +268,7 @@ TEST_P(TarchClientWalkTest, AKindsBrowserMakesADocumentOfATypeAttachesADroppedFi
         QTimer dropping;
         int waited = 0;
         QObject::connect(&dropping, &QTimer::timeout, [&] {
-            auto* editor = ArchWalkShown<TEditAttachmentsForm>();
+            auto* editor = vqetest::WalkShown<TEditAttachmentsForm>();
             if (editor == nullptr || editor->ModalResult() != 0) return;
             if (!editor->Widget()->isActiveWindow() && ++waited < 100) return;
             dropping.stop();
@@ -383,7 +281,7 @@ TEST_P(TarchClientWalkTest, AKindsBrowserMakesADocumentOfATypeAttachesADroppedFi
             dragAccepted = enter.isAccepted();
             QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(editor->Widget(), &drop);
-            ArchWalkSettle();
+            vqetest::WalkSettle();
             TvqrAttachmentsTable& table = editor->AttachmentsTable();
             for (Integer row = 0; row < table.RowCount(); ++row)
                 editorRows.push_back(std::to_string(table.Columns()->GetRowsTag(row)));
@@ -395,13 +293,13 @@ TEST_P(TarchClientWalkTest, AKindsBrowserMakesADocumentOfATypeAttachesADroppedFi
         QElapsedTimer waiting;
         waiting.start();
         while (!editorShown && waiting.elapsed() < 20000)
-            ArchWalkSettle();
+            vqetest::WalkSettle();
         dropping.stop();
-        ArchWalkSettle();
+        vqetest::WalkSettle();
         gridRows = browser->AttachmentsGrid.RowCount();
         ASSERT_EQ(gridRows, 1) << "the browser lists the attachment";
         browser->AttachmentsGrid.SetCurRow(0);
-        ArchWalkSettle();
+        vqetest::WalkSettle();
         Keep(browser->Grab(), "browser");
 
         // "Export ..." on the attachment grid's menu, into the folder picked.
@@ -415,7 +313,7 @@ TEST_P(TarchClientWalkTest, AKindsBrowserMakesADocumentOfATypeAttachesADroppedFi
                 row.OnClick(nullptr);
                 break;
             }
-        ArchWalkSettle();
+        vqetest::WalkSettle();
         (void)osDesktop::SetDesktop(previous);
         prompts = desktop->Prompts;
 
@@ -423,11 +321,11 @@ TEST_P(TarchClientWalkTest, AKindsBrowserMakesADocumentOfATypeAttachesADroppedFi
         // renamed: its node follows.
         for (const TArchWalkMenuRow& row : ArchWalkMenuOf([&] { browser->DocTreeBuildMenu(); }))
             if (row.Parent == "NewDocKindMnu" && row.Caption.rfind(typeName, 0) == 0) row.OnClick(nullptr);
-        ArchWalkSettle();
+        vqetest::WalkSettle();
         ASSERT_EQ(browser->DBState(), dbsNew);
         browser->DocParentEdit.SetData(Int64(0));
         browser->Post();
-        ArchWalkSettle();
+        vqetest::WalkSettle();
         secondID = browser->ID();
         ASSERT_NE(secondID, docID);
         TprmIDNode* second = browser->DocTree.FindID(static_cast<Integer>(secondID));
@@ -437,7 +335,7 @@ TEST_P(TarchClientWalkTest, AKindsBrowserMakesADocumentOfATypeAttachesADroppedFi
         browser->NameEdit.SetText(secondName);
         browser->DocParentEdit.SetData(docID);
         browser->Post();
-        ArchWalkSettle();
+        vqetest::WalkSettle();
         second = browser->DocTree.FindID(static_cast<Integer>(secondID));
         ASSERT_NE(second, nullptr);
         secondText = second->Text();
