@@ -91,6 +91,25 @@ bool SbaLookup(Integer& vID, std::string& vName, const std::string& vCondition) 
     return vqaDBElementLookup("SubAccounts", vID, vName, vCondition);
 }
 
+void FilterBatchWords(TprmDBSQLHelper& vHelper, TSQLGather& vGather, const std::string& vText,
+                      const std::string& vBarcodeField) {
+    const std::vector<std::string> words = prmDBSQLHelper::SplitWords(vText);
+    const TSQLText barcode = vGather.DBName(TSQLName(vBarcodeField));
+    const TSQLText note = vGather.DBName(TSQLName("BatNote"));
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string word = "Word" + std::to_string(i + 1);
+        const std::string like = "Like" + std::to_string(i + 1);
+        vHelper.AddParam(word, words[i]);
+        vHelper.AddParam(like, prmDBSQLHelper::EscapeLike(words[i]));
+        const TSQLText escape = prmDBSQLHelper::EscapeClause(vGather);
+        vGather.FilterCustom("(%s = %s or \"ElmdData\" like '%%' || fnlower(%s) || '%%'%s or fnlower(%s) like '%%' || "
+                             "fnlower(%s) || '%%'%s)",
+                             {barcode, TSQLText::Trusted("?" + word), TSQLText::Trusted("?" + like), escape, note,
+                              TSQLText::Trusted("?" + like), escape},
+                             "and");
+    }
+}
+
 } // namespace vqaDBCtrls
 
 // ---------------------------------------------------------------- the balance column and the pop-up list
@@ -346,25 +365,10 @@ void TvqaBatchesEdit::DoGatherSQL(TSQLGather& vGather) {
 
 void TvqaBatchesEdit::DoUpdateSQL(const std::string& vText, Integer /*vOffset*/, Integer /*vCount*/, bool vDroopy,
                                   TSQLGather& vGather) {
-    // From scratch: the helper's own text condition goes. Each word matches
-    // the barcode, the search data or the batch's note; every word must match.
+    // From scratch: the helper's own text condition goes.
     vGather.Clear();
     GatherSQL(vGather);
-    const std::vector<std::string> words = prmDBSQLHelper::SplitWords(vText);
-    const TSQLText barcode = vGather.DBName(TSQLName(BarcodeField));
-    const TSQLText note = vGather.DBName(TSQLName("BatNote"));
-    for (size_t i = 0; i < words.size(); ++i) {
-        const std::string word = "Word" + std::to_string(i + 1);
-        const std::string like = "Like" + std::to_string(i + 1);
-        DBSQLHelper().AddParam(word, words[i]);
-        DBSQLHelper().AddParam(like, prmDBSQLHelper::EscapeLike(words[i]));
-        const TSQLText escape = prmDBSQLHelper::EscapeClause(vGather);
-        vGather.FilterCustom("(%s = %s or \"ElmdData\" like '%%' || fnlower(%s) || '%%'%s or fnlower(%s) like '%%' || "
-                             "fnlower(%s) || '%%'%s)",
-                             {barcode, TSQLText::Trusted("?" + word), TSQLText::Trusted("?" + like), escape, note,
-                              TSQLText::Trusted("?" + like), escape},
-                             "and");
-    }
+    vqaDBCtrls::FilterBatchWords(DBSQLHelper(), vGather, vText, BarcodeField);
     if (vDroopy) vGather.RegisterOrder(TSQLName(NameField), false);
 }
 

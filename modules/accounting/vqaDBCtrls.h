@@ -44,6 +44,8 @@
 #include <string>
 #include <vector>
 
+class TprmDBSQLHelper;
+
 namespace vqaDBCtrls {
 
 // The filter kinds' ids, stored in saved filter lists: they never change.
@@ -72,6 +74,13 @@ inline constexpr Integer PayGroupGuidFilterID = 49;
 // window messages are processed after the window closes.
 bool AccLookup(Integer& vID, std::string& vName, const std::string& vCondition = {});
 bool SbaLookup(Integer& vID, std::string& vName, const std::string& vCondition = {});
+
+// One condition per word of vText, joined by "and": the word is the batch's
+// barcode (the field vBarcodeField) or is found in its search data or its
+// note, its wild cards plain; each in one bracket, so the conditions already
+// in vGather still hold. The words are bound through vHelper.
+void FilterBatchWords(TprmDBSQLHelper& vHelper, TSQLGather& vGather, const std::string& vText,
+                      const std::string& vBarcodeField);
 
 } // namespace vqaDBCtrls
 

@@ -6,6 +6,8 @@
 #include "modules/stock/stcClassesAgent.h"
 #include "modules/stock/stcClassesMatLookups.h"
 
+#include "modules/accounting/vqaDBCtrls.h"
+
 #include "core/screens/vqePickers.h"
 #include "core/session/vqeElements.h"
 #include "core/session/vqeSessions.h"
@@ -389,25 +391,10 @@ void TstcBatchesEdit::DoGatherSQL(TSQLGather& vGather) {
 
 void TstcBatchesEdit::DoUpdateSQL(const std::string& vText, Integer /*vOffset*/, Integer /*vCount*/, bool vDroopy,
                                   TSQLGather& vGather) {
-    // Each word matches the barcode, the search data or the batch's note, in
-    // one bracket: the department and list conditions before it still hold.
+    // From scratch: the helper's own text condition goes.
     vGather.Clear();
     GatherSQL(vGather);
-    const std::vector<std::string> words = prmDBSQLHelper::SplitWords(vText);
-    const TSQLText barcode = vGather.DBName(TSQLName(BarcodeField));
-    const TSQLText note = vGather.DBName(TSQLName("BatNote"));
-    for (size_t i = 0; i < words.size(); ++i) {
-        const std::string word = "Word" + std::to_string(i + 1);
-        const std::string like = "Like" + std::to_string(i + 1);
-        DBSQLHelper().AddParam(word, words[i]);
-        DBSQLHelper().AddParam(like, prmDBSQLHelper::EscapeLike(words[i]));
-        const TSQLText escape = prmDBSQLHelper::EscapeClause(vGather);
-        vGather.FilterCustom("(%s = %s or \"ElmdData\" like '%%' || fnlower(%s) || '%%'%s or fnlower(%s) like '%%' || "
-                             "fnlower(%s) || '%%'%s)",
-                             {barcode, TSQLText::Trusted("?" + word), TSQLText::Trusted("?" + like), escape, note,
-                              TSQLText::Trusted("?" + like), escape},
-                             "and");
-    }
+    vqaDBCtrls::FilterBatchWords(DBSQLHelper(), vGather, vText, BarcodeField);
     if (vDroopy) vGather.RegisterOrder(TSQLName(NameField), false);
 }
 
