@@ -18,6 +18,7 @@
 #include "framework/sql/prmSQL.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/toolkit/tkForms.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,8 @@ public:
 };
 
 TEST(vqaGridsDescriptors, PaymentsAndExchangesKeepTheirValuesUnderTheirOwnGuid) {
+    // The grids are widgets: run alone, this test makes the application itself.
+    tkForms::EnsureApplication();
     const TAptPayDescriptors pay;
     EXPECT_EQ(pay.DscdGuid(), "Payments");
     EXPECT_EQ(pay.Guids().back(), "Payments");
