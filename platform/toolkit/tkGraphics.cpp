@@ -165,9 +165,11 @@ bool IsNumberDigit(char16_t C) {
 }
 
 // Separators that join the digits of one number: decimal and thousands
-// marks (Latin and Arabic), time, date and the apostrophe some locales group with.
+// marks (Latin and Arabic), time, date (also the en dash of the dates the
+// system stamps, "2026–12–29") and the apostrophe some locales group with.
 bool IsNumberSeparator(char16_t C) {
-    return C == u'.' || C == u',' || C == u':' || C == u'/' || C == u'-' || C == u'\'' || C == 0x066B || C == 0x066C;
+    return C == u'.' || C == u',' || C == u':' || C == u'/' || C == u'-' || C == 0x2013 || C == u'\'' ||
+           C == 0x066B || C == 0x066C;
 }
 
 bool IsNumberSign(char16_t C) {

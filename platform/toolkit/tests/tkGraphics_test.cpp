@@ -318,6 +318,9 @@ TEST(tkGraphics, NumbersInRightToLeftTextAreLeftToRightRuns) {
         {u"-99912.8910", lri + u"-99912.8910" + pdi},
         {u"10:00 AM", lri + u"10:00 AM" + pdi},
         {u"26-12-28 05:42", lri + u"26-12-28 05:42" + pdi},
+        {u"2026\u201312\u201329 19:21:07", lri + u"2026\u201312\u201329 19:21:07" + pdi},
+        // A dash between words is no date: the code and the name stay apart.
+        {u"1102 \u2013 " + amount, lri + u"1102" + pdi + u" \u2013 " + amount},
         {amount + u" 12 34", amount + u" " + lri + u"12" + pdi + u" " + lri + u"34" + pdi},
         {amount + u" -50 SAR", amount + u" " + lri + u"-50" + pdi + u" SAR"},
         {amount + u": (1,250.00)", amount + u": " + lri + u"(1,250.00)" + pdi},
