@@ -224,6 +224,8 @@ public:
     TWalkedSeed Open(TSeedItem& vSeed, const std::string& vHow, const std::function<void()>& vAction) {
         TWalkedSeed walked{vSeed.Name(), vSeed.Caption(), vHow, OpensAWindow(vSeed), {}, {}};
         FCurrent = &walked;
+        // Said as it starts, so that a walk that hangs names the entry it hung on.
+        std::cout << "opening " << vSeed.Name() << " (" << vHow << ")" << std::endl;
         const size_t messages = FBoxer.Messages.size();
         std::set<TCustomForm*> before;
         for (TCustomForm* form : VisibleForms())
