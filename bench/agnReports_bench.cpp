@@ -20,6 +20,7 @@
 #include "bench/benchFirm.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
+#include "bench/benchReport.h"
 #include "bench/benchSession.h"
 
 #include <benchmark/benchmark.h>
@@ -78,22 +79,7 @@ Int64 Report(std::vector<std::string>* vIDs) {
     (void)Session();
     auto report = rtl::New<TrepSMSs>(prmClasses::MakeParams());
     report->Prepare();
-    auto* rows = static_cast<TpmrDesignRows*>(report->Detail()->DesignRows());
-    rows->Add();
-    for (const char* name : {"SmsID", "SmsNumber", "SmsMessage", "SmsIsSent", "SmsCreateDate", "SmsSendDate", "CntName"})
-        report->Groups()->FindLayout(name)->CreateDesignCell(rows->First(), true);
-    report->Generate();
-    Int64 count = 0;
-    size_t length = 0;
-    for (TkvrRow* row = report->Items()->First(); row != nullptr; row = row->Next()) {
-        if (row->Section() != report->Detail()) continue;
-        ++count;
-        for (TkvrCell* cell = static_cast<TpmrRow*>(row)->First(); cell != nullptr; cell = cell->Next())
-            length += cell->AsString().size();
-        if (vIDs != nullptr) vIDs->push_back(static_cast<TpmrRow*>(row)->FindCell("SmsID")->AsString());
-    }
-    benchmark::DoNotOptimize(length);
-    return count;
+    return benchReport::GenerateDetail(*report, {"SmsID", "SmsNumber", "SmsMessage", "SmsIsSent", "SmsCreateDate", "SmsSendDate", "CntName"}, "SmsID", vIDs);
 }
 
 Int64 Compared() {
