@@ -4,6 +4,7 @@
 
 #include "modules/stock/reports/stcReports.h"
 
+#include "framework/dbcontrols/prmDBSQLHelper.h"
 #include "framework/dbcontrols/prmSessions.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/sql/prmSQL.h"
@@ -34,10 +35,6 @@ Currency stcrDivide(Currency vValue, double vEqu) {
     return Currency::FromRaw(static_cast<int64_t>(std::nearbyintl(static_cast<long double>(vValue.Raw()) / vEqu)));
 }
 
-Currency stcrAbs(Currency vValue) {
-    return vValue < Currency() ? -vValue : vValue;
-}
-
 Currency stcrColumn(const TkvcSQLCommand& vCommand, const char* vName) {
     return kvFields::ReadAsCurrency(vCommand.Field(vName));
 }
@@ -62,11 +59,11 @@ void TrepBilData::Load(double vEqu, Currency vDebit, Currency vCredit, Currency 
     Total = vDebit - vCredit;
     CurTotal = vCurDebit - vCurCredit;
     Discount = vDiscount;
-    Remain = stcrDivide(stcrAbs(vJurDebit - vJurCredit), Equ);
+    Remain = stcrDivide((vJurDebit - vJurCredit).Abs(), Equ);
     Currency settled;
     if (vJurDebit != Currency() && vJurCredit != Currency())
         settled = stcrDivide(vJurDebit < vJurCredit ? vJurDebit : vJurCredit, Equ);
-    const Currency discount = stcrAbs(vDiscount);
+    const Currency discount = vDiscount.Abs();
     Paid = settled >= discount ? settled - discount : Currency();
 }
 
@@ -162,21 +159,13 @@ std::string QRDateTime(TDateTime vLocal) {
 }
 
 std::string LikeContains(std::string_view vText) {
-    std::string pattern = "%";
-    pattern.reserve(vText.size() + 2);
-    for (char c : vText) {
-        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-        pattern += c;
-    }
-    pattern += '%';
-    return pattern;
+    return "%" + prmDBSQLHelper::EscapeLike(vText) + "%";
 }
 
 void FilterLike(TvqaGather& vGather, const TSQLName& vField, std::string_view vText, std::string_view vAndOr) {
     if (vField.empty() || vText.empty()) return;
-    const TSQLEngine& engine = *vGather.SQLEngine();
-    vGather.FilterCustom(vGather.DBName(vField) + " like " + vGather.BindText(LikeContains(vText)) + " escape " +
-                             prmSQL::SQLStr("\\", engine),
+    vGather.FilterCustom(vGather.DBName(vField) + " like " + vGather.BindText(LikeContains(vText)) +
+                             prmDBSQLHelper::EscapeClause(vGather),
                          vAndOr);
 }
 
