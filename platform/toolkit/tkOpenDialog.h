@@ -1,11 +1,13 @@
 #pragma once
 
-// The open dialog: asks its chooser for an existing file. The chooser is Qt's
+// The open dialog: asks its chooser for an existing file, or for several
+// with MultiSelect. The chooser is Qt's
 // file dialog unless another is installed (tests, scripted runs), so no
 // window needs a person to answer it.
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TOpenDialog {
 public:
@@ -22,8 +24,15 @@ public:
     const std::string& Title() const { return FTitle; }
     void SetTitle(const std::string& Value) { FTitle = Value; }
 
-    // Asks the chooser; true, with FileName set, when an existing file was
-    // chosen. A chosen name that is no existing file counts as a cancel.
+    // Whether several files may be chosen at once (off by default).
+    bool MultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool Value) { FMultiSelect = Value; }
+    // The chosen files in the chooser's order: one name without MultiSelect.
+    const std::vector<std::string>& Files() const { return FFiles; }
+
+    // Asks the chooser; true, with FileName (the first) and Files set, when
+    // an existing file was chosen. Chosen names that are no existing file
+    // are left out; none left counts as a cancel.
     bool Execute();
 
 private:
@@ -31,6 +40,8 @@ private:
     std::string FInitialDir;
     std::string FFilter;
     std::string FTitle;
+    std::vector<std::string> FFiles;
+    bool FMultiSelect = false;
 };
 
 namespace tkOpenDialog {
@@ -38,6 +49,11 @@ namespace tkOpenDialog {
 using TOpenChooser = std::function<bool(const TOpenDialog& Dialog, std::string& FileName)>;
 // Installs a chooser (an empty one puts Qt's file dialog back); answers the previous one.
 TOpenChooser SetOpenChooser(TOpenChooser Chooser);
+// Answers a dialog with MultiSelect: true and the chosen names in order, or
+// false. Without one installed, an installed TOpenChooser answers with one
+// name, else Qt's file dialog for several files does.
+using TOpenFilesChooser = std::function<bool(const TOpenDialog& Dialog, std::vector<std::string>& FileNames)>;
+TOpenFilesChooser SetOpenFilesChooser(TOpenFilesChooser Chooser);
 // "Text|*.txt|All|*" as Qt writes it: "Text (*.txt);;All (*)".
 std::string QtFilterOf(const std::string& Filter);
 } // namespace tkOpenDialog
