@@ -1,0 +1,494 @@
+// The bill-lines grid's cell-change engine: what a change of one cell of a
+// line does to the rest of the line, and the line's recalculation.
+
+#include "modules/stock/stcGridsBase.h"
+
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEnginesFormulas.h"
+#include "framework/engines/prmEnginesMsgs.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The e-invoice rounding step re-runs the pre-tax branch; a line whose tax
+// will not settle on whole hundredths stops after this many turns.
+constexpr Integer cStcBgMaxRoundDepth = 8;
+
+Currency stcBgCur(const TprmCustomColumn* vColumn) {
+    return vColumn != nullptr ? vColumn->AsCurrency() : Currency();
+}
+
+double stcBgNum(const TprmCustomColumn* vColumn) {
+    return vColumn != nullptr ? vColumn->AsDouble() : 0.0;
+}
+
+Integer stcBgData(const TprmCustomColumn* vColumn) {
+    return vColumn != nullptr ? vColumn->AsData() : 0;
+}
+
+void stcBgSetCur(TprmCustomColumn* vColumn, Currency vValue) {
+    if (vColumn != nullptr) vColumn->SetAsCurrency(vValue);
+}
+
+void stcBgSetNum(TprmCustomColumn* vColumn, double vValue) {
+    if (vColumn != nullptr) vColumn->SetAsDouble(vValue);
+}
+
+void stcBgSetData(TprmCustomColumn* vColumn, Integer vData, const std::string& vText) {
+    if (vColumn != nullptr) vColumn->SetDataInfo(vData, vText);
+}
+
+void stcBgClear(TprmCustomColumn* vColumn) {
+    if (vColumn != nullptr) vColumn->SetAsString({});
+}
+
+// To four decimals, ties to even.
+double stcBgRound4(double vValue) {
+    return Currency::FromDouble(vValue).ToDouble();
+}
+
+// To two decimals, halves away from zero.
+Currency stcBgRound2(Currency vValue) {
+    const int64_t raw = vValue.Raw();
+    const int64_t half = raw < 0 ? -50 : 50;
+    return Currency::FromRaw((raw + half) / 100 * 100);
+}
+
+// The active row again when the engine leaves, as it was when it came.
+class TStcBgActiveRow {
+public:
+    TStcBgActiveRow(TprmCustomGrid& vGrid, Integer vRow) : FGrid(vGrid), FRow(vGrid.ActiveRow()) {
+        if (vRow != FRow) FGrid.SetActiveRow(vRow);
+    }
+    ~TStcBgActiveRow() {
+        if (FGrid.ActiveRow() != FRow) FGrid.SetActiveRow(FRow);
+    }
+    TStcBgActiveRow(const TStcBgActiveRow&) = delete;
+    TStcBgActiveRow& operator=(const TStcBgActiveRow&) = delete;
+
+private:
+    TprmCustomGrid& FGrid;
+    Integer FRow;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- the engine
+
+void TstcBaseGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
+    TvqaDscDBGrid::DoCellChanged(Column, Cell);
+    if (Column == nullptr) return;
+    const TStcBgActiveRow row(*this, Cell != nullptr ? Cell->Row() : ActiveRow());
+    TstcBaseBillMuniment* kind = GetMunItem();
+
+    if (Column == SerialsCol) {
+        SerialsChanged();
+    } else if (Column == BarcodeCol) {
+        BarcodeChanged(Cell);
+    } else if (Column == BtmElementCol) {
+        MaterialChanged();
+    } else if (Column == UnityCol) {
+        UnitChanged();
+    } else if (Column == CategoryCol) {
+        const TMatData* data = ActiveMatData();
+        if (DoUseQntPrices() && data != nullptr && data->IsQntPrices()) {
+            stcBgSetNum(PriceCol, ActiveQntPrice(data->ID()));
+            (void)UpdateActiveTaxRates(true);
+            RecalcActiveLine();
+        }
+        stcBgClear(BarcodeCol);
+    } else if (Column == VarietyCol) {
+        stcBgClear(BarcodeCol);
+    } else if (Column == QntCol) {
+        const TMatData* data = ActiveMatData();
+        if (DoUseQntPrices() && data != nullptr && data->IsQntPrices()) {
+            stcBgSetNum(PriceCol, ActiveQntPrice(data->ID()));
+            (void)UpdateActiveTaxRates(true);
+        } else {
+            (void)UpdateActiveTaxRates(false);
+        }
+        const Currency quantity = stcBgCur(QntCol);
+        stcBgSetCur(SizeCol, Currency::FromDouble(quantity.ToDouble() * stcBgNum(UntSizeCol)));
+        RecalcActiveLine();
+        if (data != nullptr && data->ID() != 0) stcClasses::ShowMatInfo(data->ID(), quantity);
+    } else if (Column == UntSizeCol) {
+        stcBgSetCur(SizeCol, Currency::FromDouble(stcBgCur(QntCol).ToDouble() * stcBgNum(UntSizeCol)));
+    } else if (Column == SizeCol) {
+        const Currency quantity = stcBgCur(QntCol);
+        if (quantity != Currency()) stcBgSetNum(UntSizeCol, stcBgCur(SizeCol).ToDouble() / quantity.ToDouble());
+    } else if (Column == PriceCol) {
+        if (Cell == nullptr) {
+            (void)UpdateActiveTaxRates(true);
+        } else {
+            const double price = stcBgNum(PriceCol);
+            const double rate = stcBgCur(TaxRateCol).ToDouble();
+            if (kind != nullptr && kind->TaxPrice() && price != 0 && rate != 0)
+                stcBgSetNum(PriceCol, price / (1 + rate / 100));
+        }
+        RecalcActiveLine();
+    } else if (Column == PreTotalCol) {
+        const double preTotal = stcBgNum(PreTotalCol);
+        if (preTotal == 0) {
+            for (TprmCustomColumn* column :
+                 {DiscountRateCol, DiscountCol, IncrementRateCol, IncrementCol, PreTaxCol, TotalCol})
+                stcBgSetNum(column, 0);
+            RecalcActiveLine();
+        } else if (const Currency quantity = stcBgCur(QntCol); quantity != Currency() && PriceCol != nullptr) {
+            stcBgSetNum(PriceCol, preTotal / quantity.ToDouble());
+            DoCellChanged(PriceCol, PriceCol->ActiveCell());
+        }
+    } else if (Column == DiscountRateCol || Column == IncrementRateCol) {
+        const double rate = stcBgNum(Column);
+        if (rate > 100)
+            stcBgSetNum(Column, 100);
+        else if (rate < 0)
+            stcBgSetNum(Column, 0);
+        RecalcActiveLine();
+    } else if (Column == DiscountCol) {
+        const double discount = stcBgNum(DiscountCol);
+        const double preTotal = stcBgNum(PreTotalCol);
+        if (Currency::FromDouble(discount) > Currency::FromDouble(preTotal)) {
+            stcBgSetNum(DiscountRateCol, 0);
+            stcBgSetNum(DiscountCol, 0);
+        } else {
+            stcBgSetNum(DiscountRateCol, preTotal != 0 ? discount * 100 / preTotal : 0);
+        }
+        RecalcActiveLine();
+    } else if (Column == IncrementCol) {
+        const double preTotal = stcBgNum(PreTotalCol);
+        stcBgSetNum(IncrementRateCol, preTotal != 0 ? stcBgNum(IncrementCol) * 100 / preTotal : 0);
+        RecalcActiveLine();
+    } else if (Column == PreTaxCol) {
+        const double preTax = stcBgNum(PreTaxCol);
+        const double preTotal = stcBgNum(PreTotalCol);
+        if (preTotal == 0) {
+            // Nothing to take a rate of: the line carries no discount nor increment.
+            for (TprmCustomColumn* column : {DiscountRateCol, DiscountCol, IncrementRateCol, IncrementCol})
+                stcBgSetNum(column, 0);
+        } else if (preTax < preTotal) {
+            stcBgSetNum(IncrementRateCol, 0);
+            stcBgSetNum(IncrementCol, 0);
+            stcBgSetNum(DiscountRateCol, (preTotal - preTax) * 100 / preTotal);
+            stcBgSetNum(DiscountCol, 0);
+        } else {
+            stcBgSetNum(IncrementRateCol, (preTax - preTotal) * 100 / preTotal);
+            stcBgSetNum(IncrementCol, 0);
+            stcBgSetNum(DiscountRateCol, 0);
+            stcBgSetNum(DiscountCol, 0);
+        }
+        RecalcActiveLine();
+    } else if (Column == TotalCol) {
+        if (PreTaxCol != nullptr) {
+            stcBgSetNum(PreTaxCol, stcBgCur(TotalCol).ToDouble() / (1 + stcBgCur(TaxRateCol).ToDouble() / 100));
+            DoCellChanged(PreTaxCol, PreTaxCol->ActiveCell());
+        }
+    } else if (Column == FactorCol) {
+        InvalidateDrawnColumns();
+    } else if (kind != nullptr && !kind->QntFormula().empty()) {
+        for (TprmCustomColumn* descriptor : DscCols())
+            if (descriptor == Column) {
+                DescriptorChanged();
+                break;
+            }
+    }
+}
+
+// ---------------------------------------------------------------- branches
+
+void TstcBaseGrid::FillMaterialCells(const TMatData& vData) {
+    if (BtmElementCol != nullptr) BtmElementCol->SetDataInfo(vData.ID(), vData.Code(), vData.Name());
+    stcBgSetData(UnityCol, vData.UntID(), vData.UntName());
+    stcBgSetData(CategoryCol, vData.CatID(), vData.CatName());
+    stcBgSetData(VarietyCol, vData.VarID(), vData.VarName());
+}
+
+void TstcBaseGrid::SerialsChanged() {
+    TMatData* data = ActiveMatData();
+    if (data == nullptr) return;
+    FillMaterialCells(*data);
+    const double size = data->UntSize() != 0 ? data->UntSize() : 1.0;
+    const Currency quantity = data->Qnt() != Currency() ? data->Qnt() : Currency(1);
+    stcBgSetNum(UntSizeCol, size);
+    stcBgSetCur(QntCol, quantity);
+    stcBgSetCur(SizeCol, Currency::FromDouble(quantity.ToDouble() * size));
+    ApplyNewPrice(NewMaterialPrice(*data), *data);
+    RecalcActiveLine();
+}
+
+void TstcBaseGrid::BarcodeChanged(TprmGridCell* /*vCell*/) {
+    if (BarcodeCol == nullptr) return;
+    const std::string typed = BarcodeCol->AsString();
+    const std::string text = stcGrids::MatCodeOf(typed);
+    if (text != typed) BarcodeCol->SetAsString(text);
+    if (text.empty()) {
+        SetActiveMatData(nullptr);
+        for (TprmCustomColumn* column :
+             {static_cast<TprmCustomColumn*>(BtmElementCol), static_cast<TprmCustomColumn*>(UnityCol),
+              static_cast<TprmCustomColumn*>(CategoryCol)})
+            if (column != nullptr) column->Clear();
+        for (TprmCustomColumn* column : {UntSizeCol, QntCol, SizeCol, PriceCol, TaxRateCol})
+            stcBgClear(column);
+        RecalcActiveLine();
+        return;
+    }
+    TstcAgent* agent = StcAgent();
+    if (agent == nullptr) throw Exception("Cannot look up the barcode \"" + text + "\": no stock agent is open");
+    const std::unique_ptr<TMatData> found = TMatData::Create(*agent, text, MunItemPrice());
+    if (found == nullptr || found->ID() == 0) {
+        (void)prmEngines::MsgError("stocks->msgInvalidBarcode");
+        BarcodeCol->SetAsString({});
+        return;
+    }
+    TMatData* data = AddMatData(*found);
+    SetActiveMatData(data);
+    FillMaterialCells(*data);
+    stcBgSetData(BatchCol, data->BatID(), data->BatCode());
+    stcBgSetNum(UntSizeCol, data->UntSize());
+    stcBgSetCur(QntCol, data->Qnt());
+    stcBgSetCur(SizeCol, Currency::FromDouble(data->Qnt().ToDouble() * data->UntSize()));
+    if (NoteCol != nullptr) NoteCol->SetAsString(data->Info.Note);
+
+    // The barcode's price is in its own currency.
+    double price = FCurArr.Exchange(Currency::FromDouble(data->Price()), data->Info.Cur, FCurInfo.ID, GetEqu());
+    TstcBaseBillMuniment* kind = GetMunItem();
+    if (kind != nullptr && kind->UseAccPrice() && kind->BarcodeUseAccPrice() && FMatPrices != nullptr) {
+        const double account = FMatPrices->LookupAccPrice(data->ID(), FBilAccount, data->UntID(), FCurInfo);
+        if (account != 0) price = account;
+    }
+    if (price == 0 && MunItemPrice() != 0)
+        price = PriceListValue(data->ID(), MunItemPrice(), stcBgData(UnityCol)) / GetEqu();
+    ApplyNewPrice(price, *data);
+    RecalcActiveLine();
+}
+
+void TstcBaseGrid::MaterialChanged() {
+    stcBgClear(BarcodeCol);
+    const Integer material = stcBgData(BtmElementCol);
+    std::unique_ptr<TMatData> found;
+    if (material != 0) {
+        TstcAgent* agent = StcAgent();
+        if (agent == nullptr)
+            throw Exception("Cannot look up material " + std::to_string(material) + ": no stock agent is open");
+        found = TMatData::Create(*agent, material, MunItemPrice());
+    }
+    if (found == nullptr || found->ID() == 0) {
+        SetActiveMatData(nullptr);
+        for (TprmCustomColumn* column :
+             {static_cast<TprmCustomColumn*>(UnityCol), static_cast<TprmCustomColumn*>(CategoryCol)})
+            if (column != nullptr) column->Clear();
+        for (TprmCustomColumn* column : {UntSizeCol, QntCol, SizeCol, PriceCol, TaxRateCol})
+            stcBgClear(column);
+        RecalcActiveLine();
+        return;
+    }
+    TMatData* data = AddMatData(*found);
+    SetActiveMatData(data);
+    const Integer oldUnit = stcBgData(UnityCol);
+    const Integer oldCategory = stcBgData(CategoryCol);
+    const double oldSize = stcBgNum(UntSizeCol);
+    stcBgSetData(UnityCol, data->UntID(), data->UntName());
+    stcBgSetData(CategoryCol, data->CatID(), data->CatName());
+    stcBgSetNum(UntSizeCol, data->UntSize());
+    Currency quantity = data->Qnt();
+    if (quantity == Currency()) quantity = stcBgCur(QntCol);
+    if (quantity == Currency()) quantity = Currency(1);
+    stcBgSetCur(QntCol, quantity);
+    stcBgSetCur(SizeCol, Currency::FromDouble(quantity.ToDouble() * data->UntSize()));
+    ResetEInvoiceDiscounts();
+    const double price = NewMaterialPrice(*data);
+    if (price != 0 || oldUnit != data->UntID() || oldCategory != data->CatID() || oldSize != data->UntSize())
+        ApplyNewPrice(price, *data);
+    RecalcActiveLine();
+}
+
+void TstcBaseGrid::UnitChanged() {
+    stcBgClear(BarcodeCol);
+    if (UnityCol == nullptr) return;
+    const Integer material = stcBgData(BtmElementCol);
+    Integer unit = UnityCol->AsData();
+    TstcAgent* agent = StcAgent();
+    TUnityInfo info;
+    if (agent != nullptr) info = stcClasses::LookupUntInfo(*agent, material, unit);
+    if (info.UntID != unit && material != 0) {
+        // A unit the material does not have: its default unit instead.
+        TkvcSQLTransaction* transaction = GetTransaction();
+        if (transaction != nullptr) {
+            const TElmUnits units(*transaction, material);
+            if (const TUnityItem* item = units.DefUnity(material)) {
+                unit = item->UntID;
+                UnityCol->SetDataInfo(item->UntID, item->UntName);
+                info.UntID = item->UntID;
+                info.UntName = item->UntName;
+                info.UntSize = item->Exchange;
+            }
+        }
+    }
+    const double size = info.UntSize.ToDouble();
+    stcBgSetNum(UntSizeCol, size);
+    stcBgSetCur(SizeCol, Currency::FromDouble(size * stcBgCur(QntCol).ToDouble()));
+    ResetEInvoiceDiscounts();
+    if (material == 0 || unit == 0) return;
+
+    TstcBaseBillMuniment* kind = GetMunItem();
+    const TMatData* data = ActiveMatData();
+    double price = 0;
+    if (DoUseQntPrices() && data != nullptr && data->IsQntPrices())
+        price = ActiveQntPrice(material);
+    else if (kind != nullptr && kind->UseAccPrice() && FMatPrices != nullptr)
+        price = FMatPrices->LookupAccPrice(material, FBilAccount, unit, FCurInfo);
+    // A price-list value is in the base currency: over the rate, as every
+    // other path takes it.
+    if (price == 0 && MunItemPrice() != 0) price = PriceListValue(material, MunItemPrice(), unit) / GetEqu();
+    stcBgSetNum(PriceCol, price);
+    if (kind != nullptr && kind->UseAccDiscount() && GetTransaction() != nullptr)
+        stcBgSetNum(DiscountRateCol, TMatPriceItems::LookupAccDiscount(*GetTransaction(), material, FBilAccount, unit,
+                                                                       FCurInfo.ID)
+                                         .ToDouble());
+    (void)UpdateActiveTaxRates(true);
+    RecalcActiveLine();
+}
+
+void TstcBaseGrid::DescriptorChanged() {
+    TstcBaseBillMuniment* kind = GetMunItem();
+    if (kind == nullptr) return;
+    std::unique_ptr<TprmFormula> formula = kind->CreateQntFormula();
+    formula->SetVQLString(kind->QntFormula());
+    for (TprmCustomColumn* column : DscCols())
+        if (column != nullptr)
+            if (TprmFormulaVarItem* variable = formula->Variables().Find(column->Name()))
+                variable->SetValue(Variant(column->AsCurrency()));
+    stcBgSetCur(QntCol, formula->AsCurrency());
+    RecalcActiveLine();
+}
+
+// ---------------------------------------------------------------- prices of a new material
+
+double TstcBaseGrid::PriceListValue(Integer vMaterial, Integer vPrice, Integer vUnit) {
+    if (FMatPrices == nullptr || vMaterial == 0 || vPrice == 0) return 0;
+    return FMatPrices->GetValues(vMaterial, vPrice, vUnit).ToDouble();
+}
+
+double TstcBaseGrid::ActiveQntPrice(Integer vMaterial) {
+    if (FMatPrices == nullptr) return 0;
+    const double size = stcBgCur(QntCol).ToDouble() * stcBgNum(UntSizeCol);
+    const Currency price = FMatPrices->LookupQntPrice(vMaterial, stcBgData(CategoryCol), Currency::FromDouble(size));
+    return stcBgRound4(price.ToDouble() / GetEqu());
+}
+
+double TstcBaseGrid::NewMaterialPrice(const TMatData& vData) {
+    TstcBaseBillMuniment* kind = GetMunItem();
+    const double rate = GetEqu();
+    double price = 0;
+    if (DoUseQntPrices() && vData.IsQntPrices() && FMatPrices != nullptr) {
+        const double size = stcBgCur(QntCol).ToDouble() * stcBgNum(UntSizeCol);
+        price = FMatPrices->LookupQntPrice(vData.ID(), stcBgData(CategoryCol), Currency::FromDouble(size)).ToDouble() /
+                rate;
+    }
+    if (price == 0 && kind != nullptr && kind->UseAccPrice() && FMatPrices != nullptr)
+        price = FMatPrices->LookupAccPrice(vData.ID(), FBilAccount, vData.UntID(), FCurInfo);
+    if (price == 0 && MunItemPrice() != 0)
+        price = PriceListValue(vData.ID(), MunItemPrice(), stcBgData(UnityCol)) / rate;
+    if (price == 0) price = vData.Price() / rate;
+    return price;
+}
+
+void TstcBaseGrid::ApplyNewPrice(double vPrice, const TMatData& vData) {
+    stcBgSetNum(PriceCol, vPrice);
+    TstcBaseBillMuniment* kind = GetMunItem();
+    if (kind != nullptr && kind->UseAccDiscount() && GetTransaction() != nullptr)
+        stcBgSetNum(DiscountRateCol, TMatPriceItems::LookupAccDiscount(*GetTransaction(), vData.ID(), FBilAccount,
+                                                                       vData.UntID(), FCurInfo.ID)
+                                         .ToDouble());
+    (void)UpdateActiveTaxRates(true);
+}
+
+void TstcBaseGrid::ResetEInvoiceDiscounts() {
+    if (!IsEInvoice() || !RoundTax()) return;
+    for (TprmCustomColumn* column : {DiscountRateCol, DiscountCol, IncrementRateCol, IncrementCol})
+        stcBgSetNum(column, 0);
+}
+
+// ---------------------------------------------------------------- the line
+
+void TstcBaseGrid::RecalcActiveLine() {
+    const TMatData* data = ActiveMatData();
+    const Integer material = stcBgData(BtmElementCol);
+    Columns()->SetActiveTag(material);
+    const double preTotal = stcBgCur(QntCol).ToDouble() * stcBgNum(PriceCol);
+    stcBgSetNum(PreTotalCol, preTotal);
+    const double discount = preTotal * stcBgNum(DiscountRateCol) / 100;
+    const double increment = preTotal * stcBgNum(IncrementRateCol) / 100;
+    stcBgSetNum(DiscountCol, discount);
+    stcBgSetNum(IncrementCol, increment);
+    const double preTax = preTotal - discount + increment;
+    stcBgSetNum(PreTaxCol, preTax);
+    if (DoUseTaxes()) {
+        const Currency tax = DoCalcActiveTaxes(preTax, false);
+        stcBgSetCur(TotalCol, Currency::FromDouble(preTax + tax.ToDouble()));
+    } else {
+        stcBgSetCur(TaxCol, Currency());
+        stcBgSetCur(TotalCol, Currency::FromDouble(preTax));
+    }
+    if (DiffCostCol != nullptr && DiffCostCol->Visible() && !DiffCostCol->Hidden() && data != nullptr)
+        DiffCostCol->SetAsCurrency(DiffCost());
+    if (FMDscCol != nullptr) {
+        TvqeSession* session = vqeSession();
+        FMDscCol->SetAsString(session != nullptr && material != 0
+                                  ? session->LookupDscdText("Elements", FMDscID, material)
+                                  : std::string());
+    }
+    InvalidateDrawnColumns();
+    UpdateCustomerDisplay();
+
+    if (PreTaxCol == nullptr || FRoundDepth >= cStcBgMaxRoundDepth || !IsEInvoice() || !RoundTax()) return;
+    const Currency tax = stcBgCur(TaxCol);
+    const Currency rounded = stcBgRound2(tax);
+    const double rate = stcBgCur(TaxRateCol).ToDouble();
+    if (rounded == tax || rate == 0) return;
+    // The pre-tax amount whose tax is the rounded one; the pre-tax branch
+    // turns it into a discount or an increment rate.
+    ++FRoundDepth;
+    struct TDepth {
+        Integer& Depth;
+        ~TDepth() { --Depth; }
+    } depth{FRoundDepth};
+    PreTaxCol->SetAsDouble(rounded.ToDouble() * 100 / rate);
+    DoCellChanged(PreTaxCol, PreTaxCol->ActiveCell());
+}
+
+bool TstcBaseGrid::LoadCostPrice() {
+    if (DiffCostCol != nullptr && DiffCostCol->Visible() && !DiffCostCol->Hidden()) return true;
+    TstcBaseBillMuniment* kind = GetMunItem();
+    return kind != nullptr && kind->DenyPriceUnderCost();
+}
+
+double TstcBaseGrid::CostRate() {
+    TstcBaseBillMuniment* kind = GetMunItem();
+    if (kind == nullptr || kind->CostRate() == Currency()) return 1.0;
+    return kind->CostRate().ToDouble() / 100;
+}
+
+Currency TstcBaseGrid::DiffCost() {
+    TMatData* data = ActiveMatData();
+    if (data == nullptr) return Currency();
+    if (LoadCostPrice() && data->Cost() == Currency()) {
+        if (TstcAgent* agent = StcAgent()) {
+            const TBilInfo bill = ParentBilInfo();
+            data->LoadCost(*agent, FBilDate, bill.Warehouse, bill.ID);
+        }
+    }
+    const double net = (stcBgCur(TotalCol) - stcBgCur(TaxCol)).ToDouble() * GetEqu();
+    const double cost = stcBgCur(QntCol).ToDouble() * stcBgNum(UntSizeCol) * data->Cost().ToDouble() * CostRate();
+    return Currency::FromDouble(net - cost);
+}
+
+void TstcBaseGrid::InvalidateDrawnColumns() {
+    for (TprmCustomColumn* column : {MatExtCostCol, MatCostPriceCol, BtmTotalPriceCol})
+        if (column != nullptr) column->Invalidate();
+}

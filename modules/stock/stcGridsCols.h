@@ -1,0 +1,125 @@
+#pragma once
+
+// Small classes the bill-lines grids use (unit stcGrids): three drawn
+// columns computed per row (a line's share of the bill's extra cost, its
+// cost price, its price per unit with everything), the price and batch
+// columns, and the two grids of sales with automatic production: the sale
+// grid adds each sold item's production lines when the bill is written, the
+// other shows a group's consumed lines read-only.
+//
+// A drawn column shows an empty text where its value would divide by zero
+// or a cell it needs is missing. Main thread only.
+
+#include "modules/stock/stcGridsItems.h"
+
+#include "framework/dbcontrols/prmDBColumns.h"
+#include "framework/grids/prmGrids.h"
+
+#include <string>
+#include <vector>
+
+// A drawn column of a bill-lines grid.
+class TstcBilItemsDrawColumn : public TprmDrawColumn {
+public:
+    std::string ClassName() const override { return "TstcBilItemsDrawColumn"; }
+    // The column's grid when it is a bill-lines grid; nullptr else.
+    TstcBaseGrid* BilItemsGrid() const;
+    // The row's text (DoGetRowText).
+    std::string RowText(Integer vRow) {
+        std::string text;
+        DoGetRowText(vRow, text);
+        return text;
+    }
+
+protected:
+    // The grid's quantity of the row (RowQnt); 0 without a grid.
+    Currency RowQnt(Integer vRow) const;
+    // Four decimals in the money text form.
+    static std::string MoneyText(Currency vValue);
+    // A cell of the row read as money; false when the column or cell is missing.
+    static bool RowMoney(TprmCustomColumn* vColumn, Integer vRow, Currency& vValue);
+};
+
+// The line's share of the bill's cost: by factors when their sum is not 0,
+// else by totals. Its footer shows the bill's cost.
+class TstcMatExtCostColumn : public TstcBilItemsDrawColumn {
+public:
+    TstcMatExtCostColumn();
+    std::string ClassName() const override { return "TstcMatExtCostColumn"; }
+    static TstcMatExtCostColumn* Create(TprmDBGrid& vGrid);
+    // The line's share; false when it cannot be computed.
+    static bool Share(TstcBaseGrid& vGrid, Integer vRow, bool vByPreTax, Currency& vShare);
+
+protected:
+    void DoGetRowText(Integer Row, std::string& Text) override;
+    Currency GetTotal() const override;
+};
+
+// (pre-tax + the line's share of the bill's cost) / quantity.
+class TstcMatCostPriceColumn : public TstcBilItemsDrawColumn {
+public:
+    TstcMatCostPriceColumn();
+    std::string ClassName() const override { return "TstcMatCostPriceColumn"; }
+    static TstcMatCostPriceColumn* Create(TprmDBGrid& vGrid);
+
+protected:
+    void DoGetRowText(Integer Row, std::string& Text) override;
+};
+
+// total / quantity: a unit's price with its tax.
+class TstcBtmTotalPriceColumn : public TstcBilItemsDrawColumn {
+public:
+    TstcBtmTotalPriceColumn();
+    std::string ClassName() const override { return "TstcBtmTotalPriceColumn"; }
+    static TstcBtmTotalPriceColumn* Create(TprmDBGrid& vGrid);
+
+protected:
+    void DoGetRowText(Integer Row, std::string& Text) override;
+};
+
+// The unit price column: its edit lists the material's prices.
+class TMatPricesCol : public TprmDBDoubleColumn {
+public:
+    TMatPricesCol() { SetIsAbsolute(true); }
+    std::string ClassName() const override { return "TMatPricesCol"; }
+    Integer FUnity = 0;
+    Integer FElement = 0;
+    double FEqu = 0;
+    Integer FCur = 0;
+};
+
+// The batch column: its look-up lists the batches of the line's material.
+class TstcBatchesCol : public TvqaBatchesCol {
+public:
+    std::string ClassName() const override { return "TstcBatchesCol"; }
+    Integer FBtmElement = -1;
+    bool FFiltered = false;
+};
+
+// A sale whose items are made from their production models as they sell.
+class TstcSaleAutoProdGrid : public TstcBilItemsGrid {
+public:
+    std::string ClassName() const override { return "TstcSaleAutoProdGrid"; }
+    TSaleAutoProdBillMuniment* GetAutoProdKind();
+    // Registers the sold line's production lines (when its material has a
+    // model), then the line itself, then starts the next line group.
+    void RegisterBand(TBilWriter& vWriter, TBtmBand& vBand, const TBilInfo& vInfo) override;
+
+    // Average cost of a base unit by material id (kinds that price the
+    // consumption at cost).
+    std::vector<double> FMatCosts;
+
+protected:
+    void DoInitWriter(TBilWriter& vWriter, const TBilInfo& vInfo) override;
+};
+
+// The consumed lines of one line group ("Face"), read-only.
+class TstcAutoProdItemsGrid : public TstcBilItemsGrid {
+public:
+    TstcAutoProdItemsGrid();
+    std::string ClassName() const override { return "TstcAutoProdItemsGrid"; }
+
+protected:
+    void DoGatherReadSQL(TSQLGather& vGather, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoWriteGrid(Int64 /*vID*/, const std::shared_ptr<IMiscParams>& /*vParams*/) override {}
+};
