@@ -9,7 +9,7 @@
 //   - psql running a hand-written grouped statement: each account's balance
 //     at the end of each month, rolled up to its top book and shown with the
 //     sign of its top, one row per month, top and account.
-// Before timing, the assets and liabilities of the last period are compared
+// Before timing, the assets and liabilities of every period are compared
 // on both sides; the ratio at the end is psql's time over the library's
 // (above 1: the library is faster).
 //
@@ -131,11 +131,11 @@ std::string BenchMoney(Currency vValue) {
     return rtl::CurrToStrF(vValue, ffFixed, 4, rtl::InvariantFormatSettings());
 }
 
-// "<header rows>|<assets>|<liabilities>" of the last period: the first line of each column.
+// "<header rows>" then "|<assets>|<liabilities>" of every period: the first line of each column.
 std::string LibraryTotals() {
     std::unique_ptr<TrepDateSheets> report = Statement();
     Integer headers = 0;
-    std::string last;
+    std::string periods;
     bool first = false;
     for (TkvrRow* row = report->Items()->First(); row != nullptr; row = row->Next()) {
         if (row->Section() == nullptr) continue;
@@ -146,17 +146,13 @@ std::string LibraryTotals() {
         }
         if (row->Section()->Name() != "Detail" || !first) continue;
         first = false;
-        std::string values;
         for (TkvrCell* cell = row->First(); cell != nullptr; cell = cell->Next())
             if (cell->Layout() != nullptr && cell->Layout()->Name() == "SheetValue") {
-                values += '|';
-                values += BenchMoney(cell->AsCurrency());
+                periods += '|';
+                periods += BenchMoney(cell->AsCurrency());
             }
-        last = values;
     }
-    std::string totals = std::to_string(headers);
-    totals.append(last);
-    return totals;
+    return std::to_string(headers) + periods;
 }
 
 // Each account's balance at each month's end, with its top book.
@@ -183,8 +179,9 @@ std::string PeerTotals() {
     return benchPostgre::PsqlFirstLine(
         benchPostgre::DatabaseInfo(kDatabase),
         kPeerCTE +
-            "select count(distinct m) || '|' || sum(case when v > 0 and m = 11 then v else 0 end)::numeric(19,4) "
-            "|| '|' || sum(case when v < 0 and m = 11 then -v else 0 end)::numeric(19,4) from tops");
+            "select count(*) || string_agg('|' || a::numeric(19,4) || '|' || l::numeric(19,4), '' order by m) from "
+            "(select m, sum(case when v > 0 then v else 0 end) a, sum(case when v < 0 then -v else 0 end) l from tops "
+            "group by m) p");
 }
 
 void Compared() {
@@ -193,8 +190,8 @@ void Compared() {
         const std::string peer = PeerTotals();
         if (ours != peer)
             throw std::runtime_error("the report and psql give other statements: " + ours + " and " + peer);
-        std::printf("the report and psql give the same %d periods and last assets and liabilities (%s)\n", kPeriods,
-                    ours.c_str());
+        std::printf("the report and psql give the same %d periods and each one's assets and liabilities (%s)\n",
+                    kPeriods, ours.c_str());
         return true;
     }();
     (void)compared;

@@ -103,11 +103,29 @@ void TCustomSheetEditor::DoInitCloseValidators(Integer vCloseMode) {
 }
 
 // ============================================================================
+// TSheetItemsGrid
+// ============================================================================
+
+void TSheetItemsGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    FDragRow = Button == mbLeft && !Shift.Contains(ssDouble) ? YToRow(Y) : -1;
+    TvqeDblClickable<TprmGrid>::MouseDown(Button, Shift, X, Y);
+}
+
+void TSheetItemsGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    TvqeDblClickable<TprmGrid>::MouseUp(Button, Shift, X, Y);
+    const Integer from = FDragRow;
+    FDragRow = -1;
+    if (Button != mbLeft || from < 0) return;
+    const Integer to = YToRow(Y);
+    if (to >= 0 && to != from && OnRowMoved) OnRowMoved(from, to);
+}
+
+// ============================================================================
 // TSheetItemEditorForm
 // ============================================================================
 
 TSheetItemEditorForm::TSheetItemEditorForm()
-    : ItemsGridOwned(rtl::New<TvqeDblClickable<TprmGrid>>()), ItemsGrid(*ItemsGridOwned) {
+    : ItemsGridOwned(rtl::New<TSheetItemsGrid>()), ItemsGrid(*ItemsGridOwned) {
     SetName("SheetItemEditorForm");
     SetCaption(prmLangs::_(SheetItemEditor::Caption));
     Place(DebitTextEdit, "DebitTextEdit", "نص المدين");
@@ -130,6 +148,7 @@ TSheetItemEditorForm::TSheetItemEditorForm()
     NameCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&ItemsGrid, "NameCol", prmLangs::_("Name"), 180, "");
     KindCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&ItemsGrid, "KindCol", prmLangs::_("Kind"), 120, "");
     ItemsGrid.OnDblClick = [this] { ModifyItem(); };
+    ItemsGrid.OnRowMoved = [this](Integer From, Integer To) { MoveRow(From, To); };
     Integer left = 404;
     const Integer top = 8 + 30 * FRow - 30;
     const auto button = [this, &left, top](TButton& vButton, const char* vName, const char* vCaption,
@@ -153,6 +172,7 @@ TSheetItemEditorForm::TSheetItemEditorForm()
 
 TSheetItemEditorForm::~TSheetItemEditorForm() {
     ItemsGrid.OnDblClick = nullptr;
+    ItemsGrid.OnRowMoved = nullptr;
     for (TButton* button : {&NewBtn, &ModifyBtn, &DeleteBtn, &CopyBtn, &PasteBtn, &MoveUpBtn, &MoveDownBtn})
         button->OnClick = nullptr;
 }
@@ -264,6 +284,13 @@ void TSheetItemEditorForm::MoveItem(Integer vFrom, Integer vTo) {
     // The current row goes with the child.
     ItemsGrid.SetCurRow(vTo);
     ReloadItems();
+}
+
+void TSheetItemEditorForm::MoveRow(Integer vFrom, Integer vTo) {
+    const Integer rows = ItemsGrid.RowCount();
+    if (vFrom < 0 || vTo < 0 || vFrom >= rows || vTo >= rows) return;
+    const auto tag = [this](Integer vRow) { return static_cast<Integer>(ItemsGrid.Columns()->GetRowsTag(vRow)); };
+    MoveItem(tag(vFrom), tag(vTo));
 }
 
 void TSheetItemEditorForm::MoveUp() {

@@ -95,6 +95,19 @@ public:
     T* Item() const { return dynamic_cast<T*>(TCustomSheetEditor::Item()); }
 };
 
+// The children grid of the design and group editor: a row dragged with the
+// left button and let go over another row asks to move there (OnRowMoved,
+// with the two row numbers); the grid itself moves nothing.
+class TSheetItemsGrid : public TvqeDblClickable<TprmGrid> {
+public:
+    std::function<void(Integer From, Integer To)> OnRowMoved;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+private:
+    Integer FDragRow = -1;
+};
+
 // The design and group editor.
 class TSheetItemEditorForm : public TSheetEditor<TCustomSheetItem> {
 public:
@@ -109,8 +122,8 @@ public:
     TprmCheckBox ShowTotalChk;
     TprmCheckBox HideValueChk;
     TprmColorCombobox BackColorBox;
-    std::unique_ptr<TvqeDblClickable<TprmGrid>> ItemsGridOwned;
-    TvqeDblClickable<TprmGrid>& ItemsGrid;
+    std::unique_ptr<TSheetItemsGrid> ItemsGridOwned;
+    TSheetItemsGrid& ItemsGrid;
     TprmStringColumn* OperationCol = nullptr;
     TprmStringColumn* NameCol = nullptr;
     TprmStringColumn* KindCol = nullptr;
@@ -132,6 +145,8 @@ public:
     void CopyItem();
     void PasteItem();
     void MoveItem(Integer vFrom, Integer vTo);
+    // The child of grid row vFrom moved to the place of row vTo (a drag).
+    void MoveRow(Integer vFrom, Integer vTo);
     void MoveUp();
     void MoveDown();
     // The children into the grid, the current row kept.

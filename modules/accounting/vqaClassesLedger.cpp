@@ -125,8 +125,11 @@ void TAccLedgerManager::BuildLineCommand() {
     own.FilterCustom(TSQLText("\"ItmAccount\" = ?ItmAccount"));
 
     FLineGather = TvqaGather("AccVouItemsCTE");
+    // The account's lines are read inline where they are used rather than
+    // materialised first: the planner then joins them to the entry lines by
+    // hashing the few lines of the account instead of every voucher line.
     FLineGather.RegisterWithStatement(
-        TSQLText("\"AccVouItemsCTE\" as (") + own.MakeSelectSQL() +
+        TSQLText("\"AccVouItemsCTE\" as not materialized (") + own.MakeSelectSQL() +
         TSQLText("), \"ItmDescriptorsCTE\" as (select \"DscdID\", \"DscdNumber\", "
                  "string_agg(\"DscdDscName\"||'=['||\"DscdText\"||']', '  ') \"DscdText\" from \"viewDscData\" "
                  "inner join \"AccVouItemsCTE\" on \"Master\" = \"DscdID\" and \"Number\" = \"DscdNumber\" "

@@ -28,6 +28,7 @@
 #include "framework/params/pmpClassesBalance.h"
 
 #include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlPropTables.h"
 #include "platform/rtl/rtlTypes.h"
 #include "platform/toolkit/tkTypes.h"
@@ -36,6 +37,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class IMiscParams;
@@ -156,10 +158,19 @@ public:
 class TSheetAccBuffers : public TAccBuffers {
 public:
     using TAccBuffers::TAccBuffers;
+    // A cache whose load copies the accounts of vChart (borrowed, only
+    // while the cache is made) instead of reading them.
+    TSheetAccBuffers(const std::shared_ptr<IMiscParams>& vParams, TkvcSQLTransaction* vTransaction,
+                     const TAccBuffers* vChart)
+        : TAccBuffers(vParams, vTransaction), FChart(vChart) {}
     std::string ClassName() const override { return "TSheetAccBuffers"; }
 
 protected:
+    void DoLoadBuffers() override;
     std::unique_ptr<TAccBuffer> CreateAccBuffer() const override { return std::make_unique<TSheetAccBuffer>(); }
+
+private:
+    const TAccBuffers* FChart = nullptr;
 };
 
 // The statement data of the accounting module: the chart with its balances,
@@ -171,6 +182,13 @@ public:
     TAccBuffers* AccBuffers() const { return FAccBuffers.get(); }
     // Takes over a cache the caller filled (Prepare makes its own).
     void SetAccBuffers(std::unique_ptr<TAccBuffers> vBuffers) { FAccBuffers = std::move(vBuffers); }
+    // A chart Prepare copies in place of reading the accounts again
+    // (borrowed: the caller keeps it while Prepare runs); nullptr reads them.
+    // Statements computed once per branch or period share one this way.
+    void SetChart(const TAccBuffers* vChart) { FChart = vChart; }
+    // The accounts of the chart as Prepare reads them for vParams, with the
+    // sundries buffer (id 0) and no balances; the caller owns it.
+    static std::unique_ptr<TAccBuffers> LoadChart(const vqaSheetClasses::TParamsPtr& vParams);
     TDoubleEntries MatCloseEntries;
     TDoubleEntries AltMatCloseEntries;
     bool CloseAccounts = false;
@@ -185,6 +203,7 @@ protected:
 
 private:
     std::unique_ptr<TAccBuffers> FAccBuffers;
+    const TAccBuffers* FChart = nullptr;
 };
 
 // The account settings of the account-based kinds.

@@ -25,6 +25,23 @@ namespace {
 
 using vqaSheetClasses::TParamsPtr;
 
+// An account's balance of a value type as a statement takes it: the
+// balance (type 0, and any type the buffers do not name) is the one at the
+// statement's last day, the lines before and within the period, so a
+// statement to a date leaves out the lines dated after it.
+TBalance shkBalanceOf(const TAccBuffer& vBuffer, Integer vValueType) {
+    switch (vValueType) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        return vBuffer.GetBalance(vValueType);
+    default:
+        return vBuffer.Balances.PriorBalance + vBuffer.Balances.Balance;
+    }
+}
+
 const IParamItem* shkItem(const TParamsPtr& vParams, std::string_view vName) {
     if (!vParams) return nullptr;
     IParamItem* item = vParams->ItemOfName(vName);
@@ -71,7 +88,23 @@ TSheetAmounts shkBufferAmounts(TAccBuffer& vBuffer) {
 // The statement's account data and the closing-stock entries
 // ============================================================================
 
-void TAccSheetData::DoPrepare(const vqaSheetClasses::TParamsPtr& vParams) {
+void TSheetAccBuffers::DoLoadBuffers() {
+    if (FChart == nullptr) {
+        TAccBuffers::DoLoadBuffers();
+        return;
+    }
+    // The shared chart's accounts, without its balances.
+    for (Integer i = 0; i < FChart->Count(); ++i) {
+        std::unique_ptr<TAccBuffer> buffer = CreateAccBuffer();
+        buffer->Assign(*FChart->Items(i));
+        buffer->Balances.Clear();
+        Add(std::move(buffer));
+    }
+    SetDscList(FChart->DscList());
+    FChart = nullptr;
+}
+
+std::unique_ptr<TAccBuffers> TAccSheetData::LoadChart(const vqaSheetClasses::TParamsPtr& vParams) {
     TAccAgent& agent = vqaClasses::CurrentAccAgent();
     TkvcSQLTransaction* transaction = agent.Transaction();
     if (transaction == nullptr) throw EprmException("The statement needs a session with a transaction");
@@ -81,6 +114,18 @@ void TAccSheetData::DoPrepare(const vqaSheetClasses::TParamsPtr& vParams) {
         sundries->ID = 0;
         sundries->Name = vqaSheetClasses::sSundries;
         buffers->Add(std::move(sundries));
+    }
+    return buffers;
+}
+
+void TAccSheetData::DoPrepare(const vqaSheetClasses::TParamsPtr& vParams) {
+    std::unique_ptr<TAccBuffers> buffers;
+    if (FChart != nullptr) {
+        TkvcSQLTransaction* transaction = vqaClasses::CurrentAccAgent().Transaction();
+        if (transaction == nullptr) throw EprmException("The statement needs a session with a transaction");
+        buffers = rtl::New<TSheetAccBuffers>(vParams, transaction, FChart);
+    } else {
+        buffers = LoadChart(vParams);
     }
     buffers->FillBalances(false);
     CloseAccounts = shkBoolean(vParams, "CloseAccounts");
@@ -263,7 +308,7 @@ TBalance TAccComputeData::Compute(TAccSheetData& vData, const vqaSheetClasses::T
                               ? TBalance(averages[static_cast<size_t>(buffer.ID)].Value)
                               : TBalance();
         else
-            entry.Value = buffer.GetBalance(Options.ValueType);
+            entry.Value = shkBalanceOf(buffer, Options.ValueType);
     }
     TDoubleEntriesHelper::Apply(stock, AccItems);
 
@@ -520,7 +565,7 @@ void TFinalAccountSheetItem::DoCompute(TSheetData& vData, const vqaSheetClasses:
     for (TAccBuffer* buffer : byID) {
         if (buffer->IsBook) continue;
         if (!FAccounts.empty() && !TKeyArrayHelper::IsExists(FAccounts, buffer->ID)) continue;
-        const TBalance balance = buffer->GetBalance(valueType);
+        const TBalance balance = shkBalanceOf(*buffer, valueType);
         const size_t id = static_cast<size_t>(buffer->ID);
         FAccFinals[id].Inc(balance);
         if (FOptions.AccType != 0 && buffer->GetAccType() != FOptions.AccType) continue;

@@ -67,6 +67,7 @@ void TrepCustomSheets::DoGatherReportParams() {
 void TrepCustomSheets::Start() {
     TvqaDetailReport::Start();
     FSheetData.reset();
+    FChart.reset();
     LoadSheet();
     if (!FSheet) FSheet = SheetsEngine().LoadSheet(0);
     FSheet->Prepare(prmClasses::MakeParams(Params(), ""));
@@ -81,6 +82,7 @@ void TrepCustomSheets::Start() {
 void TrepCustomSheets::Finish() {
     TvqaDetailReport::Finish();
     FSheetData.reset();
+    FChart.reset();
     FSheet.reset();
 }
 
@@ -95,7 +97,9 @@ void TrepCustomSheets::BuildData(Integer vBranch, Integer vSubAccount, Integer v
     params->GetParam("FromDate")->SetAsDateTime(vFromDate);
     params->GetParam("ToDate")->SetAsDateTime(vToDate);
     params->GetParam("Cur")->SetAsInteger(vCur);
+    if (!FChart) FChart = TAccSheetData::LoadChart(params);
     std::unique_ptr<TAccSheetData> data = rtl::New<TAccSheetData>();
+    data->SetChart(FChart.get());
     data->Prepare(params);
     FSheet->Build(*data, params);
     FSheetData = std::move(data);

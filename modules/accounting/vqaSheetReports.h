@@ -53,7 +53,7 @@ public:
     TDateTime SheetAltDate() const { return FSheetAltDate; }
 
     // Frees the previous statement, then, with a design, computes it afresh
-    // on a copy of the report's parameters with "AltValues" (HaveAltValue),
+    // (the chart of accounts read once a run) on a copy of the report's parameters with "AltValues" (HaveAltValue),
     // "Branch", "SubAccount", "Cur", "FromDate" and "ToDate" set from the arguments.
     void BuildData(Integer vBranch, Integer vSubAccount, Integer vCur, TDateTime vFromDate, TDateTime vToDate);
     // The same with the report's "Branch", "SubAccount", "Cur", "FromDate" and "ToDate".
@@ -87,6 +87,9 @@ private:
 
     std::unique_ptr<TSheetItem> FSheet;
     std::unique_ptr<TSheetData> FSheetData;
+    // The accounts, read by the first statement of a run and copied by the
+    // next ones (one per branch or period).
+    std::unique_ptr<TAccBuffers> FChart;
     TDateTime FSheetDate = 0;
     TDateTime FSheetAltDate = 0;
 };

@@ -6,8 +6,12 @@
 #include "modules/accounting/plugin/CurDiffVouchers.h"
 #include "modules/accounting/plugin/GeneralVouchers.h"
 #include "modules/accounting/plugin/ManageAccounts.h"
+#include "modules/accounting/plugin/PaymentRepeals.h"
+#include "modules/accounting/plugin/Payments.h"
 
 #include "modules/accounting/SheetsManager.h"
+#include "modules/accounting/SheetsParams.h"
+#include "modules/accounting/vqaSheetReports.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
@@ -51,10 +55,12 @@ void SubMenu(TSeedItems* vSeeds, std::string_view vName, const char* vCaption, s
 
 // A voucher screen as the target seed of its kinds: internal (never a menu
 // entry; the kinds' seeds run it with their number), for users holding "Cards".
-template <class TForm> void VoucherScreen(TSeedItems* vSeeds, const char* vName, const char* vCaption) {
+template <class TForm>
+void VoucherScreen(TSeedItems* vSeeds, const char* vName, const char* vCaption,
+                   std::string_view vParent = vqaSeeds::VouGeneralMenu) {
     auto* seed = TSeedItem::Create<TvqMunFormSeed>(vSeeds, vName, TprmFormSeed::FormClassOf<TForm>());
     seed->SetCaption(vCaption);
-    seed->SetParent(std::string(vqaSeeds::VouGeneralMenu));
+    seed->SetParent(std::string(vParent));
     seed->SetPrivilege("Cards");
     seed->SetSecurityLevel(slUser);
     seed->SetOptions(TSeedOptions{doInternal});
@@ -77,6 +83,12 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     VoucherScreen<TBranchVouchersForm>(vSeeds, "BranchVoucher", "سند فروع");
     VoucherScreen<TAccPaysForm>(vSeeds, "AccPays", "تسديد الذمم");
 
+    // The payment screens, the target seeds of the payment kinds.
+    SubMenu(vSeeds, "VouPayments", "اشعارات", vqaSeeds::VouchersMenu);
+    VoucherScreen<TPaymentsForm>(vSeeds, "Payment", "الاشعارات", "VouPayments");
+    VoucherScreen<TPaymentRepealsForm>(vSeeds, "PaymentRepeal", "الغاء الاشعارات", "VouPayments");
+    VoucherScreen<TPaymentsForm>(vSeeds, "BalancePayment", "الاشعارات", "VouPayments");
+
     // The chart-of-accounts tools, for administrators.
     SubMenu(vSeeds, "AccTools", "ادوات", vqaSeeds::AccountsMenu);
     auto* manage =
@@ -97,6 +109,23 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     sheets->SetSecurityLevel(slUser);
     sheets->SetOptions(TSeedOptions{doSeparatorBefore});
     sheets->SetChains("Sheets");
+    // The statement reports: each asks its parameters in the statement
+    // dialog, with what its report needs beside them, then runs.
+    const auto sheetReport = [vSeeds](const char* vName, const char* vCaption, TvqReportClass vClass,
+                                      TSheetsParamsAsk vAsk) {
+        auto* seed = TSeedItem::Create<TvqaSheetsReportSeed>(vSeeds, vName, std::move(vClass), vAsk);
+        seed->SetCaption(vCaption);
+        seed->SetParent("AccSheets");
+        seed->SetPrivilege("Reports");
+        seed->SetSecurityLevel(slUser);
+        seed->SetChains("Accounts");
+    };
+    sheetReport("repAccSheets", "القوائم المالية", TvqReportClass::Of<TrepAccSheets>(), {.Sheet = true});
+    sheetReport("repAccBudgetSheets", "الميزانية", TvqReportClass::Of<TrepAccBudgetSheets>(), {});
+    sheetReport("repAccFinalSheets", "الحساب الختامي", TvqReportClass::Of<TrepAccFinalSheets>(), {.Final = true});
+    sheetReport("repBrnSheets", "القوائم المالية حسب الفروع", TvqReportClass::Of<TrepBrnSheets>(), {.Sheet = true});
+    sheetReport("repDateSheets", "القوائم المالية حسب التاريخ", TvqReportClass::Of<TrepDateSheets>(),
+                {.Sheet = true, .Period = true});
 }
 
 void TGuiAccAgent::DoOpen(TvqeSession* vSession) {

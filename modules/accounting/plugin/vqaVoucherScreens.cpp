@@ -71,7 +71,7 @@ TVoucherFacts FactsOf(TvqaVouchersForm& vForm) {
     facts.MunNumber = vForm.JurMunNumber();
     facts.UserName = vForm.UserName();
     facts.CreateDate = vForm.VouCreateDate();
-    facts.HoldText = vForm.VouIsHoldStr();
+    facts.HoldText = prmLangs::_(vForm.VouIsHoldStr());
     facts.HoldColor = vForm.VouIsHoldColor();
     facts.Stage = vForm.StageText();
     return facts;

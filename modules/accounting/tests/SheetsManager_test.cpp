@@ -7,12 +7,15 @@
 #include "modules/accounting/SheetKindEditors.h"
 #include "modules/accounting/SheetsManager.h"
 #include "modules/accounting/SheetsParams.h"
+#include "modules/accounting/vqaSheetReports.h"
 
 #include "modules/accounting/tests/vqaTestSession.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
+#include "framework/engines/prmEnginesValidator.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
 
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,5 +201,105 @@ TEST_F(SheetsManagerTest, TheDesignerAndTheParametersArePicturedInBothReadingDir
         vqetest::SaveShownPicture(*Manager, dir, "sheets-manager-" + side + ".png");
         while (Application()->FormCount() > 1)
             Application()->FreeForm(Application()->Forms(Application()->FormCount() - 1));
+    }
+}
+
+TEST_F(SheetsManagerTest, ARowDraggedOntoAnotherMovesItsChildThere) {
+    std::unique_ptr<TSheetItem> design = Design();
+    TSheetItemEditorForm& editor = *TprmForm::CreateAs<TSheetItemEditorForm>();
+    editor.DesignItem(design.get(), 0);
+    editor.Show();
+    ASSERT_EQ(editor.ItemsGrid.RowCount(), 3);
+    const auto drag = [&editor](Integer vFrom, Integer vTo) {
+        const TRect from = editor.ItemsGrid.GetRowRect(vFrom);
+        const TRect to = editor.ItemsGrid.GetRowRect(vTo);
+        const Integer x = (from.Left + from.Right) / 2;
+        editor.ItemsGrid.MouseDown(mbLeft, TShiftState{ssLeft}, x, (from.Top + from.Bottom) / 2);
+        editor.ItemsGrid.MouseMove(TShiftState{ssLeft}, x, (to.Top + to.Bottom) / 2);
+        editor.ItemsGrid.MouseUp(mbLeft, TShiftState{}, x, (to.Top + to.Bottom) / 2);
+    };
+    drag(0, 2);
+    EXPECT_EQ(Children(*design), "المجموع,الخصوم,الأصول");
+    EXPECT_EQ(editor.ItemsGrid.CurRow(), 2) << "the row goes with its child";
+    EXPECT_EQ(editor.NameCol->GetCells(2)->GetAsString(), "الأصول") << "the grid shows the new order";
+    drag(2, 0);
+    EXPECT_EQ(Children(*design), "الأصول,المجموع,الخصوم");
+    drag(1, 1);
+    EXPECT_EQ(Children(*design), "الأصول,المجموع,الخصوم") << "let go on its own row: nothing moves";
+}
+
+TEST_F(SheetsManagerTest, TheStatementReportEntryAsksItsParametersThenRuns) {
+    const Integer id = [this] {
+        std::unique_ptr<TSheetItem> budget = TSheetsEngine::CreateSheetBudget();
+        SheetsEngine().PostSheet(budget.get());
+        return static_cast<Integer>(std::stoll(Sql("select max(\"AcshID\") from \"AccSheets\"")));
+    }();
+    auto seed = rtl::New<TvqaSheetsReportSeed>("repAccSheets", TvqReportClass::Of<TrepAccSheets>(),
+                                                TSheetsParamsAsk{.Sheet = true});
+    const kvtest::TempDir dir;
+    const std::string file = dir.File("sheet.pdf");
+    // The printed report is freed as soon as its file is written.
+    const auto viewer = prmClasses::MakeParams(
+        {"Viewer", "PDFExportFileName", "AutoFree"},
+        {TValue::From(std::string("PMRPDFPRINTVIEWER")), TValue::From(file), TValue::From(true)});
+
+    // Cancelled: nothing runs.
+    vqetest::OnDialog<TSheetsParamsForm>([](TSheetsParamsForm& Form) {
+        EXPECT_TRUE(Form.SheetsEdit.Visible());
+        EXPECT_FALSE(Form.AccFinalEdit.Visible());
+        EXPECT_FALSE(Form.PeriodBox.Visible());
+        Form.CancelBtn.Click();
+    });
+    EXPECT_TRUE(seed->Execute(viewer));
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // OK without a statement is refused and the dialog stays; with one the report runs.
+    std::vector<std::string> refused;
+    prmEngines::Validator()->SetOnValidateMesssage(
+        [&refused](TObject*, TprmValidateKind, const std::string& Text, bool& Response) {
+            refused.push_back(Text);
+            Response = false;
+        });
+    vqetest::OnDialog<TSheetsParamsForm>([&refused, id](TSheetsParamsForm& Form) {
+        vqetest::OnDialog<TSheetsParamsForm>(
+            [&refused, id](TSheetsParamsForm& Again) {
+                EXPECT_EQ(refused, (std::vector<std::string>{prmLangs::_(SheetsParams::NoSheetMsg)}));
+                Again.SheetsEdit.SetData(id);
+                Again.OKBtn.Click();
+            },
+            50);
+        Form.OKBtn.Click();
+    });
+    EXPECT_TRUE(seed->Execute(viewer));
+    prmEngines::Validator()->SetOnValidateMesssage(nullptr);
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the report was printed";
+
+    // Given a statement, the dialog asks for none.
+    std::filesystem::remove(file);
+    viewer->GetParam("Sheet")->SetAsInteger(id);
+    vqetest::OnDialog<TSheetsParamsForm>([](TSheetsParamsForm& Form) {
+        EXPECT_FALSE(Form.HeaderPanel.Visible());
+        Form.OKBtn.Click();
+    });
+    EXPECT_TRUE(seed->Execute(viewer));
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST_F(SheetsManagerTest, TheParametersDialogShowsItsButtonsBelowTheFrameAndItsChoicesAbove) {
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "a design asked" : "nothing asked");
+        auto* form = TprmForm::CreateAs<TSheetsParamsForm>();
+        form->AskFor({.Sheet = asked});
+        form->Show();
+        Application()->ProcessMessages();
+        const QRect buttons = form->ButtonsPanel.Widget()->geometry();
+        const QRect frame = form->SheetParamsFrame.Widget()->geometry();
+        EXPECT_EQ(form->HeaderPanel.Visible(), asked);
+        EXPECT_EQ(frame.top(), asked ? form->HeaderPanel.Height() : 0);
+        EXPECT_EQ(buttons.height(), 44) << "OK and Cancel show";
+        EXPECT_EQ(buttons.top(), frame.bottom() + 1);
+        EXPECT_EQ(buttons.bottom() + 1, form->ClientHeight());
+        EXPECT_TRUE(form->OKBtn.Widget()->isVisible());
+        Application()->FreeForm(form);
     }
 }

@@ -320,3 +320,30 @@ TEST_F(vqaSheetReportsTest, TheBalanceSheetPrintsToPdf) {
     EXPECT_NE(text.find("824.5"), std::string::npos) << text;
     EXPECT_NE(text.find("1075"), std::string::npos) << text;
 }
+
+TEST_F(vqaSheetReportsTest, EachPeriodShowsTheBalancesAtItsEnd) {
+    ASSERT_NE(LogIn(), nullptr);
+    const Integer id = Store(*TSheetsEngine::CreateSheetBudget());
+    auto report = rtl::New<TrepDateSheets>(Params(id, {{"Period", TValue::From(Integer(2))},
+                                                       {"FromDate", TValue::From(Day(2024, 1, 31))},
+                                                       {"ToDate", TValue::From(Day(2024, 4, 15))}}));
+    const std::string text = Run(*report, {"FromDate"}, {"SheetName", "SheetValue"});
+    const auto period = [&text](Integer vIndex) {
+        const size_t start = text.find("H" + std::to_string(vIndex) + ":");
+        if (start == std::string::npos) return std::string();
+        const size_t end = text.find("\nH", start);
+        return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    };
+    // January's voucher alone by the end of February; February's and
+    // March's join it by the end of March.
+    EXPECT_NE(period(0).find("\n  أصول 1000 خصوم 1000\n"), std::string::npos) << text;
+    EXPECT_NE(period(0).find("11 – الصندوق 1000 "), std::string::npos) << text;
+    EXPECT_NE(period(1).find("\n  أصول 1075 خصوم 1075\n"), std::string::npos) << text;
+    EXPECT_NE(period(1).find("11 – الصندوق 824.5 "), std::string::npos) << text;
+    EXPECT_NE(period(2).find("\n  أصول 1075 خصوم 1075\n"), std::string::npos) << text;
+
+    // A statement to a date leaves out the lines after it.
+    auto february = rtl::New<TrepAccBudgetSheets>(Params(0, {{"ToDate", TValue::From(Day(2024, 2, 28))}}));
+    const std::string end = Run(*february, {}, {"SheetName", "SheetValue"});
+    EXPECT_NE(end.find("  أصول 1000\n"), std::string::npos) << end;
+}
