@@ -292,6 +292,11 @@ std::string ImportCode(const fs::path& vFile, const fs::path& vRoot) {
 
 } // namespace
 
+std::string vqeSessions::AttachmentSearchText(TkvcSQLTransaction& vTransaction, std::string_view vText,
+                                              const std::string& vName) {
+    return FittedSearchText(vTransaction, SearchText(vText), vName);
+}
+
 std::string TvqeSession::UploadAttachment(TStream& vStream, const std::string& vName) {
     TkvcSQLTransaction* transaction = GetTransaction();
     if (transaction == nullptr) return {};

@@ -68,3 +68,13 @@ private:
 };
 
 TvqrIndexing& vqrIndexing();
+
+class TkvcSQLTransaction;
+
+namespace vqeSessions {
+// vText as the attachments' search vectors are made of it (the English
+// configuration over the text with each Arabic word also without its
+// article), cut at a word's end to what one vector holds; a cut is logged
+// with vName. What InsertAttachemnt indexes, for code that indexes again.
+std::string AttachmentSearchText(TkvcSQLTransaction& vTransaction, std::string_view vText, const std::string& vName);
+} // namespace vqeSessions

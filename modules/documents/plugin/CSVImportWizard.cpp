@@ -2,6 +2,11 @@
 
 #include "modules/documents/plugin/CSVImportWizard.h"
 
+#include "modules/documents/plugin/vqrPlace.h"
+#include "modules/documents/plugin/ArchiveImportWizard.h"
+#include "modules/documents/plugin/FilesImportWizard.h"
+#include "modules/documents/plugin/ScannerImportWizard.h"
+
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeManageParsers.h"
 #include "core/screens/vqeScreensLayout.h"
@@ -81,25 +86,11 @@ void TCSVImportWizard::DoExecute(TAttachmentsInfo vInfo, TvqrImportWizardMode /*
 TCSVImportWizardForm::TCSVImportWizardForm() {
     vqeDialogControls::Frame(*this, "CSVImportWizardForm", CSVImportWizard::Caption, 420, 178, true);
 
-    struct TPlace {
-        TprmCustomEdit* Edit;
-        const char* Name;
-        const char* Label;
-        Integer Top;
-    };
-    const TPlace places[] = {{&FileEdit, "FileEdit", "الملف", 8},
-                             {&ParsersEdit, "ParsersEdit", "التنسيق", 40},
-                             {&DocTypesEdit, "DocTypesEdit", "النوع", 72}};
-    Integer order = 0;
-    for (const TPlace& place : places) {
-        place.Edit->SetName(place.Name);
-        place.Edit->SetParent(this);
-        place.Edit->SetLabelStyle(elsLabel);
-        place.Edit->SetLabelWidth(70);
-        place.Edit->SetLabelText(place.Label);
-        place.Edit->SetBounds(8, place.Top, 404, 24);
-        place.Edit->SetTabOrder(order++);
-    }
+    vqrPlace::EditColumn(this,
+                         {{&FileEdit, "FileEdit", "الملف", 8},
+                          {&ParsersEdit, "ParsersEdit", "التنسيق", 40},
+                          {&DocTypesEdit, "DocTypesEdit", "النوع", 72}},
+                         8, 404, 70);
     FileEdit.SetFilter("CSV Files|*.csv|All Files|*.*");
 
     vqeScreensLayout::PlaceButton(ImportBtn, this, "ImportBtn", "استيراد", {8, 112, 104, 144});

@@ -57,38 +57,6 @@ public:
     std::string ClassName() const override { return "TvqrPendingImportWizard"; }
     bool Enabled() const override { return false; }
 };
-class TFilesImportWizard : public TvqrPendingImportWizard {
-public:
-    std::string ClassName() const override { return "TFilesImportWizard"; }
-};
-class TAttachmentsImportWizard : public TvqrPendingImportWizard {
-public:
-    std::string ClassName() const override { return "TAttachmentsImportWizard"; }
-    TvqrImportWizardModes SupportModes() const override { return {iwmAttachments}; }
-};
-class TArchiveImportWizard : public TvqrPendingImportWizard {
-public:
-    std::string ClassName() const override { return "TArchiveImportWizard"; }
-    TvqrImportWizardModes SupportModes() const override { return {iwmDocuments}; }
-};
-class TTwainImportWizard : public TvqrPendingImportWizard {
-public:
-    std::string ClassName() const override { return "TTwainImportWizard"; }
-};
-class TWIAImportWizard : public TvqrPendingImportWizard {
-public:
-    std::string ClassName() const override { return "TWIAImportWizard"; }
-};
-class TAttImportWizard : public TvqrPendingImportWizard {
-public:
-    std::string ClassName() const override { return "TAttImportWizard"; }
-    TvqrImportWizardModes SupportModes() const override { return {iwmAttachments}; }
-};
-class TClipImportWizard : public TvqrPendingImportWizard {
-public:
-    std::string ClassName() const override { return "TClipImportWizard"; }
-    TvqrImportWizardModes SupportModes() const override { return {iwmAttachments}; }
-};
 
 class TCSVImportWizardForm : public TvqrForm {
 public:

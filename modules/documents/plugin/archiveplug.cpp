@@ -2,6 +2,7 @@
 // list.
 
 #include "modules/documents/plugin/ArchivesMunProps.h"
+#include "modules/documents/plugin/vqrReportForms.h"
 #include "modules/documents/plugin/vqrSeeds.h"
 #include "modules/documents/vqrClasses.h"
 
@@ -29,6 +30,10 @@ struct TArchiveplugRegistrar {
         // ---- The property page of the "Archives" document kinds ----
         ArchivesMunProps::Register();
         // ---- end of the archives kinds' page ----
+
+        // ---- The documents reports' parameter forms ----
+        vqrReportForms::RegisterReportForms();
+        // ---- end of the report forms ----
     }
 } registrar;
 

@@ -4,6 +4,7 @@
 // a label of LabelWidth beside each, and the controls taken off the form
 // before it goes.
 
+#include "framework/controls/prmCtrlsEdit.h"
 #include "framework/controls/prmLabelControl.h"
 #include "platform/toolkit/tkControls.h"
 
@@ -36,6 +37,31 @@ void Labelled(TControl& vControl, TWinControl* vParent, const char* vName, const
         vControl.SetCaption(vLabel);
     }
     vControl.SetBounds(vLeft, FirstTop + RowHeight * vRow, vWidth, 24);
+}
+
+// One edit of a dialog's column of labelled edits.
+struct TEditPlace {
+    TprmCustomEdit* Edit;
+    const char* Name;
+    const char* Label;
+    Integer Top;
+};
+
+// The edits on vParent at vLeft, each at its top, vWidth wide with a label
+// of vLabelWidth, in tab order from the first; the tab order after the last.
+inline Integer EditColumn(TWinControl* vParent, std::initializer_list<TEditPlace> vPlaces, Integer vLeft,
+                          Integer vWidth, Integer vLabelWidth) {
+    Integer order = 0;
+    for (const TEditPlace& place : vPlaces) {
+        place.Edit->SetName(place.Name);
+        place.Edit->SetParent(vParent);
+        place.Edit->SetLabelStyle(elsLabel);
+        place.Edit->SetLabelWidth(vLabelWidth);
+        place.Edit->SetLabelText(place.Label);
+        place.Edit->SetBounds(vLeft, place.Top, vWidth, 24);
+        place.Edit->SetTabOrder(order++);
+    }
+    return order;
 }
 
 inline void Detach(std::initializer_list<TControl*> vControls) {

@@ -1,13 +1,18 @@
 #include "modules/documents/plugin/vqrSeeds.h"
 
 #include "modules/documents/plugin/ArchiveBrowser.h"
+#include "modules/documents/plugin/DocIndexing.h"
+#include "modules/documents/plugin/UnlockDocuments.h"
+#include "modules/documents/plugin/vqrReportForms.h"
 #include "modules/documents/plugin/ManageDocTypes.h"
 #include "modules/documents/plugin/vqrTypesScreens.h"
 #include "modules/documents/plugin/vqrWorkflowScreens.h"
 
+#include "modules/documents/vqrReports.h"
 #include "modules/documents/vqrUtils.h"
 
 #include "core/model/vqeClasses.h"
+#include "core/model/vqeReports.h"
 #include "core/session/vqeSessionsIndexing.h"
 
 #include "framework/controls/prmCtrlsSeeds.h"
@@ -49,6 +54,15 @@ public:
         seed->SetSecurityLevel(vLevel);
         seed->SetIsModal(vModal);
         return seed;
+    }
+
+    template <class TSeed>
+    void Report(const char* vName, const char* vCaption, const char* vParent, TvqReportClass vReport) {
+        auto* seed = TSeedItem::Create<TSeed>(FSeeds, vName, std::move(vReport));
+        seed->SetCaption(vCaption);
+        seed->SetParent(vParent);
+        seed->SetPrivilege("Reports");
+        seed->SetSecurityLevel(slUser);
     }
 
 private:
@@ -202,6 +216,10 @@ void TGuivqrAgent::InitSeeds(TSeedItems* vSeeds) {
     // parameters): never a menu entry, always allowed.
     menu.Form<TArchiveBrowserForm>("ArchiveBrowser", "مستعرض ارشيف", vqrSeeds::ArchivesMenu, "Cards", slUser)
         ->SetOptions(TSeedOptions{doInternal});
+    menu.Report<TvqeReportSeed>("repDocuments", "الوثائق", "ArcReports", TvqReportClass::Of<TrepDocuments>());
+    menu.Report<TvqeReportSeed>("repDocAttachments", "المرفقات", "ArcReports", TvqReportClass::Of<TrepDocAttachments>());
+    menu.Report<TvqeReportSeed>("repStatistics", "احصائيات", "ArcReports", TvqReportClass::Of<TrepStatistics>());
+    menu.Form<TDocIndexingForm>("DocIndexing", "فهرسة الوثائق", "ArcTools", "", slAdmin, true);
     menu.Form<TAttManagementsForm>("AttManagements", "اداره المرفقات", "ArcTools", "", slAdmin);
     menu.Form<TArcStagesTblForm>("ArcStagesTbl", "المراحل", "WkfTables", "Cards", slUser)->SetTagName("Archives");
     menu.Form<TManageDocTypesForm>("ManageDocTypes", "ادارة انواع الوثائق", "WkfCards", "Cards", slUser, true);
@@ -212,8 +230,17 @@ void TGuivqrAgent::InitSeeds(TSeedItems* vSeeds) {
     menu.Form<TFinalDocWorkflowForm>("FinalDocWorkflow", "الوثائق المنتهيه", vqrSeeds::WorkflowMenu, "", slUser);
     menu.Form<TDocWorkflowForm>("DocWorkflow", "تتبع الوثائق", vqrSeeds::WorkflowMenu, "", slUser)
         ->SetOptions(TSeedOptions{doSeparatorAfter});
+    menu.Form<TUnlockDocumentsForm>("UnlockDocuments", "الغاء حجز الوثائق", "WkfTools", "", slUser, true);
+    menu.Report<TdwfFiltersReportSeed>("repMunStages", "مراحل الوثائق", "WkfReports",
+                                       TvqReportClass::Of<TrepMunStages>());
+    menu.Report<TdwfFiltersReportSeed>("repStageItems", "تتبع الوثائق", "WkfReports",
+                                       TvqReportClass::Of<TrepStageItems>());
+    menu.Report<TdwfFiltersReportSeed>("repUserStageItems", "تتبع وثائق المستخدم", "WkfReports",
+                                       TvqReportClass::Of<TrepUserStageItems>());
 
     vqrSeeds::RegisterOnce();
+    // The report seeds' forms, there whenever the seeds are.
+    vqrReportForms::RegisterReportForms();
 }
 
 void TGuivqrAgent::DoOpen(TvqeSession* vSession) {

@@ -10,6 +10,7 @@
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeSessions.h"
+#include "core/users/vqClasses.h"
 
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsToggles.h"
@@ -91,6 +92,10 @@ TEST(archiveplugSeeds, TheAgentListsItsMenusAndScreensInMenuOrder) {
         {"DocTypesCard", "انواع الوثائق", "ArcCards", "Cards", slUser, false, "", ""},
         {"DocTemplatesCard", "نماذج الوثائق", "ArcCards", "Cards", slUser, false, "", ""},
         {"ArchiveBrowser", "مستعرض ارشيف", "Archives", "Cards", slUser, false, "internal", ""},
+        {"repDocuments", "الوثائق", "ArcReports", "Reports", slUser, false, "", ""},
+        {"repDocAttachments", "المرفقات", "ArcReports", "Reports", slUser, false, "", ""},
+        {"repStatistics", "احصائيات", "ArcReports", "Reports", slUser, false, "", ""},
+        {"DocIndexing", "فهرسة الوثائق", "ArcTools", "", slAdmin, true, "", ""},
         {"AttManagements", "اداره المرفقات", "ArcTools", "", slAdmin, false, "", ""},
         {"ArcStagesTbl", "المراحل", "WkfTables", "Cards", slUser, false, "", ""},
         {"ManageDocTypes", "ادارة انواع الوثائق", "WkfCards", "Cards", slUser, true, "", ""},
@@ -99,6 +104,10 @@ TEST(archiveplugSeeds, TheAgentListsItsMenusAndScreensInMenuOrder) {
         {"DocTypeRoutes", "مسارات الوثائق", "WkfCards", "ManageCards", slUser, false, "", ""},
         {"FinalDocWorkflow", "الوثائق المنتهيه", "Workflow", "", slUser, false, "", ""},
         {"DocWorkflow", "تتبع الوثائق", "Workflow", "", slUser, false, "after", ""},
+        {"UnlockDocuments", "الغاء حجز الوثائق", "WkfTools", "", slUser, true, "", ""},
+        {"repMunStages", "مراحل الوثائق", "WkfReports", "Reports", slUser, false, "", ""},
+        {"repStageItems", "تتبع الوثائق", "WkfReports", "Reports", slUser, false, "", ""},
+        {"repUserStageItems", "تتبع وثائق المستخدم", "WkfReports", "Reports", slUser, false, "", ""},
     };
     std::string names;
     for (Int64 i = 0; i < seeds.Count(); ++i)
@@ -116,8 +125,12 @@ TEST(archiveplugSeeds, TheAgentListsItsMenusAndScreensInMenuOrder) {
         EXPECT_EQ(ArchSeedsOptions(*seed), row.Options);
         if (const auto* form = dynamic_cast<const TFormSeed*>(seed)) {
             EXPECT_EQ(form->IsModal(), row.Modal);
+        } else if (const auto* report = dynamic_cast<const TvqReportSeed*>(seed)) {
+            EXPECT_EQ(report->Report().Name(), "T" + std::string(row.Name)) << "its report class";
+            EXPECT_EQ(report->ClassName(),
+                      std::string(row.Parent) == "WkfReports" ? "TdwfFiltersReportSeed" : "TvqeReportSeed");
         } else {
-            EXPECT_TRUE(seed->SubMenu()) << "a form seed or a submenu";
+            EXPECT_TRUE(seed->SubMenu()) << "a form seed, a report seed or a submenu";
             EXPECT_EQ(seed->IconName(), row.Icon);
         }
     }
