@@ -49,7 +49,7 @@ std::string PaysIsoDate(TDateTime vDate) {
     Word month = 0;
     Word day = 0;
     rtl::DecodeDate(vDate, year, month, day);
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "%04u-%02u-%02u", unsigned{year}, unsigned{month}, unsigned{day});
     return text;
 }
