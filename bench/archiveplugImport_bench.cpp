@@ -1,14 +1,16 @@
 // Links: archiveplugunits
 // The CSV import wizard over a firm database made from the schema projects,
-// in one run, two ways:
-//   - the wizard's dialog importing a 100,000-line file (UTF-8, ";", code and
-//     name) through a saved layout of the documents import into a kind of
-//     the archives, in one transaction, under the administrator's session;
+// in one run, two ways, each at 10,000 and at 100,000 lines (so that the two
+// sizes show how the import scales):
+//   - the wizard's dialog importing the file (UTF-8, ";", code and name)
+//     through a saved layout of the documents import into a kind of the
+//     archives, in one transaction, under the administrator's session: each
+//     line looks its code up among the kind's documents before it inserts;
 //   - psql loading the same file with \copy into a staging table and making
 //     the documents with one insert-select.
-// Before each run the documents of the kind are deleted (not timed). Both
-// sides' documents are compared first; the ratio at the end is psql's time
-// over the wizard's (above 1: the wizard is faster).
+// Before each run the documents of the kind are deleted and the table
+// vacuumed (not timed). Both sides' documents are compared first; the ratios
+// at the end are psql's time over the wizard's (above 1: the wizard is faster).
 //
 // Needs KV_BENCH_PG (or KV_TEST_PG); bench/archiveplugImport_bench.sh starts a
 // cluster and runs this with QT_QPA_PLATFORM=offscreen.
@@ -34,12 +36,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-constexpr int kLines = 100000;
+constexpr int kSizes[] = {10000, 100000};
 constexpr Integer kKind = 70;
 constexpr const char* kDatabase = "kv_bench_csvimport";
 constexpr const char* kPassword = "bench-password";
@@ -52,8 +55,12 @@ std::string Folder() {
     }();
     return folder;
 }
-std::string CsvFile() { return Folder() + "/documents.csv"; }
-std::string PeerScript() { return Folder() + "/peer.sql"; }
+std::string CsvFile(int vLines) {
+    return Folder() + "/documents-" + std::to_string(vLines) + ".csv";
+}
+std::string PeerScript(int vLines) {
+    return Folder() + "/peer-" + std::to_string(vLines) + ".sql";
+}
 
 class TCsvBenchAgent : public TvqrAgent {
 public:
@@ -66,15 +73,17 @@ void Fill() {
         const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, "chief", kPassword);
         benchPostgre::Psql(firm, {"-c", "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (" +
                                             std::to_string(kKind) + ", 'أرشيف العقود', 'Archives')"});
-        std::ofstream csv(CsvFile(), std::ios::binary);
-        for (int i = 1; i <= kLines; ++i)
-            csv << "K-" << i << ";عقد توريد رقم " << i << " للإدارة العامة للمشتريات\n";
-        std::ofstream script(PeerScript(), std::ios::binary);
-        script << "create temp table \"CsvStaging\" (\"Code\" text, \"Name\" text);\n"
-               << "\\copy \"CsvStaging\" from '" << CsvFile() << "' with (format csv, delimiter ';')\n"
-               << "insert into \"Documents\" (\"DocID\", \"DocCode\", \"DocName\", \"DocParent\", \"DocMuniment\") "
-                  "select nextval(cast('SeqDocID' as regclass)), \"Code\", \"Name\", 0, "
-               << kKind << " from \"CsvStaging\";\n";
+        for (const int lines : kSizes) {
+            std::ofstream csv(CsvFile(lines), std::ios::binary);
+            for (int i = 1; i <= lines; ++i)
+                csv << "K-" << i << ";عقد توريد رقم " << i << " للإدارة العامة للمشتريات\n";
+            std::ofstream script(PeerScript(lines), std::ios::binary);
+            script << "create temp table \"CsvStaging\" (\"Code\" text, \"Name\" text);\n"
+                   << "\\copy \"CsvStaging\" from '" << CsvFile(lines) << "' with (format csv, delimiter ';')\n"
+                   << "insert into \"Documents\" (\"DocID\", \"DocCode\", \"DocName\", \"DocParent\", \"DocMuniment\") "
+                      "select nextval(cast('SeqDocID' as regclass)), \"Code\", \"Name\", 0, "
+                   << kKind << " from \"CsvStaging\";\n";
+        }
         return true;
     }();
     (void)filled;
@@ -99,17 +108,24 @@ TvqeSession& Session() {
     return session;
 }
 
-std::string Firm() { return benchPostgre::DatabaseInfo(kDatabase); }
+std::string Firm() {
+    return benchPostgre::DatabaseInfo(kDatabase);
+}
 
-void Clear() { benchPostgre::Psql(Firm(), {"-c", "delete from \"Documents\" where \"DocMuniment\" = 70"}); }
+// Without the vacuum each run would find the dead rows of the runs before it.
+void Clear() {
+    benchPostgre::Psql(Firm(), {"-c", "delete from \"Documents\" where \"DocMuniment\" = " + std::to_string(kKind)});
+    benchPostgre::Psql(Firm(), {"-c", "vacuum analyze \"Documents\""});
+}
 
 std::string Documents() {
     return benchPostgre::PsqlFirstLine(Firm(), "select count(*) || '|' || md5(string_agg(\"DocCode\" || '=' || "
                                                "\"DocName\", ',' order by \"DocCode\")) from \"Documents\" where "
-                                               "\"DocMuniment\" = 70");
+                                               "\"DocMuniment\" = " +
+                                                   std::to_string(kKind));
 }
 
-void Wizard() {
+void Wizard(int vLines) {
     TvqeSession& session = Session();
     auto* form = TprmForm::CreateModal<TCSVImportWizardForm>();
     TAttachmentsInfo info;
@@ -117,53 +133,58 @@ void Wizard() {
     info.RefMuniment = kKind;
     info.RefName = "أرشيف العقود";
     form->SeTAttachmentsInfo(info);
-    form->FileEdit.SetText(CsvFile());
+    form->FileEdit.SetText(CsvFile(vLines));
     form->ParsersEdit.SetText("bench-csv");
     form->Import();
     Application()->FreeForm(form);
     (void)session;
 }
 
-void Compared() {
-    static const bool same = [] {
-        (void)Session();
-        Clear();
-        Wizard();
-        const std::string ours = Documents();
-        Clear();
-        benchPostgre::Psql(Firm(), {"-f", PeerScript()});
-        const std::string peer = Documents();
-        if (ours != peer) throw std::runtime_error("the wizard and psql differ: " + ours + " / " + peer);
-        std::printf("the wizard and psql agree: %s\n", ours.c_str());
-        return true;
-    }();
-    (void)same;
+void Compared(int vLines) {
+    static std::set<int> compared;
+    if (!compared.insert(vLines).second) return;
+    (void)Session();
+    Clear();
+    Wizard(vLines);
+    const std::string ours = Documents();
+    Clear();
+    benchPostgre::Psql(Firm(), {"-f", PeerScript(vLines)});
+    const std::string peer = Documents();
+    if (ours != peer) throw std::runtime_error("the wizard and psql differ: " + ours + " / " + peer);
+    std::printf("the wizard and psql agree at %d lines: %s\n", vLines, ours.c_str());
 }
 
 void BM_WizardImport(benchmark::State& State) {
-    Compared();
+    const int lines = static_cast<int>(State.range(0));
+    Compared(lines);
     for (auto _ : State) {
         State.PauseTiming();
         Clear();
         State.ResumeTiming();
-        Wizard();
+        Wizard(lines);
     }
-    State.SetItemsProcessed(State.iterations() * kLines);
+    State.SetItemsProcessed(State.iterations() * lines);
 }
 
 void BM_PsqlCopyImport(benchmark::State& State) {
-    Compared();
+    const int lines = static_cast<int>(State.range(0));
+    Compared(lines);
     for (auto _ : State) {
         State.PauseTiming();
         Clear();
         State.ResumeTiming();
-        benchPostgre::Psql(Firm(), {"-f", PeerScript()});
+        benchPostgre::Psql(Firm(), {"-f", PeerScript(lines)});
     }
-    State.SetItemsProcessed(State.iterations() * kLines);
+    State.SetItemsProcessed(State.iterations() * lines);
 }
 
-BENCHMARK(BM_WizardImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_PsqlCopyImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WizardImport)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PsqlCopyImport)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace
 
@@ -172,9 +193,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "archiveplugImport_bench: set KV_BENCH_PG to the cluster's connection string\n");
         return 1;
     }
-    const int result = benchRatio::RunAndCompare(
-        argc, argv, {{"BM_WizardImport/iterations:3/real_time", "BM_PsqlCopyImport/iterations:3/real_time"}},
-        benchRatio::TTimeKind::Real);
+    benchRatio::TPairs pairs;
+    for (const int lines : kSizes) {
+        const std::string suffix = "/" + std::to_string(lines) + "/iterations:1/real_time";
+        pairs.emplace_back("BM_WizardImport" + suffix, "BM_PsqlCopyImport" + suffix);
+    }
+    const int result = benchRatio::RunAndCompare(argc, argv, pairs, benchRatio::TTimeKind::Real);
     prmEngines::Core()->Sessions()->Clear();
     return result;
 }

@@ -46,6 +46,13 @@ Integer DocParserPosition(const TprmCustomParser& vParser, const TprmParserItem*
     return -1;
 }
 
+// The first column of the first row of a query without parameters.
+std::string DocParserScalar(TkvcSQLTransaction& vTransaction, const std::string& vSQL) {
+    const std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(vSQL);
+    if (!command->Execute(true) || command->Done()) return {};
+    return kvFields::ReadAsString(command->Fields()->Items(0));
+}
+
 Int64 DocParserParam(const TprmCustomParser& vParser, const char* vName) {
     return vParser.Params() != nullptr ? vParser.Params()->GetParam(vName)->GetAsInt64() : 0;
 }
@@ -85,6 +92,13 @@ bool TDocumentsParser::DoBeginChops() {
     if (FKeyItem == nullptr) return false; // nothing started, nothing left open
     if (!TvqeCustomParser::DoBeginChops()) return false;
     TkvcSQLTransaction& transaction = *Transaction();
+    // The file's own lines grow "Documents" under these prepared statements:
+    // a generic plan made at the first lines, while the kind is small or
+    // empty, is a scan of every row and would stay one for the whole file
+    // (one scan per line). Each line is planned for the table as it stands
+    // instead, until DoEndChops puts the setting back.
+    FPlanCacheMode = DocParserScalar(transaction, "select current_setting('plan_cache_mode')");
+    (void)DocParserScalar(transaction, "select set_config('plan_cache_mode', 'force_custom_plan', true)");
 
     // Only a document of the target kind that the user may see is found, so
     // that a line never overwrites a document of another kind or out of his sight.
@@ -145,6 +159,24 @@ bool TDocumentsParser::DoBeginChops() {
 
 void TDocumentsParser::DoEndChops(bool vCompleted) {
     try {
+        // A failed file is rolled back, and the setting with it; a completed
+        // one may run on in a caller's transaction, which gets its setting
+        // back. The statement also brings the answers of the last pipelined
+        // lines: an error of theirs fails the file here.
+        if (TkvcSQLTransaction* transaction = Transaction();
+            vCompleted && !FPlanCacheMode.empty() && transaction != nullptr && transaction->Active()) {
+            try {
+                std::unique_ptr<TkvcSQLCommand> restore =
+                    transaction->CreateCommand("select set_config('plan_cache_mode', ?Mode, true)");
+                kvFields::WriteAsString(restore->Param("Mode"), FPlanCacheMode);
+                (void)restore->Execute(true);
+            } catch (...) {
+                FPlanCacheMode.clear();
+                TvqeCustomParser::DoEndChops(false);
+                throw;
+            }
+        }
+        FPlanCacheMode.clear();
         TvqeCustomParser::DoEndChops(vCompleted);
     } catch (...) {
         FreeCommands();
@@ -214,7 +246,8 @@ void TDocumentsParser::WriteDescriptors(Int64 vID, Int64 vVersion, bool vIsNew) 
         case 2: {
             // An amount is read fixed-point with "."; a text that is no number is refused, not stored as 0.
             Currency checked;
-            if (const std::string text = item->AsString(); !rtl::Trim(text).empty() && !rtl::TryStrToCurr(text, checked))
+            if (const std::string text = item->AsString();
+                !rtl::Trim(text).empty() && !rtl::TryStrToCurr(text, checked))
                 throw EprmException("\"" + text + "\" is not an amount (" + item->Name() + ")");
             value = rtl::CurrToStr(item->AsCurrency(), rtl::InvariantFormatSettings());
             break;

@@ -55,6 +55,8 @@ private:
     std::unique_ptr<TkvcSQLCommand> FFindDscCMD, FInsertDscCMD, FUpdateDscCMD;
     std::unique_ptr<TkvcSQLCommand> FNewIDCMD;
     std::unique_ptr<TvqeDescriptorsList> FDscList;
+    // The session's "plan_cache_mode" before the import, put back at its end.
+    std::string FPlanCacheMode;
 };
 
 namespace vqrClasses {

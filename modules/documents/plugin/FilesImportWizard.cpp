@@ -17,6 +17,7 @@
 
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesMsgBox.h"
@@ -192,6 +193,10 @@ TFilesImportWizardForm::TFilesImportWizardForm()
     FileTree.OnGetImageIndex = [this](TprmCustomTree*, TprmTreeNode* vNode) { return FileTreeGetImageIndex(vNode); };
     FileTree.OnAcceptFile = [this](TprmFileTree*, const std::string&, const std::string& vPath, uint64_t, TDateTime,
                                    bool& vAccept) { FileTreeAcceptFile(vPath, vAccept); };
+    FileTree.OnBuildMenu = [this](TPoint&, bool& vHandled) {
+        TreePopupMenu();
+        vHandled = true;
+    };
 
     Integer order = vqrPlace::EditColumn(this,
                                          {{&DocumentsEdit, "DocumentsEdit", "الوثيقة", 32},
@@ -266,6 +271,7 @@ TFilesImportWizardForm::TFilesImportWizardForm()
 
 TFilesImportWizardForm::~TFilesImportWizardForm() {
     BeforeDestruction();
+    FileTree.OnBuildMenu = nullptr;
     for (TControl* control : std::initializer_list<TControl*>{&Toolbar,
                                                               &FileTree,
                                                               &DocumentsEdit,
@@ -338,6 +344,27 @@ void TFilesImportWizardForm::AddFolderMnuClick() {
     const TFilesWizardStatus status(FilesImportWizard::LoadingTreeStatus);
     FileTree.BuildTree(folder, Filters());
     UpdateStatus();
+}
+
+void TFilesImportWizardForm::TreePopupMenu() {
+    // The dialog's own menu in place of the tree's: its nodes are what will
+    // be imported, so removing one is offered beside folding them.
+    TMenuHolder* holder = prmEngines::MenuHolder();
+    holder->Clear();
+    holder->AddMenuItem(
+        "طوي الكل", [this](TObject*) { CollapseAllMnuClick(); }, "CollapseAllMnu", "", false, 0, 0);
+    holder->AddMenuItem(
+        "توسيع الكل", [this](TObject*) { ExpandAllMnuClick(); }, "ExpandAllMnu", "", false, 0, 0);
+    holder->AddMenuItem(
+        "حذف", [this](TObject*) { DeleteMnuClick(); }, "DeleteMnu", "", false, 0, 0);
+}
+
+void TFilesImportWizardForm::ExpandAllMnuClick() {
+    FileTree.ExpandAll();
+}
+
+void TFilesImportWizardForm::CollapseAllMnuClick() {
+    FileTree.CollapseAll();
 }
 
 void TFilesImportWizardForm::DeleteMnuClick() {

@@ -120,6 +120,11 @@ public:
     // The handlers, reachable for the menus and tests.
     void AddFilesMnuClick();
     void AddFolderMnuClick();
+    // The tree's context menu (the menu holder's items): "CollapseAllMnu",
+    // "ExpandAllMnu" and "DeleteMnu", the last freeing the selected node.
+    void TreePopupMenu();
+    void CollapseAllMnuClick();
+    void ExpandAllMnuClick();
     void DeleteMnuClick();
     void ImportBtnClick();
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the documents project adds to a firm database: its tables, views,
-// sequences, functions and the index the next document code is found by,
-// for the schema tests to look for.
+// sequences, functions, the index the next document code is found by and
+// the two a document of a kind is found by (code or name), for the schema
+// tests to look for.
 
 #include "core/model/tests/vqeFirmDatabase.h"
 
@@ -28,6 +29,8 @@ inline const vqetest::TSchemaObject kDocumentsObjects[] = {
     {"S", "seqdocid"},
     {"S", "seqacsid"},
     {"i", "idxdocumentscodes"},
+    {"i", "idxdocumentskindcodes"},
+    {"i", "idxdocumentskindnames"},
     {"f", "fnnewdoccode"},
     {"f", "procnewarcversion"},
     {"f", "procuserlockmuniment"},

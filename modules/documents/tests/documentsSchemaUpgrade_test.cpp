@@ -1,7 +1,8 @@
 // A firm database that the client's first start made before the documents
 // schema project (resource/documents.psq) reached the program: the next start
 // against it makes the documents tables, views and functions and keeps every
-// row of the core's.
+// row of the core's. One made by the project's first version gets the
+// indexes and the code function of the current one, keeping its documents.
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "modules/documents/tests/documentsSchemaObjects.h"
 
@@ -112,4 +113,38 @@ TEST(DocumentsSchemaUpgrade, AFirmDatabaseMadeBeforeTheDocumentsProjectGetsItKee
     connection = firm.Connect();
     EXPECT_EQ(vqetest::SchemaShape(*connection), shape);
     EXPECT_EQ(Scalar(*connection, "select \"DocName\" from \"Documents\""), "ملف");
+}
+
+TEST(DocumentsSchemaUpgrade, AFirmDatabaseOfTheFirstDocumentsVersionGetsTheKindIndexesKeepingItsDocuments) {
+    KV_REQUIRE_PG();
+    TFirmDatabase firm;
+    ASSERT_TRUE(firm.Create());
+    {
+        // What the first version made: no look-up indexes by kind, the code
+        // function without its settings, and Docvault at version 1.
+        std::unique_ptr<TprmPGConnection> connection = firm.Connect();
+        vqetest::Exec(*connection, "drop index idxdocumentskindcodes");
+        vqetest::Exec(*connection, "drop index idxdocumentskindnames");
+        vqetest::Exec(*connection, "alter function fnNewDocCode(bigint) reset all");
+        vqetest::Exec(*connection, "update \"Guids\" set \"GudVersion\" = 1 where \"GudClassGuid\" = 'Database' and "
+                                   "\"GudName\" = 'Docvault'");
+        (void)Scalar(*connection, "select procLogin(1, 'قبل')");
+        vqetest::Exec(*connection, "insert into \"Documents\" (\"DocID\", \"DocName\", \"DocCode\", \"DocMuniment\") "
+                                   "values (9007199254740993, 'عقد توريد المعدات الطبية', 'K-1', 70)");
+    }
+    std::unique_ptr<TPGScriptor> scriptor = firm.Scriptor();
+    EXPECT_EQ(scriptor->Check(firm.Name)->State(), TDatabaseInfoStates{dsNeedRebuild});
+    ASSERT_TRUE(scriptor->AutoDB(firm.Name, true));
+    EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty());
+
+    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
+    for (const char* index : {"idxdocumentskindcodes", "idxdocumentskindnames"}) {
+        SCOPED_TRACE(index);
+        EXPECT_TRUE(vqetest::SchemaObjectExists(*connection, {"i", index}));
+    }
+    EXPECT_EQ(Scalar(*connection, "select array_to_string(proconfig, ',') from pg_proc where proname = 'fnnewdoccode'"),
+              "enable_seqscan=off,enable_bitmapscan=off");
+    EXPECT_EQ(Scalar(*connection, "select \"DocName\" || '|' || \"DocCode\" from \"Documents\" where \"DocID\" = "
+                                  "9007199254740993"),
+              "عقد توريد المعدات الطبية|K-1");
 }

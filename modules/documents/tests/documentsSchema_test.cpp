@@ -80,6 +80,13 @@ TEST(DocumentsSchema, NewDocumentsTakeIdsCodesAndDefaultsFromTheDatabase) {
     EXPECT_EQ(db.Sql("select \"DocCode\" from \"Documents\" where \"DocName\" = 'د'"), "100")
         << "past 99 the code grows, never cut to two digits";
     EXPECT_EQ(db.Sql("select \"DocCode\" from \"Documents\" where \"DocName\" = 'نص'"), "A-7") << "a given code stays";
+    // Only codes of 1 to 18 digits count; "007" is 7.
+    const std::string other =
+        db.Sql("insert into \"Documents\" (\"DocName\", \"DocCode\") values ('هـ', 'X') returning "
+               "\"DocID\"");
+    db.Run("insert into \"Documents\" (\"DocName\", \"DocParent\", \"DocCode\") values ('و', " + other +
+           ", '007'), ('ز', " + other + ", '1234567890123456789'), ('ح', " + other + ", '')");
+    EXPECT_EQ(db.Sql("select \"DocCode\" from \"Documents\" where \"DocName\" = 'ح'"), "08");
 
     EXPECT_EQ(db.Sql("select concat_ws('|', \"DocVersion\", \"DocParent\", \"DocSession\", \"DocCreateDate\" is not "
                      "null, \"DocTemplateName\" is null) from \"Documents\" where \"DocID\" = " +

@@ -2,8 +2,9 @@
 // logged-in user's session with the documents agent open: documents found by
 // code or by name within the target kind and the user's sight, updated or
 // made, their descriptor values numbered and typed, a failing line rolling
-// the whole file back, and the imported values shown by the documents
-// descriptor grid.
+// the whole file back, the imported values shown by the documents
+// descriptor grid, and a file whose later lines find what its earlier ones
+// made, run inside a caller's transaction whose planner setting it keeps.
 #include "modules/documents/vqrClasses.h"
 #include "modules/documents/vqrGrids.h"
 
@@ -14,6 +15,9 @@
 #include "framework/engines/tests/prmTestBoxer.h"
 #include "framework/objects/prmClasses.h"
 #include "framework/objects/prmClassesParams.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
 
 #include <gtest/gtest.h>
 
@@ -167,4 +171,34 @@ TEST_F(TDocParserTest, AFailingLineRollsTheFileBackAndNoKeyColumnRunsNothing) {
     Import(*parser, "و-1\n");
     EXPECT_FALSE(vqeSession()->Transaction()->Active()) << "nothing started";
     EXPECT_EQ(Sql("select count(*) from \"DscData\""), "2");
+}
+
+TEST_F(TDocParserTest, LinesFindTheDocumentsOfEarlierLinesAndTheCallersPlanSettingIsKept) {
+    ASSERT_NE(LogInManager(), nullptr);
+    TkvcSQLTransaction& transaction = *vqeSession()->Transaction();
+    const auto setting = [&transaction] {
+        const std::unique_ptr<TkvcSQLCommand> command =
+            transaction.CreateCommand("select current_setting('plan_cache_mode')");
+        return command->Execute(true) && !command->Done() ? kvFields::ReadAsString(command->Fields()->Items(0))
+                                                          : std::string();
+    };
+    // The file runs inside the caller's transaction, which has a setting of its own.
+    transaction.Start();
+    (void)transaction.CreateCommand("select set_config('plan_cache_mode', 'force_generic_plan', true)")->Execute(true);
+    // 400 new codes, then each of them again with a new name: the table grows
+    // from the kind's three letters under the file's own lines.
+    std::string text;
+    for (const char* round : {"مسودة", "نهائي"})
+        for (int i = 1; i <= 400; ++i)
+            text += "N-" + std::to_string(i) + ";خطاب " + round + " رقم " + std::to_string(i) + "\n";
+    std::unique_ptr<TprmCustomParser> parser = Parser({"DocCode", "DocName"});
+    Import(*parser, text);
+    EXPECT_TRUE(transaction.Active()) << "the caller's transaction goes on";
+    EXPECT_EQ(setting(), "force_generic_plan");
+    transaction.Commit();
+    EXPECT_EQ(setting(), "auto") << "a local setting ends with the transaction";
+    EXPECT_EQ(Sql("select count(*) || '|' || count(distinct \"DocCode\") || '|' || min(\"DocName\") from \"Documents\" "
+                  "where \"DocCode\" like 'N-%' and \"DocMuniment\" = 7"),
+              "400|400|خطاب نهائي رقم 1")
+        << "the second round updated the first round's documents";
 }

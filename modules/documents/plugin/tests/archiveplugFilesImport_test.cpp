@@ -3,9 +3,10 @@
 // department, files attached to their documents, to their folders' documents
 // or not at all, types chosen by extension, descriptor values read from the
 // files; the counts in the status bar; a 5 GiB sparse file sized exactly; no
-// target told in both wizards; a file that cannot be stored leaving nothing
-// of the run; the dialog disabled while it imports; the quick wizard's
-// several files; the dialog in both reading directions.
+// target told in both wizards; the tree's menu folding it and removing a
+// node; a file that cannot be stored leaving nothing of the run; the dialog
+// disabled while it imports; the quick wizard's several files; the dialog in
+// both reading directions.
 #include "modules/documents/plugin/CSVImportWizard.h"
 #include "modules/documents/plugin/FilesImportWizard.h"
 
@@ -15,6 +16,8 @@
 
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/dbcontrols/tests/prmTableGridsTesting.h"
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesMenus.h"
 #include "framework/objects/prmClassesMsgBox.h"
 
 #include "platform/rtl/rtlDateTime.h"
@@ -153,33 +156,21 @@ TEST_F(FilesWizardTest, FoldersAndFilesBecomeDocumentsUnderTheTargetAsTheChecksS
     const std::string folderType = std::to_string(cFilesWizFolderType);
     const std::string fileType = std::to_string(cFilesWizFileType);
     const std::vector<TCase> cases = {
-        {"every file a document with its file",
-         false,
-         false,
-         false,
+        {"every file a document with its file", false, false, false,
          "a|.pdf|عقود ٢٠٢٦|" + fileType + "|" + dep + " ; b|.png|sub|" + fileType + "|" + dep + " ; c|.xyz|sub|" +
              fileType + "|" + dep + " ; sub|-|عقود ٢٠٢٦|" + folderType + "|" + dep + " ; top|.txt|ملف القضية رقم ٤٧|" +
              fileType + "|" + dep + " ; عقود ٢٠٢٦|-|ملف القضية رقم ٤٧|" + folderType + "|" + dep,
          "a.pdf@a:262144 ; b.png@b:131072 ; c.xyz@c:131072 ; top.txt@top:10"},
-        {"types by extension, an unmatched one takes the file type",
-         true,
-         false,
-         true,
+        {"types by extension, an unmatched one takes the file type", true, false, true,
          "a|.pdf|عقود ٢٠٢٦|" + fileType + "|" + dep + " ; b|.png|sub|" + std::to_string(cFilesWizPictureType) + "|" +
              dep + " ; c|.xyz|sub|" + fileType + "|" + dep + " ; sub|-|عقود ٢٠٢٦|" + folderType + "|" + dep +
              " ; top|.txt|ملف القضية رقم ٤٧|" + fileType + "|" + dep + " ; عقود ٢٠٢٦|-|ملف القضية رقم ٤٧|" +
              folderType + "|" + dep,
          ""},
-        {"files attached to their folders, top files to the target",
-         false,
-         true,
-         false,
+        {"files attached to their folders, top files to the target", false, true, false,
          "sub|-|عقود ٢٠٢٦|" + folderType + "|" + dep + " ; عقود ٢٠٢٦|-|ملف القضية رقم ٤٧|" + folderType + "|" + dep,
          "a.pdf@عقود ٢٠٢٦:262144 ; b.png@sub:131072 ; c.xyz@sub:131072 ; top.txt@ملف القضية رقم ٤٧:10"},
-        {"folders alone with both checks",
-         false,
-         true,
-         true,
+        {"folders alone with both checks", false, true, true,
          "sub|-|عقود ٢٠٢٦|" + folderType + "|" + dep + " ; عقود ٢٠٢٦|-|ملف القضية رقم ٤٧|" + folderType + "|" + dep,
          ""},
     };
@@ -207,7 +198,8 @@ TEST_F(FilesWizardTest, FoldersAndFilesBecomeDocumentsUnderTheTargetAsTheChecksS
         // A document per file carries the file's date and attribute letters.
         const std::string values = Sql(
             "select coalesce(string_agg(v.\"DscdDescriptor\"::text || '#' || v.\"DscdNumber\"::text || '=' || "
-            "case when v.\"DscdDescriptor\" = 51 then left(v.\"DscdValue\", 4) else coalesce(v.\"DscdValue\", '') end, ',' order by "
+            "case when v.\"DscdDescriptor\" = 51 then left(v.\"DscdValue\", 4) else coalesce(v.\"DscdValue\", '') end, "
+            "',' order by "
             "v.\"DscdDescriptor\"), '') from \"DscData\" v join \"Documents\" d on d.\"DocID\" = v.\"DscdID\" where "
             "d.\"DocName\" = 'a'");
         EXPECT_EQ(values, c.FilesAsAttachments ? "" : "51#0=" + std::to_string(rtl::YearOf(rtl::Now())) + ",53#2=");
@@ -249,6 +241,69 @@ TEST_F(FilesWizardTest, TheStatusCountsFoldersFilesAndMegabytesAndASparseFileKee
     EXPECT_EQ(Sql("select \"DocName\" || \"DocExt\" from \"Documents\" where \"DocParent\" = " +
                   std::to_string(cFilesWizTarget)),
               "نسخة احتياطية كاملة للأرشيف.bak");
+}
+
+TEST_F(FilesWizardTest, TheTreeMenuFoldsTheTreeAndRemovesTheSelectedNodeWithWhatItHolds) {
+    TFilesImportWizardForm* form = Open(iwmDocuments);
+    form->AddPath(Root);
+    struct TRow {
+        TObject* Menu;
+        std::string Caption, Name;
+        TNotifyEvent OnClick;
+    };
+    std::vector<TRow> added;
+    TMenuHolder* holder = prmEngines::MenuHolder();
+    holder->SetOnAddMenuItem([&](TObject* Root, TMenuItemWrapper* Item, bool) {
+        added.push_back({Root, Item->Caption, Item->Name, Item->OnClick});
+    });
+    TPoint at{10, 10};
+    bool handled = false;
+    form->FileTree.ContextPopup(at, handled);
+    holder->SetOnAddMenuItem(nullptr);
+    EXPECT_TRUE(handled);
+    // What the popped menu holds: the dialog's items replace the tree's own
+    // (the tree's fold items went to a menu freed before it popped).
+    std::vector<TRow> rows;
+    std::vector<std::string> menu;
+    for (const TRow& row : added)
+        if (row.Menu == holder->PopupMenu()) {
+            rows.push_back(row);
+            menu.push_back(row.Name + "=" + row.Caption);
+        }
+    ASSERT_EQ(menu, (std::vector<std::string>{"CollapseAllMnu=طوي الكل", "ExpandAllMnu=توسيع الكل", "DeleteMnu=حذف"}));
+
+    TprmTreeNode* folder = form->FileTree.Root()->First();
+    ASSERT_NE(folder, nullptr);
+    TprmTreeNode* sub = nullptr;
+    for (TprmTreeNode* node = folder->First(); node != nullptr; node = node->Next())
+        if (node->Text() == "sub") sub = node;
+    ASSERT_NE(sub, nullptr);
+    rows[0].OnClick(nullptr);
+    EXPECT_TRUE(folder->Collapsed());
+    EXPECT_TRUE(sub->Collapsed());
+    rows[1].OnClick(nullptr);
+    EXPECT_TRUE(folder->Expanded());
+    EXPECT_TRUE(sub->Expanded());
+
+    // Nothing selected: nothing goes.
+    form->FileTree.SetSelectedNode(nullptr);
+    rows[2].OnClick(nullptr);
+    EXPECT_EQ(form->StatusBar.Text(0), "Folders: 2");
+    EXPECT_EQ(form->StatusBar.Text(1), "Files: 3");
+    // The selected folder goes with its two files, and the import makes none of them.
+    form->FileTree.SetSelectedNode(sub);
+    rows[2].OnClick(nullptr);
+    holder->Clear();
+    EXPECT_NE(form->FileTree.SelectedNode(), sub) << "the freed node is not kept selected";
+    EXPECT_EQ(form->StatusBar.Text(0), "Folders: 1");
+    EXPECT_EQ(form->StatusBar.Text(1), "Files: 1");
+    EXPECT_EQ(form->StatusBar.Text(2), "Size: 0.25 MB");
+    form->ImportNamesChk.SetChecked(true);
+    form->ImportBtnClick();
+    EXPECT_EQ(form->ModalResult(), mrOk);
+    EXPECT_EQ(Sql("select string_agg(\"DocName\", ',' order by \"DocName\") from \"Documents\" where \"DocID\" <> " +
+                  std::to_string(cFilesWizTarget)),
+              "a,عقود ٢٠٢٦");
 }
 
 TEST_F(FilesWizardTest, WithoutATargetBothWizardsSayWhatIsMissingAndImportNothing) {
