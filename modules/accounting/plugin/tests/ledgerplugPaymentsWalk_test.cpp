@@ -4,10 +4,12 @@
 // log-in, the client's whole start-up with the plug-ins beside the program,
 // the log-in dialog and the main window in the language of the local option.
 // The receipt kind's entry on the main window's menu opens the payment
-// notice, where a payment of 100 dollars at 3.75 is saved.
+// notice, where a payment of 100 dollars at 3.75 is saved; chosen with Shift
+// held, it gives the administrator the kind's properties instead.
 // psql reads the payment and its voucher back. The pictures go to
 // $KV_PNG_DIR when it is set.
 #include "modules/accounting/plugin/Payments.h"
+#include "modules/accounting/plugin/vqaMunProps.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
 #include "modules/accounting/vqaClassesKinds.h"
 
@@ -27,9 +29,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +56,65 @@ protected:
         StartWalk(cLpwAdministrator);
     }
     void TearDown() override { EndWalk(); }
+
+    // What the kind's properties dialog showed while it was open.
+    struct TShownProps {
+        bool Shown = false;
+        std::string Caption;
+        std::vector<std::string> Pages, Tabs;
+        Int64 AccMove = 0, AccBenefit = 0;
+    };
+
+    // Chooses vEntry with Shift held and reads the properties dialog it opens,
+    // pictures each page and cancels it. The dialog is the seed's own modal
+    // window, which the application's list of forms does not hold: it is
+    // found as the active modal window, from a timer that the modal loop runs.
+    // A modal window of another class, or none within the wait, is cancelled
+    // so that the walk goes on.
+    TShownProps ChooseWithShift(TTBCustomItem& vEntry) {
+        TShownProps shown;
+        const vqetest::THeldKey shift(0x10);
+        QElapsedTimer waiting;
+        waiting.start();
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            TCustomForm* modal = TCustomForm::FormOfWidget(QApplication::activeModalWidget());
+            auto* dialog = dynamic_cast<TvqeMunPropsForm*>(modal);
+            if (dialog == nullptr) {
+                if (modal != nullptr) {
+                    ADD_FAILURE() << "Shift opened " << modal->ClassName();
+                    modal->SetModalResult(mrCancel);
+                }
+                if (waiting.elapsed() > 20000) answer.stop();
+                return;
+            }
+            answer.stop();
+            shown.Shown = true;
+            shown.Caption = dialog->Caption();
+            for (TCustomMunForm* page : dialog->Pages())
+                shown.Pages.push_back(page->ClassName());
+            TprmPageControl* pages = dialog->PageControl();
+            for (Integer i = 0; i < pages->Items().Count(); ++i) {
+                shown.Tabs.push_back(pages->Items().Items(i)->Caption());
+                pages->SetPageIndex(i);
+                vqetest::WalkSettle();
+                Keep(dialog->Grab(), "payment-kind-page" + std::to_string(i));
+            }
+            if (const auto* accounts =
+                    dialog->Pages().empty() ? nullptr : dynamic_cast<TPaymentsMunPropsForm*>(dialog->Pages()[0])) {
+                shown.AccMove = accounts->AccMoveEdit.Data();
+                shown.AccBenefit = accounts->AccBenefitEdit.Data();
+            }
+            dialog->SetModalResult(mrCancel);
+        });
+        answer.start(20);
+        vEntry.Click();
+        // The click posts the seed's run; the dialog's modal loop runs inside this settling.
+        while (answer.isActive())
+            vqetest::WalkSettle();
+        vqetest::WalkSettle();
+        return shown;
+    }
 
     void Keep(const QImage& vPicture, const std::string& vName) {
         vqetest::SavePicture(vPicture.convertToFormat(QImage::Format_RGB32), Pictures,
@@ -76,6 +140,7 @@ TEST_P(TlgpPaymentsWalkTest, AReceiptOfAHundredDollarsIsSavedFromTheMenu) {
     vqetest::Exec(*Admin, "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\") values "
                           "(41, 'شركة دجلة للتجارة العامة والمقاولات والاستيراد المحدودة', '1201', false), "
                           "(60, 'الصندوق الرئيسي', '1101', false)");
+    std::string optionsText;
     {
         auto kind = rtl::New<TDebitPaymentMuniment>();
         kind->SetAccMove(60);
@@ -85,11 +150,14 @@ TEST_P(TlgpPaymentsWalkTest, AReceiptOfAHundredDollarsIsSavedFromTheMenu) {
                               "\"MunNumber\", \"MunCategory\", \"MunOptions\") values (80, 'سند قبض', "
                               "'DebitPayments', false, 0, '', " +
                                   prmSQL::SQLStr(kind->VQLString()).str() + ")");
+        optionsText = kind->VQLString();
     }
     Int64 payment = 0;
     std::string entryCaption;
     bool formRightToLeft = !c.RightToLeft;
     std::vector<std::string> shownTexts;
+    TShownProps props;
+    bool noticeWithShift = true;
 
     const bool ran = RunClient([&](TvqeMainForm& main) {
         TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), [](const TSeedItem& seed) {
@@ -125,6 +193,8 @@ TEST_P(TlgpPaymentsWalkTest, AReceiptOfAHundredDollarsIsSavedFromTheMenu) {
         form->Close();
         vqetest::WalkSettle();
 
+        props = ChooseWithShift(*entry);
+        noticeWithShift = vqetest::WalkShown<TPaymentsForm>() != nullptr;
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_FALSE(entryCaption.empty());
@@ -136,11 +206,35 @@ TEST_P(TlgpPaymentsWalkTest, AReceiptOfAHundredDollarsIsSavedFromTheMenu) {
                    "\"PayCredit\", \"PayDoc\", \"PayDate\" = current_date from \"Payments\" where \"PayID\" = " +
                    id),
               "80|41|60|2|100.0000|375.0000|0.0000|إيصال 1|t\n");
-    EXPECT_EQ(Psql("select string_agg(\"ItmAccount\" || ':' || \"ItmCurDebit\" || '/' || \"ItmCurCredit\" || ':' || "
-                   "\"ItmDebit\" || '/' || \"ItmCredit\", ' ' order by \"ItmNumber\") from \"VouItems\" i join "
-                   "\"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = 80 and v.\"VouRefID\" = " +
-                   id),
-              "41:100.0000/0.0000:375/0 60:0.0000/100.0000:0/375\n");
+    EXPECT_EQ(
+        Psql("select string_agg(\"ItmAccount\" || ':' || \"ItmCurDebit\" || '/' || \"ItmCurCredit\" || ':' || "
+             "\"ItmDebit\" || '/' || \"ItmCredit\", ' ' order by \"ItmNumber\") from \"VouItems\" i join "
+             "\"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = 80 and v.\"VouRefID\" = " +
+             id),
+        "41:100.0000/0.0000:375/0 60:0.0000/100.0000:0/375\n");
+
+    ASSERT_TRUE(props.Shown) << "Shift on the entry opened the kind's properties";
+    EXPECT_FALSE(noticeWithShift) << "Shift never opens the notice";
+    EXPECT_NE(props.Caption.find("سند قبض"), std::string::npos) << props.Caption;
+    const std::vector<std::string> pages{"TPaymentsMunPropsForm", "TPayTerminalsMunPropsForm", "TPayAgendaMunPropsForm",
+                                         "TvqePrintMunPropsForm"};
+    // This test program links the plug-in's units as well as loading the
+    // plug-in, so after other tests the pages may be registered by both
+    // copies: each page class is looked for in the order of its first tab.
+    std::vector<std::string> firstTabs;
+    for (const std::string& page : props.Pages)
+        if (std::find(firstTabs.begin(), firstTabs.end(), page) == firstTabs.end()) firstTabs.push_back(page);
+    EXPECT_EQ(firstTabs, pages);
+    EXPECT_EQ(props.Pages.back(), pages.back()) << "the printing page last";
+    ASSERT_EQ(props.Tabs.size(), props.Pages.size());
+    for (const std::string& tab : props.Tabs)
+        EXPECT_FALSE(tab.empty()) << ::testing::PrintToString(props.Tabs);
+    EXPECT_EQ(props.AccMove, 60) << "the accounts page reads the kind";
+    EXPECT_EQ(props.AccBenefit, 41);
+    EXPECT_EQ(Psql("select \"MunOptions\" = " + prmSQL::SQLStr(optionsText).str() +
+                   " from \"Muniments\" where \"MunID\" = 80"),
+              "t\n")
+        << "cancelled, the kind stays as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TlgpPaymentsWalkTest,
