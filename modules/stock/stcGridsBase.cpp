@@ -3,6 +3,9 @@
 
 #include "modules/stock/stcGridsBase.h"
 
+#include "modules/stock/stcGridsCols.h"
+#include "modules/stock/stcGridsSerials.h"
+
 #include "modules/accounting/vqaClasses.h"
 
 #include "core/session/vqeSessions.h"
@@ -239,6 +242,7 @@ Currency TstcBaseGrid::GetBilCurCost() const {
 
 void TstcBaseGrid::SetFCurInfo(const TCurrencyInfo& Value) {
     FCurInfo = Value;
+    if (auto* prices = dynamic_cast<TMatPricesCol*>(PriceCol)) prices->FEqu = GetEqu();
 }
 
 TBilInfo TstcBaseGrid::ParentBilInfo() {
@@ -262,6 +266,17 @@ void TstcBaseGrid::DoBeforeEdit(TprmEditAction Action, Integer Parameter) {
     if (UnityCol != nullptr) UnityCol->SetBtmElement(material);
     if (CategoryCol != nullptr) CategoryCol->SetBtmElement(material);
     if (BatchCol != nullptr) BatchCol->SetItmElement(material);
+    if (auto* batches = dynamic_cast<TstcBatchesCol*>(BatchCol)) batches->FBtmElement = material;
+    // The price popup lists the prices of the line's material and unit in
+    // the bill's currency.
+    if (auto* prices = dynamic_cast<TMatPricesCol*>(PriceCol)) {
+        prices->FElement = data != nullptr ? data->ID() : 0;
+        const TprmGridCell* unit = UnityCol != nullptr ? UnityCol->GetCells(CurRow()) : nullptr;
+        const Integer unitCell = unit != nullptr ? static_cast<Integer>(unit->GetAsData64()) : 0;
+        prices->FUnity = data == nullptr ? 0 : unitCell != 0 ? unitCell : data->UntID();
+        prices->FCur = data != nullptr ? FCurInfo.ID : 0;
+        prices->FEqu = data != nullptr ? GetEqu() : 0;
+    }
 }
 
 bool TstcBaseGrid::CanEdit(Integer Row, Integer Col) {
@@ -276,6 +291,10 @@ bool TstcBaseGrid::CanEdit(Integer Row, Integer Col) {
 
 void TstcBaseGrid::DoRowChanged(Integer OldRow, Integer NewRow) {
     TvqaDscDBGrid::DoRowChanged(OldRow, NewRow);
+    // The serials column follows the current line, unless the user is in it.
+    if (auto* serials = dynamic_cast<TstcMatSerialsColumn*>(SerialsCol);
+        serials != nullptr && CurColumn() != SerialsCol)
+        serials->SetMatData(RowMatData(NewRow));
     if (QntCol == nullptr || CurColumn() != QntCol) return;
     if (const TMatData* data = RowMatData(NewRow); data != nullptr && data->ID() != 0)
         stcClasses::ShowMatInfo(data->ID(), RowQnt(NewRow));

@@ -21,6 +21,14 @@ std::string sgbJsonText(const TDON_Value& vItem, std::string_view vName) {
     return value != nullptr && !value->GetIsNull() ? value->GetAsString() : std::string();
 }
 
+// 80 pixels hold an expiry date or a batch; the 14 digits of a GTIN and a
+// serial of up to 20 characters would show as "###" in them.
+Integer sgbColumnWidth(Integer vID) {
+    if (vID == 1) return 120;
+    if (vID == 21) return 160;
+    return 80;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the barcode cell
@@ -35,7 +43,7 @@ std::string TBarcodesCell::DisplayText() const {
 
 TstcBtmSFDAColumn* TstcBtmSFDAColumn::Create(TprmCustomGrid& vGrid, Integer vID) {
     auto* column = TprmCustomColumn::AutoCreate<TstcBtmSFDAColumn>(
-        &vGrid, "_SFDACol" + std::to_string(vID), TGS1Data::GetElements(vID).Name, 80, "");
+        &vGrid, "_SFDACol" + std::to_string(vID), TGS1Data::GetElements(vID).Name, sgbColumnWidth(vID), "");
     column->FID = vID;
     return column;
 }

@@ -3,6 +3,8 @@
 #include "modules/stock/stcClassesWriter.h"
 #include "modules/stock/stcGridsBaseMath.h"
 
+#include "framework/controls/prmCtrls.h"
+#include "framework/dbcontrols/prmDBGrids.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/sql/prmSQL.h"
 
@@ -25,6 +27,26 @@ Currency stcColsPerUnit(Currency vValue, Currency vQnt) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- the price and batch columns
+
+std::unique_ptr<TprmCustomEdit> TMatPricesCol::DoCreateprmEdit() {
+    auto edit = std::make_unique<TMatPricesEdit>();
+    edit->Element = FElement;
+    edit->Unity = FUnity;
+    edit->Cur = FCur;
+    edit->Equ = FEqu;
+    if (auto* grid = dynamic_cast<TprmDBGrid*>(Grid()))
+        if (TprmForm* form = grid->ParentForm()) edit->SeedItem = form->GetSeedItem();
+    return edit;
+}
+
+std::unique_ptr<TprmCustomEdit> TstcBatchesCol::CreateDataEdit() {
+    auto edit = std::make_unique<TstcBatchesEdit>();
+    edit->SetBtmElement(FBtmElement);
+    edit->SetFiltered(FFiltered);
+    return edit;
+}
 
 // ---------------------------------------------------------------- drawn columns
 

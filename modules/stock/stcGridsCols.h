@@ -77,7 +77,9 @@ protected:
     void DoGetRowText(Integer Row, std::string& Text) override;
 };
 
-// The unit price column: its edit lists the material's prices.
+// The unit price column: its edit lists the material's prices. The grid
+// sets the four fields before a cell is edited (and the rate when the bill's
+// currency changes).
 class TMatPricesCol : public TprmDBDoubleColumn {
 public:
     TMatPricesCol() { SetIsAbsolute(true); }
@@ -86,6 +88,11 @@ public:
     Integer FElement = 0;
     double FEqu = 0;
     Integer FCur = 0;
+
+protected:
+    // A TMatPricesEdit of the line's material, unit, currency and rate; on a
+    // form, with the form's seed, whose privileges decide the prices listed.
+    std::unique_ptr<TprmCustomEdit> DoCreateprmEdit() override;
 };
 
 // The batch column: its look-up lists the batches of the line's material.
@@ -94,6 +101,10 @@ public:
     std::string ClassName() const override { return "TstcBatchesCol"; }
     Integer FBtmElement = -1;
     bool FFiltered = false;
+
+protected:
+    // A TstcBatchesEdit of FBtmElement and FFiltered.
+    std::unique_ptr<TprmCustomEdit> CreateDataEdit() override;
 };
 
 // A sale whose items are made from their production models as they sell.

@@ -1,10 +1,13 @@
 #include "modules/stock/stcGridsItems.h"
 
 #include "modules/stock/stcClassesWriter.h"
+#include "modules/stock/stcGridsBarcodes.h"
+#include "modules/stock/stcGridsBonds.h"
 #include "modules/stock/stcGridsCols.h"
 #include "modules/stock/stcGridsSerials.h"
 
 #include "framework/dbcontrols/prmDBColumns.h"
+#include "framework/engines/prmEnginesMenus.h"
 #include "framework/params/pmpClasses.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/sql/prmSQL.h"
@@ -31,6 +34,10 @@ bool bi140Param(const std::shared_ptr<IMiscParams>& vParams, const char* vName) 
 
 constexpr TColor bi140Cell = static_cast<TColor>(231 | (232 << 8) | (180 << 16));
 
+// The re-pricing sources of the menu other than the price lists.
+constexpr Int64 bi140PriceCost = -1;
+constexpr Int64 bi140PriceAccount = -2;
+
 } // namespace
 
 TstcBilItemsGrid::TstcBilItemsGrid() = default;
@@ -42,7 +49,7 @@ void TstcBilItemsGrid::DoInitDBInfo() {
     TstcBaseGrid::DoInitDBInfo();
     SetTableName("BilItems");
     SetIDFld("BtmMaster");
-    BarcodeCol = CreateDBColumn<TprmDBStringColumn>("BilItems", "BtmBarcode", 80);
+    BarcodeCol = CreateDBColumn<TMatBarcodesCol>("BilItems", "BtmBarcode", 80);
     BtmElementCol = CreateDBColumn<TBtmElementCol>("BilItems", "BtmElement", 280);
     UnityCol = CreateDBColumn<TUnityCol>("BilItems", "BtmUnity", 100);
     CategoryCol = CreateDBColumn<TCategoriesCol>("BilItems", "BtmCategory", 100);
@@ -68,6 +75,11 @@ void TstcBilItemsGrid::DoInitDBInfo() {
     MatExtCostCol = TstcMatExtCostColumn::Create(*this);
     MatCostPriceCol = TstcMatCostPriceColumn::Create(*this);
     BtmTotalPriceCol = TstcBtmTotalPriceColumn::Create(*this);
+    const std::vector<TstcBtmSFDAColumn*> gs1 = TstcBtmSFDAColumn::CreateAll(*this);
+    sfdaGTINCol = gs1.at(0);
+    sfdaXDCol = gs1.at(1);
+    sfdaBNCol = gs1.at(2);
+    sfdaSNCol = gs1.at(3);
 
     SetColsReadOnly({UntSizeCol, TaxRateCol, TaxCol, DiffCostCol}, true);
     SetColsHidden({BarcodeCol, CategoryCol, VarietyCol, BatchCol, UntSizeCol, SizeCol, DiscountRateCol, DiscountCol,
@@ -75,6 +87,10 @@ void TstcBilItemsGrid::DoInitDBInfo() {
                    MatExtCostCol, MatCostPriceCol, BtmTotalPriceCol});
     SetColsAbsolute({UntSizeCol, SizeCol, PriceCol, PreTotalCol, DiscountRateCol, DiscountCol, IncrementRateCol,
                      IncrementCol, PreTaxCol, TaxRateCol, TaxCol, FactorCol, TotalCol});
+    // A sum of prices, sizes or rates over the lines means nothing.
+    for (TprmCustomColumn* column :
+         std::vector<TprmCustomColumn*>{PriceCol, UntSizeCol, TaxRateCol, DiscountRateCol, IncrementRateCol})
+        column->SetFooterInfo(false);
     for (TprmCustomColumn* column : std::vector<TprmCustomColumn*>{BtmElementCol, QntCol, TotalCol})
         column->SetCellColor(bi140Cell);
 }
@@ -94,6 +110,37 @@ void TstcBilItemsGrid::ClearData() {
     if (auto* serials = dynamic_cast<TstcMatSerialsColumn*>(SerialsCol)) serials->SetMatData(nullptr);
 }
 
+void TstcBilItemsGrid::SetUpdateState(bool Updating) {
+    TstcBaseGrid::SetUpdateState(Updating);
+    if (Updating) return;
+    if (auto* serials = dynamic_cast<TstcMatSerialsColumn*>(SerialsCol)) serials->SetMatData(CurrMatData());
+}
+
+// ---------------------------------------------------------------- the menu
+
+void TstcBilItemsGrid::BuildGridMenu() {
+    TstcBaseGrid::BuildGridMenu();
+    TMenuHolder* holder = prmEngines::MenuHolder();
+    holder->AddMenuItem("-", "");
+    if (!UseApplyPrice()) return;
+    const TNotifyEvent click = [this](TObject* Sender) { ApplyPriceClick(Sender); };
+    const auto add = [&](const std::string& vCaption, Int64 vSource) {
+        holder->AddMenuItem(vCaption, click, "", "ApplyPrice", false, vSource, 0);
+    };
+    // تطبيق سعر
+    holder->AddSubMenuItem("\xD8\xAA\xD8\xB7\xD8\xA8\xD9\x8A\xD9\x82 \xD8\xB3\xD8\xB9\xD8\xB1", "ApplyPrice", "");
+    if (IsAllow("PriceCost")) add("stocks->msgPriceCost", bi140PriceCost);
+    if (IsAllow("PriceAccount")) add("stocks->msgPriceAccount", bi140PriceAccount);
+    if (FMatPrices == nullptr) return;
+    // A price list is its own privilege; a supervisor holds them all.
+    const bool supervisor = IsAllow("Supervisor");
+    const TPrices& prices = FMatPrices->Prices();
+    for (Int64 i = 0; i < prices.Count(); ++i) {
+        const TPriceItem* price = prices.Items(i);
+        if (supervisor || IsAllow(price->Name)) add(price->Name + "{$t-}", price->ID);
+    }
+}
+
 // ---------------------------------------------------------------- reading
 
 void TstcBilItemsGrid::DoGatherReadSQL(TSQLGather& vGather, const std::shared_ptr<IMiscParams>& /*vParams*/) {
@@ -107,11 +154,40 @@ void TstcBilItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
     if (BtmElementCol == nullptr || QntCol == nullptr)
         throw Exception("Cannot read the lines of \"" + Name() + "\": the grid is not bound");
     const std::string bill = bi140Int(vID);
+    const std::string table = vParams ? prmClasses::ParamAsString(vParams->ItemOfName("TableName")) : std::string();
+
+    // Prices may have changed since the last read; the contexts of an
+    // earlier read go, unless these lines join the rows already present.
+    if (FMatPrices != nullptr) FMatPrices->Clear();
+    if (auto* serials = dynamic_cast<TstcMatSerialsColumn*>(SerialsCol)) serials->SetMatData(nullptr);
+    if (table.empty() && FMatItems != nullptr) {
+        for (Integer row = 0; row < RowCount(); ++row)
+            if (TprmRow* line = Columns()->GetRows(row)) line->SetData(nullptr);
+        FMatItems->Clear();
+    }
 
     TSQLGather gather;
     gather.Create(TSQLName(std::string("BtmCTE")));
-    gather.RegisterWithStatement(TSQLText::Trusted("\"BtmCTE\" as (select * from \"BilItems\" where \"BtmMaster\" = " +
-                                                   bill + ")"));
+    if (!table.empty()) {
+        // The caller's table (a model's lines): its name is checked and quoted.
+        gather.RegisterWithStatement(TSQLText("\"BtmCTE\" as (select * from ") + prmSQL::GDBName(TSQLName(table)) +
+                                     TSQLText(")"));
+    } else {
+        // A limited user reads only the lines of the bills "viewBills" lists
+        // for him: those saved in his own sessions (the view names the
+        // session, "Sessions" its user).
+        const TvqeSession* session = vqeSession();
+        const TUserItem* user = session != nullptr ? session->GetLoginUser() : nullptr;
+        const std::string limited =
+            user != nullptr && user->ShowLimited
+                ? " inner join \"viewBills\" xx on xx.\"BilID\" = \"BtmMaster\" inner join \"Sessions\" xs on "
+                  "xs.\"SesID\" = xx.\"BilSession\" and xs.\"SesUser\" = " +
+                      bi140Int(user->ID)
+                : std::string();
+        gather.RegisterWithStatement(TSQLText::Trusted("\"BtmCTE\" as (select \"BilItems\".* from \"BilItems\"" +
+                                                       limited + " where \"BtmMaster\" = " + bill +
+                                                       " and \"BtmNumber\" > -1)"));
+    }
     gather.RegisterWithStatement(TSQLText::Trusted(
         "\"DscCTE\" as (select \"DscdNumber\", \"DscdDescriptor\", \"DscdValue\", \"DscdText\" from \"viewDscData\" "
         "where \"DscdGuid\" = 'BilItems' and \"DscdID\" = " +
@@ -120,11 +196,6 @@ void TstcBilItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
         "\"SerCTE\" as (select \"BtsMaster\", \"BtsNumber\", array_agg(\"BtsSerial\" order by \"BtsIndex\") as "
         "\"BtsSerial\" from \"BtmSerials\" where \"BtsMaster\" = " +
         bill + " and \"BtsNumber\" > -1 group by \"BtsMaster\", \"BtsNumber\")"));
-    const TvqeSession* session = vqeSession();
-    const TUserItem* user = session != nullptr ? session->GetLoginUser() : nullptr;
-    if (user != nullptr && user->ShowLimited)
-        gather.RegisterJoin(TSQLText::Trusted(
-            "inner join \"viewBills\" xx on xx.\"BilID\" = \"BtmMaster\" and xx.\"SesUser\" = " + bi140Int(user->ID)));
     for (const char* field :
          {"BtmMaster", "BtmNumber", "BtmBarcode", "BtmFace", "BtmElement", "BtmUnity", "BtmCategory", "BtmVariety",
           "BtmBatch", "BtmQnt", "BtmUntSize", "BtmPrice", "BtmDiscount", "BtmDiscountRate", "BtmTax", "BtmTaxRate",

@@ -38,6 +38,7 @@ public:
     // The serial numbers of bill vID into the lines' contexts.
     void ReadSerials(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) { DoReadSerials(vID, vParams); }
 
+    // The serials column no longer shows a context (the contexts may go).
     void ClearData() override;
 
 protected:
@@ -52,6 +53,14 @@ protected:
     virtual void DoSaveToModel(TBilModel& /*vModel*/) {}
 
     // ---- the bases' hooks
+    // The inherited menu, a separator, then (when the grid re-prices) the
+    // sub-menu "ApplyPrice": the cost price with the privilege "PriceCost",
+    // the account price with "PriceAccount", and each price list the user
+    // holds "Supervisor" or the list's own privilege for.
+    void BuildGridMenu() override;
+    // At the end of an update block the serials column shows the current
+    // line's serial numbers.
+    void SetUpdateState(bool Updating) override;
     void DoInitDBInfo() override;
     void DoMunimentChanged() override;
     void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;

@@ -52,11 +52,12 @@ TEST_F(TstcSfdaColumnsTest, TheGS1ColumnsShowTheElementsOfTheLineBarcode) {
         const char* Title;
         Integer ID;
         const char* Value;
+        Integer Width;
     } expected[] = {
-        {"_SFDACol1", "GTIN", 1, "06281100000012"},
-        {"_SFDACol17", "XD", 17, "261231"},
-        {"_SFDACol10", "BN", 10, "B-7"},
-        {"_SFDACol21", "SN", 21, "SN-0001"},
+        {"_SFDACol1", "GTIN", 1, "06281100000012", 120},
+        {"_SFDACol17", "XD", 17, "261231", 80},
+        {"_SFDACol10", "BN", 10, "B-7", 80},
+        {"_SFDACol21", "SN", 21, "SN-0001", 160},
     };
     grid->BeginUpdate(); // the cells as read, without the typing hooks
     grid->BarcodeCol->GetForceCells(0)->SetAsString(sgbPack);
@@ -67,7 +68,7 @@ TEST_F(TstcSfdaColumnsTest, TheGS1ColumnsShowTheElementsOfTheLineBarcode) {
         EXPECT_EQ(columns[i]->Name(), expected[i].Name);
         EXPECT_EQ(columns[i]->Title(), expected[i].Title);
         EXPECT_EQ(columns[i]->ID(), expected[i].ID);
-        EXPECT_EQ(columns[i]->Width(), 80);
+        EXPECT_EQ(columns[i]->Width(), expected[i].Width);
         EXPECT_EQ(columns[i]->RowText(0), expected[i].Value);
         EXPECT_EQ(columns[i]->RowText(1), "") << "no barcode: the base text";
         EXPECT_EQ(columns[i]->RowText(5), "") << "no such row";
