@@ -1,6 +1,7 @@
 #include "modules/accounting/PayJournal.h"
 
 #include "modules/accounting/vqaClassesBuffers.h"
+#include "modules/accounting/vqaDialogPlace.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"
@@ -20,31 +21,10 @@ using prmLangs::_;
 
 namespace {
 
-constexpr Integer cPjLabelWidth = 90;
-constexpr Integer cPjRow = 30;
+constexpr Integer cPjRow = vqaDialogPlace::RowHeight;
 constexpr Integer cPjColumn = 292;
-
-// A labelled control at (column, row) of the dialog's two columns.
-template <class TControl>
-void pjPlace(TControl& vControl, TWinControl* vParent, const char* vName, const char* vLabel, Integer vColumn,
-             Integer vRow, Integer vColumns = 1) {
-    vControl.SetName(vName);
-    vControl.SetParent(vParent);
-    if constexpr (requires { vControl.SetLabelText(std::string()); }) {
-        vControl.SetLabelStyle(elsLabel);
-        vControl.SetLabelWidth(cPjLabelWidth);
-        vControl.SetLabelText(vLabel);
-    }
-    vControl.SetBounds(8 + vColumn * (cPjColumn + 8), 8 + vRow * cPjRow, vColumns * cPjColumn + (vColumns - 1) * 8, 24);
-}
-
-void pjButton(TButton& vButton, TWinControl* vParent, const char* vName, std::string_view vCaption, Integer vLeft,
-              Integer vWidth) {
-    vButton.SetName(vName);
-    vButton.SetParent(vParent);
-    vButton.SetCaption(_(std::string(vCaption)));
-    vButton.SetBounds(vLeft, 326, vWidth, 30);
-}
+// The dialog's two columns and its buttons' row.
+constexpr vqaDialogPlace::TDialogGrid cPjGrid{cPjColumn, 326};
 
 Currency pjRound(double vValue) {
     return Currency::FromDouble(vValue);
@@ -60,46 +40,40 @@ TAccAgent* pjAgent() {
 TPayJournalForm::TPayJournalForm() {
     vqeDialogControls::Frame(*this, "PayJournalForm", _(std::string(PayJournal::Caption)), 601, 366, true);
     SetBiDiMode(bdRightToLeft);
-    pjPlace(AccEdit, this, "AccEdit", "الحساب", 0, 0);
-    pjPlace(AccCashEdit, this, "AccCashEdit", "حساب النقدية", 1, 0);
+    cPjGrid.Place(AccEdit, this, "AccEdit", "الحساب", 0, 0);
+    cPjGrid.Place(AccCashEdit, this, "AccCashEdit", "حساب النقدية", 1, 0);
     for (TvqaAccountsEdit* edit : {&AccEdit, &AccCashEdit}) {
         edit->SetReadOnly(true);
         edit->SetLeach(lchChilds);
     }
-    pjPlace(SubAccountsEdit, this, "SubAccountsEdit", "الثانوي", 0, 1);
+    cPjGrid.Place(SubAccountsEdit, this, "SubAccountsEdit", "الثانوي", 0, 1);
     SubAccountsEdit.SetReadOnly(true);
-    pjPlace(DebitEdit, this, "DebitEdit", "مدين", 0, 2);
-    pjPlace(CreditEdit, this, "CreditEdit", "دائن", 1, 2);
-    pjPlace(BalanceEdit, this, "BalanceEdit", "الرصيد", 0, 3);
-    pjPlace(LocalValueEdit, this, "LocalValueEdit", "", 1, 3);
-    pjPlace(RequireValueEdit, this, "RequireValueEdit", "المطلوب", 0, 4);
-    pjPlace(RemainValueEdit, this, "RemainValueEdit", "الباقي", 1, 4);
+    cPjGrid.Place(DebitEdit, this, "DebitEdit", "مدين", 0, 2);
+    cPjGrid.Place(CreditEdit, this, "CreditEdit", "دائن", 1, 2);
+    cPjGrid.Place(BalanceEdit, this, "BalanceEdit", "الرصيد", 0, 3);
+    cPjGrid.Place(LocalValueEdit, this, "LocalValueEdit", "", 1, 3);
+    cPjGrid.Place(RequireValueEdit, this, "RequireValueEdit", "المطلوب", 0, 4);
+    cPjGrid.Place(RemainValueEdit, this, "RemainValueEdit", "الباقي", 1, 4);
     for (TprmEdit* edit : {&DebitEdit, &CreditEdit, &BalanceEdit, &LocalValueEdit, &RequireValueEdit, &RemainValueEdit})
         edit->SetReadOnly(true);
-    pjPlace(PayValueEdit, this, "PayValueEdit", "القيمة", 0, 5);
-    pjPlace(CurEdit, this, "CurEdit", "العملة", 0, 6);
-    pjPlace(EquEdit, this, "EquEdit", "التحويل", 1, 6);
+    cPjGrid.Place(PayValueEdit, this, "PayValueEdit", "القيمة", 0, 5);
+    cPjGrid.Place(CurEdit, this, "CurEdit", "العملة", 0, 6);
+    cPjGrid.Place(EquEdit, this, "EquEdit", "التحويل", 1, 6);
     CurEdit.SetEquEdit(&EquEdit);
-    pjPlace(DateEdit, this, "DateEdit", "التاريخ", 0, 7);
-    pjPlace(DueDateEdit, this, "DueDateEdit", "تاريخ الاستحقاق", 1, 7);
-    pjPlace(DocEdit, this, "DocEdit", "الوثيقة", 0, 8);
-    pjPlace(NoteEdit, this, "NoteEdit", "ملاحظات", 1, 8);
+    cPjGrid.Place(DateEdit, this, "DateEdit", "التاريخ", 0, 7);
+    cPjGrid.Place(DueDateEdit, this, "DueDateEdit", "تاريخ الاستحقاق", 1, 7);
+    cPjGrid.Place(DocEdit, this, "DocEdit", "الوثيقة", 0, 8);
+    cPjGrid.Place(NoteEdit, this, "NoteEdit", "ملاحظات", 1, 8);
     CexLabel.SetName("CexLabel");
     CexLabel.SetParent(this);
     CexLabel.SetCaption(_("تصريف"));
     CexLabel.SetBounds(8 + cPjColumn + 8, 8 + 5 * cPjRow + 4, 80, 20);
-    pjPlace(CexValueEdit, this, "CexValueEdit", "القيمة", 1, 5);
-    pjPlace(CexCurEdit, this, "CexCurEdit", "العملة", 0, 9);
-    pjPlace(CexEquEdit, this, "CexEquEdit", "التحويل", 1, 9);
+    cPjGrid.Place(CexValueEdit, this, "CexValueEdit", "القيمة", 1, 5);
+    cPjGrid.Place(CexCurEdit, this, "CexCurEdit", "العملة", 0, 9);
+    cPjGrid.Place(CexEquEdit, this, "CexEquEdit", "التحويل", 1, 9);
     CexCurEdit.SetEquEdit(&CexEquEdit);
     CexEquEdit.SetReadOnly(true);
-    pjButton(PayFullBtn, this, "PayFullBtn", PayJournal::PayFullCaption, 8, 200);
-    pjButton(OKBtn, this, "OKBtn", "موافق", 601 - 2 * 96 - 8, 90);
-    pjButton(CancelBtn, this, "CancelBtn", "إلغاء", 601 - 96 - 8 + 6, 90);
-    OKBtn.SetModalResult(mrOk);
-    OKBtn.SetDefault(true);
-    CancelBtn.SetModalResult(mrCancel);
-    CancelBtn.SetCancel(true);
+    cPjGrid.PayButtons(PayFullBtn, OKBtn, CancelBtn, this, PayJournal::PayFullCaption, 601);
     PayFullBtn.OnClick = [this] { PayEntier(); };
 
     const auto rateChanged = [this] { UpdateEqu(EquEdit.AsDouble()); };

@@ -2,11 +2,12 @@
 
 #include "modules/accounting/vqaDBCtrlsChoosers.h"
 
+#include "modules/accounting/vqaDialogPlace.h"
+
 #include "core/screens/vqeDialogControls.h"
 #include "core/session/vqeSessions.h"
 
 #include "framework/dbcontrols/prmDBSQLHelper.h"
-#include "framework/engines/prmLangs.h"
 #include "framework/grids/prmColumns.h"
 #include "framework/objects/prmStrings.h"
 #include "framework/sql/prmSQL.h"
@@ -28,11 +29,6 @@ namespace {
 TkvcSQLTransaction* ChooserTransaction(TvqeForm& vForm, TvqeSession*& vSession) {
     vSession = vForm.GetSession();
     return vSession != nullptr ? vSession->Transaction() : nullptr;
-}
-
-template <class TColumn>
-TColumn* ChooserColumn(TprmCustomGrid& vGrid, const char* vName, const char* vTitle, Integer vWidth) {
-    return TprmCustomColumn::AutoCreate<TColumn>(&vGrid, vName, prmLangs::_(vTitle), vWidth, "");
 }
 
 } // namespace
@@ -147,17 +143,17 @@ TSelectAccPaymentsForm::TSelectAccPaymentsForm()
     AccPaymentsGrid.SetParent(&ClientPanel);
     AccPaymentsGrid.SetName("AccPaymentsGrid");
     AccPaymentsGrid.SetAlign(alClient);
-    IDCol = ChooserColumn<TprmIntegerColumn>(AccPaymentsGrid, "IDCol", "#", 60);
-    MunCol = ChooserColumn<TprmStringColumn>(AccPaymentsGrid, "MunCol", "Mun", 160);
-    DateCol = ChooserColumn<TprmDateColumn>(AccPaymentsGrid, "DateCol", "Date", 100);
-    NoteCol = ChooserColumn<TprmStringColumn>(AccPaymentsGrid, "NoteCol", "Note", 200);
-    CurCol = ChooserColumn<TprmStringColumn>(AccPaymentsGrid, "CurCol", "Cur", 80);
+    IDCol = vqaDialogPlace::Column<TprmIntegerColumn>(AccPaymentsGrid, "IDCol", "#", 60);
+    MunCol = vqaDialogPlace::Column<TprmStringColumn>(AccPaymentsGrid, "MunCol", "Mun", 160);
+    DateCol = vqaDialogPlace::Column<TprmDateColumn>(AccPaymentsGrid, "DateCol", "Date", 100);
+    NoteCol = vqaDialogPlace::Column<TprmStringColumn>(AccPaymentsGrid, "NoteCol", "Note", 200);
+    CurCol = vqaDialogPlace::Column<TprmStringColumn>(AccPaymentsGrid, "CurCol", "Cur", 80);
     CurCol->SetVisible(false);
-    ValueCol = ChooserColumn<TprmCurrencyColumn>(AccPaymentsGrid, "ValueCol", "Value", 100);
+    ValueCol = vqaDialogPlace::Column<TprmCurrencyColumn>(AccPaymentsGrid, "ValueCol", "Value", 100);
     ValueCol->SetVisible(false);
-    DebitCol = ChooserColumn<TprmCurrencyColumn>(AccPaymentsGrid, "DebitCol", "Debit", 100);
-    CreditCol = ChooserColumn<TprmCurrencyColumn>(AccPaymentsGrid, "CreditCol", "Credit", 100);
-    BalanceCol = ChooserColumn<TprmCurrencyColumn>(AccPaymentsGrid, "BalanceCol", "Balance", 100);
+    DebitCol = vqaDialogPlace::Column<TprmCurrencyColumn>(AccPaymentsGrid, "DebitCol", "Debit", 100);
+    CreditCol = vqaDialogPlace::Column<TprmCurrencyColumn>(AccPaymentsGrid, "CreditCol", "Credit", 100);
+    BalanceCol = vqaDialogPlace::Column<TprmCurrencyColumn>(AccPaymentsGrid, "BalanceCol", "Balance", 100);
     for (TControl* control : std::initializer_list<TControl*>{&ClientPanel, &FindEdit, &AccPaymentsGrid})
         control->SetBiDiMode(BiDiMode());
 }
@@ -302,24 +298,15 @@ TvqaSelectPayGroupForm::TvqaSelectPayGroupForm()
     ClientPanel.SetParent(this);
     ClientPanel.SetAlign(alClient);
 
-    DateEdit.SetName("DateEdit");
-    DateEdit.SetParent(&ClientPanel);
-    DateEdit.SetLabelStyle(elsLabel);
-    DateEdit.SetLabelWidth(60);
-    DateEdit.SetLabelText("التاريخ");
-    DateEdit.SetBounds(0, 0, 560, 26);
-    DateEdit.SetAlign(alTop);
+    vqaDialogPlace::DayEdit(DateEdit, &ClientPanel, 560);
     DateEdit.OnChange = [this] { SetDate(DateEdit.AsDate()); };
 
-    PayGroupsGrid.Dress(*this, 21);
-    PayGroupsGrid.SetParent(&ClientPanel);
-    PayGroupsGrid.SetName("PayGroupsGrid");
-    PayGroupsGrid.SetAlign(alClient);
-    DateCol = ChooserColumn<TprmDateColumn>(PayGroupsGrid, "DateCol", "Date", 120);
-    AccDealerCol = ChooserColumn<TprmDataColumn>(PayGroupsGrid, "AccDealerCol", "AccDealer", 200);
-    CountCol = ChooserColumn<TprmIntegerColumn>(PayGroupsGrid, "CountCol", "Count", 80);
-    TotalCol = ChooserColumn<TprmCurrencyColumn>(PayGroupsGrid, "TotalCol", "Total", 100);
-    GroupGuidCol = ChooserColumn<TprmStringColumn>(PayGroupsGrid, "GroupGuidCol", "GroupGuid", 120);
+    vqaDialogPlace::GroupsGrid(PayGroupsGrid, *this, &ClientPanel);
+    DateCol = vqaDialogPlace::Column<TprmDateColumn>(PayGroupsGrid, "DateCol", "Date", 120);
+    AccDealerCol = vqaDialogPlace::Column<TprmDataColumn>(PayGroupsGrid, "AccDealerCol", "AccDealer", 200);
+    CountCol = vqaDialogPlace::Column<TprmIntegerColumn>(PayGroupsGrid, "CountCol", "Count", 80);
+    TotalCol = vqaDialogPlace::Column<TprmCurrencyColumn>(PayGroupsGrid, "TotalCol", "Total", 100);
+    GroupGuidCol = vqaDialogPlace::Column<TprmStringColumn>(PayGroupsGrid, "GroupGuidCol", "GroupGuid", 120);
     GroupGuidCol->SetVisible(false);
     for (TControl* control : std::initializer_list<TControl*>{&ClientPanel, &DateEdit, &PayGroupsGrid})
         control->SetBiDiMode(BiDiMode());

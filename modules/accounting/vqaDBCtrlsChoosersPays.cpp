@@ -2,6 +2,8 @@
 
 #include "modules/accounting/vqaDBCtrlsChoosersPays.h"
 
+#include "modules/accounting/vqaDialogPlace.h"
+
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"
@@ -28,37 +30,8 @@ namespace {
 
 constexpr Integer cSpvWidth = 509;
 constexpr Integer cSpvHeight = 274;
-constexpr Integer cSpvLabelWidth = 90;
-constexpr Integer cSpvRow = 30;
-constexpr Integer cSpvColumn = 242;
-
-// A labelled control at (column, row) of the dialog's two columns.
-template <class TControl>
-void spvPlace(TControl& vControl, TWinControl* vParent, const char* vName, const char* vLabel, Integer vColumn,
-              Integer vRow, Integer vColumns = 1) {
-    vControl.SetName(vName);
-    vControl.SetParent(vParent);
-    if constexpr (requires { vControl.SetLabelText(std::string()); }) {
-        vControl.SetLabelStyle(elsLabel);
-        vControl.SetLabelWidth(cSpvLabelWidth);
-        vControl.SetLabelText(vLabel);
-    }
-    vControl.SetBounds(8 + vColumn * (cSpvColumn + 8), 8 + vRow * cSpvRow, vColumns * cSpvColumn + (vColumns - 1) * 8,
-                       24);
-}
-
-void spvButton(TButton& vButton, TWinControl* vParent, const char* vName, std::string_view vCaption, Integer vLeft,
-               Integer vWidth) {
-    vButton.SetName(vName);
-    vButton.SetParent(vParent);
-    vButton.SetCaption(_(std::string(vCaption)));
-    vButton.SetBounds(vLeft, cSpvHeight - 38, vWidth, 30);
-}
-
-template <class TColumn>
-TColumn* smpColumn(TprmCustomGrid& vGrid, const char* vName, const char* vTitle, Integer vWidth) {
-    return TprmCustomColumn::AutoCreate<TColumn>(&vGrid, vName, _(vTitle), vWidth, "");
-}
+// The dialog's two columns and its buttons' row.
+constexpr vqaDialogPlace::TDialogGrid cSpvGrid{242, cSpvHeight - 38};
 
 template <class T> T smpAt(const std::vector<T>& vItems, Integer vRow) {
     return vRow >= 0 && static_cast<size_t>(vRow) < vItems.size() ? vItems[static_cast<size_t>(vRow)] : T();
@@ -75,32 +48,26 @@ TvqaSelectPayValueForm::TvqaSelectPayValueForm() {
                              cSpvHeight, true);
     SetPosition(poScreenCenter);
     SetBiDiMode(bdRightToLeft);
-    spvPlace(AccEdit, this, "AccEdit", "الحساب", 0, 0);
-    spvPlace(AccCashEdit, this, "AccCashEdit", "حساب النقدية", 1, 0);
+    cSpvGrid.Place(AccEdit, this, "AccEdit", "الحساب", 0, 0);
+    cSpvGrid.Place(AccCashEdit, this, "AccCashEdit", "حساب النقدية", 1, 0);
     for (TvqaAccountsEdit* edit : {&AccEdit, &AccCashEdit}) {
         edit->SetReadOnly(true);
         edit->SetLeach(lchChilds);
     }
-    spvPlace(CurEdit, this, "CurEdit", "العملة", 0, 1);
-    spvPlace(EquEdit, this, "EquEdit", "التحويل", 1, 1);
+    cSpvGrid.Place(CurEdit, this, "CurEdit", "العملة", 0, 1);
+    cSpvGrid.Place(EquEdit, this, "EquEdit", "التحويل", 1, 1);
     CurEdit.SetEquEdit(&EquEdit);
     CurEdit.SetReadOnly(true);
     EquEdit.SetReadOnly(true);
-    spvPlace(RequireValueEdit, this, "RequireValueEdit", "المطلوب", 0, 2);
-    spvPlace(RemainValueEdit, this, "RemainValueEdit", "الباقي", 1, 2);
+    cSpvGrid.Place(RequireValueEdit, this, "RequireValueEdit", "المطلوب", 0, 2);
+    cSpvGrid.Place(RemainValueEdit, this, "RemainValueEdit", "الباقي", 1, 2);
     RequireValueEdit.SetReadOnly(true);
     RemainValueEdit.SetReadOnly(true);
-    spvPlace(PayValueEdit, this, "PayValueEdit", "القيمة", 0, 3);
-    spvPlace(DateEdit, this, "DateEdit", "التاريخ", 1, 3);
-    spvPlace(DocEdit, this, "DocEdit", "الوثيقة", 0, 4, 2);
-    spvPlace(NoteEdit, this, "NoteEdit", "ملاحظات", 0, 5, 2);
-    spvButton(PayFullBtn, this, "PayFullBtn", vqaSelectPayValue::PayFullCaption, 8, 200);
-    spvButton(OKBtn, this, "OKBtn", "موافق", cSpvWidth - 2 * 96 - 8, 90);
-    spvButton(CancelBtn, this, "CancelBtn", "إلغاء", cSpvWidth - 96 - 8 + 6, 90);
-    OKBtn.SetModalResult(mrOk);
-    OKBtn.SetDefault(true);
-    CancelBtn.SetModalResult(mrCancel);
-    CancelBtn.SetCancel(true);
+    cSpvGrid.Place(PayValueEdit, this, "PayValueEdit", "القيمة", 0, 3);
+    cSpvGrid.Place(DateEdit, this, "DateEdit", "التاريخ", 1, 3);
+    cSpvGrid.Place(DocEdit, this, "DocEdit", "الوثيقة", 0, 4, 2);
+    cSpvGrid.Place(NoteEdit, this, "NoteEdit", "ملاحظات", 0, 5, 2);
+    cSpvGrid.PayButtons(PayFullBtn, OKBtn, CancelBtn, this, vqaSelectPayValue::PayFullCaption, cSpvWidth);
     PayFullBtn.OnClick = [this] { PayEntier(); };
 
     // The rate edit, the document and the note all report a rate change.
@@ -119,8 +86,8 @@ TvqaSelectPayValueForm::~TvqaSelectPayValueForm() {
         edit->OnChange = nullptr;
     PayFullBtn.OnClick = nullptr;
     for (TControl* control : std::initializer_list<TControl*>{
-             &AccEdit, &AccCashEdit, &CurEdit, &EquEdit, &RequireValueEdit, &RemainValueEdit, &PayValueEdit,
-             &DateEdit, &DocEdit, &NoteEdit, &PayFullBtn, &OKBtn, &CancelBtn})
+             &AccEdit, &AccCashEdit, &CurEdit, &EquEdit, &RequireValueEdit, &RemainValueEdit, &PayValueEdit, &DateEdit,
+             &DocEdit, &NoteEdit, &PayFullBtn, &OKBtn, &CancelBtn})
         control->SetParent(nullptr);
 }
 
@@ -218,24 +185,15 @@ TvqaSelectMunPaysForm::TvqaSelectMunPaysForm()
     AccDealerEdit.SetLabelText("المندوب");
     AccDealerEdit.OnDataChanged = [this] { SetDealer(static_cast<Integer>(AccDealerEdit.Data())); };
 
-    DateEdit.SetName("DateEdit");
-    DateEdit.SetParent(&ClientPanel);
-    DateEdit.SetLabelStyle(elsLabel);
-    DateEdit.SetLabelWidth(60);
-    DateEdit.SetLabelText("التاريخ");
-    DateEdit.SetBounds(0, 0, 658, 26);
-    DateEdit.SetAlign(alTop);
+    vqaDialogPlace::DayEdit(DateEdit, &ClientPanel, 658);
     DateEdit.OnChange = [this] { SetDate(DateEdit.AsDate()); };
 
-    PayGroupsGrid.Dress(*this, 21);
-    PayGroupsGrid.SetParent(&ClientPanel);
-    PayGroupsGrid.SetName("PayGroupsGrid");
-    PayGroupsGrid.SetAlign(alClient);
-    DateCol = smpColumn<TprmDateColumn>(PayGroupsGrid, "DateCol", "Date", 110);
-    MunimentCol = smpColumn<TprmStringColumn>(PayGroupsGrid, "MunimentCol", "المستند", 150);
-    AccDealerCol = smpColumn<TprmDataColumn>(PayGroupsGrid, "AccDealerCol", "AccDealer", 180);
-    CountCol = smpColumn<TprmIntegerColumn>(PayGroupsGrid, "CountCol", "Count", 70);
-    TotalCol = smpColumn<TprmCurrencyColumn>(PayGroupsGrid, "TotalCol", "Total", 110);
+    vqaDialogPlace::GroupsGrid(PayGroupsGrid, *this, &ClientPanel);
+    DateCol = vqaDialogPlace::Column<TprmDateColumn>(PayGroupsGrid, "DateCol", "Date", 110);
+    MunimentCol = vqaDialogPlace::Column<TprmStringColumn>(PayGroupsGrid, "MunimentCol", "المستند", 150);
+    AccDealerCol = vqaDialogPlace::Column<TprmDataColumn>(PayGroupsGrid, "AccDealerCol", "AccDealer", 180);
+    CountCol = vqaDialogPlace::Column<TprmIntegerColumn>(PayGroupsGrid, "CountCol", "Count", 70);
+    TotalCol = vqaDialogPlace::Column<TprmCurrencyColumn>(PayGroupsGrid, "TotalCol", "Total", 110);
     for (TControl* control : std::initializer_list<TControl*>{&ClientPanel, &DateEdit, &AccDealerEdit, &PayGroupsGrid})
         control->SetBiDiMode(BiDiMode());
 }
@@ -304,7 +262,8 @@ void TvqaSelectMunPaysForm::Reload() {
         gather.RegisterJoin("left join \"Muniments\" on \"MunID\" = \"MnpyMuniment\"");
         std::vector<std::pair<std::string, std::string>> params;
         gather.FilterCustom("\"MnpyMuniment\" = cast(?Muniment as integer)", "and");
-        params.emplace_back("Muniment", std::to_string(prmClasses::ParamAsInteger(FParams->ItemOfName("MnpyMuniment"))));
+        params.emplace_back("Muniment",
+                            std::to_string(prmClasses::ParamAsInteger(FParams->ItemOfName("MnpyMuniment"))));
         if (FDealer != 0) {
             gather.FilterCustom("\"MnpyDealer\" = cast(?Dealer as integer)", "and");
             params.emplace_back("Dealer", std::to_string(FDealer));

@@ -273,6 +273,11 @@ namespace vqrUtils {
 // "استيراد المرفقات" meanwhile. An empty list commits an empty level.
 // Raises EvqrAttachmentError for a file that cannot be stored.
 void AttImportList(const TAttachmentsInfo& vTarget, const std::vector<std::string>& vFileNames);
+// Deletes from the configured file server the stored files vKeys that a
+// failed import put there; a store inside the database rolls back with the
+// rows, so nothing is done for it. Never raises: what cannot be deleted is
+// logged, since the import's own failure is what the caller reports.
+void RemoveUploadedFiles(TkvcSQLTransaction& vTransaction, const std::vector<std::string>& vKeys);
 
 // The folder of the temporary copies of opened attachments, made when
 // missing with mode 0700: the user option "uoptTempPath" when set, else

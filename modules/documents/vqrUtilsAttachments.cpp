@@ -203,7 +203,10 @@ std::string AttachmentExtension(const std::string& vExtension) {
     return extension;
 }
 
-// Deletes from the file server the files an import put there before it failed.
+} // namespace
+
+namespace vqrUtils {
+
 void RemoveUploadedFiles(TkvcSQLTransaction& vTransaction, const std::vector<std::string>& vKeys) {
     if (vKeys.empty()) return;
     try {
@@ -218,10 +221,6 @@ void RemoveUploadedFiles(TkvcSQLTransaction& vTransaction, const std::vector<std
         prmClasses::LogWrite(std::string("Cannot delete the files of a failed import: ") + e.what());
     }
 }
-
-} // namespace
-
-namespace vqrUtils {
 
 void AttImportList(const TAttachmentsInfo& vTarget, const std::vector<std::string>& vFileNames) {
     TvqeSession* session = vqeSession();

@@ -8,9 +8,7 @@
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"
-#include "core/session/vqeHosters.h"
 #include "core/session/vqeSessions.h"
-#include "core/users/vqFilesClient.h"
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
@@ -58,28 +56,33 @@ struct TFilesWizardStatus {
     }
 };
 
-// Deletes from the file server the files a failed import put there (a store
-// inside the database rolls back with the rows).
-void FilesWizardRemoveStored(TkvcSQLTransaction& vTransaction, const std::vector<std::string>& vKeys) {
-    if (vKeys.empty()) return;
-    try {
-        const std::unique_ptr<TvqeHoster> hoster = vqeHosters::CreateConfigured(vTransaction);
-        if (hoster == nullptr || hoster->Guid() != vqeHosters::FilesHosterID) return;
-        TvqFilesClient client(hoster->Host(), hoster->User());
-        client.SetFolder(hoster->Database());
-        for (const std::string& key : vKeys)
-            if (!client.Delete(key).IsSuccess())
-                prmClasses::LogWrite("Cannot delete the stored file \"" + key + "\": " + client.LastError());
-    } catch (const std::exception& e) {
-        prmClasses::LogWrite(std::string("Cannot delete the files of a failed import: ") + e.what());
-    }
-}
-
 TkvcSQLTransaction& FilesWizardTransaction(TvqeSession*& vSession) {
     vSession = vqeSession();
     TkvcSQLTransaction* transaction = vSession != nullptr ? vSession->GetTransaction() : nullptr;
     if (transaction == nullptr) throw EprmException("Cannot import: the session is not connected");
     return *transaction;
+}
+
+// Runs vImport in one level of the session's transaction under the status
+// text vStatus. A failure rolls the level back and deletes again the files
+// vImport already put on the file server; a run that ends well hands its time
+// to vTimed while the status still shows.
+void FilesWizardRun(std::string_view vStatus,
+                    const std::function<void(TvqeSession&, TkvcSQLTransaction&, std::vector<std::string>&)>& vImport,
+                    const std::function<void(Int64 vMilliseconds)>& vTimed) {
+    TvqeSession* session = nullptr;
+    TkvcSQLTransaction& transaction = FilesWizardTransaction(session);
+    const auto started = std::chrono::steady_clock::now();
+    const TFilesWizardStatus status(vStatus);
+    std::vector<std::string> stored;
+    try {
+        prmDB::TRExecute(
+            transaction, [&](TkvcSQLTransaction&) { vImport(*session, transaction, stored); }, false);
+    } catch (...) {
+        vqrUtils::RemoveUploadedFiles(transaction, stored);
+        throw;
+    }
+    vTimed(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
 }
 
 // Stores the file as the attachment vRec; raises when it cannot be read or
@@ -413,155 +416,129 @@ void TFilesImportWizardForm::SetControlsEnabled(bool vEnabled) {
 }
 
 void TFilesImportWizardForm::ImportAsDocuments() {
-    TvqeSession* session = nullptr;
-    TkvcSQLTransaction& transaction = FilesWizardTransaction(session);
-    const auto started = std::chrono::steady_clock::now();
-    const TFilesWizardStatus status(FilesImportWizard::DocumentsStatus);
-    std::vector<std::string> stored;
-    try {
-        prmDB::TRExecute(
-            transaction,
-            [&](TkvcSQLTransaction&) {
-                TprmMasks masks;
-                if (AutoSelectFileTypeChk.Checked()) {
-                    const std::unique_ptr<TkvcSQLCommand> types =
-                        transaction.CreateCommand("select \"ElmID\", \"DctExtension\" from \"DocTypes\"");
-                    if (types->Execute(true))
-                        for (; !types->Done(); types->Next()) {
-                            const std::string extensions = kvFields::ReadAsString(types->Field("DctExtension"));
-                            if (!rtl::Trim(extensions).empty())
-                                masks.RegisterMasks(extensions, kvFields::ReadAsInteger(types->Field("ElmID")));
-                        }
-                }
-                TvqrAgent* agent = vqrAgent();
-                const Integer department = agent != nullptr ? agent->LookupDocDepartment(FInfo.RefID) : 0;
-
-                const std::unique_ptr<TkvcSQLCommand> newID =
-                    transaction.CreateCommand("select nextval(cast('SeqDocID' as regclass))");
-                const std::unique_ptr<TkvcSQLCommand> insert = transaction.CreateCommand(
-                    "insert into \"Documents\" (\"DocID\", \"DocMuniment\", \"DocType\", \"DocParent\", \"DocName\", "
-                    "\"DocFullName\", \"DocElement\", \"DocExt\", \"DocDepartment\") values (?DocID, ?DocMuniment, "
-                    "?DocType, ?DocParent, ?DocName, ?DocFullName, ?DocElement, ?DocExt, ?DocDepartment)");
-                const std::unique_ptr<TkvcSQLCommand> insertDsc = transaction.CreateCommand(
-                    "insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
-                    "\"DscdValue\") values (?DscdGuid, ?DscdID, ?DscdNumber, ?DscdDescriptor, ?DscdValue)");
-                kvFields::WriteAsString(insertDsc->Param("DscdGuid"), "Documents");
-                kvFields::WriteAsInteger(insert->Param("DocMuniment"), FInfo.RefMuniment);
-                kvFields::WriteAsForeign(insert->Param("DocElement"), FInfo.RefData);
-                kvFields::WriteAsForeign(insert->Param("DocDepartment"), department);
-
-                const Integer total = FileTree.Root()->Count();
-                Integer steps = 0;
-                const auto nextID = [&newID] {
-                    if (!newID->Execute(true) || newID->Done())
-                        throw EprmException("Cannot create a document: the sequence \"SeqDocID\" gave no id");
-                    return kvFields::ReadAsInt64(newID->Fields()->Items(0));
-                };
-                const auto insertDocument = [&](Int64 vID, Int64 vParent, const std::string& vName,
-                                                const std::string& vPath, const std::string& vExt, Int64 vType) {
-                    kvFields::WriteAsInt64(insert->Param("DocID"), vID);
-                    kvFields::WriteAsInt64(insert->Param("DocParent"), vParent);
-                    kvFields::WriteAsString(insert->Param("DocName"), vName);
-                    kvFields::WriteAsString(insert->Param("DocFullName"), vPath);
-                    kvFields::WriteAsNullString(insert->Param("DocExt"), vExt);
-                    kvFields::WriteAsForeign(insert->Param("DocType"), vType);
-                    (void)insert->Execute(false);
-                };
-                const auto insertValue = [&](Int64 vID, const TvqeDescriptorsEdit& vEdit, Integer vNumber,
-                                             const std::string& vValue) {
-                    if (vEdit.Data() == 0) return;
-                    kvFields::WriteAsInt64(insertDsc->Param("DscdID"), vID);
-                    kvFields::WriteAsInteger(insertDsc->Param("DscdNumber"), vNumber);
-                    kvFields::WriteAsInt64(insertDsc->Param("DscdDescriptor"), vEdit.Data());
-                    kvFields::WriteAsString(insertDsc->Param("DscdValue"), vValue);
-                    (void)insertDsc->Execute(false);
-                };
-
-                std::function<void(TprmTreeNode*, Int64)> walk = [&](TprmTreeNode* vNode, Int64 vParent) {
-                    for (TprmTreeNode* child = vNode; child != nullptr; child = child->Next()) {
-                        const auto* node = dynamic_cast<const TprmFileTreeNode*>(child);
-                        Int64 id = vParent;
-                        if (node != nullptr && node->IsFolder()) {
-                            id = nextID();
-                            insertDocument(id, vParent, node->Text(), node->FilePath, {}, FolderDocTypeEdit.Data());
-                            Step(steps, total);
-                        } else if (node != nullptr) {
-                            if (!FilesAsAttachmentsChk.Checked()) {
-                                id = nextID();
-                                Int64 type = AutoSelectFileTypeChk.Checked() ? masks.MatchesID(node->FilePath) : 0;
-                                if (type == 0) type = FileDocTypeEdit.Data();
-                                insertDocument(id, vParent, FilesWizardStem(node->Text()), node->FilePath,
-                                               FilesWizardExt(node->Text()), type);
-                                insertValue(id, DscCreateDateEdit, 0, FilesWizardDate(node->CreateDate));
-                                insertValue(id, DscUpdateDateEdit, 1,
-                                            FilesWizardDate(FilesWizardChanged(node->FilePath, node->CreateDate)));
-                                insertValue(id, DscAttributeEdit, 2, node->Attribute);
-                            }
-                            if (!ImportNamesChk.Checked()) {
-                                TAttachmentsRec rec;
-                                rec.Guid = FInfo.Guid;
-                                rec.RefMuniment = FInfo.RefMuniment;
-                                rec.RefID = id;
-                                rec.RefNumber = 0;
-                                rec.TypeFld = 0;
-                                FilesWizardAttach(*session, rec, node->FilePath, DocIndexingChk.Checked(), stored);
-                            }
-                            Step(steps, total);
-                        }
-                        if (node != nullptr) ShowPath(node->FilePath);
-                        if (Application() != nullptr) Application()->ProcessMessages();
-                        if (child->First() != nullptr) walk(child->First(), id);
+    FilesWizardRun(
+        FilesImportWizard::DocumentsStatus,
+        [&](TvqeSession& session, TkvcSQLTransaction& transaction, std::vector<std::string>& stored) {
+            TprmMasks masks;
+            if (AutoSelectFileTypeChk.Checked()) {
+                const std::unique_ptr<TkvcSQLCommand> types =
+                    transaction.CreateCommand("select \"ElmID\", \"DctExtension\" from \"DocTypes\"");
+                if (types->Execute(true))
+                    for (; !types->Done(); types->Next()) {
+                        const std::string extensions = kvFields::ReadAsString(types->Field("DctExtension"));
+                        if (!rtl::Trim(extensions).empty())
+                            masks.RegisterMasks(extensions, kvFields::ReadAsInteger(types->Field("ElmID")));
                     }
-                };
-                walk(FileTree.Root()->First(), FInfo.RefID);
-            },
-            false);
-    } catch (...) {
-        FilesWizardRemoveStored(transaction, stored);
-        throw;
-    }
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    prmClasses::Gauge()->SetText(rtl::Format("Time %d: ms", {static_cast<Int64>(elapsed)}));
+            }
+            TvqrAgent* agent = vqrAgent();
+            const Integer department = agent != nullptr ? agent->LookupDocDepartment(FInfo.RefID) : 0;
+
+            const std::unique_ptr<TkvcSQLCommand> newID =
+                transaction.CreateCommand("select nextval(cast('SeqDocID' as regclass))");
+            const std::unique_ptr<TkvcSQLCommand> insert = transaction.CreateCommand(
+                "insert into \"Documents\" (\"DocID\", \"DocMuniment\", \"DocType\", \"DocParent\", \"DocName\", "
+                "\"DocFullName\", \"DocElement\", \"DocExt\", \"DocDepartment\") values (?DocID, ?DocMuniment, "
+                "?DocType, ?DocParent, ?DocName, ?DocFullName, ?DocElement, ?DocExt, ?DocDepartment)");
+            const std::unique_ptr<TkvcSQLCommand> insertDsc = transaction.CreateCommand(
+                "insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+                "\"DscdValue\") values (?DscdGuid, ?DscdID, ?DscdNumber, ?DscdDescriptor, ?DscdValue)");
+            kvFields::WriteAsString(insertDsc->Param("DscdGuid"), "Documents");
+            kvFields::WriteAsInteger(insert->Param("DocMuniment"), FInfo.RefMuniment);
+            kvFields::WriteAsForeign(insert->Param("DocElement"), FInfo.RefData);
+            kvFields::WriteAsForeign(insert->Param("DocDepartment"), department);
+
+            const Integer total = FileTree.Root()->Count();
+            Integer steps = 0;
+            const auto nextID = [&newID] {
+                if (!newID->Execute(true) || newID->Done())
+                    throw EprmException("Cannot create a document: the sequence \"SeqDocID\" gave no id");
+                return kvFields::ReadAsInt64(newID->Fields()->Items(0));
+            };
+            const auto insertDocument = [&](Int64 vID, Int64 vParent, const std::string& vName,
+                                            const std::string& vPath, const std::string& vExt, Int64 vType) {
+                kvFields::WriteAsInt64(insert->Param("DocID"), vID);
+                kvFields::WriteAsInt64(insert->Param("DocParent"), vParent);
+                kvFields::WriteAsString(insert->Param("DocName"), vName);
+                kvFields::WriteAsString(insert->Param("DocFullName"), vPath);
+                kvFields::WriteAsNullString(insert->Param("DocExt"), vExt);
+                kvFields::WriteAsForeign(insert->Param("DocType"), vType);
+                (void)insert->Execute(false);
+            };
+            const auto insertValue = [&](Int64 vID, const TvqeDescriptorsEdit& vEdit, Integer vNumber,
+                                         const std::string& vValue) {
+                if (vEdit.Data() == 0) return;
+                kvFields::WriteAsInt64(insertDsc->Param("DscdID"), vID);
+                kvFields::WriteAsInteger(insertDsc->Param("DscdNumber"), vNumber);
+                kvFields::WriteAsInt64(insertDsc->Param("DscdDescriptor"), vEdit.Data());
+                kvFields::WriteAsString(insertDsc->Param("DscdValue"), vValue);
+                (void)insertDsc->Execute(false);
+            };
+
+            std::function<void(TprmTreeNode*, Int64)> walk = [&](TprmTreeNode* vNode, Int64 vParent) {
+                for (TprmTreeNode* child = vNode; child != nullptr; child = child->Next()) {
+                    const auto* node = dynamic_cast<const TprmFileTreeNode*>(child);
+                    Int64 id = vParent;
+                    if (node != nullptr && node->IsFolder()) {
+                        id = nextID();
+                        insertDocument(id, vParent, node->Text(), node->FilePath, {}, FolderDocTypeEdit.Data());
+                        Step(steps, total);
+                    } else if (node != nullptr) {
+                        if (!FilesAsAttachmentsChk.Checked()) {
+                            id = nextID();
+                            Int64 type = AutoSelectFileTypeChk.Checked() ? masks.MatchesID(node->FilePath) : 0;
+                            if (type == 0) type = FileDocTypeEdit.Data();
+                            insertDocument(id, vParent, FilesWizardStem(node->Text()), node->FilePath,
+                                           FilesWizardExt(node->Text()), type);
+                            insertValue(id, DscCreateDateEdit, 0, FilesWizardDate(node->CreateDate));
+                            insertValue(id, DscUpdateDateEdit, 1,
+                                        FilesWizardDate(FilesWizardChanged(node->FilePath, node->CreateDate)));
+                            insertValue(id, DscAttributeEdit, 2, node->Attribute);
+                        }
+                        if (!ImportNamesChk.Checked()) {
+                            TAttachmentsRec rec;
+                            rec.Guid = FInfo.Guid;
+                            rec.RefMuniment = FInfo.RefMuniment;
+                            rec.RefID = id;
+                            rec.RefNumber = 0;
+                            rec.TypeFld = 0;
+                            FilesWizardAttach(session, rec, node->FilePath, DocIndexingChk.Checked(), stored);
+                        }
+                        Step(steps, total);
+                    }
+                    if (node != nullptr) ShowPath(node->FilePath);
+                    if (Application() != nullptr) Application()->ProcessMessages();
+                    if (child->First() != nullptr) walk(child->First(), id);
+                }
+            };
+            walk(FileTree.Root()->First(), FInfo.RefID);
+        },
+        [](Int64 vMilliseconds) { prmClasses::Gauge()->SetText(rtl::Format("Time %d: ms", {vMilliseconds})); });
 }
 
 void TFilesImportWizardForm::ImportAsAttachments() {
-    TvqeSession* session = nullptr;
-    TkvcSQLTransaction& transaction = FilesWizardTransaction(session);
-    const auto started = std::chrono::steady_clock::now();
-    const TFilesWizardStatus status(FilesImportWizard::AttachmentsStatus);
-    std::vector<std::string> stored;
-    try {
-        prmDB::TRExecute(
-            transaction,
-            [&](TkvcSQLTransaction&) {
-                const Integer total = FileTree.Root()->Count();
-                Integer steps = 0;
-                for (TprmTreeNode* child = FileTree.Root()->First(); child != nullptr;
-                     child = TprmTreeNode::NextInOrder(child, false)) {
-                    const auto* node = dynamic_cast<const TprmFileTreeNode*>(child);
-                    if (node == nullptr) continue;
-                    if (!node->IsFolder()) {
-                        TAttachmentsRec rec;
-                        rec.Guid = FInfo.Guid;
-                        rec.RefMuniment = FInfo.RefMuniment;
-                        rec.RefID = FInfo.RefID;
-                        rec.RefNumber = FInfo.RefNumber;
-                        rec.TypeFld = 0;
-                        FilesWizardAttach(*session, rec, node->FilePath, DocIndexingChk.Checked(), stored);
-                        Step(steps, total);
-                    }
-                    ShowPath(node->FilePath);
+    FilesWizardRun(
+        FilesImportWizard::AttachmentsStatus,
+        [&](TvqeSession& session, TkvcSQLTransaction& transaction, std::vector<std::string>& stored) {
+            const Integer total = FileTree.Root()->Count();
+            Integer steps = 0;
+            for (TprmTreeNode* child = FileTree.Root()->First(); child != nullptr;
+                 child = TprmTreeNode::NextInOrder(child, false)) {
+                const auto* node = dynamic_cast<const TprmFileTreeNode*>(child);
+                if (node == nullptr) continue;
+                if (!node->IsFolder()) {
+                    TAttachmentsRec rec;
+                    rec.Guid = FInfo.Guid;
+                    rec.RefMuniment = FInfo.RefMuniment;
+                    rec.RefID = FInfo.RefID;
+                    rec.RefNumber = FInfo.RefNumber;
+                    rec.TypeFld = 0;
+                    FilesWizardAttach(session, rec, node->FilePath, DocIndexingChk.Checked(), stored);
+                    Step(steps, total);
                 }
-            },
-            false);
-    } catch (...) {
-        FilesWizardRemoveStored(transaction, stored);
-        throw;
-    }
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    prmClasses::LogWrite(rtl::Format("Import Time: %d ms", {static_cast<Int64>(elapsed)}));
+                ShowPath(node->FilePath);
+            }
+        },
+        [](Int64 vMilliseconds) { prmClasses::LogWrite(rtl::Format("Import Time: %d ms", {vMilliseconds})); });
 }
 
 void TFilesImportWizardForm::ImportBtnClick() {

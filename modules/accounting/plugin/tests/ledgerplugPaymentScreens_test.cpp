@@ -7,6 +7,7 @@
 #include "modules/accounting/plugin/Payments.h"
 #include "modules/accounting/plugin/vqaMunProps.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
+#include "modules/accounting/plugin/tests/ledgerplugPaymentsTesting.h"
 
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaDBCtrlsChoosers.h"
@@ -49,37 +50,6 @@
 
 namespace {
 
-struct TLpsBoxer : IMsgBoxer {
-    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
-        Shown += Msg + "\n";
-        return mrYes;
-    }
-    Integer InputMsg(std::string&, const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
-        Shown += Msg + "\n";
-        return mrCancel;
-    }
-    void ShowStatus(const std::string& Msg, const TObject*) override { Status += Msg + "\n"; }
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override { ++Hidden; }
-    std::string Shown;
-    std::string Status;
-    int Hidden = 0;
-};
-
-struct TLpsLanguage {
-    explicit TLpsLanguage(const std::string& vLanguage) {
-        std::filesystem::copy_file(kvtest::SourcePath("../../../core/shell/resource/langs.json"),
-                                   Store.File("langs.json"));
-        prmLangs::FinalizeLanguages();
-        auto params = prmClasses::MakeParams();
-        params->GetParam("RootPath")->SetAsString(Store.Path().string());
-        prmLangs::InitprmLanguages("TJsonLangProvider", params);
-        prmLangs::Langs()->SetLanguage(vLanguage);
-    }
-    ~TLpsLanguage() { prmLangs::FinalizeLanguages(); }
-    kvtest::TempDir Store;
-};
-
 // A receipt kind whose payments are made from the document they belong to.
 class TLpsLinkedPaymentMuniment : public TDebitPaymentMuniment {
 public:
@@ -98,14 +68,11 @@ protected:
 // 81 payments out, both from 41 through 60 in dollars; 82 a linked receipt
 // kind; 83 the repeal of receipts; 90 a general voucher kind standing for
 // the document a payment may belong to.
-class TLpsScreensTest : public ::testing::Test {
+class TLpsScreensTest : public lpptest::TPaymentsTest {
 protected:
     void SetUp() override {
-        KV_REQUIRE_PG();
-        tkForms::EnsureApplication();
-        Admin = vqetest::MakeFirmWithAdministrator(Firm);
-        RegisterAgents<TGuiAccAgent>("TAccAgent");
-        vqaMunProps::Register();
+        TPaymentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         vqeMuniments::RegisterMuniment<TLpsLinkedPaymentMuniment>();
         Exec("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartValue\", \"CurEqu\") values "
              "(1, 'دينار', 'IQD', 2, 1), (2, 'دولار', 'USD', 2, 3.75)");
@@ -121,35 +88,10 @@ protected:
         auto voucher = rtl::New<TVoucherMuniment>();
         AddKind(90, "فاتورة مبيعات", "Vouchers", *voucher);
         ASSERT_NO_FATAL_FAILURE(LogIn());
-        prmClasses::MsgBox()->SetMsgBoxer(Boxer);
-        prmEngines::Validator()->Clear();
-    }
-    void LogIn() {
-        TprmSessions* sessions = prmEngines::Core()->Sessions();
-        sessions->Clear();
-        sessions->Add(prmEngines::SessionClass<TvqeSession>());
-        Session = vqeSession();
-        ASSERT_NE(Session, nullptr);
-        ASSERT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
-        ASSERT_NE(vqaClasses::AccAgent(), nullptr);
     }
     void TearDown() override {
         tkOpenDialog::SetOpenChooser(nullptr);
-        while (Application()->FormCount() > 0)
-            Application()->FreeForm(Application()->Forms(0));
-        prmdbformtest::Drain();
-        prmClasses::FinalizeMsgBox();
-        prmEngines::Validator()->Clear();
-        prmEngines::Core()->Sessions()->Clear();
-        Application()->SetBiDiMode(bdRightToLeft);
-    }
-    void Exec(const std::string& vSQL) { vqetest::Exec(*Admin, vSQL); }
-    std::string Sql(const std::string& vSQL) { return vqetest::Scalar(*Admin, vSQL); }
-    void AddKind(Integer vID, const std::string& vName, const std::string& vGuid, TCustomMunimentItem& vKind) {
-        Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
-             "\"MunCategory\", \"MunOptions\") values (" +
-             std::to_string(vID) + ", '" + vName + "', '" + vGuid + "', false, 0, '', " +
-             prmSQL::SQLStr(vKind.VQLString()).str() + ")");
+        TPaymentsTest::TearDown();
     }
     template <class TKind>
     void AddPaymentKind(std::unique_ptr<TKind> vKind, Integer vID, const std::string& vName, const std::string& vGuid) {
@@ -157,13 +99,6 @@ protected:
         vKind->SetAccBenefit(41);
         vKind->SetDefCur(2);
         AddKind(vID, vName, vGuid, *vKind);
-    }
-    template <class TForm> TForm* Open(Integer vKind, Int64 vID = 0) {
-        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
-        params->GetParam("Session")->SetAsObject(Session);
-        params->AddValue("Muniment", TValue::From(vKind));
-        if (vID != 0) params->AddValue("ID", TValue::From(vID));
-        return vqetest::OpenForm<TForm>(params);
     }
     // A payment of 100 dinars of kind vKind from 41 through 60 on journal
     // vJournal (none: the database makes one), its id.
@@ -185,12 +120,6 @@ protected:
         }
         return text;
     }
-
-    vqetest::TFirmDatabase Firm;
-    std::unique_ptr<TprmPGConnection> Admin;
-    vqetest::TRegisteredTakenBack TakenBack;
-    TvqeSession* Session = nullptr;
-    std::shared_ptr<TLpsBoxer> Boxer = std::make_shared<TLpsBoxer>();
 };
 
 TEST_F(TLpsScreensTest, AHundredAtThreeSeventyFiveStoresItsAmountOnTheKindsSide) {
@@ -218,7 +147,8 @@ TEST_F(TLpsScreensTest, AHundredAtThreeSeventyFiveStoresItsAmountOnTheKindsSide)
         prmdbformtest::Drain();
         ASSERT_EQ(form->DBState(), dbsBrowse) << Boxer->Shown;
         const std::string id = std::to_string(form->ID());
-        EXPECT_EQ(Sql("select \"PayDebit\" || '/' || \"PayCredit\" from \"Payments\" where \"PayID\" = " + id), c.Stored);
+        EXPECT_EQ(Sql("select \"PayDebit\" || '/' || \"PayCredit\" from \"Payments\" where \"PayID\" = " + id),
+                  c.Stored);
         EXPECT_EQ(Sql("select \"PayMuniment\" from \"Payments\" where \"PayID\" = " + id), std::to_string(c.Kind));
         EXPECT_EQ(Sql("select string_agg(\"ItmAccount\" || ':' || \"ItmDebit\" || '/' || \"ItmCredit\", ' ' order by "
                       "\"ItmNumber\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where "
@@ -287,9 +217,8 @@ TEST_F(TLpsScreensTest, APaymentOfABillLinksToTheBillAndKeepsItsAccountsAndBranc
     EXPECT_TRUE(form->JournalOfOtherKind());
     const std::string links = LinkCaptions(*form);
     EXPECT_NE(links.find("<روابط>|فاتورة مبيعات"), std::string::npos) << links;
-    for (TControl* control : std::initializer_list<TControl*>{&form->AccMoveEdit, &form->AccBenefitEdit,
-                                                               &form->BranchEdit, &form->ToBranchEdit,
-                                                               &form->SubAccountEdit})
+    for (TControl* control : std::initializer_list<TControl*>{
+             &form->AccMoveEdit, &form->AccBenefitEdit, &form->BranchEdit, &form->ToBranchEdit, &form->SubAccountEdit})
         EXPECT_FALSE(control->Enabled()) << control->Name();
     EXPECT_TRUE(form->ValueEdit.Enabled()) << "the amount stays the user's";
 
@@ -332,7 +261,8 @@ TEST_F(TLpsScreensTest, PaymentsOfALinkNumberAreReadOnlyAndLinkToEachOther) {
 
 TEST_F(TLpsScreensTest, ARepealPaysBackWhatRemainsAndASettledJournalIsLeftAlone) {
     const Int64 paid = StorePayment(80);
-    const std::string journal = Sql("select \"PayJournal\" from \"Payments\" where \"PayID\" = " + std::to_string(paid));
+    const std::string journal =
+        Sql("select \"PayJournal\" from \"Payments\" where \"PayID\" = " + std::to_string(paid));
     Exec("update \"Journals\" set \"JurElmDebit\" = 100, \"JurElmCredit\" = 30 where \"JurID\" = " + journal);
     auto* form = Open<TPaymentRepealsForm>(83);
     prmdbformtest::Drain();
@@ -357,11 +287,12 @@ TEST_F(TLpsScreensTest, ARepealPaysBackWhatRemainsAndASettledJournalIsLeftAlone)
     EXPECT_EQ(form->DBState(), dbsBrowse) << "New never enters the new state";
     const std::string repeal = Sql("select \"PayID\" from \"Payments\" where \"PayMuniment\" = 83");
     ASSERT_NE(repeal, "") << Boxer->Shown;
-    EXPECT_EQ(Sql("select \"PayJournal\" || ':' || \"PayRefID\" || ':' || \"PayAccount\" || ':' || \"PayAccMove\" || "
-                  "':' || \"PayValue\" || ':' || \"PayDebit\" || '/' || \"PayCredit\" from \"Payments\" where \"PayID\" "
-                  "= " +
-                  repeal),
-              journal + ":" + std::to_string(paid) + ":41:60:70.0000:0.0000/70.0000");
+    EXPECT_EQ(
+        Sql("select \"PayJournal\" || ':' || \"PayRefID\" || ':' || \"PayAccount\" || ':' || \"PayAccMove\" || "
+            "':' || \"PayValue\" || ':' || \"PayDebit\" || '/' || \"PayCredit\" from \"Payments\" where \"PayID\" "
+            "= " +
+            repeal),
+        journal + ":" + std::to_string(paid) + ":41:60:70.0000:0.0000/70.0000");
     EXPECT_EQ(Sql("select count(*) from \"Vouchers\" where \"VouMuniment\" = 83"), "1") << "with its voucher";
     EXPECT_EQ(form->ID(), std::stoll(repeal)) << "the screen shows the repeal it wrote";
     auto* shown = Open<TPaymentRepealsForm>(83, std::stoll(repeal));
@@ -432,7 +363,7 @@ TEST_F(TLpsScreensTest, TheNoticeIsPicturedInBothReadingDirections) {
     (void)StorePayment(80, "null", "77");
     for (const char* language : {"Arabic", "English"}) {
         SCOPED_TRACE(language);
-        const TLpsLanguage store(language);
+        const lpptest::TLanguage store(language);
         const bool arabic = std::string(language) == "Arabic";
         Application()->SetBiDiMode(arabic ? bdRightToLeft : bdLeftToRight);
         auto* form = Open<TPaymentsForm>(80, id);
@@ -441,8 +372,8 @@ TEST_F(TLpsScreensTest, TheNoticeIsPicturedInBothReadingDirections) {
         const QImage image = form->Grab();
         EXPECT_FALSE(image.isNull());
         if (folder != nullptr && *folder != '\0')
-            (void)image.save(QString::fromStdString(std::string(folder) + "/ledger-payments-" +
-                                                    (arabic ? "rtl" : "ltr") + ".png"));
+            (void)image.save(
+                QString::fromStdString(std::string(folder) + "/ledger-payments-" + (arabic ? "rtl" : "ltr") + ".png"));
         auto* repeal = Open<TPaymentRepealsForm>(83, id);
         repeal->Show();
         prmdbformtest::Drain();

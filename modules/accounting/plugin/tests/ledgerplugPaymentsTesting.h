@@ -1,0 +1,133 @@
+#pragma once
+
+// What the payment screens' tests share: a message box that records what it
+// would show, the client's languages from the shipped file, and a fixture
+// with an administrator logged in on a firm database of the test PostgreSQL,
+// the accounting agent and its property pages registered.
+
+#include "modules/accounting/plugin/vqaMunProps.h"
+#include "modules/accounting/plugin/vqaSeeds.h"
+
+#include "modules/accounting/vqaClasses.h"
+
+#include "core/model/tests/vqeFirmDatabase.h"
+#include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/vqeMuniments.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/dbcontrols/tests/prmDBFormTesting.h"
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesValidator.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesMsgBox.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/sql/prmSQL.h"
+
+#include "platform/toolkit/tkForms.h"
+
+#include "testing/kvSourceFolder.h"
+#include "testing/kvTempDir.h"
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace lpptest {
+
+// Answers every question Yes and cancels every input; keeps what it showed.
+struct TBoxer : IMsgBoxer {
+    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
+        Shown += Msg + "\n";
+        return mrYes;
+    }
+    Integer InputMsg(std::string&, const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
+        Shown += Msg + "\n";
+        return mrCancel;
+    }
+    void ShowStatus(const std::string& Msg, const TObject*) override { Status += Msg + "\n"; }
+    void AppendStatus(const std::string&, const TObject*) override {}
+    void HideStatus(const TObject*) override { ++Hidden; }
+    std::string Shown;
+    std::string Status;
+    int Hidden = 0;
+};
+
+// The client's language vLanguage from a copy of the shipped languages file,
+// for the lifetime of the object.
+struct TLanguage {
+    explicit TLanguage(const std::string& vLanguage) {
+        std::filesystem::copy_file(kvtest::SourcePath("../../../core/shell/resource/langs.json"),
+                                   Store.File("langs.json"));
+        prmLangs::FinalizeLanguages();
+        auto params = prmClasses::MakeParams();
+        params->GetParam("RootPath")->SetAsString(Store.Path().string());
+        prmLangs::InitprmLanguages("TJsonLangProvider", params);
+        prmLangs::Langs()->SetLanguage(vLanguage);
+    }
+    ~TLanguage() { prmLangs::FinalizeLanguages(); }
+    kvtest::TempDir Store;
+};
+
+// A firm database with the accounting agent. A test's SetUp calls this one,
+// returns when it skipped, writes its rows and then calls LogIn, so that the
+// session reads them.
+class TPaymentsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        tkForms::EnsureApplication();
+        Admin = vqetest::MakeFirmWithAdministrator(Firm);
+        RegisterAgents<TGuiAccAgent>("TAccAgent");
+        vqaMunProps::Register();
+    }
+    // The administrator's session, the boxer in place and no validator left.
+    void LogIn() {
+        TprmSessions* sessions = prmEngines::Core()->Sessions();
+        sessions->Clear();
+        sessions->Add(prmEngines::SessionClass<TvqeSession>());
+        Session = vqeSession();
+        ASSERT_NE(Session, nullptr);
+        ASSERT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
+        ASSERT_NE(vqaClasses::AccAgent(), nullptr);
+        prmClasses::MsgBox()->SetMsgBoxer(Boxer);
+        prmEngines::Validator()->Clear();
+    }
+    void TearDown() override {
+        while (Application()->FormCount() > 0)
+            Application()->FreeForm(Application()->Forms(0));
+        prmdbformtest::Drain();
+        prmClasses::FinalizeMsgBox();
+        prmEngines::Validator()->Clear();
+        prmEngines::Core()->Sessions()->Clear();
+        Application()->SetBiDiMode(bdRightToLeft);
+    }
+    void Exec(const std::string& vSQL) { vqetest::Exec(*Admin, vSQL); }
+    std::string Sql(const std::string& vSQL) { return vqetest::Scalar(*Admin, vSQL); }
+    void AddKind(Integer vID, const std::string& vName, const std::string& vGuid, TCustomMunimentItem& vKind) {
+        Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+             "\"MunCategory\", \"MunOptions\") values (" +
+             std::to_string(vID) + ", '" + vName + "', '" + vGuid + "', false, 0, '', " +
+             prmSQL::SQLStr(vKind.VQLString()).str() + ")");
+    }
+    // The screen vForm on a new document of kind vKind, or on document vID.
+    template <class TForm> TForm* Open(Integer vKind, Int64 vID = 0) {
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam("Session")->SetAsObject(Session);
+        params->AddValue("Muniment", TValue::From(vKind));
+        if (vID != 0) params->AddValue("ID", TValue::From(vID));
+        return vqetest::OpenForm<TForm>(params);
+    }
+
+    vqetest::TFirmDatabase Firm;
+    std::unique_ptr<TprmPGConnection> Admin;
+    vqetest::TRegisteredTakenBack TakenBack;
+    TvqeSession* Session = nullptr;
+    std::shared_ptr<TBoxer> Boxer = std::make_shared<TBoxer>();
+};
+
+} // namespace lpptest
