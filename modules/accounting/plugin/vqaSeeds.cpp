@@ -1,6 +1,8 @@
 #include "modules/accounting/plugin/vqaSeeds.h"
 
+#include "modules/accounting/plugin/AccInquiry.h"
 #include "modules/accounting/plugin/AccPays.h"
+#include "modules/accounting/plugin/AccountsCard.h"
 #include "modules/accounting/plugin/BranchVouchers.h"
 #include "modules/accounting/plugin/CashVouchers.h"
 #include "modules/accounting/plugin/CurDiffVouchers.h"
@@ -8,7 +10,11 @@
 #include "modules/accounting/plugin/ManageAccounts.h"
 #include "modules/accounting/plugin/PaymentRepeals.h"
 #include "modules/accounting/plugin/Payments.h"
+#include "modules/accounting/plugin/SubAccountsCard.h"
 
+#include "modules/accounting/AddNewAccount.h"
+#include "modules/accounting/AddNewDraftAccount.h"
+#include "modules/accounting/AddNewSubAccount.h"
 #include "modules/accounting/SheetsManager.h"
 #include "modules/accounting/SheetsParams.h"
 #include "modules/accounting/vqaSheetReports.h"
@@ -89,8 +95,37 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     VoucherScreen<TPaymentRepealsForm>(vSeeds, "PaymentRepeal", "الغاء الاشعارات", "VouPayments");
     VoucherScreen<TPaymentsForm>(vSeeds, "BalancePayment", "الاشعارات", "VouPayments");
 
+    // The cards of accounts and sub-accounts, one window each.
+    SubMenu(vSeeds, "AccCards", "بطاقات", vqaSeeds::AccountsMenu);
+    const auto card = [vSeeds](const char* vName, const char* vCaption, TFormClass vClass, const char* vChains) {
+        auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, vName, std::move(vClass));
+        seed->SetCaption(vCaption);
+        seed->SetParent("AccCards");
+        seed->SetPrivilege("Cards");
+        seed->SetSecurityLevel(slUser);
+        seed->SetChains(vChains);
+        return seed;
+    };
+    card("AccountsCard", "الحسابات", TprmFormSeed::FormClassOf<TAccountsCardForm>(), "Accounts")
+        ->SetIconName("AccCards");
+    (void)card("SubAccountsCard", "الحسابات الثانوية", TprmFormSeed::FormClassOf<TSubAccountsForm>(), "SubAccounts");
+
+    // The quick-creation dialogs the accounts look-ups open for a new name;
+    // internal seeds, each dialog asks for its card's insert right itself.
+    AddNewAccount::RegisterSeed(vSeeds);
+    AddNewDraftAccount::RegisterSeed(vSeeds);
+    AddNewSubAccount::RegisterSeed(vSeeds);
+
     // The chart-of-accounts tools, for administrators.
     SubMenu(vSeeds, "AccTools", "ادوات", vqaSeeds::AccountsMenu);
+    // The account inquiry, one panel at a time, Ctrl+F8 from anywhere.
+    auto* inquiry =
+        TSeedItem::Create<TprmSingleFormSeed>(vSeeds, "AccInquiry", TprmFormSeed::FormClassOf<TAccInquiryForm>());
+    inquiry->SetCaption(std::string(AccInquiry::Caption));
+    inquiry->SetParent("AccTools");
+    inquiry->SetSecurityLevel(slUser);
+    inquiry->SetDefShortCut(vqaSeeds::AccInquiryShortCut);
+    inquiry->SetShortCut(vqaSeeds::AccInquiryShortCut);
     auto* manage =
         TSeedItem::Create<TprmFormSeed>(vSeeds, "ManageAccounts", TprmFormSeed::FormClassOf<TManageAccountsForm>());
     manage->SetCaption(ManageAccounts::Caption);

@@ -9,6 +9,7 @@
 
 #include "modules/accounting/vqaClasses.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace vqaSeeds {
@@ -16,6 +17,8 @@ namespace vqaSeeds {
 inline constexpr std::string_view AccountsMenu = "Accounts";
 inline constexpr std::string_view VouchersMenu = "Vouchers";
 inline constexpr std::string_view VouGeneralMenu = "VouGeneral";
+// Ctrl+F8: the account inquiry.
+inline constexpr uint16_t AccInquiryShortCut = 0x4000 | 0x77;
 
 } // namespace vqaSeeds
 
