@@ -194,11 +194,26 @@ struct TTBXToolbar::TBuilt {
         if (Bar) Bar->clear();
         for (const QPointer<QObject>& object : Objects)
             if (object) {
+                Silence(*object);
                 object->disconnect();
                 object->deleteLater();
             }
         Objects.clear();
         Menus.clear();
+    }
+
+    // A dropped menu lives on until the event is over, and its actions with
+    // it: they must not answer their shortcuts beside the new menu's (Qt
+    // would find the key ambiguous and run neither), nor call the items they
+    // were made for, which may be freed by then.
+    static void Silence(QObject& Object) {
+        QList<QAction*> actions = Object.findChildren<QAction*>();
+        if (auto* action = qobject_cast<QAction*>(&Object)) actions.append(action);
+        for (QAction* action : actions) {
+            action->disconnect();
+            action->setShortcuts({});
+            action->setEnabled(false);
+        }
     }
 };
 

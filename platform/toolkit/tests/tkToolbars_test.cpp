@@ -75,3 +75,37 @@ TEST(tkToolbars, AClickWhoseHandlerClearsTheToolbarIsSafe) {
     EXPECT_TRUE(toolbar.ToolBar()->actions().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// The main menu is built again when the user logs in; until the old menus
+// are freed, their entries must neither keep a shortcut the new ones answer
+// nor reach the items they were made for.
+TEST(tkToolbars, ARebuiltMenuLeavesOneLiveEntryForAShortcut) {
+    tkForms::EnsureApplication();
+    TTBXToolbar toolbar;
+    toolbar.BeginUpdate();
+    TTBXSubmenuItem* tools = AddNamed<TTBXSubmenuItem>(toolbar.Items(), "Tools", "ادوات");
+    TTBXItem* inquiry = AddNamed<TTBXItem>(*tools, "AccInquiry", "استعلام");
+    const Integer ctrlF8 = 0x4000 | 0x77; // Ctrl + VK_F8
+    inquiry->SetShortCut(ctrlF8);
+    Integer clicks = 0;
+    inquiry->OnClick = [&](TTBCustomItem*) { ++clicks; };
+    toolbar.EndUpdate();
+    QMenu* old = toolbar.MenuOf(tools);
+    ASSERT_NE(old, nullptr);
+    QAction* stale = old->actions().front();
+    ASSERT_FALSE(stale->shortcut().isEmpty());
+
+    AddNamed<TTBXItem>(*tools, "Other", "اخرى"); // the tree changes: built again
+    ASSERT_NE(toolbar.MenuOf(tools), old);
+    const QKeySequence key = toolbar.MenuOf(tools)->actions().front()->shortcut();
+    EXPECT_FALSE(key.isEmpty());
+    Integer live = 0;
+    for (QAction* action : toolbar.ToolBar()->findChildren<QAction*>())
+        if (action->shortcut() == key && action->isEnabled()) ++live;
+    EXPECT_EQ(live, 1) << "the old menu still answers the shortcut";
+    stale->trigger();
+    EXPECT_EQ(clicks, 0) << "an old entry reached its item";
+    toolbar.MenuOf(tools)->actions().front()->trigger();
+    EXPECT_EQ(clicks, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
