@@ -8,6 +8,7 @@
 
 #include "framework/dbcontrols/prmDBColumns.h"
 #include "framework/engines/prmEnginesMenus.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/params/pmpClasses.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/sql/prmSQL.h"
@@ -87,6 +88,13 @@ void TstcBilItemsGrid::DoInitDBInfo() {
                    MatExtCostCol, MatCostPriceCol, BtmTotalPriceCol});
     SetColsAbsolute({UntSizeCol, SizeCol, PriceCol, PreTotalCol, DiscountRateCol, DiscountCol, IncrementRateCol,
                      IncrementCol, PreTaxCol, TaxRateCol, TaxCol, FactorCol, TotalCol});
+    // The line columns are titled by their fields; the language store holds
+    // what each field is called.
+    for (TprmCustomColumn* column : std::vector<TprmCustomColumn*>{
+             BarcodeCol, BtmElementCol, UnityCol, CategoryCol, VarietyCol, BatchCol, QntCol, UntSizeCol, SizeCol,
+             PriceCol, PreTotalCol, DiscountRateCol, DiscountCol, IncrementRateCol, IncrementCol, PreTaxCol,
+             TaxRateCol, TaxCol, FactorCol, TotalCol, NoteCol, DiffCostCol})
+        column->SetCaption(prmLangs::_(column->Title()));
     // A sum of prices, sizes or rates over the lines means nothing.
     for (TprmCustomColumn* column :
          std::vector<TprmCustomColumn*>{PriceCol, UntSizeCol, TaxRateCol, DiscountRateCol, IncrementRateCol})

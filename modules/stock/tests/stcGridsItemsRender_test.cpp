@@ -160,7 +160,7 @@ TEST_F(TstcItemsRenderTest, ASaleWithItsCostAndGS1ColumnsInBothReadingDirections
         for (TprmCustomColumn* column :
              std::vector<TprmCustomColumn*>{grid->MatExtCostCol, grid->MatCostPriceCol, grid->BtmTotalPriceCol,
                                             grid->sfdaGTINCol, grid->sfdaXDCol, grid->sfdaBNCol, grid->sfdaSNCol})
-            column->SetWidth(std::max(column->Width(), sirNeeds(*grid, column->Title())));
+            column->SetWidth(std::max(column->Width(), sirNeeds(*grid, column->DisplayText())));
         grid->BtmElementCol->SetWidth(300);
         grid->NoteCol->SetWidth(110);
         grid->UnityCol->SetWidth(60);
@@ -173,6 +173,8 @@ TEST_F(TstcItemsRenderTest, ASaleWithItsCostAndGS1ColumnsInBothReadingDirections
         EXPECT_EQ(material.Left < code.Left, c.Mode == bdLeftToRight) << "the GS1 columns follow the material";
         EXPECT_GE(code.Width(), sirNeeds(*grid, sirGTIN)) << "the whole GTIN is shown";
         EXPECT_TRUE(code.Right <= image.width() && code.Left >= 0) << "the GTIN column is on the picture";
+        EXPECT_EQ(grid->QntCol->DisplayText(), c.Mode == bdLeftToRight ? "Quantity" : "الكمية")
+            << "a line column is titled by what the language calls its field";
         EXPECT_FALSE(grid->PriceCol->FooterInfo()) << "a sum of unit prices means nothing";
         EXPECT_TRUE(grid->QntCol->FooterInfo());
     }
