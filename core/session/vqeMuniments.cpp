@@ -12,6 +12,7 @@
 
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkFrames.h"
 
 #include <deque>
 
@@ -205,6 +206,11 @@ void TvqeMunPropsForm::InitControls() {
     SetCaption(rtl::Format("%s [%s]", {prmLangs::_("خصائص نوع المستند"), FMuniment ? FMuniment->Name() : ""}));
     SetBorderStyle(bsDialog);
     SetClientSize(PropsWidth, PropsHeight);
+    // The dialog is laid out right to left and mirrored below when the
+    // language reads the other way. Its name keeps the language supports
+    // from turning it, so the direction the form was made with (the
+    // language's) is kept here.
+    const TBiDiMode reading = BiDiMode();
     SetBiDiMode(bdRightToLeft);
     SetColor(clBtnFace);
     SetPosition(poScreenCenter);
@@ -232,6 +238,10 @@ void TvqeMunPropsForm::InitControls() {
     PlaceButton(*FOkBtn, this, "OkBtn", "موافق", mrOk, PropsWidth - 122, "Ok");
     FCloseBtn = std::make_unique<TprmCloseBtn>();
     PlaceButton(*FCloseBtn, this, "CloseBtn", "الغاء", mrCancel, PropsWidth - 240, "Cancel");
+    if (reading != bdRightToLeft) {
+        tkFrames::FlipChildControls(*this, true);
+        SetBiDiMode(reading);
+    }
     SetTreeBiDiMode(*this, BiDiMode());
 }
 

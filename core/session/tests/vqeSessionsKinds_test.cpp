@@ -20,7 +20,6 @@
 #include "platform/os/osDesktop.h"
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkForms.h"
-#include "platform/toolkit/tkFrames.h"
 
 #include "testing/kvTestDatabase.h"
 
@@ -159,11 +158,12 @@ protected:
 
 TClassRegistrar<TCustomLangProvider, TMunPropsLangProvider> gProvider("TMunPropsLangProvider");
 
-// The translation store while a test runs.
+// The translation store while a test runs, vLanguage loaded: the forms made
+// meanwhile take its reading direction.
 struct TLanguages {
-    TLanguages() {
+    explicit TLanguages(const std::string& vLanguage = "Arabic") {
         prmLangs::InitprmLanguages("TMunPropsLangProvider", prmClasses::MakeParams());
-        prmLangs::Langs()->SetLanguage("Arabic");
+        prmLangs::Langs()->SetLanguage(vLanguage);
     }
     ~TLanguages() { prmLangs::FinalizeLanguages(); }
 };
@@ -519,24 +519,29 @@ TEST_F(TvqeKindsTest, ThePropertiesDialogIsDrawnInBothDirections) {
     kind->SetSupportLock(true);
     kind->SetPrintOnce(true);
     kind->SetReportExt("نموذج A5");
-    TLanguages languages;
-    for (const bool rtl : {false, true}) {
-        SCOPED_TRACE(rtl ? "rtl" : "ltr");
-        Application()->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+    for (const char* language : {"English", "Arabic"}) {
+        SCOPED_TRACE(language);
+        const TLanguages languages(language);
+        const bool rtl = std::string(language) == "Arabic";
         auto form = TvqAutoForm::CreateNew<TvqeMunPropsForm>(kind);
-        if (!rtl) { // laid out right to left; a left-to-right screen mirrors it
-            form->SetBiDiMode(bdLeftToRight);
-            tkFrames::FlipChildControls(*form, true);
-        }
         form->PageControl()->SetPageIndex(1);
         form->Show();
         const QImage image = form->Widget()->grab().toImage();
         const TRect ok = form->OkBtn()->BoundsRect();
         const TRect close = form->CloseButton()->BoundsRect();
+        const auto* page = dynamic_cast<const TTestBillPage*>(form->Pages()[0]);
+        ASSERT_NE(page, nullptr);
+        const TRect code = page->CodeEdit.BoundsRect();
+        const Integer pageWidth = page->ClientWidth();
         form->Hide();
         ASSERT_TRUE(image.save(
             QString::fromStdString(::testing::TempDir() + "vqeMunPropsForm_" + (rtl ? "rtl" : "ltr") + ".png")));
+        EXPECT_EQ(form->BiDiMode(), rtl ? bdRightToLeft : bdLeftToRight) << "the language's direction";
+        EXPECT_EQ(form->PageControl()->BiDiMode(), form->BiDiMode());
+        for (const TCustomMunForm* each : form->Pages())
+            EXPECT_EQ(each->BiDiMode(), form->BiDiMode()) << each->ClassName();
         EXPECT_EQ(ok.Left > close.Left, rtl) << "OK stands first on the reading side";
+        EXPECT_EQ(code.Left + code.Width() / 2 > pageWidth / 2, rtl) << "the page's edits on the reading side";
         EXPECT_EQ(image.width(), 560);
     }
 }

@@ -19,13 +19,25 @@ namespace {
 // The pages' columns: two fit the properties dialog's page.
 constexpr Integer cMpColumn = 258;
 
-// The page's frame: named, captioned, right to left, sized for its rows.
-void mpPage(TCustomMunForm& vPage, const char* vName, const char* vCaption, Integer vRows, Integer vColumns = 1) {
+// The page's frame: named, captioned, right to left, sized for its rows. A page
+// is as wide as two columns whatever it holds: the dialog shows every page that
+// wide, and the mirror must put a one-column page's controls on the reading side.
+void mpPage(TCustomMunForm& vPage, const char* vName, const char* vCaption, Integer vRows) {
     vPage.SetName(vName);
     vPage.SetCaption(_(vCaption));
     vPage.SetBiDiMode(bdRightToLeft);
-    vPage.SetClientSize(vqaPlace::FirstLeft * 2 + vColumns * (cMpColumn + 8),
+    vPage.SetClientSize(vqaPlace::FirstLeft * 2 + 2 * (cMpColumn + 8),
                         vqaPlace::FirstTop * 2 + vRows * vqaPlace::RowHeight);
+}
+
+// A heading over the rows below it, as wide as the column: sized to its text it
+// would keep its left edge and leave the reading side of a right-to-left page.
+void mpHeading(TLabel& vLabel, TWinControl* vParent, const char* vName, const char* vCaption, Integer vRow) {
+    vLabel.SetName(vName);
+    vLabel.SetParent(vParent);
+    vLabel.SetAutoSize(false);
+    vLabel.SetCaption(_(vCaption));
+    vLabel.SetBounds(vqaPlace::FirstLeft, vqaPlace::FirstTop + vqaPlace::RowHeight * vRow + 4, cMpColumn, 20);
 }
 
 // The page read for the reading direction of the client's language.
@@ -72,7 +84,7 @@ double ReadRate(const TprmEdit& vEdit) {
 // ============================================================================
 
 TPaymentsMunPropsForm::TPaymentsMunPropsForm() {
-    mpPage(*this, "_PaymentsMunPropsForm", "حسابات", 8, 2);
+    mpPage(*this, "_PaymentsMunPropsForm", "حسابات", 8);
     mpPlace(CurrenciesEdit, this, "CurrenciesEdit", "العملة", 0, 0);
     mpAccount(AccMoveEdit, this, "AccMoveEdit", "حـ.. الحركة", 0, 1);
     mpAccount(AccBenefitEdit, this, "AccBenefitEdit", "حـ.. المستفيد", 0, 2);
@@ -422,16 +434,10 @@ void TPayTerminalsMunPropsForm::TestClick() {
 TPayAgendaMunPropsForm::TPayAgendaMunPropsForm() {
     mpPage(*this, "_PayAgendaMunPropsForm", "جدول الاعمال", 7);
     mpPlace(EmailAccountsEdit, this, "EmailAccountsEdit", "حساب البريد", 0, 0);
-    NewLbl.SetName("NewLbl");
-    NewLbl.SetParent(this);
-    NewLbl.SetCaption(_("جديد"));
-    NewLbl.SetBounds(vqaPlace::FirstLeft, vqaPlace::FirstTop + vqaPlace::RowHeight + 4, vqaPlace::ColumnWidth, 20);
+    mpHeading(NewLbl, this, "NewLbl", "جديد", 1);
     mpPlace(NewEmailTemplatesEdit, this, "NewEmailTemplatesEdit", "نموذج الايميل", 0, 2);
     mpPlace(NewSMSTemplatesEdit, this, "NewSMSTemplatesEdit", "نموذج الرسائل", 0, 3);
-    EditLbl.SetName("EditLbl");
-    EditLbl.SetParent(this);
-    EditLbl.SetCaption(_("تعديل"));
-    EditLbl.SetBounds(vqaPlace::FirstLeft, vqaPlace::FirstTop + 4 * vqaPlace::RowHeight + 4, vqaPlace::ColumnWidth, 20);
+    mpHeading(EditLbl, this, "EditLbl", "تعديل", 4);
     mpPlace(EditEmailTemplatesEdit, this, "EditEmailTemplatesEdit", "نموذج الايميل", 0, 5);
     mpPlace(EditSMSTemplatesEdit, this, "EditSMSTemplatesEdit", "نموذج الرسائل", 0, 6);
     mpMirror(*this);

@@ -5,6 +5,7 @@
 #include "modules/accounting/plugin/AccPays.h"
 #include "modules/accounting/plugin/vqaMunProps.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
+#include "modules/accounting/plugin/tests/ledgerplugPaymentsTesting.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -23,7 +24,6 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/toolkit/tkForms.h"
-#include "platform/toolkit/tkFrames.h"
 
 #include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
@@ -43,47 +43,15 @@
 
 namespace {
 
-struct TLppBoxer : IMsgBoxer {
-    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
-        Shown += Msg + "\n";
-        return mrYes;
-    }
-    Integer InputMsg(std::string&, const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
-        Shown += Msg + "\n";
-        return mrCancel;
-    }
-    void ShowStatus(const std::string&, const TObject*) override {}
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override {}
-    std::string Shown;
-};
-
-struct TLppLanguage {
-    explicit TLppLanguage(const std::string& vLanguage) {
-        std::filesystem::copy_file(kvtest::SourcePath("../../../core/shell/resource/langs.json"),
-                                   Store.File("langs.json"));
-        prmLangs::FinalizeLanguages();
-        auto params = prmClasses::MakeParams();
-        params->GetParam("RootPath")->SetAsString(Store.Path().string());
-        prmLangs::InitprmLanguages("TJsonLangProvider", params);
-        prmLangs::Langs()->SetLanguage(vLanguage);
-    }
-    ~TLppLanguage() { prmLangs::FinalizeLanguages(); }
-    kvtest::TempDir Store;
-};
-
 // Currencies 1 dinar (the base) and 2 dollar at 3.75. Book 40 "الذمم" with
 // 41 owed 250 dollars and 42 owing 100 dollars; 60 the cash. Kinds: 70
 // settlement of book 40 in dollars against 60, 80 a receipt without any
 // account, 13 a cash voucher kind.
-class TLppPaymentsTest : public ::testing::Test {
+class TLppPaymentsTest : public lpptest::TPaymentsTest {
 protected:
     void SetUp() override {
-        KV_REQUIRE_PG();
-        tkForms::EnsureApplication();
-        Admin = vqetest::MakeFirmWithAdministrator(Firm);
-        RegisterAgents<TGuiAccAgent>("TAccAgent");
-        vqaMunProps::Register();
+        TPaymentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Exec("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartValue\", \"CurEqu\") values "
              "(1, 'دينار', 'IQD', 2, 1), (2, 'دولار', 'USD', 2, 3.75)");
         Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\") values "
@@ -115,43 +83,8 @@ protected:
         cash->SetAccBalance(60);
         AddKind(13, "سند نقدي", "CashVouchers", *cash);
         ASSERT_NO_FATAL_FAILURE(LogIn());
-        prmClasses::MsgBox()->SetMsgBoxer(Boxer);
-        prmEngines::Validator()->Clear();
-    }
-    void LogIn() {
-        TprmSessions* sessions = prmEngines::Core()->Sessions();
-        sessions->Clear();
-        sessions->Add(prmEngines::SessionClass<TvqeSession>());
-        Session = vqeSession();
-        ASSERT_NE(Session, nullptr);
-        ASSERT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
-        ASSERT_NE(vqaClasses::AccAgent(), nullptr);
-    }
-    void TearDown() override {
-        while (Application()->FormCount() > 0)
-            Application()->FreeForm(Application()->Forms(0));
-        prmdbformtest::Drain();
-        prmClasses::FinalizeMsgBox();
-        prmEngines::Validator()->Clear();
-        prmEngines::Core()->Sessions()->Clear();
-        Application()->SetBiDiMode(bdRightToLeft);
-    }
-    void Exec(const std::string& vSQL) { vqetest::Exec(*Admin, vSQL); }
-    std::string Sql(const std::string& vSQL) { return vqetest::Scalar(*Admin, vSQL); }
-    void AddKind(Integer vID, const std::string& vName, const std::string& vGuid, TCustomMunimentItem& vKind) {
-        Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
-             "\"MunCategory\", \"MunOptions\") values (" +
-             std::to_string(vID) + ", '" + vName + "', '" + vGuid + "', false, 0, '', " +
-             prmSQL::SQLStr(vKind.VQLString()).str() + ")");
     }
     TCustomMunimentItem* Kind(Integer vID) { return Session->Muniments().GetMunItem(vID); }
-    template <class TForm> TForm* Open(Integer vKind, Int64 vID = 0) {
-        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
-        params->GetParam("Session")->SetAsObject(Session);
-        params->AddValue("Muniment", TValue::From(vKind));
-        if (vID != 0) params->AddValue("ID", TValue::From(vID));
-        return vqetest::OpenForm<TForm>(params);
-    }
     std::string Items(Int64 vID) {
         return Sql("select coalesce(string_agg(\"AptmAccount\" || ':' || \"AptmCurDebit\" || '/' || \"AptmCurCredit\" "
                    "|| ':' || \"AptmDebit\" || '/' || \"AptmCredit\", ' ' order by \"AptmAccount\"), '') from "
@@ -164,12 +97,6 @@ protected:
                    "i.\"ItmMaster\" where v.\"VouMuniment\" = 70 and v.\"VouRefID\" = " +
                    std::to_string(vID));
     }
-
-    vqetest::TFirmDatabase Firm;
-    std::unique_ptr<TprmPGConnection> Admin;
-    vqetest::TRegisteredTakenBack TakenBack;
-    TvqeSession* Session = nullptr;
-    std::shared_ptr<TLppBoxer> Boxer = std::make_shared<TLppBoxer>();
 };
 
 TEST_F(TLppPaymentsTest, AKindWithoutAccountsShowsEmptyLookupsAndWritesZeroBack) {
@@ -222,7 +149,7 @@ TEST_F(TLppPaymentsTest, TheTerminalsPageOpenedAndClosedKeepsTheDrawerSettings) 
 }
 
 TEST_F(TLppPaymentsTest, TheDialogOfACashVoucherKindShowsBothVoucherPagesAndThePrintPage) {
-    const TLppLanguage store("Arabic");
+    const lpptest::TLanguage store("Arabic");
     TCustomMunimentItem* cash = Kind(13);
     ASSERT_NE(cash, nullptr);
     auto dialog = TvqAutoForm::CreateNew<TvqeMunPropsForm>(cash);
@@ -279,7 +206,7 @@ TEST_F(TLppPaymentsTest, TheSettlementAndAPaymentKindsPagesArePicturedInBothRead
     const char* folder = std::getenv("KV_PNG_DIR");
     for (const char* language : {"Arabic", "English"}) {
         SCOPED_TRACE(language);
-        const TLppLanguage store(language);
+        const lpptest::TLanguage store(language);
         const bool arabic = std::string(language) == "Arabic";
         Application()->SetBiDiMode(arabic ? bdRightToLeft : bdLeftToRight);
         const auto save = [&](const QImage& vImage, const std::string& vName) {
@@ -298,16 +225,25 @@ TEST_F(TLppPaymentsTest, TheSettlementAndAPaymentKindsPagesArePicturedInBothRead
         save(form->Grab(), "accpays");
         form->Hide();
         auto dialog = TvqAutoForm::CreateNew<TvqeMunPropsForm>(Kind(80));
-        if (!arabic) { // laid out right to left; a left-to-right screen mirrors it
-            dialog->SetBiDiMode(bdLeftToRight);
-            tkFrames::FlipChildControls(*dialog, true);
-        }
+        EXPECT_EQ(dialog->BiDiMode(), arabic ? bdRightToLeft : bdLeftToRight) << "the language's direction";
+        EXPECT_EQ(dialog->OkBtn()->Left() > dialog->CloseButton()->Left(), arabic) << "OK first on the reading side";
         dialog->Show();
         for (size_t i = 0; i < dialog->Pages().size(); ++i) {
             dialog->PageControl()->SetPageIndex(static_cast<Integer>(i));
             prmdbformtest::Drain();
             save(dialog->Widget()->grab().toImage(), "payment-kind-page" + std::to_string(i));
         }
+        // A one-column page keeps its edits and headings whole, on the reading side.
+        for (const TCustomMunForm* page : dialog->Pages())
+            if (const auto* agenda = dynamic_cast<const TPayAgendaMunPropsForm*>(page))
+                for (const TControl* control :
+                     std::initializer_list<const TControl*>{&agenda->EmailAccountsEdit, &agenda->NewLbl,
+                                                            &agenda->EditLbl, &agenda->EditSMSTemplatesEdit}) {
+                    SCOPED_TRACE(control->Name());
+                    EXPECT_GE(control->Left(), 0);
+                    EXPECT_LE(control->Left() + control->Width(), agenda->ClientWidth());
+                    EXPECT_EQ(control->Left() + control->Width() / 2 > agenda->ClientWidth() / 2, arabic);
+                }
         dialog->Hide();
         while (Application()->FormCount() > 0)
             Application()->FreeForm(Application()->Forms(0));
