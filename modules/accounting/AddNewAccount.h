@@ -11,16 +11,9 @@
 // them can only cancel. Without a look-up (the "EditControl" parameter names
 // none) the dialog can only be cancelled too. Main thread only.
 
+#include "modules/accounting/vqaAddNewBase.h"
 #include "modules/accounting/vqaDBCtrls.h"
 #include "modules/accounting/vqaGrids.h"
-
-#include "core/users/vqClasses.h"
-
-#include "framework/controls/prmCtrlsEdit.h"
-#include "framework/controls/prmCtrlsToggles.h"
-#include "framework/dbcontrols/prmLookupEdit.h"
-
-#include "platform/toolkit/tkStdCtrls.h"
 
 #include <memory>
 #include <string>
@@ -52,43 +45,25 @@ bool MayInsert(const std::string& vCard);
 
 } // namespace AddNewAccount
 
-class TAddNewAccountForm : public TvqForm {
+class TAddNewAccountForm : public TAddNewElementForm {
 public:
     TAddNewAccountForm();
     ~TAddNewAccountForm() override;
     std::string ClassName() const override { return "TAddNewAccountForm"; }
 
-    TprmLookupEdit* EditControl() const { return FEditControl; }
-    // The account made by the last OK; 0 before.
-    Integer NewID() const { return FNewID; }
     // Whether the user may add accounts here (the accounts card's insert right).
-    bool CanInsert() const;
+    bool CanInsert() const override;
 
-    // After the framework's checks: the user options, then on OK the account.
-    bool CloseQuery() override;
-
-    TprmEdit NameEdit;
     TprmEdit CodeEdit;
     TvqaAccountsEdit AccParentEdit;
     TvqaAccGroupsEdit AcgEdit;
     std::unique_ptr<TaccDescriptorsGrid> AccDescriptorsGridOwned;
     TaccDescriptorsGrid& AccDescriptorsGrid;
     TprmCheckBox IsContactChk;
-    TButton OKBtn;
-    TButton CancelBtn;
 
 protected:
     void DoParamsChanged() override;
-    void DoInitCloseValidators(Integer vCloseMode) override;
-    // The dialog's values come from the parameters and the user options, not
-    // from saved control defaults.
-    std::string DefaultsProfileName() override { return {}; }
-    std::string SupportLangSource() override { return "Accounts"; }
-
-private:
-    void SaveOptions();
-    void InsertAccount();
-
-    TprmLookupEdit* FEditControl = nullptr;
-    Integer FNewID = 0;
+    void DoInitInsertValidators() override;
+    void SaveOptions() override;
+    void InsertRecord() override;
 };

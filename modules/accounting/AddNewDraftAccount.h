@@ -12,16 +12,9 @@
 // needs "DraftAccountsCard.Insert", an account "AccountsCard.Insert".
 // Main thread only.
 
+#include "modules/accounting/vqaAddNewBase.h"
 #include "modules/accounting/vqaDBCtrls.h"
 #include "modules/accounting/vqaGrids.h"
-
-#include "core/users/vqClasses.h"
-
-#include "framework/controls/prmCtrlsEdit.h"
-#include "framework/controls/prmCtrlsToggles.h"
-#include "framework/dbcontrols/prmLookupEdit.h"
-
-#include "platform/toolkit/tkStdCtrls.h"
 
 #include <memory>
 #include <string>
@@ -40,41 +33,25 @@ TSeedItem* RegisterSeed(TSeedItems* vItems);
 
 } // namespace AddNewDraftAccount
 
-class TAddNewDraftAccountForm : public TvqForm {
+class TAddNewDraftAccountForm : public TAddNewElementForm {
 public:
     TAddNewDraftAccountForm();
     ~TAddNewDraftAccountForm() override;
     std::string ClassName() const override { return "TAddNewDraftAccountForm"; }
 
-    TprmLookupEdit* EditControl() const { return FEditControl; }
-    // The record made by the last OK; 0 before.
-    Integer NewID() const { return FNewID; }
     // Whether the user may add regular accounts; drafts only otherwise.
     bool CanInsertAccount() const;
     // Whether the user may add what the draft box asks for now.
-    bool CanInsert() const;
+    bool CanInsert() const override;
 
-    bool CloseQuery() override;
-
-    TprmEdit NameEdit;
     TvqaAccountsEdit AccParentEdit;
     TprmCheckBox IsDraftChk;
     TprmCheckBox IsContactChk;
     std::unique_ptr<TaccDescriptorsGrid> AccDescriptorsGridOwned;
     TaccDescriptorsGrid& AccDescriptorsGrid;
-    TButton OKBtn;
-    TButton CancelBtn;
 
 protected:
     void DoParamsChanged() override;
-    void DoInitCloseValidators(Integer vCloseMode) override;
-    std::string DefaultsProfileName() override { return {}; }
-    std::string SupportLangSource() override { return "Accounts"; }
-
-private:
-    void SaveOptions();
-    void InsertRecord();
-
-    TprmLookupEdit* FEditControl = nullptr;
-    Integer FNewID = 0;
+    void SaveOptions() override;
+    void InsertRecord() override;
 };

@@ -10,16 +10,9 @@
 // The seed is internal, so the dialog checks the sub-accounts card's insert
 // right itself. Main thread only.
 
+#include "modules/accounting/vqaAddNewBase.h"
 #include "modules/accounting/vqaDBCtrls.h"
 #include "modules/accounting/vqaGrids.h"
-
-#include "core/users/vqClasses.h"
-
-#include "framework/controls/prmCtrlsEdit.h"
-#include "framework/controls/prmCtrlsToggles.h"
-#include "framework/dbcontrols/prmLookupEdit.h"
-
-#include "platform/toolkit/tkStdCtrls.h"
 
 #include <memory>
 #include <string>
@@ -41,41 +34,28 @@ TSeedItem* RegisterSeed(TSeedItems* vItems);
 
 } // namespace AddNewSubAccount
 
-class TAddNewSubAccountForm : public TvqForm {
+class TAddNewSubAccountForm : public TAddNewElementForm {
 public:
     TAddNewSubAccountForm();
     ~TAddNewSubAccountForm() override;
     std::string ClassName() const override { return "TAddNewSubAccountForm"; }
 
-    TprmLookupEdit* EditControl() const { return FEditControl; }
-    Integer NewID() const { return FNewID; }
     // Whether the user may add sub-accounts (the sub-accounts card's insert right).
-    bool CanInsert() const;
+    bool CanInsert() const override;
     // The code edit gets the next code under the chosen book.
     void CodeEditButtonClick();
 
-    bool CloseQuery() override;
-
-    TprmEdit NameEdit;
     TprmEdit CodeEdit;
     TvqaSubAccountsEdit ParentEdit;
     TvqaAccountsEdit SbaAccountEdit;
     std::unique_ptr<TsbaDescriptorsGrid> sbaDescriptorsGridOwned;
     TsbaDescriptorsGrid& sbaDescriptorsGrid;
     TprmCheckBox IsContactChk;
-    TButton OKBtn;
-    TButton CancelBtn;
 
 protected:
     void DoParamsChanged() override;
-    void DoInitCloseValidators(Integer vCloseMode) override;
-    std::string DefaultsProfileName() override { return {}; }
-    std::string SupportLangSource() override { return "Accounts"; }
-
-private:
-    void SaveOptions();
-    void InsertSubAccount();
-
-    TprmLookupEdit* FEditControl = nullptr;
-    Integer FNewID = 0;
+    // Opened from a list there is no look-up to fill: the dialog still creates.
+    bool MayCreate() const override { return CanInsert(); }
+    void SaveOptions() override;
+    void InsertRecord() override;
 };

@@ -5,6 +5,7 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesLookups.h"
 #include "modules/accounting/vqaClassesPayments.h"
+#include "modules/accounting/vqaEditMembership.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"
@@ -73,24 +74,15 @@ TvqaChangeMembershipForm::TvqaChangeMembershipForm() {
     vqeDialogControls::Frame(*this, "vqaChangeMembershipForm", _(std::string(vqaChangeMembership::Caption)), 566, 326,
                              true);
     Integer row = 0;
-    const auto place = [this, &row](auto& vEdit, const char* vName, const char* vLabel) {
-        vEdit.SetName(vName);
-        vEdit.SetParent(this);
-        vEdit.SetLabelStyle(elsLabel);
-        vEdit.SetLabelWidth(100);
-        vEdit.SetLabelText(vLabel);
-        vEdit.SetBounds(8, 8 + 32 * row, 420, 24);
-        vEdit.SetTabOrder(row++);
-    };
-    place(AccEdit, "AccEdit", "الحساب");
-    place(MembershipsEdit, "MembershipsEdit", "العضويه");
-    place(PointsEdit, "PointsEdit", "النقاط");
+    vqaEditMembership::PlaceRow(AccEdit, this, "AccEdit", "الحساب", row++);
+    vqaEditMembership::PlaceRow(MembershipsEdit, this, "MembershipsEdit", "العضويه", row++);
+    vqaEditMembership::PlaceRow(PointsEdit, this, "PointsEdit", "النقاط", row++);
     for (TprmCustomEdit* edit : std::initializer_list<TprmCustomEdit*>{&AccEdit, &MembershipsEdit, &PointsEdit})
         edit->SetReadOnly(true);
-    place(ToMembershipsEdit, "ToMembershipsEdit", "الى العضويه");
-    place(PntCreditEdit, "PntCreditEdit", "نقاط مكتسبه");
-    place(PntDebitEdit, "PntDebitEdit", "نقاط مصروفه");
-    place(NoteEdit, "NoteEdit", "الملاحظات");
+    vqaEditMembership::PlaceRow(ToMembershipsEdit, this, "ToMembershipsEdit", "الى العضويه", row++);
+    vqaEditMembership::PlaceRow(PntCreditEdit, this, "PntCreditEdit", "نقاط مكتسبه", row++);
+    vqaEditMembership::PlaceRow(PntDebitEdit, this, "PntDebitEdit", "نقاط مصروفه", row++);
+    vqaEditMembership::PlaceRow(NoteEdit, this, "NoteEdit", "الملاحظات", row++);
     ToMembershipsEdit.OnDataChanged = [this] { TargetChanged(); };
     PntDebitEdit.OnChange = [this] { PntDebitChanged(); };
     PntCreditEdit.OnChange = [this] { PntCreditChanged(); };

@@ -23,21 +23,12 @@ TvqaEditMembershipForm::TvqaEditMembershipForm() {
     vqeDialogControls::Frame(*this, "vqaEditMembershipForm", _(std::string(vqaEditMembership::Caption)), 566, 326,
                              true);
     Integer row = 0;
-    const auto place = [this, &row](auto& vEdit, const char* vName, const char* vLabel) {
-        vEdit.SetName(vName);
-        vEdit.SetParent(this);
-        vEdit.SetLabelStyle(elsLabel);
-        vEdit.SetLabelWidth(100);
-        vEdit.SetLabelText(vLabel);
-        vEdit.SetBounds(8, 8 + 32 * row, 420, 24);
-        vEdit.SetTabOrder(row++);
-    };
-    place(AccEdit, "AccEdit", "الحساب");
+    vqaEditMembership::PlaceRow(AccEdit, this, "AccEdit", "الحساب", row++);
     AccEdit.SetReadOnly(true);
-    place(MembershipsEdit, "MembershipsEdit", "العضويه");
-    place(PntDebitEdit, "PntDebitEdit", "نقاط مصروفه");
-    place(PntCreditEdit, "PntCreditEdit", "نقاط مكتسبه");
-    place(NoteEdit, "NoteEdit", "الملاحظات");
+    vqaEditMembership::PlaceRow(MembershipsEdit, this, "MembershipsEdit", "العضويه", row++);
+    vqaEditMembership::PlaceRow(PntDebitEdit, this, "PntDebitEdit", "نقاط مصروفه", row++);
+    vqaEditMembership::PlaceRow(PntCreditEdit, this, "PntCreditEdit", "نقاط مكتسبه", row++);
+    vqaEditMembership::PlaceRow(NoteEdit, this, "NoteEdit", "الملاحظات", row++);
     PntDebitEdit.OnChange = [this] { PntDebitChanged(); };
     PntCreditEdit.OnChange = [this] { PntCreditChanged(); };
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());

@@ -28,6 +28,20 @@ inline constexpr std::string_view Caption = "العضويات";
 // logs "Error Account[<vAccount>]".
 bool DoEditMembership(Int64 vID, Integer vAccount);
 
+// Row vRow of the membership dialogs (this one and the change dialog): a
+// labelled edit under the rows before it, in tab order, so that both dialogs
+// keep one look.
+template <class TEdit>
+void PlaceRow(TEdit& vEdit, TWinControl* vParent, const char* vName, const char* vLabel, Integer vRow) {
+    vEdit.SetName(vName);
+    vEdit.SetParent(vParent);
+    vEdit.SetLabelStyle(elsLabel);
+    vEdit.SetLabelWidth(100);
+    vEdit.SetLabelText(vLabel);
+    vEdit.SetBounds(8, 8 + 32 * vRow, 420, 24);
+    vEdit.SetTabOrder(vRow);
+}
+
 } // namespace vqaEditMembership
 
 class TvqaEditMembershipForm : public TvqrForm {
