@@ -10,6 +10,7 @@
 #include "modules/stock/stcGridsBonds.h"
 #include "modules/stock/stcGridsCols.h"
 #include "modules/stock/tests/sfdaStandIn.h"
+#include "modules/stock/tests/stcLogLines.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
 #include "modules/accounting/vqaGrids.h"
@@ -55,24 +56,9 @@ const std::string sgbPackShown = "0106281100000027"
 constexpr const char* sgbUser = "pharm-101";
 constexpr const char* sgbPass = "سر-١٠١:p@ss";
 
-class TsgbLogLines : public ILogger {
-public:
-    void LogWrite(const std::string& S, Integer /*vColor*/) override { Lines.push_back(S); }
-    void LogWriteLn(const std::string& S, Integer /*vColor*/) override { Lines.push_back(S); }
-    Integer CountOf(const std::string& vText) {
-        while (rtl::ProcessPending()) {
-        }
-        Integer count = 0;
-        for (const std::string& line : Lines)
-            if (line.find(vText) != std::string::npos) ++count;
-        return count;
-    }
-    std::vector<std::string> Lines;
-};
-
 // A bill-lines grid whose barcode column is the barcode column, as the bill
 // items grid makes its line columns.
-class TsgbLinesGrid : public TstcBaseGrid {
+class TsgbLinesGrid : public stctest::TstcLinesGrid {
 public:
     std::string ClassName() const override { return "TsgbLinesGrid"; }
     TMatBarcodesCol* Barcodes() const { return static_cast<TMatBarcodesCol*>(BarcodeCol); }
@@ -80,36 +66,11 @@ public:
 protected:
     void DoInitDBInfo() override {
         TstcBaseGrid::DoInitDBInfo();
-        SetTableName("BilItems");
-        SetIDFld("BtmMaster");
-        BarcodeCol = CreateDBColumn<TMatBarcodesCol>("BilItems", "BtmBarcode", 330);
-        BtmElementCol = CreateDBColumn<TBtmElementCol>("BilItems", "BtmElement", 280);
-        UnityCol = CreateDBColumn<TUnityCol>("BilItems", "BtmUnity", 80);
-        CategoryCol = CreateDBColumn<TCategoriesCol>("BilItems", "BtmCategory", 100);
-        VarietyCol = CreateDBColumn<TVarietiesCol>("BilItems", "BtmVariety", 100);
-        BatchCol = CreateDBColumn<TvqaBatchesCol>("BilItems", "BtmBatch", 100);
-        QntCol = CreateDBColumn<TprmDBQntColumn>("BilItems", "BtmQnt", 70);
-        UntSizeCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmUntSize", 80);
-        SizeCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmSize", 80);
-        PriceCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmPrice", 80);
-        PreTotalCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmPreTotal", 80);
-        DiscountRateCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmDiscountRate", 80);
-        DiscountCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmDiscount", 80);
-        IncrementRateCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmIncrementRate", 80);
-        IncrementCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmIncrement", 80);
-        PreTaxCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmPreTax", 80);
-        TaxRateCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmTaxRate", 80);
-        TaxCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmTax", 80);
-        FactorCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmFactor", 80);
-        TotalCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmCurTotal", 80);
-        NoteCol = CreateDBColumn<TprmDBStringColumn>("BilItems", "BtmNote", 120);
-        DiffCostCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmDiffCost", 80);
+        CreateLineCols<TMatBarcodesCol>(330, 80, 70);
         SetColsHidden({CategoryCol, VarietyCol, BatchCol, UntSizeCol, SizeCol, PreTotalCol, DiscountRateCol,
                        DiscountCol, IncrementRateCol, IncrementCol, PreTaxCol, TaxRateCol, TaxCol, FactorCol,
                        DiffCostCol, NoteCol});
-        SetColsAbsolute({UntSizeCol, SizeCol, PreTotalCol, DiscountRateCol, DiscountCol, IncrementRateCol, IncrementCol,
-                         PreTaxCol, TaxRateCol, TaxCol, FactorCol, TotalCol});
-        SetColsReadOnly({UntSizeCol, TaxRateCol, TaxCol, DiffCostCol}, true);
+        MarkLineCols();
     }
 };
 
@@ -187,8 +148,8 @@ public:
         return Sql("select coalesce((select \"BndData\" from \"Bonds\" where \"BndGuid\" = 'SFDA' and \"BndName\" = " +
                    prmSQL::SQLStr(vName).str() + " and \"BndID\" = 0), '<none>')");
     }
-    std::shared_ptr<TsgbLogLines> CaptureLog() {
-        auto log = std::make_shared<TsgbLogLines>();
+    std::shared_ptr<stctest::TstcLogLines> CaptureLog() {
+        auto log = std::make_shared<stctest::TstcLogLines>();
         prmClasses::Log()->SetLogger(log);
         return log;
     }
@@ -456,7 +417,7 @@ public:
     }
 
     sfdaTest::TsfdaStandIn StandIn;
-    std::shared_ptr<TsgbLogLines> Log;
+    std::shared_ptr<stctest::TstcLogLines> Log;
     std::shared_ptr<TMsgBox> Box;
     std::vector<std::string> Prompts;
 };

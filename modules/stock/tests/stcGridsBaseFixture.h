@@ -36,9 +36,48 @@
 
 namespace stctest {
 
+// A grid of bill lines bound to "BilItems": the line columns made as the
+// bill items grid makes them, the barcode column of the class the grid
+// wants, and the columns' widths and hidden ones the grid's own.
+class TstcLinesGrid : public TstcBaseGrid {
+protected:
+    template <class TBarcodeCol> void CreateLineCols(Integer vBarcodeWidth, Integer vUnityWidth, Integer vQntWidth) {
+        SetTableName("BilItems");
+        SetIDFld("BtmMaster");
+        BarcodeCol = CreateDBColumn<TBarcodeCol>("BilItems", "BtmBarcode", vBarcodeWidth);
+        BtmElementCol = CreateDBColumn<TBtmElementCol>("BilItems", "BtmElement", 280);
+        UnityCol = CreateDBColumn<TUnityCol>("BilItems", "BtmUnity", vUnityWidth);
+        CategoryCol = CreateDBColumn<TCategoriesCol>("BilItems", "BtmCategory", 100);
+        VarietyCol = CreateDBColumn<TVarietiesCol>("BilItems", "BtmVariety", 100);
+        BatchCol = CreateDBColumn<TvqaBatchesCol>("BilItems", "BtmBatch", 100);
+        QntCol = CreateDBColumn<TprmDBQntColumn>("BilItems", "BtmQnt", vQntWidth);
+        UntSizeCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmUntSize", 80);
+        SizeCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmSize", 80);
+        PriceCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmPrice", 80);
+        PreTotalCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmPreTotal", 80);
+        DiscountRateCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmDiscountRate", 80);
+        DiscountCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmDiscount", 80);
+        IncrementRateCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmIncrementRate", 80);
+        IncrementCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmIncrement", 80);
+        PreTaxCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmPreTax", 80);
+        TaxRateCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmTaxRate", 80);
+        TaxCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmTax", 80);
+        FactorCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmFactor", 80);
+        TotalCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmCurTotal", 80);
+        NoteCol = CreateDBColumn<TprmDBStringColumn>("BilItems", "BtmNote", 120);
+        DiffCostCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmDiffCost", 80);
+    }
+    // The amounts kept absolute and the computed columns read-only.
+    void MarkLineCols() {
+        SetColsAbsolute({UntSizeCol, SizeCol, PreTotalCol, DiscountRateCol, DiscountCol, IncrementRateCol, IncrementCol,
+                         PreTaxCol, TaxRateCol, TaxCol, FactorCol, TotalCol});
+        SetColsReadOnly({UntSizeCol, TaxRateCol, TaxCol, DiffCostCol}, true);
+    }
+};
+
 // The grid of the tests: the columns of a bill line, and the protected hooks
 // opened.
-class TstcBgGrid : public TstcBaseGrid {
+class TstcBgGrid : public TstcLinesGrid {
 public:
     std::string ClassName() const override { return "TstcBgGrid"; }
 
@@ -61,35 +100,10 @@ public:
 protected:
     void DoInitDBInfo() override {
         TstcBaseGrid::DoInitDBInfo();
-        SetTableName("BilItems");
-        SetIDFld("BtmMaster");
-        BarcodeCol = CreateDBColumn<TprmDBStringColumn>("BilItems", "BtmBarcode", 80);
-        BtmElementCol = CreateDBColumn<TBtmElementCol>("BilItems", "BtmElement", 280);
-        UnityCol = CreateDBColumn<TUnityCol>("BilItems", "BtmUnity", 100);
-        CategoryCol = CreateDBColumn<TCategoriesCol>("BilItems", "BtmCategory", 100);
-        VarietyCol = CreateDBColumn<TVarietiesCol>("BilItems", "BtmVariety", 100);
-        BatchCol = CreateDBColumn<TvqaBatchesCol>("BilItems", "BtmBatch", 100);
-        QntCol = CreateDBColumn<TprmDBQntColumn>("BilItems", "BtmQnt", 80);
-        UntSizeCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmUntSize", 80);
-        SizeCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmSize", 80);
-        PriceCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmPrice", 80);
-        PreTotalCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmPreTotal", 80);
-        DiscountRateCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmDiscountRate", 80);
-        DiscountCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmDiscount", 80);
-        IncrementRateCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmIncrementRate", 80);
-        IncrementCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmIncrement", 80);
-        PreTaxCol = CreateDBColumn<TprmDBDoubleColumn>("BilItems", "BtmPreTax", 80);
-        TaxRateCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmTaxRate", 80);
-        TaxCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmTax", 80);
-        FactorCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmFactor", 80);
-        TotalCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmCurTotal", 80);
-        NoteCol = CreateDBColumn<TprmDBStringColumn>("BilItems", "BtmNote", 120);
-        DiffCostCol = CreateDBColumn<TprmDBCurrencyColumn>("BilItems", "BtmDiffCost", 80);
+        CreateLineCols<TprmDBStringColumn>(80, 100, 80);
         SetColsHidden({BarcodeCol, CategoryCol, VarietyCol, BatchCol, UntSizeCol, SizeCol, DiscountRateCol, DiscountCol,
                        IncrementRateCol, IncrementCol, PreTaxCol, TaxRateCol, TaxCol, FactorCol, DiffCostCol});
-        SetColsAbsolute({UntSizeCol, SizeCol, PreTotalCol, DiscountRateCol, DiscountCol, IncrementRateCol, IncrementCol,
-                         PreTaxCol, TaxRateCol, TaxCol, FactorCol, TotalCol});
-        SetColsReadOnly({UntSizeCol, TaxRateCol, TaxCol, DiffCostCol}, true);
+        MarkLineCols();
     }
     void DoMunimentChanged() override {
         TstcBaseGrid::DoMunimentChanged();

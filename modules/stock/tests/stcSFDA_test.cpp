@@ -7,6 +7,7 @@
 
 #include "modules/stock/sfda/sfdaClasses.h"
 #include "modules/stock/tests/sfdaStandIn.h"
+#include "modules/stock/tests/stcLogLines.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/database/prmPostgre.h"
@@ -54,21 +55,6 @@ std::string sfdaSyncCode(const std::string& vGTIN, const std::string& vSerial) {
     return "01" + vGTIN + "17261231" + "10BN-77" + std::string(1, gs1GroupSeparator) + "21" + vSerial;
 }
 
-class TsfdaSyncLogLines : public ILogger {
-public:
-    void LogWrite(const std::string& S, Integer /*vColor*/) override { Lines.push_back(S); }
-    void LogWriteLn(const std::string& S, Integer /*vColor*/) override { Lines.push_back(S); }
-    Integer CountOf(const std::string& vText) {
-        while (rtl::ProcessPending()) {
-        }
-        Integer count = 0;
-        for (const std::string& line : Lines)
-            if (line.find(vText) != std::string::npos) ++count;
-        return count;
-    }
-    std::vector<std::string> Lines;
-};
-
 class TsfdaSyncerTest : public stctest::TstcWriterFirmTest {
 public:
     void SetUp() override {
@@ -80,7 +66,7 @@ public:
         Run("insert into \"DscData\" (\"DscdGuid\", \"DscdDescriptor\", \"DscdID\", \"DscdNumber\", \"DscdValue\") "
             "values ('Elements', " +
             std::to_string(dscGLN) + ", " + std::to_string(accCustomer) + ", 0, '" + glnCustomer + "')");
-        Log = std::make_shared<TsfdaSyncLogLines>();
+        Log = std::make_shared<stctest::TstcLogLines>();
         prmClasses::Log()->SetLogger(Log);
         if (!StandIn.Usable()) GTEST_SKIP() << StandIn.Why();
         ASSERT_TRUE(StandIn.Started());
@@ -153,7 +139,7 @@ public:
     }
 
     sfdaTest::TsfdaStandIn StandIn;
-    std::shared_ptr<TsfdaSyncLogLines> Log;
+    std::shared_ptr<stctest::TstcLogLines> Log;
 };
 
 TEST_F(TsfdaSyncerTest, EachBillGetsTheBondOfItsOutcome) {

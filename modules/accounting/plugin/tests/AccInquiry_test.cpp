@@ -6,6 +6,7 @@
 #include "modules/accounting/plugin/AccInquiry.h"
 #include "modules/accounting/plugin/GeneralVouchers.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
+#include "modules/accounting/plugin/tests/ledgerplugScreensTesting.h"
 
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaDBForms.h"
@@ -55,28 +56,14 @@ public:
     std::vector<std::string> Sent;
 };
 
-// The language chosen as a user chooses it, by the local option, loaded
-// from the build's store as the client loads it; the direction follows.
-struct TAiLanguage {
-    explicit TAiLanguage(const char* vLanguage) : Start(vLanguage) {
-        (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(Dir));
-    }
-    ~TAiLanguage() { prmLangs::FinalizeLanguages(); }
-    kvtest::ScopedUserFolders User;
-    kvtest::TempDir Dir;
-    vqetest::TStartLanguage Start;
-};
-
 // Currencies 1 dinar (the base) and 2 dollar at 1460; account 41 with
 // debit 90 and credit 40 posted and a held debit of 10; account 42 whose
 // lines settle to 0; kind 12 general vouchers.
-class TAccInquiryTest : public ::testing::Test {
+class TAccInquiryTest : public lpptest::TScreensTest<vqetest::TScriptedBoxer> {
 protected:
     void SetUp() override {
-        KV_REQUIRE_PG();
-        tkForms::EnsureApplication();
-        Admin = vqetest::MakeFirmWithAdministrator(Firm);
-        RegisterAgents<TGuiAccAgent>("TAccAgent");
+        TScreensTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Exec("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartValue\", \"CurEqu\") values "
              "(1, 'دينار عراقي', 'IQD', 2, 1), (2, 'دولار', 'USD', 2, 1460)");
         Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\") values "
@@ -88,27 +75,14 @@ protected:
         Voucher(5000000001LL, false, {{41, "90", "0"}, {42, "25", "0"}});
         Voucher(5000000002LL, false, {{41, "0", "40"}, {42, "0", "25"}});
         Voucher(5000000003LL, true, {{41, "10", "0"}});
-        TprmSessions* sessions = prmEngines::Core()->Sessions();
-        sessions->Clear();
-        sessions->Add(prmEngines::SessionClass<TvqeSession>());
-        Session = vqeSession();
-        ASSERT_NE(Session, nullptr);
-        ASSERT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
-        ASSERT_NE(vqaClasses::AccAgent(), nullptr);
-        prmClasses::MsgBox()->SetMsgBoxer(Boxer);
+        LogIn();
+        if (HasFatalFailure()) return;
         prmEngines::Eventer()->Add(Sent);
     }
     void TearDown() override {
         prmEngines::Eventer()->Remove(Sent.get());
-        while (Application()->FormCount() > 0)
-            Application()->FreeForm(Application()->Forms(0));
-        prmdbformtest::Drain();
-        prmClasses::FinalizeMsgBox();
-        prmEngines::Core()->Sessions()->Clear();
-        Application()->SetBiDiMode(bdLeftToRight);
+        TScreensTest::TearDown();
     }
-    void Exec(const std::string& vSQL) { vqetest::Exec(*Admin, vSQL); }
-    std::string Sql(const std::string& vSQL) { return vqetest::Scalar(*Admin, vSQL); }
     struct TAiLine {
         Integer Account;
         const char* Debit;
@@ -135,11 +109,6 @@ protected:
     }
     TAccInquiryForm* Open() { return vqetest::OpenForm<TAccInquiryForm>(Params()); }
 
-    vqetest::TFirmDatabase Firm;
-    std::unique_ptr<TprmPGConnection> Admin;
-    vqetest::TRegisteredTakenBack TakenBack;
-    TvqeSession* Session = nullptr;
-    std::shared_ptr<vqetest::TScriptedBoxer> Boxer = std::make_shared<vqetest::TScriptedBoxer>();
     std::shared_ptr<TAiSent> Sent = std::make_shared<TAiSent>();
 };
 
@@ -246,7 +215,7 @@ TEST_F(TAccInquiryTest, ThePanelIsPicturedInBothReadingDirections) {
     const kvtest::TempDir pictures;
     for (const char* language : {"Arabic", "English"}) {
         SCOPED_TRACE(language);
-        const TAiLanguage store(language);
+        const lpptest::TStartedLanguage store(language);
         const bool arabic = std::string(language) == "Arabic";
         EXPECT_EQ(Application()->BiDiMode(), arabic ? bdRightToLeft : bdLeftToRight) << "from the language";
         auto* form = Open();

@@ -6,6 +6,7 @@
 #include "modules/accounting/plugin/AccountsCard.h"
 #include "modules/accounting/plugin/SubAccountsCard.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
+#include "modules/accounting/plugin/tests/ledgerplugScreensTesting.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/screens/vqeEditElmGroups.h"
@@ -54,32 +55,16 @@ public:
     std::vector<std::string> Seen;
 };
 
-// The language store of the build, the language chosen by name; the
-// direction follows from it.
-// The language chosen as a user chooses it, by the local option, loaded
-// from the build's store as the client loads it; the direction follows.
-struct TAcLanguage {
-    explicit TAcLanguage(const char* vLanguage) : Start(vLanguage) {
-        (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(Dir));
-    }
-    ~TAcLanguage() { prmLangs::FinalizeLanguages(); }
-    kvtest::ScopedUserFolders User;
-    kvtest::TempDir Dir;
-    vqetest::TStartLanguage Start;
-};
-
 // Currencies 1 dinar (the base) and 2 dollar; branch 5; department
 // 2147483002 under its book; a sub-account group; the final account 20;
 // book 10 "الذمم المدينة" of type credit, final 20, dollars, branch 5, the
 // group, the department and the contact flag; book 11 the same without the
 // contact flag and with no values at all.
-class TAccountsCardTest : public ::testing::Test {
+class TAccountsCardTest : public lpptest::TScreensTest<vqetest::TScriptedBoxer> {
 protected:
     void SetUp() override {
-        KV_REQUIRE_PG();
-        tkForms::EnsureApplication();
-        Admin = vqetest::MakeFirmWithAdministrator(Firm);
-        RegisterAgents<TGuiAccAgent>("TAccAgent");
+        TScreensTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         vqetest::AddDepartments(*Admin);
         Exec("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartValue\", \"CurEqu\") values "
              "(1, 'دينار', 'IQD', 2, 1), (2, 'دولار', 'USD', 2, 1460)");
@@ -92,29 +77,14 @@ protected:
              "(10, 'الذمم المدينة', '12', true, 2, 20, 2, 5, " +
              std::to_string(Group) + ", 2147483002, true), (11, 'حسابات متفرقة', '13', true, 0, null, null, null, "
                                      "null, null, false)");
-        TprmSessions* sessions = prmEngines::Core()->Sessions();
-        sessions->Clear();
-        sessions->Add(prmEngines::SessionClass<TvqeSession>());
-        Session = vqeSession();
-        ASSERT_NE(Session, nullptr);
-        ASSERT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
-        ASSERT_NE(vqaClasses::AccAgent(), nullptr);
-        prmClasses::MsgBox()->SetMsgBoxer(Boxer);
-        prmEngines::Validator()->Clear();
+        LogIn();
+        if (HasFatalFailure()) return;
         prmEngines::Eventer()->Add(Loads);
     }
     void TearDown() override {
         prmEngines::Eventer()->Remove(Loads.get());
-        while (Application()->FormCount() > 0)
-            Application()->FreeForm(Application()->Forms(0));
-        prmdbformtest::Drain();
-        prmClasses::FinalizeMsgBox();
-        prmEngines::Validator()->Clear();
-        prmEngines::Core()->Sessions()->Clear();
-        Application()->SetBiDiMode(bdLeftToRight);
+        TScreensTest::TearDown();
     }
-    void Exec(const std::string& vSQL) { vqetest::Exec(*Admin, vSQL); }
-    std::string Sql(const std::string& vSQL) { return vqetest::Scalar(*Admin, vSQL); }
     template <class TForm> TForm* Open(Int64 vID = 0) {
         std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
         params->GetParam("Session")->SetAsObject(Session);
@@ -132,12 +102,7 @@ protected:
                    std::to_string(vID));
     }
 
-    vqetest::TFirmDatabase Firm;
-    std::unique_ptr<TprmPGConnection> Admin;
-    vqetest::TRegisteredTakenBack TakenBack;
-    TvqeSession* Session = nullptr;
     Integer Group = 0;
-    std::shared_ptr<vqetest::TScriptedBoxer> Boxer = std::make_shared<vqetest::TScriptedBoxer>();
     std::shared_ptr<TAcElmLoads> Loads = std::make_shared<TAcElmLoads>();
 };
 
@@ -278,7 +243,7 @@ TEST_F(TAccountsCardTest, TheCardsArePicturedInBothReadingDirections) {
          "(41, 'مشروع مجمع الكرادة السكني', '701', false, 32)");
     for (const char* language : {"Arabic", "English"}) {
         SCOPED_TRACE(language);
-        const TAcLanguage store(language);
+        const lpptest::TStartedLanguage store(language);
         const bool arabic = std::string(language) == "Arabic";
         const std::string suffix = arabic ? "rtl" : "ltr";
         EXPECT_EQ(Application()->BiDiMode(), arabic ? bdRightToLeft : bdLeftToRight) << "from the language";

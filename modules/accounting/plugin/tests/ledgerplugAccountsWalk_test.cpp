@@ -11,6 +11,7 @@
 #include "modules/accounting/plugin/AccountsCard.h"
 #include "modules/accounting/plugin/SubAccountsCard.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
+#include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeClientWalk.h"
@@ -35,43 +36,14 @@
 
 namespace {
 
-constexpr const char* cLawAdministrator = "admin";
-
 struct TLawCase {
     const char* Language; // the local option; "" the store's default (Arabic)
     bool RightToLeft;
     const char* Suffix;
 };
 
-class TlgpAccountsWalkTest : public ::testing::TestWithParam<TLawCase>, protected vqetest::TClientWalk {
+class TlgpAccountsWalkTest : public lgwtest::TLedgerWalkTest<TLawCase> {
 protected:
-    void SetUp() override {
-        KV_REQUIRE_PG();
-        StartWalk(cLawAdministrator);
-    }
-    void TearDown() override { EndWalk(); }
-
-    void Keep(const QImage& vPicture, const std::string& vName) {
-        vqetest::SavePicture(vPicture.convertToFormat(QImage::Format_RGB32), Pictures,
-                             "ledger-client-" + vName + "-" + GetParam().Suffix + ".png");
-    }
-    std::string Psql(const std::string& vSQL) {
-        int status = 0;
-        const std::string out =
-            kvtest::RunTool({"psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", Firm.Db.Host(), "-p",
-                             std::to_string(Firm.Db.Port()), "-U", Firm.Db.User(), "-d", Firm.Name, "-c", vSQL},
-                            status);
-        EXPECT_EQ(status, 0) << out;
-        return out;
-    }
-    template <class TForm> static TForm* WaitShown() {
-        TForm* form = nullptr;
-        QElapsedTimer waiting;
-        waiting.start();
-        while ((form = vqetest::WalkShown<TForm>()) == nullptr && waiting.elapsed() < 20000)
-            vqetest::WalkSettle();
-        return form;
-    }
     // The main window's actions bound to the key sequence.
     static std::vector<QAction*> ActionsOf(TvqeMainForm& vMain, const QKeySequence& vKeys) {
         std::vector<QAction*> found;

@@ -15,6 +15,7 @@
 #include "modules/accounting/plugin/vqaSeeds.h"
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -55,8 +56,6 @@
 
 namespace {
 
-constexpr const char* cLgwAdministrator = "admin";
-
 struct TLgwCase {
     const char* Language; // the local option; "" the store's default (Arabic)
     bool RightToLeft;
@@ -83,29 +82,7 @@ void LgwType(TvqaVouItemsGrid& vGrid, Integer vRow, TprmCustomColumn& vColumn, I
     ASSERT_TRUE(vGrid.CloseEdit(true, gmNone)) << vColumn.Name();
 }
 
-class TlgpClientWalkTest : public ::testing::TestWithParam<TLgwCase>, protected vqetest::TClientWalk {
-protected:
-    void SetUp() override {
-        KV_REQUIRE_PG();
-        StartWalk(cLgwAdministrator);
-    }
-    void TearDown() override { EndWalk(); }
-
-    void Keep(const QImage& vPicture, const std::string& vName) {
-        vqetest::SavePicture(vPicture.convertToFormat(QImage::Format_RGB32), Pictures,
-                             "ledger-client-" + vName + "-" + GetParam().Suffix + ".png");
-    }
-    // What psql prints for the statement, rows on lines, columns split by "|".
-    std::string Psql(const std::string& vSQL) {
-        int status = 0;
-        const std::string out =
-            kvtest::RunTool({"psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", Firm.Db.Host(), "-p",
-                             std::to_string(Firm.Db.Port()), "-U", Firm.Db.User(), "-d", Firm.Name, "-c", vSQL},
-                            status);
-        EXPECT_EQ(status, 0) << out;
-        return out;
-    }
-};
+using TlgpClientWalkTest = lgwtest::TLedgerWalkTest<TLgwCase>;
 
 TEST_P(TlgpClientWalkTest, AGeneralVoucherOfThreeTypedLinesIsPostedFromTheMenuAndReadBackByPsql) {
     const TLgwCase& c = GetParam();

@@ -1,12 +1,12 @@
 #pragma once
 
 // What the payment screens' tests share: a message box that records what it
-// would show, the client's languages from the shipped file, and a fixture
-// with an administrator logged in on a firm database of the test PostgreSQL,
-// the accounting agent and its property pages registered.
+// would show, the client's languages from the shipped file, and the screens'
+// fixture with the accounting agent's property pages registered.
 
 #include "modules/accounting/plugin/vqaMunProps.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
+#include "modules/accounting/plugin/tests/ledgerplugScreensTesting.h"
 
 #include "modules/accounting/vqaClasses.h"
 
@@ -73,41 +73,16 @@ struct TLanguage {
     kvtest::TempDir Store;
 };
 
-// A firm database with the accounting agent. A test's SetUp calls this one,
-// returns when it skipped, writes its rows and then calls LogIn, so that the
-// session reads them.
-class TPaymentsTest : public ::testing::Test {
+// The screens' fixture with the payment kinds' property pages registered;
+// it leaves the application right to left.
+class TPaymentsTest : public TScreensTest<TBoxer> {
 protected:
+    TPaymentsTest() { EndDirection = bdRightToLeft; }
     void SetUp() override {
-        KV_REQUIRE_PG();
-        tkForms::EnsureApplication();
-        Admin = vqetest::MakeFirmWithAdministrator(Firm);
-        RegisterAgents<TGuiAccAgent>("TAccAgent");
+        TScreensTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         vqaMunProps::Register();
     }
-    // The administrator's session, the boxer in place and no validator left.
-    void LogIn() {
-        TprmSessions* sessions = prmEngines::Core()->Sessions();
-        sessions->Clear();
-        sessions->Add(prmEngines::SessionClass<TvqeSession>());
-        Session = vqeSession();
-        ASSERT_NE(Session, nullptr);
-        ASSERT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
-        ASSERT_NE(vqaClasses::AccAgent(), nullptr);
-        prmClasses::MsgBox()->SetMsgBoxer(Boxer);
-        prmEngines::Validator()->Clear();
-    }
-    void TearDown() override {
-        while (Application()->FormCount() > 0)
-            Application()->FreeForm(Application()->Forms(0));
-        prmdbformtest::Drain();
-        prmClasses::FinalizeMsgBox();
-        prmEngines::Validator()->Clear();
-        prmEngines::Core()->Sessions()->Clear();
-        Application()->SetBiDiMode(bdRightToLeft);
-    }
-    void Exec(const std::string& vSQL) { vqetest::Exec(*Admin, vSQL); }
-    std::string Sql(const std::string& vSQL) { return vqetest::Scalar(*Admin, vSQL); }
     void AddKind(Integer vID, const std::string& vName, const std::string& vGuid, TCustomMunimentItem& vKind) {
         Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
              "\"MunCategory\", \"MunOptions\") values (" +
@@ -122,12 +97,6 @@ protected:
         if (vID != 0) params->AddValue("ID", TValue::From(vID));
         return vqetest::OpenForm<TForm>(params);
     }
-
-    vqetest::TFirmDatabase Firm;
-    std::unique_ptr<TprmPGConnection> Admin;
-    vqetest::TRegisteredTakenBack TakenBack;
-    TvqeSession* Session = nullptr;
-    std::shared_ptr<TBoxer> Boxer = std::make_shared<TBoxer>();
 };
 
 } // namespace lpptest

@@ -12,6 +12,7 @@
 #include "modules/accounting/plugin/vqaMunProps.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
 #include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeClientWalk.h"
@@ -41,22 +42,14 @@
 
 namespace {
 
-constexpr const char* cLpwAdministrator = "admin";
-
 struct TLpwCase {
     const char* Language; // the local option; "" the store's default (Arabic)
     bool RightToLeft;
     const char* Suffix;
 };
 
-class TlgpPaymentsWalkTest : public ::testing::TestWithParam<TLpwCase>, protected vqetest::TClientWalk {
+class TlgpPaymentsWalkTest : public lgwtest::TLedgerWalkTest<TLpwCase> {
 protected:
-    void SetUp() override {
-        KV_REQUIRE_PG();
-        StartWalk(cLpwAdministrator);
-    }
-    void TearDown() override { EndWalk(); }
-
     // What the kind's properties dialog showed while it was open.
     struct TShownProps {
         bool Shown = false;
@@ -114,20 +107,6 @@ protected:
             vqetest::WalkSettle();
         vqetest::WalkSettle();
         return shown;
-    }
-
-    void Keep(const QImage& vPicture, const std::string& vName) {
-        vqetest::SavePicture(vPicture.convertToFormat(QImage::Format_RGB32), Pictures,
-                             "ledger-client-" + vName + "-" + GetParam().Suffix + ".png");
-    }
-    std::string Psql(const std::string& vSQL) {
-        int status = 0;
-        const std::string out =
-            kvtest::RunTool({"psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", Firm.Db.Host(), "-p",
-                             std::to_string(Firm.Db.Port()), "-U", Firm.Db.User(), "-d", Firm.Name, "-c", vSQL},
-                            status);
-        EXPECT_EQ(status, 0) << out;
-        return out;
     }
 };
 

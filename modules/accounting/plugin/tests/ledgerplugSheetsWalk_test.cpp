@@ -12,6 +12,7 @@
 #include "modules/accounting/SheetsManager.h"
 #include "modules/accounting/SheetsParams.h"
 #include "modules/accounting/plugin/ManageAccounts.h"
+#include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeClientWalk.h"
@@ -37,23 +38,11 @@
 
 namespace {
 
-constexpr const char* cShwAdministrator = "admin";
-
 struct TShwCase {
     const char* Language; // the local option; "" the store's default (Arabic)
     bool RightToLeft;
     const char* Suffix;
 };
-
-// Waits for a shown form of the class; nullptr after 20 seconds.
-template <class TForm> TForm* ShwWaitFor() {
-    QElapsedTimer waiting;
-    waiting.start();
-    TForm* form = nullptr;
-    while ((form = vqetest::WalkShown<TForm>()) == nullptr && waiting.elapsed() < 20000)
-        vqetest::WalkSettle();
-    return form;
-}
 
 // Every cell text of the report's rows, one row a line, cells split by "|".
 std::string ShwRows(const TpmrCustomReport& vReport) {
@@ -66,18 +55,12 @@ std::string ShwRows(const TpmrCustomReport& vReport) {
     return text;
 }
 
-class TlgpSheetsWalkTest : public ::testing::TestWithParam<TShwCase>, protected vqetest::TClientWalk {
+class TlgpSheetsWalkTest : public lgwtest::TLedgerWalkTest<TShwCase> {
 protected:
-    void SetUp() override {
-        KV_REQUIRE_PG();
-        StartWalk(cShwAdministrator);
-    }
-    void TearDown() override { EndWalk(); }
+    TlgpSheetsWalkTest() { PicturePrefix = "sheets-client-"; }
 
-    void Keep(TCustomForm& vForm, const std::string& vName) {
-        vqetest::SavePicture(vForm.Grab().convertToFormat(QImage::Format_RGB32), Pictures,
-                             "sheets-client-" + vName + "-" + GetParam().Suffix + ".png");
-    }
+    using TLedgerWalkTest::Keep;
+    void Keep(TCustomForm& vForm, const std::string& vName) { Keep(vForm.Grab(), vName); }
 
     // A two-line voucher of the firm's general kind.
     void Voucher(Integer vNumber, const std::string& vDate, Integer vDebit, Integer vCredit, const char* vAmount) {
@@ -138,7 +121,7 @@ TEST_P(TlgpSheetsWalkTest, AStatementDesignedFromTheMenuIsSavedAndItsReportRun) 
         TTBCustomItem* sheets = vqetest::WalkEntry(main.MenuBar()->Items(), "SheetsManager");
         ASSERT_NE(sheets, nullptr) << "the statements manager's entry";
         sheets->Click();
-        TSheetsManagerForm* manager = ShwWaitFor<TSheetsManagerForm>();
+        TSheetsManagerForm* manager = WaitShown<TSheetsManagerForm>();
         ASSERT_NE(manager, nullptr) << "the entry opened the statements manager";
         windows.push_back(manager->Caption());
         managerRightToLeft = manager->UseRightToLeftAlignment();
@@ -166,7 +149,7 @@ TEST_P(TlgpSheetsWalkTest, AStatementDesignedFromTheMenuIsSavedAndItsReportRun) 
             Form.OKBtn.Click();
         }, 400);
         manager->ApplyBtn.Click();
-        auto* browser = ShwWaitFor<TpmrBrowserForm>();
+        auto* browser = WaitShown<TpmrBrowserForm>();
         ASSERT_NE(browser, nullptr) << "the report was shown";
         ASSERT_NE(browser->Report(), nullptr);
         browser->SetBounds(0, 0, 1000, 480);
@@ -185,7 +168,7 @@ TEST_P(TlgpSheetsWalkTest, AStatementDesignedFromTheMenuIsSavedAndItsReportRun) 
             Form.OKBtn.Click();
         }, 400);
         entry->Click();
-        browser = ShwWaitFor<TpmrBrowserForm>();
+        browser = WaitShown<TpmrBrowserForm>();
         ASSERT_NE(browser, nullptr) << "the balance sheet was shown";
         ASSERT_NE(browser->Report(), nullptr);
         budgetRows = ShwRows(*browser->Report());
