@@ -38,7 +38,7 @@ const vqetest::TSchemaObject kStockObjects[] = {
     {"f", "procupdatebilinfo"}, {"f", "procmattotalsadd"}, {"S", "seqselmid"},        {"S", "seqbilid"},
     {"S", "seqbapid"},          {"S", "seqscrid"},         {"S", "seqbaltid"},        {"S", "seqmtcsid"},
     {"S", "seqmtxid"},          {"S", "seqsclsid"},        {"S", "seqsclsgroupsid"},  {"S", "seqmrgid"},
-    {"S", "seqmpntid"},         {"v", "viewMatBarcodes"},
+    {"S", "seqmpntid"},         {"v", "viewMatBarcodes"},  {"v", "viewMatSerials"},
 };
 
 // A stock firm with two warehouses (ids 101, 102), the materials 3 and 8, a
