@@ -30,7 +30,7 @@ inline constexpr std::string_view Caption = "بطاقة حساب";
 inline constexpr std::string_view ElmLoadEvent = "ElmLoad";
 inline constexpr std::string_view ElmLoadGuid = "Accounts";
 // The confirmation asked before a contact becomes an account.
-inline constexpr std::string_view MsgImportContact = "msgImportContact";
+inline constexpr std::string_view MsgImportContact = "accounts->msgImportContact";
 
 // The field privileges of the card, in the order they are listed.
 inline constexpr const char* FieldPrivileges[] = {
