@@ -248,6 +248,63 @@ protected:
     void DoInitPostValidators() override;
 
 public:
+    // -- line entry (stcGridsBaseEntry.cpp)
+    // A new line at the end for each of these materials the database knows,
+    // filled and priced from the kind's price list; the others are skipped.
+    // The grid is modified when a line was added.
+    void InsertMaterials(const std::vector<Integer>& vIDs);
+    // A scanned barcode: the first line of exactly that barcode grows by the
+    // weight a scale label carries (1 without one), else a new line at the
+    // end takes the barcode. The cursor goes to the quantity (the material)
+    // cell.
+    void RegisterMaterial(const std::string& vBarcode);
+    // Every line of that material grows by one of its unit; none: a new
+    // line at the end gets the material.
+    void RegisterMaterial(Integer vMaterial);
+    // The quantity of the first line of that barcode; 0 for none. The line
+    // becomes the active row.
+    Currency LookupQnt(const std::string& vBarcode);
+    // The context of the first line holding that serial number, or of those
+    // material, category and variety; nullptr for none. Its line becomes
+    // the active row.
+    TMatData* LookupMatData(const std::string& vSerial);
+    TMatData* LookupMatData(Integer vMaterial, Integer vCategory, Integer vVariety);
+    // A serial number scanned in the serials dialog that no line holds: to
+    // the line of its material, category and variety (its quantity the new
+    // count), else to a new line of its material.
+    void LoadSerials(const TMatSerialInfo& vSerial);
+    void LoadSerials(const std::vector<TMatSerialInfo>& vSerials);
+    // The serial numbers of the current line, each followed by "|".
+    std::string CurrentSerials() const;
+    // The model's lines appended, each re-priced by the engine (its taxes
+    // from the kind), read through a temporary table that goes with the
+    // load whatever happens.
+    void LoadFromModel(const TBilModel& vModel);
+    // The distinct non-zero material ids of the lines, in row order.
+    std::vector<Integer> BtmElements() const;
+    bool HasDuplicateElements() const;
+    // A later line of the material and unit of an earlier one adds its
+    // quantity to the earlier line and goes.
+    void MergeDuplicateElements();
+    // |factor|, else |quantity|, else 1; 0 without a factor column.
+    Currency RowFactor(Integer vRow) const;
+    Currency SumFactor() const;
+
+protected:
+    // A temporary table of the bill-lines columns on the grid's
+    // transaction, dropped at its end, holding the model's lines (master
+    // -1); its name.
+    virtual std::string DoCreateModelTable(const TBilModel& vModel, const TBilInfo& vInfo);
+    // A pasted material the kind may not use is cleared; a pasted name is
+    // looked up among the materials.
+    void DoPasteRows(const std::vector<Integer>& Rows) override;
+    // The engine's serials branch on the active row (the line filled and
+    // priced from its context), also without a serials column.
+    void RunSerialsBranch();
+    // One serial of LoadSerials, inside the caller's update block.
+    void AddSerialLine(const TMatSerialInfo& vSerial);
+
+public:
     // -- end of the price and save sections
 
 protected:
@@ -273,7 +330,8 @@ protected:
     virtual TMatDataClass DoGetMatDataClass() const;
     virtual bool DoGetAllowEmptyQnt() { return false; }
     virtual bool DoCheckDiscountRate() { return true; }
-    virtual void DoLoadFromModel() {}
+    // After LoadFromModel read the model's table, before the table goes.
+    virtual void DoLoadFromModel(const std::string& /*vTable*/, const TBilModel& /*vModel*/) {}
     virtual void DoMultiple(Currency /*vValue*/, bool /*vIsPercent*/) {}
     // The row's quantity cell; 0 without one.
     virtual Currency RowQnt(Integer vRow) const;
