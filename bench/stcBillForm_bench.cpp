@@ -1,0 +1,347 @@
+// Links: stockwell
+// Posting a new sale bill of 100 lines over a firm database made from the
+// schema projects, in one run, two ways:
+//   - through the bill form: New, the header set and the 100 lines typed
+//     into its lines grid (not timed), then Post (timed): the acceptance,
+//     the validators of the header and of every line, the header insert
+//     with its totals, the lines with their taxes and stock movements
+//     through the bill writer, the bill's voucher, the commit and the read
+//     back of the saved bill with its lines;
+//   - psql running the same rows as one hand-written script in one
+//     transaction: the header with its totals, the 100 lines and their tax
+//     rows as multi-row inserts of literals, and a voucher of three lines.
+// Before timing, both sides post one bill and their stored headers and
+// lines are compared; the ratio at the end is psql's time over the form's
+// (above 1: the form is faster).
+//
+// Needs KV_BENCH_PG (or KV_TEST_PG), the schema projects in the program's
+// resource/ folder (the build puts them there) and a Qt platform
+// (QT_QPA_PLATFORM=offscreen); bench/stcBillForm_bench.sh starts a cluster
+// and runs this.
+
+#include "modules/stock/stcClasses.h"
+#include "modules/stock/stcDBForms.h"
+#include "modules/stock/stcGridsCols.h"
+#include "modules/stock/stcGridsItems.h"
+
+#include "modules/accounting/vqaClasses.h"
+
+#include "core/screens/vqeDBCtrls.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/objects/prmClassesMsgBox.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/sql/prmSQL.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlThreads.h"
+#include "platform/toolkit/tkAppEvents.h"
+#include "platform/toolkit/tkForms.h"
+
+#include "bench/benchPostgre.h"
+#include "bench/benchRatio.h"
+#include "bench/benchSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr const char* kDatabase = "kv_bench_bill_form";
+constexpr const char* kAdmin = "bench-admin";
+constexpr const char* kPassword = "bench-password";
+constexpr Integer kKind = 41;
+constexpr Integer kLines = 100;
+
+// Line i: material 1000 + i % 50, quantity 1 to 5, a price of 10.25 upwards.
+struct TBillBenchLine {
+    Integer Material;
+    Integer Qnt;
+    Currency Price;
+};
+
+TBillBenchLine BillBenchLine(Integer i) {
+    return {1000 + i % 50, 1 + i % 5, Currency::FromRaw(102500 + 2500 * i)};
+}
+
+std::string BenchMoney(Currency vValue) {
+    return rtl::CurrToStrF(vValue, ffFixed, 4, rtl::InvariantFormatSettings());
+}
+
+struct TBillBenchBoxer : IMsgBoxer {
+    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
+        Shown += Msg + "\n";
+        return mrIgnore;
+    }
+    Integer InputMsg(std::string&, const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
+        Shown += Msg + "\n";
+        return mrCancel;
+    }
+    void ShowStatus(const std::string&, const TObject*) override {}
+    void AppendStatus(const std::string&, const TObject*) override {}
+    void HideStatus(const TObject*) override {}
+    std::string Shown;
+};
+
+std::shared_ptr<TBillBenchBoxer>& Boxer() {
+    static std::shared_ptr<TBillBenchBoxer> boxer = std::make_shared<TBillBenchBoxer>();
+    return boxer;
+}
+
+void Drain() {
+    for (int i = 0; i < 100 && rtl::ProcessPending(); ++i) {
+    }
+}
+
+// The sale screen: the header edits and the lines grid.
+class TBenchBillForm : public TstcBilMunimentForm {
+public:
+    TBenchBillForm() {
+        for (auto [edit, name, field] : {std::tuple{&AccEdit, "AccEdit", "BilAccount"},
+                                         std::tuple{&WarehouseEdit, "WarehouseEdit", "BilWarehouse"}}) {
+            edit->SetName(name);
+            edit->SetParent(this);
+            edit->SetFieldText(field);
+        }
+        DateEdit.SetName("DateEdit");
+        DateEdit.SetParent(this);
+        DateEdit.SetFieldText("BilDate");
+        Grid = rtl::New<TstcBilItemsGrid>();
+        Grid->SetName("BilItemsGrid");
+        Grid->SetParent(this);
+        SetItemsGrid(Grid.get());
+    }
+    ~TBenchBillForm() override {
+        BeforeDestruction();
+        Grid->SetParent(nullptr);
+        AccEdit.SetParent(nullptr);
+        WarehouseEdit.SetParent(nullptr);
+        DateEdit.SetParent(nullptr);
+    }
+    std::string ClassName() const override { return "TBenchBillForm"; }
+    TvqeDBNumberEdit AccEdit;
+    TvqeDBNumberEdit WarehouseEdit;
+    TvqeDBDateEdit DateEdit;
+    std::unique_ptr<TstcBilItemsGrid> Grid;
+};
+
+TBenchBillForm& Form() {
+    static TBenchBillForm* form = [] {
+        tkForms::EnsureApplication();
+        prmClasses::MsgBox()->SetMsgBoxer(Boxer());
+        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
+        const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
+        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (501, 'شركة النور للتجارة'), (510, "
+            "'المبيعات'), (511, 'المخزون'), (520, 'ضريبة المخرجات'), (530, 'الخصم')");
+        run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي')");
+        run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1)");
+        run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (50, 'حبة')");
+        run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
+            "\"MtxAccount\") values (8, -1, 'VAT', 'ضريبة القيمة المضافة', 15, 520)");
+        run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccBuy\", \"MtcsAccSale\") values (4, "
+            "'مواد غذائية', 511, 510)");
+        run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (4, 8, 0)");
+        run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"MatClass\") select 1000 + n, (array["
+            "'حليب طازج كامل الدسم', 'أرز بسمتي هندي طويل الحبة', 'زيت زيتون بكر ممتاز', 'سكر أبيض ناعم', 'شاي أسود "
+            "فاخر'])[n % 5 + 1] || ' ' || n, lpad((1000 + n)::text, 6, '0'), 4 from generate_series(0, 49) n");
+        run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") select "
+            "\"ElmID\", 0, 50, 1 from \"Materials\" where \"ElmID\" >= 1000");
+        std::unique_ptr<TSaleBillMuniment> kind = rtl::New<TSaleBillMuniment>();
+        kind->SetAccDiscount(530);
+        kind->SetAccTax(520);
+        run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+            "\"MunCategory\", \"MunOptions\") values (" +
+            std::to_string(kKind) + ", 'فاتورة مبيعات', 'SaleBill', false, 0, '', " +
+            prmSQL::SQLStr(kind->VQLString()).str() + ")");
+        RegisterAgents<TAccAgent>("TAccAgent");
+        TvqeSession& session = benchSession::Registered(
+            benchSession::LogInWithAgent<TstcAgent>("TstcAgent", kDatabase, kAdmin, kPassword));
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam("Session")->SetAsObject(&session);
+        params->AddValue("Muniment", TValue::From(kKind));
+        auto* made = TprmForm::CreateAs<TBenchBillForm>();
+        made->UpdateParams(params);
+        Drain();
+        tkAppEvents::Idle();
+        Drain();
+        return made;
+    }();
+    return *form;
+}
+
+// A look-up's pick (id and text together), then the grid's engine.
+void Pick(TstcBaseGrid& vGrid, TprmCustomColumn* vColumn, Integer vRow, Integer vID, const std::string& vText) {
+    vGrid.SetActiveRow(vRow);
+    vGrid.BeginUpdate();
+    vColumn->SetDataInfo(vID, vText);
+    TprmGridCell* cell = vColumn->ActiveCell();
+    vGrid.EndUpdate();
+    vGrid.SetActiveRow(vRow);
+    vGrid.CellChanged(vColumn, cell);
+}
+
+void Type(TstcBaseGrid& vGrid, TprmCustomColumn* vColumn, Integer vRow, const std::string& vText) {
+    vGrid.SetActiveRow(vRow);
+    vGrid.BeginUpdate();
+    vColumn->SetAsString(vText);
+    TprmGridCell* cell = vColumn->ActiveCell();
+    vGrid.EndUpdate();
+    vGrid.SetActiveRow(vRow);
+    vGrid.CellChanged(vColumn, cell);
+}
+
+// A new bill with its 100 lines typed in, not yet posted.
+void NewBill() {
+    TBenchBillForm& form = Form();
+    form.New();
+    Drain();
+    if (form.DBState() != dbsNew) throw std::runtime_error("the form did not start a new bill: " + Boxer()->Shown);
+    form.AccEdit.SetText("501");
+    form.WarehouseEdit.SetText("101");
+    form.DateEdit.SetAsDate(rtl::EncodeDate(2024, 3, 5));
+    TstcBilItemsGrid& grid = *form.Grid;
+    grid.SetBilWarehouse(101);
+    grid.SetBilDate(rtl::EncodeDate(2024, 3, 5));
+    for (Integer i = 0; i < kLines; ++i) {
+        const TBillBenchLine line = BillBenchLine(i);
+        Pick(grid, grid.BtmElementCol, i, line.Material, {});
+        Pick(grid, grid.UnityCol, i, 50, "حبة");
+        Type(grid, grid.QntCol, i, std::to_string(line.Qnt));
+        Type(grid, grid.PriceCol, i, BenchMoney(line.Price));
+    }
+}
+
+Int64 PostBill() {
+    TBenchBillForm& form = Form();
+    form.Post();
+    Drain();
+    if (form.DBState() != dbsBrowse) throw std::runtime_error("the form did not post the bill: " + Boxer()->Shown);
+    return form.ID();
+}
+
+// The same bill as one psql script.
+std::string PsqlScript() {
+    Currency net, tax;
+    std::string lines, taxes;
+    for (Integer i = 0; i < kLines; ++i) {
+        const TBillBenchLine line = BillBenchLine(i);
+        const Currency pre = line.Price * Currency(line.Qnt);
+        const Currency lineTax = Currency::FromDouble(pre.ToDouble() * 0.15);
+        net += pre;
+        tax += lineTax;
+        const std::string n = std::to_string(i);
+        lines += std::string(i == 0 ? "" : ",\n") + "(" + n + ", " + std::to_string(line.Material) + ", " +
+                 std::to_string(line.Qnt) + ", " + BenchMoney(line.Price) + ", " + BenchMoney(pre) + ", " +
+                 BenchMoney(lineTax) + ")";
+        taxes += std::string(i == 0 ? "" : ",\n") + "(" + n + ", " + BenchMoney(lineTax) + ")";
+    }
+    const Currency total = net + tax;
+    return "begin;\n"
+           "create temp table b on commit drop as with h as (insert into \"Bills\" (\"BilMuniment\", \"BilDate\", "
+           "\"BilAccount\", \"BilWarehouse\", \"BilCur\", \"BilEqu\", \"BilCurDebit\", \"BilCurCredit\", "
+           "\"BilDebit\", \"BilCredit\", \"BilCount\", \"BilRound\") values (" +
+           std::to_string(kKind) + ", '2024-03-05', 501, 101, 1, 1, 0, " + BenchMoney(total) + ", 0, " +
+           BenchMoney(total) + ", " + std::to_string(kLines) +
+           ", 0) returning \"BilID\", \"BilJournal\") select * from h;\n"
+           "create temp table l (n int, m int, q numeric, p numeric, pre numeric, t numeric) on commit drop;\n"
+           "insert into l values\n" +
+           lines +
+           ";\n"
+           "insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmFace\", \"BtmMuniment\", \"BtmDate\", "
+           "\"BtmAccount\", \"BtmWarehouse\", \"BtmCur\", \"BtmEqu\", \"BtmDebit\", \"BtmCredit\", \"BtmElement\", "
+           "\"BtmUnity\", \"BtmQnt\", \"BtmUntSize\", \"BtmPrice\", \"BtmTaxRate\", \"BtmTax\", \"BtmCurTotal\", "
+           "\"BtmTotal\", \"BtmIsAuto\") select b.\"BilID\", l.n, 0, " +
+           std::to_string(kKind) +
+           ", '2024-03-05', 501, 101, 1, 1, 0, l.q, l.m, 50, -l.q, 1, l.p, 15, -l.t, -(l.pre + l.t), -(l.pre + l.t), "
+           "false from b, l;\n"
+           "insert into \"BtmTaxes\" (\"BtxMaster\", \"BtxNumber\", \"BtxTax\", \"BtxTaxRate\", \"BtxTaxValue\") "
+           "select b.\"BilID\", l.n, 8, 15, -l.t from b, l;\n"
+           "with v as (insert into \"Vouchers\" (\"VouMuniment\", \"VouRefID\", \"VouDate\", \"VouJournal\") select " +
+           std::to_string(kKind) +
+           ", b.\"BilID\", '2024-03-05', b.\"BilJournal\" from b returning \"VouID\", \"VouJournal\")\n"
+           "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmJournal\", \"ItmDate\", "
+           "\"ItmAccount\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", "
+           "\"ItmFace\", \"ItmKind\", \"ItmIsAuto\") select v.\"VouID\", x.n, " +
+           std::to_string(kKind) + ", v.\"VouJournal\", date '2024-03-05', x.a, 1, 1, x.d, x.c, x.d, x.c, 0, 0, false "
+                                   "from v, (values (0, 501, " +
+           BenchMoney(total) + ", 0), (1, 510, 0, " + BenchMoney(net) + "), (2, 520, 0, " + BenchMoney(tax) +
+           ")) as x(n, a, d, c);\ncommit;\n";
+}
+
+// What a bill's header and lines hold, as psql prints it (no ids).
+std::string StoredRows(const std::string& vWhere) {
+    return benchPostgre::PsqlText(
+        benchPostgre::DatabaseInfo(kDatabase),
+        "select concat_ws('|', \"BilMuniment\", \"BilDate\", \"BilAccount\", \"BilWarehouse\", \"BilCurCredit\", "
+        "\"BilCredit\", \"BilCount\", \"BilJournal\" is not null) || E'\\n' || (select string_agg(concat_ws('|', "
+        "\"BtmNumber\", \"BtmElement\", \"BtmUnity\", trim_scale(\"BtmQnt\"), trim_scale(\"BtmCredit\"), "
+        "trim_scale(\"BtmPrice\"), trim_scale(\"BtmTax\"), trim_scale(\"BtmCurTotal\")), E'\\n' order by "
+        "\"BtmNumber\") from \"BilItems\" where \"BtmMaster\" = \"BilID\") from \"Bills\" where " +
+            vWhere);
+}
+
+void Compared() {
+    static const bool compared = [] {
+        NewBill();
+        const Int64 ours = PostBill();
+        const benchPostgre::TScriptFile script(PsqlScript());
+        benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-f", script.Path()});
+        const std::string stored = StoredRows("\"BilID\" = " + std::to_string(ours));
+        const std::string peer = StoredRows("\"BilID\" = (select max(\"BilID\") from \"Bills\")");
+        if (stored.size() < static_cast<size_t>(kLines) || stored != peer) {
+            std::fprintf(stderr, "form:\n%s\npsql:\n%s\n", stored.c_str(), peer.c_str());
+            throw std::runtime_error("the form and psql stored other rows");
+        }
+        std::printf("the form and psql store the same header and %d lines\n", kLines);
+        return true;
+    }();
+    (void)compared;
+}
+
+void BM_BillFormPost(benchmark::State& State) {
+    Compared();
+    for (auto _ : State) {
+        State.PauseTiming();
+        NewBill();
+        State.ResumeTiming();
+        benchmark::DoNotOptimize(PostBill());
+    }
+    State.SetItemsProcessed(State.iterations() * kLines);
+}
+
+void BM_PsqlBillScript(benchmark::State& State) {
+    Compared();
+    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    const benchPostgre::TScriptFile script(PsqlScript());
+    for (auto _ : State)
+        benchPostgre::Psql(firm, {"-f", script.Path()});
+    State.SetItemsProcessed(State.iterations() * kLines);
+}
+
+BENCHMARK(BM_BillFormPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_PsqlBillScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (benchPostgre::ClusterInfo().empty()) {
+        std::fprintf(stderr, "stcBillForm_bench: set KV_BENCH_PG to the cluster's connection string\n");
+        return 1;
+    }
+    const int result = benchRatio::RunAndCompare(
+        argc, argv, {{"BM_BillFormPost/iterations:20/real_time", "BM_PsqlBillScript/iterations:20/real_time"}},
+        benchRatio::TTimeKind::Real);
+    while (Application()->FormCount() > 0)
+        Application()->FreeForm(Application()->Forms(0));
+    prmEngines::Core()->Sessions()->Clear();
+    prmClasses::FinalizeMsgBox();
+    return result;
+}

@@ -1,0 +1,486 @@
+// The bill form: binding to "Bills", totals, refusals, validators and the
+// save hooks.
+
+#include "modules/stock/stcDBForms.h"
+
+#include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/stcClassesOps.h"
+#include "modules/stock/stcGridsItems.h"
+
+#include "modules/accounting/vqaClassesLookups.h"
+
+#include "modules/documents/vqrClasses.h"
+
+#include "core/model/vqeClasses.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesMsgs.h"
+#include "framework/engines/prmEnginesPrivileges.h"
+#include "framework/engines/prmEnginesValidator.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesMsgBox.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/objects/prmUtilsMoney.h"
+#include "framework/objects/prmUtils.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/os/osDesktop.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkControls.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int cVkShift = 0x10;
+constexpr int cVkControl = 0x11;
+
+TSQLName Plain(const char* vName) {
+    return TSQLName(vName);
+}
+
+void ShowError(std::string_view vMsgID) {
+    (void)prmClasses::MsgBox()->MsgError(prmLangs::_(vMsgID));
+}
+
+// An amount times a rate, to four decimals (ties to even).
+Currency TimesRate(Currency vValue, double vEqu) {
+    return Currency::FromDouble(vValue.ToDouble() * vEqu);
+}
+
+} // namespace
+
+TstcBilMunimentForm::TstcBilMunimentForm() {
+    FJournalField = "BilJournal";
+    FSessionField = "BilSession";
+    FMunimentField = "BilMuniment";
+    FBilCreateDate = rtl::Now();
+}
+
+// ---------------------------------------------------------------- the grid
+
+void TstcBilMunimentForm::SetItemsGrid(TstcBilItemsGrid* vGrid) {
+    FItemsGrid = vGrid;
+    if (FItemsGrid == nullptr) return;
+    FItemsGrid->SetReadOnly(ReadOnly());
+    if (Muniment() != 0) FItemsGrid->SetMuniment(Muniment());
+}
+
+Currency TstcBilMunimentForm::ColumnTotal(TprmCustomColumn* vColumn) {
+    return FItemsGrid != nullptr && vColumn != nullptr ? vColumn->Total() : Currency();
+}
+
+Integer TstcBilMunimentForm::ItemsCount() {
+    if (FItemsGrid == nullptr) return 0;
+    Integer count = 0;
+    for (Integer row = 0; row < FItemsGrid->RowCount(); ++row)
+        if (!FItemsGrid->Columns()->GetIsEmpty(row)) ++count;
+    return count;
+}
+
+// ---------------------------------------------------------------- totals
+
+Currency TstcBilMunimentForm::BilCurDebit() {
+    TstcBaseBillMuniment* kind = GetMunItem();
+    if (FItemsGrid == nullptr || kind == nullptr || kind->GetDirection() != 1) return Currency();
+    return ColumnTotal(FItemsGrid->TotalCol);
+}
+
+Currency TstcBilMunimentForm::BilCurCredit() {
+    TstcBaseBillMuniment* kind = GetMunItem();
+    if (FItemsGrid == nullptr || kind == nullptr || kind->GetDirection() != -1) return Currency();
+    return ColumnTotal(FItemsGrid->TotalCol);
+}
+
+Currency TstcBilMunimentForm::BilDebit() {
+    return TimesRate(BilCurDebit(), BillCur().Equ);
+}
+
+Currency TstcBilMunimentForm::BilCredit() {
+    return TimesRate(BilCurCredit(), BillCur().Equ);
+}
+
+Currency TstcBilMunimentForm::BillCurDiscount() {
+    return BilInfo().Discount;
+}
+
+Currency TstcBilMunimentForm::BillCurValue() {
+    Currency value = BilCurDebit() - BilCurCredit();
+    if (TstcBaseBillMuniment* kind = GetMunItem())
+        value = value - BillCurDiscount() * Currency(kind->GetDirection());
+    return value;
+}
+
+Currency TstcBilMunimentForm::BilRound() {
+    TstcBaseBillMuniment* kind = GetMunItem();
+    if (kind == nullptr || kind->RoundText().empty()) return Currency();
+    const Currency net = BilCurDebit() - BilCurCredit();
+    return net - prmUtils::prmRoundTo(net, kind->RoundText());
+}
+
+Currency TstcBilMunimentForm::ItemsDiscount() {
+    return FItemsGrid != nullptr ? ColumnTotal(FItemsGrid->DiscountCol) : Currency();
+}
+
+Currency TstcBilMunimentForm::ItemsPreTax() {
+    return FItemsGrid != nullptr ? ColumnTotal(FItemsGrid->PreTaxCol) : Currency();
+}
+
+Currency TstcBilMunimentForm::ItemsPreTotal() {
+    return FItemsGrid != nullptr ? ColumnTotal(FItemsGrid->PreTotalCol) : Currency();
+}
+
+Currency TstcBilMunimentForm::ItemsTotal() {
+    return FItemsGrid != nullptr ? ColumnTotal(FItemsGrid->TotalCol) : Currency();
+}
+
+Currency TstcBilMunimentForm::ItemsTax() {
+    return FItemsGrid != nullptr ? ColumnTotal(FItemsGrid->TaxCol) : Currency();
+}
+
+TBilInfo TstcBilMunimentForm::BilInfo() {
+    std::shared_ptr<IMiscParams> params = GatherParams();
+    return stcClasses::GetBilInfo(*params);
+}
+
+// ---------------------------------------------------------------- binding
+
+void TstcBilMunimentForm::InitDBInfo(TprmDBInfo& Info) {
+    TstcMunimentForm::InitDBInfo(Info);
+    Info.TableName = "Bills";
+    Info.IDField = "BilID";
+}
+
+TSQLText TstcBilMunimentForm::MakeSelectSQL(const TSQLGather& Gather) {
+    TSQLGather gather = Gather;
+    for (const char* field : {"BilCost", "BilRefID", "BilCreateDate"})
+        gather.RegisterField(Plain(field));
+    gather.RegisterField(Plain("BinfBtmCount"));
+    gather.RegisterJoin("left join \"BilInfo\" on \"BinfMaster\" = \"BilID\"");
+    for (const char* field :
+         {"EinvID", "EinvNumber", "EinvIsStandard", "EinvStatus", "EinvValidate", "EinvReported", "EinvCreateDate"})
+        gather.RegisterField(Plain(field));
+    // The latest e-invoice of the bill, when it has several.
+    gather.RegisterJoin("left join lateral (select e.* from \"EInvoices\" e where e.\"EinvRefID\" = " +
+                        gather.DBName(gather.TableName) +
+                        ".\"BilID\" and e.\"EinvRefMuniment\" = " + gather.DBName(gather.TableName) +
+                        ".\"BilMuniment\" order by e.\"EinvID\" desc limit 1) einv on true");
+    return TstcMunimentForm::MakeSelectSQL(gather);
+}
+
+void TstcBilMunimentForm::DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) {
+    TstcMunimentForm::DoReadCustomData(vID, Command);
+    auto* fields = Command.Fields();
+    FBilCost = kvFields::ReadAsCurrency(fields->Find("BilCost"));
+    FBilRefID = kvFields::ReadAsInt64(fields->Find("BilRefID"));
+    FBilRefUID = kvFields::ReadAsString(fields->Find("BilRefUID"));
+    FBilCreateDate = kvFields::ReadAsDateTime(fields->Find("BilCreateDate"));
+    // The stored header count: the lines the save wrote (the grid's lines,
+    // without the production lines it makes itself).
+    FBilCount = kvFields::ReadAsInteger(fields->Find("BilCount"));
+    FBaltLinks.clear();
+    FDscdText.clear();
+    FUploads.clear();
+    FEinvData.Load(Command);
+}
+
+void TstcBilMunimentForm::DoGatherSQL(TSQLGather& Gather) {
+    TstcMunimentForm::DoGatherSQL(Gather);
+    for (const char* field :
+         {"BilCurDebit", "BilCurCredit", "BilDebit", "BilCredit", "BilCount", "BilRound", "BilRefUID"})
+        Gather.RegisterField(Plain(field));
+}
+
+void TstcBilMunimentForm::DoGatherParams(const std::shared_ptr<IMiscParams>& vParams) {
+    TstcMunimentForm::DoGatherParams(vParams);
+    TstcBaseBillMuniment* kind = GetMunItem();
+    vParams->AddValue("MunAccount", TValue::From(kind != nullptr ? kind->Account() : 0));
+    vParams->AddValue("AccCash", TValue::From(kind != nullptr ? kind->AccCash() : 0));
+    vParams->AddValue("AccRaw", TValue::From(kind != nullptr ? kind->AccRaw() : 0));
+    vParams->AddValue("AccMaterial", TValue::From(kind != nullptr ? kind->AccMaterial() : 0));
+    const TCurrencyInfo& currency = DefCur();
+    vParams->AddValue("CurID", TValue::From(currency.ID));
+    vParams->AddValue("CurName", TValue::From(currency.Name));
+    vParams->AddValue("CurEqu", TValue::From(currency.Equ));
+}
+
+void TstcBilMunimentForm::DoMunimentChanged() {
+    TstcMunimentForm::DoMunimentChanged();
+    if (FItemsGrid != nullptr) {
+        FItemsGrid->SetCurInfo(DefCur());
+        FItemsGrid->SetMuniment(Muniment());
+    }
+    TstcBaseBillMuniment* kind = GetMunItem();
+    TvqePlugin* plugin = kind != nullptr ? kind->vqePlugin() : nullptr;
+    if (plugin == nullptr) return;
+    const std::vector<std::string> fields = plugin->Fields();
+    const std::pair<const char*, const char*> pairs[] = {{"BilAccount", "AccEdit"},
+                                                         {"BilWarehouse", "WarehouseEdit"},
+                                                         {"BilSubAccount", "SubAccountEdit"},
+                                                         {"BilAccDealer", "DealerEdit"},
+                                                         {"BilDoc", "DocEdit"}};
+    for (const auto& [field, name] : pairs) {
+        bool supplied = false;
+        for (const std::string& each : fields)
+            supplied = supplied || rtl::SameText(each, field);
+        if (!supplied) continue;
+        if (TWinControl* control = NamedControl(name)) {
+            control->SetEnabled(false);
+            control->SetColor(clBtnFace);
+        }
+    }
+}
+
+void TstcBilMunimentForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
+    TstcMunimentForm::DoDBStateChanged(OldState, NewState);
+    TstcBaseBillMuniment* kind = GetMunItem();
+    if (NewState == dbsNew && kind != nullptr && kind->vqePlugin() == nullptr && kind->MunData().Kind == 11 &&
+        kind->NewSelectMaterials() && stcDBForms::Dialogs().SelectSaleMaterials)
+        stcDBForms::Dialogs().SelectSaleMaterials(*this);
+    if (NewState == dbsEdit && FItemsGrid != nullptr && osDesktop::Desktop().IsKeyDown(cVkShift) &&
+        osDesktop::Desktop().IsKeyDown(cVkControl) && prmEngines::MsgYes(prmLangs::_(stcDBForms::MsgRecalcTaxes)))
+        FItemsGrid->RecalcTaxes();
+    if (FItemsGrid != nullptr) FItemsGrid->SetIndicatorFontColor(IsHiddenItems() ? clRed : clNone);
+}
+
+void TstcBilMunimentForm::DoStartUp() {
+    TstcMunimentForm::DoStartUp();
+}
+
+void TstcBilMunimentForm::DoEndReadingData(Int64 vID) {
+    TstcMunimentForm::DoEndReadingData(vID);
+    if (FItemsGrid != nullptr) FItemsGrid->SetIndicatorFontColor(IsHiddenItems() ? clRed : clNone);
+}
+
+void TstcBilMunimentForm::DoFocuseDefaultControl() {
+    TstcMunimentForm::DoFocuseDefaultControl();
+    TstcBaseBillMuniment* kind = GetMunItem();
+    if (kind != nullptr && kind->Account() != 0 && FItemsGrid != nullptr && FItemsGrid->Visible())
+        FItemsGrid->SetFocus();
+}
+
+void TstcBilMunimentForm::DoParamsUpdated() {
+    TstcMunimentForm::DoParamsUpdated();
+    if (FItemsGrid == nullptr) return;
+    if (DBState() == dbsBrowse && Params()->IsExist("Number"))
+        FItemsGrid->SetCurRow(prmClasses::ParamAsInteger(Params()->ItemOfName("Number")));
+    TstcBaseBillMuniment* kind = GetMunItem();
+    if (!IsAdminUser() && kind != nullptr) {
+        if (FItemsGrid->PriceCol != nullptr) FItemsGrid->PriceCol->SetReadOnly(kind->LockPrice());
+        if (FItemsGrid->PreTotalCol != nullptr) FItemsGrid->PreTotalCol->SetReadOnly(kind->LockPrice());
+    }
+}
+
+void TstcBilMunimentForm::DoLoadModel(TBilModel& vModel) {
+    TstcMunimentForm::DoLoadModel(vModel);
+    if (FItemsGrid != nullptr) FItemsGrid->LoadFromModel(vModel);
+}
+
+void TstcBilMunimentForm::DoInsertMaterials(const std::vector<Integer>& vMaterials) {
+    TstcMunimentForm::DoInsertMaterials(vMaterials);
+    if (FItemsGrid != nullptr && !FItemsGrid->IsReadOnly()) FItemsGrid->InsertMaterials(vMaterials);
+}
+
+void TstcBilMunimentForm::DoClearData(TprmDBAction Action, bool KeepControls) {
+    TstcMunimentForm::DoClearData(Action, KeepControls);
+    FBilCost = Currency();
+    FBilRefID = 0;
+    FBilCount = 0;
+    FBilRefUID.clear();
+    FBaltLinks.clear();
+    FDscdText.clear();
+    FUploads.clear();
+    FBilCreateDate = rtl::Now();
+    FInternalPay.Clear();
+}
+
+namespace {
+
+TWinControl* FindNamed(const TWinControl& vParent, const std::string& vName) {
+    for (int i = 0; i < vParent.ControlCount(); ++i) {
+        auto* child = dynamic_cast<TWinControl*>(vParent.Controls(i));
+        if (child == nullptr) continue;
+        if (rtl::SameText(child->Name(), vName)) return child;
+        if (TWinControl* found = FindNamed(*child, vName)) return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TWinControl* TstcBilMunimentForm::NamedControl(const std::string& vName) {
+    return FindNamed(*this, vName);
+}
+
+// ---------------------------------------------------------------- checks
+
+TDateTime TstcBilMunimentForm::DoGetServerDate() {
+    TvqeSession* session = ERPSession();
+    return session != nullptr ? session->ServerDate() : rtl::Date();
+}
+
+void TstcBilMunimentForm::DoAcceptDBAction(TprmDBAction Action, bool& Accept) {
+    TstcMunimentForm::DoAcceptDBAction(Action, Accept);
+    if (!Accept || (Action != pdaEdit && Action != pdaDelete)) return;
+    const auto refuse = [&Accept](std::string_view vMsgID) {
+        ShowError(vMsgID);
+        Accept = false;
+    };
+    // A bill made from another document belongs to it.
+    if (FBilRefID != 0 && !DoAcceptChangeRefID()) return refuse(stcDBForms::MsgErrorRefID);
+    // Whoever asks: an e-invoiced bill stays as the authority has it, and a
+    // save or delete would lose the lines this user cannot see.
+    if (FEinvData.ID != 0) return refuse(stcDBForms::MsgEinvoice);
+    if (IsHiddenItems()) return refuse(vqaDBForms::MsgHiddenBands);
+    TstcBaseBillMuniment* kind = GetMunItem();
+    const Integer months = kind != nullptr ? kind->TaxPeriod() : 0;
+    if (months == 0) return;
+    const TDateTime billDate = BilInfo().Date;
+    if (stcDBForms::TaxPeriodOf(billDate, months) != stcDBForms::TaxPeriodOf(DoGetServerDate(), months))
+        refuse(stcDBForms::MsgErrTaxPeriod);
+}
+
+void TstcBilMunimentForm::InitPostValidators() {
+    TstcMunimentForm::InitPostValidators();
+    TstcBaseBillMuniment* kind = GetMunItem();
+    TvqeSession* session = ERPSession();
+    const TBilInfo info = BilInfo();
+    const bool isAdmin = IsAdminUser();
+    const auto item = [this](bool vCheck, const char* vMsg, const char* vControl,
+                             TprmValidateKind vKind = vkError) {
+        TprmValidateItem::Create(vCheck, prmLangs::_(vMsg), vKind, NamedControl(vControl));
+    };
+    const bool useAccDealer = kind != nullptr && kind->UseAccDealer();
+    const bool useBranch = kind != nullptr && kind->UseBranch();
+    const bool useSubAccount = kind != nullptr && kind->UseSubAccount();
+    const bool useDoc = kind != nullptr && kind->UseDoc();
+    const bool useAccMaterials = kind != nullptr && kind->UseAccMaterials();
+    const TCurrencyInfo currency = BillCur();
+
+    item(info.Account == 0 && !info.ZeroAccount, "الحساب غير محدد", "AccEdit");
+    item(info.Warehouse == 0, "المستودع غير محدد", "WarehouseEdit");
+    item(info.Date == 0, "التاريخ غير محدد", "DateEdit");
+    bool needSubAccount = false;
+    if (info.SubAccount == 0 && info.Account != 0)
+        if (TAccAgent* agent = vqaClasses::AccAgent()) needSubAccount = vqaClasses::LookupUseSubAccount(*agent, info.Account);
+    item(needSubAccount, "الحساب الثانوي فارغ", "SubAccountEdit");
+    item(useAccDealer && info.AccDealer == 0, "يجب تحديد المندوب", "DealerEdit");
+    item(info.Commission != Currency() && info.AccDealer == 0, "يجب تحديد المندوب", "DealerEdit");
+    item(useBranch && info.Branch == 0, "يجب تحديد الفرع", "BranchEdit");
+    item(useSubAccount && info.SubAccount == 0, "يجب تحديد الثاوي", "SubAccountEdit");
+    item(useDoc && info.Doc.empty(), "يجب تحديد الوثيقه", "DocEdit");
+    item(currency.ID == 0, "يجب تحديد العمله", "CurEdit");
+    item(currency.Equ == 0, "يجب تحديد التحويل", "EquEdit");
+    bool unpaid = false;
+    if (DBState() == dbsNew && !isAdmin && kind != nullptr && kind->MaxUnpaidDays() != 0)
+        if (TstcAgent* agent = stcClasses::stcAgent())
+            unpaid = agent->MaxAccUnpaidDays(Muniment(), info.Account) > kind->MaxUnpaidDays();
+    item(unpaid, "تجاوز ايام التسديد", "AccEdit");
+    item(useAccMaterials && info.AccMaterial == 0, "يجب تحديد حساب الحركه", "AccMaterialsEdit");
+    if (FItemsGrid == nullptr) return;
+
+    const Currency total = ColumnTotal(FItemsGrid->TotalCol);
+    const Currency discount = info.Discount;
+    item(discount > total, "الحسم اكبر من قيمة الفاتورة", "DiscountEdit");
+    TstcAgent* stock = stcClasses::stcAgent();
+    if (stock != nullptr && stock->UserOptions.LimitDiscount && kind != nullptr && kind->MunData().Kind == 11) {
+        bool over = false;
+        if (total == Currency())
+            over = discount != Currency();
+        else
+            over = discount.ToDouble() / total.ToDouble() * 100.0 > stock->UserOptions.DiscountRate.ToDouble();
+        const TprmValidateKind validateKind = session != nullptr ? session->GetUserValidateKind() : vkError;
+        item(over, "تجاوز نسبة الحسم", "DiscountEdit", validateKind);
+    }
+    FItemsGrid->InitPostValidators();
+}
+
+void TstcBilMunimentForm::DoBeforePost(Int64 vID, TkvcSQLCommand& Command) {
+    TstcMunimentForm::DoBeforePost(vID, Command);
+    Integer count = 0;
+    if (FItemsGrid != nullptr) {
+        FItemsGrid->RemoveEmptyLines();
+        count = ItemsCount();
+    }
+    kvFields::WriteAsInteger(Command.Param("BilCount"), count);
+    kvFields::WriteAsCurrency(Command.Param("BilCurDebit"), BilCurDebit());
+    kvFields::WriteAsCurrency(Command.Param("BilCurCredit"), BilCurCredit());
+    kvFields::WriteAsCurrency(Command.Param("BilDebit"), BilDebit());
+    kvFields::WriteAsCurrency(Command.Param("BilCredit"), BilCredit());
+    kvFields::WriteAsCurrency(Command.Param("BilRound"), BilRound());
+    kvFields::WriteAsNullString(Command.Param("BilRefUID"), FBilRefUID);
+    // The header discount keeps the sign of the kind's direction.
+    TstcBaseBillMuniment* kind = GetMunItem();
+    if (kind != nullptr && kind->GetDirection() == -1 && Command.Params().Param("BilDiscount") != nullptr) {
+        TkvcParam* param = Command.Param("BilDiscount");
+        kvFields::WriteAsCurrency(param, -kvFields::ReadAsCurrency(param));
+    }
+}
+
+void TstcBilMunimentForm::DoAfterPost(TprmDBState OldState) {
+    TstcBaseBillMuniment* kind = GetMunItem();
+    const Integer kindID = Muniment();
+    const Int64 bill = ID();
+    if (kind != nullptr && kind->AutoBilDescriptors() && stcDBForms::Dialogs().EditBilDescriptors)
+        (void)stcDBForms::Dialogs().EditBilDescriptors(kindID, bill);
+    if (OldState == dbsNew && kind != nullptr) {
+        const bool showPayBack = kind->ProcessInternalPay() && FInternalPay.Paid != Currency();
+        if (showPayBack) {
+            const Currency due = InternalBillCurValue();
+            if (FInternalPay.PayMun == 0 && stcDBForms::Dialogs().PayBack)
+                stcDBForms::Dialogs().PayBack(kind->CashPayMuniment(), FInternalPay.Paid - due);
+            if (TstcAgent* agent = stcClasses::stcAgent())
+                agent->LogInternalPay(kindID, bill, due, FInternalPay.Paid,
+                                      FInternalPay.PayMun != 0 ? FInternalPay.PayMun : kind->CashPayMuniment());
+        }
+        PrintMaterials();
+    }
+    FInternalPay.Clear();
+    TstcMunimentForm::DoAfterPost(OldState);
+    ProcessAgenda(OldState == dbsNew);
+}
+
+void TstcBilMunimentForm::DoJournalLocked(bool vAuto) {
+    // Clearance needs the driver's own "after lock" setting, which the kinds
+    // do not carry yet; the lock command's notices follow.
+    TstcMunimentForm::DoJournalLocked(vAuto);
+}
+
+bool TstcBilMunimentForm::DoCheckHiddenItems() {
+    return FItemsGrid != nullptr && ItemsCount() != FBilCount;
+}
+
+void TstcBilMunimentForm::DoPreviewReport() {
+    if (IsHiddenItems()) return ShowError(vqaDBForms::MsgHiddenBands);
+    TstcMunimentForm::DoPreviewReport();
+}
+
+void TstcBilMunimentForm::DoPrintReport() {
+    if (IsHiddenItems()) return ShowError(vqaDBForms::MsgHiddenBands);
+    TstcMunimentForm::DoPrintReport();
+}
+
+void TstcBilMunimentForm::EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) {
+    TstcMunimentForm::EnumPrivileges(vSeedItem, vPrivileges);
+    if (vPrivileges == nullptr) return;
+    for (const char* name : stcDBForms::BillPrivileges)
+        TPrivilege::Create(vPrivileges, name);
+    vqrImportWizards().EnumPrivileges(vSeedItem, vPrivileges);
+    for (const char* name : {"Clearance", "PriceCost", "PriceAccount"})
+        TPrivilege::Create(vPrivileges, name);
+    // One per price type, by its name.
+    if (TkvcSQLTransaction* transaction = Transaction()) {
+        std::unique_ptr<TkvcSQLCommand> command =
+            transaction->CreateCommand("select \"SelmName\" from \"Prices\" order by \"SelmID\"");
+        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+            TPrivilege::Create(vPrivileges, kvFields::ReadAsString(command->Fields()->Items(0)));
+    }
+    for (const char* name : {"ProdOutItemsGrid", "ProdInItemsGrid"})
+        TPrivilege::Create(vPrivileges, name);
+}

@@ -1,0 +1,530 @@
+// The bill form on a firm database of the test PostgreSQL: a sale posted
+// through the form stores its header, lines, stock movement and voucher in
+// one transaction (and nothing when the voucher is refused); the internal
+// payment is written inside the save and printed after it; the refusals of
+// edits and deletes; the validators of a post; the header totals.
+
+#include "modules/stock/stcDBForms.h"
+
+#include "modules/stock/stcGridsCols.h"
+#include "modules/stock/stcGridsItems.h"
+
+#include "modules/stock/tests/stcGridsBaseFixture.h"
+
+#include "modules/accounting/vqaClassesKinds.h"
+
+#include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeMain.h"
+#include "core/screens/vqeDBCtrls.h"
+
+#include "framework/dbcontrols/tests/prmDBFormTesting.h"
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesOptions.h"
+#include "framework/engines/prmEnginesValidator.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include "platform/rtl/rtlDateTime.h"
+
+#include "testing/kvScopedUserFolders.h"
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A bill screen as the concrete ones are: the header edits under the names
+// the form looks for, bound to their "Bills" columns, and the lines grid.
+class TbfBillForm : public TstcBilMunimentForm {
+public:
+    TbfBillForm() {
+        Place(AccEdit, "AccEdit", "BilAccount");
+        Place(WarehouseEdit, "WarehouseEdit", "BilWarehouse");
+        Place(DiscountEdit, "DiscountEdit", "BilDiscount");
+        DateEdit.SetName("DateEdit");
+        DateEdit.SetParent(this);
+        DateEdit.SetFieldText("BilDate");
+        NoteEdit.SetName("NoteEdit");
+        NoteEdit.SetParent(this);
+        NoteEdit.SetFieldText("BilNote");
+        Grid = rtl::New<TstcBilItemsGrid>();
+        Grid->SetName("BilItemsGrid");
+        Grid->SetParent(this);
+        SetItemsGrid(Grid.get());
+    }
+    ~TbfBillForm() override {
+        BeforeDestruction();
+        Grid->SetParent(nullptr);
+        for (TControl* control : {static_cast<TControl*>(&AccEdit), static_cast<TControl*>(&WarehouseEdit),
+                                  static_cast<TControl*>(&DiscountEdit), static_cast<TControl*>(&DateEdit),
+                                  static_cast<TControl*>(&NoteEdit)})
+            control->SetParent(nullptr);
+    }
+    std::string ClassName() const override { return "TbfBillForm"; }
+
+    TvqeDBNumberEdit AccEdit;
+    TvqeDBNumberEdit WarehouseEdit;
+    TvqeDBNumberEdit DiscountEdit;
+    TvqeDBDateEdit DateEdit;
+    TvqeDBEdit NoteEdit;
+    std::unique_ptr<TstcBilItemsGrid> Grid;
+
+    // What the server's date reads for the tax period (0: the server's own).
+    TDateTime ServerDay = 0;
+    // The payments printed, and whether a transaction was open then.
+    std::vector<Int64> Printed;
+    bool PrintedInTransaction = false;
+
+protected:
+    TDateTime DoGetServerDate() override {
+        return ServerDay != 0 ? ServerDay : TstcBilMunimentForm::DoGetServerDate();
+    }
+    void DoPrintPayment(Int64 vPayID, Integer /*vPayMun*/) override {
+        Printed.push_back(vPayID);
+        TkvcSQLTransaction* transaction = Transaction();
+        PrintedInTransaction = transaction != nullptr && transaction->StartCount() > 0;
+    }
+
+private:
+    void Place(TvqeDBNumberEdit& vEdit, const char* vName, const char* vField) {
+        vEdit.SetName(vName);
+        vEdit.SetParent(this);
+        vEdit.SetFieldText(vField);
+    }
+};
+
+class TstcDBFormsTest : public stctest::TstcBgFirmTest {
+public:
+    void BeforeLogIn() override {
+        Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (540, 'الصندوق الرئيسي')");
+        std::unique_ptr<TDebitPaymentMuniment> receipt = rtl::New<TDebitPaymentMuniment>();
+        receipt->SetAccMove(540);
+        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+            "\"MunCategory\", \"MunOptions\") values (13, 'سند قبض', 'DebitPayments', false, 0, '', " +
+            prmSQL::SQLStr(receipt->VQLString()).str() + ")");
+    }
+    void SetUp() override {
+        stctest::TstcBgFirmTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Kind(stctest::bgSale)->SetTaxPrice(true);
+    }
+    void TearDown() override {
+        while (Application()->FormCount() > 0)
+            Application()->FreeForm(Application()->Forms(0));
+        prmdbformtest::Drain();
+        stcDBForms::Dialogs() = stcDBForms::TFormDialogs();
+        prmEngines::Validator()->Clear();
+        if (TprmCustomOption* option = prmEngines::OptionManager()->GetOption("aoptMunAllowDelete"))
+            option->SetValue("False");
+        stctest::TstcBgFirmTest::TearDown();
+    }
+
+    TbfBillForm* Open(Integer vKind, Int64 vID = 0) {
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam("Session")->SetAsObject(Session);
+        params->AddValue("Muniment", TValue::From(vKind));
+        if (vID != 0) params->AddValue("ID", TValue::From(vID));
+        return vqetest::OpenForm<TbfBillForm>(params);
+    }
+    // A new bill of the form's kind for customer 501 in warehouse 101 on
+    // 2024-03-05, with the lines given as (material, quantity, price).
+    struct TLine {
+        Integer Material;
+        const char* Qnt;
+        const char* Price;
+    };
+    void Enter(TbfBillForm& vForm, const std::vector<TLine>& vLines, const char* vDiscount = "") {
+        vForm.New();
+        prmdbformtest::Drain();
+        ASSERT_EQ(vForm.DBState(), dbsNew);
+        vForm.AccEdit.SetText("501");
+        vForm.WarehouseEdit.SetText("101");
+        vForm.DateEdit.SetAsDate(stctest::WriterDay(5));
+        vForm.NoteEdit.SetText("فاتورة نقدية – عميل 7");
+        vForm.DiscountEdit.SetText(vDiscount);
+        TstcBilItemsGrid& grid = *vForm.Grid;
+        grid.SetBilWarehouse(101);
+        grid.SetBilDate(stctest::WriterDay(5));
+        for (size_t i = 0; i < vLines.size(); ++i) {
+            const Integer row = static_cast<Integer>(i);
+            Pick(grid, grid.BtmElementCol, row, vLines[i].Material);
+            Pick(grid, grid.UnityCol, row, 50, "Piece");
+            Type(grid, grid.QntCol, row, vLines[i].Qnt);
+            if (vLines[i].Price != nullptr) Type(grid, grid.PriceCol, row, vLines[i].Price);
+        }
+    }
+    // Posts; the saved bill's id, 0 when it was not saved.
+    Int64 Post(TbfBillForm& vForm) {
+        vForm.Post();
+        prmdbformtest::Drain();
+        return vForm.DBState() == dbsBrowse ? vForm.ID() : 0;
+    }
+    std::string Joined(const std::vector<std::string>& vTexts) {
+        std::string all;
+        for (const std::string& text : vTexts)
+            all += text + "\n";
+        return all;
+    }
+};
+
+// ---------------------------------------------------------------- the main road
+
+TEST_F(TstcDBFormsTest, ASalePostedThroughTheFormStoresHeaderLinesMovementAndVoucher) {
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{4, "2", "115"}, {3, "3", "10"}});
+    EXPECT_EQ(form->BilCurCredit(), stctest::WriterMoney("260"));
+    EXPECT_EQ(form->BilCurDebit(), Currency());
+    const Int64 bill = Post(*form);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    const std::string id = std::to_string(bill);
+
+    EXPECT_EQ(Sql("select concat_ws(' ', \"BilMuniment\", \"BilAccount\", \"BilWarehouse\", \"BilCurCredit\", "
+                  "\"BilCurDebit\", \"BilCredit\", \"BilCount\", \"BilNote\") from \"Bills\" where \"BilID\" = " + id),
+              "41 501 101 260.0000 0.0000 260.0000 2 فاتورة نقدية – عميل 7");
+    // Stored with the sign of a line leaving stock.
+    EXPECT_EQ(Sql("select string_agg(concat_ws(' ', \"BtmElement\", \"BtmCredit\", \"BtmTax\", \"BtmCurTotal\"), "
+                  "', ' order by \"BtmNumber\") from \"BilItems\" where \"BtmMaster\" = " + id),
+              "4 2.0000 -30.0000 -230.0000, 3 3.0000 -3.9130 -30.0000");
+    EXPECT_EQ(Sql("select trim_scale(sum(\"MhtCredit\")) from \"MatWhrTotals\" where \"MhtWarehouse\" = 101"), "5");
+    EXPECT_EQ(Sql("select string_agg(concat(i.\"ItmAccount\", case when i.\"ItmCurDebit\" <> 0 then '+' || "
+                  "trim_scale(i.\"ItmCurDebit\") else '-' || trim_scale(i.\"ItmCurCredit\") end), ' ' order by "
+                  "i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\") from \"VouItems\" i join \"Vouchers\" v "
+                  "on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = 41 and v.\"VouRefID\" = " + id),
+              "501+33.913 501+226.087 510-226.087 520-33.913");
+    // The form reads the saved bill back.
+    EXPECT_EQ(form->BilCount(), 2);
+    EXPECT_FALSE(form->IsHiddenItems());
+    EXPECT_EQ(form->Grid->RowCount() >= 2, true);
+}
+
+TEST_F(TstcDBFormsTest, ARefusedVoucherLeavesNothingAndTheFormInItsEntries) {
+    Run("create function bf_refuse() returns trigger language plpgsql as $$ begin raise exception 'لا سندات اليوم'; "
+        "end $$");
+    Run("create trigger bf_refuse before insert on \"Vouchers\" for each row execute function bf_refuse()");
+    Kind(stctest::bgSale)->SetCashPayMuniment(13);
+    Kind(stctest::bgSale)->SetInternalPay(true);
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{4, "2", "115"}, {3, "3", "10"}});
+    EXPECT_ANY_THROW(form->Post());
+    prmdbformtest::Drain();
+    EXPECT_EQ(form->DBState(), dbsNew);
+    EXPECT_EQ(form->AccEdit.Text(), "501");
+    EXPECT_EQ(form->BilCurCredit(), stctest::WriterMoney("260"));
+    EXPECT_EQ(Sql("select (select count(*) from \"Bills\" where \"BilID\" <> 900) || ' ' || (select count(*) from "
+                  "\"BilItems\" where \"BtmMaster\" <> 900) || ' ' || (select count(*) from \"Vouchers\") || ' ' || "
+                  "(select count(*) from \"Payments\") || ' ' || (select coalesce(sum(\"MhtCredit\"), 0) from "
+                  "\"MatWhrTotals\")"),
+              "0 0 0 0 0");
+}
+
+TEST_F(TstcDBFormsTest, ASavedSaleOnTheFormInBothReadingDirections) {
+    const kvtest::ScopedUserFolders user;
+    const kvtest::TempDir pictures;
+    const struct {
+        const char* Language;
+        TBiDiMode Mode;
+        const char* Picture;
+    } cases[] = {{"Arabic", bdRightToLeft, "stc-bill-form-rtl.png"}, {"English", bdLeftToRight, "stc-bill-form-ltr.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        const vqetest::TStartLanguage language(c.Language);
+        (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(user.Dir));
+        ASSERT_EQ(Application()->BiDiMode(), c.Mode);
+        TbfBillForm* form = Open(stctest::bgSale);
+        form->SetBiDiMode(Application()->BiDiMode());
+        // The header and the lines beside the form's side panel.
+        const Integer left = 170;
+        form->SetBounds(0, 0, 1180, 360);
+        form->AccEdit.SetBounds(left, 10, 200, 24);
+        form->WarehouseEdit.SetBounds(left + 210, 10, 200, 24);
+        form->DateEdit.SetBounds(left + 420, 10, 160, 24);
+        form->NoteEdit.SetBounds(left + 590, 10, 400, 24);
+        form->DiscountEdit.SetBounds(left, 40, 200, 24);
+        form->Grid->SetBiDiMode(Application()->BiDiMode());
+        form->Grid->SetBounds(left, 74, 1000, 270);
+        form->Grid->BtmElementCol->SetWidth(320);
+        form->Grid->PriceCol->SetWidth(90);
+        Enter(*form, {{4, "2", "115"}, {3, "3", "10"}});
+        ASSERT_NE(Post(*form), 0) << Joined(Messages->Shown);
+        EXPECT_EQ(form->Grid->QntCol->DisplayText(), c.Mode == bdLeftToRight ? "Quantity" : "الكمية");
+        vqetest::SaveShownPicture(*form, pictures, c.Picture);
+    }
+}
+
+// ---------------------------------------------------------------- internal payment
+
+TEST_F(TstcDBFormsTest, TheInternalPaymentIsWrittenInTheSaveAndPrintedAfterTheCommit) {
+    TstcBaseBillMuniment* kind = Kind(stctest::bgSale);
+    kind->SetCashPayMuniment(13);
+    kind->SetInternalPay(true);
+    bool asked = false;
+    stcDBForms::Dialogs().PayInternal = [&asked](TInternalPayData&) { return asked = true; };
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{4, "2", "115"}, {3, "3", "10"}});
+    const Int64 bill = Post(*form);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    EXPECT_FALSE(asked) << "InternalPay without ShowInternalPay asks nothing";
+    const std::string id = std::to_string(bill);
+    EXPECT_EQ(Sql("select count(*) || ' ' || trim_scale(sum(\"PayValue\")) from \"Payments\" where \"PayRefID\" = " +
+                  id),
+              "1 260");
+    ASSERT_EQ(form->Printed.size(), 1u);
+    EXPECT_FALSE(form->PrintedInTransaction) << "printed only once the save committed";
+    EXPECT_EQ(Sql("select \"PayRefID\" from \"Payments\" where \"PayID\" = " + std::to_string(form->Printed[0])), id);
+}
+
+TEST_F(TstcDBFormsTest, ACreditKindStoresTheHeaderDiscountNegative) {
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{4, "2", "115"}}, "5");
+    const Int64 bill = Post(*form);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    EXPECT_EQ(Sql("select trim_scale(\"BilDiscount\") from \"Bills\" where \"BilID\" = " + std::to_string(bill)),
+              "-5");
+    TbfBillForm* buy = Open(stctest::bgBuy);
+    Enter(*buy, {{4, "2", "115"}}, "5");
+    const Int64 purchase = Post(*buy);
+    ASSERT_NE(purchase, 0) << Joined(Messages->Shown);
+    EXPECT_EQ(Sql("select trim_scale(\"BilDiscount\") from \"Bills\" where \"BilID\" = " + std::to_string(purchase)),
+              "5");
+}
+
+// ---------------------------------------------------------------- refusals
+
+TEST_F(TstcDBFormsTest, EditsAndDeletesAreRefusedForSourcedEInvoicedAndPartlyHiddenBills) {
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{4, "2", "115"}, {3, "3", "10"}});
+    const Int64 bill = Post(*form);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    const std::string id = std::to_string(bill);
+    prmEngines::OptionManager()->GetOption("aoptMunAllowDelete")->SetValue("True");
+    const struct {
+        const char* Case;
+        std::string Setup;
+        std::string Undo;
+        std::string Message;
+    } cases[] = {
+        {"made from another document", "update \"Bills\" set \"BilRefID\" = 77 where \"BilID\" = " + id,
+         "update \"Bills\" set \"BilRefID\" = null where \"BilID\" = " + id, std::string(stcDBForms::MsgErrorRefID)},
+        {"e-invoiced",
+         "insert into \"EInvoices\" (\"EinvRefID\", \"EinvRefMuniment\", \"EinvNumber\") values (" + id + ", 41, 'X1')",
+         "delete from \"EInvoices\"", std::string(stcDBForms::MsgEinvoice)},
+        {"lines hidden", "update \"Bills\" set \"BilCount\" = 3 where \"BilID\" = " + id,
+         "update \"Bills\" set \"BilCount\" = 2 where \"BilID\" = " + id, std::string(vqaDBForms::MsgHiddenBands)},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Case);
+        Run(each.Setup);
+        form->GoToID(iwCurrent);
+        prmdbformtest::Drain();
+        Messages->Shown.clear();
+        EXPECT_FALSE(form->AcceptDBAction(pdaEdit));
+        EXPECT_FALSE(form->AcceptDBAction(pdaDelete));
+        ASSERT_EQ(Messages->Shown.size(), 2u);
+        EXPECT_EQ(Messages->Shown[0], prmLangs::_(each.Message));
+        EXPECT_EQ(Messages->Shown[1], prmLangs::_(each.Message));
+        Run(each.Undo);
+    }
+    form->GoToID(iwCurrent);
+    prmdbformtest::Drain();
+    Messages->Shown.clear();
+    EXPECT_TRUE(form->AcceptDBAction(pdaEdit)) << Joined(Messages->Shown);
+}
+
+TEST_F(TstcDBFormsTest, AnEInvoicedBillIsRefusedToAUserWhoIsNoAdministratorToo) {
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{4, "1", "115"}});
+    const Int64 bill = Post(*form);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    Run("insert into \"EInvoices\" (\"EinvRefID\", \"EinvRefMuniment\", \"EinvNumber\") values (" +
+        std::to_string(bill) + ", 41, 'X2')");
+    while (Application()->FormCount() > 0)
+        Application()->FreeForm(Application()->Forms(0));
+    Run("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\", \"UsrRules\") "
+        "values ('clerk', 'clerk', false, '" + vqeSessions::HashPassword("pw") + "', '[]')");
+    prmEngines::Core()->Sessions()->Clear();
+    std::shared_ptr<IMiscParams> params = vqetest::AdministratorParams(Firm);
+    params->GetParam("UserName")->SetAsString("clerk");
+    params->GetParam("Password")->SetAsString("pw");
+    std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
+    Session = owned.get();
+    prmEngines::Core()->Sessions()->Add(std::move(owned));
+    ASSERT_TRUE(Session->Connect(params));
+    ASSERT_FALSE(Session->LoginUser()->IsAdmin);
+    TbfBillForm* clerk = Open(stctest::bgSale, bill);
+    ASSERT_EQ(clerk->ID(), bill);
+    ASSERT_EQ(clerk->EinvData()->ID != 0, true);
+    Messages->Shown.clear();
+    EXPECT_FALSE(clerk->AcceptDBAction(pdaEdit));
+    ASSERT_EQ(Messages->Shown.size(), 1u) << "refused by the bill form, not only by the user's rights";
+    EXPECT_EQ(Messages->Shown[0], prmLangs::_(stcDBForms::MsgEinvoice));
+}
+
+TEST(stcDBForms, TaxPeriodsOfThreeMonthsAreCalendarQuarters) {
+    const struct {
+        int Year, Month, Day, Months;
+        Integer Period;
+    } cases[] = {{2025, 1, 15, 3, 8100}, {2025, 3, 31, 3, 8100}, {2025, 4, 1, 3, 8101},
+                 {2024, 12, 31, 3, 8099}, {2025, 12, 1, 12, 2025}, {2025, 1, 1, 12, 2025}, {2025, 6, 1, 0, 0}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(std::to_string(each.Year) + "-" + std::to_string(each.Month));
+        EXPECT_EQ(stcDBForms::TaxPeriodOf(rtl::EncodeDate(Word(each.Year), Word(each.Month), Word(each.Day)),
+                                          each.Months),
+                  each.Period);
+    }
+}
+
+TEST_F(TstcDBFormsTest, ABillOfAClosedTaxPeriodCanBeNeitherEditedNorDeleted) {
+    Kind(stctest::bgSale)->SetTaxPeriod(3);
+    prmEngines::OptionManager()->GetOption("aoptMunAllowDelete")->SetValue("True");
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{4, "1", "115"}});
+    form->DateEdit.SetAsDate(rtl::EncodeDate(2025, 1, 15));
+    ASSERT_NE(Post(*form), 0) << Joined(Messages->Shown);
+    const struct {
+        int Year, Month, Day;
+        bool Allowed;
+    } cases[] = {{2025, 1, 1, true}, {2025, 3, 31, true}, {2025, 4, 1, false}, {2024, 12, 31, false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(std::to_string(each.Month) + "/" + std::to_string(each.Day));
+        form->ServerDay = rtl::EncodeDate(Word(each.Year), Word(each.Month), Word(each.Day));
+        Messages->Shown.clear();
+        EXPECT_EQ(form->AcceptDBAction(pdaEdit), each.Allowed);
+        EXPECT_EQ(form->AcceptDBAction(pdaDelete), each.Allowed);
+        if (!each.Allowed) {
+            ASSERT_FALSE(Messages->Shown.empty());
+            EXPECT_EQ(Messages->Shown[0], prmLangs::_(stcDBForms::MsgErrTaxPeriod));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- validators
+
+TEST_F(TstcDBFormsTest, AnEmptyWarehouseAndDateShowTogetherAndManyErrorsEndInMore) {
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{4, "2", "115"}});
+    form->WarehouseEdit.SetText("");
+    form->DateEdit.SetAsDate(0);
+    Messages->Shown.clear();
+    EXPECT_EQ(Post(*form), 0);
+    EXPECT_NE(form->DBState(), dbsBrowse);
+    ASSERT_EQ(Messages->Shown.size(), 1u) << Joined(Messages->Shown);
+    EXPECT_NE(Messages->Shown[0].find(prmLangs::_("المستودع غير محدد")), std::string::npos);
+    EXPECT_NE(Messages->Shown[0].find(prmLangs::_("التاريخ غير محدد")), std::string::npos);
+
+    // Thirty lines without a quantity and no warehouse: 31 errors.
+    TbfBillForm* many = Open(stctest::bgSale);
+    std::vector<TLine> lines(30, TLine{3, "", nullptr});
+    Enter(*many, lines);
+    many->WarehouseEdit.SetText("");
+    Messages->Shown.clear();
+    EXPECT_EQ(Post(*many), 0);
+    ASSERT_EQ(Messages->Shown.size(), 1u);
+    std::vector<std::string> shown;
+    std::string line;
+    for (const char c : Messages->Shown[0] + "\r") {
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        if (!line.empty()) shown.push_back(line);
+        line.clear();
+    }
+    ASSERT_EQ(shown.size(), 30u) << Messages->Shown[0];
+    EXPECT_EQ(shown.back(), prmLangs::_("default->msgMore"));
+}
+
+TEST_F(TstcDBFormsTest, TheDiscountLimitOfASaleWarnsAnAdministratorAtTheRate) {
+    Agent->UserOptions.LimitDiscount = true;
+    Agent->UserOptions.DiscountRate = stctest::WriterMoney("10");
+    const struct {
+        const char* Discount;
+        Integer Answer; // to the warning box: Ignore or No
+        bool Saved;
+        bool Warned;
+    } cases[] = {{"20", mrNo, true, false}, {"20.01", mrNo, false, true}, {"20.01", mrIgnore, true, true}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Discount + std::string(" answer ") + std::to_string(each.Answer));
+        TbfBillForm* form = Open(stctest::bgSale);
+        Enter(*form, {{3, "20", "10"}}, each.Discount);
+        ASSERT_EQ(form->ItemsTotal(), stctest::WriterMoney("200"));
+        Messages->Shown.clear();
+        Messages->Kinds.clear();
+        Messages->Answer = each.Answer;
+        EXPECT_EQ(Post(*form) != 0, each.Saved) << Joined(Messages->Shown);
+        bool warned = false;
+        for (size_t i = 0; i < Messages->Shown.size(); ++i)
+            warned = warned || Messages->Shown[i].find(prmLangs::_("تجاوز نسبة الحسم")) != std::string::npos;
+        EXPECT_EQ(warned, each.Warned);
+        Messages->Answer = 6;
+    }
+}
+
+TEST_F(TstcDBFormsTest, ADiscountAboveTheLinesIsAnError) {
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{3, "2", "10"}}, "20.01");
+    Messages->Shown.clear();
+    EXPECT_EQ(Post(*form), 0);
+    ASSERT_EQ(Messages->Shown.size(), 1u);
+    EXPECT_NE(Messages->Shown[0].find(prmLangs::_("الحسم اكبر من قيمة الفاتورة")), std::string::npos);
+}
+
+// ---------------------------------------------------------------- totals
+
+TEST_F(TstcDBFormsTest, TotalsFollowTheDirectionAndTheRoundingText) {
+    Kind(stctest::bgBuy)->SetTaxPrice(true);
+    TbfBillForm* buy = Open(stctest::bgBuy);
+    Enter(*buy, {{3, "1", "10.10"}});
+    EXPECT_EQ(buy->BilCurCredit(), Currency());
+    EXPECT_EQ(buy->BilCurDebit(), stctest::WriterMoney("10.1"));
+    EXPECT_EQ(buy->BilRound(), Currency()) << "no rounding text";
+    Kind(stctest::bgBuy)->SetRoundText("+0.25");
+    EXPECT_EQ(buy->BilRound(), stctest::WriterMoney("-0.15"));
+    EXPECT_EQ(buy->InternalBillCurValue(), stctest::WriterMoney("10.25"));
+
+    TbfBillForm* sale = Open(stctest::bgSale);
+    Enter(*sale, {{3, "1", "10"}, {4, "2", "10"}, {5, "3", "10"}, {6, "4", "10"}});
+    const Int64 bill = Post(*sale);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->GetParam("Session")->SetAsObject(Session);
+    params->AddValue("Muniment", TValue::From(Integer{stctest::bgSale}));
+    params->AddValue("ID", TValue::From(bill));
+    params->AddValue("Number", TValue::From(Integer{3}));
+    sale->UpdateParams(params);
+    prmdbformtest::Drain();
+    EXPECT_EQ(sale->Grid->CurRow(), 3);
+}
+
+TEST_F(TstcDBFormsTest, PickedMaterialsBecomeLinesOfTheGridUnlessItIsReadOnly) {
+    stcDBForms::Dialogs().SelectMaterials = [](std::vector<Integer>& vMaterials) {
+        vMaterials = {3, 4, 999};
+        return true;
+    };
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {});
+    form->InsertMaterialsClick(nullptr);
+    Integer lines = 0;
+    for (Integer row = 0; row < form->Grid->RowCount(); ++row)
+        if (form->Grid->RowMatData(row) != nullptr) ++lines;
+    EXPECT_EQ(lines, 2) << "the unknown material is skipped";
+    form->Grid->SetReadOnly(true);
+    form->InsertMaterialsClick(nullptr);
+    lines = 0;
+    for (Integer row = 0; row < form->Grid->RowCount(); ++row)
+        if (form->Grid->RowMatData(row) != nullptr) ++lines;
+    EXPECT_EQ(lines, 2) << "a read-only grid takes none";
+}
+
+TEST_F(TstcDBFormsTest, WithoutALinesGridTheTotalsAreZero) {
+    auto* form = TprmForm::CreateAs<TstcBilMunimentForm>();
+    EXPECT_EQ(form->ItemsTotal(), Currency());
+    EXPECT_EQ(form->ItemsTax(), Currency());
+    EXPECT_EQ(form->BilCurDebit(), Currency());
+    EXPECT_EQ(form->ItemsGrid(), nullptr);
+}
+
+} // namespace
