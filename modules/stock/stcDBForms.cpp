@@ -37,15 +37,15 @@
 
 namespace {
 
-void ShowError(std::string_view vMsgID) {
-    (void)prmClasses::MsgBox()->MsgError(prmLangs::_(vMsgID));
-}
-
 TAccAgent* AccAgent() {
     return vqaClasses::AccAgent();
 }
 
 } // namespace
+
+void stcDBForms::ShowError(std::string_view vMsgID) {
+    (void)prmClasses::MsgBox()->MsgError(prmLangs::_(vMsgID));
+}
 
 // ============================================================================
 // TEinvData
@@ -337,7 +337,7 @@ void TstcMunimentForm::DoClearance(Int64 vBilID) {
     if (done)
         GoToID(iwCurrent);
     else
-        ShowError(stcDBForms::MsgCreateEInvoice);
+        stcDBForms::ShowError(stcDBForms::MsgCreateEInvoice);
 }
 
 void TstcMunimentForm::DoJournalLocked(bool vAuto) {

@@ -89,6 +89,9 @@ inline constexpr std::string_view MsgErrTaxPeriod = "stocks->msgErrTaxPeriod";
 inline constexpr std::string_view MsgCreateEInvoice = "stocks->msgCreateEInvoice";
 inline constexpr std::string_view MsgRecalcTaxes = "stocks->msgRecalcTaxes";
 
+// The translated message in an error box.
+void ShowError(std::string_view vMsgID);
+
 // The bill form's privileges after the document bases' ones, in order (the
 // price types' names follow "PriceAccount", then the two production grids).
 inline constexpr const char* BillPrivileges[] = {

@@ -45,10 +45,6 @@ TSQLName Plain(const char* vName) {
     return TSQLName(vName);
 }
 
-void ShowError(std::string_view vMsgID) {
-    (void)prmClasses::MsgBox()->MsgError(prmLangs::_(vMsgID));
-}
-
 // An amount times a rate, to four decimals (ties to even).
 Currency TimesRate(Currency vValue, double vEqu) {
     return Currency::FromDouble(vValue.ToDouble() * vEqu);
@@ -329,7 +325,7 @@ void TstcBilMunimentForm::DoAcceptDBAction(TprmDBAction Action, bool& Accept) {
     TstcMunimentForm::DoAcceptDBAction(Action, Accept);
     if (!Accept || (Action != pdaEdit && Action != pdaDelete)) return;
     const auto refuse = [&Accept](std::string_view vMsgID) {
-        ShowError(vMsgID);
+        stcDBForms::ShowError(vMsgID);
         Accept = false;
     };
     // A bill made from another document belongs to it.
@@ -457,12 +453,12 @@ bool TstcBilMunimentForm::DoCheckHiddenItems() {
 }
 
 void TstcBilMunimentForm::DoPreviewReport() {
-    if (IsHiddenItems()) return ShowError(vqaDBForms::MsgHiddenBands);
+    if (IsHiddenItems()) return stcDBForms::ShowError(vqaDBForms::MsgHiddenBands);
     TstcMunimentForm::DoPreviewReport();
 }
 
 void TstcBilMunimentForm::DoPrintReport() {
-    if (IsHiddenItems()) return ShowError(vqaDBForms::MsgHiddenBands);
+    if (IsHiddenItems()) return stcDBForms::ShowError(vqaDBForms::MsgHiddenBands);
     TstcMunimentForm::DoPrintReport();
 }
 

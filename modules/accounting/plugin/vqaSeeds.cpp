@@ -1,24 +1,44 @@
 #include "modules/accounting/plugin/vqaSeeds.h"
 
 #include "modules/accounting/plugin/AccInquiry.h"
+#include "modules/accounting/plugin/AccOperations.h"
 #include "modules/accounting/plugin/AccPays.h"
 #include "modules/accounting/plugin/AccountsCard.h"
+#include "modules/accounting/plugin/AccDcgTable.h"
+#include "modules/accounting/plugin/AccHoldItems.h"
+#include "modules/accounting/plugin/BatchesCard.h"
+#include "modules/accounting/plugin/BranchesCard.h"
+#include "modules/accounting/plugin/CurRates.h"
+#include "modules/accounting/plugin/CurrenciesCard.h"
+#include "modules/accounting/plugin/ManagePayStates.h"
+#include "modules/accounting/plugin/ManageVouStates.h"
+#include "modules/accounting/plugin/MembershipsCard.h"
+#include "modules/accounting/plugin/RegionsCard.h"
+#include "modules/accounting/plugin/vqaUserOptions.h"
 #include "modules/accounting/plugin/BranchVouchers.h"
 #include "modules/accounting/plugin/CashVouchers.h"
 #include "modules/accounting/plugin/CurDiffVouchers.h"
+#include "modules/accounting/plugin/CurExchanges.h"
 #include "modules/accounting/plugin/GeneralVouchers.h"
+#include "modules/accounting/plugin/Installments.h"
+#include "modules/accounting/plugin/InstPays.h"
 #include "modules/accounting/plugin/ManageAccounts.h"
 #include "modules/accounting/plugin/PaymentRepeals.h"
 #include "modules/accounting/plugin/Payments.h"
 #include "modules/accounting/plugin/SubAccountsCard.h"
+#include "modules/accounting/plugin/ViewJurVouchers.h"
+#include "modules/accounting/plugin/ViewVouchers.h"
+#include "modules/accounting/plugin/VouModel.h"
 
 #include "modules/accounting/AddNewAccount.h"
 #include "modules/accounting/AddNewDraftAccount.h"
 #include "modules/accounting/AddNewSubAccount.h"
+#include "modules/accounting/vqaClassesActions.h"
 #include "modules/accounting/SheetsManager.h"
 #include "modules/accounting/SheetsParams.h"
 #include "modules/accounting/vqaSheetReports.h"
 
+#include "core/model/vqeClasses.h"
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
@@ -72,6 +92,19 @@ void VoucherScreen(TSeedItems* vSeeds, const char* vName, const char* vCaption,
     seed->SetOptions(TSeedOptions{doInternal});
 }
 
+// The document types whose workflows the accounting screens manage
+// (TManageVouStatesForm, TManagePayStatesForm): vouchers that belong to no
+// other document, and payments. Payments hold no department column, so
+// their workflow rows carry none.
+void RegisterWorkflowDocTypes() {
+    if (DocTypeClasses().Find("Vouchers") == nullptr)
+        (void)TDocTypeClass::Create("Vouchers", "Vouchers", "VouID", "VouMuniment", "VouJournal", "", "VouCreateDate",
+                                    "VouSession", "VouDoc", "VouNote", "", "", TSQLText("\"VouRefID\" is null"));
+    if (DocTypeClasses().Find("Payments") == nullptr)
+        (void)TDocTypeClass::Create("Payments", "Payments", "PayID", "PayMuniment", "PayJournal", "PayAccount",
+                                    "PayCreateDate", "PaySession", "PayDoc", "PayNote", "", "");
+}
+
 } // namespace
 
 void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
@@ -88,12 +121,30 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     VoucherScreen<TCurDiffVouchersForm>(vSeeds, "CurDiffVoucher", "تسويه فروقات الصرف");
     VoucherScreen<TBranchVouchersForm>(vSeeds, "BranchVoucher", "سند فروع");
     VoucherScreen<TAccPaysForm>(vSeeds, "AccPays", "تسديد الذمم");
+    // The currency exchanges: the desk of the exchange kinds and the exchange voucher.
+    VoucherScreen<TCurExchangeForm>(vSeeds, "CurExchange", "صرف العملات");
+    VoucherScreen<TVouCurExchangeForm>(vSeeds, "VouCurExchange", "سند صرف العملات");
+    // The installment documents, the target seed of the installment kinds.
+    VoucherScreen<TInstallmentsForm>(vSeeds, "Installment", "تقسيط");
+
+    // The vouchers of a journal, the screen the documents' "السند" opens.
+    auto* jurVouchers = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, vqaClasses::sViewJurVoucher,
+                                                              TprmFormSeed::FormClassOf<TViewJurVouchersForm>());
+    jurVouchers->SetCaption("سندات");
+    jurVouchers->SetParent(std::string(vqaSeeds::VouchersMenu));
+    jurVouchers->SetPrivilege("Cards");
+    jurVouchers->SetSecurityLevel(slUser);
+    jurVouchers->SetOptions(TSeedOptions{doInternal});
 
     // The payment screens, the target seeds of the payment kinds.
     SubMenu(vSeeds, "VouPayments", "اشعارات", vqaSeeds::VouchersMenu);
     VoucherScreen<TPaymentsForm>(vSeeds, "Payment", "الاشعارات", "VouPayments");
     VoucherScreen<TPaymentRepealsForm>(vSeeds, "PaymentRepeal", "الغاء الاشعارات", "VouPayments");
     VoucherScreen<TPaymentsForm>(vSeeds, "BalancePayment", "الاشعارات", "VouPayments");
+    // The installment payments, the target seed of the installment-payment
+    // kinds, and the voucher models' editor.
+    VoucherScreen<TInstPaysForm>(vSeeds, "InstPays", "تسديد الاقساط", "VouPayments");
+    VouModel::RegisterSeed(vSeeds);
 
     // The cards of accounts and sub-accounts, one window each.
     SubMenu(vSeeds, "AccCards", "بطاقات", vqaSeeds::AccountsMenu);
@@ -109,6 +160,18 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     card("AccountsCard", "الحسابات", TprmFormSeed::FormClassOf<TAccountsCardForm>(), "Accounts")
         ->SetIconName("AccCards");
     (void)card("SubAccountsCard", "الحسابات الثانوية", TprmFormSeed::FormClassOf<TSubAccountsForm>(), "SubAccounts");
+    // The account operations: their books, the operations and templates,
+    // and the operation voucher as the target seed of its kinds.
+    (void)card("AcopBooksCard", "بطاقه دفتر عمليه", TprmFormSeed::FormClassOf<TAcopBooksCardForm>(), "AccOperator");
+    (void)card("AccOperationsCard", "بطاقه عمليه", TprmFormSeed::FormClassOf<TAccOperationsCardForm>(), "AccOperator");
+    VoucherScreen<TAcopVouchersForm>(vSeeds, "AcopVoucher", "دفتر اليومية");
+    // The cards of the accounting look-ups and of batches.
+    card("CurrenciesCard", "العملات", TprmFormSeed::FormClassOf<TCurrenciesCardForm>(), "")
+        ->SetOptions(TSeedOptions{doSeparatorBefore});
+    (void)card("BranchesCard", "الفروع", TprmFormSeed::FormClassOf<TBranchesCardForm>(), "");
+    (void)card("BatchesCard", "الوجبات", TprmFormSeed::FormClassOf<TBatchesCardForm>(), "Batches");
+    (void)card("RegionsCard", "المناطق", TprmFormSeed::FormClassOf<TRegionsCardForm>(), "");
+    (void)card("MembershipsCard", "العضويات", TprmFormSeed::FormClassOf<TMembershipsCardForm>(), "");
 
     // The quick-creation dialogs the accounts look-ups open for a new name;
     // internal seeds, each dialog asks for its card's insert right itself.
@@ -133,6 +196,37 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     manage->SetSecurityLevel(slAdmin);
     manage->SetIsModal(true);
     manage->SetChains("Accounts");
+    // The release of held vouchers and the voucher viewer.
+    auto* holdItems = TSeedItem::Create<TprmFormSeed>(vSeeds, std::string(AccHoldItems::SeedName),
+                                                      TprmFormSeed::FormClassOf<TAccHoldItemsForm>());
+    holdItems->SetCaption(std::string(AccHoldItems::Caption));
+    holdItems->SetParent("AccTools");
+    holdItems->SetSecurityLevel(slUser);
+    auto* viewVouchers = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, std::string(ViewVouchers::SeedName),
+                                                               TprmFormSeed::FormClassOf<TViewVouchersForm>());
+    viewVouchers->SetCaption("سند مراجعة");
+    viewVouchers->SetParent("AccTools");
+    viewVouchers->SetSecurityLevel(slUser);
+    // The cross rates and the books' descriptor groups.
+    auto* rates = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, "CurRates", TprmFormSeed::FormClassOf<TCurRatesForm>());
+    rates->SetCaption(std::string(CurRates::Caption));
+    rates->SetParent("AccTools");
+    rates->SetSecurityLevel(slUser);
+    auto* dcgTable =
+        TSeedItem::Create<TprmSingleFormSeed>(vSeeds, "AccDcgTable", TprmFormSeed::FormClassOf<TAccDcgTableForm>());
+    dcgTable->SetCaption("جدول مجموعه واصفات حساب");
+    dcgTable->SetParent("AccTools");
+    dcgTable->SetSecurityLevel(slUser);
+    dcgTable->SetIsModal(true);
+    // The firm-wide accounting options: the seed opens them only for an
+    // administrator or a holder of their "Update" right, as a dialog that
+    // saves on OK only.
+    auto* userOptions = TSeedItem::Create<TvqaUserOptionsSeed>(
+        vSeeds, std::string(vqaUserOptions::SeedName), TprmFormSeed::FormClassOf<TvqaUserOptionsForm>());
+    userOptions->SetCaption(std::string(vqaUserOptions::Caption));
+    userOptions->SetParent("AccTools");
+    userOptions->SetSecurityLevel(slUser);
+    userOptions->SetIsModal(true);
 
     // The financial statements: the designs' manager.
     SubMenu(vSeeds, "AccSheets", "القوائم المالية", vqaSeeds::AccountsMenu);
@@ -161,6 +255,8 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     sheetReport("repBrnSheets", "القوائم المالية حسب الفروع", TvqReportClass::Of<TrepBrnSheets>(), {.Sheet = true});
     sheetReport("repDateSheets", "القوائم المالية حسب التاريخ", TvqReportClass::Of<TrepDateSheets>(),
                 {.Sheet = true, .Period = true});
+
+    RegisterWorkflowDocTypes();
 }
 
 void TGuiAccAgent::DoOpen(TvqeSession* vSession) {
