@@ -282,8 +282,8 @@ std::string StoredRows(const std::string& vWhere) {
         benchPostgre::DatabaseInfo(kDatabase),
         "select concat_ws('|', \"BilMuniment\", \"BilDate\", \"BilAccount\", \"BilWarehouse\", \"BilCurCredit\", "
         "\"BilCredit\", \"BilCount\", \"BilJournal\" is not null) || E'\\n' || (select string_agg(concat_ws('|', "
-        "\"BtmNumber\", \"BtmElement\", \"BtmUnity\", trim_scale(\"BtmQnt\"), trim_scale(\"BtmCredit\"), "
-        "trim_scale(\"BtmPrice\"), trim_scale(\"BtmTax\"), trim_scale(\"BtmCurTotal\")), E'\\n' order by "
+        "\"BtmNumber\", \"BtmElement\", \"BtmUnity\", trim_scale(\"BtmQnt\"::numeric), trim_scale(\"BtmCredit\"::numeric), "
+        "trim_scale(\"BtmPrice\"::numeric), trim_scale(\"BtmTax\"::numeric), trim_scale(\"BtmCurTotal\"::numeric)), E'\\n' order by "
         "\"BtmNumber\") from \"BilItems\" where \"BtmMaster\" = \"BilID\") from \"Bills\" where " +
             vWhere);
 }
