@@ -20,7 +20,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -206,6 +208,63 @@ inline std::string NewDatabase(const std::string& Database) {
     Psql(maintenance, {"-c", "drop database if exists " + Database});
     Psql(maintenance, {"-c", "create database " + Database});
     return DatabaseInfo(Database);
+}
+
+// A document posted through a form beside one psql script writing the same
+// document: what the form benchmarks share. Both write the firm database
+// Database; StoredRows gives the header and lines of the documents a where
+// clause picks, as text, so that the two sides can be compared.
+struct TFormPost {
+    std::string Database;
+    std::string Table;
+    std::string IDField;
+    int Lines = 0;
+    std::function<void()> NewDocument;
+    std::function<Int64()> Post;
+    std::function<std::string()> Script;
+    std::function<std::string(const std::string&)> StoredRows;
+};
+
+// Posts once through the form and once through psql, once per process, and
+// throws when the two stored other rows.
+inline void ComparePosts(const TFormPost& Form) {
+    static bool compared = false;
+    if (compared) return;
+    Form.NewDocument();
+    const Int64 ours = Form.Post();
+    const TScriptFile script(Form.Script());
+    Psql(DatabaseInfo(Form.Database), {"-f", script.Path()});
+    const std::string id = "\"" + Form.IDField + "\"";
+    const std::string stored = Form.StoredRows(id + " = " + std::to_string(ours));
+    const std::string peer = Form.StoredRows(id + " = (select max(" + id + ") from \"" + Form.Table + "\")");
+    if (stored.size() < static_cast<size_t>(Form.Lines) || stored != peer) {
+        std::fprintf(stderr, "form:\n%s\npsql:\n%s\n", stored.c_str(), peer.c_str());
+        throw std::runtime_error("the form and psql stored other rows");
+    }
+    std::printf("the form and psql store the same header and %d lines\n", Form.Lines);
+    compared = true;
+}
+
+// The form's side: a new document untimed, its post timed.
+inline void RunFormPosts(benchmark::State& State, const TFormPost& Form) {
+    ComparePosts(Form);
+    for (auto _ : State) {
+        State.PauseTiming();
+        Form.NewDocument();
+        State.ResumeTiming();
+        benchmark::DoNotOptimize(Form.Post());
+    }
+    State.SetItemsProcessed(State.iterations() * Form.Lines);
+}
+
+// The peer's side: the same script through psql each time.
+inline void RunPsqlPosts(benchmark::State& State, const TFormPost& Form) {
+    ComparePosts(Form);
+    const std::string firm = DatabaseInfo(Form.Database);
+    const TScriptFile script(Form.Script());
+    for (auto _ : State)
+        Psql(firm, {"-f", script.Path()});
+    State.SetItemsProcessed(State.iterations() * Form.Lines);
 }
 
 // Reads every value of the current row of a table of (bigint, text,

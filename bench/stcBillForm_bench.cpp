@@ -288,42 +288,18 @@ std::string StoredRows(const std::string& vWhere) {
             vWhere);
 }
 
-void Compared() {
-    static const bool compared = [] {
-        NewBill();
-        const Int64 ours = PostBill();
-        const benchPostgre::TScriptFile script(PsqlScript());
-        benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-f", script.Path()});
-        const std::string stored = StoredRows("\"BilID\" = " + std::to_string(ours));
-        const std::string peer = StoredRows("\"BilID\" = (select max(\"BilID\") from \"Bills\")");
-        if (stored.size() < static_cast<size_t>(kLines) || stored != peer) {
-            std::fprintf(stderr, "form:\n%s\npsql:\n%s\n", stored.c_str(), peer.c_str());
-            throw std::runtime_error("the form and psql stored other rows");
-        }
-        std::printf("the form and psql store the same header and %d lines\n", kLines);
-        return true;
-    }();
-    (void)compared;
+const benchPostgre::TFormPost& FormPost() {
+    static const benchPostgre::TFormPost form{kDatabase, "Bills", "BilID", kLines,
+                                              NewBill, PostBill, PsqlScript, StoredRows};
+    return form;
 }
 
 void BM_BillFormPost(benchmark::State& State) {
-    Compared();
-    for (auto _ : State) {
-        State.PauseTiming();
-        NewBill();
-        State.ResumeTiming();
-        benchmark::DoNotOptimize(PostBill());
-    }
-    State.SetItemsProcessed(State.iterations() * kLines);
+    benchPostgre::RunFormPosts(State, FormPost());
 }
 
 void BM_PsqlBillScript(benchmark::State& State) {
-    Compared();
-    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
-    const benchPostgre::TScriptFile script(PsqlScript());
-    for (auto _ : State)
-        benchPostgre::Psql(firm, {"-f", script.Path()});
-    State.SetItemsProcessed(State.iterations() * kLines);
+    benchPostgre::RunPsqlPosts(State, FormPost());
 }
 
 BENCHMARK(BM_BillFormPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

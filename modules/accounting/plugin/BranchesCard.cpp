@@ -14,7 +14,6 @@ namespace {
 constexpr Integer cBrnCardWidth = 640;
 constexpr Integer cBrnRows = 4;
 constexpr Integer cBrnStatusHeight = 19;
-constexpr Integer cCardHeight = 300;
 
 } // namespace
 
@@ -34,7 +33,7 @@ TBranchesCardForm::TBranchesCardForm() {
     vqaPlace::Labelled(DepartmentsEdit, this, "DepartmentsEdit", "ElmDepartment", "القسم", 0, 3);
     // Tall enough for the side column's buttons and links.
     const Integer height = std::max(vqaPlace::FirstTop + vqaPlace::RowHeight * cBrnRows + 8 + cBrnStatusHeight,
-                                    cCardHeight);
+                                    vqaPlace::SmallCardHeight);
     SetClientSize(cBrnCardWidth, height);
     StatusBar.SetName("StatusBar");
     StatusBar.SetParent(this);

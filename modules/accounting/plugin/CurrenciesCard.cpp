@@ -18,7 +18,6 @@
 namespace {
 
 constexpr Integer cCurCardWidth = 640;
-constexpr Integer cCardHeight = 300;
 
 } // namespace
 
@@ -37,7 +36,7 @@ TCurrenciesCardForm::TCurrenciesCardForm() {
     for (TvqeDBNumberEdit* shown : {&CurEquEdit, &vqeDBNumberEdit1, &vqeDBNumberEdit2})
         shown->SetReadOnly(true);
     // Tall enough for the side column's buttons and links.
-    SetClientSize(cCurCardWidth, cCardHeight);
+    SetClientSize(cCurCardWidth, vqaPlace::SmallCardHeight);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 

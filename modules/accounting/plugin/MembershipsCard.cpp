@@ -15,7 +15,6 @@
 namespace {
 
 constexpr Integer cMshpCardWidth = 640;
-constexpr Integer cCardHeight = 300;
 
 } // namespace
 
@@ -36,7 +35,7 @@ TMembershipsCardForm::TMembershipsCardForm() {
     PointsLabel.SetBounds(vqaPlace::FirstLeft + 2 * (vqaPlace::ColumnWidth + 16) - 100 - 8,
                           vqaPlace::FirstTop + vqaPlace::RowHeight * 2 + 4, 100, 20);
     // Tall enough for the side column's buttons and links.
-    SetClientSize(cMshpCardWidth, cCardHeight);
+    SetClientSize(cMshpCardWidth, vqaPlace::SmallCardHeight);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 

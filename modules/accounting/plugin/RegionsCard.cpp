@@ -11,7 +11,6 @@
 namespace {
 
 constexpr Integer cRgnCardWidth = 640;
-constexpr Integer cCardHeight = 300;
 
 } // namespace
 
@@ -26,7 +25,7 @@ TRegionsCardForm::TRegionsCardForm() {
     vqaPlace::Labelled(IsBookChk, this, "IsBookChk", "ElmIsBook", "دفتر", 1, 1);
     vqaPlace::Labelled(BarcodeEdit, this, "BarcodeEdit", "ElmBarcode", "الباركود", 0, 2);
     // Tall enough for the side column's buttons and links.
-    SetClientSize(cRgnCardWidth, cCardHeight);
+    SetClientSize(cRgnCardWidth, vqaPlace::SmallCardHeight);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 

@@ -17,6 +17,9 @@ inline constexpr Integer RowHeight = 30;
 inline constexpr Integer FirstTop = 8;
 inline constexpr Integer ColumnWidth = 300;
 inline constexpr Integer FirstLeft = 8;
+// The height of the small record cards (a few rows, the side links beside
+// them, the status bar).
+inline constexpr Integer SmallCardHeight = 300;
 
 // The control named, on vParent at row vRow of column vColumn (0 or 1),
 // bound to vField (nullptr: none) when it has a field, labelled vLabel.
