@@ -171,10 +171,12 @@ std::string TDocTypeClass::Caption() const {
 void TDocTypeClass::GatherSQL(TSQLGather& vGather) const {
     vGather.Create(TSQLName(FData.DwfTable));
     const TSQLText table = vGather.DBName(TSQLName(FData.DwfTable));
-    // The table's own field, or a null of the column's type when the class has none.
-    auto own = [&](const std::string& vField, const TSQLText& vNullType) {
-        if (vField.empty()) return "cast(null as " + vNullType + ")";
-        return table + "." + vGather.DBName(TSQLName(vField));
+    // The table's own field, or a null, as the column's type: the classes'
+    // selects are joined by union, and a type may name, say, an account id
+    // as its documents' name.
+    auto own = [&](const std::string& vField, const TSQLText& vType) {
+        if (vField.empty()) return "cast(null as " + vType + ")";
+        return "cast(" + table + "." + vGather.DBName(TSQLName(vField)) + " as " + vType + ")";
     };
     // A name of a joined table when the class has the field to join on.
     auto joined = [&](const std::string& vField, const TSQLText& vTable, const TSQLText& vAlias, const TSQLText& vKey,

@@ -297,6 +297,17 @@ TEST_F(vqeWorkflowTest, AClassGivesTheFourteenColumnsInOrder) {
         << "DwfName is the letter's own, not an ElmName of a joined element table";
 }
 
+TEST_F(vqeWorkflowTest, ATypeNamingItsDocumentsByANumberStillUnites) {
+    // Notes named by their kind's number: an integer in the text column of
+    // the other classes' names.
+    TDocTypeClass::Create("TstNumbered", "TstNotes", "NotID", "NotMuniment", "", "NotMuniment", "NotDate",
+                          "NotSession", "", "NotText", "", "NotType", "not \"NotHidden\"");
+    const std::vector<std::string> rows = Rows("select \"DwfGuid\", \"DwfName\" from (" +
+                                               DocTypeClasses().GatherSQL().str() + ") w order by 1, 2");
+    EXPECT_EQ(rows, (std::vector<std::string>{"TstLetters|Second", "TstLetters|خطاب إلى الوزارة", "TstNotes|A note",
+                                              "TstNumbered|8"}));
+}
+
 TEST_F(vqeWorkflowTest, TheClassesWithATableUniteWithUnionAll) {
     const TSQLText sql = DocTypeClasses().GatherSQL();
     EXPECT_EQ(std::count(sql.View().begin(), sql.View().end(), '\n'), 2) << sql.View();
