@@ -146,6 +146,8 @@ void TvqaInstItemsGrid::DoInitDBInfo() {
         column->SetTitle(prmLangs::_(title));
     SetColsReadOnly({AccountCol, CurrCol, EquCol, DebitCol, CreditCol, RemainCol}, true);
     SetColsAbsolute({CurDebitCol, CurCreditCol, EquCol, DebitCol, CreditCol});
+    // A sum of rates means nothing.
+    EquCol->SetFooterInfo(false);
     UpdateSides();
 }
 

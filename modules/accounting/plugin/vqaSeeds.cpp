@@ -2,6 +2,7 @@
 
 #include "modules/accounting/plugin/AccInquiry.h"
 #include "modules/accounting/plugin/AccOperations.h"
+#include "modules/accounting/plugin/AccOperationsPays.h"
 #include "modules/accounting/plugin/AccPays.h"
 #include "modules/accounting/plugin/AccountsCard.h"
 #include "modules/accounting/plugin/AccDcgTable.h"
@@ -165,6 +166,8 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     (void)card("AcopBooksCard", "بطاقه دفتر عمليه", TprmFormSeed::FormClassOf<TAcopBooksCardForm>(), "AccOperator");
     (void)card("AccOperationsCard", "بطاقه عمليه", TprmFormSeed::FormClassOf<TAccOperationsCardForm>(), "AccOperator");
     VoucherScreen<TAcopVouchersForm>(vSeeds, "AcopVoucher", "دفتر اليومية");
+    // The operation payments board, the target seed of the operation-payment kinds.
+    VoucherScreen<TEditAcopPaymentsForm>(vSeeds, "AcopPayment", "ادراج عمليات");
     // The cards of the accounting look-ups and of batches.
     card("CurrenciesCard", "العملات", TprmFormSeed::FormClassOf<TCurrenciesCardForm>(), "")
         ->SetOptions(TSeedOptions{doSeparatorBefore});
