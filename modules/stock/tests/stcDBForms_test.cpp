@@ -6,6 +6,8 @@
 
 #include "modules/stock/stcDBForms.h"
 
+#include "modules/stock/stcClassesEInvoice.h"
+
 #include "modules/stock/stcGridsCols.h"
 #include "modules/stock/stcGridsItems.h"
 
@@ -199,6 +201,57 @@ TEST_F(TstcDBFormsTest, ASalePostedThroughTheFormStoresHeaderLinesMovementAndVou
     EXPECT_EQ(form->BilCount(), 2);
     EXPECT_FALSE(form->IsHiddenItems());
     EXPECT_EQ(form->Grid->RowCount() >= 2, true);
+}
+
+// A driver of the tests' own (GUID "bfEInvoiceDriver"): it makes a kind e-invoiced.
+class TbfEInvoiceDriver : public TstcEInvoice {
+public:
+    using TstcEInvoice::TstcEInvoice;
+    std::string ClassName() const override { return "TbfEInvoiceDriver"; }
+};
+
+// The firm's e-invoice options round each line's tax to hundredths: the
+// 3 x 10.00 line's 3.913 becomes 3.91 through its discount, so the bill
+// carries VAT 33.91 and 259.9767 in all, in the header, the lines and the voucher.
+TEST_F(TstcDBFormsTest, AnEInvoicedKindWithRoundTaxStoresTheRoundedTax) {
+    stcClasses::RegisterEInvoiceDriver<TbfEInvoiceDriver>();
+    struct TUnregister {
+        ~TUnregister() { stcClasses::UnregisterEInvoiceDriver("bfEInvoiceDriver"); }
+    } unregister;
+    TEinvOptions options;
+    options.RoundTax = true;
+    options.Save(Transaction());
+    TstcBaseBillMuniment* kind = Kind(stctest::bgSale);
+    kind->GetOptions()->SetAsString("EnvgUUID", "agent-bf");
+    kind->GetOptions()->SetAsString("EnvgGuid", "bfEInvoiceDriver");
+    ASSERT_NE(kind->EInvoice(), nullptr);
+    TbfBillForm* form = Open(stctest::bgSale);
+    // The list prices, 115.00 and 10.00 with the tax in them; the unit is
+    // chosen again once the quantities stand, which rounds each line anew.
+    Enter(*form, {{4, "2", nullptr}, {3, "3", nullptr}});
+    for (Integer row = 0; row < 2; ++row)
+        Pick(*form->Grid, form->Grid->UnityCol, row, 50, "Piece");
+    form->Grid->SetActiveRow(1);
+    EXPECT_EQ(form->Grid->TaxCol->AsCurrency(), stctest::WriterMoney("3.91"));
+    EXPECT_EQ(form->Grid->TotalCol->AsCurrency(), stctest::WriterMoney("29.9767"));
+    ASSERT_TRUE(form->Grid->IsEInvoice());
+    EXPECT_EQ(form->ItemsTax(), stctest::WriterMoney("33.91"));
+    // The rounding is a line discount, and these materials allow none: the
+    // administrator is warned and goes on.
+    Messages->Answer = mrIgnore;
+    const Int64 bill = Post(*form);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    const std::string id = std::to_string(bill);
+    EXPECT_EQ(Sql("select concat_ws(' ', \"BilCurCredit\", \"BilCount\") from \"Bills\" where \"BilID\" = " + id),
+              "259.9767 2");
+    EXPECT_EQ(Sql("select concat_ws(' ', sum(\"BtmTax\"), sum(\"BtmCurTotal\")) from \"BilItems\" where "
+                  "\"BtmMaster\" = " + id),
+              "-33.9100 -259.9767");
+    EXPECT_EQ(Sql("select string_agg(concat(i.\"ItmAccount\", case when i.\"ItmCurDebit\" <> 0 then '+' || "
+                  "trim_scale(i.\"ItmCurDebit\") else '-' || trim_scale(i.\"ItmCurCredit\") end), ' ' order by "
+                  "i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\") from \"VouItems\" i join \"Vouchers\" v "
+                  "on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = 41 and v.\"VouRefID\" = " + id),
+              "501+33.91 501+226.0667 510-226.0667 520-33.91");
 }
 
 TEST_F(TstcDBFormsTest, ARefusedVoucherLeavesNothingAndTheFormInItsEntries) {
