@@ -81,7 +81,7 @@ struct TDialogLanguage {
     explicit TDialogLanguage(const std::string& vLanguage) {
         std::filesystem::copy_file(kvtest::SourcePath("../../core/shell/resource/langs.json"),
                                    Store.File("langs.json"));
-        prmLangs::FinalizeLanguages();
+        vqatest::FinalizeLanguagesKeepingEnums();
         auto params = prmClasses::MakeParams();
         params->GetParam("RootPath")->SetAsString(Store.Path().string());
         prmLangs::InitprmLanguages("TJsonLangProvider", params);
@@ -89,7 +89,7 @@ struct TDialogLanguage {
         prmEngines::Core()->LanguageChanged(prmLangs::Langs()->Current()->GetInfo());
     }
     ~TDialogLanguage() {
-        prmLangs::FinalizeLanguages();
+        vqatest::FinalizeLanguagesKeepingEnums();
         prmEngines::Core()->LanguageChanged(TprmLanguageInfo{});
     }
     kvtest::TempDir Store;

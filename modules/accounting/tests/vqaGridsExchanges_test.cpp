@@ -3,15 +3,21 @@
 // amount in each; the list's pages of 120 newest first with the more-rows
 // row, its filter and colours; the delete asked first and taking the
 // exchange's voucher with it; a new exchange of one currency on both sides
-// refused without a word.
+// refused without a word; a user without the desk's rights refused new,
+// edit (the double click too) and delete.
 #include "modules/accounting/vqaGridsExchanges.h"
+
+#include "modules/accounting/EditCurExhange.h"
 
 #include "modules/accounting/vqaClassesCurExchanges.h"
 
 #include "modules/accounting/tests/vqaExchangesTesting.h"
 
+#include "core/session/vqeSessions.h"
+
 #include "framework/engines/prmLangs.h"
 #include "framework/grids/prmGrids.h"
+#include "framework/objects/prmClassesParams.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +157,93 @@ TEST_F(vqaGridsExchangesTest, ANewExchangeOfOneCurrencyOrWithoutAKindOpensNothin
     EXPECT_FALSE(grid->DeleteCurrent());
     EXPECT_EQ(Application()->FormCount(), 0) << "no dialog";
     EXPECT_TRUE(Boxer->Messages.empty()) << "no message";
+}
+
+TEST_F(vqaGridsExchangesTest, TheListAsksTheDesksRightsOfTheLoggedInUser) {
+    // The teller may add exchanges at the desk, neither change nor delete
+    // them; the keeper may change and delete; the clerk holds "Update" and
+    // "Delete" in general but not for the desk.
+    const auto addUser = [&](const std::string& vLogin, const std::string& vRules) {
+        Exec("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\", "
+             "\"UsrRules\") values ('أمين صندوق الصرافة " +
+             vLogin + "', '" + vLogin + "', false, '" + vqeSessions::HashPassword("pw-" + vLogin) + "', '" +
+             vRules + "')");
+    };
+    addUser("teller", R"([{"Name":"CurExchange.Insert","Security":2}])");
+    addUser("keeper", R"([{"Name":"CurExchange.Update","Security":2},{"Name":"CurExchange.Delete","Security":2}])");
+    addUser("clerk", R"([{"Name":"Update","Security":2},{"Name":"Delete","Security":2}])");
+    const std::string uid = WriteExchange();
+    const struct {
+        const char* Login;
+        bool Insert, Update, Delete;
+    } cases[] = {{"teller", true, false, false}, {"clerk", false, false, false}, {"keeper", false, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Login);
+        ASSERT_TRUE(Session->Disconnect());
+        std::shared_ptr<IMiscParams> params = vqetest::AdministratorParams(Firm);
+        params->GetParam("UserName")->SetAsString(c.Login);
+        params->GetParam("Password")->SetAsString(std::string("pw-") + c.Login);
+        ASSERT_TRUE(Session->Connect(params));
+        ASSERT_FALSE(Session->GetLoginUser()->IsAdmin);
+        Boxer->Messages.clear();
+        Boxer->Answer = false;
+        auto grid = MakeGrid<TvqaCurExchangesGrid>();
+        grid->SetMuniment(cCxKind);
+        grid->SetSeedName("CurExchange");
+        grid->Load(Filter(""));
+        ASSERT_EQ(grid->RowCount(), 1);
+        grid->SetCurRow(0);
+
+        // A new exchange opens the editor only with "Insert" (closed unsaved here).
+        bool opened = false;
+        std::string shownUID;
+        // Closes an editor that opens, unsaved, and tells which exchange it showed;
+        // when none opens it runs at the next drain and finds nothing.
+        const auto closeEditor = [&] {
+            opened = false;
+            shownUID.clear();
+            TThread::Queue([&] {
+                if (auto* editor = vqetest::ShownDialog<TEditCurExhangeForm>()) {
+                    opened = true;
+                    shownUID = editor->UID();
+                    editor->SetModalResult(mrCancel);
+                }
+            });
+        };
+        closeEditor();
+        EXPECT_FALSE(grid->NewCurExchange(1, 2, 1));
+        prmdbformtest::Drain();
+        EXPECT_EQ(opened, c.Insert);
+
+        // The edit, by command and by double click, opens it only with "Update".
+        for (int click = 0; click < 2; ++click) {
+            closeEditor();
+            if (click == 0)
+                EXPECT_FALSE(grid->EditCurrent());
+            else
+                grid->DblClick();
+            prmdbformtest::Drain();
+            EXPECT_EQ(opened, c.Update) << (click == 0 ? "the command" : "the double click");
+            if (c.Update) EXPECT_EQ(shownUID, uid);
+        }
+
+        // The delete asks only with "Delete"; refused, nothing goes.
+        EXPECT_FALSE(grid->DeleteCurrent());
+        EXPECT_EQ(Boxer->Messages.size(), c.Delete ? 1u : 0u);
+        EXPECT_EQ(Sql("select count(*) from \"CurExchanges\""), "1");
+        EXPECT_NE(VoucherLines(uid), "");
+        EXPECT_EQ(Application()->FormCount(), 0) << "every editor was closed";
+    }
+    // The keeper, answering yes, deletes the exchange and its voucher.
+    Boxer->Answer = true;
+    auto grid = MakeGrid<TvqaCurExchangesGrid>();
+    grid->SetMuniment(cCxKind);
+    grid->SetSeedName("CurExchange");
+    grid->Load(Filter(""));
+    grid->SetCurRow(0);
+    EXPECT_TRUE(grid->DeleteCurrent());
+    EXPECT_EQ(Sql("select count(*) from \"CurExchanges\""), "0");
+    EXPECT_EQ(VoucherLines(uid), "");
 }
 
 } // namespace

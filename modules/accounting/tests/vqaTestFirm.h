@@ -17,6 +17,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vqatest {
 
@@ -25,18 +27,28 @@ inline Currency Money(const char* vText) {
     return rtl::StrToCurr(vText, rtl::InvariantFormatSettings());
 }
 
+// Frees the language store as prmLangs::FinalizeLanguages does, but keeps the
+// enumerations the libraries registered when they were loaded: they register
+// them only once, so a later test of the same process would miss them.
+inline void FinalizeLanguagesKeepingEnums() {
+    std::vector<std::pair<std::string, const TTypeInfo*>> enums;
+    for (const TLangEnumItem* item : *prmLangs::LangEnums()) enums.emplace_back(item->Name(), item->Info());
+    prmLangs::FinalizeLanguages();
+    for (const auto& [name, info] : enums) (void)prmLangs::RegisterLangEnum(name, info);
+}
+
 // The client's language store, copied, in the language named while it lives.
 struct TClientLanguage {
     explicit TClientLanguage(const std::string& vLanguage) {
         std::filesystem::copy_file(kvtest::SourcePath("../../core/shell/resource/langs.json"),
                                    Store.File("langs.json"));
-        prmLangs::FinalizeLanguages();
+        FinalizeLanguagesKeepingEnums();
         auto params = prmClasses::MakeParams();
         params->GetParam("RootPath")->SetAsString(Store.Path().string());
         prmLangs::InitprmLanguages("TJsonLangProvider", params);
         prmLangs::Langs()->SetLanguage(vLanguage);
     }
-    ~TClientLanguage() { prmLangs::FinalizeLanguages(); }
+    ~TClientLanguage() { FinalizeLanguagesKeepingEnums(); }
     kvtest::TempDir Store;
 };
 
