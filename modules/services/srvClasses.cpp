@@ -1,6 +1,9 @@
 #include "modules/services/srvClasses.h"
 
+#include "modules/services/srvClassesWriter.h"
+
 #include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/vqaClassesPayments.h"
 
 #include "core/model/vqeClasses.h"
 
@@ -117,11 +120,42 @@ Int64 TsrvAgent::WriteSrvPayment(Int64 vID, Integer vPayMun, Integer vAccMove, T
         prmClasses::LogErr("The user may not write payments of kind %d: service bill %d not paid", {vPayMun, vID});
         return 0;
     }
-    const Integer accMove = kind->AccMove() != 0 ? kind->AccMove() : vAccMove;
-    throw Exception(rtl::Format(
-        "Cannot pay service bill %d (journal %d, account %d, move account %d, %s on %s): "
-        "the accounting library writes no payments yet",
-        {vID, bill.Journal, bill.Account, accMove, rtl::CurrToStr(Value), rtl::FormatDateTime("yyyy-mm-dd", vDate)}));
+    TPaymentInfo payment;
+    payment.Jur = bill.Journal;
+    payment.RefID = vID;
+    payment.Mun = vPayMun;
+    payment.AccBenefit = bill.Account;
+    payment.AccMove = kind->AccMove() != 0 ? kind->AccMove() : vAccMove;
+    payment.Date = vDate;
+    payment.Value = Value;
+    // The payment and its voucher land together or not at all.
+    StartTransaction();
+    try {
+        const Int64 id = payment.WritePayment();
+        CommitTransaction();
+        return id;
+    } catch (...) {
+        RollbackTransaction();
+        throw;
+    }
+}
+
+Int64 TsrvAgent::WriteSrvBill(const TSrvBillsRec& vInfo) {
+    StartTransaction();
+    try {
+        TsrvData writer(vInfo.Service);
+        TSrvBillsRec bill = vInfo;
+        writer.FixupInfo(bill);
+        // The split's lines come with no totals: each is worked out from the
+        // completed bill, so the voucher posts them.
+        writer.UpdateTotals(bill.Qnt, bill.Total);
+        const Int64 id = writer.WriteBill(bill, true);
+        CommitTransaction();
+        return id;
+    } catch (...) {
+        RollbackTransaction();
+        throw;
+    }
 }
 
 // ============================================================================

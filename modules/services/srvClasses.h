@@ -76,6 +76,7 @@ public:
     Currency Value() const { return FValue; }
     Currency Price() const { return FPrice; }
     Currency Total() const { return FTotal; }
+    void SetTotal(Currency Value) { FTotal = Value; }
     const std::string& Note() const { return FNote; }
 
 private:
@@ -111,6 +112,13 @@ public:
     // The kind of the bill vID; 0 for 0 (no statement) or no row.
     Integer LookupsrvBillMuniment(Int64 vID);
 
+    // Writes the bill with its expense lines and its voucher in one
+    // transaction of the session: the service's split is loaded, each line's
+    // total worked out from the completed bill, and the bill written by the
+    // service bill writer. Anything raised rolls the whole bill back and
+    // propagates. The bill's id.
+    Int64 WriteSrvBill(const TSrvBillsRec& vInfo);
+
     // The payment kind of that id among the session's kinds; nullptr when
     // there is none or the kind is no payment kind.
     TPaymentMuniment* FindPayMuniment(Integer vID) const;
@@ -120,10 +128,9 @@ public:
     // beneficiary and the kind's own move account, or vAccMove when the kind
     // has none. Answers 0, writing nothing, for a bill id of 0 or one no
     // bill has, a kind that is no payment kind, a user who may not use the
-    // kind or a read-only session (each refusal logged). The payment itself
-    // is written by the accounting library's payment writer; until that
-    // library writes payments, an accepted payment raises and writes
-    // nothing.
+    // kind or a read-only session (each refusal logged). The payment is
+    // written by the accounting library's payment writer, whose errors
+    // propagate; the payment's id.
     Int64 WriteSrvPayment(Int64 vID, Integer vPayMun, Integer vAccMove, TDateTime vDate, Currency Value);
 };
 

@@ -421,7 +421,7 @@ TEST_F(TSrvAgentTest, ABillKindsSettingsAreKeptThroughASave) {
 }
 
 // A payment needs a bill, a payment kind and a user who may use it; each
-// refusal answers 0 and writes nothing.
+// refusal answers 0 and writes nothing, an accepted one is written.
 TEST_F(TSrvAgentTest, APaymentIsRefusedWithoutABillAKindOrTheRight) {
     AddBill();
     TsrvAgent* agent = LogIn();
@@ -452,10 +452,10 @@ TEST_F(TSrvAgentTest, APaymentIsRefusedWithoutABillAKindOrTheRight) {
     EXPECT_EQ(agent->FindPayMuniment(notPay), nullptr);
     EXPECT_EQ(Sql(written), "0");
 
-    // The accounting library writes no payments yet: an accepted payment
-    // raises and writes nothing.
-    EXPECT_THROW(agent->WriteSrvPayment(5000000001LL, pay, 900, day, SrvMoney("10")), Exception);
-    EXPECT_EQ(Sql(written), "0");
+    // An accepted payment is written with its voucher.
+    Exec(*Admin, "insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (900, 'الصندوق')");
+    EXPECT_GT(agent->WriteSrvPayment(5000000001LL, pay, 900, day, SrvMoney("10")), 0);
+    EXPECT_EQ(Sql(written), "2");
 
     // A clerk without rights may not use the payment kind.
     prmEngines::Core()->Sessions()->Clear();
@@ -463,5 +463,5 @@ TEST_F(TSrvAgentTest, APaymentIsRefusedWithoutABillAKindOrTheRight) {
     ASSERT_NE(clerk, nullptr);
     ASSERT_NE(clerk->FindPayMuniment(pay), nullptr);
     EXPECT_EQ(clerk->WriteSrvPayment(5000000001LL, pay, 900, day, SrvMoney("10")), 0);
-    EXPECT_EQ(Sql(written), "0");
+    EXPECT_EQ(Sql(written), "2");
 }
