@@ -4,7 +4,7 @@
 // post to no account, and the agent's whole-bill write and bill payment.
 #include "modules/services/srvClasses.h"
 #include "modules/services/srvClassesWriter.h"
-#include "modules/services/tests/srvFirmDatabase.h"
+#include "modules/services/tests/srvSessionFirm.h"
 
 #include "modules/accounting/vqaClasses.h"
 
@@ -29,12 +29,9 @@
 
 namespace {
 
+using srvtest::Money;
 using vqetest::Exec;
 using vqetest::Scalar;
-
-Currency WrMoney(const char* vText) {
-    return rtl::StrToCurr(vText, rtl::InvariantFormatSettings());
-}
 
 // An income (1) or expense (-1) service of these accounts and price.
 TsrvInfo WrService(Integer vAccount, Integer vDirection, Integer vAccTax, const char* vPrice) {
@@ -44,80 +41,11 @@ TsrvInfo WrService(Integer vAccount, Integer vDirection, Integer vAccTax, const 
     info.Account = vAccount;
     info.Direction = vDirection;
     info.AccTax = vAccTax;
-    info.Price = WrMoney(vPrice);
+    info.Price = Money(vPrice);
     return info;
 }
 
-// A services firm logged in as its administrator, with riyal (base) and
-// dollar at 3.75; customer 901, income 902, tax 903, expense accounts 904
-// and 905; income service 31 at 25.0000 with tax account 903 and a split of
-// two lines (904 -> 905 at 10 %, 905 -> the bill's account at 2.5 a unit);
-// the service bill kind 41.
-class TSrvWriterTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        KV_REQUIRE_PG();
-        tkForms::EnsureApplication();
-        ASSERT_TRUE(Firm.Create(srvtest::ServicesResourceFolder()));
-        Admin = Firm.Connect();
-        {
-            std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
-            (void)vqeSessions::CreateFirstAdministrator(*transaction, vqetest::sAdminName, vqetest::sAdminPassword);
-        }
-        Exec(*Admin, "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1), "
-                     "(2, 'دولار', 3.75)");
-        Exec(*Admin, "insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (901, 'شركة الأفق للتجارة'), "
-                     "(902, 'إيرادات الصيانة'), (903, 'ضريبة القيمة المضافة'), (904, 'مصروف قطع الغيار'), "
-                     "(905, 'مخزون قطع الغيار')");
-        Exec(*Admin, "insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\", "
-                     "\"SrvAccTax\", \"SrvTaxRate\", \"SrvPrice\") values "
-                     "(31, 'صيانة المكيفات المركزية', 902, 1, 903, 15, 25), "
-                     "(32, 'خدمة بلا حساب', null, 1, null, 0, 40), (33, 'خدمة بلا اتجاه', 902, 0, 903, 0, 40)");
-        Exec(*Admin, "insert into \"SrvAccExpense\" (\"SaceMaster\", \"SaceNumber\", \"SaceAccount\", "
-                     "\"SaceAccBenefit\", \"SaceRate\", \"SaceValue\", \"SacePrice\") values "
-                     "(31, 1, 904, 905, 10, 0, 0), (31, 2, 905, null, 0, 0, 2.5)");
-        Exec(*Admin, "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values "
-                     "(41, 'فاتورة خدمة', 'srvBill')");
-        RegisterAgents<TsrvAgent>("TsrvAgent");
-        RegisterAgents<TAccAgent>("TAccAgent");
-        std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
-        TvqeSession* session = owned.get();
-        prmEngines::Core()->Sessions()->Add(std::move(owned));
-        ASSERT_TRUE(session->Connect(vqetest::AdministratorParams(Firm)));
-        Agent = session->Agents().Find<TsrvAgent>();
-        ASSERT_NE(Agent, nullptr);
-    }
-    void TearDown() override { prmEngines::Core()->Sessions()->Clear(); }
-
-    std::string Sql(const std::string& vSQL) { return Scalar(*Admin, vSQL); }
-    // What this session wrote, seen from another connection.
-    void Commit() {
-        TkvcSQLTransaction* transaction = Agent->GetTransaction();
-        if (transaction != nullptr && transaction->Active()) transaction->Commit();
-    }
-    // The voucher lines of bill vID as "account:debit/credit" in line order.
-    std::string VoucherLines(Int64 vID) {
-        return Sql("select coalesce(string_agg(concat(\"ItmAccount\", ':', \"ItmDebit\", '/', \"ItmCredit\"), ' ' "
-                   "order by \"ItmNumber\"), '') from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = "
-                   "i.\"ItmMaster\" where v.\"VouMuniment\" = 41 and v.\"VouRefID\" = " +
-                   std::to_string(vID));
-    }
-    // A bill of kind 41 for customer 901 of service vService on 15 December 2026.
-    static TSrvBillsRec Bill(Integer vService = 31) {
-        TSrvBillsRec bill;
-        bill.Muniment = 41;
-        bill.Account = 901;
-        bill.Service = vService;
-        bill.Date = rtl::EncodeDate(2026, 12, 15);
-        bill.Note = "صيانة الفرع الرئيسي";
-        return bill;
-    }
-
-    vqetest::TFirmDatabase Firm;
-    std::unique_ptr<TprmPGConnection> Admin;
-    vqetest::TRegisteredTakenBack TakenBack;
-    TsrvAgent* Agent = nullptr;
-};
+class TSrvWriterTest : public srvtest::TSrvSessionTest {};
 
 TEST_F(TSrvWriterTest, ABillIsCompletedFromItsServiceOnce) {
     TsrvData writer(31);
@@ -126,45 +54,45 @@ TEST_F(TSrvWriterTest, ABillIsCompletedFromItsServiceOnce) {
 
     TSrvBillsRec bill = Bill();
     writer.FixupInfo(bill);
-    EXPECT_EQ(bill.Qnt, WrMoney("1"));
-    EXPECT_EQ(bill.Price, WrMoney("25"));
-    EXPECT_EQ(bill.Total, WrMoney("25"));
+    EXPECT_EQ(bill.Qnt, Money("1"));
+    EXPECT_EQ(bill.Price, Money("25"));
+    EXPECT_EQ(bill.Total, Money("25"));
     EXPECT_EQ(bill.Cur, 1) << "the base currency";
     EXPECT_EQ(bill.Equ, 1.0);
     EXPECT_EQ(bill.SrvAccount, 902);
 
     // Tax on the total before discount; a completed record is left alone.
     TSrvBillsRec priced = Bill();
-    priced.Qnt = WrMoney("4");
-    priced.Price = WrMoney("25");
-    priced.DiscountRate = WrMoney("10");
-    priced.TaxRate = WrMoney("15");
+    priced.Qnt = Money("4");
+    priced.Price = Money("25");
+    priced.DiscountRate = Money("10");
+    priced.TaxRate = Money("15");
     writer.FixupInfo(priced);
-    EXPECT_EQ(priced.Total, WrMoney("100"));
-    EXPECT_EQ(priced.Discount, WrMoney("10"));
-    EXPECT_EQ(priced.Tax, WrMoney("15"));
-    priced.Qnt = WrMoney("8");
+    EXPECT_EQ(priced.Total, Money("100"));
+    EXPECT_EQ(priced.Discount, Money("10"));
+    EXPECT_EQ(priced.Tax, Money("15"));
+    priced.Qnt = Money("8");
     writer.FixupInfo(priced);
-    EXPECT_EQ(priced.Total, WrMoney("100")) << "completed once";
+    EXPECT_EQ(priced.Total, Money("100")) << "completed once";
 
     // A bill's own discount and tax are kept, its rates unchanged.
     TSrvBillsRec own = Bill();
-    own.Discount = WrMoney("3");
-    own.DiscountRate = WrMoney("50");
-    own.Tax = WrMoney("1.25");
+    own.Discount = Money("3");
+    own.DiscountRate = Money("50");
+    own.Tax = Money("1.25");
     writer.FixupInfo(own);
-    EXPECT_EQ(own.Discount, WrMoney("3"));
-    EXPECT_EQ(own.DiscountRate, WrMoney("50"));
-    EXPECT_EQ(own.Tax, WrMoney("1.25"));
+    EXPECT_EQ(own.Discount, Money("3"));
+    EXPECT_EQ(own.DiscountRate, Money("50"));
+    EXPECT_EQ(own.Tax, Money("1.25"));
 
     // The line total rule: value, else quantity x price, else rate of the pre-total.
-    writer.RegisterExpenses(904, 0, WrMoney("5"), WrMoney("7"), WrMoney("3"), Currency(), "");
-    writer.RegisterExpenses(904, 0, WrMoney("33.33335"), Currency(), Currency(), Currency(), "");
-    writer.UpdateTotals(WrMoney("4"), WrMoney("100"));
-    EXPECT_EQ(writer.Items(0)->Total(), WrMoney("10"));
-    EXPECT_EQ(writer.Items(1)->Total(), WrMoney("10"));
-    EXPECT_EQ(writer.Items(2)->Total(), WrMoney("7"));
-    EXPECT_EQ(writer.Items(3)->Total(), WrMoney("33.3334")) << "rounded once to four decimals";
+    writer.RegisterExpenses(904, 0, Money("5"), Money("7"), Money("3"), Currency(), "");
+    writer.RegisterExpenses(904, 0, Money("33.33335"), Currency(), Currency(), Currency(), "");
+    writer.UpdateTotals(Money("4"), Money("100"));
+    EXPECT_EQ(writer.Items(0)->Total(), Money("10"));
+    EXPECT_EQ(writer.Items(1)->Total(), Money("10"));
+    EXPECT_EQ(writer.Items(2)->Total(), Money("7"));
+    EXPECT_EQ(writer.Items(3)->Total(), Money("33.3334")) << "rounded once to four decimals";
 }
 
 // Total 100, discount 10 %, tax 15 %: the row, the lines and the voucher, all
@@ -172,9 +100,9 @@ TEST_F(TSrvWriterTest, ABillIsCompletedFromItsServiceOnce) {
 TEST_F(TSrvWriterTest, ABillIsWrittenWithItsLinesAndABalancedVoucher) {
     TsrvData writer(31);
     TSrvBillsRec bill = Bill();
-    bill.Qnt = WrMoney("4");
-    bill.DiscountRate = WrMoney("10");
-    bill.TaxRate = WrMoney("15");
+    bill.Qnt = Money("4");
+    bill.DiscountRate = Money("10");
+    bill.TaxRate = Money("15");
     bill.Journal = 0;
     writer.FixupInfo(bill);
     writer.UpdateTotals(bill.Qnt, bill.Total);
@@ -202,8 +130,8 @@ TEST_F(TSrvWriterTest, ABillIsWrittenWithItsLinesAndABalancedVoucher) {
     const std::string voucher = Sql("select \"VouID\" from \"Vouchers\" where \"VouRefID\" = " + std::to_string(id));
     TsrvData again(31);
     TSrvBillsRec edited = Agent->LookupsrvBill(id);
-    edited.Qnt = WrMoney("2");
-    edited.Price = WrMoney("25");
+    edited.Qnt = Money("2");
+    edited.Price = Money("25");
     edited.Discount = Currency();
     edited.Tax = Currency();
     edited.TaxRate = Currency();
@@ -249,11 +177,11 @@ TEST_F(TSrvWriterTest, ANewBillsJournalIsFiledUnderTheGivenParent) {
 // bill's account.
 TEST_F(TSrvWriterTest, OnlyLinesWithAnAmountAndAnAccountArePosted) {
     TsrvData writer(WrService(902, 1, 903, "25"));
-    writer.RegisterExpenses(0, 0, Currency(), WrMoney("8"), Currency(), WrMoney("8"), "بلا حساب");
+    writer.RegisterExpenses(0, 0, Currency(), Money("8"), Currency(), Money("8"), "بلا حساب");
     writer.RegisterExpenses(904, 905, Currency(), Currency(), Currency(), Currency(), "بلا مبلغ");
-    writer.RegisterExpenses(0, 905, Currency(), WrMoney("6"), Currency(), WrMoney("6"), "حساب واحد");
+    writer.RegisterExpenses(0, 905, Currency(), Money("6"), Currency(), Money("6"), "حساب واحد");
     TSrvBillsRec bill = Bill();
-    bill.Discount = WrMoney("25");
+    bill.Discount = Money("25");
     const Int64 id = writer.WriteBill(bill, true);
     Commit();
     EXPECT_EQ(VoucherLines(id), "901:6/0 905:0/6") << "total equal to discount: expenses only";
@@ -266,8 +194,8 @@ TEST_F(TSrvWriterTest, AForeignBillKeepsItsCurrencyInEveryColumn) {
     TSrvBillsRec bill = Bill();
     bill.Cur = 2;
     bill.Equ = 3.75;
-    bill.TaxRate = WrMoney("15");
-    bill.Discount = WrMoney("10");
+    bill.TaxRate = Money("15");
+    bill.Discount = Money("10");
     const Int64 id = writer.WriteBill(bill, true);
     Commit();
     EXPECT_EQ(Sql("select concat_ws('|', \"SbilCur\", \"SbilEqu\", \"SbilDiscount\", \"SbilTax\", "
@@ -293,13 +221,13 @@ TEST_F(TSrvWriterTest, ABillThatWouldPostToNoAccountIsRefused) {
         TsrvData writer(c.Service);
         TSrvBillsRec bill = Bill(c.Service);
         bill.Account = c.Account;
-        bill.TaxRate = WrMoney(c.TaxRate);
+        bill.TaxRate = Money(c.TaxRate);
         EXPECT_THROW(writer.WriteBill(bill, true), EprmException);
         EXPECT_EQ(bill.ID, 0);
     }
     TsrvData noTax(WrService(902, 1, 0, "100"));
     TSrvBillsRec taxed = Bill();
-    taxed.TaxRate = WrMoney("15");
+    taxed.TaxRate = Money("15");
     EXPECT_THROW(noTax.WriteBill(taxed, true), EprmException) << "a tax without a tax account";
     TkvcSQLTransaction* transaction = Agent->GetTransaction();
     if (transaction->Active()) transaction->Rollback();
@@ -316,7 +244,7 @@ TEST_F(TSrvWriterTest, ABillThatWouldPostToNoAccountIsRefused) {
 // back.
 TEST_F(TSrvWriterTest, TheAgentWritesAWholeBillOrNothing) {
     TSrvBillsRec bill = Bill();
-    bill.Qnt = WrMoney("4");
+    bill.Qnt = Money("4");
     const Int64 id = Agent->WriteSrvBill(bill);
     ASSERT_GT(id, 0);
     EXPECT_EQ(bill.ID, 0) << "the caller's record is not changed";
@@ -345,7 +273,7 @@ TEST_F(TSrvWriterTest, ABillIsPaidByAPaymentOnItsJournal) {
     session->ReloadMuniments();
     const Int64 id = Agent->WriteSrvBill(Bill());
     const TSrvBillsRec bill = Agent->LookupsrvBill(id);
-    const Int64 payment = Agent->WriteSrvPayment(id, pay, 900, rtl::EncodeDate(2026, 12, 20), WrMoney("28.75"));
+    const Int64 payment = Agent->WriteSrvPayment(id, pay, 900, rtl::EncodeDate(2026, 12, 20), Money("28.75"));
     ASSERT_GT(payment, 0);
     EXPECT_EQ(Sql("select concat_ws('|', \"PayJournal\", \"PayRefID\", \"PayAccount\", \"PayAccMove\", \"PayValue\", "
                   "\"PayDate\"::date) from \"Payments\" where \"PayID\" = " +

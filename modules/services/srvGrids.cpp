@@ -1,0 +1,477 @@
+#include "modules/services/srvGrids.h"
+
+#include "modules/services/srvClasses.h"
+#include "modules/services/srvClassesWriter.h"
+#include "modules/services/srvDBCtrls.h"
+
+#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesWriter.h"
+
+#include "core/screens/vqeDBCtrls.h"
+
+#include "framework/dbcontrols/prmDBCtrls.h"
+#include "framework/engines/prmEnginesFormulas.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlFormat.h"
+
+#include <set>
+
+namespace {
+
+std::string SrvGridText(TkvcSQLCommand& vCommand, const char* vField) {
+    return kvFields::ReadAsString(vCommand.Field(vField));
+}
+
+Integer SrvGridInteger(TkvcSQLCommand& vCommand, const char* vField) {
+    return kvFields::ReadAsInteger(vCommand.Field(vField));
+}
+
+// Value x vRate / 100 rounded once to four decimals (halves to even).
+Currency SrvGridPercent(Currency Value, Currency vRate) {
+    return Currency::FromRaw(static_cast<int64_t>(
+        rtl::DivideRoundingToEven(static_cast<__int128>(Value.Raw()) * vRate.Raw(),
+                                  static_cast<__int128>(Currency::Scale) * 100)));
+}
+
+// vValue / vDivisor rounded once to four decimals; vValue for a divisor of 0.
+Currency SrvGridDivide(Currency vValue, Currency vDivisor, int64_t vScale) {
+    if (vDivisor == Currency()) return vValue;
+    return Currency::FromRaw(static_cast<int64_t>(
+        rtl::DivideRoundingToEven(static_cast<__int128>(vValue.Raw()) * Currency::Scale * vScale, vDivisor.Raw())));
+}
+
+Integer SrvGridParamInteger(const std::shared_ptr<IMiscParams>& vParams, const char* vName) {
+    return vParams != nullptr ? prmClasses::ParamAsInteger(vParams->ItemOfName(vName)) : 0;
+}
+
+} // namespace
+
+// ============================================================================
+// Columns
+// ============================================================================
+
+std::unique_ptr<TprmCustomEdit> TServiceCol::CreateDataEdit() {
+    return std::make_unique<TServicesEdit>();
+}
+
+TsrvDescriptorCol::TsrvDescriptorCol() {
+    IncludeDscGuids({srvClasses::DscGuidServices});
+}
+
+// ============================================================================
+// TsrvDescriptorsGrid
+// ============================================================================
+
+TsrvDescriptorsGrid::TsrvDescriptorsGrid() {
+    SetSkinStyle(sknNone);
+    SetScrollBars(ssNone);
+}
+
+void TsrvDescriptorsGrid::DoInitDBInfo() {
+    TsrvDBGrid::DoInitDBInfo();
+    SetTableName("SrvDescriptors");
+    SetIDFld("SdscMaster");
+    DescriptorCol = CreateDBColumn<TsrvDescriptorCol>("SrvDescriptors", "SdscDescriptor", 140);
+    DescriptorCol->SetTitle(prmLangs::_("الواصفه"));
+}
+
+void TsrvDescriptorsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) return;
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        "select \"SdscDescriptor\", \"DscName\" from \"SrvDescriptors\" inner join \"Descriptors\" on \"DscID\" = "
+        "\"SdscDescriptor\" where \"SdscMaster\" = ?Master order by \"SdscMaster\", \"SdscNumber\"");
+    kvFields::WriteAsInt64(command->Param("Master"), vID);
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row++);
+        DescriptorCol->SetDataInfo(SrvGridInteger(*command, "SdscDescriptor"), SrvGridText(*command, "DscName"));
+    }
+}
+
+void TsrvDescriptorsGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    std::unique_ptr<TkvcSQLCommand> command =
+        CreateCommand(prmSQL::ForInsert("SrvDescriptors", {"SdscMaster", "SdscNumber", "SdscDescriptor"}), "write");
+    command->Prepare();
+    kvFields::WriteAsInt64(command->Param("SdscMaster"), vID);
+    std::set<Int64> written;
+    Integer number = 1;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        if (Columns()->GetIsEmpty(row)) continue;
+        SetActiveRow(row);
+        const Int64 descriptor = DescriptorCol->AsData64();
+        if (descriptor == 0 || !written.insert(descriptor).second) continue;
+        kvFields::WriteAsInteger(command->Param("SdscNumber"), number++);
+        kvFields::WriteAsInt64(command->Param("SdscDescriptor"), descriptor);
+        (void)command->Execute(false);
+    }
+}
+
+std::unique_ptr<TprmFormula> TsrvDescriptorsGrid::CreateFormula() {
+    std::unique_ptr<TprmFormula> formula = rtl::New<TprmFormula>();
+    for (Integer row = 0; row < RowCount(); ++row) {
+        if (Columns()->GetIsEmpty(row)) continue;
+        SetActiveRow(row);
+        const Int64 descriptor = DescriptorCol->AsData64();
+        if (descriptor != 0)
+            formula->Variables().RegisterVar("DSC" + std::to_string(descriptor), DescriptorCol->AsString(),
+                                             Variant(Currency()));
+    }
+    return formula;
+}
+
+// ============================================================================
+// TsrvAccExpenseGrid
+// ============================================================================
+
+TsrvAccExpenseGrid::TsrvAccExpenseGrid() {
+    SetSkinStyle(sknNone);
+    SetScrollBars(ssNone);
+}
+
+void TsrvAccExpenseGrid::DoInitDBInfo() {
+    TsrvDBGrid::DoInitDBInfo();
+    SetTableName("SrvAccExpense");
+    SetIDFld("SaceMaster");
+    AccountCol = CreateDBColumn<TvqaAccountCol>("SrvAccExpense", "SaceAccount", 140);
+    AccBenefitCol = CreateDBColumn<TvqaAccountCol>("SrvAccExpense", "SaceAccBenefit", 140);
+    RateCol = CreateDBColumn<TprmDBCurrencyColumn>("SrvAccExpense", "SaceRate", 80);
+    ValueCol = CreateDBColumn<TprmDBCurrencyColumn>("SrvAccExpense", "SaceValue", 80);
+    PriceCol = CreateDBColumn<TprmDBCurrencyColumn>("SrvAccExpense", "SacePrice", 80);
+    const std::pair<TprmCustomColumn*, const char*> titles[] = {{AccountCol, "الحساب"},
+                                                                {AccBenefitCol, "الحساب المقابل"},
+                                                                {RateCol, "النسبة المئوية"},
+                                                                {ValueCol, "القيمة"},
+                                                                {PriceCol, "السعر"}};
+    for (const auto& [column, title] : titles)
+        column->SetTitle(prmLangs::_(title));
+}
+
+void TsrvAccExpenseGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
+    TsrvDBGrid::DoCellChanged(Column, Cell);
+    // The cells set here come back as changes of their own: one pass only.
+    if (Column == nullptr || IsUpdating() || FChangingAmounts) return;
+    const Integer active = ActiveRow();
+    const Integer row = Cell != nullptr ? Cell->Row() : active;
+    if (row != active) SetActiveRow(row);
+    const TAmountsChange changing(FChangingAmounts);
+    if (Column == RateCol) {
+        PriceCol->SetAsCurrency(Currency());
+        ValueCol->SetAsCurrency(Currency());
+    } else if (Column == ValueCol) {
+        PriceCol->SetAsCurrency(Currency());
+        RateCol->SetAsCurrency(Currency());
+    } else if (Column == PriceCol) {
+        ValueCol->SetAsCurrency(Currency());
+        RateCol->SetAsCurrency(Currency());
+    }
+    if (row != active) SetActiveRow(active);
+}
+
+void TsrvAccExpenseGrid::FillRows(TkvcSQLCommand& vCommand, Integer vBillAccount) {
+    Integer row = 0;
+    for (bool more = vCommand.Execute(true); more && !vCommand.Done(); more = vCommand.Next()) {
+        SetActiveRow(row++);
+        const Integer account = SrvGridInteger(vCommand, "Account");
+        const Integer benefit = SrvGridInteger(vCommand, "AccBenefit");
+        if (account != vBillAccount || vBillAccount == 0)
+            AccountCol->SetDataInfo(account, SrvGridText(vCommand, "AccName"));
+        if (benefit != vBillAccount || vBillAccount == 0)
+            AccBenefitCol->SetDataInfo(benefit, SrvGridText(vCommand, "AccBenefitName"));
+        RateCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("Rate")));
+        ValueCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("Value")));
+        PriceCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("Price")));
+    }
+}
+
+void TsrvAccExpenseGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) return;
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        "select \"SaceAccount\" as \"Account\", \"SaceAccBenefit\" as \"AccBenefit\", \"SaceRate\" as \"Rate\", "
+        "\"SaceValue\" as \"Value\", \"SacePrice\" as \"Price\", a.\"ElmName\" as \"AccName\", b.\"ElmName\" as "
+        "\"AccBenefitName\" from \"SrvAccExpense\" left join \"Accounts\" a on a.\"ElmID\" = \"SaceAccount\" left "
+        "join \"Accounts\" b on b.\"ElmID\" = \"SaceAccBenefit\" where \"SaceMaster\" = ?Master order by "
+        "\"SaceMaster\", \"SaceNumber\"");
+    kvFields::WriteAsInt64(command->Param("Master"), vID);
+    FillRows(*command, 0);
+}
+
+void TsrvAccExpenseGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    std::unique_ptr<TkvcSQLCommand> command =
+        CreateCommand(prmSQL::ForInsert("SrvAccExpense", {"SaceMaster", "SaceNumber", "SaceAccount", "SaceAccBenefit",
+                                                          "SaceRate", "SaceValue", "SacePrice"}),
+                      "write");
+    command->Prepare();
+    kvFields::WriteAsInt64(command->Param("SaceMaster"), vID);
+    Integer number = 1;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        if (Columns()->GetIsEmpty(row)) continue;
+        SetActiveRow(row);
+        kvFields::WriteAsInteger(command->Param("SaceNumber"), number++);
+        kvFields::WriteAsForeign(command->Param("SaceAccount"), AccountCol->AsData64());
+        kvFields::WriteAsForeign(command->Param("SaceAccBenefit"), AccBenefitCol->AsData64());
+        kvFields::WriteAsCurrency(command->Param("SaceRate"), RateCol->AsCurrency());
+        kvFields::WriteAsCurrency(command->Param("SaceValue"), ValueCol->AsCurrency());
+        kvFields::WriteAsCurrency(command->Param("SacePrice"), PriceCol->AsCurrency());
+        (void)command->Execute(false);
+    }
+}
+
+void TsrvAccExpenseGrid::DoInitPostValidators() {
+    TsrvDBGrid::DoInitPostValidators();
+    for (Integer row = 0; row < RowCount(); ++row) {
+        if (Columns()->GetIsEmpty(row)) continue;
+        SetActiveRow(row);
+        const bool noAmount = RateCol->AsCurrency() == Currency() && ValueCol->AsCurrency() == Currency() &&
+                              PriceCol->AsCurrency() == Currency();
+        TprmValidateItem::Create(noAmount, prmLangs::_("services->msgInvalidValue"), vkError, this);
+    }
+}
+
+// ============================================================================
+// TsrvBillAccExpenseGrid
+// ============================================================================
+
+void TsrvBillAccExpenseGrid::DoInitDBInfo() {
+    TsrvAccExpenseGrid::DoInitDBInfo();
+    SetTableName("SbilAccExpense");
+    SetIDFld("SlaeMaster");
+    TotalCol = CreateDBColumn<TprmDBCurrencyColumn>("SbilAccExpense", "SlaeTotal", 80);
+    NoteCol = CreateDBColumn<TprmDBStringColumn>("SbilAccExpense", "SlaeNote", 140);
+    TotalCol->SetTitle(prmLangs::_("الاجمالي"));
+    NoteCol->SetTitle(prmLangs::_("ملاحظات"));
+}
+
+Currency TsrvBillAccExpenseGrid::ActiveLineTotal() const {
+    if (ValueCol->AsCurrency() != Currency()) return ValueCol->AsCurrency();
+    if (PriceCol->AsCurrency() != Currency()) return SrvQnt * PriceCol->AsCurrency();
+    return SrvGridPercent(SrvTotal, RateCol->AsCurrency());
+}
+
+void TsrvBillAccExpenseGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
+    TsrvAccExpenseGrid::DoCellChanged(Column, Cell);
+    if (Column == nullptr || IsUpdating() || FChangingAmounts) return;
+    const Integer active = ActiveRow();
+    const Integer row = Cell != nullptr ? Cell->Row() : active;
+    if (row != active) SetActiveRow(row);
+    const TAmountsChange changing(FChangingAmounts);
+    if (Column == RateCol) {
+        TotalCol->SetAsCurrency(SrvGridPercent(SrvTotal, RateCol->AsCurrency()));
+    } else if (Column == ValueCol) {
+        TotalCol->SetAsCurrency(ValueCol->AsCurrency());
+    } else if (Column == PriceCol) {
+        TotalCol->SetAsCurrency(SrvQnt * PriceCol->AsCurrency());
+    } else if (Column == TotalCol) {
+        // The total typed is carried back to the line's own amount kind.
+        const Currency total = TotalCol->AsCurrency();
+        if (RateCol->AsCurrency() != Currency()) {
+            if (SrvTotal != Currency()) RateCol->SetAsCurrency(SrvGridDivide(total, SrvTotal, 100));
+        } else if (PriceCol->AsCurrency() != Currency()) {
+            if (SrvQnt != Currency()) PriceCol->SetAsCurrency(SrvGridDivide(total, SrvQnt, 1));
+        } else if (ValueCol->AsCurrency() != Currency()) {
+            ValueCol->SetAsCurrency(total);
+        }
+    }
+    if (row != active) SetActiveRow(active);
+}
+
+void TsrvBillAccExpenseGrid::UpdatePrices(Currency vQnt, Currency vTotal) {
+    SrvQnt = vQnt;
+    SrvTotal = vTotal;
+    const Integer active = ActiveRow();
+    {
+        const prmGrids::TUpdateScope update(*this);
+        for (Integer row = 0; row < RowCount(); ++row) {
+            if (Columns()->GetIsEmpty(row)) continue;
+            SetActiveRow(row);
+            TotalCol->SetAsCurrency(ActiveLineTotal());
+        }
+        SetActiveRow(active);
+    }
+    Invalidate();
+}
+
+void TsrvBillAccExpenseGrid::LoadService(Integer vID) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) return;
+    {
+        const prmGrids::TUpdateScope update(*this);
+        Clear();
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+            "select \"SaceAccount\" as \"Account\", \"SaceAccBenefit\" as \"AccBenefit\", \"SaceRate\" as \"Rate\", "
+            "\"SaceValue\" as \"Value\", \"SacePrice\" as \"Price\", a.\"ElmName\" as \"AccName\", b.\"ElmName\" as "
+            "\"AccBenefitName\" from \"SrvAccExpense\" left join \"Accounts\" a on a.\"ElmID\" = \"SaceAccount\" "
+            "left join \"Accounts\" b on b.\"ElmID\" = \"SaceAccBenefit\" where \"SaceMaster\" = ?Master order by "
+            "\"SaceMaster\", \"SaceNumber\"");
+        kvFields::WriteAsInteger(command->Param("Master"), vID);
+        FillRows(*command, 0);
+    }
+    UpdatePrices(SrvQnt, SrvTotal);
+    SetModified(true);
+}
+
+void TsrvBillAccExpenseGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) return;
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        "select \"SlaeAccount\" as \"Account\", \"SlaeAccBenefit\" as \"AccBenefit\", \"SlaeRate\" as \"Rate\", "
+        "\"SlaeValue\" as \"Value\", \"SlaePrice\" as \"Price\", \"SlaeTotal\", \"SlaeNote\", a.\"ElmName\" as "
+        "\"AccName\", b.\"ElmName\" as \"AccBenefitName\" from \"SbilAccExpense\" left join \"Accounts\" a on "
+        "a.\"ElmID\" = \"SlaeAccount\" left join \"Accounts\" b on b.\"ElmID\" = \"SlaeAccBenefit\" where "
+        "\"SlaeMaster\" = ?Master order by \"SlaeMaster\", \"SlaeNumber\"");
+    kvFields::WriteAsInt64(command->Param("Master"), vID);
+    FillRows(*command, SrvGridParamInteger(vParams, "SbilAccount"));
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row++);
+        TotalCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("SlaeTotal")));
+        NoteCol->SetAsString(SrvGridText(*command, "SlaeNote"));
+    }
+}
+
+void TsrvBillAccExpenseGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
+    const Integer billAccount = SrvGridParamInteger(vParams, "SbilAccount");
+    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(
+        prmSQL::ForInsert("SbilAccExpense", {"SlaeMaster", "SlaeNumber", "SlaeAccount", "SlaeAccBenefit", "SlaeRate",
+                                             "SlaeValue", "SlaePrice", "SlaeTotal", "SlaeNote"}),
+        "write");
+    command->Prepare();
+    kvFields::WriteAsInt64(command->Param("SlaeMaster"), vID);
+    Integer number = 0;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        if (Columns()->GetIsEmpty(row)) continue;
+        SetActiveRow(row);
+        const Int64 account = AccountCol->AsData64();
+        const Int64 benefit = AccBenefitCol->AsData64();
+        kvFields::WriteAsInteger(command->Param("SlaeNumber"), number++);
+        // An empty account stands for the bill's.
+        kvFields::WriteAsForeign(command->Param("SlaeAccount"), account != 0 ? account : billAccount);
+        kvFields::WriteAsForeign(command->Param("SlaeAccBenefit"), benefit != 0 ? benefit : billAccount);
+        kvFields::WriteAsCurrency(command->Param("SlaeRate"), RateCol->AsCurrency());
+        kvFields::WriteAsCurrency(command->Param("SlaeValue"), ValueCol->AsCurrency());
+        kvFields::WriteAsCurrency(command->Param("SlaePrice"), PriceCol->AsCurrency());
+        kvFields::WriteAsCurrency(command->Param("SlaeTotal"), TotalCol->AsCurrency());
+        kvFields::WriteAsString(command->Param("SlaeNote"), NoteCol->AsString());
+        (void)command->Execute(false);
+    }
+}
+
+void TsrvBillAccExpenseGrid::WriteExpenses(TsrvData& vData) {
+    vData.Clear();
+    for (Integer row = 0; row < RowCount(); ++row) {
+        if (Columns()->GetIsEmpty(row)) continue;
+        SetActiveRow(row);
+        vData.RegisterExpenses(static_cast<Integer>(AccountCol->AsData64()),
+                               static_cast<Integer>(AccBenefitCol->AsData64()), RateCol->AsCurrency(),
+                               ValueCol->AsCurrency(), PriceCol->AsCurrency(), TotalCol->AsCurrency(),
+                               NoteCol->AsString());
+    }
+}
+
+void TsrvBillAccExpenseGrid::WriteBands(TVouWriter& Writer, Integer vAcc, TDateTime vDate, Integer vCur,
+                                        double vEqu) {
+    for (Integer row = 0; row < RowCount(); ++row) {
+        if (Columns()->GetIsEmpty(row)) continue;
+        SetActiveRow(row);
+        const Integer account = static_cast<Integer>(AccountCol->AsData64());
+        const Integer benefit = static_cast<Integer>(AccBenefitCol->AsData64());
+        const Currency total = TotalCol->AsCurrency();
+        if ((account == 0 && benefit == 0) || total == Currency()) continue;
+        Writer.IncFace();
+        TItmBand band = Writer.RegisterBand(total, account != 0 ? account : vAcc, vDate, vCur, vEqu, "",
+                                            NoteCol->AsString(), false);
+        band.Account = benefit != 0 ? benefit : vAcc;
+        band.SwapDebitCredit();
+        Writer.RegisterBand(band);
+    }
+}
+
+// ============================================================================
+// TsrvBillDescriptorsGrid
+// ============================================================================
+
+std::string TsrvBillDescriptorsGrid::DoGetDscdGuid() const {
+    return srvClasses::DscGuidSrvBills;
+}
+
+void TsrvBillDescriptorsGrid::DoEnumDscGuids(std::vector<std::string>& Guids) const {
+    TvqeDscDataGrid::DoEnumDscGuids(Guids);
+    Guids.emplace_back(srvClasses::DscGuidServices);
+}
+
+void TsrvBillDescriptorsGrid::DoReadDescriptors(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr || FDescriptorCol == nullptr || FValueCol == nullptr) return;
+    (void)DscList();
+    const std::string bill = std::to_string(vID);
+    const std::string service = std::to_string(SrvGridParamInteger(vParams, "SbilService"));
+    std::string sql;
+    // A bill not saved yet is read as -1.
+    if (vID > 0) {
+        sql = "with \"BCTE\" as (select \"DscdDescriptor\" from \"DscData\" where \"DscdGuid\" = 'SrvBills' and "
+              "\"DscdID\" = " + bill + "),\r\n"
+              "\"SCTE\" as (select \"SdscDescriptor\" from \"SrvDescriptors\" where \"SdscMaster\" = " + service +
+              "),\r\n"
+              "\"DscCTE\" as (select coalesce(\"DscdDescriptor\", \"SdscDescriptor\") as \"Descriptor\" from "
+              "\"BCTE\" full join \"SCTE\" on \"SdscDescriptor\" = \"DscdDescriptor\")\r\n"
+              "select \"DscID\", \"DscName\", \"DscdValue\", case when \"DscType\" = 100 then \"DclName\" else "
+              "\"DscdValue\" end as \"DcdValue\"\r\n"
+              "from \"DscCTE\" inner join \"Descriptors\" on \"DscID\" = \"Descriptor\"\r\n"
+              "left join \"DscData\" on \"DscdGuid\" = 'SrvBills' and \"DscdID\" = " + bill +
+              " and \"DscdDescriptor\" = \"Descriptor\"\r\n"
+              "left join \"SrvDescriptors\" on \"SdscMaster\" = " + service +
+              " and \"SdscDescriptor\" = \"Descriptor\"\r\n"
+              "left join \"DscLists\" on \"DclDescriptor\" = \"Descriptor\" and \"DclID\"::text = \"DscdValue\"\r\n";
+    } else {
+        sql = "select \"DscID\", \"DscName\", '' as \"DscdValue\", '' as \"DcdValue\" from \"Descriptors\"\r\n"
+              "inner join \"SrvDescriptors\" on \"SdscDescriptor\" = \"DscID\" and \"SdscMaster\" = " + service +
+              "\r\n";
+    }
+    sql += "order by \"SdscNumber\" nulls last";
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(sql);
+    prmDBCtrls::RecentSQL(*command);
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row++);
+        FDescriptorCol->SetDataStringInfo(SrvGridText(*command, "DscID"), SrvGridText(*command, "DscName"));
+        FValueCol->SetDataStringInfo(SrvGridText(*command, "DscdValue"), SrvGridText(*command, "DcdValue"));
+    }
+}
+
+std::unique_ptr<TprmFormula> TsrvBillDescriptorsGrid::CreateFormula() {
+    std::unique_ptr<TprmFormula> formula = rtl::New<TprmFormula>();
+    for (const TvqeDscValueRow& row : ValueRows()) {
+        if (row.Descriptor == 0) continue;
+        const TvqeDscItem* item = DscList().Find(row.Descriptor);
+        const Currency value = rtl::StrToCurrDef(row.Text, Currency());
+        formula->Variables().RegisterVar("DSC" + std::to_string(row.Descriptor),
+                                         item != nullptr ? item->DscName : std::string(), Variant(value));
+    }
+    return formula;
+}
+
+// ============================================================================
+// TsrvSQLDescriptorsGrid
+// ============================================================================
+
+void TsrvSQLDescriptorsGrid::DoEnumDscGuids(std::vector<std::string>& Guids) const {
+    TvqrSQLDescriptorsGrid::DoEnumDscGuids(Guids);
+    Guids.emplace_back("Archives");
+    Guids.emplace_back(vqaClasses::DscGuidAccounts);
+    Guids.emplace_back(srvClasses::DscGuidServices);
+}
