@@ -5,6 +5,8 @@
 #include "modules/services/srvDBCtrls.h"
 
 #include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/vqaClassesPayments.h"
 #include "modules/accounting/vqaClassesWriter.h"
 
 #include "core/screens/vqeDBCtrls.h"
@@ -13,6 +15,7 @@
 #include "framework/engines/prmEnginesFormulas.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/objects/prmStrings.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
@@ -474,4 +477,131 @@ void TsrvSQLDescriptorsGrid::DoEnumDscGuids(std::vector<std::string>& Guids) con
     Guids.emplace_back("Archives");
     Guids.emplace_back(vqaClasses::DscGuidAccounts);
     Guids.emplace_back(srvClasses::DscGuidServices);
+}
+
+// ============================================================================
+// TsrvPayBillsGrid
+// ============================================================================
+
+void TsrvPayBillsGrid::CreateColumns() {
+    TvqaCustomPayGroupsGrid::CreateColumns();
+    ServiceCol = TprmCustomColumn::AutoCreate<TprmDataColumn>(this, "Service", prmLangs::_("الخدمه"), 160, "");
+    TaxRateCol = TprmCustomColumn::AutoCreate<TprmCurrencyColumn>(this, "TaxRate", prmLangs::_("نسبه الضريبه"), 80, "");
+    for (TprmCustomColumn* column : std::initializer_list<TprmCustomColumn*>{ServiceCol, DealerCol, TaxRateCol})
+        column->SetReadOnly(true);
+    for (TprmCustomColumn* column :
+         std::initializer_list<TprmCustomColumn*>{DateCol, MunNumberCol, AvailableBalanceCol, CurCol, EquCol})
+        if (column != nullptr) column->SetVisible(false);
+}
+
+void TsrvPayBillsGrid::DoReadData(const std::shared_ptr<IMiscParams>& vParams) {
+    TvqaCustomPayGroupsGrid::DoReadData(vParams);
+    TkvcSQLTransaction* transaction = GetTransaction();
+    TvqeSession* session = vqeSession();
+    TAccAgent* agent = session != nullptr ? session->Agents().Find<TAccAgent>() : nullptr;
+    if (transaction == nullptr || agent == nullptr) return;
+    const auto param = [&](const char* vName) { return vParams ? vParams->ItemOfName(vName) : nullptr; };
+    const Integer account = prmClasses::ParamAsInteger(param("Account"));
+    const Integer branch = prmClasses::ParamAsInteger(param("Branch"));
+    const TDateTime fromDate = prmClasses::ParamAsDateTime(param("FromDate"));
+    const TDateTime toDate = prmClasses::ParamAsDateTime(param("ToDate"));
+
+    TSQLGather gather(TSQLName("SrvBills"));
+    gather.RegisterField({TSQLName("JurElmDebit"),  TSQLName("JurElmCredit"),   TSQLName("SbilID"),
+                          TSQLName("SbilJournal"),  TSQLName("SbilAccount"),    TSQLName("SbilMuniment"),
+                          TSQLName("SbilService"),  TSQLName("SbilBranch"),     TSQLName("SbilSubAccount"),
+                          TSQLName("SbilAccDealer"), TSQLName("SbilDate"),      TSQLName("SbilCur"),
+                          TSQLName("SbilEqu"),      TSQLName("SbilNote"),       TSQLName("SbilDoc"),
+                          TSQLName("SbilTotal"),    TSQLName("SbilTaxRate"),    TSQLName("SrvDirection"),
+                          TSQLName("CurName"),      TSQLName("MunName"),        TSQLName("vabDebit"),
+                          TSQLName("vabCredit"),    TSQLName("vabHoldDebit"),   TSQLName("vabHoldCredit")});
+    gather.RegisterField(TSQLName("aa.\"ElmName\""), false, TSQLName("AccName"));
+    gather.RegisterField(TSQLName("aa.\"ElmCode\""), false, TSQLName("AccCode"));
+    gather.RegisterField(TSQLName("dd.\"ElmName\""), false, TSQLName("DlrName"));
+    gather.RegisterField(TSQLName("bb.\"ElmName\""), false, TSQLName("BrnName"));
+    gather.RegisterField(TSQLName("ss.\"ElmName\""), false, TSQLName("SbaName"));
+    gather.RegisterField(TSQLName("sr.\"ElmName\""), false, TSQLName("SrvName"));
+    gather.RegisterJoin("left join \"Journals\" on \"JurID\" = \"SbilJournal\"");
+    gather.RegisterJoin("left join \"Muniments\" on \"MunID\" = \"SbilMuniment\"");
+    gather.RegisterJoin("left join \"Currencies\" on \"CurID\" = \"SbilCur\"");
+    gather.RegisterJoin("left join \"Accounts\" aa on aa.\"ElmID\" = \"SbilAccount\"");
+    gather.RegisterJoin("left join \"Accounts\" dd on dd.\"ElmID\" = \"SbilAccDealer\"");
+    gather.RegisterJoin("left join \"Branches\" bb on bb.\"ElmID\" = \"SbilBranch\"");
+    gather.RegisterJoin("left join \"SubAccounts\" ss on ss.\"ElmID\" = \"SbilSubAccount\"");
+    gather.RegisterJoin("left join \"Services\" sr on sr.\"ElmID\" = \"SbilService\"");
+    // The account's balance, and what of it held vouchers carry.
+    gather.RegisterJoin(
+        "left join lateral (select coalesce(sum(\"ItmDebit\"), 0) as \"vabDebit\", coalesce(sum(\"ItmCredit\"), 0) as "
+        "\"vabCredit\", coalesce(sum(case when \"VuhIsHold\" then \"ItmDebit\" end), 0) as \"vabHoldDebit\", "
+        "coalesce(sum(case when \"VuhIsHold\" then \"ItmCredit\" end), 0) as \"vabHoldCredit\" from \"VouItems\" "
+        "left join \"viewVouHolds\" on \"VuhMaster\" = \"ItmMaster\" where \"ItmAccount\" = \"SbilAccount\") vb on true");
+    // Only bills whose journal is not settled.
+    gather.FilterCustom("\"JurElmDebit\"<>\"JurElmCredit\"", "and");
+    if (account != 0) gather.FilterCustom("\"SbilAccount\" = ?Account", "and");
+    if (branch != 0) gather.FilterCustom("\"SbilBranch\" = ?Branch", "and");
+    if (fromDate.Value != 0) gather.FilterCustom("\"SbilDate\" >= ?FromDate", "and");
+    if (toDate.Value != 0) gather.FilterCustom("\"SbilDate\" <= ?ToDate", "and");
+    gather.RegisterOrder(TSQLName("SbilDate"));
+    gather.RegisterOrder(TSQLName("SbilID"));
+
+    TPaymentMuniment* payMun = vqaClasses::FindPayMuniment(*agent, prmClasses::ParamAsInteger(param("PayMun")));
+    TPaymentMuniment* receiptMun = vqaClasses::FindPayMuniment(*agent, prmClasses::ParamAsInteger(param("ReceiptMun")));
+    const TSQLText sql = gather.MakeSelectSQL();
+    prmDBSQLHelper::Reading(*transaction, [&] {
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(sql.str());
+        if (account != 0) kvFields::WriteAsInteger(command->Param("Account"), account);
+        if (branch != 0) kvFields::WriteAsInteger(command->Param("Branch"), branch);
+        if (fromDate.Value != 0) kvFields::WriteAsDateTime(command->Param("FromDate"), fromDate);
+        if (toDate.Value != 0) kvFields::WriteAsDateTime(command->Param("ToDate"), toDate);
+        const auto money = [&](const char* vField) { return kvFields::ReadAsCurrency(command->Field(vField)); };
+        const auto id = [&](const char* vField) { return SrvGridInteger(*command, vField); };
+        Integer row = 0;
+        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next(), ++row) {
+            SetActiveRow(row);
+            const Int64 bill = kvFields::ReadAsInt64(command->Field("SbilID"));
+            SetActiveIdentity(kvFields::ReadAsInt64(command->Field("SbilJournal")), bill);
+            if (CheckedCol != nullptr) CheckedCol->SetAsBoolean(false);
+            IDCol->SetAsInt64(bill);
+            ServiceCol->SetDataInfo(id("SbilService"), SrvGridText(*command, "SrvName"));
+            AccountCol->SetDataInfo(id("SbilAccount"), prmStrings::MergeCode(SrvGridText(*command, "AccCode"),
+                                                                              SrvGridText(*command, "AccName")));
+            BranchCol->SetDataInfo(id("SbilBranch"), SrvGridText(*command, "BrnName"));
+            DealerCol->SetDataInfo(id("SbilAccDealer"), SrvGridText(*command, "DlrName"));
+            SubAccountCol->SetDataInfo(id("SbilSubAccount"), SrvGridText(*command, "SbaName"));
+            MunimentCol->SetDataInfo(id("SbilMuniment"), SrvGridText(*command, "MunName"));
+            DateCol->SetAsDateTime(kvFields::ReadAsDateTime(command->Field("SbilDate")));
+            EquCol->SetAsDouble(kvFields::ReadAsDouble(command->Field("SbilEqu")));
+            CurCol->SetDataInfo(id("SbilCur"), SrvGridText(*command, "CurName"));
+            DocCol->SetAsString(SrvGridText(*command, "SbilDoc"));
+            NoteCol->SetAsString(SrvGridText(*command, "SbilNote"));
+            ValueCol->SetAsCurrency(money("SbilTotal"));
+            TaxRateCol->SetAsCurrency(money("SbilTaxRate"));
+            // The unpaid base amount in the bill's currency; 0 at a rate of 0.
+            RemainCol->SetAsCurrency(
+                vqaGridsPayGroups::LocalToCur(money("JurElmDebit") - money("JurElmCredit"), EquCol->AsDouble()));
+            const Integer direction = id("SrvDirection");
+            TPaymentMuniment* kind = direction == -1 ? payMun : direction == 1 ? receiptMun : nullptr;
+            if (kind != nullptr) {
+                PayMunimentCol->SetDataInfo(kind->ID(), kind->Name());
+                Columns()->SetActiveFontColor(kind == receiptMun ? clNavy : clMaroon);
+            }
+            BalanceCol->SetAsCurrency(money("vabDebit") - money("vabCredit"));
+            AvailableBalanceCol->SetAsCurrency(money("vabDebit") - money("vabCredit") -
+                                               (money("vabHoldDebit") - money("vabHoldCredit")));
+            PayDocCol->SetAsString({});
+            PayNoteCol->SetAsString({});
+        }
+    });
+}
+
+void TsrvPayBillsGrid::DoUpdatePayment(TPaymentInfo& vInfo) {
+    TvqaCustomPayGroupsGrid::DoUpdatePayment(vInfo);
+    // The payment's row is the bill it pays.
+    for (Integer row = 0; row < RowCount(); ++row) {
+        if (RowRecordID(row) != vInfo.RefID) continue;
+        SetActiveRow(row);
+        vInfo.CutRate = TaxRateCol->AsCurrency().ToDouble();
+        vInfo.AccDealer = static_cast<Integer>(DealerCol->AsData64());
+        return;
+    }
 }

@@ -13,6 +13,7 @@
 // Main thread only; reads and writes run on the owning form's transaction.
 
 #include "modules/accounting/vqaGrids.h"
+#include "modules/accounting/vqaGridsPayGroups.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 #include "modules/documents/vqrGrids.h"
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+class TSrvPayMuniment;
 class TsrvData;
 class TVouWriter;
 class TprmFormula;
@@ -163,4 +165,25 @@ public:
 
 protected:
     void DoEnumDscGuids(std::vector<std::string>& Guids) const override;
+};
+
+// The unsettled service bills of one account, each with the payment or
+// receipt kind its service's direction takes, to pay as one group.
+class TsrvPayBillsGrid : public TvqaCustomPayGroupsGrid {
+public:
+    std::string ClassName() const override { return "TsrvPayBillsGrid"; }
+
+    // The service-payment kind the grid works for; the form's.
+    TSrvPayMuniment* Muniment = nullptr;
+    TprmDataColumn* ServiceCol = nullptr;
+    TprmCurrencyColumn* TaxRateCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+    // "Account", "Branch" (each when not 0), "FromDate", "ToDate" (either
+    // may be 0); income bills take "ReceiptMun" in navy, expense bills
+    // "PayMun" in maroon.
+    void DoReadData(const std::shared_ptr<IMiscParams>& vParams) override;
+    // The row's tax rate as the cut rate and its dealer.
+    void DoUpdatePayment(TPaymentInfo& vInfo) override;
 };

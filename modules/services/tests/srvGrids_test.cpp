@@ -12,6 +12,7 @@
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
+#include "core/users/vqClasses.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesFormulas.h"
@@ -263,6 +264,94 @@ TEST_F(TSrvGridsTest, ABillsLinesAreDrawnInBothReadingDirections) {
         EXPECT_EQ(account.Left < total.Left, c.Mode == bdLeftToRight) << "the account column comes first";
         EXPECT_EQ(grid->TotalCol->Title(), prmLangs::_("الاجمالي"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Unsettled service bills, each with the kind its service's direction takes;
+// a payment group written from the grid carries each bill's tax rate and
+// dealer.
+TEST_F(TSrvGridsTest, ThePayGridListsUnsettledBillsWithTheKindTheirServiceTakes) {
+    Exec(*Admin, "insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (900, 'الصندوق'), (906, 'مؤسسة النخيل'), "
+                 "(907, 'المندوب سالم')");
+    Exec(*Admin, "update \"Services\" set \"SrvDirection\" = -1, \"SrvAccount\" = 904 where \"ElmID\" = 33");
+    TvqeSession* session = Agent->Session();
+    const auto kind = [&](const char* vClass, const char* vName) {
+        TCustomMunimentItem* item = vqClasses::MunClasses()->CreateItem(vClass, session->Muniments());
+        item->SetName(vName);
+        item->Save();
+        return item->ID();
+    };
+    const Integer receipt = kind("DebitPayments", "سند قبض");
+    const Integer payment = kind("CreditPayments", "سند صرف");
+    const Integer group = kind("SrvPay", "تسديد فواتير الخدمات");
+    session->ReloadMuniments();
+
+    TSrvBillsRec income = Bill();
+    income.TaxRate = Money("15");
+    income.AccDealer = 907;
+    const Int64 incomeID = Agent->WriteSrvBill(income);
+    TSrvBillsRec expense = Bill(33);
+    expense.Account = 906;
+    expense.Cur = 2;
+    expense.Equ = 3.75;
+    const Int64 expenseID = Agent->WriteSrvBill(expense);
+    const Int64 settledID = Agent->WriteSrvBill(Bill());
+    ASSERT_GT(Agent->WriteSrvPayment(settledID, receipt, 900, rtl::EncodeDate(2026, 12, 16), Money("25")), 0);
+    // What each bill's journal still owes on its account, in the base currency.
+    const auto owes = [&](Int64 vBill, const char* vDebit, const char* vCredit) {
+        Exec(*Admin, std::string("update \"Journals\" set \"JurElmDebit\" = ") + vDebit + ", \"JurElmCredit\" = " +
+                         vCredit + " where \"JurID\" = (select \"SbilJournal\" from \"SrvBills\" where \"SbilID\" = " +
+                         std::to_string(vBill) + ")");
+    };
+    owes(incomeID, "25", "0");
+    owes(expenseID, "0", "150");
+    owes(settledID, "25", "25");
+
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->AddValue("Account", TValue::From(Integer{0}));
+    params->AddValue("PayMun", TValue::From(payment));
+    params->AddValue("ReceiptMun", TValue::From(receipt));
+    auto grid = rtl::New<TsrvPayBillsGrid>();
+    grid->ReadData(params);
+    std::vector<std::string> rows;
+    for (Integer row = 0; row < grid->RowCount(); ++row) {
+        grid->SetActiveRow(row);
+        rows.push_back(std::to_string(grid->RowRecordID(row)) + ":" + std::to_string(grid->PayMunimentCol->AsData64()) +
+                       ":" + rtl::CurrToStr(grid->RemainCol->AsCurrency()) + ":" +
+                       (grid->Columns()->ActiveFontColor() == clNavy     ? "navy"
+                        : grid->Columns()->ActiveFontColor() == clMaroon ? "maroon"
+                                                                          : "none"));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{std::to_string(incomeID) + ":" + std::to_string(receipt) + ":25:navy",
+                                              std::to_string(expenseID) + ":" + std::to_string(payment) +
+                                                  ":40:maroon"}))
+        << "the settled bill is left out; the dollar bill's remainder is in dollars";
+
+    // The account limits the list.
+    params->AddValue("Account", TValue::From(Integer{906}));
+    grid->ReadData(params);
+    EXPECT_EQ(grid->RowCount() > 0 ? grid->RowRecordID(0) : 0, expenseID);
+    EXPECT_EQ(grid->RowCount() > 1 ? grid->RowRecordID(1) : 0, 0);
+
+    // Paying the income bill from the grid: its tax rate and dealer.
+    params->AddValue("Account", TValue::From(Integer{901}));
+    grid->ReadData(params);
+    ASSERT_GE(grid->RowCount(), 1);
+    grid->SetActiveRow(0);
+    grid->PayCol->SetAsCurrency(Money("10"));
+    TManagedParams record;
+    record.Force("MnpyMuniment").SetAsInteger(group);
+    record.Force("MnpyDate").SetAsDateTime(rtl::EncodeDate(2026, 12, 18));
+    record.Force("MnpyDealer").SetAsString("");
+    record.Force("SinglePrint").SetAsBoolean(false);
+    grid->WriteData(record);
+    EXPECT_EQ(Sql("select concat_ws('|', \"PayCutRate\", \"PayAccDealer\", \"PayValue\") from \"Payments\" where "
+                  "\"PayRefID\" = " +
+                  std::to_string(incomeID)),
+              "15|907|10.0000");
 }
 
 } // namespace
