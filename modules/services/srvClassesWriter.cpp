@@ -28,31 +28,13 @@ TkvcSQLTransaction& SrvWriterTransaction() {
     return *SrvWriterAgent().GetTransaction();
 }
 
-// Value x vRate / 100, rounded once to four decimals (halves to even).
-Currency SrvPercentOf(Currency Value, Currency vRate) {
-    return Currency::FromRaw(static_cast<int64_t>(
-        rtl::DivideRoundingToEven(static_cast<__int128>(Value.Raw()) * vRate.Raw(),
-                                  static_cast<__int128>(Currency::Scale) * 100)));
-}
-
-// The line total rule of the bill's expense lines.
-Currency SrvExpenseLineTotal(const TsrvExpensesItem& vItem, Currency Qnt, Currency Value) {
-    if (vItem.Value() != Currency()) return vItem.Value();
-    if (vItem.Price() != Currency()) return Qnt * vItem.Price();
-    return SrvPercentOf(Value, vItem.Rate());
-}
-
 void SrvWriteIdOrNull(TkvCustomField* vField, Int64 vID) {
     kvFields::WriteAsForeign(vField, vID);
 }
 
-// A pair of equal lines: vValue debited on vDebit, credited on vCredit.
 void SrvRegisterPair(TVouWriter& vWriter, Currency vValue, Integer vDebit, Integer vCredit,
                      const TSrvBillsRec& vBill, const std::string& vNote) {
-    TItmBand band = vWriter.RegisterBand(vValue, vDebit, vBill.Date, vBill.Cur, vBill.Equ, "", vNote, false);
-    band.Account = vCredit;
-    band.SwapDebitCredit();
-    vWriter.RegisterBand(band);
+    srvClasses::RegisterPair(vWriter, vValue, vDebit, vCredit, vBill.Date, vBill.Cur, vBill.Equ, vNote);
 }
 
 // The 25 columns an insert and an update of a bill both write.
@@ -67,6 +49,30 @@ const std::vector<TSQLName>& SrvBillColumns() {
 }
 
 } // namespace
+
+namespace srvClasses {
+
+Currency PercentOf(Currency Value, Currency vRate) {
+    return Currency::FromRaw(static_cast<int64_t>(
+        rtl::DivideRoundingToEven(static_cast<__int128>(Value.Raw()) * vRate.Raw(),
+                                  static_cast<__int128>(Currency::Scale) * 100)));
+}
+
+Currency ExpenseLineTotal(Currency vRate, Currency Value, Currency vPrice, Currency vQnt, Currency vPreTotal) {
+    if (Value != Currency()) return Value;
+    if (vPrice != Currency()) return vQnt * vPrice;
+    return PercentOf(vPreTotal, vRate);
+}
+
+void RegisterPair(TVouWriter& vWriter, Currency vValue, Integer vDebit, Integer vCredit, TDateTime vDate, Integer vCur,
+                  double vEqu, const std::string& vNote) {
+    TItmBand band = vWriter.RegisterBand(vValue, vDebit, vDate, vCur, vEqu, "", vNote, false);
+    band.Account = vCredit;
+    band.SwapDebitCredit();
+    vWriter.RegisterBand(band);
+}
+
+} // namespace srvClasses
 
 // ============================================================================
 // TsrvData
@@ -102,7 +108,7 @@ void TsrvData::RegisterExpenses(Integer vAcc, Integer vAccBenefit, Currency vRat
 void TsrvData::UpdateTotals(Currency Qnt, Currency Value) {
     for (Int64 i = 0; i < Count(); ++i) {
         TsrvExpensesItem* item = Items(i);
-        item->SetTotal(SrvExpenseLineTotal(*item, Qnt, Value));
+        item->SetTotal(srvClasses::ExpenseLineTotal(item->Rate(), item->Value(), item->Price(), Qnt, Value));
     }
 }
 
@@ -118,9 +124,9 @@ void TsrvData::FixupInfo(TSrvBillsRec& vBill) {
     if (vBill.Qnt == Currency()) vBill.Qnt = Currency(1.0);
     if (vBill.Price == Currency()) vBill.Price = FInfo.Price;
     vBill.Total = vBill.Qnt * vBill.Price;
-    if (vBill.Discount == Currency()) vBill.Discount = SrvPercentOf(vBill.Total, vBill.DiscountRate);
+    if (vBill.Discount == Currency()) vBill.Discount = srvClasses::PercentOf(vBill.Total, vBill.DiscountRate);
     if (vBill.SrvAccount == 0) vBill.SrvAccount = FInfo.Account;
-    if (vBill.Tax == Currency()) vBill.Tax = SrvPercentOf(vBill.Total, vBill.TaxRate);
+    if (vBill.Tax == Currency()) vBill.Tax = srvClasses::PercentOf(vBill.Total, vBill.TaxRate);
     DoFixupInfo(vBill);
 }
 

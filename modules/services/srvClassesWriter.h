@@ -26,6 +26,19 @@
 
 class TVouWriter;
 
+namespace srvClasses {
+
+// Value x vRate / 100, rounded once to four decimals (halves to even).
+Currency PercentOf(Currency Value, Currency vRate);
+// An expense line's total from the bill's quantity and pre-tax amount: the
+// line's value, else vQnt x its price, else vPreTotal x its rate / 100.
+Currency ExpenseLineTotal(Currency vRate, Currency Value, Currency vPrice, Currency vQnt, Currency vPreTotal);
+// A pair of equal lines on the writer: vValue debited on vDebit, credited on vCredit.
+void RegisterPair(TVouWriter& vWriter, Currency vValue, Integer vDebit, Integer vCredit, TDateTime vDate, Integer vCur,
+                  double vEqu, const std::string& vNote);
+
+} // namespace srvClasses
+
 class TsrvData : public TprmObjectList<TsrvExpensesItem> {
 public:
     // The service vID with its expense split (lines of total 0).

@@ -35,13 +35,6 @@ Integer SrvGridInteger(TkvcSQLCommand& vCommand, const char* vField) {
     return kvFields::ReadAsInteger(vCommand.Field(vField));
 }
 
-// Value x vRate / 100 rounded once to four decimals (halves to even).
-Currency SrvGridPercent(Currency Value, Currency vRate) {
-    return Currency::FromRaw(static_cast<int64_t>(
-        rtl::DivideRoundingToEven(static_cast<__int128>(Value.Raw()) * vRate.Raw(),
-                                  static_cast<__int128>(Currency::Scale) * 100)));
-}
-
 // vValue / vDivisor rounded once to four decimals; vValue for a divisor of 0.
 Currency SrvGridDivide(Currency vValue, Currency vDivisor, int64_t vScale) {
     if (vDivisor == Currency()) return vValue;
@@ -257,9 +250,8 @@ void TsrvBillAccExpenseGrid::DoInitDBInfo() {
 }
 
 Currency TsrvBillAccExpenseGrid::ActiveLineTotal() const {
-    if (ValueCol->AsCurrency() != Currency()) return ValueCol->AsCurrency();
-    if (PriceCol->AsCurrency() != Currency()) return SrvQnt * PriceCol->AsCurrency();
-    return SrvGridPercent(SrvTotal, RateCol->AsCurrency());
+    return srvClasses::ExpenseLineTotal(RateCol->AsCurrency(), ValueCol->AsCurrency(), PriceCol->AsCurrency(), SrvQnt,
+                                        SrvTotal);
 }
 
 void TsrvBillAccExpenseGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
@@ -270,7 +262,7 @@ void TsrvBillAccExpenseGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCel
     if (row != active) SetActiveRow(row);
     const TAmountsChange changing(FChangingAmounts);
     if (Column == RateCol) {
-        TotalCol->SetAsCurrency(SrvGridPercent(SrvTotal, RateCol->AsCurrency()));
+        TotalCol->SetAsCurrency(srvClasses::PercentOf(SrvTotal, RateCol->AsCurrency()));
     } else if (Column == ValueCol) {
         TotalCol->SetAsCurrency(ValueCol->AsCurrency());
     } else if (Column == PriceCol) {
@@ -394,11 +386,8 @@ void TsrvBillAccExpenseGrid::WriteBands(TVouWriter& Writer, Integer vAcc, TDateT
         const Currency total = TotalCol->AsCurrency();
         if ((account == 0 && benefit == 0) || total == Currency()) continue;
         Writer.IncFace();
-        TItmBand band = Writer.RegisterBand(total, account != 0 ? account : vAcc, vDate, vCur, vEqu, "",
-                                            NoteCol->AsString(), false);
-        band.Account = benefit != 0 ? benefit : vAcc;
-        band.SwapDebitCredit();
-        Writer.RegisterBand(band);
+        srvClasses::RegisterPair(Writer, total, account != 0 ? account : vAcc, benefit != 0 ? benefit : vAcc, vDate,
+                                 vCur, vEqu, NoteCol->AsString());
     }
 }
 
