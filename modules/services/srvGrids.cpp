@@ -188,7 +188,7 @@ void TsrvAccExpenseGrid::FillRows(TkvcSQLCommand& vCommand, Integer vBillAccount
     }
 }
 
-void TsrvAccExpenseGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+void TsrvAccExpenseGrid::ReadSplit(Int64 vService) {
     TkvcSQLTransaction* transaction = Transaction();
     if (transaction == nullptr) return;
     const prmGrids::TUpdateScope update(*this);
@@ -199,8 +199,12 @@ void TsrvAccExpenseGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams
         "\"AccBenefitName\" from \"SrvAccExpense\" left join \"Accounts\" a on a.\"ElmID\" = \"SaceAccount\" left "
         "join \"Accounts\" b on b.\"ElmID\" = \"SaceAccBenefit\" where \"SaceMaster\" = ?Master order by "
         "\"SaceMaster\", \"SaceNumber\"");
-    kvFields::WriteAsInt64(command->Param("Master"), vID);
+    kvFields::WriteAsInt64(command->Param("Master"), vService);
     FillRows(*command, 0);
+}
+
+void TsrvAccExpenseGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    ReadSplit(vID);
 }
 
 void TsrvAccExpenseGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
@@ -298,20 +302,8 @@ void TsrvBillAccExpenseGrid::UpdatePrices(Currency vQnt, Currency vTotal) {
 }
 
 void TsrvBillAccExpenseGrid::LoadService(Integer vID) {
-    TkvcSQLTransaction* transaction = Transaction();
-    if (transaction == nullptr) return;
-    {
-        const prmGrids::TUpdateScope update(*this);
-        Clear();
-        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
-            "select \"SaceAccount\" as \"Account\", \"SaceAccBenefit\" as \"AccBenefit\", \"SaceRate\" as \"Rate\", "
-            "\"SaceValue\" as \"Value\", \"SacePrice\" as \"Price\", a.\"ElmName\" as \"AccName\", b.\"ElmName\" as "
-            "\"AccBenefitName\" from \"SrvAccExpense\" left join \"Accounts\" a on a.\"ElmID\" = \"SaceAccount\" "
-            "left join \"Accounts\" b on b.\"ElmID\" = \"SaceAccBenefit\" where \"SaceMaster\" = ?Master order by "
-            "\"SaceMaster\", \"SaceNumber\"");
-        kvFields::WriteAsInteger(command->Param("Master"), vID);
-        FillRows(*command, 0);
-    }
+    if (Transaction() == nullptr) return;
+    ReadSplit(vID);
     UpdatePrices(SrvQnt, SrvTotal);
     SetModified(true);
 }

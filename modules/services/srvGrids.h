@@ -93,6 +93,8 @@ protected:
     // "services->msgInvalidValue" otherwise.
     void DoInitPostValidators() override;
 
+    // The grid replaced by the split of service vService.
+    void ReadSplit(Int64 vService);
     // Fills the grid from a statement answering the split's columns with
     // AccName and AccBenefitName; vBillAccount's lines show no account.
     void FillRows(TkvcSQLCommand& vCommand, Integer vBillAccount);
