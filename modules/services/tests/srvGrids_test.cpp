@@ -99,6 +99,8 @@ TEST_F(TSrvGridsTest, AServicesSplitKeepsOneAmountKindARowAndIsNumberedFromOne) 
     again->SetActiveRow(0);
     EXPECT_EQ(again->AccountCol->AsData64(), 904);
     EXPECT_EQ(again->RateCol->AsCurrency(), Money("7.5"));
+    again->SetActiveRow(1);
+    EXPECT_EQ(again->ValueCol->AsCurrency(), Currency::MaxValue()) << "the edge of money's range read back exactly";
 
     // A row with an account and no amount is refused.
     again->SetActiveRow(2);
