@@ -6,12 +6,15 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/vqaClassesLookups.h"
 #include "modules/accounting/vqaClassesPayments.h"
 #include "modules/accounting/vqaClassesWriter.h"
 
 #include "core/screens/vqeDBCtrls.h"
+#include "core/session/vqeSessions.h"
 
 #include "framework/dbcontrols/prmDBCtrls.h"
+#include "framework/dbcontrols/prmDBSQLHelper.h"
 #include "framework/engines/prmEnginesFormulas.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"

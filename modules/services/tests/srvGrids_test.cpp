@@ -41,6 +41,7 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 using srvtest::Money;
+using vqetest::Exec;
 
 class TSrvGridsTest : public srvtest::TSrvSessionTest {
 protected:
