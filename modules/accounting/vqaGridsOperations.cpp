@@ -64,7 +64,28 @@ TAccAgent& opNeedAgent() {
     return *agent;
 }
 
+// The line grid a column sits on; nullptr off one.
+TApvuItemsGrid* opApvuGrid(TprmCustomColumn& vColumn) {
+    return dynamic_cast<TApvuItemsGrid*>(vColumn.Grid());
+}
+
 } // namespace
+
+// ================================================================ the limited look-ups
+
+std::unique_ptr<TprmCustomEdit> TApvuAccountCol::CreateDataEdit() {
+    std::unique_ptr<TprmCustomEdit> edit = TvqaAccountCol::CreateDataEdit();
+    if (auto* lookup = dynamic_cast<TvqeElementsEdit*>(edit.get()))
+        if (TApvuItemsGrid* grid = opApvuGrid(*this)) lookup->GroupID = grid->RowAccGroup(grid->ActiveRow());
+    return edit;
+}
+
+std::unique_ptr<TprmCustomEdit> TApvuSubAccountCol::CreateDataEdit() {
+    std::unique_ptr<TprmCustomEdit> edit = TvqaSubAccountCol::CreateDataEdit();
+    if (auto* lookup = dynamic_cast<TvqeElementsEdit*>(edit.get()))
+        if (TApvuItemsGrid* grid = opApvuGrid(*this)) lookup->GroupID = grid->RowSbaGroup(grid->ActiveRow());
+    return edit;
+}
 
 // ================================================================ TApvuItemsGrid
 
@@ -82,10 +103,10 @@ void TApvuItemsGrid::DoInitDBInfo() {
     CurDebitCol = CreateDBColumn<TprmDBCurrencyColumn>("ApvuItems", "AutmCurDebit", 80);
     CurCreditCol = CreateDBColumn<TprmDBCurrencyColumn>("ApvuItems", "AutmCurCredit", 80);
     AccOperationCol = CreateDBColumn<TvqaAccOprationCol>("ApvuItems", "AutmOperation", 140);
-    AccountCol = CreateDBColumn<TvqaAccountCol>("ApvuItems", "AutmAccount", 140);
+    AccountCol = CreateDBColumn<TApvuAccountCol>("ApvuItems", "AutmAccount", 140);
     AccDealerCol = CreateDBColumn<TvqaDealerCol>("ApvuItems", "AutmAccDealer", 80);
     AccOppositeCol = CreateDBColumn<TvqaAccountCol>("ApvuItems", "AutmAccOpposite", 80);
-    SubAccountCol = CreateDBColumn<TvqaSubAccountCol>("ApvuItems", "AutmSubAccount", 80);
+    SubAccountCol = CreateDBColumn<TApvuSubAccountCol>("ApvuItems", "AutmSubAccount", 80);
     // The line's currency and rate, stored in the line as AutmCur and AutmEqu.
     CurrCol = CreateDBColumn<TvqaItmCurrCol>("ApvuItems", "AutmCur", 80);
     EquCol = CreateDBColumn<TprmEquColumn>("ApvuItems", "AutmEqu", 80);
@@ -136,6 +157,18 @@ Integer TApvuItemsGrid::RowOperation(Integer vRow) const {
     const TprmGridCell* cell = AccOperationCol->GetCells(vRow);
     const Int64 own = cell != nullptr ? cell->GetAsData64() : 0;
     return own != 0 ? static_cast<Integer>(own) : FAccOperation;
+}
+
+Integer TApvuItemsGrid::RowAccGroup(Integer vRow) {
+    if (vRow < 0 || opAgent() == nullptr) return 0;
+    const TAccOperationItem* op = Operations().Find(RowOperation(vRow));
+    return op != nullptr ? op->DefGroup() : 0;
+}
+
+Integer TApvuItemsGrid::RowSbaGroup(Integer vRow) {
+    if (vRow < 0 || opAgent() == nullptr) return 0;
+    const TAccOperationItem* op = Operations().Find(RowOperation(vRow));
+    return op != nullptr ? op->SbaGroup() : 0;
 }
 
 Currency TApvuItemsGrid::TotalDebit() const {

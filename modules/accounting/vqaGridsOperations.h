@@ -11,7 +11,10 @@
 // with their descriptor values in "DscData", then one accounting voucher
 // built from the operations' templates (WriteVoucher). A save first deletes
 // the voucher's stored lines and their descriptor values, in the same
-// transaction.
+// transaction. A line's account and sub-account look-ups offer only the
+// members of its operation's account group and sub-account group (every
+// one when the operation names no group), as the payment entry does; a
+// code typed outside the group finds nothing.
 //
 // TAcopItemsGrid edits the template lines of one operation ("AcopItems"):
 // a line has either a percentage or a fixed amount.
@@ -33,6 +36,26 @@
 #include <memory>
 #include <string>
 
+// The account of an operation voucher line: its look-up is limited to the
+// account group of the active line's operation.
+class TApvuAccountCol : public TvqaAccountCol {
+public:
+    std::string ClassName() const override { return "TApvuAccountCol"; }
+
+protected:
+    std::unique_ptr<TprmCustomEdit> CreateDataEdit() override;
+};
+
+// The sub-account of an operation voucher line: its look-up is limited to
+// the sub-account group of the active line's operation.
+class TApvuSubAccountCol : public TvqaSubAccountCol {
+public:
+    std::string ClassName() const override { return "TApvuSubAccountCol"; }
+
+protected:
+    std::unique_ptr<TprmCustomEdit> CreateDataEdit() override;
+};
+
 class TApvuItemsGrid : public TvqaDscDBGrid {
 public:
     TApvuItemsGrid();
@@ -48,10 +71,10 @@ public:
     TprmCustomColumn* CurDebitCol = nullptr;
     TprmCustomColumn* CurCreditCol = nullptr;
     TvqaAccOprationCol* AccOperationCol = nullptr;
-    TvqaAccountCol* AccountCol = nullptr;
+    TApvuAccountCol* AccountCol = nullptr;
     TvqaDealerCol* AccDealerCol = nullptr;
     TvqaAccountCol* AccOppositeCol = nullptr;
-    TvqaSubAccountCol* SubAccountCol = nullptr;
+    TApvuSubAccountCol* SubAccountCol = nullptr;
     TvqaItmCurrCol* CurrCol = nullptr;
     TprmCustomColumn* EquCol = nullptr;
     TprmCustomColumn* DocCol = nullptr;
@@ -70,6 +93,10 @@ public:
     Currency TotalCredit() const;
     // The operation of a row: its own, else AccOperation.
     Integer RowOperation(Integer vRow) const;
+    // The account group and the sub-account group of the row's operation;
+    // 0 each for none, for an unknown operation, or without a session.
+    Integer RowAccGroup(Integer vRow);
+    Integer RowSbaGroup(Integer vRow);
 
     // The accounting voucher of operation voucher vID built from the lines'
     // operations (rows whose operation is unknown are skipped): updated in

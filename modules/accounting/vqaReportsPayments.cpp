@@ -17,6 +17,7 @@
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlUnicode.h"
 
 #include <cstdio>
 #include <functional>
@@ -390,6 +391,11 @@ TvqaGather TrepAcopPayments::MakeSQL() {
     };
     if (prmAppyID != 0) gather.FilterCustom(TSQLText("\"AppyID\" = ") + bound(prmAppyID));
     if (prmDealer != 0) gather.FilterCustom(TSQLText("\"AppyAccDealer\" = ") + bound(prmDealer));
+    // A branch asked for keeps its payments and those of the branches under it.
+    if (prmBranch != 0 && !rtl::Trim(prmBranchesArr).empty())
+        gather.FilterCustom(TSQLText("\"AppyBranch\" = any(") +
+                            gather.BindIntArray(vqaClasses::ReadIntArray(prmBranchesArr, "BranchesArr")) +
+                            TSQLText(")"));
     gather.FilterDateEx("AppyDate", prmFromDate, prmToDate);
     TAccAgent* agent = vqaClasses::AccAgent();
     if (prmOperation != 0 && agent != nullptr && vqaClasses::LookupAcopIsBook(*agent, prmOperation)) {

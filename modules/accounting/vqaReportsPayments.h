@@ -65,7 +65,8 @@ private:
 // payment ("AcopPayments") in id order, and under each the printed lines of
 // its operation ("AcopDetails") with the share of the payment each carries.
 // "Operation" names an operation, or a book of operations whose direct
-// children are listed. Always under the user's levels and departments.
+// children are listed; "Branch" a branch, its payments and those of the
+// branches under it. Always under the user's levels and departments.
 class TrepAcopPayments : public TCustomVoucherReport {
 public:
     using TCustomVoucherReport::TCustomVoucherReport;

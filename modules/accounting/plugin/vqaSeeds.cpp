@@ -4,9 +4,11 @@
 #include "modules/accounting/plugin/AccOperations.h"
 #include "modules/accounting/plugin/AccOperationsPays.h"
 #include "modules/accounting/plugin/AccPays.h"
+#include "modules/accounting/plugin/AccReconcilements.h"
 #include "modules/accounting/plugin/AccountsCard.h"
 #include "modules/accounting/plugin/AccDcgTable.h"
 #include "modules/accounting/plugin/AccHoldItems.h"
+#include "modules/accounting/plugin/AccCycles.h"
 #include "modules/accounting/plugin/BatchesCard.h"
 #include "modules/accounting/plugin/BranchesCard.h"
 #include "modules/accounting/plugin/CurRates.h"
@@ -24,6 +26,7 @@
 #include "modules/accounting/plugin/Installments.h"
 #include "modules/accounting/plugin/InstPays.h"
 #include "modules/accounting/plugin/ManageAccounts.h"
+#include "modules/accounting/plugin/ManageAccProcs.h"
 #include "modules/accounting/plugin/PaymentRepeals.h"
 #include "modules/accounting/plugin/Payments.h"
 #include "modules/accounting/plugin/SubAccountsCard.h"
@@ -37,9 +40,12 @@
 #include "modules/accounting/vqaClassesActions.h"
 #include "modules/accounting/SheetsManager.h"
 #include "modules/accounting/SheetsParams.h"
+#include "modules/accounting/vqaReportsListings.h"
+#include "modules/accounting/vqaReportsPayments.h"
 #include "modules/accounting/vqaSheetReports.h"
 
 #include "core/model/vqeClasses.h"
+#include "core/model/vqeReports.h"
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
@@ -121,6 +127,9 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     VoucherScreen<TCashVouchersForm>(vSeeds, "CashVoucher", "سند نقدي");
     VoucherScreen<TCurDiffVouchersForm>(vSeeds, "CurDiffVoucher", "تسويه فروقات الصرف");
     VoucherScreen<TBranchVouchersForm>(vSeeds, "BranchVoucher", "سند فروع");
+    // The settlements of open lines into the accounts' own currency and branch.
+    VoucherScreen<TAccCurReconcilementsForm>(vSeeds, "AccCurReconcilement", "نسويه عملات الحسابات");
+    VoucherScreen<TAccBrnReconcilementsForm>(vSeeds, "AccBrnReconcilement", "نسويه فروع الحسابات");
     VoucherScreen<TAccPaysForm>(vSeeds, "AccPays", "تسديد الذمم");
     // The currency exchanges: the desk of the exchange kinds and the exchange voucher.
     VoucherScreen<TCurExchangeForm>(vSeeds, "CurExchange", "صرف العملات");
@@ -173,6 +182,9 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
         ->SetOptions(TSeedOptions{doSeparatorBefore});
     (void)card("BranchesCard", "الفروع", TprmFormSeed::FormClassOf<TBranchesCardForm>(), "");
     (void)card("BatchesCard", "الوجبات", TprmFormSeed::FormClassOf<TBatchesCardForm>(), "Batches");
+    // The financial periods and their closing, for administrators.
+    card("AccCyclesCard", "الفترات الماليه", TprmFormSeed::FormClassOf<TAccCyclesCardForm>(), "")
+        ->SetSecurityLevel(slAdmin);
     (void)card("RegionsCard", "المناطق", TprmFormSeed::FormClassOf<TRegionsCardForm>(), "");
     (void)card("MembershipsCard", "العضويات", TprmFormSeed::FormClassOf<TMembershipsCardForm>(), "");
 
@@ -192,6 +204,14 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     inquiry->SetSecurityLevel(slUser);
     inquiry->SetDefShortCut(vqaSeeds::AccInquiryShortCut);
     inquiry->SetShortCut(vqaSeeds::AccInquiryShortCut);
+    // The reconciliation records of the accounts.
+    auto* accProcs = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, std::string(ManageAccProcs::SeedName),
+                                                           TprmFormSeed::FormClassOf<TManageAccProcsForm>());
+    accProcs->SetCaption(std::string(ManageAccProcs::Caption));
+    accProcs->SetParent("AccTools");
+    accProcs->SetPrivilege("Cards");
+    accProcs->SetSecurityLevel(slUser);
+    accProcs->SetChains("Accounts");
     auto* manage =
         TSeedItem::Create<TprmFormSeed>(vSeeds, "ManageAccounts", TprmFormSeed::FormClassOf<TManageAccountsForm>());
     manage->SetCaption(ManageAccounts::Caption);
@@ -230,6 +250,23 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     userOptions->SetParent("AccTools");
     userOptions->SetSecurityLevel(slUser);
     userOptions->SetIsModal(true);
+
+    // The reports menu and its detail reports: the account operations'
+    // lines and payments, each opening its parameter form.
+    auto* reports = TSeedItem::Create<TSubMenuSeed>(vSeeds, "AccReports", "تقارير", std::string(vqaSeeds::AccountsMenu),
+                                                    TSeedOptions{doSubMenu});
+    reports->SetIconName("Reports");
+    SubMenu(vSeeds, "AccReportsEntire", "تفصيلية", "AccReports");
+    const auto entireReport = [vSeeds](const char* vName, const char* vCaption, TvqReportClass vClass) {
+        auto* seed = TSeedItem::Create<TvqeReportSeed>(vSeeds, vName, std::move(vClass));
+        seed->SetCaption(vCaption);
+        seed->SetParent("AccReportsEntire");
+        seed->SetPrivilege("Reports");
+        seed->SetSecurityLevel(slUser);
+        seed->SetChains("Accounts");
+    };
+    entireReport("repApvuItems", "عمليات محاسبيه", TvqReportClass::Of<TrepApvuItems>());
+    entireReport("repAcopPayments", "اشعارات العمليات", TvqReportClass::Of<TrepAcopPayments>());
 
     // The financial statements: the designs' manager.
     SubMenu(vSeeds, "AccSheets", "القوائم المالية", vqaSeeds::AccountsMenu);

@@ -247,8 +247,10 @@ TEST_F(TAccAgentTest, TheAgentOpensWithTheLogInAndLogOutLeavesNone) {
     vqaClasses::AddDataRounder({"TvqaTestRounder", nullptr});
     TvqeDataRounderClassList rounders;
     agent->DoEnumDataRounders(rounders);
-    ASSERT_EQ(rounders.Count(), 1);
-    EXPECT_EQ(rounders.Items(0).Name, "TvqaTestRounder");
+    ASSERT_EQ(rounders.Count(), 3);
+    EXPECT_EQ(rounders.Items(0).Name, "TOpenVoucherRounder");
+    EXPECT_EQ(rounders.Items(1).Name, "TMembershipRounder");
+    EXPECT_EQ(rounders.Items(2).Name, "TvqaTestRounder");
 
     ASSERT_TRUE(vqeSession()->Disconnect());
     EXPECT_EQ(vqaClasses::AccAgent(), nullptr) << "after log-out";

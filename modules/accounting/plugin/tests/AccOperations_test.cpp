@@ -1,7 +1,8 @@
 // The account operations screens on a logged-in session of a firm database
 // of the test PostgreSQL: books and operations kept apart by their two
 // cards, an operation's template lines saved with it, the operation voucher
-// storing its lines' base totals and posting its voucher, and the voucher
+// storing its lines' base totals and posting its voucher, a line's account
+// and sub-account look-ups kept to its operation's groups, and the voucher
 // with three lines and the operation card pictured in both reading
 // directions. The menu entries are opened by the client walk.
 #include "modules/accounting/plugin/AccOperations.h"
@@ -10,9 +11,13 @@
 
 #include "modules/accounting/vqaClassesKinds.h"
 
+#include "framework/dbcontrols/prmDBSQLHelper.h"
+#include "framework/dbcontrols/prmLookupEdit.h"
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
 
 #include "platform/rtl/rtlDateTime.h"
 
@@ -22,8 +27,10 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -182,6 +189,95 @@ TEST_F(TAccOperationsTest, AnOperationVoucherStoresItsBaseTotalsAndPostsItsVouch
     again->ApvuItemsGrid.SetActiveRow(0);
     EXPECT_EQ(again->ApvuItemsGrid.AccOperationCol->AsData64(), 0) << "the header's operation is implied";
     EXPECT_EQ(again->ApvuItemsGrid.TotalDebit(), OpsMoney("1750"));
+}
+
+// The look-up of a voucher line's cell, opened as the user opens it.
+TprmLookupEdit* OpsOpenLookup(TApvuItemsGrid& vGrid, Integer vRow, TprmCustomColumn& vColumn) {
+    vGrid.SetActiveRow(vRow);
+    vGrid.SetCurCell(vRow, vColumn.VisibleIndex(), false, false);
+    EXPECT_TRUE(vGrid.OpenEdit(eaReturn, 0)) << vColumn.Name() << " opened no editor";
+    auto* column = dynamic_cast<TprmControlColumn*>(&vColumn);
+    return column != nullptr ? dynamic_cast<TprmLookupEdit*>(column->EditControl()) : nullptr;
+}
+
+// The ids the look-up's drop-down offers, in id order.
+std::vector<Int64> OpsOffered(TprmLookupEdit& vEdit, TkvcSQLTransaction& vTransaction) {
+    const TprmLookupStatement statement = vEdit.DBSQLHelper().GetDroopySQL("", 0, 200);
+    std::vector<Int64> keys;
+    prmDBSQLHelper::Reading(vTransaction, [&] {
+        std::unique_ptr<TkvcSQLCommand> command = statement.Open(vTransaction);
+        for (bool row = command->Execute(true); row && !command->Done(); row = command->Next())
+            keys.push_back(kvFields::ReadAsInt64(command->Fields()->Items(0)));
+    });
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// Operation 102 keeps to account group 51 (21 and 23) and sub-account group
+// 52 (61); the header's operation 101 names no group.
+TEST_F(TAccOperationsTest, AVoucherLineOffersOnlyTheAccountsOfItsOperationsGroups) {
+    Exec("insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgTable\", \"EmgItems\") values "
+         "(51, 'حسابات العمولات', 'Accounts', '{21,23}'), (52, 'مشاريع العمولات', 'SubAccounts', '{61}')");
+    Exec("insert into \"SubAccounts\" (\"ElmID\", \"ElmName\", \"ElmCode\") values (61, 'مشروع الرياض', 'S61'), "
+         "(62, 'مشروع جدة', 'S62')");
+    Exec("update \"AccOperations\" set \"AcopDefGroup\" = 51, \"AcopSbaGroup\" = 52 where \"AcopID\" = 102");
+    auto* form = Open<TAcopVouchersForm>(0, 41);
+    form->Show();
+    form->New();
+    prmdbformtest::Drain();
+    ASSERT_EQ(form->DBState(), dbsNew) << ::testing::PrintToString(Boxer->Messages);
+    TApvuItemsGrid& grid = form->ApvuItemsGrid;
+    ASSERT_EQ(grid.AccOperation(), 101);
+    grid.SetActiveRow(1);
+    grid.AccOperationCol->SetDataInfo(102, "عمولة");
+    TkvcSQLTransaction& transaction = *Session->GetTransaction();
+
+    const struct {
+        const char* Name;
+        Integer Row;
+        TprmCustomColumn* Column;
+        std::vector<Int64> Offered;
+    } offered[] = {
+        {"the header's operation, no group", 0, grid.AccountCol, {21, 22, 23, 24}},
+        {"the line's operation, its account group", 1, grid.AccountCol, {21, 23}},
+        {"the header's operation, every sub-account", 0, grid.SubAccountCol, {61, 62}},
+        {"the line's operation, its sub-account group", 1, grid.SubAccountCol, {61}},
+    };
+    for (const auto& c : offered) {
+        SCOPED_TRACE(c.Name);
+        TprmLookupEdit* edit = OpsOpenLookup(grid, c.Row, *c.Column);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(OpsOffered(*edit, transaction), c.Offered);
+        ASSERT_TRUE(grid.CloseEdit(false, gmNone));
+    }
+
+    // A code typed outside the group finds nothing: the cell keeps no account.
+    const struct {
+        const char* Name;
+        Integer Row;
+        TprmCustomColumn* Column;
+        const char* Typed;
+        Int64 Stored;
+    } typed[] = {
+        {"an account outside the group", 1, grid.AccountCol, "4101", 0},
+        {"an account of the group", 1, grid.AccountCol, "1102", 23},
+        {"the same account under the header's operation", 0, grid.AccountCol, "4101", 22},
+        {"a sub-account outside the group", 1, grid.SubAccountCol, "S62", 0},
+        {"a sub-account of the group", 1, grid.SubAccountCol, "S61", 61},
+    };
+    for (const auto& c : typed) {
+        SCOPED_TRACE(c.Name);
+        TprmLookupEdit* edit = OpsOpenLookup(grid, c.Row, *c.Column);
+        ASSERT_NE(edit, nullptr);
+        edit->SetText(c.Typed);
+        edit->Complete(true);
+        ASSERT_TRUE(grid.CloseEdit(true, gmNone));
+        grid.SetActiveRow(c.Row);
+        EXPECT_EQ(c.Column->AsData64(), c.Stored);
+    }
+    EXPECT_EQ(Boxer->Messages, std::vector<std::string>{});
+    (void)form->Cancel();
+    prmdbformtest::Drain();
 }
 
 TEST_F(TAccOperationsTest, TheVoucherAndTheCardArePicturedInBothReadingDirections) {
