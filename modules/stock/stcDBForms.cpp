@@ -35,6 +35,9 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/toolkit/tkMenus.h"
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 TAccAgent* AccAgent() {
@@ -164,6 +167,8 @@ void TstcMunimentForm::DoAcceptDBAction(TprmDBAction Action, bool& Accept) {
 
 void TstcMunimentForm::DoWriteData(Int64 vID, TkvcSQLCommand& Command, bool First, TkvcSQLTransaction* vTransaction) {
     TvqaMunimentForm::DoWriteData(vID, Command, First, vTransaction);
+    // The balance shown before the write is no longer the account's.
+    FActBalanceCache = TActBalanceCache();
     if (!First) (void)ProcessInternalPay(vID);
 }
 
@@ -233,6 +238,10 @@ void TstcMunimentForm::DoAfterPost(TprmDBState OldState) {
 void TstcMunimentForm::DoBuildLinks(TprmDBState State) {
     TvqaMunimentForm::DoBuildLinks(State);
     BuildReportsMenu(State);
+    LoadJurPayments(State);
+}
+
+void TstcMunimentForm::LoadJurPayments(TprmDBState State) {
     FJurPayments.clear();
     TAccAgent* agent = AccAgent();
     if (State == dbsBrowse && agent != nullptr && Journal() != 0)
@@ -243,10 +252,18 @@ void TstcMunimentForm::BuildReportsMenu(TprmDBState State) {
     TMenuItem& root = FReportPopupMenu->Items();
     root.Clear();
     const bool browsing = State == dbsBrowse;
-    for (const char* caption : {"تصميم", "معاينة", "طباعة", "طباعة باركود", "طباعة مواد"}) {
+    const std::pair<const char*, std::function<void(TMenuItem*)>> items[] = {
+        {"تصميم", [this](TMenuItem*) { DesignClick(); }},
+        {"معاينة", [this](TMenuItem*) { PreviewClick(); }},
+        {"طباعة", [this](TMenuItem*) { PrintClick(); }},
+        {"طباعة باركود", [this](TMenuItem* vItem) { BarcodePrintClick(vItem); }},
+        {"طباعة مواد", [this](TMenuItem* vItem) { PrintMaterialsClick(vItem); }},
+    };
+    for (const auto& [caption, command] : items) {
         auto item = std::make_unique<TMenuItem>();
         item->SetCaption(prmLangs::_(caption));
         item->SetEnabled(browsing);
+        item->OnClick = command;
         (void)root.Add(std::move(item));
     }
 }

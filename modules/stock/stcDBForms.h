@@ -29,6 +29,7 @@
 
 #include "modules/stock/stcClasses.h"
 
+#include "modules/accounting/vqaClassesLookups.h"
 #include "modules/accounting/vqaDBForms.h"
 
 #include "framework/objects/prmClassesEntities.h"
@@ -46,7 +47,10 @@
 
 class TBilModel;
 class TkvcSQLCommand;
+class TLabelItems;
 class TManagedParams;
+class TMatData;
+class TPaymentMuniment;
 class TprmCustomColumn;
 class TkvcSQLTransaction;
 class TPopupMenu;
@@ -78,6 +82,9 @@ struct TEinvData {
     // clNone without an e-invoice; light green reported standard, light cyan
     // reported simplified, maroon not reported.
     TColor Color() const;
+    // With an e-invoice: one label at row vRow, Caption over Text on Color
+    // in Color's opposite text colour; nothing without one.
+    void RegisterLabel(TLabelItems& vItems, Integer vRow) const;
 };
 
 namespace stcDBForms {
@@ -119,6 +126,9 @@ struct TFormDialogs {
     std::function<bool(std::vector<Integer>& Materials)> SelectMaterials;
     // The sale-materials picker of a new sale bill.
     std::function<void(TstcBilMunimentForm& Form)> SelectSaleMaterials;
+    // The choice of one of bill kind BillKind's payment kinds (Direction 0:
+    // all, else only kinds of that direction); true with a kind in PayMun.
+    std::function<bool(Integer BillKind, Integer Direction, Integer& PayMun)> SelectMunPayment;
 };
 TFormDialogs& Dialogs();
 
@@ -175,6 +185,43 @@ public:
     // The kind's notices for a new or an edited document.
     virtual void ProcessAgenda(bool vNew);
 
+    // The signature of the saved document (browse state) in bond group vName ("Data" of
+    // the document's id), bound to the document's content hash vHash: the
+    // signature dialog starts from the stored picture when it still verifies
+    // against vHash; OK with a picture stores it, Clear deletes this
+    // document's signature, Cancel changes nothing.
+    virtual void ProcessESign(const std::string& vName, const std::string& vHash);
+
+    // A payment of kind vPayMun for the saved document (browse state) through
+    // the kind's own dialog; once one was made the account's balance is read
+    // again, DoPaymentsChanged runs and the record is read again. Nothing on
+    // a new or edited document, without the kind or for a kind that is no
+    // payment kind.
+    void RunPayments(TPaymentMuniment* vPayMun);
+    void RunPayments(Integer vPayMun);
+    // The tagged commands of the payment links: the link's tag is a payment
+    // kind (PaymentsClick) or an index into JurPayments (ViewPaymentClick,
+    // which opens that payment in its kind's screen; an index outside the
+    // list does nothing).
+    virtual void PaymentsClick(Int64 vTag);
+    virtual void ViewPaymentClick(Int64 vTag);
+    // The payment-kind choice of the bill kind (all directions), then RunPayments.
+    virtual void SelectPaymentsClick(TObject* Sender);
+
+    // The information labels of the loaded document, rows 0 to 5: number,
+    // reference vRefID, user, creation time vCreateDate, the hidden-lines
+    // warning and the workflow stage.
+    void BuildLabelItems(TLabelItems& vItems, Int64 vRefID, TDateTime vCreateDate);
+    // With "AccBalances", account vAcc's balance with the base currency's
+    // code at row vFromRow; with "MatBalances", the stock of vMatData (not a
+    // service) in warehouse vWarehouse in its unit at row vFromRow + 1 when
+    // it is not 0.
+    void BuildAccMatLabelItems(TLabelItems& vItems, Integer vAcc, TMatData* vMatData, Integer vWarehouse,
+                               Integer vFromRow);
+    // The balance of the document's account as the labels last read it;
+    // reset by every write.
+    const TActBalanceCache& ActBalanceCache() const { return FActBalanceCache; }
+
 protected:
     virtual void DoPaymentsChanged() {}
     virtual void DoInsertMaterials(const std::vector<Integer>& /*vMaterials*/) {}
@@ -200,9 +247,12 @@ protected:
     void DoBuildLinks(TprmDBState State) override;
     void DoJournalLocked(bool vAuto) override;
     void BuildReportsMenu(TprmDBState State);
+    // FJurPayments of the loaded document in browse state, else empty.
+    void LoadJurPayments(TprmDBState State);
 
     TInternalPayData FInternalPay;
     TEinvData FEinvData;
+    TActBalanceCache FActBalanceCache;
 
 private:
     std::unique_ptr<TPopupMenu> FReportPopupMenu;

@@ -60,6 +60,61 @@ Currency stcBgRound2(Currency vValue) {
     return Currency::FromRaw((raw + half) / 100 * 100);
 }
 
+// What the e-invoice tax rounding did to a line, kept on its row: the
+// discount and increment rates the line had before the rounding (the user's,
+// or the kind's) and the ones the rounding left. The next recalculation of
+// the line starts again from the rates before the rounding, each while its
+// cell still holds the rounded one, so that the rounding follows each new
+// quantity, unit or price instead of piling on the last one; a discount, an
+// increment, a pre-tax or a total typed on the line changes the rates, which
+// then are the line's own.
+constexpr const char* cStcBgRoundedFrom = "stcRoundedFrom";
+constexpr const char* cStcBgRoundedTo = "stcRoundedTo";
+
+// A pair of rates as kept on the row: "<discount rate> <increment rate>".
+std::string stcBgRates(double vDiscount, double vIncrement) {
+    return std::to_string(Currency::FromDouble(vDiscount).Raw()) + " " +
+           std::to_string(Currency::FromDouble(vIncrement).Raw());
+}
+
+std::string stcBgRatesOf(const TprmCustomColumn* vDiscountRate, const TprmCustomColumn* vIncrementRate) {
+    return stcBgRates(stcBgNum(vDiscountRate), stcBgNum(vIncrementRate));
+}
+
+void stcBgForgetRounding(TprmRow* vRow) {
+    if (vRow == nullptr) return;
+    for (const char* name : {cStcBgRoundedFrom, cStcBgRoundedTo})
+        if (const PDataString value = vRow->ParamsPtr()->Find(name)) value.SetAsString({});
+}
+
+// The two rates of a text of stcBgRates, as raw four-decimal values.
+bool stcBgParseRates(const std::string& vText, int64_t& vDiscount, int64_t& vIncrement) {
+    const size_t space = vText.find(' ');
+    if (space == std::string::npos) return false;
+    vDiscount = std::strtoll(vText.c_str(), nullptr, 10);
+    vIncrement = std::strtoll(vText.c_str() + space + 1, nullptr, 10);
+    return true;
+}
+
+// Puts the rates before the last rounding back into the cells, each rate
+// whose cell still holds what the rounding left (a rate typed since is the
+// line's own); forgets the rounding in every case.
+void stcBgUndoRounding(TprmRow* vRow, TprmCustomColumn* vDiscountRate, TprmCustomColumn* vIncrementRate) {
+    if (vRow == nullptr) return;
+    const std::string from = vRow->ParamsPtr()->Find(cStcBgRoundedFrom).AsString();
+    if (from.empty()) return;
+    const std::string to = vRow->ParamsPtr()->Find(cStcBgRoundedTo).AsString();
+    stcBgForgetRounding(vRow);
+    int64_t fromDiscount = 0, fromIncrement = 0, toDiscount = 0, toIncrement = 0;
+    if (!stcBgParseRates(from, fromDiscount, fromIncrement) || !stcBgParseRates(to, toDiscount, toIncrement)) return;
+    const auto undo = [](TprmCustomColumn* vColumn, int64_t vFrom, int64_t vTo) {
+        if (vColumn != nullptr && Currency::FromDouble(stcBgNum(vColumn)).Raw() == vTo)
+            stcBgSetNum(vColumn, Currency::FromRaw(vFrom).ToDouble());
+    };
+    undo(vDiscountRate, fromDiscount, toDiscount);
+    undo(vIncrementRate, fromIncrement, toIncrement);
+}
+
 // The active row again when the engine leaves, as it was when it came.
 class TStcBgActiveRow {
 public:
@@ -412,6 +467,7 @@ void TstcBaseGrid::ResetEInvoiceDiscounts() {
     if (!IsEInvoice() || !RoundTax()) return;
     for (TprmCustomColumn* column : {DiscountRateCol, DiscountCol, IncrementRateCol, IncrementCol})
         stcBgSetNum(column, 0);
+    stcBgForgetRounding(ActiveGridRow());
 }
 
 // ---------------------------------------------------------------- the line
@@ -420,6 +476,9 @@ void TstcBaseGrid::RecalcActiveLine() {
     const TMatData* data = ActiveMatData();
     const Integer material = stcBgData(BtmElementCol);
     Columns()->SetActiveTag(material);
+    // The line is worked out from the rates it had before its last tax
+    // rounding, which is then done again for the new amounts.
+    if (FRoundDepth == 0) stcBgUndoRounding(ActiveGridRow(), DiscountRateCol, IncrementRateCol);
     const double preTotal = stcBgCur(QntCol).ToDouble() * stcBgNum(PriceCol);
     stcBgSetNum(PreTotalCol, preTotal);
     const double discount = preTotal * stcBgNum(DiscountRateCol) / 100;
@@ -453,13 +512,22 @@ void TstcBaseGrid::RecalcActiveLine() {
     if (rounded == tax || rate == 0) return;
     // The pre-tax amount whose tax is the rounded one; the pre-tax branch
     // turns it into a discount or an increment rate.
-    ++FRoundDepth;
-    struct TDepth {
-        Integer& Depth;
-        ~TDepth() { --Depth; }
-    } depth{FRoundDepth};
-    PreTaxCol->SetAsDouble(rounded.ToDouble() * 100 / rate);
-    DoCellChanged(PreTaxCol, PreTaxCol->ActiveCell());
+    const bool outer = FRoundDepth == 0;
+    const std::string from = stcBgRatesOf(DiscountRateCol, IncrementRateCol);
+    {
+        ++FRoundDepth;
+        struct TDepth {
+            Integer& Depth;
+            ~TDepth() { --Depth; }
+        } depth{FRoundDepth};
+        PreTaxCol->SetAsDouble(rounded.ToDouble() * 100 / rate);
+        DoCellChanged(PreTaxCol, PreTaxCol->ActiveCell());
+    }
+    if (!outer) return;
+    if (TprmRow* row = ActiveGridRow()) {
+        row->GetParams(cStcBgRoundedFrom).SetAsString(from);
+        row->GetParams(cStcBgRoundedTo).SetAsString(stcBgRatesOf(DiscountRateCol, IncrementRateCol));
+    }
 }
 
 bool TstcBaseGrid::LoadCostPrice() {

@@ -28,6 +28,13 @@ std::string gbcText(const char* vID) {
     return prmLangs::_(vID);
 }
 
+// To two decimals, halves away from zero, as the e-invoice tax rounding does.
+Currency gbcRound2(Currency vValue) {
+    const int64_t raw = vValue.Raw();
+    const int64_t half = raw < 0 ? -50 : 50;
+    return Currency::FromRaw((raw + half) / 100 * 100);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- serials
@@ -73,6 +80,18 @@ void TstcBaseGrid::DoInitPostValidators() {
     std::unordered_set<std::string> keys;
     std::string noPrice;
     bool any = false;
+    // On an e-invoiced kind that rounds the tax, the line's discount holds the
+    // rounding too, which is no discount given: the active line is within
+    // vAllowed (a fraction) when the line at the largest discount allowed
+    // rounds to the same tax or to less, the rounding alone taking it to what
+    // it holds.
+    const bool rounding = IsEInvoice() && RoundTax();
+    const auto discountWithinLimitBeforeRounding = [&](Currency vPreTotal, double vAllowed) {
+        const double rate = TaxRateCol != nullptr ? TaxRateCol->AsCurrency().ToDouble() : 0;
+        if (!rounding || TaxCol == nullptr || rate <= 0 || vPreTotal <= Currency()) return false;
+        const double lowest = vPreTotal.ToDouble() * (1 - vAllowed);
+        return gbcRound2(Currency::FromDouble(lowest * rate / 100)) <= TaxCol->AsCurrency();
+    };
     for (Integer row = 0; row < RowCount(); ++row) {
         if (!ActivateRow(row)) continue;
         any = true;
@@ -91,7 +110,8 @@ void TstcBaseGrid::DoInitPostValidators() {
             const double allowed = data != nullptr && agent != nullptr ? data->UserDiscountRate(*agent) : -1;
             TprmValidateItem::Create(DoCheckDiscountRate() && data != nullptr && isSale && allowed >= 0 &&
                                          preTotal != Currency() &&
-                                         discount.ToDouble() / preTotal.ToDouble() > allowed,
+                                         discount.ToDouble() / preTotal.ToDouble() > allowed &&
+                                         !discountWithinLimitBeforeRounding(preTotal, allowed),
                                      "تجاوز نسبة الحسم", userKind);
             TprmValidateItem::Create(kind != nullptr && kind->DenyPriceUnderCost() && data != nullptr &&
                                          DiffCost() < Currency(),

@@ -47,11 +47,9 @@ void TstockplugBillsForm::DoDBStateChanged(TprmDBState OldState, TprmDBState New
     if (NewState == dbsNew) DateEdit.LoadServerDate();
 }
 
-namespace {
-
 // Every bill kind's seed opens this screen with its number ("Muniment"):
 // internal, so it is never a menu entry of its own.
-void RegisterBillsSeed(TSeedItems* vSeeds) {
+void stockplugBills::RegisterSeed(TSeedItems* vSeeds) {
     if (vSeeds->Find(stockplugBills::SeedName) != nullptr) return;
     auto* seed = TSeedItem::Create<TvqMunFormSeed>(vSeeds, stockplugBills::SeedName,
                                                    TprmFormSeed::FormClassOf<TstockplugBillsForm>());
@@ -61,8 +59,10 @@ void RegisterBillsSeed(TSeedItems* vSeeds) {
     seed->SetOptions(TSeedOptions{doInternal});
 }
 
+namespace {
+
 struct TstockplugBillsRegistrar {
-    TstockplugBillsRegistrar() { stcClasses::AddSeedsStep(RegisterBillsSeed); }
+    TstockplugBillsRegistrar() { stcClasses::AddSeedsStep(stockplugBills::RegisterSeed); }
 } stockplugBillsRegistrar;
 
 } // namespace

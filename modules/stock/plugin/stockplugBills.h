@@ -35,7 +35,12 @@ protected:
     void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
 };
 
+class TSeedItems;
+
 namespace stockplugBills {
 // The seed the bill kinds open ("stcBills").
 inline constexpr const char* SeedName = "stcBills";
+// Adds that seed to vSeeds when they hold none of that name (a step of the
+// stock agent's seeds).
+void RegisterSeed(TSeedItems* vSeeds);
 } // namespace stockplugBills

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -363,6 +364,56 @@ TEST_F(TstcBgCellsTest, AnEInvoicedKindRoundsTheTaxToHundredthsThroughTheDiscoun
         EXPECT_EQ(bgcText(grid->TaxCol->AsCurrency()), c.Tax);
         EXPECT_EQ(bgcNum(grid->DiscountRateCol->AsDouble()), c.DiscountRate);
         EXPECT_EQ(bgcText(grid->TotalCol->AsCurrency()), c.Total);
+    }
+    stcClasses::UnregisterEInvoiceDriver("stcBgEInvoiceDriver");
+}
+
+// The rounding follows every later change of the line: a unit picked before
+// the quantity, a new price, a new quantity; a discount typed on the line
+// stays the line's own under the rounding.
+TEST_F(TstcBgCellsTest, TheTaxRoundingFollowsEachChangeOfQuantityUnitAndPrice) {
+    stcClasses::RegisterEInvoiceDriver<TstcBgEInvoiceDriver>();
+    TEinvOptions options;
+    options.RoundTax = true;
+    options.Save(Transaction());
+    TstcBaseBillMuniment* kind = Kind(stctest::bgSale);
+    kind->SetTaxPrice(true);
+    kind->GetOptions()->SetAsString("EnvgUUID", "agent-bg");
+    kind->GetOptions()->SetAsString("EnvgGuid", "stcBgEInvoiceDriver");
+    auto grid = Grid(stctest::bgSale);
+    ASSERT_TRUE(grid->IsEInvoice());
+    const struct {
+        const char* Step;
+        std::function<void()> Change;
+        const char* Tax;
+        const char* Total;
+    } steps[] = {
+        {"the material and its unit, quantity 1",
+         [&] {
+             Pick(*grid, grid->BtmElementCol, 0, 3);
+             Pick(*grid, grid->UnityCol, 0, 50, "Piece");
+         },
+         "1.3", "9.9667"},
+        // 3 x 8.6957 = 26.0871, tax 3.9131: 3.91 on 26.0667.
+        {"quantity 3 after the unit", [&] { Type(*grid, grid->QntCol, 0, "3"); }, "3.91", "29.9767"},
+        // 3 x 17.3913 = 52.1739, tax 7.8261: 7.83 on 52.2.
+        {"price 20 with its tax", [&] { Type(*grid, grid->PriceCol, 0, "20"); }, "7.83", "60.03"},
+        // 2 x 17.3913 = 34.7826, tax 5.2174: 5.22 on 34.8.
+        {"quantity 2", [&] { Type(*grid, grid->QntCol, 0, "2"); }, "5.22", "40.02"},
+        // 10 % off 34.7826 = 31.3043, tax 4.6957: 4.70 on 31.3333.
+        {"10 % off typed", [&] { Type(*grid, grid->DiscountRateCol, 0, "10"); }, "4.7", "36.0333"},
+        // 10 % off 52.1739 = 46.9565, tax 7.0435: 7.04 on 46.9333.
+        {"quantity 3 keeps the 10 %", [&] { Type(*grid, grid->QntCol, 0, "3"); }, "7.04", "53.9733"},
+        // The unit's list price and no discount again, as a new unit gives.
+        {"the unit again", [&] { Pick(*grid, grid->UnityCol, 0, 50, "Piece"); }, "3.91", "29.9767"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Step);
+        step.Change();
+        grid->SetActiveRow(0);
+        EXPECT_EQ(bgcText(grid->TaxCol->AsCurrency()), step.Tax);
+        EXPECT_EQ(bgcText(grid->TotalCol->AsCurrency()), step.Total);
+        EXPECT_EQ(bgcNum(grid->PreTaxCol->AsDouble() * 15 / 100), step.Tax) << "the tax is the pre-tax's";
     }
     stcClasses::UnregisterEInvoiceDriver("stcBgEInvoiceDriver");
 }

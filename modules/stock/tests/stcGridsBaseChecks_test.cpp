@@ -326,3 +326,55 @@ TEST_F(TstcBgChecksTest, LinesAreWrittenWithTheirTaxesSignedByDirectionSerialsAn
                   "0:71=ضمان سنتين 1:72=SUP-000042");
     }
 }
+
+namespace {
+
+// A driver of this file's own (GUID "stcGbcEInvoiceDriver"): it makes a kind e-invoiced.
+class TstcGbcEInvoiceDriver : public TstcEInvoice {
+public:
+    using TstcEInvoice::TstcEInvoice;
+    std::string ClassName() const override { return "TstcGbcEInvoiceDriver"; }
+};
+
+} // namespace
+
+// On an e-invoiced kind that rounds the tax, the rounding the line's discount
+// holds is no discount given: a clerk saves rounded lines of a material that
+// allows no discount, and is still refused a discount he typed himself.
+TEST_F(TstcBgChecksTest, TheTaxRoundingIsNoDiscountAgainstTheMaterialsLimit) {
+    Run("update \"Materials\" set \"MatDiscountRate\" = 0 where \"ElmID\" = 3");
+    LogInAs("clerk");
+    stcClasses::RegisterEInvoiceDriver<TstcGbcEInvoiceDriver>();
+    TEinvOptions options;
+    options.RoundTax = true;
+    options.Save(Transaction());
+    TstcBaseBillMuniment* kind = Kind(stctest::bgSale);
+    kind->SetTaxPrice(true);
+    kind->GetOptions()->SetAsString("EnvgUUID", "agent-gbc");
+    kind->GetOptions()->SetAsString("EnvgGuid", "stcGbcEInvoiceDriver");
+    const std::vector<TgbcMessage> refused = {{vkError, "تجاوز نسبة الحسم"}};
+    struct {
+        const char* Qnt;
+        const char* DiscountRate; // typed, nullptr for none
+        bool Refused;
+    } cases[] = {
+        {"3", nullptr, false}, // 26.0871 rounded down to a tax of 3.91: a discount of 0.0778 %
+        {"1", nullptr, false}, // 8.6957 rounded down to a tax of 1.30
+        {"2", nullptr, false}, // 17.3914 rounded up to a tax of 2.61: an increment
+        {"3", "0.01", false},  // the same tax of 3.91 as without it: the line is the rounded one
+        {"3", "1", true},      // a tax of 3.87: a discount given
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Qnt) + " at " + (c.DiscountRate != nullptr ? c.DiscountRate : "no discount"));
+        auto grid = Grid(stctest::bgSale);
+        ASSERT_TRUE(grid->IsEInvoice());
+        Pick(*grid, grid->BtmElementCol, 0, 3);
+        Pick(*grid, grid->UnityCol, 0, 50, "Piece");
+        Type(*grid, grid->QntCol, 0, c.Qnt);
+        if (c.DiscountRate != nullptr) Type(*grid, grid->DiscountRateCol, 0, c.DiscountRate);
+        grid->SetActiveRow(0);
+        ASSERT_EQ(grid->TaxCol->AsCurrency().Raw() % 100, 0) << "the tax is rounded";
+        EXPECT_EQ(gbcChecks(*grid), c.Refused ? refused : std::vector<TgbcMessage>{});
+    }
+    stcClasses::UnregisterEInvoiceDriver("stcGbcEInvoiceDriver");
+}

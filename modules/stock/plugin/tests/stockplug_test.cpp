@@ -11,6 +11,7 @@
 // deletes is not made again at the next log-in.
 #include "modules/services/srvClasses.h"
 #include "modules/stock/stcClasses.h"
+#include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/session/tests/vqeSessionTesting.h"
@@ -52,8 +53,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-constexpr const char* cStockplugAdministrator = "admin";
-
 TEST(stockplug, TheLoadedPluginRegistersTheStockAndServicesAgents) {
     tkForms::EnsureApplication();
     kvtest::TempDir data;
@@ -76,34 +75,6 @@ TEST(stockplug, TheLoadedPluginRegistersTheStockAndServicesAgents) {
     EXPECT_EQ(srvClasses::srvAgent(), nullptr);
 }
 
-// The picture of the main window into $KV_PNG_DIR, else the build's folder.
-std::string StockplugPicture(TCustomForm& vForm, const std::string& vName) {
-    const char* folder = std::getenv("KV_PNG_DIR");
-    const std::string path =
-        (folder != nullptr && *folder != '\0' ? std::string(folder) : std::string(".")) + "/" + vName + ".png";
-    EXPECT_TRUE(vForm.Grab().save(QString::fromStdString(path))) << path;
-    return path;
-}
-
-void StockplugSettle() {
-    for (int i = 0; i < 5; ++i) {
-        Application()->ProcessMessages();
-        tkAppEvents::Idle();
-    }
-}
-
-// The menu's entries that run a seed, in the menu's order.
-void StockplugEntries(TTBCustomItem& vItem, std::vector<TTBCustomItem*>& vEntries) {
-    for (Integer i = 0; i < vItem.Count(); ++i) {
-        TTBCustomItem* item = vItem.Items(i);
-        auto* seed = dynamic_cast<TSeedItem*>(item->TagObject());
-        if (item->Count() > 0 || (seed != nullptr && seed->SubMenu()))
-            StockplugEntries(*item, vEntries);
-        else if (seed != nullptr)
-            vEntries.push_back(item);
-    }
-}
-
 // What one start of the client saw in its main window.
 struct TStockplugSeen {
     bool Shown = false;
@@ -115,49 +86,31 @@ struct TStockplugSeen {
     std::string Picture;
 };
 
-TEST(stockplugClient, TheAgentsOpenAfterLogInAndTheBillKindsStandInTheMenuInBothDirections) {
-    KV_REQUIRE_PG();
-    tkForms::EnsureApplication();
-    // The plug-ins beside the program, loaded as the start-up loads them.
-    prmEngines::Core()->LoadPlugins();
-    kvtest::ScopedUserFolders user;
-    vqusertest::TBoxerScope boxer;
-    vqetest::TRegisteredTakenBack registered;
-    vqetest::TFirmDatabase firm;
-    ASSERT_TRUE(firm.Create());
-    std::string password;
-    {
-        std::unique_ptr<TprmPGConnection> connection = firm.Connect();
-        std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
-        password = vqeSessions::CreateFirstAdministrator(*transaction, cStockplugAdministrator);
+class TStockplugClientTest : public ::testing::Test, protected stpwtest::TStockplugWalk {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        StartStockplugWalk();
     }
-    TprmRecentItem::Create(firm.Name, firm.Db.Host(), std::to_string(firm.Db.Port()), firm.Db.User(), "",
-                           cStockplugAdministrator, "", false, false, false, false);
-    EXPECT_EQ(stcClasses::stcAgent(), nullptr) << "before log-in";
-    EXPECT_EQ(srvClasses::srvAgent(), nullptr);
+    void TearDown() override { EndStockplugWalk(); }
 
-    const auto start = [&](const std::string& vPicture, const std::function<void()>& vInside) {
+    // One start of the client; vInside runs in its main window after the
+    // kinds' entries were opened.
+    TStockplugSeen Start(const std::string& vPicture, const std::function<void()>& vInside) {
         TStockplugSeen seen;
-        vqusertest::TDialogDriver driver({vqusertest::TypeAndOK(cStockplugAdministrator, password)});
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* main = dynamic_cast<TvqeMainForm*>(Application()->MainForm());
-            if (main == nullptr || !main->Visible() || main->MenuBar()->Items().Count() == 0) return;
-            timer.stop();
-            seen.Shown = true;
+        seen.Shown = RunClient([&](TvqeMainForm& main) {
             seen.StockAgent = stcClasses::stcAgent() != nullptr;
             seen.ServicesAgent = srvClasses::srvAgent() != nullptr;
             seen.RightToLeft = Application()->BiDiMode() == bdRightToLeft;
-            StockplugSettle();
-            seen.Picture = StockplugPicture(*main, vPicture);
+            seen.Picture = stpwtest::Picture(main, vPicture);
             std::vector<TTBCustomItem*> entries;
-            StockplugEntries(main->MenuBar()->Items(), entries);
+            stpwtest::Entries(main.MenuBar()->Items(), entries);
             std::vector<std::string> names;
             for (TTBCustomItem* entry : entries)
                 names.push_back(entry->Name());
             for (const std::string& name : names) {
                 std::vector<TTBCustomItem*> now;
-                StockplugEntries(main->MenuBar()->Items(), now);
+                stpwtest::Entries(main.MenuBar()->Items(), now);
                 for (TTBCustomItem* entry : now) {
                     if (entry->Name() != name) continue;
                     auto* seed = dynamic_cast<TvqMunimentSeed*>(entry->TagObject());
@@ -166,29 +119,32 @@ TEST(stockplugClient, TheAgentsOpenAfterLogInAndTheBillKindsStandInTheMenuInBoth
                     // Opened as the user opens it: the entry's click.
                     try {
                         entry->Click();
-                        StockplugSettle();
+                        vqetest::WalkSettle();
                     } catch (const std::exception& error) {
                         seen.Messages.push_back(std::string("raised: ") + error.what());
                     }
                     break;
                 }
             }
-            seen.Messages.insert(seen.Messages.end(), boxer.Boxer->Messages.begin(), boxer.Boxer->Messages.end());
+            seen.Messages.insert(seen.Messages.end(), Boxer.Boxer->Messages.begin(), Boxer.Boxer->Messages.end());
             if (vInside) vInside();
-            main->Close();
         });
-        timer.start(20);
-        TvqeAppInfo info;
-        info.Title = "Velqor";
-        info.AppGuid = "{3E6B1C2A-8F4D-4B7E-9A51-6D0C2F8B4E17}";
-        info.AppID = 1;
-        info.LogoName = "logo.png";
-        EXPECT_EQ(RunVQE(info), 0);
-        Application()->ProcessMessages();
+        // What the start opened is closed before the next one.
         while (Application()->FormCount() > 0)
             Application()->FreeForm(Application()->Forms(0));
         prmEngines::Core()->Sessions()->Clear();
         return seen;
+    }
+};
+
+TEST_F(TStockplugClientTest, TheAgentsOpenAfterLogInAndTheBillKindsStandInTheMenuInBothDirections) {
+    // The store's default language first; the option is given back afterwards.
+    const vqetest::TStartLanguage language("");
+    const vqetest::TPluginAgents agents;
+    EXPECT_EQ(stcClasses::stcAgent(), nullptr) << "before log-in";
+    EXPECT_EQ(srvClasses::srvAgent(), nullptr);
+    const auto start = [this](const std::string& vPicture, const std::function<void()>& vInside) {
+        return Start(vPicture, vInside);
     };
 
     // The first start, in the store's default language; the next one in English.
@@ -216,11 +172,11 @@ TEST(stockplugClient, TheAgentsOpenAfterLogInAndTheBillKindsStandInTheMenuInBoth
     EXPECT_FALSE(english.RightToLeft) << "English reads left to right";
     EXPECT_EQ(english.KindEntries.size(), 2u) << "the kinds are made once and stay";
     EXPECT_EQ(english.Messages, std::vector<std::string>{});
-    EXPECT_EQ(vqetest::Scalar(*firm.Connect(), "select string_agg(\"MunGuid\", ',' order by \"MunID\") from "
-                                               "\"Muniments\" where \"MunGuid\" in ('SaleBill', 'BuyBill')"),
+    EXPECT_EQ(Sql("select string_agg(\"MunGuid\", ',' order by \"MunID\") from "
+                  "\"Muniments\" where \"MunGuid\" in ('SaleBill', 'BuyBill')"),
               "SaleBill,BuyBill");
     // A kind the firm deletes stays deleted at the next log-in.
-    vqetest::Exec(*firm.Connect(), "delete from \"Muniments\" where \"MunGuid\" = 'BuyBill'");
+    vqetest::Exec(*Admin, "delete from \"Muniments\" where \"MunGuid\" = 'BuyBill'");
     const TStockplugSeen after = start("stockplug-main-after-delete", nullptr);
     ASSERT_TRUE(after.Shown);
     ASSERT_EQ(after.KindEntries.size(), 1u);

@@ -1,176 +1,233 @@
-// The bill screen as a new user meets it: the client started on the firm
-// database its first start makes, with every plug-in beside the program;
-// the sale kind opened from the main window's menu shows the bill screen of
-// that kind; pictured in
-// Arabic (right to left) and in English (left to right).
-// (After stockplug_test.cpp: this walk loads the plug-ins, which that file's
-// first test must not find loaded.)
+// A sale bill in the client as a new user meets it, in this process: the firm
+// database its first start makes, the reference data a firm keeps before its
+// first bill (a warehouse, a unit, a 15 % output tax, a material class and two
+// materials priced in a price list), the client's whole start-up with every
+// plug-in beside the program, the log-in dialog and the main window in the
+// language of the local option. The customer's account is added by the
+// accounting agent's quick account writer (the one the look-ups' "add new"
+// calls) and the first sale kind, which the first log-in made, is given the
+// price list and the tax account. The sale kind's entry on the main window's
+// menu opens the bill screen, where two lines are typed by keys into the lines
+// grid (the material's code, then the quantity) and the bill is saved by the
+// screen's save command. psql, run on the firm database, reads the bill, its
+// lines and its voucher back. The bill screen is pictured in Arabic (right to
+// left) and in English (left to right). Each language's case starts the
+// client again in the same process.
+#include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/stcClasses.h"
+#include "modules/stock/stcClassesKinds.h"
 #include "modules/stock/stcDBForms.h"
+#include "modules/stock/stcGridsItems.h"
 
-#include "core/model/tests/vqeFirmDatabase.h"
-#include "core/session/tests/vqeSessionTesting.h"
-#include "core/session/vqeMain.h"
-#include "core/users/tests/vqUserPassTesting.h"
-#include "core/users/vqClasses.h"
+#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesActions.h"
 
-#include "framework/dbcontrols/tests/prmDBFormTesting.h"
-#include "framework/engines/prmEngines.h"
-#include "framework/engines/prmEnginesCore.h"
-#include "framework/engines/prmEnginesOptions.h"
-#include "framework/engines/prmEnginesRecent.h"
-#include "framework/engines/prmLangs.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeMuniments.h"
 
-#include "platform/toolkit/tkAppEvents.h"
-#include "platform/toolkit/tkForms.h"
-#include "platform/toolkit/tkToolbars.h"
-
-#include "testing/kvScopedUserFolders.h"
-#include "testing/kvTestDatabase.h"
+#include "framework/controls/prmCtrlsComplete.h"
+#include "framework/dbcontrols/prmDBCtrls.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
-#include <QTimer>
+#include <QKeyEvent>
+#include <QWidget>
 
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr const char* cBillsWalkAdministrator = "admin";
-
-void BillsWalkSettle() {
-    for (int i = 0; i < 5; ++i) {
-        Application()->ProcessMessages();
-        tkAppEvents::Idle();
-    }
-}
-
-void BillsWalkEntries(TTBCustomItem& vItem, std::vector<TTBCustomItem*>& vEntries) {
-    for (Integer i = 0; i < vItem.Count(); ++i) {
-        TTBCustomItem* item = vItem.Items(i);
-        auto* seed = dynamic_cast<TSeedItem*>(item->TagObject());
-        if (item->Count() > 0 || (seed != nullptr && seed->SubMenu()))
-            BillsWalkEntries(*item, vEntries);
-        else if (seed != nullptr)
-            vEntries.push_back(item);
-    }
-}
-
-std::string BillsWalkPicture(TCustomForm& vForm, const std::string& vName) {
-    const char* folder = std::getenv("KV_PNG_DIR");
-    const std::string path =
-        (folder != nullptr && *folder != '\0' ? std::string(folder) : std::string(".")) + "/" + vName + ".png";
-    EXPECT_TRUE(vForm.Grab().save(QString::fromStdString(path))) << path;
-    return path;
-}
-
-struct TBillsWalkSeen {
-    bool Shown = false;
-    bool Opened = false;
-    bool RightToLeft = false;
-    Integer Muniment = 0;
-    std::string Picture;
-    std::vector<std::string> Messages;
+struct TSpwCase {
+    const char* Language; // the local option; "" the store's default (Arabic)
+    bool RightToLeft;
+    const char* Suffix;
 };
 
-TEST(stockplugBillsWalk, TheSaleKindOpensTheBillScreenFromTheMenuInBothDirections) {
-    KV_REQUIRE_PG();
-    // One client start per process: the client's walk of stockplug_test.cpp
-    // has started and stopped it here already (ctest runs each test alone).
-    if (vqeSessions::AgentClasses().Find("TstcAgent") != nullptr)
-        GTEST_SKIP() << "the client already ran in this process";
-    tkForms::EnsureApplication();
-    prmEngines::Core()->LoadPlugins();
-    kvtest::ScopedUserFolders user;
-    vqusertest::TBoxerScope boxer;
-    vqetest::TRegisteredTakenBack registered;
-    vqetest::TFirmDatabase firm;
-    ASSERT_TRUE(firm.Create());
-    std::string password;
-    {
-        std::unique_ptr<TprmPGConnection> connection = firm.Connect();
-        std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
-        password = vqeSessions::CreateFirstAdministrator(*transaction, cBillsWalkAdministrator);
+class TstockplugBillsWalkTest : public ::testing::TestWithParam<TSpwCase>, protected stpwtest::TStockplugWalk {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        StartStockplugWalk();
     }
-    TprmRecentItem::Create(firm.Name, firm.Db.Host(), std::to_string(firm.Db.Port()), firm.Db.User(), "",
-                           cBillsWalkAdministrator, "", false, false, false, false);
+    void TearDown() override { EndStockplugWalk(); }
+};
 
-    const auto start = [&](const std::string& vPicture, const std::function<void()>& vInside) {
-        TBillsWalkSeen seen;
-        vqusertest::TDialogDriver driver({vqusertest::TypeAndOK(cBillsWalkAdministrator, password)});
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* main = dynamic_cast<TvqeMainForm*>(Application()->MainForm());
-            if (main == nullptr || !main->Visible() || main->MenuBar()->Items().Count() == 0) return;
-            timer.stop();
-            seen.Shown = true;
-            seen.RightToLeft = Application()->BiDiMode() == bdRightToLeft;
-            BillsWalkSettle();
-            std::vector<TTBCustomItem*> entries;
-            BillsWalkEntries(main->MenuBar()->Items(), entries);
-            for (TTBCustomItem* entry : entries) {
-                auto* seed = dynamic_cast<TvqMunimentSeed*>(entry->TagObject());
-                if (seed == nullptr || seed->MunData.Guid != "SaleBill") continue;
-                try {
-                    entry->Click();
-                    BillsWalkSettle();
-                } catch (const std::exception& error) {
-                    seen.Messages.push_back(std::string("raised: ") + error.what());
-                }
-                break;
-            }
-            // The plug-in's screen, known here by its class name.
-            TstcBilMunimentForm* bill = nullptr;
-            for (Integer i = 0; i < Application()->FormCount(); ++i)
-                if (auto* form = dynamic_cast<TstcBilMunimentForm*>(Application()->Forms(i));
-                    form != nullptr && form->ClassName() == "TstockplugBillsForm")
-                    bill = form;
-            if (bill != nullptr) {
-                seen.Opened = true;
-                seen.Muniment = bill->Params() ? bill->Params()->GetParam("Muniment")->GetAsInteger() : 0;
-                seen.Picture = BillsWalkPicture(*bill, vPicture);
-            }
-            seen.Messages.insert(seen.Messages.end(), boxer.Boxer->Messages.begin(), boxer.Boxer->Messages.end());
-            if (vInside) vInside();
-            main->Close();
-        });
-        timer.start(20);
-        TvqeAppInfo info;
-        info.Title = "Velqor";
-        info.AppGuid = "{3E6B1C2A-8F4D-4B7E-9A51-6D0C2F8B4E17}";
-        info.AppID = 1;
-        info.LogoName = "logo.png";
-        EXPECT_EQ(RunVQE(info), 0);
-        Application()->ProcessMessages();
-        while (Application()->FormCount() > 0)
-            Application()->FreeForm(Application()->Forms(0));
-        prmEngines::Core()->Sessions()->Clear();
-        return seen;
-    };
-
-    const TBillsWalkSeen arabic = start("stockplug-bill-rtl", [] {
-        TprmCustomOption* language = prmEngines::OptionManager()->GetOption(vqeMain::sLanguageOption);
-        ASSERT_NE(language, nullptr);
-        language->SetValue("English");
-        prmEngines::OptionManager()->Save("LocalGroup");
-    });
-    const std::string sale = vqetest::Scalar(*firm.Connect(), "select \"MunID\" from \"Muniments\" where \"MunGuid\" = 'SaleBill'");
-    ASSERT_TRUE(arabic.Shown);
-    EXPECT_TRUE(arabic.RightToLeft);
-    ASSERT_TRUE(arabic.Opened) << "the sale kind's entry opens the bill screen";
-    EXPECT_EQ(std::to_string(arabic.Muniment), sale);
-    EXPECT_EQ(arabic.Messages, std::vector<std::string>{});
-
-    const TBillsWalkSeen english = start("stockplug-bill-ltr", nullptr);
-    ASSERT_TRUE(english.Opened);
-    EXPECT_FALSE(english.RightToLeft);
-    EXPECT_EQ(english.Messages, std::vector<std::string>{});
-    for (const std::string& picture : {arabic.Picture, english.Picture})
-        EXPECT_FALSE(QImage(QString::fromStdString(picture)).isNull()) << picture;
+// The bill screen the plug-in shows (known here by its class name: the test
+// links the libraries, not the plug-in's units).
+TstcBilMunimentForm* SpwBillScreen() {
+    for (int i = Application()->FormCount() - 1; i >= 0; --i)
+        if (auto* form = dynamic_cast<TstcBilMunimentForm*>(Application()->Forms(i));
+            form != nullptr && form->Visible() && form->ClassName() == "TstockplugBillsForm")
+            return form;
+    return nullptr;
 }
+
+// The control named vName inside vParent, or nullptr.
+TControl* SpwNamed(const TWinControl& vParent, const std::string& vName) {
+    for (int i = 0; i < vParent.ControlCount(); ++i) {
+        TControl* control = vParent.Controls(i);
+        if (control->Name() == vName) return control;
+        if (const auto* inner = dynamic_cast<const TWinControl*>(control))
+            if (TControl* found = SpwNamed(*inner, vName)) return found;
+    }
+    return nullptr;
+}
+
+// The widget a key goes to: the one with the focus inside the grid (its cell
+// editor once one is open), else the grid itself.
+QWidget* SpwKeyTarget(TprmCustomGrid& vGrid) {
+    QWidget* grid = vGrid.Widget();
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && grid != nullptr && (focus == grid || grid->isAncestorOf(focus))) return focus;
+    return grid;
+}
+
+// One key pressed and let go on the grid, as the keyboard gives it.
+void SpwKey(TprmCustomGrid& vGrid, int vKey, const QString& vText = {}) {
+    QKeyEvent press(QEvent::KeyPress, vKey, Qt::NoModifier, vText);
+    QApplication::sendEvent(SpwKeyTarget(vGrid), &press);
+    QKeyEvent release(QEvent::KeyRelease, vKey, Qt::NoModifier, vText);
+    QApplication::sendEvent(SpwKeyTarget(vGrid), &release);
+    vqetest::WalkSettle();
+}
+
+// vText typed into the cell (vRow, vColumn), ended by Return.
+void SpwTypeCell(TprmCustomGrid& vGrid, Integer vRow, TprmCustomColumn& vColumn, const std::string& vText) {
+    vGrid.SetCurCell(vRow, vColumn.VisibleIndex(), false, false);
+    vqetest::WalkSettle();
+    for (const QChar c : QString::fromStdString(vText)) {
+        const int key = c.isDigit()        ? int(Qt::Key_0) + c.digitValue()
+                        : c == QChar(u'.') ? int(Qt::Key_Period)
+                                           : int(c.unicode());
+        SpwKey(vGrid, key, QString(c));
+    }
+    SpwKey(vGrid, Qt::Key_Return);
+}
+
+TEST_P(TstockplugBillsWalkTest, TwoLinesTypedOnTheSaleKindsScreenAreSavedAndReadBackByPsql) {
+    const TSpwCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    // The reference data a firm keeps before its first bill.
+    vqetest::Exec(*Admin, "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartValue\", "
+                          "\"CurEqu\") values (1, 'ريال سعودي', 'SAR', 2, 1)");
+    vqetest::Exec(*Admin, "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\") values "
+                          "(510, 'إيرادات المبيعات', '4101', false), (511, 'المخزون', '1301', false), "
+                          "(520, 'ضريبة القيمة المضافة المستحقة', '2201', false)");
+    vqetest::Exec(*Admin, "insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي')");
+    vqetest::Exec(*Admin, "insert into \"Units\" (\"SelmID\", \"SelmName\") values (50, 'حبة')");
+    vqetest::Exec(*Admin, "insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", "
+                          "\"MtxRate\", \"MtxAccount\") values (8, -1, 'VAT-O', 'ضريبة القيمة المضافة', 15, 520)");
+    vqetest::Exec(*Admin, "insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccBuy\", \"MtcsAccSale\") "
+                          "values (4, 'مواد غذائية', 511, 510)");
+    vqetest::Exec(*Admin, "insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (4, 8, 0)");
+    vqetest::Exec(*Admin, "insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"MatClass\") values "
+                          "(3, 'أرز بسمتي هندي طويل الحبة فاخر معبأ في أكياس', '101', 4), (4, 'سكر', '102', 4)");
+    vqetest::Exec(*Admin, "insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") "
+                          "values (3, 0, 50, 1), (4, 0, 50, 1)");
+    vqetest::Exec(*Admin, "insert into \"Prices\" (\"SelmID\", \"SelmName\") values (1, 'سعر التجزئة')");
+    vqetest::Exec(*Admin, "insert into \"MatPrices\" (\"MtpElement\", \"MtpPrice\", \"MtpUnity\", \"MtpValue\") "
+                          "values (3, 1, 50, 115), (4, 1, 50, 10)");
+
+    Integer customer = 0;
+    Int64 bill = 0;
+    bool formRightToLeft = !c.RightToLeft;
+    std::string picture;
+    std::vector<std::string> shownTexts;
+    std::vector<std::string> lines;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        TAccAgent* accounts = vqaClasses::AccAgent();
+        ASSERT_NE(accounts, nullptr) << "the accounting agent opened with the session";
+        customer = vqaClasses::SpeedInsertAccount(*accounts, "مؤسسة النخيل للتجارة", "1201", 0, 0, false);
+        ASSERT_NE(customer, 0);
+        TvqeSession* session = vqeSession();
+        ASSERT_NE(session, nullptr);
+        auto* kind = dynamic_cast<TstcBaseBillMuniment*>(
+            session->Muniments().GetMunItem(static_cast<Integer>(std::stoi(Sql("select \"MunID\" from \"Muniments\" "
+                                                                               "where \"MunGuid\" = 'SaleBill'")))));
+        ASSERT_NE(kind, nullptr) << "the first log-in made the sale kind";
+        kind->SetPrice(1);
+        kind->SetAccTax(520);
+        kind->Save();
+
+        TTBCustomItem* entry = stpwtest::KindEntry(main, "SaleBill");
+        ASSERT_NE(entry, nullptr) << "the sale kind's entry on the main window's menu";
+        entry->Click();
+        TstcBilMunimentForm* form = nullptr;
+        QElapsedTimer waiting;
+        waiting.start();
+        while ((form = SpwBillScreen()) == nullptr && waiting.elapsed() < 20000)
+            vqetest::WalkSettle();
+        ASSERT_NE(form, nullptr) << "the entry opened the bill screen";
+        ASSERT_NE(form->ItemsGrid(), nullptr);
+        formRightToLeft = form->UseRightToLeftAlignment();
+        form->New();
+        vqetest::WalkSettle();
+        ASSERT_EQ(form->DBState(), dbsNew);
+        auto* account = dynamic_cast<TprmDataEdit*>(SpwNamed(*form, "AccEdit"));
+        auto* warehouse = dynamic_cast<TprmDataEdit*>(SpwNamed(*form, "WarehouseEdit"));
+        auto* note = dynamic_cast<TCustomEdit*>(SpwNamed(*form, "NoteEdit"));
+        ASSERT_TRUE(account != nullptr && warehouse != nullptr && note != nullptr) << "the header's edits";
+        account->SetData(customer);
+        warehouse->SetData(101);
+        note->SetText("فاتورة نقدية – مؤسسة النخيل");
+        vqetest::WalkSettle();
+        TstcBilItemsGrid& grid = *form->ItemsGrid();
+        grid.SetBilWarehouse(101);
+        const struct {
+            const char* Code;
+            const char* Qnt;
+        } typed[] = {{"101", "2"}, {"102", "3"}};
+        for (Integer row = 0; row < 2; ++row) {
+            SpwTypeCell(grid, row, *grid.BtmElementCol, typed[row].Code);
+            SpwTypeCell(grid, row, *grid.QntCol, typed[row].Qnt);
+            grid.SetActiveRow(row);
+            lines.push_back(std::to_string(grid.BtmElementCol->AsData()) + " x " + grid.QntCol->AsString());
+        }
+        picture = stpwtest::Picture(*form, std::string("stockplug-bill-") + c.Suffix);
+        // The screen's save command, as its save button gives it.
+        form->PostDBMessage(TprmDBForm::CM_DBPOST);
+        vqetest::WalkSettle();
+        shownTexts = Boxer.Boxer->Messages;
+        EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(shownTexts);
+        bill = form->DBState() == dbsBrowse ? form->ID() : 0;
+        (void)stpwtest::Picture(*form, std::string("stockplug-bill-saved-") + c.Suffix);
+        if (form->DBState() != dbsBrowse) (void)form->Cancel();
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(formRightToLeft, c.RightToLeft);
+    EXPECT_EQ(lines, (std::vector<std::string>{"3 x 2", "4 x 3"})) << "the typed codes found their materials";
+    EXPECT_EQ(shownTexts, std::vector<std::string>{}) << "no message was shown";
+    EXPECT_FALSE(QImage(QString::fromStdString(picture)).isNull()) << picture;
+    ASSERT_NE(bill, 0);
+    const std::string id = std::to_string(bill);
+    const std::string sale = Sql("select \"MunID\" from \"Muniments\" where \"MunGuid\" = 'SaleBill'");
+    EXPECT_EQ(Psql("select \"BilMuniment\", \"BilAccount\", \"BilWarehouse\", \"BilCurCredit\", \"BilCurDebit\", "
+                   "\"BilCount\", \"BilNote\" from \"Bills\" where \"BilID\" = " +
+                   id),
+              sale + "|" + std::to_string(customer) + "|101|299.0000|0.0000|2|فاتورة نقدية – مؤسسة النخيل\n");
+    EXPECT_EQ(Psql("select \"BtmElement\", \"BtmUnity\", \"BtmCredit\", \"BtmPrice\", \"BtmTax\", \"BtmCurTotal\" "
+                   "from \"BilItems\" where \"BtmMaster\" = " +
+                   id + " order by \"BtmNumber\""),
+              "3|50|2.0000|115|-34.5000|-264.5000\n4|50|3.0000|10|-4.5000|-34.5000\n");
+    EXPECT_EQ(Psql("select i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\" from \"VouItems\" i join "
+                   "\"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = " +
+                   sale + " and v.\"VouRefID\" = " + id +
+                   " order by i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\""),
+              std::to_string(customer) + "|39.0000|0.0000\n" + std::to_string(customer) + "|260.0000|0.0000\n" +
+                  "510|0.0000|260.0000\n520|0.0000|39.0000\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TstockplugBillsWalkTest,
+                         ::testing::Values(TSpwCase{"", true, "rtl"}, TSpwCase{"English", false, "ltr"}),
+                         [](const ::testing::TestParamInfo<TSpwCase>& vInfo) {
+                             return std::string(vInfo.param.Suffix);
+                         });
 
 } // namespace

@@ -1,0 +1,88 @@
+#pragma once
+
+// What the stock plug-in's client tests share: the client started in the
+// test's process on the firm database its first start makes (the client walk
+// of the session's tests: its own user folders, the recent connection of the
+// firm's first administrator "admin", the start-up's seeds and languages
+// taken back afterwards, so that the client starts again in the same process),
+// the main window's menu
+// entries, pictures kept under $KV_PNG_DIR, and psql run on the firm database.
+
+#include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeClientWalk.h"
+#include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/vqeMain.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/engines/prmEngines.h"
+
+#include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkToolbars.h"
+
+#include "testing/kvRunTool.h"
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace stpwtest {
+
+inline constexpr const char* cAdministrator = "admin";
+
+// The picture of vForm as <$KV_PNG_DIR, else the working folder>/<vName>.png.
+inline std::string Picture(TCustomForm& vForm, const std::string& vName) {
+    const char* folder = std::getenv("KV_PNG_DIR");
+    const std::string path =
+        (folder != nullptr && *folder != '\0' ? std::string(folder) : std::string(".")) + "/" + vName + ".png";
+    EXPECT_TRUE(vForm.Grab().save(QString::fromStdString(path))) << path;
+    return path;
+}
+
+// The menu's entries under vItem that run a seed, in the menu's order.
+inline void Entries(TTBCustomItem& vItem, std::vector<TTBCustomItem*>& vEntries) {
+    for (Integer i = 0; i < vItem.Count(); ++i) {
+        TTBCustomItem* item = vItem.Items(i);
+        auto* seed = dynamic_cast<TSeedItem*>(item->TagObject());
+        if (item->Count() > 0 || (seed != nullptr && seed->SubMenu()))
+            Entries(*item, vEntries);
+        else if (seed != nullptr)
+            vEntries.push_back(item);
+    }
+}
+
+// The entry of the document kind vGuid on the main window's menu, or nullptr.
+inline TTBCustomItem* KindEntry(TvqeMainForm& vMain, const std::string& vGuid) {
+    return vqetest::WalkEntry(vMain.MenuBar()->Items(), [&vGuid](const TSeedItem& Seed) {
+        const auto* kind = dynamic_cast<const TvqMunimentSeed*>(&Seed);
+        return kind != nullptr && kind->MunData.Guid == vGuid;
+    });
+}
+
+// A client walk of the stock plug-in's tests: StartWalk from SetUp (the firm
+// and its first administrator), EndWalk from TearDown; each RunClient starts
+// the whole client, with the plug-ins' agents while the test holds a
+// vqetest::TPluginAgents (the seeds the start-ups add live as long). A test's
+// fixture derives from it beside gtest's class.
+class TStockplugWalk : protected vqetest::TClientWalk {
+protected:
+    void StartStockplugWalk() { StartWalk(cAdministrator); }
+    void EndStockplugWalk() { EndWalk(); }
+
+    // What psql prints for the statement, rows on lines, columns split by "|".
+    std::string Psql(const std::string& vSQL) {
+        int status = 0;
+        const std::string out =
+            kvtest::RunTool({"psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", Firm.Db.Host(), "-p",
+                             std::to_string(Firm.Db.Port()), "-U", Firm.Db.User(), "-d", Firm.Name, "-c", vSQL},
+                            status);
+        EXPECT_EQ(status, 0) << out;
+        return out;
+    }
+};
+
+} // namespace stpwtest
