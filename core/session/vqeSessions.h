@@ -1144,7 +1144,8 @@ public:
     // Posts the file (its name and Base64 content), the normalised phone, the
     // message and the data as JSON to URL(); the reply's JSON, or an object
     // {"Exception": "Server Error"} without a reply and {"Exception":
-    // "Invalid Key"} when the reply holds no "result.key". The caller's object.
+    // "Invalid Key"} when the reply holds no "result.key" and is no reply of
+    // errors ("return": "errors", which comes back as it is). The caller's object.
     std::unique_ptr<TDON_Value> Upload(const std::string& vFile, const std::string& vPhone,
                                        const std::string& vMessage, const std::string& vData) const;
     // GET URL() + "statuses" / "logs": vProc once with "result.items" when

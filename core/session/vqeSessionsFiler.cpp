@@ -5,6 +5,7 @@
 #include "framework/objects/prmClassesEncoding.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesWebAPI.h"
+#include "framework/params/pmpClassesJson.h"
 
 #include "base/commons/kvDON.h"
 #include "base/commons/kvFields.h"
@@ -130,7 +131,10 @@ std::unique_ptr<TDON_Value> TvqFilerClient::Upload(const std::string& vFile, con
     body.Add("data", vData);
     std::unique_ptr<TDON_Value> reply = Request(*this, "POST", URL(), kvDON::JsonSaveString(&body, {}));
     if (reply == nullptr) return Failure("Server Error");
-    if (reply->ByPath({"result", "key"}) == nullptr) return Failure("Invalid Key");
+    // A reply of errors goes back as it came: the caller keeps its messages.
+    const auto* object = dynamic_cast<const TDON_Object*>(reply.get());
+    if (reply->ByPath({"result", "key"}) == nullptr && (object == nullptr || !TJSONObjectHelper::IsError(object)))
+        return Failure("Invalid Key");
     return reply;
 }
 

@@ -18,5 +18,6 @@
 #include "modules/stock/stcClassesOps.h"
 #include "modules/stock/stcClassesParsers.h"
 #include "modules/stock/stcClassesPrices.h"
+#include "modules/stock/stcClassesSending.h"
 #include "modules/stock/stcClassesUnits.h"
 #include "modules/stock/stcClassesWriter.h"

@@ -21,6 +21,7 @@
 //
 // Main thread only.
 
+#include "modules/stock/stcClassesEntitlements.h"
 #include "modules/stock/stcElements.h"
 
 #include "modules/services/srvClasses.h"
@@ -49,6 +50,7 @@ class TSeedItems;
 class TkvcSQLTransaction;
 class TstcBaseBillMuniment;
 struct TEInvoicesRec;
+struct TvqfuData;
 struct TKeyRec;
 using TKeyArray = std::vector<TKeyRec>;
 
@@ -186,6 +188,50 @@ public:
     void LogInternalPay(Integer vMun, Int64 vID, Currency vValue, Currency vPay, Integer vPayMun);
     std::string SendMuniments();
     std::string LookupBilEsignHash(Int64 vID);
+
+    // --- entitlements (stcClassesEntitlements.cpp)
+    // Writes a plan of way vEntw for vData with the dues vArr in one level of
+    // the session's transaction: the head, then one row per due of a value
+    // not 0 (its note from vData.Note), then the documents of the dues
+    // already due on the server's date. The head's id; 0 when vArr is empty,
+    // the document's lock is refused or the document has a live plan already.
+    Int64 CreateEntitlement(const TEnttWaysRec& vEntw, const TEntitlementsRec& vData, const TEnttDataArr& vArr);
+    // The same with the dues EnttDecode gives.
+    Int64 CreateEntitlement(const TEnttWaysRec& vEntw, const TEntitlementsRec& vData);
+    // The same with way vEntw read from "EnttWays"; 0 for an unknown way.
+    Int64 CreateEntitlement(Integer vEntw, const TEntitlementsRec& vData);
+    // Records that plan vID is given up; vID, or 0 for 0.
+    Int64 DropEntitlement(Int64 vID, const std::string& vNote);
+    // The plan head of document vRefID of kind vRefMun; empty for 0 or none.
+    TEntitlementsRec LookupEntitlement(Int64 vRefID, Integer vRefMun);
+    // Makes the documents of the open due rows among vIDs, in one level of
+    // the session's transaction under the lock of key -97; what was made.
+    TEnttDueDocs CreateEnttDues(const std::vector<Int64>& vIDs);
+    // The "EnttDues" row of due vID and document vDueID of kind vDueMun;
+    // true when it was written.
+    bool InsertEnttDue(Int64 vID, Int64 vDueID, Integer vDueMun);
+
+    // --- sending bills to phones (stcClassesSending.cpp)
+    // Sends locked bill vID once: false, logged, without valid gateway
+    // settings, for a bill that is not in the list ("Bill invalid [%d]"),
+    // that was sent ("Bill is Sent [%d]") or without the right
+    // "stcResendBills"; true when UploadReport was tried.
+    bool UploadBill(Int64 vID);
+    // The locked bills of the kinds the user may send, whose customer has a
+    // phone number ("DscdText", the numbers joined by ","), with their
+    // voucher and their earlier uploads ("Uploads", a JSON array, null when
+    // none), newest first; every column a plain column of the table.
+    TSQLGather GatherUploadSQL();
+    // Renders bill vData to a PDF and uploads it once per message of the
+    // kind's SMS template, one Uploads row each; the key of the last upload
+    // the gateway took, "" when none (the cause logged). A bill sent before
+    // is refused without the right "stcResendBills"; a bill of an
+    // e-invoiced kind is refused until its e-invoice is reported.
+    std::string UploadReport(const TvqFilerClient& vClient, const TvqfuData& vData);
+    // Queues the refresh of the upload statuses unless one ran in the last
+    // minute (the registry's "UploadLastUpdate") or another session holds
+    // the lock -95. Always true.
+    bool UploadUpdateStatuses();
 
     // The session's transaction; raises without a session or transaction.
     TkvcSQLTransaction& SessionTransaction() const;

@@ -14,6 +14,7 @@
 
 #include "modules/stock/stcGridsBase.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -66,4 +67,255 @@ protected:
     void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
     void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
     void ActiveToBand(TBtmBand& vBand) override;
+};
+
+// ---- variants for transfers, paired out and in lines and production
+// (stcGridsTransfers.cpp)
+
+// A transfer between warehouses: every row is written as an outgoing line
+// of the bill's warehouse and an automatic incoming twin in the target
+// warehouse (and branch); reading skips the twins, so row r holds the lines
+// 2r and 2r + 1. With the kind's UseCostQnt a row is split into one pair per
+// cost layer it takes off the source warehouse's stack; what the layers do
+// not cover is one more pair (costed at the average).
+class TstcTransBilItemsGrid : public TstcBilItemsGrid {
+public:
+    std::string ClassName() const override { return "TstcTransBilItemsGrid"; }
+    // The row of line vNumber: vNumber / 2.
+    void GoToNumber(Integer vNumber) override;
+    void RegisterBand(TBilWriter& vWriter, TBtmBand& vBand, const TBilInfo& vInfo) override;
+
+protected:
+    Integer BtmDirection() override { return -1; }
+    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoReadSerials(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    // The outgoing line and its incoming twin.
+    void RegisterPair(TBilWriter& vWriter, TBtmBand& vBand, const TBilInfo& vInfo);
+    void RegisterTransBand(TBilWriter& vWriter, const TBtmBand& vBand, const TBilInfo& vInfo);
+};
+
+// The outgoing side of a bill whose lines are split into two grids: reads
+// the lines of negative quantity; its save only deletes the bill's old lines
+// (both sides), the paired in grid writes them.
+class TstcOutBilItemsGrid : public TstcBilItemsGrid {
+public:
+    std::string ClassName() const override { return "TstcOutBilItemsGrid"; }
+
+protected:
+    Integer BtmDirection() override { return -1; }
+    void DoGatherReadSQL(TSQLGather& vGather, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoMunimentChanged() override;
+    void DoWriteGrid(Int64 /*vID*/, const std::shared_ptr<IMiscParams>& /*vParams*/) override {}
+
+    friend class TstcInBilItemsGrid;
+    friend class TstcProdInBilItemsGrid;
+};
+
+// The raw materials of a production bill.
+class TstcProdOutBilItemsGrid : public TstcOutBilItemsGrid {
+public:
+    std::string ClassName() const override { return "TstcProdOutBilItemsGrid"; }
+};
+
+// The incoming side: reads the lines of positive quantity and writes both
+// sides in one writer, deleting nothing. The screen links the out grid
+// (OutItemsGrid, not owned) before the grid is used; the save, the model
+// load and the scaling need it, the checks and the change of kind skip it
+// when absent.
+class TstcInBilItemsGrid : public TstcBilItemsGrid {
+public:
+    std::string ClassName() const override { return "TstcInBilItemsGrid"; }
+    TstcOutBilItemsGrid* OutItemsGrid() const { return FOutItemsGrid; }
+    void SetOutItemsGrid(TstcOutBilItemsGrid* Value) { FOutItemsGrid = Value; }
+
+protected:
+    Integer BtmDirection() override { return 1; }
+    void DoGatherReadSQL(TSQLGather& vGather, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoNeedDeleteItems(Int64 vID, bool& vNeed) override;
+    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoInitPostValidators() override;
+    void DoMultiple(Currency vValue, bool vIsPercent) override;
+    void DoMunimentChanged() override;
+    // The out grid, or an error naming the grid.
+    TstcOutBilItemsGrid& RequireOutGrid() const;
+    // After the pair's lines were written: the out grid reads its side again.
+    void RefreshOutGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams);
+
+    TstcOutBilItemsGrid* FOutItemsGrid = nullptr;
+};
+
+// The products of a production bill: they enter the bill's target
+// warehouse; a model fills both grids; the completion command spreads the
+// raw materials' value over the products by their factors.
+class TstcProdInBilItemsGrid : public TstcInBilItemsGrid {
+public:
+    std::string ClassName() const override { return "TstcProdInBilItemsGrid"; }
+
+protected:
+    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoLoadFromModel(const std::string& vTable, const TBilModel& vModel) override;
+    void DoSaveToModel(TBilModel& vModel) override;
+    void DoLoComplete() override;
+};
+
+// ---- sales returns and bill notes (stcGridsReturns.cpp)
+
+class TDON_Object;
+
+// The lines of a saved sale and, per line, what a return takes back (its
+// quantity, value and note), stored as the alteration's JSON ("BaltData")
+// and read back into the same columns. Rows are numbered by the sold line
+// ("BtmNumber"); a row returns at most what no stored return has taken yet
+// (its context's TagBalance), plus what this return already holds.
+class TstcSalesBackGrid : public TstcBilItemsGrid {
+public:
+    TstcSalesBackGrid();
+    std::string ClassName() const override { return "TstcSalesBackGrid"; }
+
+    TprmCustomColumn* BakRemainQntCol = nullptr; // "BtmBackRemain": not yet returned
+    TprmCustomColumn* BakQntCol = nullptr;       // "BtmBakQnt": returned by this return
+    TprmCustomColumn* BakTotalCol = nullptr;     // "BtmBakTotal": its value, tax included
+    TprmCustomColumn* BakNoteCol = nullptr;      // "BtmBakNote"
+
+    // The alteration's JSON for bill vBilID of kind vMun: "items" (the rows
+    // with a returned quantity), "links", "count" 1 and "icount".
+    std::unique_ptr<TDON_Object> DataAsJson(Integer vMun, Int64 vBilID);
+    std::string DataAsJsonStr(Integer vMun, Int64 vBilID);
+    // The return written as a bill (vID 0: a new one) with reference vRefID
+    // and its voucher under vRefID, on the grid's transaction; its id.
+    Int64 WriteBill(Int64 vID, Int64 vRefID, const std::shared_ptr<IMiscParams>& vParams);
+    bool ActiveRowIsEmpty() const override;
+
+protected:
+    Currency RowQnt(Integer vRow) const override;
+    bool DoGetAllowEmptyQnt() override { return true; }
+    void DoInitDBInfo() override;
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoReadBtmRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParams, TkvcSQLCommand& vCommand) override;
+    void DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) override;
+    void DoInitPostValidators() override;
+    void ActiveToBand(TBtmBand& vBand) override;
+    // The returned quantities of the stored returns of bill vID.
+    void ReadSaleBacks(Int64 vID);
+    void ApplyJson(const std::string& vText);
+};
+
+// The lines of a saved sale and, per line, the amount of a debit or credit
+// note (tax included) with the tax it contains and a note, stored as the
+// note's JSON. A credit note ("SaleCreditNote") never exceeds a line's total.
+class TstcBilNotesGrid : public TstcBilItemsGrid {
+public:
+    TstcBilNotesGrid();
+    std::string ClassName() const override { return "TstcBilNotesGrid"; }
+
+    TprmCustomColumn* ntTaxCol = nullptr;   // "ntTax"
+    TprmCustomColumn* ntTotalCol = nullptr; // "ntTotal"
+    TprmCustomColumn* ntNoteCol = nullptr;  // "ntNote"
+
+    std::unique_ptr<TDON_Object> DataAsJson(Integer vMun, Int64 vBilID);
+    std::string DataAsJsonStr(Integer vMun, Int64 vBilID);
+    // A note writes no voucher of its own here.
+    void WriteVoucher(Int64 /*vID*/, Int64 /*vRefID*/, const std::shared_ptr<IMiscParams>& /*vParams*/) {}
+    bool ActiveRowIsEmpty() const override;
+
+protected:
+    bool DoGetAllowEmptyQnt() override { return true; }
+    Integer BtmDirection() override;
+    void DoInitDBInfo() override;
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoReadBtmRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParams, TkvcSQLCommand& vCommand) override;
+    void DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) override;
+    void DoInitPostValidators() override;
+    void ApplyJson(const std::string& vText);
+};
+
+// ---- discount notes over several sale bills (stcGridsNotes.cpp)
+
+class TDON_Array;
+class TprmEquColumn;
+
+// The grid of a discount note: the customer's sale bills, the ones the note
+// covers ticked, the note's value spread over them by their credit and, on
+// save, over each bill's lines and taxes. It stores everything as one JSON
+// object in the host record's "BaltData":
+//   {"items": [line, ...], "links": [{"ID", "Muniment", "Value"}, ...],
+//    "count": <links>, "icount": <lines>}
+// A bill that other notes already link is shown locked and cannot be
+// ticked; one this note links (alone or with others) stays free.
+class TstcBilDiscountNotesGrid : public TstcDBGrid {
+public:
+    TstcBilDiscountNotesGrid();
+    std::string ClassName() const override { return "TstcBilDiscountNotesGrid"; }
+
+    TprmCustomColumn* SelectCol = nullptr;
+    TprmCustomColumn* IDCol = nullptr;
+    TprmCustomColumn* MunimentCol = nullptr;
+    TprmCustomColumn* DateCol = nullptr;
+    TprmCustomColumn* SubAccountCol = nullptr;
+    TprmCustomColumn* BranchCol = nullptr;
+    TprmCustomColumn* DealerCol = nullptr;
+    TprmCustomColumn* WarehouseCol = nullptr;
+    TprmCustomColumn* ElementsCol = nullptr;
+    TprmCustomColumn* DebitCol = nullptr;
+    TprmCustomColumn* CreditCol = nullptr;
+    TprmCustomColumn* DocCol = nullptr;
+    TprmCustomColumn* NoteCol = nullptr;
+    TprmCustomColumn* CurCol = nullptr;
+    TprmCustomColumn* EquCol = nullptr;
+    TprmCustomColumn* BaltIDCol = nullptr;
+    TprmCustomColumn* EinvNumberCol = nullptr;
+    TprmCustomColumn* ValueCol = nullptr;
+
+    // Every sale bill of account vAccount, for note vID.
+    void Load(Int64 vID, Integer vAccount);
+    // The bills vGather selects, for note vID.
+    void Load(Int64 vID, TSQLGather& vGather);
+    // The bills of a stored note's links ticked (unless locked) with their values.
+    void Load(const TJSONArray& vLinks);
+    void LoadJsonData(Int64 vID, const TDON_Object& vData);
+    // The bills query: the sale bills, with the account's or the ids' filter.
+    TSQLGather& GatherBillsSQL(TSQLGather& vGather);
+    TSQLGather& GatherBillsSQL(TSQLGather& vGather, Integer vAccount);
+    TSQLGather& GatherBillsSQL(TSQLGather& vGather, const std::vector<Int64>& vIDs);
+    // The lines of those bills with their taxes.
+    std::string BilItemsSQL(const std::vector<Int64>& vIDs);
+    // The "items" of those bills: each ticked bill's value spread over its
+    // lines of a non-zero total, and each line's share over its taxes.
+    std::unique_ptr<TDON_Array> EnumBilItems(const std::vector<Int64>& vIDs);
+    // The object to store, from what the grid shows.
+    std::unique_ptr<TDON_Object> GetJsonData();
+    // The part of each ticked bill's credit the note gives: vRate / 100 for
+    // a rate, else vValue over the ticked credit (1 when equal); 0 outside
+    // 0..1, and for a value above the ticked credit, which the save checks
+    // refuse.
+    double DiscountRate(Currency vRate, Currency vValue);
+    // ValueCol of every row: the ticked ones' credit times the fraction;
+    // the rate and value are kept for the save checks.
+    void UpdateValue(Currency vRate, Currency vValue);
+    // The sum of CreditCol over the ticked rows.
+    Currency TickedCredit() const;
+    // Whether the notes vBaltIDs ("5,9") that link a bill lock it for note
+    // vID: some note links it and vID is not among them.
+    static bool LockedBy(const std::string& vBaltIDs, Int64 vID);
+
+    std::string GetDBField() override { return "BaltData"; }
+    void ReadData(Int64 vID, TkvcSQLCommand* vCmd, TkvcField* vField) override;
+    void WriteData(Int64 vID, TkvcSQLCommand* vCmd, TkvcParam* vParam, TkvcSQLTransaction* vTransaction) override;
+
+protected:
+    void DoInitDBInfo() override;
+    void DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) override;
+    // The error "stocks->msgNoteAboveCredit" for a value above the ticked credit.
+    void DoInitPostValidators() override;
+
+private:
+    Currency FRate;
+    Currency FValue;
+    // The bill's "BilRefID" by bill id.
+    std::map<Int64, Int64> FRefIDs;
+    // Whether the last lines query ran (what a test of "no query" reads).
+    Integer FItemsQueries = 0;
+
+public:
+    Integer ItemsQueries() const { return FItemsQueries; }
 };

@@ -6,7 +6,9 @@
 // and the store derive from the same agents and register none of their own.
 
 #include "modules/services/srvClasses.h"
+#include "modules/stock/plugin/stockplugBills.h"
 #include "modules/stock/stcClasses.h"
+#include "modules/stock/stcPayments.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
@@ -48,13 +50,17 @@ void MakeFirstKinds(TvqeSession& vSession) {
 class TstockplugStcAgent : public TstcAgent {
 public:
     using TstcAgent::TstcAgent;
-    // The stock agent's class-level seeds, once per process: a client
-    // started again in the same process (as the tests start it) collects the
-    // seeds again, and the kind numbers are named once only.
+    // The stock agent's class-level seeds. The kind numbers are named once
+    // per process; a client started again in the same process (as the tests
+    // start it) after its seeds were taken away collects them again: this
+    // plug-in's own seeds come back, the kind numbers stay named.
     static void InitSeeds(TSeedItems* vSeeds) {
-        static bool done = false;
-        if (done) return;
-        done = true;
+        static bool named = false;
+        if (named) {
+            stockplugBills::RegisterSeed(vSeeds);
+            return;
+        }
+        named = true;
         TstcAgent::InitSeeds(vSeeds);
     }
     void DoOpen(TvqeSession* vSession) override {
@@ -75,6 +81,8 @@ struct TStockplugRegistrar {
         // Its library's own list registers the descriptor classes and the
         // document kinds when it loads with the plug-in.
         RegisterAgents<TstockplugStcAgent>("TstcAgent");
+        // The stock payment kinds' dialogs: plain, settlement and points.
+        stcPayments::InstallPaymentDialogs();
         // ---- Services library: the services agent (priority 30) ----
         RegisterAgents<TstockplugSrvAgent>("TsrvAgent");
     }

@@ -31,7 +31,9 @@ const char* const kStockTables[] = {"StockElements",    "Units",          "Price
                                     "SrecMaterials",    "MbrGroups",      "MrgLists",
                                     "MatPrinters",      "StcUserOptions", "BilAlters",
                                     "MatPrices",        "AccPrices",      "AccMatPrices",
-                                    "MatSupPrices",     "MatBarcodes",    "MatQntPrices"};
+                                    "MatSupPrices",     "MatBarcodes",    "MatQntPrices",
+                                    "EnttWays",         "Entitlements",   "EnttDues",
+                                    "EnttDrops"};
 
 const vqetest::TSchemaObject kStockObjects[] = {
     {"v", "viewMatElements"},   {"v", "viewBills"},        {"v", "viewMpntElements"}, {"f", "procfixmattotals"},
@@ -39,6 +41,8 @@ const vqetest::TSchemaObject kStockObjects[] = {
     {"S", "seqbapid"},          {"S", "seqscrid"},         {"S", "seqbaltid"},        {"S", "seqmtcsid"},
     {"S", "seqmtxid"},          {"S", "seqsclsid"},        {"S", "seqsclsgroupsid"},  {"S", "seqmrgid"},
     {"S", "seqmpntid"},         {"v", "viewMatBarcodes"},  {"v", "viewMatSerials"},
+    {"v", "viewBaltmData"},     {"v", "viewBaltLinks"},    {"f", "fnbaltjson"},
+    {"v", "viewEntitlements"},  {"v", "viewEntdInfo"},
 };
 
 // A stock firm with two warehouses (ids 101, 102), the materials 3 and 8, a

@@ -1,0 +1,341 @@
+// The sales-return, bill-note and discount-note grids on a firm database:
+// what a line may still return, the alteration JSON (read by jq), the
+// return written as a bill, the credit note kept within the line, the tax a
+// note amount contains, a discount note's share over its bills, their lines
+// and taxes, the locks of bills other notes hold; each grid rendered in both
+// directions.
+
+#include "modules/stock/stcClassesNotes.h"
+#include "modules/stock/stcGridsItems.h"
+
+#include "modules/stock/tests/stcGridsBaseFixture.h"
+#include "modules/stock/tests/stcNotesJq.h"
+
+#include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeMain.h"
+
+#include "framework/engines/prmEnginesValidator.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include "testing/kvScopedUserFolders.h"
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+enum : Integer { grBack = 63, grCredit = 61, grDebit = 62, grDiscount = 64 };
+constexpr Int64 grSale = 6000000001;
+
+class TgrBackGrid : public TstcSalesBackGrid {};
+class TgrNotesGrid : public TstcBilNotesGrid {};
+class TgrDiscountGrid : public TstcBilDiscountNotesGrid {};
+
+class TstcGridsReturnsTest : public stctest::TstcBgFirmTest {
+public:
+    void BeforeLogIn() override {
+        AddKind<TSaleBackBillMuniment>(grBack, "مرتجع مبيعات", "SaleBackBill",
+                                       [](TSaleBackBillMuniment& vKind) {
+                                           vKind.SetAccTax(520);
+                                           vKind.SetAccMaterial(510);
+                                       });
+        AddKind<TSaleCreditNoteMuniment>(grCredit, "إشعار دائن", "SaleCreditNote", [](TSaleCreditNoteMuniment& vKind) {
+            vKind.SetAccTax(520);
+            vKind.SetAccMaterial(510);
+        });
+        AddKind<TSaleDebitNoteMuniment>(grDebit, "إشعار مدين", "SaleDebitNote", [](TSaleDebitNoteMuniment& vKind) {
+            vKind.SetAccTax(520);
+            vKind.SetAccMaterial(510);
+        });
+        AddKind<TSaleDiscountNoteMuniment>(grDiscount, "إشعار خصم", "SaleDiscountNote",
+                                           [](TSaleDiscountNoteMuniment& vKind) { vKind.SetAccMaterial(510); });
+        // Sold: 10 of sugar at 10 (100, its 15 % tax 15 included: 115), 2 of
+        // rice at 50.
+        Sale(grSale, "2024-03-05", {{3, "10", "10", "115"}, {4, "2", "50", "115"}}, "230", true);
+        // Returns stored before: 1 and 3 of the sugar line.
+        Alter(1, grBack, R"({"items":[{"ID":6000000001,"Muniment":41,"Number":0,"Qnt":1}],"count":1})");
+        Alter(2, grBack, R"({"items":[{"ID":6000000001,"Muniment":41,"Number":0,"Qnt":3,"Total":34.5}],"count":1})");
+    }
+    struct TSold {
+        Integer Material;
+        const char* Qnt;
+        const char* Price;
+        const char* Total;
+    };
+    // Each line taxed 15 % by the output tax 8; with vBothTaxes also by the
+    // input tax 9, which the return grid (a kind coming in) computes with.
+    void Sale(Int64 vBill, const char* vDate, const std::vector<TSold>& vLines, const char* vCredit,
+              bool vBothTaxes = false) {
+        const std::string bill = std::to_string(vBill);
+        Run("insert into \"Bills\" (\"BilID\", \"BilDate\", \"BilMuniment\", \"BilAccount\", \"BilWarehouse\", "
+            "\"BilCur\", \"BilEqu\", \"BilNote\") values (" +
+            bill + ", '" + vDate + "', 41, 501, 101, 1, 1, 'فاتورة نقدية')");
+        for (size_t i = 0; i < vLines.size(); ++i) {
+            const TSold& line = vLines[i];
+            const std::string n = std::to_string(i);
+            Run("insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmDate\", \"BtmWarehouse\", \"BtmElement\", "
+                "\"BtmUnity\", \"BtmUntSize\", \"BtmQnt\", \"BtmCredit\", \"BtmPrice\", \"BtmTaxRate\", \"BtmTax\", "
+                "\"BtmTotal\", \"BtmCurTotal\") values (" +
+                bill + ", " + n + ", '" + vDate + "', 101, " + std::to_string(line.Material) + ", 50, 1, -" + line.Qnt +
+                ", " + line.Qnt + ", " + line.Price + ", 15, -15, -" + line.Total + ", -" + line.Total + ")");
+            Run("insert into \"BtmTaxes\" (\"BtxMaster\", \"BtxNumber\", \"BtxTax\", \"BtxTaxRate\", \"BtxTaxValue\") "
+                "values (" +
+                bill + ", " + n + ", 8, 15, -15)" + (vBothTaxes ? ", (" + bill + ", " + n + ", 9, 15, -15)" : std::string()));
+        }
+        Run("update \"Bills\" set \"BilCredit\" = " + std::string(vCredit) + " where \"BilID\" = " + bill);
+    }
+    void Alter(Int64 vID, Integer vKind, const std::string& vData) {
+        Run("insert into \"BilAlters\" (\"BaltID\", \"BaltMuniment\", \"BaltDate\", \"BaltAccount\", \"BaltRefID\", "
+            "\"BaltData\") values (" +
+            std::to_string(vID) + ", " + std::to_string(vKind) + ", '2024-03-06', 501, " + std::to_string(grSale) +
+            ", '" + vData + "')");
+    }
+    template <typename TGrid> std::unique_ptr<TGrid> Lines(Integer vKind) {
+        std::unique_ptr<TGrid> grid = rtl::New<TGrid>();
+        TCurrencyInfo currency;
+        currency.ID = 1;
+        currency.Name = "ريال";
+        currency.Equ = 1;
+        grid->SetFCurInfo(currency);
+        grid->SetBilWarehouse(101);
+        grid->SetBilDate(stctest::WriterDay(6));
+        grid->SetMuniment(vKind);
+        return grid;
+    }
+    // The sale read into the grid with a stored alteration's JSON.
+    void Open(TstcBilItemsGrid& vGrid, const std::string& vData = {}) {
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->AddValue("BaltData", TValue::From(vData));
+        Transaction().Start();
+        vGrid.ReadGrid(grSale, params);
+        Transaction().Commit();
+    }
+    std::string Stored(Int64 vID) {
+        return Sql("select \"BaltData\" from \"BilAlters\" where \"BaltID\" = " + std::to_string(vID));
+    }
+};
+
+} // namespace
+
+TEST_F(TstcGridsReturnsTest, ALineReturnsAtMostWhatNoStoredReturnTookAndWhatThisOneHolds) {
+    auto grid = Lines<TgrBackGrid>(grBack);
+    Open(*grid);
+    EXPECT_EQ(grid->BakRemainQntCol->ReadRowValue<Currency>(0), Currency(6)) << "10 sold, 4 returned";
+    EXPECT_EQ(grid->BakRemainQntCol->ReadRowValue<Currency>(1), Currency(2));
+    Type(*grid, grid->BakQntCol, 0, "8");
+    EXPECT_EQ(grid->BakQntCol->ReadRowValue<Currency>(0), Currency(6)) << "lowered to what is left, no message";
+    EXPECT_TRUE(Messages->Shown.empty());
+    EXPECT_EQ(grid->BakTotalCol->ReadRowValue<Currency>(0), Currency(69)) << "6 at 10 with its 15 % tax";
+
+    auto reopened = Lines<TgrBackGrid>(grBack);
+    Open(*reopened, Stored(2));
+    EXPECT_EQ(reopened->BakQntCol->ReadRowValue<Currency>(0), Currency(3)) << "what the return holds";
+    Type(*reopened, reopened->BakQntCol, 0, "10");
+    EXPECT_EQ(reopened->BakQntCol->ReadRowValue<Currency>(0), Currency(9)) << "the 6 left and its own 3";
+}
+
+TEST_F(TstcGridsReturnsTest, TheReturnsJsonHoldsItsLinesOnlyAndEachNumberOnce) {
+    if (!kvtest::HaveTool("jq")) GTEST_SKIP() << "jq is not installed";
+    auto grid = Lines<TgrBackGrid>(grBack);
+    Open(*grid);
+    EXPECT_EQ(stctest::NotesJq(grid->DataAsJsonStr(41, grSale), "[keys, .links, .count]"),
+              "[[\"count\",\"items\",\"links\"],[{\"ID\":6000000001,\"Muniment\":41}],1]")
+        << "no line returned: no icount";
+    grid->RowMatData(1)->RegisterSerial("SN-أ-0001");
+    Type(*grid, grid->BakQntCol, 1, "1");
+    grid->SetActiveRow(1);
+    grid->BeginUpdate();
+    grid->BakNoteCol->SetAsString("عبوة تالفة");
+    grid->EndUpdate();
+    const std::string json = grid->DataAsJsonStr(41, grSale);
+    EXPECT_EQ(stctest::NotesJq(json, "[.icount, (.items | length)]"), "[1,1]") << "the row of 0 is left out";
+    EXPECT_EQ(stctest::NotesJq(json, ".items[0] | [.Number, .Qnt, .Total, .Tax, .Note, .Serials, .Element, .Unity]"),
+              "[1,1,57.5,7.5,\"عبوة تالفة\",[\"SN-أ-0001\"],4,50]");
+    EXPECT_EQ(stctest::NotesJq(json, ".items[0].Taxes"), "[{\"ID\":9,\"Rate\":15,\"Tax\":7.5}]");
+    EXPECT_EQ(stctest::NotesJq(json, ".items[0] | keys_unsorted | map(select(. == \"Number\")) | length"), "1");
+    EXPECT_EQ(stctest::NotesJq(json, ".items[0] | keys_unsorted | .[0:3]"), "[\"ID\",\"Muniment\",\"Number\"]");
+
+    // Read back into the same columns.
+    auto again = Lines<TgrBackGrid>(grBack);
+    Open(*again, json);
+    EXPECT_EQ(again->BakQntCol->ReadRowValue<Currency>(1), Currency(1));
+    EXPECT_EQ(again->BakNoteCol->ReadRowValue<std::string>(1), "عبوة تالفة");
+    EXPECT_EQ(again->RowMatData(1)->Serials().Count(), 1);
+    // Text that does not parse changes nothing.
+    auto broken = Lines<TgrBackGrid>(grBack);
+    Open(*broken, "{\"items\": [");
+    EXPECT_EQ(broken->BakQntCol->ReadRowValue<Currency>(1), Currency());
+}
+
+TEST_F(TstcGridsReturnsTest, TheReturnIsWrittenAsABillWithItsReferenceAndVoucher) {
+    auto grid = Lines<TgrBackGrid>(grBack);
+    Open(*grid);
+    Type(*grid, grid->BakQntCol, 0, "2");
+    grid->SetMuniment(grBack);
+    std::shared_ptr<IMiscParams> header = prmClasses::MakeParams();
+    header->AddValue("BilDate", TValue::From(stctest::WriterDay(6)));
+    header->AddValue("CurID", TValue::From(Integer{1}));
+    header->AddValue("CurEqu", TValue::From(1.0));
+    header->AddValue("BilAccount", TValue::From(Integer{501}));
+    header->AddValue("BilWarehouse", TValue::From(Integer{101}));
+    Transaction().Start();
+    Int64 bill = 0;
+    try {
+        bill = grid->WriteBill(0, 9, header);
+    } catch (...) {
+        Transaction().Rollback();
+        throw;
+    }
+    Transaction().Commit();
+    ASSERT_NE(bill, 0);
+    const std::string id = std::to_string(bill);
+    EXPECT_EQ(Sql("select \"BilRefID\" || ' ' || \"BilMuniment\" from \"Bills\" where \"BilID\" = " + id), "9 63");
+    EXPECT_EQ(Sql("select string_agg(trim_scale(\"BtmQnt\")::text, ' ' order by \"BtmNumber\") from \"BilItems\" "
+                  "where \"BtmMaster\" = " +
+                  id),
+              "2")
+        << "only the row with a returned quantity, coming back in";
+    EXPECT_EQ(Sql("select count(*) from \"Vouchers\" where \"VouRefID\" = 9"), "1") << "the voucher under the reference";
+}
+
+TEST_F(TstcGridsReturnsTest, ACreditNoteStaysWithinTheLineAndANoteAmountContainsItsTax) {
+    const struct {
+        const char* Trace;
+        Integer Kind;
+        const char* Typed;
+        Currency Amount;
+        Currency Tax;
+    } cases[] = {
+        {"a credit note is cut to the line's total", grCredit, "150", Currency(115), Currency(15)},
+        {"a debit note is not", grDebit, "230", Currency(230), Currency(30)},
+        {"115 at 15 % holds 15", grDebit, "115", Currency(115), Currency(15)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Trace);
+        auto grid = Lines<TgrNotesGrid>(c.Kind);
+        Open(*grid);
+        Type(*grid, grid->ntTotalCol, 0, c.Typed);
+        EXPECT_EQ(grid->ntTotalCol->ReadRowValue<Currency>(0), c.Amount);
+        EXPECT_EQ(grid->ntTaxCol->ReadRowValue<Currency>(0), c.Tax);
+    }
+    if (!kvtest::HaveTool("jq")) GTEST_SKIP() << "jq is not installed";
+    auto grid = Lines<TgrNotesGrid>(grCredit);
+    Open(*grid);
+    Type(*grid, grid->ntTotalCol, 1, "23");
+    const std::string json = grid->DataAsJsonStr(41, grSale);
+    EXPECT_EQ(stctest::NotesJq(json, "[.icount, .items[0].Number, .items[0].Qnt, .items[0].Total, .items[0].Tax]"),
+              "[1,1,2,23,3]");
+    EXPECT_EQ(stctest::NotesJq(json, ".items[0] | keys_unsorted | .[-1]"), "\"Taxes\"") << "after the names";
+    auto again = Lines<TgrNotesGrid>(grCredit);
+    Open(*again, json);
+    EXPECT_EQ(again->ntTotalCol->ReadRowValue<Currency>(1), Currency(23));
+    EXPECT_EQ(again->ntTaxCol->ReadRowValue<Currency>(1), Currency(3));
+}
+
+TEST_F(TstcGridsReturnsTest, ADiscountNoteSharesItsValueOverTheTickedBillsLinesAndTaxes) {
+    // A second sale of one line of 115 with taxes of 10 % and 5 %.
+    Sale(6000000002, "2024-03-07", {{5, "1", "100", "115"}}, "115");
+    Run("update \"BtmTaxes\" set \"BtxTaxRate\" = 10 where \"BtxMaster\" = 6000000002");
+    Run("insert into \"BtmTaxes\" (\"BtxMaster\", \"BtxNumber\", \"BtxTax\", \"BtxTaxRate\", \"BtxTaxValue\") values "
+        "(6000000002, 0, 9, 5, -5)");
+    // Note 5 links both sales, note 9 the first too.
+    Alter(5, grDiscount, R"({"links":[{"ID":6000000001,"Muniment":41,"Value":10},{"ID":6000000002,"Muniment":41,"Value":115}],"count":2})");
+    Alter(9, grDiscount, R"({"links":[{"ID":6000000001,"Muniment":41,"Value":1}],"count":1})");
+
+    auto grid = rtl::New<TgrDiscountGrid>();
+    Transaction().Start();
+    grid->Load(5, 501);
+    Transaction().Commit();
+    ASSERT_EQ(grid->RowCount(), 2);
+    EXPECT_FALSE(grid->Columns()->GetIsLocked(0)) << "note 5 is among the notes of the first sale";
+    EXPECT_EQ(grid->BaltIDCol->ReadRowValue<std::string>(0), "5,9");
+    auto other = rtl::New<TgrDiscountGrid>();
+    Transaction().Start();
+    other->Load(7, 501);
+    Transaction().Commit();
+    EXPECT_TRUE(other->Columns()->GetIsLocked(0)) << "in note 7 the bills of other notes are locked";
+
+    // Nothing ticked: an empty field, no lines query.
+    EXPECT_EQ(pmpClasses::JsonText(grid->GetJsonData().get()), "{\"items\":[],\"links\":[]}");
+    EXPECT_EQ(grid->ItemsQueries(), 0);
+
+    // The second sale ticked: its credit of 115 all given.
+    grid->SetActiveRow(1);
+    grid->SelectCol->SetAsBoolean(true);
+    EXPECT_DOUBLE_EQ(grid->DiscountRate(Currency(), Currency(115)), 1) << "the whole ticked credit";
+    EXPECT_DOUBLE_EQ(grid->DiscountRate(Currency(100), Currency()), 1);
+    EXPECT_DOUBLE_EQ(grid->DiscountRate(Currency(), Currency(116)), 0);
+    grid->UpdateValue(Currency(), Currency(115));
+    EXPECT_EQ(grid->ValueCol->ReadRowValue<Currency>(1), Currency(115));
+    EXPECT_EQ(grid->ValueCol->ReadRowValue<Currency>(0), Currency()) << "not ticked";
+    Transaction().Start();
+    std::unique_ptr<TDON_Object> data = grid->GetJsonData();
+    Transaction().Commit();
+    EXPECT_EQ(grid->ItemsQueries(), 1);
+    if (kvtest::HaveTool("jq")) {
+        const std::string json = pmpClasses::JsonText(data.get());
+        EXPECT_EQ(stctest::NotesJq(json, "[.count, .icount, .links]"),
+                  "[1,1,[{\"ID\":6000000002,\"Muniment\":41,\"Value\":115}]]");
+        EXPECT_EQ(stctest::NotesJq(json, ".items[0] | [.Total, .Tax, [.Taxes[].Tax]]"), "[115,15,[10,5]]")
+            << "a net of 100, each tax's part of it";
+    }
+
+    // A value above the ticked credit is refused when the note is saved.
+    grid->UpdateValue(Currency(), Currency(200));
+    prmEngines::Validator()->Clear();
+    grid->InitPostValidators();
+    std::vector<std::string> errors;
+    for (const TprmValidateItem* item : *prmEngines::Validator())
+        if (item->Kind() == vkError) errors.push_back(item->Msg());
+    prmEngines::Validator()->Clear();
+    EXPECT_EQ(errors, std::vector<std::string>{prmLangs::_("stocks->msgNoteAboveCredit")});
+}
+
+TEST_F(TstcGridsReturnsTest, TheGridsInTheLanguagesDirections) {
+    const kvtest::ScopedUserFolders user;
+    const kvtest::TempDir pictures;
+    const struct {
+        const char* Language;
+        bool RightToLeft;
+        const char* Suffix;
+    } cases[] = {{"", true, "rtl"}, {"English", false, "ltr"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Suffix);
+        const vqetest::TStartLanguage language(c.Language);
+        (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(user.Dir));
+        auto* form = TprmForm::CreateAs<TprmForm>();
+        form->SetBiDiMode(Application()->BiDiMode());
+        auto back = Lines<TgrBackGrid>(grBack);
+        auto notes = Lines<TgrNotesGrid>(grCredit);
+        auto discount = rtl::New<TgrDiscountGrid>();
+        for (TprmCustomGrid* grid : std::vector<TprmCustomGrid*>{back.get(), notes.get(), discount.get()}) {
+            grid->SetParent(form);
+            grid->SetBiDiMode(form->BiDiMode());
+        }
+        Open(*back, Stored(2));
+        Open(*notes);
+        Type(*notes, notes->ntTotalCol, 0, "57.5");
+        Transaction().Start();
+        discount->Load(1, 501);
+        Transaction().Commit();
+        const std::pair<TprmCustomGrid*, std::string> shots[] = {
+            {back.get(), std::string("stc-sales-back-") + c.Suffix + ".png"},
+            {notes.get(), std::string("stc-bill-notes-") + c.Suffix + ".png"},
+            {discount.get(), std::string("stc-discount-notes-") + c.Suffix + ".png"}};
+        for (const auto& [grid, name] : shots) {
+            EXPECT_EQ(grid->BiDiMode() == bdRightToLeft, c.RightToLeft);
+            grid->SetBounds(0, 0, 1600, 150);
+            vqetest::SavePicture(grid->Grab().convertToFormat(QImage::Format_RGB32), pictures, name);
+        }
+        for (TprmCustomGrid* grid : std::vector<TprmCustomGrid*>{back.get(), notes.get(), discount.get()})
+            grid->SetParent(nullptr);
+        Application()->FreeForm(form);
+    }
+}
