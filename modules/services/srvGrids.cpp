@@ -26,6 +26,7 @@
 
 #include "platform/rtl/rtlFormat.h"
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -156,22 +157,34 @@ void TsrvAccExpenseGrid::DoInitDBInfo() {
 
 void TsrvAccExpenseGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
     TsrvDBGrid::DoCellChanged(Column, Cell);
-    // The cells set here come back as changes of their own: one pass only.
     if (Column == nullptr || IsUpdating() || FChangingAmounts) return;
+    ChangeAmounts(Cell, [&] {
+        if (Column == RateCol) {
+            PriceCol->SetAsCurrency(Currency());
+            ValueCol->SetAsCurrency(Currency());
+        } else if (Column == ValueCol) {
+            PriceCol->SetAsCurrency(Currency());
+            RateCol->SetAsCurrency(Currency());
+        } else if (Column == PriceCol) {
+            ValueCol->SetAsCurrency(Currency());
+            RateCol->SetAsCurrency(Currency());
+        }
+    });
+}
+
+void TsrvAccExpenseGrid::ChangeAmounts(TprmGridCell* Cell, const std::function<void()>& vChange) {
     const Integer active = ActiveRow();
     const Integer row = Cell != nullptr ? Cell->Row() : active;
     if (row != active) SetActiveRow(row);
-    const TAmountsChange changing(FChangingAmounts);
-    if (Column == RateCol) {
-        PriceCol->SetAsCurrency(Currency());
-        ValueCol->SetAsCurrency(Currency());
-    } else if (Column == ValueCol) {
-        PriceCol->SetAsCurrency(Currency());
-        RateCol->SetAsCurrency(Currency());
-    } else if (Column == PriceCol) {
-        ValueCol->SetAsCurrency(Currency());
-        RateCol->SetAsCurrency(Currency());
+    // The cells set here come back as changes of their own: one pass only.
+    FChangingAmounts = true;
+    try {
+        vChange();
+    } catch (...) {
+        FChangingAmounts = false;
+        throw;
     }
+    FChangingAmounts = false;
     if (row != active) SetActiveRow(active);
 }
 
@@ -264,10 +277,10 @@ Currency TsrvBillAccExpenseGrid::ActiveLineTotal() const {
 void TsrvBillAccExpenseGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
     TsrvAccExpenseGrid::DoCellChanged(Column, Cell);
     if (Column == nullptr || IsUpdating() || FChangingAmounts) return;
-    const Integer active = ActiveRow();
-    const Integer row = Cell != nullptr ? Cell->Row() : active;
-    if (row != active) SetActiveRow(row);
-    const TAmountsChange changing(FChangingAmounts);
+    ChangeAmounts(Cell, [&] { TotalFollows(Column); });
+}
+
+void TsrvBillAccExpenseGrid::TotalFollows(TprmCustomColumn* Column) {
     if (Column == RateCol) {
         TotalCol->SetAsCurrency(srvClasses::PercentOf(SrvTotal, RateCol->AsCurrency()));
     } else if (Column == ValueCol) {
@@ -285,7 +298,6 @@ void TsrvBillAccExpenseGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCel
             ValueCol->SetAsCurrency(total);
         }
     }
-    if (row != active) SetActiveRow(active);
 }
 
 void TsrvBillAccExpenseGrid::UpdatePrices(Currency vQnt, Currency vTotal) {

@@ -24,6 +24,7 @@
 
 #include "platform/rtl/rtlCurrency.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,12 +100,9 @@ protected:
     // AccName and AccBenefitName; vBillAccount's lines show no account.
     void FillRows(TkvcSQLCommand& vCommand, Integer vBillAccount);
 
-    // Set while a change of one amount sets the others.
-    struct TAmountsChange {
-        explicit TAmountsChange(bool& vFlag) : Flag(vFlag) { Flag = true; }
-        ~TAmountsChange() { Flag = false; }
-        bool& Flag;
-    };
+    // vChange on Cell's row (the active row again after), as one change: the
+    // cells it sets are not handled again.
+    void ChangeAmounts(TprmGridCell* Cell, const std::function<void()>& vChange);
     bool FChangingAmounts = false;
 };
 
@@ -140,6 +138,9 @@ protected:
 private:
     // The active row's total by the line rule.
     Currency ActiveLineTotal() const;
+    // The active row's total after a change of Column, or its own amount
+    // after a change of the total.
+    void TotalFollows(TprmCustomColumn* Column);
 };
 
 // A service bill's descriptor values (DscData under "SrvBills"): the

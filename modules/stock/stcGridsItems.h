@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+class TDON_Array;
+
 class TBilModel;
 class TSQLGather;
 
@@ -43,6 +45,9 @@ public:
     void ClearData() override;
 
 protected:
+    // The active row's taxes as [{"ID", "Rate", "Tax"}] and their sum, as the
+    // return and note grids hand a line to the note writer.
+    std::unique_ptr<TDON_Array> ActiveTaxesJson(Currency& vSum);
     // ---- hooks of the bill items grids
     virtual void DoReadBtmRow(Int64 /*vID*/, const std::shared_ptr<IMiscParams>& /*vParams*/,
                               TkvcSQLCommand& /*vCommand*/) {}

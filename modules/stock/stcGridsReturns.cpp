@@ -199,6 +199,23 @@ void TstcSalesBackGrid::ActiveToBand(TBtmBand& vBand) {
     vBand.Note = prmStrings::ConcatWS(std::vector<std::string>{vBand.Note, BakNoteCol->AsString()});
 }
 
+std::unique_ptr<TDON_Array> TstcBilItemsGrid::ActiveTaxesJson(Currency& vSum) {
+    auto taxes = std::make_unique<TDON_Array>(nullptr);
+    vSum = Currency();
+    for (size_t id = 0; id < FTaxCols[0].size(); ++id) {
+        TprmCustomColumn* rate = FTaxCols[0][id];
+        if (rate == nullptr || !rate->ActiveIsHit()) continue;
+        TprmCustomColumn* amount = TaxAmountColOf(static_cast<Integer>(id));
+        const Currency value = amount != nullptr ? amount->AsCurrency() : Currency();
+        TJSONObject* tax = TJSONArrayHelper::AddJsonObject(taxes.get());
+        TJSONObjectHelper::AddData(tax, "ID", static_cast<Integer>(id));
+        TJSONObjectHelper::AddData(tax, "Rate", rate->AsCurrency());
+        TJSONObjectHelper::AddData(tax, "Tax", value);
+        vSum += value;
+    }
+    return taxes;
+}
+
 std::unique_ptr<TDON_Object> TstcSalesBackGrid::DataAsJson(Integer vMun, Int64 vBilID) {
     TJSONArray* items = nullptr;
     std::unique_ptr<TDON_Object> data = sgrFrame(vMun, vBilID, items);
@@ -210,19 +227,8 @@ std::unique_ptr<TDON_Object> TstcSalesBackGrid::DataAsJson(Integer vMun, Int64 v
         TJSONObjectHelper::AddData(item, "Number", Columns()->ActiveNumber(), true);
         TJSONObjectHelper::AddData(item, "Qnt", BakQntCol->AsCurrency());
         TJSONObjectHelper::AddData(item, "Total", BakTotalCol->AsCurrency());
-        auto taxes = std::make_unique<TDON_Array>(nullptr);
         Currency sum;
-        for (size_t id = 0; id < FTaxCols[0].size(); ++id) {
-            TprmCustomColumn* rate = FTaxCols[0][id];
-            if (rate == nullptr || !rate->ActiveIsHit()) continue;
-            TprmCustomColumn* amount = TaxAmountColOf(static_cast<Integer>(id));
-            const Currency value = amount != nullptr ? amount->AsCurrency() : Currency();
-            TJSONObject* tax = TJSONArrayHelper::AddJsonObject(taxes.get());
-            TJSONObjectHelper::AddData(tax, "ID", static_cast<Integer>(id));
-            TJSONObjectHelper::AddData(tax, "Rate", rate->AsCurrency());
-            TJSONObjectHelper::AddData(tax, "Tax", value);
-            sum += value;
-        }
+        std::unique_ptr<TDON_Array> taxes = ActiveTaxesJson(sum);
         TJSONObjectHelper::AddData(item, "Tax", sum);
         TJSONObjectHelper::AddData(item, "Note", BakNoteCol->AsString());
         TJSONObjectHelper::AddJson(item, "Taxes", std::move(taxes));
@@ -366,19 +372,8 @@ std::unique_ptr<TDON_Object> TstcBilNotesGrid::DataAsJson(Integer vMun, Int64 vB
         TJSONObjectHelper::AddData(item, "Number", Columns()->ActiveNumber(), true);
         TJSONObjectHelper::AddData(item, "Qnt", QntCol->AsCurrency());
         TJSONObjectHelper::AddData(item, "Total", ntTotalCol->AsCurrency());
-        auto taxes = std::make_unique<TDON_Array>(nullptr);
         Currency sum;
-        for (size_t id = 0; id < FTaxCols[0].size(); ++id) {
-            TprmCustomColumn* rate = FTaxCols[0][id];
-            if (rate == nullptr || !rate->ActiveIsHit()) continue;
-            TprmCustomColumn* amount = TaxAmountColOf(static_cast<Integer>(id));
-            const Currency value = amount != nullptr ? amount->AsCurrency() : Currency();
-            TJSONObject* tax = TJSONArrayHelper::AddJsonObject(taxes.get());
-            TJSONObjectHelper::AddData(tax, "ID", static_cast<Integer>(id));
-            TJSONObjectHelper::AddData(tax, "Rate", rate->AsCurrency());
-            TJSONObjectHelper::AddData(tax, "Tax", value);
-            sum += value;
-        }
+        std::unique_ptr<TDON_Array> taxes = ActiveTaxesJson(sum);
         TJSONObjectHelper::AddData(item, "Tax", sum);
         TJSONObjectHelper::AddData(item, "Note", ntNoteCol->AsString());
         const TMatData* context = ActiveMatData();
