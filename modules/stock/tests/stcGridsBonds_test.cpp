@@ -21,7 +21,7 @@
 namespace {
 
 // A drug pack's code: GTIN, expiry, batch, a group separator, the serial.
-const std::string sgbPack = "0106281100000012" "17261231" "10B-7\x1D" "21SN-0001";
+const std::string sgbBondPack = "0106281100000012" "17261231" "10B-7\x1D" "21SN-0001";
 
 class TstcSfdaBondsGridTest : public stctest::TstcWriterFirmTest {
 public:
@@ -60,7 +60,7 @@ TEST_F(TstcSfdaColumnsTest, TheGS1ColumnsShowTheElementsOfTheLineBarcode) {
         {"_SFDACol21", "SN", 21, "SN-0001", 160},
     };
     grid->BeginUpdate(); // the cells as read, without the typing hooks
-    grid->BarcodeCol->GetForceCells(0)->SetAsString(sgbPack);
+    grid->BarcodeCol->GetForceCells(0)->SetAsString(sgbBondPack);
     grid->BarcodeCol->GetForceCells(1)->SetAsString("");
     grid->EndUpdate();
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -109,7 +109,7 @@ TEST_F(TstcSfdaColumnsTest, TheLinesWithGS1ColumnsInBothDirections) {
             const char* Qnt;
             std::string Barcode;
         } lines[] = {
-            {4, "04 \xE2\x80\x93 أرز بسمتي هندي طويل الحبة", "2", sgbPack},
+            {4, "04 \xE2\x80\x93 أرز بسمتي هندي طويل الحبة", "2", sgbBondPack},
             {3, "03 \xE2\x80\x93 سكر", "1", "0106281100000029" "17270630" "10LOT-88\x1D" "21A77"},
             {5, "05 \xE2\x80\x93 ملح", "3", ""},
         };
@@ -139,7 +139,7 @@ TEST(stcGridsBonds, TheBarcodeCellHidesGroupSeparators) {
         std::string Stored;
         std::string Shown;
     } cases[] = {
-        {sgbPack, "0106281100000012" "17261231" "10B-7" "21SN-0001"},
+        {sgbBondPack, "0106281100000012" "17261231" "10B-7" "21SN-0001"},
         {"\x1D" "01\x1D\x1D" "21", "0121"},
         {"6281100000010", "6281100000010"},
         {"", ""},
