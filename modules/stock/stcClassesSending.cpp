@@ -21,6 +21,7 @@
 #include "base/commons/kvDON.h"
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
+#include "base/net/kvServers.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -411,6 +412,11 @@ void TUploadUpdatePool::DoProcess() {
     } catch (const std::exception& E) {
         prmClasses::LogErr(std::string("Upload statuses: ") + E.what());
     }
+    // The job's own connection ends with it; the pool's worker lives as long
+    // as the process, so what the TLS library keeps for this thread is given
+    // back now.
+    FConnection.reset();
+    kvServers::ReleaseThreadTlsState();
 }
 
 // --- the agent's operations --------------------------------------------------------------------

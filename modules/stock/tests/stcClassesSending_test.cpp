@@ -15,6 +15,7 @@
 
 #include "base/commons/kvDON.h"
 #include "base/net/kvBase64.h"
+#include "base/net/tests/kvTlsTesting.h"
 
 #include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
@@ -71,6 +72,38 @@ TEST_F(TstcSendingTest, ABillGoesOncePerPhoneAsOnePdfAndOnlyOnce) {
     EXPECT_FALSE(Agent->UploadBill(bill));
     EXPECT_EQ(Log->CountOf("Bill is Sent [5000000001]"), 1);
     EXPECT_EQ(Sql("select count(*) from \"Uploads\""), "2");
+}
+
+// Over HTTPS the gateway is reached only when its certificate chains to a
+// trusted authority (the test's own, given as the default trust file).
+TEST_F(TstcSendingTest, OverHttpsABillGoesOnlyToAGatewayOfATrustedCertificate) {
+    if (!kvtest::HaveTool("openssl")) GTEST_SKIP() << "openssl is not installed";
+    const kvtest::TempDir dir;
+    const kvtest::ChainFiles chain = kvtest::MakeChain(dir);
+    const kvtest::CertFiles stranger = kvtest::MakeSelfSigned(dir, "stranger", "/CN=Stranger CA", "DNS:stranger.test");
+    prmwebtest::TWebPeer tls("tests/stcFilerPeer.py", chain.Leaf.Cert, chain.Leaf.Key);
+    ASSERT_TRUE(tls.Started());
+    Gateway("firm", "https://localhost:" + tls.Port());
+    const char* old = std::getenv("SSL_CERT_FILE");
+    const std::string oldTrust = old != nullptr ? old : "";
+    const Int64 bill = Sale(stctest::kindSale, stctest::accCustomer, true);
+
+    ::setenv("SSL_CERT_FILE", stranger.Cert.c_str(), 1);
+    EXPECT_TRUE(Agent->UploadBill(bill)) << "the send was attempted";
+    EXPECT_EQ(Uploads(), "0501234567|true| 0501234569|true|") << "no phone is sent to an untrusted gateway";
+    EXPECT_EQ(Sql("select count(*) from \"Uploads\" where \"UpsKey\" <> ''"), "0");
+
+    Run("delete from \"Uploads\"");
+    ::setenv("SSL_CERT_FILE", chain.CA.Cert.c_str(), 1);
+    EXPECT_TRUE(Agent->UploadBill(bill));
+    if (oldTrust.empty())
+        ::unsetenv("SSL_CERT_FILE");
+    else
+        ::setenv("SSL_CERT_FILE", oldTrust.c_str(), 1);
+    EXPECT_EQ(Uploads(), "0501234567|false|k-1 0501234569|true|");
+    std::unique_ptr<TDON_Value> request = tls.NextRequest();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->FindItem("method")->ToString(), "POST") << "the first request the peer saw is the trusted one";
 }
 
 TEST_F(TstcSendingTest, BillsOutsideTheListAreRefusedAndSendNothing) {

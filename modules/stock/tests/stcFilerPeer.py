@@ -15,10 +15,12 @@ user, which chooses the answer:
                                       date is no date
   GET  /firm/filer/account/logs       two log entries; /one/...: one entry
   anything else                       {"result": {"count": 0, "items": []}}
+With a certificate and a key as arguments the peer speaks TLS.
 """
 import base64
 import json
 import os
+import ssl
 import sys
 import tempfile
 import threading
@@ -94,6 +96,10 @@ class Handler(BaseHTTPRequestHandler):
 
 def main():
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    if len(sys.argv) == 3:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[1], sys.argv[2])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], os.getpid(), flush=True)
     server.serve_forever()
 

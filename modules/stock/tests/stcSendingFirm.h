@@ -81,10 +81,10 @@ public:
                 "\"DscdValue\") values ('Elements', 0, " +
                 std::to_string(vAccount) + ", " + std::to_string(i) + ", 31, '" + vPhones[i] + "')");
     }
-    // The gateway settings of user vUser on the peer.
-    void Gateway(const std::string& vUser) {
+    // The gateway settings of user vUser on the peer at vHost (the plain peer without it).
+    void Gateway(const std::string& vUser, const std::string& vHost = "") {
         TvqFilerClient client;
-        client.Host = "http://127.0.0.1:" + Peer->Port();
+        client.Host = vHost.empty() ? "http://127.0.0.1:" + Peer->Port() : vHost;
         client.User = vUser;
         client.Pass = "gw-sécret";
         client.LocalCode = "966";
