@@ -370,6 +370,8 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
         {"core/users/vqClassesForms.cpp", "default->", nullptr,
          "a form class's caption; the form's own caption shows when it has none"},
         {"core/users/vqClassesRequests.cpp", "msg", nullptr, "request kinds: names the modules register"},
+        {"modules/stock/einvoice/stcEInvoice.cpp", "msg",
+         [] { return std::vector<std::string>{"msgZatcaEInvoice"}; }},
         {"core/admin/vqdbaReportsAdmin.cpp", "msg", nullptr, "report parameter names of the module reports"},
         {"framework/sql/prmSQLUserFilters.cpp", "msg", nullptr, "user filters: names stored with the filter"},
         {"framework/dbcontrols/prmExtend.cpp", "msg", nullptr, "tool buttons: the names their callers give"},

@@ -8,6 +8,8 @@
 #include "modules/accounting/plugin/vqaMunProps.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
 
+#include "modules/accounting/vqaReportsActivities.h"
+
 #include "core/session/vqeSessions.h"
 
 namespace {
@@ -21,6 +23,9 @@ struct TLedgerplugRegistrar {
         // ---- end of the accounting agent ----
         // ---- the property pages of the accounting document kinds ----
         vqaMunProps::Register();
+        // ---- the statement of account's sections: the processes, the
+        // activities and the CRM entries, in that order ----
+        vqaReports::RegisterAccEntireProviders();
     }
 } ledgerplugRegistrar;
 

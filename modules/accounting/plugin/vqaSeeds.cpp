@@ -40,16 +40,35 @@
 #include "modules/accounting/vqaClassesActions.h"
 #include "modules/accounting/SheetsManager.h"
 #include "modules/accounting/SheetsParams.h"
+#include "modules/accounting/vqaClassesBuffers.h"
+#include "modules/accounting/vqaReportsAges.h"
+#include "modules/accounting/vqaReportsCurBalances.h"
+#include "modules/accounting/vqaReportsEntire.h"
+#include "modules/accounting/vqaReportsLedger.h"
 #include "modules/accounting/vqaReportsListings.h"
 #include "modules/accounting/vqaReportsPayments.h"
+#include "modules/accounting/vqaReportsSeeds.h"
+#include "modules/accounting/vqaReportsSubAccounts.h"
+#include "modules/accounting/vqaReportsVouchers.h"
 #include "modules/accounting/vqaSheetReports.h"
+
+#include "modules/agenda/agnClasses.h"
+#include "modules/agenda/agnManageHTMLTemplates.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/model/vqeReports.h"
+#include "core/screens/vqeDBCtrls.h"
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
 #include "framework/controls/prmCtrlsSeeds.h"
+#include "framework/dbcontrols/prmLocalOptions.h"
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesOptions.h"
+#include "framework/objects/prmUtilsMoney.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
 
 #include <string>
 
@@ -80,23 +99,26 @@ void MakeFirstKinds(TvqeSession& vSession) {
     if (made) vSession.ReloadMuniments();
 }
 
-void SubMenu(TSeedItems* vSeeds, std::string_view vName, const char* vCaption, std::string_view vParent) {
+TSubMenuSeed* SubMenu(TSeedItems* vSeeds, std::string_view vName, const char* vCaption, std::string_view vParent,
+                      const char* vIcon = "") {
     auto* seed = TSeedItem::Create<TSubMenuSeed>(vSeeds, std::string(vName), vCaption, std::string(vParent),
                                                  TSeedOptions{doSubMenu});
-    (void)seed;
+    if (*vIcon != '\0') seed->SetIconName(vIcon);
+    return seed;
 }
 
 // A voucher screen as the target seed of its kinds: internal (never a menu
 // entry; the kinds' seeds run it with their number), for users holding "Cards".
 template <class TForm>
-void VoucherScreen(TSeedItems* vSeeds, const char* vName, const char* vCaption,
-                   std::string_view vParent = vqaSeeds::VouGeneralMenu) {
+TvqMunFormSeed* VoucherScreen(TSeedItems* vSeeds, const char* vName, const char* vCaption,
+                              std::string_view vParent = vqaSeeds::VouGeneralMenu) {
     auto* seed = TSeedItem::Create<TvqMunFormSeed>(vSeeds, vName, TprmFormSeed::FormClassOf<TForm>());
     seed->SetCaption(vCaption);
     seed->SetParent(std::string(vParent));
     seed->SetPrivilege("Cards");
     seed->SetSecurityLevel(slUser);
     seed->SetOptions(TSeedOptions{doInternal});
+    return seed;
 }
 
 // The document types whose workflows the accounting screens manage
@@ -112,6 +134,103 @@ void RegisterWorkflowDocTypes() {
                                     "PayCreateDate", "PaySession", "PayDoc", "PayNote", "", "");
 }
 
+
+// A report seed of the accounting menu: users holding "Reports".
+template <class TSeed>
+TSeed* seedsReport(TSeedItems* vSeeds, const char* vName, const char* vCaption, const char* vParent,
+                   TvqReportClass vReport, const char* vChains = "") {
+    auto* seed = TSeedItem::Create<TSeed>(vSeeds, vName, std::move(vReport));
+    seed->SetCaption(vCaption);
+    seed->SetParent(vParent);
+    seed->SetPrivilege("Reports");
+    seed->SetSecurityLevel(slUser);
+    if (*vChains != '\0') seed->SetChains(vChains);
+    return seed;
+}
+
+// An element tree of the cards' menu: any user granted the seed.
+TvqeTreeSeed* seedsTree(TSeedItems* vSeeds, const char* vName, const char* vCaption, const char* vTable,
+                        const char* vChain) {
+    auto* seed = TSeedItem::Create<TvqeTreeSeed>(vSeeds, vName);
+    seed->SetCaption(vCaption);
+    seed->SetParent("AccCards");
+    seed->SetSecurityLevel(slUser);
+    seed->TableName = vTable;
+    seed->ChainGuid = vChain;
+    return seed;
+}
+
+// The element groups of a table: users holding "Cards".
+void seedsGroups(TSeedItems* vSeeds, const char* vName, const char* vCaption, const char* vTable) {
+    auto* seed = TSeedItem::Create<TvqeElmGroupsSeed>(vSeeds, vName);
+    seed->SetCaption(vCaption);
+    seed->SetParent("AccCards");
+    seed->SetPrivilege("Cards");
+    seed->SetSecurityLevel(slUser);
+    seed->SetChains("Accounts");
+    seed->TableName = vTable;
+    seed->ChainGuid = "Accounts";
+}
+
+// The balance notices' templates (e-mail 20, SMS 21), one manager each.
+void seedsTemplates(TSeedItems* vSeeds, const char* vName, const char* vCaption, Integer vClass) {
+    auto* seed = TSeedItem::Create<TprmFormSeed>(vSeeds, vName, TprmFormSeed::FormClassOf<TagnManageHTMLTemplatesForm>());
+    seed->SetCaption(vCaption);
+    seed->SetParent("AccCards");
+    seed->SetPrivilege("Cards");
+    seed->SetSecurityLevel(slUser);
+    seed->SetIsModal(true);
+    seed->SetTag(vClass);
+}
+
+// What the agent adds once per process beside its seeds: the options, the
+// voucher workflow actions, the journal viewer's privilege, the account and
+// sub-account panels and the balance notices' template variables.
+void seedsRegisterOnce() {
+    static const bool registered = [] {
+        TprmOptionManager* manager = prmEngines::OptionManager();
+        const auto missing = [manager](const char* vName) {
+            return !rtl::SameText(manager->GetOption(vName)->Name(), vName);
+        };
+        for (const char* name : {"AccTreeLeft", "AccTreeTop"})
+            if (missing(name))
+                (void)TprmCustomOption::Create<TprmInternalOption>(std::string(TvqeUserOptionsGroup::GroupName), name,
+                                                                  "0");
+        const std::string group(vqaSeeds::AdminGroup);
+        if (manager->Groups().Find(group) == nullptr)
+            (void)manager->Groups().Add(group, "محاسبه", std::string(TvqeAdminOptionsGroup::GroupName));
+        const std::pair<const char*, const char*> formats[] = {{"aoptDefaultFormat", "تنسيق افتراضي"},
+                                                               {"aoptMoneyFormat", "تنسيق مالي"},
+                                                               {"aoptQuantityFormat", "تنسيق كمية"}};
+        for (const auto& [name, caption] : formats)
+            if (missing(name))
+                (void)TprmCustomOption::Create<TprmCurrFormatStrOption>(
+                    group, name, caption, std::vector<std::string>{"Width", "Alignment"},
+                    std::vector<TValue>{TValue::From(Integer(240)), TValue::From(Integer(1))});
+        vqeClasses::RegisterDocActions<TVouHolddAction, TVouUnHolddAction, TVouLockdAction, TVouUnLockdAction>();
+        if (prmEngines::Privileges()->Find("viewJurVoucher") == nullptr) (void)TPrivilege::Create("viewJurVoucher");
+        vqaClasses::RegisterInfoProviders();
+        agnClasses::CreateHtplVariable(20, {"ID", "RefID", "MunNumber", "MunName", "Date", "AltDate", "Account",
+                                            "Email", "Balance", "Value", "Report"});
+        agnClasses::CreateHtplVariable(21, {"ID", "RefID", "MunNumber", "MunName", "Date", "AltDate", "Account",
+                                            "CntNumber", "Balance", "Value"});
+        return true;
+    }();
+    (void)registered;
+}
+
+// One workflow statement on the stage's transaction.
+void seedsActionExec(TkvcSQLTransaction& vTransaction, const char* vSQL, bool vFlag, Int64 vID) {
+    if (vID == 0) return;
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(vSQL);
+    kvFields::WriteAsBoolean(command->Param("Flag"), vFlag);
+    kvFields::WriteAsInt64(command->Param("ID"), vID);
+    (void)command->Execute(false);
+}
+
+constexpr const char* cSeedsHoldSQL = "update \"Vouchers\" set \"VouIsHold\" = ?Flag where \"VouID\" = ?ID";
+constexpr const char* cSeedsLockSQL = "update \"Journals\" set \"JurIsLocked\" = ?Flag where \"JurID\" = ?ID";
+
 } // namespace
 
 void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
@@ -119,9 +238,19 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     // link it and load the plug-in too): the library's categories say so.
     if (vqClasses::MunClasses()->GetMunKinds(3).Name.empty()) TAccAgent::InitSeeds(vSeeds);
 
-    SubMenu(vSeeds, vqaSeeds::AccountsMenu, "محاسبة", "");
-    SubMenu(vSeeds, vqaSeeds::VouchersMenu, "سندات القيد", vqaSeeds::AccountsMenu);
-    SubMenu(vSeeds, vqaSeeds::VouGeneralMenu, "سندات عامة", vqaSeeds::VouchersMenu);
+    (void)SubMenu(vSeeds, vqaSeeds::AccountsMenu, "محاسبة", "");
+    (void)SubMenu(vSeeds, "AccCards", "بطاقات", vqaSeeds::AccountsMenu, "Cards");
+    (void)SubMenu(vSeeds, "AccTools", "ادوات", vqaSeeds::AccountsMenu, "Tools");
+    // No seed of this module goes here; other modules' tables may.
+    (void)SubMenu(vSeeds, "AccTables", "جداول", vqaSeeds::AccountsMenu, "Tables");
+    (void)SubMenu(vSeeds, "AccReports", "تقارير", vqaSeeds::AccountsMenu, "Reports");
+    (void)SubMenu(vSeeds, "AccReportsEntire", "تفصيلية", "AccReports");
+    (void)SubMenu(vSeeds, "AccReportsSummary", "اجمالية", "AccReports");
+    (void)SubMenu(vSeeds, "AccReportsManagerial", "ادارية", "AccReports");
+    (void)SubMenu(vSeeds, vqaSeeds::VouchersMenu, "سندات القيد", vqaSeeds::AccountsMenu);
+    (void)SubMenu(vSeeds, vqaSeeds::VouGeneralMenu, "سندات عامة", vqaSeeds::VouchersMenu);
+    (void)SubMenu(vSeeds, "VouPayments", "اشعارات", vqaSeeds::VouchersMenu);
+    (void)SubMenu(vSeeds, "VouTools", "ادوات", vqaSeeds::VouchersMenu);
 
     VoucherScreen<TGeneralVouchersForm>(vSeeds, "GeneralVoucher", "سند قيد");
     VoucherScreen<TCashVouchersForm>(vSeeds, "CashVoucher", "سند نقدي");
@@ -130,12 +259,14 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     // The settlements of open lines into the accounts' own currency and branch.
     VoucherScreen<TAccCurReconcilementsForm>(vSeeds, "AccCurReconcilement", "نسويه عملات الحسابات");
     VoucherScreen<TAccBrnReconcilementsForm>(vSeeds, "AccBrnReconcilement", "نسويه فروع الحسابات");
-    VoucherScreen<TAccPaysForm>(vSeeds, "AccPays", "تسديد الذمم");
+    VoucherScreen<TAccPaysForm>(vSeeds, "AccPays", "تسديد الذمم", "VouTools");
     // The currency exchanges: the desk of the exchange kinds and the exchange voucher.
-    VoucherScreen<TCurExchangeForm>(vSeeds, "CurExchange", "صرف العملات");
-    VoucherScreen<TVouCurExchangeForm>(vSeeds, "VouCurExchange", "سند صرف العملات");
+    VoucherScreen<TCurExchangeForm>(vSeeds, "CurExchange", "صرف العملات", "VouTools")
+        ->SetOptions(TSeedOptions{doInternal, doSeparatorAfter});
+    VoucherScreen<TVouCurExchangeForm>(vSeeds, "VouCurExchange", "سند صرف العملات", "VouTools")
+        ->SetOptions(TSeedOptions{doInternal, doSeparatorAfter});
     // The installment documents, the target seed of the installment kinds.
-    VoucherScreen<TInstallmentsForm>(vSeeds, "Installment", "تقسيط");
+    VoucherScreen<TInstallmentsForm>(vSeeds, "Installment", "تقسيط", "VouTools");
 
     // The vouchers of a journal, the screen the documents' "السند" opens.
     auto* jurVouchers = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, vqaClasses::sViewJurVoucher,
@@ -147,17 +278,15 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     jurVouchers->SetOptions(TSeedOptions{doInternal});
 
     // The payment screens, the target seeds of the payment kinds.
-    SubMenu(vSeeds, "VouPayments", "اشعارات", vqaSeeds::VouchersMenu);
     VoucherScreen<TPaymentsForm>(vSeeds, "Payment", "الاشعارات", "VouPayments");
     VoucherScreen<TPaymentRepealsForm>(vSeeds, "PaymentRepeal", "الغاء الاشعارات", "VouPayments");
     VoucherScreen<TPaymentsForm>(vSeeds, "BalancePayment", "الاشعارات", "VouPayments");
     // The installment payments, the target seed of the installment-payment
     // kinds, and the voucher models' editor.
-    VoucherScreen<TInstPaysForm>(vSeeds, "InstPays", "تسديد الاقساط", "VouPayments");
+    VoucherScreen<TInstPaysForm>(vSeeds, "InstPays", "تسديد الاقساط", "VouTools");
     VouModel::RegisterSeed(vSeeds);
 
     // The cards of accounts and sub-accounts, one window each.
-    SubMenu(vSeeds, "AccCards", "بطاقات", vqaSeeds::AccountsMenu);
     const auto card = [vSeeds](const char* vName, const char* vCaption, TFormClass vClass, const char* vChains) {
         auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, vName, std::move(vClass));
         seed->SetCaption(vCaption);
@@ -195,7 +324,6 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     AddNewSubAccount::RegisterSeed(vSeeds);
 
     // The chart-of-accounts tools, for administrators.
-    SubMenu(vSeeds, "AccTools", "ادوات", vqaSeeds::AccountsMenu);
     // The account inquiry, one panel at a time, Ctrl+F8 from anywhere.
     auto* inquiry =
         TSeedItem::Create<TprmSingleFormSeed>(vSeeds, "AccInquiry", TprmFormSeed::FormClassOf<TAccInquiryForm>());
@@ -253,10 +381,6 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
 
     // The reports menu and its detail reports: the account operations'
     // lines and payments, each opening its parameter form.
-    auto* reports = TSeedItem::Create<TSubMenuSeed>(vSeeds, "AccReports", "تقارير", std::string(vqaSeeds::AccountsMenu),
-                                                    TSeedOptions{doSubMenu});
-    reports->SetIconName("Reports");
-    SubMenu(vSeeds, "AccReportsEntire", "تفصيلية", "AccReports");
     const auto entireReport = [vSeeds](const char* vName, const char* vCaption, TvqReportClass vClass) {
         auto* seed = TSeedItem::Create<TvqeReportSeed>(vSeeds, vName, std::move(vClass));
         seed->SetCaption(vCaption);
@@ -296,10 +420,134 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     sheetReport("repDateSheets", "القوائم المالية حسب التاريخ", TvqReportClass::Of<TrepDateSheets>(),
                 {.Sheet = true, .Period = true});
 
+    // The account and sub-account groups, the balance notices' templates
+    // and the element trees of the cards' menu.
+    seedsGroups(vSeeds, "AccGroupsCard", "مجموعات الحساب", "Accounts");
+    seedsGroups(vSeeds, "SbaGroupsCard", "مجموعات الحسابات الثانويه", "SubAccounts");
+    seedsTemplates(vSeeds, "vqaManageEmailTemplates", "ادارة نماذج البريد الالكتروني", 20);
+    seedsTemplates(vSeeds, "vqaManageSMSTemplates", "ادارة نماذج الرسائل", 21);
+    TvqeTreeSeed* accTree = seedsTree(vSeeds, "AccTree", "دليل الحسابات", "viewAccTreeElements", "Accounts");
+    accTree->SetDefShortCut(vqaSeeds::AccTreeShortCut);
+    accTree->SetShortCut(vqaSeeds::AccTreeShortCut);
+    accTree->SetOptions(TSeedOptions{doSeparatorBefore});
+    accTree->SetChains("Accounts");
+    accTree->ReportName = "repAccTree";
+    accTree->FieldDepartment = "ElmDepartment";
+    accTree->FieldInUse = "AccInUse";
+    accTree->FieldBalance = "AccBalance";
+    (void)seedsTree(vSeeds, "RgnTree", "دليل المناطق", "Regions", "Regions");
+    seedsTree(vSeeds, "BranchsTree", "دليل الفروع", "Branches", "Branches")->FieldDepartment = "ElmDepartment";
+    TvqeTreeSeed* sbaTree =
+        seedsTree(vSeeds, "SubAccountsTree", "دليل الحسابات الثانوية", "SubAccounts", "SubAccounts");
+    sbaTree->FieldDepartment = "ElmDepartment";
+    sbaTree->SetOptions(TSeedOptions{doSeparatorAfter});
+
+    // The reports that have their parameter forms: the detailed ones, the
+    // summaries and the ages.
+    const auto shortCut = [](TSeedItem* vSeed, uint16_t vKey) {
+        vSeed->SetDefShortCut(vKey);
+        vSeed->SetShortCut(vKey);
+    };
+    using TFilters = TvqaFiltersReportSeed;
+    shortCut(seedsReport<TFilters>(vSeeds, "repVouItems", "حركة السندات", "AccReportsEntire",
+                                   TvqReportClass::Of<TrepVouItems>(), "Accounts"),
+             vqaSeeds::VouItemsShortCut);
+    seedsReport<TFilters>(vSeeds, "repAccVouItems", "حركة الحسابات", "AccReportsEntire",
+                          TvqReportClass::Of<TrepAccVouItems>(), "Accounts")
+        ->SetTag(100);
+    (void)seedsReport<TFilters>(vSeeds, "repVouPrint", "طباعة السندات", "AccReportsEntire",
+                                TvqReportClass::Of<TrepVouPrint>());
+    // Run by id from the voucher screens; the print itself keeps to the
+    // vouchers whose every line the user may see.
+    TFilters* intPrint = seedsReport<TFilters>(vSeeds, "repIntVouPrint", "طباعة السندات داخلي", "AccReportsEntire",
+                                               TvqReportClass::Of<TrepIntVouPrint>());
+    intPrint->SetSecurityLevel(slNone);
+    intPrint->SetOptions(TSeedOptions{doInternal});
+    shortCut(seedsReport<TFilters>(vSeeds, "repAccEntire", "كشف حساب تفصيلي", "AccReportsEntire",
+                                   TvqReportClass::Of<TrepAccEntire>(), "Accounts"),
+             vqaSeeds::AccEntireShortCut);
+    shortCut(seedsReport<TFilters>(vSeeds, "repAccLedger", "دفتر الاستاذ", "AccReportsEntire",
+                                   TvqReportClass::Of<TrepAccLedger>(), "Accounts"),
+             vqaSeeds::AccLedgerShortCut);
+    (void)seedsReport<TvqeReportSeed>(vSeeds, "repVouHolds", "تعليق السندات", "AccReportsEntire",
+                                      TvqReportClass::Of<TrepVouHolds>());
+    shortCut(seedsReport<TFilters>(vSeeds, "repAccBalances", "ميزان المراجعة", "AccReportsSummary",
+                                   TvqReportClass::Of<TrepAccBalances>(), "Accounts"),
+             vqaSeeds::AccBalancesShortCut);
+    // The sub-account descriptor filter joins the voucher lines' filters.
+    TFilters* sbaBalances = seedsReport<TFilters>(vSeeds, "repSbaBalances", "ارصده الحسابات الثانويه",
+                                                  "AccReportsSummary", TvqReportClass::Of<TrepSbaBalances>());
+    if (sbaBalances->FilterIDs() != nullptr && sbaBalances->FilterIDs()->IndexOf(41) < 0)
+        sbaBalances->FilterIDs()->Add(41);
+    (void)seedsReport<TFilters>(vSeeds, "repSbaAccBalances", "فرز ارصده الحسابات الثانويه", "AccReportsSummary",
+                                TvqReportClass::Of<TrepSbaAccBalances>());
+    seedsReport<TFilters>(vSeeds, "repAccCurBalances", "ارصده الحسابات بالعملات", "AccReportsSummary",
+                          TvqReportClass::Of<TrepAccCurBalances>(), "Accounts")
+        ->SetTag(100);
+    (void)seedsReport<TvqeReportSeed>(vSeeds, "repAccDrawAges", "اعمار المسحوبات", "AccReportsManagerial",
+                                      TvqReportClass::Of<TrepAccDrawAges>());
+    (void)seedsReport<TvqeReportSeed>(vSeeds, "repAccDebtAges", "اعمار الديون", "AccReportsManagerial",
+                                      TvqReportClass::Of<TrepAccDebtAges>());
+
+    seedsRegisterOnce();
     RegisterWorkflowDocTypes();
 }
 
 void TGuiAccAgent::DoOpen(TvqeSession* vSession) {
     TAccAgent::DoOpen(vSession);
     if (vSession != nullptr) MakeFirstKinds(*vSession);
+}
+
+void TGuiAccAgent::DoOptionsUpdated() {
+    TAccAgent::DoOptionsUpdated();
+    TprmOptionManager* options = prmEngines::OptionManager();
+    prmUtils::DefaultFormat = options->GetOption("aoptDefaultFormat")->AsString();
+    prmUtils::MoneyFormat = options->GetOption("aoptMoneyFormat")->AsString();
+    prmUtils::QuantityFormat = options->GetOption("aoptQuantityFormat")->AsString();
+}
+
+// ---------------------------------------------------------------- the workflow actions
+
+void TVouHolddAction::DoInitActionInfo(std::string& vGuid, std::string& vDocTypeGuid, std::string& vCaption) {
+    vGuid = "VouHold";
+    vDocTypeGuid = "Vouchers";
+    vCaption = "تعليق السند";
+}
+
+void TVouHolddAction::DoExecute(TkvcSQLTransaction& vTransaction, const TdaData& vData) {
+    TDocAction::DoExecute(vTransaction, vData);
+    seedsActionExec(vTransaction, cSeedsHoldSQL, true, vData.ID);
+}
+
+void TVouUnHolddAction::DoInitActionInfo(std::string& vGuid, std::string& vDocTypeGuid, std::string& vCaption) {
+    vGuid = "VouUnHold";
+    vDocTypeGuid = "Vouchers";
+    vCaption = "الغاء تعليق السند";
+}
+
+void TVouUnHolddAction::DoExecute(TkvcSQLTransaction& vTransaction, const TdaData& vData) {
+    TDocAction::DoExecute(vTransaction, vData);
+    seedsActionExec(vTransaction, cSeedsHoldSQL, false, vData.ID);
+}
+
+void TVouLockdAction::DoInitActionInfo(std::string& vGuid, std::string& vDocTypeGuid, std::string& vCaption) {
+    vGuid = "VouLock";
+    vDocTypeGuid = "Vouchers";
+    vCaption = "قفل السند";
+}
+
+void TVouLockdAction::DoExecute(TkvcSQLTransaction& vTransaction, const TdaData& vData) {
+    TDocAction::DoExecute(vTransaction, vData);
+    seedsActionExec(vTransaction, cSeedsLockSQL, true, vData.Journal);
+}
+
+void TVouUnLockdAction::DoInitActionInfo(std::string& vGuid, std::string& vDocTypeGuid, std::string& vCaption) {
+    vGuid = "VouUnLock";
+    vDocTypeGuid = "Vouchers";
+    vCaption = "الغاء قفل السند";
+}
+
+void TVouUnLockdAction::DoExecute(TkvcSQLTransaction& vTransaction, const TdaData& vData) {
+    TDocAction::DoExecute(vTransaction, vData);
+    seedsActionExec(vTransaction, cSeedsLockSQL, false, vData.Journal);
 }

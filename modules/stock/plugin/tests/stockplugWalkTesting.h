@@ -27,6 +27,7 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,13 @@ namespace stpwtest {
 
 inline constexpr const char* cAdministrator = "admin";
 
-// The picture of vForm as <$KV_PNG_DIR, else the working folder>/<vName>.png.
+// The picture of vForm as <$KV_PNG_DIR, else the system's temporary folder>/<vName>.png
+// (tests run in their source folder, which is no place for what they make).
 inline std::string Picture(TCustomForm& vForm, const std::string& vName) {
     const char* folder = std::getenv("KV_PNG_DIR");
-    const std::string path =
-        (folder != nullptr && *folder != '\0' ? std::string(folder) : std::string(".")) + "/" + vName + ".png";
+    const std::string path = (folder != nullptr && *folder != '\0' ? std::string(folder)
+                                                                    : std::filesystem::temp_directory_path().string()) +
+                             "/" + vName + ".png";
     EXPECT_TRUE(vForm.Grab().save(QString::fromStdString(path))) << path;
     return path;
 }
