@@ -110,7 +110,7 @@ public:
     void DistributePayment(Currency vAmount);
     // Registers the grid's checks of a write: one error per paid row whose
     // rate is 0.
-    void InitWriteValidators();
+    virtual void InitWriteValidators();
     // Writes the group (one payment per row with a payment kind and an
     // amount, and the multi-payment record) in one transaction of the
     // session, prints what prints automatically, then clears the grid.
