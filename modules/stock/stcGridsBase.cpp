@@ -113,7 +113,7 @@ void TstcBaseGrid::InitTaxCols(TstcBaseBillMuniment& /*vKind*/) {
     if (!DoUseTaxes() || FInitTaxes || FMatClasses == nullptr) return;
     FInitTaxes = true;
     const TMatTaxesItems& taxes = FMatClasses->Taxes();
-    const Integer direction = BtmDirection();
+    const Integer direction = TaxColsDirection();
     const Integer region = BtmRegion();
     for (Integer i = 0; i < static_cast<Integer>(taxes.Count()); ++i) {
         const TMatTaxesItem* tax = taxes.Items(i);
@@ -182,17 +182,11 @@ Integer TstcBaseGrid::BtmRegion() {
 }
 
 Currency TstcBaseGrid::ActiveSumTaxRates() {
-    Currency sum;
-    for (TprmCustomColumn* column : FTaxCols[0])
-        if (column != nullptr) sum += column->AsCurrency();
-    return sum;
+    return TTaxColsHelper(FTaxCols[0]).Value();
 }
 
 Currency TstcBaseGrid::ActiveSumTaxes() {
-    Currency sum;
-    for (TprmCustomColumn* column : FTaxCols[1])
-        if (column != nullptr) sum += column->AsCurrency();
-    return sum;
+    return TTaxColsHelper(FTaxCols[1]).Value();
 }
 
 TMatDataClass TstcBaseGrid::DoGetMatDataClass() const {

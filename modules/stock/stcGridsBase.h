@@ -45,6 +45,10 @@ class TBilWriter;
 class TprmFormula;
 class TprmGridCell;
 
+// The tax columns of one kind (rates or amounts) indexed by tax id; an entry
+// is nullptr where a tax has no column.
+using TTaxCols = std::vector<TprmCustomColumn*>;
+
 // How a grid makes the material context of a line from the record its
 // look-ups filled: a TMatData, or a descendant's subclass of it.
 using TMatDataClass = std::function<std::unique_ptr<TMatData>(const TMatInfo& Info)>;
@@ -325,6 +329,9 @@ protected:
     // The kind's direction (1 without a kind) and tax region (0).
     virtual Integer BtmDirection();
     virtual Integer BtmRegion();
+    // The direction of the taxes that get columns: BtmDirection. A grid of
+    // the lines of another bill (a return, a note) taxes them as that bill.
+    virtual Integer TaxColsDirection() { return BtmDirection(); }
     virtual bool DscColsReadOnly() { return false; }
     // What makes the material contexts; TMatData in the base.
     virtual TMatDataClass DoGetMatDataClass() const;
@@ -397,5 +404,5 @@ protected:
     // How deep the e-invoice tax rounding has re-run the engine on a line.
     Integer FRoundDepth = 0;
     // By tax id: [0] the rate columns, [1] the amount columns.
-    std::array<std::vector<TprmCustomColumn*>, 2> FTaxCols;
+    std::array<TTaxCols, 2> FTaxCols;
 };

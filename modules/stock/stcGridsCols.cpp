@@ -28,6 +28,15 @@ Currency stcColsPerUnit(Currency vValue, Currency vQnt) {
 
 } // namespace
 
+// ---------------------------------------------------------------- tax columns
+
+Currency TTaxColsHelper::Value() const {
+    Currency sum;
+    for (TprmCustomColumn* column : FCols)
+        if (column != nullptr) sum += column->AsCurrency();
+    return sum;
+}
+
 // ---------------------------------------------------------------- the price and batch columns
 
 std::unique_ptr<TprmCustomEdit> TMatPricesCol::DoCreateprmEdit() {

@@ -3,20 +3,60 @@
 // Small classes the bill-lines grids use (unit stcGrids): three drawn
 // columns computed per row (a line's share of the bill's extra cost, its
 // cost price, its price per unit with everything), the price and batch
-// columns, and the two grids of sales with automatic production: the sale
-// grid adds each sold item's production lines when the bill is written, the
-// other shows a group's consumed lines read-only.
+// columns, the materials and sale-kind look-up columns, the sum of a row's
+// tax columns, and the two grids of sales with automatic production: the
+// sale grid adds each sold item's production lines when the bill is
+// written, the other shows a group's consumed lines read-only.
 //
 // A drawn column shows an empty text where its value would divide by zero
 // or a cell it needs is missing. Main thread only.
 
+#include "modules/stock/stcDBCtrls.h"
 #include "modules/stock/stcGridsItems.h"
 
+#include "core/screens/vqeDBCtrls.h"
+
 #include "framework/dbcontrols/prmDBColumns.h"
+#include "framework/dbcontrols/prmDBSQLHelper.h"
 #include "framework/grids/prmGrids.h"
+
+#include "platform/rtl/rtlCurrency.h"
 
 #include <string>
 #include <vector>
+
+// Materials (not their groups, unless told otherwise): its editor is a
+// TMaterialsEdit of the column's Leach, lchChilds by default.
+class TMaterialsCol : public TvqeLookupColumn<TMaterialsEdit> {
+public:
+    std::string ClassName() const override { return "TMaterialsCol"; }
+    TLeachData Leach() const { return FLeach; }
+    void SetLeach(TLeachData Value) { FLeach = Value; }
+
+protected:
+    void PresetEdit(TMaterialsEdit& vEdit) override { vEdit.SetLeach(FLeach); }
+    std::string DoGetChainGuid() const override { return "Materials"; }
+
+private:
+    TLeachData FLeach = lchChilds;
+};
+
+// A sale document kind: its editor is a TstcSaleMunimentsEdit.
+class TstcSaleMunimentCol : public TvqeLookupColumn<TstcSaleMunimentsEdit> {
+public:
+    std::string ClassName() const override { return "TstcSaleMunimentCol"; }
+};
+
+// One array of a bill-lines grid's tax columns (the rates or the amounts).
+class TTaxColsHelper {
+public:
+    explicit TTaxColsHelper(const TTaxCols& vCols) : FCols(vCols) {}
+    // The sum of the active row's cells of the columns present, exactly.
+    Currency Value() const;
+
+private:
+    const TTaxCols& FCols;
+};
 
 // A drawn column of a bill-lines grid.
 class TstcBilItemsDrawColumn : public TprmDrawColumn {

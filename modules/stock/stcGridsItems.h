@@ -13,6 +13,7 @@
 // itself owns; the statement's values are otherwise bound. Main thread only.
 
 #include "modules/stock/stcGridsBase.h"
+#include "modules/stock/stccross.h"
 
 #include <map>
 #include <memory>
@@ -48,6 +49,18 @@ protected:
     // The active row's taxes as [{"ID", "Rate", "Tax"}] and their sum, as the
     // return and note grids hand a line to the note writer.
     std::unique_ptr<TDON_Array> ActiveTaxesJson(Currency& vSum);
+    // ---- the taxes of a line of another bill (returns and notes)
+    // The taxes the active row was read with (its rate cells marked), kept
+    // under its line number in the order of its material's class.
+    void KeepLineTaxes();
+    // The kept taxes of the active line on vAmount (which includes them when
+    // vIsTotal) into its tax cells, computed exactly: every tax but the last
+    // its rate's part of the net amount, the last the rest of the total; the
+    // line's tax (0 for a line that was read without taxes).
+    Currency ApplyLineTaxes(Currency vAmount, bool vIsTotal);
+    // The active row's tax rate and amount cells emptied and unmarked.
+    void ClearActiveTaxes();
+    std::map<Integer, TTaxRatePairs> FLineTaxes;
     // ---- hooks of the bill items grids
     virtual void DoReadBtmRow(Int64 /*vID*/, const std::shared_ptr<IMiscParams>& /*vParams*/,
                               TkvcSQLCommand& /*vCommand*/) {}
@@ -171,7 +184,9 @@ class TDON_Object;
 // quantity, value and note), stored as the alteration's JSON ("BaltData")
 // and read back into the same columns. Rows are numbered by the sold line
 // ("BtmNumber"); a row returns at most what no stored return has taken yet
-// (its context's TagBalance), plus what this return already holds.
+// (its context's TagBalance), plus what this return already holds. A
+// returned part carries the taxes and rates the sold line was taxed at,
+// whatever its material's class says now.
 class TstcSalesBackGrid : public TstcBilItemsGrid {
 public:
     TstcSalesBackGrid();
@@ -194,6 +209,8 @@ public:
 protected:
     Currency RowQnt(Integer vRow) const override;
     bool DoGetAllowEmptyQnt() override { return true; }
+    // A return is taxed as the sale it returns.
+    Integer TaxColsDirection() override;
     void DoInitDBInfo() override;
     void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
     void DoReadBtmRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParams, TkvcSQLCommand& vCommand) override;
@@ -208,6 +225,7 @@ protected:
 // The lines of a saved sale and, per line, the amount of a debit or credit
 // note (tax included) with the tax it contains and a note, stored as the
 // note's JSON. A credit note ("SaleCreditNote") never exceeds a line's total.
+// The tax contained is the sold line's taxes at their rates.
 class TstcBilNotesGrid : public TstcBilItemsGrid {
 public:
     TstcBilNotesGrid();
@@ -226,6 +244,8 @@ public:
 protected:
     bool DoGetAllowEmptyQnt() override { return true; }
     Integer BtmDirection() override;
+    // A note is taxed as the sale it is issued against, of either direction.
+    Integer TaxColsDirection() override;
     void DoInitDBInfo() override;
     void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
     void DoReadBtmRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParams, TkvcSQLCommand& vCommand) override;

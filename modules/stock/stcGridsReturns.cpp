@@ -5,6 +5,9 @@
 #include "modules/stock/stcGridsItems.h"
 
 #include "modules/stock/stcClassesWriter.h"
+#include "modules/stock/stcGridsBaseMath.h"
+#include "modules/stock/stcGridsCols.h"
+#include "modules/stock/stccross.h"
 
 #include "framework/dbcontrols/prmDBColumns.h"
 #include "framework/engines/prmEnginesValidator.h"
@@ -18,9 +21,14 @@
 
 #include "platform/rtl/rtlExceptions.h"
 
-#include <cmath>
+#include <algorithm>
+#include <vector>
 
 namespace {
+
+// The lines these grids show are a sale's: they were taxed with the taxes of
+// a sale's direction.
+constexpr Integer sgrSaleDirection = -1;
 
 // "لم يتم تحديد اي قيمة"
 const char* const sgrNoValue = "\xD9\x84\xD9\x85 \xD9\x8A\xD8\xAA\xD9\x85 \xD8\xAA\xD8\xAD\xD8\xAF\xD9\x8A\xD8\xAF "
@@ -35,9 +43,6 @@ std::string sgrParam(const std::shared_ptr<IMiscParams>& vParams, const char* vN
     return vParams ? prmClasses::ParamAsString(vParams->ItemOfName(vName)) : std::string();
 }
 
-Currency sgrRound(double vValue) {
-    return Currency::FromDouble(std::round(vValue * 10000) / 10000);
-}
 
 // The frame both grids write: "items", "links" with the referred bill,
 // "count" 1; "icount" is added by sgrFinish.
@@ -92,13 +97,19 @@ Currency TstcSalesBackGrid::RowQnt(Integer vRow) const {
     return BakQntCol != nullptr ? BakQntCol->ReadRowValue<Currency>(vRow) : Currency();
 }
 
+Integer TstcSalesBackGrid::TaxColsDirection() {
+    return sgrSaleDirection;
+}
+
 void TstcSalesBackGrid::DoReadBtmRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParams,
                                      TkvcSQLCommand& vCommand) {
     TstcBilItemsGrid::DoReadBtmRow(vID, vParams, vCommand);
     Columns()->GetForceRows(ActiveRow())->SetNumber(kvFields::ReadAsInteger(vCommand.Field("BtmNumber")));
+    KeepLineTaxes();
 }
 
 void TstcSalesBackGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
+    FLineTaxes.clear();
     TstcBilItemsGrid::DoReadGrid(vID, vParams);
     ApplyJson(sgrParam(vParams, "BaltData"));
     ReadSaleBacks(vID);
@@ -115,6 +126,8 @@ void TstcSalesBackGrid::ApplyJson(const std::string& vText) {
         BakQntCol->SetAsCurrency(TJSONValueHelper::GetAsCurrency(item, "Qnt"));
         BakTotalCol->SetAsCurrency(TJSONValueHelper::GetAsCurrency(item, "Total"));
         BakNoteCol->SetAsString(TJSONValueHelper::GetAsString(item, "Note"));
+        // The row's taxes are the stored return's, not the whole sold line's.
+        ClearActiveTaxes();
         Currency sum;
         if (TJSONArray* taxes = TJSONValueHelper::GetAsJsonArray(item, "Taxes"))
             for (const TJSONValue* tax : *taxes) {
@@ -167,20 +180,25 @@ void TstcSalesBackGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Ce
         qnt = context->TagBalance;
         BakQntCol->SetAsCurrency(qnt);
     }
-    const double price = PriceCol != nullptr ? PriceCol->AsDouble() : 0;
-    const double base = (qnt * Currency::FromDouble(price)).ToDouble();
-    const double discount = base * (DiscountRateCol != nullptr ? DiscountRateCol->AsDouble() : 0) / 100;
-    const double increment = base * (IncrementRateCol != nullptr ? IncrementRateCol->AsDouble() : 0) / 100;
-    if (DiscountCol != nullptr) DiscountCol->SetAsDouble(discount);
-    if (IncrementCol != nullptr) IncrementCol->SetAsDouble(increment);
-    const double preTax = base - discount + increment;
-    if (PreTaxCol != nullptr) PreTaxCol->SetAsDouble(preTax);
+    // The returned part in money: the line's rates of the returned base,
+    // each rounded once, so that the return, its tax and its voucher agree.
+    const Currency price = Currency::FromDouble(PriceCol != nullptr ? PriceCol->AsDouble() : 0);
+    const Currency base = qnt * price;
+    const auto part = [&](TprmCustomColumn* vRate) {
+        return vRate != nullptr ? stcGrids::ProportionalShare(base, Currency::FromDouble(vRate->AsDouble()), Currency(100))
+                                : Currency();
+    };
+    const Currency discount = part(DiscountRateCol);
+    const Currency increment = part(IncrementRateCol);
+    if (DiscountCol != nullptr) DiscountCol->SetAsDouble(discount.ToDouble());
+    if (IncrementCol != nullptr) IncrementCol->SetAsDouble(increment.ToDouble());
+    const Currency preTax = base - discount + increment;
+    if (PreTaxCol != nullptr) PreTaxCol->SetAsDouble(preTax.ToDouble());
     if (DoUseTaxes()) {
-        const Currency tax = DoCalcActiveTaxes(preTax, false);
-        BakTotalCol->SetAsCurrency(sgrRound(preTax + tax.ToDouble()));
+        BakTotalCol->SetAsCurrency(preTax + ApplyLineTaxes(preTax, false));
     } else {
         if (TaxCol != nullptr) TaxCol->SetAsCurrency(Currency());
-        BakTotalCol->SetAsCurrency(sgrRound(preTax));
+        BakTotalCol->SetAsCurrency(preTax);
     }
 }
 
@@ -214,6 +232,61 @@ std::unique_ptr<TDON_Array> TstcBilItemsGrid::ActiveTaxesJson(Currency& vSum) {
         vSum += value;
     }
     return taxes;
+}
+
+void TstcBilItemsGrid::KeepLineTaxes() {
+    TTaxRatePairs taxes;
+    for (size_t id = 0; id < FTaxCols[0].size(); ++id)
+        if (TprmCustomColumn* rate = FTaxCols[0][id]; rate != nullptr && rate->ActiveIsHit())
+            taxes.push_back({static_cast<Integer>(id), rate->AsCurrency()});
+    // The class's order decides which tax takes the rounding rest; taxes
+    // the class no longer lists follow by id.
+    const TMatData* data = ActiveMatData();
+    const TMatClassesItem* item =
+        data != nullptr && FMatClasses != nullptr ? FMatClasses->GetMatClasses(data->ClassID()) : nullptr;
+    if (item != nullptr) {
+        const std::vector<Integer>& order = item->TaxOrder();
+        const auto rank = [&](const TTaxRatePair& vPair) {
+            return static_cast<size_t>(std::find(order.begin(), order.end(), vPair.Tax) - order.begin());
+        };
+        std::stable_sort(taxes.begin(), taxes.end(),
+                         [&](const TTaxRatePair& a, const TTaxRatePair& b) { return rank(a) < rank(b); });
+    }
+    FLineTaxes[Columns()->ActiveNumber()] = std::move(taxes);
+}
+
+void TstcBilItemsGrid::ClearActiveTaxes() {
+    for (size_t id = 0; id < FTaxCols[0].size(); ++id) {
+        if (TprmCustomColumn* rate = FTaxCols[0][id]) {
+            rate->ActiveHitReset();
+            rate->SetAsString({});
+        }
+        if (TprmCustomColumn* amount = FTaxCols[1][id]) amount->SetAsString({});
+    }
+}
+
+Currency TstcBilItemsGrid::ApplyLineTaxes(Currency vAmount, bool vIsTotal) {
+    ClearActiveTaxes();
+    const auto found = FLineTaxes.find(Columns()->ActiveNumber());
+    const TTaxRatePairs none;
+    const TTaxRatePairs& taxes = found != FLineTaxes.end() ? found->second : none;
+    const Currency rates = TTaxRatePairsHelper::SumRates(taxes);
+    const Currency hundred(100);
+    const Currency net = vIsTotal ? stcGrids::ProportionalShare(vAmount, hundred, hundred + rates) : vAmount;
+    const Currency total = vIsTotal ? vAmount - net : stcGrids::ProportionalShare(vAmount, rates, hundred);
+    Currency rest = total;
+    for (size_t i = 0; i < taxes.size(); ++i) {
+        const Currency value = i + 1 == taxes.size() ? rest : stcGrids::ProportionalShare(net, taxes[i].Rate, hundred);
+        rest -= value;
+        if (TprmCustomColumn* rate = TaxRateColOf(taxes[i].Tax)) {
+            rate->ActiveHit();
+            rate->SetAsCurrency(taxes[i].Rate);
+        }
+        if (TprmCustomColumn* amount = TaxAmountColOf(taxes[i].Tax)) amount->SetAsCurrency(value);
+    }
+    if (TaxRateCol != nullptr) TaxRateCol->SetAsCurrency(TTaxColsHelper(FTaxCols[0]).Value());
+    if (TaxCol != nullptr) TaxCol->SetAsCurrency(TTaxColsHelper(FTaxCols[1]).Value());
+    return total;
 }
 
 std::unique_ptr<TDON_Object> TstcSalesBackGrid::DataAsJson(Integer vMun, Int64 vBilID) {
@@ -301,12 +374,18 @@ Integer TstcBilNotesGrid::BtmDirection() {
     return TstcBilItemsGrid::BtmDirection();
 }
 
+Integer TstcBilNotesGrid::TaxColsDirection() {
+    return sgrSaleDirection;
+}
+
 void TstcBilNotesGrid::DoReadBtmRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParams, TkvcSQLCommand& vCommand) {
     TstcBilItemsGrid::DoReadBtmRow(vID, vParams, vCommand);
     Columns()->GetForceRows(ActiveRow())->SetNumber(kvFields::ReadAsInteger(vCommand.Field("BtmNumber")));
+    KeepLineTaxes();
 }
 
 void TstcBilNotesGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
+    FLineTaxes.clear();
     TstcBilItemsGrid::DoReadGrid(vID, vParams);
     ApplyJson(sgrParam(vParams, "BaltData"));
 }
@@ -350,7 +429,7 @@ void TstcBilNotesGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cel
         amount = TotalCol->AsCurrency();
         ntTotalCol->SetAsCurrency(amount);
     }
-    ntTaxCol->SetAsCurrency(DoUseTaxes() ? DoCalcActiveTaxes(amount.ToDouble(), true) : Currency());
+    ntTaxCol->SetAsCurrency(DoUseTaxes() ? ApplyLineTaxes(amount, true) : Currency());
 }
 
 void TstcBilNotesGrid::DoInitPostValidators() {

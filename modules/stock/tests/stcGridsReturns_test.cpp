@@ -58,7 +58,7 @@ public:
                                            [](TSaleDiscountNoteMuniment& vKind) { vKind.SetAccMaterial(510); });
         // Sold: 10 of sugar at 10 (100, its 15 % tax 15 included: 115), 2 of
         // rice at 50.
-        Sale(grSale, "2024-03-05", {{3, "10", "10", "115"}, {4, "2", "50", "115"}}, "230", true);
+        Sale(grSale, "2024-03-05", {{3, "10", "10", "115"}, {4, "2", "50", "115"}}, "230");
         // Returns stored before: 1 and 3 of the sugar line.
         Alter(1, grBack, R"({"items":[{"ID":6000000001,"Muniment":41,"Number":0,"Qnt":1}],"count":1})");
         Alter(2, grBack, R"({"items":[{"ID":6000000001,"Muniment":41,"Number":0,"Qnt":3,"Total":34.5}],"count":1})");
@@ -69,10 +69,8 @@ public:
         const char* Price;
         const char* Total;
     };
-    // Each line taxed 15 % by the output tax 8; with vBothTaxes also by the
-    // input tax 9, which the return grid (a kind coming in) computes with.
-    void Sale(Int64 vBill, const char* vDate, const std::vector<TSold>& vLines, const char* vCredit,
-              bool vBothTaxes = false) {
+    // Each line taxed 15 % by the output tax 8.
+    void Sale(Int64 vBill, const char* vDate, const std::vector<TSold>& vLines, const char* vCredit) {
         const std::string bill = std::to_string(vBill);
         Run("insert into \"Bills\" (\"BilID\", \"BilDate\", \"BilMuniment\", \"BilAccount\", \"BilWarehouse\", "
             "\"BilCur\", \"BilEqu\", \"BilNote\") values (" +
@@ -87,7 +85,7 @@ public:
                 ", " + line.Qnt + ", " + line.Price + ", 15, -15, -" + line.Total + ", -" + line.Total + ")");
             Run("insert into \"BtmTaxes\" (\"BtxMaster\", \"BtxNumber\", \"BtxTax\", \"BtxTaxRate\", \"BtxTaxValue\") "
                 "values (" +
-                bill + ", " + n + ", 8, 15, -15)" + (vBothTaxes ? ", (" + bill + ", " + n + ", 9, 15, -15)" : std::string()));
+                bill + ", " + n + ", 8, 15, -15)");
         }
         Run("update \"Bills\" set \"BilCredit\" = " + std::string(vCredit) + " where \"BilID\" = " + bill);
     }
@@ -110,12 +108,22 @@ public:
         return grid;
     }
     // The sale read into the grid with a stored alteration's JSON.
-    void Open(TstcBilItemsGrid& vGrid, const std::string& vData = {}) {
+    void Open(TstcBilItemsGrid& vGrid, const std::string& vData = {}, Int64 vSale = grSale) {
         std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
         params->AddValue("BaltData", TValue::From(vData));
         Transaction().Start();
-        vGrid.ReadGrid(grSale, params);
+        vGrid.ReadGrid(vSale, params);
         Transaction().Commit();
+    }
+    // The header of a return written on the 6th to customer 501.
+    static std::shared_ptr<IMiscParams> ReturnHeader() {
+        std::shared_ptr<IMiscParams> header = prmClasses::MakeParams();
+        header->AddValue("BilDate", TValue::From(stctest::WriterDay(6)));
+        header->AddValue("CurID", TValue::From(Integer{1}));
+        header->AddValue("CurEqu", TValue::From(1.0));
+        header->AddValue("BilAccount", TValue::From(Integer{501}));
+        header->AddValue("BilWarehouse", TValue::From(Integer{101}));
+        return header;
     }
     std::string Stored(Int64 vID) {
         return Sql("select \"BaltData\" from \"BilAlters\" where \"BaltID\" = " + std::to_string(vID));
@@ -137,6 +145,9 @@ TEST_F(TstcGridsReturnsTest, ALineReturnsAtMostWhatNoStoredReturnTookAndWhatThis
     auto reopened = Lines<TgrBackGrid>(grBack);
     Open(*reopened, Stored(2));
     EXPECT_EQ(reopened->BakQntCol->ReadRowValue<Currency>(0), Currency(3)) << "what the return holds";
+    EXPECT_EQ(reopened->TaxAmountColOf(8)->ReadRowValue<Currency>(0), Currency())
+        << "the stored return's taxes (none), not the sold line's 15";
+    EXPECT_FALSE(reopened->TaxRateColOf(8)->GetCells(0) != nullptr && reopened->TaxRateColOf(8)->GetCells(0)->IsHit());
     Type(*reopened, reopened->BakQntCol, 0, "10");
     EXPECT_EQ(reopened->BakQntCol->ReadRowValue<Currency>(0), Currency(9)) << "the 6 left and its own 3";
 }
@@ -158,7 +169,8 @@ TEST_F(TstcGridsReturnsTest, TheReturnsJsonHoldsItsLinesOnlyAndEachNumberOnce) {
     EXPECT_EQ(stctest::NotesJq(json, "[.icount, (.items | length)]"), "[1,1]") << "the row of 0 is left out";
     EXPECT_EQ(stctest::NotesJq(json, ".items[0] | [.Number, .Qnt, .Total, .Tax, .Note, .Serials, .Element, .Unity]"),
               "[1,1,57.5,7.5,\"عبوة تالفة\",[\"SN-أ-0001\"],4,50]");
-    EXPECT_EQ(stctest::NotesJq(json, ".items[0].Taxes"), "[{\"ID\":9,\"Rate\":15,\"Tax\":7.5}]");
+    EXPECT_EQ(stctest::NotesJq(json, ".items[0].Taxes"), "[{\"ID\":8,\"Rate\":15,\"Tax\":7.5}]")
+        << "the sale's tax";
     EXPECT_EQ(stctest::NotesJq(json, ".items[0] | keys_unsorted | map(select(. == \"Number\")) | length"), "1");
     EXPECT_EQ(stctest::NotesJq(json, ".items[0] | keys_unsorted | .[0:3]"), "[\"ID\",\"Muniment\",\"Number\"]");
 
@@ -179,16 +191,10 @@ TEST_F(TstcGridsReturnsTest, TheReturnIsWrittenAsABillWithItsReferenceAndVoucher
     Open(*grid);
     Type(*grid, grid->BakQntCol, 0, "2");
     grid->SetMuniment(grBack);
-    std::shared_ptr<IMiscParams> header = prmClasses::MakeParams();
-    header->AddValue("BilDate", TValue::From(stctest::WriterDay(6)));
-    header->AddValue("CurID", TValue::From(Integer{1}));
-    header->AddValue("CurEqu", TValue::From(1.0));
-    header->AddValue("BilAccount", TValue::From(Integer{501}));
-    header->AddValue("BilWarehouse", TValue::From(Integer{101}));
     Transaction().Start();
     Int64 bill = 0;
     try {
-        bill = grid->WriteBill(0, 9, header);
+        bill = grid->WriteBill(0, 9, ReturnHeader());
     } catch (...) {
         Transaction().Rollback();
         throw;
@@ -203,6 +209,104 @@ TEST_F(TstcGridsReturnsTest, TheReturnIsWrittenAsABillWithItsReferenceAndVoucher
               "2")
         << "only the row with a returned quantity, coming back in";
     EXPECT_EQ(Sql("select count(*) from \"Vouchers\" where \"VouRefID\" = 9"), "1") << "the voucher under the reference";
+}
+
+TEST_F(TstcGridsReturnsTest, AReturnAndANoteAreTaxedAsTheSoldLineWasNotAsTheClassOrTheirDirectionSay) {
+    // A sale of sugar at 15 %, rice sold without tax and salt taxed 15 % and
+    // by an output tax of 5 % the class does not list; since the sale the
+    // class's rate of the output tax is 5 %.
+    constexpr Int64 sale = 6000000003;
+    Sale(sale, "2024-03-07", {{3, "10", "10", "115"}, {4, "2", "50", "100"}, {5, "4", "3.3333", "16"}}, "231");
+    Run("delete from \"BtmTaxes\" where \"BtxMaster\" = 6000000003 and \"BtxNumber\" = 1");
+    Run("update \"BilItems\" set \"BtmTaxRate\" = 0, \"BtmTax\" = 0 where \"BtmMaster\" = 6000000003 and "
+        "\"BtmNumber\" = 1");
+    Run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
+        "\"MtxAccount\") values (10, -1, 'SEL-O', 'ضريبة انتقائية', 5, 520)");
+    Run("insert into \"BtmTaxes\" (\"BtxMaster\", \"BtxNumber\", \"BtxTax\", \"BtxTaxRate\", \"BtxTaxValue\") "
+        "values (6000000003, 2, 10, 5, -0.6667)");
+    Run("update \"MtcsTaxes\" set \"MstxRate\" = 5 where \"MstxMaster\" = 4 and \"MstxTax\" = 8");
+
+    auto grid = Lines<TgrBackGrid>(grBack);
+    Open(*grid, {}, sale);
+    ASSERT_EQ(grid->RowCount(), 3);
+    EXPECT_EQ(grid->TaxRateColOf(9), nullptr) << "no input tax: a return is taxed as the sale";
+    ASSERT_NE(grid->TaxAmountColOf(8), nullptr);
+    ASSERT_NE(grid->TaxAmountColOf(10), nullptr);
+    const struct {
+        const char* Trace;
+        Integer Row;
+        const char* Qnt;
+        Currency Total;
+        Currency Tax8;
+        Currency Tax10;
+    } returned[] = {
+        {"2 at the sold 15 %, not the class's 5 %", 0, "2", Currency(23), Currency(3), Currency()},
+        {"a line sold without tax returns without tax", 1, "1", Currency(50), Currency(), Currency()},
+        {"9.9999 at 15 % and 5 %: 2 of tax, 1.5 and the rest", 2, "3", Currency::FromRaw(119999),
+         Currency::FromRaw(15000), Currency::FromRaw(5000)},
+    };
+    for (const auto& c : returned) {
+        SCOPED_TRACE(c.Trace);
+        Type(*grid, grid->BakQntCol, c.Row, c.Qnt);
+        EXPECT_EQ(grid->BakTotalCol->ReadRowValue<Currency>(c.Row), c.Total);
+        EXPECT_EQ(grid->TaxAmountColOf(8)->ReadRowValue<Currency>(c.Row), c.Tax8);
+        EXPECT_EQ(grid->TaxAmountColOf(10)->ReadRowValue<Currency>(c.Row), c.Tax10);
+        EXPECT_EQ(grid->TaxCol->ReadRowValue<Currency>(c.Row), c.Tax8 + c.Tax10);
+    }
+    if (kvtest::HaveTool("jq")) {
+        const std::string json = grid->DataAsJsonStr(41, sale);
+        EXPECT_EQ(stctest::NotesJq(json, "[.items[] | [.Tax, .Taxes]]"),
+                  "[[3,[{\"ID\":8,\"Rate\":15,\"Tax\":3}]],[null,[]],[2,[{\"ID\":8,\"Rate\":15,\"Tax\":1.5},"
+                  "{\"ID\":10,\"Rate\":5,\"Tax\":0.5}]]]");
+    }
+
+    // Written as a bill: the sale's taxes come back off the output tax account.
+    Transaction().Start();
+    Int64 bill = 0;
+    try {
+        bill = grid->WriteBill(0, 11, ReturnHeader());
+    } catch (...) {
+        Transaction().Rollback();
+        throw;
+    }
+    Transaction().Commit();
+    ASSERT_NE(bill, 0);
+    EXPECT_EQ(Sql("select string_agg(\"BtxNumber\" || ':' || \"BtxTax\" || ':' || trim_scale(\"BtxTaxRate\"::numeric) "
+                  "|| ':' || trim_scale(\"BtxTaxValue\"::numeric), ' ' order by \"BtxNumber\", \"BtxTax\") from "
+                  "\"BtmTaxes\" where \"BtxMaster\" = " +
+                  std::to_string(bill)),
+              "0:8:15:3 2:8:15:1.5 2:10:5:0.5");
+    const std::string items = "select %s from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" "
+                              "where v.\"VouRefID\" = 11 and i.\"ItmAccount\" = ";
+    const auto voucher = [&](const char* vWhat, const char* vAccount) {
+        std::string text = items;
+        text.replace(text.find("%s"), 2, vWhat);
+        return Sql(text + vAccount);
+    };
+    EXPECT_EQ(voucher("trim_scale(sum(i.\"ItmCurDebit\"))", "520"), "5") << "the output tax returned";
+    EXPECT_EQ(voucher("count(*)", "521"), "0") << "nothing on the input tax";
+
+    // A debit note (a kind coming in) holds the sold line's taxes too.
+    auto notes = Lines<TgrNotesGrid>(grDebit);
+    Open(*notes, {}, sale);
+    EXPECT_EQ(notes->TaxRateColOf(9), nullptr);
+    const struct {
+        const char* Trace;
+        Integer Row;
+        const char* Amount;
+        Currency Tax;
+        Currency Tax10;
+    } noted[] = {
+        {"115 holds 15 at the sold rate", 0, "115", Currency(15), Currency()},
+        {"no tax in an untaxed line", 1, "50", Currency(), Currency()},
+        {"12 holds 2 at 20 %: 1.5 and 0.5", 2, "12", Currency(2), Currency::FromRaw(5000)},
+    };
+    for (const auto& c : noted) {
+        SCOPED_TRACE(c.Trace);
+        Type(*notes, notes->ntTotalCol, c.Row, c.Amount);
+        EXPECT_EQ(notes->ntTaxCol->ReadRowValue<Currency>(c.Row), c.Tax);
+        EXPECT_EQ(notes->TaxAmountColOf(10)->ReadRowValue<Currency>(c.Row), c.Tax10);
+    }
 }
 
 TEST_F(TstcGridsReturnsTest, ACreditNoteStaysWithinTheLineAndANoteAmountContainsItsTax) {
