@@ -34,8 +34,9 @@ public:
     bool prmShowNotPaid = true;
     std::string prmNumber;
 
-    // The bills statement with its bound values (DoMakeSQL has run).
-    TvqaGather MakeGather();
+    // The bills statement with its bound values (DoMakeSQL has run); the
+    // bill lines report replaces it with its own, which Start runs.
+    virtual TvqaGather MakeGather();
     // Its text.
     std::string MakeSQL();
 

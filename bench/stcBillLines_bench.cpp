@@ -1,0 +1,157 @@
+// Links: stockwell
+// The bill lines report (TrepBilItems) over 1,000,000 lines of 200,000 sale
+// bills (five lines each, 1,000 materials, 500 customers), run by the report
+// engine to the end of its detail section (each line's bill and payment
+// state, its material made current and its running quantity and value, its
+// warehouse, quantities, price and total), beside psql running the report's
+// own statement into /dev/null in the same run. Before timing, the report's
+// bill ids are compared with psql's row by row; the ratio at the end is
+// psql's time over the report's (above 1: the report is faster).
+//
+// Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
+// resource/ folder; bench/stcBillLines_bench.sh starts a cluster and runs this.
+
+#include "modules/stock/reports/stcReportsLines.h"
+#include "modules/stock/stcClasses.h"
+
+#include "core/session/vqeSessions.h"
+
+#include "framework/objects/prmClassesParams.h"
+#include "framework/reports/pmrNodes.h"
+
+#include "bench/benchPostgre.h"
+#include "bench/benchRatio.h"
+#include "bench/benchReport.h"
+#include "bench/benchSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBills = 200000;
+constexpr int kLinesPerBill = 5;
+constexpr int kLines = kBills * kLinesPerBill;
+constexpr const char* kDatabase = "kv_bench_stock_lines";
+constexpr const char* kAdmin = "manager";
+constexpr const char* kPassword = "bench-password";
+
+void Fill() {
+    static const bool filled = [] {
+        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
+        const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
+        run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+            "\"MunCategory\") values (32, 'فاتورة مبيعات', 'SaleBill', false, 0, '')");
+        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") select 1000 + a, 'عميل رقم ' || a || ' للتجارة "
+            "والمقاولات' from generate_series(1, 500) a");
+        run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي'), (102, 'مستودع "
+            "الفرع')");
+        run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1), (2, 'دولار', "
+            "3.75) on conflict do nothing");
+        run("insert into \"Materials\" (\"ElmID\", \"ElmName\") select 10000 + m, 'صنف رقم ' || m || ' عبوة كبيرة' "
+            "from generate_series(1, 1000) m");
+        // A third of the bills settled, a third partly, a third not at all.
+        run("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\", "
+            "\"JurElmDebit\", \"JurElmCredit\") select 7000000000 + b, 32, 5000000000 + b, date '2024-01-01' + (b % "
+            "730), b, 500, case b % 3 when 0 then 500 when 1 then 250 else 0 end from generate_series(1, " +
+            std::to_string(kBills) + ") b");
+        run("set session_replication_role = replica; insert into \"Bills\" (\"BilID\", \"BilMuniment\", "
+            "\"BilJournal\", \"BilDate\", \"BilAccount\", \"BilWarehouse\", \"BilCur\", \"BilEqu\", \"BilDebit\", "
+            "\"BilCredit\", \"BilCurDebit\", \"BilCurCredit\", \"BilDiscount\", \"BilNote\", \"BilCreateDate\") select "
+            "5000000000 + b, 32, 7000000000 + b, date '2024-01-01' + (b % 730), 1001 + b % 500, 101 + b % 2, 1, 1, 0, "
+            "500, 0, 500, 0, 'فاتورة رقم ' || b, timestamp '2024-01-01' + b * interval '1 minute' from "
+            "generate_series(1, " +
+            std::to_string(kBills) + ") b");
+        run("set session_replication_role = replica; insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", "
+            "\"BtmMuniment\", \"BtmDate\", \"BtmWarehouse\", \"BtmAccount\", \"BtmElement\", \"BtmQnt\", "
+            "\"BtmUntSize\", \"BtmDebit\", \"BtmCredit\", \"BtmPrice\", \"BtmCur\", \"BtmEqu\", \"BtmCurTotal\", "
+            "\"BtmTotal\", \"BtmTax\") select 5000000000 + b, n, 32, date '2024-01-01' + (b % 730), 101 + b % 2, "
+            "1001 + b % 500, 10001 + (b * 7 + n) % 1000, 1 + n, 1, 0, 1 + n, -100.0 / (1 + n), 1, 1, -100, -100, 0 "
+            "from generate_series(1, " +
+            std::to_string(kBills) + ") b cross join generate_series(0, " + std::to_string(kLinesPerBill - 1) + ") n");
+        run("vacuum (analyze)");
+        return true;
+    }();
+    (void)filled;
+}
+
+// The administrator's session, the first of the core's list, where reports find it.
+TvqeSession& Session() {
+    static TvqeSession& session = []() -> TvqeSession& {
+        Fill();
+        // The bill reports read the accounting agent beside the stock agent.
+        RegisterAgents<TAccAgent>("TAccAgent");
+        return benchSession::Registered(
+            benchSession::LogInWithAgent<TstcAgent>("TstcAgent", kDatabase, kAdmin, kPassword));
+    }();
+    return session;
+}
+
+// The report's statement: an administrator without filters binds no value.
+std::string ReportSQL() {
+    (void)Session();
+    return rtl::New<TrepBilItems>(prmClasses::MakeParams())->MakeSQL();
+}
+
+const char* const kLayouts[] = {"BilID",  "BtmDate",  "MatName", "BtmWarehouse", "BtmQnt",
+                                "BtmPrice", "BtmTotal", "BtmTotalPrice", "MatBalance", "MatTotal"};
+
+// The report's bill ids in row order when vIDs is given; the number of rows.
+Int64 Report(std::vector<std::string>* vIDs) {
+    (void)Session();
+    auto report = rtl::New<TrepBilItems>(prmClasses::MakeParams());
+    report->Prepare();
+    return benchReport::GenerateDetail(*report, {std::begin(kLayouts), std::end(kLayouts)}, "BilID", vIDs);
+}
+
+Int64 Compared() {
+    static const Int64 rows = [] {
+        std::vector<std::string> ours;
+        const Int64 count = Report(&ours);
+        const std::vector<std::string> peer = benchPostgre::PsqlLines(
+            benchPostgre::DatabaseInfo(kDatabase), "select \"BilID\" from (" + ReportSQL() + ") p");
+        if (count != kLines) throw std::runtime_error("the report has " + std::to_string(count) + " rows");
+        if (ours != peer) throw std::runtime_error("the report and psql differ");
+        std::printf("the bill lines report and psql agree on %lld rows\n", static_cast<long long>(count));
+        return count;
+    }();
+    return rows;
+}
+
+void BM_BillLines(benchmark::State& State) {
+    const Int64 expected = Compared();
+    for (auto _ : State)
+        if (Report(nullptr) != expected) State.SkipWithError("the row count changed");
+    State.SetItemsProcessed(State.iterations() * expected);
+}
+
+void BM_PsqlBillLines(benchmark::State& State) {
+    const Int64 expected = Compared();
+    const std::string sql = ReportSQL();
+    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    for (auto _ : State)
+        benchPostgre::Psql(firm, {"-o", "/dev/null", "-c", sql});
+    State.SetItemsProcessed(State.iterations() * expected);
+}
+
+BENCHMARK(BM_BillLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_PsqlBillLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (benchPostgre::ClusterInfo().empty()) {
+        std::fprintf(stderr, "stcBillLines_bench: set KV_BENCH_PG to the cluster's connection string\n");
+        return 1;
+    }
+    const int result = benchRatio::RunAndCompare(
+        argc, argv, {{"BM_BillLines/iterations:2/real_time", "BM_PsqlBillLines/iterations:2/real_time"}},
+        benchRatio::TTimeKind::Real);
+    prmEngines::Core()->Sessions()->Clear();
+    return result;
+}

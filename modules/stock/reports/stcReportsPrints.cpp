@@ -1,0 +1,588 @@
+// The bill prints (part of the unit stcReports).
+
+#include "modules/stock/reports/stcReportsPrints.h"
+
+#include "modules/stock/stcClasses.h"
+#include "modules/stock/stccross.h"
+
+#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesBuffers.h"
+#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/documents/vqrESign.h"
+
+#include "core/session/vqeMuniments.h"
+#include "core/session/vqeSessions.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/engines/prmEnginesMsgs.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/graphics/prmGraphics.h"
+#include "framework/objects/prmStrings.h"
+#include "framework/params/pmpClasses.h"
+#include "framework/params/pmpClassesJson.h"
+#include "framework/reports/pmrNodes.h"
+#include "framework/reports/pmrViewers.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/toolkit/tkGraphics.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const TpmrReportTable stcrpBilPrintTable("TrepBilPrint", &TpmrCustomReport::Table);
+const TpmrReportTable stcrpAccBilPrintTable("TrepAccBilPrint", &TpmrCustomReport::Table);
+const TpmrReportTable stcrpBilPrintFreeTable("TrepBilPrintFree", &TpmrCustomReport::Table);
+
+// The ids of the list sections after the bills.
+constexpr Integer stcrpMatBalancesID = 20001;
+constexpr Integer stcrpBilSerialsID = 20002;
+constexpr Integer stcrpBilTaxesID = 20003;
+constexpr Integer stcrpTotalTaxesID = 20004;
+constexpr Integer stcrpAccountsID = 10000;
+
+// Ids above this one are not kept in a print's id-indexed arrays.
+constexpr Integer stcrpMaxArrayID = 1 << 20;
+
+// a x b of two four-decimal values, to four decimals.
+Currency stcrpProduct(Currency vA, Currency vB) {
+    return vA * vB;
+}
+
+} // namespace
+
+// ---- TrepBilPrint: parameters and sections -------------------------------------------------------
+
+TrepBilPrint::~TrepBilPrint() = default;
+
+void TrepBilPrint::FixupParams() {
+    if (IMiscParams* params = Params()) {
+        const IParamItem* internal = params->ItemOfName("_IsInternal");
+        if (internal != nullptr && internal->GetAsBoolean()) {
+            const IParamItem* bill = params->ItemOfName("BilID");
+            const IParamItem* gid = params->ItemOfName("_GID");
+            std::string text = bill != nullptr ? rtl::Trim(bill->GetAsString()) : std::string();
+            if (text.empty() && gid != nullptr) text = rtl::Trim(gid->GetAsString());
+            Int64 id = 0;
+            if (!rtl::TryStrToInt64(text, id)) id = 0;
+            params->GetParam("BilMaterialsArr")->SetAsString(stcClasses::BilMatArrayAgg(id));
+            if (TstcAgent* agent = stcClasses::stcAgent())
+                params->GetParam("Account")->SetAsInteger(agent->LookupBilAccount(id));
+            params->GetParam("FilterDescriptors")->SetAsBoolean(true);
+        }
+    }
+    TrepBilItems::FixupParams();
+}
+
+void TrepBilPrint::DoGatherReportParams() {
+    TrepBilItems::DoGatherReportParams();
+    SetParam("UseMatParent", prmUseMatParent, false);
+}
+
+void TrepBilPrint::DoInitSections(TkvrSections* ASections) {
+    // "HeaderDetail", its "Detail" and "FooterDetail" are the design
+    // report's sections of the header-detail mode, with the fetches here.
+    TrepBilItems::DoInitSections(ASections);
+    const auto fetch = [this](void (TrepBilPrint::*vHandler)(TkvrFetch&)) -> TOnFetch {
+        return [this, vHandler](TkvrFetch& vFetch) { (this->*vHandler)(vFetch); };
+    };
+    const auto add = [&](const char* vName, const char* vCaption, TkvrSectionClassID vClass, Integer vID,
+                         void (TrepBilPrint::*vHandler)(TkvrFetch&), TkvrSectionLoopWay vWay) {
+        return static_cast<TpmrSection*>(
+            ASections->RegisterSection(vName, prmLangs::_(vCaption), vClass, vID, fetch(vHandler), vWay));
+    };
+    FMatSection = add("MatBalancesDetails", "ارصدة المواد", sciDetails, stcrpMatBalancesID,
+                      &TrepBilPrint::MatBalancesFetch, slwAuto);
+    FBtsSection = add("BilSerialsDetails", "السيريال", sciDetails, stcrpBilSerialsID, &TrepBilPrint::BilSerialsFetch,
+                      slwAuto);
+    FBtxSection =
+        add("BilTaxesDetails", "ضرائب المواد", sciDetails, stcrpBilTaxesID, &TrepBilPrint::BilTaxesFetch, slwAuto);
+    FTaxesSection = add("TotalTaxesDetails", "الضرائب", sciFooterReport, stcrpTotalTaxesID,
+                        &TrepBilPrint::TotalTaxesFetch, slwMulti);
+}
+
+// ---- start and finish ----------------------------------------------------------------------------
+
+void TrepBilPrint::Start() {
+    TrepBilItems::Start();
+    TMatBuffers* buffers = GetMatBuffers();
+    const Integer maxMaterial = std::min(buffers->MaxID(), stcrpMaxArrayID);
+    FMatBalances.assign(static_cast<size_t>(std::max(maxMaterial, 0)) + 1, TBalance());
+    FBilSerials.clear();
+    buffers->FillBalances();
+    Integer maxTax = 0;
+    const TMatTaxesItems& taxes = GetMatClasses()->Taxes();
+    for (Integer i = 0; i < taxes.Count(); ++i)
+        maxTax = std::max(maxTax, std::min(taxes.Items(i)->ID(), stcrpMaxArrayID));
+    FBilTaxes.assign(static_cast<size_t>(maxTax) + 1, TBilTaxesData());
+    FTotalTaxes.assign(static_cast<size_t>(maxTax) + 1, TBilTaxesData());
+    FBilTaxesRef = &FBilTaxes;
+    FNeedAccBalance = Sections()->FindDesignCellName("BilAccBalanceBefore") != nullptr ||
+                      Sections()->FindDesignCellName("BilAccBalanceAfter") != nullptr;
+    FAccBalanceQueries = 0;
+    FID = 0;
+    FMun = 0;
+    ClearBill();
+}
+
+void TrepBilPrint::Finish() {
+    FBilSerials.clear();
+    FAccBalanceCMD.reset();
+    TrepBilItems::Finish();
+}
+
+void TrepBilPrint::ClearBill() {
+    FBtmDiscountTotal = Currency();
+    FBtmTaxTotal = Currency();
+    FBilPreTotal = Currency();
+    FBilPreTax = Currency();
+    FBilQnt = Currency();
+    TBilTaxesArrayHelper::Clear(FBilTaxes);
+    FBilSerials.clear();
+}
+
+TBalance TrepBilPrint::AccBalanceBefore(Integer vAccount, Int64 vJournal, TDateTime vDate) {
+    TBalance result;
+    if (!FNeedAccBalance) return result;
+    if (!FAccBalanceCMD) {
+        FAccBalanceCMD = CreateCMD();
+        if (!FAccBalanceCMD) return result;
+        FAccBalanceCMD->SetSQLText("select sum(\"ItmDebit\") \"Debit\", sum(\"ItmCredit\") \"Credit\"\r"
+                                   "from \"VouItems\"\r"
+                                   "where \"ItmAccount\" = ?ItmAccount and (\"ItmDate\" < ?ItmDate or (\"ItmDate\" = "
+                                   "?ItmDate and \"ItmJournal\" < ?ItmJournal))");
+    }
+    kvFields::WriteAsInteger(FAccBalanceCMD->Param("ItmAccount"), vAccount);
+    kvFields::WriteAsDate(FAccBalanceCMD->Param("ItmDate"), vDate);
+    kvFields::WriteAsInt64(FAccBalanceCMD->Param("ItmJournal"), vJournal);
+    ++FAccBalanceQueries;
+    if (!FAccBalanceCMD->Execute(true) || FAccBalanceCMD->Done()) return result;
+    result.Debit = kvFields::ReadAsCurrency(FAccBalanceCMD->Field("Debit"));
+    result.Credit = kvFields::ReadAsCurrency(FAccBalanceCMD->Field("Credit"));
+    return result;
+}
+
+// ---- bills and lines ----------------------------------------------------------------------------
+
+void TrepBilPrint::HeaderDetailFetch(TkvrFetch& Fetch) {
+    TkvcSQLCommand* command = DetailCMD();
+    if (command == nullptr || command->Done()) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    if (!Fetch.Accepted()) return;
+    if (!BilAccepted()) {
+        // The whole bill is passed: its header, lines and footer.
+        FID = Int64Of("BilID");
+        while (!command->Done() && Int64Of("BilID") == FID)
+            (void)command->Next();
+        Fetch.AcceptMode = acmSkipAll;
+        return;
+    }
+    SetUserID(IntOf("SesUser"));
+    SetAccount(IntOf("BilAccount"));
+    SetSubAccount(IntOf("BilSubAccount"));
+    FID = Int64Of("BilID");
+    FMun = IntOf("BilMuniment");
+    Fetch.ID = FID;
+    pmrClasses::FillRowData(Fetch.Data, FMun, Int64Of("BilJournal"), 0, IntOf("BtmNumber"), clNone, BilRowColor(),
+                            false);
+    FAccBalanceBefore = AccBalanceBefore(IntOf("BilAccount"), Int64Of("BilJournal"),
+                                         kvFields::ReadAsDateTime(Field("BilDate")));
+    ClearBill();
+    IDList().push_back(FID);
+}
+
+void TrepBilPrint::DetailFetch(TkvrFetch& Fetch) {
+    TkvcSQLCommand* command = DetailCMD();
+    if (command == nullptr) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    if (!Fetch.IsFirst()) (void)command->Next();
+    // The next bill's first line stays for its header.
+    if (command->Done() || Int64Of("BilID") != FID) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    if (Fetch.Accepted()) LoadDetails(Fetch);
+}
+
+Integer TrepBilPrint::MatKey() {
+    const TMatBuffer* material = GetMatBuffers()->Current();
+    if (!prmUseMatParent) return material != nullptr ? material->ID : 0;
+    return material != nullptr ? material->Parent : 0;
+}
+
+void TrepBilPrint::LoadDetails(TkvrFetch& Fetch) {
+    BindLineElements();
+    Fetch.ID = FID;
+    pmrClasses::FillRowData(Fetch.Data, FMun, Int64Of("BilJournal"), 0, IntOf("BtmNumber"), clNone, clNone, false);
+    const Integer key = MatKey();
+    if (key >= 0 && key <= stcrpMaxArrayID) {
+        if (static_cast<size_t>(key) >= FMatBalances.size()) FMatBalances.resize(static_cast<size_t>(key) + 1);
+        TBalance& entry = FMatBalances[static_cast<size_t>(key)];
+        entry.Debit += MoneyOf("BtmDebit");
+        entry.Credit += MoneyOf("BtmCredit");
+        entry.HoldDebit += MoneyOf("BtmTotal");
+        entry.Hit = 1;
+    }
+    const Currency qnt = MoneyOf("BtmQnt");
+    const Currency price = MoneyOf("BtmPrice");
+    const Currency tax = MoneyOf("BtmTax");
+    const Currency equ = MoneyOf("BtmEqu");
+    FBtmDiscountTotal += MoneyOf("BtmDiscount");
+    FBtmTaxTotal += tax;
+    FBilPreTotal += stcrpProduct(stcrpProduct(qnt, price) + tax, equ);
+    const Currency preTax = stcrpProduct(qnt, price) + MoneyOf("BtmIncrement") - MoneyOf("BtmDiscount");
+    FBilPreTax += preTax;
+    FBilQnt += qnt;
+    FBilSerials.emplace_back(kvFields::ReadAsString(Field("BtsSerial")), GetMaterial());
+    GS1() = TGS1Data::Create(kvFields::ReadAsString(Field("BtmBarcode")));
+    const double rate = DoubleOf("BtmEqu");
+    bool taxed = false;
+    const TMatTaxesItems& taxes = GetMatClasses()->Taxes();
+    for (Integer i = 0; i < taxes.Count(); ++i) {
+        const TMatTaxesItem* item = taxes.Items(i);
+        const TkvcField* field = Field(item->ValueFldName().c_str());
+        if (field == nullptr || field->GetIsNull()) continue;
+        taxed = true;
+        const Currency value = kvFields::ReadAsCurrency(field);
+        TBilTaxesArrayHelper::Append(FBilTaxes, item->ID(), preTax, value, rate);
+        TBilTaxesArrayHelper::Append(FTotalTaxes, item->ID(), preTax, value, rate);
+    }
+    if (!taxed) {
+        TBilTaxesArrayHelper::Append(FBilTaxes, 0, preTax, Currency(), rate);
+        TBilTaxesArrayHelper::Append(FTotalTaxes, 0, preTax, Currency(), rate);
+    }
+}
+
+// ---- the list sections ---------------------------------------------------------------------------
+
+void TrepBilPrint::MatBalancesFetch(TkvrFetch& Fetch) {
+    TMatBuffers* buffers = GetMatBuffers();
+    if (!Fetch.Step(SubPos, buffers->Count())) return;
+    TMatBuffer* material = buffers->Items(SubPos);
+    buffers->SetCurrent(material);
+    const size_t id = material != nullptr && material->ID > 0 ? static_cast<size_t>(material->ID) : 0;
+    if (id >= FMatBalances.size() || FMatBalances[id].Hit == 0) {
+        Fetch.AcceptMode = acmSkip;
+        return;
+    }
+    Fetch.ID = material->ID;
+}
+
+void TrepBilPrint::BilSerialsFetch(TkvrFetch& Fetch) {
+    if (!Fetch.Step(SubPos, static_cast<Integer>(FBilSerials.size()))) return;
+    const auto& [serial, material] = FBilSerials[static_cast<size_t>(SubPos)];
+    if (serial.empty()) {
+        Fetch.AcceptMode = acmSkip;
+        return;
+    }
+    SetMaterial(material);
+}
+
+void TrepBilPrint::BilTaxesFetch(TkvrFetch& Fetch) {
+    if (!Fetch.Step(SubPos, static_cast<Integer>(FBilTaxesRef->size()))) return;
+    if ((*FBilTaxesRef)[static_cast<size_t>(SubPos)].Hit == 0) Fetch.AcceptMode = acmSkip;
+    Fetch.ID = SubPos;
+}
+
+void TrepBilPrint::TotalTaxesFetch(TkvrFetch& Fetch) {
+    // The tax cells read the run's taxes from here on.
+    if (Fetch.IsFirst()) FBilTaxesRef = &FTotalTaxes;
+    BilTaxesFetch(Fetch);
+}
+
+// ---- print control -------------------------------------------------------------------------------
+
+void TrepBilPrint::DoAllowPrint(bool& Allow) {
+    TrepBilItems::DoAllowPrint(Allow);
+    if (!Allow) return;
+    TvqeSession* session = vqeSession();
+    TstcAgent* agent = stcClasses::stcAgent();
+    if (session == nullptr || !session->Connected() || agent == nullptr) return;
+    if (const TUserItem* user = session->LoginUser(); user == nullptr || user->IsAdmin) return;
+    // Every bill of the run: a run of several bills may not reprint one.
+    for (const Int64 id : IDList()) {
+        const TstcBaseBillMuniment* kind = agent->FindBilMuniment(agent->LookupBilMuniment(id));
+        if (kind == nullptr || !kind->PrintOnce() || session->ReportPrintCount("Bills", id) == 0) continue;
+        (void)prmEngines::MsgError("accounts->msgIsPrinted");
+        Allow = false;
+        return;
+    }
+}
+
+void TrepBilPrint::DoPrinted() {
+    TrepBilItems::DoPrinted();
+    if (TstcAgent* agent = stcClasses::stcAgent())
+        for (const Int64 id : IDList())
+            agent->LogBilPrinted(id);
+}
+
+// ---- cells ---------------------------------------------------------------------------------------
+
+void TrepBilPrint::DoInitLayouts(TpmrGroups* AGroups) {
+    TrepBilItems::DoInitLayouts(AGroups);
+    if (AGroups == nullptr) return;
+    using kvrClasses::LayoutClassOf;
+    const TkvrLayoutClass money = LayoutClassOf<TpmrCurrencyLayout>();
+    const TkvrLayoutClass text = LayoutClassOf<TpmrTextLayout>();
+    const TkvrLayoutClass data = LayoutClassOf<TpmrDataLayout>();
+    const auto add = [&](const char* vGroup, const TkvrLayoutClass& vClass, const char* vName, TOnRequest vRequest) {
+        AGroups->CreateLayout(vGroup, vClass, vName, std::move(vRequest), 0, 0, nullptr, {}, {}, "", vName);
+    };
+    const auto onRow = [this](std::function<void(TkvrCell*)> vFill) -> TOnRequest {
+        return [this, vFill = std::move(vFill)](TkvrCell* vCell) {
+            if (HasRow()) vFill(vCell);
+        };
+    };
+
+    // The stock balances of the current material, loaded at the start. The
+    // bill lines report names its running figures alike: here the names
+    // show the loaded balances.
+    const auto material = [this](std::function<Currency(const TBalance&)> vValue) -> TOnRequest {
+        return [this, vValue = std::move(vValue)](TkvrCell* vCell) {
+            if (const TMatBuffer* current = GetMatBuffers()->Current()) vCell->SetAsCurrency(vValue(current->Balance));
+        };
+    };
+    const auto balance = [&](const char* vName, std::function<Currency(const TBalance&)> vValue) {
+        if (TkvrLayout* layout = AGroups->FindLayout(vName))
+            layout->SetOnRequest(material(std::move(vValue)));
+        else
+            add("Materials", money, vName, material(std::move(vValue)));
+    };
+    balance("MatDebit", [](const TBalance& b) { return b.Debit; });
+    balance("MatCredit", [](const TBalance& b) { return b.Credit; });
+    balance("MatBalance", [](const TBalance& b) { return b.GetValue(); });
+    balance("MatHoldDebit", [](const TBalance& b) { return b.HoldDebit; });
+    balance("MatHoldCredit", [](const TBalance& b) { return b.HoldCredit; });
+    balance("MatHoldBalance", [](const TBalance& b) { return b.HoldBalance(); });
+
+    const auto baseCur = []() -> Integer {
+        const TAccAgent* agent = vqaClasses::AccAgent();
+        return agent != nullptr ? agent->BaseCur().ID : 0;
+    };
+    add("Bills", money, "BilAccBalanceBefore",
+        [this](TkvrCell* vCell) { vCell->SetAsCurrency(FAccBalanceBefore.GetValue()); });
+    add("Bills", money, "BilAccBalanceAfter", onRow([this, baseCur](TkvrCell* vCell) {
+            const Currency net = BilTotal() - MoneyOf("BilDiscount");
+            vCell->SetDataID(baseCur());
+            vCell->SetAsCurrency(FAccBalanceBefore.GetValue() - Currency::FromDouble(net.ToDouble() * BilEqu()));
+        }));
+    add("Bills", LayoutClassOf<TpmrIntegerLayout>(), "BilAccBills", onRow([this](TkvrCell* vCell) {
+            if (TstcAgent* agent = stcClasses::stcAgent())
+                vCell->SetAsInteger(agent->LockupAccBills(FID, IntOf("BilAccount"), FMun,
+                                                          kvFields::ReadAsDateTime(Field("BilDate"))));
+        }));
+    add("Bills", money, "BtmDiscountTotal", [this](TkvrCell* vCell) { vCell->SetAsCurrency(FBtmDiscountTotal); });
+    add("Bills", money, "BtmTaxTotal", [this](TkvrCell* vCell) { vCell->SetAsCurrency(FBtmTaxTotal); });
+    add("Bills", money, "BilPreTotal", [this](TkvrCell* vCell) {
+        vCell->SetAsCurrency(FBilPreTotal);
+        if (HasRow()) vCell->SetDataID(Int64Of("BilCur"));
+    });
+    add("Bills", money, "BilPreTax", [this](TkvrCell* vCell) {
+        vCell->SetAsCurrency(FBilPreTax);
+        if (HasRow()) vCell->SetDataID(Int64Of("BilCur"));
+    });
+    const auto payments = [this, onRow](bool vOfAccount) {
+        return onRow([this, vOfAccount](TkvrCell* vCell) {
+            if (TAccAgent* agent = vqaClasses::AccAgent())
+                vCell->SetAsString(vqaClasses::LookupJurPayments(*agent, Int64Of("BilJournal"),
+                                                                 vOfAccount ? IntOf("BilAccount") : 0));
+        });
+    };
+    add("Bills", text, "BilPayments", payments(false));
+    add("Bills", text, "BilAccPayments", payments(true));
+    add("Bills", text, "AccMembership", onRow([this](TkvrCell* vCell) {
+            vCell->SetAsString(prmStrings::MergeCode(kvFields::ReadAsString(Field("ApntdMshpCode")),
+                                                     kvFields::ReadAsString(Field("ApntdMshpName"))));
+        }));
+    add("Bills", money, "AccPointBalance", onRow([this](TkvrCell* vCell) {
+            vCell->SetAsCurrency(MoneyOf("ApntdCredit") - MoneyOf("ApntdDebit"));
+        }));
+    add("Bills", money, "BilPntDebit", onRow([this](TkvrCell* vCell) { vCell->SetAsCurrency(MoneyOf("BpntdDebit")); }));
+    add("Bills", money, "BilPntCredit",
+        onRow([this](TkvrCell* vCell) { vCell->SetAsCurrency(MoneyOf("BpntdCredit")); }));
+    add("Bills", money, "BilQnt", [this](TkvrCell* vCell) { vCell->SetAsCurrency(FBilQnt); });
+    add("Bills", LayoutClassOf<TpmrGraphicsLayout>(), "BilESign", [this](TkvrCell* vCell) {
+        TvqeSession* session = vqeSession();
+        TstcAgent* agent = stcClasses::stcAgent();
+        auto* graphics = dynamic_cast<TpmrGraphicsCell*>(vCell);
+        if (graphics == nullptr || session == nullptr || agent == nullptr || FID == 0) return;
+        const std::string stored = session->ReadBond("BilESign", "Data", FID);
+        if (stored.empty()) return;
+        const std::unique_ptr<TJSONValue> json = pmpClasses::ParseJSONValue(stored);
+        if (json == nullptr || json->DONKind() != TDON_Value::dkObject) return;
+        const std::string data = TJSONValueHelper::GetAsString(json.get(), "Data");
+        const std::string hash = TJSONValueHelper::GetAsString(json.get(), "Hash");
+        TvqrESignEx sign(agent->LookupBilEsignHash(FID), data, hash);
+        if (!sign.IsValide() || sign.Image() == nullptr) return;
+        const std::unique_ptr<TBitmap> cropped = prmGraphics::AutoCropBitmap(*sign.Image());
+        if (!cropped) return;
+        TPicture picture;
+        picture.Assign(cropped->ToImage());
+        const TBytes bytes = picture.SaveToBytes("PNG");
+        graphics->Data.assign(bytes.begin(), bytes.end());
+        graphics->Tag = FID;
+        graphics->SetDataID(FID);
+    });
+
+    // The material summary: the printed lines' figures of the current material.
+    const auto summary = [this](std::function<void(const TBalance&, TkvrCell*)> vFill) -> TOnRequest {
+        return [this, vFill = std::move(vFill)](TkvrCell* vCell) {
+            const TMatBuffer* current = GetMatBuffers()->Current();
+            const size_t id = current != nullptr && current->ID > 0 ? static_cast<size_t>(current->ID) : 0;
+            if (current != nullptr && id < FMatBalances.size()) vFill(FMatBalances[id], vCell);
+        };
+    };
+    add("MatSummary", money, "sumMatDebit", summary([](const TBalance& b, TkvrCell* c) { c->SetAsCurrency(b.Debit); }));
+    add("MatSummary", money, "sumMatCredit",
+        summary([](const TBalance& b, TkvrCell* c) { c->SetAsCurrency(b.Credit); }));
+    add("MatSummary", money, "sumMatTotal",
+        summary([](const TBalance& b, TkvrCell* c) { c->SetAsCurrency(b.HoldDebit); }));
+    add("MatSummary", text, "sumMatByUnits", summary([this](const TBalance& b, TkvrCell* c) {
+            c->SetAsString(GetMatBuffers()->DecodeQnt(b.Debit - b.Credit));
+        }));
+
+    add("BilSerials", text, "BilSerial", [this](TkvrCell* vCell) {
+        if (SubPos < 0 || static_cast<size_t>(SubPos) >= FBilSerials.size()) return;
+        std::string serial = FBilSerials[static_cast<size_t>(SubPos)].first;
+        std::string joined;
+        for (const char c : serial) {
+            if (c == '\r')
+                joined += " / ";
+            else if (c != '\n')
+                joined += c;
+        }
+        vCell->SetAsString(joined);
+    });
+
+    // The tax of the list section's row (SubPos is the tax id).
+    const auto taxCell = [this](std::function<void(const TBilTaxesData&, TkvrCell*)> vFill) -> TOnRequest {
+        return [this, vFill = std::move(vFill)](TkvrCell* vCell) {
+            if (SubPos < 0 || static_cast<size_t>(SubPos) >= FBilTaxesRef->size()) return;
+            vFill((*FBilTaxesRef)[static_cast<size_t>(SubPos)], vCell);
+        };
+    };
+    const auto taxText = [this](std::function<std::string(Integer)> vText) -> TOnRequest {
+        return [this, vText = std::move(vText)](TkvrCell* vCell) {
+            vCell->SetAsString(vText(SubPos));
+            vCell->SetAsData(SubPos);
+        };
+    };
+    TMatClassesItems* classes = GetMatClasses();
+    add("BilTaxes", data, "BtxTax", taxText([classes](Integer vID) { return classes->GetTaxCodeName(vID); }));
+    add("BilTaxes", data, "BtxTaxCode", taxText([classes](Integer vID) { return classes->GetTaxCode(vID); }));
+    add("BilTaxes", data, "BtxTaxName", taxText([classes](Integer vID) { return classes->GetTaxName(vID); }));
+    add("BilTaxes", money, "BtxTaxRate",
+        [this, classes](TkvrCell* vCell) { vCell->SetAsCurrency(classes->GetTaxRate(SubPos)); });
+    add("BilTaxes", money, "BtxCurPreTax",
+        taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.CurPreTax); }));
+    add("BilTaxes", money, "BtxCurTaxValue",
+        taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.CurTax); }));
+    add("BilTaxes", money, "BtxPreTax", taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.PreTax); }));
+    add("BilTaxes", money, "BtxTaxValue", taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.Tax); }));
+}
+
+// ---- TrepAccBilPrint -----------------------------------------------------------------------------
+
+void TrepAccBilPrint::DoInitSections(TkvrSections* ASections) {
+    // The engine's sections, then this report's own tree: the bill print's
+    // sections are not made.
+    TpmrCustomReport::DoInitSections(ASections);
+    const auto fetch = [this](void (TrepAccBilPrint::*vHandler)(TkvrFetch&)) -> TOnFetch {
+        return [this, vHandler](TkvrFetch& vFetch) { (this->*vHandler)(vFetch); };
+    };
+    FAccSection = static_cast<TpmrSection*>(ASections->RegisterSection(
+        "AccountsHeader", prmLangs::_("الحساب"), sciHeaderDetails, stcrpAccountsID,
+        fetch(&TrepAccBilPrint::AccountsFetch), slwAuto));
+    TkvrSection* header = FAccSection->Sections()->RegisterSection(
+        "HeaderDetail", prmLangs::_("راس التفصيل"), sciDetails, 6, fetch(&TrepAccBilPrint::HeaderDetailFetch), slwAuto);
+    (void)header->Sections()->RegisterSection("Detail", prmLangs::_("التفصيل"), sciDetails, 7,
+                                              fetch(&TrepAccBilPrint::DetailFetch), slwAuto);
+    (void)header->Sections()->RegisterSection(
+        "FooterDetail", prmLangs::_("اسفل التفصيل"), sciFooterDetails, 8,
+        [this](TkvrFetch& vFetch) { FooterDetailFetch(vFetch); }, slwAuto);
+    FMatSection = static_cast<TpmrSection*>(ASections->RegisterSection(
+        "MatBalancesDetails", prmLangs::_("ارصدة المواد"), sciDetails, stcrpMatBalancesID,
+        [this](TkvrFetch& vFetch) { MatBalancesFetch(vFetch); }, slwAuto));
+}
+
+void TrepAccBilPrint::DoGatherSQL(TvqaGather& vGather) {
+    TrepBilPrint::DoGatherSQL(vGather);
+    vGather.OrderBy = TSQLText();
+    vGather.RegisterOrder(std::vector<TSQLName>{"BtmAccount", "BtmDate", "BtmMaster", "BtmNumber"}, false);
+}
+
+void TrepAccBilPrint::AccountsFetch(TkvrFetch& Fetch) {
+    TkvcSQLCommand* command = DetailCMD();
+    if (command == nullptr || command->Done()) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    if (!Fetch.Accepted()) return;
+    // The account is shown only when one of its bills is printed: the rows
+    // up to its first accepted bill are passed.
+    const Integer account = IntOf("BilAccount");
+    Fetch.AcceptMode = acmSkipAll;
+    while (!command->Done() && IntOf("BilAccount") == account) {
+        if (BilAccepted()) {
+            Fetch.AcceptMode = acmAccept;
+            break;
+        }
+        (void)command->Next();
+    }
+    if (!Fetch.Accepted()) return;
+    FAccount = account;
+    SetAccount(account);
+    Fetch.ID = account;
+}
+
+void TrepAccBilPrint::HeaderDetailFetch(TkvrFetch& Fetch) {
+    TkvcSQLCommand* command = DetailCMD();
+    if (command == nullptr || command->Done()) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    if (!Fetch.Accepted()) return;
+    if (!BilAccepted()) {
+        FID = Int64Of("BilID");
+        while (!command->Done() && Int64Of("BilID") == FID)
+            (void)command->Next();
+        Fetch.AcceptMode = acmSkipAll;
+        return;
+    }
+    // The account's bills end at the next account's first line.
+    const Integer current = FAccount;
+    if (IntOf("BilAccount") != current) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    SetSubAccount(IntOf("BilSubAccount"));
+    SetUserID(IntOf("SesUser"));
+    FID = Int64Of("BilID");
+    FMun = IntOf("BilMuniment");
+    Fetch.ID = FID;
+    pmrClasses::FillRowData(Fetch.Data, FMun, 0, 0, IntOf("BtmNumber"), BilRowColor(), clNone, false);
+    FAccBalanceBefore =
+        AccBalanceBefore(current, Int64Of("BilJournal"), kvFields::ReadAsDateTime(Field("BilDate")));
+    ClearBill();
+}
+
+void TrepAccBilPrint::DetailFetch(TkvrFetch& Fetch) {
+    TrepBilPrint::DetailFetch(Fetch);
+}
+
+// ---- TrepBilPrintFree ----------------------------------------------------------------------------
+
+void TrepBilPrintFree::InitViewers() {
+    const TvqeSession* session = vqeSession();
+    if (session == nullptr || !session->Connected() || !session->IsAllow(Privilege)) return;
+    TrepBilPrint::InitViewers();
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+// The bill prints (part of the unit stcReports; include
+// "modules/stock/reports/stcReportsPrints.h").
+//
+// TrepBilPrint prints bills from the bill lines statement: per bill a header
+// block, its lines and a footer with the totals a printed invoice shows
+// (quantity, discount, tax, before tax, before discount, the account's
+// balance before and after the bill, the payments of its journal, its
+// verified e-signature); after all bills the materials the printed lines
+// touched, the serials and the taxes of the last bill and the taxes of the
+// whole run. A bill's lines end at the first line of another bill, so a bill
+// whose lines carry two dates around another bill's line prints as two
+// blocks. The account balance is asked of the server only when the design
+// shows it.
+//
+// Print-once: a kind with the option PrintOnce lets a user who is not an
+// administrator print each of its bills once. Every bill of a run is checked
+// (not only a run of one bill); a refused run shows "accounts->msgIsPrinted",
+// prints nothing and logs nothing. Every print that goes ahead, a reprint by
+// an administrator included, logs each of its bills.
+//
+// TrepAccBilPrint prints the bills of several accounts one account after the
+// other and records nothing as printed. TrepBilPrintFree offers its viewers
+// to the users the right "stcFreeBillPrint" allows, whatever the bill
+// print's own viewer rights.
+
+#include "modules/stock/reports/stcReportsLines.h"
+
+#include "framework/params/pmpClassesBalance.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TkvcSQLCommand;
+
+// Per material of a printed run: debit and credit quantities, value of the
+// lines (HoldDebit) and whether a printed line touched it (Hit).
+using TBalanceArr = std::vector<TBalance>;
+
+class TrepBilPrint : public TrepBilItems {
+public:
+    using TrepBilItems::TrepBilItems;
+    ~TrepBilPrint() override;
+    std::string ClassName() const override { return "TrepBilPrint"; }
+    TpmrReportMode ReportMode() const override { return rmHeaderDetail; }
+
+    bool prmUseMatParent = false;
+
+    // The account's balance before the journal vJournal dated vDate: its
+    // voucher lines dated before, or on that date in a lower journal. Zero,
+    // and no query, when the design shows no balance cell.
+    TBalance AccBalanceBefore(Integer vAccount, Int64 vJournal, TDateTime vDate);
+    // The current line into the bill's totals and the run's lists.
+    void LoadDetails(TkvrFetch& Fetch);
+
+    void HeaderDetailFetch(TkvrFetch& Fetch) override;
+    void DetailFetch(TkvrFetch& Fetch) override;
+    void MatBalancesFetch(TkvrFetch& Fetch);
+    void BilSerialsFetch(TkvrFetch& Fetch);
+    void BilTaxesFetch(TkvrFetch& Fetch);
+    void TotalTaxesFetch(TkvrFetch& Fetch);
+
+    // The current bill's totals.
+    Int64 BilID() const { return FID; }
+    Currency BilPreTotal() const { return FBilPreTotal; }
+    Currency BilPreTax() const { return FBilPreTax; }
+    Currency BilQnt() const { return FBilQnt; }
+    const TBilTaxesArray& BilTaxes() const { return *FBilTaxesRef; }
+    const TBilTaxesArray& TotalTaxes() const { return FTotalTaxes; }
+    const TBalanceArr& MatBalances() const { return FMatBalances; }
+    // How many account-balance queries the run sent.
+    Integer AccBalanceQueries() const { return FAccBalanceQueries; }
+
+protected:
+    void DoInitSections(TkvrSections* ASections) override;
+    void Start() override;
+    void Finish() override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    // With _IsInternal (the print of a bill's own form): the bill's
+    // materials and their parents, its account and the descriptor
+    // restriction; then the bills report's fix-up.
+    void FixupParams() override;
+    void DoGatherReportParams() override;
+    // Logs every bill of the run as printed.
+    void DoPrinted() override;
+    // Print-once, for every bill of the run.
+    void DoAllowPrint(bool& Allow) override;
+
+    // The per-bill figures zeroed: totals, taxes, serials.
+    void ClearBill();
+    Integer FMun = 0;
+    Int64 FID = 0;
+    TBalance FAccBalanceBefore;
+    TpmrSection* FMatSection = nullptr;
+
+private:
+    Integer MatKey();
+
+    std::unique_ptr<TkvcSQLCommand> FAccBalanceCMD;
+    Currency FBilPreTotal;
+    Currency FBilPreTax;
+    // One entry per printed line: its serials and its material.
+    std::vector<std::pair<std::string, Integer>> FBilSerials;
+    TBilTaxesArray FBilTaxes;
+    TBilTaxesArray FTotalTaxes;
+    // The taxes the tax cells read: the bill's, in the report footer the run's.
+    const TBilTaxesArray* FBilTaxesRef = &FBilTaxes;
+    Currency FBilQnt;
+    Currency FBtmDiscountTotal;
+    Currency FBtmTaxTotal;
+    TpmrSection* FBtsSection = nullptr;
+    TpmrSection* FBtxSection = nullptr;
+    TpmrSection* FTaxesSection = nullptr;
+    TBalanceArr FMatBalances;
+    bool FNeedAccBalance = false;
+    Integer FAccBalanceQueries = 0;
+};
+
+// The bills of several accounts, account by account.
+class TrepAccBilPrint : public TrepBilPrint {
+public:
+    using TrepBilPrint::TrepBilPrint;
+    std::string ClassName() const override { return "TrepAccBilPrint"; }
+
+    void AccountsFetch(TkvrFetch& Fetch);
+    void HeaderDetailFetch(TkvrFetch& Fetch) override;
+    void DetailFetch(TkvrFetch& Fetch) override;
+
+protected:
+    void DoInitSections(TkvrSections* ASections) override;
+    // By account, then as the bill print.
+    void DoGatherSQL(TvqaGather& vGather) override;
+
+private:
+    TpmrSection* FAccSection = nullptr;
+    // The account of the current header.
+    Integer FAccount = 0;
+};
+
+// The bill print with its own viewer right.
+class TrepBilPrintFree : public TrepBilPrint {
+public:
+    using TrepBilPrint::TrepBilPrint;
+    std::string ClassName() const override { return "TrepBilPrintFree"; }
+
+    // The right that opens the free print's viewers.
+    static constexpr const char* Privilege = "stcFreeBillPrint";
+
+protected:
+    // Every registered viewer (browser, preview, print ...) when the session
+    // allows Privilege; none otherwise.
+    void InitViewers() override;
+};
