@@ -7,7 +7,9 @@
 
 #include "modules/services/srvClasses.h"
 #include "modules/stock/plugin/stockplugBills.h"
+#include "modules/stock/plugin/stockplugServices.h"
 #include "modules/stock/stcClasses.h"
+#include "modules/stock/stcDlgCounts.h"
 #include "modules/stock/stcPayments.h"
 
 #include "core/session/vqeSessions.h"
@@ -69,10 +71,15 @@ public:
     }
 };
 
-// The services agent as the client's session makes it.
+// The services agent as the client's session makes it, with the seeds of
+// the services screens.
 class TstockplugSrvAgent : public TsrvAgent {
 public:
     using TsrvAgent::TsrvAgent;
+    static void InitSeeds(TSeedItems* vSeeds) {
+        TsrvAgent::InitSeeds(vSeeds);
+        stockplugServices::RegisterSeeds(vSeeds);
+    }
 };
 
 struct TStockplugRegistrar {
@@ -83,7 +90,10 @@ struct TStockplugRegistrar {
         RegisterAgents<TstockplugStcAgent>("TstcAgent");
         // The stock payment kinds' dialogs: plain, settlement and points.
         stcPayments::InstallPaymentDialogs();
-        // ---- Services library: the services agent (priority 30) ----
+        // The stock counts' dialogs: the count header and the simple count.
+        stcDlgCounts::InstallCountDialogs();
+        // ---- Services library: the services agent (priority 30), whose
+        // seeds open the service bill and service payments screens ----
         RegisterAgents<TstockplugSrvAgent>("TsrvAgent");
     }
 } stockplugRegistrar;
