@@ -248,8 +248,10 @@ TEST_F(TstcEInvoiceTest, EachEInvoicedKindTakesItsAgentIntoItsOptions) {
 
 TEST(stcClassesEInvoice, DriversAreFoundByTheirGuidOnly) {
     EXPECT_EQ(stcClasses::stcEInvoiceAgent(""), nullptr);
-    EXPECT_EQ(stcClasses::stcEInvoiceAgent("ZatcaEInvoice"), nullptr) << "the library registers no driver";
-    EXPECT_EQ(stcClasses::stcCreateEInvoice("ZatcaEInvoice", "agent-1"), nullptr);
+    EXPECT_EQ(stcClasses::stcEInvoiceAgent("NoSuchEInvoice"), nullptr);
+    EXPECT_EQ(stcClasses::stcCreateEInvoice("NoSuchEInvoice", "agent-1"), nullptr);
+    ASSERT_NE(stcClasses::stcEInvoiceAgent("ZatcaEInvoice"), nullptr) << "the library registers the authority's driver";
+    EXPECT_EQ(stcClasses::stcEInvoiceAgent("zatcaeinvoice"), nullptr);
     stcClasses::RegisterEInvoiceDriver<TstcTestEInvoiceDriver>();
     const TstcEInvoiceClass* driver = stcClasses::stcEInvoiceAgent("stcTestEInvoiceDriver");
     ASSERT_NE(driver, nullptr);

@@ -1,0 +1,543 @@
+// The tax authority's e-invoice driver on the bill writer's firm of the test
+// PostgreSQL (stcWriterFirm.h): bills saved by the bill writer, the agent
+// onboarded by the session against the portal stand-in (tests/stcZatcaPortal.py,
+// HTTPS on loopback with a test CA the client verifies), signed by the
+// signer library beside the program, judged by the stand-in (credentials,
+// version header, the hash recomputed by xmlstarlet and xmllint) and by
+// openssl here (the QR's signature over the hash).
+
+#include "modules/stock/einvoice/stcZatcaEInvoice.h"
+
+#include "modules/stock/stcClasses.h"
+#include "modules/stock/tests/stcLogLines.h"
+#include "modules/stock/tests/stcWriterFirm.h"
+
+#include "core/session/vqeSessions.h"
+
+#include "framework/database/prmPostgre.h"
+#include "framework/engines/prmEnginesValidator.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesConnection.h"
+#include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/tests/prmWebPeer.h"
+#include "framework/protocols/prmEInvoices.h"
+
+#include "base/commons/kvDON.h"
+#include "base/net/tests/kvTlsTesting.h"
+
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlNetEncoding.h"
+#include "platform/rtl/rtlUnicode.h"
+
+#include "testing/kvRunTool.h"
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using stctest::kindRetSale;
+using stctest::kindSale;
+
+constexpr const char* zetAgent = "agent-1";
+constexpr const char* zetSupplierTax = "300000000000003";
+constexpr const char* zetBuyerTax = "399999999900003";
+
+// The agent's parameters: the company, its national address, the portal and
+// the names of the certificate request.
+std::string ZetParams(const std::string& vBuilding = "1234") {
+    return std::string("{\"CompanyName\":\"شركة النور للتجارة\",\"TaxNumber\":\"") + zetSupplierTax +
+           "\",\"CommercialNumber\":\"1010010000\",\"Branch\":\"المركز الرئيسي\",\"BranchCode\":\"B-01\","
+           "\"Street\":\"طريق الملك فهد\",\"BuildingNumber\":\"" +
+           vBuilding +
+           "\",\"PlotIdentification\":\"5678\",\"CitySubdivision\":\"العليا\",\"City\":\"الرياض\","
+           "\"PostalZone\":\"12345\",\"CountrySubentity\":\"منطقة الرياض\",\"Portal\":\"0\",\"_Portal\":0,"
+           "\"csr.common.name\":\"EGS1-886431145\",\"csr.serial.number\":\"1-Velqor|2-1|3-ed22f1d8\","
+           "\"csr.organization.identifier\":\"300000000000003\",\"csr.organization.unit.name\":\"Riyadh\","
+           "\"csr.organization.name\":\"Nour Trading\",\"csr.country.name\":\"SA\",\"csr.invoice.type\":\"1100\","
+           "\"csr.location.address\":\"RRRD2929\",\"csr.industry.business.category\":\"Retail\"}";
+}
+
+std::string ZetReadFile(const std::string& vName) {
+    std::ifstream file(vName, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The signer stand-in of the bridge's tests, beside the test programs.
+std::string ZetFakeSigner() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
+    const std::filesystem::path fake = self.parent_path().parent_path() / "lib/testplugins/libzatca_fake.so";
+    return std::filesystem::exists(fake, error) ? fake.string() : std::string();
+}
+
+class TZatcaDriverTest : public stctest::TstcWriterFirmTest {
+public:
+    void SetUp() override {
+        for (const char* tool : {"openssl", "xmlstarlet", "xmllint", "python3"})
+            if (!kvtest::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+        TstcWriterFirmTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Chain = kvtest::MakeChain(Dir);
+        SaveEnv("XDG_DATA_HOME", Dir.File("data"));
+        SaveEnv("SSL_CERT_FILE", Chain.CA.Cert);
+        Peer = std::make_unique<prmwebtest::TWebPeer>(
+            "tests/stcZatcaPortal.py", Chain.Leaf.Cert,
+            Chain.Leaf.Key + " " + Chain.CA.Cert + " " + Chain.CA.Key + " " + Dir.Path().string());
+        ASSERT_TRUE(Peer->Started());
+        OldGateway = prmEInvoices::ZatcaGateway();
+        prmEInvoices::SetZatcaGateway("https://localhost:" + Peer->Port() + "/");
+        prmEInvoices::SetZatcaLibName("");
+        Log = std::make_shared<stctest::TstcLogLines>();
+        prmClasses::Log()->SetLogger(Log);
+        prmEngines::Validator()->SetOnValidateMesssage(
+            [this](TObject*, TprmValidateKind, const std::string& vMsg, bool& Response) {
+                Shown.push_back(vMsg);
+                Response = false;
+            });
+        OldView = stcEInvoice::ViewEInvoiceInfo();
+        stcEInvoice::ViewEInvoiceInfo() = [this](Int64 vID) { Viewed.push_back(vID); };
+
+        // The output tax is the authority's standard rate; the buyer of the
+        // standard bills has a tax number and a national address.
+        Run("update \"MatTaxes\" set \"MtxTaxCode\" = 'S', \"MtxTaxName\" = 'VAT' where \"MtxID\" = 8");
+        Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (503, 'شركة الأفق للمقاولات')");
+        const char* codes[] = {"TaxNumber", "Street",  "BuildingNumber", "PlotIdentification", "CitySubdivision",
+                               "City",      "PostalZone", "CountrySubentity"};
+        const char* values[] = {zetBuyerTax, "شارع التحلية", "1111", "2222", "السليمانية", "الرياض", "12222",
+                                "منطقة الرياض"};
+        for (size_t i = 0; i < std::size(codes); ++i) {
+            const std::string id = std::to_string(41 + i);
+            Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscTypeName\", \"DscSubTypeName\", "
+                "\"DscCode\", \"DscGuids\") values (" +
+                id + ", '" + codes[i] + "', 0, 'Text', '" + codes[i] + "', '" + codes[i] + "', '{Accounts}')");
+            Run("insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+                "\"DscdValue\") values ('Elements', 0, 503, 0, " +
+                id + ", '" + values[i] + "')");
+        }
+        Run("insert into \"EinvAgents\" (\"EnvgUUID\", \"EnvgGuid\", \"EnvgName\", \"EnvgParams\") values ('agent-1', "
+            "'ZatcaEInvoice', 'المركز الرئيسي', " +
+            prmSQL::SQLStr(stcClasses::EInvoiceParamsStored(ZetParams())).str() +
+            "), ('agent-2', 'ZatcaEInvoice', 'الفرع الثاني', " +
+            prmSQL::SQLStr(stcClasses::EInvoiceParamsStored(ZetParams())).str() + ")");
+        Run("insert into \"EnvgMuniments\" (\"EnvmMuniment\", \"EnvmAgent\") values (32, 'agent-1'), (33, 'agent-1')");
+        for (const Integer kind : {kindSale, kindRetSale}) {
+            TstcBaseBillMuniment* item = Agent->FindBilMuniment(kind);
+            ASSERT_NE(item, nullptr);
+            item->Options()->SetAsString("EnvgUUID", zetAgent);
+            item->Options()->SetAsString("EnvgGuid", "ZatcaEInvoice");
+        }
+        // Onboarding against the stand-in: a compliance certificate for
+        // both agents, a production one for the first.
+        Session->OnZatcaOTP = [](const std::string&) { return std::string("123456"); };
+        ASSERT_TRUE(Session->ZatcaCreateCompliance("agent-1"));
+        ASSERT_TRUE(Session->ZatcaCreateProduction("agent-1", ""));
+        ASSERT_TRUE(Session->ZatcaCreateCompliance("agent-2"));
+        std::filesystem::remove(Dir.File("requests.jsonl"));
+        Log->Lines.clear();
+    }
+    void TearDown() override {
+        if (Peer) {
+            prmEInvoices::SetZatcaGateway(OldGateway);
+            prmEInvoices::SetZatcaLibName("");
+        }
+        if (Peer) stcEInvoice::ViewEInvoiceInfo() = OldView;
+        prmEngines::Validator()->SetOnValidateMesssage(nullptr);
+        prmClasses::Log()->SetLogger(nullptr);
+        TstcWriterFirmTest::TearDown();
+        for (const auto& [name, value] : OldEnv)
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+    }
+
+    void SaveEnv(const std::string& vName, const std::string& vValue) {
+        const char* old = std::getenv(vName.c_str());
+        OldEnv.emplace(vName, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(vName.c_str(), vValue.c_str(), 1);
+    }
+    // How the stand-in answers (see stcZatcaPortal.py).
+    void Steer(const std::string& vJson) {
+        const std::string temp = Dir.File("answers.json.new");
+        std::ofstream(temp, std::ios::binary | std::ios::trunc) << vJson;
+        std::filesystem::rename(temp, Dir.File("answers.json"));
+    }
+    // What the stand-in received since the onboarding, in order.
+    std::vector<std::unique_ptr<TDON_Value>> Requests() {
+        std::vector<std::unique_ptr<TDON_Value>> requests;
+        std::ifstream file(Dir.File("requests.jsonl"));
+        for (std::string line; std::getline(file, line);)
+            if (!line.empty()) requests.push_back(kvDON::JsonParseValueString(line, {}));
+        return requests;
+    }
+    static std::string Member(const TDON_Value* vRecord, const char* vName) {
+        return stcZatcaEInvoice::JsonText(vRecord, vName);
+    }
+
+    // A sale of two sugars at 100 with 15 % (30) to vAccount on vDate.
+    Int64 Sale(Integer vKind, Integer vAccount, TDateTime vDate) {
+        std::unique_ptr<TBilWriter> writer = Writer(vKind, vAccount);
+        writer->SetDate(vDate);
+        const Integer line = Line(*writer, 3, 4, "2", 100, "30", -1);
+        writer->TaxBuffer().RegisterTax(line, 8, Currency(15), Currency(30));
+        return Save(*writer, true);
+    }
+    TZatcaEInvoice* Driver(Integer vKind = kindSale) {
+        TstcBaseBillMuniment* kind = Agent->FindBilMuniment(vKind);
+        return kind != nullptr ? dynamic_cast<TZatcaEInvoice*>(kind->EInvoice()) : nullptr;
+    }
+    std::string Row(Int64 vBill, const std::string& vColumns) {
+        return Sql("select concat_ws('|', " + vColumns + ") from \"EInvoices\" where \"EinvRefID\" = " +
+                   std::to_string(vBill));
+    }
+    std::string Logs() {
+        return Sql("select coalesce(string_agg(concat_ws('|', \"AplgGuid\", \"AplgName\", \"AplgText\", \"AplgRefID\", "
+                   "\"AplgRefNumber\"), ' ' order by \"AplgID\"), '') from \"AppLogs\" where \"AplgGuid\" = "
+                   "'EInvoice'");
+    }
+    std::string WorkFolder() const { return Dir.File("data") + "/Velqor/einvoices/"; }
+    // The production secret, which no log line may show.
+    std::string ProductionSecret() {
+        std::string secret;
+        Session->WithZatcaProduction(zetAgent, [&](const TDON_Object& Credentials) {
+            secret = Member(&Credentials, "secret");
+        });
+        return secret;
+    }
+
+    kvtest::TempDir Dir;
+    kvtest::ChainFiles Chain;
+    std::unique_ptr<prmwebtest::TWebPeer> Peer;
+    std::string OldGateway;
+    std::map<std::string, std::optional<std::string>> OldEnv;
+    std::shared_ptr<stctest::TstcLogLines> Log;
+    std::vector<std::string> Shown;
+    std::vector<Int64> Viewed;
+    std::function<void(Int64)> OldView;
+};
+
+TEST_F(TZatcaDriverTest, ASimplifiedSaleIsReportedWithAHashAndQRThePeersVerify) {
+    const Int64 bill = Sale(kindSale, stctest::accCustomer, stctest::WriterDay(5));
+    TZatcaEInvoice* driver = Driver();
+    ASSERT_NE(driver, nullptr);
+    EXPECT_EQ(driver->Guid(), "ZatcaEInvoice");
+    ASSERT_TRUE(driver->CreateEInvoice(bill)) << ::testing::PrintToString(Log->Lines);
+
+    EXPECT_EQ(Row(bill, "\"EinvValidate\", \"EinvReported\", \"EinvStatus\", \"EinvIsStandard\", \"EinvAgent\", "
+                        "\"EinvBranch\", \"EinvTaxNumber\", \"EinvRefMuniment\", \"EinvRefElement\""),
+              "t|t|REPORTED|f|agent-1|B-01|300000000000003|32|501");
+    EXPECT_EQ(Row(bill, "\"EinvRefTotal\", \"EinvRefTax\""),
+              Sql("select concat_ws('|', abs(sum(\"BtmCurTotal\"))::numeric(18,4), '30.0000') from \"BilItems\" "
+                  "where \"BtmMaster\" = " + std::to_string(bill)))
+        << "the invoice states what the bill charges";
+    const std::string hash = Row(bill, "\"EinvHash\"");
+    const std::string barcode = Row(bill, "\"EinvBarcode\"");
+    const std::string invoice = Row(bill, "\"EinvInvoice\"");
+    const std::string uuid = Row(bill, "\"EinvUUID\"");
+    ASSERT_FALSE(hash.empty());
+    EXPECT_EQ(Row(bill, "\"EinvPIH\""), "") << "the first e-invoice of the agent: the writer's first hash";
+    EXPECT_NE(invoice.find(TEInvoiceSAWriter::FirstPIH), std::string::npos);
+
+    // The stand-in recomputed the hash and got the UUID in lower case and the invoice byte for byte.
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(Member(requests[0].get(), "path").find("/invoices/reporting/single"), std::string::npos);
+    EXPECT_EQ(Member(requests[0].get(), "hashOk"), "true");
+    EXPECT_EQ(Member(requests[0].get(), "invoiceHash"), hash);
+    EXPECT_EQ(Member(requests[0].get(), "uuid"), rtl::LowerCase(uuid));
+    EXPECT_EQ(Member(requests[0].get(), "invoice"), invoice);
+    EXPECT_EQ(prmwebtest::TWebPeer::Header(requests[0].get(), "Accept-Version"), "V2");
+
+    // The QR: seller, tax number, time, total, VAT, the hash and the signature over it.
+    std::map<int, std::string> qr;
+    for (const auto& [tag, value] : prmClasses::prmReadTLV(barcode))
+        qr[tag] = value;
+    EXPECT_EQ(qr[1], "شركة النور للتجارة");
+    EXPECT_EQ(qr[2], zetSupplierTax);
+    EXPECT_EQ(qr[3], Row(bill, "to_char(\"EinvCreateDate\", 'YYYY-MM-DD\"T\"HH24:MI:SS')"));
+    EXPECT_EQ(qr[4], "230.00");
+    EXPECT_EQ(qr[5], "30.00");
+    EXPECT_EQ(qr[6], hash);
+    const size_t at = invoice.find("<ds:X509Certificate>");
+    ASSERT_NE(at, std::string::npos);
+    const size_t from = at + std::string("<ds:X509Certificate>").size();
+    const std::string certificate = invoice.substr(from, invoice.find('<', from) - from);
+    kvtest::WriteFile(Dir.File("doc.pem"),
+                      "-----BEGIN CERTIFICATE-----\n" + certificate + "\n-----END CERTIFICATE-----\n");
+    (void)kvtest::RunTool({"openssl", "x509", "-in", Dir.File("doc.pem"), "-pubkey", "-noout", "-out",
+                           Dir.File("doc.pub")});
+    const TBytes hashBytes = rtl::Base64Decode(hash);
+    EXPECT_NE(invoice.find("<ds:SignatureValue>" + qr[7] + "</ds:SignatureValue>"), std::string::npos);
+    const TBytes signature = rtl::Base64Decode(qr[7]);
+    kvtest::WriteFile(Dir.File("hash.bin"), std::string(hashBytes.begin(), hashBytes.end()));
+    kvtest::WriteFile(Dir.File("signature.der"), std::string(signature.begin(), signature.end()));
+    int status = -1;
+    EXPECT_EQ(kvtest::RunTool({"openssl", "dgst", "-sha256", "-verify", Dir.File("doc.pub"), "-signature",
+                               Dir.File("signature.der"), Dir.File("hash.bin")},
+                              status),
+              "Verified OK\n");
+
+    EXPECT_EQ(Logs(), "EInvoice|" + Agent->FindBilMuniment(kindSale)->SeedName() + "|Reported|" +
+                          std::to_string(bill) + "|32");
+    const std::string secret = ProductionSecret();
+    ASSERT_FALSE(secret.empty());
+    for (const std::string& line : Log->Lines)
+        EXPECT_EQ(line.find(secret), std::string::npos) << "no log line shows the portal secret: " << line;
+    // The signed XML is kept under a name of letters, digits and "-".
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(WorkFolder()))
+        if (entry.path().filename().string().starts_with(std::string(zetSupplierTax) + "_")) {
+            ++files;
+            EXPECT_EQ(ZetReadFile(entry.path().string()), invoice);
+        }
+    EXPECT_EQ(files, 1);
+    // The lock is free again for the other clients.
+    std::unique_ptr<TkvcSQLTransaction> other = Admin->CreateTransaction();
+    EXPECT_TRUE(prmPostgre::pgTryAdvisoryLock(*other, -99, -1));
+    (void)prmPostgre::pgAdvisoryUnlock(*other, -99, -1);
+
+    // The next e-invoice of the agent carries this one's hash.
+    const Int64 second = Sale(kindSale, stctest::accCustomer, stctest::WriterDay(6));
+    ASSERT_TRUE(driver->CreateEInvoice(second));
+    EXPECT_EQ(Row(second, "\"EinvPIH\""), hash);
+    EXPECT_NE(Row(second, "\"EinvNumber\""), Row(bill, "\"EinvNumber\""));
+}
+
+TEST_F(TZatcaDriverTest, AStandardBillIsClearedAndA303GoesOnToReporting) {
+    const TDateTime today = rtl::DateOf(Session->ServerDate());
+    const Int64 bill = Sale(kindSale, 503, today);
+    ASSERT_TRUE(Driver()->CreateEInvoice(bill)) << ::testing::PrintToString(Log->Lines);
+    EXPECT_EQ(Row(bill, "\"EinvValidate\", \"EinvStatus\", \"EinvIsStandard\", \"EinvRefElement\""),
+              "t|CLEARED|t|503");
+    const std::string invoice = Row(bill, "\"EinvInvoice\"");
+    EXPECT_EQ(Row(bill, "\"EinvClearedInvoice\""), invoice + "<!-- cleared by the portal stand-in -->")
+        << "the authority's cleared XML, decoded";
+    EXPECT_NE(invoice.find(zetBuyerTax), std::string::npos);
+    auto requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(Member(requests[0].get(), "path").find("/invoices/clearance/single"), std::string::npos);
+    EXPECT_EQ(Member(requests[0].get(), "hashOk"), "true");
+
+    Steer("{\"clearance\": \"303\"}");
+    const Int64 next = Sale(kindSale, 503, today);
+    ASSERT_TRUE(Driver()->CreateEInvoice(next));
+    EXPECT_EQ(Row(next, "\"EinvValidate\", \"EinvStatus\", coalesce(\"EinvClearedInvoice\", '')"), "t|REPORTED|");
+    requests = Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_NE(Member(requests[1].get(), "path").find("/invoices/clearance/single"), std::string::npos);
+    EXPECT_NE(Member(requests[2].get(), "path").find("/invoices/reporting/single"), std::string::npos);
+    EXPECT_EQ(Member(requests[2].get(), "hashOk"), "true");
+}
+
+TEST_F(TZatcaDriverTest, ARefusalKeepsTheRowForARetryAndAValidatedBillOnlyShowsItsEInvoice) {
+    const Int64 bill = Sale(kindSale, stctest::accCustomer, stctest::WriterDay(5));
+    const std::string identity = "\"EinvID\", \"EinvUUID\", \"EinvNumber\", \"EinvCode\", \"EinvCreateDate\"";
+    Steer("{\"reporting\": \"refuse\"}");
+    EXPECT_FALSE(Driver()->CreateEInvoice(bill));
+    EXPECT_EQ(Row(bill, "\"EinvValidate\", \"EinvReported\", coalesce(\"EinvStatus\", '')"), "f|f|");
+    const std::string first = Row(bill, identity);
+    const std::string seed = Agent->FindBilMuniment(kindSale)->SeedName();
+    EXPECT_EQ(Logs(), "EInvoice|" + seed + "|Report.Error|" + std::to_string(bill) + "|32");
+    EXPECT_NE(Sql("select \"AplgParams\" from \"AppLogs\" where \"AplgGuid\" = 'EInvoice'").find("NOT_REPORTED"),
+              std::string::npos)
+        << "the reply is logged";
+
+    // A transport failure: the "error" reply, a refusal too.
+    Steer("{\"reporting\": \"drop\"}");
+    EXPECT_FALSE(Driver()->CreateEInvoice(bill));
+    EXPECT_EQ(Sql("select count(*) from \"AppLogs\" where \"AplgText\" = 'Report.Error' and jsonb_exists(\"AplgParams\"::jsonb, "
+                  "'error')"),
+              "1");
+    EXPECT_EQ(Row(bill, identity), first) << "a retry keeps id, UUID, number, code and date";
+
+    Steer("{}");
+    ASSERT_TRUE(Driver()->CreateEInvoice(bill));
+    EXPECT_EQ(Row(bill, identity), first);
+    EXPECT_EQ(Sql("select count(*) from \"EInvoices\""), "1");
+    const auto sent = Requests().size();
+
+    // Validated: only the information window opens, nothing is sent or written.
+    EXPECT_FALSE(Driver()->CreateEInvoice(bill));
+    EXPECT_EQ(Viewed, std::vector<Int64>{std::stoll(Row(bill, "\"EinvID\""))});
+    EXPECT_EQ(Requests().size(), sent);
+    EXPECT_EQ(Sql("select count(*) from \"AppLogs\" where \"AplgGuid\" = 'EInvoice'"), "3");
+}
+
+TEST_F(TZatcaDriverTest, ChecksRefuseBeforeAnythingIsWrittenOrSent) {
+    const Int64 bill = Sale(kindSale, stctest::accCustomer, stctest::WriterDay(5));
+    TZatcaEInvoice* driver = Driver();
+    ASSERT_NE(driver, nullptr);
+
+    // Another client holds the lock: refused at once.
+    {
+        std::unique_ptr<TkvcSQLTransaction> other = Admin->CreateTransaction();
+        ASSERT_TRUE(prmPostgre::pgTryAdvisoryLock(*other, -99, -1));
+        EXPECT_FALSE(driver->CreateEInvoice(bill));
+        EXPECT_EQ(Log->CountOf("Lock Failed Bill[32 - " + std::to_string(bill) + "]"), 1);
+        (void)prmPostgre::pgAdvisoryUnlock(*other, -99, -1);
+    }
+    // No document for the bill.
+    EXPECT_FALSE(driver->CreateEInvoice(9000000001LL));
+    EXPECT_EQ(Log->CountOf("Invalid Bill[32 - 9000000001]"), 1);
+    // A document without bills.
+    const std::unique_ptr<TDON_Value> empty =
+        kvDON::JsonParseValueString("{\"ID\": 5, \"Muniment\": 32, \"bills\": [], \"items\": []}", {});
+    EXPECT_FALSE(driver->DoCheckEInvoice(*dynamic_cast<const TDON_Object*>(empty.get())));
+    EXPECT_EQ(Log->CountOf("NoBills"), 1);
+
+    // A credit note over a bill without an e-invoice.
+    std::unique_ptr<TBilWriter> writer = Writer(kindRetSale, stctest::accCustomer);
+    const Integer line = Line(*writer, 3, 4, "1", 100, "15", 1);
+    writer->TaxBuffer().RegisterTax(line, 8, Currency(15), Currency(15));
+    const Int64 note = Save(*writer, true);
+    Run("update \"Bills\" set \"BilRefID\" = " + std::to_string(bill) + " where \"BilID\" = " + std::to_string(note));
+    EXPECT_FALSE(Driver(kindRetSale)->CreateEInvoice(note));
+    EXPECT_EQ(Log->CountOf("BilNotSigned[" + std::to_string(bill) + "]"), 1);
+
+    // A standard bill of yesterday.
+    const Int64 yesterday = Sale(kindSale, 503, rtl::DateOf(Session->ServerDate()) - 1);
+    EXPECT_FALSE(driver->CreateEInvoice(yesterday));
+    EXPECT_EQ(Log->CountOf("Bill Date Error"), 1);
+
+    // A supplier building number of three digits.
+    Agent->SaveEInvoiceParams(zetAgent, TManagedParams(ZetParams("123")));
+    std::unique_ptr<TstcEInvoice> fresh = stcClasses::stcCreateEInvoice("ZatcaEInvoice", zetAgent);
+    ASSERT_NE(fresh, nullptr);
+    fresh->MunID = kindSale;
+    EXPECT_FALSE(dynamic_cast<TZatcaEInvoice&>(*fresh).CreateEInvoice(bill));
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0], prmLangs::_("stocks->msgSuppErrorBuildingNumber"));
+    EXPECT_NE(prmLangs::_("stocks->msgSuppErrorBuildingNumber"), prmLangs::_("stocks->msgSuppEmptyBuildingNumber"));
+
+    EXPECT_EQ(Sql("select count(*) from \"EInvoices\""), "0");
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(Logs(), "");
+    // Every call let the lock go.
+    std::unique_ptr<TkvcSQLTransaction> other = Admin->CreateTransaction();
+    EXPECT_TRUE(prmPostgre::pgTryAdvisoryLock(*other, -99, -1));
+    (void)prmPostgre::pgAdvisoryUnlock(*other, -99, -1);
+}
+
+TEST_F(TZatcaDriverTest, SignerWarningsAndErrorsKeepTheFilesAndSendNothing) {
+    const std::string fake = ZetFakeSigner();
+    if (fake.empty()) GTEST_SKIP() << "the signer stand-in libzatca_fake.so is not built";
+    prmEInvoices::SetZatcaLibName(fake);
+    struct TCase {
+        const char* Marker;
+        const char* Rows;  // EInvoices rows afterwards
+        bool Log;          // error.log written
+    } cases[] = {
+        // The dry run does not look at warnings: the row is made, the invoice is not sent.
+        {"FAKE-warning", "1", true},
+        // Errors stop the dry run: nothing is made.
+        {"FAKE-rejected", "0", false},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Marker);
+        Run("delete from \"EInvoices\"");
+        std::filesystem::remove_all(WorkFolder());
+        Run(std::string("update \"Elements\" set \"ElmName\" = 'سكر ") + test.Marker + "' where \"ElmID\" = 3");
+        const Int64 bill = Sale(kindSale, stctest::accCustomer, stctest::WriterDay(5));
+        EXPECT_FALSE(Driver()->CreateEInvoice(bill));
+        EXPECT_EQ(Sql("select count(*) from \"EInvoices\" where not \"EinvValidate\""), test.Rows);
+        EXPECT_TRUE(std::filesystem::exists(WorkFolder() + "error.xml"));
+        EXPECT_EQ(std::filesystem::exists(WorkFolder() + "error.log"), test.Log);
+        if (test.Log) {
+            EXPECT_NE(ZetReadFile(WorkFolder() + "error.log").find("W1"), std::string::npos);
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(WorkFolder()))
+            EXPECT_TRUE(entry.path().filename().string().starts_with("error.")) << entry.path();
+    }
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(Logs(), "");
+}
+
+TEST_F(TZatcaDriverTest, AnUnknownTaxRefusesTheInvoiceNamingTheLine) {
+    // A document whose second line names a tax the firm's tax table lacks.
+    const std::unique_ptr<TDON_Value> document = kvDON::JsonParseValueString(
+        "{\"ID\": 5000000001, \"Muniment\": 32, \"bills\": [{\"ID\": 5000000001, \"AccID\": 501, \"CurCode\": "
+        "\"SAR\", \"CurEqu\": 1}], \"items\": [{\"MatName\": \"سكر\", \"Qnt\": 1, \"Total\": 115, \"Taxes\": "
+        "[{\"ID\": 8, \"Rate\": 15}]}, {\"MatName\": \"أرز\", \"Qnt\": 1, \"Total\": 115, \"Taxes\": [{\"ID\": "
+        "77, \"Rate\": 15}]}]}",
+        {});
+    const TDON_Object credentials(nullptr);
+    TEInvoicesRec row;
+    row.ID = 1;
+    EXPECT_EQ(Driver()->DoGenerateEInvoice(*dynamic_cast<const TDON_Object*>(document.get()), credentials, row),
+              nullptr);
+    EXPECT_EQ(Log->CountOf("Unknown tax [77] on line 2 (أرز)"), 1);
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(TZatcaDriverTest, TheSafeFileNameKeepsLettersDigitsAndDashes) {
+    struct TCase {
+        const char* Text;
+        const char* Name;
+    } cases[] = {{"300000000000003", "300000000000003"}, {"../../etc/passwd", "------etc-passwd"},
+                 {"INV-0001", "INV-0001"},               {"رقم 7", "-------7"},
+                 {"", "x"}};
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Text);
+        EXPECT_EQ(stcEInvoice::SafeFileName(test.Text), test.Name);
+    }
+}
+
+// --- the compliance test invoices ------------------------------------------------------------------
+
+TEST_F(TZatcaDriverTest, TheSixComplianceInvoicesAreSentInOrderThenDone) {
+    std::unique_ptr<TstcEInvoice> owned = stcClasses::stcCreateEInvoice("ZatcaEInvoice", "agent-2");
+    auto& agent = dynamic_cast<TZatcaEInvoice&>(*owned);
+    ASSERT_TRUE(agent.CreateComplianceInvoices()) << ::testing::PrintToString(Log->Lines);
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i + 1);
+        const std::string number = "Inv0000" + std::to_string(i + 1);
+        const TDON_Value* request = requests[static_cast<size_t>(i)].get();
+        EXPECT_NE(Member(request, "path").find("/compliance/invoices"), std::string::npos);
+        EXPECT_EQ(Member(request, "number"), number);
+        EXPECT_EQ(Member(request, "hashOk"), "true");
+        const std::string xml = Member(request, "invoice");
+        EXPECT_EQ(xml.find("399999999800003") != std::string::npos, i >= 3) << "the buyer of 4 to 6";
+        if (i % 3 != 0) {
+            EXPECT_NE(xml.find(i < 3 ? "Inv00001" : "Inv00004", xml.find("BillingReference")), std::string::npos);
+        }
+        EXPECT_NE(xml.find(i % 3 == 0 ? ">400.00<" : ">5.00<"), std::string::npos);
+        EXPECT_EQ(Log->CountOf("Generate [Test_" + number + ".xml]"), 1);
+        EXPECT_TRUE(std::filesystem::exists(WorkFolder() + "Test_" + number + ".xml"));
+    }
+    EXPECT_EQ(Log->CountOf("Done"), 1);
+    EXPECT_EQ(Sql("select count(*) from \"EInvoices\""), "0") << "nothing is kept in the database";
+}
+
+TEST_F(TZatcaDriverTest, ARefusedComplianceInvoiceStopsTheRun) {
+    Steer("{\"refuseCompliance\": [\"Inv00003\"]}");
+    std::unique_ptr<TstcEInvoice> owned = stcClasses::stcCreateEInvoice("ZatcaEInvoice", "agent-2");
+    EXPECT_FALSE(dynamic_cast<TZatcaEInvoice&>(*owned).CreateComplianceInvoices());
+    EXPECT_EQ(Requests().size(), 3u);
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(std::filesystem::exists(WorkFolder() + "Test_Inv0000" + std::to_string(i) + ".xml"), i <= 3) << i;
+    EXPECT_EQ(Log->CountOf("Refused by the compliance check"), 1) << "the refusal's JSON is logged";
+    EXPECT_EQ(Log->CountOf("Done"), 0);
+
+    // An agent in production sends no compliance invoice at all.
+    std::filesystem::remove(Dir.File("requests.jsonl"));
+    EXPECT_FALSE(Driver()->CreateComplianceInvoices());
+    EXPECT_EQ(Log->CountOf("ZatcaIsProduction"), 1);
+    EXPECT_TRUE(Requests().empty());
+}
+
+} // namespace
