@@ -161,6 +161,8 @@ void TprmForm::CreateSidesControls() {
     panel->SetTabStop(false);
     panel->SetParent(this);
     panel->SetAlign(rtl ? alRight : alLeft);
+    // The column runs the form's height, beside a grid docked at the bottom.
+    panel->SetFullHeight(true);
     FSideControlsPanel = panel;
     DoCreateSidesControls(panel);
 }

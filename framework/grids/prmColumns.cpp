@@ -14,6 +14,7 @@
 #include "framework/params/pmpUtils.h"
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 
 #include <cmath>
@@ -370,8 +371,13 @@ TprmCurrencyColumn::TprmCurrencyColumn() {
 }
 
 void TprmCurrencyColumn::DoCellChanging(TprmGridCell* /*Cell*/, Currency Old, Currency New) {
-    FTotal = FTotal + New - Old;
+    FTotalRaw += static_cast<__int128>(New.Raw()) - Old.Raw();
     InvalidateFooter(*this);
+}
+
+Currency TprmCurrencyColumn::GetTotal() const {
+    if (FTotalRaw > Currency::MaxRaw || FTotalRaw < Currency::MinRaw) throw EOverflow("Floating point overflow");
+    return Currency::FromRaw(static_cast<int64_t>(FTotalRaw));
 }
 
 void TprmCurrencyColumn::DoCellChanged(TprmGridCell* Cell) {

@@ -267,10 +267,14 @@ public:
 protected:
     std::unique_ptr<TprmCustomEdit> DoCreateprmEdit() override;
     void DoAcceptEdit() override;
-    Currency GetTotal() const override { return FTotal; }
+    // The sum of the column's cells; EOverflow when it lies beyond the range
+    // of money, though every cell is in it.
+    Currency GetTotal() const override;
 
 private:
-    Currency FTotal;
+    // Summed exactly in raw units, so that rows of large amounts may pass the
+    // range on the way and come back into it without a cell failing.
+    __int128 FTotalRaw = 0;
 };
 
 // An amount shown in the quantity format.

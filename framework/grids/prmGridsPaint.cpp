@@ -8,6 +8,7 @@
 #include "framework/graphics/prmGraphics.h"
 #include "framework/objects/prmUtilsMoney.h"
 #include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlExceptions.h"
 
 #include <algorithm>
 #include <string>
@@ -67,9 +68,17 @@ void PaintCellText(TCanvas& Canvas, const TGridCellDrawInfo& Info, const TprmGri
 }
 
 // A total as the money cells show amounts: the column's format, else the
-// application's money format, else the general form.
+// application's money format, else the general form; empty for a zero total,
+// and hashes for one beyond the range of money, as a sheet shows a number it
+// cannot hold.
 std::string FooterTotalText(const TprmCustomColumn& Column) {
-    const Currency total = Column.Total();
+    Currency total;
+    try {
+        total = Column.Total();
+    } catch (const EOverflow&) {
+        return "#####";
+    }
+    if (total == Currency()) return {};
     const std::string format = !Column.FormatText().empty() ? Column.FormatText() : prmUtils::MoneyFormat;
     return format.empty() ? rtl::CurrToStr(total) : rtl::FormatCurr(format, total);
 }
@@ -77,8 +86,8 @@ std::string FooterTotalText(const TprmCustomColumn& Column) {
 // The total centred on the brush, and the rest of the rectangle filled.
 void PaintColumnTotal(TCanvas& Canvas, const TGridCellDrawInfo& Info, const TprmCustomColumn& Column, bool Show) {
     Canvas.Brush().SetStyle(bsSolid);
-    if (Show && Column.Total() != Currency())
-        DrawTextAndExclude(Canvas, FooterTotalText(Column), Info.Rect, FixedTextFlags);
+    if (const std::string text = Show ? FooterTotalText(Column) : std::string(); !text.empty())
+        DrawTextAndExclude(Canvas, text, Info.Rect, FixedTextFlags);
     Canvas.FillRect(Info.Rect);
 }
 } // namespace

@@ -277,20 +277,20 @@ void TAccReconcilementItemsGrid::DoInitDBInfo() {
     AccDealerCol = column(static_cast<TvqaDealerCol*>(nullptr), "AcrtmAccDealer", 80, "موزع الحساب", true);
     SubAccountCol = column(static_cast<TvqaSubAccountCol*>(nullptr), "AcrtmSubAccount", 80, "الحساب الثانوي", true);
     FromBranchCol = column(static_cast<TvqaBranchCol*>(nullptr), "AcrtmFromBranch", 80, "من فرع", true);
-    FromCurrCol = column(static_cast<TvqaItmCurrCol*>(nullptr), "AcrtmFromCur", 80, "من عملة", true);
+    FromCurrCol = column(static_cast<TvqaItmCurrCol*>(nullptr), "AcrtmFromCur", 100, "من عملة", true);
     FromEquCol = column(static_cast<TprmDBDoubleColumn*>(nullptr), "AcrtmFromEqu", 80, "من تحويل", true);
     FromDebitCol = column(static_cast<TprmDBCurrencyColumn*>(nullptr), "AcrtmFromDebit", 80, "من مدين", true);
-    FromCreditCol = column(static_cast<TprmDBCurrencyColumn*>(nullptr), "AcrtmFromCredit", 80, "من دائن", true);
+    FromCreditCol = column(static_cast<TprmDBCurrencyColumn*>(nullptr), "AcrtmFromCredit", 90, "من دائن", true);
     FromDocCol = column(static_cast<TprmDBStringColumn*>(nullptr), "AcrtmFromDoc", 80, "الوثيقة", true);
     FromNoteCol = column(static_cast<TprmDBStringColumn*>(nullptr), "AcrtmFromNote", 100, "البيان", true);
-    LocalDebitCol = column(static_cast<TprmDBDoubleColumn*>(nullptr), "AcrtmLocalDebit", 80, "مدين محلي", true);
-    LocalCreditCol = column(static_cast<TprmDBDoubleColumn*>(nullptr), "AcrtmLocalCredit", 80, "دائن محلي", true);
+    LocalDebitCol = column(static_cast<TprmDBDoubleColumn*>(nullptr), "AcrtmLocalDebit", 90, "مدين محلي", true);
+    LocalCreditCol = column(static_cast<TprmDBDoubleColumn*>(nullptr), "AcrtmLocalCredit", 90, "دائن محلي", true);
     ToBranchCol = column(static_cast<TvqaBranchCol*>(nullptr), "AcrtmToBranch", 80, "الى فرع", true);
-    ToCurrCol = column(static_cast<TvqaItmCurrCol*>(nullptr), "AcrtmToCur", 80, "الى عملة", true);
+    ToCurrCol = column(static_cast<TvqaItmCurrCol*>(nullptr), "AcrtmToCur", 100, "الى عملة", true);
     ToEquCol = column(static_cast<TprmDBDoubleColumn*>(nullptr), "AcrtmToEqu", 80, "الى تحويل", false);
     ToDebitCol = column(static_cast<TprmDBCurrencyColumn*>(nullptr), "AcrtmToDebit", 80, "الى مدين", false);
     ToCreditCol = column(static_cast<TprmDBCurrencyColumn*>(nullptr), "AcrtmToCredit", 80, "الى دائن", false);
-    DocCol = column(static_cast<TprmDBStringColumn*>(nullptr), "AcrtmDoc", 80, "وثيقة التسوية", false);
+    DocCol = column(static_cast<TprmDBStringColumn*>(nullptr), "AcrtmDoc", 140, "وثيقة التسوية", false);
     NoteCol = column(static_cast<TprmDBStringColumn*>(nullptr), "AcrtmNote", 100, "ملاحظات", false);
     for (TprmCustomColumn* hidden :
          std::initializer_list<TprmCustomColumn*>{MunimentCol, AccDealerCol, SubAccountCol, FromDocCol})

@@ -118,9 +118,15 @@ void stbAnyOf(TvqaGather& vGather, const char* vColumn, const std::string& vText
 
 // The journal and session columns some filters read, which "viewBills"
 // does not carry.
+// The journal and session columns the user, lock and number filters read,
+// unless the statement has them already: the bill view carries them, and a
+// second join of either table would make its columns ambiguous.
 void stbJoinJournals(TvqaGather& vGather) {
-    vGather.RegisterJoin("left join \"Journals\" on \"JurID\" = \"BilJournal\"");
-    vGather.RegisterJoin("left join \"Sessions\" on \"SesID\" = \"BilSession\"");
+    const std::string joins = vGather.Joins.str();
+    const auto joined = [&joins](const char* vTable) { return joins.find(vTable) != std::string::npos; };
+    if (joined("\"viewBillsEX\"")) return;
+    if (!joined("\"Journals\"")) vGather.RegisterJoin("left join \"Journals\" on \"JurID\" = \"BilJournal\"");
+    if (!joined("\"Sessions\"")) vGather.RegisterJoin("left join \"Sessions\" on \"SesID\" = \"BilSession\"");
 }
 
 // "=" value, -1024 not null, -2048 null, 0 nothing.

@@ -250,6 +250,14 @@ void TControl::SetAlign(TAlign Value) {
         FParent->Realign();
 }
 
+void TControl::SetFullHeight(bool Value) {
+    if (FFullHeight == Value)
+        return;
+    FFullHeight = Value;
+    if (FParent)
+        FParent->Realign();
+}
+
 void TControl::SetAnchors(TAnchors Value) {
     tkControls::CheckMainThread("SetAnchors");
     FAnchors = Value;
@@ -445,32 +453,38 @@ void TWinControl::Realign() {
     const auto place = [](TControl* Child, const TRect& R) {
         Child->Widget()->setGeometry(R.Left, R.Top, std::max(0, R.Width()), std::max(0, R.Height()));
     };
-    for (TAlign kind : {alTop, alBottom, alLeft, alRight}) {
-        for (TControl* child : FControls) {
-            if (child->Align() != kind || !child->Widget() || child->Widget()->isHidden())
-                continue;
-            TRect r = area;
-            switch (kind) {
-            case alTop:
-                r.Bottom = std::min(area.Bottom, area.Top + child->Height());
-                area.Top = r.Bottom;
-                break;
-            case alBottom:
-                r.Top = std::max(area.Top, area.Bottom - child->Height());
-                area.Bottom = r.Top;
-                break;
-            case alLeft:
-                r.Right = std::min(area.Right, area.Left + child->Width());
-                area.Left = r.Right;
-                break;
-            default:
-                r.Left = std::max(area.Left, area.Right - child->Width());
-                area.Right = r.Left;
-                break;
+    const auto dock = [&](bool FullHeight) {
+        for (TAlign kind : {alTop, alBottom, alLeft, alRight}) {
+            for (TControl* child : FControls) {
+                if (child->Align() != kind || child->FullHeight() != FullHeight || !child->Widget() ||
+                    child->Widget()->isHidden())
+                    continue;
+                TRect r = area;
+                switch (kind) {
+                case alTop:
+                    r.Bottom = std::min(area.Bottom, area.Top + child->Height());
+                    area.Top = r.Bottom;
+                    break;
+                case alBottom:
+                    r.Top = std::max(area.Top, area.Bottom - child->Height());
+                    area.Bottom = r.Top;
+                    break;
+                case alLeft:
+                    r.Right = std::min(area.Right, area.Left + child->Width());
+                    area.Left = r.Right;
+                    break;
+                default:
+                    r.Left = std::max(area.Left, area.Right - child->Width());
+                    area.Right = r.Left;
+                    break;
+                }
+                place(child, r);
             }
-            place(child, r);
         }
-    }
+    };
+    // The full-height sides first, then the rest in the usual order.
+    dock(true);
+    dock(false);
     const TRect client = ClientRect();
     for (TControl* child : FControls) {
         if (!child->Widget())

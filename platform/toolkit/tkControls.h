@@ -78,6 +78,11 @@ public:
     TAlign Align() const { return FAlign; }
     // The parent lays its children out again.
     void SetAlign(TAlign Value);
+    // A control aligned left or right that its parent lays out before the
+    // top and bottom ones, so that it runs the parent's full height beside
+    // them (a form's side column of links and buttons).
+    bool FullHeight() const { return FFullHeight; }
+    void SetFullHeight(bool Value);
     TAnchors Anchors() const { return FAnchors; }
     void SetAnchors(TAnchors Value);
     // Whether the keyboard focus is on the control.
@@ -131,6 +136,7 @@ private:
     Int64 FTag = 0;
     void* FTagObject = nullptr;
     TAlign FAlign = alNone;
+    bool FFullHeight = false;
     TAnchors FAnchors{akLeft, akTop};
     // The distances to the parent's right and bottom edges that anchors keep.
     Integer FAnchorRight = 0;

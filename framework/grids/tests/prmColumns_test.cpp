@@ -19,6 +19,8 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/rtl/rtlExceptions.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -230,6 +232,26 @@ TEST(prmColumns, AnAbsoluteColumnHoldsTheSizeAndTheTotalGrowsByIt) {
     ratio->SetAsDouble(-0.25);
     EXPECT_EQ(ratio->AsDouble(), 0.25);
     EXPECT_EQ(ratio->Total(), Currency::FromDouble(0.25));
+}
+
+// Every cell holds money in range while their sum may not: the cells load,
+// only the total refuses, and it comes back when the sum does.
+TEST(prmColumns, AMoneyTotalBeyondTheRangeRefusesAloneAndComesBack) {
+    auto grid = EmptyGrid();
+    auto* amount = AddColumn<TprmCurrencyColumn>(*grid, "Amount");
+    const Currency max = Currency::MaxValue();
+    Put(*grid, *amount, 0, max);
+    Put(*grid, *amount, 1, rtl::StrToCurr("900"));
+    EXPECT_FALSE(amount->GetCellDisplayText(0).empty());
+    EXPECT_THROW((void)amount->Total(), EOverflow);
+    Put(*grid, *amount, 1, rtl::StrToCurr("-0.0001"));
+    EXPECT_EQ(amount->Total(), Currency::FromRaw(Currency::MaxRaw - 1));
+    Put(*grid, *amount, 2, Currency::MinValue());
+    EXPECT_EQ(amount->Total(), Currency::FromRaw(-2)) << "the largest and the smallest amount nearly cancel";
+    ASSERT_TRUE(grid->DeleteRow(0));
+    EXPECT_THROW((void)amount->Total(), EOverflow) << "below the range as well";
+    Put(*grid, *amount, 0, Currency());
+    EXPECT_EQ(amount->Total(), Currency::MinValue());
 }
 
 TEST(prmColumns, TotalsFollowEditsDeletesAndClear) {

@@ -283,6 +283,47 @@ TEST(AccountingSchema, LinesPostToTheAccountTotalsAndHeldOnesToTheHeldTotals) {
         "-500.0000|9999.5000");
 }
 
+// A document's journal holds what its element account holds on it: the
+// document's own lines and the payments written on that journal, as they are
+// written, changed and deleted; a journal without an element keeps its figures.
+TEST(AccountingSchema, ADocumentsJournalFollowsItsElementAccountsLinesOnIt) {
+    KV_REQUIRE_PG();
+    TLedgerFirm db;
+    ASSERT_TRUE(db.Made);
+    const auto journal = [&db](const std::string& vFields, const std::string& vValues) {
+        return db.Sql("insert into \"Journals\" (\"JurMuniment\", \"JurDate\", " + vFields +
+                      ") values (1, '2026-01-05', " + vValues + ") returning \"JurID\"");
+    };
+    const std::string sale = journal("\"JurRefID\", \"JurElement\"", "9000000000000000001, 3");
+    const std::string bare =
+        journal("\"JurRefID\", \"JurElmDebit\", \"JurElmCredit\"", "9000000000000000002, 7, 2");
+    const auto voucher = [&db](const std::string& vJournal) {
+        return db.Sql("insert into \"Vouchers\" (\"VouMuniment\", \"VouAccount\", \"VouDate\", \"VouJournal\") "
+                      "values (1, 3, '2026-01-05', " + vJournal + ") returning \"VouID\"");
+    };
+    const auto held = [&db](const std::string& vJournal) {
+        return db.Sql("select \"JurElmDebit\" || '|' || \"JurElmCredit\" from \"Journals\" where \"JurID\" = " +
+                      vJournal);
+    };
+    EXPECT_EQ(held(sale), "0|0");
+    db.Lines(voucher(sale), "98765432109.8765");
+    EXPECT_EQ(held(sale), "98765432109.8765|0");
+    // The payment: 30 into account 4, out of the document's account 3.
+    const std::string payment = voucher(sale);
+    db.Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+           "\"ItmJournal\", \"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\") "
+           "values (" + payment + ", 0, 1, 4, " + sale + ", '2026-01-05', 30, 0, 1, 30, 0), (" + payment + ", 1, 1, 3, " +
+           sale + ", '2026-01-05', 0, 30, 1, 0, 30)");
+    EXPECT_EQ(held(sale), "98765432109.8765|30");
+    db.Run("update \"VouItems\" set \"ItmCredit\" = 45.5, \"ItmCurCredit\" = 45.5 where \"ItmMaster\" = " +
+           payment + " and \"ItmNumber\" = 1");
+    EXPECT_EQ(held(sale), "98765432109.8765|45.5");
+    db.Run("delete from \"Vouchers\" where \"VouID\" = " + payment);
+    EXPECT_EQ(held(sale), "98765432109.8765|0");
+    db.Lines(voucher(bare), "10");
+    EXPECT_EQ(held(bare), "7|2");
+}
+
 // A voucher's delete leaves none of its lines, their descriptor values or its
 // summary, and takes its amounts out of the totals, held ones included.
 TEST(AccountingSchema, DeletingAVoucherLeavesNoLineDescriptorOrSummary) {

@@ -16,6 +16,7 @@
 #include "framework/sql/prmSQL.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlExceptions.h"
 #include "platform/toolkit/tkForms.h"
 
 #include <gtest/gtest.h>
@@ -382,6 +383,17 @@ TEST(vqaGridsReconcile, TheCarriedRateKeepsItsValueWhenTheConvertedAmountsCancel
     EXPECT_DOUBLE_EQ(vqaGridsReconcile::CarryRate(375, 0, Money("93.75"), Currency(), 9), 4);
     EXPECT_DOUBLE_EQ(vqaGridsReconcile::CarryRate(375, 0, Money("50"), Money("50"), 9), 9);
     EXPECT_DOUBLE_EQ(vqaGridsReconcile::CarryRate(0, 100, Currency(), Money("25"), 9), 4);
+}
+
+TEST_F(TGrcProcsTest, TheLargestAmountOfMoneyLoadsBesideTheOtherRecords) {
+    Exec("update \"AccProcs\" set \"AcpsDebit\" = 922337203685477.5807, \"AcpsCredit\" = 0.0007 where \"AcpsID\" = "
+         "5000000001");
+    auto grid = ProcsGrid();
+    ASSERT_EQ(Tags(*grid).size(), 5u);
+    grid->SetActiveRow(1);
+    EXPECT_EQ(grid->DebitCol->AsCurrency(), Currency::MaxValue());
+    EXPECT_EQ(grid->BalanceCol->AsCurrency(), Money("922337203685477.58"));
+    EXPECT_THROW((void)grid->DebitCol->Total(), EOverflow) << "only the column's sum is out of range";
 }
 
 } // namespace

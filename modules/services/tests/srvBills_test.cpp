@@ -261,8 +261,9 @@ TEST_F(TsrvBillsTest, ANewBillOfACashKindIsPaidOnceInItsCurrency) {
     EXPECT_EQ(Sql("select concat_ws('|', \"PayMuniment\", \"PayAccount\", \"PayAccMove\", \"PayCur\", \"PayEqu\", "
                   "\"PayValue\") from \"Payments\" where \"PayRefID\" = " +
                   id),
-              std::to_string(receipt) + "|901|900|2|3.75|115.0000")
-        << "the bill's total in dollars, not its riyals in dollars";
+              std::to_string(receipt) + "|901|900|2|3.75|112.5000")
+        << "what the journal still owes on the bill's account, in dollars, not its riyals in dollars: the total "
+           "less the 2.5 the service's split credits to that account";
     EXPECT_EQ(Links(*form).back(), "link:سند قبض نقدي") << "the kind's payment kind is offered";
 
     // Editing the bill pays nothing more.

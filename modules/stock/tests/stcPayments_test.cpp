@@ -72,6 +72,10 @@ protected:
              "\"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\") values "
              "(5000000101, 0, 41, " +
              std::to_string(cStpJournal) + ", '2026-03-01', 1, 1, 100, 0, 100, 0)");
+        // The lines above moved the journal's figures to what they hold; the
+        // journal owes 300 here, as its bill's other lines would make it.
+        Exec("update \"Journals\" set \"JurElmDebit\" = 300, \"JurElmCredit\" = 0 where \"JurID\" = " +
+             std::to_string(cStpJournal));
         Agent = LogIn();
         ASSERT_NE(Agent, nullptr);
         prmEngines::Validator()->Clear();

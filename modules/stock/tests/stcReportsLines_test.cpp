@@ -276,3 +276,23 @@ TEST_F(TstcReportsLinesTest, APrinterKeepsItsMaterialsAndTheLineCellsShowTheLine
     (void)runner.Run();
     EXPECT_EQ(report->DefExportFileName().substr(report->DefExportFileName().find('-')), "-شركة النور للتجارة");
 }
+
+// The user and number filters read the journal and session columns the bill
+// view brings already: they narrow the lines without a second join of either.
+TEST_F(TstcReportsLinesTest, TheUserAndNumberFiltersReadTheBillViewsColumns) {
+    const Int64 bill = Bill(stctest::kindSale, stctest::accCustomer, -1, {{3, "1", 10, "0"}, {4, "2", 20, "0"}});
+    const std::string id = std::to_string(bill);
+    const std::string user =
+        Sql("select \"SesUser\" from \"Sessions\" join \"Bills\" on \"BilSession\" = \"SesID\" where \"BilID\" = " + id);
+    Run("update \"Journals\" set \"JurMunNumber\" = 4242 where \"JurID\" = (select \"BilJournal\" from \"Bills\" "
+        "where \"BilID\" = " + id + ")");
+    const std::string number = "4242";
+    ASSERT_FALSE(user.empty());
+    EXPECT_EQ(Column(RunLines(Bag({{"User", user}}), {"BilID"}), "BilID"), id + "," + id);
+    EXPECT_EQ(Column(RunLines(Bag({{"User", "2147483000"}}), {"BilID"}), "BilID"), "");
+    EXPECT_EQ(Column(RunLines(Bag({{"Number", number}}), {"BilID"}), "BilID"), id + "," + id);
+    EXPECT_EQ(Column(RunLines(Bag({{"Number", "4243"}}), {"BilID"}), "BilID"), "");
+    const std::string sql = rtl::New<TrepBilItems>(Bag({{"User", user}, {"Number", number}}))->MakeSQL();
+    EXPECT_EQ(sql.find("join \"Journals\""), std::string::npos) << sql;
+    EXPECT_EQ(sql.find("join \"Sessions\""), std::string::npos) << sql;
+}

@@ -178,6 +178,28 @@ TEST(tkForms, AlignedChildrenDockInOrderAndAnchorsKeepDistances) {
     EXPECT_EQ(anchored.BoundsRect(), (TRect{350, 10, 390, 20}));
 }
 
+// A side column docked before the rest runs the full height; the top and
+// bottom children then span only what it leaves.
+TEST(tkForms, AFullHeightSideDocksBeforeTheTopAndBottom) {
+    tkForms::EnsureApplication();
+    TCustomForm form;
+    form.SetClientSize(300, 200);
+    TPanel top, bottom, side;
+    for (TPanel* p : {&top, &bottom, &side})
+        p->SetParent(&form);
+    top.SetBounds(0, 0, 10, 20);
+    top.SetAlign(alTop);
+    bottom.SetBounds(0, 0, 10, 30);
+    bottom.SetAlign(alBottom);
+    side.SetBounds(0, 0, 50, 10);
+    side.SetAlign(alRight);
+    EXPECT_EQ(side.BoundsRect(), (TRect{250, 20, 300, 170})) << "an ordinary side lies between top and bottom";
+    side.SetFullHeight(true);
+    EXPECT_EQ(side.BoundsRect(), (TRect{250, 0, 300, 200}));
+    EXPECT_EQ(top.BoundsRect(), (TRect{0, 0, 250, 20}));
+    EXPECT_EQ(bottom.BoundsRect(), (TRect{0, 170, 250, 200}));
+}
+
 TEST(tkForms, ModalFormEndsWithItsResultAndTheCloseBoxCancels) {
     tkForms::EnsureApplication();
     TCustomForm form;
