@@ -7,8 +7,9 @@
 // A statement report started from the menu has no design, final account or
 // period chosen yet: the dialog then asks for the ones its report needs in a
 // header above the frame (TSheetsParamsAsk), and OK waits until a design or a
-// final account is chosen. TvqaSheetsReportSeed is the menu entry of the
-// statement reports that opens this dialog before the report runs.
+// final account is chosen. TvqaSheetsReportSeed is a statement report's
+// entry that opens this dialog before the report runs, for a report that
+// has no parameter form of its own.
 
 #include "modules/accounting/SheetParamsFrames.h"
 #include "modules/accounting/vqaCtrls.h"

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr Integer cArfFormWidth = 460;
-constexpr Integer cArfLabelWidth = 130;
+constexpr Integer cArfFormWidth = TAccFiltersReportForm::FormWidth;
+constexpr Integer cArfLabelWidth = TAccFiltersReportForm::LabelWidth;
 constexpr Integer cArfFirstTop = 12;
 constexpr Integer cArfRowHeight = 30;
 
@@ -122,14 +122,8 @@ void TAccFiltersReportForm::ReleaseRows() {
     FRows.clear();
 }
 
-template <class TControlClass>
-void TAccFiltersReportForm::Place(TControlClass& vControl, const char* vName, const char* vLabel) {
-    vControl.SetName(vName);
-    vControl.SetParent(this);
-    vControl.SetLabelStyle(elsLabel);
-    vControl.SetLabelWidth(cArfLabelWidth);
-    vControl.SetLabelText(vLabel);
-    vControl.SetBounds(8, cArfFirstTop + cArfRowHeight * static_cast<Integer>(FRows.size()), cArfFormWidth - 16, 24);
+void TAccFiltersReportForm::PlaceRow(TControl& vControl, Integer vLeft, Integer vWidth) {
+    vControl.SetBounds(vLeft, cArfFirstTop + cArfRowHeight * static_cast<Integer>(FRows.size()), vWidth, 24);
     FRows.push_back(&vControl);
 }
 
@@ -138,9 +132,7 @@ void TAccFiltersReportForm::PlaceCheck(TprmCheckBox& vCheck, const char* vName, 
     vCheck.SetParent(this);
     vCheck.SetCaption(_(vCaption));
     vCheck.SetChecked(vChecked);
-    vCheck.SetBounds(8 + cArfLabelWidth + 4, cArfFirstTop + cArfRowHeight * static_cast<Integer>(FRows.size()),
-                     cArfFormWidth - 16 - cArfLabelWidth - 4, 24);
-    FRows.push_back(&vCheck);
+    PlaceRow(vCheck, 8 + cArfLabelWidth + 4, cArfFormWidth - 16 - cArfLabelWidth - 4);
 }
 
 void TAccFiltersReportForm::Relayout() {

@@ -59,6 +59,10 @@ public:
     TvqaAccGroupsEdit AcgEdit;
     TvqaAccDealersEdit AccDealerEdit;
 
+    // The rows' geometry: the form's width before the filters grid, the labels' width.
+    static constexpr Integer FormWidth = 460;
+    static constexpr Integer LabelWidth = 130;
+
 protected:
     // vAccounts: the four account filters on the first rows.
     TAccFiltersReportForm(const char* vName, std::string_view vCaption, bool vAccounts = true);
@@ -69,7 +73,16 @@ protected:
     void DoParamsChanged() override;
 
     // vControl on the next row, labelled (a check box: captioned).
-    template <class TControlClass> void Place(TControlClass& vControl, const char* vName, const char* vLabel);
+    template <class TControlClass> void Place(TControlClass& vControl, const char* vName, const char* vLabel) {
+        vControl.SetName(vName);
+        vControl.SetParent(this);
+        vControl.SetLabelStyle(elsLabel);
+        vControl.SetLabelWidth(LabelWidth);
+        vControl.SetLabelText(vLabel);
+        PlaceRow(vControl, 8, FormWidth - 16);
+    }
+    // vControl on the next row, vLeft from the form's edge, vWidth wide.
+    void PlaceRow(TControl& vControl, Integer vLeft, Integer vWidth);
     void PlaceCheck(TprmCheckBox& vCheck, const char* vName, const char* vCaption, bool vChecked);
     // The form sized to its rows and turned to the reading direction.
     void Finish();

@@ -39,16 +39,20 @@
 #include "modules/accounting/AddNewSubAccount.h"
 #include "modules/accounting/vqaClassesActions.h"
 #include "modules/accounting/SheetsManager.h"
-#include "modules/accounting/SheetsParams.h"
 #include "modules/accounting/vqaClassesBuffers.h"
 #include "modules/accounting/vqaReportsAges.h"
+#include "modules/accounting/vqaReportsCompare.h"
 #include "modules/accounting/vqaReportsCurBalances.h"
 #include "modules/accounting/vqaReportsEntire.h"
 #include "modules/accounting/vqaReportsLedger.h"
 #include "modules/accounting/vqaReportsListings.h"
+#include "modules/accounting/vqaReportsMovements.h"
 #include "modules/accounting/vqaReportsPayments.h"
+#include "modules/accounting/vqaReportsProcs.h"
 #include "modules/accounting/vqaReportsSeeds.h"
+#include "modules/accounting/vqaReportsSplit.h"
 #include "modules/accounting/vqaReportsSubAccounts.h"
+#include "modules/accounting/vqaReportsTree.h"
 #include "modules/accounting/vqaReportsVouchers.h"
 #include "modules/accounting/vqaSheetReports.h"
 
@@ -402,23 +406,15 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     sheets->SetSecurityLevel(slUser);
     sheets->SetOptions(TSeedOptions{doSeparatorBefore});
     sheets->SetChains("Sheets");
-    // The statement reports: each asks its parameters in the statement
-    // dialog, with what its report needs beside them, then runs.
-    const auto sheetReport = [vSeeds](const char* vName, const char* vCaption, TvqReportClass vClass,
-                                      TSheetsParamsAsk vAsk) {
-        auto* seed = TSeedItem::Create<TvqaSheetsReportSeed>(vSeeds, vName, std::move(vClass), vAsk);
-        seed->SetCaption(vCaption);
-        seed->SetParent("AccSheets");
-        seed->SetPrivilege("Reports");
-        seed->SetSecurityLevel(slUser);
-        seed->SetChains("Accounts");
+    // The statement reports, each opening its parameter form (AccSheetForms).
+    const auto sheetReport = [vSeeds](const char* vName, const char* vCaption, TvqReportClass vClass) {
+        (void)seedsReport<TvqeReportSeed>(vSeeds, vName, vCaption, "AccSheets", std::move(vClass), "Accounts");
     };
-    sheetReport("repAccSheets", "القوائم المالية", TvqReportClass::Of<TrepAccSheets>(), {.Sheet = true});
-    sheetReport("repAccBudgetSheets", "الميزانية", TvqReportClass::Of<TrepAccBudgetSheets>(), {});
-    sheetReport("repAccFinalSheets", "الحساب الختامي", TvqReportClass::Of<TrepAccFinalSheets>(), {.Final = true});
-    sheetReport("repBrnSheets", "القوائم المالية حسب الفروع", TvqReportClass::Of<TrepBrnSheets>(), {.Sheet = true});
-    sheetReport("repDateSheets", "القوائم المالية حسب التاريخ", TvqReportClass::Of<TrepDateSheets>(),
-                {.Sheet = true, .Period = true});
+    sheetReport("repAccSheets", "القوائم المالية", TvqReportClass::Of<TrepAccSheets>());
+    sheetReport("repAccBudgetSheets", "الميزانية", TvqReportClass::Of<TrepAccBudgetSheets>());
+    sheetReport("repAccFinalSheets", "الحساب الختامي", TvqReportClass::Of<TrepAccFinalSheets>());
+    sheetReport("repBrnSheets", "القوائم المالية حسب الفروع", TvqReportClass::Of<TrepBrnSheets>());
+    sheetReport("repDateSheets", "القوائم المالية حسب التاريخ", TvqReportClass::Of<TrepDateSheets>());
 
     // The account and sub-account groups, the balance notices' templates
     // and the element trees of the cards' menu.
@@ -449,6 +445,8 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
         vSeed->SetShortCut(vKey);
     };
     using TFilters = TvqaFiltersReportSeed;
+    (void)seedsReport<TvqeReportSeed>(vSeeds, "repAccTree", "طباعة دليل الحسابات", "AccReportsEntire",
+                                      TvqReportClass::Of<TrepAccTree>());
     shortCut(seedsReport<TFilters>(vSeeds, "repVouItems", "حركة السندات", "AccReportsEntire",
                                    TvqReportClass::Of<TrepVouItems>(), "Accounts"),
              vqaSeeds::VouItemsShortCut);
@@ -469,6 +467,10 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     shortCut(seedsReport<TFilters>(vSeeds, "repAccLedger", "دفتر الاستاذ", "AccReportsEntire",
                                    TvqReportClass::Of<TrepAccLedger>(), "Accounts"),
              vqaSeeds::AccLedgerShortCut);
+    (void)seedsReport<TvqaPayFiltersReportSeed>(vSeeds, "repPayments", "الاشعارات", "AccReportsEntire",
+                                                TvqReportClass::Of<TrepPayments>());
+    (void)seedsReport<TvqeReportSeed>(vSeeds, "repCurExchanges", "صرف العملات", "AccReportsEntire",
+                                      TvqReportClass::Of<TrepCurExchanges>());
     (void)seedsReport<TvqeReportSeed>(vSeeds, "repVouHolds", "تعليق السندات", "AccReportsEntire",
                                       TvqReportClass::Of<TrepVouHolds>());
     shortCut(seedsReport<TFilters>(vSeeds, "repAccBalances", "ميزان المراجعة", "AccReportsSummary",
@@ -484,6 +486,19 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     seedsReport<TFilters>(vSeeds, "repAccCurBalances", "ارصده الحسابات بالعملات", "AccReportsSummary",
                           TvqReportClass::Of<TrepAccCurBalances>(), "Accounts")
         ->SetTag(100);
+    (void)seedsReport<TFilters>(vSeeds, "repAccBalanceCompare", "فرز ارصدة الحسابات", "AccReportsSummary",
+                                TvqReportClass::Of<TrepAccBalanceCompare>(), "Accounts");
+    (void)seedsReport<TFilters>(vSeeds, "repAccBalanceSplit", "فرز عملات الحسابات", "AccReportsSummary",
+                                TvqReportClass::Of<TrepAccBalanceSplit>(), "Accounts");
+    (void)seedsReport<TvqeReportSeed>(vSeeds, "repAccProcs", "المطابقات", "AccReportsSummary",
+                                      TvqReportClass::Of<TrepAccProcs>(), "Accounts");
+    seedsReport<TvqeReportSeed>(vSeeds, "repAccPoints", "النقاط", "AccReportsSummary",
+                                TvqReportClass::Of<TrepAccPoints>())
+        ->SetIconName("ReportMembers");
+    (void)seedsReport<TFilters>(vSeeds, "repItmMovement", "تحليل حركات السندات", "AccReportsManagerial",
+                                TvqReportClass::Of<TrepItmMovement>(), "Accounts");
+    (void)seedsReport<TFilters>(vSeeds, "repItmMovementHorizontal", "تحليل حركات السندات افقي", "AccReportsManagerial",
+                                TvqReportClass::Of<TrepItmMovementHorizontal>(), "Accounts");
     (void)seedsReport<TvqeReportSeed>(vSeeds, "repAccDrawAges", "اعمار المسحوبات", "AccReportsManagerial",
                                       TvqReportClass::Of<TrepAccDrawAges>());
     (void)seedsReport<TvqeReportSeed>(vSeeds, "repAccDebtAges", "اعمار الديون", "AccReportsManagerial",

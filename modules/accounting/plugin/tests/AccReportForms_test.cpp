@@ -105,14 +105,8 @@ TEST_F(TAccReportFormsTest, TheTrialBalanceShowsTheFiltersOfTheSeedThatOpenedIt)
 }
 
 TEST_F(TAccReportFormsTest, TheBreakdownRunsOnlyOnTheIdsChosenForIt) {
-    auto* form = TprmForm::CreateAs<TrepAccBalanceCompareForm>();
-    std::shared_ptr<IMiscParams> given = prmClasses::MakeParams();
-    given->GetParam("Session")->SetAsObject(Session);
-    // The breakdown has no menu entry yet: the form runs under the trial
-    // balance's seed and its rights.
-    given->GetParam("SeedName")->SetAsString("repAccBalances");
-    form->UpdateParams(given);
-    form->Show();
+    auto* form = OpenBySeed<TrepAccBalanceCompareForm>("repAccBalanceCompare");
+    ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->FilterBox.SelectedTag(), 1) << "branches first";
     std::vector<std::string> asked;
     std::string answer;

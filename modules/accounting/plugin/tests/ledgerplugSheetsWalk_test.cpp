@@ -5,12 +5,13 @@
 // menu: the chart-of-accounts manager (under the accounting tools), the
 // statements manager, where a balance sheet is started from its template,
 // named and saved, then run through "تطبيق" and the parameters dialog; and
-// the balance-sheet report's own entry, which asks the same parameters. The
+// the balance-sheet report's own entry, whose form asks the same parameters. The
 // reports show the balances of the vouchers psql put in. The pictures go to
 // $KV_PNG_DIR when it is set.
 #include "modules/accounting/SheetItemEditor.h"
 #include "modules/accounting/SheetsManager.h"
 #include "modules/accounting/SheetsParams.h"
+#include "modules/accounting/plugin/AccSheetForms.h"
 #include "modules/accounting/plugin/ManageAccounts.h"
 #include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
 
@@ -159,15 +160,15 @@ TEST_P(TlgpSheetsWalkTest, AStatementDesignedFromTheMenuIsSavedAndItsReportRun) 
         Application()->FreeForm(browser);
         vqetest::WalkSettle();
 
-        // The balance sheet's own entry asks the same parameters first.
+        // The balance sheet's own entry opens its form with the same parameters.
         TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), "repAccBudgetSheets");
         ASSERT_NE(entry, nullptr) << "the balance sheet's entry";
-        vqetest::OnDialog<TSheetsParamsForm>([&](TSheetsParamsForm& Form) {
-            EXPECT_FALSE(Form.HeaderPanel.Visible()) << "the balance sheet needs no design";
-            Keep(Form, "budget-params");
-            Form.OKBtn.Click();
-        }, 400);
         entry->Click();
+        auto* budgetForm = WaitShown<TrepAccBudgetSheetsForm>();
+        ASSERT_NE(budgetForm, nullptr) << "the entry opened the balance sheet's form";
+        EXPECT_FALSE(budgetForm->HeaderPanel.Visible()) << "the balance sheet needs no design";
+        Keep(*budgetForm, "budget-params");
+        budgetForm->BrowseBtn()->Click();
         browser = WaitShown<TpmrBrowserForm>();
         ASSERT_NE(browser, nullptr) << "the balance sheet was shown";
         ASSERT_NE(browser->Report(), nullptr);

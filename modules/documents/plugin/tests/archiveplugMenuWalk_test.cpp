@@ -86,6 +86,19 @@ const std::map<std::string, std::string> cFirstStartNotices = {
     {"agnCRMs", "لا توجد علامة متابعة يمكنك إنشاء بطاقة بها"}, // no follow-up marks yet
 };
 
+// The report forms whose Browse waits for a choice the first start's
+// database cannot offer yet or the walk does not make (no statement stored,
+// no final account, the ids of a breakdown left unticked), with what each
+// says when it refuses; "" when it refuses without a word.
+const std::map<std::string, std::string> cChoiceFirst = {
+    {"repAccBalanceCompare", ""},
+    {"repAccBalanceSplit", ""},
+    {"repAccSheets", "يجب تحديد قائمة"},
+    {"repAccFinalSheets", "يجب تحديد الحساب الختامي"},
+    {"repBrnSheets", ""},
+    {"repDateSheets", ""},
+};
+
 // A language-store key shown in place of its text: a message id, or dotted
 // words of Latin letters only ("Muniment.Vouchers").
 bool ArchiveplugWalkLooksLikeAKey(const std::string& vCaption) {
@@ -248,7 +261,8 @@ public:
             } catch (const std::exception& error) {
                 walked.Errors.push_back(std::string("browsing raised: ") + error.what());
             }
-            if (NewestShown<TpmrBrowserForm>() == nullptr) walked.Errors.push_back("Browse opened no browser window");
+            if (NewestShown<TpmrBrowserForm>() == nullptr && !cChoiceFirst.contains(vSeed.Name()))
+                walked.Errors.push_back("Browse opened no browser window");
             break;
         }
         for (TCustomForm* form : VisibleForms()) {
@@ -257,9 +271,12 @@ public:
             KeepPicture(*form, vSeed.Name() + (dynamic_cast<TpmrBrowserForm*>(form) != nullptr ? "-browse" : ""));
         }
         const auto notice = cFirstStartNotices.find(vSeed.Name());
+        const auto choice = cChoiceFirst.find(vSeed.Name());
         for (size_t i = messages; i < FBoxer.Messages.size(); ++i) {
             if (notice != cFirstStartNotices.end() && FBoxer.Messages[i] == notice->second && walked.Windows.empty())
                 walked.Notice = notice->second;
+            else if (choice != cChoiceFirst.end() && !choice->second.empty() && FBoxer.Messages[i] == choice->second)
+                walked.Notice = choice->second;
             else
                 walked.Errors.push_back("shown: " + FBoxer.Messages[i]);
         }
