@@ -95,8 +95,20 @@ void TvqaAccDscGroupsGrid::WriteData() {
         if (account == 0 || group == 0) continue;
         items.emplace_back(std::to_string(account), std::to_string(group));
     }
-    prmDB::TRExecute(*session->Transaction(), [&] {
-        session->DeleteRegistry(vqaGridsDescriptors::ElmDscGroupsSection, 0);
+    TkvcSQLTransaction* transaction = session->Transaction();
+    prmDB::TRExecute(*transaction, [&] {
+        // Only the entries of book accounts go: the section also holds the
+        // stock module's material groups, whose entries stay.
+        TKeyArray accounts;
+        vqClasses::FillKeyArray(transaction, "Elements", "ElmID", "ElmName", accounts, "ElmCode", {}, {},
+                                TSQLText("\"ElmClassName\" = 'Accounts' and \"ElmIsBook\""));
+        TvqeRegItems entries(*session);
+        entries.EnumItems(vqaGridsDescriptors::ElmDscGroupsSection, 0);
+        for (Integer i = 0; i < entries.Count(); ++i) {
+            const std::string name = entries.Items(i).Name;
+            if (vgdListed(accounts, vgdWholeNumber(name)))
+                session->DeleteRegistry(vqaGridsDescriptors::ElmDscGroupsSection, 0, name);
+        }
         session->WriteRegistryItems(vqaGridsDescriptors::ElmDscGroupsSection, 0, items);
     });
     SetModified(false);

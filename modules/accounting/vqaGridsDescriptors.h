@@ -9,9 +9,10 @@
 //   written through the core's descriptor-values grid.
 // - TvqaAccDscGroupsGrid: rows of (book account, descriptor group), kept in
 //   the Registry under section "ElmDscGroups", data 0, one row per account
-//   named by the account id in decimal, valued by the group id. WriteData
-//   replaces every row of the section in one transaction, so a failure keeps
-//   the assignments stored before.
+//   named by the account id in decimal, valued by the group id. The stock
+//   module keeps its material groups' entries in the same section: WriteData
+//   replaces the entries of book accounts only, in one transaction, so a
+//   failure keeps the assignments stored before.
 //
 // Main thread only; every statement runs on the session's transaction.
 
@@ -60,7 +61,7 @@ public:
     // account, in the entries' order, with the account's code and name and
     // the group's name. Entries of other ids are left out.
     void ReadData();
-    // Every entry of the section deleted, then one per row holding both an
+    // The entries of book accounts deleted, then one per row holding both an
     // account and a group, in row order; all in one transaction of the
     // session (a failure rolls it back and raises).
     void WriteData();

@@ -10,6 +10,7 @@
 #include "modules/stock/stcGridsBase.h"
 #include "modules/stock/stcGridsBonds.h"
 #include "modules/stock/stcGridsCols.h"
+#include "modules/stock/stcGridsMatUnits.h"
 
 #include "modules/accounting/vqaGrids.h"
 
@@ -179,16 +180,16 @@ void TMatBarcodesGrid::DoInitDBInfo() {
     TstcDBGrid::DoInitDBInfo();
     SetTableName("MatBarcodes");
     SetIDFld("MbrElement");
-    BarcodeCol = CreateDBColumn<TprmDBStringColumn>("MatBarcodes", "MbrBarcode", 140);
-    UnityCol = CreateDBColumn<TUnityCol>("MatBarcodes", "MbrUnity", 100);
-    CategoryCol = CreateDBColumn<TCategoriesCol>("MatBarcodes", "MbrCategory", 100);
-    VarietyCol = CreateDBColumn<TVarietiesCol>("MatBarcodes", "MbrVariety", 100);
-    BatchCol = CreateDBColumn<TstcBatchesCol>("MatBarcodes", "MbrBatch", 100);
-    CurCol = CreateDBColumn<TvqaCurrencyCol>("MatBarcodes", "MbrCur", 80);
-    PriceCol = CreateDBColumn<TprmDBCurrencyColumn>("MatBarcodes", "MbrPrice", 80);
+    BarcodeCol = stcGridsMatUnits::TitledColumn<TprmDBStringColumn>(*this, "MatBarcodes", "MbrBarcode", "الباركود", 140);
+    UnityCol = stcGridsMatUnits::TitledColumn<TUnityCol>(*this, "MatBarcodes", "MbrUnity", "الوحدة", 100);
+    CategoryCol = stcGridsMatUnits::TitledColumn<TCategoriesCol>(*this, "MatBarcodes", "MbrCategory", "الصنف", 100);
+    VarietyCol = stcGridsMatUnits::TitledColumn<TVarietiesCol>(*this, "MatBarcodes", "MbrVariety", "النوع", 100);
+    BatchCol = stcGridsMatUnits::TitledColumn<TstcBatchesCol>(*this, "MatBarcodes", "MbrBatch", "الدفعة", 100);
+    CurCol = stcGridsMatUnits::TitledColumn<TvqaCurrencyCol>(*this, "MatBarcodes", "MbrCur", "العملة", 80);
+    PriceCol = stcGridsMatUnits::TitledColumn<TprmDBCurrencyColumn>(*this, "MatBarcodes", "MbrPrice", "السعر", 80);
     PriceCol->SetIsAbsolute(true);
-    NoteCol = CreateDBColumn<TprmDBStringColumn>("MatBarcodes", "MbrNote", 160);
-    ImageCol = CreateDBColumn<TvqeElmAttImageCol>("MatBarcodes", "MbrImage", 120);
+    NoteCol = stcGridsMatUnits::TitledColumn<TprmDBStringColumn>(*this, "MatBarcodes", "MbrNote", "ملاحظات", 160);
+    ImageCol = stcGridsMatUnits::TitledColumn<TvqeElmAttImageCol>(*this, "MatBarcodes", "MbrImage", "الصورة", 120);
     SetColsHidden({CategoryCol, VarietyCol, BatchCol, ImageCol});
 }
 

@@ -87,9 +87,9 @@ void TMatUnityGrid::DoInitDBInfo() {
     TstcDBGrid::DoInitDBInfo();
     SetTableName("MatUnits");
     SetIDFld("MtuElement");
-    UnityCol = CreateDBColumn<TUnityCol>("MatUnits", "MtuUnity", 140);
+    UnityCol = stcGridsMatUnits::TitledColumn<TUnityCol>(*this, "MatUnits", "MtuUnity", "الوحدة", 140);
     UnityCol->FieldText = "SelmName";
-    ExchangeCol = CreateDBColumn<TprmDBCurrencyColumn>("MatUnits", "MtuExchange", 80);
+    ExchangeCol = stcGridsMatUnits::TitledColumn<TprmDBCurrencyColumn>(*this, "MatUnits", "MtuExchange", "حجم الوحدة", 80);
     // A sum of sizes means nothing.
     ExchangeCol->SetFooterInfo(false);
 }
@@ -159,9 +159,9 @@ void TMatPricesGrid::DoInitDBInfo() {
     TstcDBGrid::DoInitDBInfo();
     SetTableName("MatPrices");
     SetIDFld("MtpElement");
-    PriceCol = CreateDBColumn<TPricesCol>("MatPrices", "MtpPrice", 140);
-    UnityCol = CreateDBColumn<TUnityCol>("MatPrices", "MtpUnity", 140);
-    ValueCol = CreateDBColumn<TprmDBCurrencyColumn>("MatPrices", "MtpValue", 80);
+    PriceCol = stcGridsMatUnits::TitledColumn<TPricesCol>(*this, "MatPrices", "MtpPrice", "نوع السعر", 140);
+    UnityCol = stcGridsMatUnits::TitledColumn<TUnityCol>(*this, "MatPrices", "MtpUnity", "الوحدة", 140);
+    ValueCol = stcGridsMatUnits::TitledColumn<TprmDBCurrencyColumn>(*this, "MatPrices", "MtpValue", "السعر", 80);
     ValueCol->SetFooterInfo(false);
 }
 
@@ -229,9 +229,9 @@ void TMatQntPricesGrid::DoInitDBInfo() {
     TstcDBGrid::DoInitDBInfo();
     SetTableName("MatQntPrices");
     SetIDFld("MqpElement");
-    CategoryCol = CreateDBColumn<TCategoriesCol>("MatQntPrices", "MqpCategory", 120);
-    QntCol = CreateDBColumn<TprmDBQntColumn>("MatQntPrices", "MqpQnt", 80);
-    PriceCol = CreateDBColumn<TprmDBCurrencyColumn>("MatQntPrices", "MqpPrice", 80);
+    CategoryCol = stcGridsMatUnits::TitledColumn<TCategoriesCol>(*this, "MatQntPrices", "MqpCategory", "الصنف", 120);
+    QntCol = stcGridsMatUnits::TitledColumn<TprmDBQntColumn>(*this, "MatQntPrices", "MqpQnt", "الكمية", 80);
+    PriceCol = stcGridsMatUnits::TitledColumn<TprmDBCurrencyColumn>(*this, "MatQntPrices", "MqpPrice", "السعر", 80);
     PriceCol->SetIsAbsolute(true);
     for (TprmCustomColumn* column : {static_cast<TprmCustomColumn*>(QntCol), static_cast<TprmCustomColumn*>(PriceCol)})
         column->SetFooterInfo(false);

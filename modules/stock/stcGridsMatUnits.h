@@ -19,13 +19,30 @@
 #include "modules/stock/stcGrids.h"
 
 #include "framework/dbcontrols/prmDBColumns.h"
+#include "framework/dbcontrols/prmDBGrids.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/grids/prmGrids.h"
 
 #include "platform/rtl/rtlTypes.h"
 
+#include <concepts>
 #include <memory>
 #include <string>
 
 class IMiscParams;
+
+namespace stcGridsMatUnits {
+
+// A column of vGrid bound to vTable.vField, named "col" + the field and
+// titled with the translation of vTitle (a text of the language store).
+template <std::derived_from<TprmCustomColumn> T>
+T* TitledColumn(TprmDBGrid& vGrid, const std::string& vTable, const std::string& vField, const std::string& vTitle,
+                Integer vWidth) {
+    return static_cast<T*>(vGrid.CreateDBColumn(prmGrids::ColumnClassOf<T>(), "col" + vField, prmLangs::_(vTitle),
+                                                vWidth, vTable, vField));
+}
+
+} // namespace stcGridsMatUnits
 
 // The units of a material; the user may reorder them.
 class TMatUnityGrid : public TstcDBGrid {

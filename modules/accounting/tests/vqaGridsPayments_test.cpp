@@ -286,7 +286,10 @@ TEST(vqaGridsDescriptors, PaymentsAndExchangesKeepTheirValuesUnderTheirOwnGuid) 
 
 TEST_F(TAptGridTest, TheAccountGroupsTableListsBooksOnlyAndIsRewrittenAtomically) {
     Exec("insert into \"DscGroups\" (\"DcgID\", \"DcgName\") values (5, 'واصفات الذمم'), (6, 'واصفات الصندوق')");
-    Session->WriteRegistryItems("ElmDscGroups", 0, {{"40", "5"}, {"41", "6"}, {"x", "5"}, {"999", "6"}});
+    // A material group's entry shares the section; it is the stock module's.
+    Exec("insert into \"Elements\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmClassName\") values "
+         "(70, 'مواد البناء والتشطيبات', '3', true, 'Materials')");
+    Session->WriteRegistryItems("ElmDscGroups", 0, {{"40", "5"}, {"41", "6"}, {"x", "5"}, {"999", "6"}, {"70", "5"}});
     auto grid = rtl::New<TvqaAccDscGroupsGrid>();
     grid->ReadData();
     ASSERT_EQ(grid->RowCount(), 1) << "41 is no book, x no id, 999 no account";
@@ -304,20 +307,21 @@ TEST_F(TAptGridTest, TheAccountGroupsTableListsBooksOnlyAndIsRewrittenAtomically
          "raise exception 'refused'; end if; return new; end $$");
     Exec("create trigger aptRefuseTrg before insert on \"Registry\" for each row execute procedure aptRefuse()");
     EXPECT_ANY_THROW(grid->WriteData());
-    EXPECT_EQ(Sql("select count(*) from \"Registry\" where \"RegGuid\" = 'ElmDscGroups'"), "4");
+    EXPECT_EQ(Sql("select count(*) from \"Registry\" where \"RegGuid\" = 'ElmDscGroups'"), "5");
     Exec("drop trigger aptRefuseTrg on \"Registry\"");
 
     grid->WriteData();
     EXPECT_EQ(Sql("select string_agg(\"RegName\" || '=' || \"RegValue\", ' ' order by \"RegName\") from "
                   "\"Registry\" where \"RegGuid\" = 'ElmDscGroups'"),
-              "40=5 60=6");
+              "40=5 41=6 60=6 70=5 999=6 x=5")
+        << "only the entries of book accounts are the grid's to replace";
     grid->SetActiveRow(0);
     grid->DscGroupCol->SetDataInfo(0, "");
     grid->WriteData();
-    EXPECT_EQ(Sql("select string_agg(\"RegName\" || '=' || \"RegValue\", ' ') from \"Registry\" where "
-                  "\"RegGuid\" = 'ElmDscGroups'"),
-              "60=6")
-        << "a cleared row removes its entry";
+    EXPECT_EQ(Sql("select string_agg(\"RegName\" || '=' || \"RegValue\", ' ' order by \"RegName\") from "
+                  "\"Registry\" where \"RegGuid\" = 'ElmDscGroups'"),
+              "41=6 60=6 70=5 999=6 x=5")
+        << "a cleared row removes its entry and no other";
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "modules/stock/stcGridsMatUnits.h"
 
+#include "modules/stock/stcGridsBarcodes.h"
+
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -203,7 +205,10 @@ TEST_F(TstcGridsMatUnitsTest, TheGridsInTheLanguagesDirections) {
         const char* Language;
         bool RightToLeft;
         const char* Suffix;
-    } cases[] = {{"", true, "rtl"}, {"English", false, "ltr"}};
+        // The headers: the price kind, unit and price, and the barcode.
+        std::vector<std::string> Titles;
+    } cases[] = {{"", true, "rtl", {"نوع السعر", "الوحدة", "السعر", "الباركود"}},
+                 {"English", false, "ltr", {"Price kind", "Unit", "Price", "Barcode"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Suffix);
         const vqetest::TStartLanguage language(c.Language);
@@ -213,6 +218,11 @@ TEST_F(TstcGridsMatUnitsTest, TheGridsInTheLanguagesDirections) {
         auto units = rtl::New<TMatUnityGrid>();
         auto prices = rtl::New<TMatPricesGrid>();
         auto breaks = rtl::New<TMatQntPricesGrid>();
+        auto barcodes = rtl::New<TMatBarcodesGrid>();
+        EXPECT_EQ((std::vector<std::string>{prices->PriceCol->Title(), prices->UnityCol->Title(),
+                                            prices->ValueCol->Title(), barcodes->BarcodeCol->Title()}),
+                  c.Titles);
+        EXPECT_EQ(prices->PriceCol->Name(), "colMtpPrice");
         units->ReadGrid(3, prmClasses::MakeParams());
         prices->ReadGrid(3, prmClasses::MakeParams());
         breaks->ReadGrid(6, prmClasses::MakeParams());
