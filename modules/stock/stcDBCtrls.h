@@ -24,6 +24,7 @@
 #include "modules/stock/stcClassesPrices.h"
 #include "modules/stock/stcClassesUnits.h"
 #include "modules/stock/stcCtrls.h"
+#include "modules/stock/stcDBCtrlsTags.h"
 
 #include "modules/documents/vqrCtrls.h"
 #include "modules/documents/vqrDBCtrls.h"

@@ -55,6 +55,7 @@ class TprmCustomColumn;
 class TkvcSQLTransaction;
 class TPopupMenu;
 class TstcBaseBillMuniment;
+class TstcBaseGrid;
 class TstcBilItemsGrid;
 class TstcBilMunimentForm;
 class TWinControl;
@@ -129,6 +130,12 @@ struct TFormDialogs {
     // The choice of one of bill kind BillKind's payment kinds (Direction 0:
     // all, else only kinds of that direction); true with a kind in PayMun.
     std::function<bool(Integer BillKind, Integer Direction, Integer& PayMun)> SelectMunPayment;
+    // The bill picker of bill kind Kind: the chosen bill's id, 0 for none.
+    std::function<Int64(Integer Kind)> SelectBill;
+    // The bill picker of account Account: true with a bill in ID (and its kind).
+    std::function<bool(Integer Account, Int64& ID, Integer& Kind)> SelectAccBill;
+    // The import of bill lines from a file into the grid.
+    std::function<bool(TstcBaseGrid& Grid)> ImportBill;
 };
 TFormDialogs& Dialogs();
 
@@ -300,10 +307,50 @@ public:
     const std::string& Uploads() const { return FUploads; }
     const std::string& BilRefUID() const { return FBilRefUID; }
 
+    // ---- the links' commands (stcDBFormsLinks.cpp); each does nothing
+    // without what it needs (a saved bill, the lines grid, a dialog hook)
+    void SelectBillClick(TObject* Sender);
+    // Asks a factor ("10%": ten percent) for every quantity; 0 or no number
+    // changes nothing.
+    void MultipleClick(TObject* Sender);
+    // Asks a discount to spread over the lines ("%": a percentage, "#":
+    // before tax).
+    void TotalDiscountClick(TObject* Sender);
+    void stcESignClick(TObject* Sender);
+    void ImportBillClick(TObject* Sender);
+    void ImportFromBillClick(TObject* Sender);
+    void ViewBilAuditsClick(TObject* Sender);
+    void SerialsClick(TObject* Sender);
+    void DescriptorsClick(TObject* Sender);
+    void SelectSaleMaterialsClick(TObject* Sender);
+    // The last upload's stored file when the gateway "vqFiler" keeps it.
+    void viewWebBillClick(TObject* Sender);
+    void ViewParentJournal(Int64 vTag);
+    // The alteration document vTag in its kind's screen.
+    void BilAlterClick(Int64 vTag);
+    // The track-and-trace commands of the lines grid; a refusal is shown.
+    void sfdaTransferCancelClick(TObject* Sender);
+    void sfdaUploadPackageClick(TObject* Sender);
+    void sfdaQueryPackageClick(TObject* Sender);
+    void sfdaDownloadPackageClick(TObject* Sender);
+    void sfdaBondsClick(TObject* Sender);
+    // F6: the bill serials of the lines, inserting allowed.
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    // "evntBillInsertMaterial" (ID, Name, Qnt): a line after the last one.
+    void ProcessEvent(const std::string& EventName, const std::shared_ptr<IMiscParams>& Params,
+                      bool& Handled) override;
+
 protected:
     virtual std::string DoGetSourceTable() { return "Bills"; }
     // The server's date the tax period of an edit is compared with.
     virtual TDateTime DoGetServerDate();
+    // After the lines of another bill were imported; nothing here.
+    virtual void DoImportFromBill(Int64 /*vID*/, Integer /*vKind*/) {}
+    // Opens the address of a stored upload (the desktop's program).
+    virtual void DoOpenWebBill(const std::string& vURL);
+    // The bill's own links after the document bases' ones.
+    void DoBuildLinks(TprmDBState State) override;
+    void stcBuildLinks(TprmDBState State);
 
     void InitDBInfo(TprmDBInfo& Info) override;
     TSQLText MakeSelectSQL(const TSQLGather& Gather) override;

@@ -167,6 +167,19 @@ TSQLText TstcBilMunimentForm::MakeSelectSQL(const TSQLGather& Gather) {
                         gather.DBName(gather.TableName) +
                         ".\"BilID\" and e.\"EinvRefMuniment\" = " + gather.DBName(gather.TableName) +
                         ".\"BilMuniment\" order by e.\"EinvID\" desc limit 1) einv on true");
+    // The documents altering the bill (its returns and the notes against it)
+    // and its upload log, as JSON arrays.
+    const TSQLText bill = gather.DBName(gather.TableName);
+    gather.RegisterField(Plain("BiltLinks"));
+    gather.RegisterJoin("left join lateral (select json_agg(json_build_object('BaltID', a.\"BaltID\", "
+                        "'BaltMuniment', a.\"BaltMuniment\") order by a.\"BaltID\")::text as \"BiltLinks\" from "
+                        "\"BilAlters\" a where a.\"BaltRefID\" = " + bill + ".\"BilID\" or a.\"BaltID\" in "
+                        "(select l.\"BaltID\" from \"viewBaltLinks\" l where l.\"BaltLinkID\" = " + bill +
+                        ".\"BilID\")) alt on true");
+    gather.RegisterField(Plain("Uploads"));
+    gather.RegisterJoin("left join lateral (select json_agg(u.* order by u.\"UpsCreateDate\")::text as \"Uploads\" "
+                        "from \"viewUploadsMN\" u where u.\"UpsGuid\" = 'Bills' and u.\"UpsID\" = " + bill +
+                        ".\"BilID\" and u.\"UpsNumber\" = " + bill + ".\"BilMuniment\") upl on true");
     return TstcMunimentForm::MakeSelectSQL(gather);
 }
 
@@ -180,9 +193,9 @@ void TstcBilMunimentForm::DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) {
     // The stored header count: the lines the save wrote (the grid's lines,
     // without the production lines it makes itself).
     FBilCount = kvFields::ReadAsInteger(fields->Find("BilCount"));
-    FBaltLinks.clear();
+    FBaltLinks = kvFields::ReadAsString(fields->Find("BiltLinks"));
     FDscdText.clear();
-    FUploads.clear();
+    FUploads = kvFields::ReadAsString(fields->Find("Uploads"));
     FEinvData.Load(Command);
 }
 

@@ -207,6 +207,26 @@ public:
     // Every quantity times vValue (vIsPercent: vValue percent of it).
     void Multiple(Currency vValue, bool vIsPercent);
 
+    // -- drug track-and-trace (stcGridsBaseTrace.cpp): one call of the
+    // service under the login of the bill header's warehouse, for the bill
+    // of the parent data form. A missing warehouse, login, account location
+    // number (GLN) or drug code, or a failed call, is logged and raised as an
+    // Exception with the user's message; nothing is stored or changed then.
+    // The package of transfer vTransferID (a whole number) replaces the
+    // lines, each line found by its code's GTIN.
+    void sfdaDownloadPackage(const std::string& vTransferID);
+    // The packages sent to the account's location in the last 30 days, to
+    // the log; answers "".
+    std::string sfdaQueryPackage();
+    // The lines' packs uploaded as a package to the account's location: the
+    // transfer id, kept as bond ("SFDA", "PTS", bill) and answered again
+    // without a call once kept.
+    std::string sfdaUploadPackage();
+    // The cancellation of the transfer the bill reported: its notification
+    // id (bond "TransferCancel", answered again without a call once kept);
+    // "Not Synced yet" without a call for a bill never reported.
+    std::string sfdaTransferCancel();
+
 protected:
     // The active line may be re-priced: a material and a unit, and no
     // quantity prices in use for it.

@@ -6,11 +6,18 @@
 // and the store derive from the same agents and register none of their own.
 
 #include "modules/services/srvClasses.h"
+#include "modules/stock/AddNewMaterial.h"
+#include "modules/stock/BillsImport.h"
 #include "modules/stock/plugin/stockplugBills.h"
 #include "modules/stock/plugin/stockplugServices.h"
+#include "modules/stock/stcBillDialogs.h"
 #include "modules/stock/stcClasses.h"
+#include "modules/stock/EditBilSerials.h"
 #include "modules/stock/stcDlgCounts.h"
 #include "modules/stock/stcPayments.h"
+#include "modules/stock/stcSelectBills.h"
+#include "modules/stock/stcSelectMaterials.h"
+#include "modules/stock/stcSelectSaleMaterials.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
@@ -55,15 +62,17 @@ public:
     // The stock agent's class-level seeds. The kind numbers are named once
     // per process; a client started again in the same process (as the tests
     // start it) after its seeds were taken away collects them again: this
-    // plug-in's own seeds come back, the kind numbers stay named.
+    // plug-in's own seeds come back, the kind numbers stay named. The
+    // quick material of the material edits is one of this plug-in's seeds.
     static void InitSeeds(TSeedItems* vSeeds) {
         static bool named = false;
         if (named) {
             stockplugBills::RegisterSeed(vSeeds);
-            return;
+        } else {
+            named = true;
+            TstcAgent::InitSeeds(vSeeds);
         }
-        named = true;
-        TstcAgent::InitSeeds(vSeeds);
+        (void)AddNewMaterial::RegisterSeed(vSeeds);
     }
     void DoOpen(TvqeSession* vSession) override {
         TstcAgent::DoOpen(vSession);
@@ -92,6 +101,17 @@ struct TStockplugRegistrar {
         stcPayments::InstallPaymentDialogs();
         // The stock counts' dialogs: the count header and the simple count.
         stcDlgCounts::InstallCountDialogs();
+        // The bill entry aids: the bill pickers and the import of lines, the
+        // material picker of the document forms, the sale-materials picker of
+        // a new sale bill, the bill serials dialog.
+        stcSelectBills::InstallSelectBillsDialogs();
+        BillsImport::InstallBillsImportDialog();
+        stcSelectMaterials::InstallSelectMaterialsDialog();
+        stcSelectSaleMaterials::InstallSaleMaterialsDialog();
+        EditBilSerials::InstallEditBilSerialsDialog();
+        // The bill form's side dialogs: internal payment, change, payment
+        // kind and the bill's descriptors.
+        stcBillDialogs::InstallBillDialogs();
         // ---- Services library: the services agent (priority 30), whose
         // seeds open the service bill and service payments screens ----
         RegisterAgents<TstockplugSrvAgent>("TsrvAgent");

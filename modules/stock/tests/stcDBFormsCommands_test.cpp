@@ -11,6 +11,7 @@
 #include "modules/stock/stcGridsCols.h"
 #include "modules/stock/stcGridsItems.h"
 
+#include "modules/stock/tests/stcBillFormTesting.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
 #include "modules/accounting/PayJournal.h"
@@ -58,41 +59,15 @@ namespace {
 
 // A bill screen as the concrete ones are: header edits under the names the
 // form looks for, bound to their "Bills" columns, and the lines grid.
-class TbcBillForm : public TstcBilMunimentForm {
+class TbcBillForm : public stctest::TstcTestBillForm {
 public:
-    TbcBillForm() {
-        Place(AccEdit, "AccEdit", "BilAccount");
-        Place(WarehouseEdit, "WarehouseEdit", "BilWarehouse");
-        DateEdit.SetName("DateEdit");
-        DateEdit.SetParent(this);
-        DateEdit.SetFieldText("BilDate");
-        Grid = rtl::New<TstcBilItemsGrid>();
-        Grid->SetName("BilItemsGrid");
-        Grid->SetParent(this);
-        SetItemsGrid(Grid.get());
-    }
-    ~TbcBillForm() override {
-        BeforeDestruction();
-        Grid->SetParent(nullptr);
-        for (TControl* control : {static_cast<TControl*>(&AccEdit), static_cast<TControl*>(&WarehouseEdit),
-                                  static_cast<TControl*>(&DateEdit)})
-            control->SetParent(nullptr);
-    }
+    ~TbcBillForm() override { BeforeDestruction(); }
     std::string ClassName() const override { return "TbcBillForm"; }
 
-    TvqeDBNumberEdit AccEdit;
-    TvqeDBNumberEdit WarehouseEdit;
-    TvqeDBDateEdit DateEdit;
-    std::unique_ptr<TstcBilItemsGrid> Grid;
     Integer PaymentsChanged = 0;
 
 protected:
     void DoPaymentsChanged() override { ++PaymentsChanged; }
-    void Place(TvqeDBNumberEdit& vEdit, const char* vName, const char* vField) {
-        vEdit.SetName(vName);
-        vEdit.SetParent(this);
-        vEdit.SetFieldText(vField);
-    }
 };
 
 // With the branch and the destination branch of a transfer.

@@ -500,7 +500,7 @@ TEST_F(TsgbStandInTest, ABillWithoutWarehouseOrARefusedCallIsToldAndKeepsNoBond)
         EXPECT_EQ(Log->CountOf("warehouse = 0"), 2);
         ASSERT_EQ(Messages->Shown.size(), 2u);
         EXPECT_EQ(Messages->Kinds[0], msgkError);
-        EXPECT_NE(Messages->Shown[0].find("msgSFDANoWarehouse"), std::string::npos) << Messages->Shown[0];
+        EXPECT_NE(Messages->Shown[0].find("SFDANoWarehouse"), std::string::npos) << Messages->Shown[0];
         EXPECT_TRUE(StandIn.Requests().empty());
         Lines.reset();
         Application()->FreeForm(Form);
@@ -515,8 +515,8 @@ TEST_F(TsgbStandInTest, ABillWithoutWarehouseOrARefusedCallIsToldAndKeepsNoBond)
     grid.Barcodes()->DeactivateClick(nullptr);
     ASSERT_EQ(Messages->Shown.size(), 2u) << "the prompt, then the refusal";
     EXPECT_EQ(Messages->Kinds[1], msgkError);
-    EXPECT_NE(Messages->Shown[1].find("msgSFDAFailed"), std::string::npos) << Messages->Shown[1];
-    EXPECT_GT(Messages->Shown[1].size(), std::string("msgSFDAFailed ").size()) << "with the service's reason";
+    EXPECT_NE(Messages->Shown[1].find("SFDAFailed"), std::string::npos) << Messages->Shown[1];
+    EXPECT_GT(Messages->Shown[1].size(), std::string("SFDAFailed ").size()) << "with the service's reason";
     EXPECT_EQ(Bond("Deactivate." + sgbPack), "<none>");
     EXPECT_EQ(Log->CountOf("NOTIFICATIONID"), 0);
 

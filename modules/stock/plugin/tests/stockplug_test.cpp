@@ -11,6 +11,8 @@
 // deletes is not made again at the next log-in.
 #include "modules/services/srvClasses.h"
 #include "modules/stock/stcClasses.h"
+#include "modules/stock/stcDBForms.h"
+#include "modules/stock/stcGridsBase.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
@@ -73,6 +75,11 @@ TEST(stockplug, TheLoadedPluginRegistersTheStockAndServicesAgents) {
     EXPECT_EQ(services->ClassGuid(), "srvAgent");
     EXPECT_EQ(stcClasses::stcAgent(), nullptr) << "no session yet";
     EXPECT_EQ(srvClasses::srvAgent(), nullptr);
+    // The bill entry aids answer the bill form's and the lines grid's hooks.
+    const stcDBForms::TFormDialogs& dialogs = stcDBForms::Dialogs();
+    EXPECT_TRUE(dialogs.SelectMaterials && dialogs.SelectSaleMaterials && dialogs.SelectBill &&
+                dialogs.SelectAccBill && dialogs.ImportBill);
+    EXPECT_TRUE(static_cast<bool>(TstcBaseGrid::EditBilSerialsDialog()));
 }
 
 // What one start of the client saw in its main window.

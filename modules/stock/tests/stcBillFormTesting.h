@@ -1,0 +1,57 @@
+#pragma once
+
+// What the tests of the bill form share: a bill screen as the concrete ones
+// are, with the header edits under the names the form looks for, bound to
+// their "Bills" columns, and the lines grid.
+
+#include "modules/stock/stcDBForms.h"
+#include "modules/stock/stcGridsItems.h"
+
+#include "core/screens/vqeDBCtrls.h"
+
+#include "platform/rtl/rtlObjects.h"
+#include "platform/toolkit/tkControls.h"
+
+#include <memory>
+
+namespace stctest {
+
+// The account, warehouse and date edits and the lines grid on the form. A
+// test form runs BeforeDestruction in its own destructor, so that the form's
+// operations reach its own overrides; the controls leave the form here.
+class TstcTestBillForm : public TstcBilMunimentForm {
+public:
+    TstcTestBillForm() {
+        Place(AccEdit, "AccEdit", "BilAccount");
+        Place(WarehouseEdit, "WarehouseEdit", "BilWarehouse");
+        DateEdit.SetName("DateEdit");
+        DateEdit.SetParent(this);
+        DateEdit.SetFieldText("BilDate");
+        Grid = rtl::New<TstcBilItemsGrid>();
+        Grid->SetName("BilItemsGrid");
+        Grid->SetParent(this);
+        SetItemsGrid(Grid.get());
+    }
+    ~TstcTestBillForm() override {
+        BeforeDestruction();
+        Grid->SetParent(nullptr);
+        for (TControl* control : {static_cast<TControl*>(&AccEdit), static_cast<TControl*>(&WarehouseEdit),
+                                  static_cast<TControl*>(&DateEdit)})
+            control->SetParent(nullptr);
+    }
+
+    TvqeDBNumberEdit AccEdit;
+    TvqeDBNumberEdit WarehouseEdit;
+    TvqeDBDateEdit DateEdit;
+    std::unique_ptr<TstcBilItemsGrid> Grid;
+
+protected:
+    // vEdit on the form as vName, bound to column vField.
+    void Place(TvqeDBNumberEdit& vEdit, const char* vName, const char* vField) {
+        vEdit.SetName(vName);
+        vEdit.SetParent(this);
+        vEdit.SetFieldText(vField);
+    }
+};
+
+} // namespace stctest
