@@ -193,13 +193,44 @@ TEST_F(TMaintenanceTest, AFailingRepairRollsTheWholeStepBack) {
     EXPECT_NO_THROW(Maintenance::ClearViewReportParams(*Session));
 }
 
-TEST_F(TMaintenanceTest, TheCostsRepairIsSkippedWithoutTheStockTables) {
-    // The stock schema has the bill lines and their costs, not yet the costing view.
+TEST_F(TMaintenanceTest, TheCostsRepairPricesTransfersAtTheirCostAndRebuildsTheCostRows) {
+    Run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي'), (102, 'مستودع "
+        "الفرع')");
+    Run("insert into \"Materials\" (\"ElmID\", \"ElmName\") values (3, 'سكر')");
+    Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunKind\", \"MunCosting\") values "
+        "(21, 'فاتورة مشتريات', 'BuyBill', 10, 1), (22, 'مناقلة', 'TransBill', 14, 1)");
+    const std::string buy = Sql("insert into \"Bills\" (\"BilMuniment\", \"BilDate\", \"BilWarehouse\") values "
+                                "(21, '2026-12-01', 101) returning \"BilID\"");
+    const std::string move = Sql("insert into \"Bills\" (\"BilMuniment\", \"BilDate\", \"BilWarehouse\") values "
+                                 "(22, '2026-12-02', 101) returning \"BilID\"");
+    const std::string columns = "insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmMuniment\", "
+                                "\"BtmDate\", \"BtmWarehouse\", \"BtmElement\", \"BtmQnt\", \"BtmUntSize\", "
+                                "\"BtmDebit\", \"BtmCredit\", \"BtmPrice\", \"BtmCurTotal\", \"BtmTotal\", "
+                                "\"BtmEqu\") values ";
+    // Ten bought at 2.5; a transfer of four saved without a price, its
+    // incoming line without a rate.
+    Run(columns + "(" + buy + ", 0, 21, '2026-12-01', 101, 3, 10, 1, 10, 0, 2.5, 25, 25, 1)");
+    Run(columns + "(" + move + ", 0, 22, '2026-12-02', 101, 3, -4, 1, 0, 4, 0, 0, 0, 1), (" + move +
+        ", 1, 22, '2026-12-02', 102, 3, 4, 1, 4, 0, 0, 0, 0, 0)");
+    Run("delete from \"BtmCosts\"");
+    EXPECT_TRUE(Maintenance::FixCostsAndTransfers(*Session));
+    EXPECT_EQ(Sql("select string_agg(\"BtmNumber\" || ':' || trim_scale(round(\"BtmPrice\"::numeric, 4)) || '/' || "
+                  "trim_scale(round(\"BtmTotal\"::numeric, 4)), ' ' order by \"BtmNumber\") from \"BilItems\" "
+                  "where \"BtmMaster\" = " +
+                  move),
+              "0:2.5/-10 1:2.5/10")
+        << "both lines of the transfer at the cost the stock had";
+    EXPECT_EQ(Sql("select string_agg(\"BmcWarehouse\" || ':' || trim_scale(round(\"BmcSumStock\"::numeric, 4)), ' ' "
+                  "order by \"BmcWarehouse\", \"BmcDate\") from \"BtmCosts\""),
+              "101:25 101:15 102:10")
+        << "the cost rows made again, the transfer valued in both warehouses";
+
+    // Without the costing view, or without the stock tables, nothing runs.
+    Run("drop view \"viewBtmCostCTE\"");
     size_t log = LogSize();
     EXPECT_FALSE(Maintenance::FixCostsAndTransfers(*Session));
     EXPECT_NE(LogFrom(log).find("Maintenance: skipped the costs repair: viewBtmCostCTE is not installed"),
               std::string::npos);
-    // A database without the stock tables.
     Run("drop table \"BtmCosts\" cascade");
     log = LogSize();
     EXPECT_FALSE(Maintenance::FixCostsAndTransfers(*Session));

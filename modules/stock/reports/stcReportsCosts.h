@@ -1,0 +1,110 @@
+#pragma once
+
+// The cost reports (part of the unit stcReports; include
+// "modules/stock/reports/stcReportsCosts.h").
+//
+// TrepCostBilItems lists bill lines with the running cost of each material
+// computed in the database by the costing aggregate vqeCost (the schema's,
+// over "viewBtmCostCTE"): cumulative quantities and values, cost price,
+// stock value and profit after every line, by weighted average, first in
+// first out or last in first out (CostID 0, 1, 2), per material and
+// warehouse or, with BypassWarehouseCosting, per material with transfers
+// left out of the costing. The costing window runs over every line of the
+// selected materials; the report's filters, with the joins they need, choose
+// only which of those lines are listed, so a listed line's cost counts every
+// line before it. A user without "stcReportCostPrices" reads 0 for the
+// purchase-side prices and for every cost figure; the quantities stay.
+//
+// TrepSerials lists the serial numbers of bill lines, one row per serial,
+// with the line's columns; the serial filter matches its text literally.
+
+#include "modules/stock/reports/stcReportsLines.h"
+
+#include "platform/rtl/rtlCurrency.h"
+
+#include <string>
+
+class TrepCostBilItems : public TrepBilItems {
+public:
+    using TrepBilItems::TrepBilItems;
+    std::string ClassName() const override { return "TrepCostBilItems"; }
+
+    // 1 FIFO, 2 LIFO, anything else weighted average.
+    Integer prmCostID = 0;
+    bool prmBypassWarehouseCosting = false;
+
+    // with "BtmView" as (the costing of every line of the materials) select
+    // from it the lines the report's filters keep; the values bound.
+    TvqaGather MakeGather() override;
+
+protected:
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoInitRequests() override;
+    void DoGatherReportParams() override;
+    bool UseTaxLayouts() const override { return false; }
+};
+
+class TrepSerials : public TrepBilItems {
+public:
+    using TrepBilItems::TrepBilItems;
+    std::string ClassName() const override { return "TrepSerials"; }
+
+    std::string prmSerial;
+
+protected:
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoInitRequests() override;
+    void DoGatherReportParams() override;
+    // The serials come from the main table, not from a join.
+    void DoGatherSerialsSQL(TvqaGather& /*vGather*/) override {}
+    void DoGatherSQL(TvqaGather& vGather) override;
+};
+
+// TrepMatCostCompare: per material (and warehouse, unless warehouse costing
+// is bypassed) the cost, stock value and profit by the three costing ways
+// side by side, as of the latest bill line the filters keep, with the FIFO
+// and LIFO layers still held; "MatCost", "MatStockValue" and "MatProfit"
+// follow the material's own way.
+class TrepMatCostCompare : public TrepMatCosting {
+public:
+    using TrepMatCosting::TrepMatCosting;
+    std::string ClassName() const override { return "TrepMatCostCompare"; }
+
+    // The statement (GatherCostsSQL), bound.
+    TvqaGather MakeGather();
+    void DetailFetch(TkvrFetch& Fetch) override;
+
+protected:
+    void Start() override;
+    void Finish() override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoInitRequests() override;
+    void InitCache() override;
+
+private:
+    bool MatAccepted();
+};
+
+// TrepMatCostBalances: every material's balance with its average cost at the
+// end of the period, the stock value at that cost, the stored stock value
+// and profit of its movements and its last purchase price per base unit. A
+// material whose stored cost rows disagree with its balance is logged
+// ("Element %d need cost compute") and still shown.
+class TrepMatCostBalances : public TrepMatCosting {
+public:
+    using TrepMatCosting::TrepMatCosting;
+    std::string ClassName() const override { return "TrepMatCostBalances"; }
+
+    void DetailFetch(TkvrFetch& Fetch) override;
+
+protected:
+    void Start() override;
+    void Finish() override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void InitCache() override;
+
+private:
+    void ComputeCosts();
+    void ComputeLastPrices();
+    bool MatAccepted();
+};
