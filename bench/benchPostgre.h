@@ -124,6 +124,15 @@ inline void RunPiped(const std::vector<std::string>& First, const std::vector<st
 
 // The psql program itself: Debian's "psql" on the PATH is a Perl wrapper that
 // would add its own start-up to every peer run. KV_PSQL overrides.
+// A benchmark's size from the environment variable Name: its value when it
+// is a whole number of at least Least, else Default.
+inline long long SizeFromEnvironment(const char* Name, long long Default, long long Least = 1) {
+    const char* text = std::getenv(Name);
+    if (text == nullptr || *text == '\0') return Default;
+    const long long value = std::atoll(text);
+    return value >= Least ? value : Default;
+}
+
 inline std::string PsqlProgram() {
     if (const char* value = std::getenv("KV_PSQL"); value != nullptr && *value != '\0') return value;
     const char* real = "/usr/lib/postgresql/15/bin/psql";

@@ -38,6 +38,7 @@
 #include "bench/benchRatio.h"
 #include "bench/benchReport.h"
 #include "bench/benchSession.h"
+#include "bench/benchStock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,11 +58,7 @@ constexpr int kMaterials = 10000;
 
 // The number of bill lines: KV_BENCH_BILL_LINES, a multiple of 100.
 long long Lines() {
-    static const long long lines = [] {
-        const char* text = std::getenv("KV_BENCH_BILL_LINES");
-        const long long asked = text != nullptr ? std::atoll(text) : 100000;
-        return asked < 100 ? 100 : asked / 100 * 100;
-    }();
+    static const long long lines = benchPostgre::SizeFromEnvironment("KV_BENCH_BILL_LINES", 100000, 100) / 100 * 100;
     return lines;
 }
 
@@ -113,10 +110,7 @@ void Fill() {
 TvqeSession& Session() {
     static TvqeSession& session = []() -> TvqeSession& {
         Fill();
-        // The stock reports read the accounting agent beside the stock agent.
-        RegisterAgents<TAccAgent>("TAccAgent");
-        return benchSession::Registered(
-            benchSession::LogInWithAgent<TstcAgent>("TstcAgent", kDatabase, kAdmin, kPassword));
+        return benchStock::StockSession(kDatabase, kAdmin, kPassword);
     }();
     return session;
 }

@@ -23,6 +23,7 @@
 #include "bench/benchRatio.h"
 #include "bench/benchReport.h"
 #include "bench/benchSession.h"
+#include "bench/benchStock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,10 +85,7 @@ void Fill() {
 TvqeSession& Session() {
     static TvqeSession& session = []() -> TvqeSession& {
         Fill();
-        // The bill reports read the accounting agent beside the stock agent.
-        RegisterAgents<TAccAgent>("TAccAgent");
-        return benchSession::Registered(
-            benchSession::LogInWithAgent<TstcAgent>("TstcAgent", kDatabase, kAdmin, kPassword));
+        return benchStock::StockSession(kDatabase, kAdmin, kPassword);
     }();
     return session;
 }
@@ -98,8 +96,8 @@ std::string ReportSQL() {
     return rtl::New<TrepBilItems>(prmClasses::MakeParams())->MakeSQL();
 }
 
-const char* const kLayouts[] = {"BilID",  "BtmDate",  "MatName", "BtmWarehouse", "BtmQnt",
-                                "BtmPrice", "BtmTotal", "BtmTotalPrice", "MatBalance", "MatTotal"};
+const char* const kLayouts[] = {"BilID",    "BtmDate",  "MatName",       "BtmWarehouse", "BtmQnt",
+                                "BtmPrice", "BtmTotal", "BtmTotalPrice", "MatBalance",   "MatTotal"};
 
 // The report's bill ids in row order when vIDs is given; the number of rows.
 Int64 Report(std::vector<std::string>* vIDs) {
@@ -113,8 +111,8 @@ Int64 Compared() {
     static const Int64 rows = [] {
         std::vector<std::string> ours;
         const Int64 count = Report(&ours);
-        const std::vector<std::string> peer = benchPostgre::PsqlLines(
-            benchPostgre::DatabaseInfo(kDatabase), "select \"BilID\" from (" + ReportSQL() + ") p");
+        const std::vector<std::string> peer = benchPostgre::PsqlLines(benchPostgre::DatabaseInfo(kDatabase),
+                                                                      "select \"BilID\" from (" + ReportSQL() + ") p");
         if (count != kLines) throw std::runtime_error("the report has " + std::to_string(count) + " rows");
         if (ours != peer) throw std::runtime_error("the report and psql differ");
         std::printf("the bill lines report and psql agree on %lld rows\n", static_cast<long long>(count));

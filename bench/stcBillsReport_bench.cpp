@@ -22,6 +22,7 @@
 #include "bench/benchRatio.h"
 #include "bench/benchReport.h"
 #include "bench/benchSession.h"
+#include "bench/benchStock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,10 +74,7 @@ void Fill() {
 TvqeSession& Session() {
     static TvqeSession& session = []() -> TvqeSession& {
         Fill();
-        // The bill reports read the accounting agent beside the stock agent.
-        RegisterAgents<TAccAgent>("TAccAgent");
-        return benchSession::Registered(
-            benchSession::LogInWithAgent<TstcAgent>("TstcAgent", kDatabase, kAdmin, kPassword));
+        return benchStock::StockSession(kDatabase, kAdmin, kPassword);
     }();
     return session;
 }
@@ -87,8 +85,8 @@ std::string ReportSQL() {
     return rtl::New<TrepBills>(prmClasses::MakeParams())->MakeSQL();
 }
 
-const char* const kLayouts[] = {"BilID",   "BilMuniment", "BilDate",   "BilWarehouse", "BilTotal", "BilPaid",
-                                "BilRemain", "BilNote",   "AplgCount", "AccName"};
+const char* const kLayouts[] = {"BilID",   "BilMuniment", "BilDate", "BilWarehouse", "BilTotal",
+                                "BilPaid", "BilRemain",   "BilNote", "AplgCount",    "AccName"};
 
 // The report's bill ids in row order when vIDs is given; the number of rows.
 Int64 Report(std::vector<std::string>* vIDs) {
@@ -102,8 +100,8 @@ Int64 Compared() {
     static const Int64 rows = [] {
         std::vector<std::string> ours;
         const Int64 count = Report(&ours);
-        const std::vector<std::string> peer = benchPostgre::PsqlLines(
-            benchPostgre::DatabaseInfo(kDatabase), "select \"BilID\" from (" + ReportSQL() + ") p");
+        const std::vector<std::string> peer = benchPostgre::PsqlLines(benchPostgre::DatabaseInfo(kDatabase),
+                                                                      "select \"BilID\" from (" + ReportSQL() + ") p");
         if (count != kBills) throw std::runtime_error("the report has " + std::to_string(count) + " rows");
         if (ours != peer) throw std::runtime_error("the report and psql differ");
         std::printf("the bills report and psql agree on %lld rows\n", static_cast<long long>(count));

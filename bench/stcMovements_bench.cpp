@@ -54,22 +54,15 @@ constexpr const char* kAdmin = "manager";
 constexpr const char* kPassword = "bench-password";
 constexpr Integer kAccount = 501;
 
-Int64 SizeOf(const char* vVariable, Int64 vDefault) {
-    const char* text = std::getenv(vVariable);
-    if (text == nullptr || *text == '\0') return vDefault;
-    const long long value = std::strtoll(text, nullptr, 10);
-    return value >= 10 ? value : vDefault;
-}
-
 // Bill and voucher lines of the statement (even).
 Int64 StatementLines() {
-    static const Int64 lines = SizeOf("KV_BENCH_STC_LINES", 100000) / 2 * 2;
+    static const Int64 lines = benchPostgre::SizeFromEnvironment("KV_BENCH_STC_LINES", 100000, 10) / 2 * 2;
     return lines;
 }
 
 // Lines of the movement report (a multiple of ten).
 Int64 MoveLines() {
-    static const Int64 lines = SizeOf("KV_BENCH_STC_MOVES", 1000000) / 10 * 10;
+    static const Int64 lines = benchPostgre::SizeFromEnvironment("KV_BENCH_STC_MOVES", 1000000, 10) / 10 * 10;
     return lines;
 }
 
@@ -111,9 +104,9 @@ void Bills(const std::string& vFirm, Int64 vBills, Int64 vPerBill, bool vBothKin
         "\"BtmUntSize\", \"BtmDebit\", \"BtmCredit\", \"BtmPrice\", \"BtmCur\", \"BtmEqu\", \"BtmTax\", "
         "\"BtmCurTotal\", \"BtmTotal\") select 5000000000 + b, n, " +
         kind + ", date '2025-01-01' + (b % 365), 901, " + account +
-        ", 1001 + (b * 7 + n) % 500, 1, 1 + n, 1, case when " + kind + " = 31 then 1 + n else 0 end, case when " + kind +
-        " = 32 then 1 + n else 0 end, 12.5, 1, 1, 0, 12.5 * (1 + n), 12.5 * (1 + n) from generate_series(1, " + bills +
-        ") b cross join generate_series(1, " + std::to_string(vPerBill) + ") n");
+        ", 1001 + (b * 7 + n) % 500, 1, 1 + n, 1, case when " + kind + " = 31 then 1 + n else 0 end, case when " +
+        kind + " = 32 then 1 + n else 0 end, 12.5, 1, 1, 0, 12.5 * (1 + n), 12.5 * (1 + n) from generate_series(1, " +
+        bills + ") b cross join generate_series(1, " + std::to_string(vPerBill) + ") n");
 }
 
 void FillStatement() {
@@ -236,10 +229,11 @@ void ComparedStatement() {
     static const bool compared = [] {
         const auto [vouchers, lines] = Statement();
         const std::string db = benchPostgre::DatabaseInfo(kStatementDB);
-        const std::string peerLines = benchPostgre::PsqlFirstLine(db, "select count(*) from (" + BillLinesSQL() + ") p");
-        const std::string peerVouchers = benchPostgre::PsqlFirstLine(db, "select count(*) from (" + kVoucherSQL + ") p");
-        if (std::to_string(lines) != peerLines || std::to_string(vouchers) != peerVouchers ||
-            lines != StatementLines())
+        const std::string peerLines =
+            benchPostgre::PsqlFirstLine(db, "select count(*) from (" + BillLinesSQL() + ") p");
+        const std::string peerVouchers =
+            benchPostgre::PsqlFirstLine(db, "select count(*) from (" + kVoucherSQL + ") p");
+        if (std::to_string(lines) != peerLines || std::to_string(vouchers) != peerVouchers || lines != StatementLines())
             throw std::runtime_error("the statement and psql differ: " + std::to_string(vouchers) + "/" +
                                      std::to_string(lines) + " and " + peerVouchers + "/" + peerLines);
         std::printf("the statement and psql agree on %lld voucher and %lld bill lines\n",
@@ -297,14 +291,13 @@ Int64 ComparedMoves() {
         const Int64 count = Moves();
         const std::string db = benchPostgre::DatabaseInfo(kMovesDB);
         const std::string peer = benchPostgre::PsqlFirstLine(db, "select count(*) from (" + MovesSQL() + ") p");
-        const std::string lines =
-            benchPostgre::PsqlFirstLine(db, "select sum(\"Count\") from (" + MovesSQL() + ") p");
+        const std::string lines = benchPostgre::PsqlFirstLine(db, "select sum(\"Count\") from (" + MovesSQL() + ") p");
         const std::string stored = benchPostgre::PsqlFirstLine(db, "select count(*) from \"BilItems\"");
         if (std::to_string(count) != peer || lines != stored)
-            throw std::runtime_error("the movement report and psql differ: " + std::to_string(count) + " and " +
-                                     peer + " rows over " + lines + " of " + stored + " lines");
-        std::printf("the movement report and psql agree on %lld rows over %lld lines\n",
-                    static_cast<long long>(count), static_cast<long long>(MoveLines()));
+            throw std::runtime_error("the movement report and psql differ: " + std::to_string(count) + " and " + peer +
+                                     " rows over " + lines + " of " + stored + " lines");
+        std::printf("the movement report and psql agree on %lld rows over %lld lines\n", static_cast<long long>(count),
+                    static_cast<long long>(MoveLines()));
         return count;
     }();
     return rows;

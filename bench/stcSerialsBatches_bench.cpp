@@ -28,6 +28,7 @@
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
+#include "bench/benchStock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,20 +46,12 @@ constexpr const char* kAdmin = "manager";
 constexpr const char* kPassword = "bench-password";
 constexpr int kBatches = 10000;
 
-// A positive count from the environment, else vDefault.
-Int64 Size(const char* vName, Int64 vDefault) {
-    const char* text = std::getenv(vName);
-    if (text == nullptr || *text == '\0') return vDefault;
-    const long long value = std::atoll(text);
-    return value > 0 ? value : vDefault;
-}
-
 Int64 SerialRows() {
-    static const Int64 rows = Size("KV_BENCH_SERIAL_ROWS", 1000000) / 2 * 2;
+    static const Int64 rows = benchPostgre::SizeFromEnvironment("KV_BENCH_SERIAL_ROWS", 1000000) / 2 * 2;
     return rows;
 }
 Int64 BatchLines() {
-    static const Int64 lines = Size("KV_BENCH_BATCH_LINES", 1000000) / 5 * 5;
+    static const Int64 lines = benchPostgre::SizeFromEnvironment("KV_BENCH_BATCH_LINES", 1000000) / 5 * 5;
     return lines;
 }
 
@@ -79,12 +72,14 @@ void Fill() {
         // Serial lines: bills 1.. of one line each, odd bills purchases, even bills sales.
         run("set session_replication_role = replica; insert into \"Bills\" (\"BilID\", \"BilMuniment\", "
             "\"BilDate\", \"BilAccount\", \"BilWarehouse\", \"BilCur\", \"BilEqu\") select 5000000000 + b, 31 + b % 2, "
-            "date '2024-01-01' + (b % 730), 1001 + b % 500, 101, 1, 1 from generate_series(1, " + serialLines + ") b");
+            "date '2024-01-01' + (b % 730), 1001 + b % 500, 101, 1, 1 from generate_series(1, " +
+            serialLines + ") b");
         run("set session_replication_role = replica; insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", "
             "\"BtmMuniment\", \"BtmDate\", \"BtmWarehouse\", \"BtmElement\", \"BtmQnt\", \"BtmDebit\", \"BtmCredit\", "
             "\"BtmTotal\") select 5000000000 + b, 0, 31 + b % 2, date '2024-01-01' + (b % 730), 101, 10001 + b % "
             "1000, case when b % 2 = 0 then 1 else -1 end, greatest(0, case when b % 2 = 0 then 1 else -1 end), "
-            "greatest(0, case when b % 2 = 0 then -1 else 1 end), 100 from generate_series(1, " + serialLines + ") b");
+            "greatest(0, case when b % 2 = 0 then -1 else 1 end), 100 from generate_series(1, " +
+            serialLines + ") b");
         run("set session_replication_role = replica; insert into \"BtmSerials\" (\"BtsMaster\", \"BtsNumber\", "
             "\"BtsIndex\", \"BtsSerial\") select 5000000000 + b, 0, i, 'SN-' || lpad(((b * 2 + i) % " +
             std::to_string(SerialRows() * 3 / 4) + ")::text, 9, '0') from generate_series(1, " + serialLines +
@@ -97,22 +92,27 @@ void Fill() {
         run("set session_replication_role = replica; insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", "
             "\"BtmMuniment\", \"BtmDate\", \"BtmWarehouse\", \"BtmElement\", \"BtmBatch\", \"BtmQnt\", \"BtmDebit\", "
             "\"BtmCredit\", \"BtmTotal\") select 6000000000 + t, 0, 31, date '2023-12-01', 101, 10001 + t % 1000, t, "
-            "100, 100, 0, 1000 from generate_series(1, " + std::to_string(kBatches) + ") t");
+            "100, 100, 0, 1000 from generate_series(1, " +
+            std::to_string(kBatches) + ") t");
         run("set session_replication_role = replica; insert into \"Payments\" (\"PayID\", \"PayMuniment\", "
             "\"PayDate\", \"PayAccount\", \"PayCur\", \"PayEqu\", \"PayValue\", \"PayDebit\", \"PayCredit\", "
             "\"PayDoc\", \"PayRefID\") select 8000000000 + t, 41, date '2023-12-02', 1001, 1, 1, 200, 0, 200, "
-            "'شحن ' || t, 6000000000 + t from generate_series(1, " + std::to_string(kBatches) + ") t");
+            "'شحن ' || t, 6000000000 + t from generate_series(1, " +
+            std::to_string(kBatches) + ") t");
         // Batch sales: five lines a bill.
         run("set session_replication_role = replica; insert into \"Bills\" (\"BilID\", \"BilMuniment\", "
             "\"BilDate\", \"BilAccount\", \"BilWarehouse\", \"BilCur\", \"BilEqu\", \"BilDebit\", \"BilCredit\") "
             "select 7000000000 + b, 32, date '2024-01-01' + (b % 730), 1001 + b % 500, 101, 1, 1, 150, 0 from "
-            "generate_series(1, " + saleBills + ") b");
+            "generate_series(1, " +
+            saleBills + ") b");
         run("set session_replication_role = replica; insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", "
             "\"BtmMuniment\", \"BtmDate\", \"BtmWarehouse\", \"BtmElement\", \"BtmBatch\", \"BtmQnt\", \"BtmDebit\", "
             "\"BtmCredit\", \"BtmPrice\", \"BtmCur\", \"BtmEqu\", \"BtmCurTotal\", \"BtmTotal\") select 7000000000 + "
-            "b, n, 32, date '2024-01-01' + (b % 730), 101, 10001 + ((b * 5 + n) % " + std::to_string(kBatches) +
-            " + 1) % 1000, (b * 5 + n) % " + std::to_string(kBatches) + " + 1, -1 - n, 0, 1 + n, 30, 1, 1, -30 * (1 "
-            "+ n), -30 * (1 + n) from generate_series(1, " + saleBills + ") b cross join generate_series(0, 4) n");
+            "b, n, 32, date '2024-01-01' + (b % 730), 101, 10001 + ((b * 5 + n) % " +
+            std::to_string(kBatches) + " + 1) % 1000, (b * 5 + n) % " + std::to_string(kBatches) +
+            " + 1, -1 - n, 0, 1 + n, 30, 1, 1, -30 * (1 "
+            "+ n), -30 * (1 + n) from generate_series(1, " +
+            saleBills + ") b cross join generate_series(0, 4) n");
         run("vacuum (analyze)");
         return true;
     }();
@@ -122,9 +122,7 @@ void Fill() {
 TvqeSession& Session() {
     static TvqeSession& session = []() -> TvqeSession& {
         Fill();
-        RegisterAgents<TAccAgent>("TAccAgent");
-        return benchSession::Registered(
-            benchSession::LogInWithAgent<TstcAgent>("TstcAgent", kDatabase, kAdmin, kPassword));
+        return benchStock::StockSession(kDatabase, kAdmin, kPassword);
     }();
     return session;
 }
@@ -208,8 +206,8 @@ Int64 BatchReport() {
 }
 
 Int64 PsqlRows(const std::string& vSQL) {
-    return std::stoll(benchPostgre::PsqlFirstLine(benchPostgre::DatabaseInfo(kDatabase),
-                                                  "select count(*) from (" + vSQL + ") p"));
+    return std::stoll(
+        benchPostgre::PsqlFirstLine(benchPostgre::DatabaseInfo(kDatabase), "select count(*) from (" + vSQL + ") p"));
 }
 
 Int64 SerialCompared() {

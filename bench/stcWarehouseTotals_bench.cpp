@@ -31,6 +31,7 @@
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
+#include "bench/benchStock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,16 +51,8 @@ constexpr const char* kPassword = "bench-password";
 constexpr int kMaterials = 10000;
 constexpr int kWarehouses = 20;
 
-// A positive count from the environment, else vDefault.
-Int64 Size(const char* vName, Int64 vDefault) {
-    const char* text = std::getenv(vName);
-    if (text == nullptr || *text == '\0') return vDefault;
-    const long long value = std::atoll(text);
-    return value > 0 ? value : vDefault;
-}
-
 Int64 Lines() {
-    static const Int64 lines = Size("KV_BENCH_WHR_LINES", 1000000) / 100 * 100;
+    static const Int64 lines = benchPostgre::SizeFromEnvironment("KV_BENCH_WHR_LINES", 1000000) / 100 * 100;
     return lines;
 }
 
@@ -97,9 +90,7 @@ void Fill() {
 TvqeSession& Session() {
     static TvqeSession& session = []() -> TvqeSession& {
         Fill();
-        RegisterAgents<TAccAgent>("TAccAgent");
-        return benchSession::Registered(
-            benchSession::LogInWithAgent<TstcAgent>("TstcAgent", kDatabase, kAdmin, kPassword));
+        return benchStock::StockSession(kDatabase, kAdmin, kPassword);
     }();
     return session;
 }
