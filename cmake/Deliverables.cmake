@@ -195,10 +195,7 @@ const char* const SourceFolder = "@ARG_FOLDER@";
     if(ARG_DATABASE)
         set(labels database)
     endif()
-    gtest_discover_tests(${target}
-        WORKING_DIRECTORY ${ARG_FOLDER}
-        PROPERTIES LABELS "${labels}"
-        DISCOVERY_TIMEOUT 60)
+    kv_discover_suites(${target} WORKING_DIRECTORY ${ARG_FOLDER} LABELS "${labels}")
 endfunction()
 
 # A deliverable gathered from several subsystem folders, given relative to the

@@ -7,6 +7,7 @@
 #include "framework/database/PGScriptor.h"
 #include "framework/database/prmDB.h"
 #include "framework/database/prmPostgre.h"
+#include "framework/objects/prmmd5.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
@@ -19,10 +20,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace vqetest {
 
@@ -119,8 +125,19 @@ struct TFirmDatabase {
         scriptor->EnumFiles(Folder);
         return scriptor;
     }
-    // Makes the firm database; false when the scriptor failed.
-    bool Create(const std::string& Folder = ResourceFolder()) const { return Scriptor(Folder)->CreateDB(Name); }
+    // Makes the firm database; false when the scriptor failed. The scriptor
+    // runs once per set of projects in the cluster, into a template database
+    // that every firm of those projects is then copied from: building the
+    // schema takes seconds, a copy a fraction of one. KV_TEST_FRESH_FIRMS=1
+    // runs the scriptor for each firm instead.
+    bool Create(const std::string& Folder = ResourceFolder()) const {
+        if (std::getenv("KV_TEST_FRESH_FIRMS") != nullptr) return Scriptor(Folder)->CreateDB(Name);
+        const std::string templateName = FirmTemplateName(Folder);
+        if (!MakeTemplate(templateName, Folder)) return false;
+        kvtest::ExecOnCluster("create database \"" + Name + "\" template \"" + templateName + "\"");
+        RenewGuid();
+        return true;
+    }
 
     std::unique_ptr<TprmPGConnection> Connect(const std::string& Database = {}) const {
         auto connection = rtl::New<TprmPGConnection>();
@@ -147,6 +164,67 @@ struct TFirmDatabase {
 
     kvtest::TestDatabase Db; // the cluster's details
     std::string Name;
+
+private:
+    // Names the template by what shapes the schema: the projects' contents
+    // and the build of the libraries that script them.
+    static std::string FirmTemplateName(const std::string& Folder) {
+        namespace fs = std::filesystem;
+        std::vector<fs::path> projects;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Folder))
+            if (entry.path().extension() == ".psq") projects.push_back(entry.path());
+        std::sort(projects.begin(), projects.end());
+        std::string key;
+        for (const fs::path& project : projects) {
+            std::ifstream file(project, std::ios::binary);
+            key += project.filename().string() + '\n' + std::string(std::istreambuf_iterator<char>(file), {});
+        }
+        const fs::path libraries = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib";
+        for (const char* library : {"libdbframe.so", "liblinkbase.so"}) {
+            std::error_code error;
+            const auto written = fs::last_write_time(libraries / library, error);
+            if (!error) key += library + std::to_string(written.time_since_epoch().count());
+        }
+        return "kvfirm_" + prmmd5::MD5Str(key.data(), static_cast<Cardinal>(key.size()));
+    }
+
+    // Builds the template once: a program that finds it missing takes the
+    // cluster-wide lock of its name, builds under a name of its own, and
+    // renames and marks it a template only when the scriptor succeeded, so
+    // a copy is never taken of a half-built one.
+    bool MakeTemplate(const std::string& Template, const std::string& Folder) const {
+        std::unique_ptr<TprmPGConnection> cluster = Connect("postgres");
+        const auto exists = [&] {
+            return Scalar(*cluster, "select count(*) from pg_database where datname = '" + Template +
+                                        "' and datistemplate") != "0";
+        };
+        if (exists()) return true;
+        Exec(*cluster, "select pg_advisory_lock(hashtext('" + Template + "'))");
+        bool made = exists();
+        if (!made) {
+            const std::string building = Template + "_" + std::to_string(getpid());
+            kvtest::ExecOnCluster("drop database if exists \"" + building + "\" with (force)");
+            made = Scriptor(Folder)->CreateDB(building);
+            if (made) {
+                kvtest::ExecOnCluster("alter database \"" + building + "\" rename to \"" + Template + "\"");
+                kvtest::ExecOnCluster("alter database \"" + Template + "\" is_template true");
+            } else {
+                kvtest::ExecOnCluster("drop database if exists \"" + building + "\" with (force)");
+            }
+        }
+        Exec(*cluster, "select pg_advisory_unlock(hashtext('" + Template + "'))");
+        return made;
+    }
+
+    // A copy carries its template's database id; each firm gets its own.
+    void RenewGuid() const {
+        std::unique_ptr<TprmPGConnection> connection = Connect();
+        prmDB::TRExecute(*connection, [](TkvcSQLTransaction& Transaction) {
+            std::unique_ptr<TPGIni> ini = rtl::New<TPGIni>(&Transaction, "System", "Sys");
+            if (ini->ValueExists("System", "Guid"))
+                ini->WriteString("System", "Guid", rtl::GUIDToString(rtl::CreateGUID()));
+        });
+    }
 };
 
 // A database just made is current, and a second run of the scriptor over the

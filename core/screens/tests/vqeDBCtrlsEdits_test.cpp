@@ -26,7 +26,7 @@ constexpr Integer cOBrien = 2147483005;
 constexpr Integer cInactive = 2147483006;
 
 // A small guide of elements: Arabic names, a name with a quote, barcodes.
-class TvqeLookupsTest : public TScreensTest {
+class TvqeLookupEditsTest : public TScreensTest {
 protected:
     void SetUp() override {
         TScreensTest::SetUp();
@@ -59,7 +59,7 @@ protected:
 
 } // namespace
 
-TEST_F(TvqeLookupsTest, TheWordsSearchIsBoundAndOrderedByTheMatchScore) {
+TEST_F(TvqeLookupEditsTest, TheWordsSearchIsBoundAndOrderedByTheMatchScore) {
     LogInManager();
     auto edit = std::make_unique<TvqeElementsEdit>();
     struct TCase {
@@ -88,7 +88,7 @@ TEST_F(TvqeLookupsTest, TheWordsSearchIsBoundAndOrderedByTheMatchScore) {
                                                                                        : sql.find("\"ElmName\" asc"));
 }
 
-TEST_F(TvqeLookupsTest, TheSubtreeAndGroupFiltersKeepTheRightElements) {
+TEST_F(TvqeLookupEditsTest, TheSubtreeAndGroupFiltersKeepTheRightElements) {
     LogInManager();
     Run("insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgTable\", \"EmgItems\") values "
         "(21, 'مختارة', 'Elements', '{2147483002,2147483005}')");
@@ -123,7 +123,7 @@ TEST_F(TvqeLookupsTest, TheSubtreeAndGroupFiltersKeepTheRightElements) {
     EXPECT_EQ(Sorted(Droopy(*leaf, "")), (std::vector<Int64>{cSafe, cRiyad, cOBrien, cInactive}));
 }
 
-TEST_F(TvqeLookupsTest, FindingByCodeIsACaseInsensitivePrefixOfTwoRows) {
+TEST_F(TvqeLookupEditsTest, FindingByCodeIsACaseInsensitivePrefixOfTwoRows) {
     LogInManager();
     auto edit = std::make_unique<TvqeElementsEdit>();
     const TSQLText sql = edit->GetFindSQL("ElmCode");

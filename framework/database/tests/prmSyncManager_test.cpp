@@ -506,7 +506,8 @@ TEST(TDBSyncManager, ASecondRunForTheSameSlaveWaitsForTheFirst) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::string waiting;
     while ((waiting = replica.Scalar(replica.Master, "select count(*) from pg_locks where locktype = 'advisory' "
-                                                     "and not granted and objid::bigint <> 0")) != "1" &&
+                                                     "and not granted and objid::bigint <> 0 and database = "
+                                                     "(select oid from pg_database where datname = current_database())")) != "1" &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(waiting, "1");

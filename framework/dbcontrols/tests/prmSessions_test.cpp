@@ -304,7 +304,8 @@ TEST_F(TSessionTest, TheServerClockAndAdvisoryLocksComeFromTheServer) {
     session->Transaction()->Commit();
 
     ASSERT_TRUE(session->TryAdvisoryLock(7));
-    EXPECT_EQ(Firm.Sql("select classid || ',' || objid from pg_locks where locktype = 'advisory'"), "7,4294967295");
+    EXPECT_EQ(Firm.Sql("select classid || ',' || objid from pg_locks where locktype = 'advisory'"
+                       " and database = (select oid from pg_database where datname = current_database())"), "7,4294967295");
     EXPECT_TRUE(session->AdvisoryUnlock(7));
 }
 

@@ -36,7 +36,7 @@ struct TQuotedFB {
 } // namespace
 
 // Each new ID is the next value of the generator GenMatID, past 2^31.
-TEST(TvqDBForm, OnFirebirdANewIDComesFromTheGenerator) {
+TEST(TvqDBFormFirebird, OnFirebirdANewIDComesFromTheGenerator) {
     tkForms::EnsureApplication();
     TQuotedFB dialect;
     kvctest::TFBFile file;

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(Mainstage, TheWholeLogInFlowFromTheFirstStartToASecondClient) {
+TEST(ArchiveMainstage, TheWholeLogInFlowFromTheFirstStartToASecondClient) {
     if (!vqetest::HasPG()) GTEST_SKIP() << "no PostgreSQL 15 programs in " << vqeEmbeddedPG::sDebianPGBin;
     for (const char* program : {"xvfb-run", "xdotool", "import", "compare", "python3"})
         if (!vqetest::Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
