@@ -125,8 +125,9 @@ struct TFormDialogs {
     std::function<void(Integer PayMun, Currency Change)> PayBack;
     // The material picker: the chosen material ids.
     std::function<bool(std::vector<Integer>& Materials)> SelectMaterials;
-    // The sale-materials picker of a new sale bill.
-    std::function<void(TstcBilMunimentForm& Form)> SelectSaleMaterials;
+    // The sale-materials picker of a new sale bill, filling the form's
+    // lines grid; true when it closed with OK.
+    std::function<bool(TstcBilMunimentForm& Form)> SelectSaleMaterials;
     // The choice of one of bill kind BillKind's payment kinds (Direction 0:
     // all, else only kinds of that direction); true with a kind in PayMun.
     std::function<bool(Integer BillKind, Integer Direction, Integer& PayMun)> SelectMunPayment;
@@ -323,6 +324,10 @@ public:
     void SerialsClick(TObject* Sender);
     void DescriptorsClick(TObject* Sender);
     void SelectSaleMaterialsClick(TObject* Sender);
+    // The sale-materials picker over the lines grid: closed with OK the bill
+    // is posted at once (a refused post leaves it open with its lines),
+    // otherwise the lines grid takes the focus.
+    void SelectSaleMaterials();
     // The last upload's stored file when the gateway "vqFiler" keeps it.
     void viewWebBillClick(TObject* Sender);
     void ViewParentJournal(Int64 vTag);

@@ -250,8 +250,8 @@ void TstcBilMunimentForm::DoDBStateChanged(TprmDBState OldState, TprmDBState New
     TstcMunimentForm::DoDBStateChanged(OldState, NewState);
     TstcBaseBillMuniment* kind = GetMunItem();
     if (NewState == dbsNew && kind != nullptr && kind->vqePlugin() == nullptr && kind->MunData().Kind == 11 &&
-        kind->NewSelectMaterials() && stcDBForms::Dialogs().SelectSaleMaterials)
-        stcDBForms::Dialogs().SelectSaleMaterials(*this);
+        kind->NewSelectMaterials())
+        SelectSaleMaterials();
     if (NewState == dbsEdit && FItemsGrid != nullptr && osDesktop::Desktop().IsKeyDown(cVkShift) &&
         osDesktop::Desktop().IsKeyDown(cVkControl) && prmEngines::MsgYes(prmLangs::_(stcDBForms::MsgRecalcTaxes)))
         FItemsGrid->RecalcTaxes();

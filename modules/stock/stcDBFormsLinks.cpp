@@ -253,8 +253,17 @@ void TstcBilMunimentForm::DescriptorsClick(TObject* /*Sender*/) {
 }
 
 void TstcBilMunimentForm::SelectSaleMaterialsClick(TObject* /*Sender*/) {
+    SelectSaleMaterials();
+}
+
+void TstcBilMunimentForm::SelectSaleMaterials() {
     const auto& dialog = stcDBForms::Dialogs().SelectSaleMaterials;
-    if (dialog) dialog(*this);
+    if (!dialog) return;
+    if (dialog(*this)) {
+        Post();
+        return;
+    }
+    if (FItemsGrid != nullptr && FItemsGrid->Visible()) FItemsGrid->SetFocus();
 }
 
 void TstcBilMunimentForm::viewWebBillClick(TObject* /*Sender*/) {

@@ -399,6 +399,7 @@ TstcCurCategoriesGrid::TstcCurCategoriesGrid() {
 void TstcCurCategoriesGrid::CreateColumns() {
     TstcGrid::CreateColumns();
     CountCol = TprmCustomColumn::AutoCreate<TprmIntegerColumn>(this, "Count", prmLangs::_("العدد"), 120, "");
+    CountCol->SetFooterInfo(true);
     CurCatCol = TprmCustomColumn::AutoCreate<TprmCurrencyColumn>(this, "CurCat", prmLangs::_("فئه العمله"), 80, "");
     CurCatCol->SetReadOnly(true);
     CurCatCol->SetFooterInfo(false);
@@ -436,12 +437,36 @@ void TstcCurCategoriesGrid::SetCategories(const std::string& vText) {
     }
 }
 
-Currency TstcCurCategoriesGrid::CurValue() {
+Currency TstcCurCategoriesGrid::CurValue() const {
     Currency total;
     for (Integer row = 0; row < RowCount(); ++row) {
         if (Columns()->GetIsEmpty(row)) continue;
-        SetActiveRow(row);
-        total = Currency::FromDouble(total.ToDouble() + CurCatCol->AsCurrency().ToDouble() * CountCol->AsInteger());
+        const TprmGridCell* count = CountCol->GetCells(row);
+        const TprmGridCell* category = CurCatCol->GetCells(row);
+        if (count == nullptr || category == nullptr) continue;
+        total += category->GetAsCurrency() * Currency(count->GetAsInteger());
     }
     return total;
+}
+
+TstcCurCategoriesGrid::TCount TstcCurCategoriesGrid::CountValue(Currency& vValue) const {
+    // Ten-thousandths times a whole count, checked at each step: a double
+    // product would lose the last places of a large sum.
+    int64_t total = 0;
+    bool negative = false;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        if (Columns()->GetIsEmpty(row)) continue;
+        const TprmGridCell* count = CountCol->GetCells(row);
+        const TprmGridCell* category = CurCatCol->GetCells(row);
+        if (count == nullptr || category == nullptr) continue;
+        const Integer pieces = count->GetAsInteger();
+        if (pieces < 0) negative = true;
+        int64_t amount = 0;
+        if (__builtin_mul_overflow(category->GetAsCurrency().Raw(), static_cast<int64_t>(pieces), &amount) ||
+            __builtin_add_overflow(total, amount, &total))
+            return TCount::OutOfRange;
+    }
+    if (negative) return TCount::NegativeCount;
+    vValue = Currency::FromRaw(total);
+    return TCount::Counted;
 }

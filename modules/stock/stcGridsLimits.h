@@ -12,7 +12,8 @@
 // - TstcMtcsTaxesGrid: the taxes of a material class (MtcsTaxes): every tax
 //   is listed, the ticked ones are stored with their rate.
 // - TstcCurCategoriesGrid: a cash count over the denominations of a
-//   currency; no database.
+//   currency; no database. The count is summed exactly, never through a
+//   floating-point product.
 //
 // Main thread only; the statements run on the ERP session's transaction and
 // bind every value.
@@ -119,8 +120,15 @@ public:
     // that reads as a non-zero amount, in order. The grid is emptied first,
     // counts included, so no earlier denomination stays in CurValue.
     void SetCategories(const std::string& vText);
-    // The sum of denomination times count over the rows.
-    Currency CurValue();
+    // What a count comes to: counted, a count below zero, or a sum beyond
+    // the currency range.
+    enum class TCount { Counted, NegativeCount, OutOfRange };
+    // The sum of denomination times count over the used rows, exact; the
+    // active row stays. Beyond the currency range it raises EOverflow.
+    Currency CurValue() const;
+    // The same sum into vValue when every count is zero or more and the sum
+    // stays within range; else vValue is left alone.
+    [[nodiscard]] TCount CountValue(Currency& vValue) const;
     void OnCurCanTextFlags(TObject* Sender, TTextFlags& Flags);
 
     TprmIntegerColumn* CountCol = nullptr;

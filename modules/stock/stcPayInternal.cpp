@@ -3,6 +3,7 @@
 #include "modules/stock/stcPayInternal.h"
 
 #include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/stcClassesKinds.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"
@@ -12,17 +13,23 @@
 
 #include "platform/rtl/rtlGeometry.h"
 #include "platform/rtl/rtlObjects.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/toolkit/tkKeys.h"
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 using prmLangs::_;
 
 namespace {
 
-constexpr Integer cPinWidth = 600;
-constexpr Integer cPinHeight = 330;
+constexpr Integer cPinWidth = 820;
+constexpr Integer cPinHeight = 420;
+// The cash count stands beside the chips, below the amounts.
+constexpr Integer cPinCountWidth = 250;
+constexpr Integer cPinBodyTop = 120;
+constexpr Integer cPinButtonsTop = 380;
 constexpr TColor cPinGreen = 32768; // white on green: the amount due
 constexpr TColor cPinMaroon = 128;  // white on maroon: the change
 constexpr TColor cPinWhite = 16777215;
@@ -110,23 +117,31 @@ bool DoPayInternal(TInternalPayData& vData) {
 
 } // namespace stcPayInternal
 
-TstcPayInternalForm::TstcPayInternalForm() : FPayTags(rtl::New<TTagsControl>()) {
+TstcPayInternalForm::TstcPayInternalForm()
+    : FPayTags(rtl::New<TTagsControl>()), FCurCatGrid(rtl::New<TstcCurCategoriesGrid>()) {
     vqeDialogControls::Frame(*this, "stcPayInternalForm", _(std::string(stcPayInternal::Caption)), cPinWidth,
                              cPinHeight, true);
     stcPayInternal::PlaceAmounts(*this, cPinWidth, PayValueEdit, RequireValueLbl, RemainValueLbl);
     PaymentsLbl.SetName("PaymentsLbl");
     PaymentsLbl.SetParent(this);
     PaymentsLbl.SetCaption(_("التسديد"));
-    PaymentsLbl.SetBounds(8, 120, cPinWidth - 16, 22);
+    const Integer chipsWidth = cPinWidth - 16 - cPinCountWidth - 8;
+    PaymentsLbl.SetBounds(8, cPinBodyTop, chipsWidth, 22);
     PaymentsLbl.SetVisible(false);
     TCustomTagsControl& tags = *FPayTags;
     tags.SetName("PayTagsControl");
     tags.SetParent(this);
     tags.SetHint(_("تسديد كامل"));
     tags.SetTagSize(120);
-    tags.SetBounds(8, 144, cPinWidth - 16, 132);
+    tags.SetBounds(8, cPinBodyTop + 24, chipsWidth, cPinButtonsTop - cPinBodyTop - 24 - 12);
     tags.OnTagClick = [this](TCustomTagsControl*, TCustomTag* vTag) { PayTagClick(vTag); };
-    stcPayInternal::PlaceButtons(*this, cPinWidth, 288, OKBtn, CancelBtn);
+    TstcCurCategoriesGrid& count = *FCurCatGrid;
+    count.SetName("CurCatGrid");
+    count.SetParent(this);
+    count.SetHint(_("فئات العمله"));
+    count.SetBounds(cPinWidth - 8 - cPinCountWidth, cPinBodyTop, cPinCountWidth, cPinButtonsTop - cPinBodyTop - 12);
+    count.OnCellChanged = [this](TprmCustomGrid*, TprmCustomColumn*, TprmGridCell*) { CurCatGridChange(); };
+    stcPayInternal::PlaceButtons(*this, cPinWidth, cPinButtonsTop, OKBtn, CancelBtn);
     PayValueEdit.OnChange = [this] { PayValueEditChange(); };
     stcPayInternal::FinishLayout(*this, PayValueEdit);
 }
@@ -135,8 +150,10 @@ TstcPayInternalForm::~TstcPayInternalForm() {
     BeforeDestruction();
     PayValueEdit.OnChange = nullptr;
     FPayTags->OnTagClick = nullptr;
-    for (TControl* control : std::initializer_list<TControl*>{&PayValueEdit, &RequireValueLbl, &RemainValueLbl,
-                                                              &PaymentsLbl, FPayTags.get(), &OKBtn, &CancelBtn})
+    FCurCatGrid->OnCellChanged = nullptr;
+    for (TControl* control :
+         std::initializer_list<TControl*>{&PayValueEdit, &RequireValueLbl, &RemainValueLbl, &PaymentsLbl,
+                                          FPayTags.get(), FCurCatGrid.get(), &OKBtn, &CancelBtn})
         control->SetParent(nullptr);
 }
 
@@ -146,8 +163,11 @@ void TstcPayInternalForm::Init(const TInternalPayData& vData) {
     RequireValueLbl.SetCaption(rtl::CurrToStr(FRequireValue));
     RemainValueLbl.SetCaption("");
     FPayTags->Items()->Clear();
+    FCountRefusal = {};
     bool any = false;
+    std::string categories;
     if (TstcAgent* agent = stcClasses::stcAgent()) {
+        if (const TstcBaseBillMuniment* kind = agent->FindBilMuniment(vData.BillMun)) categories = kind->CurCategories();
         const std::unique_ptr<TMunList> kinds = agent->EnumPayMuniments(vData.BillMun);
         any = kinds->Count() > 0;
         for (Int64 i = 0; i < kinds->Count(); ++i) {
@@ -160,10 +180,34 @@ void TstcPayInternalForm::Init(const TInternalPayData& vData) {
     }
     PaymentsLbl.SetVisible(any);
     FPayTags->SetVisible(FPayTags->Items()->Count() > 0);
+    FCurCatGrid->SetCategories(categories);
 }
 
 void TstcPayInternalForm::PayValueEditChange() {
+    // An amount typed replaces what a count gave.
+    if (!FCounting) FCountRefusal = {};
     RemainValueLbl.SetCaption(stcPayInternal::ChangeText(FRequireValue, PayValueEdit.AsCurrency()));
+}
+
+void TstcPayInternalForm::CurCatGridChange() {
+    Currency counted;
+    const TstcCurCategoriesGrid::TCount count = FCurCatGrid->CountValue(counted);
+    FCounting = true;
+    const rtl::TScopeExit counting([this]() noexcept { FCounting = false; });
+    switch (count) {
+    case TstcCurCategoriesGrid::TCount::Counted:
+        FCountRefusal = {};
+        PayValueEdit.SetAsCurrency(counted);
+        break;
+    case TstcCurCategoriesGrid::TCount::NegativeCount:
+        FCountRefusal = stcPayInternal::MsgNegativeCashCount;
+        PayValueEdit.SetText("");
+        break;
+    case TstcCurCategoriesGrid::TCount::OutOfRange:
+        FCountRefusal = stcPayInternal::MsgCashCountOutOfRange;
+        PayValueEdit.SetText("");
+        break;
+    }
 }
 
 void TstcPayInternalForm::PayTagClick(TCustomTag* vTag) {
@@ -181,6 +225,11 @@ void TstcPayInternalForm::KeyDown(Word& Key, TShiftState Shift) {
 void TstcPayInternalForm::DoInitCloseValidators(Integer vCloseMode) {
     TvqForm::DoInitCloseValidators(vCloseMode);
     if (vCloseMode != mrOk) return;
+    // A count that gives no amount is told as such, not as a short payment.
+    if (!FCountRefusal.empty()) {
+        TprmValidateItem::Create(true, _(std::string(FCountRefusal)), vkError, FCurCatGrid.get());
+        return;
+    }
     TprmValidateItem::Create(PayValueEdit.AsCurrency() < FRequireValue,
                              _(std::string(stcPayInternal::MsgInvalidPayment)), vkError, &PayValueEdit);
 }

@@ -1,16 +1,16 @@
 #pragma once
 
 // The internal payment of a new bill ("المقبوض", unit stcPayInternal): the
-// amount due, the amount the customer hands over and the change, and one
-// chip per payment kind of the bill kind that pays the whole amount by that
-// kind at once. The bill form runs it through stcDBForms::Dialogs()
-// (InstallBillDialogs, stcBillDialogs.h) while it posts a new bill.
-//
-// The cash denominations' counting grid of the kind is not part of the
-// dialog yet: the amount is typed.
+// amount due, the amount the customer hands over and the change, one chip
+// per payment kind of the bill kind that pays the whole amount by that kind
+// at once, and a cash count over the bill kind's denominations whose total
+// becomes the amount handed over. The bill form runs it through
+// stcDBForms::Dialogs() (InstallBillDialogs, stcBillDialogs.h) while it
+// posts a new bill.
 // Main thread only.
 
 #include "modules/stock/stcClassesBills.h"
+#include "modules/stock/stcGridsLimits.h"
 
 #include "core/users/vqClasses.h"
 
@@ -30,6 +30,10 @@ namespace stcPayInternal {
 inline constexpr std::string_view Caption = "المقبوض";
 // The error of an amount below the one due.
 inline constexpr std::string_view MsgInvalidPayment = "accounts->msgInvalidPayment";
+// The errors of a cash count that gives no amount: a count below zero, a
+// total beyond the largest amount.
+inline constexpr std::string_view MsgNegativeCashCount = "stocks->msgNegativeCashCount";
+inline constexpr std::string_view MsgCashCountOutOfRange = "stocks->msgCashCountOutOfRange";
 
 // The change as the dialogs show it: empty while vPaid is below vRequire,
 // else vPaid - vRequire as currency text.
@@ -62,16 +66,21 @@ public:
     ~TstcPayInternalForm() override;
     std::string ClassName() const override { return "TstcPayInternalForm"; }
 
-    // Shows vData's amount due and lists the chips of its bill kind's
-    // payment kinds (those not linked to another document).
+    // Shows vData's amount due, lists the chips of its bill kind's payment
+    // kinds (those not linked to another document) and the kind's cash
+    // denominations in the count.
     void Init(const TInternalPayData& vData);
     // A chip tapped: the whole amount by the chip's kind, closed with OK.
     void PayTagClick(TCustomTag* vTag);
     void PayValueEditChange();
+    // A count changed: its total is the amount handed over. A count that
+    // gives no amount (below zero, beyond the range) empties the amount.
+    void CurCatGridChange();
 
     Integer PayMun() const { return FPayMun; }
     Currency RequireValue() const { return FRequireValue; }
     TCustomTagsControl& PayTagsControl() { return *FPayTags; }
+    TstcCurCategoriesGrid& CurCatGrid() { return *FCurCatGrid; }
 
     TprmEdit PayValueEdit;
     TprmLabel RequireValueLbl;
@@ -89,6 +98,12 @@ protected:
 
 private:
     std::unique_ptr<TTagsControl> FPayTags;
+    std::unique_ptr<TstcCurCategoriesGrid> FCurCatGrid;
     Integer FPayMun = 0;
     Currency FRequireValue;
+    // The refusal of the last count when it gave no amount; emptied by a
+    // count that gives one or by an amount typed.
+    std::string_view FCountRefusal;
+    // Set while a count writes the amount.
+    bool FCounting = false;
 };

@@ -226,7 +226,8 @@ bool DoSelectSaleMaterials(TstcBaseGrid* vGrid) {
 
 void InstallSaleMaterialsDialog() {
     stcDBForms::Dialogs().SelectSaleMaterials = [](TstcBilMunimentForm& Form) {
-        if (TstcBilItemsGrid* grid = Form.ItemsGrid()) (void)DoSelectSaleMaterials(grid);
+        TstcBilItemsGrid* grid = Form.ItemsGrid();
+        return grid != nullptr && DoSelectSaleMaterials(grid);
     };
 }
 

@@ -32,7 +32,8 @@ inline constexpr std::string_view Caption = "اختيار البيانات";
 // The picker over vGrid; true when it closed with OK.
 bool DoSelectSaleMaterials(TstcBaseGrid* vGrid);
 
-// The bill form's hook: the picker over the form's lines grid.
+// The bill form's hook: the picker over the form's lines grid; OK (which
+// the form answers by posting the bill) only with a grid.
 void InstallSaleMaterialsDialog();
 
 } // namespace stcSelectSaleMaterials

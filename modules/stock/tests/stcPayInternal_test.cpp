@@ -1,6 +1,8 @@
 // The bill form's payment dialogs on a firm database of the test PostgreSQL:
 // the internal payment of a new bill (the amount due, the change, the chips
-// of the kind's payment kinds), the change dialog, the payment-kind choice,
+// of the kind's payment kinds, the cash count over the kind's denominations
+// typed as the cashier types it, its edges refused by name), the change
+// dialog, the payment-kind choice,
 // the pay-amount dialog and the simple cash payment; a new bill saved
 // through the form with the internal payment shown writes the dialog's
 // payment in its save and logs it once committed; the payment dialog
@@ -11,6 +13,7 @@
 #include "modules/stock/stcGetBilPay.h"
 #include "modules/stock/stcGridsCols.h"
 #include "modules/stock/stcGridsItems.h"
+#include "modules/stock/stcGridsLimits.h"
 #include "modules/stock/stcPayBack.h"
 #include "modules/stock/stcPayInternal.h"
 #include "modules/stock/stcSelectMunPayment.h"
@@ -29,6 +32,7 @@
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/grids/prmGrids.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQL.h"
 
@@ -36,6 +40,10 @@
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <functional>
 #include <iostream>
@@ -48,6 +56,28 @@ namespace {
 
 Currency PinMoney(const char* vText) {
     return stctest::WriterMoney(vText);
+}
+
+// The notes and coins of the riyal, largest first.
+constexpr const char* cPinRiyal = "500,200,100,50,20,10,5,1,0.5,0.25";
+
+// A count typed as the cashier types it: the count cell of row vRow chosen,
+// its first character opening the editor, the others typed into it, Enter.
+void CountNotes(TstcCurCategoriesGrid& vGrid, Integer vRow, const std::string& vCount) {
+    vGrid.SetCurRow(vRow);
+    vGrid.SetCurCol(vGrid.CountCol->VisibleIndex());
+    std::string first = vCount.substr(0, 1);
+    vGrid.KeyPress(first);
+    TprmCustomEdit* edit = vGrid.CountCol->EditControl();
+    ASSERT_NE(edit, nullptr) << "a character opens the count's editor";
+    for (const QChar c : QString::fromStdString(vCount.substr(1))) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit->LineEdit(), &press);
+    }
+    EXPECT_EQ(edit->Text(), vCount);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(edit->LineEdit(), &enter);
+    EXPECT_FALSE(vGrid.Editing()) << "Enter takes the count";
 }
 
 // A bill screen as the concrete ones are: the header edits under the names
@@ -207,6 +237,7 @@ TEST_F(TstcPayInternalTest, AKindWithoutPaymentKindsShowsNoChipsAndCancelClearsT
         EXPECT_EQ(Form.PayTagsControl().Items()->Count(), 0);
         EXPECT_FALSE(Form.PaymentsLbl.Visible());
         EXPECT_FALSE(Form.PayTagsControl().Visible());
+        EXPECT_EQ(Form.CurCatGrid().RowCount(), 0) << "no denominations: nothing to count";
         Form.PayValueEdit.SetText("120");
         Form.SetModalResult(mrCancel);
     });
@@ -240,6 +271,98 @@ TEST_F(TstcPayInternalTest, EnterInTheAmountConfirmsATypedPaymentWithNoKind) {
     ASSERT_TRUE(stcPayInternal::DoPayInternal(data));
     EXPECT_EQ(data.PayMun, 0);
     EXPECT_EQ(data.Paid, PinMoney("120.5"));
+}
+
+TEST_F(TstcPayInternalTest, TheCashCountIsTheAmountReceived) {
+    Kind(stctest::bgSale)->SetCurCategories(cPinRiyal);
+    vqetest::OnDialog<TstcPayInternalForm>([](TstcPayInternalForm& Form) {
+        TstcCurCategoriesGrid& count = Form.CurCatGrid();
+        ASSERT_EQ(count.RowCount(), 10) << "one row per denomination of the kind";
+        EXPECT_EQ(count.CurCatCol->GetCells(0)->GetAsCurrency(), Currency(500));
+        EXPECT_EQ(count.CurCatCol->GetCells(9)->GetAsCurrency(), PinMoney("0.25"));
+        EXPECT_EQ(count.Hint(), prmLangs::_("فئات العمله"));
+        // 200 + 2 x 50 + 3 x 0.25: short of 299.
+        CountNotes(count, 1, "1");
+        CountNotes(count, 3, "2");
+        CountNotes(count, 9, "3");
+        EXPECT_EQ(Form.PayValueEdit.AsCurrency(), PinMoney("300.75"));
+        EXPECT_EQ(Form.RemainValueLbl.Caption(), "1.75");
+        EXPECT_TRUE(count.CountCol->FooterInfo());
+        EXPECT_EQ(count.CountCol->Total(), Currency(6)) << "the footer counts the pieces";
+        CountNotes(count, 3, "1");
+        EXPECT_EQ(Form.PayValueEdit.AsCurrency(), PinMoney("250.75"));
+        EXPECT_EQ(Form.RemainValueLbl.Caption(), "") << "short: no change";
+        prmEngines::Validator()->Clear();
+        EXPECT_FALSE(Form.ValidateClose(mrOk)) << "a short count is a short payment";
+        // A 50 more: 300.75 for 299.
+        CountNotes(count, 3, "2");
+        prmEngines::Validator()->Clear();
+        EXPECT_TRUE(Form.ValidateClose(mrOk));
+        Form.SetModalResult(mrOk);
+    });
+    TInternalPayData data = Due(stctest::bgSale, "299");
+    ASSERT_TRUE(stcPayInternal::DoPayInternal(data));
+    EXPECT_EQ(data.Paid, PinMoney("300.75"));
+    EXPECT_EQ(data.PayMun, 0);
+}
+
+TEST_F(TstcPayInternalTest, ACountAtTheRangesEdgeIsExactAndOneBeyondItIsRefusedByName) {
+    // The largest amount, 922337203685477.5807, in coins down to the
+    // smallest part: a product in floating point would lose its last places.
+    Kind(stctest::bgSale)->SetCurCategories("922337203685477,0.5,0.05,0.01,0.0001");
+    auto* form = TprmForm::CreateModal<TstcPayInternalForm>();
+    form->Init(Due(stctest::bgSale, "100"));
+    TstcCurCategoriesGrid& count = form->CurCatGrid();
+    ASSERT_EQ(count.RowCount(), 5);
+    const struct {
+        const char* Name;
+        Integer Row;
+        const char* Count;
+        const char* Paid; // "": no amount
+        std::string_view Refusal;
+    } steps[] = {
+        {"one of the largest note", 0, "1", "922337203685477", {}},
+        {"and 0.5", 1, "1", "922337203685477.5", {}},
+        {"and 0.05", 2, "1", "922337203685477.55", {}},
+        {"and 3 x 0.01", 3, "3", "922337203685477.58", {}},
+        {"and 7 x 0.0001: the largest amount", 4, "7", "922337203685477.5807", {}},
+        {"one 0.0001 more", 4, "8", "", stcPayInternal::MsgCashCountOutOfRange},
+        {"the last coin taken back", 4, "7", "922337203685477.5807", {}},
+        {"two of the largest note", 0, "2", "", stcPayInternal::MsgCashCountOutOfRange},
+        {"back to one", 0, "1", "922337203685477.5807", {}},
+        {"a count below zero", 1, "-1", "", stcPayInternal::MsgNegativeCashCount},
+        {"mended", 1, "1", "922337203685477.5807", {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.Name) + " " + step.Count);
+        CountNotes(count, step.Row, step.Count);
+        prmEngines::Validator()->Clear();
+        Messages->Shown.clear();
+        if (step.Refusal.empty()) {
+            EXPECT_EQ(form->PayValueEdit.AsCurrency(), PinMoney(step.Paid));
+            EXPECT_TRUE(form->ValidateClose(mrOk));
+            continue;
+        }
+        EXPECT_EQ(form->PayValueEdit.Text(), "") << "a count that gives no amount leaves none";
+        EXPECT_EQ(form->RemainValueLbl.Caption(), "");
+        EXPECT_FALSE(form->ValidateClose(mrOk));
+        EXPECT_NE(std::find(Messages->Shown.begin(), Messages->Shown.end(), prmLangs::_(std::string(step.Refusal))),
+                  Messages->Shown.end())
+            << "the refusal says what is wrong with the count";
+        EXPECT_EQ(std::find(Messages->Shown.begin(), Messages->Shown.end(),
+                            prmLangs::_(std::string(stcPayInternal::MsgInvalidPayment))),
+                  Messages->Shown.end())
+            << "not told as a short payment";
+        EXPECT_TRUE(form->ValidateClose(mrCancel));
+    }
+    EXPECT_EQ(count.CurValue(), Currency::MaxValue());
+    // An amount typed over a refused count is what is paid.
+    CountNotes(count, 4, "8");
+    form->PayValueEdit.SetText("150");
+    prmEngines::Validator()->Clear();
+    EXPECT_TRUE(form->ValidateClose(mrOk));
+    EXPECT_EQ(form->RemainValueLbl.Caption(), "50");
+    Application()->FreeForm(form);
 }
 
 // ---------------------------------------------------------------- change and kind choice
@@ -362,14 +485,17 @@ TEST_F(TstcPayInternalTest, ANewBillWritesTheDialogsPaymentInItsSaveAndLogsItAft
     kind->SetCashPayMuniment(13);
     kind->SetInternalPay(true);
     kind->SetShowInternalPay(true);
+    kind->SetCurCategories(cPinRiyal);
     const struct {
         const char* Name;
-        Integer Chip; // 0: typed
+        Integer Chip; // 0: typed, or counted when Typed is empty
         const char* Typed;
         Integer PayMun;
         const char* Paid;
         bool PayBack;
-    } cases[] = {{"typed with change", 0, "300", 13, "300", true}, {"by a chip", 15, "", 15, "260", false}};
+    } cases[] = {{"typed with change", 0, "300", 13, "300", true},
+                 {"counted: a 200 and two 50s", 0, "", 13, "300", true},
+                 {"by a chip", 15, "", 15, "260", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Run("delete from \"BilInternalPayLog\"");
@@ -382,7 +508,12 @@ TEST_F(TstcPayInternalTest, ANewBillWritesTheDialogsPaymentInItsSaveAndLogsItAft
                     Form.PayTagClick(Form.PayTagsControl().Items()->Find(c.Chip));
                     return;
                 }
-                Form.PayValueEdit.SetText(c.Typed);
+                if (*c.Typed != 0) {
+                    Form.PayValueEdit.SetText(c.Typed);
+                } else {
+                    CountNotes(Form.CurCatGrid(), 1, "1");
+                    CountNotes(Form.CurCatGrid(), 3, "2");
+                }
                 Form.SetModalResult(mrOk);
             });
         };
@@ -432,8 +563,13 @@ TEST_F(TstcPayInternalTest, ThePaymentDialogInBothReadingDirections) {
         (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(user.Dir));
         ASSERT_EQ(Application()->BiDiMode(), c.Mode);
         auto* form = TprmForm::CreateModal<TstcPayInternalForm>();
+        Kind(stctest::bgSale)->SetCurCategories(cPinRiyal);
         form->Init(Due(stctest::bgSale, "299"));
-        form->PayValueEdit.SetText("320");
+        // A 200, two 50s and a 20 handed over.
+        CountNotes(form->CurCatGrid(), 1, "1");
+        CountNotes(form->CurCatGrid(), 3, "2");
+        CountNotes(form->CurCatGrid(), 4, "1");
+        EXPECT_EQ(form->PayValueEdit.AsCurrency(), Currency(320));
         EXPECT_EQ(form->RemainValueLbl.Caption(), "21");
         vqetest::SaveShownPicture(*form, pictures, c.Picture);
         Application()->FreeForm(form);
