@@ -74,6 +74,18 @@ void TMovementsData::Init(Integer vCount) {
     FiltersCount = 0;
 }
 
+void TMovementsData::Setup(const std::map<Int64, TvqeCacheName>& vDescriptors, TkvcSQLCommand* vCommand,
+                           std::initializer_list<std::pair<Integer, const char*>> vNames) {
+    *this = TMovementsData();
+    Int64 highest = 0;
+    for (const auto& [id, name] : vDescriptors)
+        if (id > highest && id < (Int64{1} << 20)) highest = id;
+    Init(static_cast<Integer>(mvkDescriptor + highest + 1));
+    DataCmd = vCommand;
+    for (const auto& [kind, name] : vNames)
+        if (MvInside(kind, FilterNames.size())) FilterNames[static_cast<size_t>(kind)] = name;
+}
+
 void TMovementsData::RegisterFilter(Integer vKind, const std::string& vGuid) {
     if (vKind <= 0 || !MvInside(vKind, Filters.size()) || Filters[static_cast<size_t>(vKind)] != 0) return;
     TFilterData data;
@@ -150,6 +162,63 @@ void TMovementsData::UpdateMasterFilterData() {
 
 bool TMovementsData::MasterFilterChanged() const {
     return MasterFilter != 0 && MasterData != MasterFilterData();
+}
+
+bool TMovementsData::RequestFilter(TkvrCell* vCell, const TvqaReport& vReport, const TKeyArray& vMunKinds) const {
+    if (vCell == nullptr || vCell->Layout() == nullptr) return true;
+    const Integer kind = vCell->Layout()->Tag();
+    const Int64 id = GetIntCurrFilters(kind);
+    vCell->SetDataID(id);
+    const auto keyName = [id](const TKeyArray& vArray, bool vCode) {
+        if (id < 0 || id >= static_cast<Int64>(vArray.size())) return std::string();
+        const TKeyRec& entry = vArray[static_cast<size_t>(id)];
+        return vCode ? entry.Code : entry.Name;
+    };
+    switch (kind) {
+    case mvkDate:
+        if (CurrFilter(kind).empty())
+            vCell->SetIsNull(true);
+        else
+            vCell->SetAsDateTime(TDateTime(static_cast<double>(id)));
+        return true;
+    case mvkAccount:
+        return true;
+    case mvkAccGroup:
+        vCell->SetAsString(keyName(vReport.AccGroupsArr, false));
+        return true;
+    case mvkAccParent:
+    case mvkDealer:
+    case mvkAccDealer:
+    case mvkRegion:
+    case mvkBranch:
+    case mvkSubAccount:
+    case mvkSbaParent:
+    case mvkAccOperating:
+    case mvkUser:
+        vCell->SetAsString(id != 0 ? vReport.ElementsCacheItems(id) : std::string());
+        return true;
+    case mvkVoucher:
+        vCell->SetAsString(id != 0 ? std::to_string(id) : std::string());
+        return true;
+    case mvkCurrency:
+        vCell->SetAsString(keyName(vReport.CurrenciesArr, false));
+        return true;
+    case mvkMunKind:
+        vCell->SetAsString(keyName(vMunKinds, true));
+        return true;
+    default:
+        if (kind <= mvkDescriptor) return false;
+        vCell->SetAsString(CurrFilter(kind));
+        return true;
+    }
+}
+
+bool TMovementsData::RequestDescriptor(TkvrCell* vCell) const {
+    if (vCell == nullptr || vCell->Layout() == nullptr || vCell->Layout()->Guid().empty() ||
+        vCell->Layout()->Tag() <= mvkDescriptor)
+        return false;
+    vCell->SetAsString(CurrFilter(vCell->Layout()->Tag()));
+    return true;
 }
 
 void TMovementsData::FillMovementFilters(TpmrDesignReport& vReport) {
@@ -305,31 +374,22 @@ void TrepItmMovement::DoGatherReportParams() {
 }
 
 void TrepItmMovement::InitMovements() {
-    FMovements = TMovementsData();
-    // Descriptor kinds are 64 + the descriptor's id: the set reaches the
-    // highest id, however sparse the ids are.
-    Int64 highest = 0;
-    for (const auto& [id, name] : DescriptorsArr())
-        if (id > highest && id < (Int64{1} << 20)) highest = id;
-    FMovements.Init(static_cast<Integer>(mvkDescriptor + highest + 1));
-    FMovements.DataCmd = DetailCMD();
-    const std::pair<Integer, const char*> names[] = {{mvkDate, "ItmDate"},
-                                                     {mvkAccount, "ItmAccount"},
-                                                     {mvkAccGroup, "AgrID"},
-                                                     {mvkAccParent, "AccParent"},
-                                                     {mvkDealer, "ItmAccDealer"},
-                                                     {mvkAccDealer, "AccDealer"},
-                                                     {mvkRegion, "AccRegion"},
-                                                     {mvkBranch, "ItmBranch"},
-                                                     {mvkSubAccount, "ItmSubAccount"},
-                                                     {mvkSbaParent, "SbaParent"},
-                                                     {mvkAccOperating, "ItmAccOperating"},
-                                                     {mvkUser, "ItmUser"},
-                                                     {mvkVoucher, "ItmMaster"},
-                                                     {mvkCurrency, "ItmCur"},
-                                                     {mvkMunKind, "MunKind"}};
-    for (const auto& [kind, name] : names)
-        FMovements.FilterNames[static_cast<size_t>(kind)] = name;
+    FMovements.Setup(DescriptorsArr(), DetailCMD(),
+                     {{mvkDate, "ItmDate"},
+                      {mvkAccount, "ItmAccount"},
+                      {mvkAccGroup, "AgrID"},
+                      {mvkAccParent, "AccParent"},
+                      {mvkDealer, "ItmAccDealer"},
+                      {mvkAccDealer, "AccDealer"},
+                      {mvkRegion, "AccRegion"},
+                      {mvkBranch, "ItmBranch"},
+                      {mvkSubAccount, "ItmSubAccount"},
+                      {mvkSbaParent, "SbaParent"},
+                      {mvkAccOperating, "ItmAccOperating"},
+                      {mvkUser, "ItmUser"},
+                      {mvkVoucher, "ItmMaster"},
+                      {mvkCurrency, "ItmCur"},
+                      {mvkMunKind, "MunKind"}});
     FMovements.FillMovementFilters(*this);
     DoInitMovements();
 }
@@ -487,57 +547,11 @@ const TBalance* TrepItmMovement::CurrentAccBalance() {
 }
 
 void TrepItmMovement::RequestFilter(TkvrCell* Cell) {
-    if (Cell == nullptr || Cell->Layout() == nullptr) return;
-    const Integer kind = Cell->Layout()->Tag();
-    const Int64 id = FMovements.GetIntCurrFilters(kind);
-    Cell->SetDataID(id);
-    const auto keyName = [id](const TKeyArray& vArray, bool vCode) {
-        if (id < 0 || id >= static_cast<Int64>(vArray.size())) return std::string();
-        const TKeyRec& entry = vArray[static_cast<size_t>(id)];
-        return vCode ? entry.Code : entry.Name;
-    };
-    switch (kind) {
-    case mvkDate:
-        if (FMovements.CurrFilter(kind).empty())
-            Cell->SetIsNull(true);
-        else
-            Cell->SetAsDateTime(TDateTime(static_cast<double>(id)));
-        break;
-    case mvkAccGroup:
-        Cell->SetAsString(keyName(AccGroupsArr, false));
-        break;
-    case mvkAccParent:
-    case mvkDealer:
-    case mvkAccDealer:
-    case mvkRegion:
-    case mvkBranch:
-    case mvkSbaParent:
-    case mvkAccOperating:
-    case mvkUser:
-        Cell->SetAsString(id != 0 ? ElementsCacheItems(id) : std::string());
-        break;
-    case mvkVoucher:
-        Cell->SetAsString(id != 0 ? std::to_string(id) : std::string());
-        break;
-    case mvkCurrency:
-        Cell->SetAsString(keyName(CurrenciesArr, false));
-        break;
-    case mvkMunKind:
-        Cell->SetAsString(keyName(FMunKinds, true));
-        break;
-    default:
-        if (kind > mvkDescriptor) Cell->SetAsString(FMovements.CurrFilter(kind));
-        break;
-    }
+    (void)FMovements.RequestFilter(Cell, *this, FMunKinds);
 }
 
 void TrepItmMovement::DoRequestDescriptor(TkvrCell* Cell) {
-    if (Cell != nullptr && Cell->Layout() != nullptr && !Cell->Layout()->Guid().empty() &&
-        Cell->Layout()->Tag() > mvkDescriptor) {
-        Cell->SetAsString(FMovements.CurrFilter(Cell->Layout()->Tag()));
-        return;
-    }
-    TCustomVoucherReport::DoRequestDescriptor(Cell);
+    if (!FMovements.RequestDescriptor(Cell)) TCustomVoucherReport::DoRequestDescriptor(Cell);
 }
 
 void TrepItmMovement::DoInitFilterLayouts(TpmrGroups* AGroups) {

@@ -28,11 +28,15 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
 
+#include <initializer_list>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TkvcField;
 class TkvcSQLCommand;
+class TkvrCell;
 
 // The filter kinds the accounting reports use (the layout's Tag).
 enum TvqaMovementKind : int {
@@ -77,6 +81,11 @@ struct TMovementsData {
 
     // count kinds, none active.
     void Init(Integer vCount);
+    // Init with room for the descriptor kinds up to the highest id of
+    // vDescriptors (64 + id; ids from 2^20 up are left out, however sparse
+    // the ids), the rows' command and the default column of each kind.
+    void Setup(const std::map<Int64, TvqeCacheName>& vDescriptors, TkvcSQLCommand* vCommand,
+               std::initializer_list<std::pair<Integer, const char*>> vNames);
     // Nothing for kind 0, a kind outside 1 .. MaxFilters - 1 or one already
     // active; else it joins FiltersArr with its column: a descriptor's
     // (kind > 64) unquoted column name, otherwise FilterNames[kind].
@@ -108,6 +117,17 @@ struct TMovementsData {
 
     // The snapshot of kind k; "" outside the kinds.
     const std::string& CurrFilter(Integer vKind) const;
+
+    // The cell of a filter layout (the kind is its Tag): data := the kind's
+    // current value; the text of the kinds of every movement report: the
+    // date, the account group and currency from vReport's arrays, the names
+    // of its element cache, the voucher id, the document kind's code in
+    // vMunKinds, a descriptor's value. False for a kind it does not know
+    // (its data set all the same); nothing without a layout.
+    bool RequestFilter(TkvrCell* vCell, const TvqaReport& vReport, const TKeyArray& vMunKinds) const;
+    // A descriptor kind's cell (a layout with a Guid and a Tag past 64)
+    // shows the current value; false for any other cell.
+    bool RequestDescriptor(TkvrCell* vCell) const;
 };
 
 namespace vqaReports {

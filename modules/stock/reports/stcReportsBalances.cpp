@@ -69,6 +69,42 @@ void stcrbFillMaterialRow(TkvrFetch& Fetch, const TMatBuffer& vMaterial) {
 
 } // namespace
 
+// ---- the services among the materials ----------------------------------------------------------
+
+namespace stcReports {
+
+void AddServiceBuffers(TMatBuffers& vBuffers, const std::shared_ptr<IMiscParams>& vParams) {
+    TkvcSQLTransaction* transaction = vBuffers.Transaction();
+    if (transaction == nullptr) return;
+    TvqaGather gather("viewMatServices");
+    for (const char* field :
+         {"ElmID", "ElmName", "ElmCode", "ElmIsBook", "ElmParent", "ElmBarcode", "ElmDepartment", "AttName", "AttOID",
+          "MtuUnity"})
+        gather.RegisterField(TSQLName(field));
+    gather.RegisterField(TSQLName(TSQLText("true \"ElmIsService\"")));
+    gather.RegisterField(TSQLName(TSQLText("\"MtsClass\" \"MatClass\"")));
+    gather.RegisterField(TSQLName(TSQLText("0 \"ElmCostWay\"")));
+    for (const char* key : {"MaterialsArr", "BilMaterialsArr", "DscMatFilter"}) {
+        const IParamItem* item = vParams ? vParams->ItemOfName(key) : nullptr;
+        const std::string text = item != nullptr ? rtl::Trim(item->GetAsString()) : std::string();
+        if (!text.empty())
+            gather.FilterCustom(TSQLText("\"ElmID\" = any(") +
+                                gather.BindIntArray(vqaClasses::ReadIntArray(text, key)) + ")");
+    }
+    gather.RegisterJoin("left join \"MatUnits\" on \"MtuElement\" = \"ElmID\" and \"MtuExchange\" = 1");
+    gather.RegisterJoin("left join \"Attachments\" on \"AttID\" = \"ElmImage\"");
+    gather.RegisterOrder(TSQLName("ElmID"));
+    std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(*transaction);
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        if (vBuffers.Find(kvFields::ReadAsInteger(command->Field("ElmID"))) != nullptr) continue;
+        std::unique_ptr<TElmBuffer> buffer = vBuffers.CreateBuffer();
+        buffer->LoadInfo(*command);
+        (void)vBuffers.Add(std::move(buffer));
+    }
+}
+
+} // namespace stcReports
+
 // ---- TrepMatBalances ---------------------------------------------------------------------------
 
 void TrepMatBalances::DoGatherReportParams() {
@@ -91,6 +127,7 @@ void TrepMatBalances::InitCache() {
 void TrepMatBalances::Start() {
     TCustomBillsReport::Start();
     TMatBuffers* buffers = GetMatBuffers();
+    if (prmShowServices) stcReports::AddServiceBuffers(*buffers, stcrbParamsRef(*this));
     // Materials without lines in this run must not keep an earlier run's figures.
     for (Integer i = 0; i < buffers->Count(); ++i) {
         TMatBuffer* buffer = buffers->Items(i);

@@ -3,8 +3,9 @@
 // The material balance reports (part of the unit stcReports; include
 // "modules/stock/reports/stcReportsBalances.h").
 //
-// TrepMatBalances lists the materials of the report's material buffers, one
-// row per material (and per book when the tree is shown), with their
+// TrepMatBalances lists the materials of the report's material buffers (the
+// services too, unless ShowServices is off), one row per material (and per
+// book when the tree is shown), with their
 // quantities in the base unit: before the period, in it (with the part on
 // hold), after it, the balance over the material's units and one column per
 // unit of measure. It runs no statement of its own: the buffers' balance
@@ -39,6 +40,16 @@
 #include <string>
 #include <vector>
 
+namespace stcReports {
+
+// Adds to vBuffers one buffer per service (IsService set, weighted-average
+// costing) that the bag's material selection keeps ("MaterialsArr",
+// "BilMaterialsArr", "DscMatFilter") and the cache does not hold yet. The
+// material buffers read goods only; services are elements of their own table.
+void AddServiceBuffers(TMatBuffers& vBuffers, const std::shared_ptr<IMiscParams>& vParams);
+
+} // namespace stcReports
+
 class TrepMatBalances : public TCustomBillsReport {
 public:
     using TCustomBillsReport::TCustomBillsReport;
@@ -61,8 +72,9 @@ public:
     void DetailFetch(TkvrFetch& Fetch) override;
 
 protected:
-    // The bills base's start, every buffer's balances cleared and filled
-    // again for the report's bag, a new indexer.
+    // The bills base's start, the services added to the buffers (with
+    // ShowServices), every buffer's balances cleared and filled again for the
+    // report's bag, a new indexer.
     void Start() override;
     void Finish() override;
     void DoInitLayouts(TpmrGroups* AGroups) override;

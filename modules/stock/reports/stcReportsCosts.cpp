@@ -2,10 +2,12 @@
 
 #include "modules/stock/reports/stcReportsCosts.h"
 
+#include "modules/stock/reports/stcReportsBalances.h"
 #include "modules/stock/stcClasses.h"
 
 #include "modules/accounting/vqaClassesBalances.h"
 
+#include "core/model/vqeFilters.h"
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
@@ -14,6 +16,7 @@
 #include "framework/reports/pmrClasses.h"
 #include "framework/reports/pmrNodes.h"
 #include "framework/sql/prmSQL.h"
+#include "framework/sql/prmSQLUserFilters.h"
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
@@ -267,6 +270,18 @@ void stcrcFillBalances(TMatBuffers& vBuffers, const std::shared_ptr<IMiscParams>
     vBuffers.FillBalances(vParams);
 }
 
+// The ids of the filter items named vName that keep their value (not the
+// "other than" ones), as array text; "" when there are none.
+std::string stcrcFilterIDs(const TCustomSQLFilters& vFilters, const std::string& vName) {
+    std::vector<Int64> ids;
+    for (Integer i = 0; i < vFilters.Count(); ++i) {
+        const TCustomSQLFilter* filter = vFilters.Items(i);
+        if (filter->Name() != vName || filter->Compare() == 5 || filter->AsData() == 0) continue;
+        ids.push_back(filter->AsData());
+    }
+    return ids.empty() ? std::string() : vqaClasses::IntArrayText(ids);
+}
+
 // The acceptance of the cost reports: books by ShowBooks, materials by
 // their balance, then the level (vKinds: goods or services first).
 bool stcrcAccepted(const TrepMatCosting& vReport, const TMatBuffer& vMaterial, bool vKinds) {
@@ -480,6 +495,7 @@ void TrepMatCostBalances::InitCache() {
 void TrepMatCostBalances::Start() {
     TrepMatCosting::Start();
     TMatBuffers& buffers = *GetMatBuffers();
+    if (prmShowServices) stcReports::AddServiceBuffers(buffers, stcrcParamsRef(*this));
     stcrcFillBalances(buffers, stcrcParamsRef(*this));
     for (Integer i = 0; i < buffers.Count(); ++i) {
         TMatBuffer* m = buffers.Items(i);
@@ -509,7 +525,7 @@ void TrepMatCostBalances::ComputeCosts() {
     prmClasses::LogTick("ComputeCosts", [&] {
         const TStcrcStatus status("compute costs");
         const std::vector<double> costs =
-            stcClasses::LookupCosts(*agent, prmMaterialsArr, prmToDate, prmWarehousesArr, 0);
+            stcClasses::LookupCosts(*agent, prmMaterialsArr, CostsDate(), CostsWarehouses(*agent), 0);
         TvqaGather gather(TSQLName("BtmCosts"));
         gather.RegisterFieldGroupBy(TSQLName("BmcElement"));
         gather.RegisterField(TSQLText("sum (\"BmcDebit\") \"BmcDebit\""), {});
@@ -538,6 +554,20 @@ void TrepMatCostBalances::ComputeCosts() {
                 prmClasses::LogWrite("Element " + std::to_string(id) + " need cost compute");
         }
     });
+}
+
+TDateTime TrepMatCostBalances::CostsDate() {
+    const TvqlFilterDataList& filters = Filters();
+    return filters.Count() > 0 ? filters.MaxDate("ToDate") : prmToDate;
+}
+
+std::string TrepMatCostBalances::CostsWarehouses(TstcAgent& vAgent) {
+    const TvqlFilterDataList& filters = Filters();
+    std::string warehouses = stcrcFilterIDs(filters, "Warehouse");
+    if (warehouses.empty())
+        if (const std::string branches = stcrcFilterIDs(filters, "Branch"); !branches.empty())
+            warehouses = stcClasses::LookupBrnWarehouses(vAgent, branches);
+    return warehouses.empty() ? prmWarehousesArr : stcClasses::WhrArrayAgg(warehouses);
 }
 
 void TrepMatCostBalances::ComputeLastPrices() {

@@ -21,6 +21,7 @@
 #include "modules/stock/reports/stcReportsLines.h"
 
 #include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
 
 #include <string>
 
@@ -85,11 +86,13 @@ private:
     bool MatAccepted();
 };
 
-// TrepMatCostBalances: every material's balance with its average cost at the
-// end of the period, the stock value at that cost, the stored stock value
-// and profit of its movements and its last purchase price per base unit. A
-// material whose stored cost rows disagree with its balance is logged
-// ("Element %d need cost compute") and still shown.
+// TrepMatCostBalances: every material's (and, with ShowServices, every
+// service's) balance with its average cost as of the last day of the
+// report's filters, in the warehouses they name, the stock value at that
+// cost, the stored stock value and profit of its movements and its last
+// purchase price per base unit. A material whose stored cost rows disagree
+// with its balance is logged ("Element %d need cost compute") and still
+// shown.
 class TrepMatCostBalances : public TrepMatCosting {
 public:
     using TrepMatCosting::TrepMatCosting;
@@ -104,7 +107,16 @@ protected:
     void InitCache() override;
 
 private:
+    // The average costs at CostsDate over CostsWarehouses, the stored sums of
+    // the cost rows the report's filters keep.
     void ComputeCosts();
+    // The latest "ToDate" of the report's filter items; the report's ToDate
+    // when it has none.
+    TDateTime CostsDate();
+    // The warehouses of the "Warehouse" filter items, else those of the
+    // branches of the "Branch" items, each with its sub-warehouses within the
+    // user's; the report's warehouses when the filters name none.
+    std::string CostsWarehouses(TstcAgent& vAgent);
     void ComputeLastPrices();
     bool MatAccepted();
 };

@@ -1,6 +1,7 @@
 // The bill-line movement reports (part of the unit stcReports).
 
 #include "modules/stock/reports/stcReportsMovements.h"
+#include "modules/stock/reports/stcReportsStatement.h"
 
 #include "modules/stock/stcClasses.h"
 
@@ -132,25 +133,15 @@ void TrepBtmMovement::DoGatherReportParams() {
 }
 
 void TrepBtmMovement::InitMovements() {
-    FMovements = TMovementsData();
-    // Descriptor kinds are 64 + the descriptor's id: the set reaches the
-    // highest id, however sparse the ids are.
-    Int64 highest = 0;
-    for (const auto& [id, name] : DescriptorsArr())
-        if (id > highest && id < (Int64{1} << 20)) highest = id;
-    FMovements.Init(static_cast<Integer>(mvkDescriptor + highest + 1));
-    FMovements.DataCmd = DetailCMD();
-    const std::pair<Integer, const char*> names[] = {
-        {mvkDate, "BtmDate"},         {mvkAccount, "BtmAccount"},     {mvkAccGroup, "AcgID"},
-        {mvkAccParent, "AccParent"},  {mvkDealer, "BilAccDealer"},    {mvkAccDealer, "AccDealer"},
-        {mvkRegion, "AccRegion"},     {mvkBranch, "BtmBranch"},       {smvWarehouse, "BtmWarehouse"},
-        {mvkSubAccount, "BtmSubAccount"}, {mvkSbaParent, "SbaParent"}, {mvkAccOperating, "BtmAccOperating"},
-        {mvkUser, "BtmUser"},         {mvkVoucher, "BilID"},          {mvkCurrency, "BtmCur"},
-        {smvCategory, "BtmCategory"}, {smvVariety, "BtmVariety"},     {smvBatch, "BtmBatch"},
-        {smvUnity, "BtmUnity"},       {smvMaterial, "BtmElement"},    {smvMatGroup, "MtgID"},
-        {smvMatParent, "MatParent"},  {mvkMunKind, "MunKind"}};
-    for (const auto& [kind, name] : names)
-        FMovements.FilterNames[static_cast<size_t>(kind)] = name;
+    FMovements.Setup(DescriptorsArr(), DetailCMD(),
+                     {{mvkDate, "BtmDate"},         {mvkAccount, "BtmAccount"},     {mvkAccGroup, "AcgID"},
+                      {mvkAccParent, "AccParent"},  {mvkDealer, "BilAccDealer"},    {mvkAccDealer, "AccDealer"},
+                      {mvkRegion, "AccRegion"},     {mvkBranch, "BtmBranch"},       {smvWarehouse, "BtmWarehouse"},
+                      {mvkSubAccount, "BtmSubAccount"}, {mvkSbaParent, "SbaParent"}, {mvkAccOperating, "BtmAccOperating"},
+                      {mvkUser, "BtmUser"},         {mvkVoucher, "BilID"},          {mvkCurrency, "BtmCur"},
+                      {smvCategory, "BtmCategory"}, {smvVariety, "BtmVariety"},     {smvBatch, "BtmBatch"},
+                      {smvUnity, "BtmUnity"},       {smvMaterial, "BtmElement"},    {smvMatGroup, "MtgID"},
+                      {smvMatParent, "MatParent"},  {mvkMunKind, "MunKind"}});
     FMovements.FillMovementFilters(*this);
     DoInitMovements();
 }
@@ -311,14 +302,8 @@ TvqaGather TrepBtmMovement::MakeSQL() {
             } else {
                 break;
             }
-            const std::string d = vqeClasses::DscField(number, data.Guid, true);
-            gather.RegisterField(TSQLName(TSQLText::Trusted(d + ".\"DscdText\" " + d)));
-            std::string join = "left join \"viewDscData\" " + d + " on " + d +
-                               ".\"DscdGuid\" = " + prmSQL::SQLStr(guid).str() + " and " + d +
-                               ".\"DscdID\" = " + idColumn;
-            if (data.Guid == "BilItems") join += " and " + d + ".\"DscdNumber\" = \"BtmNumber\"";
-            join += " and " + d + ".\"DscdDescriptor\" = " + std::to_string(number);
-            gather.RegisterJoin(TSQLText::Trusted(join));
+            stcReports::JoinDscColumn(gather, number, data.Guid, guid, idColumn,
+                                      data.Guid == "BilItems" ? "\"BtmNumber\"" : "");
             break;
         }
         }
@@ -459,71 +444,33 @@ const TBalance* TrepBtmMovement::CurrentBalanceOf(const std::vector<TBalance>& v
 }
 
 void TrepBtmMovement::RequestFilter(TkvrCell* Cell) {
-    if (Cell == nullptr || Cell->Layout() == nullptr) return;
+    // The kinds of every movement report, then the stock ones.
+    if (FMovements.RequestFilter(Cell, *this, FMoveNames)) return;
     const Integer kind = Cell->Layout()->Tag();
     const Int64 id = FMovements.GetIntCurrFilters(kind);
-    Cell->SetDataID(id);
-    const auto keyName = [id](const TKeyArray& vArray, bool vCode) {
-        if (!stcrmInside(id, vArray.size())) return std::string();
-        const TKeyRec& entry = vArray[static_cast<size_t>(id)];
-        return vCode ? entry.Code : entry.Name;
+    const auto keyName = [id](const TKeyArray& vArray) {
+        return stcrmInside(id, vArray.size()) ? vArray[static_cast<size_t>(id)].Name : std::string();
     };
     switch (kind) {
-    case mvkDate:
-        if (FMovements.CurrFilter(kind).empty())
-            Cell->SetIsNull(true);
-        else
-            Cell->SetAsDateTime(TDateTime(static_cast<double>(id)));
-        break;
-    case mvkAccount:
-    case smvBatch:
-    case smvMaterial:
-        break;
-    case mvkAccGroup:
-        Cell->SetAsString(keyName(AccGroupsArr, false));
-        break;
-    case mvkAccParent:
-    case mvkDealer:
-    case mvkAccDealer:
-    case mvkRegion:
-    case mvkBranch:
     case smvWarehouse:
-    case mvkSubAccount:
-    case mvkSbaParent:
-    case mvkUser:
     case smvCategory:
     case smvMatParent:
         Cell->SetAsString(id != 0 ? ElementsCacheItems(id) : std::string());
         break;
-    case mvkVoucher:
-        Cell->SetAsString(id != 0 ? std::to_string(id) : std::string());
-        break;
-    case mvkCurrency:
-        Cell->SetAsString(keyName(CurrenciesArr, false));
-        break;
     case smvVariety:
     case smvUnity:
-        Cell->SetAsString(keyName(StockElementsArr, false));
+        Cell->SetAsString(keyName(StockElementsArr));
         break;
     case smvMatGroup:
-        Cell->SetAsString(keyName(MatGroupsArr, false));
+        Cell->SetAsString(keyName(MatGroupsArr));
         break;
-    case mvkMunKind:
-        Cell->SetAsString(keyName(FMoveNames, true));
-        break;
-    default:
-        if (kind > mvkDescriptor) Cell->SetAsString(FMovements.CurrFilter(kind));
+    default: // the batch and the material have cells of their own
         break;
     }
 }
 
 void TrepBtmMovement::DoRequestDescriptor(TkvrCell* Cell) {
-    if (Cell != nullptr && Cell->Layout() != nullptr && !Cell->Layout()->Guid().empty() &&
-        Cell->Layout()->Tag() > mvkDescriptor) {
-        Cell->SetAsString(FMovements.CurrFilter(Cell->Layout()->Tag()));
-        return;
-    }
-    TCustomBillsReport::DoRequestDescriptor(Cell);
+    if (!FMovements.RequestDescriptor(Cell)) TCustomBillsReport::DoRequestDescriptor(Cell);
 }
 
 void TrepBtmMovement::MoneyLayout(TpmrGroups* AGroups, const char* vGroup, const char* vName,

@@ -3,11 +3,13 @@
 #include "modules/stock/reports/stcReportsStatement.h"
 
 #include "modules/stock/stcClasses.h"
+#include "modules/stock/stcClassesPrices.h"
 #include "modules/stock/stccross.h"
 
 #include "modules/accounting/vqaClassesBalances.h"
 
 #include "core/model/vqeClasses.h"
+#include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
 #include "framework/params/pmpClassesJson.h"
@@ -20,7 +22,9 @@
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlObjects.h"
+#include "platform/rtl/rtlUnicode.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -30,12 +34,30 @@ namespace {
 
 constexpr Integer stcrsBtmSectionID = 11003;
 constexpr Integer stcrsBtxSectionID = 11004;
+// The descriptor kinds whose cells the bill-lines section answers itself.
+constexpr const char* stcrsDscKinds[] = {"Materials", "Bills", "BilItems"};
 
 bool stcrsInside(Int64 vIndex, size_t vSize) {
     return vIndex >= 0 && static_cast<size_t>(vIndex) < vSize;
 }
 
 } // namespace
+
+namespace stcReports {
+
+void JoinDscColumn(TSQLGather& vGather, Integer vID, const std::string& vKind, const std::string& vDataGuid,
+                   const std::string& vIDColumn, const std::string& vNumberColumn) {
+    const std::string d = vqeClasses::DscField(vID, vKind, true);
+    (void)TSQLName{vDataGuid}.Identifier();
+    vGather.RegisterField(TSQLName(TSQLText::Trusted(d + ".\"DscdText\" " + d)));
+    std::string join = "left join \"viewDscData\" " + d + " on " + d + ".\"DscdGuid\" = " +
+                       prmSQL::SQLStr(vDataGuid).str() + " and " + d + ".\"DscdID\" = " + vIDColumn;
+    if (!vNumberColumn.empty()) join += " and " + d + ".\"DscdNumber\" = " + vNumberColumn;
+    join += " and " + d + ".\"DscdDescriptor\" = " + std::to_string(vID);
+    vGather.RegisterJoin(TSQLText::Trusted(join));
+}
+
+} // namespace stcReports
 
 TstcAccEntireProvider::~TstcAccEntireProvider() = default;
 
@@ -73,7 +95,19 @@ TvqaGather TstcAccEntireProvider::MakeSQL() const {
     // The session only names the user: a bill of a session that has ended
     // (or of none) stays in the statement.
     gather.RegisterJoin(TSQLText("left join \"Sessions\" on \"SesID\" = \"BilSession\""));
-    const TrepAccEntire* report = Report();
+    TrepAccEntire* report = Report();
+    // The bills' and the lines' descriptors the design shows.
+    if (report != nullptr && report->DesignLayouts() != nullptr) {
+        const TkvrLayoutList* used = report->DesignLayouts();
+        TvqeDescriptorsList& list = report->DscList();
+        for (Integer i = 0; i < list.Count(); ++i) {
+            const Integer id = list.Items(i).DscID;
+            if (used->FindLayout(id, "Bills") != nullptr)
+                stcReports::JoinDscColumn(gather, id, "Bills", "Bills", "\"BilID\"");
+            if (used->FindLayout(id, "BilItems") != nullptr)
+                stcReports::JoinDscColumn(gather, id, "BilItems", "BilItems", "\"BtmMaster\"", "\"BtmNumber\"");
+        }
+    }
     if (report != nullptr && report->prmFromLastProc) {
         gather.RegisterJoin(TSQLText("inner join \"viewAccLastProcs\" on \"AccID\" = \"BtmAccount\""));
         gather.FilterCustom(TSQLText("(\"BtmDate\">\"AccLastProc\" or (\"BtmDate\"=\"AccLastProc\" and "
@@ -140,6 +174,7 @@ void TstcAccEntireProvider::DoInitAccountData(Integer vAccount) {
 }
 
 void TstcAccEntireProvider::DoFinish() {
+    FMatPrices.reset();
     FMatBuffers.reset();
     FBillsCMD.reset();
     FMatClasses.reset();
@@ -281,6 +316,7 @@ void TstcAccEntireProvider::DoInitLayouts(TpmrGroups* vGroups) {
             if (const TElmBuffer* parent = FMatBuffers->TElmBuffers::GetParent(m.ID)) c->SetAsString(parent->Name);
         }));
     add("Materials", text, "MatCostWay", material([](TMatBuffer& m, TkvrCell* c) { c->SetAsString(m.CostWayName()); }));
+    RegisterPriceLayouts(vGroups);
 
     // Bill ids are 64-bit: shown as text, as the statement shows its voucher ids.
     add("Bills", text, "BilID", nullptr);
@@ -307,6 +343,7 @@ void TstcAccEntireProvider::DoInitLayouts(TpmrGroups* vGroups) {
     for (const char* name : {"BtmEqu", "BtmDiscountRate", "BtmDiscount", "BtmIncrement", "BtmCurTotal", "BtmTotal"})
         add("Bills", money, name, nullptr);
     add("Bills", text, "BtmNote", nullptr);
+    RegisterDescriptorLayouts(vGroups);
 
     add("Taxes", text, "MtxName", [this](TkvrCell* c) {
         if (const TMatTaxesItem* tax = CurrentTax()) c->SetAsString(tax->Name());
@@ -355,12 +392,86 @@ void TstcAccEntireProvider::DoInitRequests() {
     });
 }
 
+void TstcAccEntireProvider::RegisterPriceLayouts(TpmrGroups* vGroups) {
+    TrepAccEntire* report = Report();
+    TvqeSession* session = vqeSession();
+    if (report == nullptr || session == nullptr) return;
+    TKeyArray prices;
+    vqClasses::FillKeyArray(report->Transaction(), "Prices", "SelmID", "SelmName", prices);
+    for (size_t id = 1; id < prices.size(); ++id) {
+        const TKeyRec& price = prices[id];
+        // A price kind's name is the privilege that shows its prices.
+        if (!price.HasHit() || !session->IsAllow(price.Name)) continue;
+        const std::string name = rtl::Trim(price.Name);
+        if (name.empty() || vGroups->FindLayout(name) != nullptr) continue;
+        const auto priceID = static_cast<Integer>(id);
+        vGroups->CreateLayout(
+            "Materials", kvrClasses::LayoutClassOf<TpmrCurrencyLayout>(), name,
+            [this, priceID](TkvrCell* vCell) {
+                const TMatBuffer* material =
+                    FMatBuffers != nullptr && FMatBuffers->GetElement() != 0 ? FMatBuffers->Current() : nullptr;
+                TMatPriceItems* cache = material != nullptr ? MatPrices() : nullptr;
+                if (cache == nullptr) return;
+                vCell->SetAsCurrency(cache->GetValues(material->ID, priceID, material->BaseUnity));
+            },
+            priceID, 0, nullptr, {}, {}, "", "");
+    }
+}
+
+TMatPriceItems* TstcAccEntireProvider::MatPrices() {
+    if (!FMatPrices) {
+        TrepAccEntire* report = Report();
+        TkvcSQLTransaction* transaction = report != nullptr ? report->Transaction() : nullptr;
+        if (transaction == nullptr) return nullptr;
+        FMatPrices = rtl::New<TMatPriceItems>(*transaction);
+        FMatPrices->LoadPrices();
+    }
+    return FMatPrices.get();
+}
+
+void TstcAccEntireProvider::RegisterDescriptorLayouts(TpmrGroups* vGroups) {
+    TrepAccEntire* report = Report();
+    if (report == nullptr) return;
+    report->RegisterDescLayouts(vGroups, "Materials", "Materials", 0);
+    report->RegisterDescLayouts(vGroups, "Bills", "Bills", 0);
+    report->RegisterDescLayouts(vGroups, "Bills", "BilItems", 0);
+    // The statement asks the providers only for cells of their own section:
+    // those of the bill-lines section are answered here.
+    TvqeDescriptorsList& list = report->DscList();
+    for (Integer i = 0; i < list.Count(); ++i) {
+        const Integer id = list.Items(i).DscID;
+        for (const char* kind : stcrsDscKinds) {
+            TkvrLayout* layout = vGroups->FindLayout(vqeClasses::DscField(id, kind, false));
+            if (layout == nullptr || layout->Guid() != kind) continue;
+            layout->SetOnRequest([this, id, guid = std::string(kind), next = layout->OnRequest()](TkvrCell* vCell) {
+                const TkvrRow* row = vCell != nullptr ? vCell->Row() : nullptr;
+                if (row != nullptr && FBtmSection != nullptr && row->Section() == FBtmSection) {
+                    (void)RequestStockDescriptor(vCell, id, guid);
+                    return;
+                }
+                if (next) next(vCell);
+            });
+        }
+    }
+}
+
+bool TstcAccEntireProvider::RequestStockDescriptor(TkvrCell* vCell, Integer vID, const std::string& vGuid) {
+    if (vGuid == "Materials") {
+        const Integer material = FMatBuffers != nullptr ? FMatBuffers->GetElement() : 0;
+        if (material != 0) vCell->SetAsString(FMatBuffers->GetDescriptors(material, vID));
+        return true;
+    }
+    if (vGuid != "Bills" && vGuid != "BilItems") return false;
+    // The column is in the statement only when the design shows the layout:
+    // none reads as empty.
+    vCell->SetAsString(kvFields::ReadAsString(Field(vqeClasses::DscField(vID, vGuid, false).c_str())));
+    return true;
+}
+
 void TstcAccEntireProvider::DoRequestDescriptor(TvqeDescriptorsList& vDscList, TkvrCell* vCell, Integer vID,
                                                 const std::string& vGuid, const std::string& vName,
                                                 bool& vHandled) {
     TAccEntireProvider::DoRequestDescriptor(vDscList, vCell, vID, vGuid, vName, vHandled);
-    if (vHandled || vCell == nullptr || vGuid != "Materials" || FMatBuffers == nullptr) return;
-    const Integer material = FMatBuffers->GetElement();
-    if (material != 0) vCell->SetAsString(FMatBuffers->GetDescriptors(material, vID));
-    vHandled = true;
+    if (vHandled || vCell == nullptr) return;
+    vHandled = RequestStockDescriptor(vCell, vID, vGuid);
 }

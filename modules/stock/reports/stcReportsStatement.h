@@ -19,6 +19,13 @@
 // account's last recorded process. The bag's bill-line filters are applied
 // in a sub-selection with their values bound. A bill's tax text that is
 // empty or no JSON array adds no tax.
+//
+// The bills' and the lines' descriptors the design shows are columns of the
+// statement (the kinds written as constants, not the report's shared
+// descriptor parameter, which the voucher lines bind). Their cells, and the
+// material descriptors', read the current line in the provider's section and
+// in the bill-lines section. One price cell per price kind the session
+// grants gives the current material's price in its base unit.
 
 #include "modules/stock/reports/stcReports.h"
 
@@ -29,6 +36,20 @@
 
 class TkvcField;
 class TkvcSQLCommand;
+class TMatPriceItems;
+class TSQLGather;
+
+namespace stcReports {
+
+// Adds to vGather the text of descriptor vID of kind vKind as the column
+// DscField(vID, vKind): a left join of "viewDscData" on the data class
+// vDataGuid (written as a constant), "DscdID" = vIDColumn and, when given,
+// "DscdNumber" = vNumberColumn. The columns are quoted identifiers; the kind
+// and the data class must be identifiers.
+void JoinDscColumn(TSQLGather& vGather, Integer vID, const std::string& vKind, const std::string& vDataGuid,
+                   const std::string& vIDColumn, const std::string& vNumberColumn = {});
+
+} // namespace stcReports
 
 class TstcAccEntireProvider : public TAccEntireProvider {
 public:
@@ -52,8 +73,9 @@ protected:
     // One row per merge point that has pending lines: the first one's bill.
     void DoSectionFetch(TkvrFetch& vFetch) override;
     void DoInitLayouts(TpmrGroups* vGroups) override;
-    // "Materials" descriptors of the current material; other kinds are left
-    // to the other providers and the statement.
+    // "Materials" descriptors of the current material, "Bills" and
+    // "BilItems" ones of the current line; other kinds are left to the
+    // other providers and the statement.
     void DoRequestDescriptor(TvqeDescriptorsList& vDscList, TkvrCell* vCell, Integer vID, const std::string& vGuid,
                              const std::string& vName, bool& vHandled) override;
     void DoInitRequests() override;
@@ -75,12 +97,22 @@ private:
     void FillLineRow(TkvrFetch& vFetch);
     void AddBillTaxes();
     const TMatTaxesItem* CurrentTax() const;
+    // The descriptor layouts of the three kinds; those of the bill-lines
+    // section's cells are answered here, the others as the statement asks.
+    void RegisterDescriptorLayouts(TpmrGroups* vGroups);
+    void RegisterPriceLayouts(TpmrGroups* vGroups);
+    // The cell of a "Materials", "Bills" or "BilItems" descriptor layout;
+    // false for another kind.
+    bool RequestStockDescriptor(TkvrCell* vCell, Integer vID, const std::string& vGuid);
+    // Every material's prices, read on the first price cell of the run.
+    TMatPriceItems* MatPrices();
 
     TkvrSection* FBtmSection = nullptr;
     TkvrSection* FBtxSection = nullptr;
     std::unique_ptr<TkvcSQLCommand> FBillsCMD;
     TvqaGather FGather;
     std::unique_ptr<TMatBuffers> FMatBuffers;
+    std::unique_ptr<TMatPriceItems> FMatPrices;
     TKeyArray WarehousesArr;
     TKeyArray UnitsArr;
     TKeyArray CategoriesArr;

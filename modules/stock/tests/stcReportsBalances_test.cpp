@@ -38,6 +38,8 @@ public:
         Run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (1, 'حبة'), (3, 'علبة')");
         Run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") values (3, 1, 1, "
             "1), (3, 2, 3, 12)");
+        // The firm's service (60), maintenance, sorts after the goods by code and by name.
+        Run("update \"Services\" set \"ElmCode\" = '60' where \"ElmID\" = 60");
         LogInAgain();
     }
 
@@ -114,6 +116,13 @@ TEST_F(TstcReportsBalancesTest, ThePeriodSplitsTheLinesIntoBeforeInAndAfter) {
 TEST_F(TstcReportsBalancesTest, TheFlagsChooseTheRowsAndTheTreeTotalsItsTopLevel) {
     (void)BillOn(5, stctest::kindBuy, 1, {{3, "8"}, {6, "5"}});
     (void)BillOn(6, stctest::kindSale, -1, {{6, "5"}});
+    {
+        // Two hours of maintenance sold.
+        std::unique_ptr<TBilWriter> writer = Writer(stctest::kindSale, stctest::accCustomer);
+        writer->SetDate(stctest::WriterDay(7));
+        (void)Line(*writer, 60, 0, "2", 50, "0", -1);
+        (void)Save(*writer, false);
+    }
     // The opening bill of the firm left 10 of material 4 in warehouse 101
     // before the test removed it; here material 4 has no line.
     struct TCase {
@@ -121,20 +130,31 @@ TEST_F(TstcReportsBalancesTest, TheFlagsChooseTheRowsAndTheTreeTotalsItsTopLevel
         std::vector<std::pair<std::string, std::string>> Flags;
         std::vector<std::string> Ids;
     } const cases[] = {
-        {"defaults: every material and book, books locked below the top", {}, {"20", "21L", "6L", "3L", "4"}},
-        {"ShowEmpty off: unmoved materials and every book go", {{"ShowEmpty", "False"}}, {"6L", "3L"}},
+        {"defaults: every material, service and book, books locked below the top",
+         {},
+         {"20", "21L", "6L", "3L", "4", "60"}},
+        {"ShowEmpty off: unmoved materials and every book go", {{"ShowEmpty", "False"}}, {"6L", "3L", "60"}},
         {"ShowDebit alone: more in than out",
          {{"ShowEmpty", "False"}, {"ShowZero", "False"}, {"ShowCredit", "False"}},
          {"3L"}},
-        // The stock buffers hold goods only, so nothing is a service here.
-        {"services only: books, which are no services, go too", {{"ShowMaterials", "False"}}, {}},
-        {"AccLevel 2: levels 0 and 1", {{"AccLevel", "2"}}, {"20", "21L", "3L", "4"}},
+        {"ShowCredit alone: the service sold", {{"ShowEmpty", "False"}, {"ShowZero", "False"}, {"ShowDebit", "False"}},
+         {"60"}},
+        {"services only: books, which are no services, go too", {{"ShowMaterials", "False"}}, {"60"}},
+        {"goods only", {{"ShowServices", "False"}}, {"20", "21L", "6L", "3L", "4"}},
+        {"neither", {{"ShowServices", "False"}, {"ShowMaterials", "False"}}, {}},
+        {"AccLevel 2: levels 0 and 1", {{"AccLevel", "2"}}, {"20", "21L", "3L", "4", "60"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const kvtest::TReportDump dump = Balances(Bag(c.Flags), {"MatCode", "MatBalance"});
         EXPECT_EQ(Ids(dump), c.Ids);
     }
+    // The service's row: its own name and balance, and the top-level total counts it.
+    const kvtest::TReportDump dump = Balances(Bag({{"ShowMaterials", "False"}}), {"MatName", "MatBalance"});
+    EXPECT_EQ(Rows(dump, {"MatName", "MatBalance"}), (std::vector<std::string>{"60:صيانة,-2"}));
+    const std::vector<const kvtest::TReportDumpRow*> footer = dump.Of({"FooterDetail"});
+    ASSERT_EQ(footer.size(), 1u);
+    EXPECT_EQ(footer[0]->Cell("MatBalance"), "-2");
 }
 
 TEST_F(TstcReportsBalancesTest, AFlatListSortsBooksFirstByName) {
@@ -144,9 +164,9 @@ TEST_F(TstcReportsBalancesTest, AFlatListSortsBooksFirstByName) {
     std::vector<std::string> walk;
     for (const TElmBuffer* buffer : report->Index()->Walk())
         walk.push_back(std::to_string(buffer->ID));
-    EXPECT_EQ(walk, (std::vector<std::string>{"21", "20", "6", "4", "3"}));
+    EXPECT_EQ(walk, (std::vector<std::string>{"21", "20", "6", "4", "3", "60"}));
     // The rows: a flat list shows no book.
-    EXPECT_EQ(Ids(dump), (std::vector<std::string>{"6", "4", "3"}));
+    EXPECT_EQ(Ids(dump), (std::vector<std::string>{"6", "4", "3", "60"}));
 }
 
 TEST_F(TstcReportsBalancesTest, TheBalanceIsSpelledOutInTheMaterialsUnits) {
@@ -183,7 +203,7 @@ TEST_F(TstcReportsBalancesTest, TheTreeShowsEverythingWhateverTheFlags) {
     const kvtest::TReportDump dump =
         RunReport<TrepMatTree>(Bag({{"ShowEmpty", "False"}, {"ShowServices", "False"}, {"ShowBooks", "False"}}),
                                {{"Detail", {"MatName", "MatDepartment", "MatGroups"}}});
-    EXPECT_EQ(Ids(dump), (std::vector<std::string>{"20", "21L", "6L", "3L", "4"}));
+    EXPECT_EQ(Ids(dump), (std::vector<std::string>{"20", "21L", "6L", "3L", "4", "60"}));
 }
 
 // The net movement of each material per warehouse, one column per chosen warehouse.

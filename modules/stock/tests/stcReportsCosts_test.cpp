@@ -8,18 +8,21 @@
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/tests/stcReportsRunFirm.h"
 
+#include "core/model/vqeFilters.h"
 #include "core/users/vqClasses.h"
 
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/sql/prmSQLUserFilters.h"
 
 #include "testing/kvReportRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <tuple>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -280,6 +283,13 @@ TEST_F(TstcReportsCostsTest, TheCostBalancesValueTheStockAndReadTheLastPurchase)
         (void)Line(*writer, 4, 5, "2", 120, "0", 1, 12);
         (void)Save(*writer, false);
     }
+    {
+        // Three hours of maintenance sold at 50: a service, with no cost.
+        std::unique_ptr<TBilWriter> writer = Writer(stctest::kindSale, stctest::accCustomer);
+        writer->SetDate(stctest::WriterDay(10));
+        (void)Line(*writer, 60, 0, "3", 50, "0", -1);
+        (void)Save(*writer, false);
+    }
     const std::vector<std::string> cells = {"MatBalance", "MatCost",    "MatStockValue", "MatSumStockValue",
                                             "MatProfit",  "MatLastBuy", "MatLastBuyCur"};
     const auto balances = [&](const std::vector<std::pair<std::string, std::string>>& vParams) {
@@ -293,27 +303,95 @@ TEST_F(TstcReportsCostsTest, TheCostBalancesValueTheStockAndReadTheLastPurchase)
         }
         return rows;
     };
-    const std::vector<std::pair<std::string, std::string>> flags = {{"ShowEmpty", "True"},    {"ShowDebit", "True"},
-                                                                    {"ShowZero", "True"},     {"ShowMaterials", "True"},
-                                                                    {"ShowServices", "True"}, {"MatSortID", "2"}};
+    const std::vector<std::pair<std::string, std::string>> flags = {
+        {"ShowEmpty", "True"},     {"ShowDebit", "True"},    {"ShowZero", "True"}, {"ShowCredit", "True"},
+        {"ShowMaterials", "True"}, {"ShowServices", "True"}, {"MatSortID", "2"}};
     const size_t log = StcrcLogSize();
-    // By name: rice, the fridge (bought in dozens), sugar.
-    EXPECT_EQ(balances(flags), (std::vector<std::string>{
-                                   "6,8,2.625,21,21,14,3,ريال",
-                                   "4,24,10,240,240,0,10,ريال",
-                                   "3,8,2.3333,18.6664,18.6667,11.6667,3,ريال",
-                               }));
+    // By name: rice, the fridge (bought in dozens), sugar, then the service.
+    const std::vector<std::string> goods = {
+        "6,8,2.625,21,21,14,3,ريال",
+        "4,24,10,240,240,0,10,ريال",
+        "3,8,2.3333,18.6664,18.6667,11.6667,3,ريال",
+    };
+    // The service's sale is all profit in its cost row; it has no cost and no purchase.
+    const std::string service = "60,-3,0,0,0,150,0,";
+    std::vector<std::string> all = goods;
+    all.push_back(service);
+    EXPECT_EQ(balances(flags), all);
     EXPECT_EQ(StcrcLogFrom(log).find("need cost compute"), std::string::npos);
-    // Services only: the stock buffers hold goods alone.
-    auto services = flags;
-    services.erase(services.begin() + 3);
-    services.push_back({"ShowMaterials", "False"});
-    EXPECT_EQ(balances(services), std::vector<std::string>{});
+    const auto with = [&](const std::string& vFlag, const std::string& vValue) {
+        auto changed = flags;
+        for (auto& [name, value] : changed)
+            if (name == vFlag) value = vValue;
+        return changed;
+    };
+    EXPECT_EQ(balances(with("ShowMaterials", "False")), std::vector<std::string>{service}) << "services only";
+    EXPECT_EQ(balances(with("ShowServices", "False")), goods) << "goods only";
+    EXPECT_EQ(balances({{"ShowEmpty", "True"},
+                        {"ShowDebit", "True"},
+                        {"ShowCredit", "True"},
+                        {"ShowMaterials", "True"},
+                        {"MatSortID", "2"}}),
+              goods)
+        << "the services are left out by default";
     // Cost rows that disagree with the balance are logged and still shown.
     Run("update \"BtmCosts\" set \"BmcDebit\" = \"BmcDebit\" + 1 where \"BmcElement\" = 3 and \"BmcDebit\" > 0");
     const size_t before = StcrcLogSize();
-    EXPECT_EQ(balances(flags).size(), 3u);
+    EXPECT_EQ(balances(flags).size(), 4u);
     EXPECT_NE(StcrcLogFrom(before).find("Element 3 need cost compute"), std::string::npos);
+}
+
+// The costs are read as of the last day of the report's filter items and
+// over the warehouses they name, or those of the branches they name.
+TEST_F(TstcReportsCostsTest, TheCostBalancesReadTheCostsOnTheFiltersLastDayInTheirWarehouses) {
+    BuyAndSell();
+    // One sugar at 7 in the warehouse of the second branch.
+    Run("update \"Warehouses\" set \"WhrBranch\" = 72 where \"ElmID\" = 102");
+    (void)BillOn(9, stctest::kindBuy, 102, {{3, "1", 7}});
+    Run("update \"BilItems\" set \"BtmBranch\" = 72 where \"BtmWarehouse\" = 102");
+    // Filter items: the kind's class and its value.
+    const auto filters = [](const std::vector<std::pair<const char*, std::string>>& vItems) {
+        TvqlFilterDataList list;
+        for (const auto& [kind, value] : vItems) {
+            std::unique_ptr<TCustomSQLFilter> filter = prmSQL::SQLFilterClasses().CreateFilter(kind);
+            if (filter == nullptr) throw std::runtime_error(std::string("no filter kind ") + kind);
+            if (filter->Name() == "ToDate")
+                filter->SetText(value);
+            else
+                filter->SetDataString(value);
+            list.Add(std::move(filter));
+        }
+        return list.GetAsString();
+    };
+    {
+        TvqlFilterDataList list;
+        list.SetAsString(filters({{"TSQLToDateFilter", "04-03-2024"}}));
+        ASSERT_EQ(list.Count(), 1);
+        ASSERT_EQ(list.Items(0)->AsDateTime().Value, stctest::WriterDay(4).Value);
+    }
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<const char*, std::string>> Filters;
+        const char* Sugar; // balance, cost, stock value
+    } const cases[] = {
+        {"no filter items: the report's day, every warehouse", {}, "9,2.8519,25.6671"},
+        {"a filter day before the report's", {{"TSQLToDateFilter", "04-03-2024"}}, "15,2.3333,34.9995"},
+        {"a warehouse", {{"TstcWarehouseFilter", "101"}}, "8,2.3333,18.6664"},
+        {"a branch: its warehouses", {{"TvqaBranchFilter", "72"}}, "1,7,7"},
+        {"a branch and a day", {{"TvqaBranchFilter", "72"}, {"TSQLToDateFilter", "08-03-2024"}}, "0,0,0"},
+    };
+    const std::vector<std::string> cells = {"MatBalance", "MatCost", "MatStockValue"};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRunParams params =
+            Bag({{"Material", "3"}, {"ShowMaterials", "True"}, {"ShowEmpty", "True"}, {"ShowDebit", "True"}});
+        params->GetParam("ToDate")->SetAsDateTime(stctest::WriterDay(20));
+        if (!c.Filters.empty()) params->GetParam("Filters")->SetAsString(filters(c.Filters));
+        const size_t log = StcrcLogSize();
+        const kvtest::TReportDump dump = RunReport<TrepMatCostBalances>(params, {{"Detail", cells}});
+        EXPECT_EQ(Column(dump, cells), std::vector<std::string>{c.Sugar});
+        EXPECT_EQ(StcrcLogFrom(log).find("need cost compute"), std::string::npos);
+    }
 }
 
 } // namespace

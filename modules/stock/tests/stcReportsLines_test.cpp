@@ -57,27 +57,6 @@ public:
                                   "'BilID'");
     }
 
-    // Logs in vLogin as the only session of the core's list.
-    void LogInAlone(const std::string& vLogin, const std::string& vPassword = "pw") {
-        Classes.reset();
-        prmEngines::Core()->Sessions()->Clear();
-        std::shared_ptr<IMiscParams> params = vqetest::AdministratorParams(Firm);
-        params->GetParam("UserName")->SetAsString(vLogin);
-        params->GetParam("Password")->SetAsString(vPassword);
-        std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
-        Session = owned.get();
-        prmEngines::Core()->Sessions()->Add(std::move(owned));
-        ASSERT_TRUE(Session->Connect(params));
-        Agent = Session->Agents().Find<TstcAgent>();
-        ASSERT_NE(Agent, nullptr);
-        Classes = std::make_unique<TMatClassesItems>(&Transaction());
-    }
-    void AddUser(const std::string& vLogin, const std::string& vRules) {
-        Run("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\", "
-            "\"UsrRules\") values ('" +
-            vLogin + "', '" + vLogin + "', false, '" + vqeSessions::HashPassword("pw") + "', '" + vRules + "')");
-    }
-
     // A bill of kind vKind for vAccount with one line per (material, quantity, price).
     Int64 Bill(Integer vKind, Integer vAccount, Integer vDirection,
                const std::vector<std::tuple<Integer, const char*, double, const char*>>& vLines) {

@@ -9,6 +9,7 @@
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
+#include "core/model/vqeClasses.h"
 #include "core/users/vqClasses.h"
 
 #include "modules/accounting/vqaReportsActivities.h"
@@ -186,6 +187,122 @@ TEST_F(TstcReportsStatementTest, TheTaxesSectionAloneRunsTheQueryAndNoArrayAddsN
     EXPECT_EQ(executions, 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("T ضريبة القيمة المضافة 3.5")), 1)
         << testing::PrintToString(lines);
+}
+
+// The price kinds and the materials' units and prices of the price tests:
+// sugar (3) in sacks (base) and cartons of 12, the zinc sheet (7) in cartons.
+class TstcReportsStatementPricesTest : public TstcReportsStatementTest {
+public:
+    void SetUp() override {
+        TstcReportsStatementTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\", \"MatCostWay\") values (7, 'Zinc "
+            "sheet 2mm', 4, 0)");
+        Run("insert into \"Prices\" (\"SelmID\", \"SelmName\") values (7, ' سعر الجملة '), (8, 'سعر المفرق')");
+        Run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (50, 'كيس'), (51, 'كرتونة')");
+        Run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\", \"MtuIsBase\") "
+            "values (3, 0, 50, 1, true), (3, 1, 51, 12, false), (7, 0, 51, 1, true)");
+        Run("insert into \"MatPrices\" (\"MtpElement\", \"MtpPrice\", \"MtpUnity\", \"MtpValue\") values (3, 7, 50, "
+            "2.5), (3, 7, 51, 28), (3, 8, 50, 3.25), (3, 8, 51, 37), (7, 8, 51, 999999999999.9999)");
+    }
+    // The bill-lines rows: "<material>|<cell>|..." with the named price cells.
+    std::vector<std::string> PriceLines(const std::vector<std::string>& vPrices, bool& vWholesale, bool& vRetail) {
+        auto report = rtl::New<TrepAccEntire>(Customer());
+        kvtest::TReportRunner runner(*report);
+        vWholesale = report->Groups()->FindLayout("سعر الجملة") != nullptr;
+        vRetail = report->Groups()->FindLayout("سعر المفرق") != nullptr;
+        std::vector<std::string> shown{"MatName"};
+        for (const std::string& price : vPrices)
+            if (report->Groups()->FindLayout(price) != nullptr) shown.push_back(price);
+        runner.Show("ItmDetails", {"VouID"});
+        runner.Show("TstcAccEntireProviderBTM", shown);
+        const kvtest::TReportDump dump = runner.Run();
+        std::vector<std::string> lines;
+        for (const kvtest::TReportDumpRow* row : dump.Of({"TstcAccEntireProviderBTM"})) {
+            std::string text;
+            for (const kvtest::TReportDumpCell& cell : row->Cells)
+                text += (text.empty() ? "" : "|") + cell.Text;
+            lines.push_back(text);
+        }
+        return lines;
+    }
+};
+
+TEST_F(TstcReportsStatementPricesTest, EachGrantedPriceKindShowsTheMaterialsPriceInItsBaseUnit) {
+    (void)Sale(5, {{3, "2", 10}, {7, "1", 4}});
+    AddUser("pricer", "[{\"Name\":\"سعر المفرق\",\"Security\":2}]");
+    struct TCase {
+        const char* Name;
+        const char* Login; // nullptr: the administrator
+        bool Wholesale, Retail;
+        std::vector<std::string> Lines;
+    } const cases[] = {
+        {"the administrator sees both kinds",
+         nullptr,
+         true,
+         true,
+         {"سكر|2.5|3.25", "Zinc sheet 2mm|0|999999999999.9999"}},
+        {"a user granted the retail kind only", "pricer", false, true, {"سكر|3.25", "Zinc sheet 2mm|999999999999.9999"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Login != nullptr) LogInAlone(c.Login);
+        bool wholesale = false;
+        bool retail = false;
+        EXPECT_EQ(PriceLines({"سعر الجملة", "سعر المفرق"}, wholesale, retail), c.Lines);
+        EXPECT_EQ(wholesale, c.Wholesale) << "the kind's name, trimmed, names its layout";
+        EXPECT_EQ(retail, c.Retail);
+    }
+}
+
+TEST_F(TstcReportsStatementTest, DescriptorCellsReadTheBillsAndTheLinesOwnValues) {
+    Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\", \"MatCostWay\") values (7, 'Zinc sheet "
+        "2mm', 4, 0)");
+    Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscTypeName\", \"DscGuids\") values "
+        "(41, 'رقم الطلبية', 0, 'Text', '{Bills}'), (42, 'ملاحظة السطر', 0, 'Text', '{BilItems}'), (43, 'بلد "
+        "المنشأ', 0, 'Text', '{Materials}'), (44, 'مرجع القيد', 0, 'Text', '{VouItems}')");
+    const Int64 first = Sale(5, {{3, "2", 10}, {7, "1", 4}});
+    const Int64 second = Sale(20, {{3, "1", 10}});
+    const std::string a = std::to_string(first);
+    Run("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", \"DscdValue\") "
+        "values ('Bills', " + a + ", 0, 41, 'ط-٢٠٢٤/٧٧'), ('Materials', 3, 0, 43, 'المملكة العربية السعودية'), "
+        "('VouItems', 9000000005, 1, 44, 'قيد الخامس من مايو'), "
+        // Values of the other kind under each number: never read.
+        "('BilItems', " + a + ", 0, 41, 'not the bill''s'), ('Bills', " + a + ", 0, 42, 'not the line''s')");
+    Run("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", \"DscdValue\") "
+        "select 'BilItems', \"BtmMaster\", \"BtmNumber\", 42, case \"BtmElement\" when 3 then 'تسليم فوري' else "
+        "'لوح مقصوص على المقاس' end from \"BilItems\" where \"BtmMaster\" = " + a);
+    const std::string bill = vqeClasses::DscField(41, "Bills", false);
+    const std::string line = vqeClasses::DscField(42, "BilItems", false);
+    const std::string material = vqeClasses::DscField(43, "Materials", false);
+    auto report = rtl::New<TrepAccEntire>(Customer());
+    kvtest::TReportRunner runner(*report);
+    runner.Show("ItmDetails", {"VouID", vqeClasses::DscField(44, "VouItems", false)});
+    runner.Show("TstcAccEntireProvider", {"BilID", bill, line, material});
+    runner.Show("TstcAccEntireProviderBTM", {"MatName", line, bill, material});
+    const kvtest::TReportDump dump = runner.Run();
+    std::vector<std::string> rows;
+    for (const kvtest::TReportDumpRow* row :
+         dump.Of({"ItmDetails", "TstcAccEntireProvider", "TstcAccEntireProviderBTM"})) {
+        std::string text = row->Section == "ItmDetails" ? "V" : row->Section == "TstcAccEntireProvider" ? "B" : "L";
+        for (const kvtest::TReportDumpCell& cell : row->Cells)
+            text += (text.size() == 1 ? " " : "|") + cell.Text;
+        rows.push_back(text);
+    }
+    const std::string saudi = "المملكة العربية السعودية";
+    const std::vector<std::string> expected = {
+        "V 9000000001|",
+        "V 9000000005|قيد الخامس من مايو",
+        // The bill's row: its own value and its first line's.
+        "B " + a + "|ط-٢٠٢٤/٧٧|تسليم فوري|" + saudi,
+        "L سكر|تسليم فوري|ط-٢٠٢٤/٧٧|" + saudi,
+        "L Zinc sheet 2mm|لوح مقصوص على المقاس|ط-٢٠٢٤/٧٧|",
+        "V 9000000009|",
+        // A bill without values shows its cells empty.
+        "B " + std::to_string(second) + "|||" + saudi,
+        "L سكر|||" + saudi,
+    };
+    EXPECT_EQ(rows, expected);
 }
 
 TEST_F(TstcReportsStatementTest, TheBillsAuditRowsCarryTheNamesTheBillNames) {

@@ -158,6 +158,28 @@ public:
     }
 
     void Run(const std::string& vSQL) { vqetest::Exec(*Admin, vSQL); }
+    // A user of password "pw" with the rules' JSON text.
+    void AddUser(const std::string& vLogin, const std::string& vRules) {
+        Run("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\", "
+            "\"UsrRules\") values (" +
+            prmSQL::SQLStr(vLogin).str() + ", " + prmSQL::SQLStr(vLogin).str() + ", false, '" +
+            vqeSessions::HashPassword("pw") + "', " + prmSQL::SQLStr(vRules).str() + ")");
+    }
+    // Logs in vLogin as the only session of the core's list.
+    void LogInAlone(const std::string& vLogin, const std::string& vPassword = "pw") {
+        Classes.reset();
+        prmEngines::Core()->Sessions()->Clear();
+        std::shared_ptr<IMiscParams> params = vqetest::AdministratorParams(Firm);
+        params->GetParam("UserName")->SetAsString(vLogin);
+        params->GetParam("Password")->SetAsString(vPassword);
+        std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
+        Session = owned.get();
+        prmEngines::Core()->Sessions()->Add(std::move(owned));
+        ASSERT_TRUE(Session->Connect(params));
+        Agent = Session->Agents().Find<TstcAgent>();
+        ASSERT_NE(Agent, nullptr);
+        Classes = std::make_unique<TMatClassesItems>(&Transaction());
+    }
     // A value read by the administrator's own connection (committed data).
     std::string Sql(const std::string& vSQL) { return vqetest::Scalar(*Admin, vSQL); }
     TkvcSQLTransaction& Transaction() { return Agent->SessionTransaction(); }
