@@ -412,6 +412,21 @@ TkvrProfilerClass TvqeReport::DoGetProfilerClass() const {
     return kvrClasses::ProfilerClassOf<TvqeDBProfiler>();
 }
 
+bool TvqeReport::AllowViewer(const std::string& vViewer) const {
+    const TvqeSession* session = vqeSession();
+    if (session == nullptr || !session->Connected()) return true;
+    // The seed is named by the parameters: the fix-up that keeps its name
+    // runs after the viewers are made.
+    const std::string seed = Params() != nullptr ? prmClasses::ParamAsString(Params()->ItemOfName("SeedName")) : "";
+    if (seed.empty()) return session->IsAllow(static_cast<const TSeedItem*>(nullptr), vViewer);
+    return session->IsAllow(seed, vViewer);
+}
+
+void TvqeReport::InitViewers() {
+    for (const auto& [name, make] : ViewerClasses())
+        if (AllowViewer(name)) AddViewer(make(this));
+}
+
 // ---- the design store ------------------------------------------------------------------
 
 TkvcSQLTransaction* TvqeDBProfiler::Transaction() const {

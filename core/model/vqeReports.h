@@ -166,6 +166,14 @@ protected:
     // The parameter "MunGuid" when given, else the class name less its first letter.
     std::string DoGetReportName() const override;
     TkvrProfilerClass DoGetProfilerClass() const override;
+    // One viewer of each registered class that the logged-in user's rights
+    // for the report's seed (the parameter "SeedName") allow: the rule
+    // "<seed>.<viewer>" (an administrator every viewer; without a seed the
+    // viewer's own rule, unless it denies). Without a connected session every
+    // viewer, as the report engine makes them.
+    void InitViewers() override;
+    // Whether the session's rights for the report's seed allow vViewer.
+    bool AllowViewer(const std::string& vViewer) const;
 
 private:
     void ClearCaches();

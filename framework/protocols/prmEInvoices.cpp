@@ -174,6 +174,18 @@ Currency TEItem::RTotal() const {
     return NetGiven ? RPreTax() + RTax() : prmEInvoices::Round2(Total);
 }
 
+// --- document-level allowances ----------------------------------------------------
+
+Currency TEAllowance::Amount() const {
+    const Int128 divisor = Million + TaxRate.Raw();
+    if (divisor == 0) throw EZeroDivide("Division by zero");
+    return CurrencyOfRaw(rtl::DivideRoundingToEven(CheckedProduct(Total.Raw(), 10000), divisor) * 100);
+}
+
+Currency TEAllowance::Tax() const {
+    return CurrencyOfRaw(rtl::DivideRoundingToEven(CheckedProduct(Amount().Raw(), TaxRate.Raw()), Million));
+}
+
 // --- subtotals --------------------------------------------------------------------
 
 std::string TEInvoiceTaxSubTotal::TaxExemptionSA() const {
@@ -228,6 +240,13 @@ TEItem* TCustomEInvoice::AddNet(const std::string& vCode, const std::string& vNa
     return line;
 }
 
+void TCustomEInvoice::AddAllowance(const std::string& vReason, const std::string& vTaxCode,
+                                   const std::string& vTaxName, const std::string& vTaxExemption,
+                                   ::Currency vTaxRate, ::Currency vTotal) {
+    if (vTotal == ::Currency()) return;
+    Allowances.push_back({vReason, vTaxCode, vTaxName, vTaxExemption, vTaxRate.Abs(), vTotal.Abs()});
+}
+
 void TCustomEInvoice::AddRefNumber(const std::string& vNumber) {
     if (!vNumber.empty()) RefNumbers.push_back(vNumber);
 }
@@ -250,6 +269,16 @@ void TCustomEInvoice::UpdateTotals() {
         Tax += line->Tax();
         Total += line->Total;
     }
+    LineExtension = RPreTax;
+    AllowanceTotal = ::Currency();
+    for (const TEAllowance& allowance : Allowances) {
+        const ::Currency amount = allowance.Amount();
+        AllowanceTotal += amount;
+        RPreTax -= amount;
+        PreTax -= amount;
+        Tax -= allowance.Tax();
+        Total -= allowance.Total;
+    }
 }
 
 TEInvoiceTaxSubTotals TCustomEInvoice::TaxSubTotals() const {
@@ -260,6 +289,12 @@ TEInvoiceTaxSubTotals TCustomEInvoice::TaxSubTotals() const {
                                                                      line->RPreTax(), line->TaxRate, line->Tax(),
                                                                      line->Total));
     }
+    // An allowance lowers the taxable amount and the tax of its category.
+    for (const TEAllowance& allowance : Allowances)
+        prmEInvoices::Append(subTotals, TEInvoiceTaxSubTotal::Create(allowance.TaxCode, allowance.TaxName,
+                                                                     allowance.TaxExemption, -allowance.Amount(),
+                                                                     allowance.TaxRate, -allowance.Tax(),
+                                                                     -allowance.Total));
     return subTotals;
 }
 

@@ -166,6 +166,23 @@ struct TEInvoiceTaxSubTotal {
 
 using TEInvoiceTaxSubTotals = std::vector<TEInvoiceTaxSubTotal>;
 
+// A document-level allowance: a discount on the whole invoice (a bill's own
+// discount) falling on the lines of one tax category. It is given by the
+// amount with tax that was taken off what the customer owes (Total); the
+// document states its amount before tax, which lowers the category's taxable
+// amount and so its tax.
+//
+//   15 % and 23.00 off: an allowance of 20.00, the tax 3.00 less
+struct TEAllowance {
+    std::string Reason, TaxCode, TaxName, TaxExemption;
+    CurrencyInv TaxRate, Total;
+
+    // Total less the tax inside it, rounded once to two decimals.
+    Currency Amount() const;
+    // Amount × TaxRate / 100, to four decimals (as TEItem::Tax).
+    Currency Tax() const;
+};
+
 namespace prmEInvoices {
 // Adds to the first entry of the same rate, code and exemption, else appends.
 void Append(TEInvoiceTaxSubTotals& SubTotals, const TEInvoiceTaxSubTotal& vSubTotal);
@@ -186,8 +203,13 @@ public:
     std::string Number;
     std::vector<std::string> RefNumbers;
     Integer ICV = 0;
+    // The document-level allowances, in the order the document states them.
+    std::vector<TEAllowance> Allowances;
     // Computed by UpdateTotals, which also sets the Total of each line given net.
-    CurrencyInv PreTax, RPreTax, Tax, Total;
+    // RPreTax, PreTax, Tax and Total are after the allowances; LineExtension is
+    // the sum of the lines' RPreTax and AllowanceTotal that of the allowances'
+    // Amount, so RPreTax = LineExtension - AllowanceTotal.
+    CurrencyInv PreTax, RPreTax, Tax, Total, LineExtension, AllowanceTotal;
     // Taken off Total before payment.
     CurrencyInv Round;
 
@@ -198,6 +220,10 @@ public:
     // values; its Total is the net plus the rounded tax.
     TEItem* AddNet(const std::string& Code, const std::string& Name, const std::string& UnitName, ::Currency Qnt,
                    ::Currency Discount, ::Currency TaxRate, ::Currency Net);
+    // A document-level allowance of vTotal (with tax, taken absolute) on the
+    // lines of that tax category; nothing for a zero total.
+    void AddAllowance(const std::string& vReason, const std::string& vTaxCode, const std::string& vTaxName,
+                      const std::string& vTaxExemption, ::Currency vTaxRate, ::Currency vTotal);
     void AddRefNumber(const std::string& vNumber);
     std::string RefNumbersText() const;
     void UpdateTotals();

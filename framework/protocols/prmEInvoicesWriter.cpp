@@ -234,11 +234,23 @@ void TEInvoiceSAWriter::DoSAGenerate(TkvXMLWriter& Writer) {
         Writer.AddText("cbc", "PaymentMeansCode", "1", {}, {});
         Writer.AddText("cbc", "InstructionNote", "Cash Payment", {}, {});
     });
+    for (const TEAllowance& allowance : invoice.Allowances)
+        Writer.AddTag("cac", "AllowanceCharge", [&] {
+            Writer.AddText("cbc", "ChargeIndicator", "false", {}, {});
+            Writer.AddText("cbc", "AllowanceChargeReason", allowance.Reason, {}, {});
+            WriteAmount(Writer, "Amount", allowance.Amount());
+            Writer.AddTag("cac", "TaxCategory", [&] {
+                Writer.AddText("cbc", "ID", allowance.TaxCode, {}, {});
+                Writer.AddText("cbc", "Percent", prmEInvoices::AmountText(allowance.TaxRate), {}, {});
+                Writer.AddTag("cac", "TaxScheme", [&] { Writer.AddText("cbc", "ID", allowance.TaxName, {}, {}); });
+            });
+        });
     WriteTaxTotals(Writer);
     Writer.AddTag("cac", "LegalMonetaryTotal", [&] {
-        WriteAmount(Writer, "LineExtensionAmount", invoice.RPreTax);
+        WriteAmount(Writer, "LineExtensionAmount", invoice.LineExtension);
         WriteAmount(Writer, "TaxExclusiveAmount", invoice.RPreTax);
         WriteAmount(Writer, "TaxInclusiveAmount", invoice.RTotal());
+        if (!invoice.Allowances.empty()) WriteAmount(Writer, "AllowanceTotalAmount", invoice.AllowanceTotal);
         WriteAmount(Writer, "PayableRoundingAmount", invoice.TotalDiff());
         WriteAmount(Writer, "PayableAmount", invoice.PayAmount());
     });

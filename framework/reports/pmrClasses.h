@@ -1043,7 +1043,11 @@ protected:
     void DoAfterLoop() override;
     void DoEnumExportRows(TkvrRowList& List) override;
 
+    // One viewer of every registered viewer class (AddViewer); a report that
+    // offers fewer makes only those.
     virtual void InitViewers();
+    // The report keeps the viewer (nothing for nullptr).
+    void AddViewer(std::unique_ptr<TpmrViewer> AViewer);
     virtual void DoRegisterBrowser(TpmrViewer* /*Viewer*/, IReportBrowser* /*Browser*/) {}
     virtual void CreateSystemLayouts(TpmrGroups* /*AGroups*/) {}
     virtual void DoCreateConditionLayouts(TpmrGroups* /*AGroups*/) {}

@@ -151,7 +151,11 @@ TpmrScriptMaker& TpmrCustomReport::ScriptMaker() {
 
 void TpmrCustomReport::InitViewers() {
     for (const auto& [name, make] : ViewerClasses())
-        if (auto viewer = make(this)) FViewers.push_back(std::move(viewer));
+        AddViewer(make(this));
+}
+
+void TpmrCustomReport::AddViewer(std::unique_ptr<TpmrViewer> AViewer) {
+    if (AViewer) FViewers.push_back(std::move(AViewer));
 }
 
 TpmrViewer* TpmrCustomReport::FindViewer(std::string_view AName) const {

@@ -12,6 +12,7 @@
 #include "framework/engines/prmEnginesSession.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrNodes.h"
+#include "framework/reports/pmrViewers.h"
 
 #include "base/commons/kvDON.h"
 
@@ -68,6 +69,18 @@ protected:
 };
 const TpmrReportTable ChainMovesTable("TrepChainMoves", &TpmrCustomReport::Table);
 
+// Two viewers of the tests ("tstRptBrowseViewer", "tstRptPrintViewer").
+class TtstRptBrowseViewer : public TpmrViewer {
+public:
+    using TpmrViewer::TpmrViewer;
+    std::string ClassName() const override { return "TtstRptBrowseViewer"; }
+};
+class TtstRptPrintViewer : public TpmrViewer {
+public:
+    using TpmrViewer::TpmrViewer;
+    std::string ClassName() const override { return "TtstRptPrintViewer"; }
+};
+
 // What a test seed was run with.
 struct TRun {
     std::string Seed;
@@ -115,6 +128,15 @@ protected:
     TvqeSession& LogIn() {
         EXPECT_TRUE(vqeSession()->Connect(vqetest::AdministratorParams(Firm)));
         return *vqeSession();
+    }
+    // A new session of the user vLogin (password "pw").
+    void LogInAs(const std::string& vLogin) {
+        prmEngines::Core()->Sessions()->Clear();
+        prmEngines::Core()->Sessions()->Add(prmEngines::SessionClass<TvqeSession>());
+        std::shared_ptr<IMiscParams> params = vqetest::AdministratorParams(Firm);
+        params->GetParam("UserName")->SetAsString(vLogin);
+        params->GetParam("Password")->SetAsString("pw");
+        ASSERT_TRUE(vqeSession()->Connect(params));
     }
 
     TFirmDatabase Firm;
@@ -278,3 +300,57 @@ TEST_F(vqeReportsSessionTest, EachDescriptorClassGetsOneSeedOpeningItsGroupsCard
 }
 
 } // namespace
+
+// The viewers a report makes are those the user's rights for the report's
+// seed allow: "<seed>.<viewer>"; a denied viewer rule denies it under every
+// seed; without a seed only that rule counts; an administrator, and a
+// report made outside a session, get every viewer.
+TEST_F(vqeReportsSessionTest, AReportMakesOnlyTheViewersTheRightsForItsSeedAllow) {
+    pmrViewers::RegisterpmrViewer<TtstRptBrowseViewer>();
+    pmrViewers::RegisterpmrViewer<TtstRptPrintViewer>();
+    struct TUnregister {
+        ~TUnregister() {
+            pmrViewers::UnregisterpmrViewer("tstRptBrowseViewer");
+            pmrViewers::UnregisterpmrViewer("tstRptPrintViewer");
+        }
+    } unregister;
+    const auto user = [this](const std::string& vLogin, const std::string& vRules) {
+        Exec(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\", "
+                     "\"UsrRules\") values ('" + vLogin + "', '" + vLogin + "', false, '" +
+                         vqeSessions::HashPassword("pw") + "', '" + vRules + "')");
+    };
+    user("clerk", R"([{"Name":"StockReport.tstRptBrowseViewer","Security":2}])");
+    user("denied", R"([{"Name":"StockReport.tstRptBrowseViewer","Security":2},)"
+                   R"({"Name":"tstRptBrowseViewer","Security":0}])");
+    // The test viewers a report of seed vSeed ("" for none) makes.
+    const auto viewers = [](const std::string& vSeed) {
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        if (!vSeed.empty()) params->GetParam("SeedName")->SetAsString(vSeed);
+        const std::unique_ptr<TrepChainMoves> report = rtl::New<TrepChainMoves>(params);
+        std::vector<std::string> names;
+        for (const auto& viewer : report->Viewers())
+            if (viewer->Name().starts_with("tstRpt")) names.push_back(viewer->Name());
+        return names;
+    };
+    using TNames = std::vector<std::string>;
+    const TNames both = {"tstRptBrowseViewer", "tstRptPrintViewer"};
+    EXPECT_EQ(viewers("StockReport"), both) << "no session";
+    const struct {
+        const char* Login; // nullptr: the administrator
+        TNames Seeded, Other, Unseeded;
+    } cases[] = {
+        {nullptr, both, both, both},
+        {"clerk", {"tstRptBrowseViewer"}, {}, both},
+        {"denied", {}, {}, {"tstRptPrintViewer"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Login != nullptr ? c.Login : "administrator");
+        if (c.Login == nullptr)
+            LogIn();
+        else
+            ASSERT_NO_FATAL_FAILURE(LogInAs(c.Login));
+        EXPECT_EQ(viewers("StockReport"), c.Seeded);
+        EXPECT_EQ(viewers("BillsJournal"), c.Other) << "the rights of another seed";
+        EXPECT_EQ(viewers(""), c.Unseeded) << "no seed";
+    }
+}

@@ -246,6 +246,59 @@ TEST(prmEInvoices, DocumentOrderNamespacesAndValues) {
     EXPECT_EQ(XPath(xml, "count(//*[local-name()='OrderReference'])"), "0");
 }
 
+TEST(prmEInvoices, ADocumentAllowanceLowersTheTaxableAmountAndTheTaxOfItsCategory) {
+    TInvoice invoice;
+    AddLine(invoice, "2", "15", "230");
+    AddLine(invoice, "1", "15", "57.5");
+    TEItem* zero = AddLine(invoice, "1", "0", "40");
+    zero->TaxCode = "Z";
+    // 28.75 with tax off the 15 % lines, 4 off the zero-rated one; nothing for 0.
+    invoice.AddAllowance("discount", "S", "VAT", "", Money("15"), Money("-28.75"));
+    invoice.AddAllowance("discount", "Z", "VAT", "", Money("0"), Money("4"));
+    invoice.AddAllowance("discount", "S", "VAT", "", Money("15"), Money("0"));
+    ASSERT_EQ(invoice.Allowances.size(), 2u);
+    EXPECT_EQ(invoice.Allowances[0].Amount(), Money("25"));
+    EXPECT_EQ(invoice.Allowances[0].Tax(), Money("3.75"));
+    invoice.UpdateTotals();
+    EXPECT_EQ(invoice.LineExtension, Money("290"));
+    EXPECT_EQ(invoice.AllowanceTotal, Money("29"));
+    EXPECT_EQ(invoice.RPreTax, Money("261"));
+    EXPECT_EQ(invoice.Tax, Money("33.75"));
+    EXPECT_EQ(invoice.Total, Money("294.75"));
+    EXPECT_EQ(invoice.PayAmount(), Money("294.75"));
+    EXPECT_EQ(invoice.TotalDiff(), Money("0"));
+    const TEInvoiceTaxSubTotals groups = invoice.TaxSubTotals();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].PreTax, Money("225"));
+    EXPECT_EQ(groups[0].Tax, Money("33.75"));
+    EXPECT_EQ(groups[1].PreTax, Money("36"));
+
+    KV_REQUIRE_XMLLINT();
+    const std::string xml = invoice.Writer()->UnsignedXML();
+    ASSERT_EQ(kvxmltest::Lint(xml).Status, 0) << xml;
+    const std::string root = Path({"Invoice"});
+    EXPECT_EQ(XPath(xml, "count(" + root + "/*[local-name()='AllowanceCharge'])"), "2");
+    EXPECT_EQ(XPath(xml, "name(" + root + "/*[local-name()='AllowanceCharge'][1]/preceding-sibling::*[1])"),
+              "cac:PaymentMeans");
+    EXPECT_EQ(XPath(xml, "name(" + root + "/*[local-name()='AllowanceCharge'][2]/following-sibling::*[1])"),
+              "cac:TaxTotal");
+    const std::string first = root + "/*[local-name()='AllowanceCharge'][1]";
+    EXPECT_EQ(XPath(xml, "string(" + first + "/*[local-name()='ChargeIndicator'])"), "false");
+    EXPECT_EQ(XPath(xml, "string(" + first + "/*[local-name()='Amount'])"), "25.00");
+    EXPECT_EQ(XPath(xml, "string(" + first + "/*[local-name()='TaxCategory']/*[local-name()='ID'])"), "S");
+    EXPECT_EQ(XPath(xml, "string(" + first + "/*[local-name()='TaxCategory']/*[local-name()='Percent'])"), "15.00");
+    const std::string money = "//*[local-name()='LegalMonetaryTotal']/*[local-name()='";
+    EXPECT_EQ(XPath(xml, "string(" + money + "LineExtensionAmount'])"), "290.00");
+    EXPECT_EQ(XPath(xml, "string(" + money + "TaxExclusiveAmount'])"), "261.00");
+    EXPECT_EQ(XPath(xml, "string(" + money + "TaxInclusiveAmount'])"), "294.75");
+    EXPECT_EQ(XPath(xml, "string(" + money + "AllowanceTotalAmount'])"), "29.00");
+    EXPECT_EQ(XPath(xml, "string(" + money + "PayableAmount'])"), "294.75");
+    EXPECT_EQ(XPath(xml, "name(" + money + "AllowanceTotalAmount']/preceding-sibling::*[1])"),
+              "cbc:TaxInclusiveAmount");
+    EXPECT_EQ(XPath(xml, "string((//*[local-name()='TaxSubtotal']/*[local-name()='TaxableAmount'])[1])"), "225.00");
+    EXPECT_EQ(XPath(xml, "string((//*[local-name()='TaxSubtotal']/*[local-name()='TaxAmount'])[1])"), "33.75");
+}
+
 // Base64 of the hex text of the digest, as openssl writes it; not of its raw bytes.
 TEST(prmEInvoices, FirstPIHIsTheHexDigestOfZeroInBase64) {
     if (!kvtest::HaveTool("openssl")) GTEST_SKIP() << "openssl is not installed";

@@ -27,6 +27,8 @@
 
 #include <charconv>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -300,6 +302,19 @@ std::unique_ptr<TZatcaInvoice> TZatcaEInvoice::DoGenerateEInvoice(const TDON_Obj
 
     const TMatClassesItems classes(&Transaction());
     Integer number = 0;
+    // The bill's own discount: the lines' shares (with tax) gathered by tax
+    // category, stated as document-level allowances.
+    std::vector<TEAllowance> allowances;
+    const auto share = [&](const TEItem& vLine, Currency vTotal) {
+        if (vTotal == Currency()) return;
+        for (TEAllowance& allowance : allowances)
+            if (allowance.TaxCode == vLine.TaxCode && allowance.TaxName == vLine.TaxName &&
+                allowance.TaxExemption == vLine.TaxExemption && allowance.TaxRate == vLine.TaxRate) {
+                allowance.Total += vTotal;
+                return;
+            }
+        allowances.push_back({"discount", vLine.TaxCode, vLine.TaxName, vLine.TaxExemption, vLine.TaxRate, vTotal});
+    };
     const TDON_Array* items = ZeiArray(&vData, "items");
     if (items != nullptr)
         for (const TDON_Value* element : *items) {
@@ -308,8 +323,12 @@ std::unique_ptr<TZatcaInvoice> TZatcaEInvoice::DoGenerateEInvoice(const TDON_Obj
                                         stcZatcaEInvoice::JsonText(element, "UntName"), ZeiMoney(element, "Qnt"),
                                         ZeiMoney(element, "Discount"), ZeiMoney(element, "TaxRate"),
                                         ZeiMoney(element, "Total"));
+            const Currency billDiscount = ZeiMoney(element, "BilDiscount").Abs();
             const TDON_Array* taxes = ZeiArray(element, "Taxes");
-            if (taxes == nullptr || taxes->Count() == 0) continue;
+            if (taxes == nullptr || taxes->Count() == 0) {
+                share(*line, billDiscount);
+                continue;
+            }
             const TDON_Value* first = taxes->Item(0);
             const Int64 taxID = ZeiInt64(first, "ID");
             const TMatTaxesItem* tax = taxID > 0 && taxID <= std::numeric_limits<Integer>::max()
@@ -325,7 +344,11 @@ std::unique_ptr<TZatcaInvoice> TZatcaEInvoice::DoGenerateEInvoice(const TDON_Obj
             line->TaxCode = tax->TaxCode();
             line->TaxName = tax->TaxName();
             line->TaxExemption = tax->TaxExemption();
+            share(*line, billDiscount);
         }
+    for (const TEAllowance& allowance : allowances)
+        invoice->AddAllowance(allowance.Reason, allowance.TaxCode, allowance.TaxName, allowance.TaxExemption,
+                              allowance.TaxRate, allowance.Total);
     return invoice;
 }
 

@@ -123,6 +123,9 @@ TvqaGather TrepBilItems::MakeGather() {
     }
     gather.RegisterField(std::vector<TSQLName>{"BtxdRates", "BtxdValue", "BiplValue", "BiplPay", "BiplPayMuniment"});
     gather.RegisterField(TSQLName("PrntCount"));
+    // The points the bill moved and its account's membership and points.
+    gather.RegisterField(std::vector<TSQLName>{"BpntdDebit", "BpntdCredit", "ApntdMshpName", "ApntdMshpCode",
+                                               "ApntdDebit", "ApntdCredit"});
     gather.RegisterField(TSQLName("BtsSerial"));
 
     gather.RegisterJoin(TSQLText("inner join \"viewBillsEX\" on \"BilID\" = \"BtmMaster\""));

@@ -1,6 +1,7 @@
 // The bill prints (part of the unit stcReports).
 
 #include "modules/stock/reports/stcReportsPrints.h"
+#include "modules/stock/reports/stcReportsPictures.h"
 
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/stccross.h"
@@ -38,6 +39,7 @@ namespace {
 const TpmrReportTable stcrpBilPrintTable("TrepBilPrint", &TpmrCustomReport::Table);
 const TpmrReportTable stcrpAccBilPrintTable("TrepAccBilPrint", &TpmrCustomReport::Table);
 const TpmrReportTable stcrpBilPrintFreeTable("TrepBilPrintFree", &TpmrCustomReport::Table);
+const TpmrReportTable stcrpBilNotesPrintTable("TrepBilNotesPrint", &TpmrCustomReport::Table);
 
 // The ids of the list sections after the bills.
 constexpr Integer stcrpMatBalancesID = 20001;
@@ -410,10 +412,11 @@ void TrepBilPrint::DoInitLayouts(TpmrGroups* AGroups) {
     add("Bills", money, "BilPntCredit",
         onRow([this](TkvrCell* vCell) { vCell->SetAsCurrency(MoneyOf("BpntdCredit")); }));
     add("Bills", money, "BilQnt", [this](TkvrCell* vCell) { vCell->SetAsCurrency(FBilQnt); });
-    add("Bills", LayoutClassOf<TpmrGraphicsLayout>(), "BilESign", [this](TkvrCell* vCell) {
+    // The verified signature, painted by the stock prints' picture cell.
+    add("Bills", LayoutClassOf<TstcPictureLayout>(), "BilESign", [this](TkvrCell* vCell) {
         TvqeSession* session = vqeSession();
         TstcAgent* agent = stcClasses::stcAgent();
-        auto* graphics = dynamic_cast<TpmrGraphicsCell*>(vCell);
+        auto* graphics = dynamic_cast<TstcPictureCell*>(vCell);
         if (graphics == nullptr || session == nullptr || agent == nullptr || FID == 0) return;
         const std::string stored = session->ReadBond("BilESign", "Data", FID);
         if (stored.empty()) return;
@@ -425,10 +428,11 @@ void TrepBilPrint::DoInitLayouts(TpmrGroups* AGroups) {
         if (!sign.IsValide() || sign.Image() == nullptr) return;
         const std::unique_ptr<TBitmap> cropped = prmGraphics::AutoCropBitmap(*sign.Image());
         if (!cropped) return;
-        TPicture picture;
-        picture.Assign(cropped->ToImage());
-        const TBytes bytes = picture.SaveToBytes("PNG");
+        auto picture = std::make_shared<TPicture>();
+        picture->Assign(cropped->ToImage());
+        const TBytes bytes = picture->SaveToBytes("PNG");
         graphics->Data.assign(bytes.begin(), bytes.end());
+        graphics->Picture = std::move(picture);
         graphics->Tag = FID;
         graphics->SetDataID(FID);
     });
@@ -582,7 +586,88 @@ void TrepAccBilPrint::DetailFetch(TkvrFetch& Fetch) {
 // ---- TrepBilPrintFree ----------------------------------------------------------------------------
 
 void TrepBilPrintFree::InitViewers() {
+    // Not the seed's viewer rights: the free print's own right, and then
+    // these three viewers in this order.
     const TvqeSession* session = vqeSession();
     if (session == nullptr || !session->Connected() || !session->IsAllow(Privilege)) return;
-    TrepBilPrint::InitViewers();
+    for (const char* name : {"pmrBrowserViewer", "pmrPreviewViewer", "pmrPrintViewer"})
+        AddViewer(pmrViewers::CreateViewer(name, this));
+}
+
+// ---- TrepBilNotesPrint ---------------------------------------------------------------------------
+
+Int64 TrepBilNotesPrint::BaltID() const {
+    const IMiscParams* params = Params();
+    const IParamItem* item = params != nullptr ? params->ItemOfName("BaltID") : nullptr;
+    Int64 id = 0;
+    if (item == nullptr || !rtl::TryStrToInt64(rtl::Trim(item->GetAsString()), id) || id < 0) return 0;
+    return id;
+}
+
+void TrepBilNotesPrint::Start() {
+    // The totals of this run only.
+    FBaltTotal = Currency();
+    FBaltTax = Currency();
+    TrepBilPrint::Start();
+}
+
+void TrepBilNotesPrint::DoGatherEInvoiceSQL(TvqaGather& vGather) {
+    vGather.RegisterField(
+        std::vector<TSQLName>{"EinvBarcode", "EinvNumber", "EinvRefNumbers", "EinvIsStandard", "EinvCreateDate"});
+    vGather.RegisterField(
+        std::vector<TSQLName>{"BaltDoc", "BaltNote", "BaltDate", "BaltCreateDate", "BaltDiscountRate", "BaltDiscount"});
+    vGather.RegisterField(std::vector<TSQLName>{"BaltmMaster", "BaltmQnt", "BaltmTax", "BaltmTotal", "BaltmNote",
+                                                "BaltmRefValue", "BaltmEinvNumber"});
+    // Only the bill lines the note alters; the id is a parsed number.
+    vGather.RegisterJoin(TSQLText("inner join \"viewBaltItems\" on \"BaltmMaster\" = %d and \"BaltmRefID\" = "
+                                  "\"BtmMaster\" and \"BaltmNumber\" = \"BtmNumber\""),
+                         {BaltID()});
+    // The note's own e-invoice.
+    vGather.RegisterJoin(TSQLText("left join \"EInvoices\" on \"EinvRefID\" = \"BaltmMaster\" and "
+                                  "\"EinvRefMuniment\" = \"BaltmMuniment\""));
+}
+
+void TrepBilNotesPrint::DetailFetch(TkvrFetch& Fetch) {
+    TrepBilPrint::DetailFetch(Fetch);
+    if (!Fetch.Accepted() || !HasRow()) return;
+    FBaltTax += MoneyOf("BaltmTax");
+    FBaltTotal += MoneyOf("BaltmTotal");
+}
+
+void TrepBilNotesPrint::DoInitLayouts(TpmrGroups* AGroups) {
+    TrepBilPrint::DoInitLayouts(AGroups);
+    if (AGroups == nullptr) return;
+    using kvrClasses::LayoutClassOf;
+    const auto add = [&](const TkvrLayoutClass& vClass, const char* vName, TOnRequest vRequest) {
+        AGroups->CreateLayout("BilNotes", vClass, vName, std::move(vRequest), 0, 0, nullptr, {}, {}, "", vName);
+    };
+    const TkvrLayoutClass text = LayoutClassOf<TpmrTextLayout>();
+    const TkvrLayoutClass date = LayoutClassOf<TpmrDateTimeLayout>();
+    const TkvrLayoutClass money = LayoutClassOf<TpmrCurrencyLayout>();
+    add(date, "BaltDate", nullptr);
+    add(text, "BaltDoc", nullptr);
+    add(text, "BaltNote", nullptr);
+    add(money, "BaltDiscountRate", nullptr);
+    add(money, "BaltDiscount", nullptr);
+    add(date, "BaltCreateDate", nullptr);
+    add(money, "BaltmQnt", nullptr);
+    // The note's id is 64 bits wide: shown as text, as the bill's id is.
+    add(text, "BaltmMaster", nullptr);
+    add(money, "BaltmTax", nullptr);
+    add(money, "BaltmTotal", nullptr);
+    add(text, "BaltmNote", nullptr);
+    add(money, "BaltmRefValue", nullptr);
+    add(text, "BaltmEinvNumber", nullptr);
+    add(money, "BaltPreTax", [this](TkvrCell* vCell) { vCell->SetAsCurrency(FBaltTotal - FBaltTax); });
+    add(money, "BaltTax", [this](TkvrCell* vCell) { vCell->SetAsCurrency(FBaltTax); });
+    add(money, "BaltTotal", [this](TkvrCell* vCell) { vCell->SetAsCurrency(FBaltTotal); });
+}
+
+void TrepBilNotesPrint::DoInitRequests() {
+    TrepBilPrint::DoInitRequests();
+    TkvcSQLCommand* command = DetailCMD();
+    for (const char* name :
+         {"BaltDate", "BaltDoc", "BaltNote", "BaltDiscountRate", "BaltDiscount", "BaltCreateDate", "BaltmMaster",
+          "BaltmQnt", "BaltmTax", "BaltmTotal", "BaltmNote", "BaltmRefValue", "BaltmEinvNumber"})
+        (void)TvqDBRequest::Create(this, name, command);
 }

@@ -22,8 +22,13 @@
 //
 // TrepAccBilPrint prints the bills of several accounts one account after the
 // other and records nothing as printed. TrepBilPrintFree offers its viewers
-// to the users the right "stcFreeBillPrint" allows, whatever the bill
-// print's own viewer rights.
+// to the users the right "stcFreeBillPrint" allows, whatever the viewer
+// rights of the bill print's seed.
+//
+// TrepBilNotesPrint prints a note (a row of "BilAlters", its lines read
+// through "viewBaltItems"): the bill's lines the note alters, each with the
+// note's quantity, tax and total, the note's header and its own e-invoice,
+// and the note's totals, which start from zero at every run.
 
 #include "modules/stock/reports/stcReportsLines.h"
 
@@ -156,4 +161,33 @@ protected:
     // Every registered viewer (browser, preview, print ...) when the session
     // allows Privilege; none otherwise.
     void InitViewers() override;
+};
+
+// A bill note: the lines of the bill that the note "BaltID" alters.
+class TrepBilNotesPrint : public TrepBilPrint {
+public:
+    using TrepBilPrint::TrepBilPrint;
+    std::string ClassName() const override { return "TrepBilNotesPrint"; }
+
+    // The bill print's line fetch; an accepted line adds its note tax and total.
+    void DetailFetch(TkvrFetch& Fetch) override;
+    // Sums of "BaltmTotal" and "BaltmTax" over the run's lines.
+    Currency BaltTotal() const { return FBaltTotal; }
+    Currency BaltTax() const { return FBaltTax; }
+    // The note the parameter "BaltID" names; 0 when it names none.
+    Int64 BaltID() const;
+
+protected:
+    // The bill print's start, then the note's totals zeroed.
+    void Start() override;
+    // The bill print's cells, then the note's in group "BilNotes".
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoInitRequests() override;
+    // The note's e-invoice in place of the bill's, and only the lines the
+    // note alters.
+    void DoGatherEInvoiceSQL(TvqaGather& vGather) override;
+
+private:
+    Currency FBaltTotal;
+    Currency FBaltTax;
 };

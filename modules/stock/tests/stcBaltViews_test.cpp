@@ -1,6 +1,7 @@
-// The views of the alterations' documents (viewBaltmData and viewBaltLinks
-// of resource/stock.psq): what the stored returns took back per sold line,
-// and the bills each note is against, read from the documents' JSON; a
+// The views of the alterations' documents (viewBaltmData, viewBaltLinks and
+// viewBaltItems of resource/stock.psq): what the stored returns took back per
+// sold line, the bills each note is against and the lines of each document,
+// read from the documents' JSON; a
 // broken document hides only its own rows; a firm database of the previous
 // stock version gets them by its upgrade.
 #include "modules/stock/tests/stcFirmDatabase.h"
@@ -73,12 +74,30 @@ TEST(StcBaltViews, EachNoteLinksTheBillsOfItsDocument) {
               "{3,5}");
 }
 
+TEST(StcBaltViews, EachLineOfADocumentIsARowOfItsAlterationNotesIncluded) {
+    KV_REQUIRE_PG();
+    stctest::TStockFirm firm;
+    ASSERT_TRUE(firm.Made);
+    bvFill(firm);
+    EXPECT_EQ(firm.Sql("select string_agg(\"BaltmMaster\" || ':' || \"BaltmRefID\" || '/' || \"BaltmNumber\" || '=' "
+                       "|| \"BaltmQnt\" || ',' || \"BaltmTotal\", ' ' order by \"BaltmMaster\", \"BaltmNumber\") from "
+                       "\"viewBaltItems\""),
+              "1:8000000001/0=3.0000,0.0000 1:8000000001/2=1.5000,0.0000 2:8000000001/0=1.0000,0.0000 "
+              "3:8000000001/0=10.0000,5.0000 7:9/1=2.0000,0.0000")
+        << "a line without a bill id belongs to the alteration's bill; a line without a number, a document "
+           "without lines and the broken document give no row";
+    EXPECT_EQ(firm.Sql("select count(*) from \"viewBaltItems\" where \"BaltmMaster\" = \"BaltID\" and "
+                       "\"BaltmMuniment\" = \"BaltMuniment\""),
+              "5");
+}
+
 TEST(StcBaltViews, AFirmDatabaseOfThePreviousStockVersionGetsTheViewsKeepingItsAlterations) {
     KV_REQUIRE_PG();
     stctest::TStockFirm firm(false);
     ASSERT_TRUE(firm.Made);
     firm.Run("drop view \"viewBaltmData\"");
     firm.Run("drop view \"viewBaltLinks\"");
+    firm.Run("drop view \"viewBaltItems\"");
     firm.Run("drop function fnBaltJson(text)");
     firm.Run("update \"Guids\" set \"GudVersion\" = 3 where \"GudClassGuid\" = 'Database' and \"GudName\" = "
              "'Stockwell'");
@@ -99,4 +118,7 @@ TEST(StcBaltViews, AFirmDatabaseOfThePreviousStockVersionGetsTheViewsKeepingItsA
               "8000000001:4=2");
     EXPECT_EQ(firm.Sql("select string_agg(\"BaltID\" || '>' || \"BaltLinkID\", ' ') from \"viewBaltLinks\""),
               "3>8000000001");
+    EXPECT_EQ(firm.Sql("select string_agg(\"BaltmMaster\" || ':' || \"BaltmRefID\" || '/' || \"BaltmNumber\" || '=' "
+                       "|| \"BaltmQnt\", ' ') from \"viewBaltItems\""),
+              "1:8000000001/4=2.0000");
 }

@@ -142,7 +142,9 @@ TEST_F(TstcSendingTest, WithoutTheResendRightABillIsNotSentAgain) {
     kind->SetID(stctest::kindSale);
     Run("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\", \"UsrRules\") "
         "values ('seller', 'seller', false, '" +
-        vqeSessions::HashPassword("pw") + "', '[{\"Name\":\"" + kind->SeedName() + "\",\"Security\":2}]')");
+        vqeSessions::HashPassword("pw") + "', '[{\"Name\":\"" + kind->SeedName() +
+        "\",\"Security\":2},{\"Name\":\"repBilPrint.pmrPDFPrintViewer\",\"Security\":2}]')");
+    // The seller may print the bill's PDF (the viewer right of the print's seed), not send it again.
     LogInAs("seller");
     if (HasFatalFailure()) return;
     EXPECT_FALSE(Agent->UploadBill(bill));

@@ -21,6 +21,7 @@
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/objects/prmStrings.h"
 #include "framework/reports/pmrNodes.h"
 
 #include "base/commons/kvFields.h"
@@ -32,6 +33,8 @@
 #include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
+#include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -102,25 +105,10 @@ public:
         TstcWriterFirmTest::TearDown();
     }
 
+    // The writer firm's log-in, with the agent's expense accounts built.
     void LogInAlone(const std::string& vLogin, const std::string& vPassword = "pw") {
-        Classes.reset();
-        prmEngines::Core()->Sessions()->Clear();
-        std::shared_ptr<IMiscParams> params = vqetest::AdministratorParams(Firm);
-        params->GetParam("UserName")->SetAsString(vLogin);
-        params->GetParam("Password")->SetAsString(vPassword);
-        std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
-        Session = owned.get();
-        prmEngines::Core()->Sessions()->Add(std::move(owned));
-        ASSERT_TRUE(Session->Connect(params));
-        Agent = Session->Agents().Find<TstcAgent>();
-        ASSERT_NE(Agent, nullptr);
-        Classes = std::make_unique<TMatClassesItems>(&Transaction());
-        Expenses = Agent->BuildAccExpenses();
-    }
-    void AddUser(const std::string& vLogin, const std::string& vRules) {
-        Run("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\", "
-            "\"UsrRules\") values ('" +
-            vLogin + "', '" + vLogin + "', false, '" + vqeSessions::HashPassword("pw") + "', '" + vRules + "')");
+        TstcWriterFirmTest::LogInAlone(vLogin, vPassword);
+        if (Agent != nullptr) Expenses = Agent->BuildAccExpenses();
     }
 
     // A bill of kind vKind with one line per (material, quantity, price, tax).
@@ -143,6 +131,20 @@ public:
         const Int64 bill = Bill(vKind, stctest::accCustomer, -1, {{3, "2", 50, "15"}, {6, "1", 100, "15"}, {4, "1", 30, "0"}});
         TaxLines(bill);
         return bill;
+    }
+
+    // The bill's signature bond: a stroke on a blank pad, signed with the
+    // bill's hash.
+    std::string Signature(Int64 vBill) {
+        TBitmap pad(240, 120);
+        pad.Canvas().Brush().SetColor(clWhite);
+        pad.Canvas().FillRect(TRect{0, 0, 240, 120});
+        pad.Canvas().Pen().SetColor(clBlack);
+        pad.Canvas().Pen().SetWidth(3);
+        pad.Canvas().MoveTo(60, 40);
+        pad.Canvas().LineTo(180, 80);
+        const TvqrESignEx sign(Agent->LookupBilEsignHash(vBill), pad);
+        return sign.GetDataJson();
     }
 
     static StcPrintParams Bag(const std::vector<std::pair<std::string, std::string>>& vValues = {}) {
@@ -209,6 +211,7 @@ void StcpBuildDesign(TrepBilPrint& vReport, bool vRightToLeft) {
          {{"BilPreTax", "الإجمالي قبل الضريبة", 2000},
           {"BtmTaxTotal", "مجموع الضريبة", 2000},
           {"BilPreTotal", "الإجمالي شامل الضريبة", 2000}}},
+        {"FooterDetail", {{"BilESign", nullptr, 2500}}},
         {"MatBalancesDetails", {{"MatName", "المادة", 2500}, {"sumMatCredit", "الكمية", 1500}, {"sumMatTotal", "القيمة", 1500}}},
         {"BilSerialsDetails", {{"MatName", "المادة", 2500}, {"BilSerial", "الأرقام التسلسلية", 3000}}},
         {"BilTaxesDetails",
@@ -274,6 +277,50 @@ TEST_F(TstcReportsPrintsTest, TheFixtureDesignsAreTheDesignersText) {
     }
 }
 
+namespace {
+
+// The dark pixels of the signed page in the band of the page's grid where
+// the unsigned page first differs from it: their count and bounding box.
+struct TstcpSignature {
+    Integer Dark = 0;
+    QRect Box;
+};
+
+TstcpSignature StcpFindSignature(const std::string& vUnsigned, const std::string& vSigned) {
+    TstcpSignature found;
+    const QImage before = QImage(QString::fromStdString(vUnsigned)).convertToFormat(QImage::Format_RGB32);
+    const QImage after = QImage(QString::fromStdString(vSigned)).convertToFormat(QImage::Format_RGB32);
+    if (before.isNull() || before.size() != after.size()) return found;
+    int first = -1;
+    for (int y = 0; y < after.height() && first < 0; ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                first = y;
+                break;
+            }
+    if (first < 0) return found;
+    // A grid line: most of the row is not white.
+    const auto gridLine = [&after](int vY) {
+        int marked = 0;
+        for (int x = 0; x < after.width(); ++x)
+            marked += qGray(after.pixel(x, vY)) < 250 ? 1 : 0;
+        return marked > after.width() / 2;
+    };
+    int top = first;
+    while (top > 0 && !gridLine(top)) --top;
+    int bottom = first + 1;
+    while (bottom < after.height() && !gridLine(bottom)) ++bottom;
+    for (int y = top + 1; y < bottom; ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (qGray(after.pixel(x, y)) < 100) {
+                ++found.Dark;
+                found.Box = found.Box.united(QRect(x, y, 1, 1));
+            }
+    return found;
+}
+
+} // namespace
+
 TEST_F(TstcReportsPrintsTest, ABillPrintsToPDFInBothDesigns) {
     StcpRegisterOptions();
     prmEngines::OptionManager()->GetOption("aoptCompanyName")->SetValue(std::string("مؤسسة النور للتجارة"));
@@ -288,20 +335,37 @@ TEST_F(TstcReportsPrintsTest, ABillPrintsToPDFInBothDesigns) {
     const std::string number = Sql("select \"JurMunNumber\" from \"Journals\" where \"JurID\" = (select "
                                    "\"BilJournal\" from \"Bills\" where \"BilID\" = " +
                                    std::to_string(bill) + ")");
-    for (const char* direction : {"ltr", "rtl"}) {
-        SCOPED_TRACE(direction);
-        const std::string file = (dir.Path() / (std::string("bill-") + direction + ".pdf")).string();
+    // Page 1 of the bill in a design, as a PNG at 100 dpi under vPrefix; the PDF's text.
+    const auto print = [&](const char* vDirection, const std::string& vPrefix, std::string& vText) {
+        const std::string file = vPrefix + ".pdf";
         std::unique_ptr<TrepBilPrint> report = rtl::New<TrepBilPrint>(prmClasses::MakeParams(
             {"Viewer", "PDFExportFileName", "_Extension", "BilID"},
-            {TValue::From(std::string("PMRPDFPRINTVIEWER")), TValue::From(file), TValue::From(std::string(direction)),
+            {TValue::From(std::string("PMRPDFPRINTVIEWER")), TValue::From(file), TValue::From(std::string(vDirection)),
              TValue::From(std::to_string(bill))}));
         report->Prepare();
-        ASSERT_EQ(report->Detail()->DesignRows()->Count(), 1) << "the stored design " << direction << " is read";
+        ASSERT_EQ(report->Detail()->DesignRows()->Count(), 1) << "the stored design " << vDirection << " is read";
         ASSERT_TRUE(report->Show());
         ASSERT_TRUE(std::filesystem::exists(file));
         int status = 0;
-        std::string text = kvtest::RunTool({"pdftotext", "-layout", file, "-"}, status);
+        vText = kvtest::RunTool({"pdftotext", "-layout", file, "-"}, status);
         ASSERT_EQ(status, 0);
+        (void)kvtest::RunTool({"pdftoppm", "-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile", file, vPrefix},
+                              status);
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(std::filesystem::exists(vPrefix + ".png"));
+    };
+    // Unsigned first: the signature is what the signed page adds.
+    for (const char* direction : {"ltr", "rtl"}) {
+        std::string text;
+        print(direction, (dir.Path() / (std::string("unsigned-") + direction)).string(), text);
+    }
+    Session->WriteBond("BilESign", "Data", bill, Signature(bill));
+    for (const char* direction : {"ltr", "rtl"}) {
+        SCOPED_TRACE(direction);
+        const std::string prefix = StcpPNGFolder(dir) + "/stock-bill-print-" + direction;
+        std::string text;
+        print(direction, prefix, text);
+        if (HasFatalFailure()) return;
         text = QString::fromStdString(text).normalized(QString::NormalizationForm_KC).toStdString();
         for (const std::string& word : {number, std::string("شركة النور للتجارة"), std::string("سكر"),
                                         std::string("أرز"), std::string("ثلاجة"), std::string("230"),
@@ -309,11 +373,28 @@ TEST_F(TstcReportsPrintsTest, ABillPrintsToPDFInBothDesigns) {
                                         std::string("الإجمالي قبل الضريبة"), std::string("ضريبة القيمة المضافة")})
             EXPECT_NE(text.find(word), std::string::npos) << word;
         EXPECT_FALSE(HasFailure()) << text;
-        const std::string prefix = StcpPNGFolder(dir) + "/stock-bill-print-" + direction;
-        (void)kvtest::RunTool({"pdftoppm", "-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile", file, prefix},
-                              status);
-        EXPECT_EQ(status, 0);
-        EXPECT_TRUE(std::filesystem::exists(prefix + ".png"));
+        // The cropped stroke (about 126 x 46 pixels on the pad, falling to
+        // the right) in its own row of the footer, below the header and the
+        // lines, centred and not mirrored in either direction.
+        const TstcpSignature sign = StcpFindSignature(
+            (dir.Path() / (std::string("unsigned-") + direction + ".png")).string(), prefix + ".png");
+        EXPECT_GT(sign.Dark, 150);
+        EXPECT_GT(sign.Box.width(), 100);
+        EXPECT_LT(sign.Box.width(), 200);
+        EXPECT_GT(sign.Box.height(), 25);
+        EXPECT_LT(sign.Box.height(), 70);
+        EXPECT_GT(sign.Box.top(), 250) << "below the header and the lines";
+        EXPECT_LT(std::abs(sign.Box.center().x() - 413), 30) << "centred on the page";
+        const QImage page(QString::fromStdString(prefix + ".png"));
+        const auto darkAt = [&page](int vX, int vY) {
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx)
+                    if (page.valid(vX + dx, vY + dy) && qGray(page.pixel(vX + dx, vY + dy)) < 100) return true;
+            return false;
+        };
+        EXPECT_TRUE(darkAt(sign.Box.left() + 2, sign.Box.top() + 2)) << "the stroke starts at the top left";
+        EXPECT_TRUE(darkAt(sign.Box.right() - 2, sign.Box.bottom() - 2)) << "and ends at the bottom right";
+        EXPECT_FALSE(darkAt(sign.Box.right() - 4, sign.Box.top() + 4));
     }
     prmEngines::OptionManager()->GetOption("aoptCompanyName")->SetValue(std::string());
     prmEngines::OptionManager()->GetOption("aoptCompanyTaxNumber")->SetValue(std::string());
@@ -465,16 +546,9 @@ TEST_F(TstcReportsPrintsTest, APrintOnceBillIsPrintedOnceByAClerkAndAgainByAnAdm
 TEST_F(TstcReportsPrintsTest, TheSignatureShowsOnlyOnTheBillItWasMadeFor) {
     const Int64 bill = InvoiceSale();
     const Int64 other = InvoiceSale();
-    TBitmap pad(240, 120);
-    pad.Canvas().Brush().SetColor(clWhite);
-    pad.Canvas().FillRect(TRect{0, 0, 240, 120});
-    pad.Canvas().Pen().SetColor(clBlack);
-    pad.Canvas().Pen().SetWidth(3);
-    pad.Canvas().MoveTo(60, 40);
-    pad.Canvas().LineTo(180, 80);
-    const TvqrESignEx sign(Agent->LookupBilEsignHash(bill), pad);
-    Session->WriteBond("BilESign", "Data", bill, sign.GetDataJson());
-    Session->WriteBond("BilESign", "Data", other, sign.GetDataJson());
+    const std::string signature = Signature(bill);
+    Session->WriteBond("BilESign", "Data", bill, signature);
+    Session->WriteBond("BilESign", "Data", other, signature);
     const auto picture = [this](Int64 vBill) {
         std::unique_ptr<TrepBilPrint> report;
         const kvtest::TReportDump dump =
@@ -520,6 +594,136 @@ TEST_F(TstcReportsPrintsTest, TheAccountPrintSkipsRefusedAccountsAndStartsEachAc
     EXPECT_EQ(report->Sections()->Find("BilTaxesDetails"), nullptr);
     EXPECT_EQ(report->Sections()->Find("TotalTaxesDetails"), nullptr);
     EXPECT_EQ(report->Sections()->Find("BilSerialsDetails"), nullptr);
+}
+
+// A viewer of the bill print opens for a user whose rights for the print's
+// menu entry allow it, and for nobody else; the free print ignores those
+// rights and opens its three viewers with its own right only.
+TEST_F(TstcReportsPrintsTest, TheViewersAreTheOnesTheSeedsRightsAllow) {
+    const std::string seed = "stcBillPrintSeed";
+    AddUser("clerk", "[]");
+    AddUser("viewer", "[{\"Name\":\"" + seed + ".pmrBrowserViewer\",\"Security\":2},{\"Name\":\"" + seed +
+                          ".pmrPDFPrintViewer\",\"Security\":2}]");
+    AddUser("denied", "[{\"Name\":\"" + seed + ".pmrPDFPrintViewer\",\"Security\":2},{\"Name\":\"pmrPDFPrintViewer\","
+                      "\"Security\":0}]");
+    AddUser("cashier", "[{\"Name\":\"" + std::string(TrepBilPrintFree::Privilege) + "\",\"Security\":2}]");
+    const Int64 bill = InvoiceSale();
+    const kvtest::TempDir dir;
+    const auto names = [](const TpmrCustomReport& vReport) {
+        std::vector<std::string> result;
+        for (const auto& viewer : vReport.Viewers())
+            result.push_back(viewer->Name());
+        return result;
+    };
+    // Shown as a PDF: whether the viewer was there and the file was written.
+    const auto pdf = [&](const std::string& vUser) {
+        const std::string file = (dir.Path() / (vUser + ".pdf")).string();
+        std::unique_ptr<TrepBilPrint> report = rtl::New<TrepBilPrint>(prmClasses::MakeParams(
+            {"Viewer", "PDFExportFileName", "SeedName", "BilID"},
+            {TValue::From(std::string("pmrPDFPrintViewer")), TValue::From(file), TValue::From(seed),
+             TValue::From(std::to_string(bill))}));
+        report->Prepare();
+        const bool shown = report->Show();
+        return shown && std::filesystem::exists(file);
+    };
+    const struct {
+        const char* User;
+        std::vector<std::string> Viewers;
+        bool Opens;
+    } cases[] = {
+        {"clerk", {}, false},
+        {"viewer", {"pmrBrowserViewer", "pmrPDFPrintViewer"}, true},
+        {"denied", {}, false},
+        {"cashier", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.User);
+        LogInAlone(c.User);
+        EXPECT_EQ(names(*rtl::New<TrepBilPrint>(Bag({{"SeedName", seed}}))), c.Viewers);
+        EXPECT_EQ(pdf(c.User), c.Opens);
+    }
+    LogInAlone("clerk");
+    EXPECT_TRUE(rtl::New<TrepBilPrintFree>(Bag({{"SeedName", seed}}))->Viewers().empty())
+        << "the free print needs its own right";
+    LogInAlone("cashier");
+    EXPECT_EQ(names(*rtl::New<TrepBilPrintFree>(Bag({{"SeedName", seed}}))),
+              (std::vector<std::string>{"pmrBrowserViewer", "pmrPreviewViewer", "pmrPrintViewer"}))
+        << "whatever the seed allows";
+    LogInAlone(vqetest::sAdminName, vqetest::sAdminPassword);
+    EXPECT_EQ(rtl::New<TrepBilPrint>(Bag({{"SeedName", seed}}))->Viewers().size(),
+              TpmrCustomReport::ViewerClasses().size());
+    EXPECT_TRUE(pdf("admin"));
+}
+
+// The points the bill moved and the account's membership (its latest
+// membership row) with the account's point balance.
+TEST_F(TstcReportsPrintsTest, TheBillShowsItsPointsAndItsAccountsMembership) {
+    const Int64 bill = InvoiceSale();
+    const Int64 plain = InvoiceSale();
+    const std::string account = std::to_string(stctest::accCustomer);
+    Run("insert into \"Memberships\" (\"MshpID\", \"MshpName\", \"MshpCode\") values (7, 'العضوية الذهبية', 'G1'), "
+        "(8, 'العضوية البلاتينية', 'P1')");
+    Run("insert into \"AccMemberships\" (\"AcmpAccount\", \"AcmpMembership\", \"AcmpPntDebit\", \"AcmpPntCredit\") "
+        "values (" + account + ", 7, 0, 40), (" + account + ", 8, 0, 100)");
+    Run("insert into \"PointData\" (\"PntdGuid\", \"PntdID\", \"PntdAccount\", \"PntdMembership\", \"PntdMuniment\", "
+        "\"PntdDate\", \"PntdDebit\", \"PntdCredit\") values ('Bills', " + std::to_string(bill) + ", " + account +
+        ", 8, " + std::to_string(stctest::kindSale) + ", '2024-03-05', 0, 12.5), ('Bills', " + std::to_string(bill) +
+        ", " + account + ", 8, " + std::to_string(stctest::kindSale) + ", '2024-03-05', 2, 0), ('Vouchers', " +
+        std::to_string(bill) + ", " + account + ", 8, 1, '2024-03-05', 20, 0)");
+    const kvtest::TReportDump dump =
+        Print(Bag({{"BilID", std::to_string(bill) + "-" + std::to_string(plain)}}),
+              {{"HeaderDetail", {"BilID", "AccMembership", "AccPointBalance", "BilPntDebit", "BilPntCredit"}}});
+    const std::string membership = prmStrings::MergeCode("P1", "العضوية البلاتينية");
+    EXPECT_EQ(Lines(dump, {"HeaderDetail"}),
+              (std::vector<std::string>{"HeaderDetail " + std::to_string(bill) + " " + membership + " 90.5 2 12.5",
+                                        "HeaderDetail " + std::to_string(plain) + " " + membership + " 90.5 0 0"}))
+        << "the account's points: 100 + 12.5 credit, 2 + 20 debit; a document of another kind is not the bill's";
+}
+
+// A note altering two of a bill's five lines prints those two, with the
+// note's quantities, taxes and totals, its header and its own e-invoice.
+TEST_F(TstcReportsPrintsTest, ANotePrintsTheLinesItAltersWithItsOwnFigures) {
+    const Int64 bill = Bill(stctest::kindSale, stctest::accCustomer, -1,
+                            {{3, "1", 100, "15"}, {6, "2", 20, "0"}, {4, "1", 30, "15"}, {3, "3", 5, "0"},
+                             {6, "1", 7, "0"}});
+    const std::string id = std::to_string(bill);
+    const std::string second = Sql("select \"BtmNumber\" from \"BilItems\" where \"BtmMaster\" = " + id +
+                                   " order by \"BtmNumber\" offset 1 limit 1");
+    const std::string third = Sql("select \"BtmNumber\" from \"BilItems\" where \"BtmMaster\" = " + id +
+                                  " order by \"BtmNumber\" offset 2 limit 1");
+    Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (41, 'إشعار دائن', 'SaleCreditNote')");
+    const std::string note = Sql(
+        "insert into \"BilAlters\" (\"BaltMuniment\", \"BaltDate\", \"BaltRefID\", \"BaltRefMuniment\", \"BaltDoc\", "
+        "\"BaltNote\", \"BaltData\") values (41, '2024-03-09', " + id + ", " + std::to_string(stctest::kindSale) +
+        ", 'CN-77', 'خصم على الكمية', '{\"items\":[{\"ID\":" + id + ",\"Number\":" + second +
+        ",\"Qnt\":1,\"Total\":23,\"Tax\":3},{\"ID\":" + id + ",\"Number\":" + third +
+        ",\"Qnt\":1,\"Total\":11.5,\"Tax\":1.5,\"Note\":\"تالف\"}],\"links\":[{\"ID\":" + id + ",\"Muniment\":" +
+        std::to_string(stctest::kindSale) + "}]}') returning \"BaltID\"");
+    const std::string empty = Sql("insert into \"BilAlters\" (\"BaltMuniment\", \"BaltDate\", \"BaltRefID\", "
+                                  "\"BaltData\") values (41, '2024-03-09', " + id + ", '{\"items\":[]}') returning \"BaltID\"");
+    Run("insert into \"EInvoices\" (\"EinvNumber\", \"EinvRefID\", \"EinvRefMuniment\") values ('INV-BILL', " + id +
+        ", " + std::to_string(stctest::kindSale) + "), ('INV-NOTE', " + note + ", 41)");
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cells = {
+        {"HeaderDetail", {"BilID", "BaltDoc", "BaltNote", "BilEInvoiceNumber"}},
+        {"Detail", {"MatName", "BtmQnt", "BaltmMaster", "BaltmQnt", "BaltmTax", "BaltmTotal", "BaltmNote"}},
+        {"FooterDetail", {"BaltPreTax", "BaltTax", "BaltTotal"}}};
+    std::unique_ptr<TrepBilNotesPrint> report = rtl::New<TrepBilNotesPrint>(Bag({{"BilID", id}, {"BaltID", note}}));
+    kvtest::TReportRunner runner(*report);
+    for (const auto& [section, layouts] : cells)
+        runner.Show(section, layouts);
+    const std::vector<std::string> expected = {"HeaderDetail " + id + " CN-77 خصم على الكمية INV-NOTE",
+                                               "Detail أرز -2 " + note + " 1 3 23 ",
+                                               "Detail ثلاجة -1 " + note + " 1 1.5 11.5 تالف",
+                                               "FooterDetail 30 4.5 34.5"};
+    EXPECT_EQ(Lines(runner.Run(), {}), expected) << "lines of the note only; its e-invoice, not the bill's";
+    kvtest::TReportRunner again(*report);
+    EXPECT_EQ(Lines(again.Run(), {}), expected) << "a second run of the object: the totals start again from 0";
+    EXPECT_EQ(report->BaltTotal(), stctest::WriterMoney("34.5"));
+
+    const kvtest::TReportDump none = Print<TrepBilNotesPrint>(Bag({{"BilID", id}, {"BaltID", empty}}), cells);
+    EXPECT_EQ(Lines(none, {"Detail"}), std::vector<std::string>{}) << "a note without lines prints none";
+    const kvtest::TReportDump junk = Print<TrepBilNotesPrint>(Bag({{"BilID", id}, {"BaltID", "1 or 1=1"}}), cells);
+    EXPECT_EQ(Lines(junk, {"Detail"}), std::vector<std::string>{}) << "an id that is no number names no note";
 }
 
 TEST_F(TstcReportsPrintsTest, TheFreePrintOffersItsViewersOnlyWithItsOwnRight) {

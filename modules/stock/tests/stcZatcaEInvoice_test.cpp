@@ -9,6 +9,7 @@
 #include "modules/stock/einvoice/stcZatcaEInvoice.h"
 
 #include "modules/stock/stcClasses.h"
+#include "modules/stock/stcClassesNotes.h"
 #include "modules/stock/tests/stcLogLines.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
@@ -26,6 +27,7 @@
 #include "base/net/tests/kvTlsTesting.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlNetEncoding.h"
 #include "platform/rtl/rtlUnicode.h"
 
@@ -48,6 +50,9 @@ namespace {
 
 using stctest::kindRetSale;
 using stctest::kindSale;
+
+// The notes on sales (rows of "BilAlters").
+enum : Integer { zetCreditNote = 37, zetDebitNote = 38 };
 
 constexpr const char* zetAgent = "agent-1";
 constexpr const char* zetSupplierTax = "300000000000003";
@@ -132,8 +137,14 @@ public:
             prmSQL::SQLStr(stcClasses::EInvoiceParamsStored(ZetParams())).str() +
             "), ('agent-2', 'ZatcaEInvoice', 'الفرع الثاني', " +
             prmSQL::SQLStr(stcClasses::EInvoiceParamsStored(ZetParams())).str() + ")");
-        Run("insert into \"EnvgMuniments\" (\"EnvmMuniment\", \"EnvmAgent\") values (32, 'agent-1'), (33, 'agent-1')");
-        for (const Integer kind : {kindSale, kindRetSale}) {
+        Run("insert into \"EnvgMuniments\" (\"EnvmMuniment\", \"EnvmAgent\") values (32, 'agent-1'), (33, 'agent-1'), "
+            "(37, 'agent-1'), (38, 'agent-1')");
+        AddKind<TSaleCreditNoteMuniment>(zetCreditNote, "إشعار دائن", "SaleCreditNote",
+                                         [](TSaleCreditNoteMuniment& vKind) { vKind.SetAccMaterial(stctest::accSales); });
+        AddKind<TSaleDebitNoteMuniment>(zetDebitNote, "إشعار مدين", "SaleDebitNote",
+                                        [](TSaleDebitNoteMuniment& vKind) { vKind.SetAccMaterial(stctest::accSales); });
+        Session->ReloadMuniments();
+        for (const Integer kind : std::vector<Integer>{kindSale, kindRetSale, zetCreditNote, zetDebitNote}) {
             TstcBaseBillMuniment* item = Agent->FindBilMuniment(kind);
             ASSERT_NE(item, nullptr);
             item->Options()->SetAsString("EnvgUUID", zetAgent);
@@ -195,13 +206,36 @@ public:
         writer->TaxBuffer().RegisterTax(line, 8, Currency(15), Currency(30));
         return Save(*writer, true);
     }
+    // A note of kind vKind for vValue (with tax) against bill vBill, made and
+    // posted in one level of the session's transaction.
+    Int64 Note(Integer vKind, Int64 vBill, const char* vValue) {
+        TkvcSQLTransaction& transaction = Transaction();
+        transaction.Start();
+        try {
+            const Int64 id =
+                stcClasses::CreateBilNote(*Agent, transaction, vKind, vBill, stctest::WriterMoney(vValue), "خصم لاحق");
+            transaction.Commit();
+            return id;
+        } catch (...) {
+            transaction.Rollback();
+            throw;
+        }
+    }
     TZatcaEInvoice* Driver(Integer vKind = kindSale) {
         TstcBaseBillMuniment* kind = Agent->FindBilMuniment(vKind);
         return kind != nullptr ? dynamic_cast<TZatcaEInvoice*>(kind->EInvoice()) : nullptr;
     }
-    std::string Row(Int64 vBill, const std::string& vColumns) {
+    std::string Row(Int64 vBill, const std::string& vColumns, Integer vKind = 0) {
         return Sql("select concat_ws('|', " + vColumns + ") from \"EInvoices\" where \"EinvRefID\" = " +
-                   std::to_string(vBill));
+                   std::to_string(vBill) +
+                   (vKind != 0 ? " and \"EinvRefMuniment\" = " + std::to_string(vKind) : std::string()));
+    }
+    // The QR's tags of a stored e-invoice.
+    std::map<int, std::string> QR(Int64 vBill, Integer vKind = 0) {
+        std::map<int, std::string> qr;
+        for (const auto& [tag, value] : prmClasses::prmReadTLV(Row(vBill, "\"EinvBarcode\"", vKind)))
+            qr[tag] = value;
+        return qr;
     }
     std::string Logs() {
         return Sql("select coalesce(string_agg(concat_ws('|', \"AplgGuid\", \"AplgName\", \"AplgText\", \"AplgRefID\", "
@@ -216,6 +250,21 @@ public:
             secret = Member(&Credentials, "secret");
         });
         return secret;
+    }
+
+    // What vSQL gives as the database role vRole: "ok", or the server's error.
+    std::string AsRole(const std::string& vRole, const std::string& vSQL) {
+        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
+        transaction->Start();
+        std::string result = "ok";
+        try {
+            (void)transaction->CreateCommand("set local role \"" + vRole + "\"")->Execute(false);
+            (void)transaction->CreateCommand(vSQL)->Execute(true);
+        } catch (const Exception& error) {
+            result = error.what();
+        }
+        transaction->Rollback();
+        return result;
     }
 
     kvtest::TempDir Dir;
@@ -340,6 +389,160 @@ TEST_F(TZatcaDriverTest, AStandardBillIsClearedAndA303GoesOnToReporting) {
     EXPECT_NE(Member(requests[1].get(), "path").find("/invoices/clearance/single"), std::string::npos);
     EXPECT_NE(Member(requests[2].get(), "path").find("/invoices/reporting/single"), std::string::npos);
     EXPECT_EQ(Member(requests[2].get(), "hashOk"), "true");
+}
+
+TEST_F(TZatcaDriverTest, NotesOverAReportedSaleAreCreditAndDebitNotesReferringToItsInvoice) {
+    const Int64 bill = Sale(kindSale, stctest::accCustomer, stctest::WriterDay(5));
+    ASSERT_TRUE(Driver()->CreateEInvoice(bill)) << ::testing::PrintToString(Log->Lines);
+    const std::string number = Row(bill, "\"EinvNumber\"");
+    std::string previous = Row(bill, "\"EinvHash\"");
+    ASSERT_FALSE(number.empty());
+
+    struct TCase {
+        Integer Kind;
+        const char* Value;  // with tax, at 15 %
+        const char* TypeCode;
+        const char* Total;
+        const char* Tax;
+    } cases[] = {
+        {zetCreditNote, "23", "381", "23.0000", "3.0000"},
+        {zetDebitNote, "11.5", "383", "11.5000", "1.5000"},
+        // A value that leaves a cent to the rounding: 10.01 holds 8.70 and 1.31 (1.305 rounded).
+        {zetCreditNote, "10.01", "381", "10.0100", "1.3050"},
+    };
+    size_t sent = Requests().size();
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(std::to_string(test.Kind) + " " + test.Value);
+        const Int64 note = Note(test.Kind, bill, test.Value);
+        ASSERT_NE(note, 0);
+        ASSERT_TRUE(Driver(test.Kind)->CreateEInvoice(note)) << ::testing::PrintToString(Log->Lines);
+        EXPECT_EQ(Row(note, "\"EinvValidate\", \"EinvStatus\", \"EinvIsStandard\", \"EinvRefElement\", \"EinvRefNumbers\", "
+                            "\"EinvRefTotal\", \"EinvRefTax\", \"EinvPIH\"",
+                      test.Kind),
+                  std::string("t|REPORTED|f|501|{") + number + "}|" + test.Total + "|" + test.Tax + "|" + previous);
+        const std::string invoice = Row(note, "\"EinvInvoice\"", test.Kind);
+        EXPECT_NE(invoice.find(std::string(">") + test.TypeCode + "</cbc:InvoiceTypeCode>"), std::string::npos);
+        EXPECT_NE(invoice.find("<cac:BillingReference>"), std::string::npos);
+        EXPECT_NE(invoice.find("<cbc:ID>" + number + "</cbc:ID>", invoice.find("<cac:BillingReference>")),
+                  std::string::npos)
+            << "the note refers to the sale's e-invoice";
+        // The stand-in recomputed the hash and found the totals adding up.
+        const auto requests = Requests();
+        ASSERT_EQ(requests.size(), sent + 1);
+        sent = requests.size();
+        EXPECT_NE(Member(requests.back().get(), "path").find("/invoices/reporting/single"), std::string::npos);
+        EXPECT_EQ(Member(requests.back().get(), "hashOk"), "true");
+        EXPECT_EQ(Member(requests.back().get(), "totalsOk"), "true") << Member(requests.back().get(), "totals");
+        EXPECT_EQ(Member(requests.back().get(), "invoiceHash"), Row(note, "\"EinvHash\"", test.Kind));
+        std::map<int, std::string> qr = QR(note, test.Kind);
+        EXPECT_EQ(qr[4], std::string(test.Total).substr(0, std::string(test.Total).size() - 2));
+        previous = Row(note, "\"EinvHash\"", test.Kind);
+    }
+    EXPECT_EQ(Sql("select count(*) from \"AppLogs\" where \"AplgGuid\" = 'EInvoice' and \"AplgText\" = 'Reported'"),
+              "4");
+
+    // A note over a sale that has no e-invoice yet: refused, nothing made or sent.
+    const Int64 unsigned_ = Sale(kindSale, stctest::accCustomer, stctest::WriterDay(6));
+    const Int64 note = Note(zetCreditNote, unsigned_, "23");
+    ASSERT_NE(note, 0);
+    EXPECT_FALSE(Driver(zetCreditNote)->CreateEInvoice(note));
+    EXPECT_EQ(Log->CountOf("BilNotSigned[" + std::to_string(unsigned_) + "]"), 1);
+    EXPECT_EQ(Row(note, "count(*)", zetCreditNote), "0");
+    EXPECT_EQ(Requests().size(), sent);
+    // A note that does not exist has no document.
+    EXPECT_FALSE(Driver(zetDebitNote)->CreateEInvoice(9000000002LL));
+    EXPECT_EQ(Log->CountOf("Invalid Bill[38 - 9000000002]"), 1);
+}
+
+TEST_F(TZatcaDriverTest, ABillsOwnDiscountIsADocumentAllowanceAndTheTotalsStillAddUp) {
+    // Two sugars at 100 and a rice at 50, 15 % each (287.50 with tax), and
+    // 28.75 off what the customer owes: 25.00 before tax, so the invoice's
+    // VAT is 15 % of 225.00.
+    std::unique_ptr<TBilWriter> writer = Writer(kindSale, stctest::accCustomer);
+    const Integer sugar = Line(*writer, 3, 4, "2", 100, "30", -1);
+    const Integer rice = Line(*writer, 6, 4, "1", 50, "7.5", -1);
+    writer->TaxBuffer().RegisterTax(sugar, 8, Currency(15), Currency(30));
+    writer->TaxBuffer().RegisterTax(rice, 8, Currency(15), stctest::WriterMoney("7.5"));
+    writer->SetDiscount(stctest::WriterMoney("-28.75"));
+    const Int64 bill = Save(*writer, true);
+    ASSERT_TRUE(Driver()->CreateEInvoice(bill)) << ::testing::PrintToString(Log->Lines);
+
+    // What the customer owes; the VAT of what the customer pays for.
+    const std::string owed = Sql("select (abs(sum(i.\"BtmCurTotal\")) - abs(max(b.\"BilDiscount\")))::numeric(18,4) from "
+                                 "\"BilItems\" i join \"Bills\" b on b.\"BilID\" = i.\"BtmMaster\" where i.\"BtmMaster\" = " +
+                                 std::to_string(bill));
+    EXPECT_EQ(owed, "258.7500");
+    EXPECT_EQ(Row(bill, "\"EinvRefTotal\", \"EinvRefTax\""), owed + "|33.7500");
+    std::map<int, std::string> qr = QR(bill);
+    EXPECT_EQ(qr[4], "258.75");
+    EXPECT_EQ(qr[5], "33.75");
+
+    const std::string invoice = Row(bill, "\"EinvInvoice\"");
+    const size_t allowance = invoice.find("<cac:AllowanceCharge>");
+    ASSERT_NE(allowance, std::string::npos);
+    EXPECT_LT(allowance, invoice.find("<cac:TaxTotal>")) << "a document-level allowance, before the tax totals";
+    EXPECT_NE(invoice.find(">25.00</cbc:Amount>", allowance), std::string::npos) << invoice;
+    for (const char* total : {">250.00</cbc:LineExtensionAmount>",
+                              ">225.00</cbc:TaxExclusiveAmount>", ">258.75</cbc:TaxInclusiveAmount>",
+                              ">25.00</cbc:AllowanceTotalAmount>", ">258.75</cbc:PayableAmount>",
+                              ">225.00</cbc:TaxableAmount>", ">33.75</cbc:TaxAmount>"})
+        EXPECT_NE(invoice.find(total), std::string::npos) << total;
+
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(Member(requests[0].get(), "hashOk"), "true");
+    EXPECT_EQ(Member(requests[0].get(), "totalsOk"), "true") << Member(requests[0].get(), "totals");
+
+    // A bill whose lines keep no share of its discount: the document spreads
+    // it by the lines' totals, the shares adding up to it.
+    Run("update \"BilItems\" set \"BtmBilDiscount\" = 0 where \"BtmMaster\" = " + std::to_string(bill));
+    EXPECT_EQ(Sql("select string_agg(i->>'BilDiscount', '|' order by (i->>'Total')::numeric desc) from "
+                  "json_array_elements((select \"Document\" from fnBilEInvoice(32, " +
+                  std::to_string(bill) + "))::json->'items') i"),
+              "23.0000|5.7500");
+}
+
+TEST_F(TZatcaDriverTest, OnlyThePrivilegedRoleReadsThePortalCredentials) {
+    // A plain user of the firm's database, given its tables as a firm gives
+    // them (the credentials' columns among them, and once more by name).
+    const std::string clerk = "clerk_" + Firm.Name;
+    Run("create role \"" + clerk + "\" nosuperuser nologin");
+    Run("grant select, insert, update on all tables in schema public to \"" + clerk + "\"");
+    Run("grant select (\"EnvgProduction\") on \"EinvAgents\" to \"" + clerk + "\"");
+    Run("grant select on \"EinvAgents\" to public");
+    EXPECT_EQ(AsRole(clerk, "select \"EnvgProduction\" from \"EinvAgents\""), "ok") << "before the schema narrows it";
+    Run("select fnEinvAgentsPrivileges()");
+
+    const struct {
+        const char* SQL;
+        bool Allowed;
+    } cases[] = {
+        {"select \"EnvgProduction\" from \"EinvAgents\"", false},
+        {"select \"EnvgCompliance\" from \"EinvAgents\"", false},
+        {"select * from \"EinvAgents\"", false},
+        {"with u as (update \"EinvAgents\" set \"EnvgProduction\" = '' returning 1) select count(*) from u", false},
+        {"select \"EnvgUUID\", \"EnvgName\", \"EnvgParams\" from \"EinvAgents\"", true},
+        {"with u as (update \"EinvAgents\" set \"EnvgName\" = \"EnvgName\" returning 1) select count(*) from u", true},
+        {"select \"EnvgHasProduction\" from \"viewEinvAgents\"", true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.SQL);
+        const std::string result = AsRole(clerk, test.SQL);
+        if (test.Allowed)
+            EXPECT_EQ(result, "ok");
+        else
+            EXPECT_NE(result.find("permission denied"), std::string::npos) << result;
+    }
+    Run("select fnEinvAgentsPrivileges()"); // once more: nothing left to narrow
+    EXPECT_NE(AsRole(clerk, "select \"EnvgCompliance\" from \"EinvAgents\"").find("permission denied"), std::string::npos);
+
+    // The agents run as the firm's privileged role and still clear their bills.
+    const Int64 bill = Sale(kindSale, stctest::accCustomer, stctest::WriterDay(5));
+    EXPECT_TRUE(Driver()->CreateEInvoice(bill)) << ::testing::PrintToString(Log->Lines);
+    EXPECT_EQ(Row(bill, "\"EinvStatus\""), "REPORTED");
+    Run("revoke all on \"EinvAgents\" from public");
+    Run("drop owned by \"" + clerk + "\"");
+    Run("drop role \"" + clerk + "\"");
 }
 
 TEST_F(TZatcaDriverTest, ARefusalKeepsTheRowForARetryAndAValidatedBillOnlyShowsItsEInvoice) {

@@ -10,7 +10,8 @@ DIR/requests.jsonl as one JSON object: "method", "path", "headers",
 "body", "user", "password" (the Basic credentials, null without), and for
 an invoice "uuid", "invoiceHash", "invoice" (the decoded XML), "hash" (the
 hash recomputed here), "hashOk", "number" (the invoice's cbc:ID) and
-"answer" (how it was answered).
+"answer" (how it was answered), "totals" (what is wrong with the
+invoice's totals, empty when they add up) and "totalsOk".
 
 Routes (any of the three environments, ".../e-invoicing/<env>/"):
   compliance              POST {"csr": Base64 of the request's PEM}: a
@@ -29,8 +30,15 @@ token and secret issued here (401 with an empty body otherwise), the header
 "Accept-Version" must be "V2" and "invoiceHash" must be the hash of the
 invoice recomputed here (the invoice without UBLExtensions, Signature and
 the QR reference, canonicalised by xmllint --c14n11, SHA-256, Base64).
-Judged bad: 400 with "validationResults" "ERROR" and NOT_REPORTED or
-NOT_CLEARED.
+The totals must add up as the authority's business rules say: the lines'
+net amounts make LineExtensionAmount; less the document-level allowances
+(AllowanceTotalAmount) and plus the charges they make TaxExclusiveAmount,
+which the tax subtotals' taxable amounts share out; each category's taxable
+amount is its lines' net amounts less its allowances, its tax that amount at
+its rate (within 0.01); the tax total is the subtotals' sum; with it the
+TaxInclusiveAmount, and with the rounding the PayableAmount; each line's
+rounding amount is its net amount plus its tax. Judged bad: 400 with
+"validationResults" "ERROR" and NOT_REPORTED or NOT_CLEARED.
 
 DIR/answers.json (read at each request; missing: all accepted) steers them:
   "reporting":  "ok" (200 "REPORTED"), "refuse" (400 "NOT_REPORTED"),
@@ -51,6 +59,7 @@ import sys
 import tempfile
 import threading
 import xml.etree.ElementTree as ET
+from decimal import Decimal, InvalidOperation
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 CERT, KEY, CA_CERT, CA_KEY, DIR = sys.argv[1:6]
@@ -104,6 +113,89 @@ def invoice_number(xml_bytes):
         return node.text if node is not None else ""
     except ET.ParseError:
         return ""
+
+
+CAC = "{urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2}"
+
+
+def totals_errors(xml_bytes):
+    """What does not add up in the invoice's totals; empty when all does."""
+    try:
+        root = ET.fromstring(xml_bytes)
+    except ET.ParseError:
+        return ["the invoice does not parse"]
+
+    def amount(node, path):
+        found = node.find(path) if node is not None else None
+        try:
+            return Decimal(found.text.strip()) if found is not None and found.text else Decimal(0)
+        except InvalidOperation:
+            return Decimal("NaN")
+
+    def category(node):
+        return (node.findtext(CBC + "ID", "").strip(), amount(node, CBC + "Percent"))
+
+    errors = []
+    cent = Decimal("0.01")
+    lines = root.findall(CAC + "InvoiceLine")
+    net_by_category = {}
+    for line in lines:
+        net = amount(line, CBC + "LineExtensionAmount")
+        key = category(line.find(CAC + "Item/" + CAC + "ClassifiedTaxCategory"))
+        net_by_category[key] = net_by_category.get(key, Decimal(0)) + net
+        tax = line.find(CAC + "TaxTotal")
+        if amount(tax, CBC + "RoundingAmount") != net + amount(tax, CBC + "TaxAmount"):
+            errors.append("line %s: its amount with tax is not its net amount plus its tax"
+                          % line.findtext(CBC + "ID", ""))
+    allowances = charges = Decimal(0)
+    for entry in root.findall(CAC + "AllowanceCharge"):
+        value = amount(entry, CBC + "Amount")
+        key = category(entry.find(CAC + "TaxCategory"))
+        if entry.findtext(CBC + "ChargeIndicator", "").strip() == "true":
+            charges += value
+            net_by_category[key] = net_by_category.get(key, Decimal(0)) + value
+        else:
+            allowances += value
+            net_by_category[key] = net_by_category.get(key, Decimal(0)) - value
+    money = root.find(CAC + "LegalMonetaryTotal")
+    line_extension = amount(money, CBC + "LineExtensionAmount")
+    exclusive = amount(money, CBC + "TaxExclusiveAmount")
+    inclusive = amount(money, CBC + "TaxInclusiveAmount")
+    if line_extension != sum((amount(l, CBC + "LineExtensionAmount") for l in lines), Decimal(0)):
+        errors.append("LineExtensionAmount is not the sum of the lines")
+    if amount(money, CBC + "AllowanceTotalAmount") != allowances:
+        errors.append("AllowanceTotalAmount is not the sum of the allowances")
+    if amount(money, CBC + "ChargeTotalAmount") != charges:
+        errors.append("ChargeTotalAmount is not the sum of the charges")
+    if exclusive != line_extension - allowances + charges:
+        errors.append("TaxExclusiveAmount is not LineExtensionAmount less the allowances plus the charges")
+    totals = [t for t in root.findall(CAC + "TaxTotal") if t.find(CAC + "TaxSubtotal") is not None]
+    if len(totals) != 1:
+        errors.append("no single tax total with subtotals")
+        return errors
+    taxable_sum = tax_sum = Decimal(0)
+    for sub in totals[0].findall(CAC + "TaxSubtotal"):
+        taxable = amount(sub, CBC + "TaxableAmount")
+        tax = amount(sub, CBC + "TaxAmount")
+        key = category(sub.find(CAC + "TaxCategory"))
+        taxable_sum += taxable
+        tax_sum += tax
+        if taxable != net_by_category.pop(key, Decimal(0)):
+            errors.append("category %s %s: the taxable amount is not its lines less its allowances" % key)
+        if abs(tax - (taxable * key[1] / 100).quantize(cent)) > cent:
+            errors.append("category %s %s: the tax is not the taxable amount at the rate" % key)
+    if any(value != 0 for value in net_by_category.values()):
+        errors.append("lines or allowances of a category without a subtotal")
+    if taxable_sum != exclusive:
+        errors.append("the subtotals' taxable amounts are not TaxExclusiveAmount")
+    if amount(totals[0], CBC + "TaxAmount") != tax_sum:
+        errors.append("the tax total is not the sum of the subtotals")
+    if inclusive != exclusive + tax_sum:
+        errors.append("TaxInclusiveAmount is not TaxExclusiveAmount plus the tax")
+    if amount(money, CBC + "PayableAmount") != (inclusive - amount(money, CBC + "PrepaidAmount")
+                                                 + amount(money, CBC + "PayableRoundingAmount")):
+        errors.append("PayableAmount is not TaxInclusiveAmount less the prepaid amount plus the rounding")
+    return errors
 
 
 def is_standard(xml_bytes):
@@ -209,7 +301,9 @@ class Handler(BaseHTTPRequestHandler):
             record["hash"] = ""
         record["hashOk"] = record["hash"] != "" and record["hash"] == request.get("invoiceHash")
         record["number"] = invoice_number(xml)
-        errors = []
+        record["totals"] = totals_errors(xml)
+        record["totalsOk"] = not record["totals"]
+        errors = [{"code": "BR-CO-totals", "message": text} for text in record["totals"]]
         if self.headers.get("Accept-Version") != "V2":
             errors.append({"code": "version", "message": "Accept-Version V2 is required"})
         if not record["hashOk"]:

@@ -13,6 +13,7 @@
 // lines and its voucher back. The bill screen is pictured in Arabic (right to
 // left) and in English (left to right). Each language's case starts the
 // client again in the same process.
+#include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/stcClassesKinds.h"
@@ -55,58 +56,6 @@ protected:
     }
     void TearDown() override { EndStockplugWalk(); }
 };
-
-// The bill screen the plug-in shows (known here by its class name: the test
-// links the libraries, not the plug-in's units).
-TstcBilMunimentForm* SpwBillScreen() {
-    for (int i = Application()->FormCount() - 1; i >= 0; --i)
-        if (auto* form = dynamic_cast<TstcBilMunimentForm*>(Application()->Forms(i));
-            form != nullptr && form->Visible() && form->ClassName() == "TstockplugBillsForm")
-            return form;
-    return nullptr;
-}
-
-// The control named vName inside vParent, or nullptr.
-TControl* SpwNamed(const TWinControl& vParent, const std::string& vName) {
-    for (int i = 0; i < vParent.ControlCount(); ++i) {
-        TControl* control = vParent.Controls(i);
-        if (control->Name() == vName) return control;
-        if (const auto* inner = dynamic_cast<const TWinControl*>(control))
-            if (TControl* found = SpwNamed(*inner, vName)) return found;
-    }
-    return nullptr;
-}
-
-// The widget a key goes to: the one with the focus inside the grid (its cell
-// editor once one is open), else the grid itself.
-QWidget* SpwKeyTarget(TprmCustomGrid& vGrid) {
-    QWidget* grid = vGrid.Widget();
-    QWidget* focus = QApplication::focusWidget();
-    if (focus != nullptr && grid != nullptr && (focus == grid || grid->isAncestorOf(focus))) return focus;
-    return grid;
-}
-
-// One key pressed and let go on the grid, as the keyboard gives it.
-void SpwKey(TprmCustomGrid& vGrid, int vKey, const QString& vText = {}) {
-    QKeyEvent press(QEvent::KeyPress, vKey, Qt::NoModifier, vText);
-    QApplication::sendEvent(SpwKeyTarget(vGrid), &press);
-    QKeyEvent release(QEvent::KeyRelease, vKey, Qt::NoModifier, vText);
-    QApplication::sendEvent(SpwKeyTarget(vGrid), &release);
-    vqetest::WalkSettle();
-}
-
-// vText typed into the cell (vRow, vColumn), ended by Return.
-void SpwTypeCell(TprmCustomGrid& vGrid, Integer vRow, TprmCustomColumn& vColumn, const std::string& vText) {
-    vGrid.SetCurCell(vRow, vColumn.VisibleIndex(), false, false);
-    vqetest::WalkSettle();
-    for (const QChar c : QString::fromStdString(vText)) {
-        const int key = c.isDigit()        ? int(Qt::Key_0) + c.digitValue()
-                        : c == QChar(u'.') ? int(Qt::Key_Period)
-                                           : int(c.unicode());
-        SpwKey(vGrid, key, QString(c));
-    }
-    SpwKey(vGrid, Qt::Key_Return);
-}
 
 TEST_P(TstockplugBillsWalkTest, TwoLinesTypedOnTheSaleKindsScreenAreSavedAndReadBackByPsql) {
     const TSpwCase& c = GetParam();
@@ -160,7 +109,7 @@ TEST_P(TstockplugBillsWalkTest, TwoLinesTypedOnTheSaleKindsScreenAreSavedAndRead
         TstcBilMunimentForm* form = nullptr;
         QElapsedTimer waiting;
         waiting.start();
-        while ((form = SpwBillScreen()) == nullptr && waiting.elapsed() < 20000)
+        while ((form = stpwtest::BillScreen()) == nullptr && waiting.elapsed() < 20000)
             vqetest::WalkSettle();
         ASSERT_NE(form, nullptr) << "the entry opened the bill screen";
         ASSERT_NE(form->ItemsGrid(), nullptr);
@@ -168,9 +117,9 @@ TEST_P(TstockplugBillsWalkTest, TwoLinesTypedOnTheSaleKindsScreenAreSavedAndRead
         form->New();
         vqetest::WalkSettle();
         ASSERT_EQ(form->DBState(), dbsNew);
-        auto* account = dynamic_cast<TprmDataEdit*>(SpwNamed(*form, "AccEdit"));
-        auto* warehouse = dynamic_cast<TprmDataEdit*>(SpwNamed(*form, "WarehouseEdit"));
-        auto* note = dynamic_cast<TCustomEdit*>(SpwNamed(*form, "NoteEdit"));
+        auto* account = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "AccEdit"));
+        auto* warehouse = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "WarehouseEdit"));
+        auto* note = dynamic_cast<TCustomEdit*>(stpwtest::Named(*form, "NoteEdit"));
         ASSERT_TRUE(account != nullptr && warehouse != nullptr && note != nullptr) << "the header's edits";
         account->SetData(customer);
         warehouse->SetData(101);
@@ -183,8 +132,8 @@ TEST_P(TstockplugBillsWalkTest, TwoLinesTypedOnTheSaleKindsScreenAreSavedAndRead
             const char* Qnt;
         } typed[] = {{"101", "2"}, {"102", "3"}};
         for (Integer row = 0; row < 2; ++row) {
-            SpwTypeCell(grid, row, *grid.BtmElementCol, typed[row].Code);
-            SpwTypeCell(grid, row, *grid.QntCol, typed[row].Qnt);
+            stpwtest::TypeCell(grid, row, *grid.BtmElementCol, typed[row].Code);
+            stpwtest::TypeCell(grid, row, *grid.QntCol, typed[row].Qnt);
             grid.SetActiveRow(row);
             lines.push_back(std::to_string(grid.BtmElementCol->AsData()) + " x " + grid.QntCol->AsString());
         }
