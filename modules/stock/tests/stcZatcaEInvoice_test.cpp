@@ -32,6 +32,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include "testing/kvRunTool.h"
+#include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,17 +168,12 @@ public:
         prmEngines::Validator()->SetOnValidateMesssage(nullptr);
         prmClasses::Log()->SetLogger(nullptr);
         TstcWriterFirmTest::TearDown();
-        for (const auto& [name, value] : OldEnv)
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
+        Env.clear();
     }
 
+    // vName set to vValue until the end of the test.
     void SaveEnv(const std::string& vName, const std::string& vValue) {
-        const char* old = std::getenv(vName.c_str());
-        OldEnv.emplace(vName, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(vName.c_str(), vValue.c_str(), 1);
+        Env.push_back(std::make_unique<kvtest::ScopedEnvironment>(vName, vValue));
     }
     // How the stand-in answers (see stcZatcaPortal.py).
     void Steer(const std::string& vJson) {
@@ -271,7 +266,7 @@ public:
     kvtest::ChainFiles Chain;
     std::unique_ptr<prmwebtest::TWebPeer> Peer;
     std::string OldGateway;
-    std::map<std::string, std::optional<std::string>> OldEnv;
+    std::vector<std::unique_ptr<kvtest::ScopedEnvironment>> Env;
     std::shared_ptr<stctest::TstcLogLines> Log;
     std::vector<std::string> Shown;
     std::vector<Int64> Viewed;

@@ -39,6 +39,7 @@
 #include "base/net/tests/kvTlsTesting.h"
 
 #include "testing/kvRunTool.h"
+#include "testing/kvScopedEnvironment.h"
 #include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
@@ -53,9 +54,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,16 +101,11 @@ protected:
     void TearDown() override {
         if (Peer) prmEInvoices::SetZatcaGateway(OldGateway);
         EndStockplugWalk();
-        for (const auto& [name, value] : OldEnv)
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
+        Env.clear();
     }
+    // vName set to vValue until the end of the test.
     void SaveEnv(const std::string& vName, const std::string& vValue) {
-        const char* old = std::getenv(vName.c_str());
-        OldEnv.emplace(vName, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(vName.c_str(), vValue.c_str(), 1);
+        Env.push_back(std::make_unique<kvtest::ScopedEnvironment>(vName, vValue));
     }
     // What the stand-in received since the onboarding, in order.
     std::vector<std::unique_ptr<TDON_Value>> Requests() {
@@ -126,7 +120,7 @@ protected:
     kvtest::ChainFiles Chain;
     std::unique_ptr<prmwebtest::TWebPeer> Peer;
     std::string OldGateway;
-    std::map<std::string, std::optional<std::string>> OldEnv;
+    std::vector<std::unique_ptr<kvtest::ScopedEnvironment>> Env;
 };
 
 std::string SpeMember(const TDON_Value* vRecord, const char* vName) {
