@@ -5,11 +5,17 @@
 // reports read.
 
 #include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesBalances.h"
 #include "modules/stock/stcClasses.h"
+
+#include "framework/sql/prmSQL.h"
 
 #include "bench/benchSession.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace benchStock {
 
@@ -18,6 +24,22 @@ inline TvqeSession& StockSession(const std::string& Database, const std::string&
                                  const std::string& Password) {
     RegisterAgents<TAccAgent>("TAccAgent");
     return benchSession::Registered(benchSession::LogInWithAgent<TstcAgent>("TstcAgent", Database, UserName, Password));
+}
+
+// The gathered statement with the values it binds written in as literals, for
+// psql. Longer names go first, so that "?Kind" never eats the start of
+// "?KindList".
+inline std::string LiteralSQL(const TvqaGather& Gather) {
+    std::string sql = Gather.MakeSelectSQL().str();
+    std::vector<std::pair<std::string, std::string>> binds = Gather.Binds();
+    std::sort(binds.begin(), binds.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    for (const auto& [name, value] : binds) {
+        const std::string mark = "?" + name;
+        const std::string literal = prmSQL::SQLStr(value).str();
+        for (size_t at = sql.find(mark); at != std::string::npos; at = sql.find(mark, at + literal.size()))
+            sql.replace(at, mark.size(), literal);
+    }
+    return sql;
 }
 
 } // namespace benchStock

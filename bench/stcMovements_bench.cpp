@@ -28,16 +28,15 @@
 
 #include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrNodes.h"
-#include "framework/sql/prmSQL.h"
 
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchReport.h"
 #include "bench/benchSession.h"
+#include "bench/benchStock.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -210,18 +209,12 @@ std::string BillLinesSQL() {
     auto report = rtl::New<TrepAccEntire>(StatementParams());
     TstcAccEntireProvider provider(report.get());
     const TvqaGather gather = provider.MakeSQL();
-    std::string sql = gather.MakeSelectSQL().str();
-    const auto replace = [&sql](const std::string& vParam, const std::string& vValue) {
-        const size_t at = sql.find(vParam);
-        if (at == std::string::npos) throw std::runtime_error("the bill lines' statement has no " + vParam);
-        sql.replace(at, vParam.size(), vValue);
-    };
-    // The values the command binds, written in for psql (longest names first).
-    std::vector<std::pair<std::string, std::string>> binds = gather.Binds();
-    std::sort(binds.begin(), binds.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-    for (const auto& [name, value] : binds)
-        replace("?" + name, prmSQL::SQLStr(value).str());
-    replace("?BtmAccount", std::to_string(kAccount));
+    std::string sql = benchStock::LiteralSQL(gather);
+    // The account the provider binds per statement.
+    const std::string account = "?BtmAccount";
+    const size_t at = sql.find(account);
+    if (at == std::string::npos) throw std::runtime_error("the bill lines' statement has no " + account);
+    sql.replace(at, account.size(), std::to_string(kAccount));
     return sql;
 }
 

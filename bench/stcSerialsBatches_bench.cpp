@@ -127,21 +127,6 @@ TvqeSession& Session() {
     return session;
 }
 
-// The gathered statement with its bound values written in, for psql.
-std::string Literal(const TvqaGather& vGather) {
-    std::string sql = vGather.MakeSelectSQL().str();
-    for (const auto& [name, value] : vGather.Binds()) {
-        const std::string mark = "?" + name;
-        std::string quoted = "'";
-        for (const char c : value)
-            quoted += c == '\'' ? std::string("''") : std::string(1, c);
-        quoted += "'";
-        for (size_t at = sql.find(mark); at != std::string::npos; at = sql.find(mark, at + quoted.size()))
-            sql.replace(at, mark.size(), quoted);
-    }
-    return sql;
-}
-
 std::shared_ptr<IMiscParams> SerialParams() {
     return prmClasses::MakeParams({"ShowZero", "ShowDebit", "ShowCredit"},
                                   {TValue::From(true), TValue::From(true), TValue::From(true)});
@@ -151,14 +136,14 @@ std::string SerialSQL() {
     (void)Session();
     auto report = rtl::New<TrepSerBalances>(SerialParams());
     report->Prepare();
-    return Literal(report->MakeGather());
+    return benchStock::LiteralSQL(report->MakeGather());
 }
 
 std::string BatchSQL() {
     (void)Session();
     auto report = rtl::New<TrepBatchSales>(prmClasses::MakeParams());
     report->Prepare();
-    return Literal(report->MakeGather());
+    return benchStock::LiteralSQL(report->MakeGather());
 }
 
 // Generates the prepared report with vLayouts in one row of each section of
