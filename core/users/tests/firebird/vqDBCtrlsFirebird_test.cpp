@@ -6,11 +6,6 @@
 
 #include <gtest/gtest.h>
 
-// Qt's font database keeps fontconfig patterns for the process's life.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 // A data form of MatID without a transaction: only its new-ID SQL is asked.

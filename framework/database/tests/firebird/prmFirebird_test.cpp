@@ -10,21 +10,6 @@
 
 using kvctest::TFBFile;
 
-// The embedded engine loads ICU for its collations and keeps ICU's tables for
-// the life of the process, which the leak checker reports at exit. Without the
-// scan of thread-local storage (below) the loader's own blocks of a library
-// opened at run time, and GLib's per-thread data (the toolkit under the
-// framework loads it), read as leaked too.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libicuuc.so\nleak:libicui18n.so\nleak:_dl_map_object_deps\nleak:libglib-2.0.so\n";
-}
-
-// The leak checker's scan of thread-local storage stops with a fatal error of
-// its own on the embedded engine's threads, so this program leaves it out.
-extern "C" const char* __lsan_default_options() {
-    return "use_tls=0";
-}
-
 namespace {
 
 std::string Count(TFBFile& File, const std::string& Table) {

@@ -10,18 +10,6 @@
 
 #include <filesystem>
 
-// The embedded engine keeps ICU's tables for the life of the process and its
-// threads defeat the leak checker's scan of thread-local storage: as in the
-// other Firebird test programs, both are left out. Fontconfig keeps its
-// cache for the process too (the table grid tests make controls).
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libicuuc.so\nleak:libicui18n.so\nleak:_dl_map_object_deps\nleak:libglib-2.0.so\n"
-           "leak:libfontconfig.so\n";
-}
-extern "C" const char* __lsan_default_options() {
-    return "use_tls=0";
-}
-
 namespace {
 
 namespace fs = std::filesystem;
