@@ -181,9 +181,6 @@ const char* const SourceFolder = "@ARG_FOLDER@";
     if(KV_TEST_OPTIMIZE)
         target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:${KV_TEST_OPTIMIZE}>)
     endif()
-    if(KV_SANITIZE AND KV_SANITIZED_TEST_FLAGS)
-        target_compile_options(${target} PRIVATE ${KV_SANITIZED_TEST_FLAGS})
-    endif()
     # In a batch, a test's fixture in one source's unnamed namespace is the
     # base of test classes the batch sees as its own: GCC warns about a hazard
     # that only holds between separate units.

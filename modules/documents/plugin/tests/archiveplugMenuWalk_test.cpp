@@ -45,9 +45,11 @@
 #include <string>
 #include <vector>
 
-// Qt's font database keeps fontconfig patterns for the process's life.
+// Qt's font database keeps fontconfig patterns for the process's life; SANE's
+// test backend (kept loaded, archiveplugScanner_test.cpp) now and then leaves
+// a block of its own at exit.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libsane-test.so\n";
 }
 
 namespace {

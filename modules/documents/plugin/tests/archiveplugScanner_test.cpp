@@ -25,7 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -190,6 +194,22 @@ const bool cScanWizSaneReady = [] {
 }();
 
 } // namespace
+
+// SANE opens its backends at sane_init and closes them at sane_exit. The leak
+// checker reports what a backend left at exit only after that, when the
+// backend is gone and its frames read "<unknown module>", which no
+// suppression can name: this program keeps SANE's backends loaded, so that
+// their stacks name them (the suppressions of this program are in
+// archiveplugMenuWalk_test.cpp). Every other library closes as it would.
+extern "C" int dlclose(void* vHandle) {
+    using TDlclose = int (*)(void*);
+    static const auto next = reinterpret_cast<TDlclose>(::dlsym(RTLD_NEXT, "dlclose"));
+    link_map* map = nullptr;
+    if (vHandle != nullptr && ::dlinfo(vHandle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr &&
+        map->l_name != nullptr && std::strstr(map->l_name, "/sane/libsane-") != nullptr)
+        return 0;
+    return next(vHandle);
+}
 
 // ---------------------------------------------------------------- TWAIN
 
