@@ -181,6 +181,9 @@ const char* const SourceFolder = "@ARG_FOLDER@";
     if(KV_TEST_OPTIMIZE)
         target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:${KV_TEST_OPTIMIZE}>)
     endif()
+    if(KV_SANITIZE STREQUAL "thread" AND KV_SANITIZED_FLAGS)
+        target_compile_options(${target} PRIVATE ${KV_SANITIZED_FLAGS})
+    endif()
     # In a batch, a test's fixture in one source's unnamed namespace is the
     # base of test classes the batch sees as its own: GCC warns about a hazard
     # that only holds between separate units.

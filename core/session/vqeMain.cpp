@@ -21,13 +21,16 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +58,75 @@ void StartUpFailed(const std::string& vReason) {
     prmClasses::MsgBox()->MsgError(vReason);
     if (StartUpOutcome().Failure.empty()) StartUpOutcome().Failure = vReason;
 }
+
+// --- stop signals ------------------------------------------------------------------------------
+
+// While the loop runs, a stop signal (SIGTERM, SIGINT, SIGHUP: a shutdown, a
+// kill, Ctrl+C, the terminal gone) closes the main window as the user would,
+// so that the session records its log-out and the local cluster is left (and
+// stopped by its last client) rather than kept running after the client.
+// When the window stays (a screen's question kept it), a further signal ends
+// the loop. The handler only writes to a pipe, which the loop reads.
+class TStopSignals {
+public:
+    TStopSignals() {
+        if (::pipe2(FPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        WriteEnd() = FPipe[1];
+        struct sigaction action = {};
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(cSignals); ++i)
+            ::sigaction(cSignals[i], &action, &FBefore[i]);
+        FNotifier = std::make_unique<QSocketNotifier>(FPipe[0], QSocketNotifier::Read);
+        QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this] { Stop(); });
+    }
+    ~TStopSignals() {
+        if (FPipe[0] < 0) return;
+        for (size_t i = 0; i < std::size(cSignals); ++i)
+            ::sigaction(cSignals[i], &FBefore[i], nullptr);
+        FNotifier.reset();
+        WriteEnd() = -1;
+        ::close(FPipe[0]);
+        ::close(FPipe[1]);
+    }
+    TStopSignals(const TStopSignals&) = delete;
+    TStopSignals& operator=(const TStopSignals&) = delete;
+
+private:
+    static constexpr int cSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+    static int& WriteEnd() {
+        static int end = -1;
+        return end;
+    }
+    static void OnSignal(int) {
+        const int saved = errno;
+        const char byte = 1;
+        if (WriteEnd() >= 0) (void)!::write(WriteEnd(), &byte, 1);
+        errno = saved;
+    }
+
+    void Stop() {
+        char bytes[16];
+        while (::read(FPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        TApplication& application = tkForms::EnsureApplication();
+        TCustomForm* main = application.MainForm();
+        if (main != nullptr && !FAsked) {
+            FAsked = true;
+            prmClasses::LogWriteln("A stop signal closes the main window");
+            main->Close();
+            return;
+        }
+        prmClasses::LogWriteln("A stop signal ends the client");
+        application.Terminate();
+    }
+
+    int FPipe[2] = {-1, -1};
+    struct sigaction FBefore[std::size(cSignals)] = {};
+    std::unique_ptr<QSocketNotifier> FNotifier;
+    bool FAsked = false;
+};
 
 // --- the local options -------------------------------------------------------------------------
 
@@ -350,7 +422,10 @@ int RunVQE(const TvqeAppInfo& vInfo) {
     }
     // (10) the loop, until the main window closes
     TApplication& application = tkForms::EnsureApplication();
-    if (outcome.Failure.empty() && application.MainForm() != nullptr && !application.Terminated()) application.Run();
+    if (outcome.Failure.empty() && application.MainForm() != nullptr && !application.Terminated()) {
+        const TStopSignals stopSignals;
+        application.Run();
+    }
     // (11) The closed main window is freed once its close event is over and
     // closes its session, which records the log-out in the database: on the
     // local cluster that must happen now, before the cluster is left (and

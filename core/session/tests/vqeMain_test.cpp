@@ -35,8 +35,10 @@
 #include <QWidget>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -501,6 +503,33 @@ TEST_P(TvqeMainWindowTest, TheStartUpOpensTheMainWindowWithTheSessionsMenusAndCl
     EXPECT_EQ(CoreSession(), nullptr);
     EXPECT_EQ(Scalar(*Admin, "select count(*) from \"Sessions\" where \"SesOutDate\" is null"), "0");
     EXPECT_EQ(Scalar(*Admin, "select count(*) from \"Registry\" where \"RegName\" = 'ShortCuts'"), "1");
+}
+
+// A stop signal while the client runs closes its main window as the user
+// would: the loop ends, the session records its log-out, and the signal's
+// own action is back once the loop is over.
+TEST_F(TvqeMainTest, AStopSignalClosesTheMainWindowAndLogsOut) {
+    KV_REQUIRE_PG();
+    MakeFirm();
+    vqeSessions::AgentClasses().Clear();
+    RegisterAgents<TSalesAgent>("TSalesAgent");
+    AddConnectSeed(false);
+    bool opened = false;
+    WhenReady([&] {
+        if (Application()->MainForm() == nullptr) return false;
+        opened = true;
+        EXPECT_EQ(::kill(::getpid(), SIGTERM), 0);
+        return true;
+    });
+    EXPECT_EQ(RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"}), 0);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(Application()->MainForm(), nullptr);
+    Application()->ProcessMessages();
+    EXPECT_EQ(CoreSession(), nullptr);
+    EXPECT_EQ(Scalar(*Admin, "select count(*) from \"Sessions\" where \"SesOutDate\" is null"), "0");
+    struct sigaction after = {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, SIG_DFL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TvqeMainWindowTest,
