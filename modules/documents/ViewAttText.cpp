@@ -20,6 +20,8 @@
 
 #include <QFrame>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 
 #include <initializer_list>
 
@@ -48,6 +50,7 @@ TViewAttTextForm::TViewAttTextForm() {
     if (auto* edit = qobject_cast<QPlainTextEdit*>(Memo.Widget())) {
         edit->setFrameShape(QFrame::NoFrame);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        FollowTextDirection(*edit);
     }
 
     StatusBar.SetName("StatusBar");
@@ -75,6 +78,19 @@ TViewAttTextForm::TViewAttTextForm() {
     CloseBtn.SetBounds(ViewTextWidth - 8 - 90 - 6 - 90, ViewTextMemoHeight + 4, 90, 28);
     CloseBtn.SetAnchors({akRight, akBottom});
     CloseBtn.SetTabOrder(1);
+}
+
+// The text of a scan or a file often mixes Arabic and Latin paragraphs:
+// each paragraph reads in the direction of its own first letters and starts
+// at that side, whatever the window's direction. A plain text edit aligns
+// every paragraph to one absolute side except under justification, which
+// puts a right-to-left paragraph at the right and a left-to-right one at the
+// left (and spreads only the lines that wrap).
+void TViewAttTextForm::FollowTextDirection(QPlainTextEdit& vEdit) {
+    QTextOption option = vEdit.document()->defaultTextOption();
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setAlignment(Qt::AlignJustify);
+    vEdit.document()->setDefaultTextOption(option);
 }
 
 TViewAttTextForm::~TViewAttTextForm() {

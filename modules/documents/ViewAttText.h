@@ -14,14 +14,17 @@
 #include <string>
 #include <string_view>
 
+class QPlainTextEdit;
+
 namespace ViewAttText {
 
 inline constexpr std::string_view Caption = "النص";
 
 } // namespace ViewAttText
 
-// Fixed, right to left, 610 x 454: the read-only memo over 610 x 401, a
-// status bar of two panels, "اغلاق" (cancel) and "نسخ" (copy, then OK).
+// Fixed, right to left, 610 x 454: the read-only memo over 610 x 401 (each
+// paragraph in the direction of its own script, from that side), a status
+// bar of two panels, "اغلاق" (cancel) and "نسخ" (copy, then OK).
 class TViewAttTextForm : public TvqrForm {
 public:
     TViewAttTextForm();
@@ -39,6 +42,9 @@ public:
 protected:
     std::string DefaultsProfileName() override { return {}; }
     bool DoUseDefaults() override { return false; }
+
+private:
+    static void FollowTextDirection(QPlainTextEdit& vEdit);
 };
 
 namespace ViewAttText {

@@ -1,6 +1,7 @@
 // The attachment text viewer on a firm database: closed and copied, the text
 // of a stored file under its caption's name, a picture whose OCR dialog was
-// closed unread, and the viewer's picture in Arabic and English.
+// closed unread, and the viewer's picture in Arabic and English, each
+// paragraph from the side of its own script.
 #include "modules/documents/ViewAttText.h"
 
 #include "modules/documents/vqrOCR.h"
@@ -21,7 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -138,6 +144,45 @@ struct TViewTextLanguageCase {
 
 class ViewAttTextShown : public ViewAttTextTest, public ::testing::WithParamInterface<TViewTextLanguageCase> {
 protected:
+    // In either direction of the window, the Arabic paragraphs start at the
+    // right and the Latin one at the left, as the widget laid them out and
+    // as the picture shows the first line's ink.
+    static void ExpectEachParagraphFromItsOwnSide(TViewAttTextForm& vForm, const QImage& vPicture) {
+        const QPlainTextEdit* edit = vForm.Memo.Memo();
+        ASSERT_NE(edit, nullptr);
+        const qreal width = edit->viewport()->width();
+        int arabic = 0, latin = 0;
+        for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+            if (block.text().isEmpty() || block.layout() == nullptr || block.layout()->lineCount() == 0) continue;
+            SCOPED_TRACE(block.text().toStdString());
+            const QRectF line = block.layout()->lineAt(0).naturalTextRect();
+            if (block.text().isRightToLeft()) {
+                ++arabic;
+                EXPECT_GT(line.right(), width - 12) << "at the right edge of " << width;
+                EXPECT_GT(line.left(), width / 3);
+            } else {
+                ++latin;
+                EXPECT_LT(line.left(), 12) << "at the left edge";
+                EXPECT_LT(line.right(), width * 2 / 3);
+            }
+        }
+        EXPECT_EQ(arabic, 2);
+        EXPECT_EQ(latin, 1);
+        // The first line's ink, in the viewport's top rows: at its right part.
+        const QPoint origin = edit->viewport()->mapTo(vForm.Widget(), QPoint(0, 0));
+        const int rows = edit->fontMetrics().height() + 6;
+        int inkLeft = vPicture.width(), inkRight = -1;
+        for (int y = origin.y(); y < origin.y() + rows && y < vPicture.height(); ++y)
+            for (int x = origin.x(); x < origin.x() + int(width) && x < vPicture.width(); ++x)
+                if (qGray(vPicture.pixel(x, y)) < 128) {
+                    inkLeft = std::min(inkLeft, x - origin.x());
+                    inkRight = std::max(inkRight, x - origin.x());
+                }
+        ASSERT_GE(inkRight, 0) << "the first line shows";
+        EXPECT_GT(inkRight, int(width) - 16) << "the Arabic line ends at the right";
+        EXPECT_GT(inkLeft, int(width) / 3) << "and starts well inside";
+    }
+
     kvtest::ScopedUserFolders User;
 };
 
@@ -157,7 +202,9 @@ TEST_P(ViewAttTextShown, TheViewerReadsInTheLanguagesDirection) {
         EXPECT_EQ(Form.Memo.Height(), 401);
         EXPECT_EQ(Form.UseRightToLeftAlignment(), c.RightToLeft);
         EXPECT_EQ(Form.CopyBtn.Left() > Form.ClientWidth() / 2, c.RightToLeft) << "copy on the reading side";
-        vqetest::SavePicture(Form.Widget()->grab().toImage(), Dir, c.Picture);
+        const QImage picture = Form.Widget()->grab().toImage();
+        vqetest::SavePicture(picture, Dir, c.Picture);
+        ExpectEachParagraphFromItsOwnSide(Form, picture);
         Form.CloseBtn.Click();
     });
     EXPECT_FALSE(ViewAttText::DoViewAttText(std::string("فاتورة ضريبية مبسطة رقم 1234\nالرياض، المملكة العربية "
