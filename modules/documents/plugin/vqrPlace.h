@@ -18,16 +18,19 @@ inline constexpr Integer RowHeight = 30;
 inline constexpr Integer FirstTop = 8;
 
 // The control named, on vParent at row vRow of the column at vLeft, bound to
-// vField (nullptr: none) when it has a field, labelled vLabel.
+// vField (nullptr: none) when it has a field, labelled vLabel. A look-up edit
+// is bound by its key: it reads and writes the row's id and shows the row's
+// name (bound by its text it would show the stored id, "0" for none, and
+// write its shown text into the key); any other control by its text.
 template <class TControl>
 void Labelled(TControl& vControl, TWinControl* vParent, const char* vName, const char* vField, const char* vLabel,
               Integer vLeft, Integer vRow, Integer vWidth) {
     vControl.SetName(vName);
     vControl.SetParent(vParent);
-    if constexpr (requires { vControl.SetFieldText(std::string()); }) {
-        if (vField != nullptr) vControl.SetFieldText(vField);
-    } else if constexpr (requires { vControl.SetFieldData(std::string()); }) {
+    if constexpr (requires { vControl.SetFieldData(std::string()); }) {
         if (vField != nullptr) vControl.SetFieldData(vField);
+    } else if constexpr (requires { vControl.SetFieldText(std::string()); }) {
+        if (vField != nullptr) vControl.SetFieldText(vField);
     }
     if constexpr (requires { vControl.SetLabelText(std::string()); }) {
         vControl.SetLabelStyle(elsLabel);

@@ -2,7 +2,8 @@
 // document inserts, templates, tree menu and template dialogs; the type
 // manager and its class chooser; the route dialog and the routes screen's
 // route editing, also for a user granted the screen but not its "Update";
-// the tracking list's double click; the attachment grid's export and text.
+// the tracking list's double click; the attachment grid's export and text;
+// the pictures, and the types card's department after a save.
 #include "modules/documents/plugin/ArchiveBrowser.h"
 #include "modules/documents/plugin/ArchivesMunProps.h"
 #include "modules/documents/plugin/ManageDocTypes.h"
@@ -725,6 +726,52 @@ TEST_P(ArchScreensShownTest, TheScreensReadInTheLanguagesDirection) {
     auto* tracking = TprmForm::CreateAs<TDocWorkflowForm>();
     Settle();
     vqetest::SaveShownPicture(*tracking, Dir, std::string("archives-tracking-") + c.Suffix + ".png");
+}
+
+// The types card after a save, in the language shown: the department picked
+// by its name, and none as an empty field (never its stored "0").
+TEST_P(ArchScreensShownTest, TheTypesCardShowsTheSavedDepartmentByItsName) {
+    const TArchPictureCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(Dir));
+    ASSERT_EQ(Application()->BiDiMode(), c.RightToLeft ? bdRightToLeft : bdLeftToRight);
+    vqetest::AddDepartments(*Admin);
+    TSeedItem* seed = vqeSession()->Capsules()->Find("DocTypesCard");
+    ASSERT_NE(seed, nullptr);
+    (void)seed->Execute(nullptr);
+    Settle();
+    TDocTypesCardForm* card = nullptr;
+    for (Integer i = Application()->FormCount() - 1; i >= 0 && card == nullptr; --i)
+        card = dynamic_cast<TDocTypesCardForm*>(Application()->Forms(i));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->UseRightToLeftAlignment(), c.RightToLeft);
+    const struct {
+        const char* Name;
+        Int64 Department;
+        const char* Shown; // a part of the field's text; "" for an empty field
+        const char* Stored;
+    } cases[] = {{"عقد عمل", 2147483002, "المحاسبة", "2147483002"}, {"Purchase order", 0, "", "0"}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.Name);
+        card->New();
+        Settle();
+        card->NameEdit.SetText(t.Name);
+        card->DepartmentsEdit.SetData(t.Department);
+        card->Post();
+        Settle();
+        ASSERT_FALSE(TprmDBStateHelper::IsEditing(card->DBState())) << "the card saved its type";
+        const std::string shown = card->DepartmentsEdit.Text();
+        if (*t.Shown == '\0')
+            EXPECT_EQ(shown, "");
+        else
+            EXPECT_NE(shown.find(t.Shown), std::string::npos) << shown;
+        EXPECT_EQ(card->DepartmentsEdit.Data(), t.Department);
+        EXPECT_EQ(Sql("select coalesce(\"ElmDepartment\", 0) from \"DocTypes\" where \"ElmName\" = '" +
+                      std::string(t.Name) + "'"),
+                  t.Stored);
+        if (t.Department != 0)
+            vqetest::SaveShownPicture(*card, Dir, std::string("archives-types-card-saved-") + c.Suffix + ".png");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ArchScreensShownTest,
