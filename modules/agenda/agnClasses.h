@@ -441,19 +441,20 @@ public:
 };
 
 // One variable a template class offers; its title is the translation of its
-// name when it was made.
+// name into the current language. The plug-ins register their variables
+// before the client loads its language store, so the title is translated
+// when it is asked for, not when the variable is made.
 class THtplVariable : public TObject {
 public:
     THtplVariable(Integer vClassID, std::string vName);
     std::string ClassName() const override { return "THtplVariable"; }
     Integer ClassID() const { return FClassID; }
     const std::string& Name() const { return FName; }
-    const std::string& Title() const { return FTitle; }
+    std::string Title() const;
 
 private:
     Integer FClassID;
     std::string FName;
-    std::string FTitle;
 };
 
 // The registry of the variables, in registration order. Variables are never

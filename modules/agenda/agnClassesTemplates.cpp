@@ -91,7 +91,11 @@ void TagnHTMLTemplates::Reload(const TManagedParams& vParams) {
 // ---- the variables ----
 
 THtplVariable::THtplVariable(Integer vClassID, std::string vName)
-    : FClassID(vClassID), FName(std::move(vName)), FTitle(prmLangs::_(FName)) {}
+    : FClassID(vClassID), FName(std::move(vName)) {}
+
+std::string THtplVariable::Title() const {
+    return prmLangs::_(FName);
+}
 
 THtplVariable* THtplVariables::RegisterHtpl(Integer vClassID, const std::string& vName) {
     return Items(Add(std::make_unique<THtplVariable>(vClassID, vName)));

@@ -12,6 +12,7 @@
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/graphics/prmControls.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/params/pmpClassesParams.h"
 #include "framework/sql/prmSQL.h"
@@ -21,8 +22,10 @@
 #include "base/commons/kvFields.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,10 +49,40 @@ TWriteTskStateProc& WriteTskStateEntry() {
 
 namespace {
 
-// The task list's date: the en dash between the date's parts, the weekday's name after the time.
+// The task list's date and time, the en dash between the date's parts; the weekday's name follows.
 constexpr const char* sAgnGridsTaskDateFormat = "yyyy\xE2\x80\x93mm\xE2\x80\x93"
-                                                "dd hh:nn:ss dddd";
+                                                "dd hh:nn:ss";
 constexpr const char* sAgnGridsTimeFormat = "hh:nn:ss";
+// What a cell leaves around its text: a pixel of border and one of inset on
+// each side, and a little air.
+constexpr Integer sAgnGridsCellMargin = 8;
+
+// The task's date, its weekday named in the client's language (the language
+// store translates the English names).
+std::string AgnGridsTaskDateText(TDateTime vDate) {
+    const std::string& weekday = rtl::InvariantFormatSettings().LongDayNames[size_t(rtl::DayOfWeek(vDate) - 1)];
+    return rtl::FormatDateTime(sAgnGridsTaskDateFormat, vDate) + " " + prmLangs::_(weekday);
+}
+
+Integer AgnGridsTextWidth(TprmCustomGrid& vGrid, const std::string& vText) {
+    return prmControls::GetTextExtent(vText, vGrid.Font()).cx + sAgnGridsCellMargin;
+}
+
+// Widens the column until its title and every text of it show whole; it
+// never narrows what the column was given. The columns of a grid share its
+// width in proportion to theirs, so when they no longer fit, vGiver (a
+// column of long texts that may be cut) gives up the excess, down to its
+// title.
+void AgnGridsFitColumn(TprmCustomGrid& vGrid, TprmCustomColumn& vColumn, TprmCustomColumn& vGiver) {
+    Integer width = AgnGridsTextWidth(vGrid, vColumn.Title());
+    for (Integer row = 0; row < vGrid.RowCount(); ++row)
+        width = std::max(width, AgnGridsTextWidth(vGrid, vColumn.GetText(row)));
+    if (width > vColumn.Width()) vColumn.SetWidth(width);
+    if (!vGrid.FullWidth()) return;
+    const Integer excess = vGrid.GetVisibleColumns().SumWidth() - vGrid.RowsRect().Width();
+    if (excess > 0)
+        vGiver.SetWidth(std::max(AgnGridsTextWidth(vGrid, vGiver.Title()), vGiver.Width() - excess));
+}
 
 // The date of the configured date system.
 std::string AgnGridsDateText(TDateTime vDate) {
@@ -448,8 +481,8 @@ void TagnTasksGrid::ReadData(const TManagedParams& vParams) {
         const bool known = state > 0 && state < static_cast<Int64>(FTskStates.size());
         gridRow->SetFontColor(known ? TColor(FTskStates[static_cast<size_t>(state)].Tag) : clNone);
         std::string date = AgnGridsMember(item, "TskDate");
-        DateCol->GetForceCells(row)->SetAsString(
-            date.empty() ? std::string() : rtl::FormatDateTime(sAgnGridsTaskDateFormat, PDataString(&date).AsDateTime()));
+        DateCol->GetForceCells(row)->SetAsString(date.empty() ? std::string()
+                                                              : AgnGridsTaskDateText(PDataString(&date).AsDateTime()));
         TprmGridCell* from = FromUserCol->GetForceCells(row);
         from->SetAsData64(AgnGridsMemberInt64(item, "FromUsrID"));
         from->SetAsString(AgnGridsMember(item, "FromUsrName"));
@@ -465,6 +498,7 @@ void TagnTasksGrid::ReadData(const TManagedParams& vParams) {
         IsFinalCol->GetForceCells(row)->SetAsBoolean(!isFinal.empty() && PDataString(&isFinal).AsBoolean());
         ++row;
     }
+    AgnGridsFitColumn(*this, *DateCol, *CaptionCol);
 }
 
 Integer TagnTasksGrid::RowToUser(Integer vRow) const {

@@ -164,6 +164,8 @@ TEST_P(TagnClientWalkTest, TheAgendaMenuShowsTheUsersTaskAndOpensTheFollowUpCard
     EXPECT_EQ(cardCaption, c.Card);
     EXPECT_EQ(tasks, std::vector<std::string>{taskCaption});
     EXPECT_EQ(taskFormDate.rfind("2030–05–01 10:00:00 ", 0), 0u) << taskFormDate;
+    EXPECT_EQ(taskFormDate, std::string("2030–05–01 10:00:00 ") + (c.RightToLeft ? "الأربعاء" : "Wednesday"))
+        << "the weekday in the client's language";
     EXPECT_EQ(tasksRightToLeft, c.RightToLeft);
     EXPECT_TRUE(cardShown) << "the entry opened the follow-up card";
     EXPECT_EQ(cardRightToLeft, c.RightToLeft);

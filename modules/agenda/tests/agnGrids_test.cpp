@@ -12,6 +12,7 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesMenus.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/graphics/prmControls.h"
 #include "framework/objects/prmClassesMsgBox.h"
 
 #include "platform/rtl/rtlDateTime.h"
@@ -447,6 +448,13 @@ TEST_F(TagnGridsTest, PicturesInTheLanguagesDirections) {
         const TRect subject = emails->GetCellRect(0, emails->SubjectCol->VisibleIndex());
         const TRect date = emails->GetCellRect(0, emails->DateCol->VisibleIndex());
         EXPECT_EQ(subject.Left > date.Left, c.RightToLeft) << "the subject on the reading side";
+        // The task's date whole in its column, the weekday named in the language shown.
+        const std::string taskDate = tasks->DateCol->GetText(0);
+        EXPECT_EQ(taskDate, std::string("2024\xE2\x80\x93" "05\xE2\x80\x93" "01 10:00:00 ") +
+                                (c.RightToLeft ? "الأربعاء" : "Wednesday"));
+        const TRect taskDateCell = tasks->GetCellRect(0, tasks->DateCol->VisibleIndex());
+        EXPECT_GE(taskDateCell.Width(), prmControls::GetTextExtent(taskDate, tasks->Font()).cx + 2)
+            << "the whole date shows in its cell";
         vqetest::SavePicture(emails->Grab().convertToFormat(QImage::Format_RGB32), pictures,
                              std::string("agn-emails-grid-") + c.Suffix + ".png");
         vqetest::SavePicture(smss->Grab().convertToFormat(QImage::Format_RGB32), pictures,

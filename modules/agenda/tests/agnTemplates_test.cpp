@@ -63,6 +63,28 @@ void AgnTplRegisterNotices() {
     (void)registered;
 }
 
+// A notice variable's title in Arabic or English, as the language store holds it.
+std::string AgnTplTitle(const std::string& vName, bool vArabic) {
+    static const struct {
+        const char *Name, *Arabic, *English;
+    } titles[] = {{"ID", "الرقم", "ID"},
+                  {"RefID", "المرجع", "Reference"},
+                  {"MunNumber", "رقم المستند", "Number"},
+                  {"MunName", "اسم نوع المستند", "Kind name"},
+                  {"Date", "التاريخ", "Date"},
+                  {"AltDate", "التاريخ المقابل", "Alternate date"},
+                  {"Account", "الحساب", "Account"},
+                  {"Email", "البريد الالكتروني", "E-mail"},
+                  {"Balance", "الرصيد", "Balance"},
+                  {"Value", "القيمة", "Value"},
+                  {"Report", "التقرير", "Report"},
+                  {"CntNumber", "رقم جهة الاتصال", "Contact number"}};
+    for (const auto& title : titles)
+        if (vName == title.Name) return vArabic ? title.Arabic : title.English;
+    ADD_FAILURE() << "no title for " << vName;
+    return {};
+}
+
 std::vector<std::string> AgnTplNames(const std::vector<THtplVariable*>& vVariables) {
     std::vector<std::string> names;
     for (const THtplVariable* variable : vVariables)
@@ -474,11 +496,29 @@ TEST_P(TagnTemplatesShownTest, TheManagerAndTheTextEditorReadInTheLanguagesDirec
         Editor.MessageEdit.SetText("عميلنا العزيز %MunName%، رصيد حسابكم %Account% بتاريخ %Date% هو %Balance%");
         // OK at the reading side's edge.
         EXPECT_EQ(Editor.OKBtn.Left() > Editor.CancelBtn.Left(), c.RightToLeft);
+        // The variables menu of the SMS notices names them in the language shown.
+        std::vector<std::string> captions;
+        for (int i = 0; i < Editor.VariablesMenu.Items().Count(); ++i)
+            captions.push_back(Editor.VariablesMenu.Items().Items(i)->Caption());
+        std::vector<std::string> titles;
+        for (const std::string& name : sAgnTplClass21)
+            titles.push_back(AgnTplTitle(name, c.RightToLeft));
+        EXPECT_EQ(captions, titles);
         vqetest::SavePicture(Editor.Widget()->grab().toImage(), Dir, c.Editor);
         Editor.CancelBtn.Click();
     });
     form->EditItemClick();
     form->Close();
+
+    // The e-mail notices' variables, as the HTML editor's page gets them.
+    const std::string options = agnHTMLTemplates::EditorOptions(20, c.RightToLeft ? "ar" : "en", "");
+    for (const std::string& name : sAgnTplClass20) {
+        SCOPED_TRACE(name);
+        const std::string title = AgnTplTitle(name, c.RightToLeft);
+        EXPECT_NE(options.find("{\"name\":\"" + name + "\",\"title\":" + agnHTMLTemplates::ScriptString(title) + "}"),
+                  std::string::npos)
+            << options;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
