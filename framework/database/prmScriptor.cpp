@@ -634,7 +634,37 @@ std::unique_ptr<TDatabaseInfoList> TprmCustomScriptor::Check(const std::string& 
     std::unique_ptr<TkvcSQLConnection> connection = CreateConnection();
     connection->SetResource(vDatabaseName);
     connection->Connect();
-    return Check(*connection);
+    std::unique_ptr<TDatabaseInfoList> list = Check(*connection);
+    if (list->State().Empty()) RunChecks(*connection, *list);
+    return list;
+}
+
+// A "Check" item is a select whose rows each name, in their first column, one
+// fault of the stored rows that the schema cannot refuse: rows kept from
+// before a unique index, which the index item then leaves out. Only a current
+// database is checked, so every table a check reads is the project's. Each
+// check runs in a transaction of its own on this private connection, rolled
+// back, so that one that fails is reported as a fault of its own and the
+// others still run.
+void TprmCustomScriptor::RunChecks(TkvcSQLConnection& vConnection, TDatabaseInfoList& vList) {
+    const std::unique_ptr<TprmSQLList> checks = FRoot->EnumClassing("Check");
+    for (TprmSQLItem* item : *checks) {
+        const std::string script = rtl::Trim(prmSQLItems::ScriptText(*item));
+        if (script.empty()) continue;
+        std::unique_ptr<TkvcSQLTransaction> transaction = CreateTransaction(vConnection);
+        transaction->Start();
+        try {
+            std::unique_ptr<TkvcSQLCommand> command = CreateCommand(*transaction, ctNormal);
+            command->SetSQLText(script);
+            for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+                vList.FProblems.push_back(kvFields::ReadAsString(command->Fields()->Items(0)));
+        } catch (const Exception& E) {
+            vList.FProblems.push_back("Cannot run the check \"" + item->Name() + "\": " + E.Message());
+        }
+        transaction->Rollback();
+    }
+    for (const std::string& problem : vList.FProblems)
+        DoMessage(problem);
 }
 
 bool TprmCustomScriptor::AutoDB(const std::string& vDatabaseName, bool vAutoCreate) {

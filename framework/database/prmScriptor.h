@@ -88,6 +88,9 @@ public:
     TDatabaseInfoStates State() const { return FState; }
     uint32_t ScriptorVersion() const { return FScriptorVersion; }
     TDatabaseMode Mode() const { return FMode; }
+    // What the project's "Check" items found wrong in the stored rows of a
+    // current database (one line each); empty when nothing or when not current.
+    const std::vector<std::string>& Problems() const { return FProblems; }
     const std::string& Guid() const { return FGuid; }
     const std::string& MasterGuid() const { return FMasterGuid; }
     // Case-insensitive; nullptr when none.
@@ -103,6 +106,7 @@ private:
     TDatabaseMode FMode = dmNone;
     std::string FGuid;
     std::string FMasterGuid;
+    std::vector<std::string> FProblems;
 };
 
 // --- the pump's per-table data ----------------------------------------------------------
@@ -227,6 +231,8 @@ public:
     [[nodiscard]] bool Execute(const std::string& vDatabaseName, const std::string& vTemplateName,
                                TExecuteAction vAction, const std::string& vSourceCharacterSet);
 
+    // By name, on a connection of its own, a current database is also run
+    // through the project's "Check" items (TDatabaseInfoList::Problems).
     std::unique_ptr<TDatabaseInfoList> Check(const std::string& vDatabaseName);
     std::unique_ptr<TDatabaseInfoList> Check(TkvcSQLConnection& vConnection);
     std::unique_ptr<TDatabaseInfoList> Check(TkvcSQLTransaction& vTransaction);
@@ -309,6 +315,7 @@ private:
     void RegisterSlave(TkvcSQLTransaction& vMaster, TkvcSQLTransaction& vSlave, const std::string& vSlaveName,
                        const std::string& vMasterName);
     [[nodiscard]] bool SwapRebuilt(const std::string& vDatabaseName);
+    void RunChecks(TkvcSQLConnection& vConnection, TDatabaseInfoList& vList);
     Integer CountTable(TkvcSQLTransaction& vTransaction, const std::string& vTable, const std::string& vWhere);
 
     std::unique_ptr<TprmSQLRootItem> FRoot;

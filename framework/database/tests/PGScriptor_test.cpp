@@ -652,6 +652,42 @@ TEST(TPGScriptor, EventsRunForTheirActionOnTheTransactionTheyAffect) {
     EXPECT_TRUE(messages[2].ends_with("ms"));
 }
 
+TEST(TPGScriptor, CheckByNameListsWhatTheProjectsChecksFindInACurrentDatabase) {
+    KV_REQUIRE_PG();
+    TFirm firm;
+    ASSERT_TRUE(firm.Scriptor({})->CreateDB(firm.Name));
+    firm.Execute("insert into \"Customers\" (\"CusName\", \"CusCode\") values ('علي', 'C1'), ('علي', 'C2'), "
+                 "('Omar', 'C3')");
+    auto scriptor = firm.Scriptor({});
+    TprmSQLItem* checks =
+        scriptor->Root()->Add("TestChecks", "Module", "{E0000000-0000-0000-0000-000000000002}", 0, "");
+    checks->Add("chkNames", "Check", "", 0,
+                "[Script]\rselect format('the name %s is held by %s customers', \"CusName\", count(*)) from "
+                "\"Customers\" group by \"CusName\" having count(*) > 1");
+    checks->Add("chkBroken", "Check", "", 0, "[Script]\rselect 'x' from \"NoSuchTable\"");
+    checks->Add("chkAfter", "Check", "", 0, "[Script]\rselect 'read after the broken one'");
+    checks->Add("chkEmpty", "Check", "", 0, "");
+    std::vector<std::string> messages;
+    scriptor->OnMessage = [&](TObject*, const std::string& Msg) { messages.push_back(Msg); };
+    std::unique_ptr<TDatabaseInfoList> list = scriptor->Check(firm.Name);
+    EXPECT_TRUE(list->State().Empty()) << "a fault of the rows is no fault of the schema";
+    ASSERT_EQ(list->Problems().size(), 3u);
+    EXPECT_EQ(list->Problems()[0], "the name علي is held by 2 customers");
+    EXPECT_TRUE(list->Problems()[1].starts_with("Cannot run the check \"chkBroken\": ")) << list->Problems()[1];
+    EXPECT_NE(list->Problems()[1].find("NoSuchTable"), std::string::npos) << list->Problems()[1];
+    EXPECT_EQ(list->Problems()[2], "read after the broken one");
+    EXPECT_EQ(messages, list->Problems()) << "each is logged";
+
+    // On a connection of the caller's, or on a database that is not current, no check runs.
+    std::unique_ptr<TkvcSQLConnection> own = scriptor->CreateConnection();
+    own->SetResource(firm.Name);
+    EXPECT_TRUE(scriptor->Check(*own)->Problems().empty());
+    firm.Execute("update \"Guids\" set \"GudVersion\" = \"GudVersion\" + 7 where \"GudClassGuid\" = 'Database'");
+    std::unique_ptr<TDatabaseInfoList> stale = scriptor->Check(firm.Name);
+    EXPECT_EQ(stale->State(), TDatabaseInfoStates{dsNeedRebuild});
+    EXPECT_TRUE(stale->Problems().empty());
+}
+
 TEST(TPGScriptor, ABufferOfSeparatorsAndBlanksRunsNothing) {
     KV_REQUIRE_PG();
     TFirm firm;

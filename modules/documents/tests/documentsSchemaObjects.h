@@ -1,9 +1,9 @@
 #pragma once
 
 // What the documents project adds to a firm database: its tables, views,
-// sequences, functions, the index the next document code is found by and
-// the two a document of a kind is found by (code or name), for the schema
-// tests to look for.
+// sequences, functions, the index the next document code is found by, the
+// unique one of codes under a parent and the two a document of a kind is
+// found by (code or name), for the schema tests to look for.
 
 #include "core/model/tests/vqeFirmDatabase.h"
 
@@ -31,7 +31,9 @@ inline const vqetest::TSchemaObject kDocumentsObjects[] = {
     {"i", "idxdocumentscodes"},
     {"i", "idxdocumentskindcodes"},
     {"i", "idxdocumentskindnames"},
+    {"i", "idxdocumentsparentcodes"},
     {"f", "fnnewdoccode"},
+    {"f", "fndoccodeunder"},
     {"f", "procnewarcversion"},
     {"f", "procuserlockmuniment"},
     {"f", "procuserunlockmuniment"},
