@@ -6,6 +6,7 @@
 
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesInit.h"
+#include "framework/engines/prmEnginesPlugins.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesEncoding.h"
 #include "framework/objects/prmClassesLogger.h"
@@ -167,18 +168,27 @@ void TvqeLocalOptionsGroup::InitGroup() {
 
 // --- the main window ---------------------------------------------------------------------------
 
-TvqeMainForm::TvqeMainForm() : FMenuBar(std::make_unique<TTBXToolbar>()) {
+TvqeMainForm::TvqeMainForm()
+    : FMenuBar(std::make_unique<TTBXToolbar>()), FStatusBar(std::make_unique<TPanel>()) {
     SetName("vqeMainForm");
     SetBounds(0, 0, 1024, 640);
     FMenuBar->SetName("MainMenuBar");
     FMenuBar->SetParent(this);
     FMenuBar->SetAlign(alTop);
     SetMainToolbar(FMenuBar.get());
+    FStatusBar->SetName("StatusBar");
+    FStatusBar->SetParent(this);
+    FStatusBar->SetAlign(alBottom);
+    FStatusBar->SetBounds(0, 616, 1024, 24);
+    FStatusBar->SetBevelOuter(bvLowered);
+    FStatusBar->Font().SetColor(clMaroon);
+    FStatusBar->SetVisible(false);
     FUserToolbars = std::make_unique<TvqeUserToolbars>(*this, [this] { return VQESession(); });
 }
 
 TvqeMainForm::~TvqeMainForm() {
     FUserToolbars.reset();
+    FStatusBar.reset();
     SetMainToolbar(nullptr);
 }
 
@@ -188,6 +198,16 @@ void TvqeMainForm::DoStartUp() {
         const std::string title = Application() != nullptr ? Application()->Title() : std::string();
         const std::string place = session->DatabaseTitle() + " - " + session->GetLoginUser()->ViewName;
         SetCaption(title.empty() ? place : title + " - " + place);
+    }
+    // A plug-in that could not be loaded leaves its screens out of the
+    // menus: the window says which, beside the log's lines.
+    const std::vector<std::string>& failures = prmEngines::PluginFailures();
+    if (!failures.empty()) {
+        std::string text = prmLangs::_(vqeMain::sPluginsNotLoaded);
+        for (size_t i = 0; i < failures.size(); ++i)
+            text += (i == 0 ? " " : "; ") + failures[i];
+        FStatusBar->SetCaption(text);
+        FStatusBar->SetVisible(true);
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "framework/dbcontrols/prmLocalOptions.h"
 
+#include "platform/toolkit/tkExtCtrls.h"
 #include "platform/toolkit/tkStdCtrls.h"
 #include "platform/toolkit/tkToolbars.h"
 
@@ -49,12 +50,16 @@ public:
     TTBXToolbar* MenuBar() const { return FMenuBar.get(); }
     // The user's own toolbars, shown by their "View" seeds ("ToolbarClick").
     TvqeUserToolbars* UserToolbars() const { return FUserToolbars.get(); }
+    // The status line at the window's foot: shown only while it has something
+    // to say (the plug-ins that could not be loaded).
+    TPanel* StatusBar() const { return FStatusBar.get(); }
 
 protected:
     void DoStartUp() override;
 
 private:
     std::unique_ptr<TTBXToolbar> FMenuBar;
+    std::unique_ptr<TPanel> FStatusBar;
     std::unique_ptr<TvqeUserToolbars> FUserToolbars;
 };
 
@@ -93,6 +98,9 @@ namespace vqeMain {
 inline constexpr const char* sMainSeed = "Main";
 inline constexpr const char* sConnectSeed = "Connect";
 inline constexpr const char* sNoConnectSeed = "Cannot start: no log-in seed \"Connect\" is registered";
+// The status line's opening words when plug-ins could not be loaded; each
+// "<file>: <reason>" follows.
+inline constexpr const char* sPluginsNotLoaded = "msgPluginsNotLoaded";
 inline constexpr const char* sDefaultFontName = "Rubik Medium";
 // The environment variable naming the main window's picture file.
 inline constexpr const char* sScreenshotVariable = "KV_SCREENSHOT";

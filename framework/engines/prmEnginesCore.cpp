@@ -1,5 +1,6 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesInit.h"
+#include "framework/engines/prmEnginesPlugins.h"
 #include "platform/toolkit/tkAppInit.h"
 #include "platform/os/osTrust.h"
 #include "platform/os/osXdg.h"
@@ -50,6 +51,18 @@ std::string WithDelimiter(std::string Path) {
 
 void Log(const std::string& Text) {
     pmpUtils::LogAppMsg(Text);
+}
+
+std::vector<std::string>& FailedPlugins() {
+    static std::vector<std::string> failures;
+    return failures;
+}
+
+// A plug-in file that was not loaded: an error line in the log, and a line
+// of the list the main window shows.
+void PluginFailed(const std::string& vName, const std::string& vLogLine, const std::string& vReason) {
+    Log("Error : " + vLogLine);
+    FailedPlugins().push_back(vName + ": " + vReason);
 }
 
 // --- plug-in checks
@@ -165,12 +178,15 @@ void TFrameheart::LoadPlugins() {
 }
 
 // Every *.so directly in the folder, in case-insensitive name order, whose
-// version note equals the program's; others are skipped without a word. The
-// folder and each file must be owned by this user or root and writable by no
-// one else, since a plug-in runs with the user's rights; a refused one is
-// logged and skipped.
+// version note equals the program's. A file without a version note is no
+// plug-in of the program's: it is skipped with a log line. A plug-in built
+// for another version, refused (the folder and each file must be owned by
+// this user or root and writable by no one else, since a plug-in runs with
+// the user's rights), cut short or refused by the loader is logged as an
+// error and listed in PluginFailures, which the main window shows.
 void TFrameheart::LoadPlugins(const std::string& vFolder) {
     const std::string folder = WithDelimiter(vFolder);
+    FailedPlugins().clear();
     Log("loading plugins: " + vFolder);
     if (std::error_code error; std::filesystem::is_directory(folder, error)) {
         TStringList names;
@@ -179,7 +195,7 @@ void TFrameheart::LoadPlugins(const std::string& vFolder) {
         prmUtils::EnumFileList(folder, "*.so", &names, false);
         const std::string refused = names.Count() > 0 ? FolderRefusal(folder) : std::string();
         if (!refused.empty())
-            Log("Error : " + vFolder + " refused: " + refused);
+            PluginFailed(vFolder, vFolder + " refused: " + refused, refused);
         else if (names.Count() > 0) {
             const std::string version = prmUtils::GetVersionValue(pvlFileVersion, "");
             for (Integer i = 0; i < names.Count(); ++i)
@@ -192,16 +208,25 @@ void TFrameheart::LoadPlugins(const std::string& vFolder) {
 void TFrameheart::LoadPlugin(const std::string& vFolder, const std::string& vName, const std::string& vVersion) {
     const std::string fileName = vFolder + vName;
     const std::string version = prmUtils::GetFileVersion(fileName);
-    if (version != vVersion) return;
+    if (version != vVersion) {
+        if (version.empty()) {
+            Log("skipped " + fileName + ": it carries no version note");
+        } else {
+            const std::string reason = "built for version " + version + ", the program is " +
+                                       (vVersion.empty() ? std::string("without one") : vVersion);
+            PluginFailed(vName, vName + " " + version + " skipped: " + reason, reason);
+        }
+        return;
+    }
     if (const std::string refused = FileRefusal(fileName); !refused.empty()) {
-        Log("Error : " + vName + " " + version + " refused: " + refused);
+        PluginFailed(vName, vName + " " + version + " refused: " + refused, refused);
         return;
     }
     Log("loading " + fileName + " " + version);
     // The loader reports why in words and sets no error number: the brackets
     // hold its reason.
     if (const std::string reason = ShortFileReason(fileName); !reason.empty()) {
-        Log("Error : " + vName + " " + version + " fail to load![" + reason + "]");
+        PluginFailed(vName, vName + " " + version + " fail to load![" + reason + "]", reason);
         return;
     }
     void* handle = nullptr;
@@ -209,15 +234,26 @@ void TFrameheart::LoadPlugin(const std::string& vFolder, const std::string& vNam
     try {
         handle = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
     } catch (const std::exception& e) {
-        Log("Error : " + vName + " " + e.what());
+        // A registrar that raised: what the plug-in registers is not all there.
+        PluginFailed(vName, vName + " " + e.what(), e.what());
+        return;
     }
     if (handle != nullptr) {
         FPlugins->AddObject(vName, static_cast<TObject*>(handle));
         return;
     }
-    const char* reason = ::dlerror();
-    Log("Error : " + vName + " " + version + " fail to load![" + (reason ? reason : "unknown reason") + "]");
+    const char* loaderReason = ::dlerror();
+    const std::string reason = loaderReason != nullptr ? loaderReason : "unknown reason";
+    PluginFailed(vName, vName + " " + version + " fail to load![" + reason + "]", reason);
 }
+
+namespace prmEngines {
+
+const std::vector<std::string>& PluginFailures() {
+    return FailedPlugins();
+}
+
+} // namespace prmEngines
 
 void TFrameheart::UnLoadPlugins() {
     for (Integer i = 0; i < FPlugins->Count(); ++i) {

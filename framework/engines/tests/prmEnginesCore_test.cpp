@@ -1,4 +1,6 @@
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesPlugins.h"
+#include "framework/objects/prmUtilsVersion.h"
 
 #include "framework/params/pmpUtils.h"
 #include "platform/os/osModuleVersion.h"
@@ -305,7 +307,7 @@ TEST_F(prmEnginesCore, PluginsLoadInNameOrderWithTheProgramsVersion) {
     ASSERT_EQ(version, "1.0.0.0");
 
     const std::vector<std::string> lines = PluginLogLines(WaitForLog("Plugins loaded count = 3"), folder.string());
-    ASSERT_EQ(lines.size(), 10u) << testing::PrintToString(lines);
+    ASSERT_EQ(lines.size(), 11u) << testing::PrintToString(lines);
     EXPECT_EQ(lines[0], "loading plugins: " + folder.string());
     EXPECT_EQ(lines[1], "loading " + (folder / "aBroken.so").string() + " " + version);
     // The loader's reason in the brackets, and no error number: the loader sets none.
@@ -314,12 +316,23 @@ TEST_F(prmEnginesCore, PluginsLoadInNameOrderWithTheProgramsVersion) {
     EXPECT_TRUE(lines[2].ends_with("]")) << lines[2];
     EXPECT_EQ(lines[3], "loading " + (folder / "AModule.so").string() + " " + version);
     EXPECT_EQ(lines[4], "loading " + (folder / "bModule.so").string() + " " + version);
-    EXPECT_EQ(lines[5], "loading " + (folder / "cModule.so").string() + " " + version);
-    // bNewer.so is skipped without a word; dShared.so is refused.
-    EXPECT_EQ(lines[6], "Error : dShared.so 1.0.0.0 refused: writable by other users");
-    EXPECT_EQ(lines[7], "loading " + (folder / "eCut.so").string() + " " + version);
-    EXPECT_EQ(lines[8], "Error : eCut.so 1.0.0.0 fail to load![file is shorter than its segments]");
-    EXPECT_EQ(lines[9], "Plugins loaded count = 3");
+    // bNewer.so, built for another version, is skipped and says so; dShared.so is refused.
+    const std::string newer = prmUtils::GetFileVersion((folder / "bNewer.so").string());
+    ASSERT_NE(newer, version);
+    EXPECT_EQ(lines[5], "Error : bNewer.so " + newer + " skipped: built for version " + newer +
+                            ", the program is " + version);
+    EXPECT_EQ(lines[6], "loading " + (folder / "cModule.so").string() + " " + version);
+    EXPECT_EQ(lines[7], "Error : dShared.so 1.0.0.0 refused: writable by other users");
+    EXPECT_EQ(lines[8], "loading " + (folder / "eCut.so").string() + " " + version);
+    EXPECT_EQ(lines[9], "Error : eCut.so 1.0.0.0 fail to load![file is shorter than its segments]");
+    EXPECT_EQ(lines[10], "Plugins loaded count = 3");
+    // Every file not loaded, with its reason, for the main window to show.
+    const std::vector<std::string>& failures = prmEngines::PluginFailures();
+    ASSERT_EQ(failures.size(), 4u) << testing::PrintToString(failures);
+    EXPECT_TRUE(failures[0].starts_with("aBroken.so: libXrameheart.so: cannot open")) << failures[0];
+    EXPECT_EQ(failures[1], "bNewer.so: built for version " + newer + ", the program is " + version);
+    EXPECT_EQ(failures[2], "dShared.so: writable by other users");
+    EXPECT_EQ(failures[3], "eCut.so: file is shorter than its segments");
 
     ASSERT_EQ(core->Plugins().Count(), 3);
     EXPECT_EQ(core->Plugins()[0], "AModule.so");
@@ -396,6 +409,8 @@ TEST_F(prmEnginesCore, PluginFolderOthersCanWriteIsRefused) {
     ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
     EXPECT_EQ(lines[1], "Error : " + folder.string() + " refused: writable by other users");
     EXPECT_EQ(lines[2], "Plugins loaded count = 0");
+    EXPECT_EQ(prmEngines::PluginFailures(),
+              std::vector<std::string>{folder.string() + ": writable by other users"});
 }
 
 TEST_F(prmEnginesCore, PluginFolderUnderAParentOthersCanWriteIsRefused) {
@@ -423,6 +438,7 @@ TEST_F(prmEnginesCore, MissingPluginFolderLogsOnlyTheCount) {
     prmEngines::Core()->LoadPlugins(folder);
     const std::vector<std::string> lines = PluginLogLines(WaitForLog("Plugins loaded count = 0"), folder);
     EXPECT_EQ(lines, (std::vector<std::string>{"loading plugins: " + folder, "Plugins loaded count = 0"}));
+    EXPECT_TRUE(prmEngines::PluginFailures().empty()) << "no folder, nothing failed; the last load's list is gone";
 }
 
 // Records the order in which the registries are freed.
