@@ -314,9 +314,14 @@ namespace vqeDBCtrls {
 TkvcSQLTransaction* SessionTransaction();
 // Enabled and visible from the session's grant for vSecurityName (see above).
 void ApplyGrant(TControl& vControl, const std::string& vSecurityName);
-// Whether the user holds vPrivilege on the seed of vForm; true without a
-// form or a seed (an administrator holds every privilege).
+// Whether the user holds vPrivilege on the seed vForm stands for: the seed
+// that opened it, else (a form opened any other way) the seeds that open its
+// class, one of which the user must be given and be allowed vPrivilege on.
+// True without a form and for a form no seed opens; an administrator holds
+// every privilege.
 bool FormIsAllow(TprmForm* vForm, const std::string& vPrivilege);
+// The same rule for the user of vSession; false without a session.
+bool FormIsAllow(const TvqeSession* vSession, TprmForm* vForm, const std::string& vPrivilege);
 // The bag a chain menu item runs its seed with: {vChain: vID, "ID": vID, "Text": vText}.
 std::shared_ptr<IMiscParams> ChainParams(const std::string& vChain, Int64 vID, const std::string& vText);
 // Runs the seed a chain menu item carries (its TagObject); false for none.

@@ -101,8 +101,7 @@ TkvcSQLTransaction* TvqeForm::GetTransaction() {
 }
 
 bool TvqeForm::IsAllow(const std::string& vPrivilege) {
-    TvqeSession* session = GetSession();
-    return session != nullptr && session->IsAllow(GetSeedItem(), vPrivilege);
+    return vqeDBCtrls::FormIsAllow(GetSession(), this, vPrivilege);
 }
 
 TvqeActivityData TvqeForm::ActivityData() {
@@ -156,8 +155,7 @@ bool TvqeDBForm::IsAdminUser() {
 }
 
 bool TvqeDBForm::IsAllow(const std::string& vPrivilege) {
-    TvqeSession* session = ERPSession();
-    return session != nullptr && session->IsAllow(GetSeedItem(), vPrivilege);
+    return vqeDBCtrls::FormIsAllow(ERPSession(), this, vPrivilege);
 }
 
 TGrantSecurity TvqeDBForm::GetSecurity(const std::string& vName) {

@@ -36,11 +36,27 @@ void ApplyGrant(TControl& vControl, const std::string& vSecurityName) {
 }
 
 bool FormIsAllow(TprmForm* vForm, const std::string& vPrivilege) {
+    return vForm == nullptr || FormIsAllow(vqeSession(), vForm, vPrivilege);
+}
+
+bool FormIsAllow(const TvqeSession* vSession, TprmForm* vForm, const std::string& vPrivilege) {
     if (vForm == nullptr) return true;
-    TSeedItem* seed = vForm->GetSeedItem();
-    if (seed == nullptr) return true;
-    TvqeSession* session = vqeSession();
-    return session != nullptr && session->IsAllow(seed, vPrivilege);
+    if (vSession == nullptr) return false;
+    if (TSeedItem* seed = vForm->GetSeedItem()) return vSession->IsAllow(seed, vPrivilege);
+    // Opened some other way (a chain, a button, a dialog of another screen):
+    // the rights of the seeds that open the class still hold. The session
+    // holds only the seeds its user may run, so they are looked for in the
+    // process's list and then in the session's.
+    bool stands = false;
+    TSeedItems* capsules = vSession->Capsules();
+    for (TSeedItem* seed : *prmEngines::SeedList()) {
+        const auto* formSeed = dynamic_cast<const TFormSeed*>(seed);
+        if (formSeed == nullptr || !formSeed->FormClass().IsClassOf(*vForm)) continue;
+        stands = true;
+        TSeedItem* granted = capsules != nullptr ? capsules->Find(seed->Name()) : nullptr;
+        if (granted != nullptr && vSession->IsAllow(granted, vPrivilege)) return true;
+    }
+    return !stands;
 }
 
 std::shared_ptr<IMiscParams> ChainParams(const std::string& vChain, Int64 vID, const std::string& vText) {

@@ -101,8 +101,7 @@ TvqeSession* TvqeReportForm::ErpSession() {
 }
 
 bool TvqeReportForm::IsAllow(const std::string& vPrivilege) {
-    TvqeSession* session = ErpSession();
-    return session != nullptr && session->IsAllow(GetSeedItem(), vPrivilege);
+    return vqeDBCtrls::FormIsAllow(ErpSession(), this, vPrivilege);
 }
 
 bool TvqeReportForm::DoAcceptReportAction(TReportAction vAction) {

@@ -424,3 +424,67 @@ TEST_F(TScreensTest, TheUsersListGroupsUsersUnderTheirCategories) {
     box->LoadUsers(false);
     EXPECT_EQ(box->Items()->Count(), 0) << "a clerk without a category group sees no users";
 }
+
+namespace {
+
+// A screen the test's seed opens, and one no seed opens.
+class TRightsSeededForm : public TvqeForm {
+public:
+    std::string ClassName() const override { return "TRightsSeededForm"; }
+};
+class TRightsLooseForm : public TvqeForm {
+public:
+    std::string ClassName() const override { return "TRightsLooseForm"; }
+};
+
+} // namespace
+
+// A screen reached without its seed (a chain, another screen's button) keeps
+// the rights of the seed that opens it: a user who may not run the seed, or
+// who lacks the privilege on it, sees the action refused; a screen no seed
+// opens asks nothing.
+TEST_F(TScreensTest, AFormOpenedWithoutItsSeedAsksTheRightsOfTheSeedThatOpensIt) {
+    TSeedListItems* seeds = prmEngines::SeedList();
+    auto* seed = TSeedItem::Create<TprmFormSeed>(seeds, "tstRightsScreen",
+                                                 TprmFormSeed::FormClassOf<TRightsSeededForm>());
+    seed->SetSecurityLevel(slUser);
+    struct TCase {
+        const char* User; // nullptr: the administrator
+        const char* Rules;
+        bool Seeded, Loose;
+    } cases[] = {
+        {"rightsAll", R"([{"Name":"tstRightsScreen","Security":2},{"Name":"tstRightsScreen.Properties","Security":2}])",
+         true, true},
+        // May open the screen from its menu entry, not use its properties.
+        {"rightsSeed", R"([{"Name":"tstRightsScreen","Security":2}])", false, true},
+        // May not open the screen at all: no seed of the session opens it.
+        {"rightsNone", "", false, true},
+        {nullptr, nullptr, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.User ? c.User : "Manager");
+        if (c.User != nullptr) {
+            AddUser(c.User, c.Rules);
+            LogIn(c.User);
+        } else {
+            LogInManager();
+        }
+        TvqeSession* session = vqeSession();
+        ASSERT_NE(session, nullptr);
+        auto* seeded = TprmForm::CreateAs<TRightsSeededForm>();
+        auto* loose = TprmForm::CreateAs<TRightsLooseForm>();
+        ASSERT_EQ(seeded->GetSeedItem(), nullptr) << "made without its seed";
+        EXPECT_EQ(vqeDBCtrls::FormIsAllow(seeded, "Properties"), c.Seeded);
+        EXPECT_EQ(seeded->IsAllow("Properties"), c.Seeded) << "the form's own question gives the same answer";
+        EXPECT_EQ(vqeDBCtrls::FormIsAllow(loose, "Properties"), c.Loose);
+        // A grid of the screen asks its form.
+        auto grid = rtl::New<TvqeDBGrid>();
+        grid->SetParent(seeded);
+        EXPECT_EQ(grid->IsAllow("Properties"), c.Seeded);
+        grid->SetParent(nullptr);
+        Application()->FreeForm(seeded);
+        Application()->FreeForm(loose);
+    }
+    EXPECT_TRUE(vqeDBCtrls::FormIsAllow(nullptr, "Properties")) << "no form asks nothing";
+    (void)seeds->Remove(seed);
+}
