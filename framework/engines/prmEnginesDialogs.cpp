@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
@@ -22,6 +23,9 @@ constexpr Integer ButtonGap = 3;
 constexpr Integer EditHeight = 28;
 constexpr Integer TimerHeight = 28;
 constexpr Integer ButtonBarHeight = 34;
+// The message keeps clear of the icon's column by this much on its leading
+// side, where the icon stands in either reading direction.
+constexpr Integer IconTextGap = 8;
 constexpr TColor StatusColor = 0xC0DCC0;
 
 constexpr Word VK_C = 'C';
@@ -133,6 +137,13 @@ void TMsgForm::CalcSize() {
     const Integer width = std::max(minimum.cx, controls.cx + LabelMsg->Width() + margin);
     SetClientSize(width, height);
     LabelMsg->SetAlign(alClient);
+    // The buttons stand in the middle of their bar, however wide the message
+    // made the window (the bar's inner panel keeps no side anchor).
+    if (ButtonBar && ButtonPanel) {
+        Realign();
+        ButtonPanel->SetBounds((ButtonBar->ClientWidth() - ButtonPanel->Width()) / 2, ButtonPanel->Top(),
+                               ButtonPanel->Width(), ButtonPanel->Height());
+    }
 }
 
 void TMsgForm::DoShow() {
@@ -358,7 +369,14 @@ void TMsgBox::CreateFormObjects(TMsgForm& vForm, const std::string& vTitle, TMsg
     label->SetAutoSize(true);
     label->SetBounds(label->Left(), label->Top(), ScreenArea().width(), label->Height());
     label->SetLayout(tlCenter);
-    if (kind == msgkStatus) label->SetAlignment(taCenter);
+    if (kind == msgkStatus) {
+        label->SetAlignment(taCenter);
+    } else {
+        // The text begins at the icon's side: without an indent its first
+        // word would touch the icon's column.
+        label->Label()->setIndent(IconTextGap);
+        vForm.ControlsSize.cx += IconTextGap;
+    }
     vForm.LabelMsg = label;
 
     if (kind != msgkStatus) {

@@ -3,21 +3,31 @@
 // message shown with its attachments, recorded read, and a message of
 // another user's account refused; the CRM card by its ID; and the card's
 // privileges checked on its seed, so that a user without a mark's privilege
-// is refused it.
+// is refused it; the refusal's box pictured in both directions.
 #include "modules/agenda/agnEditCRM.h"
 #include "modules/agenda/agnSeeds.h"
 #include "modules/agenda/tests/agnFormsTesting.h"
 
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeMain.h"
 #include "core/users/tests/vqUserPassTesting.h"
 
+#include "framework/dbcontrols/prmMsgBox.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlDateTime.h"
 
+#include "testing/kvScopedUserFolders.h"
+
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,5 +255,100 @@ TEST_F(TagnSeedsTest, TheCardsPrivilegesAreCheckedOnItsSeed) {
         EXPECT_FALSE(card->IsAllow("Supervisor"));
     }
 }
+
+// The refusal as the client draws it, in the language of the local option:
+// the message box of the application, its text in the language beside the
+// icon on the reading side, no word of it under the icon.
+struct TagnRefusalCase {
+    const char* Language;
+    bool RightToLeft;
+    const char* Picture;
+};
+
+class TagnSeedsRefusalShownTest : public TagnSeedsTest, public ::testing::WithParamInterface<TagnRefusalCase> {
+protected:
+    kvtest::ScopedUserFolders User;
+};
+
+TEST_P(TagnSeedsRefusalShownTest, TheCRMsRefusalReadsBesideItsIcon) {
+    const TagnRefusalCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(Dir));
+    ASSERT_EQ(Application()->BiDiMode(), c.RightToLeft ? bdRightToLeft : bdLeftToRight);
+    (void)LogIn();
+    Run("delete from \"CrmMarks\" where \"CrmkID\" = 1"); // only the state mark is left
+    // The box the client's start-up installs.
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+    prmMsgBox::InitMsgBox();
+    TprmMsgBox* box = prmMsgBox::MsgBox();
+    ASSERT_NE(box, nullptr);
+    std::string shown;
+    bool drawn = false;
+    box->OnDialogCreated = [&](TMsgForm* Form) {
+        QTimer::singleShot(0, [&, Form] {
+            drawn = true;
+            shown = Form->Msg();
+            EXPECT_EQ(Form->UseRightToLeftAlignment(), c.RightToLeft);
+            if (Form->Image == nullptr || Form->LabelMsg == nullptr) {
+                ADD_FAILURE() << "a box without its icon or message";
+                Form->SetModalResult(mrOk);
+                return;
+            }
+            const TRect icon = Form->Image->BoundsRect();
+            const TRect text = Form->LabelMsg->BoundsRect();
+            EXPECT_EQ(icon.Left > text.Left, c.RightToLeft) << "the icon on the reading side";
+            EXPECT_TRUE(c.RightToLeft ? text.Right <= icon.Left : text.Left >= icon.Right)
+                << "the text beside the icon, not under it";
+            const QImage picture = Form->Widget()->grab().toImage();
+            vqetest::SavePicture(picture, Dir, c.Picture);
+            // The icon's column holds the icon alone: no ink of the text around it.
+            const QImage& symbol = Form->Image->Picture().Image();
+            const int symbolLeft = icon.Left + (icon.Width() - symbol.width()) / 2;
+            const int symbolTop = icon.Top + (icon.Height() - symbol.height()) / 2;
+            int stray = 0, ink = 0, inkLeft = picture.width(), inkRight = -1;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    if (qGray(picture.pixel(x, y)) >= 128) continue;
+                    const bool inIcon = x >= icon.Left && x < icon.Right && y >= icon.Top && y < icon.Bottom;
+                    const bool inSymbol = x >= symbolLeft && x < symbolLeft + symbol.width() && y >= symbolTop &&
+                                          y < symbolTop + symbol.height();
+                    if (inIcon && !inSymbol) ++stray;
+                    if (x >= text.Left && x < text.Right && y >= text.Top && y < text.Bottom) {
+                        ++ink;
+                        inkLeft = std::min(inkLeft, x);
+                        inkRight = std::max(inkRight, x);
+                    }
+                }
+            EXPECT_EQ(stray, 0) << "text drawn in the icon's column";
+            EXPECT_GT(ink, 100) << "the message shows";
+            // The first word keeps clear of the icon's column.
+            if (c.RightToLeft)
+                EXPECT_LE(inkRight, icon.Left - 6) << "the first word at the icon's column";
+            else
+                EXPECT_GE(inkLeft, icon.Right + 6) << "the first word at the icon's column";
+            if (Form->ButtonBar != nullptr && Form->ButtonPanel != nullptr) {
+                const Integer before = Form->ButtonPanel->Left();
+                const Integer after = Form->ButtonBar->ClientWidth() - before - Form->ButtonPanel->Width();
+                EXPECT_LE(std::abs(before - after), 2) << "the button in the middle of its bar";
+            }
+            Form->SetModalResult(mrOk);
+        });
+    };
+    EXPECT_FALSE(Session->Capsules()->Execute(agnSeeds::CRMsSeed));
+    box->OnDialogCreated = nullptr;
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+    EXPECT_TRUE(drawn) << "the box was shown";
+    EXPECT_EQ(shown, prmLangs::_(agnSeeds::NoCrmMarkMsg));
+    EXPECT_EQ(shown.find("msg"), std::string::npos) << "the language's text, not its key";
+    EXPECT_EQ(shown, c.RightToLeft ? "لا توجد علامة متابعة يمكنك إنشاء بطاقة بها"
+                                   : "There is no follow-up mark you may make an item with");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TagnSeedsRefusalShownTest,
+                         ::testing::Values(TagnRefusalCase{"Arabic", true, "agn-crm-refusal-rtl.png"},
+                                           TagnRefusalCase{"English", false, "agn-crm-refusal-ltr.png"}),
+                         [](const ::testing::TestParamInfo<TagnRefusalCase>& vInfo) {
+                             return std::string(vInfo.param.Language);
+                         });
 
 } // namespace
