@@ -6,6 +6,7 @@
 #include "framework/database/prmDBProcessed.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClasses.h"
+#include "framework/objects/prmMoneyRate.h"
 #include "framework/objects/prmStrings.h"
 #include "framework/sql/prmSQL.h"
 
@@ -87,10 +88,10 @@ std::string VouMoneyText(Currency Value) {
 }
 
 // The base amount of a line side: the explicit amount when not 0, else the
-// currency amount at the rate.
+// currency amount at the rate, exactly to four decimals.
 double VouBaseAmount(Currency vExplicit, Currency vCurrency, double vEqu) {
     if (vExplicit != Currency()) return vExplicit.ToDouble();
-    return vCurrency.ToDouble() * vEqu;
+    return prmMoneyRate::TimesRate(vCurrency, vEqu).ToDouble();
 }
 
 // A sum of doubles as money: the one rounding of a voucher's totals.

@@ -26,6 +26,7 @@
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/objects/prmMoneyRate.h"
 #include "framework/objects/prmUtilsMoney.h"
 
 #include "base/commons/kvFields.h"
@@ -126,7 +127,7 @@ TCurrencyInfo TstcMunimentForm::BillCur() {
 
 Currency TstcMunimentForm::BillValue() {
     const double equ = BillCur().Equ;
-    return Currency::FromDouble(BillCurValue().ToDouble() * (equ == 0 ? 1.0 : equ));
+    return prmMoneyRate::TimesRate(BillCurValue(), equ == 0 ? 1.0 : equ);
 }
 
 Currency TstcMunimentForm::InternalBillCurValue() {
@@ -163,6 +164,19 @@ void TstcMunimentForm::DoAcceptDBAction(TprmDBAction Action, bool& Accept) {
     // The dialog's values count only when it closed with OK.
     if (ok) FInternalPay = answer;
     Accept = ok || kind->PostWithoutPay();
+}
+
+void TstcMunimentForm::DoBeforePost(Int64 vID, TkvcSQLCommand& Command) {
+    FJournalBeforePost = Journal();
+    TvqaMunimentForm::DoBeforePost(vID, Command);
+}
+
+void TstcMunimentForm::DoPostError(const std::exception& E) {
+    TvqaMunimentForm::DoPostError(E);
+    // The insert's journal went with the rollback.
+    if (DBState() == dbsNew) SetJournal(FJournalBeforePost);
+    FPrintPayID = 0;
+    FPrintPayMun = 0;
 }
 
 void TstcMunimentForm::DoWriteData(Int64 vID, TkvcSQLCommand& Command, bool First, TkvcSQLTransaction* vTransaction) {

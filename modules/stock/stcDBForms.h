@@ -39,6 +39,7 @@
 #include "platform/rtl/rtlTypes.h"
 #include "platform/toolkit/tkTypes.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -254,6 +255,10 @@ protected:
     void DoAcceptDBAction(TprmDBAction Action, bool& Accept) override;
     void DoBuildLinks(TprmDBState State) override;
     void DoJournalLocked(bool vAuto) override;
+    // A refused save of a new document leaves it without the journal its
+    // rolled-back insert made, so that the next save makes one again.
+    void DoBeforePost(Int64 vID, TkvcSQLCommand& Command) override;
+    void DoPostError(const std::exception& E) override;
     void BuildReportsMenu(TprmDBState State);
     // FJurPayments of the loaded document in browse state, else empty.
     void LoadJurPayments(TprmDBState State);
@@ -266,6 +271,8 @@ private:
     std::unique_ptr<TPopupMenu> FReportPopupMenu;
     TDataKeyArray FJurPayments;
     std::unique_ptr<TManagedParams> FPluginParams;
+    // The journal the document had before the running save.
+    Int64 FJournalBeforePost = 0;
     // A payment written by the save that prints once the save committed.
     Int64 FPrintPayID = 0;
     Integer FPrintPayMun = 0;
@@ -282,7 +289,13 @@ public:
     virtual void WriteItems() {}
     std::string AccountField() override { return "BilAccount"; }
 
-    TCurrencyInfo BillCur() override { return DefCur(); }
+    // The bill's currency and rate: the screen's "CurEdit" and "EquEdit"
+    // when it has them, else the loaded bill's ("BilCur", "BilEqu"), else
+    // the form's default currency (the kind's, the user's, the base one).
+    TCurrencyInfo BillCur() override;
+    // The lines grid prices in BillCur (a screen calls it when its currency
+    // or rate edit changes; a new, a read and a saved bill call it too).
+    void BillCurChanged();
     Currency BillCurValue() override;
     Currency BilCurDebit();
     Currency BilCurCredit();
@@ -383,6 +396,12 @@ protected:
 
     // The named child control; nullptr when the screen has none.
     TWinControl* NamedControl(const std::string& vName);
+    // A new bill's "CurEdit" and "EquEdit", when empty, show the default
+    // currency and its rate.
+    void ShowDefaultCurrency();
+    // A saved bill in browse state is edited from the Edit button too (its
+    // click asks for the edit, which the refusals above may refuse).
+    void EnableEditOfSavedBill();
     // The lines the grid holds that are not empty.
     Integer ItemsCount();
 
@@ -390,6 +409,8 @@ private:
     Currency ColumnTotal(TprmCustomColumn* vColumn);
 
     TstcBilItemsGrid* FItemsGrid = nullptr;
+    // The currency stored with the loaded bill; none for a new one.
+    TCurrencyInfo FBilCur;
     TDateTime FBilCreateDate = 0;
     Currency FBilCost;
     Int64 FBilRefID = 0;

@@ -9,12 +9,15 @@
 #include "modules/stock/stcGridsItems.h"
 
 #include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/vqaDBCtrls.h"
 
 #include "modules/documents/vqrClasses.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/vqeSessions.h"
 
+#include "framework/controls/prmCtrlsComplete.h"
+#include "framework/controls/prmCtrlsEdit.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmEnginesPrivileges.h"
@@ -22,6 +25,7 @@
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/objects/prmMoneyRate.h"
 #include "framework/objects/prmUtilsMoney.h"
 #include "framework/objects/prmUtils.h"
 #include "framework/sql/prmSQL.h"
@@ -45,9 +49,11 @@ TSQLName Plain(const char* vName) {
     return TSQLName(vName);
 }
 
-// An amount times a rate, to four decimals (ties to even).
-Currency TimesRate(Currency vValue, double vEqu) {
-    return Currency::FromDouble(vValue.ToDouble() * vEqu);
+// Whether vGather writes vField already (a screen's control bound to it).
+bool Gathers(const TSQLGather& vGather, const char* vField) {
+    for (const TSQLFieldInfo& field : vGather.Fields)
+        if (rtl::SameText(field.Name.str(), vField)) return true;
+    return false;
 }
 
 } // namespace
@@ -95,11 +101,30 @@ Currency TstcBilMunimentForm::BilCurCredit() {
 }
 
 Currency TstcBilMunimentForm::BilDebit() {
-    return TimesRate(BilCurDebit(), BillCur().Equ);
+    return prmMoneyRate::TimesRate(BilCurDebit(), BillCur().Equ);
 }
 
 Currency TstcBilMunimentForm::BilCredit() {
-    return TimesRate(BilCurCredit(), BillCur().Equ);
+    return prmMoneyRate::TimesRate(BilCurCredit(), BillCur().Equ);
+}
+
+TCurrencyInfo TstcBilMunimentForm::BillCur() {
+    TCurrencyInfo currency = FBilCur.ID != 0 ? FBilCur : DefCur();
+    if (auto* edit = dynamic_cast<TprmDataEdit*>(NamedControl("CurEdit")); edit != nullptr && edit->Data() != 0) {
+        const Integer id = static_cast<Integer>(edit->Data());
+        if (id != currency.ID) {
+            const TCurInf chosen = CurArr.Lookup(id);
+            currency = TCurrencyInfo{id, chosen.Name, chosen.Code, chosen.Equ};
+        }
+    }
+    if (auto* edit = dynamic_cast<TprmCustomEdit*>(NamedControl("EquEdit"));
+        edit != nullptr && !rtl::Trim(edit->Text()).empty())
+        currency.Equ = edit->AsDouble();
+    return currency;
+}
+
+void TstcBilMunimentForm::BillCurChanged() {
+    if (FItemsGrid != nullptr) FItemsGrid->SetCurInfo(BillCur());
 }
 
 Currency TstcBilMunimentForm::BillCurDiscount() {
@@ -196,6 +221,12 @@ void TstcBilMunimentForm::DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) {
     FBaltLinks = kvFields::ReadAsString(fields->Find("BiltLinks"));
     FDscdText.clear();
     FUploads = kvFields::ReadAsString(fields->Find("Uploads"));
+    FBilCur = TCurrencyInfo();
+    if (const Integer cur = kvFields::ReadAsInteger(fields->Find("BilCur")); cur != 0) {
+        const TCurInf stored = CurArr.Lookup(cur);
+        FBilCur = TCurrencyInfo{cur, stored.Name, stored.Code, kvFields::ReadAsDouble(fields->Find("BilEqu"))};
+    }
+    BillCurChanged();
     FEinvData.Load(Command);
 }
 
@@ -204,6 +235,9 @@ void TstcBilMunimentForm::DoGatherSQL(TSQLGather& Gather) {
     for (const char* field :
          {"BilCurDebit", "BilCurCredit", "BilDebit", "BilCredit", "BilCount", "BilRound", "BilRefUID"})
         Gather.RegisterField(Plain(field));
+    // The currency and rate are the header's even where the screen shows neither.
+    for (const char* field : {"BilCur", "BilEqu"})
+        if (!Gathers(Gather, field)) Gather.RegisterField(Plain(field));
 }
 
 void TstcBilMunimentForm::DoGatherParams(const std::shared_ptr<IMiscParams>& vParams) {
@@ -213,7 +247,7 @@ void TstcBilMunimentForm::DoGatherParams(const std::shared_ptr<IMiscParams>& vPa
     vParams->AddValue("AccCash", TValue::From(kind != nullptr ? kind->AccCash() : 0));
     vParams->AddValue("AccRaw", TValue::From(kind != nullptr ? kind->AccRaw() : 0));
     vParams->AddValue("AccMaterial", TValue::From(kind != nullptr ? kind->AccMaterial() : 0));
-    const TCurrencyInfo& currency = DefCur();
+    const TCurrencyInfo currency = BillCur();
     vParams->AddValue("CurID", TValue::From(currency.ID));
     vParams->AddValue("CurName", TValue::From(currency.Name));
     vParams->AddValue("CurEqu", TValue::From(currency.Equ));
@@ -252,10 +286,27 @@ void TstcBilMunimentForm::DoDBStateChanged(TprmDBState OldState, TprmDBState New
     if (NewState == dbsNew && kind != nullptr && kind->vqePlugin() == nullptr && kind->MunData().Kind == 11 &&
         kind->NewSelectMaterials())
         SelectSaleMaterials();
+    if (NewState == dbsNew) ShowDefaultCurrency();
     if (NewState == dbsEdit && FItemsGrid != nullptr && osDesktop::Desktop().IsKeyDown(cVkShift) &&
         osDesktop::Desktop().IsKeyDown(cVkControl) && prmEngines::MsgYes(prmLangs::_(stcDBForms::MsgRecalcTaxes)))
         FItemsGrid->RecalcTaxes();
     if (FItemsGrid != nullptr) FItemsGrid->SetIndicatorFontColor(IsHiddenItems() ? clRed : clNone);
+    EnableEditOfSavedBill();
+}
+
+void TstcBilMunimentForm::EnableEditOfSavedBill() {
+    if (TprmEditBtn* button = EditBtn(); button != nullptr && DBState() == dbsBrowse)
+        button->SetEnabled(ID() != 0 && !ReadOnly());
+}
+
+void TstcBilMunimentForm::ShowDefaultCurrency() {
+    const TCurrencyInfo& currency = DefCur();
+    if (auto* edit = dynamic_cast<TvqaCurrenciesEdit*>(NamedControl("CurEdit")); edit != nullptr && edit->Data() == 0)
+        edit->SetInfo(currency);
+    if (auto* edit = dynamic_cast<TprmCustomEdit*>(NamedControl("EquEdit"));
+        edit != nullptr && rtl::Trim(edit->Text()).empty())
+        edit->SetAsDouble(currency.Equ);
+    BillCurChanged();
 }
 
 void TstcBilMunimentForm::DoStartUp() {
@@ -265,6 +316,7 @@ void TstcBilMunimentForm::DoStartUp() {
 void TstcBilMunimentForm::DoEndReadingData(Int64 vID) {
     TstcMunimentForm::DoEndReadingData(vID);
     if (FItemsGrid != nullptr) FItemsGrid->SetIndicatorFontColor(IsHiddenItems() ? clRed : clNone);
+    EnableEditOfSavedBill();
 }
 
 void TstcBilMunimentForm::DoFocuseDefaultControl() {
@@ -305,6 +357,7 @@ void TstcBilMunimentForm::DoClearData(TprmDBAction Action, bool KeepControls) {
     FBaltLinks.clear();
     FDscdText.clear();
     FUploads.clear();
+    FBilCur = TCurrencyInfo();
     FBilCreateDate = rtl::Now();
     FInternalPay.Clear();
 }
@@ -424,6 +477,10 @@ void TstcBilMunimentForm::DoBeforePost(Int64 vID, TkvcSQLCommand& Command) {
     kvFields::WriteAsCurrency(Command.Param("BilCredit"), BilCredit());
     kvFields::WriteAsCurrency(Command.Param("BilRound"), BilRound());
     kvFields::WriteAsNullString(Command.Param("BilRefUID"), FBilRefUID);
+    const TCurrencyInfo currency = BillCur();
+    BillCurChanged();
+    kvFields::WriteAsForeign(Command.Param("BilCur"), currency.ID);
+    kvFields::WriteAsDouble(Command.Param("BilEqu"), currency.Equ);
     // The header discount keeps the sign of the kind's direction.
     TstcBaseBillMuniment* kind = GetMunItem();
     if (kind != nullptr && kind->GetDirection() == -1 && Command.Params().Param("BilDiscount") != nullptr) {

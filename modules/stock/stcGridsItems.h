@@ -201,8 +201,10 @@ public:
     // with a returned quantity), "links", "count" 1 and "icount".
     std::unique_ptr<TDON_Object> DataAsJson(Integer vMun, Int64 vBilID);
     std::string DataAsJsonStr(Integer vMun, Int64 vBilID);
-    // The return written as a bill (vID 0: a new one) with reference vRefID
-    // and its voucher under vRefID, on the grid's transaction; its id.
+    // The return written as a bill (vID 0: a new one) on the grid's
+    // transaction, its voucher under the alteration vRefID; its id. The bill
+    // refers to the sold bill the grid read ("BilRefID"), where its credit
+    // note finds the invoice it corrects.
     Int64 WriteBill(Int64 vID, Int64 vRefID, const std::shared_ptr<IMiscParams>& vParams);
     bool ActiveRowIsEmpty() const override;
 
@@ -220,6 +222,9 @@ protected:
     // The returned quantities of the stored returns of bill vID.
     void ReadSaleBacks(Int64 vID);
     void ApplyJson(const std::string& vText);
+
+private:
+    Int64 FSoldBill = 0; // the bill the grid read
 };
 
 // The lines of a saved sale and, per line, the amount of a debit or credit

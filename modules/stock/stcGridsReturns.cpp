@@ -110,6 +110,7 @@ void TstcSalesBackGrid::DoReadBtmRow(Int64 vID, const std::shared_ptr<IMiscParam
 
 void TstcSalesBackGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
     FLineTaxes.clear();
+    FSoldBill = vID;
     TstcBilItemsGrid::DoReadGrid(vID, vParams);
     ApplyJson(sgrParam(vParams, "BaltData"));
     ReadSaleBacks(vID);
@@ -329,9 +330,11 @@ Int64 TstcSalesBackGrid::WriteBill(Int64 vID, Int64 vRefID, const std::shared_pt
         throw Exception("Cannot write the return of \"" + Name() + "\": the grid has no transaction");
     if (MatClasses() == nullptr)
         throw Exception("Cannot write the return of \"" + Name() + "\": the grid is not bound");
+    if (FSoldBill == 0)
+        throw Exception("Cannot write the return of \"" + Name() + "\": the grid has read no sold bill");
     const TBilInfo info = vParams ? ParentBilInfo(*vParams) : ParentBilInfo();
     std::unique_ptr<TBilWriter> writer = BuildWriter(vID, info);
-    writer->SetRefID(vRefID);
+    writer->SetRefID(FSoldBill);
     const Int64 result = writer->Write(*transaction);
     writer->WriteVoucher(*transaction, vRefID, *MatClasses(), AccExpenses);
     return result;

@@ -506,6 +506,16 @@ std::string QRTotal(const TDocument& Document) {
     return Document.Text(totals + (rounded ? "cbc:PayableAmount" : "cbc:TaxInclusiveAmount"));
 }
 
+// The VAT the QR shows (tag 5): the document's tax total in its own currency,
+// the one of the total of tag 4 (a document in a foreign currency states its
+// tax once more in the base currency, in another tax total); the first tax
+// total of a document that names no currency of its own.
+std::string QRTax(const TDocument& Document) {
+    const std::string own = Document.Text(
+        "(/*/cac:TaxTotal[cbc:TaxAmount/@currencyID = /*/cbc:DocumentCurrencyCode])[1]/cbc:TaxAmount");
+    return !own.empty() ? own : Document.Text("/*/cac:TaxTotal[1]/cbc:TaxAmount");
+}
+
 // The values of the QR tags 1, 2, ... of the document with its hash and
 // signature: tags 1 to 7 and the public key (8); a simplified invoice also
 // carries the certificate's signature (9), as the authority's samples of both
@@ -518,7 +528,7 @@ std::vector<std::string> QRValues(const TDocument& Document, const std::string& 
         Document.Text(party + "/cac:PartyTaxScheme/cbc:CompanyID"),
         Document.Text("/*/cbc:IssueDate") + "T" + Document.Text("/*/cbc:IssueTime"),
         QRTotal(Document),
-        Document.Text("/*/cac:TaxTotal[1]/cbc:TaxAmount"),
+        QRTax(Document),
         Hash,
         Signature,
     };

@@ -298,6 +298,8 @@ std::unique_ptr<TZatcaInvoice> TZatcaEInvoice::DoGenerateEInvoice(const TDON_Obj
         invoice->LocalCurrency.Code = base.Code;
         invoice->LocalCurrency.Name = base.Name;
         invoice->LocalCurrency.Equ = base.Equ != 0 ? base.Equ : 1;
+        // A bill stored without a currency is in the base currency.
+        if (invoice->Currency.Code.empty()) invoice->Currency = invoice->LocalCurrency;
     }
 
     const TMatClassesItems classes(&Transaction());

@@ -7,6 +7,8 @@
 #include "modules/stock/stcDBForms.h"
 #include "modules/stock/stcGridsItems.h"
 
+#include "modules/accounting/vqaDBCtrls.h"
+
 #include "core/screens/vqeDBCtrls.h"
 
 #include "platform/rtl/rtlObjects.h"
@@ -52,6 +54,34 @@ protected:
         vEdit.SetParent(this);
         vEdit.SetFieldText(vField);
     }
+};
+
+// The bill form with the header's currency ("CurEdit", a currencies look-up
+// bound to "BilCur", that fills "EquEdit", bound to "BilEqu", with the
+// chosen currency's rate) and the note.
+class TstcCurrencyBillForm : public TstcTestBillForm {
+public:
+    TstcCurrencyBillForm() {
+        CurEdit.SetName("CurEdit");
+        CurEdit.SetParent(this);
+        CurEdit.SetFieldData("BilCur");
+        Place(EquEdit, "EquEdit", "BilEqu");
+        CurEdit.SetEquEdit(&EquEdit);
+        NoteEdit.SetName("NoteEdit");
+        NoteEdit.SetParent(this);
+        NoteEdit.SetFieldText("BilNote");
+    }
+    ~TstcCurrencyBillForm() override {
+        CurEdit.SetEquEdit(nullptr);
+        for (TControl* control : {static_cast<TControl*>(&CurEdit), static_cast<TControl*>(&EquEdit),
+                                  static_cast<TControl*>(&NoteEdit)})
+            control->SetParent(nullptr);
+    }
+    std::string ClassName() const override { return "TstcCurrencyBillForm"; }
+
+    TvqaCurrenciesEdit CurEdit;
+    TvqeDBNumberEdit EquEdit;
+    TvqeDBEdit NoteEdit;
 };
 
 } // namespace stctest

@@ -274,6 +274,79 @@ TEST_F(TstcDBFormsTest, ARefusedVoucherLeavesNothingAndTheFormInItsEntries) {
               "0 0 0 0 0");
 }
 
+// The first save is refused by the database (a voucher of a locked account,
+// in the user's language); once the cause is gone the same entries save, with
+// a journal of their own, and the user sees no other error.
+TEST_F(TstcDBFormsTest, ARefusedSaveLeavesTheBillSavableAndTheNextSaveStoresIt) {
+    Run("create table bf_locked (account integer)");
+    Run("insert into bf_locked values (501)");
+    Run("create function bf_refuse_locked() returns trigger language plpgsql as $$ begin if exists (select 1 from "
+        "bf_locked) then raise exception 'الحساب 501 مقفل'; end if; return new; end $$");
+    Run("create trigger bf_refuse_locked before insert on \"Vouchers\" for each row execute function "
+        "bf_refuse_locked()");
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{4, "2", "115"}, {3, "3", "10"}});
+    std::string refusal;
+    try {
+        form->Post();
+    } catch (const std::exception& e) {
+        refusal = e.what();
+    }
+    prmdbformtest::Drain();
+    EXPECT_NE(refusal.find("الحساب 501 مقفل"), std::string::npos) << refusal;
+    ASSERT_EQ(form->DBState(), dbsNew);
+    EXPECT_EQ(form->Journal(), 0) << "the journal of the rolled-back insert is gone";
+    EXPECT_EQ(Sql("select count(*) from \"Journals\""), "0");
+
+    Run("delete from bf_locked");
+    Messages->Shown.clear();
+    const Int64 bill = Post(*form);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    EXPECT_EQ(Messages->Shown, std::vector<std::string>{});
+    const std::string id = std::to_string(bill);
+    EXPECT_EQ(Sql("select concat_ws(' ', b.\"BilCurCredit\", j.\"JurRefID\" = b.\"BilID\", (select count(*) from "
+                  "\"Vouchers\" v where v.\"VouRefID\" = b.\"BilID\")) from \"Bills\" b join \"Journals\" j on "
+                  "j.\"JurID\" = b.\"BilJournal\" where b.\"BilID\" = " + id),
+              "260.0000 t 1");
+}
+
+// The administrator edits a saved bill on the form: its Edit button is
+// enabled and puts it into the edit state, where the button saves; a change
+// typed into the header or into a line edits it too, and is stored.
+TEST_F(TstcDBFormsTest, TheAdministratorEditsASavedBillOnTheForm) {
+    TbfBillForm* form = Open(stctest::bgSale);
+    TprmEditBtn* save = form->EditBtn();
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->Enabled()) << "no bill yet";
+    Enter(*form, {{4, "2", "115"}, {3, "3", "10"}});
+    const Int64 bill = Post(*form);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    ASSERT_TRUE(Session->LoginUser()->IsAdmin);
+    ASSERT_EQ(form->DBState(), dbsBrowse);
+    EXPECT_TRUE(save->Enabled()) << "Edit on the saved bill";
+    EXPECT_EQ(save->Caption(), prmLangs::_("prim->msgDBEdit", true));
+    Messages->Shown.clear();
+    save->Click();
+    prmdbformtest::Drain();
+    EXPECT_EQ(form->DBState(), dbsEdit) << Joined(Messages->Shown);
+    EXPECT_TRUE(save->Enabled());
+    form->NoteEdit.SetText("فاتورة نقدية – معدلة");
+    prmdbformtest::Drain();
+    EXPECT_EQ(Post(*form), bill) << Joined(Messages->Shown);
+    EXPECT_EQ(Sql("select concat_ws(' ', \"BilNote\", \"BilCurCredit\", \"BilCount\") from \"Bills\" where \"BilID\" = " +
+                  std::to_string(bill)),
+              "فاتورة نقدية – معدلة 260.0000 2");
+    // A quantity typed into a line of the saved bill edits it too.
+    ASSERT_EQ(form->DBState(), dbsBrowse);
+    EXPECT_FALSE(form->Grid->IsReadOnly());
+    Type(*form->Grid, form->Grid->QntCol, 1, "4");
+    prmdbformtest::Drain();
+    EXPECT_EQ(form->DBState(), dbsEdit) << Joined(Messages->Shown);
+    EXPECT_TRUE(save->Enabled());
+    EXPECT_EQ(Post(*form), bill) << Joined(Messages->Shown);
+    EXPECT_EQ(Sql("select \"BilCurCredit\" from \"Bills\" where \"BilID\" = " + std::to_string(bill)), "270.0000");
+}
+
 TEST_F(TstcDBFormsTest, ASavedSaleOnTheFormInBothReadingDirections) {
     const kvtest::ScopedUserFolders user;
     const kvtest::TempDir pictures;

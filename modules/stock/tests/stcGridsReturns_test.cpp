@@ -186,7 +186,7 @@ TEST_F(TstcGridsReturnsTest, TheReturnsJsonHoldsItsLinesOnlyAndEachNumberOnce) {
     EXPECT_EQ(broken->BakQntCol->ReadRowValue<Currency>(1), Currency());
 }
 
-TEST_F(TstcGridsReturnsTest, TheReturnIsWrittenAsABillWithItsReferenceAndVoucher) {
+TEST_F(TstcGridsReturnsTest, TheReturnIsWrittenAsABillOfTheSoldBillWithItsVoucherUnderTheAlteration) {
     auto grid = Lines<TgrBackGrid>(grBack);
     Open(*grid);
     Type(*grid, grid->BakQntCol, 0, "2");
@@ -202,7 +202,9 @@ TEST_F(TstcGridsReturnsTest, TheReturnIsWrittenAsABillWithItsReferenceAndVoucher
     Transaction().Commit();
     ASSERT_NE(bill, 0);
     const std::string id = std::to_string(bill);
-    EXPECT_EQ(Sql("select \"BilRefID\" || ' ' || \"BilMuniment\" from \"Bills\" where \"BilID\" = " + id), "9 63");
+    // The return refers to the sold bill, whose invoice its credit note corrects.
+    EXPECT_EQ(Sql("select \"BilRefID\" || ' ' || \"BilMuniment\" from \"Bills\" where \"BilID\" = " + id),
+              std::to_string(grSale) + " 63");
     EXPECT_EQ(Sql("select string_agg(trim_scale(\"BtmQnt\")::text, ' ' order by \"BtmNumber\") from \"BilItems\" "
                   "where \"BtmMaster\" = " +
                   id),

@@ -126,6 +126,7 @@ public:
         AddKind<TProdBillMuniment>(kindProd, "إنتاج", "ProdBill", {});
         AddKind<TSaleBillMuniment>(kindRoundSale, "مبيعات مقربة", "SaleBill",
                                    [](TSaleBillMuniment& vKind) { vKind.SetRoundText("1"); });
+        BeforeLogIn();
 
         RegisterAgents<TstcAgent>("TstcAgent");
         std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
@@ -141,6 +142,8 @@ public:
         Classes.reset();
         prmEngines::Core()->Sessions()->Clear();
     }
+    // What a test adds to the firm (rows, agents) before the log-in.
+    virtual void BeforeLogIn() {}
 
     // A kind row with the discount, rounding and commission accounts and what vSet adds.
     template <typename TKind>

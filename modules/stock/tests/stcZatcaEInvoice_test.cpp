@@ -10,10 +10,18 @@
 
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/stcClassesNotes.h"
+#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/tests/stcBillFormTesting.h"
+#include "modules/stock/tests/stcGridsBaseFixture.h"
 #include "modules/stock/tests/stcLogLines.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
+#include "modules/accounting/vqaClasses.h"
+
+#include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/vqeSessions.h"
+
+#include "framework/dbcontrols/tests/prmDBFormTesting.h"
 
 #include "framework/database/prmPostgre.h"
 #include "framework/engines/prmEnginesValidator.h"
@@ -736,6 +744,224 @@ TEST_F(TZatcaDriverTest, ARefusedComplianceInvoiceStopsTheRun) {
     EXPECT_FALSE(Driver()->CreateComplianceInvoices());
     EXPECT_EQ(Log->CountOf("ZatcaIsProduction"), 1);
     EXPECT_TRUE(Requests().empty());
+}
+
+// ---------------------------------------------------------------- bills of the screen and returns
+
+// The e-invoice firm with what a bill screen and a return need: the
+// currencies' codes, a unit for sugar and rice, a returns account of the
+// output tax, and the accounting agent, which knows the base currency.
+class TZatcaBillFormTest : public TZatcaDriverTest {
+public:
+    void BeforeLogIn() override {
+        Run("update \"Currencies\" set \"CurCode\" = case \"CurID\" when 1 then 'SAR' else 'USD' end");
+        Run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (50, 'حبة')");
+        Run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") values (3, 0, 50, "
+            "1), (6, 0, 50, 1)");
+        Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (522, 'ضريبة مردودات المبيعات')");
+        Run("update \"MatTaxes\" set \"MtxAccReturn\" = 522 where \"MtxID\" = 8");
+        RegisterAgents<TAccAgent>("TAccAgent");
+    }
+    void SetUp() override {
+        TZatcaDriverTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Messages = std::make_shared<stctest::TstcBgMessages>();
+        prmClasses::MsgBox()->SetMsgBoxer(Messages);
+    }
+    void TearDown() override {
+        while (Application()->FormCount() > 0)
+            Application()->FreeForm(Application()->Forms(0));
+        prmdbformtest::Drain();
+        prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+        TZatcaDriverTest::TearDown();
+    }
+    stctest::TstcCurrencyBillForm* OpenBill(Integer vKind) {
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam("Session")->SetAsObject(Session);
+        params->AddValue("Muniment", TValue::From(vKind));
+        return vqetest::OpenForm<stctest::TstcCurrencyBillForm>(params);
+    }
+    // The XPath value of a stored e-invoice's XML, as xmlstarlet reads it.
+    std::string XPath(const std::string& vXML, const std::string& vExpression) {
+        kvtest::WriteFile(Dir.File("invoice.xml"), vXML);
+        std::string text = kvtest::RunTool({"xmlstarlet", "sel", "-N",
+                                            "cbc=urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2",
+                                            "-N",
+                                            "cac=urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2",
+                                            "-t", "-v", vExpression, Dir.File("invoice.xml")});
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        return text;
+    }
+    std::shared_ptr<stctest::TstcBgMessages> Messages;
+};
+
+// A sale to a customer without a tax number in dollars at 3.7480, typed into
+// the bill screen: 2 sugars at 100.00 and 3 rice at 12.35, 15 % each.
+TEST_F(TZatcaBillFormTest, ADollarBillOfTheScreenIsStoredAtItsRateAndInvoicedInDollarsWithItsTaxInRiyals) {
+    Agent->FindBilMuniment(kindSale)->SetTaxPrice(false);
+    Agent->FindBilMuniment(kindSale)->SetAccTax(stctest::accOutputTax);
+    stctest::TstcCurrencyBillForm* form = OpenBill(kindSale);
+    form->New();
+    prmdbformtest::Drain();
+    ASSERT_EQ(form->DBState(), dbsNew);
+    EXPECT_EQ(form->CurEdit.Data(), 1) << "a new bill starts in the base currency";
+    EXPECT_EQ(form->EquEdit.AsDouble(), 1.0);
+    form->AccEdit.SetText(std::to_string(stctest::accCustomer));
+    form->WarehouseEdit.SetText("101");
+    form->DateEdit.SetAsDate(rtl::DateOf(Session->ServerDate()));
+    form->NoteEdit.SetText("فاتورة بالدولار – Invoice in USD");
+    form->CurEdit.SetData(2);
+    EXPECT_EQ(form->EquEdit.AsDouble(), 3.75) << "the chosen currency brings its rate";
+    form->EquEdit.SetText("3.7480");
+    TstcBilItemsGrid& grid = *form->Grid;
+    grid.SetBilWarehouse(101);
+    grid.SetBilDate(rtl::DateOf(Session->ServerDate()));
+    const struct {
+        Integer Material;
+        const char* Qnt;
+        const char* Price;
+    } lines[] = {{3, "2", "100"}, {6, "3", "12.35"}};
+    for (Integer row = 0; row < 2; ++row) {
+        stctest::TstcBgFirmTest::Pick(grid, grid.BtmElementCol, row, lines[row].Material);
+        stctest::TstcBgFirmTest::Pick(grid, grid.UnityCol, row, 50, "حبة");
+        stctest::TstcBgFirmTest::Type(grid, grid.QntCol, row, lines[row].Qnt);
+        stctest::TstcBgFirmTest::Type(grid, grid.PriceCol, row, lines[row].Price);
+    }
+    Messages->Answer = mrIgnore;
+    form->Post();
+    prmdbformtest::Drain();
+    ASSERT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(Messages->Shown) << ::testing::PrintToString(Shown);
+    const Int64 bill = form->ID();
+    const std::string id = std::to_string(bill);
+
+    // The header in dollars at the rate, its base amounts at it exactly:
+    // 272.6075 x 3.748 = 1021.732910.
+    EXPECT_EQ(Sql("select concat_ws('|', \"BilCur\", \"BilEqu\", \"BilCurCredit\", \"BilCredit\", \"BilCurDebit\", "
+                  "\"BilDebit\") from \"Bills\" where \"BilID\" = " + id),
+              "2|3.748|272.6075|1021.7329|0.0000|0.0000");
+    EXPECT_EQ(Sql("select string_agg(concat_ws('|', \"BtmCur\", \"BtmEqu\", \"BtmTax\", \"BtmCurTotal\"), ' ' order by "
+                  "\"BtmNumber\") from \"BilItems\" where \"BtmMaster\" = " + id),
+              "2|3.748|-30.0000|-230.0000 2|3.748|-5.5575|-42.6075");
+    // The voucher in the bill's currency, its base amounts at the rate.
+    EXPECT_EQ(Sql("select string_agg(concat_ws('|', i.\"ItmAccount\", i.\"ItmCur\", i.\"ItmEqu\", "
+                  "i.\"ItmCurDebit\" + i.\"ItmCurCredit\", i.\"ItmDebit\" + i.\"ItmCredit\"), ' ' order by "
+                  "i.\"ItmAccount\", i.\"ItmCurDebit\" + i.\"ItmCurCredit\") from \"VouItems\" i join \"Vouchers\" v on "
+                  "v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = 32 and v.\"VouRefID\" = " + id),
+              "501|2|3.748|35.5575|133.2695 501|2|3.748|237.0500|888.4634 510|2|3.748|237.0500|888.4634 "
+              "520|2|3.748|35.5575|133.2695");
+    // Read back, the form states the bill's currency.
+    form->GoToID(iwCurrent);
+    prmdbformtest::Drain();
+    EXPECT_EQ(form->BillCur().ID, 2);
+    EXPECT_EQ(form->BillCur().Equ, 3.748);
+    EXPECT_EQ(form->BilCredit(), stctest::WriterMoney("1021.7329"));
+
+    ASSERT_TRUE(Driver()->CreateEInvoice(bill)) << ::testing::PrintToString(Log->Lines);
+    const std::string invoice = Row(bill, "\"EinvInvoice\"");
+    EXPECT_EQ(XPath(invoice, "/*/cbc:DocumentCurrencyCode"), "USD");
+    EXPECT_EQ(XPath(invoice, "/*/cbc:TaxCurrencyCode"), "SAR");
+    // Every amount in dollars but the tax total the authority asks in riyals:
+    // 35.5575 x 3.748 = 133.2695.
+    EXPECT_EQ(XPath(invoice, "count(//*[@currencyID])"), XPath(invoice, "count(//*[@currencyID='USD']) + 1"));
+    EXPECT_NE(XPath(invoice, "count(//*[@currencyID])"), "1");
+    EXPECT_EQ(XPath(invoice, "/*/cac:TaxTotal[cbc:TaxAmount/@currencyID='SAR'][not(cac:TaxSubtotal)]/cbc:TaxAmount"),
+              "133.27");
+    EXPECT_EQ(XPath(invoice, "/*/cac:TaxTotal[cac:TaxSubtotal]/cbc:TaxAmount/@currencyID"), "USD");
+    const std::string tax = XPath(invoice, "/*/cac:TaxTotal[cac:TaxSubtotal]/cbc:TaxAmount");
+    const std::string inclusive = XPath(invoice, "/*/cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount");
+    EXPECT_EQ(tax, "35.56");
+    EXPECT_EQ(inclusive, "272.61");
+    // The QR: tag 4 the total with VAT, tag 5 the VAT, both of the document.
+    std::map<int, std::string> qr = QR(bill);
+    EXPECT_EQ(qr[4], inclusive);
+    EXPECT_EQ(qr[5], tax);
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(Member(requests[0].get(), "hashOk"), "true");
+    EXPECT_EQ(Member(requests[0].get(), "totalsOk"), "true") << Member(requests[0].get(), "totals");
+}
+
+class TzetBackGrid : public TstcSalesBackGrid {};
+
+// One of two sugars sold and cleared comes back: the return's credit note
+// cites the sale's invoice, also when the alteration's id is the id of
+// another e-invoiced bill, and the VAT comes back at the sold rate off the
+// output tax's returns account.
+TEST_F(TZatcaBillFormTest, AReturnOfPartOfAClearedSaleIsACreditNoteCitingTheSalesInvoice) {
+    const TDateTime today = rtl::DateOf(Session->ServerDate());
+    const Int64 other = Sale(kindSale, stctest::accCustomer, today);
+    ASSERT_TRUE(Driver()->CreateEInvoice(other)) << ::testing::PrintToString(Log->Lines);
+    const Int64 sale = Sale(kindSale, 503, today);
+    ASSERT_TRUE(Driver()->CreateEInvoice(sale)) << ::testing::PrintToString(Log->Lines);
+    ASSERT_EQ(Row(sale, "\"EinvStatus\""), "CLEARED");
+    const std::string number = Row(sale, "\"EinvNumber\"");
+    const std::string hash = Row(sale, "\"EinvHash\"");
+    ASSERT_NE(number, Row(other, "\"EinvNumber\""));
+
+    // The return's alteration, as its screen stores it; its id meets the other bill's.
+    Agent->FindBilMuniment(kindRetSale)->SetAccTax(stctest::accOutputTax);
+    std::unique_ptr<TzetBackGrid> grid = rtl::New<TzetBackGrid>();
+    TCurrencyInfo riyal;
+    riyal.ID = 1;
+    riyal.Name = "ريال";
+    riyal.Code = "SAR";
+    riyal.Equ = 1;
+    grid->SetFCurInfo(riyal);
+    grid->SetBilWarehouse(101);
+    grid->SetBilDate(today);
+    grid->SetMuniment(kindRetSale);
+    std::shared_ptr<IMiscParams> read = prmClasses::MakeParams();
+    read->AddValue("BaltData", TValue::From(std::string()));
+    Transaction().Start();
+    grid->ReadGrid(sale, read);
+    Transaction().Commit();
+    ASSERT_EQ(grid->RowCount(), 1);
+    stctest::TstcBgFirmTest::Type(*grid, grid->BakQntCol, 0, "1");
+    EXPECT_EQ(grid->BakTotalCol->ReadRowValue<Currency>(0), Currency(115));
+    Run("insert into \"BilAlters\" (\"BaltID\", \"BaltMuniment\", \"BaltDate\", \"BaltAccount\", \"BaltRefID\", "
+        "\"BaltRefMuniment\", \"BaltData\") values (" +
+        std::to_string(other) + ", " + std::to_string(kindRetSale) + ", current_date, 503, " + std::to_string(sale) +
+        ", 32, " + prmSQL::SQLStr(grid->DataAsJsonStr(kindSale, sale)).str() + ")");
+    std::shared_ptr<IMiscParams> header = prmClasses::MakeParams();
+    header->AddValue("BilDate", TValue::From(today));
+    header->AddValue("CurID", TValue::From(Integer{1}));
+    header->AddValue("CurEqu", TValue::From(1.0));
+    header->AddValue("BilAccount", TValue::From(Integer{503}));
+    header->AddValue("BilWarehouse", TValue::From(Integer{101}));
+    Int64 back = 0;
+    Transaction().Start();
+    try {
+        back = grid->WriteBill(0, other, header);
+    } catch (...) {
+        Transaction().Rollback();
+        throw;
+    }
+    Transaction().Commit();
+    ASSERT_NE(back, 0);
+    EXPECT_EQ(Sql("select \"BilRefID\" from \"Bills\" where \"BilID\" = " + std::to_string(back)), std::to_string(sale));
+    // Taxed as the sale was, the tax back off the returns account; the voucher under the alteration.
+    EXPECT_EQ(Sql("select string_agg(concat(i.\"ItmAccount\", case when i.\"ItmCurDebit\" <> 0 then '+' || "
+                  "trim_scale(i.\"ItmCurDebit\") else '-' || trim_scale(i.\"ItmCurCredit\") end), ' ' order by "
+                  "i.\"ItmAccount\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where "
+                  "v.\"VouMuniment\" = 33 and v.\"VouRefID\" = " + std::to_string(other)),
+              "503-100 503-15 512+100 522+15");
+
+    ASSERT_TRUE(Driver(kindRetSale)->CreateEInvoice(back)) << ::testing::PrintToString(Log->Lines);
+    EXPECT_EQ(Row(back, "\"EinvValidate\", \"EinvRefNumbers\", \"EinvRefTotal\", \"EinvRefTax\", \"EinvPIH\"",
+                  kindRetSale),
+              "t|{" + number + "}|115.0000|15.0000|" + hash);
+    const std::string invoice = Row(back, "\"EinvInvoice\"", kindRetSale);
+    EXPECT_EQ(XPath(invoice, "/*/cbc:InvoiceTypeCode"), "381");
+    EXPECT_EQ(XPath(invoice, "/*/cac:BillingReference/cac:InvoiceDocumentReference/cbc:ID"), number)
+        << "the sale's invoice, not the other bill's";
+    EXPECT_EQ(XPath(invoice, "/*/cac:AdditionalDocumentReference[cbc:ID='PIH']/cac:Attachment/"
+                             "cbc:EmbeddedDocumentBinaryObject"),
+              hash);
+    const auto requests = Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(Member(requests.back().get(), "hashOk"), "true");
+    EXPECT_EQ(Member(requests.back().get(), "totalsOk"), "true") << Member(requests.back().get(), "totals");
 }
 
 } // namespace
