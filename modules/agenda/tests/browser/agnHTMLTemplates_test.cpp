@@ -247,6 +247,8 @@ struct TagnEditorLanguageCase {
     const char* Code;
     const char* Caption;
     const char* Picture;
+    // The Insert menu's first three variables (ID, RefID, MunNumber).
+    const char* Variables;
 };
 
 class TagnHTMLEditorShownTest : public TagnHTMLEditorTest,
@@ -270,6 +272,11 @@ TEST_P(TagnHTMLEditorShownTest, TheEditorReadsInTheLanguagesDirection) {
         EXPECT_EQ(Form.UseRightToLeftAlignment(), c.RightToLeft);
         EXPECT_EQ(Form.Browser.EvalJS("tinymce.i18n.getCode()"), c.Code);
         // The menu of the class's variables opened, as a user sees it.
+        EXPECT_EQ(Form.Browser.EvalJS(std::string(sAgnEditor) +
+                                      ".menuItems.agnVariables.menu.slice(0, 3).map(function (m) { return m.text; })"
+                                      ".join(\"|\")"),
+                  c.Variables)
+            << "the variables' titles in the language shown";
         Form.Browser.ExecJS("document.querySelectorAll(\".mce-menubar .mce-menubtn\")[3].click();");
         QElapsedTimer timer;
         timer.start();
@@ -284,8 +291,10 @@ TEST_P(TagnHTMLEditorShownTest, TheEditorReadsInTheLanguagesDirection) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, TagnHTMLEditorShownTest,
-    ::testing::Values(TagnEditorLanguageCase{"Arabic", true, "ar", "نموذج", "agn-html-template-rtl.png"},
-                      TagnEditorLanguageCase{"English", false, "en", "Template", "agn-html-template-ltr.png"}),
+    ::testing::Values(TagnEditorLanguageCase{"Arabic", true, "ar", "نموذج", "agn-html-template-rtl.png",
+                                             "الرقم|المرجع|رقم المستند"},
+                      TagnEditorLanguageCase{"English", false, "en", "Template", "agn-html-template-ltr.png",
+                                             "ID|Reference|Number"}),
     [](const ::testing::TestParamInfo<TagnEditorLanguageCase>& vInfo) { return std::string(vInfo.param.Language); });
 
 // The e-mail compose form on the same page: a reply to a received e-mail
@@ -348,8 +357,8 @@ TEST_P(TagnComposeShownTest, AReplyKeepsTheBodyAsTextAndSendStoresTheLinkedAnswe
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TagnComposeShownTest,
-                         ::testing::Values(TagnEditorLanguageCase{"Arabic", true, "ar", "رسالة", ""},
-                                           TagnEditorLanguageCase{"English", false, "en", "Message", ""}),
+                         ::testing::Values(TagnEditorLanguageCase{"Arabic", true, "ar", "رسالة", "", ""},
+                                           TagnEditorLanguageCase{"English", false, "en", "Message", "", ""}),
                          [](const ::testing::TestParamInfo<TagnEditorLanguageCase>& vInfo) {
                              return std::string(vInfo.param.Language);
                          });
@@ -427,8 +436,8 @@ TEST_P(TagnShowEmailShownTest, TheMessageShowsInTheWebViewWithItsAttachments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TagnShowEmailShownTest,
-                         ::testing::Values(TagnEditorLanguageCase{"Arabic", true, "ar", "", ""},
-                                           TagnEditorLanguageCase{"English", false, "en", "", ""}),
+                         ::testing::Values(TagnEditorLanguageCase{"Arabic", true, "ar", "", "", ""},
+                                           TagnEditorLanguageCase{"English", false, "en", "", "", ""}),
                          [](const ::testing::TestParamInfo<TagnEditorLanguageCase>& vInfo) {
                              return std::string(vInfo.param.Language);
                          });
