@@ -551,41 +551,100 @@ bool TkvWebSocket13StreamProxy::TextFits(const uint8_t* Bytes, Integer Count, bo
     return !MessageEnds || FUtf8Due == 0;
 }
 
-bool TkvWebSocket13StreamProxy::DoRead(void* buffer, Integer count, Integer& resultCount, Integer& realCount) {
-    resultCount = 0;
-    realCount = 0;
-    if (FFailed) return false;
-    if (FSize == 0) {
-        if (!ReadHeader()) return false;
-        // A message's first frame says whether it is text; continuations keep it.
-        if (Header.Opcode() != kvStreamUtils::wsContinuation) {
-            FText = Header.Opcode() == kvStreamUtils::wsText;
-            FUtf8Due = 0;
-            FUtf8Low = 0x80;
-            FUtf8High = 0xBF;
+void TkvWebSocket13StreamProxy::StartMessage(bool text) {
+    FText = text;
+    FUtf8Due = 0;
+    FUtf8Low = 0x80;
+    FUtf8High = 0xBF;
+    FHeldText.clear();
+    FHeldPos = 0;
+}
+
+bool TkvWebSocket13StreamProxy::GatherText(Integer& realCount) {
+    using namespace kvStreamUtils;
+    constexpr Integer kGatherPiece = 65536;
+    for (;;) {
+        if (static_cast<uint64_t>(FHeldText.size()) + static_cast<uint64_t>(FSize) >
+            static_cast<uint64_t>(std::max<Integer>(MaxTextSize, 0)))
+            return FailConnection(wsCloseMessageTooBig);
+        while (FSize > 0) {
+            const size_t had = FHeldText.size();
+            const Integer want = std::min(FSize, kGatherPiece);
+            FHeldText.resize(had + static_cast<size_t>(want));
+            auto* bytes = reinterpret_cast<uint8_t*>(FHeldText.data() + had);
+            Integer got = 0;
+            Integer real = 0;
+            const bool result = Lower().Read(bytes, want, got, real);
+            realCount += real;
+            FHeldText.resize(had + static_cast<size_t>(std::max<Integer>(got, 0)));
+            // More is due: the next read goes on from here.
+            if (got <= 0) return result;
+            if (Header.Masked()) ApplyMask(bytes, static_cast<size_t>(got), FMask, FMaskIndex);
+            FSize -= got;
+            if (!TextFits(bytes, got, FSize == 0 && Header.Finished())) return FailConnection(wsCloseInvalidData);
         }
-        if (FSize == 0) {
-            if (Header.Finished()) {
-                if (!TextFits(nullptr, 0, true)) return FailConnection(kvStreamUtils::wsCloseInvalidData);
-                CloseFragment();
-            }
+        if (Header.Finished()) {
+            if (!TextFits(nullptr, 0, true)) return FailConnection(wsCloseInvalidData);
+            FHeld = true;
             return true;
         }
+        if (!ReadHeader()) return false;
+        // Only the message's own continuations may come before its end.
+        if (Header.Opcode() != wsContinuation) return FailConnection(wsCloseProtocolError);
     }
-    if (count <= 0) return true;
+}
+
+void TkvWebSocket13StreamProxy::HandOnHeld(void* buffer, Integer count, Integer& resultCount) {
+    const size_t left = FHeldText.size() - FHeldPos;
+    const size_t piece = std::min(left, static_cast<size_t>(std::max<Integer>(count, 0)));
+    std::memcpy(buffer, FHeldText.data() + FHeldPos, piece);
+    FHeldPos += piece;
+    resultCount = static_cast<Integer>(piece);
+    if (FHeldPos < FHeldText.size()) return;
+    FHeld = false;
+    FText = false;
+    // A large message's room goes back rather than staying with the connection.
+    std::string().swap(FHeldText);
+    FHeldPos = 0;
+    CloseFragment();
+}
+
+bool TkvWebSocket13StreamProxy::ReadBinary(void* buffer, Integer count, Integer& resultCount, Integer& realCount) {
     const bool result = Lower().Read(buffer, std::min(FSize, count), resultCount, realCount);
     if (resultCount > 0) {
         if (Header.Masked())
             ApplyMask(static_cast<uint8_t*>(buffer), static_cast<size_t>(resultCount), FMask, FMaskIndex);
         FSize -= resultCount;
-        if (!TextFits(static_cast<const uint8_t*>(buffer), resultCount, FSize == 0 && Header.Finished())) {
-            resultCount = 0;
-            realCount = 0;
-            return FailConnection(kvStreamUtils::wsCloseInvalidData);
-        }
         if (FSize == 0 && Header.Finished()) CloseFragment();
     }
     return result;
+}
+
+bool TkvWebSocket13StreamProxy::DoRead(void* buffer, Integer count, Integer& resultCount, Integer& realCount) {
+    resultCount = 0;
+    realCount = 0;
+    if (FFailed) return false;
+    if (!FHeld && !FText) {
+        if (FSize == 0) {
+            if (!ReadHeader()) return false;
+            // A message's first frame says whether it is text; continuations keep it.
+            if (Header.Opcode() != kvStreamUtils::wsContinuation)
+                StartMessage(Header.Opcode() == kvStreamUtils::wsText);
+        }
+        if (!FText) {
+            if (FSize == 0) {
+                if (Header.Finished()) CloseFragment();
+                return true;
+            }
+            return count <= 0 || ReadBinary(buffer, count, resultCount, realCount);
+        }
+    }
+    if (!FHeld) {
+        const bool result = GatherText(realCount);
+        if (!FHeld) return result;
+    }
+    if (count > 0 || FHeldText.size() == FHeldPos) HandOnHeld(buffer, count, resultCount);
+    return true;
 }
 
 // --- gzipDecompressStream ----------------------------------------------------------

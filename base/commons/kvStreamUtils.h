@@ -253,8 +253,11 @@ public:
 // masked one to a client) is answered with a close frame of status 1002 and
 // ends the transmission the same way; a close reason that is not UTF-8 with
 // status 1007, as is a text message that is not UTF-8 (checked as its bytes
-// arrive, a character split across frames included, and at its final frame;
-// the read that finds it delivers nothing); a data frame over 2147483647 bytes with status 1009. Nothing is read after the
+// arrive, a character split across frames included, and at its final frame);
+// a data frame over 2147483647 bytes, or a text message over MaxTextSize,
+// with status 1009. A text message is gathered whole and checked before its
+// first byte is handed on, so a reader never gets part of one that fails; a
+// binary message is handed on as it arrives. Nothing is read after the
 // transmission ended. RSV1 is carried in Header but not acted on.
 class TkvWebSocket13StreamProxy : public TkvProtcolStreamProxy {
 public:
@@ -267,6 +270,9 @@ public:
     std::string GetProtocolName() const override { return "websocket.13"; }
 
     bool Binary = false;
+    // The largest text message gathered for its check (bytes); a longer one
+    // fails the connection with 1009 before its payload is read.
+    Integer MaxTextSize = 16 * 1024 * 1024;
     // The header of the frame being read.
     TWebsocketPayloadHeader Header;
 
@@ -294,6 +300,17 @@ private:
     // Checks the bytes of a text message as they arrive; False when they are
     // not UTF-8 (at its last byte, a character left open).
     bool TextFits(const uint8_t* Bytes, Integer Count, bool MessageEnds);
+    // Starts a message at its first frame's header.
+    void StartMessage(bool text);
+    // Reads the text message's frames into FHeldText as far as the transport
+    // gives them; True with FHeld set once the whole message came and is
+    // UTF-8, True without it while more is due, False when it failed.
+    bool GatherText(Integer& realCount);
+    // Hands on the gathered message from FHeldPos; the end of the message
+    // once its last byte went.
+    void HandOnHeld(void* buffer, Integer count, Integer& resultCount);
+    // The payload of a binary frame, as it arrives.
+    bool ReadBinary(void* buffer, Integer count, Integer& resultCount, Integer& realCount);
 
     Integer FSize = 0;
     // The message being read is text; its UTF-8 state between reads: the
@@ -302,6 +319,11 @@ private:
     int FUtf8Due = 0;
     uint8_t FUtf8Low = 0x80;
     uint8_t FUtf8High = 0xBF;
+    // The text message gathered so far; once FHeld, whole and checked, handed
+    // on from FHeldPos.
+    std::string FHeldText;
+    size_t FHeldPos = 0;
+    bool FHeld = false;
     bool FMasked = false;
     TWSMask FMask;
     uint32_t FMaskIndex = 0;

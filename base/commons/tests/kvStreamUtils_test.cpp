@@ -495,6 +495,153 @@ TEST(kvStreamUtils, TextMessagesThatAreNotUtf8CloseWith1007) {
     }
 }
 
+namespace {
+
+// A text message as a masking client writes it: one frame, or one frame per
+// piece of pieceSize bytes (the first a text frame, the rest continuations).
+std::string ClientTextFrames(const std::string& text, size_t pieceSize = 0) {
+    if (pieceSize == 0 || text.size() <= pieceSize) {
+        TMemoryTransport client;
+        client.AddProxy(std::make_unique<TkvWebSocket13StreamProxy>(false, true, 0));
+        client.Write(text.data(), static_cast<Integer>(text.size()));
+        return client.Written();
+    }
+    std::string frames;
+    for (size_t at = 0; at < text.size(); at += pieceSize) {
+        const bool last = at + pieceSize >= text.size();
+        frames += Frame(at == 0 ? 1 : 0, std::string_view(text).substr(at, pieceSize), last, kKey);
+    }
+    return frames;
+}
+
+// What a server's reader gets of the frames, read whole as a module reads a
+// message, and whether the reader's call said it got one.
+struct ServerRead {
+    std::string message;
+    bool read = false;
+    bool ended = false;
+    std::string closeStatus;
+};
+
+ServerRead ReadAsServer(const std::string& frames, Integer piece) {
+    TMemoryTransport server(frames, piece);
+    server.AddProxy(std::make_unique<TkvWebSocket13StreamProxy>());
+    ServerRead result;
+    result.read = server.ReadUTF8String(result.message, -1);
+    result.ended = server.State().Contains(cloTransmission);
+    result.closeStatus = SentCloseStatus(server.Written(), false);
+    return result;
+}
+
+} // namespace
+
+// A text message that is not UTF-8 anywhere in it gives its reader nothing
+// however long it is and however the transport cuts it: no byte of it is
+// handed on before the whole message is checked, the connection fails with
+// 1007 and the reader's call says it read nothing.
+TEST(kvStreamUtils, ATextMessageThatIsNotUtf8IsNeverHandedOnInPart) {
+    struct Fault {
+        const char* name;
+        std::string bytes;
+        enum { first, middle, last } where;
+    };
+    const Fault faults[] = {
+        {"FF first", "\xFF", Fault::first},
+        {"FF in the middle", "\xFF", Fault::middle},
+        {"a lone continuation last", "\x80", Fault::last},
+        {"a sequence cut at the end", "\xE2\x82", Fault::last},
+        {"a lone C3 in the middle", "\xC3", Fault::middle},
+    };
+    const size_t lengths[] = {1, 125, 126, 1023, 1024, 1025, 65535, 65536, 1 << 20};
+    const Integer pieces[] = {TMemoryTransport::kWhole, 1000, 7, 1};
+    for (const Fault& fault : faults) {
+        for (const size_t length : lengths) {
+            std::string text(length, 'a');
+            const size_t at = fault.where == Fault::first    ? 0
+                              : fault.where == Fault::middle ? length / 2
+                                                             : length - std::min(length, fault.bytes.size());
+            text.replace(at, std::min(fault.bytes.size(), length - at), fault.bytes);
+            for (const size_t framePiece : {size_t(0), size_t(1000)}) {
+                const std::string frames = ClientTextFrames(text, framePiece);
+                for (const Integer piece : pieces) {
+                    // A megabyte a byte at a time adds nothing the other pieces miss.
+                    if (piece < 1000 && length > 65536) continue;
+                    SCOPED_TRACE(std::string(fault.name) + ", " + std::to_string(length) + " bytes, frames of " +
+                                 std::to_string(framePiece) + ", transport pieces of " + std::to_string(piece));
+                    const ServerRead got = ReadAsServer(frames, piece);
+                    EXPECT_FALSE(got.read);
+                    EXPECT_EQ(got.message.size(), 0u);
+                    EXPECT_TRUE(got.ended);
+                    EXPECT_EQ(got.closeStatus, CloseFrame(1007).substr(2));
+                }
+            }
+        }
+    }
+}
+
+// A valid text message comes whole and equal, its multi-byte characters
+// straddling the transport's reads and the frames' boundaries.
+TEST(kvStreamUtils, ATextMessageOfWideCharactersComesWholeAcrossReadsAndFrames) {
+    const std::string unit = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xF0\x9F\x98\x80 a"; // "مرحبا 😀 a"
+    std::string text;
+    while (text.size() < 70000)
+        text += unit;
+    // Frames of a byte each are many: twelve whole units of them are enough.
+    const std::string shortText = text.substr(0, 12 * unit.size());
+    for (const size_t framePiece : {size_t(0), size_t(1), size_t(3), size_t(1023)}) {
+        for (const Integer piece : {TMemoryTransport::kWhole, Integer(1), Integer(5), Integer(1024)}) {
+            SCOPED_TRACE("frames of " + std::to_string(framePiece) + ", transport pieces of " + std::to_string(piece));
+            const std::string& sent = framePiece == 1 ? shortText : text;
+            const ServerRead got = ReadAsServer(ClientTextFrames(sent, framePiece) + Frame(1, "next", true, kKey), piece);
+            EXPECT_TRUE(got.read);
+            EXPECT_EQ(got.message, sent);
+            EXPECT_FALSE(got.ended);
+            EXPECT_EQ(got.closeStatus, "");
+        }
+    }
+}
+
+// While a text message's bytes are still due the reader gets nothing, and
+// then the whole message; a data frame of another message before its end
+// breaks the protocol, and one longer than MaxTextSize is refused at its
+// header, before its payload is read.
+TEST(kvStreamUtils, ATextMessageIsHeldUntilItsLastFrameAndWithinItsLimit) {
+    {
+        TMemoryTransport server(Frame(1, "first ", false, kKey));
+        server.SetKeepOpen(true);
+        server.AddProxy(std::make_unique<TkvWebSocket13StreamProxy>());
+        char buffer[64];
+        EXPECT_EQ(server.Read(buffer, 64), 0);
+        EXPECT_FALSE(server.State().Contains(cloFragment));
+        server.Feed(Frame(9, "ping", true, kKey) + Frame(0, "half", true, kKey));
+        const Integer got = server.Read(buffer, 64);
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(std::max<Integer>(got, 0))), "first half");
+        EXPECT_TRUE(server.State().Contains(cloFragment));
+        EXPECT_EQ(server.Written(), Frame(10, "ping"));
+    }
+    {
+        const ServerRead got = ReadAsServer(Frame(1, "text", false, kKey) + Frame(2, "binary", true, kKey), 1);
+        EXPECT_FALSE(got.read);
+        EXPECT_EQ(got.closeStatus, CloseFrame(1002).substr(2));
+    }
+    {
+        TMemoryTransport server(Frame(1, std::string(100, 'a'), false, kKey) + Frame(0, std::string(29, 'b'), true, kKey));
+        auto proxy = std::make_unique<TkvWebSocket13StreamProxy>();
+        proxy->MaxTextSize = 128;
+        server.AddProxy(std::move(proxy));
+        std::string message;
+        EXPECT_FALSE(server.ReadUTF8String(message, -1));
+        EXPECT_EQ(SentCloseStatus(server.Written(), false), CloseFrame(1009).substr(2));
+    }
+    {
+        // A header that declares more than the default limit, and no payload:
+        // the refusal does not wait for bytes that never come.
+        const ServerRead got = ReadAsServer(Frame(1, "", true, kKey, (16u << 20) + 1), TMemoryTransport::kWhole);
+        EXPECT_FALSE(got.read);
+        EXPECT_EQ(got.closeStatus, CloseFrame(1009).substr(2));
+    }
+}
+
 // A server takes masked frames only and a client unmasked ones: a frame the
 // other way round closes with 1002 and its payload is never delivered.
 TEST(kvStreamUtils, FramesMaskedTheWrongWayCloseWith1002) {

@@ -31,11 +31,31 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // --- a module server for the tests ----------------------------------------------------------
+
+// Every message the echoing command's reads said they got, in order: what a
+// module would have acted on.
+struct THandedMessages {
+    std::mutex Lock;
+    std::vector<std::string> Messages;
+    void Add(const std::string& Message) {
+        std::lock_guard guard(Lock);
+        Messages.push_back(Message);
+    }
+    std::vector<std::string> Take() {
+        std::lock_guard guard(Lock);
+        return std::exchange(Messages, {});
+    }
+};
+THandedMessages& HandedMessages() {
+    static THandedMessages messages;
+    return messages;
+}
 
 // Requests are read with the HTTP header conventions (keep-alive, length,
 // chunked bodies, gzip, cookies).
@@ -140,7 +160,7 @@ private:
         auto* proxy = dynamic_cast<TkvWebSocket13StreamProxy*>(Request()->ProtcolProxy);
         while (stream->Connected()) {
             std::string message;
-            stream->ReadUTF8String(message, -1);
+            if (stream->ReadUTF8String(message, -1)) HandedMessages().Add(message);
             if (stream->State().Contains(cloTransmission) || !stream->Connected()) break;
             if (proxy) proxy->Binary = proxy->Header.Opcode() == kvStreamUtils::wsBinary;
             stream->WriteUTF8String(message);
@@ -1400,6 +1420,22 @@ TEST(kvModulesServer, APythonWebSocketClientGetsEchoesPongsAndTheClose) {
     EXPECT_EQ(output,
               "protocol plain\necho hello\necho second message\necho مرحبا بكم \xF0\x9F\x98\x80\nbinary True\npong\n"
               "closed 1000 1000\n");
+}
+
+// A text frame with a byte that is not UTF-8 past its first kilobyte, from
+// an independent peer: the connection closes with 1007 and the echoing
+// handler never gets the message, not even its valid first part.
+TEST(kvModulesServer, APythonWebSocketClientsTextThatIsNotUtf8ClosesWith1007AndIsNeverHandled) {
+    auto server = StartServer();
+    HandedMessages().Take();
+    int status = 0;
+    const std::string output = kvtest::RunTool({"/usr/bin/python3", kvtest::SourcePath("tests/kvModulesServer_wsBadText.py"),
+                                                "ws://127.0.0.1:" + server->UsedPort() + "/api/ws"},
+                                               status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output, "echo hello\nclosed 1007\n");
+    server.reset(); // its connections' threads end with it
+    EXPECT_EQ(HandedMessages().Take(), std::vector<std::string>{"hello"});
 }
 
 namespace {
