@@ -18,6 +18,7 @@
 #include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkAppInit.h"
+#include "platform/toolkit/tkModalLoops.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -62,17 +63,23 @@ void StartUpFailed(const std::string& vReason) {
 
 // --- stop signals ------------------------------------------------------------------------------
 
-// While the loop runs, a stop signal (SIGTERM, SIGINT, SIGHUP: a shutdown, a
-// kill, Ctrl+C, the terminal gone) closes the main window as the user would,
-// so that the session records its log-out and the local cluster is left (and
-// stopped by its last client) rather than kept running after the client.
-// When the window stays (a screen's question kept it), a further signal ends
-// the loop. The handler only writes to a pipe, which the loop reads.
+// From the start-up on, a stop signal (SIGTERM, SIGINT, SIGHUP: a shutdown,
+// a kill, Ctrl+C, the terminal gone) ends the open dialogs as the user's
+// Cancel would, the innermost first (the log-in dialog among them), and then
+// closes the main window as the user would, so that the session records its
+// log-out and the local cluster is left (and stopped by its last client)
+// rather than kept running after the client. When a window stays (a
+// screen's question kept it), a further signal ends the loop. The handler
+// only writes to a pipe, which the loop reads; a signal that comes while the
+// one before is still unread (no loop runs: the client is stuck) takes the
+// signal's own action.
 class TStopSignals {
 public:
     TStopSignals() {
         if (::pipe2(FPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
         WriteEnd() = FPipe[1];
+        Unread() = 0;
+        StoppedBeforeTheMainWindow() = false;
         struct sigaction action = {};
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
@@ -93,6 +100,9 @@ public:
     TStopSignals(const TStopSignals&) = delete;
     TStopSignals& operator=(const TStopSignals&) = delete;
 
+    // A stop signal came before the main window was open: the start-up closes it rather than run the loop.
+    bool StoppedEarly() const { return StoppedBeforeTheMainWindow(); }
+
 private:
     static constexpr int cSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -100,8 +110,20 @@ private:
         static int end = -1;
         return end;
     }
-    static void OnSignal(int) {
+    static volatile sig_atomic_t& Unread() {
+        static volatile sig_atomic_t unread = 0;
+        return unread;
+    }
+    static void OnSignal(int vSignal) {
         const int saved = errno;
+        if (Unread() != 0) {
+            struct sigaction action = {};
+            action.sa_handler = SIG_DFL;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(vSignal, &action, nullptr);
+            ::raise(vSignal);
+        }
+        Unread() = 1;
         const char byte = 1;
         if (WriteEnd() >= 0) (void)!::write(WriteEnd(), &byte, 1);
         errno = saved;
@@ -111,16 +133,33 @@ private:
         char bytes[16];
         while (::read(FPipe[0], bytes, sizeof bytes) > 0) {
         }
-        TApplication& application = tkForms::EnsureApplication();
-        TCustomForm* main = application.MainForm();
-        if (main != nullptr && !FAsked) {
+        Unread() = 0;
+        if (!FAsked) {
             FAsked = true;
-            prmClasses::LogWriteln("A stop signal closes the main window");
-            main->Close();
+            prmClasses::LogWriteln("A stop signal ends the open dialogs and closes the main window");
+            tkModalLoops::EndAll(CloseMainWindow);
             return;
         }
         prmClasses::LogWriteln("A stop signal ends the client");
-        application.Terminate();
+        tkForms::EnsureApplication().Terminate();
+    }
+
+    // Once no dialog is open: the main window closes; before there is one,
+    // the start-up closes it once it is open rather than run the loop.
+    static void CloseMainWindow(bool vDialogsEnded) {
+        if (!vDialogsEnded) {
+            prmClasses::LogWriteln("A window stays open: a further stop signal ends the client");
+            return;
+        }
+        if (TCustomForm* main = tkForms::EnsureApplication().MainForm()) {
+            main->Close();
+            return;
+        }
+        StoppedBeforeTheMainWindow() = true;
+    }
+    static bool& StoppedBeforeTheMainWindow() {
+        static bool stopped = false;
+        return stopped;
     }
 
     int FPipe[2] = {-1, -1};
@@ -423,6 +462,8 @@ int RunVQE(const TvqeAppInfo& vInfo) {
     }
     // The local cluster, left (and stopped when this client is its last) at the end.
     TvqeEmbeddedPG embedded;
+    tkForms::EnsureApplication();
+    const TStopSignals stopSignals;
     std::string embeddedFailure;
     try {
         vqeMain::PrepareApplication(vInfo);
@@ -442,9 +483,11 @@ int RunVQE(const TvqeAppInfo& vInfo) {
     }
     // (10) the loop, until the main window closes
     TApplication& application = tkForms::EnsureApplication();
-    if (outcome.Failure.empty() && application.MainForm() != nullptr && !application.Terminated()) {
-        const TStopSignals stopSignals;
-        application.Run();
+    if (outcome.Failure.empty() && application.MainForm() != nullptr) {
+        if (stopSignals.StoppedEarly())
+            application.MainForm()->Close();
+        else if (!application.Terminated())
+            application.Run();
     }
     // (11) The closed main window is freed once its close event is over and
     // closes its session, which records the log-out in the database: on the

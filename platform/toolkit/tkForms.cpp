@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/tkAppEvents.h"
 #include "platform/toolkit/tkDesktop.h"
+#include "platform/toolkit/tkModalLoops.h"
 #include "platform/toolkit/tkStdCtrls.h"
 
 #include "platform/rtl/rtlExceptions.h"
@@ -10,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -29,6 +31,25 @@ TApplication* GApplication = nullptr;
 int GArgc = 1;
 char GProgramName[] = "toolkit";
 char* GArgv[] = {GProgramName, nullptr};
+
+// Whether TApplication::Run is on the stack: a Terminate then ends the modal
+// loops inside it too (outside Run the terminated mark is an old one).
+bool GRunning = false;
+
+// The forms in ShowModal, the outermost first.
+std::vector<TCustomForm*>& ModalStack() {
+    static std::vector<TCustomForm*> stack;
+    return stack;
+}
+
+void LeaveModalStack(const TCustomForm* Form) {
+    std::vector<TCustomForm*>& stack = ModalStack();
+    stack.erase(std::remove(stack.begin(), stack.end(), Form), stack.end());
+}
+
+// The application's loop is ending (Terminate while Run runs): a modal loop
+// must not start again, as Qt's loops no longer wait once quit was asked.
+bool ApplicationEnding() { return GRunning && GApplication && GApplication->Terminated(); }
 
 } // namespace
 
@@ -124,6 +145,10 @@ void TApplication::SetBiDiMode(TBiDiMode Value) {
 
 void TApplication::Run() {
     FTerminated = false;
+    struct TRunning {
+        TRunning() { GRunning = true; }
+        ~TRunning() { GRunning = false; }
+    } running;
     DrainQueue();
     while (!FTerminated) {
         try {
@@ -137,7 +162,11 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
     FTerminated = true;
-    QApplication::quit();
+    // Outside Run there is no loop of ours to end: Qt's quit would instead
+    // make every later loop (a modal form's) return at once, until the next
+    // QApplication::exec.
+    if (GRunning)
+        QApplication::quit();
 }
 
 void TApplication::ProcessMessages() {
@@ -253,6 +282,7 @@ TCustomForm::TCustomForm() {
 
 TCustomForm::~TCustomForm() {
     MarkDestroying();
+    LeaveModalStack(this);
     if (FModalLoop)
         FModalLoop->exit();
     if (Application() && Application()->MainForm() == this)
@@ -445,13 +475,25 @@ Integer TCustomForm::ShowModal() {
     QEventLoop loop;
     FModalLoop = &loop;
     QPointer<QWidget> guard(w);
+    ModalStack().push_back(this);
+    struct TLeave {
+        TCustomForm* Form;
+        ~TLeave() { LeaveModalStack(Form); }
+    } leave{this};
     Show();
     w->raise();
     w->activateWindow();
-    // A result ends the loop once the form agrees to close.
+    // A result ends the loop once the form agrees to close; the end of the
+    // application's loop ends it as Cancel without asking.
     while (guard && !guard->isHidden()) {
+        if (ApplicationEnding()) {
+            FModalResult = mrCancel;
+            break;
+        }
         if (FModalResult == mrNone)
             loop.exec();
+        if (guard && ApplicationEnding())
+            continue;
         if (!guard || FModalResult == mrNone)
             continue;
         if (CloseQuery())
@@ -480,6 +522,100 @@ void TCustomForm::SetModalResult(Integer Value) {
     if (FModal && Value != mrNone && FModalLoop)
         FModalLoop->exit();
 }
+
+// --- ending the modal loops ------------------------------------------------------------------
+
+namespace {
+
+// One run of tkModalLoops::EndAll: each step ends the innermost loop, or
+// waits while the one it ended is still returning.
+class TModalLoopsEnder : public QObject {
+public:
+    explicit TModalLoopsEnder(std::function<void(bool)> Done) : QObject(qApp), FDone(std::move(Done)) {}
+
+    // A later run takes over: this one does nothing more.
+    void Abandon() {
+        FDone = nullptr;
+        FAbandoned = true;
+        deleteLater();
+    }
+
+    void Step() {
+        if (FAbandoned)
+            return;
+        QWidget* popup = QApplication::activePopupWidget();
+        QDialog* dialog = popup ? nullptr : ForeignDialog();
+        TCustomForm* form = popup || dialog ? nullptr : InnermostForm();
+        QWidget* innermost = popup ? popup : dialog ? static_cast<QWidget*>(dialog) : form ? form->Widget() : nullptr;
+        if (!innermost) {
+            Finish(true);
+            return;
+        }
+        if (Asked(innermost)) {
+            // A form whose result is set is on its way out of its loop; any
+            // other met again kept itself open.
+            if (!form || form->ModalResult() == mrNone) {
+                Finish(false);
+                return;
+            }
+        } else {
+            FAsked.emplace_back(innermost);
+            if (popup)
+                popup->close();
+            else if (dialog)
+                dialog->reject();
+            else
+                form->SetModalResult(mrCancel);
+        }
+        QTimer::singleShot(0, this, [this] { Step(); });
+    }
+
+private:
+    // A modal Qt dialog of no form (a file or colour chooser) open over the forms.
+    static QDialog* ForeignDialog() {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        return dialog && dialog->isVisible() && !TCustomForm::FormOfWidget(dialog) ? dialog : nullptr;
+    }
+    static TCustomForm* InnermostForm() {
+        const std::vector<TCustomForm*>& stack = ModalStack();
+        return stack.empty() ? nullptr : stack.back();
+    }
+    bool Asked(const QWidget* Widget) const {
+        return std::any_of(FAsked.begin(), FAsked.end(), [Widget](const QPointer<QWidget>& asked) { return asked == Widget; });
+    }
+    void Finish(bool Ended) {
+        std::function<void(bool)> done = std::move(FDone);
+        FAbandoned = true;
+        deleteLater();
+        if (done)
+            done(Ended);
+    }
+
+    std::function<void(bool)> FDone;
+    std::vector<QPointer<QWidget>> FAsked;
+    bool FAbandoned = false;
+};
+
+QPointer<TModalLoopsEnder>& CurrentEnder() {
+    static QPointer<TModalLoopsEnder> ender;
+    return ender;
+}
+
+} // namespace
+
+namespace tkModalLoops {
+
+std::vector<TCustomForm*> ModalForms() { return ModalStack(); }
+
+void EndAll(std::function<void(bool)> vDone) {
+    if (TModalLoopsEnder* unfinished = CurrentEnder())
+        unfinished->Abandon();
+    auto* ender = new TModalLoopsEnder(std::move(vDone));
+    CurrentEnder() = ender;
+    ender->Step();
+}
+
+} // namespace tkModalLoops
 
 void TCustomForm::ApplyWindowFlags() {
     QWidget* w = Widget();

@@ -17,6 +17,7 @@
 
 #include "platform/toolkit/tkAppInit.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkModalLoops.h"
 #include "platform/toolkit/tkToolbars.h"
 
 #include "testing/kvScopedUserFolders.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QSize>
 #include <QMenu>
@@ -530,6 +532,85 @@ TEST_F(TvqeMainTest, AStopSignalClosesTheMainWindowAndLogsOut) {
     struct sigaction after = {};
     ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
     EXPECT_EQ(after.sa_handler, SIG_DFL);
+}
+
+// The dialogs open when the stop signal comes, the outermost first: a form's
+// ShowModal, or a Qt dialog's own loop (a file chooser's).
+enum class TDialogKind { Form, QtDialog };
+
+struct TStopOverDialogsCase {
+    const char* Name;
+    std::vector<TDialogKind> Dialogs;
+};
+
+// Opens the dialog of vLevel from the loop that runs (the main window's or
+// the dialog's below it); the innermost sends the stop signal from its own
+// loop. Each dialog notes, once its loop returned, "level:result" and whether
+// the main window was still open.
+void OpenDialogsAndStop(const std::vector<TDialogKind>& vDialogs, size_t vLevel, std::vector<std::string>& vReturns) {
+    QTimer::singleShot(0, qApp, [&vDialogs, vLevel, &vReturns] {
+        if (vLevel == vDialogs.size()) {
+            EXPECT_EQ(tkModalLoops::ModalForms().size(),
+                      size_t(std::count(vDialogs.begin(), vDialogs.end(), TDialogKind::Form)));
+            EXPECT_EQ(::kill(::getpid(), SIGTERM), 0);
+            return;
+        }
+        OpenDialogsAndStop(vDialogs, vLevel + 1, vReturns);
+        std::string result;
+        if (vDialogs[vLevel] == TDialogKind::Form) {
+            TCustomForm form;
+            form.SetCaption("نافذة " + std::to_string(vLevel));
+            const Integer answer = form.ShowModal();
+            result = answer == mrCancel ? "Cancel" : std::to_string(answer);
+        } else {
+            QDialog dialog;
+            dialog.setWindowTitle("dialog");
+            result = dialog.exec() == QDialog::Rejected ? "Rejected" : "Accepted";
+        }
+        vReturns.push_back(std::to_string(vLevel) + ":" + result +
+                           (Application()->MainForm() != nullptr ? " before the main window closed" : " late"));
+    });
+}
+
+// A stop signal while dialogs are open ends each as Cancel, the innermost
+// first and each after the one inside it returned, then closes the main
+// window as the user would: the loop ends with 0 and the session logs out.
+TEST_F(TvqeMainTest, AStopSignalEndsTheOpenDialogsAsCancelInnermostFirstAndThenClosesTheMainWindow) {
+    KV_REQUIRE_PG();
+    MakeFirm();
+    vqeSessions::AgentClasses().Clear();
+    RegisterAgents<TSalesAgent>("TSalesAgent");
+    AddConnectSeed(false);
+    const TStopOverDialogsCase cases[] = {
+        {"a dialog", {TDialogKind::Form}},
+        {"a dialog opened from a dialog", {TDialogKind::Form, TDialogKind::Form}},
+        {"a Qt dialog over a dialog", {TDialogKind::Form, TDialogKind::QtDialog}},
+    };
+    for (const TStopOverDialogsCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearTerminated();
+        std::vector<std::string> returns;
+        WhenReady([&] {
+            if (Application()->MainForm() == nullptr) return false;
+            OpenDialogsAndStop(c.Dialogs, 0, returns);
+            return true;
+        });
+        EXPECT_EQ(RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"}), 0);
+        std::vector<std::string> expected;
+        for (size_t level = c.Dialogs.size(); level-- > 0;)
+            expected.push_back(std::to_string(level) + ":" +
+                               (c.Dialogs[level] == TDialogKind::Form ? "Cancel" : "Rejected") +
+                               " before the main window closed");
+        EXPECT_EQ(returns, expected);
+        EXPECT_TRUE(tkModalLoops::ModalForms().empty());
+        EXPECT_EQ(Application()->MainForm(), nullptr);
+        Application()->ProcessMessages();
+        EXPECT_EQ(CoreSession(), nullptr);
+        EXPECT_EQ(Scalar(*Admin, "select count(*) from \"Sessions\" where \"SesOutDate\" is null"), "0");
+        struct sigaction after = {};
+        ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, SIG_DFL);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TvqeMainWindowTest,

@@ -1,4 +1,5 @@
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkModalLoops.h"
 #include "platform/toolkit/tkStdCtrls.h"
 
 #include "platform/rtl/rtlThreads.h"
@@ -16,7 +17,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 TEST(tkForms, WorkersQueuedCallRunsOnTheMainThreadFromTheLoop) {
     TApplication& app = tkForms::EnsureApplication();
@@ -442,4 +445,60 @@ TEST(tkForms, TabCyclesThroughTheControlsOnly) {
     EXPECT_EQ(top.Widget()->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(form.Widget()->focusPolicy(), Qt::NoFocus);
     form.Hide();
+}
+
+// A form that refuses to close while Keep is set.
+class TKeepingForm : public TCustomForm {
+public:
+    bool Keep = false;
+
+protected:
+    bool CloseQuery() override { return !Keep; }
+};
+
+// The modal loops that run end one at a time, the innermost first, each as
+// Cancel and after the loop inside it returned; then vDone hears that all
+// ended. A form whose CloseQuery refuses stays, the loops around it go on,
+// and vDone hears that one stayed.
+TEST(tkForms, EndingTheModalLoopsCancelsEachInnermostFirst) {
+    tkForms::EnsureApplication();
+    struct TCase {
+        const char* Name;
+        bool InnerKeeps;
+    } cases[] = {{"every dialog agrees", false}, {"the inner dialog keeps itself open", true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> events;
+        TCustomForm outer;
+        TKeepingForm inner;
+        inner.Keep = c.InnerKeeps;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] {
+                EXPECT_EQ(tkModalLoops::ModalForms(), (std::vector<TCustomForm*>{&outer, &inner}));
+                tkModalLoops::EndAll([&](bool Ended) {
+                    events.push_back(Ended ? "all ended" : "one stayed");
+                    // The test's own way out of the loops that stayed.
+                    if (!Ended) {
+                        inner.Keep = false;
+                        inner.SetModalResult(mrOk);
+                        outer.SetModalResult(mrOk);
+                    }
+                });
+            });
+            events.push_back("inner " + std::to_string(inner.ShowModal()));
+        });
+        events.push_back("outer " + std::to_string(outer.ShowModal()));
+        // The last step runs from the event loop.
+        for (int turn = 0; turn < 10 && events.size() < 3; ++turn)
+            Application()->ProcessMessages();
+        const std::vector<std::string> expected =
+            c.InnerKeeps ? std::vector<std::string>{"one stayed", "inner 1", "outer 1"}
+                         : std::vector<std::string>{"inner 2", "outer 2", "all ended"};
+        EXPECT_EQ(events, expected);
+        EXPECT_TRUE(tkModalLoops::ModalForms().empty());
+    }
+    // Without a modal loop vDone hears at once.
+    bool ended = false;
+    tkModalLoops::EndAll([&](bool Ended) { ended = Ended; });
+    EXPECT_TRUE(ended);
 }

@@ -7,7 +7,8 @@
 // screen shows what the window's own picture does; closing the window ends
 // the program and stops the cluster; a second start runs no initdb; a second
 // client uses the running server and leaves it running; a cancelled log-in
-// ends with the cluster stopped; with another connection at the front of the
+// ends with the cluster stopped, and so does a stop signal while the message
+// of a wrong password is shown; with another connection at the front of the
 // recent list, one to the cluster's host and port still starts the cluster and
 // one to another host leaves it stopped until the log-in dialog's local
 // database button starts it. tests/mainstageLogIn.sh, run under xvfb-run,
@@ -84,6 +85,9 @@ TEST(ArchiveMainstage, TheWholeLogInFlowFromTheFirstStartToASecondClient) {
              "cluster stopped\n",
              "cancelled log-in\n",
              "log-in cancelled: client exit=0\n",
+             "cluster stopped\n",
+             "stop signal over a message\n",
+             "stop signal over the message: client exit=0\n",
              "cluster stopped\n",
 #ifdef KV_EMBEDDED_PROBE
              "led by the cluster as localhost\n",

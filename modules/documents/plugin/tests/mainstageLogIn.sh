@@ -21,6 +21,9 @@
 #  3. A second client while that one runs uses the running server; closing it
 #     leaves the server running, closing the first then stops it.
 #  4. A start whose log-in is cancelled (Escape) ends with the cluster stopped.
+#     A stop signal (SIGTERM) while the message of a wrong password is shown
+#     ends the message and the log-in dialog shown again as Cancel: the client
+#     exits 0 and the cluster stops.
 #
 # With LEADER (the tests' cluster probe, core/session/tests/vqeEmbeddedPGProbe),
 # a copy of it named as the client puts a connection at the front of the
@@ -283,6 +286,22 @@ exit=$?
 echo "log-in cancelled: client exit=$exit"
 [ "$exit" = 0 ] || fail "the client ended with $exit"
 cluster_running && fail "the cluster still runs after a cancelled log-in"
+echo "cluster stopped"
+
+echo "stop signal over a message"
+start_client
+stopped=$started
+dialog=$(wait_for "$stopped" '^دخول$') || fail "no log-in dialog"
+cluster_running || fail "no server runs at the log-in dialog"
+keys "$dialog" type --delay 20 "wrong-password"
+keys "$dialog" key Return
+wait_for "$stopped" '^Velqor$' >/dev/null || fail "no message"
+kill -TERM "$stopped"
+wait_exit "$stopped"
+exit=$?
+echo "stop signal over the message: client exit=$exit"
+[ "$exit" = 0 ] || fail "the client ended with $exit"
+cluster_running && fail "the cluster still runs after the stop signal"
 echo "cluster stopped"
 
 # ---- 5. and 6. another connection at the front ------------------------------------------------------
