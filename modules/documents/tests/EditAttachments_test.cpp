@@ -17,6 +17,7 @@
 #include "framework/engines/prmEnginesRecent.h"
 #include "framework/objects/prmClassesParams.h"
 
+#include "platform/rtl/rtlStrings.h"
 #include "platform/toolkit/tkForms.h"
 
 #include "testing/kvScopedUserFolders.h"
@@ -58,10 +59,12 @@ protected:
         vResult = true;
     }
 };
-// The clipboard's wizard, importing the same way; documents only, so it has no link.
-class TClipImportWizard : public TTstAttWizard {
+// Stands in for the clipboard's wizard under the identifier the editor asks
+// for ("ClipImportWizard"), importing the same way; documents only, so it
+// has no link.
+class TClipboardStandIn : public TTstAttWizard {
 public:
-    std::string ClassName() const override { return "TClipImportWizard"; }
+    std::string ClassName() const override { return "T" + std::string(EditAttachments::ClipWizard); }
     TvqrImportWizardModes SupportModes() const override { return {iwmDocuments}; }
 };
 
@@ -83,8 +86,10 @@ protected:
         vqetest::TScreensTest::SetUp();
         if (IsSkipped()) return;
         RegisterAgents<TEditAttTestAgent>("TEditAttTestAgent");
+        SetAsideTheClipboardsWizard();
+        OwnWizardsFrom = vqrImportWizards().Count();
         RegisterImportWizard<TTstAttWizard>();
-        RegisterImportWizard<TClipImportWizard>();
+        RegisterImportWizard<TClipboardStandIn>();
         TTstAttWizard::Files().clear();
         Listener = std::make_shared<TEditAttImagesListener>();
         prmEngines::Eventer()->Add(Listener);
@@ -96,9 +101,11 @@ protected:
     void TearDown() override {
         prmEngines::Eventer()->Remove(Listener.get());
         TvqrImportWizards& wizards = vqrImportWizards();
-        for (Int64 i = wizards.Count() - 1; i >= 0; --i)
-            if (wizards.Items(i)->ClassName() == "TTstAttWizard" || wizards.Items(i)->ClassName() == "TClipImportWizard")
-                wizards.Delete(Integer(i));
+        while (OwnWizardsFrom >= 0 && wizards.Count() > OwnWizardsFrom)
+            wizards.Delete(wizards.Count() - 1);
+        for (TSetAside& wizard : SetAside)
+            wizards.Insert(wizard.Index, std::move(wizard.Wizard));
+        SetAside.clear();
         TTstAttWizard::Files().clear();
         prmClasses::MsgBox()->SetMsgBoxer(nullptr);
         while (Application()->FormCount() > 0)
@@ -107,6 +114,15 @@ protected:
         Application()->SetBiDiMode(bdLeftToRight);
         vqetest::TScreensTest::TearDown();
         prmEngines::RecentItems()->Clear();
+    }
+    // The plug-ins' own clipboard wizard (registered once an earlier test of
+    // this process loaded them) would answer first, with its dialog: it
+    // steps aside for the stand-in and comes back at its place after.
+    void SetAsideTheClipboardsWizard() {
+        TvqrImportWizards& wizards = vqrImportWizards();
+        for (Int64 i = wizards.Count() - 1; i >= 0; --i)
+            if (rtl::SameText(wizards.Items(Integer(i))->Guid(), std::string(EditAttachments::ClipWizard)))
+                SetAside.insert(SetAside.begin(), {i, wizards.Extract(wizards.Items(Integer(i)))});
     }
     // The editor on the owner, as DoEditAttachments makes it, not shown.
     TEditAttachmentsForm* MakeEditor() {
@@ -134,6 +150,13 @@ protected:
 
     TAttachmentsInfo Owner;
     std::shared_ptr<TEditAttImagesListener> Listener;
+    struct TSetAside {
+        Int64 Index;
+        std::unique_ptr<TvqrImportWizard> Wizard;
+    };
+    std::vector<TSetAside> SetAside;
+    // Where the test's own wizards start in the registry; -1 before SetUp registered them.
+    Int64 OwnWizardsFrom = -1;
     kvtest::TempDir Dir;
     vqetest::TRegisteredTakenBack TakenBack;
 };

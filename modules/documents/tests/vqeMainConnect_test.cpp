@@ -48,6 +48,12 @@ protected:
         prmEngines::RecentItems()->Clear();
         TprmRecentItem::Create(Firm.Name, Firm.Db.Host(), std::to_string(Firm.Db.Port()), Firm.Db.User(), "",
                                "Manager", "", false, false, false, false);
+        // An earlier start-up of this process ended the application's loop,
+        // which the next start would take as asked again: one empty turn clears it.
+        if (Application()->Terminated()) {
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+            Application()->Run();
+        }
     }
     void TearDown() override {
         while (Application()->FormCount() > 0)
@@ -217,12 +223,6 @@ TEST_P(TvqeMainUsersCardTest, TheUsersCardStandsInTheLanguagesDirection) {
         main->Close();
     });
     timer.start(20);
-    // An earlier start-up of this process ended the application's loop,
-    // which this one would take as asked again: one empty turn clears it.
-    if (Application()->Terminated()) {
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
-        Application()->Run();
-    }
     TvqeAppInfo info = Info();
     info.LanguagesFolder = vqetest::LanguagesFolder(User.Dir);
     EXPECT_EQ(RunVQE(info), 0);

@@ -25,10 +25,11 @@ namespace {
 using vqetest::Exec;
 using vqetest::Scalar;
 
-// A wizard noting what reaches DoExecute.
-class TCSVImportWizard : public TvqrImportWizard {
+// A wizard noting what reaches DoExecute (named unlike any wizard of the
+// plug-ins: once they are loaded, the registry answers theirs first).
+class TNotingImportWizard : public TvqrImportWizard {
 public:
-    std::string ClassName() const override { return "TCSVImportWizard"; }
+    std::string ClassName() const override { return "TNotingImportWizard"; }
     static inline std::vector<std::string> Calls;
 
 protected:
@@ -51,7 +52,7 @@ struct TWizardsTakenBack {
     ~TWizardsTakenBack() {
         while (vqrImportWizards().Count() > Before)
             vqrImportWizards().Delete(vqrImportWizards().Count() - 1);
-        TCSVImportWizard::Calls.clear();
+        TNotingImportWizard::Calls.clear();
     }
 };
 struct TManagersTakenBack {
@@ -76,31 +77,31 @@ const std::vector<std::string> sFixedPrivileges = {
 
 TEST(vqrClassesRegistries, AWizardIsFoundByItsIdentifierInAnyCase) {
     const TWizardsTakenBack takenBack;
-    RegisterImportWizard<TCSVImportWizard>();
+    RegisterImportWizard<TNotingImportWizard>();
     RegisterImportWizard<TClipboardImportWizard>();
-    TvqrImportWizard* csv = vqrImportWizards().Find("csvimportwizard");
-    ASSERT_NE(csv, nullptr);
-    EXPECT_EQ(csv->ClassName(), "TCSVImportWizard");
-    EXPECT_EQ(csv->Guid(), "CSVImportWizard");
+    TvqrImportWizard* noting = vqrImportWizards().Find("notingimportwizard");
+    ASSERT_NE(noting, nullptr);
+    EXPECT_EQ(noting->ClassName(), "TNotingImportWizard");
+    EXPECT_EQ(noting->Guid(), "NotingImportWizard");
     EXPECT_EQ(vqrImportWizards().Find("CLIPBOARDIMPORTWIZARD")->Guid(), "ClipboardImportWizard");
-    EXPECT_EQ(vqrImportWizards().Find("TCSVImportWizard"), nullptr) << "the class name is not the identifier";
+    EXPECT_EQ(vqrImportWizards().Find("TNotingImportWizard"), nullptr) << "the class name is not the identifier";
     EXPECT_EQ(vqrImportWizards().Find(""), nullptr);
-    EXPECT_TRUE(csv->Enabled());
-    EXPECT_TRUE(csv->SupportModes() == (TvqrImportWizardModes{iwmDocuments, iwmAttachments}));
+    EXPECT_TRUE(noting->Enabled());
+    EXPECT_TRUE(noting->SupportModes() == (TvqrImportWizardModes{iwmDocuments, iwmAttachments}));
     EXPECT_FALSE(vqrImportWizards().Find("ClipboardImportWizard")->SupportModes().Contains(iwmDocuments));
 }
 
 TEST(vqrClassesRegistries, OnlyDocumentsAndAttachmentsReachTheWizardWithACopyOfTheOwner) {
-    auto wizard = rtl::New<TCSVImportWizard>();
+    auto wizard = rtl::New<TNotingImportWizard>();
     TAttachmentsInfo info{"Documents", 7, 2147483647, 3, 0, "عقد الإيجار \"الأول\""};
     EXPECT_FALSE(wizard->Execute(iwmNone, info));
-    EXPECT_TRUE(TCSVImportWizard::Calls.empty()) << "iwmNone never reaches DoExecute";
+    EXPECT_TRUE(TNotingImportWizard::Calls.empty()) << "iwmNone never reaches DoExecute";
     EXPECT_TRUE(wizard->Execute(iwmDocuments, info));
     EXPECT_TRUE(wizard->Execute(iwmAttachments, info));
-    EXPECT_EQ(TCSVImportWizard::Calls,
+    EXPECT_EQ(TNotingImportWizard::Calls,
               (std::vector<std::string>{"1:Documents:2147483647:عقد الإيجار \"الأول\":false",
                                         "2:Documents:2147483647:عقد الإيجار \"الأول\":false"}));
-    TCSVImportWizard::Calls.clear();
+    TNotingImportWizard::Calls.clear();
     // The base does nothing and answers false.
     EXPECT_FALSE(rtl::New<TClipboardImportWizard>()->Execute(iwmAttachments, info));
     info.Clear();
@@ -116,12 +117,12 @@ TEST(vqrClassesRegistries, PrivilegesAreTheFourteenThenOnePerWizardInRegistratio
     EXPECT_EQ(Names(none), sFixedPrivileges);
 
     EXPECT_EQ(wizards.Add(TvqrImportWizardClass::Of<TClipboardImportWizard>()), 0);
-    EXPECT_EQ(wizards.Add(rtl::New<TCSVImportWizard>()), 1);
+    EXPECT_EQ(wizards.Add(rtl::New<TNotingImportWizard>()), 1);
     TCustomPrivileges two;
     wizards.EnumPrivileges(nullptr, &two);
     std::vector<std::string> expected = sFixedPrivileges;
     expected.push_back("ClipboardImportWizard");
-    expected.push_back("CSVImportWizard");
+    expected.push_back("NotingImportWizard");
     EXPECT_EQ(Names(two), expected);
 }
 
@@ -280,17 +281,17 @@ TEST_F(TvqrRegistriesDBTest, TheElementManagerOpensTheArchiveOfAccountsOnly) {
 
 TEST_F(TvqrRegistriesDBTest, AWizardRunsForAUserHoldingItsPrivilegeOnTheSeed) {
     const TWizardsTakenBack takenBack;
-    RegisterImportWizard<TCSVImportWizard>();
+    RegisterImportWizard<TNotingImportWizard>();
     auto seed = rtl::New<TProcSeed>("ArchiveBrowser");
     const TAttachmentsInfo info{"Elements", 0, 2000000001, 0, 0, "الصندوق الرئيسي"};
-    EXPECT_FALSE(vqrImportWizards().Execute("CSVImportWizard", seed.get(), iwmAttachments, info))
+    EXPECT_FALSE(vqrImportWizards().Execute("NotingImportWizard", seed.get(), iwmAttachments, info))
         << "nobody is logged in";
 
     Exec(*Admin, "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\", "
                  "\"UsrRules\") values ('clerk', 'clerk', false, '" +
                      vqeSessions::HashPassword("pw") +
-                     "', '[{\"Name\":\"CSVImportWizard\",\"Security\":2},"
-                     "{\"Name\":\"ArchiveBrowser.CSVImportWizard\",\"Security\":2}]')");
+                     "', '[{\"Name\":\"NotingImportWizard\",\"Security\":2},"
+                     "{\"Name\":\"ArchiveBrowser.NotingImportWizard\",\"Security\":2}]')");
     std::shared_ptr<IMiscParams> clerk = vqetest::AdministratorParams(Firm);
     clerk->AddValue("UserName", TValue::From(std::string("clerk")));
     clerk->AddValue("Password", TValue::From(std::string("pw")));
@@ -302,9 +303,9 @@ TEST_F(TvqrRegistriesDBTest, AWizardRunsForAUserHoldingItsPrivilegeOnTheSeed) {
         bool Result;
     };
     const TCase cases[] = {
-        {"csvimportwizard", "ArchiveBrowser", iwmAttachments, true},
-        {"CSVImportWizard", "ArchiveBrowser", iwmNone, false},
-        {"CSVImportWizard", "BillsCard", iwmAttachments, false},
+        {"notingimportwizard", "ArchiveBrowser", iwmAttachments, true},
+        {"NotingImportWizard", "ArchiveBrowser", iwmNone, false},
+        {"NotingImportWizard", "BillsCard", iwmAttachments, false},
         {"ScannerImportWizard", "ArchiveBrowser", iwmAttachments, false},
     };
     for (const TCase& c : cases) {
@@ -312,13 +313,13 @@ TEST_F(TvqrRegistriesDBTest, AWizardRunsForAUserHoldingItsPrivilegeOnTheSeed) {
         auto caseSeed = rtl::New<TProcSeed>(c.Seed);
         EXPECT_EQ(vqrImportWizards().Execute(c.Guid, caseSeed.get(), c.Mode, info), c.Result);
     }
-    EXPECT_EQ(TCSVImportWizard::Calls, std::vector<std::string>{"2:Elements:2000000001:الصندوق الرئيسي:false"});
+    EXPECT_EQ(TNotingImportWizard::Calls, std::vector<std::string>{"2:Elements:2000000001:الصندوق الرئيسي:false"});
 
     // The administrator holds every privilege.
     prmEngines::Core()->Sessions()->Clear();
     (void)LogIn(vqetest::AdministratorParams(Firm));
     auto other = rtl::New<TProcSeed>("BillsCard");
-    EXPECT_TRUE(vqrImportWizards().Execute("CSVImportWizard", other.get(), iwmDocuments, info));
+    EXPECT_TRUE(vqrImportWizards().Execute("NotingImportWizard", other.get(), iwmDocuments, info));
 }
 
 } // namespace

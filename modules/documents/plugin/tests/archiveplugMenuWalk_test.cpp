@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -167,6 +168,12 @@ public:
             main->Close();
         });
         timer.start(20);
+        // An earlier start-up of this process ended the application's loop,
+        // which this one would take as asked again: one empty turn clears it.
+        if (Application()->Terminated()) {
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+            Application()->Run();
+        }
         // The program's own identity; the firm database is the test cluster's, not an embedded one.
         TvqeAppInfo info;
         info.Title = "Velqor";
