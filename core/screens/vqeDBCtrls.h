@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -209,12 +210,21 @@ protected:
     void DoWriteCustomData(Int64 vID, TkvcSQLCommand& Command) override;
     void DoClearData(TprmDBAction Action, bool KeepControls) override;
     void DoBeforePost(Int64 vID, TkvcSQLCommand& Command) override;
+    // A new record's insert that gave it a journal was rolled back, and the
+    // journal with it: the form takes back the journal it had before, so the
+    // next post asks for a journal again rather than naming the lost one.
+    void DoPostError(const std::exception& E) override;
     void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
     // The journal joins and fields on vGather (nothing without FJournalField).
     void GatherJournalSQL(TSQLGather& vGather) const;
     // The insert's extra columns and values, in order (the kind's first on a
     // document form); their values are bound in DoBeforePost.
     virtual void DoGatherInsertValues(std::vector<TSQLName>& vFields, std::vector<TSQLText>& vValues);
+
+private:
+    // The journal before the running post's insert read its own; none
+    // outside a post of a new record.
+    std::optional<Int64> FJournalBeforeInsert;
 };
 
 // The form of the documents of one kind ("Muniment" of the params).

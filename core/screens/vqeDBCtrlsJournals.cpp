@@ -142,7 +142,14 @@ TSQLText TvqeJournalForm::MakeInsertSQL(const TSQLGather& Gather) {
 
 void TvqeJournalForm::DoBeforePost(Int64 vID, TkvcSQLCommand& Command) {
     TvqeDBForm::DoBeforePost(vID, Command);
+    FJournalBeforeInsert.reset();
     WriteForeign(Command.Param(JournalParam), FJurInfo.ID);
+}
+
+void TvqeJournalForm::DoPostError(const std::exception& E) {
+    TvqeDBForm::DoPostError(E);
+    if (FJournalBeforeInsert) FJurInfo.ID = *FJournalBeforeInsert;
+    FJournalBeforeInsert.reset();
 }
 
 void TvqeJournalForm::DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) {
@@ -161,6 +168,7 @@ void TvqeJournalForm::DoWriteCustomData(Int64 vID, TkvcSQLCommand& Command) {
     // The insert ran without loading its returned row.
     TkvcField* journal = Command.Field(FJournalField);
     if (journal == nullptr && Command.Next()) journal = Command.Field(FJournalField);
+    FJournalBeforeInsert = FJurInfo.ID;
     vqeElements::ReadField(journal, FJurInfo.ID);
 }
 

@@ -44,7 +44,7 @@ TprmCompleteEdit::~TprmCompleteEdit() {
     DroopyTimerOFF();
 }
 
-void TprmCompleteEdit::Complete(bool Full) {
+void TprmCompleteEdit::Complete(bool Full, bool vBrowse) {
     std::string text = rtl::Trim(Text());
     Integer length = Integer(rtl::Utf16Length(text));
     Integer data = 0;
@@ -71,7 +71,7 @@ void TprmCompleteEdit::Complete(bool Full) {
             SetText(NameAfterCodeDash(Text()));
             Deselect();
         }
-    } else if (Browse(true)) {
+    } else if (vBrowse && Browse(true)) {
         if (auto* dataEdit = dynamic_cast<TprmDataEdit*>(this)) data = Integer(dataEdit->Data());
         text = Text();
     }

@@ -55,7 +55,10 @@ public:
     // Completes the trimmed text: "*" and "-" to the Any and None entries
     // when admitted, else whatever DoCompleteText finds; an ambiguous
     // completion (More) browses instead.
-    void Complete(bool Full);
+    void Complete(bool Full) { Complete(Full, true); }
+    // The same; an ambiguous completion without vBrowse keeps the text as it
+    // is and finds nothing (a cell left other than by Enter opens no browser).
+    void Complete(bool Full, bool vBrowse);
     // Complete, only for a bare "*" or "-".
     void CheckComplete(bool Full);
     // DoBrowse under the in-place lock; true when it was handled. Nothing

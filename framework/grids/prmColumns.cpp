@@ -16,6 +16,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlUnicode.h"
 
 #include <cmath>
 
@@ -666,6 +667,10 @@ bool TprmDataColumn::OpenCustomEdit(TprmEditAction Action, Integer Parameter, TC
 void TprmDataColumn::DoAcceptEdit() {
     auto* edit = dynamic_cast<TprmDataEdit*>(EditControl());
     if (edit == nullptr) return TprmStringColumn::DoAcceptEdit();
+    // A text typed and left some other way than by the edit's own Enter (an
+    // Enter that reached the grid, the focus moving away) takes the id that
+    // Enter would have found; an ambiguous one is left for the user to pick.
+    if (edit->Data() == 0 && !rtl::Trim(edit->Text()).empty()) edit->Complete(true, false);
     SetAsData64(edit->Data());
     SetAsString(edit->Text());
 }

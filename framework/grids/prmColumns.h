@@ -479,7 +479,9 @@ private:
 
 // Edited through a data edit (TprmDataEdit) that data-aware descendants
 // give: a typed character starts it empty with id 0, Enter and the mouse fill
-// it with the cell's text and id; accepting writes the id, then the text.
+// it with the cell's text and id; accepting writes the id, then the text. A
+// typed text still without an id is completed first, as the edit's Enter
+// completes it, however the cell is left.
 class TprmDataColumn : public TprmStringColumn {
 public:
     TprmDataColumn();

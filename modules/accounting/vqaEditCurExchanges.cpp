@@ -12,8 +12,14 @@
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/grids/prmGrids.h"
+#include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/sql/prmSQL.h"
 
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlExceptions.h"
 #include "platform/toolkit/tkForms.h"
 
 using prmLangs::_;
@@ -91,12 +97,49 @@ Integer TvqaEditCurExchangesForm::SaveData() {
                     history.Buy == currency->Find("CurBuy").AsDouble() &&
                     history.Sale == currency->Find("CurSale").AsDouble())
                     continue;
+                WriteCurrencyRates(history, vTR);
                 vqaUtils::WriteCurHistory(history, vTR);
                 ++written;
             }
         },
         false);
+    // What is stored now is what a second save compares with.
+    LoadData();
     return written;
+}
+
+void TvqaEditCurExchangesForm::WriteCurrencyRates(const TCurHistoryRec& vRates, TkvcSQLTransaction& vTR) {
+    std::unique_ptr<TkvcSQLCommand> command =
+        vTR.CreateCommand(prmSQL::ForUpdate("Currencies", {"CurEqu", "CurBuy", "CurSale"}, {"CurID"}).str());
+    kvFields::WriteAsDouble(command->Param("CurEqu"), vRates.Equ);
+    kvFields::WriteAsDouble(command->Param("CurBuy"), vRates.Buy);
+    kvFields::WriteAsDouble(command->Param("CurSale"), vRates.Sale);
+    kvFields::WriteAsInteger(command->Param("CurID"), vRates.Cur);
+    (void)command->Execute(false);
+    // A currency another user deleted meanwhile takes the whole save back.
+    if (command->GetRowsChanged() != 1)
+        throw Exception(prmLangs::_(std::string(vqaEditCurExchanges::MsgCurrencyGone)) + " " +
+                        CurrencyName(vRates.Cur));
+}
+
+std::string TvqaEditCurExchangesForm::CurrencyName(Integer vCur) {
+    TManagedParams* currency = FData.Find("CurID", vCur);
+    return currency != nullptr ? currency->Find("CurName").AsString() : std::to_string(vCur);
+}
+
+bool TvqaEditCurExchangesForm::CloseQuery() {
+    if (!TvqrForm::CloseQuery()) return false;
+    if (ModalResult() != mrOk) return true;
+    // A failed save is told and keeps the dialog open on what the user typed.
+    try {
+        (void)SaveData();
+    } catch (const EAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        prmClasses::MsgBox()->MsgError(e.what());
+        return false;
+    }
+    return true;
 }
 
 namespace vqaEditCurExchanges {
@@ -105,9 +148,7 @@ bool DoEditCurExchanges() {
     auto* form = TprmForm::CreateModal<TvqaEditCurExchangesForm>();
     form->UpdateParams(prmClasses::MakeParams());
     form->LoadData();
-    if (form->ShowModal() != mrOk) return false;
-    (void)form->SaveData();
-    return true;
+    return form->ShowModal() == mrOk;
 }
 
 } // namespace vqaEditCurExchanges

@@ -1,12 +1,14 @@
 #pragma once
 
 // The currency rates dialog (unit vqaEditCurExchanges): the rate, buy price
-// and sale price of every currency in one grid. OK writes one new rate
-// history row ("CurHistory") for each currency whose three values changed,
-// all in one transaction of the session; an unchanged currency gets none.
-// Main thread only.
+// and sale price of every currency in one grid. OK stores, for each currency
+// whose three values changed, its new "CurEqu", "CurBuy" and "CurSale" and a
+// new rate history row ("CurHistory"), all in one transaction of the
+// session; an unchanged currency gets neither. A save that fails writes
+// nothing and keeps the dialog open on what was typed. Main thread only.
 
 #include "modules/accounting/vqaCtrls.h"
+#include "modules/accounting/vqaElements.h"
 #include "modules/accounting/vqaGrids.h"
 
 #include "modules/documents/vqrDBCtrls.h"
@@ -18,9 +20,13 @@
 #include <string>
 #include <string_view>
 
+class TkvcSQLTransaction;
+
 namespace vqaEditCurExchanges {
 
 inline constexpr std::string_view Caption = "اسعار الصرف";
+// The refusal of a save whose currency no longer exists; its name follows.
+inline constexpr std::string_view MsgCurrencyGone = "accounts->msgCurrencyGone";
 
 // The dialog, modal; true when it closed with OK, which saved the changed rates.
 bool DoEditCurExchanges();
@@ -53,8 +59,9 @@ public:
 
     // Every currency by id into the grid.
     void LoadData();
-    // A history row for each row whose rate, buy or sale price differs from
-    // the currency's; how many were written.
+    // For each row whose rate, buy or sale price differs from the
+    // currency's: the currency's three values and a history row, in one
+    // transaction; how many currencies changed. The grid is read again.
     Integer SaveData();
 
     TvqaCurExchangesEditGrid& CurGrid;
@@ -63,7 +70,14 @@ protected:
     TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsModal; }
     std::string SupportLangSource() override { return "Accounts"; }
     std::string DefaultsProfileName() override { return {}; }
+    // OK saves; a save that fails is shown and the dialog stays open.
+    bool CloseQuery() override;
 
 private:
+    // The currency's row of "Currencies" takes the three values.
+    void WriteCurrencyRates(const TCurHistoryRec& vRates, TkvcSQLTransaction& vTR);
+    // The currency's name as loaded, else its id.
+    std::string CurrencyName(Integer vCur);
+
     TManagedParamsArray FData;
 };

@@ -293,13 +293,14 @@ void TvqaBranchItemsGrid::DoInitPostValidators() {
         const Integer branch = BranchCol->AsData64() != 0 ? static_cast<Integer>(BranchCol->AsData64()) : info.Branch;
         if (branch == info.Branch) continue;
         const std::string where = rtl::Format(" [%d]{$t-}", {row + 1});
-        TprmValidateItem::Create(central == 0, std::string(vqaGridsCash::MsgNoKindBranch) + where, vkError);
+        // Translated here: the row number and the branch's name after it are not.
+        TprmValidateItem::Create(central == 0, prmLangs::_(vqaGridsCash::MsgNoKindBranch) + where, vkError);
         if (central == 0) continue;
         // The current accounts both pairs book against, each named.
         for (const Integer id : {branch, central})
             if (CurrentAccount(id) == 0) {
                 TprmValidateItem::Create(true,
-                                         std::string(vqaGridsCash::MsgNoCurrentAccount) + ": " +
+                                         prmLangs::_(vqaGridsCash::MsgNoCurrentAccount) + ": " +
                                              (vqeSession() != nullptr ? vqeSession()->LookupElmName(id) : "") + where,
                                          vkError);
             }
@@ -333,9 +334,9 @@ void TvqaBranchItemsGrid::WriteBand(TkvcSQLCommand& vLines, TkvcSQLCommand& vDes
     const Integer central = kind != nullptr ? kind->Branch() : 0;
     const Integer centralCurrent = central != 0 ? CurrentAccount(central) : 0;
     const Integer lineCurrent = CurrentAccount(vBand.Branch);
-    if (central == 0) throw EprmException(std::string(vqaGridsCash::MsgNoKindBranch));
+    if (central == 0) throw EprmException(prmLangs::_(vqaGridsCash::MsgNoKindBranch));
     if (centralCurrent == 0 || lineCurrent == 0)
-        throw EprmException(std::string(vqaGridsCash::MsgNoCurrentAccount) + ": " +
+        throw EprmException(prmLangs::_(vqaGridsCash::MsgNoCurrentAccount) + ": " +
                             (vqeSession() != nullptr
                                  ? vqeSession()->LookupElmName(centralCurrent == 0 ? central : vBand.Branch)
                                  : std::string()));

@@ -14,6 +14,7 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcCommons.h"
 
+#include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
@@ -52,6 +53,12 @@ Currency vouBase(Currency vAmount, double vRate) {
 
 std::string vouText(const char* vID) {
     return prmLangs::_(vID);
+}
+
+// An unbalanced difference as it is: two decimals at least and every
+// non-zero one of the four, so that 0.0001 never reads as 0.00.
+std::string vouDifferenceText(Currency vValue) {
+    return rtl::FormatCurr("0.00##", vValue);
 }
 
 } // namespace
@@ -395,17 +402,17 @@ void TvqaVouItemsGrid::DoInitPostValidators() {
 void TvqaVouItemsGrid::InitPostDateValidators(const TBandCheckArr& vDates) {
     for (const TBandCheckInfo& item : vDates) {
         TprmValidateItem::Create(item.Date.Value == 0, "التاريخ غير محدد", vkError);
-        TprmValidateItem::Create(item.Value != Currency(), "%s %s %s %f{$t-}",
+        TprmValidateItem::Create(item.Value != Currency(), "%s %s %s %s{$t-}",
                                  {vouText("accounts->msgDateUnbalanced"), prmSQL::DateToSqlDate(item.Date).str(),
-                                  vouText("accounts->msgValue"), item.Value.ToDouble()},
+                                  vouText("accounts->msgValue"), vouDifferenceText(item.Value)},
                                  vkError);
     }
 }
 
 void TvqaVouItemsGrid::InitPostBranchValidators(const TBandCheckArr& vBranches) {
     for (const TBandCheckInfo& item : vBranches)
-        TprmValidateItem::Create(item.Value != Currency(), "%s %f{$t-}",
-                                 {vouText("accounts->msgBranchUnbalanced"), item.Value.ToDouble()}, vkError);
+        TprmValidateItem::Create(item.Value != Currency(), "%s %s{$t-}",
+                                 {vouText("accounts->msgBranchUnbalanced"), vouDifferenceText(item.Value)}, vkError);
 }
 
 // ---------------------------------------------------------------- reading

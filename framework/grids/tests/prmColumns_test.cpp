@@ -6,6 +6,7 @@
 #include "framework/grids/tests/prmGridsViewTesting.h"
 
 #include "framework/controls/prmCtrlsCombo.h"
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/objects/prmUtilsMoney.h"
@@ -480,6 +481,71 @@ TEST(prmColumns, TheDataColumnFillsItsDataEdit) {
     EXPECT_EQ(edit->SelStart(), 0) << "the caret at the clicked character";
     grid->CloseEdit(false, gmNone);
     EXPECT_EQ(item->GetData(0), 12);
+}
+
+namespace {
+// A data edit that completes what is typed against two records, as a
+// look-up edit completes against its table: a text that one name starts
+// with takes that record's id.
+class TCompletingDataEdit : public TprmDataEdit {
+protected:
+    void DoCompleteText(bool Full, std::string& Text, Integer& Data, Integer& Len, bool& Resume,
+                        bool& More) override {
+        TprmDataEdit::DoCompleteText(Full, Text, Data, Len, Resume, More);
+        for (const auto& [name, id] : {std::pair<std::string, Integer>{"Widget", 12}, {"Gadget", 7}})
+            if (!Text.empty() && name.compare(0, Text.size(), Text) == 0) {
+                Text = name;
+                Data = id;
+                Resume = true;
+                return;
+            }
+    }
+};
+
+class TCompletingColumn : public TprmDataColumn {
+protected:
+    std::unique_ptr<TprmCustomEdit> CreateDataEdit() override { return std::make_unique<TCompletingDataEdit>(); }
+};
+} // namespace
+
+// Typed and left, a cell stores the id its text completes to, as a pick
+// would, whether Enter in its edit or the focus moving away leaves it; a
+// text that completes to nothing stores none and stays as typed.
+TEST(prmColumns, ATypedDataCellLeftAnyWayStoresTheCompletedId) {
+    enum TLeave { lvEditEnter, lvFocusLeaves };
+    const struct {
+        const char* Typed;
+        TLeave Leave;
+        const char* Text;
+        Int64 Data;
+    } cases[] = {
+        {"Wid", lvEditEnter, "Widget", 12},  {"G", lvFocusLeaves, "Gadget", 7},
+        {"Gizmo", lvEditEnter, "Gizmo", 0}, {"Gizmo", lvFocusLeaves, "Gizmo", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Typed) + " left by " + std::to_string(c.Leave));
+        auto grid = EmptyGrid();
+        auto* item = AddColumn<TCompletingColumn>(*grid, "Item");
+        AddColumn<TprmStdColumn>(*grid, "Next");
+        grid->SetCurCell(0, 0, false, false);
+        std::string first(c.Typed, 1);
+        grid->KeyPress(first);
+        auto* edit = dynamic_cast<TprmDataEdit*>(item->EditControl());
+        ASSERT_NE(edit, nullptr);
+        prmCtrlsTest::TypeText(*edit, QString::fromUtf8(c.Typed + 1));
+        ASSERT_EQ(edit->Text(), c.Typed);
+        switch (c.Leave) {
+        case lvEditEnter:
+            prmCtrlsTest::PressEnter(*edit);
+            break;
+        case lvFocusLeaves:
+            edit->DoExit();
+            break;
+        }
+        EXPECT_FALSE(grid->Editing());
+        EXPECT_EQ(item->GetText(0), c.Text);
+        EXPECT_EQ(item->GetData(0), c.Data);
+    }
 }
 
 TEST(prmColumns, ASelectColumnTogglesInAReadOnlyGridABooleanOneNot) {

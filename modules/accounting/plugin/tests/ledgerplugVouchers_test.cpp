@@ -9,6 +9,8 @@
 #include "modules/accounting/plugin/GeneralVouchers.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
 
+#include "modules/accounting/vqaEditCurExchanges.h"
+
 #include "modules/agenda/agnClasses.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
@@ -20,6 +22,7 @@
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/grids/tests/prmGridsTestKeys.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQL.h"
@@ -28,6 +31,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvRunTool.h"
 #include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
@@ -241,6 +245,37 @@ protected:
                 ", " + debit + ", " + credit + ")");
     }
     bool Shown(std::string_view vText) const { return Boxer->All().find(vText) != std::string::npos; }
+    // What psql prints for the statement, rows on lines, columns split by "|".
+    std::string Psql(const std::string& vSQL) {
+        int status = 0;
+        const std::string out =
+            kvtest::RunTool({"psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", Firm.Db.Host(), "-p",
+                             std::to_string(Firm.Db.Port()), "-U", Firm.Db.User(), "-d", Firm.Name, "-c", vSQL},
+                            status);
+        EXPECT_EQ(status, 0) << out;
+        return out;
+    }
+    // A voucher screen shown, so that keys reach its grid as a user's do.
+    template <class TForm> TForm* OpenShown(Integer vKind) {
+        TForm* form = Open<TForm>(vKind);
+        form->Show();
+        prmdbformtest::Drain();
+        return form;
+    }
+    // A line typed as the user types it: account, currency and amount, each
+    // cell taken with Enter; a credit is typed into the credit column.
+    static void TypeLine(TvqaVouItemsGrid& vGrid, Integer vRow, const char* vAccount, const char* vCurrency,
+                         const char* vDebit, const char* vCredit) {
+        prmGridsTest::TypeCell(vGrid, vRow, *vGrid.AccountCol, vAccount);
+        if (*vCurrency != '\0') prmGridsTest::TypeCell(vGrid, vRow, *vGrid.CurrCol, vCurrency);
+        if (*vDebit != '\0') prmGridsTest::TypeCell(vGrid, vRow, *vGrid.CurDebitCol, vDebit);
+        if (*vCredit != '\0') prmGridsTest::TypeCell(vGrid, vRow, *vGrid.CurCreditCol, vCredit);
+        prmdbformtest::Drain();
+    }
+    std::string TypedLines() {
+        return Psql("select \"ItmAccount\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+                    "\"ItmDebit\", \"ItmCredit\" from \"VouItems\" order by \"ItmMaster\", \"ItmNumber\"");
+    }
 
     vqetest::TFirmDatabase Firm;
     std::unique_ptr<TprmPGConnection> Admin;
@@ -655,6 +690,137 @@ TEST_F(TLgpVouchersTest, SettlementClosesSmallBalancesPerCurrencyAtTodaysRateAnd
               "4.0000 3.75");
     EXPECT_EQ(Sql("select sum(\"ItmDebit\" - \"ItmCredit\") from \"VouItems\" where \"ItmAccount\" = 700"), "0")
         << "account 700 is settled";
+}
+
+// The dollar starts at 1, as the currency card makes it. Its rate, buy and
+// sale price typed into the rates dialog become the currency's, with one
+// history row; the dinar, left as it was, gets none. A dollar line of a new
+// voucher, its account and currency typed and taken with Enter, then takes
+// 3.75 and stores the currency's id.
+TEST_F(TLgpVouchersTest, RatesTypedIntoTheRatesDialogAreTheCurrencysAndANewDollarLineTakesThem) {
+    Exec("update \"Currencies\" set \"CurEqu\" = 1, \"CurBuy\" = 0, \"CurSale\" = 0 where \"CurID\" = 2");
+    vqetest::OnDialog<TvqaEditCurExchangesForm>([&](TvqaEditCurExchangesForm& vForm) {
+        TvqaCurExchangesEditGrid& grid = vForm.CurGrid;
+        ASSERT_EQ(grid.RowCount(), 2);
+        ASSERT_EQ(grid.Columns()->GetRowsTag(1), 2);
+        prmGridsTest::TypeCell(grid, 1, *grid.EquCol, "3.75");
+        prmGridsTest::TypeCell(grid, 1, *grid.BuyCol, "3.74");
+        prmGridsTest::TypeCell(grid, 1, *grid.SaleCol, "3.76");
+        vForm.SetModalResult(mrOk);
+    });
+    ASSERT_TRUE(vqaEditCurExchanges::DoEditCurExchanges()) << Boxer->All();
+    EXPECT_EQ(Psql("select \"CurID\", \"CurEqu\", \"CurBuy\", \"CurSale\" from \"Currencies\" order by \"CurID\""),
+              "1|1||\n2|3.75|3.74|3.76\n")
+        << "the dinar, unchanged, is not written";
+    EXPECT_EQ(Psql("select \"CrhCur\", \"CrhEqu\", \"CrhBuy\", \"CrhSale\" from \"CurHistory\""), "2|3.75|3.74|3.76\n");
+
+    auto* form = OpenShown<TGeneralVouchersForm>(12);
+    New(*form);
+    TvqaVouItemsGrid& grid = form->VouItemsGrid;
+    TypeLine(grid, 0, "الصندوق", "دول", "100", "");
+    EXPECT_EQ(grid.AccountCol->GetData(0), 100) << "the account typed and taken with Enter";
+    EXPECT_EQ(grid.CurrCol->GetData(0), 2) << "the currency typed and taken with Enter";
+    EXPECT_EQ(grid.CurrCol->GetText(0), "USD – دولار");
+    EXPECT_DOUBLE_EQ(grid.EquCol->ReadRowValue<double>(0), 3.75);
+    TypeLine(grid, 1, "المبيعات", "دينار", "", "375");
+    Post(*form);
+    ASSERT_EQ(form->DBState(), dbsBrowse) << Boxer->All();
+    EXPECT_EQ(TypedLines(), "100|2|3.75|100.0000|0.0000|375|0\n200|1|1|0.0000|375.0000|0|375\n");
+}
+
+// The euro goes while the dialog is open: the save of both changed
+// currencies stops at it, writes neither rates nor history, names the euro
+// and keeps the dialog open on what was typed.
+TEST_F(TLgpVouchersTest, ARatesSaveThatFailsWritesNothingAndKeepsTheDialogOpen) {
+    Exec("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartValue\", \"CurEqu\") values "
+         "(3, 'يورو', 'EUR', 2, 4.1)");
+    bool stayed = false;
+    std::string kept;
+    vqetest::OnDialog<TvqaEditCurExchangesForm>([&](TvqaEditCurExchangesForm& vForm) {
+        TvqaCurExchangesEditGrid& grid = vForm.CurGrid;
+        ASSERT_EQ(grid.RowCount(), 3);
+        prmGridsTest::TypeCell(grid, 1, *grid.EquCol, "3.8");
+        prmGridsTest::TypeCell(grid, 2, *grid.EquCol, "4.2");
+        Exec("delete from \"Currencies\" where \"CurID\" = 3");
+        vqetest::OnDialog<TvqaEditCurExchangesForm>(
+            [&](TvqaEditCurExchangesForm& vAgain) {
+                stayed = true;
+                vAgain.CurGrid.SetActiveRow(1);
+                kept = vAgain.CurGrid.EquCol->AsString();
+                vAgain.Close();
+            },
+            50);
+        vForm.SetModalResult(mrOk);
+    });
+    EXPECT_FALSE(vqaEditCurExchanges::DoEditCurExchanges());
+    EXPECT_TRUE(stayed) << "the dialog stayed open";
+    EXPECT_EQ(kept, "3.8") << "on what was typed";
+    EXPECT_TRUE(Shown(prmLangs::_(std::string(vqaEditCurExchanges::MsgCurrencyGone)) + " يورو")) << Boxer->All();
+    EXPECT_EQ(Psql("select \"CurEqu\" from \"Currencies\" where \"CurID\" = 2"), "3.75\n");
+    EXPECT_EQ(Psql("select count(*) from \"CurHistory\""), "0\n");
+}
+
+// In either language: a voucher 0.0001 out of balance is refused with that
+// difference as it is, in the user's language, and nothing is written; the
+// amount typed right, the same voucher saves.
+TEST_F(TLgpVouchersTest, ARefusedSaveSaysWhyInTheUsersLanguageAndTheVoucherStillSaves) {
+    const struct {
+        const char* Language;
+        const char* OnTheDate;
+        const char* InTheBranch;
+    } cases[] = {
+        {"Arabic", "السند غير متوازن في التاريخ '2026-03-01' بفرق 0.0001", "السند غير متوازن في أحد الفروع بفرق 0.0001"},
+        {"English", "The voucher does not balance on '2026-03-01' by a difference of 0.0001",
+         "The voucher does not balance in a branch by 0.0001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        const TLgpLanguage store(c.Language);
+        auto* form = OpenShown<TGeneralVouchersForm>(12);
+        New(*form);
+        TvqaVouItemsGrid& grid = form->VouItemsGrid;
+        TypeLine(grid, 0, "الصندوق", "دولار", "100", "");
+        TypeLine(grid, 1, "المبيعات", "دينار", "", "374.9999");
+        Boxer->Shown.clear();
+        Post(*form);
+        EXPECT_EQ(form->DBState(), dbsNew);
+        EXPECT_TRUE(Shown(c.OnTheDate)) << Boxer->All();
+        EXPECT_TRUE(Shown(c.InTheBranch)) << Boxer->All();
+        // The first language's voucher is the one stored so far.
+        EXPECT_EQ(Psql("select count(*) from \"Vouchers\""), std::string(c.Language) == "Arabic" ? "0\n" : "1\n");
+
+        prmGridsTest::TypeCell(grid, 1, *grid.CurCreditCol, "375");
+        Boxer->Shown.clear();
+        Post(*form);
+        EXPECT_EQ(form->DBState(), dbsBrowse) << Boxer->All();
+        Application()->FreeForm(form);
+        prmdbformtest::Drain();
+    }
+    EXPECT_EQ(Psql("select count(*), sum(\"VouDebit\") from \"Vouchers\""), "2|750.0000\n");
+}
+
+// The database refuses a save after the voucher's header was written (its
+// account went meanwhile): header, lines and the journal the insert made
+// roll back together, and the next save, the account typed anew, stores the
+// voucher under a journal of its own.
+TEST_F(TLgpVouchersTest, AfterTheDatabaseRefusedASaveTheNextSaveGetsAJournalOfItsOwn) {
+    auto* form = OpenShown<TGeneralVouchersForm>(12);
+    New(*form);
+    TvqaVouItemsGrid& grid = form->VouItemsGrid;
+    TypeLine(grid, 0, "البنك", "دينار", "50", "");
+    TypeLine(grid, 1, "الصندوق", "دينار", "", "50");
+    Exec("delete from \"Accounts\" where \"ElmID\" = 300");
+    EXPECT_ANY_THROW(Post(*form));
+    ASSERT_EQ(form->DBState(), dbsNew);
+    EXPECT_EQ(form->Journal(), 0) << "the rolled-back journal is not kept";
+    EXPECT_EQ(Psql("select count(*) from \"Journals\""), "0\n");
+
+    prmGridsTest::TypeCell(grid, 0, *grid.AccountCol, "المبيعات");
+    Post(*form);
+    ASSERT_EQ(form->DBState(), dbsBrowse) << Boxer->All();
+    EXPECT_NE(form->Journal(), 0);
+    EXPECT_EQ(Psql("select count(*) from \"Vouchers\" v join \"Journals\" j on j.\"JurID\" = v.\"VouJournal\""), "1\n");
+    EXPECT_EQ(TypedLines(), "200|1|1|50.0000|0.0000|50|0\n100|1|1|0.0000|50.0000|0|50\n");
 }
 
 } // namespace
