@@ -17,6 +17,7 @@
 #include "modules/accounting/plugin/ManageVouStates.h"
 #include "modules/accounting/plugin/MembershipsCard.h"
 #include "modules/accounting/plugin/RegionsCard.h"
+#include "modules/accounting/plugin/vqaKinds.h"
 #include "modules/accounting/plugin/vqaUserOptions.h"
 #include "modules/accounting/plugin/BranchVouchers.h"
 #include "modules/accounting/plugin/CashVouchers.h"
@@ -75,33 +76,21 @@
 #include "base/db/kvcSQL.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
-// The kind a new firm starts with, made once by its first administrator's
-// log-in and named in the client's language. The firm keeps (Registry
-// "Accounts", 0, "FirstKinds") that it was made, so a kind the firm deletes
+// The kinds a new firm starts with, made once by its first administrator's
+// log-in with their accounts empty, named in the client's language: the
+// general voucher, receipts and payments, cash, currency exchange,
+// exchange-difference and branch vouchers. The firm keeps (Registry
+// "Accounts", 0, "FirstKinds") the version of this list it was given: a firm
+// given the first form gets the others it lacks, and a kind the firm deletes
 // later stays deleted.
-constexpr const char* cAccSection = "Accounts";
-constexpr const char* cAccFirstKinds = "FirstKinds";
-constexpr const char* cAccKindGuids[] = {"Vouchers"};
-
-void MakeFirstKinds(TvqeSession& vSession) {
-    const TUserItem* user = vSession.LoginUser();
-    if (user == nullptr || !user->IsAdmin) return;
-    if (!vSession.ReadRegistry(cAccSection, 0, cAccFirstKinds).empty()) return;
-    bool made = false;
-    for (const char* guid : cAccKindGuids) {
-        if (vSession.Muniments().EnumGuid(guid).Count() > 0) continue;
-        TCustomMunimentItem* kind = vqClasses::MunClasses()->CreateItem(guid, vSession.Muniments());
-        if (kind == nullptr) continue;
-        kind->SetName(kind->MunData().Title());
-        kind->Save();
-        made = true;
-    }
-    vSession.WriteRegistry(cAccSection, 0, cAccFirstKinds, std::string("1"));
-    if (made) vSession.ReloadMuniments();
-}
+const std::vector<vqeManageMuniments::TFirstKind> cAccFirstKinds = {
+    {"Vouchers", 1},     {"DebitPayments", 2},   {"CreditPayments", 2}, {"CashVouchers", 2},
+    {"CurExchanges", 2}, {"CurDiffVouchers", 2}, {"BranchVoucher", 2},
+};
 
 TSubMenuSeed* SubMenu(TSeedItems* vSeeds, std::string_view vName, const char* vCaption, std::string_view vParent,
                       const char* vIcon = "") {
@@ -383,6 +372,13 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     userOptions->SetSecurityLevel(slUser);
     userOptions->SetIsModal(true);
 
+    // The accounting kinds: listed, added, set up, renamed and deleted by administrators.
+    auto* kinds = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, vqaKinds::SeedName,
+                                                        TprmFormSeed::FormClassOf<TvqaKindsForm>());
+    kinds->SetCaption(vqaKinds::Caption);
+    kinds->SetParent("AccTools");
+    kinds->SetSecurityLevel(slAdmin);
+
     // The reports menu and its detail reports: the account operations'
     // lines and payments, each opening its parameter form.
     const auto entireReport = [vSeeds](const char* vName, const char* vCaption, TvqReportClass vClass) {
@@ -510,7 +506,7 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
 
 void TGuiAccAgent::DoOpen(TvqeSession* vSession) {
     TAccAgent::DoOpen(vSession);
-    if (vSession != nullptr) MakeFirstKinds(*vSession);
+    if (vSession != nullptr) (void)vqeManageMuniments::MakeFirstKinds(*vSession, "Accounts", cAccFirstKinds);
 }
 
 void TGuiAccAgent::DoOptionsUpdated() {

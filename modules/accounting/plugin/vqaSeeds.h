@@ -43,7 +43,7 @@ public:
     // same process asks again), then the menu and the voucher screens.
     static void InitSeeds(TSeedItems* vSeeds);
     // The base's; a new firm's first administrator's log-in then makes its
-    // first voucher kind, once.
+    // first accounting kinds, once.
     void DoOpen(TvqeSession* vSession) override;
     // The base's, then the options "aoptDefaultFormat", "aoptMoneyFormat"
     // and "aoptQuantityFormat" become the framework's number formats.

@@ -9,6 +9,8 @@
 #include "modules/stock/AddNewMaterial.h"
 #include "modules/stock/BillsImport.h"
 #include "modules/stock/plugin/stockplugBills.h"
+#include "modules/stock/plugin/stockplugKinds.h"
+#include "modules/stock/plugin/stockplugMunProps.h"
 #include "modules/stock/plugin/stockplugServices.h"
 #include "modules/stock/stcBillDialogs.h"
 #include "modules/stock/stcClasses.h"
@@ -19,6 +21,7 @@
 #include "modules/stock/stcSelectMaterials.h"
 #include "modules/stock/stcSelectSaleMaterials.h"
 
+#include "core/screens/vqeManageMuniments.h"
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
@@ -27,33 +30,21 @@
 #include "platform/rtl/rtlFormat.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
 // The kinds a new firm starts with, made once by its first administrator's
-// log-in: a sale bill and a purchase bill, named in the client's language.
-// The firm keeps (Registry "Stocks", 0, "FirstKinds") that they were made,
-// so a kind the firm deletes later stays deleted.
-constexpr const char* cStockplugSection = "Stocks";
-constexpr const char* cStockplugFirstKinds = "FirstKinds";
-constexpr const char* cStockplugKindGuids[] = {"SaleBill", "BuyBill"};
-
-void MakeFirstKinds(TvqeSession& vSession) {
-    const TUserItem* user = vSession.LoginUser();
-    if (user == nullptr || !user->IsAdmin) return;
-    if (!vSession.ReadRegistry(cStockplugSection, 0, cStockplugFirstKinds).empty()) return;
-    bool made = false;
-    for (const char* guid : cStockplugKindGuids) {
-        if (vSession.Muniments().EnumGuid(guid).Count() > 0) continue;
-        TCustomMunimentItem* kind = vqClasses::MunClasses()->CreateItem(guid, vSession.Muniments());
-        if (kind == nullptr) continue;
-        kind->SetName(kind->MunData().Title());
-        kind->Save();
-        made = true;
-    }
-    vSession.WriteRegistry(cStockplugSection, 0, cStockplugFirstKinds, std::string("1"));
-    if (made) vSession.ReloadMuniments();
-}
+// log-in with their accounts empty, named in the client's language: the
+// day's bills, returns, notes and stock moves. The firm keeps (Registry
+// "Stocks", 0, "FirstKinds") the version of this list it was given: a firm
+// given the first two gets the others it lacks, and a kind the firm deletes
+// later stays deleted.
+const std::vector<vqeManageMuniments::TFirstKind> cStockplugFirstKinds = {
+    {"SaleBill", 1},       {"BuyBill", 1},        {"RetSaleBill", 2},      {"RetBuyBill", 2},
+    {"OpenBill", 2},       {"TransBill", 2},      {"ProdBill", 2},         {"stcReconcilement", 2},
+    {"SaleDebitNote", 2},  {"SaleCreditNote", 2},
+};
 
 // The stock agent as the client's session makes it.
 class TstockplugStcAgent : public TstcAgent {
@@ -73,10 +64,12 @@ public:
             TstcAgent::InitSeeds(vSeeds);
         }
         (void)AddNewMaterial::RegisterSeed(vSeeds);
+        // The kinds screens of the stock and services kinds, in the stock menu's tools group.
+        stockplugKinds::RegisterSeeds(vSeeds);
     }
     void DoOpen(TvqeSession* vSession) override {
         TstcAgent::DoOpen(vSession);
-        if (vSession != nullptr) MakeFirstKinds(*vSession);
+        if (vSession != nullptr) (void)vqeManageMuniments::MakeFirstKinds(*vSession, "Stocks", cStockplugFirstKinds);
     }
 };
 
@@ -97,6 +90,8 @@ struct TStockplugRegistrar {
         // Its library's own list registers the descriptor classes and the
         // document kinds when it loads with the plug-in.
         RegisterAgents<TstockplugStcAgent>("TstcAgent");
+        // The bill kinds' settings pages and the bills' payment kind's.
+        stockplugMunProps::Register();
         // The stock payment kinds' dialogs: plain, settlement and points.
         stcPayments::InstallPaymentDialogs();
         // The stock counts' dialogs: the count header and the simple count.
