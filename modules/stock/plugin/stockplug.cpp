@@ -11,6 +11,7 @@
 #include "modules/stock/plugin/stockplugBills.h"
 #include "modules/stock/plugin/stockplugKinds.h"
 #include "modules/stock/plugin/stockplugMunProps.h"
+#include "modules/stock/plugin/stockplugMenu.h"
 #include "modules/stock/plugin/stockplugServices.h"
 #include "modules/stock/stcBillDialogs.h"
 #include "modules/stock/stcClasses.h"
@@ -54,7 +55,8 @@ public:
     // per process; a client started again in the same process (as the tests
     // start it) after its seeds were taken away collects them again: this
     // plug-in's own seeds come back, the kind numbers stay named. The
-    // quick material of the material edits is one of this plug-in's seeds.
+    // quick material of the material edits is one of this plug-in's seeds,
+    // and so are the stock menu, its groups and its cards.
     static void InitSeeds(TSeedItems* vSeeds) {
         static bool named = false;
         if (named) {
@@ -64,7 +66,8 @@ public:
             TstcAgent::InitSeeds(vSeeds);
         }
         (void)AddNewMaterial::RegisterSeed(vSeeds);
-        // The kinds screens of the stock and services kinds, in the stock menu's tools group.
+        stockplugMenu::RegisterSeeds(vSeeds);
+        // The kinds screens of the stock and services kinds, in its tools group.
         stockplugKinds::RegisterSeeds(vSeeds);
     }
     void DoOpen(TvqeSession* vSession) override {

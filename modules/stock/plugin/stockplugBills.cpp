@@ -1,4 +1,5 @@
 #include "modules/stock/plugin/stockplugBills.h"
+#include "modules/stock/plugin/stockplugMenu.h"
 
 #include "modules/stock/stcClassesAgent.h"
 
@@ -54,6 +55,8 @@ void stockplugBills::RegisterSeed(TSeedItems* vSeeds) {
     auto* seed = TSeedItem::Create<TvqMunFormSeed>(vSeeds, stockplugBills::SeedName,
                                                    TprmFormSeed::FormClassOf<TstockplugBillsForm>());
     seed->SetCaption("فاتورة");
+    // The kinds' entries sit in the stock menu's documents group.
+    seed->SetParent(stockplugMenu::DocumentsMenu);
     seed->SetPrivilege("Cards");
     seed->SetSecurityLevel(slUser);
     seed->SetOptions(TSeedOptions{doInternal});

@@ -1,4 +1,5 @@
 #include "modules/stock/plugin/stockplugServices.h"
+#include "modules/stock/plugin/stockplugMenu.h"
 
 #include "modules/services/ServicesPay.h"
 #include "modules/services/srvBills.h"
@@ -17,6 +18,8 @@ void StockplugServicesSeed(TSeedItems* vSeeds, const std::string& vName, const s
     if (vSeeds->Find(vName) != nullptr) return;
     auto* seed = TSeedItem::Create<TSeed>(vSeeds, vName, TprmFormSeed::FormClassOf<TForm>());
     seed->SetCaption(vCaption);
+    // The services kinds' entries sit in the stock menu's documents group.
+    seed->SetParent(stockplugMenu::DocumentsMenu);
     seed->SetPrivilege("Cards");
     seed->SetSecurityLevel(slUser);
     seed->SetOptions(TSeedOptions{doInternal});
