@@ -15,6 +15,7 @@
 #include "modules/stock/stcClassesMatData.h"
 #include "modules/stock/stcClassesMatBuffers.h"
 #include "modules/stock/stcClassesMatLookups.h"
+#include "modules/stock/stcClassesMoney.h"
 #include "modules/stock/stcClassesOps.h"
 #include "modules/stock/stcClassesParsers.h"
 #include "modules/stock/stcClassesPrices.h"

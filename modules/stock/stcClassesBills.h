@@ -81,11 +81,13 @@ struct TBtmBand {
     static TBtmBand Create(Integer vElement);
     void Clear() { *this = TBtmBand(); }
 
-    // The amount before tax, Qnt x Price - Discount + Increment, taken in
-    // double from the raw quantity (stcClassesLines.cpp).
+    // The amount before tax, Qnt x Price - Discount + Increment, on exact
+    // decimals (stcClassesLines.cpp): PreTax rounded to money (ties to even),
+    // CurPreTax as the nearest double.
+    Currency PreTax() const;
     double CurPreTax() const;
-    // CurPreTax plus Tax (CurPreTax alone with IgnoreTax), the tax added
-    // before the one rounding to money.
+    // The exact pre-tax amount plus Tax (without it with IgnoreTax), the tax
+    // added before the one rounding to money.
     Currency CurTotal() const;
     Currency AbsCurTotal() const { return CurTotal().Abs(); }
     // 0 with IgnoreTax, else |Tax|.

@@ -112,7 +112,9 @@ Currency TStackElement::GetCost(Currency vQnt) {
         lastCost = cost;
         taken = true;
         if (layer >= q) {
-            total += q * cost;
+            // The layer's value before less its value after: a layer taken in
+            // parts costs, all told, what it was worth.
+            total += layer * cost - (layer - q) * cost;
             layer -= q;
             q = Currency();
             if (layer == Currency()) t -= 2;

@@ -1,5 +1,7 @@
 #include "modules/stock/stcClassesLines.h"
 
+#include "modules/stock/stcClassesMoney.h"
+
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlUnicode.h"
 
@@ -8,18 +10,15 @@
 
 namespace {
 
-// Money of a value already scaled by 10000 (a raw amount as a double),
-// rounded to the nearest raw unit with ties to even.
-Currency StcLinesRawMoney(double vRaw) {
-    const double raw = std::nearbyint(vRaw);
-    if (std::isfinite(raw) && std::fabs(raw) < 9.2e18) return Currency::FromRaw(static_cast<int64_t>(raw));
-    // Out of range or not a number: the conversion's own error.
-    return Currency::FromDouble(vRaw / Currency::Scale);
-}
-
 // Qnt x vSize in base units, rounded to money.
 Currency StcLinesBaseQuantity(Currency vQnt, double vSize) {
-    return StcLinesRawMoney(static_cast<double>(vQnt.Raw()) * vSize);
+    return stcClasses::MoneyProduct(vQnt, vSize);
+}
+
+// Qnt x vPrice - vDiscount + vIncrement, exactly.
+stcClasses::TStcDecimal StcLinesPreTax(Currency vQnt, double vPrice, double vDiscount, double vIncrement) {
+    using namespace stcClasses;
+    return DecimalSum(DecimalSum(DecimalProduct(vQnt, vPrice), DecimalOf(-vDiscount)), DecimalOf(vIncrement));
 }
 
 } // namespace
@@ -28,15 +27,17 @@ Currency StcLinesBaseQuantity(Currency vQnt, double vSize) {
 // TBtmBand
 // ============================================================================
 
+Currency TBtmBand::PreTax() const {
+    return stcClasses::MoneyOf(StcLinesPreTax(Qnt, Price, Discount, Increment));
+}
+
 double TBtmBand::CurPreTax() const {
-    return (static_cast<double>(Qnt.Raw()) * Price - Discount * Currency::Scale + Increment * Currency::Scale) /
-           Currency::Scale;
+    return stcClasses::DoubleOf(StcLinesPreTax(Qnt, Price, Discount, Increment));
 }
 
 Currency TBtmBand::CurTotal() const {
-    double raw = CurPreTax() * Currency::Scale;
-    if (!IgnoreTax) raw += static_cast<double>(Tax.Raw());
-    return StcLinesRawMoney(raw);
+    const stcClasses::TStcDecimal preTax = StcLinesPreTax(Qnt, Price, Discount, Increment);
+    return stcClasses::MoneyOf(IgnoreTax ? preTax : stcClasses::DecimalSum(preTax, stcClasses::DecimalOf(Tax)));
 }
 
 Currency TBtmBand::Fixup(Integer vDirection) {
@@ -45,8 +46,8 @@ Currency TBtmBand::Fixup(Integer vDirection) {
     Increment = std::fabs(Increment);
     Tax = Tax.Abs();
     if (TaxRate == 0) {
-        const double preTax = CurPreTax();
-        if (preTax != 0) TaxRate = Tax.ToDouble() / preTax * 100;
+        const Currency preTax = PreTax();
+        if (preTax != Currency()) TaxRate = (Tax * Currency(100) / preTax).ToDouble();
     }
     if (vDirection == -1) {
         Debit = Currency();
@@ -164,8 +165,8 @@ void TBtmBandList::UpdateBtmBilDiscount(Currency vTotal, Currency vDiscount) {
     Integer last = -1;
     for (Integer i = 0; i < FCount; ++i)
         if (!FBtmBandArray[static_cast<size_t>(i)].Auto) last = i;
+    // A share is D x the line's taxable amount / T, exact and rounded once.
     Currency remainder = vDiscount;
-    const double total = vTotal.ToDouble();
     for (Integer i = 0; i < FCount; ++i) {
         TBtmBand& band = FBtmBandArray[static_cast<size_t>(i)];
         if (band.Auto) {
@@ -173,8 +174,10 @@ void TBtmBandList::UpdateBtmBilDiscount(Currency vTotal, Currency vDiscount) {
         } else if (i == last) {
             band.BilDiscount = remainder;
         } else {
-            const double ratio = band.CurTotal().ToDouble() / total;
-            band.BilDiscount = Currency::FromDouble(vDiscount.ToDouble() * ratio);
+            const __int128 share = rtl::DivideRoundingToEven(
+                static_cast<__int128>(vDiscount.Raw()) * band.PreTax().Raw(), vTotal.Raw());
+            if (share > Currency::MaxRaw || share < Currency::MinRaw) throw EOverflow("Floating point overflow");
+            band.BilDiscount = Currency::FromRaw(static_cast<int64_t>(share));
             remainder -= band.BilDiscount;
         }
     }
@@ -223,4 +226,11 @@ Currency TBtmBandList::MatCurTotal() {
 Currency TBtmBandList::Factor() {
     UpdateBalances();
     return FFactor;
+}
+
+Currency TBtmBandList::TaxableTotal() const {
+    Currency total;
+    for (Integer i = 0; i < FCount; ++i)
+        if (!FBtmBandArray[static_cast<size_t>(i)].Auto) total += FBtmBandArray[static_cast<size_t>(i)].PreTax();
+    return total;
 }

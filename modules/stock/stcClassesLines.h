@@ -34,11 +34,16 @@ public:
     // every line not Auto counts in CurTotal, the material ones (not
     // IsService) also in MatCurTotal and Factor.
     void UpdateBalances();
-    // Spreads the bill discount vDiscount over the lines whose totals make
-    // vTotal (the lines not Auto) in proportion to their CurTotal, the last
-    // of them taking the remainder so that the shares add up to vDiscount;
-    // Auto lines get no share. Nothing changes when either is 0.
+    // Spreads the bill discount vDiscount over the lines whose taxable
+    // amounts make vTotal (the lines not Auto) in proportion to their
+    // PreTax, the last of them taking the remainder so that the shares add
+    // up to vDiscount; Auto lines get no share. Nothing changes when either
+    // is 0. The discount lowers what is taxed: TaxableTotal is vTotal.
     void UpdateBtmBilDiscount(Currency vTotal, Currency vDiscount);
+    // The sum of PreTax of the lines not Auto.
+    Currency TaxableTotal() const;
+    // The totals again on next use, after a change made through Items.
+    void BalancesChanged() { FBalancesUpdated = false; }
     // The distinct Element ids of the lines in order of first appearance.
     std::vector<Integer> BtmElements() const;
 

@@ -13,6 +13,7 @@
 #include "modules/stock/stcClassesAgent.h"
 #include "modules/stock/stcClassesCosts.h"
 #include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/stcClassesMoney.h"
 #include "modules/stock/stccross.h"
 
 #include "modules/accounting/vqaClasses.h"
@@ -110,7 +111,7 @@ std::vector<double> TCustomBilWriter::CreatePerpetualValues(const TMatClassesIte
         const TMatClassesItem* item = vClasses.GetMatClasses(band.ElmClassID);
         if (item == nullptr || !item->IsPerpetual()) continue;
         // The quantity moved, whichever way: a sale and its return cost the same.
-        const Currency qnt = VouchersMoney(band.Qnt.ToDouble() * band.UntSize).Abs();
+        const Currency qnt = stcClasses::MoneyProduct(band.Qnt, band.UntSize).Abs();
         double cost = 0;
         if (TStackElement* stack = stcClasses::Find(stacks, band.Element)) {
             cost = stack->GetCost(qnt).ToDouble();
@@ -352,7 +353,7 @@ void TBilWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
         for (Integer i = 0; i < Count(); ++i) {
             const TBtmBand& band = *Items(i);
             if (!band.Auto || band.IsService) continue;
-            const Currency value = VouchersMoney(band.CurTotal().ToDouble() * band.Equ);
+            const Currency value = stcClasses::MoneyProduct(band.CurTotal(), band.Equ);
             if (band.Qnt > Currency())
                 produced += value;
             else
@@ -392,9 +393,9 @@ void TBilWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
             if (rec.Value != Currency())
                 expense = VouchersMoney(rec.Value.ToDouble() / rate);
             else if (rec.Price != Currency())
-                expense = VouchersMoney(VouchersMoney(rec.Price.ToDouble() * band.Qnt.ToDouble()).ToDouble() / rate);
+                expense = VouchersMoney((rec.Price * band.Qnt).ToDouble() / rate);
             else if (rec.Rate != Currency())
-                expense = VouchersMoney(rec.Rate.ToDouble() / 100 * (band.AbsCurTotal() - band.Tax.Abs()).ToDouble());
+                expense = stcClasses::PercentOf(band.AbsCurTotal() - band.Tax.Abs(), rec.Rate);
             if (expense == Currency()) continue;
             post(expense, rec.Account != 0 ? rec.Account : account, band.Note);
             post(-expense, rec.AccBenefit != 0 ? rec.AccBenefit : account, band.Note);

@@ -3,10 +3,12 @@
 #include "modules/stock/stcClassesAgent.h"
 #include "modules/stock/stcClassesCosts.h"
 #include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/stcClassesMoney.h"
 
 #include "framework/database/prmDBProcessed.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/prmUtilsMoney.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
@@ -24,9 +26,9 @@ Currency WriterMoney(double vValue) {
     return Currency::FromDouble(vValue);
 }
 
-// The base amount of a currency amount at a rate, rounded to money.
+// The base amount of a currency amount at a rate, exact and rounded to money.
 Currency WriterBase(Currency vValue, double vEqu) {
-    return WriterMoney(vValue.ToDouble() * vEqu);
+    return stcClasses::MoneyProduct(vValue, vEqu);
 }
 
 TstcAgent& WriterAgent() {
@@ -235,7 +237,7 @@ void TBilWriter::RegisterBand(TBtmBand& vBand, bool vFix) {
 }
 
 Int64 TBilWriter::Write(TkvcSQLTransaction& vTR) {
-    UpdateBalances();
+    (void)PrepareBands();
     return FID != 0 ? UpdateBill(vTR) : InsertBill(vTR);
 }
 
@@ -315,13 +317,74 @@ Int64 TBilWriter::UpdateBill(TkvcSQLTransaction& vTR) {
     return FID;
 }
 
-void TBilWriter::PrepareBands() {
+bool TBilWriter::PrepareBands() {
     UpdateBalances();
-    UpdateBtmBilDiscount(CurTotal(), FDiscount);
+    UpdateBtmBilDiscount(TaxableTotal(), FDiscount);
+    return TaxDiscountedBands();
+}
+
+bool TBilWriter::TaxDiscountedBands() {
+    bool changed = false;
+    for (Integer i = 0; i < Count(); ++i) {
+        TBtmBand& band = *Items(i);
+        if (band.BilDiscount == Currency() || band.Tax == Currency() || band.IgnoreTax) continue;
+        // What is taxed: the line's own taxable amount less its share of the
+        // bill's discount, with the line's sign.
+        const Currency preTax = band.PreTax();
+        const Currency base = preTax.Abs() - band.BilDiscount.Abs();
+        const Currency sign = (band.Tax < Currency()) ? Currency(-1) : Currency(1);
+        std::vector<TTaxBufferItem*> taxes;
+        Currency rates;
+        for (Int64 t = 0; t < FTaxBuffer->Count(); ++t)
+            if (TTaxBufferItem* item = FTaxBuffer->Items(t); item->FNumber == band.Number) {
+                taxes.push_back(item);
+                rates += item->FRate;
+            }
+        const Currency before = band.Tax;
+        if (taxes.empty()) {
+            if (band.TaxRate == 0) continue;
+            band.Tax = stcClasses::PercentOf(base, band.TaxRate) * sign;
+        } else {
+            // Each tax its part, the last one what is left of the rounded
+            // total, as the line's taxes were split.
+            const Currency total = stcClasses::PercentOf(base, rates);
+            Currency rest = total;
+            for (size_t t = 0; t < taxes.size(); ++t) {
+                const Currency part = t + 1 == taxes.size() ? rest : stcClasses::PercentOf(base, taxes[t]->FRate);
+                rest -= part;
+                taxes[t]->FValue = part * sign;
+            }
+            band.Tax = total * sign;
+        }
+        changed = changed || band.Tax != before;
+    }
+    if (changed) BalancesChanged();
+    return changed;
+}
+
+void TBilWriter::UpdateHeaderTotals(TkvcSQLTransaction& vTR) {
+    UpdateBalances();
+    std::unique_ptr<TkvcSQLCommand> command =
+        vTR.CreateCommand("update \"Bills\" set \"BilCurDebit\" = ?BilCurDebit, \"BilCurCredit\" = ?BilCurCredit, "
+                          "\"BilDebit\" = ?BilDebit, \"BilCredit\" = ?BilCredit, \"BilRound\" = ?BilRound where "
+                          "\"BilID\" = ?BilID");
+    kvFields::WriteAsCurrency(command->Param("BilCurDebit"), CurDebit());
+    kvFields::WriteAsCurrency(command->Param("BilCurCredit"), CurCredit());
+    kvFields::WriteAsCurrency(command->Param("BilDebit"), WriterBase(CurDebit(), FEqu));
+    kvFields::WriteAsCurrency(command->Param("BilCredit"), WriterBase(CurCredit(), FEqu));
+    const TstcBaseBillMuniment* kind = GetBilMunItem();
+    const Currency net = CurDebit() - CurCredit();
+    kvFields::WriteAsCurrency(command->Param("BilRound"), kind == nullptr || kind->RoundText().empty()
+                                                              ? Currency()
+                                                              : net - prmUtils::prmRoundTo(net, kind->RoundText()));
+    kvFields::WriteAsInt64(command->Param("BilID"), FID);
+    (void)WriterExecute(*command, false);
 }
 
 void TBilWriter::PostBands(TkvcSQLTransaction& vTR) {
-    PrepareBands();
+    // Lines whose taxes the bill's discount lowered change the totals the
+    // header was written with.
+    if (PrepareBands()) UpdateHeaderTotals(vTR);
     if (Count() > 0) {
         TStcBoundRows rows(stcClasses::BoundRowsSQL("BilItems",
                                                     {{"BtmMaster", "cast(?Master as bigint)"},
@@ -383,7 +446,7 @@ void TBilWriter::PostBands(TkvcSQLTransaction& vTR) {
 }
 
 void TBilWriter::PostBands2(TkvcSQLTransaction& vTR) {
-    PrepareBands();
+    if (PrepareBands()) UpdateHeaderTotals(vTR);
     if (Count() > 0) {
         std::vector<TSQLName> fields{"BtmMaster", "BtmMuniment"};
         // Unlike the old single-line form, the service mark is written too.

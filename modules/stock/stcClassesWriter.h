@@ -208,7 +208,16 @@ protected:
 private:
     Int64 InsertBill(TkvcSQLTransaction& vTR);
     Int64 UpdateBill(TkvcSQLTransaction& vTR);
-    void PrepareBands();
+    // Spreads the bill's discount and taxes the lines again; whether a tax changed.
+    bool PrepareBands();
+    // The taxes of the lines with a share of the bill's discount again, on
+    // their taxable amounts less that share: the line's Tax and its rows of
+    // the taxes buffer, so that the bill, its voucher and its e-invoice state
+    // one tax. Whether a line's tax changed.
+    bool TaxDiscountedBands();
+    // The header's totals and rounding from the lines, for a header its
+    // caller wrote before the lines were taxed again.
+    void UpdateHeaderTotals(TkvcSQLTransaction& vTR);
     void PostBuffers(TkvcSQLTransaction& vTR);
 
     std::unique_ptr<TBtmDescriptorsBuffer> FDscBuffer;

@@ -181,7 +181,7 @@ public:
     // The active line's tax rates from its material's class; their sum.
     Currency UpdateActiveTaxRates(bool vConvertPrice);
     // The active line's taxes of an amount shown; the line's tax.
-    Currency DoCalcActiveTaxes(double vAmount, bool vIsTotal);
+    Currency DoCalcActiveTaxes(Currency vAmount, bool vIsTotal);
     // E-invoiced bills round their tax to two decimals: the firm's e-invoice
     // option "RoundTax", read once for the grid's life.
     bool RoundTax();

@@ -3,6 +3,8 @@
 
 #include "modules/stock/stcGridsBase.h"
 
+#include "modules/stock/stcClassesMoney.h"
+
 #include "core/session/vqeSessions.h"
 
 #include "framework/engines/prmEnginesFormulas.h"
@@ -169,11 +171,11 @@ void TstcBaseGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
             (void)UpdateActiveTaxRates(false);
         }
         const Currency quantity = stcBgCur(QntCol);
-        stcBgSetCur(SizeCol, Currency::FromDouble(quantity.ToDouble() * stcBgNum(UntSizeCol)));
+        stcBgSetCur(SizeCol, stcClasses::MoneyProduct(quantity, stcBgNum(UntSizeCol)));
         RecalcActiveLine();
         if (data != nullptr && data->ID() != 0) stcClasses::ShowMatInfo(data->ID(), quantity);
     } else if (Column == UntSizeCol) {
-        stcBgSetCur(SizeCol, Currency::FromDouble(stcBgCur(QntCol).ToDouble() * stcBgNum(UntSizeCol)));
+        stcBgSetCur(SizeCol, stcClasses::MoneyProduct(stcBgCur(QntCol), stcBgNum(UntSizeCol)));
     } else if (Column == SizeCol) {
         const Currency quantity = stcBgCur(QntCol);
         if (quantity != Currency()) stcBgSetNum(UntSizeCol, stcBgCur(SizeCol).ToDouble() / quantity.ToDouble());
@@ -182,9 +184,9 @@ void TstcBaseGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
             (void)UpdateActiveTaxRates(true);
         } else {
             const double price = stcBgNum(PriceCol);
-            const double rate = stcBgCur(TaxRateCol).ToDouble();
-            if (kind != nullptr && kind->TaxPrice() && price != 0 && rate != 0)
-                stcBgSetNum(PriceCol, price / (1 + rate / 100));
+            const Currency rate = stcBgCur(TaxRateCol);
+            if (kind != nullptr && kind->TaxPrice() && price != 0 && rate != Currency())
+                stcBgSetNum(PriceCol, stcClasses::TaxExcludedPrice(price, rate));
         }
         RecalcActiveLine();
     } else if (Column == PreTotalCol) {
@@ -240,7 +242,8 @@ void TstcBaseGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
         RecalcActiveLine();
     } else if (Column == TotalCol) {
         if (PreTaxCol != nullptr) {
-            stcBgSetNum(PreTaxCol, stcBgCur(TotalCol).ToDouble() / (1 + stcBgCur(TaxRateCol).ToDouble() / 100));
+            stcBgSetNum(PreTaxCol,
+                        stcClasses::IncludedPercent(stcBgCur(TotalCol), Currency(100), stcBgCur(TaxRateCol)).ToDouble());
             DoCellChanged(PreTaxCol, PreTaxCol->ActiveCell());
         }
     } else if (Column == FactorCol) {
@@ -271,7 +274,7 @@ void TstcBaseGrid::SerialsChanged() {
     const Currency quantity = data->Qnt() != Currency() ? data->Qnt() : Currency(1);
     stcBgSetNum(UntSizeCol, size);
     stcBgSetCur(QntCol, quantity);
-    stcBgSetCur(SizeCol, Currency::FromDouble(quantity.ToDouble() * size));
+    stcBgSetCur(SizeCol, stcClasses::MoneyProduct(quantity, size));
     ApplyNewPrice(NewMaterialPrice(*data), *data);
     RecalcActiveLine();
 }
@@ -306,7 +309,7 @@ void TstcBaseGrid::BarcodeChanged(TprmGridCell* /*vCell*/) {
     stcBgSetData(BatchCol, data->BatID(), data->BatCode());
     stcBgSetNum(UntSizeCol, data->UntSize());
     stcBgSetCur(QntCol, data->Qnt());
-    stcBgSetCur(SizeCol, Currency::FromDouble(data->Qnt().ToDouble() * data->UntSize()));
+    stcBgSetCur(SizeCol, stcClasses::MoneyProduct(data->Qnt(), data->UntSize()));
     if (NoteCol != nullptr) NoteCol->SetAsString(data->Info.Note);
 
     // The barcode's price is in its own currency.
@@ -354,7 +357,7 @@ void TstcBaseGrid::MaterialChanged() {
     if (quantity == Currency()) quantity = stcBgCur(QntCol);
     if (quantity == Currency()) quantity = Currency(1);
     stcBgSetCur(QntCol, quantity);
-    stcBgSetCur(SizeCol, Currency::FromDouble(quantity.ToDouble() * data->UntSize()));
+    stcBgSetCur(SizeCol, stcClasses::MoneyProduct(quantity, data->UntSize()));
     ResetEInvoiceDiscounts();
     const double price = NewMaterialPrice(*data);
     if (price != 0 || oldUnit != data->UntID() || oldCategory != data->CatID() || oldSize != data->UntSize())
@@ -386,7 +389,7 @@ void TstcBaseGrid::UnitChanged() {
     }
     const double size = info.UntSize.ToDouble();
     stcBgSetNum(UntSizeCol, size);
-    stcBgSetCur(SizeCol, Currency::FromDouble(size * stcBgCur(QntCol).ToDouble()));
+    stcBgSetCur(SizeCol, stcClasses::MoneyProduct(stcBgCur(QntCol), size));
     ResetEInvoiceDiscounts();
     if (material == 0 || unit == 0) return;
 
@@ -479,20 +482,22 @@ void TstcBaseGrid::RecalcActiveLine() {
     // The line is worked out from the rates it had before its last tax
     // rounding, which is then done again for the new amounts.
     if (FRoundDepth == 0) stcBgUndoRounding(ActiveGridRow(), DiscountRateCol, IncrementRateCol);
-    const double preTotal = stcBgCur(QntCol).ToDouble() * stcBgNum(PriceCol);
-    stcBgSetNum(PreTotalCol, preTotal);
-    const double discount = preTotal * stcBgNum(DiscountRateCol) / 100;
-    const double increment = preTotal * stcBgNum(IncrementRateCol) / 100;
-    stcBgSetNum(DiscountCol, discount);
-    stcBgSetNum(IncrementCol, increment);
-    const double preTax = preTotal - discount + increment;
-    stcBgSetNum(PreTaxCol, preTax);
+    // Each product on exact decimals, rounded once to money (ties to even):
+    // the pre-total, the discount and the increment of their rates, the
+    // taxes of the pre-tax amount; sums and differences are exact.
+    const Currency preTotal = stcClasses::MoneyProduct(stcBgCur(QntCol), stcBgNum(PriceCol));
+    stcBgSetNum(PreTotalCol, preTotal.ToDouble());
+    const Currency discount = stcClasses::PercentOf(preTotal, stcBgNum(DiscountRateCol));
+    const Currency increment = stcClasses::PercentOf(preTotal, stcBgNum(IncrementRateCol));
+    stcBgSetNum(DiscountCol, discount.ToDouble());
+    stcBgSetNum(IncrementCol, increment.ToDouble());
+    const Currency preTax = preTotal - discount + increment;
+    stcBgSetNum(PreTaxCol, preTax.ToDouble());
     if (DoUseTaxes()) {
-        const Currency tax = DoCalcActiveTaxes(preTax, false);
-        stcBgSetCur(TotalCol, Currency::FromDouble(preTax + tax.ToDouble()));
+        stcBgSetCur(TotalCol, preTax + DoCalcActiveTaxes(preTax, false));
     } else {
         stcBgSetCur(TaxCol, Currency());
-        stcBgSetCur(TotalCol, Currency::FromDouble(preTax));
+        stcBgSetCur(TotalCol, preTax);
     }
     if (DiffCostCol != nullptr && DiffCostCol->Visible() && !DiffCostCol->Hidden() && data != nullptr)
         DiffCostCol->SetAsCurrency(DiffCost());
@@ -508,8 +513,8 @@ void TstcBaseGrid::RecalcActiveLine() {
     if (PreTaxCol == nullptr || FRoundDepth >= cStcBgMaxRoundDepth || !IsEInvoice() || !RoundTax()) return;
     const Currency tax = stcBgCur(TaxCol);
     const Currency rounded = stcBgRound2(tax);
-    const double rate = stcBgCur(TaxRateCol).ToDouble();
-    if (rounded == tax || rate == 0) return;
+    const Currency rate = stcBgCur(TaxRateCol);
+    if (rounded == tax || rate == Currency()) return;
     // The pre-tax amount whose tax is the rounded one; the pre-tax branch
     // turns it into a discount or an increment rate.
     const bool outer = FRoundDepth == 0;
@@ -520,7 +525,7 @@ void TstcBaseGrid::RecalcActiveLine() {
             Integer& Depth;
             ~TDepth() { --Depth; }
         } depth{FRoundDepth};
-        PreTaxCol->SetAsDouble(rounded.ToDouble() * 100 / rate);
+        PreTaxCol->SetAsDouble((rounded * Currency(100) / rate).ToDouble());
         DoCellChanged(PreTaxCol, PreTaxCol->ActiveCell());
     }
     if (!outer) return;

@@ -1,6 +1,7 @@
 #include "modules/stock/stcGridsBaseMath.h"
 
 #include "modules/stock/stcClassesCosts.h"
+#include "modules/stock/stcClassesMoney.h"
 
 #include "platform/rtl/rtlExceptions.h"
 
@@ -37,15 +38,14 @@ std::vector<Currency> SpreadAmount(const std::vector<Currency>& vValues, Currenc
 }
 
 double TaxExcludedPrice(double vPrice, Currency vRate) {
-    if (vPrice == 0 || vRate == Currency()) return vPrice;
-    return vPrice / (1 + vRate.ToDouble() / 100);
+    return stcClasses::TaxExcludedPrice(vPrice, vRate);
 }
 
 double CostPrice(Currency vQnt, double vUntSize, Integer vDirection, TStackElement* vStack, double vAverage,
                  double vEqu) {
     const double equ = vEqu == 0 ? 1 : vEqu;
     if (vStack != nullptr) {
-        const Currency base = Currency(vQnt.ToDouble() * vUntSize * vDirection);
+        const Currency base = stcClasses::MoneyProduct(vQnt, vUntSize) * Currency(vDirection);
         if (base >= Currency() || vQnt == Currency()) return 0;
         const Currency cost = vStack->GetCost(base.Abs());
         return cost.ToDouble() / vQnt.ToDouble() / equ;

@@ -69,7 +69,7 @@ Currency TstcBaseGrid::UpdateActiveTaxRates(bool vConvertPrice) {
     return sum;
 }
 
-Currency TstcBaseGrid::DoCalcActiveTaxes(double vAmount, bool vIsTotal) {
+Currency TstcBaseGrid::DoCalcActiveTaxes(Currency vAmount, bool vIsTotal) {
     if (FMatClasses == nullptr) return Currency();
     const TMatData* data = ActiveMatData();
     const TDataKeyArray taxes =

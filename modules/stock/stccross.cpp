@@ -1,6 +1,7 @@
 #include "modules/stock/stccross.h"
 
 #include "modules/stock/stcClassesCosts.h"
+#include "modules/stock/stcClassesMoney.h"
 
 #include "core/users/vqClasses.h"
 
@@ -36,11 +37,6 @@ void StcCrossCheckMapSize(Int64 vMaxID, const char* vWhat) {
         throw EvqKeyArrayLimit(rtl::Format("Cannot load the %s: the highest id is %d, and the array holds at most "
                                            "%d entries (setting vqClasses::MaxKeyArraySize)",
                                            {vWhat, vMaxID, vqClasses::MaxKeyArraySize.load()}));
-}
-
-// Money of a double, to four decimals (ties to even).
-Currency StcCrossMoney(double vValue) {
-    return Currency::FromDouble(vValue);
 }
 
 // The text of the column of that name in the current row ("" without one).
@@ -222,18 +218,21 @@ std::unique_ptr<TDON_Array> TMatClassesItems::TaxRates(Integer vDirection, Integ
 
 TDataKeyArray TMatClassesItems::CalcTaxes(Integer vDirection, Integer vRegion, Integer vClass, double vAmount,
                                           bool vIsTotal) const {
+    return CalcTaxes(vDirection, vRegion, vClass, stcClasses::MoneyProduct(Currency(1), vAmount), vIsTotal);
+}
+
+TDataKeyArray TMatClassesItems::CalcTaxes(Integer vDirection, Integer vRegion, Integer vClass, Currency vAmount,
+                                          bool vIsTotal) const {
     TDataKeyArray result(static_cast<size_t>(std::max(FTaxes->MaxID(), 0)) + 1);
     const TTaxRatePairs pairs = EnumTaxRates(vDirection, vRegion, vClass);
     if (pairs.empty()) return result;
-    const double rates = TTaxRatePairsHelper::SumRates(pairs).ToDouble();
-    double base = vAmount;
-    Currency total;
-    if (vIsTotal) {
-        base = vAmount / (1 + rates / 100);
-        total = StcCrossMoney(vAmount - base);
-    } else {
-        total = StcCrossMoney(vAmount * rates / 100);
-    }
+    const Currency rates = TTaxRatePairsHelper::SumRates(pairs);
+    // Every amount on exact decimals, rounded once: the total and each part
+    // of an amount, or of the base B = A x 100 / (100 + R) within a total.
+    const auto part = [&](Currency vRate) {
+        return vIsTotal ? stcClasses::IncludedPercent(vAmount, vRate, rates) : stcClasses::PercentOf(vAmount, vRate);
+    };
+    const Currency total = part(rates);
     const Integer lastKey = TTaxRatePairsHelper::LastKey(pairs);
     Currency remainder = total;
     for (const TTaxRatePair& pair : pairs) {
@@ -244,7 +243,7 @@ TDataKeyArray TMatClassesItems::CalcTaxes(Integer vDirection, Integer vRegion, I
         if (pair.Tax == lastKey) {
             value = remainder;
         } else {
-            value = StcCrossMoney(base * pair.Rate.ToDouble() / 100);
+            value = part(pair.Rate);
             remainder -= value;
         }
         rec.Value += value;
@@ -323,6 +322,11 @@ Currency TMatClassesItems::GetTaxRate(Integer vTax) const {
 
 TDataKeyArray stccross::CalcTaxes(const TMatClassesItems& vItems, Integer vDirection, Integer vRegion,
                                   const TMatInfo* vMatInfo, double vAmount, bool vIsTotal) {
+    return vItems.CalcTaxes(vDirection, vRegion, vMatInfo == nullptr ? 0 : vMatInfo->ClassID, vAmount, vIsTotal);
+}
+
+TDataKeyArray stccross::CalcTaxes(const TMatClassesItems& vItems, Integer vDirection, Integer vRegion,
+                                  const TMatInfo* vMatInfo, Currency vAmount, bool vIsTotal) {
     return vItems.CalcTaxes(vDirection, vRegion, vMatInfo == nullptr ? 0 : vMatInfo->ClassID, vAmount, vIsTotal);
 }
 

@@ -162,7 +162,10 @@ public:
     // part; element 0 holds the total. With vIsTotal the amount includes the
     // taxes. The parts are rounded to money and the last tax takes what is
     // left of the rounded total, so they always add up to it.
+    // An amount is money: a double one stands for the decimal it shows, and
+    // every part is computed on exact decimals, rounded once, ties to even.
     TDataKeyArray CalcTaxes(Integer vDirection, Integer vRegion, Integer vClass, double vAmount, bool vIsTotal) const;
+    TDataKeyArray CalcTaxes(Integer vDirection, Integer vRegion, Integer vClass, Currency vAmount, bool vIsTotal) const;
     // The sums of the class's rates of its input (1) and output (-1) taxes
     // whose default rate is not 0, whatever their region; 0 for an unknown class.
     Currency InTaxRate(Integer vClass) const { return DirectionRate(vClass, 1); }
@@ -247,6 +250,8 @@ namespace stccross {
 // CalcTaxes with the class of the material (class 0 without one).
 TDataKeyArray CalcTaxes(const TMatClassesItems& vItems, Integer vDirection, Integer vRegion, const TMatInfo* vMatInfo,
                         double vAmount, bool vIsTotal);
+TDataKeyArray CalcTaxes(const TMatClassesItems& vItems, Integer vDirection, Integer vRegion, const TMatInfo* vMatInfo,
+                        Currency vAmount, bool vIsTotal);
 
 // When one of the classes keeps perpetual inventory, the weighted-average
 // costs of every material at the point (vDate, vBill) in warehouse

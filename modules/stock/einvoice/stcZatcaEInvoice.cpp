@@ -321,11 +321,23 @@ std::unique_ptr<TZatcaInvoice> TZatcaEInvoice::DoGenerateEInvoice(const TDON_Obj
     if (items != nullptr)
         for (const TDON_Value* element : *items) {
             ++number;
-            TEItem* line = invoice->Add(stcZatcaEInvoice::JsonText(element, "MatCode"), stcZatcaEInvoice::JsonText(element, "MatName"),
+            // A bill's line states its tax: its net is what the bill taxed
+            // (the total less that tax), and its share of the bill's discount
+            // is a net amount the allowance takes with its tax.
+            const bool taxGiven = element->FindItem("Tax") != nullptr;
+            const Currency total = ZeiMoney(element, "Total");
+            TEItem* line =
+                taxGiven ? invoice->AddNet(stcZatcaEInvoice::JsonText(element, "MatCode"),
+                                           stcZatcaEInvoice::JsonText(element, "MatName"),
+                                           stcZatcaEInvoice::JsonText(element, "UntName"), ZeiMoney(element, "Qnt"),
+                                           ZeiMoney(element, "Discount"), ZeiMoney(element, "TaxRate"),
+                                           total.Abs() - ZeiMoney(element, "Tax").Abs())
+                         : invoice->Add(stcZatcaEInvoice::JsonText(element, "MatCode"),
+                                        stcZatcaEInvoice::JsonText(element, "MatName"),
                                         stcZatcaEInvoice::JsonText(element, "UntName"), ZeiMoney(element, "Qnt"),
-                                        ZeiMoney(element, "Discount"), ZeiMoney(element, "TaxRate"),
-                                        ZeiMoney(element, "Total"));
-            const Currency billDiscount = ZeiMoney(element, "BilDiscount").Abs();
+                                        ZeiMoney(element, "Discount"), ZeiMoney(element, "TaxRate"), total);
+            Currency billDiscount = ZeiMoney(element, "BilDiscount").Abs();
+            if (taxGiven) billDiscount += stcClasses::PercentOf(billDiscount, ZeiMoney(element, "TaxRate").Abs());
             const TDON_Array* taxes = ZeiArray(element, "Taxes");
             if (taxes == nullptr || taxes->Count() == 0) {
                 share(*line, billDiscount);

@@ -142,16 +142,17 @@ TEST_F(TstcWriterTest, ARewriteReplacesTheLinesAndSideRowsAndStoresTheNewDiscoun
     second->TaxBuffer().RegisterTax(c, 9, Currency(15), Currency(6));
     EXPECT_EQ(Save(*second), id);
     const std::string bill = std::to_string(id);
-    EXPECT_EQ(WriterLines(*this, id, "\"BtmNumber\", \"BtmCurTotal\", \"BtmBilDiscount\""), "0|46.0000|2.0000");
+    // The discount lowers what the line is taxed on: 15 % of 38.
+    EXPECT_EQ(WriterLines(*this, id, "\"BtmNumber\", \"BtmCurTotal\", \"BtmBilDiscount\""), "0|45.7000|2.0000");
     EXPECT_EQ(Read("select string_agg(\"BtsSerial\", ',') from \"BtmSerials\" where \"BtsMaster\" = " + bill), "S-3");
     EXPECT_EQ(Read("select string_agg(\"BtxTaxValue\"::text, ',') from \"BtmTaxes\" where \"BtxMaster\" = " + bill),
-              "6.0000");
+              "5.7000");
     EXPECT_EQ(Read("select count(*) from \"DscData\" where \"DscdGuid\" = 'BilItems' and \"DscdID\" = " + bill), "0");
     // The header keeps its journal, kind and reference and takes the new discount and note.
     EXPECT_EQ(Read("select concat_ws('|', \"BilJournal\", \"BilMuniment\", \"BilRefID\", \"BilDiscount\", "
                    "\"BilNote\", \"BilCurDebit\") from \"Bills\" where \"BilID\" = " +
                    bill),
-              journal + "|31|77|2.0000|تعديل|46.0000");
+              journal + "|31|77|2.0000|تعديل|45.7000");
     // One voucher, rewritten in place.
     EXPECT_EQ(Read("select string_agg(\"VouID\"::text, ',') from \"Vouchers\" where \"VouRefID\" = " + bill), voucher);
 }

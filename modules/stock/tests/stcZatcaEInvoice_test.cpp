@@ -459,14 +459,15 @@ TEST_F(TZatcaDriverTest, NotesOverAReportedSaleAreCreditAndDebitNotesReferringTo
 
 TEST_F(TZatcaDriverTest, ABillsOwnDiscountIsADocumentAllowanceAndTheTotalsStillAddUp) {
     // Two sugars at 100 and a rice at 50, 15 % each (287.50 with tax), and
-    // 28.75 off what the customer owes: 25.00 before tax, so the invoice's
-    // VAT is 15 % of 225.00.
+    // 25.00 off before tax, spread 20.00 and 5.00 over the lines, so the
+    // bill's and the invoice's VAT is 15 % of 225.00 and the customer owes
+    // 258.75.
     std::unique_ptr<TBilWriter> writer = Writer(kindSale, stctest::accCustomer);
     const Integer sugar = Line(*writer, 3, 4, "2", 100, "30", -1);
     const Integer rice = Line(*writer, 6, 4, "1", 50, "7.5", -1);
     writer->TaxBuffer().RegisterTax(sugar, 8, Currency(15), Currency(30));
     writer->TaxBuffer().RegisterTax(rice, 8, Currency(15), stctest::WriterMoney("7.5"));
-    writer->SetDiscount(stctest::WriterMoney("-28.75"));
+    writer->SetDiscount(stctest::WriterMoney("-25"));
     const Int64 bill = Save(*writer, true);
     ASSERT_TRUE(Driver()->CreateEInvoice(bill)) << ::testing::PrintToString(Log->Lines);
 
@@ -476,6 +477,11 @@ TEST_F(TZatcaDriverTest, ABillsOwnDiscountIsADocumentAllowanceAndTheTotalsStillA
                                  std::to_string(bill));
     EXPECT_EQ(owed, "258.7500");
     EXPECT_EQ(Row(bill, "\"EinvRefTotal\", \"EinvRefTax\""), owed + "|33.7500");
+    EXPECT_EQ(Sql("select concat_ws('|', abs(sum(\"BtmTax\")), (select abs(sum(\"BtxTaxValue\")) from \"BtmTaxes\" where "
+                  "\"BtxMaster\" = " + std::to_string(bill) + ")) from \"BilItems\" where \"BtmMaster\" = " +
+                  std::to_string(bill)),
+              "33.7500|33.7500")
+        << "the bill's VAT is the invoice's";
     std::map<int, std::string> qr = QR(bill);
     EXPECT_EQ(qr[4], "258.75");
     EXPECT_EQ(qr[5], "33.75");
@@ -497,12 +503,12 @@ TEST_F(TZatcaDriverTest, ABillsOwnDiscountIsADocumentAllowanceAndTheTotalsStillA
     EXPECT_EQ(Member(requests[0].get(), "totalsOk"), "true") << Member(requests[0].get(), "totals");
 
     // A bill whose lines keep no share of its discount: the document spreads
-    // it by the lines' totals, the shares adding up to it.
+    // it by the lines' taxable amounts, the shares adding up to it.
     Run("update \"BilItems\" set \"BtmBilDiscount\" = 0 where \"BtmMaster\" = " + std::to_string(bill));
     EXPECT_EQ(Sql("select string_agg(i->>'BilDiscount', '|' order by (i->>'Total')::numeric desc) from "
                   "json_array_elements((select \"Document\" from fnBilEInvoice(32, " +
                   std::to_string(bill) + "))::json->'items') i"),
-              "23.0000|5.7500");
+              "20.0000|5.0000");
 }
 
 TEST_F(TZatcaDriverTest, OnlyThePrivilegedRoleReadsThePortalCredentials) {

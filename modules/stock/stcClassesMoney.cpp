@@ -1,0 +1,170 @@
+#include "modules/stock/stcClassesMoney.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace {
+
+using Int128 = __int128;
+
+// The most decimals a factor keeps; 10^30 still fits 128 bits with room.
+constexpr int cStcMoneyMaxScale = 30;
+
+Int128 StcMoneyPower(int vExponent) {
+    Int128 power = 1;
+    for (int i = 0; i < vExponent; ++i)
+        power *= 10;
+    return power;
+}
+
+Int128 StcMoneyTimes(Int128 vA, Int128 vB) {
+    Int128 product = 0;
+    if (__builtin_mul_overflow(vA, vB, &product)) throw EOverflow("Floating point overflow");
+    return product;
+}
+
+Currency StcMoneyOfRaw(Int128 vRaw) {
+    if (vRaw > Currency::MaxRaw || vRaw < Currency::MinRaw) throw EOverflow("Floating point overflow");
+    return Currency::FromRaw(static_cast<int64_t>(vRaw));
+}
+
+} // namespace
+
+namespace stcClasses {
+
+TStcDecimal DecimalOf(double vValue) {
+    if (std::isnan(vValue) || std::isinf(vValue)) throw EInvalidOp("Invalid floating point operation");
+    TStcDecimal result;
+    if (vValue == 0) return result;
+    char text[64];
+    const std::to_chars_result written =
+        std::to_chars(std::begin(text), std::end(text), vValue, std::chars_format::scientific);
+    const std::string shortest(text, written.ptr);
+    // d.ddddde[+-]xx
+    const size_t e = shortest.find('e');
+    const int exponent = std::atoi(shortest.c_str() + e + 1);
+    Int128 digits = 0;
+    int count = 0;
+    for (size_t i = 0; i < e; ++i)
+        if (shortest[i] >= '0' && shortest[i] <= '9') {
+            digits = digits * 10 + (shortest[i] - '0');
+            ++count;
+        }
+    if (vValue < 0) digits = -digits;
+    int scale = count - 1 - exponent;
+    if (scale < 0) {
+        if (-scale > cStcMoneyMaxScale) throw EOverflow("Floating point overflow");
+        result.Units = StcMoneyTimes(digits, StcMoneyPower(-scale));
+        return result;
+    }
+    if (scale > cStcMoneyMaxScale) {
+        const int cut = scale - cStcMoneyMaxScale;
+        digits = cut > 36 ? 0 : rtl::DivideRoundingToEven(digits, StcMoneyPower(cut));
+        scale = cStcMoneyMaxScale;
+    }
+    result.Units = digits;
+    result.Scale = scale;
+    return result;
+}
+
+TStcDecimal DecimalOf(Currency vMoney) {
+    return {vMoney.Raw(), 4};
+}
+
+TStcDecimal DecimalProduct(Currency vMoney, double vFactor) {
+    const TStcDecimal factor = DecimalOf(vFactor);
+    return {StcMoneyTimes(vMoney.Raw(), factor.Units), 4 + factor.Scale};
+}
+
+TStcDecimal DecimalSum(const TStcDecimal& vA, const TStcDecimal& vB) {
+    const int scale = std::max(vA.Scale, vB.Scale);
+    const Int128 a = StcMoneyTimes(vA.Units, StcMoneyPower(scale - vA.Scale));
+    const Int128 b = StcMoneyTimes(vB.Units, StcMoneyPower(scale - vB.Scale));
+    Int128 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) throw EOverflow("Floating point overflow");
+    return {sum, scale};
+}
+
+Currency MoneyOf(const TStcDecimal& vValue) {
+    if (vValue.Scale <= 4) return StcMoneyOfRaw(StcMoneyTimes(vValue.Units, StcMoneyPower(4 - vValue.Scale)));
+    return StcMoneyOfRaw(rtl::DivideRoundingToEven(vValue.Units, StcMoneyPower(vValue.Scale - 4)));
+}
+
+double DoubleOf(const TStcDecimal& vValue) {
+    return QuotientToDouble(vValue.Units, StcMoneyPower(vValue.Scale));
+}
+
+Currency MoneyProduct(Currency vMoney, const TStcDecimal& vFactor) {
+    return StcMoneyOfRaw(
+        rtl::DivideRoundingToEven(StcMoneyTimes(vMoney.Raw(), vFactor.Units), StcMoneyPower(vFactor.Scale)));
+}
+
+Currency MoneyProduct(Currency vMoney, double vFactor) {
+    return MoneyProduct(vMoney, DecimalOf(vFactor));
+}
+
+Currency PercentOf(Currency vMoney, double vRate) {
+    const TStcDecimal rate = DecimalOf(vRate);
+    return StcMoneyOfRaw(rtl::DivideRoundingToEven(StcMoneyTimes(vMoney.Raw(), rate.Units),
+                                                   StcMoneyTimes(StcMoneyPower(rate.Scale), 100)));
+}
+
+Currency PercentOf(Currency vMoney, Currency vRate) {
+    // Raw rate / 10^4 percent: raw money x raw rate / 10^6.
+    return StcMoneyOfRaw(rtl::DivideRoundingToEven(StcMoneyTimes(vMoney.Raw(), vRate.Raw()), 100 * Currency::Scale));
+}
+
+Currency IncludedPercent(Currency vAmount, Currency vRate, Currency vRates) {
+    const Int128 divisor = static_cast<Int128>(100) * Currency::Scale + vRates.Raw();
+    if (divisor == 0) return Currency();
+    return StcMoneyOfRaw(rtl::DivideRoundingToEven(StcMoneyTimes(vAmount.Raw(), vRate.Raw()), divisor));
+}
+
+double QuotientToDouble(__int128 vNumerator, __int128 vDenominator) {
+    if (vDenominator == 0) throw EZeroDivide("Division by zero");
+    if (vDenominator < 0) {
+        vNumerator = -vNumerator;
+        vDenominator = -vDenominator;
+    }
+    std::string text;
+    if (vNumerator < 0) {
+        text = "-";
+        vNumerator = -vNumerator;
+    }
+    const Int128 whole = vNumerator / vDenominator;
+    Int128 rest = vNumerator % vDenominator;
+    std::string digits;
+    for (Int128 w = whole; w > 0; w /= 10)
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(w % 10)));
+    text += digits.empty() ? "0" : digits;
+    text += '.';
+    // Enough digits that the text's nearest double is the quotient's.
+    int significant = static_cast<int>(digits.size());
+    for (int i = 0; i < 400 && rest != 0 && significant < 40; ++i) {
+        rest *= 10;
+        const int digit = static_cast<int>(rest / vDenominator);
+        rest %= vDenominator;
+        text += static_cast<char>('0' + digit);
+        if (significant > 0 || digit != 0) ++significant;
+    }
+    double value = 0;
+    (void)std::from_chars(text.data() + (text[0] == '-' ? 1 : 0), text.data() + text.size(), value);
+    return text[0] == '-' ? -value : value;
+}
+
+double TaxExcludedPrice(double vPrice, Currency vRates) {
+    if (vPrice == 0 || vRates == Currency()) return vPrice;
+    const Int128 divisor = static_cast<Int128>(100) * Currency::Scale + vRates.Raw();
+    if (divisor == 0) return vPrice;
+    const TStcDecimal price = DecimalOf(vPrice);
+    return QuotientToDouble(StcMoneyTimes(price.Units, 100 * Currency::Scale),
+                            StcMoneyTimes(StcMoneyPower(price.Scale), divisor));
+}
+
+} // namespace stcClasses

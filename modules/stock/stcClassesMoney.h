@@ -1,0 +1,58 @@
+#pragma once
+
+// The exact money arithmetic of bill lines (part of the unit stcClasses):
+// products of money with the doubles a line keeps (prices, rates, unit
+// sizes, exchange rates) and the shares of a rate, each computed on exact
+// decimals and rounded once to money, ties to even, so that an amount comes
+// out the same on every machine whatever the double's binary error.
+//
+// A double stands for the decimal it was typed or stored as: its shortest
+// text that reads back as the same double (7.333 is 7.333, not
+// 7.33299999999999996270...). A price worked out by a division (a price
+// typed with its taxes) is the nearest double of the exact quotient.
+
+#include "platform/rtl/rtlCurrency.h"
+
+namespace stcClasses {
+
+// A decimal number: Units / 10^Scale.
+struct TStcDecimal {
+    __int128 Units = 0;
+    int Scale = 0;
+};
+
+// The decimal a double stands for (its shortest round-trip text); digits
+// past the 30th decimal are rounded off (ties to even). Not a number or an
+// infinity raises EInvalidOp, a value past 10^30 EOverflow.
+TStcDecimal DecimalOf(double vValue);
+
+// Money as a decimal; vMoney x vFactor exactly; the sum of two decimals
+// exactly (EOverflow past 128 bits).
+TStcDecimal DecimalOf(Currency vMoney);
+TStcDecimal DecimalProduct(Currency vMoney, double vFactor);
+TStcDecimal DecimalSum(const TStcDecimal& vA, const TStcDecimal& vB);
+// The decimal rounded to money, ties to even (EOverflow past Currency's
+// range); its nearest double.
+Currency MoneyOf(const TStcDecimal& vValue);
+double DoubleOf(const TStcDecimal& vValue);
+
+// vMoney x vFactor rounded to money, ties to even; EOverflow past Currency's range.
+Currency MoneyProduct(Currency vMoney, const TStcDecimal& vFactor);
+Currency MoneyProduct(Currency vMoney, double vFactor);
+// vMoney x vRate / 100, vRate in percent.
+Currency PercentOf(Currency vMoney, double vRate);
+Currency PercentOf(Currency vMoney, Currency vRate);
+
+// The tax of vRate percent in an amount that includes taxes of vRates
+// percent in all: vAmount x vRate / (100 + vRates), rounded to money. 0 when
+// vRates is -100.
+Currency IncludedPercent(Currency vAmount, Currency vRate, Currency vRates);
+
+// The nearest double of vNumerator / vDenominator (the denominator not 0).
+double QuotientToDouble(__int128 vNumerator, __int128 vDenominator);
+
+// A price typed with its taxes, without them: vPrice x 100 / (100 + vRates),
+// the nearest double of the exact quotient. vPrice itself when vRates is 0.
+double TaxExcludedPrice(double vPrice, Currency vRates);
+
+} // namespace stcClasses

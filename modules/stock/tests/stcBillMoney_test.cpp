@@ -1,0 +1,516 @@
+// Money a bill states twice is one figure: a table of bills typed into the
+// bill form's lines grid and saved (prices with and without their tax, a
+// zero-rated line, line and header discounts, a rounding step, the tax
+// rounding of e-invoiced bills, a unit of 12, purchases and sales), read back
+// with psql, equals what stcBillMoney.py, a script of exact decimals kept
+// beside this test, works out for every stored figure of "Bills",
+// "BilItems", "BtmTaxes", "MatWhrTotals", "Vouchers" and "VouItems"; the VAT
+// of each bill, of its voucher and of its e-invoice is one figure. Beside it
+// the costing of the database leaves no value on a quantity of 0 under the
+// weighted average, FIFO and LIFO.
+
+#include "modules/stock/einvoice/stcZatcaEInvoice.h"
+#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/stcClassesMoney.h"
+#include "modules/stock/stcClassesWriter.h"
+#include "modules/stock/stccross.h"
+#include "modules/stock/stcDBForms.h"
+#include "modules/stock/stcGridsItems.h"
+
+#include "modules/stock/tests/stcBillFormTesting.h"
+#include "modules/stock/tests/stcGridsBaseFixture.h"
+
+#include "core/screens/tests/vqeScreensTesting.h"
+#include "core/screens/vqeDBCtrls.h"
+
+#include "framework/dbcontrols/tests/prmDBFormTesting.h"
+#include "framework/engines/prmEnginesValidator.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/protocols/prmEInvoices.h"
+
+#include "base/commons/kvDON.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+#include "testing/kvRunTool.h"
+#include "testing/kvSourceFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------- the exact arithmetic
+
+TEST(stcBillMoney, ProductsAreExactDecimalsRoundedOnceTiesToEven) {
+    struct Case {
+        const char* Money;
+        double Factor;
+        const char* Product;
+    };
+    const Case cases[] = {
+        {"1", 7.333 * 15 / 100, "1.1000"}, // 1.09995, the double just below it
+        {"7.333", 0.15, "1.1000"},          // 1.09995: the tie goes to the even 1.1000
+        {"0.0005", 0.5, "0.0002"},          // 0.00025: to the even 0.0002
+        {"0.0015", 0.5, "0.0008"},          // 0.00075: to the even 0.0008
+        {"3", 3.3333333333333335, "10.0000"},
+        {"-2.5", 1.1, "-2.7500"},
+        {"922337203685477.5807", 1, "922337203685477.5807"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Money);
+        EXPECT_EQ(rtl::CurrToStr(stcClasses::MoneyProduct(stctest::WriterMoney(c.Money), c.Factor)),
+                  rtl::CurrToStr(stctest::WriterMoney(c.Product)));
+    }
+    EXPECT_THROW((void)stcClasses::MoneyProduct(Currency::MaxValue(), 2.0), EOverflow);
+    EXPECT_EQ(stcClasses::PercentOf(stctest::WriterMoney("7.333"), Currency(15)), stctest::WriterMoney("1.1"));
+    EXPECT_EQ(stcClasses::PercentOf(stctest::WriterMoney("7.333"), 15.0), stctest::WriterMoney("1.1"));
+    // 115 with 15 % in it: 15; 100 with 15 % in it: 13.0435.
+    EXPECT_EQ(stcClasses::IncludedPercent(Currency(115), Currency(15), Currency(15)), Currency(15));
+    EXPECT_EQ(stcClasses::IncludedPercent(Currency(100), Currency(15), Currency(15)), stctest::WriterMoney("13.0435"));
+    EXPECT_EQ(stcClasses::IncludedPercent(Currency(100), Currency(15), Currency(-100)), Currency());
+    EXPECT_EQ(stcClasses::TaxExcludedPrice(115, Currency(15)), 100.0);
+    EXPECT_EQ(stcClasses::TaxExcludedPrice(10, Currency(15)), 10.0 * 100 / 115);
+    EXPECT_EQ(stcClasses::TaxExcludedPrice(0.1, Currency()), 0.1);
+    EXPECT_EQ(stcClasses::QuotientToDouble(1, 3), 1.0 / 3);
+    EXPECT_EQ(stcClasses::QuotientToDouble(-2, 3), -2.0 / 3);
+}
+
+// ---------------------------------------------------------------- the firm and the form
+
+// The kinds beside the fixture's sale (41) and purchase (42): a sale whose
+// prices are typed with their tax, one rounding its total to quarters, one
+// e-invoiced with the tax rounding on.
+enum : Integer { bmTaxPrice = 44, bmRoundText = 45, bmRoundTax = 46 };
+enum : Integer { bmZeroRated = 13, bmAccRound = 531, bmAccZeroTax = 522 };
+
+class TbmBillForm : public stctest::TstcTestBillForm {
+public:
+    TbmBillForm() { Place(DiscountEdit, "DiscountEdit", "BilDiscount"); }
+    ~TbmBillForm() override {
+        BeforeDestruction();
+        DiscountEdit.SetParent(nullptr);
+    }
+    std::string ClassName() const override { return "TbmBillForm"; }
+
+    TvqeDBNumberEdit DiscountEdit;
+};
+
+// A line as typed: the material picked, its unit picked, the quantity, the
+// price and the discount rate typed.
+struct TbmLine {
+    Integer Material;
+    Integer Unit;
+    const char* Size; // of the unit, as the material's card gives it
+    const char* Qnt;
+    const char* Price;
+    const char* DiscountRate = "";
+};
+
+struct TbmBill {
+    const char* Name;
+    Integer Kind;
+    const char* Discount; // typed into the header, "" for none
+    std::vector<TbmLine> Lines;
+};
+
+class TstcBillMoneyTest : public stctest::TstcBgFirmTest {
+public:
+    void BeforeLogIn() override {
+        Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (522, 'ضريبة صفرية'), (531, 'فروقات التقريب')");
+        Run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
+            "\"MtxAccount\", \"MtxTaxCode\") values (10, -1, 'VAT-Z', 'نسبة صفرية', 0, 522, 'Z')");
+        Run("update \"MatTaxes\" set \"MtxTaxCode\" = 'S' where \"MtxID\" in (8, 9)");
+        Run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccBuy\", \"MtcsAccSale\") values (12, "
+            "'صادرات', 511, 510)");
+        Run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (12, 10, 0)");
+        Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"MatClass\") values (13, 'ماء', '13', 12)");
+        Run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") values (13, 0, 50, 1)");
+        // The line discounts the cashier may give.
+        Run("update \"Materials\" set \"MatDiscountRate\" = 10");
+        Run("insert into \"Registry\" (\"RegGuid\", \"RegData\", \"RegName\", \"RegValue\") values ('System', 0, "
+            "'EInvoiceOptions', '{\"RoundTax\": true}')");
+        Run("insert into \"EinvAgents\" (\"EnvgUUID\", \"EnvgGuid\", \"EnvgName\") values ('agent-1', "
+            "'ZatcaEInvoice', 'الفرع')");
+        AddKind<TSaleBillMuniment>(bmTaxPrice, "مبيعات بالضريبة", "SaleBill", [](TSaleBillMuniment& vKind) {
+            vKind.SetAccTax(520);
+            vKind.SetTaxPrice(true);
+        });
+        AddKind<TSaleBillMuniment>(bmRoundText, "مبيعات مقربة", "SaleBill", [](TSaleBillMuniment& vKind) {
+            vKind.SetAccTax(520);
+            vKind.SetRoundText("0.25");
+            vKind.SetAccRound(bmAccRound);
+        });
+        AddKind<TSaleBillMuniment>(bmRoundTax, "مبيعات إلكترونية", "SaleBill",
+                                   [](TSaleBillMuniment& vKind) { vKind.SetAccTax(520); });
+    }
+    void SetUp() override {
+        stctest::TstcBgFirmTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        prmEngines::Validator()->Clear();
+        // The e-invoiced kind: its agent's driver.
+        Kind(bmRoundTax)->GetOptions()->SetAsString("EnvgUUID", "agent-1");
+        Kind(bmRoundTax)->GetOptions()->SetAsString("EnvgGuid", "ZatcaEInvoice");
+    }
+    void TearDown() override {
+        while (Application()->FormCount() > 0)
+            Application()->FreeForm(Application()->Forms(0));
+        prmdbformtest::Drain();
+        prmEngines::Validator()->Clear();
+        stctest::TstcBgFirmTest::TearDown();
+    }
+
+    TbmBillForm* Open(Integer vKind) {
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam("Session")->SetAsObject(Session);
+        params->AddValue("Muniment", TValue::From(vKind));
+        return vqetest::OpenForm<TbmBillForm>(params);
+    }
+    Integer Direction(Integer vKind) { return vKind == stctest::bgBuy ? 1 : -1; }
+    Integer Party(Integer vKind) { return vKind == stctest::bgBuy ? 502 : 501; }
+
+    // The bill typed into a new form of its kind and saved; its id, 0 when refused.
+    Int64 Save(const TbmBill& vBill) {
+        TbmBillForm* form = Open(vBill.Kind);
+        if (form == nullptr) return 0;
+        form->New();
+        prmdbformtest::Drain();
+        EXPECT_EQ(form->DBState(), dbsNew);
+        form->AccEdit.SetText(std::to_string(Party(vBill.Kind)));
+        form->WarehouseEdit.SetText("101");
+        form->DateEdit.SetAsDate(stctest::WriterDay(5));
+        if (*vBill.Discount != 0) form->DiscountEdit.SetText(vBill.Discount);
+        TstcBilItemsGrid& grid = *form->Grid;
+        grid.SetBilWarehouse(101);
+        grid.SetBilDate(stctest::WriterDay(5));
+        Integer row = 0;
+        for (const TbmLine& line : vBill.Lines) {
+            Pick(grid, grid.BtmElementCol, row, line.Material);
+            Pick(grid, grid.UnityCol, row, line.Unit, line.Unit == 51 ? "Box" : "Piece");
+            Type(grid, grid.QntCol, row, line.Qnt);
+            Type(grid, grid.PriceCol, row, line.Price);
+            if (*line.DiscountRate != 0) Type(grid, grid.DiscountRateCol, row, line.DiscountRate);
+            ++row;
+        }
+        form->Post();
+        prmdbformtest::Drain();
+        EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(Messages->Shown);
+        const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
+        Application()->FreeForm(form);
+        prmdbformtest::Drain();
+        return id;
+    }
+
+    // The bills as the script reads them.
+    std::string ScriptInput(const std::vector<TbmBill>& vBills) {
+        std::ostringstream json;
+        json << "[";
+        for (size_t b = 0; b < vBills.size(); ++b) {
+            const TbmBill& bill = vBills[b];
+            const Integer direction = Direction(bill.Kind);
+            json << (b ? "," : "") << "{\"direction\": " << direction << ", \"account\": " << Party(bill.Kind)
+                 << ", \"discount\": \"" << (*bill.Discount != 0 ? bill.Discount : "0") << "\""
+                 << ", \"taxPrice\": " << (bill.Kind == bmTaxPrice ? "true" : "false")
+                 << ", \"roundTax\": " << (bill.Kind == bmRoundTax ? "true" : "false")
+                 << ", \"roundText\": \"" << (bill.Kind == bmRoundText ? "0.25" : "") << "\""
+                 << ", \"accRound\": " << bmAccRound << ", \"accDiscount\": 530"
+                 << ", \"taxAccounts\": {\"8\": 520, \"9\": 521, \"10\": 522}, \"lines\": [";
+            for (size_t i = 0; i < bill.Lines.size(); ++i) {
+                const TbmLine& line = bill.Lines[i];
+                std::string taxes = "[]";
+                if (line.Material == bmZeroRated)
+                    taxes = direction == -1 ? "[[10, \"0\"]]" : "[]";
+                else
+                    taxes = direction == -1 ? "[[8, \"15\"]]" : "[[9, \"15\"]]";
+                json << (i ? "," : "") << "{\"material\": " << line.Material << ", \"size\": \"" << line.Size
+                     << "\", \"qnt\": \"" << line.Qnt << "\", \"price\": \"" << line.Price << "\", \"discountRate\": \""
+                     << line.DiscountRate << "\", \"taxes\": " << taxes
+                     << ", \"account\": " << (direction == -1 ? 510 : 511) << "}";
+            }
+            json << "]}";
+        }
+        json << "]";
+        return json.str();
+    }
+
+    std::string Psql(const std::string& vSQL) {
+        int status = 0;
+        const std::string out =
+            kvtest::RunTool({"psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", Firm.Db.Host(), "-p",
+                             std::to_string(Firm.Db.Port()), "-U", Firm.Db.User(), "-d", Firm.Name, "-c", vSQL},
+                            status);
+        EXPECT_EQ(status, 0) << out;
+        return out;
+    }
+
+    // What the e-invoice of the bill states as its VAT, to two decimals.
+    std::string EInvoiceVAT(Integer vKind, Int64 vBill) {
+        auto* driver = dynamic_cast<TZatcaEInvoice*>(Kind(bmRoundTax)->EInvoice());
+        if (driver == nullptr) return "no driver";
+        const std::unique_ptr<TDON_Value> document = kvDON::JsonParseValueString(
+            Sql("select \"Document\" from fnBilEInvoice(" + std::to_string(vKind) + ", " + std::to_string(vBill) + ")"),
+            {});
+        const auto* data = dynamic_cast<const TDON_Object*>(document.get());
+        if (data == nullptr) return "no document";
+        const TDON_Object credentials(nullptr);
+        TEInvoicesRec row;
+        row.ID = 1;
+        std::unique_ptr<TZatcaInvoice> invoice = driver->DoGenerateEInvoice(*data, credentials, row);
+        if (invoice == nullptr) return "refused";
+        invoice->UpdateTotals();
+        return prmEInvoices::AmountText(invoice->Tax);
+    }
+};
+
+// Each bill's numbered row, by id.
+constexpr const char* cBmBills = "with b as (select \"BilID\", \"BilMuniment\", row_number() over (order by \"BilID\") "
+                                 "as n from \"Bills\") ";
+
+std::string bmSorted(const std::string& vText) {
+    std::vector<std::string> lines;
+    std::istringstream stream(vText);
+    for (std::string line; std::getline(stream, line);)
+        if (!line.empty()) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line + "\n";
+    return joined;
+}
+
+TEST_F(TstcBillMoneyTest, EveryStoredFigureOfATableOfBillsIsTheExactDecimalsOneAndTheVATIsOneFigure) {
+    const std::vector<TbmBill> bills = {
+        {"a tie the double breaks the wrong way", stctest::bgSale, "", {{5, 50, "1", "1", "7.333"}, {3, 50, "1", "3", "10"}}},
+        {"a line discount rate", stctest::bgSale, "", {{4, 50, "1", "2", "115"}, {5, 50, "1", "1", "19.99", "3.5"}}},
+        {"a zero-rated line", stctest::bgSale, "", {{bmZeroRated, 50, "1", "2", "4.5"}, {3, 50, "1", "1", "10"}}},
+        {"a header discount of 5.25", stctest::bgSale, "5.25", {{4, 50, "1", "1", "35.25"}, {5, 50, "1", "3", "5.8747"}}},
+        {"a header discount of 25 on 250", stctest::bgSale, "25", {{3, 50, "1", "2", "100"}, {4, 50, "1", "1", "50"}}},
+        {"prices typed with their tax", bmTaxPrice, "", {{3, 50, "1", "3", "10"}, {4, 50, "1", "7", "10"}}},
+        {"prices with tax and a header discount", bmTaxPrice, "1.5", {{5, 50, "1", "3", "11.5"}, {4, 50, "1", "1", "9.99"}}},
+        {"a total rounded to quarters", bmRoundText, "", {{5, 50, "1", "1", "7.333"}, {4, 50, "1", "2", "3.1"}}},
+        {"the tax rounded to hundredths", bmRoundTax, "", {{5, 50, "1", "3", "2.345"}, {4, 50, "1", "1", "0.07"}}},
+        {"the tax rounded with a line discount", bmRoundTax, "", {{3, 50, "1", "7", "1.13", "2.5"}}},
+        {"a unit of 12", stctest::bgSale, "", {{3, 51, "12", "2", "120.37"}, {4, 50, "1", "5", "10.03"}}},
+        {"a purchase with a header discount", stctest::bgBuy, "12.34",
+         {{3, 51, "12", "3", "110.5"}, {4, 50, "1", "10", "80.123"}}},
+        {"a purchase without input tax", stctest::bgBuy, "", {{bmZeroRated, 50, "1", "4", "2.25"}}},
+    };
+    std::vector<Int64> ids;
+    for (const TbmBill& bill : bills) {
+        SCOPED_TRACE(bill.Name);
+        ids.push_back(Save(bill));
+        ASSERT_NE(ids.back(), 0);
+    }
+
+    int status = 0;
+    const std::string expected =
+        kvtest::RunTool({"python3", kvtest::SourcePath("tests/stcBillMoney.py")}, ScriptInput(bills), status);
+    ASSERT_EQ(status, 0) << expected;
+
+    std::string stored;
+    stored += Psql(std::string(cBmBills) +
+                   "select concat_ws('|', 'bill ' || n, round(\"BilCurDebit\", 4), round(\"BilCurCredit\", 4), "
+                   "round(\"BilDebit\", 4), round(\"BilCredit\", 4), round(coalesce(\"BilDiscount\", 0), 4), "
+                   "round(coalesce(\"BilRound\", 0), 4)) from \"Bills\" x join b using (\"BilID\") order by n");
+    stored += Psql(std::string(cBmBills) +
+                   "select concat_ws('|', 'line ' || n || '.' || \"BtmNumber\", round(\"BtmQnt\", 4), "
+                   "round(coalesce(\"BtmDebit\", 0), 4), round(coalesce(\"BtmCredit\", 0), 4), "
+                   "round(\"BtmPrice\"::numeric, 4), round(coalesce(\"BtmDiscount\", 0)::numeric, 4), "
+                   "round(coalesce(\"BtmIncrement\", 0)::numeric, 4), round(coalesce(\"BtmTaxRate\", 0), 4), "
+                   "round(coalesce(\"BtmTax\", 0), 4), round(\"BtmCurTotal\", 4), round(\"BtmTotal\", 4), "
+                   "round(coalesce(\"BtmBilDiscount\", 0), 4)) from \"BilItems\" i join b on b.\"BilID\" = "
+                   "i.\"BtmMaster\" order by n, \"BtmNumber\"");
+    stored += Psql(std::string(cBmBills) +
+                   "select concat_ws('|', 'tax ' || n || '.' || \"BtxNumber\" || '.' || \"BtxTax\", "
+                   "round(\"BtxTaxRate\", 4), round(\"BtxTaxValue\", 4)) from \"BtmTaxes\" t join b on b.\"BilID\" = "
+                   "t.\"BtxMaster\" order by n, \"BtxNumber\", \"BtxTax\"");
+    stored += Psql(std::string(cBmBills) +
+                   "select concat_ws('|', 'vou ' || n, \"ItmAccount\", round(sum(coalesce(\"ItmCurDebit\", 0) - "
+                   "coalesce(\"ItmCurCredit\", 0))::numeric, 4), round(sum(coalesce(\"ItmDebit\", 0) - "
+                   "coalesce(\"ItmCredit\", 0))::numeric, 4)) from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" join b on "
+                   "b.\"BilID\" = v.\"VouRefID\" and b.\"BilMuniment\" = v.\"VouMuniment\" group by n, \"ItmAccount\" "
+                   "having sum(coalesce(\"ItmCurDebit\", 0) - coalesce(\"ItmCurCredit\", 0)) <> 0 order by n, "
+                   "\"ItmAccount\"");
+    stored += Psql("select concat_ws('|', 'whr ' || \"MhtElement\", \"MhtWarehouse\", round(\"MhtDebit\", 4), "
+                   "round(\"MhtCredit\", 4)) from \"MatWhrTotals\" order by 1");
+    // The VAT of the bill, of its voucher's tax accounts and of its e-invoice.
+    for (size_t b = 0; b < bills.size(); ++b) {
+        const std::string id = std::to_string(ids[b]);
+        const std::string bill = Psql("select round(abs(sum(coalesce(\"BtmTax\", 0))), 2) from \"BilItems\" where "
+                                      "\"BtmMaster\" = " + id);
+        const std::string voucher =
+            Psql("select round(abs(coalesce(sum(coalesce(\"ItmCurDebit\", 0) - coalesce(\"ItmCurCredit\", 0)), 0)), 2) "
+                 "from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouRefID\" = " +
+                 id + " and v.\"VouMuniment\" = " + std::to_string(bills[b].Kind) +
+                 " and \"ItmAccount\" in (520, 521, 522)");
+        const std::string einvoice = EInvoiceVAT(bills[b].Kind, ids[b]);
+        const auto trimmed = [](std::string vText) {
+            while (!vText.empty() && (vText.back() == '\n' || vText.back() == ' ')) vText.pop_back();
+            return vText;
+        };
+        EXPECT_EQ(trimmed(bill), trimmed(voucher)) << bills[b].Name;
+        EXPECT_EQ(trimmed(bill), einvoice) << bills[b].Name;
+        stored += "vat " + std::to_string(b + 1) + "|" + trimmed(bill) + "|" + trimmed(voucher) + "|" + einvoice + "\n";
+    }
+    EXPECT_EQ(bmSorted(stored), bmSorted(expected));
+}
+
+// The bill form does not yet keep a bill's currency: a dollar bill at 3.7480
+// goes through the bill writer, as the form's save does, with its lines taxed
+// by the classes' CalcTaxes.
+TEST_F(TstcBillMoneyTest, ADollarBillStoresItsBaseAmountsAtItsRateExactly) {
+    const TbmBill bill = {"dollars at 3.7480", stctest::bgSale, "",
+                          {{3, 50, "1", "3", "19.99"}, {4, 50, "1", "7", "0.0125"}, {5, 50, "1", "1", "7.333"}}};
+    const TMatClassesItems classes(&Transaction());
+    TBilWriter writer;
+    writer.SetMuniment(stctest::bgSale);
+    writer.SetAccount(501);
+    writer.SetWarehouse(101);
+    writer.SetDate(stctest::WriterDay(6));
+    writer.SetCur(2);
+    writer.SetEqu(3.748);
+    for (const TbmLine& line : bill.Lines) {
+        TBtmBand band = TBtmBand::Create(line.Material);
+        band.Unity = line.Unit;
+        band.UntSize = 1;
+        band.Qnt = stctest::WriterMoney(line.Qnt);
+        band.Price = std::stod(line.Price);
+        band.ElmClassID = 4;
+        band.TaxRate = 15;
+        const TDataKeyArray taxes = classes.CalcTaxes(-1, 0, 4, band.PreTax(), false);
+        band.Tax = taxes[0].Value;
+        (void)band.Fixup(-1);
+        writer.RegisterBand(band);
+        writer.TaxBuffer().RegisterTax(band.Number, 8, Currency(15), -taxes[8].Value);
+    }
+    TkvcSQLTransaction& transaction = Transaction();
+    transaction.Start();
+    const Int64 id = writer.Write(transaction);
+    writer.WriteVoucher(transaction, id, classes, {});
+    transaction.Commit();
+    ASSERT_NE(id, 0);
+
+    std::string input = ScriptInput({bill});
+    input.insert(input.find("\"direction\""), "\"equ\": \"3.748\", ");
+    int status = 0;
+    const std::string script =
+        kvtest::RunTool({"python3", kvtest::SourcePath("tests/stcBillMoney.py")}, input, status);
+    ASSERT_EQ(status, 0) << script;
+    // The bill, its lines and their taxes; the voucher's lines in dollars.
+    std::string expected;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("bill ") || line.starts_with("line ") || line.starts_with("tax ")) expected += line + "\n";
+    std::string stored =
+        Psql("select concat_ws('|', 'bill 1', round(\"BilCurDebit\", 4), round(\"BilCurCredit\", 4), round(\"BilDebit\", "
+             "4), round(\"BilCredit\", 4), round(coalesce(\"BilDiscount\", 0), 4), round(coalesce(\"BilRound\", 0), 4)) "
+             "from \"Bills\" where \"BilID\" = " + std::to_string(id));
+    stored += Psql("select concat_ws('|', 'line 1.' || \"BtmNumber\", round(\"BtmQnt\", 4), round(coalesce(\"BtmDebit\", "
+                   "0), 4), round(coalesce(\"BtmCredit\", 0), 4), round(\"BtmPrice\"::numeric, 4), "
+                   "round(coalesce(\"BtmDiscount\", 0)::numeric, 4), round(coalesce(\"BtmIncrement\", 0)::numeric, 4), "
+                   "round(coalesce(\"BtmTaxRate\", 0), 4), round(coalesce(\"BtmTax\", 0), 4), round(\"BtmCurTotal\", 4), "
+                   "round(\"BtmTotal\", 4), round(coalesce(\"BtmBilDiscount\", 0), 4)) from \"BilItems\" where "
+                   "\"BtmMaster\" = " + std::to_string(id) + " order by \"BtmNumber\"");
+    stored += Psql("select concat_ws('|', 'tax 1.' || \"BtxNumber\" || '.' || \"BtxTax\", round(\"BtxTaxRate\", 4), "
+                   "round(\"BtxTaxValue\", 4)) from \"BtmTaxes\" where \"BtxMaster\" = " + std::to_string(id) +
+                   " order by \"BtxNumber\"");
+    EXPECT_EQ(bmSorted(stored), bmSorted(expected));
+    EXPECT_EQ(Psql("select concat_ws('|', \"BilCur\", \"BilEqu\") from \"Bills\" where \"BilID\" = " + std::to_string(id)),
+              "2|3.748\n");
+    std::string vouchers;
+    std::istringstream all(script);
+    for (std::string line; std::getline(all, line);)
+        if (line.starts_with("vou ")) vouchers += line.substr(0, line.rfind('|')) + "\n";
+    EXPECT_EQ(bmSorted(Psql("select concat_ws('|', 'vou 1', \"ItmAccount\", round(sum(coalesce(\"ItmCurDebit\", 0) - "
+                            "coalesce(\"ItmCurCredit\", 0)), 4)) from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = "
+                            "i.\"ItmMaster\" where v.\"VouRefID\" = " + std::to_string(id) +
+                            " group by \"ItmAccount\" having sum(coalesce(\"ItmCurDebit\", 0) - "
+                            "coalesce(\"ItmCurCredit\", 0)) <> 0")),
+              bmSorted(vouchers));
+    EXPECT_EQ(EInvoiceVAT(stctest::bgSale, id) + "\n",
+              Psql("select round(abs(sum(\"BtmTax\")), 2) from \"BilItems\" where \"BtmMaster\" = " +
+                   std::to_string(id)));
+}
+
+// ---------------------------------------------------------------- costing
+
+// Materials 20 .. 31 of the food class in pieces: four for each costing way
+// (20 + 4 x way + case), so that each case starts from no stock.
+class TstcBillMoneyCostTest : public TstcBillMoneyTest {
+public:
+    void BeforeLogIn() override {
+        TstcBillMoneyTest::BeforeLogIn();
+        for (Integer id = 20; id < 32; ++id) {
+            Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"MatClass\", \"MatCostWay\") values (" +
+                std::to_string(id) + ", 'مادة " + std::to_string(id) + "', '" + std::to_string(id) + "', 4, " +
+                std::to_string((id - 20) / 4) + ")");
+            Run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") values (" +
+                std::to_string(id) + ", 0, 50, 1)");
+        }
+    }
+    // The last cost row of the material: quantity on hand, stock value, running profit.
+    std::string Last(Integer vMaterial) {
+        return Sql("select concat_ws('|', round((\"BmcSumDebit\" - \"BmcSumCredit\")::numeric, 4), "
+                   "round(\"BmcSumStock\"::numeric, 4), round(\"BmcSumProfit\"::numeric, 4)) from \"BtmCosts\" where "
+                   "\"BmcElement\" = " +
+                   std::to_string(vMaterial) + " order by \"BmcDate\" desc, \"BmcMaster\" desc, \"BmcNumber\" desc "
+                   "limit 1");
+    }
+    // The same of the costing aggregate the cost reports run over its lines.
+    std::string Aggregate(Integer vMaterial) {
+        return Sql("select concat_ws('|', round((c).\"SumDebit\" - (c).\"SumCredit\", 4), round((c).\"SumStock\", 4), "
+                   "round((c).\"SumProfit\", 4)) from (select vqeCost(row(1, \"BtmcElmCostWay\", 0, \"BtmcDebit\", "
+                   "\"BtmcCredit\", \"BtmcPrice\", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '{}')::CostLine order by \"BtmcDate\", "
+                   "\"BtmcMaster\", \"BtmcNumber\") c from \"viewBtmCostCTE\" where \"BtmcElement\" = " +
+                   std::to_string(vMaterial) + ") x");
+    }
+};
+
+TEST_F(TstcBillMoneyCostTest, NoValueStaysOnAQuantityOfZeroUnderEveryCostingWay) {
+    struct Line {
+        Integer Kind;
+        const char* Qnt;
+        const char* Price;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<Line> Lines;
+        const char* Last; // quantity on hand | stock value | running profit
+    };
+    const Case cases[] = {
+        // 3 x 3.3333333333333335 is 10.00 exactly to the ten-thousandth.
+        {"three for 10.00, sold whole",
+         {{stctest::bgBuy, "3", "3.3333333333333335"}, {stctest::bgSale, "3", "5"}},
+         "0.0000|0.0000|5.0000"},
+        {"three for 10.00, sold one by one",
+         {{stctest::bgBuy, "3", "3.3333333333333335"},
+          {stctest::bgSale, "1", "5"},
+          {stctest::bgSale, "1", "5"},
+          {stctest::bgSale, "1", "5"}},
+         "0.0000|0.0000|5.0000"},
+        // The later purchase is what the earlier sale cost: 80 less 10.
+        {"a sale before any purchase", {{stctest::bgSale, "1", "80"}, {stctest::bgBuy, "1", "10"}},
+         "0.0000|0.0000|70.0000"},
+        // 1 at 10 and 2 short at 10 sold for 60; the two short cost 24.
+        {"a sale beyond the stock, then more bought",
+         {{stctest::bgBuy, "1", "10"}, {stctest::bgSale, "3", "20"}, {stctest::bgBuy, "4", "12"}},
+         "2.0000|24.0000|26.0000"},
+    };
+    for (Integer way = 0; way < 3; ++way)
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            const Integer material = 20 + 4 * way + static_cast<Integer>(i);
+            SCOPED_TRACE(std::string(c.Name) + ", way " + std::to_string(way));
+            for (const Line& line : c.Lines)
+                ASSERT_NE(Save({c.Name, line.Kind, "", {{material, 50, "1", line.Qnt, line.Price}}}), 0);
+            EXPECT_EQ(Last(material), c.Last);
+            EXPECT_EQ(Aggregate(material), c.Last) << "the cost reports' aggregate agrees";
+        }
+}
+
+} // namespace
