@@ -11,6 +11,7 @@
 #include "base/commons/kvFields.h"
 
 #include <algorithm>
+#include <optional>
 
 using prmLangs::_;
 
@@ -35,28 +36,43 @@ void ApplyGrant(TControl& vControl, const std::string& vSecurityName) {
     vControl.SetVisible(grant == gsNone || grant == gsAllow);
 }
 
+namespace {
+
+// The rights of the seed vForm stands for: the seed that opened it, else (a
+// form opened some other way: a chain, a button, a dialog of another screen)
+// the seeds that open its class, one of which the user must be given and be
+// allowed vPrivilege on. The session holds only the seeds its user may run,
+// so they are looked for in the process's list and then in the session's.
+// Nothing when no seed stands behind the form, or no session asks.
+std::optional<bool> SeedRightsAllow(const TvqeSession* vSession, TprmForm& vForm, const std::string& vPrivilege) {
+    if (TSeedItem* seed = vForm.GetSeedItem()) return vSession != nullptr && vSession->IsAllow(seed, vPrivilege);
+    if (vSession == nullptr) return std::nullopt;
+    // An administrator holds every right, whichever seed the screen stands for.
+    const TUserItem* user = vSession->LoginUser();
+    if (user != nullptr && user->IsAdmin) return true;
+    std::optional<bool> allowed;
+    TSeedItems* capsules = vSession->Capsules();
+    for (TSeedItem* seed : *prmEngines::SeedList()) {
+        const auto* formSeed = dynamic_cast<const TFormSeed*>(seed);
+        if (formSeed == nullptr || !formSeed->FormClass().IsClassOf(vForm)) continue;
+        allowed = false;
+        TSeedItem* granted = capsules != nullptr ? capsules->Find(seed->Name()) : nullptr;
+        if (granted != nullptr && vSession->IsAllow(granted, vPrivilege)) return true;
+    }
+    return allowed;
+}
+
+} // namespace
+
 bool FormIsAllow(TprmForm* vForm, const std::string& vPrivilege) {
-    return vForm == nullptr || FormIsAllow(vqeSession(), vForm, vPrivilege);
+    return vForm == nullptr || SeedRightsAllow(vqeSession(), *vForm, vPrivilege).value_or(true);
 }
 
 bool FormIsAllow(const TvqeSession* vSession, TprmForm* vForm, const std::string& vPrivilege) {
     if (vForm == nullptr) return true;
-    if (vSession == nullptr) return false;
-    if (TSeedItem* seed = vForm->GetSeedItem()) return vSession->IsAllow(seed, vPrivilege);
-    // Opened some other way (a chain, a button, a dialog of another screen):
-    // the rights of the seeds that open the class still hold. The session
-    // holds only the seeds its user may run, so they are looked for in the
-    // process's list and then in the session's.
-    bool stands = false;
-    TSeedItems* capsules = vSession->Capsules();
-    for (TSeedItem* seed : *prmEngines::SeedList()) {
-        const auto* formSeed = dynamic_cast<const TFormSeed*>(seed);
-        if (formSeed == nullptr || !formSeed->FormClass().IsClassOf(*vForm)) continue;
-        stands = true;
-        TSeedItem* granted = capsules != nullptr ? capsules->Find(seed->Name()) : nullptr;
-        if (granted != nullptr && vSession->IsAllow(granted, vPrivilege)) return true;
-    }
-    return !stands;
+    if (const std::optional<bool> allowed = SeedRightsAllow(vSession, *vForm, vPrivilege)) return *allowed;
+    // A form no seed stands for asks the user's grant of the privilege itself.
+    return vSession != nullptr && vSession->IsAllow(static_cast<const TSeedItem*>(nullptr), vPrivilege);
 }
 
 std::shared_ptr<IMiscParams> ChainParams(const std::string& vChain, Int64 vID, const std::string& vText) {

@@ -88,10 +88,11 @@ std::string VouMoneyText(Currency Value) {
 }
 
 // The base amount of a line side: the explicit amount when not 0, else the
-// currency amount at the rate, exactly to four decimals.
+// currency amount at the rate, exact and unrounded: the voucher's totals are
+// rounded once, so lines that balance in their currency balance in the base too.
 double VouBaseAmount(Currency vExplicit, Currency vCurrency, double vEqu) {
     if (vExplicit != Currency()) return vExplicit.ToDouble();
-    return prmMoneyRate::TimesRate(vCurrency, vEqu).ToDouble();
+    return prmMoneyRate::TimesRateExactly(vCurrency, vEqu);
 }
 
 // A sum of doubles as money: the one rounding of a voucher's totals.

@@ -63,9 +63,10 @@ std::vector<std::string> TstockplugCardForm::UsesOf(Int64 vID) {
 bool TstockplugCardForm::DoBeforeDelete(Int64 vID) {
     const std::vector<std::string> uses = UsesOf(vID);
     if (uses.empty()) return TstcDBForm::DoBeforeDelete(vID);
+    const std::string separator = prmLangs::_("، ");
     std::string names;
     for (const std::string& what : uses)
-        names += (names.empty() ? "" : "، ") + what;
+        names += (names.empty() ? "" : separator) + what;
     (void)prmEngines::MsgError(stockplugCards::RecordInUseMsg, "%s", {names});
     return false;
 }

@@ -849,13 +849,14 @@ TEST_F(TZatcaBillFormTest, ADollarBillOfTheScreenIsStoredAtItsRateAndInvoicedInD
     EXPECT_EQ(Sql("select string_agg(concat_ws('|', \"BtmCur\", \"BtmEqu\", \"BtmTax\", \"BtmCurTotal\"), ' ' order by "
                   "\"BtmNumber\") from \"BilItems\" where \"BtmMaster\" = " + id),
               "2|3.748|-30.0000|-230.0000 2|3.748|-5.5575|-42.6075");
-    // The voucher in the bill's currency, its base amounts at the rate.
+    // The voucher in the bill's currency, its base amounts the exact products at
+    // the rate (the voucher's totals are rounded once).
     EXPECT_EQ(Sql("select string_agg(concat_ws('|', i.\"ItmAccount\", i.\"ItmCur\", i.\"ItmEqu\", "
                   "i.\"ItmCurDebit\" + i.\"ItmCurCredit\", i.\"ItmDebit\" + i.\"ItmCredit\"), ' ' order by "
                   "i.\"ItmAccount\", i.\"ItmCurDebit\" + i.\"ItmCurCredit\") from \"VouItems\" i join \"Vouchers\" v on "
                   "v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = 32 and v.\"VouRefID\" = " + id),
-              "501|2|3.748|35.5575|133.2695 501|2|3.748|237.0500|888.4634 510|2|3.748|237.0500|888.4634 "
-              "520|2|3.748|35.5575|133.2695");
+              "501|2|3.748|35.5575|133.26951 501|2|3.748|237.0500|888.4634 510|2|3.748|237.0500|888.4634 "
+              "520|2|3.748|35.5575|133.26951");
     // Read back, the form states the bill's currency.
     form->GoToID(iwCurrent);
     prmdbformtest::Drain();

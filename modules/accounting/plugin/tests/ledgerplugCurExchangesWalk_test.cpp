@@ -68,7 +68,8 @@ TEST_P(TlgpCurExchangesWalkTest, AHundredDollarsAreBoughtAtTheDeskFromTheMenu) {
     const bool ran = RunClient([&](TvqeMainForm& main) {
         TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), [](const TSeedItem& seed) {
             const auto* kind = dynamic_cast<const TvqMunimentSeed*>(&seed);
-            return kind != nullptr && kind->MunData.Guid == "CurExchanges";
+            // The test's own kind, not the exchange kind a new firm starts with.
+            return kind != nullptr && kind->MunData.Guid == "CurExchanges" && kind->Tag() == 85;
         });
         ASSERT_NE(entry, nullptr) << "the exchange kind's entry on the main window's menu";
         Keep(main.Grab(), "curexchange-main");

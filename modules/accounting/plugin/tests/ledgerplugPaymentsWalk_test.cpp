@@ -141,7 +141,8 @@ TEST_P(TlgpPaymentsWalkTest, AReceiptOfAHundredDollarsIsSavedFromTheMenu) {
     const bool ran = RunClient([&](TvqeMainForm& main) {
         TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), [](const TSeedItem& seed) {
             const auto* kind = dynamic_cast<const TvqMunimentSeed*>(&seed);
-            return kind != nullptr && kind->MunData.Guid == "DebitPayments";
+            // The test's own kind, not the receipt kind a new firm starts with.
+            return kind != nullptr && kind->MunData.Guid == "DebitPayments" && kind->Tag() == 80;
         });
         ASSERT_NE(entry, nullptr) << "the receipt kind's entry on the main window's menu";
         entryCaption = entry->Caption();

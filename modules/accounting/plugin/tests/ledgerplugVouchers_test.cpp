@@ -644,7 +644,8 @@ TEST_F(TLgpVouchersTest, TheOperationsLogAndAttachmentsLinksFollowTheRightsOnThe
     } cases[] = {{vqetest::sAdminName, "GeneralVoucher", true, true},
                  {"auditor", "GeneralVoucher", true, true},
                  {"clerk", "GeneralVoucher", false, false},
-                 {"clerk", "", false, true}};
+                 // Opened without its seed, the screen keeps the rights of the seed that opens it.
+                 {"clerk", "", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Login) + " " + c.Seed);
         ASSERT_NO_FATAL_FAILURE(LogInAs(c.Login));

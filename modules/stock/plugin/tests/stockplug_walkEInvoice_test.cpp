@@ -132,26 +132,7 @@ TEST_P(TstockplugEInvoiceWalkTest, ASaleSavedOnItsScreenIsPrintedToPDFAndCleared
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     // The reference data a firm keeps before its first bill.
-    vqetest::Exec(*Admin, "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartValue\", "
-                          "\"CurEqu\") values (1, 'ريال سعودي', 'SAR', 2, 1)");
-    vqetest::Exec(*Admin, "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\") values "
-                          "(510, 'إيرادات المبيعات', '4101', false), (511, 'المخزون', '1301', false), "
-                          "(520, 'ضريبة القيمة المضافة المستحقة', '2201', false)");
-    vqetest::Exec(*Admin, "insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي')");
-    vqetest::Exec(*Admin, "insert into \"Units\" (\"SelmID\", \"SelmName\") values (50, 'حبة')");
-    vqetest::Exec(*Admin, "insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", "
-                          "\"MtxRate\", \"MtxAccount\", \"MtxTaxCode\", \"MtxTaxName\") values (8, -1, 'VAT-O', "
-                          "'ضريبة القيمة المضافة', 15, 520, 'S', 'VAT')");
-    vqetest::Exec(*Admin, "insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccBuy\", \"MtcsAccSale\") "
-                          "values (4, 'مواد غذائية', 511, 510)");
-    vqetest::Exec(*Admin, "insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (4, 8, 0)");
-    vqetest::Exec(*Admin, "insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"MatClass\") values "
-                          "(3, 'أرز بسمتي هندي طويل الحبة فاخر معبأ في أكياس', '101', 4)");
-    vqetest::Exec(*Admin, "insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") "
-                          "values (3, 0, 50, 1)");
-    vqetest::Exec(*Admin, "insert into \"Prices\" (\"SelmID\", \"SelmName\") values (1, 'سعر التجزئة')");
-    vqetest::Exec(*Admin, "insert into \"MatPrices\" (\"MtpElement\", \"MtpPrice\", \"MtpUnity\", \"MtpValue\") "
-                          "values (3, 1, 50, 115)");
+    InsertFirstSaleData(true);
     // The buyer's tax number and national address are descriptors of accounts.
     const char* codes[] = {"TaxNumber", "Street",     "BuildingNumber", "PlotIdentification", "CitySubdivision",
                            "City",      "PostalZone", "CountrySubentity"};

@@ -163,8 +163,9 @@ TEST_P(TstockplugMaterialWalkTest, AMaterialOfTwoUnitsABarcodeAndPricesIsEntered
     EXPECT_EQ(reopened.size(), 8u) << ::testing::PrintToString(reopened);
     const std::string inUse = prmLangs::_(std::string(
         "لا يمكن حذف السجل لانه مستخدم في:"));
-    EXPECT_EQ(refusals, (std::vector<std::string>{inUse + " " + prmLangs::_("وحدات المواد") + "، " +
-                                                      prmLangs::_("اسعار المواد") + "، " +
+    const std::string separator = prmLangs::_("، ");
+    EXPECT_EQ(refusals, (std::vector<std::string>{inUse + " " + prmLangs::_("وحدات المواد") + separator +
+                                                      prmLangs::_("اسعار المواد") + separator +
                                                       prmLangs::_("باركود المواد"),
                                                   inUse + " " + prmLangs::_("المواد"),
                                                   inUse + " " + prmLangs::_("فئات المواد")}));
