@@ -87,6 +87,17 @@ public:
 
 class TvqeMainTest : public ::testing::Test {
 protected:
+    // After a stop signal: no main window, the session logged out, and the
+    // signal's default action back.
+    void ExpectTheStopClosedAndLoggedOut() {
+        EXPECT_EQ(Application()->MainForm(), nullptr);
+        Application()->ProcessMessages();
+        EXPECT_EQ(CoreSession(), nullptr);
+        EXPECT_EQ(Scalar(*Admin, "select count(*) from \"Sessions\" where \"SesOutDate\" is null"), "0");
+        struct sigaction after = {};
+        ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, SIG_DFL);
+    }
     void SetUp() override {
         tkForms::EnsureApplication();
         prmClasses::MsgBox()->SetMsgBoxer(Boxer);
@@ -525,13 +536,7 @@ TEST_F(TvqeMainTest, AStopSignalClosesTheMainWindowAndLogsOut) {
     });
     EXPECT_EQ(RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"}), 0);
     ASSERT_TRUE(opened);
-    EXPECT_EQ(Application()->MainForm(), nullptr);
-    Application()->ProcessMessages();
-    EXPECT_EQ(CoreSession(), nullptr);
-    EXPECT_EQ(Scalar(*Admin, "select count(*) from \"Sessions\" where \"SesOutDate\" is null"), "0");
-    struct sigaction after = {};
-    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
-    EXPECT_EQ(after.sa_handler, SIG_DFL);
+    ExpectTheStopClosedAndLoggedOut();
 }
 
 // The dialogs open when the stop signal comes, the outermost first: a form's
@@ -603,13 +608,7 @@ TEST_F(TvqeMainTest, AStopSignalEndsTheOpenDialogsAsCancelInnermostFirstAndThenC
                                " before the main window closed");
         EXPECT_EQ(returns, expected);
         EXPECT_TRUE(tkModalLoops::ModalForms().empty());
-        EXPECT_EQ(Application()->MainForm(), nullptr);
-        Application()->ProcessMessages();
-        EXPECT_EQ(CoreSession(), nullptr);
-        EXPECT_EQ(Scalar(*Admin, "select count(*) from \"Sessions\" where \"SesOutDate\" is null"), "0");
-        struct sigaction after = {};
-        ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
-        EXPECT_EQ(after.sa_handler, SIG_DFL);
+        ExpectTheStopClosedAndLoggedOut();
     }
 }
 
