@@ -245,6 +245,14 @@ bool TprmCustomGrid::ProcessKeyEvent(TKeyAction& Action) {
         SetCurCell(std::max(RowCount() - 1, 0), FCurCol, false, false);
         break;
     case kvReturn:
+        // Enter that reaches the grid itself while its editor is open (a key
+        // the editor did not see) takes the cell as Enter in the editor does;
+        // opening the editor again would put the cell's old text back.
+        if (Editing()) {
+            (void)CloseEdit(true, gmNext);
+            Action.Key = kvNone;
+            return true;
+        }
         if (OpenEdit(eaReturn, 0) || FWantReturn) {
             Action.Key = kvNone;
             return true;

@@ -87,6 +87,28 @@ TEST(prmGridsEdit, EnterSelectsTheValueAndASecondEnterAcceptsAndMoves) {
     EXPECT_TRUE(grid->Modified());
 }
 
+// Enter given to the grid itself, not to its editor (the focus was on the
+// grid, or a key sent to it): the cell takes what the editor holds and the
+// cursor moves on, as Enter in the editor does, with Shift too.
+TEST(prmGridsEdit, EnterThatReachesTheGridWhileEditingTakesTheCellAsTheEditorsEnter) {
+    for (const TShiftState shift : {TShiftState{}, TShiftState{ssShift}}) {
+        SCOPED_TRACE(shift.Contains(ssShift) ? "shift" : "plain");
+        auto grid = MakeViewGrid();
+        Fill(*grid, {{"A-100", "x"}});
+        ASSERT_TRUE(grid->OpenEdit(eaReturn, 0));
+        TinpEdit* edit = EditorOf(*grid);
+        ASSERT_NE(edit, nullptr);
+        edit->SetText("\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82 7");
+        Word key = VkReturn;
+        EXPECT_TRUE(grid->ProcessKey(key, shift));
+        EXPECT_EQ(key, 0);
+        EXPECT_FALSE(grid->Editing());
+        EXPECT_EQ(Text(*grid, 0, 0), "\xD8\xB5\xD9\x86\xD8\xAF\xD9\x88\xD9\x82 7");
+        EXPECT_EQ(grid->CurCol(), 1);
+        EXPECT_TRUE(grid->Modified());
+    }
+}
+
 TEST(prmGridsEdit, EscapeRestoresTheCell) {
     auto grid = MakeViewGrid();
     Fill(*grid, {{"keep"}});
