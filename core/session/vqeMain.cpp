@@ -69,10 +69,12 @@ void StartUpFailed(const std::string& vReason) {
 // closes the main window as the user would, so that the session records its
 // log-out and the local cluster is left (and stopped by its last client)
 // rather than kept running after the client. When a window stays (a
-// screen's question kept it), a further signal ends the loop. The handler
-// only writes to a pipe, which the loop reads; a signal that comes while the
-// one before is still unread (no loop runs: the client is stuck) takes the
-// signal's own action.
+// screen's question kept it, or its close was refused), a further signal
+// ends the client without asking again: every loop ends, and the start-up
+// then closes the main window without its questions, so the session still
+// logs out and the cluster is still left. The handler only writes to a pipe,
+// which the loop reads; a signal that comes while the one before is still
+// unread (no loop runs: the client is stuck) takes the signal's own action.
 class TStopSignals {
 public:
     TStopSignals() {
@@ -80,6 +82,7 @@ public:
         WriteEnd() = FPipe[1];
         Unread() = 0;
         StoppedBeforeTheMainWindow() = false;
+        EndingTheClient() = false;
         struct sigaction action = {};
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
@@ -102,6 +105,8 @@ public:
 
     // A stop signal came before the main window was open: the start-up closes it rather than run the loop.
     bool StoppedEarly() const { return StoppedBeforeTheMainWindow(); }
+    // A further stop signal ended the loops while a window stayed open.
+    bool EndedTheClient() const { return EndingTheClient(); }
 
 private:
     static constexpr int cSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -141,12 +146,15 @@ private:
             return;
         }
         prmClasses::LogWriteln("A stop signal ends the client");
+        EndingTheClient() = true;
         tkForms::EnsureApplication().Terminate();
     }
 
     // Once no dialog is open: the main window closes; before there is one,
-    // the start-up closes it once it is open rather than run the loop.
+    // the start-up closes it once it is open rather than run the loop. Once
+    // the client is being ended the start-up closes it instead.
     static void CloseMainWindow(bool vDialogsEnded) {
+        if (EndingTheClient()) return;
         if (!vDialogsEnded) {
             prmClasses::LogWriteln("A window stays open: a further stop signal ends the client");
             return;
@@ -161,12 +169,31 @@ private:
         static bool stopped = false;
         return stopped;
     }
+    static bool& EndingTheClient() {
+        static bool ending = false;
+        return ending;
+    }
 
     int FPipe[2] = {-1, -1};
     struct sigaction FBefore[std::size(cSignals)] = {};
     std::unique_ptr<QSocketNotifier> FNotifier;
     bool FAsked = false;
 };
+
+// The loop was ended while a window refused to close: the main window goes
+// now without asking anything (a close would ask its screens again, and
+// no loop would wait for the answer), its screens first, and with it its
+// session, which records the log-out.
+void CloseWithoutAsking(TApplication& vApplication) {
+    TCustomForm* main = vApplication.MainForm();
+    if (main == nullptr) return;
+    if (auto* framework = dynamic_cast<TprmMainForm*>(main)) {
+        framework->ForceClose = true;
+        framework->CloseForms();
+    }
+    vApplication.FreeForm(main);
+    vApplication.ProcessMessages();
+}
 
 // --- the local options -------------------------------------------------------------------------
 
@@ -488,6 +515,7 @@ int RunVQE(const TvqeAppInfo& vInfo) {
             application.MainForm()->Close();
         else if (!application.Terminated())
             application.Run();
+        if (stopSignals.EndedTheClient()) CloseWithoutAsking(application);
     }
     // (11) The closed main window is freed once its close event is over and
     // closes its session, which records the log-out in the database: on the

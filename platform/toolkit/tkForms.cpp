@@ -162,11 +162,13 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
     FTerminated = true;
-    // Outside Run there is no loop of ours to end: Qt's quit would instead
+    // Outside Run there is no loop of ours to end: Qt's exit would instead
     // make every later loop (a modal form's) return at once, until the next
-    // QApplication::exec.
+    // QApplication::exec. Qt's quit is not used: it first asks every window
+    // to close, and a window that refuses (a question answered Cancel)
+    // would keep the loop running.
     if (GRunning)
-        QApplication::quit();
+        QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages() {

@@ -612,6 +612,92 @@ TEST_F(TvqeMainTest, AStopSignalEndsTheOpenDialogsAsCancelInnermostFirstAndThenC
     }
 }
 
+// A window that refuses to close when the stop signal comes: a dialog whose
+// close is refused, a dialog whose close asks to save (the first signal
+// ends the question as Cancel), or a screen of the main window whose close
+// asks while the main window closes (no one answers).
+enum class TRefusal { DialogRefuses, DialogAsksToSave, ScreenAsksToSave };
+
+struct TRefusingWindowCase {
+    const char* Name;
+    TRefusal Refusal;
+};
+
+// Sends the second stop signal, once, from the loop that runs.
+void SendTheSecondSignalOnce(bool& vSent) {
+    if (vSent) return;
+    vSent = true;
+    QTimer::singleShot(0, qApp, [] { EXPECT_EQ(::kill(::getpid(), SIGTERM), 0); });
+}
+
+// A question whose answer is Cancel unless someone answers it.
+bool AskToSave() {
+    TCustomForm question;
+    question.SetCaption("حفظ التغييرات؟");
+    return question.ShowModal() != mrCancel;
+}
+
+// The first stop signal leaves a window open that refuses to close; the
+// second ends the client all the same: the refusing dialog's loop returns
+// Cancel, nothing asks again, the main window closes and the session logs out.
+TEST_F(TvqeMainTest, ASecondStopSignalEndsTheClientWhileAWindowRefusesToClose) {
+    KV_REQUIRE_PG();
+    MakeFirm();
+    vqeSessions::AgentClasses().Clear();
+    RegisterAgents<TSalesAgent>("TSalesAgent");
+    AddConnectSeed(false);
+    const TRefusingWindowCase cases[] = {
+        {"a dialog whose close is refused", TRefusal::DialogRefuses},
+        {"a dialog whose close asks to save", TRefusal::DialogAsksToSave},
+        {"a screen whose close asks to save while the main window closes", TRefusal::ScreenAsksToSave},
+    };
+    for (const TRefusingWindowCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearTerminated();
+        bool secondSent = false;
+        int asked = 0;
+        std::string dialogResult = "not shown";
+        TCustomForm* screen = nullptr;
+        WhenReady([&] {
+            if (Application()->MainForm() == nullptr) return false;
+            if (c.Refusal == TRefusal::ScreenAsksToSave) {
+                screen = Application()->AddForm(std::make_unique<TCustomForm>());
+                screen->SetFormStyle(fsMDIChild);
+                screen->OnCloseQuery = [&] {
+                    ++asked;
+                    SendTheSecondSignalOnce(secondSent);
+                    return AskToSave();
+                };
+                screen->Show();
+                EXPECT_EQ(::kill(::getpid(), SIGTERM), 0);
+                return true;
+            }
+            QTimer::singleShot(0, qApp, [&] {
+                TCustomForm dialog;
+                dialog.OnCloseQuery = [&] {
+                    ++asked;
+                    const bool agreed = c.Refusal == TRefusal::DialogAsksToSave && AskToSave();
+                    if (!agreed) SendTheSecondSignalOnce(secondSent);
+                    return agreed;
+                };
+                QTimer::singleShot(0, qApp, [] { EXPECT_EQ(::kill(::getpid(), SIGTERM), 0); });
+                dialogResult = dialog.ShowModal() == mrCancel ? "Cancel" : "another result";
+            });
+            return true;
+        });
+        EXPECT_EQ(RunVQE({"Velqor ERP", "{6C7F3B5E-0D4B-4C6B-9E0A-2B1C9F4D7A11}", 7, "logo.png"}), 0);
+        EXPECT_TRUE(secondSent);
+        EXPECT_EQ(asked, 1);
+        if (c.Refusal == TRefusal::ScreenAsksToSave) {
+            EXPECT_EQ(Application()->FormCount(), 0) << "the screen went with the main window";
+        } else {
+            EXPECT_EQ(dialogResult, "Cancel");
+        }
+        EXPECT_TRUE(tkModalLoops::ModalForms().empty());
+        ExpectTheStopClosedAndLoggedOut();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, TvqeMainWindowTest,
                          ::testing::Values(TStartCase{"", true, "erp-main-rtl.png"},
                                            TStartCase{"English", false, "erp-main-ltr.png"}));
