@@ -86,17 +86,12 @@ protected:
                                Administrator, "", false, false, false, false);
         // The start-up turns the process's seeds to its language in place;
         // the next run starts from the texts the code gave them.
-        for (TSeedItem* seed : *prmEngines::SeedList())
-            SeedTexts.push_back({seed, seed->Caption(), seed->Hint()});
+        SeedTexts = std::make_unique<TSeedTextsKept>();
     }
 
     // Gives the seeds their texts back and closes what the client left open.
     void EndWalk() {
-        for (const TSeedTexts& texts : SeedTexts)
-            if (prmEngines::SeedList()->IndexOf(texts.Seed) >= 0) {
-                texts.Seed->SetCaption(texts.Caption);
-                texts.Seed->SetHint(texts.Hint);
-            }
+        SeedTexts.reset();
         while (Application()->FormCount() > 0)
             Application()->FreeForm(Application()->Forms(0));
         prmEngines::Core()->Sessions()->Clear();
@@ -153,11 +148,7 @@ protected:
     kvtest::TempDir Pictures;
 
 private:
-    struct TSeedTexts {
-        TSeedItem* Seed;
-        std::string Caption, Hint;
-    };
-    std::vector<TSeedTexts> SeedTexts;
+    std::unique_ptr<TSeedTextsKept> SeedTexts;
 };
 
 } // namespace vqetest

@@ -12,6 +12,7 @@
 #include "core/session/vqeMain.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmLangs.h"
 
 #include "platform/toolkit/tkForms.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace vqetest {
 
@@ -40,9 +42,38 @@ inline std::string LanguagesFolder(const kvtest::TempDir& vDir) {
     return folder;
 }
 
+// The process's seeds turned to a language in place (a main window's
+// language does that, and so does the first form a test shows, which the
+// application takes as its main one) get the texts they had back when it
+// goes, so that a later start-up in another language translates the texts
+// the code gave them rather than this one's.
+class TSeedTextsKept {
+public:
+    TSeedTextsKept() {
+        for (TSeedItem* seed : *prmEngines::SeedList())
+            FTexts.push_back({seed, seed->Caption(), seed->Hint()});
+    }
+    ~TSeedTextsKept() {
+        for (const TTexts& texts : FTexts)
+            if (prmEngines::SeedList()->IndexOf(texts.Seed) >= 0) {
+                texts.Seed->SetCaption(texts.Caption);
+                texts.Seed->SetHint(texts.Hint);
+            }
+    }
+    TSeedTextsKept(const TSeedTextsKept&) = delete;
+    TSeedTextsKept& operator=(const TSeedTextsKept&) = delete;
+
+private:
+    struct TTexts {
+        TSeedItem* Seed;
+        std::string Caption, Hint;
+    };
+    std::vector<TTexts> FTexts;
+};
+
 // Puts vName ("" for the store's default) in the local option the start-up
-// reads its language from; while it lives. Then no language is current and
-// the application is left to right again.
+// reads its language from; while it lives. Then no language is current, the
+// application is left to right again and the seeds have their texts back.
 class TStartLanguage {
 public:
     explicit TStartLanguage(const std::string& vName) { Option()->SetValue(vName); }
@@ -55,6 +86,7 @@ public:
     TStartLanguage& operator=(const TStartLanguage&) = delete;
 
 private:
+    TSeedTextsKept FSeedTexts;
     static TprmCustomOption* Option() {
         (void)vqeMain::LocalOptions();
         return prmEngines::OptionManager()->GetOption(vqeMain::sLanguageOption);

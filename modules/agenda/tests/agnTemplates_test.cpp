@@ -11,6 +11,7 @@
 #include "modules/agenda/agnTEXTTemplates.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
 
@@ -53,11 +54,23 @@ const std::vector<std::string> sAgnTplClass20 = {"ID",      "RefID", "MunNumber"
 const std::vector<std::string> sAgnTplClass21 = {"ID",      "RefID",   "MunNumber", "MunName", "Date",
                                                  "AltDate", "Account", "CntNumber", "Balance", "Value"};
 
-// Registers them once per process: the registry keeps every registration.
+// Registered by the accounting plug-in's seeds, once per process, as a
+// client's session (a walk of this program among them) registers them: the
+// registry keeps every registration, so a second one of the test's own
+// would list each variable twice. Without the plug-in the test registers them.
 void AgnTplRegisterNotices() {
     static const bool registered = [] {
-        agnClasses::CreateHtplVariable(20, sAgnTplClass20);
-        agnClasses::CreateHtplVariable(21, sAgnTplClass21);
+        tkForms::EnsureApplication();
+        vqetest::LoadPluginsBesideTheProgram();
+        for (const TvqeAgentClass& agent : vqetest::PluginAgentClasses())
+            if (agent.Name == "TAccAgent" && agent.InitSeeds) {
+                TSeedItems seeds;
+                agent.InitSeeds(&seeds);
+            }
+        if (agnClasses::HtplVariables()->ClassVariables(20).empty())
+            agnClasses::CreateHtplVariable(20, sAgnTplClass20);
+        if (agnClasses::HtplVariables()->ClassVariables(21).empty())
+            agnClasses::CreateHtplVariable(21, sAgnTplClass21);
         return true;
     }();
     (void)registered;

@@ -142,6 +142,9 @@ public:
         std::unique_ptr<TprmPGConnection> connection = Firm.Connect();
         std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
         Password = vqeSessions::CreateFirstAdministrator(*transaction, cAdministrator);
+        // An earlier test's log-in leaves its connection at the head of the
+        // recent list, which the start-up would offer (a database gone since).
+        prmEngines::RecentItems()->Clear();
         TprmRecentItem::Create(Firm.Name, Firm.Db.Host(), std::to_string(Firm.Db.Port()), Firm.Db.User(), "",
                                cAdministrator, "", false, false, false, false);
     }
