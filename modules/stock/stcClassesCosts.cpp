@@ -77,6 +77,8 @@ TStackElement TStackElement::Create(Integer vID, std::vector<Currency> vStack) {
     TStackElement item;
     item.ID = vID;
     item.Stack = std::move(vStack);
+    for (const Currency value : item.Stack)
+        item.Exact.push_back(stcClasses::DecimalOf(value));
     return item;
 }
 
@@ -91,9 +93,15 @@ TStackElement TStackElement::Create(Integer vID, std::string_view vStack) {
     if (CostsTrim(text).empty()) return item;
     for (;;) {
         const size_t comma = text.find(',');
+        const std::string_view part = CostsTrim(text.substr(0, comma));
+        stcClasses::TStcDecimal exact;
         Currency value;
-        if (!rtl::TryStrToCurr(CostsTrim(text.substr(0, comma)), value)) value = Currency();
+        if (stcClasses::TryDecimalOfText(part, exact))
+            value = stcClasses::MoneyOf(exact);
+        else if (rtl::TryStrToCurr(part, value))
+            exact = stcClasses::DecimalOf(value);
         item.Stack.push_back(value);
+        item.Exact.push_back(exact);
         if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);
     }
@@ -103,30 +111,41 @@ TStackElement TStackElement::Create(Integer vID, std::string_view vStack) {
 Currency TStackElement::GetCost(Currency vQnt) {
     Currency q = vQnt.Abs();
     Currency total;
-    Currency lastCost;
     bool taken = false;
     std::ptrdiff_t t = static_cast<std::ptrdiff_t>(Stack.size()) - 1;
+    // A stack given as money alone costs at that money.
+    if (Exact.size() != Stack.size()) {
+        Exact.clear();
+        for (const Currency value : Stack)
+            Exact.push_back(stcClasses::DecimalOf(value));
+    }
+    const auto worth = [](Currency vQnt, const stcClasses::TStcDecimal& vCost) {
+        return stcClasses::MoneyProductHalfAway(vQnt, vCost);
+    };
+    stcClasses::TStcDecimal lastCost;
     while (t > 0 && q > Currency()) {
         Currency& layer = Stack[static_cast<size_t>(t - 1)];
-        const Currency cost = Stack[static_cast<size_t>(t)];
+        const stcClasses::TStcDecimal cost = Exact[static_cast<size_t>(t)];
         lastCost = cost;
         taken = true;
         if (layer >= q) {
             // The layer's value before less its value after: a layer taken in
             // parts costs, all told, what it was worth.
-            total += layer * cost - (layer - q) * cost;
+            total += worth(layer, cost) - worth(layer - q, cost);
             layer -= q;
+            Exact[static_cast<size_t>(t - 1)] = stcClasses::DecimalOf(layer);
             q = Currency();
             if (layer == Currency()) t -= 2;
             break;
         }
-        total += layer * cost;
+        total += worth(layer, cost);
         q -= layer;
         t -= 2;
     }
     Stack.resize(t > 0 ? static_cast<size_t>(t + 1) : 0);
+    Exact.resize(Stack.size());
     // Beyond the layers: the rest at the unit cost of the last layer taken.
-    if (q > Currency() && taken) total += q * lastCost;
+    if (q > Currency() && taken) total += worth(q, lastCost);
     return total;
 }
 
@@ -140,6 +159,7 @@ double TStackElement::GetQnt(double& vRemain) {
     }
     vRemain += a;
     Stack.resize(Stack.size() - 2);
+    Exact.resize(std::min(Exact.size(), Stack.size()));
     return -a;
 }
 
@@ -147,7 +167,7 @@ std::string TStackElement::Text() const {
     std::string text = "{";
     for (size_t i = 0; i < Stack.size(); ++i) {
         if (i > 0) text += ',';
-        text += rtl::CurrToStr(Stack[i]);
+        text += i < Exact.size() ? stcClasses::DecimalText(Exact[i]) : rtl::CurrToStr(Stack[i]);
     }
     return text + '}';
 }

@@ -24,6 +24,8 @@
 // Each look-up runs on a level of the agent's session transaction (nested by
 // count); database errors propagate to the caller. Main thread only.
 
+#include "modules/stock/stcClassesMoney.h"
+
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlTypes.h"
@@ -37,10 +39,13 @@ class TBtmBandList;
 class TvqeAgent;
 
 // The cost layers of one material: quantity, unit cost, quantity, unit cost
-// ...; the last pair is the top, the layer taken next.
+// ...; the last pair is the top, the layer taken next. Stack holds them as
+// money; Exact, beside it entry for entry, as the database keeps them (unit
+// costs to 20 decimals), and what a take costs is worked from Exact.
 struct TStackElement {
     Integer ID = 0;
     std::vector<Currency> Stack;
+    std::vector<stcClasses::TStcDecimal> Exact;
 
     static TStackElement Create(Integer vID, std::vector<Currency> vStack);
     // The stack text: empty or "{}" is an empty stack; the braces are
@@ -48,10 +53,13 @@ struct TStackElement {
     static TStackElement Create(Integer vID, std::string_view vStack);
 
     // The cost of taking |vQnt| off the stack, layer after layer from the
-    // top; the layers taken are removed and a layer taken in part keeps the
-    // rest. What the stack does not cover is charged at the unit cost of the
-    // last layer taken (nothing when the stack was empty), so a sale beyond
-    // the recorded layers is not costed at 0.
+    // top, as the database's costing works it: a take costs the layer's
+    // value before less its value after, each quantity x exact unit cost
+    // rounded once to money (halves away from zero); the layers taken are
+    // removed and a layer taken in part keeps the rest. What the stack does
+    // not cover is charged at the unit cost of the last layer taken (nothing
+    // when the stack was empty), so a sale beyond the recorded layers is not
+    // costed at 0.
     Currency GetCost(Currency vQnt);
     // The part of a negative remaining quantity vRemain that the top layer
     // covers: vRemain itself when the top layer holds at least |vRemain|
@@ -59,7 +67,7 @@ struct TStackElement {
     // quantity (vRemain grows by it and the layer is dropped). 0 with
     // vRemain unchanged for vRemain >= 0 or a stack without a whole layer.
     double GetQnt(double& vRemain);
-    // The stack as text, "{q1,c1,...}".
+    // The stack as text, "{q1,c1,...}", each entry exact.
     std::string Text() const;
 };
 

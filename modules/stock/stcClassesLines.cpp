@@ -165,21 +165,14 @@ void TBtmBandList::UpdateBtmBilDiscount(Currency vTotal, Currency vDiscount) {
     Integer last = -1;
     for (Integer i = 0; i < FCount; ++i)
         if (!FBtmBandArray[static_cast<size_t>(i)].Auto) last = i;
-    // A share is D x the line's taxable amount / T, exact and rounded once.
-    Currency remainder = vDiscount;
+    std::vector<Currency> taxables;
+    for (Integer i = 0; i <= last; ++i)
+        if (!FBtmBandArray[static_cast<size_t>(i)].Auto) taxables.push_back(FBtmBandArray[static_cast<size_t>(i)].PreTax());
+    const std::vector<Currency> shares = stcClasses::DiscountShares(taxables, vTotal, vDiscount);
+    size_t next = 0;
     for (Integer i = 0; i < FCount; ++i) {
         TBtmBand& band = FBtmBandArray[static_cast<size_t>(i)];
-        if (band.Auto) {
-            band.BilDiscount = Currency();
-        } else if (i == last) {
-            band.BilDiscount = remainder;
-        } else {
-            const __int128 share = rtl::DivideRoundingToEven(
-                static_cast<__int128>(vDiscount.Raw()) * band.PreTax().Raw(), vTotal.Raw());
-            if (share > Currency::MaxRaw || share < Currency::MinRaw) throw EOverflow("Floating point overflow");
-            band.BilDiscount = Currency::FromRaw(static_cast<int64_t>(share));
-            remainder -= band.BilDiscount;
-        }
+        band.BilDiscount = band.Auto || i > last ? Currency() : shares[next++];
     }
 }
 

@@ -73,6 +73,43 @@ TStcDecimal DecimalOf(double vValue) {
     return result;
 }
 
+bool TryDecimalOfText(std::string_view vText, TStcDecimal& vValue) {
+    const bool negative = !vText.empty() && vText.front() == '-';
+    if (negative || (!vText.empty() && vText.front() == '+')) vText.remove_prefix(1);
+    Int128 units = 0;
+    int scale = 0;
+    int digits = 0;
+    bool point = false;
+    for (const char c : vText) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        if (++digits > 38 || (point && scale == cStcMoneyMaxScale)) return false;
+        units = units * 10 + (c - '0');
+        if (point) ++scale;
+    }
+    if (digits == 0) return false;
+    vValue = {negative ? -units : units, scale};
+    return true;
+}
+
+std::string DecimalText(const TStcDecimal& vValue) {
+    Int128 units = vValue.Units < 0 ? -vValue.Units : vValue.Units;
+    int scale = vValue.Scale;
+    while (scale > 0 && units % 10 == 0) {
+        units /= 10;
+        --scale;
+    }
+    std::string digits;
+    for (Int128 u = units; u > 0; u /= 10)
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
+    if (static_cast<int>(digits.size()) <= scale) digits.insert(0, static_cast<size_t>(scale + 1) - digits.size(), '0');
+    if (scale > 0) digits.insert(digits.size() - static_cast<size_t>(scale), 1, '.');
+    return (vValue.Units < 0 ? "-" : "") + digits;
+}
+
 TStcDecimal DecimalOf(Currency vMoney) {
     return {vMoney.Raw(), 4};
 }
@@ -105,6 +142,15 @@ Currency MoneyProduct(Currency vMoney, const TStcDecimal& vFactor) {
         rtl::DivideRoundingToEven(StcMoneyTimes(vMoney.Raw(), vFactor.Units), StcMoneyPower(vFactor.Scale)));
 }
 
+Currency MoneyProductHalfAway(Currency vMoney, const TStcDecimal& vFactor) {
+    const Int128 product = StcMoneyTimes(vMoney.Raw(), vFactor.Units);
+    const Int128 divisor = StcMoneyPower(vFactor.Scale);
+    const Int128 whole = product / divisor;
+    const Int128 rest = product % divisor;
+    const Int128 twice = (rest < 0 ? -rest : rest) * 2;
+    return StcMoneyOfRaw(twice >= divisor ? whole + (product < 0 ? -1 : 1) : whole);
+}
+
 Currency MoneyProduct(Currency vMoney, double vFactor) {
     return MoneyProduct(vMoney, DecimalOf(vFactor));
 }
@@ -124,6 +170,23 @@ Currency IncludedPercent(Currency vAmount, Currency vRate, Currency vRates) {
     const Int128 divisor = static_cast<Int128>(100) * Currency::Scale + vRates.Raw();
     if (divisor == 0) return Currency();
     return StcMoneyOfRaw(rtl::DivideRoundingToEven(StcMoneyTimes(vAmount.Raw(), vRate.Raw()), divisor));
+}
+
+std::vector<Currency> DiscountShares(const std::vector<Currency>& vTaxables, Currency vTotal, Currency vDiscount) {
+    std::vector<Currency> shares(vTaxables.size());
+    if (vDiscount == Currency() || vTotal == Currency() || vTaxables.empty()) return shares;
+    Currency remainder = vDiscount;
+    for (size_t i = 0; i + 1 < vTaxables.size(); ++i) {
+        shares[i] = StcMoneyOfRaw(
+            rtl::DivideRoundingToEven(StcMoneyTimes(vDiscount.Raw(), vTaxables[i].Raw()), vTotal.Raw()));
+        remainder -= shares[i];
+    }
+    shares.back() = remainder;
+    return shares;
+}
+
+Currency DiscountedTax(Currency vTaxable, Currency vShare, Currency vRates) {
+    return PercentOf(vTaxable.Abs() - vShare.Abs(), vRates);
 }
 
 double QuotientToDouble(__int128 vNumerator, __int128 vDenominator) {

@@ -13,6 +13,10 @@
 
 #include "platform/rtl/rtlCurrency.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace stcClasses {
 
 // A decimal number: Units / 10^Scale.
@@ -25,6 +29,12 @@ struct TStcDecimal {
 // past the 30th decimal are rounded off (ties to even). Not a number or an
 // infinity raises EInvalidOp, a value past 10^30 EOverflow.
 TStcDecimal DecimalOf(double vValue);
+
+// The decimal a text of digits stands for ("-12.34567890123456789012", as
+// the database writes a numeric); false for any other text, or more than
+// 30 decimals or 38 digits. Its text again, without trailing zeros.
+bool TryDecimalOfText(std::string_view vText, TStcDecimal& vValue);
+std::string DecimalText(const TStcDecimal& vValue);
 
 // Money as a decimal; vMoney x vFactor exactly; the sum of two decimals
 // exactly (EOverflow past 128 bits).
@@ -39,6 +49,9 @@ double DoubleOf(const TStcDecimal& vValue);
 // vMoney x vFactor rounded to money, ties to even; EOverflow past Currency's range.
 Currency MoneyProduct(Currency vMoney, const TStcDecimal& vFactor);
 Currency MoneyProduct(Currency vMoney, double vFactor);
+// vMoney x vFactor rounded to money as the database's round() does it,
+// halves away from zero (what a stock cost layer is worth there).
+Currency MoneyProductHalfAway(Currency vMoney, const TStcDecimal& vFactor);
 // vMoney x vRate / 100, vRate in percent.
 Currency PercentOf(Currency vMoney, double vRate);
 Currency PercentOf(Currency vMoney, Currency vRate);
@@ -47,6 +60,15 @@ Currency PercentOf(Currency vMoney, Currency vRate);
 // percent in all: vAmount x vRate / (100 + vRates), rounded to money. 0 when
 // vRates is -100.
 Currency IncludedPercent(Currency vAmount, Currency vRate, Currency vRates);
+
+// A bill's own discount vDiscount over its lines' taxable amounts
+// vTaxables (vTotal their sum): each share vDiscount x taxable / vTotal,
+// exact and rounded once, ties to even, the last line taking what is left,
+// so the shares add up to the discount. All 0 for a discount or a total of 0.
+std::vector<Currency> DiscountShares(const std::vector<Currency>& vTaxables, Currency vTotal, Currency vDiscount);
+// The tax of vRates percent on a line's taxable amount less its share of
+// the bill's discount: (|vTaxable| - |vShare|) x vRates / 100.
+Currency DiscountedTax(Currency vTaxable, Currency vShare, Currency vRates);
 
 // The nearest double of vNumerator / vDenominator (the denominator not 0).
 double QuotientToDouble(__int128 vNumerator, __int128 vDenominator);

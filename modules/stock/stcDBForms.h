@@ -297,6 +297,9 @@ public:
     // or rate edit changes; a new, a read and a saved bill call it too).
     void BillCurChanged();
     Currency BillCurValue() override;
+    // The bill's total as it will be stored: the lines' totals with their
+    // VAT as ItemsStoredTax gives it (on the debit side for a kind of
+    // direction 1, on the credit side for -1, else 0).
     Currency BilCurDebit();
     Currency BilCurCredit();
     Currency BilDebit();
@@ -309,6 +312,11 @@ public:
     Currency ItemsPreTotal();
     Currency ItemsTotal();
     Currency ItemsTax();
+    // The lines' VAT as the bill will store it: with a header discount,
+    // each taxed line is taxed again on its taxable amount less its share
+    // of the discount, as the bill writer does when it saves; ItemsTax
+    // without one.
+    Currency ItemsStoredTax();
     // The header as the other parts see it, from the form's parameters.
     TBilInfo BilInfo();
 

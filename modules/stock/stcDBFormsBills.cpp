@@ -5,6 +5,7 @@
 
 #include "modules/stock/stcClassesAgent.h"
 #include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/stcClassesMoney.h"
 #include "modules/stock/stcClassesOps.h"
 #include "modules/stock/stcGridsItems.h"
 
@@ -39,6 +40,7 @@
 #include "platform/toolkit/tkControls.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -91,13 +93,13 @@ Integer TstcBilMunimentForm::ItemsCount() {
 Currency TstcBilMunimentForm::BilCurDebit() {
     TstcBaseBillMuniment* kind = GetMunItem();
     if (FItemsGrid == nullptr || kind == nullptr || kind->GetDirection() != 1) return Currency();
-    return ColumnTotal(FItemsGrid->TotalCol);
+    return ColumnTotal(FItemsGrid->TotalCol) - ItemsTax() + ItemsStoredTax();
 }
 
 Currency TstcBilMunimentForm::BilCurCredit() {
     TstcBaseBillMuniment* kind = GetMunItem();
     if (FItemsGrid == nullptr || kind == nullptr || kind->GetDirection() != -1) return Currency();
-    return ColumnTotal(FItemsGrid->TotalCol);
+    return ColumnTotal(FItemsGrid->TotalCol) - ItemsTax() + ItemsStoredTax();
 }
 
 Currency TstcBilMunimentForm::BilDebit() {
@@ -163,6 +165,36 @@ Currency TstcBilMunimentForm::ItemsTotal() {
 
 Currency TstcBilMunimentForm::ItemsTax() {
     return FItemsGrid != nullptr ? ColumnTotal(FItemsGrid->TaxCol) : Currency();
+}
+
+Currency TstcBilMunimentForm::ItemsStoredTax() {
+    const Currency tax = ItemsTax();
+    if (FItemsGrid == nullptr || FItemsGrid->PreTaxCol == nullptr || FItemsGrid->TaxCol == nullptr ||
+        FItemsGrid->TaxRateCol == nullptr)
+        return tax;
+    const Currency discount = BillCurDiscount();
+    if (discount == Currency()) return tax;
+    std::vector<Integer> rows;
+    std::vector<Currency> taxables;
+    Currency total;
+    for (Integer row = 0; row < FItemsGrid->RowCount(); ++row) {
+        if (FItemsGrid->Columns()->GetIsEmpty(row)) continue;
+        rows.push_back(row);
+        taxables.push_back(FItemsGrid->PreTaxCol->ReadRowValue<Currency>(row));
+        total += taxables.back();
+    }
+    const std::vector<Currency> shares = stcClasses::DiscountShares(taxables, total, discount);
+    Currency stored;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Currency lineTax = FItemsGrid->TaxCol->ReadRowValue<Currency>(rows[i]);
+        if (lineTax == Currency() || shares[i] == Currency()) {
+            stored += lineTax;
+            continue;
+        }
+        const Currency rates = FItemsGrid->TaxRateCol->ReadRowValue<Currency>(rows[i]);
+        stored += rates == Currency() ? lineTax : stcClasses::DiscountedTax(taxables[i], shares[i], rates);
+    }
+    return stored;
 }
 
 TBilInfo TstcBilMunimentForm::BilInfo() {

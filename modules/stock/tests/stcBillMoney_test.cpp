@@ -1,13 +1,15 @@
 // Money a bill states twice is one figure: a table of bills typed into the
 // bill form's lines grid and saved (prices with and without their tax, a
 // zero-rated line, line and header discounts, a rounding step, the tax
-// rounding of e-invoiced bills, a unit of 12, purchases and sales), read back
+// rounding of e-invoiced bills, a unit of 12, a dollar bill at 3.7480,
+// purchases and sales), read back
 // with psql, equals what stcBillMoney.py, a script of exact decimals kept
 // beside this test, works out for every stored figure of "Bills",
 // "BilItems", "BtmTaxes", "MatWhrTotals", "Vouchers" and "VouItems"; the VAT
 // of each bill, of its voucher and of its e-invoice is one figure. Beside it
 // the costing of the database leaves no value on a quantity of 0 under the
-// weighted average, FIFO and LIFO.
+// weighted average, FIFO and LIFO, and a voucher's perpetual cost lines take
+// the layers' exact costs.
 
 #include "modules/stock/einvoice/stcZatcaEInvoice.h"
 #include "modules/stock/stcClassesKinds.h"
@@ -41,6 +43,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -89,17 +92,20 @@ TEST(stcBillMoney, ProductsAreExactDecimalsRoundedOnceTiesToEven) {
 enum : Integer { bmTaxPrice = 44, bmRoundText = 45, bmRoundTax = 46 };
 enum : Integer { bmZeroRated = 13, bmAccRound = 531, bmAccZeroTax = 522 };
 
-class TbmBillForm : public stctest::TstcTestBillForm {
+template <class TBase> class TbmBillFormOf : public TBase {
 public:
-    TbmBillForm() { Place(DiscountEdit, "DiscountEdit", "BilDiscount"); }
-    ~TbmBillForm() override {
-        BeforeDestruction();
+    TbmBillFormOf() { this->Place(DiscountEdit, "DiscountEdit", "BilDiscount"); }
+    ~TbmBillFormOf() override {
+        this->BeforeDestruction();
         DiscountEdit.SetParent(nullptr);
     }
     std::string ClassName() const override { return "TbmBillForm"; }
 
     TvqeDBNumberEdit DiscountEdit;
 };
+// The bill form of the base currency, and the one with the header's currency and rate.
+using TbmBillForm = TbmBillFormOf<stctest::TstcTestBillForm>;
+using TbmCurrencyBillForm = TbmBillFormOf<stctest::TstcCurrencyBillForm>;
 
 // A line as typed: the material picked, its unit picked, the quantity, the
 // price and the discount rate typed.
@@ -117,6 +123,7 @@ struct TbmBill {
     Integer Kind;
     const char* Discount; // typed into the header, "" for none
     std::vector<TbmLine> Lines;
+    const char* Equ = ""; // the dollar (currency 2) chosen and this rate typed; "" for the base currency
 };
 
 class TstcBillMoneyTest : public stctest::TstcBgFirmTest {
@@ -165,18 +172,21 @@ public:
         stctest::TstcBgFirmTest::TearDown();
     }
 
-    TbmBillForm* Open(Integer vKind) {
+    template <class TForm = TbmBillForm> TForm* Open(Integer vKind) {
         std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
         params->GetParam("Session")->SetAsObject(Session);
         params->AddValue("Muniment", TValue::From(vKind));
-        return vqetest::OpenForm<TbmBillForm>(params);
+        return vqetest::OpenForm<TForm>(params);
     }
     Integer Direction(Integer vKind) { return vKind == stctest::bgBuy ? 1 : -1; }
     Integer Party(Integer vKind) { return vKind == stctest::bgBuy ? 502 : 501; }
 
     // The bill typed into a new form of its kind and saved; its id, 0 when refused.
     Int64 Save(const TbmBill& vBill) {
-        TbmBillForm* form = Open(vBill.Kind);
+        return *vBill.Equ != 0 ? SaveOn<TbmCurrencyBillForm>(vBill) : SaveOn<TbmBillForm>(vBill);
+    }
+    template <class TForm> Int64 SaveOn(const TbmBill& vBill) {
+        TForm* form = Open<TForm>(vBill.Kind);
         if (form == nullptr) return 0;
         form->New();
         prmdbformtest::Drain();
@@ -185,6 +195,13 @@ public:
         form->WarehouseEdit.SetText("101");
         form->DateEdit.SetAsDate(stctest::WriterDay(5));
         if (*vBill.Discount != 0) form->DiscountEdit.SetText(vBill.Discount);
+        if constexpr (std::is_same_v<TForm, TbmCurrencyBillForm>) {
+            // The dollar picked from the currencies' look-up brings its rate; the bill's is typed over it.
+            form->CurEdit.SetData(2);
+            EXPECT_EQ(form->EquEdit.AsDouble(), 3.75);
+            form->EquEdit.SetText(vBill.Equ);
+            form->BillCurChanged();
+        }
         TstcBilItemsGrid& grid = *form->Grid;
         grid.SetBilWarehouse(101);
         grid.SetBilDate(stctest::WriterDay(5));
@@ -214,6 +231,7 @@ public:
             const TbmBill& bill = vBills[b];
             const Integer direction = Direction(bill.Kind);
             json << (b ? "," : "") << "{\"direction\": " << direction << ", \"account\": " << Party(bill.Kind)
+                 << ", \"equ\": \"" << (*bill.Equ != 0 ? bill.Equ : "1") << "\""
                  << ", \"discount\": \"" << (*bill.Discount != 0 ? bill.Discount : "0") << "\""
                  << ", \"taxPrice\": " << (bill.Kind == bmTaxPrice ? "true" : "false")
                  << ", \"roundTax\": " << (bill.Kind == bmRoundTax ? "true" : "false")
@@ -299,6 +317,8 @@ TEST_F(TstcBillMoneyTest, EveryStoredFigureOfATableOfBillsIsTheExactDecimalsOneA
         {"a purchase with a header discount", stctest::bgBuy, "12.34",
          {{3, 51, "12", "3", "110.5"}, {4, 50, "1", "10", "80.123"}}},
         {"a purchase without input tax", stctest::bgBuy, "", {{bmZeroRated, 50, "1", "4", "2.25"}}},
+        {"a dollar sale at 3.7480 with a header discount", stctest::bgSale, "1.25",
+         {{3, 50, "1", "3", "19.99"}, {4, 50, "1", "7", "0.0125"}, {5, 50, "1", "1", "7.333"}}, "3.7480"},
     };
     std::vector<Int64> ids;
     for (const TbmBill& bill : bills) {
@@ -360,9 +380,9 @@ TEST_F(TstcBillMoneyTest, EveryStoredFigureOfATableOfBillsIsTheExactDecimalsOneA
     EXPECT_EQ(bmSorted(stored), bmSorted(expected));
 }
 
-// The bill form does not yet keep a bill's currency: a dollar bill at 3.7480
-// goes through the bill writer, as the form's save does, with its lines taxed
-// by the classes' CalcTaxes.
+// The bill writer itself, as the form's save drives it, stores a dollar bill
+// at 3.7480 with its lines taxed by the classes' CalcTaxes (the table above
+// types a dollar bill into the form).
 TEST_F(TstcBillMoneyTest, ADollarBillStoresItsBaseAmountsAtItsRateExactly) {
     const TbmBill bill = {"dollars at 3.7480", stctest::bgSale, "",
                           {{3, 50, "1", "3", "19.99"}, {4, 50, "1", "7", "0.0125"}, {5, 50, "1", "1", "7.333"}}};
@@ -396,7 +416,7 @@ TEST_F(TstcBillMoneyTest, ADollarBillStoresItsBaseAmountsAtItsRateExactly) {
     ASSERT_NE(id, 0);
 
     std::string input = ScriptInput({bill});
-    input.insert(input.find("\"direction\""), "\"equ\": \"3.748\", ");
+    input.replace(input.find("\"equ\": \"1\""), 10, "\"equ\": \"3.748\"");
     int status = 0;
     const std::string script =
         kvtest::RunTool({"python3", kvtest::SourcePath("tests/stcBillMoney.py")}, input, status);
@@ -511,6 +531,46 @@ TEST_F(TstcBillMoneyCostTest, NoValueStaysOnAQuantityOfZeroUnderEveryCostingWay)
             EXPECT_EQ(Last(material), c.Last);
             EXPECT_EQ(Aggregate(material), c.Last) << "the cost reports' aggregate agrees";
         }
+}
+
+// The perpetual-inventory cost lines of a sale's voucher take the layers'
+// exact unit costs (three bought for 10.00 is 3.33333333333333333333 each):
+// sold whole, the sale costs 10.0000; sold one and two, 3.3333 and 6.6667,
+// which add up to what was bought, as the stock's own costing books them.
+class TstcBillMoneyPerpetualTest : public TstcBillMoneyCostTest {
+public:
+    void BeforeLogIn() override {
+        TstcBillMoneyCostTest::BeforeLogIn();
+        Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (546, 'كلفة المبيعات'), (547, 'المخزون')");
+        Run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccBuy\", \"MtcsAccSale\", "
+            "\"MtcsAccSaleCost\") values (14, 'جرد مستمر', 547, 510, 546)");
+        Run("update \"Materials\" set \"MatClass\" = 14 where \"ElmID\" in (24, 28)");
+    }
+    // The sale cost the voucher of the bill books.
+    std::string SaleCost(Int64 vBill) {
+        return Psql("select round(sum(coalesce(\"ItmCurDebit\", 0) - coalesce(\"ItmCurCredit\", 0)), 4) from "
+                    "\"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouRefID\" = " +
+                    std::to_string(vBill) + " and v.\"VouMuniment\" = " + std::to_string(stctest::bgSale) +
+                    " and \"ItmAccount\" = 546");
+    }
+};
+
+TEST_F(TstcBillMoneyPerpetualTest, ACostLayerOfThreeForTenCostsTenTakenWholeOrInParts) {
+    // Material 24 FIFO, 28 LIFO.
+    for (const Integer material : {24, 28}) {
+        SCOPED_TRACE(material);
+        ASSERT_NE(Save({"bought", stctest::bgBuy, "", {{material, 50, "1", "3", "3.3333333333333335"}}}), 0);
+        const Int64 whole = Save({"sold whole", stctest::bgSale, "", {{material, 50, "1", "3", "5"}}});
+        ASSERT_NE(whole, 0);
+        EXPECT_EQ(SaleCost(whole), "10.0000\n");
+        ASSERT_NE(Save({"bought again", stctest::bgBuy, "", {{material, 50, "1", "3", "3.3333333333333335"}}}), 0);
+        const Int64 one = Save({"sold one", stctest::bgSale, "", {{material, 50, "1", "1", "5"}}});
+        const Int64 two = Save({"sold two", stctest::bgSale, "", {{material, 50, "1", "2", "5"}}});
+        ASSERT_TRUE(one != 0 && two != 0);
+        EXPECT_EQ(SaleCost(one), "3.3333\n");
+        EXPECT_EQ(SaleCost(two), "6.6667\n");
+        EXPECT_EQ(Last(material), "0.0000|0.0000|10.0000");
+    }
 }
 
 } // namespace

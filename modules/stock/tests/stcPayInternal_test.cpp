@@ -84,9 +84,14 @@ void CountNotes(TstcCurCategoriesGrid& vGrid, Integer vRow, const std::string& v
 // the form looks for, bound to their "Bills" columns, and the lines grid.
 class TpinBillForm : public stctest::TstcTestBillForm {
 public:
-    ~TpinBillForm() override { BeforeDestruction(); }
+    TpinBillForm() { Place(DiscountEdit, "DiscountEdit", "BilDiscount"); }
+    ~TpinBillForm() override {
+        BeforeDestruction();
+        DiscountEdit.SetParent(nullptr);
+    }
     std::string ClassName() const override { return "TpinBillForm"; }
 
+    TvqeDBNumberEdit DiscountEdit;
 
 protected:
     void DoPrintPayment(Int64 /*vPayID*/, Integer /*vPayMun*/) override {}
@@ -544,6 +549,34 @@ TEST_F(TstcPayInternalTest, ANewBillWritesTheDialogsPaymentInItsSaveAndLogsItAft
         Application()->FreeForm(form);
         prmdbformtest::Drain();
     }
+}
+
+// A header discount of 10 on the sale of 260.00 with its tax in the prices:
+// the dialog, opened before the save, asks the net the bill stores, its VAT
+// on the discounted lines (226.0870 less 10, VAT 28.6731 + 3.7400), 248.5001
+// and not 250.00; the payment and the stored bill say the same.
+TEST_F(TstcPayInternalTest, TheDialogOfADiscountedBillAsksTheNetTheBillStores) {
+    TstcBaseBillMuniment* kind = Kind(stctest::bgSale);
+    kind->SetCashPayMuniment(13);
+    kind->SetInternalPay(true);
+    kind->SetShowInternalPay(true);
+    TpinBillForm* form = Open(stctest::bgSale);
+    Currency due;
+    const Int64 bill = PostSale(*form, [&] {
+        form->DiscountEdit.SetText("10");
+        vqetest::OnDialog<TstcPayInternalForm>([&](TstcPayInternalForm& Form) {
+            due = Form.RequireValue();
+            Form.PayTagClick(Form.PayTagsControl().Items()->Find(15));
+        });
+    });
+    ASSERT_NE(bill, 0);
+    EXPECT_EQ(due, PinMoney("248.5001"));
+    const std::string id = std::to_string(bill);
+    EXPECT_EQ(Sql("select concat_ws(' ', trim_scale(\"BilCurCredit\" + \"BilDiscount\"), trim_scale(\"BilDiscount\"), "
+                  "(select trim_scale(-sum(\"BtmTax\")) from \"BilItems\" where \"BtmMaster\" = \"BilID\"), (select "
+                  "trim_scale(sum(\"PayValue\")) from \"Payments\" where \"PayRefID\" = \"BilID\")) from \"Bills\" where "
+                  "\"BilID\" = " + id),
+              "248.5001 -10 32.4131 248.5001");
 }
 
 // ---------------------------------------------------------------- pictures
