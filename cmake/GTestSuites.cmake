@@ -10,6 +10,11 @@
 # the suite ("Suite.*"), named after it. Each suite's COST is its number of
 # tests, so the big suites start first in a parallel run, and its TIMEOUT
 # grows with that number.
+#
+# A tree may run only some suites of a program (the ThreadSanitizer tree of
+# scripts/test runs the suites of the module programs whose code starts
+# threads or timers): KV_TEST_SUITE_FILTERS lists "program=regex" entries, and
+# only the suites of that program whose names match the regex are defined.
 
 set(KV_SUITE_SECONDS_PER_TEST 60)
 set(KV_SUITE_MIN_TIMEOUT 300)
@@ -35,6 +40,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
         string(REGEX REPLACE " *#.*$" "" line "${line}")
         if(line MATCHES "^([^ ].*)\\.$")
             set(suite "${CMAKE_MATCH_1}")
+            if(DEFINED SUITE_FILTER AND NOT suite MATCHES "${SUITE_FILTER}")
+                set(suite "")
+                continue()
+            endif()
             list(APPEND suites "${suite}")
             set(count_${suite} 0)
         elseif(line MATCHES "^  [^ ]" AND NOT suite STREQUAL "")
@@ -61,6 +70,12 @@ function(kv_discover_suites target)
     set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}")
     set(tests_file "${base}_suites.cmake")
     set(include_file "${base}_suites_include.cmake")
+    set(filter)
+    foreach(entry IN LISTS KV_TEST_SUITE_FILTERS)
+        if(entry MATCHES "^${target}=(.+)$")
+            set(filter -D "SUITE_FILTER=${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
     add_custom_command(TARGET ${target} POST_BUILD
         BYPRODUCTS "${tests_file}"
         COMMAND "${CMAKE_COMMAND}"
@@ -69,6 +84,7 @@ function(kv_discover_suites target)
             -D "LABELS=${ARG_LABELS}"
             -D "CTEST_FILE=${tests_file}"
             -D "DISCOVERY_TIMEOUT=60"
+            ${filter}
             -P "${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake"
         VERBATIM)
     file(WRITE "${include_file}"
