@@ -56,6 +56,9 @@ private:
         if (TCustomForm* owned = TCustomForm::FormOfWidget(QApplication::activeModalWidget())) forms.push_back(owned);
         for (TCustomForm* form : forms) {
             if (!form->Modal() || !form->Visible()) continue;
+            // The newest dialog has its result set: it is closing (its OK
+            // still being checked). The next step is for what shows after it.
+            if (form->ModalResult() != mrNone) return;
             if (!form->Widget()->isActiveWindow() && ++FWaited < 400) return;
             FWaited = 0;
             // From a call of its own: a step that opens another dialog runs
