@@ -1,4 +1,4 @@
-// Links: reportcore
+// Links: reportcore frameheart toolkit
 // A year of sales in one report: 1,000,000 detail rows (7 regions, 40
 // products, amounts of four decimals) generated, sorted by product and then
 // by region (so that the rows run by region and product), and grouped by the
@@ -15,12 +15,18 @@
 // anything is timed. The times are wall times (psql works in processes of its
 // own); the ratios at the end are psql's time over the report's (above 1: the
 // report is faster). The peak resident memory of one whole report, run in a
-// child process of its own before anything else, is printed at the end.
+// child process of its own before anything else, is printed at the end, and
+// so are the peak and the time of a second child that generates the rows,
+// lays them out 40 to a page (as the tests' pager paints them on paper) and
+// prints every page to a PDF file.
 //
 // Needs KV_BENCH_PG (or KV_TEST_PG) and psql; bench/pmrClassesRows_bench.sh
 // starts a cluster and runs this.
 
 #include "framework/reports/pmrNodes.h"
+#include "framework/reports/tests/pmrTestPager.h"
+
+#include "platform/toolkit/tkForms.h"
 
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
@@ -32,9 +38,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -274,18 +282,23 @@ BENCHMARK(BM_ReportWhole)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 BENCHMARK(BM_PsqlOrderBy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PsqlGroupBy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// One whole report in a child process of its own; its peak resident memory in KiB.
-long WholeReportPeakKiB() {
+// What a child process measured: its peak resident memory in KiB and its
+// wall time in seconds.
+struct TChildRun {
+    long PeakKiB = 0;
+    double Seconds = 0;
+};
+
+// Work run in a child process of its own, so that its peak is its own; the
+// work answers 0 when it went right.
+TChildRun InChild(const std::function<int()>& Work) {
+    const auto started = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("Cannot fork");
     if (pid == 0) {
         int code = 0;
         try {
-            auto report = Generated();
-            SortTwoKeys(*report);
-            Group(*report);
-            code = report->Items()->Count() == 280 ? 0 : 2;
-            if (code != 0) std::fprintf(stderr, "%d groups, not 280\n", report->Items()->Count());
+            code = Work();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
             code = 1;
@@ -297,7 +310,32 @@ long WholeReportPeakKiB() {
     rusage usage{};
     if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("the report's child run failed");
-    return usage.ru_maxrss;
+    return {usage.ru_maxrss,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()};
+}
+
+// One whole report: generated, sorted twice, grouped.
+int WholeReport() {
+    auto report = Generated();
+    SortTwoKeys(*report);
+    Group(*report);
+    if (report->Items()->Count() == 280) return 0;
+    std::fprintf(stderr, "%d groups, not 280\n", report->Items()->Count());
+    return 2;
+}
+
+// The rows generated, paged 40 to a page and printed to a PDF file: 25,000 pages.
+int PrintedReport() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    tkForms::EnsureApplication();
+    auto report = Generated();
+    const std::string file = TempFile("kv-bench-sales.pdf");
+    TReportPager pager(*report, 40);
+    pager.PrintPDF(file);
+    ::unlink(file.c_str());
+    if (pager.Count() == kRows / 40) return 0;
+    std::fprintf(stderr, "%d pages, not %d\n", pager.Count(), kRows / 40);
+    return 2;
 }
 
 } // namespace
@@ -307,14 +345,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pmrClassesRows_bench: set KV_BENCH_PG to the cluster's connection string\n");
         return 1;
     }
-    // Before anything is made here, so that the child holds the report alone.
-    const long peakKiB = WholeReportPeakKiB();
+    // Before anything is made here, so that each child holds its report alone.
+    const TChildRun whole = InChild(WholeReport);
+    const TChildRun printed = InChild(PrintedReport);
     const int result = benchRatio::RunAndCompare(
         argc, argv,
         {{"BM_ReportSortTwoKeys/iterations:1/real_time", "BM_PsqlOrderBy/iterations:1/real_time"},
          {"BM_ReportWhole/iterations:1/real_time", "BM_PsqlGroupBy/iterations:1/real_time"}},
         benchRatio::TTimeKind::Real);
     std::printf("peak RSS of one whole report (1,000,000 rows generated, sorted twice, grouped): %.0f MiB\n",
-                static_cast<double>(peakKiB) / 1024.0);
+                static_cast<double>(whole.PeakKiB) / 1024.0);
+    std::printf("peak RSS of one printed report (1,000,000 rows generated, paged 40 to a page, the 25,000 pages "
+                "printed to PDF): %.0f MiB in %.1f s\n",
+                static_cast<double>(printed.PeakKiB) / 1024.0, printed.Seconds);
     return result;
 }

@@ -214,14 +214,42 @@ void TpmrMetaPage::SetSize(Integer AWidth, Integer AHeight, double AScale) {
     FScale = AScale;
 }
 
+namespace {
+
+// zlib's level 3: as fast as level 1 on recorded pages and nearly as small
+// as the default level, which takes three times as long.
+constexpr int PagePackLevel = 3;
+
+} // namespace
+
 TpmrMetaPageCanvas& TpmrMetaPage::Canvas() {
-    if (!FCanvas) FCanvas = std::make_unique<TpmrMetaPageCanvas>(FPicture, FWidth, FHeight, FScale);
+    if (!FCanvas) {
+        FPacked.clear();
+        FCanvas = std::make_unique<TpmrMetaPageCanvas>(FPicture, FWidth, FHeight, FScale);
+    }
     return *FCanvas;
 }
 
 void TpmrMetaPage::EndPage() {
     FCanvas.reset();
-    FPicture.setBoundingRect(QRect(0, 0, FWidth, FHeight));
+    if (FPicture.size() == 0) {
+        FPicture.setBoundingRect(QRect(0, 0, FWidth, FHeight));
+        return;
+    }
+    FPacked = qCompress(reinterpret_cast<const uchar*>(FPicture.data()), static_cast<int>(FPicture.size()),
+                        PagePackLevel);
+    // qCompress leaves the packed bytes in a buffer of the unpacked size.
+    FPacked.squeeze();
+    FPicture = QPicture();
+}
+
+QPicture TpmrMetaPage::Picture() const {
+    if (FPacked.isEmpty()) return FPicture;
+    const QByteArray data = qUncompress(FPacked);
+    QPicture picture;
+    picture.setData(data.constData(), static_cast<uint>(data.size()));
+    picture.setBoundingRect(QRect(0, 0, FWidth, FHeight));
+    return picture;
 }
 
 // QPicture scales what it plays by the device's resolution over the default
@@ -234,7 +262,7 @@ void TpmrMetaPage::Play(QPainter& Painter, const QRectF& Target) const {
     Painter.translate(Target.topLeft());
     Painter.scale(Target.width() / FWidth * reference.logicalDpiX() / device->logicalDpiX(),
                   Target.height() / FHeight * reference.logicalDpiY() / device->logicalDpiY());
-    Painter.drawPicture(0, 0, FPicture);
+    Painter.drawPicture(0, 0, Picture());
     Painter.restore();
 }
 
@@ -250,8 +278,9 @@ QImage TpmrMetaPage::Render(Integer AWidth, Integer AHeight) const {
 }
 
 TBytes TpmrMetaPage::SaveData() const {
-    const char* data = FPicture.data();
-    const auto size = static_cast<size_t>(FPicture.size());
+    const QPicture picture = Picture();
+    const char* data = picture.data();
+    const auto size = static_cast<size_t>(picture.size());
     return data == nullptr ? TBytes() : TBytes(data, data + size);
 }
 
@@ -267,10 +296,12 @@ void TpmrMetaPage::LoadData(const TBytes& Data) {
             !picture.play(&painter))
             BadPageFile("a page holds no valid picture");
     }
-    FPicture = picture;
-    const QRect bounds = FPicture.boundingRect();
+    const QRect bounds = picture.boundingRect();
     FWidth = bounds.right() + 1;
     FHeight = bounds.bottom() + 1;
+    FPicture = picture;
+    FPacked.clear();
+    EndPage();
 }
 
 // ---------------------------------------------------------------- page lists

@@ -37,6 +37,7 @@
 #include "platform/toolkit/tkControls.h"
 #include "platform/toolkit/tkGraphics.h"
 
+#include <QByteArray>
 #include <QPainter>
 #include <QPicture>
 
@@ -87,7 +88,8 @@ public:
     // Ends the recording; the page becomes playable.
     void EndPage();
 
-    const QPicture& Picture() const { return FPicture; }
+    // The recorded picture (unpacked from the ended page).
+    QPicture Picture() const;
     // Plays the page so that its virtual size fills Target (in Painter's units).
     void Play(QPainter& Painter, const QRectF& Target) const;
     // The page played onto a white image of that size.
@@ -104,7 +106,12 @@ private:
     Integer FWidth = 0;
     Integer FHeight = 0;
     double FScale = 1.0;
+    // The picture while it records; once the page ends it is kept packed
+    // (FPacked) and FPicture is empty: a page of report rows records some
+    // 300 KB that pack to a thirtieth, and a report of a year holds tens of
+    // thousands of pages.
     QPicture FPicture;
+    QByteArray FPacked;
     std::unique_ptr<TpmrMetaPageCanvas> FCanvas;
 };
 

@@ -195,6 +195,44 @@ TEST(TPages, APageFileKeepsOrderIdentifiersAndDrawings) {
     }
 }
 
+// An ended page is kept packed: it plays, saves and records again as the
+// picture it recorded.
+TEST(TpmrMetaPage, AnEndedPagePlaysSavesAndRecordsAgainAsItsPicture) {
+    tkForms::EnsureApplication();
+    TpmrPager pager;
+    TpmrMetaPage* page = pager.NewPage();
+    const auto paint = [&](TColor Color, const TRect& R) {
+        TCanvas& canvas = page->Canvas();
+        canvas.Brush().SetColor(Color);
+        canvas.FillRect(R);
+        canvas.Brush().SetStyle(bsClear);
+        canvas.Font().SetColor(clBlack);
+        prmTextUtils::DrawString(canvas, ArabicText, {400, 700, 2000, 900}, {txtRight, txtRtlReading, txtSingleLine});
+        page->EndPage();
+    };
+    paint(tkGraphics::RGB(200, 0, 0), {0, 0, 360, 360});
+    const QImage first = Render(*page);
+    EXPECT_EQ(first.pixelColor(5, 5), QColor(200, 0, 0));
+    EXPECT_EQ(Render(*page), first) << "playing twice shows the same page";
+
+    const QPicture picture = page->Picture();
+    const TBytes saved = page->SaveData();
+    ASSERT_GT(picture.size(), 0U);
+    EXPECT_EQ(saved, TBytes(picture.data(), picture.data() + picture.size()));
+    TpmrMetaPage loaded;
+    loaded.LoadData(saved);
+    EXPECT_EQ(loaded.Width(), page->Width());
+    EXPECT_EQ(Render(loaded), first);
+    EXPECT_EQ(loaded.SaveData(), saved);
+
+    // A new recording replaces the page: the red block is gone. (A drawing
+    // unit is 600 / 360 virtual pixels, a tenth of which Render shows.)
+    paint(tkGraphics::RGB(0, 0, 200), {400, 0, 760, 360});
+    const QImage second = Render(*page);
+    EXPECT_EQ(second.pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_EQ(second.pixelColor(90, 5), QColor(0, 0, 200));
+}
+
 TEST(TPages, APageFileIsCheckedBeforeAnythingIsAllocated) {
     tkForms::EnsureApplication();
     // A string value (UTF-8 tag 20, length, bytes), then integers (tag 4, 32 bits).
