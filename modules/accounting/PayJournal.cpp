@@ -121,7 +121,8 @@ void TPayJournalForm::Init(const TJurInfo& vJurInfo, TPaymentMuniment* vPayMun, 
     SubAccountsEdit.SetData(vSubAccount);
     CurEdit.SetData(vCur);
     EquEdit.SetAsDouble(vEqu);
-    SetCaption(rtl::Format("%s - %s [%d]{$t-}",
+    // Shown as it is (a caption is not translated): no untranslated-text mark.
+    SetCaption(rtl::Format("%s - %s [%d]",
                            {vPayMun != nullptr ? vPayMun->Name() : std::string(), vJurInfo.MunName, vJurInfo.RefID}));
     if (session != nullptr && vPayMun != nullptr) {
         const std::string seed = session->FindSeedName(vPayMun->ID());

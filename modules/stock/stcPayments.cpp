@@ -50,8 +50,10 @@ void ApplyPayRights(TvqeSession* vSession, const TPaymentMuniment* vPayMun, TCon
     if (vDate != nullptr) vDate->SetEnabled(date);
 }
 
+// The title bar shows it as it is (a caption is not translated): no
+// untranslated-text mark, which the user would read there.
 std::string PayCaption(const TPaymentMuniment* vPayMun, const TJurInfo& vJurInfo) {
-    return rtl::Format("%s - %s [%d]{$t-}",
+    return rtl::Format("%s - %s [%d]",
                        {vPayMun != nullptr ? vPayMun->Name() : std::string(), vJurInfo.MunName, vJurInfo.RefID});
 }
 

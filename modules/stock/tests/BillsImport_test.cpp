@@ -139,7 +139,7 @@ TEST_F(TBillsImportTest, TheDialogIsPicturedInBothDirections) {
         form->SetInfo(grid.get());
         form->FileEdit.SetText("/srv/imports/فاتورة مارس 2024.csv");
         form->ParsersEdit.SetText("أسطر بالرمز");
-        stcpickerstest::Picture(*form, rtl, Dir, "billsimport");
+        stcpickerstest::Picture(*form, rtl, Dir, "billsimport", "استيراد من ملف");
         Application()->FreeForm(form);
     }
 }

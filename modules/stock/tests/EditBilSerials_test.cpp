@@ -215,7 +215,7 @@ TEST_F(TEditBilSerialsTest, TheDialogIsPicturedInBothDirections) {
         TEditBilSerialsForm* form = Open(*grid, true);
         form->SetMatIndex(1);
         form->LoadSerials({});
-        stcpickerstest::PictureAsBuilt(*form, Dir, "editbilserials");
+        stcpickerstest::PictureAsBuilt(*form, Dir, "editbilserials", "تحديد الارقام التسلسلية");
         Application()->FreeForm(form);
     }
 }

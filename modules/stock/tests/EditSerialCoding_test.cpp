@@ -66,7 +66,7 @@ TEST_F(TEditSerialCodingTest, TheDialogIsPicturedInBothDirections) {
         auto* form = TprmForm::CreateModal<TEditSerialCodingForm>();
         form->SerialEdit.SetText("IMEI-356938035643800");
         form->CountEdit.SetText("12");
-        stcpickerstest::PictureAsBuilt(*form, Dir, "editserialcoding");
+        stcpickerstest::PictureAsBuilt(*form, Dir, "editserialcoding", "ترميز");
         Application()->FreeForm(form);
     }
 }

@@ -75,7 +75,7 @@ TEST_F(TReadBilSerialsTest, ThePickerIsPicturedInBothDirections) {
         form->SetElement(0);
         form->SerialsEdit.SetText("IMEI");
         form->Reload();
-        stcpickerstest::PictureAsBuilt(*form, Dir, "readbilserials");
+        stcpickerstest::PictureAsBuilt(*form, Dir, "readbilserials", "تحديد الارقام التسلسلية");
         Application()->FreeForm(form);
     }
 }

@@ -9,6 +9,7 @@
 #include "modules/stock/stcClassesCounts.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/engines/prmEnginesValidator.h"
@@ -62,13 +63,13 @@ public:
         vGrid.EndUpdate();
         vGrid.SetModified(true);
     }
-    static void Picture(TprmForm& vForm, bool vRTL, const std::string& vName) {
+    static void Picture(TprmForm& vForm, bool vRTL, const std::string& vName, const std::string& vCaption) {
         if (!vRTL) {
             vForm.SetBiDiMode(bdLeftToRight);
             tkFrames::FlipChildControls(vForm, true);
         }
         const QImage image = vForm.Widget()->grab().toImage();
-        EXPECT_FALSE(image.isNull());
+        vqetest::ExpectPictured(vForm, image, vRTL ? bdRightToLeft : bdLeftToRight, vCaption);
         const char* folder = std::getenv("KV_PNG_DIR");
         if (folder != nullptr && *folder != '\0')
             (void)image.save(QString::fromStdString(std::string(folder) + "/stock-" + vName + "-" +
@@ -227,7 +228,7 @@ TEST_F(TstcDlgCountsTest, TheSimpleDialogIsPicturedInBothDirections) {
         form->Grid().LoadMaterials({TSrtmDataRec{5, "05 \u2013 ملح", 50, "Piece", Currency(1), 0, "", 0, ""}});
         form->Show();
         if (!rtl) form->Grid().SetBiDiMode(bdLeftToRight);
-        Picture(*form, rtl, "stcsimplereconcilement");
+        Picture(*form, rtl, "stcsimplereconcilement", "مطابقة الجرد");
         Application()->FreeForm(form);
     }
 }

@@ -13,6 +13,7 @@
 #include "modules/accounting/tests/vqaTestSession.h"
 #include "modules/accounting/vqaClassesKinds.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/engines/prmEnginesValidator.h"
@@ -102,13 +103,13 @@ protected:
                    "\"PayAccMove\", trim_scale(\"PayValue\"), \"PayLink\"), ' ' order by \"PayID\"), '') from "
                    "\"Payments\"");
     }
-    static void Picture(TprmForm& vForm, bool vRTL, const std::string& vName) {
+    static void Picture(TprmForm& vForm, bool vRTL, const std::string& vName, const std::string& vCaption) {
         if (!vRTL) { // laid out right to left; a left-to-right screen mirrors it
             vForm.SetBiDiMode(bdLeftToRight);
             tkFrames::FlipChildControls(vForm, true);
         }
         const QImage image = vForm.Widget()->grab().toImage();
-        EXPECT_FALSE(image.isNull());
+        vqetest::ExpectPictured(vForm, image, vRTL ? bdRightToLeft : bdLeftToRight, vCaption);
         const char* folder = std::getenv("KV_PNG_DIR");
         if (folder != nullptr && *folder != '\0')
             (void)image.save(QString::fromStdString(std::string(folder) + "/stock-" + vName + "-" +
@@ -254,7 +255,7 @@ TEST_F(TstcPaymentsTest, TheDialogsArePicturedInBothReadingDirections) {
             form->Init(journal, stcPayments::PayMuniment(80), 1, 1);
             form->ValueEdit.SetAsCurrency(Money("20"));
             form->Show();
-            Picture(*form, rtl, "payments");
+            Picture(*form, rtl, "payments", "تسديد مخزني - فاتورة مبيعات [12]");
             Application()->FreeForm(form);
         }
         {
@@ -262,7 +263,7 @@ TEST_F(TstcPaymentsTest, TheDialogsArePicturedInBothReadingDirections) {
             form->Init(41, journal, other, stcPayments::PayMuniment(81), 1, 2);
             form->ValueEdit.SetAsCurrency(Money("40"));
             form->Show();
-            Picture(*form, rtl, "balance-payments");
+            Picture(*form, rtl, "balance-payments", "مقاصة - فاتورة مبيعات [12]");
             Application()->FreeForm(form);
         }
         {
@@ -270,7 +271,7 @@ TEST_F(TstcPaymentsTest, TheDialogsArePicturedInBothReadingDirections) {
             form->SetAccPointData(data);
             form->Init(41, journal, stcPayments::PayMuniment(82), 1, 1);
             form->Show();
-            Picture(*form, rtl, "point-payments");
+            Picture(*form, rtl, "point-payments", "تسديد بالنقاط - فاتورة مبيعات [12]");
             Application()->FreeForm(form);
         }
     }

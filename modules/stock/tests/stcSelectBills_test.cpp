@@ -162,7 +162,7 @@ TEST_F(TstcSelectBillsTest, ThePickerIsPicturedInBothDirections) {
         auto* form = TprmForm::CreateModal<TstcSelectBillsForm>();
         form->Load(Params(0, 0, "41,42"));
         form->FilterEdit.SetText("INV");
-        stcpickerstest::Picture(*form, rtl, Dir, "stcselectbills");
+        stcpickerstest::Picture(*form, rtl, Dir, "stcselectbills", "اختيار فاتورة");
         Application()->FreeForm(form);
     }
 }

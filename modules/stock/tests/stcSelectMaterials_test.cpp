@@ -156,7 +156,7 @@ TEST_F(TstcSelectMaterialsTest, ThePickerIsPicturedInBothDirections) {
         auto* form = TprmForm::CreateModal<TstcSelectMaterialsForm>();
         form->Reload();
         form->CheckedCol->GetForceCells(1)->SetAsBoolean(true);
-        stcpickerstest::Picture(*form, rtl, Dir, "stcselectmaterials");
+        stcpickerstest::Picture(*form, rtl, Dir, "stcselectmaterials", "اختيار مواد");
         Application()->FreeForm(form);
     }
 }

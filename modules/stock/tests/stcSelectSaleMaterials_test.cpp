@@ -191,7 +191,7 @@ TEST_F(TstcSelectSaleMaterialsTest, ThePickerIsPicturedInBothDirections) {
         Scan(*form, PieceBarcode);
         Scan(*form, BoxBarcode);
         Scan(*form, BoxBarcode);
-        stcpickerstest::PictureAsBuilt(*form, Dir, "stcselectsalematerials");
+        stcpickerstest::PictureAsBuilt(*form, Dir, "stcselectsalematerials", "اختيار البيانات");
         Application()->FreeForm(form);
     }
 }
