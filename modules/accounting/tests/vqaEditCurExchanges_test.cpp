@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -35,6 +37,24 @@ protected:
                               std::vector<std::string>{std::to_string(cCxKind), std::to_string(vDirection),
                                                        std::to_string(vBuyCur), std::to_string(vSaleCur),
                                                        "CurExchange"});
+    }
+    // Cancels the shown exchange dialog once it has refused its OK: the
+    // refusal reported and the dialog back from its close (no result
+    // pending), looked at every millisecond. A step after a set time could
+    // cancel the dialog before its OK was checked, when the check takes
+    // longer under load. (A queued call that queues itself again would keep
+    // the loop from ever returning to the dialog's close.)
+    void CancelOnceRefused(bool& vStayed) {
+        QTimer::singleShot(1, QCoreApplication::instance(), [this, &vStayed] {
+            TEditCurExhangeForm* form = vqetest::ShownDialog<TEditCurExhangeForm>();
+            if (form != nullptr && (Refusals.empty() || form->ModalResult() != mrNone)) {
+                CancelOnceRefused(vStayed);
+                return;
+            }
+            ASSERT_NE(form, nullptr) << "the dialog closed on its OK";
+            vStayed = true;
+            form->CancelBtn.Click();
+        });
     }
 };
 
@@ -142,12 +162,7 @@ TEST_F(vqaEditCurExchangesTest, ValuesAndRatesOfZeroNeverReachTheWriter) {
         vqetest::OnDialog<TEditCurExhangeForm>([&](TEditCurExhangeForm& Form) {
             Form.BuyEquEdit.SetText(c.BuyEqu);
             Form.BuyValueEdit.SetText(c.BuyValue);
-            vqetest::OnDialog<TEditCurExhangeForm>(
-                [&](TEditCurExhangeForm& Again) {
-                    stayed = true;
-                    Again.CancelBtn.Click();
-                },
-                50);
+            CancelOnceRefused(stayed);
             Form.OKBtn.Click();
         });
         TManagedParams params = NewExchange(1, 2, 1);
