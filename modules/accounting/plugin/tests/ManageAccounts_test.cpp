@@ -11,6 +11,7 @@
 #include "modules/accounting/vqaClassesParsers.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"
 
@@ -282,10 +283,12 @@ TEST_F(ManageAccountsTest, TheManagerIsPicturedInBothReadingDirections) {
         form->AccTree.ExpandAll();
         if (TprmIDNode* node = form->AccTree.FindID(20)) node->SetChecked(true);
         vqetest::SaveShownPicture(*form, dir,
-                                  std::string("manage-accounts-") + (mode == bdRightToLeft ? "rtl" : "ltr") + ".png");
+                                  std::string("manage-accounts-") + (mode == bdRightToLeft ? "rtl" : "ltr") + ".png", mode,
+                                  "ادارة الحسابات");
         auto* code = TprmForm::CreateAs<TSelectCodeForm>();
         code->CodeEdit.SetText("101");
         vqetest::SaveShownPicture(*code, dir,
-                                  std::string("select-code-") + (mode == bdRightToLeft ? "rtl" : "ltr") + ".png");
+                                  std::string("select-code-") + (mode == bdRightToLeft ? "rtl" : "ltr") + ".png", mode,
+                                  "اختيار الرمز");
     }
 }
