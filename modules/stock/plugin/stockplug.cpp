@@ -12,6 +12,7 @@
 #include "modules/stock/plugin/stockplugKinds.h"
 #include "modules/stock/plugin/stockplugMunProps.h"
 #include "modules/stock/plugin/stockplugMenu.h"
+#include "modules/stock/plugin/stockplugReports.h"
 #include "modules/stock/plugin/stockplugServices.h"
 #include "modules/stock/stcBillDialogs.h"
 #include "modules/stock/stcClasses.h"
@@ -67,6 +68,8 @@ public:
         }
         (void)AddNewMaterial::RegisterSeed(vSeeds);
         stockplugMenu::RegisterSeeds(vSeeds);
+        // The bill prints the kinds run, and the reports group's entries.
+        stockplugReports::RegisterSeeds(vSeeds);
         // The kinds screens of the stock and services kinds, in its tools group.
         stockplugKinds::RegisterSeeds(vSeeds);
     }
@@ -95,6 +98,8 @@ struct TStockplugRegistrar {
         RegisterAgents<TstockplugStcAgent>("TstcAgent");
         // The bill kinds' settings pages and the bills' payment kind's.
         stockplugMunProps::Register();
+        // The stock reports' parameter forms.
+        stockplugReports::RegisterReportForms();
         // The stock payment kinds' dialogs: plain, settlement and points.
         stcPayments::InstallPaymentDialogs();
         // The stock counts' dialogs: the count header and the simple count.

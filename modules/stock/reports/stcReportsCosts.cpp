@@ -113,13 +113,19 @@ TvqaGather TrepCostBilItems::MakeGather() {
     inner.RegisterField(std::vector<TSQLName>{"BilCost", "BilDebit", "BilCredit", "BilCurDebit", "BilCurCredit",
                                               "BilCur", "BilEqu", "BilDiscountRate", "BilDiscount", "BilCommission",
                                               "BilAccDealer", "BilCount", "BilRound", "BilCreateDate"});
+    // The bill's taxes, internal payment and prints, which the bill lines'
+    // cells read as they read them in the lines report.
+    inner.RegisterField(std::vector<TSQLName>{"BtxdRates", "BtxdValue", "BiplValue", "BiplPay", "BiplPayMuniment",
+                                              "PrntCount"});
     inner.RegisterField(std::vector<TSQLName>{
         "BtmMaster",     "BtmNumber",   "BtmMuniment",     "BtmBarcode", "BtmBranch",    "BtmElement",
         "BtmUnity",      "BtmCategory", "BtmVariety",      "BtmBatch",   "BtmWarehouse", "BtmAccount",
         "BtmSubAccount", "BtmDate",     "BtmQnt",          "BtmUntSize", "BtmDebit",     "BtmCredit",
         "BtmCur",        "BtmEqu",      "BtmDiscountRate", "BtmNote",    "BtmIsAuto"});
+    inner.RegisterField(std::vector<TSQLName>{"BtmIncrementRate", "BtmTaxRate", "BtsSerial"});
+    DoGatherSerialsSQL(inner);
     // The purchase side of the trade only for users with the right.
-    const char* const prices[] = {"BtmPrice", "BtmDiscount", "BtmIncrement", "BtmTotal", "BtmCurTotal"};
+    const char* const prices[] = {"BtmPrice", "BtmDiscount", "BtmIncrement", "BtmTax", "BtmTotal", "BtmCurTotal"};
     if (sees) {
         for (const char* name : prices)
             inner.RegisterField(TSQLName(std::string(name)));

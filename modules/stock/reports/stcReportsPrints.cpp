@@ -15,9 +15,11 @@
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
+#include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/graphics/prmGraphics.h"
+#include "framework/objects/prmClassesParams.h"
 #include "framework/objects/prmStrings.h"
 #include "framework/params/pmpClasses.h"
 #include "framework/params/pmpClassesJson.h"
@@ -28,8 +30,10 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
+#include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkGraphics.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,9 +62,43 @@ Currency stcrpProduct(Currency vA, Currency vB) {
 
 } // namespace
 
+// ---- the shipped designs --------------------------------------------------------------------------
+
+std::string TstcPrintDesignProfiler::ShippedDesign(const std::string& vReport, const std::string& vExt,
+                                                   bool vRightToLeft) {
+    const std::filesystem::path folder = std::filesystem::path(prmEngines::Core()->ResourcePath()) / "designs";
+    std::error_code error;
+    // Only a plain design name leads to a file of the folder.
+    if (!vExt.empty() && vExt.find_first_of("/\\.") == std::string::npos) {
+        const std::filesystem::path named = folder / (vReport + "." + vExt);
+        if (std::filesystem::is_regular_file(named, error)) return named.string();
+    }
+    const std::filesystem::path own = folder / (vReport + (vRightToLeft ? ".rtl" : ".ltr"));
+    return std::filesystem::is_regular_file(own, error) ? own.string() : std::string();
+}
+
+std::unique_ptr<TStream> TstcPrintDesignProfiler::CreateReportStream() {
+    if (std::unique_ptr<TStream> stored = TvqeDBProfiler::CreateReportStream()) return stored;
+    if (Report() == nullptr || !prmClasses::ParamAsBoolean(Report()->Params()->ItemOfName(UseShippedParam)))
+        return nullptr;
+    const std::string name = Report()->ClassName().substr(1);
+    const bool rightToLeft = Application() != nullptr && Application()->BiDiMode() == bdRightToLeft;
+    const std::string file = ShippedDesign(name, Report()->Params()->GetParam("_Extension")->GetAsString(), rightToLeft);
+    if (file.empty()) return nullptr;
+    TFileStream source(file, fmOpenRead);
+    auto stream = std::make_unique<TMemoryStream>();
+    stream->CopyFrom(source, 0);
+    stream->SetPosition(0);
+    return stream;
+}
+
 // ---- TrepBilPrint: parameters and sections -------------------------------------------------------
 
 TrepBilPrint::~TrepBilPrint() = default;
+
+TkvrProfilerClass TrepBilPrint::DoGetProfilerClass() const {
+    return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
+}
 
 void TrepBilPrint::FixupParams() {
     if (IMiscParams* params = Params()) {

@@ -32,6 +32,8 @@
 
 #include "modules/stock/reports/stcReportsLines.h"
 
+#include "core/model/vqeReports.h"
+
 #include "framework/params/pmpClassesBalance.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -47,6 +49,27 @@ class TkvcSQLCommand;
 // Per material of a printed run: debit and credit quantities, value of the
 // lines (HoldDebit) and whether a printed line touched it (Hit).
 using TBalanceArr = std::vector<TBalance>;
+
+// The designs of the bill prints: the firm's own ("Reports", under the kind's
+// name and the design's), else, for a print the client's seed runs (its
+// parameter UseShippedParam true), one shipped beside the program in
+// resource/designs/ under the report's name ("repBilPrint.rtl"): the design
+// of that name when there is one, else the one of the client's reading
+// direction, so that a new firm prints its bills before it designs any.
+class TstcPrintDesignProfiler : public TvqeDBProfiler {
+public:
+    using TvqeDBProfiler::TvqeDBProfiler;
+    std::string ClassName() const override { return "TstcPrintDesignProfiler"; }
+
+    static constexpr const char* UseShippedParam = "UseShippedDesign";
+
+    // The shipped design's file for the report vReport and the design vExt
+    // ("" when none is shipped); vRightToLeft picks between ".rtl" and ".ltr".
+    static std::string ShippedDesign(const std::string& vReport, const std::string& vExt, bool vRightToLeft);
+
+protected:
+    std::unique_ptr<TStream> CreateReportStream() override;
+};
 
 class TrepBilPrint : public TrepBilItems {
 public:
@@ -83,6 +106,8 @@ public:
     Integer AccBalanceQueries() const { return FAccBalanceQueries; }
 
 protected:
+    // The firm's design, else the shipped one (TstcPrintDesignProfiler).
+    TkvrProfilerClass DoGetProfilerClass() const override;
     void DoInitSections(TkvrSections* ASections) override;
     void Start() override;
     void Finish() override;

@@ -1,0 +1,159 @@
+#include "modules/stock/plugin/stockplugReports.h"
+#include "modules/stock/plugin/stockplugMenu.h"
+
+#include "modules/stock/reports/stcReportsBalances.h"
+#include "modules/stock/reports/stcReportsBatches.h"
+#include "modules/stock/reports/stcReportsBills.h"
+#include "modules/stock/reports/stcReportsCosts.h"
+#include "modules/stock/reports/stcReportsEInvoices.h"
+#include "modules/stock/reports/stcReportsEntitlements.h"
+#include "modules/stock/reports/stcReportsLabels.h"
+#include "modules/stock/reports/stcReportsLines.h"
+#include "modules/stock/reports/stcReportsModels.h"
+#include "modules/stock/reports/stcReportsMovements.h"
+#include "modules/stock/reports/stcReportsPrices.h"
+#include "modules/stock/reports/stcReportsPrints.h"
+#include "modules/stock/reports/stcReportsProduction.h"
+#include "modules/stock/reports/stcReportsProfits.h"
+#include "modules/stock/reports/stcReportsReviews.h"
+#include "modules/stock/reports/stcReportsSerials.h"
+#include "modules/stock/reports/stcReportsWarehouses.h"
+#include "modules/stock/stcClassesBills.h"
+
+#include "core/model/vqeReports.h"
+#include "core/screens/vqeScreensLayout.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include "platform/toolkit/tkForms.h"
+
+#include <string>
+
+namespace {
+
+using namespace stockplugMenu;
+
+// An entry of the reports group: the report's name (its class's without the
+// "T"), caption and class. Add an entry here to list another stock report.
+struct TstockplugReport {
+    const char* Name;
+    const char* Caption;
+    TvqReportClass (*Report)();
+    bool SeparatorBefore = false;
+};
+
+template <class TReport> TvqReportClass StockplugReportOf() {
+    return TvqReportClass::Of<TReport>();
+}
+
+const TstockplugReport cStockplugReports[] = {
+    // The bills and their lines.
+    {"repBills", "الفواتير", &StockplugReportOf<TrepBills>},
+    {"repBilItems", "مواد الفواتير", &StockplugReportOf<TrepBilItems>},
+    {"repBilReviews", "مراجعة الفواتير", &StockplugReportOf<TrepBilReviews>},
+    {"repBtmTaxes", "ضرائب مواد الفواتير", &StockplugReportOf<TrepBtmTaxes>},
+    {"repAccBilPrint", "طباعة فواتير الحسابات", &StockplugReportOf<TrepAccBilPrint>},
+    {"repBilPrintFree", "طباعة الفواتير", &StockplugReportOf<TrepBilPrintFree>},
+    {"repBarcodePrint", "طباعة الباركود", &StockplugReportOf<TrepBarcodePrint>},
+    // The materials' balances and prices.
+    {"repMatBalances", "ارصدة المواد", &StockplugReportOf<TrepMatBalances>, true},
+    {"repMatTree", "طباعة دليل المواد", &StockplugReportOf<TrepMatTree>},
+    {"repMatBalanceCompare", "فرز ارصدة المواد", &StockplugReportOf<TrepMatBalanceCompare>},
+    {"repMatBarcodes", "باركود المواد", &StockplugReportOf<TrepMatBarcodes>},
+    {"repMatSupPrices", "اسعار الموردين", &StockplugReportOf<TrepMatSupPrices>},
+    {"repMatPrices", "اسعار المواد", &StockplugReportOf<TrepMatPrices>},
+    {"repMatQntPrices", "اسعار الكميات", &StockplugReportOf<TrepMatQntPrices>},
+    {"repAccMatPrices", "اسعار الحسابات", &StockplugReportOf<TrepAccMatPrices>},
+    {"repBatBalances", "ارصدة الوجبات", &StockplugReportOf<TrepBatBalances>},
+    {"repMatWhrLimits", "حدود المستودعات", &StockplugReportOf<TrepMatWhrLimits>},
+    {"repMatWhrTotals", "مجاميع المستودعات", &StockplugReportOf<TrepMatWhrTotals>},
+    {"repSrecMaterials", "مواد الجرد", &StockplugReportOf<TrepSrecMaterials>},
+    // Costs, serials and batches.
+    {"repCostBilItems", "تكاليف مواد الفواتير", &StockplugReportOf<TrepCostBilItems>, true},
+    {"repMatCostBalances", "ارصدة وتكاليف المواد", &StockplugReportOf<TrepMatCostBalances>},
+    {"repMatCostCompare", "مقارنة طرق التكلفة", &StockplugReportOf<TrepMatCostCompare>},
+    {"repSerials", "تكاليف الارقام التسلسلية", &StockplugReportOf<TrepSerials>},
+    {"repSerBalances", "ارصدة الارقام التسلسلية", &StockplugReportOf<TrepSerBalances>},
+    {"repBatchSales", "مبيعات الوجبات", &StockplugReportOf<TrepBatchSales>},
+    // Movements and profits.
+    {"repBtmMovement", "تحليل حركة المواد", &StockplugReportOf<TrepBtmMovement>, true},
+    {"repBtmMovementHorizontal", "تحليل حركة المواد افقي", &StockplugReportOf<TrepBtmMovementHorizontal>},
+    {"repBtmMovementProfits", "ارباح حركة المواد", &StockplugReportOf<TrepBtmMovementProfits>},
+    {"repMatMovementProfits", "ارباح المواد", &StockplugReportOf<TrepMatMovementProfits>},
+    {"repItmBtmMovements", "حركة السندات والفواتير", &StockplugReportOf<TrepItmBtmMovements>},
+    {"repDealersMovements", "حركة الموزعين", &StockplugReportOf<TrepDealersMovements>},
+    // Models and production.
+    {"repBilModels", "نماذج الفواتير", &StockplugReportOf<TrepBilModels>, true},
+    {"repProdModels", "نماذج الانتاج", &StockplugReportOf<TrepProdModels>},
+    {"repProdModelQnt", "خطة الانتاج", &StockplugReportOf<TrepProdModelQnt>},
+    {"repAutoProduct", "الانتاج التلقائي", &StockplugReportOf<TrepAutoProduct>},
+    // Entitlements, e-invoices and track and trace.
+    {"repEntitlements", "الاستحقاقات", &StockplugReportOf<TrepEntitlements>, true},
+    {"repEnttDues", "اقساط الاستحقاقات", &StockplugReportOf<TrepEnttDues>},
+    {"repEinvoices", "الفواتير الالكترونية", &StockplugReportOf<TrepEinvoices>},
+    {"repEinvLogs", "سجل الفوترة الالكترونية", &StockplugReportOf<TrepEinvLogs>},
+    {"repSFDABilReviews", "مراجعة فواتير التتبع", &StockplugReportOf<TrepSFDABilReviews>},
+};
+
+// The prints the document kinds run by name from their screens' Print and
+// Preview: internal, never menu entries of their own.
+const TstockplugReport cStockplugPrints[] = {
+    {stockplugReports::BillPrintSeed, "طباعة الفاتورة", &StockplugReportOf<TrepBilPrint>},
+    {"repBilNotesPrint", "طباعة الاشعار", &StockplugReportOf<TrepBilNotesPrint>},
+    {"repProdBilPrint", "طباعة فاتورة الانتاج", &StockplugReportOf<TrepProdBilPrint>},
+};
+
+// The seed of a print a document kind runs: the print takes the design
+// shipped beside the program when the firm has stored none.
+class TstockplugPrintSeed : public TstcFiltersReportSeed {
+public:
+    using TstcFiltersReportSeed::TstcFiltersReportSeed;
+    std::string ClassName() const override { return "TstockplugPrintSeed"; }
+
+protected:
+    void DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) override {
+        const std::shared_ptr<IMiscParams> params = vParams ? vParams : prmClasses::MakeParams();
+        params->GetParam(TstcPrintDesignProfiler::UseShippedParam)->SetAsBoolean(true);
+        TstcFiltersReportSeed::DoExecute(params, vResult);
+    }
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TstockplugPrintSeed>(Name()); }
+};
+
+template <class TSeed = TstcFiltersReportSeed>
+TvqeReportSeed* StockplugReportSeed(TSeedItems* vSeeds, const TstockplugReport& vReport) {
+    if (vSeeds->Find(vReport.Name) != nullptr) return nullptr;
+    auto* seed = TSeedItem::Create<TSeed>(vSeeds, vReport.Name, vReport.Report());
+    seed->SetCaption(vReport.Caption);
+    seed->SetParent(ReportsMenu);
+    seed->SetPrivilege("Reports");
+    seed->SetSecurityLevel(slUser);
+    return seed;
+}
+
+} // namespace
+
+void stockplugReports::RegisterSeeds(TSeedItems* vSeeds) {
+    if (vSeeds == nullptr) return;
+    for (const TstockplugReport& print : cStockplugPrints)
+        if (TvqeReportSeed* seed = StockplugReportSeed<TstockplugPrintSeed>(vSeeds, print))
+            seed->SetOptions(TSeedOptions{doInternal});
+    for (const TstockplugReport& report : cStockplugReports)
+        if (TvqeReportSeed* seed = StockplugReportSeed(vSeeds, report); seed != nullptr && report.SeparatorBefore)
+            seed->SetOptions(TSeedOptions{doSeparatorBefore});
+}
+
+void stockplugReports::RegisterReportForms() {
+    for (const TstockplugReport& report : cStockplugReports)
+        if (vqClasses::repForms()->FindForm(std::string(report.Name)) == nullptr)
+            vqClasses::RegisterReportForm<TstockplugReportForm>(report.Name);
+}
+
+TstockplugReportForm::TstockplugReportForm() {
+    SetName("stockplugReportForm");
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    // Room for the filters grid, which the form places under its own rows.
+    SetClientSize(560, 320);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}

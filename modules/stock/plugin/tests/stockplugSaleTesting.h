@@ -1,0 +1,76 @@
+#pragma once
+
+// A sale as the walks after the first bill type it: the firm's first sale
+// kind given the retail prices and the tax account, and a bill of one line
+// typed into the kind's screen (the material's code, the quantity) for a
+// customer, saved by the screen's save command. The screen stays open.
+
+#include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
+#include "modules/stock/plugin/tests/stockplugWalkTesting.h"
+#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/stcDBForms.h"
+#include "modules/stock/stcGridsItems.h"
+
+#include "core/session/vqeMuniments.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/dbcontrols/prmDBCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+namespace stpwtest {
+
+// The sale kind vKind of the session, given the retail prices (1) and the
+// output tax's account (520) and saved; nullptr when the session has none.
+// Saving makes the session's kinds anew: the kind is looked up again.
+inline TstcBaseBillMuniment* PrepareSaleKind(Integer vKind) {
+    TvqeSession* session = vqeSession();
+    auto* kind = session != nullptr ? dynamic_cast<TstcBaseBillMuniment*>(session->Muniments().GetMunItem(vKind))
+                                    : nullptr;
+    EXPECT_NE(kind, nullptr) << "the first log-in made the sale kind";
+    if (kind == nullptr) return nullptr;
+    kind->SetPrice(1);
+    kind->SetAccTax(520);
+    kind->Save();
+    return dynamic_cast<TstcBaseBillMuniment*>(session->Muniments().GetMunItem(vKind));
+}
+
+// vQuantity of the material of code vCode sold to vCustomer from warehouse
+// 101 on the sale kind's screen, saved; the screen, or nullptr when it was
+// not saved.
+inline TstcBilMunimentForm* TypeSale(TvqeMainForm& vMain, Integer vCustomer, const char* vCode,
+                                     const char* vQuantity) {
+    TTBCustomItem* entry = KindEntry(vMain, "SaleBill");
+    EXPECT_NE(entry, nullptr) << "the sale kind's entry on the main window's menu";
+    if (entry == nullptr) return nullptr;
+    entry->Click();
+    TstcBilMunimentForm* form = nullptr;
+    QElapsedTimer waiting;
+    waiting.start();
+    while ((form = BillScreen()) == nullptr && waiting.elapsed() < 20000)
+        vqetest::WalkSettle();
+    EXPECT_NE(form, nullptr) << "the entry opened the bill screen";
+    if (form == nullptr || form->ItemsGrid() == nullptr) return nullptr;
+    form->New();
+    vqetest::WalkSettle();
+    auto* account = dynamic_cast<TprmDataEdit*>(Named(*form, "AccEdit"));
+    auto* warehouse = dynamic_cast<TprmDataEdit*>(Named(*form, "WarehouseEdit"));
+    EXPECT_TRUE(account != nullptr && warehouse != nullptr) << "the header's edits";
+    if (account == nullptr || warehouse == nullptr) return nullptr;
+    account->SetData(vCustomer);
+    warehouse->SetData(101);
+    vqetest::WalkSettle();
+    TstcBilItemsGrid& grid = *form->ItemsGrid();
+    grid.SetBilWarehouse(101);
+    TypeCell(grid, 0, *grid.BtmElementCol, vCode);
+    TypeCell(grid, 0, *grid.QntCol, vQuantity);
+    // The screen's save command, as its save button gives it.
+    form->PostDBMessage(TprmDBForm::CM_DBPOST);
+    vqetest::WalkSettle();
+    EXPECT_EQ(form->DBState(), dbsBrowse);
+    return form->DBState() == dbsBrowse ? form : nullptr;
+}
+
+} // namespace stpwtest
