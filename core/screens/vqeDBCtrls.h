@@ -214,6 +214,9 @@ protected:
     // journal with it: the form takes back the journal it had before, so the
     // next post asks for a journal again rather than naming the lost one.
     void DoPostError(const std::exception& E) override;
+    // A database's refusal (vqeDBCtrls::DatabaseRefusalText) in the user's
+    // language; the database's own text goes to the log.
+    std::string DoPostErrorText(const std::exception& E) override;
     void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
     // The journal joins and fields on vGather (nothing without FJournalField).
     void GatherJournalSQL(TSQLGather& vGather) const;
@@ -319,6 +322,15 @@ private:
 class TCustomMunimentItem;
 
 namespace vqeDBCtrls {
+
+// A save the database refused, in the user's language (vqeDBCtrlsErrors.cpp):
+// vRaw is the database layer's failure text ("Postgre command: ERROR: ...");
+// a foreign-key, unique, not-null or check refusal, a value out of its
+// column's range, a conflict with another user's transaction and a lost
+// connection each get their message (a check names its constraint, which
+// says what was refused). Empty for every other text, so that a refusal a
+// trigger raises in words of its own is shown as it was raised.
+std::string DatabaseRefusalText(std::string_view vRaw);
 
 // The ERP session's transaction, asked again on every call; nullptr without a session.
 TkvcSQLTransaction* SessionTransaction();

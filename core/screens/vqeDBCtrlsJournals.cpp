@@ -152,6 +152,12 @@ void TvqeJournalForm::DoPostError(const std::exception& E) {
     FJournalBeforeInsert.reset();
 }
 
+std::string TvqeJournalForm::DoPostErrorText(const std::exception& E) {
+    std::string shown = vqeDBCtrls::DatabaseRefusalText(E.what());
+    if (!shown.empty()) prmClasses::LogWriteln("Post " + Name() + " refused: " + E.what());
+    return shown;
+}
+
 void TvqeJournalForm::DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) {
     TvqeDBForm::DoReadCustomData(vID, Command);
     if (!FJournalField.empty()) {

@@ -292,6 +292,10 @@ protected:
     virtual void DoPostData(TprmDBState OldState);
     virtual void DoAfterPost(TprmDBState /*OldState*/) {}
     virtual void DoPostError(const std::exception& /*E*/) {}
+    // What the user is told of a failed post, when the form words it
+    // itself (a database's refusal in the user's language); empty raises
+    // the failure as it came.
+    virtual std::string DoPostErrorText(const std::exception& /*E*/) { return {}; }
     virtual void DoAcceptDBAction(TprmDBAction /*Action*/, bool& /*Accept*/) {}
     virtual void DoBeforePost(Int64 /*vID*/, TkvcSQLCommand& /*Command*/) {}
     virtual void DoExecuteDBAction(TprmDBAction /*Action*/, TprmDBState /*OldState*/) {}

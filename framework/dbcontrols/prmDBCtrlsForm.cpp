@@ -647,6 +647,7 @@ void TprmDBForm::DoPostData(TprmDBState OldState) {
         FRowVersion = std::move(oldVersion);
         RollbackAfterFailure(*transaction);
         DoPostError(e);
+        if (std::string shown = DoPostErrorText(e); !shown.empty()) throw Exception(shown);
         throw;
     }
 }

@@ -65,6 +65,8 @@ std::unique_ptr<TprmCustomEdit> TMatSerialsCol::CreateDataEdit() {
 
 std::unique_ptr<TprmCustomEdit> TBtmElementCol::CreateDataEdit() {
     auto edit = std::make_unique<TExBtmElementsEdit>();
+    // The quick material dialog finds the cell's editor by its name.
+    edit->SetName("BtmElementEdit");
     edit->SetLeach(lchChilds);
     edit->SetMatGroup(FMatGroup);
     edit->SetDiretion(FDirection);

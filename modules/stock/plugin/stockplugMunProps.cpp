@@ -311,10 +311,10 @@ void TBillsPayMunPropsForm::WriteData() {
 namespace stockplugMunProps {
 
 void Register() {
-    // Once per process: a client started again in the same process asks again.
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
+    // Once per process: a client started again in the same process asks
+    // again, and a second copy of the plug-in (loaded from another folder)
+    // finds the pages already listed, which the list would keep twice.
+    if (vqClasses::MunFormClasses()->Find("TBillsMunPropsForm") != nullptr) return;
     using vqClasses::RegisterMunFormSupports;
     // The drug-purchase kind is named by the stock library; its pages are
     // these classes too.

@@ -2,7 +2,9 @@
 // look-up, and the apply-data dialog, on the bill-lines grid's firm: the
 // typed text trimmed becomes the name under the last book, without a
 // look-up only Cancel works, the book is remembered on Cancel too, a
-// required descriptor left empty keeps the dialog open; the apply-data
+// required descriptor left empty keeps the dialog open; a firm without
+// books adds at the top with the unit, class and price typed, a price
+// without a unit refused; the apply-data
 // choices handed back on OK only; both pictured in both directions.
 
 #include "modules/stock/AddNewMaterial.h"
@@ -204,6 +206,61 @@ TEST_F(AddNewMaterialTest, AMissingNameBookOrRequiredDescriptorKeepsTheDialogOpe
     TypeAndAdd("منظف زجاج");
     EXPECT_TRUE(stayed);
     EXPECT_FALSE(Refusals.empty()) << "the descriptor grid's own check";
+    EXPECT_EQ(Count(), before);
+}
+
+TEST_F(AddNewMaterialTest, AFirmWithoutBooksAddsAtTheTopWithTheUnitClassAndPriceTyped) {
+    Run("delete from \"MatUnits\" where \"MtuElement\" in (30, 32)");
+    Run("delete from \"Materials\" where \"ElmIsBook\"");
+    Session->UserOptions().SetAsInteger(AddNewMaterial::LastMatParent, 0);
+    vqetest::OnDialog<TAddNewMaterialForm>([&](TAddNewMaterialForm& Form) {
+        EXPECT_TRUE(Form.OKBtn.Enabled());
+        EXPECT_TRUE(Form.UnityEdit.Enabled() && Form.ClassEdit.Enabled() && Form.PriceEdit.Enabled());
+        Form.UnityEdit.SetData(51);
+        Form.ClassEdit.SetData(4);
+        Form.PriceEdit.SetText("-12.3456");
+        Form.OKBtn.Click();
+    });
+    TypeAndAdd("قهوة عربية محمصة");
+    const auto made = static_cast<Integer>(Host->MatEdit.Data());
+    ASSERT_NE(made, 0) << "no book is asked of a firm that keeps none: " << ::testing::PrintToString(Refusals);
+    const std::string id = std::to_string(made);
+    EXPECT_EQ(Sql("select concat_ws('|', \"ElmName\", \"ElmParent\", \"MatClass\") from \"Materials\" where "
+                  "\"ElmID\" = " +
+                  id),
+              "قهوة عربية محمصة|0|4");
+    EXPECT_EQ(Sql("select concat_ws('|', \"MtuNumber\", \"MtuUnity\", trim_scale(\"MtuExchange\"), \"MtuIsBase\") "
+                  "from \"MatUnits\" where \"MtuElement\" = " +
+                  id),
+              "0|51|1|t");
+    EXPECT_EQ(Sql("select concat_ws('|', \"MtpPrice\", \"MtpUnity\", \"MtpValue\") from \"MatPrices\" where "
+                  "\"MtpElement\" = " +
+                  id),
+              "1|51|12.3456")
+        << "the firm's first price kind, the exact amount kept positive";
+}
+
+TEST_F(AddNewMaterialTest, APriceWithoutAUnitIsRefusedAndNothingIsMade) {
+    Run("delete from \"MatUnits\" where \"MtuElement\" in (30, 32)");
+    Run("delete from \"Materials\" where \"ElmIsBook\"");
+    Session->UserOptions().SetAsInteger(AddNewMaterial::LastMatParent, 0);
+    const std::string before = Count();
+    bool stayed = false;
+    vqetest::OnDialog<TAddNewMaterialForm>([&](TAddNewMaterialForm& Form) {
+        Form.PriceEdit.SetText("5");
+        vqetest::OnDialog<TAddNewMaterialForm>(
+            [&](TAddNewMaterialForm& Again) {
+                stayed = Again.NewID() == 0;
+                Again.CancelBtn.Click();
+            },
+            50);
+        Form.OKBtn.Click();
+    });
+    TypeAndAdd("هيل أخضر");
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(std::any_of(Refusals.begin(), Refusals.end(), [](const std::string& vText) {
+        return vText.find(prmLangs::_("stocks->msgEmptyUnity")) != std::string::npos;
+    })) << ::testing::PrintToString(Refusals);
     EXPECT_EQ(Count(), before);
 }
 

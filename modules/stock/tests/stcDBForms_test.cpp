@@ -12,6 +12,7 @@
 #include "modules/stock/stcGridsItems.h"
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
+#include "modules/stock/tests/stcLogLines.h"
 
 #include "modules/accounting/vqaClassesKinds.h"
 
@@ -24,17 +25,24 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesOptions.h"
 #include "framework/engines/prmEnginesValidator.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlDateTime.h"
 
 #include "testing/kvScopedUserFolders.h"
+#include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -308,6 +316,91 @@ TEST_F(TstcDBFormsTest, ARefusedSaveLeavesTheBillSavableAndTheNextSaveStoresIt) 
                   "\"Vouchers\" v where v.\"VouRefID\" = b.\"BilID\")) from \"Bills\" b join \"Journals\" j on "
                   "j.\"JurID\" = b.\"BilJournal\" where b.\"BilID\" = " + id),
               "260.0000 t 1");
+}
+
+// The database refuses a save for a reason of its own: a foreign key (the
+// customer is not among those a rule allows), a check and a not-null
+// constraint added to the firm. The user is told which kind of refusal it
+// was in the language of the client, never in the database's English; a
+// check names its constraint. Each time the form stays on its entries and,
+// the rule gone, the same bill saves.
+TEST_F(TstcDBFormsTest, ADatabasesRefusalOfASaveIsToldInTheUsersLanguage) {
+    struct TbfLanguage {
+        explicit TbfLanguage(const std::string& vLanguage) {
+            std::filesystem::copy_file(kvtest::SourcePath("../../core/shell/resource/langs.json"),
+                                       Store.File("langs.json"));
+            prmLangs::FinalizeLanguages();
+            auto params = prmClasses::MakeParams();
+            params->GetParam("RootPath")->SetAsString(Store.Path().string());
+            prmLangs::InitprmLanguages("TJsonLangProvider", params);
+            prmLangs::Langs()->SetLanguage(vLanguage);
+        }
+        ~TbfLanguage() { prmLangs::FinalizeLanguages(); }
+        kvtest::TempDir Store;
+    };
+    struct TbfRefusal {
+        const char* Rule;
+        const char* Undo;
+        const char* Arabic;
+        const char* English;
+    };
+    const TbfRefusal refusals[] = {
+        {"create table bf_customers (account integer primary key); alter table \"Bills\" add constraint "
+         "bf_known_customer foreign key (\"BilAccount\") references bf_customers not valid",
+         "alter table \"Bills\" drop constraint bf_known_customer; drop table bf_customers",
+         "تعذر الحفظ: يشير المستند إلى بيانات لم تعد موجودة، اخترها من جديد",
+         "Cannot save: the document refers to data that no longer exists; choose it again"},
+        {"alter table \"Bills\" add constraint bf_one_line check (\"BilCount\" < 2) not valid",
+         "alter table \"Bills\" drop constraint bf_one_line",
+         "تعذر الحفظ: رفضت قاعدة البيانات قيمة لا تقبلها (bf_one_line)",
+         "Cannot save: the database refused a value it does not accept (bf_one_line)"},
+        {"update \"Bills\" set \"BilDoc\" = '' where \"BilDoc\" is null; alter table \"Bills\" alter column "
+         "\"BilDoc\" set not null",
+         "alter table \"Bills\" alter column \"BilDoc\" drop not null", "تعذر الحفظ: حقل مطلوب فارغ",
+         "Cannot save: a required field is empty"},
+    };
+    // The statements of a rule, one by one.
+    const auto runAll = [this](std::string_view vStatements) {
+        for (size_t at = 0; at < vStatements.size();) {
+            const size_t end = std::min(vStatements.find("; ", at), vStatements.size());
+            Run(std::string(vStatements.substr(at, end - at)));
+            at = end + 2;
+        }
+    };
+    // The database's own words go to the log.
+    const auto log = std::make_shared<stctest::TstcLogLines>();
+    const std::shared_ptr<ILogger> oldLogger = prmClasses::Log()->Logger();
+    prmClasses::Log()->SetLogger(log);
+    const struct TbfLoggerBack {
+        std::shared_ptr<ILogger> Old;
+        ~TbfLoggerBack() { prmClasses::Log()->SetLogger(Old); }
+    } loggerBack{oldLogger};
+    for (const char* language : {"Arabic", "English"}) {
+        const TbfLanguage store(language);
+        for (const TbfRefusal& refusal : refusals) {
+            SCOPED_TRACE(std::string(language) + ": " + refusal.Rule);
+            runAll(refusal.Rule);
+            TbfBillForm* form = Open(stctest::bgSale);
+            Enter(*form, {{4, "2", "115"}, {3, "3", "10"}});
+            std::string shown;
+            try {
+                form->Post();
+            } catch (const std::exception& e) {
+                shown = e.what();
+            }
+            prmdbformtest::Drain();
+            EXPECT_EQ(shown, std::string(language) == "Arabic" ? refusal.Arabic : refusal.English);
+            EXPECT_EQ(log->CountOf("refused: Postgre command: ERROR:"), 1) << ::testing::PrintToString(log->Lines);
+            log->Lines.clear();
+            ASSERT_EQ(form->DBState(), dbsNew);
+            EXPECT_EQ(form->AccEdit.Text(), "501");
+            runAll(refusal.Undo);
+            Messages->Shown.clear();
+            EXPECT_NE(Post(*form), 0) << Joined(Messages->Shown);
+            Application()->FreeForm(form);
+            prmdbformtest::Drain();
+        }
+    }
 }
 
 // The administrator edits a saved bill on the form: its Edit button is

@@ -326,7 +326,10 @@ TEST_F(TLgpVouchersTest, AGeneralVoucherIsSavedWithItsTotalsAndLinesInOneTransac
     } catch (const std::exception& error) {
         failure = error.what();
     }
-    EXPECT_NE(failure.find("fkitmaccount"), std::string::npos) << "the database's refusal reaches the caller";
+    // The database's refusal reaches the caller as the kind of refusal it
+    // is, in the user's words, not in the database's.
+    EXPECT_EQ(failure, prmLangs::_("screens->msgDbRefusedMissingReference"));
+    EXPECT_EQ(failure.find("fkitmaccount"), std::string::npos) << failure;
     EXPECT_EQ(other->DBState(), dbsNew);
     EXPECT_EQ(Count("Vouchers"), "1");
     EXPECT_EQ(Sql("select count(*) from \"VouItems\" where \"ItmAccount\" = 100"), "1");

@@ -4,13 +4,22 @@
 // on the firm database its first start makes, in the language of the case,
 // and the reference data entered through the stock menu's cards by keys and
 // clicks: a 15 % output tax, a material class that carries it, the units
-// piece and box, the retail and wholesale price kinds.
+// piece and box, the retail and wholesale price kinds; and for the walks of
+// a first sale, TypeFirstSaleData: the data a firm keeps before its first
+// bill, typed into the cards the same way.
 
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
 
 #include "modules/stock/stcGridsLimits.h"
 
+#include "modules/stock/stcGridsMatUnits.h"
+#include "modules/stock/stcGridsBarcodes.h"
+
+#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesActions.h"
+
 #include "framework/controls/prmCtrlsCombo.h"
+#include "framework/controls/prmCtrlsPages.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +29,175 @@
 #include <string>
 
 namespace stpwtest {
+
+// The card's save, as its save button gives it; whether it was saved.
+inline bool SaveCard(TprmDBForm& vCard) {
+    vCard.PostDBMessage(TprmDBForm::CM_DBPOST);
+    vqetest::WalkSettle();
+    return vCard.DBState() == dbsBrowse && vCard.ID() != 0;
+}
+// vText typed into the card's control vName.
+inline void TypeInto(TprmDBForm& vCard, const std::string& vName, const std::string& vText) {
+    auto* control = dynamic_cast<TWinControl*>(stpwtest::Named(vCard, vName));
+    ASSERT_NE(control, nullptr) << vName;
+    stpwtest::TypeKeys(*control, vText);
+}
+// The card's new record, vName typed into its name edit.
+inline void NewCard(TprmDBForm& vCard, const std::string& vName) {
+    vCard.PostDBMessage(TprmDBForm::CM_DBNEW);
+    vqetest::WalkSettle();
+    ASSERT_EQ(vCard.DBState(), dbsNew);
+    TypeInto(vCard, "NameEdit", vName);
+}
+// vText typed into the look-up and chosen with Return.
+inline void ChooseIn(TWinControl& vControl, const std::string& vText) {
+    stpwtest::TypeKeys(vControl, vText);
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : vControl.Widget();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+    vqetest::WalkSettle();
+}
+inline void ChooseIn(TprmDBForm& vCard, const std::string& vName, const std::string& vText) {
+    auto* control = dynamic_cast<TWinControl*>(stpwtest::Named(vCard, vName));
+    ASSERT_NE(control, nullptr) << vName;
+    ChooseIn(*control, vText);
+}
+
+// What TypeFirstSaleData made: the ids the cards and the account writer gave.
+struct TFirstSaleData {
+    Integer SalesAccount = 0, StockAccount = 0, TaxAccount = 0;
+    Int64 Currency = 0, Unit = 0, Tax = 0, Class = 0, Warehouse = 0, Retail = 0, Material = 0;
+    bool Complete() const {
+        return Currency != 0 && SalesAccount != 0 && StockAccount != 0 && TaxAccount != 0 && Unit != 0 && Tax != 0 &&
+               Class != 0 && Warehouse != 0 && Retail != 0 && Material != 0;
+    }
+};
+
+// Closes the card as its close button does.
+inline void CloseCard(TprmDBForm& vCard) {
+    vCard.Close();
+    vqetest::WalkSettle();
+}
+
+// A material of one unit as the material card takes it: name, code, class,
+// unit, the price of a price kind and a barcode of the unit.
+struct TMaterialTyped {
+    const char *Name, *Code, *Class, *Unit, *PriceKind, *Price, *Barcode;
+};
+
+// The material typed into the material card and saved; its id, 0 when it
+// was not saved.
+inline Int64 TypeMaterial(TvqeMainForm& vMain, const TMaterialTyped& vMaterial) {
+    TprmDBForm* card = OpenCard(vMain, "MaterialsCard", "TMaterialsCardForm");
+    if (card == nullptr) return 0;
+    NewCard(*card, vMaterial.Name);
+    TypeInto(*card, "CodeEdit", vMaterial.Code);
+    ChooseIn(*card, "ClassEdit", vMaterial.Class);
+    auto* units = dynamic_cast<TMatUnityGrid*>(Named(*card, "UnitsGrid"));
+    auto* prices = dynamic_cast<TMatPricesGrid*>(Named(*card, "PricesGrid"));
+    auto* barcodes = dynamic_cast<TMatBarcodesGrid*>(Named(*card, "BarcodesGrid"));
+    auto* pages = dynamic_cast<TprmPageControl*>(Named(*card, "PageControl"));
+    EXPECT_TRUE(units != nullptr && prices != nullptr && barcodes != nullptr && pages != nullptr);
+    if (units != nullptr && prices != nullptr && barcodes != nullptr && pages != nullptr) {
+        pages->SetPageIndex(1);
+        vqetest::WalkSettle();
+        TypeCell(*units, 0, *units->UnityCol, vMaterial.Unit);
+        TypeCell(*units, 0, *units->ExchangeCol, "1");
+        TypeCell(*prices, 0, *prices->PriceCol, vMaterial.PriceKind);
+        TypeCell(*prices, 0, *prices->UnityCol, vMaterial.Unit);
+        TypeCell(*prices, 0, *prices->ValueCol, vMaterial.Price);
+        pages->SetPageIndex(3);
+        vqetest::WalkSettle();
+        TypeCell(*barcodes, 0, *barcodes->BarcodeCol, vMaterial.Barcode);
+        TypeCell(*barcodes, 0, *barcodes->UnityCol, vMaterial.Unit);
+    }
+    const bool saved = SaveCard(*card);
+    EXPECT_TRUE(saved) << vMaterial.Name;
+    const Int64 id = saved ? card->ID() : 0;
+    CloseCard(*card);
+    return id;
+}
+
+// The reference data a firm keeps before its first sale, entered as a user
+// enters it: the riyal through the accounting menu's currencies card, the
+// sales, stock and output-tax accounts by the accounting
+// agent's quick account writer (what the look-ups' add-new calls), then
+// through the stock menu's cards by keys and clicks: the unit "حبة", a 15 %
+// output VAT on the tax account (with the authority's category codes "S"
+// and "VAT" when vTaxCodes), the class "مواد غذائية" carrying it with the
+// sales and stock accounts, the warehouse "المستودع الرئيسي", the price kind
+// "سعر التجزئة" and material "101", a long-named rice, of one piece with its
+// barcode at 115. Runs inside the client walk's body.
+inline TFirstSaleData TypeFirstSaleData(TvqeMainForm& vMain, bool vTaxCodes = false) {
+    TFirstSaleData made;
+    TAccAgent* accounts = vqaClasses::AccAgent();
+    EXPECT_NE(accounts, nullptr) << "the accounting agent opened with the session";
+    if (accounts == nullptr) return made;
+    if (TprmDBForm* card = OpenCard(vMain, "CurrenciesCard", "TCurrenciesCardForm")) {
+        NewCard(*card, "ريال سعودي");
+        TypeInto(*card, "CurCodeEdit", "SAR");
+        TypeInto(*card, "CurPartValueEdit", "2");
+        TypeInto(*card, "CurEquEdit", "1");
+        EXPECT_TRUE(SaveCard(*card));
+        made.Currency = card->ID();
+        CloseCard(*card);
+    }
+    made.SalesAccount = vqaClasses::SpeedInsertAccount(*accounts, "إيرادات المبيعات", "4101", 0, 0, false);
+    made.StockAccount = vqaClasses::SpeedInsertAccount(*accounts, "المخزون", "1301", 0, 0, false);
+    made.TaxAccount = vqaClasses::SpeedInsertAccount(*accounts, "ضريبة القيمة المضافة المستحقة", "2201", 0, 0, false);
+    if (TprmDBForm* card = OpenCard(vMain, "UnitsCard", "TUnitsCardForm")) {
+        NewCard(*card, "حبة");
+        EXPECT_TRUE(SaveCard(*card));
+        made.Unit = card->ID();
+        CloseCard(*card);
+    }
+    if (TprmDBForm* card = OpenCard(vMain, "MatTaxesCard", "TMatTaxesCardForm")) {
+        NewCard(*card, "ضريبة القيمة المضافة");
+        TypeInto(*card, "CodeEdit", "VAT-O");
+        TypeInto(*card, "RateEdit", "15");
+        if (auto* direction = dynamic_cast<TprmCustomComboBox*>(Named(*card, "DirectionBox")))
+            direction->ChangeItemIndex(1, true); // picked: the output tax of sales
+        ChooseIn(*card, "AccountEdit", "ضريبة القيمة المضافة المستحقة");
+        if (vTaxCodes) {
+            TypeInto(*card, "TaxCodeEdit", "S");
+            TypeInto(*card, "TaxNameEdit", "VAT");
+        }
+        EXPECT_TRUE(SaveCard(*card));
+        made.Tax = card->ID();
+        CloseCard(*card);
+    }
+    if (TprmDBForm* card = OpenCard(vMain, "MatClassesCard", "TMatClassesCardForm")) {
+        NewCard(*card, "مواد غذائية");
+        ChooseIn(*card, "AccSaleEdit", "إيرادات المبيعات");
+        ChooseIn(*card, "AccBuyEdit", "المخزون");
+        if (auto* taxes = dynamic_cast<TstcMtcsTaxesGrid*>(Named(*card, "TaxesGrid"))) {
+            taxes->SetCurCell(0, taxes->CheckedCol->VisibleIndex(), false, false);
+            Key(*taxes, Qt::Key_Space, QStringLiteral(" "));
+            TypeCell(*taxes, 0, *taxes->RateCol, "15");
+        }
+        EXPECT_TRUE(SaveCard(*card));
+        made.Class = card->ID();
+        CloseCard(*card);
+    }
+    if (TprmDBForm* card = OpenCard(vMain, "WarehousesCard", "TWarehousesCardForm")) {
+        NewCard(*card, "المستودع الرئيسي");
+        EXPECT_TRUE(SaveCard(*card));
+        made.Warehouse = card->ID();
+        CloseCard(*card);
+    }
+    if (TprmDBForm* card = OpenCard(vMain, "PricesCard", "TPricesCardForm")) {
+        NewCard(*card, "سعر التجزئة");
+        EXPECT_TRUE(SaveCard(*card));
+        made.Retail = card->ID();
+        CloseCard(*card);
+    }
+    made.Material = TypeMaterial(vMain, {"أرز بسمتي هندي طويل الحبة فاخر معبأ في أكياس", "101", "مواد غذائية", "حبة",
+                                         "سعر التجزئة", "115", "6281000000019"});
+    EXPECT_TRUE(made.Complete());
+    return made;
+}
 
 struct TSwmCase {
     const char* Language; // the local option; "" the store's default (Arabic)
@@ -35,39 +213,14 @@ protected:
     }
     void TearDown() override { EndStockplugWalk(); }
 
-    // The card's save, as its save button gives it; whether it was saved.
-    static bool Save(TprmDBForm& vCard) {
-        vCard.PostDBMessage(TprmDBForm::CM_DBPOST);
-        vqetest::WalkSettle();
-        return vCard.DBState() == dbsBrowse && vCard.ID() != 0;
-    }
-    // The card's new record, vName typed into its name edit.
-    static void NewNamed(TprmDBForm& vCard, const std::string& vName) {
-        vCard.PostDBMessage(TprmDBForm::CM_DBNEW);
-        vqetest::WalkSettle();
-        ASSERT_EQ(vCard.DBState(), dbsNew);
-        Type(vCard, "NameEdit", vName);
-    }
-    // vText typed into the card's control vName.
+    static bool Save(TprmDBForm& vCard) { return stpwtest::SaveCard(vCard); }
+    static void NewNamed(TprmDBForm& vCard, const std::string& vName) { stpwtest::NewCard(vCard, vName); }
     static void Type(TprmDBForm& vCard, const std::string& vName, const std::string& vText) {
-        auto* control = dynamic_cast<TWinControl*>(stpwtest::Named(vCard, vName));
-        ASSERT_NE(control, nullptr) << vName;
-        stpwtest::TypeKeys(*control, vText);
+        stpwtest::TypeInto(vCard, vName, vText);
     }
-    // vText typed into the look-up and chosen with Return.
-    static void Choose(TWinControl& vControl, const std::string& vText) {
-        stpwtest::TypeKeys(vControl, vText);
-        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : vControl.Widget();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(target, &release);
-        vqetest::WalkSettle();
-    }
+    static void Choose(TWinControl& vControl, const std::string& vText) { stpwtest::ChooseIn(vControl, vText); }
     static void Choose(TprmDBForm& vCard, const std::string& vName, const std::string& vText) {
-        auto* control = dynamic_cast<TWinControl*>(stpwtest::Named(vCard, vName));
-        ASSERT_NE(control, nullptr) << vName;
-        Choose(*control, vText);
+        stpwtest::ChooseIn(vCard, vName, vText);
     }
     template <class TGrid> static TGrid* Grid(TprmDBForm& vCard, const std::string& vName) {
         auto* grid = dynamic_cast<TGrid*>(stpwtest::Named(vCard, vName));

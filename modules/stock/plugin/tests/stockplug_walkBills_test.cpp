@@ -1,9 +1,10 @@
 // A sale bill in the client as a new user meets it, in this process: the firm
-// database its first start makes, the reference data a firm keeps before its
-// first bill (a warehouse, a unit, a 15 % output tax, a material class and two
-// materials priced in a price list), the client's whole start-up with every
+// database its first start makes, the client's whole start-up with every
 // plug-in beside the program, the log-in dialog and the main window in the
-// language of the local option. The customer's account is added by the
+// language of the local option. The reference data a firm keeps before its
+// first bill (a warehouse, a unit, a 15 % output tax, a material class and two
+// materials priced in a price list) is typed into the stock menu's cards
+// first. The customer's account is added by the
 // accounting agent's quick account writer (the one the look-ups' "add new"
 // calls) and the first sale kind, which the first log-in made, is given the
 // price list and the tax account. The sale kind's entry on the main window's
@@ -14,6 +15,7 @@
 // left) and in English (left to right). Each language's case starts the
 // client again in the same process.
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
+#include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/stcClassesKinds.h"
@@ -61,15 +63,8 @@ TEST_P(TstockplugBillsWalkTest, TwoLinesTypedOnTheSaleKindsScreenAreSavedAndRead
     const TSpwCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
-    // The reference data a firm keeps before its first bill, and a second material.
-    InsertFirstSaleData();
-    vqetest::Exec(*Admin, "insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"MatClass\") values "
-                          "(4, 'سكر', '102', 4)");
-    vqetest::Exec(*Admin, "insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") "
-                          "values (4, 0, 50, 1)");
-    vqetest::Exec(*Admin, "insert into \"MatPrices\" (\"MtpElement\", \"MtpPrice\", \"MtpUnity\", \"MtpValue\") "
-                          "values (4, 1, 50, 10)");
-
+    stpwtest::TFirstSaleData data;
+    Int64 sugar = 0;
     Integer customer = 0;
     Int64 bill = 0;
     bool formRightToLeft = !c.RightToLeft;
@@ -77,6 +72,12 @@ TEST_P(TstockplugBillsWalkTest, TwoLinesTypedOnTheSaleKindsScreenAreSavedAndRead
     std::vector<std::string> shownTexts;
     std::vector<std::string> lines;
     const bool ran = RunClient([&](TvqeMainForm& main) {
+        // The reference data a firm keeps before its first bill, and a second material.
+        data = stpwtest::TypeFirstSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        sugar =
+            stpwtest::TypeMaterial(main, {"سكر", "102", "مواد غذائية", "حبة", "سعر التجزئة", "10", "6281000000026"});
+        ASSERT_NE(sugar, 0);
         TAccAgent* accounts = vqaClasses::AccAgent();
         ASSERT_NE(accounts, nullptr) << "the accounting agent opened with the session";
         customer = vqaClasses::SpeedInsertAccount(*accounts, "مؤسسة النخيل للتجارة", "1201", 0, 0, false);
@@ -87,8 +88,8 @@ TEST_P(TstockplugBillsWalkTest, TwoLinesTypedOnTheSaleKindsScreenAreSavedAndRead
             session->Muniments().GetMunItem(static_cast<Integer>(std::stoi(Sql("select \"MunID\" from \"Muniments\" "
                                                                                "where \"MunGuid\" = 'SaleBill'")))));
         ASSERT_NE(kind, nullptr) << "the first log-in made the sale kind";
-        kind->SetPrice(1);
-        kind->SetAccTax(520);
+        kind->SetPrice(static_cast<Integer>(data.Retail));
+        kind->SetAccTax(data.TaxAccount);
         kind->Save();
 
         TTBCustomItem* entry = stpwtest::KindEntry(main, "SaleBill");
@@ -110,11 +111,11 @@ TEST_P(TstockplugBillsWalkTest, TwoLinesTypedOnTheSaleKindsScreenAreSavedAndRead
         auto* note = dynamic_cast<TCustomEdit*>(stpwtest::Named(*form, "NoteEdit"));
         ASSERT_TRUE(account != nullptr && warehouse != nullptr && note != nullptr) << "the header's edits";
         account->SetData(customer);
-        warehouse->SetData(101);
+        warehouse->SetData(data.Warehouse);
         note->SetText("فاتورة نقدية – مؤسسة النخيل");
         vqetest::WalkSettle();
         TstcBilItemsGrid& grid = *form->ItemsGrid();
-        grid.SetBilWarehouse(101);
+        grid.SetBilWarehouse(static_cast<Integer>(data.Warehouse));
         const struct {
             const char* Code;
             const char* Qnt;
@@ -139,7 +140,9 @@ TEST_P(TstockplugBillsWalkTest, TwoLinesTypedOnTheSaleKindsScreenAreSavedAndRead
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_EQ(formRightToLeft, c.RightToLeft);
-    EXPECT_EQ(lines, (std::vector<std::string>{"3 x 2", "4 x 3"})) << "the typed codes found their materials";
+    const auto n = [](Int64 vID) { return std::to_string(vID); };
+    EXPECT_EQ(lines, (std::vector<std::string>{n(data.Material) + " x 2", n(sugar) + " x 3"}))
+        << "the typed codes found their materials";
     EXPECT_EQ(shownTexts, std::vector<std::string>{}) << "no message was shown";
     EXPECT_FALSE(QImage(QString::fromStdString(picture)).isNull()) << picture;
     ASSERT_NE(bill, 0);
@@ -148,17 +151,20 @@ TEST_P(TstockplugBillsWalkTest, TwoLinesTypedOnTheSaleKindsScreenAreSavedAndRead
     EXPECT_EQ(Psql("select \"BilMuniment\", \"BilAccount\", \"BilWarehouse\", \"BilCurCredit\", \"BilCurDebit\", "
                    "\"BilCount\", \"BilNote\" from \"Bills\" where \"BilID\" = " +
                    id),
-              sale + "|" + std::to_string(customer) + "|101|299.0000|0.0000|2|فاتورة نقدية – مؤسسة النخيل\n");
+              sale + "|" + std::to_string(customer) + "|" + n(data.Warehouse) +
+                  "|299.0000|0.0000|2|فاتورة نقدية – مؤسسة النخيل\n");
     EXPECT_EQ(Psql("select \"BtmElement\", \"BtmUnity\", \"BtmCredit\", \"BtmPrice\", \"BtmTax\", \"BtmCurTotal\" "
                    "from \"BilItems\" where \"BtmMaster\" = " +
                    id + " order by \"BtmNumber\""),
-              "3|50|2.0000|115|-34.5000|-264.5000\n4|50|3.0000|10|-4.5000|-34.5000\n");
+              n(data.Material) + "|" + n(data.Unit) + "|2.0000|115|-34.5000|-264.5000\n" + n(sugar) + "|" +
+                  n(data.Unit) + "|3.0000|10|-4.5000|-34.5000\n");
     EXPECT_EQ(Psql("select i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\" from \"VouItems\" i join "
                    "\"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = " +
                    sale + " and v.\"VouRefID\" = " + id +
                    " order by i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\""),
-              std::to_string(customer) + "|39.0000|0.0000\n" + std::to_string(customer) + "|260.0000|0.0000\n" +
-                  "510|0.0000|260.0000\n520|0.0000|39.0000\n");
+              n(data.SalesAccount) + "|0.0000|260.0000\n" + n(data.TaxAccount) + "|0.0000|39.0000\n" + n(customer) +
+                  "|39.0000|0.0000\n" + n(customer) + "|260.0000|0.0000\n")
+        << "the accounts ordered by id: the sales and tax accounts were made before the customer's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TstockplugBillsWalkTest,

@@ -1,7 +1,8 @@
 // The main road of e-invoicing as a new user walks it, in this process: the
 // firm database the client's first start makes, the reference data a firm
 // keeps before its first bill (a warehouse, a unit, the authority's standard
-// rate, a material class and a material priced in a price list), an e-invoice
+// rate, a material class and a material priced in a price list) typed into
+// the stock menu's cards, an e-invoice
 // agent for the sale kind onboarded by the session against the portal
 // stand-in (../tests/stcZatcaPortal.py, HTTPS on loopback with a test CA the
 // client verifies) and a buyer with a tax number and a national address. The
@@ -14,6 +15,7 @@
 // to left) and in English (left to right); each language's case starts the
 // client again in the same process.
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
+#include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/einvoice/stcZatcaEInvoice.h"
 #include "modules/stock/reports/stcReportsPrints.h"
@@ -131,8 +133,7 @@ TEST_P(TstockplugEInvoiceWalkTest, ASaleSavedOnItsScreenIsPrintedToPDFAndCleared
     const TSpeCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
-    // The reference data a firm keeps before its first bill.
-    InsertFirstSaleData(true);
+    stpwtest::TFirstSaleData data;
     // The buyer's tax number and national address are descriptors of accounts.
     const char* codes[] = {"TaxNumber", "Street",     "BuildingNumber", "PlotIdentification", "CitySubdivision",
                            "City",      "PostalZone", "CountrySubentity"};
@@ -153,6 +154,9 @@ TEST_P(TstockplugEInvoiceWalkTest, ASaleSavedOnItsScreenIsPrintedToPDFAndCleared
     std::string pictureBefore, pictureAfter;
     std::vector<std::string> shownTexts;
     const bool ran = RunClient([&](TvqeMainForm& main) {
+        // The reference data a firm keeps before its first bill, typed into its cards.
+        data = stpwtest::TypeFirstSaleData(main, true);
+        ASSERT_TRUE(data.Complete());
         TAccAgent* accounts = vqaClasses::AccAgent();
         ASSERT_NE(accounts, nullptr);
         customer = vqaClasses::SpeedInsertAccount(*accounts, "شركة الأفق للمقاولات", "1201", 0, 0, false);
@@ -176,8 +180,8 @@ TEST_P(TstockplugEInvoiceWalkTest, ASaleSavedOnItsScreenIsPrintedToPDFAndCleared
                                   prmSQL::SQLStr(stcClasses::EInvoiceParamsStored(speParams)).str() + ")");
         vqetest::Exec(*Admin, "insert into \"EnvgMuniments\" (\"EnvmMuniment\", \"EnvmAgent\") values (" + saleID +
                                   ", 'agent-1')");
-        kind->SetPrice(1);
-        kind->SetAccTax(520);
+        kind->SetPrice(static_cast<Integer>(data.Retail));
+        kind->SetAccTax(data.TaxAccount);
         kind->Save();
         // Saving the kind made the session's kinds anew; the agent's options of the kind.
         kind = dynamic_cast<TstcBaseBillMuniment*>(
@@ -214,10 +218,10 @@ TEST_P(TstockplugEInvoiceWalkTest, ASaleSavedOnItsScreenIsPrintedToPDFAndCleared
         auto* warehouse = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "WarehouseEdit"));
         ASSERT_TRUE(account != nullptr && warehouse != nullptr) << "the header's edits";
         account->SetData(customer);
-        warehouse->SetData(101);
+        warehouse->SetData(data.Warehouse);
         vqetest::WalkSettle();
         TstcBilItemsGrid& grid = *form->ItemsGrid();
-        grid.SetBilWarehouse(101);
+        grid.SetBilWarehouse(static_cast<Integer>(data.Warehouse));
         stpwtest::TypeCell(grid, 0, *grid.BtmElementCol, "101");
         stpwtest::TypeCell(grid, 0, *grid.QntCol, "2");
         // The screen's save command, as its save button gives it.

@@ -2,7 +2,8 @@
 // administrator meets them: the firm database its first start makes, the
 // client's whole start-up with every plug-in beside the program, and the main
 // window in the language of the local option (Arabic right to left, English
-// left to right). The first log-in made the day's kinds of both modules. The
+// left to right). The first log-in made the day's kinds of both modules; the
+// reference data of a first sale is typed into the stock menu's cards. The
 // stock kinds screen opens from the stock menu's tools group: a sale return,
 // a transfer, a stocktaking kind and a bills' payment kind are added there by
 // typing in its dialog, the last one renamed, its settings page pictured, and
@@ -13,6 +14,7 @@
 // deleted, and the screen says why in the user's language. The services and
 // accounting kinds screens open from their menus. psql reads the kinds back.
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
+#include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/stcClassesKinds.h"
 #include "modules/stock/stcDBForms.h"
@@ -203,7 +205,9 @@ protected:
         SCOPED_TRACE(vPicture);
         EXPECT_EQ(vKinds.UseRightToLeftAlignment(), GetParam().RightToLeft);
         EXPECT_EQ(vKinds.Caption(), prmLangs::_(vCaption));
-        if (!GetParam().RightToLeft) EXPECT_NE(vKinds.Caption(), vCaption) << "shown in English";
+        if (!GetParam().RightToLeft) {
+            EXPECT_NE(vKinds.Caption(), vCaption) << "shown in English";
+        }
         EXPECT_TRUE(SkwNotBlank(QImage(QString::fromStdString(stpwtest::Picture(vKinds, vPicture)))));
         for (TButton* button : {&vKinds.NewBtn, &vKinds.PropsBtn, &vKinds.EditBtn, &vKinds.DeleteBtn, &vKinds.CloseBtn})
             EXPECT_FALSE(SkwIsKey(button->Caption()) || button->Caption().empty()) << button->Name();
@@ -220,15 +224,16 @@ TEST_P(TstockplugKindsWalkTest, KindsAreAddedSetUpRenamedAndDeletedFromTheirScre
     const TSkwCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
-    // The reference data a firm keeps before its first bill (their cards are another screen's).
-    InsertFirstSaleData();
-
+    stpwtest::TFirstSaleData data;
     TShownProps saleProps, payProps;
     std::vector<std::string> refusal;
     Int64 bill = 0;
     double linePrice = 0;
     std::string renamed;
     const bool ran = RunClient([&](TvqeMainForm& main) {
+        // The reference data a firm keeps before its first bill, typed into its cards.
+        data = stpwtest::TypeFirstSaleData(main);
+        ASSERT_TRUE(data.Complete());
         const std::string sale = MunID("SaleBill");
         ASSERT_FALSE(sale.empty()) << "the first log-in made the sale kind";
         TvqeKindsForm* kinds = OpenKinds(main, "StcKinds");
@@ -262,7 +267,7 @@ TEST_P(TstockplugKindsWalkTest, KindsAreAddedSetUpRenamedAndDeletedFromTheirScre
         // The sale kind's pages: the price list chosen, prices with tax inside them ticked.
         kinds->KindsList.SetSelectedTag(std::stoi(sale));
         saleProps = WorkProperties(*kinds, std::string("stockplug-kind-sale-page-") + c.Suffix,
-                                   [](TvqeMunPropsForm& Dialog) {
+                                   [&data](TvqeMunPropsForm& Dialog) {
                                        TCustomMunForm* bills = Page(Dialog, "TBillsMunPropsForm");
                                        ASSERT_NE(bills, nullptr);
                                        Dialog.PageControl()->SetPageIndex(0);
@@ -270,13 +275,13 @@ TEST_P(TstockplugKindsWalkTest, KindsAreAddedSetUpRenamedAndDeletedFromTheirScre
                                        auto* price = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*bills, "PriceEdit"));
                                        auto* taxPrice = stpwtest::Named(*bills, "TaxPriceChk");
                                        ASSERT_TRUE(price != nullptr && taxPrice != nullptr);
-                                       price->SetData(1);
+                                       price->SetData(data.Retail);
                                        SkwClickOn(*taxPrice);
                                        auto* accounts = Page(Dialog, "TBillAccountsMunPropsForm");
                                        ASSERT_NE(accounts, nullptr);
                                        auto* tax = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*accounts, "AccTaxEdit"));
                                        ASSERT_NE(tax, nullptr);
-                                       tax->SetData(520);
+                                       tax->SetData(data.TaxAccount);
                                    });
 
         // The next sale bill takes the price list and the tax inside the price.
@@ -299,10 +304,10 @@ TEST_P(TstockplugKindsWalkTest, KindsAreAddedSetUpRenamedAndDeletedFromTheirScre
         auto* warehouse = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "WarehouseEdit"));
         ASSERT_TRUE(account != nullptr && warehouse != nullptr);
         account->SetData(customer);
-        warehouse->SetData(101);
+        warehouse->SetData(data.Warehouse);
         vqetest::WalkSettle();
         TstcBilItemsGrid& grid = *form->ItemsGrid();
-        grid.SetBilWarehouse(101);
+        grid.SetBilWarehouse(static_cast<Integer>(data.Warehouse));
         stpwtest::TypeCell(grid, 0, *grid.BtmElementCol, "101");
         stpwtest::TypeCell(grid, 0, *grid.QntCol, "2");
         grid.SetActiveRow(0);
@@ -379,8 +384,10 @@ TEST_P(TstockplugKindsWalkTest, KindsAreAddedSetUpRenamedAndDeletedFromTheirScre
     for (const std::string& tab : saleProps.Tabs)
         EXPECT_FALSE(tab.empty() || SkwIsKey(tab)) << tab;
     // Saved with the kind, and taken by the next bill.
-    EXPECT_EQ(Psql("select position('TaxPrice = True' in \"MunOptions\") > 0, position('Price = 1' in \"MunOptions\") "
-                   "> 0, position('AccTax = 520' in \"MunOptions\") > 0 from \"Muniments\" where \"MunGuid\" = 'SaleBill'"),
+    EXPECT_EQ(Psql("select position('TaxPrice = True' in \"MunOptions\") > 0, position('Price = " +
+                   std::to_string(data.Retail) + "' in \"MunOptions\") > 0, position('AccTax = " +
+                   std::to_string(data.TaxAccount) +
+                   "' in \"MunOptions\") > 0 from \"Muniments\" where \"MunGuid\" = 'SaleBill'"),
               "t|t|t\n");
     ASSERT_NE(bill, 0) << "the bill was saved";
     // 115 of the price list with 15 % inside it: 100 before the tax, 15 of tax a piece.
