@@ -11,7 +11,9 @@
 
 #include "modules/accounting/tests/vqaTestSession.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeStartLanguage.h"
 
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/engines/prmEnginesValidator.h"
@@ -181,24 +183,45 @@ TEST_F(SheetsManagerTest, TheFinalAccountTemplateOpensOnlyAfterItsMessage) {
 
 TEST_F(SheetsManagerTest, TheDesignerAndTheParametersArePicturedInBothReadingDirections) {
     const kvtest::TempDir dir;
+    // Each language as the client loads it, in the direction it gives, with
+    // the captions of the designer, a group's editor, the parameters, an
+    // account item's editor and the manager.
+    const struct {
+        const char* Language;
+        TBiDiMode Direction;
+        const char* Side;
+        const char* Captions[5];
+    } cases[] = {
+        {"Arabic", bdRightToLeft, "rtl", {"قائمة مالية", "مجموعة", "خيارات", "عنصر قائمة مالية", "قوائم مالية"}},
+        {"English",
+         bdLeftToRight,
+         "ltr",
+         {"Financial statement", "Group", "Options", "Financial statement item", "Financial statements"}},
+    };
     std::unique_ptr<TSheetItem> design = Design();
-    for (TBiDiMode mode : {bdRightToLeft, bdLeftToRight}) {
-        const std::string side = mode == bdRightToLeft ? "rtl" : "ltr";
-        Application()->SetBiDiMode(mode);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        const vqetest::TStartLanguage language(c.Language);
+        (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(dir));
+        ASSERT_EQ(Application()->BiDiMode(), c.Direction);
+        const std::string side = c.Side;
         auto* editor = TprmForm::CreateAs<TSheetItemEditorForm>();
         editor->DesignItem(design.get(), 0);
-        vqetest::SaveShownPicture(*editor, dir, "sheet-designer-" + side + ".png");
+        vqetest::SaveShownPicture(*editor, dir, "sheet-designer-" + side + ".png", c.Direction, c.Captions[0]);
         auto* group = TprmForm::CreateAs<TSheetItemEditorForm>();
         group->DesignItem(design->GetItem(2), 1);
-        vqetest::SaveShownPicture(*group, dir, "sheet-group-" + side + ".png");
+        vqetest::SaveShownPicture(*group, dir, "sheet-group-" + side + ".png", c.Direction, c.Captions[1]);
         auto* params = TprmForm::CreateAs<TSheetsParamsForm>();
         params->SheetParamsFrame.SetID(3);
-        vqetest::SaveShownPicture(*params, dir, "sheet-params-" + side + ".png");
+        vqetest::SaveShownPicture(*params, dir, "sheet-params-" + side + ".png", c.Direction, c.Captions[2]);
         auto* account = TprmForm::CreateAs<TAccountSheetItemEditorForm>();
-        vqetest::SaveShownPicture(*account, dir, "sheet-account-item-" + side + ".png");
+        vqetest::SaveShownPicture(*account, dir, "sheet-account-item-" + side + ".png", c.Direction, c.Captions[3]);
         SheetsEngine().PostSheet(design.get());
-        Manager->Reload();
-        vqetest::SaveShownPicture(*Manager, dir, "sheets-manager-" + side + ".png");
+        // A manager made in the language pictured (the fixture's was made before).
+        auto* manager = TprmForm::CreateAs<TSheetsManagerForm>();
+        manager->UpdateParams(prmClasses::MakeParams());
+        manager->Reload();
+        vqetest::SaveShownPicture(*manager, dir, "sheets-manager-" + side + ".png", c.Direction, c.Captions[4]);
         while (Application()->FormCount() > 1)
             Application()->FreeForm(Application()->Forms(Application()->FormCount() - 1));
     }
