@@ -194,8 +194,8 @@ TEST_P(TstockplugCardsWalkTest, TheStockMenuHoldsTheKindsAndOpensEveryCardInTheL
     ASSERT_NE(accounting + 1, bar.end());
     EXPECT_EQ(*(accounting + 1), "StcMenu") << "right after the accounting menu: " << ::testing::PrintToString(bar);
     EXPECT_EQ(stockCaption, c.RightToLeft ? "المخزون" : "Stock");
-    // The reports group shows once a report stands in it.
-    EXPECT_EQ(groups, (std::vector<std::string>{"StcCards", "StcDocuments", "StcTools"}));
+    // The reports group shows, the stock reports standing in it.
+    EXPECT_EQ(groups, (std::vector<std::string>{"StcCards", "StcDocuments", "StcTools", "StcReports"}));
     const auto kindName = [this](const char* vGuid) {
         return Sql(std::string("select \"MunName\" from \"Muniments\" where \"MunGuid\" = '") + vGuid + "'");
     };
