@@ -262,6 +262,8 @@ void TRetBuyBillMuniment::DoFillMunData(TMunData& vData) const {
     TstcBaseBillMuniment::DoFillMunData(vData);
     vData.Guid = "RetBuyBill";
     vData.Kind = 12;
+    // Typed against the purchase it returns (the plug-in's returns screen).
+    vData.BrowserGuid = "stcRetBuyBills";
     vData.Color = StcKindColor(255, 245, 245);
 }
 
@@ -294,6 +296,9 @@ void TRetSaleBillMuniment::DoFillMunData(TMunData& vData) const {
     TstcBaseBillMuniment::DoFillMunData(vData);
     vData.Guid = "RetSaleBill";
     vData.Kind = 13;
+    // Typed against the sale it returns, at the sold lines' rates (the
+    // plug-in's returns screen), not as a free bill.
+    vData.BrowserGuid = "stcRetSaleBills";
     vData.Color = StcKindColor(255, 250, 245);
 }
 

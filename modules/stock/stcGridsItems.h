@@ -206,6 +206,15 @@ public:
     // refers to the sold bill the grid read ("BilRefID"), where its credit
     // note finds the invoice it corrects.
     Int64 WriteBill(Int64 vID, Int64 vRefID, const std::shared_ptr<IMiscParams>& vParams);
+    // Inside the save's transaction: locks the lines of the sold bill the
+    // grid read (row locks held to the commit, so that two returns of one
+    // bill save one after the other and the second sees the first) and
+    // refuses, with EprmException naming the material, a row that returns
+    // more than was sold less what the stored returns other than vOwnAlter
+    // (the alteration this return was read from; 0 for a new one) took.
+    void LockAndCheckReturnable(Int64 vOwnAlter);
+    // The bill the grid read; 0 before a read.
+    Int64 SoldBill() const { return FSoldBill; }
     bool ActiveRowIsEmpty() const override;
 
 protected:

@@ -13,6 +13,7 @@
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/grids/prmGrids.h"
+#include "framework/objects/prmClassesRoot.h"
 #include "framework/objects/prmStrings.h"
 #include "framework/params/pmpClasses.h"
 #include "framework/sql/prmSQL.h"
@@ -22,6 +23,7 @@
 #include "platform/rtl/rtlExceptions.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -338,6 +340,38 @@ Int64 TstcSalesBackGrid::WriteBill(Int64 vID, Int64 vRefID, const std::shared_pt
     const Int64 result = writer->Write(*transaction);
     writer->WriteVoucher(*transaction, vRefID, *MatClasses(), AccExpenses);
     return result;
+}
+
+void TstcSalesBackGrid::LockAndCheckReturnable(Int64 vOwnAlter) {
+    if (FSoldBill == 0) return;
+    std::map<Integer, Currency> left;
+    std::unique_ptr<TkvcSQLCommand> sold = CreateCommand(
+        TSQLText::Trusted("select \"BtmNumber\", abs(\"BtmQnt\") as \"Qnt\" from \"BilItems\" where \"BtmMaster\" = "
+                          "?ID order by \"BtmNumber\" for update"),
+        "lock the sold lines of");
+    kvFields::WriteAsInt64(sold->Param("ID"), FSoldBill);
+    while (sold->Fetch())
+        left[kvFields::ReadAsInteger(sold->Field("BtmNumber"))] += kvFields::ReadAsCurrency(sold->Field("Qnt"));
+    // Read after the lock: a return of this bill committed meanwhile counts.
+    std::unique_ptr<TkvcSQLCommand> returned = CreateCommand(
+        TSQLText::Trusted("select i.\"BaltmNumber\", sum(abs(i.\"BaltmQnt\")) as \"Qnt\" from \"viewBaltItems\" i left "
+                          "join \"Muniments\" m on m.\"MunID\" = i.\"BaltMuniment\" where i.\"BaltmRefID\" = ?ID and "
+                          "i.\"BaltID\" <> ?Own and coalesce(m.\"MunGuid\", '') not in ('BilNote', 'SaleDebitNote', "
+                          "'SaleCreditNote', 'SaleDiscountNote') group by i.\"BaltmNumber\""),
+        "read the returned quantities of");
+    kvFields::WriteAsInt64(returned->Param("ID"), FSoldBill);
+    kvFields::WriteAsInt64(returned->Param("Own"), vOwnAlter);
+    while (returned->Fetch())
+        left[kvFields::ReadAsInteger(returned->Field("BaltmNumber"))] -= kvFields::ReadAsCurrency(returned->Field("Qnt"));
+    for (Integer row = 0; row < RowCount(); ++row) {
+        if (!ActivateRow(row) || ActiveRowIsEmpty()) continue;
+        const auto found = left.find(Columns()->ActiveNumber());
+        const Currency allowed = found != left.end() ? found->second : Currency();
+        if (BakQntCol->AsCurrency() <= allowed) continue;
+        const TMatData* data = ActiveMatData();
+        throw EprmException(prmLangs::_("stocks->msgReturnAboveSold") + ": " +
+                            (data != nullptr ? data->Info.Name : std::to_string(Columns()->ActiveNumber())));
+    }
 }
 
 // ============================================================================

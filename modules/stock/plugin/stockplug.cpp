@@ -9,6 +9,7 @@
 #include "modules/stock/AddNewMaterial.h"
 #include "modules/stock/BillsImport.h"
 #include "modules/stock/plugin/stockplugBills.h"
+#include "modules/stock/plugin/stockplugDocuments.h"
 #include "modules/stock/plugin/stockplugKinds.h"
 #include "modules/stock/plugin/stockplugMunProps.h"
 #include "modules/stock/plugin/stockplugMenu.h"
@@ -67,6 +68,8 @@ public:
             TstcAgent::InitSeeds(vSeeds);
         }
         (void)AddNewMaterial::RegisterSeed(vSeeds);
+        // The documents' screens beside the bill screen: the returns.
+        stockplugDocuments::RegisterSeeds(vSeeds);
         stockplugMenu::RegisterSeeds(vSeeds);
         // The bill prints the kinds run, and the reports group's entries.
         stockplugReports::RegisterSeeds(vSeeds);

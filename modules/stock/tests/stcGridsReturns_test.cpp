@@ -152,6 +152,58 @@ TEST_F(TstcGridsReturnsTest, ALineReturnsAtMostWhatNoStoredReturnTookAndWhatThis
     EXPECT_EQ(reopened->BakQntCol->ReadRowValue<Currency>(0), Currency(9)) << "the 6 left and its own 3";
 }
 
+// Two returns of one sale read it while 6 of its sugar line were left: the
+// first saves 5 holding row locks on the sold lines to its commit; the
+// second, saved after it, is refused its 3 (only 1 is left) and let through
+// with 1; a return checked again with its own alteration is not counted twice.
+TEST_F(TstcGridsReturnsTest, TwoReturnsOfOneSaleSaveOneAfterTheOtherAndTheSecondGetsOnlyWhatIsLeft) {
+    auto first = Lines<TgrBackGrid>(grBack);
+    auto second = Lines<TgrBackGrid>(grBack);
+    Open(*first);
+    Open(*second);
+    Type(*first, first->BakQntCol, 0, "5");
+    Type(*second, second->BakQntCol, 0, "3");
+    ASSERT_EQ(second->BakQntCol->ReadRowValue<Currency>(0), Currency(3)) << "the screen let 3 of the 6 through";
+
+    Transaction().Start();
+    Int64 firstAlter = 0;
+    try {
+        first->LockAndCheckReturnable(0);
+        EXPECT_ANY_THROW(Run("select 1 from \"BilItems\" where \"BtmMaster\" = " + std::to_string(grSale) +
+                             " for update nowait"))
+            << "the sold lines are locked to the commit";
+        TBilAltersRec alter;
+        alter.ID = 3; // the fixture's returns took 1 and 2 by hand
+        alter.Muniment = grBack;
+        alter.Account = 501;
+        alter.Date = stctest::WriterDay(6);
+        alter.RefID = grSale;
+        alter.Data = first->DataAsJsonStr(41, grSale);
+        firstAlter = TBilAltersRecHelper::Upsert(alter, Transaction());
+    } catch (...) {
+        Transaction().Rollback();
+        throw;
+    }
+    Transaction().Commit();
+    EXPECT_EQ(Sql("select \"Qnt\" from \"viewBaltmData\" where \"Master\" = " + std::to_string(grSale) +
+                  " and \"Number\" = 0"),
+              "9");
+
+    Transaction().Start();
+    try {
+        second->LockAndCheckReturnable(0);
+        ADD_FAILURE() << "3 more than the 1 left were let through";
+    } catch (const EprmException& e) {
+        EXPECT_NE(std::string(e.what()).find("سكر"), std::string::npos) << e.what();
+    }
+    Transaction().Rollback();
+    Type(*second, second->BakQntCol, 0, "1");
+    Transaction().Start();
+    EXPECT_NO_THROW(second->LockAndCheckReturnable(0)) << "the 1 left";
+    EXPECT_NO_THROW(first->LockAndCheckReturnable(firstAlter)) << "its own 5 are what it holds, not taken before";
+    Transaction().Rollback();
+}
+
 TEST_F(TstcGridsReturnsTest, TheReturnsJsonHoldsItsLinesOnlyAndEachNumberOnce) {
     if (!kvtest::HaveTool("jq")) GTEST_SKIP() << "jq is not installed";
     auto grid = Lines<TgrBackGrid>(grBack);

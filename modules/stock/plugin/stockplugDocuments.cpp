@@ -1,0 +1,344 @@
+#include "modules/stock/plugin/stockplugDocuments.h"
+#include "modules/stock/plugin/stockplugMenu.h"
+
+#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/stcClassesNotes.h"
+#include "modules/stock/stcSelectBills.h"
+
+#include "modules/accounting/plugin/vqaPlace.h"
+
+#include "core/screens/vqeScreensLayout.h"
+#include "core/session/vqeSessions.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/controls/prmCtrlsSeeds.h"
+#include "framework/dbcontrols/prmDBCtrls.h"
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesValidator.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/objects/prmMoneyRate.h"
+#include "framework/params/pmpClasses.h"
+#include "framework/params/pmpClassesJson.h"
+
+#include "base/commons/kvDON.h"
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr Integer cDocumentsWidth = 960;
+constexpr Integer cDocumentsHeaderRows = 3;
+constexpr Integer cDocumentsGridHeight = 340;
+
+// The JSON key of a return's alteration that names the return's bill.
+constexpr const char* cReturnBillKey = "Bill";
+
+} // namespace
+
+// ============================================================================
+// TstockplugReturnGrid
+// ============================================================================
+
+void TstockplugReturnGrid::ReadSold(Int64 vSold, const std::shared_ptr<IMiscParams>& vParams) {
+    FReadingSold = true;
+    const prmDBCtrls::TScopeEnd done([this] { FReadingSold = false; });
+    ReadGrid(vSold, vParams);
+}
+
+void TstockplugReturnGrid::ForgetSold() {
+    FSold = 0;
+    FAlterID = 0;
+}
+
+void TstockplugReturnGrid::KeepAlterID(Int64 vAlterID) {
+    FAlterID = vAlterID;
+}
+
+void TstockplugReturnGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
+    FSold = vID;
+    FAlterID = 0;
+    if (!FReadingSold) {
+        // The form reads its own bill: the alteration naming it holds the
+        // returned bill and the quantities.
+        std::unique_ptr<TkvcSQLCommand> command = CreateCommand(
+            TSQLText::Trusted("select a.\"BaltID\", a.\"BaltRefID\", a.\"BaltData\" from \"BilAlters\" a join \"Bills\" "
+                              "b on b.\"BilID\" = ?ID and a.\"BaltRefID\" = b.\"BilRefID\" where "
+                              "fnBaltJson(a.\"BaltData\") ->> 'Bill' = ?Bill order by a.\"BaltID\" limit 1"),
+            "read the alteration of");
+        kvFields::WriteAsInt64(command->Param("ID"), vID);
+        kvFields::WriteAsString(command->Param("Bill"), std::to_string(vID));
+        if (command->Fetch()) {
+            FAlterID = kvFields::ReadAsInt64(command->Field("BaltID"));
+            FSold = kvFields::ReadAsInt64(command->Field("BaltRefID"));
+            vParams->GetParam("BaltData")->SetAsString(kvFields::ReadAsString(command->Field("BaltData")));
+        }
+    }
+    TstcSalesBackGrid::DoReadGrid(FSold, vParams);
+}
+
+// ============================================================================
+// TstockplugReturnForm
+// ============================================================================
+
+TstockplugReturnForm::TstockplugReturnForm(Integer vTaxDirection, std::vector<std::string> vSoldGuids)
+    : FReturnGrid(rtl::New<TstockplugReturnGrid>(vTaxDirection)), ReturnGrid(*FReturnGrid),
+      FSoldGuids(std::move(vSoldGuids)) {
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    vqaPlace::Labelled(AccEdit, this, "AccEdit", "BilAccount", "الحساب", 0, 0);
+    vqaPlace::Labelled(WarehouseEdit, this, "WarehouseEdit", "BilWarehouse", "المستودع", 1, 0);
+    vqaPlace::Labelled(DateEdit, this, "DateEdit", "BilDate", "التاريخ", 0, 1);
+    SoldBillButton.SetName("SoldBillButton");
+    SoldBillButton.SetParent(this);
+    SoldBillButton.SetCaption(prmLangs::_("اختيار فاتورة"));
+    SoldBillButton.SetBounds(vqaPlace::FirstLeft + vqaPlace::ColumnWidth + 16, vqaPlace::FirstTop + vqaPlace::RowHeight,
+                             vqaPlace::ColumnWidth, 24);
+    SoldBillButton.OnClick = [this] { PickSoldBill(); };
+    vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "BilNote", "ملاحظات", 0, 2, vqaPlace::ColumnWidth * 2 + 16);
+    const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight * cDocumentsHeaderRows + 6;
+    ReturnGrid.SetName("ReturnGrid");
+    ReturnGrid.SetParent(this);
+    ReturnGrid.SetBounds(0, gridTop, cDocumentsWidth, cDocumentsGridHeight);
+    ReturnGrid.SetAlign(alBottom);
+    SetClientSize(cDocumentsWidth, gridTop + cDocumentsGridHeight);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+    SetItemsGrid(&ReturnGrid);
+}
+
+TstockplugReturnForm::~TstockplugReturnForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&AccEdit, &WarehouseEdit, &DateEdit, &SoldBillButton, &NoteEdit, &ReturnGrid});
+}
+
+std::vector<Integer> TstockplugReturnForm::SoldKinds() {
+    std::vector<Integer> kinds;
+    TvqeSession* session = ERPSession();
+    if (session == nullptr) return kinds;
+    const TArrList<Integer> found = session->Muniments().EnumGuids(FSoldGuids);
+    for (Int64 i = 0; i < found.FCount; ++i)
+        kinds.push_back(found.FList[static_cast<size_t>(i)]);
+    return kinds;
+}
+
+void TstockplugReturnForm::PickSoldBill() {
+    if (DBState() != dbsNew) return;
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->GetParam("Account")->SetAsInteger(static_cast<Integer>(AccEdit.Data()));
+    params->GetParam("Warehouse")->SetAsInteger(0);
+    std::string kinds;
+    for (const Integer kind : SoldKinds())
+        kinds += (kinds.empty() ? "" : ",") + std::to_string(kind);
+    params->GetParam("Muniments")->SetAsString(kinds);
+    if (const Int64 chosen = stcSelectBills::DoSelectBill(params); chosen != 0) (void)TakeSoldBill(chosen);
+}
+
+bool TstockplugReturnForm::TakeSoldBill(Int64 vSold) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr || DBState() != dbsNew) return false;
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        "select \"BilMuniment\", \"BilAccount\", \"BilWarehouse\" from \"Bills\" where \"BilID\" = ?ID");
+    kvFields::WriteAsInt64(command->Param("ID"), vSold);
+    if (!command->Execute(true) || command->Done()) return false;
+    const Integer kind = kvFields::ReadAsInteger(command->Field("BilMuniment"));
+    const Integer account = kvFields::ReadAsInteger(command->Field("BilAccount"));
+    const Integer warehouse = kvFields::ReadAsInteger(command->Field("BilWarehouse"));
+    command.reset();
+    const std::vector<Integer> kinds = SoldKinds();
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+        stcDBForms::ShowError("stocks->msgReturnNotSoldKind");
+        return false;
+    }
+    if (AccEdit.Data() == 0) AccEdit.SetData(account);
+    if (WarehouseEdit.Data() == 0) WarehouseEdit.SetData(warehouse);
+    ReturnGrid.SetBilWarehouse(static_cast<Integer>(WarehouseEdit.Data()));
+    ReturnGrid.ReadSold(vSold, GatherParams());
+    ShowSoldBill(vSold);
+    return true;
+}
+
+void TstockplugReturnForm::ShowSoldBill(Int64 vSold) {
+    SoldBillButton.SetCaption(vSold == 0 ? prmLangs::_("اختيار فاتورة")
+                                         : prmLangs::_("الفاتورة") + " " + std::to_string(vSold));
+}
+
+Integer TstockplugReturnForm::ReturnedLines() {
+    Integer count = 0;
+    for (Integer row = 0; row < ReturnGrid.RowCount(); ++row)
+        if (ReturnGrid.BakQntCol->ReadRowValue<Currency>(row) != Currency()) ++count;
+    return count;
+}
+
+void TstockplugReturnForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
+    TstcBilMunimentForm::DoDBStateChanged(OldState, NewState);
+    if (NewState == dbsNew) DateEdit.LoadServerDate();
+    SoldBillButton.SetEnabled(NewState == dbsNew);
+    if (NewState == dbsBrowse || NewState == dbsNew) ShowSoldBill(NewState == dbsNew ? 0 : ReturnGrid.Sold());
+}
+
+void TstockplugReturnForm::DoClearData(TprmDBAction Action, bool KeepControls) {
+    TstcBilMunimentForm::DoClearData(Action, KeepControls);
+    ReturnGrid.ForgetSold();
+}
+
+void TstockplugReturnForm::InitPostValidators() {
+    TstcBilMunimentForm::InitPostValidators();
+    TprmValidateItem::Create(ReturnGrid.Sold() == 0, prmLangs::_("stocks->msgReturnNoSoldBill"), vkError,
+                             &SoldBillButton);
+}
+
+void TstockplugReturnForm::DoBeforePost(Int64 vID, TkvcSQLCommand& Command) {
+    // First of all the save's statements: the sold lines stay locked to the
+    // commit, and what the other returns took is read under that lock.
+    ReturnGrid.LockAndCheckReturnable(ReturnGrid.AlterID());
+    TstcBilMunimentForm::DoBeforePost(vID, Command);
+    // The header holds the returned part, not the sold lines' totals.
+    const Currency total = ReturnGrid.BakTotalCol->Total();
+    TstcBaseBillMuniment* kind = GetMunItem();
+    const Integer direction = kind != nullptr ? kind->GetDirection() : 0;
+    const Currency debit = direction == 1 ? total : Currency();
+    const Currency credit = direction == -1 ? total : Currency();
+    const double equ = BillCur().Equ;
+    kvFields::WriteAsCurrency(Command.Param("BilCurDebit"), debit);
+    kvFields::WriteAsCurrency(Command.Param("BilCurCredit"), credit);
+    kvFields::WriteAsCurrency(Command.Param("BilDebit"), prmMoneyRate::TimesRate(debit, equ));
+    kvFields::WriteAsCurrency(Command.Param("BilCredit"), prmMoneyRate::TimesRate(credit, equ));
+    kvFields::WriteAsInteger(Command.Param("BilCount"), ReturnedLines());
+}
+
+void TstockplugReturnForm::DoWriteData(Int64 vID, TkvcSQLCommand& Command, bool First,
+                                       TkvcSQLTransaction* vTransaction) {
+    TstcBilMunimentForm::DoWriteData(vID, Command, First, vTransaction);
+    if (First || vTransaction == nullptr) return;
+    const Int64 sold = ReturnGrid.Sold();
+    std::unique_ptr<TkvcSQLCommand> ref = vTransaction->CreateCommand(
+        "update \"Bills\" set \"BilRefID\" = ?Sold where \"BilID\" = ?ID returning (select s.\"BilMuniment\" from "
+        "\"Bills\" s where s.\"BilID\" = ?Sold) as \"SoldKind\"");
+    kvFields::WriteAsInt64(ref->Param("Sold"), sold);
+    kvFields::WriteAsInt64(ref->Param("ID"), vID);
+    if (!ref->Execute(true) || ref->Done())
+        throw EprmException("Cannot save the return \"" + std::to_string(vID) + "\": its bill is missing");
+    const Integer soldKind = kvFields::ReadAsInteger(ref->Field("SoldKind"));
+    ref.reset();
+
+    std::unique_ptr<TDON_Object> data = ReturnGrid.DataAsJson(soldKind, sold);
+    TJSONObjectHelper::AddData(data.get(), cReturnBillKey, vID);
+    const TBilInfo info = BilInfo();
+    const TCurrencyInfo currency = BillCur();
+    TBilAltersRec alter;
+    alter.ID = ReturnGrid.AlterID();
+    alter.Muniment = Muniment();
+    alter.Account = info.Account;
+    alter.Date = info.Date;
+    alter.RefID = sold;
+    alter.RefMuniment = soldKind;
+    alter.Cur = currency.ID;
+    alter.Equ = currency.Equ;
+    alter.Note = info.Note;
+    alter.Doc = info.Doc;
+    alter.Count = ReturnedLines();
+    alter.Data = pmpClasses::JsonText(data.get());
+    FAlterBeforePost = ReturnGrid.AlterID();
+    ReturnGrid.KeepAlterID(TBilAltersRecHelper::Upsert(alter, *vTransaction));
+}
+
+void TstockplugReturnForm::DoPostError(const std::exception& E) {
+    TstcBilMunimentForm::DoPostError(E);
+    // The alteration written went with the rollback.
+    ReturnGrid.KeepAlterID(FAlterBeforePost);
+}
+
+void TstockplugReturnForm::DoAfterDelete(Int64 vID) {
+    TstcBilMunimentForm::DoAfterDelete(vID);
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr || ReturnGrid.AlterID() == 0) return;
+    std::unique_ptr<TkvcSQLCommand> command =
+        transaction->CreateCommand("delete from \"BilAlters\" where \"BaltID\" = ?ID");
+    kvFields::WriteAsInt64(command->Param("ID"), ReturnGrid.AlterID());
+    command->Execute(false);
+    ReturnGrid.ForgetSold();
+}
+
+TstockplugSaleReturnForm::TstockplugSaleReturnForm()
+    : TstockplugReturnForm(-1, {"SaleBill", "PosSaleBill", "SaleAutoProdBill"}) {
+    SetName("stockplugSaleReturnForm");
+    SetCaption("مرتجع مبيعات");
+}
+
+TstockplugBuyReturnForm::TstockplugBuyReturnForm() : TstockplugReturnForm(1, {"BuyBill", "sfdaBuyBill"}) {
+    SetName("stockplugBuyReturnForm");
+    SetCaption("مرتجع مشتريات");
+}
+
+// ============================================================================
+// TstockplugTransferForm
+// ============================================================================
+
+TstockplugTransferForm::TstockplugTransferForm()
+    : FTransGrid(rtl::New<TstcTransBilItemsGrid>()), TransGrid(*FTransGrid) {
+    SetName("stockplugTransferForm");
+    SetCaption("مناقلة");
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    vqaPlace::Labelled(AccEdit, this, "AccEdit", "BilAccount", "الحساب", 0, 0);
+    vqaPlace::Labelled(DateEdit, this, "DateEdit", "BilDate", "التاريخ", 1, 0);
+    vqaPlace::Labelled(WarehouseEdit, this, "WarehouseEdit", "BilWarehouse", "المستودع", 0, 1);
+    vqaPlace::Labelled(ToWarehouseEdit, this, "ToWarehouseEdit", "BilToWarehouse", "الى المستودع", 1, 1);
+    vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "BilNote", "ملاحظات", 0, 2);
+    vqaPlace::Labelled(ToBranchEdit, this, "ToBranchEdit", "BilToBranch", "الى الفرع", 1, 2);
+    const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight * cDocumentsHeaderRows + 6;
+    TransGrid.SetName("TransGrid");
+    TransGrid.SetParent(this);
+    TransGrid.SetBounds(0, gridTop, cDocumentsWidth, cDocumentsGridHeight);
+    TransGrid.SetAlign(alBottom);
+    SetClientSize(cDocumentsWidth, gridTop + cDocumentsGridHeight);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+    SetItemsGrid(&TransGrid);
+}
+
+TstockplugTransferForm::~TstockplugTransferForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&AccEdit, &WarehouseEdit, &DateEdit, &ToWarehouseEdit, &ToBranchEdit, &NoteEdit, &TransGrid});
+}
+
+void TstockplugTransferForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
+    TstcBilMunimentForm::DoDBStateChanged(OldState, NewState);
+    if (NewState == dbsNew) DateEdit.LoadServerDate();
+}
+
+void TstockplugTransferForm::InitPostValidators() {
+    TstcBilMunimentForm::InitPostValidators();
+    const TBilInfo info = BilInfo();
+    TprmValidateItem::Create(info.ToWarehouse == 0, prmLangs::_("stocks->msgTransNoToWarehouse"), vkError,
+                             &ToWarehouseEdit);
+    TprmValidateItem::Create(info.ToWarehouse != 0 && info.ToWarehouse == info.Warehouse,
+                             prmLangs::_("stocks->msgTransSameWarehouse"), vkError, &ToWarehouseEdit);
+}
+
+// ============================================================================
+// Seeds
+// ============================================================================
+
+namespace {
+
+// A documents screen every kind of its browser seed opens with its number
+// ("Muniment"): internal, its kinds' entries sit in the documents group.
+void stockplugDocumentSeed(TSeedItems* vSeeds, const char* vName, const char* vCaption, TFormClass vForm) {
+    if (vSeeds->Find(vName) != nullptr) return;
+    auto* seed = TSeedItem::Create<TvqMunFormSeed>(vSeeds, vName, std::move(vForm));
+    seed->SetCaption(vCaption);
+    seed->SetParent(stockplugMenu::DocumentsMenu);
+    seed->SetPrivilege("Cards");
+    seed->SetSecurityLevel(slUser);
+    seed->SetOptions(TSeedOptions{doInternal});
+}
+
+} // namespace
+
+void stockplugDocuments::RegisterSeeds(TSeedItems* vSeeds) {
+    if (vSeeds == nullptr) return;
+    stockplugDocumentSeed(vSeeds, SaleReturnsSeed, "مرتجع مبيعات",
+                          TprmFormSeed::FormClassOf<TstockplugSaleReturnForm>());
+    stockplugDocumentSeed(vSeeds, BuyReturnsSeed, "مرتجع مشتريات", TprmFormSeed::FormClassOf<TstockplugBuyReturnForm>());
+    stockplugDocumentSeed(vSeeds, TransfersSeed, "مناقلة", TprmFormSeed::FormClassOf<TstockplugTransferForm>());
+}

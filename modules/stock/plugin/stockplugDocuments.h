@@ -1,0 +1,159 @@
+#pragma once
+
+// The stock documents' screens of the stock plug-in beside the bill screen
+// (stockplugBills.h), each opened by its kinds from the stock menu's
+// documents group.
+//
+// The returns: a sale return ("RetSaleBill", seed "stcRetSaleBills") and a
+// purchase return ("RetBuyBill", seed "stcRetBuyBills") are typed against the
+// bill they return. The user picks that bill (its account's bills of the
+// kinds a return may take back), whose lines the returns grid shows with what
+// is left to return; a returned quantity carries the sold line's price,
+// discount and taxes at their rates. The save, one transaction, locks the
+// sold lines, refuses a quantity beyond what was sold less the earlier
+// returns, writes the return as a bill referring to the sold one
+// ("BilRefID") with its lines and voucher, and keeps the returned quantities
+// per sold line as the return's alteration ("BilAlters", its JSON naming the
+// return bill under "Bill"), from which the later returns count.
+
+#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/stcDBForms.h"
+#include "modules/stock/stcGridsItems.h"
+
+#include "modules/accounting/vqaDBCtrls.h"
+
+#include "core/screens/vqeDBCtrls.h"
+
+#include "platform/toolkit/tkStdCtrls.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TSeedItems;
+
+// The lines of the bill a return takes back. Read for a saved return (the
+// form reads its own bill), it shows the sold bill's lines with the
+// quantities its alteration holds; read for a picked bill, that bill's lines.
+class TstockplugReturnGrid : public TstcSalesBackGrid {
+public:
+    // vTaxDirection: the direction of the taxes the returned bill was taxed
+    // with (-1 a sale's output taxes, 1 a purchase's input taxes).
+    explicit TstockplugReturnGrid(Integer vTaxDirection) : FTaxDirection(vTaxDirection) {}
+    std::string ClassName() const override { return "TstockplugReturnGrid"; }
+
+    // The lines of bill vSold for a new return.
+    void ReadSold(Int64 vSold, const std::shared_ptr<IMiscParams>& vParams);
+    // The returned bill and the alteration the grid was read from (0: none).
+    Int64 Sold() const { return FSold; }
+    Int64 AlterID() const { return FAlterID; }
+    void ForgetSold();
+    // The alteration a save wrote (or, after a failed one, the one before).
+    void KeepAlterID(Int64 vAlterID);
+
+protected:
+    Integer TaxColsDirection() override { return FTaxDirection; }
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+
+private:
+    Integer FTaxDirection;
+    bool FReadingSold = false;
+    Int64 FSold = 0;
+    Int64 FAlterID = 0;
+};
+
+class TstockplugReturnForm : public TstcBilMunimentForm {
+    // Made before the members that refer to it.
+    std::unique_ptr<TstockplugReturnGrid> FReturnGrid;
+
+public:
+    ~TstockplugReturnForm() override;
+    std::string ClassName() const override { return "TstockplugReturnForm"; }
+
+    TvqaAccountsEdit AccEdit;
+    TWarehousesEdit WarehouseEdit;
+    TvqeDBDateEdit DateEdit;
+    TvqeDBEdit NoteEdit;
+    // Opens the picker of the bills a return may take back.
+    TButton SoldBillButton;
+    TstockplugReturnGrid& ReturnGrid;
+
+    // The picker over the account's bills of the returned kinds; the chosen
+    // one read into the grid. A new return only.
+    void PickSoldBill();
+    // Bill vSold read into the grid, its account and warehouse taken where
+    // the header has none; false (with a message) for a bill of another kind.
+    bool TakeSoldBill(Int64 vSold);
+
+protected:
+    // vTaxDirection as the grid's; vSoldGuids the kinds a return takes back.
+    TstockplugReturnForm(Integer vTaxDirection, std::vector<std::string> vSoldGuids);
+
+    bool DoAcceptChangeRefID() override { return true; }
+    // The grid shows every sold line, the bill keeps the returned ones.
+    bool DoCheckHiddenItems() override { return false; }
+    void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
+    void DoClearData(TprmDBAction Action, bool KeepControls) override;
+    void InitPostValidators() override;
+    void DoBeforePost(Int64 vID, TkvcSQLCommand& Command) override;
+    void DoWriteData(Int64 vID, TkvcSQLCommand& Command, bool First, TkvcSQLTransaction* vTransaction) override;
+    void DoPostError(const std::exception& E) override;
+    void DoAfterDelete(Int64 vID) override;
+
+private:
+    std::vector<Integer> SoldKinds();
+    void ShowSoldBill(Int64 vSold);
+    Integer ReturnedLines();
+
+    std::vector<std::string> FSoldGuids;
+    Int64 FAlterBeforePost = 0;
+};
+
+class TstockplugSaleReturnForm : public TstockplugReturnForm {
+public:
+    TstockplugSaleReturnForm();
+    std::string ClassName() const override { return "TstockplugSaleReturnForm"; }
+};
+
+class TstockplugBuyReturnForm : public TstockplugReturnForm {
+public:
+    TstockplugBuyReturnForm();
+    std::string ClassName() const override { return "TstockplugBuyReturnForm"; }
+};
+
+// The transfer ("TransBill", seed "stcTransBills"): the lines leave the
+// bill's warehouse and enter the to-warehouse ("BilToWarehouse"), of the
+// to-branch ("BilToBranch") where one is given, each row written as an
+// outgoing line and its incoming twin.
+class TstockplugTransferForm : public TstcBilMunimentForm {
+    std::unique_ptr<TstcTransBilItemsGrid> FTransGrid;
+
+public:
+    TstockplugTransferForm();
+    ~TstockplugTransferForm() override;
+    std::string ClassName() const override { return "TstockplugTransferForm"; }
+
+    TvqaAccountsEdit AccEdit;
+    TWarehousesEdit WarehouseEdit;
+    TvqeDBDateEdit DateEdit;
+    TWarehousesEdit ToWarehouseEdit;
+    TvqaBranchesEdit ToBranchEdit;
+    TvqeDBEdit NoteEdit;
+    TstcTransBilItemsGrid& TransGrid;
+
+protected:
+    void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
+    void InitPostValidators() override;
+};
+
+namespace stockplugDocuments {
+
+inline constexpr const char* SaleReturnsSeed = "stcRetSaleBills";
+inline constexpr const char* BuyReturnsSeed = "stcRetBuyBills";
+inline constexpr const char* TransfersSeed = "stcTransBills";
+
+// The documents' seeds, each added when vSeeds holds none of its name (a
+// step of the stock agent's seeds).
+void RegisterSeeds(TSeedItems* vSeeds);
+
+} // namespace stockplugDocuments

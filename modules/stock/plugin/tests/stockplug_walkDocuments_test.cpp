@@ -1,0 +1,373 @@
+// The stock documents beside the bills in the client as a new user meets
+// them, in this process: the firm database its first start makes, the
+// reference data a firm keeps before its first sale, the client's whole
+// start-up with every plug-in and the main window in the language of the
+// local option. Each document kind's entry on the stock menu's documents
+// group opens its screen, where the document is typed by keys, its bill
+// picked from the bill picker and saved by the screen's save command; psql,
+// run on the firm database, reads the stored figures back (quantities,
+// amounts, VAT, the voucher, stock). Each screen is pictured in Arabic
+// (right to left) and in English (left to right), each language's case
+// starting the client again in the same process.
+#include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
+#include "modules/stock/plugin/tests/stockplugWalkTesting.h"
+#include "modules/stock/stcClasses.h"
+#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/stcDBForms.h"
+#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/stcSelectBills.h"
+
+#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesActions.h"
+
+#include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeMuniments.h"
+
+#include "framework/controls/prmCtrlsEdit.h"
+#include "framework/dbcontrols/prmDBCtrls.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesMsgBox.h"
+
+#include "platform/toolkit/tkKeys.h"
+#include "platform/toolkit/tkStdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Answers yes, as the user asked to drop a refused document would.
+class TYesBoxer : public vqusertest::TRecordingBoxer {
+public:
+    Integer OutMsg(const std::string& vMsg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
+        Messages.push_back(vMsg);
+        return ModalResultOf(mcYes);
+    }
+};
+
+// The document vForm left in editing after a refused save, dropped.
+void Drop(TprmDBForm& vForm) {
+    auto yes = std::make_shared<TYesBoxer>();
+    const std::shared_ptr<IMsgBoxer> before = prmClasses::MsgBox()->MsgBoxer();
+    prmClasses::MsgBox()->SetMsgBoxer(yes);
+    (void)vForm.Cancel();
+    vqetest::WalkSettle();
+    prmClasses::MsgBox()->SetMsgBoxer(before);
+}
+
+// Whether the picture at vPath shows something: more than one colour.
+bool NotBlank(const std::string& vPath) {
+    const QImage image(QString::fromStdString(vPath));
+    if (image.isNull()) return false;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            if (image.pixel(x, y) != first) return true;
+    return false;
+}
+
+struct TSwdCase {
+    const char* Language; // the local option; "" the store's default (Arabic)
+    bool RightToLeft;
+    const char* Suffix;
+};
+
+class TstockplugDocumentsWalkTest : public ::testing::TestWithParam<TSwdCase>, protected stpwtest::TStockplugWalk {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        StartStockplugWalk();
+    }
+    void TearDown() override { EndStockplugWalk(); }
+
+    // The first log-in's kind vGuid, given the accounts its voucher needs.
+    static TstcBaseBillMuniment* FirstKind(const std::string& vGuid) {
+        TvqeSession* session = vqeSession();
+        if (session == nullptr) return nullptr;
+        const TArrList<Integer> found = session->Muniments().EnumGuid(vGuid);
+        if (found.FCount == 0) return nullptr;
+        return dynamic_cast<TstcBaseBillMuniment*>(session->Muniments().GetMunItem(found.FList[0]));
+    }
+
+    // The screen of class vClass the entry of kind vGuid opens, in a new document.
+    static TstcBilMunimentForm* OpenNew(TvqeMainForm& vMain, const std::string& vGuid, const std::string& vClass) {
+        TTBCustomItem* entry = stpwtest::KindEntry(vMain, vGuid);
+        EXPECT_NE(entry, nullptr) << "the entry of " << vGuid << " on the main window's menu";
+        if (entry == nullptr) return nullptr;
+        EXPECT_EQ(entry->Parent() != nullptr ? entry->Parent()->Caption() : std::string(),
+                  prmLangs::_("مستندات"))
+            << "in the stock menu's documents group";
+        entry->Click();
+        TstcBilMunimentForm* form = nullptr;
+        QElapsedTimer waiting;
+        waiting.start();
+        while ((form = Shown(vClass)) == nullptr && waiting.elapsed() < 20000)
+            vqetest::WalkSettle();
+        EXPECT_NE(form, nullptr) << "the entry of " << vGuid << " opened " << vClass;
+        if (form == nullptr) return nullptr;
+        form->New();
+        vqetest::WalkSettle();
+        EXPECT_EQ(form->DBState(), dbsNew);
+        return form;
+    }
+
+    static TstcBilMunimentForm* Shown(const std::string& vClass) {
+        for (int i = Application()->FormCount() - 1; i >= 0; --i)
+            if (auto* form = dynamic_cast<TstcBilMunimentForm*>(Application()->Forms(i));
+                form != nullptr && form->Visible() && form->ClassName() == vClass)
+                return form;
+        return nullptr;
+    }
+
+    static TprmDataEdit& Edit(TstcBilMunimentForm& vForm, const std::string& vName) {
+        auto* edit = dynamic_cast<TprmDataEdit*>(stpwtest::Named(vForm, vName));
+        EXPECT_NE(edit, nullptr) << vName;
+        return *edit;
+    }
+
+    // The screen's save command, as its save button gives it; the messages shown.
+    std::vector<std::string> Save(TstcBilMunimentForm& vForm) {
+        Boxer.Boxer->Messages.clear();
+        vForm.PostDBMessage(TprmDBForm::CM_DBPOST);
+        vqetest::WalkSettle();
+        return Boxer.Boxer->Messages;
+    }
+
+    // A sale of 2 of material 3 at 12.35 (15 % VAT) to vCustomer, typed on
+    // the sale kind's screen; its id.
+    Int64 TypeSale(TvqeMainForm& vMain, Integer vCustomer) {
+        TstcBilMunimentForm* form = OpenNew(vMain, "SaleBill", "TstockplugBillsForm");
+        if (form == nullptr) return 0;
+        Edit(*form, "AccEdit").SetData(vCustomer);
+        Edit(*form, "WarehouseEdit").SetData(101);
+        vqetest::WalkSettle();
+        TstcBilItemsGrid& grid = *form->ItemsGrid();
+        grid.SetBilWarehouse(101);
+        stpwtest::TypeCell(grid, 0, *grid.BtmElementCol, "101");
+        stpwtest::TypeCell(grid, 0, *grid.QntCol, "2");
+        stpwtest::TypeCell(grid, 0, *grid.PriceCol, "12.35");
+        EXPECT_EQ(Save(*form), std::vector<std::string>{}) << "the sale saved without a message";
+        const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
+        if (form->DBState() != dbsBrowse) Drop(*form);
+        form->Close();
+        vqetest::WalkSettle();
+        return id;
+    }
+
+    // On the new return vForm: the customer typed, the picker opened by the
+    // screen's button and its first bill chosen with Return; the grid.
+    static TstcSalesBackGrid* PickSold(TstcBilMunimentForm& vForm, Integer vCustomer, Integer& vListed) {
+        Edit(vForm, "AccEdit").SetData(vCustomer);
+        vqetest::WalkSettle();
+        vqetest::OnDialog<TstcSelectBillsForm>([&vListed](TstcSelectBillsForm& vPicker) {
+            vListed = vPicker.AccBillsGrid().RowCount();
+            vPicker.AccBillsGrid().SetCurRow(0);
+            Word key = tkKeys::VkReturn;
+            EXPECT_TRUE(vPicker.PreviewKeyDown(key, {}));
+        });
+        auto* button = dynamic_cast<TButton*>(stpwtest::Named(vForm, "SoldBillButton"));
+        EXPECT_NE(button, nullptr) << "the screen's button that picks the sold bill";
+        if (button == nullptr) return nullptr;
+        button->Click();
+        vqetest::WalkSettle();
+        return dynamic_cast<TstcSalesBackGrid*>(vForm.ItemsGrid());
+    }
+};
+
+// A sale of 2 × 12.35 at 15 % is returned twice on the sale return's screen:
+// 1 refunds 14.2025 (its VAT 1.8525 at the sold line's rate), the second
+// return's 5 is lowered to the 1 left, and a third finds nothing left and is
+// refused. The first return reopens with its quantity and what is left.
+TEST_P(TstockplugDocumentsWalkTest, ASaleIsReturnedAtItsLinesRatesAndNeverBeyondWhatWasSold) {
+    const TSwdCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    InsertFirstSaleData();
+
+    Integer customer = 0;
+    Int64 sale = 0;
+    std::vector<Int64> returns;
+    bool formRightToLeft = !c.RightToLeft;
+    std::string picture;
+    std::string caption;
+    std::string qntCaption;
+    std::vector<Integer> listed;
+    std::vector<Currency> remains;
+    std::vector<Currency> typed;
+    std::vector<std::string> shown;
+    std::vector<std::string> refused;
+    std::vector<Currency> reopened;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        TAccAgent* accounts = vqaClasses::AccAgent();
+        ASSERT_NE(accounts, nullptr);
+        customer = vqaClasses::SpeedInsertAccount(*accounts, "مؤسسة النخيل للتجارة", "1201", 0, 0, false);
+        ASSERT_NE(customer, 0);
+        TstcBaseBillMuniment* saleKind = FirstKind("SaleBill");
+        TstcBaseBillMuniment* returnKind = FirstKind("RetSaleBill");
+        ASSERT_TRUE(saleKind != nullptr && returnKind != nullptr) << "the first log-in made both kinds";
+        saleKind->SetPrice(1);
+        saleKind->SetAccTax(520);
+        saleKind->Save();
+        returnKind->SetAccTax(520);
+        returnKind->SetAccMaterial(510);
+        returnKind->Save();
+
+        sale = TypeSale(main, customer);
+        ASSERT_NE(sale, 0);
+
+        for (const char* qnt : {"1", "5", "1"}) {
+            SCOPED_TRACE(qnt);
+            TstcBilMunimentForm* form = OpenNew(main, "RetSaleBill", "TstockplugSaleReturnForm");
+            ASSERT_NE(form, nullptr);
+            formRightToLeft = form->UseRightToLeftAlignment();
+            caption = form->Caption();
+            Integer count = 0;
+            TstcSalesBackGrid* grid = PickSold(*form, customer, count);
+            ASSERT_NE(grid, nullptr);
+            listed.push_back(count);
+            qntCaption = grid->BakQntCol->Caption();
+            ASSERT_EQ(grid->RowCount(), 1) << "the sold line";
+            remains.push_back(grid->BakRemainQntCol->ReadRowValue<Currency>(0));
+            stpwtest::TypeCell(*grid, 0, *grid->BakQntCol, qnt);
+            typed.push_back(grid->BakQntCol->ReadRowValue<Currency>(0));
+            typed.push_back(grid->BakTotalCol->ReadRowValue<Currency>(0));
+            if (returns.empty()) picture = stpwtest::Picture(*form, std::string("stockplug-salereturn-") + c.Suffix);
+            const std::vector<std::string> messages = Save(*form);
+            if (form->DBState() == dbsBrowse) {
+                returns.push_back(form->ID());
+                shown.insert(shown.end(), messages.begin(), messages.end());
+                if (returns.size() == 1)
+                    reopened = {grid->BakQntCol->ReadRowValue<Currency>(0),
+                                grid->BakRemainQntCol->ReadRowValue<Currency>(0)};
+            } else {
+                refused = messages;
+                Drop(*form);
+            }
+            form->Close();
+            vqetest::WalkSettle();
+        }
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(formRightToLeft, c.RightToLeft);
+    EXPECT_FALSE(caption.empty());
+    EXPECT_EQ(caption.find("ID_"), std::string::npos) << caption;
+    EXPECT_EQ(qntCaption, c.RightToLeft ? "الكمية المرتجعة" : "Returned quantity") << "the returned quantity's column";
+    EXPECT_TRUE(NotBlank(picture)) << picture;
+    EXPECT_EQ(listed, (std::vector<Integer>{1, 1, 1})) << "the customer's one sale";
+    EXPECT_EQ(remains, (std::vector<Currency>{Currency(2), Currency(1), Currency()})) << "what earlier returns left";
+    const Currency refund = Currency::FromRaw(142025);
+    EXPECT_EQ(typed, (std::vector<Currency>{Currency(1), refund, Currency(1), refund, Currency(), Currency()}))
+        << "a return takes at most what is left, at the sold line's price and 15 %";
+    EXPECT_EQ(shown, std::vector<std::string>{}) << "the two returns saved without a message";
+    ASSERT_EQ(refused.size(), 1u) << "nothing left to return";
+    EXPECT_EQ(refused[0].find("ID_"), std::string::npos) << refused[0];
+    EXPECT_EQ(reopened, (std::vector<Currency>{Currency(1), Currency(1)})) << "the saved return reads its quantity back beside what is left";
+    ASSERT_EQ(returns.size(), 2u);
+
+    const std::string kind = Sql("select \"MunID\" from \"Muniments\" where \"MunGuid\" = 'RetSaleBill'");
+    const std::string saleID = std::to_string(sale);
+    for (const Int64 id : returns) {
+        SCOPED_TRACE(id);
+        const std::string bill = std::to_string(id);
+        EXPECT_EQ(Psql("select \"BilMuniment\", \"BilAccount\", \"BilWarehouse\", \"BilRefID\", \"BilCurDebit\", "
+                       "\"BilCurCredit\", \"BilCount\" from \"Bills\" where \"BilID\" = " +
+                       bill),
+                  kind + "|" + std::to_string(customer) + "|101|" + saleID + "|14.2025|0.0000|1\n");
+        EXPECT_EQ(Psql("select \"BtmElement\", \"BtmDebit\", \"BtmCredit\", \"BtmPrice\", \"BtmTax\", \"BtmCurTotal\" "
+                       "from \"BilItems\" where \"BtmMaster\" = " +
+                       bill),
+                  "3|1.0000|0.0000|12.35|1.8525|14.2025\n")
+            << "one piece back in at the sold price with the sold line's VAT";
+        EXPECT_EQ(Psql("select i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\" from \"VouItems\" i join "
+                       "\"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = " +
+                       kind + " and v.\"VouRefID\" = " + bill +
+                       " order by i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\""),
+                  std::to_string(customer) + "|0.0000|1.8525\n" + std::to_string(customer) +
+                      "|0.0000|12.3500\n510|12.3500|0.0000\n520|1.8525|0.0000\n")
+            << "the customer refunded 14.2025, the VAT taken back";
+    }
+    EXPECT_EQ(Psql("select \"Number\", \"Qnt\" from \"viewBaltmData\" where \"Master\" = " + saleID), "0|2\n")
+        << "both returns count against the sold line";
+    EXPECT_EQ(Psql("select sum(\"BtmDebit\" - \"BtmCredit\") from \"BilItems\" where \"BtmElement\" = 3 and "
+                   "\"BtmWarehouse\" = 101"),
+              "0.0000\n")
+        << "the two pieces sold came back";
+}
+
+// A transfer of 3 pieces from the main warehouse to a second one, typed on
+// the transfer kind's screen: one outgoing line and its incoming twin, the
+// stock moved between the warehouses.
+TEST_P(TstockplugDocumentsWalkTest, ATransferMovesTheTypedLinesToTheToWarehouse) {
+    const TSwdCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    InsertFirstSaleData();
+    vqetest::Exec(*Admin, "insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (102, 'مستودع فرع جدة')");
+
+    Int64 transfer = 0;
+    bool formRightToLeft = !c.RightToLeft;
+    std::string picture;
+    std::string toCaption;
+    std::vector<std::string> shown;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        TstcBaseBillMuniment* kind = FirstKind("TransBill");
+        ASSERT_NE(kind, nullptr) << "the first log-in made the transfer kind";
+        kind->SetAccMaterial(511);
+        kind->Save();
+        TstcBilMunimentForm* form = OpenNew(main, "TransBill", "TstockplugTransferForm");
+        ASSERT_NE(form, nullptr);
+        formRightToLeft = form->UseRightToLeftAlignment();
+        Edit(*form, "AccEdit").SetData(511);
+        Edit(*form, "WarehouseEdit").SetData(101);
+        Edit(*form, "ToWarehouseEdit").SetData(102);
+        vqetest::WalkSettle();
+        if (auto* edit = dynamic_cast<TprmCustomEdit*>(stpwtest::Named(*form, "ToWarehouseEdit")))
+            toCaption = edit->LabelText();
+        TstcBilItemsGrid& grid = *form->ItemsGrid();
+        grid.SetBilWarehouse(101);
+        stpwtest::TypeCell(grid, 0, *grid.BtmElementCol, "101");
+        stpwtest::TypeCell(grid, 0, *grid.QntCol, "3");
+        stpwtest::TypeCell(grid, 0, *grid.PriceCol, "10");
+        picture = stpwtest::Picture(*form, std::string("stockplug-transfer-") + c.Suffix);
+        shown = Save(*form);
+        EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(shown);
+        transfer = form->DBState() == dbsBrowse ? form->ID() : 0;
+        if (form->DBState() != dbsBrowse) Drop(*form);
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(formRightToLeft, c.RightToLeft);
+    EXPECT_EQ(toCaption, c.RightToLeft ? "الى المستودع" : "To warehouse");
+    EXPECT_TRUE(NotBlank(picture)) << picture;
+    EXPECT_EQ(shown, std::vector<std::string>{}) << "no message was shown";
+    ASSERT_NE(transfer, 0);
+    const std::string id = std::to_string(transfer);
+    const std::string kind = Sql("select \"MunID\" from \"Muniments\" where \"MunGuid\" = 'TransBill'");
+    EXPECT_EQ(Psql("select \"BilMuniment\", \"BilAccount\", \"BilWarehouse\", \"BilToWarehouse\", \"BilCount\" from "
+                   "\"Bills\" where \"BilID\" = " +
+                   id),
+              kind + "|511|101|102|1\n");
+    EXPECT_EQ(Psql("select \"BtmWarehouse\", \"BtmElement\", \"BtmDebit\", \"BtmCredit\", \"BtmIsAuto\" from "
+                   "\"BilItems\" where \"BtmMaster\" = " +
+                   id + " order by \"BtmNumber\""),
+              "101|3|0.0000|3.0000|f\n102|3|3.0000|0.0000|t\n")
+        << "the line out of the main warehouse and its twin into the second";
+    EXPECT_EQ(Psql("select \"BtmWarehouse\", sum(\"BtmDebit\" - \"BtmCredit\") from \"BilItems\" where \"BtmElement\" = 3 "
+                   "group by 1 order by 1"),
+              "101|-3.0000\n102|3.0000\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TstockplugDocumentsWalkTest,
+                         ::testing::Values(TSwdCase{"", true, "rtl"}, TSwdCase{"English", false, "ltr"}),
+                         [](const ::testing::TestParamInfo<TSwdCase>& vInfo) {
+                             return std::string(vInfo.param.Suffix);
+                         });
+
+} // namespace
