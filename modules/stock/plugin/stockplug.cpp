@@ -9,6 +9,7 @@
 #include "modules/stock/AddNewMaterial.h"
 #include "modules/stock/BillsImport.h"
 #include "modules/stock/plugin/stockplugBills.h"
+#include "modules/stock/plugin/stockplugEInvoice.h"
 #include "modules/stock/plugin/stockplugDocuments.h"
 #include "modules/stock/plugin/stockplugKinds.h"
 #include "modules/stock/plugin/stockplugMunProps.h"
@@ -75,10 +76,15 @@ public:
         stockplugReports::RegisterSeeds(vSeeds);
         // The kinds screens of the stock and services kinds, in its tools group.
         stockplugKinds::RegisterSeeds(vSeeds);
+        // The e-invoicing agents and their onboarding, in its tools group.
+        stockplugEInvoice::RegisterSeed(vSeeds);
     }
     void DoOpen(TvqeSession* vSession) override {
         TstcAgent::DoOpen(vSession);
-        if (vSession != nullptr) (void)vqeManageMuniments::MakeFirstKinds(*vSession, "Stocks", cStockplugFirstKinds);
+        if (vSession == nullptr) return;
+        (void)vqeManageMuniments::MakeFirstKinds(*vSession, "Stocks", cStockplugFirstKinds);
+        // The portal's one-time password of an onboarding is asked of the user.
+        stockplugEInvoice::InstallOTPQuestion(*vSession);
     }
 };
 
