@@ -281,8 +281,10 @@ void RemoveUploadedFiles(TkvcSQLTransaction& vTransaction, const std::vector<std
 
 // The folder of the temporary copies of opened attachments, made when
 // missing with mode 0700: the user option "uoptTempPath" when set, else
-// "velqor-attachments-<uid>" in the temporary folder. Raises when it is not
-// a folder of this user's that only he can enter (a link is refused).
+// "velqor-attachments-<uid>" in the temporary folder; a folder of the option
+// that others may enter (its default, the temporary folder) holds that
+// private folder instead. Raises when it is not a folder of this user's that
+// only he can enter (a link is refused).
 std::string AttachmentsTempFolder();
 // A full path in that folder that does not exist yet: "<name> [<8 hex
 // digits of a random number below 100000><vNumber, 8 digits at least>]<ext>",

@@ -62,11 +62,15 @@ void CheckPrivateFolder(const std::string& vFolder) {
                                   "\": it is not a folder of this user's that only he can open");
 }
 
-// The text of the user option "uoptTempPath"; "" when it is not registered or empty.
+// The text of the user option "uoptTempPath"; "" when it is not registered,
+// empty, or still its default: that names the temporary folder as it was
+// when the option was registered, and the temporary folder of now is meant.
 std::string OptionTempPath() {
     TprmOptionManager* manager = prmEngines::OptionManager();
     TprmCustomOption* option = manager != nullptr ? manager->GetOption("uoptTempPath") : nullptr;
-    return option != nullptr ? rtl::Trim(option->AsString()) : std::string();
+    if (option == nullptr || !rtl::SameText(option->Name(), "uoptTempPath")) return {};
+    const std::string value = rtl::Trim(option->AsString());
+    return value == rtl::Trim(option->Default()) ? std::string() : value;
 }
 
 // Extensions of Linux and Windows programs, scripts, links and packages.
@@ -203,6 +207,14 @@ std::string AttachmentExtension(const std::string& vExtension) {
     return extension;
 }
 
+// A folder that others may enter or that is not this user's (the temporary
+// folder itself, which the option names by default).
+bool IsSharedAttachmentsFolder(const std::string& vFolder) {
+    struct stat info {};
+    if (::lstat(vFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    return info.st_uid != ::geteuid() || (info.st_mode & 077) != 0;
+}
+
 } // namespace
 
 namespace vqrUtils {
@@ -262,8 +274,12 @@ void AttImportList(const TAttachmentsInfo& vTarget, const std::vector<std::strin
 
 std::string AttachmentsTempFolder() {
     std::string folder = OptionTempPath();
-    if (folder.empty())
-        folder = (fs::path(osXdg::TempFolder()) / ("velqor-attachments-" + std::to_string(::geteuid()))).string();
+    // The copies never lie in a shared folder itself: a private folder of
+    // this user's inside it holds them.
+    if (folder.empty() || IsSharedAttachmentsFolder(folder))
+        folder = (fs::path(folder.empty() ? osXdg::TempFolder() : folder) /
+                  ("velqor-attachments-" + std::to_string(::geteuid())))
+                     .string();
     std::error_code failed;
     fs::create_directories(fs::path(folder).parent_path(), failed);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) RaiseAttachmentCannot("make the folder", folder, errno);

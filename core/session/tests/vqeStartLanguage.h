@@ -12,6 +12,7 @@
 #include "core/session/vqeMain.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesOptions.h"
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmLangs.h"
 
@@ -42,33 +43,39 @@ inline std::string LanguagesFolder(const kvtest::TempDir& vDir) {
     return folder;
 }
 
-// The process's seeds turned to a language in place (a main window's
-// language does that, and so does the first form a test shows, which the
-// application takes as its main one) get the texts they had back when it
-// goes, so that a later start-up in another language translates the texts
-// the code gave them rather than this one's.
+// The process's seeds and options turned to a language in place (a main
+// window's language does that, and so does the first form a test shows,
+// which the application takes as its main one) get the texts they had back
+// when it goes, so that a later start-up in another language translates the
+// texts the code gave them rather than this one's.
 class TSeedTextsKept {
 public:
     TSeedTextsKept() {
         for (TSeedItem* seed : *prmEngines::SeedList())
-            FTexts.push_back({seed, seed->Caption(), seed->Hint()});
+            FSeeds.push_back({seed, seed->Caption(), seed->Hint()});
+        for (TprmCustomOption* option : *prmEngines::OptionManager())
+            FOptions.push_back({option, option->Caption(), option->Hint()});
     }
     ~TSeedTextsKept() {
-        for (const TTexts& texts : FTexts)
-            if (prmEngines::SeedList()->IndexOf(texts.Seed) >= 0) {
-                texts.Seed->SetCaption(texts.Caption);
-                texts.Seed->SetHint(texts.Hint);
-            }
+        for (const TTexts<TSeedItem>& texts : FSeeds)
+            if (prmEngines::SeedList()->IndexOf(texts.Item) >= 0) texts.GiveBack();
+        for (const TTexts<TprmCustomOption>& texts : FOptions)
+            if (prmEngines::OptionManager()->IndexOf(texts.Item) >= 0) texts.GiveBack();
     }
     TSeedTextsKept(const TSeedTextsKept&) = delete;
     TSeedTextsKept& operator=(const TSeedTextsKept&) = delete;
 
 private:
-    struct TTexts {
-        TSeedItem* Seed;
+    template <class T> struct TTexts {
+        T* Item;
         std::string Caption, Hint;
+        void GiveBack() const {
+            Item->SetCaption(Caption);
+            Item->SetHint(Hint);
+        }
     };
-    std::vector<TTexts> FTexts;
+    std::vector<TTexts<TSeedItem>> FSeeds;
+    std::vector<TTexts<TprmCustomOption>> FOptions;
 };
 
 // Puts vName ("" for the store's default) in the local option the start-up

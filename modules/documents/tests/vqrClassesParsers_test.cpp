@@ -10,6 +10,7 @@
 
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeSessionTesting.h"
 
 #include "framework/engines/prmEnginesParsers.h"
 #include "framework/engines/tests/prmTestBoxer.h"
@@ -91,6 +92,10 @@ protected:
 
     std::shared_ptr<prmtest::TRecordingBoxer> Boxes = std::make_shared<prmtest::TRecordingBoxer>();
     Integer Clerk = 0;
+
+private:
+    // The test's agent goes with it: a later test's session opens its own.
+    vqetest::TRegisteredTakenBack FRegistered;
 };
 
 } // namespace

@@ -10,9 +10,12 @@
 #include "core/session/tests/vqeFileServerPeer.h"
 #include "core/session/vqeHosters.h"
 
+#include "framework/dbcontrols/prmLocalOptions.h"
 #include "framework/engines/prmEnginesEvents.h"
+#include "framework/engines/prmEnginesOptions.h"
 #include "framework/objects/prmClassesParams.h"
 
+#include "platform/rtl/rtlUnicode.h"
 #include "platform/rtl/rtlThreads.h"
 
 #include "testing/kvRaisedMessage.h"
@@ -309,6 +312,58 @@ TEST_F(vqrUtilsEditing, CopiesStayInTheirPrivateFolder) {
     fs::remove(folder);
     fs::create_directory_symlink(User.Dir.Path(), folder.substr(0, folder.size() - 1));
     EXPECT_THROW((void)vqrUtils::NewDocTempFileName(1, "a", ".txt"), EvqrAttachmentError);
+}
+
+// The folder of the temporary copies that the user option names: one only
+// the user enters holds them itself; a shared one (the temporary folder, the
+// option's default) holds the user's private folder, made 0700, and never
+// the copies themselves.
+TEST(vqrUtilsAttachmentsFolder, AFolderOthersMayEnterHoldsTheUsersPrivateFolder) {
+    const kvtest::TempDir dir;
+    const kvtest::ScopedEnvironment temp{"TMPDIR", dir.File("tmp")};
+    // The archives plug-in's option when it is loaded, else one of the test's own.
+    TprmOptionManager* manager = prmEngines::OptionManager();
+    TprmCustomOption* option = manager->GetOption("uoptTempPath");
+    const bool registered = rtl::SameText(option->Name(), "uoptTempPath");
+    if (!registered)
+        option = TprmCustomOption::Create<TprmEditOption>(std::string("UserGroup"), std::string("uoptTempPath"),
+                                                          std::string("الملفات المؤقتة"));
+    const std::string kept = option->AsString();
+    const std::string mine = "velqor-attachments-" + std::to_string(::geteuid());
+    const struct {
+        const char* Folder;
+        mode_t Mode;
+        const char* Expected;
+    } cases[] = {{"shared", 01777, "shared/velqor-attachments-"},
+                 {"open", 0755, "open/velqor-attachments-"},
+                 {"own", 0700, "own/"},
+                 {"new/folder", 0, "new/folder/"}};
+    // Its default, the temporary folder when it was registered, means the temporary folder of now.
+    option->SetValue(option->Default());
+    EXPECT_EQ(vqrUtils::AttachmentsTempFolder(), dir.File("tmp") + "/" + mine + "/");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Folder);
+        const std::string folder = dir.File(c.Folder);
+        if (c.Mode != 0) {
+            fs::create_directories(folder);
+            ASSERT_EQ(::chmod(folder.c_str(), c.Mode), 0);
+        }
+        option->SetValue(folder);
+        const std::string used = vqrUtils::AttachmentsTempFolder();
+        std::string expected = dir.File(c.Expected);
+        if (expected.ends_with("velqor-attachments-")) expected = folder + "/" + mine + "/";
+        EXPECT_EQ(used, expected);
+        struct stat info {};
+        ASSERT_EQ(::stat(used.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        if (c.Mode != 0) {
+            struct stat outer {};
+            ASSERT_EQ(::stat(folder.c_str(), &outer), 0);
+            EXPECT_EQ(outer.st_mode & 07777, c.Mode) << "the named folder is left as it was";
+        }
+    }
+    option->SetValue(kept);
+    if (!registered) (void)manager->Extract(option);
 }
 
 } // namespace
