@@ -149,12 +149,7 @@ void stockplugBills::RegisterSeed(TSeedItems* vSeeds) {
     if (vSeeds->Find(stockplugBills::SeedName) != nullptr) return;
     auto* seed = TSeedItem::Create<TvqMunFormSeed>(vSeeds, stockplugBills::SeedName,
                                                    TprmFormSeed::FormClassOf<TstockplugBillsForm>());
-    seed->SetCaption("فاتورة");
-    // The kinds' entries sit in the stock menu's documents group.
-    seed->SetParent(stockplugMenu::DocumentsMenu);
-    seed->SetPrivilege("Cards");
-    seed->SetSecurityLevel(slUser);
-    seed->SetOptions(TSeedOptions{doInternal});
+    stockplugMenu::PlaceDocumentSeed(*seed, "فاتورة");
 }
 
 namespace {

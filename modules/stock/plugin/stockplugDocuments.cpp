@@ -326,11 +326,7 @@ namespace {
 void stockplugDocumentSeed(TSeedItems* vSeeds, const char* vName, const char* vCaption, TFormClass vForm) {
     if (vSeeds->Find(vName) != nullptr) return;
     auto* seed = TSeedItem::Create<TvqMunFormSeed>(vSeeds, vName, std::move(vForm));
-    seed->SetCaption(vCaption);
-    seed->SetParent(stockplugMenu::DocumentsMenu);
-    seed->SetPrivilege("Cards");
-    seed->SetSecurityLevel(slUser);
-    seed->SetOptions(TSeedOptions{doInternal});
+    stockplugMenu::PlaceDocumentSeed(*seed, vCaption);
 }
 
 } // namespace

@@ -92,3 +92,11 @@ void stockplugMenu::RegisterSeeds(TSeedItems* vSeeds) {
         StockplugEntry(vSeeds, entry);
     StockplugMaterialsTree(vSeeds);
 }
+
+void stockplugMenu::PlaceDocumentSeed(TSeedItem& vSeed, const std::string& vCaption) {
+    vSeed.SetCaption(vCaption);
+    vSeed.SetParent(DocumentsMenu);
+    vSeed.SetPrivilege("Cards");
+    vSeed.SetSecurityLevel(slUser);
+    vSeed.SetOptions(TSeedOptions{doInternal});
+}

@@ -6,6 +6,9 @@
 // documents group, so that every stock and services kind the firm has shows
 // there under its own name.
 
+#include <string>
+
+class TSeedItem;
 class TSeedItems;
 
 namespace stockplugMenu {
@@ -20,5 +23,10 @@ inline constexpr const char* ReportsMenu = "StcReports";
 // seed of its name (a step of the stock agent's seeds, run again when the
 // client starts again in the same process).
 void RegisterSeeds(TSeedItems* vSeeds);
+
+// vSeed, the screen of a group of kinds, placed in the documents group under
+// vCaption: internal, so that its kinds' entries show there under their own
+// names, for users granted "Cards".
+void PlaceDocumentSeed(TSeedItem& vSeed, const std::string& vCaption);
 
 } // namespace stockplugMenu

@@ -17,12 +17,7 @@ template <class TSeed, class TForm>
 void StockplugServicesSeed(TSeedItems* vSeeds, const std::string& vName, const std::string& vCaption) {
     if (vSeeds->Find(vName) != nullptr) return;
     auto* seed = TSeedItem::Create<TSeed>(vSeeds, vName, TprmFormSeed::FormClassOf<TForm>());
-    seed->SetCaption(vCaption);
-    // The services kinds' entries sit in the stock menu's documents group.
-    seed->SetParent(stockplugMenu::DocumentsMenu);
-    seed->SetPrivilege("Cards");
-    seed->SetSecurityLevel(slUser);
-    seed->SetOptions(TSeedOptions{doInternal});
+    stockplugMenu::PlaceDocumentSeed(*seed, vCaption);
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 
 #include <QElapsedTimer>
 
+#include <string>
+
 namespace stpwtest {
 
 // The sale kind vKind of the session, given the retail prices (1) and the
@@ -37,13 +39,11 @@ inline TstcBaseBillMuniment* PrepareSaleKind(Integer vKind) {
     return dynamic_cast<TstcBaseBillMuniment*>(session->Muniments().GetMunItem(vKind));
 }
 
-// vQuantity of the material of code vCode sold to vCustomer from warehouse
-// 101 on the sale kind's screen, saved; the screen, or nullptr when it was
-// not saved.
-inline TstcBilMunimentForm* TypeSale(TvqeMainForm& vMain, Integer vCustomer, const char* vCode,
-                                     const char* vQuantity) {
-    TTBCustomItem* entry = KindEntry(vMain, "SaleBill");
-    EXPECT_NE(entry, nullptr) << "the sale kind's entry on the main window's menu";
+// The bill screen of the kind vGuid, opened from its entry on the main
+// window's menu as a user clicks it; nullptr when it did not open.
+inline TstcBilMunimentForm* OpenBillScreen(TvqeMainForm& vMain, const std::string& vGuid) {
+    TTBCustomItem* entry = KindEntry(vMain, vGuid);
+    EXPECT_NE(entry, nullptr) << "the entry of the kind " << vGuid << " on the main window's menu";
     if (entry == nullptr) return nullptr;
     entry->Click();
     TstcBilMunimentForm* form = nullptr;
@@ -52,6 +52,15 @@ inline TstcBilMunimentForm* TypeSale(TvqeMainForm& vMain, Integer vCustomer, con
     while ((form = BillScreen()) == nullptr && waiting.elapsed() < 20000)
         vqetest::WalkSettle();
     EXPECT_NE(form, nullptr) << "the entry opened the bill screen";
+    return form;
+}
+
+// vQuantity of the material of code vCode sold to vCustomer from warehouse
+// 101 on the sale kind's screen, saved; the screen, or nullptr when it was
+// not saved.
+inline TstcBilMunimentForm* TypeSale(TvqeMainForm& vMain, Integer vCustomer, const char* vCode,
+                                     const char* vQuantity) {
+    TstcBilMunimentForm* form = OpenBillScreen(vMain, "SaleBill");
     if (form == nullptr || form->ItemsGrid() == nullptr) return nullptr;
     form->New();
     vqetest::WalkSettle();

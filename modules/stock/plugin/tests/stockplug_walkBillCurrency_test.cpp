@@ -10,6 +10,7 @@
 // left) and in English (left to right).
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
+#include "modules/stock/plugin/tests/stockplugSaleTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/stcClassesKinds.h"
@@ -31,7 +32,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QWidget>
@@ -94,14 +94,7 @@ TEST_P(TstockplugBillCurrencyWalkTest, ADollarBillShowsItsTotalsInBothCurrencies
         kind->SetAccDiscount(530);
         kind->Save();
 
-        TTBCustomItem* entry = stpwtest::KindEntry(main, "SaleBill");
-        ASSERT_NE(entry, nullptr);
-        entry->Click();
-        TstcBilMunimentForm* form = nullptr;
-        QElapsedTimer waiting;
-        waiting.start();
-        while ((form = stpwtest::BillScreen()) == nullptr && waiting.elapsed() < 20000)
-            vqetest::WalkSettle();
+        TstcBilMunimentForm* form = stpwtest::OpenBillScreen(main, "SaleBill");
         ASSERT_NE(form, nullptr);
         formRightToLeft = form->UseRightToLeftAlignment();
         form->New();

@@ -16,6 +16,7 @@
 // client again in the same process.
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
+#include "modules/stock/plugin/tests/stockplugSaleTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/einvoice/stcZatcaEInvoice.h"
 #include "modules/stock/reports/stcReportsPrints.h"
@@ -48,7 +49,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QWidget>
@@ -201,15 +201,8 @@ TEST_P(TstockplugEInvoiceWalkTest, ASaleSavedOnItsScreenIsPrintedToPDFAndCleared
                                        designs + "/SaleBill." + direction);
         ASSERT_EQ(vqeReports::ImportReports(*session->GetTransaction(), designs), 2);
 
-        TTBCustomItem* entry = stpwtest::KindEntry(main, "SaleBill");
-        ASSERT_NE(entry, nullptr) << "the sale kind's entry on the main window's menu";
-        entry->Click();
-        TstcBilMunimentForm* form = nullptr;
-        QElapsedTimer waiting;
-        waiting.start();
-        while ((form = stpwtest::BillScreen()) == nullptr && waiting.elapsed() < 20000)
-            vqetest::WalkSettle();
-        ASSERT_NE(form, nullptr) << "the entry opened the bill screen";
+        TstcBilMunimentForm* form = stpwtest::OpenBillScreen(main, "SaleBill");
+        ASSERT_NE(form, nullptr);
         ASSERT_NE(form->ItemsGrid(), nullptr);
         form->New();
         vqetest::WalkSettle();

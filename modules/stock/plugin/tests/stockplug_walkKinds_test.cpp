@@ -15,6 +15,7 @@
 // accounting kinds screens open from their menus. psql reads the kinds back.
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
+#include "modules/stock/plugin/tests/stockplugSaleTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/stcClassesKinds.h"
 #include "modules/stock/stcDBForms.h"
@@ -289,14 +290,7 @@ TEST_P(TstockplugKindsWalkTest, KindsAreAddedSetUpRenamedAndDeletedFromTheirScre
         ASSERT_NE(accounts, nullptr);
         const Integer customer = vqaClasses::SpeedInsertAccount(*accounts, "مؤسسة النخيل للتجارة", "1201", 0, 0, false);
         ASSERT_NE(customer, 0);
-        TTBCustomItem* entry = stpwtest::KindEntry(main, "SaleBill");
-        ASSERT_NE(entry, nullptr);
-        entry->Click();
-        TstcBilMunimentForm* form = nullptr;
-        QElapsedTimer waiting;
-        waiting.start();
-        while ((form = stpwtest::BillScreen()) == nullptr && waiting.elapsed() < 20000)
-            vqetest::WalkSettle();
+        TstcBilMunimentForm* form = stpwtest::OpenBillScreen(main, "SaleBill");
         ASSERT_NE(form, nullptr);
         form->New();
         vqetest::WalkSettle();
