@@ -2,6 +2,7 @@
 #include "framework/dbcontrols/tests/prmDBGridsTesting.h"
 
 #include "framework/engines/prmLangs.h"
+#include "framework/engines/tests/prmShippedLanguage.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "testing/kvRaisedMessage.h"
@@ -450,20 +451,7 @@ struct TOtherGridUser {
     std::unique_ptr<TLinesGrid> Grid;
 };
 
-// The client's language store, copied, in the language named while it lives.
-struct TShippedLanguage {
-    explicit TShippedLanguage(const std::string& vLanguage) {
-        std::filesystem::copy_file(kvtest::SourcePath("../../core/shell/resource/langs.json"),
-                                   Store.File("langs.json"));
-        prmLangs::FinalizeLanguages();
-        auto params = prmClasses::MakeParams();
-        params->GetParam("RootPath")->SetAsString(Store.Path().string());
-        prmLangs::InitprmLanguages("TJsonLangProvider", params);
-        prmLangs::Langs()->SetLanguage(vLanguage);
-    }
-    ~TShippedLanguage() { prmLangs::FinalizeLanguages(); }
-    kvtest::TempDir Store;
-};
+using prmlangtest::TShippedLanguage;
 
 const std::string RecordChangedEnglish = "The record was changed by another user: reload it";
 

@@ -26,6 +26,7 @@
 #include "framework/engines/prmEnginesOptions.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/engines/tests/prmShippedLanguage.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
 
@@ -325,19 +326,6 @@ TEST_F(TstcDBFormsTest, ARefusedSaveLeavesTheBillSavableAndTheNextSaveStoresIt) 
 // check names its constraint. Each time the form stays on its entries and,
 // the rule gone, the same bill saves.
 TEST_F(TstcDBFormsTest, ADatabasesRefusalOfASaveIsToldInTheUsersLanguage) {
-    struct TbfLanguage {
-        explicit TbfLanguage(const std::string& vLanguage) {
-            std::filesystem::copy_file(kvtest::SourcePath("../../core/shell/resource/langs.json"),
-                                       Store.File("langs.json"));
-            prmLangs::FinalizeLanguages();
-            auto params = prmClasses::MakeParams();
-            params->GetParam("RootPath")->SetAsString(Store.Path().string());
-            prmLangs::InitprmLanguages("TJsonLangProvider", params);
-            prmLangs::Langs()->SetLanguage(vLanguage);
-        }
-        ~TbfLanguage() { prmLangs::FinalizeLanguages(); }
-        kvtest::TempDir Store;
-    };
     struct TbfRefusal {
         const char* Rule;
         const char* Undo;
@@ -376,7 +364,7 @@ TEST_F(TstcDBFormsTest, ADatabasesRefusalOfASaveIsToldInTheUsersLanguage) {
         ~TbfLoggerBack() { prmClasses::Log()->SetLogger(Old); }
     } loggerBack{oldLogger};
     for (const char* language : {"Arabic", "English"}) {
-        const TbfLanguage store(language);
+        const prmlangtest::TShippedLanguage store(language);
         for (const TbfRefusal& refusal : refusals) {
             SCOPED_TRACE(std::string(language) + ": " + refusal.Rule);
             runAll(refusal.Rule);
