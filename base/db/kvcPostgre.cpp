@@ -5,6 +5,7 @@
 #include "base/db/kvcPostgre.h"
 
 #include "base/db/kvcDB.h"
+#include "base/db/kvcPGDeferredDrops.h"
 #include "base/db/kvcSQLModes.h"
 
 #include "base/commons/kvFields.h"
@@ -442,6 +443,8 @@ void TkvcPGConnection::CloseHandle() {
         // Closing never fails the caller.
     }
     FHandle = nullptr;
+    // What was deferred for the session went with it.
+    kvcPostgre::ForgetDeferredDrops(FSessionSerial);
     FSessionSerial = 0;
 }
 
@@ -518,6 +521,7 @@ void TkvcPGConnection::RecoverConnection() {
     {
         auto lock = LockCalls();
         pq::PQreset(FHandle);
+        kvcPostgre::ForgetDeferredDrops(FSessionSerial);
         FSessionSerial = kvcPostgre::NewSessionSerial();
         if (pq::PQstatus(FHandle) != CONNECTION_OK)
             throw EkvcException("Postgre lost connection with: " + LibpqText(pq::PQerrorMessage(FHandle)));
@@ -846,6 +850,7 @@ void TkvcPGTransaction::CloseOwnSession() {
         // Closing never fails the caller.
     }
     FDBHandle = nullptr;
+    kvcPostgre::ForgetDeferredDrops(FDBHandleSerial);
     FDBHandleSerial = 0;
 }
 

@@ -1,6 +1,7 @@
 // The PostgreSQL engine: commands, cursors, columns, fields and parameters.
 
 #include "base/db/kvcPostgre.h"
+#include "base/db/kvcPGDeferredDrops.h"
 
 #include "base/commons/kvUtils.h"
 
@@ -8,6 +9,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlScope.h"
+#include "platform/rtl/rtlThreads.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
@@ -599,6 +601,7 @@ PGconn* TkvcCustomPGCommand::WaitingSession(bool Raise) {
     if (connection == nullptr) throw EkvcException("Connection is not connected");
     PGconn* session = transaction->GetDBHandle();
     connection->FinishPipeline(session, Raise);
+    kvcPostgre::DropDeferredStatements(*connection, session, transaction->SessionSerial());
     return session;
 }
 
@@ -630,7 +633,11 @@ void TkvcCustomPGCommand::DeallocateStatement() {
     try {
         TkvcPGTransaction* transaction = Transaction();
         TkvcPGConnection* connection = transaction ? transaction->Connection() : nullptr;
-        if (connection != nullptr && connection->Connected()) {
+        if (connection != nullptr && connection->Connected() && !connection->UseLock() && !rtl::IsMainThread()) {
+            // A worker freeing what the main thread made (a closed report)
+            // must not call on a session the main thread may be using.
+            kvcPostgre::DeferDeallocate(transaction->SessionSerial(), FHandle);
+        } else if (connection != nullptr && connection->Connected()) {
             // Errors still pipelined wait for a call that may raise them.
             PGconn* session = WaitingSession(false);
             auto lock = connection->LockCalls();
@@ -995,7 +1002,10 @@ void TkvcPGCursorCommand::InternalClose() {
         }
         try {
             TkvcPGConnection* connection = Connection();
-            if (connection != nullptr && connection->Connected()) {
+            // A worker freeing what the main thread made leaves the cursor to
+            // its transaction rather than call on a session in use.
+            const bool sessionMayBeBusy = connection != nullptr && !connection->UseLock() && !rtl::IsMainThread();
+            if (connection != nullptr && connection->Connected() && !sessionMayBeBusy) {
                 PGconn* session = WaitingSession(false);
                 auto lock = connection->LockCalls();
                 pq::PQclear(pq::PQexec(session, ("close " + Handle()).c_str()));

@@ -24,6 +24,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pq = kvcPGHeader;
@@ -458,6 +459,55 @@ TEST(TkvcPGCursorCommand, ACursorDeclaredBeforeASessionWentRunsAgainOnTheNextSen
 
 // What the server writes, read typed: the same values as the general readers
 // give for the same text, at every edge of the quick forms.
+// A report closed in the window is freed by a worker thread while the main
+// thread goes on reading on the same session. Its prepared statement and its
+// open cursor must not be dropped from the worker: two threads calling on one
+// libpq session at once hang both. The worker sends nothing; the main thread's
+// next call drops the statement, and the cursor ends with its transaction.
+TEST(TkvcPGCommand, ACommandFreedByAWorkerSendsNothingAndTheOwnersNextCallDropsItsStatement) {
+    KV_REQUIRE_PG();
+    constexpr Int64 kID = 9007199254740993;
+    TPipelineDatabase db;
+    db.Connection->Execute("insert into t values (" + std::to_string(kID) + ", 'تقرير التدقيق')");
+    std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    transaction->Start();
+    const auto prepared = [&](const std::string& Name) {
+        std::unique_ptr<TkvcSQLCommand> command =
+            transaction->CreateCommand("select count(*) from pg_prepared_statements where name = '" + Name + "'");
+        EXPECT_TRUE(command->Execute(true));
+        return kvFields::ReadAsInt64(command->Fields()->Items(0));
+    };
+    auto command = rtl::New<TkvcPGCommand>(transaction.get());
+    command->Request().SetText("select name from t where id = ?id");
+    kvFields::WriteAsInt64(command->Param("id"), kID);
+    ASSERT_TRUE(command->Execute(true));
+    auto cursor = rtl::New<TkvcPGCursorCommand>(transaction.get());
+    cursor->Request().SetText("select id from t");
+    ASSERT_TRUE(cursor->Fetch());
+    const std::string statement = command->Handle();
+    const std::string cursorStatement = cursor->Handle();
+    ASSERT_EQ(prepared(statement), 1);
+
+    TSessionTrace trace(transaction->GetDBHandle());
+    std::thread worker([&] {
+        command.reset();
+        cursor.reset();
+    });
+    worker.join();
+    EXPECT_EQ(trace.Stop(), "") << "the worker called on the session";
+
+    EXPECT_EQ(prepared(statement), 0) << "the next call drops the statement";
+    EXPECT_EQ(prepared(cursorStatement), 0);
+    transaction->Commit();
+    // Freed on the thread that calls, a command drops its statement at once.
+    auto own = rtl::New<TkvcPGCommand>(transaction.get());
+    own->Request().SetText("select 1");
+    ASSERT_TRUE(own->Execute(true));
+    const std::string ownStatement = own->Handle();
+    own.reset();
+    EXPECT_EQ(prepared(ownStatement), 0);
+}
+
 TEST(TkvcPostgreField, ServerTextsReadAsTheGeneralReadersReadThem) {
     KV_REQUIRE_PG();
     TPipelineDatabase db;
