@@ -9,8 +9,7 @@
 // amounts, VAT, the voucher, stock). Each screen is pictured in Arabic
 // (right to left) and in English (left to right), each language's case
 // starting the client again in the same process.
-#include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
-#include "modules/stock/plugin/tests/stockplugWalkTesting.h"
+#include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/stcClassesKinds.h"
 #include "modules/stock/stcDBForms.h"
@@ -42,25 +41,6 @@
 
 namespace {
 
-// Answers yes, as the user asked to drop a refused document would.
-class TYesBoxer : public vqusertest::TRecordingBoxer {
-public:
-    Integer OutMsg(const std::string& vMsg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
-        Messages.push_back(vMsg);
-        return ModalResultOf(mcYes);
-    }
-};
-
-// The document vForm left in editing after a refused save, dropped.
-void Drop(TprmDBForm& vForm) {
-    auto yes = std::make_shared<TYesBoxer>();
-    const std::shared_ptr<IMsgBoxer> before = prmClasses::MsgBox()->MsgBoxer();
-    prmClasses::MsgBox()->SetMsgBoxer(yes);
-    (void)vForm.Cancel();
-    vqetest::WalkSettle();
-    prmClasses::MsgBox()->SetMsgBoxer(before);
-}
-
 // Whether the picture at vPath shows something: more than one colour.
 bool NotBlank(const std::string& vPath) {
     const QImage image(QString::fromStdString(vPath));
@@ -86,58 +66,13 @@ protected:
     }
     void TearDown() override { EndStockplugWalk(); }
 
-    // The first log-in's kind vGuid, given the accounts its voucher needs.
-    static TstcBaseBillMuniment* FirstKind(const std::string& vGuid) {
-        TvqeSession* session = vqeSession();
-        if (session == nullptr) return nullptr;
-        const TArrList<Integer> found = session->Muniments().EnumGuid(vGuid);
-        if (found.FCount == 0) return nullptr;
-        return dynamic_cast<TstcBaseBillMuniment*>(session->Muniments().GetMunItem(found.FList[0]));
-    }
-
-    // The screen of class vClass the entry of kind vGuid opens, in a new document.
     static TstcBilMunimentForm* OpenNew(TvqeMainForm& vMain, const std::string& vGuid, const std::string& vClass) {
-        TTBCustomItem* entry = stpwtest::KindEntry(vMain, vGuid);
-        EXPECT_NE(entry, nullptr) << "the entry of " << vGuid << " on the main window's menu";
-        if (entry == nullptr) return nullptr;
-        EXPECT_EQ(entry->Parent() != nullptr ? entry->Parent()->Caption() : std::string(),
-                  prmLangs::_("مستندات"))
-            << "in the stock menu's documents group";
-        entry->Click();
-        TstcBilMunimentForm* form = nullptr;
-        QElapsedTimer waiting;
-        waiting.start();
-        while ((form = Shown(vClass)) == nullptr && waiting.elapsed() < 20000)
-            vqetest::WalkSettle();
-        EXPECT_NE(form, nullptr) << "the entry of " << vGuid << " opened " << vClass;
-        if (form == nullptr) return nullptr;
-        form->New();
-        vqetest::WalkSettle();
-        EXPECT_EQ(form->DBState(), dbsNew);
-        return form;
+        return stpwtest::OpenNewDocument(vMain, vGuid, vClass);
     }
-
-    static TstcBilMunimentForm* Shown(const std::string& vClass) {
-        for (int i = Application()->FormCount() - 1; i >= 0; --i)
-            if (auto* form = dynamic_cast<TstcBilMunimentForm*>(Application()->Forms(i));
-                form != nullptr && form->Visible() && form->ClassName() == vClass)
-                return form;
-        return nullptr;
-    }
-
     static TprmDataEdit& Edit(TstcBilMunimentForm& vForm, const std::string& vName) {
-        auto* edit = dynamic_cast<TprmDataEdit*>(stpwtest::Named(vForm, vName));
-        EXPECT_NE(edit, nullptr) << vName;
-        return *edit;
+        return stpwtest::DocumentEdit(vForm, vName);
     }
-
-    // The screen's save command, as its save button gives it; the messages shown.
-    std::vector<std::string> Save(TstcBilMunimentForm& vForm) {
-        Boxer.Boxer->Messages.clear();
-        vForm.PostDBMessage(TprmDBForm::CM_DBPOST);
-        vqetest::WalkSettle();
-        return Boxer.Boxer->Messages;
-    }
+    std::vector<std::string> Save(TstcBilMunimentForm& vForm) { return stpwtest::SaveDocument(vForm, *Boxer.Boxer); }
 
     // A sale of 2 of material 3 at 12.35 (15 % VAT) to vCustomer, typed on
     // the sale kind's screen; its id.
@@ -154,28 +89,15 @@ protected:
         stpwtest::TypeCell(grid, 0, *grid.PriceCol, "12.35");
         EXPECT_EQ(Save(*form), std::vector<std::string>{}) << "the sale saved without a message";
         const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
-        if (form->DBState() != dbsBrowse) Drop(*form);
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
         form->Close();
         vqetest::WalkSettle();
         return id;
     }
 
-    // On the new return vForm: the customer typed, the picker opened by the
-    // screen's button and its first bill chosen with Return; the grid.
+    // On the new return vForm: the customer typed, its first bill picked; the grid.
     static TstcSalesBackGrid* PickSold(TstcBilMunimentForm& vForm, Integer vCustomer, Integer& vListed) {
-        Edit(vForm, "AccEdit").SetData(vCustomer);
-        vqetest::WalkSettle();
-        vqetest::OnDialog<TstcSelectBillsForm>([&vListed](TstcSelectBillsForm& vPicker) {
-            vListed = vPicker.AccBillsGrid().RowCount();
-            vPicker.AccBillsGrid().SetCurRow(0);
-            Word key = tkKeys::VkReturn;
-            EXPECT_TRUE(vPicker.PreviewKeyDown(key, {}));
-        });
-        auto* button = dynamic_cast<TButton*>(stpwtest::Named(vForm, "SoldBillButton"));
-        EXPECT_NE(button, nullptr) << "the screen's button that picks the sold bill";
-        if (button == nullptr) return nullptr;
-        button->Click();
-        vqetest::WalkSettle();
+        stpwtest::PickBill(vForm, vCustomer, vListed);
         return dynamic_cast<TstcSalesBackGrid*>(vForm.ItemsGrid());
     }
 };
@@ -208,8 +130,8 @@ TEST_P(TstockplugDocumentsWalkTest, ASaleIsReturnedAtItsLinesRatesAndNeverBeyond
         ASSERT_NE(accounts, nullptr);
         customer = vqaClasses::SpeedInsertAccount(*accounts, "مؤسسة النخيل للتجارة", "1201", 0, 0, false);
         ASSERT_NE(customer, 0);
-        TstcBaseBillMuniment* saleKind = FirstKind("SaleBill");
-        TstcBaseBillMuniment* returnKind = FirstKind("RetSaleBill");
+        TstcBaseBillMuniment* saleKind = stpwtest::FirstKind("SaleBill");
+        TstcBaseBillMuniment* returnKind = stpwtest::FirstKind("RetSaleBill");
         ASSERT_TRUE(saleKind != nullptr && returnKind != nullptr) << "the first log-in made both kinds";
         saleKind->SetPrice(1);
         saleKind->SetAccTax(520);
@@ -247,7 +169,7 @@ TEST_P(TstockplugDocumentsWalkTest, ASaleIsReturnedAtItsLinesRatesAndNeverBeyond
                                 grid->BakRemainQntCol->ReadRowValue<Currency>(0)};
             } else {
                 refused = messages;
-                Drop(*form);
+                stpwtest::DropDocument(*form);
             }
             form->Close();
             vqetest::WalkSettle();
@@ -316,7 +238,7 @@ TEST_P(TstockplugDocumentsWalkTest, ATransferMovesTheTypedLinesToTheToWarehouse)
     std::string toCaption;
     std::vector<std::string> shown;
     const bool ran = RunClient([&](TvqeMainForm& main) {
-        TstcBaseBillMuniment* kind = FirstKind("TransBill");
+        TstcBaseBillMuniment* kind = stpwtest::FirstKind("TransBill");
         ASSERT_NE(kind, nullptr) << "the first log-in made the transfer kind";
         kind->SetAccMaterial(511);
         kind->Save();
@@ -338,7 +260,7 @@ TEST_P(TstockplugDocumentsWalkTest, ATransferMovesTheTypedLinesToTheToWarehouse)
         shown = Save(*form);
         EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(shown);
         transfer = form->DBState() == dbsBrowse ? form->ID() : 0;
-        if (form->DBState() != dbsBrowse) Drop(*form);
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
         form->Close();
         vqetest::WalkSettle();
     });
