@@ -367,6 +367,23 @@ Int64 TrepAccEntire::ItmInt64(const char* vColumn) const {
     return kvFields::ReadAsInt64(EntireField(FItmCMD.get(), vColumn));
 }
 
+void TrepAccEntire::BindItmFields() {
+    const auto field = [this](const char* vName) { return EntireField(FItmCMD.get(), vName); };
+    FItm.Master = field("ItmMaster");
+    FItm.Muniment = field("ItmMuniment");
+    FItm.Journal = field("VouJournal");
+    FItm.JurRefID = field("JurRefID");
+    FItm.JurMuniment = field("JurMuniment");
+    FItm.Date = field("ItmDate");
+    FItm.Number = field("ItmNumber");
+    FItm.VouRefID = field("VouRefID");
+    FItm.Debit = field("ItmDebit");
+    FItm.Credit = field("ItmCredit");
+    FItm.Cur = field("ItmCur");
+    FItm.CurDebit = field("ItmCurDebit");
+    FItm.CurCredit = field("ItmCurCredit");
+}
+
 void TrepAccEntire::MovePosition() {
     if (FItmCMD->Done()) {
         FItmID = EndJournal;
@@ -377,12 +394,12 @@ void TrepAccEntire::MovePosition() {
         FItmDate = EndDate;
         return;
     }
-    FItmID = ItmInt64("ItmMaster");
-    FItmMuniment = kvFields::ReadAsInteger(FItmCMD->Field("ItmMuniment"));
-    FItmJurID = ItmInt64("VouJournal");
-    FItmRefID = ItmInt64("JurRefID");
-    FItmRefMun = kvFields::ReadAsInteger(FItmCMD->Field("JurMuniment"));
-    FItmDate = kvFields::ReadAsDateTime(FItmCMD->Field("ItmDate"));
+    FItmID = kvFields::ReadAsInt64(FItm.Master);
+    FItmMuniment = kvFields::ReadAsInteger(FItm.Muniment);
+    FItmJurID = kvFields::ReadAsInt64(FItm.Journal);
+    FItmRefID = kvFields::ReadAsInt64(FItm.JurRefID);
+    FItmRefMun = kvFields::ReadAsInteger(FItm.JurMuniment);
+    FItmDate = kvFields::ReadAsDateTime(FItm.Date);
 }
 
 void TrepAccEntire::AccountsFetch(TkvrFetch& vFetch) {
@@ -416,6 +433,8 @@ void TrepAccEntire::AccountsFetch(TkvrFetch& vFetch) {
         BindDescParams(*FItmCMD);
         (void)FItmCMD->Execute(true);
     }
+    // The fields are made anew by each run (none without a row).
+    BindItmFields();
     MovePosition();
     FProviders->InitAccountData(FAccount);
 
@@ -457,7 +476,7 @@ void TrepAccEntire::VouItemsFetch(TkvrFetch& vFetch) {
         FItmSection->Sections()->CustomLoop();
     } else {
         (void)FItmCMD->Next();
-        if (FItmCMD->Done() || ItmInt64("ItmMaster") != FItmID) {
+        if (FItmCMD->Done() || kvFields::ReadAsInt64(FItm.Master) != FItmID) {
             MovePosition();
             FItmSection->Sections()->CustomLoop();
         }
@@ -467,20 +486,18 @@ void TrepAccEntire::VouItemsFetch(TkvrFetch& vFetch) {
         return;
     }
     vFetch.ID = FItmID;
-    const Integer muniment = kvFields::ReadAsInteger(FItmCMD->Field("ItmMuniment"));
-    pmrClasses::FillRowData(vFetch.Data, muniment, ItmInt64("VouJournal"), 0,
-                            kvFields::ReadAsInteger(FItmCMD->Field("ItmNumber")), clNone, clNone, prmBreakDetails);
+    const Integer muniment = kvFields::ReadAsInteger(FItm.Muniment);
+    pmrClasses::FillRowData(vFetch.Data, muniment, kvFields::ReadAsInt64(FItm.Journal), 0,
+                            kvFields::ReadAsInteger(FItm.Number), clNone, clNone, prmBreakDetails);
     if (vFetch.Data != nullptr) {
-        if (const Int64 ref = ItmInt64("VouRefID"); ref != 0) vFetch.Data->SetPair("RefID", ref);
+        if (const Int64 ref = kvFields::ReadAsInt64(FItm.VouRefID); ref != 0) vFetch.Data->SetPair("RefID", ref);
         if (muniment != 0) vFetch.Data->SetPair("RefMun", static_cast<Int64>(muniment));
     }
-    const TBalance local(kvFields::ReadAsCurrency(FItmCMD->Field("ItmDebit")),
-                         kvFields::ReadAsCurrency(FItmCMD->Field("ItmCredit")));
+    const TBalance local(kvFields::ReadAsCurrency(FItm.Debit), kvFields::ReadAsCurrency(FItm.Credit));
     FBalance.Inc(local);
-    const Integer cur = kvFields::ReadAsInteger(FItmCMD->Field("ItmCur"));
+    const Integer cur = kvFields::ReadAsInteger(FItm.Cur);
     AddCurBalance(local, cur,
-                  TBalance(kvFields::ReadAsCurrency(FItmCMD->Field("ItmCurDebit")),
-                           kvFields::ReadAsCurrency(FItmCMD->Field("ItmCurCredit"))));
+                  TBalance(kvFields::ReadAsCurrency(FItm.CurDebit), kvFields::ReadAsCurrency(FItm.CurCredit)));
     SubPos = cur;
 }
 

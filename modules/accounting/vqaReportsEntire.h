@@ -236,6 +236,26 @@ private:
     void MovePosition();
     // The command's column as a 64-bit id; 0 without a row.
     Int64 ItmInt64(const char* vColumn) const;
+    // The columns every line reads, looked up by name once for each run of
+    // the lines statement rather than about fifteen times a line.
+    void BindItmFields();
+
+    struct TItmFields {
+        TkvcField* Master = nullptr;
+        TkvcField* Muniment = nullptr;
+        TkvcField* Journal = nullptr;
+        TkvcField* JurRefID = nullptr;
+        TkvcField* JurMuniment = nullptr;
+        TkvcField* Date = nullptr;
+        TkvcField* Number = nullptr;
+        TkvcField* VouRefID = nullptr;
+        TkvcField* Debit = nullptr;
+        TkvcField* Credit = nullptr;
+        TkvcField* Cur = nullptr;
+        TkvcField* CurDebit = nullptr;
+        TkvcField* CurCredit = nullptr;
+    };
+    TItmFields FItm;
 
     Integer FItmMuniment = 0;
     Int64 FItmRefID = 0;
