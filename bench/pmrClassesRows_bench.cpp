@@ -49,7 +49,13 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+// 1,000,000 rows; KV_BENCH_ROWS gives another count for a profile of one
+// child run (KV_BENCH_ONLY=whole or print runs that alone, in this process).
+int RowCount() {
+    const char* given = std::getenv("KV_BENCH_ROWS");
+    return given != nullptr && std::atoi(given) > 0 ? std::atoi(given) : 1000000;
+}
+const int kRows = RowCount();
 constexpr const char* kDatabase = "kv_bench_rows";
 
 const std::array<const char*, 7> kRegions{"الرياض",          "جدة",  "مكة المكرمة", "المدينة المنورة",
@@ -341,6 +347,8 @@ int PrintedReport() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const char* only = std::getenv("KV_BENCH_ONLY"); only != nullptr && *only != '\0')
+        return std::string(only) == "print" ? PrintedReport() : WholeReport();
     if (benchPostgre::ClusterInfo().empty()) {
         std::fprintf(stderr, "pmrClassesRows_bench: set KV_BENCH_PG to the cluster's connection string\n");
         return 1;
