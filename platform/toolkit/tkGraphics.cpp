@@ -454,10 +454,28 @@ QTransform TCanvas::CanvasTransform() const {
            QTransform::fromTranslate(FViewportOrg.X, FViewportOrg.Y);
 }
 
+namespace {
+
+// A turned rectangle maps to a region of one band per pixel row it spans: a
+// rectangle of a page's size at a large font or zoom makes hundreds of
+// thousands of bands, and taking it from a clip costs as much again each
+// time. Only what falls within Bounds (device space) can change a clip that
+// lies within Bounds, so the rectangle is first cut to the part that maps
+// there (and a few pixels around, for the rounding of the bands' edges).
+QRegion MapTurned(const QTransform& Transform, QRect R, const QRect& Bounds) {
+    bool invertible = false;
+    const QTransform back = Transform.inverted(&invertible);
+    if (invertible && !Bounds.isEmpty())
+        R &= back.mapRect(Bounds.adjusted(-2, -2, 2, 2));
+    return Transform.map(QRegion(R));
+}
+
+} // namespace
+
 QRegion TCanvas::ToClipSpace(const TRect& R) const {
-    const QRegion region(ToQRect(R));
-    if (FXForm.IsIdentity()) return region.translated(FViewportOrg.X, FViewportOrg.Y);
-    return CanvasTransform().map(region);
+    if (FXForm.IsIdentity()) return QRegion(ToQRect(R)).translated(FViewportOrg.X, FViewportOrg.Y);
+    // A clip set outright matters only over the device (when there is one).
+    return MapTurned(CanvasTransform(), ToQRect(R), ToQRect(DeviceRect()));
 }
 
 void TCanvas::ApplyPenMode(QPainter& P) {
@@ -788,14 +806,20 @@ TRect TCanvas::DeviceRect() const {
 
 void TCanvas::ExcludeClipRect(const TRect& R) {
     QRegion region = FClip ? *FClip : QRegion(ToQRect(DeviceRect()));
-    if (R.Width() > 0 && R.Height() > 0)
-        region -= ToClipSpace(R);
+    if (R.Width() > 0 && R.Height() > 0 && !region.isEmpty())
+        region -= FXForm.IsIdentity() ? ToClipSpace(R)
+                                      : MapTurned(CanvasTransform(), ToQRect(R), region.boundingRect());
     FClip = region;
 }
 
 void TCanvas::IntersectClipRect(const TRect& R) {
     QRegion region = FClip ? *FClip : QRegion(ToQRect(DeviceRect()));
-    FClip = region & ToClipSpace(R);
+    if (region.isEmpty()) {
+        FClip = region;
+        return;
+    }
+    FClip = region & (FXForm.IsIdentity() ? ToClipSpace(R)
+                                          : MapTurned(CanvasTransform(), ToQRect(R), region.boundingRect()));
 }
 
 void TCanvas::SetClipRect(const TRect& R) { FClip = ToClipSpace(R); }

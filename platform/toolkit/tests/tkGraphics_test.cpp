@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTransform>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -204,6 +206,78 @@ TEST(tkGraphics, TheWorldTransformTurnsDrawingAndWhatIsExcluded) {
     canvas.FillRect({0, 0, 60, 60});
     EXPECT_EQ(canvas.Pixel(30, 20), clBlue) << "the turned area stays excluded";
     EXPECT_EQ(canvas.Pixel(45, 30), clRed);
+}
+
+// A turned rectangle far larger than the picture (a sticker of page size at
+// a large font, turned) changes the clip over the picture as the whole
+// rectangle does, and only the picture's part of it is worked through: one
+// of 2,000,000 pixels a side is cut as quickly as a small one. (Along its
+// edges a pixel may go either way: the turned region's corners are rounded
+// to whole pixels, the cut one's elsewhere.)
+TEST(tkGraphics, ATurnedRectangleFarLargerThanThePictureClipsAsTheWholeOne) {
+    // A turn of 22.5 degrees about the picture's middle, (30, 20).
+    TXForm turn;
+    const double angle = 22.5 * 3.14159265358979 / 180;
+    turn.eM11 = std::cos(angle);
+    turn.eM12 = -std::sin(angle);
+    turn.eM21 = std::sin(angle);
+    turn.eM22 = std::cos(angle);
+    turn.eDx = 30 - 30 * turn.eM11 - 20 * turn.eM21;
+    turn.eDy = 20 - 30 * turn.eM12 - 20 * turn.eM22;
+    const QTransform transform(turn.eM11, turn.eM12, turn.eM21, turn.eM22, turn.eDx, turn.eDy);
+    struct TCase {
+        const char* What;
+        TRect Rect;
+    };
+    const TCase cases[] = {
+        {"within the picture", {20, 10, 40, 30}},
+        {"across its left edge", {-500, 5, 35, 15}},
+        {"past every edge", {-900, -700, 45, 1200}},
+        {"two million pixels a side, its corner inside", {32, 22, 2000000, 2000000}},
+        {"two million pixels a side around it", {-1000000, -1000000, 1000000, 1000000}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QImage excluded = WhiteImage(60, 40);
+        TCanvas excluding(&excluded);
+        excluding.SetWorldTransform(turn);
+        excluding.ExcludeClipRect(c.Rect);
+        QImage kept = WhiteImage(60, 40);
+        TCanvas intersecting(&kept);
+        intersecting.SetWorldTransform(turn);
+        intersecting.IntersectClipRect(c.Rect);
+        // The upright point (X, Y) of the picture lies in the turned rectangle
+        // when its point before the turn lies in the rectangle.
+        const QTransform back = transform.inverted();
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const QPointF before = back.map(QPointF(x + 0.5, y + 0.5));
+                const bool clearlyIn = before.x() > c.Rect.Left + 1 && before.x() < c.Rect.Right - 1 &&
+                                       before.y() > c.Rect.Top + 1 && before.y() < c.Rect.Bottom - 1;
+                const bool clearlyOut = before.x() < c.Rect.Left - 1 || before.x() > c.Rect.Right + 1 ||
+                                        before.y() < c.Rect.Top - 1 || before.y() > c.Rect.Bottom + 1;
+                excluding.ResetWorldTransform();
+                intersecting.ResetWorldTransform();
+                const bool visibleExcluded = excluding.PtVisible(x, y);
+                const bool visibleKept = intersecting.PtVisible(x, y);
+                excluding.SetWorldTransform(turn);
+                intersecting.SetWorldTransform(turn);
+                if (clearlyIn) {
+                    ++inside;
+                    EXPECT_FALSE(visibleExcluded) << x << "," << y;
+                    EXPECT_TRUE(visibleKept) << x << "," << y;
+                }
+                if (clearlyOut) {
+                    ++outside;
+                    EXPECT_TRUE(visibleExcluded) << x << "," << y;
+                    EXPECT_FALSE(visibleKept) << x << "," << y;
+                }
+            }
+        EXPECT_GT(inside, 0);
+        if (c.Rect.Width() < 100000) EXPECT_GT(outside, 0);
+    }
 }
 
 TEST(tkGraphics, TextDrawsInkInTheFontColourAndMeasures) {
