@@ -3,6 +3,9 @@
 # clash with another source of their batch, or a name the source means to
 # take from a namespace it uses (using namespace) or an overload it means to
 # call is met first in another source of the batch. Paths from the source root.
+# And sources too heavy for a batch: the two halves of the accounting records'
+# tests instantiate every record's checks (about 1.5 GB each to compile), which
+# in one batch with their neighbours took 3.6 GB.
 set(KV_UNITY_APART
     base/commons/tests/kvDON_test.cpp
     base/commons/tests/kvJSON_test.cpp
@@ -93,6 +96,8 @@ set(KV_UNITY_APART
     framework/protocols/prmEInvoicesWriter.cpp
     framework/sql/tests/prmSQLMakers_test.cpp
     framework/sql/tests/prmSQLScript_test.cpp
+    modules/accounting/tests/vqaElementsRows_test.cpp
+    modules/accounting/tests/vqaElements_test.cpp
     modules/agenda/agnClassesWeb.cpp
     modules/agenda/tests/agnClassesWeb_test.cpp
     modules/documents/tests/vqrClasses_test.cpp

@@ -32,6 +32,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,28 +209,50 @@ TEST(vqaClasses, TheRegistriesKeepTheirEntriesInOrder) {
     vqaClasses::VouRefDatas().resize(providers);
 }
 
-TEST(vqaClasses, TheClassLevelSeedsRegisterTheKindCategoriesOnceOnly) {
-    std::vector<TSeedItems*> stepped;
-    vqaClasses::AddSeedsStep([&](TSeedItems* Seeds) { stepped.push_back(Seeds); });
+// What a first and a second run of the class-level seeds do in a process
+// that has run neither: the faults seen, empty when none.
+std::string FirstAndSecondSeedsRun() {
+    std::string faults;
+    const auto stepped = std::make_shared<std::vector<TSeedItems*>>();
+    vqaClasses::AddSeedsStep([stepped](TSeedItems* Seeds) { stepped->push_back(Seeds); });
     TSeedItems seeds;
     TAccAgent::InitSeeds(&seeds);
-    EXPECT_EQ(seeds.Count(), 0) << "no seed of its own";
+    if (seeds.Count() != 0) faults += "a seed of its own\n";
     const char* names[] = {"mkNone", "mkOpen", "mkGeneral", "mkCash"};
     for (Integer i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(vqClasses::MunClasses()->GetMunKinds(i).Name, names[i]);
-        EXPECT_NE(vqClasses::MunClasses()->GetMunKinds(i).Hit, 0);
+        const TKeyRec kind = vqClasses::MunClasses()->GetMunKinds(i);
+        if (kind.Name != names[i] || kind.Hit == 0)
+            faults += "category " + std::to_string(i) + " is \"" + kind.Name + "\"\n";
     }
-    EXPECT_EQ(stepped, std::vector<TSeedItems*>{&seeds}) << "the units' steps run after the categories";
+    if (*stepped != std::vector<TSeedItems*>{&seeds}) faults += "the units' steps did not run once, after the categories\n";
 
     TSeedItems again;
     try {
         TAccAgent::InitSeeds(&again);
-        ADD_FAILURE() << "a second run registered the categories again";
+        faults += "a second run registered the categories again\n";
     } catch (const Exception& error) {
-        EXPECT_EQ(std::string(error.what()), prmLangs::_("general->msgAlreadyExist"));
+        if (std::string(error.what()) != prmLangs::_("general->msgAlreadyExist"))
+            faults += std::string("a second run refused with ") + error.what() + "\n";
     }
-    EXPECT_EQ(stepped.size(), 1u) << "a refused second run goes no further";
+    if (stepped->size() != 1u) faults += "a refused second run went further\n";
+    return faults;
+}
+
+// The categories are the process's and registered once: in a program run
+// whole, an earlier test's log-in has registered them already, so the two
+// runs are watched in a process of their own (the program started again for
+// this test alone).
+TEST(vqaClasses, TheClassLevelSeedsRegisterTheKindCategoriesOnceOnly) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string faults = FirstAndSecondSeedsRun();
+            std::fputs(faults.c_str(), stderr);
+            std::_Exit(faults.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(TAccAgentTest, TheAgentOpensWithTheLogInAndLogOutLeavesNone) {

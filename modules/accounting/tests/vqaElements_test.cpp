@@ -1,10 +1,11 @@
-// The accounting records over a firm database: each record reads one row of
-// its table alike from a command, a JSON object, a bag and its key; key 0
-// sends no statement; what a source lacks stays empty; the conversions of
-// doubles, dates and 64-bit ids; the text key of the exchanges; and the
-// account users' secrets, kept only as hashes.
+// The accounting records over a firm database: how each record names its
+// fields; what a source lacks stays empty; the conversions of doubles, dates
+// and 64-bit ids; the text key of the exchanges; and the account users'
+// secrets, kept only as hashes. (Reading a row alike from every source and
+// the columns in their order: vqaElementsRows_test.cpp.)
 #include "modules/accounting/vqaConsts.h"
 #include "modules/accounting/vqaElements.h"
+#include "modules/accounting/tests/vqaAccountingRecords.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/model/tests/vqeRecordRows.h"
@@ -29,120 +30,16 @@
 namespace vqaElementsTests {
 
 using vqetest::Exec;
-using vqetest::Scalar;
 using vqetest::TFirmDatabase;
+using vqatest::ForEachAccountingRecord;
 
-using TAllAccountingRecords =
-    std::tuple<TCurrenciesRec, TCurHistoryRec, TMembershipsRec, TRegionsRec, TAccountsRec, TDraftAccountsRec,
-               TSubAccountsRec, TAccTotalsRec, TAccProcsRec, TBranchesRec, TBatchesRec, TVouchersRec, TVouHoldsRec,
-               TVouInfoRec, TVouItemsRec, TInstallmentsRec, TInstItemsRec, TAccPaysRec, TAccpItemsRec, TPaymentsRec,
-               TCurExchangesRec, TAccSheetsRec, TAccOperationsRec, TAcopItemsRec, TAcopVouchersRec, TApvuItemsRec,
-               TAcopPaymentsRec, TAccReconcilementRec, TAcrcItemsRec, TPointDataRec, TAccMembershipsRec, TAccCyclesRec,
-               TAccyLocksRec, TMunPaysRec, TAccUsersRec>;
-
-// Calls Visit with a std::type_identity of every record.
-template <typename TVisit> void ForEachAccountingRecord(TVisit&& Visit) {
-    [&]<typename... TRec>(std::tuple<TRec...>*) {
-        (Visit(std::type_identity<TRec>()), ...);
-    }(static_cast<TAllAccountingRecords*>(nullptr));
-}
-
-using vqetest::DescribeRelation;
 using vqetest::JsonQuoted;
 using vqetest::OpenQuery;
 using vqetest::SqlQuoted;
 using vqetest::TimestampText;
 using vqetest::TRecordDatabase;
-using vqetest::TRelation;
-
-// The stored forms an account user's row holds (hashed once: the hash is slow).
-const std::string& StoredPassword() {
-    static const std::string stored = vqeSessions::HashPassword("كلمة السر 'الأولى'");
-    return stored;
-}
-const std::string& StoredToken() {
-    static const std::string stored = vqaElements::HashAccUserToken("رمز-الدخول-1");
-    return stored;
-}
-
-// The generated rows, with an account user's secrets in their stored forms,
-// as the table holds them.
-struct TAccRecordValues : vqetest::TPlainRecordValues {
-    std::optional<std::string> TextLiteral(const std::string& Column) const {
-        if (Column == "AusrPassword") return StoredPassword();
-        if (Column == "AusrToken") return StoredToken();
-        return std::nullopt;
-    }
-};
-
-TEST(vqaElements, EveryRecordReadsItsRowAlikeFromEverySource) {
-    KV_REQUIRE_PG();
-    TRecordDatabase db;
-    ASSERT_TRUE(db.Made);
-    size_t records = 0;
-    ForEachAccountingRecord([&]<typename TRec>(std::type_identity<TRec>) {
-        vqetest::ExpectLoadersAgree<TRec>(*db.Writer, *db.Transaction, TAccRecordValues());
-        ++records;
-    });
-    EXPECT_EQ(records, 35u);
-
-    // With the tables gone every statement fails: key 0 (and the exchanges'
-    // empty key) still answers, so it sends none.
-    std::string tables;
-    ForEachAccountingRecord([&]<typename TRec>(std::type_identity<TRec>) {
-        tables += std::string(tables.empty() ? "" : ",") + "\"" + TRec::Table().TableName + "\"";
-    });
-    Exec(*db.Writer, "drop table " + tables + " cascade");
-    ForEachAccountingRecord([&]<typename TRec>(std::type_identity<TRec>) {
-        if constexpr (TRec::IsKeyed) {
-            SCOPED_TRACE(TRec::Table().TableName);
-            const TRec empty = TRec::Create(*db.Transaction, 0);
-            EXPECT_EQ(empty, TRec());
-            EXPECT_EQ(empty.UID(), "0");
-        }
-    });
-    EXPECT_EQ(TCurExchangesRec::Create(*db.Transaction, std::string()), TCurExchangesRec());
-    EXPECT_THROW((void)TAccCyclesRec::Create(*db.Transaction, 7), Exception)
-        << "a real key queries, and its error propagates";
-    EXPECT_THROW((void)TCurExchangesRec::Create(*db.Transaction, std::string("x")), Exception);
-}
-
-// The records of the tables of the accounting schema name its columns in its order.
-TEST(vqaElements, EveryRecordReadsTheColumnsOfItsTableInOrder) {
-    KV_REQUIRE_PG();
-    TFirmDatabase firm;
-    ASSERT_TRUE(firm.Create());
-    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
-    ForEachAccountingRecord([&]<typename TRec>(std::type_identity<TRec>) {
-        SCOPED_TRACE(TRec::Table().TableName);
-        std::string list;
-        for (const std::string& column : TRec::Table().ColumnNames())
-            list += (list.empty() ? "" : ",") + column;
-        EXPECT_EQ(
-            Scalar(*connection, "select string_agg(attname::text, ',' order by attnum) from pg_attribute "
-                                "where attrelid = (select oid from pg_class where relname = " +
-                                    SqlQuoted(TRec::Table().TableName) +
-                                    " and relnamespace = 'public'::regnamespace and relkind = 'r') and attnum > 0 "
-                                    "and not attisdropped"),
-            list);
-        // The 64-bit fields are bigint columns, the 32-bit ones integer.
-        const TRelation relation = DescribeRelation(*connection, TRec::Table().TableName);
-        for (const auto& column : TRec::Table().Columns)
-            std::visit(
-                [&](auto Member) {
-                    using T = std::decay_t<decltype(TRec().*Member)>;
-                    SCOPED_TRACE(column.Name);
-                    const auto type = relation.Types.find(column.Name);
-                    ASSERT_NE(type, relation.Types.end());
-                    if constexpr (std::is_same_v<T, Int64>) {
-                        EXPECT_EQ(type->second, "bigint");
-                    } else if constexpr (std::is_same_v<T, Integer>) {
-                        EXPECT_TRUE(type->second == "integer" || type->second == "smallint") << type->second;
-                    }
-                },
-                column.Member);
-    });
-}
+using vqatest::StoredPassword;
+using vqatest::StoredToken;
 
 // Every field is its column's name without the table's prefix, but for the
 // element columns (prefix Elm), TypeFld for a "<prefix>Type" column and the
