@@ -1,0 +1,90 @@
+#pragma once
+
+// The orders agent (part of the unit ordClasses).
+//
+// TordAgent is the module's agent of the ERP session (priority 200: opened
+// after the accounting, stock and services agents, closed before them). No
+// unit of the library registers it: the orders plug-in's registrar registers
+// the one descendant the session makes. While it is open ordClasses::ordAgent()
+// answers it. Its look-ups read the order tables on the session's main
+// transaction, ids bound as parameters; an id of 0 answers 0 or nothing
+// without a query. Order, bill and line ids are 64-bit throughout.
+
+#include "modules/orders/ordClassesKinds.h"
+#include "modules/orders/ordElements.h"
+
+#include "core/session/vqeSessions.h"
+
+#include "platform/rtl/rtlCurrency.h"
+
+#include <string>
+#include <vector>
+
+// An order made from another: its id and its kind's name.
+struct TordOrderRef {
+    Int64 ID = 0;
+    std::string MunName;
+    bool operator==(const TordOrderRef&) const = default;
+};
+
+class TordAgent : public TvqeAgent {
+public:
+    using TvqeAgent::TvqeAgent;
+    ~TordAgent() override;
+    std::string ClassName() const override { return "TordAgent"; }
+
+    static Integer Priority() { return 200; }
+    // The base's only: the module adds no seeds here.
+    static void InitSeeds(TSeedItems* vSeeds) { TvqeAgent::InitSeeds(vSeeds); }
+
+    // The base's; this agent becomes ordClasses::ordAgent().
+    void DoOpen(TvqeSession* vSession) override;
+    // The base's; ordClasses::ordAgent() answers nullptr.
+    void DoClose(TvqeSession* vSession) override;
+
+    // The document kind vID of the session when it is an order kind; nullptr otherwise.
+    TCustomOrderMuniment* FindOrdMuniment(Integer vID) const;
+    // The order's header row; cleared for 0 or no row.
+    TOrdersRec LookupOrderInfo(Int64 vID) const;
+    Integer LookupOrderMuniment(Int64 vID) const;
+    Integer LookupOrderAccount(Int64 vID) const;
+    // The first order of kind vMun made from order vRefID; 0 when none.
+    Int64 LookupOrderRefID(Int64 vRefID, Integer vMun) const;
+    // The production dictate kind and the production model of a material.
+    Integer LookupProdMuniment(Integer vElm) const;
+    Integer LookupElmProdModel(Integer vElm) const;
+    // The production model of every material, indexed by material id: the
+    // largest material id of "viewMatElements" plus 10 entries; empty when
+    // there is no material. A model row of a material beyond them is skipped.
+    std::vector<Integer> MatModels() const;
+    // The MD5 (of the UTF-16LE text) of "id.account.yyyy-mm-dd.balance", the
+    // balance debit - credit as "%g"; "" for 0 or no order. It identifies the
+    // order in the electronic signatures stored before, so it keeps their MD5.
+    std::string LookupOrdEsignHash(Int64 vID) const;
+    // The orders whose lines were taken from order vID, by id; empty for 0.
+    std::vector<TordOrderRef> EnumOrdRefs(Int64 vID) const;
+    // Opens the order's form through its kind; "msgNotFound" when there is no such order.
+    void RunOrder(Int64 vID) const;
+    // The material information panel and images of material vID (for a quantity).
+    static void ShowInfo(Integer vID);
+    static void ShowInfo(Integer vID, Currency vQnt);
+    // Records that the order was printed.
+    void LogOrdPrinted(Int64 vID) const;
+    // Stores the bill made from the order, on the caller's transaction (no commit).
+    void UpdateOrdBill(Int64 vID, Int64 vBill) const;
+    // "0", then ",<id>" for each order kind of the session, in list order,
+    // that is not internal, has a SendReport and whose seed the user may run.
+    std::string SendMuniments() const;
+
+private:
+    // The first column of the first row of vSQL with ?ID bound to vID, as an
+    // integer; 0 for id 0 (no query) or no row.
+    Int64 LookupValue(const std::string& vSQL, Int64 vID) const;
+};
+
+namespace ordClasses {
+
+// The orders agent of the open session; nullptr while none is open.
+TordAgent* ordAgent();
+
+} // namespace ordClasses
