@@ -1,6 +1,7 @@
 #include "modules/stock/plugin/stockplugDocuments.h"
 #include "modules/stock/plugin/stockplugMenu.h"
 
+#include "modules/stock/stcClassesAgent.h"
 #include "modules/stock/stcClassesKinds.h"
 #include "modules/stock/stcClassesNotes.h"
 #include "modules/stock/stcSelectBills.h"
@@ -35,6 +36,63 @@ constexpr Integer cDocumentsGridHeight = 340;
 
 // The JSON key of a return's alteration that names the return's bill.
 constexpr const char* cReturnBillKey = "Bill";
+
+// The kinds of the session of the identifiers vGuids.
+std::vector<Integer> stockplugKindsOf(const std::vector<std::string>& vGuids) {
+    std::vector<Integer> kinds;
+    TvqeSession* session = vqeSession();
+    if (session == nullptr) return kinds;
+    const TArrList<Integer> found = session->Muniments().EnumGuids(vGuids);
+    for (Int64 i = 0; i < found.FCount; ++i)
+        kinds.push_back(found.FList[static_cast<size_t>(i)]);
+    return kinds;
+}
+
+// The bill picker over account vAccount's bills of the kinds vKinds; the
+// chosen bill, 0 when none was chosen.
+Int64 stockplugPickBill(Int64 vAccount, const std::vector<Integer>& vKinds) {
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->GetParam("Account")->SetAsInteger(static_cast<Integer>(vAccount));
+    params->GetParam("Warehouse")->SetAsInteger(0);
+    std::string kinds;
+    for (const Integer kind : vKinds)
+        kinds += (kinds.empty() ? "" : ",") + std::to_string(kind);
+    params->GetParam("Muniments")->SetAsString(kinds);
+    return stcSelectBills::DoSelectBill(params);
+}
+
+// What a return or a note takes of the bill it refers to.
+struct TstockplugReferred {
+    bool Found = false;
+    Integer Kind = 0, Account = 0, Warehouse = 0, Cur = 0;
+    double Equ = 0;
+};
+
+TstockplugReferred stockplugReadReferred(TkvcSQLTransaction& vTransaction, Int64 vBill) {
+    TstockplugReferred referred;
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(
+        "select \"BilMuniment\", \"BilAccount\", \"BilWarehouse\", \"BilCur\", \"BilEqu\" from \"Bills\" where "
+        "\"BilID\" = ?ID");
+    kvFields::WriteAsInt64(command->Param("ID"), vBill);
+    if (!command->Execute(true) || command->Done()) return referred;
+    referred.Found = true;
+    referred.Kind = kvFields::ReadAsInteger(command->Field("BilMuniment"));
+    referred.Account = kvFields::ReadAsInteger(command->Field("BilAccount"));
+    referred.Warehouse = kvFields::ReadAsInteger(command->Field("BilWarehouse"));
+    referred.Cur = kvFields::ReadAsInteger(command->Field("BilCur"));
+    referred.Equ = kvFields::ReadAsDouble(command->Field("BilEqu"));
+    return referred;
+}
+
+bool stockplugKindAmong(Integer vKind, const std::vector<Integer>& vKinds) {
+    return std::find(vKinds.begin(), vKinds.end(), vKind) != vKinds.end();
+}
+
+// The sale kinds a sale return or a note refers to.
+const std::vector<std::string>& stockplugSaleGuids() {
+    static const std::vector<std::string> guids{"SaleBill", "PosSaleBill", "SaleAutoProdBill"};
+    return guids;
+}
 
 } // namespace
 
@@ -113,45 +171,25 @@ TstockplugReturnForm::~TstockplugReturnForm() {
 }
 
 std::vector<Integer> TstockplugReturnForm::SoldKinds() {
-    std::vector<Integer> kinds;
-    TvqeSession* session = ERPSession();
-    if (session == nullptr) return kinds;
-    const TArrList<Integer> found = session->Muniments().EnumGuids(FSoldGuids);
-    for (Int64 i = 0; i < found.FCount; ++i)
-        kinds.push_back(found.FList[static_cast<size_t>(i)]);
-    return kinds;
+    return stockplugKindsOf(FSoldGuids);
 }
 
 void TstockplugReturnForm::PickSoldBill() {
     if (DBState() != dbsNew) return;
-    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
-    params->GetParam("Account")->SetAsInteger(static_cast<Integer>(AccEdit.Data()));
-    params->GetParam("Warehouse")->SetAsInteger(0);
-    std::string kinds;
-    for (const Integer kind : SoldKinds())
-        kinds += (kinds.empty() ? "" : ",") + std::to_string(kind);
-    params->GetParam("Muniments")->SetAsString(kinds);
-    if (const Int64 chosen = stcSelectBills::DoSelectBill(params); chosen != 0) (void)TakeSoldBill(chosen);
+    if (const Int64 chosen = stockplugPickBill(AccEdit.Data(), SoldKinds()); chosen != 0) (void)TakeSoldBill(chosen);
 }
 
 bool TstockplugReturnForm::TakeSoldBill(Int64 vSold) {
     TkvcSQLTransaction* transaction = Transaction();
     if (transaction == nullptr || DBState() != dbsNew) return false;
-    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
-        "select \"BilMuniment\", \"BilAccount\", \"BilWarehouse\" from \"Bills\" where \"BilID\" = ?ID");
-    kvFields::WriteAsInt64(command->Param("ID"), vSold);
-    if (!command->Execute(true) || command->Done()) return false;
-    const Integer kind = kvFields::ReadAsInteger(command->Field("BilMuniment"));
-    const Integer account = kvFields::ReadAsInteger(command->Field("BilAccount"));
-    const Integer warehouse = kvFields::ReadAsInteger(command->Field("BilWarehouse"));
-    command.reset();
-    const std::vector<Integer> kinds = SoldKinds();
-    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+    const TstockplugReferred sold = stockplugReadReferred(*transaction, vSold);
+    if (!sold.Found) return false;
+    if (!stockplugKindAmong(sold.Kind, SoldKinds())) {
         stcDBForms::ShowError("stocks->msgReturnNotSoldKind");
         return false;
     }
-    if (AccEdit.Data() == 0) AccEdit.SetData(account);
-    if (WarehouseEdit.Data() == 0) WarehouseEdit.SetData(warehouse);
+    if (AccEdit.Data() == 0) AccEdit.SetData(sold.Account);
+    if (WarehouseEdit.Data() == 0) WarehouseEdit.SetData(sold.Warehouse);
     ReturnGrid.SetBilWarehouse(static_cast<Integer>(WarehouseEdit.Data()));
     ReturnGrid.ReadSold(vSold, GatherParams());
     ShowSoldBill(vSold);
@@ -260,8 +298,7 @@ void TstockplugReturnForm::DoAfterDelete(Int64 vID) {
     ReturnGrid.ForgetSold();
 }
 
-TstockplugSaleReturnForm::TstockplugSaleReturnForm()
-    : TstockplugReturnForm(-1, {"SaleBill", "PosSaleBill", "SaleAutoProdBill"}) {
+TstockplugSaleReturnForm::TstockplugSaleReturnForm() : TstockplugReturnForm(-1, stockplugSaleGuids()) {
     SetName("stockplugSaleReturnForm");
     SetCaption("مرتجع مبيعات");
 }
@@ -316,6 +353,185 @@ void TstockplugTransferForm::InitPostValidators() {
 }
 
 // ============================================================================
+// TstockplugNoteForm
+// ============================================================================
+
+TstockplugNoteForm::TstockplugNoteForm() : FNotesGrid(rtl::New<TstockplugNotesGrid>()), NotesGrid(*FNotesGrid) {
+    FJournalField = "BaltJournal";
+    FMunimentField = "BaltMuniment";
+    SetName("stockplugNoteForm");
+    SetCaption("اشعارات الفواتير");
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    vqaPlace::Labelled(AccEdit, this, "AccEdit", "BaltAccount", "الحساب", 0, 0);
+    vqaPlace::Labelled(DateEdit, this, "DateEdit", "BaltDate", "التاريخ", 1, 0);
+    vqaPlace::Labelled(DocEdit, this, "DocEdit", "BaltDoc", "المستند", 0, 1);
+    SoldBillButton.SetName("SoldBillButton");
+    SoldBillButton.SetParent(this);
+    SoldBillButton.SetCaption(prmLangs::_("اختيار فاتورة"));
+    SoldBillButton.SetBounds(vqaPlace::FirstLeft + vqaPlace::ColumnWidth + 16, vqaPlace::FirstTop + vqaPlace::RowHeight,
+                             vqaPlace::ColumnWidth, 24);
+    SoldBillButton.OnClick = [this] { PickSoldBill(); };
+    vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "BaltNote", "ملاحظات", 0, 2, vqaPlace::ColumnWidth * 2 + 16);
+    const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight * cDocumentsHeaderRows + 6;
+    NotesGrid.SetName("NotesGrid");
+    NotesGrid.SetParent(this);
+    NotesGrid.SetBounds(0, gridTop, cDocumentsWidth, cDocumentsGridHeight);
+    NotesGrid.SetAlign(alBottom);
+    SetClientSize(cDocumentsWidth, gridTop + cDocumentsGridHeight);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TstockplugNoteForm::~TstockplugNoteForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&AccEdit, &DateEdit, &DocEdit, &SoldBillButton, &NoteEdit, &NotesGrid});
+}
+
+void TstockplugNoteForm::InitDBInfo(TprmDBInfo& Info) {
+    TstcMunimentForm::InitDBInfo(Info);
+    Info.TableName = "BilAlters";
+    Info.IDField = "BaltID";
+}
+
+void TstockplugNoteForm::DoGatherSQL(TSQLGather& Gather) {
+    TstcMunimentForm::DoGatherSQL(Gather);
+    for (const char* field : {"BaltRefID", "BaltRefMuniment", "BaltCur", "BaltEqu", "BaltDebit", "BaltCredit",
+                              "BaltCount", "BaltData"})
+        Gather.RegisterField(TSQLName(std::string(field)));
+}
+
+void TstockplugNoteForm::DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) {
+    TstcMunimentForm::DoReadCustomData(vID, Command);
+    auto* fields = Command.Fields();
+    FSold = kvFields::ReadAsInt64(fields->Find("BaltRefID"));
+    FSoldKind = kvFields::ReadAsInteger(fields->Find("BaltRefMuniment"));
+    FSoldCur = kvFields::ReadAsInteger(fields->Find("BaltCur"));
+    FSoldEqu = kvFields::ReadAsDouble(fields->Find("BaltEqu"));
+    FStoredData = kvFields::ReadAsString(fields->Find("BaltData"));
+}
+
+void TstockplugNoteForm::DoLoadID(Int64 vID) {
+    TstcMunimentForm::DoLoadID(vID);
+    if (vID == 0 || FSold == 0) return;
+    // The sale's lines beside what the stored note holds of each.
+    NotesGrid.ReadGrid(FSold, SoldParams(FStoredData));
+    ShowSoldBill(FSold);
+}
+
+void TstockplugNoteForm::DoMunimentChanged() {
+    TstcMunimentForm::DoMunimentChanged();
+    NotesGrid.SetMuniment(Muniment());
+    if (TvqeMunimentItem* kind = MunItem()) SetCaption(kind->Name());
+}
+
+void TstockplugNoteForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
+    TstcMunimentForm::DoDBStateChanged(OldState, NewState);
+    if (NewState == dbsNew) DateEdit.LoadServerDate();
+    SoldBillButton.SetEnabled(NewState == dbsNew);
+    if (NewState == dbsNew) ShowSoldBill(0);
+}
+
+void TstockplugNoteForm::DoClearData(TprmDBAction Action, bool KeepControls) {
+    TstcMunimentForm::DoClearData(Action, KeepControls);
+    if (KeepControls) return;
+    FSold = 0;
+    FSoldKind = 0;
+    FSoldCur = 0;
+    FSoldEqu = 0;
+    FStoredData.clear();
+}
+
+void TstockplugNoteForm::PickSoldBill() {
+    if (DBState() != dbsNew) return;
+    if (const Int64 chosen = stockplugPickBill(AccEdit.Data(), stockplugKindsOf(stockplugSaleGuids())); chosen != 0)
+        (void)TakeSoldBill(chosen);
+}
+
+bool TstockplugNoteForm::TakeSoldBill(Int64 vSold) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr || DBState() != dbsNew) return false;
+    const TstockplugReferred sold = stockplugReadReferred(*transaction, vSold);
+    if (!sold.Found) return false;
+    if (!stockplugKindAmong(sold.Kind, stockplugKindsOf(stockplugSaleGuids()))) {
+        stcDBForms::ShowError("stocks->msgNoteNotSaleKind");
+        return false;
+    }
+    if (AccEdit.Data() == 0) AccEdit.SetData(sold.Account);
+    FSold = vSold;
+    FSoldKind = sold.Kind;
+    FSoldCur = sold.Cur;
+    FSoldEqu = sold.Equ;
+    NotesGrid.SetBilWarehouse(sold.Warehouse);
+    NotesGrid.ReadGrid(vSold, SoldParams(std::string()));
+    ShowSoldBill(vSold);
+    return true;
+}
+
+std::shared_ptr<IMiscParams> TstockplugNoteForm::SoldParams(const std::string& vData) {
+    std::shared_ptr<IMiscParams> params = GatherParams();
+    // The lines are the sale's "BilItems", not rows of the note's table.
+    params->GetParam("TableName")->SetAsString(std::string());
+    params->GetParam("BaltData")->SetAsString(vData);
+    return params;
+}
+
+void TstockplugNoteForm::ShowSoldBill(Int64 vSold) {
+    SoldBillButton.SetCaption(vSold == 0 ? prmLangs::_("اختيار فاتورة")
+                                         : prmLangs::_("الفاتورة") + " " + std::to_string(vSold));
+}
+
+Integer TstockplugNoteForm::NotedLines() {
+    Integer count = 0;
+    for (Integer row = 0; row < NotesGrid.RowCount(); ++row)
+        if (NotesGrid.ntTotalCol->ReadRowValue<Currency>(row) != Currency()) ++count;
+    return count;
+}
+
+void TstockplugNoteForm::InitPostValidators() {
+    TstcMunimentForm::InitPostValidators();
+    TprmValidateItem::Create(FSold == 0, prmLangs::_("stocks->msgNoteNoSoldBill"), vkError, &SoldBillButton);
+    TprmValidateItem::Create(AccEdit.Data() == 0, prmLangs::_("stocks->msgNoteNoAccount"), vkError, &AccEdit);
+    if (FSold != 0) NotesGrid.InitPostValidators();
+}
+
+void TstockplugNoteForm::DoBeforePost(Int64 vID, TkvcSQLCommand& Command) {
+    TstcMunimentForm::DoBeforePost(vID, Command);
+    // The note is stated in the sale's currency; its header holds the whole
+    // amount, taxes included, on the side of the kind's direction.
+    Currency total;
+    for (Integer row = 0; row < NotesGrid.RowCount(); ++row)
+        total += NotesGrid.ntTotalCol->ReadRowValue<Currency>(row);
+    TstcBaseBillMuniment* kind = GetMunItem();
+    const Integer direction = kind != nullptr ? kind->GetDirection() : 0;
+    double equ = FSoldEqu;
+    Integer cur = FSoldCur;
+    if (cur == 0 || equ == 0) {
+        const TCurrencyInfo base = BillCur();
+        if (cur == 0) cur = base.ID;
+        if (equ == 0) equ = base.Equ;
+    }
+    const Currency value = prmMoneyRate::TimesRate(total, equ);
+    kvFields::WriteAsInt64(Command.Param("BaltRefID"), FSold);
+    kvFields::WriteAsInteger(Command.Param("BaltRefMuniment"), FSoldKind);
+    kvFields::WriteAsForeign(Command.Param("BaltCur"), cur);
+    kvFields::WriteAsDouble(Command.Param("BaltEqu"), equ);
+    kvFields::WriteAsCurrency(Command.Param("BaltDebit"), direction == 1 ? value : Currency());
+    kvFields::WriteAsCurrency(Command.Param("BaltCredit"), direction == 1 ? Currency() : value);
+    kvFields::WriteAsInteger(Command.Param("BaltCount"), NotedLines());
+    kvFields::WriteAsString(Command.Param("BaltData"), NotesGrid.DataAsJsonStr(FSoldKind, FSold));
+}
+
+void TstockplugNoteForm::DoWriteData(Int64 vID, TkvcSQLCommand& Command, bool First,
+                                     TkvcSQLTransaction* vTransaction) {
+    TstcMunimentForm::DoWriteData(vID, Command, First, vTransaction);
+    if (First || vTransaction == nullptr) return;
+    TstcAgent* agent = stcClasses::stcAgent();
+    if (agent == nullptr) throw EprmException("Cannot save the note: the stock agent is not open");
+    // In the save's transaction: the note stands or falls with its voucher.
+    if (stcClasses::WriteBilNoteVoucher(*agent, *vTransaction, vID) == 0)
+        throw EprmException("Cannot save the note \"" + std::to_string(vID) + "\": its voucher was not written");
+}
+
+// ============================================================================
 // Seeds
 // ============================================================================
 
@@ -337,4 +553,5 @@ void stockplugDocuments::RegisterSeeds(TSeedItems* vSeeds) {
                           TprmFormSeed::FormClassOf<TstockplugSaleReturnForm>());
     stockplugDocumentSeed(vSeeds, BuyReturnsSeed, "مرتجع مشتريات", TprmFormSeed::FormClassOf<TstockplugBuyReturnForm>());
     stockplugDocumentSeed(vSeeds, TransfersSeed, "مناقلة", TprmFormSeed::FormClassOf<TstockplugTransferForm>());
+    stockplugDocumentSeed(vSeeds, NotesSeed, "اشعارات الفواتير", TprmFormSeed::FormClassOf<TstockplugNoteForm>());
 }

@@ -146,11 +146,84 @@ protected:
     void InitPostValidators() override;
 };
 
+// The notes grid of the notes screen: the screen reads the sale's lines into
+// it, and what it holds is stored as the note's JSON, never as lines of their
+// own; so the screen's record neither reads nor writes it as a data control.
+class TstockplugNotesGrid : public TstcBilNotesGrid {
+public:
+    std::string ClassName() const override { return "TstockplugNotesGrid"; }
+    void ReadData(Int64 /*vID*/, TkvcSQLCommand* /*vCmd*/, TkvcField* /*vField*/) override {}
+    void WriteData(Int64 /*vID*/, TkvcSQLCommand* /*vCmd*/, TkvcParam* /*vParam*/,
+                   TkvcSQLTransaction* /*vTransaction*/) override {}
+};
+
+// The debit and credit notes on a sale ("SaleDebitNote", "SaleCreditNote",
+// seed "stcBilNotes"): rows of "BilAlters". The user picks the sale (the
+// account's bills of the sale kinds), whose lines the notes grid shows; an
+// amount typed on a line (taxes included, a credit note's no more than the
+// line's total) carries the tax it contains at the sold line's rates. The
+// save, one transaction, writes the note referring to the sale
+// ("BaltRefID", "BaltRefMuniment", its currency and rate), the note's lines
+// as its JSON ("BaltData") and its voucher: the net on the kind's material
+// account against the customer, the taxes on their accounts.
+class TstockplugNoteForm : public TstcMunimentForm {
+    std::unique_ptr<TstockplugNotesGrid> FNotesGrid;
+
+public:
+    TstockplugNoteForm();
+    ~TstockplugNoteForm() override;
+    std::string ClassName() const override { return "TstockplugNoteForm"; }
+    std::string AccountField() override { return "BaltAccount"; }
+
+    TvqaAccountsEdit AccEdit;
+    TvqeDBDateEdit DateEdit;
+    TvqeDBEdit DocEdit;
+    TvqeDBEdit NoteEdit;
+    // Opens the picker of the sales a note may be issued against.
+    TButton SoldBillButton;
+    TstockplugNotesGrid& NotesGrid;
+
+    // The picker over the account's sales; the chosen one read into the
+    // grid. A new note only.
+    void PickSoldBill();
+    // Sale vSold read into the grid, its account taken where the header has
+    // none; false (with a message) for a bill of another kind.
+    bool TakeSoldBill(Int64 vSold);
+    // The sale the note is issued against; 0 before one was picked.
+    Int64 Sold() const { return FSold; }
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void DoGatherSQL(TSQLGather& Gather) override;
+    void DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) override;
+    void DoLoadID(Int64 vID) override;
+    void DoMunimentChanged() override;
+    void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
+    void DoClearData(TprmDBAction Action, bool KeepControls) override;
+    void InitPostValidators() override;
+    void DoBeforePost(Int64 vID, TkvcSQLCommand& Command) override;
+    void DoWriteData(Int64 vID, TkvcSQLCommand& Command, bool First, TkvcSQLTransaction* vTransaction) override;
+
+private:
+    // The screen's params for reading the sale's lines with the note's
+    // stored JSON vData (empty for a new note).
+    std::shared_ptr<IMiscParams> SoldParams(const std::string& vData);
+    void ShowSoldBill(Int64 vSold);
+    Integer NotedLines();
+
+    Int64 FSold = 0;
+    Integer FSoldKind = 0;
+    Integer FSoldCur = 0;
+    double FSoldEqu = 0;
+    std::string FStoredData;
+};
+
 namespace stockplugDocuments {
 
 inline constexpr const char* SaleReturnsSeed = "stcRetSaleBills";
 inline constexpr const char* BuyReturnsSeed = "stcRetBuyBills";
 inline constexpr const char* TransfersSeed = "stcTransBills";
+inline constexpr const char* NotesSeed = "stcBilNotes";
 
 // The documents' seeds, each added when vSeeds holds none of its name (a
 // step of the stock agent's seeds).
