@@ -146,7 +146,11 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kv_finish_targets)
 # starts one runs from any folder. FOLDER names that directory when it is not
 # the current one. DATABASE marks tests that need the throw-away PostgreSQL
 # cluster; they get the label "database". A tree configured with
-# KV_TEST_PROGRAMS defines only the test programs listed there.
+# KV_TEST_PROGRAMS defines only the test programs listed there, and one
+# configured with KV_TEST_SOURCE_FILTERS ("program=regex" entries) compiles
+# only the sources of that program whose paths match the regex (the
+# ThreadSanitizer tree of scripts/test builds the module programs' suites that
+# start threads and timers, not the whole programs).
 function(kv_tests name)
     if(NOT KV_BUILD_TESTS)
         return()
@@ -159,6 +163,11 @@ function(kv_tests name)
     if(KV_TEST_PROGRAMS AND NOT target IN_LIST KV_TEST_PROGRAMS)
         return()
     endif()
+    foreach(entry IN LISTS KV_TEST_SOURCE_FILTERS)
+        if(entry MATCHES "^${target}=(.+)$")
+            list(FILTER ARG_SOURCES INCLUDE REGEX "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
     # kvtest::SourceFolder (testing/kvSourceFolder.h) in a source of its own:
     # a definition on the command line would give every test source a
     # different compiler-cache key in each checkout.
