@@ -7,11 +7,14 @@
 #include "framework/engines/prmEnginesCaches.h"
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmEnginesSeeds.h"
+#include "framework/engines/prmEnginesSession.h"
 #include "framework/engines/prmLangs.h"
 
 #include "platform/toolkit/tkForms.h"
 
 #include <set>
+#include <string>
+#include <vector>
 
 // ---- the rules -------------------------------------------------------------------------
 
@@ -106,6 +109,21 @@ template <class TProc> void WalkItems(TTBCustomItem& vItem, const TProc& vProc) 
 
 std::string EntryName(const std::string& vSeedName) {
     return "_" + vSeedName + "Mnu";
+}
+
+// Every seed of the process, then those the logged-in session adds of its
+// own (the document kinds' entries and their groups), which the process's
+// list does not hold: a kind's entry is granted as any other.
+std::vector<TSeedItem*> OfferedSeeds() {
+    std::vector<TSeedItem*> seeds;
+    std::set<std::string> names;
+    if (TSeedListItems* all = prmEngines::SeedList())
+        for (TSeedItem* seed : *all)
+            if (names.insert(seed->Name()).second) seeds.push_back(seed);
+    if (TprmSession* session = prmEngines::prmSession(); session != nullptr && session->Capsules() != nullptr)
+        for (TSeedItem* seed : *session->Capsules())
+            if (names.insert(seed->Name()).second) seeds.push_back(seed);
+    return seeds;
 }
 
 } // namespace
@@ -269,23 +287,22 @@ void TUsersRulesForm::Reload() {
     Toolbar.BeginUpdate();
     TTBRootItem& root = Toolbar.Items();
     root.Clear();
-    if (TSeedListItems* seeds = prmEngines::SeedList())
-        for (TSeedItem* seed : *seeds) {
-            if (!UsersRules::AcceptSeed(seed)) continue;
-            std::unique_ptr<TTBCustomItem> item;
-            if (seed->SubMenu())
-                item = std::make_unique<TTBXSubmenuItem>();
-            else if (seed->Caption().empty())
-                continue;
-            else
-                item = std::make_unique<TTBXItem>();
-            item->SetName(EntryName(seed->Name()));
-            item->SetCaption(prmLangs::_(seed->Caption()));
-            item->SetTagObject(seed);
-            item->OnClick = [this](TTBCustomItem* Sender) { OnSeedClick(Sender); };
-            TTBCustomItem* parent = seed->Parent().empty() ? nullptr : root.Find(EntryName(seed->Parent()));
-            (parent != nullptr ? parent : static_cast<TTBCustomItem*>(&root))->Add(std::move(item));
-        }
+    for (TSeedItem* seed : OfferedSeeds()) {
+        if (!UsersRules::AcceptSeed(seed)) continue;
+        std::unique_ptr<TTBCustomItem> item;
+        if (seed->SubMenu())
+            item = std::make_unique<TTBXSubmenuItem>();
+        else if (seed->Caption().empty())
+            continue;
+        else
+            item = std::make_unique<TTBXItem>();
+        item->SetName(EntryName(seed->Name()));
+        item->SetCaption(prmLangs::_(seed->Caption()));
+        item->SetTagObject(seed);
+        item->OnClick = [this](TTBCustomItem* Sender) { OnSeedClick(Sender); };
+        TTBCustomItem* parent = seed->Parent().empty() ? nullptr : root.Find(EntryName(seed->Parent()));
+        (parent != nullptr ? parent : static_cast<TTBCustomItem*>(&root))->Add(std::move(item));
+    }
     UpdateMenuColors();
     Toolbar.EndUpdate();
 }

@@ -1,0 +1,700 @@
+// A small firm's first day in the client, lived as a new user lives it. The
+// client starts as the program does (its own start-up with EmbeddedDatabase,
+// every plug-in beside the program) for a user of its own with fresh HOME and
+// XDG folders, so its first start makes the client's own PostgreSQL cluster
+// and the firm database and prints the administrator's password, which the
+// walk reads from the output and types into the log-in dialog. From there the
+// walk only clicks menu entries, types into cards and grids and answers the
+// dialogs; psql reads the firm database at the end, while the client still
+// runs (the last client that closes stops the cluster).
+//
+// Each language's case runs the walk in a child process of this program, as
+// "nobody" when the test runs as root (PostgreSQL refuses root), with the
+// environment variable KV_FIRSTDAY_WALK naming the language.
+#include "modules/stock/plugin/tests/stockplugCardsTesting.h"
+#include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
+#include "modules/stock/plugin/tests/stockplugWalkTesting.h"
+#include "modules/stock/stcClassesKinds.h"
+
+#include "modules/accounting/vqaEditCurExchanges.h"
+
+#include "core/screens/vqeManageMuniments.h"
+#include "core/session/tests/vqeClientWalk.h"
+#include "core/session/vqeMuniments.h"
+#include "core/session/vqeSessions.h"
+#include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/tests/vqeUserHome.h"
+#include "core/session/vqeEmbeddedPG.h"
+#include "core/session/vqeMain.h"
+#include "core/users/tests/vqUserPassTesting.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/grids/prmPermissionGrids.h"
+
+#include "platform/rtl/rtlThreads.h"
+
+#include "platform/os/osProcess.h"
+
+#include "testing/kvRunTool.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- What the walk types, in one place ------------------------------------------------------
+
+struct TFdUser {
+    const char *Login, *Name, *Password;
+};
+// The second user, who makes the sales.
+constexpr TFdUser cCashier = {"cashier", "سالم الكاشير", "Kashier-2027-first"};
+
+struct TFdAccount {
+    const char *Name, *Code;
+};
+// The chart of accounts, typed into the accounts card in this order.
+constexpr TFdAccount cChart[] = {
+    {"الصندوق", "1101"},
+    {"البنك", "1102"},
+    {"مؤسسة النخيل للتجارة", "1201"},
+    {"ضريبة القيمة المضافة المدفوعة", "1401"},
+    {"شركة الواحة للتوريدات", "2101"},
+    {"ضريبة القيمة المضافة المستحقة", "2201"},
+    {"إيرادات المبيعات", "4101"},
+    {"مردودات المبيعات", "4102"},
+    {"الخصم المسموح به", "4103"},
+    {"فروق التقريب", "4901"},
+    {"المشتريات", "5101"},
+};
+
+struct TFdCurrency {
+    const char *Name, *Code, *Parts, *Rate;
+};
+constexpr TFdCurrency cRiyal = {"ريال سعودي", "SAR", "2", "1"};
+constexpr TFdCurrency cDollar = {"دولار أمريكي", "USD", "2", "3.75"};
+
+struct TFdTax {
+    const char *Name, *Code, *Rate, *Account, *TaxCode;
+};
+// Output taxes of the sales, in the order the class card lists them.
+constexpr TFdTax cTaxes[] = {
+    {"ضريبة القيمة المضافة 15%", "VAT15", "15", "ضريبة القيمة المضافة المستحقة", "S"},
+    {"نسبة صفرية", "VAT0", "0", "ضريبة القيمة المضافة المستحقة", "Z"},
+};
+
+struct TFdClass {
+    const char *Name, *SalesAccount, *PurchasesAccount;
+    int Tax; // the row of cTaxes the class carries
+};
+constexpr TFdClass cClasses[] = {
+    {"مواد غذائية", "إيرادات المبيعات", "المشتريات", 0},
+    {"أغذية أطفال معفاة", "إيرادات المبيعات", "المشتريات", 1},
+};
+
+constexpr const char* cWarehouse = "المستودع الرئيسي";
+constexpr const char* cPiece = "حبة";
+constexpr const char* cBox = "كرتون 12";
+constexpr const char* cRetail = "سعر التجزئة";
+
+// Three materials of one piece, each with its barcode and retail price.
+constexpr stpwtest::TMaterialTyped cMaterials[] = {
+    {"أرز بسمتي هندي طويل الحبة فاخر معبأ في أكياس", "101", "مواد غذائية", cPiece, cRetail, "25.50", "6281000000019"},
+    {"سكر أبيض ناعم", "102", "مواد غذائية", cPiece, cRetail, "10", "6281000000026"},
+    {"حليب أطفال", "103", "أغذية أطفال معفاة", cPiece, cRetail, "45.75", "6281000000033"},
+};
+
+// What each bill kind's settings pages get, by the kinds screen's settings
+// dialog: on the bill page the warehouse and the price kind, on the accounts
+// page the accounts its bills post to (nullptr: left as the kind has it).
+struct TFdKindSettings {
+    const char* Guid;
+    const char *Warehouse, *Price;
+    const char *Cash, *Discount, *Tax, *Round;
+};
+constexpr TFdKindSettings cKinds[] = {
+    {"SaleBill", cWarehouse, cRetail, "الصندوق", "الخصم المسموح به", "ضريبة القيمة المضافة المستحقة", "فروق التقريب"},
+    {"BuyBill", cWarehouse, nullptr, "الصندوق", nullptr, "ضريبة القيمة المضافة المدفوعة", "فروق التقريب"},
+    {"RetSaleBill", cWarehouse, cRetail, "الصندوق", "الخصم المسموح به", "ضريبة القيمة المضافة المستحقة",
+     "فروق التقريب"},
+};
+
+// ---- The client as the program starts it ----------------------------------------------------
+
+// The walk's output folder for pictures: $KV_PNG_DIR, else the system's temporary folder.
+std::string PictureFolder() {
+    const char* folder = std::getenv("KV_PNG_DIR");
+    return folder != nullptr && *folder != '\0' ? folder : std::filesystem::temp_directory_path().string();
+}
+
+// Standard output written into a file while it lives, so that the walk reads
+// what the start-up prints; Release() gives the terminal its output back and
+// repeats there what was written.
+class TFdOutputCapture {
+public:
+    explicit TFdOutputCapture(std::string vPath) : FPath(std::move(vPath)) {
+        std::cout.flush();
+        std::fflush(stdout);
+        FSaved = ::dup(STDOUT_FILENO);
+        const int file = ::open(FPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (FSaved >= 0 && file >= 0) (void)::dup2(file, STDOUT_FILENO);
+        if (file >= 0) ::close(file);
+    }
+    ~TFdOutputCapture() { Release(); }
+    std::string Text() {
+        std::cout.flush();
+        std::fflush(stdout);
+        return vqetest::ReadFile(FPath);
+    }
+    void Release() {
+        if (FSaved < 0) return;
+        const std::string text = Text();
+        (void)::dup2(FSaved, STDOUT_FILENO);
+        ::close(FSaved);
+        FSaved = -1;
+        std::cout << text << std::flush;
+    }
+
+private:
+    std::string FPath;
+    int FSaved = -1;
+};
+
+// The administrator's password as the first start prints it, "" when it printed none.
+std::string PrintedPassword(const std::string& vOutput) {
+    const std::string marker = "\" with the password ";
+    const size_t at = vOutput.find(marker);
+    if (at == std::string::npos) return {};
+    const size_t from = at + marker.size();
+    return vOutput.substr(from, vOutput.find_first_of(" \n", from) - from);
+}
+
+// One start of the client as the program makes it (mainstage's own
+// arguments), logged in as vUser with the password vPassword() gives when the
+// log-in dialog shows; vBody runs once the main window shows its menu, then
+// the window is closed. False when the main window never showed.
+bool RunTheClient(const std::string& vUser, const std::function<std::string()>& vPassword,
+                  const std::function<void(TvqeMainForm&)>& vBody) {
+    const vqetest::TPluginAgents agents;
+    const vqetest::TSeedTextsKept texts;
+    vqusertest::TDialogDriver driver({[&](TvqCustomUserPassForm& Form) {
+        vqusertest::TypeAndOK(vUser, vPassword())(Form);
+    }});
+    bool ran = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* main = dynamic_cast<TvqeMainForm*>(Application()->MainForm());
+        if (main == nullptr || !main->Visible() || main->MenuBar()->Items().Count() == 0) return;
+        timer.stop();
+        ran = true;
+        vqetest::WalkSettle();
+        vBody(*main);
+        main->Close();
+    });
+    timer.start(20);
+    // An earlier start-up of this process ended the application's loop,
+    // which this one would take as asked again: one empty turn clears it.
+    if (Application()->Terminated()) {
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+        Application()->Run();
+    }
+    EXPECT_EQ(RunVQE({"Velqor", "{3E6B1C2A-8F4D-4B7E-9A51-6D0C2F8B4E17}", 1, "logo.png", true}), 0);
+    EXPECT_EQ(driver.Played(), 1u) << "the log-in dialog was shown once";
+    Application()->ProcessMessages();
+    while (Application()->FormCount() > 0)
+        Application()->FreeForm(Application()->Forms(0));
+    prmEngines::Core()->Sessions()->Clear();
+    return ran;
+}
+
+// ---- The walk's steps -----------------------------------------------------------------------
+
+class TFdWalk {
+public:
+    explicit TFdWalk(std::string vSuffix) : FSuffix(std::move(vSuffix)) {}
+
+    // The picture of vForm in the output folder, asserted not blank.
+    void Picture(TCustomForm& vForm, const std::string& vName) {
+        EXPECT_TRUE(stpwtest::ShowsSomething(vForm.Grab())) << vName;
+        (void)stpwtest::Picture(vForm, "firstday-" + vName + "-" + FSuffix);
+    }
+
+    // The tool link of the card whose caption is the text vCaption, in the language shown.
+    static TToolLink* Link(TprmForm& vForm, const std::string& vCaption) {
+        TToolLink* found = nullptr;
+        const std::string shown = prmLangs::_(vCaption);
+        prmCtrls::WalkControlsPostOrder(&vForm, [&](TControl* Control) {
+            if (auto* link = dynamic_cast<TToolLink*>(Control); link && link->Visible() && link->Caption() == shown)
+                found = link;
+        });
+        return found;
+    }
+
+    // Step 1: the second user typed into the users card with an initial
+    // password, and given the sales kinds' rights in the card's rights editor.
+    Int64 MakeCashier(TvqeMainForm& vMain, const std::vector<std::string>& vSalesSeeds) {
+        TprmDBForm* card = stpwtest::OpenCard(vMain, "UsersCard", "TUsersCardForm");
+        if (card == nullptr) return 0;
+        stpwtest::NewCard(*card, cCashier.Name);
+        stpwtest::TypeInto(*card, "LoginNameEdit", cCashier.Login);
+        stpwtest::TypeInto(*card, "InitialPassEdit", cCashier.Password);
+        Picture(*card, "user");
+        EXPECT_TRUE(stpwtest::SaveCard(*card)) << "the cashier's card";
+        const Int64 id = card->ID();
+        if (TToolLink* rights = Link(*card, "الصلاحيات")) {
+            // The rights editor is modal: its steps run inside its loop.
+            TThread::Queue([this, &vSalesSeeds] { GrantSales(vSalesSeeds); });
+            rights->Click();
+            vqetest::WalkSettle();
+        } else {
+            ADD_FAILURE() << "the users card shows no rights link";
+        }
+        stpwtest::CloseCard(*card);
+        return id;
+    }
+
+    // In the rights editor the users card opened on the cashier: each sales
+    // seed clicked in the editor's menu, then its grid's "سماح الكل"; closed.
+    void GrantSales(const std::vector<std::string>& vSalesSeeds) {
+        TCustomForm* editor = nullptr;
+        QElapsedTimer waiting;
+        waiting.start();
+        while ((editor = ShownNamed("TUsersRulesForm")) == nullptr && waiting.elapsed() < 20000)
+            vqetest::WalkSettle();
+        ASSERT_NE(editor, nullptr) << "the rights link opened the rights editor";
+        auto* toolbar = dynamic_cast<TTBXToolbar*>(stpwtest::Named(*editor, "Toolbar"));
+        auto* grid = dynamic_cast<TSeedPermissionsGrid*>(stpwtest::Named(*editor, "PermissionsGrid"));
+        auto* close = dynamic_cast<TButton*>(stpwtest::Named(*editor, "CloseBtn"));
+        EXPECT_TRUE(toolbar != nullptr && grid != nullptr && close != nullptr) << "the editor's controls";
+        if (toolbar != nullptr && grid != nullptr)
+            for (const std::string& seed : vSalesSeeds) {
+                TTBCustomItem* entry = vqetest::WalkEntry(toolbar->Items(), seed);
+                EXPECT_NE(entry, nullptr) << seed << " is offered in the rights editor";
+                if (entry == nullptr) continue;
+                entry->Click();
+                vqetest::WalkSettle();
+                EXPECT_GT(grid->RowCount(), 0) << "the rights of " << seed;
+                grid->AllowAllClick(nullptr); // the grid's menu entry "سماح الكل"
+                vqetest::WalkSettle();
+            }
+        Picture(*editor, "rights");
+        if (close != nullptr)
+            close->Click();
+        else
+            editor->SetModalResult(mrCancel);
+        vqetest::WalkSettle();
+    }
+
+    // The shown form of the class named vClass, or nullptr.
+    static TCustomForm* ShownNamed(const std::string& vClass) {
+        for (int i = Application()->FormCount() - 1; i >= 0; --i)
+            if (TCustomForm* form = Application()->Forms(i); form->Visible() && form->ClassName() == vClass)
+                return form;
+        return nullptr;
+    }
+
+    // Step 2: the chart typed into the accounts card.
+    void TypeChart(TvqeMainForm& vMain) {
+        TprmDBForm* card = stpwtest::OpenCard(vMain, "AccountsCard", "TAccountsCardForm");
+        if (card == nullptr) return;
+        for (const TFdAccount& account : cChart) {
+            SCOPED_TRACE(account.Code);
+            stpwtest::NewCard(*card, account.Name);
+            stpwtest::TypeInto(*card, "AccCodeEdit", account.Code);
+            if (std::string(account.Code) == "1201") Picture(*card, "account");
+            EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
+        }
+        stpwtest::CloseCard(*card);
+    }
+
+    // Step 2: the riyal and the dollar typed into the currencies card, the
+    // dollar's rate typed into the rates dialog its link "اسعار الصرف" opens.
+    void TypeCurrencies(TvqeMainForm& vMain) {
+        TprmDBForm* card = stpwtest::OpenCard(vMain, "CurrenciesCard", "TCurrenciesCardForm");
+        if (card == nullptr) return;
+        for (const TFdCurrency& currency : {cRiyal, cDollar}) {
+            SCOPED_TRACE(currency.Code);
+            stpwtest::NewCard(*card, currency.Name);
+            stpwtest::TypeInto(*card, "CurCodeEdit", currency.Code);
+            stpwtest::TypeInto(*card, "CurPartValueEdit", currency.Parts);
+            EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
+        }
+        const Int64 dollar = card->ID();
+        if (TToolLink* rates = Link(*card, "اسعار الصرف")) {
+            TThread::Queue([this, dollar] { TypeRate(dollar, cDollar.Rate); });
+            rates->Click();
+            vqetest::WalkSettle();
+        } else {
+            ADD_FAILURE() << "the currencies card shows no rates link";
+        }
+        Picture(*card, "currency");
+        stpwtest::CloseCard(*card);
+    }
+
+    // In the rates dialog: vRate typed into the rate cell of the currency vCurrency, then OK.
+    void TypeRate(Int64 vCurrency, const std::string& vRate) {
+        auto* dialog = vqetest::ShownDialog<TvqaEditCurExchangesForm>();
+        ASSERT_NE(dialog, nullptr) << "the rates link opened the rates dialog";
+        TvqaCurExchangesEditGrid& grid = dialog->CurGrid;
+        Integer row = -1;
+        for (Integer i = 0; i < grid.RowCount(); ++i)
+            if (grid.Columns()->GetRows(i)->Tag() == vCurrency) row = i;
+        ASSERT_GE(row, 0) << "the dollar's row";
+        stpwtest::TypeCell(grid, row, *grid.EquCol, vRate);
+        Picture(*dialog, "rates");
+        ASSERT_NE(dialog->OKBtn(), nullptr);
+        dialog->OKBtn()->Click();
+        vqetest::WalkSettle();
+    }
+
+    // Step 3: the taxes, the classes carrying them, the warehouse, the units,
+    // the price kind and the materials, typed into the stock menu's cards.
+    void TypeStockCards(TvqeMainForm& vMain) {
+        if (TprmDBForm* card = stpwtest::OpenCard(vMain, "MatTaxesCard", "TMatTaxesCardForm")) {
+            for (const TFdTax& tax : cTaxes) {
+                SCOPED_TRACE(tax.Code);
+                stpwtest::NewCard(*card, tax.Name);
+                stpwtest::TypeInto(*card, "CodeEdit", tax.Code);
+                stpwtest::TypeInto(*card, "RateEdit", tax.Rate);
+                if (auto* direction = dynamic_cast<TprmCustomComboBox*>(stpwtest::Named(*card, "DirectionBox")))
+                    direction->ChangeItemIndex(1, true); // picked: the output tax of sales
+                stpwtest::ChooseIn(*card, "AccountEdit", tax.Account);
+                stpwtest::TypeInto(*card, "TaxCodeEdit", tax.TaxCode);
+                stpwtest::TypeInto(*card, "TaxNameEdit", "VAT");
+                if (std::string(tax.Code) == "VAT15") Picture(*card, "tax");
+                EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
+            }
+            stpwtest::CloseCard(*card);
+        }
+        if (TprmDBForm* card = stpwtest::OpenCard(vMain, "MatClassesCard", "TMatClassesCardForm")) {
+            for (const TFdClass& kind : cClasses) {
+                SCOPED_TRACE(kind.Name);
+                stpwtest::NewCard(*card, kind.Name);
+                stpwtest::ChooseIn(*card, "AccSaleEdit", kind.SalesAccount);
+                stpwtest::ChooseIn(*card, "AccBuyEdit", kind.PurchasesAccount);
+                if (auto* taxes = dynamic_cast<TstcMtcsTaxesGrid*>(stpwtest::Named(*card, "TaxesGrid"))) {
+                    EXPECT_EQ(taxes->RowCount(), 2) << "every tax is listed";
+                    taxes->SetCurCell(kind.Tax, taxes->CheckedCol->VisibleIndex(), false, false);
+                    stpwtest::Key(*taxes, Qt::Key_Space, QStringLiteral(" "));
+                    stpwtest::TypeCell(*taxes, kind.Tax, *taxes->RateCol, cTaxes[kind.Tax].Rate);
+                }
+                if (kind.Tax == 0) Picture(*card, "class");
+                EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
+            }
+            stpwtest::CloseCard(*card);
+        }
+        NamedCards(vMain, "WarehousesCard", "TWarehousesCardForm", {cWarehouse});
+        NamedCards(vMain, "UnitsCard", "TUnitsCardForm", {cPiece, cBox});
+        NamedCards(vMain, "PricesCard", "TPricesCardForm", {cRetail});
+        for (const stpwtest::TMaterialTyped& material : cMaterials)
+            EXPECT_NE(stpwtest::TypeMaterial(vMain, material), 0) << material.Code;
+    }
+
+    // Records of a card that takes only a name, one per name.
+    void NamedCards(TvqeMainForm& vMain, const std::string& vSeed, const std::string& vClass,
+                    const std::vector<std::string>& vNames) {
+        TprmDBForm* card = stpwtest::OpenCard(vMain, vSeed, vClass);
+        if (card == nullptr) return;
+        for (const std::string& name : vNames) {
+            stpwtest::NewCard(*card, name);
+            EXPECT_TRUE(stpwtest::SaveCard(*card)) << name << " " << ::testing::PrintToString(Boxer.Boxer->Messages);
+        }
+        stpwtest::CloseCard(*card);
+    }
+
+    // Step 4: each bill kind's settings typed into its pages, from the stock
+    // kinds screen of the stock menu: the kind selected, its settings button.
+    void SetUpKinds(TvqeMainForm& vMain) {
+        TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), "StcKinds");
+        ASSERT_NE(entry, nullptr) << "the stock kinds screen is on the menu";
+        entry->Click();
+        vqetest::WalkSettle();
+        auto* kinds = vqetest::WalkShown<TvqeKindsForm>();
+        ASSERT_NE(kinds, nullptr) << "the entry opened the kinds screen";
+        Picture(*kinds, "kinds");
+        for (const TFdKindSettings& settings : cKinds) {
+            SCOPED_TRACE(settings.Guid);
+            const Integer kind = KindID(settings.Guid);
+            ASSERT_NE(kind, 0) << "the first log-in made the kind";
+            kinds->KindsList.SetSelectedTag(kind);
+            vqetest::WalkSettle();
+            bool shown = false;
+            QTimer answer;
+            QObject::connect(&answer, &QTimer::timeout, [&] {
+                auto* dialog =
+                    dynamic_cast<TvqeMunPropsForm*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
+                if (dialog == nullptr) return;
+                answer.stop();
+                shown = true;
+                TypeKindSettings(*dialog, settings);
+                ASSERT_NE(dialog->OkBtn(), nullptr);
+                dialog->OkBtn()->Click();
+                vqetest::WalkSettle();
+                if (dialog->Visible() && dialog->ModalResult() != mrOk) {
+                    ADD_FAILURE() << "the settings dialog refused its OK "
+                                  << ::testing::PrintToString(Boxer.Boxer->Messages);
+                    dialog->SetModalResult(mrCancel);
+                }
+            });
+            answer.start(20);
+            kinds->PropsBtn.Click();
+            answer.stop();
+            vqetest::WalkSettle();
+            EXPECT_TRUE(shown) << "the settings button opened the kind's settings";
+        }
+        kinds->Close();
+        vqetest::WalkSettle();
+    }
+
+    // The pages of the settings dialog typed as the settings say.
+    void TypeKindSettings(TvqeMunPropsForm& vDialog, const TFdKindSettings& vSettings) {
+        TCustomMunForm* bills = Page(vDialog, "TBillsMunPropsForm");
+        TCustomMunForm* accounts = Page(vDialog, "TBillAccountsMunPropsForm");
+        ASSERT_TRUE(bills != nullptr && accounts != nullptr) << "the bill and accounts pages";
+        ShowPage(vDialog, *bills);
+        ChooseOn(*bills, "WarehouseEdit", vSettings.Warehouse);
+        ChooseOn(*bills, "PriceEdit", vSettings.Price);
+        if (std::string(vSettings.Guid) == "SaleBill") Picture(vDialog, "kind-sale-bill");
+        ShowPage(vDialog, *accounts);
+        ChooseOn(*accounts, "AccCashEdit", vSettings.Cash);
+        ChooseOn(*accounts, "AccDiscountEdit", vSettings.Discount);
+        ChooseOn(*accounts, "AccTaxEdit", vSettings.Tax);
+        ChooseOn(*accounts, "AccRoundEdit", vSettings.Round);
+        if (std::string(vSettings.Guid) == "SaleBill") Picture(vDialog, "kind-sale-accounts");
+    }
+
+    static TCustomMunForm* Page(TvqeMunPropsForm& vDialog, const std::string& vClass) {
+        for (TCustomMunForm* page : vDialog.Pages())
+            if (page->ClassName() == vClass) return page;
+        return nullptr;
+    }
+    // The tab of the page clicked.
+    static void ShowPage(TvqeMunPropsForm& vDialog, TCustomMunForm& vPage) {
+        const std::vector<TCustomMunForm*>& pages = vDialog.Pages();
+        for (size_t i = 0; i < pages.size(); ++i)
+            if (pages[i] == &vPage) vDialog.PageControl()->SetPageIndex(static_cast<Integer>(i));
+        vqetest::WalkSettle();
+    }
+    // vText typed into the page's look-up vName and chosen; nothing for nullptr.
+    static void ChooseOn(TWinControl& vPage, const std::string& vName, const char* vText) {
+        if (vText == nullptr) return;
+        auto* control = dynamic_cast<TWinControl*>(stpwtest::Named(vPage, vName));
+        ASSERT_NE(control, nullptr) << vName;
+        stpwtest::ChooseIn(*control, vText);
+    }
+
+    // The id of the first kind of the class vGuid, as the kinds screen lists it.
+    static Integer KindID(const std::string& vGuid) {
+        TvqeSession* session = vqeSession();
+        if (session == nullptr) return 0;
+        Integer found = 0;
+        for (TCustomMunimentItem* kind : session->Muniments())
+            if (kind->MunData().Guid == vGuid && (found == 0 || kind->ID() < found)) found = kind->ID();
+        return found;
+    }
+
+    // The session's kinds, read again after their settings were saved, hold
+    // the ids of what was chosen by name.
+    void ExpectKindSettings() {
+        TvqeSession* session = vqeSession();
+        ASSERT_NE(session, nullptr);
+        const auto account = [this](const char* vName) {
+            return vName == nullptr ? std::string("0")
+                                    : Psql(std::string("select \"ElmID\" from \"Accounts\" where \"ElmName\" = '") +
+                                           vName + "'");
+        };
+        const std::string warehouse =
+            Psql(std::string("select \"ElmID\" from \"Warehouses\" where \"ElmName\" = '") + cWarehouse + "'");
+        const std::string retail =
+            Psql(std::string("select \"SelmID\" from \"Prices\" where \"SelmName\" = '") + cRetail + "'");
+        for (const TFdKindSettings& settings : cKinds) {
+            SCOPED_TRACE(settings.Guid);
+            auto* kind = dynamic_cast<TstcBaseBillMuniment*>(session->Muniments().GetMunItem(KindID(settings.Guid)));
+            ASSERT_NE(kind, nullptr);
+            EXPECT_EQ(std::to_string(kind->Warehouse()), warehouse);
+            EXPECT_EQ(std::to_string(kind->Price()), settings.Price != nullptr ? retail : std::string("0"));
+            EXPECT_EQ(std::to_string(kind->AccCash()), account(settings.Cash));
+            EXPECT_EQ(std::to_string(kind->AccDiscount()), account(settings.Discount));
+            EXPECT_EQ(std::to_string(kind->AccTax()), account(settings.Tax));
+            EXPECT_EQ(std::to_string(kind->AccRound()), account(settings.Round));
+        }
+    }
+
+    // What psql prints for the statement on the client's own cluster, rows
+    // on lines, columns split by "|".
+    std::string Psql(const std::string& vSQL) {
+        const std::string cluster = std::string(std::getenv("XDG_DATA_HOME")) + "/Velqor/pgcluster";
+        std::string superuser = vqetest::ReadFile(cluster + "/superuser.pass");
+        superuser = superuser.substr(0, superuser.find('\n'));
+        osProcess::TCommand command;
+        command.Args = {"psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", vqeEmbeddedPG::sHost,
+                        "-p", std::to_string(vqeEmbeddedPG::ClusterPort()), "-U", vqeEmbeddedPG::sSuperUser,
+                        "-d", vqeEmbeddedPG::sDatabaseName, "-c", vSQL};
+        command.Environment = {{"PGPASSWORD", superuser}};
+        const osProcess::TResult result = osProcess::Run(command);
+        EXPECT_TRUE(result.Succeeded()) << vSQL << "\n" << result.StdErr;
+        std::string out = result.StdOut;
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+
+    vqusertest::TBoxerScope Boxer;
+
+private:
+    std::string FSuffix;
+};
+
+// The seeds of the kinds the cashier works with, as the main window's menu runs them.
+std::vector<std::string> SalesSeeds(TvqeMainForm& vMain) {
+    std::vector<std::string> seeds;
+    for (const char* guid : {"SaleBill", "RetSaleBill"}) {
+        const std::string seed = stpwtest::SeedOf(stpwtest::KindEntry(vMain, guid));
+        EXPECT_FALSE(seed.empty()) << "the main window's menu runs the kind " << guid;
+        if (!seed.empty()) seeds.push_back(seed);
+    }
+    return seeds;
+}
+
+// The whole first day in the child process, in the language vLanguage.
+void LiveTheFirstDay(const std::string& vLanguage) {
+    tkForms::EnsureApplication();
+    const bool arabic = vLanguage == "ar";
+    const vqetest::TStartLanguage language(arabic ? "" : "English");
+    TFdWalk walk(vLanguage);
+    const std::string home = std::getenv("HOME");
+    std::string password;
+
+    // Step 1: the first start, the administrator's log-in with the printed
+    // password, and the second user.
+    {
+        TFdOutputCapture output(home + "/first-start.out");
+        const bool ran = RunTheClient(
+            vqeEmbeddedPG::sAdministratorName,
+            [&] {
+                const std::string printed = output.Text();
+                output.Release();
+                password = PrintedPassword(printed);
+                EXPECT_FALSE(password.empty()) << "the first start printed the password:\n" << printed;
+                return password;
+            },
+            [&](TvqeMainForm& Main) {
+                EXPECT_EQ(Main.UseRightToLeftAlignment(), arabic);
+                walk.Picture(Main, "main");
+                const Int64 cashier = walk.MakeCashier(Main, SalesSeeds(Main));
+                ASSERT_NE(cashier, 0);
+                walk.TypeChart(Main);
+                walk.TypeCurrencies(Main);
+                walk.TypeStockCards(Main);
+                walk.SetUpKinds(Main);
+                walk.ExpectKindSettings();
+
+                // What the firm holds now, read by psql.
+                EXPECT_EQ(walk.Psql("select \"UsrLoginName\" from \"Users\" where \"ElmID\" = " +
+                                    std::to_string(cashier)),
+                          cCashier.Login);
+                EXPECT_NE(walk.Psql("select \"UsrRules\" from \"Users\" where \"ElmID\" = " + std::to_string(cashier)),
+                          "")
+                    << "the cashier's rights are stored";
+                std::string chart;
+                for (const TFdAccount& account : cChart)
+                    chart += std::string(chart.empty() ? "" : "\n") + account.Code + "|" + account.Name;
+                EXPECT_EQ(walk.Psql("select \"ElmCode\", \"ElmName\" from \"Accounts\" order by \"ElmCode\""), chart);
+                EXPECT_EQ(walk.Psql("select \"CurCode\", \"CurEqu\"::text from \"Currencies\" order by \"CurID\""),
+                          "SAR|1\nUSD|3.75");
+                EXPECT_EQ(walk.Psql("select \"MtxCode\", \"MtxRate\"::text, \"MtxTaxCode\", a.\"ElmCode\" from "
+                                    "\"MatTaxes\" t join \"Accounts\" a on a.\"ElmID\" = t.\"MtxAccount\" order by "
+                                    "\"MtxCode\" desc"),
+                          "VAT15|15.0000|S|2201\nVAT0|0.0000|Z|2201");
+                EXPECT_EQ(walk.Psql("select c.\"MtcsName\", t.\"MtxCode\", x.\"MstxRate\"::text from \"MatClasses\" c "
+                                    "join \"MtcsTaxes\" x on x.\"MstxMaster\" = c.\"MtcsID\" join \"MatTaxes\" t on "
+                                    "t.\"MtxID\" = x.\"MstxTax\" order by c.\"MtcsID\""),
+                          std::string(cClasses[0].Name) + "|VAT15|15.0000\n" + cClasses[1].Name + "|VAT0|0.0000");
+                EXPECT_EQ(walk.Psql("select m.\"ElmCode\", p.\"MtpValue\"::text, b.\"MbrBarcode\" from \"Materials\" m "
+                                    "join \"MatPrices\" p on p.\"MtpElement\" = m.\"ElmID\" join \"MatBarcodes\" b on "
+                                    "b.\"MbrElement\" = m.\"ElmID\" order by m.\"ElmCode\""),
+                          "101|25.5000|6281000000019\n102|10.0000|6281000000026\n103|45.7500|6281000000033");
+            });
+        EXPECT_TRUE(ran) << "the main window showed";
+    }
+    ASSERT_FALSE(password.empty());
+    EXPECT_NE(vqetest::ReadFile(std::string(std::getenv("XDG_DATA_HOME")) + "/Velqor/pgcluster/administrator.pass")
+                  .find(password),
+              std::string::npos)
+        << "the printed password is the one kept";
+
+    // The cashier's own log-in, for the sales.
+    const bool ran = RunTheClient(cCashier.Login, [] { return std::string(cCashier.Password); },
+                                  [&](TvqeMainForm& Main) {
+                                      EXPECT_EQ(Main.UseRightToLeftAlignment(), arabic);
+                                      walk.Picture(Main, "cashier");
+                                  });
+    EXPECT_TRUE(ran) << "the cashier's main window showed";
+}
+
+// The walk in a child process of this program, as a user of its own.
+void WalkInAChild(const std::string& vTest, const std::string& vLanguage) {
+    if (!vqetest::HasPG()) GTEST_SKIP() << "no PostgreSQL 15 programs in " << vqeEmbeddedPG::sDebianPGBin;
+    const vqetest::TUserHome home;
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    osProcess::TCommand command = home.Command({program, "--gtest_filter=FirmsFirstDay." + vTest});
+    const std::string pictures = home.Dir.File("home") + "/pictures";
+    std::filesystem::create_directories(pictures);
+    if (::geteuid() == 0) (void)::chown(pictures.c_str(), home.Uid, home.Gid);
+    command.Environment.push_back({"KV_FIRSTDAY_WALK", vLanguage});
+    command.Environment.push_back({"KV_PNG_DIR", pictures});
+    command.Environment.push_back({"QT_QPA_PLATFORM", "offscreen"});
+    command.StdErr = osProcess::TOutput::ToStdOut;
+    std::string output;
+    const osProcess::TResult result = osProcess::Run(command, [&](osProcess::TStream, std::string_view piece) {
+        output.append(piece);
+        std::cout << piece << std::flush;
+    });
+    // The pictures go to the test's output folder.
+    const std::string kept = PictureFolder() + "/firstday-" + vLanguage;
+    std::filesystem::create_directories(kept);
+    for (const auto& entry : std::filesystem::directory_iterator(pictures))
+        std::filesystem::copy_file(entry.path(), kept + "/" + entry.path().filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    home.StopLeftServer();
+    EXPECT_TRUE(result.Succeeded()) << "the walk's child failed";
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos);
+}
+
+bool InTheChild(const std::string& vLanguage) {
+    const char* walk = std::getenv("KV_FIRSTDAY_WALK");
+    return walk != nullptr && walk == vLanguage;
+}
+
+TEST(FirmsFirstDay, InArabicRightToLeft) {
+    if (InTheChild("ar"))
+        LiveTheFirstDay("ar");
+    else
+        WalkInAChild("InArabicRightToLeft", "ar");
+}
+
+TEST(FirmsFirstDay, InEnglishLeftToRight) {
+    if (InTheChild("en"))
+        LiveTheFirstDay("en");
+    else
+        WalkInAChild("InEnglishLeftToRight", "en");
+}
+
+} // namespace
