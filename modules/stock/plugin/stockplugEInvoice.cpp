@@ -12,6 +12,7 @@
 #include "framework/controls/prmCtrlsSeeds.h"
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/grids/prmGrids.h"
 #include "framework/objects/prmUtilsDesktop.h"
 
 #include "base/commons/kvFields.h"
@@ -51,6 +52,20 @@ void SeiButton(TButton& vButton, TWinControl* vParent, const char* vName, const 
                                   {vLeft, vTop, vLeft + cSeiButtonWidth, vTop + 26});
 }
 
+// The agent's cell completes the name typed into it. Its list edit would
+// open its drop-down on the first key, and the drop-down took the first
+// letters typed, so that no agent matched what was left and Enter stored
+// none; the drop-down still opens from the cell's button.
+void TypeAgentsByName(TMunEInvoiceGrid& vGrid) {
+    TEInvoicesColumn* column = vGrid.EInvoiceCol;
+    if (column == nullptr) return;
+    column->SetEditClass([column]() -> std::unique_ptr<TprmCustomEdit> {
+        auto edit = std::make_unique<TCustomColumnListEdit>(&column->Items());
+        edit->SetAutoDropDown(false);
+        return edit;
+    });
+}
+
 TkvcSQLTransaction* SeiTransaction() {
     TstcAgent* agent = stcClasses::stcAgent();
     return agent != nullptr ? &agent->SessionTransaction() : nullptr;
@@ -87,23 +102,28 @@ TstockplugEInvoiceForm::TstockplugEInvoiceForm()
     BillsGrid.SetBounds(8, top, cSeiWidth - 16, cSeiGridHeight);
     top += cSeiGridHeight + 6;
     SeiButton(LoadBillsBtn, this, "LoadBillsBtn", "الفواتير غير المرسلة", buttonLeft, top);
+    SeiButton(UploadBtn, this, "UploadBtn", "ارسال المحدد", buttonLeft - cSeiButtonWidth - 8, top);
     SetClientSize(cSeiWidth, top + cSeiRow + 4);
     OptionsBtn.OnClick = [this] { OptionsClick(); };
     NewAgentBtn.OnClick = [this] { NewAgentClick(); };
     SaveKindsBtn.OnClick = [this] { SaveKindsClick(); };
     LoadBillsBtn.OnClick = [this] { LoadBillsClick(); };
+    UploadBtn.OnClick = [this] { UploadClick(); };
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
 TstockplugEInvoiceForm::~TstockplugEInvoiceForm() {
     BeforeDestruction();
     for (TControl* control : std::initializer_list<TControl*>{&AgentBox, &NameEdit, &OptionsBtn, &NewAgentBtn,
-                                                              &KindsGrid, &SaveKindsBtn, &BillsGrid, &LoadBillsBtn})
+                                                              &KindsGrid, &SaveKindsBtn, &BillsGrid, &LoadBillsBtn,
+                                                              &UploadBtn})
         control->SetParent(nullptr);
 }
 
 void TstockplugEInvoiceForm::DoShow() {
     TstcForm::DoShow();
+    // The grid's columns are made by now.
+    TypeAgentsByName(KindsGrid);
     LoadAgents();
     LoadKinds();
     LoadBillsClick();
@@ -176,6 +196,9 @@ void TstockplugEInvoiceForm::SaveKindsClick() {
     TkvcSQLTransaction* transaction = SeiTransaction();
     TstcAgent* agent = stcClasses::stcAgent();
     if (transaction == nullptr || agent == nullptr) return;
+    // An agent still in a cell's open editor (saved without Enter) is taken
+    // first, as a data grid does before a post.
+    if (KindsGrid.Editing()) (void)KindsGrid.CloseEdit(true, gmNone);
     // One statement: the kinds' rows become the grid's, whatever was there.
     std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
         "with wanted as (select (e->>'MunID')::integer mun, e->>'EnvgUUID' agent from "
@@ -196,6 +219,12 @@ void TstockplugEInvoiceForm::LoadBillsClick() {
     BillsGrid.Load(TManagedParams());
 }
 
+void TstockplugEInvoiceForm::UploadClick() {
+    if (SeiTransaction() == nullptr) return;
+    // Another session's batch holds the lock: the grid logs it, the user is told.
+    if (!BillsGrid.UploadSelected()) prmEngines::MsgError(_("يقوم مستخدم اخر بارسال الفواتير"));
+}
+
 // ---------------------------------------------------------------- the one-time password
 
 TstockplugOTPForm::TstockplugOTPForm() {
@@ -207,6 +236,9 @@ TstockplugOTPForm::TstockplugOTPForm() {
     SetClientSize(460, 120);
     PromptLbl.SetName("PromptLbl");
     PromptLbl.SetParent(this);
+    // The label keeps the dialog's width (a label fitted to its text would
+    // stay at the left edge in Arabic).
+    PromptLbl.SetAutoSize(false);
     PromptLbl.SetBounds(8, 8, 444, 24);
     SeiLabelled(OTPEdit, this, "OTPEdit", "كلمة المرور", 40, 444);
     SeiButton(OKBtn, this, "OKBtn", "موافق", 140, 80);
@@ -216,6 +248,10 @@ TstockplugOTPForm::TstockplugOTPForm() {
     CancelBtn.SetModalResult(mrCancel);
     CancelBtn.SetCancel(true);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+    // The portal's question is a Latin name ("OTP-Sandbox"), which a label
+    // lays out left to right by its own letters: right to left it is put
+    // at the right, where the dialog's reading starts.
+    if (UseRightToLeftAlignment()) PromptLbl.SetAlignment(taRightJustify);
 }
 
 TstockplugOTPForm::~TstockplugOTPForm() {

@@ -9,7 +9,8 @@
 //   the portal and the three onboarding steps: compliance certificate,
 //   compliance invoices, production certificate), which sale kinds each
 //   agent reports (saved together), and the bills of those kinds whose
-//   e-invoice is not reported yet.
+//   e-invoice is not reported yet, of which the ticked ones are cleared or
+//   reported through their kinds' agents.
 // - TstockplugOTPForm: the one-time password the portal asks for a
 //   compliance certificate; the session asks it through OnZatcaOTP, which
 //   this plug-in installs on every session it opens.
@@ -69,10 +70,12 @@ public:
     void SaveKindsClick();
     // The bills whose e-invoice is not reported yet.
     void LoadBillsClick();
+    // The ticked bills' e-invoices made and cleared or reported, in one batch.
+    void UploadClick();
 
     TprmComboBox AgentBox;
     TprmEdit NameEdit;
-    TButton OptionsBtn, NewAgentBtn, SaveKindsBtn, LoadBillsBtn;
+    TButton OptionsBtn, NewAgentBtn, SaveKindsBtn, LoadBillsBtn, UploadBtn;
     TMunEInvoiceGrid& KindsGrid;
     TstcEInvoicesGrid& BillsGrid;
 

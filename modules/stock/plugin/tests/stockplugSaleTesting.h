@@ -24,17 +24,18 @@
 
 namespace stpwtest {
 
-// The sale kind vKind of the session, given the retail prices (1) and the
-// output tax's account (520) and saved; nullptr when the session has none.
-// Saving makes the session's kinds anew: the kind is looked up again.
-inline TstcBaseBillMuniment* PrepareSaleKind(Integer vKind) {
+// The sale kind vKind of the session, given the price kind vPrice (the
+// retail prices, 1) and the output tax's account vAccTax (520) and saved;
+// nullptr when the session has none. Saving makes the session's kinds anew:
+// the kind is looked up again.
+inline TstcBaseBillMuniment* PrepareSaleKind(Integer vKind, Integer vPrice = 1, Integer vAccTax = 520) {
     TvqeSession* session = vqeSession();
     auto* kind = session != nullptr ? dynamic_cast<TstcBaseBillMuniment*>(session->Muniments().GetMunItem(vKind))
                                     : nullptr;
     EXPECT_NE(kind, nullptr) << "the first log-in made the sale kind";
     if (kind == nullptr) return nullptr;
-    kind->SetPrice(1);
-    kind->SetAccTax(520);
+    kind->SetPrice(vPrice);
+    kind->SetAccTax(vAccTax);
     kind->Save();
     return dynamic_cast<TstcBaseBillMuniment*>(session->Muniments().GetMunItem(vKind));
 }
@@ -55,11 +56,11 @@ inline TstcBilMunimentForm* OpenBillScreen(TvqeMainForm& vMain, const std::strin
     return form;
 }
 
-// vQuantity of the material of code vCode sold to vCustomer from warehouse
-// 101 on the sale kind's screen, saved; the screen, or nullptr when it was
-// not saved.
+// vQuantity of the material of code vCode sold to vCustomer from the
+// warehouse vWarehouse (101) on the sale kind's screen, saved; the screen,
+// or nullptr when it was not saved.
 inline TstcBilMunimentForm* TypeSale(TvqeMainForm& vMain, Integer vCustomer, const char* vCode,
-                                     const char* vQuantity) {
+                                     const char* vQuantity, Int64 vWarehouse = 101) {
     TstcBilMunimentForm* form = OpenBillScreen(vMain, "SaleBill");
     if (form == nullptr || form->ItemsGrid() == nullptr) return nullptr;
     form->New();
@@ -69,10 +70,10 @@ inline TstcBilMunimentForm* TypeSale(TvqeMainForm& vMain, Integer vCustomer, con
     EXPECT_TRUE(account != nullptr && warehouse != nullptr) << "the header's edits";
     if (account == nullptr || warehouse == nullptr) return nullptr;
     account->SetData(vCustomer);
-    warehouse->SetData(101);
+    warehouse->SetData(vWarehouse);
     vqetest::WalkSettle();
     TstcBilItemsGrid& grid = *form->ItemsGrid();
-    grid.SetBilWarehouse(101);
+    grid.SetBilWarehouse(static_cast<Integer>(vWarehouse));
     TypeCell(grid, 0, *grid.BtmElementCol, vCode);
     TypeCell(grid, 0, *grid.QntCol, vQuantity);
     // The screen's save command, as its save button gives it.
