@@ -13,6 +13,7 @@
 #include "core/session/vqeMain.h"
 #include "core/users/tests/vqUserPassTesting.h"
 
+#include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesRecent.h"
 #include "framework/engines/prmLangs.h"
@@ -101,7 +102,8 @@ protected:
     }
 
     // Runs the client; vBody runs inside its loop once the main window shows
-    // its menu, and the window is closed after it. False when it never showed.
+    // its menu, and the window is closed after it by CloseMainWindow. False
+    // when it never showed.
     bool RunClient(const std::function<void(TvqeMainForm& Main)>& vBody) {
         vqusertest::TDialogDriver driver({vqusertest::TypeAndOK(Administrator, Password)});
         bool ran = false;
@@ -113,7 +115,7 @@ protected:
             ran = true;
             WalkSettle();
             vBody(*main);
-            main->Close();
+            CloseMainWindow(*main);
         });
         timer.start(20);
         // An earlier start-up of this process ended the application's loop,
@@ -135,6 +137,29 @@ protected:
     }
 
     std::string Sql(const std::string& vSQL) { return vqetest::Scalar(*Admin, vSQL); }
+
+    // Closes the main window as its close command does. A screen left with an
+    // unsaved record (a save the client refused, a body stopped by a failed
+    // assertion) may refuse that close, and the client's loop would then wait
+    // for ever: the refusal fails the test instead, naming each such screen
+    // and the texts the client showed, and the window closes without them.
+    void CloseMainWindow(TvqeMainForm& vMain) {
+        vMain.Close();
+        // A close agreed to hides the window at once; the loop frees it later.
+        if (!vMain.Visible()) return;
+        std::string unsaved;
+        for (int i = 0; i < Application()->FormCount(); ++i)
+            if (auto* form = dynamic_cast<TprmDBForm*>(Application()->Forms(i));
+                form != nullptr && TprmDBStateHelper::IsEditing(form->DBState())) {
+                unsaved += " " + form->ClassName() + " \"" + form->Caption() + "\";";
+                form->SetDBState(dbsBrowse);
+            }
+        ADD_FAILURE() << "the main window refused to close; left unsaved:" << (unsaved.empty() ? " nothing" : unsaved)
+                      << " the client showed: " << ::testing::PrintToString(Boxer.Boxer->Messages);
+        vMain.ForceClose = true;
+        vMain.Close();
+        if (vMain.Visible()) Application()->Terminate();
+    }
 
     vqetest::TFirmDatabase Firm;
     std::unique_ptr<TprmPGConnection> Admin;

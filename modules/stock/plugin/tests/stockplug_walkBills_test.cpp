@@ -12,12 +12,14 @@
 // grid (the material's code, then the quantity) and the bill is saved by the
 // screen's save command. psql, run on the firm database, reads the bill, its
 // lines and its voucher back. The bill screen is pictured in Arabic (right to
-// left) and in English (left to right). Each language's case starts the
-// client again in the same process.
+// left) and in English (left to right). A material the firm lacks is added
+// from a bill line through the quick material dialog, and the bill saved
+// with it. Each language's case starts the client again in the same process.
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugSaleTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
+#include "modules/stock/AddNewMaterial.h"
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/stcClassesKinds.h"
 #include "modules/stock/stcDBForms.h"
@@ -37,6 +39,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <string>
@@ -158,6 +161,124 @@ TEST_P(TstockplugBillsWalkTest, TwoLinesTypedOnTheSaleKindsScreenAreSavedAndRead
               n(data.SalesAccount) + "|0.0000|260.0000\n" + n(data.TaxAccount) + "|0.0000|39.0000\n" + n(customer) +
                   "|39.0000|0.0000\n" + n(customer) + "|260.0000|0.0000\n")
         << "the accounts ordered by id: the sales and tax accounts were made before the customer's";
+}
+
+// A material the firm lacks, added from a bill line as a user adds it: its
+// name typed into the line's material cell and Return; the look-up's browser
+// finds nothing and is closed; the quick material dialog comes up with the
+// name, where the unit and the class are chosen and the price typed; OK
+// makes the material, which the line takes. The bill is saved with it, and
+// psql reads the material, its unit and price and the line back.
+TEST_P(TstockplugBillsWalkTest, AMaterialTheFirmLacksIsAddedFromABillLineAndTheLineTakesIt) {
+    const TSpwCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    const std::string oil = "زيت زيتون بكر ممتاز 500 مل";
+    stpwtest::TFirstSaleData data;
+    Int64 bill = 0, lineMaterial = 0, dialogMaterial = 0;
+    bool dialogFoundTheLine = false, dialogEnabled = false, browsed = false;
+    std::string proposedName, picture;
+    std::vector<std::string> shownTexts;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        data = stpwtest::TypeFirstSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        TAccAgent* accounts = vqaClasses::AccAgent();
+        ASSERT_NE(accounts, nullptr);
+        const Integer customer = vqaClasses::SpeedInsertAccount(*accounts, "مؤسسة الريف", "1202", 0, 0, false);
+        TvqeSession* session = vqeSession();
+        ASSERT_NE(session, nullptr);
+        auto* kind = dynamic_cast<TstcBaseBillMuniment*>(
+            session->Muniments().GetMunItem(static_cast<Integer>(std::stoi(Sql("select \"MunID\" from \"Muniments\" "
+                                                                               "where \"MunGuid\" = 'SaleBill'")))));
+        ASSERT_NE(kind, nullptr);
+        kind->SetPrice(static_cast<Integer>(data.Retail));
+        kind->SetAccTax(data.TaxAccount);
+        kind->Save();
+        TstcBilMunimentForm* form = stpwtest::OpenBillScreen(main, "SaleBill");
+        ASSERT_NE(form, nullptr);
+        form->New();
+        vqetest::WalkSettle();
+        auto* account = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "AccEdit"));
+        auto* warehouse = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "WarehouseEdit"));
+        ASSERT_TRUE(account != nullptr && warehouse != nullptr);
+        account->SetData(customer);
+        warehouse->SetData(data.Warehouse);
+        vqetest::WalkSettle();
+        TstcBilItemsGrid& grid = *form->ItemsGrid();
+        grid.SetBilWarehouse(static_cast<Integer>(data.Warehouse));
+        // The dialogs the unknown name brings up, answered as they show.
+        bool answered = false, refused = false;
+        QTimer dialogs;
+        QObject::connect(&dialogs, &QTimer::timeout, [&] {
+            auto* quick = vqetest::ShownDialog<TAddNewMaterialForm>();
+            // The look-up's browser, shown first: closed as a user closes it.
+            if (QWidget* modal = QApplication::activeModalWidget(); quick == nullptr && modal != nullptr) {
+                browsed = true;
+                modal->close();
+                return;
+            }
+            if (quick == nullptr) return;
+            if (answered) {
+                // Still shown after OK: the dialog refused; what it said fails the test.
+                refused = true;
+                quick->SetModalResult(mrCancel);
+                return;
+            }
+            answered = true;
+            dialogFoundTheLine = quick->EditControl() != nullptr;
+            dialogEnabled = quick->OKBtn.Enabled();
+            proposedName = quick->NameEdit.Text();
+            stpwtest::ChooseIn(quick->UnityEdit, "حبة");
+            stpwtest::ChooseIn(quick->ClassEdit, "مواد غذائية");
+            stpwtest::TypeKeys(quick->PriceEdit, "7.25");
+            EXPECT_TRUE(stpwtest::ShowsSomething(quick->Grab()));
+            picture = stpwtest::Picture(*quick, std::string("stockplug-quick-material-") + c.Suffix);
+            // The dialog closes, and makes the material, once the loop sees the OK.
+            quick->OKBtn.Click();
+        });
+        dialogs.start(20);
+        stpwtest::TypeCell(grid, 0, *grid.BtmElementCol, oil);
+        dialogs.stop();
+        grid.SetActiveRow(0);
+        EXPECT_FALSE(refused) << ::testing::PrintToString(Boxer.Boxer->Messages);
+        lineMaterial = grid.BtmElementCol->AsData();
+        dialogMaterial = std::stoll("0" + Sql("select max(\"ElmID\") from \"Materials\" where \"ElmName\" = '" + oil + "'"));
+        stpwtest::TypeCell(grid, 0, *grid.QntCol, "2");
+        Boxer.Boxer->Messages.clear();
+        form->PostDBMessage(TprmDBForm::CM_DBPOST);
+        vqetest::WalkSettle();
+        shownTexts = Boxer.Boxer->Messages;
+        EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(shownTexts);
+        bill = form->DBState() == dbsBrowse ? form->ID() : 0;
+        if (form->DBState() != dbsBrowse) (void)form->Cancel();
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_TRUE(browsed) << "the look-up's browser came first";
+    EXPECT_TRUE(dialogFoundTheLine) << "the dialog knows the line's material cell";
+    EXPECT_TRUE(dialogEnabled) << "a new firm's administrator may add the material";
+    EXPECT_EQ(proposedName, oil) << "the typed name";
+    ASSERT_NE(dialogMaterial, 0) << "the dialog made the material";
+    EXPECT_EQ(lineMaterial, dialogMaterial) << "the line took the new material";
+    EXPECT_FALSE(QImage(QString::fromStdString(picture)).isNull()) << picture;
+    const auto n = [](Int64 vID) { return std::to_string(vID); };
+    EXPECT_EQ(Psql("select \"ElmName\", \"ElmParent\", \"MatClass\" from \"Materials\" where \"ElmID\" = " +
+                   n(dialogMaterial)),
+              oil + "|0|" + n(data.Class) + "\n")
+        << "at the top: a new firm keeps no books of materials";
+    EXPECT_EQ(Psql("select \"MtuNumber\", \"MtuUnity\", trim_scale(\"MtuExchange\"), \"MtuIsBase\" from \"MatUnits\" "
+                   "where \"MtuElement\" = " +
+                   n(dialogMaterial)),
+              "0|" + n(data.Unit) + "|1|t\n");
+    EXPECT_EQ(Psql("select \"MtpPrice\", \"MtpUnity\", \"MtpValue\" from \"MatPrices\" where \"MtpElement\" = " +
+                   n(dialogMaterial)),
+              n(data.Retail) + "|" + n(data.Unit) + "|7.2500\n");
+    ASSERT_NE(bill, 0) << ::testing::PrintToString(shownTexts);
+    EXPECT_EQ(Psql("select \"BtmElement\", \"BtmUnity\", \"BtmCredit\", \"BtmPrice\" from \"BilItems\" where "
+                   "\"BtmMaster\" = " +
+                   n(bill)),
+              n(dialogMaterial) + "|" + n(data.Unit) + "|2.0000|7.25\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TstockplugBillsWalkTest,

@@ -8,7 +8,9 @@
 // opened by its entry's click and pictured in Arabic (right to left) and in
 // English (left to right), its caption and labels read back in the language;
 // a unit typed into the units card is saved and read back by psql, and
-// deleted again, which nothing refuses. No message is shown on the way.
+// deleted again, which nothing refuses. No message is shown on the way. A
+// walk that leaves a card whose save was refused fails at once, naming the
+// card and the refusal, instead of waiting on the main window.
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
 
 #include "core/session/tests/vqeStartLanguage.h"
@@ -16,6 +18,7 @@
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesMsgBox.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -214,6 +217,41 @@ TEST_P(TstockplugCardsWalkTest, TheStockMenuHoldsTheKindsAndOpensEveryCardInTheL
         << "an unused unit is deleted";
     EXPECT_EQ(deleteAsked, (std::vector<std::string>{prmLangs::_("Delete ?")})) << "the delete's question alone";
     EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{}) << "no message was shown";
+}
+
+// A walk that leaves a card with a save the card refused (a unit without a
+// name) does not wait for ever on the main window, which that card keeps
+// from closing: the walk fails once, naming the card and the refusal the
+// client showed, and the client closes; nothing was saved.
+TEST_P(TstockplugCardsWalkTest, AWalkLeavingARefusedSaveFailsNamingTheCardAndTheRefusal) {
+    const TSwcCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    TprmDBState left = dbsBrowse;
+    ::testing::TestPartResultArray failures;
+    bool ran = false;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        ran = RunClient([&](TvqeMainForm& main) {
+            TprmDBForm* card = stpwtest::OpenCard(main, "UnitsCard", "TUnitsCardForm");
+            if (card == nullptr) return;
+            card->PostDBMessage(TprmDBForm::CM_DBNEW);
+            vqetest::WalkSettle();
+            card->PostDBMessage(TprmDBForm::CM_DBPOST);
+            vqetest::WalkSettle();
+            left = card->DBState();
+        });
+    }
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(left, dbsNew) << "the save was refused";
+    ASSERT_FALSE(Boxer.Boxer->Messages.empty()) << "the refusal was shown";
+    ASSERT_EQ(failures.size(), 1) << "one failure: the main window's refused close";
+    const std::string told = failures.GetTestPartResult(0).message();
+    EXPECT_NE(told.find("the main window refused to close"), std::string::npos) << told;
+    EXPECT_NE(told.find("TUnitsCardForm"), std::string::npos) << told;
+    EXPECT_NE(told.find(::testing::PrintToString(Boxer.Boxer->Messages)), std::string::npos) << told;
+    EXPECT_EQ(Psql("select count(*) from \"Units\""), "0\n") << "nothing was saved";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TstockplugCardsWalkTest,
