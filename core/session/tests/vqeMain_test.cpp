@@ -100,6 +100,9 @@ protected:
     }
     void SetUp() override {
         tkForms::EnsureApplication();
+        // What a test adds to the command line (a connection, its values)
+        // goes with the test: a later start-up of the process would read it.
+        KeptCommandLine.Assign(*prmEngines::CMDParams());
         prmClasses::MsgBox()->SetMsgBoxer(Boxer);
         vqetest::LoadPluginsBesideTheProgram();
         ClearTerminated();
@@ -120,6 +123,8 @@ protected:
         prmEngines::Core()->Sessions()->Clear();
         // The test's "Connect" seed holds this fixture: it goes with it.
         if (TSeedItem* seed = prmEngines::SeedList()->Find("Connect")) prmEngines::SeedList()->Remove(seed);
+        // And the main seed a start-up made: the next start makes it again.
+        if (TSeedItem* seed = prmEngines::SeedList()->Find("Main")) prmEngines::SeedList()->Remove(seed);
         kvcSQL::ReconnectProc = nullptr;
         vqeSessions::AgentClasses().Clear();
         prmClasses::MsgBox()->SetMsgBoxer(nullptr);
@@ -127,7 +132,9 @@ protected:
         // The language a start-up made current goes: later tests run without one.
         if (TprmLangs* langs = prmLangs::Langs()) langs->SetCurrent(nullptr);
         Application()->SetBiDiMode(bdLeftToRight);
+        prmEngines::CMDParams()->Assign(KeptCommandLine);
     }
+    TStringList KeptCommandLine;
     void MakeFirm() {
         Admin = vqetest::MakeFirmWithAdministrator(Firm);
     }
