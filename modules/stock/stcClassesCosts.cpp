@@ -1,6 +1,7 @@
 // Part of the unit stcClasses: costs and cost stacks.
 
 #include "modules/stock/stcClassesCosts.h"
+#include "modules/stock/stcClassesAverage.h"
 
 #include "modules/stock/stcClassesLines.h"
 
@@ -12,11 +13,14 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,7 +73,89 @@ void CostsBindPoint(TkvcSQLCommand& vCommand, TDateTime vDate, Int64 vBill) {
     kvFields::WriteAsDateTime(vCommand.Param("NextDay"), day + 1);
 }
 
+// Calls vRow with the fields of each newest cost row (latest date, then
+// bill, then line) in warehouse vWarehouse before the bill (vDate, vBill) of
+// the materials among vMaterials whose "Materials" row meets vWays: the
+// material's id, then vColumns. One query.
+void CostsNewestRows(TvqeAgent& vAgent, Int64 vBill, Integer vWarehouse, TDateTime vDate,
+                     const std::vector<Integer>& vMaterials, const char* vWays, const char* vColumns,
+                     const std::function<void(TkvcFields&)>& vRow) {
+    if (vMaterials.empty()) return;
+    const std::vector<Int64> ids(vMaterials.begin(), vMaterials.end());
+    std::string sql = std::string("with \"ElmCTE\" as (select \"ElmID\" from \"Materials\" where \"ElmID\" = "
+                                  "any(cast(?IDs as bigint[])) and ") +
+                      vWays + ")\r\nselect distinct on (\"BmcElement\") \"BmcElement\", " + vColumns +
+                      "\r\nfrom \"BtmCosts\"\r\ninner join \"ElmCTE\" on \"ElmID\" = \"BmcElement\"\r\n"
+                      "where \"BmcElement\" = any(cast(?IDs as bigint[])) and coalesce(\"BmcWarehouse\", 0) = "
+                      "?Warehouse";
+    sql += CostsPointFilter(vDate, vBill);
+    sql += "\r\norder by \"BmcElement\", \"BmcDate\" desc, \"BmcMaster\" desc, \"BmcNumber\" desc";
+    CostsSession(vAgent).TRExecute([&](TkvcSQLCommand& Command) {
+        Command.SetSQLText(sql);
+        kvFields::WriteAsString(Command.Param("IDs"), CostsArrayText(ids));
+        kvFields::WriteAsInteger(Command.Param("Warehouse"), vWarehouse);
+        CostsBindPoint(Command, vDate, vBill);
+        for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next())
+            vRow(*Command.Fields());
+    });
+}
+
+// The money a numeric's text states (4 decimals or fewer as the costing
+// keeps its sums; more are rounded, ties to even); 0 for no number.
+Currency CostsMoneyOfText(const std::string& vText) {
+    stcClasses::TStcDecimal value;
+    return stcClasses::TryDecimalOfText(vText, value) ? stcClasses::MoneyOf(value) : Currency();
+}
+
+// vValue / vDivisor to vScale decimals, halves away from zero, as the
+// database rounds a numeric quotient; the divisor positive.
+stcClasses::TStcDecimal CostsQuotient(Currency vValue, Currency vDivisor, int vScale) {
+    const __int128 divisor = vDivisor.Raw();
+    const __int128 value = vValue.Raw() < 0 ? -static_cast<__int128>(vValue.Raw()) : vValue.Raw();
+    __int128 rest = value % divisor;
+    __int128 units = value / divisor;
+    for (int i = 0; i < vScale; ++i) {
+        rest *= 10;
+        if (__builtin_mul_overflow(units, 10, &units) ||
+            __builtin_add_overflow(units, rest / divisor, &units))
+            throw EOverflow("Floating point overflow");
+        rest %= divisor;
+    }
+    if (rest * 2 >= divisor) ++units;
+    return {vValue.Raw() < 0 ? -units : units, vScale};
+}
+
+// vValue rounded to vScale decimals (fewer than it has), halves away from zero.
+stcClasses::TStcDecimal CostsRounded(const stcClasses::TStcDecimal& vValue, int vScale) {
+    if (vValue.Scale <= vScale) return vValue;
+    __int128 power = 1;
+    for (int i = vScale; i < vValue.Scale; ++i)
+        power *= 10;
+    const __int128 units = vValue.Units < 0 ? -vValue.Units : vValue.Units;
+    const __int128 rounded = units / power + (units % power * 2 >= power ? 1 : 0);
+    return {vValue.Units < 0 ? -rounded : rounded, vScale};
+}
+
 } // namespace
+
+// --- TAverageElement -----------------------------------------------------------------------
+
+Currency TAverageElement::GetCost(Currency vQnt) {
+    Currency q = vQnt.Abs();
+    Currency total;
+    if (OnHand > Currency() && q > Currency()) {
+        // The database divides at numeric(60, 24) and keeps the unit to 20 decimals.
+        const stcClasses::TStcDecimal unit = CostsQuotient(Value, OnHand, 24);
+        Unit = CostsRounded(unit, 20);
+        const Currency take = std::min(OnHand, q);
+        total = take == OnHand ? Value : stcClasses::MoneyProductHalfAway(take, unit);
+        q -= take;
+    }
+    if (q > Currency()) total += stcClasses::MoneyProductHalfAway(q, Unit);
+    OnHand -= vQnt.Abs();
+    Value -= total;
+    return total;
+}
 
 // --- TStackElement -------------------------------------------------------------------------
 
@@ -283,26 +369,37 @@ Integer LookupElmCostWay(TvqeAgent& vAgent, Integer vMaterial) {
 TStackElementsArr LookupStackElements(TvqeAgent& vAgent, Int64 vBill, Integer vWarehouse, TDateTime vDate,
                                       const std::vector<Integer>& vMaterials) {
     TStackElementsArr items;
-    if (vMaterials.empty()) return items;
-    const std::vector<Int64> ids(vMaterials.begin(), vMaterials.end());
-    std::string sql = "with \"ElmCTE\" as (select \"ElmID\" from \"Materials\" where \"ElmID\" = any(cast(?IDs as "
-                      "bigint[])) and \"MatCostWay\" in (1, 2))\r\n"
-                      "select distinct on (\"BmcElement\") \"BmcElement\", \"BmcStack\"\r\nfrom \"BtmCosts\"\r\n"
-                      "inner join \"ElmCTE\" on \"ElmID\" = \"BmcElement\"\r\n"
-                      "where \"BmcElement\" = any(cast(?IDs as bigint[])) and coalesce(\"BmcWarehouse\", 0) = "
-                      "?Warehouse";
-    sql += CostsPointFilter(vDate, vBill);
-    sql += "\r\norder by \"BmcElement\", \"BmcDate\" desc, \"BmcMaster\" desc, \"BmcNumber\" desc";
-    CostsSession(vAgent).TRExecute([&](TkvcSQLCommand& Command) {
-        Command.SetSQLText(sql);
-        kvFields::WriteAsString(Command.Param("IDs"), CostsArrayText(ids));
-        kvFields::WriteAsInteger(Command.Param("Warehouse"), vWarehouse);
-        CostsBindPoint(Command, vDate, vBill);
-        for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next())
-            items.push_back(TStackElement::Create(kvFields::ReadAsInteger(Command.Fields()->Items(0)),
-                                                  kvFields::ReadAsString(Command.Fields()->Items(1))));
-    });
+    CostsNewestRows(vAgent, vBill, vWarehouse, vDate, vMaterials, "\"MatCostWay\" in (1, 2)", "\"BmcStack\"",
+                    [&](TkvcFields& vFields) {
+                        items.push_back(TStackElement::Create(kvFields::ReadAsInteger(vFields.Items(0)),
+                                                              kvFields::ReadAsString(vFields.Items(1))));
+                    });
     return items;
+}
+
+TAverageElementsArr LookupAverageElements(TvqeAgent& vAgent, Int64 vBill, Integer vWarehouse, TDateTime vDate,
+                                          const std::vector<Integer>& vMaterials) {
+    TAverageElementsArr items;
+    // Read as the numbers' texts, so that nothing passes through a double.
+    CostsNewestRows(vAgent, vBill, vWarehouse, vDate, vMaterials, "coalesce(\"MatCostWay\", 0) not in (1, 2)",
+                    "cast(coalesce(\"BmcSumDebit\", 0) - coalesce(\"BmcSumCredit\", 0) as numeric)::text, "
+                    "cast(coalesce(\"BmcSumStock\", 0) as numeric)::text, cast(coalesce(\"BmcCost\", 0) as numeric)::text",
+                    [&](TkvcFields& vFields) {
+                        TAverageElement item;
+                        item.ID = kvFields::ReadAsInteger(vFields.Items(0));
+                        item.OnHand = CostsMoneyOfText(kvFields::ReadAsString(vFields.Items(1)));
+                        item.Value = CostsMoneyOfText(kvFields::ReadAsString(vFields.Items(2)));
+                        if (!TryDecimalOfText(kvFields::ReadAsString(vFields.Items(3)), item.Unit))
+                            item.Unit = DecimalOf(Currency());
+                        items.push_back(item);
+                    });
+    return items;
+}
+
+TAverageElement* Find(TAverageElementsArr& vItems, Integer vID) {
+    for (TAverageElement& item : vItems)
+        if (item.ID == vID) return &item;
+    return nullptr;
 }
 
 std::vector<Integer> LookupStackElements(TvqeAgent& vAgent, const std::vector<Integer>& vMaterials) {

@@ -11,6 +11,7 @@
 #include "modules/stock/stcClassesWriter.h"
 
 #include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/stcClassesAverage.h"
 #include "modules/stock/stcClassesCosts.h"
 #include "modules/stock/stcClassesKinds.h"
 #include "modules/stock/stcClassesMoney.h"
@@ -99,6 +100,7 @@ std::vector<double> TCustomBilWriter::CreatePerpetualValues(const TMatClassesIte
     const std::vector<double> costs =
         stccross::CreatePerpetualCosts(vClasses, *agent, classes, bill, FDate, FWarehouse);
     TStackElementsArr stacks = stcClasses::LookupStackElements(*agent, bill, FWarehouse, FDate, BtmElements());
+    TAverageElementsArr averages = stcClasses::LookupAverageElements(*agent, bill, FWarehouse, FDate, BtmElements());
     Integer maxClass = 0;
     for (const Integer id : classes)
         maxClass = std::max(maxClass, id);
@@ -115,6 +117,8 @@ std::vector<double> TCustomBilWriter::CreatePerpetualValues(const TMatClassesIte
         double cost = 0;
         if (TStackElement* stack = stcClasses::Find(stacks, band.Element)) {
             cost = stack->GetCost(qnt).ToDouble();
+        } else if (TAverageElement* average = stcClasses::Find(averages, band.Element)) {
+            cost = average->GetCost(qnt).ToDouble();
         } else {
             const size_t element = static_cast<size_t>(std::max(band.Element, 0));
             cost = std::fabs(element < costs.size() ? costs[element] : 0.0) * qnt.ToDouble();

@@ -12,6 +12,7 @@
 // the layers' exact costs.
 
 #include "modules/stock/einvoice/stcZatcaEInvoice.h"
+#include "modules/stock/stcClassesAverage.h"
 #include "modules/stock/stcClassesKinds.h"
 #include "modules/stock/stcClassesMoney.h"
 #include "modules/stock/stcClassesWriter.h"
@@ -27,6 +28,7 @@
 
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/engines/prmEnginesValidator.h"
+#include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/protocols/prmEInvoices.h"
 
@@ -82,6 +84,42 @@ TEST(stcBillMoney, ProductsAreExactDecimalsRoundedOnceTiesToEven) {
     EXPECT_EQ(stcClasses::TaxExcludedPrice(0.1, Currency()), 0.1);
     EXPECT_EQ(stcClasses::QuotientToDouble(1, 3), 1.0 / 3);
     EXPECT_EQ(stcClasses::QuotientToDouble(-2, 3), -2.0 / 3);
+}
+
+// A weighted-average take as the database's costing works it.
+TEST(stcBillMoney, AWeightedAverageTakeCostsAsTheDatabasesCostingDoes) {
+    struct Case {
+        const char* Name;
+        const char* OnHand;
+        const char* Value;
+        const char* Unit; // the last unit cost known
+        std::vector<const char*> Takes;
+        std::vector<const char*> Costs;
+        const char* Left; // on hand | value
+    };
+    const Case cases[] = {
+        {"7 for 10.00 taken 3, 2 and 2", "7", "10", "1.4286", {"3", "2", "2"}, {"4.2857", "2.8572", "2.8571"},
+         "0.0000|0.0000"},
+        {"a tie goes away from zero", "2", "1.0001", "0.5", {"1"}, {"0.5001"}, "1.0000|0.5000"},
+        {"beyond the stock at the unit of the stock", "2", "5", "1", {"3"}, {"7.5000"}, "-1.0000|-2.5000"},
+        {"nothing on hand: at the last unit known", "0", "0", "1.4286", {"2"}, {"2.8572"}, "-2.0000|-2.8572"},
+        {"an outgoing quantity taken as its size", "3", "10", "3.3333", {"-1"}, {"3.3333"}, "2.0000|6.6667"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TAverageElement element;
+        element.OnHand = stctest::WriterMoney(c.OnHand);
+        element.Value = stctest::WriterMoney(c.Value);
+        ASSERT_TRUE(stcClasses::TryDecimalOfText(c.Unit, element.Unit));
+        std::vector<std::string> costs;
+        for (const char* take : c.Takes)
+            costs.push_back(rtl::CurrToStr(element.GetCost(stctest::WriterMoney(take))));
+        std::vector<std::string> expected;
+        for (const char* cost : c.Costs)
+            expected.push_back(rtl::CurrToStr(stctest::WriterMoney(cost)));
+        EXPECT_EQ(costs, expected);
+        EXPECT_EQ(rtl::FormatCurr("0.0000", element.OnHand) + "|" + rtl::FormatCurr("0.0000", element.Value), c.Left);
+    }
 }
 
 // ---------------------------------------------------------------- the firm and the form
@@ -544,7 +582,7 @@ public:
         Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (546, 'كلفة المبيعات'), (547, 'المخزون')");
         Run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccBuy\", \"MtcsAccSale\", "
             "\"MtcsAccSaleCost\") values (14, 'جرد مستمر', 547, 510, 546)");
-        Run("update \"Materials\" set \"MatClass\" = 14 where \"ElmID\" in (24, 28)");
+        Run("update \"Materials\" set \"MatClass\" = 14 where \"ElmID\" in (20, 24, 28)");
     }
     // The sale cost the voucher of the bill books.
     std::string SaleCost(Int64 vBill) {
@@ -552,6 +590,11 @@ public:
                     "\"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouRefID\" = " +
                     std::to_string(vBill) + " and v.\"VouMuniment\" = " + std::to_string(stctest::bgSale) +
                     " and \"ItmAccount\" = 546");
+    }
+    // What the stock's own costing took out of stock for the bill's lines.
+    std::string CostedOut(Int64 vBill) {
+        return Psql("select round(sum(\"BmcTotalCredit\")::numeric, 4) from \"BtmCosts\" where \"BmcMaster\" = " +
+                    std::to_string(vBill));
     }
 };
 
@@ -571,6 +614,43 @@ TEST_F(TstcBillMoneyPerpetualTest, ACostLayerOfThreeForTenCostsTenTakenWholeOrIn
         EXPECT_EQ(SaleCost(two), "6.6667\n");
         EXPECT_EQ(Last(material), "0.0000|0.0000|10.0000");
     }
+}
+
+// Under the weighted average the cost lines take the stock's exact value
+// over its quantity, each take rounded once, and what goes out last takes
+// the value that is left: 7 bought for 10.00 and sold 3, 2 and 2 cost
+// 4.2857, 2.8572 and 2.8571 (a unit cost of 1.4286 made them 4.2858 and
+// 2.8572 twice, 0.0001 more than was bought). Each sale's cost line is what
+// the stock's costing booked for it, also two lines of one bill.
+TEST_F(TstcBillMoneyPerpetualTest, WeightedAverageCostLinesTakeTheExactValueAndLeaveNothing) {
+    // Material 20: weighted average. 7 x 1.4285714285714286 is 10.0000.
+    ASSERT_NE(Save({"bought", stctest::bgBuy, "", {{20, 50, "1", "7", "1.4285714285714286"}}}), 0);
+    struct Sale {
+        std::vector<const char*> Qnts;
+        const char* Cost;
+    };
+    const Sale sales[] = {{{"3"}, "4.2857"}, {{"2"}, "2.8572"}, {{"2"}, "2.8571"}};
+    for (const Sale& sale : sales) {
+        SCOPED_TRACE(sale.Cost);
+        std::vector<TbmLine> lines;
+        for (const char* qnt : sale.Qnts)
+            lines.push_back({20, 50, "1", qnt, "5"});
+        const Int64 bill = Save({"sold", stctest::bgSale, "", lines});
+        ASSERT_NE(bill, 0);
+        EXPECT_EQ(SaleCost(bill), std::string(sale.Cost) + "\n");
+        EXPECT_EQ(SaleCost(bill), CostedOut(bill));
+    }
+    EXPECT_EQ(Last(20), "0.0000|0.0000|25.0000");
+    // Bought again, 3 for 10.00, and sold in one bill of two lines, 1 and 2:
+    // 3.3333 and then all that is left, 6.6667.
+    ASSERT_NE(Save({"bought again", stctest::bgBuy, "", {{20, 50, "1", "3", "3.3333333333333335"}}}), 0);
+    // The user lets the warning of a material on two lines pass.
+    Messages->Answer = ModalResultOf(mcIgnore);
+    const Int64 bill = Save({"sold in two lines", stctest::bgSale, "", {{20, 50, "1", "1", "5"}, {20, 50, "1", "2", "5"}}});
+    ASSERT_NE(bill, 0);
+    EXPECT_EQ(SaleCost(bill), "10.0000\n");
+    EXPECT_EQ(SaleCost(bill), CostedOut(bill));
+    EXPECT_EQ(Last(20), "0.0000|0.0000|30.0000");
 }
 
 } // namespace
