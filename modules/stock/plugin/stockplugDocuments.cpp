@@ -1,4 +1,5 @@
 #include "modules/stock/plugin/stockplugDocuments.h"
+#include "modules/stock/plugin/stockplugBills.h"
 #include "modules/stock/plugin/stockplugMenu.h"
 
 #include "modules/stock/stcClassesAgent.h"
@@ -554,4 +555,6 @@ void stockplugDocuments::RegisterSeeds(TSeedItems* vSeeds) {
     stockplugDocumentSeed(vSeeds, BuyReturnsSeed, "مرتجع مشتريات", TprmFormSeed::FormClassOf<TstockplugBuyReturnForm>());
     stockplugDocumentSeed(vSeeds, TransfersSeed, "مناقلة", TprmFormSeed::FormClassOf<TstockplugTransferForm>());
     stockplugDocumentSeed(vSeeds, NotesSeed, "اشعارات الفواتير", TprmFormSeed::FormClassOf<TstockplugNoteForm>());
+    // The opening stock is typed on the bill screen: incoming lines at their cost.
+    stockplugDocumentSeed(vSeeds, OpeningSeed, "بضاعة اول المدة", TprmFormSeed::FormClassOf<TstockplugBillsForm>());
 }

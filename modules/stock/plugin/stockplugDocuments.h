@@ -224,6 +224,7 @@ inline constexpr const char* SaleReturnsSeed = "stcRetSaleBills";
 inline constexpr const char* BuyReturnsSeed = "stcRetBuyBills";
 inline constexpr const char* TransfersSeed = "stcTransBills";
 inline constexpr const char* NotesSeed = "stcBilNotes";
+inline constexpr const char* OpeningSeed = "stcOpenBills";
 
 // The documents' seeds, each added when vSeeds holds none of its name (a
 // step of the stock agent's seeds).
