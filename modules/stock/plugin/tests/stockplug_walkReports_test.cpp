@@ -1,6 +1,7 @@
 // The stock prints and reports in the client as a new user meets them, in
 // this process: the firm database the client's first start makes, the
-// reference data a firm keeps before its first bill, and a sale of two
+// reference data a firm keeps before its first bill typed into the stock
+// menu's cards, and a sale of two
 // pieces typed into the sale kind's screen and saved there. The firm stores
 // no design of its own.
 //
@@ -18,6 +19,7 @@
 // the client started again in the same process; the pictures go to
 // $KV_PNG_DIR when it is set.
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
+#include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugSaleTesting.h"
 
 #include "modules/accounting/vqaClasses.h"
@@ -61,16 +63,22 @@ protected:
     }
     void TearDown() override { EndStockplugWalk(); }
 
-    // A sale of two pieces of material 3 to a new customer, typed into the
-    // sale kind's screen and saved there; the screen stays open.
-    TstcBilMunimentForm* SaveSale(TvqeMainForm& vMain) {
+    // The reference data a firm keeps before its first bill typed into the
+    // cards (the tax with the authority's codes when vTaxCodes), then a sale
+    // of two pieces of material "101" to a new customer, typed into the sale
+    // kind's screen and saved there; the screen stays open.
+    TstcBilMunimentForm* SaveSale(TvqeMainForm& vMain, bool vTaxCodes = false) {
+        const stpwtest::TFirstSaleData data = stpwtest::TypeFirstSaleData(vMain, vTaxCodes);
+        if (!data.Complete()) return nullptr;
         TAccAgent* accounts = vqaClasses::AccAgent();
         EXPECT_NE(accounts, nullptr);
         if (accounts == nullptr) return nullptr;
         const Integer customer = vqaClasses::SpeedInsertAccount(*accounts, "شركة الأفق للمقاولات", "1201", 0, 0, false);
         const std::string sale = Sql("select \"MunID\" from \"Muniments\" where \"MunGuid\" = 'SaleBill'");
-        if (stpwtest::PrepareSaleKind(static_cast<Integer>(std::stoi(sale))) == nullptr) return nullptr;
-        TstcBilMunimentForm* form = stpwtest::TypeSale(vMain, customer, "101", "2");
+        if (stpwtest::PrepareSaleKind(static_cast<Integer>(std::stoi(sale)), static_cast<Integer>(data.Retail),
+                                      data.TaxAccount) == nullptr)
+            return nullptr;
+        TstcBilMunimentForm* form = stpwtest::TypeSale(vMain, customer, "101", "2", data.Warehouse);
         EXPECT_NE(form, nullptr) << ::testing::PrintToString(Boxer.Boxer->Messages);
         return form;
     }
@@ -102,7 +110,6 @@ TEST_P(TstockplugReportsWalkTest, PrintOnASavedSaleSendsItsPDFToThePrinterAndPre
     const TSwrCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
-    InsertFirstSaleData(true);
     const size_t jobsBefore = pmrtest::TTestCups::Instance().Jobs().size();
 
     // The print confirmation as the user answers it: OK, no printer ticked
@@ -117,7 +124,7 @@ TEST_P(TstockplugReportsWalkTest, PrintOnASavedSaleSendsItsPDFToThePrinterAndPre
     bool previewRightToLeft = !c.RightToLeft;
     std::vector<std::string> shownTexts;
     const bool ran = RunClient([&](TvqeMainForm& main) {
-        TstcBilMunimentForm* form = SaveSale(main);
+        TstcBilMunimentForm* form = SaveSale(main, true);
         ASSERT_NE(form, nullptr);
         bill = form->ID();
         form->PrintClick();
@@ -178,7 +185,6 @@ TEST_P(TstockplugReportsWalkTest, EachEntryOfTheReportsGroupOpensItsFormAndItsRe
     const TSwrCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
-    InsertFirstSaleData();
 
     struct TSwrShown {
         std::string Caption;
