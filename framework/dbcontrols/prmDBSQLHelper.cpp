@@ -148,7 +148,8 @@ TSQLText TprmDBSQLHelper::GetFindSQL(const std::string& vField) {
     if (ExactFind)
         gather.FilterCustom(field + " = ?Value", "and");
     else
-        gather.FilterCustom(field + " like ?Value" + prmDBSQLHelper::EscapeClause(gather), "and");
+        // The typed value is bound lowered: the match function folds the field as the drop-down does.
+        gather.FilterCustom(LikeOf(gather, vField, "Value"), "and");
     DoUpdateFindSQL(vField, gather);
     return gather.MakeSelectSQL();
 }

@@ -3,8 +3,9 @@
 // firm keeps before its first bill and a dollar at 3.75, the client's whole
 // start-up with every plug-in beside the program, in the language of the
 // local option. The sale kind's entry on the main window's menu opens the
-// bill screen; the currency is picked in its look-up, its rate typed, a header
-// discount typed and a line typed by keys into the lines grid; the totals
+// bill screen; the currency's code is typed into its look-up, its rate
+// typed, a header discount typed and a line typed by keys into the lines
+// grid; the totals
 // under the header are read back as they show, the bill is saved by the
 // screen's save command and psql reads it back. Pictured in Arabic (right to
 // left) and in English (left to right).
@@ -56,9 +57,9 @@ protected:
     void TearDown() override { EndStockplugWalk(); }
 };
 
-// A dollar bill typed on the screen: the currency picked in the header's
-// currency look-up, its rate typed over the one it brought (3.7480),
-// a header discount of 2.50 and one line of 2 x 19.99. As the user types, the
+// A dollar bill typed on the screen: the currency's code typed into the
+// header's currency look-up and taken with Return, its rate typed over the
+// one it brought (3.7480), a header discount of 2.50 and one line of 2 x 19.99. As the user types, the
 // totals under the header show before tax, discount, VAT on the discounted
 // line and net, in dollars and in riyals at the rate; saved by the screen's
 // save command, psql reads the same figures back from the bill.
@@ -110,9 +111,30 @@ TEST_P(TstockplugBillCurrencyWalkTest, ADollarBillShowsItsTotalsInBothCurrencies
             << "the header's edits";
         account->SetData(customer);
         warehouse->SetData(101);
-        // Picked in the look-up as the account and the warehouse are.
-        currency->SetData(2);
+        // The dollar's code typed over the base currency a new bill shows,
+        // selected whole as the rate is below, and taken with Return; a
+        // dialog that opened instead is told and closed.
+        EXPECT_NE(currency->Data(), 0) << "a new bill starts in the base currency";
+        currency->SetFocus();
         vqetest::WalkSettle();
+        currency->SelectAll();
+        stpwtest::TypeKeys(*currency, "USD");
+        std::string dialogs;
+        TThread::Queue([&dialogs] {
+            for (int i = Application()->FormCount() - 1; i >= 0; --i)
+                if (TCustomForm* shown = Application()->Forms(i); shown->Visible() && shown->Modal()) {
+                    dialogs += shown->ClassName() + " ";
+                    shown->SetModalResult(mrCancel);
+                }
+        });
+        QWidget* typedInto = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : currency->Widget();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(typedInto, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(typedInto, &release);
+        vqetest::WalkSettle();
+        EXPECT_EQ(dialogs, "") << "taking the typed code opened no dialog";
+        EXPECT_EQ(currency->Data(), 2) << "the typed code took the dollar: " << currency->Text();
         EXPECT_EQ(rate->AsDouble(), 3.75) << "the dollar brought its rate";
         // The rate typed over the one it brought, selected whole.
         rate->SetFocus();
