@@ -28,6 +28,7 @@
 #include "base/db/kvcSQL.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -95,6 +96,29 @@ const std::vector<std::string>& stockplugSaleGuids() {
     return guids;
 }
 
+// The "pick a bill" button beside the header's second row, as both the return
+// and the note screens place it.
+void stockplugPlaceSoldBillButton(TButton& vButton, TWinControl* vParent, std::function<void()> vOnClick) {
+    vButton.SetName("SoldBillButton");
+    vButton.SetParent(vParent);
+    vButton.SetCaption(prmLangs::_("اختيار فاتورة"));
+    vButton.SetBounds(vqaPlace::FirstLeft + vqaPlace::ColumnWidth + 16, vqaPlace::FirstTop + vqaPlace::RowHeight,
+                      vqaPlace::ColumnWidth, 24);
+    vButton.OnClick = std::move(vOnClick);
+}
+
+// The lines grid under the header's rows; the form sized to hold both and
+// laid out for its reading direction.
+void stockplugPlaceLinesGrid(TWinControl& vGrid, const std::string& vName, TCustomForm& vForm) {
+    const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight * cDocumentsHeaderRows + 6;
+    vGrid.SetName(vName);
+    vGrid.SetParent(&vForm);
+    vGrid.SetBounds(0, gridTop, cDocumentsWidth, cDocumentsGridHeight);
+    vGrid.SetAlign(alBottom);
+    vForm.SetClientSize(cDocumentsWidth, gridTop + cDocumentsGridHeight);
+    vqeScreensLayout::MirrorForReading(vForm, vForm.BiDiMode());
+}
+
 } // namespace
 
 // ============================================================================
@@ -149,20 +173,9 @@ TstockplugReturnForm::TstockplugReturnForm(Integer vTaxDirection, std::vector<st
     vqaPlace::Labelled(AccEdit, this, "AccEdit", "BilAccount", "الحساب", 0, 0);
     vqaPlace::Labelled(WarehouseEdit, this, "WarehouseEdit", "BilWarehouse", "المستودع", 1, 0);
     vqaPlace::Labelled(DateEdit, this, "DateEdit", "BilDate", "التاريخ", 0, 1);
-    SoldBillButton.SetName("SoldBillButton");
-    SoldBillButton.SetParent(this);
-    SoldBillButton.SetCaption(prmLangs::_("اختيار فاتورة"));
-    SoldBillButton.SetBounds(vqaPlace::FirstLeft + vqaPlace::ColumnWidth + 16, vqaPlace::FirstTop + vqaPlace::RowHeight,
-                             vqaPlace::ColumnWidth, 24);
-    SoldBillButton.OnClick = [this] { PickSoldBill(); };
+    stockplugPlaceSoldBillButton(SoldBillButton, this, [this] { PickSoldBill(); });
     vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "BilNote", "ملاحظات", 0, 2, vqaPlace::ColumnWidth * 2 + 16);
-    const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight * cDocumentsHeaderRows + 6;
-    ReturnGrid.SetName("ReturnGrid");
-    ReturnGrid.SetParent(this);
-    ReturnGrid.SetBounds(0, gridTop, cDocumentsWidth, cDocumentsGridHeight);
-    ReturnGrid.SetAlign(alBottom);
-    SetClientSize(cDocumentsWidth, gridTop + cDocumentsGridHeight);
-    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+    stockplugPlaceLinesGrid(ReturnGrid, "ReturnGrid", *this);
     SetItemsGrid(&ReturnGrid);
 }
 
@@ -324,13 +337,7 @@ TstockplugTransferForm::TstockplugTransferForm()
     vqaPlace::Labelled(ToWarehouseEdit, this, "ToWarehouseEdit", "BilToWarehouse", "الى المستودع", 1, 1);
     vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "BilNote", "ملاحظات", 0, 2);
     vqaPlace::Labelled(ToBranchEdit, this, "ToBranchEdit", "BilToBranch", "الى الفرع", 1, 2);
-    const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight * cDocumentsHeaderRows + 6;
-    TransGrid.SetName("TransGrid");
-    TransGrid.SetParent(this);
-    TransGrid.SetBounds(0, gridTop, cDocumentsWidth, cDocumentsGridHeight);
-    TransGrid.SetAlign(alBottom);
-    SetClientSize(cDocumentsWidth, gridTop + cDocumentsGridHeight);
-    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+    stockplugPlaceLinesGrid(TransGrid, "TransGrid", *this);
     SetItemsGrid(&TransGrid);
 }
 
@@ -366,20 +373,9 @@ TstockplugNoteForm::TstockplugNoteForm() : FNotesGrid(rtl::New<TstockplugNotesGr
     vqaPlace::Labelled(AccEdit, this, "AccEdit", "BaltAccount", "الحساب", 0, 0);
     vqaPlace::Labelled(DateEdit, this, "DateEdit", "BaltDate", "التاريخ", 1, 0);
     vqaPlace::Labelled(DocEdit, this, "DocEdit", "BaltDoc", "المستند", 0, 1);
-    SoldBillButton.SetName("SoldBillButton");
-    SoldBillButton.SetParent(this);
-    SoldBillButton.SetCaption(prmLangs::_("اختيار فاتورة"));
-    SoldBillButton.SetBounds(vqaPlace::FirstLeft + vqaPlace::ColumnWidth + 16, vqaPlace::FirstTop + vqaPlace::RowHeight,
-                             vqaPlace::ColumnWidth, 24);
-    SoldBillButton.OnClick = [this] { PickSoldBill(); };
+    stockplugPlaceSoldBillButton(SoldBillButton, this, [this] { PickSoldBill(); });
     vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "BaltNote", "ملاحظات", 0, 2, vqaPlace::ColumnWidth * 2 + 16);
-    const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight * cDocumentsHeaderRows + 6;
-    NotesGrid.SetName("NotesGrid");
-    NotesGrid.SetParent(this);
-    NotesGrid.SetBounds(0, gridTop, cDocumentsWidth, cDocumentsGridHeight);
-    NotesGrid.SetAlign(alBottom);
-    SetClientSize(cDocumentsWidth, gridTop + cDocumentsGridHeight);
-    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+    stockplugPlaceLinesGrid(NotesGrid, "NotesGrid", *this);
 }
 
 TstockplugNoteForm::~TstockplugNoteForm() {
