@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/bin/sh
 # Requests per second and p99 latency of keep-alive GETs of a small body
 # (13 bytes) on loopback, measured with wrk against the module server and
 # against nginx (all workers) in the same run.
@@ -23,14 +23,13 @@
 # benchmarks are not part of the tests). Builds the benchmark program in
 # build-bench/ (release, no sanitizers) when it is missing. The servers listen
 # on 127.0.0.1 only and stop by themselves when the run is over.
-# Started by sh (dash has no pipefail nor arrays), it runs itself again under bash.
-if [ -z "${BASH_VERSION:-}" ]; then exec bash "$0" "$@"; fi
-set -euo pipefail
+set -eu
 
 SECONDS_TO_RUN=${1:-10}
 shift || true
-CONNECTION_COUNTS=("$@")
-[ ${#CONNECTION_COUNTS[@]} -gt 0 ] || CONNECTION_COUNTS=(64 256)
+# The connection counts, separated by spaces.
+CONNECTION_COUNTS=${*:-64 256}
+COUNT_OF_COUNTS=$(echo $CONNECTION_COUNTS | wc -w)
 THREADS=${KV_WRK_THREADS:-4}
 ROUNDS=${KV_WRK_ROUNDS:-3}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -55,10 +54,11 @@ free_port() {
 }
 
 WORK=$(mktemp -d)
-PIDS=()
+# The background servers' process ids, separated by spaces.
+PIDS=
 cleanup() {
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    for pid in $PIDS; do kill "$pid" 2>/dev/null || true; done
+    for pid in $PIDS; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -73,36 +73,36 @@ wait_for_port() {
 }
 
 # Every server stays up for the whole run and a margin.
-LIFETIME=$((SECONDS_TO_RUN * 3 * (ROUNDS + 1) * ${#CONNECTION_COUNTS[@]} + 60))
+LIFETIME=$((SECONDS_TO_RUN * 3 * (ROUNDS + 1) * COUNT_OF_COUNTS + 60))
 
 MODULE_PORT=$(free_port)
 "$BUILD/bin/kvModuleServer_bench" --serve "$MODULE_PORT" "$LIFETIME" >"$WORK/module.log" 2>&1 &
-PIDS+=($!)
+PIDS="$PIDS $!"
 MODULE_PID=$!
 wait_for_port "$MODULE_PORT"
 
 # nginx with a configuration of its own: one worker per core, the same body.
-# Sets NGINX_PORT.
+# Sets NGINX_PORT and NGINX_PID.
 start_nginx() { # name keepalive-line
-    local dir="$WORK/$1" port
-    port=$(free_port)
-    mkdir -p "$dir"
-    cat >"$dir/nginx.conf" <<EOF
+    nginx_dir="$WORK/$1"
+    nginx_port=$(free_port)
+    mkdir -p "$nginx_dir"
+    cat >"$nginx_dir/nginx.conf" <<EOF
 worker_processes auto;
 daemon off;
-pid $dir/nginx.pid;
-error_log $dir/error.log;
+pid $nginx_dir/nginx.pid;
+error_log $nginx_dir/error.log;
 events { worker_connections 1024; }
 http {
     access_log off;
     $2
-    client_body_temp_path $dir/body;
-    proxy_temp_path $dir/proxy;
-    fastcgi_temp_path $dir/fastcgi;
-    uwsgi_temp_path $dir/uwsgi;
-    scgi_temp_path $dir/scgi;
+    client_body_temp_path $nginx_dir/body;
+    proxy_temp_path $nginx_dir/proxy;
+    fastcgi_temp_path $nginx_dir/fastcgi;
+    uwsgi_temp_path $nginx_dir/uwsgi;
+    scgi_temp_path $nginx_dir/scgi;
     server {
-        listen 127.0.0.1:$port;
+        listen 127.0.0.1:$nginx_port;
         location /bench/hello {
             default_type text/plain;
             return 200 "hello, world\n";
@@ -110,11 +110,11 @@ http {
     }
 }
 EOF
-    timeout "$LIFETIME" "$NGINX" -p "$dir" -c "$dir/nginx.conf" &
-    PIDS+=($!)
+    timeout "$LIFETIME" "$NGINX" -p "$nginx_dir" -c "$nginx_dir/nginx.conf" &
     NGINX_PID=$!
-    wait_for_port "$port"
-    NGINX_PORT=$port
+    PIDS="$PIDS $NGINX_PID"
+    wait_for_port "$nginx_port"
+    NGINX_PORT=$nginx_port
 }
 start_nginx nginx-default ""
 NGINX_DEFAULT_PORT=$NGINX_PORT
@@ -164,17 +164,28 @@ while todo:
 print(ticks, forced)' "$1"
 }
 
+# wrk with its arguments, its user and system CPU seconds written to the
+# file named first as "<user> <system>" (sh has no timing keyword).
+wrk_timed() { # time-file wrk-arguments...
+    python3 -c '
+import resource, subprocess, sys
+code = subprocess.call(["wrk"] + sys.argv[2:])
+used = resource.getrusage(resource.RUSAGE_CHILDREN)
+with open(sys.argv[1], "w") as f:
+    print(used.ru_utime, used.ru_stime, file=f)
+sys.exit(code)' "$@"
+}
+
 # One wrk run: prints "<requests/sec> <p99 in ms> <server CPU µs a request>
 # <wrk CPU µs a request> <p50 in ms> <server involuntary switches a 1,000
 # requests>". The CPU figures tell where a request's cost lies: with wrk's
 # threads saturated, what wrk spends per request sets the rate.
 run_wrk() { # port connections server-pid
-    local before after TIMEFORMAT='%U %S'
-    before=$(tree_usage "$3")
-    { time wrk -t"$THREADS" -c"$2" -d"${SECONDS_TO_RUN}s" --latency -H "Connection: Keep-Alive" \
-        "http://127.0.0.1:$1/bench/hello" >"$WORK/wrk.out"; } 2>"$WORK/wrk.time"
-    after=$(tree_usage "$3")
-    awk -v before="$before" -v after="$after" -v hz="$(getconf CLK_TCK)" -v cpu="$(cat "$WORK/wrk.time")" '
+    wrk_before=$(tree_usage "$3")
+    wrk_timed "$WORK/wrk.time" -t"$THREADS" -c"$2" -d"${SECONDS_TO_RUN}s" --latency -H "Connection: Keep-Alive" \
+        "http://127.0.0.1:$1/bench/hello" >"$WORK/wrk.out"
+    wrk_after=$(tree_usage "$3")
+    awk -v before="$wrk_before" -v after="$wrk_after" -v hz="$(getconf CLK_TCK)" -v cpu="$(cat "$WORK/wrk.time")" '
         function ms(v) {
             if (v ~ /us$/) return substr(v, 1, length(v) - 2) / 1000;
             if (v ~ /ms$/) return substr(v, 1, length(v) - 2) + 0;
@@ -198,7 +209,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 echo "keep-alive GET of 13 bytes, $THREADS wrk threads, ${SECONDS_TO_RUN}s a run, $ROUNDS rounds, $(nproc) cores"
 echo "at the start:$(uptime)"
-for connections in "${CONNECTION_COUNTS[@]}"; do
+for connections in $CONNECTION_COUNTS; do
     # One run of each server that is not counted: a server that has just
     # started still makes its threads and fills its caches.
     for port in "$MODULE_PORT" "$NGINX_DEFAULT_PORT" "$NGINX_100_PORT"; do
@@ -207,9 +218,12 @@ for connections in "${CONNECTION_COUNTS[@]}"; do
     done
     : >"$WORK/rounds"
     for round in $(seq "$ROUNDS"); do
-        read -r m_rps m_p99 m_cpu m_wrk m_p50 m_ics < <(run_wrk "$MODULE_PORT" "$connections" "$MODULE_PID")
-        read -r d_rps d_p99 d_cpu d_wrk d_p50 d_ics < <(run_wrk "$NGINX_DEFAULT_PORT" "$connections" "$NGINX_DEFAULT_PID")
-        read -r h_rps h_p99 h_cpu h_wrk h_p50 h_ics < <(run_wrk "$NGINX_100_PORT" "$connections" "$NGINX_100_PID")
+        run_wrk "$MODULE_PORT" "$connections" "$MODULE_PID" >"$WORK/module.run"
+        run_wrk "$NGINX_DEFAULT_PORT" "$connections" "$NGINX_DEFAULT_PID" >"$WORK/nginx-default.run"
+        run_wrk "$NGINX_100_PORT" "$connections" "$NGINX_100_PID" >"$WORK/nginx-100.run"
+        read -r m_rps m_p99 m_cpu m_wrk m_p50 m_ics <"$WORK/module.run"
+        read -r d_rps d_p99 d_cpu d_wrk d_p50 d_ics <"$WORK/nginx-default.run"
+        read -r h_rps h_p99 h_cpu h_wrk h_p50 h_ics <"$WORK/nginx-100.run"
         printf '%4d connections, round %d: module %8d req/s p99 %7.2f ms | nginx %8d req/s p99 %7.2f ms | nginx max 100 %8d req/s p99 %7.2f ms\n' \
             "$connections" "$round" "$m_rps" "$m_p99" "$d_rps" "$d_p99" "$h_rps" "$h_p99"
         printf '%4d connections, round %d: p50 ms: module %.3f | nginx %.3f | nginx max 100 %.3f\n' \

@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/bin/sh
 # A second start of the client to its main window beside `pg_ctl start -w` and
 # `psql -c 'select 1'` on the same cluster, in one run on an Xvfb display; the
 # ratio is printed at the end. The client's first start is made before, in a
@@ -10,9 +10,7 @@
 # Builds the benchmark program, the client and its plug-ins in build-bench/
 # (release, no sanitizers) when the program is missing; KV_BENCH_BUILD names
 # another build folder.
-# Started by sh (dash has no pipefail nor arrays), it runs itself again under bash.
-if [ -z "${BASH_VERSION:-}" ]; then exec bash "$0" "$@"; fi
-set -euo pipefail
+set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KV_BENCH_BUILD:-$ROOT/build-bench}
@@ -22,7 +20,8 @@ if [ ! -x "$BUILD/bin/$PROGRAM" ]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCH=ON -DKV_BUILD_TESTS=OFF >/dev/null
     cmake --build "$BUILD" -j8 --target "$PROGRAM" >/dev/null
 fi
-AS=()
-[ "$(id -u)" -eq 0 ] && AS=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 cd /tmp
-exec "${AS[@]}" env HOME=/tmp xvfb-run -a "$BUILD/bin/$PROGRAM" "$@"
+if [ "$(id -u)" -eq 0 ]; then
+    exec setpriv --reuid=nobody --regid=nogroup --clear-groups -- env HOME=/tmp xvfb-run -a "$BUILD/bin/$PROGRAM" "$@"
+fi
+exec env HOME=/tmp xvfb-run -a "$BUILD/bin/$PROGRAM" "$@"

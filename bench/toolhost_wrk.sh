@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/bin/sh
 # 1 MiB downloads per second from the utility service's file server
 # (GET /fs/file/<name> with a bearer token, keep-alive on) beside nginx
 # (all workers) serving the same file, measured with wrk in the same run.
@@ -7,9 +7,7 @@
 #
 # Needs wrk and nginx-light. Builds toolhost in build-bench/ (release) when
 # it is missing.
-# Started by sh (dash has no pipefail nor arrays), it runs itself again under bash.
-if [ -z "${BASH_VERSION:-}" ]; then exec bash "$0" "$@"; fi
-set -euo pipefail
+set -eu
 
 SECONDS_TO_RUN=${1:-10}
 CONNECTIONS=${2:-16}
@@ -26,10 +24,11 @@ free_port() {
     python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
 }
 WORK=$(mktemp -d)
-PIDS=()
+# The background servers' process ids, separated by spaces.
+PIDS=
 cleanup() {
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    for pid in $PIDS; do kill "$pid" 2>/dev/null || true; done
+    for pid in $PIDS; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -41,7 +40,7 @@ mkdir -p "$WORK/service" "$WORK/site"
 printf 'port=%s\nadminpassword=%s\nkeepalive=yes\n' "$SERVICE_PORT" "$PASSWORD" >"$WORK/service/Toolhost.conf"
 HOME="$WORK" timeout "$LIFETIME" "$BUILD/bin/toolhost" "WorkPath=$WORK/service" -silent -console \
     >"$WORK/service.log" 2>&1 </dev/null &
-PIDS+=($!)
+PIDS="$PIDS $!"
 BASE="http://127.0.0.1:$SERVICE_PORT/fs"
 HASH=$(printf '%s' "$PASSWORD-MOLEBRIX-TU" | sha256sum | cut -d' ' -f1)
 TOKEN=
@@ -82,7 +81,7 @@ http {
 }
 CONF
 timeout "$LIFETIME" "$NGINX" -p "$WORK" -c "$WORK/nginx.conf" &
-PIDS+=($!)
+PIDS="$PIDS $!"
 sleep 1
 curl -s -o "$WORK/check2.bin" "http://127.0.0.1:$NGINX_PORT/blob.bin" || true
 cmp -s "$WORK/check2.bin" "$WORK/site/blob.bin" || { echo "nginx sent other bytes"; cat "$WORK/error.log"; exit 1; }

@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/bin/sh
 # Requests per second of a web-element page of 500 elements answered by a web
 # module, beside nginx (all workers) serving the same HTML as a file, measured
 # with wrk in the same run (keep-alive, 4 threads).
@@ -7,9 +7,7 @@
 #
 # Needs wrk and nginx-light. Builds the benchmark program in build-bench/
 # (release) when it is missing.
-# Started by sh (dash has no pipefail nor arrays), it runs itself again under bash.
-if [ -z "${BASH_VERSION:-}" ]; then exec bash "$0" "$@"; fi
-set -euo pipefail
+set -eu
 
 SECONDS_TO_RUN=${1:-10}
 CONNECTIONS=${2:-64}
@@ -26,10 +24,11 @@ free_port() {
     python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
 }
 WORK=$(mktemp -d)
-PIDS=()
+# The background servers' process ids, separated by spaces.
+PIDS=
 cleanup() {
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    for pid in $PIDS; do kill "$pid" 2>/dev/null || true; done
+    for pid in $PIDS; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -37,7 +36,7 @@ LIFETIME=$((SECONDS_TO_RUN * 2 * ROUNDS + 60))
 
 PAGE_PORT=$(free_port)
 "$BUILD/bin/kvWebElements_bench" --serve "$PAGE_PORT" "$LIFETIME" >"$WORK/page.log" 2>&1 &
-PIDS+=($!)
+PIDS="$PIDS $!"
 mkdir -p "$WORK/site/bench/page"
 for _ in $(seq 50); do
     curl -sf -o "$WORK/site/bench/page/index.html" "http://127.0.0.1:$PAGE_PORT/bench/page/" && break
@@ -65,10 +64,14 @@ http {
 }
 CONF
 timeout "$LIFETIME" "$NGINX" -p "$WORK" -c "$WORK/nginx.conf" &
-PIDS+=($!)
+PIDS="$PIDS $!"
 sleep 1
 echo "page of $(wc -c <"$WORK/site/bench/page/index.html") bytes, $CONNECTIONS connections, ${SECONDS_TO_RUN}s a run, $ROUNDS rounds"
-rps() { wrk -t4 -c"$CONNECTIONS" -d"${SECONDS_TO_RUN}s" "$1" | awk '/^Requests\/sec:/ { print $2 }'; }
+# wrk writes to a file first, so that a failing wrk stops the run (sh has no pipefail).
+rps() {
+    wrk -t4 -c"$CONNECTIONS" -d"${SECONDS_TO_RUN}s" "$1" >"$WORK/wrk.out"
+    awk '/^Requests\/sec:/ { print $2 }' "$WORK/wrk.out"
+}
 : >"$WORK/rounds"
 for round in $(seq "$ROUNDS"); do
     page=$(rps "http://127.0.0.1:$PAGE_PORT/bench/page/")
