@@ -2,24 +2,79 @@
 // list. The orders library registers its kinds, their settings pages and its
 // filters itself but not its agent; this unit registers the one descendant
 // the session makes after log-in (priority 200, after the accounting, stock
-// and services agents). The data sync and store plug-ins derive from the
+// and services agents), the first kinds a new firm is given, and the kinds
+// screen of the order kinds. The data sync and store plug-ins derive from the
 // same agent and register none of their own.
 
 #include "modules/orders/ordClasses.h"
 
+#include "modules/stock/plugin/stockplugMenu.h"
+
+#include "core/screens/vqeManageMuniments.h"
 #include "core/session/vqeSessions.h"
 
+#include "framework/controls/prmCtrlsSeeds.h"
+#include "framework/engines/prmEnginesSeeds.h"
+
+#include <string>
+#include <vector>
+
 namespace {
+
+// The kinds a new firm starts with, made once by its first administrator's
+// log-in with their settings empty, named in the client's language: a sale
+// quotation, a sale request, its delivery and a production dictate. The firm
+// keeps (Registry "Orders", 0, "FirstKinds") the version of this list it was
+// given, so a kind it deletes later stays deleted.
+const std::vector<vqeManageMuniments::TFirstKind> cOrderplugFirstKinds = {
+    {"ordSaleQuotation", 1},
+    {"ordSaleRequest", 1},
+    {"ordSaleDeliver", 1},
+    {"ordProdDictate", 1},
+};
+
+// The order kinds' screen (group "Orders"; the production dictate kind of
+// group "CostAccounting" stands in the stock kinds screen). Until the orders
+// menu has its own tools it opens from the stock menu's tools group, for
+// administrators.
+class TorderplugKindsForm : public TvqeKindsForm {
+public:
+    std::string ClassName() const override { return "TorderplugKindsForm"; }
+
+protected:
+    std::vector<std::string> DoGetGroups() const override { return {"Orders"}; }
+};
+
+constexpr const char* cOrderplugKindsSeed = "OrdKinds";
+
+void OrderplugKindsSeed(TSeedItems* vSeeds) {
+    if (vSeeds == nullptr || vSeeds->Find(cOrderplugKindsSeed) != nullptr) return;
+    auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, cOrderplugKindsSeed,
+                                                       TprmFormSeed::FormClassOf<TorderplugKindsForm>());
+    seed->SetCaption("انواع مستندات الطلبيات");
+    seed->SetParent(stockplugMenu::ToolsMenu);
+    seed->SetSecurityLevel(slAdmin);
+}
 
 // The orders agent as the client's session makes it.
 class TorderplugOrdAgent : public TordAgent {
 public:
     using TordAgent::TordAgent;
+    static void InitSeeds(TSeedItems* vSeeds) {
+        TordAgent::InitSeeds(vSeeds);
+        OrderplugKindsSeed(vSeeds);
+    }
+    void DoOpen(TvqeSession* vSession) override {
+        TordAgent::DoOpen(vSession);
+        if (vSession == nullptr) return;
+        (void)vqeManageMuniments::MakeFirstKinds(*vSession, "Orders", cOrderplugFirstKinds);
+    }
 };
 
 struct TOrderplugRegistrar {
     TOrderplugRegistrar() {
-        // ---- Orders library: the orders agent (priority 200) ----
+        // ---- Orders library: the orders agent (priority 200), its first
+        // kinds and its kinds screen ----
         RegisterAgents<TorderplugOrdAgent>("TordAgent");
     }
 } orderplugRegistrar;

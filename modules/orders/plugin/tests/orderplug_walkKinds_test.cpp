@@ -1,0 +1,275 @@
+// The order kinds of a new firm in the client, in this process, as its first
+// administrator meets them: the firm database the client's first start
+// makes, the client's whole start-up with every plug-in beside the program,
+// and the main window in the language of the local option (Arabic right to
+// left, English left to right). The orders agent opens after the log-in,
+// which made a sale quotation, a sale request, a sale delivery and a
+// production dictate kind, named in the client's language. The order kinds'
+// screen opens from the stock menu's tools group; the sale request kind's
+// settings dialog shows the bills, bill-accounts and bill-payments pages,
+// then the print page; the sale quotation kind is deleted there. The next
+// log-in makes no kind again. psql reads the kinds and the firm's registry.
+#include "modules/orders/ordClasses.h"
+#include "modules/stock/plugin/tests/stockplugWalkTesting.h"
+
+#include "core/screens/vqeManageMuniments.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeMuniments.h"
+#include "core/shell/tests/vqmShownTexts.h"
+
+#include "framework/dbcontrols/prmDBCtrls.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesMsgBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// Qt's font database keeps fontconfig patterns for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+struct TOkwCase {
+    const char* Language; // the local option; "" the store's default (Arabic)
+    bool RightToLeft;
+    const char* Suffix;
+};
+
+constexpr const char* cFirstOrderKinds = "('ordSaleQuotation', 'ordSaleRequest', 'ordSaleDeliver', 'ordProdDictate')";
+
+// Answers every question with Yes, keeping what it was asked.
+class TOkwYesBoxer : public IMsgBoxer {
+public:
+    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
+        Messages.push_back(Msg);
+        return mrYes;
+    }
+    Integer InputMsg(std::string&, const std::string&, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
+        return mrCancel;
+    }
+    void ShowStatus(const std::string&, const TObject*) override {}
+    void AppendStatus(const std::string&, const TObject*) override {}
+    void HideStatus(const TObject*) override {}
+    std::vector<std::string> Messages;
+};
+
+// Whether a picture holds more than a plain background.
+bool OkwNotBlank(const std::string& vFile) {
+    const QImage image(QString::fromStdString(vFile));
+    if (image.isNull()) return false;
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            colours.insert(image.pixel(x, y));
+    return colours.size() > 8;
+}
+
+// Whether a text a user sees is a key that was never translated.
+bool OkwIsKey(const std::string& vText) {
+    return vqmtest::IsMessageID(vText) || vText.find("Muniment.") != std::string::npos ||
+           vText.rfind("ID_", 0) == 0;
+}
+
+// The texts of vForm a user sees that are keys.
+std::vector<std::string> OkwKeysShown(TCustomForm& vForm) {
+    std::vector<std::string> keys;
+    for (const std::string& text : vqmtest::ShownTexts(vForm))
+        if (OkwIsKey(text)) keys.push_back(text);
+    return keys;
+}
+
+// What the kinds screen and the settings dialog showed.
+struct TOkwSeen {
+    bool AgentOpen = false;
+    bool ScreenRightToLeft = false;
+    std::string ScreenCaption;
+    std::vector<std::string> Kinds, ScreenKeys;
+    bool DialogShown = false;
+    bool DialogRightToLeft = false;
+    std::vector<std::string> Pages, Tabs, DialogKeys;
+    std::vector<std::string> Pictures;
+    std::vector<std::string> Asked;
+};
+
+class TorderplugKindsWalkTest : public ::testing::TestWithParam<TOkwCase>, protected stpwtest::TStockplugWalk {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        StartStockplugWalk();
+    }
+    void TearDown() override { EndStockplugWalk(); }
+
+    std::string Picture(TCustomForm& vForm, const std::string& vName) {
+        return stpwtest::Picture(vForm, std::string("orderplug-") + vName + "-" + GetParam().Suffix);
+    }
+
+    // The order kinds' screen, opened by its entry's click.
+    TvqeKindsForm* OpenOrderKinds(TvqeMainForm& vMain) {
+        TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), "OrdKinds");
+        EXPECT_NE(entry, nullptr) << "the order kinds' screen is on the menu";
+        if (entry == nullptr) return nullptr;
+        entry->Click();
+        vqetest::WalkSettle();
+        for (int i = Application()->FormCount() - 1; i >= 0; --i)
+            if (auto* form = dynamic_cast<TvqeKindsForm*>(Application()->Forms(i));
+                form != nullptr && form->Visible() && form->GetSeedItem() != nullptr &&
+                form->GetSeedItem()->Name() == "OrdKinds")
+                return form;
+        ADD_FAILURE() << "the entry opened no kinds screen";
+        return nullptr;
+    }
+
+    // The settings dialog of the chosen kind, opened by its button: its pages
+    // and tabs read, each tab pictured, then cancelled.
+    void LookAtProperties(TvqeKindsForm& vKinds, TOkwSeen& vSeen) {
+        QElapsedTimer waiting;
+        waiting.start();
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<TvqeMunPropsForm*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
+            if (dialog == nullptr) {
+                if (waiting.elapsed() > 20000) answer.stop();
+                return;
+            }
+            answer.stop();
+            vSeen.DialogShown = true;
+            vSeen.DialogRightToLeft = dialog->UseRightToLeftAlignment();
+            for (TCustomMunForm* page : dialog->Pages())
+                vSeen.Pages.push_back(page->ClassName());
+            TprmPageControl* pages = dialog->PageControl();
+            for (Integer i = 0; i < pages->Items().Count(); ++i) {
+                vSeen.Tabs.push_back(pages->Items().Items(i)->Caption());
+                pages->SetPageIndex(i);
+                vqetest::WalkSettle();
+                vSeen.Pictures.push_back(Picture(*dialog, "sale-request-page" + std::to_string(i)));
+                for (const std::string& key : OkwKeysShown(*dialog))
+                    vSeen.DialogKeys.push_back(key);
+            }
+            dialog->SetModalResult(mrCancel);
+        });
+        answer.start(20);
+        vKinds.PropsBtn.Click();
+        while (answer.isActive())
+            vqetest::WalkSettle();
+        vqetest::WalkSettle();
+    }
+
+    // The kind of class vGuid the walk's firm has, by psql.
+    std::string KindID(const std::string& vGuid) {
+        std::string id = Psql("select min(\"MunID\") from \"Muniments\" where \"MunGuid\" = '" + vGuid + "'");
+        if (!id.empty() && id.back() == '\n') id.pop_back();
+        return id;
+    }
+
+    // The first kinds the firm has, "guid|name" a line, in the list's order.
+    std::string FirstKinds() {
+        return Psql(std::string("select \"MunGuid\" || '|' || \"MunName\" from \"Muniments\" where \"MunGuid\" in ") +
+                    cFirstOrderKinds + " order by \"MunID\"");
+    }
+};
+
+TEST_P(TorderplugKindsWalkTest, TheFirstLogInMakesTheFourKindsOnceAndTheSaleRequestKindShowsItsPages) {
+    const TOkwCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    EXPECT_EQ(ordClasses::ordAgent(), nullptr) << "before log-in";
+    TOkwSeen seen;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        seen.AgentOpen = ordClasses::ordAgent() != nullptr;
+        TvqeKindsForm* kinds = OpenOrderKinds(main);
+        ASSERT_NE(kinds, nullptr);
+        seen.ScreenRightToLeft = kinds->UseRightToLeftAlignment();
+        seen.ScreenCaption = kinds->Caption();
+        for (Integer i = 0; i < kinds->KindsList.Items()->Count(); ++i)
+            seen.Kinds.push_back(kinds->KindsList.Items()->Items(i)->Text());
+        seen.ScreenKeys = OkwKeysShown(*kinds);
+        seen.Pictures.push_back(Picture(*kinds, "kinds"));
+
+        const std::string request = KindID("ordSaleRequest");
+        ASSERT_FALSE(request.empty()) << "the first log-in made the sale request kind";
+        kinds->KindsList.SetSelectedTag(std::stoi(request));
+        LookAtProperties(*kinds, seen);
+
+        // The sale quotation kind has no documents: asked, and deleted.
+        const std::string quotation = KindID("ordSaleQuotation");
+        ASSERT_FALSE(quotation.empty());
+        auto yes = std::make_shared<TOkwYesBoxer>();
+        prmClasses::MsgBox()->SetMsgBoxer(yes);
+        kinds->KindsList.SetSelectedTag(std::stoi(quotation));
+        kinds->DeleteBtn.Click();
+        vqetest::WalkSettle();
+        prmClasses::MsgBox()->SetMsgBoxer(Boxer.Boxer);
+        seen.Asked = yes->Messages;
+        kinds->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_TRUE(seen.AgentOpen) << "the orders agent opens after log-in";
+    EXPECT_EQ(ordClasses::ordAgent(), nullptr) << "after log-out";
+
+    // The screen, in the language's direction and words.
+    EXPECT_EQ(seen.ScreenRightToLeft, c.RightToLeft);
+    EXPECT_EQ(seen.ScreenCaption, prmLangs::_("انواع مستندات الطلبيات"));
+    if (!c.RightToLeft) {
+        EXPECT_EQ(seen.ScreenCaption, "Order document kinds");
+    }
+    // The kinds of group "Orders" the firm was given; the production dictate
+    // kind stands in the stock kinds' screen.
+    std::set<std::string> listed;
+    for (const char* guid : {"ordSaleQuotation", "ordSaleRequest", "ordSaleDeliver"}) {
+        const std::string title = prmLangs::_(std::string("msgMuniment.") + guid);
+        listed.insert(title + " (0) - " + title);
+    }
+    EXPECT_EQ(std::set<std::string>(seen.Kinds.begin(), seen.Kinds.end()), listed);
+    for (const std::string& kind : seen.Kinds)
+        EXPECT_FALSE(OkwIsKey(kind)) << kind;
+    EXPECT_EQ(seen.ScreenKeys, std::vector<std::string>{});
+
+    // The sale request kind's pages, in the dialog's direction, with translated tabs.
+    EXPECT_TRUE(seen.DialogShown);
+    EXPECT_EQ(seen.DialogRightToLeft, c.RightToLeft);
+    EXPECT_EQ(seen.Pages, (std::vector<std::string>{"TBillsMunPropsForm", "TBillAccountsMunPropsForm",
+                                                    "TBillPaymentsMunPropsForm", "TvqePrintMunPropsForm"}));
+    EXPECT_EQ(seen.Tabs.size(), 4u);
+    for (const std::string& tab : seen.Tabs)
+        EXPECT_FALSE(tab.empty() || OkwIsKey(tab)) << tab;
+    EXPECT_EQ(seen.DialogKeys, std::vector<std::string>{});
+    for (const std::string& picture : seen.Pictures)
+        EXPECT_TRUE(OkwNotBlank(picture)) << picture;
+
+    // Made once by the first log-in, named in the client's language; the
+    // quotation kind deleted after it was asked.
+    EXPECT_EQ(seen.Asked.size(), 1u) << "the deletion was asked once";
+    const std::string given = "ordSaleRequest|" + prmLangs::_("msgMuniment.ordSaleRequest") + "\n" +
+                              "ordSaleDeliver|" + prmLangs::_("msgMuniment.ordSaleDeliver") + "\n" +
+                              "ordProdDictate|" + prmLangs::_("msgMuniment.ordProdDictate") + "\n";
+    EXPECT_EQ(FirstKinds(), given);
+    EXPECT_EQ(Psql("select \"RegValue\" from \"Registry\" where \"RegGuid\" = 'Orders' and \"RegData\" = 0 and "
+                   "\"RegName\" = 'FirstKinds'"),
+              "1\n");
+
+    // The next log-in makes none: the deleted kind stays deleted.
+    const bool again = RunClient([](TvqeMainForm&) {});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(FirstKinds(), given);
+    EXPECT_EQ(Psql(std::string("select count(*) from \"Muniments\" where \"MunGuid\" in ") + cFirstOrderKinds), "3\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TorderplugKindsWalkTest,
+                         ::testing::Values(TOkwCase{"", true, "rtl"}, TOkwCase{"English", false, "ltr"}),
+                         [](const ::testing::TestParamInfo<TOkwCase>& vInfo) {
+                             return std::string(vInfo.param.Suffix);
+                         });
+
+} // namespace
