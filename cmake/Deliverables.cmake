@@ -192,6 +192,8 @@ const char* const SourceFolder = "@ARG_FOLDER@";
     endif()
     if(KV_SANITIZE STREQUAL "thread" AND KV_SANITIZED_FLAGS)
         target_compile_options(${target} PRIVATE ${KV_SANITIZED_FLAGS})
+    elseif(KV_SANITIZE AND KV_SANITIZED_TEST_FLAGS)
+        target_compile_options(${target} PRIVATE ${KV_SANITIZED_TEST_FLAGS})
     endif()
     # In a batch, a test's fixture in one source's unnamed namespace is the
     # base of test classes the batch sees as its own: GCC warns about a hazard
