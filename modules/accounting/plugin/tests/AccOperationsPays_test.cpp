@@ -117,7 +117,7 @@ protected:
     // The board's seed and the kinds' report in the session's seeds; the
     // report notes its runs in Log.
     void Seeds() {
-        for (const std::string name : {std::string(AccOperationsPays::SeedName),
+        for (const std::string& name : {std::string(AccOperationsPays::SeedName),
                                        std::string(AccOperationsPays::ReportName)})
             if (Session->Capsules()->Find(name) == nullptr)
                 Session->Capsules()->AddNew(rtl::New<TAppyRecordSeed>(name, &Log));

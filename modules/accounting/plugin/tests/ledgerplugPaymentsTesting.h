@@ -82,7 +82,28 @@ protected:
         TScreensTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         vqaMunProps::Register();
+        KeepEachPageOnce();
     }
+    void TearDown() override {
+        if (!FSupportsFound.empty()) vqClasses::MunFormSupports()->SetText(FSupportsFound);
+        TScreensTest::TearDown();
+    }
+
+private:
+    // A client walk earlier in the process loaded the built plug-in, whose
+    // own copy of these units registered the pages a second time (the list
+    // keeps a pair registered twice twice). The client holds the units only
+    // in the plug-in, so the kinds' dialogs are looked at with each pair
+    // once; the list goes back as it was found at the end of the test.
+    void KeepEachPageOnce() {
+        TStringList* supports = vqClasses::MunFormSupports();
+        FSupportsFound = supports->Text();
+        for (Integer i = supports->Count() - 1; i > 0; --i)
+            if (supports->IndexOf(supports->Strings(i)) < i) supports->Delete(i);
+    }
+    std::string FSupportsFound;
+
+protected:
     void AddKind(Integer vID, const std::string& vName, const std::string& vGuid, TCustomMunimentItem& vKind) {
         Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
              "\"MunCategory\", \"MunOptions\") values (" +
