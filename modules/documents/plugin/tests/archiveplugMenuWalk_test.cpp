@@ -190,17 +190,13 @@ public:
     }
 
     // The plug-ins beside the program, loaded once for the process as the
-    // start-up loads them (a loaded plug-in is not loaded again): what they
-    // register stays for the next run.
+    // start-up loads them (a loaded plug-in is not loaded again), and their
+    // agents registered for this run whichever test of the process loaded
+    // them first (one that takes back what they registered leaves a later
+    // start-up without their menus).
     struct TPlugins {
-        TPlugins() {
-            static const bool loaded = [] {
-                tkForms::EnsureApplication();
-                prmEngines::Core()->LoadPlugins();
-                return true;
-            }();
-            (void)loaded;
-        }
+        TPlugins() { tkForms::EnsureApplication(); }
+        vqetest::TPluginAgents Agents;
     } Plugins;
     // The user's folders, the messages shown and what the start-up registers are the test's own.
     kvtest::ScopedUserFolders User;
@@ -247,7 +243,7 @@ public:
     }
 
     TWalkedSeed Open(TSeedItem& vSeed, const std::string& vHow, const std::function<void()>& vAction) {
-        TWalkedSeed walked{vSeed.Name(), vSeed.Caption(), vHow, OpensAWindow(vSeed), {}, {}};
+        TWalkedSeed walked{vSeed.Name(), vSeed.Caption(), vHow, OpensAWindow(vSeed), {}, {}, {}};
         FCurrent = &walked;
         // Said as it starts, so that a walk that hangs names the entry it hung on.
         std::cout << "opening " << vSeed.Name() << " (" << vHow << ")" << std::endl;
@@ -380,13 +376,13 @@ TEST(archiveplugMenuWalk, EveryMenuEntryAndFormSeedOpensOnTheDatabaseTheFirstSta
             for (TTBCustomItem* item : now)
                 if (item->Name() == name) entry = item;
             if (entry == nullptr) {
-                walked.push_back({name, "", "menu", false, {}, {"the entry went from the menu"}});
+                walked.push_back({name, "", "menu", false, {}, {"the entry went from the menu"}, {}});
                 continue;
             }
             auto* seed = dynamic_cast<TSeedItem*>(entry->TagObject());
             done.insert(seed->Name());
             if (!OpensAWindow(*seed) && !Harmless(*seed)) {
-                walked.push_back({seed->Name(), seed->Caption(), "listed", false, {}, {}});
+                walked.push_back({seed->Name(), seed->Caption(), "listed", false, {}, {}, {}});
                 continue;
             }
             walked.push_back(opener.Open(*seed, "menu", [entry] { entry->Click(); }));
@@ -400,7 +396,7 @@ TEST(archiveplugMenuWalk, EveryMenuEntryAndFormSeedOpensOnTheDatabaseTheFirstSta
             if (seed == nullptr || done.contains(name) || seed->SubMenu()) continue;
             done.insert(name);
             if (!OpensAWindow(*seed) && !Harmless(*seed)) {
-                walked.push_back({name, seed->Caption(), "listed", false, {}, {}});
+                walked.push_back({name, seed->Caption(), "listed", false, {}, {}, {}});
                 continue;
             }
             walked.push_back(opener.Open(*seed, "seed", [seed] { (void)seed->Execute(nullptr); }));
