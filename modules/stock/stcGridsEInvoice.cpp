@@ -22,6 +22,8 @@
 namespace {
 
 constexpr Integer cEinvLockClass = -99;
+// The date column's width against the others', enough for "31/12/2026".
+constexpr Integer cEinvDateWidth = 130;
 
 TkvcSQLTransaction& EinvGridTransaction() {
     TkvcSQLTransaction* transaction = vqeDBCtrls::SessionTransaction();
@@ -172,6 +174,9 @@ TstcEInvoicesGrid::TstcEInvoicesGrid() {
 
 void TstcEInvoicesGrid::CreateColumns() {
     TvqaCustomJurItemsGrid::CreateColumns();
+    // The columns share the grid's width: the date's part must still hold a
+    // whole date, which the base's width gave to "###" beside the accounts.
+    DateCol->SetWidth(cEinvDateWidth);
     JurLockedCol = EinvColumn<TprmBooleanColumn>(this, "JurLocked", "مثبت", 60);
     WarehouseCol = EinvColumn<TprmDataColumn>(this, "Warehouse", "المستودع", 100);
 }
@@ -192,6 +197,7 @@ void TstcEInvoicesGrid::DoLoad(const TManagedParams& vParams) {
     gather.TableName = TSQLName("EinvBills");
     gather.RegisterField("\"EinvBills\".*", false);
     gather.RegisterField("JurIsLocked");
+    gather.RegisterField("JurMunNumber");
     gather.RegisterField("dlr.\"ElmName\"", false, "DlrName");
     gather.RegisterField("brn.\"ElmName\"", false, "BrnName");
     gather.RegisterField("sba.\"ElmName\"", false, "SbaName");
@@ -231,6 +237,7 @@ void TstcEInvoicesGrid::DoLoad(const TManagedParams& vParams) {
             gridRow->SetTag(id("ID"));
             gridRow->SetNumber(static_cast<Integer>(id("Muniment")));
             IDCol->GetForceCells(row)->SetAsInt64(id("ID"));
+            MunNumberCol->GetForceCells(row)->SetAsString(text("JurMunNumber"));
             DateCol->GetForceCells(row)->SetAsDateTime(kvFields::ReadAsDateTime(command->Field("BilDate")));
             DocCol->GetForceCells(row)->SetAsString(text("BilDoc"));
             NoteCol->GetForceCells(row)->SetAsString(text("BilNote"));

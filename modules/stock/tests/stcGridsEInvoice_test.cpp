@@ -150,6 +150,27 @@ TEST_F(TstcEInvoiceGridsTest, TheBatchMakesEachTickedInvoiceOnceUnderTheLock) {
     EXPECT_EQ(sgeCalls.size(), 3u) << "a new load offers the rows again";
 }
 
+// A bill written without a number shows the one its kind's counter gave it,
+// and its date whole, in a column wide enough beside the accounts.
+TEST_F(TstcEInvoiceGridsTest, TheBillsShowTheNumbersTheirKindGaveThemAndTheirDates) {
+    const Int64 first = Sale(stctest::kindSale);
+    const Int64 second = Sale(stctest::kindSale);
+    const std::unique_ptr<TstcEInvoicesGrid> grid = rtl::New<TstcEInvoicesGrid>();
+    grid->Load({});
+    ASSERT_EQ(grid->RowCount(), 2);
+    ASSERT_EQ(grid->Columns()->GetRowsTag(0), first);
+    ASSERT_EQ(grid->Columns()->GetRowsTag(1), second);
+    const std::string number = Sql("select \"JurMunNumber\" from \"Journals\" j join \"Bills\" b on "
+                                   "b.\"BilJournal\" = j.\"JurID\" where b.\"BilID\" = " +
+                                   std::to_string(first));
+    ASSERT_NE(number, "<null>") << "the kind's counter numbered the bill";
+    EXPECT_EQ(grid->MunNumberCol->GetCellDisplayText(0), number);
+    EXPECT_EQ(grid->MunNumberCol->GetCellDisplayText(1), std::to_string(std::stoll(number) + 1));
+    EXPECT_NE(grid->DateCol->GetCellDisplayText(0).find("2024"), std::string::npos)
+        << grid->DateCol->GetCellDisplayText(0);
+    EXPECT_GT(grid->DateCol->Width(), grid->MunNumberCol->Width());
+}
+
 TEST_F(TstcEInvoiceGridsTest, TheLockIsReleasedWhenTheBatchRaises) {
     sgeRaising.insert(Sale(stctest::kindSale));
     const std::unique_ptr<TstcEInvoicesGrid> grid = rtl::New<TstcEInvoicesGrid>();

@@ -1,7 +1,8 @@
 // The stock schema project (resource/stock.psq) merged after the core,
 // documents, agenda and accounting projects into a firm database: its
 // objects, a second run that changes nothing, the element and stock-element
-// subtypes, documents inserted with their journals, the bill summaries and
+// subtypes, documents inserted with their journals, bills numbered by their
+// kinds' counters, the bill summaries and
 // the three material totals kept from the bill lines, the repair of those
 // totals, the side rows that go with their line and the bill that takes
 // everything of its own with it, the computed reconcilement columns and the
@@ -190,6 +191,59 @@ TEST(StockSchema, DocumentInsertsReturnTheirKeyAndANewJournal) {
               "1099511627777/" + own)
         << "a 64-bit key, and the journal given is kept";
     EXPECT_EQ(firm.Sql("select count(*) from \"Journals\""), std::to_string(std::stoi(journals) + 1));
+}
+
+// A bill saved without a number takes the next of its kind's counter, as
+// vouchers do; a number typed is kept and raises the counter to it.
+TEST(StockSchema, ABillWithoutANumberTakesTheNextOfItsKindsCounter) {
+    KV_REQUIRE_PG();
+    TFilledStock firm;
+    ASSERT_TRUE(firm.Made);
+    firm.Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (22, 'مردود مبيعات', "
+             "'RetSaleBill')");
+    struct TCase {
+        const char* What;
+        int Kind;
+        const char* Number; // nullptr: none given
+        const char* Shown;  // the bill's number and its journal's, "<null>" for none
+        const char* Counter;
+    };
+    const TCase cases[] = {
+        {"the first bill of a new kind", 21, nullptr, "1|1", "1"},
+        {"an empty number is none", 21, "", "2|2", "2"},
+        {"blanks are none", 21, "  ", "3|3", "3"},
+        {"a typed number is kept and raises the counter", 21, "17", "17|17", "17"},
+        {"the next goes on from it", 21, nullptr, "18|18", "18"},
+        {"a lower number typed leaves the counter", 21, "5", "5|5", "18"},
+        {"a number that is no number is kept on the bill only", 21, "A-7", "A-7|<null>", "18"},
+        {"another kind counts on its own", 22, nullptr, "1|1", "1"},
+        {"and the first goes on", 21, nullptr, "19|19", "19"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string number = c.Number == nullptr ? std::string() : std::string(", '") + c.Number + "'";
+        const std::string bill =
+            firm.Sql("insert into \"Bills\" (\"BilMuniment\", \"BilDate\"" +
+                     std::string(c.Number == nullptr ? "" : ", \"BilMunNumber\"") + ") values (" +
+                     std::to_string(c.Kind) + ", '2026-12-01'" + number + ") returning \"BilID\"");
+        EXPECT_EQ(firm.Sql("select coalesce(\"BilMunNumber\", '<null>') || '|' || coalesce(\"JurMunNumber\"::text, "
+                           "'<null>') from \"Bills\" join \"Journals\" on \"JurID\" = \"BilJournal\" where \"BilID\" = " +
+                           bill),
+                  c.Shown);
+        EXPECT_EQ(firm.Sql("select \"MunNumber\" from \"Muniments\" where \"MunID\" = " + std::to_string(c.Kind)),
+                  c.Counter);
+    }
+    // The journal still names the bill and carries its account, amounts and note.
+    firm.Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (501, 'عميل نقدي')");
+    const std::string bill = firm.Sql("insert into \"Bills\" (\"BilMuniment\", \"BilDate\", \"BilAccount\", "
+                                      "\"BilDebit\", \"BilNote\") values (21, '2026-12-02', 501, "
+                                      "99999999999999.9999, 'نقدا') returning \"BilID\"");
+    EXPECT_EQ(firm.Sql("select concat_ws('|', \"JurMuniment\", \"JurRefID\" = " + bill +
+                       ", \"JurDate\"::date, \"JurElement\", \"JurDebit\", \"JurCredit\", \"JurNote\", "
+                       "\"JurMunNumber\") from \"Journals\" join \"Bills\" on \"JurID\" = \"BilJournal\" where "
+                       "\"BilID\" = " +
+                       bill),
+              "21|t|2026-12-02|501|99999999999999.9999|0.0000|نقدا|20");
 }
 
 TEST(StockSchema, BillLinesKeepTheTotalsAndTheBillSummary) {

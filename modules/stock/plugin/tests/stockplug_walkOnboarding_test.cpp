@@ -23,6 +23,7 @@
 
 #include "core/session/tests/vqeStartLanguage.h"
 
+#include "framework/graphics/prmControls.h"
 #include "framework/grids/tests/prmGridsTestKeys.h"
 #include "framework/objects/tests/prmWebPeer.h"
 #include "framework/protocols/prmEInvoices.h"
@@ -263,6 +264,8 @@ TEST_P(TstockplugOnboardingWalkTest, AKindGivenItsAgentOnTheScreenHasItsSaleRepo
     std::string uuid, saleKind, typedState, storedShown;
     Int64 bill = 0;
     Integer listedBefore = -1, listedAfter = -1;
+    std::string listedNumber, listedDate;
+    bool dateFits = false;
     std::vector<std::string> shownTexts;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         const stpwtest::TFirstSaleData data = stpwtest::TypeFirstSaleData(main, true);
@@ -329,6 +332,11 @@ TEST_P(TstockplugOnboardingWalkTest, AKindGivenItsAgentOnTheScreenHasItsSaleRepo
         ASSERT_TRUE(bills && loadBills && upload);
         listedBefore = SwoRowOfTag(*bills, bill);
         ASSERT_GE(listedBefore, 0) << "the screen lists the bill not reported";
+        // Its number from the kind's counter, and its date whole in its column.
+        listedNumber = bills->MunNumberCol->GetCellDisplayText(listedBefore);
+        listedDate = bills->DateCol->GetCellDisplayText(listedBefore);
+        dateFits = bills->GetColRect(bills->DateCol->VisibleIndex()).Width() >
+                   prmControls::GetTextExtent(listedDate, bills->Font()).cx;
         SwoActivate(*screen);
         bills->SetCurCell(listedBefore, bills->CheckedCol->VisibleIndex(), false, false);
         stpwtest::Key(*bills, Qt::Key_Space, QStringLiteral(" "));
@@ -351,6 +359,12 @@ TEST_P(TstockplugOnboardingWalkTest, AKindGivenItsAgentOnTheScreenHasItsSaleRepo
     ASSERT_NE(bill, 0);
     EXPECT_GE(listedBefore, 0);
     EXPECT_EQ(listedAfter, -1) << "a reported bill leaves the list";
+    EXPECT_EQ(listedNumber, "1") << "the firm's first sale is its kind's first";
+    EXPECT_EQ(Psql("select \"JurMunNumber\" from \"Journals\" j join \"Bills\" b on b.\"BilJournal\" = j.\"JurID\" "
+                   "where b.\"BilID\" = " + std::to_string(bill)),
+              "1\n");
+    EXPECT_FALSE(listedDate.empty());
+    EXPECT_TRUE(dateFits) << "the date column holds \"" << listedDate << "\"";
     EXPECT_EQ(Psql("select \"EinvStatus\", \"EinvIsStandard\", \"EinvReported\" from \"EInvoices\" where "
                    "\"EinvRefID\" = " + std::to_string(bill)),
               "REPORTED|f|t\n");
