@@ -26,7 +26,7 @@ namespace {
 
 using prmLangs::_;
 
-constexpr Integer cSeiWidth = 760;
+constexpr Integer cSeiWidth = 960;
 constexpr Integer cSeiRow = 32;
 constexpr Integer cSeiLabelWidth = 130;
 constexpr Integer cSeiButtonWidth = 150;
