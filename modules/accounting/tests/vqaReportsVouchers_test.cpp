@@ -7,6 +7,7 @@
 #include "modules/accounting/vqaReportsVouchers.h"
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
+#include "modules/accounting/tests/vqaTestFirm.h"
 
 #include "framework/objects/prmClassesParams.h"
 
@@ -191,6 +192,9 @@ TEST_F(vqaReportsVouchersTest, ARestrictedUserPrintsOnlyTheVouchersHeMaySeeWhole
 }
 
 TEST_F(vqaReportsVouchersTest, AVoucherPrintRendersToAOnePagePdf) {
+    // Read left to right, as with no language store loaded: a store an
+    // earlier test of the process left with Arabic current turns the page.
+    vqatest::FinalizeLanguagesKeepingEnums();
     ASSERT_NE(LogIn(), nullptr);
     const kvtest::TempDir dir;
     const std::string file = (std::filesystem::path(dir.Path()) / "voucher.pdf").string();

@@ -104,10 +104,12 @@ TEST_F(stcMatLookupsTest, ShowMatInfoNeverBroadcastsInline) {
         }
         std::vector<std::string> Events;
     };
-    auto listener = std::make_shared<TListener>();
-    prmEngines::Eventer()->Add(listener);
+    // What an earlier test left queued (a screen's own ShowMatInfo) is
+    // broadcast before the listener hears anything.
     while (rtl::ProcessPending()) {
     }
+    auto listener = std::make_shared<TListener>();
+    prmEngines::Eventer()->Add(listener);
     stcClasses::ShowMatInfo(4, Currency(2));
     EXPECT_TRUE(listener->Events.empty());
     while (rtl::ProcessPending()) {
