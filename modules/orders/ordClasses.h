@@ -6,7 +6,11 @@
 //   ordClassesKinds.h   the 17 order kinds, the order payment kind, their registration
 //   ordClassesAgent.h   the orders agent TordAgent and ordClasses::ordAgent()
 //   ordClassesParams.h  the order-line parameters, a form's bill header, an order's materials
+//   ordClassesWriter.h  the order writer TOrdWriter, its lines' side rows and its voucher
+//   ordClassesItems.h   a stored order's lines with what was used of them, the material conversions
 
 #include "modules/orders/ordClassesAgent.h"
+#include "modules/orders/ordClassesItems.h"
 #include "modules/orders/ordClassesKinds.h"
 #include "modules/orders/ordClassesParams.h"
+#include "modules/orders/ordClassesWriter.h"

@@ -80,7 +80,7 @@ public:
     void SetUp() override {
         KV_REQUIRE_PG();
         tkForms::EnsureApplication();
-        ASSERT_TRUE(Firm.Create(StockResourceFolder()));
+        ASSERT_TRUE(Firm.Create(FirmResources()));
         Admin = Firm.Connect();
         {
             std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
@@ -144,6 +144,9 @@ public:
     }
     // What a test adds to the firm (rows, agents) before the log-in.
     virtual void BeforeLogIn() {}
+    // The folder of the schema projects the firm is made from; a module
+    // above the stock gives its own.
+    virtual std::string FirmResources() const { return StockResourceFolder(); }
 
     // A kind row with the discount, rounding and commission accounts and what vSet adds.
     template <typename TKind>

@@ -1,0 +1,468 @@
+#include "modules/orders/ordClassesWriter.h"
+
+#include "modules/orders/ordClassesAgent.h"
+#include "modules/orders/ordClassesItems.h"
+
+#include "framework/database/prmDBProcessed.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesLogger.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlFormat.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// The columns of "OrdItems" a line writes after its master and kind, with
+// the types of their arrays.
+const stcClasses::TStcColumns& OrdLineColumns() {
+    static const stcClasses::TStcColumns columns = {
+        {"OtmNumber", "integer"},         {"OtmFace", "integer"},          {"OtmModel", "bigint"},
+        {"OtmRefID", "bigint"},           {"OtmBatch", "integer"},         {"OtmDebit", "numeric"},
+        {"OtmCredit", "numeric"},         {"OtmBarcode", "text"},          {"OtmElement", "integer"},
+        {"OtmUnity", "integer"},          {"OtmCategory", "integer"},      {"OtmVariety", "integer"},
+        {"OtmQnt", "numeric"},            {"OtmUntSize", "double precision"}, {"OtmPrice", "double precision"},
+        {"OtmTaxRate", "numeric"},        {"OtmTax", "numeric"},           {"OtmDiscountRate", "double precision"},
+        {"OtmDiscount", "double precision"}, {"OtmIncrementRate", "double precision"},
+        {"OtmIncrement", "double precision"}, {"OtmFactor", "numeric"},    {"OtmSumFactor", "numeric"},
+        {"OtmNote", "text"},              {"OtmKind", "integer"},          {"OtmIsAuto", "boolean"}};
+    return columns;
+}
+
+std::vector<std::string> OrdLineParams() {
+    std::vector<std::string> names;
+    for (const auto& column : OrdLineColumns())
+        names.push_back(column.first);
+    return names;
+}
+
+// Runs a command; a failure logs it with its parameters and propagates.
+bool OrdExecute(TkvcSQLCommand& vCommand, bool vLoadFirst) {
+    try {
+        return vCommand.Execute(vLoadFirst);
+    } catch (...) {
+        prmDB::LogQuery(vCommand);
+        throw;
+    }
+}
+
+// A date of the header; 0 (none) is null.
+void OrdWriteDate(TkvCustomField* vField, TDateTime vValue) {
+    if (vValue == 0)
+        vField->Clear();
+    else
+        kvFields::WriteAsDateTime(vField, vValue);
+}
+
+// The values the insert and the update share.
+void OrdHeaderValues(TkvcSQLCommand& vCommand, TOrdWriter& vWriter) {
+    const auto key = [&](const char* vName, Int64 vValue) { kvFields::WriteAsForeign(vCommand.Param(vName), vValue); };
+    key("OrdAccount", vWriter.Account());
+    key("OrdWarehouse", vWriter.Warehouse());
+    key("OrdToWarehouse", vWriter.ToWarehouse());
+    key("OrdBranch", vWriter.Branch());
+    key("OrdToBranch", vWriter.ToBranch());
+    key("OrdSubAccount", vWriter.SubAccount());
+    key("OrdAccDealer", vWriter.AccDealer());
+    key("OrdCur", vWriter.Cur());
+    kvFields::WriteAsDateTime(vCommand.Param("OrdDate"), vWriter.Date());
+    const Currency curDebit = vWriter.CurDebit();
+    const Currency curCredit = vWriter.CurCredit();
+    kvFields::WriteAsCurrency(vCommand.Param("OrdCurDebit"), curDebit);
+    kvFields::WriteAsCurrency(vCommand.Param("OrdCurCredit"), curCredit);
+    kvFields::WriteAsDouble(vCommand.Param("OrdEqu"), vWriter.Equ());
+    kvFields::WriteAsCurrency(vCommand.Param("OrdDebit"), stcClasses::MoneyProduct(curDebit, vWriter.Equ()));
+    kvFields::WriteAsCurrency(vCommand.Param("OrdCredit"), stcClasses::MoneyProduct(curCredit, vWriter.Equ()));
+    kvFields::WriteAsCurrency(vCommand.Param("OrdDiscount"), vWriter.Discount());
+    kvFields::WriteAsString(vCommand.Param("OrdNote"), vWriter.Note());
+    kvFields::WriteAsString(vCommand.Param("OrdDoc"), vWriter.Doc());
+    OrdWriteDate(vCommand.Param("OrdDeliverDate"), vWriter.DeliverDate());
+    OrdWriteDate(vCommand.Param("OrdEndDate"), vWriter.EndDate());
+    kvFields::WriteAsInteger(vCommand.Param("OrdCount"), vWriter.Count() - vWriter.AutoCount());
+}
+
+} // namespace
+
+// ============================================================================
+// The side rows' statements
+// ============================================================================
+
+std::unique_ptr<TStcBoundRows> TOtmSerialsBuffer::DoInitBuffer() const {
+    return std::make_unique<TStcBoundRows>(
+        stcClasses::BoundRowsSQL(
+            "OtmSerials", "OtsMaster",
+            {{"OtsNumber", "integer"}, {"OtsIndex", "integer"}, {"OtsSerial", "text"}, {"OtsSerialID", "bigint"}}),
+        std::vector<std::string>{"OtsNumber", "OtsIndex", "OtsSerial", "OtsSerialID"});
+}
+
+std::unique_ptr<TStcBoundRows> TOtmTaxesBuffer::DoInitBuffer() const {
+    return std::make_unique<TStcBoundRows>(
+        stcClasses::BoundRowsSQL(
+            "OtmTaxes", "OtxMaster",
+            {{"OtxNumber", "integer"}, {"OtxTax", "integer"}, {"OtxTaxRate", "numeric"}, {"OtxTaxValue", "numeric"}}),
+        std::vector<std::string>{"OtxNumber", "OtxTax", "OtxTaxRate", "OtxTaxValue"});
+}
+
+// ============================================================================
+// TOrdWriter
+// ============================================================================
+
+TOrdWriter::TOrdWriter(Int64 vID)
+    : TCustomBilWriter(vID), FDscBuffer(std::make_unique<TOtmDescriptorsBuffer>()),
+      FSerBuffer(std::make_unique<TOtmSerialsBuffer>()), FTaxBuffer(std::make_unique<TOtmTaxesBuffer>()),
+      FAutoProdBuffer(std::make_unique<TAutoProdsBuffer>()) {}
+
+TOrdWriter::~TOrdWriter() = default;
+
+Currency TOrdWriter::SrvTotal() const {
+    Currency total;
+    for (Integer i = 0; i < Count(); ++i)
+        if (Items(i)->IsService) total += Items(i)->CurTotal();
+    return total;
+}
+
+Currency TOrdWriter::SrvTaxTotal() const {
+    Currency total;
+    for (Integer i = 0; i < Count(); ++i)
+        if (Items(i)->IsService) total += Items(i)->Tax;
+    return total;
+}
+
+Currency TOrdWriter::InCurTotal() const {
+    Currency total;
+    for (Integer i = 0; i < Count(); ++i)
+        if (!Items(i)->IsService && Items(i)->IsDebit()) total += Items(i)->CurTotal();
+    return total;
+}
+
+Currency TOrdWriter::OutCurTotal() const {
+    Currency total;
+    for (Integer i = 0; i < Count(); ++i)
+        if (!Items(i)->IsService && !Items(i)->IsDebit()) total -= Items(i)->CurTotal();
+    return total;
+}
+
+Integer TOrdWriter::AutoCount() const {
+    Integer count = 0;
+    for (Integer i = 0; i < Count(); ++i)
+        if (Items(i)->Auto) ++count;
+    return count;
+}
+
+TCustomOrderMuniment* TOrdWriter::OrdMunItem() {
+    if (FOrdMunItem == nullptr && FMuniment != 0) {
+        if (TordAgent* agent = ordClasses::ordAgent()) FOrdMunItem = agent->FindOrdMuniment(FMuniment);
+    }
+    return FOrdMunItem;
+}
+
+void TOrdWriter::RegisterBand(TBtmBand& vBand, bool vFix) {
+    if (vFix) {
+        vBand.Account = FAccount;
+        vBand.Branch = FBranch;
+        vBand.SubAccount = FSubAccount;
+        vBand.Warehouse = FWarehouse;
+        vBand.Date = FDate;
+        vBand.Cur = FCur;
+        vBand.Equ = FEqu;
+        if (vBand.RefID == 0 && FRefID != 0) {
+            // A line holds its reference in 32 bits: an order beyond them is
+            // refused rather than cut to another order's id.
+            if (FRefID > std::numeric_limits<Integer>::max() || FRefID < 0)
+                throw Exception(rtl::Format("Cannot refer the order's lines to the order %d: a line's reference "
+                                            "holds 32 bits",
+                                            {FRefID}));
+            vBand.RefID = static_cast<Integer>(FRefID);
+        }
+    }
+    const TCustomOrderMuniment* kind = OrdMunItem();
+    vBand.IgnoreTax = kind == nullptr || kind->AccTax() == 0;
+    vBand.Number = Count();
+    vBand.Index = Count();
+    (void)Add(vBand);
+}
+
+void TOrdWriter::LoadCostPrice() {
+    const TCustomOrderMuniment* kind = OrdMunItem();
+    if (kind == nullptr || kind->MunData().Kind != 14) return;
+    TstcAgent* agent = stcClasses::stcAgent();
+    if (agent == nullptr) throw Exception("Cannot price the order's lines: the stock agent is not open");
+    TStackElementsArr stacks = stcClasses::LookupStackElements(*agent, FBilID, FWarehouse, FDate, BtmElements());
+    const std::vector<double> costs =
+        stcClasses::LookupCosts(*agent, std::string_view(), FDate, stcClasses::IdSetOf(FWarehouse), FBilID);
+    // A price is a magnitude: the cost taken off a stack over the quantity
+    // carries the quantity's sign, and an order line of the kind's direction
+    // is positive.
+    for (Integer i = 0; i < Count(); ++i) {
+        TBtmBand& band = *Items(i);
+        band.Price = std::fabs(stcClasses::LineCostPrice(band, stacks, costs, FEqu));
+    }
+    BalancesChanged();
+}
+
+Int64 TOrdWriter::Write(TkvcSQLTransaction& vTR) {
+    UpdateBalances();
+    return FID != 0 ? UpdateOrder(vTR) : InsertOrder(vTR);
+}
+
+Int64 TOrdWriter::InsertOrder(TkvcSQLTransaction& vTR) {
+    std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(
+        prmSQL::ForInsert("Orders",
+                          {"OrdJournal", "OrdMuniment", "OrdAccount", "OrdWarehouse", "OrdToWarehouse", "OrdBranch",
+                           "OrdToBranch", "OrdAccDealer", "OrdSubAccount", "OrdDate", "OrdCurDebit", "OrdCurCredit",
+                           "OrdCur", "OrdEqu", "OrdDebit", "OrdCredit", "OrdDiscount", "OrdNote", "OrdDoc",
+                           "OrdDeliverDate", "OrdEndDate", "OrdRefID", "OrdDocType", "OrdCount"},
+                          {"OrdID", "OrdJournal"})
+            .str());
+    kvFields::WriteAsForeign(command->Param("OrdJournal"), FJournal);
+    kvFields::WriteAsInteger(command->Param("OrdMuniment"), FMuniment);
+    // Order ids are 64-bit: a reference to another order is never cut to 32 bits.
+    kvFields::WriteAsForeign(command->Param("OrdRefID"), FRefID);
+    kvFields::WriteAsForeign(command->Param("OrdDocType"), FDocType);
+    OrdHeaderValues(*command, *this);
+    if (!OrdExecute(*command, true) || command->Done()) return 0;
+    FID = kvFields::ReadAsInt64(command->Fields()->FieldByName("OrdID"));
+    FJournal = kvFields::ReadAsInt64(command->Fields()->FieldByName("OrdJournal"));
+    command.reset();
+    if (Count() > 0) PostBands(vTR);
+    return FID;
+}
+
+Int64 TOrdWriter::UpdateOrder(TkvcSQLTransaction& vTR) {
+    // The old lines go first; their serials, taxes and descriptor values go
+    // with them in the same statement (the schema's cascades), so the
+    // rewritten side rows never meet the old ones.
+    std::unique_ptr<TkvcSQLCommand> command =
+        vTR.CreateCommand("delete from \"OrdItems\" where \"OtmMaster\" = ?ID");
+    kvFields::WriteAsInt64(command->Param("ID"), FID);
+    (void)OrdExecute(*command, false);
+    // The discount is the one the new lines and voucher carry.
+    command = vTR.CreateCommand(
+        prmSQL::ForUpdate("Orders",
+                          {"OrdAccount", "OrdWarehouse", "OrdToWarehouse", "OrdBranch", "OrdToBranch", "OrdSubAccount",
+                           "OrdAccDealer", "OrdDate", "OrdCurDebit", "OrdCurCredit", "OrdCur", "OrdEqu", "OrdDebit",
+                           "OrdCredit", "OrdNote", "OrdDoc", "OrdDeliverDate", "OrdEndDate", "OrdCount", "OrdDiscount"},
+                          {"OrdID"}, {"OrdJournal"})
+            .str());
+    OrdHeaderValues(*command, *this);
+    kvFields::WriteAsInt64(command->Param("OrdID"), FID);
+    if (!OrdExecute(*command, true) || command->Done())
+        throw Exception(rtl::Format("Cannot rewrite the order %d: it does not exist", {FID}));
+    if (FJournal == 0) FJournal = kvFields::ReadAsInt64(command->Fields()->FieldByName("OrdJournal"));
+    command.reset();
+    if (Count() > 0) PostBands(vTR);
+    return FID;
+}
+
+void TOrdWriter::PostBands(TkvcSQLTransaction& vTR) {
+    UpdateBalances();
+    if (Count() > 0) {
+        TStcBoundRows rows(stcClasses::BoundRowsSQL("OrdItems",
+                                                    {{"OtmMaster", "cast(?Master as bigint)"},
+                                                     {"OtmMuniment", "nullif(cast(?OtmMuniment as integer), 0)"}},
+                                                    OrdLineColumns()),
+                           OrdLineParams());
+        rows.SetScalar("OtmMuniment", std::to_string(FMuniment));
+        const Currency sumFactor = Factor();
+        for (Integer i = 0; i < Count(); ++i) {
+            const TBtmBand& band = *Items(i);
+            size_t c = 0;
+            rows.Column(c++).Int(band.Number);
+            rows.Column(c++).Int(band.Face);
+            rows.Column(c++).Key(band.Model);
+            rows.Column(c++).Key(band.RefID);
+            rows.Column(c++).Key(band.Batch);
+            rows.Column(c++).Money(band.Debit);
+            rows.Column(c++).Money(band.Credit);
+            rows.Column(c++).Text(band.Barcode);
+            rows.Column(c++).Key(band.Element);
+            rows.Column(c++).Key(band.Unity);
+            rows.Column(c++).Key(band.Category);
+            rows.Column(c++).Key(band.Variety);
+            rows.Column(c++).Money(band.Qnt);
+            rows.Column(c++).Double(band.UntSize);
+            rows.Column(c++).Double(band.Price);
+            rows.Column(c++).Double(band.TaxRate);
+            rows.Column(c++).Money(band.Tax);
+            rows.Column(c++).Double(band.DiscountRate);
+            rows.Column(c++).Double(band.Discount);
+            rows.Column(c++).Double(band.IncrementRate);
+            rows.Column(c++).Double(band.Increment);
+            rows.Column(c++).Money(band.Factor);
+            rows.Column(c++).Money(sumFactor);
+            rows.Column(c++).Text(band.Note);
+            rows.Column(c++).Int(band.Kind);
+            rows.Column(c++).Bool(band.Auto);
+            rows.NextRow();
+        }
+        if (prmClasses::IsDebugMode()) prmSQL::RecentSQL(rows.SQL());
+        rows.Execute(vTR, FID, "OrdItems");
+    }
+    FDscBuffer->WriteData(vTR, FID);
+    FSerBuffer->WriteData(vTR, FID);
+    FTaxBuffer->WriteData(vTR, FID);
+    FAutoProdBuffer->WriteData(vTR, FID);
+    WriteBill(vTR);
+}
+
+// ============================================================================
+// The bills made from the order
+// ============================================================================
+
+void TOrdWriter::FillBillHeader(TBilWriter& vBill) {
+    vBill.SetAccount(FAccount != 0 ? FAccount : MunAccMaterial());
+    vBill.SetCur(FCur);
+    vBill.SetEqu(FEqu);
+    vBill.SetNote(FNote);
+    vBill.SetSubAccount(FSubAccount);
+    vBill.SetAccDealer(FAccDealer);
+    vBill.SetBranch(FBranch);
+    vBill.SetWarehouse(FWarehouse);
+}
+
+void TOrdWriter::CopyEntries(TBilWriter& vBill, Integer vFrom, Integer vTo) const {
+    for (Int64 i = 0; i < FDscBuffer->Count(); ++i)
+        if (const TDscBufferItem* item = FDscBuffer->Items(i); item->FNumber == vFrom) {
+            auto copy = std::make_unique<TDscBufferItem>();
+            copy->FNumber = vTo;
+            copy->FDsc = item->FDsc;
+            copy->FValue = item->FValue;
+            vBill.DscBuffer().Add(std::move(copy));
+        }
+    for (Int64 i = 0; i < FTaxBuffer->Count(); ++i)
+        if (const TTaxBufferItem* item = FTaxBuffer->Items(i); item->FNumber == vFrom)
+            vBill.TaxBuffer().RegisterTax(vTo, item->FTax, item->FRate, item->FValue);
+    for (Int64 i = 0; i < FSerBuffer->Count(); ++i)
+        if (const TSerBufferItem* item = FSerBuffer->Items(i); item->FNumber == vFrom)
+            vBill.SerBuffer().RegisterSerial(vTo, item->FSerial, item->FSerNumber);
+}
+
+void TOrdWriter::WriteBill(TkvcSQLTransaction& vTR) {
+    FBilID = 0;
+    TCustomOrderMuniment* kind = OrdMunItem();
+    if (kind == nullptr) return;
+    const bool transDeliver = kind->IsTransDelivers();
+    const bool transRepeal = kind->IsTransDeliverRepeals();
+    const bool receipt = kind->IsTransReceipts();
+    const bool transfer = transDeliver || transRepeal || receipt;
+    const bool moves = kind->IsOrdDelivers() || kind->IsOrdRetSales() || kind->IsOrdSaleBack() || receipt ||
+                       ((transDeliver || transRepeal) && kind->BrokerWarehouse() != 0);
+    if (!moves) return;
+    TstcAgent* agent = stcClasses::stcAgent();
+    if (agent == nullptr) throw Exception("Cannot write the order's bill: the stock agent is not open");
+    TBilWriter bill(agent->BilExists(FMuniment, FID));
+    FillBillHeader(bill);
+    bill.SetMuniment(FMuniment);
+    bill.SetJournal(FJournal);
+    bill.SetRefID(FID);
+    bill.SetDate(FDate);
+    bill.SetDoc(FDoc);
+    std::unique_ptr<TordMatCoverts> conversions;
+    if (transDeliver) {
+        bill.SetToBranch(FBranch);
+        bill.SetToWarehouse(kind->BrokerWarehouse());
+    } else if (transRepeal) {
+        bill.SetToBranch(FBranch);
+        bill.SetWarehouse(kind->BrokerWarehouse() != 0 ? kind->BrokerWarehouse() : FToWarehouse);
+        bill.SetToWarehouse(FWarehouse);
+    } else if (receipt) {
+        bill.SetToBranch(FToBranch);
+        bill.SetWarehouse(kind->BrokerWarehouse() != 0 ? kind->BrokerWarehouse() : FWarehouse);
+        bill.SetToWarehouse(FToWarehouse);
+        if (kind->UseMatConvert()) {
+            conversions = std::make_unique<TordMatCoverts>();
+            conversions->Load(vTR);
+        }
+    }
+    for (Integer i = 0; i < Count(); ++i) {
+        const TBtmBand& line = *Items(i);
+        if (line.Qnt == Currency()) continue;
+        TBtmBand copy = line;
+        if (!transfer) {
+            bill.RegisterBand(copy);
+            CopyEntries(bill, line.Number, copy.Number);
+            continue;
+        }
+        if (transDeliver) copy.SwapDebitCredit();
+        TBtmBand out = copy;
+        out.Warehouse = bill.Warehouse();
+        bill.RegisterBand(out);
+        CopyEntries(bill, line.Number, out.Number);
+        // The in line mirrors it into the other warehouse, on the kind's
+        // material account and the other branch for the moment.
+        const Integer account = bill.Account();
+        const Integer branch = bill.Branch();
+        if (kind->AccMaterial() != 0) bill.SetAccount(kind->AccMaterial());
+        bill.SetBranch(bill.ToBranch() != 0 ? bill.ToBranch() : FBranch);
+        TBtmBand in = copy;
+        in.Warehouse = bill.ToWarehouse();
+        in.SwapDebitCredit();
+        in.Auto = true;
+        if (const TordMatCovertItem* conversion =
+                conversions != nullptr ? conversions->Find(in.Element, in.Unity) : nullptr) {
+            in.Element = conversion->ToElement();
+            in.UntSize = conversion->ToExchange().ToDouble();
+            in.Note = "[" + conversion->FromName() + "]" + in.Note;
+            // Fixed again on the side the in line now stands on: the sign of
+            // its quantity is still the out line's and would undo the mirror.
+            (void)in.Fixup(in.IsDebit() ? 1 : -1);
+        }
+        bill.RegisterBand(in);
+        CopyEntries(bill, line.Number, in.Number);
+        bill.SetAccount(account);
+        bill.SetBranch(branch);
+    }
+    FBilID = bill.Write(vTR);
+}
+
+Int64 TOrdWriter::WriteSaleBill(TkvcSQLTransaction& vTR, const TMatClassesItems& vClasses,
+                                const TAccExpensesArr& vExpenses) {
+    TCustomOrderMuniment* kind = OrdMunItem();
+    const Integer sale = kind != nullptr ? kind->SaleMuniment() : 0;
+    if (sale == 0 || FID == 0) return 0;
+    TordAgent* agent = ordClasses::ordAgent();
+    if (agent == nullptr) throw Exception("Cannot write the order's sale bill: the orders agent is not open");
+    vTR.Start();
+    try {
+        // The order's row is locked first: a second command on the same
+        // order waits here, then finds the bill this one wrote.
+        std::unique_ptr<TkvcSQLCommand> lock =
+            vTR.CreateCommand("select \"OrdBill\" from \"Orders\" where \"OrdID\" = ?ID for update");
+        kvFields::WriteAsInt64(lock->Param("ID"), FID);
+        const Int64 made =
+            OrdExecute(*lock, true) && !lock->Done() ? kvFields::ReadAsInt64(lock->Fields()->Items(0)) : 0;
+        lock.reset();
+        if (made != 0) {
+            vTR.Commit();
+            return made;
+        }
+        TBilWriter bill;
+        FillBillHeader(bill);
+        bill.SetMuniment(sale);
+        bill.SetDate(rtl::Now());
+        bill.SetDoc(!FDoc.empty() ? FDoc : rtl::Format("%s[%d]", {kind->Name(), FID}));
+        for (Integer i = 0; i < Count(); ++i) {
+            TBtmBand copy = *Items(i);
+            copy.Auto = false;
+            bill.RegisterBand(copy);
+            CopyEntries(bill, Items(i)->Number, copy.Number);
+        }
+        const Int64 id = bill.Write(vTR);
+        bill.WriteVoucher(vTR, id, vClasses, vExpenses);
+        if (TvqeSession* session = agent->Session()) session->UpdateJurParent(bill.Journal(), FJournal);
+        agent->UpdateOrdBill(FID, id);
+        vTR.Commit();
+        return id;
+    } catch (...) {
+        vTR.Rollback();
+        throw;
+    }
+}
