@@ -47,7 +47,7 @@ namespace {
 const std::vector<vqeManageMuniments::TFirstKind> cStockplugFirstKinds = {
     {"SaleBill", 1},       {"BuyBill", 1},        {"RetSaleBill", 2},      {"RetBuyBill", 2},
     {"OpenBill", 2},       {"TransBill", 2},      {"ProdBill", 2},         {"stcReconcilement", 2},
-    {"SaleDebitNote", 2},  {"SaleCreditNote", 2},
+    {"SaleDebitNote", 2},  {"SaleCreditNote", 2}, {"SaleDiscountNote", 3},
 };
 
 // The stock agent as the client's session makes it.

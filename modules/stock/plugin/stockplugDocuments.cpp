@@ -8,6 +8,7 @@
 #include "modules/stock/stcSelectBills.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
+#include "modules/accounting/vqaClassesWriter.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"
@@ -107,19 +108,36 @@ void stockplugPlaceSoldBillButton(TButton& vButton, TWinControl* vParent, std::f
     vButton.OnClick = std::move(vOnClick);
 }
 
-// The lines grid under the header's rows; the form sized to hold both and
-// laid out for its reading direction.
-void stockplugPlaceLinesGrid(TWinControl& vGrid, const std::string& vName, TCustomForm& vForm) {
-    const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight * cDocumentsHeaderRows + 6;
-    vGrid.SetName(vName);
-    vGrid.SetParent(&vForm);
-    vGrid.SetBounds(0, gridTop, cDocumentsWidth, cDocumentsGridHeight);
-    vGrid.SetAlign(alBottom);
-    vForm.SetClientSize(cDocumentsWidth, gridTop + cDocumentsGridHeight);
-    vqeScreensLayout::MirrorForReading(vForm, vForm.BiDiMode());
+// The lines grid under the header's rows.
+void stockplugPlaceLinesGrid(TWinControl& vGrid, const char* vName, TCustomForm& vForm) {
+    stockplugDocuments::PlaceGrids(vForm, {{&vGrid, vName, cDocumentsGridHeight}});
 }
 
 } // namespace
+
+void stockplugDocuments::PlaceGrids(TCustomForm& vForm, std::initializer_list<TGridPlace> vGrids) {
+    Integer top = vqaPlace::FirstTop + vqaPlace::RowHeight * cDocumentsHeaderRows + 6;
+    for (const TGridPlace& place : vGrids) {
+        place.Grid->SetName(place.Name);
+        place.Grid->SetParent(&vForm);
+        place.Grid->SetBounds(0, top, cDocumentsWidth, place.Height);
+        top += place.Height;
+    }
+    // The last grid takes what the form grows by.
+    if (vGrids.size() != 0) (vGrids.end() - 1)->Grid->SetAlign(alBottom);
+    vForm.SetClientSize(cDocumentsWidth, top);
+    vqeScreensLayout::MirrorForReading(vForm, vForm.BiDiMode());
+}
+
+void stockplugDocuments::PlaceSideButton(TButton& vButton, TWinControl* vParent, const char* vName,
+                                         const char* vCaption, Integer vRow, std::function<void()> vOnClick) {
+    constexpr Integer left = vqaPlace::FirstLeft + 2 * (vqaPlace::ColumnWidth + 16);
+    vButton.SetName(vName);
+    vButton.SetParent(vParent);
+    vButton.SetCaption(prmLangs::_(vCaption));
+    vButton.SetBounds(left, vqaPlace::FirstTop + vqaPlace::RowHeight * vRow, 150, 24);
+    vButton.OnClick = std::move(vOnClick);
+}
 
 // ============================================================================
 // TstockplugReturnGrid
@@ -528,6 +546,11 @@ void TstockplugNoteForm::DoWriteData(Int64 vID, TkvcSQLCommand& Command, bool Fi
         throw EprmException("Cannot save the note \"" + std::to_string(vID) + "\": its voucher was not written");
 }
 
+void TstockplugNoteForm::DoAfterDelete(Int64 vID) {
+    TstcMunimentForm::DoAfterDelete(vID);
+    if (TkvcSQLTransaction* transaction = Transaction()) vqaClasses::DeleteVoucher(*transaction, Muniment(), vID);
+}
+
 // ============================================================================
 // Seeds
 // ============================================================================
@@ -551,6 +574,11 @@ void stockplugDocuments::RegisterSeeds(TSeedItems* vSeeds) {
     stockplugDocumentSeed(vSeeds, BuyReturnsSeed, "مرتجع مشتريات", TprmFormSeed::FormClassOf<TstockplugBuyReturnForm>());
     stockplugDocumentSeed(vSeeds, TransfersSeed, "مناقلة", TprmFormSeed::FormClassOf<TstockplugTransferForm>());
     stockplugDocumentSeed(vSeeds, NotesSeed, "اشعارات الفواتير", TprmFormSeed::FormClassOf<TstockplugNoteForm>());
+    stockplugDocumentSeed(vSeeds, DiscountNotesSeed, "اشعارات الخصم",
+                          TprmFormSeed::FormClassOf<TstockplugDiscountNoteForm>());
     // The opening stock is typed on the bill screen: incoming lines at their cost.
     stockplugDocumentSeed(vSeeds, OpeningSeed, "بضاعة اول المدة", TprmFormSeed::FormClassOf<TstockplugBillsForm>());
+    // The counts, simple or not, on the count screen.
+    stockplugDocumentSeed(vSeeds, CountsSeed, "مطابقة الجرد", TprmFormSeed::FormClassOf<TstockplugCountForm>());
+    stockplugDocumentSeed(vSeeds, SimpleCountsSeed, "مطابقة الجرد", TprmFormSeed::FormClassOf<TstockplugCountForm>());
 }

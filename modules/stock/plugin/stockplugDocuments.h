@@ -18,6 +18,7 @@
 
 #include "modules/stock/stcDBCtrls.h"
 #include "modules/stock/stcDBForms.h"
+#include "modules/stock/stcGridsCounts.h"
 #include "modules/stock/stcGridsItems.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
@@ -26,6 +27,8 @@
 
 #include "platform/toolkit/tkStdCtrls.h"
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +206,8 @@ protected:
     void InitPostValidators() override;
     void DoBeforePost(Int64 vID, TkvcSQLCommand& Command) override;
     void DoWriteData(Int64 vID, TkvcSQLCommand& Command, bool First, TkvcSQLTransaction* vTransaction) override;
+    // The note's voucher goes with it, in the delete's transaction.
+    void DoAfterDelete(Int64 vID) override;
 
 private:
     // The screen's params for reading the sale's lines with the note's
@@ -218,16 +223,130 @@ private:
     std::string FStoredData;
 };
 
+// The discount notes on sales ("SaleDiscountNote", seed
+// "stcBilDiscountNotes"): rows of "BilAlters" over many sales of one
+// customer. "عرض الفواتير" lists the typed customer's sale bills; the user
+// ticks the bills the note covers and types the discount as a rate or a value, which "توزيع" (and the
+// save) spreads over the ticked bills by their credit. The save, one
+// transaction, writes the note with its JSON ("BaltData": the links and the
+// lines' shares with their taxes) and its voucher: the net on the kind's
+// material account against the customer, the taxes on their accounts.
+// Deleting the note deletes its voucher.
+class TstockplugDiscountNoteForm : public TstcMunimentForm {
+    std::unique_ptr<TstcBilDiscountNotesGrid> FBillsGrid;
+
+public:
+    TstockplugDiscountNoteForm();
+    ~TstockplugDiscountNoteForm() override;
+    std::string ClassName() const override { return "TstockplugDiscountNoteForm"; }
+    std::string AccountField() override { return "BaltAccount"; }
+
+    TvqaAccountsEdit AccEdit;
+    TvqeDBDateEdit DateEdit;
+    TvqeDBEdit DocEdit;
+    TvqeDBEdit NoteEdit;
+    TvqeDBNumberEdit RateEdit;
+    TvqeDBNumberEdit ValueEdit;
+    TButton LoadBillsBtn;
+    TButton SpreadBtn;
+    TstcBilDiscountNotesGrid& BillsGrid;
+
+    // The account's sale bills listed anew, none ticked (a new note only).
+    void LoadBills();
+    // The discount spread over the ticked bills.
+    void Spread();
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void DoGatherSQL(TSQLGather& Gather) override;
+    void DoMunimentChanged() override;
+    void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
+    void InitPostValidators() override;
+    void DoBeforePost(Int64 vID, TkvcSQLCommand& Command) override;
+    void DoWriteData(Int64 vID, TkvcSQLCommand& Command, bool First, TkvcSQLTransaction* vTransaction) override;
+    void DoAfterDelete(Int64 vID) override;
+
+private:
+    Integer TickedBills() const;
+};
+
+// The stock count ("stcReconcilement", seed "stcReconcilements"): a row of
+// "StcReconcilement" with its count sheet 0 and its reconciled lines. The
+// user types the header and the counted lines (or picks the materials), and
+// saves; "مطابقة" then reads the saved count against what the books hold at
+// its date in its warehouse (TSrecMatGrid) and the next save posts the
+// reconciled lines with the adjustment bill of the differences and its
+// voucher, in the save's one transaction. Deleting a count first takes its
+// posting back (bill, voucher and reconciled lines).
+class TstockplugCountForm : public TstcMunimentForm {
+    // Made before the members that refer to them.
+    std::unique_ptr<TSrtmMatGrid> FSheetGrid;
+    std::unique_ptr<TSrecMatGrid> FResultGrid;
+
+public:
+    TstockplugCountForm();
+    ~TstockplugCountForm() override;
+    std::string ClassName() const override { return "TstockplugCountForm"; }
+    std::string AccountField() override { return "ScrAccount"; }
+
+    TvqeDBEdit NameEdit;
+    TvqeDBDateEdit DateEdit;
+    TvqaAccountsEdit AccEdit;
+    TWarehousesEdit WarehouseEdit;
+    TvqeDBEdit NoteEdit;
+    TvqeDBCheckBox FullChk;
+    // Opens the material picker, whose ticked materials the sheet appends.
+    TButton SelectMatBtn;
+    // Saves the count when it is being typed, then rebuilds the reconciled
+    // lines from the stored count and leaves the form editing.
+    TButton ReconcileBtn;
+    TSrtmMatGrid& SheetGrid;
+    TSrecMatGrid& ResultGrid;
+
+    void SelectMaterials();
+    void Reconcile();
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void DoGatherSQL(TSQLGather& Gather) override;
+    // The sheet the grid reads and writes: number 0.
+    void DoGatherParams(const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoMunimentChanged() override;
+    void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
+    void InitPostValidators() override;
+    void DoBeforePost(Int64 vID, TkvcSQLCommand& Command) override;
+    // The sheet's own row, once the header is in and before its lines.
+    void DoWriteCustomData(Int64 vID, TkvcSQLCommand& Command) override;
+    bool DoBeforeDelete(Int64 vID) override;
+    void DoAfterDelete(Int64 vID) override;
+};
+
 namespace stockplugDocuments {
 
 inline constexpr const char* SaleReturnsSeed = "stcRetSaleBills";
 inline constexpr const char* BuyReturnsSeed = "stcRetBuyBills";
 inline constexpr const char* TransfersSeed = "stcTransBills";
 inline constexpr const char* NotesSeed = "stcBilNotes";
+inline constexpr const char* DiscountNotesSeed = "stcBilDiscountNotes";
 inline constexpr const char* OpeningSeed = "stcOpenBills";
+inline constexpr const char* CountsSeed = "stcReconcilements";
+inline constexpr const char* SimpleCountsSeed = "stcSimpleReconcilements";
 
 // The documents' seeds, each added when vSeeds holds none of its name (a
 // step of the stock agent's seeds).
 void RegisterSeeds(TSeedItems* vSeeds);
+
+// The documents' layout: the header's rows from the top, then the grids
+// (name, height) one under the other across the form's width; the form
+// sized to hold them and laid out for its reading direction.
+struct TGridPlace {
+    TWinControl* Grid;
+    const char* Name;
+    Integer Height;
+};
+void PlaceGrids(TCustomForm& vForm, std::initializer_list<TGridPlace> vGrids);
+// A button of the screen's commands in the header's third column, at row vRow.
+void PlaceSideButton(TButton& vButton, TWinControl* vParent, const char* vName, const char* vCaption, Integer vRow,
+                     std::function<void()> vOnClick);
 
 } // namespace stockplugDocuments

@@ -43,7 +43,8 @@ protected:
 // VAT, and a credit note typed as 300, cut to the line's 264.5 (34.5 VAT). Each
 // note refers to the sale, holds its line in its JSON and posts its voucher:
 // the debit note charges the customer 20 and 3 more, the credit note gives
-// back 230 and 34.5. The saved credit note reads its amount back.
+// back 230 and 34.5. The saved credit note reads its amount back. A third
+// note, deleted, takes its voucher with it.
 TEST_P(TstockplugDocumentsNotesTest, NotesOnASaleCarryTheLinesTaxAndPostTheirVouchers) {
     const TsdnCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
@@ -59,6 +60,7 @@ TEST_P(TstockplugDocumentsNotesTest, NotesOnASaleCarryTheLinesTaxAndPostTheirVou
     std::vector<std::string> shown;
     std::vector<Currency> reopened;
     std::vector<std::string> unpicked;
+    std::vector<std::string> deleted;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         data = stpwtest::TypeFirstSaleData(main);
         ASSERT_TRUE(data.Complete());
@@ -133,8 +135,40 @@ TEST_P(TstockplugDocumentsNotesTest, NotesOnASaleCarryTheLinesTaxAndPostTheirVou
             form->Close();
             vqetest::WalkSettle();
         }
+
+        // One more debit note, saved and deleted: its voucher goes with it.
+        auto* form = stpwtest::OpenNewDocument<TstcMunimentForm>(main, "SaleDebitNote", "TstockplugNoteForm");
+        ASSERT_NE(form, nullptr);
+        Integer count = 0;
+        stpwtest::PickBill(*form, customer, count);
+        auto* grid = dynamic_cast<TstcBilNotesGrid*>(stpwtest::Named(*form, "NotesGrid"));
+        ASSERT_NE(grid, nullptr);
+        form->Widget()->activateWindow();
+        grid->SetFocus();
+        vqetest::WalkSettle();
+        stpwtest::TypeCell(*grid, 0, *grid->ntTotalCol, "23");
+        ASSERT_EQ(stpwtest::SaveDocument(*form, *Boxer.Boxer), std::vector<std::string>{});
+        ASSERT_EQ(form->DBState(), dbsBrowse);
+        const std::string id = std::to_string(form->ID());
+        const std::string vouchersOf = "select count(*) from \"Vouchers\" where \"VouRefID\" = " + id +
+                                       " and \"VouMuniment\" = " + std::to_string(form->Muniment());
+        deleted.push_back(Psql(vouchersOf));
+        {
+            // The firm allows deleting documents, as its administrator sets it.
+            const stpwtest::TFirmOption allowDelete("aoptMunAllowDelete", "True");
+            auto yes = std::make_shared<stpwtest::TYesBoxer>();
+            prmClasses::MsgBox()->SetMsgBoxer(yes);
+            form->Delete();
+            vqetest::WalkSettle();
+            prmClasses::MsgBox()->SetMsgBoxer(Boxer.Boxer);
+        }
+        deleted.push_back(Psql("select count(*) from \"BilAlters\" where \"BaltID\" = " + id));
+        deleted.push_back(Psql(vouchersOf));
+        form->Close();
+        vqetest::WalkSettle();
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(deleted, (std::vector<std::string>{"1\n", "0\n", "0\n"})) << "the deleted note took its voucher";
     ASSERT_EQ(unpicked.size(), 1u) << "the note without a sale";
     EXPECT_EQ(unpicked[0], c.RightToLeft ? "لم يتم اختيار الفاتورة التي يصدر عليها الإشعار"
                                          : "No bill for the note was chosen");

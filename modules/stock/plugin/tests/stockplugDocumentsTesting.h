@@ -22,6 +22,7 @@
 
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
+#include "framework/engines/prmEnginesOptions.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesMsgBox.h"
 
@@ -57,6 +58,26 @@ inline void DropDocument(TprmDBForm& vForm) {
     vqetest::WalkSettle();
     prmClasses::MsgBox()->SetMsgBoxer(before);
 }
+
+// The firm option vName set to vValue for the scope, then given back.
+class TFirmOption {
+public:
+    TFirmOption(const char* vName, const char* vValue) : FOption(prmEngines::OptionManager()->GetOption(vName)) {
+        EXPECT_NE(FOption, nullptr) << vName;
+        if (FOption == nullptr) return;
+        FBefore = FOption->Value();
+        FOption->SetValue(vValue);
+    }
+    ~TFirmOption() {
+        if (FOption != nullptr) FOption->SetValue(FBefore);
+    }
+    TFirmOption(const TFirmOption&) = delete;
+    TFirmOption& operator=(const TFirmOption&) = delete;
+
+private:
+    TprmCustomOption* FOption;
+    std::string FBefore;
+};
 
 // The first log-in's kind vGuid of the session; nullptr when it has none.
 inline TstcBaseBillMuniment* FirstKind(const std::string& vGuid) {
