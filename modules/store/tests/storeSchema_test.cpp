@@ -248,3 +248,41 @@ TEST(storeSchema, TheProductionViewsTakeTheCyclesOfTheRunAndBalanceTheScrap) {
     EXPECT_EQ(firm.Sql("select count(*) from \"viewPoptDscData\""), "0") << "an unreadable profile names nothing";
     EXPECT_EQ(firm.Sql("select \"PactDevice\"::jsonb -> 0 ->> 'PinfCount' from \"viewPcycDictate\""), "12");
 }
+
+TEST(storeSchema, TheCouponAndZoneViewsNameWhatTheirRowsReferTo) {
+    KV_REQUIRE_PG();
+    TStoreFirm firm;
+    ASSERT_TRUE(firm.Made);
+    firm.Run("insert into \"WebSites\" (\"WsitID\", \"WsitName\") values (3, 'متجر الرياض')");
+    firm.Run("insert into \"WebUsers\" (\"WusrID\", \"WusrName\") values (5, 'سارة')");
+    firm.Run("insert into \"WbusGroups\" (\"WugpID\", \"WugpName\", \"WugpItems\") values (2, 'كبار العملاء', '{5}')");
+    firm.Run("insert into \"Elements\" (\"ElmID\", \"ElmName\") values (31, 'غطاء ازرق')");
+    firm.Run("insert into \"MbrGroups\" (\"MrgID\", \"MrgName\") values (4, 'عروض')");
+    firm.Run("insert into \"Departments\" (\"ElmID\", \"ElmName\") values (9, 'فرع جدة')");
+    // A coupon valid today naming everything, one past its days (its references written as 0),
+    // a user coupon not yet activated and one activated for user 5.
+    firm.Run("insert into \"WsitCoupons\" (\"WcopID\", \"WcopSite\", \"WcopName\", \"WcopUser\", \"WcopUserGroup\", "
+             "\"WcopElement\", \"WcopMbrGroup\", \"WcopDepartment\", \"WcopFromDate\", \"WcopToDate\") values (1, 3, "
+             "'عيد', 5, 2, 31, 4, 9, current_date - 1, current_date + 1), (2, 3, 'منتهي', 0, 0, 0, 0, 0, "
+             "'2020-01-01', '2020-01-31')");
+    firm.Run("insert into \"WsitCoupons\" (\"WcopID\", \"WcopSite\", \"WcopName\", \"WcopForUser\") values (3, 3, "
+             "'مستخدم', true), (4, 3, 'مفعل', true)");
+    firm.Run("insert into \"UserCoupons\" (\"UcopCoupon\", \"UcopUser\") values (4, 5)");
+    EXPECT_EQ(firm.Sql("select string_agg(concat_ws(':', \"WcopID\", \"WcopIsActive\", \"WcopIsUser\", "
+                       "\"WcopSiteName\", \"WcopUserName\", \"WcopUserGroupName\", \"WcopElementName\", "
+                       "\"WcopMbrGroupName\", \"WcopDepartmentName\", \"WcopUser\" is null), ' | ' order by "
+                       "\"WcopID\") from \"viewWsitCoupons\""),
+              "1:t:f:متجر الرياض:سارة:كبار العملاء:غطاء ازرق:عروض:فرع جدة:f | 2:f:f:متجر الرياض:t | "
+              "3:f:t:متجر الرياض:t | 4:t:t:متجر الرياض:t");
+
+    firm.Run("insert into \"WebCountries\" (\"WbcnID\", \"WbcnName\") values (1, 'السعودية'), (2, 'الامارات'), (3, "
+             "'قطر')");
+    firm.Run("insert into \"WsitShippers\" (\"WshprUUID\", \"WshprSite\", \"WshprName\") values ('s-1', 3, 'سمسا'), "
+             "('s-2', 3, 'ارامكس')");
+    firm.Run("insert into \"WsitZones\" (\"WzonSite\", \"WzonName\", \"WzonCountries\", \"WzonShippers\") values (3, "
+             "'الخليج', '{2,3}', '{s-1,s-2}'), (3, 'فارغة', null, null)");
+    EXPECT_EQ(firm.Sql("select string_agg(\"WzonName\" || '=' || \"WzonCountryNames\" || '/' || "
+                       "\"WzonShipperNames\", ' | ' order by \"WzonName\") from \"viewWsitZones\""),
+              "الخليج={الامارات,قطر}/{ارامكس,سمسا} | فارغة=/")
+        << "the names of the zone's countries and shippers; none for an empty zone";
+}
