@@ -5,6 +5,7 @@
 // voucher (the FIFO and LIFO layers are stcClassesCosts' TStackElement).
 // Kept apart from stcClassesCosts.h so that only its two users include it.
 
+#include "modules/stock/stcClassesCosts.h"
 #include "modules/stock/stcClassesMoney.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -43,6 +44,14 @@ namespace stcClasses {
 // no entry; warehouse 0 matches only rows of warehouse 0. One query.
 TAverageElementsArr LookupAverageElements(TvqeAgent& vAgent, Int64 vBill, Integer vWarehouse, TDateTime vDate,
                                           const std::vector<Integer>& vMaterials);
+// The materials among vMaterials in warehouse vWarehouse before the bill
+// (vDate, vBill) as both lookups above read them, in one query: the FIFO
+// and LIFO ones' layers added to vStacks, the others' stock to vAverages. A
+// material with no earlier cost row there is in neither: nothing of it is
+// known to cost anything.
+void LookupPerpetualElements(TvqeAgent& vAgent, Int64 vBill, Integer vWarehouse, TDateTime vDate,
+                             const std::vector<Integer>& vMaterials, TStackElementsArr& vStacks,
+                             TAverageElementsArr& vAverages);
 // The entry of material vID (changes through it stay in the array); nullptr when absent.
 TAverageElement* Find(TAverageElementsArr& vItems, Integer vID);
 

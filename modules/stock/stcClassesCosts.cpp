@@ -76,13 +76,15 @@ void CostsBindPoint(TkvcSQLCommand& vCommand, TDateTime vDate, Int64 vBill) {
 // Calls vRow with the fields of each newest cost row (latest date, then
 // bill, then line) in warehouse vWarehouse before the bill (vDate, vBill) of
 // the materials among vMaterials whose "Materials" row meets vWays: the
-// material's id, then vColumns. One query.
+// material's id, then vColumns ("ElmCostWay" names the material's costing
+// way). One query.
 void CostsNewestRows(TvqeAgent& vAgent, Int64 vBill, Integer vWarehouse, TDateTime vDate,
                      const std::vector<Integer>& vMaterials, const char* vWays, const char* vColumns,
                      const std::function<void(TkvcFields&)>& vRow) {
     if (vMaterials.empty()) return;
     const std::vector<Int64> ids(vMaterials.begin(), vMaterials.end());
-    std::string sql = std::string("with \"ElmCTE\" as (select \"ElmID\" from \"Materials\" where \"ElmID\" = "
+    std::string sql = std::string("with \"ElmCTE\" as (select \"ElmID\", coalesce(\"MatCostWay\", 0) as "
+                                  "\"ElmCostWay\" from \"Materials\" where \"ElmID\" = "
                                   "any(cast(?IDs as bigint[])) and ") +
                       vWays + ")\r\nselect distinct on (\"BmcElement\") \"BmcElement\", " + vColumns +
                       "\r\nfrom \"BtmCosts\"\r\ninner join \"ElmCTE\" on \"ElmID\" = \"BmcElement\"\r\n"
@@ -107,33 +109,16 @@ Currency CostsMoneyOfText(const std::string& vText) {
     return stcClasses::TryDecimalOfText(vText, value) ? stcClasses::MoneyOf(value) : Currency();
 }
 
-// vValue / vDivisor to vScale decimals, halves away from zero, as the
-// database rounds a numeric quotient; the divisor positive.
-stcClasses::TStcDecimal CostsQuotient(Currency vValue, Currency vDivisor, int vScale) {
-    const __int128 divisor = vDivisor.Raw();
-    const __int128 value = vValue.Raw() < 0 ? -static_cast<__int128>(vValue.Raw()) : vValue.Raw();
-    __int128 rest = value % divisor;
-    __int128 units = value / divisor;
-    for (int i = 0; i < vScale; ++i) {
-        rest *= 10;
-        if (__builtin_mul_overflow(units, 10, &units) ||
-            __builtin_add_overflow(units, rest / divisor, &units))
-            throw EOverflow("Floating point overflow");
-        rest %= divisor;
-    }
-    if (rest * 2 >= divisor) ++units;
-    return {vValue.Raw() < 0 ? -units : units, vScale};
-}
-
-// vValue rounded to vScale decimals (fewer than it has), halves away from zero.
-stcClasses::TStcDecimal CostsRounded(const stcClasses::TStcDecimal& vValue, int vScale) {
-    if (vValue.Scale <= vScale) return vValue;
-    __int128 power = 1;
-    for (int i = vScale; i < vValue.Scale; ++i)
-        power *= 10;
-    const __int128 units = vValue.Units < 0 ? -vValue.Units : vValue.Units;
-    const __int128 rounded = units / power + (units % power * 2 >= power ? 1 : 0);
-    return {vValue.Units < 0 ? -rounded : rounded, vScale};
+// A material's weighted-average stock from its cost row's texts: quantity
+// on hand, stock value, last unit cost.
+TAverageElement AverageElementOf(Integer vID, const std::string& vOnHand, const std::string& vValue,
+                                 const std::string& vUnit) {
+    TAverageElement item;
+    item.ID = vID;
+    item.OnHand = CostsMoneyOfText(vOnHand);
+    item.Value = CostsMoneyOfText(vValue);
+    if (!stcClasses::TryDecimalOfText(vUnit, item.Unit)) item.Unit = stcClasses::DecimalOf(Currency());
+    return item;
 }
 
 } // namespace
@@ -145,8 +130,8 @@ Currency TAverageElement::GetCost(Currency vQnt) {
     Currency total;
     if (OnHand > Currency() && q > Currency()) {
         // The database divides at numeric(60, 24) and keeps the unit to 20 decimals.
-        const stcClasses::TStcDecimal unit = CostsQuotient(Value, OnHand, 24);
-        Unit = CostsRounded(unit, 20);
+        const stcClasses::TStcDecimal unit = stcClasses::QuotientHalfAway(Value, OnHand, 24);
+        Unit = stcClasses::RoundedHalfAway(unit, 20);
         const Currency take = std::min(OnHand, q);
         total = take == OnHand ? Value : stcClasses::MoneyProductHalfAway(take, unit);
         q -= take;
@@ -385,15 +370,32 @@ TAverageElementsArr LookupAverageElements(TvqeAgent& vAgent, Int64 vBill, Intege
                     "cast(coalesce(\"BmcSumDebit\", 0) - coalesce(\"BmcSumCredit\", 0) as numeric)::text, "
                     "cast(coalesce(\"BmcSumStock\", 0) as numeric)::text, cast(coalesce(\"BmcCost\", 0) as numeric)::text",
                     [&](TkvcFields& vFields) {
-                        TAverageElement item;
-                        item.ID = kvFields::ReadAsInteger(vFields.Items(0));
-                        item.OnHand = CostsMoneyOfText(kvFields::ReadAsString(vFields.Items(1)));
-                        item.Value = CostsMoneyOfText(kvFields::ReadAsString(vFields.Items(2)));
-                        if (!TryDecimalOfText(kvFields::ReadAsString(vFields.Items(3)), item.Unit))
-                            item.Unit = DecimalOf(Currency());
-                        items.push_back(item);
+                        items.push_back(AverageElementOf(kvFields::ReadAsInteger(vFields.Items(0)),
+                                                         kvFields::ReadAsString(vFields.Items(1)),
+                                                         kvFields::ReadAsString(vFields.Items(2)),
+                                                         kvFields::ReadAsString(vFields.Items(3))));
                     });
     return items;
+}
+
+void LookupPerpetualElements(TvqeAgent& vAgent, Int64 vBill, Integer vWarehouse, TDateTime vDate,
+                             const std::vector<Integer>& vMaterials, TStackElementsArr& vStacks,
+                             TAverageElementsArr& vAverages) {
+    CostsNewestRows(vAgent, vBill, vWarehouse, vDate, vMaterials, "true",
+                    "\"ElmCostWay\", \"BmcStack\", cast(coalesce(\"BmcSumDebit\", 0) - coalesce(\"BmcSumCredit\", 0) as "
+                    "numeric)::text, cast(coalesce(\"BmcSumStock\", 0) as numeric)::text, cast(coalesce(\"BmcCost\", 0) as "
+                    "numeric)::text",
+                    [&](TkvcFields& vFields) {
+                        const Integer id = kvFields::ReadAsInteger(vFields.Items(0));
+                        const Integer way = kvFields::ReadAsInteger(vFields.Items(1));
+                        if (way == 1 || way == 2) {
+                            vStacks.push_back(TStackElement::Create(id, kvFields::ReadAsString(vFields.Items(2))));
+                            return;
+                        }
+                        vAverages.push_back(AverageElementOf(id, kvFields::ReadAsString(vFields.Items(3)),
+                                                             kvFields::ReadAsString(vFields.Items(4)),
+                                                             kvFields::ReadAsString(vFields.Items(5))));
+                    });
 }
 
 TAverageElement* Find(TAverageElementsArr& vItems, Integer vID) {

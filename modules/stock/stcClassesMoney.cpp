@@ -151,6 +151,37 @@ Currency MoneyProductHalfAway(Currency vMoney, const TStcDecimal& vFactor) {
     return StcMoneyOfRaw(twice >= divisor ? whole + (product < 0 ? -1 : 1) : whole);
 }
 
+Currency MoneyQuotient(Currency vMoney, double vDivisor) {
+    const TStcDecimal divisor = DecimalOf(vDivisor);
+    if (divisor.Units == 0) throw EInvalidOp("Invalid floating point operation");
+    // vMoney / (Units / 10^Scale) in raw money units: Raw x 10^Scale / Units.
+    return StcMoneyOfRaw(
+        rtl::DivideRoundingToEven(StcMoneyTimes(vMoney.Raw(), StcMoneyPower(divisor.Scale)), divisor.Units));
+}
+
+TStcDecimal QuotientHalfAway(Currency vValue, Currency vDivisor, int vScale) {
+    const Int128 divisor = vDivisor.Raw();
+    const Int128 value = vValue.Raw() < 0 ? -static_cast<Int128>(vValue.Raw()) : vValue.Raw();
+    Int128 rest = value % divisor;
+    Int128 units = value / divisor;
+    for (int i = 0; i < vScale; ++i) {
+        rest *= 10;
+        if (__builtin_mul_overflow(units, 10, &units) || __builtin_add_overflow(units, rest / divisor, &units))
+            throw EOverflow("Floating point overflow");
+        rest %= divisor;
+    }
+    if (rest * 2 >= divisor) ++units;
+    return {vValue.Raw() < 0 ? -units : units, vScale};
+}
+
+TStcDecimal RoundedHalfAway(const TStcDecimal& vValue, int vScale) {
+    if (vValue.Scale <= vScale) return vValue;
+    const Int128 power = StcMoneyPower(vValue.Scale - vScale);
+    const Int128 units = vValue.Units < 0 ? -vValue.Units : vValue.Units;
+    const Int128 rounded = units / power + (units % power * 2 >= power ? 1 : 0);
+    return {vValue.Units < 0 ? -rounded : rounded, vScale};
+}
+
 Currency MoneyProduct(Currency vMoney, double vFactor) {
     return MoneyProduct(vMoney, DecimalOf(vFactor));
 }

@@ -52,6 +52,15 @@ Currency MoneyProduct(Currency vMoney, double vFactor);
 // vMoney x vFactor rounded to money as the database's round() does it,
 // halves away from zero (what a stock cost layer is worth there).
 Currency MoneyProductHalfAway(Currency vMoney, const TStcDecimal& vFactor);
+// vMoney / vDivisor rounded to money, ties to even (a voucher's cost taken
+// from the base currency into the bill's at its rate); EInvalidOp for a
+// divisor of 0, EOverflow past Currency's range.
+Currency MoneyQuotient(Currency vMoney, double vDivisor);
+// vValue / vDivisor to vScale decimals, halves away from zero, as the
+// database rounds a numeric quotient; the divisor positive.
+TStcDecimal QuotientHalfAway(Currency vValue, Currency vDivisor, int vScale);
+// vValue rounded to vScale decimals (when it has more), halves away from zero.
+TStcDecimal RoundedHalfAway(const TStcDecimal& vValue, int vScale);
 // vMoney x vRate / 100, vRate in percent.
 Currency PercentOf(Currency vMoney, double vRate);
 Currency PercentOf(Currency vMoney, Currency vRate);

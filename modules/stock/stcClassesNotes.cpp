@@ -5,6 +5,7 @@
 
 #include "modules/stock/stcClassesAgent.h"
 #include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/stcClassesMoney.h"
 #include "modules/stock/stccross.h"
 
 #include "modules/accounting/vqaClasses.h"
@@ -231,7 +232,8 @@ Int64 CreateBilNote(TstcAgent& vAgent, TkvcSQLTransaction& vTR, Integer vMun, In
     for (size_t i = 0; i < lines.size(); ++i) {
         const TNotesLine& line = lines[i];
         if (line.Total == Currency()) continue;
-        const Currency total = equ == 1 ? shares[i] : Currency::FromDouble(shares[i].ToDouble() / equ);
+        // The share is of the bill's base amount; the note is in the bill's currency.
+        const Currency total = equ == 1 ? shares[i] : stcClasses::MoneyQuotient(shares[i], equ);
         std::vector<Currency> rates;
         for (const TNotesLine::TTax& tax : line.Taxes)
             rates.push_back(tax.Rate);

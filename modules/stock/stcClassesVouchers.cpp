@@ -34,10 +34,6 @@
 
 namespace {
 
-Currency VouchersMoney(double vValue) {
-    return Currency::FromDouble(vValue);
-}
-
 // vAccount, or the refusal of the save naming what needed it.
 Integer VouchersRequire(Integer vAccount, const std::string& vWhat) {
     if (vAccount == 0) throw EprmException(rtl::Format("%s %s", {prmLangs::_("stocks->msgEmptyAccount"), vWhat}));
@@ -91,21 +87,19 @@ void TCustomBilWriter::WriteVoucher(TkvcSQLTransaction& vTR, Int64 vBill, const 
     (void)writer.Write(vTR, vqaClasses::VouExistsID(vTR, FMuniment, vBill));
 }
 
-std::vector<double> TCustomBilWriter::CreatePerpetualValues(const TMatClassesItems& vClasses) {
+std::vector<Currency> TCustomBilWriter::CreatePerpetualValues(const TMatClassesItems& vClasses) {
     const std::vector<Integer> classes = EnumMatClasses();
     if (!vClasses.HasPerpetual(classes)) return {};
     TstcAgent* agent = stcClasses::stcAgent();
     if (agent == nullptr) throw Exception("Cannot cost the bill's lines: the stock agent is not open");
-    const Int64 bill = DoGetBilID();
-    const std::vector<double> costs =
-        stccross::CreatePerpetualCosts(vClasses, *agent, classes, bill, FDate, FWarehouse);
-    TStackElementsArr stacks = stcClasses::LookupStackElements(*agent, bill, FWarehouse, FDate, BtmElements());
-    TAverageElementsArr averages = stcClasses::LookupAverageElements(*agent, bill, FWarehouse, FDate, BtmElements());
+    TStackElementsArr stacks;
+    TAverageElementsArr averages;
+    stcClasses::LookupPerpetualElements(*agent, DoGetBilID(), FWarehouse, FDate, BtmElements(), stacks, averages);
     Integer maxClass = 0;
     for (const Integer id : classes)
         maxClass = std::max(maxClass, id);
-    std::vector<double> values(static_cast<size_t>(maxClass) + 1, 0.0);
-    const double rate = FEqu != 0 ? FEqu : 1;
+    // Both costings are in the base currency; the voucher is in the bill's.
+    std::vector<Currency> values(static_cast<size_t>(maxClass) + 1);
     bool any = false;
     for (Integer i = 0; i < Count(); ++i) {
         const TBtmBand& band = *Items(i);
@@ -114,20 +108,18 @@ std::vector<double> TCustomBilWriter::CreatePerpetualValues(const TMatClassesIte
         if (item == nullptr || !item->IsPerpetual()) continue;
         // The quantity moved, whichever way: a sale and its return cost the same.
         const Currency qnt = stcClasses::MoneyProduct(band.Qnt, band.UntSize).Abs();
-        double cost = 0;
-        if (TStackElement* stack = stcClasses::Find(stacks, band.Element)) {
-            cost = stack->GetCost(qnt).ToDouble();
-        } else if (TAverageElement* average = stcClasses::Find(averages, band.Element)) {
-            cost = average->GetCost(qnt).ToDouble();
-        } else {
-            const size_t element = static_cast<size_t>(std::max(band.Element, 0));
-            cost = std::fabs(element < costs.size() ? costs[element] : 0.0) * qnt.ToDouble();
-        }
-        // Both costs are in the base currency; the voucher is in the bill's.
-        values[static_cast<size_t>(band.ElmClassID)] += cost / rate;
-        any = any || cost != 0;
+        Currency cost;
+        if (TStackElement* stack = stcClasses::Find(stacks, band.Element))
+            cost = stack->GetCost(qnt);
+        else if (TAverageElement* average = stcClasses::Find(averages, band.Element))
+            cost = average->GetCost(qnt);
+        values[static_cast<size_t>(band.ElmClassID)] += cost;
+        any = any || cost != Currency();
     }
     if (!any) return {};
+    if (FEqu != 0 && FEqu != 1)
+        for (Currency& value : values)
+            value = stcClasses::MoneyQuotient(value, FEqu);
     return values;
 }
 
@@ -249,9 +241,9 @@ void TBilWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
             }
             vWriter.IncFace();
         }
-        const std::vector<double> values = CreatePerpetualValues(vClasses);
+        const std::vector<Currency> values = CreatePerpetualValues(vClasses);
         for (size_t c = 0; c < values.size(); ++c) {
-            const Currency value = VouchersMoney(values[c]);
+            const Currency value = values[c];
             if (value == Currency() || (kind->Kind() != 11 && kind->Kind() != 13)) continue;
             const TMatClassesRec& rec = vClasses.GetMatClasses(static_cast<Integer>(c))->MatClass();
             const std::string note = className(static_cast<Integer>(c));
@@ -286,9 +278,9 @@ void TBilWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
             line(total, zero, receiving, vWriter.Branch());
             line(zero, total, accMaterial, vWriter.Branch());
         }
-        const std::vector<double> values = CreatePerpetualValues(vClasses);
+        const std::vector<Currency> values = CreatePerpetualValues(vClasses);
         for (size_t c = 0; c < values.size(); ++c) {
-            const Currency value = VouchersMoney(values[c]);
+            const Currency value = values[c];
             if (value == Currency()) continue;
             const std::string note = className(static_cast<Integer>(c));
             post(value, account, note);
@@ -395,9 +387,9 @@ void TBilWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
             // comes to the bill's at its rate; a rate is of the bill's own amount.
             Currency expense;
             if (rec.Value != Currency())
-                expense = VouchersMoney(rec.Value.ToDouble() / rate);
+                expense = stcClasses::MoneyQuotient(rec.Value, rate);
             else if (rec.Price != Currency())
-                expense = VouchersMoney((rec.Price * band.Qnt).ToDouble() / rate);
+                expense = stcClasses::MoneyQuotient(rec.Price * band.Qnt, rate);
             else if (rec.Rate != Currency())
                 expense = stcClasses::PercentOf(band.AbsCurTotal() - band.Tax.Abs(), rec.Rate);
             if (expense == Currency()) continue;

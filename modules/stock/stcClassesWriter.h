@@ -134,9 +134,11 @@ public:
     // neither a service nor Auto of a class kept in perpetual inventory, its
     // base quantity taken off its material's FIFO or LIFO stack (later lines
     // of one material going on down it) or at the material's weighted
-    // average before the bill. Empty when no class of the lines is kept in
+    // average before the bill, exact, each class's base sum taken into the
+    // bill's currency once; a material with no cost row before the bill in
+    // its warehouse costs 0. Empty when no class of the lines is kept in
     // perpetual inventory or every value is 0.
-    std::vector<double> CreatePerpetualValues(const TMatClassesItems& vClasses);
+    std::vector<Currency> CreatePerpetualValues(const TMatClassesItems& vClasses);
 
 protected:
     // ID and Journal to 0.

@@ -202,9 +202,12 @@ public:
     std::unique_ptr<TDON_Object> DataAsJson(Integer vMun, Int64 vBilID);
     std::string DataAsJsonStr(Integer vMun, Int64 vBilID);
     // The return written as a bill (vID 0: a new one) on the grid's
-    // transaction, its voucher under the alteration vRefID; its id. The bill
-    // refers to the sold bill the grid read ("BilRefID"), where its credit
-    // note finds the invoice it corrects.
+    // transaction with its voucher; its id. The bill refers to the sold bill
+    // the grid read ("BilRefID"), where its credit note finds the invoice it
+    // corrects. The voucher goes under the return bill's own id, where
+    // deleting or rewriting that bill finds it (under the alteration's id
+    // vRefID, a bill of the kind whose id met it would rewrite or delete the
+    // return's voucher, and deleting the return would leave it posted).
     Int64 WriteBill(Int64 vID, Int64 vRefID, const std::shared_ptr<IMiscParams>& vParams);
     // Inside the save's transaction: locks the lines of the sold bill the
     // grid read (row locks held to the commit, so that two returns of one

@@ -326,7 +326,7 @@ std::string TstcSalesBackGrid::DataAsJsonStr(Integer vMun, Int64 vBilID) {
     return pmpClasses::JsonText(DataAsJson(vMun, vBilID).get());
 }
 
-Int64 TstcSalesBackGrid::WriteBill(Int64 vID, Int64 vRefID, const std::shared_ptr<IMiscParams>& vParams) {
+Int64 TstcSalesBackGrid::WriteBill(Int64 vID, Int64 /*vRefID*/, const std::shared_ptr<IMiscParams>& vParams) {
     TkvcSQLTransaction* transaction = Transaction();
     if (transaction == nullptr)
         throw Exception("Cannot write the return of \"" + Name() + "\": the grid has no transaction");
@@ -338,7 +338,7 @@ Int64 TstcSalesBackGrid::WriteBill(Int64 vID, Int64 vRefID, const std::shared_pt
     std::unique_ptr<TBilWriter> writer = BuildWriter(vID, info);
     writer->SetRefID(FSoldBill);
     const Int64 result = writer->Write(*transaction);
-    writer->WriteVoucher(*transaction, vRefID, *MatClasses(), AccExpenses);
+    writer->WriteVoucher(*transaction, result, *MatClasses(), AccExpenses);
     return result;
 }
 

@@ -12,6 +12,16 @@ one line per stored figure, in the form the test's psql queries print them:
   vou N|account|cur debit - cur credit|debit - credit       (summed by account)
   whr element|warehouse|debit|credit
   vat N|bill|voucher|e-invoice                               (two decimals)
+  note K.I|total|tax                 (a note's share of sold line I and the VAT it holds)
+  nvou K|account|cur debit - cur credit                      (the note's voucher)
+
+A return is a bill of the incoming direction whose lines are the returned
+quantities at the sold lines' prices, discount rates and taxes. A note
+({"type": "note", "of": the sold bill's place from 1, "value", "sign": 1
+for a debit note, -1 for a credit one}) numbers apart from the bills: its
+value is spread over the sold bill's lines by their totals to the bill's
+total (each share rounded once, ties to even, the last line taking what is
+left) and each share holds its VAT: share - share x 100 / (100 + rates).
 
 Rules, as the system states them:
 - A double a user typed stands for its shortest decimal text; a price typed
@@ -144,9 +154,11 @@ def spread(values, amount):
 
 
 def main():
-    bills = json.load(sys.stdin)
+    entries = json.load(sys.stdin)
+    bills = [entry for entry in entries if entry.get("type") != "note"]
     out = []
     stock = {}
+    computed = {}
     for n, bill in enumerate(bills, start=1):
         direction = bill["direction"]
         equ = of_double(bill.get("equ", "1"))
@@ -160,6 +172,7 @@ def main():
             l["total"] = l["pre_tax"] + l["tax"]
         sign = Decimal(direction if direction != 0 else 1)
         total = sum(l["total"] for l in lines)
+        computed[n] = (lines, total)
         cur_debit = total if direction == 1 else Decimal(0)
         cur_credit = total if direction == -1 else Decimal(0)
         net = cur_debit - cur_credit
@@ -227,6 +240,31 @@ def main():
         for rate, amount in allowances.items():
             e_tax -= r4(r2even(amount) * rate / 100)
         out.append("vat %d|%s|%s|%s" % (n, r2even(taxes), r2even(taxes), r2even(e_tax)))
+    notes = [entry for entry in entries if entry.get("type") == "note"]
+    for k, note in enumerate(notes, start=1):
+        lines, total = computed[note["of"]]
+        shares = [Decimal(0)] * len(lines)
+        value = Decimal(note["value"])
+        rest = value
+        last = max(i for i, l in enumerate(lines) if l["total"] != 0)
+        for i, l in enumerate(lines):
+            if l["total"] == 0:
+                continue
+            shares[i] = rest if i == last else r4(abs(l["total"]) * value / total)
+            rest -= shares[i]
+        sign = Decimal(note["sign"])
+        accounts = {}
+        for i, (l, share) in enumerate(zip(lines, shares)):
+            if l["total"] == 0:
+                continue
+            tax = abs(share - r4(share * 100 / (100 + l["sum_rates"]))) if l["sum_rates"] != 0 else Decimal(0)
+            out.append("note %d.%d|%s|%s" % (k, i, text4(share), text4(tax)))
+            for account, amount in ((note["account"], sign * share), (note["accMaterial"], -sign * (share - tax)),
+                                    (note["taxAccount"], -sign * tax)):
+                accounts[account] = accounts.get(account, Decimal(0)) + amount
+        for account in sorted(accounts):
+            if accounts[account] != 0:
+                out.append("nvou %d|%s|%s" % (k, account, text4(accounts[account])))
     for (element, warehouse), (debit, credit) in sorted(stock.items()):
         out.append("whr %d|%d|%s|%s" % (element, warehouse, text4(debit), text4(credit)))
     print("\n".join(out))

@@ -12,9 +12,11 @@
 // the layers' exact costs.
 
 #include "modules/stock/einvoice/stcZatcaEInvoice.h"
+#include "modules/stock/stcClassesAgent.h"
 #include "modules/stock/stcClassesAverage.h"
 #include "modules/stock/stcClassesKinds.h"
 #include "modules/stock/stcClassesMoney.h"
+#include "modules/stock/stcClassesNotes.h"
 #include "modules/stock/stcClassesWriter.h"
 #include "modules/stock/stccross.h"
 #include "modules/stock/stcDBForms.h"
@@ -122,6 +124,39 @@ TEST(stcBillMoney, AWeightedAverageTakeCostsAsTheDatabasesCostingDoes) {
     }
 }
 
+// The divisions of the costing and of a voucher's rate, on exact decimals.
+TEST(stcBillMoney, QuotientsAreExactAndRoundedAsTheirRulesSay) {
+    struct Case {
+        const char* Money;
+        double Divisor;
+        const char* Quotient; // to money, ties to even
+    };
+    const Case cases[] = {
+        {"10", 3.748, "2.6681"},      // 2.66808964...
+        {"0.0001", 2, "0.0000"},      // 0.00005: to the even 0.0000
+        {"0.0003", 2, "0.0002"},      // 0.00015: to the even 0.0002
+        {"-7.5", 3.75, "-2.0000"},
+        {"922337203685477.5807", 1, "922337203685477.5807"},
+        {"1", 0.0001, "10000.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Money);
+        EXPECT_EQ(stcClasses::MoneyQuotient(stctest::WriterMoney(c.Money), c.Divisor), stctest::WriterMoney(c.Quotient));
+    }
+    EXPECT_THROW((void)stcClasses::MoneyQuotient(Currency(1), 0), EInvalidOp);
+    EXPECT_THROW((void)stcClasses::MoneyQuotient(Currency::MaxValue(), 0.5), EOverflow);
+    // The database's numeric quotient and rounding: halves away from zero.
+    EXPECT_EQ(stcClasses::DecimalText(stcClasses::QuotientHalfAway(Currency(10), Currency(7), 24)),
+              "1.428571428571428571428571");
+    EXPECT_EQ(stcClasses::DecimalText(stcClasses::QuotientHalfAway(Currency(-2), Currency(3), 4)), "-0.6667");
+    EXPECT_EQ(stcClasses::DecimalText(stcClasses::QuotientHalfAway(stctest::WriterMoney("0.0001"), Currency(2), 4)),
+              "0.0001");
+    stcClasses::TStcDecimal half;
+    ASSERT_TRUE(stcClasses::TryDecimalOfText("-0.00005", half));
+    EXPECT_EQ(stcClasses::DecimalText(stcClasses::RoundedHalfAway(half, 4)), "-0.0001");
+    EXPECT_EQ(stcClasses::DecimalText(stcClasses::RoundedHalfAway(half, 6)), "-0.00005") << "fewer decimals stay";
+}
+
 // ---------------------------------------------------------------- the firm and the form
 
 // The kinds beside the fixture's sale (41) and purchase (42): a sale whose
@@ -161,7 +196,8 @@ struct TbmBill {
     Integer Kind;
     const char* Discount; // typed into the header, "" for none
     std::vector<TbmLine> Lines;
-    const char* Equ = ""; // the dollar (currency 2) chosen and this rate typed; "" for the base currency
+    const char* Equ = ""; // the dollar (code "USD") chosen and this rate typed; "" for the base currency
+    Integer Warehouse = 101;
 };
 
 class TstcBillMoneyTest : public stctest::TstcBgFirmTest {
@@ -171,6 +207,8 @@ public:
         Run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
             "\"MtxAccount\", \"MtxTaxCode\") values (10, -1, 'VAT-Z', 'نسبة صفرية', 0, 522, 'Z')");
         Run("update \"MatTaxes\" set \"MtxTaxCode\" = 'S' where \"MtxID\" in (8, 9)");
+        // The firm's dollar, known by its code.
+        Run("update \"Currencies\" set \"CurCode\" = 'USD' where \"CurEqu\" = 3.75");
         Run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccBuy\", \"MtcsAccSale\") values (12, "
             "'صادرات', 511, 510)");
         Run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (12, 10, 0)");
@@ -230,18 +268,18 @@ public:
         prmdbformtest::Drain();
         EXPECT_EQ(form->DBState(), dbsNew);
         form->AccEdit.SetText(std::to_string(Party(vBill.Kind)));
-        form->WarehouseEdit.SetText("101");
+        form->WarehouseEdit.SetText(std::to_string(vBill.Warehouse));
         form->DateEdit.SetAsDate(stctest::WriterDay(5));
         if (*vBill.Discount != 0) form->DiscountEdit.SetText(vBill.Discount);
         if constexpr (std::is_same_v<TForm, TbmCurrencyBillForm>) {
             // The dollar picked from the currencies' look-up brings its rate; the bill's is typed over it.
-            form->CurEdit.SetData(2);
+            form->CurEdit.SetData(std::stoll(Sql("select \"CurID\" from \"Currencies\" where \"CurCode\" = 'USD'")));
             EXPECT_EQ(form->EquEdit.AsDouble(), 3.75);
             form->EquEdit.SetText(vBill.Equ);
             form->BillCurChanged();
         }
         TstcBilItemsGrid& grid = *form->Grid;
-        grid.SetBilWarehouse(101);
+        grid.SetBilWarehouse(vBill.Warehouse);
         grid.SetBilDate(stctest::WriterDay(5));
         Integer row = 0;
         for (const TbmLine& line : vBill.Lines) {
@@ -339,6 +377,39 @@ std::string bmSorted(const std::string& vText) {
     return joined;
 }
 
+// Every stored figure of the firm's bills, in the script's lines: "bill",
+// "line", "tax", "vou" (the voucher of each bill under its kind and id) and
+// "whr" (the warehouses' totals).
+template <class TTest> std::string bmStoredFigures(TTest& vTest) {
+    std::string stored;
+    stored += vTest.Psql(std::string(cBmBills) +
+                   "select concat_ws('|', 'bill ' || n, round(\"BilCurDebit\", 4), round(\"BilCurCredit\", 4), "
+                   "round(\"BilDebit\", 4), round(\"BilCredit\", 4), round(coalesce(\"BilDiscount\", 0), 4), "
+                   "round(coalesce(\"BilRound\", 0), 4)) from \"Bills\" x join b using (\"BilID\") order by n");
+    stored += vTest.Psql(std::string(cBmBills) +
+                   "select concat_ws('|', 'line ' || n || '.' || \"BtmNumber\", round(\"BtmQnt\", 4), "
+                   "round(coalesce(\"BtmDebit\", 0), 4), round(coalesce(\"BtmCredit\", 0), 4), "
+                   "round(\"BtmPrice\"::numeric, 4), round(coalesce(\"BtmDiscount\", 0)::numeric, 4), "
+                   "round(coalesce(\"BtmIncrement\", 0)::numeric, 4), round(coalesce(\"BtmTaxRate\", 0), 4), "
+                   "round(coalesce(\"BtmTax\", 0), 4), round(\"BtmCurTotal\", 4), round(\"BtmTotal\", 4), "
+                   "round(coalesce(\"BtmBilDiscount\", 0), 4)) from \"BilItems\" i join b on b.\"BilID\" = "
+                   "i.\"BtmMaster\" order by n, \"BtmNumber\"");
+    stored += vTest.Psql(std::string(cBmBills) +
+                   "select concat_ws('|', 'tax ' || n || '.' || \"BtxNumber\" || '.' || \"BtxTax\", "
+                   "round(\"BtxTaxRate\", 4), round(\"BtxTaxValue\", 4)) from \"BtmTaxes\" t join b on b.\"BilID\" = "
+                   "t.\"BtxMaster\" order by n, \"BtxNumber\", \"BtxTax\"");
+    stored += vTest.Psql(std::string(cBmBills) +
+                   "select concat_ws('|', 'vou ' || n, \"ItmAccount\", round(sum(coalesce(\"ItmCurDebit\", 0) - "
+                   "coalesce(\"ItmCurCredit\", 0))::numeric, 4), round(sum(coalesce(\"ItmDebit\", 0) - "
+                   "coalesce(\"ItmCredit\", 0))::numeric, 4)) from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" join b on "
+                   "b.\"BilID\" = v.\"VouRefID\" and b.\"BilMuniment\" = v.\"VouMuniment\" group by n, \"ItmAccount\" "
+                   "having sum(coalesce(\"ItmCurDebit\", 0) - coalesce(\"ItmCurCredit\", 0)) <> 0 order by n, "
+                   "\"ItmAccount\"");
+    stored += vTest.Psql("select concat_ws('|', 'whr ' || \"MhtElement\", \"MhtWarehouse\", round(\"MhtDebit\", 4), "
+                   "round(\"MhtCredit\", 4)) from \"MatWhrTotals\" order by 1");
+    return stored;
+}
+
 TEST_F(TstcBillMoneyTest, EveryStoredFigureOfATableOfBillsIsTheExactDecimalsOneAndTheVATIsOneFigure) {
     const std::vector<TbmBill> bills = {
         {"a tie the double breaks the wrong way", stctest::bgSale, "", {{5, 50, "1", "1", "7.333"}, {3, 50, "1", "3", "10"}}},
@@ -370,32 +441,7 @@ TEST_F(TstcBillMoneyTest, EveryStoredFigureOfATableOfBillsIsTheExactDecimalsOneA
         kvtest::RunTool({"python3", kvtest::SourcePath("tests/stcBillMoney.py")}, ScriptInput(bills), status);
     ASSERT_EQ(status, 0) << expected;
 
-    std::string stored;
-    stored += Psql(std::string(cBmBills) +
-                   "select concat_ws('|', 'bill ' || n, round(\"BilCurDebit\", 4), round(\"BilCurCredit\", 4), "
-                   "round(\"BilDebit\", 4), round(\"BilCredit\", 4), round(coalesce(\"BilDiscount\", 0), 4), "
-                   "round(coalesce(\"BilRound\", 0), 4)) from \"Bills\" x join b using (\"BilID\") order by n");
-    stored += Psql(std::string(cBmBills) +
-                   "select concat_ws('|', 'line ' || n || '.' || \"BtmNumber\", round(\"BtmQnt\", 4), "
-                   "round(coalesce(\"BtmDebit\", 0), 4), round(coalesce(\"BtmCredit\", 0), 4), "
-                   "round(\"BtmPrice\"::numeric, 4), round(coalesce(\"BtmDiscount\", 0)::numeric, 4), "
-                   "round(coalesce(\"BtmIncrement\", 0)::numeric, 4), round(coalesce(\"BtmTaxRate\", 0), 4), "
-                   "round(coalesce(\"BtmTax\", 0), 4), round(\"BtmCurTotal\", 4), round(\"BtmTotal\", 4), "
-                   "round(coalesce(\"BtmBilDiscount\", 0), 4)) from \"BilItems\" i join b on b.\"BilID\" = "
-                   "i.\"BtmMaster\" order by n, \"BtmNumber\"");
-    stored += Psql(std::string(cBmBills) +
-                   "select concat_ws('|', 'tax ' || n || '.' || \"BtxNumber\" || '.' || \"BtxTax\", "
-                   "round(\"BtxTaxRate\", 4), round(\"BtxTaxValue\", 4)) from \"BtmTaxes\" t join b on b.\"BilID\" = "
-                   "t.\"BtxMaster\" order by n, \"BtxNumber\", \"BtxTax\"");
-    stored += Psql(std::string(cBmBills) +
-                   "select concat_ws('|', 'vou ' || n, \"ItmAccount\", round(sum(coalesce(\"ItmCurDebit\", 0) - "
-                   "coalesce(\"ItmCurCredit\", 0))::numeric, 4), round(sum(coalesce(\"ItmDebit\", 0) - "
-                   "coalesce(\"ItmCredit\", 0))::numeric, 4)) from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" join b on "
-                   "b.\"BilID\" = v.\"VouRefID\" and b.\"BilMuniment\" = v.\"VouMuniment\" group by n, \"ItmAccount\" "
-                   "having sum(coalesce(\"ItmCurDebit\", 0) - coalesce(\"ItmCurCredit\", 0)) <> 0 order by n, "
-                   "\"ItmAccount\"");
-    stored += Psql("select concat_ws('|', 'whr ' || \"MhtElement\", \"MhtWarehouse\", round(\"MhtDebit\", 4), "
-                   "round(\"MhtCredit\", 4)) from \"MatWhrTotals\" order by 1");
+    std::string stored = bmStoredFigures(*this);
     // The VAT of the bill, of its voucher's tax accounts and of its e-invoice.
     for (size_t b = 0; b < bills.size(); ++b) {
         const std::string id = std::to_string(ids[b]);
@@ -495,6 +541,152 @@ TEST_F(TstcBillMoneyTest, ADollarBillStoresItsBaseAmountsAtItsRateExactly) {
                    std::to_string(id)));
 }
 
+// ---------------------------------------------------------------- returns and notes
+
+// The kinds that correct a sale: its return, a debit and a credit note, each
+// on the sales and output-tax accounts.
+enum : Integer { bmReturn = 47, bmDebitNote = 48, bmCreditNote = 49 };
+
+class TbmReturnGrid : public TstcSalesBackGrid {};
+
+class TstcBillMoneyReturnsTest : public TstcBillMoneyTest {
+public:
+    void BeforeLogIn() override {
+        TstcBillMoneyTest::BeforeLogIn();
+        AddKind<TSaleBackBillMuniment>(bmReturn, "مرتجع مبيعات", "SaleBackBill", [](TSaleBackBillMuniment& vKind) {
+            vKind.SetAccTax(520);
+            vKind.SetAccMaterial(510);
+        });
+        AddKind<TSaleDebitNoteMuniment>(bmDebitNote, "إشعار مدين", "SaleDebitNote", [](TSaleDebitNoteMuniment& vKind) {
+            vKind.SetAccTax(520);
+            vKind.SetAccMaterial(510);
+        });
+        AddKind<TSaleCreditNoteMuniment>(bmCreditNote, "إشعار دائن", "SaleCreditNote",
+                                         [](TSaleCreditNoteMuniment& vKind) {
+                                             vKind.SetAccTax(520);
+                                             vKind.SetAccMaterial(510);
+                                         });
+    }
+    // The quantities vQnts (by sold line, "" for none) typed into the return
+    // grid over the sold bill vSale and written as a return bill; its id.
+    Int64 Return(Int64 vSale, const std::vector<const char*>& vQnts) {
+        std::unique_ptr<TbmReturnGrid> grid = rtl::New<TbmReturnGrid>();
+        TCurrencyInfo currency;
+        currency.ID = 1;
+        currency.Name = "ريال";
+        currency.Equ = 1;
+        grid->SetFCurInfo(currency);
+        grid->SetBilWarehouse(101);
+        grid->SetBilDate(stctest::WriterDay(6));
+        grid->SetMuniment(bmReturn);
+        std::shared_ptr<IMiscParams> read = prmClasses::MakeParams();
+        read->AddValue("BaltData", TValue::From(std::string()));
+        Transaction().Start();
+        grid->ReadGrid(vSale, read);
+        Transaction().Commit();
+        for (size_t row = 0; row < vQnts.size(); ++row)
+            if (*vQnts[row] != 0) Type(*grid, grid->BakQntCol, static_cast<Integer>(row), vQnts[row]);
+        std::shared_ptr<IMiscParams> header = prmClasses::MakeParams();
+        header->AddValue("BilDate", TValue::From(stctest::WriterDay(6)));
+        header->AddValue("CurID", TValue::From(Integer{1}));
+        header->AddValue("CurEqu", TValue::From(1.0));
+        header->AddValue("BilAccount", TValue::From(Integer{501}));
+        header->AddValue("BilWarehouse", TValue::From(Integer{101}));
+        Transaction().Start();
+        Int64 id = 0;
+        try {
+            id = grid->WriteBill(0, 0, header);
+        } catch (...) {
+            Transaction().Rollback();
+            throw;
+        }
+        Transaction().Commit();
+        return id;
+    }
+    // A note of kind vKind for vValue on the sale vSale; its alteration's id.
+    Int64 Note(Integer vKind, Int64 vSale, const char* vValue) {
+        TstcAgent* agent = stcClasses::stcAgent();
+        EXPECT_NE(agent, nullptr);
+        if (agent == nullptr) return 0;
+        Transaction().Start();
+        Int64 id = 0;
+        try {
+            id = stcClasses::CreateBilNote(*agent, Transaction(), vKind, vSale, stctest::WriterMoney(vValue), "");
+        } catch (...) {
+            Transaction().Rollback();
+            throw;
+        }
+        Transaction().Commit();
+        return id;
+    }
+};
+
+// A sale of 3 x 19.99 and 1 x 7.333 less 3.5 % (15 % VAT) typed into the
+// bill form is returned in part through the return grid (2 and 1 of its
+// lines) and corrected by a debit note of 10 and a credit note of 5.55:
+// every stored figure of the sale and its return (the bill, its lines, their
+// taxes, the voucher under the return bill's own id, the warehouse) and of
+// the notes (each line's share and the VAT it holds, their vouchers) is what
+// stcBillMoney.py works out, and the VAT of the return's lines is its
+// voucher's.
+TEST_F(TstcBillMoneyReturnsTest, ASaleReturnedInPartAndItsNotesStateEachFigureAsTheScriptWorksItOut) {
+    const TbmBill sale = {"sold", stctest::bgSale, "", {{3, 50, "1", "3", "19.99"}, {5, 50, "1", "1", "7.333", "3.5"}}};
+    const Int64 sold = Save(sale);
+    ASSERT_NE(sold, 0);
+    const Int64 returned = Return(sold, {"2", "1"});
+    ASSERT_NE(returned, 0);
+    const Int64 debit = Note(bmDebitNote, sold, "10");
+    const Int64 credit = Note(bmCreditNote, sold, "5.55");
+    ASSERT_TRUE(debit != 0 && credit != 0);
+
+    // The return as the script reads it: the sold lines' prices, discount
+    // rate and tax at the returned quantities, coming in.
+    std::string input = ScriptInput({sale});
+    input.pop_back(); // the list's "]"
+    input += R"(, {"direction": 1, "account": 501, "equ": "1", "discount": "0", "taxPrice": false,
+                   "roundTax": false, "roundText": "", "accRound": 531, "accDiscount": 530,
+                   "taxAccounts": {"8": 520}, "lines": [
+                   {"material": 3, "size": "1", "qnt": "2", "price": "19.99", "discountRate": "",
+                    "taxes": [[8, "15"]], "account": 510},
+                   {"material": 5, "size": "1", "qnt": "1", "price": "7.333", "discountRate": "3.5",
+                    "taxes": [[8, "15"]], "account": 510}]},
+                  {"type": "note", "of": 1, "value": "10", "sign": 1, "account": 501, "accMaterial": 510,
+                   "taxAccount": 520},
+                  {"type": "note", "of": 1, "value": "5.55", "sign": -1, "account": 501, "accMaterial": 510,
+                   "taxAccount": 520}])";
+    int status = 0;
+    const std::string script = kvtest::RunTool({"python3", kvtest::SourcePath("tests/stcBillMoney.py")}, input, status);
+    ASSERT_EQ(status, 0) << script;
+    std::string expected;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with("vat ")) expected += line + "\n";
+
+    std::string stored = bmStoredFigures(*this);
+    const std::vector<Int64> notes = {debit, credit};
+    for (size_t k = 0; k < notes.size(); ++k) {
+        const std::string n = std::to_string(k + 1);
+        const std::string id = std::to_string(notes[k]);
+        stored += Psql("select concat_ws('|', 'note " + n + ".' || (x->>'Number'), round((x->>'Total')::numeric, 4), "
+                       "round((x->>'Tax')::numeric, 4)) from \"BilAlters\", json_array_elements(\"BaltData\"::json->"
+                       "'items') x where \"BaltID\" = " + id);
+        stored += Psql("select concat_ws('|', 'nvou " + n + "', \"ItmAccount\", round(sum(coalesce(\"ItmCurDebit\", 0) - "
+                       "coalesce(\"ItmCurCredit\", 0)), 4)) from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = "
+                       "i.\"ItmMaster\" join \"BilAlters\" a on a.\"BaltID\" = v.\"VouRefID\" and a.\"BaltMuniment\" = "
+                       "v.\"VouMuniment\" where a.\"BaltID\" = " + id + " group by \"ItmAccount\" having "
+                       "sum(coalesce(\"ItmCurDebit\", 0) - coalesce(\"ItmCurCredit\", 0)) <> 0");
+    }
+    EXPECT_EQ(bmSorted(stored), bmSorted(expected));
+    // The return refers to the sold bill; its VAT is its voucher's.
+    EXPECT_EQ(Psql("select \"BilRefID\" from \"Bills\" where \"BilID\" = " + std::to_string(returned)),
+              std::to_string(sold) + "\n");
+    EXPECT_EQ(Psql("select round(sum(\"BtmTax\"), 4) from \"BilItems\" where \"BtmMaster\" = " + std::to_string(returned)),
+              Psql("select round(sum(coalesce(\"ItmCurDebit\", 0) - coalesce(\"ItmCurCredit\", 0)), 4) from \"VouItems\" i "
+                   "join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = " +
+                   std::to_string(bmReturn) + " and v.\"VouRefID\" = " + std::to_string(returned) +
+                   " and \"ItmAccount\" = 520"));
+}
+
 // ---------------------------------------------------------------- costing
 
 // Materials 20 .. 31 of the food class in pieces: four for each costing way
@@ -582,7 +774,8 @@ public:
         Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (546, 'كلفة المبيعات'), (547, 'المخزون')");
         Run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccBuy\", \"MtcsAccSale\", "
             "\"MtcsAccSaleCost\") values (14, 'جرد مستمر', 547, 510, 546)");
-        Run("update \"Materials\" set \"MatClass\" = 14 where \"ElmID\" in (20, 24, 28)");
+        Run("update \"Materials\" set \"MatClass\" = 14 where \"ElmID\" in (20, 21, 24, 28)");
+        Run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (102, 'مستودع الفرع')");
     }
     // The sale cost the voucher of the bill books.
     std::string SaleCost(Int64 vBill) {
@@ -651,6 +844,25 @@ TEST_F(TstcBillMoneyPerpetualTest, WeightedAverageCostLinesTakeTheExactValueAndL
     EXPECT_EQ(SaleCost(bill), "10.0000\n");
     EXPECT_EQ(SaleCost(bill), CostedOut(bill));
     EXPECT_EQ(Last(20), "0.0000|0.0000|30.0000");
+}
+
+// A weighted-average material with no cost row in the sale's warehouse
+// (its stock is in another one) costs nothing there, as the stock's costing
+// books it, and the costs of its own warehouse are untouched by the other's
+// rows: 4 for 10.00 in the branch sell 1 there at 2.5000.
+TEST_F(TstcBillMoneyPerpetualTest, AWeightedAverageCostLineKnowsOnlyTheRowsOfTheSalesWarehouse) {
+    ASSERT_NE(Save({"bought in the branch", stctest::bgBuy, "", {{21, 50, "1", "4", "2.5"}}, "", 102}), 0);
+    const Int64 elsewhere = Save({"sold from the main warehouse", stctest::bgSale, "", {{21, 50, "1", "1", "5"}}});
+    ASSERT_NE(elsewhere, 0);
+    EXPECT_EQ(SaleCost(elsewhere), "\n") << "no cost line: nothing of it is known in the main warehouse";
+    EXPECT_EQ(Psql("select coalesce(round(sum(\"BmcTotalCredit\")::numeric, 4), 0) from \"BtmCosts\" where "
+                   "\"BmcMaster\" = " + std::to_string(elsewhere)),
+              "0.0000\n")
+        << "the stock's costing took nothing out either";
+    const Int64 branch = Save({"sold in the branch", stctest::bgSale, "", {{21, 50, "1", "1", "5"}}, "", 102});
+    ASSERT_NE(branch, 0);
+    EXPECT_EQ(SaleCost(branch), "2.5000\n");
+    EXPECT_EQ(SaleCost(branch), CostedOut(branch));
 }
 
 } // namespace

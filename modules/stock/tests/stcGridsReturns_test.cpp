@@ -238,7 +238,10 @@ TEST_F(TstcGridsReturnsTest, TheReturnsJsonHoldsItsLinesOnlyAndEachNumberOnce) {
     EXPECT_EQ(broken->BakQntCol->ReadRowValue<Currency>(1), Currency());
 }
 
-TEST_F(TstcGridsReturnsTest, TheReturnIsWrittenAsABillOfTheSoldBillWithItsVoucherUnderTheAlteration) {
+// The voucher goes under the return bill's id, where deleting or rewriting
+// the bill finds it, not under the alteration's (9), where a bill of the
+// kind with that id would find it as its own.
+TEST_F(TstcGridsReturnsTest, TheReturnIsWrittenAsABillOfTheSoldBillWithItsVoucherUnderItsOwnID) {
     auto grid = Lines<TgrBackGrid>(grBack);
     Open(*grid);
     Type(*grid, grid->BakQntCol, 0, "2");
@@ -262,7 +265,9 @@ TEST_F(TstcGridsReturnsTest, TheReturnIsWrittenAsABillOfTheSoldBillWithItsVouche
                   id),
               "2")
         << "only the row with a returned quantity, coming back in";
-    EXPECT_EQ(Sql("select count(*) from \"Vouchers\" where \"VouRefID\" = 9"), "1") << "the voucher under the reference";
+    EXPECT_EQ(Sql("select count(*) from \"Vouchers\" where \"VouMuniment\" = 63 and \"VouRefID\" = " + id), "1")
+        << "the voucher under the return bill";
+    EXPECT_EQ(Sql("select count(*) from \"Vouchers\" where \"VouRefID\" = 9"), "0") << "none under the alteration";
 }
 
 TEST_F(TstcGridsReturnsTest, AReturnAndANoteAreTaxedAsTheSoldLineWasNotAsTheClassOrTheirDirectionSay) {
@@ -331,7 +336,8 @@ TEST_F(TstcGridsReturnsTest, AReturnAndANoteAreTaxedAsTheSoldLineWasNotAsTheClas
                   std::to_string(bill)),
               "0:8:15:3 2:8:15:1.5 2:10:5:0.5");
     const std::string items = "select %s from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" "
-                              "where v.\"VouRefID\" = 11 and i.\"ItmAccount\" = ";
+                              "where v.\"VouRefID\" = " +
+                              std::to_string(bill) + " and i.\"ItmAccount\" = ";
     const auto voucher = [&](const char* vWhat, const char* vAccount) {
         std::string text = items;
         text.replace(text.find("%s"), 2, vWhat);

@@ -947,11 +947,12 @@ TEST_F(TZatcaBillFormTest, AReturnOfPartOfAClearedSaleIsACreditNoteCitingTheSale
     Transaction().Commit();
     ASSERT_NE(back, 0);
     EXPECT_EQ(Sql("select \"BilRefID\" from \"Bills\" where \"BilID\" = " + std::to_string(back)), std::to_string(sale));
-    // Taxed as the sale was, the tax back off the returns account; the voucher under the alteration.
+    // Taxed as the sale was, the tax back off the returns account; the voucher
+    // under the return bill, where deleting or rewriting it finds it.
     EXPECT_EQ(Sql("select string_agg(concat(i.\"ItmAccount\", case when i.\"ItmCurDebit\" <> 0 then '+' || "
                   "trim_scale(i.\"ItmCurDebit\") else '-' || trim_scale(i.\"ItmCurCredit\") end), ' ' order by "
                   "i.\"ItmAccount\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where "
-                  "v.\"VouMuniment\" = 33 and v.\"VouRefID\" = " + std::to_string(other)),
+                  "v.\"VouMuniment\" = 33 and v.\"VouRefID\" = " + std::to_string(back)),
               "503-100 503-15 512+100 522+15");
 
     ASSERT_TRUE(Driver(kindRetSale)->CreateEInvoice(back)) << ::testing::PrintToString(Log->Lines);
