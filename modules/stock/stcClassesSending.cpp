@@ -269,10 +269,14 @@ std::string UploadReport(TstcAgent& vAgent, const TvqFilerClient& vClient, const
     if (folder.Path().empty()) return prmClasses::LogErr(std::string("Cannot make a temporary folder")), std::string();
     const std::string file =
         (std::filesystem::path(folder.Path()) / ("bill_" + UploadFileStem(vData.MunNumber) + ".pdf")).string();
+    // The print of the bill as its screen prints it (a document's own print,
+    // "_IsInternal"), in the kind's send design.
     (void)SendingSeeds(session, vData.RepName)
-        ->Execute(vData.RepName, {"Viewer", "Run", "AutoFree", "_GID", "PDFExportFileName", "_Extension"},
+        ->Execute(vData.RepName,
+                  {"Viewer", "Run", "AutoFree", "_GID", "PDFExportFileName", "_Extension", "_IsInternal"},
                   {TValue::From(std::string("pmrPDFPrintViewer")), TValue::From(true), TValue::From(true),
-                   TValue::From(vData.ID), TValue::From(file), TValue::From(kind->SendReport())});
+                   TValue::From(vData.ID), TValue::From(file), TValue::From(kind->SendReport()),
+                   TValue::From(true)});
     if (!std::filesystem::is_regular_file(file))
         return prmClasses::LogErr("Error File [%s] ", {std::filesystem::path(file).filename().string()}), std::string();
 

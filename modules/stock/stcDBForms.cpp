@@ -392,5 +392,7 @@ void TstcMunimentForm::ProcessAgenda(bool vNew) {
         vqaClasses::SendEmails(*agent, kindID, ID(), voucher, account, email);
         vqaClasses::SendSMS(*agent, kindID, ID(), voucher, sms);
     }
-    (void)autoSend; // uploading a bill is the bill gateway's, not built here
+    // A locked bill of a kind that sends itself goes to the customer's phones.
+    if (autoSend && JurIsLocked())
+        if (TstcAgent* stock = stcClasses::stcAgent()) (void)stock->UploadBill(ID());
 }

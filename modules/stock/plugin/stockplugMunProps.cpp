@@ -6,6 +6,9 @@
 
 #include "framework/engines/prmLangs.h"
 
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlStrings.h"
 
@@ -57,6 +60,21 @@ Integer smpID(const TprmDataEdit& vEdit) {
     return static_cast<Integer>(vEdit.Data());
 }
 
+// The firm's message templates by name after an empty "none", vChosen chosen.
+void smpTemplates(TprmComboBox& vBox, const TstcBaseBillMuniment& vKind, Integer vChosen) {
+    vBox.Items()->Clear();
+    vBox.Items()->Add("", "0");
+    if (TkvcSQLTransaction* transaction = vKind.Transaction()) {
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+            "select \"HtplID\", \"HtplName\" from \"HTMLTemplates\" order by \"HtplName\", \"HtplID\"");
+        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+            vBox.Items()->Add(kvFields::ReadAsString(command->Fields()->Items(1)),
+                              kvFields::ReadAsString(command->Fields()->Items(0)));
+    }
+    vBox.SetItemIndex(0);
+    if (vChosen != 0) vBox.SetSelectedName(std::to_string(vChosen));
+}
+
 } // namespace
 
 namespace stockplugMunProps {
@@ -95,13 +113,18 @@ TBillsMunPropsForm::TBillsMunPropsForm() {
     smpPlace(UseDocChk, this, "UseDocChk", "فرض ادخال المستند", 1, 5);
     smpPlace(IsSerialsChk, this, "IsSerialsChk", "ارقام تسلسلية", 1, 6);
     smpPlace(IsBatchesChk, this, "IsBatchesChk", "التشغيلات", 1, 7);
+    smpPlace(SendReportEdit, this, "SendReportEdit", "تقرير الارسال", 0, 7);
+    smpPlace(SendSMSTemplateBox, this, "SendSMSTemplateBox", "رسالة الارسال", 0, 8);
+    SendSMSTemplateBox.SetAllowEdit(false);
+    smpPlace(AutoSendChk, this, "AutoSendChk", "ارسال تلقائي", 1, 8);
     smpMirror(*this);
 }
 
 TBillsMunPropsForm::~TBillsMunPropsForm() {
     vqaPlace::Detach({&WarehouseEdit, &ToWarehouseEdit, &BranchEdit, &PriceEdit, &CurrenciesEdit, &RoundTextEdit,
                       &MatPrintersReportEdit, &TaxPriceChk, &LockPriceChk, &DenyPriceUnderCostChk, &UseBranchChk,
-                      &UseAccDealerChk, &UseDocChk, &IsSerialsChk, &IsBatchesChk});
+                      &UseAccDealerChk, &UseDocChk, &IsSerialsChk, &IsBatchesChk, &SendReportEdit,
+                      &SendSMSTemplateBox, &AutoSendChk});
 }
 
 void TBillsMunPropsForm::ReadData() {
@@ -123,6 +146,9 @@ void TBillsMunPropsForm::ReadData() {
     UseDocChk.SetChecked(kind->UseDoc());
     IsSerialsChk.SetChecked(kind->IsSerials());
     IsBatchesChk.SetChecked(kind->IsBatches());
+    SendReportEdit.SetText(kind->SendReport());
+    smpTemplates(SendSMSTemplateBox, *kind, kind->SendSMSTemplate());
+    AutoSendChk.SetChecked(kind->AutoSend());
 }
 
 void TBillsMunPropsForm::WriteData() {
@@ -144,6 +170,10 @@ void TBillsMunPropsForm::WriteData() {
     kind->SetUseDoc(UseDocChk.Checked());
     kind->SetIsSerials(IsSerialsChk.Checked());
     kind->SetIsBatches(IsBatchesChk.Checked());
+    kind->SetSendReport(rtl::Trim(SendReportEdit.Text()));
+    kind->SetSendSMSTemplate(
+        SendSMSTemplateBox.ItemIndex() >= 0 ? rtl::StrToIntDef(SendSMSTemplateBox.SelectedName(), 0) : 0);
+    kind->SetAutoSend(AutoSendChk.Checked());
 }
 
 // ============================================================================

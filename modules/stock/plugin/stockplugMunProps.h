@@ -18,6 +18,7 @@
 
 #include "core/users/vqClasses.h"
 
+#include "framework/controls/prmCtrlsCombo.h"
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/controls/prmCtrlsToggles.h"
 
@@ -51,6 +52,11 @@ public:
     TprmCheckBox UseDocChk;
     TprmCheckBox IsSerialsChk;
     TprmCheckBox IsBatchesChk;
+    // Sending a bill to its customer's phones: the design printed, the
+    // firm's message template sent with it, and whether a locked bill goes by itself.
+    TprmEdit SendReportEdit;
+    TprmComboBox SendSMSTemplateBox;
+    TprmCheckBox AutoSendChk;
 };
 
 // "الحسابات": the accounts a bill of the kind posts to.
