@@ -389,6 +389,25 @@ Integer TpmrRow::MaxHeight(TCanvas& Canvas, const TRect& R, Integer Resolution, 
     return designRow->MaxHeight(Canvas, R, const_cast<TpmrRow*>(this), Resolution, Info);
 }
 
+namespace {
+
+// Whether a fetch of the row's report set members of its own in a record's
+// row data. When none did, every record is kept on its rows, whose row data
+// would hold "ID", "Locked" and "Index" alone (TkvrRow::JData), made for each
+// row the first time it is asked: asking every printed row whether it is
+// struck out made one for each, some 170 bytes a row. The report's list of
+// row data then holds none, or one left empty for the next fetch
+// (TkvrCustomReport::NewRowData). A row given data of its own by hand in such
+// a report (SetJData) is not asked either.
+bool RecordsCarryMembers(const TpmrRow& Row) {
+    const TpmrSection* section = Row.Section();
+    const TkvrCustomReport* report = section != nullptr ? section->Report() : nullptr;
+    const TRowsData* data = report != nullptr ? report->RowsData() : nullptr;
+    return data == nullptr || data->Count() > 1 || (data->Count() == 1 && data->Items(0)->Count() > 0);
+}
+
+} // namespace
+
 void TpmrRow::Paint(TCanvas& Canvas, const TRect& RowRect, const TRect& ClipRect, const TPaintInfo& Info) const {
     if (First() == nullptr) {
         Canvas.FillRect(RowRect);
@@ -407,7 +426,7 @@ void TpmrRow::Paint(TCanvas& Canvas, const TRect& RowRect, const TRect& ClipRect
         info.ColIndex = index;
         designCell->Paint(Canvas, cell, r, info);
     }
-    if (StrikeOut()) {
+    if (RecordsCarryMembers(*this) && StrikeOut()) {
         const TprmSavePen pen = TprmSavePen::Create(Canvas.Pen());
         Canvas.Pen().SetColor(clRed);
         Canvas.Pen().SetStyle(psSolid);

@@ -8,15 +8,22 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QPageSize>
 #include <QPdfWriter>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -206,7 +213,7 @@ TpmrMetaPageCanvas::~TpmrMetaPageCanvas() {
 }
 
 TpmrMetaPage::TpmrMetaPage() = default;
-TpmrMetaPage::~TpmrMetaPage() = default;
+TpmrMetaPage::~TpmrMetaPage() { DropPacked(); }
 
 void TpmrMetaPage::SetSize(Integer AWidth, Integer AHeight, double AScale) {
     FWidth = AWidth;
@@ -220,11 +227,129 @@ namespace {
 // as the default level, which takes three times as long.
 constexpr int PagePackLevel = 3;
 
+// Where ended pages keep their packed pictures: in memory while all of them
+// fit a budget (32 MiB, pmrPreview::SetPackedPagesInMemory), then in an unnamed temporary file (made in the
+// temporary folder and removed from it at once, so the system frees it when
+// the process ends however it ends), read back whenever a page is played. A
+// report of a year prints tens of thousands of pages, which held some
+// 400 MB in memory; in the file they cost the page cache only. The file is
+// emptied whenever the last page in it goes. A page that cannot be written
+// there (no temporary folder, a full disk) stays in memory: nothing is lost.
+class TPageStore {
+public:
+    // Never freed: pages held by other objects that outlive main may still
+    // let theirs go; the system closes the file.
+    static TPageStore& Instance() {
+        static TPageStore* const store = new TPageStore();
+        return *store;
+    }
+
+    // Whether Packed went to the file (written at Offset); false when it is
+    // to stay in memory, where its bytes are counted until ForgetInMemory.
+    bool Spill(const QByteArray& Packed, Int64& Offset) {
+        const std::lock_guard<std::mutex> lock(FLock);
+        const Int64 size = Packed.size();
+        if (FInMemory + size <= FBudget || !OpenFile() || !WriteAt(Packed, FEnd)) {
+            FInMemory += size;
+            return false;
+        }
+        Offset = FEnd;
+        FEnd += size;
+        ++FPagesInFile;
+        return true;
+    }
+    QByteArray Read(Int64 Offset, Int64 Size) {
+        const std::lock_guard<std::mutex> lock(FLock);
+        QByteArray data(static_cast<qsizetype>(Size), Qt::Uninitialized);
+        Int64 done = 0;
+        while (done < Size) {
+            const ssize_t got = ::pread(FFile, data.data() + done, static_cast<size_t>(Size - done), Offset + done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) throw EReadError("Cannot read a page back from the temporary page file");
+            done += got;
+        }
+        return data;
+    }
+    Int64 SetBudget(Int64 Bytes) {
+        const std::lock_guard<std::mutex> lock(FLock);
+        return std::exchange(FBudget, Bytes);
+    }
+    void ForgetInMemory(Int64 Size) {
+        const std::lock_guard<std::mutex> lock(FLock);
+        FInMemory -= Size;
+    }
+    void ForgetInFile() {
+        const std::lock_guard<std::mutex> lock(FLock);
+        if (--FPagesInFile > 0) return;
+        FEnd = 0;
+        // Should the file not shrink, the next pages are written over what it holds.
+        const int shrunk = ::ftruncate(FFile, 0);
+        static_cast<void>(shrunk);
+    }
+
+private:
+    bool OpenFile() {
+        if (FFile >= 0) return true;
+        std::string pattern = QDir::tempPath().toStdString() + "/kv-pages-XXXXXX";
+        FFile = ::mkstemp(pattern.data());
+        if (FFile < 0) return false;
+        ::unlink(pattern.c_str());
+        (void)::fcntl(FFile, F_SETFD, FD_CLOEXEC);
+        return true;
+    }
+    bool WriteAt(const QByteArray& Data, Int64 Offset) {
+        Int64 done = 0;
+        while (done < Data.size()) {
+            const ssize_t put =
+                ::pwrite(FFile, Data.constData() + done, static_cast<size_t>(Data.size() - done), Offset + done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;
+            done += put;
+        }
+        return true;
+    }
+
+    std::mutex FLock;
+    int FFile = -1;
+    Int64 FEnd = 0;
+    Int64 FPagesInFile = 0;
+    Int64 FInMemory = 0;
+    Int64 FBudget = Int64(32) << 20;
+};
+
 } // namespace
+
+Int64 pmrPreview::SetPackedPagesInMemory(Int64 Bytes) {
+    return TPageStore::Instance().SetBudget(Bytes);
+}
+
+void TpmrMetaPage::KeepPacked(const QByteArray& Packed) {
+    DropPacked();
+    if (Packed.isEmpty()) return;
+    Int64 offset = 0;
+    if (TPageStore::Instance().Spill(Packed, offset)) {
+        FSpillOffset = offset;
+        FSpillSize = Packed.size();
+    } else {
+        FPacked = Packed;
+    }
+}
+
+QByteArray TpmrMetaPage::Packed() const {
+    return FSpillSize > 0 ? TPageStore::Instance().Read(FSpillOffset, FSpillSize) : FPacked;
+}
+
+void TpmrMetaPage::DropPacked() {
+    if (FSpillSize > 0) TPageStore::Instance().ForgetInFile();
+    if (!FPacked.isEmpty()) TPageStore::Instance().ForgetInMemory(FPacked.size());
+    FPacked.clear();
+    FSpillOffset = 0;
+    FSpillSize = 0;
+}
 
 TpmrMetaPageCanvas& TpmrMetaPage::Canvas() {
     if (!FCanvas) {
-        FPacked.clear();
+        DropPacked();
         FCanvas = std::make_unique<TpmrMetaPageCanvas>(FPicture, FWidth, FHeight, FScale);
     }
     return *FCanvas;
@@ -236,16 +361,17 @@ void TpmrMetaPage::EndPage() {
         FPicture.setBoundingRect(QRect(0, 0, FWidth, FHeight));
         return;
     }
-    FPacked = qCompress(reinterpret_cast<const uchar*>(FPicture.data()), static_cast<int>(FPicture.size()),
-                        PagePackLevel);
+    QByteArray packed = qCompress(reinterpret_cast<const uchar*>(FPicture.data()), static_cast<int>(FPicture.size()),
+                                  PagePackLevel);
     // qCompress leaves the packed bytes in a buffer of the unpacked size.
-    FPacked.squeeze();
+    packed.squeeze();
+    KeepPacked(packed);
     FPicture = QPicture();
 }
 
 QPicture TpmrMetaPage::Picture() const {
-    if (FPacked.isEmpty()) return FPicture;
-    const QByteArray data = qUncompress(FPacked);
+    if (!IsPacked()) return FPicture;
+    const QByteArray data = qUncompress(Packed());
     QPicture picture;
     picture.setData(data.constData(), static_cast<uint>(data.size()));
     picture.setBoundingRect(QRect(0, 0, FWidth, FHeight));
@@ -300,7 +426,7 @@ void TpmrMetaPage::LoadData(const TBytes& Data) {
     FWidth = bounds.right() + 1;
     FHeight = bounds.bottom() + 1;
     FPicture = picture;
-    FPacked.clear();
+    DropPacked();
     EndPage();
 }
 

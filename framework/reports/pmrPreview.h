@@ -100,18 +100,28 @@ public:
     void LoadData(const TBytes& Data);
 
 private:
+    // The packed picture of the ended page: kept, read back, let go.
+    void KeepPacked(const QByteArray& Packed);
+    QByteArray Packed() const;
+    bool IsPacked() const { return !FPacked.isEmpty() || FSpillSize > 0; }
+    void DropPacked();
+
     Integer FPageIndex = -1;
     Integer FID = 0;
     Integer FDetailID = 0;
     Integer FWidth = 0;
     Integer FHeight = 0;
     double FScale = 1.0;
-    // The picture while it records; once the page ends it is kept packed
-    // (FPacked) and FPicture is empty: a page of report rows records some
-    // 300 KB that pack to a thirtieth, and a report of a year holds tens of
-    // thousands of pages.
+    // The picture while it records; once the page ends it is kept packed and
+    // FPicture is empty: a page of report rows records some 300 KB that pack
+    // to a thirtieth, and a report of a year holds tens of thousands of
+    // pages. The packed bytes stay in memory (FPacked) while the process's
+    // packed pages fit a budget; past it they lie in the page spill file
+    // (FSpillSize bytes at FSpillOffset; see the source).
     QPicture FPicture;
     QByteArray FPacked;
+    Int64 FSpillOffset = 0;
+    Int64 FSpillSize = 0;
     std::unique_ptr<TpmrMetaPageCanvas> FCanvas;
 };
 
@@ -278,6 +288,10 @@ namespace pmrPreview {
 void ProcessMessages();
 // The file of page Number (1-based) of PrintImage: folder/name-001.ext.
 std::string ImageFileName(const std::string& FileName, Integer Number);
+// How many bytes of packed pages the process keeps in memory (32 MiB)
+// before it writes the pages ended after to its temporary page file; answers
+// the bound it replaces.
+Int64 SetPackedPagesInMemory(Int64 Bytes);
 } // namespace pmrPreview
 
 // --- the preview control --------------------------------------------------------------------------

@@ -1150,6 +1150,36 @@ TEST_F(pmrClassesPaint, NeighboursShareTheirBorderLine) {
     EXPECT_EQ(mirrored.pixelColor(199, 10), silver);
 }
 
+// A record whose row data says "StrikeOut" is crossed out by a red line
+// through its middle; the others are not, nor are the rows of a report none
+// of whose records set members (which are not asked).
+TEST_F(pmrClassesPaint, AStruckOutRecordIsCrossedOutInRed) {
+    const QColor red(255, 0, 0);
+    const auto crossed = [&](const QImage& Image, int Row) {
+        for (int x = 0; x < Image.width(); ++x)
+            if (Image.pixelColor(x, 20 * Row + 10) != red) return false;
+        return true;
+    };
+    std::vector<TTestLine> lines = Numbered(3);
+    lines[1].StrikeOut = true;
+    auto report = Report(lines);
+    report->Generate();
+    ASSERT_EQ(report->Items()->Count(), 3);
+    const QImage image = PaintRows(*report);
+    EXPECT_FALSE(crossed(image, 0));
+    EXPECT_TRUE(crossed(image, 1));
+    EXPECT_FALSE(crossed(image, 2));
+
+    auto plain = Report(Numbered(3));
+    plain->Generate();
+    const QImage none = PaintRows(*plain);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_FALSE(crossed(none, row));
+        EXPECT_FALSE(none.pixelColor(50, 20 * row + 10) == red);
+    }
+}
+
 TEST_F(pmrClassesPaint, ZeroKeepsTheFontColourBetweenPositiveAndNegative) {
     std::vector<TTestLine> lines = Numbered(3);
     lines[0].Amount = Currency(5);

@@ -233,6 +233,73 @@ TEST(TpmrMetaPage, AnEndedPagePlaysSavesAndRecordsAgainAsItsPicture) {
     EXPECT_EQ(second.pixelColor(90, 5), QColor(0, 0, 200));
 }
 
+// The process's page spill file: its size, or -1 while there is none.
+Int64 SpillFileSize() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.find("/kv-pages-") == std::string::npos) continue;
+        const auto size = std::filesystem::file_size(entry.path(), error);
+        return error ? -1 : static_cast<Int64>(size);
+    }
+    return -1;
+}
+
+// Pixels that do not pack: a page drawn with them keeps some 100 KB.
+QImage NoiseImage(uint32_t Seed) {
+    QImage image(160, 160, QImage::Format_RGB32);
+    uint32_t state = Seed | 1U;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            line[x] = 0xFF000000U | (state & 0xFFFFFFU);
+        }
+    }
+    return image;
+}
+
+TEST(TpmrMetaPage, PagesPastTheMemoryBudgetLieInATemporaryFileAndPlayBackAsDrawn) {
+    tkForms::EnsureApplication();
+    // 30 pages of some 100 KB packed run past 1 MiB kept in memory.
+    const Int64 budget = pmrPreview::SetPackedPagesInMemory(Int64(1) << 20);
+    constexpr Integer Count = 30;
+    std::vector<TBytes> saved;
+    std::vector<QImage> shown;
+    {
+        TpmrPager pager;
+        for (Integer i = 0; i < Count; ++i) {
+            TpmrMetaPage* page = pager.NewPage();
+            TCanvas& canvas = page->Canvas();
+            canvas.Brush().SetColor(tkGraphics::RGB(Byte(8 * i), 0, Byte(255 - 8 * i)));
+            canvas.FillRect({0, 0, 360, 360});
+            canvas.Draw(0, 400, NoiseImage(uint32_t(i) + 1));
+            page->EndPage();
+            saved.push_back(page->SaveData());
+            shown.push_back(Render(*page));
+        }
+        EXPECT_GT(SpillFileSize(), Int64(512) << 10) << "the last pages lie in the file";
+        for (Integer i = 0; i < Count; ++i) {
+            SCOPED_TRACE(i);
+            const TpmrMetaPage& page = *pager.Pages().GetItem(i);
+            EXPECT_EQ(page.SaveData(), saved[size_t(i)]) << "the picture comes back byte for byte";
+            const QImage again = Render(page);
+            EXPECT_EQ(again, shown[size_t(i)]);
+            EXPECT_EQ(again.pixelColor(5, 5), QColor(8 * i, 0, 255 - 8 * i));
+        }
+        // A page recorded again leaves its place in the file and plays its new drawing.
+        TpmrMetaPage* last = pager.Pages().GetItem(Count - 1);
+        last->Canvas().Brush().SetColor(clGreen);
+        last->Canvas().FillRect({0, 0, 360, 360});
+        last->EndPage();
+        EXPECT_EQ(Render(*last).pixelColor(5, 5), QColor(0, 128, 0));
+    }
+    EXPECT_EQ(SpillFileSize(), 0) << "the file is emptied with its last page";
+    pmrPreview::SetPackedPagesInMemory(budget);
+}
+
 TEST(TPages, APageFileIsCheckedBeforeAnythingIsAllocated) {
     tkForms::EnsureApplication();
     // A string value (UTF-8 tag 20, length, bytes), then integers (tag 4, 32 bits).

@@ -25,6 +25,7 @@ struct TTestLine {
     Currency Amount;
     Integer Qty = 0;
     bool Breaker = false;
+    bool StrikeOut = false; // the record's row data says so
     // Detail lines under a header line (header-details reports).
     std::vector<TTestLine> Details;
 };
@@ -129,6 +130,7 @@ private:
         FCurrent = &line;
         Fetch.ID = line.ID;
         if (line.Breaker) pmrClasses::FillRowData(Fetch.Data, 0, 0, 0, 0, clNone, clNone, true);
+        if (line.StrikeOut) Fetch.Data->Add("StrikeOut", true);
     }
     void FetchLine(TkvrFetch& Fetch) {
         Trace.push_back("Fetch");
