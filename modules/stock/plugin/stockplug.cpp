@@ -16,6 +16,7 @@
 #include "modules/stock/plugin/stockplugMenu.h"
 #include "modules/stock/plugin/stockplugReports.h"
 #include "modules/stock/plugin/stockplugServices.h"
+#include "modules/stock/plugin/stockplugTrace.h"
 #include "modules/stock/stcBillDialogs.h"
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/EditBilSerials.h"
@@ -78,6 +79,8 @@ public:
         stockplugKinds::RegisterSeeds(vSeeds);
         // The e-invoicing agents and their onboarding, in its tools group.
         stockplugEInvoice::RegisterSeed(vSeeds);
+        // The drug track-and-trace settings and answers, in its tools group.
+        stockplugTrace::RegisterSeeds(vSeeds);
     }
     void DoOpen(TvqeSession* vSession) override {
         TstcAgent::DoOpen(vSession);
