@@ -6,9 +6,9 @@
 // design the firm has not stored ("A4"), so the bill print the stock plug-in
 // registers prints the design shipped for the client's direction. The bill is
 // typed and saved on its screen and locked by the screen's lock command,
-// which sends it: the peer receives one PDF per phone (pdftotext reads the
-// bill's number, material and total back), psql reads the uploads and the
-// number the kind's counter gave the bill. Arabic (right to left) and English
+// which sends it: the peer receives one PDF per phone, named by the number
+// the kind's counter gave the bill (pdftotext reads its material, total and
+// customer back), and psql reads the uploads and that number. Arabic (right to left) and English
 // (left to right); each language starts the client again in this process.
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugSaleTesting.h"
