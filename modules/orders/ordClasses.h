@@ -8,8 +8,10 @@
 //   ordClassesParams.h  the order-line parameters, a form's bill header, an order's materials
 //   ordClassesWriter.h  the order writer TOrdWriter, its lines' side rows and its voucher
 //   ordClassesItems.h   a stored order's lines with what was used of them, the material conversions
+//   ordClassesInfo.h    the orders' section of a material's information panel
 
 #include "modules/orders/ordClassesAgent.h"
+#include "modules/orders/ordClassesInfo.h"
 #include "modules/orders/ordClassesItems.h"
 #include "modules/orders/ordClassesKinds.h"
 #include "modules/orders/ordClassesParams.h"

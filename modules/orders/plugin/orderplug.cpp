@@ -2,14 +2,16 @@
 // list. The orders library registers its kinds, their settings pages and its
 // filters itself but not its agent; this unit registers the one descendant
 // the session makes after log-in (priority 200, after the accounting, stock
-// and services agents), the first kinds a new firm is given, and the kinds
-// screen of the order kinds. The data sync and store plug-ins derive from the
+// and services agents), the first kinds a new firm is given, the kinds
+// screen of the order kinds, and the orders' section of a material's
+// information panel. The data sync and store plug-ins derive from the
 // same agent and register none of their own.
 
 #include "modules/orders/ordClasses.h"
 
 #include "modules/stock/plugin/stockplugMenu.h"
 
+#include "core/model/vqeClasses.h"
 #include "core/screens/vqeManageMuniments.h"
 #include "core/session/vqeSessions.h"
 
@@ -76,6 +78,8 @@ struct TOrderplugRegistrar {
         // ---- Orders library: the orders agent (priority 200), its first
         // kinds and its kinds screen ----
         RegisterAgents<TorderplugOrdAgent>("TordAgent");
+        // ---- The orders' section of a material's information panel ----
+        if (InfoProviders().Find("Orders") == nullptr) (void)InfoProviders().Add(rtl::New<TOrdInfoProvider>());
     }
 } orderplugRegistrar;
 

@@ -138,4 +138,25 @@ TEST_F(TordBillsTest, ABillQuotationBecomesOneSaleBillWithItsVoucherHoweverOften
     EXPECT_EQ(plain->WriteSaleBill(transaction, *Classes, Expenses), 0);
 }
 
+TEST_F(TordBillsTest, AConvertingReceiptTakesItsLinesInAsTheTargetMaterialNamingTheSource) {
+    // Sugar (3) in boxes of 12 comes in as rice (6) in boxes of 24.
+    Run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (51, 'كرتون')");
+    Run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") values (3, 0, 51, "
+        "12), (6, 0, 51, 24)");
+    Run("insert into \"OrdMatConvert\" (\"OmcFromElement\", \"OmcToElement\", \"OmcIndex\") values (3, 6, 0)");
+    std::unique_ptr<TOrdWriter> writer = OrdWriter(ordtest::kindConvertReceipt);
+    writer->SetToWarehouse(102);
+    (void)OrdLine(*writer, 3, "2", 10, "0", 0, [](TBtmBand& vBand) {
+        vBand.Unity = 51;
+        vBand.UntSize = 12;
+        vBand.Note = "دفعة آذار";
+    });
+    (void)SaveOrder(*writer, false);
+    const Int64 bill = writer->BilID();
+    ASSERT_NE(bill, 0);
+    EXPECT_EQ(BillLines(bill, "\"BtmNumber\", \"BtmWarehouse\", \"BtmElement\", \"BtmUntSize\", \"BtmDebit\", "
+                              "\"BtmCredit\", \"BtmIsAuto\", \"BtmNote\""),
+              "0|101|3|12|0.0000|24.0000|f|دفعة آذار;1|102|6|24|48.0000|0.0000|t|[سكر]دفعة آذار");
+}
+
 } // namespace

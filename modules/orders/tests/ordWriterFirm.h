@@ -9,7 +9,8 @@
 //   repeal, 46 a sale request rounded to whole units, 47 a sale delivery,
 //   48 a bill quotation made into sale bills (32), 49 and 50 transfer
 //   deliveries without and with a broker warehouse (102), 51 a returned sale,
-//   52 a transfer receipt; the deliveries stand against account 570 and
+//   52 a transfer receipt, 53 one converting materials, 54 a purchase
+//   request; the deliveries stand against account 570 and
 //   materials account 511;
 // a service 61 with an expense split of 2.5 %, and an order of id 2^40 + 1.
 #include "modules/orders/ordClasses.h"
@@ -40,6 +41,8 @@ enum : Integer {
     kindTransBroker = 50,   // a transfer delivery through warehouse 102
     kindRetSale = 51,       // a returned sale
     kindReceipt = 52,       // a transfer receipt
+    kindConvertReceipt = 53, // a transfer receipt converting materials
+    kindBuyRequest = 54,     // a purchase request
 };
 
 constexpr Int64 cFarOrder = 1099511627777; // 2^40 + 1
@@ -78,6 +81,12 @@ public:
         AddKind<TordTransReceiptsMuniment>(kindReceipt, "استلام مناقلة", "ordTransReceipt",
                                            [](TordTransReceiptsMuniment& vKind) {
                                                vKind.SetAccMaterial(stctest::accStock);
+                                           });
+        AddKind<TordBuyRequestsMuniment>(kindBuyRequest, "طلب شراء", "ordBuyRequest", {});
+        AddKind<TordTransReceiptsMuniment>(kindConvertReceipt, "استلام مع تحويل", "ordTransReceipt",
+                                           [](TordTransReceiptsMuniment& vKind) {
+                                               vKind.SetAccMaterial(stctest::accStock);
+                                               vKind.SetUseMatConvert(true);
                                            });
         Run("insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\") values (61, "
             "'تركيب', 590, 1)");
