@@ -2,6 +2,8 @@
 
 #include "core/session/vqeSessions.h"
 
+#include "framework/engines/prmEnginesPrivileges.h"
+#include "framework/engines/prmEnginesSeeds.h"
 #include "framework/objects/prmClasses.h"
 #include "framework/objects/prmClassesLogger.h"
 
@@ -177,10 +179,41 @@ void TvqeSession::OptionsUpdated() {
         FAgents.Items(i)->DoOptionsUpdated();
 }
 
+namespace {
+
+// The rights every data screen checks inside its own entry. Held on its own,
+// such a right decides that right of every entry (a general right held and
+// not allowed refuses it everywhere), so it is never offered as a general one.
+bool IsScreensOwnRight(const std::string& vName) {
+    for (const char* own : {"Insert", "Update", "Delete"})
+        if (vName == own) return true;
+    return false;
+}
+
+// The privileges that menu entries name but no module registered ("Cards" of
+// the cards and of the document kinds' screens), added to vItems: an entry of
+// the user's level runs only when its privilege is allowed too, so the rights
+// editor must offer it.
+void AddSeedsPrivileges(const TSeedItems* vSeeds, TCustomPrivileges& vItems) {
+    if (vSeeds == nullptr) return;
+    for (const TSeedItem* seed : *vSeeds) {
+        const std::string& name = seed->Privilege();
+        if (name.empty() || IsScreensOwnRight(name) || prmEngines::Privileges()->Find(name) != nullptr ||
+            vItems.Find(name) != nullptr)
+            continue;
+        (void)TPrivilege::Create(&vItems, name);
+    }
+}
+
+} // namespace
+
 void TvqeSession::DoEnumPrivileges(TCustomPrivileges* vItems) {
     TprmPGSession::DoEnumPrivileges(vItems);
     for (Integer i = 0; i < FAgents.Count(); ++i)
         FAgents.Items(i)->DoEnumPrivileges(vItems);
+    if (vItems == nullptr) return;
+    AddSeedsPrivileges(prmEngines::SeedList(), *vItems);
+    AddSeedsPrivileges(Capsules(), *vItems);
 }
 
 // --- the data round ------------------------------------------------------------------------------

@@ -96,6 +96,20 @@ TprmValidateKind TvqeSession::GetUserValidateKind() const {
     return IsAdmin() ? vkWarning : vkError;
 }
 
+namespace {
+
+// An internal seed (the screen a document kind's entry opens) is no entry of
+// its own: the rights editor never offers its name, and it is reached only
+// through an entry the user was granted. Of the user's level it runs when
+// its privilege, which the editor offers, is allowed.
+bool InternalSeedAllowed(const TSeedItem& vSeed, const TGrants& vGrants) {
+    return vSeed.Options().Contains(doInternal) && vSeed.SecurityLevel() == slUser &&
+           (vSeed.Privilege().empty() || vGrants.GetSecurity(vSeed.Privilege()) == gsAllow);
+}
+
+} // namespace
+
 void TvqeSession::DoAllowSeed(TSeedItem* vSeed, bool& vAllow) {
-    vAllow = vAllow && vSeed != nullptr && (IsAdmin() || FGrants->IsAllow(vSeed));
+    vAllow = vAllow && vSeed != nullptr &&
+             (IsAdmin() || FGrants->IsAllow(vSeed) || InternalSeedAllowed(*vSeed, *FGrants));
 }

@@ -11,6 +11,7 @@
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/engines/tests/prmTestLanguages.h"
 #include "framework/objects/prmClassesParams.h"
@@ -383,6 +384,59 @@ TEST_F(TvqeKindsTest, AnUngrantedKindHasNoSeedAndNoRowOfIt) {
     EXPECT_EQ(journals(*manager, true), "1,2,3,4");
     EXPECT_EQ(manager->FindSeedName(9), "_tstBill9");
     EXPECT_EQ(manager->FindSeedName(30), "");
+}
+
+TEST_F(TvqeKindsTest, TheBrowsersPrivilegeIsOfferedAmongTheSessionsAndGrantedWithTheKindAllowsIt) {
+    AddKinds();
+    // The kind's entry granted alone, as its own grid in the rights editor grants it.
+    AddUser("seller", R"([{"Name":"_tstBill7","Security":2}])");
+    ASSERT_EQ(prmEngines::Privileges()->Find("prvBills"), nullptr) << "no module registers the browser's privilege";
+    // An entry naming a screen's own right as its privilege.
+    auto* namer = TSeedItem::Create<TProcSeed>(prmEngines::SeedList(), "tstInsertNamer",
+                                               [](TSeedItem*, const std::shared_ptr<IMiscParams>&) {});
+    namer->SetPrivilege("Insert");
+    const std::unique_ptr<TvqeSession> seller = LogIn("seller");
+    const std::unique_ptr<TCustomPrivileges> offered = seller->EnumPrivilege();
+    (void)prmEngines::SeedList()->Remove(namer);
+    EXPECT_EQ(offered->Find("Insert"), nullptr) << "a screen's own right is never a general one";
+    const TPrivilege* bills = offered->Find("prvBills");
+    ASSERT_NE(bills, nullptr) << "the rights editor's general grid lists what the entries need";
+    EXPECT_TRUE(bills->IsGroup());
+    int listed = 0;
+    for (const TPrivilege* item : *offered)
+        listed += item->Name() == "prvBills" ? 1 : 0;
+    EXPECT_EQ(listed, 1) << "listed once though several seeds name it";
+    EXPECT_FALSE(seller->Muniments().GetMunItem(7)->Allowed()) << "the kind's seed needs its privilege too";
+    Exec(*Admin, R"(update "Users" set "UsrRules" = '[{"Name":"_tstBill7","Security":2},)"
+                 R"({"Name":"prvBills","Security":2}]' where "UsrLoginName" = 'seller')");
+    seller->Reload();
+    EXPECT_TRUE(seller->Muniments().GetMunItem(7)->Allowed());
+    EXPECT_EQ(seller->AcceptedIDs(), "{7}");
+}
+
+TEST_F(TvqeKindsTest, AnInternalBrowserRunsForTheKindsGrantedWithItsPrivilegeThoughItsNameIsNeverGranted) {
+    // The kinds' screen is internal, as the stock plug-in's bill screen is:
+    // the rights editor offers the kinds' entries and the privilege, not it.
+    TSeedItem* browser = prmEngines::SeedList()->Find("tstBills");
+    ASSERT_NE(browser, nullptr);
+    browser->SetOptions(TSeedOptions{doInternal});
+    AddKinds();
+    AddUser("seller", R"([{"Name":"_tstBill7","Security":2},{"Name":"prvBills","Security":2}])");
+    AddUser("clerk", R"([{"Name":"_tstBill7","Security":2}])");
+    {
+        const std::unique_ptr<TvqeSession> seller = LogIn("seller");
+        EXPECT_NE(seller->Capsules()->Find("tstBills"), nullptr) << "the internal screen is among his seeds";
+        seller->RunMuniment(7, 100);
+        ASSERT_EQ(Runs.size(), 1u) << "his granted kind opens its screen";
+        EXPECT_EQ(Runs[0].Muniment, 7);
+        EXPECT_EQ(Runs[0].ID, 100);
+        seller->RunMuniment(9, 101);
+        EXPECT_EQ(Runs.size(), 1u) << "a kind he was not granted runs nothing";
+    }
+    const std::unique_ptr<TvqeSession> clerk = LogIn("clerk");
+    EXPECT_EQ(clerk->Capsules()->Find("tstBills"), nullptr) << "without the privilege the screen is no seed of his";
+    clerk->RunMuniment(7, 100);
+    EXPECT_EQ(Runs.size(), 1u);
 }
 
 TEST_F(TvqeKindsTest, ASavedGroupOfKindsGivesItsPositiveIDs) {

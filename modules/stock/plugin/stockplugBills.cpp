@@ -31,6 +31,15 @@ std::string BillsMoneyText(Currency vValue) {
     return rtl::FormatCurr("#,##0.00##", vValue);
 }
 
+// A new bill starts in the warehouse its kind's settings give (else the
+// user's own) and in that warehouse's branch, where the header shows none yet.
+void StartInKindsWarehouse(const TstcBaseBillMuniment* vKind, TprmDataEdit& vWarehouse, TprmDataEdit& vBranch) {
+    if (vKind == nullptr) return;
+    if (const Integer warehouse = vKind->MunWarehouse(); warehouse != 0 && vWarehouse.Data() == 0)
+        vWarehouse.SetData(warehouse);
+    if (const Integer branch = vKind->MunBranch(); branch != 0 && vBranch.Data() == 0) vBranch.SetData(branch);
+}
+
 } // namespace
 
 TstockplugBillsForm::TstockplugBillsForm()
@@ -138,7 +147,10 @@ void TstockplugBillsForm::ShowKindEdits() {
 
 void TstockplugBillsForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
     TstcBilMunimentForm::DoDBStateChanged(OldState, NewState);
-    if (NewState == dbsNew) DateEdit.LoadServerDate();
+    if (NewState == dbsNew) {
+        DateEdit.LoadServerDate();
+        StartInKindsWarehouse(GetMunItem(), WarehouseEdit, BranchEdit);
+    }
     ShowKindEdits();
     TotalsChanged();
 }

@@ -13,6 +13,7 @@
 // environment variable KV_FIRSTDAY_WALK naming the language.
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
+#include "modules/stock/plugin/tests/stockplugSaleTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/stcClassesKinds.h"
 
@@ -41,8 +42,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -55,6 +60,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,20 +99,23 @@ constexpr TFdCurrency cDollar = {"دولار أمريكي", "USD", "2", "3.75"};
 
 struct TFdTax {
     const char *Name, *Code, *Rate, *Account, *TaxCode;
+    const char* Direction; // as the tax card's direction box shows it
 };
-// Output taxes of the sales, in the order the class card lists them.
+// The output taxes of sales and the input tax of purchases, in the order the
+// class card lists them.
 constexpr TFdTax cTaxes[] = {
-    {"ضريبة القيمة المضافة 15%", "VAT15", "15", "ضريبة القيمة المضافة المستحقة", "S"},
-    {"نسبة صفرية", "VAT0", "0", "ضريبة القيمة المضافة المستحقة", "Z"},
+    {"ضريبة القيمة المضافة 15%", "VAT15", "15", "ضريبة القيمة المضافة المستحقة", "S", "اخراج"},
+    {"نسبة صفرية", "VAT0", "0", "ضريبة القيمة المضافة المستحقة", "Z", "اخراج"},
+    {"ضريبة المشتريات 15%", "VAT15-IN", "15", "ضريبة القيمة المضافة المدفوعة", "S", "ادخال"},
 };
 
 struct TFdClass {
     const char *Name, *SalesAccount, *PurchasesAccount;
-    int Tax; // the row of cTaxes the class carries
+    std::vector<int> Taxes; // the rows of cTaxes the class carries
 };
-constexpr TFdClass cClasses[] = {
-    {"مواد غذائية", "إيرادات المبيعات", "المشتريات", 0},
-    {"أغذية أطفال معفاة", "إيرادات المبيعات", "المشتريات", 1},
+const TFdClass cClasses[] = {
+    {"مواد غذائية", "إيرادات المبيعات", "المشتريات", {0, 2}},
+    {"أغذية أطفال معفاة", "إيرادات المبيعات", "المشتريات", {1}},
 };
 
 constexpr const char* cWarehouse = "المستودع الرئيسي";
@@ -120,6 +129,16 @@ constexpr stpwtest::TMaterialTyped cMaterials[] = {
     {"سكر أبيض ناعم", "102", "مواد غذائية", cPiece, cRetail, "10", "6281000000026"},
     {"حليب أطفال", "103", "أغذية أطفال معفاة", cPiece, cRetail, "45.75", "6281000000033"},
 };
+
+// The supplier's purchase bill, typed by code: quantity and unit price of each material.
+struct TFdLine {
+    const char *Code, *Qnt, *Price;
+};
+constexpr const char* cSupplier = "شركة الواحة للتوريدات";
+constexpr TFdLine cPurchase[] = {{"101", "100", "20"}, {"102", "50", "7.5"}, {"103", "24", "36"}};
+
+// The privilege the bill kinds' screens ask beside each kind's own entry.
+constexpr const char* cKindsPrivilege = "Cards";
 
 // What each bill kind's settings pages get, by the kinds screen's settings
 // dialog: on the bill page the warehouse and the price kind, on the accounts
@@ -291,15 +310,145 @@ public:
                 entry->Click();
                 vqetest::WalkSettle();
                 EXPECT_GT(grid->RowCount(), 0) << "the rights of " << seed;
-                grid->AllowAllClick(nullptr); // the grid's menu entry "سماح الكل"
-                vqetest::WalkSettle();
+                if (grid->RowCount() > 0) {
+                    EXPECT_TRUE(ChooseFromCellMenu(*grid, 0, *grid->TitleCol, "سماح الكل"))
+                        << "the grid's menu offers to allow every right of " << seed;
+                }
             }
+        if (auto* general = dynamic_cast<TPrivilegesGrid*>(stpwtest::Named(*editor, "PrivilegesGrid")))
+            AllowGeneral(*general, cKindsPrivilege);
+        else
+            ADD_FAILURE() << "the editor's general rights";
         Picture(*editor, "rights");
         if (close != nullptr)
             close->Click();
         else
             editor->SetModalResult(mrCancel);
         vqetest::WalkSettle();
+    }
+
+    // In the general rights grid: every right shown by its title in the
+    // language, not its key; the row of vName clicked in its allow column.
+    void AllowGeneral(TPrivilegesGrid& vGrid, const std::string& vName) {
+        Integer row = -1;
+        for (Integer i = 0; i < vGrid.RowCount(); ++i) {
+            const std::string name = vGrid.NameCol->ReadRowValue<std::string>(i);
+            const std::string title = vGrid.TitleCol->ReadRowValue<std::string>(i);
+            if (name == vName) row = i;
+            if (FSuffix == "ar") {
+                EXPECT_NE(title, name) << "the general right " << name << " shows its key";
+            }
+        }
+        ASSERT_GE(row, 0) << "the general rights list " << vName << ", which the kinds' entries need";
+        ClickCell(vGrid, row, *vGrid.AllowCol);
+        EXPECT_TRUE(vGrid.AllowCol->ReadRowValue<bool>(row)) << "the click allowed " << vName;
+    }
+
+    // The widget of a scrolled control that takes the mouse: its scrolled
+    // area's viewport, where the control's rectangles lie.
+    static QWidget* MouseTarget(TWinControl& vControl) {
+        QWidget* target = vControl.Widget();
+        if (target != nullptr && qobject_cast<QAbstractScrollArea*>(target) == nullptr)
+            if (auto* area = target->findChild<QAbstractScrollArea*>()) target = area;
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+        return target;
+    }
+    static QPointF Middle(const TRect& vRect) {
+        return QPointF((vRect.Left + vRect.Right) / 2.0, (vRect.Top + vRect.Bottom) / 2.0);
+    }
+
+    // Where the mouse meets the cell (vRow, vColumn): the widget and the cell's middle on it.
+    static std::pair<QWidget*, QPointF> CellPoint(TprmCustomGrid& vGrid, Integer vRow, TprmCustomColumn& vColumn) {
+        return {MouseTarget(vGrid), Middle(vGrid.GetCellRect(vRow, vColumn.VisibleIndex()))};
+    }
+
+    // A click of the left button in the middle of the cell (vRow, vColumn).
+    static void ClickCell(TprmCustomGrid& vGrid, Integer vRow, TprmCustomColumn& vColumn) {
+        const auto [target, at] = CellPoint(vGrid, vRow, vColumn);
+        ClickAt(target, at);
+    }
+
+    // A click of the left button in the middle of the list's item vIndex.
+    static void ClickListItem(TprmCustomListBox& vList, Integer vIndex) {
+        TRect item;
+        ASSERT_TRUE(vList.GetItemRect(vIndex, item)) << "the item shows";
+        ClickAt(MouseTarget(vList), Middle(item));
+    }
+
+    // A click of the left button at vAt on the widget vTarget.
+    static void ClickAt(QWidget* vTarget, QPointF vAt) {
+        ASSERT_NE(vTarget, nullptr);
+        const QPointF global = vTarget->mapToGlobal(vAt);
+        QMouseEvent press(QEvent::MouseButtonPress, vAt, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vTarget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, vAt, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(vTarget, &release);
+        vqetest::WalkSettle();
+    }
+
+    // The grid's context menu, opened by the right button on the cell (vRow,
+    // vColumn), and its entry of the caption vCaption (in the language shown)
+    // chosen; false when the menu or the entry did not show.
+    static bool ChooseFromCellMenu(TprmCustomGrid& vGrid, Integer vRow, TprmCustomColumn& vColumn,
+                                   const std::string& vCaption) {
+        const auto [target, at] = CellPoint(vGrid, vRow, vColumn);
+        if (target == nullptr) return false;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at.toPoint(), target->mapToGlobal(at.toPoint()));
+        QApplication::sendEvent(target, &event);
+        vqetest::WalkSettle();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return false;
+        const QString wanted = QString::fromStdString(prmLangs::_(vCaption));
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().remove(QChar(u'&')) == wanted) chosen = action;
+        if (chosen != nullptr) {
+            menu->setActiveAction(chosen);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &press);
+        } else {
+            menu->close();
+        }
+        vqetest::WalkSettle();
+        return chosen != nullptr;
+    }
+
+    // Step 5: the supplier's bill typed on the purchase kind's screen: the
+    // supplier chosen by name, the warehouse as the kind's settings give it,
+    // each line's code, quantity and price typed; saved by the save command.
+    Int64 TypePurchase(TvqeMainForm& vMain) {
+        TstcBilMunimentForm* form = stpwtest::OpenBillScreen(vMain, "BuyBill");
+        if (form == nullptr || form->ItemsGrid() == nullptr) return 0;
+        form->PostDBMessage(TprmDBForm::CM_DBNEW);
+        vqetest::WalkSettle();
+        EXPECT_EQ(form->DBState(), dbsNew);
+        auto* account = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "AccEdit"));
+        auto* warehouse = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "WarehouseEdit"));
+        EXPECT_TRUE(account != nullptr && warehouse != nullptr) << "the header's edits";
+        if (account == nullptr || warehouse == nullptr) return 0;
+        stpwtest::ChooseIn(*account, cSupplier);
+        EXPECT_EQ(std::to_string(warehouse->Data()),
+                  Psql(std::string("select \"ElmID\" from \"Warehouses\" where \"ElmName\" = '") + cWarehouse + "'"))
+            << "a new bill starts in its kind's warehouse";
+        EXPECT_EQ(warehouse->Text(), cWarehouse);
+        TstcBilItemsGrid& grid = *form->ItemsGrid();
+        Integer row = 0;
+        for (const TFdLine& line : cPurchase) {
+            stpwtest::TypeCell(grid, row, *grid.BtmElementCol, line.Code);
+            stpwtest::TypeCell(grid, row, *grid.QntCol, line.Qnt);
+            stpwtest::TypeCell(grid, row, *grid.PriceCol, line.Price);
+            ++row;
+        }
+        Picture(*form, "purchase");
+        Boxer.Boxer->Messages.clear();
+        form->PostDBMessage(TprmDBForm::CM_DBPOST);
+        vqetest::WalkSettle();
+        EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(Boxer.Boxer->Messages);
+        const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
+        if (form->DBState() != dbsBrowse) (void)form->Cancel();
+        form->Close();
+        vqetest::WalkSettle();
+        return id;
     }
 
     // The shown form of the class named vClass, or nullptr.
@@ -373,8 +522,10 @@ public:
                 stpwtest::NewCard(*card, tax.Name);
                 stpwtest::TypeInto(*card, "CodeEdit", tax.Code);
                 stpwtest::TypeInto(*card, "RateEdit", tax.Rate);
-                if (auto* direction = dynamic_cast<TprmCustomComboBox*>(stpwtest::Named(*card, "DirectionBox")))
-                    direction->ChangeItemIndex(1, true); // picked: the output tax of sales
+                stpwtest::ChooseIn(*card, "DirectionBox", prmLangs::_(tax.Direction));
+                if (auto* direction = dynamic_cast<TprmCustomComboBox*>(stpwtest::Named(*card, "DirectionBox"))) {
+                    EXPECT_EQ(direction->Text(), prmLangs::_(tax.Direction)) << "the typed direction was taken";
+                }
                 stpwtest::ChooseIn(*card, "AccountEdit", tax.Account);
                 stpwtest::TypeInto(*card, "TaxCodeEdit", tax.TaxCode);
                 stpwtest::TypeInto(*card, "TaxNameEdit", "VAT");
@@ -390,12 +541,14 @@ public:
                 stpwtest::ChooseIn(*card, "AccSaleEdit", kind.SalesAccount);
                 stpwtest::ChooseIn(*card, "AccBuyEdit", kind.PurchasesAccount);
                 if (auto* taxes = dynamic_cast<TstcMtcsTaxesGrid*>(stpwtest::Named(*card, "TaxesGrid"))) {
-                    EXPECT_EQ(taxes->RowCount(), 2) << "every tax is listed";
-                    taxes->SetCurCell(kind.Tax, taxes->CheckedCol->VisibleIndex(), false, false);
-                    stpwtest::Key(*taxes, Qt::Key_Space, QStringLiteral(" "));
-                    stpwtest::TypeCell(*taxes, kind.Tax, *taxes->RateCol, cTaxes[kind.Tax].Rate);
+                    EXPECT_EQ(taxes->RowCount(), Integer(std::size(cTaxes))) << "every tax is listed";
+                    for (const int tax : kind.Taxes) {
+                        ClickCell(*taxes, tax, *taxes->CheckedCol);
+                        EXPECT_TRUE(taxes->CheckedCol->ReadRowValue<bool>(tax)) << "the click checked " << tax;
+                        stpwtest::TypeCell(*taxes, tax, *taxes->RateCol, cTaxes[tax].Rate);
+                    }
                 }
-                if (kind.Tax == 0) Picture(*card, "class");
+                if (kind.Taxes.size() > 1) Picture(*card, "class");
                 EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
             }
             stpwtest::CloseCard(*card);
@@ -433,8 +586,10 @@ public:
             SCOPED_TRACE(settings.Guid);
             const Integer kind = KindID(settings.Guid);
             ASSERT_NE(kind, 0) << "the first log-in made the kind";
-            kinds->KindsList.SetSelectedTag(kind);
-            vqetest::WalkSettle();
+            const Integer index = kinds->KindsList.Items()->IndexOfTag(kind);
+            ASSERT_GE(index, 0) << "the kinds screen lists the kind";
+            ClickListItem(kinds->KindsList, index);
+            EXPECT_EQ(kinds->KindsList.ItemIndex(), index) << "the click chose the kind";
             bool shown = false;
             QTimer answer;
             QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -488,9 +643,13 @@ public:
     // The tab of the page clicked.
     static void ShowPage(TvqeMunPropsForm& vDialog, TCustomMunForm& vPage) {
         const std::vector<TCustomMunForm*>& pages = vDialog.Pages();
+        TprmPageControl* control = vDialog.PageControl();
+        ASSERT_NE(control, nullptr);
         for (size_t i = 0; i < pages.size(); ++i)
-            if (pages[i] == &vPage) vDialog.PageControl()->SetPageIndex(static_cast<Integer>(i));
-        vqetest::WalkSettle();
+            if (pages[i] == &vPage) {
+                ClickAt(control->Widget(), Middle(control->GetTabRect(static_cast<Integer>(i))));
+                EXPECT_EQ(control->PageIndex(), static_cast<Integer>(i)) << "the click on the tab showed the page";
+            }
     }
     // vText typed into the page's look-up vName and chosen; nothing for nullptr.
     static void ChooseOn(TWinControl& vPage, const std::string& vName, const char* vText) {
@@ -605,6 +764,25 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                 walk.TypeStockCards(Main);
                 walk.SetUpKinds(Main);
                 walk.ExpectKindSettings();
+                const Int64 purchase = walk.TypePurchase(Main);
+                EXPECT_NE(purchase, 0) << "the purchase was saved";
+                // 100 x 20 and 50 x 7.5 with 15 % input VAT, 24 x 36 zero-rated.
+                EXPECT_EQ(walk.Psql("select w.\"ElmName\", a.\"ElmCode\", \"BilCurDebit\", \"BilCurCredit\", "
+                                    "\"BilCount\" from \"Bills\" b join \"Warehouses\" w on w.\"ElmID\" = "
+                                    "b.\"BilWarehouse\" join \"Accounts\" a on a.\"ElmID\" = b.\"BilAccount\" "
+                                    "where \"BilID\" = " + std::to_string(purchase)),
+                          std::string(cWarehouse) + "|2101|3595.2500|0.0000|3");
+                EXPECT_EQ(walk.Psql("select m.\"ElmCode\", \"BtmDebit\", \"BtmPrice\", \"BtmTax\", "
+                                    "\"BtmCurTotal\" from \"BilItems\" i join \"Materials\" m on m.\"ElmID\" = "
+                                    "i.\"BtmElement\" where \"BtmMaster\" = " + std::to_string(purchase) +
+                                    " order by \"BtmNumber\""),
+                          "101|100.0000|20|300.0000|2300.0000\n102|50.0000|7.5|56.2500|431.2500\n"
+                          "103|24.0000|36|0.0000|864.0000");
+                EXPECT_EQ(walk.Psql("select a.\"ElmCode\", sum(i.\"ItmCurDebit\"), sum(i.\"ItmCurCredit\") from "
+                                    "\"VouItems\" i join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" "
+                                    "group by 1 order by 1"),
+                          "1401|356.2500|0.0000\n2101|0.0000|3595.2500\n5101|3239.0000|0.0000")
+                    << "the purchases, the input VAT and the supplier, balanced";
 
                 // What the firm holds now, read by psql.
                 EXPECT_EQ(walk.Psql("select \"UsrLoginName\" from \"Users\" where \"ElmID\" = " +
@@ -619,14 +797,15 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                 EXPECT_EQ(walk.Psql("select \"ElmCode\", \"ElmName\" from \"Accounts\" order by \"ElmCode\""), chart);
                 EXPECT_EQ(walk.Psql("select \"CurCode\", \"CurEqu\"::text from \"Currencies\" order by \"CurID\""),
                           "SAR|1\nUSD|3.75");
-                EXPECT_EQ(walk.Psql("select \"MtxCode\", \"MtxRate\"::text, \"MtxTaxCode\", a.\"ElmCode\" from "
-                                    "\"MatTaxes\" t join \"Accounts\" a on a.\"ElmID\" = t.\"MtxAccount\" order by "
-                                    "\"MtxCode\" desc"),
-                          "VAT15|15.0000|S|2201\nVAT0|0.0000|Z|2201");
+                EXPECT_EQ(walk.Psql("select \"MtxCode\", \"MtxRate\"::text, \"MtxTaxCode\", a.\"ElmCode\", "
+                                    "\"MtxDirection\" from \"MatTaxes\" t join \"Accounts\" a on a.\"ElmID\" = "
+                                    "t.\"MtxAccount\" order by \"MtxID\""),
+                          "VAT15|15.0000|S|2201|-1\nVAT0|0.0000|Z|2201|-1\nVAT15-IN|15.0000|S|1401|1");
                 EXPECT_EQ(walk.Psql("select c.\"MtcsName\", t.\"MtxCode\", x.\"MstxRate\"::text from \"MatClasses\" c "
                                     "join \"MtcsTaxes\" x on x.\"MstxMaster\" = c.\"MtcsID\" join \"MatTaxes\" t on "
-                                    "t.\"MtxID\" = x.\"MstxTax\" order by c.\"MtcsID\""),
-                          std::string(cClasses[0].Name) + "|VAT15|15.0000\n" + cClasses[1].Name + "|VAT0|0.0000");
+                                    "t.\"MtxID\" = x.\"MstxTax\" order by c.\"MtcsID\", t.\"MtxID\""),
+                          std::string(cClasses[0].Name) + "|VAT15|15.0000\n" + cClasses[0].Name +
+                              "|VAT15-IN|15.0000\n" + cClasses[1].Name + "|VAT0|0.0000");
                 EXPECT_EQ(walk.Psql("select m.\"ElmCode\", p.\"MtpValue\"::text, b.\"MbrBarcode\" from \"Materials\" m "
                                     "join \"MatPrices\" p on p.\"MtpElement\" = m.\"ElmID\" join \"MatBarcodes\" b on "
                                     "b.\"MbrElement\" = m.\"ElmID\" order by m.\"ElmCode\""),
@@ -645,6 +824,17 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                                   [&](TvqeMainForm& Main) {
                                       EXPECT_EQ(Main.UseRightToLeftAlignment(), arabic);
                                       walk.Picture(Main, "cashier");
+                                      for (const char* guid : {"SaleBill", "RetSaleBill"})
+                                          EXPECT_NE(stpwtest::KindEntry(Main, guid), nullptr)
+                                              << "the cashier's menu runs the kind " << guid << " he was granted";
+                                      EXPECT_EQ(stpwtest::KindEntry(Main, "BuyBill"), nullptr)
+                                          << "but not the purchases";
+                                      // His sales kind's entry opens its bill screen.
+                                      if (TstcBilMunimentForm* form = stpwtest::OpenBillScreen(Main, "SaleBill")) {
+                                          walk.Picture(*form, "cashier-sale");
+                                          form->Close();
+                                          vqetest::WalkSettle();
+                                      }
                                   });
     EXPECT_TRUE(ran) << "the cashier's main window showed";
 }
