@@ -469,7 +469,10 @@ void TstcBilMunimentForm::InitPostValidators() {
     item(useBranch && info.Branch == 0, "يجب تحديد الفرع", "BranchEdit");
     item(useSubAccount && info.SubAccount == 0, "يجب تحديد الثاوي", "SubAccountEdit");
     item(useDoc && info.Doc.empty(), "يجب تحديد الوثيقه", "DocEdit");
-    item(currency.ID == 0, "يجب تحديد العمله", "CurEdit");
+    // A currency edit showing text that found no currency names none: the
+    // bill is refused rather than saved in the currency it had before.
+    const auto* curEdit = dynamic_cast<const TprmDataEdit*>(NamedControl("CurEdit"));
+    item(currency.ID == 0 || (curEdit != nullptr && curEdit->IsError()), "يجب تحديد العمله", "CurEdit");
     item(currency.Equ == 0, "يجب تحديد التحويل", "EquEdit");
     bool unpaid = false;
     if (DBState() == dbsNew && !isAdmin && kind != nullptr && kind->MaxUnpaidDays() != 0)

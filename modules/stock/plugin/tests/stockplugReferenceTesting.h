@@ -6,7 +6,8 @@
 // clicks: a 15 % output tax, a material class that carries it, the units
 // piece and box, the retail and wholesale price kinds; and for the walks of
 // a first sale, TypeFirstSaleData: the data a firm keeps before its first
-// bill, typed into the cards the same way.
+// bill, typed into the cards the same way; TypeCurrency: a currency typed
+// into the currencies card and its rate into the rates dialog.
 
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
 
@@ -17,6 +18,11 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/vqaEditCurExchanges.h"
+
+#include "framework/dbcontrols/prmExtend.h"
+#include "framework/engines/prmLangs.h"
+#include "platform/rtl/rtlThreads.h"
 
 #include "framework/controls/prmCtrlsCombo.h"
 #include "framework/controls/prmCtrlsPages.h"
@@ -79,6 +85,56 @@ struct TFirstSaleData {
 inline void CloseCard(TprmDBForm& vCard) {
     vCard.Close();
     vqetest::WalkSettle();
+}
+
+// The tool link of vForm whose caption is vCaption in the language shown; nullptr when none shows.
+inline TToolLink* ShownLink(TWinControl& vForm, const std::string& vCaption) {
+    TToolLink* found = nullptr;
+    const std::string shown = prmLangs::_(vCaption);
+    prmCtrls::WalkControlsPostOrder(&vForm, [&](TControl* Control) {
+        if (auto* link = dynamic_cast<TToolLink*>(Control); link && link->Visible() && link->Caption() == shown)
+            found = link;
+    });
+    return found;
+}
+
+// A currency typed into the accounting menu's currencies card (name, code,
+// decimals) and saved, then its rate vRate typed into its row of the rates
+// dialog that the card's link "اسعار الصرف" opens, and taken with OK; the
+// currency's id, 0 when it was not saved.
+inline Int64 TypeCurrency(TvqeMainForm& vMain, const std::string& vName, const std::string& vCode,
+                          const std::string& vParts, const std::string& vRate) {
+    TprmDBForm* card = OpenCard(vMain, "CurrenciesCard", "TCurrenciesCardForm");
+    if (card == nullptr) return 0;
+    NewCard(*card, vName);
+    TypeInto(*card, "CurCodeEdit", vCode);
+    TypeInto(*card, "CurPartValueEdit", vParts);
+    const bool saved = SaveCard(*card);
+    EXPECT_TRUE(saved) << vName;
+    const Int64 id = saved ? card->ID() : 0;
+    TToolLink* rates = saved ? ShownLink(*card, "اسعار الصرف") : nullptr;
+    EXPECT_TRUE(!saved || rates != nullptr) << "the currencies card shows its rates link";
+    if (rates != nullptr) {
+        bool typed = false;
+        TThread::Queue([id, vRate, &typed] {
+            auto* dialog = vqetest::ShownDialog<TvqaEditCurExchangesForm>();
+            if (dialog == nullptr) return;
+            TvqaCurExchangesEditGrid& grid = dialog->CurGrid;
+            for (Integer row = 0; row < grid.RowCount(); ++row)
+                if (grid.Columns()->GetRows(row)->Tag() == id) {
+                    TypeCell(grid, row, *grid.EquCol, vRate);
+                    typed = true;
+                }
+            if (dialog->OKBtn() != nullptr) dialog->OKBtn()->Click();
+            else dialog->SetModalResult(mrCancel);
+            vqetest::WalkSettle();
+        });
+        rates->Click();
+        vqetest::WalkSettle();
+        EXPECT_TRUE(typed) << "the rates dialog listed " << vName;
+    }
+    CloseCard(*card);
+    return id;
 }
 
 // A material of one unit as the material card takes it: name, code, class,

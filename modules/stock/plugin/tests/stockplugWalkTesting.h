@@ -76,35 +76,6 @@ protected:
     void StartStockplugWalk() { StartWalk(cAdministrator); }
     void EndStockplugWalk() { EndWalk(); }
 
-    // The reference data a firm keeps before its first sale: the riyal, the
-    // sales, stock and output-tax accounts, a warehouse, the unit "حبة", a 15 %
-    // output VAT (with the authority's category codes when vTaxCodes), a class
-    // carrying it, the price kind "سعر التجزئة" and material 3 at 115 a piece.
-    void InsertFirstSaleData(bool vTaxCodes = false) {
-        vqetest::Exec(*Admin, "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartValue\", "
-                              "\"CurEqu\") values (1, 'ريال سعودي', 'SAR', 2, 1)");
-        vqetest::Exec(*Admin, "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\") values "
-                              "(510, 'إيرادات المبيعات', '4101', false), (511, 'المخزون', '1301', false), "
-                              "(520, 'ضريبة القيمة المضافة المستحقة', '2201', false)");
-        vqetest::Exec(*Admin, "insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي')");
-        vqetest::Exec(*Admin, "insert into \"Units\" (\"SelmID\", \"SelmName\") values (50, 'حبة')");
-        vqetest::Exec(*Admin, vTaxCodes ? "insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", "
-                                          "\"MtxRate\", \"MtxAccount\", \"MtxTaxCode\", \"MtxTaxName\") values (8, -1, "
-                                          "'VAT-O', 'ضريبة القيمة المضافة', 15, 520, 'S', 'VAT')"
-                                        : "insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", "
-                                          "\"MtxRate\", \"MtxAccount\") values (8, -1, 'VAT-O', 'ضريبة القيمة المضافة', 15, 520)");
-        vqetest::Exec(*Admin, "insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccBuy\", \"MtcsAccSale\") "
-                              "values (4, 'مواد غذائية', 511, 510)");
-        vqetest::Exec(*Admin, "insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (4, 8, 0)");
-        vqetest::Exec(*Admin, "insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"MatClass\") values "
-                              "(3, 'أرز بسمتي هندي طويل الحبة فاخر معبأ في أكياس', '101', 4)");
-        vqetest::Exec(*Admin, "insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") "
-                              "values (3, 0, 50, 1)");
-        vqetest::Exec(*Admin, "insert into \"Prices\" (\"SelmID\", \"SelmName\") values (1, 'سعر التجزئة')");
-        vqetest::Exec(*Admin, "insert into \"MatPrices\" (\"MtpElement\", \"MtpPrice\", \"MtpUnity\", \"MtpValue\") "
-                              "values (3, 1, 50, 115)");
-    }
-
     // What psql prints for the statement, rows on lines, columns split by "|".
     std::string Psql(const std::string& vSQL) {
         int status = 0;

@@ -1,6 +1,7 @@
 // The bill screen's currency and totals as a new user meets them, in this
 // process: the firm database its first start makes, the reference data a
-// firm keeps before its first bill and a dollar at 3.75, the client's whole
+// firm keeps before its first bill typed into the cards and a dollar typed
+// into the currencies card with 3.75 typed into its rates dialog, the client's whole
 // start-up with every plug-in beside the program, in the language of the
 // local option. The sale kind's entry on the main window's menu opens the
 // bill screen; the currency's code is typed into its look-up, its rate
@@ -11,6 +12,8 @@
 // left) and in English (left to right).
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
+#include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
+#include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugSaleTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/stcClasses.h"
@@ -67,12 +70,9 @@ TEST_P(TstockplugBillCurrencyWalkTest, ADollarBillShowsItsTotalsInBothCurrencies
     const TSbcCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
-    InsertFirstSaleData();
-    vqetest::Exec(*Admin, "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartValue\", "
-                          "\"CurEqu\") values (2, 'دولار أمريكي', 'USD', 2, 3.75)");
-    vqetest::Exec(*Admin, "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\") values "
-                          "(530, 'الحسم الممنوح', '4102', false)");
 
+    stpwtest::TFirstSaleData data;
+    Int64 dollar = 0;
     Integer customer = 0;
     Int64 bill = 0;
     std::vector<std::string> typedTotals;
@@ -80,19 +80,24 @@ TEST_P(TstockplugBillCurrencyWalkTest, ADollarBillShowsItsTotalsInBothCurrencies
     std::string picture;
     bool formRightToLeft = !c.RightToLeft;
     const bool ran = RunClient([&](TvqeMainForm& main) {
+        data = stpwtest::TypeFirstSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        dollar = stpwtest::TypeCurrency(main, "دولار أمريكي", "USD", "2", "3.75");
+        ASSERT_NE(dollar, 0);
         TAccAgent* accounts = vqaClasses::AccAgent();
         ASSERT_NE(accounts, nullptr);
         customer = vqaClasses::SpeedInsertAccount(*accounts, "شركة الأفق للاستيراد", "1202", 0, 0, false);
-        ASSERT_NE(customer, 0);
+        const Integer given = vqaClasses::SpeedInsertAccount(*accounts, "الحسم الممنوح", "4102", 0, 0, false);
+        ASSERT_TRUE(customer != 0 && given != 0);
         TvqeSession* session = vqeSession();
         ASSERT_NE(session, nullptr);
         auto* kind = dynamic_cast<TstcBaseBillMuniment*>(
             session->Muniments().GetMunItem(static_cast<Integer>(std::stoi(Sql("select \"MunID\" from \"Muniments\" "
                                                                                "where \"MunGuid\" = 'SaleBill'")))));
         ASSERT_NE(kind, nullptr);
-        kind->SetPrice(1);
-        kind->SetAccTax(520);
-        kind->SetAccDiscount(530);
+        kind->SetPrice(static_cast<Integer>(data.Retail));
+        kind->SetAccTax(data.TaxAccount);
+        kind->SetAccDiscount(given);
         kind->Save();
 
         TstcBilMunimentForm* form = stpwtest::OpenBillScreen(main, "SaleBill");
@@ -110,7 +115,7 @@ TEST_P(TstockplugBillCurrencyWalkTest, ADollarBillShowsItsTotalsInBothCurrencies
                     discount != nullptr)
             << "the header's edits";
         account->SetData(customer);
-        warehouse->SetData(101);
+        warehouse->SetData(data.Warehouse);
         // The dollar's code typed over the base currency a new bill shows,
         // selected whole as the rate is below, and taken with Return; a
         // dialog that opened instead is told and closed.
@@ -134,7 +139,7 @@ TEST_P(TstockplugBillCurrencyWalkTest, ADollarBillShowsItsTotalsInBothCurrencies
         QApplication::sendEvent(typedInto, &release);
         vqetest::WalkSettle();
         EXPECT_EQ(dialogs, "") << "taking the typed code opened no dialog";
-        EXPECT_EQ(currency->Data(), 2) << "the typed code took the dollar: " << currency->Text();
+        EXPECT_EQ(currency->Data(), dollar) << "the typed code took the dollar: " << currency->Text();
         EXPECT_EQ(rate->AsDouble(), 3.75) << "the dollar brought its rate";
         // The rate typed over the one it brought, selected whole.
         rate->SetFocus();
@@ -144,7 +149,7 @@ TEST_P(TstockplugBillCurrencyWalkTest, ADollarBillShowsItsTotalsInBothCurrencies
         EXPECT_EQ(rate->AsDouble(), 3.748);
         stpwtest::TypeKeys(*discount, "2.5");
         TstcBilItemsGrid& grid = *form->ItemsGrid();
-        grid.SetBilWarehouse(101);
+        grid.SetBilWarehouse(static_cast<Integer>(data.Warehouse));
         stpwtest::TypeCell(grid, 0, *grid.BtmElementCol, "101");
         stpwtest::TypeCell(grid, 0, *grid.QntCol, "2");
         stpwtest::TypeCell(grid, 0, *grid.PriceCol, "19.99");
@@ -168,6 +173,9 @@ TEST_P(TstockplugBillCurrencyWalkTest, ADollarBillShowsItsTotalsInBothCurrencies
     EXPECT_EQ(formRightToLeft, c.RightToLeft);
     // 2 x 19.99 = 39.98; VAT 15 % of 39.98 - 2.50 = 5.622; net 43.102; at
     // 3.748: 149.845, 9.37, 21.0713, 161.5463.
+    EXPECT_EQ(Psql("select \"CurCode\", \"CurEqu\" from \"Currencies\" where \"CurID\" = " + std::to_string(dollar)),
+              "USD|3.75\n")
+        << "the rate typed into the rates dialog is the dollar's";
     EXPECT_EQ(typedTotals, (std::vector<std::string>{"39.98", "2.50", "5.622", "43.102", "149.845", "9.37", "21.0713",
                                                      "161.5463", "دولار أمريكي"}));
     EXPECT_EQ(shownTexts, std::vector<std::string>{}) << "no message was shown";
@@ -177,7 +185,69 @@ TEST_P(TstockplugBillCurrencyWalkTest, ADollarBillShowsItsTotalsInBothCurrencies
     EXPECT_EQ(Psql("select \"BilCur\", \"BilEqu\", \"BilCurCredit\", \"BilCredit\", \"BilDiscount\", (select "
                    "sum(\"BtmTax\") from \"BilItems\" where \"BtmMaster\" = \"BilID\") from \"Bills\" where \"BilID\" = " +
                    id),
-              "2|3.748|45.6020|170.9163|-2.5000|-5.6220\n");
+              std::to_string(dollar) + "|3.748|45.6020|170.9163|-2.5000|-5.6220\n");
+}
+
+// A code the firm has no currency for, typed over the base currency a new
+// bill shows and left there, is no currency: the bill with a line typed is
+// refused with a message in the user's language and nothing is stored,
+// never saved in the base currency the edit no longer shows.
+TEST_P(TstockplugBillCurrencyWalkTest, ACodeOfNoCurrencyLeftInTheCurrencyEditRefusesTheBill) {
+    const TSbcCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+
+    stpwtest::TFirstSaleData data;
+    std::string shownText;
+    std::vector<std::string> shownTexts;
+    bool saved = true;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        data = stpwtest::TypeFirstSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        TAccAgent* accounts = vqaClasses::AccAgent();
+        ASSERT_NE(accounts, nullptr);
+        const Integer customer = vqaClasses::SpeedInsertAccount(*accounts, "شركة الأفق للاستيراد", "1202", 0, 0, false);
+        ASSERT_NE(customer, 0);
+        TstcBaseBillMuniment* kind = stpwtest::FirstKind("SaleBill");
+        ASSERT_NE(kind, nullptr) << "the first log-in made the sale kind";
+        kind->SetPrice(static_cast<Integer>(data.Retail));
+        kind->SetAccTax(data.TaxAccount);
+        kind->Save();
+        TstcBilMunimentForm* form = stpwtest::OpenBillScreen(main, "SaleBill");
+        ASSERT_NE(form, nullptr);
+        form->New();
+        vqetest::WalkSettle();
+        ASSERT_EQ(form->DBState(), dbsNew);
+        auto* account = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "AccEdit"));
+        auto* warehouse = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "WarehouseEdit"));
+        auto* currency = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "CurEdit"));
+        ASSERT_TRUE(account != nullptr && warehouse != nullptr && currency != nullptr) << "the header's edits";
+        account->SetData(customer);
+        warehouse->SetData(data.Warehouse);
+        currency->SetFocus();
+        vqetest::WalkSettle();
+        currency->SelectAll();
+        stpwtest::TypeKeys(*currency, "EUR");
+        shownText = currency->Text();
+        TstcBilItemsGrid& grid = *form->ItemsGrid();
+        grid.SetBilWarehouse(static_cast<Integer>(data.Warehouse));
+        stpwtest::TypeCell(grid, 0, *grid.BtmElementCol, "101");
+        stpwtest::TypeCell(grid, 0, *grid.QntCol, "2");
+        Boxer.Boxer->Messages.clear();
+        form->PostDBMessage(TprmDBForm::CM_DBPOST);
+        vqetest::WalkSettle();
+        shownTexts = Boxer.Boxer->Messages;
+        saved = form->DBState() == dbsBrowse;
+        if (!saved) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(shownText, "EUR") << "the edit shows what was typed";
+    EXPECT_FALSE(saved) << "a bill whose currency edit names no currency is refused";
+    ASSERT_EQ(shownTexts.size(), 1u) << ::testing::PrintToString(shownTexts);
+    EXPECT_FALSE(stpwtest::LooksLikeAKey(shownTexts[0])) << shownTexts[0];
+    EXPECT_EQ(Psql("select count(*) from \"Bills\""), "0\n") << "nothing was stored";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TstockplugBillCurrencyWalkTest,

@@ -1,6 +1,7 @@
 // The stock documents beside the bills in the client as a new user meets
 // them, in this process: the firm database its first start makes, the
-// reference data a firm keeps before its first sale, the client's whole
+// reference data a firm keeps before its first sale typed into the stock
+// menu's cards (the ids read back from the cards that saved them), the client's whole
 // start-up with every plug-in and the main window in the language of the
 // local option. Each document kind's entry on the stock menu's documents
 // group opens its screen, where the document is typed by keys, its bill
@@ -10,6 +11,7 @@
 // (right to left) and in English (left to right), each language's case
 // starting the client again in the same process.
 #include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
+#include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/stcClassesKinds.h"
 #include "modules/stock/stcDBForms.h"
@@ -74,27 +76,6 @@ protected:
     }
     std::vector<std::string> Save(TstcBilMunimentForm& vForm) { return stpwtest::SaveDocument(vForm, *Boxer.Boxer); }
 
-    // A sale of 2 of material 3 at 12.35 (15 % VAT) to vCustomer, typed on
-    // the sale kind's screen; its id.
-    Int64 TypeSale(TvqeMainForm& vMain, Integer vCustomer) {
-        TstcBilMunimentForm* form = OpenNew(vMain, "SaleBill", "TstockplugBillsForm");
-        if (form == nullptr) return 0;
-        Edit(*form, "AccEdit").SetData(vCustomer);
-        Edit(*form, "WarehouseEdit").SetData(101);
-        vqetest::WalkSettle();
-        TstcBilItemsGrid& grid = *form->ItemsGrid();
-        grid.SetBilWarehouse(101);
-        stpwtest::TypeCell(grid, 0, *grid.BtmElementCol, "101");
-        stpwtest::TypeCell(grid, 0, *grid.QntCol, "2");
-        stpwtest::TypeCell(grid, 0, *grid.PriceCol, "12.35");
-        EXPECT_EQ(Save(*form), std::vector<std::string>{}) << "the sale saved without a message";
-        const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
-        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
-        form->Close();
-        vqetest::WalkSettle();
-        return id;
-    }
-
     // On the new return vForm: the customer typed, its first bill picked; the grid.
     static TstcSalesBackGrid* PickSold(TstcBilMunimentForm& vForm, Integer vCustomer, Integer& vListed) {
         stpwtest::PickBill(vForm, vCustomer, vListed);
@@ -102,7 +83,8 @@ protected:
     }
 };
 
-// A sale of 2 × 12.35 at 15 % is returned twice on the sale return's screen:
+// A sale of 2 × 12.35 at 15 % (the first material's code typed on the sale
+// kind's screen) is returned twice on the sale return's screen:
 // 1 refunds 14.2025 (its VAT 1.8525 at the sold line's rate), the second
 // return's 5 is lowered to the 1 left, and a third finds nothing left and is
 // refused. The first return reopens with its quantity and what is left.
@@ -110,8 +92,8 @@ TEST_P(TstockplugDocumentsWalkTest, ASaleIsReturnedAtItsLinesRatesAndNeverBeyond
     const TSwdCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
-    InsertFirstSaleData();
 
+    stpwtest::TFirstSaleData data;
     Integer customer = 0;
     Int64 sale = 0;
     std::vector<Int64> returns;
@@ -126,6 +108,8 @@ TEST_P(TstockplugDocumentsWalkTest, ASaleIsReturnedAtItsLinesRatesAndNeverBeyond
     std::vector<std::string> refused;
     std::vector<Currency> reopened;
     const bool ran = RunClient([&](TvqeMainForm& main) {
+        data = stpwtest::TypeFirstSaleData(main);
+        ASSERT_TRUE(data.Complete());
         TAccAgent* accounts = vqaClasses::AccAgent();
         ASSERT_NE(accounts, nullptr);
         customer = vqaClasses::SpeedInsertAccount(*accounts, "مؤسسة النخيل للتجارة", "1201", 0, 0, false);
@@ -133,14 +117,14 @@ TEST_P(TstockplugDocumentsWalkTest, ASaleIsReturnedAtItsLinesRatesAndNeverBeyond
         TstcBaseBillMuniment* saleKind = stpwtest::FirstKind("SaleBill");
         TstcBaseBillMuniment* returnKind = stpwtest::FirstKind("RetSaleBill");
         ASSERT_TRUE(saleKind != nullptr && returnKind != nullptr) << "the first log-in made both kinds";
-        saleKind->SetPrice(1);
-        saleKind->SetAccTax(520);
+        saleKind->SetPrice(static_cast<Integer>(data.Retail));
+        saleKind->SetAccTax(data.TaxAccount);
         saleKind->Save();
-        returnKind->SetAccTax(520);
-        returnKind->SetAccMaterial(510);
+        returnKind->SetAccTax(data.TaxAccount);
+        returnKind->SetAccMaterial(data.SalesAccount);
         returnKind->Save();
 
-        sale = TypeSale(main, customer);
+        sale = stpwtest::TypeBill(main, *Boxer.Boxer, "SaleBill", customer, data.Warehouse, "101", "2", "12.35");
         ASSERT_NE(sale, 0);
 
         for (const char* qnt : {"1", "5", "1"}) {
@@ -192,67 +176,77 @@ TEST_P(TstockplugDocumentsWalkTest, ASaleIsReturnedAtItsLinesRatesAndNeverBeyond
     EXPECT_EQ(reopened, (std::vector<Currency>{Currency(1), Currency(1)})) << "the saved return reads its quantity back beside what is left";
     ASSERT_EQ(returns.size(), 2u);
 
+    const auto n = [](Int64 vID) { return std::to_string(vID); };
     const std::string kind = Sql("select \"MunID\" from \"Muniments\" where \"MunGuid\" = 'RetSaleBill'");
-    const std::string saleID = std::to_string(sale);
+    const std::string saleID = n(sale);
     for (const Int64 id : returns) {
         SCOPED_TRACE(id);
         const std::string bill = std::to_string(id);
         EXPECT_EQ(Psql("select \"BilMuniment\", \"BilAccount\", \"BilWarehouse\", \"BilRefID\", \"BilCurDebit\", "
                        "\"BilCurCredit\", \"BilCount\" from \"Bills\" where \"BilID\" = " +
                        bill),
-                  kind + "|" + std::to_string(customer) + "|101|" + saleID + "|14.2025|0.0000|1\n");
+                  kind + "|" + n(customer) + "|" + n(data.Warehouse) + "|" + saleID + "|14.2025|0.0000|1\n");
         EXPECT_EQ(Psql("select \"BtmElement\", \"BtmDebit\", \"BtmCredit\", \"BtmPrice\", \"BtmTax\", \"BtmCurTotal\" "
                        "from \"BilItems\" where \"BtmMaster\" = " +
                        bill),
-                  "3|1.0000|0.0000|12.35|1.8525|14.2025\n")
+                  n(data.Material) + "|1.0000|0.0000|12.35|1.8525|14.2025\n")
             << "one piece back in at the sold price with the sold line's VAT";
         EXPECT_EQ(Psql("select i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\" from \"VouItems\" i join "
                        "\"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = " +
                        kind + " and v.\"VouRefID\" = " + bill +
-                       " order by i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\""),
-                  std::to_string(customer) + "|0.0000|1.8525\n" + std::to_string(customer) +
-                      "|0.0000|12.3500\n510|12.3500|0.0000\n520|1.8525|0.0000\n")
+                       " order by i.\"ItmCurDebit\" desc, i.\"ItmCurCredit\""),
+                  n(data.SalesAccount) + "|12.3500|0.0000\n" + n(data.TaxAccount) + "|1.8525|0.0000\n" + n(customer) +
+                      "|0.0000|1.8525\n" + n(customer) + "|0.0000|12.3500\n")
             << "the customer refunded 14.2025, the VAT taken back";
     }
     EXPECT_EQ(Psql("select \"Number\", \"Qnt\" from \"viewBaltmData\" where \"Master\" = " + saleID), "0|2\n")
         << "both returns count against the sold line";
-    EXPECT_EQ(Psql("select sum(\"BtmDebit\" - \"BtmCredit\") from \"BilItems\" where \"BtmElement\" = 3 and "
-                   "\"BtmWarehouse\" = 101"),
+    EXPECT_EQ(Psql("select sum(\"BtmDebit\" - \"BtmCredit\") from \"BilItems\" where \"BtmElement\" = " +
+                   n(data.Material) + " and \"BtmWarehouse\" = " + n(data.Warehouse)),
               "0.0000\n")
         << "the two pieces sold came back";
 }
 
-// A transfer of 3 pieces from the main warehouse to a second one, typed on
-// the transfer kind's screen: one outgoing line and its incoming twin, the
-// stock moved between the warehouses.
+// A transfer of 3 pieces from the main warehouse to a second one typed into
+// the warehouses card, typed on the transfer kind's screen: one outgoing
+// line and its incoming twin, the stock moved between the warehouses.
 TEST_P(TstockplugDocumentsWalkTest, ATransferMovesTheTypedLinesToTheToWarehouse) {
     const TSwdCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
-    InsertFirstSaleData();
-    vqetest::Exec(*Admin, "insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (102, 'مستودع فرع جدة')");
 
+    stpwtest::TFirstSaleData data;
+    Int64 branch = 0;
     Int64 transfer = 0;
     bool formRightToLeft = !c.RightToLeft;
     std::string picture;
     std::string toCaption;
     std::vector<std::string> shown;
     const bool ran = RunClient([&](TvqeMainForm& main) {
+        data = stpwtest::TypeFirstSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        if (TprmDBForm* card = stpwtest::OpenCard(main, "WarehousesCard", "TWarehousesCardForm")) {
+            stpwtest::NewCard(*card, "مستودع فرع جدة");
+            EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
+            branch = card->ID();
+            stpwtest::CloseCard(*card);
+        }
+        ASSERT_NE(branch, 0) << "the second warehouse saved";
         TstcBaseBillMuniment* kind = stpwtest::FirstKind("TransBill");
         ASSERT_NE(kind, nullptr) << "the first log-in made the transfer kind";
-        kind->SetAccMaterial(511);
+        kind->SetAccMaterial(data.StockAccount);
         kind->Save();
         TstcBilMunimentForm* form = OpenNew(main, "TransBill", "TstockplugTransferForm");
         ASSERT_NE(form, nullptr);
         formRightToLeft = form->UseRightToLeftAlignment();
-        Edit(*form, "AccEdit").SetData(511);
-        Edit(*form, "WarehouseEdit").SetData(101);
-        Edit(*form, "ToWarehouseEdit").SetData(102);
+        Edit(*form, "AccEdit").SetData(data.StockAccount);
+        Edit(*form, "WarehouseEdit").SetData(data.Warehouse);
+        Edit(*form, "ToWarehouseEdit").SetData(branch);
         vqetest::WalkSettle();
         if (auto* edit = dynamic_cast<TprmCustomEdit*>(stpwtest::Named(*form, "ToWarehouseEdit")))
             toCaption = edit->LabelText();
         TstcBilItemsGrid& grid = *form->ItemsGrid();
-        grid.SetBilWarehouse(101);
+        grid.SetBilWarehouse(static_cast<Integer>(data.Warehouse));
         stpwtest::TypeCell(grid, 0, *grid.BtmElementCol, "101");
         stpwtest::TypeCell(grid, 0, *grid.QntCol, "3");
         stpwtest::TypeCell(grid, 0, *grid.PriceCol, "10");
@@ -270,20 +264,22 @@ TEST_P(TstockplugDocumentsWalkTest, ATransferMovesTheTypedLinesToTheToWarehouse)
     EXPECT_TRUE(NotBlank(picture)) << picture;
     EXPECT_EQ(shown, std::vector<std::string>{}) << "no message was shown";
     ASSERT_NE(transfer, 0);
-    const std::string id = std::to_string(transfer);
+    const auto n = [](Int64 vID) { return std::to_string(vID); };
+    const std::string id = n(transfer);
     const std::string kind = Sql("select \"MunID\" from \"Muniments\" where \"MunGuid\" = 'TransBill'");
     EXPECT_EQ(Psql("select \"BilMuniment\", \"BilAccount\", \"BilWarehouse\", \"BilToWarehouse\", \"BilCount\" from "
                    "\"Bills\" where \"BilID\" = " +
                    id),
-              kind + "|511|101|102|1\n");
+              kind + "|" + n(data.StockAccount) + "|" + n(data.Warehouse) + "|" + n(branch) + "|1\n");
     EXPECT_EQ(Psql("select \"BtmWarehouse\", \"BtmElement\", \"BtmDebit\", \"BtmCredit\", \"BtmIsAuto\" from "
                    "\"BilItems\" where \"BtmMaster\" = " +
                    id + " order by \"BtmNumber\""),
-              "101|3|0.0000|3.0000|f\n102|3|3.0000|0.0000|t\n")
+              n(data.Warehouse) + "|" + n(data.Material) + "|0.0000|3.0000|f\n" + n(branch) + "|" + n(data.Material) +
+                  "|3.0000|0.0000|t\n")
         << "the line out of the main warehouse and its twin into the second";
-    EXPECT_EQ(Psql("select \"BtmWarehouse\", sum(\"BtmDebit\" - \"BtmCredit\") from \"BilItems\" where \"BtmElement\" = 3 "
-                   "group by 1 order by 1"),
-              "101|-3.0000\n102|3.0000\n");
+    EXPECT_EQ(Psql("select \"BtmWarehouse\", sum(\"BtmDebit\" - \"BtmCredit\") from \"BilItems\" where \"BtmElement\" = " +
+                   n(data.Material) + " group by 1 order by 1"),
+              n(data.Warehouse) + "|-3.0000\n" + n(branch) + "|3.0000\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TstockplugDocumentsWalkTest,
