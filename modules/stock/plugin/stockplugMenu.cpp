@@ -2,6 +2,7 @@
 
 #include "modules/stock/plugin/stockplugCards.h"
 #include "modules/stock/plugin/stockplugMaterialCard.h"
+#include "modules/stock/plugin/stockplugSupplierPrices.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/users/vqClasses.h"
@@ -49,6 +50,8 @@ const TstockplugEntry cStockplugEntries[] = {
     {"WarehousesCard", "المستودعات", CardsMenu, &TprmFormSeed::FormClassOf<TWarehousesCardForm>, true},
     {"MatTaxesCard", "الضرائب", CardsMenu, &TprmFormSeed::FormClassOf<TMatTaxesCardForm>, true},
     {"MatClassesCard", "فئات المواد", CardsMenu, &TprmFormSeed::FormClassOf<TMatClassesCardForm>},
+    {stockplugSupplierPrices::Seed, "اسعار الموردين", CardsMenu,
+     &TprmFormSeed::FormClassOf<TstockplugSupplierPricesForm>, true},
 };
 
 void StockplugGroup(TSeedItems* vSeeds, const std::string& vName, const char* vCaption, const char* vParent,
