@@ -573,6 +573,7 @@ void stockplugDocuments::RegisterSeeds(TSeedItems* vSeeds) {
                           TprmFormSeed::FormClassOf<TstockplugSaleReturnForm>());
     stockplugDocumentSeed(vSeeds, BuyReturnsSeed, "مرتجع مشتريات", TprmFormSeed::FormClassOf<TstockplugBuyReturnForm>());
     stockplugDocumentSeed(vSeeds, TransfersSeed, "مناقلة", TprmFormSeed::FormClassOf<TstockplugTransferForm>());
+    stockplugDocumentSeed(vSeeds, ProductionSeed, "الانتاج", TprmFormSeed::FormClassOf<TstockplugProductionForm>());
     stockplugDocumentSeed(vSeeds, NotesSeed, "اشعارات الفواتير", TprmFormSeed::FormClassOf<TstockplugNoteForm>());
     stockplugDocumentSeed(vSeeds, DiscountNotesSeed, "اشعارات الخصم",
                           TprmFormSeed::FormClassOf<TstockplugDiscountNoteForm>());

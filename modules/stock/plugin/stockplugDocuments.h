@@ -149,6 +149,43 @@ protected:
     void InitPostValidators() override;
 };
 
+// The production bill ("ProdBill", seed "stcProdBills"): the raw materials
+// typed in the upper grid leave the bill's warehouse, the products typed in
+// the lower one enter its to-warehouse ("BilToWarehouse"); "توزيع التكلفة"
+// prices the products with the raw materials' value, each product its
+// factor's share. Both sides are written in one writer with the bill's
+// voucher when it is saved.
+class TstockplugProductionForm : public TstcBilMunimentForm {
+    // Made before the members that refer to them.
+    std::unique_ptr<TstcProdOutBilItemsGrid> FRawGrid;
+    std::unique_ptr<TstcProdInBilItemsGrid> FProductsGrid;
+
+public:
+    TstockplugProductionForm();
+    ~TstockplugProductionForm() override;
+    std::string ClassName() const override { return "TstockplugProductionForm"; }
+
+    TvqaAccountsEdit AccEdit;
+    TvqeDBDateEdit DateEdit;
+    TWarehousesEdit WarehouseEdit;
+    TWarehousesEdit ToWarehouseEdit;
+    TvqeDBEdit NoteEdit;
+    // The account the products are posted to ("BilAccMaterial"); a new bill
+    // takes the kind's material account.
+    TvqaAccountsEdit AccMaterialsEdit;
+    TButton CostBtn;
+    TstcProdOutBilItemsGrid& RawGrid;
+    TstcProdInBilItemsGrid& ProductsGrid;
+
+    // The raw materials' value spread over the products by their factors.
+    void SpreadCost();
+
+protected:
+    void DoMunimentChanged() override;
+    void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
+    void InitPostValidators() override;
+};
+
 // The notes grid of the notes screen: the screen reads the sale's lines into
 // it, and what it holds is stored as the note's JSON, never as lines of their
 // own; so the screen's record neither reads nor writes it as a data control.
@@ -326,6 +363,7 @@ namespace stockplugDocuments {
 inline constexpr const char* SaleReturnsSeed = "stcRetSaleBills";
 inline constexpr const char* BuyReturnsSeed = "stcRetBuyBills";
 inline constexpr const char* TransfersSeed = "stcTransBills";
+inline constexpr const char* ProductionSeed = "stcProdBills";
 inline constexpr const char* NotesSeed = "stcBilNotes";
 inline constexpr const char* DiscountNotesSeed = "stcBilDiscountNotes";
 inline constexpr const char* OpeningSeed = "stcOpenBills";
