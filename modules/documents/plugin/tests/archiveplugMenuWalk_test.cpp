@@ -194,8 +194,9 @@ public:
     // agents registered for this run whichever test of the process loaded
     // them first (one that takes back what they registered leaves a later
     // start-up without their menus).
+    // The application comes first: the archives plug-in makes a form when it loads.
     struct TPlugins {
-        TPlugins() { tkForms::EnsureApplication(); }
+        TApplication& Application = tkForms::EnsureApplication();
         vqetest::TPluginAgents Agents;
     } Plugins;
     // The user's folders, the messages shown and what the start-up registers are the test's own.
