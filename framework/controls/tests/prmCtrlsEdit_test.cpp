@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -413,6 +414,22 @@ TEST_F(PrmCtrlsEdit, ShiftEnterInAGridAcceptsUnlessTheInplaceLockIsHeld) {
     edit.SetLockInplace(false); // never below zero
     PressKey(edit, Qt::Key_Escape, Qt::NoModifier, "\x1b");
     EXPECT_EQ(host.Moves, std::vector<TInplaceMove>{imovCancel});
+}
+
+// A press with modifiers lets them go, as the user's fingers do: no later test
+// of the same process reads Shift, Ctrl or Alt as held (with Shift held a
+// kind's menu entry opens the kind's properties instead of its documents).
+TEST_F(PrmCtrlsEdit, APressWithModifiersLeavesNoModifierHeld) {
+    TprmEdit edit;
+    const Qt::KeyboardModifiers cases[] = {Qt::ShiftModifier, Qt::ControlModifier | Qt::ShiftModifier, Qt::AltModifier,
+                                           Qt::ControlModifier | Qt::KeypadModifier};
+    for (const Qt::KeyboardModifiers modifiers : cases) {
+        SCOPED_TRACE(modifiers.toInt());
+        PressKey(edit, Qt::Key_Home, modifiers);
+        EXPECT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
+        for (const int key : {0x10, 0x11, 0x12})
+            EXPECT_FALSE(osDesktop::Desktop().IsKeyDown(key)) << key;
+    }
 }
 
 TEST_F(PrmCtrlsEdit, TypedAccessorsReadAndWriteTheText) {

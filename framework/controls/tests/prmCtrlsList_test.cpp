@@ -2,6 +2,8 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvKeyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -375,6 +377,7 @@ TEST_F(PrmCtrlsList, CtrlCCopiesEveryTextThroughTheClipboard) {
     // Through the widget, as the user types it.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
     QApplication::sendEvent(box->Widget(), &press);
+    kvtest::LetGoOfModifiers(press.modifiers());
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Alpha\nبيتا\nGamma\n");
     EXPECT_EQ(box->ItemIndex(), 1);
 }

@@ -5,6 +5,8 @@
 
 #include "framework/controls/prmCtrlsEdit.h"
 
+#include "testing/kvKeyboard.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,6 +19,7 @@ inline void PressKey(TprmCustomEdit& Edit, Qt::Key Key, Qt::KeyboardModifiers Mo
                      const QString& Text = {}) {
     QKeyEvent press(QEvent::KeyPress, Key, Modifiers, Text);
     QApplication::sendEvent(Edit.LineEdit(), &press);
+    kvtest::LetGoOfModifiers(Modifiers);
 }
 
 inline void TypeText(TprmCustomEdit& Edit, const QString& Text) {

@@ -6,6 +6,7 @@
 
 #include "platform/toolkit/tkDialogs.h"
 
+#include "testing/kvKeyboard.h"
 #include "testing/kvRunTool.h"
 
 #include <gtest/gtest.h>
@@ -241,20 +242,17 @@ TEST_F(PrmCtrls, AutoHideFollowsTheText) {
 }
 
 TEST_F(PrmCtrls, CtrlClickCopiesTheExactTextAndKeepsIt) {
-    // The modifiers of the last key event count as held, so a run of many
-    // tests in one process may begin with Ctrl down: the plain click is
-    // checked when it is not (always in a process of its own, as ctest runs it).
-    const bool ctrlFree = !prmUtils::IsKeyState(0x11);
+    // Every key press of these tests lets go of its modifiers, so a run of
+    // many tests in one process begins with Ctrl up as well.
+    ASSERT_FALSE(prmUtils::IsKeyState(0x11)) << "an earlier test left Ctrl held";
     const char* texts[] = {"Invoice 12/2026", "فاتورة رقم ١٢ – مدفوعة"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         TprmLabel label;
         label.SetCaption(text);
         prmUtils::SetClipboardText(osDesktop::CF_UNICODETEXT, "before");
-        if (ctrlFree) {
-            label.Click(); // without Ctrl: nothing
-            EXPECT_EQ(prmUtils::GetClipboardText(osDesktop::CF_UNICODETEXT), "before");
-        }
+        label.Click(); // without Ctrl: nothing
+        EXPECT_EQ(prmUtils::GetClipboardText(osDesktop::CF_UNICODETEXT), "before");
         {
             THeldKey ctrl(Qt::Key_Control, Qt::ControlModifier);
             label.Click();
@@ -517,6 +515,7 @@ TEST_F(PrmCtrls, F5RefreshesOnlyWithoutModifiers) {
     EXPECT_EQ(GLog.Refreshes, 1);
     QKeyEvent ctrlF5(QEvent::KeyPress, Qt::Key_F5, Qt::ControlModifier);
     QApplication::sendEvent(form.Widget(), &ctrlF5);
+    kvtest::LetGoOfModifiers(ctrlF5.modifiers());
     EXPECT_EQ(GLog.Refreshes, 1);
     form.Hide();
 }
@@ -907,6 +906,7 @@ TEST_F(PrmCtrls, CtrlTabWalksTheTrackedFormsBothWays) {
     const auto press = [](TprmForm* form, Qt::Key Key, Qt::KeyboardModifiers Mods) {
         QKeyEvent key(QEvent::KeyPress, Key, Mods);
         QApplication::sendEvent(form->Widget(), &key);
+        kvtest::LetGoOfModifiers(Mods);
     };
     activate(forms[1]);
     press(forms[1], Qt::Key_Tab, Qt::ControlModifier);
@@ -960,9 +960,11 @@ TEST_F(PrmCtrls, OnXCtrlTabActivatesTheChosenWindow) {
     ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == forms[1]->Widget(); }));
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
     QApplication::sendEvent(forms[1]->Widget(), &tab);
+    kvtest::LetGoOfModifiers(tab.modifiers());
     EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == forms[2]->Widget(); }));
     QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::sendEvent(forms[2]->Widget(), &back);
+    kvtest::LetGoOfModifiers(back.modifiers());
     EXPECT_TRUE(WaitFor([&] { return QApplication::activeWindow() == forms[1]->Widget(); }));
 }
 

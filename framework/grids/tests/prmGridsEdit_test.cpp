@@ -4,6 +4,7 @@
 
 #include "framework/grids/tests/prmGridsViewTesting.h"
 
+#include "testing/kvKeyboard.h"
 #include "testing/kvRunTool.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,7 @@ bool WaitFor(const std::function<bool()>& Condition) {
 void TypeInto(TEdit& Edit, int QtKey, const QString& Text = {}, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, QtKey, Modifiers, Text);
     QCoreApplication::sendEvent(Edit.LineEdit(), &press);
+    kvtest::LetGoOfModifiers(Modifiers);
 }
 } // namespace
 

@@ -5,6 +5,8 @@
 
 #include "framework/engines/prmEngines.h"
 
+#include "testing/kvKeyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -155,6 +157,7 @@ TEST(prmGridsInput, KeypadPlusThroughTheWidgetRequestsAnAdd) {
     QCoreApplication::sendEvent(grid->Widget(), &plus);
     QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, "-");
     QCoreApplication::sendEvent(grid->Widget(), &minus);
+    kvtest::LetGoOfModifiers(minus.modifiers());
     EXPECT_EQ(grid->Adds, (std::vector<Integer>{1, -1}));
 }
 
@@ -181,6 +184,7 @@ TEST(prmGridsInput, ALetterOpensTheEditorWithItAndCtrlLetterNothing) {
     Fill(*grid, {{"old"}});
     QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "a");
     QCoreApplication::sendEvent(grid->Widget(), &ctrl);
+    kvtest::LetGoOfModifiers(ctrl.modifiers());
     EXPECT_FALSE(grid->Editing());
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QCoreApplication::sendEvent(grid->Widget(), &letter);

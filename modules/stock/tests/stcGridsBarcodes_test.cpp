@@ -27,9 +27,11 @@
 #include "platform/rtl/rtlThreads.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include "testing/kvKeyboard.h"
 #include "testing/kvTempDir.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -169,6 +171,7 @@ void PressKey(TprmCustomEdit& vEdit, int vKey, Qt::KeyboardModifiers vModifiers 
               const QString& vText = {}) {
     QKeyEvent press(QEvent::KeyPress, vKey, vModifiers, vText);
     QCoreApplication::sendEvent(vEdit.LineEdit(), &press);
+    kvtest::LetGoOfModifiers(vModifiers);
 }
 
 } // namespace
@@ -344,6 +347,8 @@ TEST_F(TsgbTest, TheEditorTakesLettersDigitsAndGroupSeparatorsOnly) {
     grid.SetCurRow(0);
     grid.SetCurCol(column->VisibleIndex());
     EXPECT_FALSE(column->OpenEdit(eaNone, 0));
+    EXPECT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier) << "Ctrl+Shift+V leaves no key held";
+    EXPECT_FALSE(osDesktop::Desktop().IsKeyDown(0x10)) << "so a later Shift+click test starts without Shift";
 }
 
 // A scanner types a GS1 code, group separators and all, and Enter: the line
