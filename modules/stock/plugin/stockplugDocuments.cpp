@@ -129,6 +129,17 @@ void stockplugDocuments::PlaceGrids(TCustomForm& vForm, std::initializer_list<TG
     vqeScreensLayout::MirrorForReading(vForm, vForm.BiDiMode());
 }
 
+void stockplugDocuments::WriteNoteVoucher(Int64 vNote, TkvcSQLTransaction& vTransaction) {
+    TstcAgent* agent = stcClasses::stcAgent();
+    if (agent == nullptr) throw EprmException("Cannot save the note: the stock agent is not open");
+    if (stcClasses::WriteBilNoteVoucher(*agent, vTransaction, vNote) == 0)
+        throw EprmException("Cannot save the note \"" + std::to_string(vNote) + "\": its voucher was not written");
+}
+
+void stockplugDocuments::DeleteNoteVoucher(TkvcSQLTransaction* vTransaction, Integer vKind, Int64 vNote) {
+    if (vTransaction != nullptr) vqaClasses::DeleteVoucher(*vTransaction, vKind, vNote);
+}
+
 void stockplugDocuments::PlaceSideButton(TButton& vButton, TWinControl* vParent, const char* vName,
                                          const char* vCaption, Integer vRow, std::function<void()> vOnClick) {
     constexpr Integer left = vqaPlace::FirstLeft + 2 * (vqaPlace::ColumnWidth + 16);
@@ -539,16 +550,12 @@ void TstockplugNoteForm::DoWriteData(Int64 vID, TkvcSQLCommand& Command, bool Fi
                                      TkvcSQLTransaction* vTransaction) {
     TstcMunimentForm::DoWriteData(vID, Command, First, vTransaction);
     if (First || vTransaction == nullptr) return;
-    TstcAgent* agent = stcClasses::stcAgent();
-    if (agent == nullptr) throw EprmException("Cannot save the note: the stock agent is not open");
-    // In the save's transaction: the note stands or falls with its voucher.
-    if (stcClasses::WriteBilNoteVoucher(*agent, *vTransaction, vID) == 0)
-        throw EprmException("Cannot save the note \"" + std::to_string(vID) + "\": its voucher was not written");
+    stockplugDocuments::WriteNoteVoucher(vID, *vTransaction);
 }
 
 void TstockplugNoteForm::DoAfterDelete(Int64 vID) {
     TstcMunimentForm::DoAfterDelete(vID);
-    if (TkvcSQLTransaction* transaction = Transaction()) vqaClasses::DeleteVoucher(*transaction, Muniment(), vID);
+    stockplugDocuments::DeleteNoteVoucher(Transaction(), Muniment(), vID);
 }
 
 // ============================================================================

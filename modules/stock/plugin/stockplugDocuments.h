@@ -387,4 +387,9 @@ void PlaceGrids(TCustomForm& vForm, std::initializer_list<TGridPlace> vGrids);
 void PlaceSideButton(TButton& vButton, TWinControl* vParent, const char* vName, const char* vCaption, Integer vRow,
                      std::function<void()> vOnClick);
 
+// A note's voucher, written in the note's own save transaction (the note
+// stands or falls with it); deleted with the note.
+void WriteNoteVoucher(Int64 vNote, TkvcSQLTransaction& vTransaction);
+void DeleteNoteVoucher(TkvcSQLTransaction* vTransaction, Integer vKind, Int64 vNote);
+
 } // namespace stockplugDocuments

@@ -118,14 +118,10 @@ void TstockplugDiscountNoteForm::DoWriteData(Int64 vID, TkvcSQLCommand& Command,
                                              TkvcSQLTransaction* vTransaction) {
     TstcMunimentForm::DoWriteData(vID, Command, First, vTransaction);
     if (First || vTransaction == nullptr) return;
-    TstcAgent* agent = stcClasses::stcAgent();
-    if (agent == nullptr) throw EprmException("Cannot save the note: the stock agent is not open");
-    // In the save's transaction: the note stands or falls with its voucher.
-    if (stcClasses::WriteBilNoteVoucher(*agent, *vTransaction, vID) == 0)
-        throw EprmException("Cannot save the note \"" + std::to_string(vID) + "\": its voucher was not written");
+    stockplugDocuments::WriteNoteVoucher(vID, *vTransaction);
 }
 
 void TstockplugDiscountNoteForm::DoAfterDelete(Int64 vID) {
     TstcMunimentForm::DoAfterDelete(vID);
-    if (TkvcSQLTransaction* transaction = Transaction()) vqaClasses::DeleteVoucher(*transaction, Muniment(), vID);
+    stockplugDocuments::DeleteNoteVoucher(Transaction(), Muniment(), vID);
 }
