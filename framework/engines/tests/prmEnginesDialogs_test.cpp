@@ -4,6 +4,8 @@
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkSound.h"
 
+#include "testing/kvKeyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -191,6 +193,7 @@ TEST_F(PrmEnginesDialogs, ArrowKeysWalkTheButtons) {
         const auto press = [&](Qt::Key Key, Qt::KeyboardModifiers Modifiers) {
             QKeyEvent event(QEvent::KeyPress, Key, Modifiers);
             QApplication::sendEvent(Form.Widget()->focusWidget(), &event);
+            kvtest::LetGoOfModifiers(Modifiers);
             focused.push_back(Form.Widget()->focusWidget()->objectName().toStdString());
         };
         ButtonNamed(Form, "Button1")->SetFocus();
@@ -207,6 +210,7 @@ TEST_F(PrmEnginesDialogs, CtrlCCopiesTheMessage) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, "c");
         QWidget* target = Form.Widget()->focusWidget() ? Form.Widget()->focusWidget() : Form.Widget();
         QApplication::sendEvent(target, &press);
+        kvtest::LetGoOfModifiers(Qt::ControlModifier);
         Form.SetModalResult(mrOk);
     });
     prmEngines::MsgInformation("Copy me");

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/rtlStreams.h"
 #include "platform/toolkit/tkForms.h"
+#include "testing/kvKeyboard.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
 
@@ -686,6 +687,7 @@ protected:
         QCoreApplication::sendEvent(FPreview->Widget(), &press);
         QKeyEvent release(QEvent::KeyRelease, Key, Modifiers, "+");
         QCoreApplication::sendEvent(FPreview->Widget(), &release);
+        kvtest::LetGoOfModifiers(Modifiers);
     }
     TTestDocument FDocument;
     TpmrPager FPager;

@@ -2,6 +2,8 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvKeyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,6 +23,7 @@ protected:
     static void Type(TCodeEdit& Edit, int Key, const QString& Text = {}, Qt::KeyboardModifiers Modifiers = {}) {
         QKeyEvent press(QEvent::KeyPress, Key, Modifiers, Text);
         QApplication::sendEvent(Edit.Editor(), &press);
+        kvtest::LetGoOfModifiers(Modifiers);
     }
     static void TypeText(TCodeEdit& Edit, const QString& Text) {
         for (const QChar c : Text)

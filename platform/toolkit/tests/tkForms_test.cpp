@@ -4,6 +4,8 @@
 
 #include "platform/rtl/rtlThreads.h"
 
+#include "testing/kvKeyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -311,6 +313,7 @@ TEST(tkForms, KeysWithoutAVirtualKeyReachTheFocusedEditPastAPreview) {
     for (const auto& k : keys) {
         QKeyEvent key(QEvent::KeyPress, k.Key, k.Modifiers, QString::fromUtf8(k.Text));
         QApplication::sendEvent(edit.Widget(), &key);
+        kvtest::LetGoOfModifiers(k.Modifiers);
     }
     EXPECT_EQ(edit.Text(), "+/=\u0628a");
 }
@@ -438,6 +441,7 @@ TEST(tkForms, TabCyclesThroughTheControlsOnly) {
     for (const QWidget* expected : back) {
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
         QApplication::sendEvent(QApplication::focusWidget(), &tab);
+        kvtest::LetGoOfModifiers(Qt::ShiftModifier);
         QApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), expected);
     }

@@ -276,7 +276,9 @@ TEST(tkGraphics, ATurnedRectangleFarLargerThanThePictureClipsAsTheWholeOne) {
                 }
             }
         EXPECT_GT(inside, 0);
-        if (c.Rect.Width() < 100000) EXPECT_GT(outside, 0);
+        if (c.Rect.Width() < 100000) {
+            EXPECT_GT(outside, 0);
+        }
     }
 }
 
