@@ -1,5 +1,7 @@
 #include "modules/store/stfClassesLists.h"
 
+#include "modules/stock/stcClassesMoney.h"
+
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
@@ -18,7 +20,8 @@ TkvCustomField* FieldOf(TkvcSQLCommand& vCommand, const char* vName) {
 // --- order lines --------------------------------------------------------------------------------
 
 Currency TWortmItem::PreTotal() const {
-    return Currency(Qnt.ToDouble() * Price);
+    // The price's exact decimal times the quantity, rounded once: never a product of two doubles.
+    return stcClasses::MoneyProduct(Qnt, Price);
 }
 
 Currency TWortmItem::PreTax() const {
