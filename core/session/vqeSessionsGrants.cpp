@@ -101,10 +101,11 @@ namespace {
 // An internal seed (the screen a document kind's entry opens) is no entry of
 // its own: the rights editor never offers its name, and it is reached only
 // through an entry the user was granted. Of the user's level it runs when
-// its privilege, which the editor offers, is allowed.
+// its privilege, which the editor offers, is allowed; one naming no privilege
+// stays refused, as nothing the editor offers would ever grant it.
 bool InternalSeedAllowed(const TSeedItem& vSeed, const TGrants& vGrants) {
     return vSeed.Options().Contains(doInternal) && vSeed.SecurityLevel() == slUser &&
-           (vSeed.Privilege().empty() || vGrants.GetSecurity(vSeed.Privilege()) == gsAllow);
+           !vSeed.Privilege().empty() && vGrants.GetSecurity(vSeed.Privilege()) == gsAllow;
 }
 
 } // namespace
