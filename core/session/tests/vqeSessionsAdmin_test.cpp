@@ -393,6 +393,9 @@ TEST_F(TvqeSessionJobsTest, CreateAutoJobsKeepsOneEmailJobWithoutAPassword) {
                             "_email');"
                             "insert into pgagent.pga_jobstep (jstjobid, jstname, jstkind, jstcode) values (" +
                             JobOf("email") + ", 'email', 'b', 'mailstarter password=secret')");
+    // The next run is the first five-minute mark after the minute the job was
+    // made in: a mark that passes while the test reads it back is still that one.
+    const std::string made = Agent("select date_trunc('minute', now())::text");
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(Session->CreateAutoJobs());
 
@@ -415,8 +418,9 @@ TEST_F(TvqeSessionJobsTest, CreateAutoJobsKeepsOneEmailJobWithoutAPassword) {
     const std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
     EXPECT_EQ(code, "#!/bin/sh\n'" + program + "/mailstarter' 'user=" + Firm.Db.User() + "' 'host=localhost' 'port=" +
                         std::to_string(Firm.Db.Port()) + "' 'dbname=" + Firm.Name + "'\n");
-    EXPECT_EQ(Agent("select (jobnextrun > now() and jobnextrun <= now() + interval '5 minutes' and "
-                    "extract(minute from jobnextrun)::int % 5 = 0)::text from pgagent.pga_job where jobid = " +
+    EXPECT_EQ(Agent("select (jobnextrun > '" + made + "'::timestamptz and jobnextrun <= '" + made +
+                    "'::timestamptz + interval '6 minutes' and extract(minute from jobnextrun)::int % 5 = 0)::text "
+                    "from pgagent.pga_job where jobid = " +
                     JobOf("email")),
               "true");
 
