@@ -318,7 +318,12 @@ void TstcBilMunimentForm::DoDBStateChanged(TprmDBState OldState, TprmDBState New
     if (NewState == dbsNew && kind != nullptr && kind->vqePlugin() == nullptr && kind->MunData().Kind == 11 &&
         kind->NewSelectMaterials())
         SelectSaleMaterials();
-    if (NewState == dbsNew) ShowDefaultCurrency();
+    if (NewState == dbsNew) {
+        // A new bill has no stored currency: the one read with the bill shown
+        // before must not price it.
+        FBilCur = TCurrencyInfo();
+        ShowDefaultCurrency();
+    }
     if (NewState == dbsEdit && FItemsGrid != nullptr && osDesktop::Desktop().IsKeyDown(cVkShift) &&
         osDesktop::Desktop().IsKeyDown(cVkControl) && prmEngines::MsgYes(prmLangs::_(stcDBForms::MsgRecalcTaxes)))
         FItemsGrid->RecalcTaxes();
@@ -333,11 +338,19 @@ void TstcBilMunimentForm::EnableEditOfSavedBill() {
 
 void TstcBilMunimentForm::ShowDefaultCurrency() {
     const TCurrencyInfo& currency = DefCur();
-    if (auto* edit = dynamic_cast<TvqaCurrenciesEdit*>(NamedControl("CurEdit")); edit != nullptr && edit->Data() == 0)
-        edit->SetInfo(currency);
+    double equ = currency.Equ;
+    if (auto* edit = dynamic_cast<TvqaCurrenciesEdit*>(NamedControl("CurEdit")); edit != nullptr) {
+        if (edit->Data() == 0)
+            edit->SetInfo(currency);
+        else if (const Integer shown = static_cast<Integer>(edit->Data()); shown != currency.ID)
+            equ = CurArr.Lookup(shown).Equ;
+    }
+    // The rate edit of a screen that showed a saved bill reads 0 once it is
+    // cleared for the new one: a zero rate is no rate, so it takes the shown
+    // currency's rate as an empty edit does.
     if (auto* edit = dynamic_cast<TprmCustomEdit*>(NamedControl("EquEdit"));
-        edit != nullptr && rtl::Trim(edit->Text()).empty())
-        edit->SetAsDouble(currency.Equ);
+        edit != nullptr && (rtl::Trim(edit->Text()).empty() || edit->AsDouble() == 0))
+        edit->SetAsDouble(equ);
     BillCurChanged();
 }
 

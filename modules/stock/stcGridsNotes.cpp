@@ -60,6 +60,9 @@ std::string dngArray(const std::vector<Int64>& vIDs) {
     return text;
 }
 
+// Enough for a whole date once the grid's 960 are shared among its columns.
+constexpr Integer cDiscountDateWidth = 180;
+
 std::string dngStrip(std::string vText) {
     vText.erase(std::remove_if(vText.begin(), vText.end(), [](char c) { return c == '"' || c == '{' || c == '}'; }),
                 vText.end());
@@ -88,7 +91,10 @@ void TstcBilDiscountNotesGrid::DoInitDBInfo() {
     IDCol = make.operator()<TprmDBDataColumn>("ID", "\xD8\xA7\xD9\x84\xD9\x85\xD8\xB9\xD8\xB1\xD9\x81", 80);
     MunimentCol = make.operator()<TprmDBDataColumn>("Muniment", "\xD8\xA7\xD9\x84\xD9\x85\xD8\xB3\xD8\xAA\xD9\x86\xD8\xAF",
                                                     80);
-    DateCol = make.operator()<TprmDBDateColumn>("Date", "\xD8\xA7\xD9\x84\xD8\xAA\xD8\xA7\xD8\xB1\xD9\x8A\xD8\xAE", 80);
+    // The columns share the grid's width: the date's part must still hold a
+    // whole date ("31/12/2026") beside the seventeen others.
+    DateCol = make.operator()<TprmDBDateColumn>("Date", "\xD8\xA7\xD9\x84\xD8\xAA\xD8\xA7\xD8\xB1\xD9\x8A\xD8\xAE",
+                                                cDiscountDateWidth);
     SubAccountCol = make.operator()<TprmDBDataColumn>(
         "SubAccount", "\xD8\xA7\xD9\x84\xD8\xAB\xD8\xA7\xD9\x86\xD9\x88\xD9\x8A", 80);
     BranchCol = make.operator()<TprmDBDataColumn>("Branch", "\xD8\xA7\xD9\x84\xD9\x81\xD8\xB1\xD8\xB9", 80);

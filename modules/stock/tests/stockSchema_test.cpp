@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -193,46 +194,58 @@ TEST(StockSchema, DocumentInsertsReturnTheirKeyAndANewJournal) {
     EXPECT_EQ(firm.Sql("select count(*) from \"Journals\""), std::to_string(std::stoi(journals) + 1));
 }
 
-// A bill saved without a number takes the next of its kind's counter, as
-// vouchers do; a number typed is kept and raises the counter to it.
+// A document of vTable (its fields prefixed vPrefix) saved without a number
+// takes the next of its kind's counter, as vouchers do; a number typed is
+// kept and raises the counter to it. vKind and vOther are two kinds of the
+// firm that have numbered nothing yet.
+void ExpectNumberedFromTheKindsCounter(TFilledStock& vFirm, const std::string& vTable, const std::string& vPrefix,
+                                       int vKind, int vOther) {
+    SCOPED_TRACE(vTable);
+    struct TCase {
+        const char* What;
+        bool Other; // of the other kind
+        const char* Number; // nullptr: none given
+        const char* Shown;  // the document's number and its journal's, "<null>" for none
+        const char* Counter;
+    };
+    const TCase cases[] = {
+        {"the first document of a new kind", false, nullptr, "1|1", "1"},
+        {"an empty number is none", false, "", "2|2", "2"},
+        {"blanks are none", false, "  ", "3|3", "3"},
+        {"a typed number is kept and raises the counter", false, "17", "17|17", "17"},
+        {"the next goes on from it", false, nullptr, "18|18", "18"},
+        {"a lower number typed leaves the counter", false, "5", "5|5", "18"},
+        {"a number that is no number is kept on the document only", false, "A-7", "A-7|<null>", "18"},
+        {"another kind counts on its own", true, nullptr, "1|1", "1"},
+        {"and the first goes on", false, nullptr, "19|19", "19"},
+    };
+    const auto field = [&vPrefix](const char* vName) { return "\"" + vPrefix + vName + "\""; };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const int kind = c.Other ? vOther : vKind;
+        const std::string number = c.Number == nullptr ? std::string() : std::string(", '") + c.Number + "'";
+        const std::string document =
+            vFirm.Sql("insert into \"" + vTable + "\" (" + field("Muniment") + ", " + field("Date") +
+                      (c.Number == nullptr ? std::string() : ", " + field("MunNumber")) + ") values (" +
+                      std::to_string(kind) + ", '2026-12-01'" + number + ") returning " + field("ID"));
+        EXPECT_EQ(vFirm.Sql("select coalesce(" + field("MunNumber") + ", '<null>') || '|' || "
+                            "coalesce(\"JurMunNumber\"::text, '<null>') from \"" + vTable +
+                            "\" join \"Journals\" on \"JurID\" = " + field("Journal") + " where " + field("ID") +
+                            " = " + document),
+                  c.Shown);
+        EXPECT_EQ(vFirm.Sql("select \"MunNumber\" from \"Muniments\" where \"MunID\" = " + std::to_string(kind)),
+                  c.Counter);
+    }
+}
+
+// A bill saved without a number takes the next of its kind's counter.
 TEST(StockSchema, ABillWithoutANumberTakesTheNextOfItsKindsCounter) {
     KV_REQUIRE_PG();
     TFilledStock firm;
     ASSERT_TRUE(firm.Made);
     firm.Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (22, 'مردود مبيعات', "
              "'RetSaleBill')");
-    struct TCase {
-        const char* What;
-        int Kind;
-        const char* Number; // nullptr: none given
-        const char* Shown;  // the bill's number and its journal's, "<null>" for none
-        const char* Counter;
-    };
-    const TCase cases[] = {
-        {"the first bill of a new kind", 21, nullptr, "1|1", "1"},
-        {"an empty number is none", 21, "", "2|2", "2"},
-        {"blanks are none", 21, "  ", "3|3", "3"},
-        {"a typed number is kept and raises the counter", 21, "17", "17|17", "17"},
-        {"the next goes on from it", 21, nullptr, "18|18", "18"},
-        {"a lower number typed leaves the counter", 21, "5", "5|5", "18"},
-        {"a number that is no number is kept on the bill only", 21, "A-7", "A-7|<null>", "18"},
-        {"another kind counts on its own", 22, nullptr, "1|1", "1"},
-        {"and the first goes on", 21, nullptr, "19|19", "19"},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.What);
-        const std::string number = c.Number == nullptr ? std::string() : std::string(", '") + c.Number + "'";
-        const std::string bill =
-            firm.Sql("insert into \"Bills\" (\"BilMuniment\", \"BilDate\"" +
-                     std::string(c.Number == nullptr ? "" : ", \"BilMunNumber\"") + ") values (" +
-                     std::to_string(c.Kind) + ", '2026-12-01'" + number + ") returning \"BilID\"");
-        EXPECT_EQ(firm.Sql("select coalesce(\"BilMunNumber\", '<null>') || '|' || coalesce(\"JurMunNumber\"::text, "
-                           "'<null>') from \"Bills\" join \"Journals\" on \"JurID\" = \"BilJournal\" where \"BilID\" = " +
-                           bill),
-                  c.Shown);
-        EXPECT_EQ(firm.Sql("select \"MunNumber\" from \"Muniments\" where \"MunID\" = " + std::to_string(c.Kind)),
-                  c.Counter);
-    }
+    ExpectNumberedFromTheKindsCounter(firm, "Bills", "Bil", 21, 22);
     // The journal still names the bill and carries its account, amounts and note.
     firm.Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (501, 'عميل نقدي')");
     const std::string bill = firm.Sql("insert into \"Bills\" (\"BilMuniment\", \"BilDate\", \"BilAccount\", "
@@ -244,6 +257,35 @@ TEST(StockSchema, ABillWithoutANumberTakesTheNextOfItsKindsCounter) {
                        "\"BilID\" = " +
                        bill),
               "21|t|2026-12-02|501|99999999999999.9999|0.0000|نقدا|20");
+}
+
+// Debit, credit and discount notes and stocktaking counts are numbered as
+// bills are: the next of their kind's counter unless a number is typed. The
+// journal still names the document and carries its account, amounts and note.
+TEST(StockSchema, ANoteOrACountWithoutANumberTakesTheNextOfItsKindsCounter) {
+    KV_REQUIRE_PG();
+    TFilledStock firm;
+    ASSERT_TRUE(firm.Made);
+    firm.Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (31, 'اشعار مدين', "
+             "'SaleDebitNote'), (32, 'اشعار دائن', 'SaleCreditNote'), (41, 'جرد', 'StcReconcilement'), "
+             "(42, 'جرد مبسط', 'StcSimpleReconcilement')");
+    ExpectNumberedFromTheKindsCounter(firm, "BilAlters", "Balt", 31, 32);
+    ExpectNumberedFromTheKindsCounter(firm, "StcReconcilement", "Scr", 41, 42);
+    firm.Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (501, 'عميل نقدي')");
+    for (const auto& [table, prefix, kind] : {std::tuple<const char*, const char*, int>{"BilAlters", "Balt", 31},
+                                              std::tuple<const char*, const char*, int>{"StcReconcilement", "Scr", 41}}) {
+        SCOPED_TRACE(table);
+        const std::string p = prefix;
+        const std::string id =
+            firm.Sql(std::string("insert into \"") + table + "\" (\"" + p + "Muniment\", \"" + p + "Date\", \"" + p +
+                     "Account\", \"" + p + "Debit\", \"" + p + "Note\") values (" + std::to_string(kind) +
+                     ", '2026-12-02', 501, 99999999999999.9999, 'نقدا') returning \"" + p + "ID\"");
+        EXPECT_EQ(firm.Sql("select concat_ws('|', \"JurMuniment\", \"JurRefID\" = " + id +
+                           ", \"JurDate\"::date, \"JurElement\", \"JurDebit\", \"JurCredit\", \"JurNote\", "
+                           "\"JurMunNumber\") from \"Journals\" join \"" + table + "\" on \"JurID\" = \"" + p +
+                           "Journal\" where \"" + p + "ID\" = " + id),
+                  std::to_string(kind) + "|t|2026-12-02|501|99999999999999.9999|0.0000|نقدا|20");
+    }
 }
 
 TEST(StockSchema, BillLinesKeepTheTotalsAndTheBillSummary) {

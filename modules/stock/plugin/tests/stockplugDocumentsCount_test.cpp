@@ -127,7 +127,7 @@ TEST_P(TstockplugDocumentsCountTest, ACountIsReconciledAgainstTheBooksAndPostsIt
                       "\"ScrID\" = " +
                       std::to_string(count));
         const std::string id = std::to_string(count);
-        header = Psql("select \"ScrName\", \"ScrAccount\", \"ScrWarehouse\", \"ScrJournal\" is not null from "
+        header = Psql("select \"ScrName\", \"ScrAccount\", \"ScrWarehouse\", \"ScrJournal\" is not null, \"ScrMunNumber\" from "
                       "\"StcReconcilement\" where \"ScrID\" = " +
                       id);
         adjustment = Psql("select b.\"BilMuniment\", i.\"BtmElement\", i.\"BtmDebit\", i.\"BtmCredit\" from "
@@ -173,7 +173,8 @@ TEST_P(TstockplugDocumentsCountTest, ACountIsReconciledAgainstTheBooksAndPostsIt
 
     const auto n = [](Int64 vID) { return std::to_string(vID); };
     const std::string kind = Sql("select \"MunID\" from \"Muniments\" where \"MunGuid\" = 'stcReconcilement'");
-    EXPECT_EQ(header, "جرد المستودع الرئيسي آخر الشهر|" + n(differences) + "|" + n(data.Warehouse) + "|t\n");
+    EXPECT_EQ(header, "جرد المستودع الرئيسي آخر الشهر|" + n(differences) + "|" + n(data.Warehouse) + "|t|1\n")
+        << "the first count of its kind, numbered from its counter";
     EXPECT_EQ(adjustment, kind + "|" + n(data.Material) + "|0.0000|3.0000\n") << "one line taking the 3 out";
     EXPECT_EQ(voucher, n(differences) + "|345.0000|0.0000\n" + n(data.StockAccount) + "|0.0000|345.0000\n")
         << "the shortage charged to the count's account against the kind's raw account";

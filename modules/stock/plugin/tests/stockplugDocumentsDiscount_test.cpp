@@ -15,6 +15,8 @@
 
 #include "core/session/tests/vqeStartLanguage.h"
 
+#include "framework/graphics/prmControls.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,6 +59,8 @@ TEST_P(TstockplugDocumentsDiscountTest, ADiscountOnASaleIsSpreadOverItsLineWithI
     Integer listed = 0;
     std::vector<Currency> allotted;
     std::string caption, valueCaption;
+    std::string listedDate;
+    bool dateFits = false;
     std::vector<std::string> untickedRefusal, shown;
     std::string stored, links, items, voucher, afterDelete;
     const bool ran = RunClient([&](TvqeMainForm& main) {
@@ -94,6 +98,10 @@ TEST_P(TstockplugDocumentsDiscountTest, ADiscountOnASaleIsSpreadOverItsLineWithI
         vqetest::WalkSettle();
         listed = bills->RowCount();
         ASSERT_EQ(listed, 1) << "the customer's sale";
+        // The sale's date whole in its column, not hashes.
+        listedDate = bills->DateCol->GetCellDisplayText(0);
+        dateFits = bills->GetColRect(bills->DateCol->VisibleIndex()).Width() - 2 >
+                   prmControls::GetTextExtent(listedDate, bills->Font()).cx;
         stpwtest::TypeInto(*form, "RateEdit", "10");
         // Nothing ticked yet: refused.
         untickedRefusal = stpwtest::SaveDocument(*form, *Boxer.Boxer);
@@ -141,6 +149,8 @@ TEST_P(TstockplugDocumentsDiscountTest, ADiscountOnASaleIsSpreadOverItsLineWithI
         vqetest::WalkSettle();
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_FALSE(listedDate.empty()) << "the sale's date";
+    EXPECT_TRUE(dateFits) << "the date column holds \"" << listedDate << "\"";
     EXPECT_EQ(caption, c.Caption);
     EXPECT_EQ(valueCaption, c.ValueCaption);
     EXPECT_EQ(untickedRefusal, std::vector<std::string>{c.NoBills});

@@ -61,6 +61,7 @@ TEST_P(TstockplugDocumentsNotesTest, NotesOnASaleCarryTheLinesTaxAndPostTheirVou
     std::vector<Currency> reopened;
     std::vector<std::string> unpicked;
     std::vector<std::string> deleted;
+    std::string deletedNumber;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         data = stpwtest::TypeFirstSaleData(main);
         ASSERT_TRUE(data.Complete());
@@ -150,6 +151,7 @@ TEST_P(TstockplugDocumentsNotesTest, NotesOnASaleCarryTheLinesTaxAndPostTheirVou
         ASSERT_EQ(stpwtest::SaveDocument(*form, *Boxer.Boxer), std::vector<std::string>{});
         ASSERT_EQ(form->DBState(), dbsBrowse);
         const std::string id = std::to_string(form->ID());
+        deletedNumber = Psql("select \"BaltMunNumber\" from \"BilAlters\" where \"BaltID\" = " + id);
         const std::string vouchersOf = "select count(*) from \"Vouchers\" where \"VouRefID\" = " + id +
                                        " and \"VouMuniment\" = " + std::to_string(form->Muniment());
         deleted.push_back(Psql(vouchersOf));
@@ -169,6 +171,7 @@ TEST_P(TstockplugDocumentsNotesTest, NotesOnASaleCarryTheLinesTaxAndPostTheirVou
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_EQ(deleted, (std::vector<std::string>{"1\n", "0\n", "0\n"})) << "the deleted note took its voucher";
+    EXPECT_EQ(deletedNumber, "2\n") << "the second debit note takes the next of its kind's counter";
     ASSERT_EQ(unpicked.size(), 1u) << "the note without a sale";
     EXPECT_EQ(unpicked[0], c.RightToLeft ? "لم يتم اختيار الفاتورة التي يصدر عليها الإشعار"
                                          : "No bill for the note was chosen");
@@ -201,9 +204,11 @@ TEST_P(TstockplugDocumentsNotesTest, NotesOnASaleCarryTheLinesTaxAndPostTheirVou
         const std::string kind =
             Sql(std::string("select \"MunID\" from \"Muniments\" where \"MunGuid\" = '") + stored[i].Guid + "'");
         EXPECT_EQ(Psql("select \"BaltMuniment\", \"BaltAccount\", \"BaltRefID\", \"BaltRefMuniment\", \"BaltDebit\", "
-                       "\"BaltCredit\", \"BaltCount\", \"BaltJournal\" is not null from \"BilAlters\" where \"BaltID\" = " +
+                       "\"BaltCredit\", \"BaltCount\", \"BaltJournal\" is not null, \"BaltMunNumber\" from \"BilAlters\" "
+                       "where \"BaltID\" = " +
                        id),
-                  kind + "|" + n(customer) + "|" + n(sale) + "|" + saleKind + "|" + stored[i].Header + "|t\n");
+                  kind + "|" + n(customer) + "|" + n(sale) + "|" + saleKind + "|" + stored[i].Header + "|t|1\n")
+            << "each the first of its kind, numbered from its counter";
         EXPECT_EQ(Psql("select x->>'ID', x->>'Number', x->>'Total', x->>'Tax', x->>'Element' from \"BilAlters\", "
                        "json_array_elements(\"BaltData\"::json -> 'items') x where \"BaltID\" = " +
                        id),
