@@ -2,14 +2,15 @@
 // list. The orders library registers its kinds, their settings pages and its
 // filters itself but not its agent; this unit registers the one descendant
 // the session makes after log-in (priority 200, after the accounting, stock
-// and services agents), the first kinds a new firm is given, the kinds
-// screen of the order kinds, and the orders' section of a material's
-// information panel. The data sync and store plug-ins derive from the
+// and services agents), the first kinds a new firm is given, the orders
+// menu with the order screen every kind opens, the kinds screen of the
+// order kinds, the order screens' pickers, and the orders' section of a
+// material's information panel. The data sync and store plug-ins derive from the
 // same agent and register none of their own.
 
 #include "modules/orders/ordClasses.h"
-
-#include "modules/stock/plugin/stockplugMenu.h"
+#include "modules/orders/ordDialogsForms.h"
+#include "modules/orders/plugin/orderplugOrders.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/screens/vqeManageMuniments.h"
@@ -36,9 +37,8 @@ const std::vector<vqeManageMuniments::TFirstKind> cOrderplugFirstKinds = {
 };
 
 // The order kinds' screen (group "Orders"; the production dictate kind of
-// group "CostAccounting" stands in the stock kinds screen). Until the orders
-// menu has its own tools it opens from the stock menu's tools group, for
-// administrators.
+// group "CostAccounting" stands in the stock kinds screen), last in the
+// orders menu, for administrators.
 class TorderplugKindsForm : public TvqeKindsForm {
 public:
     std::string ClassName() const override { return "TorderplugKindsForm"; }
@@ -54,8 +54,9 @@ void OrderplugKindsSeed(TSeedItems* vSeeds) {
     auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, cOrderplugKindsSeed,
                                                        TprmFormSeed::FormClassOf<TorderplugKindsForm>());
     seed->SetCaption("انواع مستندات الطلبيات");
-    seed->SetParent(stockplugMenu::ToolsMenu);
+    seed->SetParent(orderplugOrders::MenuName);
     seed->SetSecurityLevel(slAdmin);
+    seed->SetOptions(TSeedOptions{doSeparatorBefore});
 }
 
 // The orders agent as the client's session makes it.
@@ -64,6 +65,7 @@ public:
     using TordAgent::TordAgent;
     static void InitSeeds(TSeedItems* vSeeds) {
         TordAgent::InitSeeds(vSeeds);
+        orderplugOrders::RegisterSeeds(vSeeds);
         OrderplugKindsSeed(vSeeds);
     }
     void DoOpen(TvqeSession* vSession) override {
@@ -76,8 +78,10 @@ public:
 struct TOrderplugRegistrar {
     TOrderplugRegistrar() {
         // ---- Orders library: the orders agent (priority 200), its first
-        // kinds and its kinds screen ----
+        // kinds, the orders menu and its screens ----
         RegisterAgents<TorderplugOrdAgent>("TordAgent");
+        // ---- The order screens' pickers ----
+        ordDialogs::InstallPickerDialogs();
         // ---- The orders' section of a material's information panel ----
         if (InfoProviders().Find("Orders") == nullptr) (void)InfoProviders().Add(rtl::New<TOrdInfoProvider>());
     }

@@ -5,7 +5,7 @@
 // left, English left to right). The orders agent opens after the log-in,
 // which made a sale quotation, a sale request, a sale delivery and a
 // production dictate kind, named in the client's language. The order kinds'
-// screen opens from the stock menu's tools group; the sale request kind's
+// screen opens from the orders menu; the sale request kind's
 // settings dialog shows the bills, bill-accounts and bill-payments pages,
 // then the print page; the sale quotation kind is deleted there. The next
 // log-in makes no kind again. psql reads the kinds and the firm's registry.

@@ -1,0 +1,110 @@
+#include "modules/orders/plugin/orderplugOrders.h"
+
+#include "modules/orders/ordClassesKinds.h"
+
+#include "modules/stock/stcClassesKinds.h"
+
+#include "modules/accounting/plugin/vqaPlace.h"
+
+#include "core/screens/vqeScreensLayout.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/controls/prmCtrlsSeeds.h"
+#include "framework/engines/prmEnginesSeeds.h"
+
+#include "platform/rtl/rtlUnicode.h"
+
+namespace {
+
+constexpr Integer cOrdersWidth = 960;
+constexpr Integer cOrdersHeaderRows = 6;
+
+// The browser seed names of the order kinds, as the kinds give them.
+constexpr const char* cOrderplugBrowsers[] = {
+    "ordBuyDictates",  "ordBuyQuotations",  "ordBuyRequests",   "ordBuyDelivers",         "ordBuyRepeals",
+    "ordSaleQuotations", "ordBillQuotations", "ordSaleRequests", "ordSaleDelivers",       "ordRetSales",
+    "ordSaleBacks",    "ordSaleRepeals",    "ordTransDictates", "ordTransDelivers",       "ordTransDeliverRepeals",
+    "ordTransReceipts", "ordProdDictates"};
+
+} // namespace
+
+TorderplugOrdersForm::TorderplugOrdersForm() {
+    SetName("orderplugOrdersForm");
+    SetCaption("طلبية");
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    vqaPlace::Labelled(AccEdit, this, "AccEdit", "OrdAccount", "الحساب", 0, 0);
+    vqaPlace::Labelled(WarehouseEdit, this, "WarehouseEdit", "OrdWarehouse", "المستودع", 1, 0);
+    vqaPlace::Labelled(DateEdit, this, "DateEdit", "OrdDate", "التاريخ", 0, 1);
+    vqaPlace::Labelled(DeliverDateEdit, this, "DeliverDateEdit", "OrdDeliverDate", "تاريخ التسليم", 1, 1);
+    vqaPlace::Labelled(DiscountEdit, this, "DiscountEdit", "OrdDiscount", "الحسم", 0, 2);
+    vqaPlace::Labelled(DocEdit, this, "DocEdit", "OrdDoc", "الوثيقة", 1, 2);
+    vqaPlace::Labelled(CurEdit, this, "CurEdit", "OrdCur", "العملة", 0, 3);
+    vqaPlace::Labelled(EquEdit, this, "EquEdit", "OrdEqu", "التحويل", 1, 3);
+    vqaPlace::Labelled(DealerEdit, this, "DealerEdit", "OrdAccDealer", "المندوب", 0, 4);
+    vqaPlace::Labelled(BranchEdit, this, "BranchEdit", "OrdBranch", "الفرع", 1, 4);
+    vqaPlace::Labelled(SubAccountEdit, this, "SubAccountEdit", "OrdSubAccount", "الحساب الثانوي", 0, 5);
+    vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "OrdNote", "ملاحظات", 1, 5);
+    CurEdit.SetEquEdit(&EquEdit);
+    SetClientSize(cOrdersWidth, vqaPlace::FirstTop + vqaPlace::RowHeight * cOrdersHeaderRows + 8);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TorderplugOrdersForm::~TorderplugOrdersForm() {
+    BeforeDestruction();
+    CurEdit.SetEquEdit(nullptr);
+    vqaPlace::Detach({&AccEdit, &WarehouseEdit, &DateEdit, &DeliverDateEdit, &DiscountEdit, &DocEdit, &CurEdit,
+                      &EquEdit, &DealerEdit, &BranchEdit, &SubAccountEdit, &NoteEdit});
+}
+
+TCurrencyInfo TorderplugOrdersForm::OrdCur() {
+    TCurrencyInfo currency = TCustomOrdersForm::OrdCur();
+    if (const Integer id = static_cast<Integer>(CurEdit.Data()); id != 0 && id != currency.ID) {
+        const TCurInf chosen = CurArr.Lookup(id);
+        currency = TCurrencyInfo{id, chosen.Name, chosen.Code, chosen.Equ};
+    }
+    if (!rtl::Trim(EquEdit.Text()).empty()) currency.Equ = EquEdit.AsDouble();
+    return currency;
+}
+
+void TorderplugOrdersForm::ShowKindEdits() {
+    const TCustomOrderMuniment* kind = GetOrdMunItem();
+    DealerEdit.SetVisible(kind != nullptr && kind->UseAccDealer());
+    BranchEdit.SetVisible(kind != nullptr && kind->UseBranch());
+    SubAccountEdit.SetVisible(kind != nullptr && kind->UseSubAccount());
+    DocEdit.SetVisible(kind != nullptr && kind->UseDoc());
+}
+
+void TorderplugOrdersForm::DoMunimentChanged() {
+    TCustomOrdersForm::DoMunimentChanged();
+    if (const TCustomOrderMuniment* kind = GetOrdMunItem(); kind != nullptr && !kind->Name().empty())
+        SetCaption(kind->Name());
+}
+
+void TorderplugOrdersForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
+    TCustomOrdersForm::DoDBStateChanged(OldState, NewState);
+    if (NewState == dbsNew) {
+        DateEdit.LoadServerDate();
+        const TCustomOrderMuniment* kind = GetOrdMunItem();
+        if (kind != nullptr && kind->MunWarehouse() != 0 && WarehouseEdit.Data() == 0)
+            WarehouseEdit.SetData(kind->MunWarehouse());
+        const TCurrencyInfo& currency = DefCur();
+        if (CurEdit.Data() == 0) CurEdit.SetInfo(currency);
+        if (rtl::Trim(EquEdit.Text()).empty()) EquEdit.SetAsDouble(currency.Equ);
+    }
+    ShowKindEdits();
+}
+
+void orderplugOrders::RegisterSeeds(TSeedItems* vSeeds) {
+    if (vSeeds == nullptr) return;
+    if (vSeeds->Find(MenuName) == nullptr)
+        (void)TSeedItem::Create<TSubMenuSeed>(vSeeds, MenuName, "الطلبيات", std::string(), TSeedOptions{doSubMenu});
+    for (const char* name : cOrderplugBrowsers) {
+        if (vSeeds->Find(name) != nullptr) continue;
+        auto* seed = TSeedItem::Create<TvqMunFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TorderplugOrdersForm>());
+        seed->SetCaption("طلبية");
+        seed->SetParent(MenuName);
+        seed->SetPrivilege("Cards");
+        seed->SetSecurityLevel(slUser);
+        seed->SetOptions(TSeedOptions{doInternal});
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// The order screen of the orders plug-in: the screen every order kind opens
+// from the orders menu (the kinds' browser seeds, "ordSaleRequests" ...).
+// Its header holds the account, warehouse, date, deliver date, discount,
+// currency and rate, dealer, branch, sub-account, document and note edits
+// under the names the order form looks for (the dealer, branch,
+// sub-account and document shown where the kind asks for them). The lines
+// grid of the kind is handed to the form once the orders' grids are in.
+
+#include "modules/orders/ordDBForms.h"
+
+#include "modules/stock/stcDBCtrls.h"
+
+#include "modules/accounting/vqaDBCtrls.h"
+
+#include "core/screens/vqeDBCtrls.h"
+
+#include <string>
+
+class TorderplugOrdersForm : public TCustomOrdersForm {
+public:
+    TorderplugOrdersForm();
+    ~TorderplugOrdersForm() override;
+    std::string ClassName() const override { return "TorderplugOrdersForm"; }
+
+    // The order's currency: the chosen one with the rate typed, else the
+    // form's default.
+    TCurrencyInfo OrdCur() override;
+
+    TvqaAccountsEdit AccEdit;
+    TWarehousesEdit WarehouseEdit;
+    TvqeDBDateEdit DateEdit;
+    TvqeDBDateEdit DeliverDateEdit;
+    TvqeDBNumberEdit DiscountEdit;
+    TvqaCurrenciesEdit CurEdit;
+    TvqeDBNumberEdit EquEdit;
+    TvqaAccDealersEdit DealerEdit;
+    TvqaBranchesEdit BranchEdit;
+    TvqaSubAccountsEdit SubAccountEdit;
+    TvqeDBEdit DocEdit;
+    TvqeDBEdit NoteEdit;
+
+protected:
+    void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
+    // The screen is titled with its kind's name.
+    void DoMunimentChanged() override;
+
+private:
+    // The dealer, branch, sub-account and document edits where the kind asks for them.
+    void ShowKindEdits();
+};
+
+class TSeedItems;
+
+namespace orderplugOrders {
+
+// The orders menu ("OrdMenu", "الطلبيات") on the main menu bar.
+inline constexpr const char* MenuName = "OrdMenu";
+
+// The orders menu and the browser seed of every order kind (internal, so
+// that the firm's kinds show in the menu under their own names, for users
+// granted "Cards"), each opening TorderplugOrdersForm; added when vSeeds
+// holds none of their names.
+void RegisterSeeds(TSeedItems* vSeeds);
+
+} // namespace orderplugOrders

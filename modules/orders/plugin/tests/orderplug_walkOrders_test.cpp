@@ -1,0 +1,154 @@
+// A sale request typed in the client as a new firm's administrator meets it:
+// the firm database the client's first start makes, every plug-in beside
+// the program, Arabic right to left and English left to right. The sale
+// request kind the first log-in made shows under the orders menu; its entry
+// opens the order screen, where the customer (an account with an Arabic
+// name) is chosen, a discount and a note typed, and the order saved by the
+// screen's save command. psql reads the row back: the kind and its
+// entitlement flag the insert wrote, the journal the schema numbered, the
+// sale's discount stored negative, and still negative after the order is
+// edited and saved again; amounts of 0 without lines. The screen is pictured
+// before and after the save, and shows no message key.
+#include "modules/orders/ordClasses.h"
+#include "modules/orders/ordDBForms.h"
+#include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
+#include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
+
+#include "modules/accounting/vqaClassesActions.h"
+
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/shell/tests/vqmShownTexts.h"
+
+#include "framework/engines/prmLangs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TOowCase {
+    const char* Language; // the local option; "" the store's default (Arabic)
+    bool RightToLeft;
+    const char* Suffix;
+};
+
+constexpr const char* cOowCustomer = "مؤسسة الفجر للتجارة والمقاولات";
+
+// The texts of vForm a user sees that are keys.
+std::vector<std::string> OowKeysShown(TCustomForm& vForm) {
+    std::vector<std::string> keys;
+    for (const std::string& text : vqmtest::ShownTexts(vForm))
+        if (vqmtest::IsMessageID(text) || text.find("Muniment.") != std::string::npos || text.rfind("ID_", 0) == 0)
+            keys.push_back(text);
+    return keys;
+}
+
+// What the walk saw on the screen.
+struct TOowSeen {
+    std::string EntryParent;
+    bool Opened = false;
+    std::vector<std::string> Keys, Messages, SecondSave;
+    bool Edited = false;
+    Int64 Order = 0;
+    Integer Customer = 0, Kind = 0;
+    std::string Caption, KindName;
+};
+
+class TorderplugOrdersWalkTest : public ::testing::TestWithParam<TOowCase>, protected stpwtest::TStockplugWalk {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        StartStockplugWalk();
+    }
+    void TearDown() override { EndStockplugWalk(); }
+
+    std::string Picture(TCustomForm& vForm, const std::string& vName) {
+        return stpwtest::PictureDocument(vForm, std::string("orderplug-") + vName + "-" + GetParam().Suffix,
+                                         GetParam().RightToLeft, vForm.Caption());
+    }
+};
+
+TEST_P(TorderplugOrdersWalkTest, ASaleRequestOpensFromTheOrdersMenuAndSavesItsHeaderWithTheKindAndAJournal) {
+    const TOowCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    TOowSeen seen;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        TAccAgent* accounts = vqaClasses::AccAgent();
+        ASSERT_NE(accounts, nullptr);
+        seen.Customer = vqaClasses::SpeedInsertAccount(*accounts, cOowCustomer, "1201", 0, 0, false);
+        TstcBaseBillMuniment* kind = stpwtest::FirstKind("ordSaleRequest");
+        ASSERT_NE(kind, nullptr) << "the first log-in made the sale request kind";
+        seen.Kind = kind->ID();
+        seen.KindName = kind->Name();
+        TTBCustomItem* entry = stpwtest::KindEntry(main, "ordSaleRequest");
+        ASSERT_NE(entry, nullptr) << "the sale request kind's entry is on the menu";
+        seen.EntryParent = entry->Parent() != nullptr ? entry->Parent()->Caption() : std::string();
+        entry->Click();
+        vqetest::WalkSettle();
+        auto* form = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument("TorderplugOrdersForm"));
+        ASSERT_NE(form, nullptr) << "the entry opened the order screen";
+        seen.Opened = true;
+        form->New();
+        vqetest::WalkSettle();
+        ASSERT_EQ(form->DBState(), dbsNew);
+        stpwtest::ChooseIn(*form, "AccEdit", cOowCustomer);
+        stpwtest::TypeInto(*form, "DiscountEdit", "5");
+        stpwtest::TypeInto(*form, "NoteEdit", "طلب عاجل - الدفعة الأولى");
+        (void)Picture(*form, "sale-request-new");
+        seen.Messages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        seen.Order = form->DBState() == dbsBrowse ? form->ID() : 0;
+        seen.Keys = OowKeysShown(*form);
+        seen.Caption = form->Caption();
+        (void)Picture(*form, "sale-request-saved");
+        // Edited and saved again as it shows: the discount keeps its sign.
+        if (seen.Order != 0) {
+            form->PostDBMessage(TprmDBForm::CM_DBEDIT);
+            vqetest::WalkSettle();
+            seen.Edited = form->DBState() == dbsEdit;
+            stpwtest::TypeInto(*form, "NoteEdit", " - معدل");
+            seen.SecondSave = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        }
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(seen.EntryParent, prmLangs::_("الطلبيات")) << "under the orders menu";
+    if (!c.RightToLeft) {
+        EXPECT_EQ(seen.EntryParent, "Orders");
+    }
+    ASSERT_TRUE(seen.Opened);
+    EXPECT_EQ(seen.Messages, std::vector<std::string>{}) << "saved without a message";
+    ASSERT_NE(seen.Order, 0) << "the order was saved";
+    EXPECT_EQ(seen.Keys, std::vector<std::string>{});
+    EXPECT_FALSE(seen.KindName.empty());
+    EXPECT_EQ(seen.Caption, seen.KindName) << "the screen is titled with its kind's name";
+
+    EXPECT_TRUE(seen.Edited);
+    EXPECT_EQ(seen.SecondSave, std::vector<std::string>{}) << "saved again without a message";
+
+    const std::string id = std::to_string(seen.Order);
+    EXPECT_EQ(Psql("select concat_ws('|', \"OrdMuniment\", \"OrdAccount\", \"OrdUseEntitlement\", \"OrdDiscount\", "
+                   "\"OrdCurDebit\", \"OrdCurCredit\", \"OrdDebit\", \"OrdCredit\", \"OrdCount\", \"OrdRound\", "
+                   "\"OrdNote\" like '%الدفعة الأولى%' and \"OrdNote\" like '%معدل%', \"OrdJournal\" is not null) "
+                   "from \"Orders\" where \"OrdID\" = " + id),
+              std::to_string(seen.Kind) + "|" + std::to_string(seen.Customer) +
+                  "|f|-5.0000|0.0000|0.0000|0.0000|0.0000|0|0.0000|t|t\n");
+    EXPECT_EQ(Psql("select concat_ws('|', j.\"JurMuniment\", j.\"JurMunNumber\") from \"Orders\" o join \"Journals\" j "
+                   "on j.\"JurID\" = o.\"OrdJournal\" where o.\"OrdID\" = " + id),
+              std::to_string(seen.Kind) + "|1\n")
+        << "the first order of its kind";
+    EXPECT_EQ(Psql("select count(*) from \"OrdStates\" where \"OdstOrder\" = " + id), "1\n") << "its first state";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TorderplugOrdersWalkTest,
+                         ::testing::Values(TOowCase{"", true, "rtl"}, TOowCase{"English", false, "ltr"}),
+                         [](const ::testing::TestParamInfo<TOowCase>& vInfo) {
+                             return std::string(vInfo.param.Suffix);
+                         });
+
+} // namespace
