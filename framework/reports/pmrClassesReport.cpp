@@ -575,14 +575,17 @@ namespace {
 // Sets the member to the integer kept exactly (a setter of the number would
 // keep only a double, which the rows' readers do not take for an id).
 void SetExactPair(TDON_Object* Data, const std::string& Name, Int64 Value) {
-    if (TDON_Pair* pair = Data->FindPair(Name))
+    if (TDON_Pair* pair = Data->FindPair(Name)) {
         if (auto* number = dynamic_cast<TDON_Number*>(pair->Value())) {
             number->SetExactInteger(Value);
             return;
         }
-    auto number = rtl::New<TDON_Number>(nullptr, 0.0);
-    number->SetExactInteger(Value);
-    Data->SetPair(Name, std::move(number));
+        auto number = rtl::New<TDON_Number>(nullptr, 0.0);
+        number->SetExactInteger(Value);
+        Data->SetPair(Name, std::move(number));
+        return;
+    }
+    (void)Data->Add(Name, Value);
 }
 
 } // namespace
@@ -590,6 +593,21 @@ void SetExactPair(TDON_Object* Data, const std::string& Name, Int64 Value) {
 void FillRowData(TDON_Object* Data, Integer Muniment, Int64 Journal, Integer Serial, Integer Number, TColor Color,
                  TColor FontColor, bool Breaker) {
     if (Data == nullptr) return;
+    // A record's new row data (the usual case, once for every record of a
+    // report) takes the members in order, without a look-up of each name
+    // among those set before, in one block with room for two members of the
+    // report's own and the three the section adds ("ID", "Locked", "Index").
+    if (Data->Count() == 0) {
+        Data->SetCapacity(12);
+        (void)Data->Add("Muniment", static_cast<Int64>(Muniment));
+        (void)Data->Add("Journal", Journal);
+        (void)Data->Add("Serial", static_cast<Int64>(Serial));
+        (void)Data->Add("Number", static_cast<Int64>(Number));
+        (void)Data->Add("Color", static_cast<Int64>(static_cast<Integer>(Color)));
+        (void)Data->Add("FontColor", static_cast<Int64>(static_cast<Integer>(FontColor)));
+        (void)Data->Add("Breaker", Breaker);
+        return;
+    }
     SetExactPair(Data, "Muniment", Muniment);
     SetExactPair(Data, "Journal", Journal);
     SetExactPair(Data, "Serial", Serial);

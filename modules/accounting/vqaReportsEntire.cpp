@@ -34,6 +34,41 @@ const std::vector<TSQLName>& EntireLineFields() {
     return fields;
 }
 
+// The voucher and line columns that only a cell of one layout shows, with
+// that layout: a statement whose design shows none of them spares the server
+// sorting and sending them (most of a line's width) and the client reading
+// them. The columns every line reads (its voucher, journal, date, kind and
+// amounts) are always selected.
+struct TEntireShownColumn {
+    const char* Column;
+    const char* Layout;
+};
+constexpr TEntireShownColumn sEntireShownColumns[] = {
+    {"VouID", "VouID"},
+    {"JurMunNumber", "VouJurMunNumber"},
+    {"JurDate", "JurDate"},
+    {"VouDate", "VouDate"},
+    {"VouNote", "VouNote"},
+    {"VouDoc", "VouDoc"},
+    {"VouIsHold", "VouIsHold"},
+    {"VouDebit", "VouDebit"},
+    {"VouCredit", "VouCredit"},
+    {"VouCreateDate", "VouCreateDate"},
+    {"ItmBranch", "ItmBranch"},
+    {"ItmSubAccount", "ItmSubAccount"},
+    {"ItmAccDealer", "ItmAccDealer"},
+    {"ItmEqu", "ItmEqu"},
+    {"ItmNote", "ItmNote"},
+    {"ItmDoc", "ItmDoc"},
+};
+
+// The layout that alone shows the column; nullptr for a column every line reads.
+const char* ShowingLayout(std::string_view vColumn) {
+    for (const TEntireShownColumn& shown : sEntireShownColumns)
+        if (vColumn == shown.Column) return shown.Layout;
+    return nullptr;
+}
+
 TkvcField* EntireField(const TkvcSQLCommand* vCommand, const char* vName) {
     return vCommand != nullptr && !vCommand->Done() ? vCommand->Field(vName) : nullptr;
 }
@@ -314,10 +349,28 @@ TvqaGather TrepAccEntire::MakeItmSQL() {
 
     TvqaGather gather("ItemsCTE");
     gather.RegisterWithStatement(TSQLText("\"ItemsCTE\" as (") + inner.MakeSelectSQL() + ")");
-    gather.RegisterField(std::vector<TSQLName>{"VouID", "JurMuniment", "JurMunNumber", "JurRefID", "JurDate",
-                                               "VouJournal", "VouDate", "VouRefID", "VouNote", "VouDoc", "VouIsHold",
-                                               "VouDebit", "VouCredit", "VouCreateDate"});
-    gather.RegisterField(EntireLineFields());
+    // A layout is shown when the loaded design lists it, a design cell shows
+    // it or a cell goes by its name (as the design's list takes them).
+    TkvrLayoutList shownLayouts;
+    Sections()->EnumLayouts(shownLayouts);
+    const auto listed = [](const TkvrLayoutList* vList, std::string_view vLayout) {
+        for (Int64 i = 0; vList != nullptr && i < vList->Count(); ++i)
+            if (vList->Items(i)->Name() == vLayout) return true;
+        return false;
+    };
+    const auto shown = [&](std::string_view vColumn) {
+        const char* layout = ShowingLayout(vColumn);
+        return layout == nullptr || listed(&shownLayouts, layout) || listed(DesignLayouts(), layout) ||
+               Sections()->FindDesignCellName(layout) != nullptr;
+    };
+    std::vector<TSQLName> fields;
+    for (const TSQLName& name :
+         std::vector<TSQLName>{"VouID", "JurMuniment", "JurMunNumber", "JurRefID", "JurDate", "VouJournal", "VouDate",
+                               "VouRefID", "VouNote", "VouDoc", "VouIsHold", "VouDebit", "VouCredit", "VouCreateDate"})
+        if (shown(name.View())) fields.push_back(name);
+    for (const TSQLName& name : EntireLineFields())
+        if (shown(name.View())) fields.push_back(name);
+    gather.RegisterField(fields);
     gather.RegisterJoin(TSQLText("inner join \"Vouchers\" on \"VouID\" = \"ItmMaster\""));
     gather.RegisterJoin(TSQLText("inner join \"Journals\" on \"JurID\" = \"VouJournal\""));
     // The user of the voucher's session, which the "User" filter reads.
@@ -489,9 +542,10 @@ void TrepAccEntire::VouItemsFetch(TkvrFetch& vFetch) {
     const Integer muniment = kvFields::ReadAsInteger(FItm.Muniment);
     pmrClasses::FillRowData(vFetch.Data, muniment, kvFields::ReadAsInt64(FItm.Journal), 0,
                             kvFields::ReadAsInteger(FItm.Number), clNone, clNone, prmBreakDetails);
+    // The fetch's row data is new: it holds only what FillRowData set.
     if (vFetch.Data != nullptr) {
-        if (const Int64 ref = kvFields::ReadAsInt64(FItm.VouRefID); ref != 0) vFetch.Data->SetPair("RefID", ref);
-        if (muniment != 0) vFetch.Data->SetPair("RefMun", static_cast<Int64>(muniment));
+        if (const Int64 ref = kvFields::ReadAsInt64(FItm.VouRefID); ref != 0) (void)vFetch.Data->Add("RefID", ref);
+        if (muniment != 0) (void)vFetch.Data->Add("RefMun", static_cast<Int64>(muniment));
     }
     const TBalance local(kvFields::ReadAsCurrency(FItm.Debit), kvFields::ReadAsCurrency(FItm.Credit));
     FBalance.Inc(local);

@@ -322,3 +322,63 @@ TEST_F(vqaReportsEntireTest, TheUserFilterReadsTheUserOfEachVouchersSession) {
 }
 
 } // namespace
+
+namespace {
+
+// The voucher and line layouts whose columns the lines statement selects only
+// when a cell shows them.
+const std::vector<std::string> kShownOnlyLayouts = {
+    "VouID",     "VouJurMunNumber", "JurDate",   "VouDate",       "VouNote",      "VouDoc", "VouIsHold", "VouDebit",
+    "VouCredit", "VouCreateDate",   "ItmBranch", "ItmSubAccount", "ItmAccDealer", "ItmEqu", "ItmNote",   "ItmDoc"};
+
+// Each row's texts of the layouts, "|"-joined, in report order.
+std::vector<std::string> EntireCellTexts(const kvtest::TReportDump& vDump, const std::vector<std::string>& vLayouts) {
+    std::vector<std::string> rows;
+    for (const kvtest::TReportDumpRow* row : vDump.Of({"ItmDetails"})) {
+        std::string text = row->Cell("VouJournal");
+        for (const std::string& layout : vLayouts)
+            text += "|" + row->Cell(layout);
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+TEST_F(vqaReportsEntireTest, ALineColumnIsReadWhenACellShowsItAndLeftOutOfTheStatementWhenNoneDoes) {
+    const auto statement = [](const std::vector<std::string>& vLayouts) {
+        auto report = rtl::New<TrepAccEntire>(prmClasses::MakeParams({"Account"}, {TValue::From(Integer(11))}));
+        kvtest::TReportRunner runner(*report);
+        std::vector<std::string> shown = {"VouJournal"};
+        shown.insert(shown.end(), vLayouts.begin(), vLayouts.end());
+        shown.push_back("Balance");
+        runner.Show("ItmDetails", shown);
+        return report;
+    };
+    std::unique_ptr<TrepAccEntire> all = statement(kShownOnlyLayouts);
+    all->Generate();
+    const kvtest::TReportDump allDump = kvtest::TReportRunner::Read(*all);
+    ASSERT_EQ(allDump.Of({"ItmDetails"}).size(), 7U);
+    // The fixture's lines carry notes and journal numbers, so a column read
+    // from the wrong place would show.
+    EXPECT_NE(EntireCellTexts(allDump, {"VouNote"}), EntireCellTexts(allDump, {"VouJurMunNumber"}));
+
+    for (const std::string& layout : kShownOnlyLayouts) {
+        SCOPED_TRACE(layout);
+        std::unique_ptr<TrepAccEntire> one = statement({layout});
+        one->Generate();
+        EXPECT_EQ(EntireCellTexts(kvtest::TReportRunner::Read(*one), {layout}), EntireCellTexts(allDump, {layout}));
+    }
+
+    // Showing none of them, the statement selects none of the voucher's and
+    // journal's own columns, and still runs the balance.
+    std::unique_ptr<TrepAccEntire> bare = statement({});
+    const std::string sql = bare->MakeItmSQL().MakeSelectSQL().str();
+    for (const char* column : {"\"VouNote\"", "\"VouDoc\"", "\"VouDate\"", "\"VouCreateDate\"", "\"JurMunNumber\"",
+                               "\"JurDate\"", "\"VouIsHold\""})
+        EXPECT_EQ(sql.find(column), std::string::npos) << column << " in " << sql;
+    bare->Generate();
+    const kvtest::TReportDump bareDump = kvtest::TReportRunner::Read(*bare);
+    ASSERT_FALSE(bareDump.Of({"ItmDetails"}).empty());
+    EXPECT_EQ(bareDump.Of({"ItmDetails"}).back()->Cell("Balance"), allDump.Of({"ItmDetails"}).back()->Cell("Balance"));
+}
+
+} // namespace
