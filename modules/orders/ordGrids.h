@@ -1,0 +1,12 @@
+#pragma once
+
+// The order-line grids (unit ordGrids): the umbrella header over the unit's
+// topic headers.
+//   - ordGridsBase: TordMatData, TordDBGrid and TordBaseGrid, the editor of
+//     an order's lines on the stock bill-lines grid.
+//   - ordGridsSide: the material column and look-up of the order lines, the
+//     order-id column, an order's header descriptors and the day limits.
+
+#include "modules/orders/ordGridsBase.h"
+#include "modules/orders/ordGridsSide.h"
+

@@ -1,0 +1,105 @@
+#pragma once
+
+// The order-line grids' side controls (unit ordGrids; include
+// "modules/orders/ordGrids.h"):
+// - TordBtmElementCol and TordExBtmElementsEdit: the material column of the
+//   order-line grids and its look-up, which with ProdDictate offers only the
+//   materials that have a production model ("OrdMatModels");
+// - TOrdersCol: a column of order ids edited through TOrdersEdit;
+// - TordDescriptorsGrid: an order's header descriptors of one group, every
+//   descriptor of the group in the group's order, with or without a value;
+// - TordDayLimitTable: the daily quantity limits per material
+//   ("OrdDayLimits", keys from "SeqOdlID"), the material shown as
+//   "code – name".
+// Main thread only; every statement runs on the ERP session's transaction.
+
+#include "modules/orders/ordDBCtrlsLookups.h"
+
+#include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/stcGrids.h"
+#include "modules/stock/stcGridsMbrGroups.h"
+
+#include "core/screens/vqeDBCtrls.h"
+#include "core/screens/vqeDscDataGrid.h"
+
+#include "framework/dbcontrols/prmDBColumns.h"
+
+#include <memory>
+#include <string>
+
+class TordExBtmElementsEdit : public TExBtmElementsEdit {
+public:
+    std::string ClassName() const override { return "TordExBtmElementsEdit"; }
+    bool ProdDictate() const { return FProdDictate; }
+    void SetProdDictate(bool Value) { FProdDictate = Value; }
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+
+private:
+    bool FProdDictate = false;
+};
+
+class TordBtmElementCol : public TBtmElementCol {
+public:
+    std::string ClassName() const override { return "TordBtmElementCol"; }
+    bool ProdDictate() const { return FProdDictate; }
+    void SetProdDictate(bool Value) { FProdDictate = Value; }
+
+protected:
+    // A TordExBtmElementsEdit of the materials (no groups) of the column's
+    // group and direction, inactive ones hidden.
+    std::unique_ptr<TprmCustomEdit> CreateDataEdit() override;
+
+private:
+    bool FProdDictate = false;
+};
+
+class TOrdersCol : public TprmDBDataColumn {
+public:
+    std::string ClassName() const override { return "TOrdersCol"; }
+    Integer Direction() const { return FDirection; }
+    void SetDirection(Integer Value) { FDirection = Value; }
+    TOrdLeach OrdLeach() const { return FOrdLeach; }
+    void SetOrdLeach(TOrdLeach Value) { FOrdLeach = Value; }
+
+protected:
+    std::unique_ptr<TprmCustomEdit> CreateDataEdit() override;
+
+private:
+    Integer FDirection = 0;
+    TOrdLeach FOrdLeach = olAll;
+};
+
+class TordDescriptorsGrid : public TvqeDscDataGrid {
+public:
+    std::string ClassName() const override { return "TordDescriptorsGrid"; }
+
+protected:
+    std::string DoGetDscdGuid() const override { return "Orders"; }
+    // The descriptors of the group "DscGroup" of vParams in the group's
+    // order, each with the value order vID has, if any.
+    void DoReadDescriptors(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+};
+
+// The descriptor criteria grid of the order reports: the stock one.
+class TordSQLDescriptorsGrid : public TstcSQLDescriptorsGrid {
+public:
+    std::string ClassName() const override { return "TordSQLDescriptorsGrid"; }
+};
+
+class TordTableGrid : public TvqeTableGrid {
+public:
+    std::string ClassName() const override { return "TordTableGrid"; }
+};
+
+class TordDayLimitTable : public TordTableGrid {
+public:
+    std::string ClassName() const override { return "TordDayLimitTable"; }
+    TBtmElementCol* ElementCol = nullptr;
+    TprmCustomColumn* QntCol = nullptr;
+
+protected:
+    void DoInitDBInfo() override;
+    void DoUpdateSelectGather(TSQLGather& vGather) override;
+};
