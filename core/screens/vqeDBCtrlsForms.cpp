@@ -232,6 +232,12 @@ void TvqeDBForm::DoParamsUpdated() {
 
 void TvqeDBForm::EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) {
     TvqDBForm::EnumPrivileges(vSeedItem, vPrivileges);
+    // The record actions the screen checks on its seed (DoAcceptDBAction,
+    // DoGetCanNavigate), so that the rights editor can grant them per entry:
+    // unlisted, a user who is no administrator could never add a record.
+    if (vPrivileges != nullptr)
+        for (const char* own : {"Insert", "Update", "Delete", "Navigate"})
+            (void)vPrivileges->ForceName(own);
     AddActivitiesPrivilege(vPrivileges);
 }
 

@@ -32,11 +32,34 @@ bool FindFormClass(std::type_index vType, TFormPrivilegesProc& vEnumPrivileges) 
 
 // ---------------------------------------------------------------- seeds
 
+namespace {
+
+// What a framework form without a class-level declaration offers: its
+// EnumPrivileges is a virtual of the form (its rights may hang on a base
+// screen's, or on the firm's data, as a price kind per row), so one form of
+// the class is made, never shown, asked and freed. A form that cannot be
+// made offers nothing more, and the seed keeps its other privileges.
+void AskAFormOfTheClass(const TFormClass& vFormClass, TSeedItem* vSeed, TCustomPrivileges* vItems) {
+    try {
+        const std::unique_ptr<TCustomForm> form = vFormClass.Make();
+        if (auto* framework = dynamic_cast<TprmForm*>(form.get())) framework->EnumPrivileges(vSeed, vItems);
+    } catch (const std::exception&) {
+        // Asked from the rights editor: the screen's own rights are not
+        // offered, and the editor goes on with the other entries.
+    }
+}
+
+} // namespace
+
 void TprmFormSeed::DoEnumPrivileges(TSeedItem* vSeed, TCustomPrivileges* vItems) {
     TFormSeed::DoEnumPrivileges(vSeed, vItems);
-    if (!FormClass()) return;
+    if (!FormClass() || vItems == nullptr) return;
     TFormPrivilegesProc enumPrivileges;
-    if (prmCtrlsSeeds::FindFormClass(FormClass().Type, enumPrivileges) && enumPrivileges) enumPrivileges(vSeed, vItems);
+    if (!prmCtrlsSeeds::FindFormClass(FormClass().Type, enumPrivileges)) return;
+    if (enumPrivileges)
+        enumPrivileges(vSeed, vItems);
+    else
+        AskAFormOfTheClass(FormClass(), vSeed, vItems);
 }
 
 TprmSingleFormSeed::TprmSingleFormSeed(std::string vName) : TprmFormSeed(std::move(vName)) {

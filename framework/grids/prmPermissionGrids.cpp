@@ -200,10 +200,27 @@ void TSeedPermissionsGrid::RegisterSeed(TSeedItem* vSeed) {
 
 void TSeedPermissionsGrid::LoadPrivilege(const std::string& vPrivilege, const TSeedItems& vSeeds,
                                          const TAcceptSeedProc& vAcceptProc) {
+    std::vector<TSeedItem*> seeds;
+    for (TSeedItem* seed : vSeeds)
+        seeds.push_back(seed);
+    LoadPrivilege(vPrivilege, seeds, vAcceptProc);
+}
+
+void TSeedPermissionsGrid::LoadPrivilege(const std::string& vPrivilege, const std::vector<TSeedItem*>& vSeeds,
+                                         const TAcceptSeedProc& vAcceptProc) {
     const prmGrids::TUpdateScope update(*this);
     StartFill();
+    if (Grants() == nullptr) return;
+    // A privilege only the session lists ("Cards" of the menu entries that
+    // no module registered) is found in the session's list, as Load shows it.
+    std::unique_ptr<TCustomPrivileges> sessions;
     const TPrivilege* privilege = prmEngines::Privileges()->Find(vPrivilege);
-    if (Grants() == nullptr || privilege == nullptr) return;
+    if (privilege == nullptr)
+        if (TprmSession* session = prmEngines::prmSession()) {
+            sessions = session->EnumPrivilege();
+            privilege = sessions->Find(vPrivilege);
+        }
+    if (privilege == nullptr) return;
     for (TSeedItem* seed : vSeeds) {
         if (vAcceptProc && !vAcceptProc(this, seed)) continue;
         if (rtl::SameText(seed->Privilege(), vPrivilege)) {

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TSeedPermissionsGrid;
 
@@ -118,8 +119,12 @@ public:
     void RegisterSeed(TSeedItem* vSeed);
     // One privilege across the seeds vAcceptProc accepts: the seed itself when
     // the privilege is its own, else "<seed>.<privilege>" when its list holds
-    // it. Nothing before Grants is set or for a privilege the global list lacks.
+    // it. The privilege is looked for in the global list, then in the
+    // session's (as Load lists them); nothing before Grants is set or for a
+    // privilege neither holds.
     void LoadPrivilege(const std::string& vPrivilege, const TSeedItems& vSeeds, const TAcceptSeedProc& vAcceptProc);
+    void LoadPrivilege(const std::string& vPrivilege, const std::vector<TSeedItem*>& vSeeds,
+                       const TAcceptSeedProc& vAcceptProc);
 
 protected:
     void UpdateSecurity() override { ShowGrants(); }

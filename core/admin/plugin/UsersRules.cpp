@@ -332,9 +332,10 @@ void TUsersRulesForm::PrivilegesGridRowChanged(Integer vRow) {
     SelectedRuleLbl.SetCaption(PrivilegesGrid.TitleCol->ReadRowValue<std::string>(vRow));
     const std::string name = PrivilegesGrid.NameCol->ReadRowValue<std::string>(vRow);
     if (name.empty()) return;
-    if (TSeedListItems* seeds = prmEngines::SeedList())
-        PermissionsGrid.LoadPrivilege(
-            name, *seeds, [](TSeedPermissionsGrid*, TSeedItem* Seed) { return UsersRules::AcceptSeed(Seed); });
+    // The session's entries too: the document kinds' entries ask "Cards".
+    PermissionsGrid.LoadPrivilege(name, OfferedSeeds(), [](TSeedPermissionsGrid*, TSeedItem* Seed) {
+        return UsersRules::AcceptSeed(Seed);
+    });
 }
 
 void TUsersRulesForm::FindEditChange() {

@@ -837,7 +837,9 @@ TEST_F(TvqeFormsTest, TheFormsAddTheirPrivilegesToTheSeeds) {
     std::vector<std::string> names;
     for (Integer i = 0; i < privileges.Count(); ++i)
         names.push_back(privileges.Items(i)->Name());
-    EXPECT_EQ(names, (std::vector<std::string>{"Activities", "LockJournal", "UnlockJournal"}));
+    // The record actions it checks on its seed first, so that they can be granted per entry.
+    EXPECT_EQ(names, (std::vector<std::string>{"Insert", "Update", "Delete", "Navigate", "Activities", "LockJournal",
+                                               "UnlockJournal"}));
 }
 
 TEST_F(TvqeFormsTest, TheElementBalanceHelpersWorkToFourDecimals) {

@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,62 @@ TEST_F(PrmCtrlsSeeds, AFormSeedAddsWhatItsFrameworkFormDeclaresWithoutMakingOne)
         EXPECT_NE(list->Find("Invoices.Open"), nullptr);
         EXPECT_EQ(list->Find("Invoices.Print"), nullptr);
     }
+}
+
+// A data screen whose rights are those of its base screen plus its own, as
+// the instance operation lists them (no class-level declaration).
+class TLedgerScreen : public TprmForm {
+public:
+    std::string ClassName() const override { return "TLedgerScreen"; }
+    void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override {
+        TprmForm::EnumPrivileges(vSeedItem, vPrivileges);
+        for (const char* name : {"Insert", "Update", "Delete"})
+            TPrivilege::Create(vPrivileges, name);
+    }
+};
+class TBankLedgerScreen : public TLedgerScreen {
+public:
+    std::string ClassName() const override { return "TBankLedgerScreen"; }
+    void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override {
+        TLedgerScreen::EnumPrivileges(vSeedItem, vPrivileges);
+        TPrivilege::Create(vPrivileges, "Reconcile");
+    }
+};
+// A screen that cannot be made outside its module's session.
+class TUnmadeScreen : public TLedgerScreen {
+public:
+    std::string ClassName() const override { return "TUnmadeScreen"; }
+    TUnmadeScreen() { throw std::runtime_error("no session"); }
+};
+
+TEST_F(PrmCtrlsSeeds, AFormSeedListsTheRightsItsScreenAndItsBasesDeclareOnTheScreen) {
+    TPrivileges* global = prmEngines::Privileges();
+    global->Join("LedgerRights", "Ledger.Open");
+    struct TCase {
+        const char* Seed;
+        TFormClass Class;
+        std::vector<std::string> Offered, NotOffered;
+    };
+    const TCase cases[] = {
+        {"Ledger", TprmFormSeed::FormClassOf<TLedgerScreen>(), {"Ledger.Open", "Insert", "Update", "Delete"}, {"Reconcile"}},
+        {"BankLedger", TprmFormSeed::FormClassOf<TBankLedgerScreen>(),
+         {"Ledger.Open", "Insert", "Update", "Delete", "Reconcile"}, {}},
+        {"Unmade", TprmFormSeed::FormClassOf<TUnmadeScreen>(), {"Ledger.Open"}, {"Insert"}},
+    };
+    TSeedItems seeds;
+    const qsizetype windows = QApplication::topLevelWidgets().size();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Seed);
+        auto* seed = TSeedItem::Create<TprmFormSeed>(&seeds, c.Seed, c.Class);
+        seed->SetPrivilege("LedgerRights");
+        TCustomPrivileges* list = seed->PrivilegeList();
+        for (const std::string& name : c.Offered)
+            EXPECT_NE(list->Find(name), nullptr) << name;
+        for (const std::string& name : c.NotOffered)
+            EXPECT_EQ(list->Find(name), nullptr) << name;
+    }
+    // The screens made for the question are gone again.
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
 }
 
 TEST_F(PrmCtrlsSeeds, ASingleFormSeedIsSingleAndNotModal) {

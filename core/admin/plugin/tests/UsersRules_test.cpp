@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -307,6 +308,47 @@ TEST_F(UsersRulesTest, EveryUserShownIsSavedInOneTransactionAndAFailureSavesNone
     EXPECT_NE(Rules(second).find("tstRefund"), std::string::npos);
     for (Integer i = 0; i < Integer(prmEngines::prmCaches()->Count()); ++i)
         EXPECT_NE(prmEngines::prmCaches()->Items(i)->Group(), "Privileges") << "the privileges are read again";
+}
+
+// The names of a rights grid's rows, in order.
+std::vector<std::string> RowNames(const TCustomPermissionsGrid& vGrid) {
+    std::vector<std::string> names;
+    for (Integer row = 0; row < vGrid.RowCount(); ++row)
+        names.push_back(vGrid.NameCol->ReadRowValue<std::string>(row));
+    return names;
+}
+
+TEST_F(UsersRulesTest, ARightOnlyTheMenuEntriesNameListsTheSessionsEntriesThatAskItToo) {
+    const Integer clerk = AddUser("clerk", "");
+    ASSERT_NE(LogInManager(), nullptr);
+    TvqeSession* session = vqeSession();
+    ASSERT_NE(session->Capsules(), nullptr);
+    // One entry of the process and one the session made (as a document
+    // kind's), both asking a right no module registered.
+    Seeds.Invoice->SetPrivilege("tstCounters");
+    TSeedItem* kind = TSeedItem::Create<TProcSeed>(session->Capsules(), "_tstCounterKind7");
+    kind->SetCaption("فاتورة الكاونتر");
+    kind->SetSecurityLevel(slUser);
+    kind->SetPrivilege("tstCounters");
+    struct TRemoveKind {
+        TSeedItems& Seeds;
+        TSeedItem* Kind;
+        ~TRemoveKind() { (void)Seeds.Remove(Kind); }
+    } removeKind{*session->Capsules(), kind};
+
+    TUsersRulesForm* form = OpenEditor(clerk);
+    const std::vector<std::string> rights = RowNames(form->PrivilegesGrid);
+    const auto right = std::find(rights.begin(), rights.end(), "tstCounters");
+    ASSERT_NE(right, rights.end()) << "the session offers the right the entries ask";
+    form->PrivilegesGridRowChanged(Integer(right - rights.begin()));
+
+    const std::vector<std::string> entries = RowNames(form->PermissionsGrid);
+    for (const char* name : {"tstInvoice", "_tstCounterKind7"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(std::find(entries.begin(), entries.end(), name), entries.end()) << ::testing::PrintToString(entries);
+    }
+    EXPECT_EQ(std::find(entries.begin(), entries.end(), "tstRefund"), entries.end()) << "asks no such right";
+    Seeds.Invoice->SetPrivilege("");
 }
 
 TEST_F(UsersRulesTest, TheEditorSelectsTheAskedUserNeverListsTheLoggedInOneAndSavesAllShownOnClose) {
