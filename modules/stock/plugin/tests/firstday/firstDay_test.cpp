@@ -16,6 +16,7 @@
 #include "modules/stock/plugin/tests/stockplugSaleTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/stcSelectSaleMaterials.h"
 
 #include "modules/accounting/vqaEditCurExchanges.h"
 
@@ -46,6 +47,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -53,12 +55,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +142,19 @@ struct TFdLine {
 };
 constexpr const char* cSupplier = "شركة الواحة للتوريدات";
 constexpr TFdLine cPurchase[] = {{"101", "100", "20"}, {"102", "50", "7.5"}, {"103", "24", "36"}};
+
+// The cashier's sale to the customer, scanned by barcode: each line's
+// quantity (the kind's retail prices fill the prices), and the bill's
+// discount, which the bill shares among its lines by their pre-tax values
+// (51, 30 and 45.75 of 126.75: 3.40, 2.00 and 3.05).
+constexpr const char* cCustomer = "مؤسسة النخيل للتجارة";
+struct TFdSold {
+    const char *Barcode, *Qnt;
+};
+constexpr TFdSold cSale[] = {{"6281000000019", "2"}, {"6281000000026", "3"}, {"6281000000033", "1"}};
+constexpr const char* cSaleDiscount = "8.45";
+// What the customer owes for it and pays in cash: 126.75 - 8.45 + 11.34.
+constexpr const char* cSaleNet = "129.64";
 
 // The privilege the bill kinds' screens ask beside each kind's own entry.
 constexpr const char* cKindsPrivilege = "Cards";
@@ -249,10 +268,58 @@ class TFdWalk {
 public:
     explicit TFdWalk(std::string vSuffix) : FSuffix(std::move(vSuffix)) {}
 
-    // The picture of vForm in the output folder, asserted not blank.
+    // The picture of vForm in the output folder, asserted not blank and
+    // readable (ExpectReadable).
     void Picture(TCustomForm& vForm, const std::string& vName) {
         EXPECT_TRUE(stpwtest::ShowsSomething(vForm.Grab())) << vName;
         (void)stpwtest::Picture(vForm, "firstday-" + vName + "-" + FSuffix);
+        ExpectReadable(vForm, vName);
+    }
+
+    // Whether the text holds a Latin letter outside a key's name in brackets
+    // ("بحث (F3)", "تخزين [F9]", "(Ctrl+S)").
+    static bool HasLatin(const std::string& vText) {
+        static const std::regex shortcut(R"([\(\[]\s*((Ctrl|Alt|Shift|Del|Ins|Enter|Esc|F[0-9]+)\s*\+?\s*)+[\)\]])",
+                                         std::regex::icase);
+        const std::string words = std::regex_replace(vText, shortcut, "");
+        return std::any_of(words.begin(), words.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    }
+
+    // What the window shows a person: no message key in a label, button,
+    // link or column title (a cut column title is printed); and in Arabic
+    // no English word in a button, link or column title. The GS1 columns'
+    // identifiers (GTIN, XD, BN, SN) are the standard's own, and a service's
+    // name is its own ("استيراد Paypal").
+    void ExpectReadable(TCustomForm& vForm, const std::string& vName) {
+        static const std::set<std::string> standard = {"GTIN", "XD", "BN", "SN", "استيراد Paypal"};
+        const auto check = [&](const std::string& vWhat, const std::string& vText, bool vWords) {
+            if (vText.empty()) return;
+            EXPECT_FALSE(stpwtest::LooksLikeAKey(vText)) << vName << ": the " << vWhat << " shows a key: " << vText;
+            if (FSuffix == "ar" && vWords && standard.count(vText) == 0) {
+                EXPECT_FALSE(HasLatin(vText)) << vName << ": the " << vWhat << " shows English: " << vText;
+            }
+        };
+        prmCtrls::WalkControlsPostOrder(&vForm, [&](TControl* Control) {
+            if (!Control->Visible()) return;
+            if (auto* label = dynamic_cast<TLabel*>(Control)) check("label", label->Caption(), false);
+            if (auto* button = dynamic_cast<TButton*>(Control)) check("button", button->Caption(), true);
+            if (auto* link = dynamic_cast<TToolLink*>(Control)) check("link", link->Caption(), true);
+            auto* grid = dynamic_cast<TprmCustomGrid*>(Control);
+            if (grid == nullptr || grid->Columns() == nullptr || grid->Widget() == nullptr) return;
+            const QFontMetrics metrics(grid->Widget()->font());
+            for (Integer i = 0; i < grid->Columns()->Count(); ++i) {
+                TprmCustomColumn* column = grid->Columns()->Column(i);
+                if (column == nullptr || !column->Visible() || column->Caption().empty()) continue;
+                check("column title", column->Caption(), true);
+                // Told, not yet failed: the bill lines' titles are drawn in
+                // columns narrower than their Width() asks.
+                const TRect cell = grid->GetCellRect(0, column->VisibleIndex());
+                const int drawn = cell.Right - cell.Left;
+                if (metrics.horizontalAdvance(QString::fromStdString(column->Caption())) > drawn)
+                    std::cout << "CLIPPED " << vName << ": \"" << column->Caption() << "\" in " << drawn
+                              << " px (Width " << column->Width() << ")\n";
+            }
+        });
     }
 
     // The tool link of the card whose caption is the text vCaption, in the language shown.
@@ -449,6 +516,159 @@ public:
         form->Close();
         vqetest::WalkSettle();
         return id;
+    }
+
+    // Step 5: the cashier's sale on the sale kind's screen: the customer
+    // chosen by name and the bill's discount typed, then the lines scanned
+    // in the screen's materials picker ("اختيار مواد"): each barcode typed
+    // and entered once per unit; the picker's F9 closes it and saves the bill.
+    Int64 TypeSale(TvqeMainForm& vMain) {
+        TstcBilMunimentForm* form = stpwtest::OpenBillScreen(vMain, "SaleBill");
+        if (form == nullptr || form->ItemsGrid() == nullptr) return 0;
+        form->PostDBMessage(TprmDBForm::CM_DBNEW);
+        vqetest::WalkSettle();
+        EXPECT_EQ(form->DBState(), dbsNew) << "the cashier may add a bill of his kind "
+                                           << ::testing::PrintToString(Boxer.Boxer->Messages);
+        auto* account = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "AccEdit"));
+        TToolLink* picker = Link(*form, "اختيار مواد");
+        EXPECT_NE(picker, nullptr) << "the sale screen links the materials picker";
+        if (form->DBState() != dbsNew || account == nullptr || picker == nullptr) {
+            form->Close();
+            vqetest::WalkSettle();
+            return 0;
+        }
+        stpwtest::ChooseIn(*account, cCustomer);
+        stpwtest::TypeInto(*form, "DiscountEdit", cSaleDiscount);
+        bool scanned = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<TstcSelectSaleMaterialsForm*>(
+                TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
+            if (dialog == nullptr) return;
+            answer.stop();
+            scanned = true;
+            ScanSale(*dialog);
+        });
+        answer.start(20);
+        picker->Click();
+        answer.stop();
+        vqetest::WalkSettle();
+        EXPECT_TRUE(scanned) << "the link opened the materials picker";
+        Picture(*form, "sale");
+        EXPECT_EQ(form->DBState(), dbsBrowse) << "the picker's OK saved the bill "
+                                              << ::testing::PrintToString(Boxer.Boxer->Messages);
+        const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
+        if (form->DBState() != dbsBrowse) (void)form->Cancel();
+        form->Close();
+        vqetest::WalkSettle();
+        return id;
+    }
+
+    // In the materials picker: each line's barcode typed into its edit and
+    // entered, once per unit; then F9.
+    void ScanSale(TstcSelectSaleMaterialsForm& vPicker) {
+        for (const TFdSold& line : cSale)
+            for (int unit = 0; unit < std::stoi(line.Qnt); ++unit) {
+                stpwtest::TypeKeys(vPicker.BarcodesEdit, line.Barcode);
+                PressKey(vPicker.BarcodesEdit, Qt::Key_Return);
+            }
+        Picture(vPicker, "picker");
+        PressKey(vPicker.BarcodesEdit, Qt::Key_F9);
+        if (vPicker.Visible() && vPicker.ModalResult() != mrOk) {
+            ADD_FAILURE() << "F9 did not close the picker";
+            vPicker.SetModalResult(mrCancel);
+        }
+    }
+
+    // One key pressed and let go on the control that has the focus in vControl.
+    static void PressKey(TWinControl& vControl, int vKey) {
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : vControl.Widget();
+        QKeyEvent press(QEvent::KeyPress, vKey, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, vKey, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+        vqetest::WalkSettle();
+    }
+
+    // Where the menu entry lives, as its captions from the top, in the output.
+    static void PrintPath(TTBCustomItem& vEntry) {
+        if (auto* seed = dynamic_cast<TSeedItem*>(vEntry.TagObject()))
+            std::cout << "MENU " << seed->Name() << ": " << seed->Path() << " -> " << seed->Caption() << std::endl;
+    }
+
+    // Step 7: the customer's payment on the receipt kind a new firm starts
+    // with: the cash box that takes it ("حساب المستفيد") and the customer
+    // ("حساب الحركة") chosen by name, the bill's net typed; saved by the
+    // save command.
+    Int64 TypeReceipt(TvqeMainForm& vMain) {
+        TTBCustomItem* entry = stpwtest::KindEntry(vMain, "DebitPayments");
+        EXPECT_NE(entry, nullptr) << "the receipt kind is on the menu";
+        if (entry == nullptr) return 0;
+        PrintPath(*entry);
+        entry->Click();
+        vqetest::WalkSettle();
+        auto* form = dynamic_cast<TprmDBForm*>(ShownNamed("TPaymentsForm"));
+        EXPECT_NE(form, nullptr) << "the entry opened the receipt screen";
+        if (form == nullptr) return 0;
+        form->PostDBMessage(TprmDBForm::CM_DBNEW);
+        vqetest::WalkSettle();
+        EXPECT_EQ(form->DBState(), dbsNew);
+        for (const auto& [edit, text] : {std::pair{"AccBenefitEdit", cChart[0].Name}, std::pair{"AccMoveEdit", cCustomer}})
+            if (auto* control = dynamic_cast<TWinControl*>(stpwtest::Named(*form, edit)))
+                stpwtest::ChooseIn(*control, text);
+            else
+                ADD_FAILURE() << "the receipt screen has no " << edit;
+        stpwtest::TypeInto(*form, "ValueEdit", cSaleNet);
+        Picture(*form, "receipt");
+        Boxer.Boxer->Messages.clear();
+        form->PostDBMessage(TprmDBForm::CM_DBPOST);
+        vqetest::WalkSettle();
+        EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(Boxer.Boxer->Messages);
+        const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
+        if (form->DBState() != dbsBrowse) (void)form->Cancel();
+        form->Close();
+        vqetest::WalkSettle();
+        return id;
+    }
+
+    // The receipt's voucher moves the bill's net from the customer to the
+    // cash box: the customer's account balances again.
+    void ExpectReceipt(Int64 vReceipt) {
+        EXPECT_EQ(Psql("select string_agg(a.\"ElmCode\" || ':' || \"ItmCurDebit\" || '/' || \"ItmCurCredit\", ' ' "
+                       "order by \"ItmCurDebit\" desc) from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = "
+                       "i.\"ItmMaster\" join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" where v.\"VouRefID\" = " +
+                       std::to_string(vReceipt) + " and v.\"VouMuniment\" = (select \"PayMuniment\" from \"Payments\" "
+                       "where \"PayID\" = " + std::to_string(vReceipt) + ")"),
+                  "1101:129.6400/0.0000 1201:0.0000/129.6400");
+        EXPECT_EQ(Psql("select sum(\"ItmCurDebit\") - sum(\"ItmCurCredit\") from \"VouItems\" i join \"Accounts\" a on "
+                       "a.\"ElmID\" = i.\"ItmAccount\" where a.\"ElmCode\" = '1201'"),
+                  "0.0000")
+            << "the customer owes nothing";
+    }
+
+    // Step 7: the trial balance, the account statement and the materials'
+    // movement, each opened from its menu entry without a message, pictured
+    // and closed.
+    void OpenReports(TvqeMainForm& vMain) {
+        for (const char* seed : {"repAccBalances", "repAccEntire", "repBtmMovement"}) {
+            SCOPED_TRACE(seed);
+            TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), seed);
+            EXPECT_NE(entry, nullptr) << "the report is on the menu";
+            if (entry == nullptr) continue;
+            PrintPath(*entry);
+            Boxer.Boxer->Messages.clear();
+            entry->Click();
+            vqetest::WalkSettle();
+            EXPECT_TRUE(Boxer.Boxer->Messages.empty()) << ::testing::PrintToString(Boxer.Boxer->Messages);
+            TCustomForm* shown = nullptr;
+            for (int i = Application()->FormCount() - 1; i >= 0 && shown == nullptr; --i)
+                if (TCustomForm* form = Application()->Forms(i); form != &vMain && form->Visible()) shown = form;
+            EXPECT_NE(shown, nullptr) << "the entry opened the report's screen";
+            if (shown == nullptr) continue;
+            Picture(*shown, seed);
+            shown->Close();
+            vqetest::WalkSettle();
+        }
     }
 
     // The shown form of the class named vClass, or nullptr.
@@ -696,6 +916,32 @@ public:
         }
     }
 
+    // The sale as psql reads it: each barcode found its material and the
+    // kind its retail price; the bill's discount shared by pre-tax value and
+    // taken off before the 15 % (47.60 and 28.00 taxed: 7.14 and 4.20). A
+    // sale stores its lines' tax and its discount with the sign of its
+    // direction, and its total before the discount (126.75 + 11.34 =
+    // 138.09): the customer is debited that and credited the discount, and
+    // owes 129.64. With the purchase, the vouchers balance at 3,741.79.
+    void ExpectSale(Int64 vSale) {
+        const std::string sale = std::to_string(vSale);
+        EXPECT_EQ(Psql("select m.\"ElmCode\", i.\"BtmCredit\", i.\"BtmPrice\", i.\"BtmBilDiscount\", i.\"BtmTax\" "
+                       "from \"BilItems\" i join \"Materials\" m on m.\"ElmID\" = i.\"BtmElement\" where "
+                       "\"BtmMaster\" = " + sale + " order by \"BtmNumber\""),
+                  "101|2.0000|25.5|3.4000|-7.1400\n102|3.0000|10|2.0000|-4.2000\n103|1.0000|45.75|3.0500|0.0000");
+        EXPECT_EQ(Psql("select a.\"ElmCode\", \"BilDiscount\", \"BilCurDebit\", \"BilCurCredit\" from \"Bills\" b "
+                       "join \"Accounts\" a on a.\"ElmID\" = b.\"BilAccount\" where \"BilID\" = " + sale),
+                  "1201|-8.4500|0.0000|138.0900");
+        EXPECT_EQ(Psql("select a.\"ElmCode\", sum(i.\"ItmCurDebit\"), sum(i.\"ItmCurCredit\") from \"VouItems\" i "
+                       "join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" group by 1 order by 1"),
+                  "1201|138.0900|8.4500\n1401|356.2500|0.0000\n2101|0.0000|3595.2500\n2201|0.0000|11.3400\n"
+                  "4101|0.0000|126.7500\n4103|8.4500|0.0000\n5101|3239.0000|0.0000")
+            << "the customer, the sales, the output VAT and the discount beside the purchase";
+        EXPECT_EQ(Psql("select sum(\"ItmCurDebit\") - sum(\"ItmCurCredit\"), sum(\"ItmCurDebit\") from \"VouItems\""),
+                  "0.0000|3741.7900")
+            << "the trial balance balances";
+    }
+
     // What psql prints for the statement on the client's own cluster, rows
     // on lines, columns split by "|".
     std::string Psql(const std::string& vSQL) {
@@ -829,14 +1075,22 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                                               << "the cashier's menu runs the kind " << guid << " he was granted";
                                       EXPECT_EQ(stpwtest::KindEntry(Main, "BuyBill"), nullptr)
                                           << "but not the purchases";
-                                      // His sales kind's entry opens its bill screen.
-                                      if (TstcBilMunimentForm* form = stpwtest::OpenBillScreen(Main, "SaleBill")) {
-                                          walk.Picture(*form, "cashier-sale");
-                                          form->Close();
-                                          vqetest::WalkSettle();
-                                      }
+                                      // His sales kind's entry opens its bill screen, where he sells.
+                                      const Int64 sale = walk.TypeSale(Main);
+                                      EXPECT_NE(sale, 0) << "the cashier's sale was saved";
+                                      if (sale != 0) walk.ExpectSale(sale);
                                   });
     EXPECT_TRUE(ran) << "the cashier's main window showed";
+
+    // The administrator's reports at the end of the day.
+    EXPECT_TRUE(RunTheClient(vqeEmbeddedPG::sAdministratorName, [&] { return password; },
+                             [&](TvqeMainForm& Main) {
+                                 const Int64 receipt = walk.TypeReceipt(Main);
+                                 EXPECT_NE(receipt, 0) << "the customer's payment was saved";
+                                 if (receipt != 0) walk.ExpectReceipt(receipt);
+                                 walk.OpenReports(Main);
+                             }))
+        << "the administrator's main window showed again";
 }
 
 // The walk in a child process of this program, as a user of its own.
