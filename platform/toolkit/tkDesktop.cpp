@@ -27,14 +27,27 @@ constexpr int VK_SHIFT = 0x10;
 constexpr int VK_CONTROL = 0x11;
 constexpr int VK_MENU = 0x12;
 
-// Notes the keys pressed and released anywhere in the application.
+// The application no longer has the keyboard: the window system sends the
+// releases of the keys held to whichever application has it now.
+bool LosesTheKeyboard(const QEvent& Event) {
+    if (Event.type() == QEvent::ApplicationDeactivate) return true;
+    return Event.type() == QEvent::ApplicationStateChange &&
+           static_cast<const QApplicationStateChangeEvent&>(Event).applicationState() != Qt::ApplicationActive;
+}
+
+// Notes the keys pressed and released anywhere in the application, and
+// forgets them all when the application loses the keyboard (a key let go
+// while another application had the focus sends its release there).
 class TKeyWatcher : public QObject {
 public:
     explicit TKeyWatcher(std::shared_ptr<std::set<int>> Keys) : FKeys(std::move(Keys)) {}
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if ((Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease) && Watched->isWidgetType()) {
+        if (LosesTheKeyboard(*Event)) {
+            FKeys->clear();
+        } else if ((Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease) &&
+                   Watched->isWidgetType()) {
             auto* key = static_cast<QKeyEvent*>(Event);
             if (!key->isAutoRepeat())
                 if (const int vk = tkControls::VirtualKeyOf(key->key()); vk != 0) {

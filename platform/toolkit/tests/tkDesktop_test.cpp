@@ -11,8 +11,11 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -102,6 +105,54 @@ TEST_F(tkDesktop, KeyStateFollowsThePressesSeen) {
     EXPECT_FALSE(Desktop().IsKeyDown(0x10));
     EXPECT_EQ(Desktop().CharFromVirtualKey('A'), "a");
     EXPECT_EQ(Desktop().CharFromVirtualKey(0x70), ""); // F1 types nothing
+}
+
+// A key held when the user switches to another application is let go there:
+// its release goes to the other application, so the record of the keys held
+// forgets them all when this one loses the keyboard (else a Shift released
+// there would read as held from then on, and every kind's entry would open
+// its properties). Shift, Ctrl and Alt are recorded as any key is; they also
+// read as held from Qt's own modifier state, which a real keyboard keeps
+// true, so the record is shown here with keys Qt keeps no state of.
+TEST_F(tkDesktop, TheKeysHeldAreForgottenWhenTheApplicationLosesTheKeyboard) {
+    struct TFocusCase {
+        const char* What;
+        std::function<std::unique_ptr<QEvent>()> Event;
+        bool Forgets;
+    };
+    const TFocusCase cases[] = {
+        {"another application takes the focus",
+         [] { return std::make_unique<QApplicationStateChangeEvent>(Qt::ApplicationInactive); }, true},
+        {"the application is hidden",
+         [] { return std::make_unique<QApplicationStateChangeEvent>(Qt::ApplicationHidden); }, true},
+        {"no window of the application is active",
+         [] { return std::make_unique<QEvent>(QEvent::ApplicationDeactivate); }, true},
+        {"the application gets the focus back",
+         [] { return std::make_unique<QApplicationStateChangeEvent>(Qt::ApplicationActive); }, false},
+    };
+    constexpr int F5 = 0x74;
+    TCustomForm form;
+    for (const TFocusCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        for (const Qt::Key key : {Qt::Key_F5, Qt::Key_A}) {
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(form.Widget(), &down);
+        }
+        ASSERT_TRUE(Desktop().IsKeyDown(F5));
+        ASSERT_TRUE(Desktop().IsKeyDown('A'));
+        // As the window system sends it, to the application itself.
+        const std::unique_ptr<QEvent> event = c.Event();
+        QSpontaneKeyEvent::setSpontaneous(event.get());
+        QApplication::instance()->notify(QApplication::instance(), event.get());
+        EXPECT_EQ(Desktop().IsKeyDown(F5), !c.Forgets);
+        EXPECT_EQ(Desktop().IsKeyDown('A'), !c.Forgets);
+        for (const Qt::Key key : {Qt::Key_F5, Qt::Key_A}) {
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+            QApplication::sendEvent(form.Widget(), &up);
+        }
+        EXPECT_FALSE(Desktop().IsKeyDown(F5));
+        EXPECT_FALSE(Desktop().IsKeyDown('A'));
+    }
 }
 
 TEST_F(tkDesktop, RedrawSwitchIsTheMainFormsUpdates) {
