@@ -15,10 +15,13 @@
 
 #include "core/session/vqeSessions.h"
 
+#include "framework/protocols/prmREST.h"
+
 #include "platform/rtl/rtlCurrency.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TstfAgent : public TvqeAgent {
 public:
@@ -62,6 +65,47 @@ public:
     // Site vID's settings, the caller's: the settings' defaults for 0 or no row.
     std::unique_ptr<TwebSitesData> LookupSiteData(Integer vID) const;
 
+    // --- web users and their accounts (an account's e-mail is its descriptor
+    // value of the descriptor "WebSettings" names as DscAccEmail)
+    // The account whose e-mail is vEmail; 0 without DscAccEmail or a match.
+    Integer LookupWebUserAccount(const std::string& vEmail) const;
+    // The web user's WusrAccount; 0 for none, no user or id 0.
+    Integer LookupWebUserAccount(Integer vUser) const;
+    // A web user of that e-mail (its name the e-mail); its WusrID. An empty
+    // e-mail logs "not registered :(" and answers 0; a database error (a
+    // second user of one e-mail) reaches the caller.
+    Integer RegisterWebUser(const std::string& vEmail) const;
+    // Links the web user to the account unless it has one.
+    void UpdateWebUserAccount(Integer vUser, Integer vAccount) const;
+    // A web user for every account that has an e-mail and no web user yet,
+    // in one transaction level of its own (rolled back and raised again on
+    // an error); whether any was made. Without DscAccEmail: logged, false.
+    bool WebSyncAccounts() const;
+    // An account for every web user without one who has ordered: the
+    // account whose e-mail is the user's, else a new contact account
+    // "<e-mail> – <name>" under AccParent with the parent's type, region,
+    // final account, dealer and department. In one transaction level; the
+    // users stay locked until it ends. False when no user needed one or
+    // DscAccEmail is not set (logged).
+    bool WebSyncUsers() const;
+
+    // --- the maker's world web API (a JSON POST to WorldAPIAddress())
+    // {"accesskey": WorldAPIKey, "command", "method", "params": {key: value
+    // ...}} in the keys' order; the caller's. Keys without a value are left out.
+    std::unique_ptr<TJSONObject> WebWorldAPIRequest(const std::string& vCommand, const std::string& vMethod,
+                                                    const std::vector<std::string>& vKeys,
+                                                    const std::vector<std::string>& vValues) const;
+    // "List" / "States" with "CntCode".
+    std::unique_ptr<TJSONObject> WebStatesRequest(const std::string& vCountry) const;
+    // The names of the country's state codes ("StaNames" of the first
+    // "data" element); the codes themselves when the call fails or is
+    // refused, and no call for empty codes.
+    std::string WebStateNames(const std::string& vCountry, const std::string& vCodes) const;
+    // Posts the request to the world web API (the REST client posts once
+    // more on a dropped connection). The answer's error and notice are logged;
+    // the body (it holds the access key) never is. No address: no call.
+    TRespondResult PostWorldAPI(const TJSONObject& vRequest) const;
+
     // --- production
     // A PactDepreciations row (bill 0 as null); its PtdpID.
     Int64 WritePactDepreciation(Int64 vPactID, Int64 vBilID, Currency vDebit, Currency vCredit, Currency vProdQnt,
@@ -82,5 +126,11 @@ inline constexpr const char* DscGuidProdActivities = "ProdActivities";
 
 // The store agent of the open session; nullptr while none is open.
 TstfAgent* stfAgent();
+
+// The world web API's address from WebSettings' WorldAPIURL: a scheme,
+// host, port and path, each given or its default (http, port 82, "/world"),
+// so "https://world.example" is "https://world.example:82/world". Empty when
+// no host is set.
+std::string WorldAPIAddress(const std::string& vSetting);
 
 } // namespace stfClasses

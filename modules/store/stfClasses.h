@@ -47,7 +47,7 @@ private:                                                                        
 // The members of "WebSettings", in their order: the parent account, the
 // account descriptors (e-mail ... post code), the bill descriptors of the
 // delivery data in the synchroniser's numbering (user name 0 ... coupon 12),
-// and the world web API's access key.
+// the world web API's access key and its address (stfClasses::WorldAPIAddress).
 #define STF_WEB_SETTINGS_MEMBERS(X)                                                                                    \
     X(Integer, AccParent)                                                                                              \
     X(Integer, DscAccEmail)                                                                                            \
@@ -70,7 +70,8 @@ private:                                                                        
     X(Integer, DscBilTaxRegion)                                                                                        \
     X(Integer, DscBilIDNumber)                                                                                         \
     X(Integer, DscBilCoupon)                                                                                           \
-    X(std::string, WorldAPIKey)
+    X(std::string, WorldAPIKey)                                                                                        \
+    X(std::string, WorldAPIURL)
 
 // The members of a site's settings besides its two lists, in their order.
 #define STF_SITES_DATA_MEMBERS(X)                                                                                      \

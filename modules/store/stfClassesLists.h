@@ -113,6 +113,24 @@ private:
     void Load(TkvcSQLTransaction& vTransaction, const std::string& vZone);
 };
 
+// One state or province of a country, as the world web API lists it.
+class TstfStateItem : public TObject {
+public:
+    std::string ClassName() const override { return "TstfStateItem"; }
+    std::string Country; // "StaCountry"
+    std::string Code;    // "StaCode"
+    std::string Name;    // "StaName"
+};
+
+class TstfStates : public TprmObjectList<TstfStateItem> {
+public:
+    std::string ClassName() const override { return "TstfStates"; }
+    // The country's states from the world web API through the open store
+    // agent. A refused or failed call leaves the list empty, its error and
+    // notice in the log; nothing is raised.
+    void Load(const std::string& vCountry);
+};
+
 struct TWebOrdersRecHelper {
     // No order (id 0), rejected (state -1), deleted or already synchronised:
     // it can no longer be billed or rejected.

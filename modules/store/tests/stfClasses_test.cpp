@@ -83,7 +83,8 @@ void StfSetIntegers(TwebSettings& vSettings) {
 } // namespace
 
 TEST_F(TstfClassesTest, WebSettingsWithEveryDescriptorAreSavedAndReadBackEqual) {
-    EXPECT_EQ(std::size(kWebSettingsMembers), 22u) << "the parent account, 20 descriptors and the key";
+    EXPECT_EQ(std::size(kWebSettingsMembers), 23u)
+        << "the parent account, 20 descriptors, the key and the world web API's address";
     const std::unique_ptr<TwebSettings> empty = rtl::New<TwebSettings>();
     EXPECT_EQ(StfIntegers(*empty), std::vector<Integer>(21, 0)) << "nothing stored: every member at its default";
     EXPECT_EQ(empty->WorldAPIKey(), "");
@@ -91,6 +92,7 @@ TEST_F(TstfClassesTest, WebSettingsWithEveryDescriptorAreSavedAndReadBackEqual) 
     const std::unique_ptr<TwebSettings> settings = rtl::New<TwebSettings>();
     StfSetIntegers(*settings);
     settings->SetWorldAPIKey("Ab3$x9Z");
+    settings->SetWorldAPIURL("https://world.example:8443/world");
     settings->Save();
     settings->Save();
     EXPECT_EQ(Sql("select count(*) from \"Registry\" where \"RegGuid\" = 'UserOption' and \"RegData\" = 0 and "
@@ -103,6 +105,7 @@ TEST_F(TstfClassesTest, WebSettingsWithEveryDescriptorAreSavedAndReadBackEqual) 
     EXPECT_EQ(loaded->AccParent(), 2147483647);
     EXPECT_EQ(loaded->DscBilCoupon(), 2147483647 - 20);
     EXPECT_EQ(loaded->WorldAPIKey(), "Ab3$x9Z");
+    EXPECT_EQ(loaded->WorldAPIURL(), "https://world.example:8443/world");
 
     const std::unique_ptr<TdashSettings> dash = rtl::New<TdashSettings>();
     EXPECT_EQ(dash->AccGroup(), 0);

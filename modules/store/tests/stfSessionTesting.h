@@ -7,6 +7,9 @@
 #include "modules/store/stfAgent.h"
 #include "modules/store/tests/stfFirmDatabase.h"
 
+#include "modules/accounting/vqaClasses.h"
+#include "modules/stock/stcClasses.h"
+
 #include "core/session/tests/vqeSessionTesting.h"
 
 #include "framework/engines/prmEngines.h"
@@ -39,6 +42,8 @@ protected:
         Admin = Firm.Connect();
         std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
         (void)vqeSessions::CreateFirstAdministrator(*transaction, vqetest::sAdminName, vqetest::sAdminPassword);
+        RegisterAgents<TAccAgent>("TAccAgent");
+        RegisterAgents<TstcAgent>("TstcAgent");
         RegisterAgents<TTestStfAgent>("TstfAgent");
     }
     void TearDown() override { prmEngines::Core()->Sessions()->Clear(); }
