@@ -1,0 +1,158 @@
+// The web-order synchroniser on the bill writer's firm with the store
+// project (tests/stfSyncFirm.h): paid orders become sale bills with their
+// voucher, payment and delivery descriptors in one transaction; orders it
+// cannot bill are skipped or, for an unknown barcode, undo the whole run; and
+// a run that meets another run's locked orders bills none of them again.
+#include "modules/store/tests/stfSyncFirm.h"
+
+#include "base/db/kvcSQL.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using TwebSyncerTest = stftest::TstfSyncFirmTest;
+constexpr Int64 kOrder = 5000000001LL;
+
+} // namespace
+
+TEST_F(TwebSyncerTest, APaidAcceptedOrderBecomesABillWithItsVoucherPaymentAndDeliveryData) {
+    Order(kOrder, stftest::siteRiyadh, stftest::buyerNoor, 2, "132.25", "2", "3.75", "11");
+    Line(kOrder, 0, stftest::kBarcode, "2", "57.50", "SN-0001");
+    TwebSyncer syncer;
+    syncer.Execute();
+
+    const std::string bill = Sql("select \"BilID\" from \"Bills\" where \"BilID\" <> 900");
+    ASSERT_FALSE(bill.empty()) << "one bill";
+    EXPECT_EQ(Sql("select concat_ws('|', \"BilMuniment\", \"BilAccount\", \"BilWarehouse\", \"BilCur\", \"BilEqu\", "
+                  "\"BilDate\"::date, \"BilNote\") from \"Bills\" where \"BilID\" = " + bill),
+              "32|501|101|2|3.75|2026-03-05|طلب من المتجر[متجر الرياض-W-5000000001]");
+    EXPECT_EQ(Sql("select concat_ws('|', \"BtmElement\", \"BtmQnt\", \"BtmPrice\", \"BtmTax\") from \"BilItems\" "
+                  "where \"BtmMaster\" = " + bill),
+              "3|-2.0000|57.5|-17.2500");
+    EXPECT_EQ(Sql("select string_agg(\"BtxTaxValue\"::text, ',') from \"BtmTaxes\" where \"BtxMaster\" = " + bill),
+              "-17.2500")
+        << "the line's tax once";
+    EXPECT_EQ(Sql("select string_agg(\"BtsSerial\", ',') from \"BtmSerials\" where \"BtsMaster\" = " + bill),
+              "SN-0001");
+    EXPECT_EQ(Sql("select sum(\"ItmCurCredit\") - sum(\"ItmCurDebit\") from \"VouItems\" i join \"Vouchers\" v on "
+                  "v.\"VouID\" = i.\"ItmMaster\" where v.\"VouJournal\" = (select \"BilJournal\" from \"Bills\" "
+                  "where \"BilID\" = " + bill + ") and \"ItmAccount\" = 520"),
+              "17.2500")
+        << "VAT once in the voucher";
+    EXPECT_EQ(Sql("select string_agg(\"DscdNumber\" || '=' || \"DscdDescriptor\" || '=' || \"DscdValue\", ' ' "
+                  "order by \"DscdNumber\") from \"DscData\" where \"DscdGuid\" = 'Bills' and \"DscdID\" = " + bill),
+              "0=81=نورة العتيبي 1=82=0501234567 4=84=الرياض 12=93=WEB10 – خصم الربيع [10%]")
+        << "only descriptors that are set and values that are not empty";
+    EXPECT_EQ(Sql("select concat_ws('|', \"PayMuniment\", \"PayRefID\" = " + bill +
+                  ", \"PayCur\", \"PayEqu\", \"PayValue\") from \"Payments\""),
+              "45|t|2|3.75|132.2500")
+        << "the order's total in its currency by the site's kind for the method";
+    EXPECT_EQ(Journals(), "5000000001=js");
+    EXPECT_EQ(Sql("select \"WordJournal\" = (select \"BilJournal\" from \"Bills\" where \"BilID\" = " + bill +
+                  ") from \"WebOrders\""),
+              "t");
+
+    syncer.Execute();
+    EXPECT_EQ(Sql("select count(*) from \"Bills\""), "2") << "a second run bills nothing";
+}
+
+TEST_F(TwebSyncerTest, AnOrderOfNoAccountIsSkippedAndAGivenNewOrderIsAcceptedFirst) {
+    // Without the e-mail descriptor the guest gets no account before the run.
+    const std::unique_ptr<TwebSettings> settings = rtl::New<TwebSettings>();
+    settings->SetDscAccEmail(0);
+    settings->Save();
+    Order(kOrder, stftest::siteRiyadh, stftest::buyerNone, 2, "66.125", "1", "1");
+    Line(kOrder, 0, stftest::kBarcode, "1", "57.50");
+    Order(kOrder + 1, stftest::siteJeddah, stftest::buyerNoor, 2, "66.125", "1", "1");
+    Line(kOrder + 1, 0, stftest::kBarcode, "1", "57.50");
+    Order(kOrder + 2, stftest::siteRiyadh, stftest::buyerNoor, 1, "66.125", "1", "1");
+    Line(kOrder + 2, 0, stftest::kBarcode, "1", "57.50");
+    Order(kOrder + 3, stftest::siteRiyadh, stftest::buyerNoor, 2, "66.125", "1", "1");
+    Line(kOrder + 3, 0, stftest::kBarcode, "1", "57.50");
+    Run("update \"WebOrders\" set \"WordIsDeleted\" = true where \"WordID\" = " + std::to_string(kOrder + 3));
+
+    TwebSyncer syncer;
+    syncer.Execute();
+    EXPECT_EQ(Log->CountOf("Invalid account for [متجر الرياض-5000000001]"), 1)
+        << "a guest without an account on a kind without one";
+    EXPECT_EQ(Journals(), "5000000001=- 5000000002=js 5000000003=- 5000000004=-")
+        << "the other site's order is billed; a new order waits; a deleted one is never billed";
+    EXPECT_EQ(Sql("select count(*) from \"Payments\""), "0") << "the Jeddah site maps no payment kind";
+    EXPECT_EQ(Sql("select count(*) from \"Vouchers\" v join \"WebOrders\" o on o.\"WordJournal\" = v.\"VouJournal\""),
+              "1")
+        << "its bill has its voucher";
+
+    syncer.Execute(kOrder + 2);
+    EXPECT_EQ(Journals(), "5000000001=- 5000000002=js 5000000003=js 5000000004=-");
+    EXPECT_EQ(Sql("select concat_ws('|', \"WorlgClass\", \"WorlgData\", \"WorlgGUID\", \"WorlgNote\", "
+                  "\"WorlgAppSession\" = " + std::to_string(Session->LoginUser()->SessionID) +
+                  ") from \"WordLogs\" where \"WorlgOrder\" = " + std::to_string(kOrder + 2)),
+              "100|2|ORVIK|ERP Accept [" + std::string(vqetest::sAdminName) + "]|t");
+    EXPECT_EQ(Sql("select \"WordState\" from \"WebOrders\" where \"WordID\" = " + std::to_string(kOrder + 2)), "2");
+}
+
+TEST_F(TwebSyncerTest, OneUnknownBarcodeLeavesEveryOrderOfTheRunUnbilled) {
+    Order(kOrder, stftest::siteRiyadh, stftest::buyerNoor, 2, "66.125", "1", "1");
+    Line(kOrder, 0, stftest::kBarcode, "1", "57.50");
+    Order(kOrder + 1, stftest::siteRiyadh, stftest::buyerNoor, 2, "66.125", "1", "1");
+    Line(kOrder + 1, 0, stftest::kBarcode, "1", "57.50");
+    Line(kOrder + 1, 1, "6281000000017", "1", "10");
+    TwebSyncer syncer;
+    try {
+        syncer.Execute();
+        ADD_FAILURE() << "the run raised nothing";
+    } catch (const std::exception& E) {
+        EXPECT_STREQ(E.what(), "ErrBarcode[6281000000017]");
+    }
+    EXPECT_EQ(Log->CountOf("SyncMobileBills [ErrBarcode[6281000000017]] ................. Error"), 1);
+    EXPECT_EQ(Journals(), "5000000001=- 5000000002=-");
+    EXPECT_EQ(Sql("select count(*) from \"Bills\""), "1") << "only the opening bill 900";
+    EXPECT_EQ(Sql("select count(*) from \"DscData\" where \"DscdGuid\" = 'Bills'"), "0");
+    EXPECT_EQ(Sql("select count(*) from \"Payments\""), "0");
+}
+
+// Two runs at once: the second's pick waits on the orders the first locked
+// and, once the first committed their journals, finds none left to bill.
+TEST_F(TwebSyncerTest, ARunThatMeetsAnotherRunsLockedOrdersBillsNoneOfThemAgain) {
+    Order(kOrder, stftest::siteRiyadh, stftest::buyerNoor, 2, "66.125", "1", "1");
+    Line(kOrder, 0, stftest::kBarcode, "1", "57.50");
+    std::unique_ptr<TprmPGConnection> other = Firm.Connect();
+    std::unique_ptr<TkvcSQLTransaction> first = other->CreateTransaction();
+    first->Start();
+    {
+        std::unique_ptr<TkvcSQLCommand> pick = first->CreateCommand(TwebSyncer::PickSQL(0));
+        ASSERT_TRUE(pick->Execute(true));
+        ASSERT_FALSE(pick->Done()) << "the first run picked the order";
+    }
+    const std::string firstPid = vqetest::Scalar(*other, "select pg_backend_pid()");
+    // The first run, on its own thread, waits until the second run's pick
+    // waits on its lock, then writes the order's journal as its bill did
+    // and commits.
+    std::string waited;
+    std::thread firstRun([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::unique_ptr<TprmPGConnection> watch = Firm.Connect();
+        while (std::chrono::steady_clock::now() < deadline) {
+            waited = vqetest::Scalar(*watch, "select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
+                                             "and query like '%for update%' and pid <> " + firstPid);
+            if (waited != "0") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::unique_ptr<TkvcSQLCommand> write = first->CreateCommand(
+            "update \"WebOrders\" set \"WordJournal\" = 7000000001 where \"WordID\" = " + std::to_string(kOrder));
+        write->Execute(false);
+        first->Commit();
+    });
+    TwebSyncer second;
+    second.Execute();
+    firstRun.join();
+    EXPECT_EQ(waited, "1") << "the second run's pick waited on the first run's lock";
+    EXPECT_EQ(Sql("select count(*) from \"Bills\""), "1") << "the second run made no bill";
+    EXPECT_EQ(Sql("select \"WordJournal\" || '|' || \"WordIsSynced\" from \"WebOrders\""), "7000000001|true");
+}
