@@ -405,8 +405,11 @@ void TZatcaEInvoice::DoProdEInvoice(const TDON_Object& vData, const TEInvoicesRe
             rec.PIH = invoice->PIH;
             rec.Hash = hash;
             rec.RefElement = invoice->Customer.GetElement();
-            rec.RefTax = invoice->Tax;
-            rec.RefTotal = invoice->Total;
+            // The row states what its document states, as its QR does (tags 5
+            // and 4): the VAT total and the amount payable, to two decimals,
+            // not the four-decimal sums they are worked out from.
+            rec.RefTax = prmEInvoices::Round2(invoice->Tax);
+            rec.RefTotal = invoice->PayAmount();
             rec.Barcode = writer->Barcode();
             rec.Invoice = xml;
             if (const std::string cleared = stcZatcaEInvoice::JsonText(&Reply, "clearedInvoice"); !cleared.empty()) {

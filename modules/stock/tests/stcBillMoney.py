@@ -12,6 +12,10 @@ one line per stored figure, in the form the test's psql queries print them:
   vou N|account|cur debit - cur credit|debit - credit       (summed by account)
   whr element|warehouse|debit|credit
   vat N|bill|voucher|e-invoice                               (two decimals)
+  einv N|total|tax|tax amount|payable amount
+  (an e-invoiced bill's stored e-invoice row, which states its document's
+  amount payable and VAT, then those of the document's XML, two decimals;
+  the payable amount is the total with VAT, no bill here rounding it)
   note K.I|total|tax                 (a note's share of sold line I and the VAT it holds)
   nvou K|account|cur debit - cur credit                      (the note's voucher)
 
@@ -240,6 +244,11 @@ def main():
         for rate, amount in allowances.items():
             e_tax -= r4(r2even(amount) * rate / 100)
         out.append("vat %d|%s|%s|%s" % (n, r2even(taxes), r2even(taxes), r2even(e_tax)))
+        if bill.get("einvoiced"):
+            line_extension = sum(r2even(l["pre_tax"]) for l in lines)
+            exclusive = line_extension - sum(r2even(amount) for amount in allowances.values())
+            inclusive = exclusive + r2even(e_tax)
+            out.append("einv %d|%s|%s|%s|%s" % (n, text4(inclusive), text4(r2even(e_tax)), r2even(e_tax), inclusive))
     notes = [entry for entry in entries if entry.get("type") == "note"]
     for k, note in enumerate(notes, start=1):
         lines, total = computed[note["of"]]

@@ -24,6 +24,7 @@
 
 #include "modules/stock/tests/stcBillFormTesting.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
+#include "modules/stock/tests/stcZatcaPortalTesting.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/screens/vqeDBCtrls.h"
@@ -311,6 +312,7 @@ public:
                  << ", \"discount\": \"" << (*bill.Discount != 0 ? bill.Discount : "0") << "\""
                  << ", \"taxPrice\": " << (bill.Kind == bmTaxPrice ? "true" : "false")
                  << ", \"roundTax\": " << (bill.Kind == bmRoundTax ? "true" : "false")
+                 << ", \"einvoiced\": " << (bill.Kind == bmRoundTax ? "true" : "false")
                  << ", \"roundText\": \"" << (bill.Kind == bmRoundText ? "0.25" : "") << "\""
                  << ", \"accRound\": " << bmAccRound << ", \"accDiscount\": 530"
                  << ", \"taxAccounts\": {\"8\": 520, \"9\": 521, \"10\": 522}, \"lines\": [";
@@ -359,6 +361,34 @@ public:
         invoice->UpdateTotals();
         return prmEInvoices::AmountText(invoice->Tax);
     }
+};
+
+// The e-invoiced kind's agent onboarded against the portal stand-in, so that
+// a bill of that kind sent stores its e-invoice row as the firm's would.
+class TstcBillMoneySentTest : public TstcBillMoneyTest {
+public:
+    void SetUp() override {
+        for (const char* tool : {"openssl", "xmlstarlet", "xmllint", "python3"})
+            if (!kvtest::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+        TstcBillMoneyTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Portal = std::make_unique<stctest::TZatcaPortal>();
+        ASSERT_TRUE(Portal->Started());
+        Run("update \"EinvAgents\" set \"EnvgParams\" = " +
+            prmSQL::SQLStr(stcClasses::EInvoiceParamsStored(stctest::ZatcaAgentParams())).str() +
+            " where \"EnvgUUID\" = 'agent-1'");
+        ASSERT_TRUE(stctest::TZatcaPortal::Onboard(*Session, "agent-1"));
+    }
+    void TearDown() override {
+        TstcBillMoneyTest::TearDown();
+        Portal.reset();
+    }
+    // The bill sent as its kind's e-invoice, as the e-invoices screen sends it.
+    bool Send(Int64 vBill) {
+        auto* driver = dynamic_cast<TZatcaEInvoice*>(Kind(bmRoundTax)->EInvoice());
+        return driver != nullptr && driver->CreateEInvoice(vBill);
+    }
+    std::unique_ptr<stctest::TZatcaPortal> Portal;
 };
 
 // Each bill's numbered row, by id.
@@ -410,7 +440,7 @@ template <class TTest> std::string bmStoredFigures(TTest& vTest) {
     return stored;
 }
 
-TEST_F(TstcBillMoneyTest, EveryStoredFigureOfATableOfBillsIsTheExactDecimalsOneAndTheVATIsOneFigure) {
+TEST_F(TstcBillMoneySentTest, EveryStoredFigureOfATableOfBillsIsTheExactDecimalsOneAndTheVATIsOneFigure) {
     const std::vector<TbmBill> bills = {
         {"a tie the double breaks the wrong way", stctest::bgSale, "", {{5, 50, "1", "1", "7.333"}, {3, 50, "1", "3", "10"}}},
         {"a line discount rate", stctest::bgSale, "", {{4, 50, "1", "2", "115"}, {5, 50, "1", "1", "19.99", "3.5"}}},
@@ -422,6 +452,8 @@ TEST_F(TstcBillMoneyTest, EveryStoredFigureOfATableOfBillsIsTheExactDecimalsOneA
         {"a total rounded to quarters", bmRoundText, "", {{5, 50, "1", "1", "7.333"}, {4, 50, "1", "2", "3.1"}}},
         {"the tax rounded to hundredths", bmRoundTax, "", {{5, 50, "1", "3", "2.345"}, {4, 50, "1", "1", "0.07"}}},
         {"the tax rounded with a line discount", bmRoundTax, "", {{3, 50, "1", "7", "1.13", "2.5"}}},
+        {"the tax rounded with a header discount", bmRoundTax, "2.5",
+         {{5, 50, "1", "3", "2.345"}, {4, 50, "1", "2", "10.99"}, {bmZeroRated, 50, "1", "1", "4.5"}}},
         {"a unit of 12", stctest::bgSale, "", {{3, 51, "12", "2", "120.37"}, {4, 50, "1", "5", "10.03"}}},
         {"a purchase with a header discount", stctest::bgBuy, "12.34",
          {{3, 51, "12", "3", "110.5"}, {4, 50, "1", "10", "80.123"}}},
@@ -434,6 +466,9 @@ TEST_F(TstcBillMoneyTest, EveryStoredFigureOfATableOfBillsIsTheExactDecimalsOneA
         SCOPED_TRACE(bill.Name);
         ids.push_back(Save(bill));
         ASSERT_NE(ids.back(), 0);
+        if (bill.Kind == bmRoundTax) {
+            ASSERT_TRUE(Send(ids.back()));
+        }
     }
 
     int status = 0;
@@ -442,6 +477,23 @@ TEST_F(TstcBillMoneyTest, EveryStoredFigureOfATableOfBillsIsTheExactDecimalsOneA
     ASSERT_EQ(status, 0) << expected;
 
     std::string stored = bmStoredFigures(*this);
+    // The e-invoice rows the sent bills stored, their documents' totals as
+    // the XML states them.
+    const std::string rows = Psql(std::string(cBmBills) +
+                                  "select n, \"EinvRefTotal\", \"EinvRefTax\" from "
+                                  "\"EInvoices\" e join b on b.\"BilID\" = e.\"EinvRefID\" and b.\"BilMuniment\" = "
+                                  "e.\"EinvRefMuniment\" order by n");
+    std::istringstream sent(rows);
+    for (std::string row; std::getline(sent, row);) {
+        if (row.empty()) continue;
+        const std::string n = row.substr(0, row.find('|'));
+        const std::string invoice = Psql(std::string(cBmBills) + "select \"EinvInvoice\" from \"EInvoices\" e join b on "
+                                         "b.\"BilID\" = e.\"EinvRefID\" where n = " + n);
+        const auto xpath = [&](const char* vExpression) { return stctest::ZatcaXPath(Portal->Dir, invoice, vExpression); };
+        stored += "einv " + row + "|" +
+                  xpath("/*/cac:TaxTotal[cac:TaxSubtotal]/cbc:TaxAmount") + "|" +
+                  xpath("/*/cac:LegalMonetaryTotal/cbc:PayableAmount") + "\n";
+    }
     // The VAT of the bill, of its voucher's tax accounts and of its e-invoice.
     for (size_t b = 0; b < bills.size(); ++b) {
         const std::string id = std::to_string(ids[b]);

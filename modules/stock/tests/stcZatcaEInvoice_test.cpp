@@ -15,6 +15,7 @@
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 #include "modules/stock/tests/stcLogLines.h"
 #include "modules/stock/tests/stcWriterFirm.h"
+#include "modules/stock/tests/stcZatcaPortalTesting.h"
 
 #include "modules/accounting/vqaClasses.h"
 
@@ -63,23 +64,8 @@ using stctest::kindSale;
 enum : Integer { zetCreditNote = 37, zetDebitNote = 38 };
 
 constexpr const char* zetAgent = "agent-1";
-constexpr const char* zetSupplierTax = "300000000000003";
+constexpr const char* zetSupplierTax = stctest::sZatcaSupplierTax;
 constexpr const char* zetBuyerTax = "399999999900003";
-
-// The agent's parameters: the company, its national address, the portal and
-// the names of the certificate request.
-std::string ZetParams(const std::string& vBuilding = "1234") {
-    return std::string("{\"CompanyName\":\"شركة النور للتجارة\",\"TaxNumber\":\"") + zetSupplierTax +
-           "\",\"CommercialNumber\":\"1010010000\",\"Branch\":\"المركز الرئيسي\",\"BranchCode\":\"B-01\","
-           "\"Street\":\"طريق الملك فهد\",\"BuildingNumber\":\"" +
-           vBuilding +
-           "\",\"PlotIdentification\":\"5678\",\"CitySubdivision\":\"العليا\",\"City\":\"الرياض\","
-           "\"PostalZone\":\"12345\",\"CountrySubentity\":\"منطقة الرياض\",\"Portal\":\"0\",\"_Portal\":0,"
-           "\"csr.common.name\":\"EGS1-886431145\",\"csr.serial.number\":\"1-Velqor|2-1|3-ed22f1d8\","
-           "\"csr.organization.identifier\":\"300000000000003\",\"csr.organization.unit.name\":\"Riyadh\","
-           "\"csr.organization.name\":\"Nour Trading\",\"csr.country.name\":\"SA\",\"csr.invoice.type\":\"1100\","
-           "\"csr.location.address\":\"RRRD2929\",\"csr.industry.business.category\":\"Retail\"}";
-}
 
 std::string ZetReadFile(const std::string& vName) {
     std::ifstream file(vName, std::ios::binary);
@@ -103,16 +89,8 @@ public:
             if (!kvtest::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
         TstcWriterFirmTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        Chain = kvtest::MakeChain(Dir);
-        SaveEnv("XDG_DATA_HOME", Dir.File("data"));
-        SaveEnv("SSL_CERT_FILE", Chain.CA.Cert);
-        Peer = std::make_unique<prmwebtest::TWebPeer>(
-            "tests/stcZatcaPortal.py", Chain.Leaf.Cert,
-            Chain.Leaf.Key + " " + Chain.CA.Cert + " " + Chain.CA.Key + " " + Dir.Path().string());
-        ASSERT_TRUE(Peer->Started());
-        OldGateway = prmEInvoices::ZatcaGateway();
-        prmEInvoices::SetZatcaGateway("https://localhost:" + Peer->Port() + "/");
-        prmEInvoices::SetZatcaLibName("");
+        Portal = std::make_unique<stctest::TZatcaPortal>();
+        ASSERT_TRUE(Portal->Started());
         Log = std::make_shared<stctest::TstcLogLines>();
         prmClasses::Log()->SetLogger(Log);
         prmEngines::Validator()->SetOnValidateMesssage(
@@ -142,9 +120,9 @@ public:
         }
         Run("insert into \"EinvAgents\" (\"EnvgUUID\", \"EnvgGuid\", \"EnvgName\", \"EnvgParams\") values ('agent-1', "
             "'ZatcaEInvoice', 'المركز الرئيسي', " +
-            prmSQL::SQLStr(stcClasses::EInvoiceParamsStored(ZetParams())).str() +
+            prmSQL::SQLStr(stcClasses::EInvoiceParamsStored(stctest::ZatcaAgentParams())).str() +
             "), ('agent-2', 'ZatcaEInvoice', 'الفرع الثاني', " +
-            prmSQL::SQLStr(stcClasses::EInvoiceParamsStored(ZetParams())).str() + ")");
+            prmSQL::SQLStr(stcClasses::EInvoiceParamsStored(stctest::ZatcaAgentParams())).str() + ")");
         Run("insert into \"EnvgMuniments\" (\"EnvmMuniment\", \"EnvmAgent\") values (32, 'agent-1'), (33, 'agent-1'), "
             "(37, 'agent-1'), (38, 'agent-1')");
         AddKind<TSaleCreditNoteMuniment>(zetCreditNote, "إشعار دائن", "SaleCreditNote",
@@ -160,39 +138,29 @@ public:
         }
         // Onboarding against the stand-in: a compliance certificate for
         // both agents, a production one for the first.
-        Session->OnZatcaOTP = [](const std::string&) { return std::string("123456"); };
-        ASSERT_TRUE(Session->ZatcaCreateCompliance("agent-1"));
-        ASSERT_TRUE(Session->ZatcaCreateProduction("agent-1", ""));
-        ASSERT_TRUE(Session->ZatcaCreateCompliance("agent-2"));
-        std::filesystem::remove(Dir.File("requests.jsonl"));
+        ASSERT_TRUE(stctest::TZatcaPortal::Onboard(*Session, "agent-1"));
+        ASSERT_TRUE(stctest::TZatcaPortal::Onboard(*Session, "agent-2", false));
+        std::filesystem::remove(Portal->Dir.File("requests.jsonl"));
         Log->Lines.clear();
     }
     void TearDown() override {
-        if (Peer) {
-            prmEInvoices::SetZatcaGateway(OldGateway);
-            prmEInvoices::SetZatcaLibName("");
-        }
-        if (Peer) stcEInvoice::ViewEInvoiceInfo() = OldView;
+        if (Portal) stcEInvoice::ViewEInvoiceInfo() = OldView;
+        Portal.reset();
         prmEngines::Validator()->SetOnValidateMesssage(nullptr);
         prmClasses::Log()->SetLogger(nullptr);
         TstcWriterFirmTest::TearDown();
-        Env.clear();
     }
 
-    // vName set to vValue until the end of the test.
-    void SaveEnv(const std::string& vName, const std::string& vValue) {
-        Env.push_back(std::make_unique<kvtest::ScopedEnvironment>(vName, vValue));
-    }
     // How the stand-in answers (see stcZatcaPortal.py).
     void Steer(const std::string& vJson) {
-        const std::string temp = Dir.File("answers.json.new");
+        const std::string temp = Portal->Dir.File("answers.json.new");
         std::ofstream(temp, std::ios::binary | std::ios::trunc) << vJson;
-        std::filesystem::rename(temp, Dir.File("answers.json"));
+        std::filesystem::rename(temp, Portal->Dir.File("answers.json"));
     }
     // What the stand-in received since the onboarding, in order.
     std::vector<std::unique_ptr<TDON_Value>> Requests() {
         std::vector<std::unique_ptr<TDON_Value>> requests;
-        std::ifstream file(Dir.File("requests.jsonl"));
+        std::ifstream file(Portal->Dir.File("requests.jsonl"));
         for (std::string line; std::getline(file, line);)
             if (!line.empty()) requests.push_back(kvDON::JsonParseValueString(line, {}));
         return requests;
@@ -245,7 +213,7 @@ public:
                    "\"AplgRefNumber\"), ' ' order by \"AplgID\"), '') from \"AppLogs\" where \"AplgGuid\" = "
                    "'EInvoice'");
     }
-    std::string WorkFolder() const { return Dir.File("data") + "/Velqor/einvoices/"; }
+    std::string WorkFolder() const { return Portal->Dir.File("data") + "/Velqor/einvoices/"; }
     // The production secret, which no log line may show.
     std::string ProductionSecret() {
         std::string secret;
@@ -270,11 +238,9 @@ public:
         return result;
     }
 
+    // Scratch files of the test's own; the stand-in keeps its files in Portal->Dir.
     kvtest::TempDir Dir;
-    kvtest::ChainFiles Chain;
-    std::unique_ptr<prmwebtest::TWebPeer> Peer;
-    std::string OldGateway;
-    std::vector<std::unique_ptr<kvtest::ScopedEnvironment>> Env;
+    std::unique_ptr<stctest::TZatcaPortal> Portal;
     std::shared_ptr<stctest::TstcLogLines> Log;
     std::vector<std::string> Shown;
     std::vector<Int64> Viewed;
@@ -410,8 +376,11 @@ TEST_F(TZatcaDriverTest, NotesOverAReportedSaleAreCreditAndDebitNotesReferringTo
     } cases[] = {
         {zetCreditNote, "23", "381", "23.0000", "3.0000"},
         {zetDebitNote, "11.5", "383", "11.5000", "1.5000"},
-        // A value that leaves a cent to the rounding: 10.01 holds 8.70 and 1.31 (1.305 rounded).
-        {zetCreditNote, "10.01", "381", "10.0100", "1.3050"},
+        // A value that leaves a cent to the rounding: 10.01 holds 8.70 and 1.305,
+        // which the document states as 1.30 of VAT, 10.00 with VAT and 10.01
+        // payable after a rounding of 0.01; the row states the VAT and the
+        // payable amount as the document and its QR do.
+        {zetCreditNote, "10.01", "381", "10.0100", "1.3000"},
     };
     size_t sent = Requests().size();
     for (const TCase& test : cases) {
@@ -439,6 +408,7 @@ TEST_F(TZatcaDriverTest, NotesOverAReportedSaleAreCreditAndDebitNotesReferringTo
         EXPECT_EQ(Member(requests.back().get(), "invoiceHash"), Row(note, "\"EinvHash\"", test.Kind));
         std::map<int, std::string> qr = QR(note, test.Kind);
         EXPECT_EQ(qr[4], std::string(test.Total).substr(0, std::string(test.Total).size() - 2));
+        EXPECT_EQ(qr[5], std::string(test.Tax).substr(0, std::string(test.Tax).size() - 2));
         previous = Row(note, "\"EinvHash\"", test.Kind);
     }
     EXPECT_EQ(Sql("select count(*) from \"AppLogs\" where \"AplgGuid\" = 'EInvoice' and \"AplgText\" = 'Reported'"),
@@ -625,7 +595,7 @@ TEST_F(TZatcaDriverTest, ChecksRefuseBeforeAnythingIsWrittenOrSent) {
     EXPECT_EQ(Log->CountOf("Bill Date Error"), 1);
 
     // A supplier building number of three digits.
-    Agent->SaveEInvoiceParams(zetAgent, TManagedParams(ZetParams("123")));
+    Agent->SaveEInvoiceParams(zetAgent, TManagedParams(stctest::ZatcaAgentParams("123")));
     std::unique_ptr<TstcEInvoice> fresh = stcClasses::stcCreateEInvoice("ZatcaEInvoice", zetAgent);
     ASSERT_NE(fresh, nullptr);
     fresh->MunID = kindSale;
@@ -746,7 +716,7 @@ TEST_F(TZatcaDriverTest, ARefusedComplianceInvoiceStopsTheRun) {
     EXPECT_EQ(Log->CountOf("Done"), 0);
 
     // An agent in production sends no compliance invoice at all.
-    std::filesystem::remove(Dir.File("requests.jsonl"));
+    std::filesystem::remove(Portal->Dir.File("requests.jsonl"));
     EXPECT_FALSE(Driver()->CreateComplianceInvoices());
     EXPECT_EQ(Log->CountOf("ZatcaIsProduction"), 1);
     EXPECT_TRUE(Requests().empty());
@@ -789,15 +759,7 @@ public:
     }
     // The XPath value of a stored e-invoice's XML, as xmlstarlet reads it.
     std::string XPath(const std::string& vXML, const std::string& vExpression) {
-        kvtest::WriteFile(Dir.File("invoice.xml"), vXML);
-        std::string text = kvtest::RunTool({"xmlstarlet", "sel", "-N",
-                                            "cbc=urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2",
-                                            "-N",
-                                            "cac=urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2",
-                                            "-t", "-v", vExpression, Dir.File("invoice.xml")});
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        return text;
+        return stctest::ZatcaXPath(Dir, vXML, vExpression);
     }
     std::shared_ptr<stctest::TstcBgMessages> Messages;
 };
