@@ -74,7 +74,8 @@ struct TBtmBand {
     Integer Model = 0;
     std::string MdlData;
     std::string ElmName;
-    Integer RefID = 0;
+    // The row the line refers to (an order line's order): 64-bit as the ids it names.
+    Int64 RefID = 0;
     bool IgnoreTax = false;
 
     // A cleared line of that element.

@@ -1,5 +1,7 @@
 #include "modules/stock/stcClassesBuffers.h"
 
+#include "modules/stock/stcClassesBills.h"
+
 #include "framework/database/prmDBProcessed.h"
 #include "framework/params/pmpUtils.h"
 
@@ -144,6 +146,53 @@ std::string stcClasses::BoundRowsSQL(std::string_view vTable, const TStcColumns&
 std::string stcClasses::BoundRowsSQL(std::string_view vTable, std::string_view vMasterColumn,
                                      const TStcColumns& vArrays) {
     return BoundRowsSQL(vTable, {{std::string(vMasterColumn), "cast(?Master as bigint)"}}, vArrays);
+}
+
+std::vector<std::string> stcClasses::ColumnNames(const TStcColumns& vColumns) {
+    std::vector<std::string> names;
+    names.reserve(vColumns.size());
+    for (const auto& column : vColumns)
+        names.push_back(column.first);
+    return names;
+}
+
+stcClasses::TStcColumns stcClasses::BandAmountColumns(std::string_view vPrefix) {
+    static const TStcColumns columns = {
+        {"Debit", "numeric"},       {"Credit", "numeric"},          {"Barcode", "text"},
+        {"Element", "integer"},     {"Unity", "integer"},           {"Category", "integer"},
+        {"Variety", "integer"},     {"Qnt", "numeric"},             {"UntSize", "double precision"},
+        {"Price", "double precision"}, {"TaxRate", "numeric"},      {"Tax", "numeric"},
+        {"DiscountRate", "double precision"}, {"Discount", "double precision"},
+        {"IncrementRate", "double precision"}, {"Increment", "double precision"},
+        {"Factor", "numeric"},      {"SumFactor", "numeric"}};
+    TStcColumns named;
+    named.reserve(columns.size());
+    for (const auto& [column, type] : columns)
+        named.emplace_back(std::string(vPrefix) + column, type);
+    return named;
+}
+
+size_t stcClasses::BindBandAmounts(TStcBoundRows& vRows, size_t vFirst, const TBtmBand& vBand, Currency vSumFactor) {
+    size_t c = vFirst;
+    vRows.Column(c++).Money(vBand.Debit);
+    vRows.Column(c++).Money(vBand.Credit);
+    vRows.Column(c++).Text(vBand.Barcode);
+    vRows.Column(c++).Key(vBand.Element);
+    vRows.Column(c++).Key(vBand.Unity);
+    vRows.Column(c++).Key(vBand.Category);
+    vRows.Column(c++).Key(vBand.Variety);
+    vRows.Column(c++).Money(vBand.Qnt);
+    vRows.Column(c++).Double(vBand.UntSize);
+    vRows.Column(c++).Double(vBand.Price);
+    vRows.Column(c++).Double(vBand.TaxRate);
+    vRows.Column(c++).Money(vBand.Tax);
+    vRows.Column(c++).Double(vBand.DiscountRate);
+    vRows.Column(c++).Double(vBand.Discount);
+    vRows.Column(c++).Double(vBand.IncrementRate);
+    vRows.Column(c++).Double(vBand.Increment);
+    vRows.Column(c++).Money(vBand.Factor);
+    vRows.Column(c++).Money(vSumFactor);
+    return c;
 }
 
 // ============================================================================

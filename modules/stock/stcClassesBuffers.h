@@ -37,6 +37,7 @@
 
 class TkvcSQLCommand;
 class TkvcSQLTransaction;
+struct TBtmBand;
 
 // One array parameter in PostgreSQL's array input form: "{1,NULL,\"a b\"}".
 class TStcSQLArray {
@@ -104,6 +105,18 @@ using TStcColumns = std::vector<std::pair<std::string, std::string>>;
 std::string BoundRowsSQL(std::string_view vTable, const TStcColumns& vLeading, const TStcColumns& vArrays);
 // The same with one leading column, the master taking ?Master.
 std::string BoundRowsSQL(std::string_view vTable, std::string_view vMasterColumn, const TStcColumns& vArrays);
+// The columns' names: the array parameters of a TStcBoundRows, in order.
+std::vector<std::string> ColumnNames(const TStcColumns& vColumns);
+
+// The run of columns a stock bill line and an order line both store, from
+// the base quantities to the list's factor, named with the table's prefix
+// ("Btm", "Otm"): <prefix>Debit, Credit, Barcode, Element, Unity, Category,
+// Variety, Qnt, UntSize, Price, TaxRate, Tax, DiscountRate, Discount,
+// IncrementRate, Increment, Factor, SumFactor, with their array types.
+TStcColumns BandAmountColumns(std::string_view vPrefix);
+// Line vBand's values of those columns into vRows from column vFirst, the
+// sum factor vSumFactor; the index of the column after them.
+size_t BindBandAmounts(TStcBoundRows& vRows, size_t vFirst, const TBtmBand& vBand, Currency vSumFactor);
 } // namespace stcClasses
 
 // An owning list of buffered rows that writes itself as one statement.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -32,6 +33,47 @@ Int128 StcMoneyTimes(Int128 vA, Int128 vB) {
 Currency StcMoneyOfRaw(Int128 vRaw) {
     if (vRaw > Currency::MaxRaw || vRaw < Currency::MinRaw) throw EOverflow("Floating point overflow");
     return Currency::FromRaw(static_cast<int64_t>(vRaw));
+}
+
+// vRaw x vUnits / 10^vScale as raw money, rounded once (halves away from
+// zero, or to even), exact however large the product: a unit cost kept to
+// 24 decimals times a quantity passes 128 bits once the cost passes about
+// 10^10, so the product is worked in three 64-bit limbs. EOverflow only
+// when the result is past Currency's range.
+Currency StcMoneyScaled(int64_t vRaw, Int128 vUnits, int vScale, bool vHalfAway) {
+    using U128 = unsigned __int128;
+    const bool negative = (vRaw < 0) != (vUnits < 0);
+    const uint64_t a = vRaw < 0 ? 0 - static_cast<uint64_t>(vRaw) : static_cast<uint64_t>(vRaw);
+    const U128 b = vUnits < 0 ? 0 - static_cast<U128>(vUnits) : static_cast<U128>(vUnits);
+    // The product, least significant limb first.
+    uint64_t limbs[3];
+    const U128 low = static_cast<U128>(a) * static_cast<uint64_t>(b);
+    const U128 high = static_cast<U128>(a) * static_cast<uint64_t>(b >> 64) + (low >> 64);
+    limbs[0] = static_cast<uint64_t>(low);
+    limbs[1] = static_cast<uint64_t>(high);
+    limbs[2] = static_cast<uint64_t>(high >> 64);
+    // Divided by 10^vScale in steps of at most 10^18, the remainders kept.
+    U128 remainder = 0;
+    U128 place = 1;
+    for (int left = vScale; left > 0;) {
+        const int step = std::min(left, 18);
+        const uint64_t divisor = static_cast<uint64_t>(StcMoneyPower(step));
+        U128 rest = 0;
+        for (int i = 2; i >= 0; --i) {
+            const U128 current = (rest << 64) | limbs[i];
+            limbs[i] = static_cast<uint64_t>(current / divisor);
+            rest = current % divisor;
+        }
+        remainder += rest * place;
+        place *= divisor;
+        left -= step;
+    }
+    if (limbs[2] != 0 || limbs[1] != 0 || limbs[0] > static_cast<uint64_t>(Currency::MaxRaw) + 1)
+        throw EOverflow("Floating point overflow");
+    Int128 quotient = static_cast<Int128>(limbs[0]);
+    const U128 twice = remainder * 2;
+    if (twice > place || (twice == place && (vHalfAway || quotient % 2 != 0))) ++quotient;
+    return StcMoneyOfRaw(negative ? -quotient : quotient);
 }
 
 } // namespace
@@ -138,17 +180,11 @@ double DoubleOf(const TStcDecimal& vValue) {
 }
 
 Currency MoneyProduct(Currency vMoney, const TStcDecimal& vFactor) {
-    return StcMoneyOfRaw(
-        rtl::DivideRoundingToEven(StcMoneyTimes(vMoney.Raw(), vFactor.Units), StcMoneyPower(vFactor.Scale)));
+    return StcMoneyScaled(vMoney.Raw(), vFactor.Units, vFactor.Scale, false);
 }
 
 Currency MoneyProductHalfAway(Currency vMoney, const TStcDecimal& vFactor) {
-    const Int128 product = StcMoneyTimes(vMoney.Raw(), vFactor.Units);
-    const Int128 divisor = StcMoneyPower(vFactor.Scale);
-    const Int128 whole = product / divisor;
-    const Int128 rest = product % divisor;
-    const Int128 twice = (rest < 0 ? -rest : rest) * 2;
-    return StcMoneyOfRaw(twice >= divisor ? whole + (product < 0 ? -1 : 1) : whole);
+    return StcMoneyScaled(vMoney.Raw(), vFactor.Units, vFactor.Scale, true);
 }
 
 Currency MoneyQuotient(Currency vMoney, double vDivisor) {

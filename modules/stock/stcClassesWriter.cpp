@@ -18,6 +18,7 @@
 #include "platform/rtl/rtlFormat.h"
 
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -51,41 +52,24 @@ std::string WriterIdSet(const std::vector<Integer>& vIDs) {
 // The columns of "BilItems" a line writes after its master and kind, with
 // the types of their arrays.
 const stcClasses::TStcColumns& WriterLineColumns() {
-    static const stcClasses::TStcColumns columns = {{"BtmNumber", "integer"},
-                                                    {"BtmFace", "integer"},
-                                                    {"BtmDate", "timestamp"},
-                                                    {"BtmAccount", "integer"},
-                                                    {"BtmBranch", "integer"},
-                                                    {"BtmSubAccount", "integer"},
-                                                    {"BtmBatch", "integer"},
-                                                    {"BtmWarehouse", "integer"},
-                                                    {"BtmCur", "integer"},
-                                                    {"BtmEqu", "double precision"},
-                                                    {"BtmDebit", "numeric"},
-                                                    {"BtmCredit", "numeric"},
-                                                    {"BtmBarcode", "text"},
-                                                    {"BtmElement", "integer"},
-                                                    {"BtmUnity", "integer"},
-                                                    {"BtmCategory", "integer"},
-                                                    {"BtmVariety", "integer"},
-                                                    {"BtmQnt", "numeric"},
-                                                    {"BtmUntSize", "double precision"},
-                                                    {"BtmPrice", "double precision"},
-                                                    {"BtmTaxRate", "numeric"},
-                                                    {"BtmTax", "numeric"},
-                                                    {"BtmDiscountRate", "double precision"},
-                                                    {"BtmDiscount", "double precision"},
-                                                    {"BtmIncrementRate", "double precision"},
-                                                    {"BtmIncrement", "double precision"},
-                                                    {"BtmFactor", "numeric"},
-                                                    {"BtmSumFactor", "numeric"},
-                                                    {"BtmCurTotal", "numeric"},
+    static const stcClasses::TStcColumns columns = [] {
+        stcClasses::TStcColumns all = {{"BtmNumber", "integer"},      {"BtmFace", "integer"},
+                                       {"BtmDate", "timestamp"},      {"BtmAccount", "integer"},
+                                       {"BtmBranch", "integer"},      {"BtmSubAccount", "integer"},
+                                       {"BtmBatch", "integer"},       {"BtmWarehouse", "integer"},
+                                       {"BtmCur", "integer"},         {"BtmEqu", "double precision"}};
+        for (auto& column : stcClasses::BandAmountColumns("Btm"))
+            all.push_back(std::move(column));
+        for (auto& column : stcClasses::TStcColumns{{"BtmCurTotal", "numeric"},
                                                     {"BtmTotal", "numeric"},
                                                     {"BtmNote", "text"},
                                                     {"BtmKind", "integer"},
                                                     {"BtmIsService", "boolean"},
                                                     {"BtmIsAuto", "boolean"},
-                                                    {"BtmBilDiscount", "numeric"}};
+                                                    {"BtmBilDiscount", "numeric"}})
+            all.push_back(std::move(column));
+        return all;
+    }();
     return columns;
 }
 
@@ -390,12 +374,7 @@ void TBilWriter::PostBands(TkvcSQLTransaction& vTR) {
                                                     {{"BtmMaster", "cast(?Master as bigint)"},
                                                      {"BtmMuniment", "nullif(cast(?BtmMuniment as integer), 0)"}},
                                                     WriterLineColumns()),
-                           [] {
-                               std::vector<std::string> names;
-                               for (const auto& column : WriterLineColumns())
-                                   names.push_back(column.first);
-                               return names;
-                           }());
+                           stcClasses::ColumnNames(WriterLineColumns()));
         rows.SetScalar("BtmMuniment", std::to_string(FMuniment));
         const Currency sumFactor = Factor();
         for (Integer i = 0; i < Count(); ++i) {
@@ -411,24 +390,7 @@ void TBilWriter::PostBands(TkvcSQLTransaction& vTR) {
             rows.Column(c++).Key(band.Warehouse);
             rows.Column(c++).Key(band.Cur);
             rows.Column(c++).Double(band.Equ);
-            rows.Column(c++).Money(band.Debit);
-            rows.Column(c++).Money(band.Credit);
-            rows.Column(c++).Text(band.Barcode);
-            rows.Column(c++).Key(band.Element);
-            rows.Column(c++).Key(band.Unity);
-            rows.Column(c++).Key(band.Category);
-            rows.Column(c++).Key(band.Variety);
-            rows.Column(c++).Money(band.Qnt);
-            rows.Column(c++).Double(band.UntSize);
-            rows.Column(c++).Double(band.Price);
-            rows.Column(c++).Double(band.TaxRate);
-            rows.Column(c++).Money(band.Tax);
-            rows.Column(c++).Double(band.DiscountRate);
-            rows.Column(c++).Double(band.Discount);
-            rows.Column(c++).Double(band.IncrementRate);
-            rows.Column(c++).Double(band.Increment);
-            rows.Column(c++).Money(band.Factor);
-            rows.Column(c++).Money(sumFactor);
+            c = stcClasses::BindBandAmounts(rows, c, band, sumFactor);
             const Currency total = band.CurTotal();
             rows.Column(c++).Money(total);
             rows.Column(c++).Money(WriterBase(total, band.Equ));
