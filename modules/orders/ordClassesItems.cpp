@@ -3,12 +3,27 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlExceptions.h"
+
 #include <memory>
 #include <utility>
 
 // ============================================================================
 // The lines of an order
 // ============================================================================
+
+namespace {
+
+// vMoney x vPart / vWhole rounded to money, halves to even; EOverflow past
+// Currency's range (a part larger than the whole).
+Currency OtmMoneyShare(Currency vMoney, Currency vPart, Currency vWhole) {
+    const __int128 raw = rtl::DivideRoundingToEven(static_cast<__int128>(vMoney.Raw()) * vPart.Raw(), vWhole.Raw());
+    if (raw > Currency::MaxRaw || raw < Currency::MinRaw) throw EOverflow("Floating point overflow");
+    return Currency::FromRaw(static_cast<int64_t>(raw));
+}
+
+} // namespace
 
 TBtmBand TotmItem::OtmBand() const {
     TBtmBand band = TBtmBand::Create(Otm.Element);
@@ -54,11 +69,13 @@ std::optional<TBtmBand> TotmItem::OdtBand(bool vRemain) const {
         band.Tax = Currency();
         return band;
     }
+    // Discount and increment are doubles as the lines store them; the tax is
+    // money: tax x remain / quantity exact, rounded once.
     const double share = quantity == Currency() ? 0 : remain.ToDouble() / quantity.ToDouble();
     band.Qnt = remain;
     band.Discount *= share;
     band.Increment *= share;
-    band.Tax = stcClasses::MoneyProduct(band.Tax, share);
+    band.Tax = quantity == Currency() ? Currency() : OtmMoneyShare(band.Tax, remain, quantity);
     return band;
 }
 

@@ -47,7 +47,8 @@ struct TotmItem : TObject {
     // from keeps its units with no discount, increment or tax (as the
     // orders made from a quotation take it). Otherwise the open remainder:
     // its units, discount and increment scaled by remainder / quantity and
-    // the tax scaled and rounded to money, halves to even.
+    // the tax its exact share, tax x remainder / quantity, rounded once to
+    // money, halves to even.
     std::optional<TBtmBand> OdtBand(bool vRemain) const;
 };
 

@@ -16,32 +16,29 @@
 #include "platform/rtl/rtlFormat.h"
 
 #include <cmath>
-#include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // The columns of "OrdItems" a line writes after its master and kind, with
-// the types of their arrays.
+// the types of their arrays: the run the stock bill lines store too, between
+// the order's own.
 const stcClasses::TStcColumns& OrdLineColumns() {
-    static const stcClasses::TStcColumns columns = {
-        {"OtmNumber", "integer"},         {"OtmFace", "integer"},          {"OtmModel", "bigint"},
-        {"OtmRefID", "bigint"},           {"OtmBatch", "integer"},         {"OtmDebit", "numeric"},
-        {"OtmCredit", "numeric"},         {"OtmBarcode", "text"},          {"OtmElement", "integer"},
-        {"OtmUnity", "integer"},          {"OtmCategory", "integer"},      {"OtmVariety", "integer"},
-        {"OtmQnt", "numeric"},            {"OtmUntSize", "double precision"}, {"OtmPrice", "double precision"},
-        {"OtmTaxRate", "numeric"},        {"OtmTax", "numeric"},           {"OtmDiscountRate", "double precision"},
-        {"OtmDiscount", "double precision"}, {"OtmIncrementRate", "double precision"},
-        {"OtmIncrement", "double precision"}, {"OtmFactor", "numeric"},    {"OtmSumFactor", "numeric"},
-        {"OtmNote", "text"},              {"OtmKind", "integer"},          {"OtmIsAuto", "boolean"}};
+    static const stcClasses::TStcColumns columns = [] {
+        stcClasses::TStcColumns all = {{"OtmNumber", "integer"},
+                                       {"OtmFace", "integer"},
+                                       {"OtmModel", "bigint"},
+                                       {"OtmRefID", "bigint"},
+                                       {"OtmBatch", "integer"}};
+        for (auto& column : stcClasses::BandAmountColumns("Otm"))
+            all.push_back(std::move(column));
+        for (auto& column :
+             stcClasses::TStcColumns{{"OtmNote", "text"}, {"OtmKind", "integer"}, {"OtmIsAuto", "boolean"}})
+            all.push_back(std::move(column));
+        return all;
+    }();
     return columns;
-}
-
-std::vector<std::string> OrdLineParams() {
-    std::vector<std::string> names;
-    for (const auto& column : OrdLineColumns())
-        names.push_back(column.first);
-    return names;
 }
 
 // Runs a command; a failure logs it with its parameters and propagates.
@@ -173,15 +170,7 @@ void TOrdWriter::RegisterBand(TBtmBand& vBand, bool vFix) {
         vBand.Date = FDate;
         vBand.Cur = FCur;
         vBand.Equ = FEqu;
-        if (vBand.RefID == 0 && FRefID != 0) {
-            // A line holds its reference in 32 bits: an order beyond them is
-            // refused rather than cut to another order's id.
-            if (FRefID > std::numeric_limits<Integer>::max() || FRefID < 0)
-                throw Exception(rtl::Format("Cannot refer the order's lines to the order %d: a line's reference "
-                                            "holds 32 bits",
-                                            {FRefID}));
-            vBand.RefID = static_cast<Integer>(FRefID);
-        }
+        if (vBand.RefID == 0) vBand.RefID = FRefID;
     }
     const TCustomOrderMuniment* kind = OrdMunItem();
     vBand.IgnoreTax = kind == nullptr || kind->AccTax() == 0;
@@ -269,7 +258,7 @@ void TOrdWriter::PostBands(TkvcSQLTransaction& vTR) {
                                                     {{"OtmMaster", "cast(?Master as bigint)"},
                                                      {"OtmMuniment", "nullif(cast(?OtmMuniment as integer), 0)"}},
                                                     OrdLineColumns()),
-                           OrdLineParams());
+                           stcClasses::ColumnNames(OrdLineColumns()));
         rows.SetScalar("OtmMuniment", std::to_string(FMuniment));
         const Currency sumFactor = Factor();
         for (Integer i = 0; i < Count(); ++i) {
@@ -280,24 +269,7 @@ void TOrdWriter::PostBands(TkvcSQLTransaction& vTR) {
             rows.Column(c++).Key(band.Model);
             rows.Column(c++).Key(band.RefID);
             rows.Column(c++).Key(band.Batch);
-            rows.Column(c++).Money(band.Debit);
-            rows.Column(c++).Money(band.Credit);
-            rows.Column(c++).Text(band.Barcode);
-            rows.Column(c++).Key(band.Element);
-            rows.Column(c++).Key(band.Unity);
-            rows.Column(c++).Key(band.Category);
-            rows.Column(c++).Key(band.Variety);
-            rows.Column(c++).Money(band.Qnt);
-            rows.Column(c++).Double(band.UntSize);
-            rows.Column(c++).Double(band.Price);
-            rows.Column(c++).Double(band.TaxRate);
-            rows.Column(c++).Money(band.Tax);
-            rows.Column(c++).Double(band.DiscountRate);
-            rows.Column(c++).Double(band.Discount);
-            rows.Column(c++).Double(band.IncrementRate);
-            rows.Column(c++).Double(band.Increment);
-            rows.Column(c++).Money(band.Factor);
-            rows.Column(c++).Money(sumFactor);
+            c = stcClasses::BindBandAmounts(rows, c, band, sumFactor);
             rows.Column(c++).Text(band.Note);
             rows.Column(c++).Int(band.Kind);
             rows.Column(c++).Bool(band.Auto);
@@ -343,6 +315,21 @@ void TOrdWriter::CopyEntries(TBilWriter& vBill, Integer vFrom, Integer vTo) cons
     for (Int64 i = 0; i < FSerBuffer->Count(); ++i)
         if (const TSerBufferItem* item = FSerBuffer->Items(i); item->FNumber == vFrom)
             vBill.SerBuffer().RegisterSerial(vTo, item->FSerial, item->FSerNumber);
+}
+
+void TOrdWriter::SetSaleBillLinks(TkvcSQLTransaction& vTR, Int64 vJournal, Int64 vBill) {
+    if (vJournal != 0 && FJournal != 0) {
+        std::unique_ptr<TkvcSQLCommand> command =
+            vTR.CreateCommand("update \"Journals\" set \"JurParent\" = ?Parent where \"JurID\" = ?ID");
+        kvFields::WriteAsInt64(command->Param("Parent"), FJournal);
+        kvFields::WriteAsInt64(command->Param("ID"), vJournal);
+        (void)OrdExecute(*command, false);
+    }
+    std::unique_ptr<TkvcSQLCommand> command =
+        vTR.CreateCommand("update \"Orders\" set \"OrdBill\" = ?Bill where \"OrdID\" = ?ID");
+    kvFields::WriteAsForeign(command->Param("Bill"), vBill);
+    kvFields::WriteAsInt64(command->Param("ID"), FID);
+    (void)OrdExecute(*command, false);
 }
 
 void TOrdWriter::WriteBill(TkvcSQLTransaction& vTR) {
@@ -428,8 +415,6 @@ Int64 TOrdWriter::WriteSaleBill(TkvcSQLTransaction& vTR, const TMatClassesItems&
     TCustomOrderMuniment* kind = OrdMunItem();
     const Integer sale = kind != nullptr ? kind->SaleMuniment() : 0;
     if (sale == 0 || FID == 0) return 0;
-    TordAgent* agent = ordClasses::ordAgent();
-    if (agent == nullptr) throw Exception("Cannot write the order's sale bill: the orders agent is not open");
     vTR.Start();
     try {
         // The order's row is locked first: a second command on the same
@@ -457,8 +442,9 @@ Int64 TOrdWriter::WriteSaleBill(TkvcSQLTransaction& vTR, const TMatClassesItems&
         }
         const Int64 id = bill.Write(vTR);
         bill.WriteVoucher(vTR, id, vClasses, vExpenses);
-        if (TvqeSession* session = agent->Session()) session->UpdateJurParent(bill.Journal(), FJournal);
-        agent->UpdateOrdBill(FID, id);
+        // Both through vTR, which holds the order's row: a statement of
+        // another connection (the session's) would wait on that lock.
+        SetSaleBillLinks(vTR, bill.Journal(), id);
         vTR.Commit();
         return id;
     } catch (...) {

@@ -96,7 +96,7 @@ public:
 
     // Stamps the line and appends a copy: with vFix the writer's account,
     // branch, sub-account, warehouse, date, currency and rate, and its RefID
-    // when the line has none; IgnoreTax when the kind has no tax account (its
+    // (64-bit, as the order ids) when the line has none; IgnoreTax when the kind has no tax account (its
     // taxes stay out of the totals); Number and Index the line count. Face
     // stays the caller's. The caller's line is updated in place. Muniment is
     // set first.
@@ -129,8 +129,9 @@ public:
     // the bill's journal under the order's and the order's OrdBill set, in a
     // level of vTR of its own (rolled back when a step fails). Every line,
     // none automatic. 0 without a sale kind; the bill the order already has
-    // (OrdBill, read under the order row's lock, so a second session waits)
-    // when it has one.
+    // (OrdBill, read under the order row's lock, so a second session waits
+    // and then returns the first one's bill) when it has one. Every
+    // statement goes through vTR.
     Int64 WriteSaleBill(TkvcSQLTransaction& vTR, const TMatClassesItems& vClasses, const TAccExpensesArr& vExpenses);
 
 protected:
@@ -157,11 +158,17 @@ private:
                                const TAccExpensesArr& vExpenses);
     void ProcessEntitlementVoucher(TOrdVoucherBuilder& vBuilder, const TCustomOrderMuniment& vSource,
                                    const TAccExpensesArr& vExpenses);
+    // The cost of the order's material lines as the stock bills' perpetual
+    // lines take it (stcClassesAverage), in the order's currency.
+    Currency EntitlementCost();
     void ProcessAccExpenses(TOrdVoucherBuilder& vBuilder, const TAccExpensesArr& vExpenses, Integer vFallback);
     void ProcessTransReceiptVoucher(TkvcSQLTransaction& vTR, TOrdVoucherBuilder& vBuilder);
     // The bill header of WriteBill and WriteSaleBill: the order's account
     // (else its material account), date, currency, texts and places.
     void FillBillHeader(TBilWriter& vBill);
+    // The sale bill vBill written from the order: its journal vJournal
+    // under the order's, and the order's OrdBill, in vTR.
+    void SetSaleBillLinks(TkvcSQLTransaction& vTR, Int64 vJournal, Int64 vBill);
     // The descriptors, taxes and serials of order line vFrom, registered
     // again under bill line vTo.
     void CopyEntries(TBilWriter& vBill, Integer vFrom, Integer vTo) const;

@@ -14,6 +14,7 @@
 
 #include "modules/orders/ordClassesAgent.h"
 
+#include "modules/stock/stcClassesAverage.h"
 #include "modules/stock/stccross.h"
 
 #include "modules/accounting/vqaClassesWriter.h"
@@ -337,24 +338,34 @@ void TOrdWriter::ProcessDeliverVoucher(TkvcSQLTransaction& vTR, TOrdVoucherBuild
     ProcessAccExpenses(vBuilder, vExpenses, 0);
 }
 
+Currency TOrdWriter::EntitlementCost() {
+    TstcAgent* agent = stcClasses::stcAgent();
+    if (agent == nullptr) throw Exception("Cannot cost the order's lines: the stock agent is not open");
+    // The costing the stock bills' perpetual lines read, exact: the layers
+    // of a FIFO or LIFO material, the stock on hand and its value of any
+    // other, each in the warehouse before the order's bill.
+    TStackElementsArr stacks;
+    TAverageElementsArr averages;
+    stcClasses::LookupPerpetualElements(*agent, FBilID, FWarehouse, FDate, BtmElements(), stacks, averages);
+    Currency cost;
+    for (Integer i = 0; i < Count(); ++i) {
+        const TBtmBand& band = *Items(i);
+        if (band.IsService) continue;
+        const Currency quantity = stcClasses::MoneyProduct(band.Qnt, band.UntSize).Abs();
+        if (TStackElement* stack = stcClasses::Find(stacks, band.Element))
+            cost += stack->GetCost(quantity).Abs();
+        else if (TAverageElement* average = stcClasses::Find(averages, band.Element))
+            cost += average->GetCost(quantity).Abs();
+    }
+    // The costing is in the base currency; the voucher is in the order's.
+    return FEqu != 0 && FEqu != 1 ? stcClasses::MoneyQuotient(cost, FEqu) : cost;
+}
+
 void TOrdWriter::ProcessEntitlementVoucher(TOrdVoucherBuilder& vBuilder, const TCustomOrderMuniment& vSource,
                                            const TAccExpensesArr& vExpenses) {
     TCustomOrderMuniment& kind = vBuilder.Kind;
     vBuilder.Writer.SetAccount(kind.Account());
-    TstcAgent* agent = stcClasses::stcAgent();
-    if (agent == nullptr) throw Exception("Cannot cost the order's lines: the stock agent is not open");
-    std::string elements;
-    for (const Integer element : BtmElements())
-        elements += (elements.empty() ? "" : ",") + std::to_string(element);
-    const std::vector<double> costs = stcClasses::LookupCosts(*agent, "{" + elements + "}", FDate,
-                                                              stcClasses::IdSetOf(FWarehouse), FBilID);
-    Currency cost;
-    for (Integer i = 0; i < Count(); ++i) {
-        const TBtmBand& band = *Items(i);
-        if (band.IsService || band.Element < 0 || static_cast<size_t>(band.Element) >= costs.size()) continue;
-        const Currency quantity = stcClasses::MoneyProduct(band.Qnt, band.UntSize);
-        cost += stcClasses::MoneyProduct(quantity, costs[static_cast<size_t>(band.Element)]).Abs();
-    }
+    const Currency cost = EntitlementCost();
     if (cost != Currency()) {
         vBuilder.Post(cost, kind.Account(), {});
         vBuilder.Post(-cost, kind.AccMaterial(), {});

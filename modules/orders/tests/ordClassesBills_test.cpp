@@ -4,11 +4,14 @@
 // bill line takes the taxes and serials of the order line it came from; a
 // transfer delivery through a broker warehouse gives an out line and an
 // automatic in line; a bill quotation becomes one sale bill with its voucher,
-// whatever number of times it is asked.
+// whatever number of times it is asked, also by a second connection, which
+// waits on the order's row until the first commits and then writes nothing.
 #include "modules/orders/tests/ordWriterFirm.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 
 namespace {
@@ -157,6 +160,54 @@ TEST_F(TordBillsTest, AConvertingReceiptTakesItsLinesInAsTheTargetMaterialNaming
     EXPECT_EQ(BillLines(bill, "\"BtmNumber\", \"BtmWarehouse\", \"BtmElement\", \"BtmUntSize\", \"BtmDebit\", "
                               "\"BtmCredit\", \"BtmIsAuto\", \"BtmNote\""),
               "0|101|3|12|0.0000|24.0000|f|دفعة آذار;1|102|6|24|48.0000|0.0000|t|[سكر]دفعة آذار");
+}
+
+TEST_F(TordBillsTest, ASecondConnectionAskingForTheSaleBillWaitsForTheFirstToCommitThenReturnsItsBill) {
+    std::unique_ptr<TOrdWriter> writer = OrdWriter(ordtest::kindBillQuotation);
+    (void)OrdLine(*writer, 3, "2", 50, "0");
+    const Int64 order = SaveOrder(*writer, false);
+    ASSERT_NE(order, 0);
+
+    // The first connection, the session's, writes the sale bill in a level
+    // of its transaction that stays open, holding the order's row.
+    TkvcSQLTransaction& first = Transaction();
+    first.Start();
+    const Int64 bill = writer->WriteSaleBill(first, *Classes, Expenses);
+    ASSERT_NE(bill, 0);
+
+    // A second connection asks the same order for its sale bill.
+    std::unique_ptr<TprmPGConnection> connection = Firm.Connect();
+    std::unique_ptr<TkvcSQLTransaction> second = connection->CreateTransaction();
+    TOrdWriter again(order);
+    again.SetMuniment(ordtest::kindBillQuotation);
+    ASSERT_NE(again.OrdMunItem(), nullptr);
+    std::future<Int64> asked =
+        std::async(std::launch::async, [&] { return again.WriteSaleBill(*second, *Classes, Expenses); });
+
+    // It waits on the row lock: the database says so, and it has not answered.
+    const std::string waiting = "select count(*) from pg_stat_activity where datname = current_database() and "
+                                "wait_event_type = 'Lock' and query like '%for update%'";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool waits = false;
+    while (!waits && std::chrono::steady_clock::now() < deadline &&
+           asked.wait_for(std::chrono::milliseconds(20)) == std::future_status::timeout)
+        waits = Sql(waiting) == "1";
+    EXPECT_TRUE(waits) << "the second connection did not wait on the order's row within 30 s";
+    EXPECT_EQ(asked.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
+        << "the second connection answered before the first committed";
+
+    first.Commit();
+    if (asked.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) {
+        ADD_FAILURE() << "the second connection still waits 60 s after the first committed";
+        (void)Sql("select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() and "
+                  "wait_event_type = 'Lock'");
+    }
+    Int64 answered = 0;
+    EXPECT_NO_THROW(answered = asked.get());
+    EXPECT_EQ(answered, bill) << "the bill the first connection wrote";
+    EXPECT_EQ(Psql("select count(*) from \"Bills\" where \"BilMuniment\" = 32"), "1") << "written once";
+    EXPECT_EQ(Psql("select \"OrdBill\" from \"Orders\" where \"OrdID\" = " + std::to_string(order)),
+              std::to_string(bill));
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // open: a sale request in dollars with its lines, taxes and voucher, written
 // in the caller's transaction (and nothing of it left when the voucher is
 // refused); what the writer stores of automatic lines, empty texts and ids,
-// quotes, journals and 64-bit references; a rewrite that replaces the lines
-// and their side rows and stores the new discount; the voucher rules of the
-// request kinds, one table of cases.
+// quotes, journals and 64-bit references (of the order and of its lines); a
+// rewrite that replaces the lines and their side rows and stores the new
+// discount; the voucher rules of the request kinds, one table of cases.
 #include "modules/orders/tests/ordWriterFirm.h"
 
 #include "modules/accounting/vqaClassesWriter.h"
@@ -106,17 +106,18 @@ TEST_F(TordWriterTest, AutoLinesEmptyTextsQuotesJournalsAndReferencesAreStoredAs
     // A line's own reference survives the writer's; the writer's fills the others.
     EXPECT_EQ(OrdLines(id, "\"OtmRefID\""), "12;77;12");
 
-    // A reference to an order of a 64-bit id is stored exact; lines, whose
-    // references hold 32 bits, refuse to take it.
+    // A reference to an order of a 64-bit id is stored exact, in the header
+    // and in the lines that take it; a line's own reference past 2^31 too.
     std::unique_ptr<TOrdWriter> far = OrdWriter(kindQuotation);
     far->SetRefID(cFarOrder);
-    TBtmBand band = TBtmBand::Create(3);
-    EXPECT_THROW(far->RegisterBand(band), Exception);
-    EXPECT_EQ(far->Count(), 0);
+    (void)OrdLine(*far, 3, "1", 10, "0");
+    (void)OrdLine(*far, 6, "1", 10, "0", 0, [](TBtmBand& vBand) { vBand.RefID = 3000000000; });
+    EXPECT_EQ(far->Items(0)->RefID, cFarOrder);
     const Int64 header = SaveOrder(*far, false);
     EXPECT_EQ(Read("select concat_ws('|', \"OrdRefID\", \"OrdCount\") from \"Orders\" where \"OrdID\" = " +
                    std::to_string(header)),
-              std::to_string(cFarOrder) + "|0");
+              std::to_string(cFarOrder) + "|2");
+    EXPECT_EQ(OrdLines(header, "\"OtmRefID\""), std::to_string(cFarOrder) + ";3000000000");
 }
 
 TEST_F(TordWriterTest, ARewriteReplacesTheLinesWithTheirSideRowsAndStoresTheNewDiscount) {

@@ -8,14 +8,18 @@
 //   accounts, 43 one without a voucher, 44 a sale quotation, 45 a sale
 //   repeal, 46 a sale request rounded to whole units, 47 a sale delivery,
 //   48 a bill quotation made into sale bills (32), 49 and 50 transfer
-//   deliveries without and with a broker warehouse (102), 51 a returned sale,
+//   deliveries without and with a broker warehouse (102), 51 a returned sale
+//   (with a tax account),
 //   52 a transfer receipt, 53 one converting materials, 54 a purchase
-//   request; the deliveries stand against account 570 and
-//   materials account 511;
+//   request, 55 a sale-back, 56 and 57 transfer-delivery repeals without
+//   and with a broker warehouse (102); the deliveries and sale-backs stand
+//   against account 570 and materials account 511;
 // a service 61 with an expense split of 2.5 %, and an order of id 2^40 + 1.
 #include "modules/orders/ordClasses.h"
 #include "modules/orders/tests/ordFirmDatabase.h"
 #include "modules/stock/tests/stcWriterFirm.h"
+
+#include "testing/kvRunTool.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +47,9 @@ enum : Integer {
     kindReceipt = 52,       // a transfer receipt
     kindConvertReceipt = 53, // a transfer receipt converting materials
     kindBuyRequest = 54,     // a purchase request
+    kindSaleBack = 55,       // a sale-back
+    kindRepealOut = 56,      // a transfer-delivery repeal without a broker warehouse
+    kindRepealBroker = 57,   // a transfer-delivery repeal through warehouse 102
 };
 
 constexpr Int64 cFarOrder = 1099511627777; // 2^40 + 1
@@ -77,6 +84,7 @@ public:
                                          });
         AddKind<TordRetSaleMuniment>(kindRetSale, "مرتجع طلب", "ordRetSale", [](TordRetSaleMuniment& vKind) {
             vKind.SetAccMaterial(stctest::accSaleReturns);
+            vKind.SetAccTax(stctest::accOutputTax);
         });
         AddKind<TordTransReceiptsMuniment>(kindReceipt, "استلام مناقلة", "ordTransReceipt",
                                            [](TordTransReceiptsMuniment& vKind) {
@@ -102,6 +110,16 @@ public:
                                               vKind.SetBrokerWarehouse(102);
                                               vKind.SetAccMaterial(stctest::accTransfer);
                                           });
+        AddKind<TordSaleBackMuniment>(kindSaleBack, "استرجاع مبيعات", "ordSaleBack", [](TordSaleBackMuniment& vKind) {
+            vKind.SetAccount(stctest::accTransfer);
+            vKind.SetAccMaterial(stctest::accStock);
+        });
+        AddKind<TordTransDeliverRepealMuniment>(kindRepealOut, "الغاء ارسال مناقلة", "ordTransDeliverRepeal", {});
+        AddKind<TordTransDeliverRepealMuniment>(kindRepealBroker, "الغاء ارسال عبر وسيط", "ordTransDeliverRepeal",
+                                                [](TordTransDeliverRepealMuniment& vKind) {
+                                                    vKind.SetBrokerWarehouse(102);
+                                                    vKind.SetAccMaterial(stctest::accTransfer);
+                                                });
         AddKind<TordSaleRequestsMuniment>(kindRoundRequest, "طلب مقرب", "ordSaleRequest",
                                           [&](TordSaleRequestsMuniment& vKind) {
                                               taxed(vKind);
@@ -162,13 +180,30 @@ public:
                     "), ';' order by \"OtmNumber\") from \"OrdItems\" where \"OtmMaster\" = " + std::to_string(vOrder));
     }
     // The voucher of order vOrder of kind vKind: "face:account[@branch]+debit(base)"
-    // or "-credit(base)" per line.
-    std::string OrdVoucher(Integer vKind, Int64 vOrder) {
-        return Read("select string_agg(concat(i.\"ItmFace\", ':', i.\"ItmAccount\", '@' || nullif(i.\"ItmBranch\", 0), case when i.\"ItmCurDebit\" <> 0 "
-                    "then '+' || i.\"ItmCurDebit\" || '(' || i.\"ItmDebit\"::numeric(20, 4) || ')' else '-' || "
-                    "i.\"ItmCurCredit\" || '(' || i.\"ItmCredit\"::numeric(20, 4) || ')' end), ' ' order by i.\"ItmNumber\") from \"VouItems\" i join "
-                    "\"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = " +
-                    std::to_string(vKind) + " and v.\"VouRefID\" = " + std::to_string(vOrder));
+    // or "-credit(base)" per line, read in the session's transaction.
+    std::string OrdVoucher(Integer vKind, Int64 vOrder) { return Read(OrdVoucherSQL(vKind, vOrder)); }
+    // The same as psql reads it once committed.
+    std::string PsqlVoucher(Integer vKind, Int64 vOrder) { return Psql(OrdVoucherSQL(vKind, vOrder)); }
+    // A value psql reads from the firm (committed data), without its line end.
+    std::string Psql(const std::string& vSQL) {
+        int status = 0;
+        std::string out =
+            kvtest::RunTool({"psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", Firm.Db.Host(), "-p",
+                             std::to_string(Firm.Db.Port()), "-U", Firm.Db.User(), "-d", Firm.Name, "-c", vSQL},
+                            status);
+        EXPECT_EQ(status, 0) << out;
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+    static std::string OrdVoucherSQL(Integer vKind, Int64 vOrder) {
+        return std::string("select string_agg(concat(i.\"ItmFace\", ':', i.\"ItmAccount\", '@' || "
+                           "nullif(i.\"ItmBranch\", 0), case when i.\"ItmCurDebit\" <> 0 "
+                           "then '+' || i.\"ItmCurDebit\" || '(' || i.\"ItmDebit\"::numeric(20, 4) || ')' else '-' || "
+                           "i.\"ItmCurCredit\" || '(' || i.\"ItmCredit\"::numeric(20, 4) || ')' end), ' ' order by "
+                           "i.\"ItmNumber\") from \"VouItems\" i join "
+                           "\"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = ") +
+               std::to_string(vKind) + " and v.\"VouRefID\" = " + std::to_string(vOrder);
     }
 };
 

@@ -1,0 +1,384 @@
+// Links: orderly
+// Saving a sale request of 1,000 lines over a firm database made from the
+// schema projects (core, documents, agenda, accounting, services, stock and
+// orders), in one run, two ways:
+//   - through the orders library: a TOrdWriter filled with the lines, a
+//     serial and a tax of each line, then Write and WriteVoucher in one level
+//     of the administrator's session transaction, as the order form saves an
+//     order: the header insert returning its id and journal, the lines,
+//     serials and taxes each in one statement of bound arrays, the voucher
+//     looked up and inserted with its lines in one more;
+//   - psql running the same rows as one hand-written script in one
+//     transaction: the header with \gset for its id and journal, the lines,
+//     serials and taxes as multi-row inserts of literals, the voucher header
+//     and its four lines.
+// 1,000 lines of 100 materials at prices 10 to 34.75, 2 units each, an output
+// tax of 15 %, Arabic notes, in a firm that holds 200 earlier bills of the
+// materials. The database's own work (journals, order totals and summaries,
+// first states) runs for both. Before timing, both sides save one order and
+// the rows they stored are compared; the ratio at the end is psql's time over
+// the library's (above 1: the library is faster).
+//
+// Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
+// resource/ folder (the build puts them there); bench/ordWriter_bench.sh
+// starts a cluster and runs this.
+
+#include "modules/orders/ordClasses.h"
+
+#include "modules/stock/stcClasses.h"
+#include "modules/stock/stccross.h"
+
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlFormat.h"
+
+#include "bench/benchFirm.h"
+#include "bench/benchPostgre.h"
+#include "bench/benchRatio.h"
+#include "bench/benchSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr const char* kDatabase = "kv_bench_orders";
+constexpr const char* kAdmin = "bench-admin";
+constexpr const char* kPassword = "bench-password";
+constexpr Integer kKind = 41;
+constexpr Integer kCustomer = 501;
+constexpr Integer kSales = 510;
+constexpr Integer kOutputTax = 520;
+constexpr Integer kLines = 1000;
+constexpr const char* kKindName = "طلب مبيعات";
+constexpr const char* kNote = "طلب العميل رقم ١٢";
+
+void Fill() {
+    static const bool filled = [] {
+        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
+        const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
+        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (501, 'شركة النور للتجارة'), (510, "
+            "'المبيعات'), (520, 'ضريبة المخرجات')");
+        run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي')");
+        run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1)");
+        run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
+            "\"MtxAccount\") values (8, -1, 'VAT', 'ضريبة القيمة المضافة', 15, 520)");
+        run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccSale\") values (4, 'مواد غذائية', 510)");
+        run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (4, 8, 0)");
+        run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\") select 1000 + m, 'مادة غذائية رقم ' || "
+            "m, 4 from generate_series(0, 99) m");
+        std::unique_ptr<TordSaleRequestsMuniment> kind = rtl::New<TordSaleRequestsMuniment>();
+        kind->SetAccMaterial(kSales);
+        kind->SetAccTax(kOutputTax);
+        run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+            "\"MunCategory\", \"MunOptions\") values (41, '" +
+            std::string(kKindName) + "', 'ordSaleRequest', false, 0, '', " + prmSQL::SQLStr(kind->VQLString()).str() +
+            ")");
+        // A firm with history: 200 earlier bills of every material, so that
+        // the database plans its statements for tables that hold rows.
+        run("insert into \"Bills\" (\"BilDate\", \"BilAccount\", \"BilWarehouse\") select date '2024-03-01', 501, "
+            "101 from generate_series(1, 200)");
+        run("insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmDate\", \"BtmWarehouse\", \"BtmElement\", "
+            "\"BtmDebit\", \"BtmCredit\", \"BtmQnt\", \"BtmUntSize\", \"BtmPrice\", \"BtmCurTotal\", \"BtmTotal\", "
+            "\"BtmEqu\") select b.\"BilID\", n, b.\"BilDate\", 101, 1000 + n, 5, 0, 5, 1, 10, 50, 50, 1 from "
+            "\"Bills\" b cross join generate_series(0, 99) n");
+        run("vacuum (analyze)");
+        return true;
+    }();
+    (void)filled;
+}
+
+TvqeSession& Session() {
+    static const std::unique_ptr<TvqeSession> session = [] {
+        Fill();
+        RegisterAgents<TstcAgent>("TstcAgent");
+        return benchSession::LogInWithAgent<TordAgent>("TordAgent", kDatabase, kAdmin, kPassword);
+    }();
+    return *session;
+}
+
+TkvcSQLTransaction& Transaction() {
+    (void)Session();
+    return stcClasses::stcAgent()->SessionTransaction();
+}
+
+const TMatClassesItems& Classes() {
+    static const std::unique_ptr<TMatClassesItems> classes = std::make_unique<TMatClassesItems>(&Transaction());
+    return *classes;
+}
+
+// Line i: 2 units of material 1000 + i % 100 at 10 + (i % 100) / 4, its tax 15 %.
+struct TBenchLine {
+    Integer Element;
+    double Price;
+    Currency PreTax;
+    Currency Tax;
+    std::string Note;
+    std::string Barcode;
+    std::string Serial;
+};
+
+TBenchLine BenchLine(Integer i) {
+    TBenchLine line;
+    line.Element = 1000 + i % 100;
+    line.Price = 10 + (i % 100) * 0.25;
+    line.PreTax = Currency::FromDouble(2 * line.Price);
+    line.Tax = Currency::FromDouble(line.PreTax.ToDouble() * 0.15);
+    line.Note = "بند رقم " + std::to_string(i);
+    line.Barcode = "628" + std::to_string(1000000 + i);
+    line.Serial = "SN-" + std::to_string(i) + "-٠١";
+    return line;
+}
+
+TDateTime BenchDate() {
+    return rtl::EncodeDate(2024, 3, 5);
+}
+
+Int64 WriteThroughLibrary() {
+    TOrdWriter writer;
+    writer.SetMuniment(kKind);
+    writer.SetAccount(kCustomer);
+    writer.SetDate(BenchDate());
+    writer.SetCur(1);
+    writer.SetEqu(1);
+    writer.SetWarehouse(101);
+    writer.SetNote(kNote);
+    for (Integer i = 0; i < kLines; ++i) {
+        const TBenchLine line = BenchLine(i);
+        TBtmBand band = TBtmBand::Create(line.Element);
+        band.Qnt = Currency(2);
+        band.UntSize = 1;
+        band.Price = line.Price;
+        band.TaxRate = 15;
+        band.Tax = line.Tax;
+        band.ElmClassID = 4;
+        band.Barcode = line.Barcode;
+        band.Note = line.Note;
+        (void)band.Fixup(-1);
+        writer.RegisterBand(band);
+        writer.SerBuffer().RegisterSerial(band.Number, line.Serial, 0);
+        writer.TaxBuffer().RegisterTax(band.Number, 8, Currency(15), band.Tax);
+    }
+    TkvcSQLTransaction& transaction = Transaction();
+    transaction.Start();
+    try {
+        const Int64 id = writer.Write(transaction);
+        writer.WriteVoucher(transaction, id, Classes(), TAccExpensesArr());
+        transaction.Commit();
+        return id;
+    } catch (...) {
+        transaction.Rollback();
+        throw;
+    }
+}
+
+std::string BenchMoney(Currency vValue) {
+    return rtl::CurrToStrF(vValue, ffFixed, 4, rtl::InvariantFormatSettings());
+}
+
+std::string BenchDouble(double vValue) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, vValue);
+    return std::string(buffer, result.ptr);
+}
+
+std::string BenchText(const std::string& vText) {
+    return prmSQL::SQLStr(vText).str();
+}
+
+// A multi-row values list of kLines rows, each made by vRow.
+template <typename TRow> std::string BenchRows(TRow vRow) {
+    std::string rows;
+    for (Integer i = 0; i < kLines; ++i)
+        rows += vRow(i) + (i + 1 < kLines ? ",\n" : ";\n");
+    return rows;
+}
+
+// The same order as one psql script.
+std::string PsqlScript() {
+    Currency total;
+    Currency taxes;
+    for (Integer i = 0; i < kLines; ++i) {
+        const TBenchLine line = BenchLine(i);
+        total += line.PreTax + line.Tax;
+        taxes += line.Tax;
+    }
+    const Currency net = total - taxes;
+    std::string script =
+        "begin;\n"
+        "insert into \"Orders\" (\"OrdJournal\", \"OrdMuniment\", \"OrdAccount\", \"OrdWarehouse\", "
+        "\"OrdToWarehouse\", \"OrdBranch\", \"OrdToBranch\", \"OrdAccDealer\", \"OrdSubAccount\", \"OrdDate\", "
+        "\"OrdCurDebit\", \"OrdCurCredit\", \"OrdCur\", \"OrdEqu\", \"OrdDebit\", \"OrdCredit\", \"OrdDiscount\", "
+        "\"OrdNote\", \"OrdDoc\", \"OrdDeliverDate\", \"OrdEndDate\", \"OrdRefID\", \"OrdDocType\", \"OrdCount\") "
+        "values (null, 41, 501, 101, null, null, null, null, null, '2024-03-05', 0, " +
+        BenchMoney(total) + ", 1, 1, 0, " + BenchMoney(total) + ", 0, " + BenchText(kNote) +
+        ", null, null, null, null, null, " + std::to_string(kLines) +
+        ") returning \"OrdID\" as ord, \"OrdJournal\" as jur \\gset\n";
+    script += "insert into \"OrdItems\" (\"OtmMaster\", \"OtmMuniment\", \"OtmNumber\", \"OtmFace\", \"OtmModel\", "
+              "\"OtmRefID\", \"OtmBatch\", \"OtmDebit\", \"OtmCredit\", \"OtmBarcode\", \"OtmElement\", \"OtmUnity\", "
+              "\"OtmCategory\", \"OtmVariety\", \"OtmQnt\", \"OtmUntSize\", \"OtmPrice\", \"OtmTaxRate\", \"OtmTax\", "
+              "\"OtmDiscountRate\", \"OtmDiscount\", \"OtmIncrementRate\", \"OtmIncrement\", \"OtmFactor\", "
+              "\"OtmSumFactor\", \"OtmNote\", \"OtmKind\", \"OtmIsAuto\") values\n" +
+              BenchRows([](Integer i) {
+                  const TBenchLine line = BenchLine(i);
+                  return "(:ord, 41, " + std::to_string(i) + ", 0, null, null, null, 0, 2, " +
+                         BenchText(line.Barcode) + ", " + std::to_string(line.Element) + ", null, null, null, -2, 1, " +
+                         BenchDouble(line.Price) + ", 15, " + BenchMoney(-line.Tax) + ", 0, 0, 0, 0, 0, 0, " +
+                         BenchText(line.Note) + ", 0, false)";
+              });
+    script += "insert into \"OtmSerials\" (\"OtsMaster\", \"OtsNumber\", \"OtsIndex\", \"OtsSerial\", "
+              "\"OtsSerialID\") values\n" +
+              BenchRows([](Integer i) {
+                  return "(:ord, " + std::to_string(i) + ", 0, " + BenchText(BenchLine(i).Serial) + ", null)";
+              });
+    script += "insert into \"OtmTaxes\" (\"OtxMaster\", \"OtxNumber\", \"OtxTax\", \"OtxTaxRate\", \"OtxTaxValue\") "
+              "values\n" +
+              BenchRows([](Integer i) {
+                  return "(:ord, " + std::to_string(i) + ", 8, 15, " + BenchMoney(-BenchLine(i).Tax) + ")";
+              });
+    const std::string debit = BenchMoney(total);
+    script += "insert into \"Vouchers\" (\"VouJournal\", \"VouMuniment\", \"VouAccount\", \"VouDate\", \"VouDebit\", "
+              "\"VouCredit\", \"VouNote\", \"VouDoc\", \"VouIsHold\", \"VouRefID\", \"VouRefUID\", \"VouCount\", "
+              "\"VouAccDebit\", \"VouAccCredit\") values (:jur, 41, 501, '2024-03-05', " +
+              debit + ", " + debit + ", " + BenchText(kNote) + ", '', false, :ord, '', 4, " + debit +
+              ", 0) returning \"VouID\" as vou \\gset\n";
+    const std::string taxesNote = prmLangs::_("stocks->msgTaxes") + " [" + kKindName + " - ";
+    const auto voucherLine = [&](int vNumber, int vFace, Integer vAccount, Currency vDebit, Currency vCredit,
+                                 const std::string& vNote) {
+        return "(:vou, " + std::to_string(vNumber) + ", " + std::to_string(vFace) + ", 41, :jur, '2024-03-05', " +
+               std::to_string(vAccount) + ", null, null, null, null, 1, 1, " + BenchMoney(vDebit) + ", " +
+               BenchMoney(vCredit) + ", " + BenchDouble(vDebit.ToDouble()) + ", " + BenchDouble(vCredit.ToDouble()) +
+               ", " + vNote + ", null, 0, false)";
+    };
+    const std::string taxesText = BenchText(taxesNote) + " || :ord || ']'";
+    script += "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", \"ItmJournal\", "
+              "\"ItmDate\", \"ItmAccount\", \"ItmBranch\", \"ItmSubAccount\", \"ItmBatch\", \"ItmAccDealer\", "
+              "\"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmNote\", "
+              "\"ItmDoc\", \"ItmKind\", \"ItmIsAuto\") values\n" +
+              voucherLine(0, 0, kCustomer, net, Currency(), "null") + ",\n" +
+              voucherLine(1, 0, kSales, Currency(), net, "null") + ",\n" +
+              voucherLine(2, 1, kCustomer, taxes, Currency(), taxesText) + ",\n" +
+              voucherLine(3, 1, kOutputTax, Currency(), taxes, taxesText) + ";\n";
+    return script + "commit;\n";
+}
+
+// What an order's header, lines, serials, taxes and voucher hold, as psql prints it.
+std::string StoredRows(Int64 vOrder) {
+    const std::string order = std::to_string(vOrder);
+    return benchPostgre::PsqlText(
+        benchPostgre::DatabaseInfo(kDatabase),
+        "select concat_ws('|', \"OrdMuniment\", \"OrdWarehouse\", \"OrdAccount\", \"OrdDate\", \"OrdCurDebit\", "
+        "\"OrdCurCredit\", \"OrdDebit\", \"OrdCredit\", \"OrdCount\", \"OrdEqu\", \"OrdNote\", \"OrdDoc\", "
+        "\"OrdDiscount\", \"OrdJournal\" is not null) from \"Orders\" where \"OrdID\" = " +
+            order +
+            " union all select string_agg(concat_ws('|', \"OtmNumber\", \"OtmFace\", \"OtmMuniment\", \"OtmDebit\", "
+            "\"OtmCredit\", \"OtmBarcode\", \"OtmElement\", \"OtmQnt\", \"OtmUntSize\", \"OtmPrice\", \"OtmTaxRate\", "
+            "\"OtmTax\", \"OtmDiscount\", \"OtmFactor\", \"OtmSumFactor\", \"OtmNote\", \"OtmKind\", \"OtmIsAuto\", "
+            "coalesce(\"OtmRefID\"::text, 'null')), E'\\n' order by \"OtmNumber\") from \"OrdItems\" where "
+            "\"OtmMaster\" = " +
+            order +
+            " union all select string_agg(concat_ws('|', \"OtsNumber\", \"OtsIndex\", \"OtsSerial\"), E'\\n' order "
+            "by \"OtsNumber\") from \"OtmSerials\" where \"OtsMaster\" = " +
+            order +
+            " union all select string_agg(concat_ws('|', \"OtxNumber\", \"OtxTax\", \"OtxTaxRate\", \"OtxTaxValue\"), "
+            "E'\\n' order by \"OtxNumber\") from \"OtmTaxes\" where \"OtxMaster\" = " +
+            order +
+            " union all select concat_ws('|', \"VouAccount\", \"VouDebit\", \"VouCredit\", \"VouNote\", \"VouCount\", "
+            "\"VouJournal\" = (select \"OrdJournal\" from \"Orders\" where \"OrdID\" = " +
+            order + ")) from \"Vouchers\" where \"VouMuniment\" = 41 and \"VouRefID\" = " + order +
+            " union all select string_agg(concat_ws('|', \"ItmNumber\", \"ItmFace\", \"ItmAccount\", \"ItmCur\", "
+            "\"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", replace(\"ItmNote\", ' - " +
+            order +
+            "]', ' - #]'), \"ItmJournal\" = \"VouJournal\"), E'\\n' order by \"ItmNumber\") from \"VouItems\" join "
+            "\"Vouchers\" on \"VouID\" = \"ItmMaster\" where \"VouMuniment\" = 41 and \"VouRefID\" = " +
+            order +
+            " union all select concat_ws('|', count(*), sum(\"OdtDebit\")) from \"OrdTotals\" where \"OdtMaster\" = " +
+            order);
+}
+
+Int64 PsqlWrite() {
+    const benchPostgre::TScriptFile script(PsqlScript());
+    benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-f", script.Path()});
+    std::unique_ptr<TkvcPGConnection> connection = benchFirm::Connect(kDatabase);
+    std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
+    transaction->Start();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand("select max(\"OrdID\") from \"Orders\"");
+    const Int64 id =
+        command->Execute(true) && !command->Done() ? kvFields::ReadAsInt64(command->Fields()->Items(0)) : 0;
+    command.reset();
+    transaction->Commit();
+    return id;
+}
+
+void Compared() {
+    static const bool compared = [] {
+        (void)Session();
+        const Int64 ours = WriteThroughLibrary();
+        const Int64 peer = PsqlWrite();
+        const std::string a = StoredRows(ours);
+        const std::string b = StoredRows(peer);
+        if (ours == 0 || peer == ours || a.size() < static_cast<size_t>(kLines) * 4 || a != b) {
+            std::ofstream("/tmp/kv_bench_orders_writer.txt") << a;
+            std::ofstream("/tmp/kv_bench_orders_psql.txt") << b;
+            throw std::runtime_error("the writer and psql stored other rows: see /tmp/kv_bench_orders_writer.txt and "
+                                     "/tmp/kv_bench_orders_psql.txt");
+        }
+        std::printf("the writer and psql store the same order of %d lines, serials and taxes and its voucher\n",
+                    kLines);
+        return true;
+    }();
+    (void)compared;
+}
+
+void BM_OrdWriterWrite(benchmark::State& State) {
+    Compared();
+    for (auto _ : State)
+        if (WriteThroughLibrary() == 0) State.SkipWithError("nothing written");
+    State.SetItemsProcessed(State.iterations() * kLines);
+}
+
+void BM_PsqlOrderScript(benchmark::State& State) {
+    Compared();
+    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    for (auto _ : State) {
+        State.PauseTiming();
+        const benchPostgre::TScriptFile script(PsqlScript());
+        State.ResumeTiming();
+        benchPostgre::Psql(firm, {"-f", script.Path()});
+    }
+    State.SetItemsProcessed(State.iterations() * kLines);
+}
+
+BENCHMARK(BM_OrdWriterWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PsqlOrderScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (benchPostgre::ClusterInfo().empty()) {
+        std::fprintf(stderr, "ordWriter_bench: set KV_BENCH_PG to the cluster's connection string\n");
+        return 1;
+    }
+    const int result = benchRatio::RunAndCompare(
+        argc, argv,
+        {{"BM_OrdWriterWrite/iterations:3/real_time", "BM_PsqlOrderScript/iterations:3/real_time"}},
+        benchRatio::TTimeKind::Real);
+    prmEngines::Core()->Sessions()->Clear();
+    return result;
+}
