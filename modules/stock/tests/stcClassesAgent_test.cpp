@@ -30,6 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,28 +199,51 @@ TEST(stcClassesAgent, TheLibraryRegistersItsDescriptorClassesAndTheKindsProperty
     }
 }
 
-TEST(stcClassesAgent, TheClassLevelSeedsNameTheKindNumbersOnceOnly) {
-    std::vector<TSeedItems*> stepped;
-    stcClasses::AddSeedsStep([&](TSeedItems* Seeds) { stepped.push_back(Seeds); });
+// What a first and a second run of the class-level seeds do in a process
+// that has run neither: the faults seen, empty when none.
+std::string FirstAndSecondSeedsRun() {
+    std::string faults;
+    const auto stepped = std::make_shared<std::vector<TSeedItems*>>();
+    stcClasses::AddSeedsStep([stepped](TSeedItems* Seeds) { stepped->push_back(Seeds); });
     TSeedItems seeds;
     TstcAgent::InitSeeds(&seeds);
-    EXPECT_EQ(seeds.Count(), 0) << "no seed of its own";
+    if (seeds.Count() != 0) faults += "a seed of its own\n";
     const char* names[] = {"mkBuy", "mkSale", "mkRetBuy", "mkRetSale", "mkTrans", "mkProd"};
     for (Integer i = 0; i < 6; ++i) {
-        SCOPED_TRACE(names[i]);
-        EXPECT_EQ(vqClasses::MunClasses()->GetMunKinds(10 + i).Name, names[i]);
-        EXPECT_NE(vqClasses::MunClasses()->GetMunKinds(10 + i).Hit, 0);
+        const auto kind = vqClasses::MunClasses()->GetMunKinds(10 + i);
+        if (kind.Name != names[i] || kind.Hit == 0)
+            faults += "number " + std::to_string(10 + i) + " is \"" + kind.Name + "\"\n";
     }
-    EXPECT_EQ(stepped, std::vector<TSeedItems*>{&seeds}) << "the units' steps run after the numbers";
+    if (*stepped != std::vector<TSeedItems*>{&seeds})
+        faults += "the units' steps did not run once, after the numbers\n";
 
     TSeedItems again;
     try {
         TstcAgent::InitSeeds(&again);
-        ADD_FAILURE() << "a second run named the numbers again";
+        faults += "a second run named the numbers again\n";
     } catch (const Exception& error) {
-        EXPECT_EQ(std::string(error.what()), prmLangs::_("general->msgAlreadyExist"));
+        if (std::string(error.what()) != prmLangs::_("general->msgAlreadyExist"))
+            faults += std::string("a second run refused with ") + error.what() + "\n";
     }
-    EXPECT_EQ(stepped.size(), 1u) << "a refused second run goes no further";
+    if (stepped->size() != 1u) faults += "a refused second run went further\n";
+    return faults;
+}
+
+// The kind numbers are the process's and named once: in a program run whole,
+// an earlier test's log-in has named them already, so the two runs are
+// watched in a process of their own (the program started again for this test
+// alone).
+TEST(stcClassesAgent, TheClassLevelSeedsNameTheKindNumbersOnceOnly) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string faults = FirstAndSecondSeedsRun();
+            std::fputs(faults.c_str(), stderr);
+            std::_Exit(faults.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(stcClassesAgent, CostWaysLimitStatesAndDifferencesHaveTheirNamesAndColours) {

@@ -150,9 +150,17 @@ public:
         return Sql("select coalesce((select \"BndData\" from \"Bonds\" where \"BndGuid\" = 'SFDA' and \"BndName\" = " +
                    prmSQL::SQLStr(vName).str() + " and \"BndID\" = 0), '<none>')");
     }
+    // The log from now on. A line an earlier test logged last may still be
+    // queued for the main thread (where a logger's lines reach it: at the
+    // logger set when it runs) or kept while no logger was set: it reaches
+    // the logger it was meant for or none, never this one (a deactivation
+    // logged by the test before gave the same id as this test's first).
     std::shared_ptr<stctest::TstcLogLines> CaptureLog() {
+        while (rtl::ProcessPending()) {
+        }
         auto log = std::make_shared<stctest::TstcLogLines>();
         prmClasses::Log()->SetLogger(log);
+        log->Lines.clear();
         return log;
     }
 
@@ -395,10 +403,10 @@ public:
         TsgbTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         if (!StandIn.Usable()) GTEST_SKIP() << StandIn.Why();
+        Log = CaptureLog();
         ASSERT_TRUE(StandIn.Started());
         StandIn.AddLogin(sgbUser, sgbPass, "6281100000101");
         SaveLogin();
-        Log = CaptureLog();
         Messages->Answer = mrOk;
     }
     void TearDown() override {

@@ -27,6 +27,8 @@
 #include "framework/controls/prmCtrlsCombo.h"
 #include "framework/controls/prmCtrlsPages.h"
 
+#include "core/users/vqClasses.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -55,9 +57,17 @@ inline void NewCard(TprmDBForm& vCard, const std::string& vName) {
     ASSERT_EQ(vCard.DBState(), dbsNew);
     TypeInto(vCard, "NameEdit", vName);
 }
-// vText typed into the look-up and chosen with Return.
+// vText typed into the look-up and chosen with Return. A text that names no
+// single row makes Return open the look-up's browser, modally: the walk then
+// fails, naming the text, and cancels the browser rather than wait on it.
 inline void ChooseIn(TWinControl& vControl, const std::string& vText) {
     stpwtest::TypeKeys(vControl, vText);
+    TThread::Queue([vText] {
+        if (auto* browser = vqetest::ShownDialog<TvqBrowseForm>()) {
+            ADD_FAILURE() << "Return on \"" << vText << "\" opened the look-up's browser: it names no single row";
+            browser->SetModalResult(mrCancel);
+        }
+    });
     QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : vControl.Widget();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
