@@ -1,4 +1,5 @@
 #include "modules/orders/ordGridsBase.h"
+#include "modules/orders/ordGridsSide.h"
 
 #include "modules/stock/stcClassesBalances.h"
 #include "modules/stock/stcClassesWriter.h"
@@ -190,7 +191,7 @@ void TordBaseGrid::DoInitDBInfo() {
 
 void TordBaseGrid::DoInitColumns() {
     BarcodeCol = CreateDBColumn<TMatBarcodesCol>("OrdItems", "BtmBarcode", 80);
-    BtmElementCol = CreateDBColumn<TBtmElementCol>("OrdItems", "BtmElement", 280);
+    BtmElementCol = CreateDBColumn<TordBtmElementCol>("OrdItems", "BtmElement", 280);
     UnityCol = CreateDBColumn<TUnityCol>("OrdItems", "BtmUnity", 100);
     CategoryCol = CreateDBColumn<TCategoriesCol>("OrdItems", "BtmCategory", 100);
     VarietyCol = CreateDBColumn<TVarietiesCol>("OrdItems", "BtmVariety", 100);

@@ -1,5 +1,7 @@
 #include "modules/orders/ordGridsSide.h"
 
+#include "modules/orders/ordClasses.h"
+
 #include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQL.h"
 
@@ -14,6 +16,23 @@ void TordExBtmElementsEdit::DoGatherSQL(TSQLGather& vGather) {
     // A material has at most one production model ("OmmElement" is the key).
     vGather.RegisterJoin(FProdDictate ? TSQLText("inner join \"OrdMatModels\" on \"OmmElement\" = \"ElmID\"")
                                       : TSQLText("left join \"OrdMatModels\" on \"OmmElement\" = \"ElmID\""));
+}
+
+void TordExBtmElementsEdit::DoShowInfo(Integer vID) {
+    TordAgent::ShowInfo(vID);
+}
+
+void TordBtmElementCol::DoRowChanged(Integer OldRow, Integer NewRow) {
+    FShownRow = NewRow;
+    TBtmElementCol::DoRowChanged(OldRow, NewRow);
+    FShownRow = -1;
+}
+
+void TordBtmElementCol::DoShowMatInfo() {
+    TprmCustomGrid* grid = Grid();
+    if (grid == nullptr || !grid->Focused()) return;
+    const TprmGridCell* cell = GetCells(FShownRow >= 0 ? FShownRow : grid->ActiveRow());
+    TordAgent::ShowInfo(cell != nullptr ? static_cast<Integer>(cell->GetAsData64()) : 0);
 }
 
 std::unique_ptr<TprmCustomEdit> TordBtmElementCol::CreateDataEdit() {

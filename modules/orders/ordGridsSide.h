@@ -4,7 +4,8 @@
 // "modules/orders/ordGrids.h"):
 // - TordBtmElementCol and TordExBtmElementsEdit: the material column of the
 //   order-line grids and its look-up, which with ProdDictate offers only the
-//   materials that have a production model ("OrdMatModels");
+//   materials that have a production model ("OrdMatModels"); both show a
+//   material's information through the orders agent;
 // - TOrdersCol: a column of order ids edited through TOrdersEdit;
 // - TordDescriptorsGrid: an order's header descriptors of one group, every
 //   descriptor of the group in the group's order, with or without a value;
@@ -35,6 +36,8 @@ public:
 
 protected:
     void DoGatherSQL(TSQLGather& vGather) override;
+    // The orders agent's information panel of the material.
+    void DoShowInfo(Integer vID) override;
 
 private:
     bool FProdDictate = false;
@@ -50,9 +53,14 @@ protected:
     // A TordExBtmElementsEdit of the materials (no groups) of the column's
     // group and direction, inactive ones hidden.
     std::unique_ptr<TprmCustomEdit> CreateDataEdit() override;
+    void DoRowChanged(Integer OldRow, Integer NewRow) override;
+    // While the grid has the focus: the orders agent's information panel of
+    // the material of the row just made active (else of the active row).
+    void DoShowMatInfo() override;
 
 private:
     bool FProdDictate = false;
+    Integer FShownRow = -1;
 };
 
 class TOrdersCol : public TprmDBDataColumn {

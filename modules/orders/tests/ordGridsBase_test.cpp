@@ -170,6 +170,7 @@ TEST_F(TordGridsBaseTest, ASaleOrderStoredNegativeReadsPositiveAndSavesTheSameRo
     }
     EXPECT_EQ(grid->SerialReads, 1);
     EXPECT_FALSE(grid->IsHiddenItems());
+    EXPECT_NE(dynamic_cast<TordBtmElementCol*>(grid->BtmElementCol), nullptr) << "the orders' material column";
 
     WriteOrder(*grid, order);
     EXPECT_EQ(Stored(order), before) << "saved unchanged, the order keeps its rows and their signs";

@@ -8,7 +8,11 @@
 
 #include "modules/orders/tests/ordWriterFirm.h"
 
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesEvents.h"
 #include "framework/objects/prmClassesParams.h"
+
+#include "platform/rtl/rtlThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,23 @@ using ordtest::kindQuotation;
 using ordtest::kindRequest;
 
 constexpr Integer ogsPayKind = 58;
+
+// The material look-up with its information hook opened.
+class TogsElementsEdit : public TordExBtmElementsEdit {
+public:
+    using TordExBtmElementsEdit::DoShowInfo;
+};
+
+// The information panel's events as the listening windows receive them.
+class TogsEventsListener : public IEventer {
+public:
+    void ProcessEvent(const std::string& EventName, const std::shared_ptr<IMiscParams>& Params,
+                      bool& /*Handled*/) override {
+        if (EventName != "evntShowInfo") return;
+        Events.push_back(EventName + " " + (Params != nullptr ? Params->GetText() : std::string()));
+    }
+    std::vector<std::string> Events;
+};
 
 // The material column with its editor's maker opened.
 class TogsElementCol : public TordBtmElementCol {
@@ -145,6 +166,18 @@ TEST_F(TordGridsSideTest, WithProdDictateTheMaterialLookupOffersOnlyMaterialsOfP
     const std::vector<std::string> all = Rows(*edit, "ElmID");
     EXPECT_GE(all.size(), 3u) << "every material, each once";
     EXPECT_EQ(std::count(all.begin(), all.end(), "3"), 1);
+}
+
+TEST_F(TordGridsSideTest, TheMaterialLookupShowsTheMaterialThroughTheOrdersAgent) {
+    auto listener = std::make_shared<TogsEventsListener>();
+    prmEngines::Eventer()->Add(listener);
+    TogsElementsEdit edit;
+    edit.DoShowInfo(3);
+    // The panel's events are delivered from the main thread's queue.
+    while (rtl::ProcessPending()) {
+    }
+    prmEngines::Eventer()->Remove(listener.get());
+    EXPECT_EQ(listener->Events, std::vector<std::string>{"evntShowInfo Name=Orders\r\nUID=3\r\n"});
 }
 
 TEST_F(TordGridsSideTest, AnOrdersDescriptorGroupShowsEveryDescriptorInTheGroupsOrder) {
