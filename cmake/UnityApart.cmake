@@ -3,9 +3,12 @@
 # clash with another source of their batch, or a name the source means to
 # take from a namespace it uses (using namespace) or an overload it means to
 # call is met first in another source of the batch. Paths from the source root.
-# And sources too heavy for a batch: the two halves of the accounting records'
-# tests instantiate every record's checks (about 1.5 GB each to compile), which
-# in one batch with their neighbours took 3.6 GB.
+# And sources too heavy for a batch: the parts of the accounting records'
+# tests instantiate heavy checks for every record they take (up to about
+# 1.9 GB each to compile; in one batch with their neighbours they took
+# 3.6 GB), the stock records' test (1.6 GB alone, 3.35 GB in its batch), and
+# the accounting controls' test, which kept its batch above the compile memory
+# figure (cmake/CompileMemory.cmake).
 set(KV_UNITY_APART
     base/commons/tests/kvDON_test.cpp
     base/commons/tests/kvJSON_test.cpp
@@ -96,12 +99,16 @@ set(KV_UNITY_APART
     framework/protocols/prmEInvoicesWriter.cpp
     framework/sql/tests/prmSQLMakers_test.cpp
     framework/sql/tests/prmSQLScript_test.cpp
+    modules/accounting/tests/vqaDBCtrls_test.cpp
+    modules/accounting/tests/vqaElementsColumns_test.cpp
+    modules/accounting/tests/vqaElementsRowsLater_test.cpp
     modules/accounting/tests/vqaElementsRows_test.cpp
     modules/accounting/tests/vqaElements_test.cpp
     modules/agenda/agnClassesWeb.cpp
     modules/agenda/tests/agnClassesWeb_test.cpp
     modules/documents/tests/vqrClasses_test.cpp
     modules/documents/tests/vqrCtrls_test.cpp
+    modules/stock/tests/stcElements_test.cpp
     platform/os/tests/osSettings_test.cpp
     platform/toolkit/tkFontDialog.cpp
     programs/utilityservice/fileserver/vqFileServerPages.cpp

@@ -7,10 +7,12 @@
 #include "core/model/tests/vqeRecordRows.h"
 #include "core/session/vqeSessions.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace vqatest {
 
@@ -28,6 +30,19 @@ template <typename TVisit> void ForEachAccountingRecord(TVisit&& Visit) {
         (Visit(std::type_identity<TRec>()), ...);
     }(static_cast<TAllAccountingRecords*>(nullptr));
 }
+
+// The same for the records from place First on, up to place Last (left
+// out): a test that instantiates heavy checks for each record shares them
+// out among sources, each compiled in less memory.
+template <size_t First, size_t Last, typename TVisit> void ForEachAccountingRecordOf(TVisit&& Visit) {
+    static_assert(First <= Last && Last <= std::tuple_size_v<TAllAccountingRecords>);
+    [&]<size_t... Place>(std::index_sequence<Place...>) {
+        (Visit(std::type_identity<std::tuple_element_t<First + Place, TAllAccountingRecords>>()), ...);
+    }
+    (std::make_index_sequence<Last - First>());
+}
+// The place that shares the records into two halves.
+inline constexpr size_t AccountingRecordsHalf = std::tuple_size_v<TAllAccountingRecords> / 2;
 
 // The stored forms an account user's row holds (hashed once: the hash is slow).
 inline const std::string& StoredPassword() {

@@ -1,7 +1,10 @@
 // The accounting records over a firm database, each alike from every source:
 // a record reads one row of its table from a command, a JSON object, a bag
-// and its key; key 0 sends no statement; and its fields are its table's
-// columns in their order, 64-bit where the column is a bigint.
+// and its key; key 0 sends no statement. The first half of the records here,
+// the others in vqaElementsRowsLater_test.cpp, and their fields against their
+// tables' columns in vqaElementsColumns_test.cpp: each part instantiates heavy
+// checks for every record it takes, and in one source they took the most
+// memory of any compile of the tree.
 #include "modules/accounting/tests/vqaAccountingRecords.h"
 
 #include "core/model/tests/vqeFirmDatabase.h"
@@ -15,31 +18,27 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <type_traits>
-#include <variant>
 
 namespace vqaElementsRowsTests {
 
-using vqetest::Exec;
-using vqetest::Scalar;
-using vqetest::TFirmDatabase;
 using vqatest::ForEachAccountingRecord;
 using vqatest::TAccRecordValues;
-using vqetest::DescribeRelation;
-using vqetest::SqlQuoted;
+using vqetest::Exec;
 using vqetest::TRecordDatabase;
-using vqetest::TRelation;
 
-TEST(vqaElements, EveryRecordReadsItsRowAlikeFromEverySource) {
+TEST(vqaElements, EveryEarlierRecordReadsItsRowAlikeFromEverySource) {
     KV_REQUIRE_PG();
     TRecordDatabase db;
     ASSERT_TRUE(db.Made);
     size_t records = 0;
-    ForEachAccountingRecord([&]<typename TRec>(std::type_identity<TRec>) {
+    vqatest::ForEachAccountingRecordOf<0, vqatest::AccountingRecordsHalf>([&]<typename TRec>(std::type_identity<TRec>) {
         vqetest::ExpectLoadersAgree<TRec>(*db.Writer, *db.Transaction, TAccRecordValues());
         ++records;
     });
-    EXPECT_EQ(records, 35u);
+    EXPECT_EQ(records, vqatest::AccountingRecordsHalf) << "the others: vqaElementsRowsLater_test.cpp";
+    static_assert(std::tuple_size_v<vqatest::TAllAccountingRecords> == 35);
 
     // With the tables gone every statement fails: key 0 (and the exchanges'
     // empty key) still answers, so it sends none.
@@ -60,43 +59,6 @@ TEST(vqaElements, EveryRecordReadsItsRowAlikeFromEverySource) {
     EXPECT_THROW((void)TAccCyclesRec::Create(*db.Transaction, 7), Exception)
         << "a real key queries, and its error propagates";
     EXPECT_THROW((void)TCurExchangesRec::Create(*db.Transaction, std::string("x")), Exception);
-}
-
-// The records of the tables of the accounting schema name its columns in its order.
-TEST(vqaElements, EveryRecordReadsTheColumnsOfItsTableInOrder) {
-    KV_REQUIRE_PG();
-    TFirmDatabase firm;
-    ASSERT_TRUE(firm.Create());
-    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
-    ForEachAccountingRecord([&]<typename TRec>(std::type_identity<TRec>) {
-        SCOPED_TRACE(TRec::Table().TableName);
-        std::string list;
-        for (const std::string& column : TRec::Table().ColumnNames())
-            list += (list.empty() ? "" : ",") + column;
-        EXPECT_EQ(
-            Scalar(*connection, "select string_agg(attname::text, ',' order by attnum) from pg_attribute "
-                                "where attrelid = (select oid from pg_class where relname = " +
-                                    SqlQuoted(TRec::Table().TableName) +
-                                    " and relnamespace = 'public'::regnamespace and relkind = 'r') and attnum > 0 "
-                                    "and not attisdropped"),
-            list);
-        // The 64-bit fields are bigint columns, the 32-bit ones integer.
-        const TRelation relation = DescribeRelation(*connection, TRec::Table().TableName);
-        for (const auto& column : TRec::Table().Columns)
-            std::visit(
-                [&](auto Member) {
-                    using T = std::decay_t<decltype(TRec().*Member)>;
-                    SCOPED_TRACE(column.Name);
-                    const auto type = relation.Types.find(column.Name);
-                    ASSERT_NE(type, relation.Types.end());
-                    if constexpr (std::is_same_v<T, Int64>) {
-                        EXPECT_EQ(type->second, "bigint");
-                    } else if constexpr (std::is_same_v<T, Integer>) {
-                        EXPECT_TRUE(type->second == "integer" || type->second == "smallint") << type->second;
-                    }
-                },
-                column.Member);
-    });
 }
 
 } // namespace vqaElementsRowsTests

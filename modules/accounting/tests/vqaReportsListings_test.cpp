@@ -5,6 +5,7 @@
 #include "modules/accounting/vqaReportsListings.h"
 
 #include "modules/accounting/tests/vqaEntireFirm.h"
+#include "modules/accounting/tests/vqaTestFirm.h"
 #include "modules/accounting/vqaUtils.h"
 
 #include "framework/engines/prmLangs.h"
@@ -227,6 +228,10 @@ protected:
 };
 
 TEST_F(vqaAccPointsTest, MovementsByCreationWithTheirMembershipKindAndBalance) {
+    // As with no language store loaded: a store an earlier test of the
+    // process left loaded without a current language answers a key it lacks
+    // with its "msg" prefix kept.
+    vqatest::FinalizeLanguagesKeepingEnums();
     ASSERT_NE(LogIn(), nullptr);
     kvtest::TReportDump dump;
     const std::vector<std::string> rows = LstRows<TrepAccPoints>(
