@@ -468,7 +468,10 @@ void TCustomOrdersForm::DoBeforePost(Int64 vID, TkvcSQLCommand& Command) {
     kvFields::WriteAsCurrency(Command.Param("OrdDebit"), OrdDebit());
     kvFields::WriteAsCurrency(Command.Param("OrdCredit"), OrdCredit());
     kvFields::WriteAsCurrency(Command.Param("OrdRound"), OrdRound());
-    kvFields::WriteAsInteger(Command.Param("OrdCount"), LinesCount());
+    // The count the order now stores: a saved order shown again is not taken
+    // for one with lines hidden from the user.
+    FOrdCount = LinesCount();
+    kvFields::WriteAsInteger(Command.Param("OrdCount"), FOrdCount);
     const TCurrencyInfo currency = OrdCur();
     if (Command.Params().Param("OrdCur") != nullptr && kvFields::ReadAsInteger(Command.Param("OrdCur")) == 0)
         kvFields::WriteAsForeign(Command.Param("OrdCur"), currency.ID);

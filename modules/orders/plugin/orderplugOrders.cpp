@@ -18,6 +18,7 @@ namespace {
 
 constexpr Integer cOrdersWidth = 960;
 constexpr Integer cOrdersHeaderRows = 6;
+constexpr Integer cOrdersGridHeight = 320;
 
 // The browser seed names of the order kinds, as the kinds give them.
 constexpr const char* cOrderplugBrowsers[] = {
@@ -28,7 +29,7 @@ constexpr const char* cOrderplugBrowsers[] = {
 
 } // namespace
 
-TorderplugOrdersForm::TorderplugOrdersForm() {
+TorderplugOrdersForm::TorderplugOrdersForm() : FLinesGrid(rtl::New<TordBaseGrid>()), LinesGrid(*FLinesGrid) {
     SetName("orderplugOrdersForm");
     SetCaption("طلبية");
     if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
@@ -45,15 +46,25 @@ TorderplugOrdersForm::TorderplugOrdersForm() {
     vqaPlace::Labelled(SubAccountEdit, this, "SubAccountEdit", "OrdSubAccount", "الحساب الثانوي", 0, 5);
     vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "OrdNote", "ملاحظات", 1, 5);
     CurEdit.SetEquEdit(&EquEdit);
-    SetClientSize(cOrdersWidth, vqaPlace::FirstTop + vqaPlace::RowHeight * cOrdersHeaderRows + 8);
+    CurEdit.OnDataChanged = [this] { CurChanged(); };
+    EquEdit.OnChange = [this] { CurChanged(); };
+    const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight * cOrdersHeaderRows + 8;
+    LinesGrid.SetName("OrdItemsGrid");
+    LinesGrid.SetParent(this);
+    LinesGrid.SetBounds(0, gridTop, cOrdersWidth, cOrdersGridHeight);
+    LinesGrid.SetAlign(alBottom);
+    SetClientSize(cOrdersWidth, gridTop + cOrdersGridHeight);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+    SetItemsGrid(&LinesGrid);
 }
 
 TorderplugOrdersForm::~TorderplugOrdersForm() {
     BeforeDestruction();
+    CurEdit.OnDataChanged = nullptr;
     CurEdit.SetEquEdit(nullptr);
+    EquEdit.OnChange = nullptr;
     vqaPlace::Detach({&AccEdit, &WarehouseEdit, &DateEdit, &DeliverDateEdit, &DiscountEdit, &DocEdit, &CurEdit,
-                      &EquEdit, &DealerEdit, &BranchEdit, &SubAccountEdit, &NoteEdit});
+                      &EquEdit, &DealerEdit, &BranchEdit, &SubAccountEdit, &NoteEdit, &LinesGrid});
 }
 
 TCurrencyInfo TorderplugOrdersForm::OrdCur() {
@@ -64,6 +75,10 @@ TCurrencyInfo TorderplugOrdersForm::OrdCur() {
     }
     if (!rtl::Trim(EquEdit.Text()).empty()) currency.Equ = EquEdit.AsDouble();
     return currency;
+}
+
+void TorderplugOrdersForm::CurChanged() {
+    LinesGrid.SetCurInfo(OrdCur());
 }
 
 void TorderplugOrdersForm::ShowKindEdits() {
@@ -91,6 +106,7 @@ void TorderplugOrdersForm::DoDBStateChanged(TprmDBState OldState, TprmDBState Ne
         if (CurEdit.Data() == 0) CurEdit.SetInfo(currency);
         if (rtl::Trim(EquEdit.Text()).empty()) EquEdit.SetAsDouble(currency.Equ);
     }
+    CurChanged();
     ShowKindEdits();
 }
 

@@ -5,10 +5,11 @@
 // Its header holds the account, warehouse, date, deliver date, discount,
 // currency and rate, dealer, branch, sub-account, document and note edits
 // under the names the order form looks for (the dealer, branch,
-// sub-account and document shown where the kind asks for them). The lines
-// grid of the kind is handed to the form once the orders' grids are in.
+// sub-account and document shown where the kind asks for them); under it
+// the order-line grid, which the save writes with the order's voucher.
 
 #include "modules/orders/ordDBForms.h"
+#include "modules/orders/ordGrids.h"
 
 #include "modules/stock/stcDBCtrls.h"
 
@@ -16,9 +17,12 @@
 
 #include "core/screens/vqeDBCtrls.h"
 
+#include <memory>
 #include <string>
 
 class TorderplugOrdersForm : public TCustomOrdersForm {
+    std::unique_ptr<TordBaseGrid> FLinesGrid;
+
 public:
     TorderplugOrdersForm();
     ~TorderplugOrdersForm() override;
@@ -40,13 +44,17 @@ public:
     TvqaSubAccountsEdit SubAccountEdit;
     TvqeDBEdit DocEdit;
     TvqeDBEdit NoteEdit;
+    TordBaseGrid& LinesGrid;
 
 protected:
     void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
     // The screen is titled with its kind's name.
     void DoMunimentChanged() override;
+    bool DoGridHasHiddenItems() override { return LinesGrid.IsHiddenItems(); }
 
 private:
+    // The lines price in the order's currency and rate.
+    void CurChanged();
     // The dealer, branch, sub-account and document edits where the kind asks for them.
     void ShowKindEdits();
 };

@@ -11,6 +11,7 @@
 // before and after the save, and shows no message key.
 #include "modules/orders/ordClasses.h"
 #include "modules/orders/ordDBForms.h"
+#include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
 #include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 
@@ -51,10 +52,10 @@ struct TOowSeen {
     std::string EntryParent;
     bool Opened = false;
     std::vector<std::string> Keys, Messages, SecondSave;
-    bool Edited = false;
+    bool Edited = false, Hidden = true;
     Int64 Order = 0;
     Integer Customer = 0, Kind = 0;
-    std::string Caption, KindName;
+    std::string Caption, KindName, SerialsAsked;
 };
 
 class TorderplugOrdersWalkTest : public ::testing::TestWithParam<TOowCase>, protected stpwtest::TStockplugWalk {
@@ -143,6 +144,98 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOpensFromTheOrdersMenuAndSavesItsHe
               std::to_string(seen.Kind) + "|1\n")
         << "the first order of its kind";
     EXPECT_EQ(Psql("select count(*) from \"OrdStates\" where \"OdstOrder\" = " + id), "1\n") << "its first state";
+}
+
+// The firm's first sale data typed through the cards (the riyal, a 15 %
+// output VAT, the warehouse and material "101") and a second material "102"
+// of the same class, then a sale request of two lines: 2 of "101" at 115 and
+// 3 of "102" at 100, saved from the order screen. psql reads its lines, the
+// header's total and the voucher the save wrote.
+TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTotalAndItsVoucher) {
+    const TOowCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    TOowSeen seen;
+    stpwtest::TFirstSaleData data;
+    Int64 sugar = 0;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        data = stpwtest::TypeFirstSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        sugar = stpwtest::TypeMaterial(main, {"سكر ناعم", "102", "مواد غذائية", "حبة", "سعر التجزئة", "100",
+                                              "6281000000026"});
+        ASSERT_NE(sugar, 0);
+        TAccAgent* accounts = vqaClasses::AccAgent();
+        ASSERT_NE(accounts, nullptr);
+        seen.Customer = vqaClasses::SpeedInsertAccount(*accounts, cOowCustomer, "1201", 0, 0, false);
+        TstcBaseBillMuniment* kind = stpwtest::FirstKind("ordSaleRequest");
+        ASSERT_NE(kind, nullptr);
+        seen.Kind = kind->ID();
+        TTBCustomItem* entry = stpwtest::KindEntry(main, "ordSaleRequest");
+        ASSERT_NE(entry, nullptr);
+        entry->Click();
+        vqetest::WalkSettle();
+        auto* form = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument("TorderplugOrdersForm"));
+        ASSERT_NE(form, nullptr);
+        ASSERT_NE(form->ItemsGrid(), nullptr) << "the screen has its lines grid";
+        seen.Opened = true;
+        form->New();
+        vqetest::WalkSettle();
+        stpwtest::ChooseIn(*form, "AccEdit", cOowCustomer);
+        stpwtest::DocumentEdit(*form, "WarehouseEdit").SetData(data.Warehouse);
+        vqetest::WalkSettle();
+        TstcBaseGrid& grid = *form->ItemsGrid();
+        grid.SetBilWarehouse(static_cast<Integer>(data.Warehouse));
+        stpwtest::TypeCell(grid, 0, *grid.BtmElementCol, "101");
+        stpwtest::TypeCell(grid, 0, *grid.QntCol, "2");
+        stpwtest::TypeCell(grid, 0, *grid.PriceCol, "115");
+        stpwtest::TypeCell(grid, 1, *grid.BtmElementCol, "102");
+        stpwtest::TypeCell(grid, 1, *grid.QntCol, "3");
+        stpwtest::TypeCell(grid, 1, *grid.PriceCol, "100");
+        (void)Picture(*form, "sale-request-lines");
+        // F6 opens the serials editor on the line, adding allowed.
+        {
+            TstcBaseGrid::TEditBilSerials& serials = TstcBaseGrid::EditBilSerialsDialog();
+            const TstcBaseGrid::TEditBilSerials before = serials;
+            serials = [&seen](TstcBaseGrid&, bool vAllowInsert) {
+                seen.SerialsAsked = vAllowInsert ? "insert" : "view";
+                return false;
+            };
+            Word f6 = 117;
+            form->KeyDown(f6, {});
+            serials = before;
+        }
+        seen.Messages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        seen.Order = form->DBState() == dbsBrowse ? form->ID() : 0;
+        vqetest::WalkSettle();
+        seen.Hidden = form->IsHiddenItems();
+        seen.Keys = OowKeysShown(*form);
+        (void)Picture(*form, "sale-request-lines-saved");
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    ASSERT_TRUE(seen.Opened);
+    EXPECT_EQ(seen.Messages, std::vector<std::string>{}) << "saved without a message";
+    ASSERT_NE(seen.Order, 0) << "the order was saved";
+    EXPECT_EQ(seen.Keys, std::vector<std::string>{});
+    EXPECT_EQ(seen.SerialsAsked, "insert") << "F6 opened the serials editor";
+    EXPECT_FALSE(seen.Hidden) << "the saved order shows all its lines as the user's own";
+
+    const std::string id = std::to_string(seen.Order);
+    // 2 x 115 + 3 x 100 = 530 before tax, on the credit side: the header
+    // holds the lines' total with whatever tax the lines carry.
+    EXPECT_EQ(Psql("select concat_ws('|', \"OrdCount\", \"OrdCurDebit\", \"OrdCurCredit\" = 530 + (select "
+                   "coalesce(sum(abs(\"OtxTaxValue\")), 0) from \"OtmTaxes\" where \"OtxMaster\" = \"OrdID\"), "
+                   "\"OrdCredit\" = \"OrdCurCredit\") from \"Orders\" where \"OrdID\" = " + id),
+              "2|0.0000|t|t\n");
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"OtmNumber\", \"OtmElement\", abs(\"OtmQnt\"), \"OtmPrice\"), "
+                   "' ' order by \"OtmNumber\") from \"OrdItems\" where \"OtmMaster\" = " + id),
+              "0|" + std::to_string(data.Material) + "|2.0000|115 1|" + std::to_string(sugar) + "|3.0000|100\n");
+    EXPECT_NE(Psql("select count(*) from \"Vouchers\" where \"VouMuniment\" = " + std::to_string(seen.Kind) +
+                   " and \"VouRefID\" = " + id),
+              "0\n")
+        << "the sale request's voucher";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TorderplugOrdersWalkTest,
