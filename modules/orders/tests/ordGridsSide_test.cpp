@@ -140,6 +140,38 @@ TEST_F(TordGridsSideTest, AUserOfDepartmentsSeesTheOrdersOfAccountsInThem) {
     EXPECT_EQ(Rows(edit, "OrdID"), std::vector<std::string>{inside}) << "not " << outside;
 }
 
+// The order column's editor takes its leach and direction.
+class TogsOrdersCol : public TOrdersCol {
+public:
+    std::unique_ptr<TprmCustomEdit> MakeEdit() { return CreateDataEdit(); }
+};
+
+TEST_F(TordGridsSideTest, TheOrderColumnEditsThroughAnOrderLookupOfItsLeach) {
+    const std::string request = std::to_string(Order(kindRequest));
+    const std::string quotation = std::to_string(Order(kindQuotation));
+    TogsOrdersCol column;
+    column.SetOrdLeach(olOrders);
+    column.SetDirection(-1);
+    std::unique_ptr<TprmCustomEdit> made = column.MakeEdit();
+    auto* edit = dynamic_cast<TOrdersEdit*>(made.get());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->OrdLeach(), olOrders);
+    EXPECT_EQ(edit->Direction(), -1);
+    std::vector<std::string> rows = Rows(*edit, "OrdID");
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> requests{std::to_string(ordtest::cFarOrder), request};
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ(rows, requests)
+        << "the firm's two sale requests, not the quotation " << quotation;
+}
+
+TEST_F(TordGridsSideTest, TheReminderTemplatesLookupOffersClass41Only) {
+    Run("insert into \"HTMLTemplates\" (\"HtplID\", \"HtplName\", \"HtplClass\") values (1, 'تذكير بموعد التسليم', "
+        "41), (2, 'رسالة ترحيب', 17)");
+    TordRemindTEXTTemplatesEdit edit;
+    EXPECT_EQ(Rows(edit, "HtplID"), std::vector<std::string>{"1"});
+}
+
 TEST_F(TordGridsSideTest, TheKindListShowsTheOrderKindsButNotTheOrderPaymentKind) {
     auto list = rtl::New<TOrdersMunListBox>();
     list->LoadItems();
