@@ -1,0 +1,324 @@
+// Links: orderly
+// Posting a new sale request of 100 lines over a firm database made from the
+// schema projects, in one run, two ways:
+//   - through the order form: New, the header set and the 100 lines typed
+//     into its order-line grid (not timed), then Post (timed): the
+//     acceptance, the validators of the header and of every line, the
+//     header insert with its totals and the journal it returns, the lines
+//     with their taxes through the order writer, the request's voucher, the
+//     commit and the read back of the saved order with its lines;
+//   - psql running the same rows as one hand-written script in one
+//     transaction: the header with its totals, the 100 lines and their tax
+//     rows as multi-row inserts of literals, and a voucher of three lines.
+// Before timing, both sides post one order and their stored headers and
+// lines are compared (amounts without their sign); the ratio at the end is
+// psql's time over the form's (above 1: the form is faster).
+//
+// Needs KV_BENCH_PG (or KV_TEST_PG), the schema projects in the program's
+// resource/ folder (the build puts them there) and a Qt platform
+// (QT_QPA_PLATFORM=offscreen); bench/ordForm_bench.sh starts a cluster and
+// runs this.
+
+#include "modules/orders/ordClasses.h"
+#include "modules/orders/ordDBForms.h"
+#include "modules/orders/ordGrids.h"
+
+#include "modules/stock/stcClasses.h"
+#include "modules/stock/stcGridsCols.h"
+
+#include "modules/accounting/vqaClasses.h"
+
+#include "core/screens/vqeDBCtrls.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/objects/prmClassesMsgBox.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/sql/prmSQL.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlThreads.h"
+#include "platform/toolkit/tkAppEvents.h"
+#include "platform/toolkit/tkForms.h"
+
+#include "bench/benchPostgre.h"
+#include "bench/benchRatio.h"
+#include "bench/benchSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr const char* kDatabase = "kv_bench_order_form";
+constexpr const char* kAdmin = "bench-admin";
+constexpr const char* kPassword = "bench-password";
+constexpr Integer kKind = 41;
+constexpr Integer kLines = 100;
+
+// Line i: material 1000 + i % 50, quantity 1 to 5, a price of 10.25 upwards.
+struct TOrderBenchLine {
+    Integer Material;
+    Integer Qnt;
+    Currency Price;
+};
+
+TOrderBenchLine OrderBenchLine(Integer i) {
+    return {1000 + i % 50, 1 + i % 5, Currency::FromRaw(102500 + 2500 * i)};
+}
+
+std::string BenchMoney(Currency vValue) {
+    return rtl::CurrToStrF(vValue, ffFixed, 4, rtl::InvariantFormatSettings());
+}
+
+struct TOrderBenchBoxer : IMsgBoxer {
+    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
+        Shown += Msg + "\n";
+        return mrIgnore;
+    }
+    Integer InputMsg(std::string&, const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
+        Shown += Msg + "\n";
+        return mrCancel;
+    }
+    void ShowStatus(const std::string&, const TObject*) override {}
+    void AppendStatus(const std::string&, const TObject*) override {}
+    void HideStatus(const TObject*) override {}
+    std::string Shown;
+};
+
+std::shared_ptr<TOrderBenchBoxer>& Boxer() {
+    static std::shared_ptr<TOrderBenchBoxer> boxer = std::make_shared<TOrderBenchBoxer>();
+    return boxer;
+}
+
+void Drain() {
+    for (int i = 0; i < 100 && rtl::ProcessPending(); ++i) {
+    }
+}
+
+// The order screen: the header edits and the order-line grid.
+class TBenchOrderForm : public TCustomOrdersForm {
+public:
+    TBenchOrderForm() {
+        for (auto [edit, name, field] : {std::tuple{&AccEdit, "AccEdit", "OrdAccount"},
+                                         std::tuple{&WarehouseEdit, "WarehouseEdit", "OrdWarehouse"}}) {
+            edit->SetName(name);
+            edit->SetParent(this);
+            edit->SetFieldText(field);
+        }
+        DateEdit.SetName("DateEdit");
+        DateEdit.SetParent(this);
+        DateEdit.SetFieldText("OrdDate");
+        Grid = rtl::New<TordBaseGrid>();
+        Grid->SetName("OrdItemsGrid");
+        Grid->SetParent(this);
+        SetItemsGrid(Grid.get());
+    }
+    ~TBenchOrderForm() override {
+        BeforeDestruction();
+        Grid->SetParent(nullptr);
+        AccEdit.SetParent(nullptr);
+        WarehouseEdit.SetParent(nullptr);
+        DateEdit.SetParent(nullptr);
+    }
+    std::string ClassName() const override { return "TBenchOrderForm"; }
+    TvqeDBNumberEdit AccEdit;
+    TvqeDBNumberEdit WarehouseEdit;
+    TvqeDBDateEdit DateEdit;
+    std::unique_ptr<TordBaseGrid> Grid;
+};
+
+TBenchOrderForm& Form() {
+    static TBenchOrderForm* form = [] {
+        tkForms::EnsureApplication();
+        prmClasses::MsgBox()->SetMsgBoxer(Boxer());
+        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
+        const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
+        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (501, 'شركة النور للتجارة'), (510, "
+            "'المبيعات'), (511, 'المخزون'), (520, 'ضريبة المخرجات'), (530, 'الخصم')");
+        run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي')");
+        run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1)");
+        run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (50, 'حبة')");
+        run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
+            "\"MtxAccount\") values (8, -1, 'VAT', 'ضريبة القيمة المضافة', 15, 520)");
+        run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccBuy\", \"MtcsAccSale\") values (4, "
+            "'مواد غذائية', 511, 510)");
+        run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (4, 8, 0)");
+        run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"MatClass\") select 1000 + n, (array["
+            "'حليب طازج كامل الدسم', 'أرز بسمتي هندي طويل الحبة', 'زيت زيتون بكر ممتاز', 'سكر أبيض ناعم', 'شاي أسود "
+            "فاخر'])[n % 5 + 1] || ' ' || n, lpad((1000 + n)::text, 6, '0'), 4 from generate_series(0, 49) n");
+        run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") select "
+            "\"ElmID\", 0, 50, 1 from \"Materials\" where \"ElmID\" >= 1000");
+        std::unique_ptr<TordSaleRequestsMuniment> kind = rtl::New<TordSaleRequestsMuniment>();
+        kind->SetAccDiscount(530);
+        kind->SetAccTax(520);
+        run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+            "\"MunCategory\", \"MunOptions\") values (" +
+            std::to_string(kKind) + ", 'طلب مبيعات', 'ordSaleRequest', false, 0, '', " +
+            prmSQL::SQLStr(kind->VQLString()).str() + ")");
+        RegisterAgents<TAccAgent>("TAccAgent");
+        RegisterAgents<TstcAgent>("TstcAgent");
+        TvqeSession& session = benchSession::Registered(
+            benchSession::LogInWithAgent<TordAgent>("TordAgent", kDatabase, kAdmin, kPassword));
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam("Session")->SetAsObject(&session);
+        params->AddValue("Muniment", TValue::From(kKind));
+        auto* made = TprmForm::CreateAs<TBenchOrderForm>();
+        made->UpdateParams(params);
+        Drain();
+        tkAppEvents::Idle();
+        Drain();
+        return made;
+    }();
+    return *form;
+}
+
+// A look-up's pick (id and text together), then the grid's engine.
+void Pick(TstcBaseGrid& vGrid, TprmCustomColumn* vColumn, Integer vRow, Integer vID, const std::string& vText) {
+    vGrid.SetActiveRow(vRow);
+    vGrid.BeginUpdate();
+    vColumn->SetDataInfo(vID, vText);
+    TprmGridCell* cell = vColumn->ActiveCell();
+    vGrid.EndUpdate();
+    vGrid.SetActiveRow(vRow);
+    vGrid.CellChanged(vColumn, cell);
+}
+
+void Type(TstcBaseGrid& vGrid, TprmCustomColumn* vColumn, Integer vRow, const std::string& vText) {
+    vGrid.SetActiveRow(vRow);
+    vGrid.BeginUpdate();
+    vColumn->SetAsString(vText);
+    TprmGridCell* cell = vColumn->ActiveCell();
+    vGrid.EndUpdate();
+    vGrid.SetActiveRow(vRow);
+    vGrid.CellChanged(vColumn, cell);
+}
+
+// A new order with its 100 lines typed in, not yet posted.
+void NewOrder() {
+    TBenchOrderForm& form = Form();
+    form.New();
+    Drain();
+    if (form.DBState() != dbsNew) throw std::runtime_error("the form did not start a new order: " + Boxer()->Shown);
+    form.AccEdit.SetText("501");
+    form.WarehouseEdit.SetText("101");
+    form.DateEdit.SetAsDate(rtl::EncodeDate(2024, 3, 5));
+    TordBaseGrid& grid = *form.Grid;
+    grid.SetBilWarehouse(101);
+    grid.SetBilDate(rtl::EncodeDate(2024, 3, 5));
+    for (Integer i = 0; i < kLines; ++i) {
+        const TOrderBenchLine line = OrderBenchLine(i);
+        Pick(grid, grid.BtmElementCol, i, line.Material, {});
+        Pick(grid, grid.UnityCol, i, 50, "حبة");
+        Type(grid, grid.QntCol, i, std::to_string(line.Qnt));
+        Type(grid, grid.PriceCol, i, BenchMoney(line.Price));
+    }
+}
+
+Int64 PostOrder() {
+    TBenchOrderForm& form = Form();
+    form.Post();
+    Drain();
+    if (form.DBState() != dbsBrowse) throw std::runtime_error("the form did not post the order: " + Boxer()->Shown);
+    return form.ID();
+}
+
+// The same order as one psql script: the sale's amounts stored negative,
+// the header's total on its credit side.
+std::string PsqlScript() {
+    Currency net, tax;
+    std::string lines;
+    for (Integer i = 0; i < kLines; ++i) {
+        const TOrderBenchLine line = OrderBenchLine(i);
+        const Currency pre = line.Price * Currency(line.Qnt);
+        const Currency lineTax = Currency::FromDouble(pre.ToDouble() * 0.15);
+        net += pre;
+        tax += lineTax;
+        lines += std::string(i == 0 ? "" : ",\n") + "(" + std::to_string(i) + ", " + std::to_string(line.Material) +
+                 ", " + std::to_string(line.Qnt) + ", " + BenchMoney(line.Price) + ", " + BenchMoney(pre) + ", " +
+                 BenchMoney(lineTax) + ")";
+    }
+    const Currency total = net + tax;
+    return "begin;\n"
+           "create temp table o on commit drop as with h as (insert into \"Orders\" (\"OrdMuniment\", \"OrdDate\", "
+           "\"OrdAccount\", \"OrdWarehouse\", \"OrdCur\", \"OrdEqu\", \"OrdCurDebit\", \"OrdCurCredit\", "
+           "\"OrdDebit\", \"OrdCredit\", \"OrdCount\", \"OrdRound\", \"OrdUseEntitlement\") values (" +
+           std::to_string(kKind) + ", '2024-03-05', 501, 101, 1, 1, 0, " + BenchMoney(total) + ", 0, " +
+           BenchMoney(total) + ", " + std::to_string(kLines) +
+           ", 0, false) returning \"OrdID\", \"OrdJournal\") select * from h;\n"
+           "create temp table l (n int, m int, q numeric, p numeric, pre numeric, t numeric) on commit drop;\n"
+           "insert into l values\n" +
+           lines +
+           ";\n"
+           "insert into \"OrdItems\" (\"OtmMaster\", \"OtmNumber\", \"OtmMuniment\", \"OtmElement\", "
+           "\"OtmUnity\", \"OtmQnt\", \"OtmUntSize\", \"OtmPrice\", \"OtmTaxRate\", \"OtmTax\", \"OtmDebit\", "
+           "\"OtmCredit\", \"OtmKind\", \"OtmIsAuto\") select o.\"OrdID\", l.n, " +
+           std::to_string(kKind) +
+           ", l.m, 50, -l.q, 1, l.p, 15, -l.t, 0, l.q, 0, false from o, l;\n"
+           "insert into \"OtmTaxes\" (\"OtxMaster\", \"OtxNumber\", \"OtxTax\", \"OtxTaxRate\", \"OtxTaxValue\") "
+           "select o.\"OrdID\", l.n, 8, 15, -l.t from o, l;\n"
+           "with v as (insert into \"Vouchers\" (\"VouMuniment\", \"VouRefID\", \"VouDate\", \"VouJournal\") select " +
+           std::to_string(kKind) +
+           ", o.\"OrdID\", '2024-03-05', o.\"OrdJournal\" from o returning \"VouID\", \"VouJournal\")\n"
+           "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmJournal\", \"ItmDate\", "
+           "\"ItmAccount\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", "
+           "\"ItmFace\", \"ItmKind\", \"ItmIsAuto\") select v.\"VouID\", x.n, " +
+           std::to_string(kKind) + ", v.\"VouJournal\", date '2024-03-05', x.a, 1, 1, x.d, x.c, x.d, x.c, 0, 0, false "
+                                   "from v, (values (0, 501, " +
+           BenchMoney(total) + ", 0), (1, 510, 0, " + BenchMoney(net) + "), (2, 520, 0, " + BenchMoney(tax) +
+           ")) as x(n, a, d, c);\ncommit;\n";
+}
+
+// What an order's header and lines hold, as psql prints it (no ids; amounts
+// without their sign).
+std::string StoredRows(const std::string& vWhere) {
+    return benchPostgre::PsqlText(
+        benchPostgre::DatabaseInfo(kDatabase),
+        "select concat_ws('|', \"OrdMuniment\", \"OrdDate\", \"OrdAccount\", \"OrdWarehouse\", "
+        "\"OrdCurCredit\", \"OrdCredit\", \"OrdCount\", \"OrdJournal\" is not null) || E'\\n' || (select "
+        "string_agg(concat_ws('|', \"OtmNumber\", \"OtmElement\", \"OtmUnity\", trim_scale(abs(\"OtmQnt\")::numeric), "
+        "trim_scale(\"OtmPrice\"::numeric), trim_scale(abs(\"OtmTax\")::numeric)), E'\\n' order by \"OtmNumber\") "
+        "from \"OrdItems\" where \"OtmMaster\" = \"OrdID\") from \"Orders\" where " +
+            vWhere);
+}
+
+const benchPostgre::TFormPost& FormPost() {
+    static const benchPostgre::TFormPost form{kDatabase, "Orders", "OrdID", kLines,
+                                              NewOrder, PostOrder, PsqlScript, StoredRows};
+    return form;
+}
+
+void BM_OrderFormPost(benchmark::State& State) {
+    benchPostgre::RunFormPosts(State, FormPost());
+}
+
+void BM_PsqlOrderScript(benchmark::State& State) {
+    benchPostgre::RunPsqlPosts(State, FormPost());
+}
+
+BENCHMARK(BM_OrderFormPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_PsqlOrderScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (benchPostgre::ClusterInfo().empty()) {
+        std::fprintf(stderr, "ordForm_bench: set KV_BENCH_PG to the cluster's connection string\n");
+        return 1;
+    }
+    const int result = benchRatio::RunAndCompare(
+        argc, argv, {{"BM_OrderFormPost/iterations:20/real_time", "BM_PsqlOrderScript/iterations:20/real_time"}},
+        benchRatio::TTimeKind::Real);
+    while (Application()->FormCount() > 0)
+        Application()->FreeForm(Application()->Forms(0));
+    prmEngines::Core()->Sessions()->Clear();
+    prmClasses::FinalizeMsgBox();
+    return result;
+}
