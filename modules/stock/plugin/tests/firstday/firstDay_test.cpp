@@ -142,6 +142,9 @@ struct TFdLine {
 };
 constexpr const char* cSupplier = "شركة الواحة للتوريدات";
 constexpr TFdLine cPurchase[] = {{"101", "100", "20"}, {"102", "50", "7.5"}, {"103", "24", "36"}};
+// A second purchase in dollars: 10 of the sugar at $2, with 15 % input VAT:
+// $23 (20 + 3), which at 3.75 is 75 + 11.25 = 86.25 riyals.
+constexpr TFdLine cDollarPurchase[] = {{"102", "10", "2"}};
 
 // The cashier's sale to the customer, scanned by barcode: each line's
 // quantity (the kind's retail prices fill the prices), and the bill's
@@ -483,7 +486,7 @@ public:
     // Step 5: the supplier's bill typed on the purchase kind's screen: the
     // supplier chosen by name, the warehouse as the kind's settings give it,
     // each line's code, quantity and price typed; saved by the save command.
-    Int64 TypePurchase(TvqeMainForm& vMain) {
+    template <size_t N> Int64 TypePurchase(TvqeMainForm& vMain, const TFdLine (&vLines)[N], const char* vCurrency = nullptr) {
         TstcBilMunimentForm* form = stpwtest::OpenBillScreen(vMain, "BuyBill");
         if (form == nullptr || form->ItemsGrid() == nullptr) return 0;
         form->PostDBMessage(TprmDBForm::CM_DBNEW);
@@ -498,15 +501,29 @@ public:
                   Psql(std::string("select \"ElmID\" from \"Warehouses\" where \"ElmName\" = '") + cWarehouse + "'"))
             << "a new bill starts in its kind's warehouse";
         EXPECT_EQ(warehouse->Text(), cWarehouse);
+        if (vCurrency != nullptr) {
+            auto* currency = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "CurEdit"));
+            EXPECT_NE(currency, nullptr) << "the header's currency";
+            // The currency's code typed over the base currency a new bill shows.
+            if (currency != nullptr) {
+                currency->SetFocus();
+                vqetest::WalkSettle();
+                currency->SelectAll();
+                stpwtest::ChooseIn(*currency, vCurrency);
+            }
+            if (auto* rate = dynamic_cast<TEdit*>(stpwtest::Named(*form, "EquEdit"))) {
+                EXPECT_EQ(rate->Text(), cDollar.Rate) << "the currency brings its rate";
+            }
+        }
         TstcBilItemsGrid& grid = *form->ItemsGrid();
         Integer row = 0;
-        for (const TFdLine& line : cPurchase) {
+        for (const TFdLine& line : vLines) {
             stpwtest::TypeCell(grid, row, *grid.BtmElementCol, line.Code);
             stpwtest::TypeCell(grid, row, *grid.QntCol, line.Qnt);
             stpwtest::TypeCell(grid, row, *grid.PriceCol, line.Price);
             ++row;
         }
-        Picture(*form, "purchase");
+        Picture(*form, vCurrency != nullptr ? "purchase-dollar" : "purchase");
         Boxer.Boxer->Messages.clear();
         form->PostDBMessage(TprmDBForm::CM_DBPOST);
         vqetest::WalkSettle();
@@ -922,7 +939,7 @@ public:
     // sale stores its lines' tax and its discount with the sign of its
     // direction, and its total before the discount (126.75 + 11.34 =
     // 138.09): the customer is debited that and credited the discount, and
-    // owes 129.64. With the purchase, the vouchers balance at 3,741.79.
+    // owes 129.64. With the purchases, the vouchers balance at 3,828.04 riyals.
     void ExpectSale(Int64 vSale) {
         const std::string sale = std::to_string(vSale);
         EXPECT_EQ(Psql("select m.\"ElmCode\", i.\"BtmCredit\", i.\"BtmPrice\", i.\"BtmBilDiscount\", i.\"BtmTax\" "
@@ -932,13 +949,13 @@ public:
         EXPECT_EQ(Psql("select a.\"ElmCode\", \"BilDiscount\", \"BilCurDebit\", \"BilCurCredit\" from \"Bills\" b "
                        "join \"Accounts\" a on a.\"ElmID\" = b.\"BilAccount\" where \"BilID\" = " + sale),
                   "1201|-8.4500|0.0000|138.0900");
-        EXPECT_EQ(Psql("select a.\"ElmCode\", sum(i.\"ItmCurDebit\"), sum(i.\"ItmCurCredit\") from \"VouItems\" i "
+        EXPECT_EQ(Psql("select a.\"ElmCode\", sum(i.\"ItmDebit\"), sum(i.\"ItmCredit\") from \"VouItems\" i "
                        "join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" group by 1 order by 1"),
-                  "1201|138.0900|8.4500\n1401|356.2500|0.0000\n2101|0.0000|3595.2500\n2201|0.0000|11.3400\n"
-                  "4101|0.0000|126.7500\n4103|8.4500|0.0000\n5101|3239.0000|0.0000")
-            << "the customer, the sales, the output VAT and the discount beside the purchase";
-        EXPECT_EQ(Psql("select sum(\"ItmCurDebit\") - sum(\"ItmCurCredit\"), sum(\"ItmCurDebit\") from \"VouItems\""),
-                  "0.0000|3741.7900")
+                  "1201|138.09|8.45\n1401|367.5|0\n2101|0|3681.5\n2201|0|11.34\n"
+                  "4101|0|126.75\n4103|8.45|0\n5101|3314|0")
+            << "the customer, the sales, the output VAT and the discount beside the purchases, in riyals";
+        EXPECT_EQ(Psql("select sum(\"ItmDebit\") - sum(\"ItmCredit\"), sum(\"ItmDebit\") from \"VouItems\""),
+                  "0|3828.04")
             << "the trial balance balances";
     }
 
@@ -1010,7 +1027,7 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                 walk.TypeStockCards(Main);
                 walk.SetUpKinds(Main);
                 walk.ExpectKindSettings();
-                const Int64 purchase = walk.TypePurchase(Main);
+                const Int64 purchase = walk.TypePurchase(Main, cPurchase);
                 EXPECT_NE(purchase, 0) << "the purchase was saved";
                 // 100 x 20 and 50 x 7.5 with 15 % input VAT, 24 x 36 zero-rated.
                 EXPECT_EQ(walk.Psql("select w.\"ElmName\", a.\"ElmCode\", \"BilCurDebit\", \"BilCurCredit\", "
@@ -1029,6 +1046,19 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                                     "group by 1 order by 1"),
                           "1401|356.2500|0.0000\n2101|0.0000|3595.2500\n5101|3239.0000|0.0000")
                     << "the purchases, the input VAT and the supplier, balanced";
+                const Int64 dollars = walk.TypePurchase(Main, cDollarPurchase, cDollar.Code);
+                EXPECT_NE(dollars, 0) << "the purchase in dollars was saved";
+                EXPECT_EQ(walk.Psql("select c.\"CurCode\", \"BilEqu\"::text, \"BilCurDebit\", \"BilDebit\" from "
+                                    "\"Bills\" b join \"Currencies\" c on c.\"CurID\" = b.\"BilCur\" where \"BilID\" = " +
+                                    std::to_string(dollars)),
+                          "USD|3.75|23.0000|86.2500");
+                EXPECT_EQ(walk.Psql("select a.\"ElmCode\", sum(i.\"ItmCurDebit\"), sum(i.\"ItmCurCredit\"), "
+                                    "sum(i.\"ItmDebit\"), sum(i.\"ItmCredit\") from \"VouItems\" i join \"Vouchers\" v "
+                                    "on v.\"VouID\" = i.\"ItmMaster\" join \"Accounts\" a on a.\"ElmID\" = "
+                                    "i.\"ItmAccount\" where v.\"VouRefID\" = " + std::to_string(dollars) +
+                                    " group by 1 order by 1"),
+                          "1401|3.0000|0.0000|11.25|0\n2101|0.0000|23.0000|0|86.25\n5101|20.0000|0.0000|75|0")
+                    << "the voucher in dollars and, at 3.75, in riyals";
 
                 // What the firm holds now, read by psql.
                 EXPECT_EQ(walk.Psql("select \"UsrLoginName\" from \"Users\" where \"ElmID\" = " +
