@@ -20,6 +20,7 @@
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -271,12 +272,23 @@ Int64 TwebSyncer::SyncBill(const TwordData& vData) {
     writer.SetDoc(vData.Doc);
     writer.SetNote(rtl::Format("%s[%s-%s]", {vData.Note, siteName, vData.CodeID}));
 
+    // An automatic-production sale makes each line's material from its saved
+    // model: the model's lines, scaled to the line, come before it in its face.
+    TSaleAutoProdBillMuniment* autoProd =
+        kind->AutoProd() ? dynamic_cast<TSaleAutoProdBillMuniment*>(kind) : nullptr;
+    std::vector<double> costs;
+    if (autoProd != nullptr && autoProd->UseCostPrice())
+        costs = stcClasses::LookupCosts(*stcClasses::stcAgent(), {}, writer.Date(),
+                                        writer.Warehouse() != 0 ? std::to_string(writer.Warehouse()) : std::string(),
+                                        0);
+
     TWortms lines;
     lines.Load(Transaction(), vData.ID);
     for (Integer i = 0; i < lines.Count(); ++i) {
         const TWortmItem& line = *lines.Items(i);
         const TstcBarcodeHashItem* barcode = FBarcodes->Find(line.Barcode);
         if (barcode == nullptr) throw Exception(rtl::Format("ErrBarcode[%s]", {line.Barcode}));
+        if (autoProd != nullptr) RegisterProductionBands(*autoProd, writer, barcode->Element, line.Qnt, costs);
         TBtmBand band;
         band.Element = barcode->Element;
         band.Unity = barcode->Unity;
@@ -308,12 +320,48 @@ Int64 TwebSyncer::SyncBill(const TwordData& vData) {
             if (at >= taxes.size() || taxes[at].Hit == 0) continue;
             writer.TaxBuffer().RegisterTax(band.Number, pair.Tax, pair.Rate, taxes[at].Value * sign);
         }
+        if (autoProd != nullptr) writer.IncFace();
     }
     const Int64 bill = writer.Write(Transaction());
     if (bill == 0) return 0;
     WriteDescriptors(vData, bill);
     BuildBillVoucher(vData, writer, bill);
     return writer.Journal();
+}
+
+void TwebSyncer::RegisterProductionBands(TSaleAutoProdBillMuniment& vKind, TBilWriter& vWriter, Integer vMaterial,
+                                         Currency vQnt, const std::vector<double>& vCosts) const {
+    if (vMaterial < 0 || static_cast<size_t>(vMaterial) >= FMatModels.size()) return;
+    const TKeyRec& saved = FMatModels[static_cast<size_t>(vMaterial)];
+    if (saved.Hit == 0 || saved.Code.empty()) return;
+    TAutoProdModel model;
+    model.LoadFromString(saved.Code);
+    const TBilItemModel* first = model.Count() > 0 ? model.GetItem(0) : nullptr;
+    if (first == nullptr || first->Qnt() == Currency() || vQnt == Currency()) return;
+    const double ratio = std::fabs(vQnt.ToDouble() / first->Qnt().ToDouble());
+    for (Integer i = 0; i < model.Count(); ++i) {
+        TBilItemModel* item = model.GetItem(i);
+        if (vKind.UseCostPrice() && item->Qnt() < Currency()) {
+            const Integer material = item->Element();
+            const double cost =
+                material >= 0 && static_cast<size_t>(material) < vCosts.size() ? vCosts[static_cast<size_t>(material)] : 0;
+            item->SetPrice(Currency::FromDouble(cost * item->Size()));
+        }
+        TBtmBand band = item->CreateBand(ratio);
+        band.Account = vWriter.Account();
+        band.Branch = vWriter.Branch();
+        band.SubAccount = vWriter.SubAccount();
+        band.Date = vWriter.Date();
+        band.Kind = 100;
+        band.Auto = true;
+        if (item->Qnt() > Currency())
+            band.Warehouse = vWriter.Warehouse();
+        else
+            band.Warehouse = vKind.ProdWarehouse() != 0 ? vKind.ProdWarehouse()
+                             : model.Warehouse() != 0   ? model.Warehouse()
+                                                        : vWriter.Warehouse();
+        vWriter.RegisterBand(band, false);
+    }
 }
 
 void TwebSyncer::WriteDescriptors(const TwordData& vData, Int64 vBill) {

@@ -90,6 +90,10 @@ private:
     Int64 SyncBill(const TwordData& vData);
     void BuildBillVoucher(const TwordData& vData, TBilWriter& vWriter, Int64 vBill);
     void WriteDescriptors(const TwordData& vData, Int64 vBill);
+    // The lines of the material's saved model, scaled to vQnt units, in the
+    // writer's face; the consumed ones at cost when the kind prices at cost.
+    void RegisterProductionBands(TSaleAutoProdBillMuniment& vKind, TBilWriter& vWriter, Integer vMaterial,
+                                 Currency vQnt, const std::vector<double>& vCosts) const;
     TkvcSQLTransaction& Transaction() const;
 
     TKeyArray FMatModels;

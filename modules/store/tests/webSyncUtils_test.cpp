@@ -156,3 +156,53 @@ TEST_F(TwebSyncerTest, ARunThatMeetsAnotherRunsLockedOrdersBillsNoneOfThemAgain)
     EXPECT_EQ(Sql("select count(*) from \"Bills\""), "1") << "the second run made no bill";
     EXPECT_EQ(Sql("select \"WordJournal\" || '|' || \"WordIsSynced\" from \"WebOrders\""), "7000000001|true");
 }
+
+// A sale of an automatic-production kind makes the line's material from its
+// saved model first: the model's lines scaled to the 3 units sold, in the
+// web line's face.
+TEST_F(TwebSyncerTest, AnAutomaticProductionSaleWritesTheModelsLinesScaledBeforeTheWebLineInOneFace) {
+    std::unique_ptr<TSaleAutoProdBillMuniment> kind = rtl::New<TSaleAutoProdBillMuniment>();
+    kind->SetAccDiscount(stctest::accDiscount);
+    kind->SetAccRound(stctest::accRound);
+    kind->SetAccCommission(stctest::accCommission);
+    kind->SetAccTax(stctest::accOutputTax);
+    kind->SetWarehouse(101);
+    kind->SetProdWarehouse(102);
+    kind->SetProdAccount(stctest::accProduct);
+    kind->SetProdAccMaterial(stctest::accStock);
+    kind->SetProdAccRaw(stctest::accRaw);
+    Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+        "\"MunCategory\", \"MunOptions\") values (37, 'مبيعات بالتصنيع', 'SaleAutoProdBill', false, 0, '', " +
+        prmSQL::SQLStr(kind->VQLString()).str() + ")");
+    Session->ReloadMuniments();
+    const std::unique_ptr<TAutoProdModel> model = rtl::New<TAutoProdModel>();
+    model->SetMaterial(3);
+    const auto modelLine = [&](Integer vElement, const char* vQnt, const char* vPrice) {
+        std::unique_ptr<TBilItemModel> item = rtl::New<TBilItemModel>();
+        item->SetElement(vElement);
+        item->SetQnt(stctest::WriterMoney(vQnt));
+        item->SetSize(1);
+        item->SetPrice(stctest::WriterMoney(vPrice));
+        model->Add(std::move(item));
+    };
+    modelLine(3, "1", "20");
+    modelLine(6, "-2", "4");
+    Run("insert into \"Models\" (\"MdlGuid\", \"MdlName\", \"MdlElement\", \"MdlData\") values ('AutoProd', 'سكر "
+        "معبأ', 3, " + prmSQL::SQLStr(model->VQLString()).str() + ")");
+    const std::unique_ptr<TwebSitesData> data = rtl::New<TwebSitesData>();
+    data->SetName("متجر المصنع");
+    data->SetSaleMuniment(37);
+    Run("insert into \"WebSites\" (\"WsitID\", \"WsitName\", \"WsitCode\", \"WsitData\") values (5, 'متجر المصنع', "
+        "'FAC', " + prmSQL::SQLStr(data->JSONString()).str() + ")");
+    Order(kOrder, 5, stftest::buyerNoor, 2, "198.375", "1", "1");
+    Line(kOrder, 0, stftest::kBarcode, "3", "57.50");
+
+    TwebSyncer syncer;
+    syncer.Execute();
+    EXPECT_EQ(Journals(), "5000000001=js");
+    EXPECT_EQ(Sql("select string_agg(concat_ws('|', \"BtmNumber\", \"BtmFace\", \"BtmElement\", \"BtmWarehouse\", "
+                  "\"BtmQnt\", \"BtmKind\", \"BtmIsAuto\"), ' ' order by \"BtmNumber\") from \"BilItems\" i join "
+                  "\"Bills\" b on b.\"BilID\" = i.\"BtmMaster\" where b.\"BilMuniment\" = 37"),
+              "0|0|3|101|3.0000|100|t 1|0|6|102|-6.0000|100|t 2|0|3|101|-3.0000|0|f")
+        << "the model's lines times 3 before the web line, one face";
+}
