@@ -41,14 +41,14 @@ namespace {
 
 // The kinds a new firm starts with, made once by its first administrator's
 // log-in with their accounts empty, named in the client's language: the
-// day's bills, returns, notes and stock moves. The firm keeps (Registry
+// day's bills, returns, notes, stock moves and bills payment. The firm keeps (Registry
 // "Stocks", 0, "FirstKinds") the version of this list it was given: a firm
 // given the first two gets the others it lacks, and a kind the firm deletes
 // later stays deleted.
 const std::vector<vqeManageMuniments::TFirstKind> cStockplugFirstKinds = {
     {"SaleBill", 1},       {"BuyBill", 1},        {"RetSaleBill", 2},      {"RetBuyBill", 2},
     {"OpenBill", 2},       {"TransBill", 2},      {"ProdBill", 2},         {"stcReconcilement", 2},
-    {"SaleDebitNote", 2},  {"SaleCreditNote", 2}, {"SaleDiscountNote", 3},
+    {"SaleDebitNote", 2},  {"SaleCreditNote", 2}, {"SaleDiscountNote", 3}, {"BillPay", 4},
 };
 
 // The stock agent as the client's session makes it.

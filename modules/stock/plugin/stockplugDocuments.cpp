@@ -589,4 +589,5 @@ void stockplugDocuments::RegisterSeeds(TSeedItems* vSeeds) {
     // The counts, simple or not, on the count screen.
     stockplugDocumentSeed(vSeeds, CountsSeed, "مطابقة الجرد", TprmFormSeed::FormClassOf<TstockplugCountForm>());
     stockplugDocumentSeed(vSeeds, SimpleCountsSeed, "مطابقة الجرد", TprmFormSeed::FormClassOf<TstockplugCountForm>());
+    stockplugDocumentSeed(vSeeds, BillsPaySeed, "تسديد الفواتير", TprmFormSeed::FormClassOf<TstockplugBillsPayForm>());
 }

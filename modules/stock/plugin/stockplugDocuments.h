@@ -16,14 +16,18 @@
 // per sold line as the return's alteration ("BilAlters", its JSON naming the
 // return bill under "Bill"), from which the later returns count.
 
+#include "modules/stock/stcCtrls.h"
 #include "modules/stock/stcDBCtrls.h"
 #include "modules/stock/stcDBForms.h"
 #include "modules/stock/stcGridsCounts.h"
 #include "modules/stock/stcGridsItems.h"
+#include "modules/stock/stcGridsPayments.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
+
+#include "framework/controls/prmCtrlsDate.h"
 
 #include "platform/toolkit/tkStdCtrls.h"
 
@@ -358,8 +362,47 @@ protected:
     void DoAfterDelete(Int64 vID) override;
 };
 
+// The payment of bills ("BillPay", seed "BillsPay"): the account's open
+// bills, each with its value, what its journal still owes and the amount
+// proposed to pay now (TstcBillsPayGrid). The user picks the account (its
+// bills are listed; another account's are added under them), changes a
+// row's amount, payment kind or document where he likes, and "تخزين الدفعات"
+// writes one payment of the row's kind per paid row, all in one group, dated
+// by the date edit; the list is then read again, so that a paid bill is gone.
+class TstockplugBillsPayForm : public TstcForm {
+    std::unique_ptr<TstcBillsPayGrid> FBillsGrid;
+
+public:
+    TstockplugBillsPayForm();
+    ~TstockplugBillsPayForm() override;
+    std::string ClassName() const override { return "TstockplugBillsPayForm"; }
+
+    // The bills-payment kind (the parameter "Muniment") and its item.
+    Integer Muniment() const { return FMuniment; }
+    TBillsPayMuniment* MunItem() const { return FMunItem; }
+
+    // The checks, the confirmation, then the payments written and the
+    // account's bills listed again; whether a payment was written.
+    bool WritePayments();
+
+    TprmDateEdit DateEdit;
+    TvqaAccountsEdit AccEdit;
+    TButton WriteBtn;
+    TstcBillsPayGrid& BillsGrid;
+
+protected:
+    void DoParamsChanged() override;
+
+private:
+    void LoadBills();
+
+    Integer FMuniment = 0;
+    TBillsPayMuniment* FMunItem = nullptr;
+};
+
 namespace stockplugDocuments {
 
+inline constexpr const char* BillsPaySeed = "BillsPay";
 inline constexpr const char* SaleReturnsSeed = "stcRetSaleBills";
 inline constexpr const char* BuyReturnsSeed = "stcRetBuyBills";
 inline constexpr const char* TransfersSeed = "stcTransBills";

@@ -246,7 +246,8 @@ TEST_P(TstockplugKindsWalkTest, KindsAreAddedSetUpRenamedAndDeletedFromTheirScre
         AddKind(*kinds, "TransBill", "مناقلة الى فرع جدة", "8");
         AddKind(*kinds, "stcReconcilement", "جرد نهاية السنة", "9");
         AddKind(*kinds, "BillPay", "تسديد", "10");
-        const std::string pay = MunID("BillPay");
+        // The one typed in: the firm's first log-in made one already.
+        const std::string pay = Sql("select max(\"MunID\") from \"Muniments\" where \"MunGuid\" = 'BillPay'");
         ASSERT_FALSE(pay.empty());
         kinds->KindsList.SetSelectedTag(std::stoi(pay));
         vqetest::OnDialog<TvqeKindEditForm>([](TvqeKindEditForm& Dialog) {
@@ -369,7 +370,10 @@ TEST_P(TstockplugKindsWalkTest, KindsAreAddedSetUpRenamedAndDeletedFromTheirScre
     // The bills' payment kind: renamed, its page shown, then deleted.
     EXPECT_EQ(renamed, "تسديد فواتير الموردين|10");
     EXPECT_EQ(payProps.Pages, (std::vector<std::string>{"TBillsPayMunPropsForm", "TvqePrintMunPropsForm"}));
-    EXPECT_EQ(Psql("select count(*) from \"Muniments\" where \"MunGuid\" = 'BillPay'"), "0\n");
+    EXPECT_EQ(Psql("select count(*), count(*) filter (where \"MunNumber\" = 10) from \"Muniments\" where "
+                   "\"MunGuid\" = 'BillPay'"),
+              "1|0\n")
+        << "the one typed in is gone, the first log-in's one is left";
     // The sale kind's pages, in the dialog's direction, with translated tabs.
     EXPECT_TRUE(saleProps.Shown);
     EXPECT_EQ(saleProps.RightToLeft, c.RightToLeft);
