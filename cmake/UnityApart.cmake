@@ -6,9 +6,9 @@
 # And sources too heavy for a batch: the parts of the accounting records'
 # tests instantiate heavy checks for every record they take (up to about
 # 1.9 GB each to compile; in one batch with their neighbours they took
-# 3.6 GB), the stock records' test (1.6 GB alone, 3.35 GB in its batch), and
-# the accounting controls' test, which kept its batch above the compile memory
-# figure (cmake/CompileMemory.cmake).
+# 3.6 GB), the stock and agenda records' tests (1.6 and 1.8 GB alone, 3.35
+# and 3.2 GB in their batches), and the accounting controls' test, which kept
+# its batch above the compile memory figure (cmake/CompileMemory.cmake).
 set(KV_UNITY_APART
     base/commons/tests/kvDON_test.cpp
     base/commons/tests/kvJSON_test.cpp
@@ -106,6 +106,7 @@ set(KV_UNITY_APART
     modules/accounting/tests/vqaElements_test.cpp
     modules/agenda/agnClassesWeb.cpp
     modules/agenda/tests/agnClassesWeb_test.cpp
+    modules/agenda/tests/agnElements_test.cpp
     modules/documents/tests/vqrClasses_test.cpp
     modules/documents/tests/vqrCtrls_test.cpp
     modules/stock/tests/stcElements_test.cpp
