@@ -301,18 +301,18 @@ void TvqaDscDBGrid::PostDescriptors(TkvcSQLCommand& vCommand, Integer vNumber) {
 
 void TvqaDscDBGrid::ReadDescriptors(TkvcSQLCommand& vCommand) {
     if (FGroup == 0) return;
-    TkvcSQLTransaction* transaction = GetTransaction();
-    if (transaction == nullptr) return;
-    const TKeyArray items = DscList().EnumDscGroupItems(*transaction, FGroup);
-    for (size_t id = 0; id < items.size() && id < FDscCols.size(); ++id) {
+    // The group's columns were made once, from its members: each row reads
+    // them, never the group again (a grid of a thousand lines asked the
+    // server a thousand times).
+    for (size_t id = 0; id < FDscCols.size(); ++id) {
         TprmCustomColumn* column = FDscCols[id];
-        if (!items[id].HasHit() || column == nullptr) continue;
+        if (column == nullptr) continue;
         auto* field = vCommand.Field(grdDscField(static_cast<Integer>(id)));
         if (field == nullptr || kvFields::ReadIsNull(field)) continue;
         const std::string value = kvFields::ReadAsString(field);
         auto* textField = vCommand.Field(grdDscField(static_cast<Integer>(id)) + "Text");
         const std::string text = textField != nullptr ? kvFields::ReadAsString(textField) : std::string();
-        switch (items[id].Tag) {
+        switch (DscTypeOf(static_cast<Integer>(id))) {
         case vqaGrids::DscTypeDate: {
             TDateTime date;
             if (grdReadDate(value, date)) column->SetAsDateTime(date);

@@ -8,6 +8,8 @@
 
 #include "modules/accounting/tests/vqaTestSession.h"
 
+#include "core/screens/vqeDBCtrls.h"
+
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/objects/prmClassesParams.h"
 
@@ -219,6 +221,29 @@ TEST_F(TVgrDescriptorsTest, DescriptorValuesAreWrittenAsTextAndReadBack) {
     EXPECT_EQ(again->DscCols()[63]->AsString(), "14:05:00");
     again->SetActiveRow(1);
     EXPECT_TRUE(again->DscCols()[62]->AsString().empty());
+}
+
+// A row's descriptor values go into the columns made for the group: reading a
+// row asks the server nothing more, so a grid of many lines reads its group
+// once, not once a line (the group's table is gone while the rows are read).
+TEST_F(TVgrDescriptorsTest, ReadingARowsDescriptorsAsksTheGroupNoMore) {
+    KindGroup(12, 5);
+    auto grid = rtl::New<TvqaVouItemsGrid>();
+    grid->ContextParams = Context();
+    grid->SetMuniment(12);
+    ASSERT_TRUE(grid->DescriptorsMade());
+    Exec("alter table \"DscGroups\" rename to \"DscGroupsAway\"");
+    TkvcSQLTransaction* transaction = vqeDBCtrls::SessionTransaction();
+    ASSERT_NE(transaction, nullptr);
+    std::unique_ptr<TkvcSQLCommand> row = transaction->CreateCommand(
+        "select '2026-03-05'::text as \"Dscd61\", '004512'::text as \"Dscd62\", '14:05:00'::text as \"Dscd63\"");
+    ASSERT_TRUE(row->Execute(true));
+    grid->SetActiveRow(0);
+    EXPECT_NO_THROW(grid->ReadDescriptors(*row));
+    Exec("alter table \"DscGroupsAway\" rename to \"DscGroups\"");
+    EXPECT_EQ(grid->DscCols()[61]->AsDateTime().Value, rtl::EncodeDate(2026, 3, 5).Value);
+    EXPECT_EQ(grid->DscCols()[62]->AsString(), "004512");
+    EXPECT_EQ(grid->DscCols()[63]->AsString(), "14:05:00");
 }
 
 } // namespace
