@@ -300,7 +300,9 @@ void ExpectLoadersAgree(TkvcSQLConnection& Writer, TkvcSQLTransaction& Transacti
     ASSERT_NE(object, nullptr) << json;
     EXPECT_EQ(TRec::Create(object.get()), row.Expected) << json;
 
-    if constexpr (requires { table.KeyFirst; }) EXPECT_EQ(table.KeyFirst, TRec::IsKeyed);
+    if constexpr (requires { table.KeyFirst; }) {
+        EXPECT_EQ(table.KeyFirst, TRec::IsKeyed);
+    }
     if constexpr (TRec::IsKeyed) {
         const Int64 key = KeyOf(row.Expected);
         EXPECT_EQ(row.Expected.UID(), std::to_string(key));
