@@ -1,6 +1,7 @@
 #include "modules/orders/plugin/orderplugOrders.h"
 
 #include "modules/orders/ordClassesKinds.h"
+#include "modules/orders/ordGridsQuotations.h"
 
 #include "modules/stock/stcClassesKinds.h"
 
@@ -20,16 +21,28 @@ constexpr Integer cOrdersWidth = 960;
 constexpr Integer cOrdersHeaderRows = 6;
 constexpr Integer cOrdersGridHeight = 320;
 
-// The browser seed names of the order kinds, as the kinds give them.
-constexpr const char* cOrderplugBrowsers[] = {
-    "ordBuyDictates",  "ordBuyQuotations",  "ordBuyRequests",   "ordBuyDelivers",         "ordBuyRepeals",
-    "ordSaleQuotations", "ordBillQuotations", "ordSaleRequests", "ordSaleDelivers",       "ordRetSales",
-    "ordSaleBacks",    "ordSaleRepeals",    "ordTransDictates", "ordTransDelivers",       "ordTransDeliverRepeals",
-    "ordTransReceipts", "ordProdDictates"};
+// The browser seed names of the order kinds, as the kinds give them, and
+// whether the kind's lines are a quotation's (a bonus each).
+struct TOrderplugBrowser {
+    const char* Name;
+    bool Quotations;
+};
+constexpr TOrderplugBrowser cOrderplugBrowsers[] = {
+    {"ordBuyDictates", false},    {"ordBuyQuotations", true},        {"ordBuyRequests", true},
+    {"ordBuyDelivers", false},    {"ordBuyRepeals", false},          {"ordSaleQuotations", true},
+    {"ordBillQuotations", true},  {"ordSaleRequests", true},         {"ordSaleDelivers", false},
+    {"ordRetSales", false},       {"ordSaleBacks", false},           {"ordSaleRepeals", false},
+    {"ordTransDictates", false},  {"ordTransDelivers", false},       {"ordTransDeliverRepeals", false},
+    {"ordTransReceipts", false},  {"ordProdDictates", false}};
 
 } // namespace
 
-TorderplugOrdersForm::TorderplugOrdersForm() : FLinesGrid(rtl::New<TordBaseGrid>()), LinesGrid(*FLinesGrid) {
+TorderplugOrdersForm::TorderplugOrdersForm() : TorderplugOrdersForm(rtl::New<TordBaseGrid>()) {}
+
+TorderplugQuotationsForm::TorderplugQuotationsForm() : TorderplugOrdersForm(rtl::New<TordQuotationsGrid>()) {}
+
+TorderplugOrdersForm::TorderplugOrdersForm(std::unique_ptr<TordBaseGrid> vGrid)
+    : FLinesGrid(std::move(vGrid)), LinesGrid(*FLinesGrid) {
     SetName("orderplugOrdersForm");
     SetCaption("طلبية");
     if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
@@ -114,9 +127,12 @@ void orderplugOrders::RegisterSeeds(TSeedItems* vSeeds) {
     if (vSeeds == nullptr) return;
     if (vSeeds->Find(MenuName) == nullptr)
         (void)TSeedItem::Create<TSubMenuSeed>(vSeeds, MenuName, "الطلبيات", std::string(), TSeedOptions{doSubMenu});
-    for (const char* name : cOrderplugBrowsers) {
-        if (vSeeds->Find(name) != nullptr) continue;
-        auto* seed = TSeedItem::Create<TvqMunFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TorderplugOrdersForm>());
+    for (const TOrderplugBrowser& browser : cOrderplugBrowsers) {
+        if (vSeeds->Find(browser.Name) != nullptr) continue;
+        auto* seed = TSeedItem::Create<TvqMunFormSeed>(vSeeds, browser.Name,
+                                                       browser.Quotations
+                                                           ? TprmFormSeed::FormClassOf<TorderplugQuotationsForm>()
+                                                           : TprmFormSeed::FormClassOf<TorderplugOrdersForm>());
         seed->SetCaption("طلبية");
         seed->SetParent(MenuName);
         seed->SetPrivilege("Cards");

@@ -23,6 +23,10 @@
 class TorderplugOrdersForm : public TCustomOrdersForm {
     std::unique_ptr<TordBaseGrid> FLinesGrid;
 
+protected:
+    // The screen with vGrid as its lines grid.
+    explicit TorderplugOrdersForm(std::unique_ptr<TordBaseGrid> vGrid);
+
 public:
     TorderplugOrdersForm();
     ~TorderplugOrdersForm() override;
@@ -59,6 +63,14 @@ private:
     void ShowKindEdits();
 };
 
+// The screen of the quotations and requests: their lines take a bonus
+// quantity each and a reference order locks their material and quantity.
+class TorderplugQuotationsForm : public TorderplugOrdersForm {
+public:
+    TorderplugQuotationsForm();
+    std::string ClassName() const override { return "TorderplugQuotationsForm"; }
+};
+
 class TSeedItems;
 
 namespace orderplugOrders {
@@ -68,8 +80,9 @@ inline constexpr const char* MenuName = "OrdMenu";
 
 // The orders menu and the browser seed of every order kind (internal, so
 // that the firm's kinds show in the menu under their own names, for users
-// granted "Cards"), each opening TorderplugOrdersForm; added when vSeeds
-// holds none of their names.
+// granted "Cards"): the quotations and requests open
+// TorderplugQuotationsForm, the other kinds TorderplugOrdersForm; added when
+// vSeeds holds none of their names.
 void RegisterSeeds(TSeedItems* vSeeds);
 
 } // namespace orderplugOrders
