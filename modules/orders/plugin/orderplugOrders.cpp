@@ -2,6 +2,7 @@
 
 #include "modules/orders/ordClassesKinds.h"
 #include "modules/orders/ordGridsQuotations.h"
+#include "modules/orders/ordGridsRequests.h"
 
 #include "modules/stock/stcClassesKinds.h"
 
@@ -21,25 +22,42 @@ constexpr Integer cOrdersWidth = 960;
 constexpr Integer cOrdersHeaderRows = 6;
 constexpr Integer cOrdersGridHeight = 320;
 
+// The screens of the order kinds' lines.
+enum TOrderplugScreen : uint8_t { osOrders, osQuotations, osRequests };
+
 // The browser seed names of the order kinds, as the kinds give them, and
-// whether the kind's lines are a quotation's (a bonus each).
+// the screen each opens.
 struct TOrderplugBrowser {
     const char* Name;
-    bool Quotations;
+    TOrderplugScreen Screen;
 };
 constexpr TOrderplugBrowser cOrderplugBrowsers[] = {
-    {"ordBuyDictates", false},    {"ordBuyQuotations", true},        {"ordBuyRequests", true},
-    {"ordBuyDelivers", false},    {"ordBuyRepeals", false},          {"ordSaleQuotations", true},
-    {"ordBillQuotations", true},  {"ordSaleRequests", true},         {"ordSaleDelivers", false},
-    {"ordRetSales", false},       {"ordSaleBacks", false},           {"ordSaleRepeals", false},
-    {"ordTransDictates", false},  {"ordTransDelivers", false},       {"ordTransDeliverRepeals", false},
-    {"ordTransReceipts", false},  {"ordProdDictates", false}};
+    {"ordBuyDictates", osOrders},         {"ordBuyQuotations", osQuotations}, {"ordBuyRequests", osRequests},
+    {"ordBuyDelivers", osOrders},         {"ordBuyRepeals", osOrders},        {"ordSaleQuotations", osQuotations},
+    {"ordBillQuotations", osQuotations},  {"ordSaleRequests", osRequests},    {"ordSaleDelivers", osOrders},
+    {"ordRetSales", osOrders},            {"ordSaleBacks", osOrders},         {"ordSaleRepeals", osOrders},
+    {"ordTransDictates", osOrders},       {"ordTransDelivers", osOrders},     {"ordTransDeliverRepeals", osOrders},
+    {"ordTransReceipts", osOrders},       {"ordProdDictates", osOrders}};
+
+TFormClass OrderplugScreen(TOrderplugScreen vScreen) {
+    switch (vScreen) {
+    case osQuotations:
+        return TprmFormSeed::FormClassOf<TorderplugQuotationsForm>();
+    case osRequests:
+        return TprmFormSeed::FormClassOf<TorderplugRequestsForm>();
+    case osOrders:
+        break;
+    }
+    return TprmFormSeed::FormClassOf<TorderplugOrdersForm>();
+}
 
 } // namespace
 
 TorderplugOrdersForm::TorderplugOrdersForm() : TorderplugOrdersForm(rtl::New<TordBaseGrid>()) {}
 
 TorderplugQuotationsForm::TorderplugQuotationsForm() : TorderplugOrdersForm(rtl::New<TordQuotationsGrid>()) {}
+
+TorderplugRequestsForm::TorderplugRequestsForm() : TorderplugOrdersForm(rtl::New<TordRequestsGrid>()) {}
 
 TorderplugOrdersForm::TorderplugOrdersForm(std::unique_ptr<TordBaseGrid> vGrid)
     : FLinesGrid(std::move(vGrid)), LinesGrid(*FLinesGrid) {
@@ -129,10 +147,7 @@ void orderplugOrders::RegisterSeeds(TSeedItems* vSeeds) {
         (void)TSeedItem::Create<TSubMenuSeed>(vSeeds, MenuName, "الطلبيات", std::string(), TSeedOptions{doSubMenu});
     for (const TOrderplugBrowser& browser : cOrderplugBrowsers) {
         if (vSeeds->Find(browser.Name) != nullptr) continue;
-        auto* seed = TSeedItem::Create<TvqMunFormSeed>(vSeeds, browser.Name,
-                                                       browser.Quotations
-                                                           ? TprmFormSeed::FormClassOf<TorderplugQuotationsForm>()
-                                                           : TprmFormSeed::FormClassOf<TorderplugOrdersForm>());
+        auto* seed = TSeedItem::Create<TvqMunFormSeed>(vSeeds, browser.Name, OrderplugScreen(browser.Screen));
         seed->SetCaption("طلبية");
         seed->SetParent(MenuName);
         seed->SetPrivilege("Cards");

@@ -63,12 +63,20 @@ private:
     void ShowKindEdits();
 };
 
-// The screen of the quotations and requests: their lines take a bonus
-// quantity each and a reference order locks their material and quantity.
+// The screen of the quotations: their lines take a bonus quantity each and
+// a reference order locks their material and quantity.
 class TorderplugQuotationsForm : public TorderplugOrdersForm {
 public:
     TorderplugQuotationsForm();
     std::string ClassName() const override { return "TorderplugQuotationsForm"; }
+};
+
+// The screen of the requests: the quotations' lines, each with the
+// quotation it was taken from.
+class TorderplugRequestsForm : public TorderplugOrdersForm {
+public:
+    TorderplugRequestsForm();
+    std::string ClassName() const override { return "TorderplugRequestsForm"; }
 };
 
 class TSeedItems;
@@ -80,9 +88,9 @@ inline constexpr const char* MenuName = "OrdMenu";
 
 // The orders menu and the browser seed of every order kind (internal, so
 // that the firm's kinds show in the menu under their own names, for users
-// granted "Cards"): the quotations and requests open
-// TorderplugQuotationsForm, the other kinds TorderplugOrdersForm; added when
-// vSeeds holds none of their names.
+// granted "Cards"): the quotations open TorderplugQuotationsForm, the
+// requests TorderplugRequestsForm, the other kinds TorderplugOrdersForm;
+// added when vSeeds holds none of their names.
 void RegisterSeeds(TSeedItems* vSeeds);
 
 } // namespace orderplugOrders

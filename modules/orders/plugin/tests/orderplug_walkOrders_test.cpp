@@ -90,7 +90,7 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOpensFromTheOrdersMenuAndSavesItsHe
         seen.EntryParent = entry->Parent() != nullptr ? entry->Parent()->Caption() : std::string();
         entry->Click();
         vqetest::WalkSettle();
-        auto* form = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument("TorderplugQuotationsForm"));
+        auto* form = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument("TorderplugRequestsForm"));
         ASSERT_NE(form, nullptr) << "the entry opened the order screen";
         seen.Opened = true;
         form->New();
@@ -174,7 +174,7 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTot
         ASSERT_NE(entry, nullptr);
         entry->Click();
         vqetest::WalkSettle();
-        auto* form = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument("TorderplugQuotationsForm"));
+        auto* form = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument("TorderplugRequestsForm"));
         ASSERT_NE(form, nullptr);
         ASSERT_NE(form->ItemsGrid(), nullptr) << "the screen has its lines grid";
         seen.Opened = true;
