@@ -19,6 +19,7 @@
 
 #include "framework/controls/prmCtrlsComplete.h"
 #include "framework/controls/prmCtrlsEdit.h"
+#include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmEnginesPrivileges.h"
@@ -36,6 +37,7 @@
 
 #include "platform/os/osDesktop.h"
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkControls.h"
 
@@ -260,6 +262,17 @@ void TstcBilMunimentForm::DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) {
     }
     BillCurChanged();
     FEinvData.Load(Command);
+    // The header discount is stored with the sign of the kind's direction
+    // (DoWriteData turns it): shown as typed, so that the totals and a save
+    // of the bill again take it as the user gave it. The controls bound to
+    // fields have read the row by now.
+    TstcBaseBillMuniment* kind = GetMunItem();
+    if (auto* discount = dynamic_cast<TprmDBNumberEdit*>(NamedControl("DiscountEdit"));
+        discount != nullptr && kind != nullptr && kind->GetDirection() == -1 && discount->AsCurrency() != Currency()) {
+        discount->SetInRead(true);
+        const rtl::TScopeExit done([discount]() noexcept { discount->SetInRead(false); });
+        discount->SetAsCurrency(-discount->AsCurrency());
+    }
 }
 
 void TstcBilMunimentForm::DoGatherSQL(TSQLGather& Gather) {
