@@ -1,0 +1,193 @@
+#include "modules/store/stfGridsChecks.h"
+
+#include "core/users/vqClasses.h"
+
+#include "framework/params/pmpClassesJson.h"
+
+#include "base/commons/kvDON.h"
+#include "base/commons/kvUtils.h"
+
+#include <vector>
+
+namespace {
+
+// The elements of a JSON array text; nullptr for text that is no array.
+std::unique_ptr<TDON_Value> ParseArray(const std::string& vText) {
+    std::unique_ptr<TDON_Value> value;
+    try {
+        value = kvDON::JsonParseValueString(vText, {});
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (dynamic_cast<TDON_Array*>(value.get()) == nullptr) return nullptr;
+    return value;
+}
+
+std::string JsonString(const std::string& vText) { return "\"" + kvUtils::EscapeJSONString(vText) + "\""; }
+
+// A member of an object being written: a number 0 and an empty text are left out.
+void AddMember(std::string& vObject, const char* vName, const std::string& vJsonValue) {
+    vObject += std::string(vObject.size() > 1 ? "," : "") + "\"" + vName + "\":" + vJsonValue;
+}
+
+std::string ArrayOf(const std::vector<std::string>& vItems) {
+    std::string text = "[";
+    for (size_t i = 0; i < vItems.size(); ++i)
+        text += (i > 0 ? "," : "") + vItems[i];
+    return text + "]";
+}
+
+TkvcSQLTransaction* Transaction() { return vqeDBCtrls::SessionTransaction(); }
+
+} // namespace
+
+// ---------------------------------------------------------------- TstfKeyArrayGrid
+
+void TstfKeyArrayGrid::DoInitGridData() {
+    TvqeArrayDBGrid::DoInitGridData();
+    if (Transaction() == nullptr) return;
+    FKeys.clear();
+    DoFillKeys(FKeys);
+    for (size_t id = 0; id < FKeys.size(); ++id)
+        if (FKeys[id].HasHit()) AddItem(static_cast<Int64>(id), FKeys[id].Code, FKeys[id].Name);
+}
+
+bool TstfKeyArrayGrid::IsChecked(Integer vRow) const {
+    TprmGridCell* cell = CheckedCol() != nullptr ? CheckedCol()->GetCells(vRow) : nullptr;
+    return cell != nullptr && cell->GetAsBoolean();
+}
+
+void TstfKeyArrayGrid::SetRowChecked(Integer vRow, bool vValue) {
+    if (CheckedCol() != nullptr) CheckedCol()->GetForceCells(vRow)->SetAsBoolean(vValue);
+}
+
+Integer TstfKeyArrayGrid::RowOfID(Int64 vID) const {
+    for (Integer row = 0; row < RowCount(); ++row)
+        if (Columns()->GetRowsTag(row) == vID) return row;
+    return -1;
+}
+
+// ---------------------------------------------------------------- groups
+
+void TwebCountriesGrid::DoInitDBInfo() {
+    TstfKeyArrayGrid::DoInitDBInfo();
+    SetDataField("WcgpItems");
+}
+
+void TwebCountriesGrid::DoFillKeys(TKeyArray& vKeys) {
+    vqClasses::FillKeyArray(Transaction(), "WebCountries", "WbcnID", "WbcnName", vKeys, "WbcnCode");
+}
+
+void TwebUsersGrid::DoInitDBInfo() {
+    TstfKeyArrayGrid::DoInitDBInfo();
+    SetDataField("WugpItems");
+}
+
+void TwebUsersGrid::DoFillKeys(TKeyArray& vKeys) {
+    vqClasses::FillKeyArray(Transaction(), "WebUsers", "WusrID", "WusrName", vKeys, "WusrEmail");
+}
+
+// ---------------------------------------------------------------- currencies
+
+void TstfWCurrencyGrid::DoFillKeys(TKeyArray& vKeys) {
+    vqClasses::FillKeyArray(Transaction(), "Currencies", "CurID", "CurName", vKeys, "CurCode");
+}
+
+std::string TstfWCurrencyGrid::AsJsonArray() {
+    std::vector<std::string> ids;
+    for (Integer row = 0; row < RowCount(); ++row)
+        if (IsChecked(row)) ids.push_back(std::to_string(Columns()->GetRowsTag(row)));
+    return ArrayOf(ids);
+}
+
+void TstfWCurrencyGrid::SetAsJsonArray(const std::string& vText) {
+    const prmGrids::TUpdateScope update(*this);
+    for (Integer row = 0; row < RowCount(); ++row)
+        SetRowChecked(row, false);
+    const std::unique_ptr<TDON_Value> parsed = ParseArray(vText);
+    if (parsed == nullptr) return;
+    for (TDON_Value* element : *static_cast<TDON_Array*>(parsed.get())) {
+        auto* number = dynamic_cast<TDON_Number*>(element);
+        if (number == nullptr || !number->HasExactInteger()) continue;
+        const Integer row = RowOfID(number->ExactInteger());
+        if (row >= 0) SetRowChecked(row, true);
+    }
+}
+
+void TstfWcurgpGrid::DoInitDBInfo() {
+    TstfWCurrencyGrid::DoInitDBInfo();
+    FCurCodeCol = CreateDBColumn<TprmStringColumn>("_Data", "CurCode", 100);
+    FCurRoundCol = CreateDBColumn<TprmStringColumn>("_Data", "CurRound", 100);
+}
+
+std::string TstfWcurgpGrid::AsJsonArray() {
+    std::vector<std::string> objects;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        if (!IsChecked(row)) continue;
+        std::string object = "{";
+        const Int64 id = Columns()->GetRowsTag(row);
+        if (id != 0) AddMember(object, "CurID", std::to_string(id));
+        const std::string code = FCurCodeCol->GetText(row);
+        if (!code.empty()) AddMember(object, "CurCode", JsonString(code));
+        const std::string rounding = FCurRoundCol->GetText(row);
+        if (!rounding.empty()) AddMember(object, "CurRound", JsonString(rounding));
+        objects.push_back(object + "}");
+    }
+    return ArrayOf(objects);
+}
+
+void TstfWcurgpGrid::SetAsJsonArray(const std::string& vText) {
+    const prmGrids::TUpdateScope update(*this);
+    for (Integer row = 0; row < RowCount(); ++row) {
+        SetRowChecked(row, false);
+        FCurCodeCol->GetForceCells(row)->SetAsString("");
+        FCurRoundCol->GetForceCells(row)->SetAsString("");
+    }
+    const std::unique_ptr<TDON_Value> parsed = ParseArray(vText);
+    if (parsed == nullptr) return;
+    for (TDON_Value* element : *static_cast<TDON_Array*>(parsed.get())) {
+        if (dynamic_cast<TDON_Object*>(element) == nullptr) continue;
+        const Integer row = RowOfID(TJSONValueHelper::GetAsInt64(element, "CurID"));
+        if (row < 0) continue;
+        SetRowChecked(row, true);
+        FCurCodeCol->GetForceCells(row)->SetAsString(TJSONValueHelper::GetAsString(element, "CurCode"));
+        FCurRoundCol->GetForceCells(row)->SetAsString(TJSONValueHelper::GetAsString(element, "CurRound"));
+    }
+}
+
+// ---------------------------------------------------------------- shippers
+
+TstfWsitShippersGrid::~TstfWsitShippersGrid() = default;
+
+void TstfWsitShippersGrid::DoInitDBInfo() {
+    TvqeArrayDBGrid::DoInitDBInfo();
+    FShippers = std::make_unique<TWsitShippers>();
+    if (Transaction() != nullptr) FShippers->Reload(*Transaction());
+    CodeCol()->SetVisible(false);
+}
+
+void TstfWsitShippersGrid::SetWebSite(Integer vSite) {
+    FWebSite = vSite;
+    InitGridData();
+}
+
+void TstfWsitShippersGrid::DoInitGridData() {
+    TvqeArrayDBGrid::DoInitGridData();
+    if (FShippers == nullptr) return;
+    for (Integer i = 0; i < FShippers->Count(); ++i) {
+        const TWsitShipperItem* shipper = FShippers->Items(i);
+        if (shipper->Site != FWebSite) continue;
+        const Integer row = RowCount();
+        AddItem(0, shipper->UUID, shipper->Name);
+        Columns()->GetForceRows(row)->SetName(shipper->UUID);
+    }
+}
+
+std::string TstfWsitShippersGrid::AsUUIDArray() {
+    std::vector<std::string> uuids;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        TprmGridCell* cell = CheckedCol()->GetCells(row);
+        if (cell != nullptr && cell->GetAsBoolean()) uuids.push_back(Columns()->GetRows(row)->Name());
+    }
+    return vqeDBCtrls::ArrayText(uuids);
+}

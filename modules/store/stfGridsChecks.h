@@ -1,0 +1,106 @@
+#pragma once
+
+// The web screens' check lists: the countries of a country group, the web
+// users of a user group (both stored in the record's integer array), the
+// currencies a site sells in (a JSON array of ids, or of objects with each
+// currency's code and rounding) and the shippers of a site. Rows come in
+// ascending id order, unchecked; the JSON forms are compact, a 0 or empty
+// member left out. Main thread only.
+
+#include "modules/store/stfClassesLists.h"
+
+#include "core/screens/vqeDBCtrls.h"
+
+#include "framework/objects/prmClassesLists.h"
+
+#include <memory>
+#include <string>
+
+// The candidates of a key array read from one table, one row each.
+class TstfKeyArrayGrid : public TvqeArrayDBGrid {
+public:
+    std::string ClassName() const override { return "TstfKeyArrayGrid"; }
+
+protected:
+    void DoInitGridData() override;
+    // Reads the candidates into vKeys.
+    virtual void DoFillKeys(TKeyArray& /*vKeys*/) {}
+    bool IsChecked(Integer vRow) const;
+    void SetRowChecked(Integer vRow, bool vValue);
+    // The first row of that id; -1 when none.
+    Integer RowOfID(Int64 vID) const;
+
+private:
+    TKeyArray FKeys;
+};
+
+// A country group's countries ("WcgpItems").
+class TwebCountriesGrid : public TstfKeyArrayGrid {
+public:
+    std::string ClassName() const override { return "TwebCountriesGrid"; }
+
+protected:
+    void DoInitDBInfo() override;
+    void DoFillKeys(TKeyArray& vKeys) override;
+};
+
+// A user group's web users ("WugpItems"), the e-mail as the code.
+class TwebUsersGrid : public TstfKeyArrayGrid {
+public:
+    std::string ClassName() const override { return "TwebUsersGrid"; }
+
+protected:
+    void DoInitDBInfo() override;
+    void DoFillKeys(TKeyArray& vKeys) override;
+};
+
+// The currencies, read again at each InitGridData; as JSON the checked
+// rows' ids in row order ("[1,3]"); reading one takes its integers only.
+class TstfWCurrencyGrid : public TstfKeyArrayGrid {
+public:
+    std::string ClassName() const override { return "TstfWCurrencyGrid"; }
+    virtual std::string AsJsonArray();
+    // Text that is no JSON array leaves every row unchecked.
+    virtual void SetAsJsonArray(const std::string& vText);
+
+protected:
+    void DoFillKeys(TKeyArray& vKeys) override;
+};
+
+// The currencies with each one's code and rounding on the site:
+// [{"CurID":1,"CurCode":"SAR","CurRound":"0.05"}] for the checked rows.
+class TstfWcurgpGrid : public TstfWCurrencyGrid {
+public:
+    std::string ClassName() const override { return "TstfWcurgpGrid"; }
+    std::string AsJsonArray() override;
+    void SetAsJsonArray(const std::string& vText) override;
+    TprmCustomColumn* CurCodeCol() const { return FCurCodeCol; }
+    TprmCustomColumn* CurRoundCol() const { return FCurRoundCol; }
+
+protected:
+    void DoInitDBInfo() override;
+
+private:
+    TprmCustomColumn* FCurCodeCol = nullptr;
+    TprmCustomColumn* FCurRoundCol = nullptr;
+};
+
+// The shippers of one site, each row named by the shipper's UUID (its code,
+// hidden). A new site rebuilds the rows, all unchecked.
+class TstfWsitShippersGrid : public TvqeArrayDBGrid {
+public:
+    ~TstfWsitShippersGrid() override;
+    std::string ClassName() const override { return "TstfWsitShippersGrid"; }
+    Integer WebSite() const { return FWebSite; }
+    void SetWebSite(Integer vSite);
+    // The checked shippers' UUIDs in row order as "{a,b}"; "" with none.
+    std::string AsUUIDArray();
+
+protected:
+    void DoInitDBInfo() override;
+    void DoInitGridData() override;
+
+private:
+    Integer FWebSite = 0;
+    std::unique_ptr<TWsitShippers> FShippers;
+};
