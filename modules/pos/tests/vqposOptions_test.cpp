@@ -139,3 +139,32 @@ TEST_F(vqposOptionsFormTest, ThePictureInArabicAndEnglishReadsInTheLanguagesDire
         vqetest::SaveShownPicture(*form, dir, c.File, c.Direction, c.Caption);
     }
 }
+
+TEST_F(vqposOptionsFormTest, OkHandsTheEditedTextBackAndCloseLeavesItAsItWas) {
+    auto options = rtl::New<TvqposOptions>();
+    options->CompanyName = "قديم";
+    options->FromNumber = 1000;
+    const std::string text = options->GetAsString();
+
+    std::string edited = text;
+    std::string shownName;
+    vqetest::OnDialog<TvqposOptionsForm>([&shownName](TvqposOptionsForm& vForm) {
+        shownName = vForm._NameLbl.Caption();
+        vForm.CompanyNameEdit.SetText("جديد");
+        vForm.SetModalResult(mrOk);
+    });
+    EXPECT_TRUE(vqposOptions::DoEditOptions("نقطة 7", Reports, edited));
+    EXPECT_EQ(shownName, "نقطة 7");
+    auto back = rtl::New<TvqposOptions>();
+    back->SetAsString(edited);
+    EXPECT_EQ(back->CompanyName, "جديد");
+    EXPECT_EQ(back->FromNumber, 1000);
+
+    std::string kept = text;
+    vqetest::OnDialog<TvqposOptionsForm>([](TvqposOptionsForm& vForm) {
+        vForm.CompanyNameEdit.SetText("لا يحفظ");
+        vForm.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(vqposOptions::DoEditOptions("نقطة 7", Reports, kept));
+    EXPECT_EQ(kept, text);
+}
