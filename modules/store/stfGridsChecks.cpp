@@ -2,6 +2,7 @@
 
 #include "core/users/vqClasses.h"
 
+#include "framework/engines/prmLangs.h"
 #include "framework/params/pmpClassesJson.h"
 
 #include "base/commons/kvDON.h"
@@ -39,9 +40,21 @@ std::string ArrayOf(const std::vector<std::string>& vItems) {
 
 TkvcSQLTransaction* Transaction() { return vqeDBCtrls::SessionTransaction(); }
 
+// The check list's three columns titled in the user's language, not by their fields.
+void TitleColumns(TvqeArrayDBGrid& vGrid) {
+    vGrid.CheckedCol()->SetTitle(prmLangs::_("تحديد"));
+    vGrid.CodeCol()->SetTitle(prmLangs::_("الرمز"));
+    vGrid.NameCol()->SetTitle(prmLangs::_("الاسم"));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- TstfKeyArrayGrid
+
+void TstfKeyArrayGrid::DoInitDBInfo() {
+    TvqeArrayDBGrid::DoInitDBInfo();
+    TitleColumns(*this);
+}
 
 void TstfKeyArrayGrid::DoInitGridData() {
     TvqeArrayDBGrid::DoInitGridData();
@@ -117,7 +130,9 @@ void TstfWCurrencyGrid::SetAsJsonArray(const std::string& vText) {
 void TstfWcurgpGrid::DoInitDBInfo() {
     TstfWCurrencyGrid::DoInitDBInfo();
     FCurCodeCol = CreateDBColumn<TprmStringColumn>("_Data", "CurCode", 100);
+    FCurCodeCol->SetTitle(prmLangs::_("الرمز في الموقع"));
     FCurRoundCol = CreateDBColumn<TprmStringColumn>("_Data", "CurRound", 100);
+    FCurRoundCol->SetTitle(prmLangs::_("التقريب"));
 }
 
 std::string TstfWcurgpGrid::AsJsonArray() {
@@ -161,6 +176,7 @@ TstfWsitShippersGrid::~TstfWsitShippersGrid() = default;
 
 void TstfWsitShippersGrid::DoInitDBInfo() {
     TvqeArrayDBGrid::DoInitDBInfo();
+    TitleColumns(*this);
     FShippers = std::make_unique<TWsitShippers>();
     if (Transaction() != nullptr) FShippers->Reload(*Transaction());
     CodeCol()->SetVisible(false);

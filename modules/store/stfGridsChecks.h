@@ -22,6 +22,7 @@ public:
     std::string ClassName() const override { return "TstfKeyArrayGrid"; }
 
 protected:
+    void DoInitDBInfo() override;
     void DoInitGridData() override;
     // Reads the candidates into vKeys.
     virtual void DoFillKeys(TKeyArray& /*vKeys*/) {}
