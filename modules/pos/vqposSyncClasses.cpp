@@ -65,7 +65,14 @@ std::string MunName(Integer vKind) {
 }
 
 std::string MunCaption(Integer vKind) {
-    return prmLangs::_("msg" + MunName(vKind));
+    switch (vKind) {
+        case munSale: return prmLangs::_("msgSale");
+        case munRetSale: return prmLangs::_("msgRetSale");
+        case munBuy: return prmLangs::_("msgBuy");
+        case munRetBuy: return prmLangs::_("msgRetBuy");
+        case munDeliver: return prmLangs::_("msgDeliver");
+        default: return prmLangs::_("msgUnknown");
+    }
 }
 
 std::string TickStateName(Integer vState) {
@@ -79,7 +86,13 @@ std::string TickStateName(Integer vState) {
 }
 
 std::string TickStateCaption(Integer vState) {
-    return prmLangs::_("msg" + TickStateName(vState));
+    switch (vState) {
+        case tsNone: return prmLangs::_("msgNone");
+        case tsInDeliver: return prmLangs::_("msgInDeliver");
+        case tsDelivered: return prmLangs::_("msgDelivered");
+        case tsVoid: return prmLangs::_("msgVoid");
+        default: return prmLangs::_("msgUnknown");
+    }
 }
 
 std::string PasswordSalt() {

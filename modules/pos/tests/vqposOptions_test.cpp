@@ -168,3 +168,17 @@ TEST_F(vqposOptionsFormTest, OkHandsTheEditedTextBackAndCloseLeavesItAsItWas) {
     EXPECT_FALSE(vqposOptions::DoEditOptions("نقطة 7", Reports, kept));
     EXPECT_EQ(kept, text);
 }
+
+TEST(vqposCaptions, KindAndTicketStateCaptionsReadInTheLanguage) {
+    {
+        prmlangtest::TShippedLanguage language("English");
+        EXPECT_EQ(vqposSyncClasses::MunCaption(10), "Delivery");
+        EXPECT_EQ(vqposSyncClasses::MunCaption(2), "Sale return");
+        EXPECT_EQ(vqposSyncClasses::MunCaption(5), "Unknown");
+        EXPECT_EQ(vqposSyncClasses::TickStateCaption(-1), "Void");
+        EXPECT_EQ(vqposSyncClasses::TickStateCaption(1), "Out for delivery");
+    }
+    prmlangtest::TShippedLanguage language("Arabic");
+    EXPECT_EQ(vqposSyncClasses::MunCaption(1), "بيع");
+    EXPECT_EQ(vqposSyncClasses::TickStateCaption(2), "تم التوصيل");
+}
