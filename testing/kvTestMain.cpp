@@ -2,83 +2,69 @@
 //
 // A test that hangs (a modal dialog nobody answers, a thread waited on for
 // ever) would hold its whole program until an outer timeout kills it without
-// a word of where it stood. A guard thread stops the program when one test
-// has run longer than KV_TEST_HANG_SECONDS (300 unless set; 0 turns the guard
-// off, e.g. under a debugger), naming the test, so a hang costs minutes and
-// says where it is.
+// a word of where it stood. An alarm set at each test's start stops the
+// program when one test has run longer than KV_TEST_HANG_SECONDS (300 unless
+// set; 0 turns it off, e.g. under a debugger), naming the test, so a hang
+// costs minutes and says where it is. An alarm and not a watching thread: a
+// test that forks and starts threads in its child (ThreadSanitizer refuses
+// that after a fork of a process with threads) keeps a single-threaded
+// parent, and a child does not inherit the alarm.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
-#include <mutex>
+#include <cstring>
 #include <string>
-#include <thread>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// What the alarm prints, made at each test's start so that the handler
+// only writes it.
+char gHungLine[1024];
+size_t gHungLength = 0;
+
+extern "C" void OnHungTest(int) {
+    (void)!::write(STDERR_FILENO, gHungLine, gHungLength);
+    ::_exit(124);
+}
 
 class HangGuard : public ::testing::EmptyTestEventListener {
 public:
-    explicit HangGuard(std::chrono::seconds vLimit) : FLimit(vLimit), FThread([this] { Watch(); }) {}
-    ~HangGuard() override {
-        {
-            std::lock_guard<std::mutex> lock(FMutex);
-            FStopping = true;
-        }
-        FWake.notify_all();
-        FThread.join();
+    explicit HangGuard(unsigned vSeconds) : FSeconds(vSeconds) {
+        struct sigaction action {};
+        action.sa_handler = OnHungTest;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGALRM, &action, nullptr);
     }
-    HangGuard(const HangGuard&) = delete;
-    HangGuard& operator=(const HangGuard&) = delete;
 
     void OnTestStart(const ::testing::TestInfo& vTest) override {
-        std::lock_guard<std::mutex> lock(FMutex);
-        FRunning = std::string(vTest.test_suite_name()) + "." + vTest.name();
-        FStarted = Clock::now();
+        const std::string line = "\n[  HUNG    ] " + std::string(vTest.test_suite_name()) + "." + vTest.name() +
+                                 " has run for over " + std::to_string(FSeconds) + " s: the program stops here\n";
+        gHungLength = std::min(line.size(), sizeof gHungLine);
+        std::memcpy(gHungLine, line.data(), gHungLength);
+        std::fflush(stdout);
+        ::alarm(FSeconds);
     }
-    void OnTestEnd(const ::testing::TestInfo&) override {
-        std::lock_guard<std::mutex> lock(FMutex);
-        FRunning.clear();
-    }
+    void OnTestEnd(const ::testing::TestInfo&) override { ::alarm(0); }
 
 private:
-    void Watch() {
-        std::unique_lock<std::mutex> lock(FMutex);
-        while (!FWake.wait_for(lock, std::chrono::seconds(1), [this] { return FStopping; })) {
-            if (FRunning.empty() || Clock::now() - FStarted < FLimit) continue;
-            std::fprintf(stderr, "\n[  HUNG    ] %s has run for over %lld s: the program stops here\n",
-                         FRunning.c_str(), static_cast<long long>(FLimit.count()));
-            std::fflush(stdout);
-            std::fflush(stderr);
-            std::_Exit(124);
-        }
-    }
-
-    const std::chrono::seconds FLimit;
-    std::mutex FMutex;
-    std::condition_variable FWake;
-    bool FStopping = false;
-    std::string FRunning;
-    Clock::time_point FStarted;
-    std::thread FThread;  // last: it starts once the members it reads are made
+    const unsigned FSeconds;
 };
 
-std::chrono::seconds HangLimit() {
+unsigned HangLimit() {
     const char* text = std::getenv("KV_TEST_HANG_SECONDS");
-    return std::chrono::seconds(text != nullptr && *text != '\0' ? std::atoll(text) : 300);
+    return text != nullptr && *text != '\0' ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 300;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    const std::chrono::seconds limit = HangLimit();
-    HangGuard* guard = limit.count() > 0 ? new HangGuard(limit) : nullptr;
-    // The listener list owns what it is given, and deletes it when the
-    // program's tests are over.
-    if (guard != nullptr) ::testing::UnitTest::GetInstance()->listeners().Append(guard);
+    // The listener list owns what it is given.
+    if (const unsigned limit = HangLimit(); limit > 0)
+        ::testing::UnitTest::GetInstance()->listeners().Append(new HangGuard(limit));
     return RUN_ALL_TESTS();
 }
