@@ -22,6 +22,8 @@
 #include <future>
 #include <mutex>
 #include <shared_mutex>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -402,8 +404,13 @@ TEST_F(kvWebElementsServer, LiveConnectionsAttachEchoAndReceiveChanges) {
     }
     EXPECT_EQ(poked, "sent");
     const std::string received = client.get();
-    const size_t second = received.find('\n') + 1;
-    const std::string change = received.substr(second, received.find('\n', second) - second);
+    // The change may reach the page before the answer to its attach or after
+    // it: the server attaches the connection, which a poke then finds, before
+    // it answers.
+    std::string change;
+    std::istringstream lines(received);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("name-box") != std::string::npos) change = line;
     // The browser's JSON parser reads the message and the quote in it.
     const std::string content = kvtest::RunTool(
         {"/usr/bin/python3", "-c", "import json,sys; m=json.loads(json.loads(sys.argv[1])); print(m['element'], m['command'], m['content'], end='')",
