@@ -486,11 +486,13 @@ void TordBaseGrid::DoReadColumns(Int64 /*vID*/, const std::shared_ptr<IMiscParam
     if (DiscountRateCol != nullptr) DiscountRateCol->SetAsDouble(real("OtmDiscountRate"));
     if (IncrementRateCol != nullptr) IncrementRateCol->SetAsDouble(real("OtmIncrementRate"));
     if (FactorCol != nullptr) FactorCol->SetAsCurrency(money("OtmFactor"));
-    const double preTotal = (qnt * Currency::FromDouble(price)).ToDouble();
-    const double preTax = preTotal - discount + increment;
-    if (PreTotalCol != nullptr) PreTotalCol->SetAsDouble(preTotal);
-    if (PreTaxCol != nullptr) PreTaxCol->SetAsDouble(preTax);
-    if (TotalCol != nullptr) TotalCol->SetAsCurrency(ogbRound4(preTax + tax.ToDouble()));
+    // The line's amounts in exact decimals (its discount and increment are
+    // stored as doubles of four decimals); no total is stored to read.
+    const Currency preTotal = qnt * Currency::FromDouble(price);
+    const Currency preTax = preTotal - Currency::FromDouble(discount) + Currency::FromDouble(increment);
+    if (PreTotalCol != nullptr) PreTotalCol->SetAsDouble(preTotal.ToDouble());
+    if (PreTaxCol != nullptr) PreTaxCol->SetAsDouble(preTax.ToDouble());
+    if (TotalCol != nullptr) TotalCol->SetAsCurrency(preTax + tax);
 }
 
 void TordBaseGrid::DoReadSerials(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
