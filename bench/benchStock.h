@@ -10,6 +10,7 @@
 
 #include "framework/sql/prmSQL.h"
 
+#include "bench/benchPostgre.h"
 #include "bench/benchSession.h"
 
 #include <algorithm>
@@ -18,6 +19,22 @@
 #include <vector>
 
 namespace benchStock {
+
+// The reference data every sale of the writer benchmarks needs, through psql
+// on vFirm: the customer 501, the sales 510 and output-tax 520 accounts, the
+// warehouse 101, the riyal, 15 % VAT (tax 8) and the food class 4 that bears it.
+inline void InsertSaleBasics(const std::string& vFirm) {
+    for (const char* sql :
+         {"insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (501, 'شركة النور للتجارة'), (510, "
+          "'المبيعات'), (520, 'ضريبة المخرجات')",
+          "insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي')",
+          "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1)",
+          "insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
+          "\"MtxAccount\") values (8, -1, 'VAT', 'ضريبة القيمة المضافة', 15, 520)",
+          "insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccSale\") values (4, 'مواد غذائية', 510)",
+          "insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (4, 8, 0)"})
+        benchPostgre::Psql(vFirm, {"-c", sql});
+}
 
 // The session, handed to the core's list of sessions where reports find it.
 inline TvqeSession& StockSession(const std::string& Database, const std::string& UserName,
