@@ -44,6 +44,7 @@
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
+#include "bench/benchStock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,15 +73,7 @@ void Fill() {
     static const bool filled = [] {
         const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
         const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
-        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (501, 'شركة النور للتجارة'), (510, "
-            "'المبيعات'), (520, 'ضريبة المخرجات')");
-        run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي')");
-        run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1)");
-        run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
-            "\"MtxAccount\") values (8, -1, 'VAT', '" +
-            std::string(kTaxName) + "', 15, 520)");
-        run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccSale\") values (4, 'مواد غذائية', 510)");
-        run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (4, 8, 0)");
+        benchStock::InsertSaleBasics(firm);
         run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\") select 1000 + m, 'مادة غذائية رقم ' || "
             "m, 4 from generate_series(0, 99) m");
         std::unique_ptr<TSaleBillMuniment> kind = rtl::New<TSaleBillMuniment>();
