@@ -1,0 +1,1 @@
+#include "modules/datasync/dasElements.h"
