@@ -3,8 +3,10 @@
 // A Firebird server of the test's own (header only): /usr/sbin/firebird run
 // in the foreground on a free loopback port with a private configuration,
 // security database and lock folder in a temporary folder, and a SYSDBA
-// password set by the test. As root it runs as the user "firebird". Also a
-// TCP relay between a client and that server that the test can cut.
+// password set by the test. As root it runs as the user "firebird". The
+// server reads its aliases (databases.conf) only when it starts, so a test
+// names them when it makes the server. Also a TCP relay between a client and
+// that server that the test can cut.
 
 #include "testing/kvTempDir.h"
 
@@ -76,9 +78,16 @@ inline pid_t Spawn(const std::vector<std::string>& Args, const std::vector<std::
     return pid;
 }
 
+// An alias of the server's databases.conf: a name that clients attach to
+// ("host/port:Name") and the file it stands for in the server's data folder.
+struct TFBAlias {
+    std::string Name;
+    std::string FileName;
+};
+
 class TFBServer {
 public:
-    TFBServer() {
+    explicit TFBServer(const std::vector<TFBAlias>& Aliases = {}) {
         if (!std::filesystem::exists(FirebirdServerBinary) || !std::filesystem::exists(FirebirdSecurityDB)) return;
         namespace fs = std::filesystem;
         const fs::path root = Dir.Path();
@@ -92,7 +101,11 @@ public:
                                               << "\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = "
                                               << (root / "security3.fdb").string()
                                               << "\nAuthServer = Srp\nUserManager = Srp\n";
-        std::ofstream(root / "databases.conf") << "\n";
+        {
+            std::ofstream aliases(root / "databases.conf");
+            for (const TFBAlias& alias : Aliases)
+                aliases << alias.Name << " = " << (root / "data" / alias.FileName).string() << "\n";
+        }
         std::mt19937_64 random(std::random_device{}());
         Password = "Pw" + std::to_string(random() % 1000000000);
         std::ofstream(root / "users.sql") << "create or alter user SYSDBA password '" << Password

@@ -13,7 +13,9 @@
 #include "platform/os/osSettings.h"
 
 #include "testing/kvRunTool.h"
+#include "testing/kvScopedEnvironment.h"
 #include "testing/kvScopedUserFolders.h"
+#include "testing/kvcFBServer.h"
 
 #include <gtest/gtest.h>
 
@@ -339,6 +341,77 @@ TEST_F(vqposDatabase, NoDatabaseMeansFalseAndTheProcedureIsNotCalled) {
     EXPECT_FALSE(options.ConnectionExecute([&called](TkvcSQLCommand&) { called = true; }));
     EXPECT_FALSE(called);
     EXPECT_EQ(options.CreateConnection(), nullptr);
+}
+
+// The till's database on a Firebird server of the test's own, reached by the
+// alias "vqtill" through DBHost ("host/port": the server's port is free, not
+// 3050), with the till's login set to the server's.
+class vqposServerDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Server.Ready()) GTEST_SKIP() << "no Firebird server could be started";
+        auto direct = rtl::New<TkvcFBConnection>();
+        direct->SetHost("127.0.0.1");
+        direct->SetPort(Server.Port());
+        direct->SetUserName("SYSDBA");
+        direct->SetPassword(Server.Password);
+        direct->CreateDatabase(Server.DatabasePath("vqtill.fdb"), false);
+        direct->SetResource(Server.DatabasePath("vqtill.fdb"));
+        direct->Connect();
+        direct->Execute("CREATE TABLE POSNOTES (ID BIGINT NOT NULL PRIMARY KEY, NOTE VARCHAR(100))");
+        direct->Disconnect();
+        WriteTillValue("DBHost", "127.0.0.1/" + Server.Port());
+        SetLogin("SYSDBA", Server.Password);
+    }
+
+    static void SetLogin(const std::string& User, const std::string& Password) {
+        TRegistry registry;
+        registry.SetRootKey(HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.OpenKey(vqposSyncClasses::TillsyncKey, true));
+        registry.WriteString("DBUserName", User);
+        registry.WriteString("DBPassword", Password);
+    }
+
+    // isql-fb's list of the table, read through the server by the alias.
+    std::string Rows() {
+        kvtest::ScopedEnvironment password("ISC_PASSWORD", Server.Password);
+        return kvctest::IsqlList("select ID, NOTE from POSNOTES order by ID;", "127.0.0.1/" + Server.Port() + ":vqtill");
+    }
+
+    kvtest::ScopedUserFolders Folders;
+    kvctest::TFBServer Server{{{"vqtill", "vqtill.fdb"}}};
+};
+
+TEST_F(vqposServerDatabase, DBHostReachesTheAliasVqtillOnTheServer) {
+    TcregOptions options;
+    EXPECT_EQ(options.DBName(), "vqtill");
+    const bool made = options.ConnectionExecute([](TkvcSQLCommand& Command) {
+        Command.SetSQLText("insert into POSNOTES (ID, NOTE) values (-9223372036854775807, 'فرع الملز')");
+        Command.Execute();
+    });
+    EXPECT_TRUE(made);
+    EXPECT_EQ(Rows(), "ID                              -9223372036854775807\nNOTE                            فرع الملز");
+    std::unique_ptr<TkvcSQLConnection> connection = options.CreateConnection();
+    ASSERT_NE(connection, nullptr);
+    auto transaction = connection->CreateTransaction();
+    transaction->Start();
+    auto command = transaction->CreateCommand(
+        "select a.mon$remote_protocol, a.mon$attachment_name, d.mon$database_name from mon$attachments a "
+        "cross join mon$database d where a.mon$attachment_id = current_connection");
+    command->Execute();
+    EXPECT_EQ(rtl::Trim(command->Fields()->Items(0)->GetAsString()), "TCPv4");
+    EXPECT_EQ(rtl::Trim(command->Fields()->Items(1)->GetAsString()), "vqtill");
+    EXPECT_EQ(rtl::Trim(command->Fields()->Items(2)->GetAsString()), Server.DatabasePath("vqtill.fdb"));
+}
+
+TEST_F(vqposServerDatabase, ARefusedLoginThereReturnsFalseAndCallsNothing) {
+    SetLogin("SYSDBA", "Wrong" + Server.Password);
+    TcregOptions options;
+    bool called = false;
+    EXPECT_FALSE(options.ConnectionExecute([&called](TkvcSQLCommand&) { called = true; }));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(options.CreateConnection(), nullptr);
+    EXPECT_EQ(Rows(), "");
 }
 
 // ---- offers -------------------------------------------------------------------------------
