@@ -2,11 +2,18 @@
 
 #include "modules/orders/ordDialogsForms.h"
 
+#include "modules/orders/ordClassesAgent.h"
+#include "modules/orders/ordClassesKinds.h"
 #include "modules/orders/ordDBForms.h"
+
+#include "modules/stock/stcClassesAgent.h"
+
+#include "core/screens/vqeDialogControls.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"
 
+#include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/grids/prmColumns.h"
 #include "framework/grids/prmGridsKeys.h"
@@ -274,8 +281,39 @@ Int64 DoSelectOrder(Integer vMuniment) {
     return DoSelectOrder(params);
 }
 
+bool DoEditOrdDescriptors(Int64 vID, const std::string& vSeed, TCustomOrderMuniment* vKind) {
+    if (vID == 0 || vKind == nullptr || vKind->BilDscGroup() == 0) return false;
+    auto* form = TprmForm::CreateModal<TEditOrdDescriptorsForm>();
+    form->Init(vID, vSeed, vKind->BilDscGroup());
+    if (form->ShowModal() != mrOk) return false;
+    form->Save();
+    return true;
+}
+
+bool DoEditOrdDescriptors(Int64 vID, const std::string& vSeed, Integer vKind) {
+    TstcAgent* agent = stcClasses::stcAgent();
+    if (vID == 0 || vKind == 0 || agent == nullptr) return false;
+    return DoEditOrdDescriptors(vID, vSeed, dynamic_cast<TCustomOrderMuniment*>(agent->FindBilMuniment(vKind)));
+}
+
+bool DoEditOrdDescriptors(Int64 vID, const std::string& vSeed) {
+    TordAgent* agent = ordClasses::ordAgent();
+    if (vID == 0 || agent == nullptr) return false;
+    return DoEditOrdDescriptors(vID, vSeed, agent->LookupOrderMuniment(vID));
+}
+
+bool DoShowOrdAudits(Int64 vID) {
+    auto* form = TprmForm::CreateModal<TordAuditsForm>();
+    form->Init(vID);
+    return form->ShowModal() == mrOk;
+}
+
 void InstallPickerDialogs() {
     ordDBForms::TFormDialogs& dialogs = ordDBForms::Dialogs();
+    dialogs.EditOrdDescriptors = [](Int64 ID, const std::string& SeedName, Integer Kind) {
+        return DoEditOrdDescriptors(ID, SeedName, Kind);
+    };
+    dialogs.ShowOrdAudits = [](Int64 ID) { return DoShowOrdAudits(ID); };
     dialogs.SelectQuotation = [](const std::string& Guid, Integer Account, Integer Warehouse) {
         return DoSelectQuotation(Guid, Account, Warehouse);
     };
@@ -283,3 +321,81 @@ void InstallPickerDialogs() {
 }
 
 } // namespace ordDialogs
+
+// ============================================================================
+// TEditOrdDescriptorsForm
+// ============================================================================
+
+TEditOrdDescriptorsForm::TEditOrdDescriptorsForm() : FGrid(rtl::New<TordDescriptorsGrid>()) {
+    vqeDialogControls::Frame(*this, "EditOrdDescriptorsForm", _("واصفات الفواتير"), 632, 371, false);
+    FGrid->SetName("OrdDescriptorsGrid");
+    FGrid->SetParent(this);
+    FGrid->SetAlign(alClient);
+    FGrid->SetHint(_("الواصفات"));
+}
+
+TEditOrdDescriptorsForm::~TEditOrdDescriptorsForm() {
+    BeforeDestruction();
+    FGrid->SetParent(nullptr);
+}
+
+std::shared_ptr<IMiscParams> TEditOrdDescriptorsForm::GridParams() const {
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->AddValue("DscGroup", TValue::From(FDscGroup));
+    return params;
+}
+
+void TEditOrdDescriptorsForm::Init(Int64 vID, const std::string& vSeed, Integer vDscGroup) {
+    LoadDefaults(false);
+    FID = vID;
+    FDscGroup = vDscGroup;
+    TvqeSession* session = vqeSession();
+    FCanEdit = session != nullptr && session->IsAllow(vSeed, "EditOrdDescriptors");
+    FCanCancel = session != nullptr && session->IsAllow(vSeed, "CancelOrdDescriptors");
+    if (TprmButton* ok = OKBtn()) ok->SetEnabled(FCanEdit);
+    FGrid->ReadGrid(vID, GridParams());
+    FGrid->SetCurCol(1); // the value column
+    // A plain OK writes what was read.
+    FGrid->SetModified(true);
+}
+
+void TEditOrdDescriptorsForm::Save() {
+    if (!FCanEdit) return;
+    FGrid->SetModified(true);
+    FGrid->WriteGrid(FID, GridParams());
+}
+
+void TEditOrdDescriptorsForm::DoInitCloseValidators(Integer vCloseMode) {
+    TstcForm::DoInitCloseValidators(vCloseMode);
+    if (vCloseMode == mrOk) return FGrid->InitPostValidators();
+    // Without the right to cancel, a required descriptor keeps the user here.
+    TprmValidateItem::Create(!FCanCancel && FGrid->HasDscNotEmpty(), _(std::string(ordDialogs::MsgErrDscEmpty)),
+                             vkError, FGrid.get());
+}
+
+// ============================================================================
+// TordAuditsForm
+// ============================================================================
+
+TordAuditsForm::TordAuditsForm() : FGrid(rtl::New<TordAuditsGrid>()) {
+    vqeDialogControls::Frame(*this, "OrdAuditsForm", _("العمليات"), 885, 206, true);
+    FGrid->SetName("OrdAuditsGrid");
+    FGrid->SetParent(this);
+    FGrid->SetAlign(alClient);
+    FGrid->SetHint(_("سجل العمليات"));
+    FGrid->SetReadOnly(true);
+    FGrid->SetRowSelect(true);
+}
+
+TordAuditsForm::~TordAuditsForm() {
+    BeforeDestruction();
+    FGrid->SetParent(nullptr);
+}
+
+void TordAuditsForm::Init(Int64 vID) {
+    LoadDefaults(false);
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->AddValue("ID", TValue::From(vID));
+    FGrid->ReadData(params);
+    FitToWidth();
+}

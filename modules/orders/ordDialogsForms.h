@@ -6,9 +6,17 @@
 // and the order picker (empty until a filter text is typed). In both, Enter
 // or a double click chooses the current row, Escape cancels; a row no order
 // refers to shows in maroon. The entries answer the chosen order's id, 0
-// when nothing was chosen. Main thread only.
+// when nothing was chosen.
+//
+// The descriptors dialog ("واصفات الفواتير") edits the values of one saved
+// order's descriptors of the group its kind names; OK needs the screen seed's
+// "EditOrdDescriptors", and without "CancelOrdDescriptors" the dialog is
+// left only with OK while the group lists a required descriptor
+// ("msgErrDscEmpty"). The audits dialog ("العمليات") shows an order's audit
+// log. Main thread only.
 
 #include "modules/orders/ordDialogs.h"
+#include "modules/orders/ordGridsSide.h"
 
 #include "modules/stock/stcCtrls.h"
 
@@ -40,7 +48,21 @@ Int64 DoSelectOrder(Integer vMuniment);
 // "MunGuid" and "Delivered" (absent: 0, "" or false).
 Int64 DoSelectOrder(const std::shared_ptr<IMiscParams>& vParams);
 
-// The order forms' hooks: the quotation and order pickers.
+inline constexpr std::string_view MsgErrDscEmpty = "msgErrDscEmpty";
+
+// The descriptors of saved order vID of kind vKind under the rights of the
+// screen seed vSeed: false without a dialog for a 0 id, no kind or a kind
+// without a descriptor group; true when it closed with OK and the values
+// were written. Database errors pass to the caller.
+bool DoEditOrdDescriptors(Int64 vID, const std::string& vSeed, TCustomOrderMuniment* vKind);
+// The same with the kind by its id (0: false), or looked up from the order.
+bool DoEditOrdDescriptors(Int64 vID, const std::string& vSeed, Integer vKind);
+bool DoEditOrdDescriptors(Int64 vID, const std::string& vSeed);
+// The audit log of order vID; true when closed with OK.
+bool DoShowOrdAudits(Int64 vID);
+
+// The order forms' hooks: the quotation and order pickers, the descriptors
+// and the audits dialogs.
 void InstallPickerDialogs();
 
 } // namespace ordDialogs
@@ -117,4 +139,52 @@ protected:
 
 private:
     ordDialogs::TOrdPickFilter FFilter;
+};
+
+class TEditOrdDescriptorsForm : public TstcForm {
+public:
+    TEditOrdDescriptorsForm();
+    ~TEditOrdDescriptorsForm() override;
+    std::string ClassName() const override { return "TEditOrdDescriptorsForm"; }
+
+    // Reads the values of order vID of group vDscGroup and takes the rights
+    // of seed vSeed.
+    void Init(Int64 vID, const std::string& vSeed, Integer vDscGroup);
+    // Writes the values (after OK; nothing without the right to edit).
+    void Save();
+
+    bool CanCancel() const { return FCanCancel; }
+    bool CanEdit() const { return FCanEdit; }
+    TordDescriptorsGrid& OrdDescriptorsGrid() { return *FGrid; }
+
+protected:
+    std::string SupportLangSource() override { return "Orders"; }
+    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsModal; }
+    void DoInitCloseValidators(Integer vCloseMode) override;
+
+private:
+    std::shared_ptr<IMiscParams> GridParams() const;
+
+    std::unique_ptr<TordDescriptorsGrid> FGrid;
+    Int64 FID = 0;
+    Integer FDscGroup = 0;
+    bool FCanCancel = false;
+    bool FCanEdit = false;
+};
+
+class TordAuditsForm : public TstcForm {
+public:
+    TordAuditsForm();
+    ~TordAuditsForm() override;
+    std::string ClassName() const override { return "TordAuditsForm"; }
+
+    // Reads the audit rows of order vID and widens the dialog to the window.
+    void Init(Int64 vID);
+    TordAuditsGrid& OrdAuditsGrid() { return *FGrid; }
+
+protected:
+    std::string SupportLangSource() override { return "Orders"; }
+
+private:
+    std::unique_ptr<TordAuditsGrid> FGrid;
 };

@@ -20,6 +20,8 @@
 #include "modules/stock/stcGrids.h"
 #include "modules/stock/stcGridsMbrGroups.h"
 
+#include "modules/accounting/vqaGridsAudits.h"
+
 #include "core/screens/vqeDBCtrls.h"
 #include "core/screens/vqeDscDataGrid.h"
 
@@ -85,6 +87,9 @@ public:
 
 protected:
     std::string DoGetDscdGuid() const override { return "Orders"; }
+    // A write replaces the values of the group's descriptors only: the
+    // order's values of other descriptors stay.
+    bool DoDeleteVisible() const override { return true; }
     // The descriptors of the group "DscGroup" of vParams in the group's
     // order, each with the value order vID has, if any.
     void DoReadDescriptors(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
@@ -110,4 +115,35 @@ public:
 protected:
     void DoInitDBInfo() override;
     void DoUpdateSelectGather(TSQLGather& vGather) override;
+};
+
+// The audit log of one order (the parameter "ID" of ReadData): each
+// recorded action ("viewOrdAudits") with the order's header as it stood
+// then: dates, the account as "code – name", the dealer, warehouses,
+// branches and sub-account by name (empty when the row names none or one
+// that is gone), amounts, line count, document and note. Read-only.
+class TordAuditsGrid : public TvqaAuditsGrid {
+public:
+    std::string ClassName() const override { return "TordAuditsGrid"; }
+
+    TprmDateColumn* DateCol = nullptr;
+    TprmDateColumn* DeliverDateCol = nullptr;
+    TprmDataColumn* AccountCol = nullptr;
+    TprmDataColumn* AccDealerCol = nullptr;
+    TprmDataColumn* WarehouseCol = nullptr;
+    TprmDataColumn* ToWarehouseCol = nullptr;
+    TprmDataColumn* BranchCol = nullptr;
+    TprmDataColumn* ToBranchCol = nullptr;
+    TprmDataColumn* SubAccountCol = nullptr;
+    TprmCurrencyColumn* DebitCol = nullptr;
+    TprmCurrencyColumn* CreditCol = nullptr;
+    TprmCurrencyColumn* DiscountCol = nullptr;
+    TprmIntegerColumn* CountCol = nullptr;
+    TprmStringColumn* DocCol = nullptr;
+    TprmStringColumn* NoteCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+    void DoGatherSQL(TSQLGather& vGather, Int64 vID) override;
+    void DoReadData(TkvcSQLCommand& vCommand) override;
 };
