@@ -36,6 +36,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -502,6 +503,56 @@ void TCustomOrdersForm::ProcessRemindAgenda() {
     TvqeSession* session = ERPSession();
     if (kind == nullptr || session == nullptr || kind->RemindSMSTemplate() == 0 || kind->RemindSMSDays() == 0) return;
     ordDBForms::ProcessRemindSMS(*session, *kind, Muniment(), ID());
+}
+
+// ---------------------------------------------------------------- the links
+
+void TCustomOrdersForm::DoBuildLinks(TprmDBState State) {
+    TordMunimentForm::DoBuildLinks(State);
+    const bool browse = State == dbsBrowse;
+    const bool saved = ID() != 0;
+    TCustomOrderMuniment* kind = GetOrdMunItem();
+    TvqeSession* session = ERPSession();
+    TordAgent* agent = ordClasses::ordAgent();
+    if (kind != nullptr) {
+        (void)RegisterToolLabel("ادوات");
+        (void)RegisterToolLink(
+            "msgSelectOrder",
+            [this](TToolLink*) {
+                const auto& select = ordDBForms::Dialogs().SelectOrder;
+                if (const Int64 id = select ? select(Muniment()) : 0; id != 0) (void)LoadID(id);
+            },
+            Int64(0), browse);
+        if (session != nullptr && session->IsAllow("Supervisor"))
+            (void)RegisterToolLink(
+                "سجل العمليات",
+                [this](TToolLink*) {
+                    if (const auto& audits = ordDBForms::Dialogs().ShowOrdAudits) (void)audits(ID());
+                },
+                Int64(0), browse);
+        if (ordDBForms::MunIsVouOrder(kind))
+            (void)RegisterToolLink(
+                "السند", [this](TToolLink*) { ViewVoucherClick(nullptr); }, Int64(0), browse);
+        if (IsAllow("OrdDescriptors") && kind->BilDscGroup() != 0)
+            (void)RegisterToolLink(
+                "وا&صفات الفاتورة",
+                [this](TToolLink*) {
+                    if (const auto& edit = ordDBForms::Dialogs().EditOrdDescriptors)
+                        (void)edit(ID(), SeedName(), Muniment());
+                },
+                Int64(0), browse && saved);
+    }
+    // The orders linked to this one, then its own reference.
+    if (agent == nullptr || session == nullptr) return;
+    std::vector<TordOrderRef> references = saved ? agent->EnumOrdRefs(ID()) : std::vector<TordOrderRef>();
+    if (const Int64 own = OrdRefID(); own != 0)
+        references.push_back({own, session->Muniments().GetMunName(agent->LookupOrderMuniment(own))});
+    if (references.empty()) return;
+    (void)RegisterToolLabel("روابط");
+    for (const TordOrderRef& reference : references)
+        (void)RegisterToolLink(
+            rtl::Format("%s[%d]{$t-}", {reference.MunName, reference.ID}),
+            [agent](TToolLink* vLink) { agent->RunOrder(vLink->Tag()); }, reference.ID, browse);
 }
 
 // ---------------------------------------------------------------- reports, keys, privileges

@@ -220,6 +220,12 @@ protected:
     bool DoCheckHiddenItems() override;
     void DoPreviewReport() override;
     void DoPrintReport() override;
+    // The stock document form's links, then the order's: under "ادوات" the
+    // order picker, the audit log (a supervisor), the voucher (a kind that
+    // carries one) and the descriptors (a kind of a descriptor group, with
+    // "OrdDescriptors"); then "روابط" and each order linked to this one or
+    // named as its reference, opening it.
+    void DoBuildLinks(TprmDBState State) override;
 
     // The named child control; nullptr when the screen has none.
     TWinControl* NamedControl(const std::string& vName);

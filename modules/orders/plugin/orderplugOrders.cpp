@@ -12,6 +12,7 @@
 #include "core/users/vqClasses.h"
 
 #include "framework/controls/prmCtrlsSeeds.h"
+#include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmEnginesSeeds.h"
 
 #include "platform/rtl/rtlUnicode.h"
@@ -58,6 +59,27 @@ TorderplugOrdersForm::TorderplugOrdersForm() : TorderplugOrdersForm(rtl::New<Tor
 TorderplugQuotationsForm::TorderplugQuotationsForm() : TorderplugOrdersForm(rtl::New<TordQuotationsGrid>()) {}
 
 TorderplugRequestsForm::TorderplugRequestsForm() : TorderplugOrdersForm(rtl::New<TordRequestsGrid>()) {}
+
+void TorderplugQuotationsForm::DoBuildLinks(TprmDBState State) {
+    TorderplugOrdersForm::DoBuildLinks(State);
+    const TCustomOrderMuniment* kind = GetOrdMunItem();
+    if (kind == nullptr || kind->SaleMuniment() == 0) return;
+    (void)RegisterToolLink(
+        "msgMakeSaleBill", [this](TToolLink*) { (void)MakeSaleBill(); }, Int64(0), State == dbsBrowse && ID() != 0);
+}
+
+Int64 TorderplugQuotationsForm::MakeSaleBill() {
+    auto* grid = dynamic_cast<TordQuotationsGrid*>(&LinesGrid);
+    if (grid == nullptr || ID() == 0 || DBState() != dbsBrowse) return 0;
+    try {
+        FSaleBill = grid->WriteSaleBill(ID(), GatherParams());
+    } catch (const Exception& e) {
+        (void)prmEngines::MsgError(std::string(e.what()));
+        return 0;
+    }
+    BuildLinks(DBState());
+    return FSaleBill;
+}
 
 TorderplugOrdersForm::TorderplugOrdersForm(std::unique_ptr<TordBaseGrid> vGrid)
     : FLinesGrid(std::move(vGrid)), LinesGrid(*FLinesGrid) {

@@ -69,6 +69,21 @@ class TorderplugQuotationsForm : public TorderplugOrdersForm {
 public:
     TorderplugQuotationsForm();
     std::string ClassName() const override { return "TorderplugQuotationsForm"; }
+
+    // The sale bill of the saved bill quotation from its lines (once; asked
+    // again, the bill it has); the bill's id, 0 when none was made. A
+    // failure is shown and nothing is kept of it.
+    Int64 MakeSaleBill();
+    // The sale bill the last MakeSaleBill gave; 0 before one.
+    Int64 SaleBill() const { return FSaleBill; }
+
+protected:
+    // The order's links, then for a kind that makes sale bills
+    // "msgMakeSaleBill" on a saved quotation.
+    void DoBuildLinks(TprmDBState State) override;
+
+private:
+    Int64 FSaleBill = 0;
 };
 
 // The screen of the requests: the quotations' lines, each with the

@@ -8,7 +8,9 @@
 // entitlement flag the insert wrote, the journal the schema numbered, the
 // sale's discount stored negative, and still negative after the order is
 // edited and saved again; amounts of 0 without lines. The screen is pictured
-// before and after the save, and shows no message key.
+// before and after the save, and shows no message key. A sale request of two
+// lines carries its taxes once its kind has a tax account; a bill quotation
+// typed in its screen becomes one sale bill with its voucher from its link.
 #include "modules/orders/ordClasses.h"
 #include "modules/orders/ordDBForms.h"
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
@@ -18,12 +20,14 @@
 #include "modules/accounting/vqaClassesActions.h"
 
 #include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeSessions.h"
 #include "core/shell/tests/vqmShownTexts.h"
 
 #include "framework/engines/prmLangs.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +49,39 @@ std::vector<std::string> OowKeysShown(TCustomForm& vForm) {
         if (vqmtest::IsMessageID(text) || text.find("Muniment.") != std::string::npos || text.rfind("ID_", 0) == 0)
             keys.push_back(text);
     return keys;
+}
+
+// The screen of class vClass that kind vGuid's entry in the orders menu
+// opens, in a new order for the customer in warehouse vWarehouse, its lines
+// vLines (material code, quantity, price) typed; nullptr when it did not
+// open (a failure is recorded).
+TCustomOrdersForm* OowTypeNewOrder(TvqeMainForm& vMain, const char* vGuid, const char* vClass, Int64 vWarehouse,
+                                   const std::vector<std::array<const char*, 3>>& vLines) {
+    TTBCustomItem* entry = stpwtest::KindEntry(vMain, vGuid);
+    EXPECT_NE(entry, nullptr) << "the entry of " << vGuid << " in the orders menu";
+    if (entry == nullptr) return nullptr;
+    entry->Click();
+    vqetest::WalkSettle();
+    auto* form = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument(vClass));
+    EXPECT_NE(form, nullptr) << vClass;
+    if (form == nullptr || form->ItemsGrid() == nullptr) {
+        ADD_FAILURE() << "the screen has no lines grid";
+        return nullptr;
+    }
+    form->New();
+    vqetest::WalkSettle();
+    stpwtest::ChooseIn(*form, "AccEdit", cOowCustomer);
+    stpwtest::DocumentEdit(*form, "WarehouseEdit").SetData(vWarehouse);
+    vqetest::WalkSettle();
+    TstcBaseGrid& grid = *form->ItemsGrid();
+    grid.SetBilWarehouse(static_cast<Integer>(vWarehouse));
+    for (size_t i = 0; i < vLines.size(); ++i) {
+        const auto row = static_cast<Integer>(i);
+        stpwtest::TypeCell(grid, row, *grid.BtmElementCol, vLines[i][0]);
+        stpwtest::TypeCell(grid, row, *grid.QntCol, vLines[i][1]);
+        stpwtest::TypeCell(grid, row, *grid.PriceCol, vLines[i][2]);
+    }
+    return form;
 }
 
 // What the walk saw on the screen.
@@ -170,27 +207,14 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTot
         TstcBaseBillMuniment* kind = stpwtest::FirstKind("ordSaleRequest");
         ASSERT_NE(kind, nullptr);
         seen.Kind = kind->ID();
-        TTBCustomItem* entry = stpwtest::KindEntry(main, "ordSaleRequest");
-        ASSERT_NE(entry, nullptr);
-        entry->Click();
-        vqetest::WalkSettle();
-        auto* form = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument("TorderplugRequestsForm"));
+        // The first kind is made with its settings empty; its lines carry
+        // taxes once it has a tax account, as the stock's sale kind does.
+        kind->SetAccTax(data.TaxAccount);
+        kind->Save();
+        TCustomOrdersForm* form = OowTypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm", data.Warehouse,
+                                                  {{"101", "2", "115"}, {"102", "3", "100"}});
         ASSERT_NE(form, nullptr);
-        ASSERT_NE(form->ItemsGrid(), nullptr) << "the screen has its lines grid";
         seen.Opened = true;
-        form->New();
-        vqetest::WalkSettle();
-        stpwtest::ChooseIn(*form, "AccEdit", cOowCustomer);
-        stpwtest::DocumentEdit(*form, "WarehouseEdit").SetData(data.Warehouse);
-        vqetest::WalkSettle();
-        TstcBaseGrid& grid = *form->ItemsGrid();
-        grid.SetBilWarehouse(static_cast<Integer>(data.Warehouse));
-        stpwtest::TypeCell(grid, 0, *grid.BtmElementCol, "101");
-        stpwtest::TypeCell(grid, 0, *grid.QntCol, "2");
-        stpwtest::TypeCell(grid, 0, *grid.PriceCol, "115");
-        stpwtest::TypeCell(grid, 1, *grid.BtmElementCol, "102");
-        stpwtest::TypeCell(grid, 1, *grid.QntCol, "3");
-        stpwtest::TypeCell(grid, 1, *grid.PriceCol, "100");
         (void)Picture(*form, "sale-request-lines");
         // F6 opens the serials editor on the line, adding allowed.
         {
@@ -236,6 +260,98 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTot
                    " and \"VouRefID\" = " + id),
               "0\n")
         << "the sale request's voucher";
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"OtxNumber\", abs(\"OtxTaxValue\")), ' ' order by \"OtxNumber\") "
+                   "from \"OtmTaxes\" where \"OtxMaster\" = " + id),
+              "0|34.5000 1|45.0000\n")
+        << "15 % of each line, the kind having a tax account";
+}
+
+// The quotation-to-bill road: the reference data typed as for a first sale,
+// the first sale kind priced and taxed, and a bill quotation kind made
+// through the kinds' API that makes sale bills of that kind; then, in a
+// second start of the client, a bill quotation of two lines typed in its
+// screen from the orders menu and saved, and its link "msgMakeSaleBill"
+// clicked twice. psql reads one sale bill of the quotation's lines with its
+// voucher, named on the quotation.
+TEST_P(TorderplugOrdersWalkTest, ABillQuotationTypedInItsScreenBecomesOneSaleBillWithItsVoucher) {
+    const TOowCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    TOowSeen seen;
+    stpwtest::TFirstSaleData data;
+    Integer sale = 0;
+    const bool prepared = RunClient([&](TvqeMainForm& main) {
+        data = stpwtest::TypeFirstSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        TAccAgent* accounts = vqaClasses::AccAgent();
+        ASSERT_NE(accounts, nullptr);
+        seen.Customer = vqaClasses::SpeedInsertAccount(*accounts, cOowCustomer, "1201", 0, 0, false);
+        TstcBaseBillMuniment* saleKind = stpwtest::PriceSaleKind(data);
+        ASSERT_NE(saleKind, nullptr);
+        sale = saleKind->ID();
+        TvqeSession* session = vqeSession();
+        ASSERT_NE(session, nullptr);
+        // The kinds' list of the session owns the kind it makes.
+        auto* kind = dynamic_cast<TordBillQuotationsMuniment*>(
+            vqClasses::MunClasses()->CreateItem("ordBillQuotation", session->Muniments()));
+        ASSERT_NE(kind, nullptr);
+        kind->SetName("عرض سعر فاتورة");
+        kind->SetSaleMuniment(sale);
+        kind->Save();
+        seen.Kind = kind->ID();
+    });
+    ASSERT_TRUE(prepared) << "the main window never showed its menu";
+    ASSERT_NE(seen.Kind, 0);
+    std::vector<std::string> afterBill;
+    bool linked = false;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        TCustomOrdersForm* form = OowTypeNewOrder(main, "ordBillQuotation", "TorderplugQuotationsForm",
+                                                  data.Warehouse, {{"101", "2", "115"}});
+        ASSERT_NE(form, nullptr);
+        seen.Opened = true;
+        seen.Messages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        seen.Order = form->DBState() == dbsBrowse ? form->ID() : 0;
+        vqetest::WalkSettle();
+        (void)Picture(*form, "bill-quotation-saved");
+        TToolLink* link = stpwtest::ShownLink(*form, "msgMakeSaleBill");
+        linked = link != nullptr && link->Enabled();
+        if (linked) {
+            Boxer.Boxer->Messages.clear();
+            link->Click();
+            vqetest::WalkSettle();
+            afterBill = Boxer.Boxer->Messages;
+            // Asked again, the quotation keeps the bill it has.
+            if (TToolLink* again = stpwtest::ShownLink(*form, "msgMakeSaleBill")) again->Click();
+            vqetest::WalkSettle();
+        }
+        seen.Keys = OowKeysShown(*form);
+        (void)Picture(*form, "bill-quotation-billed");
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    ASSERT_TRUE(seen.Opened);
+    EXPECT_EQ(seen.Messages, std::vector<std::string>{}) << "saved without a message";
+    ASSERT_NE(seen.Order, 0) << "the quotation was saved";
+    EXPECT_TRUE(linked) << "the saved quotation shows its enabled link to make the sale bill";
+    EXPECT_EQ(afterBill, std::vector<std::string>{}) << "the bill was made without a message";
+    EXPECT_EQ(seen.Keys, std::vector<std::string>{});
+
+    const std::string order = std::to_string(seen.Order);
+    const std::string bills = "from \"Bills\" where \"BilMuniment\" = " + std::to_string(sale);
+    EXPECT_EQ(Psql("select count(*) " + bills), "1\n") << "one sale bill, however often asked";
+    EXPECT_EQ(Psql("select concat_ws('|', b.\"BilAccount\", o.\"OrdBill\" = b.\"BilID\") from \"Bills\" b join "
+                   "\"Orders\" o on o.\"OrdID\" = " + order + " where b.\"BilMuniment\" = " + std::to_string(sale)),
+              std::to_string(seen.Customer) + "|t\n")
+        << "the customer's bill, named on the quotation";
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"BtmElement\", abs(\"BtmQnt\"), \"BtmPrice\"), ' ') from "
+                   "\"BilItems\" where \"BtmMaster\" = (select \"BilID\" " + bills + ")"),
+              std::to_string(data.Material) + "|2.0000|115\n");
+    EXPECT_NE(Psql("select count(*) from \"Vouchers\" where \"VouMuniment\" = " + std::to_string(sale) +
+                   " and \"VouRefID\" = (select \"BilID\" " + bills + ")"),
+              "0\n")
+        << "the sale bill's voucher";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TorderplugOrdersWalkTest,
