@@ -211,6 +211,7 @@ public:
 class TkvrCell : public TkvrBaseCell {
 public:
     explicit TkvrCell(TkvrRow* ARow = nullptr);
+    ~TkvrCell() override;
     std::string ClassName() const override { return "TkvrCell"; }
 
     // The group reference, design cell and layout the cell was made for.
@@ -258,13 +259,15 @@ private:
     friend class TkvrSection;
     void Bind(TkvrLayout* ALayout, TkvrDesignCell* ADesignCell, TkvrReference* AReference);
 
+    // The flags first, where they fill the node's last bytes.
+    bool FIsNull = false;
+    // The cell's action is held apart, in a table of the few cells that have
+    // one, so that the many result cells without one stay small.
+    bool FHasAction = false;
     TkvrReference* FReference = nullptr;
     TkvrDesignCell* FDesignCell = nullptr;
     TkvrLayout* FLayout = nullptr;
-    bool FIsNull = false;
     Int64 FDataID = 0;
-    // Held apart, so that the many cells without one stay small.
-    std::unique_ptr<TkvrCellAction> FAction;
 };
 
 // --- layouts ------------------------------------------------------------------------

@@ -9,10 +9,49 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
 
 // --- cells ------------------------------------------------------------------------
 
+namespace {
+
+// The actions of the cells that have one (few do), by cell.
+class TCellActions {
+public:
+    const TkvrCellAction* Find(const TkvrCell* Cell) const {
+        std::lock_guard lock(FMutex);
+        const auto found = FActions.find(Cell);
+        return found != FActions.end() ? &found->second : nullptr;
+    }
+    void Set(const TkvrCell* Cell, TkvrCellAction Action) {
+        std::lock_guard lock(FMutex);
+        FActions.insert_or_assign(Cell, std::move(Action));
+    }
+    void Remove(const TkvrCell* Cell) {
+        std::lock_guard lock(FMutex);
+        FActions.erase(Cell);
+    }
+
+private:
+    mutable std::mutex FMutex;
+    // A node map: an action found stays where it is while others come and go.
+    std::unordered_map<const TkvrCell*, TkvrCellAction> FActions;
+};
+
+// Never freed: a cell that outlives the program's statics still finds it.
+TCellActions& CellActions() {
+    static TCellActions* actions = new TCellActions;
+    return *actions;
+}
+
+} // namespace
+
 TkvrCell::TkvrCell(TkvrRow* ARow) : TkvrBaseCell(ARow) {}
+
+TkvrCell::~TkvrCell() {
+    if (FHasAction) CellActions().Remove(this);
+}
 
 void TkvrCell::Created() {
     TkvrBaseCell::Created();
@@ -44,19 +83,26 @@ std::string TkvrCell::DisplayText() const {
 
 const TkvrCellAction& TkvrCell::Action() const {
     static const TkvrCellAction none;
-    return FAction != nullptr ? *FAction : none;
+    const TkvrCellAction* action = FHasAction ? CellActions().Find(this) : nullptr;
+    return action != nullptr ? *action : none;
 }
 
 void TkvrCell::SetAction(TkvrCellAction Value) {
-    if (Value)
-        FAction = std::make_unique<TkvrCellAction>(std::move(Value));
-    else
-        FAction.reset();
+    if (Value) {
+        CellActions().Set(this, std::move(Value));
+        FHasAction = true;
+    } else if (FHasAction) {
+        CellActions().Remove(this);
+        FHasAction = false;
+    }
 }
 
 bool TkvrCell::ExecuteAction() {
-    if (FAction == nullptr || !*FAction) return false;
-    (*FAction)(this);
+    const TkvrCellAction& action = Action();
+    if (!action) return false;
+    // A copy: the action may set another on its own cell.
+    TkvrCellAction run = action;
+    run(this);
     return true;
 }
 

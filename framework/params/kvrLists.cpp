@@ -201,7 +201,7 @@ bool BuiltInPool(const TkvrNode* Node) {
 
 // --- TkvrNode -------------------------------------------------------------------
 
-TkvrNode::TkvrNode(TkvrNode* ANodes) : FCreateIn(ANodes), FPooled(BuiltInPool(this)) {
+TkvrNode::TkvrNode(TkvrNode* ANodes) : FNext(ANodes), FPooled(BuiltInPool(this)), FLinkPending(ANodes != nullptr) {
     NodesMade.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -240,11 +240,14 @@ TkvrNode::~TkvrNode() {
 }
 
 void TkvrNode::AfterConstruction() {
-    if (FCreateIn != nullptr) {
+    if (FLinkPending) {
+        TkvrNode* createIn = FNext;
         // A list that owns its nodes frees them: a node held elsewhere must not hang there.
-        if (FCreateIn->OwnsNodes() && !FMadeForOwner)
+        if (createIn->OwnsNodes() && !FMadeForOwner)
             throw EInvalidOperation("A node for a list that owns its nodes is made with kvrLists::NewIn or Adopt");
-        ChangeNodes(FCreateIn);
+        FLinkPending = false;
+        FNext = nullptr;
+        ChangeNodes(createIn);
     }
     Construct();
     TkvInterfacedPersistent::AfterConstruction();
@@ -260,6 +263,11 @@ void TkvrNode::SetNodes(TkvrNode* Value) {
 }
 
 void TkvrNode::ChangeNodes(TkvrNode* Value) {
+    if (FLinkPending) {
+        // Moved before it was built: the list named at construction is forgotten.
+        FLinkPending = false;
+        FNext = nullptr;
+    }
     if (Value == FNodes) return;
     if (FNodes != nullptr) Detach();
     FNodes = Value;

@@ -119,7 +119,7 @@ public:
 
     // Neighbours in the list, and the first and last own children. The setters
     // only store the reference.
-    TkvrNode* Next() const { return FNext; }
+    TkvrNode* Next() const { return FLinkPending ? nullptr : FNext; }
     void SetNext(TkvrNode* Value) { FNext = Value; }
     TkvrNode* Prior() const { return FPrior; }
     void SetPrior(TkvrNode* Value) { FPrior = Value; }
@@ -183,9 +183,12 @@ private:
     TkvrNode* FPrior = nullptr;
     TkvrNode* FFirst = nullptr;
     TkvrNode* FLast = nullptr;
-    TkvrNode* FCreateIn = nullptr; // the list named at construction
-    bool FMadeForOwner = false;    // made by kvrLists::NewIn, so the list may own it
-    bool FPooled;                  // the memory of the node lies in a pool
+    bool FMadeForOwner = false; // made by kvrLists::NewIn, so the list may own it
+    bool FPooled;               // the memory of the node lies in a pool
+    // Until the node is linked, FNext holds the list named at construction:
+    // a node not yet in a list has no neighbour, and the many result rows and
+    // cells of a report stay a pointer smaller.
+    bool FLinkPending = false;
 };
 
 // A node that owns and frees its children.

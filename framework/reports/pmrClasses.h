@@ -726,10 +726,11 @@ public:
     void Paint(TCanvas& Canvas, const TRect& RowRect, const TRect& ClipRect, const TPaintInfo& Info) const;
 
 private:
+    // The flags first, where they fill the row's last bytes.
     bool FBreaker = false;
+    bool FSelected = false;
     TColor FColor = clNone;
     TColor FFontColor = clNone;
-    bool FSelected = false;
 };
 
 class TpmrRows : public TkvrRows {

@@ -407,6 +407,26 @@ TEST(kvrClassesLayouts, RowsFindAndMakeTheirCells) {
     EXPECT_TRUE(plain->ExecuteAction());
     EXPECT_EQ(seen, plain);
 
+    // Each cell keeps its own action; a freed cell's action goes with it, and
+    // a cell made later where it lay has none.
+    TkvrCell* other = c.Row->Add();
+    other->SetAction([&seen](TkvrCell*) { seen = nullptr; });
+    EXPECT_TRUE(plain->ExecuteAction());
+    EXPECT_EQ(seen, plain);
+    EXPECT_TRUE(other->ExecuteAction());
+    EXPECT_EQ(seen, nullptr);
+    // An action may take itself off its cell while it runs.
+    other->SetAction([other, &seen](TkvrCell* Cell) {
+        other->SetAction(nullptr);
+        seen = Cell;
+    });
+    EXPECT_TRUE(other->ExecuteAction());
+    EXPECT_EQ(seen, other);
+    EXPECT_FALSE(other->ExecuteAction());
+    EXPECT_FALSE(static_cast<bool>(other->Action()));
+    c.Row->Remove(plain);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(c.Row->Add()->ExecuteAction());
+
     const TkvrCellClass saved = kvrClasses::DefaultCellClass();
     kvrClasses::DefaultCellClass() = nullptr;
     EXPECT_EQ(c.Row->Add(), nullptr);

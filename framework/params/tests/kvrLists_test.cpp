@@ -69,6 +69,33 @@ TEST(kvrLists, DetachedNodeHasNoPlace) {
     EXPECT_FALSE(node->MoveDown());
 }
 
+// A node that looks at its own place while it is being built.
+class TPlaceSeenNode : public TkvrNode {
+public:
+    explicit TPlaceSeenNode(TkvrNode* ANodes) : TkvrNode(ANodes), NextWhileBuilt(Next()), ListWhileBuilt(Nodes()) {}
+    TkvrNode* NextWhileBuilt;
+    TkvrNode* ListWhileBuilt;
+};
+
+// The list a node is made for is linked once the node is built; until then the
+// node has no place and no neighbour, and a move made before that wins.
+TEST(kvrLists, ANodeHasNoPlaceUntilBuiltThenHangsLastInTheListItWasMadeFor) {
+    auto list = rtl::New<TkvrNode>();
+    auto first = rtl::New<TkvrNode>(list.get());
+    auto made = rtl::New<TPlaceSeenNode>(list.get());
+    EXPECT_EQ(made->NextWhileBuilt, nullptr);
+    EXPECT_EQ(made->ListWhileBuilt, nullptr);
+    ExpectLinked(*list, {first.get(), made.get()});
+
+    auto elsewhere = rtl::New<TkvrNode>();
+    auto moved = std::make_unique<TkvrNode>(list.get());
+    EXPECT_EQ(moved->Next(), nullptr);
+    moved->SetNodes(elsewhere.get());
+    moved->AfterConstruction();
+    ExpectLinked(*elsewhere, {moved.get()});
+    ExpectLinked(*list, {first.get(), made.get()});
+}
+
 TEST(kvrLists, LinkedNodesCountAndAreFoundByIndex) {
     ThreeNodes t;
     EXPECT_EQ(t.List->Count(), 3);

@@ -305,3 +305,27 @@ TEST(pmrNodes, PlainDisplays) {
     total->SetAsCurrency(Currency(9));
     EXPECT_EQ(total->DisplayText(), "");
 }
+
+// A year's print holds a million result rows of four cells or so, each in the
+// report's node pool (which rounds every node to 16 bytes): a field added to
+// the nodes, or flags laid out so they no longer fill the node's last bytes,
+// costs tens of megabytes there. These are the sizes the million-row print was
+// measured with.
+TEST(pmrNodesMemory, ResultRowsAndCellsKeepTheSizeTheMillionRowPrintWasMeasuredWith) {
+    struct TBudget {
+        const char* Name;
+        size_t Size;
+        size_t Budget;
+    };
+    const TBudget budgets[] = {
+        {"TkvrNode", sizeof(TkvrNode), 56},
+        {"TkvrCell", sizeof(TkvrCell), 88},
+        {"TpmrRow", sizeof(TpmrRow), 128},
+        {"TpmrTextReportCell", sizeof(TpmrTextReportCell), 128},
+        {"TpmrCurrencyReportCell", sizeof(TpmrCurrencyReportCell), 112},
+    };
+    for (const TBudget& b : budgets) {
+        SCOPED_TRACE(b.Name);
+        EXPECT_LE(b.Size, b.Budget);
+    }
+}
