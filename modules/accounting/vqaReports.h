@@ -304,8 +304,14 @@ public:
 
 protected:
     // The base's start; the balances of every cached account filled (books
-    // summed when ShowBooks); the tree index built.
+    // summed when ShowBooks) when DoNeedsAccBalances; the tree index built.
     void Start() override;
+    // Whether the run reads the accounts' balances; here always. A report that
+    // only shows them through AccBalanceLayouts may answer whether it does.
+    virtual bool DoNeedsAccBalances() { return true; }
+    // The layouts of group "Accounts" that read the current account's
+    // balances (those RegisterAccBalanceLayout made, and AccParentPercent).
+    const std::vector<std::string>& AccBalanceLayouts() const { return FAccBalanceLayouts; }
     void Finish() override;
     // The base's layouts, the account cells (tag 0), the balance cells, then
     // AccAverage, AccLevel and AccParentPercent in group "Accounts".
@@ -323,6 +329,7 @@ protected:
 
 private:
     TTreeIndexer* FIndex = nullptr;
+    std::vector<std::string> FAccBalanceLayouts;
     TDataKeyArray FAccAverage;
     bool FAccAverageLoaded = false;
 };

@@ -9,7 +9,10 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlExceptions.h"
 
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,22 @@ Currency vqarPercentOf(Currency vPart, Currency vWhole) {
     if (raw > std::numeric_limits<int64_t>::max() || raw < std::numeric_limits<int64_t>::min())
         throw EOverflow("Cannot compute the share of the parent's balance: the result is out of range");
     return Currency::FromRaw(static_cast<int64_t>(raw));
+}
+
+// The names of the layouts vMake adds to group vGroup.
+std::vector<std::string> vqarLayoutsMadeIn(TpmrGroups* vGroups, const std::string& vGroup,
+                                           const std::function<void()>& vMake) {
+    const TkvrLayouts* before = vGroups->Find(vGroup);
+    const Integer known = before != nullptr ? before->Count() : 0;
+    vMake();
+    std::vector<std::string> names;
+    const TkvrLayouts* group = vGroups->Find(vGroup);
+    Integer index = 0;
+    for (const TkvrNode* node = group != nullptr ? group->First() : nullptr; node != nullptr;
+         node = node->Next(), ++index)
+        if (const auto* layout = dynamic_cast<const TkvrLayout*>(node); layout != nullptr && index >= known)
+            names.push_back(layout->Name());
+    return names;
 }
 
 } // namespace
@@ -52,7 +71,7 @@ void TrepAccBalances::Start() {
     TCustomVoucherReport::Start();
     TAccBuffers* buffers = AccBuffers();
     if (buffers == nullptr) return;
-    buffers->FillBalances(prmShowBooks);
+    if (DoNeedsAccBalances()) buffers->FillBalances(prmShowBooks);
     FIndex = TTreeIndexer::Create(*buffers);
 }
 
@@ -149,7 +168,8 @@ void TrepAccBalances::DoInitLayouts(TpmrGroups* AGroups) {
     TCustomVoucherReport::DoInitLayouts(AGroups);
     if (AGroups == nullptr) return;
     RegisterAccLayout(AGroups, 0);
-    RegisterAccBalanceLayout(AGroups);
+    FAccBalanceLayouts = vqarLayoutsMadeIn(AGroups, "Accounts", [&] { RegisterAccBalanceLayout(AGroups); });
+    FAccBalanceLayouts.emplace_back("AccParentPercent");
     AGroups->CreateLayout(
         "Accounts", kvrClasses::LayoutClassOf<TpmrMoneyLayout>(), "AccAverage",
         [this](TkvrCell* Cell) { RequestAccAverage(Cell); }, 0, 0, nullptr, {}, {}, "", "");

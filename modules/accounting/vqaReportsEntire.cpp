@@ -15,6 +15,7 @@
 
 #include "platform/rtl/rtlExceptions.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -68,6 +69,26 @@ const char* ShowingLayout(std::string_view vColumn) {
         if (vColumn == shown.Column) return shown.Layout;
     return nullptr;
 }
+
+// Whether a report shows a layout: the loaded design lists it, a design cell
+// shows it or a cell goes by its name (as the design's list takes them).
+class TShownLayouts {
+public:
+    explicit TShownLayouts(TpmrCustomReport& vReport) : FReport(vReport) { vReport.Sections()->EnumLayouts(FShown); }
+    bool operator()(std::string_view vLayout) const {
+        return Listed(&FShown, vLayout) || Listed(FReport.DesignLayouts(), vLayout) ||
+               FReport.Sections()->FindDesignCellName(vLayout) != nullptr;
+    }
+
+private:
+    static bool Listed(const TkvrLayoutList* vList, std::string_view vLayout) {
+        for (Int64 i = 0; vList != nullptr && i < vList->Count(); ++i)
+            if (vList->Items(i)->Name() == vLayout) return true;
+        return false;
+    }
+    TpmrCustomReport& FReport;
+    TkvrLayoutList FShown;
+};
 
 TkvcField* EntireField(const TkvcSQLCommand* vCommand, const char* vName) {
     return vCommand != nullptr && !vCommand->Done() ? vCommand->Field(vName) : nullptr;
@@ -349,19 +370,10 @@ TvqaGather TrepAccEntire::MakeItmSQL() {
 
     TvqaGather gather("ItemsCTE");
     gather.RegisterWithStatement(TSQLText("\"ItemsCTE\" as (") + inner.MakeSelectSQL() + ")");
-    // A layout is shown when the loaded design lists it, a design cell shows
-    // it or a cell goes by its name (as the design's list takes them).
-    TkvrLayoutList shownLayouts;
-    Sections()->EnumLayouts(shownLayouts);
-    const auto listed = [](const TkvrLayoutList* vList, std::string_view vLayout) {
-        for (Int64 i = 0; vList != nullptr && i < vList->Count(); ++i)
-            if (vList->Items(i)->Name() == vLayout) return true;
-        return false;
-    };
+    const TShownLayouts shownLayouts(*this);
     const auto shown = [&](std::string_view vColumn) {
         const char* layout = ShowingLayout(vColumn);
-        return layout == nullptr || listed(&shownLayouts, layout) || listed(DesignLayouts(), layout) ||
-               Sections()->FindDesignCellName(layout) != nullptr;
+        return layout == nullptr || shownLayouts(layout);
     };
     std::vector<TSQLName> fields;
     for (const TSQLName& name :
@@ -391,6 +403,13 @@ TvqaGather TrepAccEntire::MakeItmSQL() {
     (void)GatherDescSQL(gather, "VouItems", "VouItems", "ItmMaster", "ItmNumber");
     gather.RegisterOrder(std::vector<TSQLName>{"ItmDate", "JurID", "ItmMaster", "ItmNumber"}, false);
     return gather;
+}
+
+bool TrepAccEntire::DoNeedsAccBalances() {
+    // The running balance starts from the prior balances, asked apart; the
+    // accounts' own sums serve only the cells that show them.
+    const TShownLayouts shown(*this);
+    return std::ranges::any_of(AccBalanceLayouts(), [&](const std::string& vLayout) { return shown(vLayout); });
 }
 
 void TrepAccEntire::Start() {

@@ -223,6 +223,8 @@ protected:
     void InitCache() override;
     void Start() override;
     void Finish() override;
+    // Only when a cell shows one of the account's balances.
+    bool DoNeedsAccBalances() override;
     // "VouItems": the column of the voucher-lines command; other kinds the
     // providers', else the base's.
     void DoRequestDescriptor(TkvrCell* Cell) override;

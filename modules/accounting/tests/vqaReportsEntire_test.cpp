@@ -381,4 +381,43 @@ TEST_F(vqaReportsEntireTest, ALineColumnIsReadWhenACellShowsItAndLeftOutOfTheSta
     EXPECT_EQ(bareDump.Of({"ItmDetails"}).back()->Cell("Balance"), allDump.Of({"ItmDetails"}).back()->Cell("Balance"));
 }
 
+// The account's own sums (its header's balance cells) take a statement over
+// all its lines that the running balance does not need: it runs only when a
+// cell shows one of them.
+TEST_F(vqaReportsEntireTest, TheAccountsBalancesAreAskedOnlyWhenACellShowsOne) {
+    const auto statement = [](const std::vector<std::string>& vHeader) {
+        auto report = rtl::New<TrepAccEntire>(prmClasses::MakeParams({"Account"}, {TValue::From(Integer(11))}));
+        kvtest::TReportRunner runner(*report);
+        runner.Show("AccountsHeader", vHeader);
+        runner.Show("ItmDetails", {"VouID", "Balance"});
+        return report;
+    };
+    const auto lastBalance = [](const kvtest::TReportDump& vDump) {
+        const auto lines = vDump.Of({"ItmDetails"});
+        return lines.empty() ? std::string("no lines") : lines.back()->Cell("Balance");
+    };
+
+    std::unique_ptr<TrepAccEntire> shown = statement({"AccCode", "AccBalance"});
+    shown->Generate();
+    const kvtest::TReportDump shownDump = kvtest::TReportRunner::Read(*shown);
+    ASSERT_EQ(shownDump.Of({"AccountsHeader"}).size(), 1U);
+    // Without a date or a prior balance, the account's balance is where its
+    // running balance ends.
+    EXPECT_EQ(shownDump.Of({"AccountsHeader"}).front()->Cell("AccBalance"), lastBalance(shownDump));
+
+    // Only the balances' statement reads the holds' view: with it gone, the
+    // statement without a balance cell still runs, and the one with a balance
+    // cell fails.
+    // (The firm database is this test's own.)
+    Exec("alter view \"viewVouHolds\" rename to \"viewVouHoldsAway\"");
+    std::unique_ptr<TrepAccEntire> bare = statement({"AccCode"});
+    bare->Generate();
+    const kvtest::TReportDump bareDump = kvtest::TReportRunner::Read(*bare);
+    EXPECT_EQ(bareDump.Of({"ItmDetails"}).size(), shownDump.Of({"ItmDetails"}).size());
+    EXPECT_EQ(lastBalance(bareDump), lastBalance(shownDump));
+    std::unique_ptr<TrepAccEntire> again = statement({"AccCode", "AccBalance"});
+    EXPECT_ANY_THROW(again->Generate());
+    Exec("alter view \"viewVouHoldsAway\" rename to \"viewVouHolds\"");
+}
+
 } // namespace
