@@ -25,9 +25,12 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -623,8 +626,28 @@ void InnerSelectAccounts(TvqaGather& vGather, const TSQLName& vField, const TPar
 
 // ---- the balance query
 
-TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams) {
-    TParamsPtr copy = prmClasses::MakeParams();
+} // namespace vqaClasses
+
+namespace {
+
+// What the balance query reads of its parameters: the copy its filters are
+// applied with (no dates, currency or hold of its own: the sums take those),
+// the filter list and the period, currency and report currency.
+struct TbalQuery {
+    TParamsPtr Copy;
+    std::unique_ptr<TCustomSQLFilters> Filters;
+    TDateTime From;
+    TDateTime To;
+    Integer Cur = 0;
+    Integer ReportCur = 0;
+    bool LastProc = false;
+    bool ByCurrency = false;
+};
+
+TbalQuery balQueryOf(TAccAgent& vAgent, const TParamsPtr& vParams) {
+    TbalQuery query;
+    query.Copy = prmClasses::MakeParams();
+    TParamsPtr& copy = query.Copy;
     if (vParams) copy->Merge(vParams.get());
     copy->GetParam("FromDate")->SetAsDateTime(TDateTime());
     copy->GetParam("ToDate")->SetAsDateTime(TDateTime());
@@ -632,44 +655,69 @@ TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams) {
     copy->GetParam("VouHold")->SetAsInteger(0);
     if (copy->IsEmpty("AccountsArr"))
         copy->GetParam("AccountsArr")->SetAsString(balAccArrayAgg(vAgent, balSelectionOf(copy)));
-    const bool lastProc = balBool(copy, "FromLastProc");
-    const bool byCurrency = balBool(copy, "FilterCurrency");
+    query.LastProc = balBool(copy, "FromLastProc");
+    query.ByCurrency = balBool(copy, "FilterCurrency");
 
-    auto filters = rtl::New<TCustomSQLFilters>();
-    TDateTime from;
-    TDateTime to;
-    Integer cur = 0;
-    Integer reportCur = 0;
+    query.Filters = rtl::New<TCustomSQLFilters>();
+    TCustomSQLFilters& filters = *query.Filters;
     if (vParams) {
         if (const TCustomSQLFilters* given = balFilterList(vParams))
-            balReadFilters(*filters, const_cast<TCustomSQLFilters*>(given)->GetAsString());
+            balReadFilters(filters, const_cast<TCustomSQLFilters*>(given)->GetAsString());
         else if (const std::string text = balStr(vParams, "Filters"); !rtl::Trim(text).empty())
-            balReadFilters(*filters, text);
-        if (filters->Count() > 0) {
-            from = filters->MinDate("FromDate");
-            to = filters->MaxDate("ToDate");
-            cur = filters->FirstData("Currency");
-            reportCur = cur;
-            if (const std::string cycles = filters->DataArr("Cycle"); !cycles.empty())
-                vAgent.AccyUpdateFromTo(cycles, from, to);
+            balReadFilters(filters, text);
+        if (filters.Count() > 0) {
+            query.From = filters.MinDate("FromDate");
+            query.To = filters.MaxDate("ToDate");
+            query.Cur = filters.FirstData("Currency");
+            query.ReportCur = query.Cur;
+            if (const std::string cycles = filters.DataArr("Cycle"); !cycles.empty())
+                vAgent.AccyUpdateFromTo(cycles, query.From, query.To);
             for (const char* name : {"Date", "FromDate", "ToDate", "Currency", "Cycle"})
-                filters->DeleteFilter(name);
+                filters.DeleteFilter(name);
         } else {
-            from = balDate(vParams, "FromDate");
-            to = balDate(vParams, "ToDate");
-            cur = balInt(vParams, "Cur");
-            reportCur = balInt(vParams, "ReportCur");
+            query.From = balDate(vParams, "FromDate");
+            query.To = balDate(vParams, "ToDate");
+            query.Cur = balInt(vParams, "Cur");
+            query.ReportCur = balInt(vParams, "ReportCur");
         }
     }
+    return query;
+}
 
+// The balance query's lines grouped by account (and currency), their first
+// and last dates and the joins its sums and filters read.
+TvqaGather balQueryGather(const TbalQuery& vQuery) {
     TvqaGather gather("VouItems");
     gather.RegisterFieldGroupBy(TSQLName("ItmAccount"));
-    if (byCurrency) gather.RegisterFieldGroupBy(TSQLName("ItmCur"));
+    if (vQuery.ByCurrency) gather.RegisterFieldGroupBy(TSQLName("ItmCur"));
     gather.RegisterField(TSQLName(TSQLText("min(\"ItmDate\") \"ItmMinDate\"")));
     gather.RegisterField(TSQLName(TSQLText("max(\"ItmDate\") \"ItmMaxDate\"")));
     gather.RegisterJoin("left join \"viewMuniments\" on \"MunID\" = \"ItmMuniment\"");
     gather.RegisterJoin("left join \"viewVouchers\" on \"VouID\" = \"ItmMaster\"");
     gather.RegisterJoin("left join \"viewVouHolds\" on \"VuhMaster\" = \"ItmMaster\"");
+    return gather;
+}
+
+// The names of the calendar sums, as LoadBalance reads them.
+constexpr const char* balCalendarNames[] = {"DayBalance",    "MonthBalance",    "YearBalance",
+                                            "DayAltBalance", "MonthAltBalance", "YearAltBalance"};
+
+} // namespace
+
+namespace vqaClasses {
+
+TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams) {
+    const TbalQuery query = balQueryOf(vAgent, vParams);
+    const TParamsPtr& copy = query.Copy;
+    TCustomSQLFilters* filters = query.Filters.get();
+    TDateTime from = query.From;
+    TDateTime to = query.To;
+    const Integer cur = query.Cur;
+    const Integer reportCur = query.ReportCur;
+    const bool lastProc = query.LastProc;
+    const bool byCurrency = query.ByCurrency;
+
+    TvqaGather gather = balQueryGather(query);
 
     const TSQLText curText = balNum(cur);
     const auto exchange = [&](const TSQLText& vWhere) {
@@ -726,7 +774,7 @@ TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams) {
         exchange(after);
     }
     balCalendar(gather, copy);
-    balApplyLines(vAgent, copy, filters.get(), gather);
+    balApplyLines(vAgent, copy, filters, gather);
     return gather;
 }
 
@@ -808,6 +856,121 @@ void FillAccBalances(TAccBuffers& vBuffers, bool vBooks, const TParamsPtr& vPara
                 parent->IncBalance(*command);
         }
     });
+}
+
+// ---- the balances of several periods
+
+struct TAccPeriodBalances::TData {
+    struct TEntry {
+        Integer Account = 0;
+        TAccBalances Balances;
+    };
+    // Each period's accounts, as the statement gave them.
+    std::vector<std::vector<TEntry>> Periods;
+    // The calendar sums of each account (those of all its lines, so the
+    // same in every period), in the order of balCalendarNames.
+    std::vector<std::pair<Integer, std::array<Currency, std::size(balCalendarNames)>>> Calendar;
+};
+
+TAccPeriodBalances::TAccPeriodBalances() = default;
+TAccPeriodBalances::~TAccPeriodBalances() = default;
+
+size_t TAccPeriodBalances::Count() const {
+    return FData ? FData->Periods.size() : 0;
+}
+
+bool TAccPeriodBalances::Load(TAccAgent& vAgent, const TParamsPtr& vParams, const std::vector<TDateTime>& vStarts,
+                              TDateTime vLastEnd) {
+    FData.reset();
+    const TbalQuery query = balQueryOf(vAgent, vParams);
+    if (query.LastProc || query.ByCurrency || query.ReportCur != 0 || query.Filters->Count() > 0 || vStarts.empty())
+        return false;
+    // The periods' first days and the day after the last: a line's bucket is
+    // 0 before the first period, i in period i (from 1), n + 1 after the last.
+    std::vector<TDateTime> bounds = vStarts;
+    bounds.push_back(rtl::IncDay(vLastEnd, 1));
+    for (size_t i = 1; i < bounds.size(); ++i)
+        if (!(std::floor(bounds[i - 1].Value) < std::floor(bounds[i].Value))) return false;
+    TSQLText array = "cast(array[";
+    for (size_t i = 0; i < bounds.size(); ++i)
+        array += (i == 0 ? TSQLText() : TSQLText(", ")) + prmSQL::DateToSqlDate(bounds[i]);
+    array += "] as date[])";
+    const TSQLText bucket = "width_bucket(\"ItmDate\", " + array + ")";
+
+    // The lines summed once for each account and bucket.
+    TvqaGather buckets = balQueryGather(query);
+    buckets.RegisterField(TSQLName(bucket + " \"Bucket\""));
+    buckets.RegisterGroup(TSQLName(bucket));
+    balSumPair(buckets, baBase, "", "true");
+    balSumPair(buckets, baBase, "Hold", "\"VuhIsHold\"");
+    balSumPair(buckets, baBase, "Open", "\"MnoIsOpen\"");
+    balSumPair(buckets, baLine, "Cur", "\"ItmCur\" = " + balNum(query.Cur));
+    balCalendar(buckets, query.Copy);
+    balApplyLines(vAgent, query.Copy, query.Filters.get(), buckets);
+
+    // Each period p (from 1) of each account: its bucket, those before and after it.
+    TvqaGather periods("balBuckets");
+    periods.RegisterWithStatement(TSQLText("\"balBuckets\" as (") + buckets.MakeSelectSQL() + ")");
+    periods.AddBinds(buckets);
+    periods.RegisterJoin("cross join generate_series(1, " + balNum(static_cast<Int64>(vStarts.size())) +
+                         ") \"Period\"");
+    periods.RegisterFieldGroupBy(TSQLName("ItmAccount"));
+    periods.RegisterFieldGroupBy(TSQLName("Period"));
+    const auto pair = [&](const char* vSum, const char* vName, const char* vWhen) {
+        for (const char* side : {"Debit", "Credit"})
+            periods.RegisterField(TSQLName("sum(\"" + TSQLText::Trusted(std::string(vSum) + side) +
+                                           "\") filter (where \"Bucket\" " + TSQLText::Trusted(vWhen) +
+                                           " \"Period\") \"" + TSQLText::Trusted(std::string(vName) + side) + "\""));
+    };
+    pair("", "Prior", "<");
+    pair("", "After", ">");
+    pair("", "", "=");
+    pair("Hold", "Hold", "=");
+    pair("Open", "Open", "=");
+    pair("Cur", "Cur", "=");
+    // Without a report currency the exchange sums are the period's own.
+    pair("", "Exn", "=");
+    balZero(periods, "LocalDiff");
+    periods.RegisterField(TSQLName(TSQLText("min(\"ItmMinDate\") \"ItmMinDate\"")));
+    periods.RegisterField(TSQLName(TSQLText("max(\"ItmMaxDate\") \"ItmMaxDate\"")));
+    for (const char* name : balCalendarNames)
+        periods.RegisterField(TSQLName("sum(\"" + TSQLText::Trusted(name) + "\") \"" + TSQLText::Trusted(name) + "\""));
+    periods.RegisterOrder(std::vector<TSQLName>{"Period", "ItmAccount"}, false);
+
+    auto data = std::make_unique<TData>();
+    data->Periods.resize(vStarts.size());
+    prmClasses::LogTick("Fill Acc Balances of periods", [&] {
+        std::unique_ptr<TkvcSQLCommand> command = periods.CreateCommand(balTransaction(vAgent));
+        TAccBuffer row;
+        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+            const Int64 period = kvFields::ReadAsInt64(command->Field("Period"));
+            if (period < 1 || period > static_cast<Int64>(vStarts.size())) continue;
+            row.LoadBalance(*command);
+            const Integer account = kvFields::ReadAsInteger(command->Field("ItmAccount"));
+            data->Periods[static_cast<size_t>(period - 1)].push_back({account, row.Balances});
+            if (period != 1) continue;
+            auto& calendar = data->Calendar.emplace_back(account, std::array<Currency, std::size(balCalendarNames)>{});
+            for (size_t i = 0; i < std::size(balCalendarNames); ++i)
+                calendar.second[i] = row.GetData(balCalendarNames[i])->GetAsCurrency();
+        }
+    });
+    FData = std::move(data);
+    return true;
+}
+
+void TAccPeriodBalances::Fill(size_t vPeriod, TAccBuffers& vBuffers) const {
+    if (!FData || vPeriod >= FData->Periods.size()) return;
+    for (const TData::TEntry& entry : FData->Periods[vPeriod]) {
+        vBuffers.SetElement(entry.Account);
+        if (TAccBuffer* buffer = vBuffers.Current()) buffer->Balances = entry.Balances;
+    }
+    for (const auto& [account, sums] : FData->Calendar) {
+        vBuffers.SetElement(account);
+        TAccBuffer* buffer = vBuffers.Current();
+        if (buffer == nullptr) continue;
+        for (size_t i = 0; i < std::size(balCalendarNames); ++i)
+            buffer->GetData(balCalendarNames[i])->SetAsCurrency(sums[i]);
+    }
 }
 
 void FillAccBalances(std::vector<TBalance>& vBalances, const TParamsPtr& vParams) {

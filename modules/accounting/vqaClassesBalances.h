@@ -190,6 +190,38 @@ TvqaGather GatherAccBuffersSQL(const TParamsPtr& vParams);
 // vBooks every cached ancestor adds the row too. Rows of accounts not
 // cached are skipped.
 void FillAccBalances(TAccBuffers& vBuffers, bool vBooks, const TParamsPtr& vParams);
+// The balance query of vParams for several periods that follow each other,
+// in one statement: each account's lines are summed once a period (the
+// "width_bucket" of their dates among the periods' first days) and each
+// period's prior and after sums are those of the periods before and after
+// it, so that the lines are read once for all the periods instead of once
+// a period. What it loads for a period is what FillAccBalances(vBuffers,
+// false, ...) loads with that period's "FromDate" and "ToDate".
+class TAccPeriodBalances {
+public:
+    TAccPeriodBalances();
+    ~TAccPeriodBalances();
+
+    // Reads the balances of the periods beginning on vStarts (ascending, each
+    // period ending the day before the next begins) the last of which ends on
+    // vLastEnd. False, and nothing read, when vParams ask for what the one
+    // statement does not compute, so each period needs its own: a filter
+    // list ("FilterData", "Filters"), "FromLastProc", "FilterCurrency" or a
+    // report currency ("ReportCur"); or when the periods do not follow each
+    // other. Logged as "Fill Acc Balances of periods".
+    bool Load(TAccAgent& vAgent, const TParamsPtr& vParams, const std::vector<TDateTime>& vStarts,
+              TDateTime vLastEnd);
+    // The number of periods read.
+    size_t Count() const;
+    // Loads period vPeriod's balances into the cached accounts (rows of
+    // accounts not cached are skipped, as FillAccBalances does).
+    void Fill(size_t vPeriod, TAccBuffers& vBuffers) const;
+
+private:
+    struct TData;
+    std::unique_ptr<TData> FData;
+};
+
 // vBalances sized to the highest account id + 1, each row's Debit, Credit,
 // HoldDebit and HoldCredit at its account's index; nothing (the array kept)
 // when "Accounts" is empty.

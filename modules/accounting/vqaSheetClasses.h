@@ -189,6 +189,10 @@ public:
     // The accounts of the chart as Prepare reads them for vParams, with the
     // sundries buffer (id 0) and no balances; the caller owns it.
     static std::unique_ptr<TAccBuffers> LoadChart(const vqaSheetClasses::TParamsPtr& vParams);
+    // Loads the accounts' balances in place of Prepare's balance statement
+    // (from one statement of several periods); empty: Prepare runs it.
+    using TFillBalances = std::function<void(TAccBuffers& vBuffers)>;
+    void SetFillBalances(TFillBalances vFill) { FFillBalances = std::move(vFill); }
     TDoubleEntries MatCloseEntries;
     TDoubleEntries AltMatCloseEntries;
     bool CloseAccounts = false;
@@ -204,6 +208,7 @@ protected:
 private:
     std::unique_ptr<TAccBuffers> FAccBuffers;
     const TAccBuffers* FChart = nullptr;
+    TFillBalances FFillBalances;
 };
 
 // The account settings of the account-based kinds.

@@ -127,7 +127,10 @@ void TAccSheetData::DoPrepare(const vqaSheetClasses::TParamsPtr& vParams) {
     } else {
         buffers = LoadChart(vParams);
     }
-    buffers->FillBalances(false);
+    if (FFillBalances)
+        FFillBalances(*buffers);
+    else
+        buffers->FillBalances(false);
     CloseAccounts = shkBoolean(vParams, "CloseAccounts");
     CalcCostAccounts = shkBoolean(vParams, "CalcCostAccounts");
     MatCloseEntries.clear();

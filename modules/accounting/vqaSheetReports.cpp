@@ -86,10 +86,8 @@ void TrepCustomSheets::Finish() {
     FSheet.reset();
 }
 
-void TrepCustomSheets::BuildData(Integer vBranch, Integer vSubAccount, Integer vCur, TDateTime vFromDate,
-                                 TDateTime vToDate) {
-    FSheetData.reset();
-    if (!FSheet) return;
+std::shared_ptr<IMiscParams> TrepCustomSheets::DataParams(Integer vBranch, Integer vSubAccount, Integer vCur,
+                                                          TDateTime vFromDate, TDateTime vToDate) const {
     std::shared_ptr<IMiscParams> params = prmClasses::MakeParams(Params(), "");
     params->GetParam("AltValues")->SetAsBoolean(HaveAltValue);
     params->GetParam("Branch")->SetAsInteger(vBranch);
@@ -97,9 +95,18 @@ void TrepCustomSheets::BuildData(Integer vBranch, Integer vSubAccount, Integer v
     params->GetParam("FromDate")->SetAsDateTime(vFromDate);
     params->GetParam("ToDate")->SetAsDateTime(vToDate);
     params->GetParam("Cur")->SetAsInteger(vCur);
+    return params;
+}
+
+void TrepCustomSheets::BuildData(Integer vBranch, Integer vSubAccount, Integer vCur, TDateTime vFromDate,
+                                 TDateTime vToDate, const TAccSheetData::TFillBalances& vFill) {
+    FSheetData.reset();
+    if (!FSheet) return;
+    std::shared_ptr<IMiscParams> params = DataParams(vBranch, vSubAccount, vCur, vFromDate, vToDate);
     if (!FChart) FChart = TAccSheetData::LoadChart(params);
     std::unique_ptr<TAccSheetData> data = rtl::New<TAccSheetData>();
     data->SetChart(FChart.get());
+    data->SetFillBalances(vFill);
     data->Prepare(params);
     FSheet->Build(*data, params);
     FSheetData = std::move(data);
@@ -390,6 +397,29 @@ void TrepDateSheets::Start() {
     SetParam("ToDate", to);
     FFromDate = FParamFromDate != 0 ? FParamFromDate : first;
     FToDate = to != 0 ? to : last;
+    FPeriodBalances.reset();
+}
+
+Integer TrepDateSheets::PeriodCount() const {
+    Integer count = 0;
+    while (PeriodStart(count) <= FToDate)
+        ++count;
+    return count;
+}
+
+void TrepDateSheets::LoadPeriodBalances() {
+    TAccAgent* agent = vqaClasses::AccAgent();
+    const Integer count = PeriodCount();
+    if (agent == nullptr || count == 0) return;
+    std::vector<TDateTime> starts;
+    for (Integer i = 0; i < count; ++i)
+        starts.push_back(PeriodStart(i));
+    auto balances = std::make_unique<vqaClasses::TAccPeriodBalances>();
+    // The periods' parameters differ only in their dates, which the one
+    // statement takes from the starts.
+    if (balances->Load(*agent, DataParams(prmBranch, 0, 0, PeriodStart(0), PeriodEnd(count - 1)), starts,
+                       PeriodEnd(count - 1)))
+        FPeriodBalances = std::move(balances);
 }
 
 TDateTime TrepDateSheets::IncPeriod(TDateTime vDate, Integer vCount) const {
@@ -437,7 +467,15 @@ void TrepDateSheets::HeaderDetailFetch(TkvrFetch& Fetch) {
 }
 
 void TrepDateSheets::DetailFetch(TkvrFetch& Fetch) {
-    if (Fetch.IsFirst()) BuildData(prmBranch, 0, 0, PeriodStart(BigPos), PeriodEnd(BigPos));
+    if (Fetch.IsFirst()) {
+        if (BigPos == 0) LoadPeriodBalances();
+        TAccSheetData::TFillBalances fill;
+        if (FPeriodBalances && BigPos >= 0 && static_cast<size_t>(BigPos) < FPeriodBalances->Count())
+            fill = [this, period = static_cast<size_t>(BigPos)](TAccBuffers& vBuffers) {
+                FPeriodBalances->Fill(period, vBuffers);
+            };
+        BuildData(prmBranch, 0, 0, PeriodStart(BigPos), PeriodEnd(BigPos), fill);
+    }
     if (!Fetch.Step(SubPos, SheetData() != nullptr ? SheetData()->MaxCount : 0)) return;
     Fetch.ID = SubPos;
 }

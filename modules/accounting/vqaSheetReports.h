@@ -55,7 +55,12 @@ public:
     // Frees the previous statement, then, with a design, computes it afresh
     // (the chart of accounts read once a run) on a copy of the report's parameters with "AltValues" (HaveAltValue),
     // "Branch", "SubAccount", "Cur", "FromDate" and "ToDate" set from the arguments.
-    void BuildData(Integer vBranch, Integer vSubAccount, Integer vCur, TDateTime vFromDate, TDateTime vToDate);
+    // vFill, when given, loads the accounts' balances in place of their statement.
+    void BuildData(Integer vBranch, Integer vSubAccount, Integer vCur, TDateTime vFromDate, TDateTime vToDate,
+                   const TAccSheetData::TFillBalances& vFill = {});
+    // The parameters BuildData computes the statement with.
+    std::shared_ptr<IMiscParams> DataParams(Integer vBranch, Integer vSubAccount, Integer vCur, TDateTime vFromDate,
+                                            TDateTime vToDate) const;
     // The same with the report's "Branch", "SubAccount", "Cur", "FromDate" and "ToDate".
     void BuildData();
     // The column a cell shows: its number when the design's columns stand
@@ -168,7 +173,13 @@ public:
     TDateTime PeriodEnd(Integer vIndex) const;
 
     void HeaderDetailFetch(TkvrFetch& Fetch) override;
+    // Each period's statement; the accounts' balances of all the periods are
+    // read by one statement at the first (see vqaClasses::TAccPeriodBalances)
+    // unless the parameters need one statement a period.
     void DetailFetch(TkvrFetch& Fetch) override;
+    // The balances of all periods read at once by the last run; nullptr
+    // before its first period's statement or when each period read its own.
+    const vqaClasses::TAccPeriodBalances* PeriodBalances() const { return FPeriodBalances.get(); }
 
 protected:
     void LoadSheet() override;
@@ -178,5 +189,10 @@ protected:
     void DoInitLayouts(TpmrGroups* AGroups) override;
 
 private:
+    // The number of periods the header rows walk.
+    Integer PeriodCount() const;
+    void LoadPeriodBalances();
+
     TDateTime FParamFromDate = 0;
+    std::unique_ptr<vqaClasses::TAccPeriodBalances> FPeriodBalances;
 };

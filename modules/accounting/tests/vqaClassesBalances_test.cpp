@@ -568,6 +568,69 @@ TEST_F(TvqaBalancesTest, TheFilterListTakesThePeriodAndCurrencyAndAFilterTextTha
     EXPECT_EQ(RowMoney(all, "Debit"), Money("230")) << "an empty list: the plain keys";
 }
 
+// Everything the balance query loads into an account, as text.
+std::string BalancesText(TAccBuffer& vAccount) {
+    const TAccBalances& b = vAccount.Balances;
+    const auto money = [](Currency vValue) { return rtl::CurrToStr(vValue); };
+    const auto pair = [&](const TBalance& vBalance) { return money(vBalance.Debit) + "/" + money(vBalance.Credit); };
+    std::string text = pair(b.Balance) + " hold " + money(b.Balance.HoldDebit) + "/" + money(b.Balance.HoldCredit) +
+                       " open " + pair(b.OpenBalance) + " prior " + pair(b.PriorBalance) + " after " +
+                       pair(b.AfterBalance) + " cur " + pair(b.CurBalance) + " exn " + pair(b.RealCurrBalance) +
+                       " diff " + money(b.LocalDiff) + " dates " + rtl::FormatDateTime("yyyy-mm-dd", b.MinDate) +
+                       ".." + rtl::FormatDateTime("yyyy-mm-dd", b.MaxDate);
+    for (const char* name :
+         {"DayBalance", "MonthBalance", "YearBalance", "DayAltBalance", "MonthAltBalance", "YearAltBalance"})
+        text += std::string(" ") + name + " " + money(vAccount.GetData(name)->GetAsCurrency());
+    return text;
+}
+
+// Periods that begin on a day with two lines, on the first day of a month
+// and in the middle of one, with lines before the first and after the last,
+// a held voucher, an opening voucher and a foreign currency: each period
+// read from the one statement holds, for every account, what that period's
+// own statement loads.
+TEST_F(TvqaBalancesTest, ThePeriodsReadAtOnceHoldWhatEachPeriodsOwnStatementLoads) {
+    AddMarchLines();
+    ASSERT_NE(LogIn(), nullptr);
+    TAccAgent& agent = vqaClasses::CurrentAccAgent();
+    ParamsPtr params = prmClasses::MakeParams();
+    params->GetParam("SheetDate")->SetAsDateTime(BalDay(2024, 3, 15));
+    params->GetParam("SheetAltDate")->SetAsDateTime(BalDay(2024, 3, 1));
+    params->GetParam("Cur")->SetAsInteger(1);
+    const std::vector<TDateTime> starts = {BalDay(2024, 2, 1), BalDay(2024, 3, 1), BalDay(2024, 3, 5),
+                                           BalDay(2024, 3, 16)};
+    const TDateTime lastEnd = BalDay(2024, 3, 31);
+    vqaClasses::TAccPeriodBalances periods;
+    ASSERT_TRUE(periods.Load(agent, params, starts, lastEnd));
+    ASSERT_EQ(periods.Count(), starts.size());
+    for (size_t p = 0; p < starts.size(); ++p) {
+        SCOPED_TRACE("period " + std::to_string(p));
+        ParamsPtr own = prmClasses::MakeParams(params, "");
+        own->GetParam("FromDate")->SetAsDateTime(starts[p]);
+        own->GetParam("ToDate")->SetAsDateTime(p + 1 < starts.size() ? rtl::IncDay(starts[p + 1], -1) : lastEnd);
+        auto expected = rtl::New<TAccBuffers>(own, Session->Transaction());
+        expected->FillBalances(false);
+        auto loaded = rtl::New<TAccBuffers>(own, Session->Transaction());
+        periods.Fill(p, *loaded);
+        ASSERT_EQ(loaded->Count(), expected->Count());
+        for (Integer i = 0; i < expected->Count(); ++i) {
+            TAccBuffer* want = expected->Items(i);
+            SCOPED_TRACE(want->Name);
+            EXPECT_EQ(BalancesText(*loaded->Find(want->ID)), BalancesText(*want));
+        }
+    }
+    // A figure of each side, so that both cannot be wrong alike: the cash's
+    // period from 5 to 15 March holds the opening 40, the 3 and the 30 and
+    // the held 20, after 107 + 50 before it.
+    auto march = rtl::New<TAccBuffers>(params, Session->Transaction());
+    periods.Fill(2, *march);
+    EXPECT_EQ(march->Find(12)->Balances.Balance.Debit, Money("73"));
+    EXPECT_EQ(march->Find(12)->Balances.Balance.HoldCredit, Money("20"));
+    EXPECT_EQ(march->Find(12)->Balances.OpenBalance.Debit, Money("40"));
+    EXPECT_EQ(march->Find(12)->Balances.PriorBalance.Debit, Money("157"));
+    EXPECT_EQ(march->Find(12)->Balances.AfterBalance.Credit, Money("10"));
+}
+
 TEST(vqaClassesBalances, TheVoucherInfoCopiesItsKeysAndTheDescriptorKindsAreOneEach) {
     ParamsPtr params = prmClasses::MakeParams();
     params->GetParam("VouDate")->SetAsDateTime(BalDay(2024, 3, 15));
@@ -788,4 +851,32 @@ TEST_F(TvqaBalancesTest, TheItemsOfAFilterListTakeThePlaceOfThePlainKeys) {
 
     ParamsPtr text = BalParams({{"Account", "12"}, {"Filters", filters->GetAsString()}});
     EXPECT_EQ(RowMoney(BalanceRow(text, 12), "Debit"), Money("50")) << "the same list as text";
+}
+
+// What the one statement does not compute leaves each period to its own.
+TEST_F(TvqaBalancesTest, ThePeriodsAreNotReadAtOnceWhenTheParametersNeedAStatementAPeriod) {
+    AddMarchLines();
+    ASSERT_NE(LogIn(), nullptr);
+    TAccAgent& agent = vqaClasses::CurrentAccAgent();
+    const std::vector<TDateTime> starts = {BalDay(2024, 2, 1), BalDay(2024, 3, 1)};
+    struct TCase {
+        const char* Name;
+        const char* Value;
+    } cases[] = {
+        {"FromLastProc", "True"},
+        {"FilterCurrency", "True"},
+        {"ReportCur", "2"},
+        {"Filters", nullptr},
+    };
+    std::unique_ptr<TCustomSQLFilters> branch = BalBranchFilters(701);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ParamsPtr params = c.Value != nullptr ? BalParams({{c.Name, c.Value}}) : BalParams({{c.Name, branch->GetAsString()}});
+        vqaClasses::TAccPeriodBalances periods;
+        EXPECT_FALSE(periods.Load(agent, params, starts, BalDay(2024, 3, 31)));
+        EXPECT_EQ(periods.Count(), 0u);
+    }
+    vqaClasses::TAccPeriodBalances backwards;
+    EXPECT_FALSE(backwards.Load(agent, BalParams({}), {BalDay(2024, 3, 1), BalDay(2024, 2, 1)}, BalDay(2024, 3, 31)));
+    EXPECT_FALSE(backwards.Load(agent, BalParams({}), {BalDay(2024, 3, 1)}, BalDay(2024, 2, 1)));
 }

@@ -341,6 +341,9 @@ TEST_F(vqaSheetReportsTest, EachPeriodShowsTheBalancesAtItsEnd) {
     EXPECT_NE(period(1).find("\n  أصول 1075 خصوم 1075\n"), std::string::npos) << text;
     EXPECT_NE(period(1).find("11 – الصندوق 824.5 "), std::string::npos) << text;
     EXPECT_NE(period(2).find("\n  أصول 1075 خصوم 1075\n"), std::string::npos) << text;
+    // The three periods' balances came from one statement.
+    ASSERT_NE(report->PeriodBalances(), nullptr);
+    EXPECT_EQ(report->PeriodBalances()->Count(), 3u);
 
     // A statement to a date leaves out the lines after it.
     auto february = rtl::New<TrepAccBudgetSheets>(Params(0, {{"ToDate", TValue::From(Day(2024, 2, 28))}}));
