@@ -8,14 +8,26 @@
 // dialogs; psql reads the firm database at the end, while the client still
 // runs (the last client that closes stops the cluster).
 //
+// The day: the administrator makes the cashier, the chart, the currencies,
+// the stock cards and the kinds' settings (the sale kind paid in the bill,
+// its cash taken by a payment kind whose moving account is the cash box),
+// and buys; the cashier sells on the customer's account by barcode (the
+// payment dialog cancelled), sells again for cash (the amount handed over
+// typed, the change shown) and takes back part of the cash sale; the
+// administrator books the customer's receipt and opens the three reports.
+//
 // Each language's case runs the walk in a child process of this program, as
 // "nobody" when the test runs as root (PostgreSQL refuses root), with the
 // environment variable KV_FIRSTDAY_WALK naming the language.
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
+#include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugSaleTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/stcPayBack.h"
+#include "modules/stock/stcPayInternal.h"
+#include "modules/stock/stcSelectBills.h"
 #include "modules/stock/stcSelectSaleMaterials.h"
 
 #include "modules/accounting/vqaEditCurExchanges.h"
@@ -38,6 +50,7 @@
 #include "platform/rtl/rtlThreads.h"
 
 #include "platform/os/osProcess.h"
+#include "platform/toolkit/tkCheckBoxes.h"
 
 #include "testing/kvRunTool.h"
 
@@ -116,12 +129,12 @@ constexpr TFdTax cTaxes[] = {
 };
 
 struct TFdClass {
-    const char *Name, *SalesAccount, *PurchasesAccount;
+    const char *Name, *SalesAccount, *PurchasesAccount, *SalesReturnsAccount;
     std::vector<int> Taxes; // the rows of cTaxes the class carries
 };
 const TFdClass cClasses[] = {
-    {"مواد غذائية", "إيرادات المبيعات", "المشتريات", {0, 2}},
-    {"أغذية أطفال معفاة", "إيرادات المبيعات", "المشتريات", {1}},
+    {"مواد غذائية", "إيرادات المبيعات", "المشتريات", "مردودات المبيعات", {0, 2}},
+    {"أغذية أطفال معفاة", "إيرادات المبيعات", "المشتريات", "مردودات المبيعات", {1}},
 };
 
 constexpr const char* cWarehouse = "المستودع الرئيسي";
@@ -156,22 +169,47 @@ struct TFdSold {
 };
 constexpr TFdSold cSale[] = {{"6281000000019", "2"}, {"6281000000026", "3"}, {"6281000000033", "1"}};
 constexpr const char* cSaleDiscount = "8.45";
-// What the customer owes for it and pays in cash: 126.75 - 8.45 + 11.34.
+// What the customer owes for it: 126.75 - 8.45 + 11.34.
 constexpr const char* cSaleNet = "129.64";
+
+// The customer's second sale, in cash: typed by code and paid in the bill's
+// payment dialog, 3 sugar at 10 with 15 % (30 + 4.50 = 34.50). He hands over
+// 50 and is given 15.50 back. The dialogs show amounts without trailing zeros.
+constexpr TFdLine cCashSale[] = {{"102", "3", nullptr}};
+constexpr const char* cCashSaleNet = "34.5";
+constexpr const char* cHandedOver = "50";
+constexpr const char* cChange = "15.5";
+
+// He brings back 1 of the 3 sugar of the cash sale: at its line's price and
+// 15 % (10 + 1.50), his account is credited 11.50.
+constexpr const char* cReturnedQnt = "1";
+constexpr const char* cReturnNet = "11.5";
+// What he pays at the end of the day by a receipt: 129.64 - 11.50.
+constexpr const char* cReceiptValue = "118.14";
+
+// The payment kind that takes the cash of a sale paid in the bill. By the
+// payment writer's convention this kind ("سند دفع") credits the bill's
+// account, the customer, and debits its moving account, the cash box; the
+// kind named "سند قبض" debits the customer.
+constexpr const char* cCashPaymentKind = "CreditPayments";
 
 // The privilege the bill kinds' screens ask beside each kind's own entry.
 constexpr const char* cKindsPrivilege = "Cards";
 
 // What each bill kind's settings pages get, by the kinds screen's settings
 // dialog: on the bill page the warehouse and the price kind, on the accounts
-// page the accounts its bills post to (nullptr: left as the kind has it).
+// page the accounts its bills post to (nullptr: left as the kind has it); on
+// the payments page of a kind paid in the bill, the payment kind of the cash
+// it takes (by its class; the page offers it by the name it was given).
 struct TFdKindSettings {
     const char* Guid;
     const char *Warehouse, *Price;
     const char *Cash, *Discount, *Tax, *Round;
+    const char* CashPayment = nullptr;
 };
 constexpr TFdKindSettings cKinds[] = {
-    {"SaleBill", cWarehouse, cRetail, "الصندوق", "الخصم المسموح به", "ضريبة القيمة المضافة المستحقة", "فروق التقريب"},
+    {"SaleBill", cWarehouse, cRetail, "الصندوق", "الخصم المسموح به", "ضريبة القيمة المضافة المستحقة", "فروق التقريب",
+     cCashPaymentKind},
     {"BuyBill", cWarehouse, nullptr, "الصندوق", nullptr, "ضريبة القيمة المضافة المدفوعة", "فروق التقريب"},
     {"RetSaleBill", cWarehouse, cRetail, "الصندوق", "الخصم المسموح به", "ضريبة القيمة المضافة المستحقة",
      "فروق التقريب"},
@@ -556,21 +594,21 @@ public:
         }
         stpwtest::ChooseIn(*account, cCustomer);
         stpwtest::TypeInto(*form, "DiscountEdit", cSaleDiscount);
-        bool scanned = false;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* dialog = dynamic_cast<TstcSelectSaleMaterialsForm*>(
-                TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
-            if (dialog == nullptr) return;
-            answer.stop();
-            scanned = true;
-            ScanSale(*dialog);
-        });
-        answer.start(20);
-        picker->Click();
-        answer.stop();
-        vqetest::WalkSettle();
-        EXPECT_TRUE(scanned) << "the link opened the materials picker";
+        // The customer buys on his account: the payment dialog the save
+        // shows is cancelled, and the kind saves the bill unpaid.
+        bool asked = false;
+        const bool scanned = Answering<TstcPayInternalForm>(
+            [&](TstcPayInternalForm& Dialog) {
+                asked = true;
+                EXPECT_EQ(Dialog.RequireValueLbl.Caption(), cSaleNet) << "the payment dialog asks the bill's net";
+                Dialog.CancelBtn.Click();
+            },
+            [&] {
+                EXPECT_TRUE(Answering<TstcSelectSaleMaterialsForm>([&](auto& Picker) { ScanSale(Picker); },
+                                                                   [&] { picker->Click(); }))
+                    << "the link opened the materials picker";
+            });
+        EXPECT_TRUE(scanned && asked) << "the save asked the payment";
         Picture(*form, "sale");
         EXPECT_EQ(form->DBState(), dbsBrowse) << "the picker's OK saved the bill "
                                               << ::testing::PrintToString(Boxer.Boxer->Messages);
@@ -579,6 +617,172 @@ public:
         form->Close();
         vqetest::WalkSettle();
         return id;
+    }
+
+    // Runs vAction; the first modal dialog of class TDialog shown meanwhile
+    // is handed to vAnswer, which closes it (else it is cancelled, failing).
+    // Whether it showed.
+    template <class TDialog>
+    bool Answering(const std::function<void(TDialog&)>& vAnswer, const std::function<void()>& vAction) {
+        bool shown = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<TDialog*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
+            if (dialog == nullptr) return;
+            answer.stop();
+            shown = true;
+            vAnswer(*dialog);
+            vqetest::WalkSettle();
+            if (dialog->Visible() && dialog->ModalResult() == mrNone) {
+                ADD_FAILURE() << dialog->ClassName() << " stayed open " << ::testing::PrintToString(Boxer.Boxer->Messages);
+                dialog->SetModalResult(mrCancel);
+            }
+        });
+        answer.start(20);
+        vAction();
+        answer.stop();
+        vqetest::WalkSettle();
+        return shown;
+    }
+
+    // Step 5: the walk-in customer's sale typed by code on the sale kind's
+    // screen; the save's payment dialog takes what he hands over and shows
+    // the change, which the change dialog then shows again.
+    Int64 TypeCashSale(TvqeMainForm& vMain, std::string& vShownChange) {
+        TstcBilMunimentForm* form = stpwtest::OpenBillScreen(vMain, "SaleBill");
+        if (form == nullptr || form->ItemsGrid() == nullptr) return 0;
+        form->PostDBMessage(TprmDBForm::CM_DBNEW);
+        vqetest::WalkSettle();
+        auto* account = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "AccEdit"));
+        EXPECT_TRUE(form->DBState() == dbsNew && account != nullptr);
+        if (form->DBState() != dbsNew || account == nullptr) return 0;
+        stpwtest::ChooseIn(*account, cCustomer);
+        TstcBilItemsGrid& grid = *form->ItemsGrid();
+        Integer row = 0;
+        for (const TFdLine& line : cCashSale) {
+            stpwtest::TypeCell(grid, row, *grid.BtmElementCol, line.Code);
+            stpwtest::TypeCell(grid, row, *grid.QntCol, line.Qnt);
+            ++row;
+        }
+        Picture(*form, "cash-sale");
+        Boxer.Boxer->Messages.clear();
+        bool changed = false;
+        const bool paid = Answering<TstcPayInternalForm>(
+            [&](TstcPayInternalForm& Dialog) {
+                EXPECT_EQ(Dialog.RequireValueLbl.Caption(), cCashSaleNet) << "the payment dialog asks the bill's net";
+                EXPECT_EQ(Dialog.RemainValueLbl.Caption(), "") << "no change before an amount is typed";
+                stpwtest::TypeKeys(Dialog.PayValueEdit, cHandedOver);
+                EXPECT_EQ(Dialog.RemainValueLbl.Caption(), cChange) << "the change, shown as it is typed";
+                Picture(Dialog, "payment");
+                Dialog.OKBtn.Click();
+            },
+            [&] {
+                changed = Answering<TstcPayBackForm>(
+                    [&](TstcPayBackForm& Dialog) {
+                        vShownChange = Dialog.RemainValueLbl.Caption();
+                        Picture(Dialog, "change");
+                        Dialog.OKBtn.Click();
+                    },
+                    [&] {
+                        form->PostDBMessage(TprmDBForm::CM_DBPOST);
+                        vqetest::WalkSettle();
+                    });
+            });
+        EXPECT_TRUE(paid) << "the save asked the payment";
+        EXPECT_TRUE(changed) << "the change was shown";
+        EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(Boxer.Boxer->Messages);
+        const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
+        if (form->DBState() != dbsBrowse) (void)form->Cancel();
+        form->Close();
+        vqetest::WalkSettle();
+        return id;
+    }
+
+    // What the cash sale stored: the bill on the customer's account, the
+    // payment of its net that settles it (the cash debited), and the amount
+    // handed over beside the net in the payments log, whose difference is
+    // the change.
+    void ExpectCashSale(Int64 vSale) {
+        const std::string sale = std::to_string(vSale);
+        EXPECT_EQ(Psql("select \"BilCurCredit\" - \"BilCurDebit\" from \"Bills\" where \"BilID\" = " + sale),
+                  "34.5000");
+        EXPECT_EQ(Psql("select \"BiplValue\", \"BiplPay\", \"BiplPay\" - \"BiplValue\" from \"BilInternalPayLog\" "
+                       "where \"BiplBill\" = " + sale),
+                  "34.5000|50.0000|15.5000")
+            << "the net, what was handed over and the change";
+        EXPECT_EQ(Psql("select count(*), sum(\"PayValue\") from \"Payments\" where \"PayRefID\" = " + sale),
+                  "1|34.5000")
+            << "one payment of the net";
+        EXPECT_EQ(Psql("select string_agg(a.\"ElmCode\" || ':' || \"ItmCurDebit\" || '/' || \"ItmCurCredit\", ' ' "
+                       "order by a.\"ElmCode\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = "
+                       "i.\"ItmMaster\" join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" where v.\"VouRefID\" = "
+                       "(select \"PayID\" from \"Payments\" where \"PayRefID\" = " + sale + ") and v.\"VouMuniment\" = "
+                       "(select \"PayMuniment\" from \"Payments\" where \"PayRefID\" = " + sale + ")"),
+                  "1101:34.5000/0.0000 1201:0.0000/34.5000")
+            << "the cash box takes the net, the customer is settled";
+    }
+
+    // Step 6: the customer's partial return on the sale return's screen: the
+    // customer chosen by name, his cash sale picked in the screen's bills
+    // picker, 1 of its 3 sugar typed as returned; saved by the save command.
+    Int64 TypeReturn(TvqeMainForm& vMain, Int64 vSale) {
+        auto* form = stpwtest::OpenNewDocument(vMain, "RetSaleBill", "TstockplugSaleReturnForm");
+        if (form == nullptr) return 0;
+        auto* account = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "AccEdit"));
+        auto* button = dynamic_cast<TButton*>(stpwtest::Named(*form, "SoldBillButton"));
+        EXPECT_TRUE(account != nullptr && button != nullptr) << "the customer and the bills picker";
+        if (account == nullptr || button == nullptr) return 0;
+        stpwtest::ChooseIn(*account, cCustomer);
+        EXPECT_TRUE(Answering<TstcSelectBillsForm>(
+            [&](TstcSelectBillsForm& Picker) {
+                TstcSelectBillsGrid& bills = Picker.AccBillsGrid();
+                Integer row = -1;
+                for (Integer i = 0; i < bills.RowCount(); ++i)
+                    if (Picker.IDCol->ReadRowValue<std::string>(i) == std::to_string(vSale)) row = i;
+                EXPECT_EQ(bills.RowCount(), 2) << "the customer's two sales";
+                ASSERT_GE(row, 0) << "the picker lists the cash sale";
+                ClickCell(bills, row, *Picker.IDCol);
+                Picture(Picker, "return-bills");
+                PressKey(bills, Qt::Key_Return);
+            },
+            [&] { button->Click(); }))
+            << "the button opened the bills picker";
+        auto* grid = dynamic_cast<TstcSalesBackGrid*>(form->ItemsGrid());
+        EXPECT_NE(grid, nullptr);
+        if (grid == nullptr) return 0;
+        EXPECT_EQ(grid->RowCount(), 1) << "the sale's line";
+        if (grid->RowCount() > 0) {
+            EXPECT_EQ(grid->BakRemainQntCol->ReadRowValue<Currency>(0), Currency(3)) << "the 3 sugar may come back";
+            stpwtest::TypeCell(*grid, 0, *grid->BakQntCol, cReturnedQnt);
+            EXPECT_EQ(rtl::CurrToStr(grid->BakTotalCol->ReadRowValue<Currency>(0)), cReturnNet);
+        }
+        Picture(*form, "return");
+        const std::vector<std::string> messages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(messages);
+        const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+        return id;
+    }
+
+    // The return as psql reads it: on the cash sale, 1 sugar back in at the
+    // sale line's price with its VAT; the customer is credited 11.50, the
+    // sales returns debited 10 and the output VAT 1.50.
+    void ExpectReturn(Int64 vReturn, Int64 vSale) {
+        const std::string bill = std::to_string(vReturn);
+        EXPECT_EQ(Psql("select \"BilRefID\", a.\"ElmCode\", \"BilCurDebit\" - \"BilCurCredit\" from \"Bills\" b join "
+                       "\"Accounts\" a on a.\"ElmID\" = b.\"BilAccount\" where \"BilID\" = " + bill),
+                  std::to_string(vSale) + "|1201|11.5000");
+        EXPECT_EQ(Psql("select m.\"ElmCode\", i.\"BtmDebit\", i.\"BtmPrice\", i.\"BtmTax\" from \"BilItems\" i join "
+                       "\"Materials\" m on m.\"ElmID\" = i.\"BtmElement\" where \"BtmMaster\" = " + bill),
+                  "102|1.0000|10|1.5000");
+        EXPECT_EQ(Psql("select string_agg(code || ':' || debit || '/' || credit, ' ' order by code) from (select "
+                       "a.\"ElmCode\" code, sum(\"ItmCurDebit\") debit, sum(\"ItmCurCredit\") credit from \"VouItems\" i "
+                       "join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" join \"Accounts\" a on a.\"ElmID\" = "
+                       "i.\"ItmAccount\" where v.\"VouRefID\" = " + bill + " group by 1) t"),
+                  "1201:0.0000/11.5000 2201:1.5000/0.0000 4102:10.0000/0.0000")
+            << "the customer credited the return's net and VAT";
     }
 
     // In the materials picker: each line's barcode typed into its edit and
@@ -635,7 +839,7 @@ public:
                 stpwtest::ChooseIn(*control, text);
             else
                 ADD_FAILURE() << "the receipt screen has no " << edit;
-        stpwtest::TypeInto(*form, "ValueEdit", cSaleNet);
+        stpwtest::TypeInto(*form, "ValueEdit", cReceiptValue);
         Picture(*form, "receipt");
         Boxer.Boxer->Messages.clear();
         form->PostDBMessage(TprmDBForm::CM_DBPOST);
@@ -656,7 +860,7 @@ public:
                        "i.\"ItmMaster\" join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" where v.\"VouRefID\" = " +
                        std::to_string(vReceipt) + " and v.\"VouMuniment\" = (select \"PayMuniment\" from \"Payments\" "
                        "where \"PayID\" = " + std::to_string(vReceipt) + ")"),
-                  "1101:129.6400/0.0000 1201:0.0000/129.6400");
+                  std::string("1101:") + cReceiptValue + "00/0.0000 1201:0.0000/" + cReceiptValue + "00");
         EXPECT_EQ(Psql("select sum(\"ItmCurDebit\") - sum(\"ItmCurCredit\") from \"VouItems\" i join \"Accounts\" a on "
                        "a.\"ElmID\" = i.\"ItmAccount\" where a.\"ElmCode\" = '1201'"),
                   "0.0000")
@@ -777,6 +981,7 @@ public:
                 stpwtest::NewCard(*card, kind.Name);
                 stpwtest::ChooseIn(*card, "AccSaleEdit", kind.SalesAccount);
                 stpwtest::ChooseIn(*card, "AccBuyEdit", kind.PurchasesAccount);
+                stpwtest::ChooseIn(*card, "AccRejectSaleEdit", kind.SalesReturnsAccount);
                 if (auto* taxes = dynamic_cast<TstcMtcsTaxesGrid*>(stpwtest::Named(*card, "TaxesGrid"))) {
                     EXPECT_EQ(taxes->RowCount(), Integer(std::size(cTaxes))) << "every tax is listed";
                     for (const int tax : kind.Taxes) {
@@ -812,47 +1017,64 @@ public:
     // Step 4: each bill kind's settings typed into its pages, from the stock
     // kinds screen of the stock menu: the kind selected, its settings button.
     void SetUpKinds(TvqeMainForm& vMain) {
-        TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), "StcKinds");
-        ASSERT_NE(entry, nullptr) << "the stock kinds screen is on the menu";
+        TvqeKindsForm* kinds = OpenKinds(vMain, "StcKinds");
+        if (kinds == nullptr) return;
+        Picture(*kinds, "kinds");
+        for (const TFdKindSettings& settings : cKinds)
+            ChangeKind(*kinds, settings.Guid, [&](TvqeMunPropsForm& Dialog) { TypeKindSettings(Dialog, settings); });
+        kinds->Close();
+        vqetest::WalkSettle();
+    }
+
+    // Step 4: the payment kind that takes the cash of the sales paid in the
+    // bill moves it into the cash box: on the accounting kinds screen of the
+    // accounting menu's tools, its settings' accounts page.
+    void SetUpCashPayment(TvqeMainForm& vMain) {
+        TvqeKindsForm* kinds = OpenKinds(vMain, "AccKinds");
+        if (kinds == nullptr) return;
+        ChangeKind(*kinds, cCashPaymentKind, [&](TvqeMunPropsForm& Dialog) {
+            TCustomMunForm* accounts = Page(Dialog, "TPaymentsMunPropsForm");
+            ASSERT_NE(accounts, nullptr) << "the payment kind's accounts page";
+            ShowPage(Dialog, *accounts);
+            ChooseOn(*accounts, "AccMoveEdit", cChart[0].Name);
+            Picture(Dialog, "kind-cash-payment");
+        });
+        kinds->Close();
+        vqetest::WalkSettle();
+    }
+
+    // The kinds screen of the menu entry vSeed, opened.
+    TvqeKindsForm* OpenKinds(TvqeMainForm& vMain, const std::string& vSeed) {
+        TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), vSeed);
+        EXPECT_NE(entry, nullptr) << "the kinds screen " << vSeed << " is on the menu";
+        if (entry == nullptr) return nullptr;
+        PrintPath(*entry);
         entry->Click();
         vqetest::WalkSettle();
         auto* kinds = vqetest::WalkShown<TvqeKindsForm>();
-        ASSERT_NE(kinds, nullptr) << "the entry opened the kinds screen";
-        Picture(*kinds, "kinds");
-        for (const TFdKindSettings& settings : cKinds) {
-            SCOPED_TRACE(settings.Guid);
-            const Integer kind = KindID(settings.Guid);
-            ASSERT_NE(kind, 0) << "the first log-in made the kind";
-            const Integer index = kinds->KindsList.Items()->IndexOfTag(kind);
-            ASSERT_GE(index, 0) << "the kinds screen lists the kind";
-            ClickListItem(kinds->KindsList, index);
-            EXPECT_EQ(kinds->KindsList.ItemIndex(), index) << "the click chose the kind";
-            bool shown = false;
-            QTimer answer;
-            QObject::connect(&answer, &QTimer::timeout, [&] {
-                auto* dialog =
-                    dynamic_cast<TvqeMunPropsForm*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
-                if (dialog == nullptr) return;
-                answer.stop();
-                shown = true;
-                TypeKindSettings(*dialog, settings);
-                ASSERT_NE(dialog->OkBtn(), nullptr);
-                dialog->OkBtn()->Click();
-                vqetest::WalkSettle();
-                if (dialog->Visible() && dialog->ModalResult() != mrOk) {
-                    ADD_FAILURE() << "the settings dialog refused its OK "
-                                  << ::testing::PrintToString(Boxer.Boxer->Messages);
-                    dialog->SetModalResult(mrCancel);
-                }
-            });
-            answer.start(20);
-            kinds->PropsBtn.Click();
-            answer.stop();
-            vqetest::WalkSettle();
-            EXPECT_TRUE(shown) << "the settings button opened the kind's settings";
-        }
-        kinds->Close();
-        vqetest::WalkSettle();
+        EXPECT_NE(kinds, nullptr) << "the entry opened the kinds screen";
+        return kinds;
+    }
+
+    // On the kinds screen: the first kind of the class vGuid clicked in the
+    // list, its settings button clicked, vType run on the settings dialog,
+    // which its OK then closes.
+    void ChangeKind(TvqeKindsForm& vKinds, const char* vGuid, const std::function<void(TvqeMunPropsForm&)>& vType) {
+        SCOPED_TRACE(vGuid);
+        const Integer kind = KindID(vGuid);
+        ASSERT_NE(kind, 0) << "the first log-in made the kind";
+        const Integer index = vKinds.KindsList.Items()->IndexOfTag(kind);
+        ASSERT_GE(index, 0) << "the kinds screen lists the kind";
+        ClickListItem(vKinds.KindsList, index);
+        EXPECT_EQ(vKinds.KindsList.ItemIndex(), index) << "the click chose the kind";
+        EXPECT_TRUE(Answering<TvqeMunPropsForm>(
+            [&](TvqeMunPropsForm& Dialog) {
+                vType(Dialog);
+                ASSERT_NE(Dialog.OkBtn(), nullptr);
+                Dialog.OkBtn()->Click();
+            },
+            [&] { vKinds.PropsBtn.Click(); }))
+            << "the settings button opened the kind's settings";
     }
 
     // The pages of the settings dialog typed as the settings say.
@@ -870,6 +1092,51 @@ public:
         ChooseOn(*accounts, "AccTaxEdit", vSettings.Tax);
         ChooseOn(*accounts, "AccRoundEdit", vSettings.Round);
         if (std::string(vSettings.Guid) == "SaleBill") Picture(vDialog, "kind-sale-accounts");
+        if (vSettings.CashPayment != nullptr) TypePaidInTheBill(vDialog, vSettings.CashPayment);
+    }
+
+    // vText typed into the look-up vName of vPage and Return pressed. When
+    // the text names more than one row (in English "Payment" begins "Payment
+    // notice" too), the look-up's browser lists them, and the row of exactly
+    // that name is clicked there and chosen with Return.
+    void ChooseExactly(TWinControl& vPage, const std::string& vName, const std::string& vText) {
+        auto* control = dynamic_cast<TWinControl*>(stpwtest::Named(vPage, vName));
+        ASSERT_NE(control, nullptr) << vName;
+        stpwtest::TypeKeys(*control, vText);
+        (void)Answering<TvqBrowseForm>(
+            [&](TvqBrowseForm& Browser) {
+                QElapsedTimer waiting;
+                waiting.start();
+                while (Browser.Grid()->RowCount() == 0 && waiting.elapsed() < 20000)
+                    vqetest::WalkSettle();
+                Integer row = -1;
+                for (Integer i = 0; i < Browser.Grid()->RowCount(); ++i)
+                    if (Browser.NameCol()->ReadRowValue<std::string>(i) == vText) row = i;
+                ASSERT_GE(row, 0) << "the look-up's browser lists " << vText;
+                ClickCell(*Browser.Grid(), row, *Browser.NameCol());
+                PressKey(*Browser.Grid(), Qt::Key_Return);
+            },
+            [&] { PressKey(*control, Qt::Key_Return); });
+    }
+
+    // The payments page of a kind whose bills are paid as they are saved:
+    // paid in the bill, its payment dialog shown, a bill left unpaid (on the
+    // customer's account) saved all the same, and the payment kind of the
+    // cash chosen by its name.
+    void TypePaidInTheBill(TvqeMunPropsForm& vDialog, const char* vCashPayment) {
+        TCustomMunForm* payments = Page(vDialog, "TBillPaymentsMunPropsForm");
+        ASSERT_NE(payments, nullptr) << "the payments page";
+        ShowPage(vDialog, *payments);
+        for (const char* name : {"InternalPayChk", "ShowInternalPayChk", "PostWithoutPayChk"}) {
+            auto* box = dynamic_cast<TCustomCheckBox*>(stpwtest::Named(*payments, name));
+            ASSERT_NE(box, nullptr) << name;
+            if (!box->Checked()) ClickAt(box->Widget(), QPointF(box->Widget()->rect().center()));
+            EXPECT_TRUE(box->Checked()) << "the click checked " << name;
+        }
+        ChooseExactly(*payments, "CashPayMunimentEdit",
+                      Psql(std::string("select \"MunName\" from \"Muniments\" where \"MunGuid\" = '") + vCashPayment +
+                           "' order by \"MunID\" limit 1"));
+        Picture(vDialog, "kind-sale-payments");
     }
 
     static TCustomMunForm* Page(TvqeMunPropsForm& vDialog, const std::string& vClass) {
@@ -930,6 +1197,12 @@ public:
             EXPECT_EQ(std::to_string(kind->AccDiscount()), account(settings.Discount));
             EXPECT_EQ(std::to_string(kind->AccTax()), account(settings.Tax));
             EXPECT_EQ(std::to_string(kind->AccRound()), account(settings.Round));
+            const bool paid = settings.CashPayment != nullptr;
+            EXPECT_EQ(kind->InternalPay() && kind->ShowInternalPay() && kind->PostWithoutPay(), paid);
+            EXPECT_EQ(std::to_string(kind->CashPayMuniment()),
+                      paid ? Psql(std::string("select min(\"MunID\") from \"Muniments\" where \"MunGuid\" = '") +
+                                  settings.CashPayment + "'")
+                           : std::string("0"));
         }
     }
 
@@ -1026,6 +1299,7 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                 walk.TypeCurrencies(Main);
                 walk.TypeStockCards(Main);
                 walk.SetUpKinds(Main);
+                walk.SetUpCashPayment(Main);
                 walk.ExpectKindSettings();
                 const Int64 purchase = walk.TypePurchase(Main, cPurchase);
                 EXPECT_NE(purchase, 0) << "the purchase was saved";
@@ -1109,6 +1383,14 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                                       const Int64 sale = walk.TypeSale(Main);
                                       EXPECT_NE(sale, 0) << "the cashier's sale was saved";
                                       if (sale != 0) walk.ExpectSale(sale);
+                                      std::string change;
+                                      const Int64 cash = walk.TypeCashSale(Main, change);
+                                      EXPECT_NE(cash, 0) << "the cash sale was saved";
+                                      EXPECT_EQ(change, cChange) << "the change dialog's amount";
+                                      if (cash != 0) walk.ExpectCashSale(cash);
+                                      const Int64 back = cash != 0 ? walk.TypeReturn(Main, cash) : 0;
+                                      EXPECT_NE(back, 0) << "the return was saved";
+                                      if (back != 0) walk.ExpectReturn(back, cash);
                                   });
     EXPECT_TRUE(ran) << "the cashier's main window showed";
 
@@ -1135,21 +1417,23 @@ void WalkInAChild(const std::string& vTest, const std::string& vLanguage) {
     command.Environment.push_back({"KV_FIRSTDAY_WALK", vLanguage});
     command.Environment.push_back({"KV_PNG_DIR", pictures});
     command.Environment.push_back({"QT_QPA_PLATFORM", "offscreen"});
+    // The child's output goes straight to this program's: the cluster the
+    // client starts inherits it and outlives a child that crashed, so a pipe
+    // read to its end would wait for that cluster.
+    command.StdOut = osProcess::TOutput::Inherit;
     command.StdErr = osProcess::TOutput::ToStdOut;
-    std::string output;
-    const osProcess::TResult result = osProcess::Run(command, [&](osProcess::TStream, std::string_view piece) {
-        output.append(piece);
-        std::cout << piece << std::flush;
-    });
+    std::cout << std::flush;
+    const osProcess::TResult result = osProcess::Run(command);
     // The pictures go to the test's output folder.
     const std::string kept = PictureFolder() + "/firstday-" + vLanguage;
     std::filesystem::create_directories(kept);
     for (const auto& entry : std::filesystem::directory_iterator(pictures))
         std::filesystem::copy_file(entry.path(), kept + "/" + entry.path().filename().string(),
                                    std::filesystem::copy_options::overwrite_existing);
+    const bool pictured = !std::filesystem::is_empty(pictures);
     home.StopLeftServer();
     EXPECT_TRUE(result.Succeeded()) << "the walk's child failed";
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos);
+    EXPECT_TRUE(pictured) << "the child walked (its pictures are in " << kept << ")";
 }
 
 bool InTheChild(const std::string& vLanguage) {
