@@ -14,8 +14,6 @@
 #include "modules/accounting/vqaClassesActions.h"
 #include "modules/accounting/vqaClassesKinds.h"
 
-#include "core/session/tests/vqeStartLanguage.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,40 +28,7 @@ struct TsbpCase {
     const char* Caption; // the screen's title: the kind's name
 };
 
-class TstockplugDocumentsBillsPayTest : public ::testing::TestWithParam<TsbpCase>,
-                                        protected stpwtest::TStockplugWalk {
-protected:
-    void SetUp() override {
-        KV_REQUIRE_PG();
-        StartStockplugWalk();
-    }
-    void TearDown() override { EndStockplugWalk(); }
-};
-
-// The kind of the session of guid vGuid, as a vKind; nullptr when none.
-template <class TKind>
-TKind* BillsPayKindOf(const std::string& vGuid) {
-    TvqeSession* session = vqeSession();
-    if (session == nullptr) return nullptr;
-    const TArrList<Integer> found = session->Muniments().EnumGuid(vGuid);
-    if (found.FCount == 0) return nullptr;
-    return dynamic_cast<TKind*>(session->Muniments().GetMunItem(found.FList[0]));
-}
-
-// The shown bills-payment screen (its class lives in the plug-in: found by
-// its name); nullptr when none shows within 20 s.
-TCustomForm* ShownBillsPay() {
-    QElapsedTimer waiting;
-    waiting.start();
-    do {
-        for (int i = Application()->FormCount() - 1; i >= 0; --i)
-            if (TCustomForm* form = Application()->Forms(i);
-                form != nullptr && form->Visible() && form->ClassName() == "TstockplugBillsPayForm")
-                return form;
-        vqetest::WalkSettle();
-    } while (waiting.elapsed() < 20000);
-    return nullptr;
-}
+class TstockplugDocumentsBillsPayTest : public stpwtest::TDocumentsWalkTest<TsbpCase> {};
 
 // A sale of 2 × 115 at 15 % VAT (264.5) on credit is listed for its customer
 // with 264.5 still owed and proposed; the write pays it with one receipt of
@@ -71,8 +36,6 @@ TCustomForm* ShownBillsPay() {
 // no longer listed.
 TEST_P(TstockplugDocumentsBillsPayTest, ACustomersOpenSaleIsListedAndPaidWithOneReceipt) {
     const TsbpCase& c = GetParam();
-    const vqetest::TStartLanguage language(c.Language);
-    const vqetest::TPluginAgents agents;
 
     stpwtest::TFirstSaleData data;
     Integer customer = 0, cash = 0, receiptKind = 0;
@@ -90,19 +53,15 @@ TEST_P(TstockplugDocumentsBillsPayTest, ACustomersOpenSaleIsListedAndPaidWithOne
         customer = vqaClasses::SpeedInsertAccount(*accounts, "مؤسسة النخيل للتجارة والمقاولات", "1201", 0, 0, false);
         cash = vqaClasses::SpeedInsertAccount(*accounts, "الصندوق الرئيسي", "1101", 0, 0, false);
         ASSERT_TRUE(customer != 0 && cash != 0);
-        TstcBaseBillMuniment* saleKind = stpwtest::FirstKind("SaleBill");
-        ASSERT_NE(saleKind, nullptr);
-        saleKind->SetPrice(static_cast<Integer>(data.Retail));
-        saleKind->SetAccTax(data.TaxAccount);
-        saleKind->Save();
+        ASSERT_NE(stpwtest::PriceSaleKind(data), nullptr);
         // The firm's payment kind that credits its account takes the cash in;
         // the bills-payment kind pays sales with it.
-        auto* receipts = BillsPayKindOf<TCreditPaymentMuniment>("CreditPayments");
+        auto* receipts = stpwtest::FirstKindAs<TCreditPaymentMuniment>("CreditPayments");
         ASSERT_NE(receipts, nullptr) << "the first log-in made the payment kind that credits its account";
         receiptKind = receipts->ID();
         receipts->SetAccMove(cash);
         receipts->Save();
-        auto* payKind = BillsPayKindOf<TBillsPayMuniment>("BillPay");
+        auto* payKind = stpwtest::FirstKindAs<TBillsPayMuniment>("BillPay");
         ASSERT_NE(payKind, nullptr) << "the first log-in made the bills-payment kind";
         payKind->SetReceiptMuniment(receiptKind);
         payKind->Save();
@@ -114,7 +73,7 @@ TEST_P(TstockplugDocumentsBillsPayTest, ACustomersOpenSaleIsListedAndPaidWithOne
         EXPECT_EQ(entry->Parent() != nullptr ? entry->Parent()->Caption() : std::string(), prmLangs::_("مستندات"))
             << "in the stock menu's documents group";
         entry->Click();
-        TCustomForm* form = ShownBillsPay();
+        TCustomForm* form = stpwtest::ShownScreen("TstockplugBillsPayForm");
         ASSERT_NE(form, nullptr) << "the entry opened the bills-payment screen";
         caption = form->Caption();
         auto* billsGrid = dynamic_cast<TstcBillsPayGrid*>(stpwtest::Named(*form, "BillsGrid"));
@@ -166,8 +125,6 @@ TEST_P(TstockplugDocumentsBillsPayTest, ACustomersOpenSaleIsListedAndPaidWithOne
 INSTANTIATE_TEST_SUITE_P(Languages, TstockplugDocumentsBillsPayTest,
                          ::testing::Values(TsbpCase{"", true, "rtl", "تسديد الفواتير"},
                                            TsbpCase{"English", false, "ltr", "Bills payment"}),
-                         [](const ::testing::TestParamInfo<TsbpCase>& vInfo) {
-                             return std::string(vInfo.param.Suffix);
-                         });
+                         stpwtest::CaseSuffix<TsbpCase>);
 
 } // namespace

@@ -12,8 +12,6 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"
 
-#include "core/session/tests/vqeStartLanguage.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,15 +27,8 @@ struct TsdbCase {
     const char* QntCaption; // its returned quantity's column
 };
 
-class TstockplugDocumentsBuyReturnTest : public ::testing::TestWithParam<TsdbCase>,
-                                         protected stpwtest::TStockplugWalk {
+class TstockplugDocumentsBuyReturnTest : public stpwtest::TDocumentsWalkTest<TsdbCase> {
 protected:
-    void SetUp() override {
-        KV_REQUIRE_PG();
-        StartStockplugWalk();
-    }
-    void TearDown() override { EndStockplugWalk(); }
-
     // What the purchase needs beside the first sale's data, typed into the
     // cards: a 15 % input VAT on its own account and the class "مواد مشتراة"
     // carrying it; the class's id.
@@ -87,8 +78,6 @@ protected:
 // input VAT credited; the warehouse holds none of the four afterwards.
 TEST_P(TstockplugDocumentsBuyReturnTest, APurchaseIsReturnedAtItsLinesPriceAndTaxAndNeverBeyondWhatWasBought) {
     const TsdbCase& c = GetParam();
-    const vqetest::TStartLanguage language(c.Language);
-    const vqetest::TPluginAgents agents;
 
     stpwtest::TFirstSaleData data;
     Integer inputTax = 0;
@@ -209,6 +198,6 @@ INSTANTIATE_TEST_SUITE_P(
     Languages, TstockplugDocumentsBuyReturnTest,
     ::testing::Values(TsdbCase{"", true, "rtl", "مرتجع مشتريات", "الكمية المرتجعة"},
                       TsdbCase{"English", false, "ltr", "Purchase return", "Returned quantity"}),
-    [](const ::testing::TestParamInfo<TsdbCase>& vInfo) { return std::string(vInfo.param.Suffix); });
+    stpwtest::CaseSuffix<TsdbCase>);
 
 } // namespace

@@ -14,8 +14,6 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"
 
-#include "core/session/tests/vqeStartLanguage.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,14 +29,7 @@ struct TsdcCase {
     const char* BookCaption;
 };
 
-class TstockplugDocumentsCountTest : public ::testing::TestWithParam<TsdcCase>, protected stpwtest::TStockplugWalk {
-protected:
-    void SetUp() override {
-        KV_REQUIRE_PG();
-        StartStockplugWalk();
-    }
-    void TearDown() override { EndStockplugWalk(); }
-};
+class TstockplugDocumentsCountTest : public stpwtest::TDocumentsWalkTest<TsdcCase> {};
 
 Currency SdcCell(TprmCustomColumn& vColumn, Integer vRow) {
     return vColumn.ReadRowValue<Currency>(vRow);
@@ -52,8 +43,6 @@ Currency SdcCell(TprmCustomColumn& vColumn, Integer vRow) {
 // the voucher and the lines with it: the warehouse holds 10 again.
 TEST_P(TstockplugDocumentsCountTest, ACountIsReconciledAgainstTheBooksAndPostsItsDifferenceTillItIsDeleted) {
     const TsdcCase& c = GetParam();
-    const vqetest::TStartLanguage language(c.Language);
-    const vqetest::TPluginAgents agents;
 
     stpwtest::TFirstSaleData data;
     Integer capital = 0;
@@ -185,8 +174,6 @@ TEST_P(TstockplugDocumentsCountTest, ACountIsReconciledAgainstTheBooksAndPostsIt
 INSTANTIATE_TEST_SUITE_P(Languages, TstockplugDocumentsCountTest,
                          ::testing::Values(TsdcCase{"", true, "rtl", "الكمية المجرودة", "الكمية الدفترية"},
                                            TsdcCase{"English", false, "ltr", "Counted quantity", "Book quantity"}),
-                         [](const ::testing::TestParamInfo<TsdcCase>& vInfo) {
-                             return std::string(vInfo.param.Suffix);
-                         });
+                         stpwtest::CaseSuffix<TsdcCase>);
 
 } // namespace

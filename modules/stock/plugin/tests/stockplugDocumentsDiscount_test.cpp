@@ -13,8 +13,6 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"
 
-#include "core/session/tests/vqeStartLanguage.h"
-
 #include "framework/graphics/prmControls.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +31,7 @@ struct TsddCase {
     const char* NoBills;      // the refusal of a note that covers no bill
 };
 
-class TstockplugDocumentsDiscountTest : public ::testing::TestWithParam<TsddCase>, protected stpwtest::TStockplugWalk {
-protected:
-    void SetUp() override {
-        KV_REQUIRE_PG();
-        StartStockplugWalk();
-    }
-    void TearDown() override { EndStockplugWalk(); }
-};
+class TstockplugDocumentsDiscountTest : public stpwtest::TDocumentsWalkTest<TsddCase> {};
 
 // A sale of 2 × 115 (264.5 with 15 % VAT) takes a discount note of 10 %:
 // 26.45 allotted, of which 3.45 is VAT. The note holds the sale's link and
@@ -49,8 +40,6 @@ protected:
 // message. Deleting the note deletes its voucher.
 TEST_P(TstockplugDocumentsDiscountTest, ADiscountOnASaleIsSpreadOverItsLineWithItsVatAndGoesWithItsVoucher) {
     const TsddCase& c = GetParam();
-    const vqetest::TStartLanguage language(c.Language);
-    const vqetest::TPluginAgents agents;
 
     stpwtest::TFirstSaleData data;
     Integer customer = 0;
@@ -70,11 +59,7 @@ TEST_P(TstockplugDocumentsDiscountTest, ADiscountOnASaleIsSpreadOverItsLineWithI
         ASSERT_NE(accounts, nullptr);
         customer = vqaClasses::SpeedInsertAccount(*accounts, "مؤسسة النخيل للتجارة والمقاولات", "1201", 0, 0, false);
         ASSERT_NE(customer, 0);
-        TstcBaseBillMuniment* saleKind = stpwtest::FirstKind("SaleBill");
-        ASSERT_NE(saleKind, nullptr);
-        saleKind->SetPrice(static_cast<Integer>(data.Retail));
-        saleKind->SetAccTax(data.TaxAccount);
-        saleKind->Save();
+        ASSERT_NE(stpwtest::PriceSaleKind(data), nullptr);
         TstcBaseBillMuniment* kind = stpwtest::FirstKind("SaleDiscountNote");
         ASSERT_NE(kind, nullptr) << "the first log-in made the discount note kind";
         kind->SetAccMaterial(data.SalesAccount);
@@ -172,6 +157,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TsddCase{"", true, "rtl", "اشعار خصم", "القيمه", "لم يتم تحديد الفواتير التي يشملها اشعار الخصم"},
                       TsddCase{"English", false, "ltr", "Discount note", "Value",
                                "No bill was ticked for the discount note"}),
-    [](const ::testing::TestParamInfo<TsddCase>& vInfo) { return std::string(vInfo.param.Suffix); });
+    stpwtest::CaseSuffix<TsddCase>);
 
 } // namespace

@@ -12,8 +12,6 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"
 
-#include "core/session/tests/vqeStartLanguage.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,14 +28,7 @@ struct TsdnCase {
     const char* AmountCaption; // the note amount's column
 };
 
-class TstockplugDocumentsNotesTest : public ::testing::TestWithParam<TsdnCase>, protected stpwtest::TStockplugWalk {
-protected:
-    void SetUp() override {
-        KV_REQUIRE_PG();
-        StartStockplugWalk();
-    }
-    void TearDown() override { EndStockplugWalk(); }
-};
+class TstockplugDocumentsNotesTest : public stpwtest::TDocumentsWalkTest<TsdnCase> {};
 
 // A sale of 2 × 115 at 15 % (264.5) takes a debit note of 23, of which 3 is
 // VAT, and a credit note typed as 300, cut to the line's 264.5 (34.5 VAT). Each
@@ -47,8 +38,6 @@ protected:
 // note, deleted, takes its voucher with it.
 TEST_P(TstockplugDocumentsNotesTest, NotesOnASaleCarryTheLinesTaxAndPostTheirVouchers) {
     const TsdnCase& c = GetParam();
-    const vqetest::TStartLanguage language(c.Language);
-    const vqetest::TPluginAgents agents;
 
     stpwtest::TFirstSaleData data;
     Integer customer = 0;
@@ -69,11 +58,7 @@ TEST_P(TstockplugDocumentsNotesTest, NotesOnASaleCarryTheLinesTaxAndPostTheirVou
         ASSERT_NE(accounts, nullptr);
         customer = vqaClasses::SpeedInsertAccount(*accounts, "مؤسسة النخيل للتجارة والمقاولات", "1201", 0, 0, false);
         ASSERT_NE(customer, 0);
-        TstcBaseBillMuniment* saleKind = stpwtest::FirstKind("SaleBill");
-        ASSERT_NE(saleKind, nullptr);
-        saleKind->SetPrice(static_cast<Integer>(data.Retail));
-        saleKind->SetAccTax(data.TaxAccount);
-        saleKind->Save();
+        ASSERT_NE(stpwtest::PriceSaleKind(data), nullptr);
         for (const char* guid : {"SaleDebitNote", "SaleCreditNote"}) {
             TstcBaseBillMuniment* kind = stpwtest::FirstKind(guid);
             ASSERT_NE(kind, nullptr) << "the first log-in made the kind " << guid;
@@ -228,6 +213,6 @@ INSTANTIATE_TEST_SUITE_P(
     Languages, TstockplugDocumentsNotesTest,
     ::testing::Values(TsdnCase{"", true, "rtl", "اشعار مدين", "اشعار دائن", "قيمة الإشعار"},
                       TsdnCase{"English", false, "ltr", "Debit note", "Credit note", "Note amount"}),
-    [](const ::testing::TestParamInfo<TsdnCase>& vInfo) { return std::string(vInfo.param.Suffix); });
+    stpwtest::CaseSuffix<TsdnCase>);
 
 } // namespace

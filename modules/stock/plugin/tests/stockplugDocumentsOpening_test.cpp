@@ -11,8 +11,6 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"
 
-#include "core/session/tests/vqeStartLanguage.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,21 +24,12 @@ struct TsdoCase {
     const char* Suffix;
 };
 
-class TstockplugDocumentsOpeningTest : public ::testing::TestWithParam<TsdoCase>, protected stpwtest::TStockplugWalk {
-protected:
-    void SetUp() override {
-        KV_REQUIRE_PG();
-        StartStockplugWalk();
-    }
-    void TearDown() override { EndStockplugWalk(); }
-};
+class TstockplugDocumentsOpeningTest : public stpwtest::TDocumentsWalkTest<TsdoCase> {};
 
 // 10 pieces at 8 typed as the opening stock of the main warehouse come in:
 // one incoming line at the typed cost, and the warehouse holds 10.
 TEST_P(TstockplugDocumentsOpeningTest, TheOpeningStockTypedOnItsScreenComesIntoTheWarehouse) {
     const TsdoCase& c = GetParam();
-    const vqetest::TStartLanguage language(c.Language);
-    const vqetest::TPluginAgents agents;
 
     stpwtest::TFirstSaleData data;
     Integer capital = 0;
@@ -108,8 +97,6 @@ TEST_P(TstockplugDocumentsOpeningTest, TheOpeningStockTypedOnItsScreenComesIntoT
 
 INSTANTIATE_TEST_SUITE_P(Languages, TstockplugDocumentsOpeningTest,
                          ::testing::Values(TsdoCase{"", true, "rtl"}, TsdoCase{"English", false, "ltr"}),
-                         [](const ::testing::TestParamInfo<TsdoCase>& vInfo) {
-                             return std::string(vInfo.param.Suffix);
-                         });
+                         stpwtest::CaseSuffix<TsdoCase>);
 
 } // namespace

@@ -13,8 +13,6 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"
 
-#include "core/session/tests/vqeStartLanguage.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,15 +27,7 @@ struct TsdpCase {
     const char* Caption; // the screen's title: the kind's name
 };
 
-class TstockplugDocumentsProductionTest : public ::testing::TestWithParam<TsdpCase>,
-                                          protected stpwtest::TStockplugWalk {
-protected:
-    void SetUp() override {
-        KV_REQUIRE_PG();
-        StartStockplugWalk();
-    }
-    void TearDown() override { EndStockplugWalk(); }
-};
+class TstockplugDocumentsProductionTest : public stpwtest::TDocumentsWalkTest<TsdpCase> {};
 
 // 10 pieces of rice at 8 come in as the opening stock; 4 of them (32) are
 // made into 2 packs of the product. The cost spread prices the pack at 16,
@@ -45,8 +35,6 @@ protected:
 // warehouse (6 left) and the 2 packs enter it.
 TEST_P(TstockplugDocumentsProductionTest, RawMaterialsGoOutAndTheProductComesInAtTheirCost) {
     const TsdpCase& c = GetParam();
-    const vqetest::TStartLanguage language(c.Language);
-    const vqetest::TPluginAgents agents;
 
     stpwtest::TFirstSaleData data;
     Int64 product = 0;
@@ -129,8 +117,6 @@ TEST_P(TstockplugDocumentsProductionTest, RawMaterialsGoOutAndTheProductComesInA
 INSTANTIATE_TEST_SUITE_P(Languages, TstockplugDocumentsProductionTest,
                          ::testing::Values(TsdpCase{"", true, "rtl", "تصنيع"},
                                            TsdpCase{"English", false, "ltr", "Production"}),
-                         [](const ::testing::TestParamInfo<TsdpCase>& vInfo) {
-                             return std::string(vInfo.param.Suffix);
-                         });
+                         stpwtest::CaseSuffix<TsdpCase>);
 
 } // namespace

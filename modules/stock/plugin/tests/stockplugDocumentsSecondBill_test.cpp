@@ -11,8 +11,6 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"
 
-#include "core/session/tests/vqeStartLanguage.h"
-
 #include "framework/dbcontrols/prmDBCtrls.h"
 
 #include "platform/toolkit/tkStdCtrls.h"
@@ -29,24 +27,12 @@ struct TsdsCase {
     const char* Suffix;
 };
 
-class TstockplugDocumentsSecondBillTest : public ::testing::TestWithParam<TsdsCase>,
-                                          protected stpwtest::TStockplugWalk {
-protected:
-    void SetUp() override {
-        KV_REQUIRE_PG();
-        StartStockplugWalk();
-    }
-    void TearDown() override { EndStockplugWalk(); }
-};
+class TstockplugDocumentsSecondBillTest : public stpwtest::TDocumentsWalkTest<TsdsCase> {};
 
 // Three sales typed in one run, each on the screen opened anew from the
 // menu: every one is saved (TypeBill fails on any message, such as a rate
 // the reopened screen lost) at the base currency's rate 1, numbered 1, 2, 3.
 TEST_P(TstockplugDocumentsSecondBillTest, EveryBillTypedInOneRunSavesAtItsCurrencysRateWithTheNextNumber) {
-    const TsdsCase& c = GetParam();
-    const vqetest::TStartLanguage language(c.Language);
-    const vqetest::TPluginAgents agents;
-
     stpwtest::TFirstSaleData data;
     Integer customer = 0;
     std::vector<Int64> bills;
@@ -57,11 +43,7 @@ TEST_P(TstockplugDocumentsSecondBillTest, EveryBillTypedInOneRunSavesAtItsCurren
         ASSERT_NE(accounts, nullptr);
         customer = vqaClasses::SpeedInsertAccount(*accounts, "مؤسسة النخيل للتجارة والمقاولات", "1201", 0, 0, false);
         ASSERT_NE(customer, 0);
-        TstcBaseBillMuniment* saleKind = stpwtest::FirstKind("SaleBill");
-        ASSERT_NE(saleKind, nullptr);
-        saleKind->SetPrice(static_cast<Integer>(data.Retail));
-        saleKind->SetAccTax(data.TaxAccount);
-        saleKind->Save();
+        ASSERT_NE(stpwtest::PriceSaleKind(data), nullptr);
         for (const char* quantity : {"2", "1", "3"}) {
             SCOPED_TRACE(quantity);
             bills.push_back(stpwtest::TypeBill(main, *Boxer.Boxer, "SaleBill", customer, data.Warehouse, "101",
@@ -84,10 +66,6 @@ TEST_P(TstockplugDocumentsSecondBillTest, EveryBillTypedInOneRunSavesAtItsCurren
 // (-8.45); the saved sale read again shows 8.45 and the totals it showed
 // while typed, and saved again after its note changed it still stores -8.45.
 TEST_P(TstockplugDocumentsSecondBillTest, ASalesDiscountReadsBackAsTypedAndKeepsItsSignWhenSavedAgain) {
-    const TsdsCase& c = GetParam();
-    const vqetest::TStartLanguage language(c.Language);
-    const vqetest::TPluginAgents agents;
-
     stpwtest::TFirstSaleData data;
     Int64 bill = 0;
     std::string typedNet, readNet, storedFirst, storedAgain;
@@ -156,8 +134,6 @@ TEST_P(TstockplugDocumentsSecondBillTest, ASalesDiscountReadsBackAsTypedAndKeeps
 
 INSTANTIATE_TEST_SUITE_P(Languages, TstockplugDocumentsSecondBillTest,
                          ::testing::Values(TsdsCase{"", "rtl"}, TsdsCase{"English", "ltr"}),
-                         [](const ::testing::TestParamInfo<TsdsCase>& vInfo) {
-                             return std::string(vInfo.param.Suffix);
-                         });
+                         stpwtest::CaseSuffix<TsdsCase>);
 
 } // namespace

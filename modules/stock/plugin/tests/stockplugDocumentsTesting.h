@@ -8,6 +8,7 @@
 // in the language's direction, its caption in the title bar).
 
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
+#include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugSaleTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/stcClassesKinds.h"
@@ -17,6 +18,7 @@
 
 #include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMuniments.h"
 #include "core/session/vqeSessions.h"
 
@@ -35,10 +37,41 @@
 #include <QImage>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace stpwtest {
+
+// The fixture of a documents walk over the language cases TCase (each holds
+// at least "Suffix", the name of its case and of its pictures): the firm
+// and its first administrator made in SetUp, taken back in TearDown. A
+// walk's suite derives from it.
+template <class TCase>
+class TDocumentsWalkTest : public ::testing::TestWithParam<TCase>, protected TStockplugWalk {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        StartStockplugWalk();
+        // The client starts in the case's language, with the plug-ins' agents.
+        FLanguage.emplace(this->GetParam().Language);
+        FAgents.emplace();
+    }
+    void TearDown() override {
+        FAgents.reset();
+        FLanguage.reset();
+        EndStockplugWalk();
+    }
+
+private:
+    std::optional<vqetest::TStartLanguage> FLanguage;
+    std::optional<vqetest::TPluginAgents> FAgents;
+};
+
+// The name gtest gives a case of TCase: its suffix.
+template <class TCase> std::string CaseSuffix(const ::testing::TestParamInfo<TCase>& vInfo) {
+    return std::string(vInfo.param.Suffix);
+}
 
 // Answers yes, as the user asked to drop a refused document would.
 class TYesBoxer : public vqusertest::TRecordingBoxer {
@@ -79,13 +112,28 @@ private:
     std::string FBefore;
 };
 
-// The first log-in's kind vGuid of the session; nullptr when it has none.
-inline TstcBaseBillMuniment* FirstKind(const std::string& vGuid) {
+// The first log-in's kind vGuid of the session as a TKind; nullptr when it
+// has none (or one of another class).
+template <class TKind> TKind* FirstKindAs(const std::string& vGuid) {
     TvqeSession* session = vqeSession();
     if (session == nullptr) return nullptr;
     const TArrList<Integer> found = session->Muniments().EnumGuid(vGuid);
     if (found.FCount == 0) return nullptr;
-    return dynamic_cast<TstcBaseBillMuniment*>(session->Muniments().GetMunItem(found.FList[0]));
+    return dynamic_cast<TKind*>(session->Muniments().GetMunItem(found.FList[0]));
+}
+inline TstcBaseBillMuniment* FirstKind(const std::string& vGuid) {
+    return FirstKindAs<TstcBaseBillMuniment>(vGuid);
+}
+
+// The first log-in's sale kind priced at vData's retail price kind, its VAT
+// on vData's tax account, saved; nullptr when the firm has no sale kind.
+inline TstcBaseBillMuniment* PriceSaleKind(const TFirstSaleData& vData) {
+    TstcBaseBillMuniment* kind = FirstKind("SaleBill");
+    if (kind == nullptr) return nullptr;
+    kind->SetPrice(static_cast<Integer>(vData.Retail));
+    kind->SetAccTax(vData.TaxAccount);
+    kind->Save();
+    return kind;
 }
 
 // The shown screen of class vClass, the newest first; nullptr when none shows.
@@ -94,6 +142,22 @@ inline TstcMunimentForm* ShownDocument(const std::string& vClass) {
         if (auto* form = dynamic_cast<TstcMunimentForm*>(Application()->Forms(i));
             form != nullptr && form->Visible() && form->ClassName() == vClass)
             return form;
+    return nullptr;
+}
+
+// The shown screen of class vClass, the newest first, waited for up to 20 s
+// (a screen of the plug-in is known by its class's name: the tests link the
+// libraries, not the plug-in's units); nullptr when none showed.
+inline TCustomForm* ShownScreen(const std::string& vClass) {
+    QElapsedTimer waiting;
+    waiting.start();
+    do {
+        for (int i = Application()->FormCount() - 1; i >= 0; --i)
+            if (TCustomForm* form = Application()->Forms(i);
+                form != nullptr && form->Visible() && form->ClassName() == vClass)
+                return form;
+        vqetest::WalkSettle();
+    } while (waiting.elapsed() < 20000);
     return nullptr;
 }
 
