@@ -38,6 +38,19 @@ TDateTime EnttNewToday() {
     return session != nullptr && session->Connected() ? session->ServerDate() : rtl::Now();
 }
 
+// The firm's base currency as the database holds it now: one typed on its
+// card after the log-in is not yet in the accounting agent's copy, which the
+// agent read when it opened.
+TCurrencyInfo EnttNewBaseCurrency(TAccAgent& vAccounts) {
+    if (vAccounts.BaseCur().ID != 0) return vAccounts.BaseCur();
+    TCurInfArray currencies;
+    vAccounts.InitCurrencies(currencies);
+    for (size_t i = 0; i < currencies.size(); ++i)
+        if (currencies[i].Equ == 1.0)
+            return TCurrencyInfo{static_cast<Integer>(i), currencies[i].Name, currencies[i].Code, currencies[i].Equ};
+    return TCurrencyInfo();
+}
+
 std::string EnttNewMunName(Integer vKind) {
     TvqeSession* session = vqeSession();
     return session != nullptr && vKind != 0 ? session->Muniments().GetMunName(vKind) : std::string();
@@ -133,8 +146,9 @@ void TEnttNewForm::DoParamsChanged() {
     EntwLabel.SetCaption(FEntw.Name);
     DateEdit.SetAsDate(EnttNewToday());
     if (TAccAgent* accounts = vqaClasses::AccAgent()) {
-        CurEdit.SetData(accounts->BaseCur().ID);
-        EquEdit.SetAsDouble(accounts->BaseCur().Equ);
+        const TCurrencyInfo base = EnttNewBaseCurrency(*accounts);
+        CurEdit.SetData(base.ID);
+        EquEdit.SetAsDouble(base.Equ);
     }
     NoteEdit.SetText(FEntw.Note);
     FFilling = false;

@@ -16,10 +16,12 @@
 // per sold line as the return's alteration ("BilAlters", its JSON naming the
 // return bill under "Bill"), from which the later returns count.
 
+#include "modules/stock/plugin/stockplugCards.h"
 #include "modules/stock/stcCtrls.h"
 #include "modules/stock/stcDBCtrls.h"
 #include "modules/stock/stcDBForms.h"
 #include "modules/stock/stcGridsCounts.h"
+#include "modules/stock/stcGridsEntitlements.h"
 #include "modules/stock/stcGridsItems.h"
 #include "modules/stock/stcGridsPayments.h"
 
@@ -28,6 +30,8 @@
 #include "core/screens/vqeDBCtrls.h"
 
 #include "framework/controls/prmCtrlsDate.h"
+#include "framework/controls/prmCtrlsEdit.h"
+#include "framework/controls/prmCtrlsToggles.h"
 
 #include "platform/toolkit/tkStdCtrls.h"
 
@@ -400,9 +404,80 @@ private:
     TBillsPayMuniment* FMunItem = nullptr;
 };
 
+// The instalment ways ("EnttWaysCard", in the cards group): a record card of
+// "EnttWays", a template of the plans: how many dues ("EntwCount"), how far
+// apart ("EntwInterval", PostgreSQL interval words such as "1 mon"), the
+// rounding step, the dues' shares in percent, whether the user types the
+// dues himself, and the kind each due becomes when it falls due (a payment
+// kind, or a bill kind over the way's material or service). A way that plans
+// use is not deleted.
+class TstockplugEnttWaysCardForm : public TstockplugCardForm {
+public:
+    TstockplugEnttWaysCardForm();
+    ~TstockplugEnttWaysCardForm() override;
+    std::string ClassName() const override { return "TstockplugEnttWaysCardForm"; }
+
+    TvqeDBEdit NameEdit;
+    TvqeMunimentsEdit MunimentEdit;
+    TBtmElementsEdit ElementEdit;
+    TvqeDBNumberEdit CountEdit;
+    TvqeDBEdit IntervalEdit;
+    TvqeDBEdit RoundEdit;
+    TvqeDBEdit FactorsEdit;
+    TvqeDBCheckBox IsManualChk;
+    TvqeDBEdit NoteEdit;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    std::vector<TstockplugRowUse> RowUses() const override;
+};
+
+// The instalment plans ("EntitlementsCard", in the documents group): the
+// plans of the firm (TEntitlemnetsGrid) with the dues of the plan under the
+// cursor below them (TEnttItemsGrid). "خطة تقسيط جديدة" opens the
+// new-entitlement dialog for the way picked beside it and lists the plans
+// again when a plan was written. The account and the search text filter the
+// list; "عرض المنتهية" adds the plans whose dues are all collected and the
+// dropped ones. "الاقساط المستحقة" lists the open dues instead, earliest
+// first, and "انشاء سندات الاقساط" makes the documents of the ticked dues
+// (the stock agent's CreateEnttDues), marking them collected.
+class TstockplugEntitlementsForm : public TEnttForm {
+    // Made before the members that refer to them.
+    std::unique_ptr<TEntitlemnetsGrid> FPlansGrid;
+    std::unique_ptr<TEnttItemsGrid> FDuesGrid;
+
+public:
+    TstockplugEntitlementsForm();
+    ~TstockplugEntitlementsForm() override;
+    std::string ClassName() const override { return "TstockplugEntitlementsForm"; }
+
+    // The dialog of a new plan of the picked way; whether a plan was written.
+    bool NewPlan();
+    // The plans (or the open dues) read again with the shown filters.
+    void LoadPlans();
+    // The documents of the ticked dues made; how many were made.
+    Integer CreateTickedDues();
+
+    TEnttWaysEdit WayEdit;
+    TButton NewBtn;
+    TvqaAccountsEdit AccEdit;
+    TprmEdit FilterEdit;
+    TButton ShowBtn;
+    TprmCheckBox ShowDoneChk;
+    TprmCheckBox ShowDuesChk;
+    TButton CreateDuesBtn;
+    TEntitlemnetsGrid& PlansGrid;
+    TEnttItemsGrid& DuesGrid;
+
+protected:
+    void DoParamsChanged() override;
+};
+
 namespace stockplugDocuments {
 
 inline constexpr const char* BillsPaySeed = "BillsPay";
+inline constexpr const char* EnttWaysSeed = "EnttWaysCard";
+inline constexpr const char* EntitlementsSeed = "EntitlementsCard";
 inline constexpr const char* SaleReturnsSeed = "stcRetSaleBills";
 inline constexpr const char* BuyReturnsSeed = "stcRetBuyBills";
 inline constexpr const char* TransfersSeed = "stcTransBills";

@@ -1,6 +1,7 @@
 #include "modules/stock/plugin/stockplugMenu.h"
 
 #include "modules/stock/plugin/stockplugCards.h"
+#include "modules/stock/plugin/stockplugDocuments.h"
 #include "modules/stock/plugin/stockplugMaterialCard.h"
 #include "modules/stock/plugin/stockplugSupplierPrices.h"
 
@@ -52,6 +53,10 @@ const TstockplugEntry cStockplugEntries[] = {
     {"MatClassesCard", "فئات المواد", CardsMenu, &TprmFormSeed::FormClassOf<TMatClassesCardForm>},
     {stockplugSupplierPrices::Seed, "اسعار الموردين", CardsMenu,
      &TprmFormSeed::FormClassOf<TstockplugSupplierPricesForm>, true},
+    {stockplugDocuments::EnttWaysSeed, "طرق التقسيط", CardsMenu,
+     &TprmFormSeed::FormClassOf<TstockplugEnttWaysCardForm>, true},
+    {stockplugDocuments::EntitlementsSeed, "خطط التقسيط", DocumentsMenu,
+     &TprmFormSeed::FormClassOf<TstockplugEntitlementsForm>},
 };
 
 void StockplugGroup(TSeedItems* vSeeds, const std::string& vName, const char* vCaption, const char* vParent,

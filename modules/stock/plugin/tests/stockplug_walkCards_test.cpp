@@ -55,6 +55,7 @@ constexpr TSwcCard cSwcCards[] = {
     {"WarehousesCard", "TWarehousesCardForm", "المستودعات", "Warehouses"},
     {"MatTaxesCard", "TMatTaxesCardForm", "الضرائب", "Taxes"},
     {"MatClassesCard", "TMatClassesCardForm", "فئات المواد", "Material classes"},
+    {"EnttWaysCard", "TstockplugEnttWaysCardForm", "طرق التقسيط", "Instalment ways"},
 };
 
 // The entries of the tools group, which open windows of their own.
