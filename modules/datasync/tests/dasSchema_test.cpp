@@ -1,0 +1,218 @@
+// The data-sync schema project (resource/datasync.psq) merged after the core,
+// accounting, stock and the other projects into a firm database: its tables,
+// views and routines, a second run that changes nothing, the keys and session
+// ids the database gives, 0 references stored as null, the staging keys that
+// keep a point's document from being staged twice, and the views the posting
+// and the bookings read.
+#include "modules/datasync/dasConsts.h"
+#include "modules/datasync/tests/dasFirmDatabase.h"
+
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using dastest::TSyncFirm;
+
+const char* const kSyncTables[] = {
+    "DasSessions",   "DasBarcodes",      "TrvPoses",          "TrvPoints",     "TrvSessions", "TrvBills",
+    "ShbItems",      "ShbPayments",      "VqePoses",          "VqposRules",    "VqposUsers",  "VqposSessions",
+    "VqposTables",   "CtblGroups",       "VqposPayMuniments", "CpmnGroups",    "VqposBills",  "CpblItems",
+    "VqposPayments", "VqposAccDelivers", "VqposBookings",     "CbokResources", "AldPoses",    "AldBills",
+    "AdbItems",      "AldCashiers",      "CasPoses",          "CspPayments",   "CasFiles",    "CasBills",
+    "CasPayments"};
+
+const vqetest::TSchemaObject kSyncObjects[] = {
+    {"v", "viewDasBarcodes"},   {"v", "viewActiveBarcodes"},    {"v", "viewDasBarcodesSource"}, {"v", "viewVqposBills"},
+    {"v", "viewVqposBookings"}, {"f", "procupdatedasbarcodes"}, {"f", "fndasjsonrows"},
+};
+
+std::string ColumnType(TSyncFirm& vFirm, const std::string& vTable, const std::string& vColumn) {
+    return vFirm.Sql("select format_type(atttypid, atttypmod) from pg_attribute where attrelid = '\"" + vTable +
+                     "\"'::regclass and attname = '" + vColumn + "'");
+}
+
+// The error text of a statement that fails, "" when it runs.
+std::string Refusal(TSyncFirm& vFirm, const std::string& vSQL) {
+    try {
+        vFirm.Run(vSQL);
+    } catch (const Exception& e) {
+        return e.Message().empty() ? "failed" : e.Message();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(dasSchema, TheProjectIsMergedAfterTheStockAndASecondRunChangesNothing) {
+    KV_REQUIRE_PG();
+    TSyncFirm firm(false);
+    ASSERT_TRUE(firm.Made);
+    for (const char* table : kSyncTables) {
+        SCOPED_TRACE(table);
+        EXPECT_TRUE(vqetest::SchemaObjectExists(*firm.Connection, {"r", table}));
+    }
+    for (const vqetest::TSchemaObject& object : kSyncObjects) {
+        SCOPED_TRACE(object.Name);
+        EXPECT_TRUE(vqetest::SchemaObjectExists(*firm.Connection, object));
+    }
+    EXPECT_NE(firm.Sql("select string_agg(\"GudName\", ',' order by \"GudName\") from \"Guids\" where "
+                       "\"GudClassGuid\" = 'Database'")
+                  .find("Stockwell,Storefront,Syncdesk"),
+              std::string::npos)
+        << "merged after the stock (40) and the store (55)";
+    struct TTypeCase {
+        const char* Table;
+        const char* Column;
+        const char* Type;
+    };
+    const TTypeCase types[] = {
+        {"VqposBills", "CpblMuniment", "integer"},
+        {"TrvBills", "ShbKind", "integer"},
+        {"CtblGroups", "CtbgItems", "integer[]"},
+        {"CpmnGroups", "CpngItems", "integer[]"},
+        {"VqposBills", "CpblPaid", "double precision"},
+        {"VqposBills", "CpblTotal", "numeric(18,4)"},
+        {"TrvSessions", "ShsID", "bigint"},
+        {"CasFiles", "CsflOID", "bigint"},
+        {"ShbItems", "SbtmSize", "double precision"},
+        {"DasBarcodes", "DbarID", "integer"},
+    };
+    for (const TTypeCase& type : types) {
+        SCOPED_TRACE(std::string(type.Table) + "." + type.Column);
+        EXPECT_EQ(ColumnType(firm, type.Table, type.Column), type.Type);
+    }
+    firm.ExpectCurrentAndASecondRunChangesNothing();
+}
+
+TEST(dasSchema, ASessionRowOfDefaultsTakesItsKeyTheLogInSessionAndTheTime) {
+    KV_REQUIRE_PG();
+    TSyncFirm firm;
+    ASSERT_TRUE(firm.Made);
+    ASSERT_NE(firm.Session, "");
+    for (const char* table : {"VqposSessions", "TrvSessions", "DasSessions"}) {
+        SCOPED_TRACE(table);
+        const std::string prefix = table == std::string("VqposSessions") ? "Cpss"
+                                   : table == std::string("TrvSessions") ? "Shs"
+                                                                         : "Dass";
+        const std::string first =
+            firm.Sql("insert into \"" + std::string(table) + "\" default values returning \"" + prefix + "ID\"");
+        const std::string second =
+            firm.Sql("insert into \"" + std::string(table) + "\" default values returning \"" + prefix + "ID\"");
+        EXPECT_EQ(std::stoll(second), std::stoll(first) + 1);
+        EXPECT_EQ(
+            firm.Sql("select \"" + prefix + "Session\" from \"" + table + "\" where \"" + prefix + "ID\" = " + first),
+            firm.Session);
+        EXPECT_EQ(firm.Sql("select count(*) from \"" + std::string(table) + "\" where \"" + prefix +
+                           "CreateDate\" > now() - interval '1 hour'"),
+                  "2");
+    }
+    EXPECT_EQ(firm.Sql("insert into \"VqposBookings\" (\"CbokName\") values ('حفل') returning (\"CbokSession\" = " +
+                       firm.Session + " and \"CbokCreateDate\" is not null)::text"),
+              "true");
+}
+
+TEST(dasSchema, AReferenceWrittenAsZeroIsStoredAsNullSoTheRowWaitsForItsDocument) {
+    KV_REQUIRE_PG();
+    TSyncFirm firm;
+    ASSERT_TRUE(firm.Made);
+    const std::string bill = firm.Sql(
+        "insert into \"VqposBills\" (\"CpblPos\", \"CpblRefID\", \"CpblUser\", \"CpblAccount\", \"CpblSession\", "
+        "\"CpblBilID\", \"CpblPayID\", \"CpblMuniment\") values (3, 41, 0, 0, 0, 0, 0, 1) returning \"CpblID\"");
+    EXPECT_EQ(firm.Sql("select count(*) from \"VqposBills\" where \"CpblID\" = " + bill +
+                       " and \"CpblUser\" is null and \"CpblAccount\" is null and \"CpblSession\" is null and "
+                       "\"CpblBilID\" is null and \"CpblPayID\" is null"),
+              "1");
+    firm.Run("insert into \"TrvBills\" (\"ShbPos\", \"ShbRefID\", \"ShbBilID\", \"ShbWarehouse\") values (0, 5, 0, 0)");
+    EXPECT_EQ(firm.Sql("select count(*) from \"TrvBills\" where \"ShbPos\" is null and \"ShbBilID\" is null and "
+                       "\"ShbWarehouse\" is null"),
+              "1");
+    firm.Run("insert into \"VqePoses\" (\"VqposName\", \"VqposWarehouse\") values ('فرع الملز', 0)");
+    EXPECT_EQ(firm.Sql("select \"VqposParent\" || '/' || coalesce(\"VqposWarehouse\"::text, 'null') from "
+                       "\"VqePoses\""),
+              "0/null")
+        << "a main point's parent is 0, which the look-up of main points asks for";
+}
+
+TEST(dasSchema, APointsDocumentIsStagedOnceAndAFileImportedOnce) {
+    KV_REQUIRE_PG();
+    TSyncFirm firm;
+    ASSERT_TRUE(firm.Made);
+    struct TStagingCase {
+        const char* Name;
+        const char* Insert; // one row; run twice, the second must be refused
+        const char* Other;  // the same but for one key column: staged beside it
+    };
+    const TStagingCase cases[] = {
+        {"own POS bill", "insert into \"VqposBills\" (\"CpblPos\", \"CpblRefID\") values (3, 1099511627777)",
+         "insert into \"VqposBills\" (\"CpblPos\", \"CpblRefID\") values (4, 1099511627777)"},
+        {"outside POS entry", "insert into \"TrvBills\" (\"ShbPos\", \"ShbRefID\") values (2, 77)",
+         "insert into \"TrvBills\" (\"ShbPos\", \"ShbRefID\") values (2, 78)"},
+        {"Aldelo order", "insert into \"AldBills\" (\"AdbPos\", \"AdbRefID\") values (1, 9)",
+         "insert into \"AldBills\" (\"AdbPos\", \"AdbRefID\") values (2, 9)"},
+        {"Aldelo cashier session", "insert into \"AldCashiers\" (\"AdcPos\", \"AdcRefID\") values (1, 9)",
+         "insert into \"AldCashiers\" (\"AdcPos\", \"AdcRefID\") values (1, 10)"},
+        {"outside POS till", "insert into \"TrvPoints\" (\"ShptPos\", \"ShptPoint\", \"ShptName\") values (2, 1, 'ك1')",
+         "insert into \"TrvPoints\" (\"ShptPos\", \"ShptPoint\", \"ShptName\") values (3, 1, 'ك1')"},
+        {"register file",
+         "insert into \"CasFiles\" (\"CsflName\", \"CsflMD5\") values ('Z001', 'd41d8cd98f00b204e9800998ecf8427e')",
+         "insert into \"CasFiles\" (\"CsflName\", \"CsflMD5\") values ('Z001', '0cc175b9c0f1b6a831c399e269772661')"},
+        {"synchronised barcode",
+         "insert into \"DasBarcodes\" (\"DbarElement\", \"DbarBarcode\") values (3, '6281000000017')",
+         "insert into \"DasBarcodes\" (\"DbarElement\", \"DbarBarcode\") values (4, '6281000000017')"},
+    };
+    for (const TStagingCase& staging : cases) {
+        SCOPED_TRACE(staging.Name);
+        EXPECT_EQ(Refusal(firm, staging.Insert), "");
+        EXPECT_NE(Refusal(firm, staging.Insert), "") << "a second copy is refused";
+        EXPECT_EQ(Refusal(firm, staging.Other), "");
+    }
+    EXPECT_EQ(firm.Sql("select count(*) from \"VqposBills\""), "2");
+}
+
+TEST(dasSchema, TheDetailRowsOfAStagedBillGoWithIt) {
+    KV_REQUIRE_PG();
+    TSyncFirm firm;
+    ASSERT_TRUE(firm.Made);
+    const std::string bill =
+        firm.Sql("insert into \"VqposBills\" (\"CpblPos\", \"CpblRefID\") values (3, 1) returning \"CpblID\"");
+    firm.Run("insert into \"CpblItems\" (\"CbltmMaster\", \"CbltmNumber\", \"CbltmQnt\") values (" + bill +
+             ", 0, 2), (" + bill + ", 1, 3)");
+    firm.Run("insert into \"VqposPayments\" (\"CpayMaster\", \"CpayNumber\", \"CpayValue\") values (" + bill +
+             ", 0, 230)");
+    EXPECT_NE(Refusal(firm, "insert into \"CpblItems\" (\"CbltmMaster\", \"CbltmNumber\") values (" + bill + ", 1)"),
+              "")
+        << "a line is its bill and its position";
+    EXPECT_NE(Refusal(firm, "insert into \"CpblItems\" (\"CbltmMaster\", \"CbltmNumber\") values (424242, 0)"), "")
+        << "a line names a staged bill";
+    firm.Run("delete from \"VqposBills\" where \"CpblID\" = " + bill);
+    EXPECT_EQ(firm.Sql("select (select count(*) from \"CpblItems\") + (select count(*) from \"VqposPayments\")"), "0");
+}
+
+TEST(dasSchema, TheStagedBillsCarryTheDayOfTheirPointAndTheBookingsTheirResourcesItemCount) {
+    KV_REQUIRE_PG();
+    TSyncFirm firm;
+    ASSERT_TRUE(firm.Made);
+    firm.Run("insert into \"VqePoses\" (\"VqposID\", \"VqposName\", \"VqposHourShift\") values (3, 'فرع الملز', 3), "
+             "(4, 'فرع العليا', 0)");
+    firm.Run("insert into \"VqposBills\" (\"CpblPos\", \"CpblRefID\", \"CpblDate\") values (3, 1, '2026-12-31 "
+             "02:30'), (3, 2, '2026-12-31 03:00'), (4, 1, '2026-12-31 00:10'), (9, 1, '2026-12-31 23:59')");
+    EXPECT_EQ(firm.Sql("select string_agg(\"CpblPos\" || ':' || \"CpblRefID\" || '=' || \"CpblBilDate\", ' ' order by "
+                       "\"CpblPos\", \"CpblRefID\") from \"viewVqposBills\""),
+              "3:1=2026-12-30 3:2=2026-12-31 4:1=2026-12-31 9:1=2026-12-31")
+        << "a point's day starts its hour shift after midnight";
+
+    firm.Run("insert into \"CbokResources\" (\"CkrsID\", \"CkrsCode\", \"CkrsName\", \"CkrsItems\") values (1, 'H1', "
+             "'القاعة الكبرى', '{\"name\": \"Items\", \"count\": 3, \"rows\": [{\"index\": \"0\", \"cells\": []}, "
+             "{\"index\": \"1\", \"cells\": []}, {\"index\": \"2\", \"cells\": []}]}'), (2, 'H2', 'بلا بنود', "
+             "'not json')");
+    firm.Run(
+        "insert into \"VqposBookings\" (\"CbokID\", \"CbokName\", \"CbokResource\") values (1099511627777, 'زفاف', "
+        "1), (2, 'اجتماع', 2), (3, 'بلا مورد', 0)");
+    EXPECT_EQ(firm.Sql("select string_agg(\"CbokID\" || ':' || coalesce(\"CkrsName\", '-') || ':' || "
+                       "coalesce(\"CkrsCount\"::text, '-'), ' ' order by \"CbokID\") from \"viewVqposBookings\""),
+              "2:بلا بنود:0 3:-:0 1099511627777:القاعة الكبرى:3");
+}
