@@ -1,5 +1,9 @@
 #include "modules/store/stfGridsChecks.h"
 
+#include "modules/accounting/vqaGrids.h"
+#include "modules/stock/stcGridsCols.h"
+
+#include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
 #include "framework/engines/prmLangs.h"
@@ -38,7 +42,18 @@ std::string ArrayOf(const std::vector<std::string>& vItems) {
     return text + "]";
 }
 
-TkvcSQLTransaction* Transaction() { return vqeDBCtrls::SessionTransaction(); }
+// An amount as a JSON number, exactly: its four decimals without the zeros
+// that end them ("1500", "99.95", "-0.0001").
+std::string JsonMoney(Currency vValue) {
+    const Int64 raw = vValue.Raw();
+    const uint64_t units = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+    std::string text = (raw < 0 ? "-" : "") + std::to_string(units / 10000);
+    std::string decimals = std::to_string(units % 10000);
+    decimals.insert(0, 4 - decimals.size(), '0');
+    while (!decimals.empty() && decimals.back() == '0')
+        decimals.pop_back();
+    return decimals.empty() ? text : text + "." + decimals;
+}
 
 // The check list's three columns titled in the user's language, not by their fields.
 void TitleColumns(TvqeArrayDBGrid& vGrid) {
@@ -167,6 +182,86 @@ void TstfWcurgpGrid::SetAsJsonArray(const std::string& vText) {
         SetRowChecked(row, true);
         FCurCodeCol->GetForceCells(row)->SetAsString(TJSONValueHelper::GetAsString(element, "CurCode"));
         FCurRoundCol->GetForceCells(row)->SetAsString(TJSONValueHelper::GetAsString(element, "CurRound"));
+    }
+}
+
+// ---------------------------------------------------------------- site countries
+
+void TstfWebCountriesGrid::DoInitDBInfo() {
+    TstfKeyArrayGrid::DoInitDBInfo();
+    FRegionCol = CreateDBColumn<TvqaRegionCol>("_Data", "DataRegion", 140);
+    FSaleMunCol = CreateDBColumn<TstcSaleMunimentCol>("_Data", "DataMuniment", 140);
+    FUrlCol = CreateDBColumn<TprmStringColumn>("_Data", "DataUrl", 160);
+    FLockCurrencyCol = CreateDBColumn<TprmBooleanColumn>("_Data", "DataLockCurrency", 70);
+    FMaxOrderCol = CreateDBColumn<TprmCurrencyColumn>("_Data", "DataMaxOrder", 90);
+    FNoteCol = CreateDBColumn<TprmStringColumn>("_Data", "DataNote", 160);
+    const struct {
+        TprmCustomColumn* Column;
+        const char* Title;
+    } titles[] = {{FRegionCol, "المنطقة"},      {FSaleMunCol, "مستند المبيع"}, {FUrlCol, "الرابط"},
+                  {FLockCurrencyCol, "قفل العملة"}, {FMaxOrderCol, "اكبر طلبية"}, {FNoteCol, "ملاحظات"}};
+    for (const auto& title : titles)
+        title.Column->SetTitle(prmLangs::_(title.Title));
+}
+
+void TstfWebCountriesGrid::DoInitGridData() {
+    FRegions.clear();
+    if (Transaction() != nullptr) vqClasses::FillKeyArray(Transaction(), "Regions", "ElmID", "ElmName", FRegions);
+    TstfKeyArrayGrid::DoInitGridData();
+}
+
+void TstfWebCountriesGrid::DoFillKeys(TKeyArray& vKeys) {
+    vqClasses::FillKeyArray(Transaction(), "WebCountries", "WbcnID", "WbcnName", vKeys, "WbcnCode");
+}
+
+std::string TstfWebCountriesGrid::AsJsonArray() {
+    std::vector<std::string> objects;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        std::string object = "{";
+        AddMember(object, "CntActive", IsChecked(row) ? "true" : "false");
+        if (const Int64 id = Columns()->GetRowsTag(row); id != 0) AddMember(object, "CntID", std::to_string(id));
+        SetActiveRow(row);
+        if (const Int64 region = FRegionCol->AsData64(); region != 0)
+            AddMember(object, "CntRegion", std::to_string(region));
+        if (const Int64 kind = FSaleMunCol->AsData64(); kind != 0) AddMember(object, "CntMuniment", std::to_string(kind));
+        if (const std::string url = FUrlCol->GetText(row); !url.empty()) AddMember(object, "CntUrl", JsonString(url));
+        AddMember(object, "CntLockCurrency", FLockCurrencyCol->AsBoolean() ? "true" : "false");
+        if (const Currency most = FMaxOrderCol->AsCurrency(); most != Currency())
+            AddMember(object, "CntMaxOrder", JsonMoney(most));
+        if (const std::string note = FNoteCol->GetText(row); !note.empty())
+            AddMember(object, "CntNote", JsonString(note));
+        objects.push_back(object + "}");
+    }
+    return ArrayOf(objects);
+}
+
+void TstfWebCountriesGrid::SetAsJsonArray(const std::string& vText) {
+    const prmGrids::TUpdateScope update(*this);
+    for (Integer row = 0; row < RowCount(); ++row) {
+        SetRowChecked(row, false);
+        SetActiveRow(row);
+        FRegionCol->SetDataInfo(0, std::string());
+    }
+    const std::unique_ptr<TDON_Value> parsed = ParseArray(vText);
+    if (parsed == nullptr) return;
+    TvqeSession* session = vqeSession();
+    for (TDON_Value* element : *static_cast<TDON_Array*>(parsed.get())) {
+        if (dynamic_cast<TDON_Object*>(element) == nullptr) continue;
+        const Integer row = RowOfID(TJSONValueHelper::GetAsInt64(element, "CntID"));
+        if (row < 0) continue;
+        SetRowChecked(row, TJSONValueHelper::GetAsBoolean(element, "CntActive"));
+        SetActiveRow(row);
+        const Int64 region = TJSONValueHelper::GetAsInt64(element, "CntRegion");
+        const bool known = region > 0 && region < static_cast<Int64>(FRegions.size()) &&
+                           FRegions[static_cast<size_t>(region)].HasHit();
+        FRegionCol->SetDataInfo(static_cast<Integer>(region), known ? FRegions[static_cast<size_t>(region)].Name : "");
+        const Integer kind = static_cast<Integer>(TJSONValueHelper::GetAsInt64(element, "CntMuniment"));
+        const TCustomMunimentItem* item = session != nullptr && kind != 0 ? session->Muniments().GetMunItem(kind) : nullptr;
+        FSaleMunCol->SetDataInfo(kind, item != nullptr ? item->Name() : std::string());
+        FUrlCol->SetAsString(TJSONValueHelper::GetAsString(element, "CntUrl"));
+        FLockCurrencyCol->SetAsBoolean(TJSONValueHelper::GetAsBoolean(element, "CntLockCurrency"));
+        FMaxOrderCol->SetAsCurrency(TJSONValueHelper::GetAsCurrency(element, "CntMaxOrder"));
+        FNoteCol->SetAsString(TJSONValueHelper::GetAsString(element, "CntNote"));
     }
 }
 

@@ -3,7 +3,8 @@
 // The web screens' check lists: the countries of a country group, the web
 // users of a user group (both stored in the record's integer array), the
 // currencies a site sells in (a JSON array of ids, or of objects with each
-// currency's code and rounding) and the shippers of a site. Rows come in
+// currency's code and rounding), the countries a site sells to (objects
+// with each country's settings) and the shippers of a site. Rows come in
 // ascending id order, unchecked; the JSON forms are compact, a 0 or empty
 // member left out. Main thread only.
 
@@ -84,6 +85,42 @@ protected:
 private:
     TprmCustomColumn* FCurCodeCol = nullptr;
     TprmCustomColumn* FCurRoundCol = nullptr;
+};
+
+// The countries a site sells to, every one a row, with its region, sale
+// kind, page address, currency lock, largest order and note; as JSON every
+// row (also the unchecked ones, "CntActive" false):
+// [{"CntActive":true,"CntID":1,"CntRegion":2,"CntMuniment":32,"CntUrl":"...",
+//   "CntLockCurrency":false,"CntMaxOrder":1500,"CntNote":"..."}], a 0 or
+// empty member left out, the two flags always written.
+class TstfWebCountriesGrid : public TstfKeyArrayGrid {
+public:
+    std::string ClassName() const override { return "TstfWebCountriesGrid"; }
+    std::string AsJsonArray();
+    // Unchecks every row and clears its region; then each object's row
+    // (by "CntID") takes its members. A region not among the loaded ones
+    // shows no name. Text that is no JSON array leaves every row unchecked.
+    void SetAsJsonArray(const std::string& vText);
+    TprmCustomColumn* RegionCol() const { return FRegionCol; }
+    TprmCustomColumn* SaleMunCol() const { return FSaleMunCol; }
+    TprmCustomColumn* UrlCol() const { return FUrlCol; }
+    TprmCustomColumn* LockCurrencyCol() const { return FLockCurrencyCol; }
+    TprmCustomColumn* MaxOrderCol() const { return FMaxOrderCol; }
+    TprmCustomColumn* NoteCol() const { return FNoteCol; }
+
+protected:
+    void DoInitDBInfo() override;
+    void DoInitGridData() override;
+    void DoFillKeys(TKeyArray& vKeys) override;
+
+private:
+    TKeyArray FRegions;
+    TprmCustomColumn* FRegionCol = nullptr;
+    TprmCustomColumn* FSaleMunCol = nullptr;
+    TprmCustomColumn* FUrlCol = nullptr;
+    TprmCustomColumn* FLockCurrencyCol = nullptr;
+    TprmCustomColumn* FMaxOrderCol = nullptr;
+    TprmCustomColumn* FNoteCol = nullptr;
 };
 
 // The shippers of one site, each row named by the shipper's UUID (its code,

@@ -110,3 +110,58 @@ TEST_F(TstfGridsChecksTest, TheShippersGridListsOneSitesShippersAndANewSiteDrops
     grid->SetWebSite(3);
     EXPECT_EQ(grid->AsUUIDArray(), "") << "the checks are dropped";
 }
+
+// Every country is written, also an unchecked one ("CntActive" false); a
+// country without region and note has neither member; a region the firm
+// lacks reads back without a name; an amount of four decimals stays exact
+// (a JSON number is read as a double: past about 15 digits it would not).
+TEST_F(TstfGridsChecksTest, TheSiteCountriesWriteEveryRowWithoutEmptyMembers) {
+    Exec("insert into \"WebCountries\" (\"WbcnID\", \"WbcnName\", \"WbcnCode\") values (966, 'السعودية', 'SA'), "
+         "(20, 'مصر', 'EG')");
+    Exec("insert into \"Regions\" (\"ElmID\", \"ElmName\") values (4, 'المنطقة الوسطى')");
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = rtl::New<TstfWebCountriesGrid>();
+    grid->InitGridData();
+    ASSERT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(grid->AsJsonArray(),
+              "[{\"CntActive\":false,\"CntID\":20,\"CntLockCurrency\":false},"
+              "{\"CntActive\":false,\"CntID\":966,\"CntLockCurrency\":false}]")
+        << "unchecked rows are written too, with their two flags";
+    const struct {
+        const char* Read;
+        const char* Written;
+        const char* RegionName; // of the Saudi row
+    } cases[] = {
+        {"[{\"CntActive\":true,\"CntID\":966,\"CntRegion\":4,\"CntUrl\":\"https://shop.example.sa/ar\","
+         "\"CntLockCurrency\":true,\"CntMaxOrder\":9999999999.9999,\"CntNote\":\"الشحن خلال يومين\"}]",
+         "[{\"CntActive\":false,\"CntID\":20,\"CntLockCurrency\":false},"
+         "{\"CntActive\":true,\"CntID\":966,\"CntRegion\":4,\"CntUrl\":\"https:\\/\\/shop.example.sa\\/ar\","
+         "\"CntLockCurrency\":true,\"CntMaxOrder\":9999999999.9999,\"CntNote\":\"الشحن خلال يومين\"}]",
+         "المنطقة الوسطى"},
+        {"[{\"CntActive\":true,\"CntID\":20,\"CntRegion\":99,\"CntMaxOrder\":99.95}]",
+         "[{\"CntActive\":true,\"CntID\":20,\"CntRegion\":99,\"CntLockCurrency\":false,\"CntMaxOrder\":99.95},"
+         "{\"CntActive\":false,\"CntID\":966,\"CntLockCurrency\":false}]",
+         ""},
+        {"not json",
+         "[{\"CntActive\":false,\"CntID\":20,\"CntLockCurrency\":false},"
+         "{\"CntActive\":false,\"CntID\":966,\"CntLockCurrency\":false}]",
+         ""},
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(check.Read);
+        // Read on a fresh grid: what one text leaves in a row that the next
+        // text does not name (its url, lock, amount and note) stays there.
+        auto fresh = rtl::New<TstfWebCountriesGrid>();
+        fresh->InitGridData();
+        fresh->SetAsJsonArray(check.Read);
+        EXPECT_EQ(fresh->AsJsonArray(), check.Written);
+        EXPECT_EQ(fresh->RegionCol()->GetText(1), check.RegionName);
+    }
+    // A region given by an earlier text goes when the next one is read.
+    grid->SetAsJsonArray("[{\"CntActive\":true,\"CntID\":966,\"CntRegion\":4,\"CntNote\":\"ملاحظة\"}]");
+    grid->SetAsJsonArray("[]");
+    EXPECT_EQ(grid->AsJsonArray(),
+              "[{\"CntActive\":false,\"CntID\":20,\"CntLockCurrency\":false},"
+              "{\"CntActive\":false,\"CntID\":966,\"CntLockCurrency\":false,\"CntNote\":\"ملاحظة\"}]")
+        << "the check and region go; the rest of an unnamed row stays";
+}
