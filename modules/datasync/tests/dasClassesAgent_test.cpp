@@ -1,0 +1,211 @@
+// The data-sync agent in a logged-in session of a firm with the data-sync
+// project: its place among the agents, the point arrays, the import
+// sessions and their exact summaries, the cash-register files.
+
+#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/tests/dasFirmDatabase.h"
+
+#include "modules/accounting/vqaClasses.h"
+#include "modules/stock/stcClasses.h"
+
+#include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+
+#include "platform/toolkit/tkForms.h"
+
+#include "testing/kvRunTool.h"
+#include "testing/kvTempDir.h"
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The plug-in's descendant, as the data-sync screens register it.
+class TTestDasAgent : public TdasAgent {
+public:
+    using TdasAgent::TdasAgent;
+    std::string ClassName() const override { return "TTestDasAgent"; }
+};
+
+class TdasAgentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        tkForms::EnsureApplication();
+        Firm = std::make_unique<dastest::TSyncFirm>(false);
+        ASSERT_TRUE(Firm->Made);
+        {
+            std::unique_ptr<TkvcSQLTransaction> transaction = Firm->Connection->CreateTransaction();
+            (void)vqeSessions::CreateFirstAdministrator(*transaction, vqetest::sAdminName, vqetest::sAdminPassword);
+        }
+        RegisterAgents<TTestDasAgent>("TTestDasAgent");
+        RegisterAgents<TAccAgent>("TAccAgent");
+        RegisterAgents<TstcAgent>("TstcAgent");
+    }
+    void TearDown() override { prmEngines::Core()->Sessions()->Clear(); }
+
+    TdasAgent* LogIn() {
+        std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
+        Session = owned.get();
+        prmEngines::Core()->Sessions()->Add(std::move(owned));
+        EXPECT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm->Firm)));
+        return Session->Agents().Find<TdasAgent>();
+    }
+    // The first column of vSQL's first row, read on the agent's main transaction.
+    std::string Scalar(TdasAgent& vAgent, const std::string& vSQL) {
+        std::unique_ptr<TkvcSQLCommand> command = vAgent.CreateCMD();
+        command->SetSQLText(vSQL);
+        return command->Execute(true) ? command->Fields()->Items(0)->GetAsString() : "<no row>";
+    }
+
+    vqetest::TRegisteredTakenBack TakenBack;
+    std::unique_ptr<dastest::TSyncFirm> Firm;
+    TvqeSession* Session = nullptr;
+};
+
+Currency AgentMoney(const char* vText) {
+    return rtl::StrToCurr(vText);
+}
+
+} // namespace
+
+TEST_F(TdasAgentTest, AfterLogInDasAgentIsTheAgentAfterTheKindsAgentsAndAfterLogOutNone) {
+    EXPECT_EQ(dasClasses::dasAgent(), nullptr);
+    EXPECT_EQ(TdasAgent::Priority(), 1500);
+    TdasAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(dasClasses::dasAgent(), agent);
+    std::vector<std::string> order;
+    for (const TvqeAgentClass* agentClass : vqeSessions::AgentClasses().Sorted())
+        order.push_back(agentClass->Name);
+    const auto at = [&order](const std::string& vName) { return std::find(order.begin(), order.end(), vName); };
+    EXPECT_LT(at("TAccAgent"), at("TTestDasAgent"));
+    EXPECT_LT(at("TstcAgent"), at("TTestDasAgent"));
+    prmEngines::Core()->Sessions()->Clear();
+    EXPECT_EQ(dasClasses::dasAgent(), nullptr);
+}
+
+TEST_F(TdasAgentTest, ThePointArrayHoldsEveryPointAtItsIdAndRootsOnlyLeavesSubPointsOut) {
+    TdasAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->BuildVqePoses().size(), 1u);
+    EXPECT_FALSE(agent->BuildVqePoses()[0].Hit);
+    Firm->Run("insert into \"EinvAgents\" (\"EnvgUUID\", \"EnvgGuid\", \"EnvgName\", \"EnvgTaxNumber\") values "
+                "('a1b2', '{5E1F}', 'وكيل الفوترة', '300000000000003')");
+    Firm->Run("insert into \"VqePoses\" (\"VqposID\", \"VqposName\", \"VqposHost\", \"VqposParent\", "
+                "\"VqposEinvAgent\", \"VqposExportOnly\") values (3, 'فرع الملز', '127.0.0.2', 0, 'a1b2', true), "
+                "(7, 'صندوق 2', '127.0.0.2', 3, null, false)");
+    const TVqePoses points = agent->BuildVqePoses();
+    ASSERT_EQ(points.size(), 8u);
+    for (size_t id = 0; id < points.size(); ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(points[id].Hit, id == 3 || id == 7);
+    }
+    EXPECT_EQ(points[3].NameHost(), "فرع الملز [127.0.0.2]");
+    EXPECT_EQ(points[3].EnvgGuid, "{5E1F}");
+    EXPECT_EQ(points[3].EnvgName, "وكيل الفوترة");
+    EXPECT_EQ(points[3].EnvgTaxNumber, "300000000000003");
+    EXPECT_TRUE(points[3].Data.ExportOnly);
+    EXPECT_EQ(points[7].EnvgGuid, "");
+    EXPECT_EQ(points[7].Data.Parent, 3);
+    EXPECT_EQ(points[3].munSale, nullptr) << "a kind column of 0 refers to no kind";
+    const TVqePoses roots = agent->BuildVqePoses(true);
+    ASSERT_EQ(roots.size(), 8u);
+    EXPECT_TRUE(roots[3].Hit);
+    EXPECT_FALSE(roots[7].Hit);
+}
+
+TEST_F(TdasAgentTest, AnOwnSessionsSummaryIsExactPerPointAndInTheTotals) {
+    TdasAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    Firm->Run("insert into \"VqePoses\" (\"VqposID\", \"VqposName\", \"VqposParent\") values (3, 'فرع الملز', 0), "
+                "(5, 'فرع العليا', 0)");
+    const Int64 session = agent->NewVqposSession();
+    EXPECT_GT(session, 0);
+    EXPECT_EQ(Scalar(*agent, "select \"CpssSession\" from \"VqposSessions\" where \"CpssID\" = " + std::to_string(session)),
+              Scalar(*agent, "select procGetVar('SesID')"));
+    const Int64 empty = agent->NewVqposSession();
+    EXPECT_NE(empty, session);
+    Firm->Run("insert into \"VqposBills\" (\"CpblPos\", \"CpblRefID\", \"CpblPoint\", \"CpblMuniment\", \"CpblTotal\", "
+                "\"CpblDiscount\", \"CpblCash\", \"CpblDebt\", \"CpblBank\", \"CpblPaid\", \"CpblSession\") values "
+                "(3, 1, 3, '1', 230.0000, 10.0000, 150.0000, 70.0000, 0, 150.0000, " + std::to_string(session) + "), "
+                "(3, 2, 3, '10', 50.0000, 0, 50.0000, 0, 0, 50.0000, " + std::to_string(session) + "), "
+                "(5, 1, 5, '1', 922337203.6854, 0.0001, 0, 0, 922337203.6853, 0, " + std::to_string(session) + "), "
+                "(5, 2, 5, '2', 40.0000, 0, 0, 0, 0, 0, " + std::to_string(session) + ")");
+    const TvqePosSummary summary = agent->VqposSessionSummary(session);
+    ASSERT_EQ(summary.size(), 6u);
+    EXPECT_TRUE(summary[3].Hit);
+    EXPECT_EQ(summary[3].Sale, AgentMoney("270.0000"));
+    EXPECT_EQ(summary[3].SaleCash, AgentMoney("-200.0000"));
+    EXPECT_EQ(summary[3].SaleDebt, AgentMoney("70.0000"));
+    EXPECT_EQ(summary[3].Rebate, AgentMoney("10.0000"));
+    EXPECT_EQ(summary[3].Count, 2);
+    EXPECT_EQ(summary[5].Sale, AgentMoney("922337203.6853"));
+    EXPECT_EQ(summary[5].Bank, AgentMoney("922337203.6853"));
+    EXPECT_EQ(summary[5].Count, 2) << "the return counts, its total is no sale";
+    EXPECT_FALSE(summary[1].Hit);
+    EXPECT_FALSE(summary[4].Hit);
+    EXPECT_TRUE(summary[0].Hit);
+    EXPECT_EQ(summary[0].Sale, AgentMoney("922337473.6853"));
+    EXPECT_EQ(summary[0].Count, 4);
+    EXPECT_EQ(summary[0].Cash, AgentMoney("200.0000"));
+    for (const TposSummaryInfo& point : agent->VqposSessionSummary(empty))
+        EXPECT_FALSE(point.Hit);
+    EXPECT_TRUE(agent->VqposSessionBills(empty).empty());
+}
+
+TEST_F(TdasAgentTest, AnOutsideSessionsSaleAndReturnGiveTheSaleAndTheRejectsExactly) {
+    TdasAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    Firm->Run("insert into \"TrvPoses\" (\"ShpID\", \"ShpName\", \"ShpHost\") values (2, 'فرع الملز', '127.0.0.2')");
+    const Int64 session = agent->NewtrvSession();
+    Firm->Run("insert into \"TrvBills\" (\"ShbPos\", \"ShbRefID\", \"ShbKind\", \"ShbTotal\", \"ShbDiscount\", "
+                "\"ShbAddition\", \"ShbReject\", \"ShbSession\") values "
+                "(2, 11, 1, 100, 5, 2, 3, " + std::to_string(session) + "), "
+                "(2, 12, 2, 20, 0, 0, 0, " + std::to_string(session) + ")");
+    const TtrvPosSummary summary = agent->trvSessionSummary(session);
+    ASSERT_EQ(summary.size(), 3u);
+    EXPECT_EQ(summary[2].Sale, AgentMoney("97.0000"));
+    EXPECT_EQ(summary[2].RejectSale, AgentMoney("23.0000"));
+    EXPECT_EQ(summary[2].Count, 2);
+    EXPECT_EQ(summary[0].Sale, AgentMoney("97.0000"));
+    EXPECT_EQ(summary[0].RejectSale, AgentMoney("23.0000"));
+    EXPECT_FALSE(summary[1].Hit);
+}
+
+TEST_F(TdasAgentTest, ACashRegisterFileIsStoredWholeUnderItsDigestAndFoundByIt) {
+    TdasAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    kvtest::TempDir dir;
+    const std::string path = dir.File("Z001 يومية.xls");
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes.push_back(static_cast<char>((i * 131 + 7) % 256));
+    std::ofstream(path, std::ios::binary) << bytes;
+    int status = -1;
+    const std::string md5 = kvtest::RunTool({"md5sum", path}, status).substr(0, 32);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(agent->ImportCasFile(0, "CasioVR7000", "", dir.File("missing.xls")), 0);
+    EXPECT_EQ(Scalar(*agent, "select count(*) from \"CasFiles\""), "0");
+    const Integer id = agent->ImportCasFile(0, "CasioVR7000", "", path);
+    ASSERT_GT(id, 0);
+    const std::string where = " from \"CasFiles\" where \"CsflID\" = " + std::to_string(id);
+    EXPECT_EQ(Scalar(*agent, "select \"CsflMD5\"" + where), md5);
+    EXPECT_EQ(Scalar(*agent, "select md5(lo_get(\"CsflOID\"::oid))" + where), md5);
+    EXPECT_EQ(Scalar(*agent, "select length(lo_get(\"CsflOID\"::oid))" + where), "70000");
+    EXPECT_EQ(Scalar(*agent, "select \"CsflName\" || '|' || \"CsflDevice\" || '|' || coalesce(\"CsflPosID\"::text, 'null')" + where),
+              "Z001 يومية|CasioVR7000|null");
+    EXPECT_EQ(agent->LookupCasFile(md5), id);
+    EXPECT_EQ(agent->LookupCasFile(""), 0);
+    EXPECT_EQ(agent->LookupCasFile("' or ''='"), 0);
+    const Integer given = agent->ImportCasFile(0, "CasioVR7000", "0123456789abcdef0123456789abcdef", path);
+    EXPECT_EQ(agent->LookupCasFile("0123456789abcdef0123456789abcdef"), given);
+}
