@@ -372,6 +372,14 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
         {"core/users/vqClassesRequests.cpp", "msg", nullptr, "request kinds: names the modules register"},
         {"modules/stock/einvoice/stcEInvoice.cpp", "msg",
          [] { return std::vector<std::string>{"msgZatcaEInvoice"}; }},
+        {"modules/hotel/htlConsts.cpp", "msg",
+         [] {
+             return std::vector<std::string>{
+                 "msgBokStateAll",     "msgBokStateTerminate", "msgBokStateCanceled", "msgBokStateNone",
+                 "msgBokStateConfirmed", "msgBokStateActive",  "msgBokStatePending",  "msgBokStateDone",
+                 "msgBokStateError",   "msgBkenStateNone",     "msgBkenStateCanceled", "msgBkenStateDeleted",
+                 "msgBkenStateError"};
+         }},
         {"core/admin/vqdbaReportsAdmin.cpp", "msg", nullptr, "report parameter names of the module reports"},
         {"framework/sql/prmSQLUserFilters.cpp", "msg", nullptr, "user filters: names stored with the filter"},
         {"framework/dbcontrols/prmExtend.cpp", "msg", nullptr, "tool buttons: the names their callers give"},
@@ -743,13 +751,15 @@ TEST_F(vqmLangsScreens, TheReportBrowserNamesItsToolsInTheLanguage) {
                    std::all_of(vText.begin() + 1, vText.end(), [](char C) { return C >= 'a' && C <= 'z'; });
         };
         for (const std::string& text : shown) {
-            if (!english || !plainWord(text))
+            if (!english || !plainWord(text)) {
                 EXPECT_FALSE(rawNames.contains(text)) << "the tool name \"" << text << "\" is shown";
+            }
             EXPECT_FALSE(text.ends_with("[]")) << "\"" << text << "\"";
         }
-        if (!english)
+        if (!english) {
             for (const std::string& caption : captions)
                 EXPECT_TRUE(HasArabic(caption)) << "\"" << caption << "\" is not an Arabic text";
+        }
         const TTBCustomItem* preview = form->Standard.Items().Find("PreviewViewerMnu");
         ASSERT_NE(preview, nullptr);
         EXPECT_EQ(preview->Caption(), english ? "Preview" : "معاينة");

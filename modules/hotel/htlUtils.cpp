@@ -1,0 +1,41 @@
+#include "modules/hotel/htlUtils.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+namespace htlUtils {
+
+namespace {
+
+constexpr __int128 kHundred = 100 * Currency::Scale;
+
+// Value x Numerator / Denominator (raw four-decimal values), rounded once.
+Currency Scaled(Currency vValue, __int128 vNumerator, __int128 vDenominator) {
+    if (vDenominator == 0) throw EZeroDivide("Division by zero");
+    const __int128 raw = rtl::DivideRoundingToEven(static_cast<__int128>(vValue.Raw()) * vNumerator, vDenominator);
+    if (raw > Currency::MaxRaw || raw < Currency::MinRaw) throw EOverflow("Floating point overflow");
+    return Currency::FromRaw(static_cast<int64_t>(raw));
+}
+
+} // namespace
+
+TDuePrice PriceDue(Currency vAmount, Currency vDiscountRate, Currency vTaxRate) {
+    TDuePrice line;
+    line.TaxRate = vTaxRate;
+    // At 100 % the stand-by rate of 10 gives the same price with a divisor that is not 0.
+    const bool whole = vDiscountRate == Currency(100);
+    const Currency rate = whole ? Currency(10) : vDiscountRate;
+    const Currency net = vAmount - Scaled(vAmount, rate.Raw(), kHundred);
+    const Currency preTax = Scaled(net, kHundred, kHundred + vTaxRate.Raw());
+    line.Price = Scaled(preTax, kHundred, kHundred - rate.Raw());
+    line.DiscountRate = vDiscountRate;
+    if (whole) {
+        line.Discount = line.Price;
+        line.Tax = Currency();
+    } else {
+        line.Discount = line.Price - preTax;
+        line.Tax = net - preTax;
+    }
+    return line;
+}
+
+} // namespace htlUtils

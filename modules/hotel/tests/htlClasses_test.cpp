@@ -1,0 +1,128 @@
+// The hotel's options in the firm's Registry with their ten-second cache, the
+// action names and entry amounts, and a due priced into one bill line in exact
+// decimals whose price, discount and tax add up to what the guest owes.
+#include "modules/hotel/htlClasses.h"
+#include "modules/hotel/htlUtils.h"
+#include "modules/hotel/tests/htlFirmDatabase.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+Currency Money(const char* vText) {
+    return rtl::StrToCurr(vText);
+}
+
+std::string Text(Currency vValue) {
+    return rtl::CurrToStrF(vValue, ffFixed, 4, rtl::InvariantFormatSettings());
+}
+
+} // namespace
+
+TEST(htlUtils, ADueIsPricedSoItsPriceLessDiscountPlusTaxIsWhatIsOwed) {
+    struct TPriceCase {
+        const char* Amount;
+        const char* DiscountRate;
+        const char* TaxRate;
+        const char* Price;
+        const char* Discount;
+        const char* Tax;
+        const char* Net;
+    };
+    const TPriceCase cases[] = {
+        {"115", "0", "15", "100.0000", "0.0000", "15.0000", "115.0000"},
+        {"115", "10", "15", "100.0000", "10.0000", "13.5000", "103.5000"},
+        {"115", "100", "15", "100.0000", "100.0000", "0.0000", "0.0000"},
+        {"100", "10", "15", "86.9566", "8.6957", "11.7391", "90.0000"},
+        {"350.5", "0", "0", "350.5000", "0.0000", "0.0000", "350.5000"},
+        {"0.0001", "12.5", "15", "0.0001", "0.0000", "0.0000", "0.0001"},
+        {"922337203685.4775", "7.5", "15", "802032351030.8501", "60152426327.3138", "111281988705.5304",
+         "853161913409.0667"},
+    };
+    for (const TPriceCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Amount) + " at " + c.DiscountRate + " % and " + c.TaxRate + " %");
+        const htlUtils::TDuePrice line = htlUtils::PriceDue(Money(c.Amount), Money(c.DiscountRate), Money(c.TaxRate));
+        EXPECT_EQ(Text(line.Price), c.Price);
+        EXPECT_EQ(Text(line.Discount), c.Discount);
+        EXPECT_EQ(Text(line.Tax), c.Tax);
+        EXPECT_EQ(Text(line.Price - line.Discount + line.Tax), c.Net) << "one figure, to the last ten-thousandth";
+        EXPECT_EQ(line.DiscountRate, Money(c.DiscountRate));
+        EXPECT_EQ(line.TaxRate, Money(c.TaxRate));
+    }
+    EXPECT_THROW(htlUtils::PriceDue(Money("100"), Money("0"), Money("-100")), EZeroDivide);
+}
+
+TEST(htlClasses, TheActionNamesAreTheStoredSpellingsAndAnEntrysValueIsItsDebitLessCredit) {
+    EXPECT_TRUE(htlClasses::IsCancel("Cnacel"));
+    EXPECT_FALSE(htlClasses::IsCancel("Cancel"));
+    EXPECT_FALSE(htlClasses::IsCancel("cnacel"));
+    EXPECT_TRUE(htlClasses::IsRegister("Register") && htlClasses::IsCheckIn("CheckIn") &&
+                htlClasses::IsCheckOut("CheckOut") && htlClasses::IsChangeRoom("ChangeRoom") &&
+                htlClasses::IsChangeAccount("ChangeAccount") && htlClasses::IsChangeDate("ChangeDate") &&
+                htlClasses::IsChangeEscorts("ChangeEscorts") && htlClasses::IsChangeNote("ChangeNote"));
+    EXPECT_FALSE(htlClasses::IsCheckIn("checkin"));
+    EXPECT_EQ(htlClasses::ActiveStates(), (std::vector<BokState>{100, 200}));
+    EXPECT_TRUE(htlClasses::IsActive(200));
+    EXPECT_FALSE(htlClasses::IsActive(4));
+
+    TBokEntriesRec entry;
+    htlClasses::SetCurValue(entry, Money("-5"));
+    EXPECT_EQ(Text(entry.CurDebit) + "/" + Text(entry.CurCredit), "0.0000/5.0000");
+    EXPECT_EQ(htlClasses::CurValue(entry), Money("-5"));
+    htlClasses::SetCurValue(entry, Money("385"));
+    EXPECT_EQ(Text(entry.CurDebit) + "/" + Text(entry.CurCredit), "385.0000/0.0000");
+}
+
+TEST(htlClasses, TheOptionsAreOneRegistryRowReadAgainOnlyTenSecondsAfterTheirLastUse) {
+    KV_REQUIRE_PG();
+    htltest::THotelFirm firm(false);
+    ASSERT_TRUE(firm.Made);
+    std::unique_ptr<TkvcSQLTransaction> transaction = firm.Connection->CreateTransaction();
+    transaction->Start();
+    EXPECT_EQ(ThtlOptions::Create(*transaction).AsJson(), ThtlOptions().AsJson()) << "no row: zeros";
+
+    ThtlOptions saved;
+    saved.DueMuniment = 57;
+    saved.DscRoom = 12;
+    saved.GuestAccount = 2147483647;
+    saved.Save(*transaction);
+    saved.BusinessBook = 40;
+    saved.Save(*transaction);
+    transaction->Commit();
+    EXPECT_EQ(firm.Sql("select count(*) || ' ' || min(\"RegValue\") from \"Registry\" where \"RegGuid\" = 'Hotels' and "
+                       "\"RegData\" = 0 and \"RegName\" = 'Options'"),
+              "1 " + saved.AsJson())
+        << "a second save replaces the row";
+
+    std::unique_ptr<TkvcSQLTransaction> reader = firm.Connection->CreateTransaction();
+    reader->Start();
+    ThtlOptions cached;
+    cached.Hit(*reader, 1000);
+    EXPECT_EQ(cached.DueMuniment, 57);
+    EXPECT_EQ(cached.BusinessBook, 40);
+    EXPECT_EQ(cached.GuestAccount, 2147483647);
+    reader->Commit();
+    firm.Run("update \"Registry\" set \"RegValue\" = '{\"DueMuniment\": 58}' where \"RegGuid\" = 'Hotels'");
+    reader = firm.Connection->CreateTransaction();
+    reader->Start();
+    cached.Hit(*reader, 6000);
+    EXPECT_EQ(cached.DueMuniment, 57) << "5 s later: the cache";
+    cached.Hit(*reader, 16000);
+    EXPECT_EQ(cached.DueMuniment, 57) << "10 s after the last use, not more";
+    cached.Hit(*reader, 26001);
+    EXPECT_EQ(cached.DueMuniment, 58) << "10.001 s after the last use: the row";
+    EXPECT_EQ(cached.BusinessBook, 0) << "a missing member reads 0";
+
+    for (const char* bad : {"", "not json", "[1, 2]", "{\"DueMuniment\": \"x\"}"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(ThtlOptions::Create(bad).AsJson(), ThtlOptions().AsJson());
+    }
+}
