@@ -318,6 +318,14 @@ public:
             "التسليم', 3, 'Date', '', '{OrdItems}')");
         Run("insert into \"DscGroups\" (\"DcgID\", \"DcgName\", \"DcgGuid\", \"DcgItems\") values (6, 'بيانات "
             "السطر', 'OrdItems', '{71,72}')");
+        // A list (73) and a multi-choice (74) descriptor in group 7.
+        Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscTypeName\", "
+            "\"DscSubTypeName\", \"DscGuids\") values (73, 'حالة السطر', 100, 'List', '', '{OrdItems}'), (74, "
+            "'الوسوم', 200, 'Multi', '', '{OrdItems}')");
+        Run("insert into \"DscLists\" (\"DclID\", \"DclName\", \"DclDescriptor\", \"DclParent\", \"DclNumber\") "
+            "values (50, 'مؤكد', 73, 0, 1), (51, 'مؤجل', 73, 0, 2), (60, 'عاجل', 74, 0, 1), (61, 'هش', 74, 0, 2)");
+        Run("insert into \"DscGroups\" (\"DcgID\", \"DcgName\", \"DcgGuid\", \"DcgItems\") values (7, 'حالة "
+            "السطر', 'OrdItems', '{73,74}')");
     }
     std::string Values(Int64 vOrder) {
         return Read("select string_agg(concat_ws('|', \"DscdNumber\", \"DscdDescriptor\", \"DscdValue\"), ';' "
@@ -354,6 +362,32 @@ TEST_F(TordGridsDescriptorsTest, DescriptorValuesComeBackPerGroupAndAreWrittenBy
 
     WriteOrder(*grid, order);
     EXPECT_EQ(Values(order), before) << "the text as text, the date as a date, under the lines' numbers";
+}
+
+TEST_F(TordGridsDescriptorsTest, AListAndAMultiChoiceValueAreWrittenBackAsTheChosenItems) {
+    std::unique_ptr<TOrdWriter> writer = OrdWriter(kindRequest);
+    const Integer first = OrdLine(*writer, 3, "2", 10, "3");
+    const Integer second = OrdLine(*writer, 4, "1", 100, "15");
+    writer->DscBuffer().RegisterDescriptor(first, 73, TValue::From(Integer{51}));
+    writer->DscBuffer().RegisterDescriptor(first, 74, TValue::From(std::string("{60,61}")));
+    writer->DscBuffer().RegisterDescriptor(second, 74, TValue::From(std::string("{61}")));
+    const Int64 order = SaveOrder(*writer);
+    const std::string before = Values(order);
+    ASSERT_EQ(before, "0|73|51;0|74|{60,61};1|74|{61}");
+
+    dynamic_cast<TstcBaseBillMuniment*>(Session->Muniments().GetMunItem(kindRequest))->SetBtmDscGroup(7);
+    auto grid = Grid(kindRequest);
+    ASSERT_GT(grid->DscCols().size(), 74u);
+    ASSERT_NE(grid->DscCols()[73], nullptr);
+    ASSERT_NE(grid->DscCols()[74], nullptr);
+    ReadOrder(*grid, order);
+    grid->SetActiveRow(0);
+    EXPECT_EQ(grid->DscCols()[73]->AsData(), 51) << "the list item's id";
+    grid->SetActiveRow(1);
+    EXPECT_EQ(grid->DscCols()[73]->AsString(), "");
+
+    WriteOrder(*grid, order);
+    EXPECT_EQ(Values(order), before) << "the list item's id and the multi choice's items, under the lines' numbers";
 }
 
 // ---------------------------------------------------------------- checks

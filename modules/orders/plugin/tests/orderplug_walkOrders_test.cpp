@@ -23,10 +23,14 @@
 #include "core/session/vqeSessions.h"
 #include "core/shell/tests/vqmShownTexts.h"
 
+#include "framework/controls/prmCtrlsDate.h"
 #include "framework/engines/prmLangs.h"
+
+#include "platform/rtl/rtlDateTime.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -352,6 +356,112 @@ TEST_P(TorderplugOrdersWalkTest, ABillQuotationTypedInItsScreenBecomesOneSaleBil
                    " and \"VouRefID\" = (select \"BilID\" " + bills + ")"),
               "0\n")
         << "the sale bill's voucher";
+}
+
+// The kind's header checks on the whole screen: a sale request kind that
+// asks for a dealer, a branch and a document, and an order saved with none
+// of them. Every refusal is told in one box, nothing is stored and the
+// screen stays on the new order.
+TEST_P(TorderplugOrdersWalkTest, TheKindsHeaderChecksAreToldInOneBoxAndNothingIsStored) {
+    const TOowCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    TOowSeen seen;
+    bool stillNew = false;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        const stpwtest::TFirstSaleData data = stpwtest::TypeFirstSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        TAccAgent* accounts = vqaClasses::AccAgent();
+        ASSERT_NE(accounts, nullptr);
+        seen.Customer = vqaClasses::SpeedInsertAccount(*accounts, cOowCustomer, "1201", 0, 0, false);
+        TstcBaseBillMuniment* kind = stpwtest::FirstKind("ordSaleRequest");
+        ASSERT_NE(kind, nullptr);
+        seen.Kind = kind->ID();
+        kind->SetUseAccDealer(true);
+        kind->SetUseBranch(true);
+        kind->SetUseDoc(true);
+        kind->Save();
+        TCustomOrdersForm* form = OowTypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm", data.Warehouse,
+                                                  {{"101", "1", "115"}});
+        ASSERT_NE(form, nullptr);
+        seen.Messages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        stillNew = form->DBState() == dbsNew;
+        (void)Picture(*form, "sale-request-refused");
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    ASSERT_EQ(seen.Messages.size(), 1u) << "one box: " << ::testing::PrintToString(seen.Messages);
+    for (const char* refusal : {"يجب تحديد المندوب", "يجب تحديد الفرع", "يجب تحديد الوثيقه"})
+        EXPECT_NE(seen.Messages[0].find(prmLangs::_(refusal)), std::string::npos) << refusal;
+    EXPECT_TRUE(stillNew) << "the screen stays on the new order";
+    EXPECT_EQ(Psql("select count(*) from \"Orders\" where \"OrdMuniment\" = " + std::to_string(seen.Kind)), "0\n");
+}
+
+// The tax period on the whole screen: a sale request kind of monthly tax
+// periods, and an order dated two months back saved on its screen.
+// The screen's edit is refused, told so; its delete is not let through
+// either, and the order stays as it was stored.
+TEST_P(TorderplugOrdersWalkTest, AnOrderOfAClosedTaxPeriodIsNeitherEditedNorDeleted) {
+    const TOowCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    TOowSeen seen;
+    std::vector<std::string> onEdit, onDelete;
+    bool browsing = false;
+    const TDateTime day = rtl::IncMonth(rtl::Date(), -2);
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        const stpwtest::TFirstSaleData data = stpwtest::TypeFirstSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        TAccAgent* accounts = vqaClasses::AccAgent();
+        ASSERT_NE(accounts, nullptr);
+        seen.Customer = vqaClasses::SpeedInsertAccount(*accounts, cOowCustomer, "1201", 0, 0, false);
+        TstcBaseBillMuniment* kind = stpwtest::FirstKind("ordSaleRequest");
+        ASSERT_NE(kind, nullptr);
+        seen.Kind = kind->ID();
+        kind->SetTaxPeriod(1);
+        kind->Save();
+        TCustomOrdersForm* form = OowTypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm", data.Warehouse,
+                                                  {{"101", "1", "115"}});
+        ASSERT_NE(form, nullptr);
+        auto* date = dynamic_cast<TprmCustomDateEdit*>(stpwtest::Named(*form, "DateEdit"));
+        ASSERT_NE(date, nullptr);
+        date->SetAsDate(day);
+        vqetest::WalkSettle();
+        seen.Messages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        seen.Order = form->DBState() == dbsBrowse ? form->ID() : 0;
+        if (seen.Order != 0) {
+            Boxer.Boxer->Messages.clear();
+            form->PostDBMessage(TprmDBForm::CM_DBEDIT);
+            vqetest::WalkSettle();
+            onEdit = Boxer.Boxer->Messages;
+            Boxer.Boxer->Messages.clear();
+            form->PostDBMessage(TprmDBForm::CM_DBDELETE);
+            vqetest::WalkSettle();
+            onDelete = Boxer.Boxer->Messages;
+            browsing = form->DBState() == dbsBrowse;
+        }
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(seen.Messages, std::vector<std::string>{}) << "a new order of an earlier period is saved";
+    ASSERT_NE(seen.Order, 0);
+    const std::string refusal = prmLangs::_(std::string(ordDBForms::MsgErrTaxPeriod));
+    EXPECT_NE(std::find(onEdit.begin(), onEdit.end(), refusal), onEdit.end()) << ::testing::PrintToString(onEdit);
+    // A new firm allows no document to be deleted (its option
+    // "aoptMunAllowDelete" is off), so the delete stops before the tax
+    // period is asked, without a word; the period's refusal of a delete is
+    // the order form's rule tested apart (ordDBFormsTaxPeriod).
+    EXPECT_TRUE(onDelete.empty() || std::find(onDelete.begin(), onDelete.end(), refusal) != onDelete.end())
+        << ::testing::PrintToString(onDelete);
+    EXPECT_TRUE(browsing) << "the screen stays on the stored order";
+    EXPECT_EQ(Psql("select concat_ws('|', count(*), min(\"OrdDate\")::date = '" + rtl::FormatDateTime("yyyy-mm-dd", day) +
+                   "') from \"Orders\" where \"OrdID\" = " + std::to_string(seen.Order)),
+              "1|t\n")
+        << "the order stays, dated as typed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TorderplugOrdersWalkTest,
