@@ -54,11 +54,25 @@ struct TModuleFirm {
         vqetest::ExpectCurrentAndASecondRunChangesNothing(Firm, Connection, Resources);
     }
 
+    // A transaction of a connection of its own that reads what the firm's
+    // connection committed.
+    TkvcSQLTransaction& Reader() {
+        if (!FTransaction) {
+            FReader = Firm.Connect();
+            FTransaction = FReader->CreateTransaction();
+        }
+        return *FTransaction;
+    }
+
     std::string Resources;
     TFirmDatabase Firm;
     bool Made;
     std::unique_ptr<TprmPGConnection> Connection;
     std::string Session;
+
+private:
+    std::unique_ptr<TprmPGConnection> FReader;
+    std::unique_ptr<TkvcSQLTransaction> FTransaction;
 };
 
 } // namespace vqetest

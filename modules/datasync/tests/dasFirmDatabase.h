@@ -10,7 +10,6 @@
 #include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
-#include <memory>
 #include <string>
 
 namespace dastest {
@@ -30,19 +29,6 @@ inline const std::string& SyncResourceFolder() {
 // user 7 when asked.
 struct TSyncFirm : vqetest::TModuleFirm {
     explicit TSyncFirm(bool vLogIn = true) : TModuleFirm(SyncResourceFolder(), "datasync", vLogIn) {}
-    // A transaction of a connection of its own that reads what the firm's
-    // connection committed.
-    TkvcSQLTransaction& Reader() {
-        if (!FTransaction) {
-            FReader = Firm.Connect();
-            FTransaction = FReader->CreateTransaction();
-        }
-        return *FTransaction;
-    }
-
-private:
-    std::unique_ptr<TprmPGConnection> FReader;
-    std::unique_ptr<TkvcSQLTransaction> FTransaction;
 };
 
 } // namespace dastest

@@ -10,7 +10,6 @@
 #include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
-#include <memory>
 #include <string>
 
 namespace htltest {
@@ -28,20 +27,6 @@ inline const std::string& HotelResourceFolder() {
 // user 7 when asked.
 struct THotelFirm : vqetest::TModuleFirm {
     explicit THotelFirm(bool vLogIn = true) : TModuleFirm(HotelResourceFolder(), "hotel", vLogIn) {}
-
-    // A transaction of a connection of its own that reads what the firm's
-    // connection committed.
-    TkvcSQLTransaction& Reader() {
-        if (!FTransaction) {
-            FReader = Firm.Connect();
-            FTransaction = FReader->CreateTransaction();
-        }
-        return *FTransaction;
-    }
-
-private:
-    std::unique_ptr<TprmPGConnection> FReader;
-    std::unique_ptr<TkvcSQLTransaction> FTransaction;
 };
 
 } // namespace htltest
