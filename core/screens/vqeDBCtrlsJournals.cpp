@@ -6,13 +6,17 @@
 #include "core/users/vqClasses.h"
 
 #include "framework/engines/prmEnginesMsgs.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/engines/prmEnginesPrivileges.h"
+#include "framework/engines/prmEnginesSeeds.h"
 #include "framework/graphics/prmGraphics.h"
 #include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/os/osDesktop.h"
 #include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
 
 #include <algorithm>
@@ -42,6 +46,26 @@ void WriteForeign(TkvcParam* vParam, Int64 vValue) {
 
 Currency Money(double vValue) {
     return Currency::FromDouble(vValue);
+}
+
+// The seed of a kind's report the user runs: his session's copy, else the
+// kind's own print. A kind's own print (an internal seed, no menu entry of
+// its own) is part of the kind: whoever was granted the kind runs it from the
+// kind's screen, though the reports' privilege it carries keeps it out of his
+// session's seeds. A report with a menu entry still needs its own grant.
+TSeedItem* KindReportSeed(TvqeSession& vSession, const TCustomMunimentItem* vKind, const std::string& vName) {
+    if (TSeedItem* granted = vSession.Capsules()->Find(vName)) return granted;
+    TSeedItem* shared = prmEngines::SeedList()->Find(vName);
+    if (shared == nullptr || !shared->Options().Contains(doInternal) || shared->SecurityLevel() != slUser)
+        return nullptr;
+    return vSession.IsAllow(vKind) ? shared : nullptr;
+}
+
+// Tells the user that he lacks the print or preview right on the kind:
+// vMessage names the right, "%s" the kind.
+void TellNoRight(const TCustomMunimentItem* vKind, const std::string& vFormCaption, const std::string& vMessage) {
+    const std::string kind = vKind != nullptr && !vKind->Name().empty() ? vKind->Name() : vFormCaption;
+    prmClasses::MsgBox()->MsgError(rtl::Format(vMessage, {kind}));
 }
 
 } // namespace
@@ -361,7 +385,20 @@ void TvqeMunimentForm::RunReportSeed(const std::shared_ptr<IMiscParams>& vParams
     const std::string name = DoGetReportName();
     TvqeSession* session = ERPSession();
     if (name.empty() || session == nullptr || session->Capsules() == nullptr) return;
-    if (TSeedItem* seed = session->Capsules()->Find(name)) (void)seed->Execute(vParams);
+    if (TSeedItem* seed = KindReportSeed(*session, MunItem(), name)) {
+        const std::shared_ptr<IMiscParams> params = prmClasses::MakeParams(vParams, "");
+        // The seed runs among the user's seeds, wherever it was found.
+        if (!params->IsExist("Seeds")) params->GetParam("Seeds")->SetAsObject(session->Capsules());
+        (void)seed->Execute(params);
+        return;
+    }
+    // Never silence: the user is told what he lacks.
+    const TSeedItem* shared = prmEngines::SeedList()->Find(name);
+    if (shared == nullptr)
+        prmClasses::MsgBox()->MsgError(rtl::Format(prmLangs::_("msgKindReportMissing"), {name}));
+    else
+        prmClasses::MsgBox()->MsgError(
+            rtl::Format(prmLangs::_("msgNoKindReportRight"), {shared->Caption(), shared->Privilege()}));
 }
 
 void TvqeMunimentForm::DoPrintReport() {
@@ -392,11 +429,19 @@ void TvqeMunimentForm::DoDesignReport() {
 }
 
 void TvqeMunimentForm::PreviewClick() {
-    if (ID() != 0 && IsAllow("pmrBrowserViewer") && !DoGetReportName().empty()) DoPreviewReport();
+    if (ID() == 0 || DoGetReportName().empty()) return;
+    if (!IsAllow("pmrBrowserViewer"))
+        TellNoRight(MunItem(), Caption(), prmLangs::_("msgNoPreviewRight"));
+    else
+        DoPreviewReport();
 }
 
 void TvqeMunimentForm::PrintClick() {
-    if (ID() != 0 && IsAllow("pmrPrintViewer") && !DoGetReportName().empty()) DoPrintReport();
+    if (ID() == 0 || DoGetReportName().empty()) return;
+    if (!IsAllow("pmrPrintViewer"))
+        TellNoRight(MunItem(), Caption(), prmLangs::_("msgNoPrintRight"));
+    else
+        DoPrintReport();
 }
 
 void TvqeMunimentForm::DesignClick() {

@@ -26,6 +26,7 @@
 #include "base/commons/kvFields.h"
 
 #include "platform/os/osDesktop.h"
+#include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkAppEvents.h"
 #include "platform/toolkit/tkForms.h"
@@ -775,6 +776,79 @@ TEST_F(TvqeFormsTest, DenyPrintWithoutLockOnlyLogs) {
     form->PrintClick();
     ASSERT_EQ(Reports.size(), 2u);
     EXPECT_EQ(Reports[1].Viewer, "pmrPrintViewer");
+}
+
+// A cashier granted the kind and the print right prints his document with
+// the kind's own print, though that print carries the reports' privilege he
+// was not granted; a report with a menu entry of its own still needs its
+// grant, and whoever lacks a right is told which, never left in silence.
+TEST_F(TvqeFormsTest, AKindsOwnPrintNeedsOnlyTheKindAndThePrintRight) {
+    struct TCase {
+        const char* Why;
+        bool Internal;     // the kind's own print, no menu entry
+        bool PrintRight;   // "pmrPrintViewer" granted on the kind's screen
+        bool Printed;
+    };
+    const TCase cases[] = {
+        {"the kind's own print", true, true, true},
+        {"a report with a menu entry of its own", false, true, false},
+        {"no print right", true, false, false},
+    };
+    int user = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        // The program's print of the kind, as a module registers it: the
+        // reports' privilege, of the user's level.
+        std::vector<std::string> printed;
+        auto* shared = TSeedItem::Create<TProcSeed>(
+            prmEngines::SeedList(), "repTstDoc", [&printed](TSeedItem*, const std::shared_ptr<IMiscParams>& P) {
+                printed.push_back(Text(P, "Viewer") + "/" + Text(P, "TdcID"));
+            });
+        shared->SetCaption("طباعة المستند");
+        shared->SetPrivilege("Reports");
+        shared->SetSecurityLevel(slUser);
+        if (c.Internal) shared->SetOptions(TSeedOptions{doInternal});
+        struct TUnregister {
+            TSeedItem* Seed;
+            ~TUnregister() { (void)prmEngines::SeedList()->Remove(Seed); }
+        } unregister{shared};
+
+        const std::string login = "cashier" + std::to_string(++user);
+        std::string rules = R"([{"Name":"_tstDoc7","Security":2},{"Name":"tstDocs","Security":2})";
+        if (c.PrintRight) rules += R"(,{"Name":"tstDocs.pmrPrintViewer","Security":2})";
+        (void)AddUser(login, rules + "]");
+        const Int64 doc = AddDoc(7, "فاتورة " + login);
+        LogIn(login, "pw");
+        // Only the session's own seeds: the fixture's stand-in goes.
+        (void)Session->Capsules()->Remove(Session->Capsules()->Find("repTstDoc"));
+        ASSERT_EQ(Session->Capsules()->Find("repTstDoc"), nullptr) << "the reports' privilege is not granted";
+        TTstDocForm* form = Open<TTstDocForm>(FormParams("tstDocs", doc, 7));
+        Boxer->Messages.clear();
+        form->PrintClick();
+        if (c.Printed) {
+            EXPECT_EQ(printed, std::vector<std::string>{"pmrPrintViewer/" + std::to_string(doc)});
+            EXPECT_TRUE(Boxer->Messages.empty()) << ::testing::PrintToString(Boxer->Messages);
+        } else {
+            EXPECT_TRUE(printed.empty());
+            const std::string told =
+                c.PrintRight ? rtl::Format(prmLangs::_("msgNoKindReportRight"), {"طباعة المستند", "Reports"})
+                             : rtl::Format(prmLangs::_("msgNoPrintRight"), {"فاتورة مبيعات"});
+            EXPECT_EQ(Boxer->Messages, std::vector<std::string>{told});
+        }
+        Application()->FreeForm(form);
+        LogOut();
+    }
+}
+
+TEST_F(TvqeFormsTest, AUserWithoutThePreviewRightIsToldSo) {
+    (void)AddUser("viewer", R"([{"Name":"_tstDoc7","Security":2},{"Name":"tstDocs","Security":2}])");
+    const Int64 doc = AddDoc(7, "فاتورة معاينة");
+    LogIn("viewer", "pw");
+    TTstDocForm* form = Open<TTstDocForm>(FormParams("tstDocs", doc, 7));
+    form->PreviewClick();
+    EXPECT_TRUE(Reports.empty());
+    EXPECT_EQ(Boxer->Messages,
+              std::vector<std::string>{rtl::Format(prmLangs::_("msgNoPreviewRight"), {"فاتورة مبيعات"})});
 }
 
 TEST_F(TvqeFormsTest, TheRemainderIsColouredBySettledPartlyPaidAndOpen) {
