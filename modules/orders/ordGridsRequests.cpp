@@ -7,6 +7,7 @@
 #include "core/session/vqeSessions.h"
 
 #include "framework/database/prmDBProcessed.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/sql/prmSQL.h"
 
 #include "framework/objects/prmClassesParams.h"
@@ -57,6 +58,7 @@ Currency ogrTotal(Currency vQnt, double vPrice, double vDiscount, double vIncrem
 void TordRequestsGrid::DoInitColumns() {
     TordQuotationsGrid::DoInitColumns();
     OrderCol = CreateDBColumn<TOrdersCol>("OrdItems", "OtmRefID", 120);
+    OrderCol->SetCaption(prmLangs::_(OrderCol->Title()));
     OrderCol->SetOrdLeach(olQuotations);
 }
 
