@@ -22,12 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -258,6 +260,10 @@ public:
 };
 
 TEST_F(TstcUploadStatusesTest, StatusesAndRepliesAreStoredOnceAMinuteByOneSession) {
+    // The job keeps the minute it ran in and runs again 60 s after that minute began: two refreshes
+    // a few seconds apart meet "already updated" only within one minute, so they start early in one.
+    for (int waited = 0; std::stoi(Sql("select extract(second from now())::integer")) >= 45 && waited < 20; ++waited)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
     Run("insert into \"Uploads\" (\"UpsAgent\", \"UpsGuid\", \"UpsID\", \"UpsNumber\", \"UpsCode\", \"UpsKey\") values "
         "('vqFiler', 'Bills', 5000000001, 32, '0501234567', 'k-1')");
     Refresh();

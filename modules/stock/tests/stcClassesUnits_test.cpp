@@ -54,7 +54,9 @@ TEST_F(TstcUnitsTest, AQuantityReadsOverTheMaterialsUnitsLargestFirst) {
     for (const TQntCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Element) + ": " + c.Qnt);
         EXPECT_EQ(all.DecodeQnt(c.Element, MatMoney(c.Qnt)), c.Text);
-        if (c.Element == 3) EXPECT_EQ(sugar.DecodeQnt(MatMoney(c.Qnt)), c.Text) << "one material or all alike";
+        if (c.Element == 3) {
+            EXPECT_EQ(sugar.DecodeQnt(MatMoney(c.Qnt)), c.Text) << "one material or all alike";
+        }
     }
     EXPECT_EQ(all.DecodeQntDefUnity(3, MatMoney("30")), "2.5 Box");
     EXPECT_EQ(sugar.DecodeQntDefUnity(MatMoney("-24")), "-2 Box");
