@@ -8,37 +8,17 @@
 
 namespace htlElements {
 
-namespace {
-
-std::unique_ptr<TkvcSQLCommand> SelectRow(TkvcSQLTransaction& vTransaction, std::string_view vTable,
-                                          std::span<const std::string_view> vColumns, const TSQLText& vCondition) {
-    std::vector<TSQLName> fields;
-    for (std::string_view column : vColumns)
-        fields.emplace_back(std::string(column));
-    const TSQLText sql = "select " + prmSQL::GDBNames(fields) + " from " + prmSQL::GDBName(TSQLName(std::string(vTable))) +
-                         " where " + prmSQL::GDBName(fields.front()) + " = " + vCondition;
-    return vTransaction.CreateCommand(sql.str());
-}
-
-std::unique_ptr<TkvcSQLCommand> FirstRow(std::unique_ptr<TkvcSQLCommand> vCommand) {
-    if (!vCommand->Execute(true) || vCommand->Done()) return nullptr;
-    return vCommand;
-}
-
-} // namespace
-
-std::unique_ptr<TkvcSQLCommand> OpenRow(TkvcSQLTransaction& vTransaction, std::string_view vTable,
-                                        std::span<const std::string_view> vColumns, const std::string& vKey) {
+std::unique_ptr<TkvcSQLCommand> OpenRow(TkvcSQLTransaction& vTransaction, const std::string& vTable,
+                                        const std::vector<std::string>& vColumns, const std::string& vKey) {
     if (vKey.empty()) return nullptr;
-    std::unique_ptr<TkvcSQLCommand> command = SelectRow(vTransaction, vTable, vColumns, TSQLText("?Key"));
+    const std::vector<TSQLName> fields(vColumns.begin(), vColumns.end());
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(
+        ("select " + prmSQL::GDBNames(fields) + " from " + prmSQL::GDBName(TSQLName(vTable)) + " where " +
+         prmSQL::GDBName(fields.front()) + " = ?Key")
+            .str());
     kvFields::WriteAsString(command->Param("Key"), vKey);
-    return FirstRow(std::move(command));
-}
-
-std::unique_ptr<TkvcSQLCommand> OpenRow(TkvcSQLTransaction& vTransaction, std::string_view vTable,
-                                        std::span<const std::string_view> vColumns, Int64 vKey) {
-    if (vKey == 0) return nullptr;
-    return FirstRow(SelectRow(vTransaction, vTable, vColumns, prmSQL::SQLNumber(vKey)));
+    if (!command->Execute(true) || command->Done()) return nullptr;
+    return command;
 }
 
 } // namespace htlElements
@@ -47,7 +27,7 @@ std::unique_ptr<TkvcSQLCommand> OpenRow(TkvcSQLTransaction& vTransaction, std::s
 
 #define HTL_NO_COLUMNS(C)
 #define HTL_TABLE_COLUMN(Column, Field, Type, Kind) {#Column, &R::Field},
-#define HTL_FIELD_NAME(Column, Field, Type, Kind) std::string_view(#Column),
+#define HTL_FIELD_NAME(Column, Field, Type, Kind) #Column,
 
 // Fields(): the table's own columns, which a read by key selects; for the
 // sub-account tables the element and sub-account columns first.
@@ -59,8 +39,8 @@ std::unique_ptr<TkvcSQLCommand> OpenRow(TkvcSQLTransaction& vTransaction, std::s
             {Lead(HTL_TABLE_COLUMN) HTL_##NAME##_COLUMNS(HTL_TABLE_COLUMN) More(HTL_TABLE_COLUMN)}};                   \
         return table;                                                                                                  \
     }                                                                                                                  \
-    std::span<const std::string_view> T##Name##Rec::Fields() {                                                         \
-        static constexpr std::string_view names[] = {Lead(HTL_FIELD_NAME) HTL_##NAME##_COLUMNS(HTL_FIELD_NAME)};       \
+    const std::vector<std::string>& T##Name##Rec::Fields() {                                                           \
+        static const std::vector<std::string> names{Lead(HTL_FIELD_NAME) HTL_##NAME##_COLUMNS(HTL_FIELD_NAME)};        \
         return names;                                                                                                  \
     }
 

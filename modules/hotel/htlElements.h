@@ -23,19 +23,18 @@
 #include "modules/stock/stcElements.h"
 
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace htlElements {
 
 // A new command of the transaction over the row of Table whose first column
 // of Columns equals Key (bound as a parameter), executed with its first row
-// loaded; nullptr for an empty key (no statement) or no row.
-std::unique_ptr<TkvcSQLCommand> OpenRow(TkvcSQLTransaction& Transaction, std::string_view Table,
-                                        std::span<const std::string_view> Columns, const std::string& Key);
-std::unique_ptr<TkvcSQLCommand> OpenRow(TkvcSQLTransaction& Transaction, std::string_view Table,
-                                        std::span<const std::string_view> Columns, Int64 Key);
+// loaded; nullptr for an empty key (no statement) or no row. A number key is
+// vqeElements::OpenRow's.
+std::unique_ptr<TkvcSQLCommand> OpenRow(TkvcSQLTransaction& Transaction, const std::string& Table,
+                                        const std::vector<std::string>& Columns, const std::string& Key);
 
 } // namespace htlElements
 
@@ -55,7 +54,8 @@ template <typename TRec, ThtlKey Key> struct ThtlRecord : TvqeRecord<TRec> {
     // The table's row of that key on the caller's transaction; database
     // errors propagate after the command is freed.
     static TRec Create(TkvcSQLTransaction& Transaction, Int64 ID) requires(Key == HtlKeyInteger) {
-        return FromRow(htlElements::OpenRow(Transaction, TRec::SourceName, TRec::Fields(), ID));
+        if (ID == 0) return TRec();
+        return FromRow(vqeElements::OpenRow(Transaction, TRec::SourceName, TRec::Fields(), ID));
     }
     static TRec Create(TkvcSQLTransaction& Transaction, const std::string& UID) requires(Key == HtlKeyText) {
         return FromRow(htlElements::OpenRow(Transaction, TRec::SourceName, TRec::Fields(), UID));
@@ -77,7 +77,7 @@ private:
     struct T##Name##Rec : ThtlRecord<T##Name##Rec, HTL_##NAME##_KEY> {                                                 \
         Lead(HTL_RECORD_FIELD) HTL_##NAME##_COLUMNS(HTL_RECORD_FIELD) More(HTL_RECORD_FIELD) static const              \
             vqeElements::TRecordTable<T##Name##Rec>& Table();                                                          \
-        static std::span<const std::string_view> Fields();                                                             \
+        static const std::vector<std::string>& Fields();                                                               \
         static constexpr const char* SourceName = #Name;                                                               \
     };                                                                                                                 \
     using P##Name##Rec = T##Name##Rec*

@@ -9,19 +9,15 @@
 
 #include "core/model/tests/vqeRecordRows.h"
 
-#include "framework/engines/prmLangs.h"
-#include "framework/objects/prmClasses.h"
+#include "framework/engines/tests/prmShippedLanguage.h"
 #include "framework/params/pmpClassesJson.h"
 
 #include "platform/rtl/rtlExceptions.h"
 
-#include "testing/kvSourceFolder.h"
-#include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -169,24 +165,6 @@ TEST(htlConsts, TheStateCodesReadAsTheReceptionShowsThem) {
         EXPECT_EQ(htlConsts::BkenStateName(code), name) << code;
 }
 
-namespace {
-
-// The client's language store, copied, in the language named while it lives.
-struct THotelLanguage {
-    explicit THotelLanguage(const std::string& vLanguage) {
-        std::filesystem::copy_file(kvtest::SourcePath("../../core/shell/resource/langs.json"), Store.File("langs.json"));
-        prmLangs::FinalizeLanguages();
-        auto params = prmClasses::MakeParams();
-        params->GetParam("RootPath")->SetAsString(Store.Path().string());
-        prmLangs::InitprmLanguages("TJsonLangProvider", params);
-        prmLangs::Langs()->SetLanguage(vLanguage);
-    }
-    ~THotelLanguage() { prmLangs::FinalizeLanguages(); }
-    kvtest::TempDir Store;
-};
-
-} // namespace
-
 TEST(htlConsts, TheTitlesAreTheLanguageStoresTextsOfMsgAndTheName) {
     struct TTitleCase {
         const char* Language;
@@ -204,7 +182,7 @@ TEST(htlConsts, TheTitlesAreTheLanguageStoresTextsOfMsgAndTheName) {
     };
     for (const TTitleCase& c : titles) {
         SCOPED_TRACE(std::string(c.Language) + " " + std::to_string(c.Booking));
-        THotelLanguage language(c.Language);
+        prmlangtest::TShippedLanguage language(c.Language);
         EXPECT_EQ(htlConsts::BokStateTitle(c.Booking), c.BookingTitle);
         EXPECT_EQ(htlConsts::BkenStateTitle(c.Entry), c.EntryTitle);
     }
