@@ -167,7 +167,9 @@ test("serverUrl is listed first and receives every request", { skip }, async () 
   const before = web.requests.length;
   await tab.click(rows + " .kvw-ad-send");
   await tab.waitForSelector(rows + " .kvw-ad-status");
-  assert.deepEqual(web.requests.slice(before).map((r) => r.path), ["/override/rows"]);
+  // the page's own assets (a font may load late) are not requests of the operation
+  const sent = web.requests.slice(before).map((r) => r.path).filter((p) => !p.startsWith("/assets/"));
+  assert.deepEqual(sent, ["/override/rows"]);
   await tab.close();
 });
 
