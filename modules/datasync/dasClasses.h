@@ -247,7 +247,15 @@ public:
     Integer LookupCasFile(const std::string& vMD5) const;
 };
 
+class TSeedItem;
+class IMiscParams;
+
 namespace dasClasses {
 // The open data-sync agent; nullptr when no session opened one.
 TdasAgent* dasAgent();
+// The menu action (a seed procedure) that gives every material without a
+// barcode its code as barcode: asks "syncplug->msgFixMatCodeBarcodes"; on
+// Yes runs dasElements::FixMatCodeBarcodes on the open agent's transaction
+// and commits it; on No, or with no agent open, does nothing.
+void trvFixMatCodeBarcodes(TSeedItem* vSender, const std::shared_ptr<IMiscParams>& vParams);
 } // namespace dasClasses

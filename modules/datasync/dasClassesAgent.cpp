@@ -9,6 +9,7 @@
 #include "core/users/vqClasses.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/engines/prmEngines.h"
 #include "framework/database/prmDBAPI.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmmd5.h"
@@ -175,6 +176,14 @@ Int64 NewSession(const TdasAgent& vAgent, const std::string& vTable, const std::
 namespace dasClasses {
 TdasAgent* dasAgent() {
     return OpenDasAgent();
+}
+
+void trvFixMatCodeBarcodes(TSeedItem*, const std::shared_ptr<IMiscParams>&) {
+    if (!prmEngines::MsgYes("syncplug->msgFixMatCodeBarcodes")) return;
+    TdasAgent* agent = dasAgent();
+    if (agent == nullptr) return;
+    prmDB::TRExecute(
+        *agent->Transaction(), [](TkvcSQLTransaction& vTR) { (void)dasElements::FixMatCodeBarcodes(vTR); }, false);
 }
 } // namespace dasClasses
 

@@ -6,13 +6,18 @@
 #include "modules/datasync/tests/dasFirmDatabase.h"
 
 #include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesLookups.h"
 #include "modules/stock/stcClasses.h"
+#include "modules/stock/stcClassesAgent.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeSessions.h"
+#include "core/users/vqClasses.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/tests/prmShippedLanguage.h"
+#include "framework/engines/tests/prmTestBoxer.h"
 
 #include "platform/toolkit/tkForms.h"
 
@@ -208,4 +213,80 @@ TEST_F(TdasAgentTest, ACashRegisterFileIsStoredWholeUnderItsDigestAndFoundByIt) 
     EXPECT_EQ(agent->LookupCasFile("' or ''='"), 0);
     const Integer given = agent->ImportCasFile(0, "CasioVR7000", "0123456789abcdef0123456789abcdef", path);
     EXPECT_EQ(agent->LookupCasFile("0123456789abcdef0123456789abcdef"), given);
+}
+
+TEST_F(TdasAgentTest, AnAldeloPointTakesItsOwnSaleAndVoucherKinds) {
+    TdasAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    // Two kinds of each sort, so that a point taking another's shows.
+    Integer ids[4] = {};
+    const char* guids[4] = {"SaleBill", "SaleBill", "Vouchers", "Vouchers"};
+    const char* names[4] = {"فاتورة مبيعات مطعم العليا", "فاتورة مبيعات مطعم الملز", "سند مطعم العليا", "سند مطعم الملز"};
+    for (int i = 0; i < 4; ++i) {
+        TCustomMunimentItem* kind = vqClasses::MunClasses()->CreateItem(guids[i], Session->Muniments());
+        ASSERT_NE(kind, nullptr) << guids[i];
+        kind->SetName(names[i]);
+        kind->Save();
+        ids[i] = kind->ID();
+    }
+    Session->ReloadMuniments();
+    TstcAgent* stock = stcClasses::stcAgent();
+    TAccAgent* accounting = vqaClasses::AccAgent();
+    ASSERT_NE(stock, nullptr);
+    ASSERT_NE(accounting, nullptr);
+    Firm->Run("insert into \"AldPoses\" (\"AdpID\", \"AdpName\", \"AdpHost\", \"AdpSaleMuniment\", "
+              "\"AdpVouMuniment\") values (2, 'مطعم العليا', '127.0.0.2', " + std::to_string(ids[0]) + ", " +
+              std::to_string(ids[2]) + "), (5, 'مطعم الملز', '127.0.0.3', " + std::to_string(ids[1]) + ", " +
+              std::to_string(ids[3]) + "), (6, 'مطعم بلا انواع', '127.0.0.4', null, null)");
+    const TaldPoses points = agent->BuildaldPoses();
+    ASSERT_EQ(points.size(), 7u);
+    for (size_t id = 0; id < points.size(); ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(points[id].Hit, id == 2 || id == 5 || id == 6);
+    }
+    struct Case {
+        size_t Point;
+        Integer Sale;
+        Integer Voucher;
+    };
+    for (const Case& c : {Case{2, ids[0], ids[2]}, Case{5, ids[1], ids[3]}}) {
+        SCOPED_TRACE(c.Point);
+        ASSERT_NE(points[c.Point].munSale, nullptr);
+        ASSERT_NE(points[c.Point].munVoucher, nullptr);
+        EXPECT_EQ(points[c.Point].munSale, stock->FindBilMuniment(c.Sale));
+        EXPECT_EQ(points[c.Point].munVoucher, vqaClasses::FindVouMuniment(*accounting, c.Voucher));
+    }
+    EXPECT_NE(points[2].munSale, points[5].munSale);
+    EXPECT_NE(points[2].munVoucher, points[5].munVoucher);
+    EXPECT_EQ(points[6].munSale, nullptr);
+    EXPECT_EQ(points[6].munVoucher, nullptr);
+    EXPECT_EQ(points[5].Data.Name, "مطعم الملز");
+}
+
+TEST_F(TdasAgentTest, TheFixMatCodeBarcodesActionAsksFirstAndOnYesGivesTheCodesOnce) {
+    prmlangtest::TShippedLanguage language("Arabic");
+    Firm->Run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (50, 'حبة')");
+    Firm->Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\") values "
+              "(7, 'شاي', 'TEA-07', false), (8, 'مشروبات', '08', true)");
+    Firm->Run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\", "
+              "\"MtuIsBase\") values (7, 0, 50, 1, true)");
+    const std::string barcodes = "select coalesce(string_agg(\"MbrElement\" || ':' || \"MbrBarcode\", ' '), '') "
+                                 "from \"MatBarcodes\"";
+    auto boxer = std::make_shared<prmtest::TRecordingBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    boxer->Answer = mrYes;
+    dasClasses::trvFixMatCodeBarcodes(nullptr, nullptr);
+    EXPECT_EQ(Firm->Sql(barcodes), "") << "no agent open: nothing written";
+    ASSERT_NE(LogIn(), nullptr);
+    for (Integer answer : {mrNo, mrYes, mrYes}) {
+        SCOPED_TRACE(answer);
+        boxer->Shown.clear();
+        boxer->Answer = answer;
+        dasClasses::trvFixMatCodeBarcodes(nullptr, nullptr);
+        ASSERT_EQ(boxer->Shown.size(), 1u);
+        EXPECT_EQ(boxer->Shown[0].Msg, "هل تريد جعل رمز المادة باركوداً لكل مادة بلا باركود؟");
+        // Read on a connection of its own: a Yes is committed.
+        EXPECT_EQ(Firm->Sql(barcodes), answer == mrNo ? "" : "7:TEA-07") << "once, and no group row";
+    }
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
 }
