@@ -3,6 +3,7 @@
 // 127.0.0.2, as a point's host is reached; and the points' login settings.
 
 #include "modules/datasync/vqfxSyncClasses.h"
+#include "modules/datasync/tests/dasLogLines.h"
 
 #include "core/dataserver/tests/vqdsServerTesting.h"
 #include "core/dataserver/vqdsDB.h"
@@ -25,18 +26,7 @@
 
 namespace {
 
-// Keeps the log's lines.
-class TSyncerLogLines : public ILogger {
-public:
-    void LogWrite(const std::string& S, Integer) override { Lines.push_back(S); }
-    void LogWriteLn(const std::string& S, Integer) override { Lines.push_back(S); }
-    std::vector<std::string> Drained() {
-        while (rtl::ProcessPending()) {
-        }
-        return Lines;
-    }
-    std::vector<std::string> Lines;
-};
+using dastest::TSyncerLogLines;
 
 // Occurrences of vText in vIn.
 int CountOfText(const std::string& vIn, const std::string& vText) {

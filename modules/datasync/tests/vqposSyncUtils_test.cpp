@@ -1,0 +1,422 @@
+// The own POS synchroniser's run against a point "vqtill" on 127.0.0.2 (a
+// Firebird database of the test's own, authored with the objects the run
+// reads, behind a data server listening there) and a firm with the data-sync
+// project: the bills a run takes, staged to the last decimal with their
+// lines and payments, the points it passes over and why, and a bill staged
+// once when the point's commit failed after the firm's.
+
+#include "modules/datasync/vqposSyncUtils.h"
+#include "modules/datasync/tests/dasFirmDatabase.h"
+#include "modules/datasync/tests/dasLogLines.h"
+
+#include "modules/accounting/vqaClasses.h"
+#include "modules/stock/stcClasses.h"
+
+#include "core/dataserver/tests/vqdsServerTesting.h"
+#include "core/dataserver/vqdsDB.h"
+#include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/objects/prmClassesLogger.h"
+
+#include "platform/toolkit/tkForms.h"
+
+#include "testing/kvScopedUserFolders.h"
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class TSyncTestDasAgent : public TdasAgent {
+public:
+    using TdasAgent::TdasAgent;
+    std::string ClassName() const override { return "TSyncTestDasAgent"; }
+};
+
+constexpr const char* SyncPointHost = "127.0.0.2";
+
+// The own POS program's objects that a run reads and writes.
+const char* const sPointSchema[] = {
+    "create table \"Registry\" (\"RegGuid\" varchar(40) not null, \"RegData\" bigint not null, \"RegName\" "
+    "varchar(60) not null, \"RegValue\" varchar(1000), primary key (\"RegGuid\", \"RegData\", \"RegName\"))",
+    "create table \"Bills\" (\"BilID\" bigint not null primary key, \"BilDate\" timestamp, \"BilSyncID\" bigint, "
+    "\"BilMuniment\" integer, \"SesUser\" integer, \"SesPoint\" integer, \"BilAccount\" integer, \"BilDealer\" "
+    "integer, \"BilTable\" integer, \"BilCur\" integer, \"BilEqu\" double precision, \"BilItemsCount\" integer, "
+    "\"BilItemsPreTax\" numeric(18,4), \"BilItemsTax\" numeric(18,4), \"BilItemsTotal\" numeric(18,4), "
+    "\"BilOffer\" numeric(18,4), \"BilOfrTotal\" numeric(18,4), \"BilRebate\" numeric(18,4), \"BilDiscount\" "
+    "numeric(18,4), \"BilTotal\" numeric(18,4), \"BilPaid\" numeric(18,4), \"BilBank\" numeric(18,4), \"BilCash\" "
+    "numeric(18,4), \"BilDebt\" numeric(18,4), \"BilRound\" numeric(18,4), \"BilCommission\" numeric(18,4), "
+    "\"BilNote\" varchar(200))",
+    "create view \"viewBills\" as select * from \"Bills\"",
+    "create table \"BilItems\" (\"BtmID\" bigint not null primary key, \"BtmBill\" bigint, \"BtmMaterial\" integer, "
+    "\"BtmBarcode\" varchar(60), \"BtmQnt\" numeric(18,4), \"BtmPrice\" numeric(18,4), \"BtmTotal\" numeric(18,4), "
+    "\"BtmDiscount\" numeric(18,4), \"BtmTaxRate\" numeric(18,4), \"BtmTax\" numeric(18,4), \"BtmNote\" "
+    "varchar(200), \"BtmModifiers\" varchar(200))",
+    "create view \"viewBilItems\" as select * from \"BilItems\"",
+    "create table \"BilPayments\" (\"BpayID\" bigint not null primary key, \"BpayBill\" bigint, \"BpayMuniment\" "
+    "integer, \"BpayIsBank\" boolean, \"BpayValue\" numeric(18,4), \"BpayCommission\" numeric(18,4))",
+    "create view \"viewBilPayments\" as select * from \"BilPayments\"",
+    "create table \"EInvoices\" (\"EinvID\" bigint not null primary key, \"EinvBill\" bigint, \"EinvUUID\" "
+    "varchar(40), \"EinvNumber\" varchar(40), \"EinvRefNumber\" varchar(40), \"EinvIsStandard\" boolean, "
+    "\"EinvPIH\" varchar(100), \"EinvHash\" varchar(100), \"EinvBarcode\" varchar(1000), \"EinvInvoice\" "
+    "varchar(4000), \"EinvStatus\" varchar(40))",
+    "create global temporary table \"TempData\" (\"TpdtGuid\" varchar(40), \"TpdtID\" bigint) on commit delete rows",
+    "create table \"Tickets\" (\"TckID\" integer not null primary key, \"TckOpen\" boolean)",
+    "create view \"viewOpenTickets\" as select * from \"Tickets\" where \"TckOpen\"",
+    "create table \"AccDelivers\" (\"AdlvID\" integer not null primary key, \"AdlvCode\" varchar(20), \"AdlvPhone\" "
+    "varchar(20), \"AdlvName\" varchar(100), \"AdlvAddress\" varchar(200), \"AdlvLocation\" varchar(100), "
+    "\"AdlvNote\" varchar(200))",
+    "create table \"Bookings\" (\"BokID\" bigint not null primary key, \"BokReserved\" boolean)",
+    "create table \"SyncLog\" (\"SlgElements\" bigint, \"SlgData\" bigint)",
+    "create procedure \"fnloginSync\" (\"ElementsID\" bigint, \"DataID\" bigint) as begin insert into \"SyncLog\" "
+    "values (:\"ElementsID\", :\"DataID\"); end",
+    // A stamp that fails while the flag is up: the point's commit cut after the firm's.
+    "create table \"Faults\" (\"FltStamp\" boolean)",
+    "create exception \"E_STAMP\" 'the point went away'",
+    "create trigger \"BilStampFault\" for \"Bills\" before update as begin if (exists(select 1 from \"Faults\" "
+    "where \"FltStamp\")) then exception \"E_STAMP\"; end",
+};
+
+// The point's sales of a day: bills 1 and 2 yesterday, 3 at 02:59 today (the
+// point's day starts at 03:00), 4 at 03:00 today, 5 imported before.
+const char* const sPointBills[] = {
+    "insert into \"Bills\" values (1, dateadd(-14 hour to cast('TODAY' as timestamp)), null, 1, 7, 3, 12, 0, 4, 0, "
+    "0, 2, 200.0000, 30.0000, 230.0000, 0, 0, 0, 10.0000, 12345678901.2345, 150.0000, 0, 150.0000, 70.0000, 0, 0, "
+    "'بيع نقدي لعميل الفرع')",
+    "insert into \"Bills\" values (2, dateadd(-13 hour to cast('TODAY' as timestamp)), null, 10, 8, 3, 0, 12, 0, 2, "
+    "3.75, 1, 43.4783, 6.5217, 50.0000, 0, 0, 0.0001, 0, 50.0000, 60.0000, 30.0000, 30.0000, 0, -0.0001, 1.2500, "
+    "'')",
+    "insert into \"Bills\" values (3, dateadd(179 minute to cast('TODAY' as timestamp)), null, 2, 7, 3, 12, 0, 0, "
+    "0, 0, 1, 17.3913, 2.6087, 20.0000, 0, 0, 0, 0, 20.0000, 20.0000, 0, 20.0000, 0, 0, 0, 'مرتجع')",
+    "insert into \"Bills\" values (4, dateadd(180 minute to cast('TODAY' as timestamp)), null, 1, 7, 3, 12, 0, 0, "
+    "0, 0, 1, 8.6957, 1.3043, 10.0000, 0, 0, 0, 0, 10.0000, 10.0000, 0, 10.0000, 0, 0, 0, '')",
+    "insert into \"Bills\" values (5, dateadd(-20 hour to cast('TODAY' as timestamp)), 77, 1, 7, 3, 12, 0, 0, 0, "
+    "0, 1, 8.6957, 1.3043, 10.0000, 0, 0, 0, 0, 10.0000, 10.0000, 0, 10.0000, 0, 0, 0, '')",
+    "insert into \"BilItems\" values (11, 1, 41, 'TEA-07', 2.0000, 57.5000, 115.0000, 0, 15.0000, 15.0000, '', "
+    "'بدون سكر')",
+    "insert into \"BilItems\" values (12, 1, 999, '6281000000017', 3.0000, 38.3333, 115.0000, 10.0000, 15.0000, "
+    "15.0000, 'مادة غير مزامنة', '')",
+    "insert into \"BilItems\" values (21, 2, 41, 'TEA-07', 0.5000, 100.0000, 50.0000, 0, 15.0000, 6.5217, '', '')",
+    "insert into \"BilItems\" values (31, 3, 41, 'TEA-07', -1.0000, 20.0000, -20.0000, 0, 15.0000, -2.6087, '', '')",
+    "insert into \"BilItems\" values (41, 4, 41, 'TEA-07', 1.0000, 10.0000, 10.0000, 0, 15.0000, 1.3043, '', '')",
+    "insert into \"BilPayments\" values (101, 1, 0, false, 100.0000, 0)",
+    "insert into \"BilPayments\" values (102, 1, 4, false, 49.9999, 0)",
+    "insert into \"BilPayments\" values (103, 1, 6, true, 0.0001, 0.0001)",
+    "insert into \"BilPayments\" values (201, 2, 6, true, 30.0000, 1.2500)",
+    "insert into \"BilPayments\" values (202, 2, 0, false, 30.0000, 0)",
+};
+
+class TvqposSyncerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        if (!Server.Ready()) GTEST_SKIP() << "no Firebird server could be started";
+        tkForms::EnsureApplication();
+        Direct = rtl::New<TkvcFBConnection>();
+        Direct->SetHost("127.0.0.1");
+        Direct->SetPort(Server.Port());
+        Direct->SetUserName("SYSDBA");
+        Direct->SetPassword(Server.Password);
+        Direct->CreateDatabase(Server.DatabasePath("vqtill.fdb"), false);
+        Direct->SetResource(Server.DatabasePath("vqtill.fdb"));
+        Direct->Connect();
+        for (const char* sql : sPointSchema)
+            Direct->Execute(sql);
+        for (const char* sql : sPointBills)
+            Direct->Execute(sql);
+        SetRegistry("PosCode", "101");
+        SetRegistry("Currency", "1");
+        Host = std::make_unique<vqdstest::THost>("Bind=" + std::string(SyncPointHost) + "\nFBHost=127.0.0.1/" +
+                                                 Server.Port() + "\n");
+        ASSERT_GT(Host->Port, 0) << "the data server did not start";
+        vqdsClients::SetSecret(vqdstest::Secret);
+        vqfxSyncClasses::SetFBLogin("SYSDBA", Server.Password);
+        vqfxSyncClasses::SetDataServerPort(std::to_string(Host->Port));
+
+        Firm = std::make_unique<dastest::TSyncFirm>(false);
+        ASSERT_TRUE(Firm->Made);
+        {
+            std::unique_ptr<TkvcSQLTransaction> transaction = Firm->Connection->CreateTransaction();
+            (void)vqeSessions::CreateFirstAdministrator(*transaction, vqetest::sAdminName, vqetest::sAdminPassword);
+        }
+        Firm->Run("insert into \"DasBarcodes\" (\"DbarID\", \"DbarBarcode\", \"DbarElement\", \"DbarUnity\", "
+                  "\"DbarUntSize\") values (41, 'TEA-07', 7, 50, 1.5)");
+        Firm->Run("insert into \"VqePoses\" (\"VqposID\", \"VqposName\", \"VqposCode\", \"VqposHost\", \"VqposParent\", "
+                  "\"VqposCur\", \"VqposHourShift\") values (3, 'فرع الملز', '101', '127.0.0.2', 0, 1, 3), "
+                  "(5, 'فرع موقوف', '105', '127.0.0.2', 0, 1, 0), (9, 'فرع العليا', '109', 'pos-9.invalid', 0, 1, 0)");
+        Firm->Run("update \"VqePoses\" set \"VqposSuspend\" = true where \"VqposID\" = 5");
+        RegisterAgents<TSyncTestDasAgent>("TSyncTestDasAgent");
+        RegisterAgents<TAccAgent>("TAccAgent");
+        RegisterAgents<TstcAgent>("TstcAgent");
+        prmClasses::Log()->SetLogger(Log);
+    }
+    void TearDown() override {
+        prmClasses::Log()->SetLogger(nullptr);
+        prmEngines::Core()->Sessions()->Clear();
+        if (Host) ClientStreamPooling().FreeClientStream(SyncPointHost, std::to_string(Host->Port));
+    }
+
+    void SetRegistry(const std::string& vName, const std::string& vValue) {
+        Direct->Execute("update or insert into \"Registry\" values ('System', 0, '" + vName + "', '" + vValue +
+                        "') matching (\"RegGuid\", \"RegData\", \"RegName\")");
+    }
+    // The first column of the point's first row as text.
+    std::string Point(const std::string& vSQL) {
+        auto transaction = Direct->CreateTransaction();
+        transaction->Start();
+        auto command = transaction->CreateCommand(vSQL);
+        const std::string value = command->Execute(true) ? rtl::Trim(command->Fields()->Items(0)->GetAsString()) : "";
+        command.reset();
+        transaction->Commit();
+        return value;
+    }
+    void LogIn() {
+        std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
+        TvqeSession* session = owned.get();
+        prmEngines::Core()->Sessions()->Add(std::move(owned));
+        ASSERT_TRUE(session->Connect(vqetest::AdministratorParams(Firm->Firm)));
+        ASSERT_NE(dasClasses::dasAgent(), nullptr);
+    }
+    Int64 Run(TDateTime vToDate = TDateTime()) {
+        TvqposSyncer syncer;
+        syncer.SetToDate(vToDate);
+        return syncer.ExecVqpos({csiData});
+    }
+    std::string StagedRefIDs() {
+        return Firm->Sql("select coalesce(string_agg(\"CpblRefID\"::text, ',' order by \"CpblRefID\"), '') from "
+                         "\"VqposBills\"");
+    }
+
+    kvtest::ScopedUserFolders Folders;
+    vqetest::TRegisteredTakenBack TakenBack;
+    kvctest::TFBServer Server{{{"vqtill", "vqtill.fdb"}}};
+    std::unique_ptr<TkvcFBConnection> Direct;
+    std::unique_ptr<vqdstest::THost> Host;
+    std::unique_ptr<dastest::TSyncFirm> Firm;
+    std::shared_ptr<dastest::TSyncerLogLines> Log = std::make_shared<dastest::TSyncerLogLines>();
+};
+
+} // namespace
+
+TEST_F(TvqposSyncerTest, ADaysRunStagesThePointsBillsToTheLastDecimalAndStampsThemWithItsSession) {
+    LogIn();
+    const Int64 session = Run();
+    ASSERT_GT(session, 0);
+    const std::string id = std::to_string(session);
+    EXPECT_EQ(StagedRefIDs(), "1,2,3") << "not 03:00 today (the point's day has begun), not the bill imported before";
+    EXPECT_EQ(Point("select list(\"BilID\" || ':' || coalesce(\"BilSyncID\", 0), ',') from (select * from \"Bills\" "
+                    "order by \"BilID\")"),
+              "1:" + id + ",2:" + id + ",3:" + id + ",4:0,5:77");
+    EXPECT_EQ(Point("select list(coalesce(\"SlgElements\", 0) || ':' || \"SlgData\") from \"SyncLog\""), "0:" + id)
+        << "the point is told the session of its data";
+    // Every money column exact, the rest from the point and its row.
+    EXPECT_EQ(Firm->Sql("select string_agg(concat_ws('|', \"CpblRefID\", \"CpblPos\", \"CpblPoint\", \"CpblMuniment\", "
+                        "\"CpblUser\", coalesce(\"CpblAccount\", 0), coalesce(\"CpblDealer\", 0), "
+                        "coalesce(\"CpblTable\", 0), \"CpblCur\", \"CpblEqu\", \"CpblItemsCount\", \"CpblItemsPreTax\", "
+                        "\"CpblItemsTax\", \"CpblItemsTotal\", \"CpblRebate\", \"CpblDiscount\", \"CpblTotal\", "
+                        "\"CpblPaid\"::numeric(18,4), \"CpblBank\", \"CpblCash\", \"CpblDebt\", \"CpblRound\", "
+                        "\"CpblCommission\", coalesce(\"CpblNote\", ''), \"CpblSession\" = " + id + ", \"CpblEUploaded\", "
+                        "\"CpblBilID\" is null and \"CpblPayID\" is null), ' ' order by \"CpblRefID\") from "
+                        "\"VqposBills\""),
+              "1|3|3|1|7|12|0|4|" + std::to_string(vqaClasses::AccAgent()->BaseCur().ID) +
+                  "|1|2|200.0000|30.0000|230.0000|0.0000|10.0000|12345678901.2345|150.0000|0.0000|150.0000|70.0000|"
+                  "0.0000|0.0000|بيع نقدي لعميل الفرع|t|f|t "
+                  "2|3|3|10|8|0|12|0|2|3.75|1|43.4783|6.5217|50.0000|0.0001|0.0000|50.0000|60.0000|30.0000|30.0000|"
+                  "0.0000|-0.0001|1.2500||t|f|t "
+                  "3|3|3|2|7|12|0|0|" + std::to_string(vqaClasses::AccAgent()->BaseCur().ID) +
+                  "|1|1|17.3913|2.6087|20.0000|0.0000|0.0000|20.0000|20.0000|0.0000|20.0000|0.0000|0.0000|0.0000|"
+                  "مرتجع|t|f|t");
+    // Lines numbered from 0 in each bill; a material the dictionary lacks has no element.
+    EXPECT_EQ(Firm->Sql("select string_agg(concat_ws('|', \"CpblRefID\", \"CbltmNumber\", coalesce(\"CbltmElement\", 0), "
+                        "coalesce(\"CbltmUnity\", 0), \"CbltmSize\", \"CbltmBarcode\", \"CbltmQnt\", \"CbltmPrice\", "
+                        "\"CbltmTotal\", \"CbltmDiscount\", \"CbltmTaxRate\", \"CbltmTax\", coalesce(\"CbltmNote\", ''), "
+                        "coalesce(\"CbltmModifiers\", '')), ' ' order by \"CpblRefID\", \"CbltmNumber\") from \"CpblItems\" join "
+                        "\"VqposBills\" on \"CpblID\" = \"CbltmMaster\""),
+              "1|0|7|50|1.5|TEA-07|2.0000|57.5000|115.0000|0.0000|15.0000|15.0000||بدون سكر "
+              "1|1|0|0|0|6281000000017|3.0000|38.3333|115.0000|10.0000|15.0000|15.0000|مادة غير مزامنة| "
+              "2|0|7|50|1.5|TEA-07|0.5000|100.0000|50.0000|0.0000|15.0000|6.5217|| "
+              "3|0|7|50|1.5|TEA-07|-1.0000|20.0000|-20.0000|0.0000|15.0000|-2.6087||");
+    EXPECT_EQ(Firm->Sql("select string_agg(concat_ws('|', \"CpblRefID\", \"CpayNumber\", coalesce(\"CpayMuniment\", 0), "
+                        "\"CpayIsBank\", \"CpayValue\", \"CpayCommission\"), ' ' order by \"CpblRefID\", \"CpayNumber\") "
+                        "from \"VqposPayments\" join \"VqposBills\" on \"CpblID\" = \"CpayMaster\""),
+              "1|0|0|f|100.0000|0.0000 1|1|4|f|49.9999|0.0000 1|2|6|t|0.0001|0.0001 "
+              "2|0|0|f|30.0000|0.0000 2|1|6|t|30.0000|1.2500");
+    EXPECT_TRUE(Log->Holds("Data Not Found: data@pos-9.invalid")) << "an unresolvable host, and the others go on";
+    EXPECT_TRUE(Log->Holds("Sync.................OK"));
+    EXPECT_FALSE(Log->Holds("PosCodeError")) << "the suspended point (another code on the same host) is not visited";
+
+    // A second run finds nothing new.
+    const Int64 next = Run();
+    EXPECT_NE(next, session);
+    EXPECT_EQ(StagedRefIDs(), "1,2,3");
+    EXPECT_EQ(Firm->Sql("select count(*) from \"CpblItems\""), "4");
+    EXPECT_EQ(Firm->Sql("select count(*) from \"VqposPayments\""), "5");
+}
+
+TEST_F(TvqposSyncerTest, ToDateTakesTheBillsUpToThatInstantAlsoOfToday) {
+    LogIn();
+    (void)Run(rtl::IncHour(rtl::Date(), 3));
+    EXPECT_EQ(StagedRefIDs(), "1,2,3,4");
+}
+
+TEST_F(TvqposSyncerTest, APointWhoseStoredCodeOrOpenTicketsDisagreeIsNotSynchronised) {
+    LogIn();
+    SetRegistry("PosCode", "102");
+    (void)Run();
+    EXPECT_TRUE(Log->Holds("PosCodeError[101 - 102]"));
+    SetRegistry("PosCode", "101");
+    SetRegistry("Currency", "2");
+    Direct->Execute("insert into \"Tickets\" values (1, true)");
+    (void)Run();
+    EXPECT_TRUE(Log->Holds("PosCurChanged[101 - 1]"));
+    EXPECT_EQ(StagedRefIDs(), "");
+    EXPECT_EQ(Point("select count(*) from \"Bills\" where \"BilSyncID\" is null"), "4");
+    // A changed currency without open tickets goes on.
+    Direct->Execute("update \"Tickets\" set \"TckOpen\" = false");
+    (void)Run();
+    EXPECT_EQ(StagedRefIDs(), "1,2,3");
+}
+
+TEST_F(TvqposSyncerTest, BillsWithoutTheirEInvoicesStageNothingOfThePoint) {
+    Firm->Run("insert into \"EinvAgents\" (\"EnvgUUID\", \"EnvgGuid\", \"EnvgName\", \"EnvgTaxNumber\") values "
+              "('a1b2', '{5E1F}', 'وكيل الفوترة', '300000000000003')");
+    Firm->Run("update \"VqePoses\" set \"VqposEinvAgent\" = 'a1b2' where \"VqposID\" = 3");
+    for (const char* values : {"(1, 1, 'u-1', false, 'CLEARED')", "(2, 2, 'u-2', true, 'CLEARED')"})
+        Direct->Execute(std::string("insert into \"EInvoices\" (\"EinvID\", \"EinvBill\", \"EinvUUID\", "
+                                    "\"EinvIsStandard\", \"EinvStatus\") values ") + values);
+    LogIn();
+    (void)Run();
+    EXPECT_TRUE(Log->Holds("Count Bills-EInvoices mismatch [3-2]"));
+    EXPECT_EQ(StagedRefIDs(), "");
+    EXPECT_EQ(Point("select count(*) from \"Bills\" where \"BilSyncID\" is null"), "4");
+    Direct->Execute("insert into \"EInvoices\" (\"EinvID\", \"EinvBill\", \"EinvUUID\", \"EinvIsStandard\", "
+                    "\"EinvStatus\") values (3, 3, 'u-3', false, 'CLEARED')");
+    (void)Run();
+    EXPECT_EQ(Firm->Sql("select string_agg(concat_ws('|', \"CpblRefID\", \"CpblEUUID\", \"CpblEIsStandard\", "
+                        "\"CpblEUploaded\", \"CpblEAgent\", \"CpblETaxNumber\"), ' ' order by \"CpblRefID\") from "
+                        "\"VqposBills\""),
+              "1|u-1|f|f|a1b2|300000000000003 2|u-2|t|t|a1b2|300000000000003 3|u-3|f|f|a1b2|300000000000003")
+        << "a standard invoice counts as uploaded";
+}
+
+TEST_F(TvqposSyncerTest, APointCommitThatFailsAfterTheFirmsLeavesTheBillsStagedOnceAndTheNextRunStampsThem) {
+    LogIn();
+    Direct->Execute("insert into \"Faults\" values (true)");
+    const Int64 first = Run();
+    EXPECT_TRUE(Log->Holds("Sync.................Error"));
+    EXPECT_EQ(StagedRefIDs(), "1,2,3") << "the firm committed first";
+    EXPECT_EQ(Point("select count(*) from \"Bills\" where \"BilSyncID\" is null"), "4") << "nothing stamped";
+    Direct->Execute("delete from \"Faults\"");
+    const Int64 second = Run();
+    EXPECT_EQ(StagedRefIDs(), "1,2,3") << "staged once";
+    EXPECT_EQ(Firm->Sql("select count(*) from \"CpblItems\""), "4");
+    EXPECT_EQ(Firm->Sql("select count(*) from \"VqposPayments\""), "5");
+    EXPECT_EQ(Firm->Sql("select string_agg(distinct \"CpblSession\"::text, ',') from \"VqposBills\""),
+              std::to_string(first)) << "the rows keep the session that staged them";
+    EXPECT_EQ(Point("select list(distinct \"BilSyncID\") from \"Bills\" where \"BilID\" <= 3"), std::to_string(second))
+        << "stamped by the run that found them staged";
+}
+
+TEST_F(TvqposSyncerTest, AnElementsRunTakesTheDeliveryCustomersKeepingTheirFirmAccountAndTheReservedFlags) {
+    Direct->Execute("insert into \"AccDelivers\" values (1, 'C-1', '0500000001', 'عميل توصيل', 'حي الملز، شارع الستين', "
+                    "'24.66,46.73', 'الباب الخلفي')");
+    Direct->Execute("insert into \"AccDelivers\" values (2, 'C-2', '0500000002', 'Delivery customer', '', '', '')");
+    Direct->Execute("insert into \"Bookings\" values (900000000001, true)");
+    Direct->Execute("insert into \"Bookings\" values (5, false)");
+    Direct->Execute("insert into \"Bookings\" values (6, true)");
+    Firm->Run("insert into \"VqposBookings\" (\"CbokID\", \"CbokName\", \"CbokReserved\") values "
+              "(900000000001, 'حجز طاولة', false), (5, 'حجز قاعة', true)");
+    LogIn();
+    const Int64 session = TvqposSyncer().ExecVqpos({csiElements});
+    const std::string customers = "select string_agg(concat_ws('|', \"CadlvPos\", \"CadlvID\", \"CadlvCode\", "
+                                  "\"CadlvPhone\", \"CadlvName\", coalesce(\"CadlvAddress\", ''), coalesce(\"CadlvLocation\", ''), "
+                                  "coalesce(\"CadlvNote\", ''), "
+                                  "coalesce(\"CadlvAccount\", 0)), ' ' order by \"CadlvID\") from \"VqposAccDelivers\"";
+    EXPECT_EQ(Firm->Sql(customers), "3|1|C-1|0500000001|عميل توصيل|حي الملز، شارع الستين|24.66,46.73|الباب الخلفي|0 "
+                                    "3|2|C-2|0500000002|Delivery customer||||0");
+    EXPECT_EQ(Firm->Sql("select string_agg(\"CbokID\" || ':' || \"CbokReserved\", ' ' order by \"CbokID\") from "
+                        "\"VqposBookings\""),
+              "5:0 900000000001:1")
+        << "a point booking the firm does not hold changes nothing";
+    EXPECT_EQ(Point("select list(\"SlgElements\" || ':' || coalesce(\"SlgData\", 0)) from \"SyncLog\""),
+              std::to_string(session) + ":0");
+    EXPECT_EQ(StagedRefIDs(), "") << "no bills without the data item";
+    // A firm user links the customer to an account; the next import keeps the link.
+    Firm->Run("update \"VqposAccDelivers\" set \"CadlvAccount\" = 12 where \"CadlvID\" = 1");
+    Direct->Execute("update \"AccDelivers\" set \"AdlvName\" = 'عميل توصيل دائم' where \"AdlvID\" = 1");
+    (void)TvqposSyncer().ExecVqpos({csiElements});
+    EXPECT_EQ(Firm->Sql(customers), "3|1|C-1|0500000001|عميل توصيل دائم|حي الملز، شارع الستين|24.66,46.73|الباب الخلفي|12 "
+                                    "3|2|C-2|0500000002|Delivery customer||||0");
+}
+
+TEST_F(TvqposSyncerTest, TheSummarySumsEachUsersUnimportedBillsExactlyAndSkipsAUserBeyondTheAccounts) {
+    Firm->Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (7, 'كاشير الصباح'), (8, 'كاشير المساء'), "
+              "(12, 'عميل نقدي')");
+    Direct->Execute("update \"Bills\" set \"SesUser\" = 2147483000 where \"BilID\" = 4");
+    LogIn();
+    TvqposSyncer syncer;
+    const TvqeSummary summary = syncer.Summury();
+    ASSERT_EQ(summary.size(), 10u);
+    EXPECT_TRUE(Log->Holds("Host Not Found: pos-9.invalid"));
+    EXPECT_TRUE(summary[9].empty());
+    ASSERT_FALSE(summary[5].empty()) << "a suspended point is still summarised";
+    ASSERT_FALSE(summary[3].empty());
+    EXPECT_TRUE(Log->Holds("user 2147483000 has no account, skipped"));
+    const TvqePosSummary& point = summary[3];
+    const TposSummaryInfo& morning = point[7];
+    EXPECT_TRUE(morning.Hit);
+    EXPECT_EQ(morning.Sale, rtl::StrToCurr("12345678901.2345"));
+    EXPECT_EQ(morning.SaleDebt, rtl::StrToCurr("70"));
+    EXPECT_EQ(morning.SaleCash, rtl::StrToCurr("150"));
+    EXPECT_EQ(morning.RejectSale, rtl::StrToCurr("-20")) << "the return's debt less its cash";
+    EXPECT_EQ(morning.Paid, rtl::StrToCurr("170"));
+    EXPECT_EQ(morning.Rebate, rtl::StrToCurr("10"));
+    EXPECT_EQ(morning.Count, 2);
+    const TposSummaryInfo& evening = point[8];
+    EXPECT_EQ(evening.Sale, rtl::StrToCurr("50")) << "a delivery is a sale";
+    EXPECT_EQ(evening.Bank, rtl::StrToCurr("30"));
+    EXPECT_EQ(evening.Rebate, rtl::StrToCurr("0"));
+    EXPECT_EQ(evening.Count, 1);
+    EXPECT_LT(evening.FromDate.Value, morning.ToDate.Value);
+    const TposSummaryInfo& totals = point[0];
+    EXPECT_TRUE(totals.Hit);
+    EXPECT_EQ(totals.Sale, rtl::StrToCurr("12345678951.2345"));
+    EXPECT_EQ(totals.Paid, rtl::StrToCurr("230"));
+    EXPECT_EQ(totals.Count, 3);
+    EXPECT_EQ(totals.FromDate.Value, morning.FromDate.Value);
+    EXPECT_EQ(totals.ToDate.Value, morning.ToDate.Value);
+    EXPECT_FALSE(point[12].Hit);
+    // Imported bills are no longer pending (the one left is the skipped user's).
+    (void)Run();
+    for (const TposSummaryInfo& user : TvqposSyncer().SummaryPos(syncer.Poses()[3]))
+        EXPECT_FALSE(user.Hit);
+}
+
+TEST_F(TvqposSyncerTest, ACheckRunGivesAStagedBillWithoutPaymentsThePointsPayments) {
+    LogIn();
+    (void)Run();
+    Firm->Run("delete from \"VqposPayments\" where \"CpayMaster\" = (select \"CpblID\" from \"VqposBills\" where "
+              "\"CpblRefID\" = 1)");
+    const std::string payments =
+        "select string_agg(concat_ws('|', \"CpblRefID\", \"CpayNumber\", coalesce(\"CpayMuniment\", 0), \"CpayValue\"), "
+        "' ' order by \"CpblRefID\", \"CpayNumber\") from \"VqposPayments\" join \"VqposBills\" on \"CpblID\" = "
+        "\"CpayMaster\"";
+    EXPECT_EQ(Firm->Sql(payments), "2|0|0|30.0000 2|1|6|30.0000");
+    // An export-only point is not checked.
+    Firm->Run("update \"VqePoses\" set \"VqposExportOnly\" = true where \"VqposID\" = 3");
+    (void)TvqposSyncer().ExecVqpos({csiCheck});
+    EXPECT_EQ(Firm->Sql(payments), "2|0|0|30.0000 2|1|6|30.0000");
+    EXPECT_TRUE(Log->Holds("Sync.................OK"));
+    EXPECT_FALSE(Log->Holds("Check Data"));
+    Firm->Run("update \"VqePoses\" set \"VqposExportOnly\" = false where \"VqposID\" = 3");
+    (void)TvqposSyncer().ExecVqpos({csiCheck});
+    EXPECT_TRUE(Log->Holds("Check Data"));
+    EXPECT_EQ(Firm->Sql(payments), "1|0|0|100.0000 1|1|4|49.9999 1|2|6|0.0001 2|0|0|30.0000 2|1|6|30.0000");
+    EXPECT_EQ(StagedRefIDs(), "1,2,3") << "a check stages no bill";
+}

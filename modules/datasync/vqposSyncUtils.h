@@ -1,0 +1,126 @@
+#pragma once
+
+// The own POS synchroniser (unit vqposSyncUtils): one run visits the
+// accepted, reachable own points (VqePoses), each a Firebird database
+// "vqtill" behind the data server of its host, and stages the point's new
+// bills, their lines and payments in VqposBills, CpblItems and
+// VqposPayments under one new import session.
+//
+// Order of the commits: the staged rows are committed in the firm database
+// before the point's bills are stamped with the session (BilSyncID) and the
+// point's transaction commits. A point commit that fails leaves the bills
+// staged and unstamped; the next run finds them staged by their key
+// (CpblPos, CpblRefID), stages nothing of them again and stamps them.
+
+#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/vqfxSyncClasses.h"
+
+#include "framework/sql/prmSQL.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TkvcSQLConnection;
+class TkvcSQLTransaction;
+
+// What every step of one point works with.
+struct TSyncData {
+    TkvcSQLConnection* FBDB = nullptr;
+    // On FBDB: read_committed, rec_version, nowait.
+    TkvcSQLTransaction* FBTR = nullptr;
+    // The session's transaction on the firm database.
+    TkvcSQLTransaction* PGTR = nullptr;
+    TVqePosesRec Pos;
+    Int64 Session = 0;
+};
+
+// The pending bills' sums of one point by POS user (an account id; element
+// 0 the totals); of every point by point id.
+using TvqeSummary = std::vector<TvqePosSummary>;
+
+class TvqposSyncer : public TdasSyncer {
+public:
+    // A step of the element pass: a script of statements for the point, or
+    // none; run on the point's transaction under its title.
+    using TCreateScriptProcedure = std::function<std::unique_ptr<TprmSQLScriptBuffer>(TvqposSyncer&, TSyncData&)>;
+    struct TElementStep {
+        std::string Title;
+        TCreateScriptProcedure Builder;
+    };
+    // The element pass's steps, in order (the master-data exports register
+    // theirs here).
+    static std::vector<TElementStep>& ElementSteps();
+
+    // The points are read from the open data-sync agent (which must be open).
+    TvqposSyncer();
+    ~TvqposSyncer() override;
+    std::string ClassName() const override { return "TvqposSyncer"; }
+
+    // One run with the items (the screens pass one item).
+    void Execute(const TvqposSyncItems& vItems);
+    // The per-point pass; the new import session's id.
+    Int64 ExecVqpos(const TvqposSyncItems& vItems);
+
+    // The unimported bills of every reachable accepted point (suspended
+    // ones too) summed per user; a point not summarised stays empty.
+    TvqeSummary Summury();
+    // The point's unimported bills summed per user. A user beyond the
+    // firm's accounts has no element: his rows are logged and skipped.
+    TvqePosSummary SummaryPos(const TVqePosesInfo& vPoint) const;
+
+    // The POS user whose bills are imported; 0 for all.
+    Integer User() const { return FUser; }
+    void SetUser(Integer vUser) { FUser = vUser; }
+    // The last bill time to import; 0 for the point's own cut-off.
+    TDateTime ToDate() const { return FToDate; }
+    void SetToDate(TDateTime vDate) { FToDate = vDate; }
+    // The ids of the points to visit; empty for every point.
+    std::vector<Integer>& ActiveList() { return FActiveList; }
+    bool DataAccepted(Integer vPos) const;
+    const TVqePoses& Poses() const { return FvqposPoses; }
+
+    // The point's registry value ("System", "PosCode" ...); empty when none.
+    std::string ReadFBRegistry(TSyncData& vData, const std::string& vGuid, const std::string& vName) const;
+    // Runs the script on the point's transaction; nothing for none or empty.
+    void RunScriptBuffer(const std::string& vTitle, const TprmSQLScriptBuffer* vBuffer, TSyncData& vData) const;
+
+    // The point's unstamped bill ids of this run's selection, marked in its
+    // TempData (the earlier marks of the transaction cleared first).
+    std::vector<Int64> EnumPosBills(TSyncData& vData) const;
+    // Stages the marked bills (their lines and payments) in the firm
+    // database and stamps them at the point; answers the bills stamped.
+    size_t ImportVqposBills(TSyncData& vData, const TVqePosesInfo& vPoint);
+    // The point's delivery customers into VqposAccDelivers (the account a
+    // firm user linked to one is kept); the point's reserved flags onto the
+    // firm's bookings. Each in a firm transaction of its own.
+    void ImportAccDeliver(TSyncData& vData) const;
+    void ImportBookings(TSyncData& vData) const;
+
+private:
+    void SyncvqposData(TVqePosesInfo& vPoint);
+    void SyncElements(TSyncData& vData, const TVqePosesInfo& vPoint);
+    void SyncData(TSyncData& vData, const TVqePosesInfo& vPoint);
+    void ArchiveBills(TSyncData& vData) const;
+    // The check pass of a point: staged bills without payments get the
+    // point's payments; the point's transaction commits before the firm's.
+    void CheckPass(TSyncData& vData);
+    void CheckVqpos(TSyncData& vData) const;
+    // Whether the point's host answers within 1850 ms.
+    bool Reachable(const std::string& vHost) const;
+
+    TdasAgent& FAgent;
+    std::vector<Integer> FActiveList;
+    Integer FUser = 0;
+    TDateTime FToDate;
+    Integer FBaseCur = 0;
+    TVqePoses FvqposPoses;
+    std::unique_ptr<TdasBarcodesDic> FvqposBarcodesEx;
+};
+
+namespace vqposSyncUtils {
+// Whether vHost answers within vTimeoutMS: an ICMP echo, or, when no ICMP
+// socket can be opened here, a TCP connect to vPort (the data server's).
+bool HostAnswers(const std::string& vHost, const std::string& vPort, uint32_t vTimeoutMS);
+} // namespace vqposSyncUtils
