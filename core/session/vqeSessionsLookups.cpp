@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <limits>
 
 namespace {
 
@@ -109,9 +110,15 @@ Integer TvqeSession::GetNextIDField(const std::string& vField) {
     // The schema makes sequences with unquoted names, so the name is passed
     // unquoted too and folds the same way ("SeqAttID" is seqattid).
     const std::string sequence = "Seq" + vField;
-    return static_cast<Integer>(FirstInt64(*this, "select nextval(cast(?Seq as regclass))", [&](TkvcSQLCommand& C) {
+    const Int64 next = FirstInt64(*this, "select nextval(cast(?Seq as regclass))", [&](TkvcSQLCommand& C) {
         kvFields::WriteAsString(C.Param("Seq"), sequence);
-    }));
+    });
+    // A value past 32 bits would come back as another id, so it is refused;
+    // a 64-bit key reads its sequence whole.
+    if (next > std::numeric_limits<Integer>::max() || next < std::numeric_limits<Integer>::min())
+        throw Exception("Cannot take the next id of \"" + vField + "\" as a 32-bit number: the sequence stands at " +
+                        std::to_string(next));
+    return static_cast<Integer>(next);
 }
 
 std::string TvqeSession::NewCodeID(const std::string& vTable, const std::string& vField) {

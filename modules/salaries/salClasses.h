@@ -1,0 +1,333 @@
+#pragma once
+
+// The salaries agent, the employee facts, the salaries document kinds and
+// report seeds (unit salClasses).
+//
+// TsalAgent is the module's agent of the ERP session (priority 1000: opened
+// after the accounting agent, closed before it). No unit of the library
+// registers it: the deliverable that hosts the module's screens registers
+// the one descendant the session makes, and the tests register their own.
+// While it is open salClasses::salAgent() answers it. Its operations are
+// short exchanges on the session's main transaction: ids are written into
+// statements as numbers, texts are bound; an id of 0 answers 0, false or an
+// empty result without a query. Contract and punch ids are 64-bit.
+//
+// When the library loads it registers the descriptor classes "Employees"
+// (25) and "EmpContracts" (26) and, in this order, the incidents, payroll,
+// imprest, hour-furlough, day-furlough and attendance kinds. The
+// personal-incidents kind is defined here and registered by the module's
+// plug-in.
+
+#include "modules/salaries/salElements.h"
+
+#include "modules/accounting/vqaClassesKinds.h"
+
+#include "core/model/vqeReports.h"
+#include "core/session/vqeMuniments.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/objects/prmClassesEntities.h"
+#include "framework/objects/prmClassesLists.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlPropTables.h"
+
+#include <string>
+
+// An employee's pay facts: his account, his contract's salary and dates,
+// its calculation way's days and hours, his shift and last punch.
+struct TEmpInfo {
+    Integer ID = 0;
+    std::string Name;
+    std::string Code;
+    Int64 Contract = 0;
+    Currency Salary;
+    TDateTime HireDate;
+    Integer CalcWay = 0;
+    Integer Branch = 0;
+    Integer Days = 0;
+    Integer Hours = 0;
+    Integer Shift = 0;
+    TDateTime LastAttend;
+    TDateTime ReleaseDate;
+    bool IsReleased = false;
+
+    void Clear() { *this = TEmpInfo(); }
+    // "code – name", or the name alone without a code.
+    std::string CodeName() const;
+    // Salary / Days, to the ten-thousandth (ties to even); 0 without days.
+    Currency DayCharge() const;
+    // Salary / (Days x Hours), the same way; 0 when either is 0.
+    Currency HourCharge() const;
+};
+
+namespace salClasses {
+
+// The salary shared over Parts equal parts, to the ten-thousandth, ties to
+// even, in exact decimals; 0 for no parts.
+Currency ChargeOf(Currency Salary, Int64 Parts);
+
+// The next value of the sequence "Seq" + Field, whole: the 64-bit keys'
+// counterpart of TvqeSession::GetNextIDField (which refuses a value past 32
+// bits). Raises for a name that is no identifier or no such sequence.
+Int64 GetNextIDField64(TvqeSession& Session, const std::string& Field);
+
+} // namespace salClasses
+
+class TsalAgent : public TvqeAgent {
+public:
+    using TvqeAgent::TvqeAgent;
+    ~TsalAgent() override;
+    std::string ClassName() const override { return "TsalAgent"; }
+
+    static Integer Priority() { return 1000; }
+
+    // The base's; this agent becomes salClasses::salAgent().
+    void DoOpen(TvqeSession* vSession) override;
+    // The base's; salClasses::salAgent() answers nullptr.
+    void DoClose(TvqeSession* vSession) override;
+    // The base's, then every contract descriptor value ("DscData" rows of
+    // "EmpContracts") copied into the target; a failed copy logs both
+    // commands and raises on.
+    void DoDBCustomRound(TkvcSQLTransaction& vSource, TkvcSQLTransaction& vTarget, IMiscParams& vParams) override;
+
+    // Makes the account an employee, in a transaction of its own (rolled
+    // back on a failure, which passes on); false for 0 or a book account.
+    bool InsertEmployee(Integer vAccount);
+    // Deletes the employee row the same way; false for 0.
+    bool RemoveEmployee(Integer vID);
+
+    // Writes the eight columns of a contract (employee, branch, currency,
+    // calculation way, salary, date, term's end, note): a new row for id 0,
+    // else the row of that id; the contract's id. References of 0 and dates
+    // of 0 are stored null. On the session's main transaction, which the
+    // caller frames.
+    Int64 WriteEmpContract(Int64 vID, Integer vEmployee, Integer vBranch, Integer vCurrency, Integer vCalcWay,
+                           Currency vSalary, TDateTime vDate, TDateTime vToDate, const std::string& vNote);
+    // Ends the contract early on that date for that cause; its id.
+    Int64 EndEmpContract(Int64 vID, TDateTime vDate, const std::string& vNote);
+    // The employee's contracts, newest first: Data and Tag the contract id
+    // (Data its low 32 bits).
+    TDataKeyArray EnumEmpContracts(Integer vEmployee);
+    TEmpContractsRec LookupEmpContract(Int64 vID);
+    Integer LookupContractEmployee(Int64 vContract);
+    Int64 LookupEmpLastContract(Integer vEmployee);
+
+    // The employee's facts from "viewEmployees" (his newest contract);
+    // Contract, ReleaseDate and IsReleased stay cleared.
+    TEmpInfo LookupEmpInfo(Integer vEmployee);
+    // The same facts taken from one contract.
+    TEmpInfo LookupEmpcInfo(Int64 vContract);
+    // The employee whose account barcode is vBarcode (bound): his id and
+    // "code – name"; false for an empty barcode or none.
+    bool LookupBarcodeElement(const std::string& vBarcode, Integer& vID, std::string& vCodeName);
+    std::string LookupAnxName(Integer vAnnex);
+
+    // The descriptors of the employees' and contracts' classes, indexed by
+    // descriptor id: Name, Code the value held for the contract or its
+    // employee (the contract's when both hold one), Tag the data type,
+    // Hit 1. Entries of descriptors of other classes keep Hit 0.
+    TKeyArray EnumEmpcDescriptors(Int64 vContract);
+    TKeyArray EnumEmpDescriptors(Integer vEmployee);
+
+    // A punch entered by hand: the day of vDate at the time of day of vTime,
+    // mode 0, manual, with its note, its id taken from "SeqAtctmID" whole;
+    // 0 (nothing written) for employee 0 or date 0. On the main transaction.
+    Int64 InsertEmpAttend(Integer vEmployee, TDateTime vDate, TDateTime vTime, const std::string& vNote);
+
+private:
+    // The session's main transaction; raises without one.
+    TkvcSQLTransaction& MainTransaction() const;
+    TEmpInfo ReadEmpInfo(const std::string& vSQL, bool vIDFromRow, Int64 vID);
+};
+
+namespace salClasses {
+
+// The agent of the open session; nullptr before its DoOpen and after its DoClose.
+TsalAgent* salAgent();
+
+} // namespace salClasses
+
+// --- document kinds ----------------------------------------------------------------------------
+
+// A published setting of a kind: its field, getter and setter.
+#define SAL_KIND_SETTING(Type, Name)                                                                                   \
+public:                                                                                                                \
+    Type Name() const {                                                                                                \
+        return F##Name;                                                                                                \
+    }                                                                                                                  \
+    void Set##Name(Type Value) {                                                                                       \
+        F##Name = Value;                                                                                               \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
+    Type F##Name{};                                                                                                    \
+                                                                                                                       \
+public:
+
+#define SAL_KIND_TEXT_SETTING(Name)                                                                                    \
+public:                                                                                                                \
+    const std::string& Name() const {                                                                                  \
+        return F##Name;                                                                                                \
+    }                                                                                                                  \
+    void Set##Name(const std::string& Value) {                                                                         \
+        F##Name = Value;                                                                                               \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
+    std::string F##Name;                                                                                               \
+                                                                                                                       \
+public:
+
+// "Incidents": hand-entered allowances and deductions.
+class TsalIncidentsMuniment : public TvqeMunimentItem {
+public:
+    std::string ClassName() const override { return "TsalIncidentsMuniment"; }
+    static const TPropTable Props;
+    SAL_KIND_SETTING(Integer, DefCur)
+    SAL_KIND_SETTING(Integer, AnxType)
+    bool IsReadOnly() const { return GetIsReadOnly(); }
+
+protected:
+    void DoFillMunData(TMunData& vData) const override;
+    // "MnoIsIncidents".
+    void DoEnumOptions(TMunOptions& vOptions) override;
+    virtual bool GetIsReadOnly() const { return false; }
+};
+
+// "PrsnIncidents": the incidents the personnel screens write; read-only here.
+class TsalPrsnIncidentsMuniment : public TsalIncidentsMuniment {
+public:
+    std::string ClassName() const override { return "TsalPrsnIncidentsMuniment"; }
+    static const TPropTable Props;
+
+protected:
+    void DoFillMunData(TMunData& vData) const override;
+    // Then "MnoIsPersonnel".
+    void DoEnumOptions(TMunOptions& vOptions) override;
+    bool GetIsReadOnly() const override { return true; }
+};
+
+// "Payroll" (table Payrolls).
+class TsalPayrollMuniment : public TvqeMunimentItem {
+public:
+    std::string ClassName() const override { return "TsalPayrollMuniment"; }
+    static const TPropTable Props;
+    SAL_KIND_SETTING(Integer, DefCur)
+    SAL_KIND_SETTING(bool, ConciseVoucher)
+
+protected:
+    void DoFillMunData(TMunData& vData) const override;
+    // "MnoIsVoucher".
+    void DoEnumOptions(TMunOptions& vOptions) override;
+};
+
+// "Imprest": salary advances paid back in instalments.
+class TsalImprestMuniment : public TInstallmentMuniment {
+public:
+    std::string ClassName() const override { return "TsalImprestMuniment"; }
+    static const TPropTable Props;
+
+protected:
+    void DoFillMunData(TMunData& vData) const override;
+};
+
+// "EmpAttend": employee attendance entries.
+class TsalEmpAttendsMuniment : public TvqeMunimentItem {
+public:
+    std::string ClassName() const override { return "TsalEmpAttendsMuniment"; }
+    static const TPropTable Props;
+
+protected:
+    void DoFillMunData(TMunData& vData) const override;
+};
+
+// The base of the two furlough kinds: the annex that values a furlough.
+class TsalEmpFurloughsMuniment : public TvqeMunimentItem {
+public:
+    std::string ClassName() const override { return "TsalEmpFurloughsMuniment"; }
+    static const TPropTable Props;
+    SAL_KIND_SETTING(Integer, Annex)
+    SAL_KIND_TEXT_SETTING(Annexes)
+};
+
+// "EmpHourFurlagh": furloughs by hours.
+class TsalEmpHourFurloughsMuniment : public TsalEmpFurloughsMuniment {
+public:
+    std::string ClassName() const override { return "TsalEmpHourFurloughsMuniment"; }
+    static const TPropTable Props;
+
+protected:
+    void DoFillMunData(TMunData& vData) const override;
+};
+
+// "EmpDayFurlagh": furloughs by days.
+class TsalEmpDayFurloughsMuniment : public TsalEmpFurloughsMuniment {
+public:
+    std::string ClassName() const override { return "TsalEmpDayFurloughsMuniment"; }
+    static const TPropTable Props;
+
+protected:
+    void DoFillMunData(TMunData& vData) const override;
+};
+
+#undef SAL_KIND_TEXT_SETTING
+#undef SAL_KIND_SETTING
+
+namespace salClasses {
+
+// The descriptor classes and the six kinds, as the library's load does
+// (once per process; a second call does nothing).
+void RegisterSalaries();
+// The personal-incidents kind, for the module's plug-in.
+void RegisterPrsnIncidents();
+
+} // namespace salClasses
+
+// --- report seeds ------------------------------------------------------------------------------
+
+// The employee filters: calculation way (121), branch (122), shift (123),
+// then the employee descriptors (120).
+class TEmpFiltersReportSeed : public TvqeReportSeed {
+public:
+    using TvqeReportSeed::TvqeReportSeed;
+    std::string ClassName() const override { return "TEmpFiltersReportSeed"; }
+
+protected:
+    void DoEnumFilterIDs(TprmIntegerList& vList) override;
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TEmpFiltersReportSeed>(Name()); }
+};
+
+// Then the date (1), from (2) and to (3).
+class TEmpDateFiltersReportSeed : public TEmpFiltersReportSeed {
+public:
+    using TEmpFiltersReportSeed::TEmpFiltersReportSeed;
+    std::string ClassName() const override { return "TEmpDateFiltersReportSeed"; }
+
+protected:
+    void DoEnumFilterIDs(TprmIntegerList& vList) override;
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TEmpDateFiltersReportSeed>(Name()); }
+};
+
+// Then the furlough kind (124) and the personnel annex (126).
+class TEmpFurloughsFiltersReportSeed : public TEmpDateFiltersReportSeed {
+public:
+    using TEmpDateFiltersReportSeed::TEmpDateFiltersReportSeed;
+    std::string ClassName() const override { return "TEmpFurloughsFiltersReportSeed"; }
+
+protected:
+    void DoEnumFilterIDs(TprmIntegerList& vList) override;
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TEmpFurloughsFiltersReportSeed>(Name()); }
+};
+
+// Then the annex (125).
+class TEmpIncidentsFiltersReportSeed : public TEmpDateFiltersReportSeed {
+public:
+    using TEmpDateFiltersReportSeed::TEmpDateFiltersReportSeed;
+    std::string ClassName() const override { return "TEmpIncidentsFiltersReportSeed"; }
+
+protected:
+    void DoEnumFilterIDs(TprmIntegerList& vList) override;
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TEmpIncidentsFiltersReportSeed>(Name()); }
+};
