@@ -1,6 +1,7 @@
 #include "modules/hotel/htlClasses.h"
 
 #include "framework/params/pmpClassesJson.h"
+#include "framework/params/pmpClassesParams.h"
 
 #include "base/commons/kvFields.h"
 
@@ -89,6 +90,25 @@ void SetCurValue(TBokEntriesRec& vEntry, Currency vValue) {
         vEntry.CurDebit = vValue;
         vEntry.CurCredit = Currency();
     }
+}
+
+std::string ExecuteAction(TkvcSQLTransaction& vTransaction, const TBokActionsRec& vAction) {
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(
+        "insert into \"BokActions\" (\"BkactMuniment\", \"BkactBooking\", \"BkactGuid\", \"BkactData\", "
+        "\"BkactNote\") values (?Muniment, nullif(?Booking, ''), ?Guid, ?Data, ?Note) returning \"BkactBooking\"");
+    kvFields::WriteAsForeign(command->Param("Muniment"), vAction.Muniment);
+    kvFields::WriteAsString(command->Param("Booking"), vAction.Booking);
+    kvFields::WriteAsString(command->Param("Guid"), vAction.Guid);
+    kvFields::WriteAsString(command->Param("Data"), vAction.Data);
+    kvFields::WriteAsString(command->Param("Note"), vAction.Note);
+    if (!command->Execute(true) || command->Done()) return {};
+    return kvFields::ReadAsString(command->Fields()->Items(0));
+}
+
+std::string EntryActionData(const std::string& vEntry) {
+    TManagedParams data;
+    data.GetData("BkenUID").SetAsString(vEntry);
+    return data.GetAsJson();
 }
 
 } // namespace htlClasses

@@ -77,4 +77,11 @@ bool IsActive(BokState State);
 Currency CurValue(const TBokEntriesRec& Entry);
 void SetCurValue(TBokEntriesRec& Entry, Currency Value);
 
+// Inserts the action row (BkactMuniment null for 0, the booking, kind, data
+// and note bound), which the database carries out in the same statement; the
+// booking's UID it returns.
+std::string ExecuteAction(TkvcSQLTransaction& Transaction, const TBokActionsRec& Action);
+// The data of an action on one entry: {"BkenUID": the entry's UID}.
+std::string EntryActionData(const std::string& Entry);
+
 } // namespace htlClasses

@@ -1,6 +1,10 @@
 #include "modules/hotel/htlUtils.h"
 
+#include "framework/params/pmpClassesValues.h"
+
 #include "platform/rtl/rtlExceptions.h"
+
+#include <string_view>
 
 namespace htlUtils {
 
@@ -36,6 +40,27 @@ TDuePrice PriceDue(Currency vAmount, Currency vDiscountRate, Currency vTaxRate) 
         line.Tax = net - preTax;
     }
     return line;
+}
+
+std::string DueParent(Int64 vDue) {
+    return TuuidHelper::Form(static_cast<UInt64>(vDue));
+}
+
+Int64 DueOfParent(const std::string& vParent) {
+    static constexpr std::string_view head = "00000000-0000-0000-";
+    if (vParent.size() != 36 || vParent.compare(0, head.size(), head) != 0 || vParent[23] != '-') return 0;
+    UInt64 value = 0;
+    for (size_t i = head.size(); i < vParent.size(); ++i) {
+        if (i == 23) continue;
+        const char c = vParent[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                 : -1;
+        if (digit < 0) return 0;
+        value = value * 16 + static_cast<UInt64>(digit);
+    }
+    return static_cast<Int64>(value);
 }
 
 } // namespace htlUtils

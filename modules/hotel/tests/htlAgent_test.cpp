@@ -1,0 +1,311 @@
+// The hotel agent over the bill writer's firm (modules/stock/tests/
+// stcWriterFirm.h: riyals and dollars at 3.75, an output tax of 15 %, the
+// sale kind 32) with the hotel project: "فندق الواحة" with rooms 101 and
+// 102, the guest "محمد العتيبي" of the customer's account, the night's
+// service 62 of class 4 and the options naming the sale kind as the due kind
+// and descriptor 5 for the room. A booking of three nights is registered
+// through the actions, its dues of 115.00 written under due document 255.
+#include "modules/hotel/htlClassesAgent.h"
+#include "modules/hotel/htlClassesKinds.h"
+#include "modules/hotel/htlUtils.h"
+#include "modules/hotel/tests/htlFirmDatabase.h"
+
+#include "modules/accounting/vqaClasses.h"
+#include "modules/stock/tests/stcWriterFirm.h"
+
+#include "framework/database/prmDB.h"
+#include "framework/params/pmpClassesParams.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using stctest::WriterMoney;
+
+constexpr Int64 kDueDocument = 255;
+
+class ThtlAgentTest : public stctest::TstcWriterFirmTest {
+public:
+    std::string FirmResources() const override { return htltest::HotelResourceFolder(); }
+    void BeforeLogIn() override {
+        RegisterAgents<TAccAgent>("TAccAgent");
+        RegisterAgents<ThtlAgent>("ThtlAgent");
+        for (const char* sql : {
+                 "insert into \"viewMatServices\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\", "
+                 "\"MtsClass\") values (62, 'إقامة ليلة', 590, -1, 4)",
+                 "insert into \"RomClasses\" (\"RmcsID\", \"RmcsName\", \"RmcsPrice\") values (1, 'مفردة', 345), (2, "
+                 "'جناح', 375)",
+                 "insert into \"RomStates\" (\"RmstID\", \"RmstName\") values (1, 'جاهزة')",
+                 "insert into \"Hotels\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (10, 'فندق الواحة', true)",
+                 "insert into \"Hotels\" (\"ElmID\", \"ElmName\", \"ElmParent\", \"HtlClass\", \"HtlState\") values "
+                 "(101, '101', 10, 1, 1), (102, '102', 10, 2, 1)",
+                 "insert into \"Guests\" (\"ElmID\", \"ElmName\", \"SbaAccount\") values (41, 'محمد العتيبي', 501)",
+                 "insert into \"BokClasses\" (\"BkcsID\", \"BkcsName\", \"BkcsElement\") values (1, 'إقامة', 62)",
+                 "insert into \"BokPrices\" (\"BkprClass\", \"BkprRomClass\", \"BkprCur\", \"BkprPrice\") values (1, 1, 1, "
+                 "345)",
+                 "insert into \"Registry\" (\"RegGuid\", \"RegData\", \"RegName\", \"RegValue\") values ('Hotels', 0, "
+                 "'Options', '{\"DueMuniment\": 32, \"DscRoom\": 5}')",
+             })
+            Run(sql);
+    }
+    void TearDown() override {
+        stctest::TstcWriterFirmTest::TearDown();
+        EXPECT_EQ(htlClasses::htlAgent(), nullptr) << "no hotel agent after log-out";
+    }
+
+    ThtlAgent& Hotel() {
+        ThtlAgent* agent = Session->Agents().Find<ThtlAgent>();
+        EXPECT_NE(agent, nullptr);
+        return *agent;
+    }
+    // A booking of room 101 from 2026-03-01 to 2026-03-04, its UID.
+    std::string Book() {
+        return Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactData\") values ('Register', '{\"BokRoom\": 101, "
+                    "\"BokGuest\": 41, \"BokAccount\": 501, \"BokClass\": 1, \"BokCur\": 1, \"BokPrice\": 115, "
+                    "\"BokInDate\": \"2026-03-01\", \"BokOutDate\": \"2026-03-04\"}') returning \"BkactBooking\"");
+    }
+    // The due of one night of the booking under due document 255, its UID.
+    std::string Due(const std::string& vBooking, const char* vDay, const char* vAmount = "115") {
+        const std::string service = Read("select \"BkenUID\" from \"BokEntries\" where \"BkenGuid\" = 'Service' and "
+                                         "\"BkenBooking\" = '" + vBooking + "'");
+        return Read(std::string("insert into \"BokEntries\" (\"BkenGuid\", \"BkenBooking\", \"BkenDate\", \"BkenElement\", "
+                                "\"BkenCur\", \"BkenEqu\", \"BkenCurDebit\", \"BkenRefUID\", \"BkenParent\") values ('Due', '") +
+                    vBooking + "', '" + vDay + "', 62, 1, 1, " + vAmount + ", '" + service + "', '" +
+                    htlUtils::DueParent(kDueDocument) + "') returning \"BkenUID\"");
+    }
+    std::vector<std::string> ThreeNights(const std::string& vBooking) {
+        return {Due(vBooking, "2026-03-01"), Due(vBooking, "2026-03-02"), Due(vBooking, "2026-03-03")};
+    }
+};
+
+std::string Ids(const std::vector<Int64>& vIds) {
+    std::string text;
+    for (const Int64 id : vIds) text += (text.empty() ? "" : ",") + std::to_string(id);
+    return text;
+}
+
+TEST(htlUtils, TheDueDocumentsParentKeyIsItsIdInUuidForm) {
+    EXPECT_EQ(htlUtils::DueParent(255), "00000000-0000-0000-0000-0000000000FF");
+    const Int64 far = (Int64(0x7ABC) << 48) | 0x123456789ABCLL;
+    EXPECT_EQ(htlUtils::DueOfParent(htlUtils::DueParent(far)), far);
+    for (const char* other : {"", "00000000-0000-0000-0000-0000000000FG", "10000000-0000-0000-0000-0000000000FF",
+                              "6f1c4b8e-2d3a-4f5b-9c7d-1e2f3a4b5c6d"})
+        EXPECT_EQ(htlUtils::DueOfParent(other), 0) << other;
+}
+
+TEST_F(ThtlAgentTest, TheAgentIsOpenWhileTheSessionIsWithPriority600) {
+    EXPECT_EQ(ThtlAgent::Priority(), 600);
+    EXPECT_EQ(htlClasses::htlAgent(), &Hotel());
+    EXPECT_EQ(Hotel().Options(1)->DueMuniment, 32);
+    Run("update \"Registry\" set \"RegValue\" = '{\"DueMuniment\": 36}' where \"RegGuid\" = 'Hotels'");
+    EXPECT_EQ(Hotel().Options(5001)->DueMuniment, 32) << "5 s later: the cache";
+    EXPECT_EQ(Hotel().Options(15002)->DueMuniment, 36) << "10.001 s after the last use: the row";
+}
+
+TEST_F(ThtlAgentTest, ThePricesComeFromTheClassesTheContractsAndTheRoomClassInTheCurrency) {
+    ThtlAgent& hotel = Hotel();
+    EXPECT_EQ(hotel.LookupClassPrice(0, 0, 0, 7), Currency());
+    EXPECT_EQ(hotel.LookupRoomPrice(101, 1, 1), WriterMoney("345"));
+    EXPECT_EQ(hotel.LookupRoomPrice(102, 1, 2), WriterMoney("100")) << "375 riyals at 3.75 a dollar";
+    EXPECT_EQ(hotel.LookupRoomPrice(102, 1, 0), Currency());
+    EXPECT_EQ(hotel.LookupAccPrice(0, 0, 0, 0), Currency());
+    Run("insert into \"BokContracts\" (\"BkcntAccount\", \"BkcntCur\", \"BkcntFromDate\", \"BkcntToDate\", \"BkcntItems\", "
+        "\"BkcntCreateDate\") values (501, 1, current_date - 10, current_date + 10, '{\"rows\": [{\"cells\": [{\"name\": "
+        "\"RomClass\", \"data\": 1}, {\"name\": \"BokClass\", \"data\": 1}, {\"name\": \"Price\", \"text\": \"300\"}]}]}', "
+        "now() - interval '1 day'), (501, 1, current_date - 1, current_date + 1, '{\"rows\": [{\"cells\": [{\"name\": "
+        "\"RomClass\", \"data\": 1}, {\"name\": \"BokClass\", \"data\": 1}, {\"name\": \"Price\", \"text\": \"1,250.75\"}]}]}', "
+        "now()), (501, 1, current_date - 30, current_date - 20, '{\"rows\": [{\"cells\": [{\"name\": \"RomClass\", \"data\": "
+        "1}, {\"name\": \"BokClass\", \"data\": 1}, {\"name\": \"Price\", \"text\": \"999\"}]}]}', now() + interval '1 day')");
+    EXPECT_EQ(hotel.LookupAccPrice(501, 1, 1, 1), WriterMoney("1250.75")) << "the newest active line";
+    EXPECT_EQ(hotel.LookupAccPrice(501, 2, 1, 1), Currency());
+}
+
+TEST_F(ThtlAgentTest, ThePaymentKindsAreTheAllowedOnesTheListNamesExactly) {
+    for (const char* sql : {"insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", "
+                            "\"MunNumber\", \"MunCategory\", \"MunOptions\") values (1, 'سند قبض', 'DebitPayments', false, "
+                            "0, '', ''), (2, 'سند صرف', 'CreditPayments', false, 0, '', ''), (12, 'سند قبض نزلاء', "
+                            "'DebitPayments', false, 0, '', '')"})
+        Run(sql);
+    Session->Muniments().Reload();
+    std::string names;
+    for (const TCustomMunimentItem* kind : Hotel().EnumPayMuniments("[1][12]"))
+        names += std::to_string(kind->ID()) + " ";
+    EXPECT_EQ(names, "1 12 ");
+    EXPECT_TRUE(Hotel().EnumPayMuniments("").empty());
+}
+
+TEST_F(ThtlAgentTest, TheFirstUnbilledNightIsTheMinimumDueDateElseNow) {
+    const TDateTime before = rtl::Now();
+    const TDateTime none = Hotel().MinDueDate();
+    EXPECT_GE(none.Value, before.Value - 1.0 / 86400);
+    EXPECT_LE(none.Value, rtl::Now().Value + 1.0 / 86400);
+    const std::string booking = Book();
+    Due(booking, "2026-03-01");
+    EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd", Hotel().MinDueDate()), "2026-03-02");
+    EXPECT_TRUE(Hotel().BokHasDues(booking));
+    EXPECT_FALSE(Hotel().BokHasDues(""));
+}
+
+TEST_F(ThtlAgentTest, EachDueBecomesOneBillOfExactMoneyWithItsVoucherAndIsRewrittenNotDoubled) {
+    const std::string booking = Book();
+    const std::vector<std::string> dues = ThreeNights(booking);
+    const std::vector<Int64> bills = Hotel().WriteDueBills(Transaction(), kDueDocument);
+    ASSERT_EQ(bills.size(), 3u);
+    const std::string code = Read("select \"BokCode\" from \"Bookings\" where \"BokUID\" = '" + booking + "'");
+    const std::string bokJournal = Read("select \"BokJournal\" from \"Bookings\" where \"BokUID\" = '" + booking + "'");
+    for (size_t i = 0; i < bills.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string id = std::to_string(bills[i]);
+        EXPECT_EQ(Read("select row(\"BilMuniment\", \"BilRefID\", \"BilRefUID\", \"BilAccount\", \"BilSubAccount\", "
+                       "\"BilDoc\", \"BilNote\", \"BilDate\"::date)::text from \"Bills\" where \"BilID\" = " + id),
+                  "(32,255," + booking + ",501,," + code + ",[101],2026-03-0" + std::to_string(i + 1) + ")");
+        EXPECT_EQ(Read("select row(\"BtmElement\", \"BtmPrice\", \"BtmDiscount\", \"BtmTax\", \"BtmCredit\")::text from "
+                       "\"BilItems\" where \"BtmMaster\" = " + id),
+                  "(62,100,0,-15.0000,1.0000)");
+        EXPECT_EQ(Read("select sum(\"ItmDebit\") || '/' || sum(\"ItmCredit\") from \"VouItems\" i join \"Bills\" b on "
+                       "b.\"BilJournal\" = i.\"ItmJournal\" where b.\"BilID\" = " + id),
+                  "115/115");
+        EXPECT_EQ(Read("select \"JurParent\" from \"Journals\" j join \"Bills\" b on b.\"BilJournal\" = j.\"JurID\" where "
+                       "b.\"BilID\" = " + id),
+                  bokJournal)
+            << "the bill's own journal under the booking's";
+        EXPECT_EQ(Read("select \"BkenRefID\" || '/' || \"BkenRefMuniment\" from \"BokEntries\" where \"BkenUID\" = '" +
+                       dues[i] + "'"),
+                  id + "/32");
+    }
+    EXPECT_EQ(Read("select string_agg(\"DscdValue\", ',') || '/' || count(*) from \"DscData\" where \"DscdGuid\" = 'Bills' "
+                   "and \"DscdDescriptor\" = 5"),
+              "101,101,101/3");
+
+    Read("update \"BokEntries\" set \"BkenCurDebit\" = 230 where \"BkenUID\" = '" + dues[1] + "' returning 1");
+    EXPECT_EQ(Ids(Hotel().WriteDueBills(Transaction(), dues[1])), std::to_string(bills[1]));
+    EXPECT_EQ(Read("select \"BtmPrice\" from \"BilItems\" where \"BtmMaster\" = " + std::to_string(bills[1])),
+              "200");
+    EXPECT_EQ(Read("select (select count(*) from \"Bills\" where \"BilRefID\" = 255) || '/' || (select count(*) from "
+                   "\"DscData\" where \"DscdGuid\" = 'Bills')"),
+              "3/3")
+        << "a rewrite adds no bill and no second room value";
+    EXPECT_TRUE(Hotel().WriteDueBills(Transaction(), std::string()).empty());
+    EXPECT_TRUE(Hotel().WriteDueBills(Transaction(), Int64(0)).empty());
+}
+
+TEST_F(ThtlAgentTest, CancelledDuesOrNoDueKindWriteNothing) {
+    const std::string booking = Book();
+    const std::vector<std::string> dues = ThreeNights(booking);
+    for (const std::string& due : dues)
+        EXPECT_EQ(Hotel().CancelDue(Transaction(), due, "خطأ في الإدخال"), booking);
+    EXPECT_EQ(Read("select count(*) || '/' || count(distinct \"BkactNote\") || '/' || min(\"BkactNote\") from "
+                   "\"BokActions\" where \"BkactGuid\" = 'CancelEntry'"),
+              "3/1/خطأ في الإدخال");
+    EXPECT_EQ(Read("select string_agg(\"BkenState\"::text, ',') from \"BokEntries\" where \"BkenGuid\" = 'Due'"),
+              "-1,-1,-1");
+    EXPECT_EQ(Hotel().CancelDue(Transaction(), "no-such-entry", "x"), "");
+    EXPECT_TRUE(Hotel().WriteDueBills(Transaction(), kDueDocument).empty());
+
+    const std::string again = Due(booking, "2026-03-01");
+    Read("update \"Registry\" set \"RegValue\" = '{\"DueMuniment\": 99}' where \"RegGuid\" = 'Hotels' returning 1");
+    EXPECT_TRUE(Hotel().WriteDueBills(Transaction(), again).empty());
+    EXPECT_EQ(Read("select count(*) from \"Bills\" where \"BilRefID\" = 255"), "0");
+}
+
+TEST_F(ThtlAgentTest, ACancelledBilledDueTakesItsBillVoucherAndJournalAndLeavesTheBookings) {
+    const std::string booking = Book();
+    const std::vector<std::string> dues = ThreeNights(booking);
+    const std::vector<Int64> bills = Hotel().WriteDueBills(Transaction(), kDueDocument);
+    ASSERT_EQ(bills.size(), 3u);
+    const std::string journal = Read("select \"BilJournal\" from \"Bills\" where \"BilID\" = " + std::to_string(bills[0]));
+    EXPECT_EQ(Hotel().CancelDue(Transaction(), dues[0], "ملغاة"), booking);
+    EXPECT_EQ(Read("select (select count(*) from \"Bills\" where \"BilID\" = " + std::to_string(bills[0]) +
+                   ") || '/' || (select count(*) from \"VouItems\" where \"ItmJournal\" = " + journal +
+                   ") || '/' || (select count(*) from \"Journals\" j join \"Bookings\" b on b.\"BokJournal\" = j.\"JurID\" "
+                   "where b.\"BokUID\" = '" + booking + "') || '/' || (select count(*) from \"Bills\" where \"BilRefID\" = "
+                   "255)"),
+              "0/0/1/2");
+}
+
+TEST_F(ThtlAgentTest, AFailingBillUnderTheCallersRollbackLeavesNone) {
+    const std::string booking = Book();
+    ThreeNights(booking);
+    Run("create function fnTestRefuseThirdNight() returns trigger as $$ begin if new.\"BilDate\"::date = '2026-03-03' "
+        "then raise exception 'the third night is refused'; end if; return new; end; $$ language plpgsql");
+    Run("create trigger trgTestRefuseThirdNight before insert on \"Bills\" for each row execute procedure "
+        "fnTestRefuseThirdNight()");
+    EXPECT_THROW(prmDB::TRExecute(Transaction(), [&] { (void)Hotel().WriteDueBills(Transaction(), kDueDocument); }),
+                 Exception);
+    EXPECT_EQ(Read("select (select count(*) from \"Bills\" where \"BilRefID\" = 255) || '/' || (select count(*) from "
+                   "\"BokEntries\" where \"BkenRefID\" is not null)"),
+              "0/0");
+}
+
+TEST_F(ThtlAgentTest, ASecondSessionBillingTheSameDueRewritesTheFirstOnesBill) {
+    const std::string booking = Book();
+    const std::string due = Due(booking, "2026-03-01");
+    const std::vector<Int64> first = Hotel().WriteDueBills(Transaction(), due);
+    ASSERT_EQ(first.size(), 1u);
+    LogInAlone(vqetest::sAdminName, vqetest::sAdminPassword);
+    const std::vector<Int64> second = Hotel().WriteDueBills(Transaction(), due);
+    EXPECT_EQ(Ids(second), Ids(first));
+    EXPECT_EQ(Sql("select count(*) from \"Bills\" where \"BilRefUID\" = '" + booking + "'"), "1");
+}
+
+TEST_F(ThtlAgentTest, ASaleOfTheBookingIsOneBillInItsCurrency) {
+    const std::string booking = Book();
+    TManagedParams params;
+    for (const auto& [name, value] : std::vector<std::pair<const char*, std::string>>{
+             {"BilMuniment", "32"}, {"BilCur", "2"}, {"BilEqu", "3.75"}, {"BtmElement", "62"}, {"BtmPrice", "115"},
+             {"BtmDiscountRate", "10"}, {"BtmNote", "غسيل ملابس"}, {"BkstUID", booking}, {"BkstAccount", "501"},
+             {"BkstGuest", "41"}, {"BkstRoom", "101"}, {"BkstRomName", "101"}, {"BokCode", "B-7"}})
+        params.GetData(name).SetAsString(value);
+    params.GetData("BilDate").SetAsDateTime(stctest::WriterDay(5));
+    const Int64 bill = htlUtils::BokCreateSale(Transaction(), params);
+    ASSERT_NE(bill, 0);
+    const std::string id = std::to_string(bill);
+    EXPECT_EQ(Read("select row(\"BilCur\", \"BilEqu\", \"BilRefUID\", \"BilDoc\", \"BilNote\")::text from \"Bills\" where "
+                   "\"BilID\" = " + id),
+              "(2,3.75," + booking + ",B-7,[101])");
+    EXPECT_EQ(Read("select row(\"BtmPrice\", \"BtmDiscount\", \"BtmTax\", \"BtmNote\")::text from \"BilItems\" where "
+                   "\"BtmMaster\" = " + id),
+              "(100,-10,-13.5000,\"غسيل ملابس\")");
+    EXPECT_EQ(Read("select sum(\"ItmDebit\") from \"VouItems\" i join \"Bills\" b on b.\"BilJournal\" = i.\"ItmJournal\" "
+                   "where b.\"BilID\" = " + id),
+              "388.125")
+        << "103.50 dollars at 3.75";
+    params.GetData("BtmElement").SetAsInteger(0);
+    EXPECT_EQ(htlUtils::BokCreateSale(Transaction(), params), 0);
+}
+
+TEST_F(ThtlAgentTest, TheBookingsInformationPanelShowsItsCodeGuestAndActivities) {
+    const std::string booking = Book();
+    TBokInfoProvider provider;
+    std::unique_ptr<TInfoItems> items = provider.FillInfo(booking);
+    ASSERT_NE(items, nullptr);
+    ASSERT_GE(items->Count(), 10);
+    EXPECT_EQ(items->Items(0).Value, Read("select \"BokCode\" from \"Bookings\""));
+    EXPECT_EQ(items->Items(1).Value, "محمد العتيبي");
+    EXPECT_EQ(items->Items(7).Value, "0");
+    EXPECT_TRUE(items->Items(9).IsCaption);
+    EXPECT_EQ(items->Items(9).Color, 0xe0ffff);
+    EXPECT_EQ(provider.FillInfo("no-such-booking")->Count(), 0);
+}
+
+TEST_F(ThtlAgentTest, TheHotelKindsCarryTheirGuidsGroupAndOption) {
+    std::unique_ptr<ThtlReceptionMuniment> reception = rtl::New<ThtlReceptionMuniment>();
+    EXPECT_EQ(reception->Guid(), "htlReception");
+    EXPECT_EQ(reception->Group(), "Hotels");
+    EXPECT_EQ(reception->ReportName(), "repPrintReception");
+    EXPECT_TRUE(reception->Options()->GetAsBoolean("MnoIsHotel"));
+    reception->SetSaleMuniment(32);
+    EXPECT_EQ(reception->SaleMunName(), "فاتورة مبيعات");
+    EXPECT_EQ(reception->PayMunName(), "");
+    std::unique_ptr<ThtlBillMuniment> bill = rtl::New<ThtlBillMuniment>();
+    EXPECT_EQ(bill->Guid(), "htlBill");
+    EXPECT_EQ(bill->GetDirection(), 1);
+    EXPECT_TRUE(bill->Options()->GetAsBoolean("MnoIshtl"));
+}
+
+} // namespace
