@@ -1,0 +1,70 @@
+// The hotel plug-in: what it adds to the program when it is loaded, in one
+// list. The hotel library registers its kinds itself but not its agent; this
+// unit registers the one descendant the session makes after log-in (priority
+// 600, after the accounting, stock and services agents whose bills and
+// vouchers the hotel writes), the hotel menu "الفنادق" with the hotel kinds'
+// screen, and the bookings' section of the information panel.
+
+#include "modules/hotel/htlClassesAgent.h"
+#include "modules/hotel/htlClassesKinds.h"
+
+#include "core/model/vqeClasses.h"
+#include "core/screens/vqeManageMuniments.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/controls/prmCtrlsSeeds.h"
+#include "framework/engines/prmEnginesSeeds.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* cHotelplugMenu = "htlMenu";
+constexpr const char* cHotelplugKindsSeed = "htlKinds";
+
+// The hotel kinds' screen (group "Hotels": the reception and the hotel
+// bill kinds), in the hotel menu, for administrators.
+class ThotelplugKindsForm : public TvqeKindsForm {
+public:
+    std::string ClassName() const override { return "ThotelplugKindsForm"; }
+
+protected:
+    std::vector<std::string> DoGetGroups() const override { return {"Hotels"}; }
+};
+
+void HotelplugSeeds(TSeedItems* vSeeds) {
+    if (vSeeds == nullptr) return;
+    if (vSeeds->Find(cHotelplugMenu) == nullptr)
+        (void)TSeedItem::Create<TSubMenuSeed>(vSeeds, cHotelplugMenu, "الفنادق", std::string(), TSeedOptions{doSubMenu});
+    if (vSeeds->Find(cHotelplugKindsSeed) == nullptr) {
+        auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, cHotelplugKindsSeed,
+                                                           TprmFormSeed::FormClassOf<ThotelplugKindsForm>());
+        seed->SetCaption("انواع مستندات الفنادق");
+        seed->SetParent(cHotelplugMenu);
+        seed->SetSecurityLevel(slAdmin);
+    }
+}
+
+// The hotel agent as the client's session makes it.
+class ThotelplugAgent : public ThtlAgent {
+public:
+    using ThtlAgent::ThtlAgent;
+    static void InitSeeds(TSeedItems* vSeeds) {
+        ThtlAgent::InitSeeds(vSeeds);
+        HotelplugSeeds(vSeeds);
+    }
+};
+
+struct THotelplugRegistrar {
+    THotelplugRegistrar() {
+        // ---- Innkeep: its kinds (the library's own registration), the hotel agent
+        // (priority 600), the hotel menu and its screens ----
+        htlClasses::RegisterHtlKinds();
+        RegisterAgents<ThotelplugAgent>("ThtlAgent");
+        // ---- The bookings' section of the information panel ----
+        if (InfoProviders().Find("Bookings") == nullptr) (void)InfoProviders().Add(rtl::New<TBokInfoProvider>());
+    }
+} hotelplugRegistrar;
+
+} // namespace

@@ -1,0 +1,170 @@
+// The hotel's menu on a new firm in the client, in this process, as its
+// first administrator meets it: the firm database the client's first start
+// makes, the client's whole start-up with every plug-in beside the program,
+// and the main window in the language of the local option (Arabic right to
+// left, English left to right). The hotel agent opens after the log-in and
+// closes with the log-out. The menu "الفنادق" holds the hotel kinds' screen,
+// where a reception kind "استقبال الواحة" and a hotel bill kind are added
+// through the new kind's dialog: the class picked, the name and number
+// typed. psql reads the kinds back.
+#include "modules/hotel/htlClassesAgent.h"
+#include "modules/stock/plugin/tests/stockplugWalkTesting.h"
+
+#include "core/screens/vqeManageMuniments.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/shell/tests/vqmShownTexts.h"
+
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
+#include "framework/engines/prmLangs.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <set>
+#include <string>
+#include <vector>
+
+// Qt's font database keeps fontconfig patterns for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+struct THkwCase {
+    const char* Language; // the local option; "" the store's default (Arabic)
+    bool RightToLeft;
+    const char* Suffix;
+};
+
+// Whether a picture holds more than a plain background.
+bool HkwNotBlank(const std::string& vFile) {
+    const QImage image(QString::fromStdString(vFile));
+    if (image.isNull()) return false;
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            colours.insert(image.pixel(x, y));
+    return colours.size() > 8;
+}
+
+// The texts of vForm a user sees that are keys never translated.
+std::vector<std::string> HkwKeysShown(TCustomForm& vForm) {
+    std::vector<std::string> keys;
+    for (const std::string& text : vqmtest::ShownTexts(vForm))
+        if (vqmtest::IsMessageID(text) || text.find("Muniment.") != std::string::npos || text.rfind("ID_", 0) == 0)
+            keys.push_back(text);
+    return keys;
+}
+
+// What the walk saw.
+struct THkwSeen {
+    bool AgentOpen = false;
+    std::string MenuCaption;
+    bool ScreenRightToLeft = false;
+    std::string ScreenCaption;
+    std::vector<std::string> Kinds, ScreenKeys, Pictures;
+    int DialogsShown = 0;
+};
+
+class ThotelplugKindsWalkTest : public ::testing::TestWithParam<THkwCase>, protected stpwtest::TStockplugWalk {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        StartStockplugWalk();
+    }
+    void TearDown() override { EndStockplugWalk(); }
+
+    // The hotel kinds' screen, opened by its entry's click.
+    TvqeKindsForm* OpenHotelKinds(TvqeMainForm& vMain) {
+        TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), "htlKinds");
+        EXPECT_NE(entry, nullptr) << "the hotel kinds' screen is on the menu";
+        if (entry == nullptr) return nullptr;
+        entry->Click();
+        vqetest::WalkSettle();
+        for (int i = Application()->FormCount() - 1; i >= 0; --i)
+            if (auto* form = dynamic_cast<TvqeKindsForm*>(Application()->Forms(i));
+                form != nullptr && form->Visible() && form->GetSeedItem() != nullptr &&
+                form->GetSeedItem()->Name() == "htlKinds")
+                return form;
+        ADD_FAILURE() << "the entry opened no kinds screen";
+        return nullptr;
+    }
+
+    // A kind added in the screen's dialog: its class picked, name and number typed, OK.
+    void AddKind(TvqeKindsForm& vKinds, const std::string& vGuid, const std::string& vName, const std::string& vNumber,
+                 THkwSeen& vSeen) {
+        vqetest::OnDialog<TvqeKindEditForm>([&](TvqeKindEditForm& Dialog) {
+            ++vSeen.DialogsShown;
+            Dialog.ClassBox.SetSelectedName(vGuid);
+            EXPECT_EQ(Dialog.Guid(), vGuid) << "the class is offered";
+            prmCtrlsTest::TypeText(Dialog.NameEdit, QString::fromStdString(vName));
+            prmCtrlsTest::TypeText(Dialog.NumberEdit, QString::fromStdString(vNumber));
+            vqetest::WalkSettle();
+            Dialog.OKBtn.Click();
+            // A dialog its checks kept open is cancelled, so that the walk goes on.
+            if (Dialog.Visible() && Dialog.ModalResult() != mrOk) {
+                ADD_FAILURE() << "the new kind's dialog refused its OK";
+                Dialog.SetModalResult(mrCancel);
+            }
+        });
+        vKinds.NewBtn.Click();
+        vqetest::WalkSettle();
+    }
+};
+
+TEST_P(ThotelplugKindsWalkTest, TheHotelMenuOpensTheHotelKindsWhereAReceptionAndABillKindAreAdded) {
+    const THkwCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    EXPECT_EQ(htlClasses::htlAgent(), nullptr) << "before log-in";
+    THkwSeen seen;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        seen.AgentOpen = htlClasses::htlAgent() != nullptr;
+        TTBCustomItem* menu = vqetest::WalkEntry(main.MenuBar()->Items(), "htlMenu");
+        if (menu != nullptr) seen.MenuCaption = menu->Caption();
+        TvqeKindsForm* kinds = OpenHotelKinds(main);
+        ASSERT_NE(kinds, nullptr);
+        seen.ScreenRightToLeft = kinds->UseRightToLeftAlignment();
+        seen.ScreenCaption = kinds->Caption();
+        AddKind(*kinds, "htlReception", "استقبال الواحة", "1", seen);
+        AddKind(*kinds, "htlBill", "فاتورة فندق الواحة", "2", seen);
+        for (Integer i = 0; i < kinds->KindsList.Items()->Count(); ++i)
+            seen.Kinds.push_back(kinds->KindsList.Items()->Items(i)->Text());
+        seen.ScreenKeys = HkwKeysShown(*kinds);
+        seen.Pictures.push_back(stpwtest::Picture(*kinds, std::string("hotelplug-kinds-") + c.Suffix));
+        kinds->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_TRUE(seen.AgentOpen) << "the hotel agent opens after log-in";
+    EXPECT_EQ(htlClasses::htlAgent(), nullptr) << "after log-out";
+
+    EXPECT_EQ(seen.MenuCaption, prmLangs::_("الفنادق"));
+    EXPECT_EQ(seen.ScreenRightToLeft, c.RightToLeft);
+    EXPECT_EQ(seen.ScreenCaption, prmLangs::_("انواع مستندات الفنادق"));
+    if (!c.RightToLeft) {
+        EXPECT_EQ(seen.MenuCaption, "Hotels");
+        EXPECT_EQ(seen.ScreenCaption, "Hotel document kinds");
+    }
+    EXPECT_EQ(seen.DialogsShown, 2);
+    EXPECT_EQ(seen.Kinds.size(), 2u);
+    for (const std::string& kind : seen.Kinds)
+        EXPECT_EQ(vqmtest::IsMessageID(kind) || kind.find("Muniment.") != std::string::npos, false) << kind;
+    EXPECT_EQ(seen.ScreenKeys, std::vector<std::string>{});
+    for (const std::string& picture : seen.Pictures)
+        EXPECT_TRUE(HkwNotBlank(picture)) << picture;
+
+    EXPECT_EQ(Psql("select \"MunGuid\" || '|' || \"MunName\" from \"Muniments\" where \"MunGuid\" like 'htl%' order by "
+                   "\"MunID\""),
+              "htlReception|استقبال الواحة\nhtlBill|فاتورة فندق الواحة\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ThotelplugKindsWalkTest,
+                         ::testing::Values(THkwCase{"", true, "rtl"}, THkwCase{"English", false, "ltr"}),
+                         [](const ::testing::TestParamInfo<THkwCase>& vInfo) {
+                             return std::string(vInfo.param.Suffix);
+                         });
+
+} // namespace
