@@ -6,6 +6,7 @@
 #include "modules/orders/ordClassesAgent.h"
 #include "modules/orders/ordClassesKinds.h"
 #include "modules/orders/ordClassesParams.h"
+#include "modules/orders/ordGridsBase.h"
 
 #include "modules/agenda/agnClasses.h"
 
@@ -98,7 +99,8 @@ void EnumOrderPrivileges(TCustomPrivileges& vPrivileges, TkvcSQLTransaction* vTr
     std::unique_ptr<TkvcSQLCommand> ways =
         vTransaction->CreateCommand("select \"EntwID\", \"EntwName\" from \"EnttWays\" order by \"EntwID\"");
     for (bool more = ways->Execute(true); more && !ways->Done(); more = ways->Next())
-        TPrivilege::Create(&vPrivileges, "EnttWays." + std::to_string(kvFields::ReadAsInteger(ways->Fields()->Items(0))),
+        TPrivilege::Create(&vPrivileges,
+                           "EnttWays." + std::to_string(kvFields::ReadAsInteger(ways->Fields()->Items(0))),
                            std::string(), kvFields::ReadAsString(ways->Fields()->Items(1)));
 }
 
@@ -122,7 +124,7 @@ bool DiscountOverLimit(Currency vDiscount, Currency vLinesTotal, Currency vRateP
 bool MunIsVouOrder(const TCustomOrderMuniment* vKind) {
     if (vKind == nullptr) return false;
     static constexpr const char* cVoucherKinds[] = {
-        "ordBuyRequest", "ordBuyDeliver", "ordBuyRepeal",     "ordSaleRequest",        "ordSaleDeliver", "ordRetSale",
+        "ordBuyRequest", "ordBuyDeliver", "ordBuyRepeal",    "ordSaleRequest",        "ordSaleDeliver", "ordRetSale",
         "ordSaleBack",   "ordSaleRepeal", "ordTransDeliver", "ordTransDeliverRepeal", "ordTransReceipt"};
     const std::string guid = vKind->MunData().Guid;
     for (const char* each : cVoucherKinds)
@@ -171,8 +173,7 @@ void ProcessRemindSMS(TvqeSession& vSession, const TCustomOrderMuniment& vKind, 
     if (body.empty()) return;
     const TOrdersRec order = orders->LookupOrderInfo(vID);
     agenda->DeleteRefSMS(vKindID, vID);
-    for (const TOrdReminder& reminder :
-         OrderReminders(*transaction, order, vKind, vKind.Name(), body, rtl::Now()))
+    for (const TOrdReminder& reminder : OrderReminders(*transaction, order, vKind, vKind.Name(), body, rtl::Now()))
         (void)agenda->SendSMS(reminder.Contact, reminder.Number, reminder.Text, true, vKindID, vID, 0,
                               reminder.SendDate);
 }
@@ -261,7 +262,8 @@ Currency TCustomOrdersForm::OrdCurTax() {
 
 Currency TCustomOrdersForm::BillCurValue() {
     Currency value = OrdCurDebit() - OrdCurCredit();
-    if (TCustomOrderMuniment* kind = GetOrdMunItem()) value = value - OrdInfo().Discount * Currency(kind->GetDirection());
+    if (TCustomOrderMuniment* kind = GetOrdMunItem())
+        value = value - OrdInfo().Discount * Currency(kind->GetDirection());
     return value;
 }
 
@@ -286,13 +288,23 @@ TSQLText TCustomOrdersForm::MakeSelectSQL(const TSQLGather& Gather) {
     gather.RegisterField(Plain("DscdText"));
     gather.RegisterJoin("left join lateral (select string_agg(d.\"DscdText\", ' ' order by d.\"DscdDescriptor\") as "
                         "\"DscdText\" from \"viewDscData\" d where d.\"DscdGuid\" = 'Orders' and d.\"DscdVersion\" = 0 "
-                        "and d.\"DscdID\" = " + order + ".\"OrdID\") dsc on true");
+                        "and d.\"DscdID\" = " +
+                        order + ".\"OrdID\") dsc on true");
     // The bill made from the order and its latest e-invoice.
     for (const char* field :
          {"EinvID", "EinvNumber", "EinvIsStandard", "EinvStatus", "EinvValidate", "EinvReported", "EinvCreateDate"})
         gather.RegisterField(Plain(field));
     gather.RegisterJoin("left join lateral (select e.* from \"EInvoices\" e where e.\"EinvRefID\" = " + order +
                         ".\"OrdBill\" order by e.\"EinvID\" desc limit 1) einv on true");
+    // The documents altering that bill (its returns and the notes against it), as JSON.
+    gather.RegisterField(Plain("BiltLinks"));
+    gather.RegisterJoin("left join lateral (select json_agg(json_build_object('BaltID', a.\"BaltID\", "
+                        "'BaltMuniment', a.\"BaltMuniment\") order by a.\"BaltID\")::text as \"BiltLinks\" from "
+                        "\"BilAlters\" a where a.\"BaltRefID\" = " +
+                        order +
+                        ".\"OrdBill\" or a.\"BaltID\" in "
+                        "(select l.\"BaltID\" from \"viewBaltLinks\" l where l.\"BaltLinkID\" = " +
+                        order + ".\"OrdBill\")) alt on true");
     return TordMunimentForm::MakeSelectSQL(gather);
 }
 
@@ -326,6 +338,7 @@ void TCustomOrdersForm::DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) {
     FDscdText.clear();
     for (char c : kvFields::ReadAsString(fields->Find("DscdText")))
         if (c != '{' && c != '}' && c != '"') FDscdText += c;
+    FBiltLinks = kvFields::ReadAsString(fields->Find("BiltLinks"));
     FEinvData.Load(Command);
 }
 
@@ -361,9 +374,9 @@ void TCustomOrdersForm::DoGatherParams(const std::shared_ptr<IMiscParams>& vPara
                                                          {"BilBranch", "OrdBranch"},
                                                          {"BilToBranch", "OrdToBranch"}};
     for (const auto& [bill, order] : names)
-        vParams->AddValue(bill, TValue::From(vParams->IsExist(order)
-                                                 ? prmClasses::ParamAsInteger(vParams->ItemOfName(order))
-                                                 : Integer(0)));
+        vParams->AddValue(bill,
+                          TValue::From(vParams->IsExist(order) ? prmClasses::ParamAsInteger(vParams->ItemOfName(order))
+                                                               : Integer(0)));
 }
 
 void TCustomOrdersForm::DoParamsUpdated() {
@@ -397,6 +410,7 @@ void TCustomOrdersForm::DoClearData(TprmDBAction Action, bool KeepControls) {
     FOrdCreateDate = rtl::Now();
     FOrdCount = 0;
     FDscdText.clear();
+    FBiltLinks.clear();
     FUseEntitlement = false;
 }
 
@@ -429,8 +443,7 @@ void TCustomOrdersForm::DoAcceptDBAction(TprmDBAction Action, bool& Accept) {
     // An order of a closed tax period is neither edited nor deleted.
     TCustomOrderMuniment* kind = GetOrdMunItem();
     const Integer months = kind != nullptr ? kind->TaxPeriod() : 0;
-    if (!ordDBForms::InsideTaxPeriod(OrdInfo().Date, DoGetServerDate(), months))
-        refuse(ordDBForms::MsgErrTaxPeriod);
+    if (!ordDBForms::InsideTaxPeriod(OrdInfo().Date, DoGetServerDate(), months)) refuse(ordDBForms::MsgErrTaxPeriod);
 }
 
 void TCustomOrdersForm::InitPostValidators() {
@@ -505,56 +518,6 @@ void TCustomOrdersForm::ProcessRemindAgenda() {
     ordDBForms::ProcessRemindSMS(*session, *kind, Muniment(), ID());
 }
 
-// ---------------------------------------------------------------- the links
-
-void TCustomOrdersForm::DoBuildLinks(TprmDBState State) {
-    TordMunimentForm::DoBuildLinks(State);
-    const bool browse = State == dbsBrowse;
-    const bool saved = ID() != 0;
-    TCustomOrderMuniment* kind = GetOrdMunItem();
-    TvqeSession* session = ERPSession();
-    TordAgent* agent = ordClasses::ordAgent();
-    if (kind != nullptr) {
-        (void)RegisterToolLabel("ادوات");
-        (void)RegisterToolLink(
-            "msgSelectOrder",
-            [this](TToolLink*) {
-                const auto& select = ordDBForms::Dialogs().SelectOrder;
-                if (const Int64 id = select ? select(Muniment()) : 0; id != 0) (void)LoadID(id);
-            },
-            Int64(0), browse);
-        if (session != nullptr && session->IsAllow("Supervisor"))
-            (void)RegisterToolLink(
-                "سجل العمليات",
-                [this](TToolLink*) {
-                    if (const auto& audits = ordDBForms::Dialogs().ShowOrdAudits) (void)audits(ID());
-                },
-                Int64(0), browse);
-        if (ordDBForms::MunIsVouOrder(kind))
-            (void)RegisterToolLink(
-                "السند", [this](TToolLink*) { ViewVoucherClick(nullptr); }, Int64(0), browse);
-        if (IsAllow("OrdDescriptors") && kind->BilDscGroup() != 0)
-            (void)RegisterToolLink(
-                "وا&صفات الفاتورة",
-                [this](TToolLink*) {
-                    if (const auto& edit = ordDBForms::Dialogs().EditOrdDescriptors)
-                        (void)edit(ID(), SeedName(), Muniment());
-                },
-                Int64(0), browse && saved);
-    }
-    // The orders linked to this one, then its own reference.
-    if (agent == nullptr || session == nullptr) return;
-    std::vector<TordOrderRef> references = saved ? agent->EnumOrdRefs(ID()) : std::vector<TordOrderRef>();
-    if (const Int64 own = OrdRefID(); own != 0)
-        references.push_back({own, session->Muniments().GetMunName(agent->LookupOrderMuniment(own))});
-    if (references.empty()) return;
-    (void)RegisterToolLabel("روابط");
-    for (const TordOrderRef& reference : references)
-        (void)RegisterToolLink(
-            rtl::Format("%s[%d]{$t-}", {reference.MunName, reference.ID}),
-            [agent](TToolLink* vLink) { agent->RunOrder(vLink->Tag()); }, reference.ID, browse);
-}
-
 // ---------------------------------------------------------------- reports, keys, privileges
 
 void TCustomOrdersForm::DoPreviewReport() {
@@ -565,6 +528,16 @@ void TCustomOrdersForm::DoPreviewReport() {
 void TCustomOrdersForm::DoPrintReport() {
     if (IsHiddenItems()) return stcDBForms::ShowError(vqaDBForms::MsgHiddenBands);
     TordMunimentForm::DoPrintReport();
+}
+
+void TCustomOrdersForm::BuildOrdLabelItems(TLabelItems& vItems, TMatData* vMatData) {
+    BuildLabelItems(vItems, OrdRefID(), FOrdCreateDate);
+    const TBilInfo info = OrdInfo();
+    // The stock labels read the balance through the stock base, which reads
+    // it once: an order line's material loads its own first.
+    if (auto* line = dynamic_cast<TordMatData*>(vMatData); line != nullptr && !line->IsService())
+        line->LoadBalance(info.Warehouse);
+    BuildAccMatLabelItems(vItems, info.Account, vMatData, info.Warehouse, 6);
 }
 
 void TCustomOrdersForm::EditSerials() {

@@ -24,6 +24,7 @@
 
 #include "modules/orders/ordElements.h"
 
+#include "modules/stock/stcClassesEntitlements.h"
 #include "modules/stock/stcDBForms.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -47,6 +48,10 @@ namespace ordDBForms {
 
 // Message ids of the forms' refusals, shown translated.
 inline constexpr std::string_view MsgErrTaxPeriod = "Orders->msgErrTaxPeriod";
+// The question before an order's end date is set or cleared.
+inline constexpr std::string_view MsgChangeEndDate = "msgChangeEndDate";
+// The colour of the link that chooses among many payment kinds.
+inline constexpr TColor SelectPaymentsColor = 0x45FF;
 
 // The order screens' own privileges in the order the rights screens list
 // them, after the document bases' and the import wizards' ones: the header
@@ -133,6 +138,10 @@ struct TFormDialogs {
     std::function<bool(Int64 ID, const std::string& SeedName, Integer Kind)> EditOrdDescriptors;
     // The audit log of order ID; true when closed with OK.
     std::function<bool(Int64 ID)> ShowOrdAudits;
+    // The sale-materials picker over the lines grid; true when it closed with OK.
+    std::function<bool(TstcBaseGrid& Grid)> SelectSaleMaterials;
+    // The new-entitlement dialog on the prepared plan; true when one was written.
+    std::function<bool(const TEntitlementsRec& Data)> NewEntt;
 };
 TFormDialogs& Dialogs();
 
@@ -184,6 +193,13 @@ public:
     // The header as the other parts see it, from the form's parameters.
     TBilInfo OrdInfo();
 
+    // The information labels of the order (rows 0 to 5, as the stock
+    // documents give them), then the account's balance and the stock of
+    // vMatData in the order's warehouse at rows 6 and 7. The stock of an
+    // order line's material (TordMatData) is what open sale orders leave of
+    // it, as its grid counts it.
+    void BuildOrdLabelItems(TLabelItems& vItems, TMatData* vMatData);
+
     // F6: the serials editor of the grid's line, inserting allowed.
     void EditSerials();
     void KeyDown(Word& Key, TShiftState Shift) override;
@@ -191,9 +207,63 @@ public:
     // The reminder SMS of the saved order (after every save).
     virtual void ProcessRemindAgenda();
 
+    // ---- the commands of the side panel (ordDBFormsLinks.cpp); each does
+    // nothing without what it needs (a saved order, the grid, a dialog hook)
+    // The order picker of the form's kind; the chosen order is loaded.
+    void SelectOrderClick(TObject* Sender);
+    // Asks a discount to spread over the lines: "%" a percentage, "#" of the
+    // amounts before tax; the sign is dropped, 0 or no number does nothing.
+    void DiscountClick(TObject* Sender);
+    virtual void DescriptorsClick(TObject* Sender);
+    void SerialsClick(TObject* Sender);
+    // The entitlement vTag in the session's seed "Entitlements".
+    void ShowEnttClick(Int64 vTag);
+    // A new entitlement of way vTag for the saved order (its account,
+    // deliver date, lines' total, currency and header texts); the panel is
+    // built again when one was written.
+    void NewEnttClick(Int64 vTag);
+    // The bills' lines report ("repBilItems") of the order's journal.
+    virtual void ShowOrdBilItemsClick(TObject* Sender);
+    // The form's report of the orders linked to OrdRefID, else to this order.
+    virtual void ViewJurOrdersClick(TObject* Sender);
+    virtual void ViewOrdAuditsClick(TObject* Sender);
+    // Order vTag in its kind's screen; nothing when it no longer exists.
+    void RefClick(Int64 vTag);
+    // The alteration document vTag of the order's bill in its kind's screen.
+    virtual void BilAlterClick(Int64 vTag);
+    void InsertFromQuotationClick(TObject* Sender);
+    void InsertFromTransDictateClick(TObject* Sender);
+    virtual void SelectSaleMaterialsClick(TObject* Sender);
+    // The sale-materials picker over the lines grid: closed with OK the
+    // order is saved at once, otherwise the grid takes the focus.
+    virtual void SelectSaleMaterials();
+    // Asks "msgChangeEndDate", then FlipEndDate and, done, reads the order again.
+    void FlipEndDateClick(TObject* Sender);
+    // The saved order's end date cleared when it has one, else set to now,
+    // in one transaction of the session; false for a new order or a user
+    // without "OrdEndDate".
+    bool FlipEndDate();
+    // The signature of the saved order while its journal is not locked.
+    virtual void ordESignClick(TObject* Sender);
+    // The lines of a quotation (or transfer dictate) picked for the
+    // header's account in place of the grid's; true when they were read.
+    bool InsertFromQuotation();
+    bool InsertFromTransDictate();
+    // The e-invoice of the bill made from order vID (the kind's bill that
+    // names the order).
+    void DoClearance(Int64 vID) override;
+    // The alteration documents of the bill made from the order, as JSON.
+    const std::string& BiltLinks() const { return FBiltLinks; }
+    // Whether a payment kind of the session may pay an order of this kind:
+    // false on a read-only form.
+    bool PaymentsPossible();
+
 protected:
     // The server's date the tax period of an edit or delete is compared with.
     virtual TDateTime DoGetServerDate();
+    // After the lines of quotation (or transfer dictate) vOrder were read; nothing here.
+    virtual void DoLoadQuotation(const TOrdersRec& /*vOrder*/) {}
+    virtual void DoLoadTransDictate(const TOrdersRec& /*vOrder*/) {}
     // Whether the grid holds lines the user cannot see (beside a count that
     // differs from the stored one); false in the base.
     virtual bool DoGridHasHiddenItems() { return false; }
@@ -220,11 +290,11 @@ protected:
     bool DoCheckHiddenItems() override;
     void DoPreviewReport() override;
     void DoPrintReport() override;
-    // The stock document form's links, then the order's: under "ادوات" the
-    // order picker, the audit log (a supervisor), the voucher (a kind that
-    // carries one) and the descriptors (a kind of a descriptor group, with
-    // "OrdDescriptors"); then "روابط" and each order linked to this one or
-    // named as its reference, opening it.
+    // The stock document form's links, then the order's in the order the
+    // screens have always shown them: the tools of the kind ("ادوات"), its
+    // voucher, serials, materials, entitlements, payments and descriptors;
+    // then the report menu, the bills' lines, the attachments, the payment
+    // notices, the linked orders ("روابط") and the bill's alterations.
     void DoBuildLinks(TprmDBState State) override;
 
     // The named child control; nullptr when the screen has none.
@@ -233,6 +303,15 @@ protected:
 private:
     Currency LinesTotal();
     Integer LinesCount();
+    void BuildKindLinks(TprmDBState State, TCustomOrderMuniment& vKind);
+    void BuildPaymentLinks(TprmDBState State, TCustomOrderMuniment& vKind, bool vPayments);
+    void BuildEntitlementLinks(TCustomOrderMuniment& vKind);
+    void BuildReferenceLinks(TprmDBState State);
+    void BuildAlterationLinks(TprmDBState State);
+    // The picker of kind vGuid, then its order's lines read into the grid.
+    bool InsertFromOrder(const std::string& vGuid, Integer vAccount, Integer vWarehouse, bool vQuotation);
+    // Runs the session's seed vName with vParams; nothing when it is not there.
+    void RunSessionSeed(const std::string& vName, const std::shared_ptr<IMiscParams>& vParams);
 
     TstcBaseGrid* FItemsGrid = nullptr;
     Integer FOrdID = 0;
@@ -240,6 +319,10 @@ private:
     TDateTime FOrdCreateDate = 0;
     Integer FOrdCount = 0;
     std::string FDscdText;
+    std::string FBiltLinks;
     Int64 FOrdBill = 0;
     bool FUseEntitlement = false;
+    // The rows of "EnttWays" ("EntwID", "EntwName"), read once per form.
+    std::vector<std::pair<Integer, std::string>> FEnttWays;
+    bool FEnttWaysLoaded = false;
 };

@@ -7,6 +7,8 @@
 #include "modules/orders/ordDBForms.h"
 
 #include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/stcEnttNew.h"
+#include "modules/stock/stcSelectSaleMaterials.h"
 
 #include "core/screens/vqeDialogControls.h"
 
@@ -318,6 +320,11 @@ void InstallPickerDialogs() {
         return DoSelectQuotation(Guid, Account, Warehouse);
     };
     dialogs.SelectOrder = [](Integer Muniment) { return DoSelectOrder(Muniment); };
+    // The stock screens' pickers on the order's lines and plan.
+    dialogs.SelectSaleMaterials = [](TstcBaseGrid& Grid) {
+        return stcSelectSaleMaterials::DoSelectSaleMaterials(&Grid);
+    };
+    dialogs.NewEntt = [](const TEntitlementsRec& Data) { return ::DoNewEntt(Data); };
 }
 
 } // namespace ordDialogs

@@ -62,7 +62,8 @@ bool DoEditOrdDescriptors(Int64 vID, const std::string& vSeed);
 bool DoShowOrdAudits(Int64 vID);
 
 // The order forms' hooks: the quotation and order pickers, the descriptors
-// and the audits dialogs.
+// and the audits dialogs, and the stock screens' sale-materials picker and
+// new-entitlement dialog.
 void InstallPickerDialogs();
 
 } // namespace ordDialogs

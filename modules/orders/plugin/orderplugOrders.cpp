@@ -20,8 +20,10 @@
 namespace {
 
 constexpr Integer cOrdersWidth = 960;
-constexpr Integer cOrdersHeaderRows = 6;
+constexpr Integer cOrdersHeaderRows = 7;
 constexpr Integer cOrdersGridHeight = 320;
+// The information labels stand four to a row.
+constexpr Integer cOrdersInfoColumns = 4;
 
 // The screens of the order kinds' lines.
 enum TOrderplugScreen : uint8_t { osOrders, osQuotations, osRequests };
@@ -33,12 +35,12 @@ struct TOrderplugBrowser {
     TOrderplugScreen Screen;
 };
 constexpr TOrderplugBrowser cOrderplugBrowsers[] = {
-    {"ordBuyDictates", osOrders},         {"ordBuyQuotations", osQuotations}, {"ordBuyRequests", osRequests},
-    {"ordBuyDelivers", osOrders},         {"ordBuyRepeals", osOrders},        {"ordSaleQuotations", osQuotations},
-    {"ordBillQuotations", osQuotations},  {"ordSaleRequests", osRequests},    {"ordSaleDelivers", osOrders},
-    {"ordRetSales", osOrders},            {"ordSaleBacks", osOrders},         {"ordSaleRepeals", osOrders},
-    {"ordTransDictates", osOrders},       {"ordTransDelivers", osOrders},     {"ordTransDeliverRepeals", osOrders},
-    {"ordTransReceipts", osOrders},       {"ordProdDictates", osOrders}};
+    {"ordBuyDictates", osOrders},        {"ordBuyQuotations", osQuotations}, {"ordBuyRequests", osRequests},
+    {"ordBuyDelivers", osOrders},        {"ordBuyRepeals", osOrders},        {"ordSaleQuotations", osQuotations},
+    {"ordBillQuotations", osQuotations}, {"ordSaleRequests", osRequests},    {"ordSaleDelivers", osOrders},
+    {"ordRetSales", osOrders},           {"ordSaleBacks", osOrders},         {"ordSaleRepeals", osOrders},
+    {"ordTransDictates", osOrders},      {"ordTransDelivers", osOrders},     {"ordTransDeliverRepeals", osOrders},
+    {"ordTransReceipts", osOrders},      {"ordProdDictates", osOrders}};
 
 TFormClass OrderplugScreen(TOrderplugScreen vScreen) {
     switch (vScreen) {
@@ -98,6 +100,7 @@ TorderplugOrdersForm::TorderplugOrdersForm(std::unique_ptr<TordBaseGrid> vGrid)
     vqaPlace::Labelled(BranchEdit, this, "BranchEdit", "OrdBranch", "الفرع", 1, 4);
     vqaPlace::Labelled(SubAccountEdit, this, "SubAccountEdit", "OrdSubAccount", "الحساب الثانوي", 0, 5);
     vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "OrdNote", "ملاحظات", 1, 5);
+    vqaPlace::Labelled(ToWarehouseEdit, this, "ToWarehouseEdit", "OrdToWarehouse", "الى المستودع", 0, 6);
     CurEdit.SetEquEdit(&EquEdit);
     CurEdit.OnDataChanged = [this] { CurChanged(); };
     EquEdit.OnChange = [this] { CurChanged(); };
@@ -106,7 +109,16 @@ TorderplugOrdersForm::TorderplugOrdersForm(std::unique_ptr<TordBaseGrid> vGrid)
     LinesGrid.SetParent(this);
     LinesGrid.SetBounds(0, gridTop, cOrdersWidth, cOrdersGridHeight);
     LinesGrid.SetAlign(alBottom);
-    SetClientSize(cOrdersWidth, gridTop + cOrdersGridHeight);
+    InfoControl.SetName("InfoControl");
+    InfoControl.SetParent(this);
+    InfoControl.SetDrawCells(true);
+    InfoControl.SetItemWidth(cOrdersWidth / cOrdersInfoColumns);
+    const Integer infoHeight = 2 * InfoControl.ItemHeight() + 4;
+    InfoControl.SetBounds(0, gridTop + cOrdersGridHeight, cOrdersWidth, infoHeight);
+    InfoControl.SetAlign(alBottom);
+    LinesGrid.OnRowChanged = [this](TprmCustomGrid*, Integer, Integer) { ShowInfo(); };
+    LinesGrid.OnCellChanged = [this](TprmCustomGrid*, TprmCustomColumn*, TprmGridCell*) { ShowInfo(); };
+    SetClientSize(cOrdersWidth, gridTop + cOrdersGridHeight + infoHeight);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
     SetItemsGrid(&LinesGrid);
 }
@@ -116,8 +128,11 @@ TorderplugOrdersForm::~TorderplugOrdersForm() {
     CurEdit.OnDataChanged = nullptr;
     CurEdit.SetEquEdit(nullptr);
     EquEdit.OnChange = nullptr;
+    LinesGrid.OnRowChanged = nullptr;
+    LinesGrid.OnCellChanged = nullptr;
     vqaPlace::Detach({&AccEdit, &WarehouseEdit, &DateEdit, &DeliverDateEdit, &DiscountEdit, &DocEdit, &CurEdit,
-                      &EquEdit, &DealerEdit, &BranchEdit, &SubAccountEdit, &NoteEdit, &LinesGrid});
+                      &EquEdit, &DealerEdit, &BranchEdit, &SubAccountEdit, &NoteEdit, &ToWarehouseEdit, &LinesGrid,
+                      &InfoControl});
 }
 
 TCurrencyInfo TorderplugOrdersForm::OrdCur() {
@@ -130,6 +145,20 @@ TCurrencyInfo TorderplugOrdersForm::OrdCur() {
     return currency;
 }
 
+void TorderplugOrdersForm::ShowInfo() {
+    InfoControl.Fill([this](TLabelItems& Items) {
+        BuildOrdLabelItems(Items, LinesGrid.ActiveMatData());
+        Integer shown = 0;
+        for (TLabelItem* item : Items)
+            item->SetRow(shown++ / cOrdersInfoColumns);
+    });
+}
+
+void TorderplugOrdersForm::DoEndReadingData(Int64 vID) {
+    TCustomOrdersForm::DoEndReadingData(vID);
+    ShowInfo();
+}
+
 void TorderplugOrdersForm::CurChanged() {
     LinesGrid.SetCurInfo(OrdCur());
 }
@@ -140,6 +169,7 @@ void TorderplugOrdersForm::ShowKindEdits() {
     BranchEdit.SetVisible(kind != nullptr && kind->UseBranch());
     SubAccountEdit.SetVisible(kind != nullptr && kind->UseSubAccount());
     DocEdit.SetVisible(kind != nullptr && kind->UseDoc());
+    ToWarehouseEdit.SetVisible(kind != nullptr && kind->MunData().Guid.rfind("ordTrans", 0) == 0);
 }
 
 void TorderplugOrdersForm::DoMunimentChanged() {
@@ -161,6 +191,7 @@ void TorderplugOrdersForm::DoDBStateChanged(TprmDBState OldState, TprmDBState Ne
     }
     CurChanged();
     ShowKindEdits();
+    ShowInfo();
 }
 
 void orderplugOrders::RegisterSeeds(TSeedItems* vSeeds) {

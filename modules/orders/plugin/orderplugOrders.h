@@ -5,8 +5,11 @@
 // Its header holds the account, warehouse, date, deliver date, discount,
 // currency and rate, dealer, branch, sub-account, document and note edits
 // under the names the order form looks for (the dealer, branch,
-// sub-account and document shown where the kind asks for them); under it
-// the order-line grid, which the save writes with the order's voucher.
+// sub-account and document shown where the kind asks for them, the
+// warehouse a transfer goes to for the transfer kinds); under it
+// the order-line grid, which the save writes with the order's voucher, and
+// under the grid the order's information labels with the account's balance
+// and the active line's stock, as open sale orders leave it.
 
 #include "modules/orders/ordDBForms.h"
 #include "modules/orders/ordGrids.h"
@@ -16,6 +19,8 @@
 #include "modules/accounting/vqaDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
+
+#include "framework/controls/prmLabelControl.h"
 
 #include <memory>
 #include <string>
@@ -48,10 +53,16 @@ public:
     TvqaSubAccountsEdit SubAccountEdit;
     TvqeDBEdit DocEdit;
     TvqeDBEdit NoteEdit;
+    TWarehousesEdit ToWarehouseEdit;
     TordBaseGrid& LinesGrid;
+    TprmLabelControl InfoControl;
+
+    // The labels of the order and of the active line, shown again.
+    void ShowInfo();
 
 protected:
     void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
+    void DoEndReadingData(Int64 vID) override;
     // The screen is titled with its kind's name.
     void DoMunimentChanged() override;
     bool DoGridHasHiddenItems() override { return LinesGrid.IsHiddenItems(); }
@@ -59,7 +70,8 @@ protected:
 private:
     // The lines price in the order's currency and rate.
     void CurChanged();
-    // The dealer, branch, sub-account and document edits where the kind asks for them.
+    // The dealer, branch, sub-account and document edits where the kind asks
+    // for them, the destination warehouse for a transfer kind.
     void ShowKindEdits();
 };
 

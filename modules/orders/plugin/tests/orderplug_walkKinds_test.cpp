@@ -9,6 +9,8 @@
 // settings dialog shows the bills, bill-accounts and bill-payments pages,
 // then the print page; the sale quotation kind is deleted there. The next
 // log-in makes no kind again. psql reads the kinds and the firm's registry.
+#include "modules/orders/plugin/tests/orderplugWalkTesting.h"
+
 #include "modules/orders/ordClasses.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
@@ -40,29 +42,7 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-struct TOkwCase {
-    const char* Language; // the local option; "" the store's default (Arabic)
-    bool RightToLeft;
-    const char* Suffix;
-};
-
 constexpr const char* cFirstOrderKinds = "('ordSaleQuotation', 'ordSaleRequest', 'ordSaleDeliver', 'ordProdDictate')";
-
-// Answers every question with Yes, keeping what it was asked.
-class TOkwYesBoxer : public IMsgBoxer {
-public:
-    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
-        Messages.push_back(Msg);
-        return mrYes;
-    }
-    Integer InputMsg(std::string&, const std::string&, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
-        return mrCancel;
-    }
-    void ShowStatus(const std::string&, const TObject*) override {}
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override {}
-    std::vector<std::string> Messages;
-};
 
 // Whether a picture holds more than a plain background.
 bool OkwNotBlank(const std::string& vFile) {
@@ -73,20 +53,6 @@ bool OkwNotBlank(const std::string& vFile) {
         for (int x = 0; x < image.width(); x += 4)
             colours.insert(image.pixel(x, y));
     return colours.size() > 8;
-}
-
-// Whether a text a user sees is a key that was never translated.
-bool OkwIsKey(const std::string& vText) {
-    return vqmtest::IsMessageID(vText) || vText.find("Muniment.") != std::string::npos ||
-           vText.rfind("ID_", 0) == 0;
-}
-
-// The texts of vForm a user sees that are keys.
-std::vector<std::string> OkwKeysShown(TCustomForm& vForm) {
-    std::vector<std::string> keys;
-    for (const std::string& text : vqmtest::ShownTexts(vForm))
-        if (OkwIsKey(text)) keys.push_back(text);
-    return keys;
 }
 
 // What the kinds screen and the settings dialog showed.
@@ -102,14 +68,9 @@ struct TOkwSeen {
     std::vector<std::string> Asked;
 };
 
-class TorderplugKindsWalkTest : public ::testing::TestWithParam<TOkwCase>, protected stpwtest::TStockplugWalk {
+class TorderplugKindsWalkTest : public orderplugtest::TOrdersWalk {
 protected:
-    void SetUp() override {
-        KV_REQUIRE_PG();
-        StartStockplugWalk();
-    }
-    void TearDown() override { EndStockplugWalk(); }
-
+    // The picture alone: the kinds' screen and dialog are no documents.
     std::string Picture(TCustomForm& vForm, const std::string& vName) {
         return stpwtest::Picture(vForm, std::string("orderplug-") + vName + "-" + GetParam().Suffix);
     }
@@ -137,7 +98,8 @@ protected:
         waiting.start();
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* dialog = dynamic_cast<TvqeMunPropsForm*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
+            auto* dialog =
+                dynamic_cast<TvqeMunPropsForm*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
             if (dialog == nullptr) {
                 if (waiting.elapsed() > 20000) answer.stop();
                 return;
@@ -153,7 +115,7 @@ protected:
                 pages->SetPageIndex(i);
                 vqetest::WalkSettle();
                 vSeen.Pictures.push_back(Picture(*dialog, "sale-request-page" + std::to_string(i)));
-                for (const std::string& key : OkwKeysShown(*dialog))
+                for (const std::string& key : orderplugtest::KeysShown(*dialog))
                     vSeen.DialogKeys.push_back(key);
             }
             dialog->SetModalResult(mrCancel);
@@ -180,7 +142,7 @@ protected:
 };
 
 TEST_P(TorderplugKindsWalkTest, TheFirstLogInMakesTheFourKindsOnceAndTheSaleRequestKindShowsItsPages) {
-    const TOkwCase& c = GetParam();
+    const orderplugtest::TWalkCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     EXPECT_EQ(ordClasses::ordAgent(), nullptr) << "before log-in";
@@ -193,7 +155,7 @@ TEST_P(TorderplugKindsWalkTest, TheFirstLogInMakesTheFourKindsOnceAndTheSaleRequ
         seen.ScreenCaption = kinds->Caption();
         for (Integer i = 0; i < kinds->KindsList.Items()->Count(); ++i)
             seen.Kinds.push_back(kinds->KindsList.Items()->Items(i)->Text());
-        seen.ScreenKeys = OkwKeysShown(*kinds);
+        seen.ScreenKeys = orderplugtest::KeysShown(*kinds);
         seen.Pictures.push_back(Picture(*kinds, "kinds"));
 
         const std::string request = KindID("ordSaleRequest");
@@ -204,13 +166,13 @@ TEST_P(TorderplugKindsWalkTest, TheFirstLogInMakesTheFourKindsOnceAndTheSaleRequ
         // The sale quotation kind has no documents: asked, and deleted.
         const std::string quotation = KindID("ordSaleQuotation");
         ASSERT_FALSE(quotation.empty());
-        auto yes = std::make_shared<TOkwYesBoxer>();
-        prmClasses::MsgBox()->SetMsgBoxer(yes);
-        kinds->KindsList.SetSelectedTag(std::stoi(quotation));
-        kinds->DeleteBtn.Click();
-        vqetest::WalkSettle();
-        prmClasses::MsgBox()->SetMsgBoxer(Boxer.Boxer);
-        seen.Asked = yes->Messages;
+        {
+            orderplugtest::TAnsweringScope yes(Boxer.Boxer);
+            kinds->KindsList.SetSelectedTag(std::stoi(quotation));
+            kinds->DeleteBtn.Click();
+            vqetest::WalkSettle();
+            seen.Asked = yes.Boxer->Messages;
+        }
         kinds->Close();
         vqetest::WalkSettle();
     });
@@ -233,7 +195,7 @@ TEST_P(TorderplugKindsWalkTest, TheFirstLogInMakesTheFourKindsOnceAndTheSaleRequ
     }
     EXPECT_EQ(std::set<std::string>(seen.Kinds.begin(), seen.Kinds.end()), listed);
     for (const std::string& kind : seen.Kinds)
-        EXPECT_FALSE(OkwIsKey(kind)) << kind;
+        EXPECT_FALSE(orderplugtest::IsKey(kind)) << kind;
     EXPECT_EQ(seen.ScreenKeys, std::vector<std::string>{});
 
     // The sale request kind's pages, in the dialog's direction, with translated tabs.
@@ -243,7 +205,7 @@ TEST_P(TorderplugKindsWalkTest, TheFirstLogInMakesTheFourKindsOnceAndTheSaleRequ
                                                     "TBillPaymentsMunPropsForm", "TvqePrintMunPropsForm"}));
     EXPECT_EQ(seen.Tabs.size(), 4u);
     for (const std::string& tab : seen.Tabs)
-        EXPECT_FALSE(tab.empty() || OkwIsKey(tab)) << tab;
+        EXPECT_FALSE(tab.empty() || orderplugtest::IsKey(tab)) << tab;
     EXPECT_EQ(seen.DialogKeys, std::vector<std::string>{});
     for (const std::string& picture : seen.Pictures)
         EXPECT_TRUE(OkwNotBlank(picture)) << picture;
@@ -251,9 +213,9 @@ TEST_P(TorderplugKindsWalkTest, TheFirstLogInMakesTheFourKindsOnceAndTheSaleRequ
     // Made once by the first log-in, named in the client's language; the
     // quotation kind deleted after it was asked.
     EXPECT_EQ(seen.Asked.size(), 1u) << "the deletion was asked once";
-    const std::string given = "ordSaleRequest|" + prmLangs::_("msgMuniment.ordSaleRequest") + "\n" +
-                              "ordSaleDeliver|" + prmLangs::_("msgMuniment.ordSaleDeliver") + "\n" +
-                              "ordProdDictate|" + prmLangs::_("msgMuniment.ordProdDictate") + "\n";
+    const std::string given = "ordSaleRequest|" + prmLangs::_("msgMuniment.ordSaleRequest") + "\n" + "ordSaleDeliver|" +
+                              prmLangs::_("msgMuniment.ordSaleDeliver") + "\n" + "ordProdDictate|" +
+                              prmLangs::_("msgMuniment.ordProdDictate") + "\n";
     EXPECT_EQ(FirstKinds(), given);
     EXPECT_EQ(Psql("select \"RegValue\" from \"Registry\" where \"RegGuid\" = 'Orders' and \"RegData\" = 0 and "
                    "\"RegName\" = 'FirstKinds'"),
@@ -267,9 +229,7 @@ TEST_P(TorderplugKindsWalkTest, TheFirstLogInMakesTheFourKindsOnceAndTheSaleRequ
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TorderplugKindsWalkTest,
-                         ::testing::Values(TOkwCase{"", true, "rtl"}, TOkwCase{"English", false, "ltr"}),
-                         [](const ::testing::TestParamInfo<TOkwCase>& vInfo) {
-                             return std::string(vInfo.param.Suffix);
-                         });
+                         ::testing::Values(orderplugtest::cArabic, orderplugtest::cEnglish),
+                         orderplugtest::WalkCaseName);
 
 } // namespace

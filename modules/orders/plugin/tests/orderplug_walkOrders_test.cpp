@@ -11,17 +11,15 @@
 // before and after the save, and shows no message key. A sale request of two
 // lines carries its taxes once its kind has a tax account; a bill quotation
 // typed in its screen becomes one sale bill with its voucher from its link.
+#include "modules/orders/plugin/tests/orderplugWalkTesting.h"
+
 #include "modules/orders/ordClasses.h"
 #include "modules/orders/ordDBForms.h"
-#include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
-#include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
-#include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 
 #include "modules/accounting/vqaClassesActions.h"
 
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeSessions.h"
-#include "core/shell/tests/vqmShownTexts.h"
 
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/engines/prmLangs.h"
@@ -38,56 +36,6 @@
 
 namespace {
 
-struct TOowCase {
-    const char* Language; // the local option; "" the store's default (Arabic)
-    bool RightToLeft;
-    const char* Suffix;
-};
-
-constexpr const char* cOowCustomer = "مؤسسة الفجر للتجارة والمقاولات";
-
-// The texts of vForm a user sees that are keys.
-std::vector<std::string> OowKeysShown(TCustomForm& vForm) {
-    std::vector<std::string> keys;
-    for (const std::string& text : vqmtest::ShownTexts(vForm))
-        if (vqmtest::IsMessageID(text) || text.find("Muniment.") != std::string::npos || text.rfind("ID_", 0) == 0)
-            keys.push_back(text);
-    return keys;
-}
-
-// The screen of class vClass that kind vGuid's entry in the orders menu
-// opens, in a new order for the customer in warehouse vWarehouse, its lines
-// vLines (material code, quantity, price) typed; nullptr when it did not
-// open (a failure is recorded).
-TCustomOrdersForm* OowTypeNewOrder(TvqeMainForm& vMain, const char* vGuid, const char* vClass, Int64 vWarehouse,
-                                   const std::vector<std::array<const char*, 3>>& vLines) {
-    TTBCustomItem* entry = stpwtest::KindEntry(vMain, vGuid);
-    EXPECT_NE(entry, nullptr) << "the entry of " << vGuid << " in the orders menu";
-    if (entry == nullptr) return nullptr;
-    entry->Click();
-    vqetest::WalkSettle();
-    auto* form = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument(vClass));
-    EXPECT_NE(form, nullptr) << vClass;
-    if (form == nullptr || form->ItemsGrid() == nullptr) {
-        ADD_FAILURE() << "the screen has no lines grid";
-        return nullptr;
-    }
-    form->New();
-    vqetest::WalkSettle();
-    stpwtest::ChooseIn(*form, "AccEdit", cOowCustomer);
-    stpwtest::DocumentEdit(*form, "WarehouseEdit").SetData(vWarehouse);
-    vqetest::WalkSettle();
-    TstcBaseGrid& grid = *form->ItemsGrid();
-    grid.SetBilWarehouse(static_cast<Integer>(vWarehouse));
-    for (size_t i = 0; i < vLines.size(); ++i) {
-        const auto row = static_cast<Integer>(i);
-        stpwtest::TypeCell(grid, row, *grid.BtmElementCol, vLines[i][0]);
-        stpwtest::TypeCell(grid, row, *grid.QntCol, vLines[i][1]);
-        stpwtest::TypeCell(grid, row, *grid.PriceCol, vLines[i][2]);
-    }
-    return form;
-}
-
 // What the walk saw on the screen.
 struct TOowSeen {
     std::string EntryParent;
@@ -99,29 +47,17 @@ struct TOowSeen {
     std::string Caption, KindName, SerialsAsked;
 };
 
-class TorderplugOrdersWalkTest : public ::testing::TestWithParam<TOowCase>, protected stpwtest::TStockplugWalk {
-protected:
-    void SetUp() override {
-        KV_REQUIRE_PG();
-        StartStockplugWalk();
-    }
-    void TearDown() override { EndStockplugWalk(); }
-
-    std::string Picture(TCustomForm& vForm, const std::string& vName) {
-        return stpwtest::PictureDocument(vForm, std::string("orderplug-") + vName + "-" + GetParam().Suffix,
-                                         GetParam().RightToLeft, vForm.Caption());
-    }
-};
+class TorderplugOrdersWalkTest : public orderplugtest::TOrdersWalk {};
 
 TEST_P(TorderplugOrdersWalkTest, ASaleRequestOpensFromTheOrdersMenuAndSavesItsHeaderWithTheKindAndAJournal) {
-    const TOowCase& c = GetParam();
+    const orderplugtest::TWalkCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     TOowSeen seen;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         TAccAgent* accounts = vqaClasses::AccAgent();
         ASSERT_NE(accounts, nullptr);
-        seen.Customer = vqaClasses::SpeedInsertAccount(*accounts, cOowCustomer, "1201", 0, 0, false);
+        seen.Customer = vqaClasses::SpeedInsertAccount(*accounts, orderplugtest::cCustomer, "1201", 0, 0, false);
         TstcBaseBillMuniment* kind = stpwtest::FirstKind("ordSaleRequest");
         ASSERT_NE(kind, nullptr) << "the first log-in made the sale request kind";
         seen.Kind = kind->ID();
@@ -137,13 +73,13 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOpensFromTheOrdersMenuAndSavesItsHe
         form->New();
         vqetest::WalkSettle();
         ASSERT_EQ(form->DBState(), dbsNew);
-        stpwtest::ChooseIn(*form, "AccEdit", cOowCustomer);
+        stpwtest::ChooseIn(*form, "AccEdit", orderplugtest::cCustomer);
         stpwtest::TypeInto(*form, "DiscountEdit", "5");
         stpwtest::TypeInto(*form, "NoteEdit", "طلب عاجل - الدفعة الأولى");
         (void)Picture(*form, "sale-request-new");
         seen.Messages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
         seen.Order = form->DBState() == dbsBrowse ? form->ID() : 0;
-        seen.Keys = OowKeysShown(*form);
+        seen.Keys = orderplugtest::KeysShown(*form);
         seen.Caption = form->Caption();
         (void)Picture(*form, "sale-request-saved");
         // Edited and saved again as it shows: the discount keeps its sign.
@@ -177,11 +113,13 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOpensFromTheOrdersMenuAndSavesItsHe
     EXPECT_EQ(Psql("select concat_ws('|', \"OrdMuniment\", \"OrdAccount\", \"OrdUseEntitlement\", \"OrdDiscount\", "
                    "\"OrdCurDebit\", \"OrdCurCredit\", \"OrdDebit\", \"OrdCredit\", \"OrdCount\", \"OrdRound\", "
                    "\"OrdNote\" like '%الدفعة الأولى%' and \"OrdNote\" like '%معدل%', \"OrdJournal\" is not null) "
-                   "from \"Orders\" where \"OrdID\" = " + id),
+                   "from \"Orders\" where \"OrdID\" = " +
+                   id),
               std::to_string(seen.Kind) + "|" + std::to_string(seen.Customer) +
                   "|f|-5.0000|0.0000|0.0000|0.0000|0.0000|0|0.0000|t|t\n");
     EXPECT_EQ(Psql("select concat_ws('|', j.\"JurMuniment\", j.\"JurMunNumber\") from \"Orders\" o join \"Journals\" j "
-                   "on j.\"JurID\" = o.\"OrdJournal\" where o.\"OrdID\" = " + id),
+                   "on j.\"JurID\" = o.\"OrdJournal\" where o.\"OrdID\" = " +
+                   id),
               std::to_string(seen.Kind) + "|1\n")
         << "the first order of its kind";
     EXPECT_EQ(Psql("select count(*) from \"OrdStates\" where \"OdstOrder\" = " + id), "1\n") << "its first state";
@@ -193,7 +131,7 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOpensFromTheOrdersMenuAndSavesItsHe
 // 3 of "102" at 100, saved from the order screen. psql reads its lines, the
 // header's total and the voucher the save wrote.
 TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTotalAndItsVoucher) {
-    const TOowCase& c = GetParam();
+    const orderplugtest::TWalkCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     TOowSeen seen;
@@ -202,12 +140,12 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTot
     const bool ran = RunClient([&](TvqeMainForm& main) {
         data = stpwtest::TypeFirstSaleData(main);
         ASSERT_TRUE(data.Complete());
-        sugar = stpwtest::TypeMaterial(main, {"سكر ناعم", "102", "مواد غذائية", "حبة", "سعر التجزئة", "100",
-                                              "6281000000026"});
+        sugar = stpwtest::TypeMaterial(
+            main, {"سكر ناعم", "102", "مواد غذائية", "حبة", "سعر التجزئة", "100", "6281000000026"});
         ASSERT_NE(sugar, 0);
         TAccAgent* accounts = vqaClasses::AccAgent();
         ASSERT_NE(accounts, nullptr);
-        seen.Customer = vqaClasses::SpeedInsertAccount(*accounts, cOowCustomer, "1201", 0, 0, false);
+        seen.Customer = vqaClasses::SpeedInsertAccount(*accounts, orderplugtest::cCustomer, "1201", 0, 0, false);
         TstcBaseBillMuniment* kind = stpwtest::FirstKind("ordSaleRequest");
         ASSERT_NE(kind, nullptr);
         seen.Kind = kind->ID();
@@ -215,8 +153,9 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTot
         // taxes once it has a tax account, as the stock's sale kind does.
         kind->SetAccTax(data.TaxAccount);
         kind->Save();
-        TCustomOrdersForm* form = OowTypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm", data.Warehouse,
-                                                  {{"101", "2", "115"}, {"102", "3", "100"}});
+        TCustomOrdersForm* form =
+            orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm", data.Warehouse,
+                                        {{"101", "2", "115"}, {"102", "3", "100"}});
         ASSERT_NE(form, nullptr);
         seen.Opened = true;
         (void)Picture(*form, "sale-request-lines");
@@ -236,7 +175,7 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTot
         seen.Order = form->DBState() == dbsBrowse ? form->ID() : 0;
         vqetest::WalkSettle();
         seen.Hidden = form->IsHiddenItems();
-        seen.Keys = OowKeysShown(*form);
+        seen.Keys = orderplugtest::KeysShown(*form);
         (void)Picture(*form, "sale-request-lines-saved");
         if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
         form->Close();
@@ -255,17 +194,20 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTot
     // holds the lines' total with whatever tax the lines carry.
     EXPECT_EQ(Psql("select concat_ws('|', \"OrdCount\", \"OrdCurDebit\", \"OrdCurCredit\" = 530 + (select "
                    "coalesce(sum(abs(\"OtxTaxValue\")), 0) from \"OtmTaxes\" where \"OtxMaster\" = \"OrdID\"), "
-                   "\"OrdCredit\" = \"OrdCurCredit\") from \"Orders\" where \"OrdID\" = " + id),
+                   "\"OrdCredit\" = \"OrdCurCredit\") from \"Orders\" where \"OrdID\" = " +
+                   id),
               "2|0.0000|t|t\n");
     EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"OtmNumber\", \"OtmElement\", abs(\"OtmQnt\"), \"OtmPrice\"), "
-                   "' ' order by \"OtmNumber\") from \"OrdItems\" where \"OtmMaster\" = " + id),
+                   "' ' order by \"OtmNumber\") from \"OrdItems\" where \"OtmMaster\" = " +
+                   id),
               "0|" + std::to_string(data.Material) + "|2.0000|115 1|" + std::to_string(sugar) + "|3.0000|100\n");
     EXPECT_NE(Psql("select count(*) from \"Vouchers\" where \"VouMuniment\" = " + std::to_string(seen.Kind) +
                    " and \"VouRefID\" = " + id),
               "0\n")
         << "the sale request's voucher";
     EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"OtxNumber\", abs(\"OtxTaxValue\")), ' ' order by \"OtxNumber\") "
-                   "from \"OtmTaxes\" where \"OtxMaster\" = " + id),
+                   "from \"OtmTaxes\" where \"OtxMaster\" = " +
+                   id),
               "0|34.5000 1|45.0000\n")
         << "15 % of each line, the kind having a tax account";
 }
@@ -278,18 +220,15 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTot
 // clicked twice. psql reads one sale bill of the quotation's lines with its
 // voucher, named on the quotation.
 TEST_P(TorderplugOrdersWalkTest, ABillQuotationTypedInItsScreenBecomesOneSaleBillWithItsVoucher) {
-    const TOowCase& c = GetParam();
+    const orderplugtest::TWalkCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     TOowSeen seen;
     stpwtest::TFirstSaleData data;
     Integer sale = 0;
     const bool prepared = RunClient([&](TvqeMainForm& main) {
-        data = stpwtest::TypeFirstSaleData(main);
+        data = orderplugtest::TypeSaleData(main, &seen.Customer);
         ASSERT_TRUE(data.Complete());
-        TAccAgent* accounts = vqaClasses::AccAgent();
-        ASSERT_NE(accounts, nullptr);
-        seen.Customer = vqaClasses::SpeedInsertAccount(*accounts, cOowCustomer, "1201", 0, 0, false);
         TstcBaseBillMuniment* saleKind = stpwtest::PriceSaleKind(data);
         ASSERT_NE(saleKind, nullptr);
         sale = saleKind->ID();
@@ -309,8 +248,8 @@ TEST_P(TorderplugOrdersWalkTest, ABillQuotationTypedInItsScreenBecomesOneSaleBil
     std::vector<std::string> afterBill;
     bool linked = false;
     const bool ran = RunClient([&](TvqeMainForm& main) {
-        TCustomOrdersForm* form = OowTypeNewOrder(main, "ordBillQuotation", "TorderplugQuotationsForm",
-                                                  data.Warehouse, {{"101", "2", "115"}});
+        TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordBillQuotation", "TorderplugQuotationsForm",
+                                                              data.Warehouse, {{"101", "2", "115"}});
         ASSERT_NE(form, nullptr);
         seen.Opened = true;
         seen.Messages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
@@ -328,7 +267,7 @@ TEST_P(TorderplugOrdersWalkTest, ABillQuotationTypedInItsScreenBecomesOneSaleBil
             if (TToolLink* again = stpwtest::ShownLink(*form, "msgMakeSaleBill")) again->Click();
             vqetest::WalkSettle();
         }
-        seen.Keys = OowKeysShown(*form);
+        seen.Keys = orderplugtest::KeysShown(*form);
         (void)Picture(*form, "bill-quotation-billed");
         if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
         form->Close();
@@ -346,11 +285,13 @@ TEST_P(TorderplugOrdersWalkTest, ABillQuotationTypedInItsScreenBecomesOneSaleBil
     const std::string bills = "from \"Bills\" where \"BilMuniment\" = " + std::to_string(sale);
     EXPECT_EQ(Psql("select count(*) " + bills), "1\n") << "one sale bill, however often asked";
     EXPECT_EQ(Psql("select concat_ws('|', b.\"BilAccount\", o.\"OrdBill\" = b.\"BilID\") from \"Bills\" b join "
-                   "\"Orders\" o on o.\"OrdID\" = " + order + " where b.\"BilMuniment\" = " + std::to_string(sale)),
+                   "\"Orders\" o on o.\"OrdID\" = " +
+                   order + " where b.\"BilMuniment\" = " + std::to_string(sale)),
               std::to_string(seen.Customer) + "|t\n")
         << "the customer's bill, named on the quotation";
     EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"BtmElement\", abs(\"BtmQnt\"), \"BtmPrice\"), ' ') from "
-                   "\"BilItems\" where \"BtmMaster\" = (select \"BilID\" " + bills + ")"),
+                   "\"BilItems\" where \"BtmMaster\" = (select \"BilID\" " +
+                   bills + ")"),
               std::to_string(data.Material) + "|2.0000|115\n");
     EXPECT_NE(Psql("select count(*) from \"Vouchers\" where \"VouMuniment\" = " + std::to_string(sale) +
                    " and \"VouRefID\" = (select \"BilID\" " + bills + ")"),
@@ -363,17 +304,14 @@ TEST_P(TorderplugOrdersWalkTest, ABillQuotationTypedInItsScreenBecomesOneSaleBil
 // of them. Every refusal is told in one box, nothing is stored and the
 // screen stays on the new order.
 TEST_P(TorderplugOrdersWalkTest, TheKindsHeaderChecksAreToldInOneBoxAndNothingIsStored) {
-    const TOowCase& c = GetParam();
+    const orderplugtest::TWalkCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     TOowSeen seen;
     bool stillNew = false;
     const bool ran = RunClient([&](TvqeMainForm& main) {
-        const stpwtest::TFirstSaleData data = stpwtest::TypeFirstSaleData(main);
+        const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main, &seen.Customer);
         ASSERT_TRUE(data.Complete());
-        TAccAgent* accounts = vqaClasses::AccAgent();
-        ASSERT_NE(accounts, nullptr);
-        seen.Customer = vqaClasses::SpeedInsertAccount(*accounts, cOowCustomer, "1201", 0, 0, false);
         TstcBaseBillMuniment* kind = stpwtest::FirstKind("ordSaleRequest");
         ASSERT_NE(kind, nullptr);
         seen.Kind = kind->ID();
@@ -381,8 +319,8 @@ TEST_P(TorderplugOrdersWalkTest, TheKindsHeaderChecksAreToldInOneBoxAndNothingIs
         kind->SetUseBranch(true);
         kind->SetUseDoc(true);
         kind->Save();
-        TCustomOrdersForm* form = OowTypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm", data.Warehouse,
-                                                  {{"101", "1", "115"}});
+        TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm",
+                                                              data.Warehouse, {{"101", "1", "115"}});
         ASSERT_NE(form, nullptr);
         seen.Messages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
         stillNew = form->DBState() == dbsNew;
@@ -404,7 +342,7 @@ TEST_P(TorderplugOrdersWalkTest, TheKindsHeaderChecksAreToldInOneBoxAndNothingIs
 // The screen's edit is refused, told so; its delete is not let through
 // either, and the order stays as it was stored.
 TEST_P(TorderplugOrdersWalkTest, AnOrderOfAClosedTaxPeriodIsNeitherEditedNorDeleted) {
-    const TOowCase& c = GetParam();
+    const orderplugtest::TWalkCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     TOowSeen seen;
@@ -412,18 +350,15 @@ TEST_P(TorderplugOrdersWalkTest, AnOrderOfAClosedTaxPeriodIsNeitherEditedNorDele
     bool browsing = false;
     const TDateTime day = rtl::IncMonth(rtl::Date(), -2);
     const bool ran = RunClient([&](TvqeMainForm& main) {
-        const stpwtest::TFirstSaleData data = stpwtest::TypeFirstSaleData(main);
+        const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main, &seen.Customer);
         ASSERT_TRUE(data.Complete());
-        TAccAgent* accounts = vqaClasses::AccAgent();
-        ASSERT_NE(accounts, nullptr);
-        seen.Customer = vqaClasses::SpeedInsertAccount(*accounts, cOowCustomer, "1201", 0, 0, false);
         TstcBaseBillMuniment* kind = stpwtest::FirstKind("ordSaleRequest");
         ASSERT_NE(kind, nullptr);
         seen.Kind = kind->ID();
         kind->SetTaxPeriod(1);
         kind->Save();
-        TCustomOrdersForm* form = OowTypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm", data.Warehouse,
-                                                  {{"101", "1", "115"}});
+        TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm",
+                                                              data.Warehouse, {{"101", "1", "115"}});
         ASSERT_NE(form, nullptr);
         auto* date = dynamic_cast<TprmCustomDateEdit*>(stpwtest::Named(*form, "DateEdit"));
         ASSERT_NE(date, nullptr);
@@ -458,16 +393,15 @@ TEST_P(TorderplugOrdersWalkTest, AnOrderOfAClosedTaxPeriodIsNeitherEditedNorDele
     EXPECT_TRUE(onDelete.empty() || std::find(onDelete.begin(), onDelete.end(), refusal) != onDelete.end())
         << ::testing::PrintToString(onDelete);
     EXPECT_TRUE(browsing) << "the screen stays on the stored order";
-    EXPECT_EQ(Psql("select concat_ws('|', count(*), min(\"OrdDate\")::date = '" + rtl::FormatDateTime("yyyy-mm-dd", day) +
+    EXPECT_EQ(Psql("select concat_ws('|', count(*), min(\"OrdDate\")::date = '" +
+                   rtl::FormatDateTime("yyyy-mm-dd", day) +
                    "') from \"Orders\" where \"OrdID\" = " + std::to_string(seen.Order)),
               "1|t\n")
         << "the order stays, dated as typed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TorderplugOrdersWalkTest,
-                         ::testing::Values(TOowCase{"", true, "rtl"}, TOowCase{"English", false, "ltr"}),
-                         [](const ::testing::TestParamInfo<TOowCase>& vInfo) {
-                             return std::string(vInfo.param.Suffix);
-                         });
+                         ::testing::Values(orderplugtest::cArabic, orderplugtest::cEnglish),
+                         orderplugtest::WalkCaseName);
 
 } // namespace

@@ -1,0 +1,181 @@
+#pragma once
+
+// What the walks of the order screens share: the language a walk runs in
+// and its fixture, the customer they sell to with the firm's first sale
+// data, an order typed on its kind's screen from the orders menu, the keys
+// a screen shows, the side panel as the user reads it and a message boxer
+// that answers questions and input boxes as the walk tells it.
+
+#include "modules/orders/ordDBForms.h"
+#include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
+#include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
+#include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
+
+#include "modules/accounting/vqaClassesActions.h"
+
+#include "core/shell/tests/vqmShownTexts.h"
+#include "core/users/tests/vqUserPassTesting.h"
+
+#include "framework/objects/prmClassesMsgBox.h"
+#include "framework/dbcontrols/prmExtend.h"
+
+#include "platform/toolkit/tkForms.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orderplugtest {
+
+inline constexpr const char* cCustomer = "مؤسسة الفجر للتجارة والمقاولات";
+
+// The language a walk runs in.
+struct TWalkCase {
+    const char* Language; // the local option; "" the store's default (Arabic)
+    bool RightToLeft;
+    const char* Suffix;
+};
+inline constexpr TWalkCase cArabic{"", true, "rtl"};
+inline constexpr TWalkCase cEnglish{"English", false, "ltr"};
+// The name of a walk's case in the test's name.
+inline std::string WalkCaseName(const ::testing::TestParamInfo<TWalkCase>& vInfo) {
+    return vInfo.param.Suffix;
+}
+
+// The fixture of a walk in one language: the firm and its first
+// administrator for each test, the client started by RunClient.
+class TOrdersWalk : public ::testing::TestWithParam<TWalkCase>, protected stpwtest::TStockplugWalk {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        StartStockplugWalk();
+    }
+    void TearDown() override { EndStockplugWalk(); }
+
+    // The shown screen pictured as "orderplug-<vName>-<language>" and asserted.
+    std::string Picture(TCustomForm& vForm, const std::string& vName) {
+        return stpwtest::PictureDocument(vForm, std::string("orderplug-") + vName + "-" + GetParam().Suffix,
+                                         GetParam().RightToLeft, vForm.Caption());
+    }
+};
+
+// The firm's first sale data typed through the cards and the customer
+// added to the chart; its id in vCustomer when given.
+inline stpwtest::TFirstSaleData TypeSaleData(TvqeMainForm& vMain, Integer* vCustomer = nullptr) {
+    stpwtest::TFirstSaleData data = stpwtest::TypeFirstSaleData(vMain);
+    EXPECT_TRUE(data.Complete());
+    TAccAgent* accounts = vqaClasses::AccAgent();
+    EXPECT_NE(accounts, nullptr);
+    const Integer customer =
+        accounts != nullptr ? vqaClasses::SpeedInsertAccount(*accounts, cCustomer, "1201", 0, 0, false) : 0;
+    if (vCustomer != nullptr) *vCustomer = customer;
+    return data;
+}
+
+// Whether a text a user sees is a key that was never translated.
+inline bool IsKey(const std::string& vText) {
+    return vqmtest::IsMessageID(vText) || vText.find("Muniment.") != std::string::npos || vText.rfind("ID_", 0) == 0;
+}
+
+// The texts of vForm a user sees that are keys.
+inline std::vector<std::string> KeysShown(TCustomForm& vForm) {
+    std::vector<std::string> keys;
+    for (const std::string& text : vqmtest::ShownTexts(vForm))
+        if (IsKey(text)) keys.push_back(text);
+    return keys;
+}
+
+// The screen of class vClass that kind vGuid's entry in the orders menu
+// opens, in a new order for the customer in warehouse vWarehouse, its lines
+// vLines (material code, quantity, price) typed; nullptr when it did not
+// open (a failure is recorded).
+inline TCustomOrdersForm* TypeNewOrder(TvqeMainForm& vMain, const char* vGuid, const char* vClass, Int64 vWarehouse,
+                                       const std::vector<std::array<const char*, 3>>& vLines) {
+    TTBCustomItem* entry = stpwtest::KindEntry(vMain, vGuid);
+    EXPECT_NE(entry, nullptr) << "the entry of " << vGuid << " in the orders menu";
+    if (entry == nullptr) return nullptr;
+    entry->Click();
+    vqetest::WalkSettle();
+    auto* form = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument(vClass));
+    EXPECT_NE(form, nullptr) << vClass;
+    if (form == nullptr || form->ItemsGrid() == nullptr) {
+        ADD_FAILURE() << "the screen has no lines grid";
+        return nullptr;
+    }
+    form->New();
+    vqetest::WalkSettle();
+    stpwtest::ChooseIn(*form, "AccEdit", cCustomer);
+    stpwtest::DocumentEdit(*form, "WarehouseEdit").SetData(vWarehouse);
+    vqetest::WalkSettle();
+    TstcBaseGrid& grid = *form->ItemsGrid();
+    grid.SetBilWarehouse(static_cast<Integer>(vWarehouse));
+    for (size_t i = 0; i < vLines.size(); ++i) {
+        const auto row = static_cast<Integer>(i);
+        stpwtest::TypeCell(grid, row, *grid.BtmElementCol, vLines[i][0]);
+        stpwtest::TypeCell(grid, row, *grid.QntCol, vLines[i][1]);
+        stpwtest::TypeCell(grid, row, *grid.PriceCol, vLines[i][2]);
+    }
+    return form;
+}
+
+// The side panel as shown, in order: a label as its caption, a link as its
+// caption followed by " +" when it is enabled and " -" when it is not.
+inline std::vector<std::string> PanelShown(const TCustomOrdersForm& vForm) {
+    std::vector<std::string> shown;
+    for (TControl* control : vForm.Links()) {
+        if (auto* link = dynamic_cast<TToolLink*>(control); link != nullptr && link->Visible())
+            shown.push_back(link->Caption() + (link->Enabled() ? " +" : " -"));
+        else if (auto* label = dynamic_cast<TTBXLabel*>(control); label != nullptr && label->Visible())
+            shown.push_back(label->Caption());
+    }
+    return shown;
+}
+
+// The panel entry of caption vCaption (translated) as PanelShown gives it;
+// empty when it is not shown.
+inline std::string PanelEntry(const TCustomOrdersForm& vForm, const std::string& vCaption) {
+    const std::string caption = prmLangs::_(vCaption);
+    for (const std::string& entry : PanelShown(vForm))
+        if (entry == caption || entry == caption + " +" || entry == caption + " -") return entry;
+    return {};
+}
+
+// Records every message and answers questions with Answer (Yes, Ignore or
+// No) and each input box with the next of Inputs (Cancel when none is left).
+class TAnsweringBoxer : public vqusertest::TRecordingBoxer {
+public:
+    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
+        Messages.push_back(Msg);
+        return Answer;
+    }
+    Integer InputMsg(std::string& Value, const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice,
+                     TMsgKind) override {
+        Asked.push_back(Msg);
+        if (Inputs.empty()) return mrCancel;
+        Value = Inputs.front();
+        Inputs.erase(Inputs.begin());
+        return mrOk;
+    }
+    Integer Answer = mrYes;
+    std::vector<std::string> Inputs, Asked;
+};
+
+// Installs a TAnsweringBoxer while it lives, then the walk's boxer again.
+class TAnsweringScope {
+public:
+    explicit TAnsweringScope(std::shared_ptr<vqusertest::TRecordingBoxer> vRestore) : FRestore(std::move(vRestore)) {
+        prmClasses::MsgBox()->SetMsgBoxer(Boxer);
+    }
+    ~TAnsweringScope() { prmClasses::MsgBox()->SetMsgBoxer(FRestore); }
+    TAnsweringScope(const TAnsweringScope&) = delete;
+    TAnsweringScope& operator=(const TAnsweringScope&) = delete;
+    std::shared_ptr<TAnsweringBoxer> Boxer = std::make_shared<TAnsweringBoxer>();
+
+private:
+    std::shared_ptr<vqusertest::TRecordingBoxer> FRestore;
+};
+
+} // namespace orderplugtest

@@ -1,0 +1,348 @@
+// The order screen's side panel and its commands as a new firm's
+// administrator meets them, and the refusals of a save: the firm database
+// the client's first start makes, every plug-in beside the program. A sale
+// request's panel lists its tools in their order, each enabled as the state
+// allows; its discount link spreads a typed discount over the lines and its
+// end-date link sets and clears the order's end date. A discount over the
+// user's limit warns an administrator, who may save it anyway; a transfer
+// dictate names the warehouse its lines go to and a production dictate
+// carries them on both sides; a line's stock under the grid leaves out what open sale orders still
+// have to deliver. psql reads what was stored.
+#include "modules/orders/plugin/tests/orderplugWalkTesting.h"
+
+#include "modules/orders/ordClasses.h"
+
+#include "modules/stock/stcClassesAgent.h"
+
+#include "modules/accounting/vqaClassesActions.h"
+
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeSessions.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/controls/prmLabelControl.h"
+#include "framework/engines/prmLangs.h"
+
+#include "platform/rtl/rtlFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TorderplugLinksWalkTest : public orderplugtest::TOrdersWalk {
+protected:
+    // The panel entry of vCaption as the walk expects it: translated, then
+    // " +" when enabled or " -" when not.
+    static std::string Entry(const std::string& vCaption, bool vEnabled) {
+        return prmLangs::_(vCaption) + (vEnabled ? " +" : " -");
+    }
+    // Clicks the shown link of caption vCaption; false when it is not shown.
+    static bool Click(TCustomOrdersForm& vForm, const std::string& vCaption) {
+        TToolLink* link = stpwtest::ShownLink(vForm, vCaption);
+        if (link == nullptr) return false;
+        link->Click();
+        vqetest::WalkSettle();
+        return true;
+    }
+};
+
+// Whether vWanted stand in vShown in their order (others may stand between).
+bool OlwInOrder(const std::vector<std::string>& vShown, const std::vector<std::string>& vWanted) {
+    auto at = vShown.begin();
+    for (const std::string& wanted : vWanted) {
+        at = std::find(at, vShown.end(), wanted);
+        if (at == vShown.end()) return false;
+        ++at;
+    }
+    return true;
+}
+
+// A sale request of two lines (2 of material "101" and 3 of "102", both at
+// 100) typed on its screen; its discount link given "10%#" spreads 10 % of
+// the amounts before tax over the lines (20 and 30) before the save, which
+// the line discounts' warning lets through when ignored. The saved order's
+// panel in browse and in edit; its end-date link asked twice (Yes): set,
+// then cleared.
+TEST_P(TorderplugLinksWalkTest, ASaleRequestsPanelListsItsToolsAndItsDiscountAndEndDateLinksWork) {
+    const orderplugtest::TWalkCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    std::vector<std::string> onNew, onBrowse, onEdit, asked;
+    std::vector<std::string> saved, endDates;
+    Int64 order = 0;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        TCustomOrdersForm* form =
+            orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm", data.Warehouse,
+                                        {{"101", "2", "100"}, {"101", "3", "100"}});
+        ASSERT_NE(form, nullptr);
+        onNew = orderplugtest::PanelShown(*form);
+        {
+            orderplugtest::TAnsweringScope answering(Boxer.Boxer);
+            answering.Boxer->Inputs = {"10%#"};
+            EXPECT_TRUE(Click(*form, "توزيع حسم")) << "the discount link of a new sale request";
+            asked = answering.Boxer->Asked;
+        }
+        {
+            orderplugtest::TAnsweringScope answering(Boxer.Boxer);
+            answering.Boxer->Answer = mrIgnore;
+            saved = stpwtest::SaveDocument(*form, *answering.Boxer);
+        }
+        order = form->DBState() == dbsBrowse ? form->ID() : 0;
+        ASSERT_NE(order, 0) << ::testing::PrintToString(saved);
+        onBrowse = orderplugtest::PanelShown(*form);
+        (void)Picture(*form, "sale-request-panel");
+        const std::string read =
+            "select coalesce(\"OrdEndDate\" is not null, false) from \"Orders\" where \"OrdID\" = " +
+            std::to_string(order);
+        for (int i = 0; i < 2; ++i) {
+            orderplugtest::TAnsweringScope answering(Boxer.Boxer);
+            answering.Boxer->Answer = mrYes;
+            EXPECT_TRUE(Click(*form, "تعديل تاريخ الانتهاء")) << "the end-date link of a saved order";
+            endDates.push_back(Psql(read));
+        }
+        form->PostDBMessage(TprmDBForm::CM_DBEDIT);
+        vqetest::WalkSettle();
+        EXPECT_EQ(form->DBState(), dbsEdit);
+        onEdit = orderplugtest::PanelShown(*form);
+        EXPECT_EQ(orderplugtest::KeysShown(*form), std::vector<std::string>{});
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    for (const std::string& message : saved)
+        EXPECT_EQ(message.find(prmLangs::_("تجاوز نسبة الحسم")), 0u) << "only the line discounts' warning: " << message;
+    EXPECT_EQ(asked, std::vector<std::string>{prmLangs::_("ادخل قيمة الحسم و استخدم % للنسبة # قبل الضريبه")});
+
+    EXPECT_TRUE(OlwInOrder(
+        onNew, {prmLangs::_("ادوات"), Entry("msgSelectOrder", false), Entry("توزيع حسم", true), Entry("نموذج", true)}))
+        << ::testing::PrintToString(onNew);
+    EXPECT_TRUE(OlwInOrder(onBrowse, {prmLangs::_("ادوات"), Entry("msgSelectOrder", true), Entry("توزيع حسم", true),
+                                      Entry("نموذج", false), Entry("حركه الطلبيات", true), Entry("سجل العمليات", true),
+                                      Entry("توقيع الكتروني", true), Entry("تعديل تاريخ الانتهاء", true),
+                                      Entry("السند", true), Entry("ادراج مواد", true), Entry("اختيار مواد", true),
+                                      Entry("التقرير ...", true), Entry("حركه الفواتير", true)}))
+        << ::testing::PrintToString(onBrowse);
+    for (const char* absent : {"الارقام التسلسلية", "الاستحقاقات", "msgMakeProdDictate"}) {
+        const std::string caption = prmLangs::_(absent);
+        EXPECT_TRUE(std::none_of(onBrowse.begin(), onBrowse.end(),
+                                 [&caption](const std::string& vEntry) { return vEntry.rfind(caption, 0) == 0; }))
+            << absent << " on a sale request";
+    }
+    EXPECT_TRUE(OlwInOrder(onEdit, {Entry("نموذج", true), Entry("حركه الطلبيات", false),
+                                    Entry("تعديل تاريخ الانتهاء", false), Entry("السند", false)}))
+        << ::testing::PrintToString(onEdit);
+
+    EXPECT_EQ(endDates, (std::vector<std::string>{"t\n", "f\n"})) << "set, then cleared";
+    EXPECT_EQ(Psql("select string_agg(abs(\"OtmDiscount\")::text, '|' order by \"OtmNumber\") from \"OrdItems\" "
+                   "where \"OtmMaster\" = " +
+                   std::to_string(order)),
+              "20|30\n")
+        << "10 % of 200 and of 300";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TorderplugLinksWalkTest,
+                         ::testing::Values(orderplugtest::cArabic, orderplugtest::cEnglish),
+                         orderplugtest::WalkCaseName);
+
+// The refusals and kinds below hold in either language; they walk in Arabic.
+class TorderplugSavesWalkTest : public TorderplugLinksWalkTest {};
+
+// A discount limit of 10 % on the administrator's orders and a sale request
+// of 2 at 100: a header discount just over 10 % of the lines warns him.
+// Answered No, nothing is stored and the screen stays on the new order;
+// answered Ignore, the order is saved with its discount.
+TEST_P(TorderplugSavesWalkTest, AnAdministratorIsWarnedOfADiscountOverHisLimitAndMaySaveIt) {
+    const vqetest::TStartLanguage language(GetParam().Language);
+    const vqetest::TPluginAgents agents;
+    std::vector<std::string> warned, saved;
+    bool stillNew = false;
+    Int64 order = 0;
+    std::string discount;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        TstcAgent* stock = stcClasses::stcAgent();
+        ASSERT_NE(stock, nullptr);
+        stock->UserOptions.LimitDiscount = true;
+        stock->UserOptions.DiscountRate = Currency(10);
+        TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm",
+                                                              data.Warehouse, {{"101", "2", "100"}});
+        ASSERT_NE(form, nullptr);
+        ASSERT_NE(form->ItemsGrid()->TotalCol, nullptr);
+        // A hundredth over a tenth of what the lines total.
+        const double total = form->ItemsGrid()->TotalCol->Total().ToDouble();
+        discount = rtl::Format("%.2f", {total / 10 + 0.01});
+        stpwtest::TypeInto(*form, "DiscountEdit", discount);
+        {
+            orderplugtest::TAnsweringScope answering(Boxer.Boxer);
+            answering.Boxer->Answer = mrNo;
+            warned = stpwtest::SaveDocument(*form, *answering.Boxer);
+            stillNew = form->DBState() == dbsNew;
+        }
+        {
+            orderplugtest::TAnsweringScope answering(Boxer.Boxer);
+            answering.Boxer->Answer = mrIgnore;
+            saved = stpwtest::SaveDocument(*form, *answering.Boxer);
+            order = form->DBState() == dbsBrowse ? form->ID() : 0;
+        }
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    ASSERT_EQ(warned.size(), 1u) << ::testing::PrintToString(warned);
+    EXPECT_NE(warned[0].find(prmLangs::_("تجاوز نسبة الحسم")), std::string::npos) << warned[0];
+    EXPECT_TRUE(stillNew) << "answered No, the screen stays on the new order";
+    ASSERT_NE(order, 0) << "answered Ignore, the order is saved: " << ::testing::PrintToString(saved);
+    EXPECT_EQ(Psql("select concat_ws('|', count(*), min(\"OrdDiscount\")) from \"Orders\""), "1|-" + discount + "00\n")
+        << "one order, its discount stored negative";
+}
+
+// A transfer dictate kind (made through the kinds' API) and a second
+// warehouse typed in its card; in a second start of the client a dictate of
+// 4 at 100 from the main warehouse to the second, saved from its screen, and
+// a production dictate of 2 at 100 from the kind the first log-in made. The
+// transfer dictate (of direction 1) carries its lines on the debit side and
+// names the warehouse they go to; the production dictate (of direction 0)
+// carries them on both sides. Dictates carry no voucher.
+TEST_P(TorderplugSavesWalkTest, ATransferDictateNamesWhereItsLinesGoAndAProductionDictateCarriesThemOnBothSides) {
+    const vqetest::TStartLanguage language(GetParam().Language);
+    const vqetest::TPluginAgents agents;
+    stpwtest::TFirstSaleData data;
+    Int64 second = 0;
+    Integer transferKind = 0, productionKind = 0;
+    const bool prepared = RunClient([&](TvqeMainForm& main) {
+        data = orderplugtest::TypeSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        if (TprmDBForm* card = stpwtest::OpenCard(main, "WarehousesCard", "TWarehousesCardForm")) {
+            stpwtest::NewCard(*card, "مستودع فرع الدمام");
+            EXPECT_TRUE(stpwtest::SaveCard(*card));
+            second = card->ID();
+            stpwtest::CloseCard(*card);
+        }
+        TvqeSession* session = vqeSession();
+        ASSERT_NE(session, nullptr);
+        auto* kind = dynamic_cast<TCustomOrderMuniment*>(
+            vqClasses::MunClasses()->CreateItem("ordTransDictate", session->Muniments()));
+        ASSERT_NE(kind, nullptr);
+        kind->SetName("أمر تحويل مخزني");
+        kind->Save();
+        transferKind = kind->ID();
+        TstcBaseBillMuniment* production = stpwtest::FirstKind("ordProdDictate");
+        ASSERT_NE(production, nullptr) << "the first log-in made the production dictate kind";
+        productionKind = production->ID();
+    });
+    ASSERT_TRUE(prepared) << "the main window never showed its menu";
+    ASSERT_NE(second, 0);
+    ASSERT_NE(transferKind, 0);
+    std::vector<std::string> saved, savedProduction;
+    bool destinationShown = true, destinationHidden = false;
+    Int64 transfer = 0, production = 0;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordTransDictate", "TorderplugOrdersForm",
+                                                              data.Warehouse, {{"101", "4", "100"}});
+        ASSERT_NE(form, nullptr);
+        TControl* destination = stpwtest::Named(*form, "ToWarehouseEdit");
+        destinationShown = destination != nullptr && destination->Visible();
+        stpwtest::DocumentEdit(*form, "ToWarehouseEdit").SetData(second);
+        vqetest::WalkSettle();
+        saved = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        transfer = form->DBState() == dbsBrowse ? form->ID() : 0;
+        (void)Picture(*form, "transfer-dictate-saved");
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+        form = orderplugtest::TypeNewOrder(main, "ordProdDictate", "TorderplugOrdersForm", data.Warehouse,
+                                           {{"101", "2", "100"}});
+        ASSERT_NE(form, nullptr);
+        destination = stpwtest::Named(*form, "ToWarehouseEdit");
+        destinationHidden = destination != nullptr && !destination->Visible();
+        savedProduction = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        production = form->DBState() == dbsBrowse ? form->ID() : 0;
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_TRUE(destinationShown) << "a transfer kind's screen shows where the lines go";
+    EXPECT_TRUE(destinationHidden) << "no other kind's screen does";
+    EXPECT_EQ(saved, std::vector<std::string>{}) << "saved without a message";
+    EXPECT_EQ(savedProduction, std::vector<std::string>{}) << "saved without a message";
+    ASSERT_NE(transfer, 0);
+    ASSERT_NE(production, 0);
+    const auto header = [this](Int64 vOrder) {
+        return Psql("select concat_ws('|', \"OrdMuniment\", \"OrdCurDebit\", \"OrdCurCredit\", \"OrdDebit\", "
+                    "\"OrdCredit\", \"OrdWarehouse\", coalesce(\"OrdToWarehouse\", 0)) from \"Orders\" where "
+                    "\"OrdID\" = " +
+                    std::to_string(vOrder));
+    };
+    const std::string warehouse = std::to_string(data.Warehouse);
+    EXPECT_EQ(header(transfer), std::to_string(transferKind) + "|400.0000|0.0000|400.0000|0.0000|" + warehouse + "|" +
+                                    std::to_string(second) + "\n")
+        << "the lines' total on the debit side";
+    EXPECT_EQ(header(production),
+              std::to_string(productionKind) + "|200.0000|200.0000|200.0000|200.0000|" + warehouse + "|0\n")
+        << "the lines' total on both sides";
+    EXPECT_EQ(Psql("select count(*) from \"Vouchers\" where \"VouRefID\" in (" + std::to_string(transfer) + ", " +
+                   std::to_string(production) + ")"),
+              "0\n")
+        << "dictates carry no voucher";
+}
+
+// The stock a line's material shows under the grid: material "101" has no
+// stock, and shows none on the first sale request's line; once a sale
+// request of 10 is saved, a line of it on the next order shows the 10 the
+// open request still has to deliver taken off.
+TEST_P(TorderplugSavesWalkTest, ALinesStockShowsWhatOpenSaleOrdersStillHaveToDeliver) {
+    const vqetest::TStartLanguage language(GetParam().Language);
+    const vqetest::TPluginAgents agents;
+    std::string before, after, unit;
+    std::vector<std::string> saved;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm",
+                                                              data.Warehouse, {{"101", "10", "115"}});
+        ASSERT_NE(form, nullptr);
+        auto* info = dynamic_cast<TprmLabelControl*>(stpwtest::Named(*form, "InfoControl"));
+        ASSERT_NE(info, nullptr) << "the screen's information labels";
+        const auto stock = [info] {
+            for (const TLabelItem* item : info->Items())
+                if (item->LabelText() == prmLangs::_("MatBalance")) return item->Caption();
+            return std::string();
+        };
+        TstcBaseGrid& grid = *form->ItemsGrid();
+        before = stock();
+        saved = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        ASSERT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(saved);
+        form->New();
+        vqetest::WalkSettle();
+        stpwtest::ChooseIn(*form, "AccEdit", orderplugtest::cCustomer);
+        stpwtest::DocumentEdit(*form, "WarehouseEdit").SetData(data.Warehouse);
+        vqetest::WalkSettle();
+        grid.SetBilWarehouse(static_cast<Integer>(data.Warehouse));
+        stpwtest::TypeCell(grid, 0, *grid.BtmElementCol, "101");
+        stpwtest::TypeCell(grid, 0, *grid.QntCol, "1");
+        after = stock();
+        if (const TMatData* line = grid.ActiveMatData()) unit = line->UntName();
+        (void)Picture(*form, "sale-request-stock");
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(before, "") << "no stock and no open order: no stock label";
+    EXPECT_EQ(after, "[ -10 ] " + unit) << "the open request's 10 taken off";
+}
+
+INSTANTIATE_TEST_SUITE_P(Arabic, TorderplugSavesWalkTest, ::testing::Values(orderplugtest::cArabic),
+                         orderplugtest::WalkCaseName);
+
+} // namespace
