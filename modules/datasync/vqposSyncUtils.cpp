@@ -5,6 +5,7 @@
 #include "core/dataserver/vqdsClients.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/engines/prmEngines.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/params/pmpUtils.h"
 
@@ -731,4 +732,47 @@ void TvqposSyncer::CheckVqpos(TSyncData& vData) const {
                 "select * from \"viewBilPayments\" where \"BpayBill\" in (" + list +
                     ") order by \"BpayBill\", \"BpayMuniment\"");
     StagePayments(*this, *payments, *vData.PGTR, staged);
+}
+
+// ---- clearing the points ------------------------------------------------------------------------
+
+bool TvqposSyncer::ClearPoses() {
+    // Clearing deletes the point's data: a right and a confirmation first.
+    if (!FAgent.Session()->IsAllow(vqposSyncUtils::ClearPosesRight)) {
+        prmEngines::MsgError("syncplug->msgNoClearPosesRight");
+        return false;
+    }
+    if (!prmEngines::MsgYes("syncplug->msgClearPoses")) return false;
+    for (size_t id = 0; id < FvqposPoses.size(); ++id) {
+        const TVqePosesInfo& point = FvqposPoses[id];
+        if (!point.Hit || !DataAccepted(static_cast<Integer>(id))) continue;
+        const std::string& host = point.Data.Host;
+        if (!Reachable(host)) {
+            prmClasses::LogWriteln("Host Not Found: " + host);
+            continue;
+        }
+        if (point.Data.SlowNetwork) vqdsTempReadTimeOut = 600;
+        try {
+            ClearPos(point);
+            prmClasses::LogWriteln("Clear [%s] ................. OK", {host});
+        } catch (const std::exception& E) {
+            prmClasses::LogWriteln("Clear [%s] ................. Error", {host});
+            prmClasses::LogWriteln(std::string(E.what()));
+        }
+    }
+    return true;
+}
+
+void TvqposSyncer::ClearPos(const TVqePosesInfo& vPoint) const {
+    std::unique_ptr<TkvcSQLConnection> database = CreateFBConnection(vPoint.Data.Host, "vqtill");
+    prmDB::TRExecute(*database, [&](TkvcSQLTransaction& vTR) {
+        vTR.Start();
+        try {
+            vTR.Execute("execute procedure \"procClearData\"");
+            vTR.Commit();
+        } catch (...) {
+            if (vTR.Active()) vTR.Rollback();
+            throw;
+        }
+    });
 }

@@ -70,6 +70,12 @@ public:
     // firm's accounts has no element: his rows are logged and skipped.
     TvqePosSummary SummaryPos(const TVqePosesInfo& vPoint) const;
 
+    // Clears every reachable accepted point (the point's procClearData),
+    // suspended ones too, for a user holding the rule ClearPosesRight who
+    // confirmed "syncplug->msgClearPoses". Without the rule the user is told
+    // and nothing is asked or cleared. False when nothing was tried.
+    bool ClearPoses();
+
     // The POS user whose bills are imported; 0 for all.
     Integer User() const { return FUser; }
     void SetUser(Integer vUser) { FUser = vUser; }
@@ -107,6 +113,7 @@ private:
     // point's payments; the point's transaction commits before the firm's.
     void CheckPass(TSyncData& vData);
     void CheckVqpos(TSyncData& vData) const;
+    void ClearPos(const TVqePosesInfo& vPoint) const;
     // Whether the point's host answers within 1850 ms.
     bool Reachable(const std::string& vHost) const;
 
@@ -120,6 +127,8 @@ private:
 };
 
 namespace vqposSyncUtils {
+// The rule a user needs to clear the points' databases.
+inline constexpr const char* ClearPosesRight = "vqposClearPoses";
 // Whether vHost answers within vTimeoutMS: an ICMP echo, or, when no ICMP
 // socket can be opened here, a TCP connect to vPort (the data server's).
 bool HostAnswers(const std::string& vHost, const std::string& vPort, uint32_t vTimeoutMS);

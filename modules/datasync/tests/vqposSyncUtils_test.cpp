@@ -19,6 +19,8 @@
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/tests/prmShippedLanguage.h"
+#include "framework/engines/tests/prmTestBoxer.h"
 #include "framework/objects/prmClassesLogger.h"
 
 #include "platform/toolkit/tkForms.h"
@@ -76,6 +78,7 @@ const char* const sPointSchema[] = {
     "create table \"SyncLog\" (\"SlgElements\" bigint, \"SlgData\" bigint)",
     "create procedure \"fnloginSync\" (\"ElementsID\" bigint, \"DataID\" bigint) as begin insert into \"SyncLog\" "
     "values (:\"ElementsID\", :\"DataID\"); end",
+    "create procedure \"procClearData\" as begin delete from \"Bills\" where \"BilSyncID\" is not null; end",
     // A stamp that fails while the flag is up: the point's commit cut after the firm's.
     "create table \"Faults\" (\"FltStamp\" boolean)",
     "create exception \"E_STAMP\" 'the point went away'",
@@ -176,11 +179,18 @@ protected:
         transaction->Commit();
         return value;
     }
-    void LogIn() {
+    // Logged in as the administrator, or as vLogin (password "pw").
+    void LogIn(const std::string& vLogin = {}) {
+        prmEngines::Core()->Sessions()->Clear();
+        std::shared_ptr<IMiscParams> params = vqetest::AdministratorParams(Firm->Firm);
+        if (!vLogin.empty()) {
+            params->GetParam("UserName")->SetAsString(vLogin);
+            params->GetParam("Password")->SetAsString("pw");
+        }
         std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
         TvqeSession* session = owned.get();
         prmEngines::Core()->Sessions()->Add(std::move(owned));
-        ASSERT_TRUE(session->Connect(vqetest::AdministratorParams(Firm->Firm)));
+        ASSERT_TRUE(session->Connect(params));
         ASSERT_NE(dasClasses::dasAgent(), nullptr);
     }
     Int64 Run(TDateTime vToDate = TDateTime()) {
@@ -419,4 +429,57 @@ TEST_F(TvqposSyncerTest, ACheckRunGivesAStagedBillWithoutPaymentsThePointsPaymen
     EXPECT_TRUE(Log->Holds("Check Data"));
     EXPECT_EQ(Firm->Sql(payments), "1|0|0|100.0000 1|1|4|49.9999 1|2|6|0.0001 2|0|0|30.0000 2|1|6|30.0000");
     EXPECT_EQ(StagedRefIDs(), "1,2,3") << "a check stages no bill";
+}
+
+TEST_F(TvqposSyncerTest, ClearingThePointsNeedsTheRightAndAYesAndThenClearsEveryReachablePointAlsoASuspendedOne) {
+    prmlangtest::TShippedLanguage language("Arabic");
+    Firm->Run("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\") values "
+              "('كاشير', 'cashier', false, '" + vqeSessions::HashPassword("pw") + "')");
+    auto boxer = std::make_shared<prmtest::TRecordingBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    const std::string bills = "select count(*) from \"Bills\"";
+    LogIn("cashier");
+    if (HasFatalFailure()) return;
+    boxer->Answer = mrYes;
+    EXPECT_FALSE(TvqposSyncer().ClearPoses());
+    ASSERT_EQ(boxer->Shown.size(), 1u) << "told, not asked";
+    EXPECT_EQ(boxer->Shown[0].Msg, "لا تملك صلاحية مسح بيانات نقاط البيع");
+    EXPECT_EQ(Point(bills), "5");
+
+    LogIn();
+    (void)Run();
+    boxer->Shown.clear();
+    boxer->Answer = mrNo;
+    EXPECT_FALSE(TvqposSyncer().ClearPoses());
+    ASSERT_EQ(boxer->Shown.size(), 1u);
+    EXPECT_EQ(boxer->Shown[0].Msg, "هل تريد مسح البيانات المرحلة من قواعد بيانات نقاط البيع؟");
+    EXPECT_EQ(Point(bills), "5");
+    EXPECT_FALSE(Log->Holds("Clear ["));
+
+    boxer->Answer = mrYes;
+    EXPECT_TRUE(TvqposSyncer().ClearPoses());
+    EXPECT_EQ(Point("select list(\"BilID\") from \"Bills\""), "4") << "the imported bills are gone";
+    int cleared = 0;
+    for (const std::string& line : Log->Drained())
+        cleared += line == "Clear [127.0.0.2] ................. OK";
+    EXPECT_EQ(cleared, 2) << "the point and the suspended one on the same host";
+    EXPECT_TRUE(Log->Holds("Host Not Found: pos-9.invalid"));
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+}
+
+TEST_F(TvqposSyncerTest, TheActiveListVisitsOnlyItsPoints) {
+    Firm->Run("update \"VqePoses\" set \"VqposSuspend\" = false where \"VqposID\" = 5");
+    LogIn();
+    {
+        TvqposSyncer syncer;
+        syncer.ActiveList() = {5, 9};
+        (void)syncer.ExecVqpos({csiData});
+    }
+    EXPECT_TRUE(Log->Holds("PosCodeError[105 - 101]")) << "point 5 visited, its code is not the database's";
+    EXPECT_TRUE(Log->Holds("Data Not Found: data@pos-9.invalid"));
+    EXPECT_EQ(StagedRefIDs(), "") << "point 3 is not in the list";
+    TvqposSyncer syncer;
+    syncer.ActiveList() = {3};
+    (void)syncer.ExecVqpos({csiData});
+    EXPECT_EQ(StagedRefIDs(), "1,2,3");
 }
