@@ -148,9 +148,10 @@ void TsalAgent::DoDBCustomRound(TkvcSQLTransaction& vSource, TkvcSQLTransaction&
     if (!Opened(*source)) return;
     const std::vector<TSQLName> fields{"DscdGuid",   "DscdVersion",    "DscdID",
                                        "DscdNumber", "DscdDescriptor", "DscdValue"};
-    std::unique_ptr<TkvcSQLCommand> target = vTarget.CreateCommand(prmSQL::ForInsert("DscData", fields).str());
-    prmClasses::LogWriteln("Rounding CntDscData ......");
+    std::unique_ptr<TkvcSQLCommand> target;
     try {
+        target = vTarget.CreateCommand(prmSQL::ForInsert("DscData", fields).str());
+        prmClasses::LogWriteln("Rounding CntDscData ......");
         do {
             const TkvcFields& row = *source->Fields();
             kvFields::WriteAsString(target->Param("DscdGuid"), kvFields::ReadAsString(row.Items(0)));
@@ -162,8 +163,9 @@ void TsalAgent::DoDBCustomRound(TkvcSQLTransaction& vSource, TkvcSQLTransaction&
             (void)target->Execute(false);
         } while (source->Next());
     } catch (...) {
+        // Both commands go to the log; the caller's transactions decide what survives.
         prmScriptor::LogCMD(*source);
-        prmScriptor::LogCMD(*target);
+        if (target) prmScriptor::LogCMD(*target);
         throw;
     }
 }

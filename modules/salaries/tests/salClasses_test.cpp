@@ -169,11 +169,12 @@ TEST_F(TsalAgentTest, AContractIsWrittenRewrittenEndedAndListedNewestFirst) {
     const Int64 id = agent->WriteEmpContract(0, 501, 0, 0, 3, salary, rtl::EncodeDate(2023, 1, 1),
                                              rtl::EncodeDate(2025, 12, 31), "عقد أول");
     ASSERT_NE(id, 0);
-    const std::string row = "select concat_ws('|', \"EmpcEmployee\", coalesce(\"EmpcBranch\"::text, 'null'), "
-                            "coalesce(\"EmpcCur\"::text, 'null'), coalesce(\"EmpcCalcWay\"::text, 'null'), \"EmpcSalary\", "
-                            "\"EmpcDate\"::date, coalesce(\"EmpcToDate\"::date::text, 'null'), \"EmpcNote\") from "
-                            "\"EmpContracts\" where \"EmpcID\" = " +
-                            std::to_string(id);
+    const std::string row =
+        "select concat_ws('|', \"EmpcEmployee\", coalesce(\"EmpcBranch\"::text, 'null'), "
+        "coalesce(\"EmpcCur\"::text, 'null'), coalesce(\"EmpcCalcWay\"::text, 'null'), \"EmpcSalary\", "
+        "\"EmpcDate\"::date, coalesce(\"EmpcToDate\"::date::text, 'null'), \"EmpcNote\") from "
+        "\"EmpContracts\" where \"EmpcID\" = " +
+        std::to_string(id);
     EXPECT_EQ(SessionSql(row), "501|null|null|3|4750.0000|2023-01-01|2025-12-31|عقد أول");
 
     const Currency top = Currency::FromRaw(Currency::MaxRaw);
@@ -207,8 +208,13 @@ TEST_F(TsalAgentTest, TheEmployeeFactsChargeHisSalaryByDayAndHour) {
     Exec(*Admin, "insert into \"EshfItems\" (\"EshtmMaster\", \"EshtmNumber\", \"EshtmEmployee\", \"EshtmShift\") "
                  "values (1, 0, 501, 4)");
     Exec(*Admin, "insert into \"AttcItems\" (\"AtctmEmployee\", \"AtctmDate\") values (501, '2024-05-01 08:15')");
+    Exec(*Admin, "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\") values (9, 'ريال سعودي', 'SAR')");
     const std::string contract = Sql("insert into \"EmpContracts\" (\"EmpcEmployee\", \"EmpcCalcWay\", \"EmpcSalary\", "
-                                     "\"EmpcDate\") values (501, 3, 4750, '2023-01-01') returning \"EmpcID\"");
+                                     "\"EmpcCur\", \"EmpcDate\") values (501, 3, 4750, 9, '2023-01-01') returning "
+                                     "\"EmpcID\"");
+    EXPECT_EQ(Sql("select \"CurCode\" || ' ' || \"EmpcSalary\" from \"viewEmployees\" join \"Currencies\" on "
+                  "\"CurID\" = \"EmpcCur\" where \"ElmID\" = 501"),
+              "SAR 4750.0000");
     TsalAgent* agent = LogIn();
     ASSERT_NE(agent, nullptr);
     for (const TEmpInfo& info : {agent->LookupEmpInfo(501), agent->LookupEmpcInfo(std::stoll(contract))}) {
@@ -333,6 +339,20 @@ TEST_F(TsalAgentTest, TheDataRoundCopiesEveryContractDescriptorValue) {
     DrainQueue();
     prmClasses::Log()->SetLogger(nullptr);
     EXPECT_TRUE(RoundingLines(sink->Lines).empty());
+
+    // A copy the target refuses raises, after the commands are logged.
+    Exec(*Admin, "insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", \"DscdNumber\", "
+                 "\"DscdDescriptor\", \"DscdValue\") values ('EmpContracts', 0, 43, 0, 9, 'x')");
+    Exec(*target, "drop table \"DscData\" cascade");
+    sink->Lines.clear();
+    prmClasses::Log()->SetLogger(sink);
+    transaction = target->CreateTransaction();
+    transaction->Start();
+    EXPECT_THROW(agent->DoDBCustomRound(*Session->Transaction(), *transaction, *params), Exception);
+    transaction->Rollback();
+    DrainQueue();
+    prmClasses::Log()->SetLogger(nullptr);
+    EXPECT_FALSE(sink->Lines.empty()) << "the failed commands are logged";
 }
 
 TEST(salKinds, TheLibraryRegistersItsSixKindsInOrderAndItsDescriptorClasses) {
