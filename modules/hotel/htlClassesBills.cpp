@@ -139,16 +139,17 @@ std::string RoomNote(const std::string& vRoomName) {
     return vRoomName.empty() ? std::string() : "[" + vRoomName + "]";
 }
 
-// The room of a new bill as its descriptor value.
-void WriteRoomDescriptor(Int64 vBill, Integer vDescriptor, Integer vRoom) {
-    TvqeSession* session = vqeSession();
-    if (session == nullptr || vDescriptor == 0 || vRoom == 0) return;
-    TDscDataRec value;
-    value.Guid = "Bills";
-    value.ID = vBill;
-    value.Descriptor = vDescriptor;
-    value.Value = std::to_string(vRoom);
-    session->InsertDscData(value);
+// The room of a new bill as the value of descriptor vDescriptor, through the
+// bill's transaction (as the session's InsertDscData writes it).
+void WriteRoomDescriptor(TkvcSQLTransaction& vTR, Int64 vBill, Integer vDescriptor, Integer vRoom) {
+    if (vDescriptor == 0 || vRoom == 0) return;
+    std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(
+        "insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+        "\"DscdValue\") values ('Bills', 0, ?ID, 0, ?Descriptor, ?Value)");
+    kvFields::WriteAsInt64(command->Param("ID"), vBill);
+    kvFields::WriteAsInteger(command->Param("Descriptor"), vDescriptor);
+    kvFields::WriteAsString(command->Param("Value"), std::to_string(vRoom));
+    command->Execute(false);
 }
 
 // The bill's journal under the booking's.
@@ -272,7 +273,7 @@ std::vector<Int64> ThtlAgent::WriteDueBills(TkvcSQLTransaction& vTR, const TSQLG
             if (billed == 0) LinkJournal(vTR, writer.Journal(), due.BokJournal);
             bills.push_back(bill);
             SetDueBill(vTR, entry.UID, billed, bill, kind->ID());
-            if (billed == 0) WriteRoomDescriptor(bill, options.DscRoom, entry.Room);
+            if (billed == 0) WriteRoomDescriptor(vTR, bill, options.DscRoom, entry.Room);
         });
     }
     return bills;
@@ -307,7 +308,7 @@ Int64 BokCreateSale(TkvcSQLTransaction& vTR, TManagedParams& vParams) {
         if (bill == 0) return;
         context.WriteVoucher(writer, bill);
         LinkJournal(vTR, writer.Journal(), vParams.GetData("BokJournal").AsInt64());
-        WriteRoomDescriptor(bill, options.DscRoom, vParams.GetData("BkstRoom").AsInteger());
+        WriteRoomDescriptor(vTR, bill, options.DscRoom, vParams.GetData("BkstRoom").AsInteger());
     });
     return bill;
 }
