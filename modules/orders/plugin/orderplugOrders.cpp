@@ -147,7 +147,7 @@ TCurrencyInfo TorderplugOrdersForm::OrdCur() {
 
 void TorderplugOrdersForm::ShowInfo() {
     InfoControl.Fill([this](TLabelItems& Items) {
-        BuildOrdLabelItems(Items, LinesGrid.ActiveMatData());
+        BuildOrdLabelItems(Items, LinesGrid.CurrMatData());
         Integer shown = 0;
         for (TLabelItem* item : Items)
             item->SetRow(shown++ / cOrdersInfoColumns);

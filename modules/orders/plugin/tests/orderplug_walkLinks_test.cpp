@@ -66,20 +66,26 @@ bool OlwInOrder(const std::vector<std::string>& vShown, const std::vector<std::s
 // the amounts before tax over the lines (20 and 30) before the save, which
 // the line discounts' warning lets through when ignored. The saved order's
 // panel in browse and in edit; its end-date link asked twice (Yes): set,
-// then cleared.
+// then cleared; in the edit, the discount link given a text that is no
+// number spreads nothing, and "-25" takes 25 off the lines' totals.
 TEST_P(TorderplugLinksWalkTest, ASaleRequestsPanelListsItsToolsAndItsDiscountAndEndDateLinksWork) {
     const orderplugtest::TWalkCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     std::vector<std::string> onNew, onBrowse, onEdit, asked;
     std::vector<std::string> saved, endDates;
-    Int64 order = 0;
+    std::vector<Currency> spread;
+    Int64 order = 0, sugar = 0;
+    stpwtest::TFirstSaleData data;
     const bool ran = RunClient([&](TvqeMainForm& main) {
-        const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main);
+        data = orderplugtest::TypeSaleData(main);
         ASSERT_TRUE(data.Complete());
+        sugar = stpwtest::TypeMaterial(
+            main, {"سكر ناعم", "102", "مواد غذائية", "حبة", "سعر التجزئة", "100", "6281000000026"});
+        ASSERT_NE(sugar, 0);
         TCustomOrdersForm* form =
             orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm", data.Warehouse,
-                                        {{"101", "2", "100"}, {"101", "3", "100"}});
+                                        {{"101", "2", "100"}, {"102", "3", "100"}});
         ASSERT_NE(form, nullptr);
         onNew = orderplugtest::PanelShown(*form);
         {
@@ -111,6 +117,18 @@ TEST_P(TorderplugLinksWalkTest, ASaleRequestsPanelListsItsToolsAndItsDiscountAnd
         EXPECT_EQ(form->DBState(), dbsEdit);
         onEdit = orderplugtest::PanelShown(*form);
         EXPECT_EQ(orderplugtest::KeysShown(*form), std::vector<std::string>{});
+        // While editing: a text that is no number spreads nothing; an amount
+        // without marks, its sign dropped, comes off the lines' totals.
+        if (TprmCustomColumn* total = form->ItemsGrid()->TotalCol) {
+            const Currency before = total->Total();
+            orderplugtest::TAnsweringScope answering(Boxer.Boxer);
+            answering.Boxer->Inputs = {"خمسة"};
+            EXPECT_TRUE(Click(*form, "توزيع حسم"));
+            spread.push_back(before - total->Total());
+            answering.Boxer->Inputs = {"-25"};
+            EXPECT_TRUE(Click(*form, "توزيع حسم"));
+            spread.push_back(before - total->Total());
+        }
         if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
         form->Close();
         vqetest::WalkSettle();
@@ -140,10 +158,12 @@ TEST_P(TorderplugLinksWalkTest, ASaleRequestsPanelListsItsToolsAndItsDiscountAnd
         << ::testing::PrintToString(onEdit);
 
     EXPECT_EQ(endDates, (std::vector<std::string>{"t\n", "f\n"})) << "set, then cleared";
-    EXPECT_EQ(Psql("select string_agg(abs(\"OtmDiscount\")::text, '|' order by \"OtmNumber\") from \"OrdItems\" "
+    EXPECT_EQ(spread, (std::vector<Currency>{Currency(), Currency(25)})) << "nothing for no number, then 25";
+    EXPECT_EQ(Psql("select string_agg(concat_ws(':', \"OtmElement\", abs(\"OtmDiscount\")), '|' order by "
+                   "\"OtmNumber\") from \"OrdItems\" "
                    "where \"OtmMaster\" = " +
                    std::to_string(order)),
-              "20|30\n")
+              std::to_string(data.Material) + ":20|" + std::to_string(sugar) + ":30\n")
         << "10 % of 200 and of 300";
 }
 
