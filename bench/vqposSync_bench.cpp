@@ -1,0 +1,317 @@
+// Links: syncdesk
+// The own POS import of one day of three points into the firm's staging
+// tables, in one run, two ways:
+//   - through the synchroniser: one run (TvqposSyncer::ExecVqpos, csiData)
+//     over three points "vqtill", each a Firebird database of its own
+//     behind a data server of its own on 127.0.0.2, 127.0.0.3 and
+//     127.0.0.4: per point the code and currency checks, the bills marked,
+//     read with their lines and payments and staged row by row, the firm
+//     committed, the point's bills stamped;
+//   - psql running one hand-written SQL script that inserts the same rows
+//     (bills, lines and payments, in one transaction).
+// 3 points x 2,000 bills, 8,000 lines and 6,000 payments, money of four
+// decimals. Before timing, the staged totals are compared with the points'.
+// Between iterations the staged rows are deleted and the points' stamps
+// cleared (not timed). The ratio at the end is psql's time over the
+// synchroniser's (above 1: the synchroniser is faster). Posting the staged
+// bills is not part of it.
+//
+// Needs KV_BENCH_PG (or KV_TEST_PG), a Firebird server program (the tests'
+// kvctest::TFBServer finds it) and vqdataserver beside this program;
+// bench/vqposSync_bench.sh starts a cluster and runs this.
+
+#include "modules/datasync/vqposSyncUtils.h"
+
+#include "core/dataserver/vqdsDB.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+
+#include "bench/benchFirm.h"
+#include "bench/benchPostgre.h"
+#include "bench/benchRatio.h"
+#include "bench/benchSession.h"
+
+#include <filesystem>
+#include <string>
+
+// The data server beside this program.
+#define KV_DATASERVER (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vqdataserver").string()
+#include "core/dataserver/tests/vqdsServerTesting.h"
+#undef KV_DATASERVER
+
+#include "testing/kvScopedUserFolders.h"
+#include "testing/kvTempDir.h"
+// The tests' temporary folders (which the Firebird server and the data
+// server of the tests keep theirs in), compiled here: a benchmark links no
+// test library.
+#include "testing/kvTempDir.cpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr const char* kDatabase = "kv_bench_vqpossync";
+constexpr const char* kAdmin = "bench-admin";
+constexpr const char* kPassword = "bench-password";
+constexpr int kPoints = 3;
+constexpr int kBills = 2000;
+const char* const kHosts[kPoints] = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
+
+class TBenchDasAgent : public TdasAgent {
+public:
+    using TdasAgent::TdasAgent;
+    std::string ClassName() const override { return "TBenchDasAgent"; }
+};
+
+// The point database's objects the import reads and writes.
+const char* const kPointSchema[] = {
+    "create table \"Registry\" (\"RegGuid\" varchar(40) not null, \"RegData\" bigint not null, \"RegName\" "
+    "varchar(60) not null, \"RegValue\" varchar(1000), primary key (\"RegGuid\", \"RegData\", \"RegName\"))",
+    "create table \"Bills\" (\"BilID\" bigint not null primary key, \"BilDate\" timestamp, \"BilSyncID\" bigint, "
+    "\"BilMuniment\" integer, \"SesUser\" integer, \"SesPoint\" integer, \"BilAccount\" integer, \"BilDealer\" "
+    "integer, \"BilTable\" integer, \"BilCur\" integer, \"BilEqu\" double precision, \"BilItemsCount\" integer, "
+    "\"BilItemsPreTax\" numeric(18,4), \"BilItemsTax\" numeric(18,4), \"BilItemsTotal\" numeric(18,4), "
+    "\"BilOffer\" numeric(18,4), \"BilOfrTotal\" numeric(18,4), \"BilRebate\" numeric(18,4), \"BilDiscount\" "
+    "numeric(18,4), \"BilTotal\" numeric(18,4), \"BilPaid\" numeric(18,4), \"BilBank\" numeric(18,4), \"BilCash\" "
+    "numeric(18,4), \"BilDebt\" numeric(18,4), \"BilRound\" numeric(18,4), \"BilCommission\" numeric(18,4), "
+    "\"BilNote\" varchar(200))",
+    "create view \"viewBills\" as select * from \"Bills\"",
+    "create table \"BilItems\" (\"BtmID\" bigint not null primary key, \"BtmBill\" bigint, \"BtmMaterial\" integer, "
+    "\"BtmBarcode\" varchar(60), \"BtmQnt\" numeric(18,4), \"BtmPrice\" numeric(18,4), \"BtmTotal\" numeric(18,4), "
+    "\"BtmDiscount\" numeric(18,4), \"BtmTaxRate\" numeric(18,4), \"BtmTax\" numeric(18,4), \"BtmNote\" "
+    "varchar(200), \"BtmModifiers\" varchar(200))",
+    "create view \"viewBilItems\" as select * from \"BilItems\"",
+    "create table \"BilPayments\" (\"BpayID\" bigint not null primary key, \"BpayBill\" bigint, \"BpayMuniment\" "
+    "integer, \"BpayIsBank\" boolean, \"BpayValue\" numeric(18,4), \"BpayCommission\" numeric(18,4))",
+    "create view \"viewBilPayments\" as select * from \"BilPayments\"",
+    "create table \"EInvoices\" (\"EinvID\" bigint not null primary key, \"EinvBill\" bigint, \"EinvUUID\" "
+    "varchar(40), \"EinvNumber\" varchar(40), \"EinvRefNumber\" varchar(40), \"EinvIsStandard\" boolean, "
+    "\"EinvPIH\" varchar(100), \"EinvHash\" varchar(100), \"EinvBarcode\" varchar(1000), \"EinvInvoice\" "
+    "varchar(4000), \"EinvStatus\" varchar(40))",
+    "create global temporary table \"TempData\" (\"TpdtGuid\" varchar(40), \"TpdtID\" bigint) on commit delete rows",
+    "create table \"Tickets\" (\"TckID\" integer not null primary key, \"TckOpen\" boolean)",
+    "create view \"viewOpenTickets\" as select * from \"Tickets\" where \"TckOpen\"",
+    "create procedure \"fnloginSync\" (\"ElementsID\" bigint, \"DataID\" bigint) as begin end",
+    "insert into \"Registry\" values ('System', 0, 'PosCode', 'P1')",
+    "insert into \"Registry\" values ('System', 0, 'Currency', '1')",
+    // Yesterday's bills, one payment each, one line each and a second line
+    // on the first vExtra bills.
+    "create procedure \"FillDay\" (\"BillCount\" integer, \"Extra\" integer) as declare n integer = 1; declare l "
+    "integer; declare b bigint = 0; begin while (n <= :\"BillCount\") do begin insert into \"Bills\" values (:n, "
+    "dateadd(-(mod(:n, 600) + 60) minute to cast('TODAY' as timestamp)), null, 1, mod(:n, 2) + 7, 1, 12, 0, 0, 0, "
+    "0, 2, mod(:n, 997) * 0.8696 + 1, mod(:n, 997) * 0.1304, mod(:n, 997) + 1.0001, 0, 0, 0, 0.0125, mod(:n, 997) "
+    "+ 0.9876, mod(:n, 997) + 0.9876, 0, mod(:n, 997) + 0.9876, 0, 0, 0, 'فاتورة ' || :n); l = 0; while (l < "
+    "case when :n <= :\"Extra\" then 2 else 1 end) do begin b = b + 1; insert into \"BilItems\" values (:b, :n, 41, "
+    "'TEA-07', 1.5000, mod(:n, 97) + 0.2500, mod(:n, 97) * 1.5 + 0.3750, 0, 15.0000, 0.0489, '', ''); l = l + 1; "
+    "end insert into \"BilPayments\" values (:n, :n, 0, false, mod(:n, 997) + 0.9876, 0); n = n + 1; end end",
+};
+
+struct TPoint {
+    std::unique_ptr<kvctest::TFBServer> Server;
+    std::unique_ptr<TkvcFBConnection> Direct;
+    std::unique_ptr<vqdstest::THost> Host;
+};
+
+std::vector<TPoint>& Points() {
+    static std::vector<TPoint> points(kPoints);
+    return points;
+}
+
+void Execute(TkvcFBConnection& vConnection, const std::string& vSQL) {
+    vConnection.Execute(vSQL);
+}
+
+// Three points and the firm, once.
+void Fill() {
+    static const bool filled = [] {
+        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
+        const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
+        run("insert into \"DasBarcodes\" (\"DbarID\", \"DbarBarcode\", \"DbarElement\", \"DbarUnity\", \"DbarUntSize\") "
+            "values (41, 'TEA-07', 7, 50, 1)");
+        for (int p = 0; p < kPoints; ++p) {
+            TPoint& point = Points()[static_cast<size_t>(p)];
+            point.Server = std::make_unique<kvctest::TFBServer>(
+                std::vector<kvctest::TFBAlias>{{"vqtill", "vqtill.fdb"}});
+            if (!point.Server->Ready()) throw std::runtime_error("no Firebird server could be started");
+            point.Direct = rtl::New<TkvcFBConnection>();
+            point.Direct->SetHost("127.0.0.1");
+            point.Direct->SetPort(point.Server->Port());
+            point.Direct->SetUserName("SYSDBA");
+            point.Direct->SetPassword(point.Server->Password);
+            point.Direct->CreateDatabase(point.Server->DatabasePath("vqtill.fdb"), false);
+            point.Direct->SetResource(point.Server->DatabasePath("vqtill.fdb"));
+            point.Direct->Connect();
+            for (const char* sql : kPointSchema)
+                Execute(*point.Direct, sql);
+            // 8,000 lines: 2,000 bills of one line per point and 2,000 second lines in all.
+            const int extra = p == 0 ? 667 : 667 - (p == 2 ? 1 : 0);
+            Execute(*point.Direct, "execute procedure \"FillDay\"(" + std::to_string(kBills) + ", " +
+                                       std::to_string(extra) + ")");
+            point.Host = std::make_unique<vqdstest::THost>("Bind=" + std::string(kHosts[p]) + "\nFBHost=127.0.0.1/" +
+                                                           point.Server->Port() + "\n");
+            if (point.Host->Port <= 0) throw std::runtime_error("a data server did not start");
+            run("insert into \"VqePoses\" (\"VqposID\", \"VqposName\", \"VqposCode\", \"VqposHost\", \"VqposParent\", "
+                "\"VqposCur\", \"VqposSyncUpToDate\") values (" + std::to_string(p + 1) + ", 'فرع " +
+                std::to_string(p + 1) + "', 'P1', '" + kHosts[p] + "', 0, 1, true)");
+        }
+        vqdsClients::SetSecret(vqdstest::Secret);
+        return true;
+    }();
+    (void)filled;
+}
+
+TvqeSession& Session() {
+    static TvqeSession& session = [&]() -> TvqeSession& {
+        Fill();
+        return benchSession::Registered(
+            benchSession::LogInWithAgent<TBenchDasAgent>("TBenchDasAgent", kDatabase, kAdmin, kPassword));
+    }();
+    return session;
+}
+
+// Each point's data server answers on its own port: the login settings say
+// which, so every point gets the port before its run.
+class TPortedSyncer {
+public:
+    static Int64 Run() {
+        Int64 session = 0;
+        for (int p = 0; p < kPoints; ++p) {
+            TPoint& point = Points()[static_cast<size_t>(p)];
+            vqfxSyncClasses::SetFBLogin("SYSDBA", point.Server->Password);
+            vqfxSyncClasses::SetDataServerPort(std::to_string(point.Host->Port));
+            TvqposSyncer syncer;
+            syncer.ActiveList() = {p + 1};
+            session = syncer.ExecVqpos({csiData});
+        }
+        return session;
+    }
+};
+
+void Reset() {
+    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    benchPostgre::Psql(firm, {"-c", "delete from \"CpblItems\"; delete from \"VqposPayments\"; delete from \"VqposBills\""});
+    for (TPoint& point : Points())
+        Execute(*point.Direct, "update \"Bills\" set \"BilSyncID\" = null");
+}
+
+// The firm's staged totals, as psql reads them.
+std::string StagedTotals() {
+    return benchPostgre::PsqlText(benchPostgre::DatabaseInfo(kDatabase),
+                                  "select count(*) || ' ' || sum(\"CpblTotal\") || ' ' || (select count(*) from "
+                                  "\"CpblItems\") || ' ' || (select sum(\"CpayValue\") from \"VqposPayments\") from "
+                                  "\"VqposBills\"");
+}
+
+// The same rows as one script, written from what the synchroniser staged.
+const std::string& Script() {
+    static const std::string path = [] {
+        static kvtest::TempDir dir;
+        const std::string file = dir.File("staging.sql");
+        const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+        const std::string bills = benchPostgre::PsqlText(
+            firm, "select string_agg(format('insert into \"VqposBills\" (\"CpblID\", \"CpblDate\", \"CpblPos\", "
+                  "\"CpblPoint\", \"CpblRefID\", \"CpblNumber\", \"CpblMuniment\", \"CpblUser\", \"CpblAccount\", "
+                  "\"CpblCur\", \"CpblEqu\", \"CpblItemsCount\", \"CpblItemsPreTax\", \"CpblItemsTax\", "
+                  "\"CpblItemsTotal\", \"CpblDiscount\", \"CpblTotal\", \"CpblPaid\", \"CpblCash\", \"CpblNote\", "
+                  "\"CpblSession\") values (%s, %L, %s, %s, %s, 0, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, "
+                  "%s, %L, %s);', \"CpblID\", \"CpblDate\", \"CpblPos\", \"CpblPoint\", \"CpblRefID\", \"CpblMuniment\", "
+                  "\"CpblUser\", \"CpblAccount\", \"CpblCur\", \"CpblEqu\", \"CpblItemsCount\", \"CpblItemsPreTax\", "
+                  "\"CpblItemsTax\", \"CpblItemsTotal\", \"CpblDiscount\", \"CpblTotal\", \"CpblPaid\", \"CpblCash\", "
+                  "\"CpblNote\", \"CpblSession\"), E'\\n' order by \"CpblID\") from \"VqposBills\"");
+        const std::string lines = benchPostgre::PsqlText(
+            firm, "select string_agg(format('insert into \"CpblItems\" (\"CbltmMaster\", \"CbltmNumber\", "
+                  "\"CbltmElement\", \"CbltmUnity\", \"CbltmBarcode\", \"CbltmSize\", \"CbltmQnt\", \"CbltmPrice\", "
+                  "\"CbltmTotal\", \"CbltmTaxRate\", \"CbltmTax\") values (%s, %s, %s, %s, %L, %s, %s, %s, %s, %s, "
+                  "%s);', \"CbltmMaster\", \"CbltmNumber\", \"CbltmElement\", \"CbltmUnity\", \"CbltmBarcode\", "
+                  "\"CbltmSize\", \"CbltmQnt\", \"CbltmPrice\", \"CbltmTotal\", \"CbltmTaxRate\", \"CbltmTax\"), E'\\n') "
+                  "from \"CpblItems\"");
+        const std::string payments = benchPostgre::PsqlText(
+            firm, "select string_agg(format('insert into \"VqposPayments\" (\"CpayMaster\", \"CpayNumber\", "
+                  "\"CpayIsBank\", \"CpayValue\", \"CpayCommission\") values (%s, %s, %L, %s, %s);', \"CpayMaster\", "
+                  "\"CpayNumber\", \"CpayIsBank\", \"CpayValue\", \"CpayCommission\"), E'\\n') from \"VqposPayments\"");
+        std::ofstream(file) << "begin;\n" << bills << "\n" << lines << "\n" << payments << "\ncommit;\n";
+        return file;
+    }();
+    return path;
+}
+
+void Compared() {
+    static const bool compared = [] {
+        (void)Session();
+        Reset();
+        (void)TPortedSyncer::Run();
+        const std::string ours = StagedTotals();
+        (void)Script();
+        std::string points;
+        Int64 bills = 0;
+        for (TPoint& point : Points()) {
+            auto transaction = point.Direct->CreateTransaction();
+            transaction->Start();
+            auto command = transaction->CreateCommand("select count(*) from \"Bills\" where \"BilSyncID\" is not null");
+            command->Execute(true);
+            bills += command->Fields()->Items(0)->GetAsInt64();
+            command.reset();
+            transaction->Commit();
+        }
+        const std::string expected = std::to_string(kPoints * kBills) + " ";
+        if (ours.rfind(expected, 0) != 0 || bills != kPoints * kBills)
+            throw std::runtime_error("staged " + ours + ", stamped " + std::to_string(bills));
+        Reset();
+        benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-q", "-f", Script()});
+        if (StagedTotals() != ours) throw std::runtime_error("the script stages " + StagedTotals() + ", not " + ours);
+        std::printf("the synchroniser and the script stage the same rows: %s\n", ours.c_str());
+        return true;
+    }();
+    (void)compared;
+}
+
+void BM_SyncerImport(benchmark::State& State) {
+    Compared();
+    for (auto _ : State) {
+        State.PauseTiming();
+        Reset();
+        State.ResumeTiming();
+        benchmark::DoNotOptimize(TPortedSyncer::Run());
+    }
+    State.SetItemsProcessed(State.iterations() * kPoints * kBills);
+}
+
+void BM_PsqlScript(benchmark::State& State) {
+    Compared();
+    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    for (auto _ : State) {
+        State.PauseTiming();
+        Reset();
+        State.ResumeTiming();
+        benchPostgre::Psql(firm, {"-q", "-f", Script()});
+    }
+    State.SetItemsProcessed(State.iterations() * kPoints * kBills);
+}
+
+BENCHMARK(BM_SyncerImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PsqlScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (benchPostgre::ClusterInfo().empty()) {
+        std::fprintf(stderr, "vqposSync_bench: set KV_BENCH_PG to the cluster's connection string\n");
+        return 1;
+    }
+    // The points' login settings go to a settings store of the run's own.
+    const kvtest::ScopedUserFolders folders;
+    const int result = benchRatio::RunAndCompare(
+        argc, argv, {{"BM_SyncerImport/iterations:3/real_time", "BM_PsqlScript/iterations:3/real_time"}},
+        benchRatio::TTimeKind::Real);
+    prmEngines::Core()->Sessions()->Clear();
+    Points().clear();
+    return result;
+}
