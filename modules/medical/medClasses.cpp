@@ -1,4 +1,5 @@
 #include "modules/medical/medClasses.h"
+#include "modules/medical/medClassesKinds.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesBalances.h"
@@ -257,6 +258,39 @@ Integer TmedAgent::LookupPntID(const std::string& vTemplate) const {
     return 0;
 }
 
+// ---- kinds ------------------------------------------------------------------------------------
+
+namespace {
+
+template <typename TKind> TKind* SessionKind(const TvqeSession* vSession, Integer vID) {
+    if (vID == 0 || vSession == nullptr) return nullptr;
+    return dynamic_cast<TKind*>(vSession->Muniments().GetMunItem(vID));
+}
+
+} // namespace
+
+TmedSrvBillsMuniment* TmedAgent::FindMedBillMuniment(Integer vID) const {
+    return SessionKind<TmedSrvBillsMuniment>(Session(), vID);
+}
+
+TmedPrescriptionsMuniment* TmedAgent::FindPrscMuniment(Integer vID) const {
+    return SessionKind<TmedPrescriptionsMuniment>(Session(), vID);
+}
+
+TmedPatientEntryMuniment* TmedAgent::LookupPteMun(Integer vID) const {
+    return SessionKind<TmedPatientEntryMuniment>(Session(), vID);
+}
+
+Integer TmedAgent::LookupPteMunInDscGroup(Integer vID) const {
+    const TmedPatientEntryMuniment* kind = LookupPteMun(vID);
+    return kind ? kind->InDscGroup() : 0;
+}
+
+Integer TmedAgent::LookupPteMunOutDscGroup(Integer vID) const {
+    const TmedPatientEntryMuniment* kind = LookupPteMun(vID);
+    return kind ? kind->OutDscGroup() : 0;
+}
+
 // ---- builders -----------------------------------------------------------------------------------
 
 TKeyArray TmedAgent::BuildMedStates() const {
@@ -301,6 +335,42 @@ TTeethArray TmedAgent::BuildTeethMapArray() const {
         teeth[tooth].ForeignCode = kvFields::ReadAsString(command->Field("ElmName"));
     }
     return teeth;
+}
+
+// ---- the clinics list ---------------------------------------------------------------------------
+
+void TmedClinics::Load(TkvcSQLTransaction& vTransaction) {
+    FItems.clear();
+    std::unique_ptr<TkvcSQLCommand> command =
+        vTransaction.CreateCommand("select * from \"viewClinics\" order by \"ClncID\"");
+    while (command->Fetch())
+        FItems.push_back(std::make_unique<TmedClinicItem>(kvFields::ReadAsString(command->Field("ElmName")),
+                                                          TClinicsRec::Create(*command)));
+}
+
+const TmedClinicItem* TmedClinics::Find(Integer vID) const {
+    if (vID == 0) return nullptr;
+    for (const std::unique_ptr<TmedClinicItem>& item : FItems)
+        if (item->ID() == vID) return item.get();
+    return nullptr;
+}
+
+TClinicsRec TmedClinics::FindInfo(Integer vID) const {
+    const TmedClinicItem* item = Find(vID);
+    return item ? item->Info() : TClinicsRec();
+}
+
+std::string TmedClinics::FindName(Integer vID) const {
+    const TmedClinicItem* item = Find(vID);
+    return item ? item->Name() : std::string();
+}
+
+// ---- the medical reports' seed ----------------------------------------------------------------
+
+void TmedFiltersReportSeed::DoEnumFilterIDs(TprmIntegerList& vList) {
+    TvqaFiltersReportSeed::DoEnumFilterIDs(vList);
+    vList.Delete(40);
+    vList.Add(72);
 }
 
 // ---- the patient's file -----------------------------------------------------------------------

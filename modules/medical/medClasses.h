@@ -15,6 +15,8 @@
 #include "modules/medical/dentures/Dentures.h"
 #include "modules/medical/medElements.h"
 
+#include "modules/accounting/vqaReportsSeeds.h"
+
 #include "core/session/vqeSessions.h"
 
 #include "framework/objects/prmClassesLists.h"
@@ -25,6 +27,9 @@
 #include <vector>
 
 class TmedAgent;
+class TmedPatientEntryMuniment;
+class TmedPrescriptionsMuniment;
+class TmedSrvBillsMuniment;
 
 namespace medClasses {
 // The open agent; nullptr before the session opened it and after it closed.
@@ -102,6 +107,14 @@ public:
     // vTemplate; 0 without an active device or a match.
     Integer LookupPntID(const std::string& vTemplate) const;
 
+    // The session's kind of that id when it is of that class; nullptr (0
+    // for the groups) otherwise.
+    TmedSrvBillsMuniment* FindMedBillMuniment(Integer vID) const;
+    TmedPrescriptionsMuniment* FindPrscMuniment(Integer vID) const;
+    TmedPatientEntryMuniment* LookupPteMun(Integer vID) const;
+    Integer LookupPteMunInDscGroup(Integer vID) const;
+    Integer LookupPteMunOutDscGroup(Integer vID) const;
+
     // The bill states by id.
     TKeyArray BuildMedStates() const;
     // The medical services tree from the root (Data the id, Tag the parent,
@@ -119,6 +132,60 @@ private:
     Integer FDoctor = 0;
     Integer FClinic = 0;
     Integer FAccCash = 0;
+};
+
+// One clinic of the screens' list: its element name and its clinic row.
+class TmedClinicItem : public TprmObject {
+public:
+    TmedClinicItem(std::string vName, const TClinicsRec& vClinic) : FName(std::move(vName)), FClinic(vClinic) {}
+    std::string ClassName() const override { return "TmedClinicItem"; }
+
+    const std::string& Name() const { return FName; }
+    const TClinicsRec& Info() const { return FClinic; }
+    Integer ID() const { return FClinic.ID; }
+    Integer Index() const { return FClinic.Index; }
+    Integer Color() const { return FClinic.Color; }
+    Integer SrvParent() const { return FClinic.SrvParent; }
+    Integer SrvGroup() const { return FClinic.SrvGroup; }
+    Integer SrvCheckup() const { return FClinic.SrvCheckup; }
+    Integer DrGroup() const { return FClinic.DrGroup; }
+    const std::string& Chart() const { return FClinic.Chart; }
+    Integer QueItem() const { return FClinic.QueItem; }
+    Integer HTMLTemplate() const { return FClinic.HTMLTemplate; }
+
+private:
+    std::string FName;
+    TClinicsRec FClinic;
+};
+
+// Every clinic (viewClinics by ClncID), loaded once when made: a snapshot.
+class TmedClinics {
+public:
+    explicit TmedClinics(TkvcSQLTransaction& vTransaction) { Load(vTransaction); }
+
+    void Load(TkvcSQLTransaction& vTransaction);
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    const TmedClinicItem& Items(Integer vIndex) const { return *FItems.at(static_cast<size_t>(vIndex)); }
+    // nullptr for 0 (no search) or a clinic not in the list.
+    const TmedClinicItem* Find(Integer vID) const;
+    // A copy of the clinic's row; cleared when absent.
+    TClinicsRec FindInfo(Integer vID) const;
+    std::string FindName(Integer vID) const;
+
+private:
+    std::vector<std::unique_ptr<TmedClinicItem>> FItems;
+};
+
+// The seed of the medical reports: the accounting reports' filters less the
+// voucher filter 40, then the patients' 72.
+class TmedFiltersReportSeed : public TvqaFiltersReportSeed {
+public:
+    using TvqaFiltersReportSeed::TvqaFiltersReportSeed;
+    std::string ClassName() const override { return "TmedFiltersReportSeed"; }
+
+protected:
+    void DoEnumFilterIDs(TprmIntegerList& vList) override;
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TmedFiltersReportSeed>(Name()); }
 };
 
 // The five lists of a patient's file, each described once (the gather is

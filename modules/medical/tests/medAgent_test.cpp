@@ -5,6 +5,7 @@
 // finger look-up.
 
 #include "modules/medical/medClasses.h"
+#include "modules/medical/medClassesKinds.h"
 #include "modules/medical/tests/medFirmDatabase.h"
 
 #include "modules/accounting/vqaClasses.h"
@@ -253,4 +254,39 @@ TEST_F(TmedAgentTest, AFingerFindsThePatientWhoseTemplateTheActiveReaderVerifies
     ASSERT_TRUE(devices->IsActive());
     EXPECT_EQ(agent->LookupPntID("finger-of-32"), 32);
     EXPECT_EQ(agent->LookupPntID("finger-of-21"), 0) << "a doctor's finger finds no patient";
+}
+
+TEST_F(TmedAgentTest, TheKindLookUpsAnswerOnlyAKindOfTheirClassAndItsSettingsSurviveASave) {
+    TmedAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    TvqeSession* session = agent->Session();
+    auto* entries =
+        dynamic_cast<TmedPatientEntryMuniment*>(vqClasses::MunClasses()->CreateItem("PatientEntry", session->Muniments()));
+    ASSERT_NE(entries, nullptr);
+    entries->SetName("دخول مرضى الأسنان");
+    entries->SetInDscGroup(4);
+    entries->SetOutDscGroup(5);
+    entries->SetQueRepExt("que");
+    entries->Save();
+    auto* bills = dynamic_cast<TmedSrvBillsMuniment*>(vqClasses::MunClasses()->CreateItem("msrvBill", session->Muniments()));
+    ASSERT_NE(bills, nullptr);
+    bills->SetName("فاتورة خدمات طبية");
+    bills->Save();
+    const Integer entryID = entries->ID(), billID = bills->ID();
+    EXPECT_EQ(Firm->Sql("select \"MunData\"->'Options'->>'MnoIsMedical' from \"Muniments\" where \"MunID\" = " +
+                        std::to_string(billID)),
+              "true");
+    session->ReloadMuniments();
+
+    ASSERT_NE(agent->LookupPteMun(entryID), nullptr);
+    EXPECT_EQ(agent->LookupPteMun(entryID)->RoomSize(), 64);
+    EXPECT_EQ(agent->LookupPteMun(entryID)->QueRepExt(), "que");
+    EXPECT_EQ(agent->LookupPteMunInDscGroup(entryID), 4);
+    EXPECT_EQ(agent->LookupPteMunOutDscGroup(entryID), 5);
+    EXPECT_EQ(agent->LookupPteMun(billID), nullptr) << "a bill kind is no entry kind";
+    EXPECT_EQ(agent->LookupPteMunInDscGroup(billID), 0);
+    EXPECT_NE(agent->FindMedBillMuniment(billID), nullptr);
+    EXPECT_EQ(agent->FindMedBillMuniment(entryID), nullptr);
+    EXPECT_EQ(agent->FindPrscMuniment(entryID), nullptr);
+    EXPECT_EQ(agent->LookupPteMun(0), nullptr);
 }
