@@ -467,12 +467,29 @@ bool TCustomForm::HandleKeyPress(Word Key, TShiftState Shift) {
     return false;
 }
 
+namespace {
+
+// vBefore active again once the modal vModal hid, unless it went or another
+// window took the activation meanwhile.
+void ReactivateAfterModal(const QPointer<QWidget>& vBefore, QWidget* vModal) {
+    if (!vBefore || vBefore == vModal || !vBefore->isVisible()) return;
+    QWidget* active = QApplication::activeWindow();
+    if (active != nullptr && active != vModal) return;
+    vBefore->activateWindow();
+}
+
+} // namespace
+
 Integer TCustomForm::ShowModal() {
     QWidget* w = Widget();
     if (!w || !w->isHidden() || !Enabled() || FModal || FFormStyle == fsMDIChild)
         throw EInvalidOperation("Cannot make a visible window modal");
     FModalResult = mrNone;
     FModal = true;
+    // The window the user worked in gets the activation back when the modal
+    // closes: else no window is active, and its focused control (a grid's
+    // cell editor) cannot take the keys typed next.
+    const QPointer<QWidget> before(QApplication::activeWindow());
     w->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     FModalLoop = &loop;
@@ -511,6 +528,7 @@ Integer TCustomForm::ShowModal() {
     const Integer result = FModalResult;
     w->hide();
     w->setWindowModality(Qt::NonModal);
+    ReactivateAfterModal(before, w);
     // The form's close action still decides whether it goes.
     TCloseAction action = caHide;
     DoClose(action);

@@ -246,6 +246,31 @@ TEST(tkForms, ModalFormEndsWithItsResultAndTheCloseBoxCancels) {
     EXPECT_THROW(form.ShowModal(), EInvalidOperation);
 }
 
+// The window the user typed in is active again once a modal dialog over it
+// closes, its edit focused: the next key reaches the edit, not nowhere.
+TEST(tkForms, AClosedModalGivesTheActivationBackToTheWindowActiveBeforeIt) {
+    TApplication& app = tkForms::EnsureApplication();
+    TCustomForm owner, modal;
+    TEdit edit;
+    edit.SetParent(&owner);
+    owner.Show();
+    owner.BringToFront();
+    app.ProcessMessages();
+    edit.SetFocus();
+    app.ProcessMessages();
+    ASSERT_EQ(QApplication::activeWindow(), owner.Widget());
+    QTimer::singleShot(0, [&] { modal.SetModalResult(mrOk); });
+    EXPECT_EQ(modal.ShowModal(), mrOk);
+    app.ProcessMessages();
+    EXPECT_EQ(QApplication::activeWindow(), owner.Widget()) << "the owner is active again";
+    ASSERT_EQ(QApplication::focusWidget(), edit.Widget()) << "its edit has the focus again";
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(QApplication::focusWidget(), &key);
+    EXPECT_EQ(edit.Text(), "a");
+    owner.Hide();
+    app.ProcessMessages();
+}
+
 TEST(tkForms, CloseActionFreeReleasesAnOwnedForm) {
     TApplication& app = tkForms::EnsureApplication();
     TCustomForm* form = app.AddForm(std::make_unique<TCustomForm>());
