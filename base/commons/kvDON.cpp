@@ -37,6 +37,47 @@ double ReadNumberText(std::string_view Text) {
     return value;
 }
 
+// The ten-thousandths of a decimal text with a point and no exponent
+// ("-12.3400", "99999999999999.9999"), when its places past the fourth are
+// zeros and the amount lies within Currency. False for any other text, and
+// for zero, whose sign a double keeps.
+bool ReadExactAmount(std::string_view Text, Int64& Raw) {
+    size_t i = 0;
+    const bool negative = !Text.empty() && Text[0] == '-';
+    if (negative) ++i;
+    const auto digits = [&Text, &i] {
+        const size_t first = i;
+        while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9')
+            ++i;
+        return first;
+    };
+    const size_t wholeFirst = digits();
+    const size_t wholeEnd = i;
+    if (wholeEnd == wholeFirst || i == Text.size() || Text[i] != '.') return false;
+    ++i;
+    const size_t placesFirst = digits();
+    if (i == placesFirst || i != Text.size()) return false;
+    size_t placesEnd = i;
+    while (placesEnd > placesFirst + 4 && Text[placesEnd - 1] == '0')
+        --placesEnd;
+    if (placesEnd - placesFirst > 4) return false;
+    // The magnitude in ten-thousandths, up to 2^63 for a negative amount.
+    const uint64_t limit = negative ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
+    uint64_t magnitude = 0;
+    const auto add = [&magnitude, limit](unsigned digit) {
+        if (magnitude > (limit - digit) / 10) return false;
+        magnitude = magnitude * 10 + digit;
+        return true;
+    };
+    for (size_t k = wholeFirst; k < wholeEnd; ++k)
+        if (!add(static_cast<unsigned>(Text[k] - '0'))) return false;
+    for (size_t k = placesFirst; k < placesFirst + 4; ++k)
+        if (!add(k < placesEnd ? static_cast<unsigned>(Text[k] - '0') : 0)) return false;
+    if (magnitude == 0) return false;
+    Raw = negative ? static_cast<Int64>(0 - magnitude) : static_cast<Int64>(magnitude);
+    return true;
+}
+
 bool IsKind(const TDON_Value* Node, TDON_Value::TDON_Kind Kind) {
     return Node != nullptr && Node->DONKind() == Kind;
 }
@@ -649,32 +690,62 @@ bool TDON_Identifier::GetIsNull() const {
 
 // --- numbers and Booleans ---------------------------------------------------------------
 
+double TDON_Number::AmountValue() const {
+    // Below 2^53 both the ten-thousandths and 10^4 are exact doubles, so one
+    // division gives the double nearest to the amount, as reading its text
+    // does; beyond, the text is read.
+    constexpr Int64 exactDoubles = Int64(1) << 53;
+    if (FExact > -exactDoubles && FExact < exactDoubles) return static_cast<double>(FExact) / Currency::Scale;
+    return ReadNumberText(rtl::CurrToStr(Currency::FromRaw(FExact)));
+}
+
+bool TDON_Number::SetExactText(std::string_view Text) {
+    if (Text.size() > 1 && Text[0] == '+' && Text[1] != '-') Text.remove_prefix(1);
+    Int64 exact = 0;
+    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), exact);
+    if (error == std::errc() && end == Text.data() + Text.size() && !(exact == 0 && Text[0] == '-')) {
+        SetExactInteger(exact);
+        return true;
+    }
+    if (!ReadExactAmount(Text, exact)) return false;
+    SetExactAmount(Currency::FromRaw(exact));
+    return true;
+}
+
+void TDON_Number::SetValue(const Variant& Value) {
+    if (const auto* amount = std::get_if<Currency>(&Value.Value()))
+        SetExactAmount(*amount);
+    else
+        Store(Value.AsDouble());
+}
+
 std::string TDON_Number::GetAsString() const {
-    return HasExactInteger() ? std::to_string(FExact) : kvDON::NumberToText(FValue, false);
+    if (HasExactInteger()) return std::to_string(FExact);
+    if (HasExactAmount()) return rtl::CurrToStr(ExactAmount());
+    return kvDON::NumberToText(FValue, false);
 }
 
 void TDON_Number::SetAsString(const std::string& Value) {
-    Store(ReadNumberText(Value));
+    if (!SetExactText(Value)) Store(ReadNumberText(Value));
 }
 
 Int64 TDON_Number::GetAsInt64() const {
-    return HasExactInteger() ? FExact : TDON_ScalarValue::GetAsInt64();
+    if (HasExactInteger()) return FExact;
+    if (HasExactAmount()) return ExactAmount().Round();
+    return TDON_ScalarValue::GetAsInt64();
 }
 
 Integer TDON_Number::GetAsInteger() const {
+    // The low 32 bits of the 64-bit whole number, as the old code kept them.
+    if (HasExactAmount()) return static_cast<Integer>(ExactAmount().Trunc());
     const double whole = std::trunc(Value());
     if (!std::isfinite(whole) || std::fabs(whole) >= 9.2233720368547758e18)
         throw EInvalidOp("Invalid floating point operation");
-    // The low 32 bits of the 64-bit whole number, as the old code kept them.
     return static_cast<Integer>(static_cast<Int64>(whole));
 }
 
 Currency TDON_Number::GetAsCurrency() const {
-    return Currency::FromDouble(Value());
-}
-
-void TDON_Number::SetAsCurrency(Currency Value) {
-    Store(Value.ToDouble());
+    return HasExactAmount() ? ExactAmount() : Currency::FromDouble(Value());
 }
 
 void TDON_Boolean::SetAsString(const std::string& Value) {
@@ -993,12 +1064,7 @@ std::unique_ptr<TDON_Number> NewNumber(std::string_view Text, bool Checked) {
         number->SetExactInteger(static_cast<Int64>(bits));
         return number;
     }
-    Int64 whole = 0;
-    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), whole);
-    if (error == std::errc() && end == Text.data() + Text.size() && !(whole == 0 && Text[0] == '-'))
-        number->SetExactInteger(whole);
-    else
-        number->SetValueNumber(ReadNumberText(Text));
+    if (!number->SetExactText(Text)) number->SetValueNumber(ReadNumberText(Text));
     return number;
 }
 
@@ -1401,7 +1467,8 @@ private:
     }
 
     // A number as the general builder makes it: an exact integer for a whole
-    // number within 64 bits (but -0), else the nearest double.
+    // number within 64 bits (but -0), an exact amount for a decimal of up to
+    // four places within Currency, else the nearest double.
     std::unique_ptr<TDON_Value> ReadNumber() {
         const char* start = FNext;
         const bool negative = *FNext == '-';
@@ -1450,6 +1517,11 @@ private:
                 number->SetExactInteger(value);
                 return number;
             }
+        }
+        Int64 amount = 0;
+        if (!whole && !exponent && ReadExactAmount(std::string_view(start, FNext - start), amount)) {
+            number->SetExactAmount(Currency::FromRaw(amount));
+            return number;
         }
         double value = 0;
         if (!whole && !exponent && ShortDecimal(digits, wholeEnd, FNext, value)) {

@@ -23,6 +23,7 @@
 #include "base/commons/kvFields.h"
 #include "base/commons/kvJSON.h"
 
+#include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlSet.h"
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlStrings.h"
@@ -312,9 +313,12 @@ public:
 protected:
     // Whether the node lives in a reader's arena.
     bool InArena() const { return (FWord & ArenaBit) != 0; }
-    // Two bits of the node's word in which descendants keep small fields.
+    // Three bits of the node's word in which descendants keep small fields:
+    // two below the parent's address and its top bit, which no address of a
+    // process's own memory sets.
     static constexpr uintptr_t FirstFlag = 2;
     static constexpr uintptr_t SecondFlag = 4;
+    static constexpr uintptr_t ThirdFlag = uintptr_t(1) << 63;
     bool Flag(uintptr_t Bit) const { return (FWord & Bit) != 0; }
     void SetFlag(uintptr_t Bit, bool On) { FWord = On ? FWord | Bit : FWord & ~Bit; }
     // Called before a node that a reader made changes what it holds (a text,
@@ -332,10 +336,10 @@ private:
     void SetParent(TDON_Parent* AParent) { FWord = (FWord & FlagBits) | reinterpret_cast<uintptr_t>(AParent); }
 
     static constexpr uintptr_t ArenaBit = 1;
-    static constexpr uintptr_t FlagBits = ArenaBit | FirstFlag | SecondFlag;
+    static constexpr uintptr_t FlagBits = ArenaBit | FirstFlag | SecondFlag | ThirdFlag;
     // One word: the parent, whose address is a multiple of 8 as every node's
-    // is, and in the three bits below whether the node lives in an arena and
-    // the two flags.
+    // is, in the three bits below whether the node lives in an arena and two
+    // flags, and in the top bit the third flag.
     uintptr_t FWord;
 };
 static_assert(alignof(TDON_Value) >= 8, "the low bits of a node's address hold its flags");
@@ -423,8 +427,13 @@ private:
 
 // A number. Its text forms (AsString, reading a text into it) always use ".".
 // A number read from a whole-number text within 64 bits (decimal or hex)
-// also keeps that integer exactly, so it is written back digit for digit;
-// storing any value through a setter drops the exact integer.
+// also keeps that integer exactly, so it is written back digit for digit; one
+// read from a decimal text of up to four places (trailing zeros aside) within
+// the range of Currency keeps that amount exactly, so AsCurrency answers it
+// and it is written back as it stands, past the 15 digits a double holds.
+// Value is then the double nearest to it. A text set into the number and a
+// currency stored keep their exact value the same way; any other setter
+// drops it.
 class TDON_Number : public TDON_ScalarValue {
 public:
     TDON_Number(TDON_Parent* AParent, double ANumber, bool aIsHex = false)
@@ -433,7 +442,10 @@ public:
     }
     std::string ClassName() const override { return "TDON_Number"; }
 
-    double Value() const { return HasExactInteger() ? static_cast<double>(FExact) : FValue; }
+    double Value() const {
+        if (HasExactInteger()) return static_cast<double>(FExact);
+        return HasExactAmount() ? AmountValue() : FValue;
+    }
     void SetValueNumber(double AValue) { Store(AValue); }
     // Written as 0x and upper-case hex digits.
     bool IsHex() const { return Flag(HexFlag); }
@@ -444,24 +456,42 @@ public:
     // Stores the integer exactly (Value becomes the nearest double).
     void SetExactInteger(Int64 AValue) {
         FExact = AValue;
+        SetFlag(AmountFlag, false);
         SetFlag(ExactFlag, true);
     }
+    // The exact amount, when the number holds one.
+    bool HasExactAmount() const { return Flag(AmountFlag); }
+    Currency ExactAmount() const { return Currency::FromRaw(HasExactAmount() ? FExact : 0); }
+    void SetExactAmount(Currency AValue) {
+        FExact = AValue.Raw();
+        SetFlag(ExactFlag, false);
+        SetFlag(AmountFlag, true);
+    }
+    // Stores the number of a decimal text exactly, as a reader keeps it: a
+    // whole number within 64 bits, or an amount as above. False, and nothing
+    // stored, for any other text.
+    bool SetExactText(std::string_view Text);
 
     Variant GetValue() const override { return Variant(Value()); }
-    void SetValue(const Variant& Value) override { Store(Value.AsDouble()); }
+    // A currency is stored exactly, any other value as a double.
+    void SetValue(const Variant& Value) override;
     std::string GetAsString() const override;
+    // Kept exactly where SetExactText keeps it, else the nearest double (0
+    // for a text that is no number).
     void SetAsString(const std::string& Value) override;
     // Truncated toward zero.
     Integer GetAsInteger() const override;
     void SetAsInteger(Integer Value) override { Store(Value); }
-    // The exact integer when there is one, else the value truncated.
+    // The exact integer when there is one, else the value rounded.
     Int64 GetAsInt64() const override;
     double GetAsDouble() const override { return Value(); }
     void SetAsDouble(double Value) override { Store(Value); }
     bool GetAsBoolean() const override { return Value() != 0; }
     void SetAsBoolean(bool Value) override { Store(Value ? 1 : 0); }
+    // The exact amount when there is one, else the value rounded to 0.0001.
     Currency GetAsCurrency() const override;
-    void SetAsCurrency(Currency Value) override;
+    // Stored exactly.
+    void SetAsCurrency(Currency Value) override { SetExactAmount(Value); }
     TDateTime GetAsDateTime() const override { return TDateTime(Value()); }
     void SetAsDateTime(TDateTime Value) override { Store(Value.Value); }
 
@@ -470,10 +500,15 @@ private:
     void Store(double AValue) {
         FValue = AValue;
         SetFlag(ExactFlag, false);
+        SetFlag(AmountFlag, false);
     }
+    // The double nearest to the exact amount.
+    double AmountValue() const;
     static constexpr uintptr_t HexFlag = FirstFlag;
     // The number holds its exact integer, not its double.
     static constexpr uintptr_t ExactFlag = SecondFlag;
+    // The number holds its exact amount in ten-thousandths, not its double.
+    static constexpr uintptr_t AmountFlag = ThirdFlag;
     union {
         double FValue;
         Int64 FExact;
@@ -872,8 +907,8 @@ void AppendQuoted(std::string& Out, std::string_view S, char Quote);
 // shortest text that does (0.30000000000000004, 1.7976931348623157E308); or 0x
 // and upper-case hex digits.
 std::string NumberToText(double Value, bool IsHex);
-// The text the writer writes for the node: its exact integer when it holds
-// one, else NumberToText.
+// The text the writer writes for the node: its exact integer or amount when
+// it holds one (unless hex), else NumberToText.
 std::string NumberToText(const TDON_Number& Number);
 // NumberToText(Number) appended to Out.
 void AppendNumber(std::string& Out, const TDON_Number& Number);

@@ -362,11 +362,33 @@ char* PutFifteenDigitForm(char* Out, double Value) {
     return std::to_chars(Out, Out + 8, exponent).ptr;
 }
 
+// An amount as it stands, without trailing zeros: "-12.5", "99999999999999.9999".
+char* PutAmount(char* Out, Currency Amount) {
+    const Int64 raw = Amount.Raw();
+    const uint64_t magnitude = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+    if (raw < 0) *Out++ = '-';
+    Out = std::to_chars(Out, Out + NumberRoom, magnitude / Currency::Scale).ptr;
+    uint64_t places = magnitude % Currency::Scale;
+    if (places == 0) return Out;
+    int count = 4;
+    while (places % 10 == 0) {
+        places /= 10;
+        --count;
+    }
+    *Out++ = '.';
+    for (int k = count - 1; k >= 0; --k) {
+        Out[k] = static_cast<char>('0' + places % 10);
+        places /= 10;
+    }
+    return Out + count;
+}
+
 // The text of a number as the writer puts it, in at most NumberRoom bytes at
 // Out; nullptr for the rare forms that NumberToText makes (hex, infinities,
 // NaN, zero and subnormal doubles).
 char* PutNumber(char* Out, const TDON_Number& Number) {
     if (Number.HasExactInteger() && !Number.IsHex()) return std::to_chars(Out, Out + NumberRoom, Number.ExactInteger()).ptr;
+    if (Number.HasExactAmount() && !Number.IsHex()) return PutAmount(Out, Number.ExactAmount());
     const double value = Number.Value();
     if (Number.IsHex() || !std::isfinite(value) || std::fabs(value) < std::numeric_limits<double>::min())
         return nullptr;
@@ -421,6 +443,10 @@ void AppendNumber(std::string& Out, const TDON_Number& Number) {
 }
 
 std::string NumberToText(const TDON_Number& Number) {
+    if (Number.HasExactAmount() && !Number.IsHex()) {
+        char text[NumberRoom];
+        return std::string(text, static_cast<size_t>(PutAmount(text, Number.ExactAmount()) - text));
+    }
     if (!Number.HasExactInteger()) return NumberToText(Number.Value(), Number.IsHex());
     return Number.IsHex() ? HexText(Number.ExactInteger()) : std::to_string(Number.ExactInteger());
 }

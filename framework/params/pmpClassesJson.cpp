@@ -57,8 +57,17 @@ void AppendScalar(std::string& Out, const TJSONValue* Value) {
     case TDON_Value::dkNumber: {
         if (const auto* number = dynamic_cast<const TJSONNumber*>(Value)) {
             Out += number->Text();
+            return;
+        }
+        // Exact integers and amounts as they stand (JSON has no hex form);
+        // doubles in the general form, null for those JSON cannot carry.
+        const auto* number = static_cast<const TDON_Number*>(Value);
+        if (number->HasExactInteger()) {
+            Out += std::to_string(number->ExactInteger());
+        } else if (number->HasExactAmount()) {
+            Out += rtl::CurrToStr(number->ExactAmount());
         } else {
-            const std::string text = DoubleText(static_cast<const TDON_Number*>(Value)->Value());
+            const std::string text = DoubleText(number->Value());
             Out += text.empty() ? "null" : text;
         }
         return;
@@ -167,13 +176,13 @@ std::unique_ptr<TJSONValue> ParseUtf8(std::string_view Text, bool RaiseExc) {
 
 TJSONNumber::TJSONNumber(TDON_Parent* AParent, std::string AText) : TDON_Number(AParent, 0) {
     if (!pmpClasses::IsJsonNumberText(AText)) rtl::RaiseNotValid(AText, "JSON number");
-    SetValueNumber(NumberOfText(AText));
+    if (!SetExactText(AText)) SetValueNumber(NumberOfText(AText));
     FText = std::move(AText);
 }
 
 void TJSONNumber::SetAsString(const std::string& Value) {
     if (pmpClasses::IsJsonNumberText(Value)) {
-        SetValueNumber(NumberOfText(Value));
+        if (!SetExactText(Value)) SetValueNumber(NumberOfText(Value));
         FText = Value;
     } else {
         SetAsInt64(0);
@@ -196,12 +205,14 @@ void TJSONNumber::SetValue(const Variant& Value) {
         SetAsInt64(*whole);
     else if (const auto* wide = std::get_if<int64_t>(&held))
         SetAsInt64(*wide);
+    else if (const auto* amount = std::get_if<Currency>(&held))
+        SetAsCurrency(*amount);
     else
         SetAsDouble(Value.AsDouble());
 }
 
 void TJSONNumber::SetAsInt64(Int64 Value) {
-    SetValueNumber(static_cast<double>(Value));
+    SetExactInteger(Value);
     FText = rtl::IntToStr(Value);
 }
 
@@ -213,7 +224,7 @@ void TJSONNumber::SetAsDouble(double Value) {
 }
 
 void TJSONNumber::SetAsCurrency(Currency Value) {
-    SetValueNumber(Value.ToDouble());
+    TDON_Number::SetAsCurrency(Value);
     FText = rtl::CurrToStr(Value, rtl::InvariantFormatSettings());
 }
 

@@ -754,6 +754,8 @@ void CompareTrees(const TDON_Value* a, const TDON_Value* b, const TreeMatch& mat
             EXPECT_EQ(std::memcmp(&va, &vb, sizeof va), 0) << va << " / " << vb;
             EXPECT_EQ(na->HasExactInteger(), nb->HasExactInteger());
             EXPECT_EQ(na->ExactInteger(), nb->ExactInteger());
+            EXPECT_EQ(na->HasExactAmount(), nb->HasExactAmount());
+            EXPECT_EQ(na->ExactAmount(), nb->ExactAmount());
         }
         return;
     }
@@ -927,6 +929,149 @@ TEST(kvDON, ShortDecimalsReadAndWriteExactly) {
             }
         }
     }
+}
+
+namespace {
+
+// The one number of a document read by the plain reader and by the general
+// one, a character at a time.
+std::vector<std::unique_ptr<TDON_Pair>> ReadByBothReaders(const std::string& text) {
+    std::vector<std::unique_ptr<TDON_Pair>> holders;
+    holders.push_back(kvDON::JsonParseString(text, Strict));
+    holders.push_back(kvDON::JsonParseChunks(text, Strict, 1));
+    return holders;
+}
+
+double NearestDouble(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+    return value;
+}
+
+} // namespace
+
+// A decimal of up to four places (money as it is sent) is kept exactly to
+// the edges of Currency, past the 15 digits a double holds: AsCurrency answers
+// it and it is written back as it stands. Its double is the nearest one, as
+// for every other number; texts of more places, an exponent, zero or beyond
+// the range stay doubles.
+TEST(kvDON, AmountsOfFourPlacesAreKeptExactlyToTheEdgesOfCurrency) {
+    struct Case {
+        const char* Text;
+        bool Exact;
+        int64_t Raw;         // of an exact amount
+        const char* Written; // of an exact amount; others write their double's text
+    };
+    const Case cases[] = {
+        {"922337203685477.5807", true, INT64_MAX, "922337203685477.5807"},
+        {"-922337203685477.5808", true, INT64_MIN, "-922337203685477.5808"},
+        {"99999999999999.9999", true, 999999999999999999, "99999999999999.9999"},
+        {"-99999999999999.9999", true, -999999999999999999, "-99999999999999.9999"},
+        {"12345678901234.5678", true, 123456789012345678, "12345678901234.5678"},
+        {"900719925474.0993", true, 9007199254740993, "900719925474.0993"},
+        {"0.0001", true, 1, "0.0001"},
+        {"-0.0001", true, -1, "-0.0001"},
+        {"100.1000", true, 1001000, "100.1"},
+        {"1.234500000", true, 12345, "1.2345"},
+        {"-2.5", true, -25000, "-2.5"},
+        {"7.0", true, 70000, "7"},
+        {"922337203685477.5808", false, 0, nullptr},
+        {"-922337203685477.5809", false, 0, nullptr},
+        {"0.00005", false, 0, nullptr},
+        {"1.23456", false, 0, nullptr},
+        {"1.5e3", false, 0, nullptr},
+        {"0.0", false, 0, nullptr},
+        {"-0.0000", false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const double nearest = NearestDouble(c.Text);
+        for (const auto& holder : ReadByBothReaders(std::string("{\"amount\": ") + c.Text + "}")) {
+            const auto* number = static_cast<const TDON_Number*>(holder->FindItem("amount"));
+            ASSERT_NE(number, nullptr);
+            ASSERT_EQ(number->HasExactAmount(), c.Exact);
+            EXPECT_FALSE(number->HasExactInteger());
+            const double value = number->Value();
+            EXPECT_EQ(std::memcmp(&value, &nearest, sizeof value), 0) << value;
+            EXPECT_EQ(kvFields::ReadAsDouble(number), nearest);
+            const std::string written = c.Exact ? c.Written : kvDON::NumberToText(nearest, false);
+            EXPECT_EQ(Write(holder->Value(), Compact), std::string("{\"amount\":") + written + "}");
+            EXPECT_EQ(kvFields::ReadAsString(number), written);
+            if (!c.Exact) continue;
+            const Currency amount = Currency::FromRaw(c.Raw);
+            EXPECT_EQ(kvFields::ReadAsCurrency(number), amount);
+            EXPECT_EQ(kvFields::ReadAsInt64(number), amount.Round());
+            EXPECT_EQ(kvFields::ReadAsInteger(number), static_cast<Integer>(amount.Trunc()));
+        }
+    }
+}
+
+// An amount stored into a number, as a currency, a text or a variant, is
+// written as it stands; a double stored after it is written as a double.
+TEST(kvDON, AmountsStoredIntoANumberAreWrittenAsTheyStand) {
+    const auto document = Parse(R"({"total": 1.5, "rate": 0.25})");
+    auto* total = document->FindItem("total");
+    kvFields::WriteAsCurrency(total, Currency::MaxValue());
+    kvFields::WriteAsString(document->FindItem("rate"), "-99999999999999.9999");
+    EXPECT_EQ(Write(document.get(), Compact), R"({"total":922337203685477.5807,"rate":-99999999999999.9999})");
+    EXPECT_EQ(kvFields::ReadAsCurrency(document->FindItem("rate")), Currency::FromRaw(-999999999999999999));
+
+    auto number = std::make_unique<TDON_Number>(nullptr, 0.0);
+    number->SetValue(Variant(Currency::FromRaw(-5)));
+    EXPECT_EQ(Write(number.get(), Compact), "-0.0005");
+    EXPECT_EQ(number->Value(), -0.0005);
+    kvFields::WriteAsString(number.get(), "+12.50");
+    EXPECT_EQ(kvFields::ReadAsCurrency(number.get()), Currency::FromRaw(125000));
+    kvFields::WriteAsDouble(number.get(), 0.1);
+    EXPECT_FALSE(number->HasExactAmount());
+    EXPECT_EQ(Write(number.get(), Compact), "0.1");
+    number->SetExactInteger(9007199254740993);
+    EXPECT_FALSE(number->HasExactAmount());
+    EXPECT_EQ(Write(number.get(), Compact), "9007199254740993");
+    // A hex number keeps its form: the truncated value in hex.
+    auto hex = std::make_unique<TDON_Number>(nullptr, 0.0, true);
+    kvFields::WriteAsCurrency(hex.get(), Currency::FromRaw(312345));
+    EXPECT_EQ(Write(hex.get(), Compact), "0x1F");
+    EXPECT_EQ(kvFields::ReadAsString(hex.get()), "31.2345");
+    EXPECT_EQ(kvFields::ReadAsCurrency(hex.get()), Currency::FromRaw(312345));
+}
+
+// Every number of the published suite that stands alone or alone in an
+// array reads, by both readers, as the double nearest to its text, and is
+// written as a text that reads back as that double.
+TEST(kvDON, PublishedSuiteNumbersReadAsTheirNearestDouble) {
+    std::vector<jsonTestSuite::Case> suite;
+    ASSERT_NO_THROW(suite = jsonTestSuite::ParsingCases());
+    int numbers = 0;
+    for (const auto& c : suite) {
+        if (c.Kind() == 'n') continue;
+        std::string_view text = c.Input;
+        const auto blank = [](char b) { return b == ' ' || b == '\t' || b == '\r' || b == '\n'; };
+        while (!text.empty() && blank(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && blank(text.back()))
+            text.remove_suffix(1);
+        if (text.size() > 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+        while (!text.empty() && blank(text.front()))
+            text.remove_prefix(1);
+        if (text.empty() || text.find_first_not_of("-+.eE0123456789") != std::string_view::npos) continue;
+        double nearest = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), nearest);
+        if (error != std::errc() || end != text.data() + text.size()) continue; // out of a double's range
+        SCOPED_TRACE(c.Name);
+        ++numbers;
+        for (const auto& holder : ReadByBothReaders(c.Input)) {
+            const TDON_Value* root = holder->Value();
+            if (root->DONKind() == TDON_Value::dkArray) root = static_cast<const TDON_Array*>(root)->Item(0);
+            ASSERT_EQ(root->DONKind(), TDON_Value::dkNumber);
+            const double value = static_cast<const TDON_Number*>(root)->Value();
+            EXPECT_EQ(std::memcmp(&value, &nearest, sizeof value), 0) << value;
+            const std::string written = Write(root, Compact);
+            EXPECT_EQ(NearestDouble(written), nearest) << written;
+        }
+    }
+    EXPECT_GE(numbers, 26);
 }
 
 // Writing into a string replaces what it held, longer or shorter, in every

@@ -114,6 +114,48 @@ TEST(pmpClassesJson, MoneyIsReadExactlyOrRoundedToTenThousandths) {
     EXPECT_EQ(TJV::GetAsBalance(doc.get(), "debit", "credit"), Currency::FromRaw(597500));
 }
 
+// Amounts to the edges of Currency keep every place, past the 15 digits of a
+// double, whether the document was read strictly (numbers keeping their text)
+// or by the tree's own reader: read at a path, read from the node, and
+// written back; so do ids past 2^53.
+TEST(pmpClassesJson, AmountsAndIdsPastFifteenDigitsKeepEveryPlace) {
+    const std::string text = R"({"max":922337203685477.5807,"min":-922337203685477.5808,"big":99999999999999.9999,)"
+                             R"("cent":0.0001,"id":9007199254740993})";
+    struct Case {
+        const char* Path;
+        int64_t Raw;
+    };
+    const Case cases[] = {
+        {"max", INT64_MAX}, {"min", INT64_MIN}, {"big", 999999999999999999}, {"cent", 1}, {"id", 0},
+    };
+    const std::unique_ptr<TJSONValue> strict = Parse(text);
+    const std::unique_ptr<TJSONValue> tree = kvDON::JsonParseValueString(text, {});
+    for (const TJSONValue* document : {strict.get(), tree.get()}) {
+        SCOPED_TRACE(document == strict.get() ? "strict" : "tree");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Path);
+            if (std::string_view(c.Path) == "id") {
+                EXPECT_EQ(TJV::GetAsInt64(document, c.Path), 9007199254740993);
+                EXPECT_EQ(kvFields::ReadAsInt64(TJV::FindValue(document, c.Path)), 9007199254740993);
+                continue;
+            }
+            EXPECT_EQ(TJV::GetAsCurrency(document, c.Path), Currency::FromRaw(c.Raw));
+            EXPECT_EQ(kvFields::ReadAsCurrency(TJV::FindValue(document, c.Path)), Currency::FromRaw(c.Raw));
+        }
+        EXPECT_EQ(Text(document), text);
+    }
+
+    // Amounts stored into numbers keep them too.
+    const std::unique_ptr<TJSONNumber> number = pmpClasses::NewJsonNumber(Currency::MinValue());
+    EXPECT_EQ(kvFields::ReadAsCurrency(number.get()), Currency::MinValue());
+    number->SetValue(Variant(Currency::FromRaw(999999999999999999)));
+    EXPECT_EQ(number->Text(), "99999999999999.9999");
+    EXPECT_EQ(kvFields::ReadAsCurrency(number.get()), Currency::FromRaw(999999999999999999));
+    auto object = NewObject();
+    TJO::AddData(object.get(), "total", Currency::MaxValue());
+    EXPECT_EQ(Text(object.get()), R"({"total":922337203685477.5807})");
+}
+
 TEST(pmpClassesJson, DateTimesReadNumbersAsUnixSecondsOrDayNumbersAndTextsAsDates) {
     const auto doc = Parse(R"({"unix": 86400, "serial": 45000.25, "date": "2024-03-05",
         "iso": "2024-03-05T10:20:30.000Z", "ms": "2024-03-05T10:20:30.123Z", "zone": "2024-03-05T10:20:30+03:00",
