@@ -21,6 +21,7 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
@@ -365,6 +366,11 @@ void balZero(TvqaGather& vGather, const char* vName) {
     vGather.RegisterField(TSQLName("sum(0) \"" + TSQLText::Trusted(vName) + "\""));
 }
 
+// The lines of the sheet date's day, and of its month and year up to that
+// day, as plain bounds on the line's date worked out once: a line counts from
+// the first moment of the day, month or year and before the next day's. The
+// same lines as fnCheckDate(sheet, "ItmDate", "ItmDate") picks (nulls
+// included), without a call of it for every line.
 void balCalendar(TvqaGather& vGather, const TParamsPtr& vParams) {
     const TDateTime sheet = balDate(vParams, "SheetDate");
     const TDateTime alt = balDate(vParams, "SheetAltDate");
@@ -376,18 +382,22 @@ void balCalendar(TvqaGather& vGather, const TParamsPtr& vParams) {
             balZero(vGather, name);
         return;
     }
-    const auto sums = [&](const char* vAlias, const char* vSuffix, TDateTime vDate) {
-        const TSQLText alias = TSQLText::Trusted(vAlias);
-        for (const char* unit : {"Day", "Month", "Year"})
-            vGather.RegisterField(TSQLName("sum(\"ItmDebit\"-\"ItmCredit\") filter (where " + alias + ".Is" +
-                                           TSQLText::Trusted(unit) + ") \"" + TSQLText::Trusted(unit) +
-                                           TSQLText::Trusted(vSuffix) + "Balance\""));
-        vGather.RegisterJoin("cross join lateral fnCheckDate(" + prmSQL::DateToSqlDate(vDate) +
-                             ", \"ItmDate\", \"ItmDate\") " + alias);
+    const auto sums = [&](const char* vSuffix, TDateTime vDate) {
+        Word year = 0, month = 0, day = 0;
+        rtl::DecodeDate(vDate, year, month, day);
+        const TDateTime starts[] = {rtl::EncodeDate(year, month, day), rtl::EncodeDate(year, month, 1),
+                                    rtl::EncodeDate(year, 1, 1)};
+        const TSQLText nextDay = prmSQL::DateToSqlDate(TDateTime(starts[0].Value + 1));
+        const char* units[] = {"Day", "Month", "Year"};
+        for (size_t u = 0; u < std::size(units); ++u)
+            vGather.RegisterField(TSQLName("sum(\"ItmDebit\"-\"ItmCredit\") filter (where \"ItmDate\" >= " +
+                                           prmSQL::DateToSqlDate(starts[u]) + " and \"ItmDate\" < " + nextDay +
+                                           ") \"" + TSQLText::Trusted(units[u]) + TSQLText::Trusted(vSuffix) +
+                                           "Balance\""));
     };
-    sums("x", "", sheet);
+    sums("", sheet);
     if (alt.Value != 0 && alt.Value != sheet.Value)
-        sums("y", "Alt", alt);
+        sums("Alt", alt);
     else
         for (const char* name : alternate)
             balZero(vGather, name);

@@ -289,8 +289,12 @@ TEST_F(TvqaBalancesTest, AccountSelectionOfAnAdministratorFollowsTheKeysAlone) {
         const std::string selected =
             vqaClasses::AccArrayAgg(c.Account, c.Region, c.Group, c.Dealer, c.Department, false, false);
         EXPECT_EQ(SortedIDs(selected), c.Expected);
-        if (std::string(c.Expected) == "-1") EXPECT_EQ(selected, "{-1}");
-        if (std::string(c.Expected).empty()) EXPECT_EQ(selected, "");
+        if (std::string(c.Expected) == "-1") {
+            EXPECT_EQ(selected, "{-1}");
+        }
+        if (std::string(c.Expected).empty()) {
+            EXPECT_EQ(selected, "");
+        }
     }
 }
 
@@ -496,6 +500,46 @@ TEST_F(TvqaBalancesTest, TheBalanceQuerySplitsTheLinesOfMarchIntoEachSum) {
     EXPECT_EQ(RowMoney(alternate, "DayAltBalance"), Money("50"));
     EXPECT_EQ(RowMoney(alternate, "MonthAltBalance"), Money("50"));
     EXPECT_EQ(RowMoney(alternate, "YearAltBalance"), Money("157"));
+}
+
+// The calendar sums take a day's, month's and year's lines from their first
+// moment to the last one of the sheet date's day, whatever the sheet date's
+// time, the same lines as the database's fnCheckDate picks.
+TEST_F(TvqaBalancesTest, TheCalendarSumsTakeTheLinesOfTheSheetDatesDayMonthAndYearToItsLastMoment) {
+    // Account 15, a debit of a power of two at each moment.
+    const char* const moments[] = {"2023-12-31 23:59:59.999", "2024-01-01 00:00:00", "2024-02-29 23:59:59.999",
+                                   "2024-03-01 00:00:00",     "2024-03-14 23:59:59.999", "2024-03-15 00:00:00",
+                                   "2024-03-15 23:59:59.999", "2024-03-16 00:00:00",     "2025-01-01 00:00:00"};
+    Int64 id = 5000000100LL;
+    Int64 debit = 1;
+    for (const char* moment : moments) {
+        Voucher(id++, 30, moment, {{15, std::to_string(debit).c_str(), "0"}});
+        debit *= 2;
+    }
+    ASSERT_NE(LogIn(), nullptr);
+    ParamsPtr params = prmClasses::MakeParams();
+    params->GetParam("Account")->SetAsInteger(15);
+    params->GetParam("SheetDate")->SetAsDateTime(rtl::EncodeDateTime(2024, 3, 15, 18, 30, 0, 0));
+    params->GetParam("SheetAltDate")->SetAsDateTime(BalDay(2024, 2, 29));
+    const auto row = BalanceRow(params, 15);
+    struct TCase {
+        const char* Column;
+        const char* Amount;
+        const char* Date; // fnCheckDate's reference date
+        const char* Unit;
+    } cases[] = {
+        {"DayBalance", "96", "2024-03-15", "IsDay"},       {"MonthBalance", "120", "2024-03-15", "IsMonth"},
+        {"YearBalance", "126", "2024-03-15", "IsYear"},    {"DayAltBalance", "4", "2024-02-29", "IsDay"},
+        {"MonthAltBalance", "4", "2024-02-29", "IsMonth"}, {"YearAltBalance", "6", "2024-02-29", "IsYear"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Column);
+        EXPECT_EQ(RowMoney(row, c.Column), Money(c.Amount));
+        EXPECT_EQ(Sql(std::string("select sum(\"ItmDebit\" - \"ItmCredit\") filter (where x.\"") + c.Unit +
+                      "\")::numeric(19,4)::text from \"VouItems\" cross join lateral fnCheckDate('" + c.Date +
+                      "', \"ItmDate\", \"ItmDate\") x(\"IsDay\", \"IsMonth\", \"IsYear\") where \"ItmAccount\" = 15"),
+                  rtl::CurrToStrF(Money(c.Amount), ffFixed, 4, rtl::InvariantFormatSettings()));
+    }
 }
 
 TEST_F(TvqaBalancesTest, WithoutDatesThePeriodCoversEveryLineAndNothingMatchedFillsNothing) {
