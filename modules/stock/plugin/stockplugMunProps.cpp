@@ -4,6 +4,8 @@
 
 #include "core/screens/vqeScreensLayout.h"
 
+#include "framework/controls/prmCtrls.h"
+#include "framework/controls/prmCtrlsEdit.h"
 #include "framework/engines/prmLangs.h"
 
 #include "base/commons/kvFields.h"
@@ -12,8 +14,11 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlStrings.h"
 
-#include <algorithm>
+#include <QFontMetrics>
+#include <QString>
+#include <QWidget>
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -51,8 +56,30 @@ void smpAccount(TvqaAccountsEdit& vEdit, TWinControl* vParent, const char* vName
     vEdit.SetLeach(lchChilds);
 }
 
-// The page read for the reading direction of the client's language.
+// Every label of the page as wide as the page's widest label needs, so that
+// the edits stay aligned and no caption is cut in a language of longer words
+// ("Cash payment kind"): at least the ledger screens' width, at most half a
+// column.
+void smpFitLabels(TWinControl& vPage) {
+    constexpr Integer cPadding = 12;
+    std::vector<TprmCustomEdit*> edits;
+    Integer widest = vqaPlace::LabelWidth;
+    prmCtrls::WalkControlsPostOrder(&vPage, [&](TControl* Control) {
+        auto* edit = dynamic_cast<TprmCustomEdit*>(Control);
+        if (edit == nullptr || edit->LabelText().empty() || edit->Widget() == nullptr) return;
+        edits.push_back(edit);
+        const QFontMetrics metrics(edit->Widget()->font());
+        widest = std::max<Integer>(widest, metrics.horizontalAdvance(QString::fromStdString(edit->LabelText())) + cPadding);
+    });
+    widest = std::min<Integer>(widest, cSmpColumn / 2);
+    for (TprmCustomEdit* edit : edits)
+        edit->SetLabelWidth(widest);
+}
+
+// The page's labels fitted and the page read for the reading direction of
+// the client's language.
 void smpMirror(TCustomMunForm& vPage) {
+    smpFitLabels(vPage);
     vqeScreensLayout::MirrorForReading(vPage, vPage.BiDiMode());
 }
 
