@@ -79,11 +79,14 @@ const char* const sPointSchema[] = {
     "create procedure \"fnloginSync\" (\"ElementsID\" bigint, \"DataID\" bigint) as begin insert into \"SyncLog\" "
     "values (:\"ElementsID\", :\"DataID\"); end",
     "create procedure \"procClearData\" as begin delete from \"Bills\" where \"BilSyncID\" is not null; end",
-    // A stamp that fails while the flag is up: the point's commit cut after the firm's.
+    // While the flag is up, the commit of a transaction that stamped bills
+    // fails: the point's commit cut after the firm's.
     "create table \"Faults\" (\"FltStamp\" boolean)",
     "create exception \"E_STAMP\" 'the point went away'",
-    "create trigger \"BilStampFault\" for \"Bills\" before update as begin if (exists(select 1 from \"Faults\" "
-    "where \"FltStamp\")) then exception \"E_STAMP\"; end",
+    "create trigger \"BilStamped\" for \"Bills\" after update as begin if (new.\"BilSyncID\" is not null) then "
+    "rdb$set_context('USER_TRANSACTION', 'Stamped', '1'); end",
+    "create trigger \"StampCommitFault\" on transaction commit as begin if (rdb$get_context('USER_TRANSACTION', "
+    "'Stamped') = '1' and exists(select 1 from \"Faults\" where \"FltStamp\")) then exception \"E_STAMP\"; end",
 };
 
 // The point's sales of a day: bills 1 and 2 yesterday, 3 at 02:59 today (the
@@ -320,6 +323,7 @@ TEST_F(TvqposSyncerTest, APointCommitThatFailsAfterTheFirmsLeavesTheBillsStagedO
     Direct->Execute("insert into \"Faults\" values (true)");
     const Int64 first = Run();
     EXPECT_TRUE(Log->Holds("Sync.................Error"));
+    EXPECT_TRUE(Log->Holds("the point went away")) << "the point's commit failed";
     EXPECT_EQ(StagedRefIDs(), "1,2,3") << "the firm committed first";
     EXPECT_EQ(Point("select count(*) from \"Bills\" where \"BilSyncID\" is null"), "4") << "nothing stamped";
     Direct->Execute("delete from \"Faults\"");
