@@ -365,6 +365,29 @@ std::string TmedClinics::FindName(Integer vID) const {
     return item ? item->Name() : std::string();
 }
 
+// ---- the patient cache ---------------------------------------------------------------------------
+
+std::string TmedAccBuffer::Age() const {
+    return Birthday.Value == 0 ? std::string() : prmUtils::DateToAge(Birthday, FServerDate);
+}
+
+void TmedAccBuffer::DoLoadInfo(const TkvcSQLCommand& vCommand) {
+    TAccBuffer::DoLoadInfo(vCommand);
+    Birthday = kvFields::ReadAsDateTime(vCommand.Field("PntBirthday"));
+}
+
+void TPntBuffers::DoGetDscGUIDs(std::vector<std::string>& vGuids) {
+    vGuids = medClasses::DscSetPatients();
+}
+
+void TPntBuffers::DoGatherSQL(TSQLGather& vGather) {
+    TAccBuffers::DoGatherSQL(vGather);
+    TvqeSession* session = vqeSession();
+    FServerDate = session ? session->ServerDatetime() : rtl::Now();
+    vGather.RegisterField(TSQLName(std::string("PntBirthday")));
+    vGather.RegisterJoin("inner join \"Patients\" on \"PntID\" = \"ElmID\"");
+}
+
 // ---- the medical reports' seed ----------------------------------------------------------------
 
 void TmedFiltersReportSeed::DoEnumFilterIDs(TprmIntegerList& vList) {

@@ -15,6 +15,7 @@
 #include "modules/medical/dentures/Dentures.h"
 #include "modules/medical/medElements.h"
 
+#include "modules/accounting/vqaClassesBuffers.h"
 #include "modules/accounting/vqaReportsSeeds.h"
 
 #include "core/session/vqeSessions.h"
@@ -174,6 +175,45 @@ public:
 
 private:
     std::vector<std::unique_ptr<TmedClinicItem>> FItems;
+};
+
+// One cached patient: the account with its birthday, and its age at the
+// server date its cache took.
+class TmedAccBuffer : public TAccBuffer {
+public:
+    explicit TmedAccBuffer(TDateTime vServerDate) : FServerDate(vServerDate) {}
+    std::string ClassName() const override { return "TmedAccBuffer"; }
+
+    TDateTime Birthday;
+    // "<years> Y <months> M <days> D"; empty without a birthday.
+    std::string Age() const;
+
+protected:
+    void DoLoadInfo(const TkvcSQLCommand& vCommand) override;
+
+private:
+    TDateTime FServerDate;
+};
+
+// A cache of the accounts that are patients (a Patients row), with the
+// patients' descriptors; the server date is taken each time its query is made.
+class TPntBuffers : public TAccBuffers {
+public:
+    using TAccBuffers::TAccBuffers;
+    std::string ClassName() const override { return "TPntBuffers"; }
+
+    TmedAccBuffer* Find(Integer vID) const { return static_cast<TmedAccBuffer*>(TAccBuffers::Find(vID)); }
+    TDateTime ServerDate() const { return FServerDate; }
+
+protected:
+    void DoGetDscGUIDs(std::vector<std::string>& vGuids) override;
+    void DoGatherSQL(TSQLGather& vGather) override;
+    std::unique_ptr<TAccBuffer> CreateAccBuffer() const override {
+        return std::make_unique<TmedAccBuffer>(FServerDate);
+    }
+
+private:
+    TDateTime FServerDate;
 };
 
 // The seed of the medical reports: the accounting reports' filters less the

@@ -17,6 +17,7 @@
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/toolkit/tkForms.h"
@@ -289,4 +290,18 @@ TEST_F(TmedAgentTest, TheKindLookUpsAnswerOnlyAKindOfTheirClassAndItsSettingsSur
     EXPECT_EQ(agent->FindMedBillMuniment(entryID), nullptr);
     EXPECT_EQ(agent->FindPrscMuniment(entryID), nullptr);
     EXPECT_EQ(agent->LookupPteMun(0), nullptr);
+}
+
+TEST_F(TmedAgentTest, ThePatientCacheHoldsOnlyPatientsWithTheirAgeAtTheServerDate) {
+    TmedAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    Firm->Run("update \"Patients\" set \"PntBirthday\" = current_date where \"PntID\" = 31");
+    auto patients = rtl::New<TPntBuffers>(prmClasses::MakeParams(), Session->Transaction());
+    EXPECT_EQ(patients->Count(), 2) << "the doctors and the groups are no patients";
+    ASSERT_NE(patients->Find(31), nullptr);
+    EXPECT_EQ(patients->Find(21), nullptr);
+    EXPECT_EQ(patients->Find(31)->Name, "فاطمة الزهراني");
+    EXPECT_EQ(patients->Find(31)->Age(), "0 Y 0 M 0 D") << "born on the server's day";
+    EXPECT_EQ(patients->Find(32)->Age(), "") << "no birthday";
+    EXPECT_NE(patients->ServerDate().Value, 0);
 }
