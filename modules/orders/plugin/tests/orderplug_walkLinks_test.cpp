@@ -362,6 +362,57 @@ TEST_P(TorderplugSavesWalkTest, ALinesStockShowsWhatOpenSaleOrdersStillHaveToDel
     EXPECT_EQ(after, "[ -10 ] " + unit) << "the open request's 10 taken off";
 }
 
+// Four receipt kinds (made through the kinds' API) and a saved sale request
+// whose kind takes three of them: its panel shows the label "التسديد" and a
+// link of each kind by its name; once the kind takes all four, one link
+// "اختيار التسديد" in orange red chooses among them.
+TEST_P(TorderplugSavesWalkTest, ASaleRequestLinksUpToThreePaymentKindsAndOffersAChoiceOfMore) {
+    const vqetest::TStartLanguage language(GetParam().Language);
+    const vqetest::TPluginAgents agents;
+    const std::vector<std::string> names = {"سند قبض نقدي", "سند قبض شيك", "سند قبض تحويل", "سند قبض بطاقة"};
+    std::vector<std::string> three, four;
+    TColor chooseColor = clNone;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        TvqeSession* session = vqeSession();
+        ASSERT_NE(session, nullptr);
+        std::string payments;
+        for (const std::string& name : names) {
+            TCustomMunimentItem* receipt = vqClasses::MunClasses()->CreateItem("DebitPayments", session->Muniments());
+            ASSERT_NE(receipt, nullptr);
+            receipt->SetName(name);
+            receipt->Save();
+            payments += "[" + std::to_string(receipt->ID()) + "]";
+        }
+        TstcBaseBillMuniment* kind = stpwtest::FirstKind("ordSaleRequest");
+        ASSERT_NE(kind, nullptr);
+        const std::string firstThree = payments.substr(0, payments.rfind('['));
+        kind->SetPayments(firstThree);
+        kind->Save();
+        TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm",
+                                                              data.Warehouse, {{"101", "1", "115"}});
+        ASSERT_NE(form, nullptr);
+        const std::vector<std::string> saved = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        ASSERT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(saved);
+        three = orderplugtest::PanelShown(*form);
+        kind->SetPayments(payments);
+        kind->Save();
+        form->BuildLinks(form->DBState());
+        four = orderplugtest::PanelShown(*form);
+        if (TToolLink* choose = stpwtest::ShownLink(*form, "اختيار التسديد")) chooseColor = choose->FontColor();
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_TRUE(OlwInOrder(three, {prmLangs::_("التسديد"), names[0] + " +", names[1] + " +", names[2] + " +"}))
+        << ::testing::PrintToString(three);
+    EXPECT_EQ(std::count(three.begin(), three.end(), names[3] + " +"), 0) << "a kind the order kind does not take";
+    EXPECT_TRUE(OlwInOrder(four, {Entry("اختيار التسديد", true)})) << ::testing::PrintToString(four);
+    EXPECT_EQ(std::count(four.begin(), four.end(), prmLangs::_("التسديد")), 0) << ::testing::PrintToString(four);
+    EXPECT_EQ(chooseColor, ordDBForms::SelectPaymentsColor) << "orange red";
+}
+
 INSTANTIATE_TEST_SUITE_P(Arabic, TorderplugSavesWalkTest, ::testing::Values(orderplugtest::cArabic),
                          orderplugtest::WalkCaseName);
 
