@@ -20,7 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -251,6 +255,45 @@ TEST_F(ThtlAgentTest, ASecondSessionBillingTheSameDueRewritesTheFirstOnesBill) {
     const std::vector<Int64> second = Hotel().WriteDueBills(Transaction(), due);
     EXPECT_EQ(Ids(second), Ids(first));
     EXPECT_EQ(Sql("select count(*) from \"Bills\" where \"BilRefUID\" = '" + booking + "'"), "1");
+}
+
+// Another session bills the due while this one selects it: this one waits
+// for that session's lock on the due, then rewrites the bill it wrote.
+TEST_F(ThtlAgentTest, ADueAnotherSessionIsBillingIsWaitedForAndItsBillRewrittenNotDoubled) {
+    const std::string booking = Book();
+    const std::string due = Due(booking, "2026-03-01");
+    std::unique_ptr<TprmPGConnection> other = Firm.Connect();
+    std::unique_ptr<TprmPGConnection> watcher = Firm.Connect();
+    std::unique_ptr<TkvcSQLTransaction> billing = other->CreateTransaction();
+    billing->Start();
+    const auto inOther = [&](const std::string& vSQL) {
+        std::unique_ptr<TkvcSQLCommand> command = billing->CreateCommand(vSQL);
+        return command->Execute(true) && !command->Done() ? kvFields::ReadAsString(command->Fields()->Items(0))
+                                                          : std::string();
+    };
+    inOther("select 1 from \"BokEntries\" where \"BkenUID\" = '" + due + "' for update");
+    const std::string theirs =
+        inOther("insert into \"Bills\" (\"BilMuniment\", \"BilDate\", \"BilAccount\", \"BilRefUID\") values (32, "
+                "'2026-03-01', 501, '" + booking + "') returning \"BilID\"");
+    inOther("update \"BokEntries\" set \"BkenRefID\" = " + theirs + ", \"BkenRefMuniment\" = 32 where \"BkenUID\" = '" +
+            due + "' returning 1");
+    std::atomic<bool> waited{false};
+    std::thread release([&] {
+        // The other session commits once this one waits on its lock (20 s at most).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline && !waited) {
+            waited = vqetest::Scalar(*watcher, "select count(*) from pg_stat_activity where datname = current_database() "
+                                               "and wait_event_type = 'Lock'") != "0";
+            if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        billing->Commit();
+    });
+    const std::vector<Int64> ours = Hotel().WriteDueBills(Transaction(), due);
+    release.join();
+    EXPECT_TRUE(waited) << "this session waited for the other's lock on the due";
+    EXPECT_EQ(Ids(ours), theirs) << "the other session's bill is rewritten";
+    EXPECT_EQ(Read("select count(*) || '/' || min(\"BilRefUID\") from \"Bills\" where \"BilID\" <> 900"), "1/" + booking);
+    EXPECT_EQ(Read("select count(*) from \"BilItems\" where \"BtmMaster\" = " + theirs), "1");
 }
 
 TEST_F(ThtlAgentTest, ASaleOfTheBookingIsOneBillInItsCurrency) {
