@@ -92,6 +92,43 @@ bool ThtlAgent::BokHasDues(const std::string& vBooking) const {
         [](TkvcSQLCommand& Command) { return kvFields::ReadAsBoolean(Command.Fields()->Items(0)); });
 }
 
+TManagedParamsArray ThtlAgent::LookupRows(const std::string& vSQL, const std::string& vUID) const {
+    TManagedParamsArray rows;
+    TkvcSQLTransaction* transaction = Transaction();
+    if (vUID.empty() || transaction == nullptr) return rows;
+    std::unique_ptr<TkvcSQLCommand> command = CreateCMD(transaction);
+    command->SetSQLText(vSQL);
+    kvFields::WriteAsString(command->Param("UID"), vUID);
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        TManagedParams& row = *rows.Add();
+        const TkvcFields* fields = command->Fields();
+        for (Integer i = 0; i < fields->Count(); ++i)
+            row.GetData(fields->Items(i)->GetName()).SetAsString(kvFields::ReadAsString(fields->Items(i)));
+    }
+    return rows;
+}
+
+TManagedParamsArray ThtlAgent::EnumBookings(const std::string& vGroup) const {
+    return LookupRows("select \"BkstUID\", \"BkstState\", \"BokCode\", \"BokMuniment\", \"BkcsName\", \"BkstRmcsName\" "
+                      "from \"viewBokStates\" where \"BkstGroup\" = ?UID order by \"BkstRmcsName\"",
+                      vGroup);
+}
+
+TManagedParamsArray ThtlAgent::EnumEntries(const std::string& vBooking) const {
+    return LookupRows("select \"BkenUID\", \"BkenGuid\", \"BkenRefMuniment\", \"BkenRefID\", \"MunName\" from "
+                      "\"viewBokEntries\" where \"BkenBooking\" = ?UID order by \"BkenCreateDate\", \"BkenUID\"",
+                      vBooking);
+}
+
+TManagedParams ThtlAgent::LookupContract(const std::string& vContract) const {
+    TManagedParamsArray rows = LookupRows(
+        "select \"BkcntUID\", \"BkcntSession\", \"BkcntCode\", \"BkcntAccount\", \"BkcntCur\", \"BkcntFromDate\", "
+        "\"BkcntToDate\", \"BkcntNote\", \"BkcntCreateDate\", \"AccName\", \"CurName\" from \"viewBokContracts\" where "
+        "\"BkcntUID\" = ?UID",
+        vContract);
+    return rows.empty() ? TManagedParams() : rows.front();
+}
+
 std::vector<TCustomMunimentItem*> ThtlAgent::EnumPayMuniments(const std::string& vPayments) const {
     std::vector<TCustomMunimentItem*> kinds;
     if (Session() == nullptr) return kinds;

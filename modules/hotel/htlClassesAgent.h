@@ -24,6 +24,7 @@
 #include "core/model/vqeClasses.h"
 #include "core/session/vqeSessions.h"
 
+#include "framework/params/pmpClassesParams.h"
 #include "framework/sql/prmSQL.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -58,6 +59,15 @@ public:
 
     // fnHasDues of the booking; false for "".
     bool BokHasDues(const std::string& vBooking) const;
+    // The bookings of a group (BkstGroup): BkstUID, BkstState, BokCode,
+    // BokMuniment, BkcsName, BkstRmcsName, by BkstRmcsName; empty for "".
+    TManagedParamsArray EnumBookings(const std::string& vGroup) const;
+    // The entries of a booking: BkenUID, BkenGuid, BkenRefMuniment, BkenRefID,
+    // MunName, by their creation; empty for "".
+    TManagedParamsArray EnumEntries(const std::string& vBooking) const;
+    // The contract's row of viewBokContracts with its account's and
+    // currency's names; empty for "" or no row.
+    TManagedParams LookupContract(const std::string& vContract) const;
     // The session's payment kinds (option "MnoIsPayment") the user may open
     // whose "[id]" occurs in vPayments, in the session's order; the session
     // owns them. "[1][12]" names 1 and 12, not 2.
@@ -99,6 +109,8 @@ public:
     static TSQLGather GatherDuesSQL();
 
 private:
+    // The rows of vSQL with ?UID bound to vUID, one bag a row of its columns' texts.
+    TManagedParamsArray LookupRows(const std::string& vSQL, const std::string& vUID) const;
     // The first column of the first row of vSQL after vBind; empty when none.
     template <typename T> T LookupValue(const std::string& vSQL, const std::function<void(TkvcSQLCommand&)>& vBind,
                                         const std::function<T(TkvcSQLCommand&)>& vRead) const;

@@ -143,6 +143,29 @@ TEST_F(ThtlAgentTest, ThePaymentKindsAreTheAllowedOnesTheListNamesExactly) {
     EXPECT_TRUE(Hotel().EnumPayMuniments("").empty());
 }
 
+TEST_F(ThtlAgentTest, ABookingsEntriesAndAContractAreReadByTheirUIDs) {
+    const std::string booking = Book();
+    const std::string due = Due(booking, "2026-03-01");
+    TManagedParamsArray entries = Hotel().EnumEntries(booking);
+    ASSERT_EQ(entries.Count(), 2);
+    EXPECT_EQ(entries.Data(0, "BkenGuid").AsString(), "Service");
+    EXPECT_EQ(entries.Data(1, "BkenUID").AsString(), due);
+    EXPECT_EQ(entries.Data(1, "BkenGuid").AsString(), "Due");
+    EXPECT_TRUE(Hotel().EnumEntries("").empty());
+    EXPECT_TRUE(Hotel().EnumBookings("no-such-group").empty());
+
+    const std::string contract = Read(
+        "insert into \"BokContracts\" (\"BkcntAccount\", \"BkcntCur\", \"BkcntFromDate\", \"BkcntToDate\", "
+        "\"BkcntNote\") values (501, 2, current_date, current_date + 30, 'عقد شركة النور') returning \"BkcntUID\"");
+    TManagedParams row = Hotel().LookupContract(contract);
+    EXPECT_EQ(row.GetData("BkcntUID").AsString(), contract);
+    EXPECT_EQ(row.GetData("AccName").AsString(), "شركة النور للتجارة");
+    EXPECT_EQ(row.GetData("CurName").AsString(), "دولار");
+    EXPECT_EQ(row.GetData("BkcntNote").AsString(), "عقد شركة النور");
+    EXPECT_EQ(Hotel().LookupContract("").Count(), 0);
+    EXPECT_EQ(Hotel().LookupContract("no-such-contract").Count(), 0);
+}
+
 TEST_F(ThtlAgentTest, TheFirstUnbilledNightIsTheMinimumDueDateElseNow) {
     const TDateTime before = rtl::Now();
     const TDateTime none = Hotel().MinDueDate();
