@@ -220,9 +220,11 @@ void TrepBills::DetailFetch(TkvrFetch& Fetch) {
 std::string TrepBills::BilQRText() {
     const TkvcSQLCommand* command = DetailCMD();
     if (command == nullptr || command->Done()) return {};
+    // The total is what the customer pays: the bill's total less its discount, as its net.
+    const Currency net = BilTotal() - kvFields::ReadAsCurrency(Field("BilDiscount"));
     const std::vector<std::string> values = {
         stcrOptionText("aoptCompanyName"), stcrOptionText("aoptCompanyTaxNumber"),
-        stcReports::QRDateTime(kvFields::ReadAsDateTime(Field("BilCreateDate"))), stcReports::QRAmount(FBilData.Total),
+        stcReports::QRDateTime(kvFields::ReadAsDateTime(Field("BilCreateDate"))), stcReports::QRAmount(net),
         stcReports::QRAmount(kvFields::ReadAsCurrency(Field("BtxdValue")))};
     try {
         return prmClasses::prmTextTLV(values);

@@ -516,6 +516,21 @@ TEST_F(TstcReportsTest, TheWebLinkNeedsTheWholeGatewaySettingsAndAnUploadKey) {
     }
 }
 
+// A bill's total is stored before its discount: the QR states what the
+// customer pays, the net the report shows, not the total before the discount.
+TEST_F(TstcReportsTest, TheQRTotalIsTheBillsNetAfterItsDiscount) {
+    Run("update \"Bills\" set \"BilDiscount\" = -84.5 where \"BilID\" = " + std::to_string(stcrepPaid));
+    const kvtest::TReportDump dump = RunBills(Bag(), {"BilID", "BilTotal", "BilNet", "BilQR"});
+    const std::vector<const kvtest::TReportDumpRow*> rows = dump.Of({"Detail"});
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0]->Cell("BilTotal"), "-1000");
+    EXPECT_EQ(rows[0]->Cell("BilNet"), "-915.5");
+    std::string total = "<none>";
+    for (const auto& [tag, text] : prmClasses::prmReadTLV(rows[0]->Cell("BilQR")))
+        if (tag == 4) total = text;
+    EXPECT_EQ(total, "915.5");
+}
+
 TEST_F(TstcReportsTest, TheQRTextHoldsTheFiveTagsAndLeavesOutAnEmptyTaxNumber) {
     const kvtest::ScopedTimeZone riyadh("Asia/Riyadh");
     Run("update \"Bills\" set \"BilCreateDate\" = '2024-03-05 16:04:05' where \"BilID\" in (5000000001, 5000000002)");
