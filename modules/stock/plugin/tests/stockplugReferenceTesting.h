@@ -35,6 +35,7 @@
 #include <QKeyEvent>
 
 #include <string>
+#include <vector>
 
 namespace stpwtest {
 
@@ -153,14 +154,29 @@ struct TMaterialTyped {
     const char *Name, *Code, *Class, *Unit, *PriceKind, *Price, *Barcode;
 };
 
-// The material typed into the material card and saved; its id, 0 when it
-// was not saved.
-inline Int64 TypeMaterial(TvqeMainForm& vMain, const TMaterialTyped& vMaterial) {
+// A second unit of a material: its name, how many of the first unit it
+// holds, its price of the material's price kind and its barcode.
+struct TUnitTyped {
+    const char *Unit, *Exchange, *Price, *Barcode;
+};
+
+// What a material may have beyond one unit: a second unit, and the largest
+// discount rate a line of it may take ("نسبة الحسم").
+struct TMaterialMore {
+    const TUnitTyped* Second = nullptr;
+    const char* DiscountRate = nullptr;
+};
+
+// The material typed into the material card and saved, with its second unit
+// in the second row of the units, prices and barcodes when one is given; its
+// id, 0 when it was not saved.
+inline Int64 TypeMaterial(TvqeMainForm& vMain, const TMaterialTyped& vMaterial, const TMaterialMore& vMore = {}) {
     TprmDBForm* card = OpenCard(vMain, "MaterialsCard", "TMaterialsCardForm");
     if (card == nullptr) return 0;
     NewCard(*card, vMaterial.Name);
     TypeInto(*card, "CodeEdit", vMaterial.Code);
     ChooseIn(*card, "ClassEdit", vMaterial.Class);
+    if (vMore.DiscountRate != nullptr) TypeInto(*card, "DiscountRateEdit", vMore.DiscountRate);
     auto* units = dynamic_cast<TMatUnityGrid*>(Named(*card, "UnitsGrid"));
     auto* prices = dynamic_cast<TMatPricesGrid*>(Named(*card, "PricesGrid"));
     auto* barcodes = dynamic_cast<TMatBarcodesGrid*>(Named(*card, "BarcodesGrid"));
@@ -169,15 +185,25 @@ inline Int64 TypeMaterial(TvqeMainForm& vMain, const TMaterialTyped& vMaterial) 
     if (units != nullptr && prices != nullptr && barcodes != nullptr && pages != nullptr) {
         pages->SetPageIndex(1);
         vqetest::WalkSettle();
-        TypeCell(*units, 0, *units->UnityCol, vMaterial.Unit);
-        TypeCell(*units, 0, *units->ExchangeCol, "1");
-        TypeCell(*prices, 0, *prices->PriceCol, vMaterial.PriceKind);
-        TypeCell(*prices, 0, *prices->UnityCol, vMaterial.Unit);
-        TypeCell(*prices, 0, *prices->ValueCol, vMaterial.Price);
+        struct TRow {
+            const char *Unit, *Exchange, *Price, *Barcode;
+        };
+        std::vector<TRow> rows = {{vMaterial.Unit, "1", vMaterial.Price, vMaterial.Barcode}};
+        if (const TUnitTyped* second = vMore.Second)
+            rows.push_back({second->Unit, second->Exchange, second->Price, second->Barcode});
+        for (Integer row = 0; row < Integer(rows.size()); ++row) {
+            TypeCell(*units, row, *units->UnityCol, rows[row].Unit);
+            TypeCell(*units, row, *units->ExchangeCol, rows[row].Exchange);
+            TypeCell(*prices, row, *prices->PriceCol, vMaterial.PriceKind);
+            TypeCell(*prices, row, *prices->UnityCol, rows[row].Unit);
+            TypeCell(*prices, row, *prices->ValueCol, rows[row].Price);
+        }
         pages->SetPageIndex(3);
         vqetest::WalkSettle();
-        TypeCell(*barcodes, 0, *barcodes->BarcodeCol, vMaterial.Barcode);
-        TypeCell(*barcodes, 0, *barcodes->UnityCol, vMaterial.Unit);
+        for (Integer row = 0; row < Integer(rows.size()); ++row) {
+            TypeCell(*barcodes, row, *barcodes->BarcodeCol, rows[row].Barcode);
+            TypeCell(*barcodes, row, *barcodes->UnityCol, rows[row].Unit);
+        }
     }
     const bool saved = SaveCard(*card);
     EXPECT_TRUE(saved) << vMaterial.Name;

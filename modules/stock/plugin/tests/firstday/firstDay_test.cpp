@@ -9,12 +9,16 @@
 // runs (the last client that closes stops the cluster).
 //
 // The day: the administrator makes the cashier, the chart, the currencies,
-// the stock cards and the kinds' settings (the sale kind paid in the bill,
-// its cash taken by a payment kind whose moving account is the cash box),
-// and buys; the cashier sells on the customer's account by barcode (the
-// payment dialog cancelled), sells again for cash (the amount handed over
-// typed, the change shown) and takes back part of the cash sale; the
-// administrator books the customer's receipt and opens the three reports.
+// the stock cards (the milk also sold by the box of 12) and the kinds'
+// settings (the sale kind paid in the bill, its cash taken by a payment kind
+// whose moving account is the cash box), and buys; the cashier sells on the
+// customer's account by barcode (the payment dialog cancelled) and prints
+// the bill, sells again for cash, a line discount typed in a column he shows
+// through the grid's designer and a box of milk picked by its unit (the
+// amount handed over typed, the change shown), and takes back part of the
+// cash sale; the administrator books the customer's receipt and opens the
+// three reports. The printed bill is read back from the print server this
+// program starts.
 //
 // Each language's case runs the walk in a child process of this program, as
 // "nobody" when the test runs as root (PostgreSQL refuses root), with the
@@ -43,9 +47,12 @@
 #include "core/session/vqeMain.h"
 #include "core/users/tests/vqUserPassTesting.h"
 
+#include "framework/designers/pmrPrintConfirm.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/grids/prmDesignGrids.h"
 #include "framework/grids/prmPermissionGrids.h"
+#include "framework/reports/tests/pmrTestCups.h"
 
 #include "platform/rtl/rtlThreads.h"
 
@@ -53,11 +60,13 @@
 #include "platform/toolkit/tkCheckBoxes.h"
 
 #include "testing/kvRunTool.h"
+#include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QByteArray>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -76,6 +85,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -148,6 +158,16 @@ constexpr stpwtest::TMaterialTyped cMaterials[] = {
     {"سكر أبيض ناعم", "102", "مواد غذائية", cPiece, cRetail, "10", "6281000000026"},
     {"حليب أطفال", "103", "أغذية أطفال معفاة", cPiece, cRetail, "45.75", "6281000000033"},
 };
+// A line of sugar may take up to 10 % off (the card's "نسبة الحسم"; left
+// empty, a material takes no line discount). The milk is also sold by the
+// box of 12, at its own retail price (less than 12 tins at 45.75).
+constexpr stpwtest::TUnitTyped cMilkBox = {cBox, "12", "540", "6281000000132"};
+stpwtest::TMaterialMore MoreOf(const stpwtest::TMaterialTyped& vMaterial) {
+    const std::string code = vMaterial.Code;
+    return code == "102" ? stpwtest::TMaterialMore{nullptr, "10"}
+           : code == "103" ? stpwtest::TMaterialMore{&cMilkBox, nullptr}
+                           : stpwtest::TMaterialMore{};
+}
 
 // The supplier's purchase bill, typed by code: quantity and unit price of each material.
 struct TFdLine {
@@ -172,20 +192,26 @@ constexpr const char* cSaleDiscount = "8.45";
 // What the customer owes for it: 126.75 - 8.45 + 11.34.
 constexpr const char* cSaleNet = "129.64";
 
-// The customer's second sale, in cash: typed by code and paid in the bill's
-// payment dialog, 3 sugar at 10 with 15 % (30 + 4.50 = 34.50). He hands over
-// 50 and is given 15.50 back. The dialogs show amounts without trailing zeros.
-constexpr TFdLine cCashSale[] = {{"102", "3", nullptr}};
-constexpr const char* cCashSaleNet = "34.5";
-constexpr const char* cHandedOver = "50";
-constexpr const char* cChange = "15.5";
+// The customer's second sale, in cash, typed by code: 3 sugar at 10 with a
+// line discount of 10 % in the lines' discount column, and a box of milk,
+// its unit picked in the line (the box's price and its 12 tins follow); paid
+// in the bill's payment dialog: 27 + 4.05 with 15 % and 540 zero-rated,
+// 571.05. He hands over 600 and is given 28.95 back. The dialogs show
+// amounts without trailing zeros.
+struct TFdCashLine {
+    const char *Code, *Unit, *Qnt, *DiscountRate;
+};
+constexpr TFdCashLine cCashSale[] = {{"102", nullptr, "3", "10"}, {"103", cBox, "1", nullptr}};
+constexpr const char* cCashSaleNet = "571.05";
+constexpr const char* cHandedOver = "600";
+constexpr const char* cChange = "28.95";
 
-// He brings back 1 of the 3 sugar of the cash sale: at its line's price and
-// 15 % (10 + 1.50), his account is credited 11.50.
+// He brings back 1 of the 3 sugar of the cash sale: at its line's price less
+// its 10 % and with 15 % (9 + 1.35), his account is credited 10.35.
 constexpr const char* cReturnedQnt = "1";
-constexpr const char* cReturnNet = "11.5";
-// What he pays at the end of the day by a receipt: 129.64 - 11.50.
-constexpr const char* cReceiptValue = "118.14";
+constexpr const char* cReturnNet = "10.35";
+// What he pays at the end of the day by a receipt: 129.64 - 10.35.
+constexpr const char* cReceiptValue = "119.29";
 
 // The payment kind that takes the cash of a sale paid in the bill. By the
 // payment writer's convention this kind ("سند دفع") credits the bill's
@@ -567,7 +593,7 @@ public:
         vqetest::WalkSettle();
         EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(Boxer.Boxer->Messages);
         const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
-        if (form->DBState() != dbsBrowse) (void)form->Cancel();
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
         form->Close();
         vqetest::WalkSettle();
         return id;
@@ -613,7 +639,8 @@ public:
         EXPECT_EQ(form->DBState(), dbsBrowse) << "the picker's OK saved the bill "
                                               << ::testing::PrintToString(Boxer.Boxer->Messages);
         const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
-        if (form->DBState() != dbsBrowse) (void)form->Cancel();
+        if (id != 0) PrintBill(*form);
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
         form->Close();
         vqetest::WalkSettle();
         return id;
@@ -659,9 +686,17 @@ public:
         stpwtest::ChooseIn(*account, cCustomer);
         TstcBilItemsGrid& grid = *form->ItemsGrid();
         Integer row = 0;
-        for (const TFdLine& line : cCashSale) {
+        ShowColumn(grid, *grid.DiscountRateCol);
+        for (const TFdCashLine& line : cCashSale) {
             stpwtest::TypeCell(grid, row, *grid.BtmElementCol, line.Code);
+            if (line.Unit != nullptr) {
+                stpwtest::TypeCell(grid, row, *grid.UnityCol, line.Unit);
+                EXPECT_EQ(grid.UnityCol->GetText(row), line.Unit) << "the unit picked in the line";
+                EXPECT_EQ(grid.PriceCol->GetText(row), cMilkBox.Price) << "the box's price follows its unit";
+                EXPECT_EQ(grid.SizeCol->GetText(row), cMilkBox.Exchange) << "a box is 12 tins";
+            }
             stpwtest::TypeCell(grid, row, *grid.QntCol, line.Qnt);
+            if (line.DiscountRate != nullptr) stpwtest::TypeCell(grid, row, *grid.DiscountRateCol, line.DiscountRate);
             ++row;
         }
         Picture(*form, "cash-sale");
@@ -692,10 +727,39 @@ public:
         EXPECT_TRUE(changed) << "the change was shown";
         EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(Boxer.Boxer->Messages);
         const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
-        if (form->DBState() != dbsBrowse) (void)form->Cancel();
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
         form->Close();
         vqetest::WalkSettle();
         return id;
+    }
+
+    // A column the grid hides on a new firm shown as a user shows it: the
+    // grid's menu entry "خصائص" opens its designer, where the column's
+    // visible mark is clicked, and OK.
+    void ShowColumn(TprmCustomGrid& vGrid, TprmCustomColumn& vColumn) {
+        EXPECT_FALSE(vColumn.Visible()) << "a new firm's grid hides " << vColumn.Caption();
+        TprmCustomColumn* shown = nullptr;
+        for (Integer i = 0; i < vGrid.Columns()->Count() && shown == nullptr; ++i)
+            if (vGrid.Columns()->Column(i)->Visible()) shown = vGrid.Columns()->Column(i);
+        ASSERT_NE(shown, nullptr);
+        bool chosen = false;
+        EXPECT_TRUE(Answering<TDesignGridsForm>(
+            [&](TDesignGridsForm& Designer) {
+                Integer row = -1;
+                for (Integer i = 0; i < Designer.ColumnsGrid->RowCount(); ++i)
+                    if (Designer.CaptionCol->ReadRowValue<std::string>(i) == vColumn.Caption()) row = i;
+                ASSERT_GE(row, 0) << "the designer lists " << vColumn.Caption();
+                ClickCell(*Designer.ColumnsGrid, row, *Designer.IsVisibleCol);
+                EXPECT_TRUE(Designer.IsVisibleCol->ReadRowValue<bool>(row)) << "the click marked it visible";
+                Picture(Designer, "grid-designer");
+                Designer.OkBtn->Click();
+            },
+            [&] { chosen = ChooseFromCellMenu(vGrid, 0, *shown, "خصائص"); }))
+            << "the grid's menu opened its designer";
+        EXPECT_TRUE(chosen) << "the grid's menu offers its properties";
+        EXPECT_TRUE(vColumn.Visible()) << vColumn.Caption() << " shows";
+        // The bill screen is active again: the keys typed next reach its grid.
+        EXPECT_EQ(QApplication::activeWindow(), vGrid.Widget()->window()) << "the designer gave the activation back";
     }
 
     // What the cash sale stored: the bill on the customer's account, the
@@ -705,21 +769,39 @@ public:
     void ExpectCashSale(Int64 vSale) {
         const std::string sale = std::to_string(vSale);
         EXPECT_EQ(Psql("select \"BilCurCredit\" - \"BilCurDebit\" from \"Bills\" where \"BilID\" = " + sale),
-                  "34.5000");
+                  "571.0500");
+        EXPECT_EQ(Psql("select u.\"SelmName\", \"BtmQnt\", \"BtmUntSize\", \"BtmCredit\", \"BtmPrice\", "
+                       "\"BtmDiscountRate\", \"BtmDiscount\", \"BtmTax\" from \"BilItems\" i join \"Units\" u on "
+                       "u.\"SelmID\" = i.\"BtmUnity\" where \"BtmMaster\" = " + sale + " order by \"BtmNumber\""),
+                  std::string(cPiece) + "|-3.0000|1|3.0000|10|10|-3|-4.0500\n" + cBox + "|-1.0000|12|12.0000|540|0|0|0.0000")
+            << "the sugar's discount taken off before its VAT; the box of milk at its own price, 12 tins out";
         EXPECT_EQ(Psql("select \"BiplValue\", \"BiplPay\", \"BiplPay\" - \"BiplValue\" from \"BilInternalPayLog\" "
                        "where \"BiplBill\" = " + sale),
-                  "34.5000|50.0000|15.5000")
+                  "571.0500|600.0000|28.9500")
             << "the net, what was handed over and the change";
         EXPECT_EQ(Psql("select count(*), sum(\"PayValue\") from \"Payments\" where \"PayRefID\" = " + sale),
-                  "1|34.5000")
+                  "1|571.0500")
             << "one payment of the net";
         EXPECT_EQ(Psql("select string_agg(a.\"ElmCode\" || ':' || \"ItmCurDebit\" || '/' || \"ItmCurCredit\", ' ' "
                        "order by a.\"ElmCode\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = "
                        "i.\"ItmMaster\" join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" where v.\"VouRefID\" = "
                        "(select \"PayID\" from \"Payments\" where \"PayRefID\" = " + sale + ") and v.\"VouMuniment\" = "
                        "(select \"PayMuniment\" from \"Payments\" where \"PayRefID\" = " + sale + ")"),
-                  "1101:34.5000/0.0000 1201:0.0000/34.5000")
+                  "1101:571.0500/0.0000 1201:0.0000/571.0500")
             << "the cash box takes the net, the customer is settled";
+    }
+
+    // Step 5: the saved bill printed by the screen's print, the print
+    // confirmation answered OK; the print server's default queue takes it
+    // (ExpectPrintedBill reads it back).
+    void PrintBill(TstcBilMunimentForm& vForm) {
+        EXPECT_TRUE(Answering<TPrintPageFrom>(
+            [&](TPrintPageFrom& Dialog) {
+                Picture(Dialog, "print");
+                Dialog.OkBtn.Click();
+            },
+            [&] { vForm.PrintClick(); }))
+            << "the print asked its confirmation " << ::testing::PrintToString(Boxer.Boxer->Messages);
     }
 
     // Step 6: the customer's partial return on the sale return's screen: the
@@ -750,7 +832,7 @@ public:
         auto* grid = dynamic_cast<TstcSalesBackGrid*>(form->ItemsGrid());
         EXPECT_NE(grid, nullptr);
         if (grid == nullptr) return 0;
-        EXPECT_EQ(grid->RowCount(), 1) << "the sale's line";
+        EXPECT_EQ(grid->RowCount(), 2) << "the sale's two lines";
         if (grid->RowCount() > 0) {
             EXPECT_EQ(grid->BakRemainQntCol->ReadRowValue<Currency>(0), Currency(3)) << "the 3 sugar may come back";
             stpwtest::TypeCell(*grid, 0, *grid->BakQntCol, cReturnedQnt);
@@ -767,22 +849,31 @@ public:
     }
 
     // The return as psql reads it: on the cash sale, 1 sugar back in at the
-    // sale line's price with its VAT; the customer is credited 11.50, the
-    // sales returns debited 10 and the output VAT 1.50.
+    // sale line's price less its discount, with its VAT; the customer is
+    // credited 10.35, the sales returns debited 9 and the output VAT 1.35.
     void ExpectReturn(Int64 vReturn, Int64 vSale) {
         const std::string bill = std::to_string(vReturn);
         EXPECT_EQ(Psql("select \"BilRefID\", a.\"ElmCode\", \"BilCurDebit\" - \"BilCurCredit\" from \"Bills\" b join "
                        "\"Accounts\" a on a.\"ElmID\" = b.\"BilAccount\" where \"BilID\" = " + bill),
-                  std::to_string(vSale) + "|1201|11.5000");
+                  std::to_string(vSale) + "|1201|10.3500");
         EXPECT_EQ(Psql("select m.\"ElmCode\", i.\"BtmDebit\", i.\"BtmPrice\", i.\"BtmTax\" from \"BilItems\" i join "
                        "\"Materials\" m on m.\"ElmID\" = i.\"BtmElement\" where \"BtmMaster\" = " + bill),
-                  "102|1.0000|10|1.5000");
+                  "102|1.0000|10|1.3500");
         EXPECT_EQ(Psql("select string_agg(code || ':' || debit || '/' || credit, ' ' order by code) from (select "
                        "a.\"ElmCode\" code, sum(\"ItmCurDebit\") debit, sum(\"ItmCurCredit\") credit from \"VouItems\" i "
                        "join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" join \"Accounts\" a on a.\"ElmID\" = "
                        "i.\"ItmAccount\" where v.\"VouRefID\" = " + bill + " group by 1) t"),
-                  "1201:0.0000/11.5000 2201:1.5000/0.0000 4102:10.0000/0.0000")
+                  "1201:0.0000/10.3500 2201:1.3500/0.0000 4102:9.0000/0.0000")
             << "the customer credited the return's net and VAT";
+    }
+
+    // What the warehouse holds at the end of the sales, in pieces: the rice
+    // 100 bought less 2 sold; the sugar 50 and 10 bought less 3 and 3 sold
+    // and 1 back; the milk 24 bought less 1 tin and a box of 12.
+    void ExpectStock() {
+        EXPECT_EQ(Psql("select m.\"ElmCode\", sum(\"BtmDebit\") - sum(\"BtmCredit\") from \"BilItems\" i join "
+                       "\"Materials\" m on m.\"ElmID\" = i.\"BtmElement\" group by 1 order by 1"),
+                  "101|98.0000\n102|55.0000\n103|11.0000");
     }
 
     // In the materials picker: each line's barcode typed into its edit and
@@ -846,7 +937,7 @@ public:
         vqetest::WalkSettle();
         EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(Boxer.Boxer->Messages);
         const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
-        if (form->DBState() != dbsBrowse) (void)form->Cancel();
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
         form->Close();
         vqetest::WalkSettle();
         return id;
@@ -999,7 +1090,7 @@ public:
         NamedCards(vMain, "UnitsCard", "TUnitsCardForm", {cPiece, cBox});
         NamedCards(vMain, "PricesCard", "TPricesCardForm", {cRetail});
         for (const stpwtest::TMaterialTyped& material : cMaterials)
-            EXPECT_NE(stpwtest::TypeMaterial(vMain, material), 0) << material.Code;
+            EXPECT_NE(stpwtest::TypeMaterial(vMain, material, MoreOf(material)), 0) << material.Code;
     }
 
     // Records of a card that takes only a name, one per name.
@@ -1257,6 +1348,70 @@ private:
     std::string FSuffix;
 };
 
+// ---- The printed bill ------------------------------------------------------------------------
+
+// How often vFigure stands in vText as a number of its own (no digit or
+// point just before or after it).
+int Occurrences(const std::string& vText, const std::string& vFigure) {
+    int count = 0;
+    const auto numeric = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; };
+    for (size_t at = vText.find(vFigure); at != std::string::npos; at = vText.find(vFigure, at + 1)) {
+        const size_t end = at + vFigure.size();
+        if ((at == 0 || !numeric(vText[at - 1])) && (end >= vText.size() || !numeric(vText[end]))) ++count;
+    }
+    return count;
+}
+
+// The QR of the PDF's pages as zbarimg reads it; "" when none reads.
+std::string ReadQR(const std::string& vPDF) {
+    const kvtest::TempDir pages;
+    int status = 0;
+    (void)kvtest::RunTool({"pdftoppm", "-r", "200", "-png", vPDF, (pages.Path() / "page").string()}, status);
+    EXPECT_EQ(status, 0) << "pdftoppm";
+    std::string qr;
+    for (const auto& page : std::filesystem::directory_iterator(pages.Path())) {
+        const std::string read = kvtest::RunTool({"zbarimg", "-q", "--raw", page.path().string()}, status);
+        if (status == 0 && !read.empty()) qr = read.substr(0, read.find_last_not_of("\r\n") + 1);
+    }
+    return qr;
+}
+
+// The values of the tags of a QR's TLV text (Base64 of tag, length, value).
+std::map<int, std::string> QRTags(const std::string& vBase64) {
+    const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(vBase64));
+    std::map<int, std::string> tags;
+    for (qsizetype i = 0; i + 1 < bytes.size();) {
+        const int tag = static_cast<unsigned char>(bytes[i]);
+        const int length = static_cast<unsigned char>(bytes[i + 1]);
+        tags[tag] = bytes.mid(i + 2, length).toStdString();
+        i += 2 + length;
+    }
+    return tags;
+}
+
+// The sale's bill as the print server kept it, in the walk's output folder
+// as vKept: pdftotext finds the customer, each material and the bill's
+// amounts unsigned, as the walk's psql reads found them (126.75 before the
+// discount and the VAT, the VAT 11.34 = 7.14 + 4.20); zbarimg reads the QR,
+// whose TLV states the net the customer owes, 129.64, and the VAT.
+void ExpectPrintedBill(const std::string& vPDF, const std::string& vKept) {
+    std::filesystem::copy_file(vPDF, vKept, std::filesystem::copy_options::overwrite_existing);
+    const std::string text = pmrtest::PdfText(vPDF);
+    EXPECT_NE(text.find(cCustomer), std::string::npos) << "the customer\n" << text;
+    for (const stpwtest::TMaterialTyped& material : cMaterials)
+        EXPECT_NE(text.find(material.Name), std::string::npos) << material.Name << "\n" << text;
+    EXPECT_EQ(Occurrences(text, "126.75"), 1) << "the total before the VAT once\n" << text;
+    EXPECT_GE(Occurrences(text, "11.34"), 1) << "the VAT\n" << text;
+    for (const char* figure : {"-126.75", "-11.34"})
+        EXPECT_EQ(text.find(figure), std::string::npos) << figure << "\n" << text;
+    const std::string qr = ReadQR(vPDF);
+    EXPECT_FALSE(qr.empty()) << "the printed bill carries its QR";
+    const std::map<int, std::string> tags = QRTags(qr);
+    const auto tag = [&](int vTag) { return tags.count(vTag) != 0 ? tags.at(vTag) : std::string(); };
+    EXPECT_EQ(tag(4), cSaleNet) << "the QR's total with VAT, after the discount " << qr;
+    EXPECT_EQ(tag(5), "11.34") << "the QR's VAT " << qr;
+}
+
 // The seeds of the kinds the cashier works with, as the main window's menu runs them.
 std::vector<std::string> SalesSeeds(TvqeMainForm& vMain) {
     std::vector<std::string> seeds;
@@ -1356,10 +1511,16 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                                     "t.\"MtxID\" = x.\"MstxTax\" order by c.\"MtcsID\", t.\"MtxID\""),
                           std::string(cClasses[0].Name) + "|VAT15|15.0000\n" + cClasses[0].Name +
                               "|VAT15-IN|15.0000\n" + cClasses[1].Name + "|VAT0|0.0000");
-                EXPECT_EQ(walk.Psql("select m.\"ElmCode\", p.\"MtpValue\"::text, b.\"MbrBarcode\" from \"Materials\" m "
-                                    "join \"MatPrices\" p on p.\"MtpElement\" = m.\"ElmID\" join \"MatBarcodes\" b on "
-                                    "b.\"MbrElement\" = m.\"ElmID\" order by m.\"ElmCode\""),
-                          "101|25.5000|6281000000019\n102|10.0000|6281000000026\n103|45.7500|6281000000033");
+                EXPECT_EQ(walk.Psql("select m.\"ElmCode\", u.\"SelmName\", p.\"MtpValue\"::text, b.\"MbrBarcode\" from "
+                                    "\"Materials\" m join \"MatPrices\" p on p.\"MtpElement\" = m.\"ElmID\" join "
+                                    "\"MatBarcodes\" b on b.\"MbrElement\" = m.\"ElmID\" and b.\"MbrUnity\" = p.\"MtpUnity\" "
+                                    "join \"Units\" u on u.\"SelmID\" = p.\"MtpUnity\" order by m.\"ElmCode\", p.\"MtpValue\""),
+                          std::string("101|") + cPiece + "|25.5000|6281000000019\n102|" + cPiece +
+                              "|10.0000|6281000000026\n103|" + cPiece + "|45.7500|6281000000033\n103|" + cBox +
+                              "|540.0000|6281000000132");
+                EXPECT_EQ(walk.Psql("select \"ElmCode\", \"MatDiscountRate\" from \"Materials\" order by 1"),
+                          "101|0.0000\n102|10.0000\n103|0.0000")
+                    << "the sugar's largest line discount";
             });
         EXPECT_TRUE(ran) << "the main window showed";
     }
@@ -1391,6 +1552,7 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                                       const Int64 back = cash != 0 ? walk.TypeReturn(Main, cash) : 0;
                                       EXPECT_NE(back, 0) << "the return was saved";
                                       if (back != 0) walk.ExpectReturn(back, cash);
+                                      walk.ExpectStock();
                                   });
     EXPECT_TRUE(ran) << "the cashier's main window showed";
 
@@ -1417,6 +1579,12 @@ void WalkInAChild(const std::string& vTest, const std::string& vLanguage) {
     command.Environment.push_back({"KV_FIRSTDAY_WALK", vLanguage});
     command.Environment.push_back({"KV_PNG_DIR", pictures});
     command.Environment.push_back({"QT_QPA_PLATFORM", "offscreen"});
+    // The walk's print server, this program's own: the PDF driver's queue
+    // needs its owner to be root, which the child is not.
+    pmrtest::TTestCups& cups = pmrtest::TTestCups::Instance();
+    EXPECT_TRUE(cups.Running()) << "no print server for the bill: " << cups.Error();
+    const size_t jobs = cups.Running() ? cups.Jobs().size() : 0;
+    if (cups.Running()) command.Environment.push_back({"CUPS_SERVER", cups.Server()});
     // The child's output goes straight to this program's: the cluster the
     // client starts inherits it and outlives a child that crashed, so a pipe
     // read to its end would wait for that cluster.
@@ -1434,6 +1602,11 @@ void WalkInAChild(const std::string& vTest, const std::string& vLanguage) {
     home.StopLeftServer();
     EXPECT_TRUE(result.Succeeded()) << "the walk's child failed";
     EXPECT_TRUE(pictured) << "the child walked (its pictures are in " << kept << ")";
+    if (cups.Running()) {
+        const std::vector<pmrtest::TCupsJob> printed = cups.Jobs();
+        ASSERT_EQ(printed.size(), jobs + 1) << "the walk printed its sale once";
+        ExpectPrintedBill(printed.back().Document, kept + "/firstday-bill-" + vLanguage + ".pdf");
+    }
 }
 
 bool InTheChild(const std::string& vLanguage) {
