@@ -1,12 +1,13 @@
 // The hotel agent over the bill writer's firm (modules/stock/tests/
 // stcWriterFirm.h: riyals and dollars at 3.75, an output tax of 15 %, the
-// sale kind 32) with the hotel project: "فندق الواحة" with rooms 101 and
-// 102, the guest "محمد العتيبي" of the customer's account, the night's
+// sale kind 32) with the hotel project: "فندق الواحة" with rooms "101" and
+// "102" (ids 1101 and 1102), the guest "محمد العتيبي" of the customer's account, the night's
 // service 62 of class 4 and the options naming the sale kind as the due kind
 // and descriptor 5 for the room. A booking of three nights is registered
 // through the actions, its dues of 115.00 written under due document 255.
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlClassesKinds.h"
+#include "modules/hotel/htlDBCtrls.h"
 #include "modules/hotel/htlUtils.h"
 #include "modules/hotel/tests/htlFirmDatabase.h"
 
@@ -20,12 +21,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+// Qt's font database keeps fontconfig patterns for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -47,7 +54,7 @@ public:
                  "insert into \"RomStates\" (\"RmstID\", \"RmstName\") values (1, 'جاهزة')",
                  "insert into \"Hotels\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (10, 'فندق الواحة', true)",
                  "insert into \"Hotels\" (\"ElmID\", \"ElmName\", \"ElmParent\", \"HtlClass\", \"HtlState\") values "
-                 "(101, '101', 10, 1, 1), (102, '102', 10, 2, 1)",
+                 "(1101, '101', 10, 1, 1), (1102, '102', 10, 2, 1)",
                  "insert into \"Guests\" (\"ElmID\", \"ElmName\", \"SbaAccount\") values (41, 'محمد العتيبي', 501)",
                  "insert into \"BokClasses\" (\"BkcsID\", \"BkcsName\", \"BkcsElement\") values (1, 'إقامة', 62)",
                  "insert into \"BokPrices\" (\"BkprClass\", \"BkprRomClass\", \"BkprCur\", \"BkprPrice\") values (1, 1, 1, "
@@ -69,7 +76,7 @@ public:
     }
     // A booking of room 101 from 2026-03-01 to 2026-03-04, its UID.
     std::string Book() {
-        return Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactData\") values ('Register', '{\"BokRoom\": 101, "
+        return Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactData\") values ('Register', '{\"BokRoom\": 1101, "
                     "\"BokGuest\": 41, \"BokAccount\": 501, \"BokClass\": 1, \"BokCur\": 1, \"BokPrice\": 115, "
                     "\"BokInDate\": \"2026-03-01\", \"BokOutDate\": \"2026-03-04\"}') returning \"BkactBooking\"");
     }
@@ -114,9 +121,9 @@ TEST_F(ThtlAgentTest, TheAgentIsOpenWhileTheSessionIsWithPriority600) {
 TEST_F(ThtlAgentTest, ThePricesComeFromTheClassesTheContractsAndTheRoomClassInTheCurrency) {
     ThtlAgent& hotel = Hotel();
     EXPECT_EQ(hotel.LookupClassPrice(0, 0, 0, 7), Currency());
-    EXPECT_EQ(hotel.LookupRoomPrice(101, 1, 1), WriterMoney("345"));
-    EXPECT_EQ(hotel.LookupRoomPrice(102, 1, 2), WriterMoney("100")) << "375 riyals at 3.75 a dollar";
-    EXPECT_EQ(hotel.LookupRoomPrice(102, 1, 0), Currency());
+    EXPECT_EQ(hotel.LookupRoomPrice(1101, 1, 1), WriterMoney("345"));
+    EXPECT_EQ(hotel.LookupRoomPrice(1102, 1, 2), WriterMoney("100")) << "375 riyals at 3.75 a dollar";
+    EXPECT_EQ(hotel.LookupRoomPrice(1102, 1, 0), Currency());
     EXPECT_EQ(hotel.LookupAccPrice(0, 0, 0, 0), Currency());
     Run("insert into \"BokContracts\" (\"BkcntAccount\", \"BkcntCur\", \"BkcntFromDate\", \"BkcntToDate\", \"BkcntItems\", "
         "\"BkcntCreateDate\") values (501, 1, current_date - 10, current_date + 10, '{\"rows\": [{\"cells\": [{\"name\": "
@@ -207,7 +214,7 @@ TEST_F(ThtlAgentTest, EachDueBecomesOneBillOfExactMoneyWithItsVoucherAndIsRewrit
     }
     EXPECT_EQ(Read("select string_agg(\"DscdValue\", ',') || '/' || count(*) from \"DscData\" where \"DscdGuid\" = 'Bills' "
                    "and \"DscdDescriptor\" = 5"),
-              "101,101,101/3");
+              "1101,1101,1101/3");
 
     Read("update \"BokEntries\" set \"BkenCurDebit\" = 230 where \"BkenUID\" = '" + dues[1] + "' returning 1");
     EXPECT_EQ(Ids(Hotel().WriteDueBills(Transaction(), dues[1])), std::to_string(bills[1]));
@@ -325,7 +332,7 @@ TEST_F(ThtlAgentTest, ASaleOfTheBookingIsOneBillInItsCurrency) {
     for (const auto& [name, value] : std::vector<std::pair<const char*, std::string>>{
              {"BilMuniment", "32"}, {"BilCur", "2"}, {"BilEqu", "3.75"}, {"BtmElement", "62"}, {"BtmPrice", "115"},
              {"BtmDiscountRate", "10"}, {"BtmNote", "غسيل ملابس"}, {"BkstUID", booking}, {"BkstAccount", "501"},
-             {"BkstGuest", "41"}, {"BkstRoom", "101"}, {"BkstRomName", "101"}, {"BokCode", "B-7"}})
+             {"BkstGuest", "41"}, {"BkstRoom", "1101"}, {"BkstRomName", "101"}, {"BokCode", "B-7"}})
         params.GetData(name).SetAsString(value);
     params.GetData("BilDate").SetAsDateTime(stctest::WriterDay(5));
     const Int64 bill = htlUtils::BokCreateSale(Transaction(), params);
@@ -372,6 +379,81 @@ TEST_F(ThtlAgentTest, TheHotelKindsCarryTheirGuidsGroupAndOption) {
     EXPECT_EQ(bill->Guid(), "htlBill");
     EXPECT_EQ(bill->GetDirection(), 1);
     EXPECT_TRUE(bill->Options()->GetAsBoolean("MnoIshtl"));
+}
+
+// ---- the pickers
+
+// The ids a look-up's statement gives, in its order.
+std::vector<std::string> LookupRows(TkvcSQLTransaction& vTR, TprmLookupEdit& vEdit, const char* vField) {
+    TSQLGather gather;
+    vEdit.GatherSQL(gather);
+    std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(gather.MakeSelectSQL().str());
+    std::vector<std::string> rows;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+        rows.push_back(kvFields::ReadAsString(command->Field(vField)));
+    return rows;
+}
+
+TEST_F(ThtlAgentTest, TheRoomsPickerKeepsToItsClassAndClearsARoomOfAnother) {
+    auto rooms = std::make_unique<THotelsEdit>();
+    EXPECT_EQ(rooms->ChainGuid(), "htlRooms");
+    const std::vector<std::string> all = LookupRows(Transaction(), *rooms, "ElmID");
+    EXPECT_NE(std::find(all.begin(), all.end(), "1101"), all.end());
+    EXPECT_NE(std::find(all.begin(), all.end(), "1102"), all.end());
+    rooms->SetData(1101);
+    rooms->SetHtlClass(1);
+    EXPECT_EQ(rooms->Data(), 1101) << "a room of that class stays";
+    rooms->SetHtlClass(2);
+    EXPECT_EQ(rooms->Data(), 0) << "a room of class 1 is cleared when the class becomes 2";
+    EXPECT_EQ(LookupRows(Transaction(), *rooms, "ElmID"), std::vector<std::string>{"1102"});
+
+    auto classes = std::make_unique<ThtlRomClassesEdit>();
+    classes->LoadFromRoom(0);
+    EXPECT_EQ(classes->Data(), 0);
+    classes->LoadFromRoom(1102);
+    EXPECT_EQ(classes->Data(), 2);
+    EXPECT_EQ(classes->Text(), "جناح");
+}
+
+TEST_F(ThtlAgentTest, AGuestIsAddedFromThePickerOnlyByAUserAllowedToInsertGuests) {
+    auto guests = std::make_unique<ThtlGuestsEdit>();
+    EXPECT_EQ(guests->ChainGuid(), "htlGuests");
+    EXPECT_EQ(guests->AddNewSeed(), "AddNewGuest") << "the administrator may";
+    AddUser("clerk", "{}");
+    LogInAlone("clerk");
+    EXPECT_EQ(guests->AddNewSeed(), "") << "a clerk without \"htlGuests.Insert\" may not";
+}
+
+TEST_F(ThtlAgentTest, TheGroupPickerTheStateAndEntryListsAndTheHotelBillKinds) {
+    auto groups = std::make_unique<ThtlBokGroupsEdit>();
+    groups->SetData(7);
+    groups->SetUData("0");
+    EXPECT_EQ(groups->Data(), 0);
+    groups->SetUData("no-such-group");
+    EXPECT_EQ(groups->Data(), 0);
+
+    auto states = rtl::New<ThtlBokStatesList>();
+    states->LoadItems();
+    ASSERT_EQ(states->Count(), 7);
+    EXPECT_EQ(states->ItemIndex(), -1) << "none selected";
+    EXPECT_EQ(states->Items()->Items(0)->Tag(), -100);
+    EXPECT_EQ(states->Items()->Items(6)->Tag(), 400);
+    auto kinds = rtl::New<ThtlBkenGuidList>();
+    kinds->LoadItems();
+    ASSERT_EQ(kinds->Count(), 4);
+    EXPECT_EQ(kinds->Items()->Items(1)->Name(), "Due");
+
+    std::unique_ptr<ThtlBillMuniment> hotelBill = rtl::New<ThtlBillMuniment>();
+    Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+        "\"MunCategory\", \"MunOptions\") values (61, 'فاتورة فندق', 'htlBill', false, 0, '', " +
+        prmSQL::SQLStr(hotelBill->VQLString()).str() + ")");
+    Session->Muniments().Reload();
+    auto bills = rtl::New<ThtlBillsMunListBox>();
+    bills->LoadItems();
+    std::vector<Int64> tags;
+    for (Integer i = 0; i < bills->Count(); ++i)
+        if (bills->Items()->Items(i)->Tag() > 0) tags.push_back(bills->Items()->Items(i)->Tag());
+    EXPECT_EQ(tags, std::vector<Int64>{61}) << "the hotel bill kind only, not the sale or purchase bills";
 }
 
 } // namespace

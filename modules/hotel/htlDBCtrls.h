@@ -1,0 +1,123 @@
+#pragma once
+
+// The hotel's data-aware pickers and form bases (unit htlDBCtrls): look-up
+// edits of the rooms, guests, room states and classes, booking classes,
+// bookings and groups; the lists of booking states and entry kinds; the
+// check list of the hotel bill kinds; and the bases of the module's forms,
+// whose texts stand in the "Hotels" section of the language store. Each is a
+// framework control given its table, key, name and code and at most one
+// filter or setting of its own; values reach the database bound.
+
+#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/documents/vqrCtrls.h"
+#include "modules/documents/vqrDBCtrls.h"
+
+#include "core/screens/vqeDBCtrls.h"
+
+#include <string>
+
+// The rooms (Hotels), of one class when HtlClass is not 0.
+class THotelsEdit : public TvqaSubAccountsEdit {
+public:
+    THotelsEdit();
+    std::string ClassName() const override { return "THotelsEdit"; }
+    Integer HtlClass() const { return FHtlClass; }
+    // A class other than 0 clears a shown room of another class.
+    void SetHtlClass(Integer Value);
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+    std::string DoGetChainGuid() override { return "htlRooms"; }
+
+private:
+    Integer FHtlClass = 0;
+};
+
+// The guests; a new one is added through "AddNewGuest" only for a user
+// allowed "htlGuests" and "htlGuests.Insert".
+class ThtlGuestsEdit : public TvqaSubAccountsEdit {
+public:
+    ThtlGuestsEdit();
+    std::string ClassName() const override { return "ThtlGuestsEdit"; }
+    // The seed a new guest is added through; "" for none.
+    std::string AddNewSeed() { return DoGetAddNewGuid(); }
+
+protected:
+    std::string DoGetAddNewGuid() override;
+    std::string DoGetChainGuid() override { return "htlGuests"; }
+};
+
+class ThtlRomStatesEdit : public TvqeLookupEdit {
+public:
+    ThtlRomStatesEdit();
+    std::string ClassName() const override { return "ThtlRomStatesEdit"; }
+};
+
+class ThtlRomClassesEdit : public TvqeLookupEdit {
+public:
+    ThtlRomClassesEdit();
+    std::string ClassName() const override { return "ThtlRomClassesEdit"; }
+    // Shows the class of room vRoom (its name and id) when it has one;
+    // nothing for 0 or a room without a class.
+    void LoadFromRoom(Integer vRoom);
+};
+
+class ThtlBokClassesEdit : public TvqeLookupEdit {
+public:
+    ThtlBokClassesEdit();
+    std::string ClassName() const override { return "ThtlBokClassesEdit"; }
+};
+
+class ThtlBookingsEdit : public TvqeLookupEdit {
+public:
+    ThtlBookingsEdit();
+    std::string ClassName() const override { return "ThtlBookingsEdit"; }
+};
+
+// The booking groups; UData names the shown group by its UID.
+class ThtlBokGroupsEdit : public TvqeLookupEdit {
+public:
+    ThtlBokGroupsEdit();
+    std::string ClassName() const override { return "ThtlBokGroupsEdit"; }
+    const std::string& UData() const { return FUData; }
+    // The value becomes the group's BkgID; 0 (no query) for "" or "0", or no row.
+    void SetUData(const std::string& Value);
+
+private:
+    std::string FUData;
+};
+
+// The booking states but "all" (0), in the pickers' order, none selected.
+class ThtlBokStatesList : public TprmListBox {
+public:
+    std::string ClassName() const override { return "ThtlBokStatesList"; }
+    void LoadItems() override;
+};
+
+// The four entry kinds: Service, Due, Payment, Bill.
+class ThtlBkenGuidList : public TprmListBox {
+public:
+    std::string ClassName() const override { return "ThtlBkenGuidList"; }
+    void LoadItems() override;
+};
+
+// The document kinds of the hotel bills only (option "MnoIshtl").
+class ThtlBillsMunListBox : public TMunimentsListBox {
+public:
+    std::string ClassName() const override { return "ThtlBillsMunListBox"; }
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+};
+
+class ThtlForm : public TvqrForm {
+public:
+    std::string ClassName() const override { return "ThtlForm"; }
+    std::string SupportLangSource() override { return "Hotels"; }
+};
+
+class ThtlDBForm : public TvqrDBForm {
+public:
+    std::string ClassName() const override { return "ThtlDBForm"; }
+    std::string SupportLangSource() override { return "Hotels"; }
+};
