@@ -107,7 +107,7 @@ TEST(AgendaSchema, TheProjectIsMergedAfterTheOthersAndASecondRunChangesNothing) 
     }
     EXPECT_EQ(Scalar(*connection, "select string_agg(\"GudName\", ',' order by \"GudName\") from \"Guids\" where "
                                   "\"GudClassGuid\" = 'Database'"),
-              "Agendary,Core,Docvault,Innkeep,Ledgerwise,Medicore,Orderly,Payrollix,Servicedesk,Stockwell,Storefront,Syncdesk");
+              "Agendary,Core,Docvault,Innkeep,Ledgerwise,Medicore,Orderly,Payrollix,Servicedesk,Stockwell,Storefront,Syncdesk,Transitry");
     EXPECT_EQ(Scalar(*connection, "select c.relname from pg_inherits i join pg_class c on c.oid = i.inhparent "
                                   "join pg_class t on t.oid = i.inhrelid where t.relname = 'Contacts'"),
               "Elements");

@@ -48,7 +48,7 @@ TEST(DocumentsSchema, CheckFindsItCurrentAndASecondRunChangesNothing) {
     }
     EXPECT_EQ(Scalar(*connection, "select string_agg(\"GudName\", ',' order by \"GudName\") from \"Guids\" where "
                                   "\"GudClassGuid\" = 'Database'"),
-              "Agendary,Core,Docvault,Innkeep,Ledgerwise,Medicore,Orderly,Payrollix,Servicedesk,Stockwell,Storefront,Syncdesk");
+              "Agendary,Core,Docvault,Innkeep,Ledgerwise,Medicore,Orderly,Payrollix,Servicedesk,Stockwell,Storefront,Syncdesk,Transitry");
     connection->Execute("insert into \"Documents\" (\"DocName\") values ('باقية')");
     vqetest::ExpectCurrentAndASecondRunChangesNothing(firm, connection);
     EXPECT_EQ(Scalar(*connection, "select \"DocName\" from \"Documents\""), "باقية");

@@ -67,7 +67,7 @@ TEST(storeSchema, TheProjectIsMergedAfterTheOrdersAndASecondRunChangesNothing) {
     }
     EXPECT_EQ(firm.Sql("select string_agg(\"GudName\", ',' order by \"GudName\") from \"Guids\" where "
                        "\"GudClassGuid\" = 'Database'"),
-              "Agendary,Core,Docvault,Innkeep,Ledgerwise,Medicore,Orderly,Payrollix,Servicedesk,Stockwell,Storefront,Syncdesk");
+              "Agendary,Core,Docvault,Innkeep,Ledgerwise,Medicore,Orderly,Payrollix,Servicedesk,Stockwell,Storefront,Syncdesk,Transitry");
     struct TTypeCase {
         const char* Table;
         const char* Column;
