@@ -8,6 +8,7 @@
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlClassesKinds.h"
 #include "modules/hotel/htlDBCtrls.h"
+#include "modules/hotel/htlGrids.h"
 #include "modules/hotel/htlUtils.h"
 #include "modules/hotel/tests/htlFirmDatabase.h"
 
@@ -454,6 +455,30 @@ TEST_F(ThtlAgentTest, TheGroupPickerTheStateAndEntryListsAndTheHotelBillKinds) {
     for (Integer i = 0; i < bills->Count(); ++i)
         if (bills->Items()->Items(i)->Tag() > 0) tags.push_back(bills->Items()->Items(i)->Tag());
     EXPECT_EQ(tags, std::vector<Int64>{61}) << "the hotel bill kind only, not the sale or purchase bills";
+}
+
+// ---- the escorts
+
+TEST_F(ThtlAgentTest, TheEscortsGridHasOneColumnPerDescriptorOfTheEscortsGroupByID) {
+    const Integer before = rtl::New<ThtlEscortsGrid>()->Columns()->Count();
+    EXPECT_EQ(before, 0) << "no escorts group: no columns";
+    Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscGuids\", \"DscSize\", "
+        "\"DscNotEmpty\") values (12, 'اسم المرافق', 0, '{Escorts}', 60, false), (13, 'رقم الهوية', 0, '{Escorts}', "
+        "10, false), (15, 'تاريخ الميلاد', 3, '{Escorts}', 0, false)");
+    Run("insert into \"DscGroups\" (\"DcgID\", \"DcgName\", \"DcgGuid\", \"DcgItems\") values (7, 'المرافقون', "
+        "'Escorts', '{15,12,13}')");
+    Run("update \"Registry\" set \"RegValue\" = '{\"DueMuniment\": 32, \"DcgEscorts\": 7}' where \"RegGuid\" = "
+        "'Hotels'");
+    auto grid = rtl::New<ThtlEscortsGrid>();
+    ASSERT_EQ(grid->Columns()->Count(), 3);
+    std::vector<std::string> names;
+    for (Integer i = 0; i < grid->Columns()->Count(); ++i)
+        names.push_back(grid->Columns()->Column(i)->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"_DSC12", "_DSC13", "_DSC15"})) << "by descriptor id";
+    ASSERT_EQ(grid->DscCols().size(), 16u);
+    EXPECT_EQ(grid->DscCols()[12]->Title(), "اسم المرافق");
+    EXPECT_EQ(grid->DscCols()[15]->ClassName(), "TprmDBDateColumn");
+    EXPECT_EQ(grid->DscCols()[14], nullptr);
 }
 
 } // namespace
