@@ -281,6 +281,47 @@ Int64 TtrsAgent::WriteTripVoucher(Int64 vID, Int64 vMaster, Int64 VouID, Integer
     }
 }
 
+// ---- the route price list ------------------------------------------------------------------------
+
+TtrsPrices::TtrsPrices(const TvqeAgent& vAgent) : FAgent(vAgent) {
+    Reload();
+}
+
+void TtrsPrices::Reload() {
+    std::unique_ptr<TkvcSQLCommand> command = FAgent.CreateCMD();
+    command->SetSQLText("select \"TppFrom\", \"TppTo\", \"TppBusType\", \"TppValue\", a.\"ElmName\" \"FromRgnName\", "
+                        "b.\"ElmName\" \"ToRgnName\", \"BstName\" from \"TripPrices\" "
+                        "left join \"Regions\" a on a.\"ElmID\" = \"TppFrom\" "
+                        "left join \"Regions\" b on b.\"ElmID\" = \"TppTo\" "
+                        "left join \"BusTypes\" on \"BstID\" = \"TppBusType\"");
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        auto item = std::make_unique<TtrsPriceItem>();
+        item->FromRgn = kvFields::ReadAsInteger(command->Field("TppFrom"));
+        item->ToRgn = kvFields::ReadAsInteger(command->Field("TppTo"));
+        item->BusType = kvFields::ReadAsInteger(command->Field("TppBusType"));
+        item->FromRgnName = kvFields::ReadAsString(command->Field("FromRgnName"));
+        item->ToRgnName = kvFields::ReadAsString(command->Field("ToRgnName"));
+        item->BusTypeName = kvFields::ReadAsString(command->Field("BstName"));
+        item->Value = kvFields::ReadAsCurrency(command->Field("TppValue"));
+        Add(std::move(item));
+    }
+}
+
+const TtrsPriceItem* TtrsPrices::Find(Integer vFrom, Integer vTo, Integer vType) const {
+    for (Int64 i = 0; i < Count(); ++i) {
+        const TtrsPriceItem* item = Items(i);
+        if (item->BusType != vType) continue;
+        if ((item->FromRgn == vFrom && item->ToRgn == vTo) || (item->FromRgn == vTo && item->ToRgn == vFrom))
+            return item;
+    }
+    return nullptr;
+}
+
+Currency TtrsPrices::GetPrice(Integer vFrom, Integer vTo, Integer vType) const {
+    const TtrsPriceItem* item = Find(vFrom, vTo, vType);
+    return item == nullptr ? Currency() : item->Value;
+}
+
 // ---- document kinds -----------------------------------------------------------------------------
 
 const TPropTable TTripOrderMuniment::Props{

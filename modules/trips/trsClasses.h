@@ -21,6 +21,7 @@
 #include "core/session/vqeSessions.h"
 
 #include "framework/objects/prmClassesLists.h"
+#include "framework/objects/prmClassesRoot.h"
 #include "framework/sql/prmSQL.h"
 
 #include "platform/rtl/rtlStrings.h"
@@ -108,6 +109,41 @@ private:
     // Runs vSQL in one level of the main transaction; true.
     bool WriteRow(const std::string& vSQL);
     bool IsBookAccount(Integer vAcc) const;
+};
+
+// --- the route price list --------------------------------------------------------------------
+
+// One price row: a route (either direction), a bus type and the price of one bus.
+class TtrsPriceItem : public TObject {
+public:
+    std::string ClassName() const override { return "TtrsPriceItem"; }
+
+    Integer FromRgn = 0;
+    Integer ToRgn = 0;
+    Integer BusType = 0;
+    std::string FromRgnName;
+    std::string ToRgnName;
+    std::string BusTypeName;
+    Currency Value;
+};
+
+// The TripPrices rows as the agent's transaction reads them when the list
+// is made; prices edited later are seen by the next list.
+class TtrsPrices : public TprmObjectList<TtrsPriceItem> {
+public:
+    explicit TtrsPrices(const TvqeAgent& vAgent);
+    std::string ClassName() const override { return "TtrsPrices"; }
+
+    // Appends one item per TripPrices row, in the order the database gives.
+    void Reload();
+    // The first item of the type on the route from vFrom to vTo in either
+    // direction; nullptr when none.
+    const TtrsPriceItem* Find(Integer vFrom, Integer vTo, Integer vType) const;
+    // Find's price; 0 when none.
+    Currency GetPrice(Integer vFrom, Integer vTo, Integer vType) const;
+
+private:
+    const TvqeAgent& FAgent;
 };
 
 // --- document kinds ----------------------------------------------------------------------------

@@ -454,3 +454,40 @@ TEST_F(TtrsAgentTest, TheScheduleListsALegPerOrderedTypeOfItsDayWithItsActivated
     EXPECT_EQ(schedule(rtl::EncodeDate(2027, 1, 2)),
               "3:2:1:شركة الحرمين للسياحة:0:1001:1500.0000 5:1::شركة الحرمين للسياحة:0:1001:1500.0000");
 }
+
+TEST_F(TtrsAgentTest, APriceServesItsRouteBothWaysForItsBusTypeAndTheRowReadFirstWins) {
+    TtrsAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    {
+        const TtrsPrices empty(*agent);
+        EXPECT_EQ(empty.Count(), 0);
+        EXPECT_EQ(empty.GetPrice(1, 2, 3), Currency()) << "an empty table prices 0";
+    }
+    Firm->Run("insert into \"BusTypes\" (\"BstID\", \"BstName\") values (4, 'حافلة متوسطة')");
+    Firm->Run("insert into \"TripPrices\" (\"TppFrom\", \"TppTo\", \"TppBusType\", \"TppValue\", \"TppMin\", "
+              "\"TppMax\") values (1, 2, 4, 1250.5000, 1000, 1500), (1, 3, 3, 2200, 0, 0), (3, 1, 3, 2400, 0, 0)");
+    const TtrsPrices prices(*agent);
+    ASSERT_EQ(prices.Count(), 3);
+    struct TPriceCase {
+        Integer From, To, Type;
+        const char* Price;
+    };
+    const TPriceCase cases[] = {
+        {1, 2, 4, "1250.5000"}, {2, 1, 4, "1250.5000"}, {1, 2, 5, "0.0000"}, {1, 2, 3, "0.0000"},
+        {1, 3, 3, "2200.0000"}, {3, 1, 3, "2200.0000"}, {2, 3, 4, "0.0000"}, {0, 0, 0, "0.0000"},
+    };
+    for (const TPriceCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.From) + "-" + std::to_string(c.To) + " type " + std::to_string(c.Type));
+        EXPECT_EQ(vqetest::MoneyText(prices.GetPrice(c.From, c.To, c.Type)), c.Price);
+    }
+    const TtrsPriceItem* item = prices.Find(2, 1, 4);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->FromRgnName + " - " + item->ToRgnName + " / " + item->BusTypeName,
+              "الرياض - مكة المكرمة / حافلة متوسطة");
+    EXPECT_EQ(prices.Find(1, 2, 5), nullptr);
+
+    Firm->Run("update \"TripPrices\" set \"TppValue\" = 9 where \"TppBusType\" = 4");
+    EXPECT_EQ(vqetest::MoneyText(prices.GetPrice(1, 2, 4)), "1250.5000") << "the prices the list read";
+    EXPECT_EQ(vqetest::MoneyText(TtrsPrices(*agent).GetPrice(1, 2, 4)), "9.0000") << "the next list reads them anew";
+    EXPECT_EQ(Firm->Sql("select (min(\"TppID\") > 0)::text from \"TripPrices\""), "true") << "ids from SeqTppID";
+}
