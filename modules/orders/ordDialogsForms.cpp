@@ -8,6 +8,7 @@
 
 #include "modules/stock/stcClassesAgent.h"
 #include "modules/stock/stcEnttNew.h"
+#include "modules/stock/stcPickKeys.h"
 #include "modules/stock/stcSelectSaleMaterials.h"
 
 #include "core/screens/vqeDialogControls.h"
@@ -138,31 +139,7 @@ Int64 TordPickForm::Chosen() const {
 }
 
 bool TordPickForm::PreviewKeyDown(Word& Key, TShiftState Shift) {
-    TKeyAction action;
-    switch (Key) {
-    case tkKeys::VkReturn:
-        SetModalResult(mrOk);
-        return true;
-    case tkKeys::VkEscape:
-        SetModalResult(mrCancel);
-        return true;
-    case tkKeys::VkPageUp:
-        action.Key = kvPageUp;
-        break;
-    case tkKeys::VkPageDown:
-        action.Key = kvPageDown;
-        break;
-    case tkKeys::VkUp:
-        action.Key = kvUp;
-        break;
-    case tkKeys::VkDown:
-        action.Key = kvDown;
-        break;
-    default:
-        return TstcForm::PreviewKeyDown(Key, Shift);
-    }
-    FGrid->ProcessKeyEvent(action);
-    return true;
+    return stcPickKeys::PickerKeyDown(*this, *FGrid, Key) || TstcForm::PreviewKeyDown(Key, Shift);
 }
 
 // ============================================================================
@@ -266,7 +243,8 @@ Int64 DoSelectQuotation(const std::string& vGuid, Integer vAccount, Integer vWar
     const bool chosen = form->ShowModal() == mrOk;
     const Int64 id = chosen ? form->Chosen() : 0;
     // Kept whatever the answer.
-    if (session != nullptr) session->UserOptions().SetAsBoolean(HideUsedOption, form->HideUsedQuotationsChk.GetChecked());
+    if (session != nullptr)
+        session->UserOptions().SetAsBoolean(HideUsedOption, form->HideUsedQuotationsChk.GetChecked());
     return id;
 }
 

@@ -1,5 +1,7 @@
 #include "modules/stock/ReadBilSerials.h"
 
+#include "modules/stock/stcPickKeys.h"
+
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"
@@ -103,26 +105,8 @@ void TReadBilSerialsForm::Reload() {
 }
 
 bool TReadBilSerialsForm::PreviewKeyDown(Word& Key, TShiftState Shift) {
-    if (!SerialsEdit.Focused()) return TstcForm::PreviewKeyDown(Key, Shift);
-    TKeyAction action;
-    switch (Key) {
-    case tkKeys::VkPageUp:
-        action.Key = kvPageUp;
-        break;
-    case tkKeys::VkPageDown:
-        action.Key = kvPageDown;
-        break;
-    case tkKeys::VkUp:
-        action.Key = kvUp;
-        break;
-    case tkKeys::VkDown:
-        action.Key = kvDown;
-        break;
-    default:
-        return TstcForm::PreviewKeyDown(Key, Shift);
-    }
-    FGrid->ProcessKeyEvent(action);
-    return true;
+    // The moves reach the list while the serial is typed.
+    return (SerialsEdit.Focused() && stcPickKeys::MoveInList(*FGrid, Key)) || TstcForm::PreviewKeyDown(Key, Shift);
 }
 
 namespace ReadBilSerials {

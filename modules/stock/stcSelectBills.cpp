@@ -1,6 +1,7 @@
 #include "modules/stock/stcSelectBills.h"
 
 #include "modules/stock/stcDBForms.h"
+#include "modules/stock/stcPickKeys.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"
@@ -316,29 +317,5 @@ bool TstcSelectBillsForm::Chosen(Int64& vID, Integer& vKind) {
 }
 
 bool TstcSelectBillsForm::PreviewKeyDown(Word& Key, TShiftState Shift) {
-    TKeyAction action;
-    switch (Key) {
-    case tkKeys::VkReturn:
-        SetModalResult(mrOk);
-        return true;
-    case tkKeys::VkEscape:
-        SetModalResult(mrCancel);
-        return true;
-    case tkKeys::VkPageUp:
-        action.Key = kvPageUp;
-        break;
-    case tkKeys::VkPageDown:
-        action.Key = kvPageDown;
-        break;
-    case tkKeys::VkUp:
-        action.Key = kvUp;
-        break;
-    case tkKeys::VkDown:
-        action.Key = kvDown;
-        break;
-    default:
-        return TstcForm::PreviewKeyDown(Key, Shift);
-    }
-    FGrid->ProcessKeyEvent(action);
-    return true;
+    return stcPickKeys::PickerKeyDown(*this, *FGrid, Key) || TstcForm::PreviewKeyDown(Key, Shift);
 }
