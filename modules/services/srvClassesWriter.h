@@ -88,6 +88,10 @@ protected:
     // A derived writer's last adjustment of a completed bill; empty here.
     virtual void DoFixupInfo(TSrvBillsRec& /*vBill*/) {}
 
+    // One new face per expense line with an account and a total: its pair
+    // (the bill's account for a side the line leaves empty).
+    void WriteExpensePairs(TVouWriter& vWriter, const TSrvBillsRec& vBill) const;
+
     TsrvInfo FInfo;
 
 private:
@@ -96,5 +100,4 @@ private:
     Integer TaxAccountOf(const TSrvBillsRec& vBill) const;
     // Raises before a bill is written that would post to no account.
     void CheckAccounts(const TSrvBillsRec& vBill) const;
-    void WriteExpensePairs(TVouWriter& vWriter, const TSrvBillsRec& vBill) const;
 };
