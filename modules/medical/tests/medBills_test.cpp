@@ -21,6 +21,7 @@
 #include "framework/engines/prmLangs.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/toolkit/tkForms.h"
 
@@ -58,6 +59,7 @@ constexpr Integer kCleaning = 101; // 200 less 10 %, class 1
 constexpr Integer kXRay = 102;     // 180, class 2 ("VAT+5")
 constexpr Integer kAdvice = 103;   // 50, no class
 constexpr Integer kFilling = 104;  // 100, class 3 (15 % and a tax of 0 %)
+constexpr Integer kLab = 105;      // 100, class 1, an expense (direction -1)
 
 class TmedBillsTest : public ::testing::Test {
 protected:
@@ -81,7 +83,8 @@ protected:
         Firm->Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (21, 'د. سامي الحربي'), "
                   "(31, 'فاطمة الزهراني'), (32, 'خالد العمري'), (33, 'عبد الرحمن بن سعيد القحطاني'), "
                   "(40, 'إيرادات الخدمات الطبية'), (41, 'ضريبة القيمة المضافة'), (42, 'رسوم الخدمات الصحية'), "
-                  "(43, 'ضريبة صفرية'), (900, 'الصندوق')");
+                  "(43, 'ضريبة صفرية'), (44, 'مصروف المواد الطبية'), (45, 'مخزون المواد الطبية'), "
+                  "(900, 'الصندوق')");
         Firm->Run("insert into \"Doctors\" (\"DrID\") values (21)");
         Firm->Run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
                   "\"MtxAccount\") values (21, 1, 'VAT', 'ضريبة القيمة المضافة', 15, 41), "
@@ -96,9 +99,10 @@ protected:
                   "\"SrvDiscountRate\", \"SrvPrice\", \"SrvClass\") values "
                   "(100, 'فحص عام', 40, 1, 0, 100, 1), (101, 'تنظيف الأسنان', 40, 1, 10, 200, 1), "
                   "(102, 'أشعة بانورامية', 40, 1, 0, 180, 2), (103, 'استشارة', 40, 1, 0, 50, null), "
-                  "(104, 'حشوة تجميلية', 40, 1, 0, 100, 3)");
+                  "(104, 'حشوة تجميلية', 40, 1, 0, 100, 3), (105, 'تحليل مختبر خارجي', 40, -1, 0, 100, 1)");
         Firm->Run("insert into \"MedServices\" (\"MdsvID\", \"MdsvColor\", \"MdsvHideExpenses\") values "
-                  "(100, 255, true), (101, 0, false), (102, 0, false), (103, 0, false), (104, 0, false)");
+                  "(100, 255, true), (101, 0, false), (102, 0, false), (103, 0, false), (104, 0, false), "
+                  "(105, 0, false)");
         Firm->Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (41, "
                   "'فاتورة خدمات طبية', 'msrvBill')");
         Firm->Run("insert into \"MedStates\" (\"MdstID\", \"MdstName\") values (1, 'قيد التنفيذ'), (2, 'منجزة')");
@@ -247,6 +251,50 @@ TEST_F(TmedBillsTest, TheTaxNoteNamesTheServiceAndTheBill) {
                                   "join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouRefID\" = 12");
     EXPECT_EQ(notes, "فاتورة خدمات طبية [12]|فاتورة خدمات طبية [12]|" + prmLangs::_("stocks->msgTaxes") +
                          " [فحص عام - 12]|[ضريبة القيمة المضافة]");
+}
+
+// An expense line gets a face of its own and the tax lines follow on it; a
+// service of direction -1 takes its class's taxes of that direction and
+// credits the patient.
+TEST_F(TmedBillsTest, AnExpenseLineHasItsFaceAndAServiceOfDirectionMinusOneTakesItsOutTaxes) {
+    TmedAgent& agent = LogIn();
+    std::unique_ptr<TmsrvData> data = medClasses::CreatemsrvData(agent, kCheckup);
+    data->RegisterExpenses(44, 45, BillMoney("10"), Currency(), Currency(), Currency(), "مواد مستهلكة");
+    TSrvBillsRec bill = Bill(kPatient, kCheckup);
+    data->FixupInfo(bill);
+    data->UpdateTotals(bill.Qnt, TmedSrvBillHelper::PreTax(bill));
+    const Int64 id = data->WriteMedBill(bill, 0, 0);
+    Commit();
+    EXPECT_EQ(VoucherLines(id), "31:100.0000/0.0000 40:0.0000/100.0000 44:10.0000/0.0000 45:0.0000/10.0000 "
+                                "31:15.0000/0.0000 41:0.0000/15.0000");
+    EXPECT_EQ(Sql("select string_agg(\"ItmFace\"::text, ',' order by \"ItmNumber\") from \"VouItems\" i join "
+                  "\"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouRefID\" = " +
+                  Id(id)),
+              "0,0,1,1,1,1");
+
+    std::unique_ptr<TmsrvData> lab = medClasses::CreatemsrvData(agent, kLab);
+    EXPECT_EQ(Fixed4(lab->RequireValue(kPatient)), "115.0000");
+    TSrvBillsRec expense = Bill(kPatient, kLab);
+    lab->FixupInfo(expense);
+    EXPECT_EQ(Fixed4(expense.TaxRate), "15.0000") << "the out-tax only";
+    const Int64 labID = lab->WriteMedBill(expense, 0, 0);
+    Commit();
+    EXPECT_EQ(TaxRows(labID), "24:15.0000:15.0000");
+    EXPECT_EQ(VoucherLines(labID), "40:100.0000/0.0000 31:0.0000/100.0000 41:15.0000/0.0000 31:0.0000/15.0000");
+}
+
+// A bill that would post a tax or its amount to no account is refused
+// before anything is written.
+TEST_F(TmedBillsTest, ABillThatWouldPostToNoAccountIsRefusedBeforeItIsWritten) {
+    Firm->Run("update \"MatTaxes\" set \"MtxAccount\" = null where \"MtxID\" = 22");
+    Firm->Run("update \"Services\" set \"SrvDirection\" = 0 where \"ElmID\" = 103");
+    TmedAgent& agent = LogIn();
+    EXPECT_THROW((void)medClasses::CreatemsrvData(agent, kXRay)->WriteMedBill(Bill(kPatient, kXRay), 0, 0),
+                 EprmException);
+    EXPECT_THROW((void)medClasses::CreatemsrvData(agent, kAdvice)->WriteMedBill(Bill(kPatient, kAdvice), 0, 0),
+                 EprmException);
+    Commit();
+    EXPECT_EQ(Sql("select count(*) from \"SrvBills\""), "0");
 }
 
 // A rewrite replaces the rows and the lines of the same voucher and updates
