@@ -8,6 +8,7 @@
 #include "modules/accounting/vqacross.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -86,6 +88,17 @@ std::unordered_map<Integer, Integer> payBranchAccounts(TkvcSQLTransaction& vTR, 
             throw EprmException("Cannot write the payment's voucher: branch " + std::to_string(branch) +
                                 " has no current account");
     return accounts;
+}
+
+// A payment posts its value between its two accounts: without either the
+// voucher would be one-sided (the line of account 0 lost) while the caller's
+// save reported success. It is refused, naming the kind, before anything is
+// written; the caller's transaction then takes back what the save wrote.
+void payRequireAccounts(const TPaymentInfo& vInfo, const TPaymentMuniment& vKind) {
+    const char* missing = vInfo.AccMove == 0      ? "accounts->msgPaymentNoAccMove"
+                          : vInfo.AccBenefit == 0 ? "accounts->msgPaymentNoAccount"
+                                                  : nullptr;
+    if (missing != nullptr) throw EprmException(prmLangs::_(missing, std::vector<FormatArg>{FormatArg(vKind.Name())}));
 }
 
 } // namespace
@@ -162,6 +175,7 @@ void WritePayment(TAccAgent& vAgent, const TPaymentInfo& vInfo, Int64& vID, Int6
     vJur = 0;
     TPaymentMuniment* kind = FindPayMuniment(vAgent, vInfo.Mun);
     if (vInfo.Value == Currency() || kind == nullptr) return;
+    payRequireAccounts(vInfo, *kind);
     TkvcSQLTransaction& transaction = payTransaction(vAgent);
     std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(
         prmSQL::ForInsert("Payments",
@@ -225,6 +239,7 @@ Int64 WritePayVoucher(TAccAgent& vAgent, Int64 vID, Int64 vJur, const TPaymentIn
         vAgent.DeleteVoucher(vInfo.Mun, vID);
         return 0;
     }
+    payRequireAccounts(vInfo, *kind);
     TkvcSQLTransaction& transaction = payTransaction(vAgent);
     const TCurrencyInfo& base = vAgent.BaseCur();
     const Integer cur = vInfo.Cur != 0 ? vInfo.Cur : base.ID;

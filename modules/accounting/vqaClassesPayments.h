@@ -86,14 +86,16 @@ namespace vqaClasses {
 
 // Inserts the payment and writes its voucher; vID and vJur the new payment's
 // id and journal. A value of 0 or an unknown kind writes nothing and gives 0
-// and 0.
+// and 0. A payment without its moving account (AccMove) or its account
+// (AccBenefit) raises EprmException naming the kind, in the user's language,
+// and writes nothing.
 void WritePayment(TAccAgent& vAgent, const TPaymentInfo& vInfo, Int64& vID, Int64& vJur);
 Int64 WritePayment(TAccAgent& vAgent, const TPaymentInfo& vInfo);
 // The voucher of payment vID (journal vJur) from vInfo, written over the
 // payment's existing voucher (a new one when there is none); the voucher's
 // id. A value of 0 or an unknown kind deletes the payment's voucher and
-// answers 0. A branch of an inter-branch payment without a current account
-// raises and writes nothing.
+// answers 0. A branch of an inter-branch payment without a current account,
+// or a payment without either of its two accounts, raises and writes nothing.
 Int64 WritePayVoucher(TAccAgent& vAgent, Int64 vID, Int64 vJur, const TPaymentInfo& vInfo);
 // An operation payment ("AcopPayments", updated for vID not 0) and the
 // operation's voucher of it; the payment's id, 0 for a value of 0 or an

@@ -195,6 +195,11 @@ Int64 TstcMunimentForm::ProcessInternalPay(Int64 vID) {
     if (payKind == nullptr) return 0;
     std::shared_ptr<IMiscParams> params = GatherParams();
     const TBilInfo info = stcClasses::GetBilInfo(*params);
+    // The cash box: the user's own, else the bill kind's cash account. A new
+    // firm's kinds start with their accounts empty and its users without
+    // options: the cash account typed on the bill kind's accounts page is
+    // then the only cash box named.
+    const Integer cash = agent->UserOptions.AccCash != 0 ? agent->UserOptions.AccCash : info.AccCash;
     Int64 payID = 0;
     if (kind->InternalPay()) {
         if (kind->ShowInternalPay() && FInternalPay.Paid == Currency()) return 0;
@@ -202,7 +207,7 @@ Int64 TstcMunimentForm::ProcessInternalPay(Int64 vID) {
         payment.Jur = Journal();
         payment.RefID = vID;
         payment.AccBenefit = info.Account;
-        payment.AccMove = payKind->AccMove() != 0 ? payKind->AccMove() : agent->UserOptions.AccCash;
+        payment.AccMove = payKind->AccMove() != 0 ? payKind->AccMove() : cash;
         payment.AccDealer = info.AccDealer;
         payment.Branch = info.Branch;
         payment.ToBranch = 0;
@@ -217,7 +222,7 @@ Int64 TstcMunimentForm::ProcessInternalPay(Int64 vID) {
     } else {
         const TCurrencyInfo currency = BillCur();
         if (!PayUtils::DoPayJournal(Journal(), payMun, vID, info.AccDealer, info.Branch, info.SubAccount,
-                                    agent->UserOptions.AccCash, currency.ID, currency.Equ, payID))
+                                    cash, currency.ID, currency.Equ, payID))
             payID = 0;
     }
     // Printed once the save committed: a printer's failure must not undo it.

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -109,6 +110,57 @@ TEST_F(TvqaPaymentsTest, AReceiptIsOneRowAndOneBalancedFace) {
     unknown.Mun = 40;
     EXPECT_EQ(vqaClasses::WritePayment(*agent, unknown), 0) << "not a payment kind";
     EXPECT_EQ(Sql("select count(*) from \"Payments\""), "2");
+}
+
+// A payment whose moving account (the cash box) or account is not set would
+// post one side of its voucher only. It is refused, in the user's language
+// and naming its kind, and leaves nothing written; a rewrite of a stored
+// payment that lost an account leaves the stored voucher as it was.
+TEST_F(TvqaPaymentsTest, APaymentWithoutEitherAccountIsRefusedInTheUsersLanguageAndWritesNothing) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    const Int64 stored = vqaClasses::WritePayment(*agent, Receipt("1000"));
+    ASSERT_NE(stored, 0);
+    const std::string counts = "select (select count(*) from \"Payments\") || ' ' || (select count(*) from "
+                               "\"Vouchers\") || ' ' || (select count(*) from \"VouItems\")";
+    const std::string before = Sql(counts);
+    const std::string storedLines = Lines(VoucherOf(stored));
+    struct TCase {
+        const char* Name;
+        Integer AccMove, AccBenefit;
+        const char *Language, *Message;
+    } const cases[] = {
+        {"no moving account", 0, 21, "Arabic",
+         "لا يمكن حفظ الدفعة \"سند قبض\": لم يحدد حساب الحركة (الصندوق)، حدده في حسابات نوع الدفع أو نوع الفاتورة"},
+        {"no moving account", 0, 21, "English",
+         "Cannot save the payment \"سند قبض\": it has no moving account (the cash box); choose one among the "
+         "accounts of the payment kind or of the bill kind"},
+        {"no account", 22, 0, "Arabic", "لا يمكن حفظ الدفعة \"سند قبض\": لم يحدد حسابها"},
+        {"no account", 22, 0, "English", "Cannot save the payment \"سند قبض\": it has no account"},
+        {"neither", 0, 0, "English",
+         "Cannot save the payment \"سند قبض\": it has no moving account (the cash box); choose one among the "
+         "accounts of the payment kind or of the bill kind"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + ", " + c.Language);
+        const vqatest::TClientLanguage language(c.Language);
+        TPaymentInfo info = Receipt("27.37");
+        info.AccMove = c.AccMove;
+        info.AccBenefit = c.AccBenefit;
+        const auto refusal = [&](const std::function<void()>& vWrite) {
+            try {
+                vWrite();
+            } catch (const EprmException& error) {
+                return std::string(error.what());
+            }
+            return std::string("written");
+        };
+        EXPECT_EQ(refusal([&] { (void)vqaClasses::WritePayment(*agent, info); }), c.Message);
+        EXPECT_EQ(refusal([&] { (void)vqaClasses::WritePayVoucher(*agent, stored, 0, info); }), c.Message)
+            << "the stored payment rewritten without the account";
+        EXPECT_EQ(Sql(counts), before) << "nothing written";
+        EXPECT_EQ(Lines(VoucherOf(stored)), storedLines) << "the stored voucher as it was";
+    }
 }
 
 TEST_F(TvqaPaymentsTest, FacesForBranchesBrokerAndCommission) {

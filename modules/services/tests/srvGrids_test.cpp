@@ -9,6 +9,8 @@
 #include "modules/services/srvGrids.h"
 #include "modules/services/tests/srvSessionFirm.h"
 
+#include "modules/accounting/vqaClassesKinds.h"
+
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
@@ -281,13 +283,16 @@ TEST_F(TSrvGridsTest, ThePayGridListsUnsettledBillsWithTheKindTheirServiceTakes)
                  "(907, 'المندوب سالم')");
     Exec(*Admin, "update \"Services\" set \"SrvDirection\" = -1, \"SrvAccount\" = 904 where \"ElmID\" = 33");
     TvqeSession* session = Agent->Session();
-    const auto kind = [&](const char* vClass, const char* vName) {
+    // A payment kind's moving account: the cash box its accounts page names.
+    const auto kind = [&](const char* vClass, const char* vName, Integer vAccMove = 0) {
         TCustomMunimentItem* item = vqClasses::MunClasses()->CreateItem(vClass, session->Muniments());
         item->SetName(vName);
+        if (auto* payments = dynamic_cast<TPaymentMuniment*>(item); payments != nullptr && vAccMove != 0)
+            payments->SetAccMove(vAccMove);
         item->Save();
         return item->ID();
     };
-    const Integer receipt = kind("DebitPayments", "سند قبض");
+    const Integer receipt = kind("DebitPayments", "سند قبض", 900);
     const Integer payment = kind("CreditPayments", "سند صرف");
     const Integer group = kind("SrvPay", "تسديد فواتير الخدمات");
     session->ReloadMuniments();

@@ -117,6 +117,17 @@ public:
         Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
             "\"MunCategory\", \"MunOptions\") values (13, 'سند قبض', 'DebitPayments', false, 0, '', " +
             prmSQL::SQLStr(receipt->VQLString()).str() + ")");
+        // The payment kind a new firm starts with: no account of its own.
+        std::unique_ptr<TCreditPaymentMuniment> payment = rtl::New<TCreditPaymentMuniment>();
+        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+            "\"MunCategory\", \"MunOptions\") values (14, 'سند دفع', 'CreditPayments', false, 0, '', " +
+            prmSQL::SQLStr(payment->VQLString()).str() + ")");
+        // And one that names the cash box it moves the cash into.
+        payment->SetAccMove(540);
+        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+            "\"MunCategory\", \"MunOptions\") values (15, 'سند دفع الصندوق', 'CreditPayments', false, 1, '', " +
+            prmSQL::SQLStr(payment->VQLString()).str() + ")");
+        Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (541, 'صندوق المبيعات'), (542, 'درج الكاشير')");
     }
     void SetUp() override {
         stctest::TstcBgFirmTest::SetUp();
@@ -482,6 +493,102 @@ TEST_F(TstcDBFormsTest, TheInternalPaymentIsWrittenInTheSaveAndPrintedAfterTheCo
     ASSERT_EQ(form->Printed.size(), 1u);
     EXPECT_FALSE(form->PrintedInTransaction) << "printed only once the save committed";
     EXPECT_EQ(Sql("select \"PayRefID\" from \"Payments\" where \"PayID\" = " + std::to_string(form->Printed[0])), id);
+}
+
+// A sale paid in the bill takes its cash into the payment kind's moving
+// account, else the user's cash box, else the cash account on the bill
+// kind's accounts page: on a new firm, whose kinds start with their accounts
+// empty, the last is the one the administrator typed. The payment's voucher
+// is balanced at the bill's net, as psql reads it. With no cash box named
+// anywhere the save is refused whole, in the user's language, and nothing of
+// it is stored.
+TEST_F(TstcDBFormsTest, ASalePaidInTheBillTakesItsCashIntoACashBoxOrIsRefusedWhole) {
+    TAccAgent* accounts = vqaClasses::AccAgent();
+    ASSERT_NE(accounts, nullptr);
+    const struct TbfUserCashBack {
+        TAccAgent& Agent;
+        Integer Cash;
+        ~TbfUserCashBack() { Agent.UserOptions.AccCash = Cash; }
+    } userCashBack{*accounts, accounts->UserOptions.AccCash};
+    TstcBaseBillMuniment* kind = Kind(stctest::bgSale);
+    kind->SetInternalPay(true);
+    kind->SetShowInternalPay(true);
+    // The cashier takes 300 for the bill.
+    stcDBForms::Dialogs().PayInternal = [](TInternalPayData& vData) {
+        vData.Paid = stctest::WriterMoney("300");
+        return true;
+    };
+    const std::string stored = "select (select count(*) from \"Bills\") || ' ' || (select count(*) from \"BilItems\") "
+                               "|| ' ' || (select count(*) from \"Vouchers\") || ' ' || (select count(*) from "
+                               "\"Payments\") || ' ' || (select count(*) from \"Journals\") || ' ' || (select "
+                               "coalesce(sum(\"MhtCredit\"), 0) from \"MatWhrTotals\")";
+    const struct {
+        const char* Trace;
+        Integer PayKind, UserCash, KindCash;
+        const char* CashBox; // nullptr: refused
+    } cases[] = {
+        {"the payment kind's moving account", 15, 542, 541, "540"},
+        {"the user's cash box", 14, 542, 541, "542"},
+        {"a new firm: the bill kind's cash account", 14, 0, 541, "541"},
+        {"no cash box anywhere", 14, 0, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Trace);
+        kind->SetCashPayMuniment(c.PayKind);
+        kind->SetAccCash(c.KindCash);
+        accounts->UserOptions.AccCash = c.UserCash;
+        TbfBillForm* form = Open(stctest::bgSale);
+        Enter(*form, {{4, "2", "115"}, {3, "3", "10"}}, "8.45");
+        if (c.CashBox == nullptr) {
+            const std::string before = Sql(stored);
+            const struct {
+                const char *Language, *Message;
+            } refusals[] = {
+                {"Arabic", "لا يمكن حفظ الدفعة \"سند دفع\": لم يحدد حساب الحركة (الصندوق)، حدده في حسابات نوع الدفع أو "
+                           "نوع الفاتورة"},
+                {"English", "Cannot save the payment \"سند دفع\": it has no moving account (the cash box); choose one "
+                            "among the accounts of the payment kind or of the bill kind"},
+            };
+            for (const auto& refusal : refusals) {
+                SCOPED_TRACE(refusal.Language);
+                const prmlangtest::TShippedLanguage store(refusal.Language);
+                std::string shown;
+                try {
+                    form->Post();
+                } catch (const std::exception& e) {
+                    shown = e.what();
+                }
+                prmdbformtest::Drain();
+                EXPECT_EQ(shown, refusal.Message);
+                EXPECT_EQ(form->DBState(), dbsNew) << "the bill stays on the screen";
+                EXPECT_EQ(form->AccEdit.Text(), "501");
+                EXPECT_EQ(Sql(stored), before) << "neither the bill nor its payment stored";
+            }
+            continue;
+        }
+        const Int64 bill = Post(*form);
+        ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+        const std::string id = std::to_string(bill);
+        // What the customer owes for the bill, as its own voucher posts it.
+        const std::string net = Sql("select trim_scale(sum(i.\"ItmCurDebit\" - i.\"ItmCurCredit\")) from \"VouItems\" i "
+                                    "join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = 41 "
+                                    "and v.\"VouRefID\" = " + id + " and i.\"ItmAccount\" = 501");
+        // The prices hold their tax: 226.087 before it, less the discount of
+        // 8.45 shared by the lines, with 15 % of what is left of each line.
+        EXPECT_EQ(net, "250.2826");
+        EXPECT_EQ(Sql("select string_agg(concat(i.\"ItmAccount\", case when i.\"ItmCurDebit\" <> 0 then '+' || "
+                      "trim_scale(i.\"ItmCurDebit\") else '-' || trim_scale(i.\"ItmCurCredit\") end), ' ' order by "
+                      "i.\"ItmAccount\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" join "
+                      "\"Payments\" p on v.\"VouMuniment\" = p.\"PayMuniment\" and v.\"VouRefID\" = p.\"PayID\" "
+                      "where p.\"PayRefID\" = " + id),
+                  std::string("501-") + net + " " + c.CashBox + "+" + net)
+            << "the cash box debited and the customer credited the bill's net";
+        EXPECT_EQ(Sql("select trim_scale(\"PayValue\") || ' ' || \"PayAccMove\" || ' ' || \"PayAccount\" from "
+                      "\"Payments\" where \"PayRefID\" = " + id),
+                  net + " " + c.CashBox + " 501");
+        Application()->FreeForm(form);
+        prmdbformtest::Drain();
+    }
 }
 
 TEST_F(TstcDBFormsTest, ACreditKindStoresTheHeaderDiscountNegative) {
