@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TDON_Array;
 
@@ -58,6 +59,9 @@ protected:
     // its rate's part of the net amount, the last the rest of the total; the
     // line's tax (0 for a line that was read without taxes).
     Currency ApplyLineTaxes(Currency vAmount, bool vIsTotal);
+    // The amounts vAmounts of the taxes vTaxes (one each) into the active
+    // row's tax cells, their rates marked, and the row's tax rate and tax.
+    void PutActiveTaxes(const TTaxRatePairs& vTaxes, const std::vector<Currency>& vAmounts);
     // The active row's tax rate and amount cells emptied and unmarked.
     void ClearActiveTaxes();
     std::map<Integer, TTaxRatePairs> FLineTaxes;
@@ -226,6 +230,8 @@ protected:
     // A return is taxed as the sale it returns.
     Integer TaxColsDirection() override;
     void DoInitDBInfo() override;
+    // The sold lines with their share of the bill's discount.
+    void DoGatherReadSQL(TSQLGather& vGather, const std::shared_ptr<IMiscParams>& vParams) override;
     void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
     void DoReadBtmRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParams, TkvcSQLCommand& vCommand) override;
     void DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) override;
@@ -236,7 +242,21 @@ protected:
     void ApplyJson(const std::string& vText);
 
 private:
+    // What a sold line was sold for, as stored (amounts without sign).
+    struct TSoldLine {
+        Currency Qnt;
+        Currency Discount;    // the line's own discount
+        Currency Increment;
+        Currency BilDiscount; // its share of the bill's discount
+        Currency Tax;         // after the bill's discount
+        std::vector<Currency> Taxes; // each of FLineTaxes' taxes of the line, in its order
+    };
+    // The active row's returned part of its sold line in money, for vQnt
+    // returned after what the other returns took.
+    void PriceActiveReturn(Currency vQnt);
+
     Int64 FSoldBill = 0; // the bill the grid read
+    std::map<Integer, TSoldLine> FSoldLines; // by line number
 };
 
 // The lines of a saved sale and, per line, the amount of a debit or credit

@@ -103,15 +103,32 @@ Integer TstcSalesBackGrid::TaxColsDirection() {
     return sgrSaleDirection;
 }
 
+void TstcSalesBackGrid::DoGatherReadSQL(TSQLGather& vGather, const std::shared_ptr<IMiscParams>& vParams) {
+    TstcBilItemsGrid::DoGatherReadSQL(vGather, vParams);
+    vGather.RegisterField(TSQLName(TSQLText::Trusted("\"BtmBilDiscount\"")));
+}
+
 void TstcSalesBackGrid::DoReadBtmRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParams,
                                      TkvcSQLCommand& vCommand) {
     TstcBilItemsGrid::DoReadBtmRow(vID, vParams, vCommand);
-    Columns()->GetForceRows(ActiveRow())->SetNumber(kvFields::ReadAsInteger(vCommand.Field("BtmNumber")));
+    const Integer number = kvFields::ReadAsInteger(vCommand.Field("BtmNumber"));
+    Columns()->GetForceRows(ActiveRow())->SetNumber(number);
     KeepLineTaxes();
+    const auto money = [&](const std::string& vName) { return kvFields::ReadAsCurrency(vCommand.Field(vName)).Abs(); };
+    TSoldLine& sold = FSoldLines[number];
+    sold.Qnt = money("BtmQnt");
+    sold.Discount = money("BtmDiscount");
+    sold.Increment = money("BtmIncrement");
+    sold.BilDiscount = money("BtmBilDiscount");
+    sold.Tax = money("BtmTax");
+    sold.Taxes.clear();
+    for (const TTaxRatePair& tax : FLineTaxes[number])
+        sold.Taxes.push_back(money("Tax" + std::to_string(tax.Tax) + "V"));
 }
 
 void TstcSalesBackGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
     FLineTaxes.clear();
+    FSoldLines.clear();
     FSoldBill = vID;
     TstcBilItemsGrid::DoReadGrid(vID, vParams);
     ApplyJson(sgrParam(vParams, "BaltData"));
@@ -183,26 +200,60 @@ void TstcSalesBackGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Ce
         qnt = context->TagBalance;
         BakQntCol->SetAsCurrency(qnt);
     }
-    // The returned part in money: the line's rates of the returned base,
-    // each rounded once, so that the return, its tax and its voucher agree.
-    const Currency price = Currency::FromDouble(PriceCol != nullptr ? PriceCol->AsDouble() : 0);
-    const Currency base = qnt * price;
-    const auto part = [&](TprmCustomColumn* vRate) {
-        return vRate != nullptr ? stcGrids::ProportionalShare(base, Currency::FromDouble(vRate->AsDouble()), Currency(100))
-                                : Currency();
+    PriceActiveReturn(qnt);
+}
+
+// The customer gets back what he paid for the part he returns: the line's
+// price less the returned part of the line's discount and of its share of
+// the bill's discount, with the returned part of the line's taxes. Each
+// amount of the sold line is returned in proportion to the quantity, and
+// this return's part is what the quantities returned after it and before
+// it come to, each rounded once to the money's four decimals: however a
+// line is returned, in one return or in several, its returns add up to
+// exactly what it was sold for, and a whole bill returned to its net.
+void TstcSalesBackGrid::PriceActiveReturn(Currency vQnt) {
+    const Integer number = Columns()->ActiveNumber();
+    const auto found = FSoldLines.find(number);
+    const TSoldLine sold = found != FSoldLines.end() ? found->second : TSoldLine();
+    // What the other returns of the sale took of the line; this return's
+    // part follows theirs.
+    const TMatData* context = ActiveMatData();
+    const Currency before = context != nullptr ? std::max(Currency(), sold.Qnt - context->TagBalance) : Currency();
+    const auto part = [&](Currency vAmount) {
+        return stcGrids::ProportionalShare(vAmount, before + vQnt, sold.Qnt) -
+               stcGrids::ProportionalShare(vAmount, before, sold.Qnt);
     };
-    const Currency discount = part(DiscountRateCol);
-    const Currency increment = part(IncrementRateCol);
-    if (DiscountCol != nullptr) DiscountCol->SetAsDouble(discount.ToDouble());
-    if (IncrementCol != nullptr) IncrementCol->SetAsDouble(increment.ToDouble());
-    const Currency preTax = base - discount + increment;
+    // The discount cell holds the returned part of both discounts, which
+    // the return's line and voucher take as the line's discount.
+    TBtmBand band;
+    band.Qnt = vQnt;
+    band.Price = PriceCol != nullptr ? PriceCol->AsDouble() : 0;
+    band.Discount = (part(sold.Discount) + part(sold.BilDiscount)).ToDouble();
+    band.Increment = part(sold.Increment).ToDouble();
+    const Currency preTax = band.PreTax();
+    if (DiscountCol != nullptr) DiscountCol->SetAsDouble(band.Discount);
+    if (IncrementCol != nullptr) IncrementCol->SetAsDouble(band.Increment);
     if (PreTaxCol != nullptr) PreTaxCol->SetAsDouble(preTax.ToDouble());
+    Currency tax;
     if (DoUseTaxes()) {
-        BakTotalCol->SetAsCurrency(preTax + ApplyLineTaxes(preTax, false));
-    } else {
-        if (TaxCol != nullptr) TaxCol->SetAsCurrency(Currency());
-        BakTotalCol->SetAsCurrency(preTax);
+        const TTaxRatePairs& taxes = FLineTaxes[number];
+        if (taxes.empty()) {
+            // A line taxed without its taxes' rows: its one tax.
+            ClearActiveTaxes();
+            tax = part(sold.Tax);
+            if (TaxCol != nullptr) TaxCol->SetAsCurrency(tax);
+        } else {
+            std::vector<Currency> amounts;
+            for (size_t i = 0; i < taxes.size(); ++i) {
+                amounts.push_back(part(i < sold.Taxes.size() ? sold.Taxes[i] : Currency()));
+                tax += amounts.back();
+            }
+            PutActiveTaxes(taxes, amounts);
+        }
+    } else if (TaxCol != nullptr) {
+        TaxCol->SetAsCurrency(Currency());
     }
+    BakTotalCol->SetAsCurrency(preTax + tax);
 }
 
 void TstcSalesBackGrid::DoInitPostValidators() {
@@ -269,7 +320,6 @@ void TstcBilItemsGrid::ClearActiveTaxes() {
 }
 
 Currency TstcBilItemsGrid::ApplyLineTaxes(Currency vAmount, bool vIsTotal) {
-    ClearActiveTaxes();
     const auto found = FLineTaxes.find(Columns()->ActiveNumber());
     const TTaxRatePairs none;
     const TTaxRatePairs& taxes = found != FLineTaxes.end() ? found->second : none;
@@ -278,18 +328,26 @@ Currency TstcBilItemsGrid::ApplyLineTaxes(Currency vAmount, bool vIsTotal) {
     const Currency net = vIsTotal ? stcGrids::ProportionalShare(vAmount, hundred, hundred + rates) : vAmount;
     const Currency total = vIsTotal ? vAmount - net : stcGrids::ProportionalShare(vAmount, rates, hundred);
     Currency rest = total;
+    std::vector<Currency> amounts;
     for (size_t i = 0; i < taxes.size(); ++i) {
-        const Currency value = i + 1 == taxes.size() ? rest : stcGrids::ProportionalShare(net, taxes[i].Rate, hundred);
-        rest -= value;
-        if (TprmCustomColumn* rate = TaxRateColOf(taxes[i].Tax)) {
+        amounts.push_back(i + 1 == taxes.size() ? rest : stcGrids::ProportionalShare(net, taxes[i].Rate, hundred));
+        rest -= amounts.back();
+    }
+    PutActiveTaxes(taxes, amounts);
+    return total;
+}
+
+void TstcBilItemsGrid::PutActiveTaxes(const TTaxRatePairs& vTaxes, const std::vector<Currency>& vAmounts) {
+    ClearActiveTaxes();
+    for (size_t i = 0; i < vTaxes.size() && i < vAmounts.size(); ++i) {
+        if (TprmCustomColumn* rate = TaxRateColOf(vTaxes[i].Tax)) {
             rate->ActiveHit();
-            rate->SetAsCurrency(taxes[i].Rate);
+            rate->SetAsCurrency(vTaxes[i].Rate);
         }
-        if (TprmCustomColumn* amount = TaxAmountColOf(taxes[i].Tax)) amount->SetAsCurrency(value);
+        if (TprmCustomColumn* amount = TaxAmountColOf(vTaxes[i].Tax)) amount->SetAsCurrency(vAmounts[i]);
     }
     if (TaxRateCol != nullptr) TaxRateCol->SetAsCurrency(TTaxColsHelper(FTaxCols[0]).Value());
     if (TaxCol != nullptr) TaxCol->SetAsCurrency(TTaxColsHelper(FTaxCols[1]).Value());
-    return total;
 }
 
 std::unique_ptr<TDON_Object> TstcSalesBackGrid::DataAsJson(Integer vMun, Int64 vBilID) {

@@ -18,6 +18,7 @@
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/sql/prmSQL.h"
 
 #include "testing/kvScopedUserFolders.h"
 #include "testing/kvTempDir.h"
@@ -28,6 +29,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,44 @@ public:
                 bill + ", " + n + ", 8, 15, -15)");
         }
         Run("update \"Bills\" set \"BilCredit\" = " + std::string(vCredit) + " where \"BilID\" = " + bill);
+    }
+    // A sold line as its bill stored it, amounts without their sign: the
+    // line's own discount, its share of the bill's discount and its tax
+    // (tax 8 at 15 % of what is left after both; a line without tax: null).
+    struct TSoldLine {
+        Integer Material;
+        const char *Qnt, *Price, *Discount, *Share, *Tax;
+    };
+    void SaleWithDiscount(Int64 vBill, const char* vDiscount, const std::vector<TSoldLine>& vLines) {
+        const std::string bill = std::to_string(vBill);
+        Run("insert into \"Bills\" (\"BilID\", \"BilDate\", \"BilMuniment\", \"BilAccount\", \"BilWarehouse\", "
+            "\"BilCur\", \"BilEqu\", \"BilNote\", \"BilDiscount\") values (" +
+            bill + ", '2024-03-05', 41, 501, 101, 1, 1, 'فاتورة آجلة', " + vDiscount + ")");
+        for (size_t i = 0; i < vLines.size(); ++i) {
+            const TSoldLine& line = vLines[i];
+            const std::string n = std::to_string(i);
+            const std::string tax = line.Tax != nullptr ? line.Tax : "0";
+            const std::string total = "(" + std::string(line.Qnt) + " * " + line.Price + "::numeric - " +
+                                      line.Discount + " + " + tax + ")";
+            Run("insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmDate\", \"BtmWarehouse\", "
+                "\"BtmElement\", \"BtmUnity\", \"BtmUntSize\", \"BtmQnt\", \"BtmCredit\", \"BtmPrice\", "
+                "\"BtmDiscount\", \"BtmBilDiscount\", \"BtmTaxRate\", \"BtmTax\", \"BtmTotal\", \"BtmCurTotal\") "
+                "values (" +
+                bill + ", " + n + ", '2024-03-05', 101, " + std::to_string(line.Material) + ", 50, 1, -" + line.Qnt +
+                ", " + line.Qnt + ", " + line.Price + ", " + line.Discount + ", " + line.Share + ", " +
+                (line.Tax != nullptr ? "15" : "0") + ", -" + tax + ", -" + total + ", -" + total + ")");
+            if (line.Tax != nullptr)
+                Run("insert into \"BtmTaxes\" (\"BtxMaster\", \"BtxNumber\", \"BtxTax\", \"BtxTaxRate\", "
+                    "\"BtxTaxValue\") values (" +
+                    bill + ", " + n + ", 8, 15, -" + tax + ")");
+        }
+    }
+    // The return held by vGrid stored as alteration vID of sale vSale.
+    void StoreReturn(Int64 vID, TstcSalesBackGrid& vGrid, Int64 vSale) {
+        Run("insert into \"BilAlters\" (\"BaltID\", \"BaltMuniment\", \"BaltDate\", \"BaltAccount\", "
+            "\"BaltRefID\", \"BaltData\") values (" +
+            std::to_string(vID) + ", " + std::to_string(grBack) + ", '2024-03-06', 501, " + std::to_string(vSale) +
+            ", " + prmSQL::SQLStr(vGrid.DataAsJsonStr(41, vSale)).str() + ")");
     }
     void Alter(Int64 vID, Integer vKind, const std::string& vData) {
         Run("insert into \"BilAlters\" (\"BaltID\", \"BaltMuniment\", \"BaltDate\", \"BaltAccount\", \"BaltRefID\", "
@@ -270,6 +310,124 @@ TEST_F(TstcGridsReturnsTest, TheReturnIsWrittenAsABillOfTheSoldBillWithItsVouche
     EXPECT_EQ(Sql("select count(*) from \"Vouchers\" where \"VouRefID\" = 9"), "0") << "none under the alteration";
 }
 
+// The first day's sale on the customer's account: 2 rice at 25.50, 3 sugar
+// at 10 and 1 salt at 45.75 exempt of tax, less a discount of 8.45 shared by
+// the pre-tax values (3.40, 2.00, 3.05), the tax on what is left: 129.64.
+constexpr Int64 grDiscounted = 6000000005;
+const std::vector<TstcGridsReturnsTest::TSoldLine> grDiscountedLines = {
+    {4, "2", "25.5", "0", "3.4", "7.14"}, {3, "3", "10", "0", "2", "4.2"}, {5, "1", "45.75", "0", "3.05", nullptr}};
+
+// The customer gets back what he paid for what he returns: the line's price
+// less its part of the bill's discount, with its part of the tax the sale
+// stored; each line on its own and the whole bill at once, which refunds
+// exactly the bill's net and is posted so (psql reads the return's voucher).
+TEST_F(TstcGridsReturnsTest, AReturnedLineRefundsItsPriceLessItsShareOfTheBillsDiscountWithItsTax) {
+    SaleWithDiscount(grDiscounted, "8.45", grDiscountedLines);
+    const struct {
+        const char* Trace;
+        Integer Row;
+        const char *Qnt, *Total, *Tax, *Discount;
+    } cases[] = {
+        {"1 of 2 rice: 25.50 less half of 3.40, with half of 7.14", 0, "1", "27.37", "3.57", "1.7"},
+        {"the 3 sugar: 30 less 2.00, with 4.20", 1, "3", "32.2", "4.2", "2"},
+        {"the salt: 45.75 less 3.05, exempt", 2, "1", "42.7", "0", "3.05"},
+        {"none returned", 0, "0", "0", "0", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Trace);
+        auto grid = Lines<TgrBackGrid>(grBack);
+        Open(*grid, {}, grDiscounted);
+        ASSERT_EQ(grid->RowCount(), 3);
+        Type(*grid, grid->BakQntCol, c.Row, c.Qnt);
+        EXPECT_EQ(grid->BakTotalCol->ReadRowValue<Currency>(c.Row), stctest::WriterMoney(c.Total));
+        EXPECT_EQ(grid->TaxCol->ReadRowValue<Currency>(c.Row), stctest::WriterMoney(c.Tax));
+        EXPECT_EQ(Currency::FromDouble(grid->DiscountCol->ReadRowValue<double>(c.Row)),
+                  stctest::WriterMoney(c.Discount))
+            << "the returned part of the discounts";
+    }
+
+    auto whole = Lines<TgrBackGrid>(grBack);
+    Open(*whole, {}, grDiscounted);
+    for (Integer row = 0; row < 3; ++row)
+        Type(*whole, whole->BakQntCol, row, grDiscountedLines[static_cast<size_t>(row)].Qnt);
+    whole->SetActiveRow(0);
+    whole->BeginUpdate();
+    whole->BakNoteCol->SetAsString("أكياس ممزقة – أعيدت كلها");
+    whole->EndUpdate();
+    EXPECT_EQ(whole->BakTotalCol->Total(), stctest::WriterMoney("129.64")) << "the bill's net";
+    whole->SetMuniment(grBack);
+    Transaction().Start();
+    Int64 bill = 0;
+    try {
+        bill = whole->WriteBill(0, 0, ReturnHeader());
+    } catch (...) {
+        Transaction().Rollback();
+        throw;
+    }
+    Transaction().Commit();
+    ASSERT_NE(bill, 0);
+    const std::string id = std::to_string(bill);
+    EXPECT_EQ(Sql("select string_agg(a || ':' || trim_scale(n), ' ' order by a) from (select i.\"ItmAccount\" as a, "
+                  "sum(i.\"ItmCurDebit\" - i.\"ItmCurCredit\") as n from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" "
+                  "= i.\"ItmMaster\" where v.\"VouMuniment\" = 63 and v.\"VouRefID\" = " +
+                  id + " group by 1) t"),
+              "501:-129.64 510:118.3 520:11.34")
+        << "the customer credited the net, the sales and the tax taken back";
+    EXPECT_EQ(Sql("select trim_scale(sum(\"ItmCurDebit\")) || ' ' || trim_scale(sum(\"ItmCurCredit\")) from "
+                  "\"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouRefID\" = " +
+                  id),
+              "129.64 129.64");
+    EXPECT_NE(Sql("select \"BtmNote\" from \"BilItems\" where \"BtmMaster\" = " + id + " and \"BtmElement\" = 4")
+                  .find("أكياس ممزقة"),
+              std::string::npos);
+}
+
+// A line returned a piece at a time: each return's part is what the
+// quantities returned after it and before it come to, so the parts of a
+// discount that does not divide evenly add up to the line, and so do those
+// of a line as large as a bill line stores (numeric(18,4), below the
+// money's own range).
+TEST_F(TstcGridsReturnsTest, ALineReturnedInPartsRefundsExactlyWhatItWasSoldFor) {
+    SaleWithDiscount(grDiscounted, "8.45", grDiscountedLines);
+    constexpr Int64 large = 6000000006;
+    SaleWithDiscount(large, "0.0003", {{4, "2", "43478260869565.2", "0", "0.0003", "13043478260869.56"}});
+    const struct {
+        const char* Trace;
+        Int64 Sale;
+        Integer Row;
+        std::vector<const char*> Parts; // each return's quantity
+        std::vector<const char*> Totals;
+        const char* Line; // what the line was sold for
+    } cases[] = {
+        {"3 sugar one by one: 2.00 of discount in thirds", grDiscounted, 1, {"1", "1", "1"},
+         {"10.7333", "10.7334", "10.7333"}, "32.2"},
+        {"2 rice one by one", grDiscounted, 0, {"1", "1"}, {"27.37", "27.37"}, "54.74"},
+        {"a line close to the largest a bill stores", large, 0, {"1", "1"},
+         {"49999999999999.9798", "49999999999999.9799"}, "99999999999999.9597"},
+    };
+    Int64 alter = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Trace);
+        Currency returned;
+        for (size_t i = 0; i < c.Parts.size(); ++i) {
+            SCOPED_TRACE(i);
+            auto grid = Lines<TgrBackGrid>(grBack);
+            Open(*grid, {}, c.Sale);
+            Type(*grid, grid->BakQntCol, c.Row, c.Parts[i]);
+            const Currency total = grid->BakTotalCol->ReadRowValue<Currency>(c.Row);
+            EXPECT_EQ(total, stctest::WriterMoney(c.Totals[i]));
+            returned += total;
+            StoreReturn(++alter, *grid, c.Sale);
+        }
+        EXPECT_EQ(returned, stctest::WriterMoney(c.Line));
+        EXPECT_EQ(Sql("select trim_scale(abs(\"BtmCurTotal\") - abs(\"BtmBilDiscount\")) from \"BilItems\" where "
+                      "\"BtmMaster\" = " +
+                      std::to_string(c.Sale) + " and \"BtmNumber\" = " + std::to_string(c.Row)),
+                  c.Line)
+            << "what the sale stored for the line";
+    }
+}
+
 TEST_F(TstcGridsReturnsTest, AReturnAndANoteAreTaxedAsTheSoldLineWasNotAsTheClassOrTheirDirectionSay) {
     // A sale of sugar at 15 %, rice sold without tax and salt taxed 15 % and
     // by an output tax of 5 % the class does not list; since the sale the
@@ -283,6 +441,11 @@ TEST_F(TstcGridsReturnsTest, AReturnAndANoteAreTaxedAsTheSoldLineWasNotAsTheClas
         "\"MtxAccount\") values (10, -1, 'SEL-O', 'ضريبة انتقائية', 5, 520)");
     Run("insert into \"BtmTaxes\" (\"BtxMaster\", \"BtxNumber\", \"BtxTax\", \"BtxTaxRate\", \"BtxTaxValue\") "
         "values (6000000003, 2, 10, 5, -0.6667)");
+    // The salt line's taxes as its sale stored them: 15 % and 5 % of 13.3332.
+    Run("update \"BtmTaxes\" set \"BtxTaxValue\" = -2 where \"BtxMaster\" = 6000000003 and \"BtxNumber\" = 2 and "
+        "\"BtxTax\" = 8");
+    Run("update \"BilItems\" set \"BtmTax\" = -2.6667, \"BtmCurTotal\" = -15.9999 where \"BtmMaster\" = 6000000003 "
+        "and \"BtmNumber\" = 2");
     Run("update \"MtcsTaxes\" set \"MstxRate\" = 5 where \"MstxMaster\" = 4 and \"MstxTax\" = 8");
 
     auto grid = Lines<TgrBackGrid>(grBack);
