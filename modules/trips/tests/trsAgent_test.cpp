@@ -5,17 +5,20 @@
 // order read and written as text, and the two trips document kinds.
 
 #include "modules/trips/trsClasses.h"
+#include "modules/trips/trsDBCtrls.h"
 #include "modules/trips/tests/trsFirmDatabase.h"
 
 #include "modules/accounting/vqaClasses.h"
 
 #include "core/model/tests/vqeRecordRows.h"
+#include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeSessions.h"
 #include "core/users/tests/vqUserPassTesting.h"
 #include "core/users/vqClasses.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/dbcontrols/prmDBSQLHelper.h"
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/objects/prmInterfaces.h"
@@ -31,10 +34,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+// The font library keeps its pattern caches until the process ends, which the
+// leak checker would report after a form is made.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -490,4 +500,72 @@ TEST_F(TtrsAgentTest, APriceServesItsRouteBothWaysForItsBusTypeAndTheRowReadFirs
     EXPECT_EQ(vqetest::MoneyText(prices.GetPrice(1, 2, 4)), "1250.5000") << "the prices the list read";
     EXPECT_EQ(vqetest::MoneyText(TtrsPrices(*agent).GetPrice(1, 2, 4)), "9.0000") << "the next list reads them anew";
     EXPECT_EQ(Firm->Sql("select (min(\"TppID\") > 0)::text from \"TripPrices\""), "true") << "ids from SeqTppID";
+}
+
+namespace {
+
+// The sorted keys of the edit's drop-down page on the session.
+std::vector<Int64> Offered(TprmLookupEdit& vEdit, const std::string& vKey) {
+    const TprmLookupStatement statement = vEdit.DBSQLHelper().GetDroopySQL("", 0, 100);
+    std::vector<Int64> keys = vqetest::Keys(*vqeSession()->GetTransaction(), statement, vKey);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+} // namespace
+
+TEST_F(TtrsAgentTest, TheLookUpsOfferBusesOfTheirTypeDriversToBeBusTypesAndDealers) {
+    TtrsAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    Firm->Run("insert into \"Buses\" (\"BusID\", \"BusType\") values (61, 3), (62, 5), (63, 3)");
+    Firm->Run("insert into \"Drivers\" (\"DrvID\") values (41)");
+    Firm->Run("insert into \"TripDealers\" (\"TdrID\", \"TdrName\", \"TdrTel\") values (7, 'مكتب النخبة', '0112345678')");
+    struct TBusCase {
+        Integer Type;
+        std::vector<Int64> Buses;
+    };
+    for (const TBusCase& c : {TBusCase{0, {61, 62, 63}}, TBusCase{3, {61, 63}}, TBusCase{5, {62}}, TBusCase{4, {}}}) {
+        SCOPED_TRACE(c.Type);
+        TtrsBusesEdit buses;
+        buses.SetBusType(c.Type);
+        EXPECT_EQ(Offered(buses, "ElmID"), c.Buses);
+    }
+    TtrsDriversEdit drivers;
+    const std::vector<Int64> offered = Offered(drivers, "ElmID");
+    EXPECT_TRUE(std::find(offered.begin(), offered.end(), 42) != offered.end()) << "a leaf account";
+    EXPECT_TRUE(std::find(offered.begin(), offered.end(), 41) == offered.end()) << "a driver already";
+    EXPECT_TRUE(std::find(offered.begin(), offered.end(), 40) == offered.end()) << "a book account";
+    TtrsBusTypesEdit types;
+    EXPECT_EQ(Offered(types, "BstID"), (std::vector<Int64>{3, 5}));
+    TtrsTripDealersEdit dealers;
+    EXPECT_EQ(Offered(dealers, "TdrID"), std::vector<Int64>{7});
+}
+
+TEST_F(TtrsAgentTest, TheTripKindsBoxListsOnlyKindsWithTheTripOption) {
+    TtrsAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    const Integer trip = TripOrderKind(51, 52);
+    ASSERT_GT(trip, 0);
+    Firm->Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunData\") values "
+              "(2147480001, 'دفعة رحلات', 'TripPay', '{\"Options\": {\"MnoIsVoucher\": true}}'), "
+              "(2147480002, 'بلا خيارات', 'TripPay', null)");
+    Session->ReloadMuniments();
+    const std::unique_ptr<TTripsMunListBox> box = rtl::New<TTripsMunListBox>();
+    box->LoadItems();
+    std::vector<Int64> kinds;
+    for (Integer i = 0; i < box->Count(); ++i)
+        if (box->Items()->Items(i)->Tag() > 0) kinds.push_back(box->Items()->Items(i)->Tag());
+    EXPECT_EQ(kinds, std::vector<Int64>{trip});
+}
+
+TEST(trsForms, TheTripsFormsTranslateUnderTours) {
+    struct TForm : TtrsForm {
+        std::string Source() { return SupportLangSource(); }
+    };
+    struct TDBForm : TtrsDBForm {
+        std::string Source() { return SupportLangSource(); }
+    };
+    tkForms::EnsureApplication();
+    EXPECT_EQ(std::make_unique<TForm>()->Source(), "Tours");
+    EXPECT_EQ(std::make_unique<TDBForm>()->Source(), "Tours");
 }
