@@ -181,6 +181,7 @@ void TrepBilPrint::ClearBill() {
     FBtmTaxTotal = Currency();
     FBilPreTotal = Currency();
     FBilPreTax = Currency();
+    FBilNetTotal = Currency();
     FBilQnt = Currency();
     TBilTaxesArrayHelper::Clear(FBilTaxes);
     FBilSerials.clear();
@@ -281,6 +282,7 @@ void TrepBilPrint::LoadDetails(TkvrFetch& Fetch) {
     FBilPreTotal += stcrpProduct(stcrpProduct(qnt, price) + tax, equ);
     const Currency preTax = stcrpProduct(qnt, price) + MoneyOf("BtmIncrement") - MoneyOf("BtmDiscount");
     FBilPreTax += preTax;
+    FBilNetTotal = MoneyOf("BilCurDebit") - MoneyOf("BilCurCredit") - MoneyOf("BilDiscount");
     FBilQnt += qnt;
     FBilSerials.emplace_back(kvFields::ReadAsString(Field("BtsSerial")), GetMaterial());
     GS1() = TGS1Data::Create(kvFields::ReadAsString(Field("BtmBarcode")));
@@ -428,6 +430,13 @@ void TrepBilPrint::DoInitLayouts(TpmrGroups* AGroups) {
     });
     add("Bills", money, "BilPreTax", [this](TkvrCell* vCell) {
         vCell->SetAsCurrency(FBilPreTax);
+        if (HasRow()) vCell->SetDataID(Int64Of("BilCur"));
+    });
+    // What the customer owes, in the bill's currency: its stored total (its
+    // lines with their discounts and taxes) less the bill's discount, kept
+    // from its lines so that a footer after them shows it.
+    add("Bills", money, "BilNetTotal", [this](TkvrCell* vCell) {
+        vCell->SetAsCurrency(FBilNetTotal);
         if (HasRow()) vCell->SetDataID(Int64Of("BilCur"));
     });
     const auto payments = [this, onRow](bool vOfAccount) {

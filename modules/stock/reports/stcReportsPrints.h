@@ -135,6 +135,8 @@ private:
     std::unique_ptr<TkvcSQLCommand> FAccBalanceCMD;
     Currency FBilPreTotal;
     Currency FBilPreTax;
+    // The bill's net with its taxes, in its currency, read from its last line.
+    Currency FBilNetTotal;
     // One entry per printed line: its serials and its material.
     std::vector<std::pair<std::string, Integer>> FBilSerials;
     TBilTaxesArray FBilTaxes;

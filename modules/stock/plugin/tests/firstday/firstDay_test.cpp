@@ -1392,17 +1392,19 @@ std::map<int, std::string> QRTags(const std::string& vBase64) {
 // The sale's bill as the print server kept it, in the walk's output folder
 // as vKept: pdftotext finds the customer, each material and the bill's
 // amounts unsigned, as the walk's psql reads found them (126.75 before the
-// discount and the VAT, the VAT 11.34 = 7.14 + 4.20); zbarimg reads the QR,
-// whose TLV states the net the customer owes, 129.64, and the VAT.
+// discount and the VAT, the discount 8.45, the VAT 11.34 = 7.14 + 4.20, the
+// net 129.64); zbarimg reads the QR, whose TLV states the net and the VAT.
 void ExpectPrintedBill(const std::string& vPDF, const std::string& vKept) {
     std::filesystem::copy_file(vPDF, vKept, std::filesystem::copy_options::overwrite_existing);
     const std::string text = pmrtest::PdfText(vPDF);
     EXPECT_NE(text.find(cCustomer), std::string::npos) << "the customer\n" << text;
     for (const stpwtest::TMaterialTyped& material : cMaterials)
         EXPECT_NE(text.find(material.Name), std::string::npos) << material.Name << "\n" << text;
-    EXPECT_EQ(Occurrences(text, "126.75"), 1) << "the total before the VAT once\n" << text;
+    for (const char* figure : {"126.75", cSaleDiscount, cSaleNet})
+        EXPECT_EQ(Occurrences(text, figure), 1) << figure << " once\n" << text;
     EXPECT_GE(Occurrences(text, "11.34"), 1) << "the VAT\n" << text;
-    for (const char* figure : {"-126.75", "-11.34"})
+    EXPECT_EQ(Occurrences(text, "138.09"), 0) << "no total before the discount stands as the total\n" << text;
+    for (const char* figure : {"-126.75", "-8.45", "-11.34", "-129.64"})
         EXPECT_EQ(text.find(figure), std::string::npos) << figure << "\n" << text;
     const std::string qr = ReadQR(vPDF);
     EXPECT_FALSE(qr.empty()) << "the printed bill carries its QR";
