@@ -1,5 +1,7 @@
 #include "modules/trips/trsDBCtrls.h"
 
+#include "modules/trips/trsGrids.h"
+
 TtrsBusTypesEdit::TtrsBusTypesEdit() {
     SetTableName("BusTypes");
     KeyField = "BstID";
@@ -32,4 +34,32 @@ void TTripsMunListBox::DoGatherSQL(TSQLGather& vGather) {
     vGather.FilterCustom("%s in (select \"MunID\" from \"Muniments\" where cast(\"MunData\"->'Options'->>'MnoIsTrip' "
                          "as boolean))",
                          {vGather.DBName(TSQLName("MunID"))}, "and");
+}
+
+void TtrsTripPricesTable::DoUpdateSelectGather(TSQLGather& vGather) {
+    TvqeTableGrid::DoUpdateSelectGather(vGather);
+    vGather.RegisterField(TSQLName(TSQLText("a.\"ElmName\"")), false, TSQLName("RgnFrom"));
+    vGather.RegisterField(TSQLName(TSQLText("b.\"ElmName\"")), false, TSQLName("RgnTo"));
+    vGather.RegisterField(TSQLName("BstName"));
+    vGather.RegisterJoin(TSQLText("left join \"Regions\" a on a.\"ElmID\" = \"TppFrom\""));
+    vGather.RegisterJoin(TSQLText("left join \"Regions\" b on b.\"ElmID\" = \"TppTo\""));
+    vGather.RegisterJoin("BusTypes", "BstID", "TppBusType", jtLeft);
+    vGather.OrderBy = TSQLText();
+    vGather.RegisterOrder(std::vector<TSQLName>{"TppFrom", "TppTo", "TppBusType"}, false);
+}
+
+void TtrsTripPricesTable::DoInitDBInfo() {
+    TvqeTableGrid::DoInitDBInfo();
+    SetTableName("TripPrices");
+    SetIDFld("TppID");
+    SetIDGenName("SeqTppID");
+    TrpFromCol = CreateDBColumn<TvqaRegionCol>("TripPrices", "TppFrom", 180);
+    TrpFromCol->FieldText = "RgnFrom";
+    TrpToCol = CreateDBColumn<TvqaRegionCol>("TripPrices", "TppTo", 180);
+    TrpToCol->FieldText = "RgnTo";
+    TrpBusTypeCol = CreateDBColumn<TtrsBusTypeCol>("TripPrices", "TppBusType", 180);
+    TrpBusTypeCol->FieldText = "BstName";
+    TrpValueCol = CreateDBColumn<TprmDBCurrencyColumn>("TripPrices", "TppValue", 120);
+    TrpMinCol = CreateDBColumn<TprmDBCurrencyColumn>("TripPrices", "TppMin", 120);
+    TrpMaxCol = CreateDBColumn<TprmDBCurrencyColumn>("TripPrices", "TppMax", 120);
 }

@@ -7,10 +7,17 @@
 // is set).
 
 #include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/vqaGrids.h"
 #include "modules/documents/vqrCtrls.h"
 #include "modules/documents/vqrDBCtrls.h"
 
+#include "core/screens/vqeDBCtrls.h"
+
+#include "framework/dbcontrols/prmDBColumns.h"
+
 #include <string>
+
+class TtrsBusTypeCol;
 
 class TtrsDBForm : public TvqrDBForm {
 public:
@@ -77,4 +84,23 @@ public:
 
 protected:
     void DoGatherSQL(TSQLGather& vGather) override;
+};
+
+// The route price table: TripPrices row by row, new rows numbered from
+// "SeqTppID", each route's regions and bus type by name, by from, to and
+// bus type.
+class TtrsTripPricesTable : public TvqeTableGrid {
+public:
+    std::string ClassName() const override { return "TtrsTripPricesTable"; }
+
+    TvqaRegionCol* TrpFromCol = nullptr;
+    TvqaRegionCol* TrpToCol = nullptr;
+    TtrsBusTypeCol* TrpBusTypeCol = nullptr;
+    TprmDBCurrencyColumn* TrpValueCol = nullptr;
+    TprmDBCurrencyColumn* TrpMinCol = nullptr;
+    TprmDBCurrencyColumn* TrpMaxCol = nullptr;
+
+protected:
+    void DoUpdateSelectGather(TSQLGather& vGather) override;
+    void DoInitDBInfo() override;
 };

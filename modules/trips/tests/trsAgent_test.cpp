@@ -6,6 +6,7 @@
 
 #include "modules/trips/trsClasses.h"
 #include "modules/trips/trsDBCtrls.h"
+#include "modules/trips/trsGrids.h"
 #include "modules/trips/tests/trsFirmDatabase.h"
 
 #include "modules/accounting/vqaClasses.h"
@@ -568,4 +569,33 @@ TEST(trsForms, TheTripsFormsTranslateUnderTours) {
     tkForms::EnsureApplication();
     EXPECT_EQ(std::make_unique<TForm>()->Source(), "Tours");
     EXPECT_EQ(std::make_unique<TDBForm>()->Source(), "Tours");
+}
+
+TEST_F(TtrsAgentTest, ThePriceTableReadsRoutesByFromToAndTypeWithNamesAndNumbersNewRowsFromItsSequence) {
+    TtrsAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    Firm->Run("insert into \"TripPrices\" (\"TppFrom\", \"TppTo\", \"TppBusType\", \"TppValue\", \"TppMin\", "
+              "\"TppMax\") values (2, 3, 3, 1800, 1500, 2000), (1, 2, 5, 2500.2500, 0, 0), (1, 2, 3, 1200, 0, 0)");
+    auto table = rtl::New<TtrsTripPricesTable>();
+    table->ReadGrid();
+    ASSERT_EQ(table->RowCount(), 3);
+    const char* const rows[] = {"الرياض|مكة المكرمة|كوستر", "الرياض|مكة المكرمة|حافلة كبيرة",
+                                "مكة المكرمة|المدينة المنورة|كوستر"};
+    const Integer types[] = {3, 5, 3};
+    for (Integer row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        table->SetActiveRow(row);
+        EXPECT_EQ(table->TrpFromCol->AsString() + "|" + table->TrpToCol->AsString() + "|" +
+                      table->TrpBusTypeCol->AsString(),
+                  rows[row]);
+        EXPECT_EQ(table->TrpBusTypeCol->AsData(), types[row]);
+    }
+    table->SetActiveRow(1);
+    EXPECT_EQ(table->TrpValueCol->AsString().find("2,500.25") != std::string::npos ||
+                  table->TrpValueCol->AsString().find("2500.25") != std::string::npos,
+              true)
+        << table->TrpValueCol->AsString();
+    const Int64 next = table->NewID();
+    EXPECT_EQ(std::to_string(next), Firm->Sql("select last_value from SeqTppID"));
+    EXPECT_GT(next, 3);
 }
