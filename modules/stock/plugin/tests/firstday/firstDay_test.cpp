@@ -11,13 +11,13 @@
 // The day: the administrator makes the cashier, the chart, the currencies,
 // the stock cards (the milk also sold by the box of 12) and the kinds'
 // settings (the sale kind paid in the bill, its cash taken by a payment kind
-// whose moving account is the cash box), and buys; the cashier sells on the
-// customer's account by barcode (the payment dialog cancelled) and prints
-// the bill, sells again for cash, a line discount typed in a column he shows
-// through the grid's designer and a box of milk picked by its unit (the
-// amount handed over typed, the change shown), and takes back part of the
-// cash sale; the administrator books the customer's receipt and opens the
-// three reports. The printed bill is read back from the print server this
+// into the sale kind's cash box), and buys; the cashier sells on the
+// customer's account by barcode with a bill discount (the payment dialog
+// cancelled) and prints the bill, sells again for cash, a line discount
+// typed in a column he shows through the grid's designer and a box of milk
+// picked by its unit (the amount handed over typed, the change shown), and
+// takes back part of the first sale; the administrator books the customer's
+// receipt and opens the three reports. The printed bill is read back from the print server this
 // program starts.
 //
 // Each language's case runs the walk in a child process of this program, as
@@ -206,17 +206,19 @@ constexpr const char* cCashSaleNet = "571.05";
 constexpr const char* cHandedOver = "600";
 constexpr const char* cChange = "28.95";
 
-// He brings back 1 of the 3 sugar of the cash sale: at its line's price less
-// its 10 % and with 15 % (9 + 1.35), his account is credited 10.35.
+// He brings back 1 of the 2 rice of his first sale: at its price less its
+// part of the bill's discount (25.50 - 1.70) with its part of the sale's
+// VAT (3.57), his account is credited 27.37.
 constexpr const char* cReturnedQnt = "1";
-constexpr const char* cReturnNet = "10.35";
-// What he pays at the end of the day by a receipt: 129.64 - 10.35.
-constexpr const char* cReceiptValue = "119.29";
+constexpr const char* cReturnNet = "27.37";
+// What he pays at the end of the day by a receipt: 129.64 - 27.37.
+constexpr const char* cReceiptValue = "102.27";
 
 // The payment kind that takes the cash of a sale paid in the bill. By the
 // payment writer's convention this kind ("سند دفع") credits the bill's
-// account, the customer, and debits its moving account, the cash box; the
-// kind named "سند قبض" debits the customer.
+// account, the customer, and debits the cash: its moving account, which a
+// new firm leaves empty, so the sale kind's own cash account, the cash box;
+// the kind named "سند قبض" debits the customer.
 constexpr const char* cCashPaymentKind = "CreditPayments";
 
 // The privilege the bill kinds' screens ask beside each kind's own entry.
@@ -805,8 +807,8 @@ public:
     }
 
     // Step 6: the customer's partial return on the sale return's screen: the
-    // customer chosen by name, his cash sale picked in the screen's bills
-    // picker, 1 of its 3 sugar typed as returned; saved by the save command.
+    // customer chosen by name, his first sale picked in the screen's bills
+    // picker, 1 of its 2 rice typed as returned; saved by the save command.
     Int64 TypeReturn(TvqeMainForm& vMain, Int64 vSale) {
         auto* form = stpwtest::OpenNewDocument(vMain, "RetSaleBill", "TstockplugSaleReturnForm");
         if (form == nullptr) return 0;
@@ -822,7 +824,7 @@ public:
                 for (Integer i = 0; i < bills.RowCount(); ++i)
                     if (Picker.IDCol->ReadRowValue<std::string>(i) == std::to_string(vSale)) row = i;
                 EXPECT_EQ(bills.RowCount(), 2) << "the customer's two sales";
-                ASSERT_GE(row, 0) << "the picker lists the cash sale";
+                ASSERT_GE(row, 0) << "the picker lists the sale";
                 ClickCell(bills, row, *Picker.IDCol);
                 Picture(Picker, "return-bills");
                 PressKey(bills, Qt::Key_Return);
@@ -832,9 +834,9 @@ public:
         auto* grid = dynamic_cast<TstcSalesBackGrid*>(form->ItemsGrid());
         EXPECT_NE(grid, nullptr);
         if (grid == nullptr) return 0;
-        EXPECT_EQ(grid->RowCount(), 2) << "the sale's two lines";
+        EXPECT_EQ(grid->RowCount(), 3) << "the sale's three lines";
         if (grid->RowCount() > 0) {
-            EXPECT_EQ(grid->BakRemainQntCol->ReadRowValue<Currency>(0), Currency(3)) << "the 3 sugar may come back";
+            EXPECT_EQ(grid->BakRemainQntCol->ReadRowValue<Currency>(0), Currency(2)) << "the 2 rice may come back";
             stpwtest::TypeCell(*grid, 0, *grid->BakQntCol, cReturnedQnt);
             EXPECT_EQ(rtl::CurrToStr(grid->BakTotalCol->ReadRowValue<Currency>(0)), cReturnNet);
         }
@@ -848,32 +850,33 @@ public:
         return id;
     }
 
-    // The return as psql reads it: on the cash sale, 1 sugar back in at the
-    // sale line's price less its discount, with its VAT; the customer is
-    // credited 10.35, the sales returns debited 9 and the output VAT 1.35.
+    // The return as psql reads it: on the first sale, 1 rice back in at the
+    // sale line's price less its part of the bill's discount, with its part
+    // of the VAT: the customer is credited 27.37, the sales returns debited
+    // 23.80 and the output VAT 3.57.
     void ExpectReturn(Int64 vReturn, Int64 vSale) {
         const std::string bill = std::to_string(vReturn);
         EXPECT_EQ(Psql("select \"BilRefID\", a.\"ElmCode\", \"BilCurDebit\" - \"BilCurCredit\" from \"Bills\" b join "
                        "\"Accounts\" a on a.\"ElmID\" = b.\"BilAccount\" where \"BilID\" = " + bill),
-                  std::to_string(vSale) + "|1201|10.3500");
+                  std::to_string(vSale) + "|1201|27.3700");
         EXPECT_EQ(Psql("select m.\"ElmCode\", i.\"BtmDebit\", i.\"BtmPrice\", i.\"BtmTax\" from \"BilItems\" i join "
                        "\"Materials\" m on m.\"ElmID\" = i.\"BtmElement\" where \"BtmMaster\" = " + bill),
-                  "102|1.0000|10|1.3500");
+                  "101|1.0000|25.5|3.5700");
         EXPECT_EQ(Psql("select string_agg(code || ':' || debit || '/' || credit, ' ' order by code) from (select "
                        "a.\"ElmCode\" code, sum(\"ItmCurDebit\") debit, sum(\"ItmCurCredit\") credit from \"VouItems\" i "
                        "join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" join \"Accounts\" a on a.\"ElmID\" = "
                        "i.\"ItmAccount\" where v.\"VouRefID\" = " + bill + " group by 1) t"),
-                  "1201:0.0000/10.3500 2201:1.3500/0.0000 4102:9.0000/0.0000")
+                  "1201:0.0000/27.3700 2201:3.5700/0.0000 4102:23.8000/0.0000")
             << "the customer credited the return's net and VAT";
     }
 
     // What the warehouse holds at the end of the sales, in pieces: the rice
-    // 100 bought less 2 sold; the sugar 50 and 10 bought less 3 and 3 sold
-    // and 1 back; the milk 24 bought less 1 tin and a box of 12.
+    // 100 bought less 2 sold and 1 back; the sugar 50 and 10 bought less 3
+    // and 3 sold; the milk 24 bought less 1 tin and a box of 12.
     void ExpectStock() {
         EXPECT_EQ(Psql("select m.\"ElmCode\", sum(\"BtmDebit\") - sum(\"BtmCredit\") from \"BilItems\" i join "
                        "\"Materials\" m on m.\"ElmID\" = i.\"BtmElement\" group by 1 order by 1"),
-                  "101|98.0000\n102|55.0000\n103|11.0000");
+                  "101|99.0000\n102|54.0000\n103|11.0000");
     }
 
     // In the materials picker: each line's barcode typed into its edit and
@@ -1113,23 +1116,6 @@ public:
         Picture(*kinds, "kinds");
         for (const TFdKindSettings& settings : cKinds)
             ChangeKind(*kinds, settings.Guid, [&](TvqeMunPropsForm& Dialog) { TypeKindSettings(Dialog, settings); });
-        kinds->Close();
-        vqetest::WalkSettle();
-    }
-
-    // Step 4: the payment kind that takes the cash of the sales paid in the
-    // bill moves it into the cash box: on the accounting kinds screen of the
-    // accounting menu's tools, its settings' accounts page.
-    void SetUpCashPayment(TvqeMainForm& vMain) {
-        TvqeKindsForm* kinds = OpenKinds(vMain, "AccKinds");
-        if (kinds == nullptr) return;
-        ChangeKind(*kinds, cCashPaymentKind, [&](TvqeMunPropsForm& Dialog) {
-            TCustomMunForm* accounts = Page(Dialog, "TPaymentsMunPropsForm");
-            ASSERT_NE(accounts, nullptr) << "the payment kind's accounts page";
-            ShowPage(Dialog, *accounts);
-            ChooseOn(*accounts, "AccMoveEdit", cChart[0].Name);
-            Picture(Dialog, "kind-cash-payment");
-        });
         kinds->Close();
         vqetest::WalkSettle();
     }
@@ -1456,7 +1442,6 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                 walk.TypeCurrencies(Main);
                 walk.TypeStockCards(Main);
                 walk.SetUpKinds(Main);
-                walk.SetUpCashPayment(Main);
                 walk.ExpectKindSettings();
                 const Int64 purchase = walk.TypePurchase(Main, cPurchase);
                 EXPECT_NE(purchase, 0) << "the purchase was saved";
@@ -1551,9 +1536,9 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                                       EXPECT_NE(cash, 0) << "the cash sale was saved";
                                       EXPECT_EQ(change, cChange) << "the change dialog's amount";
                                       if (cash != 0) walk.ExpectCashSale(cash);
-                                      const Int64 back = cash != 0 ? walk.TypeReturn(Main, cash) : 0;
+                                      const Int64 back = sale != 0 ? walk.TypeReturn(Main, sale) : 0;
                                       EXPECT_NE(back, 0) << "the return was saved";
-                                      if (back != 0) walk.ExpectReturn(back, cash);
+                                      if (back != 0) walk.ExpectReturn(back, sale);
                                       walk.ExpectStock();
                                   });
     EXPECT_TRUE(ran) << "the cashier's main window showed";
