@@ -1,0 +1,311 @@
+// A patient's visit on a firm of the test PostgreSQL: the log-in, transfer
+// and log-out entries (read back with SQL: action, nulls for doctor and
+// clinic of 0, the day only), the check-up bill and its payment of a log-in,
+// a log-in rolled back with the caller's transaction, the treatments (the
+// opening day, the closing time kept), the prescription headers and the
+// examinations.
+
+#include "modules/medical/medClasses.h"
+#include "modules/medical/medClassesEntries.h"
+#include "modules/medical/medClassesKinds.h"
+#include "modules/medical/tests/medFirmDatabase.h"
+
+#include "modules/accounting/vqaClasses.h"
+#include "modules/services/srvClasses.h"
+
+#include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/vqeSessions.h"
+#include "core/users/tests/vqUserPassTesting.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmLangs.h"
+
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/toolkit/tkForms.h"
+
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+class TEntriesMedAgent : public TmedAgent {
+public:
+    using TmedAgent::TmedAgent;
+    std::string ClassName() const override { return "TEntriesMedAgent"; }
+};
+
+constexpr Integer kEntryBillKind = 41;
+constexpr Integer kEntryCheckup = 100; // 100, class 1 ("VAT 15")
+constexpr Integer kDentist = 21, kInternist = 22;
+constexpr Integer kDentalClinic = 11, kInternalClinic = 12;
+constexpr Integer kFatima = 31, kKhalid = 32, kAbdulrahman = 33;
+
+// The last day of the year at 14:35:20, and the next day at 16:45:30.
+TDateTime Afternoon() { return rtl::EncodeDateTime(2026, 12, 31, 14, 35, 20, 0); }
+TDateTime NextEvening() { return rtl::EncodeDateTime(2027, 1, 1, 16, 45, 30, 0); }
+
+class TmedEntriesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        tkForms::EnsureApplication();
+        Firm = std::make_unique<medtest::TMedicalFirm>(false);
+        ASSERT_TRUE(Firm->Made);
+        {
+            std::unique_ptr<TkvcSQLTransaction> transaction = Firm->Connection->CreateTransaction();
+            (void)vqeSessions::CreateFirstAdministrator(*transaction, vqetest::sAdminName, vqetest::sAdminPassword);
+        }
+        RegisterAgents<TEntriesMedAgent>("TEntriesMedAgent");
+        RegisterAgents<TsrvAgent>("TsrvAgent");
+        RegisterAgents<TAccAgent>("TAccAgent");
+        Firm->Run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1) "
+                  "on conflict do nothing");
+        Firm->Run("insert into \"SubAccounts\" (\"ElmID\", \"ElmName\") values (11, 'عيادة الأسنان'), "
+                  "(12, 'عيادة الباطنية')");
+        Firm->Run("insert into \"Clinics\" (\"ClncID\") values (11), (12)");
+        Firm->Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (21, 'د. سامي الحربي'), "
+                  "(22, 'د. نورة الشهري'), (31, 'فاطمة الزهراني'), (32, 'خالد العمري'), "
+                  "(33, 'عبد الرحمن بن سعيد القحطاني'), (40, 'إيرادات الخدمات الطبية'), "
+                  "(41, 'ضريبة القيمة المضافة'), (900, 'الصندوق')");
+        Firm->Run("insert into \"Doctors\" (\"DrID\") values (21), (22)");
+        Firm->Run("insert into \"Patients\" (\"PntID\") values (31), (32), (33)");
+        Firm->Run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
+                  "\"MtxAccount\") values (21, 1, 'VAT', 'ضريبة القيمة المضافة', 15, 41)");
+        Firm->Run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\") values (1, 'VAT 15')");
+        Firm->Run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (1, 21, 0)");
+        Firm->Run("insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\", "
+                  "\"SrvDiscountRate\", \"SrvPrice\", \"SrvClass\") values (100, 'فحص عام', 40, 1, 0, 100, 1)");
+        Firm->Run("insert into \"MedServices\" (\"MdsvID\") values (100)");
+        Firm->Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (41, "
+                  "'فاتورة خدمات طبية', 'msrvBill')");
+        Firm->Run("insert into \"UsrMedOptions\" (\"UmoUser\", \"UmoAccCash\") select \"ElmID\", 900 from \"Users\" "
+                  "where \"ElmName\" = 'Manager'");
+    }
+    void TearDown() override { prmEngines::Core()->Sessions()->Clear(); }
+
+    TmedAgent& LogIn() {
+        std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
+        Session = owned.get();
+        prmEngines::Core()->Sessions()->Add(std::move(owned));
+        EXPECT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm->Firm)));
+        TmedAgent* agent = Session->Agents().Find<TmedAgent>();
+        if (agent == nullptr) throw std::runtime_error("no medical agent after the log-in");
+        return *agent;
+    }
+    TkvcSQLTransaction& Transaction() {
+        TkvcSQLTransaction* transaction = Session->Agents().Find<TmedAgent>()->GetTransaction();
+        if (transaction == nullptr) throw std::runtime_error("the session has no main transaction");
+        return *transaction;
+    }
+    void Commit() {
+        if (Transaction().Active()) Transaction().Commit();
+    }
+    std::string Sql(const std::string& vSQL) { return Firm->Sql(vSQL); }
+    static std::string Id(Int64 vID) { return std::to_string(vID); }
+
+    // A saved kind of class vClass named vName; set up by vSet before the save.
+    template <class TKind>
+    Integer NewKind(const char* vClass, const char* vName, const std::function<void(TKind&)>& vSet = {}) {
+        auto* kind = dynamic_cast<TKind*>(vqClasses::MunClasses()->CreateItem(vClass, Session->Muniments()));
+        if (kind == nullptr) throw std::runtime_error(std::string("no kind class ") + vClass);
+        kind->SetName(vName);
+        if (vSet) vSet(*kind);
+        kind->Save();
+        const Integer id = kind->ID();
+        Session->ReloadMuniments();
+        return id;
+    }
+    Integer ReceiptKind() { return NewKind<TCustomMunimentItem>("DebitPayments", "سند قبض"); }
+    // An entry kind billing the check-up in kind 41, paid by a receipt kind.
+    Integer BillingEntryKind() {
+        const Integer receipt = ReceiptKind();
+        return NewKind<TmedPatientEntryMuniment>("PatientEntry", "دخول مرضى الأسنان",
+                                                 [&](TmedPatientEntryMuniment& vKind) {
+                                                     vKind.SetmsrvBills(kEntryBillKind);
+                                                     vKind.SetReceiptMuniment(receipt);
+                                                 });
+    }
+    Integer PlainEntryKind() { return NewKind<TmedPatientEntryMuniment>("PatientEntry", "دخول الباطنية"); }
+
+    // The entry as "kind|action|patient|doctor|clinic|treatment|date|doc|note", null as "-".
+    std::string EntryRow(Int64 vEntry) {
+        return Sql("select concat_ws('|', \"PteMuniment\", \"PteAction\", \"PteAccount\", "
+                   "coalesce(\"PteDoctor\"::text, '-'), coalesce(\"PteClinic\"::text, '-'), "
+                   "coalesce(\"PteTreatment\"::text, '-'), to_char(\"PteDate\", 'YYYY-MM-DD HH24:MI:SS'), "
+                   "coalesce(\"PteDoc\", ''), coalesce(\"PteNote\", '')) from \"PntEntry\" where \"PteID\" = " +
+                   Id(vEntry));
+    }
+
+    vqetest::TRegisteredTakenBack TakenBack;
+    std::unique_ptr<medtest::TMedicalFirm> Firm;
+    TvqeSession* Session = nullptr;
+};
+
+} // namespace
+
+// Each entry writer writes its one row whatever the patient's state.
+TEST_F(TmedEntriesTest, EachEntryWriterStoresItsActionTheDayAndNullsForNoDoctorOrClinic) {
+    TmedAgent& agent = LogIn();
+    const Integer kind = PlainEntryKind();
+    const std::string k = std::to_string(kind);
+    struct TCase {
+        const char* Name;
+        std::function<Int64()> Write;
+        std::string Row;
+    };
+    const TCase cases[] = {
+        {"a log-in with check-up 0",
+         [&] {
+             const TmedLoginWritten written = medClasses::PntLogin(agent, kind, kFatima, kDentist, kDentalClinic, 0,
+                                                                   Afternoon(), "REF-1", "مراجعة", 0);
+             EXPECT_EQ(written.Bill, 0);
+             EXPECT_EQ(written.Payment, 0);
+             return written.Entry;
+         },
+         k + "|1|31|21|11|-|2026-12-31 00:00:00|REF-1|مراجعة"},
+        {"a transfer: the new doctor and clinic, no treatment",
+         [&] {
+             return medClasses::PntTransfer(agent, kind, kFatima, kInternist, kInternalClinic, Afternoon(), "", "");
+         },
+         k + "|2|31|22|12|-|2026-12-31 00:00:00||"},
+        {"a log-out of a patient not logged in",
+         [&] {
+             return medClasses::PntLogout(agent, kind, kKhalid, kDentist, kDentalClinic, NextEvening(), "OUT-7",
+                                          "خرج دون دخول");
+         },
+         k + "|-1|32|21|11|-|2027-01-01 00:00:00|OUT-7|خرج دون دخول"},
+        {"doctor and clinic 0 stored null",
+         [&] {
+             return medClasses::PntLogin(agent, kind, kAbdulrahman, 0, 0, 0, Afternoon(), "", "", 0).Entry;
+         },
+         k + "|1|33|-|-|-|2026-12-31 00:00:00||"},
+        {"a log-out with doctor and clinic 0",
+         [&] { return medClasses::PntLogout(agent, kind, kAbdulrahman, 0, 0, Afternoon(), "", ""); },
+         k + "|-1|33|-|-|-|2026-12-31 00:00:00||"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string before = Sql("select count(*) from \"PntEntry\"");
+        const Int64 entry = c.Write();
+        ASSERT_GT(entry, 0);
+        EXPECT_EQ(EntryRow(entry), c.Row);
+        EXPECT_EQ(Sql("select count(*) - " + before + " from \"PntEntry\""), "1") << "one row each";
+    }
+    Commit();
+    EXPECT_EQ(Sql("select count(*) from \"SrvBills\""), "0") << "no check-up service, no bill";
+    EXPECT_TRUE(medClasses::PntIsLogged(agent, kFatima)) << "logged in, then transferred";
+    EXPECT_FALSE(medClasses::PntIsLogged(agent, kAbdulrahman)) << "logged in, then out";
+    EXPECT_FALSE(medClasses::PntIsLogged(agent, kKhalid));
+    EXPECT_FALSE(medClasses::PntIsLogged(agent, 0));
+}
+
+// The entry, its bill of one check-up at 100 with 15 % and the payment of
+// 115 into the user's cash account, all in the caller's transaction.
+TEST_F(TmedEntriesTest, ALogInWithACheckUpBillsAndPaysItInTheCallersTransaction) {
+    TmedAgent& agent = LogIn();
+    ASSERT_EQ(agent.AccCash(), 900);
+    const Integer kind = BillingEntryKind();
+    const TmedLoginWritten written = medClasses::PntLogin(agent, kind, kFatima, kDentist, kDentalClinic, 0,
+                                                          Afternoon(), "", "", kEntryCheckup);
+    Commit();
+    ASSERT_GT(written.Entry, 0);
+    ASSERT_GT(written.Bill, 0);
+    ASSERT_GT(written.Payment, 0);
+    EXPECT_EQ(EntryRow(written.Entry), std::to_string(kind) + "|1|31|21|11|-|2026-12-31 00:00:00||");
+    EXPECT_EQ(Sql("select concat_ws('|', \"SbilMuniment\", \"SbilAccount\", \"SbilService\", \"SbilQnt\", "
+                  "\"SbilPrice\", \"SbilTax\", \"SbilTotal\", \"SbilNote\") from \"SrvBills\" where \"SbilID\" = " +
+                  Id(written.Bill)),
+              "41|31|100|1.0000|100.0000|15.0000|115.0000|" + prmLangs::_("medicals->msgSrvCheckup"));
+    EXPECT_EQ(Sql("select concat_ws('|', \"PayValue\", \"PayAccMove\", \"PayAccount\", \"PayRefID\") from "
+                  "\"Payments\" where \"PayID\" = " +
+                  Id(written.Payment)),
+              "115.0000|900|31|" + Id(written.Bill));
+
+    // A kind without a bill kind, or no check-up service: the entry alone.
+    const Integer plain = PlainEntryKind();
+    const TmedLoginWritten unbilled =
+        medClasses::PntLogin(agent, plain, kKhalid, kDentist, kDentalClinic, 0, Afternoon(), "", "", kEntryCheckup);
+    EXPECT_GT(unbilled.Entry, 0);
+    EXPECT_EQ(unbilled.Bill, 0);
+    EXPECT_EQ(unbilled.Payment, 0);
+    Commit();
+    EXPECT_EQ(Sql("select count(*) from \"SrvBills\""), "1");
+
+    // The log-in itself commits nothing: rolled back by the caller, its entry is gone.
+    agent.StartTransaction();
+    const Int64 undone =
+        medClasses::PntLogin(agent, plain, kAbdulrahman, kInternist, kInternalClinic, 0, Afternoon(), "", "", 0).Entry;
+    ASSERT_GT(undone, 0);
+    ASSERT_TRUE(Transaction().Active());
+    agent.RollbackTransaction();
+    EXPECT_EQ(Sql("select count(*) from \"PntEntry\" where \"PteAccount\" = 33"), "0");
+    EXPECT_EQ(Sql("select count(*) from \"PntEntry\""), "2");
+    EXPECT_EQ(Sql("select count(*) from \"Payments\""), "1");
+}
+
+// A treatment opened on a day, edited, closed at a time of day; the visit's
+// prescription and examination.
+TEST_F(TmedEntriesTest, ATreatmentOpensOnADayClosesAtItsTimeAndTheVisitsPapersAreWritten) {
+    TmedAgent& agent = LogIn();
+    const Integer kind = PlainEntryKind();
+    const Integer prescriptions = NewKind<TmedPrescriptionsMuniment>("medPrescription", "وصفة طبية");
+    // Treatment ids past 32 bits, as a clinic of many years has them.
+    Firm->Run("select setval(coalesce(pg_get_serial_sequence('\"Treatments\"', 'TrtID'), 'seqtrtid'), 5000000000)");
+    const Int64 login =
+        medClasses::PntLogin(agent, kind, kFatima, kDentist, kDentalClinic, 0, Afternoon(), "", "", 0).Entry;
+    const Int64 treatment = medClasses::PntOpenTreatment(agent, login, kFatima, kDentist, kDentalClinic, "علاج عصب",
+                                                         Afternoon(), "T-1", "الضرس السفلي");
+    ASSERT_GT(treatment, 5000000000LL) << "a 64-bit id whole";
+    const std::string treatmentRow = "select concat_ws('|', \"TrtEntry\", \"TrtAccount\", \"TrtDoctor\", "
+                                     "\"TrtClinic\", \"TrtName\", to_char(\"TrtDate\", 'YYYY-MM-DD HH24:MI:SS'), "
+                                     "\"TrtDoc\", coalesce(\"TrtNote\", ''), coalesce(\"TrtCloseEntry\"::text, '-'), "
+                                     "coalesce(to_char(\"TrtCloseDate\", 'YYYY-MM-DD HH24:MI:SS'), '-'), "
+                                     "coalesce(\"TrtCloseNote\", '-')) from \"Treatments\" where \"TrtID\" = " +
+                                     Id(treatment);
+    EXPECT_EQ(Sql(treatmentRow), Id(login) + "|31|21|11|علاج عصب|2026-12-31 00:00:00|T-1|الضرس السفلي|-|-|-");
+
+    const Int64 followUp = medClasses::PntLogin(agent, kind, kFatima, kDentist, kDentalClinic, treatment,
+                                                NextEvening(), "", "", 0)
+                               .Entry;
+    EXPECT_EQ(Sql("select \"PteTreatment\" from \"PntEntry\" where \"PteID\" = " + Id(followUp)), Id(treatment));
+
+    const Int64 logout =
+        medClasses::PntLogout(agent, kind, kFatima, kDentist, kDentalClinic, NextEvening(), "", "");
+    EXPECT_EQ(medClasses::PntCloseTreatment(agent, treatment, logout, NextEvening(), "انتهى العلاج"), treatment);
+    EXPECT_EQ(medClasses::PntEditTreatment(agent, treatment, "علاج عصب وتاج", NextEvening(), "T-2", ""), treatment);
+    EXPECT_EQ(Sql(treatmentRow), Id(login) + "|31|21|11|علاج عصب وتاج|2027-01-01 00:00:00|T-2||" + Id(logout) +
+                                     "|2027-01-01 16:45:30|انتهى العلاج")
+        << "the edit leaves the closing alone";
+    EXPECT_EQ(medClasses::PntCloseTreatment(agent, 999, logout, NextEvening(), ""), 0) << "no such treatment";
+    EXPECT_EQ(medClasses::PntEditTreatment(agent, 999, "x", NextEvening(), "", ""), 999);
+
+    const Int64 prescription = medClasses::PntPrescriptio(agent, prescriptions, login, kFatima, kDentist, 0,
+                                                          Afternoon(), "RX-5", "بعد الأكل");
+    ASSERT_GT(prescription, 0);
+    EXPECT_EQ(Sql("select concat_ws('|', \"PrscMuniment\", \"PrscEntry\", \"PrscAccount\", \"PrscDoctor\", "
+                  "coalesce(\"PrscClinic\"::text, '-'), to_char(\"PrscDate\", 'YYYY-MM-DD HH24:MI:SS'), \"PrscDoc\", "
+                  "\"PrscNote\") from \"Prescriptions\" where \"PrscID\" = " +
+                  Id(prescription)),
+              std::to_string(prescriptions) + "|" + Id(login) + "|31|21|-|2026-12-31 00:00:00|RX-5|بعد الأكل");
+
+    const Int64 preview = medClasses::NewMedPreview(agent, 0, kFatima, 0, kDentalClinic, Afternoon(), "ضغط الدم",
+                                                    "120/80");
+    ASSERT_GT(preview, 0);
+    EXPECT_EQ(medClasses::UpdateMedPreview(agent, preview, "ضغط الدم بعد الراحة", "118/76"), preview);
+    EXPECT_EQ(Sql("select concat_ws('|', coalesce(\"MprvEntry\"::text, '-'), \"MprvAccount\", "
+                  "coalesce(\"MprvDoctor\"::text, '-'), \"MprvClinic\", to_char(\"MprvDate\", 'YYYY-MM-DD HH24:MI:SS'), "
+                  "\"MprvName\", \"MprvText\") from \"MedPreviews\" where \"MprvID\" = " +
+                  Id(preview)),
+              "-|31|-|11|2026-12-31 00:00:00|ضغط الدم بعد الراحة|118/76");
+    Commit();
+    EXPECT_EQ(Sql("select count(*) from \"Treatments\""), "1") << "the session wrote what it committed";
+}
