@@ -40,7 +40,9 @@ std::unique_ptr<TkvcSQLCommand> TvqeAgent::CreateCMD(TkvcSQLTransaction* vTransa
 void TvqeAgent::StartTransaction() {
     TkvcSQLTransaction* transaction = GetTransaction();
     if (transaction == nullptr) throw EprmException("Cannot start a transaction: the session is not connected");
-    if (FTransactionCount++ == 0 && !transaction->Active()) transaction->Start();
+    // The agent's outermost level is a level of the session's transaction of its own, even when another
+    // agent or the caller holds one already: its commit then ends only that level, never theirs.
+    if (FTransactionCount++ == 0) transaction->Start();
 }
 
 void TvqeAgent::CommitTransaction() {

@@ -29,9 +29,9 @@ namespace medClasses {
 
 // A log-in entry (action 1) on the day of vDate; with a check-up service and
 // an entry kind that names a service-bill kind, the check-up bill of the
-// patient, paid through the kind's receipt kind. The payment is written by
-// the services agent, whose own level on the main transaction commits it
-// when that agent holds no level of its own.
+// patient, paid through the kind's receipt kind; all of it in the caller's
+// transaction, which commits or rolls back the entry, the bill, its voucher
+// and the payment together.
 TmedLoginWritten PntLogin(TmedAgent& vAgent, Integer vKind, Integer vPatient, Integer vDoctor, Integer vClinic,
                           Int64 vTreatment, TDateTime vDate, const std::string& vDoc, const std::string& vNote,
                           Integer vCheckupService);

@@ -240,15 +240,18 @@ TEST_F(TmedEntriesTest, ALogInWithACheckUpBillsAndPaysItInTheCallersTransaction)
     Commit();
     EXPECT_EQ(Sql("select count(*) from \"SrvBills\""), "1");
 
-    // The log-in itself commits nothing: rolled back by the caller, its entry is gone.
+    // The log-in itself commits nothing, its payment neither (the services agent's level inside the
+    // caller's ends only itself): rolled back by the caller, the entry, the bill and the payment are gone.
     agent.StartTransaction();
-    const Int64 undone =
-        medClasses::PntLogin(agent, plain, kAbdulrahman, kInternist, kInternalClinic, 0, Afternoon(), "", "", 0).Entry;
-    ASSERT_GT(undone, 0);
+    const TmedLoginWritten undone =
+        medClasses::PntLogin(agent, kind, kAbdulrahman, kInternist, kInternalClinic, 0, Afternoon(), "", "", kEntryCheckup);
+    ASSERT_GT(undone.Entry, 0);
+    ASSERT_GT(undone.Payment, 0);
     ASSERT_TRUE(Transaction().Active());
     agent.RollbackTransaction();
     EXPECT_EQ(Sql("select count(*) from \"PntEntry\" where \"PteAccount\" = 33"), "0");
     EXPECT_EQ(Sql("select count(*) from \"PntEntry\""), "2");
+    EXPECT_EQ(Sql("select count(*) from \"SrvBills\""), "1");
     EXPECT_EQ(Sql("select count(*) from \"Payments\""), "1");
 }
 
