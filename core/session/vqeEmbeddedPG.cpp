@@ -475,15 +475,20 @@ void TvqeEmbeddedPG::PrepareDatabase() {
         exists = Command.Execute(true) && !Command.Done();
     });
     maintenance.reset();
+    const std::string resource = ProgramResourceFolder();
+    std::unique_ptr<TPGScriptor> scriptor = rtl::New<TPGScriptor>();
+    scriptor->Params()->AddValue("DBHost", TValue::From(std::string(vqeEmbeddedPG::sHost)));
+    scriptor->Params()->AddValue("DBPort", TValue::From(std::to_string(FPort)));
+    scriptor->Params()->AddValue("DBUserName", TValue::From(std::string(vqeEmbeddedPG::sSuperUser)));
+    scriptor->SetPassword(FPassword);
+    scriptor->EnumFiles(resource);
+    if (scriptor->Count() == 0) Fail("Cannot make the firm database: \"" + resource + "\" holds no schema project");
+    // A firm made by an earlier build is brought up to this program's projects, as the log-in would on a
+    // local server: an updated client that found its database behind could not log in at all.
+    if (exists && !scriptor->AutoDB(vqeEmbeddedPG::sDatabaseName, false))
+        Fail(std::string("Cannot bring the firm database \"") + vqeEmbeddedPG::sDatabaseName +
+             "\" up to this program's schema (see the log)");
     if (!exists) {
-        const std::string resource = ProgramResourceFolder();
-        std::unique_ptr<TPGScriptor> scriptor = rtl::New<TPGScriptor>();
-        scriptor->Params()->AddValue("DBHost", TValue::From(std::string(vqeEmbeddedPG::sHost)));
-        scriptor->Params()->AddValue("DBPort", TValue::From(std::to_string(FPort)));
-        scriptor->Params()->AddValue("DBUserName", TValue::From(std::string(vqeEmbeddedPG::sSuperUser)));
-        scriptor->SetPassword(FPassword);
-        scriptor->EnumFiles(resource);
-        if (scriptor->Count() == 0) Fail("Cannot make the firm database: \"" + resource + "\" holds no schema project");
         // A database the scriptor left half made goes, so that the next start makes it again.
         struct TDropUnfinished {
             Integer Port;

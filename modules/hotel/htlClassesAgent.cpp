@@ -236,15 +236,15 @@ void TBokInfoProvider::DoFillInfo(const std::string& vKey, TManagedParams& /*vPa
     TManagedParams info(text);
     if (info.Count() == 0) return;
     for (const auto& [name, member] : {std::pair{"Code", "BokCode"},
-                                       {"GuestName", "BkstGuestName"},
-                                       {"AccName", "BkstAccName"},
-                                       {"BokClass", "BkcsName"},
-                                       {"RomClass", "BkstRomClass"},
-                                       {"FromDate", "BkstFromDate"},
-                                       {"ToDate", "BkstToDate"}})
+                                       {"msgGuestName", "BkstGuestName"},
+                                       {"msgAccName", "BkstAccName"},
+                                       {"msgBokClass", "BkcsName"},
+                                       {"msgRomClass", "BkstRomClass"},
+                                       {"msgFromDate", "BkstFromDate"},
+                                       {"msgToDate", "BkstToDate"}})
         vItems.RegisterItem(prmLangs::_(name), info.GetData(member).AsString());
-    vItems.RegisterItem(prmLangs::_("Adults"), info.GetData("BkstAdults").AsInteger());
-    vItems.RegisterItem(prmLangs::_("Children"), info.GetData("BkstChildren").AsInteger());
+    vItems.RegisterItem(prmLangs::_("msgAdults"), info.GetData("BkstAdults").AsInteger());
+    vItems.RegisterItem(prmLangs::_("msgChildren"), info.GetData("BkstChildren").AsInteger());
 
     const std::unique_ptr<TJSONValue> json = pmpClasses::ParseJSONValue(text);
     const auto* activities = json != nullptr ? dynamic_cast<const TJSONArray*>(json->FindItem("Activities")) : nullptr;

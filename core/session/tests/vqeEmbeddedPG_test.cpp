@@ -157,6 +157,49 @@ TEST_F(TvqeEmbeddedPGTest, TheFirstStartMakesTheClusterAndTheFirmAndASecondStart
     EXPECT_FALSE(Home.ServerRunning());
 }
 
+// The first column of the first row of vSQL in the firm database, through psql
+// as the cluster's superuser while a client holds the cluster open.
+std::string FirmScalar(const TUserHome& vHome, const std::string& vSQL) {
+    const std::string superuser = ReadFile(vHome.Cluster() + "/superuser.pass");
+    ::setenv("PGPASSWORD", superuser.substr(0, superuser.find('\n')).c_str(), 1);
+    const std::string command = "psql -X -h 127.0.0.1 -p " + std::to_string(vHome.Port()) +
+                                " -U postgres -d velqor -Atq -c '" + vSQL + "' 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        ::pclose(pipe);
+    }
+    ::unsetenv("PGPASSWORD");
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// An updated client finds the firm an earlier build made a project behind: it
+// brings the firm up to its projects before the log-in, which would refuse it.
+TEST_F(TvqeEmbeddedPGTest, AFirmAnEarlierBuildMadeIsBroughtUpToTheProgramsProjectsAtTheNextStart) {
+    const std::string core = "select \"GudVersion\" from \"Guids\" where \"GudClassGuid\" = $$Database$$ and "
+                             "\"GudName\" = $$Core$$";
+    std::string current;
+    {
+        TClient first(Home);
+        ASSERT_TRUE(first.Open()) << first.Output;
+        current = FirmScalar(Home, core);
+        ASSERT_FALSE(current.empty()) << current;
+        (void)FirmScalar(Home, "update \"Guids\" set \"GudVersion\" = \"GudVersion\" - 1 where \"GudClassGuid\" = "
+                               "$$Database$$ and \"GudName\" = $$Core$$");
+        ASSERT_NE(FirmScalar(Home, core), current);
+        EXPECT_EQ(first.Leave(), 0);
+    }
+    TClient second(Home);
+    ASSERT_TRUE(second.Open()) << second.Output;
+    EXPECT_EQ(FirmScalar(Home, core), current) << "the firm is current again" << second.Output;
+    EXPECT_EQ(second.Output.find("password"), std::string::npos) << "no new administrator";
+    EXPECT_EQ(second.Leave(), 0) << second.Output;
+}
+
 TEST_F(TvqeEmbeddedPGTest, ASecondClientUsesTheRunningClusterAndLeavesItRunning) {
     TClient first(Home);
     ASSERT_TRUE(first.Open()) << first.Output;

@@ -570,7 +570,8 @@ TEST_F(TvqeAttachmentsTest, AFileStoreUploadHoldsOneBlockOfTheFileInMemory) {
             theirs = serverPeak.Growth();
         }
         ASSERT_FALSE(key.empty());
-        EXPECT_GE(ours, item.AtLeast);
+        // The small block's peak may even fall below the start, where the upload frees what came before.
+        if (item.AtLeast > 0) EXPECT_GE(ours, item.AtLeast);
         EXPECT_LT(ours, item.Below) << "the upload's peak is bounded by its block";
         EXPECT_LT(theirs, 32 * MiB) << "the server writes the upload to disk as it comes";
         EXPECT_TRUE(SameFiles(file, server.PathOf(key)));

@@ -205,7 +205,9 @@ const std::set<std::string>& DataUnits() {
                                              // the Arabic article and clitics an attachment search strips
                                              "core/session/vqeSessionsAttachments.cpp",
                                              // a fuzz target's generated rows
-                                             "framework/reports/fuzz/pmrClasses_fuzz.cpp"};
+                                             "framework/reports/fuzz/pmrClasses_fuzz.cpp",
+                                             // the teeth's Arabic names, which the dental chart shows as they are
+                                             "modules/medical/dentures/Dentures.cpp"};
     return units;
 }
 
@@ -372,6 +374,8 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
         {"core/users/vqClassesRequests.cpp", "msg", nullptr, "request kinds: names the modules register"},
         {"modules/stock/einvoice/stcEInvoice.cpp", "msg",
          [] { return std::vector<std::string>{"msgZatcaEInvoice"}; }},
+        {"modules/hotel/htlDBCtrls.cpp", "msg",
+         [] { return std::vector<std::string>{"msgService", "msgDue", "msgPayment", "msgBill"}; }},
         {"modules/hotel/htlConsts.cpp", "msg",
          [] {
              return std::vector<std::string>{
