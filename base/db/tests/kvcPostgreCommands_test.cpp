@@ -4,6 +4,7 @@
 
 #include "base/db/kvcPGHeader.h"
 #include "base/db/kvcPostgre.h"
+#include "base/db/tests/kvcPGTestConnection.h"
 
 #include "base/commons/kvFields.h"
 #include "base/commons/kvUtils.h"
@@ -39,11 +40,7 @@ struct TPipelineDatabase {
     TPipelineDatabase() { Connection->Execute("create table t (id bigint primary key, name text)"); }
 
     std::unique_ptr<TkvcPGConnection> Connect() {
-        auto connection = rtl::New<TkvcPGConnection>();
-        connection->SetHost(Db.Host());
-        connection->SetPort(std::to_string(Db.Port()));
-        connection->SetUserName(Db.User());
-        connection->SetResource(Db.Name());
+        auto connection = kvctest::NewConnection(Db);
         connection->Connect();
         return connection;
     }

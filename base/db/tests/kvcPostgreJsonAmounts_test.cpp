@@ -4,6 +4,7 @@
 // every place kept, to the edges of Currency.
 
 #include "base/db/kvcPostgre.h"
+#include "base/db/tests/kvcPGTestConnection.h"
 
 #include "base/commons/kvDON.h"
 #include "base/commons/kvFields.h"
@@ -43,11 +44,7 @@ const TJsonAmount kAmounts[] = {
 };
 
 std::unique_ptr<TkvcPGConnection> ConnectForAmounts(const kvtest::TestDatabase& Db) {
-    auto connection = rtl::New<TkvcPGConnection>();
-    connection->SetHost(Db.Host());
-    connection->SetPort(std::to_string(Db.Port()));
-    connection->SetUserName(Db.User());
-    connection->SetResource(Db.Name());
+    auto connection = kvctest::NewConnection(Db);
     connection->Connect();
     return connection;
 }

@@ -2,6 +2,7 @@
 
 #include "base/db/kvcDB.h"
 #include "base/db/tests/kvcPGTestCluster.h"
+#include "base/db/tests/kvcPGTestConnection.h"
 
 #include "base/commons/kvFields.h"
 
@@ -25,15 +26,7 @@ namespace pq = kvcPGHeader;
 
 namespace {
 
-// A connection to the test's database, not connected.
-template <typename T = TkvcPGConnection> std::unique_ptr<T> NewConnection(const kvtest::TestDatabase& Db) {
-    auto connection = rtl::New<T>();
-    connection->SetHost(Db.Host());
-    connection->SetPort(std::to_string(Db.Port()));
-    connection->SetUserName(Db.User());
-    connection->SetResource(Db.Name());
-    return connection;
-}
+using kvctest::NewConnection;
 
 // A command of the engine's own class on Transaction.
 template <typename T = TkvcPGCommand>
