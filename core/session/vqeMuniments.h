@@ -25,6 +25,24 @@ class TvqeSession;
 class TkvcSQLTransaction;
 class TprmEdit;
 
+// A published setting of a kind class: its getter, setter and field, which
+// the kind's property table names. The field starts at Default, or at the
+// type's empty value.
+#define VQE_KIND_SETTING_DEFAULT(Type, Name, Default)                                                                  \
+public:                                                                                                                \
+    Type Name() const {                                                                                                \
+        return F##Name;                                                                                                \
+    }                                                                                                                  \
+    void Set##Name(Type Value) {                                                                                       \
+        F##Name = Value;                                                                                               \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
+    Type F##Name = Default;                                                                                            \
+                                                                                                                       \
+public:
+#define VQE_KIND_SETTING(Type, Name) VQE_KIND_SETTING_DEFAULT(Type, Name, Type{})
+
 // A configured kind of the firm database.
 class TvqeMunimentItem : public TCustomMunimentItem {
 public:

@@ -575,6 +575,8 @@ public:
     void RunSQL(const TSQLText& vSQL, const std::vector<std::pair<std::string, Variant>>& vParams);
     // The next value of the sequence "Seq" + vField ("SeqAttID" for "AttID").
     Integer GetNextIDField(const std::string& vField);
+    // The same, whole, for the 64-bit keys.
+    Int64 GetNextIDField64(const std::string& vField);
     // A random lower-case hex code of vqe::NewCodeLength characters
     // that no row of the column holds yet.
     std::string NewCodeID(const std::string& vTable, const std::string& vField);

@@ -105,14 +105,18 @@ void TvqeSession::RunSQL(const TSQLText& vSQL, const std::vector<std::pair<std::
     });
 }
 
-Integer TvqeSession::GetNextIDField(const std::string& vField) {
+Int64 TvqeSession::GetNextIDField64(const std::string& vField) {
     CheckNames({vField});
     // The schema makes sequences with unquoted names, so the name is passed
     // unquoted too and folds the same way ("SeqAttID" is seqattid).
     const std::string sequence = "Seq" + vField;
-    const Int64 next = FirstInt64(*this, "select nextval(cast(?Seq as regclass))", [&](TkvcSQLCommand& C) {
+    return FirstInt64(*this, "select nextval(cast(?Seq as regclass))", [&](TkvcSQLCommand& C) {
         kvFields::WriteAsString(C.Param("Seq"), sequence);
     });
+}
+
+Integer TvqeSession::GetNextIDField(const std::string& vField) {
+    const Int64 next = GetNextIDField64(vField);
     // A value past 32 bits would come back as another id, so it is refused;
     // a 64-bit key reads its sequence whole.
     if (next > std::numeric_limits<Integer>::max() || next < std::numeric_limits<Integer>::min())

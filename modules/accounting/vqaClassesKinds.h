@@ -19,21 +19,6 @@
 
 #include <string>
 
-// A published setting of a kind: its field, getter and setter.
-#define VQA_KIND_SETTING(Type, Name)                                                                                   \
-public:                                                                                                                \
-    Type Name() const {                                                                                                \
-        return F##Name;                                                                                                \
-    }                                                                                                                  \
-    void Set##Name(Type Value) {                                                                                       \
-        F##Name = Value;                                                                                               \
-    }                                                                                                                  \
-                                                                                                                       \
-private:                                                                                                               \
-    Type F##Name{};                                                                                                    \
-                                                                                                                       \
-public:
-
 #define VQA_KIND_TEXT_SETTING(Name)                                                                                    \
 public:                                                                                                                \
     const std::string& Name() const {                                                                                  \
@@ -55,7 +40,7 @@ public:
     std::string ClassName() const override { return "TvqaMunimentItem"; }
     static const TPropTable Props;
     // The kind's default currency.
-    VQA_KIND_SETTING(Integer, DefCur)
+    VQE_KIND_SETTING(Integer, DefCur)
 };
 
 class TvqaDscMuniment : public TvqaMunimentItem {
@@ -63,7 +48,7 @@ public:
     std::string ClassName() const override { return "TvqaDscMuniment"; }
     static const TPropTable Props;
     // The descriptor group of its lines.
-    VQA_KIND_SETTING(Integer, DscGroup)
+    VQE_KIND_SETTING(Integer, DscGroup)
 };
 
 // ---- vouchers --------------------------------------------------------------------------------
@@ -73,13 +58,13 @@ class TVoucherMuniment : public TvqaDscMuniment {
 public:
     std::string ClassName() const override { return "TVoucherMuniment"; }
     static const TPropTable Props;
-    VQA_KIND_SETTING(Integer, HoldState)
-    VQA_KIND_SETTING(Integer, EmailAccount)
-    VQA_KIND_SETTING(Integer, EmailTemplate)
-    VQA_KIND_SETTING(Integer, SMSTemplate)
-    VQA_KIND_SETTING(Integer, Branch)
-    VQA_KIND_SETTING(bool, UseBranch)
-    VQA_KIND_SETTING(bool, UseDealer)
+    VQE_KIND_SETTING(Integer, HoldState)
+    VQE_KIND_SETTING(Integer, EmailAccount)
+    VQE_KIND_SETTING(Integer, EmailTemplate)
+    VQE_KIND_SETTING(Integer, SMSTemplate)
+    VQE_KIND_SETTING(Integer, Branch)
+    VQE_KIND_SETTING(bool, UseBranch)
+    VQE_KIND_SETTING(bool, UseDealer)
 
 protected:
     void DoFillMunData(TMunData& vData) const override;
@@ -116,10 +101,10 @@ class TInstallmentMuniment : public TVoucherMuniment {
 public:
     std::string ClassName() const override { return "TInstallmentMuniment"; }
     static const TPropTable Props;
-    VQA_KIND_SETTING(Integer, AccBroker)
-    VQA_KIND_SETTING(Integer, AccCash)
-    VQA_KIND_SETTING(Integer, PayMuniment)
-    VQA_KIND_SETTING(Integer, ReceiptMuniment)
+    VQE_KIND_SETTING(Integer, AccBroker)
+    VQE_KIND_SETTING(Integer, AccCash)
+    VQE_KIND_SETTING(Integer, PayMuniment)
+    VQE_KIND_SETTING(Integer, ReceiptMuniment)
 
 protected:
     void DoFillMunData(TMunData& vData) const override;
@@ -132,8 +117,8 @@ class TCashVoucherMuniment : public TVoucherMuniment {
 public:
     std::string ClassName() const override { return "TCashVoucherMuniment"; }
     static const TPropTable Props;
-    VQA_KIND_SETTING(Integer, AccBalance)
-    VQA_KIND_SETTING(bool, Short)
+    VQE_KIND_SETTING(Integer, AccBalance)
+    VQE_KIND_SETTING(bool, Short)
 
 protected:
     void DoFillMunData(TMunData& vData) const override;
@@ -144,7 +129,7 @@ class TCurDiffVoucherMuniment : public TVoucherMuniment {
 public:
     std::string ClassName() const override { return "TCurDiffVoucherMuniment"; }
     static const TPropTable Props;
-    VQA_KIND_SETTING(Integer, AccBalance)
+    VQE_KIND_SETTING(Integer, AccBalance)
 
 protected:
     void DoFillMunData(TMunData& vData) const override;
@@ -155,7 +140,7 @@ class TBranchVoucherMuniment : public TVoucherMuniment {
 public:
     std::string ClassName() const override { return "TBranchVoucherMuniment"; }
     static const TPropTable Props;
-    VQA_KIND_SETTING(Integer, AccBroker)
+    VQE_KIND_SETTING(Integer, AccBroker)
 
 protected:
     void DoFillMunData(TMunData& vData) const override;
@@ -166,9 +151,9 @@ class TAcopVouchersMuniment : public TvqaDscMuniment {
 public:
     std::string ClassName() const override { return "TAcopVouchersMuniment"; }
     static const TPropTable Props;
-    VQA_KIND_SETTING(Integer, Operation)
-    VQA_KIND_SETTING(Integer, Branch)
-    VQA_KIND_SETTING(bool, UseBranch)
+    VQE_KIND_SETTING(Integer, Operation)
+    VQE_KIND_SETTING(Integer, Branch)
+    VQE_KIND_SETTING(bool, UseBranch)
 
 protected:
     void DoFillMunData(TMunData& vData) const override;
@@ -183,9 +168,9 @@ class TVouCurExchangeMuniment : public TvqaMunimentItem {
 public:
     std::string ClassName() const override { return "TVouCurExchangeMuniment"; }
     static const TPropTable Props;
-    VQA_KIND_SETTING(Integer, Account)
-    VQA_KIND_SETTING(Integer, Branch)
-    VQA_KIND_SETTING(bool, UseBranch)
+    VQE_KIND_SETTING(Integer, Account)
+    VQE_KIND_SETTING(Integer, Branch)
+    VQE_KIND_SETTING(bool, UseBranch)
 
 protected:
     void DoFillMunData(TMunData& vData) const override;
@@ -198,10 +183,10 @@ class TCurExchangeMuniment : public TvqaMunimentItem {
 public:
     std::string ClassName() const override { return "TCurExchangeMuniment"; }
     static const TPropTable Props;
-    VQA_KIND_SETTING(Integer, Account)
-    VQA_KIND_SETTING(Integer, AccBroker)
-    VQA_KIND_SETTING(Integer, Branch)
-    VQA_KIND_SETTING(bool, UseBranch)
+    VQE_KIND_SETTING(Integer, Account)
+    VQE_KIND_SETTING(Integer, AccBroker)
+    VQE_KIND_SETTING(Integer, Branch)
+    VQE_KIND_SETTING(bool, UseBranch)
 
     // DefCur when set, else the open accounting agent's base currency; 0
     // when neither is set or no agent is open.
@@ -220,14 +205,14 @@ class TAccPayMuniment : public TvqeMunimentItem {
 public:
     std::string ClassName() const override { return "TAccPayMuniment"; }
     static const TPropTable Props;
-    VQA_KIND_SETTING(Integer, DefCur)
-    VQA_KIND_SETTING(Integer, AccBalance)
-    VQA_KIND_SETTING(Integer, AccParent)
-    VQA_KIND_SETTING(Integer, Branch)
-    VQA_KIND_SETTING(Integer, BalanceFilter)
-    VQA_KIND_SETTING(bool, IgnoreBalanced)
-    VQA_KIND_SETTING(bool, UseBranch)
-    VQA_KIND_SETTING(bool, AllowExceedBalance)
+    VQE_KIND_SETTING(Integer, DefCur)
+    VQE_KIND_SETTING(Integer, AccBalance)
+    VQE_KIND_SETTING(Integer, AccParent)
+    VQE_KIND_SETTING(Integer, Branch)
+    VQE_KIND_SETTING(Integer, BalanceFilter)
+    VQE_KIND_SETTING(bool, IgnoreBalanced)
+    VQE_KIND_SETTING(bool, UseBranch)
+    VQE_KIND_SETTING(bool, AllowExceedBalance)
 
 protected:
     void DoFillMunData(TMunData& vData) const override;
@@ -240,11 +225,11 @@ class TInstPayMuniment : public TvqeMunimentItem {
 public:
     std::string ClassName() const override { return "TInstPayMuniment"; }
     static const TPropTable Props;
-    VQA_KIND_SETTING(Integer, DefCur)
-    VQA_KIND_SETTING(Integer, AccBroker)
-    VQA_KIND_SETTING(Integer, AccCash)
-    VQA_KIND_SETTING(Integer, PayMuniment)
-    VQA_KIND_SETTING(Integer, ReceiptMuniment)
+    VQE_KIND_SETTING(Integer, DefCur)
+    VQE_KIND_SETTING(Integer, AccBroker)
+    VQE_KIND_SETTING(Integer, AccCash)
+    VQE_KIND_SETTING(Integer, PayMuniment)
+    VQE_KIND_SETTING(Integer, ReceiptMuniment)
 
 protected:
     void DoFillMunData(TMunData& vData) const override;
@@ -255,12 +240,12 @@ class TAcopPaymentsMuniment : public TvqeMunimentItem {
 public:
     std::string ClassName() const override { return "TAcopPaymentsMuniment"; }
     static const TPropTable Props;
-    VQA_KIND_SETTING(Integer, DefCur)
-    VQA_KIND_SETTING(Integer, AccDealer)
-    VQA_KIND_SETTING(Integer, Operation)
-    VQA_KIND_SETTING(Integer, Branch)
-    VQA_KIND_SETTING(Integer, SubAccount)
-    VQA_KIND_SETTING(bool, UseLastAcc)
+    VQE_KIND_SETTING(Integer, DefCur)
+    VQE_KIND_SETTING(Integer, AccDealer)
+    VQE_KIND_SETTING(Integer, Operation)
+    VQE_KIND_SETTING(Integer, Branch)
+    VQE_KIND_SETTING(Integer, SubAccount)
+    VQE_KIND_SETTING(bool, UseLastAcc)
 
 protected:
     void DoFillMunData(TMunData& vData) const override;
@@ -275,28 +260,28 @@ class TPaymentMuniment : public TvqeMunimentItem {
 public:
     std::string ClassName() const override { return "TPaymentMuniment"; }
     static const TPropTable Props;
-    VQA_KIND_SETTING(Integer, DefCur)
-    VQA_KIND_SETTING(Integer, AccMove)
-    VQA_KIND_SETTING(Integer, AccBenefit)
-    VQA_KIND_SETTING(Integer, AccDealer)
-    VQA_KIND_SETTING(Integer, AccBroker)
-    VQA_KIND_SETTING(Integer, AccIncome)
-    VQA_KIND_SETTING(Integer, AccCommission)
-    VQA_KIND_SETTING(Integer, Branch)
-    VQA_KIND_SETTING(Integer, ToBranch)
-    VQA_KIND_SETTING(Integer, EmailAccount)
-    VQA_KIND_SETTING(Integer, EmailTemplate)
-    VQA_KIND_SETTING(Integer, SMSTemplate)
-    VQA_KIND_SETTING(Integer, NewEmailTemplate)
-    VQA_KIND_SETTING(Integer, NewSMSTemplate)
-    VQA_KIND_SETTING(Integer, EditEmailTemplate)
-    VQA_KIND_SETTING(Integer, EditSMSTemplate)
-    VQA_KIND_SETTING(Integer, CurExchangeMun)
-    VQA_KIND_SETTING(double, CutRate)
-    VQA_KIND_SETTING(double, CommissionRate)
-    VQA_KIND_SETTING(bool, UseBranch)
-    VQA_KIND_SETTING(bool, UseSubAccount)
-    VQA_KIND_SETTING(bool, EditCashDrawer)
+    VQE_KIND_SETTING(Integer, DefCur)
+    VQE_KIND_SETTING(Integer, AccMove)
+    VQE_KIND_SETTING(Integer, AccBenefit)
+    VQE_KIND_SETTING(Integer, AccDealer)
+    VQE_KIND_SETTING(Integer, AccBroker)
+    VQE_KIND_SETTING(Integer, AccIncome)
+    VQE_KIND_SETTING(Integer, AccCommission)
+    VQE_KIND_SETTING(Integer, Branch)
+    VQE_KIND_SETTING(Integer, ToBranch)
+    VQE_KIND_SETTING(Integer, EmailAccount)
+    VQE_KIND_SETTING(Integer, EmailTemplate)
+    VQE_KIND_SETTING(Integer, SMSTemplate)
+    VQE_KIND_SETTING(Integer, NewEmailTemplate)
+    VQE_KIND_SETTING(Integer, NewSMSTemplate)
+    VQE_KIND_SETTING(Integer, EditEmailTemplate)
+    VQE_KIND_SETTING(Integer, EditSMSTemplate)
+    VQE_KIND_SETTING(Integer, CurExchangeMun)
+    VQE_KIND_SETTING(double, CutRate)
+    VQE_KIND_SETTING(double, CommissionRate)
+    VQE_KIND_SETTING(bool, UseBranch)
+    VQE_KIND_SETTING(bool, UseSubAccount)
+    VQE_KIND_SETTING(bool, EditCashDrawer)
     VQA_KIND_TEXT_SETTING(CashDrawer)
 
     // 1 debit (receipt), -1 credit (payment), 0 either.
@@ -410,7 +395,7 @@ public:
     std::string ClassName() const override { return "TCustomAccReconcilementMuniment"; }
     static const TPropTable Props;
     // The account reconciled (published by the two kinds).
-    VQA_KIND_SETTING(Integer, Account)
+    VQE_KIND_SETTING(Integer, Account)
 
 protected:
     // Table "AccReconcilement".
@@ -439,7 +424,6 @@ protected:
     void DoFillMunData(TMunData& vData) const override;
 };
 
-#undef VQA_KIND_SETTING
 #undef VQA_KIND_TEXT_SETTING
 
 // ---- archive managers ------------------------------------------------------------------------

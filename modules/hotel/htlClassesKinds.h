@@ -14,31 +14,16 @@
 
 #include <string>
 
-// A published integer setting of a hotel kind: its field, getter and setter.
-#define HTL_KIND_SETTING(Name)                                                                                         \
-public:                                                                                                                \
-    Integer Name() const {                                                                                             \
-        return F##Name;                                                                                                \
-    }                                                                                                                  \
-    void Set##Name(Integer Value) {                                                                                    \
-        F##Name = Value;                                                                                               \
-    }                                                                                                                  \
-                                                                                                                       \
-private:                                                                                                               \
-    Integer F##Name = 0;                                                                                               \
-                                                                                                                       \
-public:
-
 class ThtlReceptionMuniment : public TstcBaseBillMuniment {
 public:
     std::string ClassName() const override { return "ThtlReceptionMuniment"; }
     static const TPropTable& PropTable();
 
-    HTL_KIND_SETTING(Hotel)
-    HTL_KIND_SETTING(SaleMuniment)
-    HTL_KIND_SETTING(DueServices)
-    HTL_KIND_SETTING(PayMuniment)
-    HTL_KIND_SETTING(ReceiptMuniment)
+    VQE_KIND_SETTING(Integer, Hotel)
+    VQE_KIND_SETTING(Integer, SaleMuniment)
+    VQE_KIND_SETTING(Integer, DueServices)
+    VQE_KIND_SETTING(Integer, PayMuniment)
+    VQE_KIND_SETTING(Integer, ReceiptMuniment)
 
     // The names of those kinds in the session's list; "" for 0 or none.
     std::string PayMunName() const;
@@ -60,7 +45,6 @@ protected:
     void DoEnumOptions(TMunOptions& vOptions) override;
 };
 
-#undef HTL_KIND_SETTING
 
 namespace htlClasses {
 

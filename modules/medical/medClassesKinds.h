@@ -11,24 +11,10 @@
 
 #include "modules/services/srvClasses.h"
 
+#include "core/session/vqeMuniments.h"
 #include "core/users/vqClasses.h"
 
 #include <string>
-
-// A published setting of a medical kind: its field, getter and setter.
-#define MED_KIND_SETTING(Type, Name, Default)                                                                          \
-public:                                                                                                                \
-    Type Name() const {                                                                                                \
-        return F##Name;                                                                                                \
-    }                                                                                                                  \
-    void Set##Name(Type Value) {                                                                                       \
-        F##Name = Value;                                                                                               \
-    }                                                                                                                  \
-                                                                                                                       \
-private:                                                                                                               \
-    Type F##Name = Default;                                                                                            \
-                                                                                                                       \
-public:
 
 // The base of the entry and prescription kinds: option "MnoIsMedical".
 class TmedMuniment : public TvqeMunimentItem {
@@ -45,24 +31,24 @@ public:
     std::string ClassName() const override { return "TmedPatientEntryMuniment"; }
     static const TPropTable Props;
 
-    MED_KIND_SETTING(Integer, PntParent, 0)
-    MED_KIND_SETTING(Integer, PayMuniment, 0)
-    MED_KIND_SETTING(Integer, ReceiptMuniment, 0)
-    MED_KIND_SETTING(Integer, InDscGroup, 0)
-    MED_KIND_SETTING(Integer, OutDscGroup, 0)
-    MED_KIND_SETTING(Integer, TransDscGroup, 0)
-    MED_KIND_SETTING(Integer, msrvBills, 0)
-    MED_KIND_SETTING(Integer, msrvPayBills, 0)
-    MED_KIND_SETTING(Integer, msrvGroup, 0)
-    MED_KIND_SETTING(Integer, NewPatientService, 0)
+    VQE_KIND_SETTING(Integer, PntParent)
+    VQE_KIND_SETTING(Integer, PayMuniment)
+    VQE_KIND_SETTING(Integer, ReceiptMuniment)
+    VQE_KIND_SETTING(Integer, InDscGroup)
+    VQE_KIND_SETTING(Integer, OutDscGroup)
+    VQE_KIND_SETTING(Integer, TransDscGroup)
+    VQE_KIND_SETTING(Integer, msrvBills)
+    VQE_KIND_SETTING(Integer, msrvPayBills)
+    VQE_KIND_SETTING(Integer, msrvGroup)
+    VQE_KIND_SETTING(Integer, NewPatientService)
     // The size of a room on the clinic rooms board.
-    MED_KIND_SETTING(Integer, RoomSize, 64)
-    MED_KIND_SETTING(Integer, PrscMun, 0)
+    VQE_KIND_SETTING_DEFAULT(Integer, RoomSize, 64)
+    VQE_KIND_SETTING(Integer, PrscMun)
     // Queue tickets are printed only with a terminal.
-    MED_KIND_SETTING(Integer, QueTerminal, 0)
-    MED_KIND_SETTING(std::string, QueRepExt, {})
-    MED_KIND_SETTING(Integer, PntLoginSMSTemplate, 0)
-    MED_KIND_SETTING(Integer, PntLogoutSMSTemplate, 0)
+    VQE_KIND_SETTING(Integer, QueTerminal)
+    VQE_KIND_SETTING(std::string, QueRepExt)
+    VQE_KIND_SETTING(Integer, PntLoginSMSTemplate)
+    VQE_KIND_SETTING(Integer, PntLogoutSMSTemplate)
 
 protected:
     // The base's, then "PatientEntry", "Medical", table "PntEntry", browser "PatientEntries".
@@ -76,8 +62,8 @@ public:
     std::string ClassName() const override { return "TmedPrescriptionsMuniment"; }
     static const TPropTable Props;
 
-    MED_KIND_SETTING(Integer, Doctor, 0)
-    MED_KIND_SETTING(Integer, Clinic, 0)
+    VQE_KIND_SETTING(Integer, Doctor)
+    VQE_KIND_SETTING(Integer, Clinic)
 
 protected:
     void DoFillMunData(TMunData& vData) const override;
@@ -103,7 +89,6 @@ protected:
     void DoFillMunData(TMunData& vData) const override;
 };
 
-#undef MED_KIND_SETTING
 
 namespace medClasses {
 

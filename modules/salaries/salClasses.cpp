@@ -69,13 +69,6 @@ const TkvcField* FieldOf(const TkvcSQLCommand& vCommand, const char* vName) {
     return vCommand.Fields()->Field(vName);
 }
 
-bool IsPlainName(const std::string& vName) {
-    if (vName.empty() || std::isdigit(static_cast<unsigned char>(vName.front()))) return false;
-    for (char c : vName)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-    return true;
-}
-
 } // namespace
 
 // --- employee facts ----------------------------------------------------------------------------
@@ -97,19 +90,6 @@ namespace salClasses {
 Currency ChargeOf(Currency vSalary, Int64 vParts) {
     if (vParts == 0) return Currency();
     return Currency::FromRaw(static_cast<int64_t>(rtl::DivideRoundingToEven(vSalary.Raw(), vParts)));
-}
-
-Int64 GetNextIDField64(TvqeSession& vSession, const std::string& vField) {
-    if (!IsPlainName(vField))
-        throw ESQLTextError("Cannot take the next id of \"" + vField + "\": it is not a plain name");
-    TkvcSQLTransaction* transaction = vSession.Transaction();
-    if (transaction == nullptr) throw Exception("Cannot take the next id of \"" + vField + "\": not connected");
-    // The schema makes sequences with unquoted names, so the name is passed
-    // unquoted too and folds the same way ("SeqAtctmID" is seqatctmid).
-    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand("select nextval(cast(?Seq as regclass))");
-    kvFields::WriteAsString(command->Param("Seq"), "Seq" + vField);
-    if (!Opened(*command)) throw Exception("Cannot take the next id of \"" + vField + "\": no value");
-    return kvFields::ReadAsInt64(command->Fields()->Items(0));
 }
 
 TsalAgent* salAgent() {
@@ -346,7 +326,7 @@ TKeyArray TsalAgent::EnumEmpDescriptors(Integer vEmployee) {
 
 Int64 TsalAgent::InsertEmpAttend(Integer vEmployee, TDateTime vDate, TDateTime vTime, const std::string& vNote) {
     if (vEmployee == 0 || vDate.Value == 0 || Session() == nullptr) return 0;
-    const Int64 id = salClasses::GetNextIDField64(*Session(), "AtctmID");
+    const Int64 id = Session()->GetNextIDField64("AtctmID");
     std::unique_ptr<TkvcSQLCommand> command =
         MainTransaction().CreateCommand(prmSQL::ForInsert("AttcItems", {"AtctmID", "AtctmDate", "AtctmEmployee",
                                                                         "AtctmMode", "AtctmIsManual", "AtctmNote"})

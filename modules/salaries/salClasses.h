@@ -68,11 +68,6 @@ namespace salClasses {
 // even, in exact decimals; 0 for no parts.
 Currency ChargeOf(Currency Salary, Int64 Parts);
 
-// The next value of the sequence "Seq" + Field, whole: the 64-bit keys'
-// counterpart of TvqeSession::GetNextIDField (which refuses a value past 32
-// bits). Raises for a name that is no identifier or no such sequence.
-Int64 GetNextIDField64(TvqeSession& Session, const std::string& Field);
-
 } // namespace salClasses
 
 class TsalAgent : public TvqeAgent {
@@ -151,21 +146,6 @@ TsalAgent* salAgent();
 
 // --- document kinds ----------------------------------------------------------------------------
 
-// A published setting of a kind: its field, getter and setter.
-#define SAL_KIND_SETTING(Type, Name)                                                                                   \
-public:                                                                                                                \
-    Type Name() const {                                                                                                \
-        return F##Name;                                                                                                \
-    }                                                                                                                  \
-    void Set##Name(Type Value) {                                                                                       \
-        F##Name = Value;                                                                                               \
-    }                                                                                                                  \
-                                                                                                                       \
-private:                                                                                                               \
-    Type F##Name{};                                                                                                    \
-                                                                                                                       \
-public:
-
 #define SAL_KIND_TEXT_SETTING(Name)                                                                                    \
 public:                                                                                                                \
     const std::string& Name() const {                                                                                  \
@@ -185,8 +165,8 @@ class TsalIncidentsMuniment : public TvqeMunimentItem {
 public:
     std::string ClassName() const override { return "TsalIncidentsMuniment"; }
     static const TPropTable Props;
-    SAL_KIND_SETTING(Integer, DefCur)
-    SAL_KIND_SETTING(Integer, AnxType)
+    VQE_KIND_SETTING(Integer, DefCur)
+    VQE_KIND_SETTING(Integer, AnxType)
     bool IsReadOnly() const { return GetIsReadOnly(); }
 
 protected:
@@ -214,8 +194,8 @@ class TsalPayrollMuniment : public TvqeMunimentItem {
 public:
     std::string ClassName() const override { return "TsalPayrollMuniment"; }
     static const TPropTable Props;
-    SAL_KIND_SETTING(Integer, DefCur)
-    SAL_KIND_SETTING(bool, ConciseVoucher)
+    VQE_KIND_SETTING(Integer, DefCur)
+    VQE_KIND_SETTING(bool, ConciseVoucher)
 
 protected:
     void DoFillMunData(TMunData& vData) const override;
@@ -248,7 +228,7 @@ class TsalEmpFurloughsMuniment : public TvqeMunimentItem {
 public:
     std::string ClassName() const override { return "TsalEmpFurloughsMuniment"; }
     static const TPropTable Props;
-    SAL_KIND_SETTING(Integer, Annex)
+    VQE_KIND_SETTING(Integer, Annex)
     SAL_KIND_TEXT_SETTING(Annexes)
 };
 
@@ -273,7 +253,6 @@ protected:
 };
 
 #undef SAL_KIND_TEXT_SETTING
-#undef SAL_KIND_SETTING
 
 namespace salClasses {
 

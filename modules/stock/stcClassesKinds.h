@@ -34,21 +34,6 @@ class TstcAgent;
 class TstcEInvoice;
 struct TstcPaymentRequest;
 
-// A published setting of a stock kind: its field, getter and setter.
-#define STC_KIND_SETTING(Type, Name)                                                                                   \
-public:                                                                                                                \
-    Type Name() const {                                                                                                \
-        return F##Name;                                                                                                \
-    }                                                                                                                  \
-    void Set##Name(Type Value) {                                                                                       \
-        F##Name = Value;                                                                                               \
-    }                                                                                                                  \
-                                                                                                                       \
-private:                                                                                                               \
-    Type F##Name{};                                                                                                    \
-                                                                                                                       \
-public:
-
 #define STC_KIND_TEXT_SETTING(Name)                                                                                    \
 public:                                                                                                                \
     const std::string& Name() const {                                                                                  \
@@ -136,10 +121,10 @@ public:
     X(Text, CustomerDisplay)                                                                                           \
     X(Text, CustomerDisplayPort)
 
-#define STC_KIND_FIELD_Int(Name) STC_KIND_SETTING(Integer, Name)
-#define STC_KIND_FIELD_Always(Name) STC_KIND_SETTING(Integer, Name)
-#define STC_KIND_FIELD_Bool(Name) STC_KIND_SETTING(bool, Name)
-#define STC_KIND_FIELD_Money(Name) STC_KIND_SETTING(Currency, Name)
+#define STC_KIND_FIELD_Int(Name) VQE_KIND_SETTING(Integer, Name)
+#define STC_KIND_FIELD_Always(Name) VQE_KIND_SETTING(Integer, Name)
+#define STC_KIND_FIELD_Bool(Name) VQE_KIND_SETTING(bool, Name)
+#define STC_KIND_FIELD_Money(Name) VQE_KIND_SETTING(Currency, Name)
 #define STC_KIND_FIELD_Text(Name) STC_KIND_TEXT_SETTING(Name)
 #define STC_KIND_FIELD(Kind, Name) STC_KIND_FIELD_##Kind(Name)
 
@@ -284,11 +269,11 @@ public:
     std::string ClassName() const override { return "TSaleAutoProdBillMuniment"; }
     static const TPropTable& PropTable();
     // The accounts, raw-material price kind and warehouse of the production.
-    STC_KIND_SETTING(Integer, ProdAccount)
-    STC_KIND_SETTING(Integer, ProdAccMaterial)
-    STC_KIND_SETTING(Integer, ProdAccRaw)
-    STC_KIND_SETTING(Integer, ProdRawParice)
-    STC_KIND_SETTING(Integer, ProdWarehouse)
+    VQE_KIND_SETTING(Integer, ProdAccount)
+    VQE_KIND_SETTING(Integer, ProdAccMaterial)
+    VQE_KIND_SETTING(Integer, ProdAccRaw)
+    VQE_KIND_SETTING(Integer, ProdRawParice)
+    VQE_KIND_SETTING(Integer, ProdWarehouse)
 
 protected:
     void DoFillMunData(TMunData& vData) const override;
@@ -442,10 +427,10 @@ class TBillsPayMuniment : public TstcMunimentItem {
 public:
     std::string ClassName() const override { return "TBillsPayMuniment"; }
     static const TPropTable& PropTable();
-    STC_KIND_SETTING(Integer, PayMuniment)
-    STC_KIND_SETTING(Integer, ReceiptMuniment)
-    STC_KIND_SETTING(bool, UseAccDealer)
-    STC_KIND_SETTING(bool, UseDoc)
+    VQE_KIND_SETTING(Integer, PayMuniment)
+    VQE_KIND_SETTING(Integer, ReceiptMuniment)
+    VQE_KIND_SETTING(bool, UseAccDealer)
+    VQE_KIND_SETTING(bool, UseDoc)
 
 protected:
     void DoFillMunData(TMunData& vData) const override;
@@ -558,7 +543,6 @@ protected:
 #undef STC_KIND_FIELD_Bool
 #undef STC_KIND_FIELD_Money
 #undef STC_KIND_FIELD_Text
-#undef STC_KIND_SETTING
 #undef STC_KIND_TEXT_SETTING
 
 namespace stcClasses {

@@ -148,32 +148,17 @@ private:
 
 // --- document kinds ----------------------------------------------------------------------------
 
-// A published setting of a kind: its getter, setter and field.
-#define TRS_KIND_SETTING(Type, Name)                                                                                   \
-public:                                                                                                                \
-    Type Name() const {                                                                                                \
-        return F##Name;                                                                                                \
-    }                                                                                                                  \
-    void Set##Name(Type Value) {                                                                                       \
-        F##Name = Value;                                                                                               \
-    }                                                                                                                  \
-                                                                                                                       \
-private:                                                                                                               \
-    Type F##Name{};                                                                                                    \
-                                                                                                                       \
-public:
-
 // "TripOrders": a customer's order of trip legs with the buses of each.
 class TTripOrderMuniment : public TvqeMunimentItem {
 public:
     std::string ClassName() const override { return "TTripOrderMuniment"; }
     static const TPropTable Props;
-    TRS_KIND_SETTING(Integer, AccRevenue)
-    TRS_KIND_SETTING(Integer, AccExpense)
-    TRS_KIND_SETTING(Integer, AccCash)
-    TRS_KIND_SETTING(Integer, AccTax)
-    TRS_KIND_SETTING(Currency, TaxRate)
-    TRS_KIND_SETTING(Integer, DefCur)
+    VQE_KIND_SETTING(Integer, AccRevenue)
+    VQE_KIND_SETTING(Integer, AccExpense)
+    VQE_KIND_SETTING(Integer, AccCash)
+    VQE_KIND_SETTING(Integer, AccTax)
+    VQE_KIND_SETTING(Currency, TaxRate)
+    VQE_KIND_SETTING(Integer, DefCur)
 
 protected:
     // The base's, then Guid "TripOrders", group "Trips", table "TripOrders",
@@ -188,8 +173,8 @@ class TTripsPayMuniment : public TvqeMunimentItem {
 public:
     std::string ClassName() const override { return "TTripsPayMuniment"; }
     static const TPropTable Props;
-    TRS_KIND_SETTING(Integer, AccCash)
-    TRS_KIND_SETTING(Integer, DefCur)
+    VQE_KIND_SETTING(Integer, AccCash)
+    VQE_KIND_SETTING(Integer, DefCur)
 
 protected:
     // The base's, then Guid "TripPay", group "Trips", browser "TripsPay".
@@ -198,4 +183,3 @@ protected:
     void DoEnumOptions(TMunOptions& vOptions) override;
 };
 
-#undef TRS_KIND_SETTING

@@ -157,8 +157,8 @@ TEST_F(TsalAgentTest, APunchByHandTakesTheWholeSequenceValue) {
     EXPECT_EQ(agent->InsertEmpAttend(501, day, time, ""), 2147483653LL);
     EXPECT_EQ(SessionSql("select count(*) from \"AttcItems\" where \"AtctmID\" = 2147483653"), "1");
     EXPECT_THROW((void)Session->GetNextIDField("AtctmID"), Exception);
-    EXPECT_EQ(salClasses::GetNextIDField64(*Session, "AtctmID"), 2147483655LL) << "the refused value was taken";
-    EXPECT_THROW((void)salClasses::GetNextIDField64(*Session, "Atctm\"ID"), Exception);
+    EXPECT_EQ(Session->GetNextIDField64("AtctmID"), 2147483655LL) << "the refused value was taken";
+    EXPECT_THROW((void)Session->GetNextIDField64("Atctm\"ID"), Exception);
 }
 
 TEST_F(TsalAgentTest, AContractIsWrittenRewrittenEndedAndListedNewestFirst) {
