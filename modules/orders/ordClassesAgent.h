@@ -76,7 +76,37 @@ public:
     // that is not internal, has a SendReport and whose seed the user may run.
     std::string SendMuniments() const;
 
+    // Orders made from an order (ordClassesMakers.cpp). Each makes a new
+    // order of kind vMun from the stored order vID, joined under its journal,
+    // with its lines, taxes of the target kind and voucher, and answers its id
+    // (0 for an id or kind of 0, no such order, or no line left to take). It
+    // refuses, raising a message in the user's language, a kind the user may
+    // not use (the source's or the target's), a target of another sort, or a
+    // source kind whose screen does not grant the maker's privilege
+    // ("MakeRequest" ...). A request, delivery or repeal takes what is open
+    // of each line (a line served in full stays on it with quantity 0, so the
+    // lines keep the source's numbers; nothing is written when no line is
+    // open). MakeRequest and MakeProdDictate lock the source's row first and
+    // answer the order of that kind made from it before, if any; they roll
+    // back, log and raise what fails. MakeDeliver and MakeRepeal take no lock
+    // and raise what fails, rolled back.
+    Int64 MakeRequest(Int64 vQuotationID, Integer vRequestMun);
+    Int64 MakeDeliver(Int64 vRequestID, Integer vDeliverMun);
+    Int64 MakeRepeal(Int64 vRequestID, Integer vRepealMun);
+    // A production dictate of the lines whose material has a production
+    // model, at no price; with vProcessProdDisctateModel also the consumed
+    // materials of that model that have a model of their own (one level).
+    Int64 MakeProdDictate(Int64 vOrdID, Integer vProdMun, bool vProcessProdDisctateModel);
+
 private:
+    struct TProduction;
+    // The making of the makers: the checks, then the order of kind vMun from
+    // order vID in one level of the session's transaction (rolled back when
+    // a step fails); with vLock the source's row locked first and an earlier
+    // order of the kind answered; with vProduction the production step in
+    // place of the open remainders.
+    Int64 MakeOrder(Int64 vID, Integer vMun, const char* vPrivilege, bool (TCustomOrderMuniment::*vFits)() const,
+                    bool vLock, const TProduction* vProduction);
     // The first column of the first row of vSQL with ?ID bound to vID, as an
     // integer; 0 for id 0 (no query) or no row.
     Int64 LookupValue(const std::string& vSQL, Int64 vID) const;

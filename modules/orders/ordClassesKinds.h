@@ -13,6 +13,8 @@
 
 #include "modules/stock/stcClassesKinds.h"
 
+#include "core/session/vqeMuniments.h"
+
 #include "platform/rtl/rtlRtti.h"
 
 #include <initializer_list>
@@ -56,20 +58,6 @@ const TTypeInfo* RttiEnumTypeInfo(TordDistributeKind);
     X(Integer, EnttWay, 0)                                                                                             \
     X(bool, UseEntitlement, false)
 
-#define ORD_KIND_OPTION(Type, Name, Default)                                                                           \
-public:                                                                                                                \
-    Type Name() const {                                                                                                \
-        return F##Name;                                                                                                \
-    }                                                                                                                  \
-    void Set##Name(Type Value) {                                                                                       \
-        F##Name = Value;                                                                                               \
-    }                                                                                                                  \
-                                                                                                                       \
-private:                                                                                                               \
-    Type F##Name = Default;                                                                                            \
-                                                                                                                       \
-public:
-
 // The base of the order kinds: data of group "Orders" on "Orders", report
 // "repOrdPrint"; options "MnoIsBill" and "MnoIsVoucher" false, "MnoIsOrder",
 // "MnoOrdAccount" (the kind's Account) and "MnoOrdWarehouse" (its Warehouse).
@@ -78,7 +66,7 @@ public:
     std::string ClassName() const override { return "TCustomOrderMuniment"; }
     static const TPropTable& PropTable();
 
-    ORD_KIND_OPTIONS(ORD_KIND_OPTION)
+    ORD_KIND_OPTIONS(VQE_KIND_SETTING_DEFAULT)
 
     // AccDebit and AccCredit are both set.
     bool UseAccDebitCredit() const { return AccDebit() != 0 && AccCredit() != 0; }
@@ -97,6 +85,7 @@ public:
     bool IsTransDelivers() const { return GuidIn({"ordTransDeliver"}); }
     bool IsTransDeliverRepeals() const { return GuidIn({"ordTransDeliverRepeal"}); }
     bool IsTransReceipts() const { return GuidIn({"ordTransReceipt"}); }
+    bool IsOrdProdDictates() const { return GuidIn({"ordProdDictate"}); }
 
 protected:
     void DoFillMunData(TMunData& vData) const override;
@@ -105,8 +94,6 @@ protected:
 private:
     bool GuidIn(std::initializer_list<std::string_view> vGuids) const;
 };
-
-#undef ORD_KIND_OPTION
 
 // A concrete order kind: its class name, data, flags and direction.
 #define ORD_KIND_CLASS(Class, Parent)                                                                                  \

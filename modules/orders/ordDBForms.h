@@ -243,6 +243,11 @@ public:
     // in one transaction of the session; false for a new order or a user
     // without "OrdEndDate".
     bool FlipEndDate();
+    // The production dictate of the saved order (its kind's
+    // ProdDictateMuniment, made by the orders agent) opened in its kind's
+    // screen, and the order read again; what the agent refuses or fails is
+    // shown. The dictate's id; 0 when none was made.
+    Int64 MakeProdDictateClick();
     // The signature of the saved order while its journal is not locked.
     virtual void ordESignClick(TObject* Sender);
     // The lines of a quotation (or transfer dictate) picked for the

@@ -62,7 +62,11 @@ Currency OflDiscount(const std::string& vText, bool& vPercent, bool& vBeforeTax)
 void TCustomOrdersForm::DoBuildLinks(TprmDBState State) {
     TordMunimentForm::DoBuildLinks(State);
     const bool browse = State == dbsBrowse;
-    if (TCustomOrderMuniment* kind = GetOrdMunItem()) BuildKindLinks(State, *kind);
+    TCustomOrderMuniment* kind = GetOrdMunItem();
+    if (kind != nullptr) BuildKindLinks(State, *kind);
+    if (kind != nullptr && kind->IsOrdSale() && kind->ProdDictateMuniment() != 0 && IsAllow("MakeProdDictate"))
+        (void)RegisterToolLink(
+            "msgMakeProdDictate", [this](TToolLink*) { (void)MakeProdDictateClick(); }, Int64(0), browse);
     (void)RegisterToolLink("التقرير ...", ReportPopupMenu());
     (void)RegisterToolLink(
         "حركه الفواتير", [this](TToolLink*) { ShowOrdBilItemsClick(nullptr); }, Int64(0), browse);
@@ -390,6 +394,25 @@ void TCustomOrdersForm::SelectSaleMaterials() {
         return;
     }
     if (FItemsGrid->Visible()) FItemsGrid->SetFocus();
+}
+
+Int64 TCustomOrdersForm::MakeProdDictateClick() {
+    TCustomOrderMuniment* kind = GetOrdMunItem();
+    TordAgent* agent = ordClasses::ordAgent();
+    TvqeSession* session = ERPSession();
+    if (ID() == 0 || kind == nullptr || kind->ProdDictateMuniment() == 0 || agent == nullptr || session == nullptr)
+        return 0;
+    Int64 dictate = 0;
+    try {
+        dictate = agent->MakeProdDictate(ID(), kind->ProdDictateMuniment(), kind->ProcessProdDisctateModel());
+    } catch (const Exception& e) {
+        (void)prmEngines::MsgError(std::string(e.what()));
+        return 0;
+    }
+    if (dictate == 0) return 0;
+    session->RunMuniment(kind->ProdDictateMuniment(), dictate);
+    GoToID(iwCurrent);
+    return dictate;
 }
 
 void TCustomOrdersForm::FlipEndDateClick(TObject* /*Sender*/) {

@@ -370,8 +370,10 @@ TEST_P(TorderplugSavesWalkTest, ASaleRequestLinksUpToThreePaymentKindsAndOffersA
     const vqetest::TStartLanguage language(GetParam().Language);
     const vqetest::TPluginAgents agents;
     const std::vector<std::string> names = {"سند قبض نقدي", "سند قبض شيك", "سند قبض تحويل", "سند قبض بطاقة"};
-    std::vector<std::string> three, four;
+    std::vector<std::string> three, four, dictating, told;
     TColor chooseColor = clNone;
+    Int64 dictate = -1;
+    std::string ordersBefore, ordersAfter;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main);
         ASSERT_TRUE(data.Complete());
@@ -401,6 +403,23 @@ TEST_P(TorderplugSavesWalkTest, ASaleRequestLinksUpToThreePaymentKindsAndOffersA
         form->BuildLinks(form->DBState());
         four = orderplugtest::PanelShown(*form);
         if (TToolLink* choose = stpwtest::ShownLink(*form, "اختيار التسديد")) chooseColor = choose->FontColor();
+        // Given the production dictate kind the first log-in made, the kind
+        // offers a dictate of the order; none of its materials has a
+        // production model, so its link makes none and opens nothing.
+        TstcBaseBillMuniment* production = stpwtest::FirstKind("ordProdDictate");
+        ASSERT_NE(production, nullptr);
+        auto* request = dynamic_cast<TCustomOrderMuniment*>(kind);
+        ASSERT_NE(request, nullptr);
+        request->SetProdDictateMuniment(production->ID());
+        request->Save();
+        form->BuildLinks(form->DBState());
+        dictating = orderplugtest::PanelShown(*form);
+        ordersBefore = Psql("select count(*) from \"Orders\"");
+        Boxer.Boxer->Messages.clear();
+        if (stpwtest::ShownLink(*form, "msgMakeProdDictate") != nullptr) dictate = form->MakeProdDictateClick();
+        vqetest::WalkSettle();
+        told = Boxer.Boxer->Messages;
+        ordersAfter = Psql("select count(*) from \"Orders\"");
         form->Close();
         vqetest::WalkSettle();
     });
@@ -411,6 +430,12 @@ TEST_P(TorderplugSavesWalkTest, ASaleRequestLinksUpToThreePaymentKindsAndOffersA
     EXPECT_TRUE(OlwInOrder(four, {Entry("اختيار التسديد", true)})) << ::testing::PrintToString(four);
     EXPECT_EQ(std::count(four.begin(), four.end(), prmLangs::_("التسديد")), 0) << ::testing::PrintToString(four);
     EXPECT_EQ(chooseColor, ordDBForms::SelectPaymentsColor) << "orange red";
+    EXPECT_TRUE(OlwInOrder(dictating, {Entry("اختيار التسديد", true), Entry("msgMakeProdDictate", true),
+                                       Entry("التقرير ...", true)}))
+        << ::testing::PrintToString(dictating);
+    EXPECT_EQ(dictate, 0) << "no material has a production model";
+    EXPECT_EQ(told, std::vector<std::string>{}) << "nothing made is no error";
+    EXPECT_EQ(ordersAfter, ordersBefore) << "nothing written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Arabic, TorderplugSavesWalkTest, ::testing::Values(orderplugtest::cArabic),
