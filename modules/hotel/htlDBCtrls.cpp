@@ -118,6 +118,13 @@ void ThtlBokGroupsEdit::SetUData(const std::string& vValue) {
 
 // ---------------------------------------------------------------- lists
 
+void ThtlBokStatesBox::DoCreateRuntimeItems() {
+    TvqeDBComboBox::DoCreateRuntimeItems();
+    for (const BokState code : htlConsts::BokStates())
+        (void)Items()->Add(htlConsts::BokStateTitle(code), htlConsts::BokStateName(code), code);
+    SetItemIndex(0);
+}
+
 void ThtlBokStatesList::LoadItems() {
     TprmListBox::LoadItems();
     for (const BokState code : htlConsts::BokStates())

@@ -9,6 +9,7 @@
 // filter or setting of its own; values reach the database bound.
 
 #include "modules/accounting/vqaDBCtrls.h"
+#include "modules/accounting/vqaDBForms.h"
 #include "modules/documents/vqrCtrls.h"
 #include "modules/documents/vqrDBCtrls.h"
 
@@ -87,6 +88,15 @@ private:
     std::string FUData;
 };
 
+// Every booking state with "all" (0) first, in the pickers' order, "all" selected.
+class ThtlBokStatesBox : public TvqeDBComboBox {
+public:
+    std::string ClassName() const override { return "ThtlBokStatesBox"; }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
 // The booking states but "all" (0), in the pickers' order, none selected.
 class ThtlBokStatesList : public TprmListBox {
 public:
@@ -120,4 +130,17 @@ class ThtlDBForm : public TvqrDBForm {
 public:
     std::string ClassName() const override { return "ThtlDBForm"; }
     std::string SupportLangSource() override { return "Hotels"; }
+};
+
+// The base of the hotel's document forms.
+class ThtlMunimentForm : public TvqaMunimentForm {
+public:
+    std::string ClassName() const override { return "ThtlMunimentForm"; }
+    std::string SupportLangSource() override { return "Hotels"; }
+};
+
+// The base of the hotel reports' parameter forms: the accounting one as it is.
+class ThtlReportForm : public TvqaReportForm {
+public:
+    std::string ClassName() const override { return "ThtlReportForm"; }
 };

@@ -2,14 +2,24 @@
 
 // The hotel's grids (unit htlGrids).
 //
+// ThtlDueItemsGrid: the unbilled due days of a stay, the ticked ones written
+// as the due entries of a due document with their bills; ThtlDuesGrid: the
+// booking entries as a read-only list.
+//
 // ThtlEscortsGrid: the escorts of a booking as a JSON grid document, one
 // column per descriptor of the hotel options' escorts group (DcgEscorts),
 // in ascending descriptor id, bound "_DSC<id>" and titled with the
 // descriptor's name; no columns without a group. The columns are made once,
 // when the grid makes its columns, on the session's transaction.
 
+#include "modules/documents/vqrDBCtrls.h"
+
 #include "core/model/vqeClasses.h"
 #include "core/screens/vqeDBCtrls.h"
+
+#include "framework/params/pmpClassesParams.h"
+
+#include "platform/rtl/rtlCurrency.h"
 
 #include <memory>
 #include <string>
@@ -27,4 +37,90 @@ protected:
 
     std::unique_ptr<TvqeDescriptorsList> FDscList;
     std::vector<TprmCustomColumn*> FDscCols;
+};
+
+// The hotel's data grids bound to a table: the documents module's as it is.
+class ThtlDBGrid : public TvqrDBGrid {
+public:
+    std::string ClassName() const override { return "ThtlDBGrid"; }
+};
+
+// The due days of a stay still to be billed, ticked by the user and written
+// as the due entries (BokEntries "Due") of a due document (BokDues), whose
+// bills the hotel agent then writes. The entries' parent key is the
+// document's id in UUID form (htlUtils::DueParent). Only the ticks and the
+// discount rates take input.
+//
+// A document whose dues were billed or cancelled is not written again: the
+// write replaces a document's entries, which would drop the billed dues and
+// leave their bills behind; such a save raises before anything is deleted.
+class ThtlDueItemsGrid : public ThtlDBGrid {
+public:
+    std::string ClassName() const override { return "ThtlDueItemsGrid"; }
+
+    TprmCustomColumn* CheckedCol = nullptr;
+    TprmCustomColumn* DateCol = nullptr;
+    TprmCustomColumn* GuestCol = nullptr;
+    TprmCustomColumn* AccountCol = nullptr;
+    TprmCustomColumn* RoomCol = nullptr;
+    TprmCustomColumn* ServiceCol = nullptr;
+    TprmCustomColumn* CurCol = nullptr;
+    TprmCustomColumn* EquCol = nullptr;
+    TprmCustomColumn* DiscountRateCol = nullptr;
+    TprmCustomColumn* NoteCol = nullptr;
+    TprmCustomColumn* PriceCol = nullptr;
+
+    // The unbilled due days of booking "BkstUID" (every booking for "")
+    // whose day lies from "BkstFromDate" to "BkstToDate" (either 0: no
+    // bound), by day, all ticked.
+    void LoadDues(TManagedParams& vParams);
+    // What the ticked lines charge in the local currency: each line's price
+    // less its discount, times its rate, to four places. The due document
+    // stores it as its debit, the sum of what its bills charge.
+    Currency Total();
+    // The vouchers of the row's bill in the booking's journal (the cursor
+    // row for -1); nothing for a row without one.
+    void ShowJurVouchers(Integer vRow = -1);
+    // The row parameter as text; "" for a row that does not exist.
+    std::string RowParam(Integer vRow, const std::string& vName) const;
+    // The row parameter as a number; 0 for none.
+    Int64 RowParamInt64(Integer vRow, const std::string& vName) const;
+
+protected:
+    void DoInitDBInfo() override;
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    // The base's, then the document's id in UUID form into "BkenParent".
+    void DoUpdateParams(Int64 vID, TkvcSQLCommand& vCmd, TUpdateParamsState vState) override;
+    // Refuses a document with billed or cancelled dues, then the base's delete.
+    void DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    // One due entry per ticked row, then the document's bills.
+    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    bool ForceWriteGrid() override { return true; }
+    // Opens the row's bill ("BkenRefMuniment", "BkenRefID"); nothing for a
+    // row that has none.
+    void DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) override;
+
+private:
+    // The cells of the active row from a row of viewBesvBokDues (vDues) or
+    // of viewBokEntries.
+    void FillRow(TkvcSQLCommand& vCmd, bool vDues);
+};
+
+// The booking entries, newest first, with their debit, credit and note; read only.
+class ThtlDuesGrid : public ThtlDBGrid {
+public:
+    ThtlDuesGrid();
+    std::string ClassName() const override { return "ThtlDuesGrid"; }
+
+    TprmCustomColumn* DateCol = nullptr;
+    TprmCustomColumn* DebitCol = nullptr;
+    TprmCustomColumn* CreditCol = nullptr;
+    TprmCustomColumn* CountCol = nullptr;
+    TprmCustomColumn* NoteCol = nullptr;
+
+    // Every entry; the parameters are not used.
+    void Reload(TManagedParams& vParams);
+
+protected:
+    void CreateColumns() override;
 };

@@ -22,13 +22,17 @@ Currency Scaled(Currency vValue, __int128 vNumerator, __int128 vDenominator) {
 
 } // namespace
 
+Currency NetOfDiscount(Currency vAmount, Currency vDiscountRate) {
+    return vAmount - Scaled(vAmount, vDiscountRate.Raw(), kHundred);
+}
+
 TDuePrice PriceDue(Currency vAmount, Currency vDiscountRate, Currency vTaxRate) {
     TDuePrice line;
     line.TaxRate = vTaxRate;
     // At 100 % the stand-by rate of 10 gives the same price with a divisor that is not 0.
     const bool whole = vDiscountRate == Currency(100);
     const Currency rate = whole ? Currency(10) : vDiscountRate;
-    const Currency net = vAmount - Scaled(vAmount, rate.Raw(), kHundred);
+    const Currency net = NetOfDiscount(vAmount, rate);
     const Currency preTax = Scaled(net, kHundred, kHundred + vTaxRate.Raw());
     line.Price = Scaled(preTax, kHundred, kHundred - rate.Raw());
     line.DiscountRate = vDiscountRate;

@@ -28,6 +28,9 @@ struct TDuePrice {
 // net to the last ten-thousandth. A discount of 100 % takes the whole price,
 // with no tax.
 TDuePrice PriceDue(Currency Amount, Currency DiscountRate, Currency TaxRate);
+// Amount less its discount at DiscountRate percent, to four places: what a
+// due of that amount charges (PriceDue's net); 0 at 100 %.
+Currency NetOfDiscount(Currency Amount, Currency DiscountRate);
 
 // The parent key of the entries of due document vDue (BkenParent):
 // "00000000-0000-0000-" + the top 16 bits in 4 hex digits + "-" + the low 48

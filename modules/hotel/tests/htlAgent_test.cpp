@@ -7,6 +7,7 @@
 // through the actions, its dues of 115.00 written under due document 255.
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlClassesKinds.h"
+#include "modules/hotel/htlConsts.h"
 #include "modules/hotel/htlDBCtrls.h"
 #include "modules/hotel/htlGrids.h"
 #include "modules/hotel/htlUtils.h"
@@ -16,9 +17,13 @@
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
 #include "framework/params/pmpClassesParams.h"
 
+#include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/toolkit/tkTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -455,6 +460,118 @@ TEST_F(ThtlAgentTest, TheGroupPickerTheStateAndEntryListsAndTheHotelBillKinds) {
     for (Integer i = 0; i < bills->Count(); ++i)
         if (bills->Items()->Items(i)->Tag() > 0) tags.push_back(bills->Items()->Items(i)->Tag());
     EXPECT_EQ(tags, std::vector<Int64>{61}) << "the hotel bill kind only, not the sale or purchase bills";
+}
+
+// ---- the due items grid
+
+TEST_F(ThtlAgentTest, TheBookingStatesBoxListsEveryStateWithAllFirstAndSelected) {
+    auto box = std::make_unique<ThtlBokStatesBox>();
+    box->RebuildItems();
+    ASSERT_EQ(box->Items()->Count(), 8);
+    EXPECT_EQ(box->ItemIndex(), 0) << "all states selected";
+    EXPECT_EQ(box->Items()->Items(0)->Tag(), 0);
+    EXPECT_EQ(box->Items()->Items(7)->Tag(), 400);
+    EXPECT_EQ(box->Items()->Items(0)->Text(), htlConsts::BokStateTitle(0));
+}
+
+// The ticked lines charge their price less its discount, times the rate.
+TEST_F(ThtlAgentTest, TheDueItemsTotalIsWhatTheTickedLinesChargeInTheLocalCurrency) {
+    struct TLine {
+        bool Checked;
+        const char* Price;
+        const char* DiscountRate;
+        double Equ;
+    };
+    struct TTotalCase {
+        const char* Name;
+        std::vector<TLine> Lines;
+        const char* Total;
+    };
+    const TTotalCase cases[] = {
+        {"two currencies", {{true, "100", "0", 3.75}, {true, "10", "0", 1}}, "385"},
+        {"a discount", {{true, "115", "10", 1}, {true, "115.01", "10", 1}}, "207.009"},
+        {"the whole discount", {{true, "115", "100", 1}}, "0"},
+        {"unticked lines", {{false, "100", "0", 1}, {true, "0.0001", "0", 3.75}}, "0.0004"},
+        {"money at the edge", {{true, "922337203685.4775", "0", 1}}, "922337203685.4775"},
+    };
+    for (const TTotalCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto grid = rtl::New<ThtlDueItemsGrid>();
+        for (Integer row = 0; row < static_cast<Integer>(c.Lines.size()); ++row) {
+            grid->SetActiveRow(row);
+            grid->CheckedCol->SetAsBoolean(c.Lines[row].Checked);
+            grid->PriceCol->SetAsCurrency(WriterMoney(c.Lines[row].Price));
+            grid->DiscountRateCol->SetAsCurrency(WriterMoney(c.Lines[row].DiscountRate));
+            grid->EquCol->SetAsDouble(c.Lines[row].Equ);
+        }
+        EXPECT_EQ(grid->Total(), WriterMoney(c.Total));
+    }
+}
+
+// A due document is written once from the unbilled nights; saving it again
+// would drop its billed dues and leave their bills behind, so it is refused.
+TEST_F(ThtlAgentTest, TheDueItemsGridWritesTheTickedNightsWithTheirBillsAndRefusesToRewriteThem) {
+    const std::string booking = Book();
+    Run("update \"BokEntries\" set \"BkenDiscountRate\" = 10 where \"BkenGuid\" = 'Service'");
+    const std::string service = Read("select \"BkenUID\" from \"BokEntries\" where \"BkenGuid\" = 'Service'");
+    TManagedParams params;
+    params.Force("BkstUID").SetAsString(booking);
+    auto grid = rtl::New<ThtlDueItemsGrid>();
+    grid->LoadDues(params);
+    ASSERT_EQ(grid->RowCount(), 3);
+    for (Integer row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        grid->SetActiveRow(row);
+        EXPECT_TRUE(grid->CheckedCol->AsBoolean());
+        EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd", grid->DateCol->AsDateTime()), "2026-03-0" + std::to_string(row + 1));
+        EXPECT_EQ(grid->RoomCol->AsData(), 1101);
+        EXPECT_EQ(grid->GuestCol->AsString(), "محمد العتيبي");
+        EXPECT_EQ(grid->RowParam(row, "BkenRefUID"), service);
+    }
+    EXPECT_EQ(grid->Total(), WriterMoney("310.5")) << "three nights of 115.00 less 10 %";
+    grid->SetActiveRow(2);
+    grid->CheckedCol->SetAsBoolean(false);
+    EXPECT_EQ(grid->Total(), WriterMoney("207"));
+
+    grid->WriteGrid(kDueDocument, prmClasses::MakeParams());
+    EXPECT_EQ(Read("select string_agg(row(\"BkenDate\"::date, \"BkenRoom\", \"BkenGuest\", \"BkenCurDebit\", "
+                   "\"BkenDiscountRate\", \"BkenRefUID\" = '" + service + "', \"BkenRefID\" is not null)::text, ';' order "
+                   "by \"BkenDate\") from \"BokEntries\" where \"BkenGuid\" = 'Due' and \"BkenParent\" = "
+                   "'00000000-0000-0000-0000-0000000000FF'"),
+              "(2026-03-01,1101,41,115.0000,10.0000,t,t);(2026-03-02,1101,41,115.0000,10.0000,t,t)")
+        << "the ticked nights only, each billed";
+    EXPECT_EQ(Read("select count(distinct b.\"BilID\") || '/' || sum(\"ItmDebit\") from \"VouItems\" i join \"Bills\" b on b.\"BilJournal\" "
+                   "= i.\"ItmJournal\" where b.\"BilRefID\" = 255 and \"ItmAccount\" = 501"),
+              "2/207")
+        << "each bill charges the night less its discount";
+    grid->LoadDues(params);
+    EXPECT_EQ(grid->RowCount(), 1) << "the third night is still to be billed";
+
+    auto shown = rtl::New<ThtlDueItemsGrid>();
+    shown->ReadGrid(kDueDocument, prmClasses::MakeParams());
+    ASSERT_EQ(shown->RowCount(), 2);
+    shown->SetActiveRow(0);
+    EXPECT_FALSE(shown->CheckedCol->AsBoolean()) << "read back unticked";
+    EXPECT_NE(shown->RowParam(0, "BkenRefID"), "");
+    EXPECT_EQ(shown->RowParam(0, "BkenRefMuniment"), "32");
+    try {
+        shown->WriteGrid(kDueDocument, prmClasses::MakeParams());
+        ADD_FAILURE() << "a billed due document was written again";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), prmLangs::_("msgHtlDuesBilled"));
+    }
+    EXPECT_EQ(Read("select (select count(*) from \"BokEntries\" where \"BkenGuid\" = 'Due') || '/' || (select count(*) "
+                   "from \"Bills\" where \"BilRefID\" = 255)"),
+              "2/2")
+        << "nothing deleted, no bill left behind";
+
+    const std::string first = shown->RowParam(0, "BkenUID");
+    EXPECT_EQ(Hotel().CancelDue(Transaction(), first, "ملغاة"), booking);
+    Run("update \"BokEntries\" set \"BkenState\" = -1024 where \"BkenGuid\" = 'Due' and \"BkenUID\" <> '" + first + "'");
+    shown->ReadGrid(kDueDocument, prmClasses::MakeParams());
+    ASSERT_EQ(shown->RowCount(), 1) << "a deleted due is not shown";
+    EXPECT_EQ(shown->RowParam(0, "BkenUID"), first);
+    EXPECT_EQ(shown->Columns()->GetRows(0)->FontColor(), clRed) << "a cancelled due in red";
 }
 
 // ---- the escorts
