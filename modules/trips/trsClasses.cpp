@@ -209,14 +209,13 @@ TDateTime ScheduleDate(const IMiscParams* vParams) {
     return item == nullptr ? TDateTime() : item->GetAsDateTime();
 }
 
-// (Value - vExpense) x vRate / 100 to the nearest 0.0001, halves to even.
-Currency Commission(Currency Value, Currency vExpense, Currency vRate) {
+} // namespace
+
+Currency trsClasses::Commission(Currency Value, Currency vExpense, Currency vRate) {
     const __int128 base = static_cast<__int128>(Value.Raw()) - vExpense.Raw();
     return Currency::FromRaw(static_cast<int64_t>(
         rtl::DivideRoundingToEven(base * vRate.Raw(), static_cast<__int128>(Currency::Scale) * 100)));
 }
-
-} // namespace
 
 TSQLGather TtrsAgent::GatherTripsSchedule(const IMiscParams* vParams) const {
     TSQLGather gather(TSQLName("TptmCTE"));
@@ -266,7 +265,7 @@ Int64 TtrsAgent::WriteTripVoucher(Int64 vID, Int64 vMaster, Int64 VouID, Integer
     }
     if (Value != Currency() && vCommissionRate != Currency()) {
         writer.IncFace();
-        pair(Commission(Value, vExpense, vCommissionRate), vAcc, vDriver,
+        pair(trsClasses::Commission(Value, vExpense, vCommissionRate), vAcc, vDriver,
              prmLangs::_("عمولة") + " " + kind->Name() + master);
     }
     if (writer.Count() == 0 && VouID == 0) return 0;

@@ -45,6 +45,9 @@ void FillTripBuses(const std::string& vStr, std::vector<Integer>& vArr);
 // "<type name> [<count>]" for each type present in vBusTypes with a count,
 // by type, separated by ", "; empty when none qualifies.
 std::string GetTripBuses(const std::string& vStr, const TKeyArray& vBusTypes);
+// A driver's commission: (Value - vExpense) x vRate / 100 to the nearest
+// 0.0001, halves to even.
+Currency Commission(Currency Value, Currency vExpense, Currency vRate);
 } // namespace trsClasses
 
 class TtrsAgent : public TvqeAgent {
