@@ -63,6 +63,7 @@ TkvrCustomReport::~TkvrCustomReport() {
     FProfiler.reset();
     FDesignLayouts.reset();
     FRowsData.reset();
+    FRecords.clear();
 }
 
 TkvrProfilerClass TkvrCustomReport::DoGetProfilerClass() const {
@@ -104,6 +105,28 @@ TDON_Object* TkvrCustomReport::NewRowData() {
     TDON_Object* made = data.get();
     FRowsData->Add(std::move(data));
     return made;
+}
+
+// The record's fields go in one piece at the end of the last block, or of a
+// new one: its rows keep pointing at them for the run.
+const TkvrRecord* TkvrCustomReport::NewRecord(const TkvrFetch& Fetch, Integer Index) {
+    const std::vector<TkvrField>& own = Fetch.Fields();
+    const size_t count = own.size() + 3;
+    if (FFieldsLeft < count) {
+        constexpr size_t blockFields = 4096;
+        const size_t size = std::max(blockFields, count);
+        FFieldBlocks.push_back(std::make_unique<TkvrField[]>(size));
+        FFieldsNext = FFieldBlocks.back().get();
+        FFieldsLeft = size;
+    }
+    TkvrField* fields = FFieldsNext;
+    std::copy(own.begin(), own.end(), fields);
+    fields[own.size()] = {"ID", Fetch.ID, TkvrField::fkInt64};
+    fields[own.size() + 1] = {"Locked", Fetch.Locked ? 1 : 0, TkvrField::fkFlag};
+    fields[own.size() + 2] = {"Index", Index, TkvrField::fkInteger};
+    FFieldsNext += count;
+    FFieldsLeft -= count;
+    return &FRecords.emplace_back(fields, count);
 }
 
 std::string TkvrCustomReport::DoGetReportName() const {
@@ -183,6 +206,10 @@ void TkvrCustomReport::UpdateDesignLayouts() {
 void TkvrCustomReport::Clear() {
     FItems->Clear();
     FRowsData->Clear();
+    FRecords.clear();
+    FFieldBlocks.clear();
+    FFieldsNext = nullptr;
+    FFieldsLeft = 0;
     FSections->ClearItems();
     // The memory of the rows freed here goes with the last of them; the next run takes new.
     FNodePool.Renew();

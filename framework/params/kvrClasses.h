@@ -55,8 +55,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,7 +106,26 @@ using TkvrExportOptions = TSet<TkvrExportOption, 8>;
 
 // --- the fetch record ---------------------------------------------------------------
 
+// A whole number or a flag of a record, under a name that lives as long as
+// the program (a literal): what a row data member would hold, kept without
+// one (TkvrFetch::SetField).
+struct TkvrField {
+    enum TKind : uint8_t { fkInteger, fkInt64, fkFlag };
+    const char* Name = nullptr;
+    Int64 Value = 0; // a flag's is 0 or 1
+    TKind Kind = fkInt64;
+
+    bool IsFlag() const { return Kind == fkFlag; }
+};
+
 // What a fetch handler is asked and answers, once per record.
+//
+// A record's own members go either into its row data (Data), as JSON, or,
+// for whole numbers and flags, into its fields (SetField, SetFlag), which
+// its rows keep as they are and turn into the same row data members only
+// when someone asks for the row data (TkvrRow::JData): a report of many
+// lines whose members nobody reads makes none. A record with members in
+// Data as well gets its fields written into Data after them.
 struct TkvrFetch {
     TkvrFetchMode FetchMode = fmFirst;     // fmFirst on the first call of a section run
     TkvrAcceptMode AcceptMode = acmAccept; // the handler's answer
@@ -114,8 +135,25 @@ struct TkvrFetch {
 
     bool Accepted() const { return AcceptMode == acmAccept; }
     bool IsFirst() const { return FetchMode == fmFirst; }
-    // ID 0, not locked, no data; the modes stay.
+    // ID 0, not locked, no data, no fields; the modes stay.
     void Reset();
+
+    // Sets the record's field of that name (a literal), replacing one set
+    // before; it becomes the row data's member of that name, a number kept
+    // exact (Integer or Int64, as Add would have made it) or a Boolean.
+    template <size_t N> void SetField(const char (&Name)[N], Int64 Value) {
+        PutField(Name, Value, TkvrField::fkInt64);
+    }
+    template <size_t N> void SetField(const char (&Name)[N], Integer Value) {
+        PutField(Name, Value, TkvrField::fkInteger);
+    }
+    template <size_t N> void SetFlag(const char (&Name)[N], bool Value) {
+        PutField(Name, Value ? 1 : 0, TkvrField::fkFlag);
+    }
+    // The fields set since the last Reset, in the order first set.
+    const std::vector<TkvrField>& Fields() const { return FFields; }
+    // The field of that name; nullptr when none was set.
+    const TkvrField* FindField(std::string_view Name) const;
     // Accept, first fetch, then Reset.
     void Clear();
     // Index := 0 on the first fetch, else Index + 1.
@@ -125,6 +163,36 @@ struct TkvrFetch {
     // below Count.
     bool Step(Integer& Index, Integer Count);
     bool Step(Int64& Index, Int64 Count);
+
+private:
+    void PutField(const char* Name, Int64 Value, TkvrField::TKind Kind);
+    std::vector<TkvrField> FFields;
+};
+
+// The fields of one record whose handler set fields and no row data members,
+// shared by the record's rows (the report keeps it for the run): the fields
+// in the order set, then "ID" (Int64), "Locked" (flag) and "Index" (Integer),
+// as FillNow would have added them to the row data.
+class TkvrRecord {
+public:
+    TkvrRecord(const TkvrField* AFields, size_t ACount) : FFields(AFields), FCount(ACount) {}
+    TkvrRecord(const TkvrRecord&) = delete;
+    TkvrRecord& operator=(const TkvrRecord&) = delete;
+    ~TkvrRecord();
+
+    // Every field, "ID", "Locked" and "Index" last.
+    std::span<const TkvrField> Fields() const { return {FFields, FCount}; }
+    // The field of that name (as set, case kept); nullptr when none.
+    const TkvrField* Find(std::string_view Name) const;
+    Int64 ID() const { return FFields[FCount - 3].Value; }
+    Integer Index() const { return static_cast<Integer>(FFields[FCount - 1].Value); }
+    // The row data of the fields, made once when first asked (the record owns it).
+    TDON_Object* JData() const;
+
+private:
+    const TkvrField* FFields; // the report's
+    size_t FCount;
+    mutable std::atomic<TDON_Object*> FJData{nullptr};
 };
 
 // --- events and class references ----------------------------------------------------
@@ -657,9 +725,15 @@ public:
     // The record's row data: the members its fetch handler set, then "ID",
     // "Locked" and "Index" (shared by the rows of one record; the report owns
     // it). A record whose handler set no members keeps the three on its rows,
-    // each of which makes them into row data of its own when first asked.
+    // each of which makes them into row data of its own when first asked; one
+    // whose handler set fields only (TkvrFetch::SetField) keeps them in a
+    // record its rows share, which makes their row data when first asked.
     TDON_Object* JData() const;
     void SetJData(TDON_Object* Value);
+    // The record of fields the row's fetch set, which answers what its row
+    // data would without making it; nullptr when the row has row data or
+    // its record set nothing of its own (ask JData then).
+    const TkvrRecord* Record() const { return FState == rsShared ? FRecord : nullptr; }
 
     TkvrCell* First() const;
     TkvrCell* Last() const;
@@ -686,16 +760,26 @@ private:
     friend class TkvrSection;
     // The record's ID and Index kept on the row, its row data made when asked.
     void SetRecord(Int64 AID, Integer AIndex);
+    // The record of fields shared by the record's rows.
+    void SetRecord(const TkvrRecord* ARecord);
     TDON_Object* MakeRecordData() const;
+
+    // Where the row's record lies: in the row data FJData points at (or
+    // none), on the row (FRecordID, FRecordIndex; FJData the row's own,
+    // made when asked) or in a shared record of fields (FRecord).
+    enum TRecordState : uint8_t { rsData, rsOnRow, rsShared };
 
     TkvrReferencesRow* FReferencesRow = nullptr;
     TkvrDesignRow* FDesignRow = nullptr;
     TkvrSection* FSection = nullptr;
     mutable std::atomic<TDON_Object*> FJData{nullptr};
-    Int64 FRecordID = 0;
+    union {
+        Int64 FRecordID = 0;
+        const TkvrRecord* FRecord;
+    };
     Integer FRecordIndex = 0;
     bool FLocked = false;
-    bool FOwnsData = false; // the record is kept on the row, and FJData is the row's own
+    TRecordState FState = rsData;
 };
 
 // The result rows of a report, in the order they were made.
@@ -1077,10 +1161,18 @@ private:
     void UpdateDesignLayouts();
     void RunLoop();
     TDON_Object* NewRowData();
+    // A record of the fetch's fields, ID, Locked and that Index, kept for the run.
+    const TkvrRecord* NewRecord(const TkvrFetch& Fetch, Integer Index);
 
     kvrLists::TNodePoolOwner FNodePool;
     bool FCanceled = false;
     std::unique_ptr<TRowsData> FRowsData;
+    // The records of fields of the run, and their fields in blocks that
+    // never move (records point into them).
+    std::deque<TkvrRecord> FRecords;
+    std::vector<std::unique_ptr<TkvrField[]>> FFieldBlocks;
+    TkvrField* FFieldsNext = nullptr; // the free fields at the end of the last block
+    size_t FFieldsLeft = 0;
     std::unique_ptr<TkvrRows> FItems;
     std::unique_ptr<TkvrSections> FSections;
     std::unique_ptr<TkvrGroups> FGroups;

@@ -40,6 +40,23 @@ void TkvrFetch::Reset() {
     ID = 0;
     Locked = false;
     Data = nullptr;
+    FFields.clear();
+}
+
+void TkvrFetch::PutField(const char* Name, Int64 Value, TkvrField::TKind Kind) {
+    for (TkvrField& field : FFields)
+        if (std::string_view(field.Name) == Name) {
+            field.Value = Value;
+            field.Kind = Kind;
+            return;
+        }
+    FFields.push_back({Name, Value, Kind});
+}
+
+const TkvrField* TkvrFetch::FindField(std::string_view Name) const {
+    for (const TkvrField& field : FFields)
+        if (field.Name == Name) return &field;
+    return nullptr;
 }
 
 void TkvrFetch::Clear() {
@@ -68,6 +85,66 @@ bool TkvrFetch::Step(Int64& Index, Int64 Count) {
     return Index < Count;
 }
 
+// --- records of fields -----------------------------------------------------------
+
+namespace {
+
+// A field as the row data member Add would have made of it.
+void AddMember(TDON_Object& Data, const TkvrField& Field) {
+    const std::string name(Field.Name);
+    switch (Field.Kind) {
+    case TkvrField::fkInteger:
+        (void)Data.Add(name, static_cast<Integer>(Field.Value));
+        break;
+    case TkvrField::fkInt64:
+        (void)Data.Add(name, Field.Value);
+        break;
+    case TkvrField::fkFlag:
+        (void)Data.Add(name, Field.Value != 0);
+        break;
+    }
+}
+
+// The same, replacing a member of that name.
+void SetMember(TDON_Object& Data, const TkvrField& Field) {
+    const std::string name(Field.Name);
+    switch (Field.Kind) {
+    case TkvrField::fkInteger:
+        (void)Data.SetPair(name, static_cast<Integer>(Field.Value));
+        break;
+    case TkvrField::fkInt64:
+        (void)Data.SetPair(name, Field.Value);
+        break;
+    case TkvrField::fkFlag:
+        (void)Data.SetPair(name, Field.Value != 0);
+        break;
+    }
+}
+
+} // namespace
+
+TkvrRecord::~TkvrRecord() {
+    delete FJData.load(std::memory_order_acquire);
+}
+
+const TkvrField* TkvrRecord::Find(std::string_view Name) const {
+    for (const TkvrField& field : Fields())
+        if (field.Name == Name) return &field;
+    return nullptr;
+}
+
+// Two threads asking at once make one each; the first stored is kept.
+TDON_Object* TkvrRecord::JData() const {
+    if (TDON_Object* made = FJData.load(std::memory_order_acquire)) return made;
+    auto data = rtl::New<TDON_Object>(nullptr);
+    data->SetCapacity(static_cast<Int64>(FCount));
+    for (const TkvrField& field : Fields())
+        AddMember(*data, field);
+    TDON_Object* stored = nullptr;
+    if (FJData.compare_exchange_strong(stored, data.get(), std::memory_order_acq_rel)) return data.release();
+    return stored;
+}
+
 // --- rows -------------------------------------------------------------------------
 
 TkvrReference::TkvrReference(TkvrReferencesRow* ARow) : TkvrLinkNode(ARow) {}
@@ -88,17 +165,26 @@ TkvrRow* TkvrRow::Prior() const {
 }
 
 TkvrRow::~TkvrRow() {
-    if (FOwnsData) delete FJData.load(std::memory_order_acquire);
+    if (FState == rsOnRow) delete FJData.load(std::memory_order_acquire);
 }
 
 TDON_Object* TkvrRow::JData() const {
-    TDON_Object* data = FJData.load(std::memory_order_acquire);
-    return data != nullptr || !FOwnsData ? data : MakeRecordData();
+    switch (FState) {
+    case rsShared:
+        return FRecord->JData();
+    case rsOnRow:
+        if (TDON_Object* data = FJData.load(std::memory_order_acquire)) return data;
+        return MakeRecordData();
+    case rsData:
+        break;
+    }
+    return FJData.load(std::memory_order_acquire);
 }
 
 void TkvrRow::SetJData(TDON_Object* Value) {
-    if (FOwnsData) delete FJData.load(std::memory_order_acquire);
-    FOwnsData = false;
+    if (FState == rsOnRow) delete FJData.load(std::memory_order_acquire);
+    FState = rsData;
+    FRecordID = 0;
     FJData.store(Value, std::memory_order_release);
 }
 
@@ -106,7 +192,13 @@ void TkvrRow::SetRecord(Int64 AID, Integer AIndex) {
     SetJData(nullptr);
     FRecordID = AID;
     FRecordIndex = AIndex;
-    FOwnsData = true;
+    FState = rsOnRow;
+}
+
+void TkvrRow::SetRecord(const TkvrRecord* ARecord) {
+    SetJData(nullptr);
+    FRecord = ARecord;
+    FState = rsShared;
 }
 
 // The members a record's row data gets, as FillNow adds them. Two threads
@@ -123,13 +215,15 @@ TDON_Object* TkvrRow::MakeRecordData() const {
 }
 
 Int64 TkvrRow::ID() const {
-    if (FOwnsData) return FRecordID;
+    if (FState == rsOnRow) return FRecordID;
+    if (FState == rsShared) return FRecord->ID();
     Int64 value = 0;
     return NumberMember(JData(), "ID", value) ? value : 0;
 }
 
 Integer TkvrRow::RowIndex() const {
-    if (FOwnsData) return FRecordIndex;
+    if (FState == rsOnRow) return FRecordIndex;
+    if (FState == rsShared) return FRecord->Index();
     Int64 value = 0;
     if (!NumberMember(JData(), "Index", value) || value < INT32_MIN || value > INT32_MAX) return 0;
     return static_cast<Integer>(value);
@@ -486,11 +580,15 @@ void TkvrSection::FillNow(TkvrFetch& Fetch, Integer Index, TkvrReferencesRow* Re
     TkvrCustomReport* report = Report();
     if (report == nullptr) throw EInvalidOperation("Section " + FName + " belongs to no report");
     if (Fetch.Data == nullptr) Fetch.Data = report->NewRowData();
-    // A record whose handler set no members of its own is kept on its rows
+    // A record whose handler set no members of its own is kept on its rows,
+    // one whose handler set fields only in a record of fields its rows share
     // (see TkvrRow::JData); the row data left empty serves the next fetch.
     const bool onRows = Fetch.Data->Count() == 0;
+    const TkvrRecord* record = onRows && !Fetch.Fields().empty() ? report->NewRecord(Fetch, Index) : nullptr;
     if (!onRows) {
-        Fetch.Data->SetCapacity(Fetch.Data->Count() + 3);
+        Fetch.Data->SetCapacity(Fetch.Data->Count() + static_cast<Int64>(Fetch.Fields().size()) + 3);
+        for (const TkvrField& field : Fetch.Fields())
+            SetMember(*Fetch.Data, field);
         Fetch.Data->Add("ID", Fetch.ID);
         Fetch.Data->Add("Locked", Fetch.Locked);
         Fetch.Data->Add("Index", Index);
@@ -507,7 +605,9 @@ void TkvrSection::FillNow(TkvrFetch& Fetch, Integer Index, TkvrReferencesRow* Re
         try {
             row->FLocked = Fetch.Locked;
             row->SetDesignRow(designRow);
-            if (onRows)
+            if (record != nullptr)
+                row->SetRecord(record);
+            else if (onRows)
                 row->SetRecord(Fetch.ID, Index);
             else
                 row->SetJData(Fetch.Data);

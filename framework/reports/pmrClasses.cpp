@@ -181,13 +181,23 @@ std::unique_ptr<TkvrDesignRows> TpmrSection::DoCreateDesignRows() {
 
 namespace {
 
-TColor ColorMember(const TDON_Object* Data, std::string_view Name) {
+// The members of a record's row data, read from its record of fields when
+// the row has one (Record), else from the row data (Data).
+TColor ColorMember(const TkvrRecord* Record, const TDON_Object* Data, std::string_view Name) {
+    if (Record != nullptr) {
+        const TkvrField* field = Record->Find(Name);
+        return field != nullptr && !field->IsFlag() ? static_cast<TColor>(field->Value) : clNone;
+    }
     const auto* number = dynamic_cast<const TDON_Number*>(Data != nullptr ? Data->FindItem(Name) : nullptr);
     if (number == nullptr || !number->HasExactInteger()) return clNone;
     return static_cast<TColor>(number->GetAsInt64());
 }
 
-bool BoolMember(const TDON_Object* Data, std::string_view Name) {
+bool BoolMember(const TkvrRecord* Record, const TDON_Object* Data, std::string_view Name) {
+    if (Record != nullptr) {
+        const TkvrField* field = Record->Find(Name);
+        return field != nullptr && field->IsFlag() && field->Value != 0;
+    }
     const TDON_Value* value = Data != nullptr ? Data->FindItem(Name) : nullptr;
     return value != nullptr && dynamic_cast<const TDON_Boolean*>(value) != nullptr && value->GetAsBoolean();
 }
@@ -197,11 +207,12 @@ bool BoolMember(const TDON_Object* Data, std::string_view Name) {
 void TpmrSection::DoUpdateRowData(TkvrRow* Row, TDON_Object* Data) {
     auto* row = kvrLists::NodeCast<TpmrRow>(Row);
     if (row == nullptr) return;
-    row->SetColor(ColorMember(Data, "Color"));
-    row->SetFontColor(ColorMember(Data, "FontColor"));
-    row->SetSelected(BoolMember(Data, "Selected"));
+    const TkvrRecord* record = Row->Record();
+    row->SetColor(ColorMember(record, Data, "Color"));
+    row->SetFontColor(ColorMember(record, Data, "FontColor"));
+    row->SetSelected(BoolMember(record, Data, "Selected"));
     // A record of several design rows breaks after its last row only.
-    bool breaker = BoolMember(Data, "Breaker") && Row->DesignRow() == DesignRows()->Last();
+    bool breaker = BoolMember(record, Data, "Breaker") && Row->DesignRow() == DesignRows()->Last();
     if (FRowCount > 0 && !breaker) breaker = (Row->RowIndex() + 1) % FRowCount == 0;
     row->SetBreaker(breaker);
 }

@@ -1215,6 +1215,11 @@ private:
 namespace pmrClasses {
 void FillRowData(TDON_Object* Data, Integer Muniment, Int64 Journal, Integer Serial, Integer Number, TColor Color,
                  TColor FontColor, bool Breaker);
+// The same members as the record's fields (TkvrFetch::SetField), which its
+// rows keep without row data until asked; into its row data instead when
+// the handler has put members there already.
+void FillRowData(TkvrFetch& Fetch, Integer Muniment, Int64 Journal, Integer Serial, Integer Number, TColor Color,
+                 TColor FontColor, bool Breaker);
 void FillRowData(TDON_Object* Data, const std::string& Guid, Int64 Tag);
 // The translation of an id in the report's language (the current one without a report).
 std::string Translate(std::string_view ID, const TpmrCustomReport* Report);

@@ -426,7 +426,8 @@ void TpmrRow::Paint(TCanvas& Canvas, const TRect& RowRect, const TRect& ClipRect
         info.ColIndex = index;
         designCell->Paint(Canvas, cell, r, info);
     }
-    if (RecordsCarryMembers(*this) && StrikeOut()) {
+    // A row with a record of fields answers without making row data.
+    if ((Record() != nullptr || RecordsCarryMembers(*this)) && StrikeOut()) {
         const TprmSavePen pen = TprmSavePen::Create(Canvas.Pen());
         Canvas.Pen().SetColor(clRed);
         Canvas.Pen().SetStyle(psSolid);

@@ -617,6 +617,21 @@ void FillRowData(TDON_Object* Data, Integer Muniment, Int64 Journal, Integer Ser
     Data->SetPair("Breaker", Breaker);
 }
 
+void FillRowData(TkvrFetch& Fetch, Integer Muniment, Int64 Journal, Integer Serial, Integer Number, TColor Color,
+                 TColor FontColor, bool Breaker) {
+    if (Fetch.Data != nullptr && Fetch.Data->Count() > 0) {
+        FillRowData(Fetch.Data, Muniment, Journal, Serial, Number, Color, FontColor, Breaker);
+        return;
+    }
+    Fetch.SetField("Muniment", static_cast<Int64>(Muniment));
+    Fetch.SetField("Journal", Journal);
+    Fetch.SetField("Serial", static_cast<Int64>(Serial));
+    Fetch.SetField("Number", static_cast<Int64>(Number));
+    Fetch.SetField("Color", static_cast<Int64>(static_cast<Integer>(Color)));
+    Fetch.SetField("FontColor", static_cast<Int64>(static_cast<Integer>(FontColor)));
+    Fetch.SetFlag("Breaker", Breaker);
+}
+
 void FillRowData(TDON_Object* Data, const std::string& Guid, Int64 Tag) {
     if (Data == nullptr) return;
     Data->SetPair("Guid", Guid);

@@ -38,7 +38,12 @@ const TDON_Value* Member(const TkvrRow* Row, std::string_view Name) {
 
 // A whole number member, stored exactly or as a double (a row data made by
 // hand or read from text); 0 for anything else or beyond the Int64 range.
+// A row with a record of fields answers from it, making no row data.
 Int64 NumberMember(const TkvrRow* Row, std::string_view Name) {
+    if (const TkvrRecord* record = Row->Record()) {
+        const TkvrField* field = record->Find(Name);
+        return field != nullptr && !field->IsFlag() ? field->Value : 0;
+    }
     const auto* number = dynamic_cast<const TDON_Number*>(Member(Row, Name));
     if (number == nullptr) return 0;
     if (number->HasExactInteger()) return number->ExactInteger();
@@ -90,10 +95,16 @@ Integer TpmrRow::Number() const {
     return static_cast<Integer>(NumberMember(this, "Number"));
 }
 std::string TpmrRow::Guid() const {
+    // A record of fields holds numbers and flags only.
+    if (Record() != nullptr) return {};
     const auto* text = dynamic_cast<const TDON_CustomStringValue*>(Member(this, "Guid"));
     return text != nullptr ? std::string(text->Value()) : std::string();
 }
 bool TpmrRow::StrikeOut() const {
+    if (const TkvrRecord* record = Record()) {
+        const TkvrField* field = record->Find("StrikeOut");
+        return field != nullptr && field->IsFlag() && field->Value != 0;
+    }
     const auto* flag = dynamic_cast<const TDON_Boolean*>(Member(this, "StrikeOut"));
     return flag != nullptr && flag->Value();
 }

@@ -222,8 +222,7 @@ void TrepAccDrawAges::HeaderDetailFetch(TkvrFetch& Fetch) {
     }
     const TAccBuffer* account = CurrentAccount();
     Fetch.ID = account->ID;
-    pmrClasses::FillRowData(Fetch.Data, 0, 0, account->ID, 0, account->IsBook ? vqarAgesBookColor : clNone, clNone,
-                            false);
+    pmrClasses::FillRowData(Fetch, 0, 0, account->ID, 0, account->IsBook ? vqarAgesBookColor : clNone, clNone, false);
 }
 
 void TrepAccDrawAges::DetailFetch(TkvrFetch& Fetch) {
@@ -235,7 +234,7 @@ void TrepAccDrawAges::DetailFetch(TkvrFetch& Fetch) {
     }
     Fetch.ID = item.DrawID;
     // The row opens the draw's journal.
-    pmrClasses::FillRowData(Fetch.Data, item.DrawMun, item.DrawJurID, 0, 0, clNone, clNone, false);
+    pmrClasses::FillRowData(Fetch, item.DrawMun, item.DrawJurID, 0, 0, clNone, clNone, false);
 }
 
 const TAccDrawIrem* TrepAccDrawAges::CurrentDraw() const {
@@ -356,8 +355,7 @@ void TrepAccDebtAges::DetailFetch(TkvrFetch& Fetch) {
     DrawAgesToPeriods();
     const TAccBuffer* account = CurrentAccount();
     Fetch.ID = account->ID;
-    pmrClasses::FillRowData(Fetch.Data, 0, 0, account->ID, 0, account->IsBook ? vqarAgesBookColor : clNone, clNone,
-                            false);
+    pmrClasses::FillRowData(Fetch, 0, 0, account->ID, 0, account->IsBook ? vqarAgesBookColor : clNone, clNone, false);
 }
 
 void TrepAccDebtAges::DoCellExploded(TpmrDesignCell* DesignCell) {

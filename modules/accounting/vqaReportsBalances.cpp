@@ -121,7 +121,7 @@ void TrepAccBalances::DetailFetch(TkvrFetch& Fetch) {
         return;
     }
     const TAccBuffer* account = buffers->Current();
-    pmrClasses::FillRowData(Fetch.Data, 0, 0, account->ID, 0, account->IsBook ? vqarBookColor : clNone, clNone, false);
+    pmrClasses::FillRowData(Fetch, 0, 0, account->ID, 0, account->IsBook ? vqarBookColor : clNone, clNone, false);
     if (prmShowBooks) Fetch.Locked = account->Level > 0;
 }
 

@@ -159,7 +159,7 @@ void TrepAccColumnsReport::DetailFetch(TkvrFetch& Fetch) {
         return;
     }
     const TAccBuffer* account = buffers->Current();
-    pmrClasses::FillRowData(Fetch.Data, 0, 0, account->ID, 0, account->IsBook ? vqarColumnsBookColor : clNone, clNone,
+    pmrClasses::FillRowData(Fetch, 0, 0, account->ID, 0, account->IsBook ? vqarColumnsBookColor : clNone, clNone,
                             false);
     if (prmShowBooks) Fetch.Locked = account->Level > 0;
 }

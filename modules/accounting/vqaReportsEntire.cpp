@@ -511,7 +511,7 @@ void TrepAccEntire::AccountsFetch(TkvrFetch& vFetch) {
     FProviders->InitAccountData(FAccount);
 
     SetAccount(FAccount);
-    pmrClasses::FillRowData(vFetch.Data, 0, 0, FAccount, 0, clNone, clNone, false);
+    pmrClasses::FillRowData(vFetch, 0, 0, FAccount, 0, clNone, clNone, false);
     FBalance.Clear();
     if (!prmPriorBalance) return;
     const TAccCurBalancesDataHelper balances{FAccCurBalances};
@@ -559,13 +559,12 @@ void TrepAccEntire::VouItemsFetch(TkvrFetch& vFetch) {
     }
     vFetch.ID = FItmID;
     const Integer muniment = kvFields::ReadAsInteger(FItm.Muniment);
-    pmrClasses::FillRowData(vFetch.Data, muniment, kvFields::ReadAsInt64(FItm.Journal), 0,
+    // The line's members are fields its rows keep: a statement of many lines
+    // makes their row data only for the rows someone asks.
+    pmrClasses::FillRowData(vFetch, muniment, kvFields::ReadAsInt64(FItm.Journal), 0,
                             kvFields::ReadAsInteger(FItm.Number), clNone, clNone, prmBreakDetails);
-    // The fetch's row data is new: it holds only what FillRowData set.
-    if (vFetch.Data != nullptr) {
-        if (const Int64 ref = kvFields::ReadAsInt64(FItm.VouRefID); ref != 0) (void)vFetch.Data->Add("RefID", ref);
-        if (muniment != 0) (void)vFetch.Data->Add("RefMun", static_cast<Int64>(muniment));
-    }
+    if (const Int64 ref = kvFields::ReadAsInt64(FItm.VouRefID); ref != 0) vFetch.SetField("RefID", ref);
+    if (muniment != 0) vFetch.SetField("RefMun", static_cast<Int64>(muniment));
     const TBalance local(kvFields::ReadAsCurrency(FItm.Debit), kvFields::ReadAsCurrency(FItm.Credit));
     FBalance.Inc(local);
     const Integer cur = kvFields::ReadAsInteger(FItm.Cur);

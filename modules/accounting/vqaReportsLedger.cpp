@@ -194,7 +194,7 @@ void TrepAccLedger::AccountsFetch(TkvrFetch& vFetch) {
     const size_t size = static_cast<size_t>(std::max<Integer>(buffers->MaxID(), 0)) + 1;
     FAccBalances.assign(size, TBalance());
     buffers->SetCurrent(account);
-    pmrClasses::FillRowData(vFetch.Data, 0, 0, account->ID, 0, clNone, clNone, false);
+    pmrClasses::FillRowData(vFetch, 0, 0, account->ID, 0, clNone, clNone, false);
     FSumBalance = TBalance();
 }
 
@@ -207,7 +207,7 @@ void TrepAccLedger::VouItemsFetch(TkvrFetch& vFetch) {
     buffers->SetCurrent(cross);
     SetSubAccount(FRecord.ItmSubAccount);
     vFetch.ID = FRecord.ItmMaster;
-    pmrClasses::FillRowData(vFetch.Data, FRecord.ItmMuniment, FRecord.JurID, 0, FRecord.ItmNumber, clNone,
+    pmrClasses::FillRowData(vFetch, FRecord.ItmMuniment, FRecord.JurID, 0, FRecord.ItmNumber, clNone,
                             GetMunColor(FRecord.ItmMuniment), false);
     const TBalance amounts(FRecord.ItmDebit, FRecord.ItmCredit);
     FSumBalance.Inc(amounts);

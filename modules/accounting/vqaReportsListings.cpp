@@ -168,7 +168,7 @@ void TrepApvuItems::DetailFetch(TkvrFetch& Fetch) {
     SetAccount(kvFields::ReadAsInteger(Field("AutmAccount")));
     SetSubAccount(kvFields::ReadAsInteger(Field("AutmSubAccount")));
     Fetch.ID = kvFields::ReadAsInt64(Field("ApvuID"));
-    pmrClasses::FillRowData(Fetch.Data, kvFields::ReadAsInteger(Field("ApvuMuniment")), 0, 0,
+    pmrClasses::FillRowData(Fetch, kvFields::ReadAsInteger(Field("ApvuMuniment")), 0, 0,
                             kvFields::ReadAsInteger(Field("AutmNumber")), clNone, clNone, true);
 }
 
@@ -258,7 +258,7 @@ void TrepVouHolds::DetailFetch(TkvrFetch& Fetch) {
     SetUserID(kvFields::ReadAsInteger(Field("SesUser")));
     SetAccount(kvFields::ReadAsInteger(Field("VouAccount")));
     Fetch.ID = kvFields::ReadAsInt64(Field("VouID"));
-    pmrClasses::FillRowData(Fetch.Data, kvFields::ReadAsInteger(Field("VouMuniment")),
+    pmrClasses::FillRowData(Fetch, kvFields::ReadAsInteger(Field("VouMuniment")),
                             kvFields::ReadAsInt64(Field("VouJournal")), 0, 0, clNone, clNone, false);
 }
 
@@ -331,7 +331,7 @@ void TrepAccPoints::DetailFetch(TkvrFetch& Fetch) {
     if (!LstStep(*this, Fetch)) return;
     SetAccount(kvFields::ReadAsInteger(Field("PntdAccount")));
     Fetch.ID = kvFields::ReadAsInt64(Field("PntdID"));
-    pmrClasses::FillRowData(Fetch.Data, kvFields::ReadAsInteger(Field("PntdMuniment")), 0, 0, 0, clNone, clNone, false);
+    pmrClasses::FillRowData(Fetch, kvFields::ReadAsInteger(Field("PntdMuniment")), 0, 0, 0, clNone, clNone, false);
 }
 
 void TrepAccPoints::DoInitLayouts(TpmrGroups* AGroups) {
@@ -422,7 +422,7 @@ void TrepCurExchanges::DetailFetch(TkvrFetch& Fetch) {
     if (!LstStep(*this, Fetch)) return;
     SetAccount(kvFields::ReadAsInteger(Field("CexgAccount")));
     Fetch.ID = kvFields::ReadAsInt64(Field("CexgID"));
-    pmrClasses::FillRowData(Fetch.Data, kvFields::ReadAsInteger(Field("CexgMuniment")), 0, 0, 0, clNone, clNone, false);
+    pmrClasses::FillRowData(Fetch, kvFields::ReadAsInteger(Field("CexgMuniment")), 0, 0, 0, clNone, clNone, false);
 }
 
 void TrepCurExchanges::DoInitLayouts(TpmrGroups* AGroups) {

@@ -495,7 +495,7 @@ void TrepItmMovement::InitDetailTotals() {
 void TrepItmMovement::FillVoucherRow(TkvrFetch& Fetch) const {
     if (!FMovements.GetIsFilter(mvkVoucher)) return;
     Fetch.ID = FMovements.GetIntCurrFilters(mvkVoucher);
-    pmrClasses::FillRowData(Fetch.Data, FVouMuniment, FVouJournal, 0, 0, clNone, clNone, false);
+    pmrClasses::FillRowData(Fetch, FVouMuniment, FVouJournal, 0, 0, clNone, clNone, false);
 }
 
 void TrepItmMovement::HeaderDetailFetch(TkvrFetch& Fetch) {

@@ -307,8 +307,8 @@ void TrepPayments::DetailFetch(TkvrFetch& Fetch) {
     SetSubAccount(kvFields::ReadAsInteger(command->Field("PaySubAccount")));
     Fetch.ID = kvFields::ReadAsInt64(command->Field("PayID"));
     FTotal = FTotal + Money("PayDebit") - Money("PayCredit");
-    pmrClasses::FillRowData(Fetch.Data, kvFields::ReadAsInteger(command->Field("PayMuniment")), 0, 0, 0, clNone,
-                            clNone, prmBreakDetails);
+    pmrClasses::FillRowData(Fetch, kvFields::ReadAsInteger(command->Field("PayMuniment")), 0, 0, 0, clNone, clNone,
+                            prmBreakDetails);
 }
 
 void TrepPayments::DoInitLayouts(TpmrGroups* AGroups) {
@@ -452,8 +452,8 @@ void TrepAcopPayments::DetailFetch(TkvrFetch& Fetch) {
     SetAccount(kvFields::ReadAsInteger(command->Field("AppyAccount")));
     FOperation = FAcop != nullptr ? FAcop->Find(kvFields::ReadAsInteger(command->Field("AppyOperation"))) : nullptr;
     Fetch.ID = kvFields::ReadAsInt64(command->Field("AppyID"));
-    pmrClasses::FillRowData(Fetch.Data, kvFields::ReadAsInteger(command->Field("AppyMuniment")), 0, 0, 0, clNone,
-                            clNone, false);
+    pmrClasses::FillRowData(Fetch, kvFields::ReadAsInteger(command->Field("AppyMuniment")), 0, 0, 0, clNone, clNone,
+                            false);
 }
 
 void TrepAcopPayments::AcopFetch(TkvrFetch& Fetch) {

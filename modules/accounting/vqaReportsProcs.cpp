@@ -105,7 +105,7 @@ void TrepAccProcs::DetailFetch(TkvrFetch& Fetch) {
     }
     Fetch.ID = kvFields::ReadAsInt64(command->Field("AcpsID"));
     if (!matched)
-        pmrClasses::FillRowData(Fetch.Data, 0, 0, 0, 0, prmGraphics::LightenColor(TColor(255), 240), clNone, false);
+        pmrClasses::FillRowData(Fetch, 0, 0, 0, 0, prmGraphics::LightenColor(TColor(255), 240), clNone, false);
 }
 
 void TrepAccProcs::DoInitLayouts(TpmrGroups* AGroups) {

@@ -140,7 +140,7 @@ void TrepSbaBalances::DetailFetch(TkvrFetch& Fetch) {
         return;
     }
     const TsbaBuffer* sba = buffers->Current();
-    pmrClasses::FillRowData(Fetch.Data, 0, 0, sba->ID, 0, sba->IsBook ? vqarsBookColor : clNone, clNone, false);
+    pmrClasses::FillRowData(Fetch, 0, 0, sba->ID, 0, sba->IsBook ? vqarsBookColor : clNone, clNone, false);
     if (prmShowBooks) Fetch.Locked = sba->Level > 0;
 }
 

@@ -162,12 +162,10 @@ void TrepVouItems::DetailFetch(TkvrFetch& Fetch) {
     BindLine();
     Fetch.ID = Int64Of("ItmMaster");
     const Integer kind = IntOf("ItmMuniment");
-    pmrClasses::FillRowData(Fetch.Data, kind, Int64Of("VouJournal"), 0, IntOf("ItmNumber"), clNone, GetMunColor(kind),
+    pmrClasses::FillRowData(Fetch, kind, Int64Of("VouJournal"), 0, IntOf("ItmNumber"), clNone, GetMunColor(kind),
                             prmBreakDetails);
-    if (Fetch.Data != nullptr) {
-        if (const Int64 ref = Int64Of("VouRefID"); ref != 0) Fetch.Data->SetPair("RefID", ref);
-        if (kind != 0) Fetch.Data->SetPair("RefMun", static_cast<Int64>(kind));
-    }
+    if (const Int64 ref = Int64Of("VouRefID"); ref != 0) Fetch.SetField("RefID", ref);
+    if (kind != 0) Fetch.SetField("RefMun", static_cast<Int64>(kind));
     AddLineAmounts();
 }
 
@@ -352,8 +350,8 @@ void TrepAccVouItems::DetailFetch(TkvrFetch& Fetch) {
     }
     BindLine();
     Fetch.ID = Int64Of("ItmMaster");
-    pmrClasses::FillRowData(Fetch.Data, IntOf("ItmMuniment"), Int64Of("VouJournal"), 0, IntOf("ItmNumber"), clNone,
-                            clNone, false);
+    pmrClasses::FillRowData(Fetch, IntOf("ItmMuniment"), Int64Of("VouJournal"), 0, IntOf("ItmNumber"), clNone, clNone,
+                            false);
     AddLineAmounts();
 }
 
@@ -412,7 +410,7 @@ void TrepVouPrint::HeaderDetailFetch(TkvrFetch& Fetch) {
     FJournal = Int64Of("VouJournal");
     FMun = IntOf("ItmMuniment");
     Fetch.ID = FID;
-    pmrClasses::FillRowData(Fetch.Data, FMun, FJournal, 0, 0, clNone, clNone, false);
+    pmrClasses::FillRowData(Fetch, FMun, FJournal, 0, 0, clNone, clNone, false);
 }
 
 void TrepVouPrint::DetailFetch(TkvrFetch& Fetch) {
@@ -430,5 +428,5 @@ void TrepVouPrint::DetailFetch(TkvrFetch& Fetch) {
     SetAccount(IntOf("ItmAccount"));
     SetSubAccount(IntOf("ItmSubAccount"));
     Fetch.ID = FID;
-    pmrClasses::FillRowData(Fetch.Data, FMun, FJournal, 0, IntOf("ItmNumber"), clNone, clNone, false);
+    pmrClasses::FillRowData(Fetch, FMun, FJournal, 0, IntOf("ItmNumber"), clNone, clNone, false);
 }

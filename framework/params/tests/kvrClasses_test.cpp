@@ -784,6 +784,103 @@ TEST(kvrClasses, ARecordWithoutMembersOfItsOwnIsKeptOnItsRows) {
     EXPECT_EQ(row->ID(), 0);
 }
 
+TEST(kvrClasses, ARecordsFieldsAreKeptForItsRowsAndMadeIntoTheSameRowDataWhenAsked) {
+    // Each record of two design rows sets the same members, either as fields
+    // or as row data; the third sets a field and a member of row data too.
+    const Int64 bigID = 9007199254740993LL; // no double holds it
+    auto report = rtl::New<TTestReport>();
+    TkvrSection* lines = nullptr;
+    report->OwnSections = [&](TTestReport& AReport, TkvrSections* ASections) {
+        TOnFetch walk = AReport.Walk({{bigID, "Pen", Curr("1.5"), 1, true}, {12, "Ink", Curr("2.25")}, {-13, "Pad"}});
+        lines = ASections->RegisterSection("Lines", "Lines", sciDetails, 0, [walk, bigID](TkvrFetch& Fetch) {
+            walk(Fetch);
+            if (!Fetch.Accepted()) return;
+            if (Fetch.ID == 12) {
+                (void)Fetch.Data->Add("Journal", bigID);
+                (void)Fetch.Data->Add("Serial", Integer{7});
+                (void)Fetch.Data->Add("Breaker", true);
+                return;
+            }
+            Fetch.SetField("Journal", Int64{1});
+            Fetch.SetField("Journal", bigID); // replaces, in its first place
+            Fetch.SetField("Serial", Integer{7});
+            Fetch.SetFlag("Breaker", true);
+            if (Fetch.ID == -13) (void)Fetch.Data->Add("Guid", "Lines");
+        });
+    };
+    report->Design = [&](TTestReport&) {
+        AddDesignRow(lines, {"Name"});
+        AddDesignRow(lines, {"Amount", "Qty"}, {"Amount"});
+    };
+    report->Prepare();
+    report->Generate();
+
+    ASSERT_EQ(lines->Rows()->Count(), 6);
+    // The row data's text without its layout (no member holds a space).
+    const auto compact = [](const TDON_Object* vData) {
+        std::string text = vData->GetAsString();
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\r' || c == '\n'; });
+        return text;
+    };
+    const std::vector<std::string> members{"Journal", "Serial", "Breaker", "ID", "Locked", "Index"};
+    const struct {
+        TReadRecordData Data;
+        bool Record; // the rows keep a record of fields
+        std::string Text;
+    } cases[] = {
+        {{members, bigID, true, 0},
+         true,
+         R"({"Journal":9007199254740993,"Serial":7,"Breaker":true,"ID":9007199254740993,"Locked":true,"Index":0})"},
+        {{members, 12, false, 1},
+         false,
+         R"({"Journal":9007199254740993,"Serial":7,"Breaker":true,"ID":12,"Locked":false,"Index":1})"},
+        {{{"Guid", "Journal", "Serial", "Breaker", "ID", "Locked", "Index"}, -13, false, 2},
+         false,
+         R"({"Guid":"Lines","Journal":9007199254740993,"Serial":7,"Breaker":true,"ID":-13,"Locked":false,"Index":2})"},
+    };
+    for (size_t record = 0; record < std::size(cases); ++record) {
+        SCOPED_TRACE(record);
+        const TkvrRow* first = lines->Rows()->Items(static_cast<Int64>(record) * 2);
+        const TkvrRow* second = lines->Rows()->Items(static_cast<Int64>(record) * 2 + 1);
+        EXPECT_EQ(first->Record() != nullptr, cases[record].Record);
+        EXPECT_EQ(first->Record(), second->Record()) << "the rows of a record share it";
+        if (const TkvrRecord* fields = first->Record()) {
+            ASSERT_NE(fields->Find("Journal"), nullptr);
+            EXPECT_EQ(fields->Find("Journal")->Value, bigID);
+            EXPECT_TRUE(fields->Find("Breaker")->IsFlag());
+            EXPECT_EQ(fields->Find("journal"), nullptr) << "names as set";
+            EXPECT_EQ(fields->Find("Guid"), nullptr);
+        }
+        for (const TkvrRow* row : {first, second}) {
+            EXPECT_EQ(row->ID(), cases[record].Data.ID);
+            EXPECT_EQ(row->RowIndex(), cases[record].Data.Index);
+            EXPECT_EQ(row->Locked(), cases[record].Data.Locked);
+            ASSERT_NE(row->JData(), nullptr);
+            EXPECT_EQ(ReadRecordData(row->JData()), cases[record].Data);
+            EXPECT_EQ(compact(row->JData()), cases[record].Text);
+        }
+        EXPECT_EQ(first->JData(), second->JData()) << "one row data for the record, made once";
+    }
+    EXPECT_EQ(lines->FindDesignCellName("Amount")->TotalCurrency(), Curr("2.25")) << "the locked record adds nothing";
+
+    // Row data set by hand replaces the record of fields.
+    TkvrRow* row = lines->Rows()->Items(0);
+    auto data = rtl::New<TDON_Object>(nullptr);
+    data->Add("ID", Int64{77});
+    row->SetJData(data.get());
+    EXPECT_EQ(row->Record(), nullptr);
+    EXPECT_EQ(row->ID(), 77);
+    row->SetJData(nullptr);
+    EXPECT_EQ(row->ID(), 0);
+
+    // A new run starts without the records of the last.
+    report->Clear();
+    report->Generate();
+    ASSERT_EQ(lines->Rows()->Count(), 6);
+    EXPECT_EQ(lines->Rows()->Items(1)->ID(), bigID);
+    EXPECT_EQ(compact(lines->Rows()->Items(1)->JData()), cases[0].Text);
+}
+
 TEST(kvrClasses, TheRowsOfARunAndTheirCellsLieInTheReportsPool) {
     TDetailReport t(MoneyLines());
     t.Report->Generate();

@@ -485,6 +485,64 @@ TEST(pmrClasses, RowDataOfFillRowDataReadsBackExactly) {
     row->SetJData(nullptr);
 }
 
+TEST(pmrClasses, ARecordsMembersSetAsFieldsReadAsTheSameMembersInRowData) {
+    // The same records, their members once in row data and once as fields,
+    // in two design rows; the second record breaks and is struck out.
+    std::vector<TTestLine> lines = Numbered(3);
+    lines[0].ID = 9007199254740993LL; // no double holds it
+    lines[1].Breaker = true;
+    lines[1].StrikeOut = true;
+    const auto made = [&](TTestLine::TMembers vMembers) {
+        std::vector<TTestLine> own = lines;
+        for (TTestLine& line : own)
+            line.Members = vMembers;
+        auto report = MakeReport(own);
+        report->AddCell(report->Detail, 0, "Name");
+        report->AddCell(report->Detail, 1, "Amount");
+        report->Generate();
+        return report;
+    };
+    const auto rowData = made(TTestLine::mbRowData);
+    const auto fields = made(TTestLine::mbFields);
+    EXPECT_LE(fields->RowsData()->Count(), 1);
+    if (fields->RowsData()->Count() == 1) {
+        EXPECT_EQ(fields->RowsData()->Items(0)->Count(), 0) << "no row data was made";
+    }
+
+    std::vector<std::string> texts;
+    TpmrRow* ours = fields->Items()->First();
+    for (TpmrRow* theirs = rowData->Items()->First(); theirs != nullptr; theirs = theirs->Next(), ours = ours->Next()) {
+        ASSERT_NE(ours, nullptr);
+        SCOPED_TRACE(theirs->ID());
+        EXPECT_EQ(theirs->Record(), nullptr);
+        EXPECT_NE(ours->Record(), nullptr);
+        EXPECT_EQ(ours->ID(), theirs->ID());
+        EXPECT_EQ(ours->RowIndex(), theirs->RowIndex());
+        EXPECT_EQ(ours->Muniment(), 30);
+        EXPECT_EQ(ours->Journal(), theirs->Journal());
+        EXPECT_EQ(ours->Journal(), theirs->ID() + 5000000000LL);
+        EXPECT_EQ(ours->Serial(), theirs->Serial());
+        EXPECT_EQ(ours->Number(), theirs->Number());
+        EXPECT_EQ(ours->Color(), clRed);
+        EXPECT_EQ(ours->Color(), theirs->Color());
+        EXPECT_EQ(ours->FontColor(), clBlue);
+        EXPECT_EQ(ours->FontColor(), theirs->FontColor());
+        EXPECT_EQ(ours->Breaker(), theirs->Breaker());
+        EXPECT_EQ(ours->StrikeOut(), theirs->StrikeOut());
+        EXPECT_EQ(ours->Guid(), "");
+        texts.push_back(theirs->JData()->GetAsString());
+        EXPECT_EQ(ours->JData()->GetAsString(), texts.back());
+    }
+    EXPECT_EQ(ours, nullptr);
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_NE(texts[2].find("\"StrikeOut\""), std::string::npos);
+    // Breaker after the record's last row only, as from row data.
+    std::vector<bool> breaks;
+    for (TpmrRow* row = fields->Items()->First(); row != nullptr; row = row->Next())
+        breaks.push_back(row->Breaker());
+    EXPECT_EQ(breaks, (std::vector<bool>{false, false, false, true, false, false}));
+}
+
 TEST(pmrClasses, RowCountBreaksAfterEveryThirdRecordAndBreakerAfterARecordsLastRow) {
     std::vector<TTestLine> lines = Numbered(10);
     auto report = MakeReport(lines);

@@ -26,6 +26,11 @@ struct TTestLine {
     Integer Qty = 0;
     bool Breaker = false;
     bool StrikeOut = false; // the record's row data says so
+    // The record's members (FillRowData: muniment 30, journal ID + 5000000000,
+    // serial 2, number Qty, red on blue, Breaker; StrikeOut), put in its row
+    // data or set as its fields; by default only Breaker and StrikeOut, in
+    // its row data.
+    enum TMembers { mbDefault, mbRowData, mbFields } Members = mbDefault;
     // Detail lines under a header line (header-details reports).
     std::vector<TTestLine> Details;
 };
@@ -129,8 +134,22 @@ private:
         if (line.ID == FailFetchAt) throw Exception("fetch failed");
         FCurrent = &line;
         Fetch.ID = line.ID;
+        if (line.Members != TTestLine::mbDefault) {
+            FetchMembers(Fetch, line);
+            return;
+        }
         if (line.Breaker) pmrClasses::FillRowData(Fetch.Data, 0, 0, 0, 0, clNone, clNone, true);
         if (line.StrikeOut) Fetch.Data->Add("StrikeOut", true);
+    }
+    static void FetchMembers(TkvrFetch& Fetch, const TTestLine& Line) {
+        const Int64 journal = Line.ID + 5000000000LL;
+        if (Line.Members == TTestLine::mbFields) {
+            pmrClasses::FillRowData(Fetch, 30, journal, 2, Line.Qty, clRed, clBlue, Line.Breaker);
+            if (Line.StrikeOut) Fetch.SetFlag("StrikeOut", true);
+            return;
+        }
+        pmrClasses::FillRowData(Fetch.Data, 30, journal, 2, Line.Qty, clRed, clBlue, Line.Breaker);
+        if (Line.StrikeOut) Fetch.Data->Add("StrikeOut", true);
     }
     void FetchLine(TkvrFetch& Fetch) {
         Trace.push_back("Fetch");
