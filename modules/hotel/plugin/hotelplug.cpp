@@ -3,10 +3,12 @@
 // unit registers the one descendant the session makes after log-in (priority
 // 600, after the accounting, stock and services agents whose bills and
 // vouchers the hotel writes), the hotel menu "الفنادق" with the hotel kinds'
-// screen, and the bookings' section of the information panel.
+// and the hotel options' screens, and the bookings' section of the
+// information panel.
 
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlClassesKinds.h"
+#include "modules/hotel/plugin/hotelplugOptions.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/screens/vqeManageMuniments.h"
@@ -41,6 +43,13 @@ void HotelplugSeeds(TSeedItems* vSeeds) {
         auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, cHotelplugKindsSeed,
                                                            TprmFormSeed::FormClassOf<ThotelplugKindsForm>());
         seed->SetCaption("انواع مستندات الفنادق");
+        seed->SetParent(cHotelplugMenu);
+        seed->SetSecurityLevel(slAdmin);
+    }
+    if (vSeeds->Find(hotelplugOptions::SeedName) == nullptr) {
+        auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, hotelplugOptions::SeedName,
+                                                           TprmFormSeed::FormClassOf<ThotelplugOptionsForm>());
+        seed->SetCaption(std::string(hotelplugOptions::Caption));
         seed->SetParent(cHotelplugMenu);
         seed->SetSecurityLevel(slAdmin);
     }

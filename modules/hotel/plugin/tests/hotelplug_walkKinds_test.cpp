@@ -6,15 +6,20 @@
 // closes with the log-out. The menu "الفنادق" holds the hotel kinds' screen,
 // where a reception kind "استقبال الواحة" and a hotel bill kind are added
 // through the new kind's dialog: the class picked, the name and number
-// typed. psql reads the kinds back.
+// typed. psql reads the kinds back. The hotel options' screen of the same
+// menu takes the hotel bill kind as the due bills' kind, saves it, and shows
+// it again when opened anew.
 #include "modules/hotel/htlClassesAgent.h"
+#include "modules/hotel/plugin/hotelplugOptions.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
 #include "core/screens/vqeManageMuniments.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/shell/tests/vqmShownTexts.h"
 
+#include "framework/controls/prmCtrls.h"
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
+#include "framework/dbcontrols/prmLookupEdit.h"
 #include "framework/engines/prmLangs.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +63,14 @@ std::vector<std::string> HkwKeysShown(TCustomForm& vForm) {
     return keys;
 }
 
+// The control named vName among vForm's own, as a T; nullptr when none.
+template <class T> T* HkwChild(TWinControl& vForm, const std::string& vName) {
+    for (int i = 0; i < vForm.ControlCount(); ++i)
+        if (vForm.Controls(i)->Name() == vName) return dynamic_cast<T*>(vForm.Controls(i));
+    ADD_FAILURE() << "no control " << vName;
+    return nullptr;
+}
+
 // What the walk saw.
 struct THkwSeen {
     bool AgentOpen = false;
@@ -66,6 +79,10 @@ struct THkwSeen {
     std::string ScreenCaption;
     std::vector<std::string> Kinds, ScreenKeys, Pictures;
     int DialogsShown = 0;
+    bool OptionsRightToLeft = false;
+    std::string OptionsCaption, DueKindShown;
+    std::vector<std::string> OptionsKeys;
+    Integer BillKind = 0, AgentDueKind = 0;
 };
 
 class ThotelplugKindsWalkTest : public ::testing::TestWithParam<THkwCase>, protected stpwtest::TStockplugWalk {
@@ -76,19 +93,19 @@ protected:
     }
     void TearDown() override { EndStockplugWalk(); }
 
-    // The hotel kinds' screen, opened by its entry's click.
-    TvqeKindsForm* OpenHotelKinds(TvqeMainForm& vMain) {
-        TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), "htlKinds");
-        EXPECT_NE(entry, nullptr) << "the hotel kinds' screen is on the menu";
+    // The screen of class TForm its menu entry vSeed opens, by the entry's click.
+    template <class TForm> TForm* OpenScreen(TvqeMainForm& vMain, const std::string& vSeed) {
+        TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), vSeed);
+        EXPECT_NE(entry, nullptr) << vSeed << " is on the menu";
         if (entry == nullptr) return nullptr;
         entry->Click();
         vqetest::WalkSettle();
         for (int i = Application()->FormCount() - 1; i >= 0; --i)
-            if (auto* form = dynamic_cast<TvqeKindsForm*>(Application()->Forms(i));
+            if (auto* form = dynamic_cast<TForm*>(Application()->Forms(i));
                 form != nullptr && form->Visible() && form->GetSeedItem() != nullptr &&
-                form->GetSeedItem()->Name() == "htlKinds")
+                form->GetSeedItem()->Name() == vSeed)
                 return form;
-        ADD_FAILURE() << "the entry opened no kinds screen";
+        ADD_FAILURE() << "the entry " << vSeed << " opened no screen";
         return nullptr;
     }
 
@@ -114,7 +131,7 @@ protected:
     }
 };
 
-TEST_P(ThotelplugKindsWalkTest, TheHotelMenuOpensTheHotelKindsWhereAReceptionAndABillKindAreAdded) {
+TEST_P(ThotelplugKindsWalkTest, TheHotelMenuOpensTheHotelKindsWhereAReceptionAndABillKindAreAddedAndTheOptionsTakeTheDueKind) {
     const THkwCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
@@ -124,7 +141,7 @@ TEST_P(ThotelplugKindsWalkTest, TheHotelMenuOpensTheHotelKindsWhereAReceptionAnd
         seen.AgentOpen = htlClasses::htlAgent() != nullptr;
         TTBCustomItem* menu = vqetest::WalkEntry(main.MenuBar()->Items(), "htlMenu");
         if (menu != nullptr) seen.MenuCaption = menu->Caption();
-        TvqeKindsForm* kinds = OpenHotelKinds(main);
+        TvqeKindsForm* kinds = OpenScreen<TvqeKindsForm>(main, "htlKinds");
         ASSERT_NE(kinds, nullptr);
         seen.ScreenRightToLeft = kinds->UseRightToLeftAlignment();
         seen.ScreenCaption = kinds->Caption();
@@ -135,6 +152,31 @@ TEST_P(ThotelplugKindsWalkTest, TheHotelMenuOpensTheHotelKindsWhereAReceptionAnd
         seen.ScreenKeys = HkwKeysShown(*kinds);
         seen.Pictures.push_back(stpwtest::Picture(*kinds, std::string("hotelplug-kinds-") + c.Suffix));
         kinds->Close();
+        vqetest::WalkSettle();
+
+        const Integer billKind = std::stoi(Psql("select \"MunID\" from \"Muniments\" where \"MunGuid\" = 'htlBill'"));
+        TprmForm* options = OpenScreen<TprmForm>(main, hotelplugOptions::SeedName);
+        ASSERT_NE(options, nullptr);
+        seen.OptionsRightToLeft = options->UseRightToLeftAlignment();
+        seen.OptionsCaption = options->Caption();
+        auto* dueKind = HkwChild<TprmLookupEdit>(*options, "DueMunimentEdit");
+        ASSERT_NE(dueKind, nullptr);
+        dueKind->SetData(billKind);
+        vqetest::WalkSettle();
+        if (auto* button = HkwChild<TButton>(*options, "SaveBtn")) button->Click();
+        vqetest::WalkSettle();
+        seen.OptionsKeys = HkwKeysShown(*options);
+        seen.Pictures.push_back(stpwtest::Picture(*options, std::string("hotelplug-options-") + c.Suffix));
+        if (auto* button = HkwChild<TButton>(*options, "CloseBtn")) button->Click();
+        vqetest::WalkSettle();
+        if (ThtlAgent* agent = htlClasses::htlAgent()) seen.AgentDueKind = agent->Options()->DueMuniment;
+        TprmForm* again = OpenScreen<TprmForm>(main, hotelplugOptions::SeedName);
+        ASSERT_NE(again, nullptr);
+        auto* shownKind = HkwChild<TprmLookupEdit>(*again, "DueMunimentEdit");
+        ASSERT_NE(shownKind, nullptr);
+        seen.DueKindShown = std::to_string(shownKind->Data()) + "|" + shownKind->Text();
+        seen.BillKind = billKind;
+        if (auto* button = HkwChild<TButton>(*again, "CloseBtn")) button->Click();
         vqetest::WalkSettle();
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
@@ -159,6 +201,18 @@ TEST_P(ThotelplugKindsWalkTest, TheHotelMenuOpensTheHotelKindsWhereAReceptionAnd
     EXPECT_EQ(Psql("select \"MunGuid\" || '|' || \"MunName\" from \"Muniments\" where \"MunGuid\" like 'htl%' order by "
                    "\"MunID\""),
               "htlReception|استقبال الواحة\nhtlBill|فاتورة فندق الواحة\n");
+
+    EXPECT_EQ(seen.OptionsRightToLeft, c.RightToLeft);
+    EXPECT_EQ(seen.OptionsCaption, prmLangs::_("خيارات الفنادق"));
+    if (!c.RightToLeft) {
+        EXPECT_EQ(seen.OptionsCaption, "Hotel options");
+    }
+    EXPECT_EQ(seen.OptionsKeys, std::vector<std::string>{});
+    EXPECT_EQ(seen.AgentDueKind, seen.BillKind) << "the agent follows the save";
+    EXPECT_EQ(seen.DueKindShown, std::to_string(seen.BillKind) + "|فاتورة فندق الواحة") << "shown again as saved";
+    EXPECT_EQ(Psql("select count(*) || '|' || min(\"RegValue\"::jsonb ->> 'DueMuniment') from \"Registry\" where "
+                   "\"RegGuid\" = 'Hotels' and \"RegData\" = 0 and \"RegName\" = 'Options'"),
+              "1|" + std::to_string(seen.BillKind) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ThotelplugKindsWalkTest,
