@@ -139,7 +139,9 @@ TEST(medConsts, TheEntryActionsReadInTheUsersLanguage) {
         prmlangtest::TShippedLanguage language(c.Language);
         const std::string text = pteActionStr(c.Action);
         EXPECT_EQ(text.empty(), c.Empty);
-        if (!c.Empty) EXPECT_EQ(text.find("msg"), std::string::npos) << "a translation, not its key: " << text;
+        if (!c.Empty) {
+            EXPECT_EQ(text.find("msg"), std::string::npos) << "a translation, not its key: " << text;
+        }
     }
     prmlangtest::TShippedLanguage english("English");
     EXPECT_EQ(pteActionStr(-1), "Log out");

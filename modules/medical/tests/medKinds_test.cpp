@@ -64,8 +64,12 @@ TEST(medKinds, EachKindCarriesItsDataOptionsAndSettings) {
         EXPECT_EQ(data.Guid, c.Guid);
         EXPECT_EQ(data.BrowserGuid, c.BrowserGuid);
         EXPECT_EQ(data.Group, "Medical");
-        if (*c.Table) EXPECT_EQ(data.Table, c.Table);
-        if (*c.ReportName) EXPECT_EQ(data.ReportName, c.ReportName);
+        if (*c.Table) {
+            EXPECT_EQ(data.Table, c.Table);
+        }
+        if (*c.ReportName) {
+            EXPECT_EQ(data.ReportName, c.ReportName);
+        }
         EXPECT_EQ(c.Kind->Options()->GetAsBoolean("MnoIsMedical"), c.Medical);
         EXPECT_EQ(c.Kind->Options()->GetAsBoolean("MnoIsVoucher"), c.Voucher);
     }

@@ -1,0 +1,338 @@
+// Links: medicore
+// A morning at the clinics' reception over a firm database made from the
+// schema projects (core to stock, the agenda's and the medical one), in one
+// run, two ways:
+//   - through the medical agent: 300 log-ins (medClasses::PntLogin) of 300
+//     patients, each with its check-up bill of 100 in class "VAT 15" (the
+//     bill, its medical row, its tax row, its voucher of four lines) and the
+//     bill's payment of 115.0000 into the user's cash account with its
+//     voucher, in one transaction of the administrator's session;
+//   - psql running the same rows as one hand-written script in one
+//     transaction: per log-in the entry, the bill with \gset for its id and
+//     journal, the medical row, the tax row, the voucher and its lines, the
+//     payment and its voucher and lines.
+// The database's own work (journals, the patients present, each bill's
+// visit, the totals) runs for both. Before timing, both sides log the
+// patients in once and the rows they stored are compared; between runs the
+// visits are taken away again. The ratio at the end is psql's time over the
+// agent's (above 1: the agent is faster).
+//
+// Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
+// resource/ folder (the build puts them there); bench/medVisits_bench.sh
+// starts a cluster and runs this.
+
+#include "modules/medical/medClasses.h"
+#include "modules/medical/medClassesEntries.h"
+#include "modules/medical/medClassesKinds.h"
+
+#include "modules/accounting/vqaClasses.h"
+#include "modules/services/srvClasses.h"
+
+#include "core/session/vqeSessions.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmLangs.h"
+
+#include "platform/rtl/rtlDateTime.h"
+
+#include "bench/benchPostgre.h"
+#include "bench/benchRatio.h"
+#include "bench/benchSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kDatabase = "kv_bench_medical_visits";
+constexpr const char* kAdmin = "bench-admin";
+constexpr const char* kPassword = "bench-password";
+constexpr int kVisits = 300;
+constexpr Integer kFirstPatient = 1000;
+constexpr Integer kBillKind = 41;
+constexpr Integer kCheckup = 100;
+
+class TBenchMedAgent : public TmedAgent {
+public:
+    using TmedAgent::TmedAgent;
+    std::string ClassName() const override { return "TBenchMedAgent"; }
+};
+
+std::string Firm() {
+    return benchPostgre::DatabaseInfo(kDatabase);
+}
+
+void Fill() {
+    static const bool filled = [] {
+        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
+        for (const std::string& sql : std::vector<std::string>{
+                 "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1) on conflict "
+                 "do nothing",
+                 "insert into \"SubAccounts\" (\"ElmID\", \"ElmName\") values (11, 'عيادة الأسنان')",
+                 "insert into \"Clinics\" (\"ClncID\") values (11)",
+                 "insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (21, 'د. سامي الحربي'), (40, 'إيرادات "
+                 "الخدمات الطبية'), (41, 'ضريبة القيمة المضافة'), (900, 'الصندوق')",
+                 "insert into \"Doctors\" (\"DrID\") values (21)",
+                 "insert into \"Accounts\" (\"ElmID\", \"ElmName\") select " + std::to_string(kFirstPatient) +
+                     " + p, 'مريض رقم ' || p from generate_series(0, " + std::to_string(kVisits - 1) + ") p",
+                 "insert into \"Patients\" (\"PntID\") select \"ElmID\" from \"Accounts\" where \"ElmID\" >= " +
+                     std::to_string(kFirstPatient),
+                 "insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
+                 "\"MtxAccount\") values (21, 1, 'VAT', 'ضريبة القيمة المضافة', 15, 41)",
+                 "insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\") values (1, 'VAT 15')",
+                 "insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (1, 21, 0)",
+                 "insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\", "
+                 "\"SrvDiscountRate\", \"SrvPrice\", \"SrvClass\") values (100, 'فحص عام', 40, 1, 0, 100, 1)",
+                 "insert into \"MedServices\" (\"MdsvID\") values (100)",
+                 "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (41, 'فاتورة خدمات طبية', "
+                 "'msrvBill')",
+                 "insert into \"UsrMedOptions\" (\"UmoUser\", \"UmoAccCash\") select \"ElmID\", 900 from \"Users\" "
+                 "where \"ElmName\" = '" + std::string(kAdmin) + "'",
+                 "vacuum (analyze)",
+             })
+            benchPostgre::Psql(firm, {"-c", sql});
+        return true;
+    }();
+    (void)filled;
+}
+
+// A saved kind of the class, set up by vSet; its id.
+template <class TKind> Integer NewKind(TvqeSession& vSession, const char* vClass, const char* vName,
+                                       const std::function<void(TKind&)>& vSet = {}) {
+    auto* kind = dynamic_cast<TKind*>(vqClasses::MunClasses()->CreateItem(vClass, vSession.Muniments()));
+    if (kind == nullptr) throw std::runtime_error(std::string("no kind class ") + vClass);
+    kind->SetName(vName);
+    if (vSet) vSet(*kind);
+    kind->Save();
+    const Integer id = kind->ID();
+    vSession.ReloadMuniments();
+    return id;
+}
+
+struct TBenchKinds {
+    Integer Receipt = 0;
+    Integer Entry = 0;
+};
+
+TvqeSession& Session() {
+    static TvqeSession& session = [] () -> TvqeSession& {
+        Fill();
+        RegisterAgents<TsrvAgent>("TsrvAgent");
+        RegisterAgents<TAccAgent>("TAccAgent");
+        return benchSession::Registered(
+            benchSession::LogInWithAgent<TBenchMedAgent>("TBenchMedAgent", kDatabase, kAdmin, kPassword));
+    }();
+    return session;
+}
+
+// The receipt kind and the entry kind that bills the check-up in kind 41, made once through the session.
+const TBenchKinds& Kinds() {
+    static const TBenchKinds kinds = [] {
+        TBenchKinds made;
+        made.Receipt = NewKind<TCustomMunimentItem>(Session(), "DebitPayments", "سند قبض");
+        made.Entry = NewKind<TmedPatientEntryMuniment>(Session(), "PatientEntry", "دخول مرضى الأسنان",
+                                                       [&](TmedPatientEntryMuniment& vKind) {
+                                                           vKind.SetmsrvBills(kBillKind);
+                                                           vKind.SetReceiptMuniment(made.Receipt);
+                                                       });
+        return made;
+    }();
+    return kinds;
+}
+
+TDateTime VisitDate() {
+    return rtl::EncodeDate(2026, 12, 31);
+}
+
+int LogInThroughAgent() {
+    TmedAgent& agent = *Session().Agents().Find<TmedAgent>();
+    const Integer kind = Kinds().Entry;
+    int paid = 0;
+    agent.StartTransaction();
+    try {
+        for (int p = 0; p < kVisits; ++p)
+            if (medClasses::PntLogin(agent, kind, kFirstPatient + p, 21, 11, 0, VisitDate(), "", "", kCheckup)
+                    .Payment != 0)
+                ++paid;
+        agent.CommitTransaction();
+    } catch (...) {
+        agent.RollbackTransaction();
+        throw;
+    }
+    return paid;
+}
+
+// The visits taken away again, as before the first run.
+void Unvisit() {
+    benchPostgre::Psql(
+        Firm(),
+        {"-c", "begin; create temporary table j on commit drop as select \"JurID\" as j from \"Journals\" where "
+               "\"JurID\" in (select \"PteJournal\" from \"PntEntry\") or \"JurID\" in (select \"SbilJournal\" from "
+               "\"SrvBills\"); delete from \"VouItems\" where \"ItmJournal\" in (select j from j); delete from "
+               "\"Vouchers\" where \"VouJournal\" in (select j from j); delete from \"Payments\"; delete from "
+               "\"MdblTaxes\"; delete from \"MedBills\"; delete from \"SrvBills\"; delete from \"PntInfo\"; delete "
+               "from \"PntEntry\"; delete from \"Journals\" where \"JurID\" in (select j from j); commit;"});
+}
+
+std::string Quoted(const std::string& vText) {
+    std::string quoted = "'";
+    for (const char c : vText) {
+        if (c == '\'') quoted += '\'';
+        quoted += c;
+    }
+    return quoted + "'";
+}
+
+// The same visits as one psql script.
+std::string PsqlScript() {
+    const TBenchKinds& kinds = Kinds();
+    const std::string kind = std::to_string(kinds.Entry);
+    const std::string receipt = std::to_string(kinds.Receipt);
+    const std::string note = Quoted(prmLangs::_("medicals->msgSrvCheckup"));
+    const std::string billNote = Quoted("فاتورة خدمات طبية [") + " || :bil || ']'";
+    const std::string taxNote = Quoted(prmLangs::_("stocks->msgTaxes") + " [فحص عام - ") + " || :bil || ']'";
+    const std::string date = "'2026-12-31'";
+    std::string script = "begin;\n";
+    for (int p = 0; p < kVisits; ++p) {
+        const std::string patient = std::to_string(kFirstPatient + p);
+        script +=
+            "insert into \"PntEntry\" (\"PteMuniment\", \"PteAccount\", \"PteDoctor\", \"PteClinic\", \"PteDate\", "
+            "\"PteAction\") values (" + kind + ", " + patient + ", 21, 11, " + date + ", 1);\n"
+            "insert into \"SrvBills\" (\"SbilMuniment\", \"SbilAccount\", \"SbilService\", \"SbilSrvAccount\", "
+            "\"SbilDate\", \"SbilCurDebit\", \"SbilCurCredit\", \"SbilCur\", \"SbilEqu\", \"SbilDebit\", "
+            "\"SbilCredit\", \"SbilNote\", \"SbilRefID\", \"SbilQnt\", \"SbilPrice\", \"SbilDiscountRate\", "
+            "\"SbilDiscount\", \"SbilTaxRate\", \"SbilTax\", \"SbilPreTotal\", \"SbilTotal\", \"SbilTag\") values "
+            "(41, " + patient + ", 100, 40, current_date, 0, 0, 1, 1, 0, 0, " + note +
+            ", 0, 1, 100, 0, 0, 15, 15, 100, 115, 0) returning \"SbilID\" as bil, \"SbilJournal\" as jur \\gset\n"
+            "update \"Journals\" set \"JurParent\" = 0 where \"JurID\" = :jur;\n"
+            "insert into \"MedBills\" (\"MdblID\", \"MdblPatient\", \"MdblMtsClass\") values (:bil, " + patient +
+            ", 1);\n"
+            "insert into \"MdblTaxes\" (\"MbtxMaster\", \"MbtxTax\", \"MbtxTaxRate\", \"MbtxTaxValue\") values "
+            "(:bil, 21, 15, 15);\n"
+            "insert into \"Vouchers\" (\"VouJournal\", \"VouMuniment\", \"VouAccount\", \"VouDate\", \"VouDebit\", "
+            "\"VouCredit\", \"VouNote\", \"VouIsHold\", \"VouRefID\", \"VouCount\", \"VouAccDebit\", "
+            "\"VouAccCredit\") values (:jur, 41, " + patient + ", current_date, 115, 115, " + note +
+            ", false, :bil, 4, 115, 0) returning \"VouID\" as vou \\gset\n"
+            "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", \"ItmJournal\", "
+            "\"ItmDate\", \"ItmAccount\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", "
+            "\"ItmCredit\", \"ItmNote\", \"ItmKind\", \"ItmIsAuto\") values "
+            "(:vou, 0, 0, 41, :jur, current_date, " + patient + ", 1, 1, 100, 0, 100, 0, " + billNote +
+            ", 0, false), (:vou, 1, 0, 41, :jur, current_date, 40, 1, 1, 0, 100, 0, 100, " + billNote +
+            ", 0, false), (:vou, 2, 0, 41, :jur, current_date, " + patient + ", 1, 1, 15, 0, 15, 0, " + taxNote +
+            ", 0, false), (:vou, 3, 0, 41, :jur, current_date, 41, 1, 1, 0, 15, 0, 15, '[ضريبة القيمة المضافة]', 0, "
+            "false);\n"
+            "insert into \"Payments\" (\"PayJournal\", \"PayRefID\", \"PayMuniment\", \"PayAccMove\", \"PayAccount\", "
+            "\"PayDate\", \"PayCur\", \"PayEqu\", \"PayValue\", \"PayCutRate\", \"PayCommissionRate\", \"PayDebit\", "
+            "\"PayCredit\") values (:jur, :bil, " + receipt + ", 900, " + patient +
+            ", current_date, 1, 1, 115, 0, 0, 115, 0) returning \"PayID\" as pay \\gset\n"
+            "insert into \"Vouchers\" (\"VouJournal\", \"VouMuniment\", \"VouAccount\", \"VouDate\", \"VouDebit\", "
+            "\"VouCredit\", \"VouIsHold\", \"VouRefID\", \"VouCount\", \"VouAccDebit\", \"VouAccCredit\") values "
+            "(:jur, " + receipt + ", " + patient + ", current_date, 115, 115, false, :pay, 2, 115, 0) returning "
+            "\"VouID\" as pvou \\gset\n"
+            "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", \"ItmJournal\", "
+            "\"ItmDate\", \"ItmAccount\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", "
+            "\"ItmCredit\", \"ItmKind\", \"ItmIsAuto\") values (:pvou, 0, 0, " + receipt + ", :jur, current_date, " +
+            patient + ", 1, 1, 115, 0, 115, 0, 0, false), (:pvou, 1, 0, " + receipt +
+            ", :jur, current_date, 900, 1, 1, 0, 115, 0, 115, 0, false);\n";
+    }
+    return script + "commit;\n";
+}
+
+// What the visits hold, as psql prints it, one line a patient: the entry and
+// whether he is present, the bill, its medical row and visit, the tax row,
+// each voucher's lines and notes, the payment.
+std::string StoredVisits() {
+    return benchPostgre::PsqlText(
+        Firm(),
+        "select string_agg(concat_ws('|', e.\"PteAccount\", e.\"PteMuniment\", e.\"PteAction\", e.\"PteDate\", "
+        "e.\"PteDoctor\", e.\"PteClinic\", j.\"JurElement\", i.\"PtiRefID\" = e.\"PteID\", b.\"SbilMuniment\", "
+        "b.\"SbilService\", b.\"SbilDate\", b.\"SbilQnt\", b.\"SbilPrice\", b.\"SbilTax\", b.\"SbilTotal\", "
+        "b.\"SbilNote\", m.\"MdblEntry\" = e.\"PteID\", m.\"MdblMtsClass\", (select string_agg(concat_ws(':', "
+        "\"MbtxTax\", \"MbtxTaxRate\", \"MbtxTaxValue\"), ',') from \"MdblTaxes\" where \"MbtxMaster\" = "
+        "b.\"SbilID\"), (select string_agg(concat_ws(':', v.\"VouMuniment\", v.\"VouAccount\", v.\"VouDebit\", "
+        "v.\"VouCredit\", v.\"VouCount\", v.\"VouRefID\" = case when v.\"VouMuniment\" = 41 then b.\"SbilID\" else "
+        "y.\"PayID\" end, (select string_agg(concat_ws(':', \"ItmNumber\", \"ItmAccount\", \"ItmDebit\", "
+        "\"ItmCredit\", replace(\"ItmNote\", b.\"SbilID\"::text, '#')), ',' order by \"ItmNumber\") from "
+        "\"VouItems\" where \"ItmMaster\" = v.\"VouID\")), ';' order by v.\"VouMuniment\" desc) from \"Vouchers\" "
+        "v where v.\"VouJournal\" = b.\"SbilJournal\"), y.\"PayMuniment\", y.\"PayAccMove\", y.\"PayValue\", "
+        "y.\"PayDebit\"), E'\\n' order by e.\"PteAccount\") from \"PntEntry\" e left join \"Journals\" j on "
+        "j.\"JurID\" = e.\"PteJournal\" left join \"PntInfo\" i on i.\"PtiPatient\" = e.\"PteAccount\" left join "
+        "\"SrvBills\" b on b.\"SbilAccount\" = e.\"PteAccount\" left join \"MedBills\" m on m.\"MdblID\" = "
+        "b.\"SbilID\" left join \"Payments\" y on y.\"PayRefID\" = b.\"SbilID\"");
+}
+
+void Compared() {
+    static const bool compared = [] {
+        (void)Kinds();
+        const int paid = LogInThroughAgent();
+        const std::string ours = StoredVisits();
+        Unvisit();
+        const benchPostgre::TScriptFile script(PsqlScript());
+        benchPostgre::Psql(Firm(), {"-f", script.Path()});
+        const std::string peer = StoredVisits();
+        Unvisit();
+        if (paid != kVisits || ours != peer) {
+            std::ofstream("/tmp/kv_bench_medical_visits_agent.txt") << ours;
+            std::ofstream("/tmp/kv_bench_medical_visits_psql.txt") << peer;
+            throw std::runtime_error("the agent (" + std::to_string(paid) +
+                                     " paid visits) and psql stored other rows: see "
+                                     "/tmp/kv_bench_medical_visits_agent.txt and "
+                                     "/tmp/kv_bench_medical_visits_psql.txt");
+        }
+        std::printf("the agent and psql store the same %d visits, bills, taxes, payments and vouchers\n", kVisits);
+        return true;
+    }();
+    (void)compared;
+}
+
+void BM_medLogInsWithCheckups(benchmark::State& State) {
+    Compared();
+    for (auto _ : State) {
+        if (LogInThroughAgent() != kVisits) State.SkipWithError("not every visit was billed and paid");
+        State.PauseTiming();
+        Unvisit();
+        State.ResumeTiming();
+    }
+    State.SetItemsProcessed(State.iterations() * kVisits);
+}
+
+void BM_PsqlVisitsScript(benchmark::State& State) {
+    Compared();
+    const std::string script = PsqlScript();
+    for (auto _ : State) {
+        State.PauseTiming();
+        const benchPostgre::TScriptFile file(script);
+        State.ResumeTiming();
+        benchPostgre::Psql(Firm(), {"-f", file.Path()});
+        State.PauseTiming();
+        Unvisit();
+        State.ResumeTiming();
+    }
+    State.SetItemsProcessed(State.iterations() * kVisits);
+}
+
+BENCHMARK(BM_medLogInsWithCheckups)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PsqlVisitsScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (benchPostgre::ClusterInfo().empty()) {
+        std::fprintf(stderr, "medVisits_bench: set KV_BENCH_PG to the cluster's connection string\n");
+        return 1;
+    }
+    const int result = benchRatio::RunAndCompare(
+        argc, argv,
+        {{"BM_medLogInsWithCheckups/iterations:5/real_time", "BM_PsqlVisitsScript/iterations:5/real_time"}},
+        benchRatio::TTimeKind::Real);
+    prmEngines::Core()->Sessions()->Clear();
+    return result;
+}
