@@ -444,6 +444,7 @@ void RegisterSalaries() {
     static bool registered = false;
     if (registered) return;
     registered = true;
+    RegisterHourShiftOption();
     vqeClasses::RegisterDscGuid(26, "EmpContracts", dckEntry, 30);
     vqeClasses::RegisterDscGuid(25, "Employees", dckElement, 30);
     // The tables first, so that the core finds each kind's own (with its

@@ -18,6 +18,7 @@
 // personal-incidents kind is defined here and registered by the module's
 // plug-in.
 
+#include "modules/salaries/salClassesWays.h"
 #include "modules/salaries/salElements.h"
 
 #include "modules/accounting/vqaClassesKinds.h"
@@ -33,7 +34,21 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlPropTables.h"
 
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+class TSalCalcWays;
+
+// One punch of an employee.
+struct TAttendsInfo {
+    Int64 ID = 0;
+    Integer Employee = 0;
+    TDateTime Date;
+    Integer Mode = 0;
+};
+using TAttendsArr = std::vector<TAttendsInfo>;
 
 // An employee's pay facts: his account, his contract's salary and dates,
 // its calculation way's days and hours, his shift and last punch.
@@ -67,6 +82,22 @@ namespace salClasses {
 // The salary shared over Parts equal parts, to the ten-thousandth, ties to
 // even, in exact decimals; 0 for no parts.
 Currency ChargeOf(Currency Salary, Int64 Parts);
+
+// The option of the hours by which the attendance day starts after midnight
+// (a Currency number of hours, 0 at first), which the library declares.
+inline constexpr const char* HourShiftOption = "aoptHourShift";
+// Declares it in the firm's options ("AdminGroup") once; the library's load does.
+void RegisterHourShiftOption();
+
+// The ids of the employees "viewEmployees" gives for the filters of vParams
+// ("Employee", "CalcWay", "Branch", "Shift"; the arrays "EmpCalcWays",
+// "EmpBranchs", "EmpShifts") as an array text, "{}" for none; empty when no
+// filter is given. An array text that is not a list of whole numbers raises
+// before any statement.
+std::string EmpArrAgg(TkvcSQLTransaction& vTransaction, IMiscParams& vParams);
+// The whole numbers of an array text such as "{1, 2}" ("" and "{}" give
+// none); anything else raises.
+std::vector<Int64> ParseIDArray(std::string_view vText);
 
 } // namespace salClasses
 
@@ -130,6 +161,32 @@ public:
     // mode 0, manual, with its note, its id taken from "SeqAtctmID" whole;
     // 0 (nothing written) for employee 0 or date 0. On the main transaction.
     Int64 InsertEmpAttend(Integer vEmployee, TDateTime vDate, TDateTime vTime, const std::string& vNote);
+
+    // The formula of the annex for the contract, the caller's: the
+    // contract's facts and number descriptors ("Dsc%d") as variables, and for
+    // an annex not entered by hand "TotalDays", "CalcDays" and every other
+    // annex whose formula does not name this one ("Anx%d", valued by
+    // vOnGetAnnex, else 0); then the annex's operands. Without such an annex
+    // the variables alone.
+    std::unique_ptr<TprmFormula> CreateAnnexFormula(Integer vAnnex, Int64 vContract,
+                                                    const TOnGetVariableValue& vOnGetAnnex);
+    // Then the attendance variables, each 0.
+    std::unique_ptr<TprmFormula> CreatePrsnAnnexFormula(Integer vAnnex, Int64 vContract,
+                                                        const TOnGetVariableValue& vOnGetAnnex);
+
+    // The employee's punches that are not ignored whose time, moved back by
+    // the option "aoptHourShift" hours, falls from the day of vFrom to the
+    // end of the day of vTo, in time order.
+    TAttendsArr CreateAttendsArr(Integer vEmployee, TDateTime vFrom, TDateTime vTo);
+    // The temporary table "CalcDates" of this connection made anew with the
+    // whole payroll periods of every way that end by vTo: monthly ones k
+    // months from the way's start (in the current date system), the others
+    // every Period days.
+    void CreateClacDates(const TSalCalcWays& vWays, TDateTime vTo);
+    // By employee id: Data his current shift, Hit 1 for those with one.
+    TDataKeyArray BuildEmpShifts();
+    // By employee id: the released employees' names and codes.
+    TKeyArray BuildEmpReleasedArr();
 
 private:
     // The session's main transaction; raises without one.
@@ -310,3 +367,5 @@ protected:
     void DoEnumFilterIDs(TprmIntegerList& vList) override;
     std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TEmpIncidentsFiltersReportSeed>(Name()); }
 };
+
+#include "modules/salaries/salClassesShifts.h"

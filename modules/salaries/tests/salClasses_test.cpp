@@ -4,6 +4,7 @@
 // and their carry-over into a new database; and the module's kinds and
 // report seeds as the library's load registers them.
 #include "modules/salaries/salClasses.h"
+#include "modules/salaries/tests/salAgentTesting.h"
 
 #include "modules/accounting/vqaClasses.h"
 
@@ -36,12 +37,7 @@ namespace {
 using vqetest::Exec;
 using vqetest::Scalar;
 
-// The descendant the module's plug-in will register; the tests register this one.
-class TsalTestAgent : public TsalAgent {
-public:
-    using TsalAgent::TsalAgent;
-    std::string ClassName() const override { return "TsalTestAgent"; }
-};
+using saltest::TsalTestAgent;
 
 // The lines the framework log hands to its sink.
 class TsalLogSink : public ILogger {
@@ -69,43 +65,17 @@ void DrainQueue() {
 // A firm database of the program's projects with its administrator; the
 // accounts 501 (an employee-to-be, barcode 10'03), 502 (a plain account) and
 // 600 (a book account), the calculation way 3 (30 days of 8 hours).
-class TsalAgentTest : public ::testing::Test {
+class TsalAgentTest : public saltest::TsalAgentFixture {
 protected:
     void SetUp() override {
-        KV_REQUIRE_PG();
-        tkForms::EnsureApplication();
-        Admin = vqetest::MakeFirmWithAdministrator(Firm);
-        RegisterAgents<TAccAgent>("TAccAgent");
-        RegisterAgents<TsalTestAgent>("TsalAgent");
+        TsalAgentFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Exec(*Admin, "insert into \"Accounts\" (\"ElmID\", \"ElmCode\", \"ElmName\", \"ElmIsBook\", \"ElmBarcode\") "
                      "values (600, '6', 'الموظفون', true, null), (501, '501', 'محمد القحطاني', false, '10''03'), "
                      "(502, '502', 'سارة الدوسري', false, null)");
         Exec(*Admin, "insert into \"CalcWays\" (\"CcwID\", \"CcwName\", \"CcwDays\", \"CcwHours\") values "
                      "(3, 'راتب شهري', 30, 8)");
     }
-    void TearDown() override { prmEngines::Core()->Sessions()->Clear(); }
-
-    // The administrator's session, made the core's first, logged in; the open salaries agent.
-    TsalAgent* LogIn() {
-        std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
-        Session = owned.get();
-        prmEngines::Core()->Sessions()->Add(std::move(owned));
-        EXPECT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
-        return salClasses::salAgent();
-    }
-    // What the session's main transaction sees.
-    std::string SessionSql(const std::string& vSQL) {
-        std::unique_ptr<TkvcSQLCommand> command = Session->Transaction()->CreateCommand(vSQL);
-        if (!command->Execute(true) || command->Done()) return "<no row>";
-        if (command->Fields()->Items(0)->GetIsNull()) return "<null>";
-        return kvFields::ReadAsString(command->Fields()->Items(0));
-    }
-    std::string Sql(const std::string& vSQL) { return Scalar(*Admin, vSQL); }
-
-    vqetest::TFirmDatabase Firm;
-    std::unique_ptr<TprmPGConnection> Admin;
-    vqetest::TRegisteredTakenBack TakenBack;
-    TvqeSession* Session = nullptr;
 };
 
 TEST_F(TsalAgentTest, TheAgentIsKnownOnlyWhileItsSessionIsOpen) {

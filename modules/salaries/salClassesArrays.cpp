@@ -1,0 +1,241 @@
+// Part of the unit salClasses: the sets of employees, punches, payroll
+// periods and shifts that the salaries grids and reports read at once.
+
+#include "modules/salaries/salClasses.h"
+
+#include "core/users/vqClasses.h"
+
+#include "framework/dbcontrols/prmLocalOptions.h"
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesOptions.h"
+
+#include "base/commons/UniDates.h"
+#include "base/commons/kvFields.h"
+
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlStrings.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace {
+
+std::string_view Trimmed(std::string_view vText) {
+    while (!vText.empty() && std::isspace(static_cast<unsigned char>(vText.front())))
+        vText.remove_prefix(1);
+    while (!vText.empty() && std::isspace(static_cast<unsigned char>(vText.back())))
+        vText.remove_suffix(1);
+    return vText;
+}
+
+[[noreturn]] void RefuseArray(std::string_view vText) {
+    throw Exception(rtl::Format("Cannot read the id list \"%s\": it is not a list of whole numbers such as {1,2}",
+                                {std::string(vText)}));
+}
+
+std::string ArrayText(const std::vector<Int64>& vIDs) {
+    std::string text = "{";
+    for (size_t i = 0; i < vIDs.size(); ++i)
+        text += (i > 0 ? "," : "") + std::to_string(vIDs[i]);
+    return text + "}";
+}
+
+// The text of the bag's item, empty when there is none (the bag is not changed).
+std::string ParamText(const IMiscParams& vParams, std::string_view vName) {
+    const IParamItem* item = vParams.ItemOfName(vName);
+    return item == nullptr ? std::string() : item->GetAsString();
+}
+
+Integer ParamInteger(const IMiscParams& vParams, std::string_view vName) {
+    const IParamItem* item = vParams.ItemOfName(vName);
+    return item == nullptr || Trimmed(item->GetAsString()).empty() ? 0 : item->GetAsInteger();
+}
+
+// One id filter: 0 none, -1024 the column has a value, -2048 it has none,
+// else equal to the bound value.
+struct TIDFilter {
+    const char* Column;
+    const char* Param;
+    Integer Value;
+};
+
+// One array filter, bound as an integer array.
+struct TArrayFilter {
+    const char* Column;
+    const char* Param;
+    std::string Text; // the rebuilt array; empty: none
+};
+
+// The hours with two decimals ("4.00"), whatever the process's locale.
+std::string HoursText(Currency vHours) {
+    const Int64 hundredths = static_cast<Int64>(rtl::DivideRoundingToEven(vHours.Raw(), 100));
+    const Int64 magnitude = hundredths < 0 ? -hundredths : hundredths;
+    const Int64 rest = magnitude % 100;
+    return (hundredths < 0 ? "-" : "") + std::to_string(magnitude / 100) + (rest < 10 ? ".0" : ".") +
+           std::to_string(rest);
+}
+
+void Run(TkvcSQLTransaction& vTransaction, const std::string& vSQL) {
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(vSQL);
+    (void)command->Execute(false);
+}
+
+} // namespace
+
+namespace salClasses {
+
+std::vector<Int64> ParseIDArray(std::string_view vText) {
+    const std::string_view text = Trimmed(vText);
+    std::vector<Int64> ids;
+    if (text.empty()) return ids;
+    if (text.size() < 2 || text.front() != '{' || text.back() != '}') RefuseArray(vText);
+    std::string_view rest = Trimmed(text.substr(1, text.size() - 2));
+    if (rest.empty()) return ids;
+    while (true) {
+        const size_t comma = rest.find(',');
+        const std::string_view element = Trimmed(rest.substr(0, comma));
+        Int64 id = 0;
+        const auto [end, error] = std::from_chars(element.data(), element.data() + element.size(), id);
+        if (element.empty() || error != std::errc() || end != element.data() + element.size()) RefuseArray(vText);
+        ids.push_back(id);
+        if (comma == std::string_view::npos) break;
+        rest = rest.substr(comma + 1);
+    }
+    return ids;
+}
+
+std::string EmpArrAgg(TkvcSQLTransaction& vTransaction, IMiscParams& vParams) {
+    const TIDFilter ids[] = {{"ElmID", "Employee", ParamInteger(vParams, "Employee")},
+                             {"EmpcCalcWay", "CalcWay", ParamInteger(vParams, "CalcWay")},
+                             {"EmpcBranch", "Branch", ParamInteger(vParams, "Branch")},
+                             {"EshtmShift", "Shift", ParamInteger(vParams, "Shift")}};
+    std::vector<TArrayFilter> arrays;
+    for (auto [column, name] : {std::pair{"EmpcCalcWay", "EmpCalcWays"}, std::pair{"EmpcBranch", "EmpBranchs"},
+                                std::pair{"EshtmShift", "EmpShifts"}}) {
+        const std::string text = ParamText(vParams, name);
+        arrays.push_back({column, name, Trimmed(text).empty() ? std::string() : ArrayText(ParseIDArray(text))});
+    }
+    std::string where;
+    const auto join = [&where](const std::string& vCondition) {
+        where += (where.empty() ? " where " : " and ") + vCondition;
+    };
+    for (const TIDFilter& filter : ids) {
+        const std::string column = std::string("\"") + filter.Column + "\"";
+        if (filter.Value == -1024)
+            join(column + " is not null");
+        else if (filter.Value == -2048)
+            join(column + " is null");
+        else if (filter.Value != 0)
+            join(column + " = ?" + filter.Param);
+    }
+    for (const TArrayFilter& filter : arrays)
+        if (!filter.Text.empty())
+            join(std::string("(\"") + filter.Column + "\" = any(cast(?" + filter.Param + " as integer[])))");
+    if (where.empty()) return {};
+
+    std::unique_ptr<TkvcSQLCommand> command =
+        vTransaction.CreateCommand("select array_agg(\"ElmID\" order by \"ElmID\") from \"viewEmployees\"" + where);
+    for (const TIDFilter& filter : ids)
+        if (filter.Value != 0 && filter.Value != -1024 && filter.Value != -2048)
+            kvFields::WriteAsInteger(command->Param(filter.Param), filter.Value);
+    for (const TArrayFilter& filter : arrays)
+        if (!filter.Text.empty()) kvFields::WriteAsString(command->Param(filter.Param), filter.Text);
+    if (!command->Execute(true) || command->Done()) return "{}";
+    const std::string result = kvFields::ReadAsString(command->Fields()->Items(0));
+    return result.empty() ? "{}" : result;
+}
+
+// Declared beside the core's firm options when the library loads.
+void RegisterHourShiftOption() {
+    TprmOptionManager* manager = prmEngines::OptionManager();
+    if (rtl::SameText(manager->GetOption(HourShiftOption)->Name(), HourShiftOption)) return;
+    (void)TprmCustomOption::Create<TprmEditOption>(std::string(TvqeAdminOptionsGroup::GroupName), HourShiftOption,
+                                                   "بداية يوم الحضور بعد منتصف الليل (ساعات)",
+                                                   std::vector<std::string>{"Default"},
+                                                   std::vector<TValue>{TValue::From<std::string>("0")});
+}
+
+} // namespace salClasses
+
+TAttendsArr TsalAgent::CreateAttendsArr(Integer vEmployee, TDateTime vFrom, TDateTime vTo) {
+    const Currency hours = prmEngines::OptionManager()->GetOption(salClasses::HourShiftOption)->AsCurrency();
+    std::unique_ptr<TkvcSQLCommand> command = MainTransaction().CreateCommand(
+        "select * from \"AttcItems\" where \"AtctmEmployee\" = ?Employee and (\"AtctmDate\" - interval '" +
+        HoursText(hours) +
+        "h') between ?FromDate and ?ToDate and not coalesce(\"AtctmIsIgnored\", false) order by \"AtctmEmployee\", "
+        "\"AtctmDate\"");
+    kvFields::WriteAsInteger(command->Param("Employee"), vEmployee);
+    kvFields::WriteAsDateTime(command->Param("FromDate"), rtl::DateOf(vFrom));
+    kvFields::WriteAsDateTime(command->Param("ToDate"), rtl::EndOfTheDay(vTo));
+    TAttendsArr punches;
+    for (bool more = command->Execute(true) && !command->Done(); more; more = command->Next()) {
+        const TAttcItemsRec row = TAttcItemsRec::Create(*command);
+        if (row.Employee == 0) continue;
+        if (punches.size() == punches.capacity()) punches.reserve(punches.size() + 1000);
+        punches.push_back({row.ID, row.Employee, row.Date, row.Mode});
+    }
+    punches.shrink_to_fit();
+    return punches;
+}
+
+void TsalAgent::CreateClacDates(const TSalCalcWays& vWays, TDateTime vTo) {
+    TkvcSQLTransaction& transaction = MainTransaction();
+    Run(transaction, "drop table if exists \"CalcDates\";");
+    Run(transaction, "create temp table \"CalcDates\" (\"CcdWay\" integer, \"CcdFromDate\" date, \"CcdToDate\" date);");
+    Run(transaction, "alter table \"CalcDates\" add constraint \"pkCalcDates\" primary key "
+                     "(\"CcdWay\",\"CcdFromDate\",\"CcdToDate\");");
+    std::unique_ptr<TkvcSQLCommand> insert = transaction.CreateCommand(
+        "insert into \"CalcDates\" (\"CcdWay\", \"CcdFromDate\", \"CcdToDate\") values (?CcdWay, ?CcdFromDate, "
+        "?CcdToDate)");
+    const double last = rtl::DateOf(vTo).Value;
+    const auto write = [&](Integer vWay, double vFrom, double vToDate) {
+        kvFields::WriteAsInteger(insert->Param("CcdWay"), vWay);
+        kvFields::WriteAsDateTime(insert->Param("CcdFromDate"), TDateTime(vFrom));
+        kvFields::WriteAsDateTime(insert->Param("CcdToDate"), TDateTime(vToDate));
+        (void)insert->Execute(false);
+    };
+    for (Integer i = 0; i < vWays.Count(); ++i) {
+        const TSalCalcWay& way = vWays.Items(i);
+        if (way.StartDate.Value == 0) continue;
+        const TDateTime start = rtl::DateOf(way.StartDate);
+        if (way.IsMonthly) {
+            // Period k runs from k months after the start to the day before
+            // k + 1 months after it, so a clamped month end does not carry on.
+            for (Integer k = 0;; ++k) {
+                const double from = rtl::DateOf(UniDates::udtIncMonth(start, k)).Value;
+                const double to = rtl::DateOf(UniDates::udtIncMonth(start, k + 1)).Value - 1;
+                if (to > last) break;
+                write(way.ID, from, to);
+            }
+        } else if (way.Period > 0) {
+            for (double from = start.Value;; from += way.Period) {
+                const double to = from + way.Period - 1;
+                if (to > last) break;
+                write(way.ID, from, to);
+            }
+        }
+    }
+}
+
+TDataKeyArray TsalAgent::BuildEmpShifts() {
+    TDataKeyArray shifts;
+    TkvcSQLTransaction& transaction = MainTransaction();
+    vqClasses::InitDataKeyArray(&transaction, "Employees", "EmpID", shifts);
+    std::unique_ptr<TkvcSQLCommand> command =
+        transaction.CreateCommand("select \"EshtmEmployee\", \"EshtmShift\" from \"viewEmpLastShifts\"");
+    for (bool more = command->Execute(true) && !command->Done(); more; more = command->Next()) {
+        const Integer employee = kvFields::ReadAsInteger(command->Fields()->Items(0));
+        if (employee < 0 || static_cast<size_t>(employee) >= shifts.size()) continue;
+        shifts[static_cast<size_t>(employee)].Data = kvFields::ReadAsInteger(command->Fields()->Items(1));
+        shifts[static_cast<size_t>(employee)].Hit = 1;
+    }
+    return shifts;
+}
+
+TKeyArray TsalAgent::BuildEmpReleasedArr() {
+    TKeyArray released;
+    vqClasses::FillKeyArray(&MainTransaction(), "viewEmployees", "ElmID", "ElmName", released, "ElmCode", {}, {},
+                            TSQLText("(\"EmpcIsReleased\")"));
+    return released;
+}

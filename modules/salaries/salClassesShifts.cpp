@@ -1,0 +1,565 @@
+// Part of the unit salClasses: the shift timetable, an employee's shifts by
+// day, his recorded times and furloughs and their chopping into pieces.
+
+#include "modules/salaries/salClasses.h"
+
+#include "core/users/vqClasses.h"
+
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+
+#include "platform/rtl/rtlFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kMilliSecond = 1.0 / 86400000.0;
+
+double TimeOfDay(TDateTime vValue) {
+    return rtl::TimeOf(vValue).Value;
+}
+
+// Two times of day within a millisecond of each other, midnight on either side.
+bool SameTimeOfDay(double a, double b) {
+    const double apart = std::fabs(std::fmod(a - b, 1.0));
+    return apart < kMilliSecond || 1.0 - apart < kMilliSecond;
+}
+
+std::unique_ptr<TkvcSQLCommand> RangeCommand(TkvcSQLTransaction& vTransaction, const std::string& vSQL,
+                                             Integer vEmployee, TDateTime vFrom, TDateTime vTo) {
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(vSQL);
+    kvFields::WriteAsInteger(command->Param("Employee"), vEmployee);
+    kvFields::WriteAsDateTime(command->Param("FromDate"), vFrom);
+    kvFields::WriteAsDateTime(command->Param("ToDate"), vTo);
+    return command;
+}
+
+template <typename TOnRow> void ForEachRowOf(TkvcSQLCommand& vCommand, TOnRow vOnRow) {
+    for (bool more = vCommand.Execute(true) && !vCommand.Done(); more; more = vCommand.Next())
+        vOnRow(vCommand);
+}
+
+// The days of an employee's shift assignments from vFrom to vTo, one row a day.
+std::string ShiftDaysSQL(const char* vSelect, Integer vEmployee, TDateTime vFrom, TDateTime vTo) {
+    return std::string("select ") + vSelect + " from generate_series (" + prmSQL::DateToSqlDate(vFrom).str() +
+           "::timestamp, " + prmSQL::DateToSqlDate(vTo).str() +
+           "::timestamp, '1 day') aa(\"GDate\") left join \"viewEmpShiftDates\" on \"EshtmEmployee\"=" +
+           std::to_string(vEmployee) + " and \"GDate\">=\"EshtmDate\" and \"GDate\"<\"EshtmToDate\"";
+}
+
+} // namespace
+
+// --- timetable entries ------------------------------------------------------------------------
+
+double TsalShiftItem::Period() const {
+    double to = ToTime.Value;
+    if (to < FromTime.Value) to += 1;
+    return to - FromTime.Value;
+}
+
+bool TsalShiftItem::InTime(TDateTime vTime) const {
+    const double time = TimeOfDay(vTime);
+    const double from = FromTime.Value - kMilliSecond;
+    const double to = ToTime.Value + kMilliSecond;
+    if (ToTime.Value >= FromTime.Value) return time >= from && time <= to;
+    return time >= from || time <= to;
+}
+
+// --- the timetable ----------------------------------------------------------------------------
+
+TsalShiftItems::TsalShiftItems(TkvcSQLTransaction& vTransaction, const TMunList* vKinds)
+    : FTransaction(vTransaction), FKinds(vKinds) {
+    Reload();
+}
+
+void TsalShiftItems::Reload() {
+    FItems.clear();
+    std::unique_ptr<TkvcSQLCommand> command = FTransaction.CreateCommand(
+        "select * from \"ShfItems\" left join \"Shifts\" on \"ShfID\" = \"ShtmMaster\" order by \"ShtmMaster\", "
+        "\"ShtmKind\", \"ShtmDay\", \"ShtmFromTime\"");
+    ForEachRowOf(*command, [this](const TkvcSQLCommand& vRow) {
+        const TShfItemsRec row = TShfItemsRec::Create(vRow);
+        const TShiftsRec shift = TShiftsRec::Create(vRow);
+        TsalShiftItem item;
+        item.Master = row.Master;
+        item.Number = row.Number;
+        item.Kind = row.Kind;
+        item.FromTime = TDateTime(TimeOfDay(row.FromTime));
+        item.ToTime = TDateTime(TimeOfDay(row.ToTime));
+        item.Annex = row.Annex;
+        item.UsePeriod = shift.UsePeriod;
+        if (row.Day == -1) {
+            item.IsManual = true;
+            for (Integer day = 1; day <= 7; ++day) {
+                item.Day = day;
+                FItems.push_back(item);
+            }
+            return;
+        }
+        DeleteManual(row.Master, row.Kind, row.Day);
+        item.Day = row.Day;
+        FItems.push_back(item);
+    });
+}
+
+void TsalShiftItems::DeleteManual(Integer vMaster, Integer vKind, Integer vDay) {
+    std::erase_if(FItems, [&](const TsalShiftItem& item) {
+        return item.IsManual && item.Master == vMaster && item.Kind == vKind && item.Day == vDay;
+    });
+}
+
+const TsalShiftItem* TsalShiftItems::Find(Integer vMaster, Integer vDay) const {
+    for (const TsalShiftItem& item : FItems)
+        if (item.Master == vMaster && item.Day == vDay) return &item;
+    return nullptr;
+}
+
+const TsalShiftItem* TsalShiftItems::Find(Integer vKind, Integer vMaster, Integer vDay, double vTime) const {
+    for (const TsalShiftItem& item : FItems)
+        if (item.Kind == vKind && item.Master == vMaster && item.Day == vDay &&
+            (vTime < 0 || item.InTime(TDateTime(vTime))))
+            return &item;
+    return nullptr;
+}
+
+bool TsalShiftItems::IsHoliday(Integer vMaster, Integer vDay) const {
+    return Find(skWorking, vMaster, vDay, -1) == nullptr;
+}
+
+bool TsalShiftItems::IsHolidayOn(Integer vMaster, TDateTime vDate) const {
+    return IsHoliday(vMaster, rtl::DayOfTheWeek(vDate));
+}
+
+double TsalShiftItems::ShiftHours(Integer vShift, Integer vDay) const {
+    double hours = 0;
+    for (const TsalShiftItem& item : FItems)
+        if (item.Master == vShift && item.Kind == skWorking && (vDay == 0 || item.Day == vDay)) hours += item.Hours();
+    return hours;
+}
+
+double TsalShiftItems::ShiftHoursOn(Integer vShift, TDateTime vDate) const {
+    return ShiftHours(vShift, rtl::DayOfTheWeek(vDate));
+}
+
+double TsalShiftItems::ShiftHours(const TEmpShiftDates& vDates, Int64 vIndex) const {
+    if (vIndex >= 0) {
+        if (vIndex >= vDates.GetCount()) return 0;
+        const Integer index = static_cast<Integer>(vIndex);
+        return ShiftHoursOn(vDates.Shifts[static_cast<size_t>(index)], vDates.IndexToDate(index));
+    }
+    double hours = 0;
+    for (Integer i = 0; i < vDates.GetCount(); ++i)
+        hours += ShiftHoursOn(vDates.Shifts[static_cast<size_t>(i)], vDates.IndexToDate(i));
+    return hours;
+}
+
+bool TsalShiftItems::CheckUsePeriodShift(Integer vShift) const {
+    if (vShift == 0) return false;
+    return std::any_of(FItems.begin(), FItems.end(),
+                       [vShift](const TsalShiftItem& item) { return item.Master == vShift && item.UsePeriod; });
+}
+
+bool TsalShiftItems::CheckUsePeriodShift(const TEmpShiftDates& vDates) const {
+    return std::any_of(vDates.Shifts.begin(), vDates.Shifts.end(),
+                       [this](Integer shift) { return CheckUsePeriodShift(shift); });
+}
+
+bool TsalShiftItems::EmpHasShift(Integer vEmployee, Integer /*vShift*/, TDateTime vFromDate,
+                                 TDateTime vToDate) const {
+    const std::string sql = ShiftDaysSQL("sum(\"EshtmShift\")", vEmployee, vFromDate, vToDate);
+    prmSQL::RecentSQL(sql);
+    std::unique_ptr<TkvcSQLCommand> command = FTransaction.CreateCommand(sql);
+    return command->Execute(true) && !command->Done() && kvFields::ReadAsInt64(command->Fields()->Items(0)) != 0;
+}
+
+// --- shifts by day ----------------------------------------------------------------------------
+
+bool TEmpShiftDates::Init(TkvcSQLTransaction& vTransaction, Integer vEmployee, TDateTime vFromDate,
+                          TDateTime vToDate) {
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(
+        "select \"EmpcID\" from \"viewLastContracts\" where \"EmpcEmployee\" = " + std::to_string(vEmployee));
+    const Int64 contract =
+        command->Execute(true) && !command->Done() ? kvFields::ReadAsInt64(command->Fields()->Items(0)) : 0;
+    return Init(vTransaction, contract, vEmployee, vFromDate, vToDate);
+}
+
+bool TEmpShiftDates::Init(TkvcSQLTransaction& vTransaction, Int64 vContract, Integer vEmployee, TDateTime vFromDate,
+                          TDateTime vToDate) {
+    Contract = vContract;
+    Employee = vEmployee;
+    FromDate = rtl::DateOf(vFromDate);
+    ToDate = rtl::DateOf(vToDate);
+    Shifts.assign(static_cast<size_t>(std::max<Integer>(GetCount(), 0)), 0);
+    const std::string sql = ShiftDaysSQL("\"GDate\", \"EshtmShift\"", vEmployee, FromDate, ToDate);
+    prmSQL::RecentSQL(sql);
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(sql);
+    ForEachRowOf(*command, [&](const TkvcSQLCommand& vRow) {
+        const Integer shift = kvFields::ReadAsInteger(vRow.Fields()->Items(1));
+        SetShift(kvFields::ReadAsDateTime(vRow.Fields()->Items(0)), shift);
+    });
+    return std::any_of(Shifts.begin(), Shifts.end(), [](Integer shift) { return shift != 0; });
+}
+
+Integer TEmpShiftDates::GetCount() const {
+    return static_cast<Integer>(std::lround(rtl::DateOf(ToDate).Value - rtl::DateOf(FromDate).Value)) + 1;
+}
+
+Integer TEmpShiftDates::DateToIndex(TDateTime vDate) const {
+    const double day = rtl::DateOf(vDate).Value;
+    if (day < rtl::DateOf(FromDate).Value || day > rtl::DateOf(ToDate).Value) return -1;
+    return static_cast<Integer>(std::lround(day - rtl::DateOf(FromDate).Value));
+}
+
+Integer TEmpShiftDates::GetShift(TDateTime vDate) const {
+    const Integer index = DateToIndex(vDate);
+    return index < 0 || static_cast<size_t>(index) >= Shifts.size() ? 0 : Shifts[static_cast<size_t>(index)];
+}
+
+void TEmpShiftDates::SetShift(TDateTime vDate, Integer vShift) {
+    const Integer index = DateToIndex(vDate);
+    if (index >= 0 && static_cast<size_t>(index) < Shifts.size()) Shifts[static_cast<size_t>(index)] = vShift;
+}
+
+// --- pieces of time ---------------------------------------------------------------------------
+
+double TEmpTimesItem::FromTime() const {
+    return TimeOfDay(FromDate);
+}
+
+double TEmpTimesItem::ToTime() const {
+    const double to = TimeOfDay(ToDate);
+    return FromTime() > to ? to + 1 : to;
+}
+
+bool TEmpTimesItem::IsAbsence() const {
+    return !IsFurlough() && Kinds.Contains(etkShift) && Kinds.Contains(etkAbsence);
+}
+
+bool TEmpTimesItem::IsOverTime() const {
+    return Kinds == TEmpTimesKinds{etkPresence, etkOverTime};
+}
+
+void TEmpTimesList::AddPiece(Integer vEmployee, TDateTime vFrom, TDateTime vTo, TEmpTimesKind vKind) {
+    if (vTo.Value <= vFrom.Value || rtl::MinutesBetween(vTo, vFrom) <= 1) return;
+    RegisterItem(vEmployee, vFrom, vTo, vKind);
+}
+
+void TEmpTimesList::Load(TkvcSQLTransaction& vTransaction, Integer vEmployee, TDateTime vFromDate,
+                         TDateTime vToDate) {
+    FItems.clear();
+    const TDateTime end = rtl::EndOfTheDay(vToDate);
+    std::unique_ptr<TkvcSQLCommand> command =
+        RangeCommand(vTransaction,
+                     "select \"EptmInDate\", \"EptmOutDate\" from \"EptItems\" where \"EptmEmployee\" = ?Employee "
+                     "and \"EptmInDate\" between ?FromDate and ?ToDate order by \"EptmInDate\"",
+                     vEmployee, rtl::DateOf(vFromDate), end);
+    const auto lastEnd = [&] { return FItems.empty() ? vFromDate : FItems.back().ToDate; };
+    ForEachRowOf(*command, [&](const TkvcSQLCommand& vRow) {
+        const TDateTime in = kvFields::ReadAsDateTime(vRow.Fields()->Items(0));
+        const TDateTime out = kvFields::ReadAsDateTime(vRow.Fields()->Items(1));
+        AddPiece(vEmployee, lastEnd(), in, etkAbsence);
+        AddPiece(vEmployee, in, out, etkPresence);
+    });
+    AddPiece(vEmployee, lastEnd(), end, etkAbsence);
+}
+
+void TEmpTimesList::RegisterItem(Integer vEmployee, TDateTime vFrom, TDateTime vTo, TEmpTimesKind vKind) {
+    RegisterItem(vEmployee, vFrom, vTo, TEmpTimesKinds{vKind}, 0, 0);
+}
+
+void TEmpTimesList::RegisterItem(Integer vEmployee, TDateTime vFrom, TDateTime vTo, TEmpTimesKinds vKinds,
+                                 Integer vShift, Integer vAnnex) {
+    TEmpTimesItem& item = FItems.emplace_back();
+    item.Employee = vEmployee;
+    item.FromDate = vFrom;
+    item.ToDate = vTo;
+    item.Kinds = vKinds;
+    item.Shift = vShift;
+    item.Annex = vAnnex;
+}
+
+namespace {
+
+template <typename TPred> double SumHours(const std::vector<TEmpTimesItem>& vItems, TPred vPred) {
+    double hours = 0;
+    for (const TEmpTimesItem& item : vItems)
+        if (vPred(item)) hours += item.Hours();
+    return hours;
+}
+
+} // namespace
+
+double TEmpTimesList::HoursPresence() const {
+    return SumHours(FItems, [](const TEmpTimesItem& item) { return item.IsPresence(); });
+}
+
+double TEmpTimesList::HoursPresence(TDateTime vDate) const {
+    if (vDate.Value == 0) return HoursPresence();
+    return SumHours(FItems, [vDate](const TEmpTimesItem& item) {
+        return item.IsPresence() && rtl::SameDate(item.FromDate, vDate);
+    });
+}
+
+double TEmpTimesList::HoursAbsence() const {
+    return SumHours(FItems, [](const TEmpTimesItem& item) { return item.IsAbsence(); });
+}
+
+double TEmpTimesList::HoursFurlough() const {
+    return SumHours(FItems, [](const TEmpTimesItem& item) { return item.IsFurlough(); });
+}
+
+double TEmpTimesList::HoursOverTime() const {
+    return SumHours(FItems, [](const TEmpTimesItem& item) { return item.IsOverTime(); });
+}
+
+TDateTime TEmpTimesList::FirstDate() const {
+    for (const TEmpTimesItem& item : FItems)
+        if (item.IsPresence()) return item.FromDate;
+    return TDateTime();
+}
+
+TDateTime TEmpTimesList::LastDate() const {
+    for (auto item = FItems.rbegin(); item != FItems.rend(); ++item)
+        if (item->IsPresence()) return item->ToDate;
+    return TDateTime();
+}
+
+std::string TEmpTimesList::Times() const {
+    std::string times;
+    for (const TEmpTimesItem& item : FItems) {
+        if (!item.IsPresence()) continue;
+        if (!times.empty()) times += ' ';
+        times += "[" + rtl::FormatDateTime("hh:nn", item.FromDate) + " - " + rtl::FormatDateTime("hh:nn", item.ToDate) +
+                 "]";
+    }
+    return times;
+}
+
+// --- furloughs --------------------------------------------------------------------------------
+
+Integer TEmpFurloughItem::Days() const {
+    return static_cast<Integer>(rtl::DaysBetween(ToDate, FromDate)) + 1;
+}
+
+void TEmpFurloughList::Load(TkvcSQLTransaction& vTransaction, const TMunList* vKinds, Integer vEmployee,
+                            TDateTime vFromDate, TDateTime vToDate) {
+    FItems.clear();
+    const TDateTime start = rtl::DateOf(vFromDate);
+    const TDateTime end = rtl::EndOfTheDay(vToDate);
+    std::unique_ptr<TkvcSQLCommand> command =
+        RangeCommand(vTransaction,
+                     "select \"EpfMuniment\", \"EftmAnnex\", \"EftmFromDate\", \"EftmToDate\" from \"EpfItems\" "
+                     "left join \"EmpFurloughs\" on \"EpfID\" = \"EftmMaster\" where \"EftmEmployee\" = ?Employee "
+                     "and \"EftmToDate\" >= ?FromDate and \"EftmFromDate\" <= ?ToDate order by \"EftmFromDate\"",
+                     vEmployee, start, end);
+    ForEachRowOf(*command, [&](const TkvcSQLCommand& vRow) {
+        TEmpFurloughItem& item = FItems.emplace_back();
+        item.Employee = vEmployee;
+        item.Annex = kvFields::ReadAsInteger(vRow.Fields()->Items(1));
+        item.FromDate = TDateTime(std::max(kvFields::ReadAsDateTime(vRow.Fields()->Items(2)).Value, start.Value));
+        item.ToDate = TDateTime(std::min(kvFields::ReadAsDateTime(vRow.Fields()->Items(3)).Value, end.Value));
+        const Integer kindID = kvFields::ReadAsInteger(vRow.Fields()->Items(0));
+        const TCustomMunimentItem* kind = vKinds == nullptr ? nullptr : vKinds->Find(kindID);
+        if (dynamic_cast<const TsalEmpHourFurloughsMuniment*>(kind) != nullptr)
+            item.Kind = efkHour;
+        else if (dynamic_cast<const TsalEmpDayFurloughsMuniment*>(kind) != nullptr)
+            item.Kind = efkDay;
+    });
+}
+
+Integer TEmpFurloughList::Days() const {
+    Integer days = 0;
+    for (const TEmpFurloughItem& item : FItems)
+        if (item.Kind == efkDay) days += item.Days();
+    return days;
+}
+
+double TEmpFurloughList::Hours() const {
+    double hours = 0;
+    for (const TEmpFurloughItem& item : FItems)
+        if (item.Kind == efkHour) hours += item.Hours();
+    return hours;
+}
+
+// --- chopping ---------------------------------------------------------------------------------
+
+TEmpTimeChopItems::TEmpTimeChopItems(TkvcSQLTransaction& vTransaction, const TMunList* vKinds,
+                                     const TEmpShiftDates& vDates, const TsalShiftItems& vShifts, Int64 vIndex)
+    : FDates(vDates), FShifts(vShifts), FUsePeriodShift(vShifts.CheckUsePeriodShift(vDates)) {
+    TDateTime from = FDates.FromDate;
+    TDateTime to = FDates.ToDate;
+    if (vIndex >= 0) {
+        from = FDates.IndexToDate(static_cast<Integer>(vIndex));
+        to = from;
+    }
+    FEmpTimesList.Load(vTransaction, FDates.Employee, from, to);
+    FEmpFurloughList.Load(vTransaction, vKinds, FDates.Employee, from, to);
+}
+
+void TEmpTimeChopItems::RegisterItem(TDateTime vTime, TEmpTimesKind vKind, TEmpTimeChopAction vAction,
+                                     Integer vShift, Integer vAnnex) {
+    TEmpTimeChopItem point;
+    point.Employee = FDates.Employee;
+    point.Date = TDateTime(std::clamp(vTime.Value, FDates.FromDate.Value, rtl::EndOfTheDay(FDates.ToDate).Value));
+    point.Kind = vKind;
+    point.Action = vAction;
+    point.Shift = vShift;
+    point.Annex = vAnnex;
+    const auto later = std::find_if(FItems.begin(), FItems.end(),
+                                    [vTime](const TEmpTimeChopItem& item) { return item.Date.Value > vTime.Value; });
+    FItems.insert(later, point);
+}
+
+void TEmpTimeChopItems::RegisterRange(TDateTime vFrom, TDateTime vTo, TEmpTimesKind vKind, Integer vShift,
+                                      Integer vAnnex) {
+    RegisterItem(vFrom, vKind, etcaInclude, vShift, vAnnex);
+    RegisterItem(vTo, vKind, etcaExclude, vShift, vAnnex);
+}
+
+TEmpTimesList TEmpTimeChopItems::BuildEmpTimes() {
+    FItems.clear();
+    for (Integer i = 0; i < FEmpTimesList.Count(); ++i) {
+        const TEmpTimesItem& piece = FEmpTimesList.Items(i);
+        for (TEmpTimesKind kind : {etkPresence, etkAbsence})
+            if (piece.Kinds == TEmpTimesKinds{kind}) RegisterRange(piece.FromDate, piece.ToDate, kind, 0, 0);
+    }
+    for (Integer day = 0; day < FDates.GetCount(); ++day) {
+        const Integer shift = FDates.Shifts[static_cast<size_t>(day)];
+        if (shift == 0) continue;
+        const TDateTime date = FDates.IndexToDate(day);
+        const Integer weekDay = rtl::DayOfTheWeek(date);
+        for (Integer i = 0; i < FShifts.Count(); ++i) {
+            const TsalShiftItem& entry = FShifts.Items(i);
+            if (entry.Master != shift || entry.Day != weekDay || entry.UsePeriod) continue;
+            if (entry.Kind != skWorking && entry.Kind != skOverTime) continue;
+            const double start = date.Value + entry.FromTime.Value;
+            double end = date.Value + entry.ToTime.Value;
+            if (start > end) end += 1;
+            RegisterRange(TDateTime(start), TDateTime(end), entry.Kind == skWorking ? etkShift : etkOverTime, shift,
+                          0);
+        }
+    }
+    for (Integer i = 0; i < FEmpFurloughList.Count(); ++i) {
+        const TEmpFurloughItem& furlough = FEmpFurloughList.Items(i);
+        RegisterRange(furlough.FromDate, furlough.ToDate, etkFurlough, 0, furlough.Annex);
+    }
+
+    TEmpTimesList pieces;
+    if (FItems.empty()) return pieces;
+    TEmpTimesKinds kinds{FItems.front().Kind};
+    Integer shift = FItems.front().Shift;
+    Integer annex = FItems.front().Annex;
+    for (size_t i = 1; i < FItems.size(); ++i) {
+        const TEmpTimeChopItem& before = FItems[i - 1];
+        const TEmpTimeChopItem& point = FItems[i];
+        if (point.Shift != 0) shift = point.Shift;
+        if (point.Annex != 0) annex = point.Annex;
+        if (rtl::MinutesBetween(point.Date, before.Date) > 1)
+            pieces.RegisterItem(FDates.Employee, before.Date, point.Date, kinds, shift, annex);
+        if (point.Action == etcaInclude)
+            kinds.Include(point.Kind);
+        else
+            kinds.Exclude(point.Kind);
+    }
+    return pieces;
+}
+
+// --- the evaluation ---------------------------------------------------------------------------
+
+namespace {
+
+struct TAnnexValue {
+    const char* Name;
+    double Value;
+};
+
+} // namespace
+
+TEmpTimesData TsalShiftItems::Process(const TEmpShiftDates& vDates, Int64 vIndex) {
+    TEmpTimesData data;
+    FAnxFormulas.Clear();
+    vqClasses::InitDataKeyArray(&FTransaction, "Annexes", "AnxID", data.Annexes);
+    const auto apply = [&](Integer vAnnex, std::initializer_list<TAnnexValue> vValues) {
+        if (vAnnex <= 0) return;
+        TprmFormula& formula = FAnxFormulas.CreateFormula(vAnnex, vDates.Contract);
+        for (const TAnnexValue& value : vValues)
+            formula.Variables().GetVars(value.Name)->SetValue(Variant(value.Value));
+        if (static_cast<size_t>(vAnnex) >= data.Annexes.size()) data.Annexes.resize(static_cast<size_t>(vAnnex) + 1);
+        TDataKeyArrayRec& entry = data.Annexes[static_cast<size_t>(vAnnex)];
+        entry.Hit = 1;
+        entry.IncValue(formula.AsCurrency());
+    };
+
+    TEmpTimeChopItems chop(FTransaction, FKinds, vDates, *this, vIndex);
+    // Shifts that ask a number of hours: the day's hours present against them.
+    constexpr double kOneMinute = 0.0166667;
+    if (chop.UsePeriodShift())
+        for (Integer day = 0; day < vDates.GetCount(); ++day) {
+            if (vIndex >= 0 && day != vIndex) continue;
+            const Integer shift = vDates.Shifts[static_cast<size_t>(day)];
+            if (!CheckUsePeriodShift(shift)) continue;
+            const TDateTime date = vDates.IndexToDate(day);
+            const Integer weekDay = rtl::DayOfTheWeek(date);
+            const double required = ShiftHours(shift, weekDay);
+            const double worked = chop.EmpDateWorkHours(date);
+            if (std::fabs(worked - required) <= kOneMinute) continue;
+            if (worked < required) {
+                data.Absence += required - worked;
+                if (const TsalShiftItem* band = Find(skLateBand, shift, weekDay, -1))
+                    apply(band->Annex, {{"HoursAbsence", required - worked}});
+            } else {
+                data.OverTime += worked - required;
+                if (const TsalShiftItem* overtime = Find(skOverTime, shift, weekDay, -1))
+                    apply(overtime->Annex, {{"HoursOverTime", worked - required}});
+            }
+        }
+
+    const TEmpTimesList pieces = chop.BuildEmpTimes();
+    data.Shift = ShiftHours(vDates, vIndex);
+    data.Presence += pieces.HoursPresence();
+    data.Absence += pieces.HoursAbsence();
+    data.OverTime += pieces.HoursOverTime();
+    data.Furlough += pieces.HoursFurlough();
+    data.DFurlough += chop.EmpFurloughList().Days();
+    data.HFurlough += chop.EmpFurloughList().Hours();
+    data.FirstDate = pieces.FirstDate();
+    data.LastDate = pieces.LastDate();
+    data.Times = pieces.Times();
+
+    const TEmpFurloughList& furloughs = chop.EmpFurloughList();
+    for (Integer i = 0; i < furloughs.Count(); ++i) {
+        const TEmpFurloughItem& furlough = furloughs.Items(i);
+        if (furlough.Kind == efkDay)
+            apply(furlough.Annex, {{"DaysFurlough", double(furlough.Days())}, {"HoursFurlough", furlough.Days() * 24.0}});
+        else
+            apply(furlough.Annex, {{"DaysFurlough", furlough.Hours() / 24}, {"HoursFurlough", furlough.Hours()}});
+    }
+
+    for (Integer i = 0; i < pieces.Count(); ++i) {
+        const TEmpTimesItem& piece = pieces.Items(i);
+        const Integer weekDay = rtl::DayOfTheWeek(piece.FromDate);
+        if (piece.IsAbsence()) {
+            const TsalShiftItem* period = Find(skWorking, piece.Shift, weekDay, piece.FromTime());
+            if (period == nullptr) continue;
+            const TsalShiftItem* rule = nullptr;
+            if (SameTimeOfDay(piece.FromTime(), period->FromTime.Value) &&
+                SameTimeOfDay(piece.ToTime(), period->ToTime.Value)) {
+                rule = period; // the whole period missed
+            } else if (SameTimeOfDay(piece.FromTime(), period->FromTime.Value)) {
+                data.InAbsence += piece.Hours(); // a late arrival
+                rule = Find(skLateBand, piece.Shift, weekDay, piece.ToTime());
+            } else {
+                data.OutAbsence += piece.Hours(); // an early leave
+                rule = Find(skEarlyBand, piece.Shift, weekDay, piece.FromTime());
+            }
+            if (rule != nullptr) apply(rule->Annex, {{"HoursAbsence", piece.Hours()}});
+        } else if (piece.IsOverTime()) {
+            if (const TsalShiftItem* overtime = Find(skOverTime, piece.Shift, weekDay, piece.FromTime()))
+                apply(overtime->Annex, {{"HoursOverTime", piece.Hours()}});
+        }
+    }
+    return data;
+}

@@ -1,0 +1,359 @@
+// The shift timetable, an employee's shifts by day, the chopping of his
+// recorded times, shifts and furloughs into labelled pieces and the
+// attendance evaluation, on a firm database with "سعد الدوسري"'s day.
+#include "modules/salaries/tests/salPayrollFixture.h"
+
+#include <cmath>
+
+namespace {
+
+using saltest::At;
+using saltest::Clock;
+using saltest::Day;
+using saltest::FormulaText;
+
+constexpr double kMinute = 1.0 / 60;
+
+// "yyyy-mm-dd".
+TDateTime IsoDay(const std::string& vText) {
+    return Day(static_cast<Word>(std::stoi(vText.substr(0, 4))), static_cast<Word>(std::stoi(vText.substr(5, 2))),
+               static_cast<Word>(std::stoi(vText.substr(8, 2))));
+}
+
+TsalShiftItem Entry(Integer vKind, Word vFromHour, Word vFromMinute, Word vToHour, Word vToMinute) {
+    TsalShiftItem item;
+    item.Kind = vKind;
+    item.FromTime = rtl::EncodeTime(vFromHour, vFromMinute, 0, 0);
+    item.ToTime = rtl::EncodeTime(vToHour, vToMinute, 0, 0);
+    return item;
+}
+
+TEST(TsalShiftItem, AnEntryPastMidnightHoldsTheTimesOnBothSidesOfIt) {
+    struct TInTimeCase {
+        TsalShiftItem Entry;
+        Word Hour, Minute, Second, MilliSecond;
+        bool In;
+    };
+    const TsalShiftItem night = Entry(0, 22, 0, 6, 0);
+    const TsalShiftItem day = Entry(0, 8, 0, 16, 0);
+    const TInTimeCase cases[] = {
+        {night, 23, 30, 0, 0, true},   {night, 5, 59, 0, 0, true},  {night, 12, 0, 0, 0, false},
+        {night, 22, 0, 0, 0, true},    {night, 6, 0, 0, 0, true},   {night, 0, 0, 0, 0, true},
+        {night, 21, 59, 59, 0, false}, {night, 6, 0, 1, 0, false},  {day, 8, 0, 0, 0, true},
+        {day, 16, 0, 0, 0, true},      {day, 7, 59, 59, 999, true}, {day, 16, 0, 1, 0, false},
+        {day, 23, 30, 0, 0, false},
+    };
+    for (const TInTimeCase& c : cases) {
+        SCOPED_TRACE(Clock(c.Entry.FromTime) + "-" + Clock(c.Entry.ToTime) + " at " + std::to_string(c.Hour) + ":" +
+                     std::to_string(c.Minute) + ":" + std::to_string(c.Second) + "." + std::to_string(c.MilliSecond));
+        // A moment of any day: only its time counts.
+        const TDateTime moment = TDateTime(45352 + rtl::EncodeTime(c.Hour, c.Minute, c.Second, c.MilliSecond).Value);
+        EXPECT_EQ(c.Entry.InTime(moment), c.In);
+    }
+    EXPECT_NEAR(night.Period(), 1.0 / 3, 1e-9);
+    EXPECT_NEAR(night.Hours(), 8, 1e-9);
+    EXPECT_NEAR(day.Hours(), 8, 1e-9);
+}
+
+TEST(TEmpShiftDates, ADayOfThePeriodIsItsIndex) {
+    TEmpShiftDates dates;
+    dates.FromDate = Day(2024, 3, 1);
+    dates.ToDate = Day(2024, 3, 31);
+    dates.Shifts.assign(static_cast<size_t>(dates.GetCount()), 0);
+    EXPECT_EQ(dates.GetCount(), 31);
+    EXPECT_EQ(dates.DateToIndex(Day(2024, 3, 31)), 30);
+    EXPECT_EQ(dates.DateToIndex(At(2024, 3, 31, 23, 59)), 30);
+    EXPECT_EQ(dates.DateToIndex(Day(2024, 4, 1)), -1);
+    EXPECT_EQ(dates.DateToIndex(Day(2024, 2, 29)), -1);
+    dates.SetShift(Day(2024, 3, 10), 7);
+    dates.SetShift(Day(2024, 4, 10), 7); // outside: ignored
+    EXPECT_EQ(dates.GetShift(At(2024, 3, 10, 12, 0)), 7);
+    EXPECT_EQ(dates.GetShift(Day(2024, 4, 10)), 0);
+    EXPECT_EQ(dates.IndexToDate(9).Value, Day(2024, 3, 10).Value);
+}
+
+class TsalShiftsTest : public saltest::TsalPayrollFixture {
+protected:
+    // The employee's evaluation over the days, or over the day of vIndex.
+    TEmpTimesData Evaluate(TDateTime vFrom, TDateTime vTo, Int64 vIndex = -1) {
+        TsalShiftItems shifts(*Session->Transaction(), &Session->Muniments());
+        TEmpShiftDates dates;
+        (void)dates.Init(*Session->Transaction(), Contract, 1099, vFrom, vTo);
+        return shifts.Process(dates, vIndex);
+    }
+    // "from-to kinds" per piece: kinds as letters (P presence, A absence,
+    // S shift, F furlough, O overtime).
+    static std::vector<std::string> Pieces(const TEmpTimesList& vList) {
+        std::vector<std::string> pieces;
+        for (Integer i = 0; i < vList.Count(); ++i) {
+            const TEmpTimesItem& item = vList.Items(i);
+            std::string kinds;
+            for (auto [kind, letter] : {std::pair{etkPresence, 'P'}, std::pair{etkAbsence, 'A'},
+                                        std::pair{etkShift, 'S'}, std::pair{etkFurlough, 'F'},
+                                        std::pair{etkOverTime, 'O'}})
+                if (item.Kinds.Contains(kind)) kinds += letter;
+            pieces.push_back(Clock(item.FromDate) + "-" + Clock(item.ToDate) + " " + kinds +
+                             (item.IsAbsence() ? " absent" : "") + (item.IsOverTime() ? " overtime" : ""));
+        }
+        return pieces;
+    }
+};
+
+TEST_F(TsalShiftsTest, TheTimetableExpandsRowsOfEveryDayAndADayRowReplacesThemForItsDay) {
+    saltest::TShiftRow rows[] = {{0, -1, "08:00", "16:00"}, {0, 5, "08:00", "12:00"}, {1, 3, "16:00", "18:00"}};
+    AddShift(4, "الصباحية", false, {rows[0], rows[1], rows[2]});
+    AddShift(9, "الليلية", false, {{0, -1, "22:00", "06:00"}});
+    ASSERT_NE(LogIn(), nullptr);
+    TsalShiftItems shifts(*Session->Transaction(), &Session->Muniments());
+    std::vector<std::string> morning;
+    for (Integer i = 0; i < shifts.Count(); ++i)
+        if (shifts.Items(i).Master == 4 && shifts.Items(i).Kind == 0)
+            morning.push_back(std::to_string(shifts.Items(i).Day) + " " + Clock(shifts.Items(i).FromTime) + "-" +
+                              Clock(shifts.Items(i).ToTime) + (shifts.Items(i).IsManual ? " every day" : ""));
+    EXPECT_EQ(morning, (std::vector<std::string>{
+                           "1 08:00:00.000-16:00:00.000 every day", "2 08:00:00.000-16:00:00.000 every day",
+                           "3 08:00:00.000-16:00:00.000 every day", "4 08:00:00.000-16:00:00.000 every day",
+                           "6 08:00:00.000-16:00:00.000 every day", "7 08:00:00.000-16:00:00.000 every day",
+                           "5 08:00:00.000-12:00:00.000"}));
+    EXPECT_NEAR(shifts.ShiftHours(4), 52, 1e-9);
+    EXPECT_NEAR(shifts.ShiftHours(4, 5), 4, 1e-9);
+    EXPECT_NEAR(shifts.ShiftHoursOn(4, Day(2024, 3, 8)), 4, 1e-9) << "a Friday";
+    EXPECT_NEAR(shifts.ShiftHours(9, 2), 8, 1e-9);
+    EXPECT_FALSE(shifts.IsHoliday(4, 3));
+    EXPECT_TRUE(shifts.IsHoliday(9, 0) && shifts.IsHoliday(5, 1)) << "no day 0, no shift 5";
+    EXPECT_FALSE(shifts.CheckUsePeriodShift(0));
+    EXPECT_FALSE(shifts.CheckUsePeriodShift(4));
+    const TsalShiftItem* overtime = shifts.Find(1, 4, 3, -1);
+    ASSERT_NE(overtime, nullptr);
+    EXPECT_EQ(Clock(overtime->FromTime), "16:00:00.000");
+    EXPECT_EQ(shifts.Find(1, 4, 3, rtl::EncodeTime(12, 0, 0, 0).Value), nullptr);
+    EXPECT_EQ(shifts.Find(0, 9, 2, rtl::EncodeTime(2, 0, 0, 0).Value)->Master, 9) << "past midnight";
+
+    // A day with only an overtime period is a holiday.
+    AddShift(6, "إضافي", false, {{1, 2, "16:00", "18:00"}});
+    shifts.Reload();
+    EXPECT_TRUE(shifts.IsHoliday(6, 2));
+    EXPECT_TRUE(shifts.IsHolidayOn(6, Day(2024, 3, 5))) << "a Tuesday";
+}
+
+TEST_F(TsalShiftsTest, AnEmployeesShiftsByDayFollowHisAssignments) {
+    AddShift(4, "الصباحية", false, {{0, -1, "08:00", "16:00"}});
+    AddShift(5, "المسائية", false, {{0, -1, "14:00", "22:00"}});
+    Assign(1099, 4, "2024-03-10");
+    Assign(1099, 5, "2024-03-20 09:30");
+    ASSERT_NE(LogIn(), nullptr);
+    TEmpShiftDates dates;
+    ASSERT_TRUE(dates.Init(*Session->Transaction(), 1099, Day(2024, 3, 1), Day(2024, 3, 31)));
+    EXPECT_EQ(dates.Contract, Contract) << "his newest contract";
+    EXPECT_EQ(dates.GetCount(), 31);
+    EXPECT_EQ(dates.GetShift(Day(2024, 3, 9)), 0);
+    EXPECT_EQ(dates.GetShift(Day(2024, 3, 10)), 4);
+    EXPECT_EQ(dates.GetShift(Day(2024, 3, 19)), 4);
+    EXPECT_EQ(dates.GetShift(Day(2024, 3, 20)), 5);
+    EXPECT_EQ(dates.GetShift(Day(2024, 3, 31)), 5);
+    TsalShiftItems shifts(*Session->Transaction(), &Session->Muniments());
+    EXPECT_NEAR(shifts.ShiftHours(dates, -1), 22 * 8, 1e-9);
+    EXPECT_NEAR(shifts.ShiftHours(dates, 0), 0, 1e-9);
+    EXPECT_NEAR(shifts.ShiftHours(dates, 9), 8, 1e-9);
+    EXPECT_TRUE(shifts.EmpHasShift(1099, 0, Day(2024, 3, 1), Day(2024, 3, 31)));
+    EXPECT_FALSE(shifts.EmpHasShift(1099, 0, Day(2024, 3, 1), Day(2024, 3, 9)));
+
+    TEmpShiftDates none;
+    EXPECT_FALSE(none.Init(*Session->Transaction(), 1107, Day(2024, 3, 1), Day(2024, 3, 31)));
+    EXPECT_EQ(none.Shifts, std::vector<Integer>(31, 0));
+}
+
+TEST_F(TsalShiftsTest, RecordedTimesAreChoppedIntoPiecesLabelledWithEveryKindInForce) {
+    AddShift(4, "الصباحية", false, {{0, -1, "08:00", "16:00"}});
+    AddShift(7, "الصباحية مع إضافي", false, {{0, -1, "08:00", "16:00"}, {1, -1, "16:00", "18:00"}});
+    Entry(1099, "2024-03-04 08:05", "2024-03-04 12:00");
+    Entry(1099, "2024-03-04 13:00", "2024-03-04 17:10");
+    Entry(1099, "2024-03-05 08:00", "2024-03-05 08:01");
+    Entry(1099, "2024-03-05 09:00", "2024-03-05 16:00");
+    ASSERT_NE(LogIn(), nullptr);
+    TkvcSQLTransaction& transaction = *Session->Transaction();
+
+    TEmpTimesList times;
+    times.Load(transaction, 1099, Day(2024, 3, 4), Day(2024, 3, 4));
+    EXPECT_EQ(Pieces(times), (std::vector<std::string>{
+                                 "00:00:00.000-08:05:00.000 A", "08:05:00.000-12:00:00.000 P",
+                                 "12:00:00.000-13:00:00.000 A", "13:00:00.000-17:10:00.000 P",
+                                 "17:10:00.000-23:59:59.999 A"}));
+    EXPECT_EQ(times.Times(), "[08:05 - 12:00] [13:00 - 17:10]");
+    EXPECT_NEAR(times.HoursPresence(), 3.9167 + 4.1667, 1e-3);
+    EXPECT_EQ(times.FirstDate().Value, At(2024, 3, 4, 8, 5).Value);
+    EXPECT_EQ(times.LastDate().Value, At(2024, 3, 4, 17, 10).Value);
+
+    // A minute's entry is dropped: the next absence runs from the end of the piece before it.
+    times.Load(transaction, 1099, Day(2024, 3, 5), Day(2024, 3, 5));
+    EXPECT_EQ(Pieces(times), (std::vector<std::string>{"00:00:00.000-08:00:00.000 A", "08:00:00.000-09:00:00.000 A",
+                                                       "09:00:00.000-16:00:00.000 P", "16:00:00.000-23:59:59.999 A"}));
+
+    TEmpShiftDates dates;
+    dates.Contract = Contract;
+    dates.Employee = 1099;
+    dates.FromDate = Day(2024, 3, 4);
+    dates.ToDate = Day(2024, 3, 4);
+    dates.Shifts = {4};
+    TsalShiftItems shifts(transaction, &Session->Muniments());
+    TEmpTimeChopItems chop(transaction, &Session->Muniments(), dates, shifts);
+    EXPECT_EQ(Pieces(chop.BuildEmpTimes()),
+              (std::vector<std::string>{"00:00:00.000-08:00:00.000 A", "08:00:00.000-08:05:00.000 AS absent",
+                                        "08:05:00.000-12:00:00.000 PS", "12:00:00.000-13:00:00.000 AS absent",
+                                        "13:00:00.000-16:00:00.000 PS", "16:00:00.000-17:10:00.000 P",
+                                        "17:10:00.000-23:59:59.999 A"}));
+    EXPECT_EQ(Pieces(chop.BuildEmpTimes()).size(), 7u) << "built again from no points";
+
+    dates.Shifts = {7};
+    TEmpTimeChopItems overtime(transaction, &Session->Muniments(), dates, shifts);
+    EXPECT_EQ(Pieces(overtime.BuildEmpTimes()),
+              (std::vector<std::string>{"00:00:00.000-08:00:00.000 A", "08:00:00.000-08:05:00.000 AS absent",
+                                        "08:05:00.000-12:00:00.000 PS", "12:00:00.000-13:00:00.000 AS absent",
+                                        "13:00:00.000-16:00:00.000 PS", "16:00:00.000-17:10:00.000 PO overtime",
+                                        "17:10:00.000-18:00:00.000 AO", "18:00:00.000-23:59:59.999 A"}));
+}
+
+TEST_F(TsalShiftsTest, ANightPeriodEndsTheNextMorningOrAtTheEndOfThePeriod) {
+    AddShift(9, "الليلية", false, {{0, -1, "22:00", "06:00"}});
+    ASSERT_NE(LogIn(), nullptr);
+    TkvcSQLTransaction& transaction = *Session->Transaction();
+    TsalShiftItems shifts(transaction, &Session->Muniments());
+    TEmpShiftDates dates;
+    dates.Employee = 1099;
+    dates.FromDate = Day(2024, 3, 4);
+    dates.ToDate = Day(2024, 3, 5);
+    dates.Shifts = {9, 0};
+    TEmpTimeChopItems chop(transaction, &Session->Muniments(), dates, shifts);
+    (void)chop.BuildEmpTimes();
+    std::vector<std::string> shiftPoints;
+    for (const TEmpTimeChopItem& point : chop.Points())
+        if (point.Kind == etkShift)
+            shiftPoints.push_back(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", point.Date));
+    EXPECT_EQ(shiftPoints, (std::vector<std::string>{"2024-03-04 22:00:00.000", "2024-03-05 06:00:00.000"}));
+
+    dates.ToDate = Day(2024, 3, 4);
+    dates.Shifts = {9};
+    TEmpTimeChopItems oneDay(transaction, &Session->Muniments(), dates, shifts);
+    (void)oneDay.BuildEmpTimes();
+    shiftPoints.clear();
+    for (const TEmpTimeChopItem& point : oneDay.Points())
+        if (point.Kind == etkShift)
+            shiftPoints.push_back(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", point.Date));
+    EXPECT_EQ(shiftPoints, (std::vector<std::string>{"2024-03-04 22:00:00.000", "2024-03-04 23:59:59.999"}));
+}
+
+TEST_F(TsalShiftsTest, FurloughsAreClippedToTheDaysAndCountedByTheirKind) {
+    Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (43, 'حضور', 'EmpAttend')");
+    Furlough(42, 1099, 0, "2024-03-03", "2024-03-05 23:59:59");
+    Furlough(41, 1099, 0, "2024-03-06 10:00", "2024-03-06 12:30");
+    Furlough(43, 1099, 0, "2024-03-07 10:00", "2024-03-07 12:00");
+    Furlough(42, 1107, 0, "2024-03-03", "2024-03-05");
+    ASSERT_NE(LogIn(), nullptr);
+    TEmpFurloughList furloughs;
+    furloughs.Load(*Session->Transaction(), &Session->Muniments(), 1099, Day(2024, 3, 1), Day(2024, 3, 31));
+    ASSERT_EQ(furloughs.Count(), 3);
+    EXPECT_EQ(furloughs.Items(0).Kind, efkDay);
+    EXPECT_EQ(furloughs.Items(0).Days(), 3);
+    EXPECT_EQ(furloughs.Items(1).Kind, efkHour);
+    EXPECT_NEAR(furloughs.Items(1).Hours(), 2.5, 1e-9);
+    EXPECT_EQ(furloughs.Items(2).Kind, efkNone) << "a kind that is neither";
+    EXPECT_EQ(furloughs.Days(), 3);
+    EXPECT_NEAR(furloughs.Hours(), 2.5, 1e-9);
+
+    furloughs.Load(*Session->Transaction(), &Session->Muniments(), 1099, Day(2024, 3, 4), Day(2024, 3, 4));
+    ASSERT_EQ(furloughs.Count(), 1);
+    EXPECT_EQ(furloughs.Items(0).Days(), 1) << "clipped to the day";
+    EXPECT_EQ(furloughs.Items(0).FromDate.Value, Day(2024, 3, 4).Value);
+}
+
+// One evaluation: the shift, the entries, the furloughs and what comes out.
+struct TEvaluationCase {
+    const char* Name;
+    Integer Shift;
+    std::vector<std::pair<const char*, const char*>> Entries;
+    const char* From;
+    const char* To;
+    Int64 Index;
+    double Shift_, Presence, Absence, InAbsence, OutAbsence, OverTime, DFurlough, HFurlough;
+    std::vector<std::pair<Integer, const char*>> Annexes; // applied annexes and their sums
+    const char* Times;
+};
+
+TEST_F(TsalShiftsTest, TheEvaluationSumsTheHoursAndValuesTheAnnexesOfTheDay) {
+    const std::string byAbsence = FormulaText({{"HoursAbsence"}, {"HourCharge", dopMul}});
+    const std::string byOverTime = FormulaText({{"HoursOverTime"}, {"HourCharge", dopMul}});
+    const std::string byFurlough = FormulaText({{"DaysFurlough"}, {"100", dopMul}, {"HoursFurlough", dopAdd}});
+    AddAnnex(1, "تأخير", byAbsence);
+    AddAnnex(2, "غياب", byAbsence);
+    AddAnnex(3, "خروج مبكر", byAbsence);
+    AddAnnex(4, "إضافي", byOverTime);
+    AddAnnex(5, "اجازة", byFurlough);
+    AddAnnex(6, "استئذان", byFurlough);
+    // 10: late band; 11: early band; 12: overtime; 13: hours asked; 14: night.
+    AddShift(10, "الصباحية", false, {{0, -1, "08:00", "16:00", 2}, {2, -1, "08:00", "09:00", 1}});
+    AddShift(11, "الصباحية ب", false, {{0, -1, "08:00", "16:00"}, {3, -1, "14:00", "16:00", 3}});
+    AddShift(12, "الصباحية ج", false, {{0, -1, "08:00", "16:00"}, {1, -1, "16:00", "18:00", 4}});
+    AddShift(13, "ساعات", true,
+             {{0, -1, "08:00", "16:00"}, {2, -1, "08:00", "09:00", 1}, {1, -1, "16:00", "18:00", 4}});
+    AddShift(14, "الليلية", false, {{0, -1, "22:00", "06:00"}, {2, -1, "22:00", "23:00", 1}});
+    const std::pair<Integer, const char*> plan[] = {{10, "2024-03-04"}, {11, "2024-03-06"}, {12, "2024-03-07"},
+                                                    {13, "2024-03-08"}, {0, "2024-03-11"},  {10, "2024-03-14"},
+                                                    {14, "2024-03-16"}, {0, "2024-03-17"}};
+    for (const auto& [shift, date] : plan)
+        Assign(1099, shift, date);
+    Furlough(42, 1099, 5, "2024-03-11", "2024-03-12 23:59:59");
+    Furlough(41, 1099, 6, "2024-03-13 10:00", "2024-03-13 13:00");
+
+    const TEvaluationCase cases[] = {
+        {"late", 10, {{"2024-03-04 08:30", "2024-03-04 16:00"}}, "2024-03-04", "2024-03-04", -1,
+         8, 7.5, 0.5, 0.5, 0, 0, 0, 0, {{1, "5"}}, "[08:30 - 16:00]"},
+        {"no punch", 10, {}, "2024-03-05", "2024-03-05", -1, 8, 0, 8, 0, 0, 0, 0, 0, {{2, "80"}}, ""},
+        {"early leave", 11, {{"2024-03-06 08:00", "2024-03-06 15:00"}}, "2024-03-06", "2024-03-06", -1,
+         8, 7, 1, 0, 1, 0, 0, 0, {{3, "10"}}, "[08:00 - 15:00]"},
+        {"overtime", 12, {{"2024-03-07 08:00", "2024-03-07 17:00"}}, "2024-03-07", "2024-03-07", -1,
+         8, 9, 0, 0, 0, 1, 0, 0, {{4, "10"}}, "[08:00 - 16:00] [16:00 - 17:00]"},
+        {"hours asked: a second short", 13, {{"2024-03-08 08:00", "2024-03-08 15:59:24"}}, "2024-03-08",
+         "2024-03-08", -1, 8, 7.99, 0, 0, 0, 0, 0, 0, {}, "[08:00 - 15:59]"},
+        {"hours asked: half an hour short", 13, {{"2024-03-09 08:00", "2024-03-09 15:30"}}, "2024-03-09",
+         "2024-03-09", -1, 8, 7.5, 0.5, 0, 0, 0, 0, 0, {{1, "5"}}, "[08:00 - 15:30]"},
+        {"hours asked: an hour more", 13, {{"2024-03-10 08:00", "2024-03-10 17:00"}}, "2024-03-10", "2024-03-10",
+         -1, 8, 9, 0, 0, 0, 1, 0, 0, {{4, "10"}}, "[08:00 - 17:00]"},
+        {"day furlough", 0, {}, "2024-03-11", "2024-03-12", -1, 0, 0, 0, 0, 0, 0, 2, 0, {{5, "248"}}, ""},
+        {"hour furlough", 0, {}, "2024-03-13", "2024-03-13", -1, 0, 0, 0, 0, 0, 0, 0, 3, {{6, "15.5"}}, ""},
+        {"one day of two", 10, {{"2024-03-14 08:00", "2024-03-14 16:00"}, {"2024-03-15 08:30", "2024-03-15 12:00"}},
+         "2024-03-14", "2024-03-15", 1, 8, 3.5, 4.5, 0.5, 4, 0, 0, 0, {{1, "5"}}, "[08:30 - 12:00]"},
+        {"night late band", 14, {{"2024-03-16 22:40", "2024-03-17 06:00"}}, "2024-03-16", "2024-03-16", -1,
+         8, 1.3333, 0.6667, 0.6667, 0, 0, 0, 0, {{1, "6.6667"}}, "[22:40 - 23:59]"},
+    };
+    for (const TEvaluationCase& c : cases)
+        for (const auto& [in, out] : c.Entries)
+            Entry(1099, in, out);
+    ASSERT_NE(LogIn(), nullptr);
+    for (const TEvaluationCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TEmpTimesData data = Evaluate(IsoDay(c.From), IsoDay(c.To), c.Index);
+        EXPECT_NEAR(data.Shift, c.Shift_, kMinute);
+        EXPECT_NEAR(data.Presence, c.Presence, 1e-4);
+        EXPECT_NEAR(data.Absence, c.Absence, 1e-4);
+        EXPECT_NEAR(data.InAbsence, c.InAbsence, 1e-4);
+        EXPECT_NEAR(data.OutAbsence, c.OutAbsence, 1e-4);
+        EXPECT_NEAR(data.OverTime, c.OverTime, 1e-4);
+        EXPECT_NEAR(data.DFurlough, c.DFurlough, 1e-9);
+        EXPECT_NEAR(data.HFurlough, c.HFurlough, 1e-9);
+        EXPECT_EQ(data.Times, c.Times);
+        ASSERT_EQ(data.Annexes.size(), 7u) << "the highest annex id, plus one";
+        EXPECT_EQ(data.Annexes[0].Hit, 0) << "annex 0 is never applied";
+        std::vector<std::pair<Integer, std::string>> applied;
+        for (size_t id = 0; id < data.Annexes.size(); ++id)
+            if (data.Annexes[id].Hit != 0)
+                applied.emplace_back(static_cast<Integer>(id), rtl::CurrToStr(data.Annexes[id].Value));
+            else
+                EXPECT_EQ(data.Annexes[id].Value, Currency()) << id;
+        std::vector<std::pair<Integer, std::string>> expected;
+        for (const auto& [id, value] : c.Annexes)
+            expected.emplace_back(id, value);
+        EXPECT_EQ(applied, expected);
+    }
+}
+
+} // namespace
