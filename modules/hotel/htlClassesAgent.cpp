@@ -3,11 +3,13 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesLookups.h"
 
+#include "core/screens/vqeDBCtrls.h"
 #include "core/users/vqClasses.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesEvents.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/objects/prmStrings.h"
 #include "framework/params/pmpClassesJson.h"
 #include "framework/params/pmpClassesPool.h"
 
@@ -118,6 +120,25 @@ TManagedParamsArray ThtlAgent::EnumEntries(const std::string& vBooking) const {
     return LookupRows("select \"BkenUID\", \"BkenGuid\", \"BkenRefMuniment\", \"BkenRefID\", \"MunName\" from "
                       "\"viewBokEntries\" where \"BkenBooking\" = ?UID order by \"BkenCreateDate\", \"BkenUID\"",
                       vBooking);
+}
+
+TvqeActivityData ThtlAgent::BokActivityData(const std::string& vBooking) const {
+    TvqeActivityData data;
+    data.Guid = "Bookings";
+    TManagedParamsArray rows =
+        LookupRows("select \"BokUID\", \"BokCode\", \"BokGuestName\" from \"viewBookings\" where \"BokUID\" = ?UID",
+                   vBooking);
+    if (rows.empty()) return data;
+    TManagedParams& row = rows.front();
+    data.UID = row.GetData("BokUID").AsString();
+    data.Text = prmStrings::MergeCode(row.GetData("BokCode").AsString(), row.GetData("BokGuestName").AsString());
+    return data;
+}
+
+void ThtlAgent::BokManageActivity(const std::string& vBooking) const {
+    const TvqeActivityData data = BokActivityData(vBooking);
+    if (!data.IsValid() || Session() == nullptr) return;
+    if (const vqeDBCtrls::TManageActivitiesProc& manage = vqeDBCtrls::ManageActivitiesProc()) manage(*Session(), data);
 }
 
 TManagedParams ThtlAgent::LookupContract(const std::string& vContract) const {

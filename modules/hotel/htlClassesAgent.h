@@ -22,6 +22,7 @@
 #include "modules/hotel/htlClasses.h"
 
 #include "core/model/vqeClasses.h"
+#include "core/session/vqe.h"
 #include "core/session/vqeSessions.h"
 
 #include "framework/params/pmpClassesParams.h"
@@ -84,6 +85,13 @@ public:
     Currency LookupRoomPrice(Integer vRoom, Integer vBokClass, Integer vCur) const;
     // The first night no live due bills yet; Now when every night is billed.
     TDateTime MinDueDate() const;
+    // The activities' record of the booking: Guid "Bookings", its UID and
+    // its code and guest's name (MergeCode); no UID (not valid) for "" or an
+    // unknown booking.
+    TvqeActivityData BokActivityData(const std::string& vBooking) const;
+    // Opens the booking's activities list (vqeDBCtrls::ManageActivitiesProc);
+    // nothing for "" or an unknown booking.
+    void BokManageActivity(const std::string& vBooking) const;
     // Broadcasts "evntShowInfo" (Name "Bookings", UID the booking) from the
     // main thread's queue once the caller returns.
     void ShowBokInfo(const std::string& vBooking) const;

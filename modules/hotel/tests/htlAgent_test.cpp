@@ -16,8 +16,11 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
+#include "core/screens/vqeDBCtrls.h"
+
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/objects/prmStrings.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/params/pmpClassesParams.h"
 
@@ -460,6 +463,24 @@ TEST_F(ThtlAgentTest, TheGroupPickerTheStateAndEntryListsAndTheHotelBillKinds) {
     for (Integer i = 0; i < bills->Count(); ++i)
         if (bills->Items()->Items(i)->Tag() > 0) tags.push_back(bills->Items()->Items(i)->Tag());
     EXPECT_EQ(tags, std::vector<Int64>{61}) << "the hotel bill kind only, not the sale or purchase bills";
+}
+
+TEST_F(ThtlAgentTest, ABookingsActivitiesAreOpenedUnderItsUIDCodeAndGuest) {
+    const std::string booking = Book();
+    const std::string code = Read("select \"BokCode\" from \"Bookings\" where \"BokUID\" = '" + booking + "'");
+    std::vector<TvqeActivityData> opened;
+    vqeDBCtrls::TManageActivitiesProc& manage = vqeDBCtrls::ManageActivitiesProc();
+    const vqeDBCtrls::TManageActivitiesProc before = manage;
+    manage = [&](TvqeSession&, const TvqeActivityData& vData) { opened.push_back(vData); };
+    Hotel().BokManageActivity(booking);
+    Hotel().BokManageActivity("");
+    Hotel().BokManageActivity("no-such-booking");
+    manage = before;
+    ASSERT_EQ(opened.size(), 1u) << "nothing for no booking or an unknown one";
+    EXPECT_EQ(opened[0].Guid, "Bookings");
+    EXPECT_EQ(opened[0].UID, booking);
+    EXPECT_EQ(opened[0].Text, prmStrings::MergeCode(code, "محمد العتيبي"));
+    EXPECT_FALSE(Hotel().BokActivityData("no-such-booking").IsValid());
 }
 
 // ---- the due items grid

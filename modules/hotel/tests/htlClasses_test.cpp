@@ -1,7 +1,9 @@
 // The hotel's options in the firm's Registry with their ten-second cache, the
 // action names and entry amounts, and a due priced into one bill line in exact
-// decimals whose price, discount and tax add up to what the guest owes.
+// decimals whose price, discount and tax add up to what the guest owes; the
+// hotel's day, month and year figures with their rates, and the counters now.
 #include "modules/hotel/htlClasses.h"
+#include "modules/hotel/htlClassesStatistics.h"
 #include "modules/hotel/htlUtils.h"
 #include "modules/hotel/tests/htlFirmDatabase.h"
 
@@ -125,4 +127,66 @@ TEST(htlClasses, TheOptionsAreOneRegistryRowReadAgainOnlyTenSecondsAfterTheirLas
         SCOPED_TRACE(bad);
         EXPECT_EQ(ThtlOptions::Create(bad).AsJson(), ThtlOptions().AsJson());
     }
+}
+
+// Each period's rates come from that period's own figures.
+TEST(htlClasses, TheHotelsRatesAreEachPeriodsOwnFiguresInExactDecimals) {
+    const ThtlDatesInfo info = ThtlDatesInfo::Create(
+        R"({"DayRooms": 40, "MonthRooms": 1200, "YearRooms": 0, "DayRomRent": 30, "MonthRomRent": 600,
+            "DayHouseUse": 2, "MonthHouseUse": 30, "DayRomOutOrder": 0, "MonthRomOutOrder": 200,
+            "DayDue": 1150.00, "DayDueTax": 150.00, "MonthDue": 69000.0001, "MonthDueTax": 9000,
+            "DayAdults": 50, "DayChildren": 7, "DayComplimentary": 1, "DayRomBooked": 33, "YearDueCount": 7})");
+    struct TRateCase {
+        const char* Name;
+        ThtlAmounts Rate;
+        const char* Day;
+        const char* Month;
+        const char* Year;
+    };
+    const TRateCase cases[] = {
+        {"occupancy", info.OccuRate(), "75.0000", "50.0000", "0.0000"},
+        {"without house use", info.OccuWOHURate(), "70.0000", "47.5000", "0.0000"},
+        {"without out of order", info.OccuWOOORate(), "75.0000", "60.0000", "0.0000"},
+        {"without either", info.OccuWOOOHURate(), "70.0000", "57.0000", "0.0000"},
+        {"net dues", info.DueNet(), "1000.0000", "60000.0001", "0.0000"},
+        {"average room rate", info.ARR(), "33.3333", "100.0000", "0.0000"},
+        {"revenue per available room", info.RPAR(), "25.0000", "50.0000", "0.0000"},
+    };
+    for (const TRateCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Text(c.Rate.Day), c.Day);
+        EXPECT_EQ(Text(c.Rate.Month), c.Month);
+        EXPECT_EQ(Text(c.Rate.Year), c.Year) << "a year of no rooms: 0, not an error";
+    }
+    EXPECT_EQ(Text(ThtlDatesInfo::Create(R"({"DayDue": 1150.00, "DayDueTax": 150.00, "DayRomRent": 10})").ARR().Day),
+              "100.0000");
+    EXPECT_EQ(info.Guest().Day, 57);
+    EXPECT_EQ(info.RomLet().Day, 27);
+    EXPECT_EQ(info.RomVacant().Day, 7);
+    EXPECT_EQ(info.DueCount.Year, 7);
+    EXPECT_EQ(info.RomHouseUse, ThtlCounts{}) << "not loaded";
+    for (const char* none : {"", "not json", "[1, 2]"}) {
+        SCOPED_TRACE(none);
+        const ThtlDatesInfo zero = ThtlDatesInfo::Create(none);
+        EXPECT_EQ(zero.Rooms, ThtlCounts{});
+        EXPECT_EQ(zero.OccuRate(), ThtlAmounts{});
+    }
+}
+
+TEST(htlClasses, TheCountersNowAreSummedOverTheirArraysWithTheirRatesAndTexts) {
+    const ThtlInfo info = ThtlInfo::Create(
+        R"({"Rooms": [{"RmstCount": 6, "RmstDenyRegisterCount": 1}, {"RmstCount": 4, "RmstDenyCheckInCount": 2}],
+            "Bookings": [{"BokCount": 5, "BokActiveCount": 3, "BokDoneCount": 2, "BokCheckInCount": 1}]})");
+    EXPECT_EQ(info.RomCount, 10);
+    EXPECT_EQ(info.RomDenyRegisterCount, 1);
+    EXPECT_EQ(info.RomDenyCheckInCount, 2);
+    EXPECT_EQ(info.VacantRooms(), 7);
+    EXPECT_EQ(Text(info.VacantRate()), "70.0000");
+    EXPECT_EQ(info.VacantText(), "7 [ 70% ]");
+    EXPECT_EQ(info.BokText(), "5 [ 50% ]");
+    EXPECT_EQ(info.BokActiveDoneText(), "3/2 [30% / 20%]");
+    const ThtlInfo third = ThtlInfo::Create(R"({"Rooms": [{"RmstCount": 3}], "Bookings": [{"BokActiveCount": 1}]})");
+    EXPECT_EQ(third.VacantText(), "2 [ 66.66% ]") << "cut to two places";
+    const ThtlInfo none = ThtlInfo::Create("");
+    EXPECT_EQ(none.VacantText(), "0 [ 0% ]") << "no rooms: a rate of 0";
 }

@@ -1,0 +1,181 @@
+#include "modules/hotel/htlClassesStatistics.h"
+
+#include "framework/params/pmpUtils.h"
+
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// A x B / C to four places; 0 when C is 0.
+Currency Ratio(Currency vA, Currency vB, Currency vC) {
+    return vC == Currency() ? Currency() : vA * vB / vC;
+}
+
+Currency Count(Integer vValue) {
+    return Currency(static_cast<Int64>(vValue));
+}
+
+void LoadCounts(const TJSONValue* vJson, const char* vName, ThtlCounts& vTrio) {
+    vTrio.Day = TJSONValueHelper::GetAsInteger(vJson, std::string("Day") + vName);
+    vTrio.Month = TJSONValueHelper::GetAsInteger(vJson, std::string("Month") + vName);
+    vTrio.Year = TJSONValueHelper::GetAsInteger(vJson, std::string("Year") + vName);
+}
+
+void LoadAmounts(const TJSONValue* vJson, const char* vName, ThtlAmounts& vTrio) {
+    vTrio.Day = TJSONValueHelper::GetAsCurrency(vJson, std::string("Day") + vName);
+    vTrio.Month = TJSONValueHelper::GetAsCurrency(vJson, std::string("Month") + vName);
+    vTrio.Year = TJSONValueHelper::GetAsCurrency(vJson, std::string("Year") + vName);
+}
+
+// Each period's x 100 / its divisor.
+ThtlAmounts Rates(const ThtlCounts& vCounts, const ThtlCounts& vOf) {
+    const auto rate = [](Integer vCount, Integer vDivisor) { return Ratio(Count(vCount), Count(100), Count(vDivisor)); };
+    return {rate(vCounts.Day, vOf.Day), rate(vCounts.Month, vOf.Month), rate(vCounts.Year, vOf.Year)};
+}
+
+ThtlCounts Less(const ThtlCounts& vA, const ThtlCounts& vB) {
+    return {vA.Day - vB.Day, vA.Month - vB.Month, vA.Year - vB.Year};
+}
+
+ThtlAmounts Per(const ThtlAmounts& vAmounts, const ThtlCounts& vOf) {
+    const auto per = [](Currency vAmount, Integer vDivisor) { return Ratio(vAmount, Count(1), Count(vDivisor)); };
+    return {per(vAmounts.Day, vOf.Day), per(vAmounts.Month, vOf.Month), per(vAmounts.Year, vOf.Year)};
+}
+
+// A rate as %g writes it: no trailing zeros ("70", "33.33").
+std::string RateText(Currency vRate) {
+    return rtl::CurrToStr(vRate);
+}
+
+std::string CountAndRate(Integer vCount, Currency vRate) {
+    return std::to_string(vCount) + " [ " + RateText(vRate) + "% ]";
+}
+
+} // namespace
+
+ThtlDatesInfo ThtlDatesInfo::Create(const TJSONValue* vJson) {
+    ThtlDatesInfo info;
+    info.Load(vJson);
+    return info;
+}
+
+ThtlDatesInfo ThtlDatesInfo::Create(std::string_view vJsonText) {
+    const std::unique_ptr<TJSONValue> json = pmpClasses::ParseJSONValue(vJsonText);
+    return Create(json.get());
+}
+
+void ThtlDatesInfo::Load(const TJSONValue* vJson) {
+    *this = ThtlDatesInfo();
+    if (vJson == nullptr) return;
+    const std::pair<const char*, ThtlCounts*> counts[] = {
+        {"Rooms", &Rooms}, {"RomDenyRegister", &RomDenyRegister}, {"RomDenyCheckIn", &RomDenyCheckIn},
+        {"RomOutOrder", &RomOutOrder}, {"Adults", &Adults}, {"Children", &Children}, {"Booking", &Booking},
+        {"RomBooked", &RomBooked}, {"RomRentCount", &RomRentCount}, {"RomRent", &RomRent}, {"RomDone", &RomDone},
+        {"RomArrivals", &RomArrivals}, {"RomDeparts", &RomDeparts}, {"PersonArrivals", &PersonArrivals},
+        {"PersonDeparts", &PersonDeparts}, {"Complimentary", &Complimentary}, {"HouseUse", &HouseUse},
+        {"BokCancel", &BokCancel}, {"DueCount", &DueCount}};
+    for (const auto& [name, trio] : counts) LoadCounts(vJson, name, *trio);
+    LoadAmounts(vJson, "Due", Due);
+    LoadAmounts(vJson, "DueTax", DueTax);
+}
+
+ThtlCounts ThtlDatesInfo::Guest() const {
+    return {Adults.Day + Children.Day, Adults.Month + Children.Month, Adults.Year + Children.Year};
+}
+
+ThtlAmounts ThtlDatesInfo::DueNet() const {
+    return {Due.Day - DueTax.Day, Due.Month - DueTax.Month, Due.Year - DueTax.Year};
+}
+
+ThtlCounts ThtlDatesInfo::RomVacant() const {
+    return Less(Rooms, RomBooked);
+}
+
+ThtlCounts ThtlDatesInfo::RomLet() const {
+    return Less(Less(RomRent, HouseUse), Complimentary);
+}
+
+ThtlAmounts ThtlDatesInfo::OccuRate() const {
+    return Rates(RomRent, Rooms);
+}
+
+ThtlAmounts ThtlDatesInfo::OccuWOOORate() const {
+    return Rates(RomRent, Less(Rooms, RomOutOrder));
+}
+
+ThtlAmounts ThtlDatesInfo::OccuWOHURate() const {
+    return Rates(Less(RomRent, HouseUse), Rooms);
+}
+
+ThtlAmounts ThtlDatesInfo::OccuWOOOHURate() const {
+    return Rates(Less(RomRent, HouseUse), Less(Rooms, RomOutOrder));
+}
+
+ThtlAmounts ThtlDatesInfo::ARR() const {
+    return Per(DueNet(), RomRent);
+}
+
+ThtlAmounts ThtlDatesInfo::RPAR() const {
+    return Per(DueNet(), Rooms);
+}
+
+ThtlInfo ThtlInfo::Create(const TJSONValue* vJson) {
+    ThtlInfo info;
+    if (vJson == nullptr) return info;
+    const auto sum = [vJson](const char* vArray, const std::initializer_list<std::pair<const char*, Integer*>>& vMembers) {
+        const TJSONArray* items = TJSONValueHelper::GetAsJsonArray(vJson, vArray);
+        if (items == nullptr) return;
+        for (Int64 i = 0; i < items->Count(); ++i)
+            for (const auto& [member, field] : vMembers) *field += TJSONValueHelper::GetAsInteger(items->Item(i), member);
+    };
+    sum("Rooms", {{"RmstCount", &info.RomCount},
+                  {"RmstDenyRegisterCount", &info.RomDenyRegisterCount},
+                  {"RmstDenyCheckInCount", &info.RomDenyCheckInCount}});
+    sum("Bookings", {{"BokCount", &info.BokCount},
+                     {"BokActiveCount", &info.BokActiveCount},
+                     {"BokDoneCount", &info.BokDoneCount},
+                     {"BokCheckInCount", &info.BokCheckInCount},
+                     {"BokCheckOutCount", &info.BokCheckOutCount}});
+    return info;
+}
+
+ThtlInfo ThtlInfo::Create(std::string_view vJsonText) {
+    const std::unique_ptr<TJSONValue> json = pmpClasses::ParseJSONValue(vJsonText);
+    return Create(json.get());
+}
+
+Currency ThtlInfo::VacantRate() const {
+    return pmpUtils::SafeRate(Count(VacantRooms()), Count(RomCount));
+}
+
+Currency ThtlInfo::BokRate() const {
+    return pmpUtils::SafeRate(Count(BokCount), Count(RomCount));
+}
+
+Currency ThtlInfo::BokActiveRate() const {
+    return pmpUtils::SafeRate(Count(BokActiveCount), Count(RomCount));
+}
+
+Currency ThtlInfo::BokDoneRate() const {
+    return pmpUtils::SafeRate(Count(BokDoneCount), Count(RomCount));
+}
+
+std::string ThtlInfo::VacantText() const {
+    return CountAndRate(VacantRooms(), VacantRate());
+}
+
+std::string ThtlInfo::BokText() const {
+    return CountAndRate(BokCount, BokRate());
+}
+
+std::string ThtlInfo::BokActiveText() const {
+    return CountAndRate(BokActiveCount, BokActiveRate());
+}
+
+std::string ThtlInfo::BokActiveDoneText() const {
+    return std::to_string(BokActiveCount) + "/" + std::to_string(BokDoneCount) + " [" + RateText(BokActiveRate()) +
+           "% / " + RateText(BokDoneRate()) + "%]";
+}
