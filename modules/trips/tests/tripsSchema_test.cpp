@@ -190,3 +190,23 @@ TEST(tripsSchema, TheViewsNameTheBusesTheDriversAndTheAccountsADriverMayBe) {
               "0/null")
         << "a driver goes with his account and his bus keeps no driver";
 }
+
+TEST(tripsSchema, AnOrderWithoutAJournalGetsOneNumberedInItsKindThatFollowsTheOrder) {
+    KV_REQUIRE_PG();
+    TTripsFirm firm(false);
+    ASSERT_TRUE(firm.Made);
+    TTripsSeason season(firm);
+    firm.Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (70, 'شركة الرحلات الذهبية', "
+             "false), (71, 'مؤسسة النور', false)");
+    const std::string kind = firm.Sql("insert into \"Muniments\" (\"MunName\") values ('أمر رحلة') returning \"MunID\"");
+    firm.Run("insert into \"TripOrders\" (\"TpoID\", \"TpoMuniment\", \"TpoDate\", \"TpoAccount\", \"TpoNote\") values "
+             "(5000000002, " + kind + ", '2027-03-05 08:00', 70, 'عمرة'), (5000000003, " + kind +
+             ", '2027-03-05 09:00', 70, '')");
+    const std::string journals = "select string_agg(concat_ws(':', \"TpoMunNumber\", \"JurMuniment\" = \"TpoMuniment\", "
+                                 "\"JurRefID\", \"JurElement\", \"JurNote\"), ' ' order by \"TpoID\") from \"TripOrders\" "
+                                 "join \"Journals\" on \"JurID\" = \"TpoJournal\" where \"TpoID\" > 5000000001";
+    EXPECT_EQ(firm.Sql(journals), "1:t:5000000002:70:عمرة 2:t:5000000003:70:");
+    firm.Run("update \"TripOrders\" set \"TpoAccount\" = 71, \"TpoNote\" = 'زيارة' where \"TpoID\" = 5000000003");
+    EXPECT_EQ(firm.Sql(journals), "1:t:5000000002:70:عمرة 2:t:5000000003:71:زيارة") << "the journal follows";
+    EXPECT_EQ(firm.Sql("select count(*) from \"TripOrders\" where \"TpoJournal\" is null"), "0");
+}

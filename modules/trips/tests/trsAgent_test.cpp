@@ -334,7 +334,7 @@ TEST_F(TtrsAgentTest, TheScheduleListsALegPerOrderedTypeOfItsDayWithItsActivated
     ASSERT_GT(kind, 0);
     const std::string journal = Journal(kind, 1001);
     Firm->Run("update \"TripOrders\" set \"TpoAccount\" = 70, \"TpoMuniment\" = " + std::to_string(kind) +
-              ", \"TpoJournal\" = " + journal + " where \"TpoID\" = 5000000001");
+              ", \"TpoMunNumber\" = '1001', \"TpoJournal\" = " + journal + " where \"TpoID\" = 5000000001");
     Firm->Run("insert into \"TpoItems\" (\"TptmMaster\", \"TptmNumber\", \"TptmDate\", \"TptmFrom\", \"TptmTo\") values "
               "(5000000001, 0, '2027-01-02 23:59', 1, 2), (5000000001, 1, '2027-01-03 00:00', 2, 3), "
               "(5000000002, 0, '2027-01-02 10:00', 1, 3)");
