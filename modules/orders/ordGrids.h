@@ -6,7 +6,9 @@
 //     an order's lines on the stock bill-lines grid.
 //   - ordGridsSide: the material column and look-up of the order lines, the
 //     order-id column, an order's header descriptors and the day limits.
+//   - ordGridsDictates: TordDictatesGrid, the dictates' lines without prices.
 
 #include "modules/orders/ordGridsBase.h"
+#include "modules/orders/ordGridsDictates.h"
 #include "modules/orders/ordGridsSide.h"
 

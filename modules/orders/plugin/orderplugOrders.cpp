@@ -26,7 +26,7 @@ constexpr Integer cOrdersGridHeight = 320;
 constexpr Integer cOrdersInfoColumns = 4;
 
 // The screens of the order kinds' lines.
-enum TOrderplugScreen : uint8_t { osOrders, osQuotations, osRequests };
+enum TOrderplugScreen : uint8_t { osOrders, osQuotations, osRequests, osDictates };
 
 // The browser seed names of the order kinds, as the kinds give them, and
 // the screen each opens.
@@ -35,11 +35,11 @@ struct TOrderplugBrowser {
     TOrderplugScreen Screen;
 };
 constexpr TOrderplugBrowser cOrderplugBrowsers[] = {
-    {"ordBuyDictates", osOrders},        {"ordBuyQuotations", osQuotations}, {"ordBuyRequests", osRequests},
+    {"ordBuyDictates", osDictates},        {"ordBuyQuotations", osQuotations}, {"ordBuyRequests", osRequests},
     {"ordBuyDelivers", osOrders},        {"ordBuyRepeals", osOrders},        {"ordSaleQuotations", osQuotations},
     {"ordBillQuotations", osQuotations}, {"ordSaleRequests", osRequests},    {"ordSaleDelivers", osOrders},
     {"ordRetSales", osOrders},           {"ordSaleBacks", osOrders},         {"ordSaleRepeals", osOrders},
-    {"ordTransDictates", osOrders},      {"ordTransDelivers", osOrders},     {"ordTransDeliverRepeals", osOrders},
+    {"ordTransDictates", osDictates},      {"ordTransDelivers", osOrders},     {"ordTransDeliverRepeals", osOrders},
     {"ordTransReceipts", osOrders},      {"ordProdDictates", osOrders}};
 
 TFormClass OrderplugScreen(TOrderplugScreen vScreen) {
@@ -48,6 +48,8 @@ TFormClass OrderplugScreen(TOrderplugScreen vScreen) {
         return TprmFormSeed::FormClassOf<TorderplugQuotationsForm>();
     case osRequests:
         return TprmFormSeed::FormClassOf<TorderplugRequestsForm>();
+    case osDictates:
+        return TprmFormSeed::FormClassOf<TorderplugDictatesForm>();
     case osOrders:
         break;
     }
@@ -61,6 +63,8 @@ TorderplugOrdersForm::TorderplugOrdersForm() : TorderplugOrdersForm(rtl::New<Tor
 TorderplugQuotationsForm::TorderplugQuotationsForm() : TorderplugOrdersForm(rtl::New<TordQuotationsGrid>()) {}
 
 TorderplugRequestsForm::TorderplugRequestsForm() : TorderplugOrdersForm(rtl::New<TordRequestsGrid>()) {}
+
+TorderplugDictatesForm::TorderplugDictatesForm() : TorderplugOrdersForm(rtl::New<TordDictatesGrid>()) {}
 
 void TorderplugQuotationsForm::DoBuildLinks(TprmDBState State) {
     TorderplugOrdersForm::DoBuildLinks(State);

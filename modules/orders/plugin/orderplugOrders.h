@@ -106,6 +106,14 @@ public:
     std::string ClassName() const override { return "TorderplugRequestsForm"; }
 };
 
+// The screen of the purchase and transfer dictates: materials and
+// quantities without prices.
+class TorderplugDictatesForm : public TorderplugOrdersForm {
+public:
+    TorderplugDictatesForm();
+    std::string ClassName() const override { return "TorderplugDictatesForm"; }
+};
+
 class TSeedItems;
 
 namespace orderplugOrders {
@@ -116,7 +124,8 @@ inline constexpr const char* MenuName = "OrdMenu";
 // The orders menu and the browser seed of every order kind (internal, so
 // that the firm's kinds show in the menu under their own names, for users
 // granted "Cards"): the quotations open TorderplugQuotationsForm, the
-// requests TorderplugRequestsForm, the other kinds TorderplugOrdersForm;
+// requests TorderplugRequestsForm, the purchase and transfer dictates
+// TorderplugDictatesForm, the other kinds TorderplugOrdersForm;
 // added when vSeeds holds none of their names.
 void RegisterSeeds(TSeedItems* vSeeds);
 

@@ -201,6 +201,9 @@ TEST_F(TordGridsSideTest, WithProdDictateTheMaterialLookupOffersOnlyMaterialsOfP
 }
 
 TEST_F(TordGridsSideTest, TheMaterialLookupShowsTheMaterialThroughTheOrdersAgent) {
+    // What an earlier test left queued is broadcast before the listener hears anything.
+    while (rtl::ProcessPending()) {
+    }
     auto listener = std::make_shared<TogsEventsListener>();
     prmEngines::Eventer()->Add(listener);
     TogsElementsEdit edit;

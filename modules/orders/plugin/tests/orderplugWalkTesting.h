@@ -90,7 +90,7 @@ inline std::vector<std::string> KeysShown(TCustomForm& vForm) {
 
 // The screen of class vClass that kind vGuid's entry in the orders menu
 // opens, in a new order for the customer in warehouse vWarehouse, its lines
-// vLines (material code, quantity, price) typed; nullptr when it did not
+// vLines (material code, quantity, price where the lines have one) typed; nullptr when it did not
 // open (a failure is recorded).
 inline TCustomOrdersForm* TypeNewOrder(TvqeMainForm& vMain, const char* vGuid, const char* vClass, Int64 vWarehouse,
                                        const std::vector<std::array<const char*, 3>>& vLines) {
@@ -116,7 +116,8 @@ inline TCustomOrdersForm* TypeNewOrder(TvqeMainForm& vMain, const char* vGuid, c
         const auto row = static_cast<Integer>(i);
         stpwtest::TypeCell(grid, row, *grid.BtmElementCol, vLines[i][0]);
         stpwtest::TypeCell(grid, row, *grid.QntCol, vLines[i][1]);
-        stpwtest::TypeCell(grid, row, *grid.PriceCol, vLines[i][2]);
+        // A dictate's lines have no price.
+        if (grid.PriceCol != nullptr) stpwtest::TypeCell(grid, row, *grid.PriceCol, vLines[i][2]);
     }
     return form;
 }

@@ -227,11 +227,12 @@ TEST_P(TorderplugSavesWalkTest, AnAdministratorIsWarnedOfADiscountOverHisLimitAn
 
 // A transfer dictate kind (made through the kinds' API) and a second
 // warehouse typed in its card; in a second start of the client a dictate of
-// 4 at 100 from the main warehouse to the second, saved from its screen, and
-// a production dictate of 2 at 100 from the kind the first log-in made. The
-// transfer dictate (of direction 1) carries its lines on the debit side and
-// names the warehouse they go to; the production dictate (of direction 0)
-// carries them on both sides. Dictates carry no voucher.
+// 4 from the main warehouse to the second, saved from its screen of lines
+// without prices, and a production dictate of 2 at 100 from the kind the
+// first log-in made. The transfer dictate (of direction 1) carries its 4 on
+// the debit side and names the warehouse they go to; the production dictate
+// (of direction 0) carries its lines on both sides. Dictates carry no
+// voucher.
 TEST_P(TorderplugSavesWalkTest, ATransferDictateNamesWhereItsLinesGoAndAProductionDictateCarriesThemOnBothSides) {
     const vqetest::TStartLanguage language(GetParam().Language);
     const vqetest::TPluginAgents agents;
@@ -263,12 +264,13 @@ TEST_P(TorderplugSavesWalkTest, ATransferDictateNamesWhereItsLinesGoAndAProducti
     ASSERT_NE(second, 0);
     ASSERT_NE(transferKind, 0);
     std::vector<std::string> saved, savedProduction;
-    bool destinationShown = true, destinationHidden = false;
+    bool destinationShown = true, destinationHidden = false, dictateHasNoPrice = false;
     Int64 transfer = 0, production = 0;
     const bool ran = RunClient([&](TvqeMainForm& main) {
-        TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordTransDictate", "TorderplugOrdersForm",
+        TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordTransDictate", "TorderplugDictatesForm",
                                                               data.Warehouse, {{"101", "4", "100"}});
         ASSERT_NE(form, nullptr);
+        dictateHasNoPrice = form->ItemsGrid()->PriceCol == nullptr && form->ItemsGrid()->TotalCol == nullptr;
         TControl* destination = stpwtest::Named(*form, "ToWarehouseEdit");
         destinationShown = destination != nullptr && destination->Visible();
         stpwtest::DocumentEdit(*form, "ToWarehouseEdit").SetData(second);
@@ -291,6 +293,7 @@ TEST_P(TorderplugSavesWalkTest, ATransferDictateNamesWhereItsLinesGoAndAProducti
         vqetest::WalkSettle();
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_TRUE(dictateHasNoPrice) << "a transfer dictate's lines have no price";
     EXPECT_TRUE(destinationShown) << "a transfer kind's screen shows where the lines go";
     EXPECT_TRUE(destinationHidden) << "no other kind's screen does";
     EXPECT_EQ(saved, std::vector<std::string>{}) << "saved without a message";
@@ -304,9 +307,14 @@ TEST_P(TorderplugSavesWalkTest, ATransferDictateNamesWhereItsLinesGoAndAProducti
                     std::to_string(vOrder));
     };
     const std::string warehouse = std::to_string(data.Warehouse);
-    EXPECT_EQ(header(transfer), std::to_string(transferKind) + "|400.0000|0.0000|400.0000|0.0000|" + warehouse + "|" +
+    EXPECT_EQ(header(transfer), std::to_string(transferKind) + "|0.0000|0.0000|0.0000|0.0000|" + warehouse + "|" +
                                     std::to_string(second) + "\n")
-        << "the lines' total on the debit side";
+        << "no amounts";
+    EXPECT_EQ(Psql("select concat_ws('|', trim_scale(\"OtmQnt\"), trim_scale(\"OtmDebit\"), trim_scale(\"OtmCredit\"), "
+                   "\"OtmPrice\") from \"OrdItems\" where \"OtmMaster\" = " +
+                   std::to_string(transfer)),
+              "4|4|0|0\n")
+        << "its 4 on the debit side";
     EXPECT_EQ(header(production),
               std::to_string(productionKind) + "|200.0000|200.0000|200.0000|200.0000|" + warehouse + "|0\n")
         << "the lines' total on both sides";
