@@ -106,8 +106,12 @@ TvqaGather TrepBilItems::MakeGather() {
     // The cost side of the trade is shown only to users with the right.
     TvqeSession* session = vqeSession();
     const bool connected = session != nullptr && session->Connected();
+    // The line's money: what a cost line masks (its share of the bill's
+    // discount tells its price as its total does).
+    static constexpr const char* maskedMoney[] = {"BtmPrice", "BtmDiscount", "BtmIncrement", "BtmTax",
+                                                  "BtmCurTotal", "BtmTotal", "BtmBilDiscount"};
     if (connected && session->IsAllow("stcReportCostPrices")) {
-        for (const char* name : {"BtmPrice", "BtmDiscount", "BtmIncrement", "BtmTax", "BtmCurTotal", "BtmTotal"})
+        for (const char* name : maskedMoney)
             gather.RegisterField(TSQLName(std::string(name)));
     } else {
         std::string kinds;
@@ -115,7 +119,7 @@ TvqaGather TrepBilItems::MakeGather() {
             for (const Integer kind : session->Muniments().EnumKinds(stcrlCostKinds()))
                 kinds += (kinds.empty() ? "" : ",") + std::to_string(kind);
         const TSQLText array = TSQLText::Trusted("{" + kinds + "}");
-        for (const char* name : {"BtmPrice", "BtmDiscount", "BtmIncrement", "BtmTax", "BtmCurTotal", "BtmTotal"}) {
+        for (const char* name : maskedMoney) {
             const TSQLText field = TSQLText::Trusted(name);
             gather.RegisterField(TSQLText("case when \"BtmMuniment\" = any ('%s') then 0 else \"%s\" end \"%s\""),
                                  {array, field, field});

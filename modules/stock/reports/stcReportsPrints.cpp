@@ -287,6 +287,11 @@ void TrepBilPrint::LoadDetails(TkvrFetch& Fetch) {
     FBilSerials.emplace_back(kvFields::ReadAsString(Field("BtsSerial")), GetMaterial());
     GS1() = TGS1Data::Create(kvFields::ReadAsString(Field("BtmBarcode")));
     const double rate = DoubleOf("BtmEqu");
+    // What the line's taxes were taken on: its amount less its share of the
+    // bill's discount, with the line's sign, as the writer taxed it (and the
+    // e-invoice states it).
+    const Currency share = MoneyOf("BtmBilDiscount").Abs();
+    const Currency taxable = preTax < Currency() ? preTax + share : preTax - share;
     bool taxed = false;
     const TMatTaxesItems& taxes = GetMatClasses()->Taxes();
     for (Integer i = 0; i < taxes.Count(); ++i) {
@@ -295,12 +300,12 @@ void TrepBilPrint::LoadDetails(TkvrFetch& Fetch) {
         if (field == nullptr || field->GetIsNull()) continue;
         taxed = true;
         const Currency value = kvFields::ReadAsCurrency(field);
-        TBilTaxesArrayHelper::Append(FBilTaxes, item->ID(), preTax, value, rate);
-        TBilTaxesArrayHelper::Append(FTotalTaxes, item->ID(), preTax, value, rate);
+        TBilTaxesArrayHelper::Append(FBilTaxes, item->ID(), taxable, value, rate);
+        TBilTaxesArrayHelper::Append(FTotalTaxes, item->ID(), taxable, value, rate);
     }
     if (!taxed) {
-        TBilTaxesArrayHelper::Append(FBilTaxes, 0, preTax, Currency(), rate);
-        TBilTaxesArrayHelper::Append(FTotalTaxes, 0, preTax, Currency(), rate);
+        TBilTaxesArrayHelper::Append(FBilTaxes, 0, taxable, Currency(), rate);
+        TBilTaxesArrayHelper::Append(FTotalTaxes, 0, taxable, Currency(), rate);
     }
 }
 

@@ -415,6 +415,27 @@ TEST_F(TstcReportsPrintsTest, TheFooterHoldsTheSalesTotalsAndTheTaxRowsTheirBuck
     EXPECT_EQ(lines[2], "BilTaxesDetails ضريبة القيمة المضافة -200 -30 -200");
 }
 
+TEST_F(TstcReportsPrintsTest, TheTaxRowsStateWhatWasTaxedAfterTheBillsDiscount) {
+    // 230 of lines less a bill discount of 23: the taxed 200 carries 20 of it, the untaxed 30 carries 3.
+    std::unique_ptr<TBilWriter> writer = Writer(stctest::kindSale, stctest::accCustomer);
+    writer->SetDiscount(Currency(23));
+    (void)Line(*writer, 3, 4, "2", 50, "15", -1);
+    (void)Line(*writer, 6, 4, "1", 100, "15", -1);
+    (void)Line(*writer, 4, 5, "1", 30, "0", -1);
+    const Int64 bill = Save(*writer, false);
+    TaxLines(bill);
+    const std::string tax = Sql("select sum(\"BtmTax\") from \"BilItems\" where \"BtmMaster\" = " + std::to_string(bill));
+    const kvtest::TReportDump dump = Print(Bag({{"BilID", std::to_string(bill)}}),
+                                           {{"HeaderDetail", {"BilID"}},
+                                            {"BilTaxesDetails", {"BtxTaxName", "BtxPreTax", "BtxTaxValue"}},
+                                            {"TotalTaxesDetails", {"BtxTaxName", "BtxPreTax"}}});
+    const std::vector<std::string> lines = Lines(dump, {"BilTaxesDetails"});
+    ASSERT_EQ(lines.size(), 2u) << dump.Text();
+    EXPECT_EQ(lines[0], "BilTaxesDetails " + Classes->GetTaxName(0) + " -27 0") << dump.Text();
+    EXPECT_EQ(lines[1], "BilTaxesDetails ضريبة القيمة المضافة -180 " + rtl::CurrToStr(stctest::WriterMoney(tax.c_str())))
+        << dump.Text();
+}
+
 TEST_F(TstcReportsPrintsTest, TheMaterialSummaryAddsThePrintedLinesOnTheMaterialOrItsParent) {
     Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (2, 'مواد تموينية', true)");
     Run("update \"Materials\" set \"ElmParent\" = 2 where \"ElmID\" = 3");

@@ -12,11 +12,10 @@
 // stand-in. The screens are pictured in Arabic (right to left) and in
 // English (left to right).
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
+#include "modules/stock/plugin/tests/stockplugEInvoiceTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugSaleTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
-#include "modules/stock/einvoice/stcEInvoiceForms.h"
-#include "modules/stock/stcGridsEInvoice.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"
@@ -24,23 +23,14 @@
 #include "core/session/tests/vqeStartLanguage.h"
 
 #include "framework/graphics/prmControls.h"
-#include "framework/grids/tests/prmGridsTestKeys.h"
-#include "framework/objects/tests/prmWebPeer.h"
-#include "framework/protocols/prmEInvoices.h"
-
-#include "base/net/tests/kvTlsTesting.h"
 
 #include "testing/kvRunTool.h"
-#include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
-#include <QLabel>
 #include <QPixmap>
-#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -56,48 +46,6 @@ struct TSwoCase {
 
 constexpr const char* swoAgentName = "المركز الرئيسي";
 
-// What the options dialog is given, edit by edit: the company and its national address.
-const std::pair<const char*, const char*> cSwoOptions[] = {
-    {"CompanyNameEdit", "شركة النور للتجارة"}, {"BusinessCategoryEdit", "Retail"},
-    {"BranchEdit", "المركز الرئيسي"},           {"BranchCodeEdit", "B-01"},
-    {"TaxNumberEdit", "300000000000003"},      {"CommercialNumberEdit", "1010010000"},
-    {"AddressCodeEdit", "RRRD2929"},           {"CountrySubentityEdit", "منطقة الرياض"},
-    {"CityEdit", "الرياض"},                     {"CitySubdivisionEdit", "العليا"},
-    {"StreetEdit", "طريق الملك فهد"},           {"BuildingNumberEdit", "1234"},
-    {"PlotIdentificationEdit", "5678"},        {"PostalZoneEdit", "12345"},
-};
-
-// Where the text of a label's picture lies: 1 on the right half, -1 on the
-// left half, 0 for no text (the pixels that differ from the corner's).
-int SwoTextSide(const QImage& vImage) {
-    if (vImage.isNull()) return 0;
-    const QRgb background = vImage.pixel(0, 0);
-    Int64 sum = 0, count = 0;
-    for (int y = 0; y < vImage.height(); ++y)
-        for (int x = 0; x < vImage.width(); ++x)
-            if (vImage.pixel(x, y) != background) {
-                sum += x;
-                ++count;
-            }
-    if (count == 0) return 0;
-    return sum / count > vImage.width() / 2 ? 1 : -1;
-}
-
-// The window vForm made the active one, as a click on it makes it.
-void SwoActivate(TCustomForm& vForm) {
-    if (QWidget* window = vForm.Widget() != nullptr ? vForm.Widget()->window() : nullptr) {
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-    }
-    vqetest::WalkSettle();
-}
-
-// vText typed into the control vControl of the window vForm, made the active one.
-void SwoType(TCustomForm& vForm, TWinControl& vControl, const std::string& vText) {
-    SwoActivate(vForm);
-    stpwtest::TypeKeys(vControl, vText);
-}
-
 class TstockplugOnboardingWalkTest : public ::testing::TestWithParam<TSwoCase>, protected stpwtest::TStockplugWalk {
 protected:
     void SetUp() override {
@@ -106,100 +54,35 @@ protected:
             if (!kvtest::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
         StartStockplugWalk();
         if (HasFatalFailure()) return;
-        Chain = kvtest::MakeChain(Dir);
-        CertFile = std::make_unique<kvtest::ScopedEnvironment>("SSL_CERT_FILE", Chain.CA.Cert);
-        Peer = std::make_unique<prmwebtest::TWebPeer>(
-            "../tests/stcZatcaPortal.py", Chain.Leaf.Cert,
-            Chain.Leaf.Key + " " + Chain.CA.Cert + " " + Chain.CA.Key + " " + Dir.Path().string());
-        ASSERT_TRUE(Peer->Started());
-        OldGateway = prmEInvoices::ZatcaGateway();
-        prmEInvoices::SetZatcaGateway("https://localhost:" + Peer->Port() + "/");
+        Portal = std::make_unique<stpwtest::TEInvoicePortal>(Dir);
+        ASSERT_TRUE(Portal->Started());
     }
     void TearDown() override {
-        if (Peer) prmEInvoices::SetZatcaGateway(OldGateway);
+        Portal.reset();
         EndStockplugWalk();
-        CertFile.reset();
     }
     std::string Keep(TCustomForm& vForm, const std::string& vName) {
         EXPECT_TRUE(stpwtest::ShowsSomething(vForm.Grab())) << vName;
         return stpwtest::Picture(vForm, "stockplug-" + vName + "-" + GetParam().Suffix);
     }
-    // The agents screen, opened from the stock tools' e-invoicing entry.
-    TCustomForm* OpenAgentsScreen(TvqeMainForm& vMain) {
-        TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), "stockplugEInvoice");
-        EXPECT_NE(entry, nullptr) << "the e-invoicing entry of the stock tools";
-        if (entry == nullptr) return nullptr;
-        entry->Click();
-        vqetest::WalkSettle();
-        for (int i = Application()->FormCount() - 1; i >= 0; --i)
-            if (Application()->Forms(i)->Visible() && Application()->Forms(i)->ClassName() == "TstockplugEInvoiceForm")
-                return Application()->Forms(i);
-        ADD_FAILURE() << "the entry opened the agents screen";
-        return nullptr;
-    }
-
     // An agent made on vScreen from its typed name and onboarded through its
-    // options dialog: the company typed, the password typed into its dialog,
-    // the three steps clicked. Its UUID, "" when it was not made.
+    // options dialog (stpwtest::OnboardAgent), its dialogs pictured. Its
+    // UUID, "" when it was not made.
     std::string OnboardAgent(TCustomForm& vScreen) {
-        auto* nameEdit = dynamic_cast<TWinControl*>(stpwtest::Named(vScreen, "NameEdit"));
-        auto* newAgent = dynamic_cast<TButton*>(stpwtest::Named(vScreen, "NewAgentBtn"));
-        auto* options = dynamic_cast<TButton*>(stpwtest::Named(vScreen, "OptionsBtn"));
-        EXPECT_TRUE(nameEdit && newAgent && options) << "the screen's agent controls";
-        if (!(nameEdit && newAgent && options)) return {};
-        SwoType(vScreen, *nameEdit, swoAgentName);
-        newAgent->Click();
-        vqetest::WalkSettle();
+        if (!stpwtest::OnboardAgent(
+                vScreen, swoAgentName, Seen, [this](TCustomForm& vForm, const std::string& vName) { (void)Keep(vForm, vName); },
+                [this] { OnboardingTexts = Boxer.Boxer->Messages; }))
+            return {};
         const std::string uuid =
             Sql("select \"EnvgUUID\" from \"EinvAgents\" where \"EnvgName\" = '" + std::string(swoAgentName) + "'");
         EXPECT_FALSE(uuid.empty()) << "the agent was made";
-        if (uuid.empty()) return {};
-
-        // The options dialog: typed, then its three steps, then OK.
-        vqetest::OnDialog<TEditZatcaOptionsForm>([&](TEditZatcaOptionsForm& vForm) {
-            OptionsRightToLeft = vForm.UseRightToLeftAlignment();
-            for (const auto& [name, text] : cSwoOptions) {
-                auto* edit = dynamic_cast<TWinControl*>(stpwtest::Named(vForm, name));
-                ASSERT_NE(edit, nullptr) << name;
-                SwoType(vForm, *edit, text);
-            }
-            (void)Keep(vForm, "einvoice-options");
-            // The password dialog, the newest of the stock forms (known by its class name).
-            vqetest::OnDialog<TstcForm>([&](TstcForm& vOTP) {
-                ASSERT_EQ(vOTP.ClassName(), "TstockplugOTPForm");
-                auto* prompt = dynamic_cast<TLabel*>(stpwtest::Named(vOTP, "PromptLbl"));
-                auto* edit = dynamic_cast<TWinControl*>(stpwtest::Named(vOTP, "OTPEdit"));
-                auto* ok = dynamic_cast<TButton*>(stpwtest::Named(vOTP, "OKBtn"));
-                ASSERT_TRUE(prompt && edit && ok);
-                OTPPrompt = prompt->Caption();
-                OTPPromptSide = SwoTextSide(prompt->Label()->grab().toImage());
-                (void)Keep(vOTP, "einvoice-otp");
-                SwoType(vOTP, *edit, "123456");
-                ok->Click();
-            });
-            vForm.saGenerateCABtn.Click();
-            vqetest::WalkSettle();
-            vForm.ClearanceInvoicesBtn.Click();
-            vqetest::WalkSettle();
-            vForm.saGenerateCSIDSBtn.Click();
-            vqetest::WalkSettle();
-            OnboardingTexts = Boxer.Boxer->Messages;
-            vForm.SetModalResult(mrOk);
-        });
-        options->Click();
-        vqetest::WalkSettle();
         return uuid;
     }
 
     kvtest::TempDir Dir;
-    kvtest::ChainFiles Chain;
-    std::unique_ptr<prmwebtest::TWebPeer> Peer;
-    std::string OldGateway;
-    std::unique_ptr<kvtest::ScopedEnvironment> CertFile;
+    std::unique_ptr<stpwtest::TEInvoicePortal> Portal;
     // What the onboarding saw.
-    bool OptionsRightToLeft = false;
-    std::string OTPPrompt;
-    int OTPPromptSide = 0;
+    stpwtest::TOnboardingSeen Seen;
     std::vector<std::string> OnboardingTexts;
 };
 
@@ -210,10 +93,10 @@ TEST_P(TstockplugOnboardingWalkTest, AnAgentMadeOnTheToolsScreenIsOnboardedThrou
 
     std::string uuid;
     bool screenRightToLeft = !c.RightToLeft;
-    OptionsRightToLeft = !c.RightToLeft;
+    Seen.OptionsRightToLeft = !c.RightToLeft;
     std::vector<std::string> shownTexts;
     const bool ran = RunClient([&](TvqeMainForm& main) {
-        TCustomForm* screen = OpenAgentsScreen(main);
+        TCustomForm* screen = stpwtest::OpenEInvoiceScreen(main);
         ASSERT_NE(screen, nullptr);
         screenRightToLeft = screen->UseRightToLeftAlignment();
         auto* saveKinds = dynamic_cast<TButton*>(stpwtest::Named(*screen, "SaveKindsBtn"));
@@ -230,10 +113,10 @@ TEST_P(TstockplugOnboardingWalkTest, AnAgentMadeOnTheToolsScreenIsOnboardedThrou
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_EQ(screenRightToLeft, c.RightToLeft);
-    EXPECT_EQ(OptionsRightToLeft, c.RightToLeft);
-    EXPECT_FALSE(OTPPrompt.empty()) << "the dialog showed the portal's question";
-    EXPECT_FALSE(stpwtest::LooksLikeAKey(OTPPrompt)) << OTPPrompt;
-    EXPECT_EQ(OTPPromptSide, c.RightToLeft ? 1 : -1) << "the question starts where the reading starts";
+    EXPECT_EQ(Seen.OptionsRightToLeft, c.RightToLeft);
+    EXPECT_FALSE(Seen.OTPPrompt.empty()) << "the dialog showed the portal's question";
+    EXPECT_FALSE(stpwtest::LooksLikeAKey(Seen.OTPPrompt)) << Seen.OTPPrompt;
+    EXPECT_EQ(Seen.OTPPromptSide, c.RightToLeft ? 1 : -1) << "the question starts where the reading starts";
     ASSERT_FALSE(uuid.empty());
     EXPECT_EQ(OnboardingTexts.size(), 2u) << ::testing::PrintToString(OnboardingTexts);
     // Onboarded: both certificates kept (enciphered), the company's options stored.
@@ -241,14 +124,6 @@ TEST_P(TstockplugOnboardingWalkTest, AnAgentMadeOnTheToolsScreenIsOnboardedThrou
                    "'%300000000000003%' from \"EinvAgents\" where \"EnvgUUID\" = '" + uuid + "'"),
               "ZatcaEInvoice|t|t|f\n");
     EXPECT_EQ(shownTexts, OnboardingTexts) << "nothing was said after the onboarding";
-}
-
-// The row of vGrid whose tag is vTag, -1 when none is.
-Integer SwoRowOfTag(TprmCustomGrid& vGrid, Int64 vTag) {
-    for (Integer row = 0; row < vGrid.RowCount(); ++row)
-        if (const TprmRow* gridRow = vGrid.Columns()->GetRows(row); gridRow != nullptr && gridRow->Tag() == vTag)
-            return row;
-    return -1;
 }
 
 // After onboarding, the agent typed by its name into the sale kind's row of
@@ -274,7 +149,7 @@ TEST_P(TstockplugOnboardingWalkTest, AKindGivenItsAgentOnTheScreenHasItsSaleRepo
         ASSERT_NE(stpwtest::PrepareSaleKind(static_cast<Integer>(std::stoi(saleKind)),
                                             static_cast<Integer>(data.Retail), data.TaxAccount),
                   nullptr);
-        TCustomForm* screen = OpenAgentsScreen(main);
+        TCustomForm* screen = stpwtest::OpenEInvoiceScreen(main);
         ASSERT_NE(screen, nullptr);
         auto* kinds = dynamic_cast<TMunEInvoiceGrid*>(stpwtest::Named(*screen, "KindsGrid"));
         auto* saveKinds = dynamic_cast<TButton*>(stpwtest::Named(*screen, "SaveKindsBtn"));
@@ -286,28 +161,11 @@ TEST_P(TstockplugOnboardingWalkTest, AKindGivenItsAgentOnTheScreenHasItsSaleRepo
         ASSERT_FALSE(uuid.empty());
 
         // The agent typed by its name into the sale kind's row, then saved.
-        const Integer row = SwoRowOfTag(*kinds, std::stoll(saleKind));
-        ASSERT_GE(row, 0) << "the kinds grid lists the sale kind";
-        SwoActivate(*screen);
-        kinds->SetCurCell(row, kinds->EInvoiceCol->VisibleIndex(), false, false);
-        vqetest::WalkSettle();
-        const bool onAgentCell = kinds->CurColumn() == kinds->EInvoiceCol;
-        prmGridsTest::Type(*kinds, swoAgentName);
-        const auto* edit = dynamic_cast<const TprmCustomListEdit*>(kinds->EInvoiceCol->EditControl());
-        typedState = std::string(onAgentCell ? "on the agent's cell, " : "not on the agent's cell, ") +
-                     (kinds->Editing() ? "editing, " : "not editing, ") +
-                     (edit != nullptr ? "the edit shows \"" + edit->Text() + "\" of id " + std::to_string(edit->Data()) +
-                                            " among " +
-                                            std::to_string(edit->Items() != nullptr ? edit->Items()->Count() : -1) +
-                                            " items"
-                                      : std::string("no list edit"));
-        prmGridsTest::Key(*kinds, Qt::Key_Return, "\r");
-        const TprmGridCell* typed = kinds->EInvoiceCol->GetCells(row);
-        typedState += std::string(kinds->Editing() ? "; after Enter editing, " : "; after Enter closed, ") + "cell \"" +
-                      (typed != nullptr ? typed->GetAsString() : std::string("none")) + "\"";
+        typedState = stpwtest::TypeKindsAgent(*screen, *kinds, std::stoll(saleKind), swoAgentName);
+        ASSERT_FALSE(typedState.empty()) << "the kinds grid lists the sale kind";
         saveKinds->Click();
         vqetest::WalkSettle();
-        const TprmGridCell* stored = kinds->EInvoiceCol->GetCells(SwoRowOfTag(*kinds, std::stoll(saleKind)));
+        const TprmGridCell* stored = kinds->EInvoiceCol->GetCells(stpwtest::RowOfTag(*kinds, std::stoll(saleKind)));
         storedShown = stored != nullptr ? stored->DisplayText() : std::string();
         (void)Keep(*screen, "einvoice-kinds");
         screen->Close();
@@ -324,20 +182,20 @@ TEST_P(TstockplugOnboardingWalkTest, AKindGivenItsAgentOnTheScreenHasItsSaleRepo
         vqetest::WalkSettle();
 
         // Back on the agents screen: the bill listed, ticked and sent.
-        screen = OpenAgentsScreen(main);
+        screen = stpwtest::OpenEInvoiceScreen(main);
         ASSERT_NE(screen, nullptr);
         bills = dynamic_cast<TstcEInvoicesGrid*>(stpwtest::Named(*screen, "BillsGrid"));
         loadBills = dynamic_cast<TButton*>(stpwtest::Named(*screen, "LoadBillsBtn"));
         upload = dynamic_cast<TButton*>(stpwtest::Named(*screen, "UploadBtn"));
         ASSERT_TRUE(bills && loadBills && upload);
-        listedBefore = SwoRowOfTag(*bills, bill);
+        listedBefore = stpwtest::RowOfTag(*bills, bill);
         ASSERT_GE(listedBefore, 0) << "the screen lists the bill not reported";
         // Its number from the kind's counter, and its date whole in its column.
         listedNumber = bills->MunNumberCol->GetCellDisplayText(listedBefore);
         listedDate = bills->DateCol->GetCellDisplayText(listedBefore);
         dateFits = bills->GetColRect(bills->DateCol->VisibleIndex()).Width() >
                    prmControls::GetTextExtent(listedDate, bills->Font()).cx;
-        SwoActivate(*screen);
+        stpwtest::ActivateWindow(*screen);
         bills->SetCurCell(listedBefore, bills->CheckedCol->VisibleIndex(), false, false);
         stpwtest::Key(*bills, Qt::Key_Space, QStringLiteral(" "));
         upload->Click();
@@ -345,7 +203,7 @@ TEST_P(TstockplugOnboardingWalkTest, AKindGivenItsAgentOnTheScreenHasItsSaleRepo
         (void)Keep(*screen, "einvoice-sent");
         loadBills->Click();
         vqetest::WalkSettle();
-        listedAfter = SwoRowOfTag(*bills, bill);
+        listedAfter = stpwtest::RowOfTag(*bills, bill);
         screen->Close();
         vqetest::WalkSettle();
         shownTexts = Boxer.Boxer->Messages;

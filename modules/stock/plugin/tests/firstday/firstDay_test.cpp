@@ -17,14 +17,17 @@
 // typed in a column he shows through the grid's designer and a box of milk
 // picked by its unit (the amount handed over typed, the change shown), and
 // takes back part of the first sale; the administrator books the customer's
-// receipt and opens the three reports. The printed bill is read back from the print server this
-// program starts.
+// receipt, onboards the e-invoicing agent against the portal's stand-in
+// (../tests/stcZatcaPortal.py, which the walk starts) and reports the day's
+// bills from the e-invoicing screen, then opens the three reports. The
+// printed bill is read back from the print server this program starts.
 //
 // Each language's case runs the walk in a child process of this program, as
 // "nobody" when the test runs as root (PostgreSQL refuses root), with the
 // environment variable KV_FIRSTDAY_WALK naming the language.
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
 #include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
+#include "modules/stock/plugin/tests/stockplugEInvoiceTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugSaleTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
@@ -159,7 +162,9 @@ constexpr stpwtest::TMaterialTyped cMaterials[] = {
     {"حليب أطفال", "103", "أغذية أطفال معفاة", cPiece, cRetail, "45.75", "6281000000033"},
 };
 // A line of sugar may take up to 10 % off (the card's "نسبة الحسم"; left
-// empty, a material takes no line discount). The milk is also sold by the
+// empty, a material stores the column's default 0 and takes no line
+// discount: only a material without a rate of its own, one imported under a
+// book without one, falls back to the user's limit). The milk is also sold by the
 // box of 12, at its own retail price (less than 12 tins at 45.75).
 constexpr stpwtest::TUnitTyped cMilkBox = {cBox, "12", "540", "6281000000132"};
 stpwtest::TMaterialMore MoreOf(const stpwtest::TMaterialTyped& vMaterial) {
@@ -220,6 +225,10 @@ constexpr const char* cReceiptValue = "102.27";
 // new firm leaves empty, so the sale kind's own cash account, the cash box;
 // the kind named "سند قبض" debits the customer.
 constexpr const char* cCashPaymentKind = "CreditPayments";
+
+// The e-invoicing agent the administrator makes and onboards at the end of
+// the day, the firm's one branch.
+constexpr const char* cEInvoiceAgent = "الفرع الرئيسي";
 
 // The privilege the bill kinds' screens ask beside each kind's own entry.
 constexpr const char* cKindsPrivilege = "Cards";
@@ -964,6 +973,65 @@ public:
     // Step 7: the trial balance, the account statement and the materials'
     // movement, each opened from its menu entry without a message, pictured
     // and closed.
+    // Step 6: the e-invoicing screen of the stock tools: an agent made and
+    // onboarded against the portal's stand-in, given to the sale kind in the
+    // kinds grid, then the day's bills ticked and sent. The grid offers the
+    // kinds that are e-invoiced (sales, notes, sales taken back as
+    // "SaleBackBill"), not the plain sale-return kind the cashier used, so
+    // the return is not listed. The bills' rows as the screen listed them
+    // before sending and after (-1: not listed).
+    std::pair<std::vector<Integer>, std::vector<Integer>> SendEInvoices(TvqeMainForm& vMain,
+                                                                        const std::vector<Int64>& vBills) {
+        TCustomForm* screen = stpwtest::OpenEInvoiceScreen(vMain);
+        if (screen == nullptr) return {};
+        Picture(*screen, "einvoice");
+        stpwtest::TOnboardingSeen seen;
+        Boxer.Boxer->Messages.clear();
+        EXPECT_TRUE(stpwtest::OnboardAgent(*screen, cEInvoiceAgent, seen,
+                                           [this](TCustomForm& vForm, const std::string& vName) { Picture(vForm, vName); }));
+        EXPECT_FALSE(stpwtest::LooksLikeAKey(seen.OTPPrompt)) << seen.OTPPrompt;
+        auto* kinds = dynamic_cast<TMunEInvoiceGrid*>(stpwtest::Named(*screen, "KindsGrid"));
+        auto* saveKinds = dynamic_cast<TButton*>(stpwtest::Named(*screen, "SaveKindsBtn"));
+        auto* loadBills = dynamic_cast<TButton*>(stpwtest::Named(*screen, "LoadBillsBtn"));
+        EXPECT_TRUE(kinds && saveKinds && loadBills) << "the screen's kinds and bills";
+        std::pair<std::vector<Integer>, std::vector<Integer>> rows;
+        if (kinds && saveKinds && loadBills) {
+            EXPECT_NE(stpwtest::TypeKindsAgent(*screen, *kinds, KindID("SaleBill"), cEInvoiceAgent), "");
+            EXPECT_EQ(stpwtest::RowOfTag(*kinds, KindID("RetSaleBill")), -1) << "the sale-return kind is not e-invoiced";
+            saveKinds->Click();
+            vqetest::WalkSettle();
+            loadBills->Click();
+            vqetest::WalkSettle();
+            Picture(*screen, "einvoice-bills");
+            rows.first = stpwtest::SendBills(*screen, vBills);
+            loadBills->Click();
+            vqetest::WalkSettle();
+            auto* bills = dynamic_cast<TstcEInvoicesGrid*>(stpwtest::Named(*screen, "BillsGrid"));
+            for (const Int64 bill : vBills)
+                rows.second.push_back(bills != nullptr ? stpwtest::RowOfTag(*bills, bill) : -1);
+        }
+        EXPECT_EQ(Boxer.Boxer->Messages.size(), 2u) << "the onboarding's two answers alone "
+                                                    << ::testing::PrintToString(Boxer.Boxer->Messages);
+        screen->Close();
+        vqetest::WalkSettle();
+        return rows;
+    }
+
+    // Each sale reported as a simplified invoice (the customer has no VAT
+    // number), stating the VAT and the net its bill, its print and its
+    // voucher state; the return has no e-invoice.
+    void ExpectEInvoices(Int64 vSale, Int64 vCash, Int64 vReturn) {
+        const auto einvoice = [&](Int64 vBill) {
+            return Psql("select concat_ws('|', \"EinvStatus\", \"EinvIsStandard\", \"EinvReported\", "
+                        "trim_scale(abs(\"EinvRefTax\")), trim_scale(abs(\"EinvRefTotal\"))) from \"EInvoices\" "
+                        "where \"EinvRefID\" = " + std::to_string(vBill));
+        };
+        EXPECT_EQ(einvoice(vSale), std::string("REPORTED|f|t|11.34|") + cSaleNet);
+        EXPECT_EQ(einvoice(vCash), std::string("REPORTED|f|t|4.05|") + cCashSaleNet);
+        EXPECT_EQ(einvoice(vReturn), "");
+        EXPECT_EQ(Psql("select count(*) from \"EInvoices\""), "2");
+    }
+
     void OpenReports(TvqeMainForm& vMain) {
         for (const char* seed : {"repAccBalances", "repAccEntire", "repBtmMovement"}) {
             SCOPED_TRACE(seed);
@@ -1379,7 +1447,8 @@ std::map<int, std::string> QRTags(const std::string& vBase64) {
 // as vKept: pdftotext finds the customer, each material and the bill's
 // amounts unsigned, as the walk's psql reads found them (126.75 before the
 // discount and the VAT, the discount 8.45, the VAT 11.34 = 7.14 + 4.20, the
-// net 129.64); zbarimg reads the QR, whose TLV states the net and the VAT.
+// net 129.64, the taxable 75.60 and 42.70); zbarimg reads the QR, whose TLV
+// states the net and the VAT.
 void ExpectPrintedBill(const std::string& vPDF, const std::string& vKept) {
     std::filesystem::copy_file(vPDF, vKept, std::filesystem::copy_options::overwrite_existing);
     const std::string text = pmrtest::PdfText(vPDF);
@@ -1390,6 +1459,12 @@ void ExpectPrintedBill(const std::string& vPDF, const std::string& vKept) {
         EXPECT_EQ(Occurrences(text, figure), 1) << figure << " once\n" << text;
     EXPECT_GE(Occurrences(text, "11.34"), 1) << "the VAT\n" << text;
     EXPECT_EQ(Occurrences(text, "138.09"), 0) << "no total before the discount stands as the total\n" << text;
+    // The taxes tables (the bill's and the print's) state what was taxed
+    // after the bill's discount: 81 less its 5.40 share at 15 %, 45.75 less
+    // its 3.05 share at zero, as the e-invoice states them.
+    for (const char* figure : {"75.6", "42.7"})
+        EXPECT_EQ(Occurrences(text, figure), 2) << figure << " in both taxes tables\n" << text;
+    EXPECT_EQ(Occurrences(text, "81"), 0) << "no taxable amount before the discount\n" << text;
     for (const char* figure : {"-126.75", "-8.45", "-11.34", "-129.64"})
         EXPECT_EQ(text.find(figure), std::string::npos) << figure << "\n" << text;
     const std::string qr = ReadQR(vPDF);
@@ -1518,6 +1593,7 @@ void LiveTheFirstDay(const std::string& vLanguage) {
         << "the printed password is the one kept";
 
     // The cashier's own log-in, for the sales.
+    Int64 sale = 0, cash = 0, back = 0;
     const bool ran = RunTheClient(cCashier.Login, [] { return std::string(cCashier.Password); },
                                   [&](TvqeMainForm& Main) {
                                       EXPECT_EQ(Main.UseRightToLeftAlignment(), arabic);
@@ -1528,27 +1604,40 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                                       EXPECT_EQ(stpwtest::KindEntry(Main, "BuyBill"), nullptr)
                                           << "but not the purchases";
                                       // His sales kind's entry opens its bill screen, where he sells.
-                                      const Int64 sale = walk.TypeSale(Main);
+                                      sale = walk.TypeSale(Main);
                                       EXPECT_NE(sale, 0) << "the cashier's sale was saved";
                                       if (sale != 0) walk.ExpectSale(sale);
                                       std::string change;
-                                      const Int64 cash = walk.TypeCashSale(Main, change);
+                                      cash = walk.TypeCashSale(Main, change);
                                       EXPECT_NE(cash, 0) << "the cash sale was saved";
                                       EXPECT_EQ(change, cChange) << "the change dialog's amount";
                                       if (cash != 0) walk.ExpectCashSale(cash);
-                                      const Int64 back = sale != 0 ? walk.TypeReturn(Main, sale) : 0;
+                                      back = sale != 0 ? walk.TypeReturn(Main, sale) : 0;
                                       EXPECT_NE(back, 0) << "the return was saved";
                                       if (back != 0) walk.ExpectReturn(back, sale);
                                       walk.ExpectStock();
                                   });
     EXPECT_TRUE(ran) << "the cashier's main window showed";
 
-    // The administrator's reports at the end of the day.
+    // The administrator's receipt, the day's e-invoices and the reports at
+    // the end of the day; the portal's stand-in runs as this user.
+    const kvtest::TempDir portalFiles;
+    const stpwtest::TEInvoicePortal portal(portalFiles);
+    EXPECT_TRUE(portal.Started()) << "the portal's stand-in started";
     EXPECT_TRUE(RunTheClient(vqeEmbeddedPG::sAdministratorName, [&] { return password; },
                              [&](TvqeMainForm& Main) {
                                  const Int64 receipt = walk.TypeReceipt(Main);
                                  EXPECT_NE(receipt, 0) << "the customer's payment was saved";
                                  if (receipt != 0) walk.ExpectReceipt(receipt);
+                                 if (portal.Started() && sale != 0 && cash != 0 && back != 0) {
+                                     const auto [listed, left] = walk.SendEInvoices(Main, {sale, cash, back});
+                                     ASSERT_EQ(listed.size(), 3u);
+                                     EXPECT_GE(listed[0], 0) << "the screen lists the sale";
+                                     EXPECT_GE(listed[1], 0) << "the screen lists the cash sale";
+                                     EXPECT_EQ(listed[2], -1) << "but not the return";
+                                     EXPECT_EQ(left, (std::vector<Integer>{-1, -1, -1})) << "the sales left the list, sent";
+                                     walk.ExpectEInvoices(sale, cash, back);
+                                 }
                                  walk.OpenReports(Main);
                              }))
         << "the administrator's main window showed again";
