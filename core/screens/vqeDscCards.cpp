@@ -209,6 +209,15 @@ void TDescriptorsCardForm::DoClearData(TprmDBAction Action, bool KeepControls) {
     ListsLabel.SetCaption({});
 }
 
+void TDescriptorsCardForm::DoExecuteDBAction(TprmDBAction Action, TprmDBState OldState) {
+    TvqeDBForm::DoExecuteDBAction(Action, OldState);
+    // A new record on a card that has read none (a firm without descriptors)
+    // clears nothing, and the classes grid is filled by a record's read: it
+    // lists every class here, none ticked, so that the first descriptor can
+    // be given its classes.
+    if (Action == pdaNew && GuidsGrid.RowCount() == 0) GuidsGrid.InitGridData();
+}
+
 void TDescriptorsCardForm::TypeChanged() {
     const TvqeDscTypeItem* type = TypeEdit.SelectedType();
     DefaultEdit.SetprmType(type != nullptr ? type->DscType : 0);

@@ -94,6 +94,8 @@ protected:
     TSQLText MakeSelectSQL(const TSQLGather& Gather) override;
     void DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) override;
     void DoClearData(TprmDBAction Action, bool KeepControls) override;
+    // The base's; a new record finds the classes grid filled.
+    void DoExecuteDBAction(TprmDBAction Action, TprmDBState OldState) override;
     void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override;
     void DoBuildLinks(TprmDBState State) override;
 

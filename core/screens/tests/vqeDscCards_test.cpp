@@ -116,6 +116,28 @@ TEST_F(TvqeDscCardsTest, TheCardReadsADescriptorWithItsTypeClassesAndListItems) 
     EXPECT_EQ(card->DefaultEdit.prmType(), 2);
 }
 
+TEST_F(TvqeDscCardsTest, TheFirstDescriptorOfAFirmIsOfferedEveryClass) {
+    // A firm without descriptors: the card opens on no record.
+    Run("delete from \"DscData\"");
+    Run("delete from \"DscLists\"");
+    Run("delete from \"Descriptors\"");
+    LogInAs();
+    TDescriptorsCardForm* card = OpenCard(0);
+    ASSERT_EQ(card->ID(), 0);
+    card->New();
+    Drain();
+    ASSERT_EQ(card->DBState(), dbsNew);
+    EXPECT_EQ(card->GuidsGrid.RowCount(), vqeDscGuids().Count()) << "every class is listed";
+    EXPECT_EQ(card->GuidsGrid.CheckedGuids(), "") << "none ticked";
+    card->NameEdit.SetText("الجوال الثاني");
+    card->GuidsGrid.SetCheckedGuids("{Contacts}");
+    card->Post();
+    Drain();
+    ASSERT_EQ(card->DBState(), dbsBrowse);
+    EXPECT_EQ(Sql("select \"DscGuids\"::text from \"Descriptors\" where \"DscID\" = " + std::to_string(card->ID())),
+              "{Contacts}");
+}
+
 TEST_F(TvqeDscCardsTest, TheCardSavesTheTypeColumnsAndTheClasses) {
     LogInAs();
     TDescriptorsCardForm* card = OpenCard(7003);

@@ -1,6 +1,7 @@
 // Drug track and trace as a new firm sets it up, in this process: the firm
 // database the client's first start makes, the reference data typed into the
-// stock menu's cards and a GTIN and a GLN descriptor. The stock menu's tools
+// stock menu's cards and a GTIN and a GLN descriptor typed into the
+// descriptors card of the general cards. The stock menu's tools
 // open the track-and-trace settings, where the descriptors, the start date
 // and the warehouse's login are chosen and typed and saved; psql reads the
 // stored settings (the password enciphered), and the screen opened again
@@ -10,6 +11,7 @@
 // pictured in Arabic (right to left) and English (left to right).
 #include "modules/stock/plugin/stockplugTrace.h"
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
+#include "modules/stock/plugin/tests/stockplugDescriptorsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugSaleTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
@@ -102,21 +104,22 @@ TEST_P(TstockplugTraceWalkTest, TheSettingsAreTypedAndSavedAndASaleIsSentAndList
     std::vector<std::string> pictures;
     std::string reread, shownCaption;
     Integer bondRows = -1;
-    Int64 bill = 0, rowBill = 0;
+    Int64 bill = 0, rowBill = 0, gtin = 0, gln = 0;
     bool opened = false;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         const stpwtest::TFirstSaleData data = stpwtest::TypeFirstSaleData(main);
         ASSERT_TRUE(data.Complete());
-        vqetest::Exec(*Admin, "insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscTypeName\", "
-                              "\"DscGuids\") values (61, 'GTIN', 0, 'Text', '{Materials}'), (62, 'GLN', 0, 'Text', "
-                              "'{Accounts}')");
+        // The drugs' GTIN and the parties' GLN, typed into the descriptors card.
+        gtin = stpwtest::TypeDescriptor(main, "GTIN", "Text", {"Materials"});
+        gln = stpwtest::TypeDescriptor(main, "GLN", "Text", {"Accounts"});
+        ASSERT_TRUE(gtin != 0 && gln != 0);
 
         TCustomForm* settings = OpenFromMenu(main, stockplugTrace::SettingsSeed, "TstockplugTraceSettingsForm");
         ASSERT_NE(settings, nullptr);
         EXPECT_EQ(settings->UseRightToLeftAlignment(), c.RightToLeft);
         shownCaption = settings->Caption();
-        Choose(*settings, "GTINBox", "61");
-        Choose(*settings, "GLNBox", "62");
+        Choose(*settings, "GTINBox", std::to_string(gtin));
+        Choose(*settings, "GLNBox", std::to_string(gln));
         Control<TprmDateEdit>(*settings, "StartDateEdit").SetAsDate(rtl::EncodeDate(2026, 12, 1));
         Choose(*settings, "WarehouseBox", std::to_string(data.Warehouse));
         stpwtest::TypeKeys(Control<TWinControl>(*settings, "WhrGLNEdit"), trcGLN);
@@ -210,8 +213,13 @@ TEST_P(TstockplugTraceWalkTest, TheSettingsAreTypedAndSavedAndASaleIsSentAndList
     EXPECT_EQ(stored.find(trcPass), std::string::npos) << "no password in the clear: " << stored;
     EXPECT_EQ(Psql("select concat_ws('|', \"RegValue\"::json->>'DscGTIN', \"RegValue\"::json->>'DscGLN') from "
                    "\"Registry\" where \"RegName\" = 'SFDASettings'"),
-              "61|62\n");
-    EXPECT_EQ(reread, std::string("61|62|2026-12-01|") + trcGLN + "|pharmacy-1||1");
+              std::to_string(gtin) + "|" + std::to_string(gln) + "\n");
+    EXPECT_EQ(reread, std::to_string(gtin) + "|" + std::to_string(gln) + "|2026-12-01|" + trcGLN + "|pharmacy-1||1");
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"DscName\", \"DscTypeName\", \"DscGuids\"), ' ' order by "
+                   "\"DscID\") from \"Descriptors\" where \"DscID\" in (" + std::to_string(gtin) + ", " +
+                   std::to_string(gln) + ")"),
+              "GTIN|Text|{Materials} GLN|Text|{Accounts}\n")
+        << "the descriptors the card saved";
     EXPECT_EQ(Psql("select count(*) from \"Registry\" where \"RegName\" = 'SFDASettings'"), "1\n");
 
     // The sale was kept as a bill without barcodes and listed with its id.
