@@ -19,6 +19,7 @@
 #include "core/screens/vqeDBCtrls.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/engines/prmEngines.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmStrings.h"
 #include "framework/objects/prmClassesParams.h"
@@ -26,6 +27,7 @@
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkTypes.h"
 
 #include <gtest/gtest.h>
@@ -483,6 +485,24 @@ TEST_F(ThtlAgentTest, ABookingsActivitiesAreOpenedUnderItsUIDCodeAndGuest) {
     EXPECT_FALSE(Hotel().BokActivityData("no-such-booking").IsValid());
 }
 
+TEST_F(ThtlAgentTest, TheBookingsInformationIsAskedForOnceTheCallerReturns) {
+    struct TInfoListener : IEventer {
+        void ProcessEvent(const std::string& vName, const std::shared_ptr<IMiscParams>& vParams, bool&) override {
+            if (vName == "evntShowInfo") Events.push_back(vParams != nullptr ? vParams->GetText() : std::string());
+        }
+        std::vector<std::string> Events;
+    };
+    auto listener = std::make_shared<TInfoListener>();
+    prmEngines::Eventer()->Add(listener);
+    Hotel().ShowBokInfo("6f1c4b8e-2d3a-4f5b-9c7d-1e2f3a4b5c6d");
+    const size_t before = listener->Events.size();
+    while (rtl::ProcessPending()) {
+    }
+    prmEngines::Eventer()->Remove(listener.get());
+    EXPECT_EQ(before, 0u) << "queued, not sent inside the call";
+    EXPECT_EQ(listener->Events, std::vector<std::string>{"Name=Bookings\r\nUID=6f1c4b8e-2d3a-4f5b-9c7d-1e2f3a4b5c6d\r\n"});
+}
+
 // ---- the due items grid
 
 TEST_F(ThtlAgentTest, TheBookingStatesBoxListsEveryStateWithAllFirstAndSelected) {
@@ -593,6 +613,40 @@ TEST_F(ThtlAgentTest, TheDueItemsGridWritesTheTickedNightsWithTheirBillsAndRefus
     ASSERT_EQ(shown->RowCount(), 1) << "a deleted due is not shown";
     EXPECT_EQ(shown->RowParam(0, "BkenUID"), first);
     EXPECT_EQ(shown->Columns()->GetRows(0)->FontColor(), clRed) << "a cancelled due in red";
+}
+
+// Without a booking the nights of every booking in the range are listed.
+TEST_F(ThtlAgentTest, TheDueItemsOfEveryBookingInADateRangeAndTheEntriesList) {
+    const std::string first = Book();
+    const std::string second =
+        Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactData\") values ('Register', '{\"BokRoom\": 1102, "
+             "\"BokGuest\": 41, \"BokAccount\": 501, \"BokClass\": 1, \"BokCur\": 2, \"BokEqu\": 3.75, \"BokPrice\": "
+             "100, \"BokInDate\": \"2026-03-02\", \"BokOutDate\": \"2026-03-05\"}') returning \"BkactBooking\"");
+    TManagedParams params;
+    params.Force("BkstFromDate").SetAsDateTime(rtl::EncodeDate(2026, 3, 2));
+    params.Force("BkstToDate").SetAsDateTime(rtl::EncodeDate(2026, 3, 3));
+    auto grid = rtl::New<ThtlDueItemsGrid>();
+    grid->LoadDues(params);
+    std::vector<std::string> rows;
+    for (Integer row = 0; row < grid->RowCount(); ++row) {
+        grid->SetActiveRow(row);
+        rows.push_back(rtl::FormatDateTime("dd", grid->DateCol->AsDateTime()) + " " + grid->RoomCol->AsString() + " " +
+                       (grid->RowParam(row, "BkenBooking") == first ? "first" : "second"));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"02 101 first", "02 102 second", "03 101 first", "03 102 second"}))
+        << "by night, then by the entry's creation";
+
+    Run("update \"BokEntries\" set \"BkenNote\" = 'الإقامة', \"BkenCurCredit\" = 15 where \"BkenBooking\" = '" + second + "'");
+    Run("update \"BokEntries\" set \"BkenCreateDate\" = \"BkenCreateDate\" - interval '1 hour' where \"BkenBooking\" = '" +
+        first + "'");
+    auto entries = rtl::New<ThtlDuesGrid>();
+    TManagedParams none;
+    entries->Reload(none);
+    ASSERT_EQ(entries->RowCount(), 2);
+    entries->SetActiveRow(0);
+    EXPECT_EQ(entries->NoteCol->AsString(), "الإقامة") << "newest first";
+    EXPECT_EQ(entries->CreditCol->AsCurrency(), WriterMoney("15"));
+    EXPECT_TRUE(entries->IsReadOnly());
 }
 
 // ---- the escorts
