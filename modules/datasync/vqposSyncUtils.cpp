@@ -186,6 +186,7 @@ TdasAgent& OpenAgent() {
 TvqposSyncer::TvqposSyncer() : FAgent(OpenAgent()) {
     FvqposPoses = FAgent.BuildVqePoses();
     if (TAccAgent* accounting = vqaClasses::AccAgent()) FBaseCur = accounting->BaseCur().ID;
+    if (TstcAgent* stock = stcClasses::stcAgent()) FMatModels = stock->BuildMatModels();
 }
 
 TvqposSyncer::~TvqposSyncer() = default;
@@ -200,6 +201,8 @@ bool TvqposSyncer::Reachable(const std::string& vHost) const {
 
 void TvqposSyncer::Execute(const TvqposSyncItems& vItems) {
     (void)ExecVqpos(vItems);
+    // Also what earlier runs left staged.
+    ExecData();
 }
 
 Int64 TvqposSyncer::ExecVqpos(const TvqposSyncItems& vItems) {

@@ -15,6 +15,8 @@
 #include "modules/datasync/dasClasses.h"
 #include "modules/datasync/vqfxSyncClasses.h"
 
+#include "modules/stock/stcClasses.h"
+
 #include "framework/sql/prmSQL.h"
 
 #include <functional>
@@ -24,6 +26,8 @@
 
 class TkvcSQLConnection;
 class TkvcSQLTransaction;
+class TkvcSQLCommand;
+class TPaymentMuniment;
 
 // What every step of one point works with.
 struct TSyncData {
@@ -39,6 +43,47 @@ struct TSyncData {
 // The pending bills' sums of one point by POS user (an account id; element
 // 0 the totals); of every point by point id.
 using TvqeSummary = std::vector<TvqePosSummary>;
+
+// One group of like staged bills (one point, day, account, user,
+// warehouse, sub-account, dealer, branch, entry kind, currency and rate),
+// posted as one ERP bill or, for receipts, payments and spendings, as one
+// payment. The money fields are the group's sums.
+struct TvqposEntryInfo {
+    std::string IDs; // the staged ids, as an array text "{1,2}"
+    Integer PosID = 0;
+    Integer Account = 0;
+    Integer Employee = 0; // the POS user, an account
+    TDateTime Date;
+    Integer Cur = 0;
+    double Equ = 0;
+    Integer Warehouse = 0;
+    Integer Branch = 0;
+    Integer SubAccount = 0;
+    Integer AccDealer = 0;
+    Integer Muniment = 0; // the entry kind
+    Currency Total, Discount, Paid, Bank, Cash, Debt, Round, Commission;
+    Integer Count = 0;
+    TVqePosesInfo Pos;
+
+    Currency AbsTotal() const { return Total.Abs(); }
+    Currency AbsCash() const { return Cash.Abs(); }
+    Currency AbsBank() const { return Bank.Abs(); }
+    Currency AbsPaid() const { return Paid.Abs(); }
+    Currency AbsRound() const { return Round.Abs(); }
+    Currency AbsCommission() const { return Commission.Abs(); }
+    // What was paid beyond the total and goes back in cash.
+    Currency AbsCashReturn() const;
+    // The point's account of the entry kind; 0 for the kinds without one.
+    Integer AccKind() const;
+    // The point's document kind of the entry kind ("%s[%d]: is null" logged
+    // when none); stcMunItem the same when it is a stock bill kind.
+    TstcBaseBillMuniment* MunItem() const;
+    TstcBaseBillMuniment* stcMunItem() const { return MunItem(); }
+    // The point's POS payment kinds of the entry kind and of money going
+    // the other way ("%s[%d]: not defined" / "not set" logged for 0).
+    Integer PayMunID() const;
+    Integer RetPayMunID() const;
+};
 
 class TvqposSyncer : public TdasSyncer {
 public:
@@ -58,10 +103,39 @@ public:
     ~TvqposSyncer() override;
     std::string ClassName() const override { return "TvqposSyncer"; }
 
-    // One run with the items (the screens pass one item).
+    // One run with the items (the screens pass one item): the per-point
+    // pass, then the posting pass.
     void Execute(const TvqposSyncItems& vItems);
     // The per-point pass; the new import session's id.
     Int64 ExecVqpos(const TvqposSyncItems& vItems);
+    // The posting pass: every staged group not yet posted, in one firm
+    // transaction under the transaction lock PostingLockKey (held
+    // elsewhere: "VQPOSData Lock Fail", nothing posted). Any failure rolls
+    // the whole pass back, is logged and raised again.
+    void ExecData();
+    // Posts the staged groups (inside ExecData's transaction).
+    void SyncvqposBills();
+    // The group's lines summed per material and its bill; the bill's id, 0
+    // when the group has no line.
+    Int64 SyncBill(TvqposEntryInfo& vEntry);
+    // The payment of a receipt, payment or spending group; its id, 0 when
+    // nothing was paid.
+    Int64 SyncVoucher(TvqposEntryInfo& vEntry);
+    // The accounting payment kind behind a POS payment kind; nullptr when
+    // none (loaded by the posting pass).
+    TPaymentMuniment* PayMuniment(Integer vPosPayKind) const;
+
+    // Reports the unreported simplified e-invoices of the points (their ids
+    // in vPoses, "3,4"; empty for every point) through each point's e-invoice
+    // agent, under the session lock EInvoiceLockKey (held elsewhere: "Lock
+    // Failed EInvoice", nothing reported). Whether every one was reported;
+    // else the user is told "msgReportEInvoices" and the application log
+    // opens on "vqtill.Error".
+    bool ReportEInvoices(const std::string& vPoses);
+    // The invoice of staged bill vBill: True when reported or cleared; the
+    // bill is marked uploaded then, and when the authority had it already.
+    bool DoReportEInvoices(Int64 vBill, TstcEInvoice& vAgent);
+
 
     // The unimported bills of every reachable accepted point (suspended
     // ones too) summed per user; a point not summarised stays empty.
@@ -114,6 +188,10 @@ private:
     void CheckPass(TSyncData& vData);
     void CheckVqpos(TSyncData& vData) const;
     void ClearPos(const TVqePosesInfo& vPoint) const;
+    Int64 BuildBill(TkvcSQLCommand& vLines, TvqposEntryInfo& vEntry);
+    void BuildBillVoucher(TvqposEntryInfo& vEntry, TBilWriter& vWriter, Int64 vBill);
+    void RegisterProductionBands(TSaleAutoProdBillMuniment& vKind, TBilWriter& vWriter, Integer vMaterial,
+                                 Currency vQnt, const std::vector<double>& vCosts) const;
     // Whether the point's host answers within 1850 ms.
     bool Reachable(const std::string& vHost) const;
 
@@ -124,11 +202,19 @@ private:
     Integer FBaseCur = 0;
     TVqePoses FvqposPoses;
     std::unique_ptr<TdasBarcodesDic> FvqposBarcodesEx;
+    TKeyArray FMatModels;
+    std::unique_ptr<TMatClassesItems> FMatClasses;
+    TAccExpensesArr FAccExpenses;
+    TDataKeyArray FVqposPayMuniments;
 };
 
 namespace vqposSyncUtils {
 // The rule a user needs to clear the points' databases.
 inline constexpr const char* ClearPosesRight = "vqposClearPoses";
+// The advisory locks: the posting pass (a transaction lock) and the
+// e-invoice reporting (a session lock), each (key, -1).
+inline constexpr Integer PostingLockKey = -70;
+inline constexpr Integer EInvoiceLockKey = -96;
 // Whether vHost answers within vTimeoutMS: an ICMP echo, or, when no ICMP
 // socket can be opened here, a TCP connect to vPort (the data server's).
 bool HostAnswers(const std::string& vHost, const std::string& vPort, uint32_t vTimeoutMS);

@@ -42,6 +42,7 @@ rounding amount is its net amount plus its tax. Judged bad: 400 with
 
 DIR/answers.json (read at each request; missing: all accepted) steers them:
   "reporting":  "ok" (200 "REPORTED"), "refuse" (400 "NOT_REPORTED"),
+                "earlier" (409 "REPORTED_SUCCESSFULLY_EARLIER": a duplicate),
                 "drop" (the connection closed without an answer)
   "clearance":  "ok" (200 "CLEARED" with "clearedInvoice", the invoice with a
                 stamp comment, Base64), "303" (303 with an empty body: the
@@ -322,6 +323,10 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             self.connection.shutdown(2)
             return None
+        if kind == "reporting" and steer.get("reporting") == "earlier" and not errors:
+            return self.reply(409, {"validationResults": {"infoMessages": [], "warningMessages": [
+                {"type": "WARNING", "code": "Invoice-Errors", "message": "Invoice was already reported successfully earlier."}],
+                "errorMessages": [], "status": "WARNING"}, "reportingStatus": "REPORTED_SUCCESSFULLY_EARLIER"}, record)
         if kind == "clearance" and steer.get("clearance") == "303" and not errors:
             return self.reply(303, None, record)
         results = {"infoMessages": [{"type": "INFO", "code": "XSD_ZATCA_VALID", "status": "PASS"}],

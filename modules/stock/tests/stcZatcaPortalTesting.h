@@ -41,11 +41,12 @@ inline std::string ZatcaAgentParams(const std::string& vBuilding = "1234") {
 
 class TZatcaPortal {
 public:
-    TZatcaPortal()
+    // vScript: the stand-in's path from the test program's source folder.
+    explicit TZatcaPortal(const std::string& vScript = "tests/stcZatcaPortal.py")
         : Chain(kvtest::MakeChain(Dir)), FData("XDG_DATA_HOME", Dir.File("data")),
           FTrust("SSL_CERT_FILE", Chain.CA.Cert),
           FPeer(std::make_unique<prmwebtest::TWebPeer>(
-              "tests/stcZatcaPortal.py", Chain.Leaf.Cert,
+              vScript, Chain.Leaf.Cert,
               Chain.Leaf.Key + " " + Chain.CA.Cert + " " + Chain.CA.Key + " " + Dir.Path().string())),
           FOldGateway(prmEInvoices::ZatcaGateway()) {
         prmEInvoices::SetZatcaGateway("https://localhost:" + FPeer->Port() + "/");

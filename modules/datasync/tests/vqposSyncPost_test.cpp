@@ -1,0 +1,317 @@
+// The posting pass of the own POS synchroniser over the bill writer's firm
+// (modules/stock/tests/stcWriterFirm.h: an output tax of 15 % on class 4,
+// materials 3 "سكر" and 6 "أرز" of that class, the sale kind 32 and the sale
+// return kind 33) with the data-sync project: point 3 "فرع الملز" with the
+// sale, delivery and return kinds, point 4 "فرع العليا" keeping barcodes
+// apart and without a return kind. The staged rows are what the import
+// writes (tested by vqposSyncUtils_test.cpp); psql reads what was posted.
+
+#include "modules/datasync/vqposSyncUtils.h"
+#include "modules/datasync/tests/dasFirmDatabase.h"
+#include "modules/datasync/tests/dasLogLines.h"
+
+#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/stock/tests/stcWriterFirm.h"
+
+#include "framework/engines/tests/prmShippedLanguage.h"
+#include "framework/objects/prmClassesLogger.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+#include "testing/kvRunTool.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class TPostTestDasAgent : public TdasAgent {
+public:
+    using TdasAgent::TdasAgent;
+    std::string ClassName() const override { return "TPostTestDasAgent"; }
+};
+
+// The accounts and kinds the points add to the writer's firm.
+enum : Integer {
+    accCash = 600,
+    accBank = 601,
+    accMorning = 701, // the POS users
+    accEvening = 702,
+    payReceipt = 40,
+    payPayment = 41,
+    payCard = 42,
+    posCash = 1, // the POS payment kinds
+    posPayOut = 2,
+    posCard = 6,
+    posUnmapped = 9
+};
+
+class TvqposPostTest : public stctest::TstcWriterFirmTest {
+public:
+    std::string FirmResources() const override { return dastest::SyncResourceFolder(); }
+    void BeforeLogIn() override {
+        RegisterAgents<TAccAgent>("TAccAgent");
+        RegisterAgents<TPostTestDasAgent>("TPostTestDasAgent");
+        Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (600, 'الصندوق'), (601, 'بنك الشبكة'), (701, "
+            "'كاشير الصباح'), (702, 'كاشير المساء')");
+        AddPayKind<TDebitPaymentMuniment>(payReceipt, "سند قبض", "DebitPayments", accCash);
+        AddPayKind<TCreditPaymentMuniment>(payPayment, "سند صرف", "CreditPayments", accCash);
+        AddPayKind<TDebitPaymentMuniment>(payCard, "قبض شبكة", "DebitPayments", accBank);
+        Run("insert into \"VqposPayMuniments\" (\"CpmnID\", \"CpmnCode\", \"CpmnName\", \"CpmnIsBank\", "
+            "\"CpmnMuniment\") values (1, 'CASH', 'نقدي', false, 40), (2, 'OUT', 'صرف', false, 41), (6, 'CARD', "
+            "'شبكة', true, 42), (9, 'GIFT', 'قسيمة', true, null)");
+        Run("insert into \"VqePoses\" (\"VqposID\", \"VqposName\", \"VqposCode\", \"VqposHost\", \"VqposParent\", "
+            "\"VqposCur\", \"VqposWarehouse\", \"VqposBranch\", \"VqposAccCash\", \"VqposAccRound\", \"VqposAccSale\", "
+            "\"VqposSaleMuniment\", \"VqposDeliverMuniment\", \"VqposRetSaleMuniment\", \"VqposAttachMuniment\", "
+            "\"VqposReceiptMuniment\", \"VqposPayMuniment\", \"VqposFilterBarcode\") values (3, 'فرع الملز', '101', "
+            "'127.0.0.2', 0, 1, 101, 71, 600, 531, 510, 32, 32, 33, 40, 1, 2, false), (4, 'فرع العليا', '102', "
+            "'127.0.0.3', 0, 1, 102, 72, 600, 531, 510, 32, null, null, 40, 1, 2, true)");
+    }
+    void SetUp() override {
+        stctest::TstcWriterFirmTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        prmClasses::Log()->SetLogger(Log);
+    }
+    void TearDown() override {
+        prmClasses::Log()->SetLogger(nullptr);
+        stctest::TstcWriterFirmTest::TearDown();
+    }
+
+    template <typename TKind>
+    void AddPayKind(Integer vID, const std::string& vName, const std::string& vGuid, Integer vAccMove) {
+        std::unique_ptr<TKind> kind = rtl::New<TKind>();
+        kind->SetAccMove(vAccMove);
+        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+            "\"MunCategory\", \"MunOptions\") values (" +
+            std::to_string(vID) + ", '" + vName + "', '" + vGuid + "', false, 0, '', " +
+            prmSQL::SQLStr(kind->VQLString()).str() + ")");
+    }
+
+    // A staged bill as the import writes it; its staged id.
+    struct TStaged {
+        Integer Pos = 3;
+        Integer Kind = 1;
+        Integer User = accMorning;
+        Integer Account = stctest::accCustomer;
+        const char* Date = "2026-03-01 10:00";
+        Integer Cur = 0;
+        const char* Equ = "0";
+        const char* Total = "0";
+        const char* Paid = "0";
+        const char* Cash = "0";
+        const char* Bank = "0";
+        const char* Round = "0";
+    };
+    Int64 Stage(const TStaged& vBill) {
+        const std::string id = Sql(
+            "insert into \"VqposBills\" (\"CpblDate\", \"CpblPos\", \"CpblPoint\", \"CpblRefID\", \"CpblNumber\", "
+            "\"CpblMuniment\", \"CpblCode\", \"CpblUser\", \"CpblAccount\", \"CpblCur\", \"CpblEqu\", "
+            "\"CpblItemsCount\", "
+            "\"CpblDiscount\", \"CpblTotal\", \"CpblPaid\", \"CpblBank\", \"CpblCash\", \"CpblDebt\", \"CpblRound\", "
+            "\"CpblCommission\") values ('" +
+            std::string(vBill.Date) + "', " + std::to_string(vBill.Pos) + ", " + std::to_string(vBill.Pos) + ", " +
+            std::to_string(++FRefID) + ", 0, " + std::to_string(vBill.Kind) + ", '', " + std::to_string(vBill.User) +
+            ", " + std::to_string(vBill.Account) + ", " + std::to_string(vBill.Cur) + ", " + vBill.Equ + ", 1, 0, " +
+            vBill.Total + ", " + vBill.Paid + ", " + vBill.Bank + ", " + vBill.Cash + ", 0, " + vBill.Round +
+            ", 0) returning \"CpblID\"");
+        return std::stoll(id);
+    }
+    void Line(Int64 vBill, Integer vElement, const char* vBarcode, const char* vQnt, const char* vTotal) {
+        Run("insert into \"CpblItems\" (\"CbltmMaster\", \"CbltmNumber\", \"CbltmElement\", \"CbltmUnity\", "
+            "\"CbltmCategory\", \"CbltmVariety\", \"CbltmBarcode\", \"CbltmSize\", \"CbltmQnt\", \"CbltmTotal\", "
+            "\"CbltmDiscount\", \"CbltmTax\") values (" +
+            std::to_string(vBill) + ", " + std::to_string(++FLine) + ", " + std::to_string(vElement) + ", 0, 0, 0, '" +
+            vBarcode + "', 1, " + vQnt + ", " + vTotal + ", 0, 0)");
+    }
+    void Pay(Int64 vBill, Integer vKind, bool vIsBank, const char* vValue) {
+        Run("insert into \"VqposPayments\" (\"CpayMaster\", \"CpayNumber\", \"CpayMuniment\", \"CpayIsBank\", "
+            "\"CpayValue\", \"CpayCommission\") values (" +
+            std::to_string(vBill) + ", " + std::to_string(++FLine) + ", " + std::to_string(vKind) + ", " +
+            (vIsBank ? "true" : "false") + ", " + vValue + ", 0)");
+    }
+    void Post() { TvqposSyncer().ExecData(); }
+
+    // A value psql reads from the firm, without its line end.
+    std::string Psql(const std::string& vSQL) {
+        int status = 0;
+        std::string out =
+            kvtest::RunTool({"psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", Firm.Db.Host(), "-p",
+                             std::to_string(Firm.Db.Port()), "-U", Firm.Db.User(), "-d", Firm.Name, "-c", vSQL},
+                            status);
+        EXPECT_EQ(status, 0) << out;
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+    // Every voucher of the firm balances, and how many there are.
+    std::string VouchersBalance() {
+        return Psql(
+            "select count(*) || ' vouchers, ' || count(*) filter (where d <> c) || ' unbalanced' from (select "
+            "\"ItmMaster\", sum(\"ItmDebit\") d, sum(\"ItmCredit\") c from \"VouItems\" group by \"ItmMaster\") v");
+    }
+    std::string Bills() { return Psql("select count(*) from \"Bills\" where \"BilID\" <> 900"); }
+    // "kind:value:account:move[:note]" of the bill's payments.
+    std::string Payments(const std::string& vRef) {
+        return Psql("select string_agg(concat_ws(':', \"PayMuniment\", \"PayValue\", \"PayAccount\", \"PayAccMove\", "
+                    "nullif(\"PayNote\", '')), ' ' order by \"PayID\") from \"Payments\" where \"PayRefID\" = " +
+                    vRef);
+    }
+
+    std::shared_ptr<dastest::TSyncerLogLines> Log = std::make_shared<dastest::TSyncerLogLines>();
+
+private:
+    Integer FRefID = 0;
+    Integer FLine = 0;
+};
+
+} // namespace
+
+TEST_F(TvqposPostTest, ADayOfAPointsBillsBecomesOneBillWithOneLinePerMaterialAndItsPaymentsToTheLastDecimal) {
+    prmlangtest::TShippedLanguage language("Arabic");
+    // Two sales of one day of the morning cashier: 149.50 and 57.50, paid 100 + 50 cash and 60 by card.
+    const Int64 first = Stage({.Total = "149.5000", .Paid = "160.0000", .Cash = "100.0000", .Bank = "60.0000"});
+    Line(first, 3, "SUG-1", "2", "115.0000");
+    Line(first, 6, "RIC-1", "3", "34.5000");
+    Pay(first, posCash, false, "100.0000");
+    Pay(first, posCard, true, "60.0000");
+    const Int64 second = Stage({.Date = "2026-03-01 21:30", .Total = "57.5000", .Paid = "50.0000", .Cash = "50.0000"});
+    Line(second, 3, "SUG-1", "1", "57.5000");
+    Pay(second, posCash, false, "50.0000");
+    Post();
+
+    ASSERT_EQ(Bills(), "1") << "one bill for the day";
+    const std::string bill = Psql("select \"BilID\" from \"Bills\" where \"BilID\" <> 900");
+    EXPECT_EQ(Psql("select concat_ws('|', \"BilMuniment\", \"BilDate\"::date, \"BilAccount\", \"BilAccDealer\", "
+                   "\"BilWarehouse\", \"BilBranch\") from \"Bills\" where \"BilID\" = " +
+                   bill),
+              "32|2026-03-01|501|701|101|71");
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"BtmElement\", \"BtmCredit\", \"BtmPrice\", \"BtmTax\"), ' ' "
+                   "order by \"BtmElement\") from \"BilItems\" where \"BtmMaster\" = " +
+                   bill),
+              "3|3.0000|50|-22.5000 6|3.0000|10|-4.5000");
+    EXPECT_EQ(Payments(bill), "40:150.0000:501:600 42:60.0000:501:601 41:3.0000:501:600:[المتبقي للعميل نقداً]")
+        << "cash, card, and the 3.00 paid beyond 207.00 back in cash";
+    EXPECT_EQ(VouchersBalance(), "4 vouchers, 0 unbalanced");
+    EXPECT_EQ(Psql("select string_agg(\"CpblBilID\"::text || '/' || coalesce(\"CpblPayID\", 0), ',') from "
+                   "\"VqposBills\""),
+              bill + "/0," + bill + "/0");
+    EXPECT_TRUE(Log->Holds("SyncBills "));
+
+    // A second pass finds nothing left to post.
+    Post();
+    EXPECT_EQ(Bills(), "1");
+    EXPECT_EQ(Psql("select count(*) from \"Payments\""), "3");
+}
+
+TEST_F(TvqposPostTest, ARateABarcodeOrADayApartGivesItsOwnBillAndATaxInclusiveTotalSplitsExactly) {
+    struct TCase {
+        const char* Name;
+        TStaged Bill;
+        Integer Element;
+        const char* Barcode;
+        const char* Qnt;
+        const char* Total;
+    };
+    const TCase cases[] = {
+        {"dollars at 3.75", {.Cur = 2, .Equ = "3.75", .Total = "10.0000"}, 3, "SUG-1", "3", "10.0000"},
+        {"dollars at 3.76", {.Cur = 2, .Equ = "3.76", .Total = "10.0000"}, 3, "SUG-1", "3", "10.0000"},
+        {"another barcode", {.Pos = 4, .Total = "11.5000"}, 3, "SUG-1", "1", "11.5000"},
+        {"the barcode again", {.Pos = 4, .Total = "11.5000"}, 3, "SUG-2", "1", "11.5000"},
+    };
+    for (const TCase& item : cases)
+        Line(Stage(item.Bill), item.Element, item.Barcode, item.Qnt, item.Total);
+    Post();
+    EXPECT_EQ(Bills(), "3") << "two rates, one bill at point 4";
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', b.\"BilEqu\", coalesce(i.\"BtmBarcode\", ''), i.\"BtmCredit\", "
+                   "i.\"BtmTax\", "
+                   "round(i.\"BtmPrice\"::numeric, 6)), ' ' order by b.\"BilEqu\", coalesce(i.\"BtmBarcode\", '')) "
+                   "from \"BilItems\" i "
+                   "join \"Bills\" b on b.\"BilID\" = i.\"BtmMaster\" where b.\"BilID\" <> 900"),
+              "1|SUG-1|1.0000|-1.5000|10.000000 1|SUG-2|1.0000|-1.5000|10.000000 "
+              "3.75||3.0000|-1.3043|2.898567 3.76||3.0000|-1.3043|2.898567")
+        << "10.00 for 3 is 8.6957 and a tax of 1.3043; point 4 keeps its barcodes apart";
+    EXPECT_EQ(VouchersBalance(), "3 vouchers, 0 unbalanced");
+}
+
+TEST_F(TvqposPostTest, RoundingPostsFromTheRoundingAccountAndASaleReturnSwapsTheAccounts) {
+    prmlangtest::TShippedLanguage language("Arabic");
+    Line(Stage({.Total = "10.0500", .Round = "-0.0500"}), 3, "SUG-1", "1", "10.0500");
+    Line(Stage({.Kind = 2, .Total = "-11.5000", .Round = "0.0500"}), 3, "SUG-1", "-1", "-11.5000");
+    Post();
+    ASSERT_EQ(Bills(), "2");
+    EXPECT_EQ(
+        Psql("select string_agg(concat_ws(':', b.\"BilMuniment\", p.\"PayValue\", p.\"PayAccount\", "
+             "p.\"PayAccMove\", p.\"PayNote\"), ' ' order by b.\"BilMuniment\") from \"Payments\" p join \"Bills\" "
+             "b on b.\"BilID\" = p.\"PayRefID\""),
+        "32:0.0500:501:531:[فرق التقريب] 33:0.0500:531:501:[فرق التقريب]");
+    EXPECT_EQ(VouchersBalance(), "4 vouchers, 0 unbalanced");
+}
+
+TEST_F(TvqposPostTest, ReceiptsPaymentsAndSpendingsBecomeOnePaymentEachStampedInTheirPaymentColumn) {
+    const Int64 receipt = Stage({.Kind = 11, .Paid = "12345678901.2345"});
+    const Int64 payment = Stage({.Kind = 12, .Account = stctest::accSupplier, .Paid = "-250.7500"});
+    const Int64 nothing = Stage({.Kind = 13, .Account = stctest::accExpense, .Paid = "0"});
+    Post();
+    EXPECT_EQ(Bills(), "0");
+    EXPECT_EQ(Psql("select string_agg(concat_ws(':', \"PayMuniment\", \"PayValue\", \"PayAccount\", \"PayAccMove\", "
+                   "\"PayAccDealer\", \"PayDate\"::date), ' ' order by \"PayMuniment\") from \"Payments\""),
+              "40:12345678901.2345:501:600:701:2026-03-01 41:250.7500:502:600:701:2026-03-01");
+    EXPECT_EQ(Psql("select string_agg(concat_ws('/', \"CpblID\" = " + std::to_string(receipt) +
+                   " or \"CpblID\" = " + std::to_string(payment) +
+                   ", \"CpblBilID\" is null, \"CpblPayID\" = (select \"PayID\" from "
+                   "\"Payments\" where \"PayMuniment\" = case \"CpblMuniment\" when 11 then 40 else 41 end)), ',' "
+                   "order by \"CpblID\") from \"VqposBills\" where \"CpblID\" <> " +
+                   std::to_string(nothing)),
+              "t/t/t,t/t/t");
+    EXPECT_EQ(Psql("select \"CpblPayID\" is null from \"VqposBills\" where \"CpblID\" = " + std::to_string(nothing)),
+              "t")
+        << "nothing paid, nothing written; it stays staged";
+    EXPECT_EQ(VouchersBalance(), "2 vouchers, 0 unbalanced");
+}
+
+TEST_F(TvqposPostTest, AGroupWhosePointLacksTheKindStaysStagedAndTheOthersPost) {
+    Line(Stage({.Pos = 4, .Kind = 2, .Total = "-11.5000"}), 3, "SUG-1", "-1", "-11.5000");
+    Line(Stage({.Pos = 3, .Total = "11.5000"}), 3, "SUG-1", "1", "11.5000");
+    Post();
+    EXPECT_TRUE(Log->Holds("Pos-4[")) << "the point has no return kind";
+    EXPECT_TRUE(Log->Holds("- 2]: not set"));
+    EXPECT_EQ(Bills(), "1");
+    EXPECT_EQ(Psql("select string_agg(\"CpblPos\" || ':' || (\"CpblBilID\" is not null), ',' order by \"CpblPos\") "
+                   "from \"VqposBills\""),
+              "3:true,4:false");
+}
+
+TEST_F(TvqposPostTest, AFailingGroupRollsBackTheWholePassAndTheNextPassPostsItAll) {
+    Line(Stage({.Total = "11.5000", .Paid = "11.5000", .Cash = "11.5000"}), 3, "SUG-1", "1", "11.5000");
+    Line(Stage({.Pos = 4, .Total = "23.0000", .Paid = "23.0000", .Cash = "23.0000"}), 6, "RIC-1", "2", "23.0000");
+    // Point 4's cash has no accounting payment kind behind it.
+    Run("update \"VqePoses\" set \"VqposReceiptMuniment\" = 9 where \"VqposID\" = 4");
+    EXPECT_THROW(Post(), Exception);
+    EXPECT_TRUE(Log->Holds("SyncIDs................. Error ["));
+    EXPECT_TRUE(Log->Holds("SyncvqposBills [not defined [Cash PayMunID]] ................. Error"));
+    EXPECT_EQ(Bills(), "0") << "point 3's bill went with the pass";
+    EXPECT_EQ(Psql("select count(*) from \"Payments\"") + "/" +
+                  Psql("select count(*) from \"VqposBills\" where "
+                       "\"CpblBilID\" is not null"),
+              "0/0");
+    Run("update \"VqePoses\" set \"VqposReceiptMuniment\" = 1 where \"VqposID\" = 4");
+    Post();
+    EXPECT_EQ(Bills(), "2");
+    EXPECT_EQ(Payments(Psql("select \"CpblBilID\" from \"VqposBills\" where \"CpblPos\" = 4")), "40:23.0000:501:600");
+    EXPECT_EQ(VouchersBalance(), "4 vouchers, 0 unbalanced");
+}
+
+TEST_F(TvqposPostTest, WhileAnotherClientPostsNothingIsPosted) {
+    Line(Stage({.Total = "11.5000"}), 3, "SUG-1", "1", "11.5000");
+    std::unique_ptr<TprmPGConnection> other = Firm.Connect();
+    EXPECT_EQ(vqetest::Scalar(*other, "select 'held' from pg_advisory_lock(-70, -1)"), "held");
+    Post();
+    EXPECT_TRUE(Log->Holds("VQPOSData Lock Fail"));
+    EXPECT_EQ(Bills(), "0");
+    EXPECT_EQ(vqetest::Scalar(*other, "select pg_advisory_unlock(-70, -1)::text"), "true");
+    Post();
+    EXPECT_EQ(Bills(), "1");
+}
