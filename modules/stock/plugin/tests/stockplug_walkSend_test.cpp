@@ -1,7 +1,8 @@
 // A sale sent to its customer's phones as the client prints it, in this
 // process: the firm database the client's first start makes, the reference
-// data typed into the stock menu's cards, a customer whose account holds two
-// phones, the firm's SMS template and its gateway the loopback peer
+// data typed into the stock menu's cards, a phone descriptor typed into the
+// descriptors card, a customer whose account holds two phones, the firm's SMS
+// template and its gateway the loopback peer
 // ../tests/stcFilerPeer.py. The sale kind sends itself ("AutoSend") in a
 // design the firm has not stored ("A4"), so the bill print the stock plug-in
 // registers prints the design shipped for the client's direction. The bill is
@@ -10,6 +11,7 @@
 // the kind's counter gave the bill (pdftotext reads its material, total and
 // customer back), and psql reads the uploads and that number. Arabic (right to left) and English
 // (left to right); each language starts the client again in this process.
+#include "modules/stock/plugin/tests/stockplugDescriptorsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugSaleTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
@@ -100,17 +102,17 @@ TEST_P(TstockplugSendWalkTest, ALockedSaleGoesToTheCustomersPhonesAsTheBillTheCl
         ASSERT_NE(accounts, nullptr);
         customer = vqaClasses::SpeedInsertAccount(*accounts, "مؤسسة الندى", "1202", 0, 0, false);
         ASSERT_NE(customer, 0);
-        // The customer's phones (a descriptor of accounts) and the text sent with the bill.
-        vqetest::Exec(*Admin, "insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscTypeName\", "
-                              "\"DscSubTypeName\", \"DscGuids\") values (31, 'الجوال', 0, 'Text', 'Phone', "
-                              "'{Accounts}')");
+        // The customer's phones: a phone descriptor of accounts typed into the
+        // descriptors card, and the text sent with the bill.
+        const Int64 phones = stpwtest::TypeDescriptor(main, "الجوال", "Text.Phone", {"Accounts"});
+        ASSERT_NE(phones, 0);
         vqetest::Exec(*Admin, "update \"Accounts\" set \"AccIsContact\" = true where \"ElmID\" = " +
                                   std::to_string(customer));
         for (const auto& [number, phone] : {std::pair{0, "0551234567"}, std::pair{1, "0557654321"}})
             vqetest::Exec(*Admin, "insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", "
                                   "\"DscdNumber\", \"DscdDescriptor\", \"DscdValue\") values ('Elements', 0, " +
-                                      std::to_string(customer) + ", " + std::to_string(number) + ", 31, '" + phone +
-                                      "')");
+                                      std::to_string(customer) + ", " + std::to_string(number) + ", " +
+                                      std::to_string(phones) + ", '" + phone + "')");
         vqetest::Exec(*Admin, "insert into \"HTMLTemplates\" (\"HtplID\", \"HtplName\", \"HtplBody\") values "
                               "(1, 'فاتورة', 'فاتورتكم %MunNumber% على %Number%')");
         TvqeSession* session = vqeSession();
