@@ -368,4 +368,5 @@ protected:
     std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TEmpIncidentsFiltersReportSeed>(Name()); }
 };
 
+#include "modules/salaries/salClassesAttends.h"
 #include "modules/salaries/salClassesShifts.h"

@@ -11,6 +11,9 @@
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/objects/prmClassesLogger.h"
+
+#include "platform/rtl/rtlThreads.h"
 
 #include "platform/toolkit/tkForms.h"
 
@@ -20,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace saltest {
 
@@ -29,6 +33,20 @@ public:
     using TsalAgent::TsalAgent;
     std::string ClassName() const override { return "TsalTestAgent"; }
 };
+
+// The lines the framework log hands to its sink.
+class TsalLogSink : public ILogger {
+public:
+    void LogWrite(const std::string& S, Integer /*vColor*/) override { Lines.push_back(S); }
+    void LogWriteLn(const std::string& S, Integer /*vColor*/) override { Lines.push_back(S); }
+    std::vector<std::string> Lines;
+};
+
+// Runs what the log queued for the main thread.
+inline void DrainQueue() {
+    while (rtl::ProcessPending()) {
+    }
+}
 
 // A firm database of the program's projects with its administrator; the
 // accounting and salaries agents registered for its sessions.

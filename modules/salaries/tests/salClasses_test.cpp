@@ -39,13 +39,7 @@ using vqetest::Scalar;
 
 using saltest::TsalTestAgent;
 
-// The lines the framework log hands to its sink.
-class TsalLogSink : public ILogger {
-public:
-    void LogWrite(const std::string& S, Integer /*vColor*/) override { Lines.push_back(S); }
-    void LogWriteLn(const std::string& S, Integer /*vColor*/) override { Lines.push_back(S); }
-    std::vector<std::string> Lines;
-};
+using saltest::TsalLogSink;
 
 // The lines of a data round among those the log gave (the making of a
 // firm database logs its own).
@@ -56,11 +50,7 @@ std::vector<std::string> RoundingLines(const std::vector<std::string>& vLines) {
     return rounding;
 }
 
-// Runs what the log queued for the main thread.
-void DrainQueue() {
-    while (rtl::ProcessPending()) {
-    }
-}
+using saltest::DrainQueue;
 
 // A firm database of the program's projects with its administrator; the
 // accounts 501 (an employee-to-be, barcode 10'03), 502 (a plain account) and
