@@ -58,6 +58,16 @@ bool ldgHasCredit(const TLedgerCacheItem& vItem) {
     return vItem.ItmCredit != Currency();
 }
 
+// Whether any voucher line of the firm has a descriptor value (one probe of
+// the descriptor values' index).
+bool ldgLinesHaveDescriptors() {
+    TkvcSQLTransaction* transaction = vqaClasses::CurrentAccAgent().Transaction();
+    if (transaction == nullptr) throw EprmException("The ledger needs a session with a transaction");
+    std::unique_ptr<TkvcSQLCommand> command =
+        transaction->CreateCommand("select exists (select 1 from \"DscData\" where \"DscdGuid\" = 'VouItems')");
+    return command->Execute(true) && !command->Done() && kvFields::ReadAsBoolean(command->Fields()->Items(0));
+}
+
 } // namespace
 
 TAccLedgerManager::TAccLedgerManager(const std::shared_ptr<IMiscParams>& vParams) {
@@ -128,21 +138,34 @@ void TAccLedgerManager::BuildLineCommand() {
     // The account's lines are read inline where they are used rather than
     // materialised first: the planner then joins them to the entry lines by
     // hashing the few lines of the account instead of every voucher line.
-    FLineGather.RegisterWithStatement(
-        TSQLText("\"AccVouItemsCTE\" as not materialized (") + own.MakeSelectSQL() +
-        TSQLText("), \"ItmDescriptorsCTE\" as (select \"DscdID\", \"DscdNumber\", "
-                 "string_agg(\"DscdDscName\"||'=['||\"DscdText\"||']', '  ') \"DscdText\" from \"viewDscData\" "
-                 "inner join \"AccVouItemsCTE\" on \"Master\" = \"DscdID\" and \"Number\" = \"DscdNumber\" "
-                 "where \"DscdGuid\" = 'VouItems' group by \"DscdID\", \"DscdNumber\")"));
+    // The lines' descriptor texts are joined only when the firm's voucher
+    // lines have descriptor values at all: their view decodes list values by
+    // a function the server may not run in parallel workers, and a statement
+    // that names it runs in one process, about 1.6 times as long on a year's lines.
+    const bool descriptors = ldgLinesHaveDescriptors();
+    TSQLText with = TSQLText("\"AccVouItemsCTE\" as not materialized (") + own.MakeSelectSQL() + TSQLText(")");
+    if (descriptors)
+        with += TSQLText(", \"ItmDescriptorsCTE\" as (select \"DscdID\", \"DscdNumber\", "
+                         "string_agg(\"DscdDscName\"||'=['||\"DscdText\"||']', '  ') \"DscdText\" from "
+                         "\"viewDscData\" inner join \"AccVouItemsCTE\" on \"Master\" = \"DscdID\" and "
+                         "\"Number\" = \"DscdNumber\" where \"DscdGuid\" = 'VouItems' group by \"DscdID\", "
+                         "\"DscdNumber\")");
+    FLineGather.RegisterWithStatement(with);
     FLineGather.AddBinds(own);
+    FLineGather.RegisterField(std::vector<TSQLName>{"Master", "Number", "Face", "Date"});
+    if (descriptors)
+        FLineGather.RegisterField(TSQLName("DscdText"));
+    else
+        FLineGather.RegisterField(TSQLText("null::text \"DscdText\""), {});
     FLineGather.RegisterField(std::vector<TSQLName>{
-        "Master", "Number", "Face", "Date", "DscdText", "JurID", "JurMuniment", "JurRefID", "JurDate", "JurMunNumber",
-        "VouAccount", "VouBranch", "VouDate", "VouNote", "VouRefID", "VouCreateDate", "VouIsHold", "VouDoc",
-        "ItmMaster", "ItmNumber", "ItmMuniment", "ItmAccount", "ItmDate", "ItmCurDebit", "ItmCurCredit", "ItmCur",
-        "ItmEqu", "ItmDebit", "ItmCredit", "ItmBranch", "ItmSubAccount", "ItmAccDealer", "ItmFace", "ItmKind",
-        "ItmNote", "ItmDoc"});
-    FLineGather.RegisterJoin(
-        "left join \"ItmDescriptorsCTE\" on \"DscdID\" = \"Master\" and \"DscdNumber\" = \"Number\"");
+        "JurID",     "JurMuniment", "JurRefID",   "JurDate",       "JurMunNumber",  "VouAccount",   "VouBranch",
+        "VouDate",   "VouNote",     "VouRefID",   "VouCreateDate", "VouIsHold",     "VouDoc",       "ItmMaster",
+        "ItmNumber", "ItmMuniment", "ItmAccount", "ItmDate",       "ItmCurDebit",   "ItmCurCredit", "ItmCur",
+        "ItmEqu",    "ItmDebit",    "ItmCredit",  "ItmBranch",     "ItmSubAccount", "ItmAccDealer", "ItmFace",
+        "ItmKind",   "ItmNote",     "ItmDoc"});
+    if (descriptors)
+        FLineGather.RegisterJoin(
+            "left join \"ItmDescriptorsCTE\" on \"DscdID\" = \"Master\" and \"DscdNumber\" = \"Number\"");
     FLineGather.RegisterJoin(
         "left join \"VouItems\" on \"ItmMaster\" = \"Master\" and \"ItmFace\" = \"Face\" and \"ItmDate\" = \"Date\"");
     FLineGather.RegisterJoin("left join \"Vouchers\" on \"VouID\" = \"ItmMaster\"");

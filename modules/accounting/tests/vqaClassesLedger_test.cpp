@@ -113,6 +113,25 @@ TEST_F(TvqaLedgerTest, OneAgainstOneNamesTheOtherLineWithTheAmountOnTheAccountsS
     EXPECT_EQ(Rows(*manager), "11:0/100");
 }
 
+TEST_F(TvqaLedgerTest, TheLinesDescriptorTextsShowOnceTheFirmsVoucherLinesHaveAny) {
+    Voucher(1, "2024-03-10", {{11, "100", "0"}, {20, "0", "100"}});
+    auto without = Manager({});
+    ASSERT_TRUE(without->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*without), "20:100/0");
+    EXPECT_EQ(without->FAccArr[0].ItmDescriptors, "");
+
+    // A value on the account's line (and one of another record, which no line shows).
+    Exec("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\") values (61, 'اللون', 0)");
+    Exec("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", \"DscdValue\") "
+         "values ('VouItems', 9100000001, 1, 61, 'أزرق'), ('Accounts', 9100000001, 1, 61, 'ليس للسطر')");
+    auto with = Manager({});
+    ASSERT_TRUE(with->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*with), "20:100/0");
+    EXPECT_EQ(with->FAccArr[0].ItmDescriptors, "اللون=[أزرق]");
+    ASSERT_TRUE(with->ProcessAccLedger(20));
+    EXPECT_EQ(with->FAccArr[0].ItmDescriptors, "") << "the other line has none";
+}
+
 TEST_F(TvqaLedgerTest, OneAgainstManyGivesARowPerOppositeLineOnlyWithDetail) {
     Voucher(1, "2024-03-10", {{11, "300", "0"}, {30, "0", "100"}, {31, "0", "100"}, {32, "0", "100"}});
     auto detailed = Manager({"ShowItemsDetail"});
