@@ -38,7 +38,7 @@ namespace {
 
 std::unique_ptr<TCustomDentures> NewChart() {
     tkForms::EnsureApplication();
-    auto chart = std::make_unique<TCustomDentures>();
+    std::unique_ptr<TCustomDentures> chart = rtl::New<TCustomDentures>();
     chart->SetBounds(0, 0, 300, 100);
     return chart;
 }
