@@ -64,7 +64,9 @@ TestDatabase::TestDatabase() {
     if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
         testName = std::string(info->test_suite_name()) + "_" + info->name();
     FName = "kv_" + SafeIdentifierPart(testName) + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-    ExecOnCluster("CREATE DATABASE \"" + FName + "\"");
+    // Copied file by file: copying through the write-ahead log (PostgreSQL 15's
+    // default) took twice as long with ten test programs at once.
+    ExecOnCluster("CREATE DATABASE \"" + FName + "\" STRATEGY FILE_COPY");
 }
 
 TestDatabase::~TestDatabase() {
@@ -79,8 +81,8 @@ std::string TestDatabase::ConnInfo() const {
     return "host=" + Host() + " port=" + std::to_string(Port()) + " user=" + User() + " dbname=" + FName;
 }
 
-std::string TestDatabase::Host() const { return ValueOf(ClusterConnInfo(), "host"); }
-int TestDatabase::Port() const { return std::atoi(ValueOf(ClusterConnInfo(), "port").c_str()); }
-std::string TestDatabase::User() const { return ValueOf(ClusterConnInfo(), "user"); }
+std::string ClusterDetails::Host() const { return ValueOf(ClusterConnInfo(), "host"); }
+int ClusterDetails::Port() const { return std::atoi(ValueOf(ClusterConnInfo(), "port").c_str()); }
+std::string ClusterDetails::User() const { return ValueOf(ClusterConnInfo(), "user"); }
 
 }  // namespace kvtest

@@ -23,7 +23,16 @@ std::string ClusterConnInfo();
             GTEST_SKIP() << "no test PostgreSQL: set KV_TEST_PG (scripts/test does)";                                 \
     } while (0)
 
-class TestDatabase {
+// Host, port and user of the cluster, for code that takes them apart; makes
+// no database.
+class ClusterDetails {
+public:
+    std::string Host() const;
+    int Port() const;
+    std::string User() const;
+};
+
+class TestDatabase : public ClusterDetails {
 public:
     TestDatabase();
     ~TestDatabase();
@@ -33,10 +42,6 @@ public:
     const std::string& Name() const { return FName; }
     // A libpq connection string for this database.
     std::string ConnInfo() const;
-    // Host, port and user of the cluster, for code that takes them apart.
-    std::string Host() const;
-    int Port() const;
-    std::string User() const;
 
 private:
     std::string FName;

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,13 +129,15 @@ struct TFirmDatabase {
     // Makes the firm database; false when the scriptor failed. The scriptor
     // runs once per set of projects in the cluster, into a template database
     // that every firm of those projects is then copied from: building the
-    // schema takes seconds, a copy a fraction of one. KV_TEST_FRESH_FIRMS=1
-    // runs the scriptor for each firm instead.
+    // schema takes seconds, a copy a fraction of one (file by file: through
+    // the write-ahead log, PostgreSQL 15's default, a copy took twice as long
+    // with ten test programs at once). KV_TEST_FRESH_FIRMS=1 runs the
+    // scriptor for each firm instead.
     bool Create(const std::string& Folder = ResourceFolder()) const {
         if (std::getenv("KV_TEST_FRESH_FIRMS") != nullptr) return Scriptor(Folder)->CreateDB(Name);
         const std::string templateName = FirmTemplateName(Folder);
         if (!MakeTemplate(templateName, Folder)) return false;
-        kvtest::ExecOnCluster("create database \"" + Name + "\" template \"" + templateName + "\"");
+        kvtest::ExecOnCluster("create database \"" + Name + "\" template \"" + templateName + "\" strategy file_copy");
         RenewGuid();
         return true;
     }
@@ -162,7 +165,7 @@ struct TFirmDatabase {
         return names;
     }
 
-    kvtest::TestDatabase Db; // the cluster's details
+    kvtest::ClusterDetails Db; // the cluster's details
     std::string Name;
 
 private:
@@ -176,8 +179,12 @@ private:
         std::sort(projects.begin(), projects.end());
         std::string key;
         for (const fs::path& project : projects) {
+            // Read whole by the library: a character at a time, unoptimised
+            // as the tests' own code is, took a third of a firm test's time.
             std::ifstream file(project, std::ios::binary);
-            key += project.filename().string() + '\n' + std::string(std::istreambuf_iterator<char>(file), {});
+            std::ostringstream text;
+            text << file.rdbuf();
+            key += project.filename().string() + '\n' + text.str();
         }
         const fs::path libraries = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib";
         for (const char* library : {"libdbframe.so", "liblinkbase.so"}) {
