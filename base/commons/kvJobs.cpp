@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace kvJobs {
+
 // --- TExecuteObject ------------------------------------------------------------------------------------------------
 
 void TExecuteObject::SetNext(std::unique_ptr<TExecuteObject> ANext) {
@@ -328,3 +330,5 @@ void TJobs::EndUpdate() {
     }
     Resume();
 }
+
+} // namespace kvJobs

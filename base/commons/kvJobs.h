@@ -27,6 +27,10 @@
 #include <mutex>
 #include <string>
 
+// The unit's names are its own: the engines' console thread has a step class
+// of the same name (TExecuteObject), and a program loads both libraries.
+namespace kvJobs {
+
 // eooIgnoreError runs the rest of the chain after a failed step; eooSilent
 // drops the lines a step sends through its own Log; eooRunService makes a
 // service job; with eooRunImmediately too it starts at once instead of
@@ -279,3 +283,5 @@ private:
     Integer FUpdateCount = 0;
     std::shared_ptr<TLink> FLink; // what the jobs' end-of-thread events reach
 };
+
+} // namespace kvJobs

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+using namespace kvJobs;
+
 namespace {
 
 constexpr int kWaitMs = 10000;
