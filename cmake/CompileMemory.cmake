@@ -15,13 +15,13 @@ set(KV_COMPILE_MEMORY_MIB 2200)
 # holds the figure of its kind beside what the compiles already running may
 # still take (scripts/compile-gate): "pattern=MiB" entries, the first whose
 # pattern the compile's command line holds giving its figure (none: the one
-# above). Each is the most a compile of that kind took, measured as above
-# (its peak resident size), with some room: the fuzz tree's single sources
-# (clang, about 400 MiB), the ThreadSanitizer tree's (its stock library's
+# above). Each is the most a compile of that kind took, measured as above (its
+# peak resident size), with some room: the fuzz tree's batches (clang, 580-690
+# MiB the heaviest measured), the ThreadSanitizer tree's (its stock library's
 # heaviest batch 1,670), the precompiled headers (1,599), the test programs'
 # batches and sources of the address-sanitized tree (up to 2,197; the agenda
-# records' test alone 1,779) and its libraries' batches (the agenda's
-# heaviest 1,635, the stock library's 1,700).
+# records' test alone 1,779) and its libraries' batches (the agenda's heaviest
+# 1,635, the stock library's 1,700).
 set(KV_COMPILE_GATE_MIB "-fsanitize=fuzzer-no-link=1000 -fsanitize=thread=2100 cmake_pch.hxx.cxx=1800 _tests.dir/=2300 /Unity/unity_=1900")
 # What the links and the rest of a build take beside its compiles, kept free
 # by the gate.
