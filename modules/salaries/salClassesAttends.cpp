@@ -2,12 +2,18 @@
 
 #include "modules/salaries/salClasses.h"
 
+#include "core/users/vqClasses.h"
+
 #include "framework/database/prmDBProcessed.h"
+#include "framework/engines/prmEnginesMsgs.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
 
+#include <charconv>
+#include <exception>
 #include <unordered_map>
 
 TAttendItem& TAttendItem::Create(TAttendItems& vItems, Integer vClock, TDateTime vDate, Integer vMode,
@@ -78,4 +84,202 @@ Integer TAttendItems::Post(TkvcSQLTransaction& vTransaction) const {
         ++written;
     }
     return written;
+}
+
+// --- attendance clocks ---------------------------------------------------------------------------
+
+std::string TAttendClockDevice::Title() const {
+    return prmLangs::_(Guid());
+}
+
+std::unique_ptr<TAttendItems> TAttendClockDevice::FetchAttends(const TAttendClocksRec& vClock) const {
+    auto items = std::make_unique<TAttendItems>();
+    items->FData = vClock;
+    bool fetched = false;
+    try {
+        DoLoadAttends(*items, fetched);
+    } catch (const std::exception& error) {
+        prmClasses::LogWriteln("Fail Fetch Attends[%s]: %s [%s]", {Guid(), vClock.Name, std::string(error.what())});
+        return nullptr;
+    }
+    if (!fetched) {
+        prmClasses::LogWriteln("Fail Fetch Attends[%s]: %s", {Guid(), vClock.Name});
+        return nullptr;
+    }
+    return items;
+}
+
+bool TAttendClockDevice::ClearLogData(const TAttendClocksRec& vClock) const {
+    bool cleared = false;
+    DoClearLogData(vClock, cleared);
+    return cleared;
+}
+
+bool TAttendClockDevice::SyncEmployees(TkvcSQLTransaction& vTransaction, const TAttendClocksRec& vClock) const {
+    TKeyArray employees;
+    vqClasses::FillKeyArray(&vTransaction, "viewEmployees", "ElmID", "ElmName", employees, "ElmBarcode");
+    bool synced = false;
+    DoSyncEmployees(employees, vClock, synced);
+    return synced;
+}
+
+namespace {
+
+[[noreturn]] void Unsupported(const TAttendClockDevice& vDevice) {
+    throw Exception("unsupported: the " + vDevice.Guid() + " clocks are not reached on this system");
+}
+
+std::vector<std::shared_ptr<const TAttendClockDevice>>& Devices() {
+    static std::vector<std::shared_ptr<const TAttendClockDevice>> devices;
+    return devices;
+}
+
+Integer NumberOr(std::string_view vText, Integer vDefault) {
+    Integer value = 0;
+    const auto [end, error] = std::from_chars(vText.data(), vText.data() + vText.size(), value);
+    return vText.empty() || error != std::errc() || end != vText.data() + vText.size() ? vDefault : value;
+}
+
+// The drivers the library brings, registered when it loads.
+struct TClockDevicesRegistrar {
+    TClockDevicesRegistrar() {
+        salClasses::RegisterAttendClockDevices({std::make_shared<THandPunchDevice>(), std::make_shared<TZKDevice>(),
+                                                std::make_shared<TZKSSRDevice>()});
+    }
+} clockDevicesRegistrar;
+
+} // namespace
+
+void TUnsupportedClockDevice::DoSyncEmployees(const TKeyArray&, const TAttendClocksRec&, bool&) const {
+    Unsupported(*this);
+}
+
+void TUnsupportedClockDevice::DoLoadAttends(TAttendItems&, bool&) const {
+    Unsupported(*this);
+}
+
+void TUnsupportedClockDevice::DoClearLogData(const TAttendClocksRec&, bool&) const {
+    Unsupported(*this);
+}
+
+namespace salClasses {
+
+const std::vector<std::shared_ptr<const TAttendClockDevice>>& AttendClockDevices() {
+    return Devices();
+}
+
+void RegisterAttendClockDevices(std::initializer_list<std::shared_ptr<const TAttendClockDevice>> vDevices) {
+    for (const auto& device : vDevices)
+        Devices().push_back(device);
+}
+
+const TAttendClockDevice* FindAttendClockDevice(const std::string& vGuid) {
+    for (const auto& device : Devices())
+        if (device->Guid() == vGuid) return device.get();
+    return nullptr;
+}
+
+bool IsNetwork(const TAttendClocksRec& vClock) {
+    return !vClock.Host.empty();
+}
+
+Integer IPPort(const TAttendClocksRec& vClock) {
+    return NumberOr(vClock.Port, 0);
+}
+
+Integer ComPort(const TAttendClocksRec& vClock) {
+    return vClock.Port.size() <= 3 ? 0 : NumberOr(std::string_view(vClock.Port).substr(3), 0);
+}
+
+Integer BaudRate(const TAttendClocksRec& vClock) {
+    return NumberOr(vClock.Baud, 9600);
+}
+
+Integer IntKey(const TAttendClocksRec& vClock) {
+    return NumberOr(vClock.Key, 0);
+}
+
+} // namespace salClasses
+
+const TAttendClockDevice* TAttendClockItem::Device() const {
+    if (FDevice == nullptr) FDevice = salClasses::FindAttendClockDevice(FData.Guid);
+    return FDevice;
+}
+
+std::unique_ptr<TAttendItems> TAttendClockItem::FetchAttends() const {
+    if (Suspend() || Device() == nullptr) return nullptr;
+    return Device()->FetchAttends(FData);
+}
+
+bool TAttendClockItem::ClearLogData() const {
+    return !Suspend() && Device() != nullptr && Device()->ClearLogData(FData);
+}
+
+bool TAttendClockItem::SyncEmployees(TkvcSQLTransaction& vTransaction) const {
+    return !Suspend() && Device() != nullptr && Device()->SyncEmployees(vTransaction, FData);
+}
+
+bool TAttendClockItem::UseSyncEmployees() const {
+    return !Suspend() && Device() != nullptr && Device()->UseSyncEmployees();
+}
+
+bool TAttendClockItem::LoadAttcData(TkvcSQLTransaction& vTransaction) const {
+    const std::unique_ptr<TAttendItems> items = FetchAttends();
+    if (items == nullptr) return false;
+    (void)items->Post(vTransaction);
+    return true;
+}
+
+void TAttendClockItems::Reload(TkvcSQLTransaction& vTransaction) {
+    FItems.clear();
+    const std::string sql = "select * from \"AttendClocks\" order by \"AttcID\"";
+    prmSQL::RecentSQL(sql);
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(sql);
+    for (bool more = command->Execute(true) && !command->Done(); more; more = command->Next())
+        (void)RegisterItem(TAttendClocksRec::Create(*command));
+}
+
+TAttendClockItem& TAttendClockItems::RegisterItem(const TAttendClocksRec& vClock) {
+    FItems.push_back(std::make_unique<TAttendClockItem>(vClock));
+    return *FItems.back();
+}
+
+namespace {
+
+// The status shown while a run lasts, hidden however it ends.
+class TStatusShown {
+public:
+    explicit TStatusShown(const std::string& vText) { prmEngines::ShowStatus(vText); }
+    ~TStatusShown() { prmEngines::HideStatus(); }
+    TStatusShown(const TStatusShown&) = delete;
+    TStatusShown& operator=(const TStatusShown&) = delete;
+};
+
+} // namespace
+
+void TAttendClockItems::LoadAttcData(TkvcSQLTransaction& vTransaction) const {
+    const TStatusShown status("Fetching Data ....");
+    for (const auto& item : FItems) {
+        if (item->Suspend()) continue;
+        prmEngines::AppendStatus("\n" + item->Name());
+        if (!item->LoadAttcData(vTransaction)) {
+            prmEngines::AppendStatus("  .......> Fail");
+            continue;
+        }
+        prmEngines::AppendStatus("  .......> OK");
+        if (!item->AutoClearLog()) continue;
+        prmEngines::AppendStatus("\n     Clear Log ....");
+        prmEngines::AppendStatus(item->ClearLogData() ? "  .......> OK" : "  .......> Fail");
+    }
+}
+
+void TAttendClockItems::SyncEmployees(TkvcSQLTransaction& vTransaction) const {
+    const TStatusShown status("Sync Employees ...");
+    for (const auto& item : FItems) {
+        if (item->Suspend() || !item->UseSyncEmployees()) continue;
+        prmEngines::AppendStatus("\n" + item->Name());
+        const bool synced = item->SyncEmployees(vTransaction);
+        prmEngines::AppendStatus(synced ? "  ...> OK" : "  ...> Fail");
+        prmClasses::LogWriteln(synced ? "Sync [%s] ---> OK" : "Sync [%s] ---> Fail", {item->Name()});
+    }
 }

@@ -5,6 +5,8 @@
 
 #include "modules/salaries/salElements.h"
 
+#include "framework/objects/prmClassesLists.h"
+
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlTypes.h"
 
@@ -62,4 +64,126 @@ public:
 
 private:
     std::vector<std::unique_ptr<TAttendItem>> FItems;
+};
+
+// --- attendance clocks ---------------------------------------------------------------------------
+
+// A clock driver: one shared instance per driver class, registered by its
+// identifier, the class name less its first letter (the clock's "AttcGuid").
+// The base reads nothing and writes nothing: each Do... leaves its result false.
+class TAttendClockDevice {
+public:
+    virtual ~TAttendClockDevice() = default;
+    virtual std::string ClassName() const = 0;
+    std::string Guid() const { return ClassName().substr(1); }
+    // The identifier in the current language.
+    virtual std::string Title() const;
+
+    // The clock's punches, or nullptr with the log line "Fail Fetch
+    // Attends[guid]: clock" ("... [reason]" when the driver raised).
+    std::unique_ptr<TAttendItems> FetchAttends(const TAttendClocksRec& vClock) const;
+    // Whether the clock's own log was cleared; a driver's failure passes on.
+    bool ClearLogData(const TAttendClocksRec& vClock) const;
+    // The employees ("viewEmployees": name and badge by id) written to the
+    // clock; a driver's failure passes on.
+    bool SyncEmployees(TkvcSQLTransaction& vTransaction, const TAttendClocksRec& vClock) const;
+    // Whether the driver joins the sending of the employees to every clock.
+    bool UseSyncEmployees() const { return DoUseSyncEmployees(); }
+
+protected:
+    virtual bool DoUseSyncEmployees() const { return false; }
+    virtual void DoSyncEmployees(const TKeyArray& /*vEmployees*/, const TAttendClocksRec& /*vClock*/,
+                                 bool& /*vResult*/) const {}
+    virtual void DoLoadAttends(TAttendItems& /*vItems*/, bool& /*vResult*/) const {}
+    virtual void DoClearLogData(const TAttendClocksRec& /*vClock*/, bool& /*vResult*/) const {}
+};
+
+// A driver of a device that has no peer on this system (a vendor's serial
+// library or COM control): it keeps its identifier and refuses every call
+// with "unsupported".
+class TUnsupportedClockDevice : public TAttendClockDevice {
+protected:
+    void DoSyncEmployees(const TKeyArray& vEmployees, const TAttendClocksRec& vClock,
+                         bool& vResult) const override;
+    void DoLoadAttends(TAttendItems& vItems, bool& vResult) const override;
+    void DoClearLogData(const TAttendClocksRec& vClock, bool& vResult) const override;
+};
+
+class THandPunchDevice : public TUnsupportedClockDevice {
+public:
+    std::string ClassName() const override { return "THandPunchDevice"; }
+};
+class TZKDevice : public TUnsupportedClockDevice {
+public:
+    std::string ClassName() const override { return "TZKDevice"; }
+};
+class TZKSSRDevice : public TZKDevice {
+public:
+    std::string ClassName() const override { return "TZKSSRDevice"; }
+};
+
+namespace salClasses {
+
+// The registered drivers, in order of registration.
+const std::vector<std::shared_ptr<const TAttendClockDevice>>& AttendClockDevices();
+void RegisterAttendClockDevices(std::initializer_list<std::shared_ptr<const TAttendClockDevice>> vDevices);
+// The first driver whose identifier is vGuid exactly (case counts); nullptr when none.
+const TAttendClockDevice* FindAttendClockDevice(const std::string& vGuid);
+
+// A clock's connection settings: a host means a network clock; the port as a
+// number (0 when none); the serial port from the fourth character on ("COM12"
+// gives 12, "12" gives 0); the baud rate (9600 when none); the key (0 when none).
+bool IsNetwork(const TAttendClocksRec& vClock);
+Integer IPPort(const TAttendClocksRec& vClock);
+Integer ComPort(const TAttendClocksRec& vClock);
+Integer BaudRate(const TAttendClocksRec& vClock);
+Integer IntKey(const TAttendClocksRec& vClock);
+
+} // namespace salClasses
+
+// One configured clock with its driver, looked up by its guid on first use.
+class TAttendClockItem {
+public:
+    explicit TAttendClockItem(TAttendClocksRec vData) : FData(std::move(vData)) {}
+    const TAttendClocksRec& Data() const { return FData; }
+    Integer ID() const { return FData.ID; }
+    const std::string& Name() const { return FData.Name; }
+    const std::string& Guid() const { return FData.Guid; }
+    bool Suspend() const { return FData.Suspend; }
+    bool AutoClearLog() const { return FData.AutoClearLog; }
+    // nullptr for a guid no driver has.
+    const TAttendClockDevice* Device() const;
+
+    // nullptr or false, without asking the driver, for a suspended clock or one without a driver.
+    std::unique_ptr<TAttendItems> FetchAttends() const;
+    bool ClearLogData() const;
+    bool SyncEmployees(TkvcSQLTransaction& vTransaction) const;
+    bool UseSyncEmployees() const;
+    // Fetches the clock's punches and posts them; false when none came.
+    bool LoadAttcData(TkvcSQLTransaction& vTransaction) const;
+
+private:
+    TAttendClocksRec FData;
+    mutable const TAttendClockDevice* FDevice = nullptr;
+};
+
+// The clocks of "AttendClocks" by id and the two runs over them.
+class TAttendClockItems {
+public:
+    explicit TAttendClockItems(TkvcSQLTransaction& vTransaction) { Reload(vTransaction); }
+    void Reload(TkvcSQLTransaction& vTransaction);
+    TAttendClockItem& RegisterItem(const TAttendClocksRec& vClock);
+    Integer Count() const { return static_cast<Integer>(FItems.size()); }
+    const TAttendClockItem& Items(Integer vIndex) const { return *FItems.at(static_cast<size_t>(vIndex)); }
+
+    // Collects and posts the punches of every clock not suspended, clearing
+    // the log of a clock that asks it only after its punches were posted;
+    // each clock's name and "  .......> OK" or "  .......> Fail" in the status.
+    void LoadAttcData(TkvcSQLTransaction& vTransaction) const;
+    // Sends the employees to every clock not suspended whose driver joins
+    // the run, "Sync [name] ---> OK" or "---> Fail" in the log.
+    void SyncEmployees(TkvcSQLTransaction& vTransaction) const;
+
+private:
+    std::vector<std::unique_ptr<TAttendClockItem>> FItems;
 };
