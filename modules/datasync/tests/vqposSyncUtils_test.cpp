@@ -2,14 +2,16 @@
 // Firebird database of the test's own, authored with the objects the run
 // reads, behind a data server listening there) and a firm with the data-sync
 // project: the bills a run takes, staged to the last decimal with their
-// lines and payments, the points it passes over and why, and a bill staged
-// once when the point's commit failed after the firm's.
+// lines and payments, the points it passes over and why, a bill staged
+// once when the point's commit failed after the firm's, and a whole run
+// posting what it staged (the posting's cases: vqposSyncPost_test.cpp).
 
 #include "modules/datasync/vqposSyncUtils.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
 #include "modules/datasync/tests/dasLogLines.h"
 
 #include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesKinds.h"
 #include "modules/stock/stcClasses.h"
 
 #include "core/dataserver/tests/vqdsServerTesting.h"
@@ -486,4 +488,52 @@ TEST_F(TvqposSyncerTest, TheActiveListVisitsOnlyItsPoints) {
     syncer.ActiveList() = {3};
     (void)syncer.ExecVqpos({csiData});
     EXPECT_EQ(StagedRefIDs(), "1,2,3");
+}
+
+// A run posts what it staged: the point's bill of 10.00 of today (taken up to
+// ToDate) becomes a sale of the point's kind, its tax split off exactly, with
+// its cash payment and a voucher that balances.
+TEST_F(TvqposSyncerTest, ARunPostsTheBillsItStaged) {
+    Direct->Execute("delete from \"BilPayments\"");
+    Direct->Execute("delete from \"BilItems\" where \"BtmBill\" <> 4");
+    Direct->Execute("delete from \"Bills\" where \"BilID\" <> 4");
+    Firm->Run("update \"DasBarcodes\" set \"DbarUnity\" = null, \"DbarUntSize\" = 1 where \"DbarID\" = 41");
+    Firm->Run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1) on conflict do "
+              "nothing");
+    Firm->Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (7, 'كاشير الصباح'), (12, 'عميل نقدي'), (510, "
+              "'المبيعات'), (520, 'ضريبة المخرجات'), (600, 'الصندوق')");
+    Firm->Run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
+              "\"MtxAccount\") values (8, -1, 'VAT-O', 'ضريبة القيمة المضافة', 15, 520)");
+    Firm->Run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccSale\") values (4, 'مشروبات', 510)");
+    Firm->Run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (4, 8, 0)");
+    Firm->Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\") values (7, 'شاي', 4)");
+    const auto kind = [](const auto& vKind) { return prmSQL::SQLStr(vKind->VQLString()).str(); };
+    auto receipt = rtl::New<TDebitPaymentMuniment>();
+    receipt->SetAccMove(600);
+    Firm->Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+              "\"MunCategory\", \"MunOptions\") values (32, 'مبيعات نقاط البيع', 'SaleBill', false, 0, '', " +
+              kind(rtl::New<TSaleBillMuniment>()) + "), (40, 'قبض نقاط البيع', 'DebitPayments', false, 0, '', " +
+              kind(receipt) + ")");
+    Firm->Run("insert into \"VqposPayMuniments\" (\"CpmnID\", \"CpmnCode\", \"CpmnName\", \"CpmnIsBank\", "
+              "\"CpmnMuniment\") values (1, 'CASH', 'نقدي', false, 40)");
+    Firm->Run("update \"VqePoses\" set \"VqposSaleMuniment\" = 32, \"VqposReceiptMuniment\" = 1, \"VqposAccCash\" = 600 "
+              "where \"VqposID\" = 3");
+    LogIn();
+    {
+        TvqposSyncer syncer;
+        syncer.SetToDate(rtl::IncHour(rtl::Date(), 4));
+        syncer.Execute({csiData});
+    }
+    EXPECT_EQ(StagedRefIDs(), "4");
+    EXPECT_EQ(Firm->Sql("select concat_ws('|', b.\"BilMuniment\", b.\"BilAccount\", b.\"BilAccDealer\", i.\"BtmElement\", "
+                        "i.\"BtmCredit\", round(i.\"BtmPrice\"::numeric, 4), i.\"BtmTax\") from \"Bills\" b join "
+                        "\"BilItems\" i on i.\"BtmMaster\" = b.\"BilID\""),
+              "32|12|7|7|1.0000|8.6957|-1.3043");
+    EXPECT_EQ(Firm->Sql("select concat_ws('|', \"PayMuniment\", \"PayValue\", \"PayAccount\", \"PayAccMove\") from "
+                        "\"Payments\""),
+              "40|10.0000|12|600");
+    EXPECT_EQ(Firm->Sql("select count(*) filter (where d <> c) || '/' || count(*) from (select sum(\"ItmDebit\") d, "
+                        "sum(\"ItmCredit\") c from \"VouItems\" group by \"ItmMaster\") v"),
+              "0/2");
+    EXPECT_EQ(Firm->Sql("select \"CpblBilID\" = (select \"BilID\" from \"Bills\") from \"VqposBills\""), "t");
 }
