@@ -70,13 +70,15 @@ void Fill() {
                  "insert into \"Accounts\" (\"ElmID\", \"ElmCode\", \"ElmName\") select 2000 + e, (2000 + e)::text, "
                  "'موظف رقم ' || e from generate_series(0, 299) e",
                  "insert into \"Employees\" (\"EmpID\") select 2000 + e from generate_series(0, 299) e",
-                 "insert into \"CalcWays\" (\"CcwID\", \"CcwName\", \"CcwDays\", \"CcwHours\") values (1, 'شهري', 30, 8)",
+                 "insert into \"CalcWays\" (\"CcwID\", \"CcwName\", \"CcwDays\", \"CcwHours\") values (1, 'شهري', 30, "
+                 "8)",
                  "insert into \"EmpContracts\" (\"EmpcEmployee\", \"EmpcBranch\", \"EmpcCalcWay\", \"EmpcSalary\", "
                  "\"EmpcDate\") select 2000 + e, 2, 1, 2400 + e, '2024-01-01' from generate_series(0, 299) e",
                  "insert into \"Annexes\" (\"AnxID\", \"AnxName\", \"AnxFormula\") values (1, 'تأخير', " +
                      FormulaOf("HoursAbsence") + "), (2, 'استئذان', " + FormulaOf("HoursFurlough") + ")",
                  "insert into \"Shifts\" (\"ShfID\", \"ShfName\") values (1, 'الصباحية')",
-                 "insert into \"ShfItems\" (\"ShtmMaster\", \"ShtmNumber\", \"ShtmKind\", \"ShtmDay\", \"ShtmFromTime\", "
+                 "insert into \"ShfItems\" (\"ShtmMaster\", \"ShtmNumber\", \"ShtmKind\", \"ShtmDay\", "
+                 "\"ShtmFromTime\", "
                  "\"ShtmToTime\", \"ShtmAnnex\") values (1, 0, 0, -1, '08:00', '16:00', 0), "
                  "(1, 1, 2, -1, '08:00', '09:00', 1)",
                  "insert into \"EmpShifts\" (\"EshfID\", \"EshfDate\") values (1, '2024-01-01')",
@@ -90,7 +92,8 @@ void Fill() {
                  "generate_series(0, 30) d",
                  "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (41, 'استئذان', "
                  "'EmpHourFurlagh')",
-                 "insert into \"EmpFurloughs\" (\"EpfID\", \"EpfDate\", \"EpfMuniment\") select 1 + e, '2024-03-12', 41 "
+                 "insert into \"EmpFurloughs\" (\"EpfID\", \"EpfDate\", \"EpfMuniment\") select 1 + e, '2024-03-12', "
+                 "41 "
                  "from generate_series(0, 299) e",
                  "insert into \"EpfItems\" (\"EftmMaster\", \"EftmNumber\", \"EftmEmployee\", \"EftmAnnex\", "
                  "\"EftmFromDate\", \"EftmToDate\") select 1 + e, 0, 2000 + e, 2, '2024-03-12 13:00', "

@@ -150,10 +150,9 @@ std::string EmpArrAgg(TkvcSQLTransaction& vTransaction, IMiscParams& vParams) {
 void RegisterHourShiftOption() {
     TprmOptionManager* manager = prmEngines::OptionManager();
     if (rtl::SameText(manager->GetOption(HourShiftOption)->Name(), HourShiftOption)) return;
-    (void)TprmCustomOption::Create<TprmEditOption>(std::string(TvqeAdminOptionsGroup::GroupName), HourShiftOption,
-                                                   "بداية يوم الحضور بعد منتصف الليل (ساعات)",
-                                                   std::vector<std::string>{"Default"},
-                                                   std::vector<TValue>{TValue::From<std::string>("0")});
+    (void)TprmCustomOption::Create<TprmEditOption>(
+        std::string(TvqeAdminOptionsGroup::GroupName), HourShiftOption, "بداية يوم الحضور بعد منتصف الليل (ساعات)",
+        std::vector<std::string>{"Default"}, std::vector<TValue>{TValue::From<std::string>("0")});
 }
 
 } // namespace salClasses

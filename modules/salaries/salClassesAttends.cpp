@@ -48,10 +48,10 @@ Integer TAttendItems::Post(TkvcSQLTransaction& vTransaction) const {
     std::unique_ptr<TkvcSQLCommand> posted = vTransaction.CreateCommand(
         "select 1 from \"AttcItems\" where \"AtctmEmployee\" = ?AtctmEmployee and \"AtctmDate\" = ?AtctmDate and "
         "\"AtctmClock\" is not distinct from ?AtctmClock limit 1");
-    std::unique_ptr<TkvcSQLCommand> insert = vTransaction.CreateCommand(
-        prmSQL::ForInsert("AttcItems", {"AtctmClock", "AtctmDate", "AtctmCode", "AtctmMode", "AtctmIsManual",
-                                        "AtctmData", "AtctmEmployee"})
-            .str());
+    std::unique_ptr<TkvcSQLCommand> insert =
+        vTransaction.CreateCommand(prmSQL::ForInsert("AttcItems", {"AtctmClock", "AtctmDate", "AtctmCode", "AtctmMode",
+                                                                   "AtctmIsManual", "AtctmData", "AtctmEmployee"})
+                                       .str());
     Integer written = 0;
     for (const auto& item : FItems) {
         Integer employee = item->Element();
@@ -143,8 +143,8 @@ Integer NumberOr(std::string_view vText, Integer vDefault) {
 // The drivers the library brings, registered when it loads.
 struct TClockDevicesRegistrar {
     TClockDevicesRegistrar() {
-        salClasses::RegisterAttendClockDevices({std::make_shared<THandPunchDevice>(), std::make_shared<TZKDevice>(),
-                                                std::make_shared<TZKSSRDevice>()});
+        salClasses::RegisterAttendClockDevices(
+            {std::make_shared<THandPunchDevice>(), std::make_shared<TZKDevice>(), std::make_shared<TZKSSRDevice>()});
     }
 } clockDevicesRegistrar;
 

@@ -20,8 +20,7 @@ class TAttendItems;
 // One punch as a clock reported it.
 class TAttendItem {
 public:
-    TAttendItem(Integer vClock, TDateTime vDate, Integer vMode, std::string vCode, std::string vData,
-                Integer vElement)
+    TAttendItem(Integer vClock, TDateTime vDate, Integer vMode, std::string vCode, std::string vData, Integer vElement)
         : FClock(vClock), FDate(vDate), FCode(std::move(vCode)), FMode(vMode), FData(std::move(vData)),
           FElement(vElement) {}
     // A new punch appended to vItems, which owns it.
@@ -103,8 +102,7 @@ protected:
 // with "unsupported".
 class TUnsupportedClockDevice : public TAttendClockDevice {
 protected:
-    void DoSyncEmployees(const TKeyArray& vEmployees, const TAttendClocksRec& vClock,
-                         bool& vResult) const override;
+    void DoSyncEmployees(const TKeyArray& vEmployees, const TAttendClocksRec& vClock, bool& vResult) const override;
     void DoLoadAttends(TAttendItems& vItems, bool& vResult) const override;
     void DoClearLogData(const TAttendClocksRec& vClock, bool& vResult) const override;
 };

@@ -167,8 +167,7 @@ bool TsalShiftItems::CheckUsePeriodShift(const TEmpShiftDates& vDates) const {
                        [this](Integer shift) { return CheckUsePeriodShift(shift); });
 }
 
-bool TsalShiftItems::EmpHasShift(Integer vEmployee, Integer /*vShift*/, TDateTime vFromDate,
-                                 TDateTime vToDate) const {
+bool TsalShiftItems::EmpHasShift(Integer vEmployee, Integer /*vShift*/, TDateTime vFromDate, TDateTime vToDate) const {
     const std::string sql = ShiftDaysSQL("sum(\"EshtmShift\")", vEmployee, vFromDate, vToDate);
     prmSQL::RecentSQL(sql);
     std::unique_ptr<TkvcSQLCommand> command = FTransaction.CreateCommand(sql);
@@ -177,8 +176,7 @@ bool TsalShiftItems::EmpHasShift(Integer vEmployee, Integer /*vShift*/, TDateTim
 
 // --- shifts by day ----------------------------------------------------------------------------
 
-bool TEmpShiftDates::Init(TkvcSQLTransaction& vTransaction, Integer vEmployee, TDateTime vFromDate,
-                          TDateTime vToDate) {
+bool TEmpShiftDates::Init(TkvcSQLTransaction& vTransaction, Integer vEmployee, TDateTime vFromDate, TDateTime vToDate) {
     std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(
         "select \"EmpcID\" from \"viewLastContracts\" where \"EmpcEmployee\" = " + std::to_string(vEmployee));
     const Int64 contract =
@@ -247,8 +245,7 @@ void TEmpTimesList::AddPiece(Integer vEmployee, TDateTime vFrom, TDateTime vTo, 
     RegisterItem(vEmployee, vFrom, vTo, vKind);
 }
 
-void TEmpTimesList::Load(TkvcSQLTransaction& vTransaction, Integer vEmployee, TDateTime vFromDate,
-                         TDateTime vToDate) {
+void TEmpTimesList::Load(TkvcSQLTransaction& vTransaction, Integer vEmployee, TDateTime vFromDate, TDateTime vToDate) {
     FItems.clear();
     const TDateTime end = rtl::EndOfTheDay(vToDate);
     std::unique_ptr<TkvcSQLCommand> command =
@@ -332,8 +329,8 @@ std::string TEmpTimesList::Times() const {
     for (const TEmpTimesItem& item : FItems) {
         if (!item.IsPresence()) continue;
         if (!times.empty()) times += ' ';
-        times += "[" + rtl::FormatDateTime("hh:nn", item.FromDate) + " - " + rtl::FormatDateTime("hh:nn", item.ToDate) +
-                 "]";
+        times +=
+            "[" + rtl::FormatDateTime("hh:nn", item.FromDate) + " - " + rtl::FormatDateTime("hh:nn", item.ToDate) + "]";
     }
     return times;
 }
@@ -399,8 +396,8 @@ TEmpTimeChopItems::TEmpTimeChopItems(TkvcSQLTransaction& vTransaction, const TMu
     FEmpFurloughList.Load(vTransaction, vKinds, FDates.Employee, from, to);
 }
 
-void TEmpTimeChopItems::RegisterItem(TDateTime vTime, TEmpTimesKind vKind, TEmpTimeChopAction vAction,
-                                     Integer vShift, Integer vAnnex) {
+void TEmpTimeChopItems::RegisterItem(TDateTime vTime, TEmpTimesKind vKind, TEmpTimeChopAction vAction, Integer vShift,
+                                     Integer vAnnex) {
     TEmpTimeChopItem point;
     point.Employee = FDates.Employee;
     point.Date = TDateTime(std::clamp(vTime.Value, FDates.FromDate.Value, rtl::EndOfTheDay(FDates.ToDate).Value));
@@ -438,8 +435,7 @@ TEmpTimesList TEmpTimeChopItems::BuildEmpTimes() {
             const double start = date.Value + entry.FromTime.Value;
             double end = date.Value + entry.ToTime.Value;
             if (start > end) end += 1;
-            RegisterRange(TDateTime(start), TDateTime(end), entry.Kind == skWorking ? etkShift : etkOverTime, shift,
-                          0);
+            RegisterRange(TDateTime(start), TDateTime(end), entry.Kind == skWorking ? etkShift : etkOverTime, shift, 0);
         }
     }
     for (Integer i = 0; i < FEmpFurloughList.Count(); ++i) {
@@ -533,7 +529,8 @@ TEmpTimesData TsalShiftItems::Process(const TEmpShiftDates& vDates, Int64 vIndex
     for (Integer i = 0; i < furloughs.Count(); ++i) {
         const TEmpFurloughItem& furlough = furloughs.Items(i);
         if (furlough.Kind == efkDay)
-            apply(furlough.Annex, {{"DaysFurlough", double(furlough.Days())}, {"HoursFurlough", furlough.Days() * 24.0}});
+            apply(furlough.Annex,
+                  {{"DaysFurlough", double(furlough.Days())}, {"HoursFurlough", furlough.Days() * 24.0}});
         else
             apply(furlough.Annex, {{"DaysFurlough", furlough.Hours() / 24}, {"HoursFurlough", furlough.Hours()}});
     }

@@ -195,8 +195,7 @@ public:
 
     double EmpDateWorkHours(TDateTime vDate) const { return FEmpTimesList.HoursPresence(vDate); }
     // A point clamped to the period, placed after the points of its instant.
-    void RegisterItem(TDateTime vTime, TEmpTimesKind vKind, TEmpTimeChopAction vAction, Integer vShift,
-                      Integer vAnnex);
+    void RegisterItem(TDateTime vTime, TEmpTimesKind vKind, TEmpTimeChopAction vAction, Integer vShift, Integer vAnnex);
     // The pieces of two minutes or more between consecutive points, each
     // with every kind in force over it, in time order.
     TEmpTimesList BuildEmpTimes();

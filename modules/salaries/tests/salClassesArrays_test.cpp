@@ -68,10 +68,10 @@ TEST_F(TsalArraysTest, TheEmployeesOfTheFiltersComeAsAnArrayText) {
 
 TEST_F(TsalArraysTest, ThePunchesOfTheAttendanceDaysStartTheHourShiftAfterMidnight) {
     Run("insert into \"AttcItems\" (\"AtctmID\", \"AtctmEmployee\", \"AtctmDate\", \"AtctmMode\", "
-         "\"AtctmIsIgnored\") values (5000000001, 1099, '2024-03-04 03:00', 0, false), "
-         "(5000000002, 1099, '2024-03-04 08:01', 0, false), (5000000003, 1099, '2024-03-05 17:00', 1, false), "
-         "(5000000004, 1099, '2024-03-05 12:00', 0, true), (5000000005, 1099, '2024-03-06 03:00', 1, false), "
-         "(5000000006, 1107, '2024-03-04 09:00', 0, false), (5000000007, null, '2024-03-04 09:00', 0, false)");
+        "\"AtctmIsIgnored\") values (5000000001, 1099, '2024-03-04 03:00', 0, false), "
+        "(5000000002, 1099, '2024-03-04 08:01', 0, false), (5000000003, 1099, '2024-03-05 17:00', 1, false), "
+        "(5000000004, 1099, '2024-03-05 12:00', 0, true), (5000000005, 1099, '2024-03-06 03:00', 1, false), "
+        "(5000000006, 1107, '2024-03-04 09:00', 0, false), (5000000007, null, '2024-03-04 09:00', 0, false)");
     ASSERT_NE(LogIn(), nullptr);
     TprmCustomOption* option = prmEngines::OptionManager()->GetOption(salClasses::HourShiftOption);
     ASSERT_EQ(option->Name(), salClasses::HourShiftOption) << "declared by the library";
@@ -79,8 +79,8 @@ TEST_F(TsalArraysTest, ThePunchesOfTheAttendanceDaysStartTheHourShiftAfterMidnig
     EXPECT_EQ(option->AsCurrency(), Currency()) << "0 at first";
     const auto punches = [&] {
         std::vector<std::string> lines;
-        for (const TAttendsInfo& punch : salClasses::salAgent()->CreateAttendsArr(1099, saltest::Day(2024, 3, 4),
-                                                                                   saltest::Day(2024, 3, 5)))
+        for (const TAttendsInfo& punch :
+             salClasses::salAgent()->CreateAttendsArr(1099, saltest::Day(2024, 3, 4), saltest::Day(2024, 3, 5)))
             lines.push_back(std::to_string(punch.ID) + " " + std::to_string(punch.Employee) + " " +
                             rtl::FormatDateTime("mm-dd hh:nn", punch.Date) + " " + std::to_string(punch.Mode));
         return lines;
@@ -92,15 +92,15 @@ TEST_F(TsalArraysTest, ThePunchesOfTheAttendanceDaysStartTheHourShiftAfterMidnig
                                                    "5000000005 1099 03-06 03:00 1"}))
         << "03:00 after the last day is its night; 03:00 of the first day the night before";
     option->SetValue("0");
-    EXPECT_TRUE(salClasses::salAgent()->CreateAttendsArr(1120, saltest::Day(2024, 3, 4), saltest::Day(2024, 3, 5))
-                    .empty());
+    EXPECT_TRUE(
+        salClasses::salAgent()->CreateAttendsArr(1120, saltest::Day(2024, 3, 4), saltest::Day(2024, 3, 5)).empty());
 }
 
 TEST_F(TsalArraysTest, PayrollPeriodsAreWholeAndCountedFromTheStartWithoutDrift) {
     Run("insert into \"CalcWays\" (\"CcwID\", \"CcwName\", \"CcwIsMonthly\", \"CcwPeriod\", \"CcwStartDate\") "
-         "values (5, 'من منتصف الشهر', true, 0, '2024-01-15'), (6, 'كل أسبوعين', false, 14, '2024-01-01'), "
-         "(7, 'آخر الشهر', true, 0, '2024-01-31'), (8, 'بلا بداية', true, 0, null), "
-         "(9, 'بلا مدة', false, 0, '2024-01-01')");
+        "values (5, 'من منتصف الشهر', true, 0, '2024-01-15'), (6, 'كل أسبوعين', false, 14, '2024-01-01'), "
+        "(7, 'آخر الشهر', true, 0, '2024-01-31'), (8, 'بلا بداية', true, 0, null), "
+        "(9, 'بلا مدة', false, 0, '2024-01-01')");
     ASSERT_NE(LogIn(), nullptr);
     TsalAgent* agent = salClasses::salAgent();
     TSalCalcWays ways(*Session->Transaction());
@@ -125,7 +125,8 @@ TEST_F(TsalArraysTest, PayrollPeriodsAreWholeAndCountedFromTheStartWithoutDrift)
     const TDateTime shawwal = UniDates::udtEncodeDate(1445, 10, 1);
     const TDateTime dhulQadah = UniDates::udtEncodeDate(1445, 11, 1);
     Run("insert into \"CalcWays\" (\"CcwID\", \"CcwName\", \"CcwIsMonthly\", \"CcwStartDate\") values "
-         "(10, 'هجري', true, '" + rtl::FormatDateTime("yyyy-mm-dd", ramadan) + "')");
+        "(10, 'هجري', true, '" +
+        rtl::FormatDateTime("yyyy-mm-dd", ramadan) + "')");
     ways.Reload(*Session->Transaction());
     agent->CreateClacDates(ways, TDateTime(dhulQadah.Value - 1));
     systems.Switch("Gregorian", "Hejri");
@@ -144,7 +145,7 @@ TEST_F(TsalArraysTest, TheCurrentShiftsAndTheReleasedEmployeesAreIndexedByEmploy
     Assign(1099, 5, "2024-02-01");
     Assign(1120, 4, "2024-01-01");
     Run("update \"EmpContracts\" set \"EmpcEndDate\" = '2024-02-29', \"EmpcEndCause\" = 'استقالة' where "
-         "\"EmpcEmployee\" = 1107");
+        "\"EmpcEmployee\" = 1107");
     ASSERT_NE(LogIn(), nullptr);
     TsalAgent* agent = salClasses::salAgent();
     const TDataKeyArray shifts = agent->BuildEmpShifts();

@@ -27,10 +27,11 @@ protected:
         return sink->Lines;
     }
     std::string Rows() {
-        return SessionSql("select string_agg(concat_ws(' ', \"AtctmClock\", \"AtctmEmployee\", \"AtctmDate\", "
-                          "\"AtctmCode\", \"AtctmMode\", \"AtctmIsManual\", coalesce(nullif(\"AtctmData\", ''), '-')), ', ' "
-                          "order by "
-                          "\"AtctmDate\", \"AtctmEmployee\") from \"AttcItems\"");
+        return SessionSql(
+            "select string_agg(concat_ws(' ', \"AtctmClock\", \"AtctmEmployee\", \"AtctmDate\", "
+            "\"AtctmCode\", \"AtctmMode\", \"AtctmIsManual\", coalesce(nullif(\"AtctmData\", ''), '-')), ', ' "
+            "order by "
+            "\"AtctmDate\", \"AtctmEmployee\") from \"AttcItems\"");
     }
 };
 
@@ -180,8 +181,8 @@ TEST_F(TsalAttendsTest, TheRunsVisitEveryClockNotSuspendedAndClearALogOnlyAfterI
     prmClasses::MsgBox()->SetMsgBoxer(nullptr);
     EXPECT_EQ(boxer->Status, "Sync Employees ...\nالبوابة  ...> OK\nمعطلة  ...> OK\nترفض  ...> Fail")
         << "the hand reader joins no sync";
-    EXPECT_EQ(TTestClockDevice::Synced,
-              (std::vector<std::string>{"البوابة سعد الدوسري 1002", "معطلة سعد الدوسري 1002", "ترفض سعد الدوسري 1002"}));
+    EXPECT_EQ(TTestClockDevice::Synced, (std::vector<std::string>{"البوابة سعد الدوسري 1002", "معطلة سعد الدوسري 1002",
+                                                                  "ترفض سعد الدوسري 1002"}));
     std::vector<std::string> logged;
     for (const std::string& line : sink->Lines)
         if (line.rfind("Fail Fetch", 0) == 0 || line.rfind("Sync [", 0) == 0) logged.push_back(line);

@@ -88,9 +88,9 @@ protected:
         for (Integer i = 0; i < vList.Count(); ++i) {
             const TEmpTimesItem& item = vList.Items(i);
             std::string kinds;
-            for (auto [kind, letter] : {std::pair{etkPresence, 'P'}, std::pair{etkAbsence, 'A'},
-                                        std::pair{etkShift, 'S'}, std::pair{etkFurlough, 'F'},
-                                        std::pair{etkOverTime, 'O'}})
+            for (auto [kind, letter] :
+                 {std::pair{etkPresence, 'P'}, std::pair{etkAbsence, 'A'}, std::pair{etkShift, 'S'},
+                  std::pair{etkFurlough, 'F'}, std::pair{etkOverTime, 'O'}})
                 if (item.Kinds.Contains(kind)) kinds += letter;
             pieces.push_back(Clock(item.FromDate) + "-" + Clock(item.ToDate) + " " + kinds +
                              (item.IsAbsence() ? " absent" : "") + (item.IsOverTime() ? " overtime" : ""));
@@ -175,10 +175,9 @@ TEST_F(TsalShiftsTest, RecordedTimesAreChoppedIntoPiecesLabelledWithEveryKindInF
 
     TEmpTimesList times;
     times.Load(transaction, 1099, Day(2024, 3, 4), Day(2024, 3, 4));
-    EXPECT_EQ(Pieces(times), (std::vector<std::string>{
-                                 "00:00:00.000-08:05:00.000 A", "08:05:00.000-12:00:00.000 P",
-                                 "12:00:00.000-13:00:00.000 A", "13:00:00.000-17:10:00.000 P",
-                                 "17:10:00.000-23:59:59.999 A"}));
+    EXPECT_EQ(Pieces(times), (std::vector<std::string>{"00:00:00.000-08:05:00.000 A", "08:05:00.000-12:00:00.000 P",
+                                                       "12:00:00.000-13:00:00.000 A", "13:00:00.000-17:10:00.000 P",
+                                                       "17:10:00.000-23:59:59.999 A"}));
     EXPECT_EQ(times.Times(), "[08:05 - 12:00] [13:00 - 17:10]");
     EXPECT_NEAR(times.HoursPresence(), 3.9167 + 4.1667, 1e-3);
     EXPECT_EQ(times.FirstDate().Value, At(2024, 3, 4, 8, 5).Value);
@@ -227,8 +226,7 @@ TEST_F(TsalShiftsTest, ANightPeriodEndsTheNextMorningOrAtTheEndOfThePeriod) {
     (void)chop.BuildEmpTimes();
     std::vector<std::string> shiftPoints;
     for (const TEmpTimeChopItem& point : chop.Points())
-        if (point.Kind == etkShift)
-            shiftPoints.push_back(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", point.Date));
+        if (point.Kind == etkShift) shiftPoints.push_back(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", point.Date));
     EXPECT_EQ(shiftPoints, (std::vector<std::string>{"2024-03-04 22:00:00.000", "2024-03-05 06:00:00.000"}));
 
     dates.ToDate = Day(2024, 3, 4);
@@ -237,8 +235,7 @@ TEST_F(TsalShiftsTest, ANightPeriodEndsTheNextMorningOrAtTheEndOfThePeriod) {
     (void)oneDay.BuildEmpTimes();
     shiftPoints.clear();
     for (const TEmpTimeChopItem& point : oneDay.Points())
-        if (point.Kind == etkShift)
-            shiftPoints.push_back(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", point.Date));
+        if (point.Kind == etkShift) shiftPoints.push_back(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", point.Date));
     EXPECT_EQ(shiftPoints, (std::vector<std::string>{"2024-03-04 22:00:00.000", "2024-03-04 23:59:59.999"}));
 }
 
@@ -305,25 +302,137 @@ TEST_F(TsalShiftsTest, TheEvaluationSumsTheHoursAndValuesTheAnnexesOfTheDay) {
     Furlough(41, 1099, 6, "2024-03-13 10:00", "2024-03-13 13:00");
 
     const TEvaluationCase cases[] = {
-        {"late", 10, {{"2024-03-04 08:30", "2024-03-04 16:00"}}, "2024-03-04", "2024-03-04", -1,
-         8, 7.5, 0.5, 0.5, 0, 0, 0, 0, {{1, "5"}}, "[08:30 - 16:00]"},
+        {"late",
+         10,
+         {{"2024-03-04 08:30", "2024-03-04 16:00"}},
+         "2024-03-04",
+         "2024-03-04",
+         -1,
+         8,
+         7.5,
+         0.5,
+         0.5,
+         0,
+         0,
+         0,
+         0,
+         {{1, "5"}},
+         "[08:30 - 16:00]"},
         {"no punch", 10, {}, "2024-03-05", "2024-03-05", -1, 8, 0, 8, 0, 0, 0, 0, 0, {{2, "80"}}, ""},
-        {"early leave", 11, {{"2024-03-06 08:00", "2024-03-06 15:00"}}, "2024-03-06", "2024-03-06", -1,
-         8, 7, 1, 0, 1, 0, 0, 0, {{3, "10"}}, "[08:00 - 15:00]"},
-        {"overtime", 12, {{"2024-03-07 08:00", "2024-03-07 17:00"}}, "2024-03-07", "2024-03-07", -1,
-         8, 9, 0, 0, 0, 1, 0, 0, {{4, "10"}}, "[08:00 - 16:00] [16:00 - 17:00]"},
-        {"hours asked: a second short", 13, {{"2024-03-08 08:00", "2024-03-08 15:59:24"}}, "2024-03-08",
-         "2024-03-08", -1, 8, 7.99, 0, 0, 0, 0, 0, 0, {}, "[08:00 - 15:59]"},
-        {"hours asked: half an hour short", 13, {{"2024-03-09 08:00", "2024-03-09 15:30"}}, "2024-03-09",
-         "2024-03-09", -1, 8, 7.5, 0.5, 0, 0, 0, 0, 0, {{1, "5"}}, "[08:00 - 15:30]"},
-        {"hours asked: an hour more", 13, {{"2024-03-10 08:00", "2024-03-10 17:00"}}, "2024-03-10", "2024-03-10",
-         -1, 8, 9, 0, 0, 0, 1, 0, 0, {{4, "10"}}, "[08:00 - 17:00]"},
+        {"early leave",
+         11,
+         {{"2024-03-06 08:00", "2024-03-06 15:00"}},
+         "2024-03-06",
+         "2024-03-06",
+         -1,
+         8,
+         7,
+         1,
+         0,
+         1,
+         0,
+         0,
+         0,
+         {{3, "10"}},
+         "[08:00 - 15:00]"},
+        {"overtime",
+         12,
+         {{"2024-03-07 08:00", "2024-03-07 17:00"}},
+         "2024-03-07",
+         "2024-03-07",
+         -1,
+         8,
+         9,
+         0,
+         0,
+         0,
+         1,
+         0,
+         0,
+         {{4, "10"}},
+         "[08:00 - 16:00] [16:00 - 17:00]"},
+        {"hours asked: a second short",
+         13,
+         {{"2024-03-08 08:00", "2024-03-08 15:59:24"}},
+         "2024-03-08",
+         "2024-03-08",
+         -1,
+         8,
+         7.99,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {},
+         "[08:00 - 15:59]"},
+        {"hours asked: half an hour short",
+         13,
+         {{"2024-03-09 08:00", "2024-03-09 15:30"}},
+         "2024-03-09",
+         "2024-03-09",
+         -1,
+         8,
+         7.5,
+         0.5,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {{1, "5"}},
+         "[08:00 - 15:30]"},
+        {"hours asked: an hour more",
+         13,
+         {{"2024-03-10 08:00", "2024-03-10 17:00"}},
+         "2024-03-10",
+         "2024-03-10",
+         -1,
+         8,
+         9,
+         0,
+         0,
+         0,
+         1,
+         0,
+         0,
+         {{4, "10"}},
+         "[08:00 - 17:00]"},
         {"day furlough", 0, {}, "2024-03-11", "2024-03-12", -1, 0, 0, 0, 0, 0, 0, 2, 0, {{5, "248"}}, ""},
         {"hour furlough", 0, {}, "2024-03-13", "2024-03-13", -1, 0, 0, 0, 0, 0, 0, 0, 3, {{6, "15.5"}}, ""},
-        {"one day of two", 10, {{"2024-03-14 08:00", "2024-03-14 16:00"}, {"2024-03-15 08:30", "2024-03-15 12:00"}},
-         "2024-03-14", "2024-03-15", 1, 8, 3.5, 4.5, 0.5, 4, 0, 0, 0, {{1, "5"}}, "[08:30 - 12:00]"},
-        {"night late band", 14, {{"2024-03-16 22:40", "2024-03-17 06:00"}}, "2024-03-16", "2024-03-16", -1,
-         8, 1.3333, 0.6667, 0.6667, 0, 0, 0, 0, {{1, "6.6667"}}, "[22:40 - 23:59]"},
+        {"one day of two",
+         10,
+         {{"2024-03-14 08:00", "2024-03-14 16:00"}, {"2024-03-15 08:30", "2024-03-15 12:00"}},
+         "2024-03-14",
+         "2024-03-15",
+         1,
+         8,
+         3.5,
+         4.5,
+         0.5,
+         4,
+         0,
+         0,
+         0,
+         {{1, "5"}},
+         "[08:30 - 12:00]"},
+        {"night late band",
+         14,
+         {{"2024-03-16 22:40", "2024-03-17 06:00"}},
+         "2024-03-16",
+         "2024-03-16",
+         -1,
+         8,
+         1.3333,
+         0.6667,
+         0.6667,
+         0,
+         0,
+         0,
+         0,
+         {{1, "6.6667"}},
+         "[22:40 - 23:59]"},
     };
     for (const TEvaluationCase& c : cases)
         for (const auto& [in, out] : c.Entries)

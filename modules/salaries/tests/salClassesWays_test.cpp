@@ -14,8 +14,9 @@ TEST(TSalCalcWay, TheChargesShareTheSalaryOverTheWaysDaysAndHours) {
         const char* Hour;
     };
     const TChargeCase cases[] = {
-        {30, 8, "2400", "80", "10"},         {0, 8, "2400", "0", "0"},   {30, 0, "2400", "80", "0"},
-        {26, 8, "5000", "192.3077", "24.0385"}, {30, 8, "0.0001", "0", "0"},
+        {30, 8, "2400", "80", "10"}, {0, 8, "2400", "0", "0"},
+        {30, 0, "2400", "80", "0"},  {26, 8, "5000", "192.3077", "24.0385"},
+        {30, 8, "0.0001", "0", "0"},
     };
     for (const TChargeCase& c : cases) {
         SCOPED_TRACE(std::string(c.Salary) + " over " + std::to_string(c.Days) + "x" + std::to_string(c.Hours));
@@ -34,8 +35,12 @@ TEST(salClasses, AVariableIsMentionedOnlyAsAWholeName) {
         bool Mentioned;
     };
     const TMentionCase cases[] = {
-        {"Name = 'Anx12'", "Anx1", false}, {"Name = 'Anx12'", "Anx12", true}, {"Name = 'Anx5';", "Anx5", true},
-        {"XAnx5", "Anx5", false},          {"Anx5_b", "Anx5", false},         {"Anx5 Anx51", "Anx51", true},
+        {"Name = 'Anx12'", "Anx1", false},
+        {"Name = 'Anx12'", "Anx12", true},
+        {"Name = 'Anx5';", "Anx5", true},
+        {"XAnx5", "Anx5", false},
+        {"Anx5_b", "Anx5", false},
+        {"Anx5 Anx51", "Anx51", true},
         {"", "Anx5", false},
     };
     for (const TMentionCase& c : cases) {
@@ -64,7 +69,7 @@ TEST_F(TsalWaysTest, TheListsLoadTheWaysTheirAnnexValuesAndTheAnnexesWithTheirTy
     AddAnnex(8, "سكن", "");
     Run("update \"Annexes\" set \"AnxType\" = 1 where \"AnxID\" = 3");
     Run("insert into \"CcwAnnexes\" (\"CwaMaster\", \"CwaNumber\", \"CwaAnnex\", \"CwaValue\") values "
-         "(1, 0, 3, 150.25), (1, 1, 8, 900)");
+        "(1, 0, 3, 150.25), (1, 1, 8, 900)");
     ASSERT_NE(LogIn(), nullptr);
     TSalCalcWays ways(*Session->Transaction());
     ways.Reload(*Session->Transaction());
@@ -93,13 +98,13 @@ TEST_F(TsalWaysTest, TheListsLoadTheWaysTheirAnnexValuesAndTheAnnexesWithTheirTy
 
 TEST_F(TsalWaysTest, AnAnnexFormulaOffersTheContractsFactsDescriptorsAndTheOtherAnnexes) {
     Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscGuids\") values "
-         "(7, 'بدل مقطوع', 2, '{EmpContracts}'), (8, 'نسبة', 2, '{Employees}'), (9, 'ملاحظة', 0, '{EmpContracts}'), "
-         "(10, 'المدينة', 100, '{Employees}'), (11, 'تاريخ', 3, '{EmpContracts}')");
+        "(7, 'بدل مقطوع', 2, '{EmpContracts}'), (8, 'نسبة', 2, '{Employees}'), (9, 'ملاحظة', 0, '{EmpContracts}'), "
+        "(10, 'المدينة', 100, '{Employees}'), (11, 'تاريخ', 3, '{EmpContracts}')");
     const std::string contract = std::to_string(Contract);
     Run("insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
-         "\"DscdValue\") values ('EmpContracts', 0, " +
-         contract + ", 0, 7, '12.5'), ('Elements', 0, 1099, 0, 8, 'abc'), ('EmpContracts', 0, " + contract +
-         ", 0, 9, 'نص'), ('Elements', 0, 1099, 0, 10, 'الرياض')");
+        "\"DscdValue\") values ('EmpContracts', 0, " +
+        contract + ", 0, 7, '12.5'), ('Elements', 0, 1099, 0, 8, 'abc'), ('EmpContracts', 0, " + contract +
+        ", 0, 9, 'نص'), ('Elements', 0, 1099, 0, 10, 'الرياض')");
     AddAnnex(1, "بدل نقل", FormulaText({{"Salary"}, {"0.1", dopMul}}));
     AddAnnex(5, "بدل سكن", FormulaText({{"Anx12"}, {"2", dopMul}}));
     AddAnnex(12, "بدل طعام", FormulaText({{"Anx5"}, {"Dsc7", dopAdd}}));
@@ -108,14 +113,20 @@ TEST_F(TsalWaysTest, AnAnnexFormulaOffersTheContractsFactsDescriptorsAndTheOther
     TsalAgent* agent = salClasses::salAgent();
 
     const std::unique_ptr<TprmFormula> transport = agent->CreateAnnexFormula(1, Contract, {});
-    EXPECT_EQ(Names(*transport), (std::vector<std::string>{"Salary", "CalcSalary", "Days", "Hours", "HourCharge",
-                                                           "DayCharge", "Dsc7", "Dsc8", "Dsc11", "TotalDays",
-                                                           "CalcDays", "Anx5", "Anx12", "Anx20"}))
+    EXPECT_EQ(Names(*transport),
+              (std::vector<std::string>{"Salary", "CalcSalary", "Days", "Hours", "HourCharge", "DayCharge", "Dsc7",
+                                        "Dsc8", "Dsc11", "TotalDays", "CalcDays", "Anx5", "Anx12", "Anx20"}))
         << "annex 12 names Anx5, not Anx1";
     const std::pair<const char*, const char*> captions[] = {
-        {"Salary", "الراتب"},         {"CalcSalary", "الراتب المحتسب"}, {"Days", "عدد الايام"},
-        {"Hours", "عدد الساعات"},     {"HourCharge", "اجرة الساعة"},    {"DayCharge", "اجرة اليوم"},
-        {"TotalDays", "عدد الايام الاجمالي"}, {"CalcDays", "عدد الايام المحتسب"}, {"Dsc7", "بدل مقطوع"},
+        {"Salary", "الراتب"},
+        {"CalcSalary", "الراتب المحتسب"},
+        {"Days", "عدد الايام"},
+        {"Hours", "عدد الساعات"},
+        {"HourCharge", "اجرة الساعة"},
+        {"DayCharge", "اجرة اليوم"},
+        {"TotalDays", "عدد الايام الاجمالي"},
+        {"CalcDays", "عدد الايام المحتسب"},
+        {"Dsc7", "بدل مقطوع"},
         {"Anx5", "بدل سكن"},
     };
     for (const auto& [name, caption] : captions)
@@ -143,8 +154,8 @@ TEST_F(TsalWaysTest, AnAnnexFormulaOffersTheContractsFactsDescriptorsAndTheOther
     const std::unique_ptr<TprmFormula> manual = agent->CreatePrsnAnnexFormula(20, Contract, {});
     for (const char* name : {"TotalDays", "CalcDays", "Anx1", "Anx5"})
         EXPECT_FALSE(Has(*manual, name)) << name;
-    for (const char* name : {"Salary", "HoursPresence", "HoursAbsence", "HoursOverTime", "HoursFurlough",
-                             "DaysFurlough"})
+    for (const char* name :
+         {"Salary", "HoursPresence", "HoursAbsence", "HoursOverTime", "HoursFurlough", "DaysFurlough"})
         EXPECT_TRUE(Has(*manual, name)) << name;
     EXPECT_EQ(manual->Count(), 0);
 

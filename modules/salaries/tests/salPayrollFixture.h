@@ -52,61 +52,60 @@ protected:
         TsalAgentFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         Run("insert into \"Branches\" (\"ElmID\", \"ElmName\", \"ElmCode\") values (2, 'الرياض', 'R'), "
-             "(3, 'جدة', 'J'), (4, 'الدمام', 'D')");
+            "(3, 'جدة', 'J'), (4, 'الدمام', 'D')");
         Run("insert into \"Accounts\" (\"ElmID\", \"ElmCode\", \"ElmName\", \"ElmIsBook\") values "
-             "(1099, '1099', 'سعد الدوسري', false), (1107, '1107', 'فهد العتيبي', false), "
-             "(1120, '1120', 'نورة الشهري', false)");
+            "(1099, '1099', 'سعد الدوسري', false), (1107, '1107', 'فهد العتيبي', false), "
+            "(1120, '1120', 'نورة الشهري', false)");
         Run("insert into \"Employees\" (\"EmpID\") values (1099), (1107), (1120)");
         Run("insert into \"CalcWays\" (\"CcwID\", \"CcwName\", \"CcwDays\", \"CcwHours\") values "
-             "(1, 'شهري', 30, 8), (2, 'أسبوعي', 0, 8)");
+            "(1, 'شهري', 30, 8), (2, 'أسبوعي', 0, 8)");
         Contract = std::stoll(Sql("insert into \"EmpContracts\" (\"EmpcEmployee\", \"EmpcBranch\", \"EmpcCalcWay\", "
                                   "\"EmpcSalary\", \"EmpcDate\") values (1099, 2, 1, 2400, '2024-01-01') returning "
                                   "\"EmpcID\""));
         Run("insert into \"EmpContracts\" (\"EmpcEmployee\", \"EmpcBranch\", \"EmpcCalcWay\", \"EmpcSalary\", "
-             "\"EmpcDate\") values (1107, 2, 2, 3000, '2024-01-01'), (1120, 3, 1, 5000, '2024-01-01')");
+            "\"EmpcDate\") values (1107, 2, 2, 3000, '2024-01-01'), (1120, 3, 1, 5000, '2024-01-01')");
         Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values "
-             "(41, 'استئذان', 'EmpHourFurlagh'), (42, 'اجازة', 'EmpDayFurlagh')");
+            "(41, 'استئذان', 'EmpHourFurlagh'), (42, 'اجازة', 'EmpDayFurlagh')");
     }
 
     void AddShift(Integer vID, const char* vName, bool vUsePeriod, const std::vector<TShiftRow>& vRows) {
-        Run("insert into \"Shifts\" (\"ShfID\", \"ShfName\", \"ShfUsePeriod\") values (" + std::to_string(vID) +
-             ", '" + vName + "', " + (vUsePeriod ? "true" : "false") + ")");
+        Run("insert into \"Shifts\" (\"ShfID\", \"ShfName\", \"ShfUsePeriod\") values (" + std::to_string(vID) + ", '" +
+            vName + "', " + (vUsePeriod ? "true" : "false") + ")");
         Integer number = 0;
         for (const TShiftRow& row : vRows)
             Run("insert into \"ShfItems\" (\"ShtmMaster\", \"ShtmNumber\", \"ShtmKind\", \"ShtmDay\", "
-                 "\"ShtmFromTime\", \"ShtmToTime\", \"ShtmAnnex\") values (" +
-                 std::to_string(vID) + ", " + std::to_string(number++) + ", " + std::to_string(row.Kind) + ", " +
-                 std::to_string(row.Day) + ", '" + row.From + "', '" + row.To + "', " + std::to_string(row.Annex) +
-                 ")");
+                "\"ShtmFromTime\", \"ShtmToTime\", \"ShtmAnnex\") values (" +
+                std::to_string(vID) + ", " + std::to_string(number++) + ", " + std::to_string(row.Kind) + ", " +
+                std::to_string(row.Day) + ", '" + row.From + "', '" + row.To + "', " + std::to_string(row.Annex) + ")");
     }
     // The employee works the shift from that date on.
     void Assign(Integer vEmployee, Integer vShift, const std::string& vDate) {
         const std::string id = std::to_string(++FDocument);
         Run("insert into \"EmpShifts\" (\"EshfID\", \"EshfDate\") values (" + id + ", '" + vDate + "')");
         Run("insert into \"EshfItems\" (\"EshtmMaster\", \"EshtmNumber\", \"EshtmEmployee\", \"EshtmShift\") values (" +
-             id + ", 0, " + std::to_string(vEmployee) + ", " + std::to_string(vShift) + ")");
+            id + ", 0, " + std::to_string(vEmployee) + ", " + std::to_string(vShift) + ")");
     }
     // A recorded entry "yyyy-mm-dd hh:nn[:ss]" to "...".
     void Entry(Integer vEmployee, const std::string& vIn, const std::string& vOut) {
         const std::string id = std::to_string(++FDocument);
         Run("insert into \"EmpTimes\" (\"EptID\", \"EptDate\") values (" + id + ", '" + vIn + "')");
         Run("insert into \"EptItems\" (\"EptmMaster\", \"EptmNumber\", \"EptmEmployee\", \"EptmInDate\", "
-             "\"EptmOutDate\") values (" +
-             id + ", 0, " + std::to_string(vEmployee) + ", '" + vIn + "', '" + vOut + "')");
+            "\"EptmOutDate\") values (" +
+            id + ", 0, " + std::to_string(vEmployee) + ", '" + vIn + "', '" + vOut + "')");
     }
     void Furlough(Integer vKind, Integer vEmployee, Integer vAnnex, const std::string& vFrom, const std::string& vTo) {
         const std::string id = std::to_string(++FDocument);
         Run("insert into \"EmpFurloughs\" (\"EpfID\", \"EpfDate\", \"EpfMuniment\") values (" + id + ", '" + vFrom +
-             "', " + std::to_string(vKind) + ")");
+            "', " + std::to_string(vKind) + ")");
         Run("insert into \"EpfItems\" (\"EftmMaster\", \"EftmNumber\", \"EftmEmployee\", \"EftmAnnex\", "
-             "\"EftmFromDate\", \"EftmToDate\") values (" +
-             id + ", 0, " + std::to_string(vEmployee) + ", " + std::to_string(vAnnex) + ", '" + vFrom + "', '" + vTo +
-             "')");
+            "\"EftmFromDate\", \"EftmToDate\") values (" +
+            id + ", 0, " + std::to_string(vEmployee) + ", " + std::to_string(vAnnex) + ", '" + vFrom + "', '" + vTo +
+            "')");
     }
     void AddAnnex(Integer vID, const char* vName, const std::string& vFormula, bool vManual = false) {
         Run("insert into \"Annexes\" (\"AnxID\", \"AnxName\", \"AnxFormula\", \"AnxIsManual\") values (" +
-             std::to_string(vID) + ", '" + vName + "', " + prmSQL::SQLStr(vFormula).str() + ", " +
-             (vManual ? "true" : "false") + ")");
+            std::to_string(vID) + ", '" + vName + "', " + prmSQL::SQLStr(vFormula).str() + ", " +
+            (vManual ? "true" : "false") + ")");
     }
 
     Int64 Contract = 0;
