@@ -10,6 +10,7 @@
 #include "modules/hotel/htlConsts.h"
 #include "modules/hotel/htlDBCtrls.h"
 #include "modules/hotel/htlGrids.h"
+#include "modules/hotel/htlReports.h"
 #include "modules/hotel/htlUtils.h"
 #include "modules/hotel/tests/htlFirmDatabase.h"
 
@@ -29,6 +30,8 @@
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkTypes.h"
+
+#include "testing/kvReportRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -492,6 +495,9 @@ TEST_F(ThtlAgentTest, TheBookingsInformationIsAskedForOnceTheCallerReturns) {
         }
         std::vector<std::string> Events;
     };
+    // What earlier steps queued goes first.
+    while (rtl::ProcessPending()) {
+    }
     auto listener = std::make_shared<TInfoListener>();
     prmEngines::Eventer()->Add(listener);
     Hotel().ShowBokInfo("6f1c4b8e-2d3a-4f5b-9c7d-1e2f3a4b5c6d");
@@ -647,6 +653,71 @@ TEST_F(ThtlAgentTest, TheDueItemsOfEveryBookingInADateRangeAndTheEntriesList) {
     EXPECT_EQ(entries->NoteCol->AsString(), "الإقامة") << "newest first";
     EXPECT_EQ(entries->CreditCol->AsCurrency(), WriterMoney("15"));
     EXPECT_TRUE(entries->IsReadOnly());
+}
+
+// ---- the booking states report
+
+// Three stays: one booked (101, 1-4 March), one in the house (102, 2-5
+// March), one cancelled (101, 10-12 March).
+TEST_F(ThtlAgentTest, TheBookingStatesReportListsTheStatesItsFiltersChoose) {
+    const std::string booked = Book();
+    const auto registered = [this](const char* vRoom, const char* vIn, const char* vOut) {
+        return Read(std::string("insert into \"BokActions\" (\"BkactGuid\", \"BkactData\") values ('Register', "
+                                "'{\"BokRoom\": ") + vRoom + ", \"BokGuest\": 41, \"BokAccount\": 501, \"BokClass\": 1, "
+                    "\"BokCur\": 1, \"BokPrice\": 115, \"BokInDate\": \"" + vIn + "\", \"BokOutDate\": \"" + vOut +
+                    "\"}') returning \"BkactBooking\"");
+    };
+    const std::string inHouse = registered("1102", "2026-03-02", "2026-03-05");
+    const std::string cancelled = registered("1101", "2026-03-10", "2026-03-12");
+    Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactBooking\", \"BkactData\") values ('CheckIn', '" + inHouse +
+         "', '{}') returning 1");
+    Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactBooking\", \"BkactData\") values ('Cnacel', '" + cancelled +
+         "', '{}') returning 1");
+    const auto code = [this](const std::string& vUID) {
+        return Read("select \"BokCode\" from \"Bookings\" where \"BokUID\" = '" + vUID + "'");
+    };
+    const std::string bokID = Read("select \"BokID\" from \"Bookings\" where \"BokUID\" = '" + inHouse + "'");
+    Read("update \"Bookings\" set \"BokCode\" = 'AB12' where \"BokUID\" = '" + inHouse + "' returning 1");
+
+    struct TStatesCase {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Params;
+        std::vector<std::string> Rows;
+    };
+    const std::string all = code(booked) + "|" + htlConsts::BokStateTitle(1) + "|101|0";
+    const std::string house = code(inHouse) + "|" + htlConsts::BokStateTitle(100) + "|102|0";
+    const std::string gone = code(cancelled) + "|" + htlConsts::BokStateTitle(-1) + "|101|0";
+    const TStatesCase cases[] = {
+        {"no parameters", {}, {all, house, gone}},
+        {"states 100 and 200", {{"BkstStates", "{100,200}"}}, {house}},
+        {"in the house", {{"BokInHouse", "True"}}, {house}},
+        {"a part of the code in small letters", {{"BokCode", "b1"}}, {house}},
+        {"one booking", {{"BokUID", booked}}, {all}},
+        {"the booking's id", {{"BokID", bokID}}, {house}},
+        {"the stays of a period", {{"BkstFromDate", "2026-03-09"}, {"BkstToDate", "2026-03-11"}}, {gone}},
+        {"a state by its field name", {{"State", "-1"}}, {gone}},
+        {"the arrivals of a day", {{"BokArrivals", "True"}, {"BkstToDate", "2026-03-02"}}, {house}},
+        {"the departures of today", {{"BokDepartures", "True"}}, {}},
+        {"the account's subtree", {{"BkstAccount", "501"}}, {all, house, gone}},
+        {"another account", {{"BkstAccount", "590"}}, {}},
+        {"a code with a quote", {{"BokCode", "x' or '1'='1"}}, {}},
+    };
+    for (const TStatesCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        for (const auto& [name, value] : c.Params) params->GetParam(name)->SetAsString(value);
+        std::unique_ptr<TrepBokStates> report = rtl::New<TrepBokStates>(params);
+        kvtest::TReportRunner runner(*report);
+        runner.Show("Detail", {"BokCode", "BkstState", "BkstRomName", "BokBalance"});
+        const kvtest::TReportDump dump = runner.Run();
+        std::vector<std::string> rows;
+        for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"})) {
+            rows.push_back(row->Cell("BokCode") + "|" + row->Cell("BkstState") + "|" + row->Cell("BkstRomName") + "|" +
+                           row->Cell("BokBalance"));
+            EXPECT_NE(row->Data("BokUID"), "") << "the row drills down to its booking";
+        }
+        EXPECT_EQ(rows, c.Rows);
+    }
 }
 
 // ---- the escorts
