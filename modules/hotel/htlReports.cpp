@@ -7,6 +7,7 @@
 #include "core/session/vqeSessions.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrNodes.h"
 #include "framework/sql/prmSQL.h"
@@ -16,6 +17,7 @@
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/toolkit/tkTypes.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <functional>
@@ -218,4 +220,80 @@ void TrepBokStates::DoInitLayouts(TpmrGroups* AGroups) {
             vCell->SetAsCurrency(kvFields::ReadAsCurrency(Field("BokItmDebit")) -
                                  kvFields::ReadAsCurrency(Field("BokItmCredit")));
         }));
+}
+
+// ============================================================================
+// TrepBokEntries
+// ============================================================================
+
+void TrepBokEntries::DoGatherReportParams() {
+    TrepBokStates::DoGatherReportParams();
+    SetParam("BkenGuids", prmGuids);
+    SetParam("BkenState", prmBkenState);
+}
+
+void TrepBokEntries::DoGatherSQL(TvqaGather& vGather) {
+    TrepBokStates::DoGatherSQL(vGather);
+    vGather.TableName = TSQLName("viewBokEntries");
+    for (const std::string_view field : sBokEntriesFields) vGather.RegisterField(TSQLName(std::string(field)));
+    vGather.RegisterField(std::vector<TSQLName>{"BkenCurName", "BkenMunName", "SesUserName", "SesStateUserName"});
+    // The states' columns and joins resolve against the entry's booking.
+    vGather.RegisterJoin(TSQLText("left join \"viewBokStates\" on \"BkstUID\" = \"BkenBooking\""), true);
+    if (!rtl::Trim(prmGuids).empty()) {
+        std::string guids = prmGuids;
+        vGather.FilterCustom(TSQLText("\"BkenGuid\" = any(cast(") + vGather.BindText(guids) + TSQLText(" as text[]))"));
+    }
+    if (prmFromDate != TDateTime())
+        vGather.FilterCustom(TSQLText("\"BkenDate\"::date >= ") +
+                             vGather.BindText(rtl::FormatDateTime("yyyy-mm-dd", prmFromDate)) + TSQLText("::date"));
+    if (prmToDate != TDateTime())
+        vGather.FilterCustom(TSQLText("\"BkenDate\"::date <= ") +
+                             vGather.BindText(rtl::FormatDateTime("yyyy-mm-dd", prmToDate)) + TSQLText("::date"));
+    if (prmBkenState >= 0) vGather.FilterCustom(TSQLText("\"BkenState\" = 0"));
+    vGather.OrderBy = TSQLText();
+    vGather.RegisterOrder(std::vector<TSQLName>{"BkenDate", "BkenCreateDate"}, false);
+}
+
+void TrepBokEntries::DetailFetch(TkvrFetch& Fetch) {
+    TrepBokStates::DetailFetch(Fetch);
+    if (!Fetch.Accepted() || Fetch.Data == nullptr) return;
+    if (kvFields::ReadAsInteger(Field("BkenState")) < 0) {
+        Fetch.Locked = true;
+        Fetch.Data->Add("StrikeOut", true);
+    } else {
+        Fetch.ID = kvFields::ReadAsInt64(Field("BkenRefID"));
+        pmrClasses::FillRowData(Fetch.Data, kvFields::ReadAsInteger(Field("BkenRefMuniment")), 0, 0, 0, clNone, clNone,
+                                false);
+    }
+    Fetch.Data->Add("BokUID", kvFields::ReadAsString(Field("BkenBooking")));
+}
+
+void TrepBokEntries::DoInitLayouts(TpmrGroups* AGroups) {
+    TrepBokStates::DoInitLayouts(AGroups);
+    if (AGroups == nullptr) return;
+    using kvrClasses::LayoutClassOf;
+    const auto add = [&](const TkvrLayoutClass& vClass, const char* vName, TOnRequest vRequest) {
+        AGroups->CreateLayout("BokEntries", vClass, vName, std::move(vRequest), 0, 0, nullptr, {}, {}, "", vName);
+    };
+    const auto onRow = [this](std::function<void(TkvrCell*)> vFill) {
+        return [this, vFill = std::move(vFill)](TkvrCell* vCell) {
+            if (DetailCMD() != nullptr && !DetailCMD()->Done()) vFill(vCell);
+        };
+    };
+    const TkvrLayoutClass text = LayoutClassOf<TpmrTextLayout>();
+    const TkvrLayoutClass date = LayoutClassOf<TpmrDateTimeLayout>();
+    const TkvrLayoutClass amount = LayoutClassOf<TpmrCurrencyLayout>();
+    // The entry's kind in the user's language.
+    add(text, "BkenGuid", onRow([this](TkvrCell* vCell) {
+            vCell->SetAsString(prmLangs::_("msg" + kvFields::ReadAsString(Field("BkenGuid"))));
+        }));
+    for (const char* name : {"SesUserName", "BkenNote", "BkenState", "SesStateUserName", "BkenMunName", "BkenCurName",
+                             "BkenRefID"})
+        add(text, name, onRow([this, name](TkvrCell* vCell) { vCell->SetAsString(kvFields::ReadAsString(Field(name))); }));
+    for (const char* name : {"BkenDate", "BkenCreateDate"})
+        add(date, name,
+            onRow([this, name](TkvrCell* vCell) { vCell->SetAsDateTime(kvFields::ReadAsDateTime(Field(name))); }));
+    for (const char* name : {"BkenCurDebit", "BkenCurCredit", "BkenDiscountRate"})
+        add(amount, name,
+            onRow([this, name](TkvrCell* vCell) { vCell->SetAsCurrency(kvFields::ReadAsCurrency(Field(name))); }));
 }

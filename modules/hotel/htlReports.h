@@ -91,3 +91,25 @@ protected:
     // The current row's column; nullptr at the end or without it.
     TkvcField* Field(const char* vName) const;
 };
+
+// The booking entries report ("repBokEntries"): the entries of viewBokEntries
+// with their booking's state, by date and creation. "BkenGuids" (an array
+// text of kinds) keeps those kinds; "FromDate" and "ToDate" bound the
+// entry's date; a "BkenState" below 0 shows the cancelled and deleted
+// entries too, locked and struck out, else only the live ones. The booking
+// filters apply as in the states report.
+class TrepBokEntries : public TrepBokStates {
+public:
+    using TrepBokStates::TrepBokStates;
+    std::string ClassName() const override { return "TrepBokEntries"; }
+
+    std::string prmGuids;
+    Integer prmBkenState = 0;
+
+    void DetailFetch(TkvrFetch& Fetch) override;
+
+protected:
+    void DoGatherReportParams() override;
+    void DoGatherSQL(TvqaGather& vGather) override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+};

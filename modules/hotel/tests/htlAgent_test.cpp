@@ -720,6 +720,40 @@ TEST_F(ThtlAgentTest, TheBookingStatesReportListsTheStatesItsFiltersChoose) {
     }
 }
 
+TEST_F(ThtlAgentTest, TheBookingEntriesReportShowsTheLiveEntriesOrEveryStateAndTheKindsAsked) {
+    const std::string booking = Book();
+    const std::vector<std::string> dues = {Due(booking, "2026-03-01"), Due(booking, "2026-03-02")};
+    EXPECT_EQ(Hotel().CancelDue(Transaction(), dues[1], "ملغاة"), booking);
+    struct TEntriesCase {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Params;
+        std::vector<std::string> Rows;
+    };
+    const TEntriesCase cases[] = {
+        {"no state: the live entries", {}, {"Service|0|f", "Due|0|f"}},
+        {"a state below 0: every entry", {{"BkenState", "-1"}}, {"Service|0|f", "Due|0|f", "Due|-1|t"}},
+        {"the dues only", {{"BkenGuids", "{Due}"}}, {"Due|0|f"}},
+        {"another booking", {{"BokUID", "6f1c4b8e-2d3a-4f5b-9c7d-1e2f3a4b5c6d"}}, {}},
+    };
+    for (const TEntriesCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        for (const auto& [name, value] : c.Params) params->GetParam(name)->SetAsString(value);
+        std::unique_ptr<TrepBokEntries> report = rtl::New<TrepBokEntries>(params);
+        kvtest::TReportRunner runner(*report);
+        runner.Show("Detail", {"BkenGuid", "BkenState", "BokCode"});
+        const kvtest::TReportDump dump = runner.Run();
+        std::vector<std::string> rows;
+        for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"})) {
+            rows.push_back(std::string(row->Cell("BkenGuid") == prmLangs::_("msgDue") ? "Due" : "Service") + "|" +
+                           row->Cell("BkenState") + "|" + (row->Locked ? "t" : "f"));
+            EXPECT_EQ(row->Data("BokUID"), booking);
+            EXPECT_EQ(row->Data("StrikeOut") == "true" || row->Data("StrikeOut") == "True", row->Locked);
+        }
+        EXPECT_EQ(rows, c.Rows);
+    }
+}
+
 // ---- the escorts
 
 TEST_F(ThtlAgentTest, TheEscortsGridHasOneColumnPerDescriptorOfTheEscortsGroupByID) {
