@@ -59,7 +59,7 @@ void LoadTestIcons(const std::vector<std::string>& vNames) {
     loaded = true;
 }
 
-QImage Render(TCustomDentures& vChart) {
+QImage RenderChart(TCustomDentures& vChart) {
     QImage image(TCustomDentures::DentureWidth, TCustomDentures::DentureHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     TCanvas canvas(&image);
@@ -211,7 +211,7 @@ TEST(TCustomDentures, ATreatmentPaintsItsIconsRedPixelsInItsColour) {
     TdntTreatment::Create(chart->Teeth().Items(3), dtcRoot, 2, "عصب", 0x0000FF);
     TdntTreatment::Create(chart->Teeth().Items(19), dtcGingiva, 3, "لثة", clNone);
     TdntTreatment::Create(chart->Teeth().Items(19), dtcOther, 4, "أخرى", 0xFF0000);
-    const QImage image = Render(*chart);
+    const QImage image = RenderChart(*chart);
 
     const auto at = [&](int X, int Y) { return QColor(image.pixel(X, Y)); };
     EXPECT_EQ(at(91, 0), QColor(0, 192, 0)) << "the crown's red half, green";
@@ -243,9 +243,9 @@ TEST(TCustomDentures, TheChartOfBothJawsIsDrawnTheSameInBothDirections) {
     TdntTreatment::Create(chart->Teeth().Items(14), dtcOther, 2, "أخرى", 0x0000FF);
     TdntTreatment::Create(chart->Teeth().Items(19), dtcGingiva, 3, "لثة", clNone);
     TdntTreatment::Create(chart->Teeth().Items(30), dtcCrown, 4, "تاج", 0xC08000);
-    const QImage ltr = Render(*chart);
+    const QImage ltr = RenderChart(*chart);
     chart->SetBiDiMode(bdRightToLeft);
-    const QImage rtl = Render(*chart);
+    const QImage rtl = RenderChart(*chart);
     const kvtest::TempDir folder;
     vqetest::SavePicture(ltr, folder, "dentures-ltr.png");
     vqetest::SavePicture(rtl, folder, "dentures-rtl.png");

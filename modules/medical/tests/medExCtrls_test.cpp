@@ -75,7 +75,7 @@ std::unique_ptr<TTestBoard> NewBoard(TBiDiMode vMode = bdLeftToRight) {
     return board;
 }
 
-QImage Render(TCustomRoomsControl& vBoard) {
+QImage RenderBoard(TCustomRoomsControl& vBoard) {
     const TRect client = vBoard.ClientRect();
     QImage image(client.Width(), client.Height(), QImage::Format_RGB32);
     image.fill(Qt::magenta);
@@ -218,7 +218,7 @@ TEST(TCustomRoomsControl, TheBoardIsDrawnWithItsGroupsOnTheLeadingEdge) {
         SCOPED_TRACE(rtl ? "right to left" : "left to right");
         std::unique_ptr<TTestBoard> board = NewBoard(mode);
         board->MouseDown(mbLeft, {}, rtl ? board->ClientRect().Width() - 100 : 100, 10);
-        const QImage image = Render(*board);
+        const QImage image = RenderBoard(*board);
         vqetest::SavePicture(image, folder, rtl ? "rooms-rtl.png" : "rooms-ltr.png");
         std::set<QRgb> colours;
         for (int y = 0; y < image.height(); ++y)
