@@ -3,7 +3,8 @@
 // name, the money booked on the order kind's revenue account, the buses of
 // each leg named by their own bus and driver ids (rows whose ids are other
 // elements' ids), the legs without buses with "ShowAll", the schedule's
-// repeats with "RepeatCount", and the orders grouped by customer account.
+// repeats with "RepeatCount", the orders grouped by customer account, and
+// each report printed to PDF with its Arabic read back.
 
 #include "modules/trips/trsReports.h"
 #include "modules/trips/tests/trsAgentTesting.h"
@@ -13,9 +14,15 @@
 #include "platform/rtl/rtlDateTime.h"
 
 #include "testing/kvReportRunner.h"
+#include "testing/kvRunTool.h"
+#include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -280,6 +287,47 @@ TEST_F(TtrsReportsTest, TheAccountsReportGroupsByCustomerThenDateAndOrder) {
     ASSERT_NE(report, nullptr);
     ASSERT_NE(report->AccSection(), nullptr);
     EXPECT_EQ(report->AccSection()->Name(), "AccountsHeader");
+}
+
+TEST_F(TtrsReportsTest, EachReportPrintsToAPdfWithItsArabicNames) {
+    const kvtest::TempDir dir;
+    struct TCase {
+        const char* Name;
+        std::function<std::unique_ptr<TrepTripOrders>(const TrsRepParams&)> Make;
+        const char* Top; // the section above the orders'
+        std::vector<const char*> Words;
+    } const cases[] = {
+        {"orders", [](const TrsRepParams& p) { return rtl::New<TrepTripOrders>(p); }, nullptr,
+         {"الذهبية", "كوستر", "المطار", "الفندق"}},
+        {"schedule", [](const TrsRepParams& p) { return rtl::New<TrepTripSchedule>(p); }, nullptr,
+         {"الذهبية", "كوستر", "العودة"}},
+        {"buses", [](const TrsRepParams& p) { return rtl::New<TrepTptmBuses>(p); }, nullptr,
+         {"الذهبية", "القحطاني", "الدوسري", "حافلة"}},
+        {"accounts", [](const TrsRepParams& p) { return rtl::New<TrepAccTrips>(p); }, "AccountsHeader",
+         {"الذهبية", "القحطاني", "حافلة"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = dir.File(std::string(c.Name) + ".pdf");
+        std::unique_ptr<TrepTripOrders> report =
+            c.Make(Bag({{"TpoID", TValue::From(trsrepThreeLegs)},
+                        {"Date", TValue::From(TDateTime(rtl::EncodeDate(2027, 3, 5)))},
+                        {"Viewer", TValue::From(std::string("PMRPDFPRINTVIEWER"))},
+                        {"PDFExportFileName", TValue::From(file)}}));
+        kvtest::TReportRunner runner(*report);
+        if (c.Top != nullptr) runner.Show(c.Top, {"AccName"});
+        runner.Show("HeaderDetail", {"TpoID", "AccName", "Buses"});
+        runner.Show("Detail", {"TptmNote", "TptmFrom", "TptmTo"});
+        if (dynamic_cast<TrepTptmBuses*>(report.get()) != nullptr) runner.Show("Detail", {"TptmbBus", "TptmbDriver"});
+        ASSERT_TRUE(report->Show());
+        ASSERT_TRUE(std::filesystem::exists(file));
+        int status = 0;
+        std::string text = kvtest::RunTool({"pdftotext", "-layout", file, "-"}, status);
+        ASSERT_EQ(status, 0);
+        // The Arabic as the letters typed: poppler keeps the page's presentation forms.
+        text = QString::fromStdString(text).normalized(QString::NormalizationForm_KC).toStdString();
+        for (const char* word : c.Words) EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+    }
 }
 
 } // namespace
