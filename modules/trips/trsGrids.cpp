@@ -464,9 +464,9 @@ void TtrsTripActivateGrid::InitPostValidators() {
     for (Integer row = 0; row < RowCount(); ++row) {
         SetActiveRow(row);
         if (ActiveRowIsEmpty()) continue;
-        TprmValidateItem::Create(WtaBusCol->AsData64() == 0, "Empty Bus", vkError, this);
-        TprmValidateItem::Create(WtaDriverCol->AsData64() == 0, "Empty Driver", vkError, this);
-        TprmValidateItem::Create(WtaAccountCol->AsData64() == 0, "Empty Account", vkError, this);
+        TprmValidateItem::Create(WtaBusCol->AsData64() == 0, prmLangs::_("Empty Bus"), vkError, this);
+        TprmValidateItem::Create(WtaDriverCol->AsData64() == 0, prmLangs::_("Empty Driver"), vkError, this);
+        TprmValidateItem::Create(WtaAccountCol->AsData64() == 0, prmLangs::_("Empty Account"), vkError, this);
     }
 }
 

@@ -201,7 +201,7 @@ TEST_F(TtrsGridsTest, ActivatingADayListsTheBusesStillToAssignAndWritesEachRowWi
     // A row with only a note is not empty: all three checks fail.
     grid->WtaNoteCol->SetAsString("بدون حافلة");
     grid->InitPostValidators();
-    EXPECT_EQ(Errors(), (std::vector<std::string>{"Empty Bus", "Empty Driver", "Empty Account"}));
+    EXPECT_EQ(Errors(), (std::vector<std::string>{prmLangs::_("Empty Bus"), prmLangs::_("Empty Driver"), prmLangs::_("Empty Account")}));
 
     grid->WtaBusTypeCol->SetDataInfo(3, "كوستر");
     grid->WtaBusCol->SetDataInfo(62, "حافلة 7");

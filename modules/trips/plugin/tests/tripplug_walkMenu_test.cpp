@@ -1,0 +1,184 @@
+// The trips menu on a new firm in the client, in this process, as its first
+// administrator meets it: the firm database the client's first start makes,
+// the client's whole start-up with every plug-in beside the program, the
+// main window in the language of the local option (Arabic right to left,
+// English left to right). The trips agent opens after the log-in. The menu
+// "الرحلات" holds the trips kinds' screen, where a trip order kind and a
+// trips payment kind are added through the new kind's dialog; each kind's
+// entry then opens its screen (the trip order, the expense payment), and
+// the day's bus activation opens from its entry. Each screen is pictured
+// and shows no message key; psql reads the kinds back.
+#include "modules/trips/plugin/trsSeeds.h"
+#include "modules/trips/trsClasses.h"
+#include "modules/stock/plugin/tests/stockplugWalkTesting.h"
+
+#include "core/screens/vqeManageMuniments.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/shell/tests/vqmShownTexts.h"
+
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
+#include "framework/engines/prmLangs.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <set>
+#include <string>
+#include <vector>
+
+// Qt's font database keeps fontconfig patterns for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+struct TTmwCase {
+    const char* Language; // the local option; "" the store's default (Arabic)
+    bool RightToLeft;
+    const char* Suffix;
+};
+
+bool TmwNotBlank(const std::string& vFile) {
+    const QImage image(QString::fromStdString(vFile));
+    if (image.isNull()) return false;
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            colours.insert(image.pixel(x, y));
+    return colours.size() > 8;
+}
+
+std::vector<std::string> TmwKeysShown(TCustomForm& vForm) {
+    std::vector<std::string> keys;
+    for (const std::string& text : vqmtest::ShownTexts(vForm))
+        if (vqmtest::IsMessageID(text) || text.find("Muniment.") != std::string::npos || text.rfind("ID_", 0) == 0)
+            keys.push_back(text);
+    return keys;
+}
+
+// One screen the walk opened.
+struct TTmwScreen {
+    std::string Name, Caption;
+    bool RightToLeft = false;
+    std::vector<std::string> Keys;
+    std::string Picture;
+};
+
+struct TTmwSeen {
+    bool AgentOpen = false;
+    std::string MenuCaption;
+    std::vector<TTmwScreen> Screens;
+    int DialogsShown = 0;
+};
+
+class TtripplugMenuWalkTest : public ::testing::TestWithParam<TTmwCase>, protected stpwtest::TStockplugWalk {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        StartStockplugWalk();
+    }
+    void TearDown() override { EndStockplugWalk(); }
+
+    // The form of class TForm the menu entry opened by its click; nullptr when none.
+    template <class TForm> TForm* OpenEntry(TTBCustomItem* vEntry, const std::string& vWhat) {
+        EXPECT_NE(vEntry, nullptr) << vWhat << " is on the menu";
+        if (vEntry == nullptr) return nullptr;
+        vEntry->Click();
+        vqetest::WalkSettle();
+        auto* form = vqetest::WalkShown<TForm>();
+        EXPECT_NE(form, nullptr) << "the entry " << vWhat << " opened its screen";
+        return form;
+    }
+
+    void Look(TCustomForm& vForm, const std::string& vName, TTmwSeen& vSeen) {
+        TTmwScreen screen;
+        screen.Name = vName;
+        screen.Caption = vForm.Caption();
+        screen.RightToLeft = vForm.UseRightToLeftAlignment();
+        screen.Keys = TmwKeysShown(vForm);
+        screen.Picture = stpwtest::Picture(vForm, "tripplug-" + vName + "-" + GetParam().Suffix);
+        vSeen.Screens.push_back(screen);
+    }
+
+    void AddKind(TvqeKindsForm& vKinds, const std::string& vGuid, const std::string& vName, const std::string& vNumber,
+                 TTmwSeen& vSeen) {
+        vqetest::OnDialog<TvqeKindEditForm>([&](TvqeKindEditForm& Dialog) {
+            ++vSeen.DialogsShown;
+            Dialog.ClassBox.SetSelectedName(vGuid);
+            EXPECT_EQ(Dialog.Guid(), vGuid) << "the class is offered";
+            prmCtrlsTest::TypeText(Dialog.NameEdit, QString::fromStdString(vName));
+            prmCtrlsTest::TypeText(Dialog.NumberEdit, QString::fromStdString(vNumber));
+            vqetest::WalkSettle();
+            Dialog.OKBtn.Click();
+            if (Dialog.Visible() && Dialog.ModalResult() != mrOk) {
+                ADD_FAILURE() << "the new kind's dialog refused its OK";
+                Dialog.SetModalResult(mrCancel);
+            }
+        });
+        vKinds.NewBtn.Click();
+        vqetest::WalkSettle();
+    }
+};
+
+TEST_P(TtripplugMenuWalkTest, TheTripsMenuOpensTheKindsWhoseEntriesOpenTheOrderAndPaymentScreensAndTheActivation) {
+    const TTmwCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    TTmwSeen seen;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        seen.AgentOpen = trsClasses::trsAgent() != nullptr;
+        if (TTBCustomItem* menu = vqetest::WalkEntry(main.MenuBar()->Items(), trsSeeds::TripsMenu))
+            seen.MenuCaption = menu->Caption();
+        auto* kinds =
+            OpenEntry<TvqeKindsForm>(vqetest::WalkEntry(main.MenuBar()->Items(), trsSeeds::KindsSeed), "kinds");
+        ASSERT_NE(kinds, nullptr);
+        AddKind(*kinds, "TripOrders", "امر رحلة عمرة", "1", seen);
+        AddKind(*kinds, "TripPay", "تسديد الحافلات", "2", seen);
+        Look(*kinds, "kinds", seen);
+        kinds->Close();
+        vqetest::WalkSettle();
+
+        // The plug-in's screens, known here by their class names (the test
+        // links the library, not the plug-in).
+        const std::pair<TTBCustomItem*, const char*> screens[] = {
+            {stpwtest::KindEntry(main, "TripOrders"), "TtripplugOrderForm"},
+            {stpwtest::KindEntry(main, "TripPay"), "TtripplugPayForm"},
+            {vqetest::WalkEntry(main.MenuBar()->Items(), "TripActivate"), "TtripplugActivateForm"}};
+        for (const auto& [entry, className] : screens) {
+            TCustomForm* form = OpenEntry<TCustomForm>(entry, className);
+            if (form == nullptr) continue;
+            EXPECT_EQ(form->ClassName(), className);
+            Look(*form, className, seen);
+            form->Close();
+            vqetest::WalkSettle();
+        }
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_TRUE(seen.AgentOpen) << "the trips agent opens after log-in";
+    EXPECT_EQ(seen.MenuCaption, prmLangs::_("الرحلات"));
+    if (!c.RightToLeft) {
+        EXPECT_EQ(seen.MenuCaption, "Trips");
+    }
+    EXPECT_EQ(seen.DialogsShown, 2);
+    ASSERT_EQ(seen.Screens.size(), 4u);
+    for (const TTmwScreen& screen : seen.Screens) {
+        SCOPED_TRACE(screen.Name);
+        EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
+        EXPECT_EQ(screen.Keys, std::vector<std::string>{});
+        EXPECT_FALSE(screen.Caption.empty());
+        EXPECT_TRUE(TmwNotBlank(screen.Picture)) << screen.Picture;
+    }
+    EXPECT_EQ(Psql("select \"MunGuid\" || '|' || \"MunName\" from \"Muniments\" where \"MunGuid\" in ('TripOrders', "
+                   "'TripPay') order by \"MunID\""),
+              "TripOrders|امر رحلة عمرة\nTripPay|تسديد الحافلات\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TtripplugMenuWalkTest,
+                         ::testing::Values(TTmwCase{"", true, "rtl"}, TTmwCase{"English", false, "ltr"}),
+                         [](const ::testing::TestParamInfo<TTmwCase>& vInfo) {
+                             return std::string(vInfo.param.Suffix);
+                         });
+
+} // namespace
