@@ -131,10 +131,14 @@ void ThtlBokStatesList::LoadItems() {
         if (code != 0) (void)Items()->Add(htlConsts::BokStateTitle(code), htlConsts::BokStateName(code), code);
 }
 
+std::string htlDBCtrls::BkenGuidTitle(const std::string& vGuid) {
+    return prmLangs::_(std::string("msg") + vGuid);
+}
+
 void ThtlBkenGuidList::LoadItems() {
     TprmListBox::LoadItems();
     for (const char* guid : {"Service", "Due", "Payment", "Bill"})
-        (void)Items()->Add(prmLangs::_(std::string("msg") + guid), guid, 0);
+        (void)Items()->Add(htlDBCtrls::BkenGuidTitle(guid), guid, 0);
 }
 
 void ThtlBillsMunListBox::DoGatherSQL(TSQLGather& vGather) {

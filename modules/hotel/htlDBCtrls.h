@@ -104,6 +104,13 @@ public:
     void LoadItems() override;
 };
 
+namespace htlDBCtrls {
+
+// An entry kind's title in the user's language ("msg" + the kind).
+std::string BkenGuidTitle(const std::string& Guid);
+
+} // namespace htlDBCtrls
+
 // The four entry kinds: Service, Due, Payment, Bill.
 class ThtlBkenGuidList : public TprmListBox {
 public:

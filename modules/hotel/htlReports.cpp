@@ -1,13 +1,13 @@
 #include "modules/hotel/htlReports.h"
 
 #include "modules/hotel/htlConsts.h"
+#include "modules/hotel/htlDBCtrls.h"
 
 #include "modules/accounting/vqaClasses.h"
 
 #include "core/session/vqeSessions.h"
 
 #include "framework/engines/prmEngines.h"
-#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrNodes.h"
 #include "framework/sql/prmSQL.h"
@@ -285,7 +285,7 @@ void TrepBokEntries::DoInitLayouts(TpmrGroups* AGroups) {
     const TkvrLayoutClass amount = LayoutClassOf<TpmrCurrencyLayout>();
     // The entry's kind in the user's language.
     add(text, "BkenGuid", onRow([this](TkvrCell* vCell) {
-            vCell->SetAsString(prmLangs::_("msg" + kvFields::ReadAsString(Field("BkenGuid"))));
+            vCell->SetAsString(htlDBCtrls::BkenGuidTitle(kvFields::ReadAsString(Field("BkenGuid"))));
         }));
     for (const char* name : {"SesUserName", "BkenNote", "BkenState", "SesStateUserName", "BkenMunName", "BkenCurName",
                              "BkenRefID"})
