@@ -55,3 +55,34 @@ TEST_F(TmedRoomsTest, TheBoardHoldsARowPerClinicGroupWithItsClinicsAndTheirDocto
     EXPECT_EQ(orthodontics->Doctor, "");
     EXPECT_TRUE(orthodontics->Patient.empty()) << "the screen fills the patients";
 }
+
+// A receptionist limited to the dental department's group sees its clinics only.
+TEST_F(TmedRoomsTest, AUserLimitedToDepartmentsSeesTheirClinicsOnly) {
+    Firm->Run("insert into \"Departments\" (\"ElmID\", \"ElmName\") values (801, 'قسم الأسنان'), "
+              "(802, 'قسم الباطنية')");
+    Firm->Run("insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgTable\", \"EmgItems\") values (31, "
+              "'أقسام الاستقبال', 'Departments', '{801}')");
+    Firm->Run("insert into \"SubAccounts\" (\"ElmID\", \"ElmName\", \"ElmIsBook\", \"ElmDepartment\") values "
+              "(5, 'الأسنان', true, 801), (6, 'الباطنية', true, 802)");
+    Firm->Run("insert into \"Clinics\" (\"ClncID\") values (5), (6)");
+    Firm->Run("update \"SubAccounts\" set \"ElmParent\" = 5, \"ElmDepartment\" = 801 where \"ElmID\" = 11");
+    Firm->Run("update \"SubAccounts\" set \"ElmParent\" = 6, \"ElmDepartment\" = 802 where \"ElmID\" = 12");
+    Firm->Run("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\", "
+              "\"UsrDepartments\") values ('reception', 'reception', false, '" +
+              vqeSessions::HashPassword("pw-١٢٣") + "', 31)");
+    std::shared_ptr<IMiscParams> params = vqetest::AdministratorParams(Firm->Firm);
+    params->ItemOfName("UserName")->SetAsString("reception");
+    params->ItemOfName("Password")->SetAsString("pw-١٢٣");
+    std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
+    Session = owned.get();
+    prmEngines::Core()->Sessions()->Add(std::move(owned));
+    ASSERT_TRUE(Session->Connect(params));
+
+    tkForms::EnsureApplication();
+    std::unique_ptr<TmedRoomsControl> board = rtl::New<TmedRoomsControl>();
+    const TCustomRooms& rooms = board->Items();
+    ASSERT_EQ(rooms.Count(), 2);
+    EXPECT_EQ(rooms.GetParents(0)->ID, 5);
+    EXPECT_EQ(rooms.GetChilds(5, 0)->ID, kDentalClinic);
+    EXPECT_EQ(rooms.Find(kInternalClinic), nullptr) << "another department's clinic";
+}
