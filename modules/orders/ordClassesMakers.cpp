@@ -215,13 +215,13 @@ Int64 TordAgent::MakeOrder(Int64 vID, Integer vMun, const char* vPrivilege,
             const TCustomOrderMuniment* from = FindOrdMuniment(source.Muniment);
             TCustomOrderMuniment* kind = FindOrdMuniment(vMun);
             if (from == nullptr || !session->IsAllow(from))
-                RefuseMaking("msgOrdMakeNoKindRight", KindName(session->Muniments().GetMunItem(source.Muniment),
+                RefuseMaking("orders->msgOrdMakeNoKindRight", KindName(session->Muniments().GetMunItem(source.Muniment),
                                                                  source.Muniment));
             if (kind == nullptr || !(kind->*vFits)())
-                RefuseMaking("msgOrdMakeWrongKind", KindName(session->Muniments().GetMunItem(vMun), vMun));
-            if (!session->IsAllow(kind)) RefuseMaking("msgOrdMakeNoKindRight", kind->Name());
+                RefuseMaking("orders->msgOrdMakeWrongKind", KindName(session->Muniments().GetMunItem(vMun), vMun));
+            if (!session->IsAllow(kind)) RefuseMaking("orders->msgOrdMakeNoKindRight", kind->Name());
             if (!session->IsAllow(session->FindSeedName(from->ID()), vPrivilege))
-                RefuseMaking("msgOrdMakeNoRight", kind->Name(), from->Name());
+                RefuseMaking("orders->msgOrdMakeNoRight", kind->Name(), from->Name());
             if (vLock) result = LookupOrderRefID(vID, vMun);
             if (result == 0) {
                 const TotmItems lines(vID, *transaction);

@@ -66,7 +66,7 @@ void TCustomOrdersForm::DoBuildLinks(TprmDBState State) {
     if (kind != nullptr) BuildKindLinks(State, *kind);
     if (kind != nullptr && kind->IsOrdSale() && kind->ProdDictateMuniment() != 0 && IsAllow("MakeProdDictate"))
         (void)RegisterToolLink(
-            "msgMakeProdDictate", [this](TToolLink*) { (void)MakeProdDictateClick(); }, Int64(0), browse);
+            "orders->msgMakeProdDictate", [this](TToolLink*) { (void)MakeProdDictateClick(); }, Int64(0), browse);
     (void)RegisterToolLink("التقرير ...", ReportPopupMenu());
     (void)RegisterToolLink(
         "حركه الفواتير", [this](TToolLink*) { ShowOrdBilItemsClick(nullptr); }, Int64(0), browse);

@@ -261,10 +261,10 @@ TEST_F(TordMakersTest, TheMakersRefuseAKindOrRightTheUserDoesNotHoldAndAWrongTar
     ASSERT_FALSE(requests.empty());
     ASSERT_FALSE(deliveries.empty());
     EXPECT_EQ(Refusal([&] { return Orders().MakeDeliver(request, ordtest::kindRequest); }),
-              rtl::Format(prmLangs::_("msgOrdMakeWrongKind"), {"طلب مبيعات"}))
+              rtl::Format(prmLangs::_("orders->msgOrdMakeWrongKind"), {"طلب مبيعات"}))
         << "a request is no delivery";
     EXPECT_EQ(Refusal([&] { return Orders().MakeRequest(request, stctest::kindSale); }),
-              rtl::Format(prmLangs::_("msgOrdMakeWrongKind"), {"فاتورة مبيعات"}))
+              rtl::Format(prmLangs::_("orders->msgOrdMakeWrongKind"), {"فاتورة مبيعات"}))
         << "a bill kind is no order kind";
 
     const auto rule = [](const std::string& vName) { return "{\"Name\":\"" + vName + "\",\"Security\":2}"; };
@@ -276,9 +276,9 @@ TEST_F(TordMakersTest, TheMakersRefuseAKindOrRightTheUserDoesNotHoldAndAWrongTar
         const char* Login;
         std::string Refusal;
     } cases[] = {
-        {"clerk", rtl::Format(prmLangs::_("msgOrdMakeNoKindRight"), {"طلب مبيعات"})},
-        {"sender", rtl::Format(prmLangs::_("msgOrdMakeNoKindRight"), {"تسليم مبيعات"})},
-        {"viewer", rtl::Format(prmLangs::_("msgOrdMakeNoRight"), {"تسليم مبيعات", "طلب مبيعات"})},
+        {"clerk", rtl::Format(prmLangs::_("orders->msgOrdMakeNoKindRight"), {"طلب مبيعات"})},
+        {"sender", rtl::Format(prmLangs::_("orders->msgOrdMakeNoKindRight"), {"تسليم مبيعات"})},
+        {"viewer", rtl::Format(prmLangs::_("orders->msgOrdMakeNoRight"), {"تسليم مبيعات", "طلب مبيعات"})},
         {"keeper", ""},
     };
     for (const auto& c : cases) {

@@ -147,7 +147,7 @@ TEST_P(TorderplugLinksWalkTest, ASaleRequestsPanelListsItsToolsAndItsDiscountAnd
                                       Entry("السند", true), Entry("ادراج مواد", true), Entry("اختيار مواد", true),
                                       Entry("التقرير ...", true), Entry("حركه الفواتير", true)}))
         << ::testing::PrintToString(onBrowse);
-    for (const char* absent : {"الارقام التسلسلية", "الاستحقاقات", "msgMakeProdDictate"}) {
+    for (const char* absent : {"الارقام التسلسلية", "الاستحقاقات", "orders->msgMakeProdDictate"}) {
         const std::string caption = prmLangs::_(absent);
         EXPECT_TRUE(std::none_of(onBrowse.begin(), onBrowse.end(),
                                  [&caption](const std::string& vEntry) { return vEntry.rfind(caption, 0) == 0; }))
@@ -424,7 +424,7 @@ TEST_P(TorderplugSavesWalkTest, ASaleRequestLinksUpToThreePaymentKindsAndOffersA
         dictating = orderplugtest::PanelShown(*form);
         ordersBefore = Psql("select count(*) from \"Orders\"");
         Boxer.Boxer->Messages.clear();
-        if (stpwtest::ShownLink(*form, "msgMakeProdDictate") != nullptr) dictate = form->MakeProdDictateClick();
+        if (stpwtest::ShownLink(*form, "orders->msgMakeProdDictate") != nullptr) dictate = form->MakeProdDictateClick();
         vqetest::WalkSettle();
         told = Boxer.Boxer->Messages;
         ordersAfter = Psql("select count(*) from \"Orders\"");
@@ -438,7 +438,7 @@ TEST_P(TorderplugSavesWalkTest, ASaleRequestLinksUpToThreePaymentKindsAndOffersA
     EXPECT_TRUE(OlwInOrder(four, {Entry("اختيار التسديد", true)})) << ::testing::PrintToString(four);
     EXPECT_EQ(std::count(four.begin(), four.end(), prmLangs::_("التسديد")), 0) << ::testing::PrintToString(four);
     EXPECT_EQ(chooseColor, ordDBForms::SelectPaymentsColor) << "orange red";
-    EXPECT_TRUE(OlwInOrder(dictating, {Entry("اختيار التسديد", true), Entry("msgMakeProdDictate", true),
+    EXPECT_TRUE(OlwInOrder(dictating, {Entry("اختيار التسديد", true), Entry("orders->msgMakeProdDictate", true),
                                        Entry("التقرير ...", true)}))
         << ::testing::PrintToString(dictating);
     EXPECT_EQ(dictate, 0) << "no material has a production model";
