@@ -22,7 +22,10 @@ public:
 };
 
 struct TtripplugRegistrar {
-    TtripplugRegistrar() { RegisterAgents<TtripplugAgent>("TtrsAgent"); }
+    TtripplugRegistrar() {
+        RegisterAgents<TtripplugAgent>("TtrsAgent");
+        trsSeeds::RegisterReportForms();
+    }
 } tripplugRegistrar;
 
 } // namespace

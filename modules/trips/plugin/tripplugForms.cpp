@@ -47,6 +47,15 @@ bool ShownWhenRefused(const std::function<void()>& vWork) {
 
 } // namespace
 
+// ---- the reports' parameters ----------------------------------------------------------------
+
+TtripplugReportForm::TtripplugReportForm() {
+    SetName("tripplugReportForm");
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    SetClientSize(560, 320);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
 // ---- the trip order ------------------------------------------------------------------------
 
 TtripplugOrderForm::TtripplugOrderForm()

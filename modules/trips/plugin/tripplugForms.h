@@ -34,6 +34,16 @@ inline constexpr const char* ActivateSeed = "TripActivate";
 inline constexpr const char* PaySeed = "TripsPay";
 } // namespace tripplugForms
 
+// The trips reports' parameter form: the base's rows (dates, account) and filters.
+class TtripplugReportForm : public TtrsReportForm {
+public:
+    TtripplugReportForm();
+    std::string ClassName() const override { return "TtripplugReportForm"; }
+
+protected:
+    std::string SupportLangSource() override { return "Tours"; }
+};
+
 class TtripplugOrderForm : public TvqaMunimentForm {
     std::unique_ptr<TtrsTpoItemsGrid> FItemsGrid;
     std::unique_ptr<TtrsTpoBusesGrid> FBusesGrid;

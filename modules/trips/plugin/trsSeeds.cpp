@@ -1,6 +1,9 @@
 #include "modules/trips/plugin/trsSeeds.h"
 
 #include "modules/trips/plugin/tripplugForms.h"
+#include "modules/trips/trsReports.h"
+
+#include "core/model/vqeReports.h"
 
 #include "core/screens/vqeManageMuniments.h"
 #include "core/users/vqClasses.h"
@@ -34,7 +37,47 @@ void KindScreen(TSeedItems* vSeeds, const char* vName, const char* vCaption, TFo
     seed->SetOptions(TSeedOptions{doInternal});
 }
 
+// A report of the trips menu's reports group: its seed's name, caption and class.
+struct TtrsReportEntry {
+    const char* Name;
+    const char* Caption;
+    TvqReportClass (*Report)();
+};
+
+template <class TReport> TvqReportClass TrsReportOf() {
+    return TvqReportClass::Of<TReport>();
+}
+
+const TtrsReportEntry cTripsReports[] = {
+    {"repTripOrders", "اوامر الرحلات", &TrsReportOf<TrepTripOrders>},
+    {"repTripSchedule", "جدول الرحلات", &TrsReportOf<TrepTripSchedule>},
+    {"repTptmBuses", "الحافلات المفعلة", &TrsReportOf<TrepTptmBuses>},
+    {"repAccTrips", "رحلات الحسابات", &TrsReportOf<TrepAccTrips>},
+};
+
+void TripsReports(TSeedItems* vSeeds) {
+    if (vSeeds->Find(trsSeeds::ReportsMenu) == nullptr) {
+        auto* group = TSeedItem::Create<TSubMenuSeed>(vSeeds, trsSeeds::ReportsMenu, "تقارير",
+                                                      std::string(trsSeeds::TripsMenu), TSeedOptions{doSubMenu});
+        group->SetIconName("Reports");
+    }
+    for (const TtrsReportEntry& report : cTripsReports) {
+        if (vSeeds->Find(report.Name) != nullptr) continue;
+        auto* seed = TSeedItem::Create<TvqeReportSeed>(vSeeds, report.Name, report.Report());
+        seed->SetCaption(report.Caption);
+        seed->SetParent(trsSeeds::ReportsMenu);
+        seed->SetPrivilege("Reports");
+        seed->SetSecurityLevel(slUser);
+    }
+}
+
 } // namespace
+
+void trsSeeds::RegisterReportForms() {
+    for (const TtrsReportEntry& report : cTripsReports)
+        if (vqClasses::repForms()->FindForm(std::string(report.Name)) == nullptr)
+            vqClasses::RegisterReportForm<TtripplugReportForm>(report.Name);
+}
 
 void trsSeeds::RegisterSeeds(TSeedItems* vSeeds) {
     if (vSeeds == nullptr) return;
@@ -58,4 +101,5 @@ void trsSeeds::RegisterSeeds(TSeedItems* vSeeds) {
     KindScreen(vSeeds, tripplugForms::OrderSeed, "امر رحلة", TprmFormSeed::FormClassOf<TtripplugOrderForm>());
     KindScreen(vSeeds, tripplugForms::PaySeed, "تسديد مصاريف الحافلات",
                TprmFormSeed::FormClassOf<TtripplugPayForm>());
+    TripsReports(vSeeds);
 }
