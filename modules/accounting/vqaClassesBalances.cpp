@@ -704,7 +704,12 @@ TvqaGather balQueryGather(const TbalQuery& vQuery) {
     gather.RegisterField(TSQLName(TSQLText("max(\"ItmDate\") \"ItmMaxDate\"")));
     gather.RegisterJoin("left join \"viewMuniments\" on \"MunID\" = \"ItmMuniment\"");
     gather.RegisterJoin("left join \"viewVouchers\" on \"VouID\" = \"ItmMaster\"");
-    gather.RegisterJoin("left join \"viewVouHolds\" on \"VuhMaster\" = \"ItmMaster\"");
+    // The held vouchers, as the holds' view gives them ("VuhMaster" and a true
+    // "VuhIsHold" for each voucher on hold), without the view's latest hold
+    // of each, which no sum reads: that lateral look-up kept the server from
+    // summing the lines in parallel workers (three times as long on a year's).
+    gather.RegisterJoin("left join (select \"VouID\" \"VuhMaster\", true \"VuhIsHold\" from \"Vouchers\" where "
+                        "\"VouIsHold\") \"balHolds\" on \"VuhMaster\" = \"ItmMaster\"");
     return gather;
 }
 

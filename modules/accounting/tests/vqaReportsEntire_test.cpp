@@ -405,11 +405,11 @@ TEST_F(vqaReportsEntireTest, TheAccountsBalancesAreAskedOnlyWhenACellShowsOne) {
     // running balance ends.
     EXPECT_EQ(shownDump.Of({"AccountsHeader"}).front()->Cell("AccBalance"), lastBalance(shownDump));
 
-    // Only the balances' statement reads the holds' view: with it gone, the
+    // Only the balances' statement reads the kinds' view: with it gone, the
     // statement without a balance cell still runs, and the one with a balance
     // cell fails.
     // (The firm database is this test's own.)
-    Exec("alter view \"viewVouHolds\" rename to \"viewVouHoldsAway\"");
+    Exec("alter view \"viewMuniments\" rename to \"viewMunimentsAway\"");
     std::unique_ptr<TrepAccEntire> bare = statement({"AccCode"});
     bare->Generate();
     const kvtest::TReportDump bareDump = kvtest::TReportRunner::Read(*bare);
@@ -417,7 +417,7 @@ TEST_F(vqaReportsEntireTest, TheAccountsBalancesAreAskedOnlyWhenACellShowsOne) {
     EXPECT_EQ(lastBalance(bareDump), lastBalance(shownDump));
     std::unique_ptr<TrepAccEntire> again = statement({"AccCode", "AccBalance"});
     EXPECT_ANY_THROW(again->Generate());
-    Exec("alter view \"viewVouHoldsAway\" rename to \"viewVouHolds\"");
+    Exec("alter view \"viewMunimentsAway\" rename to \"viewMuniments\"");
 }
 
 } // namespace
