@@ -6,7 +6,8 @@
 // "الرحلات" holds the trips kinds' screen, where a trip order kind and a
 // trips payment kind are added through the new kind's dialog; each kind's
 // entry then opens its screen (the trip order, the expense payment), and
-// the day's bus activation opens from its entry. Each screen is pictured
+// the day's bus activation opens from its entry; an order with its note typed
+// is saved from the order screen. Each screen is pictured
 // and shows no message key; psql reads the kinds back.
 #include "modules/trips/plugin/trsSeeds.h"
 #include "modules/trips/trsClasses.h"
@@ -17,6 +18,7 @@
 #include "core/shell/tests/vqmShownTexts.h"
 
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
+#include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/engines/prmLangs.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +70,7 @@ struct TTmwScreen {
 
 struct TTmwSeen {
     bool AgentOpen = false;
+    bool OrderSaved = false;
     std::string MenuCaption;
     std::vector<TTmwScreen> Screens;
     int DialogsShown = 0;
@@ -100,6 +103,25 @@ protected:
         screen.Keys = TmwKeysShown(vForm);
         screen.Picture = stpwtest::Picture(vForm, "tripplug-" + vName + "-" + GetParam().Suffix);
         vSeen.Screens.push_back(screen);
+    }
+
+    // A new order with its note typed, saved.
+    void TypeOrder(TCustomForm& vForm, TTmwSeen& vSeen) {
+        auto* form = dynamic_cast<TprmDBForm*>(&vForm);
+        ASSERT_NE(form, nullptr);
+        form->New();
+        vqetest::WalkSettle();
+        TprmCustomEdit* note = nullptr;
+        for (int i = 0; i < form->ControlCount() && note == nullptr; ++i)
+            if (form->Controls(i)->Name() == "NoteEdit") note = dynamic_cast<TprmCustomEdit*>(form->Controls(i));
+        ASSERT_NE(note, nullptr);
+        prmCtrlsTest::TypeText(*note, QString::fromUtf8("عمرة رمضان"));
+        vqetest::WalkSettle();
+        Boxer.Boxer->Messages.clear();
+        form->Post();
+        vqetest::WalkSettle();
+        EXPECT_TRUE(Boxer.Boxer->Messages.empty()) << ::testing::PrintToString(Boxer.Boxer->Messages);
+        vSeen.OrderSaved = form->DBState() == dbsBrowse;
     }
 
     void AddKind(TvqeKindsForm& vKinds, const std::string& vGuid, const std::string& vName, const std::string& vNumber,
@@ -150,6 +172,7 @@ TEST_P(TtripplugMenuWalkTest, TheTripsMenuOpensTheKindsWhoseEntriesOpenTheOrderA
             TCustomForm* form = OpenEntry<TCustomForm>(entry, className);
             if (form == nullptr) continue;
             EXPECT_EQ(form->ClassName(), className);
+            if (std::string(className) == "TtripplugOrderForm") TypeOrder(*form, seen);
             Look(*form, className, seen);
             form->Close();
             vqetest::WalkSettle();
@@ -170,6 +193,12 @@ TEST_P(TtripplugMenuWalkTest, TheTripsMenuOpensTheKindsWhoseEntriesOpenTheOrderA
         EXPECT_FALSE(screen.Caption.empty());
         EXPECT_TRUE(TmwNotBlank(screen.Picture)) << screen.Picture;
     }
+    EXPECT_TRUE(seen.OrderSaved) << "the order screen saved the typed order";
+    EXPECT_EQ(Psql("select concat_ws('|', \"MunGuid\", \"TpoNote\", \"JurMunNumber\", \"JurMuniment\" = \"TpoMuniment\") "
+                   "from \"TripOrders\" join \"Journals\" on \"JurID\" = \"TpoJournal\" join \"Muniments\" on "
+                   "\"MunID\" = \"TpoMuniment\""),
+              "TripOrders|عمرة رمضان|2|t\n")
+        << "the order is stored with its kind and a journal of its own, numbered after the kind's number 1";
     EXPECT_EQ(Psql("select \"MunGuid\" || '|' || \"MunName\" from \"Muniments\" where \"MunGuid\" in ('TripOrders', "
                    "'TripPay') order by \"MunID\""),
               "TripOrders|امر رحلة عمرة\nTripPay|تسديد الحافلات\n");
