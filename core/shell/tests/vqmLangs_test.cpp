@@ -399,6 +399,8 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
         {"framework/designers/pmrCellProps.cpp", "Groups->", nullptr, "a report design's layout groups"},
         {"framework/designers/pmrLayouts.cpp", "Groups->", nullptr, "a report design's layout groups"},
         {"modules/documents/vqrClassesRegistries.cpp", "msg", nullptr, "import wizards: GUIDs the plug-ins register"},
+        {"modules/medical/medCharts.cpp", "medicals->", nullptr,
+         "medical charts: the class names of the charts the medical screens register"},
         {"modules/accounting/vqaReportsListings.cpp", "msg", nullptr,
          "loyalty-point movements: the kind texts the writing modules store in PointData"},
     };
