@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+class TCustomOrderMuniment;
 class TprmDataColumn;
 class TprmDateColumn;
 class TprmIntegerColumn;
