@@ -90,7 +90,7 @@ bool TkvrFetch::Step(Int64& Index, Int64 Count) {
 namespace {
 
 // A field as the row data member Add would have made of it.
-void AddMember(TDON_Object& Data, const TkvrField& Field) {
+void AddFieldMember(TDON_Object& Data, const TkvrField& Field) {
     const std::string name(Field.Name);
     switch (Field.Kind) {
     case TkvrField::fkInteger:
@@ -139,7 +139,7 @@ TDON_Object* TkvrRecord::JData() const {
     auto data = rtl::New<TDON_Object>(nullptr);
     data->SetCapacity(static_cast<Int64>(FCount));
     for (const TkvrField& field : Fields())
-        AddMember(*data, field);
+        AddFieldMember(*data, field);
     TDON_Object* stored = nullptr;
     if (FJData.compare_exchange_strong(stored, data.get(), std::memory_order_acq_rel)) return data.release();
     return stored;
