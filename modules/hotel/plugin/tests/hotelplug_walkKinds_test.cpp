@@ -11,6 +11,7 @@
 // it again when opened anew.
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/plugin/hotelplugOptions.h"
+#include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
 #include "core/screens/vqeManageMuniments.h"
@@ -42,26 +43,6 @@ struct THkwCase {
     bool RightToLeft;
     const char* Suffix;
 };
-
-// Whether a picture holds more than a plain background.
-bool HkwNotBlank(const std::string& vFile) {
-    const QImage image(QString::fromStdString(vFile));
-    if (image.isNull()) return false;
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            colours.insert(image.pixel(x, y));
-    return colours.size() > 8;
-}
-
-// The texts of vForm a user sees that are keys never translated.
-std::vector<std::string> HkwKeysShown(TCustomForm& vForm) {
-    std::vector<std::string> keys;
-    for (const std::string& text : vqmtest::ShownTexts(vForm))
-        if (vqmtest::IsMessageID(text) || text.find("Muniment.") != std::string::npos || text.rfind("ID_", 0) == 0)
-            keys.push_back(text);
-    return keys;
-}
 
 // The control named vName among vForm's own, as a T; nullptr when none.
 template <class T> T* HkwChild(TWinControl& vForm, const std::string& vName) {
@@ -149,7 +130,7 @@ TEST_P(ThotelplugKindsWalkTest, TheHotelMenuOpensTheHotelKindsWhereAReceptionAnd
         AddKind(*kinds, "htlBill", "فاتورة فندق الواحة", "2", seen);
         for (Integer i = 0; i < kinds->KindsList.Items()->Count(); ++i)
             seen.Kinds.push_back(kinds->KindsList.Items()->Items(i)->Text());
-        seen.ScreenKeys = HkwKeysShown(*kinds);
+        seen.ScreenKeys = stpwtest::KeysShown(*kinds);
         seen.Pictures.push_back(stpwtest::Picture(*kinds, std::string("hotelplug-kinds-") + c.Suffix));
         kinds->Close();
         vqetest::WalkSettle();
@@ -165,7 +146,7 @@ TEST_P(ThotelplugKindsWalkTest, TheHotelMenuOpensTheHotelKindsWhereAReceptionAnd
         vqetest::WalkSettle();
         if (auto* button = HkwChild<TButton>(*options, "SaveBtn")) button->Click();
         vqetest::WalkSettle();
-        seen.OptionsKeys = HkwKeysShown(*options);
+        seen.OptionsKeys = stpwtest::KeysShown(*options);
         seen.Pictures.push_back(stpwtest::Picture(*options, std::string("hotelplug-options-") + c.Suffix));
         if (auto* button = HkwChild<TButton>(*options, "CloseBtn")) button->Click();
         vqetest::WalkSettle();
@@ -196,7 +177,7 @@ TEST_P(ThotelplugKindsWalkTest, TheHotelMenuOpensTheHotelKindsWhereAReceptionAnd
         EXPECT_EQ(vqmtest::IsMessageID(kind) || kind.find("Muniment.") != std::string::npos, false) << kind;
     EXPECT_EQ(seen.ScreenKeys, std::vector<std::string>{});
     for (const std::string& picture : seen.Pictures)
-        EXPECT_TRUE(HkwNotBlank(picture)) << picture;
+        EXPECT_TRUE(stpwtest::PictureNotBlank(picture)) << picture;
 
     EXPECT_EQ(Psql("select \"MunGuid\" || '|' || \"MunName\" from \"Muniments\" where \"MunGuid\" like 'htl%' order by "
                    "\"MunID\""),

@@ -11,6 +11,7 @@
 // and shows no message key; psql reads the kinds back.
 #include "modules/trips/plugin/trsSeeds.h"
 #include "modules/trips/trsClasses.h"
+#include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
 #include "core/screens/vqeManageMuniments.h"
@@ -41,24 +42,6 @@ struct TTmwCase {
     bool RightToLeft;
     const char* Suffix;
 };
-
-bool TmwNotBlank(const std::string& vFile) {
-    const QImage image(QString::fromStdString(vFile));
-    if (image.isNull()) return false;
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            colours.insert(image.pixel(x, y));
-    return colours.size() > 8;
-}
-
-std::vector<std::string> TmwKeysShown(TCustomForm& vForm) {
-    std::vector<std::string> keys;
-    for (const std::string& text : vqmtest::ShownTexts(vForm))
-        if (vqmtest::IsMessageID(text) || text.find("Muniment.") != std::string::npos || text.rfind("ID_", 0) == 0)
-            keys.push_back(text);
-    return keys;
-}
 
 // One screen the walk opened.
 struct TTmwScreen {
@@ -100,7 +83,7 @@ protected:
         screen.Name = vName;
         screen.Caption = vForm.Caption();
         screen.RightToLeft = vForm.UseRightToLeftAlignment();
-        screen.Keys = TmwKeysShown(vForm);
+        screen.Keys = stpwtest::KeysShown(vForm);
         screen.Picture = stpwtest::Picture(vForm, "tripplug-" + vName + "-" + GetParam().Suffix);
         vSeen.Screens.push_back(screen);
     }
@@ -191,7 +174,7 @@ TEST_P(TtripplugMenuWalkTest, TheTripsMenuOpensTheKindsWhoseEntriesOpenTheOrderA
         EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
         EXPECT_EQ(screen.Keys, std::vector<std::string>{});
         EXPECT_FALSE(screen.Caption.empty());
-        EXPECT_TRUE(TmwNotBlank(screen.Picture)) << screen.Picture;
+        EXPECT_TRUE(stpwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
     }
     EXPECT_TRUE(seen.OrderSaved) << "the order screen saved the typed order";
     EXPECT_EQ(Psql("select concat_ws('|', \"MunGuid\", \"TpoNote\", \"JurMunNumber\", \"JurMuniment\" = \"TpoMuniment\") "
