@@ -139,6 +139,19 @@ inline std::string PsqlProgram() {
     return ::access(real, X_OK) == 0 ? real : "psql";
 }
 
+// A benchmark times only work whose rows equal the peer's: when vSame is
+// false, what each side stored goes to /tmp/kv_bench_<vName>_ours.txt and
+// _psql.txt for a diff, and the run stops naming vWho and both files.
+inline void RequireSameRows(bool vSame, const std::string& vName, const std::string& vWho, const std::string& vOurs,
+                            const std::string& vPeer) {
+    if (vSame) return;
+    const std::string ours = "/tmp/kv_bench_" + vName + "_ours.txt";
+    const std::string peer = "/tmp/kv_bench_" + vName + "_psql.txt";
+    std::ofstream(ours) << vOurs;
+    std::ofstream(peer) << vPeer;
+    throw std::runtime_error(vWho + " and psql stored other rows: see " + ours + " and " + peer);
+}
+
 // psql without a start-up file, quiet, stopping at the first error.
 inline void Psql(const std::string& Info, const std::vector<std::string>& Args) {
     static const std::string program = PsqlProgram();

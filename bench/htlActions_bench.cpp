@@ -146,12 +146,8 @@ void Compared() {
         ActThroughPsql();
         const std::string peer = StoredStates();
         ClearBookings();
-        if (ours != peer || ours.find("|100|") == std::string::npos) {
-            std::ofstream("/tmp/kv_bench_hotel_ours.txt") << ours;
-            std::ofstream("/tmp/kv_bench_hotel_psql.txt") << peer;
-            throw std::runtime_error("the commands and psql left other bookings: see /tmp/kv_bench_hotel_ours.txt and "
-                                     "/tmp/kv_bench_hotel_psql.txt");
-        }
+        benchPostgre::RequireSameRows(ours == peer && ours.find("|100|") != std::string::npos, "hotel",
+                                      "the commands", ours, peer);
         std::printf("the commands and psql leave the same %d checked-in bookings\n", kBookings);
         return true;
     }();

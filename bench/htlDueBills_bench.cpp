@@ -220,13 +220,8 @@ void Compared() {
         benchPostgre::Psql(Firm(), {"-f", script.Path()});
         const std::string peer = StoredBills();
         Unbill();
-        if (written != kDues || ours != peer) {
-            std::ofstream("/tmp/kv_bench_hotel_dues_agent.txt") << ours;
-            std::ofstream("/tmp/kv_bench_hotel_dues_psql.txt") << peer;
-            throw std::runtime_error("the agent (" + std::to_string(written) +
-                                     " bills) and psql stored other rows: see /tmp/kv_bench_hotel_dues_agent.txt and "
-                                     "/tmp/kv_bench_hotel_dues_psql.txt");
-        }
+        benchPostgre::RequireSameRows(written == kDues && ours == peer, "hotel_dues",
+                                      "the agent (" + std::to_string(written) + " bills)", ours, peer);
         std::printf("the agent and psql store the same %d bills, taxes, vouchers and descriptor values\n", kDues);
         return true;
     }();

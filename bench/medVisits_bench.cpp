@@ -279,14 +279,8 @@ void Compared() {
         benchPostgre::Psql(Firm(), {"-f", script.Path()});
         const std::string peer = StoredVisits();
         Unvisit();
-        if (paid != kVisits || ours != peer) {
-            std::ofstream("/tmp/kv_bench_medical_visits_agent.txt") << ours;
-            std::ofstream("/tmp/kv_bench_medical_visits_psql.txt") << peer;
-            throw std::runtime_error("the agent (" + std::to_string(paid) +
-                                     " paid visits) and psql stored other rows: see "
-                                     "/tmp/kv_bench_medical_visits_agent.txt and "
-                                     "/tmp/kv_bench_medical_visits_psql.txt");
-        }
+        benchPostgre::RequireSameRows(paid == kVisits && ours == peer, "medical_visits",
+                                      "the agent (" + std::to_string(paid) + " paid visits)", ours, peer);
         std::printf("the agent and psql store the same %d visits, bills, taxes, payments and vouchers\n", kVisits);
         return true;
     }();

@@ -294,12 +294,9 @@ const std::string& Script() {
         const benchPostgre::TScriptFile file(text);
         benchPostgre::Psql(Firm(), {"-v", "req=" + peer, "-f", file.Path()});
         const std::string theirs = StoredRows(peer);
-        if (ours != theirs || ours.size() < static_cast<size_t>(kLines) * 20) {
-            std::ofstream("/tmp/kv_bench_make_order_library.txt") << ours;
-            std::ofstream("/tmp/kv_bench_make_order_psql.txt") << theirs;
-            std::ofstream("/tmp/kv_bench_make_order.sql") << text;
-            throw std::runtime_error("the library and psql stored other rows: see /tmp/kv_bench_make_order_*.txt");
-        }
+        const bool same = ours == theirs && ours.size() >= static_cast<size_t>(kLines) * 20;
+        if (!same) std::ofstream("/tmp/kv_bench_make_order.sql") << text;
+        benchPostgre::RequireSameRows(same, "make_order", "the library", ours, theirs);
         std::printf("MakeDeliver and psql store the same delivery of %d lines with its taxes, bill and voucher\n",
                     kLines);
         return text;

@@ -327,12 +327,8 @@ void Compared() {
         const Int64 peer = PsqlWrite();
         const std::string a = StoredRows(ours);
         const std::string b = StoredRows(peer);
-        if (ours == 0 || peer == ours || a.size() < static_cast<size_t>(kLines) * 4 || a != b) {
-            std::ofstream("/tmp/kv_bench_orders_writer.txt") << a;
-            std::ofstream("/tmp/kv_bench_orders_psql.txt") << b;
-            throw std::runtime_error("the writer and psql stored other rows: see /tmp/kv_bench_orders_writer.txt and "
-                                     "/tmp/kv_bench_orders_psql.txt");
-        }
+        const bool same = ours != 0 && peer != ours && a.size() >= static_cast<size_t>(kLines) * 4 && a == b;
+        benchPostgre::RequireSameRows(same, "orders", "the writer", a, b);
         std::printf("the writer and psql store the same order of %d lines, serials and taxes and its voucher\n",
                     kLines);
         return true;
