@@ -326,6 +326,12 @@ void TFont::Assign(const TFont& Source) {
 
 QFont TFont::ToQFont() const {
     QFont font(QString::fromStdString(FontSubstitute(FName)));
+    // A name that gives no face at all (empty, or only separators, as a
+    // stored sticker or report may hold) takes the application's face: Qt
+    // reads a font's first face unchecked when it records text into a
+    // picture, which a page of a preview is.
+    if (font.families().isEmpty())
+        font = QFont();
     font.setPixelSize(std::max(1, std::abs(FHeight == 0 ? 11 : FHeight)));
     font.setBold(FStyle.Contains(fsBold));
     font.setItalic(FStyle.Contains(fsItalic));

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <QTransform>
 
 #include <cmath>
@@ -305,6 +307,31 @@ TEST(tkGraphics, TextDrawsInkInTheFontColourAndMeasures) {
             }
     canvas.ReleasePainter();
     EXPECT_GT(ink, 10);
+}
+
+TEST(tkGraphics, AFontNamingNoFaceRecordsTextWithTheApplicationsFace) {
+    tkForms::EnsureApplication();
+    for (const char* name : {"", ",", " , "}) {
+        SCOPED_TRACE(name);
+        QPicture picture;
+        {
+            TCanvas canvas(&picture);
+            canvas.Font().SetName(name);
+            canvas.Font().SetHeight(-12);
+            canvas.TextOut(2, 2, "4 الاسم");
+        }
+        EXPECT_GT(picture.size(), 0u);
+        QImage image = WhiteImage(80, 30);
+        {
+            QPainter painter(&image);
+            painter.drawPicture(0, 0, picture);
+        }
+        int ink = 0;
+        for (int x = 0; x < 80; ++x)
+            for (int y = 0; y < 30; ++y)
+                ink += qGray(image.pixel(x, y)) < 128;
+        EXPECT_GT(ink, 5);
+    }
 }
 
 TEST(tkGraphics, BitmapScanLinesReadBlueGreenRedAlpha) {
