@@ -67,7 +67,7 @@ std::unique_ptr<TDON_Object> TprmJsonGrid::GetJsonData() {
     auto rows = rtl::New<TDON_Array>(nullptr);
     for (Integer row = 0; row < RowCount(); ++row) {
         SetActiveRow(row);
-        if (Columns()->GetIsEmpty(row)) continue;
+        if (ActiveRowIsEmpty()) continue;
         TDON_Object* rowObject = rows->AddObject();
         rowObject->AddPair("index", std::to_string(row));
         AddRowCells(row, *rowObject);
@@ -81,9 +81,14 @@ std::unique_ptr<TDON_Object> TprmJsonGrid::GetJsonData() {
 
 bool TprmJsonGrid::HasData() {
     if (!Enabled()) return false;
-    for (Integer row = 0; row < RowCount(); ++row)
-        if (!Columns()->GetIsEmpty(row)) return true;
-    return false;
+    const Integer active = ActiveRow();
+    bool found = false;
+    for (Integer row = 0; row < RowCount() && !found; ++row) {
+        SetActiveRow(row);
+        found = !ActiveRowIsEmpty();
+    }
+    SetActiveRow(active);
+    return found;
 }
 
 std::string TprmJsonGrid::GetAsJson() {

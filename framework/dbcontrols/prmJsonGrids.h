@@ -13,7 +13,7 @@
 //       {"name": "_ActiveData_", "text": row's active name, "data": its tag},
 //       {"name": "_Param_", "text": parameter name, "data": its value}]}]}
 //
-// Empty rows are left out; empty strings and zero numbers are left out of
+// Empty rows (ActiveRowIsEmpty) are left out; empty strings and zero numbers are left out of
 // their objects; a grid without rows writes null. Text that is not a JSON
 // object loads as an empty grid. Main thread only.
 

@@ -6,11 +6,14 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/vqaClassesLookups.h"
 #include "modules/accounting/vqaGrids.h"
+#include "modules/stock/stcClassesAgent.h"
 
 #include "core/session/vqeSessions.h"
 
 #include "framework/dbcontrols/prmDBColumns.h"
+#include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/sql/prmSQL.h"
 
@@ -281,5 +284,145 @@ void ThtlDuesGrid::Reload(TManagedParams& /*vParams*/) {
         DebitCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("BkenCurDebit")));
         CreditCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("BkenCurCredit")));
         NoteCol->SetAsString(Text(*command, "BkenNote"));
+    }
+}
+
+// ============================================================================
+// TxxhtlDueItemsGrid
+// ============================================================================
+
+TxxhtlDueItemsGrid::TxxhtlDueItemsGrid() {
+    SetFieldData("BkduItems");
+    SetSolid(true);
+    SetRowSelect(true);
+}
+
+void TxxhtlDueItemsGrid::CreateColumns() {
+    TvqeJsonGrid::CreateColumns();
+    const auto column = [this]<class T>(const char* vName, const char* vTitle, Integer vWidth) -> TprmCustomColumn* {
+        return TprmCustomColumn::AutoCreate<T>(this, vName, prmLangs::_(vTitle), vWidth, "");
+    };
+    CheckedCol = column.operator()<TprmSelectColumn>("Checked", "تحديد", 80);
+    // The date column keeps the due day (date and time) as a date cell does.
+    DateCol = column.operator()<TprmDBDateColumn>("Date", "التاريخ", 80);
+    GuestCol = column.operator()<TprmDBDataColumn>("Guest", "النزيل", 100);
+    AccountCol = column.operator()<TprmDBDataColumn>("Account", "الحساب", 130);
+    RoomCol = column.operator()<TprmDBDataColumn>("Room", "الغرفه", 80);
+    ServiceCol = column.operator()<TprmDBDataColumn>("Service", "الخدمه", 80);
+    CurCol = column.operator()<TprmDBDataColumn>("Cur", "العمله", 80);
+    EquCol = column.operator()<TprmDBDoubleColumn>("Equ", "التحويل", 60);
+    NoteCol = column.operator()<TprmDBStringColumn>("Note", "ملاحظات", 160);
+    PriceCol = column.operator()<TprmDBCurrencyColumn>("Price", "السعر", 60);
+    DiscountRateCol = column.operator()<TprmDBCurrencyColumn>("DiscountRate", "الخصم", 60);
+    SetColsReadOnly({DateCol, GuestCol, AccountCol, RoomCol, ServiceCol, CurCol, EquCol, NoteCol, PriceCol}, true);
+}
+
+void TxxhtlDueItemsGrid::Reload(TManagedParams& vParams) {
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    TkvcSQLTransaction* transaction = GetTransaction();
+    if (transaction == nullptr) return;
+    TSQLGather gather("viewBesvDues");
+    gather.RegisterField(std::vector<TSQLName>{
+        "BesvDueDate", "BkenUID", "BkenGuid", "BkenSession", "BkenBooking", "BkenDate", "BkenNote", "BkenCur",
+        "BkenDiscountRate", "BkenElement", "BkenCurDebit", "BkenCurCredit", "BkenCreateDate", "BokMuniment",
+        "BokJournal", "BokCode", "BkstUID", "BkstState", "BkstRoom", "BkstAccount", "BkstGuest", "BkstFromDate",
+        "BkstToDate", "BkstCheckInDate", "BkstCheckOutDate", "BkstAdults", "BkstChildren", "BkstBokClass", "BkstCur",
+        "BkstPrice", "BkstEscorts", "BkstNote", "BkstGuestName", "BkstAccName", "BkstRomName", "CurName", "CurEqu",
+        "ElmdName"});
+    // The booking's kind, journal and code come with its state; the entry's
+    // currency gives its name and present rate.
+    gather.RegisterJoin("BokEntries", "BkenUID", "BesvEntry", jtLeft);
+    gather.RegisterJoin("viewBokStates", "BkstUID", "BesvBooking", jtLeft);
+    gather.RegisterJoin("Currencies", "CurID", "BkenCur", jtLeft);
+    gather.RegisterJoin("viewElmdData", "ElmdID", "BkenElement", jtLeft);
+    gather.FilterBetweenDateTime("BesvDueDate", vParams.GetData("BkstFromDate").AsDateTime(),
+                                 vParams.GetData("BkstToDate").AsDateTime());
+    const std::string booking = vParams.GetData("BkstUID").AsString();
+    if (!booking.empty()) gather.AddWhere("\"BesvBooking\" = ?Booking");
+    gather.RegisterOrder(std::vector<TSQLName>{"BesvDueDate", "BkenCreateDate"}, false);
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(gather.MakeSelectSQL().str());
+    if (!booking.empty()) kvFields::WriteAsString(command->Param("Booking"), booking);
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row);
+        TprmRow& gridRow = *Columns()->GetForceRows(row++);
+        CheckedCol->SetAsBoolean(true);
+        gridRow.SetName(Text(*command, "BkenUID"));
+        DateCol->SetAsDateTime(kvFields::ReadAsDateTime(command->Field("BesvDueDate")));
+        EquCol->SetAsDouble(kvFields::ReadAsDouble(command->Field("CurEqu")));
+        DiscountRateCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("BkenDiscountRate")));
+        PriceCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("BkenCurDebit")));
+        NoteCol->SetAsString(Text(*command, "BkstNote"));
+        GuestCol->SetDataInfo(Id(*command, "BkstGuest"), Text(*command, "BkstGuestName"));
+        AccountCol->SetDataInfo(Id(*command, "BkstAccount"), Text(*command, "BkstAccName"));
+        RoomCol->SetDataInfo(Id(*command, "BkstRoom"), Text(*command, "BkstRomName"));
+        CurCol->SetDataInfo(Id(*command, "BkenCur"), Text(*command, "CurName"));
+        ServiceCol->SetDataInfo(Id(*command, "BkenElement"), Text(*command, "ElmdName"));
+        for (const char* name : {"BkenUID", "BkenBooking", "BokMuniment", "BokJournal", "BokCode"})
+            SetParam(gridRow, name, Text(*command, name));
+    }
+}
+
+Currency TxxhtlDueItemsGrid::Total() {
+    Currency total;
+    const Integer active = ActiveRow();
+    for (Integer row = 0; row < RowCount(); ++row) {
+        SetActiveRow(row);
+        if (!CheckedCol->AsBoolean()) continue;
+        const Currency net = htlUtils::NetOfDiscount(PriceCol->AsCurrency(), DiscountRateCol->AsCurrency());
+        total += net * Currency::FromDouble(EquCol->AsDouble());
+    }
+    SetActiveRow(active);
+    return total;
+}
+
+std::string TxxhtlDueItemsGrid::RowParam(Integer vRow, const std::string& vName) const {
+    if (vRow < 0 || vRow >= RowCount()) return std::string();
+    TprmRow* row = Columns()->GetRows(vRow);
+    return row != nullptr ? row->GetParams(vName).AsString() : std::string();
+}
+
+bool TxxhtlDueItemsGrid::ActiveRowIsEmpty() const {
+    return CheckedCol == nullptr || !CheckedCol->AsBoolean();
+}
+
+void TxxhtlDueItemsGrid::ShowJurVouchers(Integer vRow) {
+    if (vRow < 0 || vRow >= RowCount()) return;
+    TAccAgent* accounts = vqaClasses::AccAgent();
+    if (accounts == nullptr) return;
+    std::string journal = RowParam(vRow, "BokJournal");
+    const Int64 journalID = journal.empty() ? 0 : PDataString(&journal).AsInt64();
+    vqaClasses::ShowJurVouchers(*accounts, journalID, vqaClasses::VouExistsID(*accounts, RowParam(vRow, "BkenUID")));
+}
+
+void TxxhtlDueItemsGrid::ShowJurVouchers() {
+    ShowJurVouchers(CurRow());
+}
+
+void TxxhtlDueItemsGrid::DoRowChanged(Integer OldRow, Integer NewRow) {
+    TvqeJsonGrid::DoRowChanged(OldRow, NewRow);
+    if (ThtlAgent* agent = htlClasses::htlAgent()) agent->ShowBokInfo(RowParam(CurRow(), "BkenBooking"));
+}
+
+void TxxhtlDueItemsGrid::DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) {
+    TvqeJsonGrid::DoIndicatorClick(Row, RowObject, Point);
+    ShowJurVouchers(Row);
+}
+
+void TxxhtlDueItemsGrid::DoInitPostValidators() {
+    TvqeJsonGrid::DoInitPostValidators();
+    const TstcAgent* stock = stcClasses::stcAgent();
+    const TvqeSession* session = vqeSession();
+    const std::string message = prmLangs::_("تجاوز نسبة الحسم");
+    // Only the ticked lines are stored, so only they are checked.
+    for (Integer row = 0; row < RowCount(); ++row) {
+        SetActiveRow(row);
+        if (ActiveRowIsEmpty()) continue;
+        const Currency rate = DiscountRateCol->AsCurrency();
+        TprmValidateItem::Create(rate > Currency(100) || rate < Currency(), message, vkError, this);
+        if (stock != nullptr && stock->UserOptions.LimitDiscount)
+            TprmValidateItem::Create(rate > stock->UserOptions.DiscountRate, message,
+                                     session != nullptr ? session->GetUserValidateKind() : vkError, this);
     }
 }

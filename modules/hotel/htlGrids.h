@@ -106,6 +106,55 @@ private:
     void FillRow(TkvcSQLCommand& vCmd, bool vDues);
 };
 
+// The older form of the due lines grid: the lines are kept as a JSON grid
+// document in the due document's "BkduItems" in place of due entries. The
+// eleven columns of ThtlDueItemsGrid (the date a date cell of the due day);
+// only the ticked lines are stored, without their tick. A line's discount
+// rate must lie from 0 to 100, and, for a user whose discounts the stock
+// options limit, not above his rate (a warning or an error as the session
+// gives for the user).
+class TxxhtlDueItemsGrid : public TvqeJsonGrid {
+public:
+    TxxhtlDueItemsGrid();
+    std::string ClassName() const override { return "TxxhtlDueItemsGrid"; }
+
+    TprmCustomColumn* CheckedCol = nullptr;
+    TprmCustomColumn* DateCol = nullptr;
+    TprmCustomColumn* GuestCol = nullptr;
+    TprmCustomColumn* AccountCol = nullptr;
+    TprmCustomColumn* RoomCol = nullptr;
+    TprmCustomColumn* ServiceCol = nullptr;
+    TprmCustomColumn* CurCol = nullptr;
+    TprmCustomColumn* EquCol = nullptr;
+    TprmCustomColumn* DiscountRateCol = nullptr;
+    TprmCustomColumn* NoteCol = nullptr;
+    TprmCustomColumn* PriceCol = nullptr;
+
+    // The due days of booking "BkstUID" (every booking for "") whose day
+    // lies from "BkstFromDate" to "BkstToDate" (either 0: no bound), with
+    // their entries, by day, all ticked.
+    void Reload(TManagedParams& vParams);
+    // What the ticked lines charge in the local currency, as ThtlDueItemsGrid's.
+    Currency Total();
+    // The vouchers of the row's entry (by its UID) in the booking's journal;
+    // nothing for a row that does not exist.
+    void ShowJurVouchers(Integer vRow);
+    // The cursor row's.
+    void ShowJurVouchers();
+    // The row parameter as text; "" for a row that does not exist.
+    std::string RowParam(Integer vRow, const std::string& vName) const;
+
+    bool ActiveRowIsEmpty() const override;
+
+protected:
+    void CreateColumns() override;
+    // The booking of the new cursor row in the information panel.
+    void DoRowChanged(Integer OldRow, Integer NewRow) override;
+    void DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) override;
+    void DoInitPostValidators() override;
+    bool ExcludeColumn(TprmCustomColumn* vColumn) override { return vColumn == CheckedCol; }
+};
+
 // The booking entries, newest first, with their debit, credit and note; read only.
 class ThtlDuesGrid : public ThtlDBGrid {
 public:

@@ -1,5 +1,7 @@
 #include "modules/hotel/htlReports.h"
 
+#include "modules/hotel/htlClasses.h"
+#include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlConsts.h"
 #include "modules/hotel/htlDBCtrls.h"
 
@@ -8,10 +10,12 @@
 #include "core/session/vqeSessions.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrNodes.h"
 #include "framework/sql/prmSQL.h"
 
+#include "base/commons/kvDON.h"
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
@@ -28,6 +32,39 @@
 // ============================================================================
 // ThtlReport
 // ============================================================================
+
+void ThtlReport::Start() {
+    TvqaReport::Start();
+    Integer book = 0;
+    if (ThtlAgent* agent = htlClasses::htlAgent())
+        book = agent->Options()->BusinessBook;
+    else if (TkvcSQLTransaction* transaction = Transaction())
+        book = ThtlOptions::Create(*transaction).BusinessBook;
+    FBusinessAccounts = vqaClasses::AccArrayAgg(book, 0, 0, 0, 0, false, false);
+}
+
+void ThtlReport::InitCache() {
+    TvqaReport::InitCache();
+    InitCacheArrays(TvqeCacheItems{cciUsers});
+    InitCacheArrays(TvqaCacheItems{ccaCurrencies});
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr || !FNames.empty()) return;
+    // Table and column names are the program's own.
+    const char* const tables[][3] = {
+        {"RomClasses", "RmcsID", "RmcsName"}, {"RomStates", "RmstID", "RmstName"}, {"BokClasses", "BkcsID", "BkcsName"}};
+    for (const auto& table : tables) {
+        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+            std::string("select \"") + table[1] + "\", \"" + table[2] + "\" from \"" + table[0] + "\"");
+        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+            FNames[table[0] + kvFields::ReadAsString(command->Fields()->Items(0))] =
+                kvFields::ReadAsString(command->Fields()->Items(1));
+    }
+}
+
+std::string ThtlReport::CachedName(const std::string& vTable, Int64 vID) const {
+    const auto found = FNames.find(vTable + std::to_string(vID));
+    return found != FNames.end() ? found->second : std::string();
+}
 
 void ThtlReport::FixupParams() {
     TvqaReport::FixupParams();
@@ -98,8 +135,10 @@ TvqaGather TrepBokStates::MakeGather() {
         "BkstUID", "BkstState", "BkstAccount", "BkstRoom", "BkstGuest", "BkstFromDate", "BkstToDate",
         "BkstCheckInDate", "BkstCheckOutDate", "BkstAdults", "BkstChildren", "BkstEscorts", "BkstNote", "BkstDays",
         "BkstPrice", "BkstDiscountRate", "BkgCode", "BokJournal", "BokCode", "BkstGuestName", "BkstCurName",
-        "BkstRomName", "BkstRmcsName", "BkcsName", "BokItmDebit", "BokItmCredit", "RmstName"});
+        "BkstRomName", "BkstRmcsName", "BkcsName", "Escorts", "BokItmDebit", "BokItmCredit", "RmstName"});
     gather.RegisterJoin(TSQLText("left join \"viewBokBalances\" on \"BokItmJournal\" = \"BokJournal\""));
+    gather.RegisterJoin(TSQLText("left join lateral (select jsonb_agg(\"viewEscorts\".*) \"Escorts\" from \"viewEscorts\" "
+                                 "where \"EsctMaster\" = \"BkstUID\") x on true"));
     gather.RegisterJoin(TSQLText("left join \"viewRsdtStates\" on \"RmdtRoom\" = \"BkstRoom\""));
     gather.RegisterOrder(std::vector<TSQLName>{"BkstFromDate", "BokCreateDate"}, false);
     DoGatherSQL(gather);
@@ -180,7 +219,67 @@ void TrepBokStates::DetailFetch(TkvrFetch& Fetch) {
     if (!Fetch.Accepted()) return;
     SetAccount(kvFields::ReadAsInteger(Field("BkstAccount")));
     SetSubAccount(kvFields::ReadAsInteger(Field("BkstGuest")));
+    FBokJournal = kvFields::ReadAsInt64(Field("BokJournal"));
+    UpdateEscorts(kvFields::ReadAsString(Field("Escorts")));
     if (Fetch.Data != nullptr) Fetch.Data->Add("BokUID", kvFields::ReadAsString(Field("BkstUID")));
+}
+
+void TrepBokStates::Finish() {
+    TrepCustomBookings::Finish();
+    FEscorts.reset();
+}
+
+void TrepBokStates::UpdateEscorts(const std::string& vText) {
+    if (!UseEscorts()) return;
+    FEscorts.reset();
+    if (rtl::Trim(vText).empty()) return;
+    try {
+        std::unique_ptr<TDON_Value> value = kvDON::JsonParseValueString(vText, {});
+        if (dynamic_cast<TDON_Array*>(value.get()) != nullptr) FEscorts = std::move(value);
+    } catch (const Exception&) {
+        // A text that does not parse leaves no escorts.
+    }
+}
+
+const TDON_Array* TrepBokStates::Escorts() const {
+    return dynamic_cast<const TDON_Array*>(FEscorts.get());
+}
+
+void TrepBokStates::EscortsFetch(TkvrFetch& Fetch) {
+    const TDON_Array* escorts = Escorts();
+    (void)Fetch.Step(SubPos, escorts != nullptr ? static_cast<Integer>(escorts->Count()) : 0);
+}
+
+void TrepBokStates::DoInitSections(TkvrSections* ASections) {
+    TrepCustomBookings::DoInitSections(ASections);
+    FEscortsSection = nullptr;
+    if (!UseEscorts() || ASections == nullptr) return;
+    TkvrSection* detail = ASections->Find("Detail");
+    if (detail == nullptr) return;
+    FEscortsSection = detail->Sections()->RegisterSection(
+        "EscrortsDetails", prmLangs::_("المرافقين"), sciDetails, 80000, [this](TkvrFetch& vFetch) { EscortsFetch(vFetch); },
+        slwAuto);
+}
+
+void TrepBokStates::DoRequestDescriptor(TkvrCell* Cell) {
+    TkvrSection* section = Cell != nullptr && Cell->Row() != nullptr ? Cell->Row()->Section() : nullptr;
+    if (Cell == nullptr || Cell->Layout() == nullptr || Cell->Layout()->Guid() != "SubAccounts" ||
+        FEscortsSection == nullptr || section != FEscortsSection) {
+        TrepCustomBookings::DoRequestDescriptor(Cell);
+        return;
+    }
+    const TDON_Array* escorts = Escorts();
+    if (escorts == nullptr || SubPos < 0 || SubPos >= escorts->Count()) return;
+    const auto* rows = dynamic_cast<const TDON_Array*>(TDON_Value::Values(escorts->Item(SubPos), "EsctRows"));
+    if (rows == nullptr) return;
+    const std::string name = "_Dsc" + std::to_string(Cell->Layout()->Number());
+    for (const TDON_Value* row : *rows) {
+        const TDON_Value* cellName = TDON_Value::Values(row, "EsctName");
+        if (cellName == nullptr || !rtl::SameText(cellName->GetAsString(), name)) continue;
+        const TDON_Value* text = TDON_Value::Values(row, "EsctText");
+        Cell->SetAsString(text != nullptr && !text->GetIsNull() ? text->GetAsString() : std::string());
+        return;
+    }
 }
 
 void TrepBokStates::DoInitLayouts(TpmrGroups* AGroups) {
@@ -296,4 +395,240 @@ void TrepBokEntries::DoInitLayouts(TpmrGroups* AGroups) {
     for (const char* name : {"BkenCurDebit", "BkenCurCredit", "BkenDiscountRate"})
         add(amount, name,
             onRow([this, name](TkvrCell* vCell) { vCell->SetAsCurrency(kvFields::ReadAsCurrency(Field(name))); }));
+}
+
+// ============================================================================
+// TrepBokAccEntries
+// ============================================================================
+
+namespace {
+
+// The voucher lines of one business account in one booking's journal, the
+// like lines of a voucher merged.
+constexpr const char* cBaeItemsSQL =
+    "with \"ItemsCTE\" as (select \"ItmMaster\", \"ItmAccount\", \"ItmBranch\", \"ItmSubAccount\", \"ItmAccDealer\", "
+    "\"ItmMuniment\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", min(\"ItmNumber\") \"ItmNumber\", sum(\"ItmCurDebit\") "
+    "\"ItmCurDebit\", sum(\"ItmCurCredit\") \"ItmCurCredit\", sum(\"ItmDebit\") \"ItmDebit\", sum(\"ItmCredit\") "
+    "\"ItmCredit\", string_agg(distinct \"ItmDoc\", ' + ') \"ItmDoc\", string_agg(distinct \"ItmNote\", ' + ') "
+    "\"ItmNote\" from \"VouItems\" where \"ItmAccount\" = ?Account and \"ItmJournal\" in (select \"JurID\" from "
+    "\"Journals\" where \"JurID\" = ?Journal or \"JurParent\" = ?Journal) group by "
+    "\"ItmMaster\", \"ItmAccount\", \"ItmBranch\", \"ItmSubAccount\", \"ItmAccDealer\", \"ItmMuniment\", \"ItmDate\", "
+    "\"ItmCur\", \"ItmEqu\") "
+    "select \"VouDate\", \"VouNote\", \"VouJournal\", \"VouRefID\", \"VouDoc\", \"VouCreateDate\", i.\"ItmMaster\", "
+    "i.\"ItmNumber\", i.\"ItmCurDebit\", i.\"ItmCurCredit\", i.\"ItmBranch\", i.\"ItmSubAccount\", i.\"ItmAccDealer\", "
+    "i.\"ItmMuniment\", i.\"ItmDate\", i.\"ItmCur\", i.\"ItmEqu\", i.\"ItmDebit\", i.\"ItmCredit\", i.\"ItmNote\", "
+    "i.\"ItmDoc\", \"MunName\", \"CurName\", \"CurCode\", dlr.\"ElmName\" \"DlrName\", brn.\"ElmName\" \"BrnName\", "
+    "sba.\"ElmName\" \"SbaName\" from \"ItemsCTE\" i "
+    "left join \"Vouchers\" on \"VouID\" = i.\"ItmMaster\" "
+    "left join \"Muniments\" on \"MunID\" = i.\"ItmMuniment\" "
+    "left join \"Currencies\" on \"CurID\" = i.\"ItmCur\" "
+    "left join \"Accounts\" dlr on dlr.\"ElmID\" = i.\"ItmAccDealer\" "
+    "left join \"Branches\" brn on brn.\"ElmID\" = i.\"ItmBranch\" "
+    "left join \"SubAccounts\" sba on sba.\"ElmID\" = i.\"ItmSubAccount\" "
+    "order by i.\"ItmDate\", i.\"ItmMaster\", i.\"ItmNumber\"";
+
+// The taxes of the booking's bills on the business account, in the local currency.
+constexpr const char* cBaeTaxesSQL =
+    "with \"BtxCTE\" as (select \"BtxTax\", sum(\"BtxTaxValue\" * \"BilEqu\")::numeric(19,4) \"BtxTaxValue\" from "
+    "\"BtmTaxes\" join \"Bills\" on \"BilID\" = \"BtxMaster\" and \"BilAccount\" = ?Account and \"BilJournal\" in "
+    "(select \"JurID\" from \"Journals\" where \"JurID\" = ?Journal or \"JurParent\" = ?Journal) group by "
+    "\"BtxTax\") "
+    "select \"BtxTaxValue\", \"MtxCode\", \"MtxName\" from \"BtxCTE\" left join \"MatTaxes\" on \"MtxID\" = \"BtxTax\" "
+    "order by \"BtxTax\"";
+
+constexpr Integer cBaeCurrenciesID = 10001;
+constexpr Integer cBaeTaxesID = 20004;
+
+} // namespace
+
+TrepBokAccEntries::~TrepBokAccEntries() = default;
+
+void TrepBokAccEntries::DoGatherSQL(TvqaGather& vGather) {
+    TrepBokStates::DoGatherSQL(vGather);
+    // Without business accounts there is nothing to list.
+    const std::string accounts = rtl::Trim(BusinessAccounts());
+    if (accounts.empty()) {
+        vGather.FilterCustom(TSQLText("false"));
+        return;
+    }
+    vGather.RegisterJoin(
+        TSQLText("cross join lateral (select distinct(\"ItmAccount\") \"ItmAccount\", \"ElmdName\" from \"VouItems\" "
+                 "left join \"viewElmdData\" on \"ElmdID\" = \"ItmAccount\" where \"ItmJournal\" in (select \"JurID\" from "
+                 "\"Journals\" where \"JurID\" = \"BokJournal\" or \"JurParent\" = \"BokJournal\") and \"ItmAccount\" = "
+                 "any(") +
+        vGather.BindIntArray(vqaClasses::ReadIntArray(accounts, "BusinessAccounts")) + TSQLText(")) itm"));
+    vGather.RegisterField(TSQLName(TSQLText("itm.\"ItmAccount\"")), false, "ItmAccount");
+    vGather.RegisterField(TSQLName(TSQLText("itm.\"ElmdName\"")), false, "BokItmName");
+}
+
+std::vector<TManagedParams> TrepBokAccEntries::ReadRows(const std::string& vSQL) {
+    std::vector<TManagedParams> rows;
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) return rows;
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(vSQL);
+    kvFields::WriteAsInteger(command->Param("Account"), FBokItmAccount);
+    kvFields::WriteAsInt64(command->Param("Journal"), FBokJournal);
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        TManagedParams& row = rows.emplace_back();
+        for (Integer i = 0; i < command->Fields()->Count(); ++i) {
+            TkvcField* field = command->Fields()->Items(i);
+            row.Force(field->GetName()).SetAsString(kvFields::ReadAsString(field));
+        }
+    }
+    return rows;
+}
+
+void TrepBokAccEntries::HeaderDetailFetch(TkvrFetch& Fetch) {
+    TkvcSQLCommand* command = DetailCMD();
+    if (command == nullptr) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    if (!Fetch.IsFirst()) (void)command->Next();
+    if (command->Done()) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    if (!Fetch.Accepted()) return;
+    SetAccount(kvFields::ReadAsInteger(Field("BkstAccount")));
+    SetSubAccount(kvFields::ReadAsInteger(Field("BkstGuest")));
+    FBokJournal = kvFields::ReadAsInt64(Field("BokJournal"));
+    UpdateEscorts(kvFields::ReadAsString(Field("Escorts")));
+    if (Fetch.Data != nullptr) Fetch.Data->Add("BokUID", kvFields::ReadAsString(Field("BkstUID")));
+    FBokItmAccount = kvFields::ReadAsInteger(Field("ItmAccount"));
+    PVouItem = nullptr;
+    PBokTaxes = nullptr;
+    FVouItems = ReadRows(cBaeItemsSQL);
+    FBokTaxes = ReadRows(cBaeTaxesSQL);
+    TCurBalanceArrayHelper::Clear(CurBalances());
+    FPayBalance = TBalance();
+    FDebtBalance = TBalance();
+    if (FPayKinds.empty())
+        if (TvqeSession* session = vqeSession())
+            for (const Integer kind : session->Muniments().EnumOption("MnoIsPayment")) FPayKinds.insert(kind);
+}
+
+void TrepBokAccEntries::DetailFetch(TkvrFetch& Fetch) {
+    if (!Fetch.Step(BigPos, static_cast<Integer>(FVouItems.size()))) {
+        PVouItem = nullptr;
+        return;
+    }
+    if (!Fetch.Accepted()) return;
+    TManagedParams& line = FVouItems[static_cast<size_t>(BigPos)];
+    PVouItem = &line;
+    const Integer kind = line.GetData("ItmMuniment").AsInteger();
+    Fetch.ID = line.GetData("ItmMaster").AsInt64();
+    if (Fetch.Data != nullptr) {
+        pmrClasses::FillRowData(Fetch.Data, kind, line.GetData("VouJournal").AsInt64(), 0,
+                                line.GetData("ItmNumber").AsInteger(), clNone, GetMunColor(kind), false);
+        Fetch.Data->Add("RefID", line.GetData("VouRefID").AsString());
+        Fetch.Data->Add("RefMun", kind);
+    }
+    const TBalance local(line.GetData("ItmDebit").AsCurrency(), line.GetData("ItmCredit").AsCurrency());
+    const TBalance cur(line.GetData("ItmCurDebit").AsCurrency(), line.GetData("ItmCurCredit").AsCurrency());
+    const Integer currency = line.GetData("ItmCur").AsInteger();
+    AddCurBalance(local, currency, cur);
+    SubPos = currency;
+    TBalance& split = FPayKinds.count(kind) != 0 ? FPayBalance : FDebtBalance;
+    split.Debit += local.Debit;
+    split.Credit += local.Credit;
+}
+
+void TrepBokAccEntries::BokTaxesFetch(TkvrFetch& Fetch) {
+    if (!Fetch.Step(BigPos, static_cast<Integer>(FBokTaxes.size()))) {
+        PBokTaxes = nullptr;
+        return;
+    }
+    PBokTaxes = &FBokTaxes[static_cast<size_t>(BigPos)];
+}
+
+void TrepBokAccEntries::DoInitSections(TkvrSections* ASections) {
+    TrepBokStates::DoInitSections(ASections);
+    FBtxSection = nullptr;
+    TkvrSection* header = ASections != nullptr ? ASections->Find("HeaderDetail") : nullptr;
+    if (header == nullptr) return;
+    SetCurSection(header->Sections()->RegisterSection(
+        "CurrencyDetails", prmLangs::_("تفصيل العملات"), sciDetails, cBaeCurrenciesID,
+        [this](TkvrFetch& vFetch) { CurrenciesFetch(vFetch); }, slwAuto));
+    FBtxSection = header->Sections()->RegisterSection(
+        "BokTaxesDetails", prmLangs::_("تفصيل الضرائب"), sciDetails, cBaeTaxesID,
+        [this](TkvrFetch& vFetch) { BokTaxesFetch(vFetch); }, slwAuto);
+}
+
+void TrepBokAccEntries::DoInitLayouts(TpmrGroups* AGroups) {
+    TrepBokStates::DoInitLayouts(AGroups);
+    if (AGroups == nullptr) return;
+    using kvrClasses::LayoutClassOf;
+    const auto add = [&](const char* vGroup, const TkvrLayoutClass& vClass, const char* vName, TOnRequest vRequest) {
+        AGroups->CreateLayout(vGroup, vClass, vName, std::move(vRequest), 0, 0, nullptr, {}, {}, "", vName);
+    };
+    const TkvrLayoutClass text = LayoutClassOf<TpmrTextLayout>();
+    const TkvrLayoutClass data = LayoutClassOf<TpmrDataLayout>();
+    const TkvrLayoutClass date = LayoutClassOf<TpmrDateTimeLayout>();
+    const TkvrLayoutClass amount = LayoutClassOf<TpmrCurrencyLayout>();
+    const TkvrLayoutClass number = LayoutClassOf<TpmrDoubleLayout>();
+    const TkvrLayoutClass integer = LayoutClassOf<TpmrIntegerLayout>();
+    add("BokStates", text, "BokItmName",
+        [this](TkvrCell* vCell) { vCell->SetAsString(kvFields::ReadAsString(Field("BokItmName"))); });
+    // A line's value, from the current line only.
+    const auto line = [this](const char* vValue, char vKind) {
+        return [this, vValue, vKind](TkvrCell* vCell) {
+            if (PVouItem == nullptr) return;
+            PDataString value = PVouItem->GetData(vValue);
+            switch (vKind) {
+            case 'd': vCell->SetAsDateTime(value.AsDateTime()); break;
+            case 'm': vCell->SetAsCurrency(value.AsCurrency()); break;
+            case 'f': vCell->SetAsDouble(value.AsDouble()); break;
+            default: vCell->SetAsString(value.AsString());
+            }
+        };
+    };
+    add("Vouchers", integer, "VouID", nullptr);
+    add("Vouchers", date, "VouDate", line("VouDate", 'd'));
+    add("Vouchers", text, "VouDoc", line("VouDoc", 't'));
+    add("Vouchers", text, "VouNote", line("VouNote", 't'));
+    add("Vouchers", text, "JurMunNumber", nullptr);
+    add("Vouchers", date, "VouCreateDate", line("VouCreateDate", 'd'));
+    add("Vouchers", amount, "ItmCurDebit", line("ItmCurDebit", 'm'));
+    add("Vouchers", amount, "ItmCurCredit", line("ItmCurCredit", 'm'));
+    add("Vouchers", data, "ItmMuniment", line("MunName", 't'));
+    add("Vouchers", data, "ItmBranch", line("BrnName", 't'));
+    add("Vouchers", data, "ItmSubAccount", line("SbaName", 't'));
+    add("Vouchers", data, "ItmAccDealer", line("DlrName", 't'));
+    add("Vouchers", date, "ItmDate", line("ItmDate", 'd'));
+    add("Vouchers", data, "ItmCurName", line("CurName", 't'));
+    add("Vouchers", data, "ItmCurCode", line("CurCode", 't'));
+    add("Vouchers", number, "ItmEqu", line("ItmEqu", 'f'));
+    add("Vouchers", amount, "ItmDebit", line("ItmDebit", 'm'));
+    add("Vouchers", amount, "ItmCredit", line("ItmCredit", 'm'));
+    add("Vouchers", text, "ItmNote", line("ItmNote", 't'));
+    add("Vouchers", text, "ItmDoc", line("ItmDoc", 't'));
+    add("Vouchers", integer, "JurRefID", nullptr);
+    add("Vouchers", data, "JurMuniment", nullptr);
+    // The running local totals of the header's lines: entry 0 of the currencies.
+    const auto total = [this](char vPart) {
+        return [this, vPart](TkvrCell* vCell) {
+            if (CurBalances().empty()) return;
+            const TBalance& local = CurBalances()[0].Value;
+            vCell->SetAsCurrency(vPart == 'd' ? local.Debit : vPart == 'c' ? local.Credit : local.Debit - local.Credit);
+        };
+    };
+    add("Vouchers", amount, "TotalDebit", total('d'));
+    add("Vouchers", amount, "TotalCredit", total('c'));
+    add("Vouchers", amount, "TotalBalance", total('b'));
+    const auto tax = [this](const char* vValue, bool vMoney) {
+        return [this, vValue, vMoney](TkvrCell* vCell) {
+            if (PBokTaxes == nullptr) return;
+            if (vMoney)
+                vCell->SetAsCurrency(PBokTaxes->GetData(vValue).AsCurrency());
+            else
+                vCell->SetAsString(PBokTaxes->GetData(vValue).AsString());
+        };
+    };
+    add("Taxes", data, "MtxName", tax("MtxName", false));
+    add("Taxes", data, "MtxCode", tax("MtxCode", false));
+    add("Taxes", amount, "BtxTaxValue", tax("BtxTaxValue", true));
+    RegisterCurrenciesLayout(AGroups);
+    RegisterBalanceLayouts("Vouchers", "Pay", &FPayBalance);
+    RegisterBalanceLayouts("Vouchers", "Debt", &FDebtBalance);
 }

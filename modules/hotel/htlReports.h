@@ -11,18 +11,28 @@
 // booking drills down to the seed "htlBookings" with its "BokUID".
 //
 // TrepBokStates: the booking states of viewBokStates by their first day and
-// the booking's creation, with the booking's balance (0 without vouchers)
-// and the room's current state; every value of the user reaches the
-// statement bound.
+// the booking's creation, with the booking's balance (0 without vouchers),
+// the room's current state and the booking's escorts (the section
+// "EscrortsDetails" under Detail, one row per escort, whose sub-account
+// descriptor cells show the escort's values); every value of the user
+// reaches the statement bound.
 
 #include "modules/hotel/htlElements.h"
 
 #include "modules/accounting/vqaClassesBalances.h"
 #include "modules/accounting/vqaReports.h"
 
-#include <memory>
-#include <string>
+#include "framework/params/pmpClassesBalance.h"
+#include "framework/params/pmpClassesParams.h"
 
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class TDON_Array;
+class TDON_Value;
 class TkvcField;
 
 class ThtlReport : public TvqaReport {
@@ -38,12 +48,28 @@ public:
     bool prmInHouse = false;
     // The booking-state filter of the parameters.
     TBokStatesRec FBkstParams;
+    // The business book's accounts (the hotel options' BusinessBook and
+    // its subtree, within the user's restriction) as an array text, set at
+    // start; "" when there is no book and no restriction.
+    const std::string& BusinessAccounts() const { return FBusinessAccounts; }
+    // The name of row vID of the room classes, room states or booking
+    // classes ("RomClasses", "RomStates", "BokClasses"), cached at start;
+    // "" for none.
+    std::string CachedName(const std::string& vTable, Int64 vID) const;
 
 protected:
+    void Start() override;
+    void InitCache() override;
     void FixupParams() override;
     void DoGatherReportParams() override;
     void DoPerformDefaultChain(TkvrCell* Cell, TkvrRow* Row) override;
     bool UseAccTotals() const override { return true; }
+
+    std::string FBusinessAccounts;
+
+private:
+    // "<table><id>" to the name.
+    std::map<std::string, std::string> FNames;
 };
 
 class ThtlHeaderDetailReport : public ThtlReport {
@@ -76,20 +102,41 @@ public:
     TvqaGather MakeGather();
     // Adds the booking filters to vGather.
     void ApplyBkstParams(TvqaGather& vGather);
+    // The current escorts become the array of vText; none for a text that
+    // is empty, does not parse or is no array.
+    void UpdateEscorts(const std::string& vText);
+    // The current booking's escorts; nullptr when it has none.
+    const TDON_Array* Escorts() const;
+    // The escorts' section (under Detail); nullptr without escorts.
+    TkvrSection* EscortsSection() const { return FEscortsSection; }
 
     void DetailFetch(TkvrFetch& Fetch) override;
+    // Steps SubPos over the current escorts.
+    void EscortsFetch(TkvrFetch& Fetch);
 
 protected:
+    virtual bool UseEscorts() const { return true; }
     // The statement before the filters, for a descendant to change.
     virtual void DoGatherSQL(TvqaGather& /*vGather*/) {}
     // The account column the accounts' filter applies to.
     virtual std::string AccountsFld() const { return "BkstAccount"; }
 
     void Start() override;
+    void Finish() override;
+    void DoInitSections(TkvrSections* ASections) override;
     void DoInitLayouts(TpmrGroups* AGroups) override;
+    // In the escorts' section a sub-account descriptor is the current
+    // escort's cell "_Dsc<number>"; every other as the accounting base's.
+    void DoRequestDescriptor(TkvrCell* Cell) override;
 
     // The current row's column; nullptr at the end or without it.
     TkvcField* Field(const char* vName) const;
+
+    Int64 FBokJournal = 0;
+
+private:
+    TkvrSection* FEscortsSection = nullptr;
+    std::unique_ptr<TDON_Value> FEscorts;
 };
 
 // The booking entries report ("repBokEntries"): the entries of viewBokEntries
@@ -109,7 +156,56 @@ public:
     void DetailFetch(TkvrFetch& Fetch) override;
 
 protected:
+    bool UseEscorts() const override { return false; }
     void DoGatherReportParams() override;
     void DoGatherSQL(TvqaGather& vGather) override;
     void DoInitLayouts(TpmrGroups* AGroups) override;
+};
+
+// The booking account entries report ("repBokAccEntries"): a statement of
+// account per booking. A header row is a booking state with one business
+// account that has voucher lines in the booking's journal (states without
+// such lines give none); its details are those lines, the lines of one
+// voucher that agree on account, branch, sub-account, dealer, kind, date,
+// currency and rate as one (the lowest number, the amounts summed, the
+// documents and notes joined " + "), with running local totals, split into
+// payments ("Pay...") and the rest ("Debt..."), the totals per currency
+// ("CurrencyDetails", the currencies the lines used) and the taxes of the
+// booking's bills on the account in the local currency ("BokTaxesDetails",
+// one row per tax). The business accounts are bound as an array; without
+// any (no business book and no restriction) the report has no rows.
+class TrepBokAccEntries : public TrepBokStates {
+public:
+    using TrepBokStates::TrepBokStates;
+    ~TrepBokAccEntries() override;
+    std::string ClassName() const override { return "TrepBokAccEntries"; }
+    TpmrReportMode ReportMode() const override { return rmHeaderDetail; }
+
+    void HeaderDetailFetch(TkvrFetch& Fetch) override;
+    void DetailFetch(TkvrFetch& Fetch) override;
+    void BokTaxesFetch(TkvrFetch& Fetch);
+
+    // The current header's lines and taxes, each a set of its columns.
+    const std::vector<TManagedParams>& VouItems() const { return FVouItems; }
+    const std::vector<TManagedParams>& BokTaxes() const { return FBokTaxes; }
+
+protected:
+    std::string AccountsFld() const override { return "ItmAccount"; }
+    void DoGatherSQL(TvqaGather& vGather) override;
+    void DoInitSections(TkvrSections* ASections) override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+
+private:
+    // The rows of vSQL with ?Account and ?Journal bound to the current header's.
+    std::vector<TManagedParams> ReadRows(const std::string& vSQL);
+
+    Integer FBokItmAccount = 0;
+    std::vector<TManagedParams> FVouItems;
+    TManagedParams* PVouItem = nullptr;
+    std::vector<TManagedParams> FBokTaxes;
+    TManagedParams* PBokTaxes = nullptr;
+    TkvrSection* FBtxSection = nullptr;
+    TBalance FPayBalance;
+    TBalance FDebtBalance;
+    std::set<Integer> FPayKinds;
 };

@@ -2,12 +2,13 @@
 // list. The hotel library registers its kinds itself but not its agent; this
 // unit registers the one descendant the session makes after log-in (priority
 // 600, after the accounting, stock and services agents whose bills and
-// vouchers the hotel writes), the hotel menu "الفنادق" with the hotel kinds'
-// and the hotel options' screens, and the bookings' section of the
+// vouchers the hotel writes), the hotel menu "الفنادق" with the hotel kinds',
+// the hotel options' and the guests' dues screens, and the bookings' section of the
 // information panel.
 
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlClassesKinds.h"
+#include "modules/hotel/plugin/hotelplugDues.h"
 #include "modules/hotel/plugin/hotelplugOptions.h"
 
 #include "core/model/vqeClasses.h"
@@ -52,6 +53,14 @@ void HotelplugSeeds(TSeedItems* vSeeds) {
         seed->SetCaption(std::string(hotelplugOptions::Caption));
         seed->SetParent(cHotelplugMenu);
         seed->SetSecurityLevel(slAdmin);
+    }
+    // The guests' dues: a booking's unbilled nights billed, for the users granted it.
+    if (vSeeds->Find(hotelplugDues::SeedName) == nullptr) {
+        auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, hotelplugDues::SeedName,
+                                                           TprmFormSeed::FormClassOf<ThotelplugDuesForm>());
+        seed->SetCaption(std::string(hotelplugDues::Caption));
+        seed->SetParent(cHotelplugMenu);
+        seed->SetSecurityLevel(slUser);
     }
 }
 

@@ -10,17 +10,24 @@
 #include "modules/hotel/htlConsts.h"
 #include "modules/hotel/htlDBCtrls.h"
 #include "modules/hotel/htlGrids.h"
+#include "modules/hotel/htlGuestDues.h"
 #include "modules/hotel/htlReports.h"
 #include "modules/hotel/htlUtils.h"
 #include "modules/hotel/tests/htlFirmDatabase.h"
 
 #include "modules/accounting/vqaClasses.h"
+#include "modules/stock/stcClassesAgent.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
+#include "core/screens/tests/vqeScreensTesting.h"
+#include "core/users/tests/vqUserPassTesting.h"
+
+#include "core/model/vqeClasses.h"
 #include "core/screens/vqeDBCtrls.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmStrings.h"
 #include "framework/objects/prmClassesParams.h"
@@ -107,6 +114,12 @@ public:
         return {Due(vBooking, "2026-03-01"), Due(vBooking, "2026-03-02"), Due(vBooking, "2026-03-03")};
     }
 };
+
+// A shown amount ("1,234.50") as money.
+Currency Money(std::string vText) {
+    std::erase(vText, ',');
+    return WriterMoney(vText.c_str());
+}
 
 std::string Ids(const std::vector<Int64>& vIds) {
     std::string text;
@@ -720,6 +733,103 @@ TEST_F(ThtlAgentTest, TheBookingStatesReportListsTheStatesItsFiltersChoose) {
     }
 }
 
+// Each booking's escorts are the rows of its escorts' section, their
+// sub-account descriptor cells the escort's values; a booking without
+// escorts, or with a text that is no grid document, has none. The report's
+// caches name the room classes, states and booking classes; the business
+// accounts are the business book's subtree.
+TEST_F(ThtlAgentTest, TheBookingStatesReportListsEachBookingsEscortsWithTheirDescriptorValues) {
+    Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscGuids\", \"DscSize\", \"DscNotEmpty\") "
+        "values (12, 'اسم المرافق', 0, '{Escorts,SubAccounts}', 60, false), (13, 'رقم الهوية', 0, "
+        "'{Escorts,SubAccounts}', 10, false)");
+    const std::string first = Book();
+    const std::string second =
+        Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactData\") values ('Register', '{\"BokRoom\": 1102, "
+             "\"BokGuest\": 41, \"BokAccount\": 501, \"BokClass\": 1, \"BokCur\": 1, \"BokPrice\": 115, \"BokInDate\": "
+             "\"2026-03-05\", \"BokOutDate\": \"2026-03-06\"}') returning \"BkactBooking\"");
+    Run("update \"BokStates\" set \"BkstEscorts\" = '{\"name\": \"EscortsGrid\", \"count\": 2, \"rows\": [{\"index\": "
+        "\"0\", \"cells\": [{\"name\": \"_DSC12\", \"text\": \"سارة العتيبي\"}, {\"name\": \"_DSC13\", \"text\": "
+        "\"1023456789\"}]}, {\"index\": \"1\", \"cells\": [{\"name\": \"_DSC12\", \"text\": \"خالد العتيبي\"}]}]}' "
+        "where \"BkstUID\" = '" + first + "'");
+    Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (495, 'حسابات الشركات', true)");
+    Run("update \"Accounts\" set \"ElmParent\" = 495 where \"ElmID\" = 501");
+    Run("update \"Registry\" set \"RegValue\" = '{\"DueMuniment\": 32, \"BusinessBook\": 495}' where \"RegGuid\" = 'Hotels'");
+    const std::string name = vqeClasses::DscField(12, "SubAccounts", false);
+    const std::string number = vqeClasses::DscField(13, "SubAccounts", false);
+    for (const char* escorts : {"", "not a document"}) {
+        SCOPED_TRACE(escorts);
+        if (*escorts != '\0')
+            Run("update \"BokStates\" set \"BkstEscorts\" = '" + std::string(escorts) + "' where \"BkstUID\" = '" +
+                second + "'");
+        std::unique_ptr<TrepBokStates> report = rtl::New<TrepBokStates>(prmClasses::MakeParams());
+        kvtest::TReportRunner runner(*report);
+        runner.Show("Detail", {"BkstRomName"});
+        runner.Show("EscrortsDetails", {name, number});
+        const kvtest::TReportDump dump = runner.Run();
+        std::vector<std::string> rows;
+        for (const kvtest::TReportDumpRow* row : dump.Of({"Detail", "EscrortsDetails"}))
+            rows.push_back(row->Section == "Detail" ? row->Cell("BkstRomName")
+                                                    : "  " + row->Cell(name) + "|" + row->Cell(number));
+        EXPECT_EQ(rows, (std::vector<std::string>{"101", "  سارة العتيبي|1023456789", "  خالد العتيبي|", "102"}));
+        EXPECT_EQ(report->CachedName("RomClasses", 2), "جناح");
+        EXPECT_EQ(report->CachedName("RomStates", 1), "جاهزة");
+        EXPECT_EQ(report->CachedName("BokClasses", 1), "إقامة");
+        EXPECT_EQ(report->CachedName("RomClasses", 9), "");
+        EXPECT_EQ(report->BusinessAccounts(), vqaClasses::AccArrayAgg(495, 0, 0, 0, 0, false, false));
+        EXPECT_NE(report->BusinessAccounts().find("501"), std::string::npos) << report->BusinessAccounts();
+    }
+}
+
+// A stay of three nights billed on the customer's account, which the
+// business book holds: one header for the booking and the account, a line
+// per bill with running totals, the like lines of a voucher as one, the
+// tax of the bills in one row, and the riyal as the one currency used.
+// Without a business book there are no rows and no error.
+TEST_F(ThtlAgentTest, TheBookingAccountEntriesAreAStatementOfEachBusinessAccountInTheBookingsJournal) {
+    Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (495, 'حسابات الشركات', true)");
+    Run("update \"Accounts\" set \"ElmParent\" = 495 where \"ElmID\" = 501");
+    const std::string booking = Book();
+    (void)ThreeNights(booking);
+    ASSERT_EQ(Hotel().WriteDueBills(Transaction(), kDueDocument).size(), 3u);
+    // A second line of the first bill's voucher on the account, with a document of its own.
+    Read("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+        "\"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmCur\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\", "
+        "\"ItmSubAccount\", \"ItmNote\", \"ItmDoc\") select \"ItmMaster\", 90, \"ItmMuniment\", \"ItmAccount\", "
+        "\"ItmJournal\", \"ItmDate\", 10, 0, \"ItmCur\", \"ItmEqu\", 10, 0, \"ItmSubAccount\", \"ItmNote\", 'إيصال 7' "
+        "from \"VouItems\" where \"ItmAccount\" = 501 order by \"ItmMaster\", \"ItmNumber\" limit 1 returning 1");
+    const auto run = [this](std::vector<std::string>& vTaxes, std::vector<std::string>& vCurrencies) {
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        std::unique_ptr<TrepBokAccEntries> report = rtl::New<TrepBokAccEntries>(params);
+        kvtest::TReportRunner runner(*report);
+        runner.Show("HeaderDetail", {"BokCode", "BokItmName"});
+        runner.Show("Detail", {"ItmDebit", "ItmDoc", "TotalBalance", "DebtBalance"});
+        runner.Show("BokTaxesDetails", {"BtxTaxValue"});
+        runner.Show("CurrencyDetails", {"CurName"});
+        const kvtest::TReportDump dump = runner.Run();
+        std::vector<std::string> rows;
+        for (const kvtest::TReportDumpRow* row : dump.Of({"HeaderDetail", "Detail"}))
+            rows.push_back(row->Section == "HeaderDetail"
+                               ? row->Cell("BokItmName")
+                               : row->Cell("ItmDebit") + "|" + row->Cell("ItmDoc") + "|" + row->Cell("TotalBalance") +
+                                     "|" + row->Cell("DebtBalance"));
+        for (const kvtest::TReportDumpRow* row : dump.Of({"BokTaxesDetails"})) vTaxes.push_back(row->Cell("BtxTaxValue"));
+        for (const kvtest::TReportDumpRow* row : dump.Of({"CurrencyDetails"})) vCurrencies.push_back(row->Cell("CurName"));
+        return rows;
+    };
+    std::vector<std::string> taxes, currencies;
+    EXPECT_EQ(run(taxes, currencies), std::vector<std::string>{}) << "no business book: no rows";
+
+    Hotel().Options()->BusinessBook = 495;
+    const std::vector<std::string> rows = run(taxes, currencies);
+    ASSERT_EQ(rows.size(), 4u) << ::testing::PrintToString(rows);
+    EXPECT_EQ(rows[0], "شركة النور للتجارة");
+    EXPECT_TRUE(rows[1].find(" + إيصال 7|") != std::string::npos) << rows[1] << ": the like lines as one, documents joined";
+    EXPECT_EQ(Money(rows[1].substr(0, rows[1].find('|'))), WriterMoney("125")) << "115.00 and 10.00 summed";
+    ASSERT_EQ(taxes.size(), 1u) << "one row per tax";
+    EXPECT_EQ(Money(taxes[0]), WriterMoney("-45")) << "15 % of three nights of 100.00, a sale's tax as the bills keep it";
+    EXPECT_EQ(currencies, std::vector<std::string>{"ريال"}) << "the riyal lines' currency, not the local total";
+}
+
 TEST_F(ThtlAgentTest, TheBookingEntriesReportShowsTheLiveEntriesOrEveryStateAndTheKindsAsked) {
     const std::string booking = Book();
     const std::vector<std::string> dues = {Due(booking, "2026-03-01"), Due(booking, "2026-03-02")};
@@ -776,6 +886,141 @@ TEST_F(ThtlAgentTest, TheEscortsGridHasOneColumnPerDescriptorOfTheEscortsGroupBy
     EXPECT_EQ(grid->DscCols()[12]->Title(), "اسم المرافق");
     EXPECT_EQ(grid->DscCols()[15]->ClassName(), "TprmDBDateColumn");
     EXPECT_EQ(grid->DscCols()[14], nullptr);
+}
+
+// ---- the older due items grid and the guest dues dialog
+
+// The validation items of vKind raised so far, cleared.
+std::vector<std::string> Raised(TprmValidateKind vKind) {
+    std::vector<std::string> result;
+    for (const TprmValidateItem* item : *prmEngines::Validator())
+        if (item->Kind() == vKind) result.push_back(item->Msg());
+    return result;
+}
+
+// The older grid lists the nights with their service entry and keeps only
+// the ticked ones, without their tick, as its JSON document; a discount rate
+// must lie from 0 to 100, and not above the rate of a user whose discounts
+// are limited.
+TEST_F(ThtlAgentTest, TheOlderDueItemsGridKeepsTheTickedNightsAsItsDocumentAndChecksTheirDiscount) {
+    const std::string booking = Book();
+    TManagedParams params;
+    params.Force("BkstUID").SetAsString(booking);
+    auto grid = rtl::New<TxxhtlDueItemsGrid>();
+    grid->Reload(params);
+    ASSERT_EQ(grid->RowCount(), 3);
+    const std::string service = Read("select \"BkenUID\" from \"BokEntries\" where \"BkenGuid\" = 'Service'");
+    for (Integer row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        grid->SetActiveRow(row);
+        EXPECT_TRUE(grid->CheckedCol->AsBoolean());
+        EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd", grid->DateCol->AsDateTime()), "2026-03-0" + std::to_string(row + 1));
+        EXPECT_EQ(grid->RoomCol->AsString(), "101");
+        EXPECT_EQ(grid->GuestCol->AsString(), "محمد العتيبي");
+        EXPECT_EQ(grid->ServiceCol->AsString(), "إقامة ليلة");
+        EXPECT_EQ(grid->PriceCol->AsCurrency(), WriterMoney("115"));
+        EXPECT_EQ(grid->RowParam(row, "BkenUID"), service);
+        EXPECT_EQ(grid->RowParam(row, "BkenBooking"), booking);
+    }
+    EXPECT_EQ(grid->Total(), WriterMoney("345"));
+    grid->SetActiveRow(2);
+    grid->CheckedCol->SetAsBoolean(false);
+    EXPECT_EQ(grid->Total(), WriterMoney("230"));
+
+    const std::string document = grid->AsJson();
+    EXPECT_NE(document.find("\"count\":2"), std::string::npos) << document;
+    EXPECT_NE(document.find("\"index\":\"1\""), std::string::npos) << "the ticked nights only: " << document;
+    EXPECT_EQ(document.find("\"index\":\"2\""), std::string::npos) << document;
+    EXPECT_EQ(document.find("\"Checked\""), std::string::npos) << "the tick is not kept";
+    EXPECT_NE(document.find("\"Price\""), std::string::npos);
+    EXPECT_TRUE(grid->HasData());
+    grid->SetActiveRow(1);
+    EXPECT_EQ(grid->ActiveRow(), 1);
+
+    struct TRateCase {
+        const char* Rate;
+        bool Limited;
+        std::vector<std::string> Errors, Warnings;
+    };
+    const std::string over = prmLangs::_("تجاوز نسبة الحسم");
+    const TRateCase cases[] = {
+        {"100", false, {}, {}},
+        {"100.0001", false, {over}, {}},
+        {"-0.0001", false, {over}, {}},
+        {"0", false, {}, {}},
+        {"10", true, {}, {}},
+        {"10.5", true, {}, {over}},
+    };
+    TstcAgent* stock = stcClasses::stcAgent();
+    ASSERT_NE(stock, nullptr);
+    const TstcUserOptions kept = stock->UserOptions;
+    for (const TRateCase& c : cases) {
+        SCOPED_TRACE(c.Rate);
+        stock->UserOptions.LimitDiscount = c.Limited;
+        stock->UserOptions.DiscountRate = WriterMoney("10");
+        grid->SetActiveRow(0);
+        grid->DiscountRateCol->SetAsCurrency(WriterMoney(c.Rate));
+        grid->SetActiveRow(2);
+        grid->DiscountRateCol->SetAsCurrency(WriterMoney("150")); // unticked: not kept, not checked
+        prmEngines::Validator()->Clear();
+        grid->InitPostValidators();
+        EXPECT_EQ(Raised(vkError), c.Errors);
+        EXPECT_EQ(Raised(Session->GetUserValidateKind() == vkError ? vkOK : vkWarning), c.Warnings)
+            << "the administrator is warned";
+        prmEngines::Validator()->Clear();
+    }
+    stock->UserOptions = kept;
+}
+
+// The dialog of a stay of three nights: the booking shown, its nights
+// ticked; OK with the third unticked writes one due document of the two
+// nights' total with their entries and bills. A second look lists the third
+// night alone; OK with nothing ticked saves nothing.
+TEST_F(ThtlAgentTest, TheGuestDuesDialogBillsTheTickedNightsAsOneDueDocument) {
+    const std::string booking = Book();
+    Run("update \"BokEntries\" set \"BkenDiscountRate\" = 10 where \"BkenGuid\" = 'Service'");
+    EXPECT_FALSE(htlGuestDues::DoCheckBokDues("htlGuestDues", "00000000-0000-0000-0000-000000000000"))
+        << "no such booking";
+    const kvtest::TempDir pictures;
+    std::string shown, message;
+    vqetest::OnDialog<ThtlGuestDuesForm>([&](ThtlGuestDuesForm& vForm) {
+        shown = vForm.BokCodeEdit.Text() + "|" + rtl::FormatDateTime("yyyy-mm-dd", vForm.FromDateEdit.AsDate()) + "|" +
+                rtl::FormatDateTime("yyyy-mm-dd", vForm.ToDateEdit.AsDate()) + "|" + vForm.GuestsEdit.Text() + "|" +
+                std::to_string(vForm.RoomsEdit.Data()) + "|" + std::to_string(vForm.DueItemsGrid.RowCount()) + "|" +
+                (vForm.DueItemsGrid.GuestCol->Visible() ? "guest" : "") + (vForm.DueItemsGrid.IsReadOnly() ? "ro" : "");
+        vForm.DueItemsGrid.SetActiveRow(2);
+        vForm.DueItemsGrid.CheckedCol->SetAsBoolean(false);
+        message = vForm.CancelDuesMessage();
+        vForm.Show();
+        vqetest::SavePicture(vForm.Grab(), pictures, "htlGuestDues.png");
+        vForm.SetModalResult(mrOk);
+    });
+    EXPECT_TRUE(htlGuestDues::DoCheckBokDues("htlGuestDues", booking));
+    const std::string code = Read("select \"BokCode\" from \"Bookings\"");
+    EXPECT_EQ(shown, code + "|2026-03-01|2026-03-04|محمد العتيبي|1101|3|ro");
+    EXPECT_EQ(message.substr(0, prmLangs::_("msgCancelDues").size() + 1), prmLangs::_("msgCancelDues") + "\r");
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\r'), 2) << "a line per ticked night";
+    EXPECT_TRUE(message.ends_with("-إقامة ليلة{$t-}")) << message;
+
+    EXPECT_EQ(Read("select \"BkduFromDate\"::date || '|' || \"BkduToDate\"::date || '|' || \"BkduDebit\" from \"BokDues\""),
+              "2026-03-01|2026-03-04|207.0000")
+        << "two nights of 115.00 less 10 %";
+    const std::string parent = htlUtils::DueParent(std::stoll(Read("select \"BkduID\" from \"BokDues\"")));
+    EXPECT_EQ(Read("select string_agg(\"BkenDate\"::date || ':' || (\"BkenRefID\" is not null), ',' order by "
+                   "\"BkenDate\") from \"BokEntries\" where \"BkenGuid\" = 'Due' and \"BkenParent\" = '" + parent + "'"),
+              "2026-03-01:true,2026-03-02:true")
+        << "the ticked nights, each billed";
+
+    std::string left;
+    vqetest::OnDialog<ThtlGuestDuesForm>([&](ThtlGuestDuesForm& vForm) {
+        left = std::to_string(vForm.DueItemsGrid.RowCount());
+        vForm.DueItemsGrid.SetActiveRow(0);
+        vForm.DueItemsGrid.CheckedCol->SetAsBoolean(false);
+        vForm.SetModalResult(mrOk);
+    });
+    EXPECT_FALSE(htlGuestDues::DoCheckBokDues("htlGuestDues", booking)) << "nothing ticked, nothing saved";
+    EXPECT_EQ(left, "1") << "the third night alone";
+    EXPECT_EQ(Read("select count(*) from \"BokDues\""), "1");
 }
 
 } // namespace
