@@ -288,9 +288,17 @@ TSQLGather TordBaseGrid::GatherRead(Int64 vID, Int64 vReadID, const std::string&
                               "OtmDiscountRate", "OtmDiscount", "OtmIncrementRate", "OtmIncrement", "OtmFactor",
                               "OtmNote", "OtmModel", "MdlName", "MhtDebit", "MhtCredit", "OrdJurMunNumber", "OrdName"})
         gather.RegisterField(ogbCode(std::string("\"") + field + "\""));
-    for (const char* field : {"ElmName", "ElmCode", "ElmAccount", "ElmDirection", "ElmIsService", "ElmIsSerial",
-                              "ElmIsQntPrices", "ElmAccTax", "MatClass", "ElmDiscountRate"})
+    for (const char* field : {"ElmIsSerial", "ElmIsQntPrices", "ElmAccTax", "MatClass", "ElmDiscountRate"})
         gather.RegisterField(ogbCode(std::string("aa.\"") + field + "\""), false, TSQLName(std::string(field)));
+    // A line of a service names a service, not a material.
+    const std::pair<const char*, const char*> element[] = {
+        {"coalesce(aa.\"ElmName\", srv.\"ElmName\")", "ElmName"},
+        {"coalesce(aa.\"ElmCode\", srv.\"ElmCode\")", "ElmCode"},
+        {"coalesce(aa.\"ElmAccount\", srv.\"SrvAccount\")", "ElmAccount"},
+        {"coalesce(srv.\"SrvDirection\", aa.\"ElmDirection\")", "ElmDirection"},
+        {"coalesce(aa.\"ElmIsService\", false) or srv.\"ElmID\" is not null", "ElmIsService"}};
+    for (const auto& [expression, alias] : element)
+        gather.RegisterField(ogbCode(expression), false, TSQLName(std::string(alias)));
     const std::pair<const char*, const char*> joined[] = {{"dpt.\"EmgID\"", "Department"},
                                                           {"uu.\"SelmName\"", "UntName"},
                                                           {"cc.\"ElmName\"", "CatName"},
@@ -301,6 +309,7 @@ TSQLGather TordBaseGrid::GatherRead(Int64 vID, Int64 vReadID, const std::string&
     gather.RegisterJoin(TSQLText("left join \"Models\" on \"MdlID\" = \"OtmModel\""));
     gather.RegisterJoin(TSQLText("left join \"OdfCTE\" on \"OrdID\" = \"OtmRefID\""));
     gather.RegisterJoin(TSQLText("left join \"viewMatElements\" aa on aa.\"ElmID\" = \"OtmElement\""));
+    gather.RegisterJoin(TSQLText("left join \"Services\" srv on srv.\"ElmID\" = \"OtmElement\""));
     gather.RegisterJoin(TSQLText(
         "left join \"MatWhrTotals\" tt on tt.\"MhtElement\" = \"OtmElement\" and tt.\"MhtWarehouse\" = \"OrdWarehouse\""));
     gather.RegisterJoin(TSQLText("left join \"Units\" uu on uu.\"SelmID\" = \"OtmUnity\""));
@@ -309,7 +318,7 @@ TSQLGather TordBaseGrid::GatherRead(Int64 vID, Int64 vReadID, const std::string&
     gather.RegisterJoin(TSQLText("left join \"viewBatches\" bb on bb.\"ElmID\" = \"OtmBatch\""));
     const Integer departments = user != nullptr ? user->GetDepartments() : 0;
     gather.RegisterJoin(TSQLText::Trusted("left join \"ElmGroups\" dpt on dpt.\"EmgID\" = " + ogbInt(departments) +
-                                          " and aa.\"ElmDepartment\" = any(dpt.\"EmgItems\")"));
+                                          " and coalesce(aa.\"ElmDepartment\", srv.\"ElmDepartment\") = any(dpt.\"EmgItems\")"));
     gather.RegisterOrder(TSQLName(std::string("OtmMaster")));
     gather.RegisterOrder(TSQLName(std::string("OtmNumber")));
     DoGatherOrdSQL(gather, vID, vParams);

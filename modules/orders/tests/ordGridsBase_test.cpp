@@ -66,16 +66,7 @@ protected:
 class TordGridsBaseTest : public ordtest::TordWriterFirmTest {
 public:
     template <class TGrid = TogtGrid> std::unique_ptr<TGrid> Grid(Integer vKind) {
-        std::unique_ptr<TGrid> grid = rtl::New<TGrid>();
-        TCurrencyInfo currency;
-        currency.ID = 1;
-        currency.Name = "ريال";
-        currency.Equ = 1;
-        grid->SetFCurInfo(currency);
-        grid->SetBilWarehouse(101);
-        grid->SetBilDate(stctest::WriterDay(5));
-        grid->SetMuniment(vKind);
-        return grid;
+        return OrdGrid<TGrid>(vKind);
     }
     // The header the order form would gather.
     static std::shared_ptr<IMiscParams> Header(const std::shared_ptr<IMiscParams>& vParams = nullptr) {

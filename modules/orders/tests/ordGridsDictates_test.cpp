@@ -54,16 +54,7 @@ public:
 protected:
     // A grid of the transfer kind in currency 1.
     std::unique_ptr<TordDictatesGrid> Grid() {
-        std::unique_ptr<TordDictatesGrid> grid = rtl::New<TordDictatesGrid>();
-        TCurrencyInfo currency;
-        currency.ID = 1;
-        currency.Name = "ريال";
-        currency.Equ = 1;
-        grid->SetFCurInfo(currency);
-        grid->SetBilWarehouse(101);
-        grid->SetBilDate(stctest::WriterDay(5));
-        grid->SetMuniment(stctest::kindTrans);
-        return grid;
+        return OrdGrid<TordDictatesGrid>(stctest::kindTrans);
     }
     std::shared_ptr<stctest::TstcBgMessages> Messages = std::make_shared<stctest::TstcBgMessages>();
     // The row's unit, unit size, quantity and size.

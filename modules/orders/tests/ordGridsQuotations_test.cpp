@@ -90,16 +90,7 @@ public:
         return form;
     }
     std::unique_ptr<TordQuotationsGrid> Grid(Integer vKind = kindQuotation) {
-        std::unique_ptr<TordQuotationsGrid> grid = rtl::New<TordQuotationsGrid>();
-        TCurrencyInfo currency;
-        currency.ID = 1;
-        currency.Name = "ريال";
-        currency.Equ = 1;
-        grid->SetFCurInfo(currency);
-        grid->SetBilWarehouse(101);
-        grid->SetBilDate(stctest::WriterDay(5));
-        grid->SetMuniment(vKind);
-        return grid;
+        return OrdGrid<TordQuotationsGrid>(vKind);
     }
     static std::shared_ptr<IMiscParams> Header() {
         std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();

@@ -25,16 +25,7 @@ using ordtest::kindRequest;
 class TordGridsRequestsTest : public ordtest::TordWriterFirmTest {
 public:
     template <class TGrid = TordRequestsGrid> std::unique_ptr<TGrid> Grid() {
-        std::unique_ptr<TGrid> grid = rtl::New<TGrid>();
-        TCurrencyInfo currency;
-        currency.ID = 1;
-        currency.Name = "ريال";
-        currency.Equ = 1;
-        grid->SetFCurInfo(currency);
-        grid->SetBilWarehouse(101);
-        grid->SetBilDate(stctest::WriterDay(5));
-        grid->SetMuniment(kindRequest);
-        return grid;
+        return OrdGrid<TGrid>(kindRequest);
     }
     // The header the order form would gather, with its own reference vRefID.
     static std::shared_ptr<IMiscParams> Header(Int64 vRefID) {

@@ -130,6 +130,20 @@ public:
             ", 41, '2024-03-01')");
     }
 
+    // A lines grid of kind vKind for the orders the tests write: riyal at
+    // 1, warehouse 101, 2024-03-05.
+    template <class TGrid> static std::unique_ptr<TGrid> OrdGrid(Integer vKind) {
+        std::unique_ptr<TGrid> grid = rtl::New<TGrid>();
+        TCurrencyInfo currency;
+        currency.ID = 1;
+        currency.Name = "ريال";
+        currency.Equ = 1;
+        grid->SetFCurInfo(currency);
+        grid->SetBilWarehouse(101);
+        grid->SetBilDate(stctest::WriterDay(5));
+        grid->SetMuniment(vKind);
+        return grid;
+    }
     // A writer of kind vKind on 2024-03-05 in warehouse 101 for the customer.
     std::unique_ptr<TOrdWriter> OrdWriter(Integer vKind, Int64 vID = 0) {
         auto writer = std::make_unique<TOrdWriter>(vID);
