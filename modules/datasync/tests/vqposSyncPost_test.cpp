@@ -3,7 +3,10 @@
 // materials 3 "سكر" and 6 "أرز" of that class, the sale kind 32 and the sale
 // return kind 33) with the data-sync project: point 3 "فرع الملز" with the
 // sale, delivery and return kinds, point 4 "فرع العليا" keeping barcodes
-// apart and without a return kind. The staged rows are what the import
+// apart and without a return kind, point 5 "فرع التحلية" selling and
+// delivering through the sale kind 37 that makes each sold juice from its
+// saved model, and point 6 "فرع النسيم" delivering through kind 37 while its
+// sale kind makes nothing. The staged rows are what the import
 // writes (tested by vqposSyncUtils_test.cpp); psql reads what was posted.
 
 #include "modules/datasync/vqposSyncUtils.h"
@@ -46,7 +49,8 @@ enum : Integer {
     posCash = 1, // the POS payment kinds
     posPayOut = 2,
     posCard = 6,
-    posUnmapped = 9
+    posUnmapped = 9,
+    kindAutoSale = 37
 };
 
 class TvqposPostTest : public stctest::TstcWriterFirmTest {
@@ -68,7 +72,44 @@ public:
             "\"VqposSaleMuniment\", \"VqposDeliverMuniment\", \"VqposRetSaleMuniment\", \"VqposAttachMuniment\", "
             "\"VqposReceiptMuniment\", \"VqposPayMuniment\", \"VqposFilterBarcode\") values (3, 'فرع الملز', '101', "
             "'127.0.0.2', 0, 1, 101, 71, 600, 531, 510, 32, 32, 33, 40, 1, 2, false), (4, 'فرع العليا', '102', "
-            "'127.0.0.3', 0, 1, 102, 72, 600, 531, 510, 32, null, null, 40, 1, 2, true)");
+            "'127.0.0.3', 0, 1, 102, 72, 600, 531, 510, 32, null, null, 40, 1, 2, true), (5, 'فرع التحلية', '103', "
+            "'127.0.0.4', 0, 1, 101, 71, 600, 531, 510, 37, 37, null, 40, 1, 2, false), (6, 'فرع النسيم', '104', "
+            "'127.0.0.5', 0, 1, 101, 71, 600, 531, 510, 32, 37, null, 40, 1, 2, false)");
+        // The juices: 8 made of half a unit of sugar (3) a unit, 9 of a model
+        // whose first line has no quantity.
+        AddKind<TSaleAutoProdBillMuniment>(kindAutoSale, "مبيعات العصائر", "SaleAutoProdBill",
+                                           [](TSaleAutoProdBillMuniment& vKind) {
+                                               vKind.SetProdAccount(stctest::accProduct);
+                                               vKind.SetProdAccMaterial(stctest::accStock);
+                                               vKind.SetProdAccRaw(stctest::accRaw);
+                                               vKind.SetProdWarehouse(102);
+                                               vKind.SetUseCostPrice(true);
+                                           });
+        Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\", \"MatCostWay\") values (8, 'عصير "
+            "برتقال', 4, 0), (9, 'عصير ليمون', 4, 0)");
+        AddModel(8, {{8, "1", "4"}, {3, "-0.5", "0"}});
+        AddModel(9, {{9, "0", "4"}, {3, "-1", "0"}});
+    }
+    struct TModelLine {
+        Integer Element;
+        const char* Qnt;
+        const char* Price;
+    };
+    // The saved automatic-production model of material vMaterial.
+    void AddModel(Integer vMaterial, std::initializer_list<TModelLine> vLines) {
+        std::unique_ptr<TAutoProdModel> model = rtl::New<TAutoProdModel>();
+        model->SetMaterial(vMaterial);
+        for (const TModelLine& line : vLines) {
+            std::unique_ptr<TBilItemModel> item = rtl::New<TBilItemModel>();
+            item->SetElement(line.Element);
+            item->SetQnt(stctest::WriterMoney(line.Qnt));
+            item->SetSize(1);
+            item->SetPrice(stctest::WriterMoney(line.Price));
+            model->Add(std::move(item));
+        }
+        Run("insert into \"Models\" (\"MdlGuid\", \"MdlName\", \"MdlElement\", \"MdlData\") values ('AutoProd', "
+            "'نموذج " + std::to_string(vMaterial) + "', " + std::to_string(vMaterial) + ", " +
+            prmSQL::SQLStr(model->VQLString()).str() + ")");
     }
     void SetUp() override {
         stctest::TstcWriterFirmTest::SetUp();
@@ -314,4 +355,46 @@ TEST_F(TvqposPostTest, WhileAnotherClientPostsNothingIsPosted) {
     EXPECT_EQ(vqetest::Scalar(*other, "select pg_advisory_unlock(-70, -1)::text"), "true");
     Post();
     EXPECT_EQ(Bills(), "1");
+}
+
+TEST_F(TvqposPostTest, ASaleOfAKindThatMakesWhatItSellsPostsEachJuicesProductionFromItsModelAtCostBeforeItsLine) {
+    // Two juices of 11.50 and a lemon juice of 11.50, tax included, in one day.
+    const Int64 bill = Stage({.Pos = 5, .Total = "34.5000", .Paid = "34.5000", .Cash = "34.5000"});
+    Line(bill, 8, "JUI-1", "2", "23.0000");
+    Line(bill, 9, "JUI-2", "1", "11.5000");
+    Pay(bill, posCash, false, "34.5000");
+    // A delivery of the point goes through the same kind.
+    Line(Stage({.Pos = 5, .Kind = 10, .Total = "11.5000"}), 8, "JUI-1", "1", "11.5000");
+    Post();
+    ASSERT_EQ(Bills(), "2");
+    const std::string lines =
+        "select string_agg(concat_ws('|', \"BtmElement\", \"BtmDebit\", \"BtmCredit\", \"BtmWarehouse\", "
+        "\"BtmIsAuto\", round(\"BtmPrice\"::numeric, 4), \"BtmTax\"), ' ' order by \"BtmNumber\") from \"BilItems\" "
+        "where \"BtmMaster\" = ";
+    const std::string sale = Psql("select \"CpblBilID\" from \"VqposBills\" where \"CpblMuniment\" = 1");
+    EXPECT_EQ(Psql(lines + sale),
+              "8|2.0000|0.0000|101|t|4.0000|0.0000 3|0.0000|1.0000|102|t|10.0000|0.0000 "
+              "8|0.0000|2.0000|101|f|10.0000|-3.0000 9|0.0000|1.0000|101|f|10.0000|-1.5000")
+        << "two juices made in the point's warehouse of a unit of sugar from the production warehouse at its "
+           "cost of 10; the lemon's model, whose first line has no quantity, makes nothing";
+    EXPECT_EQ(Psql("select \"BilMuniment\" from \"Bills\" where \"BilID\" = " + sale), "37");
+    const std::string delivery = Psql("select \"CpblBilID\" from \"VqposBills\" where \"CpblMuniment\" = 10");
+    EXPECT_EQ(Psql(lines + delivery), "8|1.0000|0.0000|101|t|4.0000|0.0000 3|0.0000|0.5000|102|t|10.0000|0.0000 "
+                                      "8|0.0000|1.0000|101|f|10.0000|-1.5000");
+    EXPECT_EQ(VouchersBalance(), "3 vouchers, 0 unbalanced");
+    EXPECT_EQ(Psql("select string_agg(\"ItmAccount\" || ':' || \"ItmDebit\" || ':' || \"ItmCredit\", ' ' order by "
+                   "\"ItmAccount\", \"ItmDebit\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" "
+                   "join \"Bills\" b on b.\"BilJournal\" = v.\"VouJournal\" where v.\"VouRefID\" = b.\"BilID\" and b.\"BilID\" = " +
+                   sale + " and \"ItmAccount\" in (511, 580, 581)"),
+              "511:8:0 580:0:10 581:0:8 581:10:0")
+        << "the made juices into the stock against production, the sugar out of the raw materials";
+}
+
+TEST_F(TvqposPostTest, ADeliveryOfAKindThatMakesWhatItSellsAtAPointWhoseSaleKindMakesNothingRollsThePassBack) {
+    Line(Stage({.Pos = 3, .Total = "11.5000"}), 3, "SUG-1", "1", "11.5000");
+    Line(Stage({.Pos = 6, .Kind = 10, .Total = "11.5000"}), 8, "JUI-1", "1", "11.5000");
+    EXPECT_THROW(Post(), Exception);
+    EXPECT_TRUE(Log->Holds("Pos-6: the sale kind makes no automatic production"));
+    EXPECT_EQ(Bills(), "0") << "point 3's sale went with the pass";
+    EXPECT_EQ(Psql("select count(*) from \"VqposBills\" where \"CpblBilID\" is not null"), "0");
 }
