@@ -1,5 +1,6 @@
 #include "core/dataserver/vqdsServer.h"
 
+#include "base/db/kvcCommons.h"
 #include "base/db/kvcFirebird.h"
 #include "base/db/kvcPGHeader.h"
 #include "base/db/kvcPostgre.h"
@@ -989,6 +990,74 @@ protected:
     }
 };
 
+// The statements of a script: each ends at a line of its own holding "^" or
+// at a ";" that ends a line, outside quoted text, quoted names and comments,
+// so that no value can end a statement or start another. Blank statements
+// are left out; a statement's closing ";" is dropped.
+std::vector<std::string> SplitScript(std::string_view Script) {
+    std::vector<std::string> statements;
+    std::string current;
+    size_t lineStart = 0;
+    char quote = 0;
+    bool lineComment = false;
+    bool blockComment = false;
+    const auto flush = [&] {
+        std::string statement = rtl::Trim(current);
+        if (!statement.empty() && statement.back() == ';') statement = rtl::Trim(statement.substr(0, statement.size() - 1));
+        if (!statement.empty()) statements.push_back(std::move(statement));
+        current.clear();
+        lineStart = 0;
+    };
+    const auto endLine = [&] {
+        const std::string line = rtl::Trim(std::string_view(current).substr(lineStart));
+        if (line == "^") {
+            current.resize(lineStart);
+            flush();
+        } else if (!lineComment && !line.empty() && line.back() == ';') {
+            flush();
+        } else {
+            lineStart = current.size();
+        }
+    };
+    for (size_t at = 0; at < Script.size(); ++at) {
+        const char c = Script[at];
+        const char next = at + 1 < Script.size() ? Script[at + 1] : '\0';
+        if (quote != 0) {
+            current += c;
+            if (c == quote) quote = 0; // a doubled quote closes and opens again
+            continue;
+        }
+        if (blockComment) {
+            current += c;
+            if (c == '*' && next == '/') {
+                current += next;
+                ++at;
+                blockComment = false;
+            }
+            continue;
+        }
+        if (c == '\n') {
+            endLine();
+            lineComment = false;
+            continue;
+        }
+        current += c;
+        if (lineComment) continue;
+        if (c == '\'' || c == '"')
+            quote = c;
+        else if (c == '-' && next == '-')
+            lineComment = true;
+        else if (c == '/' && next == '*') {
+            current += next;
+            ++at;
+            blockComment = true;
+        }
+    }
+    if (quote == 0 && !blockComment) endLine();
+    flush();
+    return statements;
+}
+
 class TDBExecScriptCommand : public TLockDBCommand {
 public:
     using TLockDBCommand::TLockDBCommand;
@@ -1007,10 +1076,20 @@ protected:
             return;
         }
         TkvcSQLTransaction& transaction = Connection.FindTransaction(GetAsInteger("Database", "TRHandle"));
-        TStringList lines;
-        lines.SetText(script);
         TAutoTransaction own(&transaction);
-        transaction.ExecuteScript(lines, false, ";");
+        std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand();
+        Integer number = 1;
+        for (const std::string& statement : SplitScript(script)) {
+            command->SetSQLText(statement);
+            try {
+                command->Execute();
+            } catch (Exception& E) {
+                kvcCommons::AppendToMessage(E, "\r on script number " + std::to_string(number));
+                throw;
+            }
+            if (command->Active()) command->Close();
+            ++number;
+        }
         own.Commit();
         Reply.SetName("OK");
     }

@@ -14,6 +14,7 @@
 
 #include "platform/os/osPing.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlThreads.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <arpa/inet.h>
@@ -170,11 +171,6 @@ bool HostAnswers(const std::string& vHost, const std::string& vPort, uint32_t vT
 
 // ---- TvqposSyncer -------------------------------------------------------------------------------
 
-std::vector<TvqposSyncer::TElementStep>& TvqposSyncer::ElementSteps() {
-    static std::vector<TElementStep> steps;
-    return steps;
-}
-
 namespace {
 TdasAgent& OpenAgent() {
     TdasAgent* agent = dasClasses::dasAgent();
@@ -326,24 +322,30 @@ void TvqposSyncer::SyncvqposData(TVqePosesInfo& vPoint) {
     cleanUp();
 }
 
+void TvqposSyncer::RunScript(const std::string& vTitle, const TCreateScriptProcedure& vBuilder, TSyncData& vData) {
+    prmClasses::LogBeginTick();
+    struct TEndTick {
+        const std::string& Title;
+        ~TEndTick() { prmClasses::LogEndTick("Run [%s]", {Title}); }
+    } endTick{vTitle};
+    const std::unique_ptr<TprmSQLScriptBuffer> buffer = vBuilder(*this, vData);
+    RunScriptBuffer(vTitle, buffer.get(), vData);
+    (void)rtl::CheckSynchronize();
+}
+
 void TvqposSyncer::SyncElements(TSyncData& vData, const TVqePosesInfo& vPoint) {
-    if (!vPoint.SyncElements()) return;
+    if (!vPoint.SyncElements() && !vPoint.SyncImages() && !vPoint.SyncDelivers()) return;
     prmDB::TRExecute(
         *vData.FBTR,
         [&](TkvcSQLCommand& vCommand) {
+            ExportSystem(vData);
+            if (vPoint.SyncDelivers()) RunScript("AccDelivers", &TvqposSyncer::ExportAccDeliver, vData);
+            if (!vPoint.SyncElements()) return;
             vCommand.SetSQLText(rtl::Format("execute procedure \"fnloginSync\"(%d, null)", {vData.Session}));
             ExecuteCMD(vCommand);
-            for (const TElementStep& step : ElementSteps()) {
-                prmClasses::LogBeginTick();
-                try {
-                    const std::unique_ptr<TprmSQLScriptBuffer> buffer = step.Builder(*this, vData);
-                    RunScriptBuffer(step.Title, buffer.get(), vData);
-                } catch (...) {
-                    prmClasses::LogEndTick("Run [%s]", {step.Title});
-                    throw;
-                }
-                prmClasses::LogEndTick("Run [%s]", {step.Title});
-            }
+            ExportPoints(vData);
+            for (const TElementStep& step : ElementSteps())
+                RunScript(step.Title, step.Builder, vData);
             ImportAccDeliver(vData);
             ImportBookings(vData);
         },
@@ -352,6 +354,9 @@ void TvqposSyncer::SyncElements(TSyncData& vData, const TVqePosesInfo& vPoint) {
 
 void TvqposSyncer::SyncData(TSyncData& vData, const TVqePosesInfo& vPoint) {
     if (!vPoint.SyncData()) return;
+    prmDB::TRExecute(
+        *vData.FBTR, [&](TkvcSQLTransaction&) { RunScript("AccInfo", &TvqposSyncer::ExportAccInfoScript, vData); },
+        false);
     std::string message = rtl::Format("Sync Data [%d] ", {vData.Session});
     TkvcSQLTransaction& point = *vData.FBTR;
     point.Start();

@@ -20,8 +20,10 @@
 #include "framework/sql/prmSQL.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TkvcSQLConnection;
@@ -94,8 +96,9 @@ public:
         std::string Title;
         TCreateScriptProcedure Builder;
     };
-    // The element pass's steps, in order (the master-data exports register
-    // theirs here).
+    // The element pass's steps, in order: rules, employees, accounts,
+    // payment kinds, currencies, units, groups, modifiers, printers, offers
+    // and tables.
     static std::vector<TElementStep>& ElementSteps();
 
     // The points are read from the open data-sync agent (which must be open).
@@ -163,6 +166,42 @@ public:
 
     // The point's registry value ("System", "PosCode" ...); empty when none.
     std::string ReadFBRegistry(TSyncData& vData, const std::string& vGuid, const std::string& vName) const;
+    // Writes the value (as text) under (vGuid, 0, vName) of the point's registry.
+    void WriteFBRegistry(TSyncData& vData, const std::string& vGuid, const std::string& vName,
+                         const std::string& vValue) const;
+
+    // The master-data export, on the point's transaction. ExportSystem
+    // writes the point's number range and currency, the company's options
+    // (their names without "aopt") and the point's own e-invoice agent
+    // (guid, parameters with the base currency, and its credentials as the
+    // firm keeps them, enciphered; empty without an agent); ExportPoints the
+    // point and its sub-points.
+    void ExportSystem(TSyncData& vData);
+    void ExportPoints(TSyncData& vData);
+    // The scripts of the element pass (ElementSteps), the delivery customers
+    // and the accounts' settings: one statement a row, the tables a point
+    // rebuilds reset first.
+    std::unique_ptr<TprmSQLScriptBuffer> ExportRulesScript(TSyncData& vData);
+    // The users of the point's employee group, with their options' password
+    // as its digest (a member without POS options gets the defaults).
+    std::unique_ptr<TprmSQLScriptBuffer> ExportEmployeesScript(TSyncData& vData);
+    // The accounts of the customer, expense and revenue groups, one
+    // statement an account with the flags of every group it is in, then the
+    // dealers' flag.
+    std::unique_ptr<TprmSQLScriptBuffer> ExportAccountsScript(TSyncData& vData);
+    // The payment kinds of the point's group that have an accounting kind.
+    std::unique_ptr<TprmSQLScriptBuffer> ExportPayMunimentsScript(TSyncData& vData);
+    std::unique_ptr<TprmSQLScriptBuffer> ExportCurrenciesScript(TSyncData& vData);
+    std::unique_ptr<TprmSQLScriptBuffer> ExportUnitsScript(TSyncData& vData);
+    std::unique_ptr<TprmSQLScriptBuffer> ExportMatGroupsScript(TSyncData& vData);
+    std::unique_ptr<TprmSQLScriptBuffer> ExportModifiersScript(TSyncData& vData);
+    std::unique_ptr<TprmSQLScriptBuffer> ExportMatPrintersScript(TSyncData& vData);
+    // Every offer, or those of the point's offer code; the point's others
+    // become inactive.
+    std::unique_ptr<TprmSQLScriptBuffer> ExportOffersScript(TSyncData& vData);
+    std::unique_ptr<TprmSQLScriptBuffer> ExportTablesScript(TSyncData& vData);
+    std::unique_ptr<TprmSQLScriptBuffer> ExportAccDeliver(TSyncData& vData);
+    std::unique_ptr<TprmSQLScriptBuffer> ExportAccInfoScript(TSyncData& vData);
     // Runs the script on the point's transaction; nothing for none or empty.
     void RunScriptBuffer(const std::string& vTitle, const TprmSQLScriptBuffer* vBuffer, TSyncData& vData) const;
 
@@ -180,6 +219,15 @@ public:
 
 private:
     void SyncvqposData(TVqePosesInfo& vPoint);
+    // A script of the firm's rows: the reset statements, then what vRow
+    // writes of each row of vSQL (bound by vBind), read in a firm
+    // transaction level of its own.
+    std::unique_ptr<TprmSQLScriptBuffer>
+    FirmScript(TSyncData& vData, const std::string& vSQL, const std::function<void(TkvcSQLCommand&)>& vBind,
+               const std::function<void(TprmSQLScriptBuffer&, const TkvcSQLCommand&)>& vRow,
+               std::initializer_list<std::string_view> vResets = {}) const;
+    // Runs the builder's script under the title, timed as "Run [title]".
+    void RunScript(const std::string& vTitle, const TCreateScriptProcedure& vBuilder, TSyncData& vData);
     void SyncElements(TSyncData& vData, const TVqePosesInfo& vPoint);
     void SyncData(TSyncData& vData, const TVqePosesInfo& vPoint);
     void ArchiveBills(TSyncData& vData) const;

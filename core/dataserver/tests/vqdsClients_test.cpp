@@ -262,6 +262,24 @@ TEST_F(vqdsClientsTest, RunsScripts) {
     EXPECT_EQ(Rows(*rows), (std::vector<std::vector<std::string>>{{"5"}}));
 }
 
+TEST_F(vqdsClientsTest, AScriptEndsItsStatementsOnlyOutsideQuotedText) {
+    TvqdsConnectionInfo info = ConnectLite();
+    // Statements end at a "^" line or a ";" ending a line; a value holding
+    // either, a quote or a comment marker stays whole.
+    const std::string script = "create table n (a integer, t text);\n^\n"
+                               "insert into n values (1, 'first\n^\nsecond');\n^\n"
+                               "insert into n values (2, 'O''Hara;\ndrop table n;')\n^\n"
+                               "insert into n values (3, '-- /* kept */')\n^\n^\n"
+                               "insert into \"n\" values (4, null);\n";
+    ASSERT_EQ(vqdsExecuteScript(info, script, "notes"), "");
+    std::unique_ptr<TvqdsStatement> rows = vqdsExecuteSQL(info, "select a, coalesce(t, '-') from n order by a");
+    EXPECT_EQ(Rows(*rows), (std::vector<std::vector<std::string>>{{"1", "first\n^\nsecond"},
+                                                                  {"2", "O'Hara;\ndrop table n;"},
+                                                                  {"3", "-- /* kept */"},
+                                                                  {"4", "-"}}));
+    EXPECT_NE(vqdsExecuteScript(info, "insert into n values (5, 'x');\ninsert into missing values (6);\n", "bad"), "");
+}
+
 // --- life -------------------------------------------------------------------------------------
 
 TEST_F(vqdsClientsTest, AfterARestartTheHandleIsRefusedAndReconnectGivesANewOne) {

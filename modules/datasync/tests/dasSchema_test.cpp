@@ -23,11 +23,13 @@ const char* const kSyncTables[] = {
     "VqposTables",   "CtblGroups",       "VqposPayMuniments", "CpmnGroups",    "VqposBills",  "CpblItems",
     "VqposPayments", "VqposAccDelivers", "VqposBookings",     "CbokResources", "AldPoses",    "AldBills",
     "AdbItems",      "AldCashiers",      "CasPoses",          "CspPayments",   "CasFiles",    "CasBills",
-    "CasPayments"};
+    "CasPayments",   "VqposAccInfo",     "VqposAccMatPrices", "VqposOffers",   "CmatGroups",  "VqposMatPrinters",
+    "VqposModifiers"};
 
 const vqetest::TSchemaObject kSyncObjects[] = {
     {"v", "viewDasBarcodes"},   {"v", "viewActiveBarcodes"},    {"v", "viewDasBarcodesSource"}, {"v", "viewVqposBills"},
-    {"v", "viewVqposBookings"}, {"f", "procupdatedasbarcodes"}, {"f", "fndasjsonrows"},
+    {"v", "viewVqposBookings"}, {"f", "procupdatedasbarcodes"}, {"f", "fndasjsonrows"},     {"v", "viewVqposAccInfo"},
+    {"v", "viewEinvDscData"},
 };
 
 std::string ColumnType(TSyncFirm& vFirm, const std::string& vTable, const std::string& vColumn) {
@@ -80,6 +82,9 @@ TEST(dasSchema, TheProjectIsMergedAfterTheStockAndASecondRunChangesNothing) {
         {"CasFiles", "CsflOID", "bigint"},
         {"ShbItems", "SbtmSize", "double precision"},
         {"DasBarcodes", "DbarID", "integer"},
+        {"VqposOffers", "CofrID", "bigint"},
+        {"CmatGroups", "CmtgItems", "integer[]"},
+        {"VqposModifiers", "CmodiQnt", "numeric(18,4)"},
     };
     for (const TTypeCase& type : types) {
         SCOPED_TRACE(std::string(type.Table) + "." + type.Column);

@@ -1,6 +1,7 @@
 // The own POS synchroniser's run against a point "vqtill" on 127.0.0.2 (a
 // Firebird database of the test's own, authored with the objects the run
-// reads, behind a data server listening there) and a firm with the data-sync
+// reads, behind a data server listening there), a second one on 127.0.0.3
+// where a test opens it, and a firm with the data-sync
 // project: the bills a run takes, staged to the last decimal with their
 // lines and payments, the points it passes over and why, a bill staged
 // once when the point's commit failed after the firm's, and a whole run
@@ -12,6 +13,7 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"
+#include "modules/pos/vqposSyncClasses.h"
 #include "modules/stock/stcClasses.h"
 
 #include "core/dataserver/tests/vqdsServerTesting.h"
@@ -23,7 +25,9 @@
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/tests/prmShippedLanguage.h"
 #include "framework/engines/tests/prmTestBoxer.h"
+#include "framework/objects/prmClassesEncoding.h"
 #include "framework/objects/prmClassesLogger.h"
+#include "framework/sql/prmSQL.h"
 
 #include "platform/toolkit/tkForms.h"
 
@@ -44,6 +48,7 @@ public:
 };
 
 constexpr const char* SyncPointHost = "127.0.0.2";
+constexpr const char* SecondPointHost = "127.0.0.3";
 
 // The own POS program's objects that a run reads and writes.
 const char* const sPointSchema[] = {
@@ -81,6 +86,37 @@ const char* const sPointSchema[] = {
     "create procedure \"fnloginSync\" (\"ElementsID\" bigint, \"DataID\" bigint) as begin insert into \"SyncLog\" "
     "values (:\"ElementsID\", :\"DataID\"); end",
     "create procedure \"procClearData\" as begin delete from \"Bills\" where \"BilSyncID\" is not null; end",
+    // What the element pass writes.
+    "create table \"Points\" (\"PntID\" integer not null primary key, \"PntName\" varchar(100), \"PntCode\" "
+    "varchar(20), \"PntFromNumber\" bigint, \"PntToNumber\" bigint, \"PntOptions\" blob sub_type text)",
+    "create table \"Rules\" (\"RulID\" integer not null primary key, \"RulName\" varchar(100), \"RulGrants\" blob "
+    "sub_type text)",
+    "create table \"Users\" (\"UsrID\" integer not null primary key, \"UsrName\" varchar(100), \"UsrCode\" "
+    "varchar(20), \"UsrIsAdmin\" smallint, \"UsrRule\" integer, \"UsrOptions\" blob sub_type text)",
+    "create table \"Accounts\" (\"AccID\" integer not null primary key, \"AccName\" varchar(100), \"AccCode\" "
+    "varchar(20), \"AccEdscData\" blob sub_type text, \"AccIsCustomer\" smallint default 0, \"AccIsDealer\" smallint "
+    "default 0, \"AccIsExpense\" smallint default 0, \"AccIsRevenue\" smallint default 0)",
+    "create table \"PayMuniments\" (\"PmunID\" integer not null primary key, \"PmunName\" varchar(100), \"PmunCode\" "
+    "varchar(20), \"PmunMuniment\" integer, \"PmunDirection\" integer, \"PmunIsBank\" smallint, "
+    "\"PmunCommissionRate\" double precision, \"PmunSyncID\" bigint)",
+    "create table \"Currencies\" (\"CurID\" integer not null primary key, \"CurName\" varchar(60), \"CurCode\" "
+    "varchar(10), \"CurPartName\" varchar(60), \"CurPartValue\" integer, \"CurEqu\" double precision)",
+    "create table \"Units\" (\"UntID\" integer not null primary key, \"UntName\" varchar(60))",
+    "create table \"MatGroups\" (\"MgrpID\" integer not null primary key, \"MgrpName\" varchar(100), "
+    "\"MgrpForeColor\" integer, \"MgrpBackColor\" integer, \"MgrpIsMatGroup\" smallint, \"MgrpIsPrinterGroup\" "
+    "smallint)",
+    "create table \"MgrpItems\" (\"MptmMaster\" integer, \"MptmMaterial\" integer)",
+    "create table \"Modifiers\" (\"ModiID\" integer not null primary key, \"ModiName\" varchar(100), \"ModiQnt\" "
+    "numeric(18,4), \"ModiPrice\" numeric(18,4), \"ModiMaterials\" varchar(1000))",
+    "create table \"MatPrinters\" (\"MpntID\" integer not null primary key, \"MpntName\" varchar(100), \"MpntGroup\" "
+    "integer)",
+    "create table \"Offers\" (\"OfrID\" bigint not null primary key, \"OfrName\" varchar(100), \"OfrFromDate\" "
+    "date, \"OfrToDate\" date, \"OfrInActive\" smallint, \"OfrData\" blob sub_type text)",
+    "create table \"Tables\" (\"TblID\" integer not null primary key, \"TblName\" varchar(100), \"TblCode\" "
+    "varchar(20), \"TblInActive\" smallint)",
+    "create table \"AccInfo\" (\"AcnfAccount\" integer not null primary key, \"AcnfBalance\" numeric(18,4), "
+    "\"AcnfDiscount\" numeric(18,4), \"AcnfLimit\" numeric(18,4), \"AcnfPriceRate\" numeric(18,4), "
+    "\"AcnfPriceRound\" numeric(18,4), \"AcnfMatPrices\" blob sub_type text)",
     // While the flag is up, the commit of a transaction that stamped bills
     // fails: the point's commit cut after the firm's.
     "create table \"Faults\" (\"FltStamp\" boolean)",
@@ -157,7 +193,7 @@ protected:
                   "\"DbarUntSize\") values (41, 'TEA-07', 7, 50, 1.5)");
         Firm->Run("insert into \"VqePoses\" (\"VqposID\", \"VqposName\", \"VqposCode\", \"VqposHost\", \"VqposParent\", "
                   "\"VqposCur\", \"VqposHourShift\") values (3, 'فرع الملز', '101', '127.0.0.2', 0, 1, 3), "
-                  "(5, 'فرع موقوف', '105', '127.0.0.2', 0, 1, 0), (9, 'فرع العليا', '109', 'pos-9.invalid', 0, 1, 0)");
+                  "(5, 'فرع موقوف', '105', '127.0.0.2', 0, 1, 0), (9, 'فرع النسيم', '109', 'pos-9.invalid', 0, 1, 0)");
         Firm->Run("update \"VqePoses\" set \"VqposSuspend\" = true where \"VqposID\" = 5");
         RegisterAgents<TSyncTestDasAgent>("TSyncTestDasAgent");
         RegisterAgents<TAccAgent>("TAccAgent");
@@ -168,6 +204,56 @@ protected:
         prmClasses::Log()->SetLogger(nullptr);
         prmEngines::Core()->Sessions()->Clear();
         if (Host) ClientStreamPooling().FreeClientStream(SyncPointHost, std::to_string(Host->Port));
+        if (Second.Host) ClientStreamPooling().FreeClientStream(SecondPointHost, std::to_string(Host->Port));
+    }
+
+    // The second point, 4 "فرع العليا" of code 102 on 127.0.0.3: a Firebird
+    // server and a data server of its own, on the first point's data-server
+    // port and with its login, holding vBills sales of yesterday of the
+    // users 7 and 8 in turn, each of one line and one cash payment.
+    void OpenSecondPoint(int vBills) {
+        Second.Server = std::make_unique<kvctest::TFBServer>(std::vector<kvctest::TFBAlias>{{"vqtill", "vqtill.fdb"}});
+        ASSERT_TRUE(Second.Server->Ready());
+        Second.Direct = rtl::New<TkvcFBConnection>();
+        Second.Direct->SetHost("127.0.0.1");
+        Second.Direct->SetPort(Second.Server->Port());
+        Second.Direct->SetUserName("SYSDBA");
+        Second.Direct->SetPassword(Second.Server->Password);
+        Second.Direct->CreateDatabase(Second.Server->DatabasePath("vqtill.fdb"), false);
+        Second.Direct->SetResource(Second.Server->DatabasePath("vqtill.fdb"));
+        Second.Direct->Connect();
+        for (const char* sql : sPointSchema)
+            Second.Direct->Execute(sql);
+        Second.Direct->Execute(
+            "execute block as declare n integer = 1; begin while (n <= " + std::to_string(vBills) +
+            ") do begin insert into \"Bills\" values (:n, dateadd(-(600 + :n) minute to cast('TODAY' as timestamp)), "
+            "null, 1, 7 + mod(:n, 2), 4, 12, 0, 0, 0, 0, 1, :n * 10.0000, :n * 1.5000, :n * 11.5000, 0, 0, 0, 0, :n * "
+            "11.5000 + 0.0001, :n * 11.5000 + 0.0001, 0, :n * 11.5000 + 0.0001, 0, 0, 0, 'بيع ' || :n); insert into "
+            "\"BilItems\" values (100 + :n, :n, 41, 'TEA-07', :n, 10.0000, :n * 11.5000, 0, 15.0000, :n * 1.5000, '', "
+            "''); insert into \"BilPayments\" values (100 + :n, :n, 0, false, :n * 11.5000 + 0.0001, 0); n = n + 1; "
+            "end end");
+        for (const char* sql : {"insert into \"Registry\" values ('System', 0, 'PosCode', '102')",
+                                "insert into \"Registry\" values ('System', 0, 'Currency', '1')"})
+            Second.Direct->Execute(sql);
+        // The points share one login.
+        Second.Direct->Execute("alter user SYSDBA password '" + Server.Password + "'");
+        Second.Server->Password = Server.Password;
+        Second.Host = std::make_unique<vqdstest::THost>("Bind=" + std::string(SecondPointHost) + "\nPort=" +
+                                                        std::to_string(Host->Port) + "\nFBHost=127.0.0.1/" +
+                                                        Second.Server->Port() + "\n");
+        ASSERT_EQ(Second.Host->Port, Host->Port) << "the second data server did not start on the first one's port";
+        Firm->Run("insert into \"VqePoses\" (\"VqposID\", \"VqposName\", \"VqposCode\", \"VqposHost\", "
+                  "\"VqposParent\", \"VqposCur\", \"VqposHourShift\") values (4, 'فرع العليا', '102', '" +
+                  std::string(SecondPointHost) + "', 0, 1, 0)");
+    }
+    std::string SecondPoint(const std::string& vSQL) {
+        auto transaction = Second.Direct->CreateTransaction();
+        transaction->Start();
+        auto command = transaction->CreateCommand(vSQL);
+        const std::string value = command->Execute(true) ? rtl::Trim(command->Fields()->Items(0)->GetAsString()) : "";
+        command.reset();
+        transaction->Commit();
+        return value;
     }
 
     void SetRegistry(const std::string& vName, const std::string& vValue) {
@@ -214,6 +300,11 @@ protected:
     std::unique_ptr<TkvcFBConnection> Direct;
     std::unique_ptr<vqdstest::THost> Host;
     std::unique_ptr<dastest::TSyncFirm> Firm;
+    struct TSecondPoint {
+        std::unique_ptr<kvctest::TFBServer> Server;
+        std::unique_ptr<TkvcFBConnection> Direct;
+        std::unique_ptr<vqdstest::THost> Host;
+    } Second;
     std::shared_ptr<dastest::TSyncerLogLines> Log = std::make_shared<dastest::TSyncerLogLines>();
 };
 
@@ -272,6 +363,35 @@ TEST_F(TvqposSyncerTest, ADaysRunStagesThePointsBillsToTheLastDecimalAndStampsTh
     EXPECT_EQ(StagedRefIDs(), "1,2,3");
     EXPECT_EQ(Firm->Sql("select count(*) from \"CpblItems\""), "4");
     EXPECT_EQ(Firm->Sql("select count(*) from \"VqposPayments\""), "5");
+}
+
+TEST_F(TvqposSyncerTest, ADaysRunOfTwoPointsStagesFortyBillsOfTwoUsersAndStampsEachPointWithItsSession) {
+    OpenSecondPoint(37);
+    if (HasFatalFailure()) return;
+    LogIn();
+    const Int64 session = Run();
+    ASSERT_GT(session, 0);
+    EXPECT_EQ(Firm->Sql("select string_agg(concat_ws(':', \"CpblPos\", \"CpblUser\", n, t, p), ' ' order by "
+                        "\"CpblPos\", \"CpblUser\") from (select \"CpblPos\", \"CpblUser\", count(*) n, "
+                        "sum(\"CpblTotal\") t, sum(\"CpblPaid\")::numeric(18,4) p from \"VqposBills\" where "
+                        "\"CpblSession\" = " + std::to_string(session) + " group by 1, 2) s"),
+              "3:7:2:12345678921.2345:170.0000 3:8:1:50.0000:60.0000 4:7:18:3933.0018:3933.0018 "
+              "4:8:19:4151.5019:4151.5019")
+        << "40 bills: 3 of the first point and 37 of the second, its users' sums to the last decimal";
+    EXPECT_EQ(Firm->Sql("select count(*) || '/' || sum(\"CbltmTotal\") || '/' || sum(\"CbltmTax\") from \"CpblItems\" "
+                        "join \"VqposBills\" on \"CpblID\" = \"CbltmMaster\" where \"CpblPos\" = 4"),
+              "37/8084.5000/1054.5000");
+    EXPECT_EQ(Firm->Sql("select count(*) || '/' || sum(\"CpayValue\") from \"VqposPayments\" join \"VqposBills\" on "
+                        "\"CpblID\" = \"CpayMaster\" where \"CpblPos\" = 4"),
+              "37/8084.5037");
+    EXPECT_EQ(SecondPoint("select count(*) || ':' || list(distinct \"BilSyncID\") from \"Bills\""),
+              "37:" + std::to_string(session));
+    EXPECT_EQ(Point("select list(distinct \"BilSyncID\") from \"Bills\" where \"BilID\" <= 3"),
+              std::to_string(session));
+    EXPECT_TRUE(Log->Holds("Data Not Found: data@pos-9.invalid")) << "an unresolvable host, and the others go on";
+    // A second run finds nothing new at either point.
+    (void)Run();
+    EXPECT_EQ(Firm->Sql("select count(*) from \"VqposBills\""), "40");
 }
 
 TEST_F(TvqposSyncerTest, ToDateTakesTheBillsUpToThatInstantAlsoOfToday) {
@@ -536,4 +656,123 @@ TEST_F(TvqposSyncerTest, ARunPostsTheBillsItStaged) {
                         "sum(\"ItmCredit\") c from \"VouItems\" group by \"ItmMaster\") v"),
               "0/2");
     EXPECT_EQ(Firm->Sql("select \"CpblBilID\" = (select \"BilID\" from \"Bills\") from \"VqposBills\""), "t");
+}
+
+// An element run of point 3 with its two tills: the registry, the points and
+// the master-data scripts, their values as the point stores them.
+TEST_F(TvqposSyncerTest, AnElementsRunWritesThePointsMasterDataAsThePointStoresIt) {
+    Firm->Run("insert into \"Registry\" (\"RegGuid\", \"RegData\", \"RegName\", \"RegValue\") values ('AdminGroup', 0, "
+              "'aoptCompanyName', 'مؤسسة ''النخيل'' للتجارة'), ('AdminGroup', 0, 'aoptCompanyTaxNumber', "
+              "'300000000000003'), ('AdminGroup', 0, 'aoptLogDBActions', 'True')");
+    TvqposOptions tillOptions;
+    tillOptions.FromNumber = 500000000001;
+    tillOptions.ToNumber = 500000009999;
+    Firm->Run("insert into \"VqePoses\" (\"VqposID\", \"VqposName\", \"VqposCode\", \"VqposHost\", \"VqposParent\", "
+              "\"VqposCur\", \"VqposOptions\") values (6, 'كاشير 1', '101-1', '', 3, 1, " +
+              prmSQL::SQLStr(tillOptions.AsString()).str() + "), (7, 'كاشير 2', '101-2', '', 3, 1, null)");
+    Firm->Run("update \"VqePoses\" set \"VqposFromNumber\" = 1000, \"VqposToNumber\" = 1999, \"VqposEmpGroup\" = 20, "
+              "\"VqposAccGroup\" = 21, \"VqposDlrGroup\" = 22, \"VqposExpenseGroup\" = 23, \"VqposOfferCode\" = 'RMD', "
+              "\"VqposTblGroup\" = 1 where \"VqposID\" = 3");
+    Firm->Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\") values (7, 'كاشير الصباح', 'E7'), (8, "
+              "'كاشير المساء', ''), (30, 'مؤسسة ''النخيل''', 'C30'), (31, 'Dealer & Customer', 'C31'), (32, 'حساب "
+              "خارج المجموعات', 'X')");
+    Firm->Run("insert into \"ElmGroups\" (\"EmgID\", \"EmgItems\") values (20, '{7,8}'), (21, '{30,31}'), (22, "
+              "'{31}'), (23, '{30}')");
+    TvqposUserOptions cashier;
+    cashier.Password = prmClasses::prmTextEncrypt("1234");
+    cashier.Admin = true;
+    cashier.Rule = 2;
+    Firm->Run("insert into \"VqposUsers\" (\"CpusID\", \"CpusOptions\") values (7, " +
+              prmSQL::SQLStr(cashier.AsString()).str() + ")");
+    Firm->Run("insert into \"VqposRules\" (\"CprlID\", \"CprlName\", \"CprlGrants\") values (2, 'مشرف', "
+              "E'Sale=1\\n^\\nReturn=1')");
+    Firm->Run("insert into \"VqposOffers\" (\"CofrName\", \"CofrCode\", \"CofrFromDate\", \"CofrToDate\", "
+              "\"CofrData\") values ('عرض رمضان', 'RMD', '2027-03-01', '2027-03-30', 'Items=1'), ('عرض الصيف', 'SUM', "
+              "'2027-06-01', '2027-06-30', '')");
+    Firm->Run("insert into \"VqposTables\" (\"CtblID\", \"CtblName\", \"CtblCode\") values (1, 'طاولة 1', 'T1'), (2, "
+              "'طاولة 2', 'T2')");
+    Firm->Run("insert into \"CtblGroups\" (\"CtbgID\", \"CtbgName\", \"CtbgItems\") values (1, 'الصالة', '{1}')");
+    Firm->Run("insert into \"CmatGroups\" (\"CmtgID\", \"CmtgName\", \"CmtgItems\", \"CmtgIsMatGroup\") values (4, "
+              "'مشروبات', '{41,42}', true), (5, 'فارغة', '{}', false)");
+    Firm->Run("insert into \"VqposModifiers\" (\"CmodiID\", \"CmodiName\", \"CmodiQnt\", \"CmodiPrice\") values (1, "
+              "'بدون سكر', null, 0.5000)");
+    Direct->Execute("insert into \"Offers\" (\"OfrID\", \"OfrName\", \"OfrInActive\") values (99, 'عرض قديم', 0)");
+    Direct->Execute("insert into \"Tables\" (\"TblID\", \"TblName\", \"TblInActive\") values (9, 'طاولة قديمة', 0)");
+    LogIn();
+    // The steps' times are logged in debug mode.
+    prmClasses::DebugMode = true;
+    struct TDebugOff {
+        ~TDebugOff() { prmClasses::DebugMode = false; }
+    } debugOff;
+    const Int64 session = TvqposSyncer().ExecVqpos({csiElements});
+    ASSERT_GT(session, 0);
+    EXPECT_FALSE(Log->Holds("Sync.................Error")) << ::testing::PrintToString(Log->Drained());
+
+    EXPECT_EQ(Point("select list(\"RegGuid\" || '/' || \"RegName\" || '=' || coalesce(\"RegValue\", '-'), ' | ') from "
+                    "(select * from \"Registry\" where \"RegGuid\" <> 'System' or \"RegName\" = 'Currency' order by "
+                    "\"RegGuid\", \"RegName\")"),
+              "Company/CompanyName=مؤسسة 'النخيل' للتجارة | Company/CompanyTaxNumber=300000000000003 | "
+              "Data/FromNumber=1000 | Data/ToNumber=1999 | EInvoice/compliance=- | EInvoice/guid=- | "
+              "EInvoice/params={\"CurCode\": \"" + vqaClasses::AccAgent()->BaseCur().Code + "\", \"CurName\": \"" +
+                  vqaClasses::AccAgent()->BaseCur().Name + "\"} | EInvoice/production=- | System/Currency=1")
+        << "the company's options without \"aopt\", none of the others; the e-invoice values without an agent";
+    EXPECT_EQ(Point("select list(\"PntID\" || ':' || \"PntName\" || ':' || \"PntCode\" || ':' || \"PntFromNumber\" || '-' "
+                    "|| \"PntToNumber\", ' | ') from (select * from \"Points\" order by \"PntID\")"),
+              "3:فرع الملز:101:0-0 | 6:كاشير 1:101-1:500000000001-500000009999 | 7:كاشير 2:101-2:0-0");
+    EXPECT_EQ(Point("select \"RulGrants\" from \"Rules\" where \"RulID\" = 2"), "Sale=1\n^\nReturn=1")
+        << "a value holding a separator line stays whole";
+    EXPECT_EQ(Point("select list(\"UsrID\" || ':' || \"UsrName\" || ':' || coalesce(\"UsrCode\", 'null') || ':' || "
+                    "\"UsrIsAdmin\" || ':' || coalesce(\"UsrRule\", 0), ' | ') from (select * from \"Users\" order by "
+                    "\"UsrID\")"),
+              "7:كاشير الصباح:E7:1:2 | 8:كاشير المساء:null:0:0")
+        << "empty text is null; a member without POS options gets the defaults";
+    TvqposUserOptions stored;
+    stored.SetAsString(Point("select \"UsrOptions\" from \"Users\" where \"UsrID\" = 7"));
+    EXPECT_EQ(stored.Password, TvqposUserOptions::HashPassword("1234")) << "the digest, never the password";
+    EXPECT_EQ(Point("select list(\"AccID\" || ':' || \"AccName\" || ':' || \"AccIsCustomer\" || \"AccIsExpense\" || "
+                    "\"AccIsRevenue\" || \"AccIsDealer\", ' | ') from (select * from \"Accounts\" order by \"AccID\")"),
+              "30:مؤسسة 'النخيل':1100 | 31:Dealer & Customer:1001")
+        << "the flags of every group an account is in";
+    EXPECT_EQ(Point("select list(\"OfrID\" || ':' || \"OfrName\" || ':' || \"OfrInActive\" || ':' || "
+                    "coalesce(\"OfrFromDate\", '2000-01-01'), ' | ') from (select * from \"Offers\" order by \"OfrName\")"),
+              Firm->Sql("select \"CofrID\" from \"VqposOffers\" where \"CofrCode\" = 'RMD'") +
+                  ":عرض رمضان:0:2027-03-01 | 99:عرض قديم:1:2000-01-01")
+        << "only the point's code; the others become inactive";
+    EXPECT_EQ(Point("select list(\"TblID\" || ':' || \"TblInActive\", ' ') from (select * from \"Tables\" order by "
+                    "\"TblID\")"),
+              "1:0 9:1");
+    EXPECT_EQ(Point("select list(\"MgrpID\" || ':' || \"MgrpIsMatGroup\" || ':' || (select count(*) from \"MgrpItems\" "
+                    "where \"MptmMaster\" = \"MgrpID\"), ' ') from (select * from \"MatGroups\" order by \"MgrpID\")"),
+              "4:1:2 5:0:0");
+    EXPECT_EQ(Point("select coalesce(\"ModiQnt\", -1) || ':' || \"ModiPrice\" from \"Modifiers\""), "-1.0000:0.5000");
+    for (const char* title : {"Rules", "Employees", "Accounts", "PayMuniments", "Currencies", "Units", "Groups",
+                              "Modifiers", "MatPrinters", "Offers", "Tables"})
+        EXPECT_TRUE(Log->Holds(std::string("Run [") + title + "]")) << title;
+
+    // A second run rebuilds the groups, not adding to them.
+    (void)TvqposSyncer().ExecVqpos({csiElements});
+    EXPECT_EQ(Point("select count(*) from \"MgrpItems\""), "2");
+}
+
+TEST_F(TvqposSyncerTest, ADataRunSendsTheAccountsSettingsWithNullsForNoDiscountAndAPricesOnlyRow) {
+    Firm->Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (30, 'عميل'), (31, 'عميل آخر')");
+    Firm->Run("insert into \"VqposAccInfo\" (\"CanfAccount\", \"CanfNumber\", \"CanfPriceRate\", \"CanfPriceRound\") "
+              "values (30, 0, 1.5000, 0.2500)");
+    Firm->Run("insert into \"VqposAccMatPrices\" (\"CampAccount\", \"CampMaterials\") values (31, "
+              "'[{\"ID\":41,\"Price\":9.5}]')");
+    Direct->Execute("insert into \"AccInfo\" (\"AcnfAccount\") values (77)");
+    LogIn();
+    prmClasses::DebugMode = true;
+    struct TDebugOff {
+        ~TDebugOff() { prmClasses::DebugMode = false; }
+    } debugOff;
+    (void)Run();
+    EXPECT_EQ(Point("select list(\"AcnfAccount\" || ':' || coalesce(\"AcnfBalance\", -1) || ':' || "
+                    "coalesce(\"AcnfDiscount\", -1) || ':' || coalesce(\"AcnfLimit\", -1) || ':' || "
+                    "coalesce(\"AcnfPriceRate\", -1) || ':' || coalesce(\"AcnfMatPrices\", '-'), ' | ') from (select * "
+                    "from \"AccInfo\" order by \"AcnfAccount\")"),
+              "30:0.0000:-1.0000:-1.0000:1.5000:- | 31:-1.0000:-1.0000:-1.0000:-1.0000:[{\"ID\":41,\"Price\":9.5}]")
+        << "no discount and no limit are nulls; an account with prices only gets a row of them; 77 is gone";
+    EXPECT_TRUE(Log->Holds("Run [AccInfo]"));
+    EXPECT_EQ(StagedRefIDs(), "1,2,3");
 }

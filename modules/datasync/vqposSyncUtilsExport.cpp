@@ -1,0 +1,586 @@
+// The master-data export of the own POS synchroniser (part of the unit
+// vqposSyncUtils): what the element pass writes into a point's database.
+//
+// The registry values and the point rows are written through bound
+// commands; every other table through a script of "update or insert"
+// (or, for the tables rebuilt whole, "insert") statements, one a row with a
+// "^" line after each, which the data server's runner splits outside quoted
+// text. Values are literals of the point's dialect (Firebird): text with its
+// quotes doubled and nothing else escaped, empty text as null, flags as 1
+// and 0. The firm is read in a transaction level of its own per step.
+
+#include "modules/datasync/vqposSyncUtils.h"
+
+#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/pos/vqposSyncClasses.h"
+
+#include "framework/database/prmDB.h"
+#include "framework/objects/prmClassesEncoding.h"
+#include "framework/objects/prmClassesLogger.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// ---- literals of the point's dialect ----------------------------------------------------------
+
+const TSQLEngine& PointDialect() {
+    static const TSQLEngine engine = prmSQL::fbSQLEngine(true);
+    return engine;
+}
+
+std::string PointText(std::string_view vText) {
+    return vText.empty() ? std::string("null") : prmSQL::SQLStr(vText, PointDialect()).str();
+}
+
+std::string PointInteger(Int64 vValue) {
+    return std::to_string(vValue);
+}
+
+// An id, null for 0.
+std::string PointRef(Int64 vValue) {
+    return vValue == 0 ? std::string("null") : std::to_string(vValue);
+}
+
+std::string PointFlag(bool vValue) {
+    return vValue ? "1" : "0";
+}
+
+std::string PointFloat(double vValue) {
+    return rtl::FloatToStr(vValue, rtl::InvariantFormatSettings());
+}
+
+std::string PointMoney(Currency vValue) {
+    return prmSQL::SQLNumber(vValue).str();
+}
+
+// The export's reading of a firm row.
+class TFirmRow {
+public:
+    explicit TFirmRow(const TkvcSQLCommand& vRow) : FRow(vRow) {}
+    Int64 Int(std::string_view vName) const { return kvFields::ReadAsInt64(FRow.Field(vName)); }
+    std::string Text(std::string_view vName) const { return kvFields::ReadAsString(FRow.Field(vName)); }
+    bool Flag(std::string_view vName) const { return kvFields::ReadAsBoolean(FRow.Field(vName)); }
+    bool IsNull(std::string_view vName) const {
+        const TkvcField* field = FRow.Field(vName);
+        return field == nullptr || field->GetIsNull();
+    }
+    // Money as a literal; null when the firm's value is null and vNullable.
+    std::string Money(std::string_view vName, bool vNullable = false) const {
+        if (vNullable && IsNull(vName)) return "null";
+        return PointMoney(kvFields::ReadAsCurrency(FRow.Field(vName)));
+    }
+    std::string Date(std::string_view vName, bool vTime) const {
+        if (IsNull(vName)) return "null";
+        const TDateTime value = kvFields::ReadAsDateTime(FRow.Field(vName));
+        return (vTime ? prmSQL::DateTimeToSqlDateTime(value) : prmSQL::DateToSqlDate(value)).str();
+    }
+
+private:
+    const TkvcSQLCommand& FRow;
+};
+
+// One statement's columns and their literals.
+using TPointValues = std::vector<std::pair<std::string, std::string>>;
+
+std::string QuotedList(const std::vector<std::string>& vNames) {
+    std::string list;
+    for (const std::string& name : vNames) {
+        if (!list.empty()) list += ", ";
+        list += "\"" + name + "\"";
+    }
+    return list;
+}
+
+void WriteStatement(TprmSQLScriptBuffer& vScript, const char* vVerb, std::string_view vTable,
+                    const TPointValues& vValues, const std::vector<std::string>& vKeys) {
+    std::vector<std::string> columns;
+    std::string values;
+    for (const auto& [column, literal] : vValues) {
+        columns.push_back(column);
+        if (!values.empty()) values += ", ";
+        values += literal;
+    }
+    vScript.Writeln(std::string(vVerb) + " \"" + std::string(vTable) + "\" (" + QuotedList(columns) + ")");
+    vScript.Writeln("values (");
+    vScript.Writeln(values);
+    vScript.Writeln(vKeys.empty() ? std::string(");") : ") matching (" + QuotedList(vKeys) + ");");
+    vScript.WriteSeparate();
+}
+
+void WriteUpsert(TprmSQLScriptBuffer& vScript, std::string_view vTable, const TPointValues& vValues,
+                 const std::vector<std::string>& vKeys) {
+    WriteStatement(vScript, "update or insert into", vTable, vValues, vKeys);
+}
+
+void WriteInsert(TprmSQLScriptBuffer& vScript, std::string_view vTable, const TPointValues& vValues) {
+    WriteStatement(vScript, "insert into", vTable, vValues, {});
+}
+
+void WriteReset(TprmSQLScriptBuffer& vScript, std::string_view vStatement) {
+    vScript.Writeln(vStatement);
+    vScript.WriteSeparate();
+}
+
+// The ids of a database array's text ("{3,4}"), in its order.
+std::vector<Int64> ArrayIds(const std::string& vText) {
+    std::vector<Int64> ids;
+    std::string part;
+    for (const char c : vText) {
+        if (c >= '0' && c <= '9') {
+            part += c;
+        } else if (!part.empty()) {
+            ids.push_back(std::stoll(part));
+            part.clear();
+        }
+    }
+    if (!part.empty()) ids.push_back(std::stoll(part));
+    return ids;
+}
+
+// The user's options as the point keeps them: the password, which the firm
+// keeps enciphered, replaced by its digest. A password that cannot be
+// deciphered is logged (never shown) and replaced by a digest no password
+// matches.
+std::string PointUserOptions(Integer vUser, const std::string& vOptions) {
+    TvqposUserOptions options;
+    if (!vOptions.empty()) options.SetAsString(vOptions);
+    if (!options.Password.empty() && !vqposSyncClasses::IsPasswordDigest(options.Password)) {
+        try {
+            options.Password = prmClasses::prmTextDecrypt(options.Password, prmClasses::TextCipherKey());
+        } catch (const std::exception&) {
+            prmClasses::LogWriteln("Employees: the password of user %d cannot be read", {vUser});
+            options.Password.clear();
+        }
+    }
+    options.HashPassword();
+    return options.AsString();
+}
+
+} // namespace
+
+// ---- the element pass's steps -------------------------------------------------------------------
+
+std::vector<TvqposSyncer::TElementStep>& TvqposSyncer::ElementSteps() {
+    static std::vector<TElementStep> steps = {
+        {"Rules", &TvqposSyncer::ExportRulesScript},
+        {"Employees", &TvqposSyncer::ExportEmployeesScript},
+        {"Accounts", &TvqposSyncer::ExportAccountsScript},
+        {"PayMuniments", &TvqposSyncer::ExportPayMunimentsScript},
+        {"Currencies", &TvqposSyncer::ExportCurrenciesScript},
+        {"Units", &TvqposSyncer::ExportUnitsScript},
+        {"Groups", &TvqposSyncer::ExportMatGroupsScript},
+        {"Modifiers", &TvqposSyncer::ExportModifiersScript},
+        {"MatPrinters", &TvqposSyncer::ExportMatPrintersScript},
+        {"Offers", &TvqposSyncer::ExportOffersScript},
+        {"Tables", &TvqposSyncer::ExportTablesScript},
+    };
+    return steps;
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::FirmScript(
+    TSyncData& vData, const std::string& vSQL, const std::function<void(TkvcSQLCommand&)>& vBind,
+    const std::function<void(TprmSQLScriptBuffer&, const TkvcSQLCommand&)>& vRow,
+    std::initializer_list<std::string_view> vResets) const {
+    auto script = std::make_unique<TprmSQLScriptBuffer>();
+    for (const std::string_view reset : vResets)
+        WriteReset(*script, reset);
+    prmDB::TRExecute(
+        *vData.PGTR,
+        [&](TkvcSQLTransaction& vTR) {
+            std::unique_ptr<TkvcSQLCommand> rows = CreateCMD(vTR);
+            rows->SetSQLText(vSQL);
+            if (vBind) vBind(*rows);
+            while (CurlCMD(*rows))
+                vRow(*script, *rows);
+        },
+        false);
+    return script;
+}
+
+void TvqposSyncer::WriteFBRegistry(TSyncData& vData, const std::string& vGuid, const std::string& vName,
+                                   const std::string& vValue) const {
+    std::unique_ptr<TkvcSQLCommand> command = CreateCMD(*vData.FBTR);
+    command->SetSQLText("update or insert into \"Registry\"(\"RegGuid\", \"RegData\", \"RegName\", \"RegValue\") "
+                        "values (?RegGuid, ?RegData, ?RegName, ?RegValue) matching (\"RegGuid\", \"RegData\", "
+                        "\"RegName\")");
+    kvFields::WriteAsString(command->Param("RegGuid"), vGuid);
+    kvFields::WriteAsInt64(command->Param("RegData"), 0);
+    kvFields::WriteAsString(command->Param("RegName"), vName);
+    kvFields::WriteAsString(command->Param("RegValue"), vValue);
+    ExecuteCMD(*command);
+}
+
+void TvqposSyncer::ExportSystem(TSyncData& vData) {
+    prmClasses::LogBeginTick();
+    struct TEndTick {
+        ~TEndTick() { prmClasses::LogEndTick("SyncSystem"); }
+    } endTick;
+    const TVqePosesRec& point = vData.Pos;
+    WriteFBRegistry(vData, "Data", "FromNumber", std::to_string(Int64(point.FromNumber)));
+    WriteFBRegistry(vData, "Data", "ToNumber", std::to_string(Int64(point.ToNumber)));
+    WriteFBRegistry(vData, "System", "Currency", std::to_string(point.Cur));
+    std::vector<std::pair<std::string, std::string>> company;
+    std::string guid, params, compliance, production;
+    prmDB::TRExecute(
+        *vData.PGTR,
+        [&](TkvcSQLTransaction& vTR) {
+            std::unique_ptr<TkvcSQLCommand> options = CreateCMD(vTR);
+            options->SetSQLText("select name, value from \"viewAdminOptions\" where name like ?Like order by name");
+            kvFields::WriteAsString(options->Param("Like"), "%Company%");
+            while (CurlCMD(*options)) {
+                std::string name = kvFields::ReadAsString(options->Field("name"));
+                if (name.rfind("aopt", 0) == 0) name.erase(0, 4);
+                company.emplace_back(std::move(name), kvFields::ReadAsString(options->Field("value")));
+            }
+            // Only the point's own agent, its credentials as the firm keeps
+            // them (enciphered); the parameters get the base currency.
+            std::string curName, curCode;
+            if (TAccAgent* accounting = vqaClasses::AccAgent()) {
+                curName = accounting->BaseCur().Name;
+                curCode = accounting->BaseCur().Code;
+            }
+            std::unique_ptr<TkvcSQLCommand> agent = CreateCMD(vTR);
+            agent->SetSQLText(
+                "select a.\"EnvgGuid\", a.\"EnvgCompliance\", a.\"EnvgProduction\", (coalesce(nullif(a.\"EnvgParams\", "
+                "'')::jsonb, '{}'::jsonb) || jsonb_build_object('CurName', coalesce(?CurName::text, ''), 'CurCode', "
+                "coalesce(?CurCode::text, '')))::text as \"Params\" from (select 1) x left join \"EinvAgents\" a on a.\"EnvgUUID\" = "
+                "?UUID");
+            kvFields::WriteAsString(agent->Param("CurName"), curName);
+            kvFields::WriteAsString(agent->Param("CurCode"), curCode);
+            kvFields::WriteAsString(agent->Param("UUID"), point.EinvAgent);
+            if (CurlCMD(*agent)) {
+                guid = kvFields::ReadAsString(agent->Field("EnvgGuid"));
+                compliance = kvFields::ReadAsString(agent->Field("EnvgCompliance"));
+                production = kvFields::ReadAsString(agent->Field("EnvgProduction"));
+                params = kvFields::ReadAsString(agent->Field("Params"));
+            }
+        },
+        false);
+    for (const auto& [name, value] : company)
+        WriteFBRegistry(vData, "Company", name, value);
+    WriteFBRegistry(vData, "EInvoice", "guid", guid);
+    WriteFBRegistry(vData, "EInvoice", "params", params);
+    WriteFBRegistry(vData, "EInvoice", "compliance", compliance);
+    WriteFBRegistry(vData, "EInvoice", "production", production);
+}
+
+void TvqposSyncer::ExportPoints(TSyncData& vData) {
+    prmClasses::LogBeginTick();
+    struct TEndTick {
+        ~TEndTick() { prmClasses::LogEndTick("SyncPoints"); }
+    } endTick;
+    std::unique_ptr<TkvcSQLCommand> upsert = CreateCMD(*vData.FBTR);
+    upsert->SetSQLText("update or insert into \"Points\"(\"PntID\", \"PntName\", \"PntCode\", \"PntFromNumber\", "
+                       "\"PntToNumber\", \"PntOptions\") values (?PntID, ?PntName, ?PntCode, ?PntFromNumber, "
+                       "?PntToNumber, ?PntOptions) matching (\"PntID\")");
+    prmDB::TRExecute(
+        *vData.PGTR,
+        [&](TkvcSQLTransaction& vTR) {
+            std::unique_ptr<TkvcSQLCommand> points = CreateCMD(vTR);
+            points->SetSQLText("select \"VqposID\", \"VqposName\", \"VqposCode\", \"VqposOptions\" from \"VqePoses\" "
+                               "where \"VqposID\" = ?ID or \"VqposParent\" = ?ID order by \"VqposID\"");
+            kvFields::WriteAsInteger(points->Param("ID"), vData.Pos.ID);
+            while (CurlCMD(*points)) {
+                const std::string text = kvFields::ReadAsString(points->Field("VqposOptions"));
+                TvqposOptions options;
+                if (!text.empty()) options.SetAsString(text);
+                kvFields::WriteAsInteger(upsert->Param("PntID"), kvFields::ReadAsInteger(points->Field("VqposID")));
+                kvFields::WriteAsString(upsert->Param("PntName"), kvFields::ReadAsString(points->Field("VqposName")));
+                kvFields::WriteAsString(upsert->Param("PntCode"), kvFields::ReadAsString(points->Field("VqposCode")));
+                kvFields::WriteAsInt64(upsert->Param("PntFromNumber"), options.FromNumber);
+                kvFields::WriteAsInt64(upsert->Param("PntToNumber"), options.ToNumber);
+                kvFields::WriteAsString(upsert->Param("PntOptions"), text);
+                ExecuteCMD(*upsert);
+                upsert->Close();
+            }
+        },
+        false);
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportRulesScript(TSyncData& vData) {
+    return FirmScript(vData, "select * from \"VqposRules\" order by \"CprlID\"", {},
+                      [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+                          const TFirmRow row(vRow);
+                          WriteUpsert(vScript, "Rules",
+                                      {{"RulID", PointInteger(row.Int("CprlID"))},
+                                       {"RulName", PointText(row.Text("CprlName"))},
+                                       {"RulGrants", PointText(row.Text("CprlGrants"))}},
+                                      {"RulID"});
+                      });
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportEmployeesScript(TSyncData& vData) {
+    return FirmScript(
+        vData,
+        "select \"ElmID\", \"ElmName\", \"ElmCode\", \"CpusOptions\" from \"ElmGroups\" left join \"Accounts\" on "
+        "\"ElmID\" = any(\"EmgItems\") left join \"VqposUsers\" on \"CpusID\" = \"ElmID\" where \"EmgID\" = ?Group "
+        "and not coalesce(\"ElmIsBook\", false) order by \"ElmID\"",
+        [&](TkvcSQLCommand& vRows) { kvFields::WriteAsInteger(vRows.Param("Group"), vData.Pos.EmpGroup); },
+        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+            const TFirmRow row(vRow);
+            const Integer user = static_cast<Integer>(row.Int("ElmID"));
+            if (user == 0) return;
+            const std::string options = PointUserOptions(user, row.Text("CpusOptions"));
+            TvqposUserOptions read;
+            read.SetAsString(options);
+            WriteUpsert(vScript, "Users",
+                        {{"UsrID", PointInteger(user)},
+                         {"UsrName", PointText(row.Text("ElmName"))},
+                         {"UsrCode", PointText(row.Text("ElmCode"))},
+                         {"UsrIsAdmin", PointFlag(read.Admin)},
+                         {"UsrRule", PointRef(read.Rule)},
+                         {"UsrOptions", PointText(options)}},
+                        {"UsrID"});
+        });
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportAccountsScript(TSyncData& vData) {
+    const TVqePosesRec& point = vData.Pos;
+    const auto bindGroups = [&](TkvcSQLCommand& vRows) {
+        kvFields::WriteAsInteger(vRows.Param("Customers"), point.AccGroup);
+        kvFields::WriteAsInteger(vRows.Param("Expenses"), point.ExpenseGroup);
+        kvFields::WriteAsInteger(vRows.Param("Revenues"), point.RevenueGroup);
+    };
+    // An account in more than one of the groups gets one statement with
+    // every flag of its groups.
+    std::unique_ptr<TprmSQLScriptBuffer> script = FirmScript(
+        vData,
+        "select \"ElmID\", \"ElmName\", \"ElmCode\", bool_or(\"EmgID\" = ?Customers) \"IsCustomer\", "
+        "bool_or(\"EmgID\" = ?Expenses) \"IsExpense\", bool_or(\"EmgID\" = ?Revenues) \"IsRevenue\", "
+        "max(\"DscdData\") \"DscdData\" from \"Accounts\" inner join \"ElmGroups\" on \"EmgID\" in (?Customers, "
+        "?Expenses, ?Revenues) and \"ElmID\" = any(\"EmgItems\") left join \"viewEinvDscData\" on \"DscdID\" = "
+        "\"ElmID\" where not coalesce(\"ElmIsBook\", false) group by \"ElmID\", \"ElmName\", \"ElmCode\" order by "
+        "\"ElmID\"",
+        bindGroups,
+        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+            const TFirmRow row(vRow);
+            WriteUpsert(vScript, "Accounts",
+                        {{"AccID", PointInteger(row.Int("ElmID"))},
+                         {"AccName", PointText(row.Text("ElmName"))},
+                         {"AccCode", PointText(row.Text("ElmCode"))},
+                         {"AccEdscData", PointText(row.Text("DscdData"))},
+                         {"AccIsCustomer", PointFlag(row.Flag("IsCustomer"))},
+                         {"AccIsExpense", PointFlag(row.Flag("IsExpense"))},
+                         {"AccIsRevenue", PointFlag(row.Flag("IsRevenue"))}},
+                        {"AccID"});
+        },
+        {"update \"Accounts\" set \"AccIsCustomer\" = 0, \"AccIsDealer\" = 0, \"AccIsExpense\" = 0, \"AccIsRevenue\" "
+         "= 0;"});
+    // The dealers: only their flag, the others of a customer who deals stay.
+    std::unique_ptr<TprmSQLScriptBuffer> dealers = FirmScript(
+        vData,
+        "select \"ElmID\", \"ElmName\", \"ElmCode\" from \"Accounts\" inner join \"ElmGroups\" on \"EmgID\" = "
+        "?Dealers and \"ElmID\" = any(\"EmgItems\") where not coalesce(\"ElmIsBook\", false) order by \"ElmID\"",
+        [&](TkvcSQLCommand& vRows) { kvFields::WriteAsInteger(vRows.Param("Dealers"), point.DlrGroup); },
+        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+            const TFirmRow row(vRow);
+            WriteUpsert(vScript, "Accounts",
+                        {{"AccID", PointInteger(row.Int("ElmID"))},
+                         {"AccName", PointText(row.Text("ElmName"))},
+                         {"AccCode", PointText(row.Text("ElmCode"))},
+                         {"AccIsDealer", "1"}},
+                        {"AccID"});
+        });
+    script->Write(dealers->GetAsString());
+    return script;
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportPayMunimentsScript(TSyncData& vData) {
+    const Int64 session = vData.Session;
+    return FirmScript(
+        vData,
+        "select * from \"VqposPayMuniments\" inner join \"CpmnGroups\" on \"CpngID\" = ?Group and \"CpmnID\" = "
+        "any(\"CpngItems\") order by \"CpmnID\"",
+        [&](TkvcSQLCommand& vRows) { kvFields::WriteAsInteger(vRows.Param("Group"), vData.Pos.PaymentsGroup); },
+        [session](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+            const TFirmRow row(vRow);
+            TAccAgent* accounting = vqaClasses::AccAgent();
+            TPaymentMuniment* kind =
+                accounting != nullptr
+                    ? vqaClasses::FindPayMuniment(*accounting, static_cast<Integer>(row.Int("CpmnMuniment")))
+                    : nullptr;
+            if (kind == nullptr) return;
+            WriteUpsert(vScript, "PayMuniments",
+                        {{"PmunID", PointInteger(row.Int("CpmnID"))},
+                         {"PmunName", PointText(row.Text("CpmnName"))},
+                         {"PmunCode", PointText(row.Text("CpmnCode"))},
+                         {"PmunMuniment", PointInteger(kind->ID())},
+                         {"PmunDirection", PointInteger(kind->Direction())},
+                         {"PmunIsBank", PointFlag(row.Flag("CpmnIsBank"))},
+                         {"PmunCommissionRate", PointFloat(kind->CommissionRate())},
+                         {"PmunSyncID", PointInteger(session)}},
+                        {"PmunID"});
+        });
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportCurrenciesScript(TSyncData& vData) {
+    return FirmScript(vData, "select * from \"Currencies\" order by \"CurID\"", {},
+                      [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+                          const TFirmRow row(vRow);
+                          WriteUpsert(vScript, "Currencies",
+                                      {{"CurID", PointInteger(row.Int("CurID"))},
+                                       {"CurName", PointText(row.Text("CurName"))},
+                                       {"CurCode", PointText(row.Text("CurCode"))},
+                                       {"CurPartName", PointText(row.Text("CurPartName"))},
+                                       {"CurPartValue", PointInteger(row.Int("CurPartValue"))},
+                                       {"CurEqu", PointFloat(kvFields::ReadAsDouble(vRow.Field("CurEqu")))}},
+                                      {"CurID"});
+                      });
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportUnitsScript(TSyncData& vData) {
+    return FirmScript(vData, "select * from \"Units\" order by \"SelmID\"", {},
+                      [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+                          const TFirmRow row(vRow);
+                          WriteUpsert(vScript, "Units",
+                                      {{"UntID", PointInteger(row.Int("SelmID"))},
+                                       {"UntName", PointText(row.Text("SelmName"))}},
+                                      {"UntID"});
+                      });
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportMatGroupsScript(TSyncData& vData) {
+    return FirmScript(
+        vData, "select * from \"CmatGroups\" order by \"CmtgID\"", {},
+        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+            const TFirmRow row(vRow);
+            const Int64 group = row.Int("CmtgID");
+            WriteInsert(vScript, "MatGroups",
+                        {{"MgrpID", PointInteger(group)},
+                         {"MgrpName", PointText(row.Text("CmtgName"))},
+                         {"MgrpForeColor", PointInteger(row.Int("CmtgForeColor"))},
+                         {"MgrpBackColor", PointInteger(row.Int("CmtgBackColor"))},
+                         {"MgrpIsMatGroup", PointFlag(row.Flag("CmtgIsMatGroup"))},
+                         {"MgrpIsPrinterGroup", PointFlag(row.Flag("CmtgIsPrinterGroup"))}});
+            for (const Int64 material : ArrayIds(row.Text("CmtgItems")))
+                WriteInsert(vScript, "MgrpItems",
+                            {{"MptmMaster", PointInteger(group)}, {"MptmMaterial", PointInteger(material)}});
+        },
+        {"delete from \"MgrpItems\";", "delete from \"MatGroups\";"});
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportModifiersScript(TSyncData& vData) {
+    return FirmScript(vData, "select * from \"VqposModifiers\" order by \"CmodiID\"", {},
+                      [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+                          const TFirmRow row(vRow);
+                          WriteInsert(vScript, "Modifiers",
+                                      {{"ModiID", PointInteger(row.Int("CmodiID"))},
+                                       {"ModiName", PointText(row.Text("CmodiName"))},
+                                       {"ModiQnt", row.Money("CmodiQnt", true)},
+                                       {"ModiPrice", row.Money("CmodiPrice", true)},
+                                       {"ModiMaterials", PointText(row.Text("CmodiMaterials"))}});
+                      },
+                      {"delete from \"Modifiers\";"});
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportMatPrintersScript(TSyncData& vData) {
+    return FirmScript(vData, "select * from \"VqposMatPrinters\" order by \"CpmptID\"", {},
+                      [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+                          const TFirmRow row(vRow);
+                          WriteUpsert(vScript, "MatPrinters",
+                                      {{"MpntID", PointInteger(row.Int("CpmptID"))},
+                                       {"MpntName", PointText(row.Text("CpmptName"))},
+                                       {"MpntGroup", PointRef(row.Int("CpmptGroup"))}},
+                                      {"MpntID"});
+                      });
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportOffersScript(TSyncData& vData) {
+    const std::string code = vData.Pos.OfferCode;
+    return FirmScript(
+        vData,
+        code.empty() ? std::string("select * from \"VqposOffers\" order by \"CofrID\"")
+                     : std::string("select * from \"VqposOffers\" where \"CofrCode\" = ?Code order by \"CofrID\""),
+        [&](TkvcSQLCommand& vRows) {
+            if (!code.empty()) kvFields::WriteAsString(vRows.Param("Code"), code);
+        },
+        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+            const TFirmRow row(vRow);
+            WriteUpsert(vScript, "Offers",
+                        {{"OfrID", PointInteger(row.Int("CofrID"))},
+                         {"OfrName", PointText(row.Text("CofrName"))},
+                         {"OfrFromDate", row.Date("CofrFromDate", false)},
+                         {"OfrToDate", row.Date("CofrToDate", false)},
+                         {"OfrInActive", PointFlag(row.Flag("CofrInActive"))},
+                         {"OfrData", PointText(row.Text("CofrData"))}},
+                        {"OfrID"});
+        },
+        {"update \"Offers\" set \"OfrInActive\" = 1;"});
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportTablesScript(TSyncData& vData) {
+    return FirmScript(
+        vData,
+        "select * from \"VqposTables\" where \"CtblID\" in (select unnest(\"CtbgItems\") from \"CtblGroups\" where "
+        "\"CtbgID\" = ?Group) order by \"CtblID\"",
+        [&](TkvcSQLCommand& vRows) { kvFields::WriteAsInteger(vRows.Param("Group"), vData.Pos.TblGroup); },
+        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+            const TFirmRow row(vRow);
+            WriteUpsert(vScript, "Tables",
+                        {{"TblID", PointInteger(row.Int("CtblID"))},
+                         {"TblName", PointText(row.Text("CtblName"))},
+                         {"TblCode", PointText(row.Text("CtblCode"))},
+                         {"TblInActive", "0"}},
+                        {"TblID"});
+        },
+        {"update \"Tables\" set \"TblInActive\" = 1;"});
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportAccDeliver(TSyncData& vData) {
+    return FirmScript(
+        vData, "select * from \"VqposAccDelivers\" where \"CadlvPos\" = ?Pos order by \"CadlvID\"",
+        [&](TkvcSQLCommand& vRows) { kvFields::WriteAsInteger(vRows.Param("Pos"), vData.Pos.ID); },
+        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+            const TFirmRow row(vRow);
+            WriteUpsert(vScript, "AccDelivers",
+                        {{"AdlvID", PointInteger(row.Int("CadlvID"))},
+                         {"AdlvCode", PointText(row.Text("CadlvCode"))},
+                         {"AdlvPhone", PointText(row.Text("CadlvPhone"))},
+                         {"AdlvName", PointText(row.Text("CadlvName"))},
+                         {"AdlvAddress", PointText(row.Text("CadlvAddress"))},
+                         {"AdlvLocation", PointText(row.Text("CadlvLocation"))},
+                         {"AdlvNote", PointText(row.Text("CadlvNote"))}},
+                        {"AdlvID"});
+        });
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportAccInfoScript(TSyncData& vData) {
+    std::unique_ptr<TprmSQLScriptBuffer> script =
+        FirmScript(vData, "select * from \"viewVqposAccInfo\"", {},
+                   [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+                       const TFirmRow row(vRow);
+                       WriteInsert(vScript, "AccInfo",
+                                   {{"AcnfAccount", PointInteger(row.Int("CanfAccount"))},
+                                    {"AcnfBalance", row.Money("CanfBalance")},
+                                    {"AcnfDiscount", row.Money("CanfDiscount", true)},
+                                    {"AcnfLimit", row.Money("CanfLimit", true)},
+                                    {"AcnfPriceRate", row.Money("CanfPriceRate")},
+                                    {"AcnfPriceRound", row.Money("CanfPriceRound")}});
+                   },
+                   {"delete from \"AccInfo\";"});
+    // An account with prices and no settings gets a row of its prices only.
+    std::unique_ptr<TprmSQLScriptBuffer> prices =
+        FirmScript(vData, "select * from \"VqposAccMatPrices\" order by \"CampAccount\"", {},
+                   [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+                       const TFirmRow row(vRow);
+                       WriteUpsert(vScript, "AccInfo",
+                                   {{"AcnfAccount", PointInteger(row.Int("CampAccount"))},
+                                    {"AcnfMatPrices", PointText(row.Text("CampMaterials"))}},
+                                   {"AcnfAccount"});
+                   });
+    script->Write(prices->GetAsString());
+    return script;
+}
