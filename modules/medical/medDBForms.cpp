@@ -1,0 +1,1 @@
+#include "modules/medical/medDBForms.h"

@@ -1,0 +1,159 @@
+#include "modules/medical/medGrids.h"
+
+#include "modules/accounting/vqaGrids.h"
+
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/grids/prmColumns.h"
+#include "framework/grids/prmGrids.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlExceptions.h"
+
+TmedPteDescriptorsGrid::TmedPteDescriptorsGrid() {
+    SetSolid(true);
+}
+
+void TmedDescriptorsGrid::DoInitDBInfo() {
+    TsrvDescriptorsGrid::DoInitDBInfo();
+    if (DescriptorCol != nullptr) DescriptorCol->IncludeDscGuids({"Medicals"});
+}
+
+void TmedDrDescriptorsGrid::DoEnumDscGuids(std::vector<std::string>& Guids) const {
+    TaccDescriptorsGrid::DoEnumDscGuids(Guids);
+    Guids.emplace_back("Doctors");
+}
+
+void TmedPntDescriptorsGrid::DoEnumDscGuids(std::vector<std::string>& Guids) const {
+    TaccDescriptorsGrid::DoEnumDscGuids(Guids);
+    Guids.emplace_back("Patients");
+}
+
+void TmedSQLDescriptorsGrid::DoEnumDscGuids(std::vector<std::string>& Guids) const {
+    TsrvSQLDescriptorsGrid::DoEnumDscGuids(Guids);
+    Guids.emplace_back("Medicals");
+}
+
+void TmedPteDescriptorsGrid::DoReadDescriptors(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    // The base reads the group's members only, entry and group bound; without
+    // a group it would list every descriptor.
+    if (DscGroup() == 0 || Transaction() == nullptr) return;
+    TvqeDscDataGrid::DoReadDescriptors(vID, vParams);
+}
+
+// ---- the patients in the clinics --------------------------------------------------------------
+
+namespace {
+
+template <typename T> T* MedColumn(TprmCustomGrid* vGrid, const char* vName, const char* vTitle, Integer vWidth) {
+    return TprmCustomColumn::AutoCreate<T>(vGrid, vName, prmLangs::_(vTitle), vWidth, "");
+}
+
+std::string MedText(TkvcSQLCommand& vCommand, const char* vField) {
+    return kvFields::ReadAsString(vCommand.Field(vField));
+}
+
+Integer MedInteger(TkvcSQLCommand& vCommand, const char* vField) {
+    return kvFields::ReadAsInteger(vCommand.Field(vField));
+}
+
+} // namespace
+
+TmedPatientEntryGrid::TmedPatientEntryGrid() {
+    SetSolid(true);
+    SetRowSelect(true);
+    SetReadOnly(true);
+    SetSkinStyle(sknNone);
+}
+
+void TmedPatientEntryGrid::CreateColumns() {
+    TmedGrid::CreateColumns();
+    IDCol = MedColumn<TprmIntegerColumn>(this, "ID", "المتسلسل", 80);
+    MunimentCol = MedColumn<TprmDataColumn>(this, "Muniment", "المستند", 80);
+    PntCodeCol = MedColumn<TprmStringColumn>(this, "PntCode", "الرمز", 80);
+    PatientCol = MedColumn<TvqaAccountCol>(this, "Patient", "المريض", 230);
+    DoctorCol = MedColumn<TprmDataColumn>(this, "Doctor", "الطبيب", 100);
+    ClinicCol = MedColumn<TprmDataColumn>(this, "Clinic", "العياده", 100);
+    DateCol = MedColumn<TprmDateColumn>(this, "Date", "التاريخ", 100);
+    DocCol = MedColumn<TprmStringColumn>(this, "Doc", "الوثيقة", 80);
+    NoteCol = MedColumn<TprmStringColumn>(this, "Note", "ملاحظات", 160);
+    QueNumberCol = MedColumn<TprmStringColumn>(this, "QueNumber", "الدور", 80);
+    BalanceCol = MedColumn<TprmCurrencyColumn>(this, "Balance", "الرصيد", 80);
+    LoginDateCol = MedColumn<TprmDateColumn>(this, "LoginDate", "تاريخ الدخول", 80);
+    PeriodCol = MedColumn<TprmPeriodColumn>(this, "Period", "المده", 80);
+    PeriodCol->SetDateTimeColumn(LoginDateCol);
+}
+
+void TmedPatientEntryGrid::ReadData(const std::shared_ptr<IMiscParams>& vParams) {
+    TvqeSession* session = vqeSession();
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) throw Exception("Cannot read the patients in the clinics: not connected");
+    const Integer clinic = vParams ? prmClasses::ParamAsInteger(vParams->ItemOfName("Clinic")) : 0;
+    const std::string tree = clinic != 0 && session != nullptr ? session->LookupElmTree(clinic) : std::string();
+    std::string sql =
+        "with \"PntCTE\" as (select \"ItmAccount\" \"Account\", sum(\"ItmDebit\") \"Debit\", sum(\"ItmCredit\") "
+        "\"Credit\" from \"VouItems\" inner join \"Patients\" on \"PntID\" = \"ItmAccount\" group by \"ItmAccount\")\n"
+        "select \"PteID\", \"PteMuniment\", \"PteDate\", \"PteAccount\", \"PteDoctor\", \"PteClinic\", \"PteDoc\", "
+        "\"PteNote\", \"PteCreateDate\", \"Debit\", \"Credit\", \"MunName\", \"QedNumber\", aa.\"ElmName\" \"PntName\", "
+        "aa.\"ElmCode\" \"PntCode\", dd.\"ElmName\" \"DrName\", cc.\"ElmName\" \"ClncName\"\n"
+        "from \"PntInfo\"\n"
+        "left join \"PntCTE\" on \"Account\" = \"PtiPatient\"\n"
+        "left join \"PntEntry\" on \"PteID\" = \"PtiRefID\"\n"
+        "left join \"Muniments\" on \"MunID\" = \"PteMuniment\"\n"
+        "left join \"QueData\" on \"QedID\" = \"PteQueData\"\n"
+        "left join \"viewPatients\" aa on aa.\"ElmID\" = \"PteAccount\"\n"
+        "left join \"viewDoctors\" dd on dd.\"ElmID\" = \"PteDoctor\"\n"
+        "left join \"viewClinics\" cc on cc.\"ElmID\" = \"PteClinic\"\n"
+        "where true";
+    if (Doctor != 0) sql += " and \"PteDoctor\" = ?Doctor";
+    if (Clinic != 0) sql += " and \"PteClinic\" = ?Clinic";
+    if (!tree.empty()) sql += " and \"PteClinic\" = any(cast(?Tree as integer[]))";
+    sql += "\norder by \"PteDate\", \"PteID\"";
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(sql);
+    if (Doctor != 0) kvFields::WriteAsInteger(command->Param("Doctor"), Doctor);
+    if (Clinic != 0) kvFields::WriteAsInteger(command->Param("Clinic"), Clinic);
+    if (!tree.empty()) kvFields::WriteAsString(command->Param("Tree"), tree);
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row++);
+        const Int64 entry = kvFields::ReadAsInt64(command->Field("PteID"));
+        const Integer patient = MedInteger(*command, "PteAccount");
+        Columns()->SetActiveTag(entry);
+        Columns()->SetActiveNumber(patient);
+        IDCol->SetAsInt64(entry);
+        MunimentCol->SetDataInfo(MedInteger(*command, "PteMuniment"), MedText(*command, "MunName"));
+        PntCodeCol->SetAsString(MedText(*command, "PntCode"));
+        PatientCol->SetDataInfo(patient, MedText(*command, "PntName"));
+        DoctorCol->SetDataInfo(MedInteger(*command, "PteDoctor"), MedText(*command, "DrName"));
+        ClinicCol->SetDataInfo(MedInteger(*command, "PteClinic"), MedText(*command, "ClncName"));
+        DateCol->SetAsDateTime(kvFields::ReadAsDateTime(command->Field("PteDate")));
+        LoginDateCol->SetAsDateTime(kvFields::ReadAsDateTime(command->Field("PteCreateDate")));
+        DocCol->SetAsString(MedText(*command, "PteDoc"));
+        NoteCol->SetAsString(MedText(*command, "PteNote"));
+        QueNumberCol->SetAsString(MedText(*command, "QedNumber"));
+        BalanceCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("Debit")) -
+                                  kvFields::ReadAsCurrency(command->Field("Credit")));
+    }
+}
+
+std::string TmedPatientEntryGrid::CurrentPatientName() const {
+    if (PatientCol == nullptr || CurrGridRow() == nullptr) return {};
+    const TprmGridCell* cell = PatientCol->GetCells(static_cast<Integer>(CurrGridRow()->RowIndex()));
+    return cell != nullptr ? cell->DisplayText() : std::string();
+}
+
+void TmedPatientEntryGrid::DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) {
+    TmedGrid::DoIndicatorClick(Row, RowObject, Point);
+    if (RowObject == nullptr || RowObject->Number() == 0) return;
+    (void)prmEngines::SeedList()->Execute("PatientsCard", Int64{RowObject->Number()});
+}

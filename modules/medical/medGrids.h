@@ -1,0 +1,170 @@
+#pragma once
+
+// The shared pieces of the medical grids (unit medGrids): the bases of the
+// read-only and the editable medical grids, the columns that edit a medical
+// element in a cell (doctors, medicines, clinics and services offer their
+// leaves only), the descriptor grids that add the medical record kinds, and
+// the descriptor values of one patient entry for one descriptor group.
+//
+// Main thread only; statements run on the session's transaction.
+
+#include "modules/medical/medDBCtrls.h"
+
+#include "modules/accounting/vqaGrids.h"
+#include "modules/documents/vqrCtrls.h"
+#include "modules/documents/vqrDBCtrls.h"
+#include "modules/services/srvGrids.h"
+
+#include "core/screens/vqeDBCtrls.h"
+#include "core/screens/vqeDscDataGrid.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class IMiscParams;
+class TmedPatientEntryMuniment;
+class TprmCurrencyColumn;
+class TprmDataColumn;
+class TprmDateColumn;
+class TprmIntegerColumn;
+class TprmPeriodColumn;
+class TprmStringColumn;
+class TvqaAccountCol;
+
+class TmedGrid : public TvqrGrid {
+public:
+    std::string ClassName() const override { return "TmedGrid"; }
+};
+
+class TmedDBGrid : public TvqrDBGrid {
+public:
+    std::string ClassName() const override { return "TmedDBGrid"; }
+};
+
+// A look-up column whose editor offers only leaf elements.
+template <typename TEdit> class TmedLeafLookupColumn : public TvqeLookupColumn<TEdit> {
+protected:
+    void PresetEdit(TEdit& vEdit) override { vEdit.SetLeach(lchChilds); }
+};
+
+class TmedDoctorsCol : public TmedLeafLookupColumn<TmedDoctorsEdit> {
+public:
+    std::string ClassName() const override { return "TmedDoctorsCol"; }
+};
+
+class TmedMedicinesCol : public TmedLeafLookupColumn<TmedMedicinesEdit> {
+public:
+    std::string ClassName() const override { return "TmedMedicinesCol"; }
+};
+
+class TmedClinicsCol : public TmedLeafLookupColumn<TmedClinicsEdit> {
+public:
+    std::string ClassName() const override { return "TmedClinicsCol"; }
+};
+
+class TmedServicesCol : public TmedLeafLookupColumn<TmedServicesEdit> {
+public:
+    std::string ClassName() const override { return "TmedServicesCol"; }
+};
+
+class TmedOrgansCol : public TvqeLookupColumn<TmedOrgansEdit> {
+public:
+    std::string ClassName() const override { return "TmedOrgansCol"; }
+};
+
+class TmdsvClassesCol : public TvqeLookupColumn<TmdsvClassesEdit> {
+public:
+    std::string ClassName() const override { return "TmdsvClassesCol"; }
+};
+
+class TmedSrvGroupsCol : public TvqeLookupColumn<TmedSrvGroupsEdit> {
+public:
+    std::string ClassName() const override { return "TmedSrvGroupsCol"; }
+};
+
+// A service's descriptors, also those of the medical records.
+class TmedDescriptorsGrid : public TsrvDescriptorsGrid {
+public:
+    std::string ClassName() const override { return "TmedDescriptorsGrid"; }
+
+protected:
+    void DoInitDBInfo() override;
+};
+
+class TmedDrDescriptorsGrid : public TaccDescriptorsGrid {
+public:
+    std::string ClassName() const override { return "TmedDrDescriptorsGrid"; }
+
+protected:
+    void DoEnumDscGuids(std::vector<std::string>& Guids) const override;
+};
+
+class TmedPntDescriptorsGrid : public TaccDescriptorsGrid {
+public:
+    std::string ClassName() const override { return "TmedPntDescriptorsGrid"; }
+
+protected:
+    void DoEnumDscGuids(std::vector<std::string>& Guids) const override;
+};
+
+class TmedSQLDescriptorsGrid : public TsrvSQLDescriptorsGrid {
+public:
+    std::string ClassName() const override { return "TmedSQLDescriptorsGrid"; }
+
+protected:
+    void DoEnumDscGuids(std::vector<std::string>& Guids) const override;
+};
+
+// The values a patient entry keeps ("PntEntry") for the descriptors of one
+// group (DscGroup): every descriptor of the group in DscIndex order, empty
+// where the entry has none, none outside it; no group lists nothing. Reads
+// also for a new entry (id 0), and a save deletes the shown rows' values.
+class TmedPteDescriptorsGrid : public TvqeDscDataGrid {
+public:
+    TmedPteDescriptorsGrid();
+    std::string ClassName() const override { return "TmedPteDescriptorsGrid"; }
+
+protected:
+    bool CanReadData(Int64 /*vID*/) override { return true; }
+    bool DoDeleteVisible() const override { return true; }
+    std::string DoGetDscdGuid() const override { return "PntEntry"; }
+    void DoReadDescriptors(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+};
+
+// The patients in the clinics now (PntInfo) with their visit's entry, queue
+// number and account balance, by entry date: of Doctor and Clinic unless 0,
+// within the clinic tree of the parameter "Clinic" unless it is 0. Row tag
+// the entry (PteID), row number the patient (PteAccount). A click on a
+// row's indicator opens the patient's card.
+class TmedPatientEntryGrid : public TmedGrid {
+public:
+    TmedPatientEntryGrid();
+    std::string ClassName() const override { return "TmedPatientEntryGrid"; }
+
+    TmedPatientEntryMuniment* Muniment = nullptr;
+    Integer Doctor = 0;
+    Integer Clinic = 0;
+
+    void ReadData(const std::shared_ptr<IMiscParams>& vParams);
+    // The patient cell's text of the cursor row; empty without one.
+    std::string CurrentPatientName() const;
+
+    TprmIntegerColumn* IDCol = nullptr;
+    TprmDataColumn* MunimentCol = nullptr;
+    TprmStringColumn* PntCodeCol = nullptr;
+    TvqaAccountCol* PatientCol = nullptr;
+    TprmDataColumn* DoctorCol = nullptr;
+    TprmDataColumn* ClinicCol = nullptr;
+    TprmDateColumn* DateCol = nullptr;
+    TprmStringColumn* DocCol = nullptr;
+    TprmStringColumn* NoteCol = nullptr;
+    TprmStringColumn* QueNumberCol = nullptr;
+    TprmCurrencyColumn* BalanceCol = nullptr;
+    TprmDateColumn* LoginDateCol = nullptr;
+    TprmPeriodColumn* PeriodCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+    void DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) override;
+};

@@ -1,0 +1,199 @@
+// The medical grids' shared pieces on a firm of the test PostgreSQL: the
+// descriptor values of a patient entry for one group (every descriptor of
+// the group, empty where the entry has none, none outside it, nothing
+// without a group), the medical record kinds the descriptor grids add, and
+// the leaf-only editors of the look-up columns.
+
+#include "modules/medical/medClassesBills.h"
+#include "modules/medical/medClassesEntries.h"
+#include "modules/medical/medGrids.h"
+#include "modules/medical/tests/medVisitTesting.h"
+
+#include "core/model/tests/vqeRecordRows.h"
+
+#include "framework/objects/prmClassesParams.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace medtest;
+
+class TmedGridsTest : public TmedVisitTest {
+protected:
+    // Four descriptors, three in group 91 (listed out of index order), and
+    // an entry of Fatima's with values for one member and for the outsider.
+    Int64 EntryWithValues() {
+        Firm->Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscTypeName\", "
+                  "\"DscSubTypeName\", \"DscGuids\", \"DscIndex\") values (201, 'ضغط الدم', 0, 'Text', '', "
+                  "'{PntEntry}', 1), (202, 'درجة الحرارة', 0, 'Text', '', '{PntEntry}', 2), (203, 'الوزن', 0, 'Text', "
+                  "'', '{PntEntry}', 3), (204, 'ملاحظة الاستقبال', 0, 'Text', '', '{PntEntry}', 4)");
+        Firm->Run("insert into \"DscGroups\" (\"DcgID\", \"DcgName\", \"DcgGuid\", \"DcgItems\") values (91, "
+                  "'علامات حيوية', 'Medicals', '{203,201,202}')");
+        const Int64 entry = std::stoll(Sql("insert into \"PntEntry\" (\"PteAction\", \"PteAccount\", \"PteDate\") "
+                                           "values (1, 31, '2026-12-31') returning \"PteID\""));
+        Firm->Run("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+                  "\"DscdValue\") values ('PntEntry', " +
+                  Id(entry) + ", 0, 202, '37.2'), ('PntEntry', " + Id(entry) + ", 0, 204, 'قادم من الطوارئ')");
+        return entry;
+    }
+    static std::vector<std::string> Rows(TmedPteDescriptorsGrid& vGrid) {
+        std::vector<std::string> rows;
+        for (Integer row = 0; row < vGrid.RowCount(); ++row) {
+            vGrid.SetActiveRow(row);
+            rows.push_back(std::to_string(vGrid.DescriptorCol()->AsData()) + "=" + vGrid.ValueCol()->AsString());
+        }
+        return rows;
+    }
+};
+
+template <typename TCol> class TOpenCol : public TCol {
+public:
+    std::unique_ptr<TprmCustomEdit> Edit() { return this->CreateDataEdit(); }
+};
+
+} // namespace
+
+TEST_F(TmedGridsTest, AnEntrysDescriptorsAreThoseOfItsGroupWithTheEntrysValues) {
+    LogIn();
+    const Int64 entry = EntryWithValues();
+    struct TCase {
+        const char* Trace;
+        Integer Group;
+        Int64 Entry;
+        std::vector<std::string> Rows;
+    };
+    const TCase cases[] = {
+        {"the group's members by index, the outsider's value not shown", 91, entry, {"201=", "202=37.2", "203="}},
+        {"a new entry: the members with empty values", 91, 0, {"201=", "202=", "203="}},
+        {"no group: nothing", 0, entry, {}},
+        {"a group not on file: nothing", 97, entry, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Trace);
+        const std::unique_ptr<TmedPteDescriptorsGrid> grid = rtl::New<TmedPteDescriptorsGrid>();
+        grid->SetDscGroup(c.Group);
+        Transaction().Start();
+        grid->ReadGrid(c.Entry, prmClasses::MakeParams());
+        Commit();
+        EXPECT_EQ(Rows(*grid), c.Rows);
+    }
+}
+
+TEST_F(TmedGridsTest, TheDescriptorGridsAddTheMedicalRecordKinds) {
+    struct TDr : TmedDrDescriptorsGrid {
+        std::vector<std::string> Guids() const {
+            std::vector<std::string> guids;
+            DoEnumDscGuids(guids);
+            return guids;
+        }
+    };
+    struct TPnt : TmedPntDescriptorsGrid {
+        std::vector<std::string> Guids() const {
+            std::vector<std::string> guids;
+            DoEnumDscGuids(guids);
+            return guids;
+        }
+    };
+    struct TSQL : TmedSQLDescriptorsGrid {
+        std::vector<std::string> Guids() const {
+            std::vector<std::string> guids;
+            DoEnumDscGuids(guids);
+            return guids;
+        }
+    };
+    LogIn();
+    EXPECT_EQ(rtl::New<TDr>()->Guids(), (std::vector<std::string>{"Accounts", "Doctors"}));
+    EXPECT_EQ(rtl::New<TPnt>()->Guids(), (std::vector<std::string>{"Accounts", "Patients"}));
+    const std::vector<std::string> sql = rtl::New<TSQL>()->Guids();
+    ASSERT_FALSE(sql.empty());
+    EXPECT_EQ(sql.back(), "Medicals");
+    const std::unique_ptr<TmedDescriptorsGrid> services = rtl::New<TmedDescriptorsGrid>();
+    ASSERT_NE(services->DescriptorCol, nullptr);
+    const std::vector<std::string>& accepted = services->DescriptorCol->DscGuids();
+    EXPECT_NE(std::find(accepted.begin(), accepted.end(), "Medicals"), accepted.end());
+}
+
+TEST(medGrids, TheLookUpColumnsOfElementsOfferLeavesOnly) {
+    tkForms::EnsureApplication();
+    struct TCase {
+        const char* Trace;
+        std::unique_ptr<TprmCustomEdit> Edit;
+        const char* Class;
+        bool Leaves;
+    };
+    TCase cases[] = {
+        {"doctors", TOpenCol<TmedDoctorsCol>().Edit(), "TmedDoctorsEdit", true},
+        {"medicines", TOpenCol<TmedMedicinesCol>().Edit(), "TmedMedicinesEdit", true},
+        {"clinics", TOpenCol<TmedClinicsCol>().Edit(), "TmedClinicsEdit", true},
+        {"services", TOpenCol<TmedServicesCol>().Edit(), "TmedServicesEdit", true},
+        {"organs", TOpenCol<TmedOrgansCol>().Edit(), "TmedOrgansEdit", false},
+        {"service classes", TOpenCol<TmdsvClassesCol>().Edit(), "TmdsvClassesEdit", false},
+        {"service groups", TOpenCol<TmedSrvGroupsCol>().Edit(), "TmedSrvGroupsEdit", false},
+    };
+    for (TCase& c : cases) {
+        SCOPED_TRACE(c.Trace);
+        ASSERT_NE(c.Edit, nullptr);
+        EXPECT_EQ(c.Edit->ClassName(), c.Class);
+        auto* lookup = dynamic_cast<TprmLookupEdit*>(c.Edit.get());
+        ASSERT_NE(lookup, nullptr);
+        EXPECT_EQ(lookup->Leach() == lchChilds, c.Leaves);
+    }
+}
+
+// Fatima in the dental clinic with an unpaid check-up (115.0000), Khalid in
+// the internal clinic without movements, both under the group "العيادات".
+TEST_F(TmedGridsTest, ThePatientsInTheClinicsShowTheirVisitAndBalanceWithinTheClinicTree) {
+    TmedAgent& agent = LogIn();
+    Firm->Run("insert into \"SubAccounts\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (5, 'العيادات', true)");
+    Firm->Run("update \"SubAccounts\" set \"ElmParent\" = 5 where \"ElmID\" in (11, 12)");
+    const Integer kind = PlainEntryKind();
+    Transaction().Start();
+    (void)medClasses::PntLogin(agent, kind, kFatima, kDentist, kDentalClinic, 0, Afternoon(), "D-1", "ألم في الضرس", 0);
+    (void)medClasses::PntLogin(agent, kind, kKhalid, kInternist, kInternalClinic, 0, NextEvening(), "", "", 0);
+    (void)medClasses::WriteMedService(agent, kEntryBillKind, 0, kFatima, medClasses::LookupServiceInfo(agent, kEntryCheckup),
+                                      "فحص");
+    Commit();
+    struct TCase {
+        const char* Trace;
+        Integer Clinic, Doctor, GridClinic;
+        std::vector<Int64> Patients;
+    };
+    const TCase cases[] = {
+        {"every clinic", 0, 0, 0, {kFatima, kKhalid}},
+        {"the group's tree", 5, 0, 0, {kFatima, kKhalid}},
+        {"one clinic's tree", kInternalClinic, 0, 0, {kKhalid}},
+        {"one doctor", 0, kDentist, 0, {kFatima}},
+        {"the grid's clinic", 0, 0, kDentalClinic, {kFatima}},
+    };
+    tkForms::EnsureApplication();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Trace);
+        const std::unique_ptr<TmedPatientEntryGrid> grid = rtl::New<TmedPatientEntryGrid>();
+        grid->Doctor = c.Doctor;
+        grid->Clinic = c.GridClinic;
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->AddValue("Clinic", TValue::From(c.Clinic));
+        grid->ReadData(params);
+        std::vector<Int64> patients;
+        for (Integer row = 0; row < grid->RowCount(); ++row)
+            patients.push_back(grid->Columns()->GetRows(row)->Number());
+        EXPECT_EQ(patients, c.Patients);
+    }
+    const std::unique_ptr<TmedPatientEntryGrid> grid = rtl::New<TmedPatientEntryGrid>();
+    grid->ReadData(prmClasses::MakeParams());
+    ASSERT_EQ(grid->RowCount(), 2);
+    grid->SetActiveRow(0);
+    EXPECT_EQ(grid->PatientCol->AsString(), "فاطمة الزهراني");
+    EXPECT_EQ(grid->ClinicCol->AsString(), "عيادة الأسنان");
+    EXPECT_EQ(grid->DoctorCol->AsString(), "د. سامي الحربي");
+    EXPECT_EQ(grid->NoteCol->AsString(), "ألم في الضرس");
+    EXPECT_EQ(vqetest::MoneyText(grid->BalanceCol->AsCurrency()), "115.0000") << "debits above credits";
+    EXPECT_EQ(grid->Columns()->GetRows(0)->Tag(), std::stoll(Sql("select \"PtiRefID\" from \"PntInfo\" where \"PtiPatient\" = 31")));
+    grid->SetActiveRow(1);
+    EXPECT_EQ(vqetest::MoneyText(grid->BalanceCol->AsCurrency()), "0.0000") << "no movements";
+}
