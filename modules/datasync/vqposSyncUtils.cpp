@@ -12,6 +12,7 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
+#include "platform/os/osDesktop.h"
 #include "platform/os/osPing.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlThreads.h"
@@ -172,6 +173,8 @@ bool HostAnswers(const std::string& vHost, const std::string& vPort, uint32_t vT
 // ---- TvqposSyncer -------------------------------------------------------------------------------
 
 namespace {
+constexpr int VK_CONTROL = 0x11;
+
 TdasAgent& OpenAgent() {
     TdasAgent* agent = dasClasses::dasAgent();
     if (agent == nullptr) throw Exception("The data-sync agent is not open");
@@ -180,6 +183,7 @@ TdasAgent& OpenAgent() {
 } // namespace
 
 TvqposSyncer::TvqposSyncer() : FAgent(OpenAgent()) {
+    FIsControlKey = osDesktop::Desktop().IsKeyDown(VK_CONTROL);
     FvqposPoses = FAgent.BuildVqePoses();
     if (TAccAgent* accounting = vqaClasses::AccAgent()) FBaseCur = accounting->BaseCur().ID;
     if (TstcAgent* stock = stcClasses::stcAgent()) FMatModels = stock->BuildMatModels();
@@ -302,6 +306,7 @@ void TvqposSyncer::SyncvqposData(TVqePosesInfo& vPoint) {
                 cleanUp();
                 return;
             }
+            data.CurChanged = true;
         }
         try {
             if (vPoint.SyncItems == TvqposSyncItems{csiCheck}) {
@@ -344,6 +349,7 @@ void TvqposSyncer::SyncElements(TSyncData& vData, const TVqePosesInfo& vPoint) {
             vCommand.SetSQLText(rtl::Format("execute procedure \"fnloginSync\"(%d, null)", {vData.Session}));
             ExecuteCMD(vCommand);
             ExportPoints(vData);
+            ExportReports(vData);
             for (const TElementStep& step : ElementSteps())
                 RunScript(step.Title, step.Builder, vData);
             ImportAccDeliver(vData);

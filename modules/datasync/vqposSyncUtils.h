@@ -40,6 +40,9 @@ struct TSyncData {
     TkvcSQLTransaction* PGTR = nullptr;
     TVqePosesRec Pos;
     Int64 Session = 0;
+    // The point's stored currency is not its configured one (and it has no
+    // open tickets): every material goes again, in the new currency.
+    bool CurChanged = false;
 };
 
 // The pending bills' sums of one point by POS user (an account id; element
@@ -97,8 +100,8 @@ public:
         TCreateScriptProcedure Builder;
     };
     // The element pass's steps, in order: rules, employees, accounts,
-    // payment kinds, currencies, units, groups, modifiers, printers, offers
-    // and tables.
+    // payment kinds, currencies, units, materials, groups, modifiers,
+    // printers, offers, tables and bookings.
     static std::vector<TElementStep>& ElementSteps();
 
     // The points are read from the open data-sync agent (which must be open).
@@ -178,6 +181,8 @@ public:
     // point and its sub-points.
     void ExportSystem(TSyncData& vData);
     void ExportPoints(TSyncData& vData);
+    // The designs of the points' bill report ("Reports", its kind).
+    void ExportReports(TSyncData& vData);
     // The scripts of the element pass (ElementSteps), the delivery customers
     // and the accounts' settings: one statement a row, the tables a point
     // rebuilds reset first.
@@ -193,6 +198,16 @@ public:
     std::unique_ptr<TprmSQLScriptBuffer> ExportPayMunimentsScript(TSyncData& vData);
     std::unique_ptr<TprmSQLScriptBuffer> ExportCurrenciesScript(TSyncData& vData);
     std::unique_ptr<TprmSQLScriptBuffer> ExportUnitsScript(TSyncData& vData);
+    // The active synchronised barcodes (of the point's material group) whose
+    // row digest (the row with its sale and lowest price in the point's
+    // currency) differs from the one the point keeps, all of them when Ctrl
+    // was held at the syncer's creation or the point's currency changed; a
+    // zero price falls back to the barcode's own, converted. Writes the
+    // active ids ("Materials", "ActiveIDs") on the point's transaction.
+    std::unique_ptr<TprmSQLScriptBuffer> ExportMaterialsScript(TSyncData& vData);
+    // Ctrl held when the syncer was made: the materials are written whole.
+    bool IsControlKey() const { return FIsControlKey; }
+    void SetControlKey(bool vValue) { FIsControlKey = vValue; }
     std::unique_ptr<TprmSQLScriptBuffer> ExportMatGroupsScript(TSyncData& vData);
     std::unique_ptr<TprmSQLScriptBuffer> ExportModifiersScript(TSyncData& vData);
     std::unique_ptr<TprmSQLScriptBuffer> ExportMatPrintersScript(TSyncData& vData);
@@ -200,6 +215,8 @@ public:
     // become inactive.
     std::unique_ptr<TprmSQLScriptBuffer> ExportOffersScript(TSyncData& vData);
     std::unique_ptr<TprmSQLScriptBuffer> ExportTablesScript(TSyncData& vData);
+    // The bookings, or those of the point's booking code.
+    std::unique_ptr<TprmSQLScriptBuffer> ExportBookingsScript(TSyncData& vData);
     std::unique_ptr<TprmSQLScriptBuffer> ExportAccDeliver(TSyncData& vData);
     std::unique_ptr<TprmSQLScriptBuffer> ExportAccInfoScript(TSyncData& vData);
     // Runs the script on the point's transaction; nothing for none or empty.
@@ -254,6 +271,7 @@ private:
     std::unique_ptr<TMatClassesItems> FMatClasses;
     TAccExpensesArr FAccExpenses;
     TDataKeyArray FVqposPayMuniments;
+    bool FIsControlKey = false;
 };
 
 namespace vqposSyncUtils {

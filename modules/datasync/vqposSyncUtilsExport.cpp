@@ -15,6 +15,8 @@
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaClassesLookups.h"
 #include "modules/pos/vqposSyncClasses.h"
+#include "modules/stock/stcClasses.h"
+#include "modules/stock/stcClassesPrices.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/objects/prmClassesEncoding.h"
@@ -29,6 +31,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -181,11 +184,13 @@ std::vector<TvqposSyncer::TElementStep>& TvqposSyncer::ElementSteps() {
         {"PayMuniments", &TvqposSyncer::ExportPayMunimentsScript},
         {"Currencies", &TvqposSyncer::ExportCurrenciesScript},
         {"Units", &TvqposSyncer::ExportUnitsScript},
+        {"Materials", &TvqposSyncer::ExportMaterialsScript},
         {"Groups", &TvqposSyncer::ExportMatGroupsScript},
         {"Modifiers", &TvqposSyncer::ExportModifiersScript},
         {"MatPrinters", &TvqposSyncer::ExportMatPrintersScript},
         {"Offers", &TvqposSyncer::ExportOffersScript},
         {"Tables", &TvqposSyncer::ExportTablesScript},
+        {"Bookings", &TvqposSyncer::ExportBookingsScript},
     };
     return steps;
 }
@@ -583,4 +588,158 @@ std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportAccInfoScript(TSyncData
                    });
     script->Write(prices->GetAsString());
     return script;
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportMaterialsScript(TSyncData& vData) {
+    const TVqePosesRec& point = vData.Pos;
+    // The digests the point keeps.
+    std::unordered_map<Int64, std::string> stored;
+    {
+        std::unique_ptr<TkvcSQLCommand> hashes = CreateCMD(*vData.FBTR);
+        hashes->SetSQLText("select \"MatID\", \"MatHash\" from \"Materials\"");
+        while (CurlCMD(*hashes))
+            stored.emplace(kvFields::ReadAsInt64(hashes->Field("MatID")), kvFields::ReadAsString(hashes->Field("MatHash")));
+    }
+    auto script = std::make_unique<TprmSQLScriptBuffer>();
+    std::string activeIDs;
+    prmDB::TRExecute(
+        *vData.PGTR,
+        [&](TkvcSQLTransaction& vTR) {
+            std::unordered_map<Int64, std::string> units;
+            std::unique_ptr<TkvcSQLCommand> read = CreateCMD(vTR);
+            read->SetSQLText("select \"SelmID\", \"SelmName\" from \"Units\"");
+            while (CurlCMD(*read))
+                units.emplace(kvFields::ReadAsInt64(read->Field("SelmID")), kvFields::ReadAsString(read->Field("SelmName")));
+            std::unordered_map<std::string, bool> active;
+            active.reserve(1024);
+            read = CreateCMD(vTR);
+            read->SetSQLText("select \"Barcode\", \"Active\" from \"viewActiveBarcodes\"");
+            while (CurlCMD(*read))
+                active.emplace(kvFields::ReadAsString(read->Field("Barcode")), kvFields::ReadAsBoolean(read->Field("Active")));
+            std::unordered_map<Int64, double> rates;
+            read = CreateCMD(vTR);
+            read->SetSQLText("select \"CurID\", \"CurEqu\" from \"Currencies\"");
+            while (CurlCMD(*read))
+                rates.emplace(kvFields::ReadAsInt64(read->Field("CurID")), kvFields::ReadAsDouble(read->Field("CurEqu")));
+            read.reset();
+            const auto rateOf = [&](Int64 vCur) {
+                const auto found = rates.find(vCur);
+                return found == rates.end() || found->second == 0 ? 1.0 : found->second;
+            };
+            const double equ = rateOf(point.Cur);
+            TstcAgent* stock = stcClasses::stcAgent();
+            if (stock == nullptr) throw Exception("The materials' export needs the stock agent");
+            TMatPriceItems prices(stock->SessionTransaction());
+            prices.LoadPrices();
+
+            std::string sql =
+                "select \"ElmName\", \"ElmDiscountRate\", \"DbarID\", \"DbarElement\", \"DbarBarcode\", "
+                "\"DbarUnity\", \"DbarCategory\", \"DbarVariety\", \"DbarCur\", \"DbarPrice\", \"DbarInTaxRate\", "
+                "\"DbarInTaxes\", ln.\"DscdValue\" as \"Lang\", id.\"DscdValue\" as \"Index\" from \"viewDasBarcodes\" "
+                "left join \"DscData\" id on id.\"DscdGuid\" = 'Elements' and id.\"DscdID\" = \"DbarElement\" and "
+                "id.\"DscdDescriptor\" = ?Index left join \"DscData\" ln on ln.\"DscdGuid\" = 'Elements' and "
+                "ln.\"DscdID\" = \"DbarElement\" and ln.\"DscdDescriptor\" = ?Lang";
+            if (point.MatGroup != 0)
+                sql += " inner join \"ElmGroups\" on \"EmgID\" = ?Group and \"DbarElement\" = any(\"EmgItems\")";
+            sql += " order by \"DbarID\"";
+            std::unique_ptr<TkvcSQLCommand> rows = CreateCMD(vTR);
+            rows->SetSQLText(sql);
+            kvFields::WriteAsInteger(rows->Param("Index"), point.MatDscIndex);
+            kvFields::WriteAsInteger(rows->Param("Lang"), point.MatDscLang);
+            if (point.MatGroup != 0) kvFields::WriteAsInteger(rows->Param("Group"), point.MatGroup);
+            const bool all = FIsControlKey || vData.CurChanged;
+            while (CurlCMD(*rows)) {
+                const TFirmRow row(*rows);
+                const Int64 id = row.Int("DbarID");
+                const Integer element = static_cast<Integer>(row.Int("DbarElement"));
+                const Integer unity = static_cast<Integer>(row.Int("DbarUnity"));
+                Currency price = prices.GetCurValues(element, point.SalePrice, unity, point.Cur, equ);
+                const Currency lowest = prices.GetCurValues(element, point.MinPrice, unity, point.Cur, equ);
+                const std::string digest =
+                    prmDB::RowMD5(*rows, PointMoney(price) + " - " + PointMoney(lowest));
+                const auto found = active.find(row.Text("DbarBarcode"));
+                if (found == active.end() || !found->second) continue;
+                const auto kept = stored.find(id);
+                if (all || kept == stored.end() || kept->second != digest) {
+                    // A point without a price of the kind takes the barcode's
+                    // own, in its currency.
+                    if ((point.ExportOnly && point.SalePrice == 0) || (!point.ExportOnly && price == Currency())) {
+                        const double own = kvFields::ReadAsDouble(rows->Field("DbarPrice"));
+                        price = Currency::FromDouble(own * rateOf(row.Int("DbarCur")) / equ);
+                    }
+                    const auto unit = units.find(unity);
+                    WriteUpsert(*script, "Materials",
+                                {{"MatID", PointInteger(id)},
+                                 {"MatName", PointText(row.Text("ElmName"))},
+                                 {"MatCode", PointText(row.Text("DbarBarcode"))},
+                                 {"MatForeignName", PointText(row.Text("Lang"))},
+                                 {"MatUnitName", PointText(unit == units.end() ? std::string() : unit->second)},
+                                 {"MatPrice", PointMoney(price)},
+                                 {"MatMinPrice", PointMoney(lowest)},
+                                 {"MatGroup", "null"},
+                                 {"MatPosition", PointInteger(rtl::StrToIntDef(row.Text("Index"), 0))},
+                                 {"MatNote", "null"},
+                                 {"MatTaxRate", row.Money("DbarInTaxRate")},
+                                 {"MatTaxes", PointText(row.Text("DbarInTaxes"))},
+                                 {"MatDiscount", row.Money("ElmDiscountRate")},
+                                 {"MatHash", PointText(digest)}},
+                                {"MatID"});
+                }
+                if (!activeIDs.empty()) activeIDs += ",";
+                activeIDs += std::to_string(id);
+            }
+        },
+        false);
+    WriteFBRegistry(vData, "Materials", "ActiveIDs", activeIDs);
+    return script;
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportBookingsScript(TSyncData& vData) {
+    const std::string code = vData.Pos.BokCode;
+    return FirmScript(
+        vData,
+        code.empty() ? std::string("select * from \"viewVqposBookings\" order by \"CbokID\"")
+                     : std::string("select * from \"viewVqposBookings\" where \"CbokCode\" = ?Code order by \"CbokID\""),
+        [&](TkvcSQLCommand& vRows) {
+            if (!code.empty()) kvFields::WriteAsString(vRows.Param("Code"), code);
+        },
+        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+            const TFirmRow row(vRow);
+            WriteUpsert(vScript, "Bookings",
+                        {{"BokID", PointInteger(row.Int("CbokID"))},
+                         {"BokName", PointText(row.Text("CbokName"))},
+                         {"BokCode", PointText(row.Text("CbokCode"))},
+                         {"BokResource", PointText(row.Text("CkrsName"))},
+                         {"BokItems", PointText(row.Text("CkrsItems"))},
+                         {"BokCount", PointInteger(row.Int("CkrsCount"))},
+                         {"BokElement", PointInteger(row.Int("CbokBarcode"))},
+                         {"BokNumberPrefix", PointText(row.Text("CbokNumberPrefix"))},
+                         {"BokFromDate", row.Date("CbokFromDate", true)},
+                         {"BokToDate", row.Date("CbokToDate", true)},
+                         {"BokInactive", PointFlag(row.Flag("CbokInactive"))},
+                         {"BokNote", PointText(row.Text("CbokNote"))}},
+                        {"BokID"});
+        });
+}
+
+void TvqposSyncer::ExportReports(TSyncData& vData) {
+    prmClasses::LogBeginTick();
+    struct TEndTick {
+        ~TEndTick() { prmClasses::LogEndTick("SyncReports"); }
+    } endTick;
+    // The designs of the points' bill report, one registry value a kind.
+    std::vector<std::pair<std::string, std::string>> designs;
+    prmDB::TRExecute(
+        *vData.PGTR,
+        [&](TkvcSQLTransaction& vTR) {
+            std::unique_ptr<TkvcSQLCommand> rows = CreateCMD(vTR);
+            rows->SetSQLText("select \"RepExt\", \"RepData\" from \"Reports\" where \"RepName\" = ?Name");
+            kvFields::WriteAsString(rows->Param("Name"), "vqevqposCustomReport");
+            while (CurlCMD(*rows))
+                designs.emplace_back(kvFields::ReadAsString(rows->Field("RepExt")),
+                                     kvFields::ReadAsString(rows->Field("RepData")));
+        },
+        false);
+    for (const auto& [kind, design] : designs)
+        WriteFBRegistry(vData, "Reports", kind, design);
 }

@@ -29,6 +29,7 @@
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/sql/prmSQL.h"
 
+#include "platform/os/osDesktop.h"
 #include "platform/toolkit/tkForms.h"
 
 #include "testing/kvScopedUserFolders.h"
@@ -36,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -53,7 +55,7 @@ constexpr const char* SecondPointHost = "127.0.0.3";
 // The own POS program's objects that a run reads and writes.
 const char* const sPointSchema[] = {
     "create table \"Registry\" (\"RegGuid\" varchar(40) not null, \"RegData\" bigint not null, \"RegName\" "
-    "varchar(60) not null, \"RegValue\" varchar(1000), primary key (\"RegGuid\", \"RegData\", \"RegName\"))",
+    "varchar(60) not null, \"RegValue\" blob sub_type text, primary key (\"RegGuid\", \"RegData\", \"RegName\"))",
     "create table \"Bills\" (\"BilID\" bigint not null primary key, \"BilDate\" timestamp, \"BilSyncID\" bigint, "
     "\"BilMuniment\" integer, \"SesUser\" integer, \"SesPoint\" integer, \"BilAccount\" integer, \"BilDealer\" "
     "integer, \"BilTable\" integer, \"BilCur\" integer, \"BilEqu\" double precision, \"BilItemsCount\" integer, "
@@ -81,7 +83,10 @@ const char* const sPointSchema[] = {
     "create table \"AccDelivers\" (\"AdlvID\" integer not null primary key, \"AdlvCode\" varchar(20), \"AdlvPhone\" "
     "varchar(20), \"AdlvName\" varchar(100), \"AdlvAddress\" varchar(200), \"AdlvLocation\" varchar(100), "
     "\"AdlvNote\" varchar(200))",
-    "create table \"Bookings\" (\"BokID\" bigint not null primary key, \"BokReserved\" boolean)",
+    "create table \"Bookings\" (\"BokID\" bigint not null primary key, \"BokReserved\" boolean, \"BokName\" "
+    "varchar(100), \"BokCode\" varchar(20), \"BokResource\" varchar(100), \"BokItems\" blob sub_type text, "
+    "\"BokCount\" integer, \"BokElement\" integer, \"BokNumberPrefix\" varchar(20), \"BokFromDate\" timestamp, "
+    "\"BokToDate\" timestamp, \"BokInactive\" smallint, \"BokNote\" varchar(200))",
     "create table \"SyncLog\" (\"SlgElements\" bigint, \"SlgData\" bigint)",
     "create procedure \"fnloginSync\" (\"ElementsID\" bigint, \"DataID\" bigint) as begin insert into \"SyncLog\" "
     "values (:\"ElementsID\", :\"DataID\"); end",
@@ -114,6 +119,15 @@ const char* const sPointSchema[] = {
     "date, \"OfrToDate\" date, \"OfrInActive\" smallint, \"OfrData\" blob sub_type text)",
     "create table \"Tables\" (\"TblID\" integer not null primary key, \"TblName\" varchar(100), \"TblCode\" "
     "varchar(20), \"TblInActive\" smallint)",
+    "create table \"Materials\" (\"MatID\" integer not null primary key, \"MatName\" varchar(200), \"MatCode\" "
+    "varchar(60), \"MatForeignName\" varchar(200), \"MatUnitName\" varchar(60), \"MatPrice\" numeric(18,4), "
+    "\"MatMinPrice\" numeric(18,4), \"MatGroup\" integer, \"MatPosition\" integer, \"MatNote\" varchar(200), "
+    "\"MatTaxRate\" numeric(18,4), \"MatTaxes\" varchar(200), \"MatDiscount\" numeric(18,4), \"MatHash\" varchar(40))",
+    // How many material rows the runs wrote.
+    "create table \"MatWrites\" (\"MwCount\" integer)",
+    "insert into \"MatWrites\" values (0)",
+    "create trigger \"MatWritten\" for \"Materials\" after insert or update as begin update \"MatWrites\" set "
+    "\"MwCount\" = \"MwCount\" + 1; end",
     "create table \"AccInfo\" (\"AcnfAccount\" integer not null primary key, \"AcnfBalance\" numeric(18,4), "
     "\"AcnfDiscount\" numeric(18,4), \"AcnfLimit\" numeric(18,4), \"AcnfPriceRate\" numeric(18,4), "
     "\"AcnfPriceRound\" numeric(18,4), \"AcnfMatPrices\" blob sub_type text)",
@@ -463,9 +477,9 @@ TEST_F(TvqposSyncerTest, AnElementsRunTakesTheDeliveryCustomersKeepingTheirFirmA
     Direct->Execute("insert into \"AccDelivers\" values (1, 'C-1', '0500000001', 'عميل توصيل', 'حي الملز، شارع الستين', "
                     "'24.66,46.73', 'الباب الخلفي')");
     Direct->Execute("insert into \"AccDelivers\" values (2, 'C-2', '0500000002', 'Delivery customer', '', '', '')");
-    Direct->Execute("insert into \"Bookings\" values (900000000001, true)");
-    Direct->Execute("insert into \"Bookings\" values (5, false)");
-    Direct->Execute("insert into \"Bookings\" values (6, true)");
+    Direct->Execute("insert into \"Bookings\" (\"BokID\", \"BokReserved\") values (900000000001, true)");
+    Direct->Execute("insert into \"Bookings\" (\"BokID\", \"BokReserved\") values (5, false)");
+    Direct->Execute("insert into \"Bookings\" (\"BokID\", \"BokReserved\") values (6, true)");
     Firm->Run("insert into \"VqposBookings\" (\"CbokID\", \"CbokName\", \"CbokReserved\") values "
               "(900000000001, 'حجز طاولة', false), (5, 'حجز قاعة', true)");
     LogIn();
@@ -714,7 +728,8 @@ TEST_F(TvqposSyncerTest, AnElementsRunWritesThePointsMasterDataAsThePointStoresI
               "Company/CompanyName=مؤسسة 'النخيل' للتجارة | Company/CompanyTaxNumber=300000000000003 | "
               "Data/FromNumber=1000 | Data/ToNumber=1999 | EInvoice/compliance=- | EInvoice/guid=- | "
               "EInvoice/params={\"CurCode\": \"" + vqaClasses::AccAgent()->BaseCur().Code + "\", \"CurName\": \"" +
-                  vqaClasses::AccAgent()->BaseCur().Name + "\"} | EInvoice/production=- | System/Currency=1")
+                  vqaClasses::AccAgent()->BaseCur().Name + "\"} | EInvoice/production=- | Materials/ActiveIDs=- | "
+                  "System/Currency=1")
         << "the company's options without \"aopt\", none of the others; the e-invoice values without an agent";
     EXPECT_EQ(Point("select list(\"PntID\" || ':' || \"PntName\" || ':' || \"PntCode\" || ':' || \"PntFromNumber\" || '-' "
                     "|| \"PntToNumber\", ' | ') from (select * from \"Points\" order by \"PntID\")"),
@@ -745,8 +760,8 @@ TEST_F(TvqposSyncerTest, AnElementsRunWritesThePointsMasterDataAsThePointStoresI
                     "where \"MptmMaster\" = \"MgrpID\"), ' ') from (select * from \"MatGroups\" order by \"MgrpID\")"),
               "4:1:2 5:0:0");
     EXPECT_EQ(Point("select coalesce(\"ModiQnt\", -1) || ':' || \"ModiPrice\" from \"Modifiers\""), "-1.0000:0.5000");
-    for (const char* title : {"Rules", "Employees", "Accounts", "PayMuniments", "Currencies", "Units", "Groups",
-                              "Modifiers", "MatPrinters", "Offers", "Tables"})
+    for (const char* title : {"Rules", "Employees", "Accounts", "PayMuniments", "Currencies", "Units", "Materials",
+                              "Groups", "Modifiers", "MatPrinters", "Offers", "Tables"})
         EXPECT_TRUE(Log->Holds(std::string("Run [") + title + "]")) << title;
 
     // A second run rebuilds the groups, not adding to them.
@@ -775,4 +790,81 @@ TEST_F(TvqposSyncerTest, ADataRunSendsTheAccountsSettingsWithNullsForNoDiscountA
         << "no discount and no limit are nulls; an account with prices only gets a row of them; 77 is gone";
     EXPECT_TRUE(Log->Holds("Run [AccInfo]"));
     EXPECT_EQ(StagedRefIDs(), "1,2,3");
+}
+
+namespace {
+// A desktop that holds Ctrl down while it is installed.
+class TCtrlDesktop : public osDesktop::TDefaultDesktop {
+public:
+    bool IsKeyDown(int vVirtualKey) const override { return vVirtualKey == 0x11; }
+};
+} // namespace
+
+// 2,000 barcodes of 1,000 materials (two each) at a retail price of 11.25;
+// material 1000 has no retail price and its barcodes a price of their own
+// of 9.50; material 999 is inactive.
+TEST_F(TvqposSyncerTest, TheMaterialsGoWhenTheirRowOrPricesChangedAllOfThemWithCtrlOrANewCurrency) {
+    Firm->Run("delete from \"DasBarcodes\"");
+    Firm->Run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1), (2, 'دولار', "
+              "3.75) on conflict (\"CurID\") do update set \"CurEqu\" = excluded.\"CurEqu\"");
+    Firm->Run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (50, 'حبة')");
+    Firm->Run("insert into \"Prices\" (\"SelmID\", \"SelmName\") values (1, 'سعر التجزئة')");
+    Firm->Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmInactive\") select n, 'مادة ' || n, n = 999 "
+              "from generate_series(1, 1000) n");
+    Firm->Run("insert into \"MatBarcodes\" (\"MbrElement\", \"MbrNumber\", \"MbrBarcode\", \"MbrUnity\", "
+              "\"MbrPrice\") select n / 2 + 1, n % 2, 'B' || lpad(n::text, 5, '0'), 50, 9.5 from generate_series(0, 1999) "
+              "n");
+    Firm->Run("insert into \"MatPrices\" (\"MtpElement\", \"MtpPrice\", \"MtpUnity\", \"MtpValue\") select n, 1, "
+              "50, 11.25 from generate_series(1, 999) n");
+    Firm->Run("update \"VqePoses\" set \"VqposSalePrice\" = 1 where \"VqposID\" = 3");
+    const auto writes = [&] {
+        const std::string count = Point("select \"MwCount\" from \"MatWrites\"");
+        Direct->Execute("update \"MatWrites\" set \"MwCount\" = 0");
+        return count;
+    };
+    const std::string activeIDs = "select \"RegValue\" from \"Registry\" where \"RegGuid\" = 'Materials' and "
+                                  "\"RegName\" = 'ActiveIDs'";
+    const std::string prices = "select list(\"MatID\" || ':' || \"MatCode\" || ':' || \"MatUnitName\" || ':' || "
+                               "\"MatPrice\", ' ') from (select * from \"Materials\" where \"MatID\" in (1, 2, 1999, "
+                               "2000) order by \"MatID\")";
+    LogIn();
+    const auto run = [&] { (void)TvqposSyncer().ExecVqpos({csiElements}); };
+    run();
+    EXPECT_FALSE(Log->Holds("Sync.................Error")) << ::testing::PrintToString(Log->Drained());
+    EXPECT_EQ(writes(), "1998") << "every active barcode";
+    const std::string ids = Point(activeIDs);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), ',') + 1, 1998);
+    const std::string inactive = Firm->Sql("select string_agg(\"DbarID\"::text, ',') from \"DasBarcodes\" where "
+                                           "\"DbarElement\" = 999");
+    EXPECT_EQ(Point("select count(*) from \"Materials\" where \"MatCode\" in ('B01996', 'B01997')"), "0");
+    EXPECT_EQ(("," + ids + ",").find("," + inactive.substr(0, inactive.find(',')) + ","), std::string::npos)
+        << "an inactive barcode is neither written nor listed";
+    EXPECT_EQ(Point(prices), "1:B00000:حبة:11.2500 2:B00001:حبة:11.2500 1999:B01998:حبة:9.5000 2000:B01999:حبة:9.5000")
+        << "without a retail price, the barcode's own";
+
+    run();
+    EXPECT_EQ(writes(), "0") << "nothing changed";
+    EXPECT_EQ(Point(activeIDs), ids);
+
+    Firm->Run("update \"MatPrices\" set \"MtpValue\" = 12.5 where \"MtpElement\" = 1");
+    run();
+    EXPECT_EQ(writes(), "2") << "the material's two barcodes only";
+    EXPECT_EQ(Point("select list(\"MatPrice\", ' ') from \"Materials\" where \"MatID\" <= 3"), "12.5000 12.5000 11.2500");
+
+    {
+        const std::shared_ptr<osDesktop::IDesktop> before = osDesktop::SetDesktop(std::make_shared<TCtrlDesktop>());
+        run();
+        (void)osDesktop::SetDesktop(before);
+    }
+    EXPECT_EQ(writes(), "1998") << "Ctrl held at the syncer's creation writes every row";
+
+    // The point goes over to dollars; it has no open tickets.
+    Firm->Run("update \"VqePoses\" set \"VqposCur\" = 2 where \"VqposID\" = 3");
+    run();
+    EXPECT_EQ(writes(), "1998") << "a new currency writes every row";
+    EXPECT_EQ(Point(prices), "1:B00000:حبة:3.3333 2:B00001:حبة:3.3333 1999:B01998:حبة:2.5333 2000:B01999:حبة:2.5333")
+        << "12.50 and 9.50 riyals at 3.75";
+    EXPECT_EQ(Point("select \"MatPrice\" || '' from \"Materials\" where \"MatID\" = 3"), "3.0000") << "11.25 at 3.75";
+    run();
+    EXPECT_EQ(writes(), "0") << "the point keeps its new currency";
 }
