@@ -2,6 +2,10 @@
 
 #include "modules/trips/trsGrids.h"
 
+#include "framework/engines/prmLangs.h"
+
+#include <utility>
+
 TtrsBusTypesEdit::TtrsBusTypesEdit() {
     SetTableName("BusTypes");
     KeyField = "BstID";
@@ -62,4 +66,9 @@ void TtrsTripPricesTable::DoInitDBInfo() {
     TrpValueCol = CreateDBColumn<TprmDBCurrencyColumn>("TripPrices", "TppValue", 120);
     TrpMinCol = CreateDBColumn<TprmDBCurrencyColumn>("TripPrices", "TppMin", 120);
     TrpMaxCol = CreateDBColumn<TprmDBCurrencyColumn>("TripPrices", "TppMax", 120);
+    const std::pair<TprmCustomColumn*, const char*> titles[] = {{TrpFromCol, "من"},         {TrpToCol, "الى"},
+                                                                {TrpBusTypeCol, "النوع"},   {TrpValueCol, "السعر"},
+                                                                {TrpMinCol, "الحد الادنى"}, {TrpMaxCol, "الحد الاعلى"}};
+    for (const auto& [column, title] : titles)
+        column->SetTitle(prmLangs::_(title));
 }

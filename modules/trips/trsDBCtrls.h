@@ -52,8 +52,8 @@ public:
     std::string ClassName() const override { return "TtrsTripDealersEdit"; }
 };
 
-// The accounts that may become drivers ("viewDrvLookups"), with the
-// accounts edit's own conditions.
+// The drivers ("viewDrvLookups": their accounts), with the accounts edit's
+// own conditions.
 class TtrsDriversEdit : public TvqaAccountsEdit {
 public:
     TtrsDriversEdit();

@@ -1,8 +1,10 @@
 // The trips plug-in: what it adds to the program when it is loaded. The
 // trips library registers its kinds itself but not its agent; this unit
 // registers the one descendant the session makes after log-in, whose seeds
-// are the trips menu and screens (trsSeeds).
+// are the trips menu and screens (trsSeeds), the trips kinds' settings pages
+// and the reports' parameter forms.
 
+#include "modules/trips/plugin/tripplugMunProps.h"
 #include "modules/trips/plugin/trsSeeds.h"
 
 #include "modules/trips/trsClasses.h"
@@ -24,6 +26,8 @@ public:
 struct TtripplugRegistrar {
     TtripplugRegistrar() {
         RegisterAgents<TtripplugAgent>("TtrsAgent");
+        // The trips kinds' settings pages (their accounts).
+        tripplugMunProps::Register();
         trsSeeds::RegisterReportForms();
     }
 } tripplugRegistrar;

@@ -14,6 +14,7 @@
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkForms.h"
 
 #include <exception>
@@ -49,11 +50,104 @@ bool ShownWhenRefused(const std::function<void()>& vWork) {
 
 // ---- the reports' parameters ----------------------------------------------------------------
 
-TtripplugReportForm::TtripplugReportForm() {
+TtripplugReportForm::TtripplugReportForm() : FKindsBox(rtl::New<TTripsMunListBox>()), KindsBox(*FKindsBox) {
     SetName("tripplugReportForm");
     if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
-    SetClientSize(560, 320);
+    vqaPlace::Labelled(AccEdit, this, "AccEdit", nullptr, "العميل", 0, 0);
+    vqaPlace::Labelled(FromDateEdit, this, "FromDateEdit", nullptr, "من تاريخ", 0, 1);
+    vqaPlace::Labelled(ToDateEdit, this, "ToDateEdit", nullptr, "الى تاريخ", 0, 2);
+    // The list box's label is not looked up with the edits' ones.
+    vqaPlace::Labelled(KindsBox, this, "KindsBox", nullptr, prmLangs::_("المستندات").c_str(), 1, 0);
+    KindsBox.SetBounds(KindsBox.Left(), KindsBox.Top(), KindsBox.Width(), vqaPlace::RowHeight * 2 + 24);
+    vqaPlace::Labelled(NumberEdit, this, "NumberEdit", nullptr, "الرقم", 0, 3);
+    vqaPlace::Labelled(DocEdit, this, "DocEdit", nullptr, "الوثيقة", 1, 3);
+    vqaPlace::Labelled(FromEdit, this, "FromEdit", nullptr, "من", 0, 4);
+    vqaPlace::Labelled(ToEdit, this, "ToEdit", nullptr, "الى", 1, 4);
+    vqaPlace::Labelled(NoteEdit, this, "NoteEdit", nullptr, "ملاحظات", 0, 5, 2 * vqaPlace::ColumnWidth + 16);
+    FRow = 6;
+    Finish();
+}
+
+TtripplugReportForm::~TtripplugReportForm() {
+    BeforeDestruction();
+    vqaPlace::Detach(
+        {&AccEdit, &FromDateEdit, &ToDateEdit, &KindsBox, &NumberEdit, &DocEdit, &FromEdit, &ToEdit, &NoteEdit});
+}
+
+void TtripplugReportForm::Finish() {
+    SetClientSize(2 * vqaPlace::FirstLeft + 2 * vqaPlace::ColumnWidth + 16,
+                  vqaPlace::FirstTop + vqaPlace::RowHeight * FRow + 8);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+void TtripplugReportForm::DoShow() {
+    TtrsReportForm::DoShow();
+    KindsBox.LoadItems();
+}
+
+void TtripplugReportForm::DoGatherReportParams(const std::shared_ptr<IMiscParams>& vParams) {
+    TtrsReportForm::DoGatherReportParams(vParams);
+    vParams->GetParam("Account")->SetAsInteger(static_cast<Integer>(AccEdit.Data()));
+    vParams->GetParam("FromDate")->SetAsDateTime(FromDateEdit.AsDate());
+    vParams->GetParam("ToDate")->SetAsDateTime(ToDateEdit.AsDate());
+    vParams->GetParam("Number")->SetAsString(rtl::Trim(NumberEdit.Text()));
+    vParams->GetParam("Doc")->SetAsString(rtl::Trim(DocEdit.Text()));
+    vParams->GetParam("Note")->SetAsString(rtl::Trim(NoteEdit.Text()));
+    vParams->GetParam("From")->SetAsInteger(static_cast<Integer>(FromEdit.Data()));
+    vParams->GetParam("To")->SetAsInteger(static_cast<Integer>(ToEdit.Data()));
+    vParams->GetParam("Muniments")->SetAsString(KindsBox.GetSQL());
+}
+
+TtripplugScheduleReportForm::TtripplugScheduleReportForm() {
+    SetName("tripplugScheduleReportForm");
+    vqaPlace::Labelled(DateEdit, this, "DateEdit", nullptr, "يوم الرحلات", 0, FRow);
+    DateEdit.SetAsDate(rtl::Date());
+    vqaPlace::Labelled(RepeatCountChk, this, "RepeatCountChk", nullptr, "سطر لكل حافلة", 1, FRow);
+    ++FRow;
+    Finish();
+}
+
+TtripplugScheduleReportForm::~TtripplugScheduleReportForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&DateEdit, &RepeatCountChk});
+}
+
+void TtripplugScheduleReportForm::DoGatherReportParams(const std::shared_ptr<IMiscParams>& vParams) {
+    TtripplugReportForm::DoGatherReportParams(vParams);
+    vParams->GetParam("Date")->SetAsDateTime(DateEdit.AsDate());
+    vParams->GetParam("RepeatCount")->SetAsBoolean(RepeatCountChk.Checked());
+}
+
+TtripplugBusesReportForm::TtripplugBusesReportForm() {
+    SetName("tripplugBusesReportForm");
+    vqaPlace::Labelled(BusTypeEdit, this, "BusTypeEdit", nullptr, "النوع", 0, FRow);
+    vqaPlace::Labelled(BusEdit, this, "BusEdit", nullptr, "الحافلة", 1, FRow);
+    BusEdit.SetLeach(lchChilds);
+    BusTypeEdit.OnDataChanged = [this] { BusEdit.SetBusType(static_cast<Integer>(BusTypeEdit.Data())); };
+    ++FRow;
+    vqaPlace::Labelled(DriverEdit, this, "DriverEdit", nullptr, "السائق", 0, FRow);
+    vqaPlace::Labelled(ShowAllChk, this, "ShowAllChk", nullptr, "المسارات بلا حافلات", 1, FRow);
+    ++FRow;
+    vqaPlace::Labelled(TripFromDateEdit, this, "TripFromDateEdit", nullptr, "رحلات من", 0, FRow);
+    vqaPlace::Labelled(TripToDateEdit, this, "TripToDateEdit", nullptr, "رحلات الى", 1, FRow);
+    ++FRow;
+    Finish();
+}
+
+TtripplugBusesReportForm::~TtripplugBusesReportForm() {
+    BeforeDestruction();
+    BusTypeEdit.OnDataChanged = nullptr;
+    vqaPlace::Detach({&BusTypeEdit, &BusEdit, &DriverEdit, &ShowAllChk, &TripFromDateEdit, &TripToDateEdit});
+}
+
+void TtripplugBusesReportForm::DoGatherReportParams(const std::shared_ptr<IMiscParams>& vParams) {
+    TtripplugReportForm::DoGatherReportParams(vParams);
+    vParams->GetParam("BusType")->SetAsInteger(static_cast<Integer>(BusTypeEdit.Data()));
+    vParams->GetParam("Bus")->SetAsInteger(static_cast<Integer>(BusEdit.Data()));
+    vParams->GetParam("Driver")->SetAsInteger(static_cast<Integer>(DriverEdit.Data()));
+    vParams->GetParam("TripFromDate")->SetAsDateTime(TripFromDateEdit.AsDate());
+    vParams->GetParam("TripToDate")->SetAsDateTime(TripToDateEdit.AsDate());
+    vParams->GetParam("ShowAll")->SetAsBoolean(ShowAllChk.Checked());
 }
 
 // ---- the trip order ------------------------------------------------------------------------
@@ -92,6 +186,12 @@ void TtripplugOrderForm::InitDBInfo(TprmDBInfo& Info) {
     Info.TableName = "TripOrders";
     Info.IDField = "TpoID";
     Info.DefaultControl = &AccEdit;
+}
+
+void TtripplugOrderForm::DoStartUp() {
+    TvqaMunimentForm::DoStartUp();
+    // A new order made on a screen that holds none is not cleared first.
+    if (ID() == 0) BusesGrid.FillGrid({});
 }
 
 void TtripplugOrderForm::InitPostValidators() {
@@ -150,8 +250,10 @@ bool TtripplugActivateForm::SaveClick() {
 void TtripplugActivateForm::DoBuildLinks() {
     TtrsForm::DoBuildLinks();
     (void)RegisterToolLabel("أدوات");
-    (void)RegisterToolLink("تخزين", [this](TToolLink*) { (void)SaveClick(); }, Int64(0), true);
-    (void)RegisterToolLink("تحديث", [this](TToolLink*) { Reload(); }, Int64(0), true);
+    (void)RegisterToolLink(
+        "تخزين", [this](TToolLink*) { (void)SaveClick(); }, Int64(0), true);
+    (void)RegisterToolLink(
+        "تحديث", [this](TToolLink*) { Reload(); }, Int64(0), true);
 }
 
 // ---- paying the buses' expenses ------------------------------------------------------------------
@@ -212,7 +314,10 @@ bool TtripplugPayForm::PayClick() {
 void TtripplugPayForm::DoBuildLinks() {
     TtrsForm::DoBuildLinks();
     (void)RegisterToolLabel("أدوات");
-    (void)RegisterToolLink("تسديد", [this](TToolLink*) { (void)PayClick(); }, Int64(0), true);
-    (void)RegisterToolLink("تحديد الكل", [this](TToolLink*) { Grid.UpdateRowsSelected(true); }, Int64(0), true);
-    (void)RegisterToolLink("الغاء التحديد", [this](TToolLink*) { Grid.UpdateRowsSelected(false); }, Int64(0), true);
+    (void)RegisterToolLink(
+        "تسديد", [this](TToolLink*) { (void)PayClick(); }, Int64(0), true);
+    (void)RegisterToolLink(
+        "تحديد الكل", [this](TToolLink*) { Grid.UpdateRowsSelected(true); }, Int64(0), true);
+    (void)RegisterToolLink(
+        "الغاء التحديد", [this](TToolLink*) { Grid.UpdateRowsSelected(false); }, Int64(0), true);
 }

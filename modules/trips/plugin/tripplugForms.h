@@ -22,6 +22,8 @@
 #include "core/screens/vqeDBCtrls.h"
 
 #include "framework/controls/prmCtrlsDate.h"
+#include "framework/controls/prmCtrlsEdit.h"
+#include "framework/controls/prmCtrlsToggles.h"
 
 #include <memory>
 #include <string>
@@ -34,14 +36,73 @@ inline constexpr const char* ActivateSeed = "TripActivate";
 inline constexpr const char* PaySeed = "TripsPay";
 } // namespace tripplugForms
 
-// The trips reports' parameter form: the base's rows (dates, account) and filters.
+// The trips reports' parameter forms. Every one asks for the orders'
+// filters: the customer ("Account"), the order dates ("FromDate",
+// "ToDate"), the number, document and note each contained in the order's
+// ("Number", "Doc", "Note"), the legs' regions ("From", "To") and the trip
+// order kinds ("Muniments", all when none or all are ticked).
 class TtripplugReportForm : public TtrsReportForm {
+    std::unique_ptr<TTripsMunListBox> FKindsBox;
+
 public:
     TtripplugReportForm();
+    ~TtripplugReportForm() override;
     std::string ClassName() const override { return "TtripplugReportForm"; }
+
+    TvqaAccountsEdit AccEdit;
+    TprmDateEdit FromDateEdit;
+    TprmDateEdit ToDateEdit;
+    TprmEdit NumberEdit;
+    TprmEdit DocEdit;
+    TvqaRegionsEdit FromEdit;
+    TvqaRegionsEdit ToEdit;
+    TprmEdit NoteEdit;
+    TTripsMunListBox& KindsBox;
 
 protected:
     std::string SupportLangSource() override { return "Tours"; }
+    void DoShow() override;
+    void DoGatherReportParams(const std::shared_ptr<IMiscParams>& vParams) override;
+
+    // The next free row below the orders' filters.
+    Integer FRow = 0;
+    // The form sized to its rows and turned to the reading direction.
+    void Finish();
+};
+
+// The day's schedule ("Date", today at first), each leg's line printed once
+// per bus ordered when "RepeatCount" is ticked.
+class TtripplugScheduleReportForm : public TtripplugReportForm {
+public:
+    TtripplugScheduleReportForm();
+    ~TtripplugScheduleReportForm() override;
+    std::string ClassName() const override { return "TtripplugScheduleReportForm"; }
+
+    TprmDateEdit DateEdit;
+    TprmCheckBox RepeatCountChk;
+
+protected:
+    void DoGatherReportParams(const std::shared_ptr<IMiscParams>& vParams) override;
+};
+
+// The activated buses (and by customer): bus type, bus, driver, the legs'
+// dates ("TripFromDate" to the end of "TripToDate") and "ShowAll" (the legs
+// without buses too).
+class TtripplugBusesReportForm : public TtripplugReportForm {
+public:
+    TtripplugBusesReportForm();
+    ~TtripplugBusesReportForm() override;
+    std::string ClassName() const override { return "TtripplugBusesReportForm"; }
+
+    TtrsBusTypesEdit BusTypeEdit;
+    TtrsBusesEdit BusEdit;
+    TtrsDriversEdit DriverEdit;
+    TprmDateEdit TripFromDateEdit;
+    TprmDateEdit TripToDateEdit;
+    TprmCheckBox ShowAllChk;
+
+protected:
+    void DoGatherReportParams(const std::shared_ptr<IMiscParams>& vParams) override;
 };
 
 class TtripplugOrderForm : public TvqaMunimentForm {
@@ -66,6 +127,8 @@ protected:
     std::string SupportLangSource() override { return "Tours"; }
     void InitDBInfo(TprmDBInfo& Info) override;
     void InitPostValidators() override;
+    // A screen opened on no order lists every bus type for the first one.
+    void DoStartUp() override;
 };
 
 class TtripplugActivateForm : public TtrsForm {

@@ -1,6 +1,7 @@
 #include "modules/trips/plugin/trsSeeds.h"
 
 #include "modules/trips/plugin/tripplugForms.h"
+#include "modules/trips/plugin/tripplugTables.h"
 #include "modules/trips/trsReports.h"
 
 #include "core/model/vqeReports.h"
@@ -37,22 +38,57 @@ void KindScreen(TSeedItems* vSeeds, const char* vName, const char* vCaption, TFo
     seed->SetOptions(TSeedOptions{doInternal});
 }
 
+// The trips tables' screens: bus types, dealers, route prices, drivers, buses.
+struct TtrsTableEntry {
+    const char* Name;
+    const char* Caption;
+    TFormClass (*Form)();
+};
+
+template <class TForm> TFormClass TrsFormOf() {
+    return TprmFormSeed::FormClassOf<TForm>();
+}
+
+const TtrsTableEntry cTripsTables[] = {
+    {tripplugTables::BusTypesSeed, "انواع الحافلات", &TrsFormOf<TtripplugBusTypesForm>},
+    {tripplugTables::DealersSeed, "وكلاء الرحلات", &TrsFormOf<TtripplugDealersForm>},
+    {tripplugTables::PricesSeed, "اسعار الرحلات", &TrsFormOf<TtripplugPricesForm>},
+    {tripplugTables::DriversSeed, "السائقين", &TrsFormOf<TtripplugDriversForm>},
+    {tripplugTables::BusesSeed, "الحافلات", &TrsFormOf<TtripplugBusesForm>},
+};
+
+void TablesScreens(TSeedItems* vSeeds) {
+    for (const TtrsTableEntry& table : cTripsTables) {
+        if (vSeeds->Find(table.Name) != nullptr) continue;
+        auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, table.Name, table.Form());
+        seed->SetCaption(table.Caption);
+        seed->SetParent(trsSeeds::TripsMenu);
+        seed->SetPrivilege("Cards");
+        seed->SetSecurityLevel(slUser);
+    }
+}
+
 // A report of the trips menu's reports group: its seed's name, caption and class.
 struct TtrsReportEntry {
     const char* Name;
     const char* Caption;
     TvqReportClass (*Report)();
+    void (*RegisterForm)(const std::string& vName);
 };
+
+template <class TForm> void TrsRegisterForm(const std::string& vName) {
+    vqClasses::RegisterReportForm<TForm>(vName);
+}
 
 template <class TReport> TvqReportClass TrsReportOf() {
     return TvqReportClass::Of<TReport>();
 }
 
 const TtrsReportEntry cTripsReports[] = {
-    {"repTripOrders", "اوامر الرحلات", &TrsReportOf<TrepTripOrders>},
-    {"repTripSchedule", "جدول الرحلات", &TrsReportOf<TrepTripSchedule>},
-    {"repTptmBuses", "الحافلات المفعلة", &TrsReportOf<TrepTptmBuses>},
-    {"repAccTrips", "رحلات الحسابات", &TrsReportOf<TrepAccTrips>},
+    {"repTripOrders", "اوامر الرحلات", &TrsReportOf<TrepTripOrders>, &TrsRegisterForm<TtripplugReportForm>},
+    {"repTripSchedule", "جدول الرحلات", &TrsReportOf<TrepTripSchedule>, &TrsRegisterForm<TtripplugScheduleReportForm>},
+    {"repTptmBuses", "الحافلات المفعلة", &TrsReportOf<TrepTptmBuses>, &TrsRegisterForm<TtripplugBusesReportForm>},
+    {"repAccTrips", "رحلات الحسابات", &TrsReportOf<TrepAccTrips>, &TrsRegisterForm<TtripplugBusesReportForm>},
 };
 
 void TripsReports(TSeedItems* vSeeds) {
@@ -75,8 +111,7 @@ void TripsReports(TSeedItems* vSeeds) {
 
 void trsSeeds::RegisterReportForms() {
     for (const TtrsReportEntry& report : cTripsReports)
-        if (vqClasses::repForms()->FindForm(std::string(report.Name)) == nullptr)
-            vqClasses::RegisterReportForm<TtripplugReportForm>(report.Name);
+        if (vqClasses::repForms()->FindForm(std::string(report.Name)) == nullptr) report.RegisterForm(report.Name);
 }
 
 void trsSeeds::RegisterSeeds(TSeedItems* vSeeds) {
@@ -98,8 +133,8 @@ void trsSeeds::RegisterSeeds(TSeedItems* vSeeds) {
         seed->SetPrivilege("Cards");
         seed->SetSecurityLevel(slUser);
     }
+    TablesScreens(vSeeds);
     KindScreen(vSeeds, tripplugForms::OrderSeed, "امر رحلة", TprmFormSeed::FormClassOf<TtripplugOrderForm>());
-    KindScreen(vSeeds, tripplugForms::PaySeed, "تسديد مصاريف الحافلات",
-               TprmFormSeed::FormClassOf<TtripplugPayForm>());
+    KindScreen(vSeeds, tripplugForms::PaySeed, "تسديد مصاريف الحافلات", TprmFormSeed::FormClassOf<TtripplugPayForm>());
     TripsReports(vSeeds);
 }

@@ -2,7 +2,8 @@
 
 // What the trips plug-in adds to the program, in one list: the trips menu
 // "الرحلات" with the trips kinds' screen (administrators), the day's bus
-// activation, and the screens the trips kinds open under their own names
+// activation, the tables (bus types, trip dealers, route prices, drivers and
+// buses), and the screens the trips kinds open under their own names
 // (the trip order and the expense payment), and the reports group with the
 // four trips reports.
 

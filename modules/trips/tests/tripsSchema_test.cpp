@@ -168,7 +168,7 @@ TEST(tripsSchema, ActivatingAndDeletingBusesMovesTheCountOfTheirLegAndOrderedTyp
         << "an order takes its legs and counts with it";
 }
 
-TEST(tripsSchema, TheViewsNameTheBusesTheDriversAndTheAccountsADriverMayBe) {
+TEST(tripsSchema, TheViewsNameTheBusesAndTheDriversAndOfferTheDriversWhereOneIsPicked) {
     KV_REQUIRE_PG();
     TTripsFirm firm;
     ASSERT_TRUE(firm.Made);
@@ -182,7 +182,8 @@ TEST(tripsSchema, TheViewsNameTheBusesTheDriversAndTheAccountsADriverMayBe) {
               "41:سالم القحطاني:9.5000");
     const std::string offered = firm.Sql("select ',' || string_agg(\"ElmID\"::text, ',' order by \"ElmID\") || ',' "
                                          "from \"viewDrvLookups\" where \"ElmID\" between 40 and 50");
-    EXPECT_EQ(offered, ",42,50,") << "leaf accounts that are not drivers yet: no book, not the driver";
+    EXPECT_EQ(offered, ",41,") << "a driver is picked from the drivers";
+    EXPECT_EQ(firm.Sql("select \"DrvCommissionRate\"::text from \"viewDrvLookups\" where \"ElmID\" = 41"), "9.5000");
 
     firm.Run("delete from \"Accounts\" where \"ElmID\" = 41");
     EXPECT_EQ(firm.Sql("select count(*) from \"Drivers\"") + "/" +

@@ -425,7 +425,7 @@ std::vector<Int64> Offered(TprmLookupEdit& vEdit, const std::string& vKey) {
 
 } // namespace
 
-TEST_F(TtrsAgentTest, TheLookUpsOfferBusesOfTheirTypeDriversToBeBusTypesAndDealers) {
+TEST_F(TtrsAgentTest, TheLookUpsOfferBusesOfTheirTypeTheDriversBusTypesAndDealers) {
     TtrsAgent* agent = LogIn();
     ASSERT_NE(agent, nullptr);
     Firm->Run("insert into \"Buses\" (\"BusID\", \"BusType\") values (61, 3), (62, 5), (63, 3)");
@@ -443,9 +443,7 @@ TEST_F(TtrsAgentTest, TheLookUpsOfferBusesOfTheirTypeDriversToBeBusTypesAndDeale
     }
     TtrsDriversEdit drivers;
     const std::vector<Int64> offered = Offered(drivers, "ElmID");
-    EXPECT_TRUE(std::find(offered.begin(), offered.end(), 42) != offered.end()) << "a leaf account";
-    EXPECT_TRUE(std::find(offered.begin(), offered.end(), 41) == offered.end()) << "a driver already";
-    EXPECT_TRUE(std::find(offered.begin(), offered.end(), 40) == offered.end()) << "a book account";
+    EXPECT_EQ(offered, std::vector<Int64>{41}) << "only the drivers: no other account, no book";
     TtrsBusTypesEdit types;
     EXPECT_EQ(Offered(types, "BstID"), (std::vector<Int64>{3, 5}));
     TtrsTripDealersEdit dealers;

@@ -6,11 +6,13 @@
 // "الرحلات" holds the trips kinds' screen, where a trip order kind and a
 // trips payment kind are added through the new kind's dialog; each kind's
 // entry then opens its screen (the trip order, the expense payment), and
-// the day's bus activation opens from its entry; an order with its note typed
-// is saved from the order screen. Each screen is pictured
+// the day's bus activation, the tables (bus types, dealers, route prices,
+// drivers, buses) and the four reports' parameter forms open from their
+// entries; an order with its note typed is saved from the order screen. Each screen is pictured
 // and shows no message key; psql reads the kinds back.
 #include "modules/trips/plugin/trsSeeds.h"
 #include "modules/trips/trsClasses.h"
+#include "modules/stock/plugin/tests/stockplugCardsTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
@@ -150,13 +152,22 @@ TEST_P(TtripplugMenuWalkTest, TheTripsMenuOpensTheKindsWhoseEntriesOpenTheOrderA
         const std::pair<TTBCustomItem*, const char*> screens[] = {
             {stpwtest::KindEntry(main, "TripOrders"), "TtripplugOrderForm"},
             {stpwtest::KindEntry(main, "TripPay"), "TtripplugPayForm"},
-            {vqetest::WalkEntry(main.MenuBar()->Items(), "TripActivate"), "TtripplugActivateForm"}};
+            {vqetest::WalkEntry(main.MenuBar()->Items(), "TripActivate"), "TtripplugActivateForm"},
+            {vqetest::WalkEntry(main.MenuBar()->Items(), "trsBusTypes"), "TtripplugBusTypesForm"},
+            {vqetest::WalkEntry(main.MenuBar()->Items(), "trsTripDealers"), "TtripplugDealersForm"},
+            {vqetest::WalkEntry(main.MenuBar()->Items(), "trsTripPrices"), "TtripplugPricesForm"},
+            {vqetest::WalkEntry(main.MenuBar()->Items(), "trsDrivers"), "TtripplugDriversForm"},
+            {vqetest::WalkEntry(main.MenuBar()->Items(), "trsBuses"), "TtripplugBusesForm"},
+            {vqetest::WalkEntry(main.MenuBar()->Items(), "repTripOrders"), "TtripplugReportForm"},
+            {vqetest::WalkEntry(main.MenuBar()->Items(), "repTripSchedule"), "TtripplugScheduleReportForm"},
+            {vqetest::WalkEntry(main.MenuBar()->Items(), "repTptmBuses"), "TtripplugBusesReportForm"},
+            {vqetest::WalkEntry(main.MenuBar()->Items(), "repAccTrips"), "TtripplugBusesReportForm"}};
         for (const auto& [entry, className] : screens) {
             TCustomForm* form = OpenEntry<TCustomForm>(entry, className);
             if (form == nullptr) continue;
             EXPECT_EQ(form->ClassName(), className);
             if (std::string(className) == "TtripplugOrderForm") TypeOrder(*form, seen);
-            Look(*form, className, seen);
+            Look(*form, stpwtest::SeedOf(entry) + "-" + className, seen);
             form->Close();
             vqetest::WalkSettle();
         }
@@ -168,7 +179,7 @@ TEST_P(TtripplugMenuWalkTest, TheTripsMenuOpensTheKindsWhoseEntriesOpenTheOrderA
         EXPECT_EQ(seen.MenuCaption, "Trips");
     }
     EXPECT_EQ(seen.DialogsShown, 2);
-    ASSERT_EQ(seen.Screens.size(), 4u);
+    ASSERT_EQ(seen.Screens.size(), 13u);
     for (const TTmwScreen& screen : seen.Screens) {
         SCOPED_TRACE(screen.Name);
         EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
@@ -177,10 +188,11 @@ TEST_P(TtripplugMenuWalkTest, TheTripsMenuOpensTheKindsWhoseEntriesOpenTheOrderA
         EXPECT_TRUE(stpwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
     }
     EXPECT_TRUE(seen.OrderSaved) << "the order screen saved the typed order";
-    EXPECT_EQ(Psql("select concat_ws('|', \"MunGuid\", \"TpoNote\", \"JurMunNumber\", \"JurMuniment\" = \"TpoMuniment\") "
-                   "from \"TripOrders\" join \"Journals\" on \"JurID\" = \"TpoJournal\" join \"Muniments\" on "
-                   "\"MunID\" = \"TpoMuniment\""),
-              "TripOrders|عمرة رمضان|2|t\n")
+    EXPECT_EQ(
+        Psql("select concat_ws('|', \"MunGuid\", \"TpoNote\", \"JurMunNumber\", \"JurMuniment\" = \"TpoMuniment\") "
+             "from \"TripOrders\" join \"Journals\" on \"JurID\" = \"TpoJournal\" join \"Muniments\" on "
+             "\"MunID\" = \"TpoMuniment\""),
+        "TripOrders|عمرة رمضان|2|t\n")
         << "the order is stored with its kind and a journal of its own, numbered after the kind's number 1";
     EXPECT_EQ(Psql("select \"MunGuid\" || '|' || \"MunName\" from \"Muniments\" where \"MunGuid\" in ('TripOrders', "
                    "'TripPay') order by \"MunID\""),
