@@ -119,7 +119,7 @@ bool TAttendClockDevice::SyncEmployees(TkvcSQLTransaction& vTransaction, const T
     TKeyArray employees;
     vqClasses::FillKeyArray(&vTransaction, "viewEmployees", "ElmID", "ElmName", employees, "ElmBarcode");
     bool synced = false;
-    DoSyncEmployees(employees, vClock, synced);
+    DoSyncEmployees(vTransaction, employees, vClock, synced);
     return synced;
 }
 
@@ -143,14 +143,16 @@ Integer NumberOr(std::string_view vText, Integer vDefault) {
 // The drivers the library brings, registered when it loads.
 struct TClockDevicesRegistrar {
     TClockDevicesRegistrar() {
-        salClasses::RegisterAttendClockDevices(
-            {std::make_shared<THandPunchDevice>(), std::make_shared<TZKDevice>(), std::make_shared<TZKSSRDevice>()});
+        salClasses::RegisterAttendClockDevices({std::make_shared<TVQEDevice>(), std::make_shared<THandPunchDevice>(),
+                                                std::make_shared<TZKNativeDevice>(), std::make_shared<TZKDevice>(),
+                                                std::make_shared<TZKSSRDevice>()});
     }
 } clockDevicesRegistrar;
 
 } // namespace
 
-void TUnsupportedClockDevice::DoSyncEmployees(const TKeyArray&, const TAttendClocksRec&, bool&) const {
+void TUnsupportedClockDevice::DoSyncEmployees(TkvcSQLTransaction&, const TKeyArray&, const TAttendClocksRec&,
+                                              bool&) const {
     Unsupported(*this);
 }
 
@@ -226,7 +228,14 @@ bool TAttendClockItem::UseSyncEmployees() const {
 bool TAttendClockItem::LoadAttcData(TkvcSQLTransaction& vTransaction) const {
     const std::unique_ptr<TAttendItems> items = FetchAttends();
     if (items == nullptr) return false;
-    (void)items->Post(vTransaction);
+    vTransaction.Start();
+    try {
+        (void)items->Post(vTransaction);
+        vTransaction.Commit();
+    } catch (...) {
+        if (vTransaction.Active()) vTransaction.Rollback();
+        throw;
+    }
     return true;
 }
 
@@ -262,6 +271,8 @@ void TAttendClockItems::LoadAttcData(TkvcSQLTransaction& vTransaction) const {
     for (const auto& item : FItems) {
         if (item->Suspend()) continue;
         prmEngines::AppendStatus("\n" + item->Name());
+        // Only a commit of its own puts the punches beyond a later rollback.
+        const bool committing = vTransaction.StartCount() == 0;
         if (!item->LoadAttcData(vTransaction)) {
             prmEngines::AppendStatus("  .......> Fail");
             continue;
@@ -269,7 +280,7 @@ void TAttendClockItems::LoadAttcData(TkvcSQLTransaction& vTransaction) const {
         prmEngines::AppendStatus("  .......> OK");
         if (!item->AutoClearLog()) continue;
         prmEngines::AppendStatus("\n     Clear Log ....");
-        prmEngines::AppendStatus(item->ClearLogData() ? "  .......> OK" : "  .......> Fail");
+        prmEngines::AppendStatus(committing && item->ClearLogData() ? "  .......> OK" : "  .......> Fail");
     }
 }
 

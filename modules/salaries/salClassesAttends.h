@@ -3,7 +3,10 @@
 // The punches a clock reports and their posting into "AttcItems": part of
 // the unit salClasses; include "modules/salaries/salClasses.h".
 
+#include "modules/salaries/rsiAPI.h"
 #include "modules/salaries/salElements.h"
+
+#include "modules/attendance/vqtdClasses.h"
 
 #include "framework/objects/prmClassesLists.h"
 
@@ -16,6 +19,7 @@
 
 class TkvcSQLTransaction;
 class TAttendItems;
+class TZKClient;
 
 // One punch as a clock reported it.
 class TAttendItem {
@@ -91,8 +95,9 @@ public:
 
 protected:
     virtual bool DoUseSyncEmployees() const { return false; }
-    virtual void DoSyncEmployees(const TKeyArray& /*vEmployees*/, const TAttendClocksRec& /*vClock*/,
-                                 bool& /*vResult*/) const {}
+    // vTransaction: the caller's, for a driver that reads more of the employees.
+    virtual void DoSyncEmployees(TkvcSQLTransaction& /*vTransaction*/, const TKeyArray& /*vEmployees*/,
+                                 const TAttendClocksRec& /*vClock*/, bool& /*vResult*/) const {}
     virtual void DoLoadAttends(TAttendItems& /*vItems*/, bool& /*vResult*/) const {}
     virtual void DoClearLogData(const TAttendClocksRec& /*vClock*/, bool& /*vResult*/) const {}
 };
@@ -102,22 +107,83 @@ protected:
 // with "unsupported".
 class TUnsupportedClockDevice : public TAttendClockDevice {
 protected:
-    void DoSyncEmployees(const TKeyArray& vEmployees, const TAttendClocksRec& vClock, bool& vResult) const override;
+    void DoSyncEmployees(TkvcSQLTransaction& vTransaction, const TKeyArray& vEmployees, const TAttendClocksRec& vClock,
+                         bool& vResult) const override;
     void DoLoadAttends(TAttendItems& vItems, bool& vResult) const override;
     void DoClearLogData(const TAttendClocksRec& vClock, bool& vResult) const override;
 };
 
+// The attendance relay (vqtdClients.h) at the clock's host and port. Its
+// punches come with the employee's id and the badge the relay knew; the relay
+// keeps them, so its log is never cleared and every collection reads all of
+// them (posting skips what it already holds). The employees of
+// "viewEmployees" and their fingerprint templates are sent whole.
+class TVQEDevice : public TAttendClockDevice {
+public:
+    std::string ClassName() const override { return "TVQEDevice"; }
+
+protected:
+    bool DoUseSyncEmployees() const override { return true; }
+    void DoSyncEmployees(TkvcSQLTransaction& vTransaction, const TKeyArray& vEmployees, const TAttendClocksRec& vClock,
+                         bool& vResult) const override;
+    void DoLoadAttends(TAttendItems& vItems, bool& vResult) const override;
+};
+
+// The relay's profile filled from the salaries database: every employee of
+// "viewEmployees" by id, and the templates of those employees by employee
+// and finger.
+class TVQEvqtdData : public TvqtdData {
+public:
+    std::string ClassName() const override { return "TVQEvqtdData"; }
+    static const TPropTable Table;
+    void Load(TkvcSQLTransaction& vTransaction);
+};
+
+// A fingerprint terminal over its own TCP protocol (TZKClient) at the clock's
+// host and port (4370 when none), with the clock's key. A log that could not
+// be read fails the collection, so that a clock whose log is cleared after
+// its collection never loses what it was not read of it; clearing sends the
+// terminal's clear-log command. Employees with a badge that is a number
+// other than 0 are written as users of that number.
+class TZKNativeDevice : public TAttendClockDevice {
+public:
+    std::string ClassName() const override { return "TZKNativeDevice"; }
+
+protected:
+    bool DoUseSyncEmployees() const override { return true; }
+    void DoSyncEmployees(TkvcSQLTransaction& vTransaction, const TKeyArray& vEmployees, const TAttendClocksRec& vClock,
+                         bool& vResult) const override;
+    void DoLoadAttends(TAttendItems& vItems, bool& vResult) const override;
+    void DoClearLogData(const TAttendClocksRec& vClock, bool& vResult) const override;
+    // The terminal's client, connected; nullptr when it cannot connect.
+    virtual std::unique_ptr<TZKClient> Connect(const TAttendClocksRec& vClock) const;
+};
+
+// A hand reader on a serial line, through its vendor's library: no peer here,
+// so fetching refuses with "unsupported". AddItem is what a fetch makes of
+// each element the reader hands out.
 class THandPunchDevice : public TUnsupportedClockDevice {
 public:
     std::string ClassName() const override { return "THandPunchDevice"; }
+    // A punch of the element: its time, mode 0, its text (rsiAPI::DataText)
+    // and, as its code, the user id's digits, which posting matches with an
+    // employee's badge.
+    static TAttendItem& AddItem(TAttendItems& vItems, const rsiAPI::TRsiDataLogElement& vElement);
 };
+// Terminals through their vendor's COM control: no peer here either. AddItem
+// is what a collection makes of each log record the control reads (its
+// minute, seconds 0; the enrolment number as the code).
 class TZKDevice : public TUnsupportedClockDevice {
 public:
     std::string ClassName() const override { return "TZKDevice"; }
+    static TAttendItem& AddItem(TAttendItems& vItems, Integer vEnrollNumber, Integer vMode, Word vYear, Word vMonth,
+                                Word vDay, Word vHour, Word vMinute);
 };
+// The same for terminals with text user ids: an id that is no number is user 0.
 class TZKSSRDevice : public TZKDevice {
 public:
     std::string ClassName() const override { return "TZKSSRDevice"; }
+    static Integer EnrollNumber(const std::string& vUserID);
 };
 
 namespace salClasses {
@@ -157,7 +223,8 @@ public:
     bool ClearLogData() const;
     bool SyncEmployees(TkvcSQLTransaction& vTransaction) const;
     bool UseSyncEmployees() const;
-    // Fetches the clock's punches and posts them; false when none came.
+    // Fetches the clock's punches and posts them in a transaction of their
+    // own, committed before it answers; false when none came.
     bool LoadAttcData(TkvcSQLTransaction& vTransaction) const;
 
 private:
@@ -175,7 +242,9 @@ public:
     const TAttendClockItem& Items(Integer vIndex) const { return *FItems.at(static_cast<size_t>(vIndex)); }
 
     // Collects and posts the punches of every clock not suspended, clearing
-    // the log of a clock that asks it only after its punches were posted;
+    // the log of a clock that asks it only after its punches were committed
+    // (never inside a transaction the caller holds open: that clock's clear
+    // shows "Fail");
     // each clock's name and "  .......> OK" or "  .......> Fail" in the status.
     void LoadAttcData(TkvcSQLTransaction& vTransaction) const;
     // Sends the employees to every clock not suspended whose driver joins

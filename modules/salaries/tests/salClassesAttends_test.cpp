@@ -24,7 +24,11 @@ protected:
         vWritten = vItems.Post(*Session->Transaction());
         saltest::DrainQueue();
         prmClasses::Log()->SetLogger(nullptr);
-        return sink->Lines;
+        // The firm's schema events may still be arriving from its making.
+        std::vector<std::string> lines;
+        for (const std::string& line : sink->Lines)
+            if (line.rfind("Executing ", 0) != 0) lines.push_back(line);
+        return lines;
     }
     std::string Rows() {
         return SessionSql(
@@ -82,7 +86,8 @@ protected:
         Cleared.push_back(vClock.Name);
         vResult = true;
     }
-    void DoSyncEmployees(const TKeyArray& vEmployees, const TAttendClocksRec& vClock, bool& vResult) const override {
+    void DoSyncEmployees(TkvcSQLTransaction&, const TKeyArray& vEmployees, const TAttendClocksRec& vClock,
+                         bool& vResult) const override {
         Synced.push_back(vClock.Name + " " + vEmployees.at(1099).Name + " " + vEmployees.at(1099).Code);
         vResult = vClock.Name != "ترفض";
     }
@@ -134,11 +139,17 @@ TEST(salClocks, AClocksSettingsAreReadFromItsRow) {
         EXPECT_EQ(salClasses::IntKey(clock), c.Key_);
     }
     std::vector<std::string> guids;
-    for (const auto& device : salClasses::AttendClockDevices())
+    std::vector<std::string> batch;
+    for (const auto& device : salClasses::AttendClockDevices()) {
         guids.push_back(device->Guid());
-    EXPECT_GE(guids.size(), 3u);
-    guids.resize(3);
-    EXPECT_EQ(guids, (std::vector<std::string>{"HandPunchDevice", "ZKDevice", "ZKSSRDevice"}));
+        if (device->UseSyncEmployees()) batch.push_back(device->Guid());
+    }
+    ASSERT_GE(guids.size(), 5u);
+    guids.resize(5);
+    EXPECT_EQ(guids,
+              (std::vector<std::string>{"VQEDevice", "HandPunchDevice", "ZKNativeDevice", "ZKDevice", "ZKSSRDevice"}));
+    batch.resize(std::min<size_t>(batch.size(), 2));
+    EXPECT_EQ(batch, (std::vector<std::string>{"VQEDevice", "ZKNativeDevice"})) << "only these join the sync run";
     EXPECT_EQ(salClasses::FindAttendClockDevice("zkdevice"), nullptr) << "case counts";
 }
 
