@@ -35,7 +35,8 @@ TCustomOrdersEdit::TCustomOrdersEdit() {
     SetTableName("viewOrdLookups");
     KeyField = "OrdID";
     NameField = "OrdName";
-    CodeField = "OrdJurMunNumber";
+    // The journal number as text: typed text is matched against it.
+    CodeField = "OrdJurMunCode";
 }
 
 void TCustomOrdersEdit::DoGatherSQL(TSQLGather& vGather) {

@@ -3,6 +3,7 @@
 #include "modules/orders/ordClassesKinds.h"
 #include "modules/orders/ordGridsQuotations.h"
 #include "modules/orders/ordGridsRequests.h"
+#include "modules/orders/ordClassesAgent.h"
 
 #include "modules/stock/stcClassesKinds.h"
 
@@ -14,6 +15,7 @@
 #include "framework/controls/prmCtrlsSeeds.h"
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmEnginesSeeds.h"
+#include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlUnicode.h"
 
@@ -26,7 +28,19 @@ constexpr Integer cOrdersGridHeight = 320;
 constexpr Integer cOrdersInfoColumns = 4;
 
 // The screens of the order kinds' lines.
-enum TOrderplugScreen : uint8_t { osOrders, osQuotations, osRequests, osDictates };
+enum TOrderplugScreen : uint8_t {
+    osOrders,
+    osQuotations,
+    osRequests,
+    osDictates,
+    osDelivers,
+    osRepeals,
+    osRetSales,
+    osSaleBacks,
+    osTransDelivers,
+    osTransDeliverRepeals,
+    osTransReceipts
+};
 
 // The browser seed names of the order kinds, as the kinds give them, and
 // the screen each opens.
@@ -35,12 +49,23 @@ struct TOrderplugBrowser {
     TOrderplugScreen Screen;
 };
 constexpr TOrderplugBrowser cOrderplugBrowsers[] = {
-    {"ordBuyDictates", osDictates},        {"ordBuyQuotations", osQuotations}, {"ordBuyRequests", osRequests},
-    {"ordBuyDelivers", osOrders},        {"ordBuyRepeals", osOrders},        {"ordSaleQuotations", osQuotations},
-    {"ordBillQuotations", osQuotations}, {"ordSaleRequests", osRequests},    {"ordSaleDelivers", osOrders},
-    {"ordRetSales", osOrders},           {"ordSaleBacks", osOrders},         {"ordSaleRepeals", osOrders},
-    {"ordTransDictates", osDictates},      {"ordTransDelivers", osOrders},     {"ordTransDeliverRepeals", osOrders},
-    {"ordTransReceipts", osOrders},      {"ordProdDictates", osOrders}};
+    {"ordBuyDictates", osDictates},
+    {"ordBuyQuotations", osQuotations},
+    {"ordBuyRequests", osRequests},
+    {"ordBuyDelivers", osDelivers},
+    {"ordBuyRepeals", osRepeals},
+    {"ordSaleQuotations", osQuotations},
+    {"ordBillQuotations", osQuotations},
+    {"ordSaleRequests", osRequests},
+    {"ordSaleDelivers", osDelivers},
+    {"ordRetSales", osRetSales},
+    {"ordSaleBacks", osSaleBacks},
+    {"ordSaleRepeals", osRepeals},
+    {"ordTransDictates", osDictates},
+    {"ordTransDelivers", osTransDelivers},
+    {"ordTransDeliverRepeals", osTransDeliverRepeals},
+    {"ordTransReceipts", osTransReceipts},
+    {"ordProdDictates", osOrders}};
 
 TFormClass OrderplugScreen(TOrderplugScreen vScreen) {
     switch (vScreen) {
@@ -50,6 +75,20 @@ TFormClass OrderplugScreen(TOrderplugScreen vScreen) {
         return TprmFormSeed::FormClassOf<TorderplugRequestsForm>();
     case osDictates:
         return TprmFormSeed::FormClassOf<TorderplugDictatesForm>();
+    case osDelivers:
+        return TprmFormSeed::FormClassOf<TorderplugDeliversForm>();
+    case osRepeals:
+        return TprmFormSeed::FormClassOf<TorderplugRepealsForm>();
+    case osRetSales:
+        return TprmFormSeed::FormClassOf<TorderplugRetSalesForm>();
+    case osSaleBacks:
+        return TprmFormSeed::FormClassOf<TorderplugSaleBacksForm>();
+    case osTransDelivers:
+        return TprmFormSeed::FormClassOf<TorderplugTransDeliversForm>();
+    case osTransDeliverRepeals:
+        return TprmFormSeed::FormClassOf<TorderplugTransDeliverRepealsForm>();
+    case osTransReceipts:
+        return TprmFormSeed::FormClassOf<TorderplugTransReceiptsForm>();
     case osOrders:
         break;
     }
@@ -65,6 +104,109 @@ TorderplugQuotationsForm::TorderplugQuotationsForm() : TorderplugOrdersForm(rtl:
 TorderplugRequestsForm::TorderplugRequestsForm() : TorderplugOrdersForm(rtl::New<TordRequestsGrid>()) {}
 
 TorderplugDictatesForm::TorderplugDictatesForm() : TorderplugOrdersForm(rtl::New<TordDictatesGrid>()) {}
+
+TorderplugDeliversForm::TorderplugDeliversForm() : TorderplugSourcedForm(rtl::New<TordDeliverGrid>()) {}
+
+TorderplugRepealsForm::TorderplugRepealsForm() : TorderplugSourcedForm(rtl::New<TordRepealGrid>()) {}
+
+TorderplugRetSalesForm::TorderplugRetSalesForm() : TorderplugSourcedForm(rtl::New<TordRetSaleGrid>()) {}
+
+TorderplugSaleBacksForm::TorderplugSaleBacksForm() : TorderplugSourcedForm(rtl::New<TordSaleBackGrid>()) {}
+
+TorderplugTransDeliversForm::TorderplugTransDeliversForm()
+    : TorderplugSourcedForm(rtl::New<TordTransDeliverGrid>()) {}
+
+TorderplugTransDeliverRepealsForm::TorderplugTransDeliverRepealsForm()
+    : TorderplugSourcedForm(rtl::New<TordTransDeliverRepealGrid>()) {}
+
+TorderplugTransReceiptsForm::TorderplugTransReceiptsForm()
+    : TorderplugSourcedForm(rtl::New<TordTransReceiptGrid>()) {}
+
+namespace {
+
+// The order whose lines vGrid was made for (it stays alive in the form).
+TordDeliverGrid& orderplugDeliverGrid(TordBaseGrid& vGrid) {
+    return dynamic_cast<TordDeliverGrid&>(vGrid);
+}
+
+} // namespace
+
+TorderplugSourcedForm::TorderplugSourcedForm(std::unique_ptr<TordDeliverGrid> vGrid)
+    : TorderplugOrdersForm(std::move(vGrid)), FDeliverGrid(orderplugDeliverGrid(LinesGrid)) {
+    vqaPlace::Labelled(SourceEdit, this, "SourceEdit", "OrdRefID", "الطلبية المصدر", 1, 6);
+    SourceEdit.OnDataChanged = [this] {
+        if (DBState() != dbsNew || SourceEdit.ReadingData()) return;
+        // A choice in the look-up: what fails is told, the screen stays.
+        try {
+            (void)LoadSource(SourceEdit.Data());
+        } catch (const std::exception& e) {
+            (void)prmEngines::MsgError(std::string(e.what()));
+        }
+    };
+    // Placed as the order screen placed its header, mirrored for reading.
+    SourceEdit.SetBiDiMode(BiDiMode());
+    if (BiDiMode() == bdRightToLeft)
+        SourceEdit.SetBounds(ClientWidth() - SourceEdit.Left() - SourceEdit.Width(), SourceEdit.Top(),
+                             SourceEdit.Width(), SourceEdit.Height());
+}
+
+TorderplugSourcedForm::~TorderplugSourcedForm() {
+    SourceEdit.OnDataChanged = nullptr;
+    vqaPlace::Detach({&SourceEdit});
+}
+
+bool TorderplugSourcedForm::LoadSource(Int64 vSource) {
+    TordAgent* agent = ordClasses::ordAgent();
+    if (DBState() != dbsNew || agent == nullptr || vSource == 0) return false;
+    const TOrdersRec source = agent->LookupOrderInfo(vSource);
+    if (source.ID != vSource) return false;
+    if (SourceEdit.Data() != vSource) SourceEdit.SetData(vSource);
+    // What the header has no value of yet comes from the source.
+    const auto take = [](TprmDataEdit& vEdit, Int64 vValue) {
+        if (vEdit.Data() == 0 && vValue != 0) vEdit.SetData(vValue);
+    };
+    take(AccEdit, source.Account);
+    take(WarehouseEdit, source.Warehouse);
+    take(ToWarehouseEdit, source.ToWarehouse);
+    take(BranchEdit, source.Branch);
+    take(SubAccountEdit, source.SubAccount);
+    take(DealerEdit, source.AccDealer);
+    if (source.Cur != 0 && CurEdit.Data() != source.Cur) {
+        const TCurInf currency = CurArr.Lookup(source.Cur);
+        CurEdit.SetInfo(TCurrencyInfo{source.Cur, currency.Name, currency.Code, source.Equ});
+        EquEdit.SetAsDouble(source.Equ);
+    }
+    LinesGrid.SetBilWarehouse(static_cast<Integer>(WarehouseEdit.Data()));
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->AddValue("OrdRefID", TValue::From(vSource));
+    params->AddValue("NewDeliver", TValue::From(true));
+    LinesGrid.ReadGrid(vSource, params);
+    LinesGrid.SetModified(true);
+    ShowInfo();
+    return true;
+}
+
+void TorderplugSourcedForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
+    TorderplugOrdersForm::DoDBStateChanged(OldState, NewState);
+    // The lines are the source's: a saved order keeps its source.
+    SourceEdit.SetReadOnly(NewState != dbsNew);
+}
+
+void TorderplugSourcedForm::DoMunimentChanged() {
+    TorderplugOrdersForm::DoMunimentChanged();
+    const TCustomOrderMuniment* kind = GetOrdMunItem();
+    const std::string guid = kind != nullptr ? kind->Guid() : std::string();
+    // Deliveries and repeals serve requests of their side, a transfer
+    // receipt or repeal a transfer delivery; the others any order.
+    if (kind != nullptr && (kind->IsOrdDelivers() || kind->IsOrdRepeals())) {
+        SourceEdit.SetOrdLeach(olOrders);
+        SourceEdit.SetDirection(guid.rfind("ordSale", 0) == 0 ? -1 : 1);
+    } else if (kind != nullptr && (kind->IsTransReceipts() || kind->IsTransDeliverRepeals())) {
+        SourceEdit.SetOrdLeach(olTrans);
+    } else {
+        SourceEdit.SetOrdLeach(olAll);
+    }
+}
 
 void TorderplugQuotationsForm::DoBuildLinks(TprmDBState State) {
     TorderplugOrdersForm::DoBuildLinks(State);
@@ -191,7 +333,8 @@ void TorderplugOrdersForm::DoDBStateChanged(TprmDBState OldState, TprmDBState Ne
             WarehouseEdit.SetData(kind->MunWarehouse());
         const TCurrencyInfo& currency = DefCur();
         if (CurEdit.Data() == 0) CurEdit.SetInfo(currency);
-        if (rtl::Trim(EquEdit.Text()).empty()) EquEdit.SetAsDouble(currency.Equ);
+        // A screen used before shows its last order cleared, the rate 0.
+        if (rtl::Trim(EquEdit.Text()).empty() || EquEdit.AsDouble() == 0) EquEdit.SetAsDouble(currency.Equ);
     }
     CurChanged();
     ShowKindEdits();

@@ -12,7 +12,9 @@
 // and the active line's stock, as open sale orders leave it.
 
 #include "modules/orders/ordDBForms.h"
+#include "modules/orders/ordDBCtrlsLookups.h"
 #include "modules/orders/ordGrids.h"
+#include "modules/orders/ordGridsDelivers.h"
 
 #include "modules/stock/stcDBCtrls.h"
 
@@ -114,6 +116,83 @@ public:
     std::string ClassName() const override { return "TorderplugDictatesForm"; }
 };
 
+// The screen of the orders made against a source order (deliveries,
+// repeals, returned sales, sale-backs, transfer deliveries, their repeals
+// and transfer receipts): the order screen with the source order's look-up
+// ("SourceEdit", field "OrdRefID"). Choosing the source of a new order
+// takes its account, warehouses, branches, sub-account, dealer and currency
+// where the header has none, and its lines with what is left to deliver of
+// each (what was delivered, for a sale-back or a returned sale), which the
+// user lowers or clears; the source stays as it is once the order is saved.
+class TorderplugSourcedForm : public TorderplugOrdersForm {
+protected:
+    explicit TorderplugSourcedForm(std::unique_ptr<TordDeliverGrid> vGrid);
+
+public:
+    ~TorderplugSourcedForm() override;
+    std::string ClassName() const override { return "TorderplugSourcedForm"; }
+
+    Int64 OrdRefID() override { return SourceEdit.Data(); }
+    TordDeliverGrid& DeliverGrid() { return FDeliverGrid; }
+
+    TOrdersEdit SourceEdit;
+
+    // The lines of source order vSource proposed in the new order (its
+    // header taken where the screen's is empty); false when the screen is
+    // not a new order or the order is not there.
+    bool LoadSource(Int64 vSource);
+
+protected:
+    void DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) override;
+    // The source look-up offers the kind's source orders.
+    void DoMunimentChanged() override;
+
+private:
+    TordDeliverGrid& FDeliverGrid;
+};
+
+class TorderplugDeliversForm : public TorderplugSourcedForm {
+public:
+    TorderplugDeliversForm();
+    std::string ClassName() const override { return "TorderplugDeliversForm"; }
+};
+
+class TorderplugRepealsForm : public TorderplugSourcedForm {
+public:
+    TorderplugRepealsForm();
+    std::string ClassName() const override { return "TorderplugRepealsForm"; }
+};
+
+class TorderplugRetSalesForm : public TorderplugSourcedForm {
+public:
+    TorderplugRetSalesForm();
+    std::string ClassName() const override { return "TorderplugRetSalesForm"; }
+};
+
+class TorderplugSaleBacksForm : public TorderplugSourcedForm {
+public:
+    TorderplugSaleBacksForm();
+    std::string ClassName() const override { return "TorderplugSaleBacksForm"; }
+};
+
+class TorderplugTransDeliversForm : public TorderplugSourcedForm {
+public:
+    TorderplugTransDeliversForm();
+    std::string ClassName() const override { return "TorderplugTransDeliversForm"; }
+};
+
+class TorderplugTransDeliverRepealsForm : public TorderplugSourcedForm {
+public:
+    TorderplugTransDeliverRepealsForm();
+    std::string ClassName() const override { return "TorderplugTransDeliverRepealsForm"; }
+};
+
+class TorderplugTransReceiptsForm : public TorderplugSourcedForm {
+public:
+    TorderplugTransReceiptsForm();
+    std::string ClassName() const override { return "TorderplugTransReceiptsForm"; }
+};
+
 class TSeedItems;
 
 namespace orderplugOrders {
@@ -125,7 +204,8 @@ inline constexpr const char* MenuName = "OrdMenu";
 // that the firm's kinds show in the menu under their own names, for users
 // granted "Cards"): the quotations open TorderplugQuotationsForm, the
 // requests TorderplugRequestsForm, the purchase and transfer dictates
-// TorderplugDictatesForm, the other kinds TorderplugOrdersForm;
+// TorderplugDictatesForm, the kinds made against a source order their
+// TorderplugSourcedForm, the production dictates TorderplugOrdersForm;
 // added when vSeeds holds none of their names.
 void RegisterSeeds(TSeedItems* vSeeds);
 

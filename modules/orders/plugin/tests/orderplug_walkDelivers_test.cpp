@@ -1,0 +1,187 @@
+// A sale delivered from its request in the client, as a new firm's
+// administrator meets it, in Arabic right to left and English left to
+// right: the firm's first sale data and a second material typed through
+// the cards, a sale request of two lines (10 of "101" at 25, 3 of "102" at
+// 100) typed and saved from the orders menu; then the sale delivery kind's
+// entry opens the delivery screen, where the request is chosen by its
+// number in the source look-up: the screen takes the request's customer and
+// warehouse and proposes what is left of each line (10 and 3), the first is
+// lowered to 6 and the delivery saved. psql reads the delivery's lines
+// (the request's numbers, the delivered quantities, the request as their
+// reference), what the request now counts as delivered, the stock bill and
+// the warehouse's totals the delivery moved, and its voucher. A second
+// delivery from the same request proposes the 4 left and 0 of the line
+// delivered in full, which it locks. The screens are pictured and show no
+// message key.
+#include "modules/orders/plugin/tests/orderplugWalkTesting.h"
+
+#include "modules/orders/ordClasses.h"
+#include "modules/orders/ordGridsDelivers.h"
+
+#include "modules/accounting/vqaClassesActions.h"
+
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmLangs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TodwSeen {
+    Int64 Request = 0, Delivery = 0;
+    Integer DeliverKind = 0;
+    std::string Account, Warehouse, SecondRate;
+    std::vector<std::string> Proposed, Second, RequestMessages, Messages, Keys, DeliveryKeys;
+    bool SecondLocked = false, FirstLocked = true;
+};
+
+class TorderplugDeliversWalkTest : public orderplugtest::TOrdersWalk {};
+
+// The proposed quantities of the delivery screen's rows, as "n" texts.
+std::vector<std::string> odwProposed(TordDeliverGrid& vGrid) {
+    std::vector<std::string> shown;
+    for (Integer row = 0; row < vGrid.RowCount(); ++row)
+        shown.push_back(rtl::CurrToStr(vGrid.dvQntCol->ReadRowValue<Currency>(row), rtl::InvariantFormatSettings()));
+    return shown;
+}
+
+TEST_P(TorderplugDeliversWalkTest, ASaleDeliveryMadeFromItsRequestProposesWhatIsLeftAndSavesWhatWasTyped) {
+    const orderplugtest::TWalkCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    TodwSeen seen;
+    stpwtest::TFirstSaleData data;
+    Int64 sugar = 0;
+    Integer customer = 0;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        data = orderplugtest::TypeSaleData(main, &customer);
+        ASSERT_TRUE(data.Complete());
+        sugar = stpwtest::TypeMaterial(
+            main, {"سكر ناعم", "102", "مواد غذائية", "حبة", "سعر التجزئة", "100", "6281000000026"});
+        ASSERT_NE(sugar, 0);
+        // The request.
+        TCustomOrdersForm* request =
+            orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm", data.Warehouse,
+                                        {{"101", "10", "25"}, {"102", "3", "100"}});
+        ASSERT_NE(request, nullptr);
+        seen.RequestMessages = stpwtest::SaveDocument(*request, *Boxer.Boxer);
+        seen.Request = request->DBState() == dbsBrowse ? request->ID() : 0;
+        if (request->DBState() != dbsBrowse) stpwtest::DropDocument(*request);
+        request->Close();
+        vqetest::WalkSettle();
+        ASSERT_NE(seen.Request, 0);
+
+        // The first delivery kind books the lines against the sales account.
+        TstcBaseBillMuniment* kind = stpwtest::FirstKind("ordSaleDeliver");
+        ASSERT_NE(kind, nullptr) << "the first log-in made the sale delivery kind";
+        seen.DeliverKind = kind->ID();
+        kind->SetAccount(data.SalesAccount);
+        kind->SetAccMaterial(data.StockAccount);
+        kind->Save();
+
+        const auto openDelivery = [&]() -> TCustomOrdersForm* {
+            TTBCustomItem* entry = stpwtest::KindEntry(main, "ordSaleDeliver");
+            EXPECT_NE(entry, nullptr) << "the sale delivery kind's entry";
+            if (entry == nullptr) return nullptr;
+            entry->Click();
+            vqetest::WalkSettle();
+            auto* form = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument("TorderplugDeliversForm"));
+            EXPECT_NE(form, nullptr) << "the entry opened the delivery screen";
+            if (form == nullptr) return nullptr;
+            form->New();
+            vqetest::WalkSettle();
+            // The first request of its kind is number 1.
+            stpwtest::ChooseIn(*form, "SourceEdit", "1");
+            return form;
+        };
+        TCustomOrdersForm* form = openDelivery();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(stpwtest::DocumentEdit(*form, "SourceEdit").Data(), seen.Request) << "the request is the source";
+        seen.Account = std::to_string(stpwtest::DocumentEdit(*form, "AccEdit").Data());
+        seen.Warehouse = std::to_string(stpwtest::DocumentEdit(*form, "WarehouseEdit").Data());
+        auto* lines = dynamic_cast<TordDeliverGrid*>(form->ItemsGrid());
+        ASSERT_NE(lines, nullptr) << "the delivery screen's lines are a delivery's";
+        TordDeliverGrid& grid = *lines;
+        seen.Proposed = odwProposed(grid);
+        (void)Picture(*form, "sale-delivery-proposed");
+        stpwtest::TypeCell(grid, 0, *grid.dvQntCol, "6");
+        seen.Messages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        seen.Delivery = form->DBState() == dbsBrowse ? form->ID() : 0;
+        seen.DeliveryKeys = orderplugtest::KeysShown(*form);
+        (void)Picture(*form, "sale-delivery-saved");
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+
+        // A second delivery of what is left.
+        TCustomOrdersForm* second = openDelivery();
+        ASSERT_NE(second, nullptr);
+        auto* again = dynamic_cast<TordDeliverGrid*>(second->ItemsGrid());
+        ASSERT_NE(again, nullptr);
+        seen.Second = odwProposed(*again);
+        seen.FirstLocked = again->Columns()->GetIsLocked(0);
+        seen.SecondLocked = again->Columns()->GetIsLocked(1);
+        if (auto* rate = dynamic_cast<TCustomEdit*>(stpwtest::Named(*second, "EquEdit"))) seen.SecondRate = rate->Text();
+        seen.Keys = orderplugtest::KeysShown(*second);
+        (void)Picture(*second, "sale-delivery-second");
+        stpwtest::DropDocument(*second);
+        second->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(seen.RequestMessages, std::vector<std::string>{});
+    EXPECT_EQ(seen.Account, std::to_string(customer)) << "the request's customer";
+    EXPECT_EQ(seen.Warehouse, std::to_string(data.Warehouse));
+    EXPECT_EQ(seen.Proposed, (std::vector<std::string>{"10", "3"})) << "nothing was delivered yet";
+    EXPECT_EQ(seen.Messages, std::vector<std::string>{}) << "saved without a message";
+    ASSERT_NE(seen.Delivery, 0) << "the delivery was saved";
+    EXPECT_EQ(seen.DeliveryKeys, std::vector<std::string>{});
+    EXPECT_EQ(seen.Second, (std::vector<std::string>{"4", "0"})) << "what the first delivery left";
+    EXPECT_FALSE(seen.FirstLocked);
+    EXPECT_TRUE(seen.SecondLocked) << "a line delivered in full";
+    EXPECT_EQ(seen.SecondRate, "1") << "the screen used again takes the currency's rate";
+    EXPECT_EQ(seen.Keys, std::vector<std::string>{});
+
+    const std::string id = std::to_string(seen.Delivery);
+    const std::string request = std::to_string(seen.Request);
+    EXPECT_EQ(Psql("select concat_ws('|', \"OrdMuniment\", \"OrdRefID\", \"OrdAccount\") from \"Orders\" where "
+                   "\"OrdID\" = " + id),
+              std::to_string(seen.DeliverKind) + "|" + request + "|" + std::to_string(customer) + "\n");
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"OtmNumber\", \"OtmElement\", \"OtmQnt\", \"OtmPrice\", "
+                   "\"OtmRefID\"), ' ' order by \"OtmNumber\") from \"OrdItems\" where \"OtmMaster\" = " +
+                   id),
+              "0|" + std::to_string(data.Material) + "|-6.0000|25|" + request + " 1|" + std::to_string(sugar) +
+                  "|-3.0000|100|" + request + "\n");
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"OdtNumber\", \"OdtDebit\", \"OdtCredit\"), ' ' order by "
+                   "\"OdtNumber\") from \"OrdTotals\" where \"OdtMaster\" = " +
+                   request),
+              "0|10.0000|6.0000 1|3.0000|3.0000\n")
+        << "the request counts what was delivered of it";
+    // The stock bill the delivery moved, and the warehouse's totals.
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', i.\"BtmElement\", i.\"BtmCredit\"), ' ' order by i.\"BtmNumber\") "
+                   "from \"BilItems\" i join \"Bills\" b on b.\"BilID\" = i.\"BtmMaster\" where b.\"BilRefID\" = " +
+                   id),
+              std::to_string(data.Material) + "|6.0000 " + std::to_string(sugar) + "|3.0000\n");
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"MhtElement\", \"MhtCredit\"), ' ' order by \"MhtElement\") "
+                   "from \"MatWhrTotals\" where \"MhtWarehouse\" = " +
+                   std::to_string(data.Warehouse)),
+              std::to_string(data.Material) + "|6.0000 " + std::to_string(sugar) + "|3.0000\n");
+    // 6 x 25 + 3 x 100 = 450 against the sales account.
+    EXPECT_EQ(Psql("select concat_ws('|', sum(i.\"ItmCurDebit\"), sum(i.\"ItmCurCredit\"), bool_or(i.\"ItmAccount\" = " +
+                   std::to_string(data.SalesAccount) +
+                   ")) from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouRefID\" = " +
+                   id + " and v.\"VouMuniment\" = " + std::to_string(seen.DeliverKind)),
+              "450.0000|450.0000|t\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TorderplugDeliversWalkTest,
+                         ::testing::Values(orderplugtest::cArabic, orderplugtest::cEnglish),
+                         orderplugtest::WalkCaseName);
+
+} // namespace
