@@ -38,6 +38,7 @@ enum : Integer {
     kindTaxedDeliver = 60,   // a sale delivery with a tax account
     kindNoServices = 61,     // a sale delivery that delivers no services
     kindPricedTrans = 62,    // a transfer delivery priced with price list 2
+    kindSerials = 63,        // a sale delivery keeping serial numbers
 };
 
 // The grids with their protected hooks at hand.
@@ -63,6 +64,8 @@ public:
                                              vKind.SetAccMaterial(stctest::accStock);
                                              vKind.SetDeliverServices(false);
                                          });
+        AddKind<TordSaleDeliverMuniment>(kindSerials, "تسليم بأرقام تسلسلية", "ordSaleDeliver",
+                                         [](TordSaleDeliverMuniment& vKind) { vKind.SetIsSerials(true); });
         AddKind<TordTransDeliverMuniment>(kindPricedTrans, "ارسال بسعر الجملة", "ordTransDeliver",
                                           [](TordTransDeliverMuniment& vKind) { vKind.SetPrice(2); });
         Run("insert into \"Prices\" (\"SelmID\", \"SelmName\") values (1, 'سعر الجملة'), (2, 'سعر التجزئة')");
@@ -409,4 +412,38 @@ TEST_F(TordGridsDeliversTest, ATransferReceiptNotesTheConvertedMaterialAndBooksT
         }
         EXPECT_EQ(lines, c.Lines);
     }
+}
+
+TEST_F(TordGridsDeliversTest, ADeliveryWithoutTheSerialsOfWhatItDeliversRefusesAndOpensTheirEditor) {
+    Run("update \"Materials\" set \"MatIsSerial\" = true where \"ElmID\" = 3");
+    const Int64 request = Request({{3, "10", 25, 0}});
+    (void)Taken(kindDeliver, request, {{3, "8"}});
+    auto grid = Grid(kindSerials);
+    ReadLines(*grid, 0, request, true);
+    ASSERT_EQ(grid->RowCount(), 1);
+    const std::string missing = "لم يتم تحديد الارقام التسلسلية";
+    TstcBaseGrid::TEditBilSerials& dialog = TstcBaseGrid::EditBilSerialsDialog();
+    const TstcBaseGrid::TEditBilSerials before = dialog;
+    Integer opened = 0;
+    dialog = [&opened](TstcBaseGrid&, bool) {
+        ++opened;
+        return false;
+    };
+    prmEngines::Validator()->Clear();
+    grid->InitPostValidators();
+    const TprmValidateItem* refusal = nullptr;
+    for (const TprmValidateItem* item : *prmEngines::Validator())
+        if (item->Kind() == vkError && item->Msg() == missing) refusal = item;
+    ASSERT_NE(refusal, nullptr) << "2 delivered, no serial typed";
+    ASSERT_TRUE(refusal->Proc());
+    refusal->Proc()();
+    EXPECT_EQ(opened, 1) << "the refusal opens the serials editor";
+    prmEngines::Validator()->Clear();
+
+    // The two serials of the two delivered, not the ten ordered.
+    for (const char* serial : {"SN-0001", "SN-0002"})
+        grid->RowMatData(0)->RegisterSerial(serial);
+    const std::vector<std::string> errors = Errors(*grid);
+    EXPECT_EQ(std::find(errors.begin(), errors.end(), missing), errors.end());
+    dialog = before;
 }
