@@ -25,6 +25,7 @@
 #include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/graphics/prmControls.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/objects/prmMoneyRate.h"
@@ -369,6 +370,16 @@ void TstcBilMunimentForm::ShowDefaultCurrency() {
 
 void TstcBilMunimentForm::DoStartUp() {
     TstcMunimentForm::DoStartUp();
+    // Once, as the screen starts: a line column whose title is wider than
+    // the column is widened to show it.
+    if (FItemsGrid == nullptr || FItemsGrid->Columns() == nullptr) return;
+    constexpr Integer margin = 10;
+    for (Integer i = 0; i < FItemsGrid->Columns()->Count(); ++i) {
+        TprmCustomColumn* column = FItemsGrid->Columns()->Column(i);
+        if (column == nullptr || column->Caption().empty()) continue;
+        const Integer needs = prmControls::GetTextExtent(column->Caption(), FItemsGrid->Font()).cx + margin;
+        if (column->Width() < needs) column->SetWidth(needs);
+    }
 }
 
 void TstcBilMunimentForm::DoEndReadingData(Int64 vID) {

@@ -193,7 +193,8 @@ void TstcEInvoicesGrid::DoLoad(const TManagedParams& vParams) {
         "a.\"ElmName\" \"AccName\", t.\"DscTaxNumber\" from \"Bills\" b left join \"Muniments\" m on m.\"MunID\" = "
         "b.\"BilMuniment\" left join \"Elements\" a on a.\"ElmID\" = b.\"BilAccount\" left join lateral (select "
         "max(d.\"DscdValue\") \"DscTaxNumber\" from \"viewDscData\" d where d.\"DscdGuid\" = 'Elements' and "
-        "d.\"DscdID\" = b.\"BilAccount\" and d.\"DscdDscSubTypeName\" = 'TaxNumber') t on true)");
+        "d.\"DscdID\" = b.\"BilAccount\" and lower(coalesce(nullif(d.\"DscdDscCode\", ''), "
+        "d.\"DscdDscSubTypeName\")) = 'taxnumber') t on true)");
     gather.TableName = TSQLName("EinvBills");
     gather.RegisterField("\"EinvBills\".*", false);
     gather.RegisterField("JurIsLocked");

@@ -74,6 +74,11 @@ TstockplugBillsForm::TstockplugBillsForm()
     BilItemsGrid.SetParent(this);
     BilItemsGrid.SetBounds(0, gridTop, cBillsWidth, cBillsGridHeight);
     BilItemsGrid.SetAlign(alBottom);
+    // The lines keep their columns' widths and scroll sideways: a new firm's
+    // bill shows more columns than the screen is wide, and squeezed into its
+    // width their titles were cut. The grid's designer stretches them again
+    // ("احتواء تلقائي للاعمدة").
+    BilItemsGrid.SetFullWidth(false);
     BilItemsGrid.OnCellChanged = [this](TprmCustomGrid*, TprmCustomColumn*, TprmGridCell*) { TotalsChanged(); };
     BilItemsGrid.OnDeleteRow = [this](TprmCustomGrid*, Integer) { TotalsChanged(); };
     SetClientSize(cBillsWidth, gridTop + cBillsGridHeight);

@@ -122,6 +122,9 @@ void stockplugDocuments::PlaceGrids(TCustomForm& vForm, std::initializer_list<TG
         place.Grid->SetParent(&vForm);
         place.Grid->SetBounds(0, top, cDocumentsWidth, place.Height);
         top += place.Height;
+        // A bill's lines keep their columns' widths and scroll sideways (see
+        // stockplugBills.cpp).
+        if (auto* lines = dynamic_cast<TstcBilItemsGrid*>(place.Grid)) lines->SetFullWidth(false);
     }
     // The last grid takes what the form grows by.
     if (vGrids.size() != 0) (vGrids.end() - 1)->Grid->SetAlign(alBottom);
@@ -577,6 +580,8 @@ void stockplugDocumentSeed(TSeedItems* vSeeds, const char* vName, const char* vC
 void stockplugDocuments::RegisterSeeds(TSeedItems* vSeeds) {
     if (vSeeds == nullptr) return;
     stockplugDocumentSeed(vSeeds, SaleReturnsSeed, "مرتجع مبيعات",
+                          TprmFormSeed::FormClassOf<TstockplugSaleReturnForm>());
+    stockplugDocumentSeed(vSeeds, SaleBacksSeed, "مرتجع مبيعات",
                           TprmFormSeed::FormClassOf<TstockplugSaleReturnForm>());
     stockplugDocumentSeed(vSeeds, BuyReturnsSeed, "مرتجع مشتريات", TprmFormSeed::FormClassOf<TstockplugBuyReturnForm>());
     stockplugDocumentSeed(vSeeds, TransfersSeed, "مناقلة", TprmFormSeed::FormClassOf<TstockplugTransferForm>());

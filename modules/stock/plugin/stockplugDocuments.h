@@ -4,9 +4,11 @@
 // (stockplugBills.h), each opened by its kinds from the stock menu's
 // documents group.
 //
-// The returns: a sale return ("RetSaleBill", seed "stcRetSaleBills") and a
-// purchase return ("RetBuyBill", seed "stcRetBuyBills") are typed against the
-// bill they return. The user picks that bill (its account's bills of the
+// The returns: a sale return ("RetSaleBill", seed "stcRetSaleBills"; a sale
+// taken back, "SaleBackBill", seed "stcSaleBackBills", the return an
+// e-invoicing firm's kinds e-invoice as a credit note) and a purchase return
+// ("RetBuyBill", seed "stcRetBuyBills") are typed against the bill they
+// return. The user picks that bill (its account's bills of the
 // kinds a return may take back), whose lines the returns grid shows with what
 // is left to return; a returned quantity carries the sold line's price,
 // discount and taxes at their rates. The save, one transaction, locks the
@@ -479,6 +481,7 @@ inline constexpr const char* BillsPaySeed = "BillsPay";
 inline constexpr const char* EnttWaysSeed = "EnttWaysCard";
 inline constexpr const char* EntitlementsSeed = "EntitlementsCard";
 inline constexpr const char* SaleReturnsSeed = "stcRetSaleBills";
+inline constexpr const char* SaleBacksSeed = "stcSaleBackBills";
 inline constexpr const char* BuyReturnsSeed = "stcRetBuyBills";
 inline constexpr const char* TransfersSeed = "stcTransBills";
 inline constexpr const char* ProductionSeed = "stcProdBills";

@@ -8,19 +8,23 @@
 // dialogs; psql reads the firm database at the end, while the client still
 // runs (the last client that closes stops the cluster).
 //
-// The day: the administrator makes the cashier, the chart, the currencies,
-// the stock cards (the milk also sold by the box of 12) and the kinds'
-// settings (the sale kind paid in the bill, its cash taken by a payment kind
-// into the sale kind's cash box), and buys; the cashier sells on the
-// customer's account by barcode with a bill discount (the payment dialog
-// cancelled) and prints the bill, sells again for cash, a line discount
-// typed in a column he shows through the grid's designer and a box of milk
-// picked by its unit (the amount handed over typed, the change shown), and
-// takes back part of the first sale; the administrator books the customer's
-// receipt, onboards the e-invoicing agent against the portal's stand-in
-// (../tests/stcZatcaPortal.py, which the walk starts) and reports the day's
-// bills from the e-invoicing screen, then opens the three reports. The
-// printed bill is read back from the print server this program starts.
+// The day: the administrator makes the kind of the sales taken back, the
+// cashier, the descriptors of a buyer's VAT number and national address, the
+// chart (the customer's VAT number and address typed on his card), the
+// currencies, the stock cards (the milk also sold by the box of 12) and the
+// kinds' settings (the sale kind paid in the bill, its cash taken by a
+// payment kind into the sale kind's cash box), and buys; the cashier sells on
+// the customer's account by barcode with a bill discount (the payment dialog
+// cancelled) and prints the bill, sells for cash to a walk-in buyer, a line
+// discount typed in a column he shows through the grid's designer and a box
+// of milk picked by its unit (the amount handed over typed, the change
+// shown), and takes back part of the first sale; the administrator books the
+// customer's receipt, onboards the e-invoicing agent against the portal's
+// stand-in (../tests/stcZatcaPortal.py, which the walk starts) and sends the
+// day's bills from the e-invoicing screen: the customer's sale cleared as a
+// standard invoice, the walk-in sale reported as a simplified one, the
+// return cleared as a credit note on the sale; then opens the three reports.
+// The printed bill is read back from the print server this program starts.
 //
 // Each language's case runs the walk in a child process of this program, as
 // "nobody" when the test runs as root (PostgreSQL refuses root), with the
@@ -38,7 +42,9 @@
 #include "modules/stock/stcSelectSaleMaterials.h"
 
 #include "modules/accounting/vqaEditCurExchanges.h"
+#include "modules/accounting/vqaGrids.h"
 
+#include "core/screens/vqeDscCards.h"
 #include "core/screens/vqeManageMuniments.h"
 #include "core/session/tests/vqeClientWalk.h"
 #include "core/session/vqeMuniments.h"
@@ -50,6 +56,7 @@
 #include "core/session/vqeMain.h"
 #include "core/users/tests/vqUserPassTesting.h"
 
+#include "framework/controls/prmCtrlsPages.h"
 #include "framework/designers/pmrPrintConfirm.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmLangs.h"
@@ -75,6 +82,7 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -113,6 +121,7 @@ constexpr TFdAccount cChart[] = {
     {"الصندوق", "1101"},
     {"البنك", "1102"},
     {"مؤسسة النخيل للتجارة", "1201"},
+    {"عملاء نقديون", "1202"},
     {"ضريبة القيمة المضافة المدفوعة", "1401"},
     {"شركة الواحة للتوريدات", "2101"},
     {"ضريبة القيمة المضافة المستحقة", "2201"},
@@ -122,6 +131,26 @@ constexpr TFdAccount cChart[] = {
     {"فروق التقريب", "4901"},
     {"المشتريات", "5101"},
 };
+
+// The buyer's VAT number and national address, which a standard e-invoice
+// states: descriptors of the accounts made on the descriptors card, each
+// under the code the e-invoice reads, and the customer's values typed on his
+// account's card. The walk-in buyers' account has none: their bills are
+// simplified invoices.
+struct TFdDescriptor {
+    const char *Name, *Code, *Value;
+};
+constexpr TFdDescriptor cBuyerAddress[] = {
+    {"الرقم الضريبي", "TaxNumber", "310122393500003"},
+    {"الشارع", "Street", "طريق الملك عبدالعزيز"},
+    {"رقم المبنى", "BuildingNumber", "2322"},
+    {"الرقم الفرعي", "PlotIdentification", "8228"},
+    {"الحي", "CitySubdivision", "المربع"},
+    {"المدينة", "City", "الرياض"},
+    {"الرمز البريدي", "PostalZone", "12628"},
+    {"المنطقة", "CountrySubentity", "منطقة الرياض"},
+};
+constexpr const char* cCustomerCode = "1201";
 
 struct TFdCurrency {
     const char *Name, *Code, *Parts, *Rate;
@@ -197,7 +226,7 @@ constexpr const char* cSaleDiscount = "8.45";
 // What the customer owes for it: 126.75 - 8.45 + 11.34.
 constexpr const char* cSaleNet = "129.64";
 
-// The customer's second sale, in cash, typed by code: 3 sugar at 10 with a
+// The walk-in buyer's sale, in cash, typed by code: 3 sugar at 10 with a
 // line discount of 10 % in the lines' discount column, and a box of milk,
 // its unit picked in the line (the box's price and its 12 tins follow); paid
 // in the bill's payment dialog: 27 + 4.05 with 15 % and 540 zero-rated,
@@ -206,18 +235,27 @@ constexpr const char* cSaleNet = "129.64";
 struct TFdCashLine {
     const char *Code, *Unit, *Qnt, *DiscountRate;
 };
+constexpr const char* cWalkIn = "عملاء نقديون";
 constexpr TFdCashLine cCashSale[] = {{"102", nullptr, "3", "10"}, {"103", cBox, "1", nullptr}};
 constexpr const char* cCashSaleNet = "571.05";
 constexpr const char* cHandedOver = "600";
 constexpr const char* cChange = "28.95";
 
-// He brings back 1 of the 2 rice of his first sale: at its price less its
+// The customer brings back 1 of the 2 rice of his sale: at its price less its
 // part of the bill's discount (25.50 - 1.70) with its part of the sale's
 // VAT (3.57), his account is credited 27.37.
 constexpr const char* cReturnedQnt = "1";
 constexpr const char* cReturnNet = "27.37";
+constexpr const char* cReturnVAT = "3.57";
 // What he pays at the end of the day by a receipt: 129.64 - 27.37.
 constexpr const char* cReceiptValue = "102.27";
+
+// The return kind of a firm that e-invoices: the sales taken back
+// ("SaleBackBill"), e-invoiced as credit notes on the bill they return, which
+// the administrator adds on the stock kinds screen (a new firm's plain sale
+// return, "RetSaleBill", is not e-invoiced).
+constexpr const char* cReturnKind = "SaleBackBill";
+constexpr const char* cReturnKindName = "استرجاع مبيعات";
 
 // The payment kind that takes the cash of a sale paid in the bill. By the
 // payment writer's convention this kind ("سند دفع") credits the bill's
@@ -248,7 +286,7 @@ constexpr TFdKindSettings cKinds[] = {
     {"SaleBill", cWarehouse, cRetail, "الصندوق", "الخصم المسموح به", "ضريبة القيمة المضافة المستحقة", "فروق التقريب",
      cCashPaymentKind},
     {"BuyBill", cWarehouse, nullptr, "الصندوق", nullptr, "ضريبة القيمة المضافة المدفوعة", "فروق التقريب"},
-    {"RetSaleBill", cWarehouse, cRetail, "الصندوق", "الخصم المسموح به", "ضريبة القيمة المضافة المستحقة",
+    {cReturnKind, cWarehouse, cRetail, "الصندوق", "الخصم المسموح به", "ضريبة القيمة المضافة المستحقة",
      "فروق التقريب"},
 };
 
@@ -364,7 +402,7 @@ public:
     }
 
     // What the window shows a person: no message key in a label, button,
-    // link or column title (a cut column title is printed); and in Arabic
+    // link or column title, no column title wider than its column; and in Arabic
     // no English word in a button, link or column title. The GS1 columns'
     // identifiers (GTIN, XD, BN, SN) are the standard's own, and a service's
     // name is its own ("استيراد Paypal").
@@ -389,13 +427,11 @@ public:
                 TprmCustomColumn* column = grid->Columns()->Column(i);
                 if (column == nullptr || !column->Visible() || column->Caption().empty()) continue;
                 check("column title", column->Caption(), true);
-                // Told, not yet failed: the bill lines' titles are drawn in
-                // columns narrower than their Width() asks.
-                const TRect cell = grid->GetCellRect(0, column->VisibleIndex());
-                const int drawn = cell.Right - cell.Left;
-                if (metrics.horizontalAdvance(QString::fromStdString(column->Caption())) > drawn)
-                    std::cout << "CLIPPED " << vName << ": \"" << column->Caption() << "\" in " << drawn
-                              << " px (Width " << column->Width() << ")\n";
+                // A title wider than its column is cut.
+                const int drawn = column->DisplayWidth();
+                const int needs = metrics.horizontalAdvance(QString::fromStdString(column->Caption()));
+                EXPECT_LE(needs, drawn) << vName << ": the column title \"" << column->Caption() << "\" is cut (Width "
+                                        << column->Width() << ")";
             }
         });
     }
@@ -694,7 +730,7 @@ public:
         auto* account = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "AccEdit"));
         EXPECT_TRUE(form->DBState() == dbsNew && account != nullptr);
         if (form->DBState() != dbsNew || account == nullptr) return 0;
-        stpwtest::ChooseIn(*account, cCustomer);
+        stpwtest::ChooseIn(*account, cWalkIn);
         TstcBilItemsGrid& grid = *form->ItemsGrid();
         Integer row = 0;
         ShowColumn(grid, *grid.DiscountRateCol);
@@ -773,7 +809,7 @@ public:
         EXPECT_EQ(QApplication::activeWindow(), vGrid.Widget()->window()) << "the designer gave the activation back";
     }
 
-    // What the cash sale stored: the bill on the customer's account, the
+    // What the cash sale stored: the bill on the walk-in buyers' account, the
     // payment of its net that settles it (the cash debited), and the amount
     // handed over beside the net in the payments log, whose difference is
     // the change.
@@ -798,8 +834,8 @@ public:
                        "i.\"ItmMaster\" join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" where v.\"VouRefID\" = "
                        "(select \"PayID\" from \"Payments\" where \"PayRefID\" = " + sale + ") and v.\"VouMuniment\" = "
                        "(select \"PayMuniment\" from \"Payments\" where \"PayRefID\" = " + sale + ")"),
-                  "1101:571.0500/0.0000 1201:0.0000/571.0500")
-            << "the cash box takes the net, the customer is settled";
+                  "1101:571.0500/0.0000 1202:0.0000/571.0500")
+            << "the cash box takes the net, the walk-in buyer is settled";
     }
 
     // Step 5: the saved bill printed by the screen's print, the print
@@ -815,11 +851,11 @@ public:
             << "the print asked its confirmation " << ::testing::PrintToString(Boxer.Boxer->Messages);
     }
 
-    // Step 6: the customer's partial return on the sale return's screen: the
-    // customer chosen by name, his first sale picked in the screen's bills
+    // Step 6: the customer's partial return on the screen of the sales taken
+    // back: the customer chosen by name, his sale picked in the screen's bills
     // picker, 1 of its 2 rice typed as returned; saved by the save command.
     Int64 TypeReturn(TvqeMainForm& vMain, Int64 vSale) {
-        auto* form = stpwtest::OpenNewDocument(vMain, "RetSaleBill", "TstockplugSaleReturnForm");
+        auto* form = stpwtest::OpenNewDocument(vMain, cReturnKind, "TstockplugSaleReturnForm");
         if (form == nullptr) return 0;
         auto* account = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "AccEdit"));
         auto* button = dynamic_cast<TButton*>(stpwtest::Named(*form, "SoldBillButton"));
@@ -832,7 +868,7 @@ public:
                 Integer row = -1;
                 for (Integer i = 0; i < bills.RowCount(); ++i)
                     if (Picker.IDCol->ReadRowValue<std::string>(i) == std::to_string(vSale)) row = i;
-                EXPECT_EQ(bills.RowCount(), 2) << "the customer's two sales";
+                EXPECT_EQ(bills.RowCount(), 1) << "the customer's sale alone (the cash sale was the walk-in buyer's)";
                 ASSERT_GE(row, 0) << "the picker lists the sale";
                 ClickCell(bills, row, *Picker.IDCol);
                 Picture(Picker, "return-bills");
@@ -974,12 +1010,12 @@ public:
     // movement, each opened from its menu entry without a message, pictured
     // and closed.
     // Step 6: the e-invoicing screen of the stock tools: an agent made and
-    // onboarded against the portal's stand-in, given to the sale kind in the
-    // kinds grid, then the day's bills ticked and sent. The grid offers the
-    // kinds that are e-invoiced (sales, notes, sales taken back as
-    // "SaleBackBill"), not the plain sale-return kind the cashier used, so
-    // the return is not listed. The bills' rows as the screen listed them
-    // before sending and after (-1: not listed).
+    // onboarded against the portal's stand-in, given to the sale kind and to
+    // the kind of the sales taken back in the kinds grid, then the day's
+    // bills ticked and sent. The grid offers the kinds that are e-invoiced
+    // (sales, notes, sales taken back), not a new firm's plain sale-return
+    // kind. The bills' rows as the screen listed them before sending and
+    // after (-1: not listed).
     std::pair<std::vector<Integer>, std::vector<Integer>> SendEInvoices(TvqeMainForm& vMain,
                                                                         const std::vector<Int64>& vBills) {
         TCustomForm* screen = stpwtest::OpenEInvoiceScreen(vMain);
@@ -996,7 +1032,8 @@ public:
         EXPECT_TRUE(kinds && saveKinds && loadBills) << "the screen's kinds and bills";
         std::pair<std::vector<Integer>, std::vector<Integer>> rows;
         if (kinds && saveKinds && loadBills) {
-            EXPECT_NE(stpwtest::TypeKindsAgent(*screen, *kinds, KindID("SaleBill"), cEInvoiceAgent), "");
+            for (const char* kind : {"SaleBill", cReturnKind})
+                EXPECT_NE(stpwtest::TypeKindsAgent(*screen, *kinds, KindID(kind), cEInvoiceAgent), "") << kind;
             EXPECT_EQ(stpwtest::RowOfTag(*kinds, KindID("RetSaleBill")), -1) << "the sale-return kind is not e-invoiced";
             saveKinds->Click();
             vqetest::WalkSettle();
@@ -1017,19 +1054,45 @@ public:
         return rows;
     }
 
-    // Each sale reported as a simplified invoice (the customer has no VAT
-    // number), stating the VAT and the net its bill, its print and its
-    // voucher state; the return has no e-invoice.
+    // The customer's sale cleared as a standard invoice (he has a VAT
+    // number), the walk-in sale reported as a simplified one, the return
+    // cleared as a credit note on the customer's sale; each stating, in its
+    // row and in its signed XML, the VAT and the net its bill, its print and
+    // its voucher state.
     void ExpectEInvoices(Int64 vSale, Int64 vCash, Int64 vReturn) {
         const auto einvoice = [&](Int64 vBill) {
             return Psql("select concat_ws('|', \"EinvStatus\", \"EinvIsStandard\", \"EinvReported\", "
                         "trim_scale(abs(\"EinvRefTax\")), trim_scale(abs(\"EinvRefTotal\"))) from \"EInvoices\" "
                         "where \"EinvRefID\" = " + std::to_string(vBill));
         };
-        EXPECT_EQ(einvoice(vSale), std::string("REPORTED|f|t|11.34|") + cSaleNet);
+        EXPECT_EQ(einvoice(vSale), std::string("CLEARED|t|t|11.34|") + cSaleNet);
         EXPECT_EQ(einvoice(vCash), std::string("REPORTED|f|t|4.05|") + cCashSaleNet);
-        EXPECT_EQ(einvoice(vReturn), "");
-        EXPECT_EQ(Psql("select count(*) from \"EInvoices\""), "2");
+        EXPECT_EQ(einvoice(vReturn), std::string("CLEARED|t|t|") + cReturnVAT + "|" + cReturnNet);
+        EXPECT_EQ(Psql("select count(*) from \"EInvoices\""), "3");
+        // The signed XML: the type (388 an invoice, 381 a credit note) and
+        // its name (01 standard, 02 simplified), the buyer's VAT number, the
+        // VAT, the amount payable and the invoice a credit note refers to.
+        const auto xml = [&](Int64 vBill) {
+            return Psql(
+                "select concat_ws('|', (xpath('/i:Invoice/cbc:InvoiceTypeCode/text()', x, ns))[1], "
+                "substr(((xpath('/i:Invoice/cbc:InvoiceTypeCode/@name', x, ns))[1])::text, 1, 2), "
+                "(xpath('/i:Invoice/cac:AccountingCustomerParty/cac:Party/cac:PartyTaxScheme/cbc:CompanyID/text()', x, "
+                "ns))[1], (xpath('/i:Invoice/cac:TaxTotal/cbc:TaxAmount/text()', x, ns))[1], "
+                "(xpath('/i:Invoice/cac:LegalMonetaryTotal/cbc:PayableAmount/text()', x, ns))[1], "
+                "(xpath('/i:Invoice/cac:BillingReference/cac:InvoiceDocumentReference/cbc:ID/text()', x, ns))[1]) "
+                "from (select regexp_replace(\"EinvInvoice\", '^<\\?xml[^>]*\\?>', '')::xml x, array[array['i', "
+                "'urn:oasis:names:specification:ubl:schema:xsd:Invoice-2'], array['cac', "
+                "'urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2'], array['cbc', "
+                "'urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2']] ns from \"EInvoices\" "
+                "where \"EinvRefID\" = " + std::to_string(vBill) + ") t");
+        };
+        const std::string saleNumber =
+            Psql("select \"EinvNumber\" from \"EInvoices\" where \"EinvRefID\" = " + std::to_string(vSale));
+        EXPECT_NE(saleNumber, "");
+        EXPECT_EQ(xml(vSale), std::string("388|01|") + cBuyerAddress[0].Value + "|11.34|" + cSaleNet);
+        EXPECT_EQ(xml(vCash), std::string("388|02|4.05|") + cCashSaleNet);
+        EXPECT_EQ(xml(vReturn), std::string("381|01|") + cBuyerAddress[0].Value + "|" + cReturnVAT + "|" + cReturnNet +
+                                    "|" + saleNumber);
     }
 
     void OpenReports(TvqeMainForm& vMain) {
@@ -1062,7 +1125,8 @@ public:
         return nullptr;
     }
 
-    // Step 2: the chart typed into the accounts card.
+    // Step 2: the chart typed into the accounts card; on the customer's
+    // card his VAT number and address, typed on its descriptors page.
     void TypeChart(TvqeMainForm& vMain) {
         TprmDBForm* card = stpwtest::OpenCard(vMain, "AccountsCard", "TAccountsCardForm");
         if (card == nullptr) return;
@@ -1070,10 +1134,124 @@ public:
             SCOPED_TRACE(account.Code);
             stpwtest::NewCard(*card, account.Name);
             stpwtest::TypeInto(*card, "AccCodeEdit", account.Code);
-            if (std::string(account.Code) == "1201") Picture(*card, "account");
+            if (std::string(account.Code) == cCustomerCode) {
+                Picture(*card, "account");
+                TypeBuyerAddress(*card);
+            }
             EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
         }
         stpwtest::CloseCard(*card);
+    }
+
+    // On the accounts card: its descriptors page shown by a click on its tab,
+    // each descriptor's value typed into its row's value cell.
+    void TypeBuyerAddress(TprmDBForm& vCard) {
+        auto* pages = dynamic_cast<TprmPageControl*>(stpwtest::Named(vCard, "PageControl"));
+        auto* grid = dynamic_cast<TaccDescriptorsGrid*>(stpwtest::Named(vCard, "AccDescriptorsGrid"));
+        ASSERT_TRUE(pages != nullptr && grid != nullptr) << "the card's pages and its descriptors";
+        ClickAt(pages->Widget(), Middle(pages->GetTabRect(2)));
+        EXPECT_EQ(pages->PageIndex(), 2) << "the click on the tab showed the descriptors";
+        ASSERT_NE(grid->DescriptorCol(), nullptr);
+        ASSERT_NE(grid->ValueCol(), nullptr);
+        EXPECT_EQ(grid->RowCount(), Integer(std::size(cBuyerAddress))) << "a row per descriptor of the accounts";
+        for (const TFdDescriptor& descriptor : cBuyerAddress) {
+            SCOPED_TRACE(descriptor.Code);
+            Integer row = -1;
+            for (Integer i = 0; i < grid->RowCount(); ++i)
+                if (grid->DescriptorCol()->GetText(i) == descriptor.Name) row = i;
+            ASSERT_GE(row, 0) << "the card lists the descriptor";
+            stpwtest::TypeCell(*grid, row, *grid->ValueCol(), descriptor.Value);
+        }
+        Picture(vCard, "account-address");
+    }
+
+    // Step 2: the descriptors of a buyer's VAT number and address typed into
+    // the descriptors card: each one's name and code, the accounts ticked
+    // among the classes it describes.
+    void TypeDescriptors(TvqeMainForm& vMain) {
+        auto* card = dynamic_cast<TDescriptorsCardForm*>(
+            stpwtest::OpenCard(vMain, "DescriptorsCard", "TDescriptorsCardForm"));
+        if (card == nullptr) return;
+        for (const TFdDescriptor& descriptor : cBuyerAddress) {
+            SCOPED_TRACE(descriptor.Code);
+            stpwtest::NewCard(*card, descriptor.Name);
+            stpwtest::TypeInto(*card, "CodeEdit", descriptor.Code);
+            TvqeDscGuidsGrid& classes = card->GuidsGrid;
+            Integer row = -1;
+            for (Integer i = 0; i < classes.RowCount(); ++i)
+                if (classes.Columns()->GetForceRows(i)->Name() == "Accounts") row = i;
+            ASSERT_GE(row, 0) << "the card lists the accounts among the classes";
+            ASSERT_NE(classes.CheckedCol(), nullptr);
+            // The list is longer than its box: the cursor taken down to the
+            // accounts by the arrow key, ticked by the space bar.
+            classes.SetFocus();
+            vqetest::WalkSettle();
+            classes.SetCurCell(0, classes.CheckedCol()->VisibleIndex(), false, false);
+            for (Integer i = 0; i < row; ++i)
+                stpwtest::Key(classes, Qt::Key_Down);
+            EXPECT_EQ(classes.CurRow(), row) << "the arrow key reached the accounts";
+            stpwtest::Key(classes, Qt::Key_Space, QStringLiteral(" "));
+            EXPECT_EQ(classes.CheckedGuids(), "{Accounts}") << "the space bar ticked the accounts";
+            if (&descriptor == &cBuyerAddress[0]) Picture(*card, "descriptor");
+            EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
+        }
+        stpwtest::CloseCard(*card);
+    }
+
+    // The item of the name vName chosen in the drop-down list vBox by the
+    // mouse wheel turned over it, a step an item.
+    static void ChooseByWheel(TprmCustomComboBox& vBox, const std::string& vName) {
+        ASSERT_NE(vBox.Items(), nullptr);
+        Integer wanted = -1;
+        for (Integer i = 0; i < vBox.Count(); ++i)
+            if (vBox.Items()->Items(i)->Name() == vName) wanted = i;
+        ASSERT_GE(wanted, 0) << "the list offers " << vName;
+        QWidget* target = MouseTarget(vBox);
+        ASSERT_NE(target, nullptr);
+        const QPointF at = QPointF(target->rect().center());
+        for (int turns = 0; vBox.ItemIndex() != wanted && turns < 200; ++turns) {
+            const int delta = vBox.ItemIndex() < wanted ? -120 : 120;
+            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+            vqetest::WalkSettle();
+        }
+    }
+
+    // The descriptors and the customer's values as psql reads them.
+    void ExpectBuyerAddress() {
+        std::string made, values;
+        for (const TFdDescriptor& descriptor : cBuyerAddress) {
+            made += std::string(made.empty() ? "" : "\n") + descriptor.Code + "|{Accounts}";
+            values += std::string(values.empty() ? "" : "\n") + descriptor.Code + "|" + descriptor.Value;
+        }
+        EXPECT_EQ(Psql("select \"DscCode\", \"DscGuids\"::text from \"Descriptors\" order by \"DscID\""), made);
+        EXPECT_EQ(Psql("select d.\"DscCode\", v.\"DscdValue\" from \"DscData\" v join \"Descriptors\" d on "
+                       "d.\"DscID\" = v.\"DscdDescriptor\" join \"Accounts\" a on a.\"ElmID\" = v.\"DscdID\" where "
+                       "v.\"DscdGuid\" = 'Elements' and a.\"ElmCode\" = '" + std::string(cCustomerCode) +
+                       "' order by d.\"DscID\""),
+                  values);
+    }
+
+    // Step 1: the kind of the sales taken back added on the stock kinds
+    // screen: its new-kind dialog, the class chosen and the name typed.
+    void MakeReturnKind(TvqeMainForm& vMain) {
+        TvqeKindsForm* kinds = OpenKinds(vMain, "StcKinds");
+        if (kinds == nullptr) return;
+        EXPECT_EQ(KindID(cReturnKind), 0) << "a new firm has no kind of the sales taken back";
+        EXPECT_TRUE(Answering<TvqeKindEditForm>(
+            [&](TvqeKindEditForm& Dialog) {
+                ChooseByWheel(Dialog.ClassBox, cReturnKind);
+                EXPECT_EQ(Dialog.Guid(), cReturnKind) << "the class chosen by the wheel";
+                stpwtest::TypeKeys(Dialog.NameEdit, cReturnKindName);
+                Picture(Dialog, "new-kind");
+                Dialog.OKBtn.Click();
+            },
+            [&] { kinds->NewBtn.Click(); }))
+            << "the new-kind button opened its dialog";
+        EXPECT_NE(KindID(cReturnKind), 0) << "the kind was made";
+        kinds->Close();
+        vqetest::WalkSettle();
     }
 
     // Step 2: the riyal and the dollar typed into the currencies card, the
@@ -1478,7 +1656,7 @@ void ExpectPrintedBill(const std::string& vPDF, const std::string& vKept) {
 // The seeds of the kinds the cashier works with, as the main window's menu runs them.
 std::vector<std::string> SalesSeeds(TvqeMainForm& vMain) {
     std::vector<std::string> seeds;
-    for (const char* guid : {"SaleBill", "RetSaleBill"}) {
+    for (const char* guid : {"SaleBill", cReturnKind}) {
         const std::string seed = stpwtest::SeedOf(stpwtest::KindEntry(vMain, guid));
         EXPECT_FALSE(seed.empty()) << "the main window's menu runs the kind " << guid;
         if (!seed.empty()) seeds.push_back(seed);
@@ -1511,9 +1689,12 @@ void LiveTheFirstDay(const std::string& vLanguage) {
             [&](TvqeMainForm& Main) {
                 EXPECT_EQ(Main.UseRightToLeftAlignment(), arabic);
                 walk.Picture(Main, "main");
+                walk.MakeReturnKind(Main);
                 const Int64 cashier = walk.MakeCashier(Main, SalesSeeds(Main));
                 ASSERT_NE(cashier, 0);
+                walk.TypeDescriptors(Main);
                 walk.TypeChart(Main);
+                walk.ExpectBuyerAddress();
                 walk.TypeCurrencies(Main);
                 walk.TypeStockCards(Main);
                 walk.SetUpKinds(Main);
@@ -1598,7 +1779,7 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                                   [&](TvqeMainForm& Main) {
                                       EXPECT_EQ(Main.UseRightToLeftAlignment(), arabic);
                                       walk.Picture(Main, "cashier");
-                                      for (const char* guid : {"SaleBill", "RetSaleBill"})
+                                      for (const char* guid : {"SaleBill", cReturnKind})
                                           EXPECT_NE(stpwtest::KindEntry(Main, guid), nullptr)
                                               << "the cashier's menu runs the kind " << guid << " he was granted";
                                       EXPECT_EQ(stpwtest::KindEntry(Main, "BuyBill"), nullptr)
@@ -1634,7 +1815,7 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                                      ASSERT_EQ(listed.size(), 3u);
                                      EXPECT_GE(listed[0], 0) << "the screen lists the sale";
                                      EXPECT_GE(listed[1], 0) << "the screen lists the cash sale";
-                                     EXPECT_EQ(listed[2], -1) << "but not the return";
+                                     EXPECT_GE(listed[2], 0) << "the screen lists the return";
                                      EXPECT_EQ(left, (std::vector<Integer>{-1, -1, -1})) << "the sales left the list, sent";
                                      walk.ExpectEInvoices(sale, cash, back);
                                  }
