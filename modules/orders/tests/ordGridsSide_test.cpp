@@ -123,6 +123,25 @@ TEST_F(TordGridsSideTest, TheOrderLookupOffersTheOrdersOfItsLeachAndDirection) {
     EXPECT_EQ(gather.MakeSelectSQL().str().find("ElmGroups"), std::string::npos);
 }
 
+TEST_F(TordGridsSideTest, AnOrderIsFoundByTheNumberTypedIntoItsLookup) {
+    const Int64 request = Order(kindRequest);
+    const std::string number = Read("select j.\"JurMunNumber\" from \"Orders\" o join \"Journals\" j on j.\"JurID\" = "
+                                    "o.\"OrdJournal\" where o.\"OrdID\" = " +
+                                    std::to_string(request));
+    ASSERT_FALSE(number.empty());
+    TOrdersEdit edit;
+    edit.SetOrdLeach(olOrders);
+    edit.SetDirection(-1);
+    // The completion's statement of the typed number (the number is an
+    // integer in the journal: the look-up matches its text).
+    std::unique_ptr<TkvcSQLCommand> command =
+        Transaction().CreateCommand(edit.GetFindSQL(edit.CodeField).str());
+    kvFields::WriteAsString(command->Param("Value"), number + "%");
+    ASSERT_TRUE(command->Execute(true));
+    ASSERT_FALSE(command->Done());
+    EXPECT_EQ(kvFields::ReadAsInt64(command->Field("OrdID")), request);
+}
+
 TEST_F(TordGridsSideTest, AUserOfDepartmentsSeesTheOrdersOfAccountsInThem) {
     Run("insert into \"Departments\" (\"ElmID\", \"ElmName\", \"ElmParent\") values (1001, 'الإدارة', 0)");
     Run("insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgTable\", \"EmgItems\") values (21, 'أقسام "
