@@ -1,7 +1,15 @@
 #include "modules/hotel/htlClassesStatistics.h"
 
-#include "framework/params/pmpUtils.h"
+#include "core/session/vqeSessions.h"
 
+#include "framework/engines/prmLangs.h"
+#include "framework/graphics/prmGraphics.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/params/pmpUtils.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
 
 #include <initializer_list>
 #include <memory>
@@ -178,4 +186,111 @@ std::string ThtlInfo::BokActiveText() const {
 std::string ThtlInfo::BokActiveDoneText() const {
     return std::to_string(BokActiveCount) + "/" + std::to_string(BokDoneCount) + " [" + RateText(BokActiveRate()) +
            "% / " + RateText(BokDoneRate()) + "%]";
+}
+
+// ============================================================================
+// THotelsSheetItem
+// ============================================================================
+
+const TPropTable THotelsSheetItem::Table{"THotelsSheetItem", &TCustomSheetItem::Table, {}, {}};
+
+namespace {
+
+TPropTableRegistrar hotelsSheetItemTable(&THotelsSheetItem::Table);
+
+// The function's JSON for one day, on the session's transaction; "" without one.
+std::string HtlDateSheet(TDateTime vDate) {
+    TvqeSession* session = vqeSession();
+    TkvcSQLTransaction* transaction = session != nullptr ? session->Transaction() : nullptr;
+    if (transaction == nullptr) return {};
+    std::unique_ptr<TkvcSQLCommand> command =
+        transaction->CreateCommand(("select htlDateSheet(" + prmSQL::DateToSqlDate(vDate) + ")").str());
+    if (!command->Execute(true) || command->Done()) return {};
+    return kvFields::ReadAsString(command->Fields()->Items(0));
+}
+
+struct THsiLine {
+    const char* Name;
+    ThtlAmounts (*Figure)(const ThtlDatesInfo&);
+    Integer Color;
+};
+
+ThtlAmounts HsiAmounts(const ThtlCounts& vCounts) {
+    return {Currency(vCounts.Day), Currency(vCounts.Month), Currency(vCounts.Year)};
+}
+
+#define HSI_COUNT(Name, Expr, Color) {Name, [](const ThtlDatesInfo& I) { return HsiAmounts(Expr); }, Color}
+#define HSI_MONEY(Name, Expr, Color) {Name, [](const ThtlDatesInfo& I) { return ThtlAmounts(Expr); }, Color}
+
+const THsiLine cHsiLines[] = {
+    HSI_COUNT("Adults", I.Adults, 4),
+    HSI_COUNT("Children", I.Children, 4),
+    HSI_COUNT("Guest", I.Guest(), 4),
+    HSI_COUNT("Rooms", I.Rooms, 0),
+    HSI_COUNT("RomDenyRegister", I.RomDenyRegister, 0),
+    HSI_COUNT("RomDenyCheckIn", I.RomDenyCheckIn, 0),
+    HSI_COUNT("RomOutOrder", I.RomOutOrder, 0),
+    HSI_COUNT("RomBooked", I.RomBooked, 0),
+    HSI_COUNT("RomRent", I.RomRent, 0),
+    HSI_COUNT("RomDone", I.RomDone, 0),
+    HSI_COUNT("RomArrivals", I.RomArrivals, 0),
+    HSI_COUNT("RomDeparts", I.RomDeparts, 0),
+    HSI_COUNT("PersonArrivals", I.PersonArrivals, 0),
+    HSI_COUNT("PersonDeparts", I.PersonDeparts, 0),
+    HSI_COUNT("HouseUse", I.HouseUse, 0),
+    HSI_COUNT("Complimentary", I.Complimentary, 0),
+    HSI_COUNT("RoomLet", I.RomLet(), 0),
+    HSI_COUNT("RomVacant", I.RomVacant(), 0),
+    HSI_COUNT("BokCancel", I.BokCancel, 0),
+    HSI_COUNT("DueCount", I.DueCount, 2),
+    HSI_MONEY("Due", I.Due, 2),
+    HSI_MONEY("DueTax", I.DueTax, 2),
+    HSI_MONEY("DueNet", I.DueNet(), 2),
+    HSI_MONEY("OccuRate", I.OccuRate(), 0),
+    HSI_MONEY("OccuWOOORate", I.OccuWOOORate(), 0),
+    HSI_MONEY("OccuWOHURate", I.OccuWOHURate(), 0),
+    HSI_MONEY("OccuWOOOHURate", I.OccuWOOOHURate(), 0),
+    HSI_MONEY("ARR", I.ARR(), 3),
+    HSI_MONEY("RPAR", I.RPAR(), 3),
+};
+
+#undef HSI_COUNT
+#undef HSI_MONEY
+
+} // namespace
+
+void THotelsSheetItem::DoCompute(TSheetData& vData, const vqaSheetClasses::TParamsPtr& vParams) {
+    TCustomSheetItem::DoCompute(vData, vParams);
+    FDate = vParams ? prmClasses::ParamAsDateTime(vParams->ItemOfName("SheetDate")) : TDateTime(0);
+    FAltDate = vParams ? prmClasses::ParamAsDateTime(vParams->ItemOfName("SheetAltDate")) : TDateTime(0);
+    FData = HtlDateSheet(FDate);
+    // The same day twice is the same figures.
+    FAltData = FAltDate != FDate ? HtlDateSheet(FAltDate) : FData;
+}
+
+void THotelsSheetItem::DoCollectItems(TSheetData& vData, TSheetElements* vList,
+                                      const vqaSheetClasses::TParamsPtr& vParams, Integer vIndex, Integer vLevel) {
+    TCustomSheetItem::DoCollectItems(vData, vList, vParams, vIndex, vLevel);
+    if (vList == nullptr) return;
+    const ThtlDatesInfo info = ThtlDatesInfo::Create(FData);
+    const ThtlDatesInfo alt = ThtlDatesInfo::Create(FAltData);
+    for (const THsiLine& line : cHsiLines) {
+        const ThtlAmounts figure = line.Figure(info);
+        const ThtlAmounts altFigure = line.Figure(alt);
+        TSheetElement* element = AddLine(vList, prmLangs::_(std::string("msg") + line.Name), TBalance(figure.Year),
+                                         TBalance(altFigure.Year), Color(), BackColor(), vIndex, vLevel, svtNormal);
+        if (element == nullptr) continue;
+        element->Data.Day = figure.Day;
+        element->Data.Month = figure.Month;
+        element->Data.Year = figure.Year;
+        element->Data.AltDay = altFigure.Day;
+        element->Data.AltMonth = altFigure.Month;
+        element->Data.AltYear = altFigure.Year;
+        if (line.Color != 0) element->BackColor = prmGraphics::GetDayColor(line.Color, false);
+    }
+}
+
+void htlClasses::RegisterSheetItems() {
+    if (SheetsEngine().FindSheetClass("THotelsSheetItem") == nullptr)
+        SheetsEngine().RegisterItem<THotelsSheetItem>();
 }

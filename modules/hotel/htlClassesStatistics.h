@@ -10,11 +10,21 @@
 // takes the month's rooms out of order, not the day's. Rates and averages
 // are exact decimals rounded to four places; a divisor of 0 gives 0.
 //
+// THotelsSheetItem: the hotel's figures as lines of a financial statement:
+// for the statement's date ("SheetDate") and its comparison date
+// ("SheetAltDate"), 29 lines (adults ... revenue per room), each with the
+// day's, month's and year's figure of both dates and the year's as its
+// value; a comparison date equal to the date repeats the date's figures.
+//
 // ThtlInfo: the counters of the rooms and bookings now, summed from the
 // arrays "Rooms" and "Bookings" of a JSON object, with their rates (SafeRate:
 // two places) and display texts.
 
+#include "modules/accounting/vqaSheetClasses.h"
+
 #include "framework/params/pmpClassesJson.h"
+
+#include "platform/rtl/rtlDateTime.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlTypes.h"
@@ -92,3 +102,32 @@ struct ThtlInfo {
     // "3/2 [30% / 20%]".
     std::string BokActiveDoneText() const;
 };
+
+class THotelsSheetItem : public TCustomSheetItem {
+public:
+    std::string ClassName() const override { return "THotelsSheetItem"; }
+    static const TPropTable Table;
+
+    // The JSON texts of the last computation.
+    const std::string& SheetData() const { return FData; }
+    const std::string& AltSheetData() const { return FAltData; }
+
+protected:
+    void DoCollectItems(TSheetData& vData, TSheetElements* vList, const vqaSheetClasses::TParamsPtr& vParams,
+                        Integer vIndex, Integer vLevel) override;
+    void DoCompute(TSheetData& vData, const vqaSheetClasses::TParamsPtr& vParams) override;
+    TBalance GetValue() const override { return TBalance(); }
+
+private:
+    TDateTime FDate = 0;
+    TDateTime FAltDate = 0;
+    std::string FData;
+    std::string FAltData;
+};
+
+namespace htlClasses {
+
+// The statement item joins the statements' engine.
+void RegisterSheetItems();
+
+} // namespace htlClasses

@@ -6,6 +6,7 @@
 #include "modules/hotel/htlDBCtrls.h"
 
 #include "modules/accounting/vqaClasses.h"
+#include "modules/stock/reports/stcReportsPrints.h"
 
 #include "core/session/vqeSessions.h"
 
@@ -66,6 +67,10 @@ std::string ThtlReport::CachedName(const std::string& vTable, Int64 vID) const {
     return found != FNames.end() ? found->second : std::string();
 }
 
+TkvrProfilerClass ThtlReport::DoGetProfilerClass() const {
+    return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
+}
+
 void ThtlReport::FixupParams() {
     TvqaReport::FixupParams();
     IMiscParams* params = Params();
@@ -77,6 +82,7 @@ void ThtlReport::FixupParams() {
 
 void ThtlReport::DoGatherReportParams() {
     TvqaReport::DoGatherReportParams();
+    SetParam("Period", prmPeriod);
     SetParam("BokID", prmBokID);
     SetParam("BokUID", prmBokUID);
     SetParam("BokCode", prmBokCode);
@@ -631,4 +637,288 @@ void TrepBokAccEntries::DoInitLayouts(TpmrGroups* AGroups) {
     RegisterCurrenciesLayout(AGroups);
     RegisterBalanceLayouts("Vouchers", "Pay", &FPayBalance);
     RegisterBalanceLayouts("Vouchers", "Debt", &FDebtBalance);
+}
+
+// ============================================================================
+// TrepBokMovement
+// ============================================================================
+
+namespace {
+
+enum TBmvKind : Integer {
+    bmvDate = 1,
+    bmvAccount = 2,
+    bmvGuest = 10,
+    bmvUser = 13,
+    bmvBooking = 14,
+    bmvCurrency = 15,
+    bmvRoom = 30,
+    bmvRomClass = 31,
+    bmvBokClass = 32,
+    bmvState = 63,
+    bmvDescriptor = 64,
+};
+
+} // namespace
+
+TrepBokMovement::~TrepBokMovement() = default;
+
+void TrepBokMovement::DoGatherReportParams() {
+    TrepBokStates::DoGatherReportParams();
+    SetParam("HideZeroAccounts", prmHideZeroAccounts, false);
+    SetParam("HideZeroBookings", prmHideZeroBookings, false);
+}
+
+void TrepBokMovement::InitMovements() {
+    FMovements.Setup(DescriptorsArr(), DetailCMD(),
+                     {{bmvUser, "SesUser"},
+                      {bmvDate, "BkstDate"},
+                      {bmvAccount, "BkstAccount"},
+                      {bmvGuest, "BkstGuest"},
+                      {bmvRoom, "BkstRoom"},
+                      {bmvRomClass, "BkstRomClass"},
+                      {bmvBokClass, "BkstBokClass"},
+                      {bmvCurrency, "BkstCur"},
+                      {bmvState, "BkstState"}});
+    FMovements.FillMovementFilters(*this);
+    DoInitMovements();
+}
+
+void TrepBokMovement::InitCache() {
+    TrepBokStates::InitCache();
+    TvqeReport::InitCacheArrays(TvqeCacheItems{cciUsers, cciDescriptors});
+    CacheData("Hotels", "ElmID", "ElmName");
+    InitMovements();
+}
+
+TvqaGather htlReports::GatherBokMovementSQL(const TMovementsData& vMovements, TrepBokMovement& vReport) {
+    TvqaGather gather(TSQLName("viewBokStates"));
+    const std::string period = std::to_string(vReport.prmPeriod);
+    bool nights = false;
+    for (const TFilterData& data : vMovements.FiltersArr) {
+        const Integer kind = data.ID;
+        const TSQLName alias(vMovements.GetFilterFieldName(kind));
+        switch (kind) {
+        case bmvDate:
+            nights = true;
+            gather.RegisterField(TSQLName(TSQLText::Trusted("fnSeasonOF(" + period + ", date(x))")), false, alias);
+            gather.RegisterJoin(TSQLText("cross join lateral generate_series(\"BkstCheckInDate\"::date, "
+                                         "\"BkstCheckOutDate\"::date - 1, '1 day') x"));
+            break;
+        case bmvAccount: {
+            gather.RegisterField(TSQLName(TSQLText("aa.\"ElmID\"")), false, alias);
+            gather.RegisterJoin(TSQLText("right join \"Accounts\" aa on aa.\"ElmID\" = \"BkstAccount\""));
+            const std::string accounts = rtl::Trim(vReport.BusinessAccounts());
+            if (!accounts.empty())
+                gather.FilterCustom(TSQLText("aa.\"ElmID\" = any(") +
+                                    gather.BindIntArray(vqaClasses::ReadIntArray(accounts, "BusinessAccounts")) +
+                                    TSQLText(")"));
+            break;
+        }
+        case bmvGuest: gather.RegisterField(TSQLName("BkstGuest"), false, alias); break;
+        case bmvBooking: gather.RegisterField(TSQLName("BkstUID")); break;
+        case bmvCurrency: gather.RegisterField(TSQLName("BkstCur"), false, alias); break;
+        case bmvRoom: gather.RegisterField(TSQLName("BkstRoom"), false, alias); break;
+        case bmvRomClass: gather.RegisterField(TSQLName("BkstRomClass"), false, alias); break;
+        case bmvBokClass: gather.RegisterField(TSQLName("BkstBokClass"), false, alias); break;
+        case bmvUser:
+            gather.RegisterField(TSQLName("SesUser"), false, alias);
+            gather.RegisterJoin(TSQLText("left join \"viewInSessions\" on \"SesID\" = \"BokSession\""));
+            break;
+        default: {
+            if (kind <= bmvDescriptor) break;
+            const Integer number = kind - bmvDescriptor;
+            std::string idColumn;
+            if (data.Guid == vqaClasses::DscGuidAccounts)
+                idColumn = "\"BkstAccount\"";
+            else if (data.Guid == "SubAccounts")
+                idColumn = "\"BkstGuest\"";
+            else
+                break;
+            const std::string d = vqeClasses::DscField(number, data.Guid, true);
+            gather.RegisterField(TSQLName(TSQLText::Trusted(d + ".\"DscdText\" " + d)));
+            gather.RegisterJoin(TSQLText::Trusted("left join \"viewDscData\" " + d + " on " + d +
+                                                  ".\"DscdGuid\" = 'Elements' and " + d + ".\"DscdID\" = " +
+                                                  idColumn + " and " + d + ".\"DscdDescriptor\" = " +
+                                                  std::to_string(number)));
+            break;
+        }
+        }
+    }
+    if (gather.FieldsCount() > 0) {
+        gather.GroupBy = gather.FieldsAsNumbers();
+        gather.OrderBy = gather.FieldsAsNumbers();
+    }
+    const auto field = [&gather](const std::string& vText) { gather.RegisterField(TSQLName(TSQLText::Trusted(vText))); };
+    if (nights)
+        field("sum(fnSeasonDays(" + period + ", date(x))) / count(*) \"BkstDays\"");
+    else
+        field("sum(\"BkstDays\") \"BkstDays\"");
+    if (vMovements.GetIsFilter(bmvCurrency))
+        field("sum(\"BkstPrice\") \"BkstPrice\"");
+    else
+        field("sum(\"BkstPrice\" * coalesce(\"BkstCurEqu\", 1))::numeric(19,4) \"BkstPrice\"");
+    field("sum(\"BkstAdults\") \"BkstAdults\"");
+    field("sum(\"BkstChildren\") \"BkstChildren\"");
+    // A booking's balance once: under the nights, in the bucket of its first night only.
+    const std::string once = nights ? " and x::date = \"BkstCheckInDate\"::date" : "";
+    const std::string onceAll = nights ? " filter (where x::date = \"BkstCheckInDate\"::date)" : "";
+    field("coalesce(sum(\"BokItmDebit\")" + onceAll + ", 0) \"BokItmDebit\"");
+    field("coalesce(sum(\"BokItmCredit\")" + onceAll + ", 0) \"BokItmCredit\"");
+    field("coalesce(sum(\"BokItmDebit\") filter (where \"BkstState\" = 100" + once + "), 0) \"BokActiveItmDebit\"");
+    field("coalesce(sum(\"BokItmCredit\") filter (where \"BkstState\" = 100" + once + "), 0) \"BokActiveItmCredit\"");
+    field("min(\"BkstFromDate\") \"BkstFromDate\"");
+    field("min(\"BkstCheckInDate\") \"BkstCheckInDate\"");
+    field("max(\"BkstCheckOutDate\") \"BkstCheckOutDate\"");
+    field("max(\"BkstToDate\") \"BkstToDate\"");
+    field("count(distinct(\"BkstUID\")) \"BkstCount\"");
+    gather.RegisterJoin(TSQLText("left join \"viewBokBalances\" on \"BokItmJournal\" = \"BokJournal\""));
+    gather.FilterCustom(TSQLText("(\"BkstState\" is null or \"BkstState\" > -1)"));
+    return gather;
+}
+
+void TrepBokMovement::DoGatherSQL(TvqaGather& vGather) {
+    vGather = htlReports::GatherBokMovementSQL(FMovements, *this);
+}
+
+void TrepBokMovement::FillCurrentFilters() {
+    FMovements.FillCurrentFilters();
+    const auto asInteger = [](Int64 vID) { return vID >= INT32_MIN && vID <= INT32_MAX ? static_cast<Integer>(vID) : 0; };
+    if (FMovements.GetIsFilter(bmvAccount)) SetAccount(asInteger(FMovements.GetIntFilterData(bmvAccount)));
+    if (FMovements.GetIsFilter(bmvGuest)) SetSubAccount(asInteger(FMovements.GetIntFilterData(bmvGuest)));
+}
+
+void TrepBokMovement::UpdateCurrentValues() {
+    FillCurrentFilters();
+    FData = TManagedParams();
+    TkvcSQLCommand* command = DetailCMD();
+    if (command == nullptr || command->Done()) return;
+    for (Integer i = 0; i < command->Fields()->Count(); ++i) {
+        TkvcField* column = command->Fields()->Items(i);
+        FData.Force(column->GetName()).SetAsString(kvFields::ReadAsString(column));
+    }
+}
+
+bool TrepBokMovement::CurrentAccepted() {
+    if (FMovements.GetIsFilter(bmvAccount) && prmHideZeroAccounts && ActBalance().GetValue() == Currency())
+        return false;
+    if (prmHideZeroBookings && FData.GetData("BokItmDebit").AsCurrency() == FData.GetData("BokItmCredit").AsCurrency())
+        return false;
+    return true;
+}
+
+void TrepBokMovement::HeaderDetailFetch(TkvrFetch& Fetch) {
+    TkvcSQLCommand* command = DetailCMD();
+    if (command == nullptr || command->Done()) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    if (!Fetch.Accepted()) return;
+    FMovements.UpdateMasterFilterData();
+    FillCurrentFilters();
+    UpdateCurrentValues();
+}
+
+void TrepBokMovement::DetailFetch(TkvrFetch& Fetch) {
+    TkvcSQLCommand* command = DetailCMD();
+    if (command == nullptr) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    if (!Fetch.IsFirst()) (void)command->Next();
+    if (command->Done() || FMovements.MasterFilterChanged()) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    if (Fetch.IsFirst() || !Fetch.Accepted()) return;
+    FillCurrentFilters();
+    UpdateCurrentValues();
+    if (!CurrentAccepted()) Fetch.AcceptMode = acmSkip;
+}
+
+void TrepBokMovement::RequestData(TkvrCell* Cell) {
+    if (Cell == nullptr || Cell->Layout() == nullptr) return;
+    const std::string& name = Cell->Layout()->Name();
+    const auto money = [this](const char* vName) { return FData.GetData(vName).AsCurrency(); };
+    if (name == "BokItmBalance") {
+        Cell->SetAsCurrency(money("BokItmDebit") - money("BokItmCredit"));
+        return;
+    }
+    if (name == "BokActiveItmBalance") {
+        Cell->SetAsCurrency(money("BokActiveItmDebit") - money("BokActiveItmCredit"));
+        return;
+    }
+    PDataString value = FData.GetData(name);
+    if (dynamic_cast<const TpmrDateTimeLayout*>(Cell->Layout()) != nullptr)
+        Cell->SetAsDateTime(value.AsDateTime());
+    else if (dynamic_cast<const TpmrCurrencyLayout*>(Cell->Layout()) != nullptr)
+        Cell->SetAsCurrency(value.AsCurrency());
+    else if (dynamic_cast<const TpmrIntegerLayout*>(Cell->Layout()) != nullptr)
+        Cell->SetAsInteger(static_cast<Integer>(value.AsInt64()));
+    else
+        Cell->SetAsString(value.AsString());
+}
+
+void TrepBokMovement::RequestFilter(TkvrCell* Cell) {
+    if (Cell == nullptr || Cell->Layout() == nullptr) return;
+    const Integer kind = Cell->Layout()->Tag();
+    const Int64 value = FMovements.GetIntCurrFilters(kind);
+    Cell->SetDataID(value);
+    switch (kind) {
+    case bmvDate: Cell->SetAsDateTime(static_cast<TDateTime>(value)); break;
+    case bmvUser:
+    case bmvRoom: Cell->SetAsString(ElementsCacheItems(value)); break;
+    case bmvBooking: Cell->SetAsString(FMovements.CurrFilter(kind)); break;
+    case bmvCurrency:
+        Cell->SetAsString(value >= 0 && value < static_cast<Int64>(CurrenciesArr.size())
+                              ? CurrenciesArr[static_cast<size_t>(value)].Name
+                              : std::string());
+        break;
+    case bmvRomClass: Cell->SetAsString(CachedName("RomClasses", value)); break;
+    case bmvBokClass: Cell->SetAsString(CachedName("BokClasses", value)); break;
+    default: break;
+    }
+}
+
+void TrepBokMovement::DoRequestDescriptor(TkvrCell* Cell) {
+    if (!FMovements.RequestDescriptor(Cell)) TrepBokStates::DoRequestDescriptor(Cell);
+}
+
+void TrepBokMovement::DoInitFilterLayouts(TpmrGroups* AGroups) {
+    RegisterAccLayout(AGroups, bmvAccount);
+    RegisterSbaLayout(AGroups, bmvGuest);
+    using kvrClasses::LayoutClassOf;
+    const TOnRequest filter = [this](TkvrCell* vCell) { RequestFilter(vCell); };
+    AGroups->CreateLayout("Filter", LayoutClassOf<TpmrDateTimeLayout>(), "cmfDate", filter, 0, bmvDate, nullptr, {},
+                          {}, "", "cmfDate");
+    const std::pair<const char*, Integer> kinds[] = {{"cmfUser", bmvUser},         {"cmfID", bmvBooking},
+                                                     {"cmfCurrency", bmvCurrency}, {"cmfRoom", bmvRoom},
+                                                     {"cmfRomClass", bmvRomClass}, {"cmfBokClass", bmvBokClass}};
+    for (const auto& [name, kind] : kinds)
+        AGroups->CreateLayout("Filter", LayoutClassOf<TpmrDataLayout>(), name, filter, 0, kind, nullptr, {}, {}, "",
+                              name);
+    for (const char* guid : {vqaClasses::DscGuidAccounts, "SubAccounts"})
+        RegisterDescLayouts(AGroups, "Filter", guid, bmvDescriptor);
+}
+
+void TrepBokMovement::DoInitLayouts(TpmrGroups* AGroups) {
+    // None of the states report's layouts: the movement's own.
+    if (AGroups == nullptr) return;
+    TrepCustomBookings::DoInitLayouts(AGroups);
+    DoInitFilterLayouts(AGroups);
+    using kvrClasses::LayoutClassOf;
+    const TOnRequest data = [this](TkvrCell* vCell) { RequestData(vCell); };
+    const auto add = [&](const TkvrLayoutClass& vClass, const char* vName) {
+        AGroups->CreateLayout("General", vClass, vName, data, 0, 0, nullptr, {}, {}, "", vName);
+    };
+    for (const char* name : {"BkstFromDate", "BkstCheckInDate", "BkstCheckOutDate", "BkstToDate"})
+        add(LayoutClassOf<TpmrDateTimeLayout>(), name);
+    add(LayoutClassOf<TpmrIntegerLayout>(), "BkstCount");
+    add(LayoutClassOf<TpmrIntegerLayout>(), "BkstDays");
+    add(LayoutClassOf<TpmrCurrencyLayout>(), "BkstPrice");
+    add(LayoutClassOf<TpmrIntegerLayout>(), "BkstAdults");
+    add(LayoutClassOf<TpmrIntegerLayout>(), "BkstChildren");
+    for (const char* name : {"BokItmDebit", "BokItmCredit", "BokItmBalance", "BokActiveItmDebit", "BokActiveItmCredit",
+                             "BokActiveItmBalance"})
+        add(LayoutClassOf<TpmrCurrencyLayout>(), name);
 }

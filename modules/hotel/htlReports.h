@@ -21,6 +21,7 @@
 
 #include "modules/accounting/vqaClassesBalances.h"
 #include "modules/accounting/vqaReports.h"
+#include "modules/accounting/vqaReportsMovements.h"
 
 #include "framework/params/pmpClassesBalance.h"
 #include "framework/params/pmpClassesParams.h"
@@ -64,6 +65,9 @@ protected:
     void DoGatherReportParams() override;
     void DoPerformDefaultChain(TkvrCell* Cell, TkvrRow* Row) override;
     bool UseAccTotals() const override { return true; }
+    // The firm's stored design, else, when the client's seed asks for it,
+    // the one shipped beside the program.
+    TkvrProfilerClass DoGetProfilerClass() const override;
 
     std::string FBusinessAccounts;
 
@@ -209,3 +213,58 @@ private:
     TBalance FDebtBalance;
     std::set<Integer> FPayKinds;
 };
+
+// The booking movement report ("repBokMovement"): the booking states grouped
+// by the dimensions the design places, in the order placed (the first of the
+// header-detail section the master): the nights' season bucket ("cmfDate",
+// the "Period" of fnSeasonOF), the business account (every one, also without
+// states), the guest, the user, the booking, the currency, the room, the
+// room and booking classes and the account and guest descriptors. Each group
+// shows its distinct bookings, days, prices (in each state's currency under
+// the currency dimension, else local), adults, children and booking
+// balances; cancelled and ended states never count. Under the nights'
+// dimension a booking's balance counts once, in the bucket of its first
+// night, not once per night.
+class TrepBokMovement : public TrepBokStates {
+public:
+    using TrepBokStates::TrepBokStates;
+    ~TrepBokMovement() override;
+    std::string ClassName() const override { return "TrepBokMovement"; }
+    TpmrReportMode ReportMode() const override { return rmHeaderDetail; }
+
+    bool prmHideZeroAccounts = false;
+    bool prmHideZeroBookings = false;
+
+    void HeaderDetailFetch(TkvrFetch& Fetch) override;
+    void DetailFetch(TkvrFetch& Fetch) override;
+    const TMovementsData& Movements() const { return FMovements; }
+
+protected:
+    bool UseEscorts() const override { return false; }
+    virtual void DoInitFilterLayouts(TpmrGroups* AGroups);
+    virtual void DoInitMovements() {}
+    void DoGatherReportParams() override;
+    void DoGatherSQL(TvqaGather& vGather) override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoRequestDescriptor(TkvrCell* Cell) override;
+    void InitCache() override;
+
+private:
+    void InitMovements();
+    void FillCurrentFilters();
+    void UpdateCurrentValues();
+    bool CurrentAccepted();
+    void RequestData(TkvrCell* Cell);
+    void RequestFilter(TkvrCell* Cell);
+
+    TMovementsData FMovements;
+    TManagedParams FData;
+};
+
+namespace htlReports {
+
+// The movement report's statement of its placed dimensions, period and
+// business accounts.
+TvqaGather GatherBokMovementSQL(const TMovementsData& vMovements, TrepBokMovement& vReport);
+
+} // namespace htlReports

@@ -384,6 +384,17 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
                  "msgBokStateError",   "msgBkenStateNone",     "msgBkenStateCanceled", "msgBkenStateDeleted",
                  "msgBkenStateError"};
          }},
+        {"modules/hotel/htlClassesStatistics.cpp", "msg",
+         [] {
+             std::vector<std::string> ids;
+             for (const char* line :
+                  {"Adults", "Children", "Guest", "Rooms", "RomDenyRegister", "RomDenyCheckIn", "RomOutOrder",
+                   "RomBooked", "RomRent", "RomDone", "RomArrivals", "RomDeparts", "PersonArrivals", "PersonDeparts",
+                   "HouseUse", "Complimentary", "RoomLet", "RomVacant", "BokCancel", "DueCount", "Due", "DueTax",
+                   "DueNet", "OccuRate", "OccuWOOORate", "OccuWOHURate", "OccuWOOOHURate", "ARR", "RPAR"})
+                 ids.push_back(std::string("msg") + line);
+             return ids;
+         }},
         {"core/admin/vqdbaReportsAdmin.cpp", "msg", nullptr, "report parameter names of the module reports"},
         {"framework/sql/prmSQLUserFilters.cpp", "msg", nullptr, "user filters: names stored with the filter"},
         {"framework/dbcontrols/prmExtend.cpp", "msg", nullptr, "tool buttons: the names their callers give"},

@@ -3,13 +3,15 @@
 // unit registers the one descendant the session makes after log-in (priority
 // 600, after the accounting, stock and services agents whose bills and
 // vouchers the hotel writes), the hotel menu "الفنادق" with the hotel kinds',
-// the hotel options' and the guests' dues screens, and the bookings' section of the
+// the hotel options' and the guests' dues screens, the hotel reports, and the bookings' section of the
 // information panel.
 
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlClassesKinds.h"
+#include "modules/hotel/htlClassesStatistics.h"
 #include "modules/hotel/plugin/hotelplugDues.h"
 #include "modules/hotel/plugin/hotelplugOptions.h"
+#include "modules/hotel/plugin/hotelplugReports.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/screens/vqeManageMuniments.h"
@@ -62,6 +64,7 @@ void HotelplugSeeds(TSeedItems* vSeeds) {
         seed->SetParent(cHotelplugMenu);
         seed->SetSecurityLevel(slUser);
     }
+    hotelplugReports::RegisterSeeds(vSeeds, cHotelplugMenu);
 }
 
 // The hotel agent as the client's session makes it.
@@ -79,7 +82,9 @@ struct THotelplugRegistrar {
         // ---- Innkeep: its kinds (the library's own registration), the hotel agent
         // (priority 600), the hotel menu and its screens ----
         htlClasses::RegisterHtlKinds();
+        htlClasses::RegisterSheetItems();
         RegisterAgents<ThotelplugAgent>("ThtlAgent");
+        hotelplugReports::RegisterForms();
         // ---- The bookings' section of the information panel ----
         if (InfoProviders().Find("Bookings") == nullptr) (void)InfoProviders().Add(rtl::New<TBokInfoProvider>());
     }

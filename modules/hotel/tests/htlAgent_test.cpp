@@ -7,6 +7,7 @@
 // through the actions, its dues of 115.00 written under due document 255.
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlClassesKinds.h"
+#include "modules/hotel/htlClassesStatistics.h"
 #include "modules/hotel/htlConsts.h"
 #include "modules/hotel/htlDBCtrls.h"
 #include "modules/hotel/htlGrids.h"
@@ -118,7 +119,7 @@ public:
 // A shown amount ("1,234.50") as money.
 Currency Money(std::string vText) {
     std::erase(vText, ',');
-    return WriterMoney(vText.c_str());
+    return vText.empty() ? Currency() : WriterMoney(vText.c_str());
 }
 
 std::string Ids(const std::vector<Int64>& vIds) {
@@ -828,6 +829,123 @@ TEST_F(ThtlAgentTest, TheBookingAccountEntriesAreAStatementOfEachBusinessAccount
     ASSERT_EQ(taxes.size(), 1u) << "one row per tax";
     EXPECT_EQ(Money(taxes[0]), WriterMoney("-45")) << "15 % of three nights of 100.00, a sale's tax as the bills keep it";
     EXPECT_EQ(currencies, std::vector<std::string>{"ريال"}) << "the riyal lines' currency, not the local total";
+}
+
+// Two stays, 30 January to 2 February (101) and 1 to 3 February (102),
+// each checked in and out, and a cancelled one that never counts. The
+// nights fall in the buckets of the period; the first stay's dues, billed,
+// count once in its balance whatever the buckets.
+TEST_F(ThtlAgentTest, TheBookingMovementGroupsTheNightsInThePeriodsBucketsAndCountsABalanceOnce) {
+    Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (495, 'حسابات الشركات', true)");
+    Run("update \"Accounts\" set \"ElmParent\" = 495 where \"ElmID\" in (501, 502)");
+    const auto stay = [this](const char* vRoom, const char* vIn, const char* vOut, const char* vAction) {
+        const std::string uid =
+            Read(std::string("insert into \"BokActions\" (\"BkactGuid\", \"BkactData\") values ('Register', "
+                             "'{\"BokRoom\": ") + vRoom + ", \"BokGuest\": 41, \"BokAccount\": 501, \"BokClass\": 1, "
+                 "\"BokCur\": 1, \"BokPrice\": 115, \"BokInDate\": \"" + vIn + "\", \"BokOutDate\": \"" + vOut +
+                 "\"}') returning \"BkactBooking\"");
+        if (std::string(vAction) == "Cnacel") {
+            Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactBooking\", \"BkactData\") values ('Cnacel', '" + uid +
+                 "', '{}') returning 1");
+            return uid;
+        }
+        Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactBooking\", \"BkactData\") values ('CheckIn', '" + uid +
+             "', '{\"BokDate\": \"" + vIn + "\"}') returning 1");
+        Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactBooking\", \"BkactData\") values ('CheckOut', '" + uid +
+             "', '{\"BokDate\": \"" + vOut + "\"}') returning 1");
+        return uid;
+    };
+    const std::string first = stay("1101", "2026-01-30", "2026-02-02", "");
+    (void)stay("1102", "2026-02-01", "2026-02-03", "");
+    (void)stay("1102", "2026-02-10", "2026-02-12", "Cnacel");
+    (void)Due(first, "2026-01-30");
+    (void)Due(first, "2026-01-31");
+    (void)Due(first, "2026-02-01");
+    ASSERT_EQ(Hotel().WriteDueBills(Transaction(), kDueDocument).size(), 3u);
+    Hotel().Options()->BusinessBook = 495;
+
+    struct TMoveCase {
+        const char* Name;
+        std::vector<std::string> Dimensions;
+        const char* Period;
+        std::vector<std::string> Rows; // dimension|count|price|debit
+    };
+    const auto day = [](const char* vDate) { return vDate; };
+    const TMoveCase cases[] = {
+        {"no dimension: one row of totals, each state once", {}, "0", {"|2|230|345"}},
+        {"by month", {"cmfDate"}, "2", {"2026-01-01|1|230|345", "2026-02-01|2|345|0"}},
+        {"by quarter", {"cmfDate"}, "3", {"2026-01-01|2|575|345"}},
+        {"by night",
+         {"cmfDate"},
+         "0",
+         {std::string(day("2026-01-30")) + "|1|115|345", "2026-01-31|1|115|0", "2026-02-01|2|230|0",
+          "2026-02-02|1|115|0"}},
+        {"by account: every business account, the book too",
+         {"AccName"},
+         "0",
+         {"حسابات الشركات|0|0|0", "شركة النور للتجارة|2|230|345", "O'Hara Trading|0|0|0"}},
+    };
+    for (const TMoveCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam("Period")->SetAsString(c.Period);
+        std::unique_ptr<TrepBokMovement> report = rtl::New<TrepBokMovement>(params);
+        kvtest::TReportRunner runner(*report);
+        std::vector<std::string> header = c.Dimensions;
+        for (const char* name : {"BkstCount", "BkstPrice", "BokItmDebit"}) header.push_back(name);
+        runner.Show("HeaderDetail", header);
+        const kvtest::TReportDump dump = runner.Run();
+        std::vector<std::string> rows;
+        for (const kvtest::TReportDumpRow* row : dump.Of({"HeaderDetail"})) {
+            std::string dimension;
+            if (!c.Dimensions.empty()) {
+                dimension = row->Cell(c.Dimensions[0]);
+                if (const kvtest::TReportDumpCell* cell = row->FindCell("cmfDate"))
+                    dimension = rtl::FormatDateTime("yyyy-mm-dd", static_cast<TDateTime>(cell->Data));
+            }
+            rows.push_back(dimension + "|" + row->Cell("BkstCount") + "|" +
+                           rtl::FormatCurr("0.####", Money(row->Cell("BkstPrice"))) + "|" +
+                           rtl::FormatCurr("0.####", Money(row->Cell("BokItmDebit"))));
+        }
+        EXPECT_EQ(rows, c.Rows);
+    }
+}
+
+// A stay in 101 checked in on 1 March and out on 4 March among the two
+// rooms: the database's figures of 2 March count room nights over each
+// period's days; the statement item lists its 29 lines with the day's,
+// month's and year's figures of the date and of the comparison date.
+TEST_F(ThtlAgentTest, TheHotelsFiguresOfADayAreRoomNightsOfItsPeriodsAndTheStatementListsThem) {
+    const std::string booking = Book();
+    Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactBooking\", \"BkactData\") values ('CheckIn', '" + booking +
+         "', '{\"BokDate\": \"2026-03-01\"}') returning 1");
+    Read("update \"BokStates\" set \"BkstAdults\" = 2 where \"BkstUID\" = '" + booking + "' returning 1");
+    const ThtlDatesInfo info = ThtlDatesInfo::Create(Read("select htlDateSheet('2026-03-02')"));
+    EXPECT_EQ(info.Rooms, (ThtlCounts{2, 4, 122})) << "two rooms over 1, 2 and 61 days";
+    EXPECT_EQ(info.RomRent, (ThtlCounts{1, 2, 2}));
+    EXPECT_EQ(info.Adults, (ThtlCounts{2, 4, 4})) << "guest nights";
+    EXPECT_EQ(info.RomArrivals, (ThtlCounts{0, 1, 1}));
+    EXPECT_EQ(info.OccuRate().Day, WriterMoney("50"));
+    EXPECT_EQ(info.OccuRate().Month, WriterMoney("50"));
+
+    THotelsSheetItem item;
+    TSheetData data;
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->GetParam("SheetDate")->SetAsDateTime(rtl::EncodeDate(2026, 3, 2));
+    params->GetParam("SheetAltDate")->SetAsDateTime(rtl::EncodeDate(2026, 3, 1));
+    item.Compute(data, params);
+    TSheetElements lines;
+    item.SetExpanded(true);
+    item.Collect(data, &lines, params, 0, 0);
+    std::vector<const TSheetElement*> hotel;
+    for (const auto& line : lines)
+        if (line->Name == prmLangs::_("msgRomRent") || line->Name == prmLangs::_("msgRPAR")) hotel.push_back(line.get());
+    ASSERT_EQ(hotel.size(), 2u);
+    EXPECT_GE(lines.Count(), 29);
+    EXPECT_EQ(hotel[0]->Data.Day, WriterMoney("1"));
+    EXPECT_EQ(hotel[0]->Data.Month, WriterMoney("2"));
+    EXPECT_EQ(hotel[0]->Data.AltMonth, WriterMoney("1")) << "the comparison date's month holds one night";
+    EXPECT_EQ(hotel[0]->Value.GetValue(), WriterMoney("2")) << "the year's figure";
 }
 
 TEST_F(ThtlAgentTest, TheBookingEntriesReportShowsTheLiveEntriesOrEveryStateAndTheKindsAsked) {
