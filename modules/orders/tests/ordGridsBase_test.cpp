@@ -393,15 +393,7 @@ public:
             "(2, -1, 'EXC', 'ضريبة انتقائية', 15)");
         Run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (4, 2, 0)");
     }
-    std::vector<std::string> Errors(TordBaseGrid& vGrid) {
-        prmEngines::Validator()->Clear();
-        vGrid.InitPostValidators();
-        std::vector<std::string> result;
-        for (const TprmValidateItem* item : *prmEngines::Validator())
-            if (item->Kind() == vkError) result.push_back(item->Msg());
-        prmEngines::Validator()->Clear();
-        return result;
-    }
+    std::vector<std::string> Errors(TordBaseGrid& vGrid) { return GridErrors(vGrid); }
     Int64 OrderTaxedBy2(const char* vTax) {
         std::unique_ptr<TOrdWriter> writer = OrdWriter(kindRequest);
         TBtmBand band = TBtmBand::Create(3);

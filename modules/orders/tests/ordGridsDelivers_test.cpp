@@ -114,15 +114,7 @@ public:
         }
         transaction.Commit();
     }
-    std::vector<std::string> Errors(TordBaseGrid& vGrid) {
-        prmEngines::Validator()->Clear();
-        vGrid.InitPostValidators();
-        std::vector<std::string> result;
-        for (const TprmValidateItem* item : *prmEngines::Validator())
-            if (item->Kind() == vkError) result.push_back(item->Msg());
-        prmEngines::Validator()->Clear();
-        return result;
-    }
+    std::vector<std::string> Errors(TordBaseGrid& vGrid) { return GridErrors(vGrid); }
     // A sale request of (material, quantity, price, discount rate) lines.
     Int64 Request(const std::vector<std::tuple<Integer, const char*, double, double>>& vLines,
                   Integer vKind = kindRequest) {

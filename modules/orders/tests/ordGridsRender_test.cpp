@@ -64,15 +64,7 @@ TEST_F(TordGridsRenderTest, ASaleRequestOfArabicMaterialsInBothReadingDirections
         const vqetest::TStartLanguage language(c.Language);
         (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(user.Dir));
         ASSERT_EQ(Application()->BiDiMode(), c.Mode) << "the language sets the reading direction";
-        auto grid = rtl::New<TordBaseGrid>();
-        TCurrencyInfo currency;
-        currency.ID = 1;
-        currency.Name = "ريال";
-        currency.Equ = 1;
-        grid->SetFCurInfo(currency);
-        grid->SetBilWarehouse(101);
-        grid->SetBilDate(stctest::WriterDay(5));
-        grid->SetMuniment(ordtest::kindRequest);
+        auto grid = OrdGrid<TordBaseGrid>(ordtest::kindRequest);
         Transaction().Start();
         grid->ReadGrid(order, prmClasses::MakeParams());
         Transaction().Commit();

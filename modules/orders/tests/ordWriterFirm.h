@@ -19,6 +19,8 @@
 #include "modules/orders/tests/ordFirmDatabase.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
+#include "framework/engines/prmEnginesValidator.h"
+
 #include "testing/kvRunTool.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ordtest {
 
@@ -143,6 +146,17 @@ public:
         grid->SetBilDate(stctest::WriterDay(5));
         grid->SetMuniment(vKind);
         return grid;
+    }
+    // The errors the save checks of vGrid give, in their order (the
+    // process-wide validator is left empty).
+    template <class TGrid> static std::vector<std::string> GridErrors(TGrid& vGrid) {
+        prmEngines::Validator()->Clear();
+        vGrid.InitPostValidators();
+        std::vector<std::string> result;
+        for (const TprmValidateItem* item : *prmEngines::Validator())
+            if (item->Kind() == vkError) result.push_back(item->Msg());
+        prmEngines::Validator()->Clear();
+        return result;
     }
     // A writer of kind vKind on 2024-03-05 in warehouse 101 for the customer.
     std::unique_ptr<TOrdWriter> OrdWriter(Integer vKind, Int64 vID = 0) {
