@@ -10,6 +10,7 @@
 #include "framework/engines/prmEnginesCore.h"
 
 #include "platform/toolkit/tkMenus.h"
+#include "platform/toolkit/tkTypes.h"
 
 class TControl;
 

@@ -13,6 +13,7 @@
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmVQL.h"
+#include "framework/grids/prmGrids.h"
 
 #include <memory>
 #include <string>

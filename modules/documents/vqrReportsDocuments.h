@@ -18,6 +18,8 @@
 // they belong to documents (AttGuid 'Documents'), so other records' files of
 // the same number stay out. Main thread only.
 
+#include "modules/documents/vqrReports.h"
+
 #include "framework/reports/pmrClasses.h"
 
 #include <functional>

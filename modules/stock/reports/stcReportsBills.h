@@ -12,6 +12,8 @@
 // is bound or quoted by the builder. The bill items, bill print and bill
 // review reports derive from it and add to the statement in DoMakeSQL.
 
+#include "modules/stock/reports/stcReports.h"
+
 #include "core/session/vqeSessions.h"
 
 #include "framework/sql/prmSQL.h"
