@@ -9,3 +9,9 @@ add_test(NAME LayerCheck.Fixtures
     COMMAND ${Python3_EXECUTABLE} -m unittest discover -s ${PROJECT_SOURCE_DIR}/scripts/tests -p layercheck_test.py)
 set_tests_properties(LayerCheck.Tree LayerCheck.Fixtures PROPERTIES
     LABELS unit ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+
+# The compile gate's log of each compile's peak memory, and the script that
+# reads the figures of cmake/CompileMemory.cmake from it, on small fixtures.
+add_test(NAME CompileFigures.Fixtures
+    COMMAND ${Python3_EXECUTABLE} -m unittest discover -s ${PROJECT_SOURCE_DIR}/scripts/tests -p compilefigures_test.py)
+set_tests_properties(CompileFigures.Fixtures PROPERTIES LABELS unit ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)

@@ -1,0 +1,87 @@
+"""Tests of scripts/compile-gate's log of each compile's peak memory and of
+scripts/compile-figures, which reads it.
+
+    python3 -m unittest discover -s scripts/tests -p 'compilefigures_test.py'
+"""
+
+import os
+import subprocess
+import tempfile
+import unittest
+
+from scriptmodule import script_path
+
+GATE = script_path("compile-gate")
+FIGURES = script_path("compile-figures")
+
+
+class CompileGatePeaks(unittest.TestCase):
+    def compile(self, folder, source, obj, peaks=True):
+        """Compiles source into obj through the gate from folder, as ninja runs it."""
+        os.makedirs(os.path.join(folder, os.path.dirname(obj)), exist_ok=True)
+        environment = dict(os.environ, KV_COMPILE_GATE_LEDGER=os.path.join(folder, "gate", "ledger"),
+                           KV_COMPILE_MARGIN_MIB="0", KV_COMPILE_MEMORY_MIB="1")
+        environment.pop("KV_COMPILE_GATE_PEAKS", None)
+        if peaks:
+            environment["KV_COMPILE_GATE_PEAKS"] = "1"
+        os.makedirs(os.path.join(folder, "gate"), exist_ok=True)
+        return subprocess.run([GATE, "c++", "-c", source, "-o", obj], cwd=folder, env=environment,
+                              capture_output=True, text=True)
+
+    def test_each_compile_leaves_its_peak_and_its_status(self):
+        with tempfile.TemporaryDirectory() as folder:
+            good = os.path.join(folder, "good.cpp")
+            bad = os.path.join(folder, "bad.cpp")
+            with open(good, "w") as out:
+                out.write("#include <string>\nstd::string Name() { return \"\u0627\u0633\u0645\"; }\n")
+            with open(bad, "w") as out:
+                out.write("int Count() { return missing; }\n")
+            self.assertEqual(self.compile(folder, good, "modules/CMakeFiles/orderly_tests.dir/a.o").returncode, 0)
+            failed = self.compile(folder, bad, "modules/CMakeFiles/orderly.dir/b.o")
+            self.assertNotEqual(failed.returncode, 0)
+            self.assertIn("missing", failed.stderr)
+            self.assertEqual(self.compile(folder, good, "c.o", peaks=False).returncode, 0)
+            with open(os.path.join(folder, "compile-peaks.log")) as log:
+                lines = [line.split() for line in log]
+            self.assertEqual([line[1] for line in lines],
+                             ["modules/CMakeFiles/orderly_tests.dir/a.o", "modules/CMakeFiles/orderly.dir/b.o"])
+            for line in lines:
+                self.assertGreater(int(line[0]), 0, line)
+
+
+class CompileFigures(unittest.TestCase):
+    LOG = """2196 modules/CMakeFiles/stockwell_tests.dir/Unity/unity_stockwell_tests_3_cxx.cxx.o
+1405 modules/CMakeFiles/stockwell_tests.dir/Unity/unity_stockwell_tests_0_cxx.cxx.o
+812 platform/CMakeFiles/rtl_tests.dir/Unity/unity_rtl_tests_0_cxx.cxx.o
+1700 modules/CMakeFiles/stockwell.dir/Unity/unity_stockwell_9_cxx.cxx.o
+1599 core/CMakeFiles/corebook_screens_tests.dir/cmake_pch.hxx.gch
+978 CMakeFiles/kv_headers.dir/headers/modules/orders/ordDialogsForms.h.cpp.o
+not a line
+"""
+
+    def test_each_kind_and_each_test_program_gets_its_heaviest_compile(self):
+        with tempfile.TemporaryDirectory() as folder:
+            tree = os.path.join(folder, "build-test")
+            os.makedirs(tree)
+            with open(os.path.join(tree, "compile-peaks.log"), "w") as log:
+                log.write(self.LOG)
+            run = subprocess.run([FIGURES, tree], capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            out = run.stdout
+            self.assertIn("build-test: test programs: 3 compiles, the heaviest 2196 MiB "
+                          "(modules/CMakeFiles/stockwell_tests.dir/Unity/unity_stockwell_tests_3_cxx.cxx.o)", out)
+            self.assertIn("build-test: libraries and programs: 1 compiles, the heaviest 1700 MiB", out)
+            self.assertIn("build-test: precompiled headers: 1 compiles, the heaviest 1599 MiB", out)
+            self.assertIn("build-test: header check: 1 compiles, the heaviest 978 MiB", out)
+            # A tenth more room, rounded up to 100 MiB, heaviest first.
+            self.assertIn("entries, one per test program: /stockwell_tests.dir/=2500 /rtl_tests.dir/=900", out)
+
+    def test_a_tree_without_a_log_is_told(self):
+        with tempfile.TemporaryDirectory() as folder:
+            run = subprocess.run([FIGURES, folder], capture_output=True, text=True)
+            self.assertEqual(run.returncode, 1)
+            self.assertIn("no " + os.path.join(folder, "compile-peaks.log"), run.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
