@@ -3,8 +3,8 @@
 // only, as a terminal gives them) written into "AttcItems", in one run, two
 // ways:
 //   - TAttendItems::Post in one transaction: the badges read once, each
-//     punch looked for (a clock read again posts it once) and inserted by one
-//     prepared command;
+//     punch inserted by one prepared command that leaves out what the clock
+//     already gave (the unique index of clock, employee and time);
 //   - psql running the same 10,000 inserts, with the employee already
 //     resolved, as one SQL script in one transaction.
 // The table is emptied before each (untimed). Before timing, both sides'
@@ -139,6 +139,7 @@ const benchPostgre::TScriptFile& ScriptFile() {
 
 void Compared() {
     static const bool compared = [] {
+        (void)Items();
         Empty();
         PostThroughTheList();
         const std::string ours = StoredRows();

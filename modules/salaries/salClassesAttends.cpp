@@ -45,13 +45,20 @@ std::unordered_map<std::string, Integer> BadgeMap(TkvcSQLTransaction& vTransacti
 Integer TAttendItems::Post(TkvcSQLTransaction& vTransaction) const {
     if (FItems.empty()) return 0;
     const std::unordered_map<std::string, Integer> badges = BadgeMap(vTransaction);
-    std::unique_ptr<TkvcSQLCommand> posted = vTransaction.CreateCommand(
-        "select 1 from \"AttcItems\" where \"AtctmEmployee\" = ?AtctmEmployee and \"AtctmDate\" = ?AtctmDate and "
-        "\"AtctmClock\" is not distinct from ?AtctmClock limit 1");
-    std::unique_ptr<TkvcSQLCommand> insert =
-        vTransaction.CreateCommand(prmSQL::ForInsert("AttcItems", {"AtctmClock", "AtctmDate", "AtctmCode", "AtctmMode",
-                                                                   "AtctmIsManual", "AtctmData", "AtctmEmployee"})
-                                       .str());
+    // A clock's punch already posted is left to the unique index of clock,
+    // employee and time; a list of no clock is looked for first.
+    const bool clocked = FData.ID != 0;
+    std::unique_ptr<TkvcSQLCommand> posted;
+    if (!clocked)
+        posted = vTransaction.CreateCommand("select 1 from \"AttcItems\" where \"AtctmEmployee\" = ?AtctmEmployee and "
+                                            "\"AtctmDate\" = ?AtctmDate and \"AtctmClock\" is null limit 1");
+    std::string sql = prmSQL::ForInsert("AttcItems", {"AtctmClock", "AtctmDate", "AtctmCode", "AtctmMode",
+                                                      "AtctmIsManual", "AtctmData", "AtctmEmployee"})
+                          .str();
+    if (clocked)
+        sql += " on conflict (\"AtctmClock\", \"AtctmEmployee\", \"AtctmDate\") where \"AtctmClock\" is not null do "
+               "nothing";
+    std::unique_ptr<TkvcSQLCommand> insert = vTransaction.CreateCommand(sql);
     Integer written = 0;
     for (const auto& item : FItems) {
         Integer employee = item->Element();
@@ -63,10 +70,11 @@ Integer TAttendItems::Post(TkvcSQLTransaction& vTransaction) const {
             prmClasses::LogWriteln("missing element [%s - %d]", {item->Code(), employee});
             continue;
         }
-        kvFields::WriteAsForeign(posted->Param("AtctmClock"), FData.ID);
-        kvFields::WriteAsDateTime(posted->Param("AtctmDate"), item->Date());
-        kvFields::WriteAsInteger(posted->Param("AtctmEmployee"), employee);
-        if (posted->Execute(true) && !posted->Done()) continue;
+        if (!clocked) {
+            kvFields::WriteAsDateTime(posted->Param("AtctmDate"), item->Date());
+            kvFields::WriteAsInteger(posted->Param("AtctmEmployee"), employee);
+            if (posted->Execute(true) && !posted->Done()) continue;
+        }
         kvFields::WriteAsForeign(insert->Param("AtctmClock"), FData.ID);
         kvFields::WriteAsDateTime(insert->Param("AtctmDate"), item->Date());
         kvFields::WriteAsString(insert->Param("AtctmCode"), item->Code());
@@ -81,7 +89,7 @@ Integer TAttendItems::Post(TkvcSQLTransaction& vTransaction) const {
             prmClasses::LogWriteln("Error [%s]", {item->Code()});
             throw;
         }
-        ++written;
+        written += clocked ? insert->GetRowsChanged() : 1;
     }
     return written;
 }
