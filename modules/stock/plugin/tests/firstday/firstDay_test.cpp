@@ -1095,6 +1095,26 @@ public:
                                     "|" + saleNumber);
     }
 
+    // The day's end in the books: the cash box holds the walk-in sale and
+    // the customer's receipt (571.05 + 102.27), neither buyer owes anything,
+    // and the output VAT owed is what the three e-invoices state: 11.34 and
+    // 4.05 less the credit note's 3.57. The trial balance balances.
+    void ExpectDayEnd() {
+        EXPECT_EQ(Psql("select string_agg(code || ':' || balance, ' ' order by code) from (select a.\"ElmCode\" code, "
+                       "sum(i.\"ItmCurDebit\" - i.\"ItmCurCredit\") balance from \"VouItems\" i join \"Accounts\" a on "
+                       "a.\"ElmID\" = i.\"ItmAccount\" where a.\"ElmCode\" in ('1101', '1201', '1202', '2201') "
+                       "group by 1) t"),
+                  "1101:673.3200 1201:0.0000 1202:0.0000 2201:-11.8200")
+            << "in riyals, the day's only currency on these accounts";
+        EXPECT_EQ(Psql("select sum(case when m.\"MunGuid\" = '" + std::string(cReturnKind) + "' then -1 else 1 end * "
+                       "abs(e.\"EinvRefTax\")) from \"EInvoices\" e join \"Muniments\" m on m.\"MunID\" = "
+                       "e.\"EinvRefMuniment\""),
+                  "11.8200")
+            << "the e-invoices' VAT, the credit note taken off";
+        EXPECT_EQ(Psql("select round((sum(\"ItmDebit\") - sum(\"ItmCredit\"))::numeric, 4) from \"VouItems\""), "0.0000")
+            << "the trial balance balances";
+    }
+
     void OpenReports(TvqeMainForm& vMain) {
         for (const char* seed : {"repAccBalances", "repAccEntire", "repBtmMovement"}) {
             SCOPED_TRACE(seed);
@@ -1818,6 +1838,7 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                                      EXPECT_GE(listed[2], 0) << "the screen lists the return";
                                      EXPECT_EQ(left, (std::vector<Integer>{-1, -1, -1})) << "the sales left the list, sent";
                                      walk.ExpectEInvoices(sale, cash, back);
+                                     walk.ExpectDayEnd();
                                  }
                                  walk.OpenReports(Main);
                              }))
