@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 
+class TprmBuffer;
+
 // One employee known to the relay.
 class TvqtdElement : public TVQLItem {
 public:
@@ -167,7 +169,7 @@ struct TvqtdLastData {
 
 namespace vqtdClasses {
 // The profile's object text, zlib-compressed, appended to vBuffer's bytes.
-void CompressData(TvqtdData& vData, class TprmBuffer& vBuffer);
+void CompressData(TvqtdData& vData, TprmBuffer& vBuffer);
 // The profile read back from zlib-compressed object text; raises when the
 // bytes do not inflate or the text does not read (whatever was read before
 // the fault stays in vData).
