@@ -196,11 +196,14 @@ void TorderplugSourcedForm::DoMunimentChanged() {
     TorderplugOrdersForm::DoMunimentChanged();
     const TCustomOrderMuniment* kind = GetOrdMunItem();
     const std::string guid = kind != nullptr ? kind->Guid() : std::string();
-    // Deliveries and repeals serve requests of their side, a transfer
-    // receipt or repeal a transfer delivery; the others any order.
-    if (kind != nullptr && (kind->IsOrdDelivers() || kind->IsOrdRepeals())) {
+    // Deliveries and repeals serve requests of their side, and sale-backs
+    // and returned sales take back what was delivered of a sale request; a
+    // transfer receipt or repeal serves a transfer delivery; the others any
+    // order.
+    if (kind != nullptr && (kind->IsOrdDelivers() || kind->IsOrdRepeals() || kind->IsOrdSaleBack() ||
+                            kind->IsOrdRetSales())) {
         SourceEdit.SetOrdLeach(olOrders);
-        SourceEdit.SetDirection(guid.rfind("ordSale", 0) == 0 ? -1 : 1);
+        SourceEdit.SetDirection(guid.rfind("ordSale", 0) == 0 || kind->IsOrdRetSales() ? -1 : 1);
     } else if (kind != nullptr && (kind->IsTransReceipts() || kind->IsTransDeliverRepeals())) {
         SourceEdit.SetOrdLeach(olTrans);
     } else {

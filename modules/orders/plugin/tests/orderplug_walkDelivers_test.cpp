@@ -22,6 +22,7 @@
 
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeSessions.h"
+#include "core/users/vqClasses.h"
 
 #include "framework/engines/prmLangs.h"
 
@@ -36,9 +37,12 @@ namespace {
 struct TodwSeen {
     Int64 Request = 0, Delivery = 0;
     Integer DeliverKind = 0;
-    std::string Account, Warehouse, SecondRate;
+    std::string Account, Warehouse, SecondRate, RequestTotals;
     std::vector<std::string> Proposed, Second, RequestMessages, Messages, Keys, DeliveryKeys;
     bool SecondLocked = false, FirstLocked = true;
+    Int64 Back = 0;
+    Integer BackKind = 0;
+    std::vector<std::string> BackProposed, BackMessages, BackKeys;
 };
 
 class TorderplugDeliversWalkTest : public orderplugtest::TOrdersWalk {};
@@ -113,6 +117,9 @@ TEST_P(TorderplugDeliversWalkTest, ASaleDeliveryMadeFromItsRequestProposesWhatIs
         stpwtest::TypeCell(grid, 0, *grid.dvQntCol, "6");
         seen.Messages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
         seen.Delivery = form->DBState() == dbsBrowse ? form->ID() : 0;
+        seen.RequestTotals = Psql("select string_agg(concat_ws('|', \"OdtNumber\", \"OdtDebit\", \"OdtCredit\"), ' ' "
+                                  "order by \"OdtNumber\") from \"OrdTotals\" where \"OdtMaster\" = " +
+                                  std::to_string(seen.Request));
         seen.DeliveryKeys = orderplugtest::KeysShown(*form);
         (void)Picture(*form, "sale-delivery-saved");
         if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
@@ -133,8 +140,45 @@ TEST_P(TorderplugDeliversWalkTest, ASaleDeliveryMadeFromItsRequestProposesWhatIs
         stpwtest::DropDocument(*second);
         second->Close();
         vqetest::WalkSettle();
+
+        // A sale-back kind, which the menu lists from the next start.
+        TvqeSession* session = vqeSession();
+        ASSERT_NE(session, nullptr);
+        auto* back = dynamic_cast<TordSaleBackMuniment*>(
+            vqClasses::MunClasses()->CreateItem("ordSaleBack", session->Muniments()));
+        ASSERT_NE(back, nullptr);
+        back->SetName("استرجاع مبيعات");
+        back->SetAccount(data.SalesAccount);
+        back->SetAccMaterial(data.StockAccount);
+        back->Save();
+        seen.BackKind = back->ID();
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
+    // The sale-back takes back part of what was delivered of the request.
+    const bool backed = RunClient([&](TvqeMainForm& main) {
+        TTBCustomItem* entry = stpwtest::KindEntry(main, "ordSaleBack");
+        ASSERT_NE(entry, nullptr) << "the sale-back kind's entry";
+        entry->Click();
+        vqetest::WalkSettle();
+        auto* form = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument("TorderplugSaleBacksForm"));
+        ASSERT_NE(form, nullptr) << "the entry opened the sale-back screen";
+        form->New();
+        vqetest::WalkSettle();
+        stpwtest::ChooseIn(*form, "SourceEdit", "1");
+        auto* grid = dynamic_cast<TordDeliverGrid*>(form->ItemsGrid());
+        ASSERT_NE(grid, nullptr);
+        seen.BackProposed = odwProposed(*grid);
+        (void)Picture(*form, "sale-back-proposed");
+        stpwtest::TypeCell(*grid, 0, *grid->dvQntCol, "2");
+        seen.BackMessages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        seen.Back = form->DBState() == dbsBrowse ? form->ID() : 0;
+        seen.BackKeys = orderplugtest::KeysShown(*form);
+        (void)Picture(*form, "sale-back-saved");
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(backed) << "the main window never showed its menu the second time";
     EXPECT_EQ(seen.RequestMessages, std::vector<std::string>{});
     EXPECT_EQ(seen.Account, std::to_string(customer)) << "the request's customer";
     EXPECT_EQ(seen.Warehouse, std::to_string(data.Warehouse));
@@ -158,10 +202,7 @@ TEST_P(TorderplugDeliversWalkTest, ASaleDeliveryMadeFromItsRequestProposesWhatIs
                    id),
               "0|" + std::to_string(data.Material) + "|-6.0000|25|" + request + " 1|" + std::to_string(sugar) +
                   "|-3.0000|100|" + request + "\n");
-    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"OdtNumber\", \"OdtDebit\", \"OdtCredit\"), ' ' order by "
-                   "\"OdtNumber\") from \"OrdTotals\" where \"OdtMaster\" = " +
-                   request),
-              "0|10.0000|6.0000 1|3.0000|3.0000\n")
+    EXPECT_EQ(seen.RequestTotals, "0|10.0000|6.0000 1|3.0000|3.0000\n")
         << "the request counts what was delivered of it";
     // The stock bill the delivery moved, and the warehouse's totals.
     EXPECT_EQ(Psql("select string_agg(concat_ws('|', i.\"BtmElement\", i.\"BtmCredit\"), ' ' order by i.\"BtmNumber\") "
@@ -178,7 +219,18 @@ TEST_P(TorderplugDeliversWalkTest, ASaleDeliveryMadeFromItsRequestProposesWhatIs
                    ")) from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouRefID\" = " +
                    id + " and v.\"VouMuniment\" = " + std::to_string(seen.DeliverKind)),
               "450.0000|450.0000|t\n");
+    // What was delivered of each line is what may come back: 6 and 3.
+    EXPECT_EQ(seen.BackProposed, (std::vector<std::string>{"6", "3"}));
+    EXPECT_EQ(seen.BackMessages, std::vector<std::string>{}) << "the sale-back saved without a message";
+    ASSERT_NE(seen.Back, 0);
+    EXPECT_EQ(seen.BackKeys, std::vector<std::string>{});
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"OtmNumber\", \"OtmQnt\", \"OtmRefID\"), ' ' order by "
+                   "\"OtmNumber\") from \"OrdItems\" where \"OtmMaster\" = " +
+                   std::to_string(seen.Back)),
+              "0|2.0000|" + request + " 1|3.0000|" + request + "\n")
+        << "the goods come back: debit lines";
 }
+
 
 INSTANTIATE_TEST_SUITE_P(Languages, TorderplugDeliversWalkTest,
                          ::testing::Values(orderplugtest::cArabic, orderplugtest::cEnglish),
