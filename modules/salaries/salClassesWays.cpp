@@ -4,6 +4,7 @@
 #include "modules/salaries/salClasses.h"
 
 #include "framework/engines/prmLangs.h"
+#include "framework/objects/prmUtilsMoney.h"
 
 #include "base/commons/kvFields.h"
 
@@ -11,6 +12,7 @@
 #include "platform/rtl/rtlStrings.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -255,3 +257,29 @@ std::unique_ptr<TprmFormula> TsalAgent::CreatePrsnAnnexFormula(Integer vAnnex, I
     vars.RegisterVar("DaysFurlough", prmLangs::_("ايام الاجازه"), Variant(0));
     return formula;
 }
+
+namespace salClasses {
+
+Integer PeriodDays(TDateTime vFrom, TDateTime vTo) {
+    const double days = std::trunc(vTo.Value) - std::trunc(vFrom.Value);
+    return static_cast<Integer>(std::fabs(days)) + 1;
+}
+
+Currency CalcSalary(Currency vSalary, Currency vDayCharge, TDateTime vFrom, TDateTime vTo, TDateTime vCalcFrom,
+                    TDateTime vCalcTo) {
+    if (std::trunc(vCalcFrom.Value) == std::trunc(vFrom.Value) && std::trunc(vCalcTo.Value) == std::trunc(vTo.Value))
+        return vSalary;
+    const Integer covered = PeriodDays(vCalcFrom, vCalcTo);
+    const Integer period = PeriodDays(vFrom, vTo);
+    // Half of an odd period is a half day more than its whole days.
+    if (period >= 2 * covered) return vDayCharge * Currency(Int64(covered));
+    return vSalary - vDayCharge * Currency(Int64(period - covered));
+}
+
+Currency DueSalary(Currency vGross, Currency vStep, Currency& vRound) {
+    const Currency due = vStep == Currency() ? vGross : prmUtils::prmRoundTo(vGross, vStep, rwPlus);
+    vRound = due - vGross;
+    return due;
+}
+
+} // namespace salClasses

@@ -174,4 +174,17 @@ namespace salClasses {
 // is not in a text that names only "Anx12".
 bool MentionsVariable(std::string_view vText, std::string_view vName);
 
+// A payroll line's pay. The salary of the part vCalcFrom..vCalcTo of the
+// period vFrom..vTo that a contract covers: the whole salary for the whole
+// period; else, for a contract covering at most half of the period's days,
+// the day charge for each day it covers, and for one covering more, the
+// salary less the day charge for each day it does not (exact decimals, each
+// product to the ten-thousandth, ties to even).
+Currency CalcSalary(Currency vSalary, Currency vDayCharge, TDateTime vFrom, TDateTime vTo, TDateTime vCalcFrom,
+                    TDateTime vCalcTo);
+// The days vFrom..vTo hold, both counted, whichever comes first.
+Integer PeriodDays(TDateTime vFrom, TDateTime vTo);
+// The gross rounded to a multiple of the way's step, away from zero (a step
+// of 0 keeps it); vRound gets what the rounding added.
+Currency DueSalary(Currency vGross, Currency vStep, Currency& vRound);
 } // namespace salClasses

@@ -28,6 +28,50 @@ TEST(TSalCalcWay, TheChargesShareTheSalaryOverTheWaysDaysAndHours) {
     }
 }
 
+TEST(salClasses, ALinePaysThePartOfThePeriodItsContractCoversAndRoundsItsDueAwayFromZero) {
+    const Currency salary = rtl::StrToCurr("4750");
+    const Currency day = salClasses::ChargeOf(salary, 30);
+    ASSERT_EQ(rtl::CurrToStr(day), "158.3333");
+    struct TCase {
+        const char* Name;
+        TDateTime From, To, CalcFrom, CalcTo;
+        const char* Pay;
+    };
+    const TDateTime april1 = rtl::EncodeDate(2024, 4, 1), april30 = rtl::EncodeDate(2024, 4, 30);
+    const TDateTime may1 = rtl::EncodeDate(2024, 5, 1), may31 = rtl::EncodeDate(2024, 5, 31);
+    const TCase cases[] = {
+        {"the whole period", april1, april30, april1, april30, "4750"},
+        {"10 of 30 days: by the day", april1, april30, rtl::EncodeDate(2024, 4, 21), april30, "1583.333"},
+        {"20 of 30 days: less the 10 not covered", april1, april30, rtl::EncodeDate(2024, 4, 11), april30, "3166.667"},
+        {"15 of 31 days: 15.5 is at least 15", may1, may31, may1, rtl::EncodeDate(2024, 5, 15), "2374.9995"},
+        {"16 of 31 days: less the 15 not covered", may1, may31, may1, rtl::EncodeDate(2024, 5, 16), "2375.0005"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(rtl::CurrToStr(salClasses::CalcSalary(salary, day, c.From, c.To, c.CalcFrom, c.CalcTo)), c.Pay);
+    }
+    EXPECT_EQ(salClasses::PeriodDays(april30, april1), 30) << "without sign";
+
+    struct TDueCase {
+        const char* Gross;
+        const char* Step;
+        const char* Due;
+        const char* Round;
+    };
+    const TDueCase dues[] = {
+        {"1001.25", "5", "1005", "3.75"},
+        {"-12", "5", "-15", "-3"},
+        {"1001.25", "0", "1001.25", "0"},
+        {"1000", "5", "1000", "0"},
+    };
+    for (const TDueCase& c : dues) {
+        SCOPED_TRACE(std::string(c.Gross) + " by " + c.Step);
+        Currency round;
+        EXPECT_EQ(rtl::CurrToStr(salClasses::DueSalary(rtl::StrToCurr(c.Gross), rtl::StrToCurr(c.Step), round)), c.Due);
+        EXPECT_EQ(rtl::CurrToStr(round), c.Round);
+    }
+}
+
 TEST(salClasses, AVariableIsMentionedOnlyAsAWholeName) {
     struct TMentionCase {
         const char* Text;
