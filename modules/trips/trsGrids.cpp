@@ -98,6 +98,22 @@ TkvcSQLTransaction& GridTransaction(TkvcSQLTransaction* vTransaction, const char
     return *vTransaction;
 }
 
+// The next vCount ids of the orders' sequence (which the activated buses
+// share), taken in one statement.
+std::vector<Int64> NextActivatedIDs(TkvcSQLTransaction& vTransaction, Integer vCount) {
+    std::vector<Int64> ids;
+    if (vCount <= 0) return ids;
+    std::unique_ptr<TkvcSQLCommand> command =
+        vTransaction.CreateCommand("select nextval('SeqTpoID') from generate_series(1, ?Count)");
+    kvFields::WriteAsInteger(command->Param("Count"), vCount);
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+        ids.push_back(kvFields::ReadAsInt64(command->Fields()->Items(0)));
+    if (ids.size() != static_cast<size_t>(vCount))
+        throw Exception("Cannot activate the trips: the orders' sequence gave " + std::to_string(ids.size()) +
+                        " ids of " + std::to_string(vCount));
+    return ids;
+}
+
 } // namespace
 
 void TtrsTpoItemsGrid::DoInitDBInfo() {
@@ -486,11 +502,19 @@ void TtrsTripActivateGrid::WriteTrips(const std::shared_ptr<IMiscParams>& /*vPar
                                         "TptmbCommissionRate", "TptmbNote", "TptmbRefID"})
             .str());
     command->Prepare();
+    // The filled rows' ids at once, rather than a statement per row.
+    Integer filled = 0;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        SetActiveRow(row);
+        if (dynamic_cast<const TTripInfo*>(Columns()->ActiveData()) != nullptr && !ActiveRowIsEmpty()) ++filled;
+    }
+    const std::vector<Int64> ids = NextActivatedIDs(transaction, filled);
+    size_t next = 0;
     for (Integer row = 0; row < RowCount(); ++row) {
         SetActiveRow(row);
         const auto* trip = dynamic_cast<const TTripInfo*>(Columns()->ActiveData());
         if (trip == nullptr || ActiveRowIsEmpty()) continue;
-        const Int64 id = session->GetNextIDField64("TpoID");
+        const Int64 id = ids.at(next++);
         const Integer account = static_cast<Integer>(WtaAccountCol->AsData64());
         const Integer driver = static_cast<Integer>(WtaDriverCol->AsData64());
         const Integer bus = static_cast<Integer>(WtaBusCol->AsData64());
