@@ -19,7 +19,7 @@
 
 namespace {
 
-Currency Money(const char* vText) {
+Currency PriceMoney(const char* vText) {
     return rtl::StrToCurr(vText);
 }
 
@@ -51,15 +51,15 @@ TEST(htlUtils, ADueIsPricedSoItsPriceLessDiscountPlusTaxIsWhatIsOwed) {
     };
     for (const TPriceCase& c : cases) {
         SCOPED_TRACE(std::string(c.Amount) + " at " + c.DiscountRate + " % and " + c.TaxRate + " %");
-        const htlUtils::TDuePrice line = htlUtils::PriceDue(Money(c.Amount), Money(c.DiscountRate), Money(c.TaxRate));
+        const htlUtils::TDuePrice line = htlUtils::PriceDue(PriceMoney(c.Amount), PriceMoney(c.DiscountRate), PriceMoney(c.TaxRate));
         EXPECT_EQ(Text(line.Price), c.Price);
         EXPECT_EQ(Text(line.Discount), c.Discount);
         EXPECT_EQ(Text(line.Tax), c.Tax);
         EXPECT_EQ(Text(line.Price - line.Discount + line.Tax), c.Net) << "one figure, to the last ten-thousandth";
-        EXPECT_EQ(line.DiscountRate, Money(c.DiscountRate));
-        EXPECT_EQ(line.TaxRate, Money(c.TaxRate));
+        EXPECT_EQ(line.DiscountRate, PriceMoney(c.DiscountRate));
+        EXPECT_EQ(line.TaxRate, PriceMoney(c.TaxRate));
     }
-    EXPECT_THROW(htlUtils::PriceDue(Money("100"), Money("0"), Money("-100")), EZeroDivide);
+    EXPECT_THROW(htlUtils::PriceDue(PriceMoney("100"), PriceMoney("0"), PriceMoney("-100")), EZeroDivide);
 }
 
 TEST(htlClasses, TheActionNamesAreTheStoredSpellingsAndAnEntrysValueIsItsDebitLessCredit) {
@@ -76,10 +76,10 @@ TEST(htlClasses, TheActionNamesAreTheStoredSpellingsAndAnEntrysValueIsItsDebitLe
     EXPECT_FALSE(htlClasses::IsActive(4));
 
     TBokEntriesRec entry;
-    htlClasses::SetCurValue(entry, Money("-5"));
+    htlClasses::SetCurValue(entry, PriceMoney("-5"));
     EXPECT_EQ(Text(entry.CurDebit) + "/" + Text(entry.CurCredit), "0.0000/5.0000");
-    EXPECT_EQ(htlClasses::CurValue(entry), Money("-5"));
-    htlClasses::SetCurValue(entry, Money("385"));
+    EXPECT_EQ(htlClasses::CurValue(entry), PriceMoney("-5"));
+    htlClasses::SetCurValue(entry, PriceMoney("385"));
     EXPECT_EQ(Text(entry.CurDebit) + "/" + Text(entry.CurCredit), "385.0000/0.0000");
 }
 
