@@ -1,6 +1,7 @@
 // Links: syncdesk
-// The own POS import of one day of three points into the firm's staging
-// tables, in one run, two ways:
+// The own POS synchroniser's day of three points, in one run, two ways each:
+//
+// The import into the firm's staging tables:
 //   - through the synchroniser: one run (TvqposSyncer::ExecVqpos, csiData)
 //     over three points "vqtill", each a Firebird database of its own
 //     behind a data server of its own on 127.0.0.2, 127.0.0.3 and
@@ -12,15 +13,38 @@
 // 3 points x 2,000 bills, 8,000 lines and 6,000 payments, money of four
 // decimals. Before timing, the staged totals are compared with the points'.
 // Between iterations the staged rows are deleted and the points' stamps
-// cleared (not timed). The ratio at the end is psql's time over the
-// synchroniser's (above 1: the synchroniser is faster). Posting the staged
-// bills is not part of it.
+// cleared (not timed).
+//
+// The posting of what was staged:
+//   - through the synchroniser's posting pass (TvqposSyncer::ExecData):
+//     under the posting lock, the staged bills grouped by point, day and
+//     user, each group's lines summed per material, one sale bill a group
+//     with its voucher and cash payment, and every staged bill stamped with
+//     its bill;
+//   - psql running one script that inserts the same rows (the bills, lines,
+//     vouchers, payments and journals, and what the tables' triggers wrote
+//     beside them: costs, totals, audits; the triggers off, since their
+//     rows are in the script) and stamps the staged bills, in one
+//     transaction.
+// Before timing, the two sides' posted rows are compared. Between
+// iterations the posted tables are brought back to their rows before the
+// posting and the stamps cleared (not timed).
+//
+// The ratios at the end are psql's time over the synchroniser's (above 1:
+// the synchroniser is faster).
 //
 // Needs KV_BENCH_PG (or KV_TEST_PG), a Firebird server program (the tests'
 // kvctest::TFBServer finds it) and vqdataserver beside this program;
 // bench/vqposSync_bench.sh starts a cluster and runs this.
 
 #include "modules/datasync/vqposSyncUtils.h"
+
+#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/stock/stcClasses.h"
+#include "modules/stock/stcClassesKinds.h"
+
+#include "framework/sql/prmSQL.h"
 
 #include "core/dataserver/vqdsDB.h"
 #include "core/session/vqeSessions.h"
@@ -52,7 +76,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -100,6 +126,9 @@ const char* const kPointSchema[] = {
     "create table \"Tickets\" (\"TckID\" integer not null primary key, \"TckOpen\" boolean)",
     "create view \"viewOpenTickets\" as select * from \"Tickets\" where \"TckOpen\"",
     "create procedure \"fnloginSync\" (\"ElementsID\" bigint, \"DataID\" bigint) as begin end",
+    "create table \"AccInfo\" (\"AcnfAccount\" integer not null primary key, \"AcnfBalance\" numeric(18,4), "
+    "\"AcnfDiscount\" numeric(18,4), \"AcnfLimit\" numeric(18,4), \"AcnfPriceRate\" numeric(18,4), "
+    "\"AcnfPriceRound\" numeric(18,4), \"AcnfMatPrices\" blob sub_type text)",
     "insert into \"Registry\" values ('System', 0, 'PosCode', 'P1')",
     "insert into \"Registry\" values ('System', 0, 'Currency', '1')",
     // Yesterday's bills, one payment each, one line each and a second line
@@ -135,7 +164,30 @@ void Fill() {
         const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
         const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
         run("insert into \"DasBarcodes\" (\"DbarID\", \"DbarBarcode\", \"DbarElement\", \"DbarUnity\", \"DbarUntSize\") "
-            "values (41, 'TEA-07', 7, 50, 1)");
+            "values (41, 'TEA-07', 7, null, 1)");
+        // What the posting needs: the tea of a class taxed at 15 %, the
+        // points' customer and users, their sale kind and cash receipts.
+        run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1) on conflict do "
+            "nothing");
+        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (7, 'كاشير الصباح'), (8, 'كاشير المساء'), (12, "
+            "'عميل نقدي'), (510, 'المبيعات'), (520, 'ضريبة المخرجات'), (530, 'الخصم'), (600, 'الصندوق')");
+        run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
+            "\"MtxAccount\") values (8, -1, 'VAT-O', 'ضريبة القيمة المضافة', 15, 520)");
+        run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccSale\") values (4, 'مشروبات', 510)");
+        run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (4, 8, 0)");
+        run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\") values (7, 'شاي', 4)");
+        const auto kind = [](const auto& vKind) { return prmSQL::SQLStr(vKind->VQLString()).str(); };
+        // The bills' discounts go to the sale kind's discount account.
+        auto sale = rtl::New<TSaleBillMuniment>();
+        sale->SetAccDiscount(530);
+        auto receipt = rtl::New<TDebitPaymentMuniment>();
+        receipt->SetAccMove(600);
+        run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+            "\"MunCategory\", \"MunOptions\") values (32, 'مبيعات نقاط البيع', 'SaleBill', false, 0, '', " +
+            kind(sale) + "), (40, 'قبض نقاط البيع', 'DebitPayments', false, 0, '', " +
+            kind(receipt) + ")");
+        run("insert into \"VqposPayMuniments\" (\"CpmnID\", \"CpmnCode\", \"CpmnName\", \"CpmnIsBank\", "
+            "\"CpmnMuniment\") values (1, 'CASH', 'نقدي', false, 40)");
         for (int p = 0; p < kPoints; ++p) {
             TPoint& point = Points()[static_cast<size_t>(p)];
             point.Server = std::make_unique<kvctest::TFBServer>(
@@ -159,8 +211,9 @@ void Fill() {
                                                            point.Server->Port() + "\n");
             if (point.Host->Port <= 0) throw std::runtime_error("a data server did not start");
             run("insert into \"VqePoses\" (\"VqposID\", \"VqposName\", \"VqposCode\", \"VqposHost\", \"VqposParent\", "
-                "\"VqposCur\", \"VqposSyncUpToDate\") values (" + std::to_string(p + 1) + ", 'فرع " +
-                std::to_string(p + 1) + "', 'P1', '" + kHosts[p] + "', 0, 1, true)");
+                "\"VqposCur\", \"VqposSyncUpToDate\", \"VqposSaleMuniment\", \"VqposReceiptMuniment\", "
+                "\"VqposAccCash\") values (" + std::to_string(p + 1) + ", 'فرع " + std::to_string(p + 1) + "', 'P1', '" +
+                kHosts[p] + "', 0, 1, true, 32, 1, 600)");
         }
         vqdsClients::SetSecret(vqdstest::Secret);
         return true;
@@ -171,6 +224,8 @@ void Fill() {
 TvqeSession& Session() {
     static TvqeSession& session = [&]() -> TvqeSession& {
         Fill();
+        RegisterAgents<TAccAgent>("TAccAgent");
+        RegisterAgents<TstcAgent>("TstcAgent");
         return benchSession::Registered(
             benchSession::LogInWithAgent<TBenchDasAgent>("TBenchDasAgent", kDatabase, kAdmin, kPassword));
     }();
@@ -229,7 +284,7 @@ const std::string& Script() {
         const std::string lines = benchPostgre::PsqlText(
             firm, "select string_agg(format('insert into \"CpblItems\" (\"CbltmMaster\", \"CbltmNumber\", "
                   "\"CbltmElement\", \"CbltmUnity\", \"CbltmBarcode\", \"CbltmSize\", \"CbltmQnt\", \"CbltmPrice\", "
-                  "\"CbltmTotal\", \"CbltmTaxRate\", \"CbltmTax\") values (%s, %s, %s, %s, %L, %s, %s, %s, %s, %s, "
+                  "\"CbltmTotal\", \"CbltmTaxRate\", \"CbltmTax\") values (%s, %s, %s, %L, %L, %s, %s, %s, %s, %s, "
                   "%s);', \"CbltmMaster\", \"CbltmNumber\", \"CbltmElement\", \"CbltmUnity\", \"CbltmBarcode\", "
                   "\"CbltmSize\", \"CbltmQnt\", \"CbltmPrice\", \"CbltmTotal\", \"CbltmTaxRate\", \"CbltmTax\"), E'\\n') "
                   "from \"CpblItems\"");
@@ -296,8 +351,165 @@ void BM_PsqlScript(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * kPoints * kBills);
 }
 
+
+// ---- the posting ----------------------------------------------------------------------------------
+
+// The tables the posting wrote (found by the first posting: every table
+// whose row count it changed), and the firm's rows before it, kept in a
+// table "bench_before_<name>" beside each.
+std::vector<std::string>& PostedTables() {
+    static std::vector<std::string> tables;
+    return tables;
+}
+
+std::string Before(const std::string& vTable) {
+    return "\"bench_before_" + vTable + "\"";
+}
+
+// The firm's row count of every table, "name:count" a line, as psql reads them.
+std::string TableCounts() {
+    return benchPostgre::PsqlText(
+        benchPostgre::DatabaseInfo(kDatabase),
+        "select string_agg(table_name || ':' || (xpath('/row/c/text()', query_to_xml(format('select count(*) c from "
+        "%I.%I', table_schema, table_name), false, true, '')))[1]::text, E'\\n' order by table_name) from "
+        "information_schema.tables where table_schema = 'public' and table_type = 'BASE TABLE' and table_name not "
+        "like 'bench_before_%'");
+}
+
+// Keeps every table's rows as they are now.
+void KeepBefore() {
+    benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase),
+                       {"-c", "set client_min_messages = warning; do $$ declare r record; begin for r in select table_name from information_schema.tables "
+                              "where table_schema = 'public' and table_type = 'BASE TABLE' and table_name not like "
+                              "'bench_before_%' loop execute format('drop table if exists %I; create table %I as select * "
+                              "from %I', 'bench_before_' || r.table_name, 'bench_before_' || r.table_name, r.table_name); "
+                              "end loop; end $$"});
+}
+
+// Brings the posted tables back to their rows before the posting (their
+// triggers off, as a restore) and clears the staged bills' stamps.
+void ResetPosted() {
+    std::string sql = "begin; set local session_replication_role = replica; update \"VqposBills\" set \"CpblBilID\" = "
+                      "null, \"CpblPayID\" = null;";
+    for (const std::string& table : PostedTables())
+        sql += " delete from \"" + table + "\" t where t::text not in (select b::text from " + Before(table) +
+               " b); insert into \"" + table + "\" select * from " + Before(table) +
+               " b where b::text not in (select t::text from \"" + table + "\" t);";
+    benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-c", sql + " commit;"});
+}
+
+// The rows the posting added, each table's in the order of its rows' text,
+// and the staged bills' stamps.
+std::string PostedRows() {
+    std::string rows;
+    for (const std::string& table : PostedTables())
+        rows += benchPostgre::PsqlText(benchPostgre::DatabaseInfo(kDatabase),
+                                       "select '" + table + "', t::text from \"" + table + "\" t where t::text not in " +
+                                           "(select b::text from " + Before(table) + " b) order by 2") +
+                "\n";
+    return rows + benchPostgre::PsqlText(benchPostgre::DatabaseInfo(kDatabase),
+                                         "select \"CpblID\", \"CpblBilID\", \"CpblPayID\" from \"VqposBills\" order by 1");
+}
+
+// The posted rows as one script: every row the posting added, inserted from
+// its text as a row of its table (the tables' triggers off, since the rows their triggers wrote
+// are among them), then one stamping update a posted document.
+std::string PostingScript() {
+    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    std::string script = "begin;\nset local session_replication_role = replica;\n";
+    for (const std::string& table : PostedTables())
+        script += benchPostgre::PsqlText(
+                      firm, "select string_agg(format('insert into %I select (%L::%I).*;', '" + table +
+                                "', t::text, '" + table + "'), E'\\n') from \"" + table +
+                                "\" t where t::text not in (select b::text from " +
+                                Before(table) + " b)") +
+                  "\n";
+    script += benchPostgre::PsqlText(
+        firm, "select string_agg(format('update \"VqposBills\" set \"CpblBilID\" = %s, \"CpblPayID\" = %s where "
+              "\"CpblID\" = any(%L);', coalesce(\"CpblBilID\"::text, 'null'), coalesce(\"CpblPayID\"::text, 'null'), "
+              "ids), E'\\n') from (select \"CpblBilID\", \"CpblPayID\", array_agg(\"CpblID\" order by \"CpblID\")::text "
+              "ids from \"VqposBills\" where \"CpblBilID\" is not null or \"CpblPayID\" is not null group by 1, 2) g");
+    return script + "\ncommit;\n";
+}
+
+void Post() {
+    TvqposSyncer syncer;
+    syncer.ExecData();
+}
+
+const std::string& PostedScriptFile() {
+    static kvtest::TempDir dir;
+    static const std::string file = dir.File("posting.sql");
+    return file;
+}
+
+// Stages the day once, posts it through the synchroniser and through the
+// script, and throws unless both wrote the same rows and the posting's
+// tables are all the script writes.
+void ComparedPosting() {
+    static const bool compared = [] {
+        Compared();
+        Reset();
+        (void)TPortedSyncer::Run();
+        KeepBefore();
+        const std::string before = TableCounts();
+        Post();
+        const std::string after = TableCounts();
+        {
+            std::istringstream was(before), now(after);
+            for (std::string a, b; std::getline(was, a) && std::getline(now, b);)
+                if (a != b) PostedTables().push_back(b.substr(0, b.find(':')));
+        }
+        std::string grown;
+        for (const std::string& table : PostedTables())
+            grown += table + " ";
+        std::printf("the posting writes: %s\n", grown.c_str());
+        const std::string ours = PostedRows();
+        std::ofstream(PostedScriptFile()) << PostingScript();
+        ResetPosted();
+        if (TableCounts() != before) throw std::runtime_error("the posted rows were not all taken back");
+        benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-q", "-f", PostedScriptFile()});
+        benchPostgre::RequireSameRows(PostedRows() == ours, "vqposPost", "the posting script", ours, PostedRows());
+        if (TableCounts() != after) throw std::runtime_error("the script writes other rows than the posting");
+        std::printf("the posting pass and the script post the same rows: %s\n",
+                    benchPostgre::PsqlText(benchPostgre::DatabaseInfo(kDatabase),
+                                           "select (select count(*) from \"Bills\") || ' bills, ' || (select count(*) "
+                                           "from \"BilItems\") || ' lines, ' || (select count(*) from \"Payments\") || "
+                                           "' payments, ' || (select count(*) from \"VqposBills\" where \"CpblBilID\" is "
+                                           "not null) || ' staged bills stamped'")
+                        .c_str());
+        return true;
+    }();
+    (void)compared;
+}
+
+void BM_SyncerPost(benchmark::State& State) {
+    ComparedPosting();
+    for (auto _ : State) {
+        State.PauseTiming();
+        ResetPosted();
+        State.ResumeTiming();
+        Post();
+    }
+    State.SetItemsProcessed(State.iterations() * kPoints * kBills);
+}
+
+void BM_PsqlPost(benchmark::State& State) {
+    ComparedPosting();
+    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    for (auto _ : State) {
+        State.PauseTiming();
+        ResetPosted();
+        State.ResumeTiming();
+        benchPostgre::Psql(firm, {"-q", "-f", PostedScriptFile()});
+    }
+    State.SetItemsProcessed(State.iterations() * kPoints * kBills);
+}
+
 BENCHMARK(BM_SyncerImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PsqlScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SyncerPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PsqlPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 
@@ -309,7 +521,8 @@ int main(int argc, char** argv) {
     // The points' login settings go to a settings store of the run's own.
     const kvtest::ScopedUserFolders folders;
     const int result = benchRatio::RunAndCompare(
-        argc, argv, {{"BM_SyncerImport/iterations:3/real_time", "BM_PsqlScript/iterations:3/real_time"}},
+        argc, argv, {{"BM_SyncerImport/iterations:3/real_time", "BM_PsqlScript/iterations:3/real_time"},
+                           {"BM_SyncerPost/iterations:5/real_time", "BM_PsqlPost/iterations:5/real_time"}},
         benchRatio::TTimeKind::Real);
     prmEngines::Core()->Sessions()->Clear();
     Points().clear();
