@@ -25,6 +25,7 @@
 #include "platform/toolkit/tkTypes.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -921,4 +922,115 @@ void TrepBokMovement::DoInitLayouts(TpmrGroups* AGroups) {
     for (const char* name : {"BokItmDebit", "BokItmCredit", "BokItmBalance", "BokActiveItmDebit", "BokActiveItmCredit",
                              "BokActiveItmBalance"})
         add(LayoutClassOf<TpmrCurrencyLayout>(), name);
+}
+
+// ============================================================================
+// TrepRomStates
+// ============================================================================
+
+std::string htlReports::PeriodText(Int64 vSeconds) {
+    if (vSeconds < 0) vSeconds = 0;
+    const Int64 days = vSeconds / 86400;
+    const Int64 hours = vSeconds % 86400 / 3600;
+    const Int64 minutes = vSeconds % 3600 / 60;
+    const Int64 seconds = vSeconds % 60;
+    const auto two = [](Int64 vValue) { return (vValue < 10 ? "0" : "") + std::to_string(vValue); };
+    std::string text;
+    if (days > 0) text += std::to_string(days) + "D:";
+    if (days > 0 || hours > 0) text += two(hours) + "H:";
+    if (days > 0 || hours > 0 || minutes > 0) text += two(minutes) + "M:";
+    text += two(seconds) + "S";
+    return text;
+}
+
+void TrepRomStates::DoGatherReportParams() {
+    ThtlDetailReport::DoGatherReportParams();
+    SetParam("RmdtRoom", prmRoom);
+    SetParam("RmdtState", prmState);
+}
+
+TvqaGather TrepRomStates::MakeSQL() {
+    TvqaGather gather(TSQLName("viewRsdtDates"));
+    gather.RegisterField(std::vector<TSQLName>{"RmdtUID", "RmdtSession", "RmdtRoom", "RmdtState", "RmdtNote",
+                                               "RmdtCreateDate", "RmdtToState", "RmdtEndDate", "ElmName", "RmstName",
+                                               "RmstColor", "RmstDenyRegister", "RmstDenyCheckIn", "SesUserName"});
+    gather.RegisterJoin(TSQLText("left join \"viewHtlClasses\" on \"ElmID\" = \"RmdtRoom\""));
+    gather.RegisterJoin(TSQLText("left join \"viewInSessions\" on \"SesID\" = \"RmdtSession\""));
+    gather.RegisterOrder(std::vector<TSQLName>{"RmdtRoom", "RmdtCreateDate"}, false);
+    if (prmRoom != 0) gather.FilterData(TSQLName("RmdtRoom"), prmRoom);
+    if (prmState != 0) gather.FilterData(TSQLName("RmdtState"), prmState);
+    if (prmFromDate != TDateTime())
+        gather.FilterCustom(TSQLText("\"RmdtCreateDate\" >= ") +
+                            gather.BindText(rtl::FormatDateTime("yyyy-mm-dd", prmFromDate)) + TSQLText("::date"));
+    if (prmToDate != TDateTime())
+        gather.FilterCustom(TSQLText("\"RmdtCreateDate\" < ") +
+                            gather.BindText(rtl::FormatDateTime("yyyy-mm-dd", prmToDate)) +
+                            TSQLText("::date + 1"));
+    return gather;
+}
+
+void TrepRomStates::Start() {
+    ThtlDetailReport::Start();
+    TkvcSQLCommand* command = DetailCMD();
+    if (command == nullptr) throw Exception("Cannot run the room states report: not connected");
+    const TvqaGather gather = MakeSQL();
+    command->SetSQLText(gather.MakeSelectSQL().str());
+    gather.Bind(*command);
+    (void)command->Execute(true);
+}
+
+TkvcField* TrepRomStates::Field(const char* vName) const {
+    TkvcSQLCommand* command = DetailCMD();
+    return command != nullptr && !command->Done() ? command->Field(vName) : nullptr;
+}
+
+void TrepRomStates::DetailFetch(TkvrFetch& Fetch) {
+    TkvcSQLCommand* command = DetailCMD();
+    if (command == nullptr) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    if (!Fetch.IsFirst()) (void)command->Next();
+    if (command->Done()) Fetch.AcceptMode = acmEof;
+}
+
+void TrepRomStates::DoInitLayouts(TpmrGroups* AGroups) {
+    ThtlDetailReport::DoInitLayouts(AGroups);
+    if (AGroups == nullptr) return;
+    using kvrClasses::LayoutClassOf;
+    const auto add = [&](const TkvrLayoutClass& vClass, const char* vName, std::function<void(TkvrCell*)> vFill) {
+        AGroups->CreateLayout(
+            "RomStates", vClass, vName,
+            [this, vFill = std::move(vFill)](TkvrCell* vCell) {
+                if (DetailCMD() != nullptr && !DetailCMD()->Done()) vFill(vCell);
+            },
+            0, 0, nullptr, {}, {}, "", vName);
+    };
+    const auto column = [this](const char* vName) {
+        return [this, vName](TkvrCell* vCell) { vCell->SetAsString(kvFields::ReadAsString(Field(vName))); };
+    };
+    add(LayoutClassOf<TpmrTextLayout>(), "ElmName", column("ElmName"));
+    add(LayoutClassOf<TpmrTextLayout>(), "RmstName", column("RmstName"));
+    for (const char* name : {"RmstDenyRegister", "RmstDenyCheckIn"})
+        add(LayoutClassOf<TpmrBooleanLayout>(), name,
+            [this, name](TkvrCell* vCell) { vCell->SetAsBoolean(kvFields::ReadAsBoolean(Field(name))); });
+    // The state that followed, by its cached name.
+    add(LayoutClassOf<TpmrTextLayout>(), "RmdtToState", [this](TkvrCell* vCell) {
+        vCell->SetAsString(CachedName("RomStates", kvFields::ReadAsInteger(Field("RmdtToState"))));
+    });
+    add(LayoutClassOf<TpmrTextLayout>(), "SesUserName", column("SesUserName"));
+    add(LayoutClassOf<TpmrTextLayout>(), "RmdtNote", [this](TkvrCell* vCell) {
+        const std::string note = kvFields::ReadAsString(Field("RmdtNote"));
+        vCell->SetAsString(note.empty() ? note : prmLangs::IsMsgText(note) ? prmLangs::_(note) : prmLangs::_("msg" + note));
+    });
+    for (const char* name : {"RmdtCreateDate", "RmdtEndDate"})
+        add(LayoutClassOf<TpmrDateTimeLayout>(), name,
+            [this, name](TkvrCell* vCell) { vCell->SetAsDateTime(kvFields::ReadAsDateTime(Field(name))); });
+    // How long the state lasted; nothing while it lasts.
+    add(LayoutClassOf<TpmrTextLayout>(), "RmdtPeriod", [this](TkvrCell* vCell) {
+        const TDateTime from = kvFields::ReadAsDateTime(Field("RmdtCreateDate"));
+        const TDateTime to = kvFields::ReadAsDateTime(Field("RmdtEndDate"));
+        if (to == TDateTime() || from == TDateTime()) return;
+        vCell->SetAsString(htlReports::PeriodText(std::llround((to - from) * 86400.0)));
+    });
 }

@@ -268,3 +268,36 @@ namespace htlReports {
 TvqaGather GatherBokMovementSQL(const TMovementsData& vMovements, TrepBokMovement& vReport);
 
 } // namespace htlReports
+
+// The room states report ("repRomStates"): each state a room was put in
+// (viewRsdtDates) by room and time, with the state that followed it and how
+// long it lasted; "RmdtRoom" and "RmdtState" keep one room or state,
+// "FromDate" and "ToDate" bound the change's time.
+class TrepRomStates : public ThtlDetailReport {
+public:
+    using ThtlDetailReport::ThtlDetailReport;
+    std::string ClassName() const override { return "TrepRomStates"; }
+
+    Integer prmRoom = 0;
+    Integer prmState = 0;
+
+    virtual TvqaGather MakeSQL();
+    void DetailFetch(TkvrFetch& Fetch) override;
+
+protected:
+    void Start() override;
+    void DoGatherReportParams() override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+
+private:
+    TkvcField* Field(const char* vName) const;
+};
+
+namespace htlReports {
+
+// A span of whole seconds as the reports write it: "45S", "02M:05S",
+// "03H:00M:00S", "1D:00H:00M:00S" (days only from a whole day, hours with
+// hours or days, minutes with minutes, hours or days; seconds always).
+std::string PeriodText(Int64 vSeconds);
+
+} // namespace htlReports

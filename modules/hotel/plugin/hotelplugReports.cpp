@@ -31,6 +31,7 @@ const THotelplugReport cHotelplugReports[] = {
     {"repBokEntries", "قيود الحجوزات", &HotelplugReportOf<TrepBokEntries>},
     {"repBokAccEntries", "كشف حساب الحجوزات", &HotelplugReportOf<TrepBokAccEntries>},
     {"repBokMovement", "حركة الحجوزات", &HotelplugReportOf<TrepBokMovement>},
+    {"repRomStates", "حالات الغرف", &HotelplugReportOf<TrepRomStates>},
 };
 
 // A hotel report's seed: its report takes the shipped design while the firm

@@ -948,6 +948,47 @@ TEST_F(ThtlAgentTest, TheHotelsFiguresOfADayAreRoomNightsOfItsPeriodsAndTheState
     EXPECT_EQ(hotel[0]->Value.GetValue(), WriterMoney("2")) << "the year's figure";
 }
 
+TEST(htlReports, ASpanIsWrittenInDaysHoursMinutesAndSeconds) {
+    const std::pair<Int64, const char*> cases[] = {
+        {0, "00S"}, {45, "45S"}, {125, "02M:05S"}, {3 * 3600, "03H:00M:00S"}, {86400, "1D:00H:00M:00S"},
+        {12 * 86400 + 3 * 3600 + 4 * 60 + 5, "12D:03H:04M:05S"}};
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(htlReports::PeriodText(seconds), text) << seconds;
+}
+
+// Room 101 ready for 45 seconds, then a state the firm has no name for;
+// room 102 ready for a day. The next state's name comes from the cache, so
+// an unknown one is empty; the room's last state lasts on, without a span.
+TEST_F(ThtlAgentTest, TheRoomStatesReportListsEachStateWithTheOneThatFollowedAndHowLongItLasted) {
+    Run("insert into \"RomData\" (\"RmdtGuid\", \"RmdtRoom\", \"RmdtID\", \"RmdtCreateDate\") values ('RomStates', 1101, 1, "
+        "'2026-03-01 10:00:00'), ('RomStates', 1101, 9, '2026-03-01 10:00:45'), ('RomStates', 1102, 1, "
+        "'2026-03-01 08:00:00'), ('RomStates', 1102, 1, '2026-03-02 08:00:00')");
+    struct TRomCase {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Params;
+        std::vector<std::string> Rows;
+    };
+    const TRomCase cases[] = {
+        {"every change", {}, {"101|جاهزة||45S", "101|||", "102|جاهزة|جاهزة|1D:00H:00M:00S", "102|جاهزة||"}},
+        {"one room", {{"RmdtRoom", "1102"}}, {"102|جاهزة|جاهزة|1D:00H:00M:00S", "102|جاهزة||"}},
+        {"one state", {{"RmdtState", "9"}}, {"101|||"}},
+        {"a day", {{"FromDate", "2026-03-02"}, {"ToDate", "2026-03-02"}}, {"102|جاهزة||"}},
+    };
+    for (const TRomCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        for (const auto& [name, value] : c.Params) params->GetParam(name)->SetAsString(value);
+        std::unique_ptr<TrepRomStates> report = rtl::New<TrepRomStates>(params);
+        kvtest::TReportRunner runner(*report);
+        runner.Show("Detail", {"ElmName", "RmstName", "RmdtToState", "RmdtPeriod"});
+        const kvtest::TReportDump dump = runner.Run();
+        std::vector<std::string> rows;
+        for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"}))
+            rows.push_back(row->Cell("ElmName") + "|" + row->Cell("RmstName") + "|" + row->Cell("RmdtToState") + "|" +
+                           row->Cell("RmdtPeriod"));
+        EXPECT_EQ(rows, c.Rows);
+    }
+}
+
 TEST_F(ThtlAgentTest, TheBookingEntriesReportShowsTheLiveEntriesOrEveryStateAndTheKindsAsked) {
     const std::string booking = Book();
     const std::vector<std::string> dues = {Due(booking, "2026-03-01"), Due(booking, "2026-03-02")};
