@@ -868,3 +868,29 @@ TEST_F(TvqposSyncerTest, TheMaterialsGoWhenTheirRowOrPricesChangedAllOfThemWithC
     run();
     EXPECT_EQ(writes(), "0") << "the point keeps its new currency";
 }
+
+TEST_F(TvqposSyncerTest, APointGetsOnlyItsOwnEInvoiceAgentWithItsCredentialsAsTheFirmKeepsThemAndNeverLogged) {
+    const std::string compliance = prmClasses::prmTextEncrypt("{\"secret\":\"compliance-secret\"}");
+    const std::string production = prmClasses::prmTextEncrypt("{\"secret\":\"production-secret\"}");
+    Firm->Run("insert into \"EinvAgents\" (\"EnvgUUID\", \"EnvgGuid\", \"EnvgName\", \"EnvgTaxNumber\", \"EnvgParams\", "
+              "\"EnvgCompliance\", \"EnvgProduction\") values ('a1b2', '{5E1F}', 'وكيل الفرع', '300000000000003', "
+              "'{\"Portal\": \"sim\"}', '" + compliance + "', '" + production +
+              "'), ('zz99', '{5E1F}', 'وكيل آخر', '311111111111113', '{\"Portal\": \"other\"}', 'other-c', 'other-p')");
+    Firm->Run("update \"VqePoses\" set \"VqposEinvAgent\" = 'a1b2' where \"VqposID\" = 3");
+    LogIn();
+    (void)TvqposSyncer().ExecVqpos({csiDelivers});
+    const auto value = [&](const char* vName) {
+        return Point(std::string("select \"RegValue\" from \"Registry\" where \"RegGuid\" = 'EInvoice' and \"RegName\" = '") +
+                     vName + "'");
+    };
+    EXPECT_EQ(value("guid"), "{5E1F}");
+    EXPECT_EQ(value("compliance"), compliance) << "enciphered, as stored";
+    EXPECT_EQ(value("production"), production);
+    const std::string params = value("params");
+    EXPECT_NE(params.find("\"Portal\": \"sim\""), std::string::npos) << params;
+    EXPECT_EQ(params.find("other"), std::string::npos) << "nothing of another point's agent";
+    for (const std::string& line : Log->Drained()) {
+        EXPECT_EQ(line.find(production), std::string::npos) << line;
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    }
+}
