@@ -243,6 +243,8 @@ TtripplugDriversForm::~TtripplugDriversForm() {
 }
 
 bool TtripplugDriversForm::AddClick() {
+    // The row being typed first: reading the table again would lose it.
+    if (!PostTyped()) return false;
     TtrsAgent* agent = trsClasses::trsAgent();
     const Integer account = static_cast<Integer>(DriverEdit.Data());
     bool added = false;
@@ -258,6 +260,8 @@ bool TtripplugDriversForm::AddClick() {
 }
 
 bool TtripplugDriversForm::CancelClick() {
+    // The row being typed first: reading the table again would lose it.
+    if (!PostTyped()) return false;
     TtrsAgent* agent = trsClasses::trsAgent();
     const Integer driver = static_cast<Integer>(Grid.Columns()->GetRowsTag(Grid.ActiveRow()));
     if (agent == nullptr || driver == 0) return false;
@@ -292,6 +296,8 @@ TtripplugBusesForm::~TtripplugBusesForm() {
 }
 
 bool TtripplugBusesForm::AddClick() {
+    // The row being typed first: reading the table again would lose it.
+    if (!PostTyped()) return false;
     TtrsAgent* agent = trsClasses::trsAgent();
     const Integer bus = static_cast<Integer>(BusEdit.Data());
     bool added = false;
@@ -306,6 +312,8 @@ bool TtripplugBusesForm::AddClick() {
 }
 
 bool TtripplugBusesForm::CancelClick() {
+    // The row being typed first: reading the table again would lose it.
+    if (!PostTyped()) return false;
     TtrsAgent* agent = trsClasses::trsAgent();
     const Integer bus = static_cast<Integer>(Grid.Columns()->GetRowsTag(Grid.ActiveRow()));
     if (agent == nullptr || bus == 0) return false;

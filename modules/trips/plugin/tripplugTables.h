@@ -13,7 +13,8 @@
 //   that are no bus yet are offered) and stops being one through RemoveBus;
 //   the table edits each bus's type, usual driver and account.
 // A row is written when the user leaves it, and the row being typed when the
-// screen closes; a refused row keeps the screen open and tells the user why.
+// screen closes or a link reads the table again; a refused row keeps the
+// screen open and tells the user why.
 // Main thread only; statements run on the session's transaction.
 
 #include "modules/trips/trsDBCtrls.h"

@@ -8,7 +8,10 @@
 // payment kind are added, their accounts picked on their settings pages;
 // two bus types typed in their table, a trip dealer in his; a driver and a
 // bus added through their screens' links, the bus given its type, driver
-// and account; a price Riyadh-Makkah typed. Then a trip order of two legs
+// and account (an Add with nothing picked is refused and told; a second
+// driver and a spare bus are added and removed again by their links, each
+// removal asked first, the rows typed before kept); a price Riyadh-Makkah
+// typed. Then a trip order of two legs
 // (Riyadh to Makkah and back, today, one coaster each) is typed on the order
 // screen and saved, the day's buses activated with an expense of 100 each,
 // the expenses paid on the payment screen, and the day's schedule printed
@@ -26,6 +29,8 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"
 
+#include "core/users/tests/vqUserPassTesting.h"
+
 #include "core/screens/vqeManageMuniments.h"
 #include "core/screens/vqeReportForm.h"
 #include "core/session/tests/vqeStartLanguage.h"
@@ -39,6 +44,7 @@
 #include "framework/dbcontrols/prmTableGrids.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/grids/prmGrids.h"
+#include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlDateTime.h"
@@ -81,6 +87,7 @@ struct TTmrScreen {
 // What the quick writers gave.
 struct TTmrAccounts {
     Integer Customer = 0, Driver = 0, BusAccount = 0, Revenue = 0, Expense = 0, Cash = 0, Bus = 0;
+    Integer Spare = 0, SpareBus = 0;
 };
 
 // A cell typed as the user types it: the cell made current, its editor
@@ -139,6 +146,27 @@ template <class TForm> void TmrOnModal(const std::string& vWhat, std::function<v
     });
     timer->start(20);
 }
+
+// The answer "yes" to every question while it lives (the walk's recording
+// boxer answers none), what was asked kept; the walk's boxer again after.
+class TmrSayYes {
+public:
+    TmrSayYes() { prmClasses::MsgBox()->SetMsgBoxer(FBoxer); }
+    ~TmrSayYes() { prmClasses::MsgBox()->SetMsgBoxer(FRestore); }
+    explicit TmrSayYes(std::shared_ptr<IMsgBoxer> vRestore) : TmrSayYes() { FRestore = std::move(vRestore); }
+    const std::vector<std::string>& Asked() const { return FBoxer->Messages; }
+
+private:
+    struct TYesBoxer : vqusertest::TRecordingBoxer {
+        Integer OutMsg(const std::string& Msg, TMsgChoices Choices, TMsgChoice Default, TMsgChoice Cancel,
+                       TMsgKind Kind, Integer Help) override {
+            (void)vqusertest::TRecordingBoxer::OutMsg(Msg, Choices, Default, Cancel, Kind, Help);
+            return ModalResultOf(mcYes);
+        }
+    };
+    std::shared_ptr<TYesBoxer> FBoxer = std::make_shared<TYesBoxer>();
+    std::shared_ptr<IMsgBoxer> FRestore;
+};
 
 template <class T> T* TmrNamed(TWinControl& vParent, const std::string& vName) {
     auto* found = dynamic_cast<T*>(stpwtest::Named(vParent, vName));
@@ -261,6 +289,8 @@ TEST_P(TtripplugMainRoadTest, ANewFirmTypesItsBusesAndPricesOrdersTwoLegsActivat
     Int64 riyadh = 0, makkah = 0;
     Integer coaster = 0;
     bool orderSaved = false, activated = false, paid = false, printed = false;
+    bool refusedEmpty = false, spareListed = false, spareBusListed = false;
+    size_t askedRemove = 0;
     std::vector<std::string> messages;
     std::vector<std::string> scheduleRows;
     Integer activateRows = -1, payRows = -1;
@@ -276,6 +306,8 @@ TEST_P(TtripplugMainRoadTest, ANewFirmTypesItsBusesAndPricesOrdersTwoLegsActivat
         acc.Expense = vqaClasses::SpeedInsertAccount(*agent, "مصاريف تشغيل الحافلات", "5101", 0, 0, false);
         acc.Cash = vqaClasses::SpeedInsertAccount(*agent, "الصندوق الرئيسي", "1101", 0, 0, false);
         acc.Bus = vqaClasses::SpeedInsertSubAccount(*agent, "كوستر 1", "6101", 0, 0, false, "SubAccounts");
+        acc.Spare = vqaClasses::SpeedInsertAccount(*agent, "سعد الدوسري", "2203", 0, 0, false);
+        acc.SpareBus = vqaClasses::SpeedInsertSubAccount(*agent, "كوستر 2", "6102", 0, 0, false, "SubAccounts");
         ASSERT_TRUE(acc.Customer && acc.Driver && acc.BusAccount && acc.Revenue && acc.Expense && acc.Cash && acc.Bus);
 
         // ---- the regions, typed on their card
@@ -335,6 +367,23 @@ TEST_P(TtripplugMainRoadTest, ANewFirmTypesItsBusesAndPricesOrdersTwoLegsActivat
         ASSERT_NE(driversGrid, nullptr);
         ASSERT_EQ(driversGrid->Columns()->GetRowsTag(0), acc.Driver) << "the driver is listed";
         ASSERT_NO_FATAL_FAILURE(TmrType(*driversGrid, 0, TmrColumn(*driversGrid, "colDrvCommissionRate"), 0, "10"));
+        // Nothing picked: refused and told; a second driver added, then removed by its link.
+        Boxer.Boxer->Messages.clear();
+        ASSERT_NO_FATAL_FAILURE(ClickLink(*drivers, "اضافة"));
+        refusedEmpty = Boxer.Boxer->Messages == std::vector<std::string>{prmLangs::_("Empty Driver")};
+        driverEdit->SetData(acc.Spare);
+        ASSERT_NO_FATAL_FAILURE(ClickLink(*drivers, "اضافة"));
+        for (Integer row = 0; row < driversGrid->RowCount(); ++row)
+            if (driversGrid->Columns()->GetRowsTag(row) == acc.Spare) {
+                spareListed = true;
+                driversGrid->SetCurCell(row, 0, false, false);
+                driversGrid->SetActiveRow(row);
+            }
+        {
+            const TmrSayYes yes(Boxer.Boxer);
+            ASSERT_NO_FATAL_FAILURE(ClickLink(*drivers, "الغاء السائق"));
+            askedRemove += yes.Asked().size();
+        }
         Look(*drivers, "drivers");
         Close(*drivers);
 
@@ -350,6 +399,20 @@ TEST_P(TtripplugMainRoadTest, ANewFirmTypesItsBusesAndPricesOrdersTwoLegsActivat
         ASSERT_NO_FATAL_FAILURE(TmrType(*busesGrid, 0, TmrColumn(*busesGrid, "colBusType"), coaster, ""));
         ASSERT_NO_FATAL_FAILURE(TmrType(*busesGrid, 0, TmrColumn(*busesGrid, "colBusDriver"), acc.Driver, ""));
         ASSERT_NO_FATAL_FAILURE(TmrType(*busesGrid, 0, TmrColumn(*busesGrid, "colBusAccount"), acc.BusAccount, ""));
+        // A spare bus added, then removed by its link.
+        busEdit->SetData(acc.SpareBus);
+        ASSERT_NO_FATAL_FAILURE(ClickLink(*buses, "اضافة"));
+        for (Integer row = 0; row < busesGrid->RowCount(); ++row)
+            if (busesGrid->Columns()->GetRowsTag(row) == acc.SpareBus) {
+                spareBusListed = true;
+                busesGrid->SetCurCell(row, 0, false, false);
+                busesGrid->SetActiveRow(row);
+            }
+        {
+            const TmrSayYes yes(Boxer.Boxer);
+            ASSERT_NO_FATAL_FAILURE(ClickLink(*buses, "الغاء الحافلة"));
+            askedRemove += yes.Asked().size();
+        }
         Look(*buses, "buses");
         Close(*buses);
 
@@ -461,16 +524,19 @@ TEST_P(TtripplugMainRoadTest, ANewFirmTypesItsBusesAndPricesOrdersTwoLegsActivat
     EXPECT_TRUE(orderSaved) << ::testing::PrintToString(messages);
     EXPECT_EQ(messages, std::vector<std::string>{});
 
-    // What the tables hold.
+    EXPECT_TRUE(refusedEmpty) << "Add with no account picked is refused and told";
+    EXPECT_TRUE(spareListed && spareBusListed) << "the second driver and the spare bus were listed once added";
+    EXPECT_EQ(askedRemove, 2u) << "each removal is asked first";
+    // What the tables hold (the spare driver and bus removed again).
     EXPECT_EQ(Psql("select \"BstCode\" || '|' || \"BstName\" from \"BusTypes\" order by \"BstID\""),
               "K|كوستر\nH|حافلة كبيرة\n");
     EXPECT_EQ(Psql("select \"TdrName\" || '|' || \"TdrTel\" from \"TripDealers\""), "مكتب النخبة|0112345678\n");
     EXPECT_EQ(Psql("select \"DrvID\" || '|' || \"DrvCommissionRate\" from \"Drivers\""),
               std::to_string(acc.Driver) + "|10.0000\n");
-    EXPECT_EQ(Psql("select concat_ws('|', \"BusID\", \"BstName\", \"BusDriver\", \"BusAccount\") from \"Buses\" join "
-                   "\"BusTypes\" on \"BstID\" = \"BusType\""),
-              std::to_string(acc.Bus) + "|كوستر|" + std::to_string(acc.Driver) + "|" + std::to_string(acc.BusAccount) +
-                  "\n");
+    EXPECT_EQ(
+        Psql("select concat_ws('|', \"BusID\", \"BstName\", \"BusDriver\", \"BusAccount\") from \"Buses\" left join "
+             "\"BusTypes\" on \"BstID\" = \"BusType\""),
+        std::to_string(acc.Bus) + "|كوستر|" + std::to_string(acc.Driver) + "|" + std::to_string(acc.BusAccount) + "\n");
     EXPECT_EQ(Psql("select concat_ws('|', \"TppFrom\" = " + std::to_string(riyadh) +
                    ", \"TppTo\" = " + std::to_string(makkah) + ", \"TppValue\") from \"TripPrices\""),
               "t|t|1000.0000\n");
