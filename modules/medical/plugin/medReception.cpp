@@ -1,0 +1,220 @@
+#include "modules/medical/plugin/medReception.h"
+
+#include "modules/medical/medClassesKinds.h"
+
+#include "core/screens/vqeDBCtrls.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEnginesMsgs.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesMsgBox.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/toolkit/tkForms.h"
+
+#include <QCursor>
+#include <QPoint>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr Integer cReceptionWidth = 900;
+constexpr Integer cReceptionHeight = 600;
+constexpr Integer cGridPanelHeight = 225;
+constexpr const char* cGridPanelHeightKey = "GridPanelHeight";
+
+} // namespace
+
+void TReceptionRoomsControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    TmedRoomsControl::MouseDown(Button, Shift, X, Y);
+    if (Button != mbRight || !OnClinicMenu) return;
+    const TCustomRoom* room = XYToRoom(X, Y);
+    const QPoint at = QCursor::pos();
+    OnClinicMenu(room != nullptr && !room->IsBook ? room->ID : 0, TPoint{at.x(), at.y()});
+}
+
+TPatientEntriesForm::TPatientEntriesForm()
+    : FClinics(rtl::New<TReceptionRoomsControl>()), FGrid(rtl::New<TmedPatientEntryGrid>()), Clinics(*FClinics),
+      PatientEntryGrid(*FGrid) {
+    SetName("PatientEntriesForm");
+    SetCaption(prmLangs::_("الاستقبال"));
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    SetClientSize(cReceptionWidth, cReceptionHeight);
+    GridPanel.SetName("GridPanel");
+    GridPanel.SetParent(this);
+    GridPanel.SetAlign(alBottom);
+    GridPanel.SetBounds(0, cReceptionHeight - cGridPanelHeight, cReceptionWidth, cGridPanelHeight);
+    Splitter.SetName("Splitter");
+    Splitter.SetParent(this);
+    Splitter.SetAlign(alBottom);
+    Splitter.SetBounds(0, cReceptionHeight - cGridPanelHeight - 4, cReceptionWidth, 4);
+    Clinics.SetName("Clinics");
+    Clinics.SetParent(this);
+    Clinics.SetAlign(alClient);
+    Clinics.SetHint(prmLangs::_("العيادات"));
+    Clinics.SelectBook = true;
+    Clinics.SelectNull = true;
+    Clinics.OverBook = true;
+    Clinics.Font().SetStyle(TFontStyles{fsBold});
+    PatientEntryGrid.SetName("PatientEntryGrid");
+    PatientEntryGrid.SetParent(&GridPanel);
+    PatientEntryGrid.SetAlign(alClient);
+    PatientEntryGrid.SetHint(prmLangs::_("المرضى"));
+    PatientEntryGrid.SetFullWidth(true);
+    PatientEntryGrid.SetRowHeight(21);
+    PatientEntryGrid.Font().SetStyle(TFontStyles{fsBold});
+    Clinics.OnSelectRoom = [this](TCustomRoomsControl*, TCustomRoom*) { Reload(); };
+    Clinics.OnClinicMenu = [this](Integer vClinic, TPoint vScreen) {
+        if (BuildDoctorsMenu(vClinic)) FDoctorsMenu.Popup(vScreen.X, vScreen.Y);
+    };
+    PatientEntryGrid.OnRowChanged = [this](TprmCustomGrid*, Integer, Integer) {
+        if (!Starting()) BuildLinks();
+    };
+}
+
+TPatientEntriesForm::~TPatientEntriesForm() {
+    BeforeDestruction();
+    Clinics.OnSelectRoom = nullptr;
+    Clinics.OnClinicMenu = nullptr;
+    PatientEntryGrid.OnRowChanged = nullptr;
+    PatientEntryGrid.SetParent(nullptr);
+    Clinics.SetParent(nullptr);
+    Splitter.SetParent(nullptr);
+    GridPanel.SetParent(nullptr);
+}
+
+Integer TPatientEntriesForm::SelectedRoom() const {
+    return Clinics.SelectedItemID();
+}
+
+Integer TPatientEntriesForm::SelectedClinic() const {
+    const TCustomRoom* room = Clinics.SelectedItem();
+    return room != nullptr && !room->IsBook ? room->ID : 0;
+}
+
+Integer TPatientEntriesForm::SelectedDoctor() const {
+    const TCustomRoom* room = Clinics.SelectedItem();
+    return room != nullptr && !room->IsBook ? room->DoctorID : 0;
+}
+
+void TPatientEntriesForm::DoParamsChanged() {
+    TmedForm::DoParamsChanged();
+    const std::shared_ptr<IMiscParams> params = Params();
+    FMuniment = params ? prmClasses::ParamAsInteger(params->ItemOfName("Muniment")) : 0;
+    FMunItem = nullptr;
+    if (TmedAgent* agent = medClasses::medAgent(); agent != nullptr && FMuniment != 0)
+        FMunItem = agent->LookupPteMun(FMuniment);
+    if (FMuniment != 0 && FMunItem == nullptr)
+        throw Exception(prmLangs::_("medicals->msgNoReceptionKind"));
+    FDoctors.clear();
+    if (TkvcSQLTransaction* transaction = vqeDBCtrls::SessionTransaction()) {
+        std::unique_ptr<TkvcSQLCommand> command =
+            transaction->CreateCommand("select \"ElmID\", \"ElmName\" from \"viewDoctors\" order by \"ElmName\", \"ElmID\"");
+        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+            FDoctors.emplace_back(kvFields::ReadAsInteger(command->Field("ElmID")),
+                                  kvFields::ReadAsString(command->Field("ElmName")));
+    }
+    if (FMunItem != nullptr) Clinics.SetRoomSize(FMunItem->RoomSize());
+    PatientEntryGrid.Muniment = FMunItem;
+    if (!Starting()) Reload();
+}
+
+void TPatientEntriesForm::DoStartUp() {
+    TmedForm::DoStartUp();
+    FitToClient();
+    Reload();
+}
+
+void TPatientEntriesForm::Reload() {
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->AddValue("Clinic", TValue::From(SelectedRoom()));
+    PatientEntryGrid.ReadData(params);
+    PatientEntryGrid.SetRows(std::max<Integer>(PatientEntryGrid.RowCount(), 1));
+    PatientEntryGrid.Invalidate();
+    FillPatients();
+    BuildLinks();
+}
+
+void TPatientEntriesForm::FillPatients() {
+    TkvcSQLTransaction* transaction = vqeDBCtrls::SessionTransaction();
+    if (transaction == nullptr) return;
+    std::map<Integer, std::string> last;
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        "select \"PtiClinic\", \"ElmName\" from \"PntInfo\" join \"Accounts\" on \"ElmID\" = \"PtiPatient\" "
+        "where \"PtiClinic\" is not null order by \"PtiRefID\"");
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+        last[kvFields::ReadAsInteger(command->Field("PtiClinic"))] = kvFields::ReadAsString(command->Field("ElmName"));
+    TCustomRooms& rooms = Clinics.Items();
+    for (Integer i = 0; i < rooms.Count(); ++i) {
+        TCustomRoom* room = rooms.Items(i);
+        const auto found = last.find(room->ID);
+        room->Patient = room->IsBook || found == last.end() ? std::string() : found->second;
+    }
+    Clinics.Invalidate();
+}
+
+bool TPatientEntriesForm::BuildDoctorsMenu(Integer vClinic) {
+    FMenuClinic = vClinic;
+    FDoctorsMenu.Items().Clear();
+    if (vClinic == 0) return false;
+    const auto add = [this](const std::string& vCaption, Integer vDoctor) {
+        auto item = std::make_unique<TMenuItem>();
+        item->SetCaption(vCaption);
+        item->SetTag(vDoctor);
+        item->OnClick = [this](TMenuItem* Sender) { ChooseDoctor(static_cast<Integer>(Sender->Tag())); };
+        FDoctorsMenu.Items().Add(std::move(item));
+    };
+    add(prmLangs::_("accounts->msgNone"), 0);
+    for (const auto& [id, name] : FDoctors)
+        add(name + "{$t-}", id);
+    return true;
+}
+
+void TPatientEntriesForm::ChooseDoctor(Integer vDoctor) {
+    TmedAgent* agent = medClasses::medAgent();
+    TkvcSQLTransaction* transaction = agent != nullptr ? agent->GetTransaction() : nullptr;
+    if (transaction == nullptr || FMenuClinic == 0) return;
+    Int64 assigned = 0;
+    transaction->Start();
+    try {
+        assigned = agent->ClinicDoctor(FMenuClinic, vDoctor);
+        transaction->Commit();
+    } catch (const std::exception& error) {
+        transaction->Rollback();
+        prmClasses::MsgBox()->MsgError(error.what());
+        return;
+    }
+    if (assigned == 0) return;
+    Clinics.Items().Reload();
+    Reload();
+}
+
+void TPatientEntriesForm::DoBuildLinks() {
+    TmedForm::DoBuildLinks();
+    (void)RegisterToolLabel(prmLangs::_("أدوات"));
+    (void)RegisterToolLink(prmLangs::_("تحديث"), [this](TToolLink*) {
+        Clinics.Items().Reload();
+        Reload();
+    });
+    const std::string patient = PatientEntryGrid.CurrentPatientName();
+    if (!patient.empty()) (void)RegisterToolLabel(patient + "{$t-}", TColor(17919));
+}
+
+void TPatientEntriesForm::DoReadCustomDefaults(bool vAll, TprmDefaultItems& vItems) {
+    TmedForm::DoReadCustomDefaults(vAll, vItems);
+    const Integer height = vItems.GetAsInteger(cGridPanelHeightKey);
+    GridPanel.SetBounds(GridPanel.Left(), GridPanel.Top(), GridPanel.Width(), height != 0 ? height : cGridPanelHeight);
+}
+
+void TPatientEntriesForm::DoWriteCustomDefaults(bool vAll, TprmDefaultItems& vItems) {
+    TmedForm::DoWriteCustomDefaults(vAll, vItems);
+    // Kept as text, which the reading takes back as a number.
+    (void)vItems.CreateDefault(cGridPanelHeightKey, Variant(std::to_string(GridPanel.Height())));
+}

@@ -1,0 +1,195 @@
+#include "modules/medical/plugin/medSeeds.h"
+
+#include "modules/medical/plugin/medCards.h"
+#include "modules/medical/plugin/medPlugScreens.h"
+#include "modules/medical/plugin/medReception.h"
+
+#include "modules/agenda/agnClasses.h"
+#include "modules/agenda/agnManageHTMLTemplates.h"
+#include "modules/services/ServicesPay.h"
+#include "modules/services/srvClasses.h"
+
+#include "core/screens/vqeDBCtrls.h"
+#include "core/session/vqeSessions.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/controls/prmCtrlsSeeds.h"
+#include "framework/engines/prmEnginesSeeds.h"
+
+#include <string>
+
+namespace {
+
+// The menu groups, in the menu's order.
+struct TmedGroupEntry {
+    const char* Name;
+    const char* Caption;
+    const char* Parent;
+    const char* Icon;
+};
+
+const TmedGroupEntry cMedGroups[] = {
+    {medSeeds::MedicalMenu, "طبي", "", ""},
+    {medSeeds::CardsMenu, "بطاقات", medSeeds::MedicalMenu, "Cards"},
+    {medSeeds::TablesMenu, "جداول", medSeeds::MedicalMenu, "Tables"},
+    {medSeeds::ReportsMenu, "تقارير", medSeeds::MedicalMenu, "Reports"},
+    {medSeeds::ToolsMenu, "ادوات", medSeeds::MedicalMenu, "Tools"},
+    {medSeeds::BillsMenu, "فواتير", medSeeds::MedicalMenu, ""},
+};
+
+enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekPendingKind, mekClinics, mekBookClinics };
+
+// One seed of the menu: what it opens and with which rights.
+struct TmedSeedEntry {
+    const char* Name;
+    const char* Caption;
+    const char* Parent;
+    TmedEntryKind Kind;
+    const char* Privilege = "Cards";
+    const char* Table = "";
+    const char* Chain = "";
+    const char* Report = "";
+    Integer Tag = 0;
+};
+
+// The screens, kinds and reports, in the menu's order. The screens not
+// built yet open their notice (Pending); the reports' seeds too.
+const TmedSeedEntry cMedSeeds[] = {
+    {"BookClinicsCard", "تصنيف العيادات", medSeeds::CardsMenu, mekBookClinics},
+    // The services' cards group; without it the main window shows it at the top.
+    {"MedStatesCard", "حالات الفواتير", "srvCards", mekPending},
+    {"OrgansCard", "الاعضاء", medSeeds::CardsMenu, mekPending},
+    {"ClinicsCard", "العيادات", medSeeds::CardsMenu, mekClinics},
+    {"DoctorsCard", "الاطباء", medSeeds::CardsMenu, mekPending},
+    {"MedicinesCard", "الادويه", medSeeds::CardsMenu, mekPending},
+    {"PatientsCard", "المرضى", medSeeds::CardsMenu, mekPending},
+    {"medUserOptions", "خيارات المستخدمين", medSeeds::ToolsMenu, mekPending},
+    {"medChartsCalibrate", "معايره المخططات", medSeeds::ToolsMenu, mekPending},
+    {"viewPntFile", "الملف الطبي", medSeeds::ToolsMenu, mekPending},
+    {"DrSrvLimits", "حدود اسعار الخدمات", medSeeds::ToolsMenu, mekPending},
+    {"PntLoginCard", "سجل دخول المرضى", medSeeds::ToolsMenu, mekPending},
+    {"TreatmentsCard", "الجولات العلاجيه", medSeeds::ToolsMenu, mekPending},
+    {"MdsvClassesCard", "اصناف المعالجات", medSeeds::CardsMenu, mekPending},
+    {"MedServicesCard", "المعالجات", medSeeds::CardsMenu, mekPending},
+    {"DoctorsGroupsCard", "مجموعات الاطباء", medSeeds::CardsMenu, mekGroups, "Cards", "viewDoctors", "Doctors"},
+    {"MdsvGroupsCard", "مجموعات المعالجات", medSeeds::CardsMenu, mekGroups, "Cards", "viewMedServices", "MedServices"},
+    {"MedicinesTree", "دليل الادويه", medSeeds::CardsMenu, mekTree, "", "viewMedicines", "Medicines", "repMatTree"},
+    {"MdsvTree", "دليل المعالجات", medSeeds::CardsMenu, mekTree, "", "viewMedServices", "MedServices", "repMdsvTree"},
+    {"medClinicCalls", "نماذج النداءات", medSeeds::CardsMenu, mekTemplates, "Cards", "", "", "", 151},
+    {"medEntrySMS", "نماذج رسائل الترحيب", medSeeds::CardsMenu, mekTemplates, "Cards", "", "", "", 155},
+    {"msrvBills", "الخدمات", medSeeds::BillsMenu, mekPendingKind, "Cards", "", "", "", 150},
+    {"MsrvPays", "تسديد الخدمات", medSeeds::BillsMenu, mekServicesPay},
+    {medSeeds::ReceptionSeed, "الاستقبال", medSeeds::BillsMenu, mekReception},
+    {"medPreviews", "تقرير المعاينه", medSeeds::BillsMenu, mekPendingKind},
+    {"medPrescriptions", "الوصفات", medSeeds::BillsMenu, mekPendingKind},
+    {"DrPatients", "المرضى", medSeeds::BillsMenu, mekPending, ""},
+    {"ClncServices", "خدمات عياده", medSeeds::BillsMenu, mekPending},
+    {"repPatients", "المرضى", medSeeds::ReportsMenu, mekPending, "Reports"},
+    {"repPntFiles", "الملف الطبي", medSeeds::ReportsMenu, mekPending, "Reports"},
+    {"repmedServices", "حركة الخدمات الطبيه", medSeeds::ReportsMenu, mekPending, "Reports"},
+    {"repDoctorServices", "معالجات الطبيب", medSeeds::ReportsMenu, mekPending, "Reports"},
+    {"repDoctorPayments", "اشعارات الطبيب", medSeeds::ReportsMenu, mekPending, "Reports"},
+    {"repPrescriptions", "الوصفات الطبيه", medSeeds::ReportsMenu, mekPending, "Reports"},
+};
+
+TSeedItem* MakeSeed(TSeedItems* vSeeds, const TmedSeedEntry& vEntry) {
+    const std::string name = vEntry.Name;
+    switch (vEntry.Kind) {
+    case mekPending:
+        return TSeedItem::Create<TmedPendingSeed>(vSeeds, name);
+    case mekReception: {
+        auto* seed =
+            TSeedItem::Create<TvqMunFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TPatientEntriesForm>());
+        seed->SetIsSingle(true);
+        return seed;
+    }
+    case mekPendingKind: {
+        if (vEntry.Tag != 0) {
+            auto* seed =
+                TSeedItem::Create<TsrvMunFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TmedPendingForm>());
+            seed->SetSrvClass(vEntry.Tag);
+            return seed;
+        }
+        return TSeedItem::Create<TvqMunFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TmedPendingForm>());
+    }
+    case mekClinics:
+        return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TClinicsCardForm>());
+    case mekBookClinics:
+        return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TBookClinicsCardForm>());
+    case mekServicesPay:
+        return TSeedItem::Create<TvqMunFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TServicesPayForm>());
+    case mekGroups: {
+        auto* seed = TSeedItem::Create<TvqeElmGroupsSeed>(vSeeds, name);
+        seed->TableName = vEntry.Table;
+        seed->ChainGuid = vEntry.Chain;
+        return seed;
+    }
+    case mekTree: {
+        auto* seed = TSeedItem::Create<TvqeTreeSeed>(vSeeds, name);
+        seed->TableName = vEntry.Table;
+        seed->ChainGuid = vEntry.Chain;
+        seed->ReportName = vEntry.Report;
+        return seed;
+    }
+    case mekTemplates: {
+        auto* seed = TSeedItem::Create<TprmFormSeed>(vSeeds, name,
+                                                      TprmFormSeed::FormClassOf<TagnManageHTMLTemplatesForm>());
+        seed->SetIsModal(true);
+        seed->SetTag(vEntry.Tag);
+        return seed;
+    }
+    }
+    return nullptr;
+}
+
+// The template classes of the clinics' calls and the entries' messages, once per process.
+void DeclareTemplateClasses() {
+    static const bool declared = [] {
+        agnClasses::CreateHtplVariable(151, {"Doctor", "Clinic", "Patient", "Number"});
+        agnClasses::CreateHtplVariable(155, {"Date", "AltDate", "Patient", "Doctor", "Clinic"});
+        return true;
+    }();
+    (void)declared;
+}
+
+} // namespace
+
+void medSeeds::RegisterSeeds(TSeedItems* vSeeds) {
+    if (vSeeds == nullptr) return;
+    for (const TmedGroupEntry& group : cMedGroups) {
+        if (vSeeds->Find(group.Name) != nullptr) continue;
+        auto* seed = TSeedItem::Create<TSubMenuSeed>(vSeeds, group.Name, group.Caption, std::string(group.Parent),
+                                                     TSeedOptions{doSubMenu});
+        seed->SetSecurityLevel(slNone);
+        if (*group.Icon != '\0') seed->SetIconName(group.Icon);
+    }
+    for (const TmedSeedEntry& entry : cMedSeeds) {
+        if (vSeeds->Find(entry.Name) != nullptr) continue;
+        TSeedItem* seed = MakeSeed(vSeeds, entry);
+        seed->SetCaption(entry.Caption);
+        seed->SetParent(entry.Parent);
+        seed->SetPrivilege(entry.Privilege);
+        seed->SetSecurityLevel(slUser);
+    }
+    // The medical kinds, so that a new firm can make its reception kinds.
+    if (vSeeds->Find(KindsSeed) == nullptr) {
+        auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, KindsSeed, TprmFormSeed::FormClassOf<TmedKindsForm>());
+        seed->SetCaption("انواع المستندات الطبيه");
+        seed->SetParent(MedicalMenu);
+        seed->SetSecurityLevel(slAdmin);
+    }
+    DeclareTemplateClasses();
+}
+
+void TGuimedAgent::InitSeeds(TSeedItems* vSeeds) {
+    TmedAgent::InitSeeds(vSeeds);
+    medSeeds::RegisterSeeds(vSeeds);
+}
+
+namespace {
+
+struct TmedicalsRegistrar {
+    TmedicalsRegistrar() { RegisterAgents<TGuimedAgent>("TGuimedAgent"); }
+} medicalsRegistrar;
+
+} // namespace

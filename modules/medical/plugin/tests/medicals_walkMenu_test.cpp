@@ -1,0 +1,293 @@
+// The medical menu on a new firm in the client, in this process, as its
+// first administrator meets it: the firm database the client's first start
+// makes, the client's whole start-up with every plug-in beside the program,
+// the main window in the language of the local option (Arabic right to
+// left, English left to right). The medical agent opens after the log-in.
+// Every entry of the menu "طبي" opens its screen without a message; in the
+// medical kinds' screen a reception kind is added through the new kind's
+// dialog, and its entry then opens the reception with the clinics' board.
+// Each screen is pictured and shows no message key; psql reads the kind back.
+#include "modules/medical/medClasses.h"
+#include "modules/medical/plugin/medSeeds.h"
+#include "modules/stock/plugin/tests/stockplugWalkChecks.h"
+#include "modules/stock/plugin/tests/stockplugWalkTesting.h"
+
+#include "core/screens/vqeManageMuniments.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/shell/tests/vqmShownTexts.h"
+
+#include "modules/medical/dentures/medExCtrls.h"
+
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
+#include "framework/dbcontrols/prmDBCtrls.h"
+#include "framework/dbcontrols/prmLookupEdit.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesMsgBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QObject>
+#include <QTimer>
+
+#include <set>
+#include <string>
+#include <vector>
+
+// Qt's font database keeps fontconfig patterns for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+// Answers every question with its default choice.
+class TMmwAgreeingBoxer : public IMsgBoxer {
+public:
+    Integer OutMsg(const std::string&, TMsgChoices, TMsgChoice vDefault, TMsgChoice, TMsgKind, Integer) override {
+        return ModalResultOf(vDefault);
+    }
+    Integer InputMsg(std::string&, const std::string&, TMsgChoices, TMsgChoice vDefault, TMsgChoice,
+                     TMsgKind) override {
+        return ModalResultOf(vDefault);
+    }
+    void ShowStatus(const std::string&, const TObject*) override {}
+    void AppendStatus(const std::string&, const TObject*) override {}
+    void HideStatus(const TObject*) override {}
+};
+
+// A card opened on a new record (its table is empty) asks before it lets
+// the record go; the walk says yes, so that the card closes.
+void MmwDropNewRecord(TCustomForm& vForm) {
+    auto* card = dynamic_cast<TprmDBForm*>(&vForm);
+    if (card == nullptr || !TprmDBStateHelper::IsEditing(card->DBState())) return;
+    const std::shared_ptr<IMsgBoxer> walking = prmClasses::MsgBox()->MsgBoxer();
+    prmClasses::MsgBox()->SetMsgBoxer(std::make_shared<TMmwAgreeingBoxer>());
+    const bool dropped = card->Cancel();
+    prmClasses::MsgBox()->SetMsgBoxer(walking);
+    EXPECT_TRUE(dropped) << vForm.ClassName();
+}
+
+struct TMmwCase {
+    const char* Language; // the local option; "" the store's default (Arabic)
+    bool RightToLeft;
+    const char* Suffix;
+};
+
+// One screen the walk opened.
+struct TMmwScreen {
+    std::string Seed, Caption, ClassName;
+    bool RightToLeft = false;
+    std::vector<std::string> Keys, Messages;
+    std::string Picture;
+};
+
+struct TMmwSeen {
+    bool AgentOpen = false;
+    std::string MenuCaption;
+    std::vector<std::string> Entries;
+    std::vector<TMmwScreen> Screens;
+    int DialogsShown = 0;
+    Integer BoardRooms = 0;
+    std::string BoardClinic;
+};
+
+class TmedicalsMenuWalkTest : public ::testing::TestWithParam<TMmwCase>, protected stpwtest::TStockplugWalk {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        StartStockplugWalk();
+    }
+    void TearDown() override { EndStockplugWalk(); }
+
+    TMmwScreen Look(TCustomForm& vForm, const std::string& vSeed) {
+        TMmwScreen screen;
+        screen.Seed = vSeed;
+        screen.Caption = vForm.Caption();
+        screen.ClassName = vForm.ClassName();
+        screen.RightToLeft = vForm.UseRightToLeftAlignment();
+        screen.Keys = stpwtest::KeysShown(vForm);
+        screen.Picture = stpwtest::Picture(vForm, "medicals-" + vSeed + "-" + GetParam().Suffix);
+        return screen;
+    }
+
+    // Clicks the entry and records the screen it opened (closed after). A
+    // modal one is looked at while it shows, then cancelled.
+    TCustomForm* Open(TTBCustomItem* vEntry, const std::string& vSeed, TMmwSeen& vSeen, bool vClose = true) {
+        EXPECT_NE(vEntry, nullptr) << vSeed << " is on the menu";
+        if (vEntry == nullptr) return nullptr;
+        Boxer.Boxer->Messages.clear();
+        const auto* seed = dynamic_cast<TFormSeed*>(vEntry->TagObject());
+        if (seed != nullptr && seed->IsModal()) {
+            // Pictured and cancelled once its modal loop runs and it is active.
+            QTimer closer;
+            int waited = 0;
+            bool looked = false;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                TCustomForm* dialog = TCustomForm::FormOfWidget(QApplication::activeModalWidget());
+                if (looked || dialog == nullptr || !dialog->Modal() || dialog->ModalResult() != 0) return;
+                if (!dialog->Widget()->isActiveWindow() && ++waited < 100) return;
+                looked = true;
+                TMmwScreen screen = Look(*dialog, vSeed);
+                screen.Messages = Boxer.Boxer->Messages;
+                vSeen.Screens.push_back(screen);
+                dialog->SetModalResult(mrCancel);
+            });
+            closer.start(10);
+            vEntry->Click();
+            vqetest::WalkSettle();
+            closer.stop();
+            EXPECT_TRUE(looked) << vSeed << " showed its dialog";
+            return nullptr;
+        }
+        vEntry->Click();
+        vqetest::WalkSettle();
+        auto* form = vqetest::WalkShown<TCustomForm>();
+        if (form == nullptr || dynamic_cast<TvqeMainForm*>(form) != nullptr) {
+            ADD_FAILURE() << "the entry " << vSeed << " opened no screen";
+            return nullptr;
+        }
+        TMmwScreen screen = Look(*form, vSeed);
+        screen.Messages = Boxer.Boxer->Messages;
+        vSeen.Screens.push_back(screen);
+        if (vClose) {
+            MmwDropNewRecord(*form);
+            form->Close();
+            vqetest::WalkSettle();
+        }
+        return form;
+    }
+
+    // A new record of the card typed and saved: its name (and its group, as
+    // the group's look-up hands it); its id, 0 when it was not saved.
+    Integer TypeCard(TvqeMainForm& vMain, const std::string& vSeed, const std::string& vName, Integer vGroup,
+                     TMmwSeen& vSeen) {
+        auto* form = dynamic_cast<TprmDBForm*>(Open(vqetest::WalkEntry(vMain.MenuBar()->Items(), vSeed), vSeed + "-new",
+                                                    vSeen, false));
+        if (form == nullptr) return 0;
+        form->New();
+        vqetest::WalkSettle();
+        for (int i = 0; i < form->ControlCount(); ++i) {
+            TControl* control = form->Controls(i);
+            if (control->Name() == "NameEdit")
+                if (auto* edit = dynamic_cast<TprmCustomEdit*>(control)) prmCtrlsTest::TypeText(*edit, QString::fromStdString(vName));
+            if (control->Name() == "ParentEdit" && vGroup != 0)
+                if (auto* edit = dynamic_cast<TprmLookupEdit*>(control)) edit->SetData(vGroup);
+        }
+        vqetest::WalkSettle();
+        Boxer.Boxer->Messages.clear();
+        form->Post();
+        vqetest::WalkSettle();
+        EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{}) << vSeed;
+        const Integer id = form->DBState() == dbsBrowse ? static_cast<Integer>(form->ID()) : 0;
+        form->Close();
+        vqetest::WalkSettle();
+        return id;
+    }
+
+    void AddKind(TvqeKindsForm& vKinds, const std::string& vGuid, const std::string& vName, const std::string& vNumber,
+                 TMmwSeen& vSeen) {
+        vqetest::OnDialog<TvqeKindEditForm>([&](TvqeKindEditForm& Dialog) {
+            ++vSeen.DialogsShown;
+            Dialog.ClassBox.SetSelectedName(vGuid);
+            EXPECT_EQ(Dialog.Guid(), vGuid) << "the class is offered";
+            prmCtrlsTest::TypeText(Dialog.NameEdit, QString::fromStdString(vName));
+            prmCtrlsTest::TypeText(Dialog.NumberEdit, QString::fromStdString(vNumber));
+            vqetest::WalkSettle();
+            Dialog.OKBtn.Click();
+            if (Dialog.Visible() && Dialog.ModalResult() != mrOk) {
+                ADD_FAILURE() << "the new kind's dialog refused its OK";
+                Dialog.SetModalResult(mrCancel);
+            }
+        });
+        vKinds.NewBtn.Click();
+        vqetest::WalkSettle();
+    }
+};
+
+TEST_P(TmedicalsMenuWalkTest, EveryMedicalEntryOpensAndAReceptionKindOpensTheClinicsBoard) {
+    const TMmwCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    TMmwSeen seen;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        seen.AgentOpen = medClasses::medAgent() != nullptr;
+        TTBCustomItem* menu = vqetest::WalkEntry(main.MenuBar()->Items(), medSeeds::MedicalMenu);
+        ASSERT_NE(menu, nullptr) << "the medical menu";
+        seen.MenuCaption = menu->Caption();
+        std::vector<TTBCustomItem*> entries;
+        stpwtest::Entries(*menu, entries);
+        std::vector<std::string> names;
+        for (TTBCustomItem* entry : entries)
+            if (auto* seed = dynamic_cast<TSeedItem*>(entry->TagObject())) names.push_back(seed->Name());
+        seen.Entries = names;
+        // The kinds' screen last: it adds the reception kind, whose entry comes after.
+        for (const std::string& name : names) {
+            if (name == medSeeds::KindsSeed) continue;
+            (void)Open(vqetest::WalkEntry(main.MenuBar()->Items(), name), name, seen);
+        }
+        // A clinic group, then a clinic in it, typed in their cards.
+        const Integer group = TypeCard(main, "BookClinicsCard", "عيادات الأسنان", 0, seen);
+        EXPECT_GT(group, 0) << "the group was saved";
+        EXPECT_GT(TypeCard(main, "ClinicsCard", "عيادة الأسنان", group, seen), 0) << "the clinic was saved";
+        auto* kinds = dynamic_cast<TvqeKindsForm*>(
+            Open(vqetest::WalkEntry(main.MenuBar()->Items(), medSeeds::KindsSeed), medSeeds::KindsSeed, seen, false));
+        ASSERT_NE(kinds, nullptr);
+        AddKind(*kinds, "PatientEntry", "استقبال العيادات", "1", seen);
+        kinds->Close();
+        vqetest::WalkSettle();
+        TCustomForm* reception = Open(stpwtest::KindEntry(main, "PatientEntry"), "reception", seen, false);
+        ASSERT_NE(reception, nullptr);
+        for (int i = 0; i < reception->ControlCount(); ++i)
+            if (auto* board = dynamic_cast<TCustomRoomsControl*>(reception->Controls(i))) {
+                seen.BoardRooms = board->Items().Count();
+                if (const TCustomRoom* room = board->Items().GetChilds(group, 0)) seen.BoardClinic = room->Name;
+            }
+        reception->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_TRUE(seen.AgentOpen) << "the medical agent opens after log-in";
+    EXPECT_EQ(seen.MenuCaption, prmLangs::_("طبي"));
+    if (!c.RightToLeft) {
+        EXPECT_EQ(seen.MenuCaption, "Medical");
+    }
+    EXPECT_EQ(seen.DialogsShown, 1);
+    const std::set<std::string> entries(seen.Entries.begin(), seen.Entries.end());
+    for (const char* name : {"ClinicsCard", "PatientsCard", "MedicinesTree", "MdsvTree", "DoctorsGroupsCard",
+                             "medClinicCalls", "medEntrySMS", "DrPatients", "repPatients", medSeeds::KindsSeed})
+        EXPECT_TRUE(entries.contains(name)) << name << " is on the menu";
+    EXPECT_FALSE(entries.contains(medSeeds::ReceptionSeed)) << "the reception comes through its kinds";
+    ASSERT_GE(seen.Screens.size(), entries.size());
+    bool reception = false;
+    for (const TMmwScreen& screen : seen.Screens) {
+        SCOPED_TRACE(screen.Seed + " " + screen.ClassName);
+        EXPECT_EQ(screen.Messages, std::vector<std::string>{});
+        EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
+        EXPECT_EQ(screen.Keys, std::vector<std::string>{});
+        EXPECT_FALSE(screen.Caption.empty());
+        EXPECT_TRUE(stpwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
+        if (screen.Seed == "reception") {
+            reception = true;
+            EXPECT_EQ(screen.ClassName, "TPatientEntriesForm");
+        }
+    }
+    EXPECT_TRUE(reception) << "the reception kind's entry opened the reception";
+    EXPECT_EQ(seen.BoardRooms, 2) << "the group and its clinic on the board";
+    EXPECT_EQ(seen.BoardClinic, "عيادة الأسنان");
+    EXPECT_EQ(Psql("select \"ElmName\" || '|' || \"ElmIsBook\" || '|' || (\"ElmParent\" <> 0) from \"viewClinics\" "
+                   "order by \"ElmID\""),
+              "عيادات الأسنان|true|false\nعيادة الأسنان|false|true\n")
+        << "the group and the clinic under it, each a sub-account with its clinic row";
+    EXPECT_EQ(Psql("select \"MunGuid\" || '|' || \"MunName\" from \"Muniments\" where \"MunGuid\" = 'PatientEntry'"),
+              "PatientEntry|استقبال العيادات\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TmedicalsMenuWalkTest,
+                         ::testing::Values(TMmwCase{"", true, "rtl"}, TMmwCase{"English", false, "ltr"}),
+                         [](const ::testing::TestParamInfo<TMmwCase>& vInfo) {
+                             return std::string(vInfo.param.Suffix);
+                         });
+
+} // namespace
