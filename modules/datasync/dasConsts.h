@@ -66,6 +66,13 @@ inline constexpr std::string_view tblCspPayments = "CspPayments";
 inline constexpr std::string_view tblCasFiles = "CasFiles";
 inline constexpr std::string_view tblCasBills = "CasBills";
 inline constexpr std::string_view tblCasPayments = "CasPayments";
+// The own POS points' master data.
+inline constexpr std::string_view tblVqposAccInfo = "VqposAccInfo";
+inline constexpr std::string_view tblVqposAccMatPrices = "VqposAccMatPrices";
+inline constexpr std::string_view tblVqposOffers = "VqposOffers";
+inline constexpr std::string_view tblCmatGroups = "CmatGroups";
+inline constexpr std::string_view tblVqposMatPrinters = "VqposMatPrinters";
+inline constexpr std::string_view tblVqposModifiers = "VqposModifiers";
 
 } // namespace dasConsts
 
@@ -643,6 +650,58 @@ inline constexpr std::string_view tblCasPayments = "CasPayments";
     C(CspyCounter, Counter, Text, Val)                                                                                 \
     C(CspyPayID, PayID, Int64, Ref)
 
+// --- The own POS points' master data.
+
+#define DAS_VQPOSACCINFO_KEYED false
+#define DAS_VQPOSACCINFO_COLUMNS(C)                                                                                    \
+    C(CanfAccount, Account, Integer, Val)                                                                              \
+    C(CanfNumber, Number, Integer, Val)                                                                                \
+    C(CanfDiscount, Discount, Money, Val)                                                                              \
+    C(CanfLimit, Limit, Money, Val)                                                                                    \
+    C(CanfPriceRate, PriceRate, Money, Val)                                                                            \
+    C(CanfPriceRound, PriceRound, Money, Val)
+
+#define DAS_VQPOSACCMATPRICES_KEYED false
+#define DAS_VQPOSACCMATPRICES_COLUMNS(C)                                                                               \
+    C(CampAccount, Account, Integer, Val)                                                                              \
+    C(CampMaterials, Materials, Text, Val)
+
+#define DAS_VQPOSOFFERS_KEYED true
+#define DAS_VQPOSOFFERS_COLUMNS(C)                                                                                     \
+    C(CofrID, ID, Int64, Val)                                                                                          \
+    C(CofrName, Name, Text, Val)                                                                                       \
+    C(CofrCode, Code, Text, Val)                                                                                       \
+    C(CofrFromDate, FromDate, DateTime, Val)                                                                           \
+    C(CofrToDate, ToDate, DateTime, Val)                                                                               \
+    C(CofrInActive, InActive, Boolean, Val)                                                                            \
+    C(CofrNote, Note, Text, Val)                                                                                       \
+    C(CofrData, Data, Text, Val)
+
+#define DAS_CMATGROUPS_KEYED true
+#define DAS_CMATGROUPS_COLUMNS(C)                                                                                      \
+    C(CmtgID, ID, Integer, Val)                                                                                        \
+    C(CmtgName, Name, Text, Val)                                                                                       \
+    C(CmtgItems, Items, Text, Val)                                                                                     \
+    C(CmtgForeColor, ForeColor, Integer, Val)                                                                          \
+    C(CmtgBackColor, BackColor, Integer, Val)                                                                          \
+    C(CmtgIsMatGroup, IsMatGroup, Boolean, Val)                                                                        \
+    C(CmtgIsPrinterGroup, IsPrinterGroup, Boolean, Val)
+
+#define DAS_VQPOSMATPRINTERS_KEYED true
+#define DAS_VQPOSMATPRINTERS_COLUMNS(C)                                                                                \
+    C(CpmptID, ID, Integer, Val)                                                                                       \
+    C(CpmptName, Name, Text, Val)                                                                                      \
+    C(CpmptGroup, Group, Integer, Ref)                                                                                 \
+    C(CpmptIsBarcode, IsBarcode, Boolean, Val)
+
+#define DAS_VQPOSMODIFIERS_KEYED true
+#define DAS_VQPOSMODIFIERS_COLUMNS(C)                                                                                  \
+    C(CmodiID, ID, Integer, Val)                                                                                       \
+    C(CmodiName, Name, Text, Val)                                                                                      \
+    C(CmodiQnt, Qnt, Money, Val)                                                                                       \
+    C(CmodiPrice, Price, Money, Val)                                                                                   \
+    C(CmodiMaterials, Materials, Text, Val)
+
 // --- the column names of each table ----------------------------------------------------------------
 
 #define DAS_COLUMN_NAME(Column, Field, Type, Kind) std::string_view(#Column),
@@ -678,5 +737,12 @@ inline constexpr std::array sCspPaymentsFields{DAS_CSPPAYMENTS_COLUMNS(DAS_COLUM
 inline constexpr std::array sCasFilesFields{DAS_CASFILES_COLUMNS(DAS_COLUMN_NAME)};
 inline constexpr std::array sCasBillsFields{DAS_CASBILLS_COLUMNS(DAS_COLUMN_NAME)};
 inline constexpr std::array sCasPaymentsFields{DAS_CASPAYMENTS_COLUMNS(DAS_COLUMN_NAME)};
+
+inline constexpr std::array sVqposAccInfoFields{DAS_VQPOSACCINFO_COLUMNS(DAS_COLUMN_NAME)};
+inline constexpr std::array sVqposAccMatPricesFields{DAS_VQPOSACCMATPRICES_COLUMNS(DAS_COLUMN_NAME)};
+inline constexpr std::array sVqposOffersFields{DAS_VQPOSOFFERS_COLUMNS(DAS_COLUMN_NAME)};
+inline constexpr std::array sCmatGroupsFields{DAS_CMATGROUPS_COLUMNS(DAS_COLUMN_NAME)};
+inline constexpr std::array sVqposMatPrintersFields{DAS_VQPOSMATPRINTERS_COLUMNS(DAS_COLUMN_NAME)};
+inline constexpr std::array sVqposModifiersFields{DAS_VQPOSMODIFIERS_COLUMNS(DAS_COLUMN_NAME)};
 
 #undef DAS_COLUMN_NAME

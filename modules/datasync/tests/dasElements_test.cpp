@@ -36,7 +36,8 @@ using TAllRecords =
                TVqposTablesRec, TCtblGroupsRec, TVqposPayMunimentsRec, TCpmnGroupsRec, TVqposBillsRec, TCpblItemsRec,
                TVqposPaymentsRec, TVqposAccDeliversRec, TVqposBookingsRec, TCbokResourcesRec, TAldPosesRec,
                TAldBillsRec, TAdbItemsRec, TAldCashiersRec, TCasPosesRec, TCspPaymentsRec, TCasFilesRec, TCasBillsRec,
-               TCasPaymentsRec>;
+               TCasPaymentsRec, TVqposAccInfoRec, TVqposAccMatPricesRec, TVqposOffersRec, TCmatGroupsRec,
+               TVqposMatPrintersRec, TVqposModifiersRec>;
 
 // Calls Visit with a std::type_identity of every record.
 template <typename TVisit> void ForEachSyncRecord(TVisit&& Visit) {
@@ -51,7 +52,9 @@ concept KeyedRecord = requires(TkvcSQLTransaction& Transaction, const T& Record)
     Record.UID();
 };
 static_assert(KeyedRecord<TVqposBillsRec> && KeyedRecord<TTrvSessionsRec> && KeyedRecord<TCbokResourcesRec> &&
-              KeyedRecord<TCasFilesRec> && KeyedRecord<TDasSessionsRec>);
+              KeyedRecord<TCasFilesRec> && KeyedRecord<TDasSessionsRec> && KeyedRecord<TVqposOffersRec> &&
+              KeyedRecord<TCmatGroupsRec>);
+static_assert(!KeyedRecord<TVqposAccInfoRec> && !KeyedRecord<TVqposAccMatPricesRec>);
 static_assert(!KeyedRecord<TCpblItemsRec> && !KeyedRecord<TVqposPaymentsRec> && !KeyedRecord<TVqposAccDeliversRec> &&
               !KeyedRecord<TShbItemsRec> && !KeyedRecord<TShbPaymentsRec> && !KeyedRecord<TAdbItemsRec> &&
               !KeyedRecord<TCspPaymentsRec>);
@@ -145,7 +148,9 @@ TEST(dasElements, EveryRecordReadsTheColumnsOfItsTableInOrder) {
         Names(sCbokResourcesFields), Names(sAldPosesFields),         Names(sAldBillsFields),
         Names(sAdbItemsFields),      Names(sAldCashiersFields),      Names(sCasPosesFields),
         Names(sCspPaymentsFields),   Names(sCasFilesFields),         Names(sCasBillsFields),
-        Names(sCasPaymentsFields)};
+        Names(sCasPaymentsFields),   Names(sVqposAccInfoFields),     Names(sVqposAccMatPricesFields),
+        Names(sVqposOffersFields),   Names(sCmatGroupsFields),       Names(sVqposMatPrintersFields),
+        Names(sVqposModifiersFields)};
     size_t index = 0;
     ForEachSyncRecord([&]<typename TRec>(std::type_identity<TRec>) {
         const std::string table = TRec::Table().TableName;
