@@ -115,6 +115,7 @@ void ThtlReport::DoGatherReportParams() {
     integer("BkstState", "State", FBkstParams.State);
     integer("BkstRoom", "Room", FBkstParams.Room);
     integer("BkstGuest", "Guest", FBkstParams.Guest);
+    integer("BkstAccount", "Account", FBkstParams.Account);
     integer("BkstBokClass", "BokClass", FBkstParams.BokClass);
     integer("BkstCur", "Cur", FBkstParams.Cur);
     text("BkstStates", "States", FBkstParams.States);
@@ -1033,4 +1034,115 @@ void TrepRomStates::DoInitLayouts(TpmrGroups* AGroups) {
         if (to == TDateTime() || from == TDateTime()) return;
         vCell->SetAsString(htlReports::PeriodText(std::llround((to - from) * 86400.0)));
     });
+}
+
+// ============================================================================
+// TrepBokActions
+// ============================================================================
+
+TvqaGather TrepBokActions::MakeSQL() {
+    TvqaGather gather(TSQLName("viewBokActions"));
+    gather.RegisterField(std::vector<TSQLName>{
+        "BkactUID", "BkactSession", "BkactMuniment", "BkactBooking", "BkactGuid", "BkactNote", "BkactCreateDate",
+        "BokAccount", "BokClass", "BokRomClass", "BokRoom", "BokGuest", "BokDate", "BokInDate", "BokOutDate",
+        "BokAdults", "BokChildren", "BokCur", "BokPrice", "BokDiscountRate"});
+    // The escorts the action carried, a member of its data the view leaves out.
+    gather.RegisterField(TSQLName(TSQLText("fnHtlText(fnHtlJsonObject(\"BkactData\"), 'BokEscorts')")), false,
+                         TSQLName("BokEscorts"));
+    gather.RegisterField(std::vector<TSQLName>{"BkenUID", "BkenElement", "SesUserName", "BkcsName", "RmcsName",
+                                               "CurName", "MunName"});
+    for (const auto& [alias, name] : std::vector<std::pair<const char*, const char*>>{
+             {"aa", "BokAccName"}, {"gg", "BokGuestName"}, {"rr", "RomName"}, {"en", "BkenElmName"}})
+        gather.RegisterField(TSQLName(TSQLText::Trusted(std::string(alias) + ".\"ElmdName\"")), false, TSQLName(name));
+    gather.RegisterField(std::vector<TSQLName>{"BokCode", "BokJournal"});
+    gather.RegisterJoin(TSQLText("left join \"viewElmdData\" aa on aa.\"ElmdID\" = \"BokAccount\""));
+    gather.RegisterJoin(TSQLText("left join \"viewElmdData\" gg on gg.\"ElmdID\" = \"BokGuest\""));
+    gather.RegisterJoin(TSQLText("left join \"viewElmdData\" rr on rr.\"ElmdID\" = \"BokRoom\""));
+    gather.RegisterJoin(TSQLText("left join \"viewElmdData\" en on en.\"ElmdID\" = \"BkenElement\""));
+    gather.RegisterJoin(TSQLText("left join \"RomClasses\" on \"RmcsID\" = \"BokRomClass\""));
+    gather.RegisterJoin(TSQLText("left join \"BokClasses\" on \"BkcsID\" = \"BokClass\""));
+    gather.RegisterJoin(TSQLText("left join \"Currencies\" on \"CurID\" = \"BokCur\""));
+    gather.RegisterJoin(TSQLText("left join \"Muniments\" on \"MunID\" = \"BkactMuniment\""));
+    gather.RegisterJoin(TSQLText("left join lateral (select \"BokCode\", \"BokJournal\" from \"Bookings\" where "
+                                 "\"BokUID\" = \"BkactBooking\") x on true"));
+    gather.RegisterJoin(TSQLText("left join \"viewInSessions\" on \"SesID\" = \"BkactSession\""));
+    const std::pair<const char*, Integer> equal[] = {{"BokAccount", FBkstParams.Account},
+                                                     {"BokGuest", FBkstParams.Guest},
+                                                     {"BokClass", FBkstParams.BokClass},
+                                                     {"BokRoom", FBkstParams.Room}};
+    for (const auto& [column, value] : equal)
+        if (value != 0) gather.FilterData(TSQLName(column), value);
+    if (!prmBokUID.empty()) gather.FilterCustom(TSQLText("\"BkactBooking\" = ") + gather.BindText(prmBokUID));
+    if (!prmBokCode.empty()) gather.FilterCustom(TSQLText("x.\"BokCode\" = ") + gather.BindText(prmBokCode));
+    // Both ranges of the action's time apply.
+    const auto range = [&gather](TDateTime vFrom, TDateTime vTo) {
+        if (vFrom != TDateTime())
+            gather.FilterCustom(TSQLText("\"BkactCreateDate\" >= ") +
+                                gather.BindText(rtl::FormatDateTime("yyyy-mm-dd", vFrom)) + TSQLText("::date"));
+        if (vTo != TDateTime())
+            gather.FilterCustom(TSQLText("\"BkactCreateDate\" < ") +
+                                gather.BindText(rtl::FormatDateTime("yyyy-mm-dd", vTo)) + TSQLText("::date + 1"));
+    };
+    range(FBkstParams.FromDate, FBkstParams.ToDate);
+    gather.RegisterOrder(std::vector<TSQLName>{"BkactCreateDate"}, false);
+    range(prmFromDate, prmToDate);
+    return gather;
+}
+
+void TrepBokActions::Start() {
+    ThtlDetailReport::Start();
+    TkvcSQLCommand* command = DetailCMD();
+    if (command == nullptr) throw Exception("Cannot run the booking actions report: not connected");
+    const TvqaGather gather = MakeSQL();
+    command->SetSQLText(gather.MakeSelectSQL().str());
+    gather.Bind(*command);
+    (void)command->Execute(true);
+}
+
+TkvcField* TrepBokActions::Field(const char* vName) const {
+    TkvcSQLCommand* command = DetailCMD();
+    return command != nullptr && !command->Done() ? command->Field(vName) : nullptr;
+}
+
+void TrepBokActions::DetailFetch(TkvrFetch& Fetch) {
+    TkvcSQLCommand* command = DetailCMD();
+    if (command == nullptr) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    if (!Fetch.IsFirst()) (void)command->Next();
+    if (command->Done()) {
+        Fetch.AcceptMode = acmEof;
+        return;
+    }
+    if (Fetch.Accepted() && Fetch.Data != nullptr)
+        Fetch.Data->Add("BokUID", kvFields::ReadAsString(Field("BkactBooking")));
+}
+
+void TrepBokActions::DoInitLayouts(TpmrGroups* AGroups) {
+    ThtlDetailReport::DoInitLayouts(AGroups);
+    if (AGroups == nullptr) return;
+    using kvrClasses::LayoutClassOf;
+    const auto add = [&](const TkvrLayoutClass& vClass, const char* vName, char vKind) {
+        AGroups->CreateLayout(
+            "BokActions", vClass, vName,
+            [this, vName, vKind](TkvrCell* vCell) {
+                TkvcField* field = Field(vName);
+                if (field == nullptr) return;
+                if (vKind == 'd')
+                    vCell->SetAsDateTime(kvFields::ReadAsDateTime(field));
+                else if (vKind == 'm')
+                    vCell->SetAsCurrency(kvFields::ReadAsCurrency(field));
+                else
+                    vCell->SetAsString(kvFields::ReadAsString(field));
+            },
+            0, 0, nullptr, {}, {}, "", vName);
+    };
+    for (const char* name : {"BkactGuid", "BkactNote", "BokCode", "BokAccName", "BokGuestName", "RomName",
+                             "BkenElmName", "SesUserName", "BkcsName", "RmcsName", "CurName", "MunName",
+                             "BokAdults", "BokChildren"})
+        add(LayoutClassOf<TpmrTextLayout>(), name, 't');
+    for (const char* name : {"BkactCreateDate", "BokDate", "BokInDate", "BokOutDate"})
+        add(LayoutClassOf<TpmrDateTimeLayout>(), name, 'd');
+    for (const char* name : {"BokPrice", "BokDiscountRate"}) add(LayoutClassOf<TpmrCurrencyLayout>(), name, 'm');
 }

@@ -301,3 +301,26 @@ namespace htlReports {
 std::string PeriodText(Int64 vSeconds);
 
 } // namespace htlReports
+
+// The booking actions report ("repBokActions"): the actions done on
+// bookings (viewBokActions) by time, with the data each carried, the names
+// of its account, guest, room and entry element and its user. "BkstAccount",
+// "BkstGuest", "BkstBokClass" and "BkstRoom" keep those of the action,
+// "BokUID" (or "BokID") one booking, "BokCode" the booking of exactly that
+// code; "BkstFromDate" to "BkstToDate" and "FromDate" to "ToDate" both bound
+// the action's time. A row drills down to its booking.
+class TrepBokActions : public ThtlDetailReport {
+public:
+    using ThtlDetailReport::ThtlDetailReport;
+    std::string ClassName() const override { return "TrepBokActions"; }
+
+    virtual TvqaGather MakeSQL();
+    void DetailFetch(TkvrFetch& Fetch) override;
+
+protected:
+    void Start() override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+
+private:
+    TkvcField* Field(const char* vName) const;
+};

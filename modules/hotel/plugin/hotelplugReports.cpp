@@ -32,6 +32,7 @@ const THotelplugReport cHotelplugReports[] = {
     {"repBokAccEntries", "كشف حساب الحجوزات", &HotelplugReportOf<TrepBokAccEntries>},
     {"repBokMovement", "حركة الحجوزات", &HotelplugReportOf<TrepBokMovement>},
     {"repRomStates", "حالات الغرف", &HotelplugReportOf<TrepRomStates>},
+    {"repBokActions", "حركات الحجوزات", &HotelplugReportOf<TrepBokActions>},
 };
 
 // A hotel report's seed: its report takes the shipped design while the firm

@@ -989,6 +989,51 @@ TEST_F(ThtlAgentTest, TheRoomStatesReportListsEachStateWithTheOneThatFollowedAnd
     }
 }
 
+// A registration and a check-in of one booking, a registration of
+// another: the actions by time with their data's names; a part of a code
+// finds none; the two ranges of time apply together.
+TEST_F(ThtlAgentTest, TheBookingActionsReportListsTheActionsByTimeWithTheirDataAndBothRanges) {
+    const std::string booking = Book();
+    Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactBooking\", \"BkactData\") values ('CheckIn', '" + booking +
+         "', '{\"BokDate\": \"2026-03-01\"}') returning 1");
+    (void)Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactData\") values ('Register', '{\"BokRoom\": 1102, "
+               "\"BokGuest\": 41, \"BokAccount\": 501, \"BokClass\": 1, \"BokCur\": 1, \"BokPrice\": 100, \"BokInDate\": "
+               "\"2026-03-05\", \"BokOutDate\": \"2026-03-06\"}') returning \"BkactBooking\"");
+    Read("update \"BokActions\" set \"BkactCreateDate\" = '2026-02-20 09:00' where \"BkactBooking\" = '" + booking +
+         "' and \"BkactGuid\" = 'Register' returning 1");
+    Read("update \"Bookings\" set \"BokCode\" = 'AB12' where \"BokUID\" = '" + booking + "' returning 1");
+    const std::string code = "AB12";
+    struct TActCase {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Params;
+        std::vector<std::string> Rows;
+    };
+    const std::string today = rtl::FormatDateTime("yyyy-mm-dd", rtl::Date());
+    const TActCase cases[] = {
+        {"every action", {}, {"Register|101|محمد العتيبي", "CheckIn||", "Register|102|محمد العتيبي"}},
+        {"one booking's code", {{"BokCode", code}}, {"Register|101|محمد العتيبي", "CheckIn||"}},
+        {"a part of the code", {{"BokCode", "AB"}}, {}},
+        {"the room", {{"BkstRoom", "1102"}}, {"Register|102|محمد العتيبي"}},
+        {"both ranges", {{"BkstFromDate", "2026-02-01"}, {"BkstToDate", "2026-02-28"}, {"FromDate", today}}, {}},
+        {"the first range", {{"BkstFromDate", "2026-02-01"}, {"BkstToDate", "2026-02-28"}}, {"Register|101|محمد العتيبي"}},
+    };
+    for (const TActCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        for (const auto& [name, value] : c.Params) params->GetParam(name)->SetAsString(value);
+        std::unique_ptr<TrepBokActions> report = rtl::New<TrepBokActions>(params);
+        kvtest::TReportRunner runner(*report);
+        runner.Show("Detail", {"BkactGuid", "RomName", "BokGuestName"});
+        const kvtest::TReportDump dump = runner.Run();
+        std::vector<std::string> rows;
+        for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"})) {
+            rows.push_back(row->Cell("BkactGuid") + "|" + row->Cell("RomName") + "|" + row->Cell("BokGuestName"));
+            EXPECT_NE(row->Data("BokUID"), "");
+        }
+        EXPECT_EQ(rows, c.Rows);
+    }
+}
+
 TEST_F(ThtlAgentTest, TheBookingEntriesReportShowsTheLiveEntriesOrEveryStateAndTheKindsAsked) {
     const std::string booking = Book();
     const std::vector<std::string> dues = {Due(booking, "2026-03-01"), Due(booking, "2026-03-02")};

@@ -60,7 +60,7 @@ TEST_P(ThotelplugReportsWalkTest, EachHotelReportOpensItsFormAndTheStatesPrintTo
     const bool ran = RunClient([&](TvqeMainForm& main) {
         if (TTBCustomItem* menu = vqetest::WalkEntry(main.MenuBar()->Items(), hotelplugReports::ReportsMenu))
             menuCaption = menu->Caption();
-        for (const char* seed : {"repBokStates", "repBokEntries", "repBokAccEntries", "repBokMovement", "repRomStates"}) {
+        for (const char* seed : {"repBokStates", "repBokEntries", "repBokAccEntries", "repBokMovement", "repRomStates", "repBokActions"}) {
             SCOPED_TRACE(seed);
             TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), seed);
             ASSERT_NE(entry, nullptr) << "on the hotel menu";
@@ -90,7 +90,7 @@ TEST_P(ThotelplugReportsWalkTest, EachHotelReportOpensItsFormAndTheStatesPrintTo
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_EQ(menuCaption, prmLangs::_("تقارير الفنادق"));
-    ASSERT_EQ(screens.size(), 5u);
+    ASSERT_EQ(screens.size(), 6u);
     for (const THrwScreen& screen : screens) {
         SCOPED_TRACE(screen.Seed);
         EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
