@@ -27,6 +27,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <pthread.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -209,6 +210,20 @@ extern "C" int dlclose(void* vHandle) {
         map->l_name != nullptr && std::strstr(map->l_name, "/sane/libsane-") != nullptr)
         return 0;
     return next(vHandle);
+}
+
+// SANE's backends read the device on a thread of their own that asks to be
+// cancelled asynchronously, and cancel it when a page ends or the scan stops:
+// a thread cancelled in the middle of an allocation leaves the allocator's
+// lock held (the sanitizers' allocator spins on it), and the next allocation
+// of any thread waits for ever (the likely cause of a wizard test that once
+// hung to its time limit under load). In this program a thread's request for
+// asynchronous cancellation is taken as deferred: the reader then stops at
+// its next read or write of the pipe to the program, or ends first.
+extern "C" int pthread_setcanceltype(int vType, int* vOldType) {
+    using TSetCancelType = int (*)(int, int*);
+    static const auto next = reinterpret_cast<TSetCancelType>(::dlsym(RTLD_NEXT, "pthread_setcanceltype"));
+    return next(vType == PTHREAD_CANCEL_ASYNCHRONOUS ? PTHREAD_CANCEL_DEFERRED : vType, vOldType);
 }
 
 // ---------------------------------------------------------------- TWAIN
