@@ -22,10 +22,10 @@ set(KV_COMPILE_MEMORY_MIB 2200)
 # batches and sources of the address-sanitized tree (up to 2,197; the agenda
 # records' test alone 1,779) and its libraries' batches (the agenda's heaviest
 # 1,635, the stock library's 1,700); the header check's units (kv_headers,
-# cmake/HeaderCheck.cmake: each header by itself, unoptimised, up to 980 the
+# cmake/HeaderCheck.cmake: each header by itself, unoptimised, up to 1,214 the
 # heaviest measured). scripts/compile-figures prints what each kind and each
 # test program took in the last scripts/test run of a tree.
-set(KV_COMPILE_GATE_MIB "kv_headers.dir/=1200 -fsanitize=fuzzer-no-link=1000 -fsanitize=thread=2100 cmake_pch.hxx.cxx=1800 _tests.dir/=2300 /Unity/unity_=1900")
+set(KV_COMPILE_GATE_MIB "kv_headers.dir/=1400 -fsanitize=fuzzer-no-link=1000 -fsanitize=thread=2100 cmake_pch.hxx.cxx=1800 _tests.dir/=2300 /Unity/unity_=1900")
 # What the links and the rest of a build take beside its compiles, kept free
 # by the gate.
 set(KV_LINK_RESERVE_MIB 2000)
