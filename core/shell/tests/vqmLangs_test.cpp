@@ -395,6 +395,8 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
                  ids.push_back(std::string("msg") + line);
              return ids;
          }},
+        {"modules/hotel/htlReports.cpp", "msg", nullptr,
+         "room state notes: the keys a state change stores in RmdtNote, read in the reader's language"},
         {"core/admin/vqdbaReportsAdmin.cpp", "msg", nullptr, "report parameter names of the module reports"},
         {"framework/sql/prmSQLUserFilters.cpp", "msg", nullptr, "user filters: names stored with the filter"},
         {"framework/dbcontrols/prmExtend.cpp", "msg", nullptr, "tool buttons: the names their callers give"},
