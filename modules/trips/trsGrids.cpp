@@ -14,6 +14,7 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/graphics/prmControls.h"
 #include "framework/graphics/prmGraphics.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQL.h"
@@ -21,6 +22,7 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 
 #include <algorithm>
@@ -114,7 +116,32 @@ std::vector<Int64> NextActivatedIDs(TkvcSQLTransaction& vTransaction, Integer vC
     return ids;
 }
 
+// What a cell leaves around its text: its border and inset on each side,
+// and a little air.
+constexpr Integer cCellMargin = 12;
+
+Integer CellTextWidth(TprmCustomGrid& vGrid, const std::string& vText) {
+    return vText.empty() ? 0 : prmControls::GetTextExtent(vText, vGrid.Font()).cx + cCellMargin;
+}
+
 } // namespace
+
+void trsGrids::FitDateColumn(TprmCustomGrid& vGrid, TprmDateColumn& vColumn) {
+    // The column's format as its cells take it.
+    std::string format = vColumn.FormatText().empty() ? vColumn.Format() : vColumn.FormatText();
+    if (format.empty()) format = dynamic_cast<TprmTimeColumn*>(&vColumn) != nullptr ? "hh:nn am/pm" : "dd-mm-yyyy";
+    const TDateTime widest = rtl::EncodeDateTime(2026, 12, 28, 18, 30, 0, 0);
+    Integer width = std::max(CellTextWidth(vGrid, vColumn.DisplayText()),
+                             CellTextWidth(vGrid, rtl::FormatDateTime(format, widest)));
+    for (Integer row = 0; row < vGrid.RowCount(); ++row)
+        width = std::max(width, CellTextWidth(vGrid, vColumn.GetText(row)));
+    if (width > vColumn.Width()) vColumn.SetWidth(width);
+}
+
+void TtrsTpoItemsGrid::FitDateColumns() {
+    for (TprmDateColumn* column : std::initializer_list<TprmDateColumn*>{DateCol, TimeCol, FlyTimeCol})
+        if (column != nullptr) trsGrids::FitDateColumn(*this, *column);
+}
 
 void TtrsTpoItemsGrid::DoInitDBInfo() {
     TtrsDBGrid::DoInitDBInfo();
@@ -138,6 +165,10 @@ void TtrsTpoItemsGrid::DoInitDBInfo() {
     FlyCodeCol = static_cast<TprmDBStringColumn*>(column(text, "TptmFlyCode", "رقم الرحلة", 80));
     FlyTimeCol = static_cast<TprmDBTimeColumn*>(
         column(prmGrids::ColumnClassOf<TprmDBTimeColumn>(), "TptmFlyTime", "وقت الرحلة", 80));
+    // The columns keep their widths and the grid scrolls sideways: shared
+    // out over the screen's width, the dates and times would not fit.
+    SetFullWidth(false);
+    FitDateColumns();
 }
 
 void TtrsTpoItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
@@ -184,6 +215,7 @@ void TtrsTpoItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
             gridRow->SetLocked(true);
         }
     }
+    FitDateColumns();
 }
 
 void TtrsTpoItemsGrid::DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
@@ -318,6 +350,9 @@ void TtrsTpoBusesGrid::ClearData() {
 // ============================================================================
 
 TtrsTripActivateGrid::TtrsTripActivateGrid() {
+    // The columns keep their widths and the grid scrolls sideways: shared
+    // out over the screen's width, the dates would not fit.
+    SetFullWidth(false);
     SetShowFooter(false);
     SetSkinStyle(sknNone);
     SetSolid(true);
@@ -329,6 +364,7 @@ void TtrsTripActivateGrid::CreateColumns() {
     TtrsGrid::CreateColumns();
     WtaDateCol = GridColumn<TprmDateColumn>(this, "WtaDate", "التاريخ", 130);
     WtaDateCol->SetFormatText("yyyy-mm-dd hh:nn am/pm");
+    FitDateColumns();
     WtaMunimentCol = GridColumn<TprmDataColumn>(this, "WtaMuniment", "المستند", 80);
     WtaMunNumberCol = GridColumn<TprmDataColumn>(this, "WtaCode", "الرقم", 80);
     WtaTpoAccountCol = GridColumn<TvqaAccountCol>(this, "WtaTpoAccount", "العميل", 120);
@@ -401,7 +437,12 @@ void TtrsTripActivateGrid::ReadData(const std::shared_ptr<IMiscParams>& vParams)
             WtaValueCol->SetAsCurrency(FPrices != nullptr ? FPrices->GetPrice(from, to, type) : Currency());
         }
     }
+    FitDateColumns();
     SetCurCell(0, 0, false, false);
+}
+
+void TtrsTripActivateGrid::FitDateColumns() {
+    if (WtaDateCol != nullptr) trsGrids::FitDateColumn(*this, *WtaDateCol);
 }
 
 Currency TtrsTripActivateGrid::DriverRate(Integer vDriver) const {
@@ -543,6 +584,7 @@ void TtrsTripActivateGrid::WriteTrips(const std::shared_ptr<IMiscParams>& /*vPar
 // ============================================================================
 
 TtrsTripsPayGrid::TtrsTripsPayGrid() {
+    SetFullWidth(false);
     SetShowFooter(false);
     SetSkinStyle(sknNone);
     SetSolid(true);
@@ -616,6 +658,7 @@ void TtrsTripsPayGrid::ReadData() {
         WtaExpenseCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("TptmbExpense")));
         WtaNoteCol->SetAsString(GridText(*command, "TptmbNote"));
     }
+    if (WtaDateCol != nullptr) trsGrids::FitDateColumn(*this, *WtaDateCol);
     SetCurCell(0, 0, false, false);
 }
 

@@ -36,6 +36,14 @@
 class IMiscParams;
 class TtrsPrices;
 
+namespace trsGrids {
+// Widens vColumn, a date or time column of vGrid, until its title, every
+// row's text and the widest value of its format (a late day of the year at
+// 18:30) show whole in the grid's font: a cell too narrow for its date shows
+// "###". It never narrows the column.
+void FitDateColumn(TprmCustomGrid& vGrid, TprmDateColumn& vColumn);
+} // namespace trsGrids
+
 class TtrsDBGrid : public TvqrDBGrid {
 public:
     std::string ClassName() const override { return "TtrsDBGrid"; }
@@ -86,6 +94,11 @@ public:
     TprmDBStringColumn* FlyNameCol = nullptr;
     TprmDBStringColumn* FlyCodeCol = nullptr;
     TprmDBTimeColumn* FlyTimeCol = nullptr;
+
+    // The date and time columns fitted to what they show (see
+    // trsGrids::FitDateColumn); a read does it, and a screen that starts
+    // on a new order calls it once its grid has its font.
+    void FitDateColumns();
 
 protected:
     void DoInitDBInfo() override;
@@ -170,6 +183,8 @@ public:
     bool ActiveRowIsEmpty() const override;
     // The row's commission: 0 without a value, else (value - expense) x rate / 100.
     Currency ActiveCommission() const;
+    // The date column fitted to what it shows; a read does it.
+    void FitDateColumns();
 
     TprmDateColumn* WtaDateCol = nullptr;
     TprmDataColumn* WtaMunimentCol = nullptr;

@@ -192,6 +192,7 @@ void TtripplugOrderForm::DoStartUp() {
     TvqaMunimentForm::DoStartUp();
     // A new order made on a screen that holds none is not cleared first.
     if (ID() == 0) BusesGrid.FillGrid({});
+    ItemsGrid.FitDateColumns();
 }
 
 void TtripplugOrderForm::InitPostValidators() {

@@ -43,6 +43,7 @@
 #include "framework/dbcontrols/prmExtend.h"
 #include "framework/dbcontrols/prmTableGrids.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/graphics/prmControls.h"
 #include "framework/grids/prmGrids.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
@@ -76,6 +77,24 @@ struct TTmrCase {
     bool RightToLeft;
     const char* Suffix;
 };
+
+// The date and time texts that do not fit their cells as the grid draws
+// them (a clipped number shows "###"): "column row: text (need > width)".
+std::vector<std::string> TmrClippedDates(TprmCustomGrid& vGrid, std::initializer_list<TprmCustomColumn*> vColumns) {
+    // A cell's border and inset on both sides.
+    constexpr Integer inset = 4;
+    std::vector<std::string> clipped;
+    for (TprmCustomColumn* column : vColumns)
+        for (Integer row = 0; row < vGrid.RowCount(); ++row) {
+            const std::string text = column->GetText(row);
+            if (text.empty()) continue;
+            const Integer need = prmControls::GetTextExtent(text, vGrid.Font()).cx + inset;
+            if (need > column->DisplayWidth())
+                clipped.push_back(column->Name() + " " + std::to_string(row) + ": " + text + " (" +
+                                  std::to_string(need) + " > " + std::to_string(column->DisplayWidth()) + ")");
+        }
+    return clipped;
+}
 
 struct TTmrScreen {
     std::string Name;
@@ -465,6 +484,7 @@ TEST_P(TtripplugMainRoadTest, ANewFirmTypesItsBusesAndPricesOrdersTwoLegsActivat
         orderSaved = order->DBState() == dbsBrowse;
         for (const std::string& text : Boxer.Boxer->Messages)
             messages.push_back(text);
+        EXPECT_EQ(TmrClippedDates(*legs, {legs->DateCol, legs->TimeCol}), std::vector<std::string>{});
         Look(*order, "order");
         Close(*order);
 
@@ -479,6 +499,10 @@ TEST_P(TtripplugMainRoadTest, ANewFirmTypesItsBusesAndPricesOrdersTwoLegsActivat
             ASSERT_NO_FATAL_FAILURE(TmrType(*activation, row, *activation->WtaBusCol, acc.Bus, ""));
             ASSERT_NO_FATAL_FAILURE(TmrType(*activation, row, *activation->WtaExpenseCol, 0, "100"));
         }
+        EXPECT_EQ(TmrClippedDates(*activation, {activation->WtaDateCol}), std::vector<std::string>{});
+        // The grid scrolls sideways: back to the first row's date, to see it.
+        activation->SetCurCell(0, activation->WtaDateCol->VisibleIndex(), false, false);
+        vqetest::WalkSettle();
         Look(*activate, "activate");
         Boxer.Boxer->Messages.clear();
         ASSERT_NO_FATAL_FAILURE(ClickLink(*activate, "تخزين"));
@@ -493,6 +517,7 @@ TEST_P(TtripplugMainRoadTest, ANewFirmTypesItsBusesAndPricesOrdersTwoLegsActivat
         auto* payGrid = TmrNamed<TtrsTripsPayGrid>(*pay, "PayGrid");
         ASSERT_NE(payGrid, nullptr);
         payRows = payGrid->RowCount();
+        EXPECT_EQ(TmrClippedDates(*payGrid, {payGrid->WtaDateCol}), std::vector<std::string>{});
         Look(*pay, "pay");
         Boxer.Boxer->Messages.clear();
         ASSERT_NO_FATAL_FAILURE(ClickLink(*pay, "تسديد"));
