@@ -8,8 +8,8 @@
 // transfer delivery's entry opens its screen, the dictate chosen in the
 // source look-up proposes 4 at the retail price 115, 3 is typed and saved;
 // the receipt's screen, given the delivery, proposes the 3 sent and is
-// saved. psql reads the lines each wrote and the receipt's voucher. The
-// screens are pictured and show no message key.
+// saved. psql reads the lines each wrote, the stock bill the receipt moved
+// and its voucher. The screens are pictured and show no message key.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
 #include "modules/orders/ordClasses.h"
@@ -154,6 +154,15 @@ TEST_P(TorderplugTransfersWalkTest, ATransferDeliveryMadeFromItsDictateIsPricedS
                    sent),
               "0|" + std::to_string(data.Material) + "|3.0000|115|" + std::to_string(dictate) + "\n");
     EXPECT_EQ(dictateTotals, "0|4.0000|3.0000\n") << "the dictate counts what was sent";
+    // The stock bills the delivery and the receipt moved.
+    const auto bills = [&](const std::string& vOrder) {
+        return Psql("select string_agg(concat_ws('|', b.\"BilWarehouse\", coalesce(b.\"BilToWarehouse\", 0), "
+                    "i.\"BtmElement\", i.\"BtmDebit\", i.\"BtmCredit\"), ' ' order by i.\"BtmNumber\") from "
+                    "\"BilItems\" i join \"Bills\" b on b.\"BilID\" = i.\"BtmMaster\" where b.\"BilRefID\" = " +
+                    vOrder);
+    };
+    EXPECT_EQ(bills(sent), "\n") << "without a warehouse on the way, the goods move when received";
+
 
     EXPECT_EQ(receipt.Proposed, std::vector<std::string>{"3"}) << "what was sent";
     EXPECT_EQ(receipt.Prices, std::vector<std::string>{"115"});
@@ -170,6 +179,10 @@ TEST_P(TorderplugTransfersWalkTest, ATransferDeliveryMadeFromItsDictateIsPricedS
                    got),
               "0|" + std::to_string(data.Material) + "|-3.0000|115|" + sent + "\n")
         << "a receipt's lines are credit lines";
+    const std::string move = std::to_string(data.Warehouse) + "|" + std::to_string(second) + "|" +
+                             std::to_string(data.Material);
+    EXPECT_EQ(bills(got), move + "|0.0000|3.0000 " + move + "|3.0000|0.0000\n")
+        << "the receipt's bill takes the 3 out of the first warehouse and into the second";
     // 3 x 115 = 345 between the account the orders carried from the dictate
     // and the kind's materials account.
     EXPECT_EQ(Psql("select string_agg(concat_ws('|', i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\"), ' ' "
