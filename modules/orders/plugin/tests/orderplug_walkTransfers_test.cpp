@@ -89,8 +89,9 @@ TEST_P(TorderplugTransfersWalkTest, ATransferDeliveryMadeFromItsDictateIsPricedS
         TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordTransDictate", "TorderplugDictatesForm",
                                                               data.Warehouse, {{"101", "4", "0"}});
         ASSERT_NE(form, nullptr);
-        stpwtest::DocumentEdit(*form, "ToWarehouseEdit").SetData(second);
+        stpwtest::ChooseIn(*form, "ToWarehouseEdit", "مستودع فرع الدمام");
         vqetest::WalkSettle();
+        EXPECT_EQ(stpwtest::DocumentEdit(*form, "ToWarehouseEdit").Data(), second) << "the second warehouse chosen";
         dictateMessages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
         dictate = form->DBState() == dbsBrowse ? form->ID() : 0;
         if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
