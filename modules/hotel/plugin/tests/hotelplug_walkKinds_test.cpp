@@ -90,25 +90,9 @@ protected:
         return nullptr;
     }
 
-    // A kind added in the screen's dialog: its class picked, name and number typed, OK.
     void AddKind(TvqeKindsForm& vKinds, const std::string& vGuid, const std::string& vName, const std::string& vNumber,
                  THkwSeen& vSeen) {
-        vqetest::OnDialog<TvqeKindEditForm>([&](TvqeKindEditForm& Dialog) {
-            ++vSeen.DialogsShown;
-            Dialog.ClassBox.SetSelectedName(vGuid);
-            EXPECT_EQ(Dialog.Guid(), vGuid) << "the class is offered";
-            prmCtrlsTest::TypeText(Dialog.NameEdit, QString::fromStdString(vName));
-            prmCtrlsTest::TypeText(Dialog.NumberEdit, QString::fromStdString(vNumber));
-            vqetest::WalkSettle();
-            Dialog.OKBtn.Click();
-            // A dialog its checks kept open is cancelled, so that the walk goes on.
-            if (Dialog.Visible() && Dialog.ModalResult() != mrOk) {
-                ADD_FAILURE() << "the new kind's dialog refused its OK";
-                Dialog.SetModalResult(mrCancel);
-            }
-        });
-        vKinds.NewBtn.Click();
-        vqetest::WalkSettle();
+        if (stpwtest::AddKindInDialog(vKinds, vGuid, vName, vNumber)) ++vSeen.DialogsShown;
     }
 };
 

@@ -9,11 +9,13 @@
 // entries, pictures kept under $KV_PNG_DIR, and psql run on the firm database.
 
 #include "core/screens/tests/vqeScreensTesting.h"
+#include "core/screens/vqeManageMuniments.h"
 #include "core/session/tests/vqeClientWalk.h"
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeMain.h"
 #include "core/users/vqClasses.h"
 
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
 #include "framework/engines/prmEngines.h"
 
 #include "platform/toolkit/tkForms.h"
@@ -28,6 +30,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,32 @@ inline TTBCustomItem* KindEntry(TvqeMainForm& vMain, const std::string& vGuid) {
 // the whole client, with the plug-ins' agents while the test holds a
 // vqetest::TPluginAgents (the seeds the start-ups add live as long). A test's
 // fixture derives from it beside gtest's class.
+// A kind added on the kinds screen as a user adds one: New, its class picked
+// in the dialog, its name and number typed, OK; a dialog its checks keep open
+// is cancelled, so that the walk goes on. vLook, when given, looks at the
+// dialog before its OK. Answers whether the dialog showed.
+inline bool AddKindInDialog(TvqeKindsForm& vKinds, const std::string& vGuid, const std::string& vName,
+                            const std::string& vNumber, const std::function<void(TvqeKindEditForm&)>& vLook = {}) {
+    bool shown = false;
+    vqetest::OnDialog<TvqeKindEditForm>([&](TvqeKindEditForm& Dialog) {
+        shown = true;
+        Dialog.ClassBox.SetSelectedName(vGuid);
+        EXPECT_EQ(Dialog.Guid(), vGuid) << "the class is offered";
+        prmCtrlsTest::TypeText(Dialog.NameEdit, QString::fromStdString(vName));
+        prmCtrlsTest::TypeText(Dialog.NumberEdit, QString::fromStdString(vNumber));
+        vqetest::WalkSettle();
+        if (vLook) vLook(Dialog);
+        Dialog.OKBtn.Click();
+        if (Dialog.Visible() && Dialog.ModalResult() != mrOk) {
+            ADD_FAILURE() << "the new kind's dialog refused its OK";
+            Dialog.SetModalResult(mrCancel);
+        }
+    });
+    vKinds.NewBtn.Click();
+    vqetest::WalkSettle();
+    return shown;
+}
+
 class TStockplugWalk : protected vqetest::TClientWalk {
 protected:
     void StartStockplugWalk() { StartWalk(cAdministrator); }

@@ -122,31 +122,17 @@ protected:
         return nullptr;
     }
 
-    // A kind added in the screen's dialog: its class picked, name and number typed, OK.
+    // A kind added in the screen's dialog; with vPicture, the dialog is
+    // pictured and its direction and caption checked before its OK.
     void AddKind(TvqeKindsForm& vKinds, const std::string& vGuid, const std::string& vName, const std::string& vNumber,
                  const std::string& vPicture = {}) {
-        bool shown = false;
-        vqetest::OnDialog<TvqeKindEditForm>([&](TvqeKindEditForm& Dialog) {
-            shown = true;
-            Dialog.ClassBox.SetSelectedName(vGuid);
-            EXPECT_EQ(Dialog.Guid(), vGuid) << "the class is offered";
-            prmCtrlsTest::TypeText(Dialog.NameEdit, QString::fromStdString(vName));
-            prmCtrlsTest::TypeText(Dialog.NumberEdit, QString::fromStdString(vNumber));
-            vqetest::WalkSettle();
-            if (!vPicture.empty()) {
-                EXPECT_TRUE(SkwNotBlank(QImage(QString::fromStdString(stpwtest::Picture(Dialog, vPicture)))));
-                EXPECT_EQ(Dialog.UseRightToLeftAlignment(), GetParam().RightToLeft);
-                EXPECT_EQ(Dialog.Caption(), prmLangs::_("نوع المستند"));
-            }
-            Dialog.OKBtn.Click();
-            // A dialog its checks kept open is cancelled, so that the walk goes on.
-            if (Dialog.Visible() && Dialog.ModalResult() != mrOk) {
-                ADD_FAILURE() << "the new kind's dialog refused its OK";
-                Dialog.SetModalResult(mrCancel);
-            }
-        });
-        vKinds.NewBtn.Click();
-        vqetest::WalkSettle();
+        const auto look = [&](TvqeKindEditForm& Dialog) {
+            EXPECT_TRUE(SkwNotBlank(QImage(QString::fromStdString(stpwtest::Picture(Dialog, vPicture)))));
+            EXPECT_EQ(Dialog.UseRightToLeftAlignment(), GetParam().RightToLeft);
+            EXPECT_EQ(Dialog.Caption(), prmLangs::_("نوع المستند"));
+        };
+        const bool shown = vPicture.empty() ? stpwtest::AddKindInDialog(vKinds, vGuid, vName, vNumber)
+                                            : stpwtest::AddKindInDialog(vKinds, vGuid, vName, vNumber, look);
         EXPECT_TRUE(shown) << "the new kind's dialog showed";
     }
 

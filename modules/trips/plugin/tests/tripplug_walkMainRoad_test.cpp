@@ -247,19 +247,7 @@ protected:
 
     void AddKind(TvqeKindsForm& vKinds, const std::string& vGuid, const std::string& vName,
                  const std::string& vNumber) {
-        vqetest::OnDialog<TvqeKindEditForm>([&](TvqeKindEditForm& Dialog) {
-            Dialog.ClassBox.SetSelectedName(vGuid);
-            prmCtrlsTest::TypeText(Dialog.NameEdit, QString::fromStdString(vName));
-            prmCtrlsTest::TypeText(Dialog.NumberEdit, QString::fromStdString(vNumber));
-            vqetest::WalkSettle();
-            Dialog.OKBtn.Click();
-            if (Dialog.Visible() && Dialog.ModalResult() != mrOk) {
-                ADD_FAILURE() << "the new kind's dialog refused its OK";
-                Dialog.SetModalResult(mrCancel);
-            }
-        });
-        vKinds.NewBtn.Click();
-        vqetest::WalkSettle();
+        EXPECT_TRUE(stpwtest::AddKindInDialog(vKinds, vGuid, vName, vNumber)) << "the new kind's dialog showed";
     }
 
     // The kind's settings page vPage: each named account edit picks its account, then OK.

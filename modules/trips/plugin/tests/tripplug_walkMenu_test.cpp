@@ -111,21 +111,7 @@ protected:
 
     void AddKind(TvqeKindsForm& vKinds, const std::string& vGuid, const std::string& vName, const std::string& vNumber,
                  TTmwSeen& vSeen) {
-        vqetest::OnDialog<TvqeKindEditForm>([&](TvqeKindEditForm& Dialog) {
-            ++vSeen.DialogsShown;
-            Dialog.ClassBox.SetSelectedName(vGuid);
-            EXPECT_EQ(Dialog.Guid(), vGuid) << "the class is offered";
-            prmCtrlsTest::TypeText(Dialog.NameEdit, QString::fromStdString(vName));
-            prmCtrlsTest::TypeText(Dialog.NumberEdit, QString::fromStdString(vNumber));
-            vqetest::WalkSettle();
-            Dialog.OKBtn.Click();
-            if (Dialog.Visible() && Dialog.ModalResult() != mrOk) {
-                ADD_FAILURE() << "the new kind's dialog refused its OK";
-                Dialog.SetModalResult(mrCancel);
-            }
-        });
-        vKinds.NewBtn.Click();
-        vqetest::WalkSettle();
+        if (stpwtest::AddKindInDialog(vKinds, vGuid, vName, vNumber)) ++vSeen.DialogsShown;
     }
 };
 
