@@ -3,11 +3,12 @@
 //
 // The engine loads ICU for its collations and keeps ICU's tables for the life
 // of the process; the toolkit keeps GLib's per-thread data and fontconfig's
-// cache as long. Without the scan of thread-local storage (below), the
-// loader's own blocks of a library opened at run time read as leaked too.
+// cache as long, and libpq's Kerberos libraries their per-thread data. Without
+// the scan of thread-local storage (below), the loader's own blocks of a
+// library opened at run time read as leaked too.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libicuuc.so\nleak:libicui18n.so\nleak:_dl_map_object_deps\nleak:libglib-2.0.so\n"
-           "leak:libfontconfig.so\n";
+           "leak:libfontconfig.so\nleak:libkrb5support.so\nleak:libgssapi_krb5.so\n";
 }
 
 // The leak checker's scan of thread-local storage stops with a fatal error of
