@@ -49,16 +49,14 @@ std::string Firm() {
 
 void Fill() {
     static const bool filled = [] {
-        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
-        for (const std::string& sql : std::vector<std::string>{
+        benchSession::CreateFilledFirm(kDatabase, kAdmin, kPassword, {
                  "insert into \"Accounts\" (\"ElmID\", \"ElmCode\", \"ElmName\", \"ElmBarcode\") select 2000 + e, "
                  "(2000 + e)::text, 'موظف رقم ' || e, (50000 + e)::text from generate_series(0, 299) e",
                  "insert into \"Employees\" (\"EmpID\") select 2000 + e from generate_series(0, 299) e",
                  "insert into \"AttendClocks\" (\"AttcID\", \"AttcName\", \"AttcGuid\") values (7, 'البوابة', "
                  "'ZKNativeDevice')",
                  "vacuum (analyze)",
-             })
-            benchPostgre::Psql(firm, {"-c", sql});
+             });
         return true;
     }();
     (void)filled;

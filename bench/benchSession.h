@@ -12,10 +12,12 @@
 #include "base/db/kvcSQL.h"
 
 #include "bench/benchFirm.h"
+#include "bench/benchPostgre.h"
 
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace benchSession {
 
@@ -27,6 +29,16 @@ inline std::string CreateFirmWithAdministrator(const std::string& Database, cons
     std::unique_ptr<TkvcPGConnection> connection = benchFirm::Connect(Database);
     std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
     (void)vqeSessions::CreateFirstAdministrator(*transaction, UserName, Password);
+    return firm;
+}
+
+// The same, then filled by Statements, each run by psql in its own
+// transaction, in order; its connection string.
+inline std::string CreateFilledFirm(const std::string& Database, const std::string& UserName,
+                                    const std::string& Password, const std::vector<std::string>& Statements) {
+    const std::string firm = CreateFirmWithAdministrator(Database, UserName, Password);
+    for (const std::string& sql : Statements)
+        benchPostgre::Psql(firm, {"-c", sql});
     return firm;
 }
 

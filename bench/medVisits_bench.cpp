@@ -72,8 +72,7 @@ std::string Firm() {
 
 void Fill() {
     static const bool filled = [] {
-        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
-        for (const std::string& sql : std::vector<std::string>{
+        benchSession::CreateFilledFirm(kDatabase, kAdmin, kPassword, {
                  "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1) on conflict "
                  "do nothing",
                  "insert into \"SubAccounts\" (\"ElmID\", \"ElmName\") values (11, 'عيادة الأسنان')",
@@ -97,8 +96,7 @@ void Fill() {
                  "insert into \"UsrMedOptions\" (\"UmoUser\", \"UmoAccCash\") select \"ElmID\", 900 from \"Users\" "
                  "where \"ElmName\" = '" + std::string(kAdmin) + "'",
                  "vacuum (analyze)",
-             })
-            benchPostgre::Psql(firm, {"-c", sql});
+             });
         return true;
     }();
     (void)filled;

@@ -64,8 +64,7 @@ std::string FormulaOf(const char* vHours) {
 
 void Fill() {
     static const bool filled = [] {
-        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
-        for (const std::string& sql : std::vector<std::string>{
+        benchSession::CreateFilledFirm(kDatabase, kAdmin, kPassword, {
                  "insert into \"Branches\" (\"ElmID\", \"ElmName\") values (2, 'الرياض')",
                  "insert into \"Accounts\" (\"ElmID\", \"ElmCode\", \"ElmName\") select 2000 + e, (2000 + e)::text, "
                  "'موظف رقم ' || e from generate_series(0, 299) e",
@@ -99,8 +98,7 @@ void Fill() {
                  "\"EftmFromDate\", \"EftmToDate\") select 1 + e, 0, 2000 + e, 2, '2024-03-12 13:00', "
                  "'2024-03-12 15:00' from generate_series(0, 299) e",
                  "vacuum (analyze)",
-             })
-            benchPostgre::Psql(firm, {"-c", sql});
+             });
         return true;
     }();
     (void)filled;

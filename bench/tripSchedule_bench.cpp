@@ -60,8 +60,7 @@ std::string Firm() {
 
 void Fill() {
     static const bool filled = [] {
-        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
-        for (const std::string& sql : std::vector<std::string>{
+        benchSession::CreateFilledFirm(kDatabase, kAdmin, kPassword, {
                  "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1)",
                  "insert into \"Regions\" (\"ElmID\", \"ElmName\") values (1, 'الرياض'), (2, 'مكة المكرمة'), "
                  "(3, 'المدينة المنورة')",
@@ -98,8 +97,7 @@ void Fill() {
                  "case k when 0 then 3000 else 0 end, case k when 0 then 0 else 3000 end from generate_series(1, 10000) "
                  "o cross join generate_series(0, 1) k",
                  "vacuum (analyze)",
-             })
-            benchPostgre::Psql(firm, {"-c", sql});
+             });
         return true;
     }();
     (void)filled;
