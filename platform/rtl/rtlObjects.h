@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -71,9 +72,14 @@ template <typename Base, typename... Args> class TClassRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Base>(Args...)>;
 
+    // Made on first use and never destroyed: the registrars of every library
+    // leave it at exit, and a program's finalisation does not always run
+    // after theirs (a ThreadSanitizer build at -O1 destroyed the registry of
+    // the language providers before the frame library's registrar left it).
     static TClassRegistry& Instance() {
-        static TClassRegistry registry;
-        return registry;
+        alignas(TClassRegistry) static unsigned char storage[sizeof(TClassRegistry)];
+        static TClassRegistry* const made = ::new (static_cast<void*>(storage)) TClassRegistry();
+        return *made;
     }
 
     // Registers T under name. Registering the same class under the same name
