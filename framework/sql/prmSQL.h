@@ -28,6 +28,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -593,8 +594,13 @@ public:
 
     void WriteSeparate();
     void WriteSQLText(const TSQLText& vData, bool vComma = false);
-    // "null" for empty text, else the literal.
+    // The dialect of the text literals the buffer writes: the default
+    // dialect's unless set (a script run on another kind of database).
+    const TSQLEngine& Engine() const { return FEngine ? *FEngine : prmSQL::Default_SQL_Engine(); }
+    void SetEngine(const TSQLEngine& Value) { FEngine = Value; }
+    // "null" for empty text, else the literal (of the default dialect, or of Engine).
     static std::string SqlLiteral(std::string_view vData);
+    static std::string SqlLiteral(std::string_view vData, const TSQLEngine& Engine);
     void WriteSQLData(std::string_view vData, bool vComma = false);
     void WriteSQLData(const char* vData, bool vComma = false) { WriteSQLData(std::string_view(vData), vComma); }
     void WriteSQLData(const std::string& vData, bool vComma = false) { WriteSQLData(std::string_view(vData), vComma); }
@@ -617,6 +623,7 @@ private:
     char16_t FSeparator = u'^';
     Integer FStatementLen = 0;
     Integer FStatement = -1; // code-unit index of the current statement; -1: none
+    std::optional<TSQLEngine> FEngine;
 };
 
 // The log of statement texts built during the run, for a developer's viewer.

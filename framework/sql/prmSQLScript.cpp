@@ -128,11 +128,15 @@ void TprmSQLScriptBuffer::WriteSQLText(const TSQLText& vData, bool vComma) {
 }
 
 std::string TprmSQLScriptBuffer::SqlLiteral(std::string_view vData) {
-    return vData.empty() ? std::string("null") : prmSQL::SQLStr(vData).str();
+    return SqlLiteral(vData, prmSQL::Default_SQL_Engine());
+}
+
+std::string TprmSQLScriptBuffer::SqlLiteral(std::string_view vData, const TSQLEngine& Engine) {
+    return vData.empty() ? std::string("null") : prmSQL::SQLStr(vData, Engine).str();
 }
 
 void TprmSQLScriptBuffer::WriteSQLData(std::string_view vData, bool vComma) {
-    WriteSQLText(TSQLText::Trusted(SqlLiteral(vData)), vComma);
+    WriteSQLText(TSQLText::Trusted(SqlLiteral(vData, Engine())), vComma);
 }
 
 void TprmSQLScriptBuffer::WriteSQLData(bool vData, bool vComma) {
@@ -166,7 +170,7 @@ void TprmSQLScriptBuffer::WriteForeign(std::string_view vData, bool vComma) {
         WriteSQLText(TSQLText::Trusted(std::string(vData)), vComma);
     else
         // An id that is not a number (a code, a GUID) is still a value.
-        WriteSQLText(prmSQL::SQLStr(vData), vComma);
+        WriteSQLText(prmSQL::SQLStr(vData, Engine()), vComma);
 }
 
 void TprmSQLScriptBuffer::WriteForeign(Int64 vData, bool vComma) {

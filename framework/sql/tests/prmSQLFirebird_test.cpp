@@ -97,6 +97,30 @@ TEST_F(prmSQLFirebird, HostileLiteralsFindTheirOwnRow) {
     }
 }
 
+// A process talking PostgreSQL writes a script for a Firebird database: the
+// buffer set to Firebird's dialect quotes a backslash as Firebird reads it
+// (PostgreSQL's E'...' form is no Firebird literal).
+TEST_F(prmSQLFirebird, AScriptForFirebirdFromAPostgreSQLProcessQuotesForFirebird) {
+    const sqltest::TScopedEngine postgres(prmSQL::pgSQLEngine(true));
+    const std::string values[] = {"C:\\till\\new", "O'Hara\\", "\\'); drop table \"T\"; --"};
+    std::string script = Connect();
+    int id = 0;
+    for (const std::string& value : values) {
+        TprmSQLScriptBuffer insert;
+        insert.SetEngine(prmSQL::fbSQLEngine(true));
+        insert.Write("insert into \"T\" (\"ID\", \"Txt\") values (");
+        insert.WriteSQLData(++id, true);
+        insert.WriteSQLData(value);
+        insert.Writeln(");");
+        EXPECT_EQ(insert.GetAsString().find("E'"), std::string::npos) << insert.GetAsString();
+        script += insert.GetAsString();
+    }
+    script += "commit;\nselect \"ID\", \"Txt\" from \"T\" order by \"ID\";\n";
+    const std::string output = Run(script);
+    for (const std::string& value : values)
+        EXPECT_NE(output.find(value), std::string::npos) << value << "\n" << output;
+}
+
 TEST_F(prmSQLFirebird, MonthFirstDateFiltersRun) {
     std::string script = Connect() + "alter table \"T\" add \"At\" timestamp;\ncommit;\n";
     for (int id = 1; id <= 3; ++id) {

@@ -111,6 +111,32 @@ TEST(prmSQLScript, TypedValues) {
     EXPECT_EQ(TprmSQLScriptBuffer::SqlLiteral(""), "null");
 }
 
+TEST(prmSQLScript, TextLiteralsFollowTheBuffersDialect) {
+    const sqltest::TScopedEngine postgres(prmSQL::pgSQLEngine(true));
+    struct {
+        const char* Dialect;
+        TSQLEngine Engine;
+        const char* Literal;
+        const char* Written;
+    } const cases[] = {
+        {"default (PostgreSQL)", prmSQL::Default_SQL_Engine(), "E'a\\\\b''c'", "E'a\\\\b''c',E'x\\\\y',null"},
+        {"Firebird", prmSQL::fbSQLEngine(true), "'a\\b''c'", "'a\\b''c','x\\y',null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Dialect);
+        TprmSQLScriptBuffer buffer;
+        if (std::string_view(c.Dialect) == "Firebird") buffer.SetEngine(c.Engine);
+        EXPECT_EQ(buffer.Engine().Name, c.Engine.Name);
+        buffer.WriteSQLData("a\\b'c", true);
+        buffer.WriteForeign("x\\y", true);
+        buffer.WriteSQLData("");
+        EXPECT_EQ(buffer.GetAsString(), c.Written);
+        EXPECT_EQ(TprmSQLScriptBuffer::SqlLiteral("a\\b'c", c.Engine), c.Literal);
+    }
+    // The static form keeps the process's dialect.
+    EXPECT_EQ(TprmSQLScriptBuffer::SqlLiteral("a\\b"), "E'a\\\\b'");
+}
+
 TEST(prmSQLScript, RecentLogEntries) {
     TSQLRecent log;
     log.Recent("");
