@@ -344,6 +344,7 @@ void TvqposSyncer::SyncElements(TSyncData& vData, const TVqePosesInfo& vPoint) {
         *vData.FBTR,
         [&](TkvcSQLCommand& vCommand) {
             ExportSystem(vData);
+            if (vPoint.SyncImages()) ExportImages(vData);
             if (vPoint.SyncDelivers()) RunScript("AccDelivers", &TvqposSyncer::ExportAccDeliver, vData);
             if (!vPoint.SyncElements()) return;
             vCommand.SetSQLText(rtl::Format("execute procedure \"fnloginSync\"(%d, null)", {vData.Session}));

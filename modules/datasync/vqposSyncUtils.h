@@ -219,6 +219,19 @@ public:
     std::unique_ptr<TprmSQLScriptBuffer> ExportBookingsScript(TSyncData& vData);
     std::unique_ptr<TprmSQLScriptBuffer> ExportAccDeliver(TSyncData& vData);
     std::unique_ptr<TprmSQLScriptBuffer> ExportAccInfoScript(TSyncData& vData);
+    // The pictures of the point's barcodes (of its material group): each
+    // barcode whose material barcode has an image attachment, its bytes as
+    // Base64 (null when the attachment gives none), on the point's
+    // transaction; run when the run has csiImages.
+    void ExportImages(TSyncData& vData);
+    // Scripts of what no run sends yet: the point and its sub-points, the
+    // varieties, the composite materials' parts (numbered from 1, replaced
+    // whole) and the point's account descriptors with their accounts'
+    // values (none without the point's descriptor group).
+    std::unique_ptr<TprmSQLScriptBuffer> ExportPointsScript(TSyncData& vData);
+    std::unique_ptr<TprmSQLScriptBuffer> ExportVarietiesScript(TSyncData& vData);
+    std::unique_ptr<TprmSQLScriptBuffer> ExportSubMaterialsScript(TSyncData& vData);
+    std::unique_ptr<TprmSQLScriptBuffer> ExportAccDescriptorsScript(TSyncData& vData);
     // Runs the script on the point's transaction; nothing for none or empty.
     void RunScriptBuffer(const std::string& vTitle, const TprmSQLScriptBuffer* vBuffer, TSyncData& vData) const;
 

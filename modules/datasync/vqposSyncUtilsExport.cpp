@@ -18,9 +18,12 @@
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/stcClassesPrices.h"
 
+#include "core/session/vqeSessions.h"
+
 #include "framework/database/prmDB.h"
 #include "framework/objects/prmClassesEncoding.h"
 #include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/prmUtilsImages.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
@@ -28,6 +31,7 @@
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlStreams.h"
 
 #include <memory>
 #include <string>
@@ -200,6 +204,7 @@ std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::FirmScript(
     const std::function<void(TprmSQLScriptBuffer&, const TkvcSQLCommand&)>& vRow,
     std::initializer_list<std::string_view> vResets) const {
     auto script = std::make_unique<TprmSQLScriptBuffer>();
+    script->SetEngine(PointDialect());
     for (const std::string_view reset : vResets)
         WriteReset(*script, reset);
     prmDB::TRExecute(
@@ -601,6 +606,7 @@ std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportMaterialsScript(TSyncDa
             stored.emplace(kvFields::ReadAsInt64(hashes->Field("MatID")), kvFields::ReadAsString(hashes->Field("MatHash")));
     }
     auto script = std::make_unique<TprmSQLScriptBuffer>();
+    script->SetEngine(PointDialect());
     std::string activeIDs;
     prmDB::TRExecute(
         *vData.PGTR,
@@ -742,4 +748,151 @@ void TvqposSyncer::ExportReports(TSyncData& vData) {
         false);
     for (const auto& [kind, design] : designs)
         WriteFBRegistry(vData, "Reports", kind, design);
+}
+
+// ---- the pictures of the materials --------------------------------------------------------------
+
+void TvqposSyncer::ExportImages(TSyncData& vData) {
+    const TVqePosesRec& point = vData.Pos;
+    TvqeSession* session = vqeSession();
+    if (session == nullptr) throw Exception("The images' export needs a session");
+    struct TImageRow {
+        Int64 ID = 0;
+        std::string Extension;
+        Int64 Size = 0;
+        std::string Key;
+    };
+    std::vector<TImageRow> images;
+    std::unique_ptr<TkvcSQLCommand> upsert = CreateCMD(*vData.FBTR);
+    upsert->SetSQLText("update or insert into \"Images\"(\"ImgGuid\", \"ImgID\", \"ImgExt\", \"ImgSize\", \"ImgData\") "
+                       "values(?ImgGuid, ?ImgID, ?ImgExt, ?ImgSize, ?ImgData) matching (\"ImgGuid\", \"ImgID\")");
+    prmDB::TRExecute(
+        *vData.PGTR,
+        [&](TkvcSQLTransaction& vTR) {
+            // A barcode's picture is its material barcode's (MbrImage, an
+            // attachment); the same barcode text of another material is not
+            // this row's.
+            std::string sql = "select \"DbarID\", \"AttExtension\", \"AttSize\", \"AttOID\" from \"DasBarcodes\" "
+                              "left join \"MatBarcodes\" on \"MbrBarcode\" = \"DbarBarcode\" and \"MbrElement\" = "
+                              "\"DbarElement\" inner join \"Attachments\" on \"AttID\" = \"MbrImage\"";
+            if (point.MatGroup != 0)
+                sql += " inner join \"ElmGroups\" on \"EmgID\" = ?Group and \"DbarElement\" = any(\"EmgItems\")";
+            sql += " order by \"DbarID\"";
+            std::unique_ptr<TkvcSQLCommand> rows = CreateCMD(vTR);
+            rows->SetSQLText(sql);
+            if (point.MatGroup != 0) kvFields::WriteAsInteger(rows->Param("Group"), point.MatGroup);
+            while (CurlCMD(*rows)) {
+                const TFirmRow row(*rows);
+                images.push_back({row.Int("DbarID"), row.Text("AttExtension"), row.Int("AttSize"), row.Text("AttOID")});
+            }
+            rows.reset();
+            // The bytes are read once the rows are, on the same transaction.
+            for (const TImageRow& image : images) {
+                TMemoryStream bytes;
+                if (!image.Key.empty()) (void)session->DownloadAttachment(image.Key, bytes);
+                kvFields::WriteAsString(upsert->Param("ImgGuid"), "Materials");
+                kvFields::WriteAsString(upsert->Param("ImgID"), std::to_string(image.ID));
+                kvFields::WriteAsString(upsert->Param("ImgExt"), image.Extension);
+                kvFields::WriteAsInt64(upsert->Param("ImgSize"), image.Size);
+                if (bytes.Size() == 0)
+                    upsert->Param("ImgData")->Clear();
+                else
+                    kvFields::WriteAsString(upsert->Param("ImgData"), prmUtils::prmImageBase64Text(bytes));
+                ExecuteCMD(*upsert);
+                upsert->Close();
+            }
+        },
+        false);
+}
+
+// ---- builders that no run calls ----------------------------------------------------------------
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportPointsScript(TSyncData& vData) {
+    return FirmScript(
+        vData,
+        "select \"VqposID\", \"VqposName\", \"VqposCode\", \"VqposOptions\" from \"VqePoses\" where \"VqposID\" = ?ID "
+        "or \"VqposParent\" = ?ID order by \"VqposID\"",
+        [&](TkvcSQLCommand& vRows) { kvFields::WriteAsInteger(vRows.Param("ID"), vData.Pos.ID); },
+        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+            const TFirmRow row(vRow);
+            const std::string text = row.Text("VqposOptions");
+            TvqposOptions options;
+            if (!text.empty()) options.SetAsString(text);
+            WriteUpsert(vScript, "Points",
+                        {{"PntID", PointInteger(row.Int("VqposID"))},
+                         {"PntName", PointText(row.Text("VqposName"))},
+                         {"PntCode", PointText(row.Text("VqposCode"))},
+                         {"PntFromNumber", PointInteger(options.FromNumber)},
+                         {"PntToNumber", PointInteger(options.ToNumber)},
+                         {"PntOptions", PointText(text)}},
+                        {"PntID"});
+        });
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportVarietiesScript(TSyncData& vData) {
+    return FirmScript(vData, "select * from \"Varieties\" order by \"SelmID\"", {},
+                      [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+                          const TFirmRow row(vRow);
+                          WriteUpsert(vScript, "posVarieties",
+                                      {{"VarID", PointInteger(row.Int("SelmID"))},
+                                       {"VarName", PointText(row.Text("SelmName"))},
+                                       {"VarCode", PointText(row.Text("SelmBarcode"))},
+                                       {"VarPosition", PointInteger(row.Int("SelmID"))}},
+                                      {"VarID"});
+                      });
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportSubMaterialsScript(TSyncData& vData) {
+    Int64 position = 0;
+    return FirmScript(vData, "select * from \"vqposSubMaterials\"", {},
+                      [&position](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+                          const TFirmRow row(vRow);
+                          WriteInsert(vScript, "posSubItems",
+                                      {{"MtsiID", PointInteger(++position)},
+                                       {"MtsiMaster", PointRef(row.Int("SsmatMaster"))},
+                                       {"MtsiMaterial", PointRef(row.Int("SsmatElement"))},
+                                       {"MtsiValue", row.Money("SsmatQnt")}});
+                      },
+                      {"delete from \"posSubItems\";"});
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportAccDescriptorsScript(TSyncData& vData) {
+    const TVqePosesRec& point = vData.Pos;
+    if (point.AccDscGroup == 0) return nullptr;
+    std::unique_ptr<TprmSQLScriptBuffer> script = FirmScript(
+        vData,
+        "select \"DscID\", \"DscName\" from \"Descriptors\" inner join \"DscGroups\" on \"DcgID\" = ?Group and "
+        "\"DscID\" = any(\"DcgItems\") order by \"DscID\"",
+        [&](TkvcSQLCommand& vRows) { kvFields::WriteAsInteger(vRows.Param("Group"), point.AccDscGroup); },
+        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+            const TFirmRow row(vRow);
+            const Int64 id = row.Int("DscID");
+            WriteUpsert(vScript, "posDescriptors",
+                        {{"DscID", PointInteger(id)},
+                         {"DscClass", "10"},
+                         {"DscName", PointText(row.Text("DscName"))},
+                         {"DscCode", PointText("POS" + std::to_string(id))}},
+                        {"DscID"});
+        });
+    // The values of the point's accounts (elements) for those descriptors.
+    std::unique_ptr<TprmSQLScriptBuffer> values = FirmScript(
+        vData,
+        "select \"DscdID\", \"DscdDescriptor\", \"DscdText\" from \"viewDscData\" inner join \"DscGroups\" on "
+        "\"DcgID\" = ?Group and \"DscdDescriptor\" = any(\"DcgItems\") inner join \"ElmGroups\" on \"EmgID\" = "
+        "?Accounts and \"DscdID\" = any(\"EmgItems\") where \"DscdGuid\" = 'Elements' order by \"DscdID\", "
+        "\"DscdDescriptor\"",
+        [&](TkvcSQLCommand& vRows) {
+            kvFields::WriteAsInteger(vRows.Param("Group"), point.AccDscGroup);
+            kvFields::WriteAsInteger(vRows.Param("Accounts"), point.AccGroup);
+        },
+        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+            const TFirmRow row(vRow);
+            WriteUpsert(vScript, "posAccDescriptors",
+                        {{"AdscAccount", PointInteger(row.Int("DscdID"))},
+                         {"AdscDescriptor", PointInteger(row.Int("DscdDescriptor"))},
+                         {"AdscValue", PointText(row.Text("DscdText"))}},
+                        {"AdscAccount", "AdscDescriptor"});
+        });
+    script->Write(values->GetAsString());
+    return script;
 }

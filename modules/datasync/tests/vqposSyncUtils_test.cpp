@@ -19,8 +19,10 @@
 #include "core/dataserver/tests/vqdsServerTesting.h"
 #include "core/dataserver/vqdsDB.h"
 #include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/vqeElements.h"
 #include "core/session/vqeSessions.h"
 
+#include "framework/database/prmDB.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/tests/prmShippedLanguage.h"
@@ -30,6 +32,7 @@
 #include "framework/sql/prmSQL.h"
 
 #include "platform/os/osDesktop.h"
+#include "platform/rtl/rtlStreams.h"
 #include "platform/toolkit/tkForms.h"
 
 #include "testing/kvScopedUserFolders.h"
@@ -131,6 +134,17 @@ const char* const sPointSchema[] = {
     "create table \"AccInfo\" (\"AcnfAccount\" integer not null primary key, \"AcnfBalance\" numeric(18,4), "
     "\"AcnfDiscount\" numeric(18,4), \"AcnfLimit\" numeric(18,4), \"AcnfPriceRate\" numeric(18,4), "
     "\"AcnfPriceRound\" numeric(18,4), \"AcnfMatPrices\" blob sub_type text)",
+    "create table \"Images\" (\"ImgGuid\" varchar(40) not null, \"ImgID\" varchar(40) not null, \"ImgExt\" "
+    "varchar(20), \"ImgSize\" bigint, \"ImgData\" blob sub_type text, primary key (\"ImgGuid\", \"ImgID\"))",
+    // What the builders no run calls write.
+    "create table \"posVarieties\" (\"VarID\" integer not null primary key, \"VarName\" varchar(100), \"VarCode\" "
+    "varchar(60), \"VarPosition\" integer)",
+    "create table \"posSubItems\" (\"MtsiID\" integer not null primary key, \"MtsiMaster\" integer, "
+    "\"MtsiMaterial\" integer, \"MtsiValue\" numeric(18,4))",
+    "create table \"posDescriptors\" (\"DscID\" integer not null primary key, \"DscClass\" integer, \"DscName\" "
+    "varchar(100), \"DscCode\" varchar(20))",
+    "create table \"posAccDescriptors\" (\"AdscAccount\" integer not null, \"AdscDescriptor\" integer not null, "
+    "\"AdscValue\" varchar(200), primary key (\"AdscAccount\", \"AdscDescriptor\"))",
     // While the flag is up, the commit of a transaction that stamped bills
     // fails: the point's commit cut after the firm's.
     "create table \"Faults\" (\"FltStamp\" boolean)",
@@ -893,4 +907,115 @@ TEST_F(TvqposSyncerTest, APointGetsOnlyItsOwnEInvoiceAgentWithItsCredentialsAsTh
         EXPECT_EQ(line.find(production), std::string::npos) << line;
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
     }
+}
+
+// Three materials' barcodes: 41 with a picture, 42 with an empty
+// attachment, 43 without any; material 8 carries barcode "TEA-07" too, with
+// a picture of its own, which is not 41's.
+TEST_F(TvqposSyncerTest, AnImagesRunSendsEachBarcodesPictureAsBase64AndAnEmptyOneAsNull) {
+    Firm->Run("insert into \"Materials\" (\"ElmID\", \"ElmName\") values (7, 'شاي'), (8, 'شاي مستورد'), (9, 'قهوة')");
+    Firm->Run("insert into \"DasBarcodes\" (\"DbarID\", \"DbarBarcode\", \"DbarElement\", \"DbarUnity\", "
+              "\"DbarUntSize\") values (42, 'COF-01', 9, 50, 1), (43, 'COF-02', 9, 50, 1), (44, 'TEA-07', 8, 50, 1)");
+    Firm->Run("insert into \"MatBarcodes\" (\"MbrElement\", \"MbrNumber\", \"MbrBarcode\") values (7, 0, 'TEA-07'), "
+              "(8, 0, 'TEA-07'), (9, 0, 'COF-01'), (9, 1, 'COF-02')");
+    Direct->Execute("insert into \"Users\" (\"UsrID\", \"UsrName\") values (99, 'مستخدم قديم')");
+    LogIn();
+    TvqeSession* session = vqeSession();
+    const auto attach = [&](const std::string& vName, const std::string& vBytes) {
+        TMemoryStream stream;
+        if (!vBytes.empty()) stream.WriteBuffer(vBytes.data(), static_cast<int64_t>(vBytes.size()));
+        stream.SetPosition(0);
+        TAttachmentsRec rec;
+        rec.Name = vName;
+        rec.Extension = vName.substr(vName.rfind('.'));
+        rec.Size = static_cast<Int64>(vBytes.size());
+        Int64 id = 0;
+        prmDB::TRExecute(
+            *session->Transaction(), [&](TkvcSQLTransaction&) { id = session->InsertAttachemnt(rec, stream); }, false);
+        EXPECT_NE(id, 0) << vName;
+        return std::to_string(id);
+    };
+    const std::string tea = attach("شاي.png", std::string("\x89PNG\r\n\x1a\n", 8) + "صورة");
+    const std::string empty = attach("فارغة.jpg", "");
+    const std::string imported = attach("مستورد.png", "other");
+    Firm->Run("update \"MatBarcodes\" set \"MbrImage\" = " + tea + " where \"MbrElement\" = 7");
+    Firm->Run("update \"MatBarcodes\" set \"MbrImage\" = " + empty + " where \"MbrBarcode\" = 'COF-01'");
+    Firm->Run("update \"MatBarcodes\" set \"MbrImage\" = " + imported + " where \"MbrElement\" = 8");
+
+    (void)TvqposSyncer().ExecVqpos({csiImages});
+    EXPECT_FALSE(Log->Holds("Sync.................Error")) << ::testing::PrintToString(Log->Drained());
+    EXPECT_EQ(Point("select list(\"ImgGuid\" || ':' || \"ImgID\" || ':' || \"ImgExt\" || ':' || \"ImgSize\" || ':' || "
+                    "coalesce(\"ImgData\", 'null'), ' | ') from (select * from \"Images\" order by \"ImgID\")"),
+              // Base64 of 89 50 4E 47 0D 0A 1A 0A and the UTF-8 of "صورة"; of "other".
+              "Materials:41:.png:16:iVBORw0KGgrYtdmI2LHYqQ== | Materials:42:.jpg:0:null | Materials:44:.png:5:b3RoZXI=")
+        << "a barcode without a picture sends none; another material's barcode of the same text keeps its own";
+    EXPECT_EQ(Point("select \"RegValue\" from \"Registry\" where \"RegGuid\" = 'Data' and \"RegName\" = 'ToNumber'"),
+              "0")
+        << "the system values go with the images";
+    EXPECT_EQ(Point("select list(\"UsrID\") from \"Users\""), "99") << "no other master data";
+
+    // A point of a material group gets only its materials' pictures.
+    Firm->Run("insert into \"ElmGroups\" (\"EmgID\", \"EmgItems\") values (24, '{9}')");
+    Firm->Run("update \"VqePoses\" set \"VqposMatGroup\" = 24 where \"VqposID\" = 3");
+    Direct->Execute("delete from \"Images\"");
+    (void)TvqposSyncer().ExecVqpos({csiImages});
+    EXPECT_EQ(Point("select list(\"ImgID\") from \"Images\""), "42");
+}
+
+// The builders' scripts run statement by statement on the point as the
+// buffer walks them.
+TEST_F(TvqposSyncerTest, TheBuildersNoRunCallsWriteThePointsVarietiesPartsAndAccountDescriptors) {
+    TvqposOptions tillOptions;
+    tillOptions.FromNumber = 500000000001;
+    tillOptions.ToNumber = 500000009999;
+    Firm->Run("insert into \"VqePoses\" (\"VqposID\", \"VqposName\", \"VqposCode\", \"VqposHost\", \"VqposParent\", "
+              "\"VqposCur\", \"VqposOptions\") values (6, 'كاشير ''1''', '101-1', '', 3, 1, " +
+              prmSQL::SQLStr(tillOptions.AsString()).str() + ")");
+    Firm->Run("update \"VqePoses\" set \"VqposAccGroup\" = 21, \"VqposAccDscGroup\" = 40 where \"VqposID\" = 3");
+    Firm->Run("insert into \"Varieties\" (\"SelmID\", \"SelmName\", \"SelmBarcode\") values (60, 'أحمر', 'R'), (61, "
+              "'Large ''XL''', '')");
+    Firm->Run("insert into \"TrvSubMaterials\" (\"SsmatMaster\", \"SsmatNumber\", \"SsmatElement\", \"SsmatQnt\") "
+              "values (41, 1, 42, 2.5000), (41, 0, 43, 1), (44, 0, null, 0.2500)");
+    Firm->Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (30, 'عميل'), (32, 'حساب آخر')");
+    Firm->Run("insert into \"ElmGroups\" (\"EmgID\", \"EmgItems\") values (21, '{30}')");
+    Firm->Run("insert into \"Descriptors\" (\"DscID\", \"DscName\") values (70, 'السجل التجاري'), (71, 'الهاتف')");
+    Firm->Run("insert into \"DscGroups\" (\"DcgID\", \"DcgName\", \"DcgItems\") values (40, 'واصفات الفروع', '{70}')");
+    Firm->Run("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdDescriptor\", \"DscdValue\") values ('Elements', "
+              "30, 70, 'سجل ''1010'''), ('Elements', 30, 71, '0500'), ('Elements', 32, 70, 'خارج المجموعة'), "
+              "('Documents', 30, 70, 'ليس حسابًا')");
+    Direct->Execute("insert into \"posSubItems\" values (9, 99, 99, 1)");
+    LogIn();
+    TvqposSyncer syncer;
+    TSyncData data;
+    data.PGTR = vqeSession()->Transaction();
+    data.Pos = TVqePosesRec::Create(*data.PGTR, 3);
+    const auto run = [&](const std::unique_ptr<TprmSQLScriptBuffer>& vScript) {
+        ASSERT_NE(vScript, nullptr);
+        for (vScript->First(); !vScript->Eof(); vScript->Next())
+            if (!vScript->StatementIsEmpty()) Direct->Execute(vScript->SQLStatement());
+    };
+    run(syncer.ExportPointsScript(data));
+    run(syncer.ExportVarietiesScript(data));
+    run(syncer.ExportSubMaterialsScript(data));
+    run(syncer.ExportAccDescriptorsScript(data));
+    EXPECT_EQ(Point("select list(\"PntID\" || ':' || \"PntName\" || ':' || \"PntFromNumber\" || '-' || \"PntToNumber\", "
+                    "' | ') from (select * from \"Points\" order by \"PntID\")"),
+              "3:فرع الملز:0-0 | 6:كاشير '1':500000000001-500000009999");
+    EXPECT_EQ(Point("select list(\"VarID\" || ':' || \"VarName\" || ':' || coalesce(\"VarCode\", 'null') || ':' || "
+                    "\"VarPosition\", ' | ') from (select * from \"posVarieties\" order by \"VarID\")"),
+              "60:أحمر:R:60 | 61:Large 'XL':null:61");
+    EXPECT_EQ(Point("select list(\"MtsiID\" || ':' || \"MtsiMaster\" || ':' || coalesce(\"MtsiMaterial\", 0) || ':' || "
+                    "\"MtsiValue\", ' | ') from (select * from \"posSubItems\" order by \"MtsiID\")"),
+              "1:41:43:1.0000 | 2:41:42:2.5000 | 3:44:0:0.2500")
+        << "replaced whole, numbered from 1 in each composite's order";
+    EXPECT_EQ(Point("select list(\"DscID\" || ':' || \"DscClass\" || ':' || \"DscName\" || ':' || \"DscCode\", ' | ') "
+                    "from \"posDescriptors\""),
+              "70:10:السجل التجاري:POS70");
+    EXPECT_EQ(Point("select list(\"AdscAccount\" || ':' || \"AdscDescriptor\" || ':' || \"AdscValue\", ' | ') from "
+                    "\"posAccDescriptors\""),
+              "30:70:سجل '1010'")
+        << "only the group's descriptors of the point's accounts";
+
+    data.Pos.AccDscGroup = 0;
+    EXPECT_EQ(syncer.ExportAccDescriptorsScript(data), nullptr) << "no descriptor group, no script";
 }
