@@ -4,16 +4,20 @@
 #include "framework/objects/prmClassesEncoding.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesMsgBox.h"
+#include "framework/sql/prmSQLItems.h"
 
 #include "base/commons/kvFields.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlGuid.h"
+#include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlStrings.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -76,6 +80,64 @@ long long ElapsedMs(std::chrono::steady_clock::time_point Start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count();
 }
 
+// The schema files read so far in this process, each by its path with the
+// bytes it was read from: every session's log-in and every database command
+// makes a scriptor of the same files, and reading the bytes again is cheap
+// where parsing them is not. A file whose bytes changed is parsed again. The
+// parsed trees are never attached to a root and never changed: each scriptor
+// gets a copy of its own.
+struct TParsedSchemaFile {
+    TBytes Bytes;
+    std::unique_ptr<TprmSQLItem> Item;
+};
+
+std::mutex& ParsedSchemaFilesLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<std::string, TParsedSchemaFile>& ParsedSchemaFiles() {
+    static std::map<std::string, TParsedSchemaFile> files;
+    return files;
+}
+
+size_t schemaFileParses = 0; // under ParsedSchemaFilesLock
+
+// A detached copy of the item and its subtree, with the values the parse
+// gave it (the children are attached to it; nothing is counted as a change).
+std::unique_ptr<TprmSQLItem> CopySchemaItem(const TprmSQLItem& Source) {
+    std::unique_ptr<TprmSQLItem> copy = rtl::New<TprmSQLItem>();
+    copy->SetName(Source.Name());
+    copy->SetGuid(Source.Guid());
+    copy->SetClassing(Source.Classing());
+    copy->SetComment(Source.GetComment());
+    copy->SetText(Source.GetText());
+    copy->SetFileName(Source.FileName());
+    copy->SetVersion(Source.Version());
+    for (Integer i = 0; i < Source.Items()->Count(); ++i)
+        copy->Items()->Add(CopySchemaItem(*Source.Items()->GetItem(i)));
+    return copy;
+}
+
+// The top item of a schema file, as MergeFile reads it, from the parse of
+// its present bytes.
+std::unique_ptr<TprmSQLItem> ReadSchemaFile(const std::string& FileName) {
+    TBytesStream stream;
+    stream.LoadFromFile(FileName);
+    std::lock_guard<std::mutex> guard(ParsedSchemaFilesLock());
+    TParsedSchemaFile& parsed = ParsedSchemaFiles()[FileName];
+    if (parsed.Item == nullptr || parsed.Bytes != stream.Bytes()) {
+        parsed.Item.reset();
+        std::unique_ptr<TprmSQLItem> item = rtl::New<TprmSQLItem>();
+        item->LoadFromStream(stream);
+        item->FixParents();
+        ++schemaFileParses;
+        parsed.Bytes = stream.Bytes();
+        parsed.Item = std::move(item);
+    }
+    return CopySchemaItem(*parsed.Item);
+}
+
 } // namespace
 
 namespace prmScriptor {
@@ -94,6 +156,11 @@ std::string EventActionName(TEventAction Action) {
 TprmScriptors& prmScriptors() {
     static TprmScriptors registry;
     return registry;
+}
+
+size_t SchemaFileParses() {
+    std::lock_guard<std::mutex> guard(ParsedSchemaFilesLock());
+    return schemaFileParses;
 }
 
 void LogCMD(TkvcSQLCommand& vCommand) noexcept {
@@ -223,8 +290,11 @@ void TprmCustomScriptor::EnumFiles(const std::string& vResourcePath) {
         if (entry.is_regular_file() && rtl::SameText(entry.path().extension().string(), ".psq"))
             files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
-    for (const std::string& file : files)
-        FRoot->MergeFile(file);
+    for (const std::string& file : files) {
+        std::unique_ptr<TprmSQLItem> item = ReadSchemaFile(file);
+        item->SetFileName(file);
+        FRoot->Items()->Add(std::move(item));
+    }
     // An insertion sort by exchanges: the list owns its items.
     TprmSQLItems& items = *FRoot->Items();
     const auto priority = [&items](Int64 Index) {

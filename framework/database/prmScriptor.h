@@ -173,6 +173,8 @@ private:
 namespace prmScriptor {
 // The process-wide registry, made on first use.
 TprmScriptors& prmScriptors();
+// How many times this process has parsed a schema file (EnumFiles).
+size_t SchemaFileParses();
 } // namespace prmScriptor
 
 // --- the engine -------------------------------------------------------------------------------
@@ -208,7 +210,8 @@ public:
     // --- project
     std::unique_ptr<TCustomSQLMaker> CreateSQLMaker();
     // Every "*.psq" of the folder merged into the root, then the top items
-    // sorted by their "Priority".
+    // sorted by their "Priority". A file is parsed once in a process while
+    // its bytes stay the same; each scriptor gets a copy of its own.
     void EnumFiles(const std::string& vResourcePath);
     Integer Count() const;
 

@@ -792,6 +792,70 @@ TEST(TPGFDWScriptor, TheDblinkPumpGivesTheRowsOfTheRowPump) {
     }
 }
 
+// Each log-in and each database command make a scriptor of the same schema
+// files: a file is parsed once while its bytes stay the same, each scriptor
+// gets a tree of its own, equal to the file's parse, and a file written
+// again (here at the same size and within the same clock tick, so that
+// neither tells it apart) is parsed again.
+TEST(prmScriptor, EnumFilesParsesAFileOnceWhileItsBytesStayTheSame) {
+    kvtest::TempDir dir;
+    const std::string file = dir.File("Acme.psq");
+    const auto write = [&file](const std::string& Name) {
+        std::unique_ptr<TprmSQLItem> database = pgscriptortest::FixtureDatabase({});
+        database->SetName(Name);
+        database->Save(file);
+    };
+    const auto parsedAlone = [&file] {
+        std::unique_ptr<TprmSQLItem> item = rtl::New<TprmSQLItem>();
+        item->LoadFromFile(file);
+        item->FixParents();
+        return item->GetAsString();
+    };
+    const auto scriptorOf = [&dir] {
+        std::unique_ptr<TPGScriptor> scriptor = rtl::New<TPGScriptor>();
+        scriptor->EnumFiles(dir.Path().string());
+        return scriptor;
+    };
+    write("Acme A");
+    const std::string version1 = parsedAlone();
+    const size_t before = prmScriptor::SchemaFileParses();
+    std::unique_ptr<TPGScriptor> first = scriptorOf();
+    std::unique_ptr<TPGScriptor> second = scriptorOf();
+    EXPECT_EQ(prmScriptor::SchemaFileParses(), before + 1);
+    ASSERT_EQ(first->Count(), 1);
+    ASSERT_EQ(second->Count(), 1);
+    TprmSQLItem* mine = first->Root()->Items()->GetItem(0);
+    TprmSQLItem* theirs = second->Root()->Items()->GetItem(0);
+    EXPECT_NE(mine, theirs);
+    EXPECT_EQ(mine->GetAsString(), version1);
+    EXPECT_EQ(theirs->GetAsString(), version1);
+    EXPECT_EQ(mine->FileName(), file);
+    EXPECT_EQ(mine->ParentItem(), first->Root());
+    TprmSQLItem* customers = first->Root()->FindName("Customers");
+    ASSERT_NE(customers, nullptr);
+    EXPECT_EQ(customers->ParentItem(), mine);
+    EXPECT_EQ(customers->Root(), first->Root());
+
+    // A change to one scriptor's tree counts as a change there alone.
+    const uint32_t version = mine->Version();
+    customers->SetName("Clients");
+    EXPECT_GT(mine->Version(), version);
+    EXPECT_EQ(theirs->GetAsString(), version1);
+    EXPECT_EQ(scriptorOf()->Root()->Items()->GetItem(0)->GetAsString(), version1);
+    EXPECT_EQ(prmScriptor::SchemaFileParses(), before + 1);
+
+    const std::uintmax_t size = std::filesystem::file_size(file);
+    const std::filesystem::file_time_type time = std::filesystem::last_write_time(file);
+    write("Acme B");
+    std::filesystem::last_write_time(file, time);
+    ASSERT_EQ(std::filesystem::file_size(file), size);
+    const std::string version2 = parsedAlone();
+    ASSERT_NE(version2, version1);
+    std::unique_ptr<TPGScriptor> third = scriptorOf();
+    EXPECT_EQ(prmScriptor::SchemaFileParses(), before + 2);
+    EXPECT_EQ(third->Root()->Items()->GetItem(0)->GetAsString(), version2);
+}
+
 TEST(prmScriptor, LogCMDMasksThePasswordAndKeepsValuesOutOfTheLog) {
     KV_REQUIRE_PG();
     TFirm firm;
