@@ -7,8 +7,9 @@
 # tests instantiate heavy checks for every record they take (up to about
 # 1.9 GB each to compile; in one batch with their neighbours they took
 # 3.6 GB), the stock and agenda records' tests (1.6 and 1.8 GB alone, 3.35
-# and 3.2 GB in their batches), and the accounting controls' test, which kept
-# its batch above the compile memory figure (cmake/CompileMemory.cmake).
+# and 3.2 GB in their batches), the data sync records' test (1.8 GB alone,
+# 3.0 GB in its batch), and the accounting controls' test, which kept its
+# batch above the compile memory figure (cmake/CompileMemory.cmake).
 set(KV_UNITY_APART
     base/commons/tests/kvDON_test.cpp
     base/commons/tests/kvJSON_test.cpp
@@ -107,6 +108,7 @@ set(KV_UNITY_APART
     modules/agenda/agnClassesWeb.cpp
     modules/agenda/tests/agnClassesWeb_test.cpp
     modules/agenda/tests/agnElements_test.cpp
+    modules/datasync/tests/dasElements_test.cpp
     modules/documents/tests/vqrClasses_test.cpp
     modules/documents/tests/vqrCtrls_test.cpp
     modules/stock/tests/stcElements_test.cpp
