@@ -58,6 +58,19 @@ bool ldgHasCredit(const TLedgerCacheItem& vItem) {
     return vItem.ItmCredit != Currency();
 }
 
+// Whether only a cell of the layout of that name reads the voucher or line
+// column ("ItmDescriptors" the lines' descriptor texts); the builder itself
+// reads the others (the entry's keys, accounts, amounts, currencies, kinds).
+bool ldgShownOnly(std::string_view vColumn) {
+    static constexpr std::string_view columns[] = {
+        "JurMuniment", "JurRefID", "JurDate",       "JurMunNumber", "VouAccount",    "VouBranch", "VouDate",
+        "VouNote",     "VouRefID", "VouCreateDate", "VouIsHold",    "VouDoc",        "ItmBranch", "ItmAccDealer",
+        "ItmEqu",      "ItmKind",  "ItmNote",       "ItmDoc",       "ItmDescriptors"};
+    for (std::string_view column : columns)
+        if (column == vColumn) return true;
+    return false;
+}
+
 // Whether any voucher line of the firm has a descriptor value (one probe of
 // the descriptor values' index).
 bool ldgLinesHaveDescriptors() {
@@ -70,7 +83,8 @@ bool ldgLinesHaveDescriptors() {
 
 } // namespace
 
-TAccLedgerManager::TAccLedgerManager(const std::shared_ptr<IMiscParams>& vParams) {
+TAccLedgerManager::TAccLedgerManager(const std::shared_ptr<IMiscParams>& vParams,
+                                     std::function<bool(std::string_view)> vShown) {
     FParams = prmClasses::MakeParams();
     if (vParams) FParams->Merge(vParams.get());
     FShowItemsDetail = ldgBool(FParams, "ShowItemsDetail");
@@ -93,7 +107,7 @@ TAccLedgerManager::TAccLedgerManager(const std::shared_ptr<IMiscParams>& vParams
         }
     }
     BuildBalanceCommand();
-    BuildLineCommand();
+    BuildLineCommand(vShown);
     TkvcSQLTransaction* transaction = agent.Transaction();
     if (transaction == nullptr) throw EprmException("The ledger needs a session with a transaction");
     FBalanceCMD = FBalanceGather.CreateCommand(*transaction);
@@ -125,7 +139,7 @@ void TAccLedgerManager::BuildBalanceCommand() {
     FBalanceGather.RegisterOrder(TSQLName("ItmCur"));
 }
 
-void TAccLedgerManager::BuildLineCommand() {
+void TAccLedgerManager::BuildLineCommand(const std::function<bool(std::string_view)>& vShown) {
     TvqaGather own("VouItems");
     own.RegisterField(TSQLText("\"ItmMaster\" \"Master\", \"ItmNumber\" \"Number\", \"ItmFace\" \"Face\", "
                                "\"ItmDate\" \"Date\""),
@@ -135,6 +149,9 @@ void TAccLedgerManager::BuildLineCommand() {
     own.FilterCustom(TSQLText("\"ItmAccount\" = ?ItmAccount"));
 
     FLineGather = TvqaGather("AccVouItemsCTE");
+    const auto selected = [&vShown](std::string_view vColumn) {
+        return !vShown || !ldgShownOnly(vColumn) || vShown(vColumn);
+    };
     // The account's lines are read inline where they are used rather than
     // materialised first: the planner then joins them to the entry lines by
     // hashing the few lines of the account instead of every voucher line.
@@ -142,7 +159,7 @@ void TAccLedgerManager::BuildLineCommand() {
     // lines have descriptor values at all: their view decodes list values by
     // a function the server may not run in parallel workers, and a statement
     // that names it runs in one process, about 1.6 times as long on a year's lines.
-    const bool descriptors = ldgLinesHaveDescriptors();
+    const bool descriptors = selected("ItmDescriptors") && ldgLinesHaveDescriptors();
     TSQLText with = TSQLText("\"AccVouItemsCTE\" as not materialized (") + own.MakeSelectSQL() + TSQLText(")");
     if (descriptors)
         with += TSQLText(", \"ItmDescriptorsCTE\" as (select \"DscdID\", \"DscdNumber\", "
@@ -153,21 +170,25 @@ void TAccLedgerManager::BuildLineCommand() {
     FLineGather.RegisterWithStatement(with);
     FLineGather.AddBinds(own);
     FLineGather.RegisterField(std::vector<TSQLName>{"Master", "Number", "Face", "Date"});
-    if (descriptors)
-        FLineGather.RegisterField(TSQLName("DscdText"));
-    else
-        FLineGather.RegisterField(TSQLText("null::text \"DscdText\""), {});
-    FLineGather.RegisterField(std::vector<TSQLName>{
-        "JurID",     "JurMuniment", "JurRefID",   "JurDate",       "JurMunNumber",  "VouAccount",   "VouBranch",
-        "VouDate",   "VouNote",     "VouRefID",   "VouCreateDate", "VouIsHold",     "VouDoc",       "ItmMaster",
-        "ItmNumber", "ItmMuniment", "ItmAccount", "ItmDate",       "ItmCurDebit",   "ItmCurCredit", "ItmCur",
-        "ItmEqu",    "ItmDebit",    "ItmCredit",  "ItmBranch",     "ItmSubAccount", "ItmAccDealer", "ItmFace",
-        "ItmKind",   "ItmNote",     "ItmDoc"});
+    if (descriptors) FLineGather.RegisterField(TSQLName("DscdText"));
+    std::vector<TSQLName> columns;
+    for (const char* column :
+         {"JurID",     "JurMuniment", "JurRefID",   "JurDate",       "JurMunNumber",  "VouAccount",   "VouBranch",
+          "VouDate",   "VouNote",     "VouRefID",   "VouCreateDate", "VouIsHold",     "VouDoc",       "ItmMaster",
+          "ItmNumber", "ItmMuniment", "ItmAccount", "ItmDate",       "ItmCurDebit",   "ItmCurCredit", "ItmCur",
+          "ItmEqu",    "ItmDebit",    "ItmCredit",  "ItmBranch",     "ItmSubAccount", "ItmAccDealer", "ItmFace",
+          "ItmKind",   "ItmNote",     "ItmDoc"})
+        if (selected(column)) columns.emplace_back(column);
+    FLineGather.RegisterField(columns);
     if (descriptors)
         FLineGather.RegisterJoin(
             "left join \"ItmDescriptorsCTE\" on \"DscdID\" = \"Master\" and \"DscdNumber\" = \"Number\"");
+    // Every line of the account is a line of its own entry, so the join
+    // loses none of them; an inner join lets the planner hash the account's
+    // lines and scan the others (a left join had the server hash every
+    // voucher line of the firm, which at a year's lines spills to disk).
     FLineGather.RegisterJoin(
-        "left join \"VouItems\" on \"ItmMaster\" = \"Master\" and \"ItmFace\" = \"Face\" and \"ItmDate\" = \"Date\"");
+        "inner join \"VouItems\" on \"ItmMaster\" = \"Master\" and \"ItmFace\" = \"Face\" and \"ItmDate\" = \"Date\"");
     FLineGather.RegisterJoin("left join \"Vouchers\" on \"VouID\" = \"ItmMaster\"");
     FLineGather.RegisterJoin("left join \"Journals\" on \"JurID\" = \"VouJournal\"");
     if (ldgBool(FParams, "OnlyIsHold")) FLineGather.FilterCustom(TSQLText("\"VouIsHold\" = true"));

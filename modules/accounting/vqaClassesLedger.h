@@ -20,8 +20,10 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlTypes.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class IMiscParams;
@@ -72,8 +74,13 @@ class TAccLedgerManager {
 public:
     // Copies the params, builds and prepares both statements on the session's
     // transaction of the current accounting agent, and reads
-    // "ShowItemsDetail", "ShowDescLeadAccount" and "CrossAccount".
-    explicit TAccLedgerManager(const std::shared_ptr<IMiscParams>& vParams);
+    // "ShowItemsDetail", "ShowDescLeadAccount" and "CrossAccount". vShown,
+    // when given, says whether a layout of the same name as a voucher or line
+    // column is shown: a column that only a cell reads (the notes, documents,
+    // references, dates of the voucher and journal ...) is then selected only
+    // when its layout is, and left empty in the rows otherwise.
+    explicit TAccLedgerManager(const std::shared_ptr<IMiscParams>& vParams,
+                               std::function<bool(std::string_view)> vShown = {});
     ~TAccLedgerManager();
     TAccLedgerManager(const TAccLedgerManager&) = delete;
     TAccLedgerManager& operator=(const TAccLedgerManager&) = delete;
@@ -105,7 +112,7 @@ public:
 
 private:
     void BuildBalanceCommand();
-    void BuildLineCommand();
+    void BuildLineCommand(const std::function<bool(std::string_view)>& vShown);
     void AddPriorBalance(Integer vAccount);
     void ProcessEntry(Integer vLines, Integer vLead, Integer vDebits, Integer vCredits);
     TLedgerCacheItem& NewRow();

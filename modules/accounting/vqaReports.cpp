@@ -96,6 +96,22 @@ void TvqaCurExchangeLayout::DoRequest(TkvrCell* Cell) {
     if (Tag() >= 0 && Tag() < currencies.Count()) Cell->SetAsDouble(currencies[static_cast<size_t>(Tag())].Equ);
 }
 
+// ---- the layouts a report shows
+
+TShownLayouts::TShownLayouts(TpmrCustomReport& vReport) : FReport(vReport) {
+    vReport.Sections()->EnumLayouts(FShown);
+}
+
+bool TShownLayouts::operator()(std::string_view vLayout) const {
+    const auto listed = [vLayout](const TkvrLayoutList* vList) {
+        for (Int64 i = 0; vList != nullptr && i < vList->Count(); ++i)
+            if (vList->Items(i)->Name() == vLayout) return true;
+        return false;
+    };
+    return listed(&FShown) || listed(FReport.DesignLayouts()) ||
+           FReport.Sections()->FindDesignCellName(vLayout) != nullptr;
+}
+
 // ---- the report base ------------------------------------------------------------------------
 
 TvqaReport::~TvqaReport() = default;

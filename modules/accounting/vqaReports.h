@@ -44,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TpmrLuaEngine;
@@ -93,6 +94,19 @@ public:
 
 protected:
     void DoRequest(TkvrCell* Cell) override;
+};
+
+// Whether a report shows a layout: the loaded design lists it, a design cell
+// shows it or a cell goes by its name (as the design's list takes them). A
+// report selects a column that only one layout shows only when it is shown.
+class TShownLayouts {
+public:
+    explicit TShownLayouts(TpmrCustomReport& vReport);
+    bool operator()(std::string_view vLayout) const;
+
+private:
+    TpmrCustomReport& FReport;
+    TkvrLayoutList FShown;
 };
 
 class TvqaReport : public TvqrReport {

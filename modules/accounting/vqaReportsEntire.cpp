@@ -70,26 +70,6 @@ const char* ShowingLayout(std::string_view vColumn) {
     return nullptr;
 }
 
-// Whether a report shows a layout: the loaded design lists it, a design cell
-// shows it or a cell goes by its name (as the design's list takes them).
-class TShownLayouts {
-public:
-    explicit TShownLayouts(TpmrCustomReport& vReport) : FReport(vReport) { vReport.Sections()->EnumLayouts(FShown); }
-    bool operator()(std::string_view vLayout) const {
-        return Listed(&FShown, vLayout) || Listed(FReport.DesignLayouts(), vLayout) ||
-               FReport.Sections()->FindDesignCellName(vLayout) != nullptr;
-    }
-
-private:
-    static bool Listed(const TkvrLayoutList* vList, std::string_view vLayout) {
-        for (Int64 i = 0; vList != nullptr && i < vList->Count(); ++i)
-            if (vList->Items(i)->Name() == vLayout) return true;
-        return false;
-    }
-    TpmrCustomReport& FReport;
-    TkvrLayoutList FShown;
-};
-
 TkvcField* EntireField(const TkvcSQLCommand* vCommand, const char* vName) {
     return vCommand != nullptr && !vCommand->Done() ? vCommand->Field(vName) : nullptr;
 }

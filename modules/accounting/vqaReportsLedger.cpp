@@ -55,8 +55,12 @@ void TrepAccLedger::InitCache() {
 
 void TrepAccLedger::Start() {
     TrepAccBalances::Start();
-    FManager = std::make_unique<TAccLedgerManager>(
-        std::shared_ptr<IMiscParams>(std::shared_ptr<IMiscParams>(), Params()));
+    // The voucher and line columns no shown layout reads are left out of
+    // the lines statement, whose rows the server sorts and sends.
+    const TShownLayouts shown(*this);
+    FManager =
+        std::make_unique<TAccLedgerManager>(std::shared_ptr<IMiscParams>(std::shared_ptr<IMiscParams>(), Params()),
+                                            [&shown](std::string_view vLayout) { return shown(vLayout); });
     FNoneAccBuf = rtl::New<TAccBuffer>();
     FNoneAccBuf->ID = 0;
     FNoneAccBuf->Name = prmLangs::_("المذكورين");

@@ -132,6 +132,40 @@ TEST_F(TvqaLedgerTest, TheLinesDescriptorTextsShowOnceTheFirmsVoucherLinesHaveAn
     EXPECT_EQ(with->FAccArr[0].ItmDescriptors, "") << "the other line has none";
 }
 
+TEST_F(TvqaLedgerTest, ColumnsOnlyACellReadsAreLeftEmptyUnlessTheirLayoutIsShown) {
+    Voucher(1, "2024-03-10", {{11, "300", "0", 0, "بيع"}, {30, "0", "100", 0, "دفعة"}, {31, "0", "200", 0, "خدمة"}},
+            "سند 1");
+    Voucher(2, "2024-03-11", {{11, "0", "75", 0, "رد"}, {20, "75", "0", 0, "صندوق"}}, "سند 2");
+    if (Session == nullptr) LogIn();
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->GetParam("ShowItemsDetail")->SetAsBoolean(true);
+    struct TCase {
+        const char* Shown;
+        const char* Note;
+        const char* VouNote;
+    };
+    for (const TCase& c : {TCase{"", "", ""}, TCase{"ItmNote", "دفعة", ""}, TCase{"VouNote", "", "سند 1"}}) {
+        SCOPED_TRACE(c.Shown);
+        const std::string shown = c.Shown;
+        TAccLedgerManager manager(params, [&](std::string_view vLayout) { return vLayout == shown; });
+        ASSERT_TRUE(manager.ProcessAccLedger(11));
+        // The rows, their amounts, journals and currencies do not depend on what is shown.
+        EXPECT_EQ(Rows(manager), "30:100/0 31:200/0 20:0/75");
+        const TLedgerCacheItem& row = manager.FAccArr[0];
+        EXPECT_EQ(row.JurID, 7100000001LL);
+        EXPECT_EQ(row.ItmMaster, 9100000001LL);
+        EXPECT_EQ(row.ItmCur, 1);
+        EXPECT_EQ(row.ItmNote, c.Note);
+        EXPECT_EQ(row.VouNote, c.VouNote);
+        EXPECT_EQ(row.VouMunNumber, "") << "the journal's number has a layout of its own";
+    }
+    // Without the question every column is read, as before.
+    auto all = Manager({"ShowItemsDetail"});
+    ASSERT_TRUE(all->ProcessAccLedger(11));
+    EXPECT_EQ(all->FAccArr[0].ItmNote, "دفعة");
+    EXPECT_EQ(all->FAccArr[0].VouMunNumber, "1");
+}
+
 TEST_F(TvqaLedgerTest, OneAgainstManyGivesARowPerOppositeLineOnlyWithDetail) {
     Voucher(1, "2024-03-10", {{11, "300", "0"}, {30, "0", "100"}, {31, "0", "100"}, {32, "0", "100"}});
     auto detailed = Manager({"ShowItemsDetail"});
