@@ -8,6 +8,7 @@
 #include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
+#include "framework/grids/prmGrids.h"
 
 #include "platform/toolkit/tkForms.h"
 
@@ -16,22 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRegularExpression>
+#include <QString>
 #include <QWidget>
 
 #include <string>
-#include <unordered_set>
 
 namespace vqetest {
-
-// The number of colours in the picture, counted up to vEnough: a form that
-// drew nothing is one flat colour, one that drew a frame and text has many.
-inline size_t PictureColours(const QImage& vImage, size_t vEnough = 16) {
-    std::unordered_set<QRgb> colours;
-    for (int y = 0; y < vImage.height(); ++y)
-        for (int x = 0; x < vImage.width(); ++x)
-            if (colours.insert(vImage.pixel(x, y)).second && colours.size() >= vEnough) return colours.size();
-    return colours.size();
-}
 
 // Asserts what vImage, a grab of vForm, shows: not blank, vForm and its window
 // laid out in vDirection, and vCaption in its title bar.
@@ -47,6 +39,37 @@ inline void ExpectPictured(TCustomForm& vForm, const QImage& vImage, TBiDiMode v
     EXPECT_EQ(vForm.Widget()->layoutDirection(), vDirection == bdRightToLeft ? Qt::RightToLeft : Qt::LeftToRight)
         << "its window is laid out " << side;
     EXPECT_EQ(vForm.Widget()->windowTitle().toStdString(), vCaption) << "the caption its title bar shows";
+}
+
+// Asserts the caption vForm's title bar shows, read back from its window as
+// the user sees it: not empty, without the untranslated-text mark, and not a
+// bare message key ("capAccounts") that the language store did not turn into
+// text.
+inline void ExpectShownCaption(TCustomForm& vForm) {
+    const QString shown = vForm.Widget()->windowTitle();
+    const std::string title = shown.toStdString();
+    SCOPED_TRACE(vForm.ClassName() + " \"" + title + "\"");
+    EXPECT_FALSE(title.empty()) << "the title bar shows a caption";
+    EXPECT_EQ(title.find("{$"), std::string::npos) << "without the untranslated-text mark";
+    static const QRegularExpression key(QStringLiteral("^[a-z]+[A-Z][A-Za-z0-9_]*$"));
+    EXPECT_FALSE(key.match(shown).hasMatch()) << "a caption, not its message key";
+}
+
+// Asserts the headings vGrid shows, read back as the user sees them: one of
+// its visible columns at least has a heading, and none shows the
+// untranslated-text mark or a bare message key.
+inline void ExpectShownHeadings(TprmCustomGrid& vGrid) {
+    static const QRegularExpression key(QStringLiteral("^[a-z]+[A-Z][A-Za-z0-9_]*$"));
+    TprmColumnsList& columns = vGrid.GetVisibleColumns();
+    size_t headed = 0;
+    for (Integer i = 0; i < columns.Count(); ++i) {
+        const std::string heading = columns.Column(i)->DisplayText();
+        SCOPED_TRACE(vGrid.ClassName() + " \"" + heading + "\"");
+        if (!heading.empty()) ++headed;
+        EXPECT_EQ(heading.find("{$"), std::string::npos) << "without the untranslated-text mark";
+        EXPECT_FALSE(key.match(QString::fromStdString(heading)).hasMatch()) << "a heading, not its message key";
+    }
+    EXPECT_GT(headed, 0u) << vGrid.ClassName() << " shows its columns' headings";
 }
 
 // SaveShownPicture, with the picture asserted as ExpectPictured does.

@@ -6,6 +6,7 @@
 
 #include "modules/accounting/tests/vqaAddNewTesting.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/engines/prmLangs.h"
@@ -176,6 +177,7 @@ TEST_F(AddNewAccountTest, TheDialogIsPicturedInBothReadingDirections) {
             prmdbformtest::Drain();
             vqetest::SavePicture(Form.Widget()->grab().toImage(), pictures,
                                  std::string("ledger-addnewaccount-") + (rtl ? "rtl" : "ltr") + ".png");
+            vqetest::ExpectShownCaption(Form);
             Form.CancelBtn.Click();
         });
         vqatest::TypeAndAdd(Host().AccEdit, "مؤسسة النخبة للتجارة والمقاولات");

@@ -8,6 +8,7 @@
 
 #include "modules/accounting/tests/vqaTestSession.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/engines/prmEnginesValidator.h"
@@ -244,6 +245,9 @@ TEST_F(TPjTest, TheDialogIsPicturedInBothReadingDirections) {
             }
             Form.PayValueEdit.SetAsCurrency(Money("20"));
             const QImage image = Form.Widget()->grab().toImage();
+            EXPECT_EQ(Form.Widget()->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            EXPECT_GE(vqetest::PictureColours(image), 3u) << "the picture is blank";
+            vqetest::ExpectShownCaption(Form);
             EXPECT_FALSE(image.isNull());
             if (folder != nullptr && *folder != '\0')
                 (void)image.save(QString::fromStdString(std::string(folder) + "/ledger-payjournal-" +

@@ -8,6 +8,7 @@
 #include "modules/accounting/tests/vqaAddNewTesting.h"
 #include "modules/accounting/tests/vqaMembershipsTesting.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "framework/dbcontrols/prmExtend.h"
 #include "framework/grids/prmColumns.h"
 
@@ -109,6 +110,7 @@ TEST_F(vqaAccMembershipsTest, TheDialogIsPicturedInBothReadingDirections) {
             prmdbformtest::Drain();
             vqetest::SavePicture(Form.Widget()->grab().toImage(), pictures,
                                  std::string("ledger-accmemberships-") + (rtl ? "rtl" : "ltr") + ".png");
+            vqetest::ExpectShownCaption(Form);
             Form.Close();
         });
         EXPECT_FALSE(vqaAccMemberships::DoViewAccMemberships(42));

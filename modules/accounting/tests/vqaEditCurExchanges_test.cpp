@@ -11,6 +11,7 @@
 #include "modules/accounting/tests/vqaAddNewTesting.h"
 #include "modules/accounting/tests/vqaExchangesTesting.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "framework/engines/prmLangs.h"
 
 #include "testing/kvTempDir.h"
@@ -221,6 +222,7 @@ TEST_F(vqaEditCurExchangesTest, BothDialogsArePicturedInBothReadingDirections) {
             prmdbformtest::Drain();
             vqetest::SavePicture(Form.Widget()->grab().toImage(), pictures,
                                  "ledger-editcurexchange-" + suffix + ".png");
+            vqetest::ExpectShownCaption(Form);
             Form.CancelBtn.Click();
         });
         TManagedParams params = NewExchange(1, 2, 1);
@@ -230,6 +232,7 @@ TEST_F(vqaEditCurExchangesTest, BothDialogsArePicturedInBothReadingDirections) {
             EXPECT_EQ(Form.BiDiMode(), rtl ? bdRightToLeft : bdLeftToRight);
             prmdbformtest::Drain();
             vqetest::SavePicture(Form.Widget()->grab().toImage(), pictures, "ledger-curexchanges-" + suffix + ".png");
+            vqetest::ExpectShownCaption(Form);
             Form.Close();
         });
         EXPECT_FALSE(vqaEditCurExchanges::DoEditCurExchanges());

@@ -12,6 +12,7 @@
 #include "modules/stock/stcSelectMatApplyData.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
@@ -313,6 +314,7 @@ TEST_F(AddNewMaterialTest, TheDialogsArePicturedInBothReadingDirections) {
             prmdbformtest::Drain();
             vqetest::SavePicture(Form.Widget()->grab().toImage(), pictures,
                                  std::string("stc-addnewmaterial-") + c.Suffix + ".png");
+            vqetest::ExpectShownCaption(Form);
             Form.CancelBtn.Click();
         });
         TypeAndAdd("عصير برتقال طازج");
@@ -320,6 +322,7 @@ TEST_F(AddNewMaterialTest, TheDialogsArePicturedInBothReadingDirections) {
             prmdbformtest::Drain();
             vqetest::SavePicture(Form.Widget()->grab().toImage(), pictures,
                                  std::string("stc-select-mat-apply-data-") + c.Suffix + ".png");
+            vqetest::ExpectShownCaption(Form);
             Form.CancelBtn.Click();
         });
         TMatApplyData data;

@@ -20,6 +20,7 @@
 
 #include "modules/documents/vqrESign.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/screens/vqeDBCtrls.h"
 #include "core/session/tests/vqeStartLanguage.h"
@@ -342,6 +343,7 @@ TEST_F(TstcDBFormsCommandsTest, TheSignatureDialogOverASavedBillInBothReadingDir
             EXPECT_EQ(Form.Caption(), c.Caption);
             EXPECT_EQ(Form.UseRightToLeftAlignment(), c.Mode == bdRightToLeft);
             vqetest::SavePicture(Form.Widget()->grab().toImage(), pictures, c.Picture);
+            vqetest::ExpectShownCaption(Form);
             Form.OKBtn.Click();
         });
         form->ProcessESign("BilESign", Agent->LookupBilEsignHash(bill));
@@ -537,6 +539,7 @@ TEST_F(TstcDBFormsCommandsTest, ThePaymentDialogOfABillInBothReadingDirections) 
             EXPECT_EQ(Form.UseRightToLeftAlignment(), c.Mode == bdRightToLeft);
             EXPECT_EQ(Form.RemainValueEdit.AsCurrency(), stctest::WriterMoney("99"));
             vqetest::SavePicture(Form.Widget()->grab().toImage(), pictures, c.Picture);
+            vqetest::ExpectShownCaption(Form);
             Form.SetModalResult(mrCancel);
         });
         form->PaymentsClick(13);

@@ -6,6 +6,7 @@
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
@@ -99,6 +100,7 @@ TEST_F(TstcGridsDscGroupsTest, TheGridInTheLanguagesDirections) {
         grid->SetBounds(0, 0, 420, 130);
         vqetest::SavePicture(grid->Grab().convertToFormat(QImage::Format_RGB32), pictures,
                              std::string("stc-mat-dsc-groups-") + c.Suffix + ".png");
+        vqetest::ExpectShownHeadings(*grid);
         grid->SetParent(nullptr);
         Application()->FreeForm(form);
     }

@@ -9,6 +9,7 @@
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
@@ -289,6 +290,7 @@ TEST_F(TstcGridsLimitsTest, TheGridsInTheLanguagesDirections) {
             EXPECT_EQ(grid->BiDiMode() == bdRightToLeft, c.RightToLeft);
             grid->SetBounds(0, 0, 520, 160);
             vqetest::SavePicture(grid->Grab().convertToFormat(QImage::Format_RGB32), pictures, name);
+            vqetest::ExpectShownHeadings(*grid);
             grid->SetParent(nullptr);
         }
         Application()->FreeForm(form);

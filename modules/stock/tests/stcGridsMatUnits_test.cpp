@@ -10,6 +10,7 @@
 
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
@@ -236,6 +237,7 @@ TEST_F(TstcGridsMatUnitsTest, TheGridsInTheLanguagesDirections) {
             EXPECT_EQ(grid->BiDiMode() == bdRightToLeft, c.RightToLeft);
             grid->SetBounds(0, 0, 420, 160);
             vqetest::SavePicture(grid->Grab().convertToFormat(QImage::Format_RGB32), pictures, name);
+            vqetest::ExpectShownHeadings(*grid);
             grid->SetParent(nullptr);
         }
         Application()->FreeForm(form);

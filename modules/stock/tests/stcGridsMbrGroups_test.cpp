@@ -12,6 +12,7 @@
 
 #include "modules/accounting/vqaGrids.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
@@ -281,6 +282,7 @@ TEST_F(TstcGridsMbrGroupsTest, TheGridsInTheLanguagesDirections) {
             EXPECT_EQ(grid->BiDiMode() == bdRightToLeft, c.RightToLeft);
             grid->SetBounds(0, 0, 760, 130);
             vqetest::SavePicture(grid->Grab().convertToFormat(QImage::Format_RGB32), pictures, name);
+            vqetest::ExpectShownHeadings(*grid);
             grid->SetParent(nullptr);
         }
         Application()->FreeForm(form);

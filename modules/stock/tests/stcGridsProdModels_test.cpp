@@ -9,6 +9,7 @@
 #include "modules/stock/stcClassesBills.h"
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/model/vqeClasses.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
@@ -169,6 +170,7 @@ TEST_F(TstcGridsProdModelsTest, TheGridsInTheLanguagesDirections) {
             EXPECT_EQ(grid->BiDiMode() == bdRightToLeft, c.RightToLeft);
             grid->SetBounds(0, 0, 520, 130);
             vqetest::SavePicture(grid->Grab().convertToFormat(QImage::Format_RGB32), pictures, name);
+            vqetest::ExpectShownHeadings(*grid);
             grid->SetParent(nullptr);
         }
         Application()->FreeForm(form);

@@ -11,6 +11,7 @@
 #include "modules/stock/tests/stcGridsBaseFixture.h"
 #include "modules/stock/tests/stcNotesJq.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
@@ -660,6 +661,7 @@ TEST_F(TstcGridsReturnsTest, TheGridsInTheLanguagesDirections) {
             EXPECT_EQ(grid->BiDiMode() == bdRightToLeft, c.RightToLeft);
             grid->SetBounds(0, 0, 1600, 150);
             vqetest::SavePicture(grid->Grab().convertToFormat(QImage::Format_RGB32), pictures, name);
+            vqetest::ExpectShownHeadings(*grid);
         }
         for (TprmCustomGrid* grid : std::vector<TprmCustomGrid*>{back.get(), notes.get(), discount.get()})
             grid->SetParent(nullptr);

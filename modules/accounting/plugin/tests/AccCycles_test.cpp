@@ -7,6 +7,7 @@
 #include "modules/accounting/plugin/AccCycles.h"
 #include "modules/accounting/plugin/tests/ledgerplugScreensTesting.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"
 
@@ -191,12 +192,14 @@ TEST_F(TAccCyclesTest, TheCardAndTheToolArePicturedInBothReadingDirections) {
         EXPECT_EQ(card->UseRightToLeftAlignment(), arabic);
         EXPECT_GE(card->ClientHeight(), 440) << "tall enough for the voucher links";
         vqetest::SavePicture(card->Grab(), pictures, "ledger-acccycles-" + suffix + ".png");
+        vqetest::ExpectShownCaption(*card);
         auto* tool = OpenTool(1);
         tool->CalculateClick();
         tool->Show();
         prmdbformtest::Drain();
         EXPECT_EQ(tool->UseRightToLeftAlignment(), arabic);
         vqetest::SavePicture(tool->Grab(), pictures, "ledger-acccyclerounding-" + suffix + ".png");
+        vqetest::ExpectShownCaption(*tool);
         while (Application()->FormCount() > 0)
             Application()->FreeForm(Application()->Forms(0));
         prmdbformtest::Drain();

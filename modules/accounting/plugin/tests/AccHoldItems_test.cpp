@@ -14,6 +14,7 @@
 
 #include "modules/accounting/vqaClassesKinds.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
@@ -271,6 +272,7 @@ TEST_F(TAccHoldItemsTest, TheDialogsArePicturedInBothReadingDirections) {
         hold->AccHoldItemsGrid.CheckedCol->SetAsBoolean(true);
         EXPECT_EQ(hold->UseRightToLeftAlignment(), arabic);
         vqetest::SavePicture(hold->Grab(), pictures, "ledger-accholditems-" + suffix + ".png");
+        vqetest::ExpectShownCaption(*hold);
         auto* repay = vqetest::OpenForm<TInstRepaymentForm>(Params());
         repay->LoadInfo(41, 80);
         repay->DateEdit.SetAsDate(rtl::EncodeDate(2026, 1, 1));
@@ -281,12 +283,14 @@ TEST_F(TAccHoldItemsTest, TheDialogsArePicturedInBothReadingDirections) {
         prmdbformtest::Drain();
         EXPECT_EQ(repay->UseRightToLeftAlignment(), arabic);
         vqetest::SavePicture(repay->Grab(), pictures, "ledger-instrepayment-" + suffix + ".png");
+        vqetest::ExpectShownCaption(*repay);
         std::shared_ptr<IMiscParams> params = Params();
         params->AddValue("Journal", TValue::From(static_cast<Int64>(std::stoll(Journal))));
         auto* viewer = vqetest::OpenForm<TViewJurVouchersForm>(params);
         viewer->Show();
         prmdbformtest::Drain();
         vqetest::SavePicture(viewer->Grab(), pictures, "ledger-viewjurvouchers-" + suffix + ".png");
+        vqetest::ExpectShownCaption(*viewer);
         FreeForms();
     }
 }

@@ -11,6 +11,7 @@
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaDBForms.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"
@@ -224,10 +225,12 @@ TEST_F(TAccInquiryTest, ThePanelIsPicturedInBothReadingDirections) {
         prmdbformtest::Drain();
         EXPECT_EQ(form->UseRightToLeftAlignment(), arabic);
         vqetest::SavePicture(form->Grab(), pictures, std::string("ledger-accinquiry-") + (arabic ? "rtl" : "ltr") + ".png");
+        vqetest::ExpectShownCaption(*form);
         form->SetStateMore(true);
         prmdbformtest::Drain();
         vqetest::SavePicture(form->Grab(), pictures,
                              std::string("ledger-accinquiry-more-") + (arabic ? "rtl" : "ltr") + ".png");
+        vqetest::ExpectShownCaption(*form);
         while (Application()->FormCount() > 0)
             Application()->FreeForm(Application()->Forms(0));
         prmdbformtest::Drain();

@@ -10,6 +10,7 @@
 
 #include "modules/accounting/vqaClassesKinds.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/vqeSessions.h"
 
@@ -306,6 +307,7 @@ TEST_F(TAccOperationsPaysTest, TheBoardAndItsDialogArePicturedInBothReadingDirec
         const std::string side = arabic ? "rtl" : "ltr";
         kvtest::TempDir dir;
         vqetest::SavePicture(board->Grab(), dir, "ledger-acoppayments-" + side + ".png");
+        vqetest::ExpectShownCaption(*board);
         QImage dialog;
         Script(*board, {[&](TEditAppyItemForm& vForm) {
             vForm.ValueEdit.SetAsCurrency(Currency::FromDouble(300));

@@ -8,6 +8,7 @@
 #include "modules/accounting/vqaReportsListings.h"
 #include "modules/accounting/vqaReportsPayments.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/session/tests/vqeSessionTesting.h"
 
 #include "framework/engines/prmEnginesSeeds.h"
@@ -208,6 +209,7 @@ TEST_F(TAcopReportsTest, BothFormsArePicturedInBothReadingDirections) {
         prmdbformtest::Drain();
         EXPECT_EQ(lines->UseRightToLeftAlignment(), arabic);
         vqetest::SavePicture(lines->Grab(), pictures, "ledger-repapvuitemsform-" + suffix + ".png");
+        vqetest::ExpectShownCaption(*lines);
         auto* payments = OpenBySeed<TrepAcopPaymentsForm>("repAcopPayments");
         ASSERT_NE(payments, nullptr);
         payments->OperationEdit.SetData(110);
@@ -215,6 +217,7 @@ TEST_F(TAcopReportsTest, BothFormsArePicturedInBothReadingDirections) {
         prmdbformtest::Drain();
         EXPECT_EQ(payments->UseRightToLeftAlignment(), arabic);
         vqetest::SavePicture(payments->Grab(), pictures, "ledger-repacoppaymentsform-" + suffix + ".png");
+        vqetest::ExpectShownCaption(*payments);
         while (Application()->FormCount() > 0)
             Application()->FreeForm(Application()->Forms(0));
         prmdbformtest::Drain();

@@ -11,6 +11,8 @@
 
 #include "modules/accounting/vqaClassesKinds.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
+
 #include "framework/dbcontrols/prmDBSQLHelper.h"
 #include "framework/dbcontrols/prmLookupEdit.h"
 #include "framework/engines/prmEnginesSeeds.h"
@@ -301,14 +303,17 @@ TEST_F(TAccOperationsTest, TheVoucherAndTheCardArePicturedInBothReadingDirection
         EXPECT_EQ(voucher->UseRightToLeftAlignment(), arabic);
         EXPECT_EQ(voucher->ApvuItemsGrid.RowCount() >= 3, true);
         vqetest::SavePicture(voucher->Grab(), pictures, "ledger-acopvouchers-" + suffix + ".png");
+        vqetest::ExpectShownCaption(*voucher);
         auto* card = Open<TAccOperationsCardForm>(102);
         card->Show();
         prmdbformtest::Drain();
         EXPECT_EQ(card->UseRightToLeftAlignment(), arabic);
         vqetest::SavePicture(card->Grab(), pictures, "ledger-accoperationscard-" + suffix + ".png");
+        vqetest::ExpectShownCaption(*card);
         Application()->FreeForm(voucher);
         Application()->FreeForm(card);
     }
 }
 
 } // namespace
+

@@ -11,6 +11,7 @@
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaDBCtrlsChoosers.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
@@ -199,6 +200,8 @@ TEST_F(TArcScreensTest, BothSettlementScreensArePicturedInBothReadingDirections)
             vForm->Show();
             prmdbformtest::Drain();
             const QImage image = vForm->Grab();
+            EXPECT_GE(vqetest::PictureColours(image), 3u) << "the picture is blank";
+            vqetest::ExpectShownCaption(*vForm);
             EXPECT_FALSE(image.isNull());
             if (folder != nullptr && *folder != '\0')
                 (void)image.save(QString::fromStdString(std::string(folder) + "/ledger-" + vName + "-" +

@@ -8,6 +8,7 @@
 #include "modules/accounting/plugin/vqaSeeds.h"
 #include "modules/accounting/plugin/tests/ledgerplugScreensTesting.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/screens/vqeEditElmGroups.h"
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -252,13 +253,16 @@ TEST_F(TAccountsCardTest, TheCardsArePicturedInBothReadingDirections) {
         prmdbformtest::Drain();
         EXPECT_EQ(card->UseRightToLeftAlignment(), arabic);
         vqetest::SavePicture(card->Grab(), pictures, "ledger-accountscard-" + suffix + ".png");
+        vqetest::ExpectShownCaption(*card);
         card->PageControl.SetPageIndex(1);
         prmdbformtest::Drain();
         vqetest::SavePicture(card->Grab(), pictures, "ledger-accountscard-options-" + suffix + ".png");
+        vqetest::ExpectShownCaption(*card);
         auto* sub = Open<TSubAccountsForm>(41);
         sub->Show();
         prmdbformtest::Drain();
         vqetest::SavePicture(sub->Grab(), pictures, "ledger-subaccountscard-" + suffix + ".png");
+        vqetest::ExpectShownCaption(*sub);
         while (Application()->FormCount() > 0)
             Application()->FreeForm(Application()->Forms(0));
         prmdbformtest::Drain();

@@ -12,6 +12,7 @@
 #include "modules/accounting/vqaClassesCurExchanges.h"
 #include "modules/accounting/vqaClassesKinds.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "framework/dbcontrols/prmExtend.h"
 
 #include "testing/kvTempDir.h"
@@ -260,6 +261,8 @@ TEST_F(TCurExchangesTest, BothScreensArePicturedInBothReadingDirections) {
         ASSERT_NE(desk, nullptr);
         EXPECT_EQ(desk->CurExchangesGrid.RowCount(), 2);
         vqetest::SaveShownPicture(*desk, pictures, "ledger-curexchangeform-" + suffix + ".png");
+        EXPECT_EQ(desk->UseRightToLeftAlignment(), rtl);
+        vqetest::ExpectShownCaption(*desk);
         desk->Close();
         TVouCurExchangeForm* form = NewVoucher();
         ASSERT_NE(form, nullptr);
@@ -267,6 +270,8 @@ TEST_F(TCurExchangesTest, BothScreensArePicturedInBothReadingDirections) {
         form->FromEquEdit.SetText("3.75");
         form->FromValueEdit.SetText("100");
         vqetest::SaveShownPicture(*form, pictures, "ledger-voucurexchangeform-" + suffix + ".png");
+        EXPECT_EQ(form->UseRightToLeftAlignment(), rtl);
+        vqetest::ExpectShownCaption(*form);
         (void)form->Cancel();
         form->Close();
         prmdbformtest::Drain();

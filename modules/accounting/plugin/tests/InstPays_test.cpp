@@ -11,6 +11,7 @@
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaClassesParsers.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/vqeSessions.h"
 
@@ -189,12 +190,16 @@ TEST_F(TInstPaysTest, TheScreenIsPicturedInBothReadingDirections) {
         form->Show();
         prmdbformtest::Drain();
         const QImage image = form->Grab();
+        EXPECT_GE(vqetest::PictureColours(image), 3u) << "the picture is blank";
+        vqetest::ExpectShownCaption(*form);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(form->BiDiMode(), arabic ? bdRightToLeft : bdLeftToRight);
         // The payment columns, scrolled into view.
         form->InstPayGrid.ShowCol(form->InstPayGrid.AvailableBalanceCol->VisibleIndex());
         prmdbformtest::Drain();
         const QImage paid = form->Grab();
+        EXPECT_GE(vqetest::PictureColours(paid), 3u) << "the picture is blank";
+        vqetest::ExpectShownCaption(*form);
         if (const char* folder = std::getenv("KV_PNG_DIR"); folder != nullptr && *folder != '\0') {
             const std::string side = arabic ? "rtl" : "ltr";
             (void)image.save(QString::fromStdString(std::string(folder) + "/ledger-instpays-" + side + ".png"));

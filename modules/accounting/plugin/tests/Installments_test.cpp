@@ -9,6 +9,7 @@
 #include "modules/accounting/SelectInstWay.h"
 #include "modules/accounting/vqaClassesKinds.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
@@ -269,6 +270,8 @@ TEST_F(TInsScreenTest, TheScreenIsPicturedInBothReadingDirections) {
         EXPECT_EQ(form->InstItemsGrid.RowCount(), 3);
         EXPECT_EQ(form->UseRightToLeftAlignment(), arabic);
         const QImage image = form->Grab();
+        EXPECT_GE(vqetest::PictureColours(image), 3u) << "the picture is blank";
+        vqetest::ExpectShownCaption(*form);
         EXPECT_FALSE(image.isNull());
         if (folder != nullptr && *folder != '\0')
             (void)image.save(QString::fromStdString(std::string(folder) + "/ledger-installments-" +

@@ -13,6 +13,7 @@
 #include "modules/accounting/vqaDBCtrlsChoosers.h"
 #include "modules/accounting/vqaDBCtrlsChoosersPays.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"
@@ -370,6 +371,9 @@ TEST_F(TLpsScreensTest, TheNoticeIsPicturedInBothReadingDirections) {
         form->Show();
         prmdbformtest::Drain();
         const QImage image = form->Grab();
+        EXPECT_GE(vqetest::PictureColours(image), 3u) << "the picture is blank";
+        EXPECT_EQ(form->UseRightToLeftAlignment(), arabic);
+        vqetest::ExpectShownCaption(*form);
         EXPECT_FALSE(image.isNull());
         if (folder != nullptr && *folder != '\0')
             (void)image.save(

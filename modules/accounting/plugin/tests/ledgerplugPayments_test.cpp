@@ -7,6 +7,7 @@
 #include "modules/accounting/plugin/vqaSeeds.h"
 #include "modules/accounting/plugin/tests/ledgerplugPaymentsTesting.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"
@@ -211,6 +212,7 @@ TEST_F(TLppPaymentsTest, TheSettlementAndAPaymentKindsPagesArePicturedInBothRead
         Application()->SetBiDiMode(arabic ? bdRightToLeft : bdLeftToRight);
         const auto save = [&](const QImage& vImage, const std::string& vName) {
             EXPECT_FALSE(vImage.isNull());
+            EXPECT_GE(vqetest::PictureColours(vImage), 3u) << vName << ": the picture is blank";
             if (folder != nullptr && *folder != '\0')
                 (void)vImage.save(QString::fromStdString(std::string(folder) + "/ledger-" + vName + "-" +
                                                          (arabic ? "rtl" : "ltr") + ".png"));
@@ -223,6 +225,8 @@ TEST_F(TLppPaymentsTest, TheSettlementAndAPaymentKindsPagesArePicturedInBothRead
         form->Show();
         prmdbformtest::Drain();
         save(form->Grab(), "accpays");
+        EXPECT_EQ(form->BiDiMode(), arabic ? bdRightToLeft : bdLeftToRight);
+        vqetest::ExpectShownCaption(*form);
         form->Hide();
         auto dialog = TvqAutoForm::CreateNew<TvqeMunPropsForm>(Kind(80));
         EXPECT_EQ(dialog->BiDiMode(), arabic ? bdRightToLeft : bdLeftToRight) << "the language's direction";
@@ -233,6 +237,7 @@ TEST_F(TLppPaymentsTest, TheSettlementAndAPaymentKindsPagesArePicturedInBothRead
             prmdbformtest::Drain();
             save(dialog->Widget()->grab().toImage(), "payment-kind-page" + std::to_string(i));
         }
+        vqetest::ExpectShownCaption(*dialog);
         // A one-column page keeps its edits and headings whole, on the reading side.
         for (const TCustomMunForm* page : dialog->Pages())
             if (const auto* agenda = dynamic_cast<const TPayAgendaMunPropsForm*>(page))

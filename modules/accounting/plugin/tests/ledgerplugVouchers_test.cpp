@@ -13,6 +13,7 @@
 
 #include "modules/agenda/agnClasses.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"
@@ -486,6 +487,9 @@ TEST_F(TLgpVouchersTest, TheFourScreensArePicturedWithThreeLinesInBothReadingDir
             vForm.Show();
             prmdbformtest::Drain();
             const QImage image = vForm.Grab();
+            EXPECT_GE(vqetest::PictureColours(image), 3u) << "the picture is blank";
+            EXPECT_EQ(vForm.UseRightToLeftAlignment(), arabic);
+            vqetest::ExpectShownCaption(vForm);
             EXPECT_FALSE(image.isNull());
             if (folder != nullptr && *folder != '\0')
                 (void)image.save(QString::fromStdString(std::string(folder) + "/ledger-" + vName + "-" +
