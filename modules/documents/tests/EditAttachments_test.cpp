@@ -7,6 +7,7 @@
 
 #include "modules/documents/vqrUtils.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
@@ -295,6 +296,7 @@ TEST_F(TEditAttachmentsTest, TheEditorInTheLanguagesDirections) {
         EXPECT_EQ(std::count(links.begin(), links.end(), c.Open), 1);
         EXPECT_EQ(form->AttachmentsTable().RowCount(), 2);
         vqetest::SavePicture(form->Widget()->grab().toImage(), pictures, c.Picture);
+        vqetest::ExpectShownCaption(*form);
         form->Hide();
         Application()->FreeForm(form);
         prmdbformtest::Drain();

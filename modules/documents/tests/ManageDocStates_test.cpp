@@ -9,6 +9,7 @@
 
 #include "modules/documents/tests/vqrWorkflowTesting.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
 
@@ -211,6 +212,7 @@ TEST_F(TManageDocStatesTest, TheFormInTheLanguagesDirections) {
             EXPECT_EQ(Form.UseRightToLeftAlignment(), c.RightToLeft);
             EXPECT_EQ(Form.DocTree().Left() > Form.ClientWidth() / 2, c.RightToLeft) << "the tree on the reading side";
             vqetest::SavePicture(Form.Widget()->grab().toImage(), pictures, c.Picture);
+            vqetest::ExpectShownCaption(Form);
             Form.SetModalResult(mrCancel);
         });
         EXPECT_FALSE(vqrManageStates().Manage(Record(cLetter, "خطاب إلى الوزارة", 9000000040), nullptr));

@@ -5,6 +5,7 @@
 // descriptor grid painted in the language store's two languages.
 #include "modules/documents/vqrGrids.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
@@ -481,6 +482,7 @@ TEST_F(TvqrGridsTest, PicturesInTheLanguagesDirections) {
         const TRect value = grid->GetCellRect(0, grid->ValueCol()->VisibleIndex());
         EXPECT_EQ(descriptor.Left > value.Left, c.RightToLeft);
         vqetest::SavePicture(grid->Grab().convertToFormat(QImage::Format_RGB32), pictures, c.Name);
+        vqetest::ExpectShownHeadings(*grid);
     }
 }
 

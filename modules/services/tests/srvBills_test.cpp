@@ -11,6 +11,7 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "framework/dbcontrols/prmExtend.h"
 #include "framework/engines/prmEnginesFormulas.h"
 #include "framework/sql/prmSQL.h"
@@ -303,6 +304,7 @@ TEST_F(TsrvBillsTest, TheScreenIsPicturedInBothReadingDirections) {
         const TRect currency = form->CurEdit.BoundsRect();
         EXPECT_EQ(number.Left < currency.Left, !arabic) << "the number comes first in the reading direction";
         vqetest::SavePicture(form->Grab(), pictures, std::string("srv-bill-") + (arabic ? "rtl" : "ltr") + ".png");
+        vqetest::ExpectShownCaption(*form);
         (void)form->Cancel();
         while (Application()->FormCount() > 0)
             Application()->FreeForm(Application()->Forms(0));

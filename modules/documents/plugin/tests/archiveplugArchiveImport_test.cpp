@@ -10,6 +10,7 @@
 #include "modules/documents/plugin/ArchiveImportWizard.h"
 #include "modules/documents/plugin/CSVImportWizard.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeSessions.h"
@@ -376,12 +377,14 @@ TEST_P(ArchiveWizardShownTest, TheThreeDialogsReadInTheLanguagesDirection) {
     Check(*archive, {cArchWizParent, cArchWizChild});
     EXPECT_EQ(archive->ImportsBtn.Left() < archive->ClientWidth() / 2, !c.RightToLeft);
     vqetest::SaveShownPicture(*archive, Dir, std::string("archives-archive-wizard-") + c.Suffix + ".png");
+    vqetest::ExpectShownCaption(*archive);
 
     auto* att = TprmForm::CreateModal<TAttImportWizardForm>();
     att->SetJurInfo(Target());
     att->SourceDocEdit.SetData(cArchWizParent);
     EXPECT_EQ(att->ImportsBtn.Left() < att->ClientWidth() / 2, !c.RightToLeft);
     vqetest::SaveShownPicture(*att, Dir, std::string("archives-att-wizard-") + c.Suffix + ".png");
+    vqetest::ExpectShownCaption(*att);
 
     osDesktop::Desktop().SetClipboardData(osDesktop::CF_TEXT, ArchWizBytes("نص منسوخ من رسالة البريد"));
     auto* clip = TprmForm::CreateModal<TClipImportWizardForm>();
@@ -390,6 +393,7 @@ TEST_P(ArchiveWizardShownTest, TheThreeDialogsReadInTheLanguagesDirection) {
     clip->SetJurInfo(target);
     EXPECT_EQ(clip->ImportsBtn.Left() < clip->ClientWidth() / 2, !c.RightToLeft);
     vqetest::SaveShownPicture(*clip, Dir, std::string("archives-clip-wizard-") + c.Suffix + ".png");
+    vqetest::ExpectShownCaption(*clip);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ArchiveWizardShownTest,

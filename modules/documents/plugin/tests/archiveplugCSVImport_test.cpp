@@ -8,6 +8,7 @@
 // close; the dialog in both reading directions.
 #include "modules/documents/plugin/CSVImportWizard.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/model/vqeClasses.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
@@ -316,6 +317,7 @@ TEST_P(CsvWizardShownTest, TheDialogReadsInTheLanguagesDirection) {
     EXPECT_EQ(form->UseRightToLeftAlignment(), c.RightToLeft);
     EXPECT_EQ(form->ImportBtn.Left() < form->ClientWidth() / 2, !c.RightToLeft) << "the import button leads";
     vqetest::SaveShownPicture(*form, Dir, std::string("archives-csv-wizard-") + c.Suffix + ".png");
+    vqetest::ExpectShownCaption(*form);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CsvWizardShownTest,

@@ -10,6 +10,7 @@
 #include "modules/documents/plugin/CSVImportWizard.h"
 #include "modules/documents/plugin/FilesImportWizard.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeSessions.h"
@@ -421,6 +422,7 @@ TEST_P(FilesWizardShownTest, TheDialogReadsInTheLanguagesDirection) {
     form->Show();
     Application()->ProcessMessages();
     vqetest::SaveShownPicture(*form, Dir, std::string("archives-files-wizard-") + c.Suffix + ".png");
+    vqetest::ExpectShownCaption(*form);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FilesWizardShownTest,

@@ -11,6 +11,7 @@
 #include "modules/documents/plugin/UnlockDocuments.h"
 #include "modules/documents/plugin/vqrReportForms.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeSessions.h"
@@ -283,6 +284,7 @@ TEST_P(IndexingToolShownTest, TheDialogsReadInTheLanguagesDirection) {
     indexing->LoadGrid();
     EXPECT_EQ(indexing->UseRightToLeftAlignment(), c.RightToLeft);
     vqetest::SaveShownPicture(*indexing, Dir, std::string("archives-indexing-") + c.Suffix + ".png");
+    vqetest::ExpectShownCaption(*indexing);
 
     const Integer clerk = AddUser("clerk");
     Run("insert into \"MunLocks\" (\"MnlcUser\", \"MnlcMuniment\", \"MnlcID\", \"MnlcName\") values (" +
@@ -290,16 +292,20 @@ TEST_P(IndexingToolShownTest, TheDialogsReadInTheLanguagesDirection) {
     auto* unlock = TprmForm::CreateModal<TUnlockDocumentsForm>();
     unlock->DlgGrid.ReadData();
     vqetest::SaveShownPicture(*unlock, Dir, std::string("archives-unlock-") + c.Suffix + ".png");
+    vqetest::ExpectShownCaption(*unlock);
 
     vqrReportForms::RegisterReportForms();
     auto* documents = TprmForm::CreateModal<TrepDocumentsForm>();
     documents->ArchivesBox.LoadItems();
     vqetest::SaveShownPicture(*documents, Dir, std::string("archives-report-documents-") + c.Suffix + ".png");
+    vqetest::ExpectShownCaption(*documents);
     auto* attachments = TprmForm::CreateModal<TrepDocAttachmentsForm>();
     attachments->ArchivesBox.LoadItems();
     vqetest::SaveShownPicture(*attachments, Dir, std::string("archives-report-attachments-") + c.Suffix + ".png");
+    vqetest::ExpectShownCaption(*attachments);
     auto* stages = TprmForm::CreateModal<TrepMunStagesForm>();
     vqetest::SaveShownPicture(*stages, Dir, std::string("archives-report-stages-") + c.Suffix + ".png");
+    vqetest::ExpectShownCaption(*stages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, IndexingToolShownTest,

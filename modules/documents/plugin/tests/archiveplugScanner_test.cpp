@@ -10,6 +10,7 @@
 #include "modules/documents/plugin/CSVImportWizard.h"
 #include "modules/documents/plugin/ScannerImportWizard.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeSessions.h"
@@ -467,11 +468,13 @@ TEST_P(ScannerWizardShownTest, BothDialogsReadInTheLanguagesDirection) {
     EXPECT_EQ(twain->UseRightToLeftAlignment(), c.RightToLeft);
     EXPECT_EQ(twain->ImportBtn.Left() < twain->ClientWidth() / 2, !c.RightToLeft) << "the import button leads";
     vqetest::SaveShownPicture(*twain, Dir, std::string("archives-twain-wizard-") + c.Suffix + ".png");
+    vqetest::ExpectShownCaption(*twain);
     auto* wia = TprmForm::CreateModal<TWIAImportWizardForm>();
     wia->SetJurInfo(Target(0));
     wia->NameEdit.SetText("خطاب وارد");
     EXPECT_EQ(wia->UseRightToLeftAlignment(), c.RightToLeft);
     vqetest::SaveShownPicture(*wia, Dir, std::string("archives-wia-wizard-") + c.Suffix + ".png");
+    vqetest::ExpectShownCaption(*wia);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScannerWizardShownTest,
