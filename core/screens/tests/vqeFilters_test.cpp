@@ -1,5 +1,6 @@
 // Record filters and the filter rows' object text, run against a firm
 // database of the test PostgreSQL.
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/model/vqeFilters.h"
 #include "core/screens/vqeFiltersGrid.h"
 #include "core/screens/vqeDscEdits.h"
@@ -363,6 +364,8 @@ TEST_F(TvqeFiltersGridTest, PicturesInBothDirections) {
         const TRect filter = grid->GetCellRect(0, grid->FiltersCol()->VisibleIndex());
         const TRect value = grid->GetCellRect(0, grid->ValueCol()->VisibleIndex());
         EXPECT_EQ(filter.Left > value.Left, rtl);
+        EXPECT_GE(vqetest::PictureColours(image), 3u) << "the picture is blank";
+        vqetest::ExpectShownHeadings(*grid);
         const char* folder = std::getenv("KV_GRID_IMAGES");
         const QString file = QDir(folder ? folder : QString::fromStdString(::testing::TempDir()))
                                  .filePath(rtl ? "filters-grid-rtl.png" : "filters-grid-ltr.png");

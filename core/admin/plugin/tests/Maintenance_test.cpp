@@ -1,6 +1,7 @@
 // The maintenance dialog, the levels manager and the user-pair dialog on a
 // real firm database.
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/admin/plugin/DepsCard.h"
 #include "core/admin/plugin/FromToUser.h"
 #include "core/admin/plugin/Maintenance.h"
@@ -337,6 +338,7 @@ TEST_F(TMaintenanceTest, TheDialogReadsInBothDirections) {
         EXPECT_EQ(form->CloseBtn.Left() < form->ClientWidth() / 2, mode == bdRightToLeft);
         vqetest::SavePicture(form->Widget()->grab().toImage(), Dir,
                              mode == bdLeftToRight ? "maintenance-ltr.png" : "maintenance-rtl.png");
+        vqetest::ExpectShownCaption(*form);
         Application()->FreeForm(form);
     }
 }
