@@ -10,6 +10,7 @@
 #include "modules/agenda/agnShowSupports.h"
 #include "modules/agenda/tests/agnFormsTesting.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
 
@@ -300,9 +301,11 @@ TEST_F(TagnGridsCRMTest, PicturesInBothReadingDirections) {
         auto news = std::make_unique<TagnNewsForm>();
         news->UpdateParams({"NewsGuid"}, {TValue::From(std::string("{A}"))});
         vqetest::SaveShownPicture(*news, pictures, std::string("agn-news-") + c.Suffix + ".png");
+        vqetest::ExpectShownCaption(*news);
         auto support = std::make_unique<TagnShowSupportsForm>();
         support->LoadID(7000000001);
         vqetest::SaveShownPicture(*support, pictures, std::string("agn-support-") + c.Suffix + ".png");
+        vqetest::ExpectShownCaption(*support);
     }
 }
 
