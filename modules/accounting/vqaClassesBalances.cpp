@@ -704,13 +704,20 @@ TvqaGather balQueryGather(const TbalQuery& vQuery) {
     gather.RegisterField(TSQLName(TSQLText("max(\"ItmDate\") \"ItmMaxDate\"")));
     gather.RegisterJoin("left join \"viewMuniments\" on \"MunID\" = \"ItmMuniment\"");
     gather.RegisterJoin("left join \"viewVouchers\" on \"VouID\" = \"ItmMaster\"");
-    // The held vouchers, as the holds' view gives them ("VuhMaster" and a true
-    // "VuhIsHold" for each voucher on hold), without the view's latest hold
-    // of each, which no sum reads: that lateral look-up kept the server from
-    // summing the lines in parallel workers (three times as long on a year's).
-    gather.RegisterJoin("left join (select \"VouID\" \"VuhMaster\", true \"VuhIsHold\" from \"Vouchers\" where "
-                        "\"VouIsHold\") \"balHolds\" on \"VuhMaster\" = \"ItmMaster\"");
     return gather;
+}
+
+// A line of a voucher on hold, and a line of an opening kind, as the sums
+// test them: the held vouchers hashed once (no join of the holds' view, whose
+// lateral look-up of each voucher's latest hold kept the server from summing
+// in parallel workers) and the opening kinds' ids read once, so that the
+// server joins nothing to each of a year's lines and tests only the lines of
+// the period (the two joins took about a third of the statement).
+TSQLText balHeld() {
+    return TSQLText("\"ItmMaster\" in (select \"VouID\" from \"Vouchers\" where \"VouIsHold\")");
+}
+TSQLText balOpening() {
+    return TSQLText("\"ItmMuniment\" = any(array(select \"MunID\" from \"viewMuniments\" where \"MnoIsOpen\"))");
 }
 
 // The names of the calendar sums, as LoadBalance reads them.
@@ -763,8 +770,8 @@ TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams) {
         balSumPair(gather, baBase, "Prior", prior);
         balSumPair(gather, baBase, "After", later);
         balSumPair(gather, baBase, "", period);
-        balSumPair(gather, baBase, "Hold", period + " and \"VuhIsHold\"");
-        balSumPair(gather, baBase, "Open", period + " and \"MnoIsOpen\"");
+        balSumPair(gather, baBase, "Hold", period + " and " + balHeld());
+        balSumPair(gather, baBase, "Open", period + " and " + balOpening());
         balSumPair(gather, baLine, "Cur", "\"ItmCur\" = " + curText + " and " + period);
         exchange(period);
     } else {
@@ -781,8 +788,8 @@ TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams) {
         }
         balSumPair(gather, baBase, "Prior", before);
         balSumPair(gather, baBase, "", after);
-        balSumPair(gather, baBase, "Hold", after + " and \"VuhIsHold\"");
-        balSumPair(gather, baBase, "Open", after + " and \"MnoIsOpen\"");
+        balSumPair(gather, baBase, "Hold", after + " and " + balHeld());
+        balSumPair(gather, baBase, "Open", after + " and " + balOpening());
         balSumPair(gather, baLine, "Cur", "\"ItmCur\" = " + curText + " and " + after);
         balZero(gather, "AfterDebit");
         balZero(gather, "AfterCredit");
@@ -917,8 +924,8 @@ bool TAccPeriodBalances::Load(TAccAgent& vAgent, const TParamsPtr& vParams, cons
     buckets.RegisterField(TSQLName(bucket + " \"Bucket\""));
     buckets.RegisterGroup(TSQLName(bucket));
     balSumPair(buckets, baBase, "", "true");
-    balSumPair(buckets, baBase, "Hold", "\"VuhIsHold\"");
-    balSumPair(buckets, baBase, "Open", "\"MnoIsOpen\"");
+    balSumPair(buckets, baBase, "Hold", balHeld());
+    balSumPair(buckets, baBase, "Open", balOpening());
     balSumPair(buckets, baLine, "Cur", "\"ItmCur\" = " + balNum(query.Cur));
     balCalendar(buckets, query.Copy);
     balApplyLines(vAgent, query.Copy, query.Filters.get(), buckets);
