@@ -3,8 +3,8 @@
 // rows and the "email" job, a contact's phone numbers, the reminders of
 // appointments and CRM items, the removal of a document's scheduled
 // messages, the immediate send through the configured sender against a
-// recording HTTPS peer with a test CA, the mail agent's stand-in sending the
-// queue through the same sender, and the sender's secrets at rest.
+// recording HTTPS peer with a test CA, and the sender's secrets at rest (the
+// mail agent's tests, programs/mailagent, send the queue).
 #include "modules/agenda/agnClasses.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
@@ -20,7 +20,6 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/toolkit/tkForms.h"
 
-#include "testing/agnSmsStandIn.h"
 #include "testing/kvScopedFormatSettings.h"
 #include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
@@ -404,80 +403,6 @@ TEST_F(TagnSMSSenderTest, TheTokenIsStoredEncipheredUnderTheDeploymentKey) {
     EXPECT_EQ(prmClasses::prmTextDecrypt(token, prmClasses::TextCipherKey()), cToken);
     EXPECT_ANY_THROW((void)prmClasses::prmTextDecrypt(token, prmClasses::DefaultTextCipherKey()))
         << "not under the key shipped with the program";
-}
-
-// The mail agent's SMS step over the queue the agent wrote.
-TEST_F(TagnSMSSenderTest, TheStandInSendsTheDueRowsInIdOrderMarksThemAndASecondPassSendsNothing) {
-    prmwebtest::TScopedLog log;
-    SaveTwilio("prmTwilioSMSSender", "AC5f3e");
-    TagnAgent& agent = *agnAgent();
-    const Int64 first = agent.SendSMS(0, "0501000001", "الأول", false, 0, 0, 0, TDateTime(0));
-    const Int64 future = agent.SendSMS(0, "0501000002", "لاحقا", true, 0, 0, 0, rtl::Now() + 1.0);
-    // Due earlier than the first, but queued after it.
-    const Int64 past = agent.SendSMS(0, "0501000003", "متأخر", true, 0, 0, 0, rtl::Now() - 1.0 / 24);
-
-    const auto onPeer = [this](TprmCustomSMSSender& vSender) {
-        auto& twilio = dynamic_cast<TprmTwilioSMSSender&>(vSender);
-        twilio.SetEndpoint(Peer.URL());
-        twilio.SetContext(Peer.Context());
-    };
-    const TAgnSenderOnPeer<TprmTwilioSMSSender> restore(Peer);
-    const agntest::TSmsPass pass = agntest::SendQueuedSMSs(*Admin, onPeer);
-    ASSERT_NE(pass.Sender, nullptr);
-    EXPECT_EQ(pass.Tried, (std::vector<Int64>{first, past}));
-    EXPECT_EQ(pass.Sent, (std::vector<Int64>{first, past}));
-    for (const char* body : {"الأول", "متأخر"}) {
-        SCOPED_TRACE(body);
-        const std::unique_ptr<TDON_Value> request = Peer.Peer().NextRequest();
-        ASSERT_NE(request, nullptr);
-        EXPECT_NE(request->FindItem("body")->ToString().find("Body=" + kvUtils::URLEncodeComponent(body)),
-                  std::string::npos);
-    }
-    EXPECT_EQ(Sql("select string_agg(\"SmsID\" || ':' || \"SmsIsSent\" || ':' || (\"SmsSendDate\" is not null), ',' "
-                  "order by \"SmsID\") from \"SMSs\""),
-              std::to_string(first) + ":true:true," + std::to_string(future) + ":false:false," + std::to_string(past) +
-                  ":true:true");
-
-    const agntest::TSmsPass second = agntest::SendQueuedSMSs(*Admin, onPeer);
-    EXPECT_TRUE(second.Tried.empty());
-    // The next request the peer records is this one, not a repeated message.
-    EXPECT_TRUE(pass.Sender->SendSMS("0501000009", "علامة"));
-    const std::unique_ptr<TDON_Value> marker = Peer.Peer().NextRequest();
-    ASSERT_NE(marker, nullptr);
-    EXPECT_NE(marker->FindItem("body")->ToString().find(kvUtils::URLEncodeComponent("علامة")), std::string::npos);
-    EXPECT_TRUE(log->Holds("Sending 2 SMS"));
-    EXPECT_FALSE(log->Holds(cToken));
-
-    // Without a known sender kind nothing is tried.
-    Session->WriteProfile(0, "SMSSender", "prmNoSuchSMSSender");
-    Exec(*Admin, "update \"SMSs\" set \"SmsIsSent\" = false");
-    const agntest::TSmsPass none = agntest::SendQueuedSMSs(*Admin, onPeer);
-    EXPECT_EQ(none.Sender, nullptr);
-    EXPECT_TRUE(none.Tried.empty());
-}
-
-TEST_F(TagnSMSSenderTest, WithSMSCurrentDateOnTheStandInSendsOnlyWhatIsDueToday) {
-    SaveTwilio("prmTwilioSMSSender", "AC5f3e");
-    const auto dueAt = [this](const std::string& vMoment) {
-        return std::stoll(Sql("insert into \"SMSs\" (\"SmsNumber\", \"SmsMessage\", \"SmsAutoSendDate\") values "
-                              "('0501', 'رسالة', " +
-                              vMoment + ") returning \"SmsID\""));
-    };
-    const Int64 yesterday = dueAt("current_date - 1 + time '12:00'");
-    const Int64 today = dueAt("localtimestamp(0) - interval '1 second'");
-    const Int64 tomorrow = dueAt("current_date + 1 + time '00:30'");
-    const auto onPeer = [this](TprmCustomSMSSender& vSender) {
-        auto& twilio = dynamic_cast<TprmTwilioSMSSender&>(vSender);
-        twilio.SetEndpoint(Peer.URL());
-        twilio.SetContext(Peer.Context());
-    };
-    const TAgnSenderOnPeer<TprmTwilioSMSSender> restore(Peer);
-    Session->WriteProfile(0, "SMSCurrentDate", "True");
-    EXPECT_EQ(agntest::SendQueuedSMSs(*Admin, onPeer).Tried, std::vector<Int64>{today});
-    Session->WriteProfile(0, "SMSCurrentDate", "False");
-    EXPECT_EQ(agntest::SendQueuedSMSs(*Admin, onPeer).Tried, std::vector<Int64>{yesterday})
-        << "the switch off: whatever is due";
-    EXPECT_EQ(Sql("select \"SmsIsSent\"::text from \"SMSs\" where \"SmsID\" = " + std::to_string(tomorrow)), "false");
 }
 
 } // namespace

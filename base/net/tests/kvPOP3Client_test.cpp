@@ -1,0 +1,153 @@
+// The POP3 client against Debian's dovecot on loopback ports (kvPop3Testing.h):
+// STLS under the test's own certificate, POP3S, messages retrieved byte for
+// byte and left on the server, a refused log-in, and the password kept out
+// of the log.
+#include "base/net/kvPOP3Client.h"
+
+#include "base/net/kvLogs.h"
+#include "base/net/tests/kvPop3Testing.h"
+#include "base/net/tests/kvSmtpTesting.h"
+
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <mutex>
+
+namespace {
+
+constexpr const char* sPop3Password = "كلمة-سر ٢٠٢٧";
+
+// Collects what the process's log is told while it lives.
+class Pop3ClientLog {
+public:
+    Pop3ClientLog() {
+        auto sink = std::make_unique<TEventLog>([this](const std::string& S) {
+            const std::lock_guard lock(FLock);
+            FText += S;
+        });
+        FSink = sink.get();
+        kvLogs::Log()->Install(lglDebug, std::move(sink));
+    }
+    ~Pop3ClientLog() {
+        if (TLogDispatcher* log = kvLogs::Log())
+            for (Int64 i = 0; i < log->Count(); ++i)
+                if (log->Items(i)->LogObject() == FSink) {
+                    log->Delete(i);
+                    break;
+                }
+    }
+    Pop3ClientLog(const Pop3ClientLog&) = delete;
+    Pop3ClientLog& operator=(const Pop3ClientLog&) = delete;
+    std::string Text() const {
+        const std::lock_guard lock(FLock);
+        return FText;
+    }
+
+private:
+    mutable std::mutex FLock;
+    std::string FText;
+    TkvInterfacedPersistent* FSink = nullptr;
+};
+
+class Pop3ClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!kvtest::HasDovecot()) GTEST_SKIP() << "dovecot-pop3d is not installed (scripts/deps installs it)";
+        Tls = kvtest::SmtpCertificate(Dir.Path(), true);
+        Peer = std::make_unique<kvtest::Pop3Peer>(Dir.Path(), "box@example.org", sPop3Password, Tls);
+    }
+    void TearDown() override {
+        Peer.reset();
+        unsetenv("SSL_CERT_FILE");
+    }
+    void Setup(TkvPOP3Client& client, const std::string& vPort, TkvPOP3Security vSecurity = psAuto) const {
+        client.Host = "127.0.0.1";
+        client.Port = vPort;
+        client.UserName = "box@example.org";
+        client.Password = sPop3Password;
+        client.Security = vSecurity;
+    }
+
+    kvtest::TempDir Dir;
+    std::vector<std::string> Tls;
+    std::unique_ptr<kvtest::Pop3Peer> Peer;
+};
+
+TEST_F(Pop3ClientTest, ListsAndRetrievesOverSTLSLeavingTheMessagesOnTheServer) {
+    const std::string first = "From: a@example.org\r\nSubject: one\r\n\r\nfirst line\r\n.hidden dot\r\n..two\r\n";
+    const std::string second = std::string("Subject: two\r\n\r\n") + "\xD8\xA7\xFF raw 8-bit\r\n";
+    Peer->Deliver("1.eml", first);
+    Peer->Deliver("2.eml", second);
+    const Pop3ClientLog log;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        TkvPOP3Client client;
+        client.Host = "127.0.0.1";
+        client.Port = Peer->Port;
+        client.UserName = "box@example.org";
+        client.Password = sPop3Password;
+        client.Connect();
+        EXPECT_TRUE(client.SSLEnabled()) << "STLS taken when offered";
+        const std::vector<TkvPOP3Item> items = client.UniqueIDs();
+        ASSERT_EQ(items.size(), 2u) << "nothing deleted by the pass before";
+        EXPECT_EQ(items[0].Number, 1);
+        EXPECT_EQ(items[1].Number, 2);
+        EXPECT_FALSE(items[0].UID.empty());
+        EXPECT_NE(items[0].UID, items[1].UID);
+        EXPECT_EQ(items[0].UID.find(' '), std::string::npos);
+        const std::string one = client.Retrieve(1), two = client.Retrieve(2);
+        EXPECT_TRUE(one == first || two == first);
+        EXPECT_TRUE(one == second || two == second) << "8-bit bytes as they are";
+        client.Disconnect();
+        EXPECT_FALSE(client.Connected());
+    }
+    EXPECT_EQ(log.Text().find(sPop3Password), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("PASS ****"), std::string::npos);
+}
+
+TEST_F(Pop3ClientTest, ImplicitTLSOnThePOP3SPort) {
+    Peer->Deliver("1.eml", "Subject: s\r\n\r\nb\r\n");
+    TkvPOP3Client client;
+    Setup(client, Peer->SecurePort, psImplicit);
+    client.Connect();
+    EXPECT_TRUE(client.SSLEnabled());
+    EXPECT_EQ(client.UniqueIDs().size(), 1u);
+}
+
+TEST_F(Pop3ClientTest, ARefusedLogInRaisesTheServersAnswer) {
+    TkvPOP3Client client;
+    Setup(client, Peer->Port);
+    client.Password = "wrong";
+    try {
+        client.Connect();
+        FAIL() << "no error";
+    } catch (const EkvPOP3Error& error) {
+        EXPECT_NE(std::string(error.what()).find("PASS: -ERR"), std::string::npos) << error.what();
+    }
+}
+
+TEST_F(Pop3ClientTest, AnUntrustedCertificateStopsTheLogIn) {
+    unsetenv("SSL_CERT_FILE");
+    TkvPOP3Client client;
+    Setup(client, Peer->Port);
+    EXPECT_ANY_THROW(client.Connect());
+    EXPECT_EQ(Peer->Log().find("Login: user=<box@example.org>"), std::string::npos) << Peer->Log();
+}
+
+TEST(Pop3Client, LoopbackHosts) {
+    const struct {
+        const char* Host;
+        bool Loopback;
+    } cases[] = {{"localhost", true}, {"LocalHost", true}, {"127.0.0.1", true},  {"127.3.4.5", true},
+                 {"::1", true},       {"[::1]", true},     {"10.0.0.1", false},  {"mail.example.org", false},
+                 {"", false},         {"128.0.0.1", false}, {"::ffff:10.0.0.1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Host);
+        EXPECT_EQ(kvPOP3Client::IsLoopbackHost(c.Host), c.Loopback);
+    }
+}
+
+} // namespace

@@ -1,0 +1,532 @@
+#include "programs/mailagent/MailAgent.h"
+
+#include "modules/agenda/agnCommons.h"
+
+#include "core/session/vqeHosters.h"
+
+#include "framework/database/prmDB.h"
+#include "framework/database/prmPostgre.h"
+#include "framework/engines/prmEngines.h"
+#include "framework/params/pmpClassesPool.h"
+#include "framework/params/pmpUtils.h"
+
+#include "base/commons/kvFields.h"
+#include "base/commons/kvUtils.h"
+#include "base/net/kvMIMEMessage.h"
+#include "base/net/kvPOP3Client.h"
+#include "base/net/kvSMTPClient.h"
+
+#include "platform/os/osXdg.h"
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlStreams.h"
+#include "platform/rtl/rtlUnicode.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+// The longest texts of the columns written ("DocName", "AttName",
+// "AttCaption" varchar(250), "AttExtension" varchar(20), "EmlMsgUID"
+// varchar(250)), in characters.
+constexpr size_t MaDocNameLength = 250;
+constexpr size_t MaExtensionLength = 20;
+
+// Text cut to its first vLength code points (UTF-8).
+std::string MaCut(const std::string& vText, size_t vLength) {
+    size_t at = 0;
+    for (size_t count = 0; at < vText.size() && count < vLength; ++count) {
+        ++at;
+        while (at < vText.size() && (static_cast<unsigned char>(vText[at]) & 0xC0) == 0x80)
+            ++at;
+    }
+    return vText.substr(0, at);
+}
+
+bool MaIsTrueText(const std::string& vText) {
+    return rtl::SameText(rtl::Trim(vText), "True") || rtl::Trim(vText) == "1";
+}
+
+// The file name's last component, without folders of either kind.
+std::string MaBaseName(const std::string& vFileName) {
+    const size_t slash = vFileName.find_last_of("/\\");
+    return slash == std::string::npos ? vFileName : vFileName.substr(slash + 1);
+}
+
+// The extension of a bare file name, with its dot; empty without one.
+std::string MaExtension(const std::string& vName) {
+    const size_t dot = vName.rfind('.');
+    return dot == std::string::npos || dot == 0 ? std::string() : vName.substr(dot);
+}
+
+std::string MaStem(const std::string& vName) {
+    const std::string extension = MaExtension(vName);
+    return vName.substr(0, vName.size() - extension.size());
+}
+
+// The message's date (RFC 5322) as a local wall-clock time; now when it
+// cannot be read.
+TDateTime MaMessageDate(const std::string& vText) {
+    try {
+        const TDateTime utc = kvUtils::RFC2822ToDateTime(vText);
+        if (utc != 0) return rtl::UnixToDateTime(rtl::DateTimeToUnix(utc, true), false);
+    } catch (const std::exception&) {
+    }
+    return rtl::Now();
+}
+
+// The addresses of a list header in text form, joined by ", ".
+std::string MaAddressList(const std::string& vText) {
+    return rtl::Trim(vText);
+}
+
+struct TQueuedEmail {
+    Int64 ID = 0;
+    std::string Address;
+    std::string Subject;
+    std::string Body;
+};
+
+} // namespace
+
+// --- the database parameters -------------------------------------------------------------------
+
+bool TDBInfo::Init(const std::vector<std::string>& vArguments) {
+    for (const std::string& argument : vArguments) {
+        const size_t equal = argument.find('=');
+        if (equal == std::string::npos || equal == 0) continue;
+        const std::string name = rtl::Trim(argument.substr(0, equal));
+        const std::string value = argument.substr(equal + 1);
+        if (rtl::SameText(name, "dbname"))
+            DBName = value;
+        else if (rtl::SameText(name, "host"))
+            DBHost = value;
+        else if (rtl::SameText(name, "port"))
+            DBPort = value;
+        else if (rtl::SameText(name, "user"))
+            DBUser = value;
+        else if (rtl::SameText(name, "password"))
+            DBPassword = value;
+    }
+    // Without "password=" libpq's own sources serve; the launcher hands a
+    // password given to it on in the environment.
+    if (DBPassword.empty())
+        if (const char* password = std::getenv("PGPASSWORD"); password != nullptr) DBPassword = password;
+    return !DBName.empty() && !DBHost.empty() && !DBPort.empty() && !DBUser.empty();
+}
+
+std::vector<std::string> TDBInfo::Arguments() const {
+    return {"dbname=" + DBName, "host=" + DBHost, "port=" + DBPort, "user=" + DBUser};
+}
+
+// --- the log, the lock, the servers ------------------------------------------------------------
+
+namespace mailAgent {
+
+std::string LogFolder() {
+    std::string base = pmpUtils::AppIsDaemon ? pmpUtils::PublicPath() : pmpUtils::HomePath();
+    if (base.empty()) base = pmpUtils::TempPath();
+    return kvUtils::IncludePathDelimiter(base) + pmpUtils::VQCompanyName() + "/Logs/mailrunner/";
+}
+
+void WriteLog(const std::string& vLine) {
+    std::cout << vLine << std::endl;
+    const std::string folder = LogFolder();
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    const TDateTime now = rtl::Now();
+    pmpUtils::AppendTextToFile(rtl::FormatDateTime("hhnnss", now) + ";" + vLine + "\r\n",
+                               folder + pmpUtils::AppLogName("Mailrunner", now));
+}
+
+void FlushLog(Cardinal vMs) {
+    (void)pmpClasses::poolServices().WaitForIdle(vMs);
+}
+
+TAgentLock::TAgentLock(const std::string& vDBName) {
+    const std::string path = osXdg::RuntimeDir() + "/" + vqeHosters::SafeFileName(vDBName) + ".mailagent.mutex";
+    const int handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (handle < 0) return;
+    if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        ::close(handle);
+        return;
+    }
+    FHandle = handle;
+}
+
+TAgentLock::~TAgentLock() {
+    if (FHandle >= 0) ::close(FHandle);
+}
+
+TMailServer ReadServer(const std::string& vServer, const std::string& vPort, Integer vDefaultPort,
+                       Integer vImplicitPort, const std::string& vSecureScheme, const std::string& vPlainScheme) {
+    TMailServer server;
+    std::string host = rtl::Trim(vServer);
+    const auto scheme = [&](const std::string& vScheme) {
+        const std::string prefix = vScheme + "://";
+        if (host.size() < prefix.size() || !rtl::SameText(host.substr(0, prefix.size()), prefix)) return false;
+        host = host.substr(prefix.size());
+        return true;
+    };
+    if (scheme(vSecureScheme))
+        server.Security = 1;
+    else if (scheme(vPlainScheme))
+        server.Security = 2;
+    while (!host.empty() && host.back() == '/')
+        host.pop_back();
+    server.Host = host;
+    const Integer port = rtl::StrToIntDef(rtl::Trim(vPort), 0);
+    server.Port = port > 0 && port < 65536 ? port : (server.Security == 1 ? vImplicitPort : vDefaultPort);
+    if (server.Port == vImplicitPort && server.Security == 0) server.Security = 1;
+    return server;
+}
+
+} // namespace mailAgent
+
+// --- the pass ----------------------------------------------------------------------------------
+
+TMailAgent::TMailAgent(const TDBInfo& vDBInfo) : OnLog(mailAgent::WriteLog), FDBInfo(vDBInfo) {}
+
+TMailAgent::~TMailAgent() = default;
+
+void TMailAgent::Log(const std::string& vMessage) {
+    const std::string line = FDBInfo.DBName.empty() ? vMessage : FDBInfo.DBName + ": " + vMessage;
+    if (OnLog) OnLog(line);
+}
+
+void TMailAgent::Execute() {
+    const auto started = std::chrono::steady_clock::now();
+    Log("start job");
+    struct TEnd {
+        TMailAgent& Agent;
+        std::chrono::steady_clock::time_point Started;
+        ~TEnd() {
+            Agent.FTransaction.reset();
+            Agent.FDB.reset();
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Started);
+            Agent.Log(rtl::Format("end job [%d ms]", {Int64(ms.count())}));
+        }
+    } end{*this, started};
+    try {
+        auto db = rtl::New<TprmPGConnection>();
+        db->SetResource(FDBInfo.DBName);
+        db->SetHost(FDBInfo.DBHost);
+        db->SetPort(FDBInfo.DBPort);
+        db->SetUserName(FDBInfo.DBUser);
+        db->SetPassword(FDBInfo.DBPassword);
+        db->Connect();
+        FDB = std::move(db);
+        FTransaction = FDB->CreateTransaction();
+        FUserID = 0;
+        prmDB::TRExecute(*FDB, [&](TkvcSQLCommand& Command) {
+            Command.SetSQLText("select \"ElmID\" from \"Users\" where \"UsrIsAdmin\" order by \"ElmID\" limit 1");
+            if (Command.Execute(true) && !Command.Done()) FUserID = kvFields::ReadAsInteger(Command.Fields()->Items(0));
+        });
+        prmDB::TRExecute(*FDB, [&](TkvcSQLCommand& Command) {
+            Command.SetSQLText("select procLogin(?User)");
+            kvFields::WriteAsInteger(Command.Param("User"), FUserID);
+            (void)Command.Execute(true);
+        });
+        ProcessEverything();
+    } catch (const std::exception& error) {
+        Log(error.what());
+        throw;
+    }
+}
+
+void TMailAgent::ProcessEverything() {
+    SendSMSs();
+    TEmailAccountItems accounts;
+    accounts.Reload(*FTransaction);
+    for (Int64 i = 0; i < accounts.Count(); ++i) {
+        const TEmailAccountItem& account = *accounts.Items(i);
+        try {
+            ProcessAccount(account);
+        } catch (const std::exception& error) {
+            Log(account.Email + ": " + error.what());
+        }
+    }
+}
+
+void TMailAgent::ProcessAccount(const TEmailAccountItem& vAccount) {
+    Integer kind = 0;
+    prmDB::TRExecute(*FDB, [&](TkvcSQLCommand& Command) {
+        Command.SetSQLText(
+            "select \"MunID\" from \"Muniments\" where \"MunGuid\" = 'Archives' and \"MunSubGuid\" = 'Emails'");
+        if (Command.Execute(true) && !Command.Done()) kind = kvFields::ReadAsInteger(Command.Fields()->Items(0));
+    });
+    if (kind == 0) {
+        Log(vAccount.Email + ": No Valide Email Muniment");
+        return;
+    }
+    Log("process: " + vAccount.Email);
+    ReceiveMail(vAccount, kind);
+    SendQueuedMail(vAccount, kind);
+}
+
+void TMailAgent::ReceiveMail(const TEmailAccountItem& vAccount, Integer vKind) {
+    const mailAgent::TMailServer server =
+        mailAgent::ReadServer(vAccount.POPServer, vAccount.POPPort, 110, 995, "pop3s", "pop3");
+    TkvPOP3Client client;
+    client.Host = server.Host;
+    client.Port = std::to_string(server.Port);
+    client.UserName = vAccount.Email;
+    client.Password = vAccount.POPPassword;
+    client.Security = server.Security == 1 ? psImplicit : (server.Security == 2 ? psPlain : psAuto);
+    client.ConnectTimeout = POPConnectTimeout;
+    client.Connect();
+
+    // The new messages: the server's list less the ids stored (an id stored
+    // by earlier versions as "<number> <id>" counts by its id).
+    std::vector<TkvPOP3Item> fresh;
+    prmDB::TRExecute(
+        *FTransaction,
+        [&](TkvcSQLTransaction& Transaction) {
+            const std::vector<TkvPOP3Item> listed = client.UniqueIDs();
+            if (listed.empty()) return;
+            std::string numbers = "{", ids = "{";
+            for (size_t i = 0; i < listed.size(); ++i) {
+                numbers += (i == 0 ? "" : ",") + std::to_string(listed[i].Number);
+                std::string quoted = "\"";
+                for (const char c : listed[i].UID) {
+                    if (c == '"' || c == '\\') quoted += '\\';
+                    quoted += c;
+                }
+                ids += (i == 0 ? "" : ",") + quoted + "\"";
+            }
+            numbers += "}";
+            ids += "}";
+            std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(
+                "create temp table \"PopItems\"(\"PtmID\" integer primary key, \"PtmUID\" text) on commit drop");
+            (void)command->Execute(false);
+            command = Transaction.CreateCommand("insert into \"PopItems\" (\"PtmID\", \"PtmUID\") select * from "
+                                                "unnest(cast(?Numbers as integer[]), cast(?IDs as text[]))");
+            kvFields::WriteAsString(command->Param("Numbers"), numbers);
+            kvFields::WriteAsString(command->Param("IDs"), ids);
+            (void)command->Execute(false);
+            command = Transaction.CreateCommand(
+                "select p.\"PtmID\", p.\"PtmUID\" from \"PopItems\" p left join \"Emails\" e on "
+                "substr(e.\"EmlMsgUID\", strpos(e.\"EmlMsgUID\", ' ') + 1) = p.\"PtmUID\" where e.\"EmlDocID\" is "
+                "null order by p.\"PtmID\"");
+            for (bool row = command->Execute(true) && !command->Done(); row; row = command->Next() && !command->Done())
+                fresh.push_back({kvFields::ReadAsInteger(command->Fields()->Items(0)),
+                                 kvFields::ReadAsString(command->Fields()->Items(1))});
+        },
+        false);
+    if (fresh.empty()) {
+        Log(rtl::Format("%s<%s> has no new messages", {vAccount.Name, vAccount.Email}));
+        return;
+    }
+    for (const TkvPOP3Item& item : fresh) {
+        const std::string bytes = client.Retrieve(item.Number);
+        const TkvMIMEMessage message = kvMIMEMessage::Parse(bytes);
+        std::string html, plain;
+        Integer attachments = 0;
+        for (const TkvMIMEPart& part : message.Parts) {
+            if (part.IsAttachment())
+                ++attachments;
+            else if (part.ContentType == "text/html")
+                html += part.Content;
+            else
+                plain += part.Content;
+        }
+        const std::string subject = message.Header("Subject");
+        prmDB::TRExecute(
+            *FTransaction,
+            [&](TkvcSQLTransaction& Transaction) {
+                Int64 id = 0;
+                std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(
+                    "insert into \"viewEmails\" (\"DocName\", \"DocMuniment\", \"EmlAccount\", \"EmlAddress\", "
+                    "\"EmlSender\", \"EmlReferences\", \"EmlInReplyTo\", \"EmlSubject\", \"EmlDate\", "
+                    "\"EmlBCCList\", \"EmlCCList\", \"EmlBody\", \"EmlDirection\", \"EmlMsgID\", \"EmlMsgUID\", "
+                    "\"EmlAttCount\") values (cast(?Name as text), cast(?Kind as integer), cast(?Account as "
+                    "integer), cast(?Address as text), cast(?Sender as text), cast(?References as text), "
+                    "cast(?InReplyTo as text), cast(?Subject as text), cast(?Date as timestamp), cast(?BCC as "
+                    "text), cast(?CC as text), cast(?Body as text), 1, cast(?MsgID as text), cast(?UID as text), "
+                    "cast(?AttCount as integer)) returning \"DocID\"");
+                kvFields::WriteAsString(command->Param("Name"), MaCut(subject, MaDocNameLength));
+                kvFields::WriteAsInteger(command->Param("Kind"), vKind);
+                kvFields::WriteAsInteger(command->Param("Account"), vAccount.ID);
+                kvFields::WriteAsString(command->Param("Address"), message.Header("From"));
+                kvFields::WriteAsString(command->Param("Sender"), message.Header("Sender"));
+                kvFields::WriteAsString(command->Param("References"), message.Header("References"));
+                kvFields::WriteAsString(command->Param("InReplyTo"), message.Header("In-Reply-To"));
+                kvFields::WriteAsString(command->Param("Subject"), subject);
+                kvFields::WriteAsDateTime(command->Param("Date"), MaMessageDate(message.Header("Date")));
+                kvFields::WriteAsString(command->Param("BCC"), MaAddressList(message.Header("Bcc")));
+                kvFields::WriteAsString(command->Param("CC"), MaAddressList(message.Header("Cc")));
+                kvFields::WriteAsString(command->Param("Body"), html.empty() ? plain : html);
+                kvFields::WriteAsString(command->Param("MsgID"), message.Header("Message-ID"));
+                kvFields::WriteAsString(command->Param("UID"), item.UID);
+                kvFields::WriteAsInteger(command->Param("AttCount"), attachments);
+                if (command->Execute(true) && !command->Done())
+                    id = kvFields::ReadAsInt64(command->Fields()->Items(0));
+                if (id == 0) throw Exception("Cannot store the message \"" + item.UID + "\": no document was made");
+                const auto store = [&](const std::string& vName, const std::string& vCaption,
+                                       const std::string& vExtension, const std::string& vBytes) {
+                    TMemoryStream content;
+                    if (!vBytes.empty()) content.WriteBuffer(vBytes.data(), static_cast<Int64>(vBytes.size()));
+                    content.SetPosition(0);
+                    const std::string key = vqeHosters::Upload(Transaction, content, vName + vExtension);
+                    if (key.empty()) throw Exception("Cannot store the attachment \"" + vName + vExtension + "\"");
+                    std::unique_ptr<TkvcSQLCommand> insert = Transaction.CreateCommand(
+                        "insert into \"Attachments\" (\"AttGuid\", \"AttRefMuniment\", \"AttRefID\", "
+                        "\"AttRefNumber\", \"AttName\", \"AttCaption\", \"AttSize\", \"AttExtension\", \"AttType\", "
+                        "\"AttOID\") values ('Documents', ?Kind, ?ID, 0, ?Name, ?Caption, ?Size, ?Extension, 0, "
+                        "?OID)");
+                    kvFields::WriteAsInteger(insert->Param("Kind"), vKind);
+                    kvFields::WriteAsInt64(insert->Param("ID"), id);
+                    kvFields::WriteAsString(insert->Param("Name"), MaCut(vName, MaDocNameLength));
+                    kvFields::WriteAsString(insert->Param("Caption"), MaCut(vCaption, MaDocNameLength));
+                    kvFields::WriteAsInt64(insert->Param("Size"), static_cast<Int64>(vBytes.size()));
+                    kvFields::WriteAsString(insert->Param("Extension"), MaCut(vExtension, MaExtensionLength));
+                    kvFields::WriteAsString(insert->Param("OID"), key);
+                    (void)insert->Execute(false);
+                };
+                store("email", "", ".msg", bytes);
+                for (const TkvMIMEPart& part : message.Parts) {
+                    if (!part.IsAttachment()) continue;
+                    const std::string file = MaBaseName(part.FileName);
+                    const std::string stem = MaStem(file);
+                    store(part.ContentID.empty() ? stem : part.ContentID, stem, MaExtension(file), part.Content);
+                }
+            },
+            false);
+    }
+    Log(rtl::Format("%s<%s> has %d new messages", {vAccount.Name, vAccount.Email, Int64(fresh.size())}));
+}
+
+void TMailAgent::SendQueuedMail(const TEmailAccountItem& vAccount, Integer vKind) {
+    std::vector<TQueuedEmail> queue;
+    prmDB::TRExecute(*FDB, [&](TkvcSQLCommand& Command) {
+        Command.SetSQLText("select \"EmlDocID\", \"EmlAddress\", \"EmlSubject\", \"EmlBody\" from \"Emails\" where "
+                           "\"EmlAccount\" = ?Account and \"EmlDirection\" = -1 and not coalesce(\"EmlIsSent\", "
+                           "false) order by \"EmlDocID\"");
+        kvFields::WriteAsInteger(Command.Param("Account"), vAccount.ID);
+        for (bool row = Command.Execute(true) && !Command.Done(); row; row = Command.Next() && !Command.Done())
+            queue.push_back({kvFields::ReadAsInt64(Command.Fields()->Items(0)),
+                             kvFields::ReadAsString(Command.Fields()->Items(1)),
+                             kvFields::ReadAsString(Command.Fields()->Items(2)),
+                             kvFields::ReadAsString(Command.Fields()->Items(3))});
+    });
+    if (queue.empty()) return;
+    const mailAgent::TMailServer server =
+        mailAgent::ReadServer(vAccount.SMTPServer, vAccount.SMTPPort, 25, 465, "smtps", "smtp");
+    Integer sent = 0;
+    for (const TQueuedEmail& email : queue) {
+        std::vector<TkvMIMEOutPart> parts;
+        // Only reads: the attachments' bytes come in a transaction rolled back afterwards.
+        FTransaction->Start();
+        struct TRolledBack {
+            TkvcSQLTransaction& Transaction;
+            ~TRolledBack() {
+                if (Transaction.Active()) Transaction.Rollback();
+            }
+        } rolledBack{*FTransaction};
+        std::vector<std::string> keys;
+        {
+            std::unique_ptr<TkvcSQLCommand> command = FTransaction->CreateCommand(
+                "select \"AttName\", \"AttExtension\", \"AttOID\" from \"Attachments\" where \"AttRefMuniment\" = "
+                "?Kind and \"AttRefID\" = ?ID order by \"AttID\"");
+            kvFields::WriteAsInteger(command->Param("Kind"), vKind);
+            kvFields::WriteAsInt64(command->Param("ID"), email.ID);
+            for (bool row = command->Execute(true) && !command->Done(); row; row = command->Next() && !command->Done()) {
+                TkvMIMEOutPart part;
+                const std::string name = kvFields::ReadAsString(command->Fields()->Items(0));
+                part.Name = name + kvFields::ReadAsString(command->Fields()->Items(1));
+                if (name.starts_with('<')) {
+                    part.Inline = true;
+                    part.ContentID = name;
+                }
+                parts.push_back(std::move(part));
+                keys.push_back(kvFields::ReadAsString(command->Fields()->Items(2)));
+            }
+        }
+        for (size_t i = 0; i < parts.size(); ++i) {
+            TMemoryStream bytes;
+            if (!vqeHosters::Download(*FTransaction, keys[i], bytes))
+                throw Exception("Cannot read the attachment \"" + parts[i].Name + "\"");
+            parts[i].Content.assign(static_cast<const char*>(bytes.Memory()), static_cast<size_t>(bytes.Size()));
+        }
+        FTransaction->Rollback();
+
+        TkvSMTPClient client;
+        client.Host = server.Host;
+        client.Port = std::to_string(server.Port);
+        client.UseSSL = server.Security == 1;
+        client.UserName = vAccount.Email;
+        client.Password = vAccount.SMTPPassword;
+        std::vector<std::string> body;
+        kvMIMEMessage::BuildMixed(email.Body, parts, client.Headers, body);
+        Log(rtl::Format("Sending %s[%d]", {vAccount.Name, email.ID}));
+        if (!client.SendMail(kvMIMEMessage::Address(vAccount.Name, vAccount.Email), email.Address,
+                             kvMIMEMessage::EncodeWords(email.Subject), body))
+            throw Exception(rtl::Format("%s<%s>: the server \"%s\" did not take the message [%d]",
+                                        {vAccount.Name, vAccount.Email, server.Host, email.ID}));
+        prmDB::TRExecute(*FDB, [&](TkvcSQLCommand& Command) {
+            Command.SetSQLText("insert into \"EmlStates\" (\"ElstEmail\", \"ElstUser\", \"ElstState\", \"ElstValue\") "
+                               "values (?ID, ?User, 4, true)");
+            kvFields::WriteAsInt64(Command.Param("ID"), email.ID);
+            kvFields::WriteAsInteger(Command.Param("User"), FUserID);
+            (void)Command.Execute(false);
+        });
+        ++sent;
+    }
+    Log(rtl::Format("%s<%s> Send %d messages", {vAccount.Name, vAccount.Email, Int64(sent)}));
+}
+
+std::string TMailAgent::ReadRegistry(const std::string& vName) {
+    std::string value;
+    prmDB::TRExecute(*FDB, [&](TkvcSQLCommand& Command) {
+        Command.SetSQLText("select \"RegValue\" from \"Registry\" where \"RegData\" = 0 and \"RegGuid\" = 'Profile' "
+                           "and \"RegName\" = ?Name");
+        kvFields::WriteAsString(Command.Param("Name"), vName);
+        if (Command.Execute(true) && !Command.Done()) value = kvFields::ReadAsString(Command.Fields()->Items(0));
+    });
+    return value;
+}
+
+void TMailAgent::SendSMSs() {
+    TprmCustomSMSSender* sender = prmEngines::SMSSenders()->Find(ReadRegistry("SMSSender"));
+    if (sender == nullptr) return;
+    const std::string settings = ReadRegistry(sender->Name());
+    if (!settings.empty()) sender->SetAsString(settings);
+    if (OnSender) OnSender(*sender);
+    const bool today = MaIsTrueText(ReadRegistry("SMSCurrentDate"));
+    struct TQueued {
+        Int64 ID;
+        std::string Number;
+        std::string Message;
+    };
+    std::vector<TQueued> queue;
+    prmDB::TRExecute(*FDB, [&](TkvcSQLCommand& Command) {
+        Command.SetSQLText(std::string("select * from \"viewSMSs\" where not \"SmsIsSent\" ") +
+                           (today ? "and (\"SmsDate\"::date = current_date) and (\"SmsDate\"::time <= current_time) "
+                                  : "and \"SmsDate\" <= current_timestamp ") +
+                           "order by \"SmsID\"");
+        for (bool row = Command.Execute(true) && !Command.Done(); row; row = Command.Next() && !Command.Done())
+            queue.push_back({kvFields::ReadAsInt64(Command.Fields()->FieldByName("SmsID")),
+                             kvFields::ReadAsString(Command.Fields()->FieldByName("SmsNumber")),
+                             kvFields::ReadAsString(Command.Fields()->FieldByName("SmsMessage"))});
+    });
+    for (const TQueued& row : queue) {
+        if (sender->SendSMS(row.Number, row.Message)) {
+            prmDB::TRExecute(*FDB, [&](TkvcSQLCommand& Command) {
+                Command.SetSQLText("update \"SMSs\" set \"SmsIsSent\" = True where \"SmsID\" = ?SmsID");
+                kvFields::WriteAsInt64(Command.Param("SmsID"), row.ID);
+                (void)Command.Execute(false);
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Log(rtl::Format("Sending %d SMS", {Int64(queue.size())}));
+}

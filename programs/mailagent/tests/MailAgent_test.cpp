@@ -1,0 +1,530 @@
+// The mail agent's pass on a firm database of the test PostgreSQL, against
+// dovecot (POP3 with STLS) and python3-aiosmtpd (SMTP with STARTTLS) on
+// loopback under a certificate of the test's own, and a recording SMS sender
+// kind: what it receives, sends and marks, and what it logs. The programs
+// mailrunner and mailstarter run as children of the test.
+#include "programs/mailagent/MailAgent.h"
+
+#include "modules/agenda/agnClasses.h"
+#include "modules/agenda/agnCommons.h"
+
+#include "core/session/tests/vqeSessionTesting.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/params/pmpUtils.h"
+
+#include "base/commons/kvDON.h"
+#include "base/net/kvBase64.h"
+#include "base/net/tests/kvPop3Testing.h"
+#include "base/net/tests/kvSmtpTesting.h"
+
+#include "platform/os/osProcess.h"
+#include "platform/toolkit/tkForms.h"
+
+#include "testing/kvSourceFolder.h"
+#include "testing/kvTempDir.h"
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vqetest::Exec;
+using vqetest::Scalar;
+
+const std::string MaSmtpPeerScript = kvtest::SourcePath("../../base/net/tests/smtp_peer.py");
+constexpr const char* sMaPassword = "كلمة سر البريد ٢٠٢٧";
+constexpr const char* sMaAddress = "riyadh@example.org";
+
+// A sender kind that records what it is given; the number "0500000000" fails.
+class TmaRecordingSMSSender : public TprmCustomSMSSender {
+public:
+    std::string ClassName() const override { return "TmaRecordingSMSSender"; }
+    static std::vector<std::string>& Sent() {
+        static std::vector<std::string> sent;
+        return sent;
+    }
+
+protected:
+    void DoSendSMS(const std::string& vNumber, const std::string& vText, bool& vResult) override {
+        vResult = vNumber != "0500000000";
+        if (vResult) Sent().push_back(vNumber + ":" + vText);
+    }
+};
+
+TmaRecordingSMSSender* RecordingSender() {
+    TprmSMSSenders* senders = prmEngines::SMSSenders();
+    if (senders->Find<TmaRecordingSMSSender>() == nullptr) senders->Add(rtl::New<TmaRecordingSMSSender>());
+    return senders->Find<TmaRecordingSMSSender>();
+}
+
+// One message the SMTP peer parsed.
+struct TmaPart {
+    std::string Type, Charset, Disposition, FileName, CID, Bytes;
+};
+struct TmaMessage {
+    std::string EnvelopeTo, Type, From, Subject;
+    bool TLS = false;
+    std::vector<TmaPart> Parts;
+};
+
+std::string MaText(const TDON_Value* vNode, std::string_view vName) {
+    return kvFields::ReadAsString(TDON_Value::Values(vNode, vName));
+}
+
+std::vector<TmaMessage> MaMessages(const std::string& vRecorded) {
+    std::vector<TmaMessage> messages;
+    std::istringstream lines(vRecorded);
+    for (std::string line; std::getline(lines, line);) {
+        std::unique_ptr<TDON_Value> event = kvDON::JsonParseValueString(line, {});
+        if (MaText(event.get(), "event") != "message") continue;
+        TmaMessage message;
+        message.EnvelopeTo = MaText(TDON_Value::Values(event.get(), "to")->ByIndex(0), "");
+        message.TLS = kvFields::ReadAsBoolean(TDON_Value::Values(event.get(), "tls"));
+        const TDON_Value* parsed = TDON_Value::Values(event.get(), "parsed");
+        message.Type = MaText(parsed, "type");
+        message.From = MaText(parsed, "from");
+        message.Subject = MaText(parsed, "subject");
+        const TDON_Value* parts = TDON_Value::Values(parsed, "parts");
+        for (Integer i = 0; parts != nullptr && parts->ByIndex(i) != nullptr; ++i) {
+            const TDON_Value* part = parts->ByIndex(i);
+            message.Parts.push_back({MaText(part, "type"), MaText(part, "charset"), MaText(part, "disposition"),
+                                     MaText(part, "filename"), MaText(part, "cid"),
+                                     kvBase64::Base64Decode(MaText(part, "bytes"))});
+        }
+        messages.push_back(std::move(message));
+    }
+    return messages;
+}
+
+bool Holds(const std::vector<std::string>& vLines, const std::string& vLine) {
+    for (const std::string& line : vLines)
+        if (line == vLine) return true;
+    return false;
+}
+
+bool HoldsPart(const std::vector<std::string>& vLines, const std::string& vPart) {
+    for (const std::string& line : vLines)
+        if (line.find(vPart) != std::string::npos) return true;
+    return false;
+}
+
+// A received message with two attachments, an HTML and a text body.
+std::string MaMessageWithAttachments(const std::string& vPdf, const std::string& vPng) {
+    return "From: =?UTF-8?B?2LnZhdmK2YQ=?= <client@example.com>\r\nTo: riyadh@example.org\r\nCc: a@example.com, "
+           "b@example.com\r\nSubject: =?UTF-8?B?2LnYsdi2INiz2LnYsQ==?=\r\nDate: Fri, 01 Jan 2027 09:30:00 +0300\r\n"
+           "Message-ID: <m1@example.com>\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"o\"\r\n\r\n"
+           "--o\r\nContent-Type: multipart/alternative; boundary=\"i\"\r\n\r\n--i\r\nContent-Type: text/plain; "
+           "charset=utf-8\r\n\r\nنص\r\n--i\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>نص</p>\r\n--i--\r\n"
+           "--o\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; "
+           "filename*=UTF-8''%D8%B9%D8%B1%D8%B6.pdf\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+           kvBase64::Base64Encode(vPdf) +
+           "\r\n--o\r\nContent-Type: image/png; name=\"logo.png\"\r\nContent-ID: <logo@example.com>\r\n"
+           "Content-Transfer-Encoding: base64\r\n\r\n" +
+           kvBase64::Base64Encode(vPng) + "\r\n--o--\r\n";
+}
+
+class TMailAgentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        if (!kvtest::HasDovecot()) GTEST_SKIP() << "dovecot-pop3d is not installed (scripts/deps installs it)";
+        unsetenv("SSL_CERT_FILE");
+        tkForms::EnsureApplication();
+        Admin = vqetest::MakeFirmWithAdministrator(Firm);
+        AdminID = Scalar(*Admin, "select \"ElmID\" from \"Users\" where \"UsrLoginName\" = '" +
+                                     std::string(vqetest::sAdminName) + "'");
+        Tls = kvtest::SmtpCertificate(Dir.Path(), true);
+        std::vector<std::string> options = Tls;
+        options.insert(options.end(), {"--auth", "--parse", "--login", sMaAddress, "--password", sMaPassword});
+        Smtp = std::make_unique<kvtest::SmtpPeer>(MaSmtpPeerScript, Dir.Path() / "record.jsonl", options);
+        ASSERT_FALSE(Smtp->Port.empty());
+        Pop3 = std::make_unique<kvtest::Pop3Peer>(Dir.Path(), sMaAddress, sMaPassword, Tls,
+                                                  std::vector<std::pair<std::string, std::string>>{
+                                                      {"old@example.org", "old mailbox"}});
+    }
+    void TearDown() override {
+        prmEngines::Core()->Sessions()->Clear();
+        Smtp.reset();
+        Pop3.reset();
+        unsetenv("SSL_CERT_FILE");
+    }
+    // An account on both peers, the administrator's; its id.
+    Integer AddAccount(const std::string& vName, const std::string& vEmail, const std::string& vPassword,
+                       Integer vNumber, const std::string& vPopServer = "127.0.0.1") {
+        TEmailAccountItem item;
+        item.Name = vName;
+        item.Email = vEmail;
+        item.Account = vEmail;
+        item.POPServer = vPopServer;
+        item.POPPort = Pop3->Port;
+        item.POPPassword = vPassword;
+        item.SMTPServer = "127.0.0.1";
+        item.SMTPPort = Smtp->Port;
+        item.SMTPPassword = vPassword;
+        item.Active = true;
+        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
+        item.Save(*transaction);
+        Exec(*Admin, "insert into \"UserEmails\" (\"UemlUser\", \"UemlAccount\", \"UemlNumber\") values (" + AdminID +
+                         ", " + std::to_string(item.ID) + ", " + std::to_string(vNumber) + ")");
+        return item.ID;
+    }
+    TagnAgent* LogIn() {
+        TprmSessions* sessions = prmEngines::Core()->Sessions();
+        Session = static_cast<TvqeSession*>(sessions->Items(sessions->Add(rtl::New<TvqeSession>())));
+        EXPECT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
+        prmEngines::RecentItems()->Clear();
+        return agnAgent();
+    }
+    TDBInfo Info() const {
+        TDBInfo info;
+        EXPECT_TRUE(info.Init({"dbname=" + Firm.Name, "host=" + Firm.Db.Host(),
+                               "port=" + std::to_string(Firm.Db.Port()), "user=" + Firm.Db.User()}));
+        return info;
+    }
+    // One pass in this process; the lines it logged.
+    std::vector<std::string> Pass(bool vRaises = false) {
+        std::vector<std::string> lines;
+        TMailAgent agent(Info());
+        agent.OnLog = [&lines, this](const std::string& vLine) {
+            const std::string prefix = Firm.Name + ": ";
+            lines.push_back(vLine.starts_with(prefix) ? vLine.substr(prefix.size()) : vLine);
+        };
+        if (vRaises)
+            EXPECT_ANY_THROW(agent.Execute());
+        else
+            agent.Execute();
+        return lines;
+    }
+    std::string Sql(const std::string& vSQL) { return Scalar(*Admin, vSQL); }
+    std::string File(const std::string& vName, const std::string& vContent) {
+        const std::filesystem::path path = Dir.Path() / vName;
+        std::ofstream(path, std::ios::binary) << vContent;
+        return path.string();
+    }
+    // Runs a program of this folder with the arguments; its standard output.
+    std::string Run(const std::string& vProgram, const std::vector<std::string>& vArgs) {
+        osProcess::TCommand command;
+        command.Args = {pmu::ExePath() + vProgram};
+        command.Args.insert(command.Args.end(), vArgs.begin(), vArgs.end());
+        command.Environment = {{"XDG_DATA_HOME", (Dir.Path() / "data").string()}};
+        command.StdErr = osProcess::TOutput::Discard;
+        const osProcess::TResult result = osProcess::Run(command);
+        EXPECT_TRUE(result.Succeeded()) << vProgram << ": " << result.StartErrorText;
+        return result.StdOut;
+    }
+    std::vector<std::string> Args() const {
+        return {"dbname=" + Firm.Name, "host=" + Firm.Db.Host(), "port=" + std::to_string(Firm.Db.Port()),
+                "user=" + Firm.Db.User()};
+    }
+
+    vqetest::TFirmDatabase Firm;
+    std::unique_ptr<TprmPGConnection> Admin;
+    std::string AdminID;
+    TvqeSession* Session = nullptr;
+    kvtest::TempDir Dir;
+    std::vector<std::string> Tls;
+    std::unique_ptr<kvtest::SmtpPeer> Smtp;
+    std::unique_ptr<kvtest::Pop3Peer> Pop3;
+};
+
+// --- receiving -------------------------------------------------------------------------------
+
+TEST_F(TMailAgentTest, OnlyTheNewMessagesAreStoredEachWithItsBodyAndAttachments) {
+    const Integer riyadh = AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    // The client makes the e-mail document kind when its e-mails are first used.
+    ASSERT_NE(LogIn()->LookupEmailMuniment(), 0);
+    const std::string pdf = std::string("%PDF-1.4\n\0\x01\xff", 12) + "عرض";
+    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\r\n.", 12);
+    Pop3->Deliver("1.eml", "From: a@example.com\r\nSubject: plain\r\n\r\nنص فقط\r\n");
+    Pop3->Deliver("2.eml", MaMessageWithAttachments(pdf, png));
+    std::vector<std::string> log = Pass();
+    EXPECT_TRUE(Holds(log, "process: riyadh@example.org"));
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 2 new messages")) << ::testing::PrintToString(log);
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find(sMaPassword), std::string::npos) << line;
+
+    // Stored by an earlier version, the first one's unique id holds its number.
+    Exec(*Admin, "update \"Emails\" set \"EmlMsgUID\" = '1 ' || \"EmlMsgUID\" where \"EmlSubject\" = 'plain'");
+    Pop3->Deliver("3.eml", "Subject: third\r\nContent-Type: text/html; charset=windows-1256\r\n\r\n<b>\xC7\xE1</b>\r\n");
+    log = Pass();
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 1 new messages")) << ::testing::PrintToString(log);
+    log = Pass();
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has no new messages"));
+
+    EXPECT_EQ(Sql("select string_agg(\"EmlSubject\" || '|' || \"EmlBody\" || '|' || \"EmlAttCount\" || '|' || "
+                  "\"EmlDirection\" || '|' || \"EmlAccount\", ' # ' order by \"EmlDocID\") from \"Emails\""),
+              "plain|نص فقط\r\n|0|1|" + std::to_string(riyadh) + " # عرض سعر|<p>نص</p>|2|1|" +
+                  std::to_string(riyadh) + " # third|<b>ال</b>\r\n|0|1|" + std::to_string(riyadh));
+    const std::string with = Sql("select \"EmlDocID\" from \"Emails\" where \"EmlAttCount\" = 2");
+    EXPECT_EQ(Sql("select \"EmlAddress\" || '|' || \"EmlCCList\" || '|' || \"EmlMsgID\" || '|' || "
+                  "to_char(\"EmlDate\", 'YYYY-MM-DD') || '|' || \"DocName\" from \"viewEmails\" where \"DocID\" = " +
+                  with),
+              "عميل <client@example.com>|a@example.com, b@example.com|<m1@example.com>|2027-01-01|عرض سعر");
+    EXPECT_EQ(Sql("select string_agg(\"AttGuid\" || '|' || \"AttName\" || '|' || coalesce(\"AttCaption\", '') || '|' || "
+                  "\"AttExtension\" || '|' || \"AttSize\", ' # ' order by \"AttID\") from \"Attachments\" where "
+                  "\"AttRefID\" = " +
+                  with),
+              "Documents|email||.msg|" + Sql("select length(lo_get(\"AttOID\"::oid)) from \"Attachments\" where "
+                                             "\"AttName\" = 'email' and \"AttRefID\" = " +
+                                             with) +
+                  " # Documents|عرض|عرض|.pdf|" + std::to_string(pdf.size()) +
+                  " # Documents|<logo@example.com>|logo|.png|" + std::to_string(png.size()));
+    const std::string kind =
+        Sql("select \"MunID\" from \"Muniments\" where \"MunGuid\" = 'Archives' and \"MunSubGuid\" = 'Emails'");
+    EXPECT_EQ(Sql("select count(*) from \"Attachments\" where \"AttRefMuniment\" = " + kind), "5");
+    EXPECT_EQ(Sql("select encode(lo_get(\"AttOID\"::oid), 'base64') from \"Attachments\" where \"AttExtension\" = "
+                  "'.pdf'"),
+              kvBase64::Base64Encode(pdf));
+    EXPECT_EQ(Sql("select encode(lo_get(\"AttOID\"::oid), 'base64') from \"Attachments\" where \"AttExtension\" = "
+                  "'.png'"),
+              kvBase64::Base64Encode(png));
+    EXPECT_EQ(Sql("select (position('Content-ID: <logo@example.com>' in convert_from(lo_get(\"AttOID\"::oid), "
+                  "'UTF8')) > 0)::text from \"Attachments\" where \"AttName\" = 'email' and \"AttRefID\" = " +
+                  with),
+              "true")
+        << "the message itself as it came";
+}
+
+TEST_F(TMailAgentTest, AnAttachmentTheDatabaseRefusesStoresNothingOfThatMessage) {
+    AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    ASSERT_NE(LogIn()->LookupEmailMuniment(), 0);
+    Exec(*Admin, "create function refuse_pdf() returns trigger as $$ begin if new.\"AttExtension\" = '.pdf' then "
+                 "raise exception 'no pdf here'; end if; return new; end $$ language plpgsql");
+    Exec(*Admin, "create trigger refuse_pdf before insert on \"Attachments\" for each row execute function "
+                 "refuse_pdf()");
+    Pop3->Deliver("1.eml", MaMessageWithAttachments("%PDF", "PNG"));
+    const std::vector<std::string> log = Pass();
+    EXPECT_TRUE(HoldsPart(log, "riyadh@example.org: ")) << ::testing::PrintToString(log);
+    EXPECT_TRUE(HoldsPart(log, "no pdf here")) << ::testing::PrintToString(log);
+    EXPECT_EQ(Sql("select count(*) from \"Emails\""), "0");
+    EXPECT_EQ(Sql("select count(*) from \"Attachments\""), "0");
+    EXPECT_EQ(Sql("select count(*) from pg_largeobject_metadata"), "0") << "no large object left behind";
+}
+
+// --- sending ---------------------------------------------------------------------------------
+
+TEST_F(TMailAgentTest, TheQueuedEmailReachesThePeerWithItsInlinePartAndIsMarkedSentOnce) {
+    const Integer riyadh = AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    TagnAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    const std::string png = "\x89PNG\r\n\x1a\n.\r\n.line";
+    const Int64 id = agent->SendEmail(riyadh, "client@example.com", "موعدك غداً",
+                                      "<p dir=\"rtl\">موعدك غداً</p><img src=\"cid:<logo>\">",
+                                      "0=" + File("<logo>.png", png), 0, 0, 0);
+    ASSERT_NE(id, 0);
+    const Int64 draft = agent->DraftEmail("client@example.com", "مسودة", "b", "");
+    ASSERT_NE(draft, 0);
+    std::vector<std::string> log = Pass();
+    EXPECT_TRUE(Holds(log, "Sending مكتب الرياض[" + std::to_string(id) + "]")) << ::testing::PrintToString(log);
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> Send 1 messages"));
+    const std::vector<TmaMessage> messages = MaMessages(Smtp->Recorded());
+    ASSERT_EQ(messages.size(), 1u) << Smtp->Recorded();
+    const TmaMessage& message = messages[0];
+    EXPECT_TRUE(message.TLS);
+    EXPECT_EQ(message.EnvelopeTo, "client@example.com");
+    EXPECT_EQ(message.Type, "multipart/mixed");
+    EXPECT_EQ(message.From, "مكتب الرياض <riyadh@example.org>");
+    EXPECT_EQ(message.Subject, "موعدك غداً");
+    ASSERT_EQ(message.Parts.size(), 2u);
+    EXPECT_EQ(message.Parts[0].Type, "text/html");
+    EXPECT_EQ(message.Parts[0].Charset, "utf-8");
+    EXPECT_EQ(message.Parts[0].Bytes, "<p dir=\"rtl\">موعدك غداً</p><img src=\"cid:<logo>\">");
+    EXPECT_EQ(message.Parts[1].Disposition, "inline");
+    EXPECT_EQ(message.Parts[1].CID, "<logo>");
+    EXPECT_EQ(message.Parts[1].Bytes, png);
+    EXPECT_EQ(Sql("select string_agg(\"ElstState\" || ':' || \"ElstValue\" || ':' || \"ElstUser\", ',') from "
+                  "\"EmlStates\" where \"ElstEmail\" = " +
+                  std::to_string(id) + " and \"ElstState\" = 4"),
+              "4:true:" + AdminID);
+    EXPECT_EQ(Sql("select \"EmlIsSent\"::text from \"Emails\" where \"EmlDocID\" = " + std::to_string(id)), "true");
+    // In the sender's list: sent, and the draft stays a draft.
+    TEmailMessages list;
+    list.Reload();
+    ASSERT_NE(list.Find(id), nullptr);
+    EXPECT_EQ(list.Find(id)->MsgFilter(), 2);
+    ASSERT_NE(list.Find(draft), nullptr);
+    EXPECT_EQ(list.Find(draft)->MsgFilter(), 4);
+
+    // The queue empty: no connection, neither line.
+    log = Pass();
+    EXPECT_FALSE(HoldsPart(log, "Sending "));
+    EXPECT_FALSE(HoldsPart(log, "Send 0 messages"));
+    EXPECT_EQ(MaMessages(Smtp->Recorded()).size(), 1u);
+    EXPECT_EQ(Smtp->Recorded().find("\"event\": \"quit\"", Smtp->Recorded().find("\"event\": \"quit\"") + 1),
+              std::string::npos)
+        << "one connection in all: " << Smtp->Recorded();
+}
+
+TEST_F(TMailAgentTest, AFailingAccountLeavesTheNextServedAndARefusedLogInEndsItsSendingAtOnce) {
+    const Integer old = AddAccount("حساب قديم", "old@example.org", "wrong password", 1);
+    const Integer riyadh = AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    TagnAgent* agent = LogIn();
+    const Int64 stuck1 = agent->SendEmail(old, "a@example.com", "s1", "b", "", 0, 0, 0);
+    const Int64 stuck2 = agent->SendEmail(old, "a@example.com", "s2", "b", "", 0, 0, 0);
+    const Int64 gone = agent->SendEmail(riyadh, "b@example.com", "s3", "b", "", 0, 0, 0);
+    // The old account's mailbox refuses its log-in too: its receive fails, its sending is skipped.
+    std::vector<std::string> log = Pass();
+    EXPECT_TRUE(HoldsPart(log, "old@example.org: POP3 Client: PASS: -ERR")) << ::testing::PrintToString(log);
+    EXPECT_FALSE(Holds(log, "Sending حساب قديم[" + std::to_string(stuck1) + "]"));
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> Send 1 messages"));
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find("wrong password"), std::string::npos) << line;
+    // Its mailbox now takes it, but its SMTP log-in is still refused: the first e-mail ends its sending.
+    {
+        TEmailAccountItems accounts;
+        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
+        accounts.Reload(*transaction);
+        TEmailAccountItem* item = accounts.Find(old);
+        ASSERT_NE(item, nullptr);
+        item->POPPassword = "old mailbox";
+        item->Save(*transaction);
+    }
+    log = Pass();
+    EXPECT_TRUE(Holds(log, "Sending حساب قديم[" + std::to_string(stuck1) + "]")) << ::testing::PrintToString(log);
+    EXPECT_FALSE(Holds(log, "Sending حساب قديم[" + std::to_string(stuck2) + "]"));
+    EXPECT_EQ(Sql("select string_agg(\"EmlDocID\" || ':' || coalesce(\"EmlIsSent\", false), ',' order by "
+                  "\"EmlDocID\") from \"Emails\" where \"EmlDirection\" = -1"),
+              std::to_string(stuck1) + ":false," + std::to_string(stuck2) + ":false," + std::to_string(gone) +
+                  ":true");
+}
+
+// --- SMS ---------------------------------------------------------------------------------------
+
+TEST_F(TMailAgentTest, TheDueSMSGoThroughTheSenderKindOfTheProfile) {
+    AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    ASSERT_NE(RecordingSender(), nullptr);
+    LogIn();
+    RecordingSender()->Sent().clear();
+    const auto dueAt = [this](const std::string& vNumber, const std::string& vMoment) {
+        return Sql("insert into \"SMSs\" (\"SmsNumber\", \"SmsMessage\", \"SmsAutoSendDate\") values ('" + vNumber +
+                   "', 'موعدك غداً', " + vMoment + ") returning \"SmsID\"");
+    };
+    const std::string yesterday = dueAt("0501000001", "current_date - 1 + time '12:00'");
+    const std::string today = dueAt("0501000002", "localtimestamp(0) - interval '1 second'");
+    const std::string failing = dueAt("0500000000", "localtimestamp(0) - interval '1 second'");
+    const std::string tomorrow = dueAt("0501000003", "current_date + 1 + time '00:30'");
+    const auto sent = [this] {
+        return Sql("select coalesce(string_agg(\"SmsID\"::text, ',' order by \"SmsID\"), '') from \"SMSs\" where "
+                   "\"SmsIsSent\"");
+    };
+
+    // No sender kind named: nothing tried, no line.
+    std::vector<std::string> log = Pass();
+    EXPECT_FALSE(HoldsPart(log, "SMS"));
+    EXPECT_EQ(sent(), "");
+
+    Session->WriteProfile(0, "SMSSender", "maRecordingSMSSender");
+    Session->WriteProfile(0, "SMSCurrentDate", "True");
+    log = Pass();
+    EXPECT_TRUE(Holds(log, "Sending 2 SMS")) << ::testing::PrintToString(log);
+    EXPECT_EQ(sent(), today) << "yesterday's stays queued, the failed one too";
+    EXPECT_EQ(RecordingSender()->Sent(), std::vector<std::string>{"0501000002:موعدك غداً"});
+
+    Session->WriteProfile(0, "SMSCurrentDate", "False");
+    log = Pass();
+    EXPECT_TRUE(Holds(log, "Sending 2 SMS"));
+    EXPECT_EQ(sent(), yesterday + "," + today);
+    EXPECT_EQ(Sql("select \"SmsIsSent\"::text from \"SMSs\" where \"SmsID\" in (" + failing + ", " + tomorrow +
+                  ") group by 1"),
+              "false");
+}
+
+// --- the programs ------------------------------------------------------------------------------
+
+TEST_F(TMailAgentTest, TheDatabaseParametersAndTheAccountsServers) {
+    TDBInfo info;
+    EXPECT_TRUE(info.Init({"./mailstarter", "USER=u", "host=localhost", "Port=5433", "dbname=firm", "odd"}));
+    EXPECT_EQ(info.DBName + "|" + info.DBHost + "|" + info.DBPort + "|" + info.DBUser, "firm|localhost|5433|u");
+    EXPECT_EQ(info.Arguments(), (std::vector<std::string>{"dbname=firm", "host=localhost", "port=5433", "user=u"}));
+    EXPECT_FALSE(TDBInfo().Init({"host=h", "port=1", "user=u"}));
+    EXPECT_FALSE(TDBInfo().Init({"dbname=", "host=h", "port=1", "user=u"}));
+
+    const struct {
+        const char* Server;
+        const char* Port;
+        const char* Host;
+        Integer WantPort, Security;
+    } cases[] = {{"mail.example.org", "", "mail.example.org", 110, 0},   {"mail.example.org", "abc", "mail.example.org", 110, 0},
+                 {"mail.example.org", "995", "mail.example.org", 995, 1}, {"POP3S://mail.example.org/", "", "mail.example.org", 995, 1},
+                 {"pop3://127.0.0.1", "1110", "127.0.0.1", 1110, 2},     {" mail.example.org ", "70000", "mail.example.org", 110, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Server);
+        const mailAgent::TMailServer server = mailAgent::ReadServer(c.Server, c.Port, 110, 995, "pop3s", "pop3");
+        EXPECT_EQ(server.Host, c.Host);
+        EXPECT_EQ(server.Port, c.WantPort);
+        EXPECT_EQ(server.Security, c.Security);
+    }
+    EXPECT_EQ(mailAgent::ReadServer("", "", 25, 465, "smtps", "smtp").Port, 25);
+}
+
+TEST_F(TMailAgentTest, TheProgramsLogWhatTheyDoAndASecondAgentOnOneDatabaseEnds) {
+    const Integer riyadh = AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    TagnAgent* agent = LogIn();
+    const Int64 id = agent->SendEmail(riyadh, "client@example.com", "s", "b", "", 0, 0, 0);
+
+    {
+        const mailAgent::TAgentLock held(Firm.Name);
+        ASSERT_TRUE(held.Acquired());
+        const std::string out = Run("mailrunner", Args());
+        EXPECT_NE(out.find(Firm.Name + " mailagent already working\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("start job"), std::string::npos) << out;
+    }
+    std::string out = Run("mailrunner", Args());
+    EXPECT_NE(out.find(Firm.Name + ": start job\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(Firm.Name + ": Sending مكتب الرياض[" + std::to_string(id) + "]\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(Firm.Name + ": end job ["), std::string::npos) << out;
+    EXPECT_EQ(out.find(sMaPassword), std::string::npos);
+    EXPECT_EQ(MaMessages(Smtp->Recorded()).size(), 1u);
+
+    std::vector<std::string> wrong = Args();
+    wrong[1] = "host=no-such-host.invalid";
+    out = Run("mailrunner", wrong);
+    const size_t end = out.find(Firm.Name + ": end job [");
+    EXPECT_NE(end, std::string::npos) << out;
+    EXPECT_NE(out.find("EprmException: ", end), std::string::npos) << "after the end of the job: " << out;
+
+    out = Run("mailrunner", {"host=h"});
+    EXPECT_NE(out.find("fail to get DB info\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("start job"), std::string::npos) << out;
+    out = Run("mailstarter", {"host=h", "port=1", "user=u"});
+    EXPECT_NE(out.find("executing mail launcher\nfail to get DB info\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("exit mail launcher"), std::string::npos) << "nothing started: " << out;
+
+    // The launcher starts the agent and ends; the agent's lines land in the same log file.
+    const Int64 next = agent->SendEmail(riyadh, "client@example.com", "s2", "b", "", 0, 0, 0);
+    out = Run("mailstarter", Args());
+    EXPECT_NE(out.find("executing mail launcher\nexit mail launcher\n"), std::string::npos) << out;
+    for (int i = 0; i < 200 && MaMessages(Smtp->Recorded()).size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(MaMessages(Smtp->Recorded()).size(), 2u);
+    EXPECT_EQ(MaMessages(Smtp->Recorded())[1].Subject, "s2");
+    for (int i = 0; i < 100 && Sql("select coalesce(\"EmlIsSent\", false)::text from \"Emails\" where \"EmlDocID\" = " +
+                                   std::to_string(next)) != "true";
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::filesystem::path logs = Dir.Path() / "data" / "Velqor" / "Logs" / "mailrunner";
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(logs)) {
+        // (The framework's lines of the start, before the program names its log, go apart.)
+        if (!entry.path().filename().string().starts_with("Mailrunner[")) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            if (bytes[i + 1] == 0) text += bytes[i];
+    }
+    EXPECT_NE(text.find("exit mail launcher"), std::string::npos) << text;
+    EXPECT_NE(text.find("start job"), std::string::npos) << text;
+}
+
+} // namespace
