@@ -99,6 +99,14 @@ std::string EmpArrAgg(TkvcSQLTransaction& vTransaction, IMiscParams& vParams);
 // none); anything else raises.
 std::vector<Int64> ParseIDArray(std::string_view vText);
 
+// The temporary view "viewEmpCalcWays" that CreateClacDates makes beside
+// "CalcDates": one row per contract and period of its way that the contract
+// covers, a contract running from its date to the earlier of the day it
+// releases its employee and the day before his next contract; the covered
+// part ("FromCalcDate", "ToCalcDate") within the period. A period already
+// stored in a payroll for that contract is not offered again.
+extern const char* const EmpCalcWaysViewSQL;
+
 } // namespace salClasses
 
 class TsalAgent : public TvqeAgent {

@@ -85,6 +85,27 @@ void Run(TkvcSQLTransaction& vTransaction, const std::string& vSQL) {
 
 namespace salClasses {
 
+const char* const EmpCalcWaysViewSQL =
+    "create temp view \"viewEmpCalcWays\" as\n"
+    "with k as (select c.*, least(c.\"EmpcReleaseDate\"::date, (lead(c.\"EmpcDate\") over (partition by "
+    "c.\"EmpcEmployee\" order by c.\"EmpcDate\", c.\"EmpcID\"))::date - 1) as \"EmpcFinalDate\"\n"
+    "  from \"viewEmpContracts\" c where c.\"EmpcEmployee\" is not null and c.\"EmpcDate\" is not null)\n"
+    "select k.\"EmpcID\", k.\"EmpcEmployee\", k.\"EmpcCalcWay\", k.\"EmpcCur\", cu.\"CurName\" as \"EmpcCurName\",\n"
+    "  d.\"CcdFromDate\" as \"FromDate\", d.\"CcdToDate\" as \"ToDate\",\n"
+    "  greatest(d.\"CcdFromDate\", k.\"EmpcDate\"::date) as \"FromCalcDate\",\n"
+    "  least(d.\"CcdToDate\", k.\"EmpcFinalDate\") as \"ToCalcDate\",\n"
+    "  a.\"ElmCode\", a.\"ElmName\", a.\"ElmBarcode\", k.\"EmpcSalary\", k.\"EmpcDate\", k.\"EmpcBranch\",\n"
+    "  k.\"EmpcFinalDate\", b.\"ElmName\" as \"BrnName\"\n"
+    "from \"CalcDates\" d\n"
+    "join k on k.\"EmpcCalcWay\" = d.\"CcdWay\" and k.\"EmpcDate\"::date <= d.\"CcdToDate\"\n"
+    "  and (k.\"EmpcFinalDate\" is null or k.\"EmpcFinalDate\" >= d.\"CcdFromDate\")\n"
+    "join \"Employees\" e on e.\"EmpID\" = k.\"EmpcEmployee\"\n"
+    "join \"Accounts\" a on a.\"ElmID\" = k.\"EmpcEmployee\"\n"
+    "left join \"Currencies\" cu on cu.\"CurID\" = k.\"EmpcCur\"\n"
+    "left join \"Branches\" b on b.\"ElmID\" = k.\"EmpcBranch\"\n"
+    "where not exists (select 1 from \"ProlItems\" p where p.\"PltmContract\" = k.\"EmpcID\"\n"
+    "  and p.\"PltmFromDate\"::date = d.\"CcdFromDate\")";
+
 std::vector<Int64> ParseIDArray(std::string_view vText) {
     const std::string_view text = Trimmed(vText);
     std::vector<Int64> ids;
@@ -180,10 +201,12 @@ TAttendsArr TsalAgent::CreateAttendsArr(Integer vEmployee, TDateTime vFrom, TDat
 
 void TsalAgent::CreateClacDates(const TSalCalcWays& vWays, TDateTime vTo) {
     TkvcSQLTransaction& transaction = MainTransaction();
-    Run(transaction, "drop table if exists \"CalcDates\";");
+    // The view of the contracts' periods goes with the table it reads.
+    Run(transaction, "drop table if exists \"CalcDates\" cascade;");
     Run(transaction, "create temp table \"CalcDates\" (\"CcdWay\" integer, \"CcdFromDate\" date, \"CcdToDate\" date);");
     Run(transaction, "alter table \"CalcDates\" add constraint \"pkCalcDates\" primary key "
                      "(\"CcdWay\",\"CcdFromDate\",\"CcdToDate\");");
+    Run(transaction, salClasses::EmpCalcWaysViewSQL);
     std::unique_ptr<TkvcSQLCommand> insert = transaction.CreateCommand(
         "insert into \"CalcDates\" (\"CcdWay\", \"CcdFromDate\", \"CcdToDate\") values (?CcdWay, ?CcdFromDate, "
         "?CcdToDate)");

@@ -1,0 +1,77 @@
+#include "modules/salaries/plugin/salSeeds.h"
+
+#include "modules/salaries/plugin/salaryplugForms.h"
+#include "modules/salaries/salClasses.h"
+
+#include "core/screens/vqeDBCtrls.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/controls/prmCtrlsSeeds.h"
+#include "framework/engines/prmEnginesSeeds.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace {
+
+// A screen its kinds open with their number ("Muniment"): internal, so that
+// each kind shows in the salaries menu under its own name.
+void KindScreen(TSeedItems* vSeeds, const char* vName, const char* vCaption, TFormClass vForm) {
+    if (vSeeds->Find(vName) != nullptr) return;
+    auto* seed = TSeedItem::Create<TvqMunFormSeed>(vSeeds, vName, vForm);
+    seed->SetCaption(vCaption);
+    seed->SetParent(salSeeds::SalariesMenu);
+    seed->SetPrivilege("Cards");
+    seed->SetSecurityLevel(slUser);
+    seed->SetOptions(TSeedOptions{doInternal});
+}
+
+// A clock run on the session's transaction; its failure is shown.
+void ClockRun(TSeedItems* vSeeds, const char* vName, const char* vCaption,
+              void (TAttendClockItems::*vRun)(TkvcSQLTransaction&) const) {
+    if (vSeeds->Find(vName) != nullptr) return;
+    auto* seed = TSeedItem::Create<TProcSeed>(vSeeds, vName, [vRun](TSeedItem*, const std::shared_ptr<IMiscParams>&) {
+        TkvcSQLTransaction* transaction = vqeDBCtrls::SessionTransaction();
+        if (transaction == nullptr) return;
+        try {
+            const TAttendClockItems clocks(*transaction);
+            (clocks.*vRun)(*transaction);
+        } catch (const std::exception& error) {
+            prmClasses::MsgBox()->MsgError(error.what());
+        }
+    });
+    seed->SetCaption(vCaption);
+    seed->SetParent(salSeeds::SalariesMenu);
+    seed->SetPrivilege("Cards");
+    seed->SetSecurityLevel(slUser);
+}
+
+} // namespace
+
+void salSeeds::RegisterSeeds(TSeedItems* vSeeds) {
+    if (vSeeds == nullptr) return;
+    if (vSeeds->Find(SalariesMenu) == nullptr)
+        (void)TSeedItem::Create<TSubMenuSeed>(vSeeds, SalariesMenu, "الرواتب", std::string(), TSeedOptions{doSubMenu});
+    if (vSeeds->Find(salaryplugForms::KindsSeed) == nullptr) {
+        auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, salaryplugForms::KindsSeed,
+                                                           TprmFormSeed::FormClassOf<TsalaryplugKindsForm>());
+        seed->SetCaption("انواع مستندات الرواتب");
+        seed->SetParent(SalariesMenu);
+        seed->SetSecurityLevel(slAdmin);
+    }
+    KindScreen(vSeeds, salaryplugForms::PayrollSeed, "مسير الرواتب",
+               TprmFormSeed::FormClassOf<TsalaryplugPayrollForm>());
+    if (vSeeds->Find(salaryplugForms::ClocksSeed) == nullptr) {
+        auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, salaryplugForms::ClocksSeed,
+                                                           TprmFormSeed::FormClassOf<TsalaryplugClocksForm>());
+        seed->SetCaption("ساعات الحضور");
+        seed->SetParent(SalariesMenu);
+        seed->SetPrivilege("Cards");
+        seed->SetSecurityLevel(slUser);
+    }
+    ClockRun(vSeeds, salaryplugForms::CollectSeed, "جمع الحضور من الساعات", &TAttendClockItems::LoadAttcData);
+    ClockRun(vSeeds, salaryplugForms::SyncSeed, "ارسال الموظفين الى الساعات", &TAttendClockItems::SyncEmployees);
+}

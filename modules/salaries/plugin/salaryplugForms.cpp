@@ -1,0 +1,149 @@
+#include "modules/salaries/plugin/salaryplugForms.h"
+
+#include "modules/accounting/plugin/vqaPlace.h"
+
+#include "core/screens/vqeScreensLayout.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesValidator.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include "platform/rtl/rtlDateTime.h"
+
+#include <exception>
+#include <functional>
+
+namespace {
+
+constexpr Integer cPayrollWidth = 1000;
+constexpr Integer cPayrollHeight = 560;
+constexpr Integer cPayrollHeaderRows = 3;
+
+// vWork, or the user told why it was refused; whether it ran through.
+bool SalToldWhenRefused(const std::function<void()>& vWork) {
+    try {
+        vWork();
+        return true;
+    } catch (const std::exception& error) {
+        prmClasses::MsgBox()->MsgError(error.what());
+        return false;
+    }
+}
+
+} // namespace
+
+// ---- the payroll --------------------------------------------------------------------------------
+
+TsalaryplugPayrollForm::TsalaryplugPayrollForm() : FGrid(rtl::New<TsalPayrollGrid>()), Grid(*FGrid) {
+    FJournalField = "ProlJournal";
+    FMunimentField = "ProlMuniment";
+    SetName("PayrollForm");
+    SetCaption(prmLangs::_("مسير الرواتب"));
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    vqaPlace::Labelled(DateEdit, this, "DateEdit", "ProlDate", "التاريخ", 0, 0);
+    vqaPlace::Labelled(CalcWayEdit, this, "CalcWayEdit", "ProlCalcWay", "طريقة الاحتساب", 1, 0);
+    vqaPlace::Labelled(EmployeeEdit, this, "EmployeeEdit", "ProlEmployee", "الموظف", 0, 1);
+    vqaPlace::Labelled(BranchEdit, this, "BranchEdit", "ProlBranch", "الفرع", 1, 1);
+    vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "ProlNote", "ملاحظات", 0, 2, 2 * vqaPlace::ColumnWidth + 16);
+    EmployeeEdit.SetLeach(lchChilds);
+    const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight * cPayrollHeaderRows + 4;
+    SetClientSize(cPayrollWidth, cPayrollHeight);
+    Grid.SetName("PayrollGrid");
+    Grid.SetParent(this);
+    Grid.SetBounds(0, gridTop, cPayrollWidth, cPayrollHeight - gridTop);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TsalaryplugPayrollForm::~TsalaryplugPayrollForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&DateEdit, &CalcWayEdit, &EmployeeEdit, &BranchEdit, &NoteEdit, &Grid});
+}
+
+void TsalaryplugPayrollForm::InitDBInfo(TprmDBInfo& Info) {
+    TsalMunimentForm::InitDBInfo(Info);
+    Info.TableName = "Payrolls";
+    Info.IDField = "ProlID";
+    Info.DefaultControl = &DateEdit;
+}
+
+void TsalaryplugPayrollForm::InitPostValidators() {
+    TsalMunimentForm::InitPostValidators();
+    Grid.InitPostValidators();
+}
+
+bool TsalaryplugPayrollForm::FillClick() {
+    if (DBState() == dbsBrowse) Edit();
+    const bool filled = SalToldWhenRefused([this] {
+        Grid.Fill(DateEdit.AsDate(), static_cast<Integer>(CalcWayEdit.Data()), static_cast<Integer>(EmployeeEdit.Data()),
+                  static_cast<Integer>(BranchEdit.Data()));
+    });
+    Grid.SetRows(std::max<Integer>(Grid.RowCount(), 1));
+    Grid.Invalidate();
+    return filled;
+}
+
+void TsalaryplugPayrollForm::DoBuildLinks(TprmDBState State) {
+    TsalMunimentForm::DoBuildLinks(State);
+    (void)RegisterToolLabel("ادوات");
+    (void)RegisterToolLink(
+        "احتساب", [this](TToolLink*) { (void)FillClick(); }, Int64(0), true);
+}
+
+// ---- the clocks card ----------------------------------------------------------------------------
+
+TsalaryplugClocksForm::TsalaryplugClocksForm() {
+    SetName("AttendClocksForm");
+    SetCaption(prmLangs::_("ساعات الحضور"));
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    vqaPlace::Labelled(NameEdit, this, "NameEdit", "AttcName", "الاسم", 0, 0);
+    vqaPlace::Labelled(DriverBox, this, "DriverBox", "AttcGuid", "نوع الساعة", 1, 0);
+    vqaPlace::Labelled(HostEdit, this, "HostEdit", "AttcHost", "عنوان الشبكة", 0, 1);
+    vqaPlace::Labelled(PortEdit, this, "PortEdit", "AttcPort", "المنفذ", 1, 1);
+    vqaPlace::Labelled(BaudEdit, this, "BaudEdit", "AttcBaud", "سرعة الاتصال", 0, 2);
+    vqaPlace::Labelled(KeyEdit, this, "KeyEdit", "AttcKey", "مفتاح الساعة", 1, 2);
+    vqaPlace::Labelled(SuspendChk, this, "SuspendChk", "AttcSuspend", "موقوفة", 0, 3);
+    vqaPlace::Labelled(AutoClearChk, this, "AutoClearChk", "AttcAutoClearLog", "مسح سجل الساعة بعد الجمع", 1, 3);
+    DriverBox.RebuildItems();
+    SetClientSize(2 * vqaPlace::ColumnWidth + 40, vqaPlace::SmallCardHeight);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TsalaryplugClocksForm::~TsalaryplugClocksForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&NameEdit, &DriverBox, &HostEdit, &PortEdit, &BaudEdit, &KeyEdit, &SuspendChk, &AutoClearChk});
+}
+
+void TsalaryplugClocksForm::InitDBInfo(TprmDBInfo& Info) {
+    TsalDBForm::InitDBInfo(Info);
+    Info.TableName = "AttendClocks";
+    Info.IDField = "AttcID";
+    Info.DefaultControl = &NameEdit;
+    Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<TAttendClocksEdit>()); };
+}
+
+void TsalaryplugClocksForm::InitPostValidators() {
+    TsalDBForm::InitPostValidators();
+    (void)TprmValidateItem::Create(rtl::Trim(NameEdit.Text()).empty(), prmLangs::_("messages->msgEmptyName"),
+                                   vkError, &NameEdit);
+    (void)TprmValidateItem::Create(DriverBox.ItemIndex() < 0, prmLangs::_("اختر نوع الساعة"), vkError, &DriverBox);
+}
+
+void TsalaryplugClocksForm::EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) {
+    TsalDBForm::EnumPrivileges(vSeedItem, vPrivileges);
+    if (vPrivileges != nullptr) TPrivilege::Create(vPrivileges, salaryplugForms::KeyPrivilege);
+}
+
+bool TsalaryplugClocksForm::KeyAllowed() {
+    return vqeDBCtrls::FormIsAllow(this, salaryplugForms::KeyPrivilege);
+}
+
+void TsalaryplugClocksForm::DoStartUp() {
+    TsalDBForm::DoStartUp();
+    // The key lets anyone who has it read and clear the clock: only users
+    // given the privilege see it. It is still read and written back as it
+    // was, so a save by another user keeps it.
+    const bool allowed = KeyAllowed();
+    KeyEdit.SetVisible(allowed);
+    KeyEdit.SetEnabled(allowed);
+}

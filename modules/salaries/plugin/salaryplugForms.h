@@ -1,0 +1,98 @@
+#pragma once
+
+// The salaries screens of the salaries plug-in:
+// - TsalaryplugPayrollForm, a payroll of a payroll kind (the seed "Payrolls"
+//   its kinds open): the date the lines are computed up to, the calculation
+//   way, employee and branch the computing is limited to (none: all), the
+//   note, and the lines, which "احتساب" computes; saving writes the lines and
+//   the payroll's voucher.
+// - TsalaryplugClocksForm ("salClocks"), the attendance clocks' card: name,
+//   driver (the registered drivers by title), host, port, baud rate, the
+//   clock's key, suspended and clear-after-collecting. The key is shown and
+//   edited only by a user given the card's privilege "AttcKey".
+// - TsalaryplugKindsForm ("salKinds"): the salaries kinds' screen.
+// A refused save keeps the screen's rows and tells the user why. Main
+// thread only; statements run on the session's transaction.
+
+#include "modules/salaries/salDBCtrls.h"
+#include "modules/salaries/salGrids.h"
+
+#include "modules/accounting/vqaDBCtrls.h"
+
+#include "core/screens/vqeDBCtrls.h"
+#include "core/screens/vqeManageMuniments.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TToolLink;
+
+namespace salaryplugForms {
+inline constexpr const char* PayrollSeed = "Payrolls";
+inline constexpr const char* ClocksSeed = "salClocks";
+inline constexpr const char* KindsSeed = "salKinds";
+inline constexpr const char* CollectSeed = "salCollectAttends";
+inline constexpr const char* SyncSeed = "salSyncClocks";
+// The clocks card's privilege to see and change a clock's key.
+inline constexpr const char* KeyPrivilege = "AttcKey";
+} // namespace salaryplugForms
+
+class TsalaryplugKindsForm : public TvqeKindsForm {
+public:
+    std::string ClassName() const override { return "TsalaryplugKindsForm"; }
+
+protected:
+    std::vector<std::string> DoGetGroups() const override { return {"Salary", "Personnel"}; }
+};
+
+class TsalaryplugPayrollForm : public TsalMunimentForm {
+    std::unique_ptr<TsalPayrollGrid> FGrid;
+
+public:
+    TsalaryplugPayrollForm();
+    ~TsalaryplugPayrollForm() override;
+    std::string ClassName() const override { return "TsalaryplugPayrollForm"; }
+
+    // The lines computed again up to the date for the way, employee and
+    // branch chosen; a failure is shown and leaves no line.
+    bool FillClick();
+
+    TvqeDBDateEdit DateEdit;
+    TCalcWaysEdit CalcWayEdit;
+    TsalEmployeeEdit EmployeeEdit;
+    TvqaBranchesEdit BranchEdit;
+    TvqeDBEdit NoteEdit;
+    TsalPayrollGrid& Grid;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void InitPostValidators() override;
+    void DoBuildLinks(TprmDBState State) override;
+};
+
+class TsalaryplugClocksForm : public TsalDBForm {
+public:
+    TsalaryplugClocksForm();
+    ~TsalaryplugClocksForm() override;
+    std::string ClassName() const override { return "TsalaryplugClocksForm"; }
+
+    TvqeDBEdit NameEdit;
+    TAttcDevicesBox DriverBox;
+    TvqeDBEdit HostEdit;
+    TvqeDBEdit PortEdit;
+    TvqeDBEdit BaudEdit;
+    // A plain data edit: no grant rule shows it again behind the privilege.
+    TprmDBEdit KeyEdit;
+    TvqeDBCheckBox SuspendChk;
+    TvqeDBCheckBox AutoClearChk;
+
+    // Whether the user may see and change the clocks' keys.
+    bool KeyAllowed();
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void InitPostValidators() override;
+    void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override;
+    void DoStartUp() override;
+};

@@ -1,0 +1,113 @@
+#pragma once
+
+// What the salaries plug-in's client walks need of a walk: the client walk of
+// the session's tests with the firm's first administrator, psql on the firm
+// database, pictures kept under $KV_PNG_DIR, the kinds screen's new-kind
+// dialog and the checks of every screen pictured. The stock plug-in's walks
+// hold the same steps; the salaries library does not link the stock one, so
+// its tests keep their own.
+
+#include "core/screens/tests/vqeScreensTesting.h"
+#include "core/screens/vqeManageMuniments.h"
+#include "core/session/tests/vqeClientWalk.h"
+#include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/vqeMain.h"
+#include "core/shell/tests/vqmShownTexts.h"
+#include "core/users/vqClasses.h"
+
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
+
+#include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkToolbars.h"
+
+#include "testing/kvRunTool.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace salwtest {
+
+inline std::string Picture(TCustomForm& vForm, const std::string& vName) {
+    const char* folder = std::getenv("KV_PNG_DIR");
+    const std::string path = (folder != nullptr && *folder != '\0' ? std::string(folder)
+                                                                    : std::filesystem::temp_directory_path().string()) +
+                             "/" + vName + ".png";
+    EXPECT_TRUE(vForm.Grab().save(QString::fromStdString(path))) << path;
+    return path;
+}
+
+inline bool PictureNotBlank(const std::string& vFile) {
+    const QImage image(QString::fromStdString(vFile));
+    if (image.isNull()) return false;
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            colours.insert(image.pixel(x, y));
+    return colours.size() > 8;
+}
+
+// The texts a user sees that are message ids, kind keys or untranslated "ID_" keys.
+inline std::vector<std::string> KeysShown(TCustomForm& vForm) {
+    std::vector<std::string> keys;
+    for (const std::string& text : vqmtest::ShownTexts(vForm))
+        if (vqmtest::IsMessageID(text) || text.find("Muniment.") != std::string::npos || text.rfind("ID_", 0) == 0)
+            keys.push_back(text);
+    return keys;
+}
+
+// The entry of the document kind vGuid on the main window's menu, or nullptr.
+inline TTBCustomItem* KindEntry(TvqeMainForm& vMain, const std::string& vGuid) {
+    return vqetest::WalkEntry(vMain.MenuBar()->Items(), [&vGuid](const TSeedItem& Seed) {
+        const auto* kind = dynamic_cast<const TvqMunimentSeed*>(&Seed);
+        return kind != nullptr && kind->MunData.Guid == vGuid;
+    });
+}
+
+// A kind added on the kinds screen as a user adds one; whether the dialog showed.
+inline bool AddKindInDialog(TvqeKindsForm& vKinds, const std::string& vGuid, const std::string& vName,
+                            const std::string& vNumber) {
+    bool shown = false;
+    vqetest::OnDialog<TvqeKindEditForm>([&](TvqeKindEditForm& Dialog) {
+        shown = true;
+        Dialog.ClassBox.SetSelectedName(vGuid);
+        EXPECT_EQ(Dialog.Guid(), vGuid) << "the class is offered";
+        prmCtrlsTest::TypeText(Dialog.NameEdit, QString::fromStdString(vName));
+        prmCtrlsTest::TypeText(Dialog.NumberEdit, QString::fromStdString(vNumber));
+        vqetest::WalkSettle();
+        Dialog.OKBtn.Click();
+        if (Dialog.Visible() && Dialog.ModalResult() != mrOk) {
+            ADD_FAILURE() << "the new kind's dialog refused its OK";
+            Dialog.SetModalResult(mrCancel);
+        }
+    });
+    vKinds.NewBtn.Click();
+    vqetest::WalkSettle();
+    return shown;
+}
+
+class TSalaryplugWalk : protected vqetest::TClientWalk {
+protected:
+    void StartSalaryplugWalk() { StartWalk("admin"); }
+    void EndSalaryplugWalk() { EndWalk(); }
+
+    // What psql prints for the statement, rows on lines, columns split by "|".
+    std::string Psql(const std::string& vSQL) {
+        int status = 0;
+        const std::string out =
+            kvtest::RunTool({"psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", Firm.Db.Host(), "-p",
+                             std::to_string(Firm.Db.Port()), "-U", Firm.Db.User(), "-d", Firm.Name, "-c", vSQL},
+                            status);
+        EXPECT_EQ(status, 0) << out;
+        return out;
+    }
+};
+
+} // namespace salwtest

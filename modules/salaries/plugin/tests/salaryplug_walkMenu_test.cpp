@@ -1,0 +1,197 @@
+// The salaries menu on a new firm in the client, in this process, as its
+// first administrator meets it: the firm database the client's first start
+// makes, the client's whole start-up with every plug-in beside the program,
+// the main window in the language of the local option (Arabic right to left,
+// English left to right). The salaries agent opens after the log-in. The
+// menu "الرواتب" holds the salaries kinds' screen, where a payroll kind is
+// added through the new kind's dialog; its entry then opens the payroll
+// screen, whose computing runs on the empty firm; the clocks' card takes a
+// clock typed and picked as a user does, and the two clock runs run from
+// their entries. Each screen is pictured and shows no message key; psql
+// reads the kind and the clock back.
+#include "modules/salaries/salClasses.h"
+
+#include "modules/salaries/plugin/tests/salaryplugWalkTesting.h"
+
+#include "core/screens/vqeManageMuniments.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/shell/tests/vqmShownTexts.h"
+
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
+#include "framework/dbcontrols/prmDBCtrls.h"
+#include "framework/engines/prmLangs.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+// Qt's font database keeps fontconfig patterns for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+struct TSmwCase {
+    const char* Language; // the local option; "" the store's default (Arabic)
+    bool RightToLeft;
+    const char* Suffix;
+};
+
+struct TSmwScreen {
+    std::string Name, Caption;
+    bool RightToLeft = false;
+    std::vector<std::string> Keys;
+    std::string Picture;
+};
+
+struct TSmwSeen {
+    bool AgentOpen = false;
+    bool ClockSaved = false;
+    std::string MenuCaption;
+    std::vector<TSmwScreen> Screens;
+    int DialogsShown = 0;
+    std::vector<std::string> DriversOffered;
+    std::vector<std::string> RunMessages;
+};
+
+// The control of that name on the form; nullptr when none.
+template <class T> T* Control(TWinControl& vForm, const std::string& vName) {
+    for (int i = 0; i < vForm.ControlCount(); ++i)
+        if (vForm.Controls(i)->Name() == vName) return dynamic_cast<T*>(vForm.Controls(i));
+    return nullptr;
+}
+
+class TsalaryplugMenuWalkTest : public ::testing::TestWithParam<TSmwCase>, protected salwtest::TSalaryplugWalk {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        StartSalaryplugWalk();
+    }
+    void TearDown() override { EndSalaryplugWalk(); }
+
+    template <class TForm> TForm* OpenEntry(TTBCustomItem* vEntry, const std::string& vWhat) {
+        EXPECT_NE(vEntry, nullptr) << vWhat << " is on the menu";
+        if (vEntry == nullptr) return nullptr;
+        vEntry->Click();
+        vqetest::WalkSettle();
+        auto* form = vqetest::WalkShown<TForm>();
+        EXPECT_NE(form, nullptr) << "the entry " << vWhat << " opened its screen";
+        return form;
+    }
+
+    void Look(TCustomForm& vForm, const std::string& vName, TSmwSeen& vSeen) {
+        TSmwScreen screen;
+        screen.Name = vName;
+        screen.Caption = vForm.Caption();
+        screen.RightToLeft = vForm.UseRightToLeftAlignment();
+        screen.Keys = salwtest::KeysShown(vForm);
+        screen.Picture = salwtest::Picture(vForm, "salaryplug-" + vName + "-" + GetParam().Suffix);
+        vSeen.Screens.push_back(screen);
+    }
+
+    // A new clock: its name typed, the native terminal picked, its host and port typed, saved.
+    void TypeClock(TCustomForm& vForm, TSmwSeen& vSeen) {
+        auto* form = dynamic_cast<TprmDBForm*>(&vForm);
+        ASSERT_NE(form, nullptr);
+        form->New();
+        vqetest::WalkSettle();
+        auto* name = Control<TprmCustomEdit>(*form, "NameEdit");
+        auto* host = Control<TprmCustomEdit>(*form, "HostEdit");
+        auto* port = Control<TprmCustomEdit>(*form, "PortEdit");
+        auto* driver = Control<TprmComboBox>(*form, "DriverBox");
+        ASSERT_TRUE(name != nullptr && host != nullptr && port != nullptr && driver != nullptr);
+        for (Integer i = 0; i < driver->Count(); ++i)
+            vSeen.DriversOffered.push_back(driver->Items()->Items(i)->Name());
+        prmCtrlsTest::TypeText(*name, QString::fromUtf8("ساعة المدخل الرئيسي"));
+        for (Integer i = 0; i < driver->Count(); ++i)
+            if (driver->Items()->Items(i)->Name() == "ZKNativeDevice") driver->SetItemIndex(i);
+        prmCtrlsTest::TypeText(*host, QString::fromUtf8("127.0.0.1"));
+        prmCtrlsTest::TypeText(*port, QString::fromUtf8("1"));
+        vqetest::WalkSettle();
+        Boxer.Boxer->Messages.clear();
+        form->Post();
+        vqetest::WalkSettle();
+        EXPECT_TRUE(Boxer.Boxer->Messages.empty()) << ::testing::PrintToString(Boxer.Boxer->Messages);
+        vSeen.ClockSaved = form->DBState() == dbsBrowse;
+    }
+};
+
+TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardAndTheClockRuns) {
+    const TSmwCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    TSmwSeen seen;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        seen.AgentOpen = salClasses::salAgent() != nullptr;
+        if (TTBCustomItem* menu = vqetest::WalkEntry(main.MenuBar()->Items(), "SalMenu"))
+            seen.MenuCaption = menu->Caption();
+        auto* kinds = OpenEntry<TvqeKindsForm>(vqetest::WalkEntry(main.MenuBar()->Items(), "salKinds"), "kinds");
+        ASSERT_NE(kinds, nullptr);
+        if (salwtest::AddKindInDialog(*kinds, "Payroll", "مسير رواتب شهري", "1")) ++seen.DialogsShown;
+        Look(*kinds, "kinds", seen);
+        kinds->Close();
+        vqetest::WalkSettle();
+
+        if (TCustomForm* payroll = OpenEntry<TCustomForm>(salwtest::KindEntry(main, "Payroll"), "payroll")) {
+            EXPECT_EQ(payroll->ClassName(), "TsalaryplugPayrollForm");
+            Look(*payroll, "payroll", seen);
+            payroll->Close();
+            vqetest::WalkSettle();
+        }
+        if (TCustomForm* clocks =
+                OpenEntry<TCustomForm>(vqetest::WalkEntry(main.MenuBar()->Items(), "salClocks"), "clocks")) {
+            EXPECT_EQ(clocks->ClassName(), "TsalaryplugClocksForm");
+            TypeClock(*clocks, seen);
+            Look(*clocks, "clocks", seen);
+            clocks->Close();
+            vqetest::WalkSettle();
+        }
+        for (const char* run : {"salSyncClocks", "salCollectAttends"}) {
+            SCOPED_TRACE(run);
+            TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), run);
+            EXPECT_NE(entry, nullptr) << run << " is on the menu";
+            if (entry == nullptr) continue;
+            Boxer.Boxer->Messages.clear();
+            entry->Click();
+            vqetest::WalkSettle();
+            for (const auto& message : Boxer.Boxer->Messages)
+                seen.RunMessages.push_back(::testing::PrintToString(message));
+        }
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_TRUE(seen.AgentOpen) << "the salaries agent opens after log-in";
+    EXPECT_EQ(seen.MenuCaption, prmLangs::_("الرواتب"));
+    if (!c.RightToLeft) {
+        EXPECT_EQ(seen.MenuCaption, "Salaries");
+    }
+    EXPECT_EQ(seen.DialogsShown, 1);
+    EXPECT_EQ(seen.DriversOffered, (std::vector<std::string>{"VQEDevice", "HandPunchDevice", "ZKNativeDevice",
+                                                             "ZKDevice", "ZKSSRDevice"}));
+    EXPECT_EQ(seen.RunMessages, std::vector<std::string>{}) << "a clock that cannot be reached fails in the log";
+    ASSERT_EQ(seen.Screens.size(), 3u);
+    for (const TSmwScreen& screen : seen.Screens) {
+        SCOPED_TRACE(screen.Name);
+        EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
+        EXPECT_EQ(screen.Keys, std::vector<std::string>{});
+        EXPECT_FALSE(screen.Caption.empty());
+        EXPECT_TRUE(salwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
+    }
+    EXPECT_TRUE(seen.ClockSaved);
+    EXPECT_EQ(Psql("select \"MunGuid\" || '|' || \"MunName\" from \"Muniments\" where \"MunGuid\" = 'Payroll'"),
+              "Payroll|مسير رواتب شهري\n");
+    EXPECT_EQ(Psql("select concat_ws('|', \"AttcName\", \"AttcGuid\", \"AttcHost\", \"AttcPort\") from "
+                   "\"AttendClocks\""),
+              "ساعة المدخل الرئيسي|ZKNativeDevice|127.0.0.1|1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TsalaryplugMenuWalkTest,
+                         ::testing::Values(TSmwCase{"", true, "rtl"}, TSmwCase{"English", false, "ltr"}),
+                         [](const ::testing::TestParamInfo<TSmwCase>& vInfo) {
+                             return std::string(vInfo.param.Suffix);
+                         });
+
+} // namespace

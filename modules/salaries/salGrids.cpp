@@ -1,0 +1,721 @@
+#include "modules/salaries/salGrids.h"
+
+#include "modules/salaries/salClasses.h"
+
+#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesActions.h"
+#include "modules/accounting/vqaClassesLookups.h"
+#include "modules/accounting/vqaClassesWriter.h"
+
+#include "core/session/vqeSessions.h"
+
+#include "framework/database/kvHelpers.h"
+#include "framework/dbcontrols/prmDBCtrls.h"
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesSeeds.h"
+#include "framework/engines/prmEnginesValidator.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/objects/prmStrings.h"
+#include "framework/objects/prmUtilsMoney.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::string SalGridText(TkvcSQLCommand& vCommand, const char* vField) {
+    return kvFields::ReadAsString(vCommand.Field(vField));
+}
+
+Integer SalGridInteger(TkvcSQLCommand& vCommand, const char* vField) {
+    return kvFields::ReadAsInteger(vCommand.Field(vField));
+}
+
+TDateTime SalGridDate(TkvcSQLCommand& vCommand, const char* vField) {
+    return kvFields::ReadAsDateTime(vCommand.Field(vField));
+}
+
+Integer SalParamInteger(const std::shared_ptr<IMiscParams>& vParams, const char* vName) {
+    return vParams != nullptr ? prmClasses::ParamAsInteger(vParams->ItemOfName(vName)) : 0;
+}
+
+// Hours kept to four decimals, as the hour columns show them.
+Currency SalHours(double vHours) {
+    return Currency::FromDouble(vHours);
+}
+
+} // namespace
+
+// ============================================================================
+// TsalDBGrid
+// ============================================================================
+
+Integer TsalDBGrid::ActiveEmployee() const {
+    return EmployeeCol != nullptr ? static_cast<Integer>(EmployeeCol->AsData64()) : 0;
+}
+
+void TsalDBGrid::LoadEmployees(const TKeyArray& vArr) {
+    if (EmployeeCol == nullptr) return;
+    const prmGrids::TUpdateScope update(*this);
+    SetActiveRow(RowCount() - 1);
+    for (size_t i = 0; i < vArr.size(); ++i) {
+        if (!vArr[i].HasHit()) continue;
+        ActivateNextRow();
+        EmployeeCol->SetDataInfo(static_cast<Integer>(i), vArr[i].CodeName());
+    }
+}
+
+void TsalDBGrid::DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) {
+    TvqrDBGrid::DoIndicatorClick(Row, RowObject, Point);
+    if (EmployeeCol == nullptr || Row < 0 || Row >= RowCount()) return;
+    SetActiveRow(Row);
+    const Integer employee = ActiveEmployee();
+    if (employee == 0) return;
+    (void)prmEngines::SeedList()->Execute("EmployeesCard", Int64{employee});
+}
+
+void TsalDBGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
+    TvqrDBGrid::DoCellChanged(Column, Cell);
+    if (Column == nullptr || FChangingBarcode || IsUpdating()) return;
+    if (Column == EmpBarcodeCol && EmployeeCol != nullptr) {
+        FChangingBarcode = true;
+        struct TReset {
+            bool& Flag;
+            ~TReset() { Flag = false; }
+        } reset{FChangingBarcode};
+        const std::string text = EmpBarcodeCol->AsString();
+        const std::string code = text.find(" \u2013 ") != std::string::npos
+                                     ? prmDBCtrls::ExtractCodePart(text)
+                                     : text;
+        EmpBarcodeCol->SetAsString(code);
+        Integer id = 0;
+        std::string codeName;
+        TsalAgent* agent = salClasses::salAgent();
+        if (agent != nullptr && agent->LookupBarcodeElement(code, id, codeName))
+            EmployeeCol->SetDataInfo(id, codeName);
+        else
+            EmpBarcodeCol->SetAsString(std::string());
+    } else if (Column == EmployeeCol && EmpBarcodeCol != nullptr) {
+        FChangingBarcode = true;
+        struct TReset {
+            bool& Flag;
+            ~TReset() { Flag = false; }
+        } reset{FChangingBarcode};
+        const Integer employee = ActiveEmployee();
+        TvqeSession* session = vqeSession();
+        EmpBarcodeCol->SetAsString(employee != 0 && session != nullptr ? session->LookupElmBarcode(employee)
+                                                                       : std::string());
+    }
+}
+
+void TsalDBGrid::DoCloseEdit(TprmCustomColumn* Column, bool Accept, TGridMove Move) {
+    TvqrDBGrid::DoCloseEdit(Column, Accept, Move);
+    if (Column == nullptr || Column != EmpBarcodeCol || !Accept || Move != gmNext) return;
+    if (CurColumn() != EmployeeCol || CurCell() == nullptr) return;
+    if (CurCell()->GetAsData64() != 0) MoveNext();
+}
+
+// ============================================================================
+// Columns
+// ============================================================================
+
+std::unique_ptr<TprmCustomEdit> TServiceCol::CreateDataEdit() {
+    return std::make_unique<TSalariesEdit>();
+}
+
+std::unique_ptr<TprmCustomEdit> TEmployeeCol::CreateDataEdit() {
+    return std::make_unique<TsalEmployeeEdit>();
+}
+
+void TEmployeeCol::DoRowChanged(Integer OldRow, Integer NewRow) {
+    TprmDBDataColumn::DoRowChanged(OldRow, NewRow);
+    const TprmGridCell* cell = GetCells(NewRow);
+    const Int64 id = cell != nullptr ? cell->GetAsData64() : 0;
+    if (id != 0 && vqaClasses::AccAgent() != nullptr) vqaClasses::ShowAccInfo(static_cast<Integer>(id));
+}
+
+std::unique_ptr<TprmCustomEdit> TEmpBarcodesCol::CreateDataEdit() {
+    return std::make_unique<TEmpBarcodesEdit>();
+}
+
+std::unique_ptr<TprmCustomEdit> TShiftsCol::CreateDataEdit() {
+    return std::make_unique<TShiftsEdit>();
+}
+
+std::unique_ptr<TprmCustomEdit> TFurKindsCol::CreateDataEdit() {
+    return std::make_unique<TsalFurKindsEdit>();
+}
+
+std::unique_ptr<TprmCustomEdit> TAnnexesCol::CreateDataEdit() {
+    auto edit = std::make_unique<TAnnexesEdit>();
+    edit->SetAnxType(FAnxType);
+    edit->SetAnxClass(FAnxClass);
+    edit->SetLeach(FLeach);
+    edit->SetFilter(Filter);
+    return edit;
+}
+
+TsalDescriptorCol::TsalDescriptorCol() {
+    IncludeDscGuids({"Accounts", "Employees"});
+}
+
+void TsalDaysColumn::DoCreateRunTimeItems() {
+    TprmDBComboColumn::DoCreateRunTimeItems();
+    Items().Add(std::string(), std::string(), 0, nullptr, -1);
+    for (Integer day = 1; day <= 7; ++day) {
+        const std::string name = prmUtils::MapLongDayNames(day);
+        Items().Add(name, name, day);
+    }
+}
+
+void TsalAccDescriptorsGrid::DoEnumDscGuids(std::vector<std::string>& Guids) const {
+    TaccDescriptorsGrid::DoEnumDscGuids(Guids);
+    Guids.emplace_back("Employees");
+}
+
+void TsalEmpContractDescriptorsGrid::DoEnumDscGuids(std::vector<std::string>& Guids) const {
+    TvqeDscDataGrid::DoEnumDscGuids(Guids);
+    Guids.emplace_back("EmpContracts");
+}
+
+void TsalSQLDescriptorsGrid::DoEnumDscGuids(std::vector<std::string>& Guids) const {
+    TvqrSQLDescriptorsGrid::DoEnumDscGuids(Guids);
+    Guids.emplace_back("Archives");
+    Guids.emplace_back(vqaClasses::DscGuidAccounts);
+    Guids.emplace_back("Employees");
+}
+
+// ============================================================================
+// TsalPayrollGrid
+// ============================================================================
+
+TsalPayrollGrid::TsalPayrollGrid() {
+    SetSolid(true);
+}
+
+TsalPayrollGrid::~TsalPayrollGrid() = default;
+
+TprmCustomColumn* TsalPayrollGrid::AnxCol(Integer vAnnex) const {
+    if (vAnnex < 0 || static_cast<size_t>(vAnnex) >= FAnxCols.size()) return nullptr;
+    return FAnxCols[static_cast<size_t>(vAnnex)];
+}
+
+const TSalCalcWay* TsalPayrollGrid::RowCalcWay(Integer vRow) const {
+    if (vRow < 0 || static_cast<size_t>(vRow) >= FRowWays.size() || FCalcWays == nullptr) return nullptr;
+    const Integer way = FRowWays[static_cast<size_t>(vRow)];
+    return way != 0 ? FCalcWays->Find(way) : nullptr;
+}
+
+void TsalPayrollGrid::SetRowWay(Integer vRow, const TSalCalcWay* vWay) {
+    if (vRow < 0) return;
+    if (static_cast<size_t>(vRow) >= FRowWays.size()) FRowWays.resize(static_cast<size_t>(vRow) + 1, 0);
+    FRowWays[static_cast<size_t>(vRow)] = vWay != nullptr ? vWay->ID : 0;
+}
+
+void TsalPayrollGrid::Notice(const std::string& vText) {
+    FNotices.push_back(vText);
+    prmClasses::LogWriteln(vText);
+}
+
+void TsalPayrollGrid::DoInitDBInfo() {
+    TsalDBGrid::DoInitDBInfo();
+    SetTableName("ProlItems");
+    SetIDFld("PltmMaster");
+
+    const auto column = [&](const TprmColumnClass& vClass, const char* vField, Integer vWidth) {
+        TprmCustomColumn* result = CreateDBColumn(vClass, "ProlItems", vField, vWidth);
+        result->SetReadOnly(true);
+        return result;
+    };
+    EmpBarcodeCol = column(prmGrids::ColumnClassOf<TEmpBarcodesCol>(), "EmpBarcode", 80);
+    EmployeeCol = column(prmGrids::ColumnClassOf<TEmployeeCol>(), "PltmEmployee", 200);
+    BranchCol = column(prmGrids::ColumnClassOf<TprmDBDataColumn>(), "PltmBranch", 80);
+    ContractCol = column(prmGrids::ColumnClassOf<TprmDBIntegerColumn>(), "PltmContract", 80);
+    CurCol = column(prmGrids::ColumnClassOf<TprmDataColumn>(), "PltmCur", 80);
+    FromDateCol = column(prmGrids::ColumnClassOf<TprmDBDateColumn>(), "PltmFromDate", 120);
+    ToDateCol = column(prmGrids::ColumnClassOf<TprmDBDateColumn>(), "PltmToDate", 120);
+    CalcFromDateCol = column(prmGrids::ColumnClassOf<TprmDBDateColumn>(), "PltmCalcFromDate", 120);
+    CalcToDateCol = column(prmGrids::ColumnClassOf<TprmDBDateColumn>(), "PltmCalcToDate", 120);
+    SalaryCol = column(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "PltmSalary", 80);
+    CalcSalaryCol = column(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "PltmCalcSalary", 80);
+    CalcDaysCol = column(prmGrids::ColumnClassOf<TprmIntegerColumn>(), "PltmCalcDays", 80);
+    DaysCol = column(prmGrids::ColumnClassOf<TprmIntegerColumn>(), "PltmDays", 80);
+    HoursCol = column(prmGrids::ColumnClassOf<TprmIntegerColumn>(), "PltmHours", 80);
+    HourChargeCol = column(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "PltmHourCharge", 80);
+    DayChargeCol = column(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "PltmDayCharge", 80);
+    HShiftCol = column(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "PltmHShift", 80);
+    HPresenceCol = column(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "PltmHPresence", 80);
+    HAbsenceCol = column(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "PltmHAbsence", 80);
+    DFurloughCol = column(prmGrids::ColumnClassOf<TprmIntegerColumn>(), "PltmDFurlough", 80);
+    HFurloughCol = column(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "PltmHFurlough", 80);
+    HOverTimeCol = column(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "PltmHOverTime", 80);
+    // Without a session (a designer) the grid has its line columns only.
+    if (TkvcSQLTransaction* transaction = Transaction()) {
+        FAnnexes = std::make_unique<TSalAnnexes>(*transaction);
+        FCalcWays = std::make_unique<TSalCalcWays>(*transaction);
+        FAnxCols.assign(static_cast<size_t>(std::max<Integer>(FAnnexes->MaxID(), 0)) + 1, nullptr);
+    }
+    for (Integer i = 0; FAnnexes != nullptr && i < FAnnexes->Count(); ++i) {
+        const TSalAnnexItem& annex = FAnnexes->Items(i);
+        if (annex.ID < 0) continue;
+        const char* sign = annex.Direction == 1 ? " + " : annex.Direction == -1 ? " - " : "";
+        TprmCustomColumn* col = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBCurrencyColumn>(),
+                                               "_ANX" + std::to_string(annex.ID), annex.Name + sign, 80,
+                                               "ProlAnnexes", "PlaxAnnex");
+        col->SetReadOnly(true);
+        FAnxCols[static_cast<size_t>(annex.ID)] = col;
+    }
+    AnxTotalAddCol = column(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "PltmAnxTotalAdd", 80);
+    AnxTotalSubCol = column(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "PltmAnxTotalSub", 80);
+    RoundCol = column(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "PltmRound", 80);
+    DueSalaryCol = column(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "PltmDueSalary", 80);
+    NoteCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmStringColumn>(), "ProlItems", "PltmNote", 240);
+    AnxTotalAddCol->SetHidden(true);
+    AnxTotalSubCol->SetHidden(true);
+}
+
+void TsalPayrollGrid::DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) {
+    TsalDBGrid::DoIndicatorClick(Row, RowObject, Point);
+    if (RowObject == nullptr || RowObject->Tag() == 0) return;
+    (void)prmEngines::SeedList()->Execute("EmployeeCard", RowObject->Tag());
+}
+
+void TsalPayrollGrid::SetAnnex(Integer vAnnex, Currency vValue, bool vAdd) {
+    TprmCustomColumn* col = AnxCol(vAnnex);
+    if (col == nullptr) {
+        // An annex made after the grid loaded its annexes has no column.
+        Notice(rtl::Format("Annex %d has no column in the payroll: its value %s of line %d is left out",
+                           {vAnnex, rtl::CurrToStr(vValue), ActiveRow() + 1}));
+        return;
+    }
+    col->SetAsCurrency(vAdd ? col->AsCurrency() + vValue : vValue);
+}
+
+Currency TsalPayrollGrid::GetAnnexValue(const TSalAnnexItem& vAnnex) {
+    const TSalCalcWay* way = FAnnexes != nullptr ? FAnnexes->CalcWay() : nullptr;
+    if (way == nullptr) return Currency();
+    const TSalCalcAnnexItem* entry = way->Find(vAnnex.ID);
+    if (entry == nullptr) return Currency();
+    if (entry->Value != Currency()) return entry->Value;
+    if (std::find(FEvaluating.begin(), FEvaluating.end(), vAnnex.ID) != FEvaluating.end()) {
+        std::string chain;
+        for (Integer id : FEvaluating)
+            chain += "Anx" + std::to_string(id) + " -> ";
+        if (!FCycleTold)
+            Notice(rtl::Format("The formulas of the annexes come back to themselves (%sAnx%d): Anx%d counts 0 in line %d",
+                               {chain, vAnnex.ID, vAnnex.ID, ActiveRow() + 1}));
+        FCycleTold = true;
+        return Currency();
+    }
+    TsalAgent* agent = salClasses::salAgent();
+    if (agent == nullptr) return Currency();
+    FEvaluating.push_back(vAnnex.ID);
+    struct TPop {
+        std::vector<Integer>& List;
+        ~TPop() { List.pop_back(); }
+    } pop{FEvaluating};
+    std::unique_ptr<TprmFormula> formula =
+        agent->CreateAnnexFormula(vAnnex.ID, FRowContract, [this](TprmFormulaVarItem* Sender) -> Variant {
+            if (Sender == nullptr || FAnnexes == nullptr) return Variant(0);
+            const TSalAnnexItem* other = FAnnexes->Find(std::string_view(Sender->Name()));
+            if (other == nullptr && Sender->Name().rfind("Anx", 0) == 0) {
+                try {
+                    other = FAnnexes->Find(std::stoi(Sender->Name().substr(3)));
+                } catch (const std::exception&) {
+                    other = nullptr;
+                }
+            }
+            if (other == nullptr) return Variant(0);
+            return Variant(GetAnnexValue(*other));
+        });
+    TprmFormulaVarItems& vars = formula->Variables();
+    const Integer totalDays = salClasses::PeriodDays(FromDateCol->AsDateTime(), ToDateCol->AsDateTime());
+    if (TprmFormulaVarItem* item = vars.Find("TotalDays")) item->SetValue(Variant(totalDays));
+    if (TprmFormulaVarItem* item = vars.Find("CalcDays")) item->SetValue(Variant(CalcDaysCol->AsInteger()));
+    return formula->AsCurrency();
+}
+
+void TsalPayrollGrid::AddTotals() {
+    Currency add, sub;
+    if (FAnnexes == nullptr) return;
+    for (Integer i = 0; i < FAnnexes->Count(); ++i) {
+        const TSalAnnexItem& annex = FAnnexes->Items(i);
+        TprmCustomColumn* col = AnxCol(annex.ID);
+        if (col == nullptr) continue;
+        if (annex.Direction == -1) sub += col->AsCurrency();
+        if (annex.Direction == 1) add += col->AsCurrency();
+    }
+    AnxTotalAddCol->SetAsCurrency(add);
+    AnxTotalSubCol->SetAsCurrency(sub);
+}
+
+void TsalPayrollGrid::Fill(TDateTime vToDate, Integer vCalc, Integer vEmp, Integer vBranch) {
+    if (FAnnexes == nullptr || FCalcWays == nullptr) throw Exception("Cannot fill the payroll: its lines are not set up");
+    FNotices.clear();
+    prmClasses::LogBeginTick();
+    BeginUpdate();
+    struct TEnd {
+        TsalPayrollGrid& Grid;
+        ~TEnd() {
+            Grid.FAnnexes->SetCalcWay(nullptr);
+            Grid.EndUpdate();
+            (void)prmClasses::LogEndTick("Fill Salary");
+        }
+    } end{*this};
+    Clear();
+    FRowWays.clear();
+    const TDateTime date = vToDate.Value != 0 ? vToDate : rtl::Now();
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) throw Exception("Cannot fill the payroll: no session is open");
+    StartTransaction();
+    try {
+        TsalAgent* agent = salClasses::salAgent();
+        if (agent == nullptr) throw Exception("Cannot fill the payroll: the salaries agent is not open");
+        agent->CreateClacDates(*FCalcWays, date);
+        ComputeLines(*transaction, date, vCalc, vEmp, vBranch);
+        StopTransaction(true);
+    } catch (...) {
+        StopTransaction(false);
+        // Half a payroll is never offered for saving.
+        Clear();
+        FRowWays.clear();
+        FFillFailed = true;
+        SetModified(false);
+        throw;
+    }
+    FFillFailed = false;
+    SetModified(true);
+}
+
+void TsalPayrollGrid::ComputeLines(TkvcSQLTransaction& vTransaction, TDateTime vToDate, Integer vCalc, Integer vEmp,
+                                   Integer vBranch) {
+    TSQLGather gather(TSQLName("viewEmpCalcWays"));
+    gather.RegisterField({"EmpcID", "EmpcEmployee", "EmpcCalcWay", "EmpcCur", "EmpcCurName", "FromDate", "ToDate",
+                          "FromCalcDate", "ToCalcDate", "ElmCode", "ElmName", "ElmBarcode", "EmpcSalary", "EmpcDate",
+                          "EmpcBranch", "EmpcFinalDate", "BrnName"});
+    gather.FilterDate(TSQLName("ToDate"), rtl::DateOf(vToDate), "<=");
+    if (vEmp != 0) gather.FilterNumber(TSQLName("EmpcEmployee"), Int64(vEmp), "=", "and");
+    if (vBranch != 0) gather.FilterNumber(TSQLName("EmpcBranch"), Int64(vBranch), "=", "and");
+    if (vCalc != 0) gather.FilterNumber(TSQLName("EmpcCalcWay"), Int64(vCalc), "=", "and");
+    gather.RegisterOrder(std::vector<TSQLName>{"EmpcEmployee", "FromDate"}, false);
+    std::unique_ptr<TkvcSQLCommand> lines = vTransaction.CreateCommand(gather.MakeSelectSQL().str());
+    std::unique_ptr<TkvcSQLCommand> incidents = vTransaction.CreateCommand(
+        "select \"IdtmAnnex\", sum(\"IdtmDueValue\") \"Value\" from \"IncdItems\" where \"IdtmEmployee\" = "
+        "?IdtmEmployee and \"IdtmDate\" between ?FromDate and ?ToDate group by \"IdtmAnnex\"");
+    TvqeSession* session = vqeSession();
+    TsalShiftItems shifts(vTransaction, session != nullptr ? &session->Muniments() : nullptr);
+    Integer row = 0;
+    for (bool more = lines->Execute(true); more && !lines->Done(); more = lines->Next()) {
+        SetActiveRow(row++);
+        FCycleTold = false;
+        const TSalCalcWay* way = FCalcWays->Find(SalGridInteger(*lines, "EmpcCalcWay"));
+        SetRowWay(row - 1, way);
+        FRowContract = kvFields::ReadAsInt64(lines->Field("EmpcID"));
+        const Integer employee = SalGridInteger(*lines, "EmpcEmployee");
+        EmpBarcodeCol->SetAsString(SalGridText(*lines, "ElmBarcode"));
+        EmployeeCol->SetDataInfo(employee,
+                                 prmStrings::MergeCode(SalGridText(*lines, "ElmCode"), SalGridText(*lines, "ElmName")));
+        BranchCol->SetDataInfo(SalGridInteger(*lines, "EmpcBranch"), SalGridText(*lines, "BrnName"));
+        ContractCol->SetAsInt64(FRowContract);
+        CurCol->SetDataInfo(SalGridInteger(*lines, "EmpcCur"), SalGridText(*lines, "EmpcCurName"));
+        const TDateTime from = SalGridDate(*lines, "FromDate");
+        const TDateTime to = SalGridDate(*lines, "ToDate");
+        const TDateTime calcFrom = SalGridDate(*lines, "FromCalcDate");
+        const TDateTime calcTo = SalGridDate(*lines, "ToCalcDate");
+        FromDateCol->SetAsDateTime(from);
+        ToDateCol->SetAsDateTime(to);
+        CalcFromDateCol->SetAsDateTime(calcFrom);
+        CalcToDateCol->SetAsDateTime(calcTo);
+        const Currency salary = kvFields::ReadAsCurrency(lines->Field("EmpcSalary"));
+        SalaryCol->SetAsCurrency(salary);
+        CalcDaysCol->SetAsInteger(salClasses::PeriodDays(calcFrom, calcTo));
+        const Currency dayCharge = way != nullptr ? way->DayCharge(salary) : Currency();
+        DaysCol->SetAsInteger(way != nullptr ? way->Days : 0);
+        HoursCol->SetAsInteger(way != nullptr ? way->Hours : 0);
+        HourChargeCol->SetAsCurrency(way != nullptr ? way->HourCharge(salary) : Currency());
+        DayChargeCol->SetAsCurrency(dayCharge);
+        CalcSalaryCol->SetAsCurrency(salClasses::CalcSalary(salary, dayCharge, from, to, calcFrom, calcTo));
+
+        FAnnexes->SetCalcWay(way);
+        {
+            struct TClearWay {
+                TSalAnnexes& Annexes;
+                ~TClearWay() { Annexes.SetCalcWay(nullptr); }
+            } clearWay{*FAnnexes};
+            for (Integer i = 0; i < FAnnexes->Count(); ++i) {
+                const TSalAnnexItem& annex = FAnnexes->Items(i);
+                if (annex.AnxClass == salDBCtrls::PersonnelAnnexClass || annex.IsManual) continue;
+                SetAnnex(annex.ID, GetAnnexValue(annex), false);
+            }
+        }
+
+        kvFields::WriteAsInteger(incidents->Param("IdtmEmployee"), employee);
+        kvFields::WriteAsDateTime(incidents->Param("FromDate"), rtl::DateOf(from));
+        kvFields::WriteAsDateTime(incidents->Param("ToDate"), rtl::EndOfTheDay(to));
+        for (bool found = incidents->Execute(true); found && !incidents->Done(); found = incidents->Next())
+            SetAnnex(SalGridInteger(*incidents, "IdtmAnnex"), kvFields::ReadAsCurrency(incidents->Field("Value")),
+                     false);
+
+        TEmpShiftDates dates;
+        if (dates.Init(vTransaction, FRowContract, employee, from, to)) {
+            const TEmpTimesData times = shifts.Process(dates, -1);
+            HShiftCol->SetAsCurrency(SalHours(times.Shift));
+            HPresenceCol->SetAsCurrency(SalHours(times.Presence));
+            HAbsenceCol->SetAsCurrency(SalHours(times.Absence));
+            DFurloughCol->SetAsInteger(static_cast<Integer>(std::lround(times.DFurlough)));
+            HFurloughCol->SetAsCurrency(SalHours(times.HFurlough));
+            HOverTimeCol->SetAsCurrency(SalHours(times.OverTime));
+            for (size_t annex = 0; annex < times.Annexes.size(); ++annex)
+                if (times.Annexes[annex].Hit != 0)
+                    SetAnnex(static_cast<Integer>(annex), times.Annexes[annex].Value, true);
+        }
+
+        AddTotals();
+        const Currency gross = CalcSalaryCol->AsCurrency() + AnxTotalAddCol->AsCurrency() - AnxTotalSubCol->AsCurrency();
+        Currency rounding;
+        DueSalaryCol->SetAsCurrency(salClasses::DueSalary(gross, way != nullptr ? way->Round : Currency(), rounding));
+        RoundCol->SetAsCurrency(rounding);
+    }
+    FRowContract = 0;
+}
+
+// ---- reading, checking and writing ------------------------------------------------------------
+
+void TsalPayrollGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr || FAnnexes == nullptr) return;
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    FRowWays.clear();
+    FFillFailed = false;
+    TSQLGather gather(TSQLName("ProlItems"));
+    gather.RegisterField({"PltmFromDate", "PltmToDate", "PltmCalcFromDate", "PltmCalcToDate", "PltmEmployee",
+                          "PltmBranch", "PltmContract", "PltmCur", "PltmSalary", "PltmCalcSalary", "PltmRound",
+                          "PltmDueSalary", "PltmNote", "PltmHours", "PltmDays", "PltmCalcDays", "PltmHourCharge",
+                          "PltmDayCharge", "PltmHShift", "PltmHPresence", "PltmHAbsence", "PltmHFurlough",
+                          "PltmDFurlough", "PltmHOverTime"});
+    // The way of the line's own contract: a later change of the employee's
+    // way does not move a stored line to other accounts.
+    gather.RegisterField(TSQLText("kk.\"EmpcCalcWay\""), {}, false, TSQLName("EmpcCalcWay"));
+    gather.RegisterField(TSQLText("ee.\"ElmCode\""), {}, false, TSQLName("EmpCode"));
+    gather.RegisterField(TSQLText("ee.\"ElmName\""), {}, false, TSQLName("EmpName"));
+    gather.RegisterField(TSQLText("ee.\"ElmBarcode\""), {}, false, TSQLName("EmpBarcode"));
+    gather.RegisterField(TSQLText("bb.\"ElmName\""), {}, false, TSQLName("BrnName"));
+    gather.RegisterField(TSQLText("cc.\"CurName\""), {}, false, TSQLName("CurName"));
+    gather.RegisterJoin(TSQLText("left join \"EmpContracts\" kk on kk.\"EmpcID\" = \"PltmContract\""));
+    gather.RegisterJoin(TSQLText("left join \"viewEmployees\" ee on ee.\"EmpID\" = \"PltmEmployee\""));
+    gather.RegisterJoin(TSQLText("left join \"Branches\" bb on bb.\"ElmID\" = \"PltmBranch\""));
+    gather.RegisterJoin(TSQLText("left join \"Currencies\" cc on cc.\"CurID\" = \"PltmCur\""));
+    for (Integer i = 0; i < FAnnexes->Count(); ++i) {
+        const std::string id = std::to_string(FAnnexes->Items(i).ID);
+        const std::string alias = "Anx" + id;
+        gather.RegisterField(TSQLText::Trusted("\"" + alias + "\".\"PlaxValue\""), {}, false, TSQLName("Plax" + id));
+        gather.RegisterJoin(TSQLText::Trusted("left join \"ProlAnnexes\" \"" + alias + "\" on \"" + alias +
+                                     "\".\"PlaxMaster\" = \"PltmMaster\" and \"" + alias +
+                                     "\".\"PlaxNumber\" = \"PltmNumber\" and \"" + alias +
+                                     "\".\"PlaxAnnex\" = " + id));
+    }
+    gather.FilterNumber(TSQLName("PltmMaster"), vID, "=", "and");
+    gather.RegisterOrder(std::vector<TSQLName>{"PltmMaster", "PltmNumber"}, false);
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(gather.MakeSelectSQL().str());
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row++);
+        const TSalCalcWay* way = FCalcWays->Find(SalGridInteger(*command, "EmpcCalcWay"));
+        SetRowWay(row - 1, way);
+        EmpBarcodeCol->SetAsString(SalGridText(*command, "EmpBarcode"));
+        FromDateCol->SetAsDateTime(SalGridDate(*command, "PltmFromDate"));
+        ToDateCol->SetAsDateTime(SalGridDate(*command, "PltmToDate"));
+        CalcFromDateCol->SetAsDateTime(SalGridDate(*command, "PltmCalcFromDate"));
+        CalcToDateCol->SetAsDateTime(SalGridDate(*command, "PltmCalcToDate"));
+        SalaryCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("PltmSalary")));
+        CalcSalaryCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("PltmCalcSalary")));
+        NoteCol->SetAsString(SalGridText(*command, "PltmNote"));
+        CalcDaysCol->SetAsInteger(SalGridInteger(*command, "PltmCalcDays"));
+        DaysCol->SetAsInteger(SalGridInteger(*command, "PltmDays"));
+        HoursCol->SetAsInteger(SalGridInteger(*command, "PltmHours"));
+        HourChargeCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("PltmHourCharge")));
+        DayChargeCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("PltmDayCharge")));
+        RoundCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("PltmRound")));
+        DueSalaryCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("PltmDueSalary")));
+        HShiftCol->SetAsCurrency(SalHours(kvFields::ReadAsDouble(command->Field("PltmHShift"))));
+        HPresenceCol->SetAsCurrency(SalHours(kvFields::ReadAsDouble(command->Field("PltmHPresence"))));
+        HAbsenceCol->SetAsCurrency(SalHours(kvFields::ReadAsDouble(command->Field("PltmHAbsence"))));
+        HFurloughCol->SetAsCurrency(SalHours(kvFields::ReadAsDouble(command->Field("PltmHFurlough"))));
+        DFurloughCol->SetAsInteger(SalGridInteger(*command, "PltmDFurlough"));
+        HOverTimeCol->SetAsCurrency(SalHours(kvFields::ReadAsDouble(command->Field("PltmHOverTime"))));
+        ContractCol->SetAsInt64(kvFields::ReadAsInt64(command->Field("PltmContract")));
+        CurCol->SetDataInfo(SalGridInteger(*command, "PltmCur"), SalGridText(*command, "CurName"));
+        BranchCol->SetDataInfo(SalGridInteger(*command, "PltmBranch"), SalGridText(*command, "BrnName"));
+        EmployeeCol->SetDataInfo(SalGridInteger(*command, "PltmEmployee"),
+                                 prmStrings::MergeCode(SalGridText(*command, "EmpCode"),
+                                                       SalGridText(*command, "EmpName")));
+        for (Integer i = 0; i < FAnnexes->Count(); ++i) {
+            const TSalAnnexItem& annex = FAnnexes->Items(i);
+            TprmCustomColumn* col = AnxCol(annex.ID);
+            if (col == nullptr) continue;
+            col->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("Plax" + std::to_string(annex.ID))));
+        }
+        AddTotals();
+    }
+}
+
+void TsalPayrollGrid::DoInitPostValidators() {
+    TsalDBGrid::DoInitPostValidators();
+    TprmValidateItem::Create(FFillFailed, prmLangs::_("تعذر احتساب المسير، أعد الاحتساب قبل الحفظ"), vkError, this);
+    for (Integer row = 0; row < RowCount(); ++row)
+        TprmValidateItem::Create(RowCalcWay(row) == nullptr,
+                                 prmLangs::_("salaries->msgNoCalcWay") + " " + std::to_string(row + 1) + "{$t-}",
+                                 vkError, this);
+}
+
+void TsalPayrollGrid::DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
+    // The annex values go first, so that the new ones never meet the old.
+    std::unique_ptr<TkvcSQLCommand> command =
+        CreateCommand(TSQLText("delete from \"ProlAnnexes\" where \"PlaxMaster\" = ?PlaxMaster"), "delete");
+    kvFields::WriteAsInt64(command->Param("PlaxMaster"), vID);
+    (void)command->Execute(false);
+    TsalDBGrid::DeleteItems(vID, vParams);
+}
+
+void TsalPayrollGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
+    TkvcSQLTransaction* transaction = Transaction();
+    TAccAgent* accAgent = vqaClasses::AccAgent();
+    if (transaction == nullptr || accAgent == nullptr || FAnnexes == nullptr)
+        throw Exception("Cannot save the payroll: the accounting agent is not open");
+    TCurInfArray currencies;
+    accAgent->InitCurrencies(currencies);
+    const Integer muniment = SalParamInteger(vParams, "Muniment");
+    bool concise = false;
+    if (TvqeSession* session = vqeSession())
+        if (const auto* kind = dynamic_cast<const TsalPayrollMuniment*>(session->Muniments().GetMunItem(muniment)))
+            concise = kind->ConciseVoucher();
+
+    std::unique_ptr<TkvcSQLCommand> items = CreateCommand(
+        prmSQL::ForInsert("ProlItems", {"PltmMaster", "PltmNumber", "PltmFromDate", "PltmToDate", "PltmCalcFromDate",
+                                        "PltmCalcToDate", "PltmEmployee", "PltmBranch", "PltmContract", "PltmCur",
+                                        "PltmSalary", "PltmCalcSalary", "PltmDueSalary", "PltmRound", "PltmNote",
+                                        "PltmCalcDays", "PltmDays", "PltmHours", "PltmHourCharge", "PltmDayCharge",
+                                        "PltmHShift", "PltmHPresence", "PltmHAbsence", "PltmHFurlough",
+                                        "PltmDFurlough", "PltmHOverTime"}),
+        "write");
+    items->Prepare();
+    std::unique_ptr<TkvcSQLCommand> annexes =
+        CreateCommand(prmSQL::ForInsert("ProlAnnexes", {"PlaxMaster", "PlaxNumber", "PlaxAnnex", "PlaxValue"}), "write");
+    annexes->Prepare();
+    kvFields::WriteAsInt64(items->Param("PltmMaster"), vID);
+    kvFields::WriteAsInt64(annexes->Param("PlaxMaster"), vID);
+
+    TVouWriter writer;
+    if (vParams != nullptr) {
+        writer.SetDate(prmClasses::ParamAsDateTime(vParams->ItemOfName("ProlDate")));
+        writer.SetJournal(prmClasses::ParamAsInt64(vParams->ItemOfName("Journal")));
+        writer.SetNote(prmClasses::ParamAsString(vParams->ItemOfName("ProlNote")));
+    }
+    writer.SetMuniment(muniment);
+    writer.SetRefID(vID);
+    writer.SetCur(accAgent->BaseCur().ID);
+    writer.SetEqu(accAgent->BaseCur().Equ);
+
+    const std::string dueNote = prmLangs::_("استحقاق راتب");
+    const std::string roundNote = prmLangs::_("تقريب راتب");
+    for (Integer row = 0; row < RowCount(); ++row) {
+        SetActiveRow(row);
+        const TSalCalcWay* way = RowCalcWay(row);
+        if (way == nullptr)
+            throw Exception(prmLangs::_("salaries->msgNoCalcWay") + " " + std::to_string(row + 1));
+        const Integer cur = CurCol->AsData();
+        const bool loaded = cur > 0 && static_cast<size_t>(cur) < currencies.size() &&
+                            currencies[static_cast<size_t>(cur)].ID == cur;
+        if (!loaded)
+            throw Exception(rtl::Format("Cannot save payroll line %d: its currency %d is not among the loaded ones",
+                                        {row + 1, cur}));
+        const double equ = currencies[static_cast<size_t>(cur)].Equ;
+
+        kvFields::WriteAsInteger(items->Param("PltmNumber"), row);
+        kvFields::WriteAsDate(items->Param("PltmFromDate"), FromDateCol->AsDateTime());
+        kvFields::WriteAsDate(items->Param("PltmToDate"), ToDateCol->AsDateTime());
+        kvFields::WriteAsDate(items->Param("PltmCalcFromDate"), CalcFromDateCol->AsDateTime());
+        kvFields::WriteAsDate(items->Param("PltmCalcToDate"), CalcToDateCol->AsDateTime());
+        kvFields::WriteAsForeign(items->Param("PltmEmployee"), EmployeeCol->AsData64());
+        kvFields::WriteAsForeign(items->Param("PltmBranch"), BranchCol->AsData64());
+        kvFields::WriteAsForeign(items->Param("PltmContract"), ContractCol->AsInt64());
+        kvFields::WriteAsForeign(items->Param("PltmCur"), cur);
+        kvFields::WriteAsCurrency(items->Param("PltmSalary"), SalaryCol->AsCurrency());
+        kvFields::WriteAsCurrency(items->Param("PltmCalcSalary"), CalcSalaryCol->AsCurrency());
+        kvFields::WriteAsCurrency(items->Param("PltmDueSalary"), DueSalaryCol->AsCurrency());
+        kvFields::WriteAsCurrency(items->Param("PltmRound"), RoundCol->AsCurrency());
+        kvFields::WriteAsString(items->Param("PltmNote"), NoteCol->AsString());
+        kvFields::WriteAsInteger(items->Param("PltmCalcDays"), CalcDaysCol->AsInteger());
+        kvFields::WriteAsInteger(items->Param("PltmDays"), DaysCol->AsInteger());
+        kvFields::WriteAsInteger(items->Param("PltmHours"), HoursCol->AsInteger());
+        kvFields::WriteAsCurrency(items->Param("PltmHourCharge"), HourChargeCol->AsCurrency());
+        kvFields::WriteAsCurrency(items->Param("PltmDayCharge"), DayChargeCol->AsCurrency());
+        kvFields::WriteAsDouble(items->Param("PltmHShift"), HShiftCol->AsCurrency().ToDouble());
+        kvFields::WriteAsDouble(items->Param("PltmHPresence"), HPresenceCol->AsCurrency().ToDouble());
+        kvFields::WriteAsDouble(items->Param("PltmHAbsence"), HAbsenceCol->AsCurrency().ToDouble());
+        kvFields::WriteAsDouble(items->Param("PltmHFurlough"), HFurloughCol->AsCurrency().ToDouble());
+        kvFields::WriteAsInteger(items->Param("PltmDFurlough"), DFurloughCol->AsInteger());
+        kvFields::WriteAsDouble(items->Param("PltmHOverTime"), HOverTimeCol->AsCurrency().ToDouble());
+        (void)items->Execute(false);
+
+        writer.SetBranch(BranchCol->AsData());
+        const TDateTime date = ToDateCol->AsDateTime();
+        const std::string employeeText = EmployeeCol->AsString();
+        const std::string bracketed = rtl::Format("[%s]", {employeeText});
+        const std::string dueText = dueNote + rtl::Format("[%s]", {kvHelpers::udtDateToStr(date, '\0', ' ', false)});
+        const Integer employee = EmployeeCol->AsData();
+        const Currency due = DueSalaryCol->AsCurrency();
+        const auto band = [&](Currency vValue, Integer vAccount, const std::string& vNote) {
+            (void)writer.RegisterBand(vValue, vAccount, date, cur, equ, std::string(), vNote, false);
+        };
+        const auto annexRow = [&](const TSalAnnexItem& vAnnex, Currency vValue) {
+            kvFields::WriteAsInteger(annexes->Param("PlaxNumber"), row);
+            kvFields::WriteAsInteger(annexes->Param("PlaxAnnex"), vAnnex.ID);
+            kvFields::WriteAsCurrency(annexes->Param("PlaxValue"), vValue);
+            (void)annexes->Execute(false);
+        };
+        if (concise) {
+            if (due != Currency()) {
+                band(due, way->AccSalary, bracketed);
+                band(-due, employee, dueText);
+            }
+            for (Integer i = 0; i < FAnnexes->Count(); ++i) {
+                const TSalAnnexItem& annex = FAnnexes->Items(i);
+                const TprmCustomColumn* col = AnxCol(annex.ID);
+                if (col != nullptr && col->AsCurrency() != Currency()) annexRow(annex, col->AsCurrency());
+            }
+        } else {
+            const Currency calc = CalcSalaryCol->AsCurrency();
+            if (calc != Currency()) band(calc, way->AccSalary, bracketed);
+            for (Integer i = 0; i < FAnnexes->Count(); ++i) {
+                const TSalAnnexItem& annex = FAnnexes->Items(i);
+                const TprmCustomColumn* col = AnxCol(annex.ID);
+                if (col == nullptr || col->AsCurrency() == Currency()) continue;
+                const Currency value = col->AsCurrency();
+                annexRow(annex, value);
+                const Integer account = annex.Account != 0 ? annex.Account : way->AccSalary;
+                const std::string note = rtl::Format("%s [%s]", {annex.Name, employeeText});
+                if (annex.Direction == 1) band(value, account, note);
+                if (annex.Direction == -1) band(-value, account, note);
+            }
+            const Currency rounding = RoundCol->AsCurrency();
+            if (rounding != Currency())
+                band(rounding, way->AccRound, rtl::Format("%s [%s]", {roundNote, employeeText}));
+            if (due != Currency()) band(-due, employee, dueText);
+        }
+        writer.IncFace();
+    }
+    writer.SetBranch(0);
+    const Int64 voucher = vqaClasses::VouExistsID(*transaction, muniment, vID);
+    (void)writer.Write(*transaction, voucher);
+}

@@ -1,0 +1,270 @@
+#pragma once
+
+// The salaries grids (unit salGrids): their base, columns and the payroll
+// lines grid.
+//
+// TsalDBGrid, the detail grid of a salaries document, pairs an employee
+// column with an optional barcode column: a scanned or typed barcode picks
+// the employee (its code part alone counts; an unknown one empties the
+// barcode cell only), a chosen employee shows his barcode, and after a scan
+// the cursor lands past the filled employee cell.
+//
+// TsalPayrollGrid computes a payroll: one line per contract and calculation
+// period that ends by a date, with the salary the contract's part of the
+// period earns, every annex of the line's calculation way (its fixed value,
+// else its formula for the line's own contract; incidents replace, the
+// attendance evaluation adds), the hours of the period, the rounding to the
+// way's step and the due salary. An annex formula that comes back to an
+// annex being valued gets 0 for it and the log says so. A failed fill leaves
+// no line, so nothing half computed can be saved. Saving writes the lines,
+// one annex row per non-zero value (the old ones deleted first) and the
+// payroll's voucher, concise or detailed as its kind says, each line at its
+// currency's rate; a line without calculation way, or in a currency the
+// accounting agent did not load, is refused with its number. A stored line
+// reads back with the calculation way of its own contract.
+//
+// Main thread only; statements run on the session's transaction.
+
+#include "modules/salaries/salClasses.h"
+#include "modules/salaries/salDBCtrls.h"
+
+#include "modules/documents/vqrDBCtrls.h"
+#include "modules/documents/vqrGrids.h"
+
+#include "core/screens/vqeDscDataGrid.h"
+
+#include "framework/dbcontrols/prmDBColumns.h"
+#include "framework/objects/prmClassesLists.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class IMiscParams;
+
+class TsalDBGrid : public TvqrDBGrid {
+public:
+    std::string ClassName() const override { return "TsalDBGrid"; }
+
+    TprmCustomColumn* EmpBarcodeCol = nullptr;
+    TprmCustomColumn* EmployeeCol = nullptr;
+
+    // One row per hit entry (its index the employee's id) after the last used row.
+    void LoadEmployees(const TKeyArray& vArr);
+
+protected:
+    // The employee's card ("EmployeesCard") of the clicked row.
+    void DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) override;
+    void DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) override;
+    void DoCloseEdit(TprmCustomColumn* Column, bool Accept, TGridMove Move) override;
+
+    // The employee of the active row: his id, 0 when none.
+    Integer ActiveEmployee() const;
+
+private:
+    bool FChangingBarcode = false;
+};
+
+// ---- columns ------------------------------------------------------------------------------------
+
+class TServiceCol : public TprmDBDataColumn {
+public:
+    std::string ClassName() const override { return "TServiceCol"; }
+
+protected:
+    std::unique_ptr<TprmCustomEdit> CreateDataEdit() override;
+};
+
+// The accounting info panel follows the employee of the current row.
+class TEmployeeCol : public TprmDBDataColumn {
+public:
+    std::string ClassName() const override { return "TEmployeeCol"; }
+
+protected:
+    std::unique_ptr<TprmCustomEdit> CreateDataEdit() override;
+    void DoRowChanged(Integer OldRow, Integer NewRow) override;
+};
+
+class TEmpBarcodesCol : public TprmDBDataColumn {
+public:
+    std::string ClassName() const override { return "TEmpBarcodesCol"; }
+
+protected:
+    std::unique_ptr<TprmCustomEdit> CreateDataEdit() override;
+};
+
+class TShiftsCol : public TprmDBDataColumn {
+public:
+    std::string ClassName() const override { return "TShiftsCol"; }
+
+protected:
+    std::unique_ptr<TprmCustomEdit> CreateDataEdit() override;
+};
+
+class TFurKindsCol : public TprmDBDataColumn {
+public:
+    std::string ClassName() const override { return "TFurKindsCol"; }
+
+protected:
+    std::unique_ptr<TprmCustomEdit> CreateDataEdit() override;
+};
+
+class TAnnexesCol : public TprmDBDataColumn {
+public:
+    std::string ClassName() const override { return "TAnnexesCol"; }
+
+    Integer AnxType() const { return FAnxType; }
+    void SetAnxType(Integer Value) { FAnxType = Value; }
+    TAnxLeach Leach() const { return FLeach; }
+    void SetLeach(TAnxLeach Value) { FLeach = Value; }
+    Integer AnxClass() const { return FAnxClass; }
+    void SetAnxClass(Integer Value) { FAnxClass = Value; }
+    // The annexes' ids ("[id]...") the editor offers; empty for no restriction.
+    std::string Filter;
+
+protected:
+    std::unique_ptr<TprmCustomEdit> CreateDataEdit() override;
+
+private:
+    Integer FAnxType = 0;
+    TAnxLeach FLeach = axlAll;
+    Integer FAnxClass = 0;
+};
+
+// The descriptors of accounts and employees.
+class TsalDescriptorCol : public TvqeDescriptorCol {
+public:
+    TsalDescriptorCol();
+    std::string ClassName() const override { return "TsalDescriptorCol"; }
+};
+
+// An empty entry, then Monday (1) to Sunday (7) by the locale's names.
+class TsalDaysColumn : public TprmDBComboColumn {
+public:
+    std::string ClassName() const override { return "TsalDaysColumn"; }
+
+protected:
+    void DoCreateRunTimeItems() override;
+};
+
+// ---- descriptor grids ---------------------------------------------------------------------------
+
+class TsalAccDescriptorsGrid : public TaccDescriptorsGrid {
+public:
+    std::string ClassName() const override { return "TsalAccDescriptorsGrid"; }
+
+protected:
+    void DoEnumDscGuids(std::vector<std::string>& Guids) const override;
+};
+
+class TsalEmpContractDescriptorsGrid : public TvqeDscDataGrid {
+public:
+    std::string ClassName() const override { return "TsalEmpContractDescriptorsGrid"; }
+
+protected:
+    void DoEnumDscGuids(std::vector<std::string>& Guids) const override;
+    std::string DoGetDscdGuid() const override { return "EmpContracts"; }
+};
+
+class TsalSQLDescriptorsGrid : public TvqrSQLDescriptorsGrid {
+public:
+    std::string ClassName() const override { return "TsalSQLDescriptorsGrid"; }
+
+protected:
+    void DoEnumDscGuids(std::vector<std::string>& Guids) const override;
+};
+
+// ---- the payroll lines --------------------------------------------------------------------------
+
+class TsalPayrollGrid : public TsalDBGrid {
+public:
+    TsalPayrollGrid();
+    ~TsalPayrollGrid() override;
+    std::string ClassName() const override { return "TsalPayrollGrid"; }
+
+    // Every line of the contract periods ending by vToDate (now for 0), of
+    // one calculation way, employee and branch where not 0. A failure rolls
+    // the fill back, leaves the grid without lines and passes on.
+    void Fill(TDateTime vToDate, Integer vCalc, Integer vEmp, Integer vBranch);
+    // The annex's value for the active row (see the header).
+    Currency GetAnnexValue(const TSalAnnexItem& vAnnex);
+
+    const TSalAnnexes* Annexes() const { return FAnnexes.get(); }
+    const TSalCalcWays* CalcWays() const { return FCalcWays.get(); }
+    // The annex's column; nullptr for an annex the grid has none of.
+    TprmCustomColumn* AnxCol(Integer vAnnex) const;
+    // The calculation way of the row; nullptr for none.
+    const TSalCalcWay* RowCalcWay(Integer vRow) const;
+    // What the last fill and reads reported (an incident of an annex without
+    // column, a cycle of annex formulas ...), one line each.
+    const std::vector<std::string>& Notices() const { return FNotices; }
+    // Whether the last fill failed: saving is refused until a fill or a read succeeds.
+    bool FillFailed() const { return FFillFailed; }
+
+    TprmCustomColumn* BranchCol = nullptr;
+    TprmCustomColumn* ContractCol = nullptr;
+    TprmCustomColumn* CurCol = nullptr;
+    TprmCustomColumn* FromDateCol = nullptr;
+    TprmCustomColumn* ToDateCol = nullptr;
+    TprmCustomColumn* CalcFromDateCol = nullptr;
+    TprmCustomColumn* CalcToDateCol = nullptr;
+    TprmCustomColumn* SalaryCol = nullptr;
+    TprmCustomColumn* CalcSalaryCol = nullptr;
+    TprmCustomColumn* CalcDaysCol = nullptr;
+    TprmCustomColumn* DaysCol = nullptr;
+    TprmCustomColumn* HoursCol = nullptr;
+    TprmCustomColumn* HourChargeCol = nullptr;
+    TprmCustomColumn* DayChargeCol = nullptr;
+    TprmCustomColumn* HShiftCol = nullptr;
+    TprmCustomColumn* HPresenceCol = nullptr;
+    TprmCustomColumn* HAbsenceCol = nullptr;
+    TprmCustomColumn* DFurloughCol = nullptr;
+    TprmCustomColumn* HFurloughCol = nullptr;
+    TprmCustomColumn* HOverTimeCol = nullptr;
+    TprmCustomColumn* AnxTotalAddCol = nullptr;
+    TprmCustomColumn* AnxTotalSubCol = nullptr;
+    TprmCustomColumn* RoundCol = nullptr;
+    TprmCustomColumn* DueSalaryCol = nullptr;
+    TprmCustomColumn* NoteCol = nullptr;
+
+protected:
+    void DoInitDBInfo() override;
+    void DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) override;
+    void DoCanDeleteRow(Integer /*Row*/, bool& Allowed) override { Allowed = false; }
+    // vParams unused; the lines with the way of each line's own contract.
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    // vParams: "ProlDate", "Muniment", "Journal", "ProlNote".
+    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    bool ForceWriteGrid() override { return true; }
+    // "salaries->msgNoCalcWay" with the line number for a line without way.
+    void DoInitPostValidators() override;
+    // The lines and the payroll's annex values.
+    void DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+
+private:
+    void ComputeLines(TkvcSQLTransaction& vTransaction, TDateTime vToDate, Integer vCalc, Integer vEmp,
+                      Integer vBranch);
+    // vValue into the annex's column; an annex without column is reported.
+    void SetAnnex(Integer vAnnex, Currency vValue, bool vAdd);
+    void AddTotals();
+    void Notice(const std::string& vText);
+
+    std::unique_ptr<TSalAnnexes> FAnnexes;
+    std::unique_ptr<TSalCalcWays> FCalcWays;
+    std::vector<TprmCustomColumn*> FAnxCols;
+    // The calculation way of each row (0: none), by row.
+    std::vector<Integer> FRowWays;
+    void SetRowWay(Integer vRow, const TSalCalcWay* vWay);
+    // The annexes whose value is being worked out, innermost last.
+    std::vector<Integer> FEvaluating;
+    // The active row's contract and dates while a fill values its annexes.
+    Int64 FRowContract = 0;
+    std::vector<std::string> FNotices;
+    bool FFillFailed = false;
+    // A cycle of formulas is told once a line.
+    bool FCycleTold = false;
+};

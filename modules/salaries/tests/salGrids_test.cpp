@@ -1,0 +1,427 @@
+// The salaries grid base and the payroll lines grid on a firm of the
+// program's projects: the barcode and employee cells working together, the
+// lines a fill computes (the contract's part of its period, the annexes of
+// the way, incidents, formulas over the row's own contract, a cycle of
+// formulas), and the lines, annex values and voucher a save writes.
+#include "modules/salaries/salGrids.h"
+
+#include "modules/salaries/tests/salPayrollFixture.h"
+
+#include "modules/accounting/vqaClasses.h"
+
+#include "core/model/tests/vqeRecordRows.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesValidator.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/objects/prmStrings.h"
+
+#include "platform/toolkit/tkForms.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+// Qt's font database keeps fontconfig patterns for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+using saltest::Day;
+
+std::string Money(Currency vValue) {
+    return rtl::Format("%.4f", {vValue.ToDouble()});
+}
+
+constexpr Integer kWay = 10;
+constexpr Integer kEmployee = 1002;
+constexpr Integer kSalaryAcc = 500;
+constexpr Integer kRoundAcc = 501;
+constexpr Integer kAnnexAcc = 502;
+constexpr Integer kPayrollKind = 71;
+
+class TsalGridsTest : public saltest::TsalAgentFixture {
+protected:
+    void SetUp() override {
+        TsalAgentFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Run("insert into \"Branches\" (\"ElmID\", \"ElmName\", \"ElmCode\") values (2, 'الرياض', 'R') on conflict do "
+            "nothing");
+        if (Sql("select count(*) from \"Currencies\" where \"CurEqu\" = 1") == "0")
+            Run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurEqu\") values (90, 'ريال', "
+                "'SAR', 1)");
+        Base = std::stoi(Sql("select min(\"CurID\") from \"Currencies\" where \"CurEqu\" = 1"));
+        Run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurEqu\") values (91, 'دولار', "
+            "'USD', 3.75)");
+        Run("insert into \"Accounts\" (\"ElmID\", \"ElmCode\", \"ElmName\", \"ElmIsBook\", \"ElmBarcode\") values "
+            "(500, '500', 'الرواتب والاجور', false, null), (501, '501', 'فروق التقريب', false, null), "
+            "(502, '502', 'بدل السكن', false, null), "
+            "(1002, '1002', 'عبدالله الشهري', false, '1002'), (1003, '1003', 'سارة القحطاني', false, null)");
+        Run("insert into \"Employees\" (\"EmpID\") values (1002), (1003)");
+        Run("insert into \"CalcWays\" (\"CcwID\", \"CcwName\", \"CcwDays\", \"CcwHours\", \"CcwIsMonthly\", "
+            "\"CcwStartDate\", \"CcwAccSalary\", \"CcwAccRound\", \"CcwRound\") values (10, 'شهري', 30, 8, true, "
+            "'2026-01-01', 500, 501, 5), (11, 'شهري بلا تقريب', 30, 8, true, '2026-01-01', 500, 501, 0)");
+        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (71, 'مسير رواتب', 'Payroll')");
+    }
+
+    void Contract(Integer vEmployee, Integer vWay, const char* vSalary, const char* vFrom, const char* vTo = nullptr,
+                  Integer vCur = 0) {
+        Run(std::string("insert into \"EmpContracts\" (\"EmpcEmployee\", \"EmpcBranch\", \"EmpcCalcWay\", "
+                        "\"EmpcSalary\", \"EmpcDate\", \"EmpcToDate\", \"EmpcCur\") values (") +
+            std::to_string(vEmployee) + ", 2, " + std::to_string(vWay) + ", " + vSalary + ", '" + vFrom + "', " +
+            (vTo != nullptr ? "'" + std::string(vTo) + "'" : std::string("null")) + ", " +
+            std::to_string(vCur != 0 ? vCur : Base) + ")");
+    }
+    void Annex(Integer vID, const char* vName, const std::string& vFormula, Integer vType, Integer vAccount = 0) {
+        Run("insert into \"Annexes\" (\"AnxID\", \"AnxName\", \"AnxFormula\", \"AnxType\", \"AnxAccount\") values (" +
+            std::to_string(vID) + ", '" + vName + "', " + prmSQL::SQLStr(vFormula).str() + ", " +
+            (vType != 0 ? std::to_string(vType) : "null") + ", " +
+            (vAccount != 0 ? std::to_string(vAccount) : "null") + ")");
+    }
+    void WayAnnex(Integer vWay, Integer vAnnex, const char* vValue) {
+        Run("insert into \"CcwAnnexes\" (\"CwaMaster\", \"CwaNumber\", \"CwaAnnex\", \"CwaValue\") values (" +
+            std::to_string(vWay) + ", " + std::to_string(++FNumber) + ", " + std::to_string(vAnnex) + ", " + vValue +
+            ")");
+    }
+    void Types() {
+        Run("insert into \"AnxTypes\" (\"AntID\", \"AntName\", \"AntDirection\") values (1, 'اضافة', 1), "
+            "(2, 'اقتطاع', -1)");
+    }
+
+    std::unique_ptr<TsalPayrollGrid> Grid() {
+        tkForms::EnsureApplication();
+        return rtl::New<TsalPayrollGrid>();
+    }
+    std::shared_ptr<IMiscParams> Params(TDateTime vDate) {
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->AddValue("ProlDate", TValue::From(vDate));
+        params->AddValue("Muniment", TValue::From(kPayrollKind));
+        params->AddValue("Journal", TValue::From(Int64(0)));
+        params->AddValue("ProlNote", TValue::From(std::string("رواتب")));
+        return params;
+    }
+    Int64 NewPayroll() {
+        return std::stoll(SessionSql("insert into \"Payrolls\" (\"ProlDate\", \"ProlMuniment\") values ('2026-02-28', " +
+                                     std::to_string(kPayrollKind) + ") returning \"ProlID\""));
+    }
+    void Concise(bool vValue) {
+        auto* kind = dynamic_cast<TsalPayrollMuniment*>(Session->Muniments().GetMunItem(kPayrollKind));
+        ASSERT_NE(kind, nullptr);
+        kind->SetConciseVoucher(vValue);
+    }
+    // "account:debit:credit" of the voucher's lines in their order, base amounts.
+    std::string VoucherLines(Int64 vPayroll) {
+        return SessionSql("select string_agg(concat_ws(':', \"ItmAccount\", \"ItmCurDebit\"::numeric(19,4), "
+                          "\"ItmCurCredit\"::numeric(19,4)), ' ' order by \"ItmNumber\") from \"VouItems\" join "
+                          "\"Vouchers\" on \"VouID\" = \"ItmMaster\" where \"VouRefID\" = " +
+                          std::to_string(vPayroll) + " and \"VouMuniment\" = " + std::to_string(kPayrollKind));
+    }
+
+    Integer Base = 0;
+
+private:
+    Integer FNumber = 0;
+};
+
+TEST_F(TsalGridsTest, AFillPaysTheContractsPartOfEachPeriodRoundedToTheWaysStep) {
+    Contract(kEmployee, kWay, "4750", "2026-01-01");
+    Contract(1003, kWay, "4750", "2026-04-21");
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = Grid();
+    grid->Fill(Day(2026, 4, 30), 0, 0, 0);
+    struct TLine {
+        Integer Employee;
+        const char* From;
+        const char* CalcSalary;
+        const char* Due;
+        const char* Round;
+    };
+    // January to April for 1002; April's last 10 of 30 days for 1003.
+    const TLine lines[] = {{kEmployee, "2026-01-01", "4750.0000", "4750.0000", "0.0000"},
+                           {kEmployee, "2026-02-01", "4750.0000", "4750.0000", "0.0000"},
+                           {kEmployee, "2026-03-01", "4750.0000", "4750.0000", "0.0000"},
+                           {kEmployee, "2026-04-01", "4750.0000", "4750.0000", "0.0000"},
+                           {1003, "2026-04-01", "1583.3330", "1585.0000", "1.6670"}};
+    ASSERT_EQ(grid->RowCount(), 5);
+    for (Integer row = 0; row < 5; ++row) {
+        SCOPED_TRACE(row);
+        grid->SetActiveRow(row);
+        EXPECT_EQ(grid->EmployeeCol->AsData(), lines[row].Employee);
+        EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd", grid->FromDateCol->AsDateTime()), lines[row].From);
+        EXPECT_EQ(Money(grid->CalcSalaryCol->AsCurrency()), lines[row].CalcSalary);
+        EXPECT_EQ(Money(grid->DueSalaryCol->AsCurrency()), lines[row].Due);
+        EXPECT_EQ(Money(grid->RoundCol->AsCurrency()), lines[row].Round);
+        EXPECT_NE(grid->RowCalcWay(row), nullptr);
+    }
+    grid->SetActiveRow(0);
+    EXPECT_EQ(grid->EmployeeCol->AsString(), prmStrings::MergeCode("1002", "عبدالله الشهري"));
+    EXPECT_EQ(grid->EmpBarcodeCol->AsString(), "1002");
+    EXPECT_EQ(Money(grid->DayChargeCol->AsCurrency()), "158.3333");
+    EXPECT_EQ(grid->CalcDaysCol->AsInteger(), 31);
+}
+
+TEST_F(TsalGridsTest, TwentyOfThirtyDaysPayTheSalaryLessTheTenDaysNotCovered) {
+    Contract(kEmployee, 11, "4750", "2026-04-11");
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = Grid();
+    grid->Fill(Day(2026, 4, 30), 0, kEmployee, 0);
+    ASSERT_EQ(grid->RowCount(), 1);
+    grid->SetActiveRow(0);
+    EXPECT_EQ(grid->CalcDaysCol->AsInteger(), 20);
+    EXPECT_EQ(Money(grid->CalcSalaryCol->AsCurrency()), "3166.6670");
+    EXPECT_EQ(Money(grid->DueSalaryCol->AsCurrency()), "3166.6670") << "a step of 0 keeps the gross";
+}
+
+TEST_F(TsalGridsTest, AWaysFixedValueBeatsTheFormulaAndIncidentsReplaceBoth) {
+    Types();
+    Annex(1, "بدل السكن", saltest::FormulaText({{"Salary"}, {"0.5", dopMul}}), 1);
+    Annex(2, "بدل نقل", saltest::FormulaText({{"Salary"}, {"0.1", dopMul}}), 1);
+    Annex(3, "جزاءات", saltest::FormulaText({{"100"}}), 2);
+    WayAnnex(kWay, 1, "300");
+    WayAnnex(kWay, 2, "0");
+    WayAnnex(kWay, 3, "0");
+    Contract(kEmployee, kWay, "4750", "2026-01-01");
+    Run("insert into \"Incidents\" (\"IncdID\", \"IncdDate\") values (1, '2026-01-10')");
+    Run("insert into \"IncdItems\" (\"IdtmMaster\", \"IdtmNumber\", \"IdtmDate\", \"IdtmEmployee\", \"IdtmAnnex\", "
+        "\"IdtmDueValue\") values (1, 0, '2026-01-10', 1002, 3, 50), (1, 1, '2026-01-31 18:00', 1002, 3, 25)");
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = Grid();
+    grid->Fill(Day(2026, 1, 31), 0, 0, 0);
+    ASSERT_EQ(grid->RowCount(), 1);
+    grid->SetActiveRow(0);
+    EXPECT_EQ(Money(grid->AnxCol(1)->AsCurrency()), "300.0000") << "the way's value, not 2375 of its formula";
+    EXPECT_EQ(Money(grid->AnxCol(2)->AsCurrency()), "475.0000") << "its formula";
+    EXPECT_EQ(Money(grid->AnxCol(3)->AsCurrency()), "75.0000") << "two incidents, whatever the formula gave";
+    EXPECT_EQ(Money(grid->AnxTotalAddCol->AsCurrency()), "775.0000");
+    EXPECT_EQ(Money(grid->AnxTotalSubCol->AsCurrency()), "75.0000");
+    // 4750 + 775 - 75 = 5450, a multiple of 5.
+    EXPECT_EQ(Money(grid->DueSalaryCol->AsCurrency()), "5450.0000");
+}
+
+TEST_F(TsalGridsTest, AFormulaTakesTheSalaryOfTheRowsOwnContract) {
+    Types();
+    Annex(1, "بدل", saltest::FormulaText({{"Salary"}, {"0.25", dopMul}}), 1);
+    WayAnnex(kWay, 1, "0");
+    Contract(kEmployee, kWay, "3000", "2026-01-01", "2026-03-31");
+    Contract(kEmployee, kWay, "4000", "2026-04-01");
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = Grid();
+    grid->Fill(Day(2026, 4, 30), 0, 0, 0);
+    ASSERT_EQ(grid->RowCount(), 4) << "one line a period, each of the contract that covers it";
+    grid->SetActiveRow(1);
+    EXPECT_EQ(Money(grid->SalaryCol->AsCurrency()), "3000.0000");
+    EXPECT_EQ(Money(grid->AnxCol(1)->AsCurrency()), "750.0000") << "February: the contract of 3000";
+    grid->SetActiveRow(3);
+    EXPECT_EQ(Money(grid->AnxCol(1)->AsCurrency()), "1000.0000") << "April: the contract of 4000";
+}
+
+TEST_F(TsalGridsTest, ACycleOfFormulasCountsZeroForTheAnnexComingBackAndLogsOnce) {
+    Annex(1, "أ", saltest::FormulaText({{"Anx2"}, {"10", dopAdd}}), 0);
+    Annex(2, "ب", saltest::FormulaText({{"Anx3"}}), 0);
+    Annex(3, "ج", saltest::FormulaText({{"Anx1"}}), 0);
+    for (Integer annex : {1, 2, 3})
+        WayAnnex(kWay, annex, "0");
+    Contract(kEmployee, kWay, "4750", "2026-01-01");
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = Grid();
+    grid->Fill(Day(2026, 1, 31), 0, 0, 0);
+    ASSERT_EQ(grid->RowCount(), 1);
+    grid->SetActiveRow(0);
+    for (Integer annex : {1, 2, 3}) {
+        SCOPED_TRACE(annex);
+        EXPECT_EQ(Money(grid->AnxCol(annex)->AsCurrency()), "10.0000");
+    }
+    ASSERT_EQ(grid->Notices().size(), 1u);
+    EXPECT_NE(grid->Notices()[0].find("come back to themselves"), std::string::npos) << grid->Notices()[0];
+}
+
+TEST_F(TsalGridsTest, AnIncidentOfAnAnnexMadeAfterTheGridIsReportedNotWritten) {
+    Contract(kEmployee, kWay, "4750", "2026-01-01");
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = Grid();
+    SessionSql("insert into \"Annexes\" (\"AnxID\", \"AnxName\") values (40, 'مكافأة') returning \"AnxID\"");
+    SessionSql("insert into \"Incidents\" (\"IncdID\", \"IncdDate\") values (1, '2026-01-10') returning \"IncdID\"");
+    SessionSql("insert into \"IncdItems\" (\"IdtmMaster\", \"IdtmNumber\", \"IdtmDate\", \"IdtmEmployee\", "
+               "\"IdtmAnnex\", \"IdtmDueValue\") values (1, 0, '2026-01-10', 1002, 40, 50) returning \"IdtmMaster\"");
+    grid->Fill(Day(2026, 1, 31), 0, 0, 0);
+    ASSERT_EQ(grid->RowCount(), 1);
+    EXPECT_EQ(grid->AnxCol(40), nullptr);
+    ASSERT_EQ(grid->Notices().size(), 1u);
+    EXPECT_NE(grid->Notices()[0].find("Annex 40 has no column"), std::string::npos) << grid->Notices()[0];
+    grid->SetActiveRow(0);
+    EXPECT_EQ(Money(grid->DueSalaryCol->AsCurrency()), "4750.0000");
+}
+
+TEST_F(TsalGridsTest, AFailedFillLeavesNoLineAndTheSaveIsRefused) {
+    Contract(kEmployee, kWay, "4750", "2026-01-01");
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = Grid();
+    grid->Fill(Day(2026, 1, 31), 0, 0, 0);
+    ASSERT_EQ(grid->RowCount(), 1);
+    // The incidents' table gone, the next fill fails on its first line.
+    (void)Session->Transaction()->CreateCommand("alter table \"IncdItems\" rename to \"IncdItemsGone\"")->Execute(false);
+    EXPECT_ANY_THROW(grid->Fill(Day(2026, 2, 28), 0, 0, 0));
+    EXPECT_EQ(grid->RowCount(), 0);
+    EXPECT_TRUE(grid->FillFailed());
+    prmEngines::Validator()->Clear();
+    grid->InitPostValidators();
+    EXPECT_FALSE(prmEngines::Validator()->Validate());
+}
+
+TEST_F(TsalGridsTest, AConcisePayrollPostsTheDueSalaryOnceOnEachSideAndKeepsAnnexRowsOnly) {
+    Types();
+    Annex(1, "بدل السكن", saltest::FormulaText({{"100"}}), 1, kAnnexAcc);
+    WayAnnex(11, 1, "0");
+    Contract(kEmployee, 11, "900", "2026-01-01");
+    ASSERT_NE(LogIn(), nullptr);
+    Concise(true);
+    auto grid = Grid();
+    const Int64 payroll = NewPayroll();
+    grid->ReadGrid(payroll, Params(Day(2026, 1, 31)));
+    grid->Fill(Day(2026, 1, 31), 0, 0, 0);
+    ASSERT_EQ(grid->RowCount(), 1);
+    grid->WriteGrid(payroll, Params(Day(2026, 1, 31)));
+    EXPECT_EQ(VoucherLines(payroll), "500:1000.0000:0.0000 1002:0.0000:1000.0000");
+    EXPECT_EQ(SessionSql("select string_agg(\"PlaxAnnex\" || ':' || \"PlaxValue\"::numeric(19,4), ' ') from "
+                         "\"ProlAnnexes\" where \"PlaxMaster\" = " + std::to_string(payroll)),
+              "1:100.0000");
+}
+
+TEST_F(TsalGridsTest, ADetailedPayrollBalancesTheSalaryAnnexesAndDueAndASecondSaveUpdatesOneVoucher) {
+    Types();
+    Annex(1, "بدل السكن", saltest::FormulaText({{"150"}}), 1, kAnnexAcc);
+    Annex(2, "جزاءات", saltest::FormulaText({{"40"}}), 2);
+    Annex(3, "بلا قيمة", saltest::FormulaText({{"0"}}), 1);
+    for (Integer annex : {1, 2, 3})
+        WayAnnex(11, annex, "0");
+    Contract(kEmployee, 11, "900", "2026-01-01");
+    ASSERT_NE(LogIn(), nullptr);
+    Concise(false);
+    auto grid = Grid();
+    const Int64 payroll = NewPayroll();
+    grid->ReadGrid(payroll, Params(Day(2026, 1, 31)));
+    grid->Fill(Day(2026, 1, 31), 0, 0, 0);
+    ASSERT_EQ(grid->RowCount(), 1);
+    grid->SetActiveRow(0);
+    EXPECT_EQ(Money(grid->DueSalaryCol->AsCurrency()), "1010.0000");
+    grid->WriteGrid(payroll, Params(Day(2026, 1, 31)));
+    EXPECT_EQ(VoucherLines(payroll),
+              "500:900.0000:0.0000 502:150.0000:0.0000 500:0.0000:40.0000 1002:0.0000:1010.0000");
+    grid->WriteGrid(payroll, Params(Day(2026, 1, 31)));
+    EXPECT_EQ(SessionSql("select count(*) from \"Vouchers\" where \"VouRefID\" = " + std::to_string(payroll)), "1");
+    EXPECT_EQ(SessionSql("select count(*) || ':' || count(distinct \"PlaxAnnex\") from \"ProlAnnexes\" where "
+                         "\"PlaxMaster\" = " + std::to_string(payroll)),
+              "2:2")
+        << "one row a non-zero value, however often saved";
+    // Read back: the annex of value 0 shows 0.
+    grid->ReadGrid(payroll, Params(Day(2026, 1, 31)));
+    ASSERT_EQ(grid->RowCount(), 1);
+    grid->SetActiveRow(0);
+    EXPECT_EQ(Money(grid->AnxCol(1)->AsCurrency()), "150.0000");
+    EXPECT_EQ(Money(grid->AnxCol(3)->AsCurrency()), "0.0000");
+    EXPECT_EQ(Money(grid->DueSalaryCol->AsCurrency()), "1010.0000");
+}
+
+TEST_F(TsalGridsTest, AForeignLinePostsAtItsRateAndAStoredLineKeepsItsContractsWay) {
+    Contract(kEmployee, 11, "1000", "2026-01-01", nullptr, 91);
+    ASSERT_NE(LogIn(), nullptr);
+    Concise(true);
+    auto grid = Grid();
+    const Int64 payroll = NewPayroll();
+    grid->ReadGrid(payroll, Params(Day(2026, 1, 31)));
+    grid->Fill(Day(2026, 1, 31), 0, 0, 0);
+    ASSERT_EQ(grid->RowCount(), 1);
+    grid->WriteGrid(payroll, Params(Day(2026, 1, 31)));
+    EXPECT_EQ(SessionSql("select string_agg(concat_ws(':', \"ItmAccount\", \"ItmDebit\"::numeric(19,4), "
+                         "\"ItmCredit\"::numeric(19,4)), ' ' order by \"ItmNumber\") from \"VouItems\" join "
+                         "\"Vouchers\" on \"VouID\" = \"ItmMaster\" where \"VouRefID\" = " +
+                         std::to_string(payroll)),
+              "500:3750.0000:0.0000 1002:0.0000:3750.0000");
+    // The employee moves to another way: the stored line keeps its contract's.
+    SessionSql("insert into \"EmpContracts\" (\"EmpcEmployee\", \"EmpcCalcWay\", \"EmpcSalary\", \"EmpcDate\", "
+               "\"EmpcCur\") values (1002, 10, 2000, '2026-02-01', 91) returning \"EmpcID\"");
+    grid->ReadGrid(payroll, Params(Day(2026, 1, 31)));
+    ASSERT_EQ(grid->RowCount(), 1);
+    ASSERT_NE(grid->RowCalcWay(0), nullptr);
+    EXPECT_EQ(grid->RowCalcWay(0)->ID, 11);
+}
+
+TEST_F(TsalGridsTest, ALineWithoutWayOrWithACurrencyNotLoadedIsRefusedWithItsNumber) {
+    Contract(kEmployee, 11, "1000", "2026-01-01");
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = Grid();
+    const Int64 payroll = NewPayroll();
+    grid->ReadGrid(payroll, Params(Day(2026, 1, 31)));
+    grid->Fill(Day(2026, 1, 31), 0, 0, 0);
+    ASSERT_EQ(grid->RowCount(), 1);
+    grid->SetActiveRow(0);
+    grid->CurCol->SetDataInfo(77, "عملة");
+    try {
+        grid->WriteGrid(payroll, Params(Day(2026, 1, 31)));
+        ADD_FAILURE() << "a currency not loaded is refused";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("line 1"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(SessionSql("select count(*) from \"ProlItems\" where \"PltmMaster\" = " + std::to_string(payroll)),
+              "0");
+    // A stored line whose contract is gone has no way: the check names it.
+    grid->CurCol->SetDataInfo(Base, "ريال");
+    grid->WriteGrid(payroll, Params(Day(2026, 1, 31)));
+    SessionSql("update \"ProlItems\" set \"PltmContract\" = null where \"PltmMaster\" = " + std::to_string(payroll) +
+               " returning 1");
+    grid->ReadGrid(payroll, Params(Day(2026, 1, 31)));
+    ASSERT_EQ(grid->RowCount(), 1);
+    EXPECT_EQ(grid->RowCalcWay(0), nullptr);
+    prmEngines::Validator()->Clear();
+    grid->InitPostValidators();
+    EXPECT_FALSE(prmEngines::Validator()->Validate());
+}
+
+TEST_F(TsalGridsTest, ABarcodePicksTheEmployeeAndAnUnknownOneEmptiesOnlyItsCell) {
+    Contract(kEmployee, kWay, "4750", "2026-01-01");
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = Grid();
+    grid->SetActiveRow(0);
+    struct TCase {
+        const char* Typed;
+        const char* Barcode;
+        Integer Employee;
+    };
+    const TCase cases[] = {{"1002", "1002", kEmployee}, {"1002 – x", "1002", kEmployee}, {"9999", "", kEmployee}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        grid->EmpBarcodeCol->SetAsString(c.Typed);
+        grid->CellChanged(grid->EmpBarcodeCol, grid->EmpBarcodeCol->ActiveCell());
+        EXPECT_EQ(grid->EmpBarcodeCol->AsString(), c.Barcode);
+        EXPECT_EQ(grid->EmployeeCol->AsData(), c.Employee) << "an unknown code keeps the employee";
+    }
+    EXPECT_EQ(grid->EmployeeCol->AsString(), prmStrings::MergeCode("1002", "عبدالله الشهري"));
+    // Choosing an employee without a barcode empties the barcode cell.
+    grid->EmployeeCol->SetDataInfo(1003, "سارة القحطاني");
+    grid->CellChanged(grid->EmployeeCol, grid->EmployeeCol->ActiveCell());
+    EXPECT_EQ(grid->EmpBarcodeCol->AsString(), "");
+}
+
+TEST_F(TsalGridsTest, LoadEmployeesAppendsARowForEachHitEntry) {
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = Grid();
+    TKeyArray none(10);
+    grid->LoadEmployees(none);
+    EXPECT_EQ(grid->RowCount(), 0);
+    TKeyArray picked(10);
+    picked[5] = {"خالد", "5", 0, 0, 1};
+    picked[9] = {"منى", "9", 0, 0, 1};
+    grid->LoadEmployees(picked);
+    ASSERT_EQ(grid->RowCount(), 2);
+    grid->SetActiveRow(0);
+    EXPECT_EQ(grid->EmployeeCol->AsData(), 5);
+    grid->SetActiveRow(1);
+    EXPECT_EQ(grid->EmployeeCol->AsData(), 9);
+    EXPECT_EQ(grid->EmployeeCol->AsString(), picked[9].CodeName());
+}
+
+} // namespace
