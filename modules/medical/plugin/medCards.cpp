@@ -3,6 +3,10 @@
 #include "modules/accounting/plugin/vqaPlace.h"
 
 #include "core/screens/vqeScreensLayout.h"
+#include "core/users/vqDBCtrls.h"
+
+#include "framework/objects/prmClassesMsgBox.h"
+#include "framework/sql/prmSQL.h"
 
 #include "framework/engines/prmLangs.h"
 
@@ -93,4 +97,166 @@ TBookClinicsCardForm::~TBookClinicsCardForm() {
 void TBookClinicsCardForm::DoClearData(TprmDBAction vAction, bool vKeepControls) {
     TmedClinicsCardBase::DoClearData(vAction, vKeepControls);
     IsBookChk.SetChecked(true);
+}
+
+// ---- account cards ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr Integer cAccountCardWidth = 660;
+constexpr Integer cAccountCardGrid = 200;
+
+// The height of a card of vRows rows and its descriptors grid.
+constexpr Integer AccountCardHeight(Integer vRows) {
+    return vqaPlace::FirstTop + vqaPlace::RowHeight * vRows + 4 + cAccountCardGrid;
+}
+
+void PlaceDescriptors(TprmCustomGrid& vGrid, TWinControl* vParent, Integer vRows) {
+    vGrid.SetName("DescriptorsGrid");
+    vGrid.SetParent(vParent);
+    vGrid.SetHint(prmLangs::_("الواصفات"));
+    vGrid.SetBounds(0, vqaPlace::FirstTop + vqaPlace::RowHeight * vRows + 4, cAccountCardWidth, cAccountCardGrid);
+}
+
+} // namespace
+
+void TmedUnlinkedAccountsEdit::DoGatherSQL(TSQLGather& vGather) {
+    TvqaAccountsEdit::DoGatherSQL(vGather);
+    // Names of this card's own table and key, never text from outside.
+    vGather.FilterCustom("not coalesce(%s, false)", {vGather.DBName(TSQLName("ElmIsBook"))}, "and");
+    vGather.FilterCustom("%s not in (select %s from %s)",
+                         {vGather.DBName(TSQLName("ElmID")), prmSQL::GDBName(TSQLName(FKey)),
+                          prmSQL::GDBName(TSQLName(FTable))},
+                         "and");
+}
+
+TmedAccountCardBase::TmedAccountCardBase(const char* vName, const char* vCaption) {
+    SetName(vName);
+    SetCaption(prmLangs::_(vCaption));
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+}
+
+TmedAccountCardBase::~TmedAccountCardBase() {
+    BeforeDestruction();
+    vqaPlace::Detach({&NameEdit, &CodeEdit});
+}
+
+void TmedAccountCardBase::DoLoadID(Int64 vID) {
+    TmedDBForm::DoLoadID(vID);
+    // The record is not offered as its own book.
+    BookEdit().Element = static_cast<Integer>(vID);
+}
+
+bool TmedAccountCardBase::LinkAccountClick() {
+    TmedAgent* agent = medClasses::medAgent();
+    if (agent == nullptr || DBState() != dbsBrowse) return false;
+    Int64 account = 0;
+    const char* table = MedTable();
+    const char* key = MedKey();
+    (void)vqDBCtrls::GetEditData(
+        [table, key] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<TmedUnlinkedAccountsEdit>(table, key)); },
+        account, this, lchChilds);
+    if (account == 0 || !prmClasses::MsgBox()->MsgOk(prmLangs::_(InsertMsg()))) return false;
+    if (!InsertRow(*agent, static_cast<Integer>(account))) return false;
+    SetID(account);
+    return true;
+}
+
+bool TmedAccountCardBase::CancelClick() {
+    TmedAgent* agent = medClasses::medAgent();
+    if (agent == nullptr || DBState() != dbsBrowse || ID() == 0) return false;
+    if (!prmClasses::MsgBox()->MsgOk(prmLangs::_(CancelMsg()))) return false;
+    if (!RemoveRow(*agent, static_cast<Integer>(ID()))) return false;
+    GoToID(iwDelete);
+    return true;
+}
+
+TDoctorsCardForm::TDoctorsCardForm()
+    : TmedAccountCardBase("DoctorsCardForm", "بطاقة طبيب"), FDescriptorsGrid(rtl::New<TmedDrDescriptorsGrid>()),
+      DescriptorsGrid(*FDescriptorsGrid) {
+    vqaPlace::Labelled(AccParentEdit, this, "AccParentEdit", "ElmParent", "الدفتر", 0, 0);
+    AccParentEdit.SetLeach(lchParents);
+    vqaPlace::Labelled(NameEdit, this, "NameEdit", "ElmName", "الاسم", 1, 0);
+    vqaPlace::Labelled(CodeEdit, this, "CodeEdit", "ElmCode", "الرمز", 0, 1);
+    vqaPlace::Labelled(BranchEdit, this, "BranchEdit", "DrBranch", "الفرع", 1, 1);
+    vqaPlace::Labelled(PteGroupEdit, this, "PteGroupEdit", "DrPteGroup", "واصفات المعالجه", 0, 2);
+    PlaceDescriptors(DescriptorsGrid, this, 3);
+    SetClientSize(cAccountCardWidth, AccountCardHeight(3));
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TDoctorsCardForm::~TDoctorsCardForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&AccParentEdit, &BranchEdit, &PteGroupEdit, &DescriptorsGrid});
+}
+
+void TDoctorsCardForm::InitDBInfo(TprmDBInfo& Info) {
+    TmedDBForm::InitDBInfo(Info);
+    Info.TableName = "viewDoctors";
+    Info.IDField = "ElmID";
+    Info.DefaultControl = &NameEdit;
+    Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<TmedDoctorsEdit>()); };
+    Info.NameEdit = &NameEdit;
+    Info.ParentEdit = &AccParentEdit;
+}
+
+void TDoctorsCardForm::InitPostValidators() {
+    TmedAccountCardBase::InitPostValidators();
+    DescriptorsGrid.InitPostValidators();
+}
+
+void TDoctorsCardForm::DoBuildLinks(TprmDBState State) {
+    TmedAccountCardBase::DoBuildLinks(State);
+    const bool browsing = State == dbsBrowse;
+    (void)RegisterToolLabel(prmLangs::_("ادوات"));
+    (void)RegisterToolLink(prmLangs::_("ربط حساب"), [this](TToolLink*) { (void)LinkAccountClick(); }, Int64(0),
+                           browsing);
+    // The cancel the patients' and clinics' cards offer too.
+    (void)RegisterToolLink(prmLangs::_("الغاء طبيب"), [this](TToolLink*) { (void)CancelClick(); }, Int64(0),
+                           browsing);
+}
+
+TPatientsCardForm::TPatientsCardForm()
+    : TmedAccountCardBase("PatientsCardForm", "المرضى"), FDescriptorsGrid(rtl::New<TmedPntDescriptorsGrid>()),
+      DescriptorsGrid(*FDescriptorsGrid) {
+    vqaPlace::Labelled(NameEdit, this, "NameEdit", "ElmName", "الاسم", 0, 0);
+    vqaPlace::Labelled(ParentEdit, this, "ParentEdit", "ElmParent", "الدفتر", 1, 0);
+    ParentEdit.SetLeach(lchParents);
+    vqaPlace::Labelled(CodeEdit, this, "CodeEdit", "ElmCode", "الرمز", 0, 1);
+    vqaPlace::Labelled(BirthdayEdit, this, "BirthdayEdit", "PntBirthday", "تاريخ الميلاد", 1, 1);
+    vqaPlace::Labelled(ClassEdit, this, "ClassEdit", "PntMtsClass", "الفئة", 0, 2);
+    vqaPlace::Labelled(DiscountRateEdit, this, "DiscountRateEdit", "PntDiscountRate", "نسبة الحسم", 1, 2);
+    vqaPlace::Labelled(IsBookChk, this, "IsBookChk", "ElmIsBook", "دفتر", 0, 3);
+    PlaceDescriptors(DescriptorsGrid, this, 4);
+    SetClientSize(cAccountCardWidth, AccountCardHeight(4));
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TPatientsCardForm::~TPatientsCardForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&ParentEdit, &BirthdayEdit, &ClassEdit, &DiscountRateEdit, &IsBookChk, &DescriptorsGrid});
+}
+
+void TPatientsCardForm::InitDBInfo(TprmDBInfo& Info) {
+    TmedDBForm::InitDBInfo(Info);
+    Info.TableName = "viewPatients";
+    Info.IDField = "ElmID";
+    Info.DefaultControl = &NameEdit;
+    Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<TmedPatientsEdit>()); };
+    Info.NameEdit = &NameEdit;
+}
+
+void TPatientsCardForm::InitPostValidators() {
+    TmedAccountCardBase::InitPostValidators();
+    DescriptorsGrid.InitPostValidators();
+}
+
+void TPatientsCardForm::DoBuildLinks(TprmDBState State) {
+    TmedAccountCardBase::DoBuildLinks(State);
+    const bool browsing = State == dbsBrowse;
+    (void)RegisterToolLabel(prmLangs::_("ادوات"));
+    (void)RegisterToolLink(prmLangs::_("ربط حساب"), [this](TToolLink*) { (void)LinkAccountClick(); }, Int64(0),
+                           browsing);
+    (void)RegisterToolLink(prmLangs::_("الغاء مريض"), [this](TToolLink*) { (void)CancelClick(); }, Int64(0),
+                           browsing);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
-// The clinics' cards of the medical plug-in: the clinics (leaf rows of
+// The medical cards of the plug-in: the clinics' cards, the doctors' card
+// and the patients' card (each an account element with its medical row,
+// written through its view), with their links: an existing leaf account
+// (not yet a doctor or a patient) made one, and the medical row taken off
+// again. The clinics' cards: the clinics (leaf rows of
 // viewClinics: a sub-account element with its clinic row) with their group,
 // order, colour, service and doctor groups, check-up service, chart, call
 // template and department, and the clinic groups (the books of the same
@@ -9,11 +13,15 @@
 // transaction.
 
 #include "modules/medical/medDBCtrls.h"
+#include "modules/medical/medGrids.h"
+
+#include "modules/accounting/vqaDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 
 #include "framework/dbcontrols/prmDBCtrls.h"
 
+#include <memory>
 #include <string>
 
 class TmedClinicsCardBase : public TmedDBForm {
@@ -61,4 +69,106 @@ public:
 
 protected:
     void DoClearData(TprmDBAction vAction, bool vKeepControls) override;
+};
+
+// The accounts (leaves) that have no row in vTable's vKey yet: what a link
+// of an account to a doctor or a patient offers.
+class TmedUnlinkedAccountsEdit : public TvqaAccountsEdit {
+public:
+    TmedUnlinkedAccountsEdit(const char* vTable, const char* vKey) : FTable(vTable), FKey(vKey) {}
+    std::string ClassName() const override { return "TmedUnlinkedAccountsEdit"; }
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override;
+
+private:
+    const char* FTable;
+    const char* FKey;
+};
+
+// A card of account elements with a medical row (viewDoctors, viewPatients):
+// the link of an existing account and the cancel of the medical row.
+class TmedAccountCardBase : public TmedDBForm {
+public:
+    ~TmedAccountCardBase() override;
+    std::string ClassName() const override { return "TmedAccountCardBase"; }
+
+    TvqeDBEdit NameEdit;
+    TvqeDBEdit CodeEdit;
+
+    // A chosen account, confirmed, made a doctor (a patient); the card moves
+    // to it. False when nothing was chosen, refused or written.
+    bool LinkAccountClick();
+    // The medical row of the loaded record removed, confirmed; the card moves
+    // on as after a delete. False when nothing was removed.
+    bool CancelClick();
+
+protected:
+    TmedAccountCardBase(const char* vName, const char* vCaption);
+    void DoLoadID(Int64 vID) override;
+
+    // The table of the medical rows and its key; the link's confirmation and
+    // the cancel's (empty: no cancel link).
+    virtual const char* MedTable() const = 0;
+    virtual const char* MedKey() const = 0;
+    virtual const char* InsertMsg() const = 0;
+    virtual const char* CancelMsg() const = 0;
+    virtual bool InsertRow(TmedAgent& vAgent, Integer vAccount) = 0;
+    virtual bool RemoveRow(TmedAgent& vAgent, Integer vAccount) = 0;
+    // The book the record's parent look-up offers.
+    virtual TvqaAccountsEdit& BookEdit() = 0;
+};
+
+class TDoctorsCardForm : public TmedAccountCardBase {
+    std::unique_ptr<TmedDrDescriptorsGrid> FDescriptorsGrid;
+
+public:
+    TDoctorsCardForm();
+    ~TDoctorsCardForm() override;
+    std::string ClassName() const override { return "TDoctorsCardForm"; }
+
+    TvqaAccountsEdit AccParentEdit;
+    TvqaBranchesEdit BranchEdit;
+    TmedDscGroupsEdit PteGroupEdit;
+    TmedDrDescriptorsGrid& DescriptorsGrid;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void InitPostValidators() override;
+    void DoBuildLinks(TprmDBState State) override;
+    const char* MedTable() const override { return "Doctors"; }
+    const char* MedKey() const override { return "DrID"; }
+    const char* InsertMsg() const override { return "tours->msgInsertDoctor"; }
+    const char* CancelMsg() const override { return "tours->msgCancelDoctor"; }
+    bool InsertRow(TmedAgent& vAgent, Integer vAccount) override { return vAgent.InsertDoctor(vAccount); }
+    bool RemoveRow(TmedAgent& vAgent, Integer vAccount) override { return vAgent.RemoveDoctor(vAccount); }
+    TvqaAccountsEdit& BookEdit() override { return AccParentEdit; }
+};
+
+class TPatientsCardForm : public TmedAccountCardBase {
+    std::unique_ptr<TmedPntDescriptorsGrid> FDescriptorsGrid;
+
+public:
+    TPatientsCardForm();
+    ~TPatientsCardForm() override;
+    std::string ClassName() const override { return "TPatientsCardForm"; }
+
+    TmedPatientsEdit ParentEdit;
+    TvqeDBDateEdit BirthdayEdit;
+    TMatClassesEdit ClassEdit;
+    TvqeDBNumberEdit DiscountRateEdit;
+    TvqeDBCheckBox IsBookChk;
+    TmedPntDescriptorsGrid& DescriptorsGrid;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void InitPostValidators() override;
+    void DoBuildLinks(TprmDBState State) override;
+    const char* MedTable() const override { return "Patients"; }
+    const char* MedKey() const override { return "PntID"; }
+    const char* InsertMsg() const override { return "medicals->msgInsertPatient"; }
+    const char* CancelMsg() const override { return "medicals->msgCancelPatient"; }
+    bool InsertRow(TmedAgent& vAgent, Integer vAccount) override { return vAgent.InsertPatient(vAccount); }
+    bool RemoveRow(TmedAgent& vAgent, Integer vAccount) override { return vAgent.RemovePatient(vAccount); }
+    TvqaAccountsEdit& BookEdit() override { return ParentEdit; }
 };

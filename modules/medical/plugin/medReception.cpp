@@ -1,6 +1,12 @@
 #include "modules/medical/plugin/medReception.h"
 
+#include "modules/medical/medClassesEntries.h"
 #include "modules/medical/medClassesKinds.h"
+#include "modules/medical/plugin/medPntDialogs.h"
+
+#include "modules/agenda/agnEditAppointment.h"
+
+#include "core/users/vqDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/session/vqeSessions.h"
@@ -40,8 +46,13 @@ void TReceptionRoomsControl::MouseDown(TMouseButton Button, TShiftState Shift, I
     OnClinicMenu(room != nullptr && !room->IsBook ? room->ID : 0, TPoint{at.x(), at.y()});
 }
 
+void TReceptionRoomsControl::DblClick() {
+    TmedRoomsControl::DblClick();
+    if (OnRoomDblClick) OnRoomDblClick();
+}
+
 TPatientEntriesForm::TPatientEntriesForm()
-    : FClinics(rtl::New<TReceptionRoomsControl>()), FGrid(rtl::New<TmedPatientEntryGrid>()), Clinics(*FClinics),
+    : FClinics(rtl::New<TReceptionRoomsControl>()), FGrid(rtl::New<TvqeDblClickable<TmedPatientEntryGrid>>()), Clinics(*FClinics),
       PatientEntryGrid(*FGrid) {
     SetName("PatientEntriesForm");
     SetCaption(prmLangs::_("الاستقبال"));
@@ -77,13 +88,17 @@ TPatientEntriesForm::TPatientEntriesForm()
     PatientEntryGrid.OnRowChanged = [this](TprmCustomGrid*, Integer, Integer) {
         if (!Starting()) BuildLinks();
     };
+    Clinics.OnRoomDblClick = [this] { LoginChosenPatient(); };
+    PatientEntryGrid.OnDblClick = [this] { LogoutCurrent(); };
 }
 
 TPatientEntriesForm::~TPatientEntriesForm() {
     BeforeDestruction();
     Clinics.OnSelectRoom = nullptr;
     Clinics.OnClinicMenu = nullptr;
+    Clinics.OnRoomDblClick = nullptr;
     PatientEntryGrid.OnRowChanged = nullptr;
+    PatientEntryGrid.OnDblClick = nullptr;
     PatientEntryGrid.SetParent(nullptr);
     Clinics.SetParent(nullptr);
     Splitter.SetParent(nullptr);
@@ -203,8 +218,97 @@ void TPatientEntriesForm::DoBuildLinks() {
         Clinics.Items().Reload();
         Reload();
     });
+    if (IsAllow("PntLogin")) (void)RegisterToolLink(prmLangs::_("دخول مريض"), [this](TToolLink*) { LoginChosenPatient(); });
     const std::string patient = PatientEntryGrid.CurrentPatientName();
-    if (!patient.empty()) (void)RegisterToolLabel(patient + "{$t-}", TColor(17919));
+    if (patient.empty()) return;
+    (void)RegisterToolLabel(patient + "{$t-}", TColor(17919));
+    const struct {
+        const char* Caption;
+        const char* Privilege;
+        void (TPatientEntriesForm::*Run)();
+    } links[] = {
+        {"تحويل مريض", "PntTransfer", &TPatientEntriesForm::TransferCurrent},
+        {"تسديد الخدمات", "ServicesPay", &TPatientEntriesForm::PayCurrent},
+        {"اضافه موعد", "Appointment", &TPatientEntriesForm::AppointmentCurrent},
+        {"واصفات الدخول", "PteDescriptors", &TPatientEntriesForm::DescriptorsCurrent},
+        {"خروج مريض", "PntLogout", &TPatientEntriesForm::LogoutCurrent},
+    };
+    for (const auto& link : links)
+        if (IsAllow(link.Privilege)) {
+            const auto run = link.Run;
+            (void)RegisterToolLink(prmLangs::_(link.Caption), [this, run](TToolLink*) { (this->*run)(); });
+        }
+}
+
+void TPatientEntriesForm::EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) {
+    TmedForm::EnumPrivileges(vSeedItem, vPrivileges);
+    if (vPrivileges == nullptr) return;
+    for (const char* name : {"Appointment", "ServicesPay", "PntLogin", "PntTransfer", "PntLogout", "PteDescriptors"})
+        if (vPrivileges->Find(name) == nullptr) TPrivilege::Create(vPrivileges, name);
+}
+
+Int64 TPatientEntriesForm::CurrentEntry() const {
+    const TprmRow* row = PatientEntryGrid.CurrGridRow();
+    return row != nullptr ? row->Tag() : 0;
+}
+
+Integer TPatientEntriesForm::CurrentPatient() const {
+    const TprmRow* row = PatientEntryGrid.CurrGridRow();
+    return row != nullptr ? row->Number() : 0;
+}
+
+void TPatientEntriesForm::LoginChosenPatient() {
+    Int64 patient = 0;
+    std::string typed;
+    (void)vqDBCtrls::GetEditData([] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<TmedPatientsOutEdit>()); },
+                                 patient, typed, nullptr, lchChilds);
+    if (patient == 0) patient = medPntDialogs::DoNewPatient(FMuniment, typed).ID;
+    if (patient != 0) LoginPatient(static_cast<Integer>(patient));
+}
+
+void TPatientEntriesForm::LoginPatient(Integer vPatient) {
+    TmedAgent* agent = medClasses::medAgent();
+    if (vPatient == 0 || agent == nullptr) return;
+    if (medClasses::PntIsLogged(*agent, vPatient)) {
+        prmClasses::MsgBox()->MsgError(prmLangs::_("medicals->msgAlreadyLoggedIn"));
+        return;
+    }
+    const Integer group = FMunItem != nullptr ? FMunItem->InDscGroup() : 0;
+    if (medPntDialogs::DoPntLogin(FMuniment, vPatient, SelectedClinic(), SelectedDoctor(), group) != 0) Reload();
+}
+
+void TPatientEntriesForm::LogoutCurrent() {
+    const Int64 entry = CurrentEntry();
+    TmedAgent* agent = medClasses::medAgent();
+    if (entry == 0 || agent == nullptr) return;
+    const Integer patient = CurrentPatient();
+    if (medClasses::PntIsLogged(*agent, patient)) {
+        if (!medPntDialogs::DoPntServicesPay(FMunItem != nullptr ? FMunItem->msrvPayBills() : 0, patient)) return;
+        if (medPntDialogs::DoPntLogout(entry, FMuniment, FMunItem != nullptr ? FMunItem->OutDscGroup() : 0) == 0)
+            return;
+    }
+    Reload();
+}
+
+void TPatientEntriesForm::TransferCurrent() {
+    const Int64 entry = CurrentEntry();
+    if (entry == 0) return;
+    if (medPntDialogs::DoPntTransfer(entry, FMuniment, FMunItem != nullptr ? FMunItem->TransDscGroup() : 0) != 0)
+        Reload();
+}
+
+void TPatientEntriesForm::PayCurrent() {
+    if (medPntDialogs::DoPntServicesPay(FMunItem != nullptr ? FMunItem->msrvPayBills() : 0, CurrentPatient())) Reload();
+}
+
+void TPatientEntriesForm::AppointmentCurrent() {
+    const TDateTime now = rtl::Now();
+    (void)agnEditAppointment::DoNewAppointment(0, now, now, CurrentPatient(), SelectedDoctor(), SelectedClinic());
+}
+
+void TPatientEntriesForm::DescriptorsCurrent() {
+    const Int64 entry = CurrentEntry();
+    if (entry != 0) (void)medPntDialogs::DoEditPteDescriptors(entry, FMunItem != nullptr ? FMunItem->InDscGroup() : 0);
 }
 
 void TPatientEntriesForm::DoReadCustomDefaults(bool vAll, TprmDefaultItems& vItems) {

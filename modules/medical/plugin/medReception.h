@@ -15,6 +15,8 @@
 #include "modules/medical/medDBCtrls.h"
 #include "modules/medical/medGrids.h"
 
+#include "core/screens/vqeDialogControls.h"
+
 #include "framework/controls/prmCtrls.h"
 
 #include "platform/toolkit/tkMenus.h"
@@ -35,12 +37,14 @@ public:
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     // The clinic under the right click (0 for a group or nothing), and the mouse on the screen.
     std::function<void(Integer vClinic, TPoint vScreen)> OnClinicMenu;
+    void DblClick() override;
+    std::function<void()> OnRoomDblClick;
 };
 
 class TPatientEntriesForm : public TmedForm {
     // Made by the factory, which builds their lists.
     std::unique_ptr<TReceptionRoomsControl> FClinics;
-    std::unique_ptr<TmedPatientEntryGrid> FGrid;
+    std::unique_ptr<TvqeDblClickable<TmedPatientEntryGrid>> FGrid;
 
 public:
     TPatientEntriesForm();
@@ -50,7 +54,7 @@ public:
     TReceptionRoomsControl& Clinics;
     TSplitter Splitter;
     TprmPanel GridPanel;
-    TmedPatientEntryGrid& PatientEntryGrid;
+    TvqeDblClickable<TmedPatientEntryGrid>& PatientEntryGrid;
 
     Integer Muniment() const { return FMuniment; }
     TmedPatientEntryMuniment* MunItem() const { return FMunItem; }
@@ -67,6 +71,25 @@ public:
     // A new attendance of vDoctor (0: none) at the clinic of the last menu.
     void ChooseDoctor(Integer vDoctor);
     TPopupMenu& DoctorsMenu() { return FDoctorsMenu; }
+
+    // The current row's entry and patient; 0 without a row.
+    Int64 CurrentEntry() const;
+    Integer CurrentPatient() const;
+    // "دخول مريض": a patient not present chosen in the browse, else a new
+    // patient of the text typed; then logged in.
+    void LoginChosenPatient();
+    // Refused with "medicals->msgAlreadyLoggedIn" when present; else the
+    // log-in dialog at the selected clinic (0 for a group) and its doctor.
+    void LoginPatient(Integer vPatient);
+    // Settles the bills of a present patient first (stops when refused),
+    // then the log-out dialog; reloads.
+    void LogoutCurrent();
+    void TransferCurrent();
+    void PayCurrent();
+    void AppointmentCurrent();
+    void DescriptorsCurrent();
+
+    void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override;
 
     void DoStartUp() override;
 

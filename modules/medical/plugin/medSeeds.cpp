@@ -37,7 +37,7 @@ const TmedGroupEntry cMedGroups[] = {
     {medSeeds::BillsMenu, "فواتير", medSeeds::MedicalMenu, ""},
 };
 
-enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekPendingKind, mekClinics, mekBookClinics };
+enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekPendingKind, mekClinics, mekBookClinics, mekDoctors, mekPatients };
 
 // One seed of the menu: what it opens and with which rights.
 struct TmedSeedEntry {
@@ -60,9 +60,9 @@ const TmedSeedEntry cMedSeeds[] = {
     {"MedStatesCard", "حالات الفواتير", "srvCards", mekPending},
     {"OrgansCard", "الاعضاء", medSeeds::CardsMenu, mekPending},
     {"ClinicsCard", "العيادات", medSeeds::CardsMenu, mekClinics},
-    {"DoctorsCard", "الاطباء", medSeeds::CardsMenu, mekPending},
+    {"DoctorsCard", "الاطباء", medSeeds::CardsMenu, mekDoctors},
     {"MedicinesCard", "الادويه", medSeeds::CardsMenu, mekPending},
-    {"PatientsCard", "المرضى", medSeeds::CardsMenu, mekPending},
+    {"PatientsCard", "المرضى", medSeeds::CardsMenu, mekPatients},
     {"medUserOptions", "خيارات المستخدمين", medSeeds::ToolsMenu, mekPending},
     {"medChartsCalibrate", "معايره المخططات", medSeeds::ToolsMenu, mekPending},
     {"viewPntFile", "الملف الطبي", medSeeds::ToolsMenu, mekPending},
@@ -114,6 +114,10 @@ TSeedItem* MakeSeed(TSeedItems* vSeeds, const TmedSeedEntry& vEntry) {
     }
     case mekClinics:
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TClinicsCardForm>());
+    case mekDoctors:
+        return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TDoctorsCardForm>());
+    case mekPatients:
+        return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TPatientsCardForm>());
     case mekBookClinics:
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TBookClinicsCardForm>());
     case mekServicesPay:

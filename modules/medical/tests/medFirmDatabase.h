@@ -7,20 +7,26 @@
 
 #include "core/model/tests/vqeModuleFirm.h"
 
-#include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
 
+#include <filesystem>
 #include <string>
 
 namespace medtest {
 
+// The module's folder in the checkout, found from this header (the tests of
+// the library and of the plug-in include it from their own folders).
+inline std::string MedicalModuleFolder() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path().string();
+}
+
 inline const std::string& MedicalResourceFolder() {
     static const kvtest::TempDir folder;
+    static const std::string module = MedicalModuleFolder();
     static const std::string path = vqetest::FillModuleResources(
-        folder, {kvtest::SourcePath("resource/medical.psq")},
-        {kvtest::SourcePath("../accounting/resource/accounting.psq"),
-         kvtest::SourcePath("../agenda/resource/agenda.psq"), kvtest::SourcePath("../services/resource/services.psq"),
-         kvtest::SourcePath("../stock/resource/stock.psq")});
+        folder, {module + "/resource/medical.psq"},
+        {module + "/../accounting/resource/accounting.psq", module + "/../agenda/resource/agenda.psq",
+         module + "/../services/resource/services.psq", module + "/../stock/resource/stock.psq"});
     return path;
 }
 

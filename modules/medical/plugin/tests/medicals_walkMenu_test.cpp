@@ -217,6 +217,9 @@ TEST_P(TmedicalsMenuWalkTest, EveryMedicalEntryOpensAndAReceptionKindOpensTheCli
         const Integer group = TypeCard(main, "BookClinicsCard", "عيادات الأسنان", 0, seen);
         EXPECT_GT(group, 0) << "the group was saved";
         EXPECT_GT(TypeCard(main, "ClinicsCard", "عيادة الأسنان", group, seen), 0) << "the clinic was saved";
+        // A doctor and a patient typed in theirs.
+        EXPECT_GT(TypeCard(main, "DoctorsCard", "د. سامي الحربي", 0, seen), 0) << "the doctor was saved";
+        EXPECT_GT(TypeCard(main, "PatientsCard", "محمد العتيبي", 0, seen), 0) << "the patient was saved";
         auto* kinds = dynamic_cast<TvqeKindsForm*>(
             Open(vqetest::WalkEntry(main.MenuBar()->Items(), medSeeds::KindsSeed), medSeeds::KindsSeed, seen, false));
         ASSERT_NE(kinds, nullptr);
@@ -266,6 +269,10 @@ TEST_P(TmedicalsMenuWalkTest, EveryMedicalEntryOpensAndAReceptionKindOpensTheCli
                    "order by \"ElmID\""),
               "عيادات الأسنان|true|false\nعيادة الأسنان|false|true\n")
         << "the group and the clinic under it, each a sub-account with its clinic row";
+    EXPECT_EQ(Psql("select (select string_agg(\"ElmName\", ',') from \"viewDoctors\") || '|' || "
+                   "(select string_agg(\"ElmName\", ',') from \"viewPatients\")"),
+              "د. سامي الحربي|محمد العتيبي\n")
+        << "each an account with its doctor's or patient's row";
     EXPECT_EQ(Psql("select \"MunGuid\" || '|' || \"MunName\" from \"Muniments\" where \"MunGuid\" = 'PatientEntry'"),
               "PatientEntry|استقبال العيادات\n");
 }

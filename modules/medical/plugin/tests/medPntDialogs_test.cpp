@@ -1,0 +1,398 @@
+// The reception's dialogs on a firm of the test PostgreSQL, driven as a user
+// drives them (typed, picked, OK or Cancel), then read back with SQL: the
+// log-in with the patient's balance and the clinic's check-up, its checks,
+// its one transaction (a refused payment leaves nothing), the log-out and
+// the transfer, a new patient (a refused cash dialog keeps it open, a fixed
+// book, the book remembered), and the settling of a patient's bills.
+
+#include "modules/medical/medClassesEntries.h"
+#include "modules/medical/plugin/medPntDialogs.h"
+#include "modules/medical/tests/medVisitTesting.h"
+
+#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/stock/stcSimplePayInternal.h"
+
+#include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeMain.h"
+#include "core/shell/tests/vqmShownTexts.h"
+#include "core/users/tests/vqUserPassTesting.h"
+
+#include "testing/kvScopedUserFolders.h"
+#include "testing/kvTempDir.h"
+
+#include "framework/dbcontrols/tests/prmDBFormTesting.h"
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesValidator.h"
+#include "framework/engines/prmLangs.h"
+
+#include "platform/rtl/rtlFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+
+namespace {
+
+using namespace medtest;
+using prmLangs::_;
+
+class TmedPntDialogsTest : public TmedVisitTest {
+protected:
+    void SetUp() override {
+        TmedVisitTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        // The dental clinic's check-up is the general examination.
+        Firm->Run("update \"Clinics\" set \"ClncSrvCheckup\" = 100 where \"ClncID\" = 11");
+        prmEngines::Validator()->SetOnValidateMesssage(
+            [this](TObject*, TprmValidateKind, const std::string& vText, bool& vResponse) {
+                Checks.push_back(vText);
+                vResponse = true;
+            });
+    }
+    void TearDown() override {
+        while (Application()->FormCount() > 0)
+            Application()->FreeForm(Application()->Forms(0));
+        prmdbformtest::Drain();
+        prmEngines::Validator()->SetOnValidateMesssage(nullptr);
+        TmedVisitTest::TearDown();
+    }
+    static std::string Money(Currency vValue) {
+        return rtl::FormatCurr("0.0000", vValue, rtl::InvariantFormatSettings());
+    }
+    // A receipt kind paying into the cash box 900.
+    Integer CashReceiptKind() {
+        return NewKind<TPaymentMuniment>("DebitPayments", "سند قبض نقدي",
+                                         [](TPaymentMuniment& vKind) { vKind.SetAccMove(900); });
+    }
+    std::string Count(const char* vTable) { return Sql(std::string("select count(*) from \"") + vTable + "\""); }
+
+    vqusertest::TBoxerScope Boxer;
+    // The checks' messages a refused OK showed.
+    std::vector<std::string> Checks;
+};
+
+TEST_F(TmedPntDialogsTest, TheLogInShowsTheBalanceAndTheCheckUpAndWritesEntryBillAndPaymentOnOK) {
+    TmedAgent& agent = LogIn();
+    const Integer kind = BillingEntryKind();
+    const Integer receipt = agent.LookupPteMun(kind)->ReceiptMuniment();
+    // Fatima owes 230.0000 for two check-ups and paid 115.0000 of it.
+    (void)medClasses::WriteMedService(agent, kEntryBillKind, receipt, kFatima, kEntryCheckup, "");
+    (void)medClasses::WriteMedService(agent, kEntryBillKind, 0, kFatima, kEntryCheckup, "");
+    const Int64 course = medClasses::PntOpenTreatment(agent, 0, kFatima, kDentist, kDentalClinic, "تقويم", Afternoon(),
+                                                      "", "");
+    Commit();
+    // What the ledger holds for her (read before the log-in bills again).
+    const std::string ledger = Sql("select concat_ws('|', coalesce(sum(\"ItmDebit\"), 0)::numeric(19, 4), "
+                                   "coalesce(sum(\"ItmCredit\"), 0)::numeric(19, 4), coalesce(sum(\"ItmDebit\" - "
+                                   "\"ItmCredit\"), 0)::numeric(19, 4)) from \"VouItems\" where \"ItmAccount\" = 31");
+    struct {
+        std::string Debit, Credit, Balance, Value;
+        Int64 Checkup = 0, Receipt = 0, CourseOffered = 0;
+        Int64 CheckupInCourse = -1, ValueClearedReceipt = -1, CheckupBack = 0;
+    } seen;
+    vqetest::OnDialog<TPntLoginForm>([&](TPntLoginForm& vForm) {
+        seen.Debit = Money(vForm.DebitEdit.AsCurrency());
+        seen.Credit = Money(vForm.CreditEdit.AsCurrency());
+        seen.Balance = Money(vForm.BalanceEdit.AsCurrency());
+        seen.CourseOffered = vForm.TreatmentsEdit.Data();
+        // An open course pays no check-up; without it the check-up is back.
+        vForm.TreatmentsEdit.SetData(course);
+        seen.CheckupInCourse = vForm.SrvCheckupEdit.Data();
+        seen.ValueClearedReceipt = vForm.ReceiptMunimentEdit.Data();
+        vForm.TreatmentsEdit.SetData(0);
+        seen.CheckupBack = vForm.SrvCheckupEdit.Data();
+        seen.Value = Money(vForm.ValueEdit.AsCurrency());
+        seen.Checkup = vForm.SrvCheckupEdit.Data();
+        seen.Receipt = vForm.ReceiptMunimentEdit.Data();
+        vForm.DocEdit.SetText("ملف 7");
+        vForm.OKBtn.Click();
+    });
+    const Int64 entry = medPntDialogs::DoPntLogin(kind, kFatima, kDentalClinic, kDentist, 0);
+    ASSERT_GT(entry, 0);
+    EXPECT_EQ(seen.Debit + "|" + seen.Credit + "|" + seen.Balance, ledger) << "debit, credit and their difference";
+    EXPECT_EQ(seen.CourseOffered, course) << "the patient's earliest open course";
+    EXPECT_EQ(seen.CheckupInCourse, 0);
+    EXPECT_EQ(seen.ValueClearedReceipt, 0);
+    EXPECT_EQ(seen.CheckupBack, kEntryCheckup);
+    EXPECT_EQ(seen.Value, "115.0000") << "the price with the patient's tax";
+    EXPECT_EQ(seen.Checkup, kEntryCheckup);
+    EXPECT_EQ(seen.Receipt, receipt);
+    EXPECT_EQ(Sql("select concat_ws('|', \"PteAction\", \"PteAccount\", \"PteDoctor\", \"PteClinic\", \"PteDoc\") "
+                  "from \"PntEntry\" where \"PteID\" = " + Id(entry)),
+              "1|31|21|11|ملف 7");
+    EXPECT_EQ(Sql("select count(*) || '|' || sum(\"SbilTotal\") from \"SrvBills\" where \"SbilAccount\" = 31"),
+              "3|345.0000") << "the check-up billed with the log-in";
+    EXPECT_EQ(Sql("select count(*) || '|' || sum(\"PayValue\") from \"Payments\" where \"PayAccount\" = 31"),
+              "2|230.0000") << "and paid";
+    EXPECT_TRUE(Boxer.Boxer->Messages.empty());
+}
+
+TEST_F(TmedPntDialogsTest, TheLogInChecksPatientClinicAndDoctorInTurnAndCancelWritesNothing) {
+    (void)LogIn();
+    const Integer kind = BillingEntryKind();
+    std::vector<std::vector<std::string>> shown;
+    bool stayed = true;
+    // Each OK is checked once the click left the dialog's loop; the next step
+    // runs when the refused dialog shows again.
+    const auto press = [&](TPntLoginForm& vForm, std::function<void(TPntLoginForm&)> vNext) {
+        Checks.clear();
+        vqetest::OnDialog<TPntLoginForm>(
+            [&shown, &stayed, this, vNext](TPntLoginForm& vAgain) {
+                shown.push_back(Checks);
+                stayed = stayed && vAgain.Visible();
+                vNext(vAgain);
+            },
+            100);
+        vForm.OKBtn.Click();
+    };
+    vqetest::OnDialog<TPntLoginForm>([&](TPntLoginForm& vForm) {
+        press(vForm, [&](TPntLoginForm& vSecond) {
+            vSecond.PatientsEdit.SetData(kKhalid);
+            press(vSecond, [&](TPntLoginForm& vThird) {
+                vThird.ClinicsEdit.SetData(kInternalClinic);
+                press(vThird, [](TPntLoginForm& vLast) { vLast.CancelBtn.Click(); });
+            });
+        });
+    });
+    EXPECT_EQ(medPntDialogs::DoPntLogin(kind, 0, 0, 0, 0), 0);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(stayed) << "every check keeps the dialog open";
+    const auto has = [](const std::vector<std::string>& vMessages, const char* vKey) {
+        for (const std::string& message : vMessages)
+            if (message.find(_(vKey)) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(shown[0], medPntDialogs::MsgInvalidPatient));
+    EXPECT_TRUE(has(shown[1], medPntDialogs::MsgInvalidClinic));
+    EXPECT_FALSE(has(shown[1], medPntDialogs::MsgInvalidPatient));
+    EXPECT_TRUE(has(shown[2], medPntDialogs::MsgInvalidDoctor));
+    EXPECT_FALSE(has(shown[2], medPntDialogs::MsgInvalidClinic));
+    EXPECT_EQ(Count("PntEntry"), "0");
+    EXPECT_EQ(Count("SrvBills"), "0");
+}
+
+TEST_F(TmedPntDialogsTest, APaymentRefusedByTheDatabaseLeavesNoEntryBillOrPayment) {
+    (void)LogIn();
+    const Integer kind = BillingEntryKind();
+    Firm->Run("create function refuse_payment() returns trigger language plpgsql as $$ begin "
+              "raise exception 'الدفعات مقفلة'; end $$");
+    Firm->Run("create trigger refuse_payment before insert on \"Payments\" for each row execute function "
+              "refuse_payment()");
+    vqetest::OnDialog<TPntLoginForm>([&](TPntLoginForm& vForm) { vForm.OKBtn.Click(); });
+    EXPECT_THROW((void)medPntDialogs::DoPntLogin(kind, kKhalid, kDentalClinic, kDentist, 0), std::exception);
+    EXPECT_EQ(Count("PntEntry"), "0");
+    EXPECT_EQ(Count("SrvBills"), "0");
+    EXPECT_EQ(Count("Payments"), "0");
+    EXPECT_EQ(Sql("select count(*) from \"Vouchers\""), "0");
+}
+
+TEST_F(TmedPntDialogsTest, TheLogOutAndTheTransferWriteTheirEntriesFromTheVisit) {
+    TmedAgent& agent = LogIn();
+    const Integer kind = PlainEntryKind();
+    const TmedLoginWritten in =
+        medClasses::PntLogin(agent, kind, kAbdulrahman, kDentist, kDentalClinic, 0, Afternoon(), "", "", 0);
+    Commit();
+    EXPECT_EQ(medPntDialogs::DoPntTransfer(0, kind, 0), 0) << "no entry: no dialog";
+    std::vector<std::string> refused;
+    vqetest::OnDialog<TPntTransferForm>([&](TPntTransferForm& vForm) {
+        EXPECT_EQ(vForm.PatientsEdit.Data(), kAbdulrahman);
+        EXPECT_EQ(vForm.ClinicsEdit.Data(), kDentalClinic);
+        Checks.clear();
+        vqetest::OnDialog<TPntTransferForm>(
+            [&](TPntTransferForm& vAgain) {
+                refused = Checks;
+                vAgain.ToClinicsEdit.SetData(kInternalClinic);
+                vAgain.ToDoctorsEdit.SetData(kInternist);
+                vAgain.NoteEdit.SetText("إلى الباطنية");
+                vAgain.OKBtn.Click();
+            },
+            100);
+        vForm.OKBtn.Click();
+    });
+    const Int64 moved = medPntDialogs::DoPntTransfer(in.Entry, kind, 0);
+    ASSERT_GT(moved, 0);
+    ASSERT_FALSE(refused.empty()) << "no target clinic nor doctor";
+    EXPECT_NE(refused.front().find(_(medPntDialogs::MsgInvalidClinic)), std::string::npos);
+    EXPECT_EQ(Sql("select concat_ws('|', \"PteAction\", \"PteAccount\", \"PteDoctor\", \"PteClinic\", \"PteNote\") "
+                  "from \"PntEntry\" where \"PteID\" = " + Id(moved)),
+              "2|33|22|12|إلى الباطنية");
+    vqetest::OnDialog<TPntLogoutForm>([&](TPntLogoutForm& vForm) {
+        EXPECT_EQ(vForm.ClinicsEdit.Data(), kInternalClinic) << "the visit's present clinic";
+        EXPECT_TRUE(vForm.PatientsEdit.ReadOnly());
+        vForm.OKBtn.Click();
+    });
+    const Int64 out = medPntDialogs::DoPntLogout(moved, kind, 0);
+    ASSERT_GT(out, 0);
+    EXPECT_EQ(Sql("select concat_ws('|', \"PteAction\", \"PteAccount\", \"PteClinic\") from \"PntEntry\" where "
+                  "\"PteID\" = " + Id(out)),
+              "-1|33|12");
+    EXPECT_FALSE(medClasses::PntIsLogged(agent, kAbdulrahman));
+}
+
+TEST_F(TmedPntDialogsTest, ANewPatientStaysWhileTheCashIsRefusedAndIsWrittenWithItsFileFee) {
+    TmedAgent& agent = LogIn();
+    Firm->Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (50, 'مرضى العيادات', true)");
+    Firm->Run("insert into \"Patients\" (\"PntID\", \"PntMtsClass\") values (50, 1)");
+    const Integer receipt = ReceiptKind();
+    const Integer kind = NewKind<TmedPatientEntryMuniment>("PatientEntry", "استقبال", [&](TmedPatientEntryMuniment& k) {
+        k.SetmsrvBills(kEntryBillKind);
+        k.SetReceiptMuniment(receipt);
+        k.SetNewPatientService(kEntryCheckup);
+        k.SetPntParent(50);
+    });
+    struct {
+        bool BookLocked = false, StayedOpen = false;
+        std::string Value, Age;
+        int CashDialogs = 0;
+    } seen;
+    vqetest::OnDialog<TNewPatientsCardForm>([&](TNewPatientsCardForm& vForm) {
+        seen.BookLocked = !vForm.ParentEdit.Enabled() && vForm.ParentEdit.Data() == 50;
+        seen.Value = Money(vForm.ValueEdit.AsCurrency());
+        vForm.BirthdayEdit.SetAsDate(rtl::EncodeDate(2000, 3, 15));
+        seen.Age = vForm.StatusBar.Text(1);
+        // The cash dialog refused: the new patient's dialog stays; then accepted.
+        vqetest::OnDialog<TstcSimplePayInternal>(
+            [&](TstcSimplePayInternal& vCash) {
+                ++seen.CashDialogs;
+                vqetest::OnDialog<TNewPatientsCardForm>(
+                    [&](TNewPatientsCardForm& vAgain) {
+                        seen.StayedOpen = vAgain.Visible();
+                        vqetest::OnDialog<TstcSimplePayInternal>(
+                            [&](TstcSimplePayInternal& vPaid) {
+                                ++seen.CashDialogs;
+                                vPaid.PayValueEdit.SetText("115");
+                                vPaid.OKBtn.Click();
+                            },
+                            100);
+                        vAgain.OKBtn.Click();
+                    },
+                    100);
+                vCash.CancelBtn.Click();
+            },
+            100);
+        vForm.OKBtn.Click();
+    });
+    const TmedNewPatientResult made = medPntDialogs::DoNewPatient(kind, "محمد العتيبي");
+    ASSERT_GT(made.ID, 0) << ::testing::PrintToString(Checks);
+    EXPECT_TRUE(seen.BookLocked) << "the kind's book, shown and fixed";
+    EXPECT_EQ(seen.Value, "115.0000") << "the fee with the book's tax";
+    EXPECT_EQ(seen.Age.rfind(" Y ", 6) != std::string::npos && seen.Age.find(" M ") != std::string::npos &&
+                  seen.Age.back() == 'D',
+              true)
+        << seen.Age;
+    EXPECT_EQ(seen.CashDialogs, 2);
+    EXPECT_TRUE(seen.StayedOpen);
+    EXPECT_GT(made.Bill, 0);
+    EXPECT_GT(made.Payment, 0);
+    EXPECT_EQ(made.Link, receipt);
+    EXPECT_EQ(Sql("select concat_ws('|', \"ElmName\", \"ElmParent\", \"PntBirthday\"::date) from \"viewPatients\" "
+                  "where \"ElmID\" = " + std::to_string(made.ID)),
+              "محمد العتيبي|50|2000-03-15");
+    EXPECT_EQ(Sql("select \"SbilTotal\" || '|' || \"SbilNote\" from \"SrvBills\" where \"SbilID\" = " + Id(made.Bill)),
+              "115.0000|" + _(medPntDialogs::MsgNewPatient));
+    EXPECT_EQ(Session->UserOptions().GetAsInteger(medPntDialogs::LastParentOption), 50);
+    (void)agent;
+}
+
+TEST_F(TmedPntDialogsTest, TheSettlingIsSkippedAtBalanceZeroAndElseSpreadsAPaymentOverTheOpenBills) {
+    TmedAgent& agent = LogIn();
+    const Integer receipt = CashReceiptKind();
+    const Integer pays = NewKind<TMedSrvPayMuniment>("MsrvPay", "تسديد خدمات", [&](TMedSrvPayMuniment& k) {
+        k.SetReceiptMuniment(receipt);
+    });
+    EXPECT_FALSE(medPntDialogs::DoPntServicesPay(0, kFatima));
+    EXPECT_TRUE(medPntDialogs::DoPntServicesPay(pays, kKhalid)) << "balance 0: no screen";
+    // Two open bills: 115.0000 and 57.5000 (half a check-up's price).
+    (void)medClasses::WriteMedService(agent, kEntryBillKind, 0, kFatima, kEntryCheckup, "");
+    TmsrvInfo half = medClasses::LookupServiceInfo(agent, kEntryCheckup);
+    half.Price = Currency(50);
+    (void)medClasses::WriteMedService(agent, kEntryBillKind, 0, kFatima, half, "");
+    Commit();
+    struct {
+        Integer Rows = 0;
+        std::string Required;
+    } seen;
+    vqetest::OnDialog<TmedPntServicesPayForm>([&](TmedPntServicesPayForm& vForm) {
+        seen.Rows = vForm.srvPayBillsGrid.RowCount();
+        vqetest::OnDialog<TstcSimplePayInternal>([&](TstcSimplePayInternal& vCash) {
+            seen.Required = vCash.RequireValueLbl.Caption();
+            vCash.PayValueEdit.SetText("150");
+            vCash.OKBtn.Click();
+        });
+        vForm.PaymentBtn.Click();
+        vForm.OKBtn.Click();
+    });
+    EXPECT_TRUE(medPntDialogs::DoPntServicesPay(pays, kFatima));
+    EXPECT_EQ(seen.Rows, 2);
+    EXPECT_NE(seen.Required.find("172.5"), std::string::npos) << seen.Required;
+    EXPECT_EQ(Sql("select string_agg(\"PayValue\"::text, ' ' order by \"PayValue\" desc) from \"Payments\" where "
+                  "\"PayAccount\" = 31"),
+              "115.0000 35.0000");
+    EXPECT_EQ(Sql("select \"MnpyMuniment\" from \"MunPays\""), std::to_string(pays));
+
+    // Cancel writes nothing and answers false (the log-out stops).
+    vqetest::OnDialog<TmedPntServicesPayForm>([&](TmedPntServicesPayForm& vForm) { vForm.CloseBtn.Click(); });
+    EXPECT_FALSE(medPntDialogs::DoPntServicesPay(pays, kFatima));
+    EXPECT_EQ(Sql("select count(*) from \"Payments\""), "2");
+}
+
+// The language chosen by the local option, from the build's store; the
+// direction follows.
+struct TmpdLanguage {
+    explicit TmpdLanguage(const char* vLanguage) : Start(vLanguage) {
+        (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(Dir));
+    }
+    ~TmpdLanguage() { prmLangs::FinalizeLanguages(); }
+    kvtest::ScopedUserFolders User;
+    kvtest::TempDir Dir;
+    vqetest::TStartLanguage Start;
+};
+
+// Each dialog as the reception opens it, filled, in Arabic right to left and
+// English left to right: pictured, no message key shown.
+TEST_F(TmedPntDialogsTest, TheDialogsArePicturedInBothReadingDirections) {
+    TmedAgent& agent = LogIn();
+    const Integer kind = BillingEntryKind();
+    const TmedLoginWritten in =
+        medClasses::PntLogin(agent, kind, kKhalid, kDentist, kDentalClinic, 0, Afternoon(), "", "", kEntryCheckup);
+    // An open bill of Fatima's for the settling.
+    (void)medClasses::WriteMedService(agent, kEntryBillKind, 0, kFatima, kEntryCheckup, "");
+    Commit();
+    const Integer pays = NewKind<TMedSrvPayMuniment>("MsrvPay", "تسديد خدمات");
+    const kvtest::TempDir pictures;
+    for (const char* language : {"Arabic", "English"}) {
+        SCOPED_TRACE(language);
+        const TmpdLanguage store(language);
+        const bool arabic = std::string(language) == "Arabic";
+        const std::string suffix = arabic ? "-rtl.png" : "-ltr.png";
+        const auto look = [&](TCustomForm& vForm, const char* vName) {
+            EXPECT_EQ(vForm.UseRightToLeftAlignment(), arabic) << vName;
+            std::vector<std::string> keys;
+            for (const std::string& text : vqmtest::ShownTexts(vForm))
+                if (vqmtest::IsMessageID(text) || text.rfind("ID_", 0) == 0) keys.push_back(text);
+            EXPECT_EQ(keys, std::vector<std::string>{}) << vName;
+            vqetest::SavePicture(vForm.Widget()->grab().toImage(), pictures, std::string("medicals-") + vName + suffix);
+            vForm.SetModalResult(mrCancel);
+        };
+        vqetest::OnDialog<TPntLoginForm>([&](TPntLoginForm& vForm) { look(vForm, "login"); });
+        (void)medPntDialogs::DoPntLogin(kind, kFatima, kDentalClinic, kDentist, 0);
+        vqetest::OnDialog<TPntTransferForm>([&](TPntTransferForm& vForm) { look(vForm, "transfer"); });
+        (void)medPntDialogs::DoPntTransfer(in.Entry, kind, 0);
+        vqetest::OnDialog<TPntLogoutForm>([&](TPntLogoutForm& vForm) { look(vForm, "logout"); });
+        (void)medPntDialogs::DoPntLogout(in.Entry, kind, 0);
+        vqetest::OnDialog<TNewPatientsCardForm>([&](TNewPatientsCardForm& vForm) {
+            vForm.BirthdayEdit.SetAsDate(rtl::EncodeDate(1990, 6, 1));
+            look(vForm, "newpatient");
+        });
+        (void)medPntDialogs::DoNewPatient(kind, "محمد العتيبي");
+        vqetest::OnDialog<TmedPntServicesPayForm>([&](TmedPntServicesPayForm& vForm) { look(vForm, "servicespay"); });
+        (void)medPntDialogs::DoPntServicesPay(pays, kFatima);
+        prmdbformtest::Drain();
+    }
+}
+
+} // namespace
