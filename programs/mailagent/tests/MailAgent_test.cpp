@@ -30,10 +30,13 @@
 
 #include <stdlib.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -525,6 +528,61 @@ TEST_F(TMailAgentTest, TheProgramsLogWhatTheyDoAndASecondAgentOnOneDatabaseEnds)
     }
     EXPECT_NE(text.find("exit mail launcher"), std::string::npos) << text;
     EXPECT_NE(text.find("start job"), std::string::npos) << text;
+}
+
+} // namespace
+
+namespace {
+
+// --- the firm's job ----------------------------------------------------------------------------
+
+TEST_F(TMailAgentTest, TheFirmsEmailJobRunByTheJobAgentSendsTheQueuedEmail) {
+    std::unique_ptr<TprmPGConnection> server = Firm.Connect("postgres");
+    try {
+        Exec(*server, "create extension if not exists pgagent");
+    } catch (...) {
+    }
+    if (Scalar(*server, "select count(*) from pg_extension where extname = 'pgagent'") != "1")
+        GTEST_SKIP() << "the cluster has no pgagent extension (scripts/deps installs it)";
+    struct TJobsGone {
+        TprmPGConnection& Server;
+        std::string Prefix;
+        ~TJobsGone() {
+            try {
+                Exec(Server, "delete from pgagent.pga_job where starts_with(jobname, '" + Prefix + "_')");
+            } catch (...) {
+            }
+        }
+    } gone{*server, Firm.Name};
+    const Integer riyadh = AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    TagnAgent* agent = LogIn();
+    const Int64 id = agent->SendEmail(riyadh, "client@example.com", "موعدك غداً", "<p>غداً</p>", "", 0, 0, 0);
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(Session->CreateAutoJobs());
+    ASSERT_TRUE(Session->RunAutoJobs("email"));
+
+    osProcess::TChild jobAgent;
+    osProcess::TCommand command;
+    command.Args = {"pgagent", "-f", "-t", "1", "-l", "1",
+                    "host=" + Firm.Db.Host() + " port=" + std::to_string(Firm.Db.Port()) +
+                        " dbname=postgres user=" + Firm.Db.User()};
+    command.Environment = {{"XDG_DATA_HOME", (Dir.Path() / "data").string()}};
+    command.StdOut = osProcess::TOutput::Discard;
+    command.StdErr = osProcess::TOutput::Discard;
+    ASSERT_TRUE(jobAgent.Start(command)) << jobAgent.StartResult().StartErrorText;
+    std::string sent;
+    for (int i = 0; i < 600 && sent != "true"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sent = Sql("select coalesce(\"EmlIsSent\", false)::text from \"Emails\" where \"EmlDocID\" = " +
+                   std::to_string(id));
+    }
+    jobAgent.Kill(SIGTERM);
+    (void)jobAgent.Wait();
+    EXPECT_EQ(sent, "true");
+    const std::vector<TmaMessage> messages = MaMessages(Smtp->Recorded());
+    ASSERT_EQ(messages.size(), 1u) << Smtp->Recorded();
+    EXPECT_EQ(messages[0].Subject, "موعدك غداً");
+    EXPECT_TRUE(messages[0].TLS);
 }
 
 } // namespace
