@@ -6,6 +6,7 @@
 // grids painted in the language store's two languages.
 #include "modules/documents/vqrGrids.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeHosters.h"
@@ -490,6 +491,7 @@ TEST_F(TvqrAttGridsTest, PicturesInTheLanguagesDirections) {
         const TRect size = list->GetCellRect(0, list->AttSizeCol()->VisibleIndex());
         EXPECT_EQ(name.Left > size.Left, c.RightToLeft) << "the name on the reading side";
         vqetest::SavePicture(list->Grab().convertToFormat(QImage::Format_RGB32), pictures, c.List);
+        vqetest::ExpectShownHeadings(*list);
 
         auto browser = rtl::New<TvqrAttachmentsGrid>();
         browser->SetName("vqrAttachmentsGrid");

@@ -13,6 +13,7 @@
 
 #include "modules/accounting/vqaClassesKinds.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/screens/vqeDBCtrls.h"
 #include "core/session/tests/vqeStartLanguage.h"
@@ -319,6 +320,7 @@ TEST_F(TstcDBFormsLinksTest, TheLinksPanelInBothReadingDirections) {
         form->Grid->SetBounds(170, 10, 700, 300);
         form->BuildLinks(form->DBState());
         vqetest::SaveShownPicture(*form, pictures, c.Picture);
+        vqetest::ExpectShownHeadings(*form->Grid);
         Application()->FreeForm(form);
         prmdbformtest::Drain();
     }
