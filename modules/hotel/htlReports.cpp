@@ -31,6 +31,27 @@
 #include <utility>
 #include <vector>
 
+namespace {
+
+// The design filers find a report's stored design by its class name: without
+// its table a design read for a hotel report would leave it no rows.
+const TpmrReportTable htlrpReportTable("ThtlReport", &TpmrCustomReport::Table);
+const TpmrReportTable htlrpHeaderDetailTable("ThtlHeaderDetailReport", &TpmrCustomReport::Table);
+const TpmrReportTable htlrpDetailTable("ThtlDetailReport", &TpmrCustomReport::Table);
+const TpmrReportTable htlrpCustomBookingsTable("TrepCustomBookings", &TpmrCustomReport::Table);
+const TpmrReportTable htlrpBokStatesTable("TrepBokStates", &TpmrCustomReport::Table);
+const TpmrReportTable htlrpBokEntriesTable("TrepBokEntries", &TpmrCustomReport::Table);
+const TpmrReportTable htlrpBokAccEntriesTable("TrepBokAccEntries", &TpmrCustomReport::Table);
+const TpmrReportTable htlrpBokMovementTable("TrepBokMovement", &TpmrCustomReport::Table);
+const TpmrReportTable htlrpRomStatesTable("TrepRomStates", &TpmrCustomReport::Table);
+const TpmrReportTable htlrpBokActionsTable("TrepBokActions", &TpmrCustomReport::Table);
+const TpmrReportTable htlrpBokVouItemsTable("TrepBokVouItems", &TpmrCustomReport::Table);
+const TpmrReportTable htlrpSerialsTable("TrephtlSerials", &TpmrCustomReport::Table);
+const TpmrReportTable htlrpPrintGuraranteeTable("TrepPrintGurarantee", &TpmrCustomReport::Table);
+const TpmrReportTable htlrpMatBalancesTable("TrephtlMatBalances", &TpmrCustomReport::Table);
+
+} // namespace
+
 // ============================================================================
 // ThtlReport
 // ============================================================================

@@ -22,6 +22,9 @@
 #include "modules/accounting/vqaClassesBalances.h"
 #include "modules/accounting/vqaReports.h"
 #include "modules/accounting/vqaReportsMovements.h"
+#include "modules/accounting/vqaReportsVouchers.h"
+#include "modules/stock/reports/stcReportsBalances.h"
+#include "modules/stock/reports/stcReportsCosts.h"
 
 #include "framework/params/pmpClassesBalance.h"
 #include "framework/params/pmpClassesParams.h"
@@ -323,4 +326,63 @@ protected:
 
 private:
     TkvcField* Field(const char* vName) const;
+};
+
+// The booking vouchers report ("repBokVouItems"): the voucher lines of the
+// bookings' journals (each booking's own and its bills', which lie under it)
+// with the booking's current state beside each line; "BokID" keeps one
+// booking's, 0 every booking's. Lines of journals no booking owns never
+// show. A row drills down to its booking.
+class TrepBokVouItems : public TrepVouItems {
+public:
+    using TrepVouItems::TrepVouItems;
+    std::string ClassName() const override { return "TrepBokVouItems"; }
+
+    Int64 prmBokID = 0;
+
+    void DetailFetch(TkvrFetch& Fetch) override;
+
+protected:
+    void DoGatherReportParams() override;
+    void DoGatherSQL(TvqaGather& vGather) override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoPerformDefaultChain(TkvrCell* Cell, TkvrRow* Row) override;
+    // The firm's stored design, else the shipped one.
+    TkvrProfilerClass DoGetProfilerClass() const override;
+};
+
+// The hotel serials report ("rephtlSerials"): the serials report of the
+// stock over the lines of the hotel bill kinds only (option "MnoIshtl");
+// each row's "Number" is the serial's index and breaks the page after it, so
+// that a design prints one serial a page.
+class TrephtlSerials : public TrepSerials {
+public:
+    using TrepSerials::TrepSerials;
+    std::string ClassName() const override { return "TrephtlSerials"; }
+
+    void DetailFetch(TkvrFetch& Fetch) override;
+
+protected:
+    void DoGatherSQL(TvqaGather& vGather) override;
+    TkvrProfilerClass DoGetProfilerClass() const override;
+};
+
+// The hotel bill kind's print ("repPrintGurarantee"): the hotel serials.
+class TrepPrintGurarantee : public TrephtlSerials {
+public:
+    using TrephtlSerials::TrephtlSerials;
+    std::string ClassName() const override { return "TrepPrintGurarantee"; }
+};
+
+// The hotel material balances ("rephtlMatBalances"): the stock's material
+// balances in one fixed order, books first, then by parent and name, a flat
+// list whatever "ShowBooks" and "MatSortID" say.
+class TrephtlMatBalances : public TrepMatBalances {
+public:
+    using TrepMatBalances::TrepMatBalances;
+    std::string ClassName() const override { return "TrephtlMatBalances"; }
+
+protected:
+    std::unique_ptr<TBufIndexer> CreateIndexer() override;
+    TkvrProfilerClass DoGetProfilerClass() const override;
 };

@@ -18,6 +18,7 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/reports/stcReportsPrints.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -33,6 +34,7 @@
 #include "framework/objects/prmStrings.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/params/pmpClassesParams.h"
+#include "framework/sql/prmSQL.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
@@ -40,6 +42,8 @@
 #include "platform/toolkit/tkTypes.h"
 
 #include "testing/kvReportRunner.h"
+#include "testing/kvRunTool.h"
+#include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -1225,6 +1229,194 @@ TEST_F(ThtlAgentTest, TheGuestDuesDialogBillsTheTickedNightsAsOneDueDocument) {
     EXPECT_FALSE(htlGuestDues::DoCheckBokDues("htlGuestDues", booking)) << "nothing ticked, nothing saved";
     EXPECT_EQ(left, "1") << "the third night alone";
     EXPECT_EQ(Read("select count(*) from \"BokDues\""), "1");
+}
+
+// ---- the shipped designs and the stock and voucher variants
+
+// The design cells of a section's design rows, by layout name.
+std::vector<std::string> DesignCells(TpmrCustomReport& vReport, const char* vSection) {
+    std::vector<std::string> names;
+    TkvrSection* section = vReport.Sections()->Find(vSection);
+    if (section == nullptr) return names;
+    for (TkvrDesignRow* row = section->DesignRows()->First(); row != nullptr; row = row->Next())
+        for (TkvrDesignCell* cell = row->First(); cell != nullptr; cell = cell->Next())
+            names.push_back(cell->Layout() != nullptr ? cell->Layout()->Name() : std::string());
+    return names;
+}
+
+template <class TReport>
+std::unique_ptr<TpmrDesignReport> HtlMakeReport(const std::shared_ptr<IMiscParams>& vParams) {
+    return rtl::New<TReport>(vParams);
+}
+
+// Each hotel report reads the design shipped beside the program while the
+// firm keeps none of its own, and its rows then show the design's cells.
+TEST_F(ThtlAgentTest, EveryHotelReportReadsTheDesignShippedForItAndShowsItsRows) {
+    const std::string booking = Book();
+    const std::string code = Read("select \"BokCode\" from \"Bookings\" where \"BokUID\" = '" + booking + "'");
+    using TMake = std::unique_ptr<TpmrDesignReport> (*)(const std::shared_ptr<IMiscParams>&);
+    struct TDesignCase {
+        const char* Name;
+        TMake Make;
+        const char* FirstCell;
+    };
+    const TDesignCase cases[] = {
+        {"repBokStates", &HtlMakeReport<TrepBokStates>, "BokCode"},
+        {"repBokEntries", &HtlMakeReport<TrepBokEntries>, ""},
+        {"repBokAccEntries", &HtlMakeReport<TrepBokAccEntries>, ""},
+        {"repBokMovement", &HtlMakeReport<TrepBokMovement>, ""},
+        {"repRomStates", &HtlMakeReport<TrepRomStates>, "ElmName"},
+        {"repBokActions", &HtlMakeReport<TrepBokActions>, "BkactCreateDate"},
+        {"repBokVouItems", &HtlMakeReport<TrepBokVouItems>, "ItmDate"},
+        {"rephtlSerials", &HtlMakeReport<TrephtlSerials>, "BtmDate"},
+        {"repPrintGurarantee", &HtlMakeReport<TrepPrintGurarantee>, "BtmDate"},
+        {"rephtlMatBalances", &HtlMakeReport<TrephtlMatBalances>, "MatCode"},
+    };
+    for (const TDesignCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam(TstcPrintDesignProfiler::UseShippedParam)->SetAsBoolean(true);
+        std::unique_ptr<TpmrDesignReport> report = c.Make(params);
+        EXPECT_EQ(report->ClassName().substr(1), c.Name) << "the shipped file's name";
+        kvtest::TReportRunner runner(*report);
+        std::vector<std::string> cells = DesignCells(*report, "Detail");
+        if (cells.empty()) cells = DesignCells(*report, "HeaderDetail");
+        ASSERT_GE(cells.size(), 3u) << "the design's cells were read";
+        if (*c.FirstCell != 0) {
+            EXPECT_EQ(cells.front(), c.FirstCell);
+        }
+        const kvtest::TReportDump dump = runner.Run();
+        if (std::string(c.Name) == "repBokStates") {
+            ASSERT_EQ(dump.Of({"Detail"}).size(), 1u) << dump.Text();
+            EXPECT_EQ(dump.Of({"Detail"})[0]->Cell("BokCode"), code);
+            EXPECT_EQ(dump.Of({"Detail"})[0]->Cell("BkstRomName"), "101");
+        }
+    }
+    // Printed, the shipped design's titles head the booking's row.
+    if (kvtest::HaveTool("pdftotext")) {
+        const kvtest::TempDir folder;
+        const std::string pdf = folder.File("states.pdf");
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam(TstcPrintDesignProfiler::UseShippedParam)->SetAsBoolean(true);
+        params->GetParam("Viewer")->SetAsString("PMRPDFPRINTVIEWER");
+        params->GetParam("PDFExportFileName")->SetAsString(pdf);
+        std::unique_ptr<TrepBokStates> printed = rtl::New<TrepBokStates>(params);
+        printed->Prepare();
+        ASSERT_TRUE(printed->Show());
+        int status = 0;
+        const std::string text = kvtest::RunTool({"pdftotext", "-layout", pdf, "-"}, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(text.find(code), std::string::npos) << text;
+        EXPECT_NE(text.find("101"), std::string::npos) << text;
+    }
+    // Without the client's seed asking for it the firm's own design alone counts.
+    std::unique_ptr<TrepBokStates> plain = rtl::New<TrepBokStates>(prmClasses::MakeParams());
+    plain->Prepare();
+    EXPECT_EQ(DesignCells(*plain, "Detail"), std::vector<std::string>{});
+}
+
+// The booking vouchers are the lines of the bookings' journals and their
+// bills', each with its booking; a bill of no booking never shows.
+TEST_F(ThtlAgentTest, TheBookingVouchersAreTheLinesOfTheBookingsJournalsWithTheirBooking) {
+    const std::string booking = Book();
+    (void)ThreeNights(booking);
+    ASSERT_EQ(Hotel().WriteDueBills(Transaction(), kDueDocument).size(), 3u);
+    const std::string code = Read("select \"BokCode\" from \"Bookings\" where \"BokUID\" = '" + booking + "'");
+    const std::string bokID = Read("select \"BokID\" from \"Bookings\" where \"BokUID\" = '" + booking + "'");
+    // A sale of no booking, with its voucher.
+    std::unique_ptr<TBilWriter> writer = Writer(stctest::kindSale, stctest::accCustomer);
+    (void)Line(*writer, 3, 4, "1", 50, "0", -1);
+    const Int64 other = Save(*writer);
+    const std::string otherJournal =
+        Read("select \"BilJournal\" from \"Bills\" where \"BilID\" = " + std::to_string(other));
+    ASSERT_NE(Read("select count(*) from \"VouItems\" where \"ItmJournal\" = " + otherJournal), "0");
+    const std::string booked = Read("select count(*) from \"VouItems\" i join \"Journals\" j on j.\"JurID\" = "
+                                    "i.\"ItmJournal\" join \"Bookings\" b on b.\"BokJournal\" in (j.\"JurID\", "
+                                    "j.\"JurParent\")");
+    ASSERT_NE(booked, "0");
+    struct TVouCase {
+        const char* Name;
+        std::string BokID;
+        std::string Rows;
+    };
+    const TVouCase cases[] = {
+        {"every booking", "0", booked}, {"the booking", bokID, booked}, {"no such booking", "999999999999", "0"}};
+    for (const TVouCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam("BokID")->SetAsString(c.BokID);
+        std::unique_ptr<TrepBokVouItems> report = rtl::New<TrepBokVouItems>(params);
+        kvtest::TReportRunner runner(*report);
+        runner.Show("Detail", {"ItmDebit", "ItmCredit", "BokCode", "BkstState", "BkstRomName", "BkstGuestName"});
+        const kvtest::TReportDump dump = runner.Run();
+        const std::vector<const kvtest::TReportDumpRow*> rows = dump.Of({"Detail"});
+        EXPECT_EQ(std::to_string(rows.size()), c.Rows);
+        for (const kvtest::TReportDumpRow* row : rows) {
+            EXPECT_EQ(row->Cell("BokCode"), code);
+            EXPECT_EQ(row->Cell("BkstState"), htlConsts::BokStateTitle(1));
+            EXPECT_EQ(row->Cell("BkstRomName"), "101");
+            EXPECT_EQ(row->Cell("BkstGuestName"), "محمد العتيبي");
+            EXPECT_EQ(row->Data("BokUID"), booking) << "the row drills down to its booking";
+            EXPECT_NE(row->Data("Journal"), otherJournal);
+        }
+    }
+}
+
+// The hotel serials are those of the hotel bill kinds' lines, one a page,
+// numbered by their index; a purchase bill's never show.
+TEST_F(ThtlAgentTest, TheHotelSerialsAreTheHotelBillsOnesEachAPageNumberedByItsIndex) {
+    std::unique_ptr<ThtlBillMuniment> hotelBill = rtl::New<ThtlBillMuniment>();
+    Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+        "\"MunCategory\", \"MunOptions\") values (61, 'فاتورة فندق', 'htlBill', false, 0, '', " +
+        prmSQL::SQLStr(hotelBill->VQLString()).str() + ")");
+    Session->Muniments().Reload();
+    const auto bill = [this](Integer vKind) {
+        std::unique_ptr<TBilWriter> writer = Writer(vKind, stctest::accCustomer);
+        (void)Line(*writer, 4, 5, "3", 1200, "0", 1);
+        return std::to_string(Save(*writer, false));
+    };
+    const std::string hotel = bill(61);
+    const std::string purchase = bill(stctest::kindBuy);
+    Run("insert into \"BtmSerials\" (\"BtsMaster\", \"BtsNumber\", \"BtsIndex\", \"BtsSerial\") values (" + hotel +
+        ", 0, 0, 'SN-000121'), (" + hotel + ", 0, 1, 'SN-000122'), (" + hotel + ", 0, 2, 'SN-000123'), (" + purchase +
+        ", 0, 0, 'SN-900001')");
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print ? "the hotel bill kind's print" : "the hotel serials");
+        std::unique_ptr<TrephtlSerials> report = print ? rtl::New<TrepPrintGurarantee>(prmClasses::MakeParams())
+                                                       : rtl::New<TrephtlSerials>(prmClasses::MakeParams());
+        kvtest::TReportRunner runner(*report);
+        runner.Show("Detail", {"BtsSerial", "MatName"});
+        const kvtest::TReportDump dump = runner.Run();
+        std::vector<std::string> rows;
+        for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"}))
+            rows.push_back(row->Cell("BtsSerial") + "|" + row->Data("Number") + "|" + row->Data("Breaker"));
+        EXPECT_EQ(rows, (std::vector<std::string>{"SN-000121|0|true", "SN-000122|1|true", "SN-000123|2|true"}))
+            << dump.Text();
+    }
+}
+
+// The hotel material balances walk the materials books first, then by
+// parent and name, a flat list whether the books are shown or not.
+TEST_F(ThtlAgentTest, TheHotelMaterialBalancesListBooksFirstThenByParentAndName) {
+    Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmIsBook\", \"MatClass\") values (7, 'أجهزة "
+        "منزلية', true, 5)");
+    Run("update \"Materials\" set \"ElmParent\" = 7 where \"ElmID\" = 4");
+    for (const char* books : {"False", "True"}) {
+        SCOPED_TRACE(books);
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam("ShowBooks")->SetAsString(books);
+        params->GetParam("MatSortID")->SetAsString("2");
+        params->GetParam("ShowServices")->SetAsString("False");
+        std::unique_ptr<TrephtlMatBalances> report = rtl::New<TrephtlMatBalances>(params);
+        kvtest::TReportRunner runner(*report);
+        runner.Show("Detail", {"MatName"});
+        const kvtest::TReportDump dump = runner.Run();
+        std::vector<std::string> names;
+        for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"})) names.push_back(row->Cell("MatName"));
+        std::vector<std::string> expected{"أرز", "سكر", "ثلاجة"};
+        if (std::string(books) == "True") expected.insert(expected.begin(), "أجهزة منزلية");
+        EXPECT_EQ(names, expected) << dump.Text();
+    }
 }
 
 } // namespace
