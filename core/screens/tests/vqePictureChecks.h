@@ -12,12 +12,12 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QRegularExpression>
 #include <QString>
 #include <QWidget>
 
@@ -46,20 +46,14 @@ inline void ExpectPictured(TCustomForm& vForm, const QImage& vImage, TBiDiMode v
 // bare message key ("capAccounts") that the language store did not turn into
 // text.
 inline void ExpectShownCaption(TCustomForm& vForm) {
-    const QString shown = vForm.Widget()->windowTitle();
-    const std::string title = shown.toStdString();
-    SCOPED_TRACE(vForm.ClassName() + " \"" + title + "\"");
-    EXPECT_FALSE(title.empty()) << "the title bar shows a caption";
-    EXPECT_EQ(title.find("{$"), std::string::npos) << "without the untranslated-text mark";
-    static const QRegularExpression key(QStringLiteral("^[a-z]+[A-Z][A-Za-z0-9_]*$"));
-    EXPECT_FALSE(key.match(shown).hasMatch()) << "a caption, not its message key";
+    SCOPED_TRACE(vForm.ClassName());
+    kvtest::ExpectShownCaption(*vForm.Widget());
 }
 
 // Asserts the headings vGrid shows, read back as the user sees them: one of
 // its visible columns at least has a heading, and none shows the
 // untranslated-text mark or a bare message key.
 inline void ExpectShownHeadings(TprmCustomGrid& vGrid) {
-    static const QRegularExpression key(QStringLiteral("^[a-z]+[A-Z][A-Za-z0-9_]*$"));
     TprmColumnsList& columns = vGrid.GetVisibleColumns();
     size_t headed = 0;
     for (Integer i = 0; i < columns.Count(); ++i) {
@@ -67,7 +61,7 @@ inline void ExpectShownHeadings(TprmCustomGrid& vGrid) {
         SCOPED_TRACE(vGrid.ClassName() + " \"" + heading + "\"");
         if (!heading.empty()) ++headed;
         EXPECT_EQ(heading.find("{$"), std::string::npos) << "without the untranslated-text mark";
-        EXPECT_FALSE(key.match(QString::fromStdString(heading)).hasMatch()) << "a heading, not its message key";
+        EXPECT_FALSE(kvtest::IsMessageKey(QString::fromStdString(heading))) << "a heading, not its message key";
     }
     EXPECT_GT(headed, 0u) << vGrid.ClassName() << " shows its columns' headings";
 }

@@ -24,6 +24,7 @@
 #include "platform/toolkit/tkAppEvents.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
 
@@ -38,7 +39,6 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace vqetest {
@@ -130,21 +130,12 @@ public:
     std::vector<std::string> Messages, Prompts;
 };
 
-// The number of colours in the picture, counted up to vEnough: a form that
-// drew nothing is one flat colour, one that drew a frame and text has many.
-inline size_t PictureColours(const QImage& vImage, size_t vEnough = 16) {
-    std::unordered_set<QRgb> colours;
-    for (int y = 0; y < vImage.height(); ++y)
-        for (int x = 0; x < vImage.width(); ++x)
-            if (colours.insert(vImage.pixel(x, y)).second && colours.size() >= vEnough) return colours.size();
-    return colours.size();
-}
+using kvtest::PictureColours;
 
 // Saves the picture in the test's folder, and under KV_PNG_DIR when set; a
 // blank one (a flat colour, or a frame with nothing in it) fails the test.
 inline void SavePicture(const QImage& vImage, const kvtest::TempDir& vDir, const std::string& vName) {
-    ASSERT_FALSE(vImage.isNull());
-    EXPECT_GE(PictureColours(vImage), 3u) << vName << ": the picture is blank";
+    kvtest::ExpectNotBlank(vImage, vName);
     EXPECT_TRUE(vImage.save(QString::fromStdString(vDir.File(vName))));
     if (const char* keep = std::getenv("KV_PNG_DIR")) vImage.save(QString::fromStdString(std::string(keep) + "/" + vName));
 }

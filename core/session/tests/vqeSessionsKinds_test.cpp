@@ -22,6 +22,7 @@
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -581,6 +582,8 @@ TEST_F(TvqeKindsTest, ThePropertiesDialogIsDrawnInBothDirections) {
         form->PageControl()->SetPageIndex(1);
         form->Show();
         const QImage image = form->Widget()->grab().toImage();
+        kvtest::ExpectNotBlank(image);
+        kvtest::ExpectShownCaption(*form->Widget());
         const TRect ok = form->OkBtn()->BoundsRect();
         const TRect close = form->CloseButton()->BoundsRect();
         const auto* page = dynamic_cast<const TTestBillPage*>(form->Pages()[0]);

@@ -9,6 +9,7 @@
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +303,8 @@ TEST_F(EditConnectionTest, TheDialogIsDrawnInBothDirections) {
         TRect ok, close, data, ssl;
         TDialogDriver driver({TDialogDriver::On<TEditConnectionForm>([&](TEditConnectionForm& Form) {
             image = Form.Widget()->grab().toImage();
+            kvtest::ExpectNotBlank(image);
+            kvtest::ExpectShownCaption(*Form.Widget());
             ok = Form.OkBtn()->BoundsRect();
             close = Form.CloseBtn()->BoundsRect();
             data = Form.ServerDataEdit()->BoundsRect();

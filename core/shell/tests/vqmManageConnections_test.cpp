@@ -11,6 +11,7 @@
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesSession.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,8 @@ TEST_F(vqmManageConnectionsTest, TheManagerIsDrawnInBothDirections) {
         TRect list, close;
         TDialogDriver driver({TDialogDriver::On<TManageConnectionsForm>([&](TManageConnectionsForm& Form) {
             image = Form.Widget()->grab().toImage();
+            kvtest::ExpectNotBlank(image);
+            kvtest::ExpectShownCaption(*Form.Widget());
             list = Form.ConnectionsList()->BoundsRect();
             close = Form.CloseBtn()->BoundsRect();
             Form.CloseBtn()->Click();

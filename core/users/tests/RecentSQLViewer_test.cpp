@@ -4,6 +4,7 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvPictureChecks.h"
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -93,6 +94,8 @@ TEST_F(RecentSQLViewerTest, TheViewerIsDrawnInBothDirections) {
         form->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
         tkAppEvents::ActiveFormChanged(form);
         const QImage image = form->Widget()->grab().toImage();
+        kvtest::ExpectNotBlank(image);
+        kvtest::ExpectShownCaption(*form->Widget());
         ASSERT_TRUE(image.save(
             QString::fromStdString(::testing::TempDir() + "RecentSQLViewer_" + (rtl ? "rtl" : "ltr") + ".png")));
         EXPECT_GT(form->SynEdit.GutterWidth(), 0) << "line numbers";

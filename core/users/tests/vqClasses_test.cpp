@@ -13,6 +13,7 @@
 
 #include "framework/controls/tests/prmCtrlsTestIcons.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvRaisedMessage.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
@@ -995,6 +996,8 @@ TEST_F(vqClassesTest, TheDialogsAreDrawnInBothDirections) {
         }
         number->Show();
         const QImage numberImage = number->Widget()->grab().toImage();
+        kvtest::ExpectNotBlank(numberImage);
+        kvtest::ExpectShownCaption(*number->Widget());
         number->Hide();
         auto find = TvqAutoForm::CreateNew<TvqFindForm>();
         if (!rtl) { // the dialog is laid out right to left; a left-to-right screen mirrors it
@@ -1003,6 +1006,8 @@ TEST_F(vqClassesTest, TheDialogsAreDrawnInBothDirections) {
         }
         find->Show();
         const QImage findImage = find->Widget()->grab().toImage();
+        kvtest::ExpectNotBlank(findImage);
+        kvtest::ExpectShownCaption(*find->Widget());
         const TRect ok = find->OkBtn()->BoundsRect();
         const TRect close = find->CloseButton()->BoundsRect();
         find->Hide();

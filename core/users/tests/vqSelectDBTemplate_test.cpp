@@ -9,6 +9,7 @@
 #include "platform/toolkit/tkFrames.h"
 #include "platform/toolkit/tkKeys.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvPythonHttpServer.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvScopedEnvironment.h"
@@ -323,6 +324,8 @@ TEST_F(vqSelectDBTemplateTest, TheChooserIsDrawnInBothDirections) {
         form->ListBox().SetItemIndex(1);
         form->Show();
         const QImage image = form->Widget()->grab().toImage();
+        kvtest::ExpectNotBlank(image);
+        kvtest::ExpectShownCaption(*form->Widget());
         const TRect ok = form->OKBtn.BoundsRect();
         const TRect cancel = form->CancelBtn.BoundsRect();
         const TRect label = form->FindLabel.BoundsRect();

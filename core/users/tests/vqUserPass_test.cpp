@@ -10,6 +10,7 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,8 @@ TEST_F(vqUserPassTest, TheDialogsAreDrawnInBothDirections) {
             TDialogDriver driver({[&](TvqCustomUserPassForm& Form) {
                 Form.PasswordEdit()->SetText("secret");
                 image = Form.Widget()->grab().toImage();
+                kvtest::ExpectNotBlank(image);
+                kvtest::ExpectShownCaption(*Form.Widget());
                 ok = Form.OKButton()->BoundsRect();
                 cancel = Form.CancelButton()->BoundsRect();
                 userEdit = Form.UserNameEdit()->BoundsRect();
