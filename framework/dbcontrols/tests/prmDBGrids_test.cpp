@@ -5,6 +5,7 @@
 #include "framework/engines/tests/prmShippedLanguage.h"
 #include "framework/objects/prmClassesParams.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvRaisedMessage.h"
 #include "testing/kvSourceFolder.h"
 #include "testing/kvTempDir.h"
@@ -322,6 +323,8 @@ TEST(TprmDBGrid, PicturesInBothDirections) {
         const TRect qty = c.Grid->GetCellRect(0, c.Grid->QtyCol->VisibleIndex());
         EXPECT_EQ(name.Left > qty.Left, rtl) << "the first column on the reading side";
         EXPECT_EQ(c.Grid->RowCount(), 2);
+        kvtest::ExpectNotBlank(image);
+        EXPECT_EQ(c.Grid->NameCol->DisplayText(), "\xD8\xA7\xD9\x84\xD8\xB5\xD9\x86\xD9\x81") << "the heading it shows";
         const char* folder = std::getenv("KV_GRID_IMAGES");
         const QString file = QDir(folder ? folder : QString::fromStdString(::testing::TempDir()))
                                  .filePath(rtl ? "detail-grid-rtl.png" : "detail-grid-ltr.png");

@@ -12,6 +12,7 @@
 #include "framework/controls/tests/prmCtrlsTestIcons.h"
 #include "framework/engines/tests/prmTestLanguages.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,7 @@ TEST_F(prmMsgBox, TheQuestionIsDrawnInBothDirections) {
         const std::string file = ::testing::TempDir() + "prmMsgBox_" + (rtl ? "rtl" : "ltr") + ".png";
         ASSERT_TRUE(image.save(QString::fromStdString(file)));
         EXPECT_EQ(yes.Left > no.Left, rtl) << "Yes stands first on the reading side";
+        kvtest::ExpectNotBlank(image);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvPictureChecks.h"
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -72,6 +73,9 @@ TEST(prmDesignColumns, PicturesInBothDirections) {
         form.Show();
         const QImage image = form.Grab();
         EXPECT_EQ(image.width(), 340);
+        kvtest::ExpectNotBlank(image);
+        EXPECT_EQ(form.Widget()->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        kvtest::ExpectShownCaption(*form.Widget());
         if (const char* folder = std::getenv("KV_GRID_IMAGES"); folder != nullptr && *folder != '\0') {
             EXPECT_TRUE(image.save(QDir(folder).filePath(rtl ? "column-designer-rtl.png" : "column-designer-ltr.png")));
         }

@@ -9,6 +9,7 @@
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkKeys.h"
 
+#include "testing/kvPictureChecks.h"
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -161,6 +162,9 @@ TEST(prmDesignGrids, PicturesInBothDirections) {
         d.Form.Show();
         const QImage image = d.Form.Grab();
         EXPECT_EQ(image.width(), 560);
+        kvtest::ExpectNotBlank(image);
+        EXPECT_EQ(d.Form.Widget()->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        kvtest::ExpectShownCaption(*d.Form.Widget());
         if (const char* folder = std::getenv("KV_GRID_IMAGES"); folder != nullptr && *folder != '\0') {
             EXPECT_TRUE(image.save(QDir(folder).filePath(rtl ? "grid-designer-rtl.png" : "grid-designer-ltr.png")));
         }

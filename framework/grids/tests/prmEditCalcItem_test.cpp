@@ -8,6 +8,7 @@
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvPictureChecks.h"
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -139,6 +140,9 @@ TEST(prmEditCalcItem, PicturesInBothDirections) {
         form.Show();
         const QImage image = form.Grab();
         EXPECT_EQ(image.width(), 380);
+        kvtest::ExpectNotBlank(image);
+        EXPECT_EQ(form.Widget()->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        kvtest::ExpectShownCaption(*form.Widget());
         if (const char* folder = std::getenv("KV_GRID_IMAGES"); folder != nullptr && *folder != '\0') {
             EXPECT_TRUE(image.save(QDir(folder).filePath(rtl ? "calc-item-rtl.png" : "calc-item-ltr.png")));
         }
