@@ -318,11 +318,22 @@ TEST_F(TordGridsDeliversTest, ASaleBackProposesWhatWasDeliveredAndAReturnedSaleN
     EXPECT_EQ(stored->dvQntCol->ReadRowValue<Currency>(0), Currency(2));
     EXPECT_FALSE(Locked(*stored, 1));
     EXPECT_EQ(Color(*stored, 1), ordDeliverGrids::FullColor);
-    // Every order made from a line counts in what it used: 9 delivered and
-    // 1 taken back serve a line of 10 in full.
+    // A sale-back gives back to the line what it took: 10 delivered and 1
+    // taken back leave 1 to deliver, and a stored sale-back of 1 on the line
+    // is open; once that 1 is delivered again the line is served in full and
+    // the stored sale-back's quantity locks its row.
     const Int64 second = Request({{4, "10", 100, 0}});
-    (void)Taken(kindDeliver, second, {{4, "9"}});
+    (void)Taken(kindDeliver, second, {{4, "10"}});
     const Int64 locked = Taken(kindSaleBack, second, {{4, "1"}}, 1);
+    auto open = Grid<TordSaleBackGrid>(kindSaleBack);
+    ReadLines(*open, locked, second, false);
+    ASSERT_EQ(open->RowCount(), 1);
+    EXPECT_EQ(open->dvTotalCol->ReadRowValue<Currency>(0), Currency(9));
+    EXPECT_FALSE(Locked(*open, 0));
+    auto again = Grid<TordDeliverGrid>(kindDeliver);
+    ReadLines(*again, 0, second, true);
+    EXPECT_EQ(again->dvQntCol->ReadRowValue<Currency>(0), Currency(1)) << "what came back is delivered again";
+    (void)Taken(kindDeliver, second, {{4, "1"}});
     auto other = Grid<TordSaleBackGrid>(kindSaleBack);
     ReadLines(*other, locked, second, false);
     ASSERT_EQ(other->RowCount(), 1);

@@ -28,12 +28,14 @@ const vqetest::TSchemaObject kOrderObjects[] = {
 };
 
 // An orders firm with a sale request kind (61), a sale delivery kind (62),
-// the materials 3 and 8 and a customer 104.
+// a sale-back (63), a returned sale (64) and a sale repeal kind (65), the
+// materials 3 and 8 and a customer 104.
 struct TFilledOrders : TOrdersFirm {
     TFilledOrders() {
         if (!Made) return;
         Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (61, 'طلب مبيعات', "
-            "'ordSaleRequest'), (62, 'تسليم مبيعات', 'ordSaleDeliver')");
+            "'ordSaleRequest'), (62, 'تسليم مبيعات', 'ordSaleDeliver'), (63, 'استرجاع مبيعات', 'ordSaleBack'), "
+            "(64, 'مردود مبيعات', 'ordRetSale'), (65, 'الغاء طلب مبيعات', 'ordSaleRepeal')");
         Run("insert into \"Materials\" (\"ElmID\", \"ElmName\") values (3, 'سكر'), (8, 'أرز بسمتي طويل الحبة')");
         Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (104, 'شركة النور للتجارة')");
     }
@@ -150,6 +152,39 @@ TEST(ordersSchema, TheLinesOfLaterOrdersUseTheLineTheyWereMadeFrom) {
     EXPECT_EQ(firm.RefQnt(request), "34/30");
     firm.Run("update \"OrdItems\" set \"OtmElement\" = 3 where \"OtmMaster\" = " + boxes + " and \"OtmNumber\" = 1");
     EXPECT_EQ(firm.Totals(request), "0:10/6 1:24/0") << "a line of another material uses nothing of it";
+}
+
+TEST(ordersSchema, ASaleBackGivesBackWhatItTookAndAReturnedSaleLeavesTheRequestAsItWas) {
+    KV_REQUIRE_PG();
+    TFilledOrders firm;
+    ASSERT_TRUE(firm.Made);
+    const std::string request = firm.NewOrder(61);
+    firm.Line(request, 0, 61, 3, "10");
+    firm.Line(request, 1, 61, 8, "3");
+    const std::string deliver = firm.NewOrder(62, request);
+    firm.Line(deliver, 0, 62, 3, "6", request);
+    firm.Line(deliver, 1, 62, 8, "3", request);
+    EXPECT_EQ(firm.Totals(request), "0:10/6 1:3/3");
+
+    // The goods of a sale-back are to be delivered again; those of a
+    // returned sale went back for good.
+    const std::string back = firm.NewOrder(63, request);
+    firm.Line(back, 0, 63, 3, "2", request);
+    EXPECT_EQ(firm.Totals(request), "0:10/4 1:3/3") << "a sale-back of 2 opens the line again by 2";
+    const std::string returned = firm.NewOrder(64, request);
+    firm.Line(returned, 1, 64, 8, "1", request);
+    EXPECT_EQ(firm.Totals(request), "0:10/4 1:3/3") << "a returned sale changes nothing of the request";
+    EXPECT_EQ(firm.RefQnt(request), "13/7");
+
+    // A repeal then closes what was never delivered or came back: 6 and 0.
+    const std::string repeal = firm.NewOrder(65, request);
+    firm.Line(repeal, 0, 65, 3, "6", request);
+    EXPECT_EQ(firm.Totals(request), "0:10/10 1:3/3");
+    // More taken back than was used counts as nothing used, never less.
+    firm.Run("update \"OrdItems\" set \"OtmQnt\" = 20 where \"OtmMaster\" = " + back);
+    EXPECT_EQ(firm.Totals(request), "0:10/0 1:3/3");
+    firm.Run("delete from \"Orders\" where \"OrdID\" = " + back);
+    EXPECT_EQ(firm.Totals(request), "0:10/12 1:3/3") << "a removed sale-back takes back what it gave";
 }
 
 TEST(ordersSchema, ALinesSerialsTaxesAndDescriptorValuesGoWithIt) {

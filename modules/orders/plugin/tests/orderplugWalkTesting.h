@@ -2,17 +2,21 @@
 
 // What the walks of the order screens share: the language a walk runs in
 // and its fixture, the customer they sell to with the firm's first sale
-// data, an order typed on its kind's screen from the orders menu, the keys
-// a screen shows, the side panel as the user reads it and a message boxer
-// that answers questions and input boxes as the walk tells it.
+// data, a kind added and set on the order kinds' screen, an order typed on
+// its kind's screen from the orders menu, the keys a screen shows, the side
+// panel as the user reads it and a message boxer that answers questions and
+// input boxes as the walk tells it.
 
 #include "modules/orders/ordDBForms.h"
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
 #include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
+#include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
 #include "modules/accounting/vqaClassesActions.h"
 
+#include "core/screens/vqeManageMuniments.h"
+#include "core/session/vqeMuniments.h"
 #include "core/shell/tests/vqmShownTexts.h"
 #include "core/users/tests/vqUserPassTesting.h"
 
@@ -22,6 +26,10 @@
 #include "platform/toolkit/tkForms.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -73,6 +81,118 @@ inline stpwtest::TFirstSaleData TypeSaleData(TvqeMainForm& vMain, Integer* vCust
         accounts != nullptr ? vqaClasses::SpeedInsertAccount(*accounts, cCustomer, "1201", 0, 0, false) : 0;
     if (vCustomer != nullptr) *vCustomer = customer;
     return data;
+}
+
+// What a walk types into an order kind's settings dialog: the names chosen
+// in the accounts page's account and materials account look-ups and in the
+// bills page's price look-up; nullptr leaves one as it is.
+struct TKindSettings {
+    const char* Account = nullptr;
+    const char* AccMaterial = nullptr;
+    const char* Price = nullptr;
+};
+
+// The order kinds' screen, opened by its menu entry's click; nullptr (a
+// failure recorded) when it does not open.
+inline TvqeKindsForm* OpenOrderKinds(TvqeMainForm& vMain) {
+    TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), "OrdKinds");
+    EXPECT_NE(entry, nullptr) << "the order kinds' screen is on the menu";
+    if (entry == nullptr) return nullptr;
+    entry->Click();
+    vqetest::WalkSettle();
+    for (int i = Application()->FormCount() - 1; i >= 0; --i)
+        if (auto* form = dynamic_cast<TvqeKindsForm*>(Application()->Forms(i));
+            form != nullptr && form->Visible() && form->GetSeedItem() != nullptr &&
+            form->GetSeedItem()->Name() == "OrdKinds")
+            return form;
+    ADD_FAILURE() << "the entry opened no kinds screen";
+    return nullptr;
+}
+
+// vText typed into the look-up vName of page vPage and chosen; nothing for nullptr.
+inline void ChooseOnPage(TWinControl& vPage, const char* vName, const char* vText) {
+    if (vText == nullptr) return;
+    auto* control = dynamic_cast<TWinControl*>(stpwtest::Named(vPage, vName));
+    ASSERT_NE(control, nullptr) << vName;
+    stpwtest::ChooseIn(*control, vText);
+}
+
+// The kind chosen on the kinds screen, its settings dialog opened by the
+// settings button, vSettings typed on its pages, closed with OK.
+inline void TypeKindSettings(TvqeKindsForm& vKinds, Integer vKind, const TKindSettings& vSettings) {
+    vKinds.KindsList.SetSelectedTag(vKind);
+    vqetest::WalkSettle();
+    ASSERT_TRUE(vKinds.Selected() != nullptr && vKinds.Selected()->ID() == vKind) << "the kinds screen lists the kind";
+    bool shown = false;
+    // The dialog is looked for from a timer once its modal loop runs.
+    QElapsedTimer waiting;
+    waiting.start();
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<TvqeMunPropsForm*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
+        if (dialog == nullptr) {
+            if (waiting.elapsed() > 20000) answer.stop();
+            return;
+        }
+        answer.stop();
+        shown = true;
+        const std::vector<TCustomMunForm*>& pages = dialog->Pages();
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const std::string page = pages[i]->ClassName();
+            if (page != "TBillsMunPropsForm" && page != "TBillAccountsMunPropsForm") continue;
+            dialog->PageControl()->SetPageIndex(static_cast<Integer>(i));
+            vqetest::WalkSettle();
+            if (page == "TBillsMunPropsForm") {
+                ChooseOnPage(*pages[i], "PriceEdit", vSettings.Price);
+            } else {
+                ChooseOnPage(*pages[i], "AccountEdit", vSettings.Account);
+                ChooseOnPage(*pages[i], "AccMaterialEdit", vSettings.AccMaterial);
+            }
+        }
+        if (dialog->OkBtn() != nullptr && !::testing::Test::HasFatalFailure())
+            dialog->OkBtn()->Click();
+        else
+            dialog->SetModalResult(mrCancel);
+    });
+    answer.start(20);
+    vKinds.PropsBtn.Click();
+    while (answer.isActive())
+        vqetest::WalkSettle();
+    vqetest::WalkSettle();
+    EXPECT_TRUE(shown) << "the settings button opened the kind's settings";
+}
+
+// A kind of class vGuid added on the order kinds' screen (its class picked
+// in the new kind's dialog, its name and number typed), then vSettings typed
+// into its settings, and the screen closed; the kind's id, 0 when none was
+// made. The menu lists the kind from the next start of the client.
+inline Integer AddOrderKind(TvqeMainForm& vMain, const char* vGuid, const char* vName, const char* vNumber,
+                            const TKindSettings& vSettings) {
+    TvqeKindsForm* kinds = OpenOrderKinds(vMain);
+    if (kinds == nullptr) return 0;
+    EXPECT_TRUE(stpwtest::AddKindInDialog(*kinds, vGuid, vName, vNumber)) << "the new kind's dialog showed";
+    const TCustomMunimentItem* made = kinds->Selected();
+    const Integer id = made != nullptr && made->MunData().Guid == vGuid ? made->ID() : 0;
+    EXPECT_NE(id, 0) << "the screen chose the new kind of " << vGuid;
+    if (id != 0) TypeKindSettings(*kinds, id, vSettings);
+    kinds->Close();
+    vqetest::WalkSettle();
+    return id;
+}
+
+// The first kind of class vGuid (the first log-in's) set on the order
+// kinds' screen; false when the firm has none.
+inline bool SetOrderKind(TvqeMainForm& vMain, const char* vGuid, const TKindSettings& vSettings) {
+    const TCustomMunimentItem* kind = stpwtest::FirstKind(vGuid);
+    EXPECT_NE(kind, nullptr) << "the first log-in made a kind of " << vGuid;
+    if (kind == nullptr) return false;
+    const Integer id = kind->ID();
+    TvqeKindsForm* kinds = OpenOrderKinds(vMain);
+    if (kinds == nullptr) return false;
+    TypeKindSettings(*kinds, id, vSettings);
+    kinds->Close();
+    vqetest::WalkSettle();
+    return true;
 }
 
 // Whether a text a user sees is a key that was never translated.

@@ -3,15 +3,17 @@
 // them, in Arabic right to left and English left to right. The firm's
 // first sale data and a second material are typed through the cards, and a
 // returned sale kind and a sale repeal kind made, which the menu lists from
-// the next start. There a sale request of 10 of "101" at 25 and 3 of "102"
+// the next start; the kinds are added and given their accounts on the order
+// kinds' screen. There a sale request of 10 of "101" at 25 and 3 of "102"
 // at 100 is typed and saved from the orders menu, and 6 and 3 of it
 // delivered; the repeal's entry opens the repeal screen, the request chosen
 // in the source look-up proposes the 4 left and 0 of the line delivered in
 // full, which it locks, and the repeal is saved. A second request of 5 of
 // "101" is delivered 4, and the returned sale's screen, given the second
-// request, proposes the 4 delivered; 1 is typed and saved. psql reads the
-// lines each wrote, what the requests count as served, and the returned
-// sale's stock bill. The screens are pictured and show no message key.
+// request, proposes the 4 delivered; 1 is typed and saved. The returned
+// sale takes goods back without opening the request again, so a repeal of
+// it then proposes the 1 never delivered. psql reads the lines each wrote,
+// what the requests count as served, and the returned sale's stock bill. The screens are pictured and show no message key.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
 #include "modules/orders/ordClasses.h"
@@ -49,20 +51,8 @@ std::vector<std::string> orwProposed(TordDeliverGrid& vGrid) {
     return shown;
 }
 
-// A kind of class vGuid named vName booking on the sale data's accounts.
-Integer orwMakeKind(const char* vGuid, const char* vName, const stpwtest::TFirstSaleData& vData) {
-    TvqeSession* session = vqeSession();
-    EXPECT_NE(session, nullptr);
-    if (session == nullptr) return 0;
-    auto* kind = dynamic_cast<TCustomOrderMuniment*>(vqClasses::MunClasses()->CreateItem(vGuid, session->Muniments()));
-    EXPECT_NE(kind, nullptr) << vGuid;
-    if (kind == nullptr) return 0;
-    kind->SetName(vName);
-    kind->SetAccount(vData.SalesAccount);
-    kind->SetAccMaterial(vData.StockAccount);
-    kind->Save();
-    return kind->ID();
-}
+// The settings of the kinds the walk books with: the sale data's sales and stock accounts.
+constexpr orderplugtest::TKindSettings cBooked{"إيرادات المبيعات", "المخزون"};
 
 TEST_P(TorderplugReturnsWalkTest, ARepealTakesWhatIsLeftOfARequestAndAReturnedSaleWhatWasDelivered) {
     const orderplugtest::TWalkCase& c = GetParam();
@@ -77,13 +67,16 @@ TEST_P(TorderplugReturnsWalkTest, ARepealTakesWhatIsLeftOfARequestAndAReturnedSa
         sugar = stpwtest::TypeMaterial(
             main, {"سكر ناعم", "102", "مواد غذائية", "حبة", "سعر التجزئة", "100", "6281000000026"});
         ASSERT_NE(sugar, 0);
-        TstcBaseBillMuniment* deliver = stpwtest::FirstKind("ordSaleDeliver");
-        ASSERT_NE(deliver, nullptr) << "the first log-in made the sale delivery kind";
-        deliver->SetAccount(data.SalesAccount);
-        deliver->SetAccMaterial(data.StockAccount);
-        deliver->Save();
-        repealKind = orwMakeKind("ordSaleRepeal", "الغاء طلب مبيعات", data);
-        retKind = orwMakeKind("ordRetSale", "مردود مبيعات", data);
+        EXPECT_TRUE(orderplugtest::SetOrderKind(main, "ordSaleDeliver", cBooked));
+        repealKind = orderplugtest::AddOrderKind(main, "ordSaleRepeal", "الغاء طلب مبيعات", "31", cBooked);
+        retKind = orderplugtest::AddOrderKind(main, "ordRetSale", "مردود مبيعات", "32", cBooked);
+        for (const char* guid : {"ordSaleDeliver", "ordSaleRepeal", "ordRetSale"}) {
+            SCOPED_TRACE(guid);
+            const TstcBaseBillMuniment* kind = stpwtest::FirstKind(guid);
+            ASSERT_NE(kind, nullptr);
+            EXPECT_EQ(kind->Account(), data.SalesAccount) << "the account chosen in the settings";
+            EXPECT_EQ(kind->AccMaterial(), data.StockAccount) << "the materials account chosen in the settings";
+        }
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     ASSERT_NE(repealKind, 0);
@@ -91,8 +84,8 @@ TEST_P(TorderplugReturnsWalkTest, ARepealTakesWhatIsLeftOfARequestAndAReturnedSa
 
     Int64 first = 0, second = 0;
     std::vector<std::string> requestMessages, deliveryMessages;
-    TorwSaved repeal, ret;
-    std::string firstTotals, secondTotals;
+    TorwSaved repeal, ret, repeal2;
+    std::string firstTotals, returnedTotals, secondTotals;
     const bool walked = RunClient([&](TvqeMainForm& main) {
         const auto saveRequest = [&](const std::vector<std::array<const char*, 3>>& vLines) -> Int64 {
             TCustomOrdersForm* request = orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm",
@@ -181,6 +174,14 @@ TEST_P(TorderplugReturnsWalkTest, ARepealTakesWhatIsLeftOfARequestAndAReturnedSa
         EXPECT_EQ(stpwtest::DocumentEdit(*retForm, "AccEdit").Data(), customer) << "the request's customer";
         saveSourced(*retForm, {"1"}, "returned-sale", ret);
         close(*retForm);
+        returnedTotals = Psql("select string_agg(concat_ws('|', \"OdtNumber\", \"OdtDebit\", \"OdtCredit\"), ' ' "
+                              "order by \"OdtNumber\") from \"OrdTotals\" where \"OdtMaster\" = " +
+                              std::to_string(second));
+        // What the returned sale left open of the request is repealed.
+        TCustomOrdersForm* repealForm2 = openSourced("ordSaleRepeal", "TorderplugRepealsForm", "2");
+        ASSERT_NE(repealForm2, nullptr);
+        saveSourced(*repealForm2, {}, "", repeal2);
+        close(*repealForm2);
         secondTotals = Psql("select string_agg(concat_ws('|', \"OdtNumber\", \"OdtDebit\", \"OdtCredit\"), ' ' "
                             "order by \"OdtNumber\") from \"OrdTotals\" where \"OdtMaster\" = " +
                             std::to_string(second));
@@ -221,7 +222,13 @@ TEST_P(TorderplugReturnsWalkTest, ARepealTakesWhatIsLeftOfARequestAndAReturnedSa
                    id),
               "0|" + std::to_string(data.Material) + "|1.0000|25|" + std::to_string(second) + "\n")
         << "the goods come back: a debit line";
-    EXPECT_EQ(secondTotals.substr(0, 9), "0|5.0000|") << secondTotals;
+    EXPECT_EQ(returnedTotals, "0|5.0000|4.0000\n")
+        << "a returned sale takes back goods sold and leaves what the request still has to deliver";
+    // The repeal after the return proposes the 1 never delivered, and the request is then closed.
+    EXPECT_EQ(repeal2.Proposed, (std::vector<std::string>{"1"}));
+    EXPECT_EQ(repeal2.Messages, std::vector<std::string>{});
+    EXPECT_NE(repeal2.ID, 0);
+    EXPECT_EQ(secondTotals, "0|5.0000|5.0000\n");
     EXPECT_EQ(Psql("select string_agg(concat_ws('|', i.\"BtmElement\", i.\"BtmDebit\", i.\"BtmCredit\"), ' ' order by "
                    "i.\"BtmNumber\") from \"BilItems\" i join \"Bills\" b on b.\"BilID\" = i.\"BtmMaster\" where "
                    "b.\"BilRefID\" = " + id),

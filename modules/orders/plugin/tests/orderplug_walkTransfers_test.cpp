@@ -2,8 +2,9 @@
 // new firm's administrator meets it, in Arabic right to left and English
 // left to right. The firm's first sale data and a second warehouse are
 // typed through the cards, and a transfer dictate kind, a transfer delivery
-// kind priced with the retail price list and a transfer receipt kind made,
-// which the menu lists from the next start. There a dictate of 4 of "101"
+// kind priced with the retail price list and a transfer receipt kind added
+// and set on the order kinds' screen, which the menu lists from the next
+// start. There a dictate of 4 of "101"
 // to the second warehouse is typed and saved from the orders menu; the
 // transfer delivery's entry opens its screen, the dictate chosen in the
 // source look-up proposes 4 at the retail price 115, 3 is typed and saved;
@@ -38,23 +39,6 @@ struct TotwSaved {
     std::vector<std::string> Proposed, Prices, Messages, Keys;
 };
 
-// A kind of class vGuid named vName; its accounts vAccount and vMaterials
-// when given, and its price list vPrice.
-Integer otwMakeKind(const char* vGuid, const char* vName, Integer vAccount, Integer vMaterials, Int64 vPrice = 0) {
-    TvqeSession* session = vqeSession();
-    EXPECT_NE(session, nullptr);
-    if (session == nullptr) return 0;
-    auto* kind = dynamic_cast<TCustomOrderMuniment*>(vqClasses::MunClasses()->CreateItem(vGuid, session->Muniments()));
-    EXPECT_NE(kind, nullptr) << vGuid;
-    if (kind == nullptr) return 0;
-    kind->SetName(vName);
-    if (vAccount != 0) kind->SetAccount(vAccount);
-    if (vMaterials != 0) kind->SetAccMaterial(vMaterials);
-    if (vPrice != 0) kind->SetPrice(static_cast<Integer>(vPrice));
-    kind->Save();
-    return kind->ID();
-}
-
 TEST_P(TorderplugTransfersWalkTest, ATransferDeliveryMadeFromItsDictateIsPricedSentAndReceived) {
     const orderplugtest::TWalkCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
@@ -71,9 +55,18 @@ TEST_P(TorderplugTransfersWalkTest, ATransferDeliveryMadeFromItsDictateIsPricedS
             second = card->ID();
             stpwtest::CloseCard(*card);
         }
-        dictateKind = otwMakeKind("ordTransDictate", "أمر تحويل مخزني", 0, 0);
-        deliverKind = otwMakeKind("ordTransDeliver", "ارسال تحويل", data.StockAccount, data.StockAccount, data.Retail);
-        receiptKind = otwMakeKind("ordTransReceipt", "استلام تحويل", data.SalesAccount, data.StockAccount);
+        dictateKind = orderplugtest::AddOrderKind(main, "ordTransDictate", "أمر تحويل مخزني", "", {});
+        // A transfer delivery books no voucher: its settings name the price list only.
+        deliverKind = orderplugtest::AddOrderKind(main, "ordTransDeliver", "ارسال تحويل", "",
+                                                  {nullptr, nullptr, "سعر التجزئة"});
+        receiptKind =
+            orderplugtest::AddOrderKind(main, "ordTransReceipt", "استلام تحويل", "", {"إيرادات المبيعات", "المخزون"});
+        const auto* deliver = stpwtest::FirstKind("ordTransDeliver");
+        const auto* receive = stpwtest::FirstKind("ordTransReceipt");
+        ASSERT_TRUE(deliver != nullptr && receive != nullptr);
+        EXPECT_EQ(deliver->Price(), data.Retail) << "the price list chosen in the settings";
+        EXPECT_EQ(receive->Account(), data.SalesAccount);
+        EXPECT_EQ(receive->AccMaterial(), data.StockAccount);
     });
     ASSERT_TRUE(prepared) << "the main window never showed its menu";
     ASSERT_NE(second, 0) << "the second warehouse saved";
