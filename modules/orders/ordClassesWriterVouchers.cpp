@@ -8,7 +8,9 @@
 // cost and expenses of an order against entitlements; transfer receipts the
 // branches' current accounts. Any other kind books nothing, so a voucher its
 // order had is deleted. An unbalanced voucher is refused by the voucher
-// writer, and the caller rolls the whole save back.
+// writer, an amount of a delivery, return, sale-back or receipt with no
+// account to post it to by the builder, and the caller rolls the whole save
+// back.
 
 #include "modules/orders/ordClassesWriter.h"
 
@@ -21,6 +23,7 @@
 
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/prmClassesRoot.h"
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
@@ -90,13 +93,24 @@ public:
 
     // A line of a signed amount on the order's date, in the voucher's currency.
     void Post(Currency vValue, Integer vAccount, const std::string& vNote) {
+        Require(vValue, vAccount, vNote);
         (void)Writer.RegisterBand(vValue, vAccount, Order.Date(), 0, 0, std::string(), vNote, false);
     }
     void PostIn(Currency vValue, Integer vAccount, Integer vBranch, const std::string& vNote) {
+        Require(vValue, vAccount, vNote);
         (void)Writer.RegisterBand(vValue, vAccount, vBranch, 0, 0, Order.Date(), 0, 0, std::string(), vNote, false);
     }
-    void Join(Currency vValue, Integer vAccount, const std::string& vNote) {
+    void Join(Currency vValue, Integer vAccount, const std::string& vNote, const std::string& vWhat = {}) {
+        Require(vValue, vAccount, vWhat.empty() ? vNote : vWhat);
         (void)Writer.JoinBand(vValue, vAccount, Order.Date(), vNote);
+    }
+    // With Strict, an amount with no account to post it to refuses the save,
+    // naming vWhat (the kind when empty): the goods an order moves are never
+    // booked on a voucher line without an account.
+    void Require(Currency vValue, Integer vAccount, const std::string& vWhat) const {
+        if (!Strict || vAccount != 0 || vValue == Currency()) return;
+        throw EprmException(rtl::Format("%s %s", {prmLangs::_("stocks->msgEmptyAccount"),
+                                                  vWhat.empty() ? OrdBracket(Kind.Name()) : vWhat}));
     }
     // The material account of a line: the class's for the kind, else the kind's.
     Integer MaterialAccount(const TBtmBand& vBand) const {
@@ -136,7 +150,9 @@ public:
                 const TBtmBand& band = *Order.Items(i);
                 if (band.IsService || band.Auto) continue;
                 const Currency amount = vAmount(band);
-                if (amount != Currency()) Join(amount * Currency(vSign), MaterialAccount(band), band.Note);
+                if (amount != Currency())
+                    Join(amount * Currency(vSign), MaterialAccount(band), band.Note,
+                         rtl::Format("[%d] %s", {band.Number + 1, band.ElmName}));
             }
         };
         if (Direction == 1) {
@@ -169,6 +185,7 @@ public:
     const TMatClassesItems& Classes;
     const std::string Guid;
     const Integer Direction;
+    bool Strict = false;
 };
 
 void TOrdWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, Int64 vOrder,
@@ -180,6 +197,10 @@ void TOrdWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
                                     {vOrder, FMuniment}));
     UpdateBalances();
     TOrdVoucherBuilder builder(*this, vWriter, *kind, vClasses);
+    // The vouchers of the orders that move goods refuse a line without an
+    // account; a request's and a repeal's book their totals as their kind
+    // has them.
+    builder.Strict = !(kind->IsOrdRequests() || kind->IsOrdRepeals());
     if (kind->IsOrdRetSales())
         ProcessMainVoucher(builder);
     else if (kind->IsOrdRequests() || kind->IsOrdRepeals())

@@ -4,9 +4,14 @@
 // from a request that books no voucher or its debit and credit accounts (the
 // main voucher, then the request's reversal); a sale-back against the kind's
 // account with its perpetual cost taken back and its services' expenses;
+// a delivery of a kind without an account, refused with nothing written;
 // and a transfer-delivery repeal, which books nothing and moves its lines
 // back out of the broker warehouse only when its kind has one.
 #include "modules/orders/tests/ordWriterFirm.h"
+
+#include "framework/engines/prmLangs.h"
+
+#include "platform/rtl/rtlExceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +155,25 @@ TEST_F(TordVouchersTest, ASaleBackBooksItsLinesAgainstTheKindsAccountTakesItsCos
         EXPECT_NE(writer->BilID(), 0) << "a sale-back moves stock";
         EXPECT_EQ(PsqlVoucher(kindSaleBack, id), c.Voucher);
     }
+}
+
+TEST_F(TordVouchersTest, ADeliveryOfAKindWithoutAnAccountIsRefusedNamingTheKindAndLeavesNothing) {
+    const Int64 request = Request(kindRequest);
+    const std::string counts = "select concat_ws('|', (select count(*) from \"Orders\"), (select count(*) from "
+                               "\"Vouchers\"), (select count(*) from \"Bills\"))";
+    const std::string before = Psql(counts);
+    std::unique_ptr<TOrdWriter> writer = OrdWriter(ordtest::kindBareDeliver);
+    writer->SetRefID(request);
+    Lines(*writer, {{3, "2", 50, "0", 8}}, -1);
+    std::string refusal;
+    try {
+        (void)SaveOrder(*writer);
+    } catch (const Exception& e) {
+        refusal = e.Message();
+    }
+    EXPECT_EQ(refusal, prmLangs::_("stocks->msgEmptyAccount") + " [تسليم بلا حسابات]")
+        << "the save is refused, naming the kind whose account is missing";
+    EXPECT_EQ(Psql(counts), before) << "nothing of the refused delivery is kept: no order, voucher or bill";
 }
 
 TEST_F(TordVouchersTest, ATransferDeliveryRepealBooksNothingAndMovesItsLinesBackOnlyThroughABrokerWarehouse) {

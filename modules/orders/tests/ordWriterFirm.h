@@ -53,6 +53,7 @@ enum : Integer {
     kindSaleBack = 55,       // a sale-back
     kindRepealOut = 56,      // a transfer-delivery repeal without a broker warehouse
     kindRepealBroker = 57,   // a transfer-delivery repeal through warehouse 102
+    kindBareDeliver = 90,    // a sale delivery whose settings were never filled
 };
 
 constexpr Int64 cFarOrder = 1099511627777; // 2^40 + 1
@@ -85,6 +86,7 @@ public:
                                              vKind.SetAccount(stctest::accTransfer);
                                              vKind.SetAccMaterial(stctest::accStock);
                                          });
+        AddKind<TordSaleDeliverMuniment>(kindBareDeliver, "تسليم بلا حسابات", "ordSaleDeliver", {});
         AddKind<TordRetSaleMuniment>(kindRetSale, "مرتجع طلب", "ordRetSale", [](TordRetSaleMuniment& vKind) {
             vKind.SetAccMaterial(stctest::accSaleReturns);
             vKind.SetAccTax(stctest::accOutputTax);

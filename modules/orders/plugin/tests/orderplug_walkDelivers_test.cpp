@@ -3,7 +3,9 @@
 // right: the firm's first sale data and a second material typed through
 // the cards, a sale request of two lines (10 of "101" at 25, 3 of "102" at
 // 100) typed and saved from the orders menu; then the sale delivery kind's
-// entry opens the delivery screen, where the request is chosen by its
+// entry opens the delivery screen, whose save is refused while the kind
+// has no accounts, which are then chosen on the order kinds' screen; the
+// delivery screen opens again, where the request is chosen by its
 // number in the source look-up: the screen takes the request's customer and
 // warehouse and proposes what is left of each line (10 and 3), the first is
 // lowered to 6 and the delivery saved. psql reads the delivery's lines
@@ -11,8 +13,10 @@
 // reference), what the request now counts as delivered, the stock bill and
 // the warehouse's totals the delivery moved, and its voucher. A second
 // delivery from the same request proposes the 4 left and 0 of the line
-// delivered in full, which it locks. The screens are pictured and show no
-// message key.
+// delivered in full, which it locks. In a second start a sale-back (its
+// kind added on the order kinds' screen) takes back 2 and 3 of what was
+// delivered, which the request is then to deliver again. The screens are
+// pictured and show no message key.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
 #include "modules/orders/ordClasses.h"
@@ -37,12 +41,15 @@ namespace {
 struct TodwSeen {
     Int64 Request = 0, Delivery = 0;
     Integer DeliverKind = 0;
-    std::string Account, Warehouse, SecondRate, RequestTotals;
+    std::string Account, Warehouse, SecondRate, RequestTotals, BackTotals;
     std::vector<std::string> Proposed, Second, RequestMessages, Messages, Keys, DeliveryKeys;
     bool SecondLocked = false, FirstLocked = true;
     Int64 Back = 0;
     Integer BackKind = 0;
     std::vector<std::string> BackProposed, BackMessages, BackKeys;
+    std::vector<std::string> Refusal, RefusedKeys;
+    TprmDBState RefusedState = dbsBrowse;
+    std::string RefusedOrders, DeliverKindName;
 };
 
 class TorderplugDeliversWalkTest : public orderplugtest::TOrdersWalk {};
@@ -81,14 +88,10 @@ TEST_P(TorderplugDeliversWalkTest, ASaleDeliveryMadeFromItsRequestProposesWhatIs
         vqetest::WalkSettle();
         ASSERT_NE(seen.Request, 0);
 
-        // The first delivery kind books the lines against the sales account.
         TstcBaseBillMuniment* kind = stpwtest::FirstKind("ordSaleDeliver");
         ASSERT_NE(kind, nullptr) << "the first log-in made the sale delivery kind";
         seen.DeliverKind = kind->ID();
-        kind->SetAccount(data.SalesAccount);
-        kind->SetAccMaterial(data.StockAccount);
-        kind->Save();
-
+        seen.DeliverKindName = kind->Name();
         const auto openDelivery = [&]() -> TCustomOrdersForm* {
             TTBCustomItem* entry = stpwtest::KindEntry(main, "ordSaleDeliver");
             EXPECT_NE(entry, nullptr) << "the sale delivery kind's entry";
@@ -104,6 +107,26 @@ TEST_P(TorderplugDeliversWalkTest, ASaleDeliveryMadeFromItsRequestProposesWhatIs
             stpwtest::ChooseIn(*form, "SourceEdit", "1");
             return form;
         };
+        // The first log-in's delivery kind has no accounts yet: its delivery
+        // is refused, naming the kind, and nothing is written.
+        TCustomOrdersForm* bare = openDelivery();
+        ASSERT_NE(bare, nullptr);
+        if (auto* grid = dynamic_cast<TordDeliverGrid*>(bare->ItemsGrid()))
+            stpwtest::TypeCell(*grid, 0, *grid->dvQntCol, "6");
+        seen.Refusal = stpwtest::SaveDocument(*bare, *Boxer.Boxer);
+        seen.RefusedState = bare->DBState();
+        seen.RefusedKeys = orderplugtest::KeysShown(*bare);
+        (void)Picture(*bare, "sale-delivery-refused");
+        seen.RefusedOrders = Psql("select count(*) from \"Orders\" where \"OrdMuniment\" = " +
+                                  std::to_string(seen.DeliverKind));
+        stpwtest::DropDocument(*bare);
+        bare->Close();
+        vqetest::WalkSettle();
+
+        // The kind is given the sales and stock accounts on the kinds' screen.
+        EXPECT_TRUE(orderplugtest::SetOrderKind(main, "ordSaleDeliver", {"إيرادات المبيعات", "المخزون"}));
+        EXPECT_EQ(kind->Account(), data.SalesAccount) << "the account chosen on the kinds' screen";
+
         TCustomOrdersForm* form = openDelivery();
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(stpwtest::DocumentEdit(*form, "SourceEdit").Data(), seen.Request) << "the request is the source";
@@ -142,16 +165,8 @@ TEST_P(TorderplugDeliversWalkTest, ASaleDeliveryMadeFromItsRequestProposesWhatIs
         vqetest::WalkSettle();
 
         // A sale-back kind, which the menu lists from the next start.
-        TvqeSession* session = vqeSession();
-        ASSERT_NE(session, nullptr);
-        auto* back = dynamic_cast<TordSaleBackMuniment*>(
-            vqClasses::MunClasses()->CreateItem("ordSaleBack", session->Muniments()));
-        ASSERT_NE(back, nullptr);
-        back->SetName("استرجاع مبيعات");
-        back->SetAccount(data.SalesAccount);
-        back->SetAccMaterial(data.StockAccount);
-        back->Save();
-        seen.BackKind = back->ID();
+        seen.BackKind =
+            orderplugtest::AddOrderKind(main, "ordSaleBack", "استرجاع مبيعات", "33", {"إيرادات المبيعات", "المخزون"});
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     // The sale-back takes back part of what was delivered of the request.
@@ -177,11 +192,20 @@ TEST_P(TorderplugDeliversWalkTest, ASaleDeliveryMadeFromItsRequestProposesWhatIs
         if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
         form->Close();
         vqetest::WalkSettle();
+        seen.BackTotals = Psql("select string_agg(concat_ws('|', \"OdtNumber\", \"OdtDebit\", \"OdtCredit\"), ' ' "
+                               "order by \"OdtNumber\") from \"OrdTotals\" where \"OdtMaster\" = " +
+                               std::to_string(seen.Request));
     });
     ASSERT_TRUE(backed) << "the main window never showed its menu the second time";
     EXPECT_EQ(seen.RequestMessages, std::vector<std::string>{});
     EXPECT_EQ(seen.Account, std::to_string(customer)) << "the request's customer";
     EXPECT_EQ(seen.Warehouse, std::to_string(data.Warehouse));
+    EXPECT_EQ(seen.Refusal,
+              (std::vector<std::string>{prmLangs::_("stocks->msgEmptyAccount") + " [" + seen.DeliverKindName + "]"}))
+        << "the delivery of a kind without an account is refused, naming the kind";
+    EXPECT_NE(seen.RefusedState, dbsBrowse) << "the screen stays editing the delivery";
+    EXPECT_EQ(seen.RefusedKeys, std::vector<std::string>{});
+    EXPECT_EQ(seen.RefusedOrders, "0\n") << "nothing of the refused delivery was written";
     EXPECT_EQ(seen.Proposed, (std::vector<std::string>{"10", "3"})) << "nothing was delivered yet";
     EXPECT_EQ(seen.Messages, std::vector<std::string>{}) << "saved without a message";
     ASSERT_NE(seen.Delivery, 0) << "the delivery was saved";
@@ -229,6 +253,8 @@ TEST_P(TorderplugDeliversWalkTest, ASaleDeliveryMadeFromItsRequestProposesWhatIs
                    std::to_string(seen.Back)),
               "0|2.0000|" + request + " 1|3.0000|" + request + "\n")
         << "the goods come back: debit lines";
+    EXPECT_EQ(seen.BackTotals, "0|10.0000|4.0000 1|3.0000|0.0000\n")
+        << "what came back is to be delivered again: 6 less 2, and 3 less 3";
 }
 
 
