@@ -7,6 +7,7 @@
 
 #include "modules/medical/medClassesEntries.h"
 #include "modules/medical/plugin/medPntDialogs.h"
+#include "modules/medical/plugin/medReception.h"
 #include "modules/medical/tests/medVisitTesting.h"
 
 #include "modules/accounting/vqaClassesKinds.h"
@@ -338,6 +339,60 @@ TEST_F(TmedPntDialogsTest, TheSettlingIsSkippedAtBalanceZeroAndElseSpreadsAPayme
     vqetest::OnDialog<TmedPntServicesPayForm>([&](TmedPntServicesPayForm& vForm) { vForm.CloseBtn.Click(); });
     EXPECT_FALSE(medPntDialogs::DoPntServicesPay(pays, kFatima));
     EXPECT_EQ(Sql("select count(*) from \"Payments\""), "2");
+}
+
+// The reception reads the patients of the selected room (a group: its
+// clinics'), gives the log-in dialog only a clinic (never a group), and
+// refuses a patient who is present with its one message.
+TEST_F(TmedPntDialogsTest, TheReceptionPassesOnlyAClinicToTheLogInAndRefusesAPatientPresent) {
+    TmedAgent& agent = LogIn();
+    Firm->Run("insert into \"SubAccounts\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (10, 'عيادات الأسنان', true)");
+    Firm->Run("insert into \"Clinics\" (\"ClncID\") values (10)");
+    Firm->Run("update \"SubAccounts\" set \"ElmParent\" = 10 where \"ElmID\" = 11");
+    const Integer kind = PlainEntryKind();
+    (void)medClasses::PntLogin(agent, kind, kFatima, kDentist, kDentalClinic, 0, Afternoon(), "", "", 0);
+    (void)medClasses::PntLogin(agent, kind, kKhalid, kInternist, kInternalClinic, 0, Afternoon(), "", "", 0);
+    Commit();
+    auto* form = TprmForm::CreateAs<TPatientEntriesForm>();
+    form->UpdateParams({"Muniment"}, {TValue::From<Integer>(kind)});
+    form->Reload();
+    EXPECT_EQ(form->SelectedRoom(), 0);
+    EXPECT_EQ(form->PatientEntryGrid.RowCount(), 2) << "no room: every patient present";
+    TCustomRoom* group = nullptr;
+    TCustomRoom* dental = nullptr;
+    for (Integer i = 0; i < form->Clinics.Items().Count(); ++i) {
+        TCustomRoom* room = form->Clinics.Items().Items(i);
+        if (room->ID == 10) group = room;
+        if (room->ID == kDentalClinic) dental = room;
+    }
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(dental, nullptr);
+    form->Clinics.SetSelectedItem(group);
+    form->Reload();
+    EXPECT_EQ(form->SelectedRoom(), 10);
+    EXPECT_EQ(form->SelectedClinic(), 0) << "a group is no clinic";
+    EXPECT_EQ(form->PatientEntryGrid.RowCount(), 1) << "the group's clinics only";
+    Integer clinicGiven = -1;
+    vqetest::OnDialog<TPntLoginForm>([&](TPntLoginForm& vForm) {
+        clinicGiven = static_cast<Integer>(vForm.ClinicsEdit.Data());
+        vForm.CancelBtn.Click();
+    });
+    form->LoginPatient(kAbdulrahman);
+    EXPECT_EQ(clinicGiven, 0);
+    form->Clinics.SetSelectedItem(dental);
+    vqetest::OnDialog<TPntLoginForm>([&](TPntLoginForm& vForm) {
+        clinicGiven = static_cast<Integer>(vForm.ClinicsEdit.Data());
+        vForm.CancelBtn.Click();
+    });
+    form->LoginPatient(kAbdulrahman);
+    EXPECT_EQ(clinicGiven, kDentalClinic);
+    Boxer.Boxer->Messages.clear();
+    form->LoginPatient(kFatima);
+    EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{_("medicals->msgAlreadyLoggedIn")});
+    EXPECT_FALSE(form->BuildDoctorsMenu(0)) << "no menu over a group or nothing";
+    EXPECT_TRUE(form->BuildDoctorsMenu(kDentalClinic));
+    EXPECT_EQ(form->GridPanel.Height(), 225);
+    EXPECT_EQ(Count("PntEntry"), "2");
 }
 
 // The language chosen by the local option, from the build's store; the
