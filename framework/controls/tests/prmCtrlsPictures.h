@@ -1,9 +1,12 @@
 #pragma once
 
 // Pictures of controls for people to look at: written as PNG into the folder
-// named by KV_PICTURES_DIR, and nowhere when it is not set.
+// named by KV_PICTURES_DIR, and nowhere when it is not set. Each control's
+// image on a sheet is asserted not blank (testing/kvPictureChecks.h).
 
 #include "platform/toolkit/tkControls.h"
+
+#include "testing/kvPictureChecks.h"
 
 #include <QImage>
 #include <QPainter>
@@ -18,6 +21,7 @@ namespace prmCtrlsPictures {
 inline QImage Stack(const std::vector<QImage>& Images) {
     int width = 0, height = 8;
     for (const QImage& image : Images) {
+        kvtest::ExpectNotBlank(image);
         width = std::max(width, image.width());
         height += image.height() + 8;
     }
