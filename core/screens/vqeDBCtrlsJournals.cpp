@@ -307,7 +307,11 @@ void TvqeMunimentForm::DoAcceptDBAction(TprmDBAction Action, bool& Accept) {
     const TUserItem* user = session != nullptr ? session->LoginUser() : nullptr;
     Accept = user != nullptr && (user->IsAdmin || !user->EditLimited || FUserID == user->ID);
     if (Accept && Action == pdaEdit) Accept = !JurIsLocked();
-    if (Accept && Action == pdaDelete) Accept = vqeDBCtrls::FirmOption("aoptMunAllowDelete");
+    if (Accept && Action == pdaDelete) {
+        Accept = vqeDBCtrls::FirmOption("aoptMunAllowDelete");
+        // The user is told why his delete does nothing.
+        if (!Accept) prmClasses::MsgBox()->MsgError(prmLangs::_("screens->msgMunDeleteNotAllowed"));
+    }
 }
 
 void TvqeMunimentForm::DoExecuteDBAction(TprmDBAction Action, TprmDBState OldState) {

@@ -667,9 +667,12 @@ TEST_F(TvqeFormsTest, ALockedDocumentRefusesEditsAndDeletesNeedTheFirmOption) {
     EXPECT_FALSE(form->AcceptDBAction(pdaEdit)) << "even for an administrator";
     EXPECT_FALSE(form->AcceptDBAction(pdaDelete));
     EXPECT_FALSE(form->DeleteBtn()->Visible());
+    Boxer->Messages.clear();
     form->Delete();
     Drain();
     EXPECT_EQ(Sql("select count(*) from \"TstDocs\""), "1");
+    EXPECT_EQ(Boxer->Messages, std::vector<std::string>{prmLangs::_("screens->msgMunDeleteNotAllowed")})
+        << "the user is told why nothing was deleted";
     Application()->FreeForm(form);
     SetOption("aoptMunAllowDelete", true);
     form = Open<TTstDocForm>(FormParams("tstDocs", doc, 7));

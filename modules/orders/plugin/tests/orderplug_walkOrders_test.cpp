@@ -388,10 +388,12 @@ TEST_P(TorderplugOrdersWalkTest, AnOrderOfAClosedTaxPeriodIsNeitherEditedNorDele
     EXPECT_NE(std::find(onEdit.begin(), onEdit.end(), refusal), onEdit.end()) << ::testing::PrintToString(onEdit);
     // A new firm allows no document to be deleted (its option
     // "aoptMunAllowDelete" is off), so the delete stops before the tax
-    // period is asked, without a word; the period's refusal of a delete is
-    // the order form's rule tested apart (ordDBFormsTaxPeriod).
-    EXPECT_TRUE(onDelete.empty() || std::find(onDelete.begin(), onDelete.end(), refusal) != onDelete.end())
-        << ::testing::PrintToString(onDelete);
+    // period is asked, and the user is told so; the period's refusal of a
+    // delete is the order form's rule tested apart (ordDBFormsTaxPeriod).
+    const std::string notAllowed = prmLangs::_("screens->msgMunDeleteNotAllowed");
+    EXPECT_EQ(onDelete, std::vector<std::string>{notAllowed});
+    EXPECT_EQ(notAllowed, c.RightToLeft ? "حذف المستندات غير مسموح في خيارات المنشأة"
+                                        : "The firm's options do not allow deleting documents");
     EXPECT_TRUE(browsing) << "the screen stays on the stored order";
     EXPECT_EQ(Psql("select concat_ws('|', count(*), min(\"OrdDate\")::date = '" +
                    rtl::FormatDateTime("yyyy-mm-dd", day) +
