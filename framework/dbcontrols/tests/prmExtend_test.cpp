@@ -1,6 +1,7 @@
 #include "framework/dbcontrols/prmExtend.h"
 
 #include "framework/controls/tests/prmCtrlsTestIcons.h"
+#include "testing/kvPictureChecks.h"
 #include "testing/kvTempDir.h"
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/dbcontrols/prmLookupEdit.h"
@@ -711,6 +712,8 @@ TEST(TExDBForm, PicturesInBothDirections) {
         c.Form->Show();
         Drain();
         const QImage image = c.Form->Widget()->grab().toImage();
+        kvtest::ExpectNotBlank(image);
+        EXPECT_EQ(c.Form->Widget()->windowTitle().toStdString(), "بطاقة الصنف") << "the caption its title bar shows";
         const std::string file = ::testing::TempDir() + "prmExDBForm_" + (rtl ? "rtl" : "ltr") + ".png";
         ASSERT_TRUE(image.save(QString::fromStdString(file)));
         const TprmPanel* panel = c.Form->SideControlsPanel();

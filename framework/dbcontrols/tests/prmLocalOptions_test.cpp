@@ -5,6 +5,7 @@
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkOpenDialog.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 
@@ -333,6 +334,7 @@ TEST_F(prmLocalOptions, TheOptionsPageShowsArabicCaptionsInBothDirections) {
         auto* panel = static_cast<TImagePanel*>(logo->WinControl());
         panel->LoadFromFile(WritePicture(Dir, "page.png", "PNG"));
         const QImage image = form.Widget()->grab().toImage();
+        kvtest::ExpectNotBlank(image);
         const std::string file = ::testing::TempDir() + "prmOptionsPage_" + (rtl ? "rtl" : "ltr") + ".png";
         ASSERT_TRUE(image.save(QString::fromStdString(file)));
         auto* folder = static_cast<TprmCustomEdit*>(Option("WorkPath")->WinControl());

@@ -7,6 +7,7 @@
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkImgList.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,8 @@ TEST_F(prmTBXMainForm, TheMainFormIsDrawnWithItsMenuInBothDirections) {
         Application()->ProcessMessages();
         const QImage window = Form->Widget()->grab().toImage();
         const QImage open = menu->grab().toImage();
+        kvtest::ExpectNotBlank(window, "the main form");
+        kvtest::ExpectNotBlank(open, "its open menu");
         QImage page(window.width(), window.height(), QImage::Format_ARGB32);
         page.fill(Qt::white);
         QPainter painter(&page);

@@ -17,6 +17,7 @@
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkKeys.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
 
@@ -515,6 +516,8 @@ TEST_F(pmrBrowserTest, PicturesOfTheWindowInBothDirections) {
         EXPECT_EQ(form->Standard.Items().Find("PreviewViewerMnu")->Caption(), rtl ? "معاينة" : "Preview");
         EXPECT_EQ(form->BrowseGrid.UseRightToLeftAlignment(), rtl);
         const QImage image = form->Widget()->grab().toImage();
+        kvtest::ExpectNotBlank(image);
+        kvtest::ExpectShownCaption(*form->Widget());
         ASSERT_FALSE(image.isNull());
         const std::string file = (PicturesFolder() / (rtl ? "browser-rtl.png" : "browser-ltr.png")).string();
         EXPECT_TRUE(image.save(QString::fromStdString(file)));

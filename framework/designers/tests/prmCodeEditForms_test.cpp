@@ -10,6 +10,7 @@
 #include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvPictureChecks.h"
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -259,6 +260,7 @@ TEST_F(prmCodeEditForms, TheWindowInBothDirections) {
         form->Show();
         Application()->ProcessMessages();
         const QImage image = form->Grab();
+        kvtest::ExpectNotBlank(image);
         ASSERT_FALSE(image.isNull());
         ASSERT_TRUE(image.save(QString::fromStdString((folder / (rtl ? "codeedit-rtl.png" : "codeedit-ltr.png")).string())));
         // The scripts' list at the reading side's end, the code on the other side.
