@@ -7,8 +7,10 @@
 //   - ordGridsSide: the material column and look-up of the order lines, the
 //     order-id column, an order's header descriptors and the day limits.
 //   - ordGridsDictates: TordDictatesGrid, the dictates' lines without prices.
+//   - ordGridsPayments: TOrdersPayGrid, orders paid as the bills are.
 
 #include "modules/orders/ordGridsBase.h"
 #include "modules/orders/ordGridsDictates.h"
+#include "modules/orders/ordGridsPayments.h"
 #include "modules/orders/ordGridsSide.h"
 

@@ -108,7 +108,7 @@ public:
     void LoadAccBills(Integer vAccount);
     void LoadMunBills(Integer vMuniment);
     // The open bill of that id; an empty item for 0 or none.
-    TBilPayItem DoLookupBilPayInfo(Int64 vID);
+    virtual TBilPayItem DoLookupBilPayInfo(Int64 vID);
     // Fills the active row from the item and appends it to Items.
     void LoadPayItems(const TBilPayItem& vItem);
     // The base's checks, then with the kind's UseDoc one error per row the

@@ -1,4 +1,5 @@
 #include "modules/orders/plugin/orderplugOrders.h"
+#include "modules/orders/plugin/orderplugPayments.h"
 
 #include "modules/orders/ordClassesKinds.h"
 #include "modules/orders/ordGridsQuotations.h"
@@ -39,7 +40,8 @@ enum TOrderplugScreen : uint8_t {
     osSaleBacks,
     osTransDelivers,
     osTransDeliverRepeals,
-    osTransReceipts
+    osTransReceipts,
+    osOrdersPay
 };
 
 // The browser seed names of the order kinds, as the kinds give them, and
@@ -65,7 +67,9 @@ constexpr TOrderplugBrowser cOrderplugBrowsers[] = {
     {"ordTransDelivers", osTransDelivers},
     {"ordTransDeliverRepeals", osTransDeliverRepeals},
     {"ordTransReceipts", osTransReceipts},
-    {"ordProdDictates", osOrders}};
+    {"ordProdDictates", osOrders},
+    // The order payment kind pays orders as the bills are paid.
+    {"OrdersPay", osOrdersPay}};
 
 TFormClass OrderplugScreen(TOrderplugScreen vScreen) {
     switch (vScreen) {
@@ -89,6 +93,8 @@ TFormClass OrderplugScreen(TOrderplugScreen vScreen) {
         return TprmFormSeed::FormClassOf<TorderplugTransDeliverRepealsForm>();
     case osTransReceipts:
         return TprmFormSeed::FormClassOf<TorderplugTransReceiptsForm>();
+    case osOrdersPay:
+        return TprmFormSeed::FormClassOf<TorderplugOrdersPayForm>();
     case osOrders:
         break;
     }

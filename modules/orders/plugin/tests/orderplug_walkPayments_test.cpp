@@ -1,0 +1,118 @@
+// Orders paid as the bills are, in the client as a new firm's administrator
+// meets it, in Arabic right to left and English left to right. The firm's
+// first sale data is typed through the cards and an order payment kind
+// added on the order kinds' screen; a sale request of 2 of "101" at 115 is
+// typed and saved from the orders menu. In the next start the payment
+// kind's entry opens the order payments screen: choosing the customer lists
+// the request, still unpaid, with its number, account and amount; an id of
+// no order typed into the next row is refused. The screen is pictured and
+// shows no message key.
+#include "modules/orders/plugin/tests/orderplugWalkTesting.h"
+
+#include "modules/orders/ordGridsPayments.h"
+
+#include "core/session/tests/vqeStartLanguage.h"
+
+#include "framework/engines/prmLangs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class TorderplugPaymentsWalkTest : public orderplugtest::TOrdersWalk {};
+
+struct TopwSeen {
+    bool Opened = false, RightToLeft = false;
+    Integer Rows = 0;
+    Int64 Listed = 0, ListedAccount = 0, Refused = -1;
+    std::string Value, Caption;
+    std::vector<std::string> Keys;
+};
+
+TEST_P(TorderplugPaymentsWalkTest, AnAccountsUnpaidOrdersAreListedToPayAndAnUnknownIdIsRefused) {
+    const orderplugtest::TWalkCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    stpwtest::TFirstSaleData data;
+    Integer customer = 0, payKind = 0;
+    Int64 request = 0;
+    std::vector<std::string> requestMessages;
+    const bool prepared = RunClient([&](TvqeMainForm& main) {
+        data = orderplugtest::TypeSaleData(main, &customer);
+        ASSERT_TRUE(data.Complete());
+        payKind = orderplugtest::AddOrderKind(main, "OrderPay", "تسديد طلبيات العملاء", "", {});
+        TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm",
+                                                              data.Warehouse, {{"101", "2", "115"}});
+        ASSERT_NE(form, nullptr);
+        requestMessages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        request = form->DBState() == dbsBrowse ? form->ID() : 0;
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(prepared) << "the main window never showed its menu";
+    ASSERT_NE(payKind, 0) << "the order payment kind was added";
+    ASSERT_NE(request, 0) << "the request was saved";
+    EXPECT_EQ(requestMessages, std::vector<std::string>{});
+
+    TopwSeen seen;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        TTBCustomItem* entry = stpwtest::KindEntry(main, "OrderPay");
+        ASSERT_NE(entry, nullptr) << "the order payment kind's entry in the orders menu";
+        entry->Click();
+        vqetest::WalkSettle();
+        TCustomForm* form = nullptr;
+        for (int i = Application()->FormCount() - 1; i >= 0 && form == nullptr; --i)
+            if (TCustomForm* shown = Application()->Forms(i);
+                shown->Visible() && shown->ClassName() == "TorderplugOrdersPayForm")
+                form = shown;
+        ASSERT_NE(form, nullptr) << "the entry opened the order payments screen";
+        auto* account = dynamic_cast<TWinControl*>(stpwtest::Named(*form, "AccEdit"));
+        auto* payments = dynamic_cast<TOrdersPayGrid*>(stpwtest::Named(*form, "OrdersGrid"));
+        ASSERT_TRUE(account != nullptr && payments != nullptr) << "the account look-up and the orders grid";
+        seen.Opened = true;
+        seen.RightToLeft = form->UseRightToLeftAlignment();
+        seen.Caption = form->Caption();
+        stpwtest::ChooseIn(*account, orderplugtest::cCustomer);
+        vqetest::WalkSettle();
+        TOrdersPayGrid& grid = *payments;
+        for (Integer row = 0; row < grid.RowCount(); ++row)
+            if (grid.RowRecordID(row) != 0) ++seen.Rows;
+        if (seen.Rows > 0) {
+            grid.SetActiveRow(0);
+            seen.Listed = grid.IDCol->AsInt64();
+            seen.ListedAccount = grid.AccountCol->AsData64();
+            if (const TBilPayItem* item = grid.RowItem(0))
+                seen.Value = rtl::CurrToStr(item->Value(), rtl::InvariantFormatSettings());
+        }
+        seen.Keys = orderplugtest::KeysShown(*form);
+        (void)stpwtest::Picture(*form, std::string("orderplug-orders-pay-") + GetParam().Suffix);
+        // An id of no order, typed into the next row.
+        const Integer next = grid.RowCount();
+        grid.SetActiveRow(next);
+        grid.IDCol->SetAsInt64(987654321987);
+        grid.SetActiveRow(next);
+        seen.Refused = grid.IDCol->AsInt64();
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu the second time";
+    EXPECT_TRUE(seen.Opened);
+    EXPECT_EQ(seen.RightToLeft, c.RightToLeft);
+    EXPECT_EQ(seen.Caption, "تسديد طلبيات العملاء") << "the screen bears its kind's name";
+    EXPECT_EQ(seen.Rows, 1) << "the customer's one unpaid order";
+    EXPECT_EQ(seen.Listed, request);
+    EXPECT_EQ(seen.ListedAccount, customer);
+    EXPECT_EQ(seen.Value, "230") << "2 x 115, as the request's side reads it";
+    EXPECT_EQ(seen.Refused, 0) << "an id of no order is refused";
+    EXPECT_EQ(seen.Keys, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TorderplugPaymentsWalkTest,
+                         ::testing::Values(orderplugtest::cArabic, orderplugtest::cEnglish),
+                         orderplugtest::WalkCaseName);
+
+} // namespace
