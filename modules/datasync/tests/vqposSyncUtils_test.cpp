@@ -973,7 +973,7 @@ TEST_F(TvqposSyncerTest, TheBuildersNoRunCallsWriteThePointsVarietiesPartsAndAcc
               prmSQL::SQLStr(tillOptions.AsString()).str() + ")");
     Firm->Run("update \"VqePoses\" set \"VqposAccGroup\" = 21, \"VqposAccDscGroup\" = 40 where \"VqposID\" = 3");
     Firm->Run("insert into \"Varieties\" (\"SelmID\", \"SelmName\", \"SelmBarcode\") values (60, 'أحمر', 'R'), (61, "
-              "'Large ''XL''', '')");
+              "'Large ''XL''', ''), (62, 'C:\\till\\', 'B\\1')");
     Firm->Run("insert into \"TrvSubMaterials\" (\"SsmatMaster\", \"SsmatNumber\", \"SsmatElement\", \"SsmatQnt\") "
               "values (41, 1, 42, 2.5000), (41, 0, 43, 1), (44, 0, null, 0.2500)");
     Firm->Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (30, 'عميل'), (32, 'حساب آخر')");
@@ -1003,7 +1003,8 @@ TEST_F(TvqposSyncerTest, TheBuildersNoRunCallsWriteThePointsVarietiesPartsAndAcc
               "3:فرع الملز:0-0 | 6:كاشير '1':500000000001-500000009999");
     EXPECT_EQ(Point("select list(\"VarID\" || ':' || \"VarName\" || ':' || coalesce(\"VarCode\", 'null') || ':' || "
                     "\"VarPosition\", ' | ') from (select * from \"posVarieties\" order by \"VarID\")"),
-              "60:أحمر:R:60 | 61:Large 'XL':null:61");
+              "60:أحمر:R:60 | 61:Large 'XL':null:61 | 62:C:\\till\\:B\\1:62")
+        << "quotes doubled and a backslash as Firebird reads it";
     EXPECT_EQ(Point("select list(\"MtsiID\" || ':' || \"MtsiMaster\" || ':' || coalesce(\"MtsiMaterial\", 0) || ':' || "
                     "\"MtsiValue\", ' | ') from (select * from \"posSubItems\" order by \"MtsiID\")"),
               "1:41:43:1.0000 | 2:41:42:2.5000 | 3:44:0:0.2500")
