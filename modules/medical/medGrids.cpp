@@ -7,8 +7,12 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/grids/prmColumns.h"
+#include "framework/database/prmDB.h"
 #include "framework/grids/prmGrids.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/objects/prmStrings.h"
+
+#include <vector>
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
@@ -156,4 +160,76 @@ void TmedPatientEntryGrid::DoIndicatorClick(Integer Row, TprmRow* RowObject, TPo
     TmedGrid::DoIndicatorClick(Row, RowObject, Point);
     if (RowObject == nullptr || RowObject->Number() == 0) return;
     (void)prmEngines::SeedList()->Execute("PatientsCard", Int64{RowObject->Number()});
+}
+
+TmedUserOptionsGrid::TmedUserOptionsGrid() {
+    SetSolid(true);
+    SetSkinStyle(sknNone);
+}
+
+void TmedUserOptionsGrid::CreateColumns() {
+    TmedGrid::CreateColumns();
+    UserCol = MedColumn<TprmDataColumn>(this, "User", "المستخدم", 230);
+    UserCol->SetReadOnly(true);
+    DoctorCol = MedColumn<TmedDoctorsCol>(this, "Doctor", "الطبيب", 180);
+    ClinicCol = MedColumn<TmedClinicsCol>(this, "Clinic", "العياده", 180);
+    AccCashCol = MedColumn<TvqaAccountCol>(this, "AccCash", "حـ النقديه", 160);
+}
+
+void TmedUserOptionsGrid::ReadData(const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) throw Exception("Cannot read the users' medical options: not connected");
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        "select \"UmoDoctor\", \"UmoClinic\", \"UmoAccCash\", uu.\"ElmID\" \"UsrID\", uu.\"ElmName\" \"UsrName\", "
+        "dd.\"ElmName\" \"DrName\", dd.\"ElmCode\" \"DrCode\", ss.\"ElmName\" \"ClncName\", ac.\"ElmName\" \"AcsName\", "
+        "ac.\"ElmCode\" \"AcsCode\" from \"Users\" uu left join \"UsrMedOptions\" on \"UmoUser\" = uu.\"ElmID\" "
+        "left join \"viewDoctors\" dd on dd.\"ElmID\" = \"UmoDoctor\" left join \"viewClinics\" ss on ss.\"ElmID\" = "
+        "\"UmoClinic\" left join \"Accounts\" ac on ac.\"ElmID\" = \"UmoAccCash\" where not coalesce(uu.\"UsrIsCategory\", "
+        "false) order by uu.\"ElmID\"");
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row++);
+        UserCol->SetDataInfo(MedInteger(*command, "UsrID"), MedText(*command, "UsrName"));
+        DoctorCol->SetDataInfo(MedInteger(*command, "UmoDoctor"),
+                               prmStrings::MergeCode(MedText(*command, "DrCode"), MedText(*command, "DrName")));
+        ClinicCol->SetDataInfo(MedInteger(*command, "UmoClinic"), MedText(*command, "ClncName"));
+        AccCashCol->SetDataInfo(MedInteger(*command, "UmoAccCash"),
+                                prmStrings::MergeCode(MedText(*command, "AcsCode"), MedText(*command, "AcsName")));
+    }
+    SetModified(false);
+}
+
+void TmedUserOptionsGrid::WriteData(const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TvqeSession* session = vqeSession();
+    TkvcSQLTransaction* transaction = Transaction();
+    if (session == nullptr || transaction == nullptr) throw Exception("Cannot write the users' medical options: not connected");
+    // Every user's doctor link and cash account: an administrator's change.
+    const TUserItem* user = session->LoginUser();
+    if (user == nullptr || !user->IsAdmin) throw Exception(prmLangs::_("medicals->msgAdminOnly"));
+    struct TOptions {
+        Int64 User, Doctor, Clinic, AccCash;
+    };
+    std::vector<TOptions> rows;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        SetActiveRow(row);
+        const TOptions options{UserCol->AsData64(), DoctorCol->AsData64(), ClinicCol->AsData64(), AccCashCol->AsData64()};
+        if (options.User != 0 && options.Doctor != 0) rows.push_back(options);
+    }
+    prmDB::TRExecute(*transaction, [&] {
+        std::unique_ptr<TkvcSQLCommand> clear = transaction->CreateCommand("delete from \"UsrMedOptions\"");
+        (void)clear->Execute(false);
+        std::unique_ptr<TkvcSQLCommand> insert = transaction->CreateCommand(
+            "insert into \"UsrMedOptions\" (\"UmoUser\", \"UmoDoctor\", \"UmoClinic\", \"UmoAccCash\") values (?User, "
+            "?Doctor, ?Clinic, ?AccCash)");
+        for (const TOptions& options : rows) {
+            kvFields::WriteAsForeign(insert->Param("User"), options.User);
+            kvFields::WriteAsForeign(insert->Param("Doctor"), options.Doctor);
+            kvFields::WriteAsForeign(insert->Param("Clinic"), options.Clinic);
+            kvFields::WriteAsForeign(insert->Param("AccCash"), options.AccCash);
+            (void)insert->Execute(false);
+        }
+    });
+    SetModified(false);
 }

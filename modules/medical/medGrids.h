@@ -168,3 +168,26 @@ protected:
     void CreateColumns() override;
     void DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) override;
 };
+
+// The medical options of every user (UsrMedOptions): the doctor the user
+// is, the clinic and the cash account. Writing replaces every row in one
+// transaction, keeping only the users with a doctor; it is an
+// administrator's (the doctors' reports trust these links), and a user who
+// is not one is refused with the table unchanged.
+class TmedUserOptionsGrid : public TmedGrid {
+public:
+    TmedUserOptionsGrid();
+    std::string ClassName() const override { return "TmedUserOptionsGrid"; }
+
+    void ReadData(const std::shared_ptr<IMiscParams>& vParams);
+    // Raises "medicals->msgAdminOnly" for a user who is not an administrator.
+    void WriteData(const std::shared_ptr<IMiscParams>& vParams);
+
+    TprmDataColumn* UserCol = nullptr;
+    TmedDoctorsCol* DoctorCol = nullptr;
+    TmedClinicsCol* ClinicCol = nullptr;
+    TvqaAccountCol* AccCashCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+};

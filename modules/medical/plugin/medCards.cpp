@@ -260,3 +260,38 @@ void TPatientsCardForm::DoBuildLinks(TprmDBState State) {
     (void)RegisterToolLink(prmLangs::_("الغاء مريض"), [this](TToolLink*) { (void)CancelClick(); }, Int64(0),
                            browsing);
 }
+
+// ---- users' options ---------------------------------------------------------------------------
+
+TmedUserOptionsForm::TmedUserOptionsForm()
+    : FGrid(rtl::New<TmedUserOptionsGrid>()), UserOptionsGrid(*FGrid) {
+    SetName("medUserOptionsForm");
+    SetCaption(prmLangs::_("خيارات المستخدمين"));
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    SetClientSize(780, 400);
+    UserOptionsGrid.SetName("UserOptionsGrid");
+    UserOptionsGrid.SetParent(this);
+    UserOptionsGrid.SetAlign(alClient);
+    UserOptionsGrid.SetRows(9999);
+}
+
+TmedUserOptionsForm::~TmedUserOptionsForm() {
+    BeforeDestruction();
+    UserOptionsGrid.SetParent(nullptr);
+}
+
+void TmedUserOptionsForm::DoStartUp() {
+    TmedForm::DoStartUp();
+    UserOptionsGrid.ReadData(nullptr);
+}
+
+bool TmedUserOptionsForm::ValidateClose(Integer vCloseMode) {
+    if (!TmedForm::ValidateClose(vCloseMode)) return false;
+    if (!UserOptionsGrid.Modified()) return true;
+    try {
+        UserOptionsGrid.WriteData(nullptr);
+    } catch (const std::exception& error) {
+        prmClasses::MsgBox()->MsgError(error.what());
+    }
+    return true;
+}

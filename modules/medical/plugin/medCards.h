@@ -172,3 +172,23 @@ protected:
     bool RemoveRow(TmedAgent& vAgent, Integer vAccount) override { return vAgent.RemovePatient(vAccount); }
     TvqaAccountsEdit& BookEdit() override { return ParentEdit; }
 };
+
+// The users' medical options (a tool screen): every user with the doctor he
+// is, his clinic and his cash account, read when the screen opens and
+// written back when it closes (an administrator's change; another user's
+// close shows the refusal and leaves the table as it was).
+class TmedUserOptionsForm : public TmedForm {
+    std::unique_ptr<TmedUserOptionsGrid> FGrid;
+
+public:
+    TmedUserOptionsForm();
+    ~TmedUserOptionsForm() override;
+    std::string ClassName() const override { return "TmedUserOptionsForm"; }
+
+    TmedUserOptionsGrid& UserOptionsGrid;
+    bool ValidateClose(Integer vCloseMode) override;
+
+protected:
+    void DoStartUp() override;
+    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsNormal; }
+};

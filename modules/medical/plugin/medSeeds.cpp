@@ -37,7 +37,7 @@ const TmedGroupEntry cMedGroups[] = {
     {medSeeds::BillsMenu, "فواتير", medSeeds::MedicalMenu, ""},
 };
 
-enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekPendingKind, mekClinics, mekBookClinics, mekDoctors, mekPatients };
+enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekPendingKind, mekClinics, mekBookClinics, mekDoctors, mekPatients, mekUserOptions };
 
 // One seed of the menu: what it opens and with which rights.
 struct TmedSeedEntry {
@@ -63,7 +63,7 @@ const TmedSeedEntry cMedSeeds[] = {
     {"DoctorsCard", "الاطباء", medSeeds::CardsMenu, mekDoctors},
     {"MedicinesCard", "الادويه", medSeeds::CardsMenu, mekPending},
     {"PatientsCard", "المرضى", medSeeds::CardsMenu, mekPatients},
-    {"medUserOptions", "خيارات المستخدمين", medSeeds::ToolsMenu, mekPending},
+    {"medUserOptions", "خيارات المستخدمين", medSeeds::ToolsMenu, mekUserOptions},
     {"medChartsCalibrate", "معايره المخططات", medSeeds::ToolsMenu, mekPending},
     {"viewPntFile", "الملف الطبي", medSeeds::ToolsMenu, mekPending},
     {"DrSrvLimits", "حدود اسعار الخدمات", medSeeds::ToolsMenu, mekPending},
@@ -118,6 +118,8 @@ TSeedItem* MakeSeed(TSeedItems* vSeeds, const TmedSeedEntry& vEntry) {
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TDoctorsCardForm>());
     case mekPatients:
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TPatientsCardForm>());
+    case mekUserOptions:
+        return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TmedUserOptionsForm>());
     case mekBookClinics:
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TBookClinicsCardForm>());
     case mekServicesPay:

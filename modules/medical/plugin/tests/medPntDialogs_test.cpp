@@ -7,6 +7,7 @@
 
 #include "modules/medical/medClassesEntries.h"
 #include "modules/medical/plugin/medPntDialogs.h"
+#include "modules/medical/plugin/medCards.h"
 #include "modules/medical/plugin/medReception.h"
 #include "modules/medical/tests/medVisitTesting.h"
 
@@ -393,6 +394,38 @@ TEST_F(TmedPntDialogsTest, TheReceptionPassesOnlyAClinicToTheLogInAndRefusesAPat
     EXPECT_TRUE(form->BuildDoctorsMenu(kDentalClinic));
     EXPECT_EQ(form->GridPanel.Height(), 225);
     EXPECT_EQ(Count("PntEntry"), "2");
+}
+
+// The users' options keep a user only with his doctor (a row with a clinic
+// and a cash account but no doctor goes), and no cash account is null.
+TEST_F(TmedPntDialogsTest, TheUsersOptionsKeepAUserOnlyWithHisDoctorAndNoCashAccountIsNull) {
+    (void)LogIn();
+    auto* form = TprmForm::CreateAs<TmedUserOptionsForm>();
+    TmedUserOptionsGrid& grid = form->UserOptionsGrid;
+    grid.ReadData(nullptr);
+    Integer manager = -1;
+    for (Integer row = 0; row < grid.RowCount(); ++row) {
+        grid.SetActiveRow(row);
+        if (grid.AccCashCol->AsData64() == 900) manager = row;
+    }
+    ASSERT_GE(manager, 0) << "the administrator's stored cash account is read";
+    const std::string user = Sql("select \"UmoUser\" from \"UsrMedOptions\"");
+    grid.SetActiveRow(manager);
+    grid.DoctorCol->SetDataInfo(kDentist, "د. سامي الحربي");
+    grid.ClinicCol->SetDataInfo(kDentalClinic, "عيادة الأسنان");
+    grid.AccCashCol->SetDataInfo(0, "");
+    grid.WriteData(nullptr);
+    EXPECT_EQ(Sql("select concat_ws('|', \"UmoUser\", \"UmoDoctor\", \"UmoClinic\", coalesce(\"UmoAccCash\"::text, "
+                  "'null')) from \"UsrMedOptions\""),
+              user + "|21|11|null");
+    grid.SetActiveRow(manager);
+    grid.DoctorCol->SetDataInfo(0, "");
+    grid.AccCashCol->SetDataInfo(900, "الصندوق");
+    grid.WriteData(nullptr);
+    EXPECT_EQ(Count("UsrMedOptions"), "0") << "no doctor: not stored";
+    grid.ReadData(nullptr);
+    grid.SetActiveRow(manager);
+    EXPECT_EQ(grid.ClinicCol->AsData64(), 0) << "read again, the user shows no options";
 }
 
 // The language chosen by the local option, from the build's store; the
