@@ -240,8 +240,8 @@ public:
     // Asks "msgChangeEndDate", then FlipEndDate and, done, reads the order again.
     void FlipEndDateClick(TObject* Sender);
     // The saved order's end date cleared when it has one, else set to now,
-    // in one transaction of the session; false for a new order or a user
-    // without "OrdEndDate".
+    // in one transaction of the session; false for a new order, a user
+    // without "OrdEndDate" or an order whose journal is locked.
     bool FlipEndDate();
     // The production dictate of the saved order (its kind's
     // ProdDictateMuniment, made by the orders agent) opened in its kind's

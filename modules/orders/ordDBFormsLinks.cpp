@@ -425,14 +425,19 @@ bool TCustomOrdersForm::FlipEndDate() {
     // The right is asked again here: the link is not the only way in.
     if (ID() == 0 || session == nullptr || !IsAllow("OrdEndDate")) return false;
     const Int64 id = ID();
+    bool flipped = false;
     session->TRExecute([&](TkvcSQLTransaction& Transaction) {
+        // The order's row is held while its journal's lock is asked: a
+        // locked order keeps its end date.
+        std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(
+            "select \"OrdEndDate\", coalesce(\"JurIsLocked\", false) \"JurIsLocked\" from \"Orders\" left join "
+            "\"Journals\" on \"JurID\" = \"OrdJournal\" where \"OrdID\" = ?ID for update of \"Orders\"");
+        kvFields::WriteAsInt64(command->Param("ID"), id);
+        if (!command->Execute(true) || command->Done() || kvFields::ReadAsBoolean(command->Field("JurIsLocked")))
+            return;
+        const TDateTime end = kvFields::ReadAsDateTime(command->Field("OrdEndDate"));
         // The flag lives as long as this transaction only.
         session->DBSetLocalVariable("Maintenance", Variant(true));
-        std::unique_ptr<TkvcSQLCommand> command =
-            Transaction.CreateCommand("select \"OrdEndDate\" from \"Orders\" where \"OrdID\" = ?ID");
-        kvFields::WriteAsInt64(command->Param("ID"), id);
-        TDateTime end = 0;
-        if (command->Execute(true) && !command->Done()) end = kvFields::ReadAsDateTime(command->Field("OrdEndDate"));
         command->SetSQLText("update \"Orders\" set \"OrdEndDate\" = ?OrdEndDate where \"OrdID\" = ?ID returning "
                             "\"OrdID\"");
         if (end != 0)
@@ -440,9 +445,9 @@ bool TCustomOrdersForm::FlipEndDate() {
         else
             kvFields::WriteAsDateTime(command->Param("OrdEndDate"), rtl::Now());
         kvFields::WriteAsInt64(command->Param("ID"), id);
-        (void)command->Execute(true);
+        flipped = command->Execute(true) && !command->Done();
     });
-    return true;
+    return flipped;
 }
 
 void TCustomOrdersForm::ordESignClick(TObject* /*Sender*/) {

@@ -2,8 +2,8 @@
 // order may still be changed in (edits and deletes alike), the discount
 // limit compared exactly, the kinds that carry a voucher, the privileges an
 // order screen lists (with the firm's price types and entitlement ways) and
-// the reminder messages queued after a save, on a firm database of the test
-// PostgreSQL.
+// the reminder messages queued after a save, and the end date flipped in a
+// transaction of its own, on a firm database of the test PostgreSQL.
 #include "modules/orders/ordDBForms.h"
 
 #include "modules/orders/ordClassesKinds.h"
@@ -12,11 +12,17 @@
 #include "modules/agenda/agnClasses.h"
 
 #include "framework/engines/prmEnginesPrivileges.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/toolkit/tkForms.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,4 +247,39 @@ TEST_F(TordDBFormsTest, RemindersAreQueuedPerPhoneForEachDayLeftAndASecondSaveRe
     kind->SetRemindSMSDays(0);
     ordDBForms::ProcessRemindSMS(*Session, *kind, kindID, order);
     EXPECT_EQ(std::stoi(Sql("select count(*) from \"SMSs\"")), 4);
+}
+
+TEST_F(TordDBFormsTest, TheEndDateFlipsInATransactionOfItsOwnAndALockedOrderKeepsIt) {
+    ASSERT_NE(LogIn(), nullptr);
+    Integer kindID = 0;
+    ASSERT_NE(SaleRequestKind(kindID), nullptr);
+    const std::string order = "1099511627779";
+    Exec("insert into \"Orders\" (\"OrdID\", \"OrdMuniment\", \"OrdDate\", \"OrdEndDate\") values (" + order + ", " +
+         std::to_string(kindID) + ", '2027-03-01', '2027-03-31')");
+    auto* form = TprmForm::CreateAs<TCustomOrdersForm>();
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->GetParam("Session")->SetAsObject(Session);
+    params->AddValue("Muniment", TValue::From(kindID));
+    form->UpdateParams(params);
+    EXPECT_FALSE(form->FlipEndDate()) << "a new order has no end date to flip";
+    form->SetID(std::stoll(order));
+    const std::string endDate = "select coalesce(\"OrdEndDate\"::date::text, 'null') from \"Orders\" where "
+                                "\"OrdID\" = " + order;
+
+    EXPECT_TRUE(form->FlipEndDate());
+    EXPECT_EQ(Sql(endDate), "null") << "a set end date is cleared";
+    EXPECT_TRUE(form->FlipEndDate());
+    EXPECT_EQ(Sql(endDate), rtl::FormatDateTime("yyyy-mm-dd", rtl::Now())) << "an order without one ends now";
+    // The protections the flag lifts are back for the next statement.
+    std::unique_ptr<TkvcSQLCommand> after =
+        Session->Transaction()->CreateCommand("select coalesce(procGetVar('Maintenance'), '')");
+    ASSERT_TRUE(after->Execute(true));
+    EXPECT_EQ(kvFields::ReadAsString(after->Fields()->Items(0)), "");
+    after.reset();
+
+    Exec("update \"Journals\" set \"JurIsLocked\" = true where \"JurID\" = (select \"OrdJournal\" from \"Orders\" "
+         "where \"OrdID\" = " + order + ")");
+    EXPECT_FALSE(form->FlipEndDate()) << "a locked journal keeps the order as it is";
+    EXPECT_NE(Sql(endDate), "null");
+    Application()->FreeForm(form);
 }
