@@ -14,6 +14,7 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvScopedUserFolders.h"
 #include "testing/kvTestDatabase.h"
 
@@ -202,6 +203,8 @@ TEST_P(TvqeMainUsersCardTest, TheUsersCardStandsInTheLanguagesDirection) {
         if (++ticks < 10) return; // its start-up, on the loop
         const QImage picture = card->grab().toImage();
         save(picture, std::string("client-users-card-") + GetParam().Suffix + ".png");
+        kvtest::ExpectNotBlank(picture, "the users card");
+        kvtest::ExpectShownCaption(*card);
         if (card->findChild<QWidget*>("NameEdit") == nullptr) {
             failure = "no NameEdit in the card; windows:";
             for (QWidget* widget : QApplication::topLevelWidgets())
