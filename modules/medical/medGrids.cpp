@@ -1,24 +1,29 @@
 #include "modules/medical/medGrids.h"
 
+#include "modules/medical/medClassesBills.h"
+
 #include "modules/accounting/vqaGrids.h"
 
 #include "core/session/vqeSessions.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
-#include "framework/grids/prmColumns.h"
 #include "framework/database/prmDB.h"
+#include "framework/dbcontrols/prmDBColumns.h"
+#include "framework/grids/prmColumns.h"
 #include "framework/grids/prmGrids.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/objects/prmStrings.h"
-
-#include <vector>
+#include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlExceptions.h"
+
+#include <vector>
 
 TmedPteDescriptorsGrid::TmedPteDescriptorsGrid() {
     SetSolid(true);
@@ -232,4 +237,99 @@ void TmedUserOptionsGrid::WriteData(const std::shared_ptr<IMiscParams>& /*vParam
         }
     });
     SetModified(false);
+}
+
+TDrSrvLimitsGrid::TDrSrvLimitsGrid() {
+    SetSkinStyle(sknNone);
+    SetReadOnly(true);
+}
+
+void TDrSrvLimitsGrid::DoInitDBInfo() {
+    TmedDBGrid::DoInitDBInfo();
+    SetTableName("DrSrvLimits");
+    SetIDFld("DslDoctor");
+    ServiceCol = CreateDBColumn<TmedServicesCol>("DrSrvLimits", "DslService", 120);
+    PriceCol = CreateDBColumn<TprmDBCurrencyColumn>("DrSrvLimits", "DslPrice", 80);
+    MinCol = CreateDBColumn<TprmDBCurrencyColumn>("DrSrvLimits", "DslMin", 80);
+    MaxCol = CreateDBColumn<TprmDBCurrencyColumn>("DrSrvLimits", "DslMax", 80);
+    const std::pair<TprmCustomColumn*, const char*> titles[] = {
+        {ServiceCol, "الخدمة"}, {PriceCol, "السعر"}, {MinCol, "الحد الادنى"}, {MaxCol, "الحد الاعلى"}};
+    for (const auto& [column, title] : titles)
+        column->SetTitle(prmLangs::_(title));
+    PriceCol->SetReadOnly(true);
+}
+
+void TDrSrvLimitsGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
+    TmedDBGrid::DoCellChanged(Column, Cell);
+    if (Column != ServiceCol || IsUpdating()) return;
+    TmedAgent* agent = medClasses::medAgent();
+    const Integer active = ActiveRow();
+    const Integer row = Cell != nullptr ? Cell->Row() : active;
+    if (row != active) SetActiveRow(row);
+    const auto service = static_cast<Integer>(ServiceCol->AsData64());
+    PriceCol->SetAsCurrency(agent != nullptr ? medClasses::LookupServiceInfo(*agent, service).Price : Currency());
+    if (row != active) SetActiveRow(active);
+}
+
+void TDrSrvLimitsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) return;
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        "select \"DslService\", \"DslMin\", \"DslMax\", ss.\"ElmName\" \"SrvName\", ss.\"SrvPrice\" \"SrvPrice\" from "
+        "\"DrSrvLimits\" left join \"Services\" ss on ss.\"ElmID\" = \"DslService\" where \"DslDoctor\" = ?Doctor order "
+        "by \"DslNumber\"");
+    kvFields::WriteAsInt64(command->Param("Doctor"), vID);
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row++);
+        ServiceCol->SetDataInfo(MedInteger(*command, "DslService"), MedText(*command, "SrvName"));
+        PriceCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("SrvPrice")));
+        MinCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("DslMin")));
+        MaxCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("DslMax")));
+    }
+}
+
+void TDrSrvLimitsGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(
+        prmSQL::ForInsert("DrSrvLimits", {"DslDoctor", "DslService", "DslNumber", "DslMin", "DslMax"}), "write");
+    command->Prepare();
+    kvFields::WriteAsInt64(command->Param("DslDoctor"), vID);
+    Integer number = 0;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        if (Columns()->GetIsEmpty(row)) continue;
+        SetActiveRow(row);
+        // Also when the save did not run the checks (a switch of doctors).
+        if (MinCol->AsCurrency() > MaxCol->AsCurrency()) throw Exception(prmLangs::_("medicals->msgInvalidLimits"));
+        kvFields::WriteAsForeign(command->Param("DslService"), ServiceCol->AsData64());
+        kvFields::WriteAsInteger(command->Param("DslNumber"), number++);
+        kvFields::WriteAsCurrency(command->Param("DslMin"), MinCol->AsCurrency());
+        kvFields::WriteAsCurrency(command->Param("DslMax"), MaxCol->AsCurrency());
+        (void)command->Execute(false);
+    }
+}
+
+void TDrSrvLimitsGrid::DoInitPostValidators() {
+    TmedDBGrid::DoInitPostValidators();
+    for (Integer row = 0; row < RowCount(); ++row) {
+        if (Columns()->GetIsEmpty(row)) continue;
+        SetActiveRow(row);
+        TprmValidateItem::Create(MinCol->AsCurrency() > MaxCol->AsCurrency(), prmLangs::_("medicals->msgInvalidLimits"),
+                                 vkError, this);
+    }
+}
+
+void TDrSrvLimitsGrid::SetDoctor(Integer Value) {
+    if (Value == FDoctor) return;
+    // The rows of the doctor shown are saved first: a switch loses no edit.
+    if (FDoctor != 0) WriteGrid(FDoctor, prmClasses::MakeParams());
+    FDoctor = Value;
+    if (Value != 0) {
+        SetReadOnly(false);
+        ReadGrid(Value, prmClasses::MakeParams());
+    } else {
+        ClearData();
+        SetReadOnly(true);
+    }
 }

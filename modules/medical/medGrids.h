@@ -191,3 +191,33 @@ public:
 protected:
     void CreateColumns() override;
 };
+
+// The services a doctor performs with his lowest and highest price
+// (DrSrvLimits, master DslDoctor), each with the service's list price shown
+// and never stored; rows numbered from 0 on each save. Doctor 0 empties and
+// locks the grid; moving to another doctor saves the rows of the one shown
+// first. A minimum above its maximum is refused on save.
+class TDrSrvLimitsGrid : public TmedDBGrid {
+public:
+    TDrSrvLimitsGrid();
+    std::string ClassName() const override { return "TDrSrvLimitsGrid"; }
+
+    Integer Doctor() const { return FDoctor; }
+    void SetDoctor(Integer Value);
+
+    TmedServicesCol* ServiceCol = nullptr;
+    TprmCustomColumn* PriceCol = nullptr;
+    TprmCustomColumn* MinCol = nullptr;
+    TprmCustomColumn* MaxCol = nullptr;
+
+protected:
+    void DoInitDBInfo() override;
+    void DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) override;
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    // Raises "medicals->msgInvalidLimits" for a row whose minimum is above its maximum.
+    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoInitPostValidators() override;
+
+private:
+    Integer FDoctor = 0;
+};

@@ -295,3 +295,39 @@ bool TmedUserOptionsForm::ValidateClose(Integer vCloseMode) {
     }
     return true;
 }
+
+// ---- doctors' price limits --------------------------------------------------------------------
+
+TDrSrvLimitsForm::TDrSrvLimitsForm() : FGrid(rtl::New<TDrSrvLimitsGrid>()), DrSrvLimitsGrid(*FGrid) {
+    SetName("DrSrvLimitsForm");
+    SetCaption(prmLangs::_("اسعار مواد الحساب"));
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    SetClientSize(660, 400);
+    vqaPlace::Labelled(DoctorsEdit, this, "DoctorsEdit", nullptr, "الطبيب", 0, 0);
+    DoctorsEdit.SetLeach(lchChilds);
+    DrSrvLimitsGrid.SetName("DrSrvLimitsGrid");
+    DrSrvLimitsGrid.SetParent(this);
+    DrSrvLimitsGrid.SetHint(prmLangs::_("الخدمات"));
+    DrSrvLimitsGrid.SetRows(9999);
+    DrSrvLimitsGrid.SetBounds(0, vqaPlace::FirstTop + vqaPlace::RowHeight + 4, 660, 400 - vqaPlace::RowHeight - 12);
+    DoctorsEdit.OnDataChanged = [this] { DrSrvLimitsGrid.SetDoctor(static_cast<Integer>(DoctorsEdit.Data())); };
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TDrSrvLimitsForm::~TDrSrvLimitsForm() {
+    BeforeDestruction();
+    DoctorsEdit.OnDataChanged = nullptr;
+    vqaPlace::Detach({&DoctorsEdit, &DrSrvLimitsGrid});
+}
+
+bool TDrSrvLimitsForm::ValidateClose(Integer vCloseMode) {
+    if (!TmedForm::ValidateClose(vCloseMode)) return false;
+    // The rows of the doctor last shown are saved; a refused save keeps the screen.
+    try {
+        DrSrvLimitsGrid.SetDoctor(0);
+    } catch (const std::exception& error) {
+        prmClasses::MsgBox()->MsgError(error.what());
+        return false;
+    }
+    return true;
+}

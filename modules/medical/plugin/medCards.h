@@ -192,3 +192,22 @@ protected:
     void DoStartUp() override;
     TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsNormal; }
 };
+
+// The doctors' service price limits (a tool screen): a doctor chosen, his
+// services with their lowest and highest price. Moving to another doctor
+// saves the rows of the one shown; closing saves them too.
+class TDrSrvLimitsForm : public TmedForm {
+    std::unique_ptr<TDrSrvLimitsGrid> FGrid;
+
+public:
+    TDrSrvLimitsForm();
+    ~TDrSrvLimitsForm() override;
+    std::string ClassName() const override { return "TDrSrvLimitsForm"; }
+
+    TmedDoctorsEdit DoctorsEdit;
+    TDrSrvLimitsGrid& DrSrvLimitsGrid;
+    bool ValidateClose(Integer vCloseMode) override;
+
+protected:
+    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsNormal; }
+};

@@ -37,7 +37,7 @@ const TmedGroupEntry cMedGroups[] = {
     {medSeeds::BillsMenu, "فواتير", medSeeds::MedicalMenu, ""},
 };
 
-enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekPendingKind, mekClinics, mekBookClinics, mekDoctors, mekPatients, mekUserOptions };
+enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekPendingKind, mekClinics, mekBookClinics, mekDoctors, mekPatients, mekUserOptions, mekSrvLimits };
 
 // One seed of the menu: what it opens and with which rights.
 struct TmedSeedEntry {
@@ -66,7 +66,7 @@ const TmedSeedEntry cMedSeeds[] = {
     {"medUserOptions", "خيارات المستخدمين", medSeeds::ToolsMenu, mekUserOptions},
     {"medChartsCalibrate", "معايره المخططات", medSeeds::ToolsMenu, mekPending},
     {"viewPntFile", "الملف الطبي", medSeeds::ToolsMenu, mekPending},
-    {"DrSrvLimits", "حدود اسعار الخدمات", medSeeds::ToolsMenu, mekPending},
+    {"DrSrvLimits", "حدود اسعار الخدمات", medSeeds::ToolsMenu, mekSrvLimits},
     {"PntLoginCard", "سجل دخول المرضى", medSeeds::ToolsMenu, mekPending},
     {"TreatmentsCard", "الجولات العلاجيه", medSeeds::ToolsMenu, mekPending},
     {"MdsvClassesCard", "اصناف المعالجات", medSeeds::CardsMenu, mekPending},
@@ -120,6 +120,8 @@ TSeedItem* MakeSeed(TSeedItems* vSeeds, const TmedSeedEntry& vEntry) {
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TPatientsCardForm>());
     case mekUserOptions:
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TmedUserOptionsForm>());
+    case mekSrvLimits:
+        return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TDrSrvLimitsForm>());
     case mekBookClinics:
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TBookClinicsCardForm>());
     case mekServicesPay:

@@ -428,6 +428,42 @@ TEST_F(TmedPntDialogsTest, TheUsersOptionsKeepAUserOnlyWithHisDoctorAndNoCashAcc
     EXPECT_EQ(grid.ClinicCol->AsData64(), 0) << "read again, the user shows no options";
 }
 
+// The price limits: doctor 0 locks the grid, a switch of doctors saves the
+// rows shown numbered from 0, and a minimum above its maximum is refused.
+TEST_F(TmedPntDialogsTest, ThePriceLimitsSaveOnASwitchNumberedFromZeroAndRefuseAMinimumAboveTheMaximum) {
+    (void)LogIn();
+    auto* form = TprmForm::CreateAs<TDrSrvLimitsForm>();
+    form->UpdateParams(prmClasses::MakeParams());
+    TDrSrvLimitsGrid& grid = form->DrSrvLimitsGrid;
+    EXPECT_TRUE(grid.IsReadOnly()) << "no doctor: locked";
+    form->DoctorsEdit.SetData(kDentist);
+    EXPECT_EQ(grid.Doctor(), kDentist);
+    EXPECT_FALSE(grid.IsReadOnly());
+    const char* limits[][2] = {{"80", "120"}, {"90", "150"}, {"100", "100"}};
+    for (Integer row = 0; row < 3; ++row) {
+        grid.SetActiveRow(row);
+        grid.ServiceCol->SetDataInfo(kEntryCheckup, "فحص عام");
+        grid.MinCol->SetAsCurrency(rtl::StrToCurr(limits[row][0], rtl::InvariantFormatSettings()));
+        grid.MaxCol->SetAsCurrency(rtl::StrToCurr(limits[row][1], rtl::InvariantFormatSettings()));
+    }
+    grid.SetModified(true);
+    form->DoctorsEdit.SetData(kInternist);
+    EXPECT_EQ(Sql("select string_agg(concat_ws(':', \"DslNumber\", \"DslService\", \"DslMin\", \"DslMax\"), ' ' order "
+                  "by \"DslNumber\") from \"DrSrvLimits\" where \"DslDoctor\" = 21"),
+              "0:100:80.0000:120.0000 1:100:90.0000:150.0000 2:100:100.0000:100.0000")
+        << "saved on the switch, numbered from 0";
+    EXPECT_EQ(grid.RowCount(), 0) << "the other doctor has none";
+    grid.SetActiveRow(0);
+    grid.ServiceCol->SetDataInfo(kEntryCheckup, "فحص عام");
+    grid.MinCol->SetAsCurrency(Currency(50));
+    grid.MaxCol->SetAsCurrency(Currency(40));
+    grid.SetModified(true);
+    EXPECT_THROW(grid.SetDoctor(0), std::exception);
+    EXPECT_EQ(Sql("select count(*) from \"DrSrvLimits\" where \"DslDoctor\" = 22"), "0");
+    form->DoctorsEdit.OnDataChanged = nullptr;
+    grid.ClearData();
+}
+
 // The language chosen by the local option, from the build's store; the
 // direction follows.
 struct TmpdLanguage {
