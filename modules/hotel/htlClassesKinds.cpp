@@ -1,9 +1,18 @@
 #include "modules/hotel/htlClassesKinds.h"
 
+#include "modules/hotel/htlSelectBookings.h"
+
+#include "core/model/vqeClasses.h"
 #include "core/session/vqeMuniments.h"
 #include "core/session/vqeSessions.h"
 
+#include "framework/database/prmDB.h"
+#include "framework/sql/prmSQL.h"
+
 #include "platform/rtl/rtlRtti.h"
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -53,6 +62,10 @@ void ThtlReceptionMuniment::DoEnumOptions(TMunOptions& vOptions) {
     new TMunOption(vOptions, "MnoIsHotel", true);
 }
 
+ThtlBillMuniment::ThtlBillMuniment() {
+    SetPlugin("htlBillsPlugin");
+}
+
 const TPropTable& ThtlBillMuniment::PropTable() {
     static const TPropTable table{"ThtlBillMuniment", &TBuyBillMuniment::PropTable(), {}, {}};
     return table;
@@ -71,6 +84,38 @@ void ThtlBillMuniment::DoEnumOptions(TMunOptions& vOptions) {
     new TMunOption(vOptions, "MnoIshtl", true);
 }
 
+// ---- the hotel bills' plug-in ------------------------------------------------------------------------
+
+std::function<std::string(const TManagedParams&)>& ThtlBillsPlugin::SelectBooking() {
+    static std::function<std::string(const TManagedParams&)> select = htlSelectBookings::DoSelectBooking;
+    return select;
+}
+
+std::vector<std::string> ThtlBillsPlugin::DoGetFields() const {
+    return {"BilJournal", "BilRefUID", "BilAccount", "BilSubAccount", "BilDoc"};
+}
+
+void ThtlBillsPlugin::DoAcceptNew(TkvcSQLTransaction& vTransaction, TManagedParams& vParams, bool& vAccept) {
+    TvqePlugin::DoAcceptNew(vTransaction, vParams, vAccept);
+    TManagedParams filter;
+    filter.Force("BkstStates").SetAsString("{100,200}");
+    const std::string booking = SelectBooking() ? SelectBooking()(filter) : std::string();
+    if (booking.empty()) return;
+    TManagedParams row = prmDB::LookupRowEx(vTransaction, TSQLName("viewBokStates"), TSQLName("BkstUID"), booking,
+                                            {TSQLName("BokCode"), TSQLName("BokJournal"), TSQLName("BkstUID"),
+                                             TSQLName("BkstRoom"), TSQLName("BkstGuest"), TSQLName("BkstAccount"),
+                                             TSQLName("BkstRomName")});
+    if (row.Count() == 0) return;
+    vAccept = true;
+    vParams.Force("BilRefUID").SetAsString(booking);
+    vParams.Force("BilJournal").SetAsInt64(row.GetData("BokJournal").AsInt64());
+    vParams.Force("BilDoc").SetAsString(row.GetData("BokCode").AsString());
+    vParams.Force("BilAccount").SetAsInteger(row.GetData("BkstAccount").AsInteger());
+    vParams.Force("BilSubAccount").SetAsInteger(row.GetData("BkstGuest").AsInteger());
+    const std::string room = row.GetData("BkstRomName").AsString();
+    vParams.Force("BilNote").SetAsString(room.empty() ? std::string() : "[" + room + "]");
+}
+
 namespace htlClasses {
 
 void RegisterHtlKinds() {
@@ -83,6 +128,7 @@ void RegisterHtlKinds() {
         vqClasses::RegisterMunFormSupports(
             std::vector<std::string>{"TBillsMunPropsForm", "TBillAccountsMunPropsForm", "TBillPaymentsMunPropsForm"},
             {"htlReception", "htlBill"});
+        if (vqePlugins().Find("htlBillsPlugin") == nullptr) (void)vqePlugins().Add(rtl::New<ThtlBillsPlugin>());
         return true;
     }();
     (void)registered;

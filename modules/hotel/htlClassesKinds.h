@@ -12,7 +12,13 @@
 
 #include "modules/stock/stcClassesKinds.h"
 
+#include "core/model/vqeClasses.h"
+
+#include "framework/params/pmpClassesParams.h"
+
+#include <functional>
 #include <string>
+#include <vector>
 
 class ThtlReceptionMuniment : public TstcBaseBillMuniment {
 public:
@@ -37,6 +43,8 @@ protected:
 
 class ThtlBillMuniment : public TBuyBillMuniment {
 public:
+    // A new kind names the hotel bills' plug-in, so its bills belong to a booking.
+    ThtlBillMuniment();
     std::string ClassName() const override { return "ThtlBillMuniment"; }
     static const TPropTable& PropTable();
 
@@ -45,9 +53,26 @@ protected:
     void DoEnumOptions(TMunOptions& vOptions) override;
 };
 
+// The hotel bills' plug-in ("htlBillsPlugin"): a new bill of a kind that
+// names it belongs to a booking in the house (state 100 or 200) the user
+// picks, whose journal, UID, account, guest, code and room ("[101]") the
+// bill takes; without a booking picked the new bill is refused.
+class ThtlBillsPlugin : public TvqePlugin {
+public:
+    std::string ClassName() const override { return "ThtlBillsPlugin"; }
+
+    // The picker the plug-in asks for the booking: the chosen UID, "" for none.
+    static std::function<std::string(const TManagedParams&)>& SelectBooking();
+
+protected:
+    std::string DoGetSupports() const override { return "Bills"; }
+    std::vector<std::string> DoGetFields() const override;
+    void DoAcceptNew(TkvcSQLTransaction& vTransaction, TManagedParams& vParams, bool& vAccept) override;
+};
 
 namespace htlClasses {
 
+// The kinds and the bills' plug-in, once.
 void RegisterHtlKinds();
 
 } // namespace htlClasses

@@ -12,6 +12,8 @@
 // descriptor's name; no columns without a group. The columns are made once,
 // when the grid makes its columns, on the session's transaction.
 
+#include "modules/hotel/htlCtrls.h"
+
 #include "modules/documents/vqrDBCtrls.h"
 
 #include "core/model/vqeClasses.h"
@@ -21,6 +23,7 @@
 
 #include "platform/rtl/rtlCurrency.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,4 +175,80 @@ public:
 
 protected:
     void CreateColumns() override;
+};
+
+// The bookings list (the bookings picker's): the bookings with their current
+// state, guest, account, room, dates, classes and the journal's balance,
+// 120 rows a page as the cursor reaches the "Load More >>>" row. Reload's
+// filters: "BkstAccount", "BkstGuest", "BkstRoom" (0 none, -1024 any, -2048
+// none set, else that one), "BkstStates" (an array text), "Active" (the
+// states in the house), "Backward" (newest first) and "Text" (a part of the
+// booking's or group's code, upper-cased, or of the guest's or account's
+// name, as typed), every value bound. A row's name is the booking's UID; a
+// double click opens the booking.
+class ThtlBookingsGrid : public ThtlGrid {
+public:
+    ThtlBookingsGrid();
+    std::string ClassName() const override { return "ThtlBookingsGrid"; }
+
+    // Keeps the filters and loads the first page again.
+    void Reload(const TManagedParams& vParams);
+    using ThtlGrid::LazyLoad;
+    Int64 LazyLoad(Int64 vFirstRow, Int64 vCount) override;
+
+    TprmDataColumn* CodeCol = nullptr;
+    TprmDataColumn* GroupCol = nullptr;
+    TprmDataColumn* GuestCol = nullptr;
+    TprmDataColumn* AccountCol = nullptr;
+    TprmDataColumn* RoomCol = nullptr;
+    TprmDateColumn* FromDateCol = nullptr;
+    TprmDateColumn* ToDateCol = nullptr;
+    TprmDataColumn* RomClassCol = nullptr;
+    TprmDataColumn* BokClassCol = nullptr;
+    TprmDataColumn* NoteCol = nullptr;
+    TprmCurrencyColumn* BalanceCol = nullptr;
+    TprmDataColumn* StateCol = nullptr;
+
+    // A double click: the host's reaction first, then the booking's view.
+    std::function<void()> OnDblClick;
+    std::function<void(const std::string&)> OnViewBooking;
+
+    void DblClick() override;
+
+protected:
+    void CreateColumns() override;
+
+    TManagedParams FParams;
+};
+
+// The entries list (the entries picker's): the booking entries by creation,
+// 120 rows a page. Reload's filters: "BokUID" (one booking's), "BkenGuid"
+// (one kind), "BkstState" and "BkenState" (applied only when given, 0
+// included) and "Text" (a part of the guest's or account's name). A row's
+// name is the entry's UID.
+class ThtlEntriesGrid : public ThtlGrid {
+public:
+    ThtlEntriesGrid();
+    std::string ClassName() const override { return "ThtlEntriesGrid"; }
+
+    void Reload(const TManagedParams& vParams);
+    using ThtlGrid::LazyLoad;
+    Int64 LazyLoad(Int64 vFirstRow, Int64 vCount) override;
+
+    TprmDataColumn* GuidCol = nullptr;
+    TprmDataColumn* GuestCol = nullptr;
+    TprmDataColumn* AccountCol = nullptr;
+    TprmDataColumn* RoomCol = nullptr;
+    TprmDataColumn* ElementCol = nullptr;
+    TprmDateColumn* DateCol = nullptr;
+    TprmDataColumn* NoteCol = nullptr;
+    TprmCurrencyColumn* ValueCol = nullptr;
+    TprmDataColumn* StateCol = nullptr;
+    std::function<void()> OnDblClick;
+    void DblClick() override;
+
+protected:
+    void CreateColumns() override;
+
+    TManagedParams FParams;
 };

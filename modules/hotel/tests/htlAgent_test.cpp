@@ -13,6 +13,8 @@
 #include "modules/hotel/htlGrids.h"
 #include "modules/hotel/htlGuestDues.h"
 #include "modules/hotel/htlReports.h"
+#include "modules/hotel/htlSelectBookings.h"
+#include "modules/hotel/htlSelectEntries.h"
 #include "modules/hotel/htlUtils.h"
 #include "modules/hotel/tests/htlFirmDatabase.h"
 
@@ -39,6 +41,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlThreads.h"
+#include "platform/toolkit/tkKeys.h"
 #include "platform/toolkit/tkTypes.h"
 
 #include "testing/kvReportRunner.h"
@@ -1417,6 +1420,238 @@ TEST_F(ThtlAgentTest, TheHotelMaterialBalancesListBooksFirstThenByParentAndName)
         if (std::string(books) == "True") expected.insert(expected.begin(), "أجهزة منزلية");
         EXPECT_EQ(names, expected) << dump.Text();
     }
+}
+
+// ---- the bookings and entries lists, their pickers and the hotel bills' plug-in
+
+class ThtlListsTest : public ThtlAgentTest {
+public:
+    // Four bookings: b1 (the fixture's, code "AB12", three billed nights),
+    // b2 of "AB Tours" in 102, checked in, b3 of "مكتب ab للسفر" in 102, b4 of
+    // no guest for O'Hara Trading in 101.
+    void SetUpBookings() {
+        Run("insert into \"Guests\" (\"ElmID\", \"ElmName\", \"SbaAccount\") values (42, 'AB Tours', 501), (43, 'مكتب ab "
+            "للسفر', 501)");
+        B1 = Book();
+        Read("update \"Bookings\" set \"BokCode\" = 'AB12' where \"BokUID\" = '" + B1 + "' returning 1");
+        (void)ThreeNights(B1);
+        B2 = Register("1102", "42", "501", "2026-03-05", "2026-03-07");
+        Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactBooking\", \"BkactData\") values ('CheckIn', '" + B2 +
+             "', '{}') returning 1");
+        B3 = Register("1102", "43", "501", "2026-03-10", "2026-03-12");
+        B4 = Register("1101", "", "502", "2026-03-20", "2026-03-22");
+    }
+    std::string Register(const char* vRoom, const char* vGuest, const char* vAccount, const char* vIn, const char* vOut) {
+        std::string data = std::string("{\"BokRoom\": ") + vRoom + ", \"BokAccount\": " + vAccount +
+                           ", \"BokClass\": 1, \"BokCur\": 1, \"BokPrice\": 115, \"BokInDate\": \"" + vIn +
+                           "\", \"BokOutDate\": \"" + vOut + "\"";
+        if (*vGuest != 0) data += std::string(", \"BokGuest\": ") + vGuest;
+        return Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactData\") values ('Register', '" + data +
+                    "}') returning \"BkactBooking\"");
+    }
+    // The rows' names (their keys) of a grid, in order.
+    static std::vector<std::string> Names(TprmCustomGrid& vGrid) {
+        std::vector<std::string> names;
+        for (Integer row = 0; row < vGrid.RowCount(); ++row)
+            if (TprmRow* gridRow = vGrid.Columns()->GetRows(row); gridRow != nullptr && !gridRow->Name().empty())
+                names.push_back(gridRow->Name());
+        return names;
+    }
+    static TManagedParams Filters(const std::vector<std::pair<std::string, std::string>>& vValues) {
+        TManagedParams params;
+        for (const auto& [name, value] : vValues) params.Force(name).SetAsString(value);
+        return params;
+    }
+    std::string B1, B2, B3, B4;
+};
+
+TEST_F(ThtlListsTest, TheBookingsListFiltersByItsParametersAndSearchesCodesUpperCasedAndNamesAsTyped) {
+    SetUpBookings();
+    struct TListCase {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Filters;
+        std::vector<std::string> Rows;
+    };
+    const TListCase cases[] = {
+        {"no filter: by arrival", {}, {B1, B2, B3, B4}},
+        {"newest first", {{"Backward", "True"}}, {B4, B3, B2, B1}},
+        {"without a guest", {{"BkstGuest", "-2048"}}, {B4}},
+        {"with a guest", {{"BkstGuest", "-1024"}}, {B1, B2, B3}},
+        {"one guest", {{"BkstGuest", "42"}}, {B2}},
+        {"one room", {{"BkstRoom", "1102"}}, {B2, B3}},
+        {"one account", {{"BkstAccount", "502"}}, {B4}},
+        {"in the house", {{"Active", "True"}}, {B2}},
+        {"in the house and registered only", {{"Active", "True"}, {"BkstStates", "{1}"}}, {}},
+        {"registered", {{"BkstStates", "{1}"}}, {B1, B3, B4}},
+        {"ab: the code AB12 and a name with ab, not one with AB only", {{"Text", "ab"}}, {B1, B3}},
+        {"a quote is searched as typed", {{"Text", "O'Hara"}}, {B4}},
+        {"a quote that closes the literal", {{"Text", "x' or '1'='1"}}, {}},
+    };
+    auto grid = rtl::New<ThtlBookingsGrid>();
+    for (const TListCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        grid->Reload(Filters(c.Filters));
+        EXPECT_EQ(Names(*grid), c.Rows);
+    }
+    grid->Reload({});
+    ASSERT_EQ(grid->RowCount(), 4);
+    TprmRow* first = grid->Columns()->GetRows(0);
+    EXPECT_EQ(first->GetParams("BokUID").AsString(), B1);
+    EXPECT_EQ(first->GetParams("BokCode").AsString(), "AB12");
+    EXPECT_EQ(first->GetParams("BokAccount").AsInteger(), 501);
+    EXPECT_EQ(first->GetParams("BokGuest").AsInteger(), 41);
+    EXPECT_EQ(first->GetParams("BkstState").AsInteger(), 1);
+    EXPECT_NE(first->GetParams("BokJournal").AsInt64(), 0);
+    grid->SetActiveRow(1);
+    EXPECT_EQ(grid->StateCol->AsString(), htlConsts::BokStateTitle(100));
+    EXPECT_EQ(grid->GuestCol->AsString(), "AB Tours");
+    EXPECT_EQ(grid->RoomCol->AsString(), "102");
+    grid->SetActiveRow(3);
+    EXPECT_EQ(grid->AccountCol->AsString(), "O'Hara Trading");
+    EXPECT_EQ(grid->GuestCol->AsString(), "");
+}
+
+// 130 more bookings: a first page of 120 with the marker row after it, the
+// next page after the marker is reached.
+TEST_F(ThtlListsTest, TheBookingsListLoadsOneHundredAndTwentyRowsAPage) {
+    SetUpBookings();
+    Run("insert into \"BokActions\" (\"BkactGuid\", \"BkactData\") select 'Register', json_build_object('BokRoom', "
+        "1101, 'BokGuest', 41, 'BokAccount', 501, 'BokClass', 1, 'BokCur', 1, 'BokPrice', 115, 'BokInDate', "
+        "to_char(date '2027-01-01' + d, 'YYYY-MM-DD'), 'BokOutDate', to_char(date '2027-01-02' + d, "
+        "'YYYY-MM-DD'))::text from generate_series(0, 129) d");
+    auto grid = rtl::New<ThtlBookingsGrid>();
+    grid->Reload({});
+    EXPECT_EQ(Names(*grid).size(), 120u);
+    ASSERT_EQ(grid->RowCount(), 121) << "the marker row after a full page";
+    grid->SetActiveRow(120);
+    EXPECT_EQ(grid->AccountCol->AsString(), TprmCustomGrid::LazyMarkerText);
+    grid->SetCurRow(120);
+    EXPECT_EQ(Names(*grid).size(), 134u) << "the cursor on the marker loads the next page";
+    EXPECT_EQ(grid->RowCount(), 134) << "no marker after the last, short page";
+}
+
+TEST_F(ThtlListsTest, TheEntriesListKeepsTheLiveOnesWhenAskedAndFiltersByKindBookingAndName) {
+    SetUpBookings();
+    const std::string cancelled = Read("select \"BkenUID\" from \"BokEntries\" where \"BkenGuid\" = 'Due' and "
+                                       "\"BkenBooking\" = '" + B1 + "' order by \"BkenDate\" desc limit 1");
+    Read("update \"BokEntries\" set \"BkenState\" = -1 where \"BkenUID\" = '" + cancelled + "' returning 1");
+    struct TEntriesCase {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Filters;
+        size_t Rows;
+    };
+    const TEntriesCase cases[] = {
+        {"the booking's, every state", {{"BokUID", B1}}, 4},
+        {"the booking's live ones", {{"BokUID", B1}, {"BkenState", "0"}}, 3},
+        {"its dues", {{"BokUID", B1}, {"BkenGuid", "Due"}}, 3},
+        {"every booking's services", {{"BkenGuid", "Service"}}, 4},
+        {"in the house", {{"BkstState", "100"}}, 1},
+        {"by the guest's name", {{"Text", "مكتب"}}, 1},
+        {"by the account's name, a quote as typed", {{"Text", "O'Hara"}}, 1},
+    };
+    auto grid = rtl::New<ThtlEntriesGrid>();
+    for (const TEntriesCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        grid->Reload(Filters(c.Filters));
+        EXPECT_EQ(Names(*grid).size(), c.Rows);
+    }
+    grid->Reload(Filters({{"BokUID", B1}, {"BkenGuid", "Due"}}));
+    grid->SetActiveRow(0);
+    EXPECT_EQ(grid->GuidCol->AsString(), "Due");
+    EXPECT_EQ(grid->GuestCol->AsString(), "محمد العتيبي");
+    EXPECT_EQ(grid->ElementCol->AsString(), "إقامة ليلة");
+    EXPECT_EQ(grid->ValueCol->AsCurrency(), WriterMoney("115"));
+    EXPECT_EQ(grid->StateCol->AsString(), htlConsts::BkenStateTitle(0));
+}
+
+// The pickers return the cursor row's key on Return or a double click, ""
+// on Escape or an empty list; the caller's text is shown and searched.
+TEST_F(ThtlListsTest, ThePickersReturnTheCursorRowsKeyOnReturnAndNothingOnEscape) {
+    SetUpBookings();
+    std::string shown;
+    vqetest::OnDialog<ThtlSelectBookingsForm>([&](ThtlSelectBookingsForm& vForm) {
+        shown = vForm.FilterEdit.Text() + "|" + std::to_string(vForm.BookingsGrid.RowCount());
+        vForm.FilterEdit.SetText("ab");
+        vForm.Reload();
+        vForm.BookingsGrid.SetCurRow(1);
+        Word key = tkKeys::VkReturn;
+        EXPECT_TRUE(vForm.PreviewKeyDown(key, {}));
+    });
+    EXPECT_EQ(htlSelectBookings::DoSelectBooking(Filters({{"Text", "O'Hara"}})), B3);
+    EXPECT_EQ(shown, "O'Hara|1") << "the caller's text narrows the first list";
+    vqetest::OnDialog<ThtlSelectBookingsForm>([](ThtlSelectBookingsForm& vForm) {
+        Word key = tkKeys::VkEscape;
+        EXPECT_TRUE(vForm.PreviewKeyDown(key, {}));
+    });
+    EXPECT_EQ(htlSelectBookings::DoSelectBooking({}), "");
+    vqetest::OnDialog<ThtlSelectBookingsForm>([](ThtlSelectBookingsForm& vForm) {
+        EXPECT_EQ(vForm.BookingsGrid.RowCount(), 0);
+        Word key = tkKeys::VkReturn;
+        EXPECT_TRUE(vForm.PreviewKeyDown(key, {}));
+    });
+    EXPECT_EQ(htlSelectBookings::DoSelectBooking(Filters({{"Text", "zzz"}})), "") << "Return on an empty list";
+    vqetest::OnDialog<ThtlSelectBookingsForm>([](ThtlSelectBookingsForm& vForm) {
+        vForm.BookingsGrid.SetCurRow(0);
+        vForm.BookingsGrid.DblClick();
+    });
+    EXPECT_EQ(htlSelectBookings::DoSelectBooking(Filters({{"BkstStates", "{100,200}"}})), B2);
+
+    const kvtest::TempDir pictures;
+    vqetest::OnDialog<ThtlSelectEntriesForm>([&](ThtlSelectEntriesForm& vForm) {
+        EXPECT_EQ(vForm.EntriesGrid.RowCount(), 3);
+        vForm.FilterEdit.SetText("العتيبي");
+        vForm.Reload();
+        vForm.EntriesGrid.SetCurRow(2);
+        vForm.Show();
+        vqetest::SavePicture(vForm.Grab(), pictures, "htlSelectEntries.png");
+        Word key = tkKeys::VkReturn;
+        EXPECT_TRUE(vForm.PreviewKeyDown(key, {}));
+    });
+    const std::string third = Read("select \"BkenUID\" from \"BokEntries\" where \"BkenGuid\" = 'Due' and "
+                                   "\"BkenBooking\" = '" + B1 + "' order by \"BkenCreateDate\" offset 2 limit 1");
+    EXPECT_EQ(htlSelectEntries::DoSelectEntry(Filters({{"BokUID", B1}, {"BkenGuid", "Due"}})), third);
+    vqetest::OnDialog<ThtlSelectEntriesForm>([](ThtlSelectEntriesForm& vForm) {
+        Word key = tkKeys::VkEscape;
+        EXPECT_TRUE(vForm.PreviewKeyDown(key, {}));
+    });
+    EXPECT_EQ(htlSelectEntries::DoSelectEntry({}), "");
+}
+
+// A new hotel bill asks for a booking in the house and takes its journal,
+// UID, account, guest, code and room; none picked refuses the bill.
+TEST_F(ThtlListsTest, TheHotelBillsPluginTiesANewBillToTheBookingPicked) {
+    SetUpBookings();
+    std::unique_ptr<ThtlBillMuniment> kind = rtl::New<ThtlBillMuniment>();
+    EXPECT_EQ(kind->Plugin(), "htlBillsPlugin");
+    TvqePlugin* plugin = kind->vqePlugin();
+    ASSERT_NE(plugin, nullptr) << "the library registered it";
+    EXPECT_EQ(plugin->Supports(), "Bills");
+    EXPECT_EQ(plugin->Fields(),
+              (std::vector<std::string>{"BilJournal", "BilRefUID", "BilAccount", "BilSubAccount", "BilDoc"}));
+    std::string asked;
+    std::string answer = B2;
+    const auto saved = ThtlBillsPlugin::SelectBooking();
+    ThtlBillsPlugin::SelectBooking() = [&](const TManagedParams& vParams) {
+        asked = TManagedParams(vParams).GetData("BkstStates").AsString();
+        return answer;
+    };
+    TManagedParams bill;
+    EXPECT_TRUE(plugin->AcceptNew(Transaction(), bill));
+    EXPECT_EQ(asked, "{100,200}");
+    const std::string code = Read("select \"BokCode\" from \"Bookings\" where \"BokUID\" = '" + B2 + "'");
+    const std::string journal = Read("select \"BokJournal\" from \"Bookings\" where \"BokUID\" = '" + B2 + "'");
+    EXPECT_EQ(bill.GetData("BilRefUID").AsString(), B2);
+    EXPECT_EQ(std::to_string(bill.GetData("BilJournal").AsInt64()), journal);
+    EXPECT_EQ(bill.GetData("BilDoc").AsString(), code);
+    EXPECT_EQ(bill.GetData("BilAccount").AsInteger(), 501);
+    EXPECT_EQ(bill.GetData("BilSubAccount").AsInteger(), 42);
+    EXPECT_EQ(bill.GetData("BilNote").AsString(), "[102]");
+    answer.clear();
+    TManagedParams refused;
+    EXPECT_FALSE(plugin->AcceptNew(Transaction(), refused)) << "no booking picked";
+    answer = "00000000-0000-0000-0000-000000000000";
+    EXPECT_FALSE(plugin->AcceptNew(Transaction(), refused)) << "no such booking";
+    ThtlBillsPlugin::SelectBooking() = saved;
 }
 
 } // namespace
