@@ -333,3 +333,69 @@ void TDrSrvLimitsGrid::SetDoctor(Integer Value) {
         SetReadOnly(true);
     }
 }
+
+TmedPrescriptionsGrid::TmedPrescriptionsGrid() {
+    SetSkinStyle(sknNone);
+}
+
+void TmedPrescriptionsGrid::DoInitDBInfo() {
+    TmedDBGrid::DoInitDBInfo();
+    SetTableName("PrscItems");
+    SetIDFld("PctmMaster");
+    MedicineCol = CreateDBColumn<TmedMedicinesCol>("PrscItems", "PctmElement", 240);
+    UsingCol = CreateDBColumn<TprmDBStringColumn>("PrscItems", "PctmUsing", 160);
+    NoteCol = CreateDBColumn<TprmDBStringColumn>("PrscItems", "PctmNote", 80);
+    const std::pair<TprmCustomColumn*, const char*> titles[] = {
+        {MedicineCol, "الدواء"}, {UsingCol, "الاستخدام"}, {NoteCol, "ملاحظات"}};
+    for (const auto& [column, title] : titles)
+        column->SetTitle(prmLangs::_(title));
+}
+
+void TmedPrescriptionsGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
+    TmedDBGrid::DoCellChanged(Column, Cell);
+    if (Column != MedicineCol || IsUpdating()) return;
+    TmedAgent* agent = medClasses::medAgent();
+    const Integer active = ActiveRow();
+    const Integer row = Cell != nullptr ? Cell->Row() : active;
+    if (row != active) SetActiveRow(row);
+    UsingCol->SetAsString(agent != nullptr ? agent->LookupMedcUsing(static_cast<Integer>(MedicineCol->AsData64()))
+                                           : std::string());
+    if (row != active) SetActiveRow(active);
+}
+
+void TmedPrescriptionsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) return;
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        "select \"PctmElement\", \"PctmUsing\", \"PctmNote\", mm.\"ElmCode\" \"MatCode\", mm.\"ElmName\" \"MatName\" "
+        "from \"PrscItems\" left join \"viewMedicines\" mm on mm.\"ElmID\" = \"PctmElement\" where \"PctmMaster\" = "
+        "?Master order by \"PctmNumber\"");
+    kvFields::WriteAsInt64(command->Param("Master"), vID);
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row++);
+        MedicineCol->SetDataInfo(MedInteger(*command, "PctmElement"),
+                                 prmStrings::MergeCode(MedText(*command, "MatCode"), MedText(*command, "MatName")));
+        UsingCol->SetAsString(MedText(*command, "PctmUsing"));
+        NoteCol->SetAsString(MedText(*command, "PctmNote"));
+    }
+}
+
+void TmedPrescriptionsGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(
+        prmSQL::ForInsert("PrscItems", {"PctmMaster", "PctmNumber", "PctmElement", "PctmUsing", "PctmNote"}), "write");
+    command->Prepare();
+    kvFields::WriteAsInt64(command->Param("PctmMaster"), vID);
+    Integer number = 0;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        if (Columns()->GetIsEmpty(row)) continue;
+        SetActiveRow(row);
+        kvFields::WriteAsInteger(command->Param("PctmNumber"), number++);
+        kvFields::WriteAsForeign(command->Param("PctmElement"), MedicineCol->AsData64());
+        kvFields::WriteAsString(command->Param("PctmUsing"), UsingCol->AsString());
+        kvFields::WriteAsString(command->Param("PctmNote"), NoteCol->AsString());
+        (void)command->Execute(false);
+    }
+}

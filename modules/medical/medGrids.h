@@ -221,3 +221,22 @@ protected:
 private:
     Integer FDoctor = 0;
 };
+
+// The medicine lines of a prescription (PrscItems, master PctmMaster):
+// medicine, usage and note, numbered from 0 on each save. Choosing a
+// medicine puts its usage text (MedcUsing) in place of what was typed.
+class TmedPrescriptionsGrid : public TmedDBGrid {
+public:
+    TmedPrescriptionsGrid();
+    std::string ClassName() const override { return "TmedPrescriptionsGrid"; }
+
+    TmedMedicinesCol* MedicineCol = nullptr;
+    TprmCustomColumn* UsingCol = nullptr;
+    TprmCustomColumn* NoteCol = nullptr;
+
+protected:
+    void DoInitDBInfo() override;
+    void DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) override;
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+};

@@ -197,3 +197,30 @@ TEST_F(TmedGridsTest, ThePatientsInTheClinicsShowTheirVisitAndBalanceWithinTheCl
     grid->SetActiveRow(1);
     EXPECT_EQ(vqetest::MoneyText(grid->BalanceCol->AsCurrency()), "0.0000") << "no movements";
 }
+
+// A prescription's lines are written numbered from 0 whatever their rows, and read back in that order.
+TEST_F(TmedGridsTest, APrescriptionsLinesAreNumberedFromZeroOnEachSave) {
+    TmedAgent& agent = LogIn();
+    const Integer kind = NewKind<TmedPrescriptionsMuniment>("medPrescription", "وصفة طبية");
+    const Int64 prescription =
+        medClasses::PntPrescriptio(agent, kind, 0, kFatima, kDentist, kDentalClinic, Afternoon(), "", "");
+    Commit();
+    auto grid = rtl::New<TmedPrescriptionsGrid>();
+    grid->ReadGrid(prescription, prmClasses::MakeParams());
+    const char* lines[][2] = {{"قرص بعد الأكل", "صباحاً"}, {"مرتين يومياً", ""}, {"عند اللزوم", "للألم"}};
+    for (Integer row = 0; row < 3; ++row) {
+        grid->SetActiveRow(row * 2);
+        grid->UsingCol->SetAsString(lines[row][0]);
+        grid->NoteCol->SetAsString(lines[row][1]);
+    }
+    grid->SetModified(true);
+    grid->WriteGrid(prescription, prmClasses::MakeParams());
+    Commit();
+    EXPECT_EQ(Sql("select string_agg(\"PctmNumber\" || ':' || \"PctmUsing\", ' | ' order by \"PctmNumber\") from "
+                  "\"PrscItems\" where \"PctmMaster\" = " + Id(prescription)),
+              "0:قرص بعد الأكل | 1:مرتين يومياً | 2:عند اللزوم");
+    grid->ReadGrid(prescription, prmClasses::MakeParams());
+    ASSERT_EQ(grid->RowCount(), 3);
+    grid->SetActiveRow(2);
+    EXPECT_EQ(grid->NoteCol->AsString(), "للألم");
+}
