@@ -11,6 +11,7 @@
 // cash-register files.
 
 #include "modules/datasync/dasElements.h"
+#include "modules/pos/vqposSyncClasses.h"
 
 #include "core/session/vqeSessions.h"
 
@@ -21,6 +22,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlSet.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -245,6 +247,36 @@ public:
                           const std::string& vFileName) const;
     // The first CasFiles row of that digest; 0 for none or an empty digest.
     Integer LookupCasFile(const std::string& vMD5) const;
+
+    // ---- the configuration the screens edit (dasClassesAgentConfig.cpp).
+    // An id of 0 sends no statement and reads an empty text or record.
+    // The own points' offer of that id (its data only when vWithData);
+    // cleared for none. Its note is never read.
+    TVqposOffersRec LookupVqposOfferInfo(Int64 vID, bool vWithData) const;
+    std::string LookupVqposOfferData(Int64 vID) const;
+    std::string LookupCofrName(Int64 vID) const;
+    // A new offer the caller owns: the row's fields and items, empty (id 0)
+    // for none; a data text it cannot read raises.
+    std::unique_ptr<TvqposOffer> CreateVqposOffer(Int64 vID) const;
+    // Updates the offer's row (its id not 0) or inserts one; the row's id.
+    Int64 PostVqposOffer(TvqposOffer& vOffer) const;
+    void DeleteVqposOffer(Int64 vID) const;
+    // The rule's grants as stored; a new grants list the caller owns, read
+    // from them; the grants stored as object text.
+    std::string LookupVqposGrants(Integer vRule) const;
+    std::unique_ptr<TvqeGrants> CreateVqposGrants(Integer vRule) const;
+    void SaveVqposGrants(Integer vRule, TGrants& vGrants) const;
+    // The point's and the POS user's options as stored. The user's setter
+    // makes his VqposUsers row or replaces only its options.
+    std::string GetvqposOptions(Integer vPos) const;
+    void SetvqposOptions(Integer vPos, const std::string& vOptions) const;
+    std::string GetvqposUserOptions(Integer vUser) const;
+    void SetvqposUserOptions(Integer vUser, const std::string& vOptions) const;
+    // The data key of a mobile-data connection, kept in the firm-wide
+    // profile ("vqssData." + guid + ".Key") enciphered by the framework's
+    // text cipher; empty when none was written or it cannot be read.
+    std::string GetvqssDataKey(const std::string& vGuid) const;
+    void SetvqssDataKey(const std::string& vGuid, const std::string& vKey) const;
 };
 
 class TSeedItem;

@@ -290,3 +290,87 @@ TEST_F(TdasAgentTest, TheFixMatCodeBarcodesActionAsksFirstAndOnYesGivesTheCodesO
     }
     prmClasses::MsgBox()->SetMsgBoxer(nullptr);
 }
+
+// The own points' offers, grants and options as the screens post them, one
+// statement each on the session's transaction.
+TEST_F(TdasAgentTest, TheScreensOffersGrantsAndOptionsGoToTheirRowsAndAnIdOfZeroSendsNothing) {
+    Firm->Run("insert into \"VqePoses\" (\"VqposID\", \"VqposName\", \"VqposCode\", \"VqposParent\") values (3, 'فرع "
+              "الملز', '101', 0)");
+    Firm->Run("insert into \"VqposRules\" (\"CprlID\", \"CprlName\", \"CprlGrants\") values (2, 'مشرف', '')");
+    TdasAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+
+    TvqposOffer offer;
+    offer.Name = "عرض ''رمضان''";
+    offer.Code = "RMD";
+    offer.FromDate = rtl::EncodeDate(2027, 3, 1);
+    offer.ToDate = rtl::EncodeDate(2027, 3, 30);
+    auto item = std::make_unique<TvqposOfferItem>();
+    item->Name = "خصم ١٠٪";
+    item->DiscountRate = 10;
+    item->WhenMatQnt = rtl::StrToCurr("922337203685477.5807");
+    offer.Add(std::move(item));
+    const Int64 id = agent->PostVqposOffer(offer);
+    EXPECT_GT(id, 0) << "an offer of id 0 is inserted";
+    const std::string row = "select \"CofrName\" || '|' || \"CofrCode\" || '|' || \"CofrFromDate\"::date || '|' || "
+                            "\"CofrToDate\"::date || '|' || \"CofrInActive\" || '|' || md5(\"CofrData\") from "
+                            "\"VqposOffers\" where \"CofrID\" = " + std::to_string(id);
+    const std::string posted = Scalar(*agent, row);
+    EXPECT_EQ(posted.substr(0, posted.rfind('|')), "عرض ''رمضان''|RMD|2027-03-01|2027-03-30|false");
+
+    std::unique_ptr<TvqposOffer> read = agent->CreateVqposOffer(id);
+    ASSERT_EQ(read->Count(), 1);
+    EXPECT_EQ(read->Items(0)->WhenMatQnt, rtl::StrToCurr("922337203685477.5807"));
+    EXPECT_EQ(agent->PostVqposOffer(*read), id) << "an offer with its id is updated";
+    EXPECT_EQ(Scalar(*agent, row), posted) << "read and posted unchanged, every column as it was";
+    EXPECT_EQ(agent->LookupCofrName(id), "عرض ''رمضان''");
+    EXPECT_EQ(agent->LookupVqposOfferInfo(id, false).Data, "") << "without its data";
+    EXPECT_NE(agent->LookupVqposOfferInfo(id, true).Data, "");
+    const std::unique_ptr<TvqposOffer> none = agent->CreateVqposOffer(0);
+    EXPECT_EQ(none->ID, 0);
+    EXPECT_EQ(none->Count(), 0);
+
+    // The POS user's options: his row made, then only its options replaced.
+    agent->SetvqposUserOptions(7, "Admin=True");
+    agent->SetvqposUserOptions(7, "Admin=False");
+    EXPECT_EQ(agent->GetvqposUserOptions(7), "Admin=False");
+    EXPECT_EQ(Scalar(*agent, "select count(*) from \"VqposUsers\""), "1");
+    agent->SetvqposOptions(3, "FromNumber=1000");
+    EXPECT_EQ(agent->GetvqposOptions(3), "FromNumber=1000");
+    TGrants grants;
+    grants.SetSecurity("Sale", gsAllow);
+    agent->SaveVqposGrants(2, grants);
+    EXPECT_EQ(agent->LookupVqposGrants(2), grants.GetAsString());
+    const std::unique_ptr<TvqeGrants> readGrants = agent->CreateVqposGrants(2);
+    EXPECT_EQ(readGrants->Security("Sale"), gsAllow) << "read back from the rule's grants";
+    EXPECT_EQ(readGrants->Count(), 1);
+
+    // An id of 0: no statement, nothing read.
+    agent->SetvqposUserOptions(0, "Admin=True");
+    agent->SetvqposOptions(0, "x");
+    agent->SaveVqposGrants(0, grants);
+    agent->DeleteVqposOffer(0);
+    EXPECT_EQ(Scalar(*agent, "select (select count(*) from \"VqposUsers\") || '/' || (select count(*) from "
+                             "\"VqposOffers\") || '/' || (select count(*) from \"VqePoses\" where \"VqposOptions\" = "
+                             "'x')"),
+              "1/1/0");
+    EXPECT_EQ(agent->GetvqposUserOptions(0), "");
+    EXPECT_EQ(agent->LookupVqposOfferData(0), "");
+    agent->DeleteVqposOffer(id);
+    EXPECT_EQ(Scalar(*agent, "select count(*) from \"VqposOffers\""), "0");
+}
+
+// A connection's data key is kept enciphered in the firm-wide profile and
+// read back for that connection only.
+TEST_F(TdasAgentTest, AMobileConnectionsDataKeyIsKeptEncipheredAndReadBackForItsGuidOnly) {
+    TdasAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->GetvqssDataKey("{A1}"), "") << "never written";
+    agent->SetvqssDataKey("{A1}", "k-3f9a'\\x");
+    EXPECT_EQ(agent->GetvqssDataKey("{A1}"), "k-3f9a'\\x");
+    EXPECT_EQ(agent->GetvqssDataKey("{B2}"), "");
+    const std::string stored = Scalar(*agent, "select \"RegValue\" from \"Registry\" where \"RegGuid\" = 'Profile' and "
+                                              "\"RegName\" = 'vqssData.{A1}.Key'");
+    EXPECT_FALSE(stored.empty());
+    EXPECT_EQ(stored.find("3f9a"), std::string::npos) << "no clear key in the registry";
+}
