@@ -72,11 +72,12 @@ inline void FillDocuments(const std::string& Firm, const std::string& Password, 
         "case a when 1 then least(r.\"DtrStage\" + 1, 4) else 5 end, a, '' from \"DctRoutes\" r, "
         "generate_series(1, 2) a");
     const std::string last = std::to_string(Documents);
+    // Every code once: a code is unique under its kind and parent.
     run("insert into \"Documents\" (\"DocID\", \"DocName\", \"DocCode\", \"DocMuniment\", \"DocMunNumber\", "
         "\"DocType\", \"DocParent\", \"DocCreateDate\", \"DocSession\", \"DocNote\", \"DocDepartment\", "
         "\"DocVersion\") select 5000000000 + i, (array['خطاب إلى وزارة المالية', 'عقد توريد أجهزة', "
         "'مذكرة بشأن الإجازات', 'طلب شراء قرطاسية', 'تقرير الربع الأول', 'محضر اجتماع اللجنة'])[1 + i % 6] "
-        "|| ' رقم ' || i, lpad((i % 1000)::text, 3, '0'), 70 + i % 4, 'و/' || (2022 + i % 3) || '/' || i, "
+        "|| ' رقم ' || i, lpad(i::text, 6, '0'), 70 + i % 4, 'و/' || (2022 + i % 3) || '/' || i, "
         "30 + (i * 7) % 6, 0, timestamp '2022-01-01 08:00' + (i % 1095) * interval '1 day' + (i % 480) * "
         "interval '1 minute', 9000000000 + i % 2000, case when i % 5 = 0 then 'عاجل' else null end, "
         "41 + i % 8, 0 from generate_series(1, " +
