@@ -399,3 +399,43 @@ void TmedPrescriptionsGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscPa
         (void)command->Execute(false);
     }
 }
+
+TmedPntLoginsGrid::TmedPntLoginsGrid() {
+    SetSolid(true);
+    SetRowSelect(true);
+    SetReadOnly(true);
+    SetSkinStyle(sknNone);
+}
+
+void TmedPntLoginsGrid::CreateColumns() {
+    TmedGrid::CreateColumns();
+    IDCol = MedColumn<TprmIntegerColumn>(this, "ID", "ID", 80);
+    DoctorCol = MedColumn<TprmDataColumn>(this, "Doctor", "Doctor", 80);
+    ClinicCol = MedColumn<TprmDataColumn>(this, "Clinic", "Clinic", 80);
+    DateCol = MedColumn<TprmDateColumn>(this, "Date", "Date", 120);
+}
+
+void TmedPntLoginsGrid::ReadData(const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) throw Exception("Cannot read a patient's log-ins: not connected");
+    TSQLGather gather;
+    medClasses::GatherPteSQL(gather);
+    gather.FilterCustom(TSQLText("\"PteAction\" = 1"), "and");
+    gather.FilterCustom(TSQLText("\"PteAccount\" = ?Patient"), "and");
+    gather.RegisterOrder(TSQLName(std::string("PteID")), true);
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(gather.MakeSelectSQL().str());
+    kvFields::WriteAsInteger(command->Param("Patient"), Patient);
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row++);
+        const Int64 entry = kvFields::ReadAsInt64(command->Field("PteID"));
+        Columns()->SetActiveTag(entry);
+        Columns()->SetActiveNumber(MedInteger(*command, "PtoID"));
+        IDCol->SetAsInt64(entry);
+        DoctorCol->SetDataInfo(MedInteger(*command, "PteDoctor"), MedText(*command, "DrName"));
+        ClinicCol->SetDataInfo(MedInteger(*command, "PteClinic"), MedText(*command, "ClncName"));
+        DateCol->SetAsDateTime(kvFields::ReadAsDateTime(command->Field("PteDate")));
+    }
+}

@@ -240,3 +240,22 @@ protected:
     void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
     void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
 };
+
+// A patient's log-ins, newest first: the entry, its doctor, clinic and day;
+// row tag the entry, row number the log-out that closed it (0 while open).
+class TmedPntLoginsGrid : public TmedGrid {
+public:
+    TmedPntLoginsGrid();
+    std::string ClassName() const override { return "TmedPntLoginsGrid"; }
+
+    Integer Patient = 0;
+    void ReadData(const std::shared_ptr<IMiscParams>& vParams);
+
+    TprmIntegerColumn* IDCol = nullptr;
+    TprmDataColumn* DoctorCol = nullptr;
+    TprmDataColumn* ClinicCol = nullptr;
+    TprmDateColumn* DateCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+};

@@ -224,3 +224,24 @@ TEST_F(TmedGridsTest, APrescriptionsLinesAreNumberedFromZeroOnEachSave) {
     grid->SetActiveRow(2);
     EXPECT_EQ(grid->NoteCol->AsString(), "للألم");
 }
+
+// A patient's log-ins are listed newest first; a closed one carries the log-out that closed it.
+TEST_F(TmedGridsTest, APatientsLogInsAreListedNewestFirst) {
+    TmedAgent& agent = LogIn();
+    const Integer kind = PlainEntryKind();
+    const Int64 first = medClasses::PntLogin(agent, kind, kFatima, kDentist, kDentalClinic, 0, Afternoon(), "", "", 0).Entry;
+    (void)medClasses::PntLogout(agent, kind, kFatima, kDentist, kDentalClinic, Afternoon(), "", "");
+    const Int64 second =
+        medClasses::PntLogin(agent, kind, kFatima, kInternist, kInternalClinic, 0, NextEvening(), "", "", 0).Entry;
+    (void)medClasses::PntLogin(agent, kind, kKhalid, kDentist, kDentalClinic, 0, NextEvening(), "", "", 0);
+    Commit();
+    auto grid = rtl::New<TmedPntLoginsGrid>();
+    grid->Patient = kFatima;
+    grid->ReadData(prmClasses::MakeParams());
+    ASSERT_EQ(grid->RowCount(), 2) << "Fatima's log-ins only";
+    grid->SetActiveRow(0);
+    EXPECT_EQ(grid->IDCol->AsInt64(), second);
+    EXPECT_EQ(grid->ClinicCol->AsData64(), kInternalClinic);
+    grid->SetActiveRow(1);
+    EXPECT_EQ(grid->IDCol->AsInt64(), first);
+}
