@@ -505,22 +505,9 @@ void TordBaseGrid::DoReadColumns(Int64 /*vID*/, const std::shared_ptr<IMiscParam
 }
 
 void TordBaseGrid::DoReadSerials(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
-    std::unique_ptr<TkvcSQLCommand> command =
-        CreateCommand(TSQLText("select \"OtsNumber\", \"OtsSerial\" from \"OtmSerials\" where \"OtsMaster\" = ?ID "
-                               "order by \"OtsMaster\", \"OtsNumber\", \"OtsIndex\""),
-                      "read the serial numbers of");
-    kvFields::WriteAsInt64(command->Param("ID"), vID);
-    prmClasses::LogBeginTick();
-    Integer count = 0;
-    while (command->Fetch()) {
-        const Integer number = kvFields::ReadAsInteger(command->Field("OtsNumber"));
-        if (number < 0 || number >= RowCount()) continue;
-        if (TMatData* data = RowMatData(number)) {
-            data->RegisterSerial(kvFields::ReadAsString(command->Field("OtsSerial")));
-            ++count;
-        }
-    }
-    (void)prmClasses::LogEndTick("Loading %d Serials", {count});
+    ReadSerialsBy(TSQLText("select \"OtsNumber\", \"OtsSerial\" from \"OtmSerials\" where \"OtsMaster\" = ?ID "
+                           "order by \"OtsMaster\", \"OtsNumber\", \"OtsIndex\""),
+                  vID);
 }
 
 // ---------------------------------------------------------------- writing

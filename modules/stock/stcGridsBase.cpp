@@ -13,7 +13,11 @@
 #include "framework/dbcontrols/prmDBColumns.h"
 #include "framework/engines/prmEnginesFormulas.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlExceptions.h"
 
@@ -209,6 +213,22 @@ TMatData* TstcBaseGrid::CurrMatData() const {
 
 TMatData* TstcBaseGrid::RowMatData(Integer vRow) const {
     return dynamic_cast<TMatData*>(Columns()->GetRowsData(vRow));
+}
+
+void TstcBaseGrid::ReadSerialsBy(const TSQLText& vSQL, Int64 vID, Integer vLinesPerRow) {
+    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(vSQL, "read the serial numbers of");
+    kvFields::WriteAsInt64(command->Param("ID"), vID);
+    prmClasses::LogBeginTick();
+    Integer count = 0;
+    while (command->Fetch()) {
+        const Integer row = kvFields::ReadAsInteger(command->Fields()->Items(0)) / vLinesPerRow;
+        if (row < 0 || row >= RowCount()) continue;
+        if (TMatData* data = RowMatData(row)) {
+            data->RegisterSerial(kvFields::ReadAsString(command->Fields()->Items(1)));
+            ++count;
+        }
+    }
+    (void)prmClasses::LogEndTick("Loading %d Serials", {count});
 }
 
 TMatData* TstcBaseGrid::AddMatData(const TMatData& vData) {

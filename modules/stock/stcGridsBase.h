@@ -240,6 +240,12 @@ protected:
     // The price written into the active line and the engine run for it.
     void RepriceActive(double vPrice);
     void ApplyCostPrices();
+    // The serial numbers of document vID that vSQL reads (the line's number
+    // first, its serial second, in the lines' order, the document's id as
+    // ?ID), each registered on the material data of the row numbered the
+    // line's number divided by vLinesPerRow; a number outside the rows is
+    // skipped.
+    void ReadSerialsBy(const TSQLText& vSQL, Int64 vID, Integer vLinesPerRow = 1);
 
 public:
     // -- save checks and line writing

@@ -356,22 +356,9 @@ void TstcBilItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
 }
 
 void TstcBilItemsGrid::DoReadSerials(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
-    std::unique_ptr<TkvcSQLCommand> command =
-        CreateCommand(TSQLText::Trusted("select \"BtsNumber\", \"BtsSerial\" from \"BtmSerials\" where \"BtsMaster\" "
-                                        "= ?ID order by \"BtsMaster\", \"BtsNumber\", \"BtsIndex\""),
-                      "read the serial numbers of");
-    kvFields::WriteAsInt64(command->Param("ID"), vID);
-    prmClasses::LogBeginTick();
-    Integer count = 0;
-    while (command->Fetch()) {
-        const Integer number = kvFields::ReadAsInteger(command->Field("BtsNumber"));
-        if (number < 0 || number >= RowCount()) continue;
-        if (TMatData* data = RowMatData(number)) {
-            data->RegisterSerial(kvFields::ReadAsString(command->Field("BtsSerial")));
-            ++count;
-        }
-    }
-    (void)prmClasses::LogEndTick("Loading %d Serials", {count});
+    ReadSerialsBy(TSQLText::Trusted("select \"BtsNumber\", \"BtsSerial\" from \"BtmSerials\" where \"BtsMaster\" = "
+                                    "?ID order by \"BtsMaster\", \"BtsNumber\", \"BtsIndex\""),
+                  vID);
 }
 
 // ---------------------------------------------------------------- writing

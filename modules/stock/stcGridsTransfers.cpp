@@ -130,24 +130,13 @@ void TstcTransBilItemsGrid::RegisterTransBand(TBilWriter& vWriter, const TBtmBan
 }
 
 void TstcTransBilItemsGrid::DoReadSerials(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
-    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(
+    // Each line stands as two bill lines, the outgoing and the incoming.
+    ReadSerialsBy(
         TSQLText::Trusted("select s.\"BtsNumber\", s.\"BtsSerial\" from \"BtmSerials\" s inner join \"BilItems\" i on "
                           "i.\"BtmMaster\" = s.\"BtsMaster\" and i.\"BtmNumber\" = s.\"BtsNumber\" and i.\"BtmIsAuto\" "
                           "= false where s.\"BtsMaster\" = ?ID order by s.\"BtsMaster\", s.\"BtsNumber\", "
                           "s.\"BtsIndex\""),
-        "read the serial numbers of");
-    kvFields::WriteAsInt64(command->Param("ID"), vID);
-    prmClasses::LogBeginTick();
-    Integer count = 0;
-    while (command->Fetch()) {
-        const Integer row = kvFields::ReadAsInteger(command->Field("BtsNumber")) / 2;
-        if (row < 0 || row >= RowCount()) continue;
-        if (TMatData* data = RowMatData(row)) {
-            data->RegisterSerial(kvFields::ReadAsString(command->Field("BtsSerial")));
-            ++count;
-        }
-    }
-    (void)prmClasses::LogEndTick("Loading %d Serials", {count});
+        vID, 2);
 }
 
 // ============================================================================
