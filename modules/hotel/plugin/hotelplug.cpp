@@ -3,12 +3,13 @@
 // unit registers the one descendant the session makes after log-in (priority
 // 600, after the accounting, stock and services agents whose bills and
 // vouchers the hotel writes), the hotel menu "الفنادق" with the hotel kinds',
-// the hotel options' and the guests' dues screens, the hotel reports, and the bookings' section of the
+// the hotel options', the guests' dues and the bookings' screens, the hotel reports, and the bookings' section of the
 // information panel.
 
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlClassesKinds.h"
 #include "modules/hotel/htlClassesStatistics.h"
+#include "modules/hotel/plugin/hotelplugBookings.h"
 #include "modules/hotel/plugin/hotelplugDues.h"
 #include "modules/hotel/plugin/hotelplugOptions.h"
 #include "modules/hotel/plugin/hotelplugReports.h"
@@ -61,6 +62,14 @@ void HotelplugSeeds(TSeedItems* vSeeds) {
         auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, hotelplugDues::SeedName,
                                                            TprmFormSeed::FormClassOf<ThotelplugDuesForm>());
         seed->SetCaption(std::string(hotelplugDues::Caption));
+        seed->SetParent(cHotelplugMenu);
+        seed->SetSecurityLevel(slUser);
+    }
+    // The bookings list, which the reports' rows drill down to with a "BokUID".
+    if (vSeeds->Find(hotelplugBookings::SeedName) == nullptr) {
+        auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, hotelplugBookings::SeedName,
+                                                           TprmFormSeed::FormClassOf<ThotelplugBookingsForm>());
+        seed->SetCaption(std::string(hotelplugBookings::Caption));
         seed->SetParent(cHotelplugMenu);
         seed->SetSecurityLevel(slUser);
     }
