@@ -225,7 +225,7 @@ TEST_P(TorderplugSavesWalkTest, AnAdministratorIsWarnedOfADiscountOverHisLimitAn
         << "one order, its discount stored negative";
 }
 
-// A transfer dictate kind (made through the kinds' API) and a second
+// A transfer dictate kind (added on the order kinds' screen) and a second
 // warehouse typed in its card; in a second start of the client a dictate of
 // 4 from the main warehouse to the second, saved from its screen of lines
 // without prices, and a production dictate of 2 at 100 from the kind the
@@ -248,14 +248,7 @@ TEST_P(TorderplugSavesWalkTest, ATransferDictateNamesWhereItsLinesGoAndAProducti
             second = card->ID();
             stpwtest::CloseCard(*card);
         }
-        TvqeSession* session = vqeSession();
-        ASSERT_NE(session, nullptr);
-        auto* kind = dynamic_cast<TCustomOrderMuniment*>(
-            vqClasses::MunClasses()->CreateItem("ordTransDictate", session->Muniments()));
-        ASSERT_NE(kind, nullptr);
-        kind->SetName("أمر تحويل مخزني");
-        kind->Save();
-        transferKind = kind->ID();
+        transferKind = orderplugtest::AddOrderKind(main, "ordTransDictate", "أمر تحويل مخزني", "", {});
         TstcBaseBillMuniment* production = stpwtest::FirstKind("ordProdDictate");
         ASSERT_NE(production, nullptr) << "the first log-in made the production dictate kind";
         productionKind = production->ID();
