@@ -183,6 +183,11 @@ void TdasReport::OpenDetail(const TvqaGather& vGather) {
     (void)command->Execute(true);
 }
 
+void TdasReport::KeepAutoLines() {
+    // The accounts' balances count the automatic voucher lines too.
+    if (IMiscParams* params = Params()) params->GetParam("IgnoreAuto")->SetAsBoolean(false);
+}
+
 void TdasReport::StepDetail(TkvrFetch& Fetch) {
     TkvcSQLCommand* command = DetailCMD();
     if (command == nullptr) {
@@ -242,6 +247,7 @@ void TreptrvEntiers::Start() {
     InitCacheArrays(TvqeCacheItems{cciUsers, cciMuniments});
     InitCacheArrays(TvqaCacheItems{ccaAccounts});
     InitCacheArrays(TstcCacheItems{ccsMaterials, ccsWarehouses, ccsCategories});
+    KeepAutoLines();
     OpenDetail(MakeSQL());
 }
 
@@ -368,6 +374,7 @@ void TrepvqposBills::Start() {
     InitCacheArrays(TvqeCacheItems{cciUsers, cciMuniments});
     InitCacheArrays(TvqaCacheItems{ccaAccounts});
     InitCacheArrays(TstcCacheItems{ccsMaterials, ccsWarehouses, ccsCategories});
+    KeepAutoLines();
     OpenDetail(MakeSQL());
 }
 

@@ -63,6 +63,9 @@ protected:
     void FilterIDs(TvqaGather& vGather, const char* vField, const std::string& vIDs) const;
     void FilterAccounts(TvqaGather& vGather, const char* vField) const;
     void FilterMaterials(TvqaGather& vGather, const char* vField) const;
+    // The report's parameter IgnoreAuto false, so that the accounts'
+    // balances count the automatic lines.
+    void KeepAutoLines();
     // Runs the statement on the detail command.
     void OpenDetail(const TvqaGather& vGather);
     // The next row of the detail command (not on the first fetch); end of
