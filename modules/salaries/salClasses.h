@@ -40,6 +40,7 @@
 #include <vector>
 
 class TSalCalcWays;
+class TSalAnnexes;
 
 // One punch of an employee.
 struct TAttendsInfo {
@@ -177,6 +178,12 @@ public:
     // vOnGetAnnex, else 0); then the annex's operands. Without such an annex
     // the variables alone.
     std::unique_ptr<TprmFormula> CreateAnnexFormula(Integer vAnnex, Int64 vContract,
+                                                    const TOnGetVariableValue& vOnGetAnnex);
+    // The same from what the caller read once for many annexes: the
+    // annexes, the contract's facts (LookupEmpcInfo) and its descriptors
+    // (EnumEmpcDescriptors).
+    std::unique_ptr<TprmFormula> CreateAnnexFormula(const TSalAnnexes& vAnnexes, Integer vAnnex, const TEmpInfo& vInfo,
+                                                    const TKeyArray& vDescriptors,
                                                     const TOnGetVariableValue& vOnGetAnnex);
     // Then the attendance variables, each 0.
     std::unique_ptr<TprmFormula> CreatePrsnAnnexFormula(Integer vAnnex, Int64 vContract,

@@ -219,11 +219,17 @@ TprmFormula& TsalAnxFormulas::CreateFormula(Integer vAnnex, Int64 vContract) {
 
 std::unique_ptr<TprmFormula> TsalAgent::CreateAnnexFormula(Integer vAnnex, Int64 vContract,
                                                            const TOnGetVariableValue& vOnGetAnnex) {
+    const TSalAnnexes annexes(MainTransaction());
+    return CreateAnnexFormula(annexes, vAnnex, LookupEmpcInfo(vContract), EnumEmpcDescriptors(vContract), vOnGetAnnex);
+}
+
+std::unique_ptr<TprmFormula> TsalAgent::CreateAnnexFormula(const TSalAnnexes& annexes, Integer vAnnex,
+                                                           const TEmpInfo& vInfo, const TKeyArray& vDescriptors,
+                                                           const TOnGetVariableValue& vOnGetAnnex) {
     auto formula = rtl::New<TprmFormula>();
     TprmFormulaVarItems& vars = formula->Variables();
-    RegisterContractVars(vars, LookupEmpcInfo(vContract));
-    RegisterDescriptorVars(vars, EnumEmpcDescriptors(vContract));
-    const TSalAnnexes annexes(MainTransaction());
+    RegisterContractVars(vars, vInfo);
+    RegisterDescriptorVars(vars, vDescriptors);
     const TSalAnnexItem* annex = annexes.Find(vAnnex);
     if (annex == nullptr) return formula;
     if (!annex->IsManual) {

@@ -323,8 +323,13 @@ Currency TsalPayrollGrid::GetAnnexValue(const TSalAnnexItem& vAnnex) {
         std::vector<Integer>& List;
         ~TPop() { List.pop_back(); }
     } pop{FEvaluating};
-    std::unique_ptr<TprmFormula> formula =
-        agent->CreateAnnexFormula(vAnnex.ID, FRowContract, [this](TprmFormulaVarItem* Sender) -> Variant {
+    if (!FRowFactsRead) {
+        FRowInfo = agent->LookupEmpcInfo(FRowContract);
+        FRowDescriptors = agent->EnumEmpcDescriptors(FRowContract);
+        FRowFactsRead = true;
+    }
+    std::unique_ptr<TprmFormula> formula = agent->CreateAnnexFormula(
+        *FAnnexes, vAnnex.ID, FRowInfo, FRowDescriptors, [this](TprmFormulaVarItem* Sender) -> Variant {
             if (Sender == nullptr || FAnnexes == nullptr) return Variant(0);
             const TSalAnnexItem* other = FAnnexes->Find(std::string_view(Sender->Name()));
             if (other == nullptr && Sender->Name().rfind("Anx", 0) == 0) {
@@ -420,6 +425,7 @@ void TsalPayrollGrid::ComputeLines(TkvcSQLTransaction& vTransaction, TDateTime v
         const TSalCalcWay* way = FCalcWays->Find(SalGridInteger(*lines, "EmpcCalcWay"));
         SetRowWay(row - 1, way);
         FRowContract = kvFields::ReadAsInt64(lines->Field("EmpcID"));
+        FRowFactsRead = false;
         const Integer employee = SalGridInteger(*lines, "EmpcEmployee");
         EmpBarcodeCol->SetAsString(SalGridText(*lines, "ElmBarcode"));
         EmployeeCol->SetDataInfo(employee,

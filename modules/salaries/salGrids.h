@@ -263,6 +263,10 @@ private:
     std::vector<Integer> FEvaluating;
     // The active row's contract and dates while a fill values its annexes.
     Int64 FRowContract = 0;
+    // The row's contract facts and descriptors, read once a line for its formulas.
+    bool FRowFactsRead = false;
+    TEmpInfo FRowInfo;
+    TKeyArray FRowDescriptors;
     std::vector<std::string> FNotices;
     bool FFillFailed = false;
     // A cycle of formulas is told once a line.

@@ -120,6 +120,10 @@ TEST_F(TsalDBCtrlsTest, TheDriversBoxListsTheFiveDriversInRegistryOrder) {
     std::vector<std::string> names;
     for (Integer i = 0; i < box->Count(); ++i)
         names.push_back(box->Items()->Items(i)->Name());
+    // Every registered driver, the library's five first (a test may register more after them).
+    ASSERT_EQ(names.size(), salClasses::AttendClockDevices().size());
+    ASSERT_GE(names.size(), 5u);
+    names.resize(5);
     EXPECT_EQ(names, (std::vector<std::string>{"VQEDevice", "HandPunchDevice", "ZKNativeDevice", "ZKDevice",
                                                "ZKSSRDevice"}));
     auto direction = std::make_unique<TAnxDirectionBox>();
