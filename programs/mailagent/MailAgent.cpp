@@ -295,13 +295,17 @@ void TMailAgent::ReceiveMail(const TEmailAccountItem& vAccount, Integer vKind) {
             if (listed.empty()) return;
             std::string numbers = "{", ids = "{";
             for (size_t i = 0; i < listed.size(); ++i) {
-                numbers += (i == 0 ? "" : ",") + std::to_string(listed[i].Number);
-                std::string quoted = "\"";
-                for (const char c : listed[i].UID) {
-                    if (c == '"' || c == '\\') quoted += '\\';
-                    quoted += c;
+                if (i > 0) {
+                    numbers += ',';
+                    ids += ',';
                 }
-                ids += (i == 0 ? "" : ",") + quoted + "\"";
+                numbers += std::to_string(listed[i].Number);
+                ids += '"';
+                for (const char c : listed[i].UID) {
+                    if (c == '"' || c == '\\') ids += '\\';
+                    ids += c;
+                }
+                ids += '"';
             }
             numbers += "}";
             ids += "}";

@@ -10,6 +10,7 @@
 #include "modules/hotel/htlClassesKinds.h"
 #include "modules/hotel/htlClassesStatistics.h"
 #include "modules/hotel/plugin/hotelplugBookings.h"
+#include "modules/hotel/plugin/hotelplugCards.h"
 #include "modules/hotel/plugin/hotelplugDues.h"
 #include "modules/hotel/plugin/hotelplugOptions.h"
 #include "modules/hotel/plugin/hotelplugReports.h"
@@ -65,6 +66,16 @@ void HotelplugSeeds(TSeedItems* vSeeds) {
         seed->SetParent(cHotelplugMenu);
         seed->SetSecurityLevel(slUser);
     }
+    // The room states' and classes' cards, for the users granted them.
+    const auto card = [vSeeds](const char* vName, TFormClass vClass, const char* vCaption) {
+        if (vSeeds->Find(vName) != nullptr) return;
+        auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, vName, std::move(vClass));
+        seed->SetCaption(vCaption);
+        seed->SetParent(cHotelplugMenu);
+        seed->SetSecurityLevel(slUser);
+    };
+    card(hotelplugCards::RomStatesSeed, TprmFormSeed::FormClassOf<ThotelplugRomStatesCardForm>(), "حالات الغرف");
+    card(hotelplugCards::RomClassesSeed, TprmFormSeed::FormClassOf<ThotelplugRomClassesCardForm>(), "فئات الغرف");
     // The bookings list, which the reports' rows drill down to with a "BokUID".
     if (vSeeds->Find(hotelplugBookings::SeedName) == nullptr) {
         auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, hotelplugBookings::SeedName,

@@ -1,0 +1,76 @@
+#include "modules/hotel/plugin/hotelplugCards.h"
+
+#include "modules/accounting/plugin/vqaPlace.h"
+
+#include "core/screens/vqeScreensLayout.h"
+
+#include "framework/engines/prmLangs.h"
+
+#include "platform/toolkit/tkForms.h"
+
+#include <memory>
+
+namespace {
+
+void HpcFrame(TprmDBForm& vCard, const char* vName, const char* vCaption) {
+    vCard.SetName(vName);
+    vCard.SetCaption(prmLangs::_(vCaption));
+    if (Application() != nullptr) vCard.SetBiDiMode(Application()->BiDiMode());
+}
+
+} // namespace
+
+// ---- the room states -------------------------------------------------------------------------------
+
+ThotelplugRomStatesCardForm::ThotelplugRomStatesCardForm() {
+    HpcFrame(*this, "hotelplugRomStatesCardForm", "حالات الغرف");
+    vqaPlace::Labelled(NameEdit, this, "NameEdit", "RmstName", "الاسم", 0, 0);
+    vqaPlace::Labelled(ColorBox, this, "ColorBox", "RmstColor", "اللون", 1, 0);
+    vqaPlace::Labelled(DenyRegisterChk, this, "DenyRegisterChk", "RmstDenyRegister",
+                       prmLangs::_("يمنع التسجيل").c_str(), 0, 1);
+    vqaPlace::Labelled(DenyCheckInChk, this, "DenyCheckInChk", "RmstDenyCheckIn", prmLangs::_("يمنع الدخول").c_str(), 1,
+                       1);
+    vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "RmstNote", "ملاحظات", 0, 2, 2 * vqaPlace::ColumnWidth + 16);
+    SetClientSize(2 * vqaPlace::FirstLeft + 2 * vqaPlace::ColumnWidth + 16 + 200, vqaPlace::SmallCardHeight);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+ThotelplugRomStatesCardForm::~ThotelplugRomStatesCardForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&NameEdit, &ColorBox, &DenyRegisterChk, &DenyCheckInChk, &NoteEdit});
+}
+
+void ThotelplugRomStatesCardForm::InitDBInfo(TprmDBInfo& Info) {
+    ThtlDBForm::InitDBInfo(Info);
+    Info.TableName = "RomStates";
+    Info.IDField = "RmstID";
+    Info.DefaultControl = &NameEdit;
+    Info.NameEdit = &NameEdit;
+    Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<ThtlRomStatesEdit>()); };
+}
+
+// ---- the room classes ------------------------------------------------------------------------------
+
+ThotelplugRomClassesCardForm::ThotelplugRomClassesCardForm() {
+    HpcFrame(*this, "hotelplugRomClassesCardForm", "فئات الغرف");
+    vqaPlace::Labelled(NameEdit, this, "NameEdit", "RmcsName", "الاسم", 0, 0);
+    vqaPlace::Labelled(CodeEdit, this, "CodeEdit", "RmcsCode", "الرمز", 1, 0);
+    vqaPlace::Labelled(PriceEdit, this, "PriceEdit", "RmcsPrice", "السعر", 0, 1);
+    vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "RmcsNote", "ملاحظات", 0, 2, 2 * vqaPlace::ColumnWidth + 16);
+    SetClientSize(2 * vqaPlace::FirstLeft + 2 * vqaPlace::ColumnWidth + 16 + 200, vqaPlace::SmallCardHeight);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+ThotelplugRomClassesCardForm::~ThotelplugRomClassesCardForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&NameEdit, &CodeEdit, &PriceEdit, &NoteEdit});
+}
+
+void ThotelplugRomClassesCardForm::InitDBInfo(TprmDBInfo& Info) {
+    ThtlDBForm::InitDBInfo(Info);
+    Info.TableName = "RomClasses";
+    Info.IDField = "RmcsID";
+    Info.DefaultControl = &NameEdit;
+    Info.NameEdit = &NameEdit;
+    Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<ThtlRomClassesEdit>()); };
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// The hotel's cards of the plug-in: the room states ("htlRomStates": name,
+// colour, whether a room in the state may be registered or checked in,
+// note) and the room classes ("htlRomClasses": name, code, base price in the
+// local currency, note), each a card of its table whose new rows take the
+// database's next id. Main thread only; statements run on the session's
+// transaction.
+
+#include "modules/hotel/htlDBCtrls.h"
+
+#include "core/screens/vqeDBCtrls.h"
+
+#include "framework/dbcontrols/prmDBCtrls.h"
+
+#include <string>
+
+namespace hotelplugCards {
+
+inline constexpr const char* RomStatesSeed = "htlRomStates";
+inline constexpr const char* RomClassesSeed = "htlRomClasses";
+
+} // namespace hotelplugCards
+
+class ThotelplugRomStatesCardForm : public ThtlDBForm {
+public:
+    ThotelplugRomStatesCardForm();
+    ~ThotelplugRomStatesCardForm() override;
+    std::string ClassName() const override { return "ThotelplugRomStatesCardForm"; }
+
+    TvqeDBEdit NameEdit;
+    TprmDBColorComboBox ColorBox;
+    TvqeDBCheckBox DenyRegisterChk;
+    TvqeDBCheckBox DenyCheckInChk;
+    TvqeDBEdit NoteEdit;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+};
+
+class ThotelplugRomClassesCardForm : public ThtlDBForm {
+public:
+    ThotelplugRomClassesCardForm();
+    ~ThotelplugRomClassesCardForm() override;
+    std::string ClassName() const override { return "ThotelplugRomClassesCardForm"; }
+
+    TvqeDBEdit NameEdit;
+    TvqeDBEdit CodeEdit;
+    TvqeDBNumberEdit PriceEdit;
+    TvqeDBEdit NoteEdit;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+};
