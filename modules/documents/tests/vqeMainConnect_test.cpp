@@ -21,14 +21,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QImage>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 
 #include <cstdlib>
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using vqusertest::PressCancel;
 using vqusertest::TDialogDriver;
@@ -147,6 +151,29 @@ TLabelledParts LabelledParts(const QImage& vPicture, const QRect& vRect) {
     return parts;
 }
 
+// What the client's main window shows: not blank, laid out in the
+// language's direction, its title bar's caption, and its menu bar's entries
+// read back from the bar, the first on the reading side of the next.
+void ExpectMainWindowShown(TvqeMainForm& vMain, const QImage& vPicture, bool vRightToLeft) {
+    SCOPED_TRACE("the main window");
+    kvtest::ExpectNotBlank(vPicture, "the main window");
+    kvtest::ExpectLaidOut(*vMain.Widget(), vRightToLeft);
+    kvtest::ExpectShownCaption(*vMain.Widget());
+    QToolBar* bar = vMain.MenuBar()->ToolBar();
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::pair<QString, int>> entries; // text, left edge in the window
+    for (QAction* action : bar->actions()) {
+        QWidget* shown = bar->widgetForAction(action);
+        if (action->isSeparator() || shown == nullptr || !shown->isVisible()) continue;
+        const QString text = action->text().isEmpty() ? kvtest::ShownText(*shown) : action->text();
+        entries.emplace_back(text, shown->mapTo(vMain.Widget(), QPoint(0, 0)).x());
+    }
+    ASSERT_GE(entries.size(), 2u) << "the menu bar shows its entries";
+    for (const auto& [text, left] : entries)
+        kvtest::ExpectShownText(text, "a menu bar entry");
+    EXPECT_EQ(entries[0].second > entries[1].second, vRightToLeft) << "the first entry on the reading side";
+}
+
 QWidget* ShownWindow(const char* vName) {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->objectName() == vName && widget->isVisible()) return widget;
@@ -169,14 +196,19 @@ TEST_P(TvqeMainUsersCardTest, TheUsersCardStandsInTheLanguagesDirection) {
     QRect nameEdit, okButton, closeButton;
     TLabelledParts parts;
     QTimer timer;
-    int ticks = 0;
+    int ticks = 0, mainTicks = 0;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         auto* main = dynamic_cast<TvqeMainForm*>(Application()->MainForm());
         if (main == nullptr || main->MenuBar()->Items().Count() == 0) return;
         if (!opened) {
+            // The menu bar lays its entries out on the loop after they came:
+            // a grab at once shows an empty window.
+            if (++mainTicks < 10) return;
             opened = true;
             direction = Application()->BiDiMode();
-            save(main->Grab(), std::string("client-main-") + GetParam().Suffix + ".png");
+            const QImage picture = main->Grab();
+            save(picture, std::string("client-main-") + GetParam().Suffix + ".png");
+            ExpectMainWindowShown(*main, picture, GetParam().RightToLeft);
             TSeedItem* seed = vqeSession()->Capsules()->Find("UsersCard");
             if (seed == nullptr) {
                 failure = "no seed \"UsersCard\" (the administration plug-in beside the program) among";
