@@ -48,6 +48,16 @@ Integer SalParamInteger(const std::shared_ptr<IMiscParams>& vParams, const char*
     return vParams != nullptr ? prmClasses::ParamAsInteger(vParams->ItemOfName(vName)) : 0;
 }
 
+// The amount as a plain decimal with its four places ("-12.5000"), whatever the locale.
+std::string SalMoneyText(Currency vValue) {
+    const Int64 raw = vValue.Raw();
+    const unsigned long long magnitude = raw < 0 ? 0ULL - static_cast<unsigned long long>(raw)
+                                                 : static_cast<unsigned long long>(raw);
+    const std::string fraction = std::to_string(magnitude % 10000);
+    return (raw < 0 ? "-" : "") + std::to_string(magnitude / 10000) + "." + std::string(4 - fraction.size(), '0') +
+           fraction;
+}
+
 // Hours kept to four decimals, as the hour columns show them.
 Currency SalHours(double vHours) {
     return Currency::FromDouble(vHours);
@@ -615,11 +625,10 @@ void TsalPayrollGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
                                         "PltmDFurlough", "PltmHOverTime"}),
         "write");
     items->Prepare();
-    std::unique_ptr<TkvcSQLCommand> annexes =
-        CreateCommand(prmSQL::ForInsert("ProlAnnexes", {"PlaxMaster", "PlaxNumber", "PlaxAnnex", "PlaxValue"}), "write");
-    annexes->Prepare();
+    // The annex values go in one statement after the lines: ten an employee
+    // would be thousands of round trips.
+    std::string annexNumbers, annexIDs, annexValues;
     kvFields::WriteAsInt64(items->Param("PltmMaster"), vID);
-    kvFields::WriteAsInt64(annexes->Param("PlaxMaster"), vID);
 
     TVouWriter writer;
     if (vParams != nullptr) {
@@ -685,10 +694,10 @@ void TsalPayrollGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
             (void)writer.RegisterBand(vValue, vAccount, date, cur, equ, std::string(), vNote, false);
         };
         const auto annexRow = [&](const TSalAnnexItem& vAnnex, Currency vValue) {
-            kvFields::WriteAsInteger(annexes->Param("PlaxNumber"), row);
-            kvFields::WriteAsInteger(annexes->Param("PlaxAnnex"), vAnnex.ID);
-            kvFields::WriteAsCurrency(annexes->Param("PlaxValue"), vValue);
-            (void)annexes->Execute(false);
+            const char* comma = annexNumbers.empty() ? "" : ",";
+            annexNumbers += comma + std::to_string(row);
+            annexIDs += comma + std::to_string(vAnnex.ID);
+            annexValues += comma + SalMoneyText(vValue);
         };
         if (concise) {
             if (due != Currency()) {
@@ -720,6 +729,18 @@ void TsalPayrollGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
             if (due != Currency()) band(-due, employee, dueText);
         }
         writer.IncFace();
+    }
+    if (!annexNumbers.empty()) {
+        std::unique_ptr<TkvcSQLCommand> annexes = CreateCommand(
+            TSQLText("insert into \"ProlAnnexes\" (\"PlaxMaster\", \"PlaxNumber\", \"PlaxAnnex\", \"PlaxValue\") "
+                     "select ?PlaxMaster, n, a, v from unnest(cast(?Numbers as integer[]), cast(?Annexes as integer[]), "
+                     "cast(?Values as numeric[])) as t(n, a, v)"),
+            "write");
+        kvFields::WriteAsInt64(annexes->Param("PlaxMaster"), vID);
+        kvFields::WriteAsString(annexes->Param("Numbers"), "{" + annexNumbers + "}");
+        kvFields::WriteAsString(annexes->Param("Annexes"), "{" + annexIDs + "}");
+        kvFields::WriteAsString(annexes->Param("Values"), "{" + annexValues + "}");
+        (void)annexes->Execute(false);
     }
     writer.SetBranch(0);
     const Int64 voucher = vqaClasses::VouExistsID(*transaction, muniment, vID);
