@@ -102,11 +102,19 @@ void TAppOptionsForm::Load() {
     ARVoiceBox.SetText(app.ARVoice());
     ENVoiceBox.SetText(app.ENVoice());
     MonitorEdit.SetText(std::to_string(app.Monitor()));
-    CallFontColorEdit.SetSelectedColor(app.CallFontColor());
-    CallColorEdit.SetSelectedColor(app.CallColor());
-    GridFontColorEdit.SetSelectedColor(app.GridFontColor());
-    GridOddColorEdit.SetSelectedColor(app.GridOddColor());
-    GridEvenColorEdit.SetSelectedColor(app.GridEvenColor());
+    const std::pair<TprmColorCombobox*, TColor> colours[] = {{&CallFontColorEdit, app.CallFontColor()},
+                                                             {&CallColorEdit, app.CallColor()},
+                                                             {&GridFontColorEdit, app.GridFontColor()},
+                                                             {&GridOddColorEdit, app.GridOddColor()},
+                                                             {&GridEvenColorEdit, app.GridEvenColor()}};
+    for (const auto& [box, colour] : colours) {
+        // clNone keeps the screen's own colour; any other colour may be one of the box's own.
+        box->SetShowNone(true);
+        box->SetShowCustom(true);
+        if (colour != clNone) box->SetCustomColor(colour);
+        box->CreateRuntimeItems();
+        box->SetSelectedColor(colour);
+    }
     DoubleCallChk.SetChecked(app.DoubleCall());
     UseRightToLeftChk.SetChecked(app.UseRightToLeft());
     UseDBServerChk.SetChecked(app.UseDBServer());

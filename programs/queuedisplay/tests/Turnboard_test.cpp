@@ -4,6 +4,7 @@
 // (synthesised into memory), the ticker's passes, the font fitting, and the
 // window rendered offscreen left to right and right to left.
 #include "programs/queuedisplay/AcapelaClasses.h"
+#include "programs/queuedisplay/AppOptions.h"
 #include "programs/queuedisplay/AppUtils.h"
 #include "programs/queuedisplay/Main.h"
 #include "programs/queuedisplay/Marquee.h"
@@ -232,6 +233,35 @@ TEST(Turnboard, FitFontSizeFillsTheWidthWithinTheHeight) {
     }
 }
 
+TEST(Turnboard, TheOptionsDialogShowsEachSettingAndOKSavesThem) {
+    const kvtest::ScopedUserFolders folders;
+    tkForms::EnsureApplication();
+    TApp& app = App();
+    app.SetPGDBName("firm_a");
+    app.SetPGDBPass("سر");
+    app.SetDoubleCall(true);
+    app.SetGridOddColor(0x123456);
+    TAppOptionsForm form;
+    EXPECT_EQ(form.Caption(), "Tarnwick Sync");
+    EXPECT_EQ(form.PGDBNameEdit.Text(), "firm_a");
+    EXPECT_EQ(form.PGDBPassEdit.PasswordChar(), '*');
+    EXPECT_EQ(form.PGDBPassEdit.LabelText(), "DB Password");
+    EXPECT_TRUE(form.DoubleCallChk.Checked());
+    EXPECT_EQ(form.GridOddColorEdit.SelectedColor(), 0x123456);
+    form.PGDBNameEdit.SetText("firm_b");
+    form.MonitorEdit.SetText("2");
+    form.UseRightToLeftChk.SetChecked(true);
+    form.Save();
+    EXPECT_EQ(app.PGDBName(), "firm_b");
+    EXPECT_EQ(app.Monitor(), 2);
+    EXPECT_TRUE(app.UseRightToLeft());
+    const TApp reread;
+    EXPECT_EQ(reread.PGDBName(), "firm_b") << "saved";
+    EXPECT_EQ(reread.PGDBPass(), "سر");
+    app.SetUseRightToLeft(false);
+    app.SetMonitor(0);
+}
+
 // --- the calls and the news on a firm database -------------------------------------------------
 
 class TTurnboardDBTest : public ::testing::Test {
@@ -340,7 +370,8 @@ TEST_F(TTurnboardDBTest, TheWindowShowsTheCallsNewestOnTopLeftToRightAndRightToL
         settings.SetLogoText("مجمع الرياض الطبي");
         settings.Save();
     }
-    // The process's application object reads them when the window first asks.
+    // The process's application object reads them.
+    App().Load();
     TMainForm::ShiftHeld() = [] { return false; };
     int dialogs = 0;
     TMainForm::OptionsDialog() = [&] {
