@@ -6,6 +6,8 @@
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkMenus.h"
 
+#include "testing/kvPictureChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -349,6 +351,9 @@ TEST_F(PrmCtrlsButtons, EditsButtonsAndSpinRenderInBothDirections) {
         const QImage image = form.Widget()->grab().toImage();
         const std::string file = ::testing::TempDir() + "prmEdits_" + (rtl ? "rtl" : "ltr") + ".png";
         ASSERT_TRUE(image.save(QString::fromStdString(file)));
+        kvtest::ExpectNotBlank(image, file);
+        kvtest::ExpectLaidOut(*form.Widget(), rtl);
+        EXPECT_EQ(kvtest::ShownEditText(*name.Widget()).toStdString(), "محمد علي") << "the name edit shows its text";
 
         // The spin strip sits on the reading side's far edge: white gap rows
         // and grey edges inside the spin edit's strip.

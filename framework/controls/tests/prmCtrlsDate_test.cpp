@@ -667,6 +667,9 @@ TEST_F(PrmCtrlsDate, PicturesInBothDirections) {
         ASSERT_NE(edit.PopupDate(), nullptr);
         const QImage sheet = prmCtrlsPictures::Stack({grid->Grab(), edit.Grab(), edit.PopupDate()->Grab()});
         prmCtrlsPictures::Save(mode == bdRightToLeft ? "date-rtl" : "date-ltr", sheet);
+        // A date reads left to right in both; it stands on the reading side.
+        EXPECT_EQ(edit.UseRightToLeftAlignment(), mode == bdRightToLeft);
+        kvtest::ExpectShownText(kvtest::ShownEditText(*edit.Widget()), "the date edit");
         // The popup mirrors with its edit: the weekday column is on the right.
         EXPECT_EQ(edit.PopupDate()->GetWeekRect().Right == edit.PopupDate()->ClientRect().Right, mode == bdRightToLeft);
         edit.CloseUp(false);

@@ -278,6 +278,9 @@ TEST_F(PrmCtrlsDropGrids, TheDropDownsTextsFollowTheReadingDirection) {
         const QImage grid = combo.PopupGrid()->Grab().convertToFormat(QImage::Format_RGB32);
         prmCtrlsPictures::Save(mode == bdRightToLeft ? "combo-rtl" : "combo-ltr",
                                prmCtrlsPictures::Stack({combo.Grab(), grid, edit.Grab(), edit.PopupGrid()->Grab()}));
+        kvtest::ExpectLaidOut(*combo.Widget(), mode == bdRightToLeft);
+        EXPECT_EQ(kvtest::ShownEditText(*combo.Widget()).toStdString(), "فرع جدة") << "the item the combo shows";
+        EXPECT_EQ(kvtest::ShownEditText(*edit.Widget()).toStdString(), "تفاح") << "the text the list edit shows";
         // The first row's text sits at the start edge of the drop-down.
         const TRect row = combo.PopupGrid()->GetRowRect(0);
         const double mean = MeanDarkColumn(grid, row.Top, row.Bottom);

@@ -10,6 +10,8 @@
 #include "platform/toolkit/tkSound.h"
 #include "platform/toolkit/tkSoundAlias.h"
 
+#include "testing/kvPictureChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -271,6 +273,9 @@ TEST_F(PrmCtrlsEdit, TheLabelIsPaintedOnItsSideInBothDirections) {
         const QImage image = edit.Widget()->grab().toImage();
         image.save(QString::fromStdString(::testing::TempDir() + "prmEdit_" + (mode == bdLeftToRight ? "ltr" : "rtl") +
                                           ".png"));
+        kvtest::ExpectNotBlank(image);
+        kvtest::ExpectLaidOut(*edit.Widget(), mode == bdRightToLeft);
+        EXPECT_EQ(kvtest::ShownEditText(*edit.Widget()).toStdString(), "نص عربي") << "the edit shows its text";
         const TRect label = edit.LabelRect();
         const QColor labelColor(0xF1, 0xF5, 0xF9);
         const int onLabel = mode == bdLeftToRight ? label.Left + 3 : label.Right - 4;

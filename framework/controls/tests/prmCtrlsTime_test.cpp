@@ -325,6 +325,8 @@ TEST_F(PrmCtrlsTime, PicturesInBothDirections) {
         EXPECT_EQ(edit.PopupTime()->Width(), std::max<Integer>(edit.ClientWidth(), 110));
         const QImage sheet = prmCtrlsPictures::Stack({edit.Grab(), edit.PopupTime()->Grab()});
         prmCtrlsPictures::Save(mode == bdRightToLeft ? "time-rtl" : "time-ltr", sheet);
+        kvtest::ExpectLaidOut(*edit.Widget(), mode == bdRightToLeft);
+        kvtest::ExpectShownText(kvtest::ShownEditText(*edit.Widget()), "the time edit");
         edit.CloseUp(true);
         QCoreApplication::sendPostedEvents();
     }

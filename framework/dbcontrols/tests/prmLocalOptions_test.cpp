@@ -335,6 +335,9 @@ TEST_F(prmLocalOptions, TheOptionsPageShowsArabicCaptionsInBothDirections) {
         panel->LoadFromFile(WritePicture(Dir, "page.png", "PNG"));
         const QImage image = form.Widget()->grab().toImage();
         kvtest::ExpectNotBlank(image);
+        kvtest::ExpectLaidOut(*form.Widget(), rtl);
+        EXPECT_EQ(kvtest::ShownEditText(*Option("Printer")->WinControl()->Widget()).toStdString(), "طابعة الحسابات")
+            << "the printer's edit shows its value";
         const std::string file = ::testing::TempDir() + "prmOptionsPage_" + (rtl ? "rtl" : "ltr") + ".png";
         ASSERT_TRUE(image.save(QString::fromStdString(file)));
         auto* folder = static_cast<TprmCustomEdit*>(Option("WorkPath")->WinControl());

@@ -229,8 +229,13 @@ TEST_F(prmMsgBox, TheQuestionIsDrawnInBothDirections) {
         Application()->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
         QImage image;
         TRect yes, no;
+        QString shown;
+        bool laidOut = false;
         OnNextDialog([&](TMsgForm& Form) {
             image = Form.Widget()->grab().toImage();
+            for (const QLabel* label : Form.Widget()->findChildren<QLabel*>())
+                shown += label->text();
+            laidOut = Form.Widget()->layoutDirection() == (rtl ? Qt::RightToLeft : Qt::LeftToRight);
             yes = Buttons(Form).front()->BoundsRect();
             no = Buttons(Form).back()->BoundsRect();
             Form.SetModalResult(mrNo);
@@ -240,6 +245,9 @@ TEST_F(prmMsgBox, TheQuestionIsDrawnInBothDirections) {
         ASSERT_TRUE(image.save(QString::fromStdString(file)));
         EXPECT_EQ(yes.Left > no.Left, rtl) << "Yes stands first on the reading side";
         kvtest::ExpectNotBlank(image);
+        EXPECT_TRUE(laidOut) << "the box is laid out in the application's direction";
+        EXPECT_TRUE(shown.contains(QStringLiteral("هل تريد حفظ التغييرات على الفاتورة؟")))
+            << "the question read back from the box: " << shown.toStdString();
     }
 }
 

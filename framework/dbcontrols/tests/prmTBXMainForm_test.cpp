@@ -336,6 +336,11 @@ TEST_F(prmTBXMainForm, TheMainFormIsDrawnWithItsMenuInBothDirections) {
         const QImage open = menu->grab().toImage();
         kvtest::ExpectNotBlank(window, "the main form");
         kvtest::ExpectNotBlank(open, "its open menu");
+        kvtest::ExpectLaidOut(*Toolbar->Widget(), rtl);
+        const QList<QAction*> entries = menu->actions();
+        const auto entry = std::find_if(entries.begin(), entries.end(), [](QAction* a) { return !a->isSeparator(); });
+        ASSERT_NE(entry, entries.end()) << "the open menu shows entries";
+        kvtest::ExpectShownText((*entry)->text(), "the open menu's first entry");
         QImage page(window.width(), window.height(), QImage::Format_ARGB32);
         page.fill(Qt::white);
         QPainter painter(&page);

@@ -261,6 +261,8 @@ TEST_F(prmCodeEditForms, TheWindowInBothDirections) {
         Application()->ProcessMessages();
         const QImage image = form->Grab();
         kvtest::ExpectNotBlank(image);
+        kvtest::ExpectLaidOut(*form->Widget(), rtl);
+        kvtest::ExpectShownCaption(*form->Widget());
         ASSERT_FALSE(image.isNull());
         ASSERT_TRUE(image.save(QString::fromStdString((folder / (rtl ? "codeedit-rtl.png" : "codeedit-ltr.png")).string())));
         // The scripts' list at the reading side's end, the code on the other side.
