@@ -360,6 +360,13 @@ TEST_F(vqBrowse, TheBrowseFormAndThePopupReadInBothDirections) {
         const QImage popupImage = popup->Grab().convertToFormat(QImage::Format_RGB32);
         prmCtrlsPictures::Save(rtl ? "vqBrowseForm-rtl" : "vqBrowseForm-ltr", browseImage);
         prmCtrlsPictures::Save(rtl ? "vqLookupPopup-rtl" : "vqLookupPopup-ltr", popupImage);
+        kvtest::ExpectNotBlank(browseImage, "the browse form");
+        kvtest::ExpectNotBlank(popupImage, "the lookup popup");
+        kvtest::ExpectLaidOut(*browse->Widget(), rtl);
+        // The second row's name, as the grid shows it: one of the Arabic names looked up.
+        const std::string name = browse->NameCol()->GetText(1);
+        kvtest::ExpectShownText(QString::fromStdString(name), "the second row's name");
+        EXPECT_NE(name.find("\xD8\xA7\xD9\x84"), std::string::npos) << name;
 
         // The number column stands at the start edge: its digits are dark
         // pixels near the left edge left to right, near the right edge right to left.

@@ -19,6 +19,8 @@
 #include "platform/toolkit/tkKeys.h"
 #include "platform/toolkit/tkStdCtrls.h"
 
+#include "testing/kvPictureChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -640,6 +642,12 @@ TEST_F(pmrCtrlsTest, TheBrowseGridRendersRightToLeftAndLeftToRight) {
         const QImage image = Grab(grid);
         EXPECT_TRUE(image.save(
             QString::fromStdString((PicturesFolder() / (rtl ? "browse-rtl.png" : "browse-ltr.png")).string())));
+        kvtest::ExpectNotBlank(image);
+        kvtest::ExpectLaidOut(*grid.Widget(), rtl);
+        // The current row's name, as the grid shows it.
+        const std::string shown = CellText(grid.Row(), 0);
+        kvtest::ExpectShownText(QString::fromStdString(shown), "the current row's name");
+        EXPECT_EQ(shown.rfind(rtl ? "صنف رقم " : "Item ", 0), 0u) << shown;
         // The name column lies on the reading side's start.
         const TRect name = grid.CellRect(0, 0);
         EXPECT_EQ(rtl ? name.Right : name.Left, rtl ? 600 : 0);
