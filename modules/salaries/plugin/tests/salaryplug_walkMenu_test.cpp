@@ -5,13 +5,15 @@
 // English left to right). The salaries agent opens after the log-in. The
 // menu "الرواتب" holds the salaries kinds' screen, where a payroll kind is
 // added through the new kind's dialog; its entry then opens the payroll
-// screen, whose computing runs on the empty firm; the clocks' card takes a
-// clock typed and picked as a user does, and the two clock runs run from
-// their entries. Each screen is pictured and shows no message key; psql
-// reads the kind and the clock back.
+// screen; the clocks' card takes a clock typed and picked as a user does (a
+// native terminal simulated on loopback), and the two clock runs run from
+// their entries and reach it. Each screen is pictured and shows no message
+// key; psql reads the kind and the clock back.
 #include "modules/salaries/salClasses.h"
 
 #include "modules/salaries/plugin/tests/salaryplugWalkTesting.h"
+
+#include "testing/kvSimulatedTerminal.h"
 
 #include "core/screens/vqeManageMuniments.h"
 #include "core/session/tests/vqeStartLanguage.h"
@@ -94,7 +96,7 @@ protected:
     }
 
     // A new clock: its name typed, the native terminal picked, its host and port typed, saved.
-    void TypeClock(TCustomForm& vForm, TSmwSeen& vSeen) {
+    void TypeClock(TCustomForm& vForm, const std::string& vPort, TSmwSeen& vSeen) {
         auto* form = dynamic_cast<TprmDBForm*>(&vForm);
         ASSERT_NE(form, nullptr);
         form->New();
@@ -110,7 +112,7 @@ protected:
         for (Integer i = 0; i < driver->Count(); ++i)
             if (driver->Items()->Items(i)->Name() == "ZKNativeDevice") driver->SetItemIndex(i);
         prmCtrlsTest::TypeText(*host, QString::fromUtf8("127.0.0.1"));
-        prmCtrlsTest::TypeText(*port, QString::fromUtf8("1"));
+        prmCtrlsTest::TypeText(*port, QString::fromStdString(vPort));
         vqetest::WalkSettle();
         Boxer.Boxer->Messages.clear();
         form->Post();
@@ -125,6 +127,9 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     TSmwSeen seen;
+    // The clock the walk configures: a terminal on loopback holding one punch.
+    kvtest::TSimulatedTerminal terminal;
+    terminal.AddPunch("9001", rtl::EncodeDateTime(2026, 3, 4, 8, 30, 0, 0), 0);
     const bool ran = RunClient([&](TvqeMainForm& main) {
         seen.AgentOpen = salClasses::salAgent() != nullptr;
         if (TTBCustomItem* menu = vqetest::WalkEntry(main.MenuBar()->Items(), "SalMenu"))
@@ -145,7 +150,7 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
         if (TCustomForm* clocks =
                 OpenEntry<TCustomForm>(vqetest::WalkEntry(main.MenuBar()->Items(), "salClocks"), "clocks")) {
             EXPECT_EQ(clocks->ClassName(), "TsalaryplugClocksForm");
-            TypeClock(*clocks, seen);
+            TypeClock(*clocks, terminal.Port(), seen);
             Look(*clocks, "clocks", seen);
             clocks->Close();
             vqetest::WalkSettle();
@@ -185,7 +190,12 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
               "Payroll|مسير رواتب شهري\n");
     EXPECT_EQ(Psql("select concat_ws('|', \"AttcName\", \"AttcGuid\", \"AttcHost\", \"AttcPort\") from "
                    "\"AttendClocks\""),
-              "ساعة المدخل الرئيسي|ZKNativeDevice|127.0.0.1|1\n");
+              "ساعة المدخل الرئيسي|ZKNativeDevice|127.0.0.1|" + terminal.Port() + "\n");
+    // The runs reached the terminal the card names; its log is kept (no
+    // clearing asked) and its punch, of no employee, is not posted.
+    EXPECT_FALSE(terminal.Commands().empty()) << "the runs talked to the clock";
+    EXPECT_EQ(terminal.Log().size(), 1u);
+    EXPECT_EQ(Psql("select count(*) from \"AttcItems\""), "0\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TsalaryplugMenuWalkTest,
