@@ -134,6 +134,14 @@ bool TApp::Connect() {
         if (FDB->Connected()) FDB->Disconnect();
         FDB->SetResource(FPGDBName);
         FDB->SetHost(FPGDBHost);
+        // Through the data server its host may carry its port ("host:979").
+        if (auto* served = dynamic_cast<TvqdsSQLConnection*>(FDB.get()); served != nullptr) {
+            const size_t colon = FPGDBHost.rfind(':');
+            if (colon != std::string::npos && FPGDBHost.find(':') == colon) {
+                served->SetHost(FPGDBHost.substr(0, colon));
+                served->SetServicePort(FPGDBHost.substr(colon + 1));
+            }
+        }
         FDB->SetPort(FPGDBPort);
         FDB->SetUserName(FPGDBUser);
         FDB->SetPassword(FPGDBPass);

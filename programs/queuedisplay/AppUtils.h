@@ -68,6 +68,8 @@ public:
     // --- settings
     const std::string& PGDBName() const { return FPGDBName; }
     void SetPGDBName(const std::string& v) { FPGDBName = v; }
+    // With UseDBServer the data server's host, which may carry its port
+    // ("host:979"; 979 without).
     const std::string& PGDBHost() const { return FPGDBHost; }
     void SetPGDBHost(const std::string& v) { FPGDBHost = v; }
     const std::string& PGDBPort() const { return FPGDBPort; }

@@ -11,6 +11,9 @@
 
 #include "modules/agenda/agnClasses.h"
 
+#include "core/dataserver/tests/vqdsServerTesting.h"
+#include "core/dataserver/vqdsClients.h"
+#include "core/dataserver/vqdsDB.h"
 #include "core/session/tests/vqeSessionTesting.h"
 
 #include "framework/engines/prmEnginesCore.h"
@@ -347,6 +350,31 @@ TEST_F(TTurnboardDBTest, TheNewsFillTheTickerOnceEachByPriority) {
     Exec(*Admin, "update \"NewsData\" set \"NsdIsActive\" = false");
     app.LoadNews(marquee);
     EXPECT_EQ(marquee.Items().Count(), 2) << "no news: the ticker keeps its items";
+}
+
+TEST_F(TTurnboardDBTest, ThroughTheDataServerTheCallsComeTheSame) {
+    const kvtest::ScopedUserFolders folders;
+    vqdsClients::SetSecret(vqdstest::Secret);
+    vqdstest::THost host("PGHost=" + Firm.Db.Host() + "\n");
+    ASSERT_NE(host.Port, 0);
+    {
+        TApp settings;
+        Settings(settings);
+        settings.SetPGDBHost("127.0.0.1:" + std::to_string(host.Port));
+        settings.SetUseDBServer(true);
+        settings.Save();
+    }
+    TApp app;
+    ASSERT_NE(dynamic_cast<TvqdsPGConnection*>(app.DB()), nullptr) << "the kind chosen when the object is made";
+    ASSERT_TRUE(app.Connect());
+    EXPECT_EQ(app.EnumCalls()->Count(), 0);
+    const Int64 id = Agent->SendCall("Agenda", "أحمد", "Ahmad to room 3");
+    const std::unique_ptr<TCallItems> calls = app.EnumCalls();
+    ASSERT_EQ(calls->Count(), 1);
+    EXPECT_EQ(calls->Items(0)->ID(), id);
+    EXPECT_EQ(calls->Items(0)->Name(), "أحمد");
+    app.DB()->Disconnect();
+    ClientStreamPooling().FreeClientStream("127.0.0.1", std::to_string(host.Port));
 }
 
 TEST_F(TTurnboardDBTest, AFailedConnectionAnswersFalse) {
