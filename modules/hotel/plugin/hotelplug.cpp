@@ -66,7 +66,7 @@ void HotelplugSeeds(TSeedItems* vSeeds) {
         seed->SetParent(cHotelplugMenu);
         seed->SetSecurityLevel(slUser);
     }
-    // The room states' and classes' cards, for the users granted them.
+    // The room states', room classes' and booking classes' cards, for the users granted them.
     const auto card = [vSeeds](const char* vName, TFormClass vClass, const char* vCaption) {
         if (vSeeds->Find(vName) != nullptr) return;
         auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, vName, std::move(vClass));
@@ -76,6 +76,7 @@ void HotelplugSeeds(TSeedItems* vSeeds) {
     };
     card(hotelplugCards::RomStatesSeed, TprmFormSeed::FormClassOf<ThotelplugRomStatesCardForm>(), "حالات الغرف");
     card(hotelplugCards::RomClassesSeed, TprmFormSeed::FormClassOf<ThotelplugRomClassesCardForm>(), "فئات الغرف");
+    card(hotelplugCards::BokClassesSeed, TprmFormSeed::FormClassOf<ThotelplugBokClassesCardForm>(), "فئات الحجز");
     // The bookings list, which the reports' rows drill down to with a "BokUID".
     if (vSeeds->Find(hotelplugBookings::SeedName) == nullptr) {
         auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, hotelplugBookings::SeedName,

@@ -74,3 +74,28 @@ void ThotelplugRomClassesCardForm::InitDBInfo(TprmDBInfo& Info) {
     Info.NameEdit = &NameEdit;
     Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<ThtlRomClassesEdit>()); };
 }
+
+// ---- the booking classes ---------------------------------------------------------------------------
+
+ThotelplugBokClassesCardForm::ThotelplugBokClassesCardForm() {
+    HpcFrame(*this, "hotelplugBokClassesCardForm", "فئات الحجز");
+    vqaPlace::Labelled(NameEdit, this, "NameEdit", "BkcsName", "الاسم", 0, 0);
+    vqaPlace::Labelled(ServiceEdit, this, "ServiceEdit", "BkcsElement", "الخدمه", 1, 0);
+    vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "BkcsNote", "ملاحظات", 0, 1, 2 * vqaPlace::ColumnWidth + 16);
+    SetClientSize(2 * vqaPlace::FirstLeft + 2 * vqaPlace::ColumnWidth + 16 + 200, vqaPlace::SmallCardHeight);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+ThotelplugBokClassesCardForm::~ThotelplugBokClassesCardForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&NameEdit, &ServiceEdit, &NoteEdit});
+}
+
+void ThotelplugBokClassesCardForm::InitDBInfo(TprmDBInfo& Info) {
+    ThtlDBForm::InitDBInfo(Info);
+    Info.TableName = "BokClasses";
+    Info.IDField = "BkcsID";
+    Info.DefaultControl = &NameEdit;
+    Info.NameEdit = &NameEdit;
+    Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<ThtlBokClassesEdit>()); };
+}

@@ -3,11 +3,14 @@
 // The hotel's cards of the plug-in: the room states ("htlRomStates": name,
 // colour, whether a room in the state may be registered or checked in,
 // note) and the room classes ("htlRomClasses": name, code, base price in the
-// local currency, note), each a card of its table whose new rows take the
+// local currency, note) and the booking classes ("htlBokClasses": name, the
+// service a stay's nights are billed as, note), each a card of its table whose new rows take the
 // database's next id. Main thread only; statements run on the session's
 // transaction.
 
 #include "modules/hotel/htlDBCtrls.h"
+
+#include "modules/stock/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 
@@ -19,6 +22,7 @@ namespace hotelplugCards {
 
 inline constexpr const char* RomStatesSeed = "htlRomStates";
 inline constexpr const char* RomClassesSeed = "htlRomClasses";
+inline constexpr const char* BokClassesSeed = "htlBokClasses";
 
 } // namespace hotelplugCards
 
@@ -47,6 +51,20 @@ public:
     TvqeDBEdit NameEdit;
     TvqeDBEdit CodeEdit;
     TvqeDBNumberEdit PriceEdit;
+    TvqeDBEdit NoteEdit;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+};
+
+class ThotelplugBokClassesCardForm : public ThtlDBForm {
+public:
+    ThotelplugBokClassesCardForm();
+    ~ThotelplugBokClassesCardForm() override;
+    std::string ClassName() const override { return "ThotelplugBokClassesCardForm"; }
+
+    TvqeDBEdit NameEdit;
+    TMatServicesEdit ServiceEdit;
     TvqeDBEdit NoteEdit;
 
 protected:

@@ -1,7 +1,8 @@
 // The room states' and room classes' cards on a new firm in the client, as
 // its first administrator meets them, in Arabic right to left and English
-// left to right: the hotel menu opens each; a state "جاهزة" and a class
-// "مزدوجة" at 345.00 are typed and saved, and the tables hold them.
+// left to right: the hotel menu opens each; a state "جاهزة", a class
+// "مزدوجة" at 345.00 and a booking class "إقامة" are typed and saved, and the
+// tables hold them.
 #include "modules/hotel/plugin/hotelplugCards.h"
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
@@ -44,7 +45,7 @@ TEST_P(ThotelplugCardsWalkTest, TheHotelMenuOpensTheRoomStatesAndClassesCardsWhe
     const THcwCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
-    THcwCard states, classes;
+    THcwCard states, classes, bokClasses;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         const auto look = [&](TprmDBForm& vCard, THcwCard& vSeen, const char* vName) {
             vSeen.Caption = vCard.Caption();
@@ -68,9 +69,16 @@ TEST_P(ThotelplugCardsWalkTest, TheHotelMenuOpensTheRoomStatesAndClassesCardsWhe
         classes.Saved = stpwtest::SaveCard(*card);
         look(*card, classes, "romclasses");
         stpwtest::CloseCard(*card);
+
+        card = stpwtest::OpenCard(main, hotelplugCards::BokClassesSeed, "ThotelplugBokClassesCardForm");
+        ASSERT_NE(card, nullptr);
+        ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, "إقامة"));
+        bokClasses.Saved = stpwtest::SaveCard(*card);
+        look(*card, bokClasses, "bokclasses");
+        stpwtest::CloseCard(*card);
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
-    for (const THcwCard* seen : {&states, &classes}) {
+    for (const THcwCard* seen : {&states, &classes, &bokClasses}) {
         EXPECT_TRUE(seen->Saved);
         EXPECT_FALSE(seen->Caption.empty());
         EXPECT_EQ(seen->RightToLeft, c.RightToLeft);
@@ -81,6 +89,7 @@ TEST_P(ThotelplugCardsWalkTest, TheHotelMenuOpensTheRoomStatesAndClassesCardsWhe
     EXPECT_EQ(Psql("select \"RmstName\" || '|' || \"RmstNote\" from \"RomStates\""), "جاهزة|نظيفة ومرتبة\n");
     EXPECT_EQ(Psql("select \"RmcsName\" || '|' || \"RmcsCode\" || '|' || \"RmcsPrice\" from \"RomClasses\""),
               "مزدوجة|D2|345\n");
+    EXPECT_EQ(Psql("select \"BkcsName\" from \"BokClasses\""), "إقامة\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ThotelplugCardsWalkTest,
