@@ -58,6 +58,7 @@ struct TSmwSeen {
     int DialogsShown = 0;
     std::vector<std::string> DriversOffered;
     std::vector<std::string> RunMessages;
+    std::vector<std::string> Kinds;
 };
 
 // The control of that name on the form; nullptr when none.
@@ -137,6 +138,8 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
         auto* kinds = OpenEntry<TvqeKindsForm>(vqetest::WalkEntry(main.MenuBar()->Items(), "salKinds"), "kinds");
         ASSERT_NE(kinds, nullptr);
         if (salwtest::AddKindInDialog(*kinds, "Payroll", "مسير رواتب شهري", "1")) ++seen.DialogsShown;
+        for (Integer i = 0; i < kinds->KindsList.Items()->Count(); ++i)
+            seen.Kinds.push_back(kinds->KindsList.Items()->Items(i)->Text());
         Look(*kinds, "kinds", seen);
         kinds->Close();
         vqetest::WalkSettle();
@@ -174,6 +177,9 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
         EXPECT_EQ(seen.MenuCaption, "Salaries");
     }
     EXPECT_EQ(seen.DialogsShown, 1);
+    ASSERT_EQ(seen.Kinds.size(), 1u);
+    EXPECT_EQ(seen.Kinds[0].find("Muniment."), std::string::npos) << seen.Kinds[0];
+    EXPECT_NE(seen.Kinds[0].find(c.RightToLeft ? "مسير رواتب" : "Payroll"), std::string::npos) << seen.Kinds[0];
     EXPECT_EQ(seen.DriversOffered, (std::vector<std::string>{"VQEDevice", "HandPunchDevice", "ZKNativeDevice",
                                                              "ZKDevice", "ZKSSRDevice"}));
     EXPECT_EQ(seen.RunMessages, std::vector<std::string>{}) << "a clock that cannot be reached fails in the log";
