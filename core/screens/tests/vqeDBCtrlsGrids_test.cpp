@@ -7,6 +7,7 @@
 #include "framework/engines/prmEnginesMenus.h"
 #include "framework/grids/prmColumns.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -371,6 +372,10 @@ TEST_F(TvqeElementsTreeTest, PaintsItsIconsInBothDirections) {
         const QImage image = tree->Grab();
         const std::string name = std::string("vqeElementsTree_") + (rtl ? "rtl" : "ltr") + ".png";
         ASSERT_TRUE(image.save(QString::fromStdString(out ? std::string(out) + "/" + name : temp.File(name)), "PNG"));
+        kvtest::ExpectNotBlank(image, name);
+        kvtest::ExpectLaidOut(*tree->Widget(), rtl);
+        // The cash element's row as the tree paints it, read from the database.
+        kvtest::ExpectShownText(QString::fromStdString(tree->FindID(cCash)->DisplayText()), "the cash element's row");
         // Each row shows its icon's colour.
         for (const auto& [id, icon] : std::vector<std::pair<Integer, std::string>>{
                  {cRoot, "Book"}, {cCash, "ElmDebit"}, {cDebt, "ElmCredit"}, {cBank, "ElmInUse"}}) {

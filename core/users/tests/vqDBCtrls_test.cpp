@@ -10,6 +10,7 @@
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkKeys.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvRaisedMessage.h"
 #include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
@@ -685,6 +686,10 @@ TEST(TvqDBTree, PaintsArabicNamesInBothDirections) {
         const QImage image = c.Tree->Grab();
         const std::string name = std::string("vqDBTree_") + (rtl ? "rtl" : "ltr") + ".png";
         ASSERT_TRUE(image.save(QString::fromStdString(dir ? std::string(dir) + "/" + name : temp.File(name)), "PNG"));
+        kvtest::ExpectNotBlank(image, name);
+        kvtest::ExpectLaidOut(*c.Tree->Widget(), rtl);
+        // The deepest row's text as the tree paints it: its account's name, read from the database.
+        kvtest::ExpectShownText(QString::fromStdString(c.Tree->FindID(4)->DisplayText()), "the deepest row");
         // The deepest row's text starts on the reading side, indented twice.
         TRect r;
         ASSERT_TRUE(c.Tree->GetNodeRect(c.Tree->FindID(4), r));

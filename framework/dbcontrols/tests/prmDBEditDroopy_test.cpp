@@ -183,6 +183,8 @@ TEST_F(PrmDBEditDroopy, TheOpenDropDownReadsInBothDirections) {
         const QImage image = grid->Grab().convertToFormat(QImage::Format_RGB32);
         prmCtrlsPictures::Save(mode == bdRightToLeft ? "lookup-droopy-rtl" : "lookup-droopy-ltr",
                                prmCtrlsPictures::Stack({edit.Grab(), image}));
+        kvtest::ExpectLaidOut(*edit.Widget(), mode == bdRightToLeft);
+        EXPECT_EQ(kvtest::ShownEditText(*edit.Widget()).toStdString(), "\xD8\xA7\xD9\x84") << "the typed text";
         // The code column stands at the start edge: its digits are dark
         // pixels near the left edge in LTR, near the right edge in RTL.
         const TRect row = grid->GetRowRect(1);

@@ -91,6 +91,9 @@ TEST(prmDateFilters, EachKindIsEditedWithADateEditInBothDirections) {
             edit.SetVisible(true);
             edit.SetAsDate(filter->AsDateTime());
             EXPECT_EQ(edit.AsDate().Value, filter->AsDateTime().Value);
+            // A date reads left to right in both; it stands on the reading side.
+            EXPECT_EQ(edit.UseRightToLeftAlignment(), mode == bdRightToLeft);
+            kvtest::ExpectShownText(kvtest::ShownEditText(*edit.Widget()), "the filter's date");
             images.push_back(edit.Grab());
         }
         prmCtrlsPictures::Save(mode == bdRightToLeft ? "date-filters-rtl" : "date-filters-ltr",

@@ -1,5 +1,6 @@
 #include "framework/grids/prmAgenda.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +359,12 @@ TEST(prmAgenda, PaintsDayBandsInBothDirectionsWithArabicTexts) {
         const char* env = std::getenv("KV_TREES_PNG_DIR");
         const std::string name = rtl ? "agenda_rtl.png" : "agenda_ltr.png";
         ASSERT_TRUE(image.save(QString::fromStdString(env ? std::string(env) + "/" + name : dir.File(name)), "PNG"));
+        kvtest::ExpectNotBlank(image, name);
+        kvtest::ExpectLaidOut(*grid->Widget(), rtl);
+        // The selected row's name, as its cell paints it.
+        ASSERT_NE(grid->SelectedItem(), nullptr);
+        kvtest::ExpectShownText(QString::fromStdString(grid->Columns().Texts(TAgendaItem::TextName, grid->SelectedItem())),
+                                "the selected row's name");
         const TRect client = grid->ClientRectInWindow();
         const Integer h = grid->RowHeight();
         // The day box: 160 pixels at the row's end (its start in right to left).

@@ -4,6 +4,7 @@
 #include "framework/objects/prmClassesLogger.h"
 #include "platform/rtl/rtlThreads.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -611,6 +612,9 @@ TEST(prmTrees, PaintsRowsInBothDirectionsWithArabicTexts) {
         tree->SetSelectedNode(s.A2);
         const QImage image = tree->Grab();
         ASSERT_TRUE(image.save(QString::fromStdString(PngPath(dir, rtl ? "tree_rtl.png" : "tree_ltr.png")), "PNG"));
+        kvtest::ExpectNotBlank(image);
+        kvtest::ExpectLaidOut(*tree->Widget(), rtl);
+        kvtest::ExpectShownText(QString::fromStdString(s.C->DisplayText()), "a level-0 row");
         const TRect client = tree->ClientRectInWindow();
         auto rowTop = [&](Node* N) {
             TRect r;
