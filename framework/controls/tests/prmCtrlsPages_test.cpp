@@ -233,6 +233,8 @@ TEST_F(PrmCtrlsPages, PicturesInBothDirections) {
     const QImage ltr = Pages->Grab();
     Pages->SetBiDiMode(bdRightToLeft);
     const QImage rtl = Pages->Grab();
+    kvtest::ExpectLaidOut(*Pages->Widget(), true);
+    kvtest::ExpectShownText(QString::fromStdString(Pages->Items().Items(Pages->PageIndex())->Caption()), "the shown tab");
     prmCtrlsPictures::Save("pages", prmCtrlsPictures::Stack({ltr, rtl}));
     // Mirrored: the shown tab's edge sits where the mirrored rectangle says.
     const TRect c = Pages->ClientRectInWindow();

@@ -280,6 +280,9 @@ TEST_F(PrmCtrlsToggles, PicturesInBothDirections) {
         flag->SetprmType(1);
         flag->SetLabelText(arabic ? "نشط" : "Active");
         flag->SetAsBoolean(true);
+        kvtest::ExpectLaidOut(*box.Widget(), arabic);
+        kvtest::ExpectLaidOut(*radio.Widget(), arabic);
+        kvtest::ExpectShownText(QString::fromStdString(box.Caption()), "the check box");
         for (const QImage& image : {box.Grab(), radio.Grab(), bar->Grab(), type->Grab(), flag->Grab()})
             images.push_back(image);
     }
