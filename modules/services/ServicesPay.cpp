@@ -65,11 +65,11 @@ TServicesPayForm::TServicesPayForm()
     SrvPayPlace(FromDateEdit, this, "FromDateEdit", "من تاريخ", 0, 2);
     SrvPayPlace(ToDateEdit, this, "ToDateEdit", "الى تاريخ", 1, 2);
     SrvPayPlace(PayMunimentEdit, this, "PayMunimentEdit", "مستند الدفع", 0, 3);
-    // Payments out pay the bills of expense services, receipts settle those
-    // of income services (the payment writer's directions).
-    PayMunimentEdit.SetPayLeach(plCredit);
+    // Payments out pay the bills of expense services and debit their
+    // account; receipts settle those of income services and credit it.
+    PayMunimentEdit.SetPayLeach(plDebit);
     SrvPayPlace(ReceiptMunimentEdit, this, "ReceiptMunimentEdit", "مستند القبض", 1, 3);
-    ReceiptMunimentEdit.SetPayLeach(plDebit);
+    ReceiptMunimentEdit.SetPayLeach(plCredit);
 
     const Integer gridTop = cSrvPayTop + cSrvPayRow * 4;
     srvPayBillsGrid.SetName("srvPayBillsGrid");

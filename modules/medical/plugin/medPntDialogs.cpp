@@ -174,7 +174,7 @@ TPntLoginForm::TPntLoginForm() : TPntEntryDialog("PntLoginForm", "دخول مر�
         edit->SetAlignment(eaCenter);
     }
     vqaPlace::Labelled(ReceiptMunimentEdit, this, "ReceiptMunimentEdit", nullptr, "مستند القبض", 0, 6);
-    ReceiptMunimentEdit.SetPayLeach(plDebit);
+    ReceiptMunimentEdit.SetPayLeach(plCredit);
     // Below the document and the note: the grid moves down one row.
     SetClientSize(ClientWidth(), ClientHeight() + vqaPlace::RowHeight);
     for (TControl* control : std::initializer_list<TControl*>{&PteDescriptorsGrid, &OKBtn, &CancelBtn})
@@ -306,7 +306,7 @@ TNewPatientsCardForm::TNewPatientsCardForm()
     ValueEdit.SetReadOnly(true);
     ValueEdit.SetAlignment(eaCenter);
     vqaPlace::Labelled(ReceiptMunimentEdit, this, "ReceiptMunimentEdit", nullptr, "مستند القبض", 0, 3);
-    ReceiptMunimentEdit.SetPayLeach(plDebit);
+    ReceiptMunimentEdit.SetPayLeach(plCredit);
     PlaceGrid(PntDescriptorsGrid, this, "PntDescriptorsGrid", cNewPntGridTop, cPedWidth, cPedGridHeight);
     PlaceOKCancel(*this, OKBtn, CancelBtn, cPedWidth, cNewPntHeight - cNewPntStatus - cPedButtons + 6);
     StatusBar.SetName("StatusBar");
@@ -405,9 +405,9 @@ TmedPntServicesPayForm::TmedPntServicesPayForm()
     SetPosition(poScreenCenter);
     vqaPlace::Labelled(DateEdit, this, "DateEdit", nullptr, "التاريخ", 0, 0);
     vqaPlace::Labelled(ReceiptMunimentEdit, this, "ReceiptMunimentEdit", nullptr, "مستند القبض", 0, 1);
-    ReceiptMunimentEdit.SetPayLeach(plDebit);
+    ReceiptMunimentEdit.SetPayLeach(plCredit);
     vqaPlace::Labelled(PayMunimentEdit, this, "PayMunimentEdit", nullptr, "مستند الدفع", 1, 1);
-    PayMunimentEdit.SetPayLeach(plCredit);
+    PayMunimentEdit.SetPayLeach(plDebit);
     srvPayBillsGrid.SetName("srvPayBillsGrid");
     srvPayBillsGrid.SetParent(this);
     srvPayBillsGrid.SetHint(_("الخدمات"));

@@ -156,7 +156,7 @@ protected:
     }
     // A payment kind of the accounting ("سند قبض"); its id.
     Integer ReceiptKind() {
-        TCustomMunimentItem* receipt = vqClasses::MunClasses()->CreateItem("DebitPayments", Session->Muniments());
+        TCustomMunimentItem* receipt = vqClasses::MunClasses()->CreateItem("CreditPayments", Session->Muniments());
         if (receipt == nullptr) throw std::runtime_error("no receipt kind class");
         receipt->SetName("سند قبض");
         receipt->Save();

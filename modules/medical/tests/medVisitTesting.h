@@ -127,7 +127,7 @@ protected:
         Session->ReloadMuniments();
         return id;
     }
-    Integer ReceiptKind() { return NewKind<TCustomMunimentItem>("DebitPayments", "سند قبض"); }
+    Integer ReceiptKind() { return NewKind<TCustomMunimentItem>("CreditPayments", "سند قبض"); }
     // An entry kind billing the check-up in kind 41, paid by a receipt kind.
     Integer BillingEntryKind() {
         const Integer receipt = ReceiptKind();

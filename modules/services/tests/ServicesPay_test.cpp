@@ -42,9 +42,9 @@ protected:
                      "(906, 'مؤسسة النخيل للمقاولات العامة والصيانة والتشغيل المحدودة', '2201'), "
                      "(907, 'المندوب سالم', '3101')");
         Exec(*Admin, "update \"Services\" set \"SrvDirection\" = -1, \"SrvAccount\" = 904 where \"ElmID\" = 33");
-        Receipt = AddKind("DebitPayments", "سند قبض",
+        Receipt = AddKind("CreditPayments", "سند قبض",
                           [](TCustomMunimentItem& vKind) { dynamic_cast<TPaymentMuniment&>(vKind).SetAccMove(900); });
-        Payment = AddKind("CreditPayments", "سند صرف",
+        Payment = AddKind("DebitPayments", "سند صرف",
                           [](TCustomMunimentItem& vKind) { dynamic_cast<TPaymentMuniment&>(vKind).SetAccMove(900); });
         Group = AddKind("SrvPay", "تسديد فواتير الخدمات", [this](TCustomMunimentItem& vKind) {
             auto& kind = dynamic_cast<TSrvPayMuniment&>(vKind);
@@ -103,6 +103,8 @@ TEST_F(TServicesPayTest, TheKindPresetsItsKindsAndTodayAndEveryAccountsUnsettled
     EXPECT_EQ(form->srvPayBillsGrid.Muniment, form->MunItem());
     EXPECT_EQ(form->PayMunimentEdit.Data(), Payment);
     EXPECT_EQ(form->ReceiptMunimentEdit.Data(), Receipt);
+    EXPECT_EQ(form->PayMunimentEdit.PayLeach(), plDebit) << "payments out debit the bill's account";
+    EXPECT_EQ(form->ReceiptMunimentEdit.PayLeach(), plCredit) << "receipts credit it";
     EXPECT_EQ(form->DateEdit.AsDate().Value, std::floor(Session->ServerDate().Value)) << "the server's day";
     ASSERT_NE(form->WriteLink(), nullptr);
     EXPECT_TRUE(form->WriteLink()->Enabled());
@@ -159,6 +161,13 @@ TEST_F(TServicesPayTest, AGroupIsWrittenWithEachBillsTaxRateAndDealerAndShownAga
                   "\"PayDate\"::date) from \"Payments\" where \"PayRefID\" = " +
                   std::to_string(IncomeID)),
               std::to_string(Receipt) + "|15|907|10.0000|2026-12-18");
+    // The receipt credits the customer and debits the cash.
+    EXPECT_EQ(Sql("select string_agg(concat(i.\"ItmAccount\", ':', i.\"ItmCurDebit\", '/', i.\"ItmCurCredit\"), ' ' "
+                  "order by i.\"ItmAccount\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = "
+                  "i.\"ItmMaster\" join \"Payments\" p on v.\"VouMuniment\" = p.\"PayMuniment\" and "
+                  "v.\"VouRefID\" = p.\"PayID\" where p.\"PayRefID\" = " +
+                  std::to_string(IncomeID)),
+              "900:10.0000/0.0000 901:0.0000/10.0000");
     EXPECT_EQ(Sql("select concat_ws('|', \"MnpyMuniment\", \"MnpyDate\"::date) from \"MunPays\""),
               std::to_string(Group) + "|2026-12-18");
 

@@ -236,7 +236,7 @@ TEST_F(TsrvBillsTest, ATotalFormulaFillsTheAmountsFromTheDescriptorsAndKeepsThem
 }
 
 TEST_F(TsrvBillsTest, ANewBillOfACashKindIsPaidOnceInItsCurrency) {
-    const Integer receipt = AddKind("DebitPayments", "سند قبض نقدي",
+    const Integer receipt = AddKind("CreditPayments", "سند قبض نقدي",
                                     [](TCustomMunimentItem& vKind) { dynamic_cast<TPaymentMuniment&>(vKind).SetAccMove(900); });
     const Integer kind = AddKind("srvBill", "فاتورة خدمة نقدية", [receipt](TCustomMunimentItem& vKind) {
         auto& bills = dynamic_cast<TSrvBillMuniment&>(vKind);
@@ -278,7 +278,7 @@ TEST_F(TsrvBillsTest, ANewBillOfACashKindIsPaidOnceInItsCurrency) {
 }
 
 TEST_F(TsrvBillsTest, AKindWithoutPaymentKindsShowsThePaymentLabelAlone) {
-    (void)AddKind("DebitPayments", "سند قبض");
+    (void)AddKind("CreditPayments", "سند قبض");
     auto* form = NewBill();
     const std::vector<std::string> links = Links(*form);
     ASSERT_FALSE(links.empty());

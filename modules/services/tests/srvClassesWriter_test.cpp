@@ -265,7 +265,7 @@ TEST_F(TSrvWriterTest, TheAgentWritesAWholeBillOrNothing) {
 TEST_F(TSrvWriterTest, ABillIsPaidByAPaymentOnItsJournal) {
     Exec(*Admin, "insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (900, 'الصندوق')");
     TvqeSession* session = Agent->Session();
-    TCustomMunimentItem* receipt = vqClasses::MunClasses()->CreateItem("DebitPayments", session->Muniments());
+    TCustomMunimentItem* receipt = vqClasses::MunClasses()->CreateItem("CreditPayments", session->Muniments());
     ASSERT_NE(receipt, nullptr);
     receipt->SetName("سند قبض");
     receipt->Save();
@@ -280,6 +280,33 @@ TEST_F(TSrvWriterTest, ABillIsPaidByAPaymentOnItsJournal) {
                   std::to_string(payment)),
               std::to_string(bill.Journal) + "|" + std::to_string(id) + "|901|900|28.7500|2026-12-20")
         << "committed: read from another connection";
+}
+
+// A receipt credits the customer and debits the cash: a bill of 115.0000
+// paid in full leaves the customer at balance 0, read from the vouchers.
+TEST_F(TSrvWriterTest, ABillPaidInFullByAReceiptLeavesTheCustomerAtBalanceZero) {
+    Exec(*Admin, "insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (900, 'الصندوق')");
+    Exec(*Admin, "insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\", "
+                 "\"SrvTaxRate\", \"SrvPrice\") values (34, 'فحص دوري', 902, 1, 0, 115)");
+    TvqeSession* session = Agent->Session();
+    TCustomMunimentItem* receipt = vqClasses::MunClasses()->CreateItem("CreditPayments", session->Muniments());
+    ASSERT_NE(receipt, nullptr);
+    receipt->SetName("سند قبض");
+    receipt->Save();
+    const Integer pay = receipt->ID();
+    session->ReloadMuniments();
+    const Int64 id = Agent->WriteSrvBill(Bill(34));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Agent->LookupsrvBill(id).Total, Money("115"));
+    ASSERT_GT(Agent->WriteSrvPayment(id, pay, 900, rtl::EncodeDate(2026, 12, 20), Money("115")), 0);
+    const auto sums = [this](Integer vAccount) {
+        return Sql("select concat_ws('|', sum(\"ItmCurDebit\"), sum(\"ItmCurCredit\"), "
+                   "sum(\"ItmCurDebit\" - \"ItmCurCredit\")) from \"VouItems\" where \"ItmAccount\" = " +
+                   std::to_string(vAccount));
+    };
+    EXPECT_EQ(sums(901), "115.0000|115.0000|0.0000") << "the customer owes nothing";
+    EXPECT_EQ(sums(900), "115.0000|0.0000|115.0000") << "the cash took the payment";
+    EXPECT_EQ(sums(902), "0.0000|115.0000|-115.0000") << "the service's income";
 }
 
 } // namespace

@@ -427,7 +427,7 @@ TEST_F(TSrvAgentTest, APaymentIsRefusedWithoutABillAKindOrTheRight) {
     TsrvAgent* agent = LogIn();
     ASSERT_NE(agent, nullptr);
     TvqeSession* session = agent->Session();
-    TCustomMunimentItem* receipt = vqClasses::MunClasses()->CreateItem("DebitPayments", session->Muniments());
+    TCustomMunimentItem* receipt = vqClasses::MunClasses()->CreateItem("CreditPayments", session->Muniments());
     ASSERT_NE(receipt, nullptr);
     receipt->SetName("سند قبض");
     receipt->Save();
@@ -448,7 +448,7 @@ TEST_F(TSrvAgentTest, APaymentIsRefusedWithoutABillAKindOrTheRight) {
     EXPECT_EQ(agent->WriteSrvPayment(5000000001LL, notPay, 900, day, SrvMoney("10")), 0) << "not a payment kind";
     ASSERT_NE(agent->FindPayMuniment(pay), nullptr);
     EXPECT_EQ(agent->FindPayMuniment(pay)->ID(), pay);
-    EXPECT_EQ(agent->FindPayMuniment(pay)->ClassName(), "TDebitPaymentMuniment");
+    EXPECT_EQ(agent->FindPayMuniment(pay)->ClassName(), "TCreditPaymentMuniment");
     EXPECT_EQ(agent->FindPayMuniment(notPay), nullptr);
     EXPECT_EQ(Sql(written), "0");
 

@@ -292,8 +292,8 @@ TEST_F(TSrvGridsTest, ThePayGridListsUnsettledBillsWithTheKindTheirServiceTakes)
         item->Save();
         return item->ID();
     };
-    const Integer receipt = kind("DebitPayments", "سند قبض", 900);
-    const Integer payment = kind("CreditPayments", "سند صرف");
+    const Integer receipt = kind("CreditPayments", "سند قبض", 900);
+    const Integer payment = kind("DebitPayments", "سند صرف");
     const Integer group = kind("SrvPay", "تسديد فواتير الخدمات");
     session->ReloadMuniments();
 

@@ -67,7 +67,7 @@ protected:
     }
     // A receipt kind paying into the cash box 900.
     Integer CashReceiptKind() {
-        return NewKind<TPaymentMuniment>("DebitPayments", "سند قبض نقدي",
+        return NewKind<TPaymentMuniment>("CreditPayments", "سند قبض نقدي",
                                          [](TPaymentMuniment& vKind) { vKind.SetAccMove(900); });
     }
     std::string Count(const char* vTable) { return Sql(std::string("select count(*) from \"") + vTable + "\""); }
@@ -115,7 +115,9 @@ TEST_F(TmedPntDialogsTest, TheLogInShowsTheBalanceAndTheCheckUpAndWritesEntryBil
     });
     const Int64 entry = medPntDialogs::DoPntLogin(kind, kFatima, kDentalClinic, kDentist, 0);
     ASSERT_GT(entry, 0);
-    EXPECT_EQ(seen.Debit + "|" + seen.Credit + "|" + seen.Balance, ledger) << "debit, credit and their difference";
+    EXPECT_EQ(seen.Debit + "|" + seen.Credit + "|" + seen.Balance, "230.0000|115.0000|115.0000")
+        << "two check-ups owed, the paid one credited";
+    EXPECT_EQ(ledger, "230.0000|115.0000|115.0000") << "as the ledger holds them";
     EXPECT_EQ(seen.CourseOffered, course) << "the patient's earliest open course";
     EXPECT_EQ(seen.CheckupInCourse, 0);
     EXPECT_EQ(seen.ValueClearedReceipt, 0);
@@ -130,6 +132,13 @@ TEST_F(TmedPntDialogsTest, TheLogInShowsTheBalanceAndTheCheckUpAndWritesEntryBil
               "3|345.0000") << "the check-up billed with the log-in";
     EXPECT_EQ(Sql("select count(*) || '|' || sum(\"PayValue\") from \"Payments\" where \"PayAccount\" = 31"),
               "2|230.0000") << "and paid";
+    // The paid check-up leaves her balance as it was; the cash box took both payments.
+    EXPECT_EQ(Sql("select concat_ws('|', sum(\"ItmCurDebit\"), sum(\"ItmCurCredit\")) from \"VouItems\" "
+                  "where \"ItmAccount\" = 31"),
+              "345.0000|230.0000");
+    EXPECT_EQ(Sql("select concat_ws('|', sum(\"ItmCurDebit\"), sum(\"ItmCurCredit\")) from \"VouItems\" "
+                  "where \"ItmAccount\" = 900"),
+              "230.0000|0.0000");
     EXPECT_TRUE(Boxer.Boxer->Messages.empty());
 }
 
@@ -334,6 +343,10 @@ TEST_F(TmedPntDialogsTest, TheSettlingIsSkippedAtBalanceZeroAndElseSpreadsAPayme
     EXPECT_EQ(Sql("select string_agg(\"PayValue\"::text, ' ' order by \"PayValue\" desc) from \"Payments\" where "
                   "\"PayAccount\" = 31"),
               "115.0000 35.0000");
+    EXPECT_EQ(Sql("select concat_ws('|', sum(\"ItmCurDebit\"), sum(\"ItmCurCredit\")) from \"VouItems\" "
+                  "where \"ItmAccount\" = 31"),
+              "172.5000|150.0000")
+        << "the payments credit her: 22.5 still owed";
     EXPECT_EQ(Sql("select \"MnpyMuniment\" from \"MunPays\""), std::to_string(pays));
 
     // Cancel writes nothing and answers false (the log-out stops).
