@@ -512,6 +512,11 @@ TEST_F(TagnAgendaGridTest, PicturesInTheLanguagesDirections) {
         const TRect band = grid->BandRect(0);
         const TRect name = grid->Columns().Rects(0, c.RightToLeft, band);
         EXPECT_EQ(name.Left > band.Left + band.Width() / 3, c.RightToLeft) << "the name on the reading side";
+        kvtest::ExpectLaidOut(*grid->Widget(), c.RightToLeft);
+        // The first appointment's name, as its cell paints it.
+        kvtest::ExpectShownText(
+            QString::fromStdString(grid->Columns().Texts(TAgendaItem::TextName, grid->Items()->Items(0))),
+            "the first appointment's name");
         vqetest::SavePicture(grid->Grab().convertToFormat(QImage::Format_RGB32), pictures,
                              std::string("agn-agenda-grid-") + c.Suffix + ".png");
     }
