@@ -2,46 +2,22 @@
 
 // The bookings picker (unit htlSelectBookings, "اختيار حجز"): the bookings of
 // the caller's filters (ThtlBookingsGrid's) above a filter edit whose text
-// ("Text") narrows them by code, group code, guest's or account's name.
-// Return or a double click closes it with the cursor row, Escape without;
-// the list's moves reach the list while the focus stays in the edit.
+// ("Text", shown from the caller's filters) narrows them by code, group
+// code, guest's or account's name. A row answers the booking's UID.
 
-#include "modules/hotel/htlDBCtrls.h"
 #include "modules/hotel/htlGrids.h"
-
-#include "core/screens/vqeDBCtrls.h"
+#include "modules/hotel/htlPickerForm.h"
 
 #include "framework/params/pmpClassesParams.h"
 
-#include <memory>
 #include <string>
 
-class ThtlSelectBookingsForm : public ThtlForm {
-    std::unique_ptr<ThtlBookingsGrid> FBookingsGrid;
-
+class ThtlSelectBookingsForm : public ThtlPickerForm<ThtlBookingsGrid> {
 public:
     ThtlSelectBookingsForm();
-    ~ThtlSelectBookingsForm() override;
     std::string ClassName() const override { return "ThtlSelectBookingsForm"; }
 
-    // Keeps the filters, shows their "Text" in the filter edit and reloads.
-    void Load(const TManagedParams& vParams);
-    // The filters with the edit's text as "Text", the list's first page again.
-    void Reload();
-    // The cursor row's booking UID; "" without one.
-    std::string Chosen() const;
-
     ThtlBookingsGrid& BookingsGrid;
-    TvqeFilterEdit FilterEdit;
-
-    // Return and Escape close the picker, the list's moves reach the list.
-    bool PreviewKeyDown(Word& Key, TShiftState Shift) override;
-
-protected:
-    void DoShow() override;
-
-private:
-    TManagedParams FParams;
 };
 
 namespace htlSelectBookings {
