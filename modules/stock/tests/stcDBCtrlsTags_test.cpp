@@ -123,6 +123,9 @@ TEST_F(TstcDBCtrlsTagsTest, TheChipsArePicturedInBothDirections) {
         vqetest::SavePicture(image, Dir, std::string("stock-stcmatitemstags-") + (rtl ? "rtl" : "ltr") + ".png");
         // A chip's information area is painted over its background.
         EXPECT_FALSE(image.isNull());
+        kvtest::ExpectLaidOut(*chips.Widget(), rtl);
+        // The box's chip shows its category, read from the database.
+        EXPECT_EQ(chips.FindMatTag(BoxBarcode)->Category(), "فاخر");
         chips.SetParent(nullptr);
         Application()->FreeForm(form);
     }
