@@ -30,9 +30,9 @@ TInstPaysForm::TInstPaysForm() : FInstPayGrid(rtl::New<TvqaInstPayItemsGrid>()),
     vqaPlace::Labelled(FromDateEdit, this, "FromDateEdit", nullptr, "من تاريخ", 0, 1);
     vqaPlace::Labelled(ToDateEdit, this, "ToDateEdit", nullptr, "الى تاريخ", 1, 1);
     vqaPlace::Labelled(PayMunimentEdit, this, "PayMunimentEdit", nullptr, "مستند الدفع", 0, 2);
-    PayMunimentEdit.SetPayLeach(plCredit);
+    PayMunimentEdit.SetPayLeach(plDebit);
     vqaPlace::Labelled(ReceiptMunimentEdit, this, "ReceiptMunimentEdit", nullptr, "مستند القبض", 1, 2);
-    ReceiptMunimentEdit.SetPayLeach(plDebit);
+    ReceiptMunimentEdit.SetPayLeach(plCredit);
     vqaVoucherScreens::PlaceGrid(*this, InstPayGrid);
     InstPayGrid.SetName("InstPayGrid");
     InstPayGrid.SetHint(_("الاقساط"));

@@ -53,12 +53,14 @@ protected:
         Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\") values "
              "(41, 'شركة النور للتجارة العامة والمقاولات المحدودة', '1201', false, null), "
              "(60, 'الصندوق', '1101', false, null)");
-        auto receipts = rtl::New<TDebitPaymentMuniment>();
+        // A receipt credits the client and debits the cash, a payment out the
+        // other way round.
+        auto receipts = rtl::New<TCreditPaymentMuniment>();
         receipts->SetAccMove(60);
-        AddKind(80, "سند قبض", "DebitPayments", *receipts);
-        auto payments = rtl::New<TCreditPaymentMuniment>();
+        AddKind(80, "سند قبض", "CreditPayments", *receipts);
+        auto payments = rtl::New<TDebitPaymentMuniment>();
         payments->SetAccMove(60);
-        AddKind(81, "سند صرف", "CreditPayments", *payments);
+        AddKind(81, "سند صرف", "DebitPayments", *payments);
         auto installments = rtl::New<TInstallmentMuniment>();
         AddKind(84, "عقود الاقساط", "Installments", *installments);
         auto kind = rtl::New<TInstPayMuniment>();
@@ -130,8 +132,13 @@ TEST_F(TInstPaysTest, PayingWithoutADateWritesNothingAndADatedPayGroupIsShownAga
                   "\"PayCur\", \"PayValue\"::numeric(19,2), \"PayRefID\") from \"Payments\""),
               "80|41|60|2026-03-05|2|100.00|" + std::to_string(cIpDocument));
     EXPECT_EQ(Sql("select concat_ws('|', \"MnpyMuniment\", \"MnpyDate\"::date, \"MnpyDebit\"::numeric(19,2), "
-                  "coalesce(\"MnpyDealer\"::text, 'none')) from \"MunPays\""),
-              "85|2026-03-05|375.00|none");
+                  "\"MnpyCredit\"::numeric(19,2), coalesce(\"MnpyDealer\"::text, 'none')) from \"MunPays\""),
+              "85|2026-03-05|0.00|375.00|none")
+        << "a receipt's group credits";
+    EXPECT_EQ(Sql("select string_agg(concat_ws('|', \"ItmAccount\", \"ItmCurDebit\"::numeric(19,2), "
+                  "\"ItmCurCredit\"::numeric(19,2)), ',' order by \"ItmAccount\") from \"VouItems\""),
+              "41|0.00|100.00,60|100.00|0.00")
+        << "the client's due received: the client credited, the cash debited";
     EXPECT_EQ(form->InstPayGrid.RowCount(), 2) << "the list read again";
 
     const std::string guid = Sql("select \"PayGroupGuid\" from \"Payments\"");
