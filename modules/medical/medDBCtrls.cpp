@@ -160,7 +160,7 @@ void TmedDBDenture::Reload(const std::shared_ptr<IMiscParams>& vParams) {
         const Integer color = kvFields::ReadAsInteger(command->Field("MdsvColor"));
         TdntTreatment::Create(Teeth().Items(teeth[static_cast<TToothID>(tooth)].ToothIndex),
                               static_cast<TdntTreatmentClass>(trtClass),
-                              static_cast<Integer>(kvFields::ReadAsInt64(command->Field("SbilID"))),
+                              kvFields::ReadAsInt64(command->Field("SbilID")),
                               kvFields::ReadAsString(command->Field("ElmName")), color == 0 ? clNone : color);
     }
 }

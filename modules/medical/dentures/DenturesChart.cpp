@@ -57,7 +57,7 @@ void BuilddntTreatmentClassArray(TdntTreatmentClassArray& vArray) {
 
 // ---- treatments --------------------------------------------------------------------------------
 
-TdntTreatment* TdntTreatment::Create(TTooth& vTooth, TdntTreatmentClass vClass, Integer vID, std::string vName,
+TdntTreatment* TdntTreatment::Create(TTooth& vTooth, TdntTreatmentClass vClass, Int64 vID, std::string vName,
                                      TColor vColor) {
     return vTooth.Treatments().Add(
         std::unique_ptr<TdntTreatment>(new TdntTreatment(vTooth, vClass, vID, std::move(vName), vColor)));

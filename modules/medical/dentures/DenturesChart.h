@@ -59,24 +59,25 @@ class TTeeth;
 class TdntTreatment : public TObject {
 public:
     // A new treatment appended to vTooth's treatments, which own it.
-    static TdntTreatment* Create(TTooth& vTooth, TdntTreatmentClass vClass, Integer vID, std::string vName,
+    static TdntTreatment* Create(TTooth& vTooth, TdntTreatmentClass vClass, Int64 vID, std::string vName,
                                  TColor vColor);
     std::string ClassName() const override { return "TdntTreatment"; }
 
     TTooth& Tooth() const { return FTooth; }
     const std::string& Name() const { return FName; }
     TColor Color() const { return FColor; }
-    Integer ID() const { return FID; }
+    // The service bill of the treatment (a 64-bit id).
+    Int64 ID() const { return FID; }
     TdntTreatmentClass TrtClass() const { return FClass; }
 
 private:
-    TdntTreatment(TTooth& vTooth, TdntTreatmentClass vClass, Integer vID, std::string vName, TColor vColor)
+    TdntTreatment(TTooth& vTooth, TdntTreatmentClass vClass, Int64 vID, std::string vName, TColor vColor)
         : FTooth(vTooth), FName(std::move(vName)), FColor(vColor), FID(vID), FClass(vClass) {}
 
     TTooth& FTooth;
     std::string FName;
     TColor FColor;
-    Integer FID;
+    Int64 FID;
     TdntTreatmentClass FClass;
 };
 

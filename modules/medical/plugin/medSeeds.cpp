@@ -1,6 +1,7 @@
 #include "modules/medical/plugin/medSeeds.h"
 
 #include "modules/medical/plugin/medCards.h"
+#include "modules/medical/plugin/medDentalChart.h"
 #include "modules/medical/plugin/medPlugScreens.h"
 #include "modules/medical/plugin/medReception.h"
 
@@ -37,7 +38,7 @@ const TmedGroupEntry cMedGroups[] = {
     {medSeeds::BillsMenu, "فواتير", medSeeds::MedicalMenu, ""},
 };
 
-enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekPendingKind, mekClinics, mekBookClinics, mekDoctors, mekPatients, mekUserOptions, mekSrvLimits };
+enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekPendingKind, mekClinics, mekBookClinics, mekDoctors, mekPatients, mekUserOptions, mekSrvLimits, mekDentalChart };
 
 // One seed of the menu: what it opens and with which rights.
 struct TmedSeedEntry {
@@ -80,6 +81,7 @@ const TmedSeedEntry cMedSeeds[] = {
     {"msrvBills", "الخدمات", medSeeds::BillsMenu, mekPendingKind, "Cards", "", "", "", 150},
     {"MsrvPays", "تسديد الخدمات", medSeeds::BillsMenu, mekServicesPay},
     {medSeeds::ReceptionSeed, "الاستقبال", medSeeds::BillsMenu, mekReception},
+    {"medDentalChart", "مخطط الاسنان", medSeeds::BillsMenu, mekDentalChart},
     {"medPreviews", "تقرير المعاينه", medSeeds::BillsMenu, mekPendingKind},
     {"medPrescriptions", "الوصفات", medSeeds::BillsMenu, mekPendingKind},
     {"DrPatients", "المرضى", medSeeds::BillsMenu, mekPending, ""},
@@ -122,6 +124,8 @@ TSeedItem* MakeSeed(TSeedItems* vSeeds, const TmedSeedEntry& vEntry) {
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TmedUserOptionsForm>());
     case mekSrvLimits:
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TDrSrvLimitsForm>());
+    case mekDentalChart:
+        return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TmedDentalChartForm>());
     case mekBookClinics:
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TBookClinicsCardForm>());
     case mekServicesPay:

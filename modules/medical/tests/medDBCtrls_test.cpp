@@ -251,7 +251,7 @@ TEST_F(TmedDBCtrlsTest, TheDentalChartShowsThePatientsBilledTreatmentsOnly) {
     EXPECT_EQ(fourth.Items(0)->Color(), 49152);
     EXPECT_EQ(fourth.Items(1)->TrtClass(), dtcInlay);
     EXPECT_EQ(fourth.Items(1)->Color(), clNone) << "no colour chosen";
-    EXPECT_EQ(fourth.Items(1)->ID(), static_cast<Integer>(7000000002LL));
+    EXPECT_EQ(fourth.Items(1)->ID(), 7000000002LL) << "the bill id whole, past 32 bits";
     Integer total = 0;
     for (TToothIndex i = 1; i <= TTeeth::Count; ++i)
         total += chart->Teeth().Items(i).Treatments().Count();

@@ -245,7 +245,8 @@ TEST_P(TmedicalsMenuWalkTest, EveryMedicalEntryOpensAndAReceptionKindOpensTheCli
     EXPECT_EQ(seen.DialogsShown, 1);
     const std::set<std::string> entries(seen.Entries.begin(), seen.Entries.end());
     for (const char* name : {"ClinicsCard", "PatientsCard", "MedicinesTree", "MdsvTree", "DoctorsGroupsCard",
-                             "medClinicCalls", "medEntrySMS", "DrPatients", "repPatients", medSeeds::KindsSeed})
+                             "medClinicCalls", "medEntrySMS", "DrPatients", "repPatients", "medDentalChart",
+                             medSeeds::KindsSeed})
         EXPECT_TRUE(entries.contains(name)) << name << " is on the menu";
     EXPECT_FALSE(entries.contains(medSeeds::ReceptionSeed)) << "the reception comes through its kinds";
     ASSERT_GE(seen.Screens.size(), entries.size());
@@ -257,6 +258,9 @@ TEST_P(TmedicalsMenuWalkTest, EveryMedicalEntryOpensAndAReceptionKindOpensTheCli
         EXPECT_EQ(screen.Keys, std::vector<std::string>{});
         EXPECT_FALSE(screen.Caption.empty());
         EXPECT_TRUE(stpwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
+        if (screen.Seed == "medDentalChart") {
+            EXPECT_EQ(screen.ClassName, "TmedDentalChartForm") << "the dental chart, not the notice";
+        }
         if (screen.Seed == "reception") {
             reception = true;
             EXPECT_EQ(screen.ClassName, "TPatientEntriesForm");
