@@ -6,6 +6,7 @@
 #include "platform/rtl/rtlStreams.h"
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkForms.h"
+#include "testing/kvPictureChecks.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvScopedFormatSettings.h"
 #include "testing/kvSourceFolder.h"
@@ -1142,6 +1143,18 @@ TEST_F(pmrClassesPaint, ABarcodeCellOfATitlesSectionShowsText) {
     EXPECT_EQ(darkColumns(text, 8), 0);
     EXPECT_GT(darkColumns(bars, 8), 20);
     EXPECT_GT(darkColumns(text, 30), 0);
+    kvtest::ExpectNotBlank(text, "the title cell");
+    kvtest::ExpectNotBlank(bars, "the barcode");
+    EXPECT_FALSE(report->UseRightToLeft()) << "an English report reads left to right";
+    // What the cells hold as they draw it: the title's caption, and the text
+    // the barcode encodes.
+    TkvrCell* titleCell = header->FindCell(title);
+    ASSERT_NE(titleCell, nullptr);
+    kvtest::ExpectShownText(QString::fromStdString(titleCell->DisplayText()), "the title cell");
+    EXPECT_NE(titleCell->DisplayText().find("Customer"), std::string::npos);
+    TkvrCell* barCell = detail->FindCell(name);
+    ASSERT_NE(barCell, nullptr);
+    EXPECT_EQ(barCell->DisplayText(), "Item 1") << "the text the barcode encodes";
 }
 
 // An EAN cell whose data carries a wrong check digit shows why in the cell;
@@ -1184,6 +1197,11 @@ TEST_F(pmrClassesPaint, AnEanCellRefusingItsDataShowsTheReason) {
     EXPECT_EQ(darkColumns(10), darkColumns(130)) << "the same symbol";
     EXPECT_GT(inked(60), 0) << "the reason is shown";
     EXPECT_LT(darkColumns(65), 20);
+    kvtest::ExpectNotBlank(image, "the EAN cells");
+    EXPECT_FALSE(report->UseRightToLeft());
+    // The codes the symbols encode, as the cells hold them.
+    EXPECT_EQ(report->Items()->First()->FindCell(name)->DisplayText(), "400638133393");
+    EXPECT_EQ(report->Items()->Last()->FindCell(name)->DisplayText(), "4006381333931");
 }
 
 TEST_F(pmrClassesPaint, NeighboursShareTheirBorderLine) {
@@ -1382,5 +1400,12 @@ TEST_F(pmrClassesPaint, ArabicAndLatinRowsInBothDirections) {
         EXPECT_TRUE(HasInk(image, nameSide, Qt::white));
         EXPECT_TRUE(HasInk(image, amountSide, Qt::white));
         EXPECT_TRUE(HasInk(image, nameSide.translated(0, 20), QColor(0xFF, 0xF4, 0xEE)));
+        kvtest::ExpectNotBlank(image, "the rows");
+        EXPECT_EQ(report->UseRightToLeft(), rtl);
+        // Each row's name as its cell draws it.
+        auto* name = static_cast<TpmrDesignCell*>(report->Detail->DesignRows()->First()->First());
+        ASSERT_EQ(report->Items()->Count(), 2);
+        EXPECT_EQ(report->Items()->First()->FindCell(name)->DisplayText(), lines[0].Name);
+        EXPECT_EQ(report->Items()->Last()->FindCell(name)->DisplayText(), lines[1].Name);
     }
 }
