@@ -446,6 +446,9 @@ TEST_F(PrmCtrlsCombo, TheSelectedItemsImageShowsInTheFrame) {
         combo.SetItemIndex(0);
         EXPECT_EQ(centre(), QColor(0, 0, 255));
         pictures.push_back(combo.Grab());
+        kvtest::ExpectLaidOut(*combo.Widget(), c.Mode == bdRightToLeft);
+        EXPECT_EQ(kvtest::ShownEditText(*combo.Widget()).toStdString(), "\xD9\x85\xD9\x81\xD8\xAA\xD9\x88\xD8\xAD")
+            << "the item the combo shows";
         combo.SetItemIndex(2); // an item without an image
         EXPECT_NE(centre(), QColor(0, 0, 255));
         combo.SetImages(nullptr);

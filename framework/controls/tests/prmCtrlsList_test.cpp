@@ -3,6 +3,7 @@
 #include "platform/toolkit/tkForms.h"
 
 #include "testing/kvKeyboard.h"
+#include "testing/kvPictureChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -674,6 +675,11 @@ TEST_F(PrmCtrlsList, RowsArePaintedInBothDirections) {
         box->SetItemIndex(1);
         const QImage image = box->Grab();
         image.save(QString::fromStdString(::testing::TempDir() + "prmListBox_" + (rtl ? "rtl" : "ltr") + ".png"));
+        kvtest::ExpectNotBlank(image, "the list box");
+        kvtest::ExpectLaidOut(*box->Widget(), rtl);
+        // The selected row's text, read back from the list box as its row draws it.
+        kvtest::ExpectShownText(QString::fromStdString(box->Text()), "the selected row");
+        EXPECT_EQ(box->Text(), rtl ? "فاطمة الزهراء" : "Fatima Zahra");
 
         const TRect client = box->ClientRectInWindow();
         const Integer h = box->ItemHeight();

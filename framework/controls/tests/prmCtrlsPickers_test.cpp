@@ -263,6 +263,8 @@ TEST_F(PrmCtrlsPickers, TheSwatchShowsTheColourBesideTheButton) {
         EXPECT_EQ(centre, QColor(255, 0, 0));
         EXPECT_EQ(image.pixelColor(swatch.Left + 1, swatch.Top + 1), QColor(0x80, 0x80, 0x80));
         pictures.push_back(image);
+        kvtest::ExpectLaidOut(*combo.Widget(), mode == bdRightToLeft);
+        kvtest::ExpectShownText(kvtest::ShownEditText(*combo.Widget()), "the colour the combo shows");
         // Outside the swatch the text keeps its place: no red there.
         const int textX = mode == bdRightToLeft ? swatch.Right + 10 : swatch.Left - 10;
         EXPECT_NE(image.pixelColor(textX, 11), QColor(255, 0, 0));
@@ -288,6 +290,10 @@ TEST_F(PrmCtrlsPickers, TheColourDropDownShowsASampleOfEveryColour) {
         EXPECT_EQ(grid->CurRow(), combo.ItemIndex());
         const QImage image = grid->Grab().convertToFormat(QImage::Format_RGB32);
         pictures.push_back(image);
+        kvtest::ExpectNotBlank(image, "the colour drop-down");
+        EXPECT_EQ(grid->UseRightToLeftAlignment(), mode == bdRightToLeft);
+        ASSERT_NE(grid->TextCol(), nullptr);
+        kvtest::ExpectShownText(QString::fromStdString(grid->TextCol()->GetText(grid->CurRow())), "the current colour row");
         const Integer sampleCol = grid->SampleCol()->VisibleIndex();
         for (const auto& [row, colour] : std::vector<std::pair<Integer, QColor>>{
                  {12, QColor(255, 0, 0)}, {13, QColor(0, 255, 0)}, {11, QColor(0xE6, 0xE6, 0xE6)}}) {
@@ -355,7 +361,9 @@ TEST_F(PrmCtrlsPickers, TheFontDropDownShowsASampleInEachRow) {
     EXPECT_FALSE(grid->SampleCol()->GetText(1).empty());
     const QImage image = grid->Grab();
     prmCtrlsPictures::Save("font-dropdown", image);
-    EXPECT_FALSE(image.isNull());
+    kvtest::ExpectNotBlank(image, "the font drop-down");
+    kvtest::ExpectLaidOut(*combo.Widget(), false);
+    kvtest::ExpectShownText(QString::fromStdString(grid->TextCol()->GetText(1)), "the font row");
     combo.CloseUp(false);
     QCoreApplication::sendPostedEvents();
 }
@@ -378,6 +386,9 @@ TEST_F(PrmCtrlsPickers, TheFontListDrawsEachItemInItsFont) {
     list->SetItemIndex(5);
     const QImage image = list->Grab().convertToFormat(QImage::Format_RGB32);
     prmCtrlsPictures::Save("font-list", image);
+    kvtest::ExpectNotBlank(image, "the font list");
+    kvtest::ExpectLaidOut(*list->Widget(), false);
+    EXPECT_EQ(list->Text(), sample) << "the selected row's text";
     const auto row = [&](Integer Index) {
         TRect r{};
         EXPECT_TRUE(combo.Items()->Items(Index)->ItemRect(r));

@@ -324,6 +324,11 @@ TEST_F(PrmCtrls, TextLabelShowsEveryLine) {
         const QImage image = label.Grab().convertToFormat(QImage::Format_RGB32);
         const std::vector<std::pair<int, int>> runs = InkRuns(image, Pixel(image, image.width() / 2, 3));
         EXPECT_EQ(runs.size(), c.Lines);
+        kvtest::ExpectLaidOut(*label.Widget(), c.RightToLeft);
+        // The text the label draws, read back from it: every line it was given.
+        const std::string shown = label.GetLabelText();
+        kvtest::ExpectShownText(QString::fromStdString(shown), "the text label");
+        EXPECT_NE(shown.find(lines.Strings(0)), std::string::npos);
         pictures.push_back(image);
     }
     prmCtrlsPictures::Save("text-labels", prmCtrlsPictures::Stack(pictures));
@@ -1104,6 +1109,13 @@ TEST_F(PrmCtrls, DemoFormShowsItsStripSwitchAndPanelInBothDirections) {
         form.Loaded();
         form.Realign();
         const QImage img = form.Grab();
+        kvtest::ExpectNotBlank(img, "the demo form");
+        kvtest::ExpectLaidOut(*form.Widget(), rtl);
+        kvtest::ExpectShownCaption(*form.Widget());
+        // The texts the form's labels and switch draw, read back from them.
+        EXPECT_EQ(form.StripLabel.GetLabelText(), "الحسابات");
+        EXPECT_EQ(form.Title.GetLabelText(), "شركة الأفق للتجارة");
+        kvtest::ExpectShownText(QString::fromStdString(form.Switch.Caption()), "the switch");
         TprmPanel* strip = form.SideControlsPanel();
         ASSERT_NE(strip, nullptr);
         const TRect s = strip->BoundsRect();

@@ -218,6 +218,13 @@ TEST(prmLabelControl, ImagesOfTheListAndTheSheet) {
         list->Items().CreateDate(DateLabel, rtl::EncodeDate(2024, 3, 5));
         list->RegisterCaption("\xD9\x85\xD8\xB9\xD8\xAA\xD9\x85\xD8\xAF\xD8\xA9", 0xF4D4B5); // معتمدة
         images.push_back(list->Grab());
+        kvtest::ExpectLaidOut(*list->Widget(), rtl);
+        // The balance line as the list draws it: its label and its amount,
+        // every digit kept.
+        ASSERT_EQ(list->Items().Count(), 4);
+        EXPECT_EQ(list->Items().Items(0)->LabelText(), Balance);
+        EXPECT_EQ(list->Items().Items(0)->Caption(), "-1234567.89");
+        kvtest::ExpectShownText(QString::fromStdString(list->Items().Items(3)->Caption()), "the caption line");
 
         auto sheet = MakeControl(620, 90, rtl);
         sheet->SetColor(clWhite);
@@ -229,6 +236,10 @@ TEST(prmLabelControl, ImagesOfTheListAndTheSheet) {
         sheet->RegisterLabel(DateLabel, Integer{4})->AtRow(1);
         const QImage image = sheet->Grab().convertToFormat(QImage::Format_RGB32);
         images.push_back(image);
+        kvtest::ExpectNotBlank(image, "the sheet");
+        kvtest::ExpectLaidOut(*sheet->Widget(), rtl);
+        EXPECT_EQ(sheet->Items().Items(0)->LabelText(), Debit);
+        EXPECT_EQ(sheet->Items().Items(0)->Caption(), "1");
         // Three cells across 618 pixels: 206 each; the first item's box leads.
         const TRect client = sheet->ClientRectInWindow();
         const Integer cell = (client.Width() - 2) / 3;
