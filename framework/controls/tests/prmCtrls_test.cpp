@@ -1109,6 +1109,7 @@ TEST_F(PrmCtrls, DemoFormShowsItsStripSwitchAndPanelInBothDirections) {
         form.Loaded();
         form.Realign();
         const QImage img = form.Grab();
+        prmCtrlsPictures::Save(rtl ? "demo-form-rtl" : "demo-form-ltr", img);
         kvtest::ExpectNotBlank(img, "the demo form");
         kvtest::ExpectLaidOut(*form.Widget(), rtl);
         kvtest::ExpectShownCaption(*form.Widget());
