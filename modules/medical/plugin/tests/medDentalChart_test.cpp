@@ -9,6 +9,7 @@
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
 #include "core/shell/tests/vqmShownTexts.h"
+#include "testing/kvPictureChecks.h"
 #include "testing/kvScopedUserFolders.h"
 #include "testing/kvTempDir.h"
 
@@ -160,6 +161,8 @@ TEST_F(TmedDentalChartTest, TheChartIsPicturedInBothReadingDirections) {
         vqetest::OnDialog<TmedDentalChartForm>([&](TmedDentalChartForm& vForm) {
             vForm.medDBDenture.SetToothIndex(4);
             EXPECT_EQ(vForm.UseRightToLeftAlignment(), arabic);
+            kvtest::ExpectLaidOut(*vForm.Widget(), arabic);
+            kvtest::ExpectShownCaption(*vForm.Widget());
             std::vector<std::string> keys;
             for (const std::string& text : vqmtest::ShownTexts(vForm))
                 if (vqmtest::IsMessageID(text) || text.rfind("ID_", 0) == 0) keys.push_back(text);

@@ -20,6 +20,7 @@
 #include "core/shell/tests/vqmShownTexts.h"
 #include "core/users/tests/vqUserPassTesting.h"
 
+#include "testing/kvPictureChecks.h"
 #include "testing/kvScopedUserFolders.h"
 #include "testing/kvTempDir.h"
 
@@ -508,6 +509,8 @@ TEST_F(TmedPntDialogsTest, TheDialogsArePicturedInBothReadingDirections) {
         const std::string suffix = arabic ? "-rtl.png" : "-ltr.png";
         const auto look = [&](TCustomForm& vForm, const char* vName) {
             EXPECT_EQ(vForm.UseRightToLeftAlignment(), arabic) << vName;
+            kvtest::ExpectLaidOut(*vForm.Widget(), arabic);
+            kvtest::ExpectShownCaption(*vForm.Widget());
             std::vector<std::string> keys;
             for (const std::string& text : vqmtest::ShownTexts(vForm))
                 if (vqmtest::IsMessageID(text) || text.rfind("ID_", 0) == 0) keys.push_back(text);
