@@ -17,6 +17,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <string>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -46,6 +47,40 @@ private:
 // A part of the text: the pattern of a like, as a literal.
 TSQLText HtlContains(const std::string& vText) {
     return prmSQL::SQLStr("%" + vText + "%");
+}
+
+// The cell of vColumn on vRow: the id of vID (none when nullptr) and the
+// text of vName, from the row's values.
+void HtlDataCell(TprmDataColumn* vColumn, Integer vRow, TManagedParams& vValues, const char* vID,
+                 const char* vName) {
+    TprmGridCell* cell = vColumn->GetForceCells(vRow);
+    if (vID != nullptr) cell->SetAsData64(vValues.GetData(vID).AsInt64());
+    cell->SetAsString(vValues.GetData(vName).AsString());
+}
+
+// A page of vGather, vCount rows from vFirstRow, into vGrid's rows from
+// vFirstRow on: each row named by its vUIDField, its cells set by vFill
+// (the values, the row's number and the row); the cursor on the last row
+// read. Answers the rows read.
+Int64 HtlLoadPage(TprmCustomGrid& vGrid, TSQLGather& vGather, Int64 vFirstRow, Int64 vCount, const char* vUIDField,
+                  const std::function<void(TManagedParams&, Integer, TprmRow&)>& vFill) {
+    vGather.RegisterLimit(static_cast<Integer>(vCount));
+    vGather.RegisterSkip(static_cast<Integer>(vFirstRow));
+    Int64 added = 0;
+    Integer row = static_cast<Integer>(vFirstRow);
+    {
+        const THtlListUpdate update(vGrid);
+        prmDB::LookupRows(HtlListTransaction(), vGather, [&](const TManagedParams& vValues) {
+            TManagedParams values = vValues; // its readers are not const
+            TprmRow* gridRow = vGrid.Columns()->GetForceRows(row);
+            gridRow->SetName(values.GetData(vUIDField).AsString());
+            vFill(values, row, *gridRow);
+            ++row;
+            ++added;
+        });
+    }
+    if (added > 0) vGrid.SetActiveRow(row - 1);
+    return added;
 }
 
 } // namespace
@@ -113,20 +148,11 @@ Int64 ThtlBookingsGrid::LazyLoad(Int64 vFirstRow, Int64 vCount) {
                             typed,
                         true);
     }
-    gather.RegisterLimit(static_cast<Integer>(vCount));
-    gather.RegisterSkip(static_cast<Integer>(vFirstRow));
-    Int64 added = 0;
-    Integer row = static_cast<Integer>(vFirstRow);
-    {
-        const THtlListUpdate update(*this);
-        prmDB::LookupRows(HtlListTransaction(), gather, [&](const TManagedParams& vValues) {
-            TManagedParams values = vValues;
-            TprmRow* gridRow = Columns()->GetForceRows(row);
-            gridRow->SetName(values.GetData("BkstUID").AsString());
+    return HtlLoadPage(
+        *this, gather, vFirstRow, vCount, "BkstUID",
+        [this](TManagedParams& values, Integer row, TprmRow& gridRow) {
             const auto data = [&](TprmDataColumn* vColumn, const char* vID, const char* vName) {
-                TprmGridCell* cell = vColumn->GetForceCells(row);
-                if (vID != nullptr) cell->SetAsData64(values.GetData(vID).AsInt64());
-                cell->SetAsString(values.GetData(vName).AsString());
+                HtlDataCell(vColumn, row, values, vID, vName);
             };
             data(CodeCol, nullptr, "BokCode");
             data(GroupCol, nullptr, "BkgCode");
@@ -144,20 +170,15 @@ Int64 ThtlBookingsGrid::LazyLoad(Int64 vFirstRow, Int64 vCount) {
             TprmGridCell* stateCell = StateCol->GetForceCells(row);
             stateCell->SetAsData64(state);
             stateCell->SetAsString(htlConsts::BokStateTitle(state));
-            gridRow->GetParams("BokUID").SetAsString(values.GetData("BkstUID").AsString());
-            gridRow->GetParams("BokID").SetAsInt64(values.GetData("BokID").AsInt64());
-            gridRow->GetParams("BokJournal").SetAsInt64(values.GetData("BokJournal").AsInt64());
-            gridRow->GetParams("BokAccount").SetAsInteger(values.GetData("BkstAccount").AsInteger());
-            gridRow->GetParams("BokGuest").SetAsInteger(values.GetData("BkstGuest").AsInteger());
-            gridRow->GetParams("BokCode").SetAsString(values.GetData("BokCode").AsString());
-            gridRow->GetParams("BokMuniment").SetAsInteger(values.GetData("BokMuniment").AsInteger());
-            gridRow->GetParams("BkstState").SetAsInteger(state);
-            ++row;
-            ++added;
+            gridRow.GetParams("BokUID").SetAsString(values.GetData("BkstUID").AsString());
+            gridRow.GetParams("BokID").SetAsInt64(values.GetData("BokID").AsInt64());
+            gridRow.GetParams("BokJournal").SetAsInt64(values.GetData("BokJournal").AsInt64());
+            gridRow.GetParams("BokAccount").SetAsInteger(values.GetData("BkstAccount").AsInteger());
+            gridRow.GetParams("BokGuest").SetAsInteger(values.GetData("BkstGuest").AsInteger());
+            gridRow.GetParams("BokCode").SetAsString(values.GetData("BokCode").AsString());
+            gridRow.GetParams("BokMuniment").SetAsInteger(values.GetData("BokMuniment").AsInteger());
+            gridRow.GetParams("BkstState").SetAsInteger(state);
         });
-    }
-    if (added > 0) SetActiveRow(row - 1);
-    return added;
 }
 
 void ThtlBookingsGrid::DblClick() {
@@ -229,20 +250,10 @@ Int64 ThtlEntriesGrid::LazyLoad(Int64 vFirstRow, Int64 vCount) {
         gather.AddWhere(TSQLText("\"BkenGstName\" like ") + HtlContains(text) + TSQLText(" or \"BkenAccName\" like ") +
                             HtlContains(text),
                         true);
-    gather.RegisterLimit(static_cast<Integer>(vCount));
-    gather.RegisterSkip(static_cast<Integer>(vFirstRow));
-    Int64 added = 0;
-    Integer row = static_cast<Integer>(vFirstRow);
-    {
-        const THtlListUpdate update(*this);
-        prmDB::LookupRows(HtlListTransaction(), gather, [&](const TManagedParams& vValues) {
-            TManagedParams values = vValues;
-            TprmRow* gridRow = Columns()->GetForceRows(row);
-            gridRow->SetName(values.GetData("BkenUID").AsString());
+    return HtlLoadPage(
+        *this, gather, vFirstRow, vCount, "BkenUID", [this](TManagedParams& values, Integer row, TprmRow&) {
             const auto data = [&](TprmDataColumn* vColumn, const char* vID, const char* vName) {
-                TprmGridCell* cell = vColumn->GetForceCells(row);
-                if (vID != nullptr) cell->SetAsData64(values.GetData(vID).AsInt64());
-                cell->SetAsString(values.GetData(vName).AsString());
+                HtlDataCell(vColumn, row, values, vID, vName);
             };
             data(GuidCol, nullptr, "BkenGuid");
             data(GuestCol, "BkenGuest", "BkenGstName");
@@ -256,10 +267,5 @@ Int64 ThtlEntriesGrid::LazyLoad(Int64 vFirstRow, Int64 vCount) {
             TprmGridCell* stateCell = StateCol->GetForceCells(row);
             stateCell->SetAsData64(state);
             stateCell->SetAsString(htlConsts::BkenStateTitle(state));
-            ++row;
-            ++added;
         });
-    }
-    if (added > 0) SetActiveRow(row - 1);
-    return added;
 }
