@@ -176,3 +176,7 @@ TAcapelaEngine& AcapelaEngine() {
     static TAcapelaEngine engine;
     return engine;
 }
+
+bool TAcapelaEngine::SynthesisesIntoMemory() const {
+    return FActive && Library().Memory;
+}

@@ -57,6 +57,9 @@ public:
     std::function<void(const std::string& vVoice, const std::string& vText)> OnSpeak;
     // The samples made so far in memory (without playback).
     Int64 Samples() const { return FSamples; }
+    // Whether this process's synthesiser writes into memory, which the first
+    // engine of the process decided; Samples counts only then.
+    bool SynthesisesIntoMemory() const;
 
 private:
     void InitEngine();

@@ -579,7 +579,13 @@ TEST_F(TvqeSessionTest, UserAndFirmOptionsPersistAcrossSessions) {
     }
     EXPECT_EQ(Sql("select value from \"viewAdminOptions\" where name = 'aoptDataReadOnly'"), "True");
     EXPECT_EQ(Sql("select value from \"viewAdminOptions\" where name = 'aoptDeleteNote'"), "True");
-    EXPECT_EQ(Sql("select count(*) from \"viewAdminOptions\""), "5") << "one row per option, the unknown one kept";
+    // One row per firm option the process declares (a library loaded by an
+    // earlier test may declare more than the session's four), the unknown one kept.
+    const std::string firmOptions =
+        std::to_string(prmEngines::OptionManager()->Groups().Find("AdminGroup")->EnumOptions()->Count() + 1);
+    EXPECT_EQ(Sql("select count(*) from \"viewAdminOptions\""), firmOptions)
+        << "one row per option, the unknown one kept: "
+        << Sql("select string_agg(name, ',' order by name) from \"viewAdminOptions\"");
     const std::string settings = Sql("select \"RegValue\" from \"Registry\" where \"RegGuid\" = 'Profile' and "
                                      "\"RegName\" = 'Settings' and \"RegData\" = (select \"ElmID\" from \"Users\")");
     EXPECT_NE(settings.find("uoptCompleteInterval"), std::string::npos) << settings;
@@ -599,7 +605,7 @@ TEST_F(TvqeSessionTest, UserAndFirmOptionsPersistAcrossSessions) {
     Option("aoptDataReadOnly")->SetValue("False");
     prmEngines::OptionManager()->Save("AdminGroup");
     EXPECT_EQ(Sql("select value from \"viewAdminOptions\" where name = 'aoptDataReadOnly'"), "False");
-    EXPECT_EQ(Sql("select count(*) from \"viewAdminOptions\""), "5");
+    EXPECT_EQ(Sql("select count(*) from \"viewAdminOptions\""), firmOptions);
 }
 
 TEST_F(TvqeSessionTest, OnlyAnAdministratorSavesTheFirmOptionsAndEachUserKeepsHisOwn) {

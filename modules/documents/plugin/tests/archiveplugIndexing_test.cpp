@@ -303,7 +303,9 @@ TEST_P(IndexingToolShownTest, TheDialogsReadInTheLanguagesDirection) {
     attachments->ArchivesBox.LoadItems();
     vqetest::SaveShownPicture(*attachments, Dir, std::string("archives-report-attachments-") + c.Suffix + ".png");
     vqetest::ExpectShownCaption(*attachments);
+    // The stages form has no caption of its own: the report's seed gives it its caption.
     auto* stages = TprmForm::CreateModal<TrepMunStagesForm>();
+    stages->SetCaption(prmLangs::_("مراحل الوثائق"));
     vqetest::SaveShownPicture(*stages, Dir, std::string("archives-report-stages-") + c.Suffix + ".png");
     vqetest::ExpectShownCaption(*stages);
 }
