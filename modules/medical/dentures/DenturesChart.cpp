@@ -111,13 +111,17 @@ void TTooth::Paint(TCanvas& vCanvas) const {
 void TTooth::PaintTreatment(TCanvas& vCanvas, TdntTreatmentClass vClass, TColor vColor) const {
     TprmAppResources* resources = prmEngines::AppRes();
     const Integer icon = resources->GetIconIndex(DntClassName(vClass));
-    if (icon < 0 || icon >= resources->Icons16()->Count()) return;
+    const bool own = icon >= 0 && icon < resources->Icons16()->Count();
     const TRect place = TreatmentRect(vClass);
     if (vColor == clNone) {
-        resources->Icons16()->Draw(vCanvas, place.Left, place.Top, icon, true);
+        if (own)
+            resources->Icons16()->Draw(vCanvas, place.Left, place.Top, icon, true);
+        else
+            vCanvas.Draw(place.Left, place.Top, Dentures::TreatmentIcon(vClass));
         return;
     }
-    vCanvas.Draw(place.Left, place.Top, DntStencil(resources->Icons16()->GetImage(icon), vColor));
+    vCanvas.Draw(place.Left, place.Top,
+                 DntStencil(own ? resources->Icons16()->GetImage(icon) : Dentures::TreatmentIcon(vClass), vColor));
 }
 
 TTeeth::TTeeth() {
@@ -186,9 +190,14 @@ void TCustomDentures::SetUpdateState(bool Updating) {
 void TCustomDentures::PaintBackground(TCanvas& vCanvas) const {
     const std::string file = prmEngines::Core()->AppPath() + "images/teeth.png";
     std::error_code error;
-    if (!std::filesystem::exists(file, error)) return;
-    const QImage picture(QString::fromStdString(file));
-    if (!picture.isNull()) vCanvas.Draw(0, 0, picture);
+    if (std::filesystem::exists(file, error)) {
+        const QImage picture(QString::fromStdString(file));
+        if (!picture.isNull()) {
+            vCanvas.Draw(0, 0, picture);
+            return;
+        }
+    }
+    vCanvas.Draw(0, 0, Dentures::TeethPicture());
 }
 
 void TCustomDentures::Paint() {

@@ -119,8 +119,9 @@ public:
     TRect TreatmentRect(TdntTreatmentClass vClass) const;
     // Each active class's icon, in class order.
     void Paint(TCanvas& vCanvas) const;
-    // The class's icon of the 16-pixel list at its place: as it is for
-    // clNone, else only its pure-red pixels, in vColor. Nothing without an icon.
+    // The class's icon of the 16-pixel list at its place (the chart's own
+    // when the program has none of the class's name): as it is for clNone,
+    // else only its pure-red pixels, in vColor.
     void PaintTreatment(TCanvas& vCanvas, TdntTreatmentClass vClass, TColor vColor) const;
 
 private:
@@ -145,6 +146,20 @@ private:
     std::vector<std::unique_ptr<TTooth>> FTeeth;
     TTeethArray FTeethArray;
 };
+
+class QImage;
+
+namespace Dentures {
+// The chart's own drawing of both jaws (720 × 402), used when the program
+// has no picture of its own: the 32 teeth, each in its cell with its FDI
+// number, crowns towards the bite between the jaws, the gums over the
+// roots, and the icons' places left white. Drawn once per process.
+const QImage& TeethPicture();
+// The chart's own icon of a class (16 × 16, transparent round it), used
+// when the program has no icon of the class's name: the part a treatment's
+// colour paints is pure red, the rest dark lines.
+const QImage& TreatmentIcon(TdntTreatmentClass vClass);
+} // namespace Dentures
 
 class TCustomDentures;
 using TOnToothChanged = std::function<void(TCustomDentures* Sender, TToothIndex vIndex, TTooth& vTooth)>;
@@ -190,7 +205,8 @@ protected:
 
 private:
     void ToothChanged();
-    // The chart's drawing of both jaws from the program's images folder, when there is one.
+    // The drawing of both jaws from the program's images folder, when there
+    // is one, else the chart's own.
     void PaintBackground(TCanvas& vCanvas) const;
 
     mutable TTeeth FTeeth;

@@ -200,15 +200,17 @@ TEST(TCustomDentures, ABatchOfTreatmentsEndsWithOneNoticeAndTheLastOfAClassWins)
 
 // A crown of $00C000 on tooth 3 turns its icon's red half green and leaves
 // the rest of its place as it was; a gingiva in clNone on a lower tooth
-// draws the icon itself; a class without an icon draws nothing while the
-// tooth's other classes draw.
+// draws the icon itself; a class the program has no icon of draws the
+// chart's own: coloured, only its red part in the colour; in clNone, the
+// icon with its dark lines.
 TEST(TCustomDentures, ATreatmentPaintsItsIconsRedPixelsInItsColour) {
     LoadTestIcons({"dtcCrown", "dtcGingiva", "dtcOther"});
     ASSERT_LT(prmEngines::AppRes()->GetIconIndex("dtcRoot"), 0) << "no icon of that class";
     std::unique_ptr<TCustomDentures> chart = NewChart();
     chart->SetToothIndex(20);
     TdntTreatment::Create(chart->Teeth().Items(3), dtcCrown, 1, "تاج", 0x00C000);
-    TdntTreatment::Create(chart->Teeth().Items(3), dtcRoot, 2, "عصب", 0x0000FF);
+    TdntTreatment::Create(chart->Teeth().Items(3), dtcRoot, 2, "عصب", 0x00FFFF);
+    TdntTreatment::Create(chart->Teeth().Items(5), dtcRoot, 5, "عصب", clNone);
     TdntTreatment::Create(chart->Teeth().Items(19), dtcGingiva, 3, "لثة", clNone);
     TdntTreatment::Create(chart->Teeth().Items(19), dtcOther, 4, "أخرى", 0xFF0000);
     const QImage image = RenderChart(*chart);
@@ -219,8 +221,21 @@ TEST(TCustomDentures, ATreatmentPaintsItsIconsRedPixelsInItsColour) {
     EXPECT_EQ(at(99, 0), QColor(Qt::white)) << "its blue half not drawn";
     EXPECT_EQ(at(106, 15), QColor(Qt::white));
     EXPECT_EQ(at(90, 0), QColor(Qt::white)) << "outside the place";
+    const auto count = [&](const TRect& vPlace, const std::function<bool(const QColor&)>& vWhich) {
+        Integer found = 0;
+        for (Integer y = vPlace.Top; y < vPlace.Bottom; ++y)
+            for (Integer x = vPlace.Left; x < vPlace.Right; ++x)
+                found += vWhich(at(x, y)) ? 1 : 0;
+        return found;
+    };
     const TRect root = chart->Teeth().Items(3).TreatmentRect(dtcRoot);
-    EXPECT_EQ(at(root.Left + 2, root.Top + 2), QColor(Qt::white)) << "no icon, nothing drawn";
+    EXPECT_EQ(count(root, [](const QColor& c) { return c == QColor(255, 255, 0); }), 12)
+        << "the chart's own icon: its canal in the treatment's yellow";
+    EXPECT_EQ(count(root, [](const QColor& c) { return c != QColor(255, 255, 0) && c != QColor(Qt::white); }), 0)
+        << "nothing else of it";
+    const TRect plainRoot = chart->Teeth().Items(5).TreatmentRect(dtcRoot);
+    EXPECT_EQ(count(plainRoot, [](const QColor& c) { return c == QColor(255, 0, 0); }), 12) << "as it is: red";
+    EXPECT_GT(count(plainRoot, [](const QColor& c) { return c == QColor(64, 64, 64); }), 20) << "and its lines";
 
     const TRect gingiva = chart->Teeth().Items(19).TreatmentRect(dtcGingiva);
     EXPECT_EQ(gingiva.Left, 90 + 18);
@@ -259,4 +274,32 @@ TEST(TCustomDentures, TheChartOfBothJawsIsDrawnTheSameInBothDirections) {
     EXPECT_NE(QColor(ltr.pixel(selected.Left, selected.Top + 100)), QColor(Qt::white)) << "the selection's frame";
     EXPECT_EQ(QColor(ltr.pixel(chart->Teeth().Items(30).TreatmentRect(dtcCrown).Left, 300)), QColor(0, 128, 192))
         << "the lower jaw's crown";
+}
+
+// Without a picture of the program's, the chart draws its own teeth: each
+// of the 32 positions shows a crown and its FDI number, the icons' places
+// stay white, and the upper and lower teeth differ (they face each other).
+TEST(TCustomDentures, WithoutAPictureOfTheProgramsTheChartDrawsItsOwnTeeth) {
+    std::unique_ptr<TCustomDentures> chart = NewChart();
+    chart->SetToothIndex(32);
+    const QImage image = RenderChart(*chart);
+    const kvtest::TempDir folder;
+    vqetest::SavePicture(image, folder, "dentures-teeth.png");
+    const QColor crown(255, 252, 240);
+    for (TToothIndex index = 1; index <= 31; ++index) {
+        SCOPED_TRACE(index);
+        const TRect cell = chart->Teeth().Items(index).ClientRect();
+        const Integer middle = cell.Left + 22;
+        const bool upper = index <= 16;
+        EXPECT_EQ(QColor(image.pixel(middle, upper ? 178 : 224)), crown) << "the crown";
+        Integer number = 0, iconPlaces = 0;
+        for (Integer y = 0; y < 14; ++y)
+            for (Integer x = cell.Left + 8; x < cell.Right - 8; ++x)
+                number += QColor(image.pixel(x, upper ? 103 + y : 286 + y)).lightness() < 160 ? 1 : 0;
+        EXPECT_GT(number, 10) << "its number";
+        for (Integer y = 0; y < 100; ++y)
+            for (Integer x = cell.Left; x < cell.Right; ++x)
+                iconPlaces += image.pixel(x, upper ? y : 401 - y) != qRgb(255, 255, 255) ? 1 : 0;
+        EXPECT_EQ(iconPlaces, 0) << "the icons' places";
+    }
 }
