@@ -98,16 +98,4 @@ inline bool HaveTool(const std::string& name) {
     return false;
 }
 
-// Runs this test program again, only the tests gtestFilter names, under a
-// virtual X server (xvfb-run), for what only a window system shows (focus,
-// activation). The X client libraries keep buffers to the end of the
-// process, which the leak checker would report, so that run checks no leaks.
-// Check HaveTool("xvfb-run") first.
-inline std::string RunSelfUnderXvfb(const std::string& gtestFilter, int& exitStatus) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    return RunTool({"env", "QT_QPA_PLATFORM=xcb", "ASAN_OPTIONS=detect_leaks=0", "xvfb-run", "-a", self,
-                    "--gtest_filter=" + gtestFilter},
-                   exitStatus);
-}
-
 } // namespace kvtest

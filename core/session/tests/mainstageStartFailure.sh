@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the client program "$@" on this display (under xvfb-run) when it cannot
+# Runs the client program "$@" on this display (under scripts/xvfb-test) when it cannot
 # start: waits for its error message (a window titled "Velqor"), says
 # "message shown", answers it with Return and says how the client ended
 # ("client exit=<code>"). A message that does not come within 120 s ends the

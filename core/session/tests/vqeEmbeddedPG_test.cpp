@@ -12,6 +12,7 @@
 #include "platform/os/osProcess.h"
 
 #include "testing/kvSourceFolder.h"
+#include "testing/kvXvfb.h"
 #include "testing/kvScopedUserFolders.h"
 #include "testing/kvTempDir.h"
 
@@ -492,12 +493,12 @@ std::string ClientWithoutPlugins(const TUserHome& vHome) {
 // not start; without $XDG_RUNTIME_DIR it gives the toolkit its own private
 // folder, so no warning of a missing one is printed.
 TEST(Mainstage, AClientThatCannotStartShowsWhyAndExitsNonZero) {
-    for (const char* program : {"xvfb-run", "xdotool"})
+    for (const char* program : {"Xvfb", "xdotool"})
         if (!vqetest::Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
     TUserHome home;
     const std::string client = ClientWithoutPlugins(home);
     osProcess::TCommand command = home.Command(
-        {"xvfb-run", "-a", "bash", kvtest::SourcePath("tests/mainstageStartFailure.sh"), client, "DBName=velqor"});
+        {kvtest::XvfbTestScript(), "bash", kvtest::SourcePath("tests/mainstageStartFailure.sh"), client, "DBName=velqor"});
     command.Environment.emplace_back("QT_QPA_PLATFORM", "xcb");
     WithoutRuntimeDir(command);
     command.StdErr = osProcess::TOutput::ToStdOut;

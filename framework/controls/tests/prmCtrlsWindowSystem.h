@@ -4,7 +4,7 @@
 // the event loop brings, and re-running one test of this program under
 // xvfb-run.
 
-#include "testing/kvRunTool.h"
+#include "testing/kvXvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ template <typename F> bool WaitFor(F Condition) {
 
 // Runs the test Filter names under xvfb-run and expects it to pass, not skip.
 inline void ExpectPassesUnderXvfb(const std::string& Filter) {
-    if (!kvtest::HaveTool("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing (package xvfb)";
+    if (!kvtest::HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is missing (package xvfb)";
     int status = -1;
     const std::string output = kvtest::RunSelfUnderXvfb(Filter, status);
     EXPECT_EQ(status, 0) << output;

@@ -7,7 +7,7 @@
 #include "platform/toolkit/tkDialogs.h"
 
 #include "testing/kvKeyboard.h"
-#include "testing/kvRunTool.h"
+#include "testing/kvXvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -974,7 +974,7 @@ TEST_F(PrmCtrls, OnXCtrlTabActivatesTheChosenWindow) {
 }
 
 TEST_F(PrmCtrls, CtrlTabUnderXvfb) {
-    if (!kvtest::HaveTool("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing (package xvfb)";
+    if (!kvtest::HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is missing (package xvfb)";
     int status = -1;
     const std::string output = kvtest::RunSelfUnderXvfb("PrmCtrls.OnXCtrlTabActivatesTheChosenWindow", status);
     EXPECT_EQ(status, 0) << output;

@@ -2,7 +2,7 @@
 
 #include "platform/toolkit/tkSound.h"
 
-#include "testing/kvRunTool.h"
+#include "testing/kvXvfb.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -210,7 +210,7 @@ TEST(prmControlsFormsOnX, DropDownTakesNeitherFocusNorActivation) {
 }
 
 TEST(prmControlsForms, FocusAndActivationUnderXvfb) {
-    if (!kvtest::HaveTool("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing (package xvfb)";
+    if (!kvtest::HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is missing (package xvfb)";
     int status = -1;
     const std::string output =
         kvtest::RunSelfUnderXvfb("prmControlsFormsOnX.DropDownTakesNeitherFocusNorActivation", status);

@@ -5,7 +5,7 @@
 #include "framework/grids/tests/prmGridsViewTesting.h"
 
 #include "testing/kvKeyboard.h"
-#include "testing/kvRunTool.h"
+#include "testing/kvXvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -293,7 +293,7 @@ TEST(prmGridsEdit, OnXLeavingTheGridAcceptsAndLeavesTheFocusWhereItWent) {
 }
 
 TEST(prmGridsEdit, FocusUnderXvfb) {
-    if (!kvtest::HaveTool("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing (package xvfb)";
+    if (!kvtest::HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is missing (package xvfb)";
     int status = -1;
     const std::string output =
         kvtest::RunSelfUnderXvfb("prmGridsEdit.OnXLeavingTheGridAcceptsAndLeavesTheFocusWhereItWent", status);

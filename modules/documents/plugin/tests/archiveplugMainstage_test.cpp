@@ -11,13 +11,14 @@
 // of a wrong password is shown; with another connection at the front of the
 // recent list, one to the cluster's host and port still starts the cluster and
 // one to another host leaves it stopped until the log-in dialog's local
-// database button starts it. tests/mainstageLogIn.sh, run under xvfb-run,
+// database button starts it. tests/mainstageLogIn.sh, run under scripts/xvfb-test,
 // plays the user with xdotool and checks each step.
 #include "core/session/tests/vqeUserHome.h"
 
 #include "platform/os/osProcess.h"
 
 #include "testing/kvSourceFolder.h"
+#include "testing/kvXvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ namespace {
 
 TEST(ArchiveMainstage, TheWholeLogInFlowFromTheFirstStartToASecondClient) {
     if (!vqetest::HasPG()) GTEST_SKIP() << "no PostgreSQL 15 programs in " << vqeEmbeddedPG::sDebianPGBin;
-    for (const char* program : {"xvfb-run", "xdotool", "import", "compare", "python3"})
+    for (const char* program : {"Xvfb", "xdotool", "import", "compare", "python3"})
         if (!vqetest::Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
     ASSERT_TRUE(fs::exists(fs::path(KV_MAINSTAGE).parent_path() / "plugins" / "libarchiveplug.so"));
     vqetest::TUserHome home;
@@ -41,7 +42,7 @@ TEST(ArchiveMainstage, TheWholeLogInFlowFromTheFirstStartToASecondClient) {
     const std::string pictures = home.Dir.File("flow");
     fs::create_directories(pictures);
     ASSERT_EQ(::chown(pictures.c_str(), home.Uid, home.Gid), 0);
-    std::vector<std::string> args{"xvfb-run",   "-a",    "bash", kvtest::SourcePath("tests/mainstageLogIn.sh"),
+    std::vector<std::string> args{kvtest::XvfbTestScript(), "bash", kvtest::SourcePath("tests/mainstageLogIn.sh"),
                                   KV_MAINSTAGE, pictures};
 #ifdef KV_EMBEDDED_PROBE
     args.emplace_back(KV_EMBEDDED_PROBE);

@@ -161,7 +161,7 @@ TEST(RunScript, TheInstallRefusesAPrefixThatIsNotItsOwn) {
 TEST(RunScript, TheInstalledClientGoesThroughTheWholeLogInFlow) {
     if (!IsRoot()) GTEST_SKIP() << "installed by root, run by another user";
     if (!vqetest::HasPG()) GTEST_SKIP() << "no PostgreSQL 15 programs in " << vqeEmbeddedPG::sDebianPGBin;
-    for (const char* program : {"xvfb-run", "xdotool", "import", "compare", "python3"})
+    for (const char* program : {"Xvfb", "xdotool", "import", "compare", "python3"})
         if (!vqetest::Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
     TOpenFolder opt;
     const osProcess::TResult install = Install(opt.Prefix());
@@ -194,7 +194,7 @@ TEST(RunScript, WithoutADisplayItSaysSoNamesXvfbRunAndInstallsAndMakesNothing) {
         std::vector<std::pair<std::string, std::string>> Display;
         const char* Says;
     };
-    // A display number no server holds (xvfb-run -a takes them from 99 up, scripts/xvfb-test below 1000).
+    // A display number no server holds (xvfb-run -a takes them from 99 up, scripts/xvfb-test the lowest free).
     const std::string silent = ":5987";
     const TCase cases[] = {
         {"root, no display", true, {}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
@@ -248,7 +248,7 @@ TEST_P(RunScriptClient, ShowsTheLogInDialogAsThatUserWithHisFoldersAndDisplay) {
     const TRunCase& c = GetParam();
     if (c.AsRoot && !IsRoot()) GTEST_SKIP() << "as root only";
     if (!vqetest::HasPG()) GTEST_SKIP() << "no PostgreSQL 15 programs in " << vqeEmbeddedPG::sDebianPGBin;
-    for (const char* program : {"xvfb-run", "xdotool"})
+    for (const char* program : {"Xvfb", "xdotool"})
         if (!vqetest::Installed(program)) GTEST_SKIP() << "no " << program << " (scripts/deps installs it)";
     TOpenFolder opt;
     vqetest::TUserHome home;

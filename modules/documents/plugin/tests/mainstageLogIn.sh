@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The client's whole log-in flow, played as a new user would with xdotool on
-# this display (run it under xvfb-run; Xvfb runs no window manager):
+# this display (run it under scripts/xvfb-test; Xvfb runs no window manager):
 #
 #   mainstageLogIn.sh CLIENT [OUTPUT-FOLDER [LEADER]]
 #
@@ -213,25 +213,30 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 echo "main window shown: \"$title\" ${WIDTH}x${HEIGHT} at ${X},${Y}"
 
 # The client's picture of its window, then the screen's.
-for ((i = 0; i < 300; i++)); do
+for ((i = 0; i < patience * 10; i++)); do
     [ -s "$out/grab.png" ] && break
     sleep 0.1
 done
 [ -s "$out/grab.png" ] || fail "the client wrote no picture of its main window"
-sleep 0.3
-import -window root "$out/root.png" || fail "cannot take the screen's picture"
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/root-window.png" ||
-    fail "cannot take the screen's picture"
 size=$(identify -format '%wx%h' "$out/grab.png")
 [ "$size" = "${WIDTH}x${HEIGHT}" ] || fail "the client's picture is $size, its window ${WIDTH}x${HEIGHT}"
 # The menu bar: the top rows hold its captions (many colours of drawn text).
 colours=$(identify -format '%k' "$out/grab.png[${WIDTH}x24+0+0]")
 [ "$colours" -ge 8 ] || fail "no menu bar: the top 24 rows hold $colours colours"
 echo "menu bar shown ($colours colours in the top 24 rows)"
-differing=$(compare -metric AE -fuzz 2% "$out/root-window.png" "$out/grab.png" null: 2>&1 >/dev/null)
+# The screen is taken again while it differs: on a loaded machine the X server
+# may show the window's last paint some seconds after the client's picture.
 pixels=$((WIDTH * HEIGHT))
+for ((i = 0; i < 40; i++)); do
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/root-window.png" ||
+        fail "cannot take the screen's picture"
+    differing=$(compare -metric AE -fuzz 2% "$out/root-window.png" "$out/grab.png" null: 2>&1 >/dev/null)
+    awk -v d="$differing" -v p="$pixels" 'BEGIN { exit !(d + 0 == d && d <= p * 0.02) }' && break
+    sleep 0.5
+done
 awk -v d="$differing" -v p="$pixels" 'BEGIN { exit !(d + 0 == d && d <= p * 0.02) }' ||
     fail "the screen and the client's picture differ in $differing of $pixels pixels"
+import -window root "$out/root.png" || fail "cannot take the screen's picture"
 echo "the screen matches the client's picture: $differing of $pixels pixels differ"
 
 close_main "$main" "$first" || fail "cannot close the main window"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Under xvfb-run: runs the run script $1 (scripts/run-client, with the settings
+# Under scripts/xvfb-test: runs the run script $1 (scripts/run-client, with the settings
 # of its environment), waits for the client's log-in dialog ("دخول"), says
 # "log-in dialog shown", cancels it (Escape) and says how the script ended
 # ("client exit=<code>"); a dialog that does not come within 240 s ends it.
