@@ -3,6 +3,8 @@
 #include "modules/datasync/dasClasses.h"
 #include "modules/pos/vqposSyncClasses.h"
 
+#include "modules/stock/reports/stcReportsPrints.h"
+
 #include "modules/accounting/vqaClasses.h"
 
 #include "core/users/vqClasses.h"
@@ -55,6 +57,10 @@ void TdasReport::InitCacheArrays(TdasCacheItems vItems) {
     if (transaction == nullptr) return;
     if (vItems.Contains(ccdTrvPoses)) vqClasses::FillKeyArray(transaction, "TrvPoses", "ShpID", "ShpName", TrvPosesArr);
     if (vItems.Contains(ccdvqePoses)) vqClasses::FillKeyArray(transaction, "VqePoses", "VqposID", "VqposName", vqePosesArr);
+}
+
+TkvrProfilerClass TdasReport::DoGetProfilerClass() const {
+    return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
 }
 
 TkvcField* TdasReport::Field(const char* vName) const {

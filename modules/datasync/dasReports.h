@@ -47,6 +47,10 @@ public:
     void InitCacheArrays(TdasCacheItems vItems);
 
 protected:
+    // The firm's stored design, else, for a report the client's menu runs,
+    // the one shipped beside the program (resource/designs/<report>.rtl or
+    // .ltr by the reading direction).
+    TkvrProfilerClass DoGetProfilerClass() const override;
     // The detail command's column on its current row; nullptr at the end or
     // without it.
     TkvcField* Field(const char* vName) const;

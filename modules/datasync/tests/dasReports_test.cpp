@@ -8,6 +8,7 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/pos/vqposSyncClasses.h"
+#include "modules/stock/reports/stcReportsPrints.h"
 #include "modules/stock/stcClasses.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
@@ -20,10 +21,14 @@
 #include "platform/toolkit/tkForms.h"
 
 #include "testing/kvReportRunner.h"
+#include "testing/kvRunTool.h"
+#include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -174,6 +179,58 @@ TEST_F(dasReportsTest, ThePrintOfTheBillsGivesEachBillAHeaderOverItsLines) {
         {{"Category", "61"}}, {{"HeaderDetail", {"CpblID"}}, {"Detail", {"CbltmBarcode"}}});
     EXPECT_EQ(Print(category, "CpblID", "CbltmBarcode"),
               (std::vector<std::string>{"H 100", "  TEA-1", "  TEA-2", "  TEA-3", "H 250", "  TEA-1"}));
+}
+
+// The bills' review and print, as the client's menu runs them on a firm that
+// has stored no design: the design shipped beside the program for the
+// client's direction (left to right here, no language loaded) gives the
+// page its titles, the bills and their lines; each page is kept as a picture.
+TEST_F(dasReportsTest, TheBillsPrintWithTheDesignShippedBesideTheProgram) {
+    for (const char* tool : {"pdftotext", "pdftoppm"})
+        if (!kvtest::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+    MakeBills(*Firm);
+    LogIn();
+    struct TCase {
+        const char* Name;
+        std::unique_ptr<TpmrCustomReport> (*Make)(std::shared_ptr<IMiscParams>);
+        std::vector<std::string> Words;
+    };
+    const TCase cases[] = {
+        {"repvqposBills",
+         [](std::shared_ptr<IMiscParams> p) -> std::unique_ptr<TpmrCustomReport> {
+             return rtl::New<TrepvqposBills>(std::move(p));
+         },
+         {"Date", "Number", "Total", "Cash", "Bank", "Credit", "10", "20", "30", "15"}},
+        {"repvqposPrintBills",
+         [](std::shared_ptr<IMiscParams> p) -> std::unique_ptr<TpmrCustomReport> {
+             return rtl::New<TrepvqposPrintBills>(std::move(p));
+         },
+         {"Barcode", "Quantity", "Total", "TEA-1", "TEA-3", "CAKE"}},
+    };
+    const kvtest::TempDir folder;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string pdf = folder.File(std::string(c.Name) + ".pdf");
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam("Viewer")->SetAsString("PMRPDFPRINTVIEWER");
+        params->GetParam("PDFExportFileName")->SetAsString(pdf);
+        params->GetParam(TstcPrintDesignProfiler::UseShippedParam)->SetAsBoolean(true);
+        std::unique_ptr<TpmrCustomReport> report = c.Make(params);
+        report->Prepare();
+        ASSERT_TRUE(report->Show());
+        int status = 0;
+        const std::string text = kvtest::RunTool({"pdftotext", "-layout", pdf, "-"}, status);
+        ASSERT_EQ(status, 0);
+        for (const std::string& word : c.Words)
+            EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+        const char* pictures = std::getenv("KV_PNG_DIR");
+        const std::string page = (pictures != nullptr && *pictures != '\0'
+                                      ? std::string(pictures)
+                                      : std::filesystem::temp_directory_path().string()) +
+                                 "/syncdesk-" + c.Name + "-print-ltr";
+        (void)kvtest::RunTool({"pdftoppm", "-r", "60", "-singlefile", "-png", pdf, page}, status);
+        EXPECT_EQ(status, 0) << page;
+    }
 }
 
 TEST_F(dasReportsTest, TheEntriesAndTheirPrintListEachEntrysLinesWithItsTill) {
