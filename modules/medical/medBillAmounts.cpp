@@ -9,6 +9,9 @@ const Currency cHundred(100);
 void TmedBillAmounts::Recalc(TChanged vChanged) {
     const Currency zero;
     bool sumTyped = false;
+    // A rate cleared clears its discount: left standing, the discount would
+    // give the rate back below, and no discount could ever be taken off.
+    if (vChanged == bacDiscountRate && DiscountRate == zero) Discount = zero;
     if (vChanged == bacPreTotal && Qnt != zero) {
         Price = PreTotal / Qnt;
         sumTyped = true;

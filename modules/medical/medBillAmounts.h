@@ -12,7 +12,8 @@
 //    typed tax with a sum gives the tax rate;
 // 2. otherwise the sum is price x quantity;
 // 3. a discount rate gives the discount (sum x rate / 100); without one, a
-//    discount on a sum gives the rate;
+//    discount on a sum gives the rate, unless the rate was just cleared,
+//    which clears the discount too;
 // 4. the tax is (sum - discount) x tax rate / 100, 0 without a rate;
 // 5. the total is sum + tax - discount.
 //

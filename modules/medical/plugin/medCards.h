@@ -211,3 +211,119 @@ public:
 protected:
     TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsNormal; }
 };
+
+// ---- the cards of the medical tables (unit source medCardsTables.cpp) ----------------------------
+
+// A card of one table's names: the treatment kinds (MdsvClasses) and the
+// service bill states (MedStates).
+class TmedNamesCardBase : public TmedDBForm {
+public:
+    ~TmedNamesCardBase() override;
+    std::string ClassName() const override { return "TmedNamesCardBase"; }
+
+    TvqeDBEdit NameEdit;
+
+protected:
+    TmedNamesCardBase(const char* vName, const char* vCaption, const char* vTable, const char* vKey,
+                      const char* vNameField);
+    void InitDBInfo(TprmDBInfo& Info) override;
+
+private:
+    const char* FTable;
+    const char* FKey;
+};
+
+class TMdsvClassesCardForm : public TmedNamesCardBase {
+public:
+    TMdsvClassesCardForm();
+    std::string ClassName() const override { return "TMdsvClassesCardForm"; }
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+};
+
+class TMedStatesCardForm : public TmedNamesCardBase {
+public:
+    TMedStatesCardForm();
+    std::string ClassName() const override { return "TMedStatesCardForm"; }
+};
+
+// The organs: elements of their own table, in books of organs.
+class TOrgansCardForm : public TmedDBForm {
+public:
+    TOrgansCardForm();
+    ~TOrgansCardForm() override;
+    std::string ClassName() const override { return "TOrgansCardForm"; }
+
+    TmedOrgansEdit ElmParentEdit;
+    TvqeDBEdit ElmNameEdit;
+    TvqeDBEdit ElmCodeEdit;
+    TvqeDBCheckBox IsBookChk;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void DoLoadID(Int64 vID) override;
+};
+
+// The patients' entries as the reception's dialogs wrote them (a tool
+// screen): read and changed, never made here. The descriptors shown are
+// those of the entry's action: its kind's log-out, log-in or transfer group.
+class TPntLoginCardForm : public TmedDBForm {
+    std::unique_ptr<TmedPteDescriptorsGrid> FDescriptorsGrid;
+
+public:
+    TPntLoginCardForm();
+    ~TPntLoginCardForm() override;
+    std::string ClassName() const override { return "TPntLoginCardForm"; }
+
+    // The descriptor group the entry of action vAction of kind vKind shows.
+    static Integer DscGroupOf(Integer vKind, Integer vAction);
+
+    TvqeMunimentsEdit MunimentEdit;
+    TmedPatientsEdit PatientEdit;
+    TmedDoctorsEdit DoctorEdit;
+    TmedClinicsEdit ClinicEdit;
+    TvqeDBDateEdit DateEdit;
+    TvqeDBEdit DocEdit;
+    TvqeDBEdit NoteEdit;
+    TLabel ActionLabel;
+    TmedPteDescriptorsGrid& DescriptorsGrid;
+    Int64 EntryJournal() const { return FJournal; }
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void DoGatherSQL(TSQLGather& vGather) override;
+    void DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) override;
+    void DoClearData(TprmDBAction Action, bool KeepControls) override;
+    void DoAcceptDBAction(TprmDBAction Action, bool& Accept) override;
+    void DoBuildLinks(TprmDBState State) override;
+
+private:
+    Int64 FJournal = 0;
+};
+
+// The treatment courses (a tool screen): a course with its dates and notes
+// and, read only, the patient, doctor and clinic of the entry that opened
+// it; never made here.
+class TTreatmentsCardForm : public TmedDBForm {
+public:
+    TTreatmentsCardForm();
+    ~TTreatmentsCardForm() override;
+    std::string ClassName() const override { return "TTreatmentsCardForm"; }
+
+    TvqeDBEdit NameEdit;
+    TvqeDBDateEdit DateEdit;
+    TvqeDBEdit DocEdit;
+    TvqeDBEdit NoteEdit;
+    TvqeDBDateEdit CloseDateEdit;
+    TvqeDBEdit CloseNoteEdit;
+    TmedPatientsEdit PatientEdit;
+    TmedDoctorsEdit DoctorEdit;
+    TmedClinicsEdit ClinicEdit;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void DoGatherSQL(TSQLGather& vGather) override;
+    void DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) override;
+    void DoAcceptDBAction(TprmDBAction Action, bool& Accept) override;
+};

@@ -4,6 +4,7 @@
 #include "modules/medical/plugin/medDentalChart.h"
 #include "modules/medical/plugin/medPlugScreens.h"
 #include "modules/medical/plugin/medReception.h"
+#include "modules/medical/plugin/msrvBills.h"
 
 #include "modules/agenda/agnClasses.h"
 #include "modules/agenda/agnManageHTMLTemplates.h"
@@ -38,7 +39,7 @@ const TmedGroupEntry cMedGroups[] = {
     {medSeeds::BillsMenu, "فواتير", medSeeds::MedicalMenu, ""},
 };
 
-enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekPendingKind, mekClinics, mekBookClinics, mekDoctors, mekPatients, mekUserOptions, mekSrvLimits, mekDentalChart };
+enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekPendingKind, mekClinics, mekBookClinics, mekDoctors, mekPatients, mekUserOptions, mekSrvLimits, mekDentalChart, mekSrvBills, mekTableCard };
 
 // One seed of the menu: what it opens and with which rights.
 struct TmedSeedEntry {
@@ -58,8 +59,8 @@ struct TmedSeedEntry {
 const TmedSeedEntry cMedSeeds[] = {
     {"BookClinicsCard", "تصنيف العيادات", medSeeds::CardsMenu, mekBookClinics},
     // The services' cards group; without it the main window shows it at the top.
-    {"MedStatesCard", "حالات الفواتير", "srvCards", mekPending},
-    {"OrgansCard", "الاعضاء", medSeeds::CardsMenu, mekPending},
+    {"MedStatesCard", "حالات الفواتير", "srvCards", mekTableCard},
+    {"OrgansCard", "الاعضاء", medSeeds::CardsMenu, mekTableCard},
     {"ClinicsCard", "العيادات", medSeeds::CardsMenu, mekClinics},
     {"DoctorsCard", "الاطباء", medSeeds::CardsMenu, mekDoctors},
     {"MedicinesCard", "الادويه", medSeeds::CardsMenu, mekPending},
@@ -68,9 +69,9 @@ const TmedSeedEntry cMedSeeds[] = {
     {"medChartsCalibrate", "معايره المخططات", medSeeds::ToolsMenu, mekPending},
     {"viewPntFile", "الملف الطبي", medSeeds::ToolsMenu, mekPending},
     {"DrSrvLimits", "حدود اسعار الخدمات", medSeeds::ToolsMenu, mekSrvLimits},
-    {"PntLoginCard", "سجل دخول المرضى", medSeeds::ToolsMenu, mekPending},
-    {"TreatmentsCard", "الجولات العلاجيه", medSeeds::ToolsMenu, mekPending},
-    {"MdsvClassesCard", "اصناف المعالجات", medSeeds::CardsMenu, mekPending},
+    {"PntLoginCard", "سجل دخول المرضى", medSeeds::ToolsMenu, mekTableCard},
+    {"TreatmentsCard", "الجولات العلاجيه", medSeeds::ToolsMenu, mekTableCard},
+    {"MdsvClassesCard", "اصناف المعالجات", medSeeds::CardsMenu, mekTableCard},
     {"MedServicesCard", "المعالجات", medSeeds::CardsMenu, mekPending},
     {"DoctorsGroupsCard", "مجموعات الاطباء", medSeeds::CardsMenu, mekGroups, "Cards", "viewDoctors", "Doctors"},
     {"MdsvGroupsCard", "مجموعات المعالجات", medSeeds::CardsMenu, mekGroups, "Cards", "viewMedServices", "MedServices"},
@@ -78,7 +79,7 @@ const TmedSeedEntry cMedSeeds[] = {
     {"MdsvTree", "دليل المعالجات", medSeeds::CardsMenu, mekTree, "", "viewMedServices", "MedServices", "repMdsvTree"},
     {"medClinicCalls", "نماذج النداءات", medSeeds::CardsMenu, mekTemplates, "Cards", "", "", "", 151},
     {"medEntrySMS", "نماذج رسائل الترحيب", medSeeds::CardsMenu, mekTemplates, "Cards", "", "", "", 155},
-    {"msrvBills", "الخدمات", medSeeds::BillsMenu, mekPendingKind, "Cards", "", "", "", 150},
+    {"msrvBills", "الخدمات", medSeeds::BillsMenu, mekSrvBills, "Cards", "", "", "", msrvBills::SrvClass},
     {"MsrvPays", "تسديد الخدمات", medSeeds::BillsMenu, mekServicesPay},
     {medSeeds::ReceptionSeed, "الاستقبال", medSeeds::BillsMenu, mekReception},
     {"medDentalChart", "مخطط الاسنان", medSeeds::BillsMenu, mekDentalChart},
@@ -113,6 +114,19 @@ TSeedItem* MakeSeed(TSeedItems* vSeeds, const TmedSeedEntry& vEntry) {
             return seed;
         }
         return TSeedItem::Create<TvqMunFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TmedPendingForm>());
+    }
+    case mekSrvBills: {
+        auto* seed = TSeedItem::Create<TsrvMunFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TmsrvBillsForm>());
+        seed->SetSrvClass(vEntry.Tag);
+        return seed;
+    }
+    case mekTableCard: {
+        const TFormClass form = name == "MedStatesCard"    ? TprmFormSeed::FormClassOf<TMedStatesCardForm>()
+                                : name == "OrgansCard"     ? TprmFormSeed::FormClassOf<TOrgansCardForm>()
+                                : name == "PntLoginCard"   ? TprmFormSeed::FormClassOf<TPntLoginCardForm>()
+                                : name == "TreatmentsCard" ? TprmFormSeed::FormClassOf<TTreatmentsCardForm>()
+                                                           : TprmFormSeed::FormClassOf<TMdsvClassesCardForm>();
+        return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, form);
     }
     case mekClinics:
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TClinicsCardForm>());

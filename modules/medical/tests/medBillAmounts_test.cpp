@@ -37,6 +37,8 @@ const TAmountsCase cAmounts[] = {
      "0", "200", "200", "12.5", "25", "0", "175"},
     {"a set rate overwrites a typed discount", TmedBillAmounts::bacDiscount, "1", "200", "200", "10", "25", "0",
      "200", "200", "10", "20", "0", "180"},
+    {"a rate cleared takes its discount off", TmedBillAmounts::bacDiscountRate, "1", "200", "200", "0", "20", "15",
+     "200", "200", "0", "0", "30", "230"},
     {"a typed sum over three keeps the sum", TmedBillAmounts::bacPreTotal, "3", "0", "100", "0", "0", "0", "33.3333",
      "100", "0", "0", "0", "100"},
     {"a typed sum at quantity 0 leaves the price and takes price x 0", TmedBillAmounts::bacPreTotal, "0", "40", "90",

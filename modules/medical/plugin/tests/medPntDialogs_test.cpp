@@ -6,6 +6,7 @@
 // book, the book remembered), and the settling of a patient's bills.
 
 #include "modules/medical/medClassesEntries.h"
+#include "modules/medical/medConsts.h"
 #include "modules/medical/plugin/medPntDialogs.h"
 #include "modules/medical/plugin/medCards.h"
 #include "modules/medical/plugin/medReception.h"
@@ -440,6 +441,79 @@ TEST_F(TmedPntDialogsTest, TheUsersOptionsKeepAUserOnlyWithHisDoctorAndNoCashAcc
     grid.ReadData(nullptr);
     grid.SetActiveRow(manager);
     EXPECT_EQ(grid.ClinicCol->AsData64(), 0) << "read again, the user shows no options";
+}
+
+// A user who is no administrator is refused the users' options: the write
+// raises the administrators' message and the stored options stay.
+TEST_F(TmedPntDialogsTest, AUserWhoIsNoAdministratorIsRefusedTheUsersOptions) {
+    Firm->Run("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\") values "
+              "('موظف الاستقبال', 'clerk', false, '" +
+              vqeSessions::HashPassword("pw-استقبال") + "')");
+    std::unique_ptr<TvqeSession> owned = rtl::New<TvqeSession>();
+    Session = owned.get();
+    prmEngines::Core()->Sessions()->Add(std::move(owned));
+    std::shared_ptr<IMiscParams> params = vqetest::AdministratorParams(Firm->Firm);
+    params->GetParam("UserName")->SetAsString("clerk");
+    params->GetParam("Password")->SetAsString("pw-استقبال");
+    ASSERT_TRUE(Session->Connect(params));
+    ASSERT_NE(Session->LoginUser(), nullptr);
+    EXPECT_FALSE(Session->LoginUser()->IsAdmin);
+    const std::string before = Sql("select concat_ws('|', \"UmoUser\", \"UmoAccCash\") from \"UsrMedOptions\"");
+    auto* form = TprmForm::CreateAs<TmedUserOptionsForm>();
+    TmedUserOptionsGrid& grid = form->UserOptionsGrid;
+    grid.ReadData(nullptr);
+    ASSERT_GT(grid.RowCount(), 0);
+    grid.SetActiveRow(0);
+    grid.DoctorCol->SetDataInfo(kDentist, "د. سامي الحربي");
+    try {
+        grid.WriteData(nullptr);
+        ADD_FAILURE() << "the clerk wrote the users' options";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), _("medicals->msgAdminOnly"));
+    }
+    EXPECT_EQ(Sql("select concat_ws('|', \"UmoUser\", \"UmoAccCash\") from \"UsrMedOptions\""), before)
+        << "the stored options stay";
+}
+
+// The entries register reads what the dialogs wrote: the action's name and
+// the descriptors of the kind's group for that action (log-out, log-in,
+// transfer); it makes no entry of its own.
+TEST_F(TmedPntDialogsTest, TheEntriesRegisterShowsEachEntrysActionGroupAndMakesNoEntry) {
+    TmedAgent& agent = LogIn();
+    const Integer kind = NewKind<TmedPatientEntryMuniment>("PatientEntry", "دخول العيادات",
+                                                           [](TmedPatientEntryMuniment& vKind) {
+                                                               vKind.SetInDscGroup(701);
+                                                               vKind.SetOutDscGroup(702);
+                                                               vKind.SetTransDscGroup(703);
+                                                           });
+    const Int64 in =
+        medClasses::PntLogin(agent, kind, kKhalid, kDentist, kDentalClinic, 0, Afternoon(), "", "", 0).Entry;
+    const Int64 moved =
+        medClasses::PntTransfer(agent, kind, kKhalid, kInternist, kInternalClinic, Afternoon(), "", "");
+    const Int64 out =
+        medClasses::PntLogout(agent, kind, kKhalid, kInternist, kInternalClinic, NextEvening(), "ملف 9", "");
+    Commit();
+    auto* form = TprmForm::CreateAs<TPntLoginCardForm>();
+    form->UpdateParams(prmClasses::MakeParams());
+    prmdbformtest::Drain();
+    const struct {
+        Int64 Entry;
+        Integer Action, Group;
+    } entries[] = {{in, 1, 701}, {moved, 2, 703}, {out, -1, 702}};
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.Action);
+        form->SetID(entry.Entry);
+        prmdbformtest::Drain();
+        EXPECT_EQ(form->ActionLabel.Caption(), pteActionStr(entry.Action));
+        EXPECT_EQ(form->DescriptorsGrid.DscGroup(), entry.Group);
+        EXPECT_EQ(form->PatientEdit.Data(), kKhalid);
+        EXPECT_NE(form->EntryJournal(), 0) << "the entry's journal, for its voucher link";
+    }
+    EXPECT_EQ(TPntLoginCardForm::DscGroupOf(kEntryBillKind, 1), -1) << "a kind that is no reception kind";
+    form->New();
+    prmdbformtest::Drain();
+    EXPECT_EQ(form->DBState(), dbsBrowse) << "entries come only from the reception's dialogs";
+    EXPECT_EQ(Count("PntEntry"), "3");
 }
 
 // The price limits: doctor 0 locks the grid, a switch of doctors saves the
