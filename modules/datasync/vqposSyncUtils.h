@@ -186,9 +186,12 @@ public:
     // The scripts of the element pass (ElementSteps), the delivery customers
     // and the accounts' settings: one statement a row, the tables a point
     // rebuilds reset first.
+    // The active news of the points ("vqePoses"), the point's rebuilt.
+    std::unique_ptr<TprmSQLScriptBuffer> ExportNewsDataScript(TSyncData& vData);
     std::unique_ptr<TprmSQLScriptBuffer> ExportRulesScript(TSyncData& vData);
     // The users of the point's employee group, with their options' password
-    // as its digest (a member without POS options gets the defaults).
+    // as its digest (a member without POS options gets the defaults), then
+    // the fingerprints of the group's members (their templates, no image).
     std::unique_ptr<TprmSQLScriptBuffer> ExportEmployeesScript(TSyncData& vData);
     // The accounts of the customer, expense and revenue groups, one
     // statement an account with the flags of every group it is in, then the
@@ -211,6 +214,8 @@ public:
     std::unique_ptr<TprmSQLScriptBuffer> ExportMatGroupsScript(TSyncData& vData);
     std::unique_ptr<TprmSQLScriptBuffer> ExportModifiersScript(TSyncData& vData);
     std::unique_ptr<TprmSQLScriptBuffer> ExportMatPrintersScript(TSyncData& vData);
+    // The scales of the point's scales group, stamped with the run's session.
+    std::unique_ptr<TprmSQLScriptBuffer> ExportScalesScript(TSyncData& vData);
     // Every offer, or those of the point's offer code; the point's others
     // become inactive.
     std::unique_ptr<TprmSQLScriptBuffer> ExportOffersScript(TSyncData& vData);
@@ -256,6 +261,11 @@ private:
     FirmScript(TSyncData& vData, const std::string& vSQL, const std::function<void(TkvcSQLCommand&)>& vBind,
                const std::function<void(TprmSQLScriptBuffer&, const TkvcSQLCommand&)>& vRow,
                std::initializer_list<std::string_view> vResets = {}) const;
+    // What vRow writes of each row of vSQL appended to vScript, read as
+    // FirmScript reads.
+    void AppendFirmRows(TSyncData& vData, TprmSQLScriptBuffer& vScript, const std::string& vSQL,
+                        const std::function<void(TkvcSQLCommand&)>& vBind,
+                        const std::function<void(TprmSQLScriptBuffer&, const TkvcSQLCommand&)>& vRow) const;
     // Runs the builder's script under the title, timed as "Run [title]".
     void RunScript(const std::string& vTitle, const TCreateScriptProcedure& vBuilder, TSyncData& vData);
     void SyncElements(TSyncData& vData, const TVqePosesInfo& vPoint);

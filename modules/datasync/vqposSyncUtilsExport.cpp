@@ -182,6 +182,7 @@ std::string PointUserOptions(Integer vUser, const std::string& vOptions) {
 
 std::vector<TvqposSyncer::TElementStep>& TvqposSyncer::ElementSteps() {
     static std::vector<TElementStep> steps = {
+        {"NewsData", &TvqposSyncer::ExportNewsDataScript},
         {"Rules", &TvqposSyncer::ExportRulesScript},
         {"Employees", &TvqposSyncer::ExportEmployeesScript},
         {"Accounts", &TvqposSyncer::ExportAccountsScript},
@@ -192,6 +193,7 @@ std::vector<TvqposSyncer::TElementStep>& TvqposSyncer::ElementSteps() {
         {"Groups", &TvqposSyncer::ExportMatGroupsScript},
         {"Modifiers", &TvqposSyncer::ExportModifiersScript},
         {"MatPrinters", &TvqposSyncer::ExportMatPrintersScript},
+        {"Scales", &TvqposSyncer::ExportScalesScript},
         {"Offers", &TvqposSyncer::ExportOffersScript},
         {"Tables", &TvqposSyncer::ExportTablesScript},
         {"Bookings", &TvqposSyncer::ExportBookingsScript},
@@ -207,6 +209,13 @@ std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::FirmScript(
     script->SetEngine(PointDialect());
     for (const std::string_view reset : vResets)
         WriteReset(*script, reset);
+    AppendFirmRows(vData, *script, vSQL, vBind, vRow);
+    return script;
+}
+
+void TvqposSyncer::AppendFirmRows(TSyncData& vData, TprmSQLScriptBuffer& vScript, const std::string& vSQL,
+                                  const std::function<void(TkvcSQLCommand&)>& vBind,
+                                  const std::function<void(TprmSQLScriptBuffer&, const TkvcSQLCommand&)>& vRow) const {
     prmDB::TRExecute(
         *vData.PGTR,
         [&](TkvcSQLTransaction& vTR) {
@@ -214,10 +223,26 @@ std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::FirmScript(
             rows->SetSQLText(vSQL);
             if (vBind) vBind(*rows);
             while (CurlCMD(*rows))
-                vRow(*script, *rows);
+                vRow(vScript, *rows);
         },
         false);
-    return script;
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportNewsDataScript(TSyncData& vData) {
+    return FirmScript(vData,
+                      "select \"NsdID\", \"NsdText\", \"NsdPriority\" from \"NewsData\" where \"NsdGuid\" = "
+                      "'vqePoses' and \"NsdIsActive\" is true order by \"NsdID\"",
+                      {},
+                      [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+                          const TFirmRow row(vRow);
+                          WriteUpsert(vScript, "NewsData",
+                                      {{"NsdID", PointInteger(row.Int("NsdID"))},
+                                       {"NsdText", PointText(row.Text("NsdText"))},
+                                       {"NsdIsActive", PointFlag(true)},
+                                       {"NsdPriority", PointInteger(row.Int("NsdPriority"))}},
+                                      {"NsdID"});
+                      },
+                      {"delete from \"NewsData\";"});
 }
 
 void TvqposSyncer::WriteFBRegistry(TSyncData& vData, const std::string& vGuid, const std::string& vName,
@@ -333,7 +358,7 @@ std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportRulesScript(TSyncData& 
 }
 
 std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportEmployeesScript(TSyncData& vData) {
-    return FirmScript(
+    std::unique_ptr<TprmSQLScriptBuffer> script = FirmScript(
         vData,
         "select \"ElmID\", \"ElmName\", \"ElmCode\", \"CpusOptions\" from \"ElmGroups\" left join \"Accounts\" on "
         "\"ElmID\" = any(\"EmgItems\") left join \"VqposUsers\" on \"CpusID\" = \"ElmID\" where \"EmgID\" = ?Group "
@@ -355,6 +380,22 @@ std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportEmployeesScript(TSyncDa
                          {"UsrOptions", PointText(options)}},
                         {"UsrID"});
         });
+    AppendFirmRows(
+        vData, *script,
+        "select \"EmfElement\", \"EmfFinger\", \"EmfFMD\" from \"ElmGroups\" left join \"ElmFingers\" on "
+        "\"EmfElement\" = any(\"EmgItems\") where \"EmgID\" = ?Group and \"EmfElement\" is not null order by "
+        "\"EmfElement\", \"EmfFinger\"",
+        [&](TkvcSQLCommand& vRows) { kvFields::WriteAsInteger(vRows.Param("Group"), vData.Pos.EmpGroup); },
+        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+            const TFirmRow row(vRow);
+            WriteUpsert(vScript, "UsrFingers",
+                        {{"UsfpUser", PointInteger(row.Int("EmfElement"))},
+                         {"UsfpFinger", PointInteger(row.Int("EmfFinger"))},
+                         {"UsfpImage", "null"},
+                         {"UsfpFMD", PointText(row.Text("EmfFMD"))}},
+                        {"UsfpUser", "UsfpFinger"});
+        });
+    return script;
 }
 
 std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportAccountsScript(TSyncData& vData) {
@@ -506,6 +547,25 @@ std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportMatPrintersScript(TSync
                                        {"MpntGroup", PointRef(row.Int("CpmptGroup"))}},
                                       {"MpntID"});
                       });
+}
+
+std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportScalesScript(TSyncData& vData) {
+    const Int64 session = vData.Session;
+    return FirmScript(
+        vData,
+        "select \"SclsID\", \"SclsName\", \"SclsCode\", \"SclsParser\" from \"Scales\" inner join \"SclsGroups\" on "
+        "\"SclgID\" = ?Group and \"SclsID\" = any(\"SclgItems\") order by \"SclsID\"",
+        [&](TkvcSQLCommand& vRows) { kvFields::WriteAsInteger(vRows.Param("Group"), vData.Pos.SclsGroup); },
+        [session](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
+            const TFirmRow row(vRow);
+            WriteUpsert(vScript, "Scales",
+                        {{"SclsID", PointInteger(row.Int("SclsID"))},
+                         {"SclsName", PointText(row.Text("SclsName"))},
+                         {"SclsCode", PointText(row.Text("SclsCode"))},
+                         {"SclsParser", PointText(row.Text("SclsParser"))},
+                         {"SclsSyncID", PointInteger(session)}},
+                        {"SclsID"});
+        });
 }
 
 std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportOffersScript(TSyncData& vData) {

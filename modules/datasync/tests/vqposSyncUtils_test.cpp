@@ -97,8 +97,14 @@ const char* const sPointSchema[] = {
     // What the element pass writes.
     "create table \"Points\" (\"PntID\" integer not null primary key, \"PntName\" varchar(100), \"PntCode\" "
     "varchar(20), \"PntFromNumber\" bigint, \"PntToNumber\" bigint, \"PntOptions\" blob sub_type text)",
+    "create table \"NewsData\" (\"NsdID\" integer not null primary key, \"NsdText\" blob sub_type text, "
+    "\"NsdIsActive\" smallint, \"NsdPriority\" integer)",
     "create table \"Rules\" (\"RulID\" integer not null primary key, \"RulName\" varchar(100), \"RulGrants\" blob "
     "sub_type text)",
+    "create table \"UsrFingers\" (\"UsfpUser\" integer not null, \"UsfpFinger\" integer not null, \"UsfpImage\" "
+    "blob, \"UsfpFMD\" blob sub_type text, primary key (\"UsfpUser\", \"UsfpFinger\"))",
+    "create table \"Scales\" (\"SclsID\" integer not null primary key, \"SclsName\" varchar(250), \"SclsCode\" "
+    "varchar(60), \"SclsParser\" blob sub_type text, \"SclsSyncID\" bigint)",
     "create table \"Users\" (\"UsrID\" integer not null primary key, \"UsrName\" varchar(100), \"UsrCode\" "
     "varchar(20), \"UsrIsAdmin\" smallint, \"UsrRule\" integer, \"UsrOptions\" blob sub_type text)",
     "create table \"Accounts\" (\"AccID\" integer not null primary key, \"AccName\" varchar(100), \"AccCode\" "
@@ -700,7 +706,15 @@ TEST_F(TvqposSyncerTest, AnElementsRunWritesThePointsMasterDataAsThePointStoresI
               prmSQL::SQLStr(tillOptions.AsString()).str() + "), (7, 'كاشير 2', '101-2', '', 3, 1, null)");
     Firm->Run("update \"VqePoses\" set \"VqposFromNumber\" = 1000, \"VqposToNumber\" = 1999, \"VqposEmpGroup\" = 20, "
               "\"VqposAccGroup\" = 21, \"VqposDlrGroup\" = 22, \"VqposExpenseGroup\" = 23, \"VqposOfferCode\" = 'RMD', "
-              "\"VqposTblGroup\" = 1 where \"VqposID\" = 3");
+              "\"VqposTblGroup\" = 1, \"VqposSclsGroup\" = 1 where \"VqposID\" = 3");
+    Firm->Run("insert into \"NewsData\" (\"NsdID\", \"NsdGuid\", \"NsdText\", \"NsdIsActive\", \"NsdPriority\") "
+              "values (1, 'vqePoses', E'خصم ''الجمعة''\\n^\\nعلى المشروبات', true, 2), (2, 'vqePoses', 'قديم', false, 1), "
+              "(3, 'Turnboard', 'للشاشة', true, 1)");
+    Firm->Run("insert into \"Scales\" (\"SclsID\", \"SclsName\", \"SclsCode\", \"SclsParser\") values (1, 'ميزان "
+              "الخضار', 'S1', '21{5}{5}'), (2, 'ميزان آخر', 'S2', '')");
+    Firm->Run("insert into \"SclsGroups\" (\"SclgID\", \"SclgName\", \"SclgItems\") values (1, 'الفرع', '{1}')");
+    Firm->Run("insert into \"ElmFingers\" (\"EmfElement\", \"EmfFinger\", \"EmfFMD\", \"EmfImage\") values (7, 1, "
+              "'FMD-7-1', 'img'), (7, 6, 'FMD-7-6', null), (30, 1, 'FMD-30', null)");
     Firm->Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\") values (7, 'كاشير الصباح', 'E7'), (8, "
               "'كاشير المساء', ''), (30, 'مؤسسة ''النخيل''', 'C30'), (31, 'Dealer & Customer', 'C31'), (32, 'حساب "
               "خارج المجموعات', 'X')");
@@ -774,8 +788,22 @@ TEST_F(TvqposSyncerTest, AnElementsRunWritesThePointsMasterDataAsThePointStoresI
                     "where \"MptmMaster\" = \"MgrpID\"), ' ') from (select * from \"MatGroups\" order by \"MgrpID\")"),
               "4:1:2 5:0:0");
     EXPECT_EQ(Point("select coalesce(\"ModiQnt\", -1) || ':' || \"ModiPrice\" from \"Modifiers\""), "-1.0000:0.5000");
-    for (const char* title : {"Rules", "Employees", "Accounts", "PayMuniments", "Currencies", "Units", "Materials",
-                              "Groups", "Modifiers", "MatPrinters", "Offers", "Tables"})
+    EXPECT_EQ(Point("select list(\"NsdID\" || ':' || \"NsdIsActive\" || ':' || \"NsdPriority\" || ':' || "
+                    "\"NsdText\", ' | ') from (select * from \"NewsData\" order by \"NsdID\")"),
+              "1:1:2:خصم 'الجمعة'\n^\nعلى المشروبات")
+        << "only the points' active news, a separator line and a quote whole";
+    EXPECT_EQ(Point("select list(\"UsfpUser\" || ':' || \"UsfpFinger\" || ':' || \"UsfpFMD\" || ':' || "
+                    "coalesce(\"UsfpImage\", 'null'), ' | ') from (select * from \"UsrFingers\" order by \"UsfpUser\", "
+                    "\"UsfpFinger\")"),
+              "7:1:FMD-7-1:null | 7:6:FMD-7-6:null")
+        << "the employee group's fingerprints, their templates without images";
+    EXPECT_EQ(Point("select list(\"SclsID\" || ':' || \"SclsName\" || ':' || \"SclsParser\" || ':' || "
+                    "\"SclsSyncID\", ' | ') from \"Scales\""),
+              "1:ميزان الخضار:21{5}{5}:" + std::to_string(session))
+        << "the scales of the point's group, stamped with the run's session";
+    for (const char* title : {"NewsData", "Rules", "Employees", "Accounts", "PayMuniments", "Currencies", "Units",
+                              "Materials", "Groups", "Modifiers", "MatPrinters", "Scales", "Offers", "Tables",
+                              "Bookings"})
         EXPECT_TRUE(Log->Holds(std::string("Run [") + title + "]")) << title;
 
     // A second run rebuilds the groups, not adding to them.
