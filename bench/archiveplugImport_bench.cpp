@@ -4,8 +4,9 @@
 // sizes show how the import scales):
 //   - the wizard's dialog importing the file (UTF-8, ";", code and name)
 //     through a saved layout of the documents import into a kind of the
-//     archives, in one transaction, under the administrator's session: each
-//     line looks its code up among the kind's documents before it inserts;
+//     archives, in one transaction, under the administrator's session: the
+//     lines are copied into a staging table, then the documents of their
+//     codes are found among the kind's and made or updated set-based;
 //   - psql loading the same file with \copy into a staging table and making
 //     the documents with one insert-select.
 // Before each run the documents of the kind are deleted and the table

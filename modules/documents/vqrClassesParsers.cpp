@@ -8,6 +8,7 @@
 #include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
+#include "base/db/kvcPostgre.h"
 #include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -46,16 +47,20 @@ Integer DocParserPosition(const TprmCustomParser& vParser, const TprmParserItem*
     return -1;
 }
 
-// The first column of the first row of a query without parameters.
-std::string DocParserScalar(TkvcSQLTransaction& vTransaction, const std::string& vSQL) {
-    const std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(vSQL);
-    if (!command->Execute(true) || command->Done()) return {};
-    return kvFields::ReadAsString(command->Fields()->Items(0));
-}
-
 Int64 DocParserParam(const TprmCustomParser& vParser, const char* vName) {
     return vParser.Params() != nullptr ? vParser.Params()->GetParam(vName)->GetAsInt64() : 0;
 }
+
+// A number of the program's own as SQL, 0 as null when vZeroIsNull.
+std::string DocParserNumber(Int64 vValue, bool vZeroIsNull) {
+    return vZeroIsNull && vValue == 0 ? std::string("null") : std::to_string(vValue);
+}
+
+// The staging tables of one import, on the session; each goes with the
+// transaction at the latest, and is dropped when the file is written.
+constexpr const char* cDocParserLines = "doc_import_lines";
+constexpr const char* cDocParserFound = "doc_import_found";
+constexpr const char* cDocParserDocs = "doc_import_docs";
 
 } // namespace
 
@@ -91,155 +96,83 @@ bool TDocumentsParser::DoBeginChops() {
     if (FKeyItem == nullptr) FKeyItem = DocParserItemOfField(*this, "DocName");
     if (FKeyItem == nullptr) return false; // nothing started, nothing left open
     if (!TvqeCustomParser::DoBeginChops()) return false;
-    TkvcSQLTransaction& transaction = *Transaction();
-    // The file's own lines grow "Documents" under these prepared statements:
-    // a generic plan made at the first lines, while the kind is small or
-    // empty, is a scan of every row and would stay one for the whole file
-    // (one scan per line). Each line is planned for the table as it stands
-    // instead, until DoEndChops puts the setting back.
-    FPlanCacheMode = DocParserScalar(transaction, "select current_setting('plan_cache_mode')");
-    (void)DocParserScalar(transaction, "select set_config('plan_cache_mode', 'force_custom_plan', true)");
-
-    // Only a document of the target kind that the user may see is found, so
-    // that a line never overwrites a document of another kind or out of his sight.
-    const std::string key = FKeyItem->Field()->Name();
-    TSQLGather find(std::string("Documents"));
-    find.RegisterField(std::vector<TSQLName>{std::string("DocID"), std::string("DocVersion")});
-    find.FilterCustom(TSQLText::Trusted(rtl::Format("\"%s\" = ?%s", {key, key})));
-    find.FilterCustom(
-        TSQLText::Trusted("coalesce(\"DocMuniment\", 0) = " + std::to_string(DocParserParam(*this, "Muniment"))));
-    if (TvqrAgent* agent = vqrAgent()) {
-        agent->AppendDocLevels(find);
-        agent->FilterDepartments(find, std::string("DocDepartment"));
-    }
-    find.RegisterOrder(TSQLName(std::string("DocID")));
-    FFindCMD = transaction.CreateCommand(find.MakeSelectSQL().str());
-    FNewIDCMD = transaction.CreateCommand("select nextval(cast('SeqDocID' as regclass))");
-
-    std::vector<std::string> columns;
-    for (const TprmParserItem* item : DocParserItemsOfTag(*this, cDocParserColumnTag)) {
-        const std::string& name = item->Field()->Name();
-        if (std::find(columns.begin(), columns.end(), name) == columns.end()) columns.push_back(name);
-    }
-    TSQLGather update(std::string("Documents"));
-    update.RegisterField(std::string("DocID"), true);
-    TSQLGather insert(std::string("Documents"));
-    insert.RegisterField(std::string("DocID"));
-    for (const std::string& column : columns) {
-        update.RegisterField(column);
-        insert.RegisterField(column);
-    }
-    insert.RegisterField(std::vector<TSQLName>{std::string("DocMuniment"), std::string("DocParent"),
-                                               std::string("DocElement"), std::string("DocType")});
-    FUpdateCMD = transaction.CreateCommand(update.MakeUpdateSQL().str());
-    FInsertCMD = transaction.CreateCommand(insert.MakeInsertSQL().str());
-
-    if (!DocParserItemsOfTag(*this, cDocParserDescriptorTag).empty()) {
-        FDscList = std::make_unique<TvqeDescriptorsList>();
-        FDscList->ReLoad(transaction);
-        // The values of the document's current version, which its descriptor grid shows.
-        FFindDscCMD = transaction.CreateCommand(
-            rtl::Format("select \"%s\" from \"%s\" where \"%s\" = '%s' and \"%s\" = ?%s and \"%s\" = ?%s and "
-                        "\"%s\" = ?%s",
-                        {"DscdNumber", "DscData", "DscdGuid", cDocParserDscGuid, "DscdID", "DscdID", "DscdDescriptor",
-                         "DscdDescriptor", "DscdVersion", "DscdVersion"}));
-        FInsertDscCMD = transaction.CreateCommand(
-            rtl::Format("insert into \"%s\" (\"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\") values ('%s', ?%s, ?%s, "
-                        "?%s, ?%s, ?%s)",
-                        {"DscData", "DscdGuid", "DscdID", "DscdNumber", "DscdDescriptor", "DscdValue", "DscdVersion",
-                         cDocParserDscGuid, "DscdID", "DscdNumber", "DscdDescriptor", "DscdValue", "DscdVersion"}));
-        FUpdateDscCMD = transaction.CreateCommand(rtl::Format(
-            "update \"%s\" set \"%s\" = ?%s where \"%s\" = '%s' and \"%s\" = ?%s and \"%s\" = ?%s and "
-            "\"%s\" = ?%s and \"%s\" = ?%s",
-            {"DscData", "DscdValue", "DscdValue", "DscdGuid", cDocParserDscGuid, "DscdID", "DscdID", "DscdDescriptor",
-             "DscdDescriptor", "DscdNumber", "DscdNumber", "DscdVersion", "DscdVersion"}));
+    try {
+        auto* transaction = dynamic_cast<TkvcPGTransaction*>(Transaction());
+        if (transaction == nullptr) throw EprmException("The documents import needs a PostgreSQL database");
+        for (const TprmParserItem* item : DocParserItemsOfTag(*this, cDocParserColumnTag)) {
+            const std::string& name = item->Field()->Name();
+            const auto found = std::find(FColumns.begin(), FColumns.end(), name);
+            if (found == FColumns.end()) {
+                FColumns.push_back(name);
+                FColumnItems.push_back(item);
+            } else {
+                FColumnItems[static_cast<size_t>(found - FColumns.begin())] = item; // the last one is written
+            }
+        }
+        for (const TprmParserItem* item : DocParserItemsOfTag(*this, cDocParserDescriptorTag))
+            FDscItems.push_back(item);
+        if (!FDscItems.empty()) {
+            FDscList = std::make_unique<TvqeDescriptorsList>();
+            FDscList->ReLoad(*transaction);
+        }
+        // The file's lines as read: its number, its key, then each column's
+        // and each descriptor's text (an empty one is null, as a parameter's).
+        std::string columns = "line integer, key text";
+        std::vector<std::string> names{"line", "key"};
+        for (size_t i = 0; i < FColumns.size(); ++i) {
+            names.push_back("c" + std::to_string(i));
+            columns += ", " + names.back() + " text";
+        }
+        for (size_t i = 0; i < FDscItems.size(); ++i) {
+            names.push_back("d" + std::to_string(i));
+            columns += ", " + names.back() + " text";
+        }
+        transaction->Execute(rtl::Format("drop table if exists pg_temp.%s; create temp table %s (%s) on commit drop",
+                                         {cDocParserLines, cDocParserLines, columns}));
+        FLine = 0;
+        FCopy = std::make_unique<TkvcPGCopy>(*transaction, cDocParserLines, names);
+    } catch (...) {
+        FreeCommands();
+        TvqeCustomParser::DoEndChops(false);
+        throw;
     }
     return true;
 }
 
 void TDocumentsParser::DoEndChops(bool vCompleted) {
-    try {
-        // A failed file is rolled back, and the setting with it; a completed
-        // one may run on in a caller's transaction, which gets its setting
-        // back. The statement also brings the answers of the last pipelined
-        // lines: an error of theirs fails the file here.
-        if (TkvcSQLTransaction* transaction = Transaction();
-            vCompleted && !FPlanCacheMode.empty() && transaction != nullptr && transaction->Active()) {
-            try {
-                std::unique_ptr<TkvcSQLCommand> restore =
-                    transaction->CreateCommand("select set_config('plan_cache_mode', ?Mode, true)");
-                kvFields::WriteAsString(restore->Param("Mode"), FPlanCacheMode);
-                (void)restore->Execute(true);
-            } catch (...) {
-                FPlanCacheMode.clear();
-                TvqeCustomParser::DoEndChops(false);
-                throw;
-            }
+    if (vCompleted && FCopy) {
+        try {
+            WriteDocuments(*dynamic_cast<TkvcPGTransaction*>(Transaction()));
+        } catch (...) {
+            FreeCommands();
+            TvqeCustomParser::DoEndChops(false);
+            throw;
         }
-        FPlanCacheMode.clear();
-        TvqeCustomParser::DoEndChops(vCompleted);
-    } catch (...) {
-        FreeCommands();
-        throw;
     }
+    // An unfinished copy is abandoned before the transaction ends, which
+    // then stores none of its rows.
     FreeCommands();
+    TvqeCustomParser::DoEndChops(vCompleted);
 }
 
 void TDocumentsParser::FreeCommands() {
-    FFindCMD.reset();
-    FInsertCMD.reset();
-    FUpdateCMD.reset();
-    FFindDscCMD.reset();
-    FInsertDscCMD.reset();
-    FUpdateDscCMD.reset();
-    FNewIDCMD.reset();
+    FCopy.reset();
     FDscList.reset();
+    FColumns.clear();
+    FColumnItems.clear();
+    FDscItems.clear();
 }
 
 void TDocumentsParser::HandleChops(const std::string& /*vStr*/) {
-    const std::string keyName = FKeyItem->Field()->Name();
-    kvFields::WriteAsString(FFindCMD->Param(keyName), FKeyItem->AsString());
-    Int64 id = 0;
-    Int64 version = 0;
-    if (FFindCMD->Execute(true) && !FFindCMD->Done()) {
-        id = kvFields::ReadAsInt64(FFindCMD->Fields()->Items(0));
-        version = kvFields::ReadAsInt64(FFindCMD->Fields()->Items(1));
-    }
-    const bool isNew = id == 0;
-    TkvcSQLCommand* command = FUpdateCMD.get();
-    if (isNew) {
-        if (!FNewIDCMD->Execute(true) || FNewIDCMD->Done())
-            throw EprmException("Cannot create a document: the sequence \"SeqDocID\" gave no id");
-        id = kvFields::ReadAsInt64(FNewIDCMD->Fields()->Items(0));
-        command = FInsertCMD.get();
-        kvFields::WriteAsInt64(command->Param("DocMuniment"), DocParserParam(*this, "Muniment"));
-        kvFields::WriteAsInt64(command->Param("DocParent"), DocParserParam(*this, "Document"));
-        kvFields::WriteAsForeign(command->Param("DocElement"), DocParserParam(*this, "Element"));
-        kvFields::WriteAsForeign(command->Param("DocType"), DocParserParam(*this, "DocType"));
-    }
-    kvFields::WriteAsInt64(command->Param("DocID"), id);
-    for (const TprmParserItem* item : DocParserItemsOfTag(*this, cDocParserColumnTag))
-        kvFields::WriteAsString(command->Param(item->Field()->Name()), item->AsString());
-    (void)command->Execute(false);
-    if (FFindDscCMD) WriteDescriptors(id, version, isNew);
-}
-
-void TDocumentsParser::WriteDescriptors(Int64 vID, Int64 vVersion, bool vIsNew) {
-    for (const TprmParserItem* item : DocParserItemsOfTag(*this, cDocParserDescriptorTag)) {
-        const Integer descriptor = item->Field()->ID();
-        Integer number = DocParserPosition(*this, item);
-        TkvcSQLCommand* command = FInsertDscCMD.get();
-        if (!vIsNew) {
-            kvFields::WriteAsInt64(FFindDscCMD->Param("DscdID"), vID);
-            kvFields::WriteAsInteger(FFindDscCMD->Param("DscdDescriptor"), descriptor);
-            kvFields::WriteAsInt64(FFindDscCMD->Param("DscdVersion"), vVersion);
-            if (FFindDscCMD->Execute(true) && !FFindDscCMD->Done()) {
-                number = kvFields::ReadAsInteger(FFindDscCMD->Fields()->Items(0));
-                command = FUpdateDscCMD.get();
-            }
-        }
+    TkvcParams& row = FCopy->Params();
+    Int64 at = 0;
+    kvFields::WriteAsInteger(row.Items(at++), ++FLine);
+    kvFields::WriteAsString(row.Items(at++), FKeyItem->AsString());
+    for (const TprmParserItem* item : FColumnItems)
+        kvFields::WriteAsString(row.Items(at++), item->AsString());
+    for (const TprmParserItem* item : FDscItems) {
         std::string value;
-        switch (FDscList->DscType(descriptor)) {
+        switch (FDscList->DscType(item->Field()->ID())) {
         case 1:
             value = item->AsBoolean() ? "true" : "false";
             break;
@@ -255,13 +188,88 @@ void TDocumentsParser::WriteDescriptors(Int64 vID, Int64 vVersion, bool vIsNew) 
         default:
             value = item->AsString();
         }
-        kvFields::WriteAsInt64(command->Param("DscdID"), vID);
-        kvFields::WriteAsInteger(command->Param("DscdDescriptor"), descriptor);
-        kvFields::WriteAsInteger(command->Param("DscdNumber"), number);
-        kvFields::WriteAsInt64(command->Param("DscdVersion"), vVersion);
-        kvFields::WriteAsString(command->Param("DscdValue"), value);
-        (void)command->Execute(false);
+        kvFields::WriteAsString(row.Items(at++), value);
     }
+    FCopy->Post();
+}
+
+void TDocumentsParser::WriteDocuments(TkvcPGTransaction& vTransaction) {
+    (void)FCopy->Finish();
+    FCopy.reset();
+    vTransaction.Execute(rtl::Format("analyze %s", {cDocParserLines}));
+    const std::string key = FKeyItem->Field()->Name();
+    // Only a document of the target kind that the user may see is found, so
+    // that a line never overwrites a document of another kind or out of his
+    // sight; of several, the first made.
+    TSQLGather find(std::string("Documents"));
+    find.RegisterField(std::vector<TSQLName>{std::string("DocID"), std::string("DocVersion"), key});
+    find.FilterCustom(TSQLText::Trusted(rtl::Format("\"%s\" in (select key from %s)", {key, cDocParserLines})));
+    find.FilterCustom(
+        TSQLText::Trusted("coalesce(\"DocMuniment\", 0) = " + std::to_string(DocParserParam(*this, "Muniment"))));
+    if (TvqrAgent* agent = vqrAgent()) {
+        agent->AppendDocLevels(find);
+        agent->FilterDepartments(find, std::string("DocDepartment"));
+    }
+    vTransaction.Execute(rtl::Format("create temp table %s on commit drop as select distinct on (f.\"%s\") "
+                                     "f.\"%s\" as key, f.\"DocID\" as id, f.\"DocVersion\" as version from (%s) f "
+                                     "order by f.\"%s\", f.\"DocID\"",
+                                     {cDocParserFound, key, key, find.MakeSelectSQL().str(), key}));
+    // One document per key with its last line's values (a line without a
+    // key is one of its own), found or to be made; the descriptor values go
+    // at the found document's version, 0 for a new one.
+    vTransaction.Execute(rtl::Format(
+        "create temp table %s on commit drop as select distinct on (g.first) g.*, f.id, coalesce(f.version, 0) as "
+        "version, f.id is null as fresh from (select l.*, case when l.key is null then l.line else min(l.line) over "
+        "(partition by l.key) end as first from %s l) g left join %s f on f.key = g.key order by g.first, g.line desc",
+        {cDocParserDocs, cDocParserLines, cDocParserFound}));
+    vTransaction.Execute(rtl::Format(
+        "update %s t set id = n.id from (select o.first, nextval(cast('SeqDocID' as regclass)) as id from (select "
+        "first from %s where fresh order by first) o) n where t.first = n.first",
+        {cDocParserDocs, cDocParserDocs}));
+    if (!FColumns.empty()) {
+        std::string sets;
+        for (size_t i = 0; i < FColumns.size(); ++i)
+            sets += (i == 0 ? "" : ", ") + rtl::Format("\"%s\" = t.c%d", {FColumns[i], static_cast<Int64>(i)});
+        vTransaction.Execute(rtl::Format("update \"Documents\" d set %s from %s t where not t.fresh and d.\"DocID\" = t.id",
+                                         {sets, cDocParserDocs}));
+    }
+    std::string names;
+    std::string values;
+    for (size_t i = 0; i < FColumns.size(); ++i) {
+        names += ", \"" + FColumns[i] + "\"";
+        values += ", t.c" + std::to_string(i);
+    }
+    vTransaction.Execute(rtl::Format(
+        "insert into \"Documents\" (\"DocID\"%s, \"DocMuniment\", \"DocParent\", \"DocElement\", \"DocType\") "
+        "select t.id%s, %s, %s, %s, %s from %s t where t.fresh order by t.first",
+        {names, values, DocParserNumber(DocParserParam(*this, "Muniment"), false),
+         DocParserNumber(DocParserParam(*this, "Document"), false),
+         DocParserNumber(DocParserParam(*this, "Element"), true), DocParserNumber(DocParserParam(*this, "DocType"), true),
+         cDocParserDocs}));
+    // Each descriptor column: the value already stored at the version (the
+    // least number of several) overwritten, else one numbered by the
+    // column's position; a new document's values are all new.
+    for (size_t i = 0; i < FDscItems.size(); ++i) {
+        const std::string descriptor = std::to_string(FDscItems[i]->Field()->ID());
+        const std::string number = std::to_string(DocParserPosition(*this, FDscItems[i]));
+        const std::string value = "t.d" + std::to_string(i);
+        const std::string stored = rtl::Format(
+            "x.\"DscdGuid\" = '%s' and x.\"DscdID\" = t.id and x.\"DscdDescriptor\" = %s and x.\"DscdVersion\" = "
+            "t.version",
+            {cDocParserDscGuid, descriptor});
+        vTransaction.Execute(rtl::Format(
+            "update \"DscData\" x set \"DscdValue\" = %s from %s t where not t.fresh and %s and x.\"DscdNumber\" = "
+            "(select min(y.\"DscdNumber\") from \"DscData\" y where y.\"DscdGuid\" = x.\"DscdGuid\" and y.\"DscdID\" "
+            "= x.\"DscdID\" and y.\"DscdDescriptor\" = x.\"DscdDescriptor\" and y.\"DscdVersion\" = x.\"DscdVersion\")",
+            {value, cDocParserDocs, stored}));
+        vTransaction.Execute(rtl::Format(
+            "insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", \"DscdValue\", "
+            "\"DscdVersion\") select '%s', t.id, %s, %s, %s, t.version from %s t where t.fresh or not exists (select "
+            "1 from \"DscData\" x where %s) order by t.first",
+            {cDocParserDscGuid, number, descriptor, value, cDocParserDocs, stored}));
+    }
+    vTransaction.Execute(
+        rtl::Format("drop table %s, %s, %s", {cDocParserDocs, cDocParserFound, cDocParserLines}));
 }
 
 void vqrClasses::RegisterParsers() {

@@ -14,13 +14,23 @@
 // overwritten, a new one is numbered by its column's position. Documents of
 // other kinds or out of the user's sight are never touched. The import runs
 // in one transaction: a failing line rolls the whole file back.
+//
+// The lines go to the server at once: each line is copied into a staging
+// table of the session (COPY), and when the file is read the documents are
+// found, updated and made by a few set-based statements. A key that recurs
+// in the file makes or finds one document, which takes the values of its
+// last line (as if each line updated what the one before made); lines
+// without a key each make a document of their own.
 
 #include "core/model/vqeClasses.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
-class TkvcSQLCommand;
+class TkvcPGCopy;
+class TkvcPGTransaction;
+class TprmParserItem;
 class TvqeDescriptorsList;
 
 class TDocumentsParser : public TvqeCustomParser {
@@ -36,27 +46,33 @@ public:
 protected:
     // The key item is that of "DocCode", else of "DocName"; without either
     // the import does not run (false) and nothing is started. Then the
-    // inherited step starts the transaction and the commands are prepared.
+    // inherited step starts the transaction, the staging table is made and
+    // its copy opened. Raises on a database other than PostgreSQL.
     bool DoBeginChops() override;
     Integer DoGetClassing() const override { return sClassing; }
     // "DocName", "DocCode" (tag 1) and "Dsc<id>" (tag 2, id the
     // descriptor's) for each descriptor of archives, in ascending id.
     void DoInitFields() override;
-    // The inherited step (commit or roll back), then the commands go.
+    // A completed file is written from the staging table, then the
+    // inherited step (commit or roll back); an unfinished copy is abandoned.
     void DoEndChops(bool vCompleted) override;
+    // Copies the line into the staging table; a descriptor amount that is
+    // no number raises.
     void HandleChops(const std::string& vStr) override;
 
 private:
-    void WriteDescriptors(Int64 vID, Int64 vVersion, bool vIsNew);
+    void WriteDocuments(TkvcPGTransaction& vTransaction);
     void FreeCommands();
 
     TprmParserItem* FKeyItem = nullptr;
-    std::unique_ptr<TkvcSQLCommand> FFindCMD, FInsertCMD, FUpdateCMD;
-    std::unique_ptr<TkvcSQLCommand> FFindDscCMD, FInsertDscCMD, FUpdateDscCMD;
-    std::unique_ptr<TkvcSQLCommand> FNewIDCMD;
+    // The columns of "Documents" the layout fills and the item each takes its
+    // value from (the last of its name); the descriptor items in layout order.
+    std::vector<std::string> FColumns;
+    std::vector<const TprmParserItem*> FColumnItems;
+    std::vector<const TprmParserItem*> FDscItems;
+    std::unique_ptr<TkvcPGCopy> FCopy;
     std::unique_ptr<TvqeDescriptorsList> FDscList;
-    // The session's "plan_cache_mode" before the import, put back at its end.
-    std::string FPlanCacheMode;
+    Integer FLine = 0;
 };
 
 namespace vqrClasses {

@@ -207,3 +207,27 @@ TEST_F(TDocParserTest, LinesFindTheDocumentsOfEarlierLinesAndTheCallersPlanSetti
               "400|400|خطاب نهائي رقم 1")
         << "the second round updated the first round's documents";
 }
+
+TEST_F(TDocParserTest, ARecurringKeyMakesOneDocumentWithItsLastLineAndLinesWithoutAKeyMakeOneEach) {
+    ASSERT_NE(LogInManager(), nullptr);
+    std::unique_ptr<TprmCustomParser> parser = Parser({"DocCode", "DocName", "Dsc21", "Dsc23"});
+    Import(*parser, "R-1;مسودة أولى;و-1;10\n"
+                    ";خطاب بلا رمز;و-2;20\n"
+                    "A-2;خطاب البلدية المعدل;و-3;30.25\n"
+                    "R-1;النسخة النهائية;و-4;40\n"
+                    ";خطاب بلا رمز;و-5;50\n");
+    EXPECT_FALSE(vqeSession()->Transaction()->Active()) << "committed";
+    const std::string made = Sql("select \"DocID\" from \"Documents\" where \"DocCode\" = 'R-1'");
+    EXPECT_EQ(Sql("select count(*) || '|' || min(\"DocName\") from \"Documents\" where \"DocCode\" = 'R-1'"),
+              "1|النسخة النهائية")
+        << "one document with the last line's name";
+    EXPECT_EQ(Values(made), "0:2:21=و-4 0:3:23=40") << "one value per column, the last line's";
+    EXPECT_EQ(Values("5000000002"), "0:2:21=و-3 0:3:23=30.25") << "the found letter's values are new ones";
+    EXPECT_EQ(Sql("select count(*) || '|' || count(distinct \"DocID\") || '|' || count(distinct \"DocCode\") from "
+                  "\"Documents\" where \"DocName\" = 'خطاب بلا رمز' and \"DocMuniment\" = 7"),
+              "2|2|2")
+        << "each line without a code is a document of its own, coded as the kind numbers them";
+    EXPECT_LT(std::stoll(made), std::stoll(Sql("select min(\"DocID\") from \"Documents\" where \"DocName\" = "
+                                               "'خطاب بلا رمز'")))
+        << "new documents are numbered in the order of their first lines";
+}
