@@ -55,3 +55,9 @@ TmedCharts& medCharts() {
 }
 
 } // namespace medClasses
+
+void TmedCharts::Remove(const TmedCustomChart* vChart) {
+    std::erase_if(FItems, [vChart](const std::unique_ptr<TmedCustomChart>& vItem) {
+        return vChart != nullptr && vItem.get() == vChart;
+    });
+}

@@ -48,6 +48,8 @@ public:
     // The first chart of exactly that class (not a descendant); nullptr for none.
     TmedCustomChart* Find(const std::type_info& vClass) const;
     template <class TChart> TChart* Find() const { return static_cast<TChart*>(Find(typeid(TChart))); }
+    // Frees that chart (one whose library unloads); nothing for nullptr or one not registered.
+    void Remove(const TmedCustomChart* vChart);
     // Frees every chart (the library's unload).
     void Clear() { FItems.clear(); }
 

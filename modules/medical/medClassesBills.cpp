@@ -120,6 +120,9 @@ TDataKeyArray TmsrvData::BillTaxes(const TSrvBillsRec& vBill) {
 
 void TmsrvData::DoFixupInfo(TSrvBillsRec& vBill) {
     TsrvData::DoFixupInfo(vBill);
+    // A sum the screen gives (a typed sum its price was derived from) stands
+    // as given, rather than the price times the quantity again.
+    if (FGivenSum) vBill.Total = *FGivenSum;
     // The class's taxes replace whatever rate or tax the record came with.
     vBill.TaxRate = Currency();
     vBill.Tax = Currency();

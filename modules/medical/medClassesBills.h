@@ -25,6 +25,7 @@
 #include "platform/rtl/rtlCurrency.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class TMatClassesItems;
@@ -69,6 +70,10 @@ public:
     // The classes and taxes, read on first use and kept.
     TMatClassesItems& MatClasses();
 
+    // The sum the bills written next carry, as a screen shows it (a sum
+    // typed over a quantity), in place of price x quantity.
+    void SetGivenSum(Currency vSum) { FGivenSum = vSum; }
+
     // The bill's service class for this patient: the service's, else the patient's.
     Integer ServiceClass(Integer vPatient) const;
     // What the patient owes for one unit, taxes included; 0 without a service.
@@ -94,6 +99,7 @@ private:
     Integer FmedService = 0;
     TmsrvInfo FmsrvInfo;
     std::unique_ptr<TMatClassesItems> FMatClasses;
+    std::optional<Currency> FGivenSum;
 };
 
 // A service bill with the hooks of a medical bill (MedBills row).

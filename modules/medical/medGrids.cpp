@@ -439,3 +439,127 @@ void TmedPntLoginsGrid::ReadData(const std::shared_ptr<IMiscParams>& /*vParams*/
         DateCol->SetAsDateTime(kvFields::ReadAsDateTime(command->Field("PteDate")));
     }
 }
+
+// ---- the dental maps --------------------------------------------------------------------------
+
+namespace {
+
+// The map's rows replaced by vRows (key, target) in one level of the
+// session's transaction: rolled back whole when any statement fails.
+void WriteMedicalMap(TkvcSQLTransaction& vTransaction, const char* vMap,
+                     const std::vector<std::pair<Integer, Int64>>& vRows) {
+    prmDB::TRExecute(vTransaction, [&] {
+        std::unique_ptr<TkvcSQLCommand> clear =
+            vTransaction.CreateCommand("delete from \"MedicalMaps\" where \"MmsName\" = ?Name");
+        kvFields::WriteAsString(clear->Param("Name"), vMap);
+        (void)clear->Execute(false);
+        std::unique_ptr<TkvcSQLCommand> insert = vTransaction.CreateCommand(
+            "insert into \"MedicalMaps\" (\"MmsName\", \"MmsID\", \"MmsMapID\") values (?Name, ?ID, ?MapID)");
+        for (const auto& [key, target] : vRows) {
+            kvFields::WriteAsString(insert->Param("Name"), vMap);
+            kvFields::WriteAsInteger(insert->Param("ID"), key);
+            kvFields::WriteAsInt64(insert->Param("MapID"), target);
+            (void)insert->Execute(false);
+        }
+    });
+}
+
+} // namespace
+
+TdntTeethMapsGrid::TdntTeethMapsGrid() {
+    SetSolid(true);
+    SetSkinStyle(sknNone);
+}
+
+void TdntTeethMapsGrid::CreateColumns() {
+    TmedGrid::CreateColumns();
+    CodeCol = MedColumn<TprmDataColumn>(this, "Code", "الرمز", 80);
+    CodeCol->SetReadOnly(true);
+    ToothCol = MedColumn<TprmDataColumn>(this, "Tooth", "السن", 230);
+    ToothCol->SetReadOnly(true);
+    OrganCol = MedColumn<TmedOrgansCol>(this, "Organ", "العضو", 180);
+}
+
+void TdntTeethMapsGrid::ReadData(const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TmedAgent* agent = medClasses::medAgent();
+    if (agent == nullptr) throw Exception("Cannot read the teeth map: the medical agent is not open");
+    const TTeethArray teeth = agent->BuildTeethMapArray();
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    Integer row = 0;
+    for (TToothID id = 1; id <= TTeethArray::Count; ++id) {
+        const TToothData& tooth = teeth[id];
+        if (!tooth.Enabled) continue;
+        SetActiveRow(row++);
+        CodeCol->SetDataInfo(id, tooth.Code);
+        ToothCol->SetDataInfo(id, tooth.Name);
+        if (tooth.ID != 0) OrganCol->SetDataInfo(tooth.ID, tooth.ForeignCode);
+    }
+    SetModified(false);
+}
+
+void TdntTeethMapsGrid::WriteData(const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) throw Exception("Cannot write the teeth map: not connected");
+    std::vector<std::pair<Integer, Int64>> rows;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        SetActiveRow(row);
+        const Int64 tooth = ToothCol->AsData64(), organ = OrganCol->AsData64();
+        if (TTeethArray::IsToothID(tooth) && organ > 0) rows.emplace_back(static_cast<Integer>(tooth), organ);
+    }
+    WriteMedicalMap(*transaction, "Tooth", rows);
+    SetModified(false);
+}
+
+TdntClassesMapsGrid::TdntClassesMapsGrid() {
+    SetSolid(true);
+    SetSkinStyle(sknNone);
+}
+
+void TdntClassesMapsGrid::CreateColumns() {
+    TmedGrid::CreateColumns();
+    dntClassCol = MedColumn<TprmDataColumn>(this, "dntClass", "المعالجه", 230);
+    dntClassCol->SetReadOnly(true);
+    mdsvClassCol = MedColumn<TmdsvClassesCol>(this, "mdsvClass", "النوع", 180);
+}
+
+void TdntClassesMapsGrid::ReadData(const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) throw Exception("Cannot read the treatments map: not connected");
+    TdntTreatmentClassArray classes;
+    BuilddntTreatmentClassArray(classes);
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        "select \"MmsID\", \"MmsMapID\", \"MvcName\" from \"MedicalMaps\" left join \"MdsvClasses\" on \"MvcID\" = "
+        "\"MmsMapID\" where \"MmsName\" = 'dntClass'");
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        const Int64 ordinal = kvFields::ReadAsInt64(command->Field("MmsID"));
+        // A row of no kind of treatment is not this map's.
+        if (ordinal < 0 || ordinal >= dntTreatmentClassCount) continue;
+        TKeyRec& rec = classes[static_cast<size_t>(ordinal)];
+        rec.Code = MedText(*command, "MvcName");
+        rec.Data = MedInteger(*command, "MmsMapID");
+    }
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    for (Integer ordinal = 0; ordinal < dntTreatmentClassCount; ++ordinal) {
+        const TKeyRec& rec = classes[static_cast<size_t>(ordinal)];
+        SetActiveRow(ordinal);
+        dntClassCol->SetDataInfo(ordinal, rec.Name);
+        if (rec.Data != 0) mdsvClassCol->SetDataInfo(rec.Data, rec.Code);
+    }
+    SetModified(false);
+}
+
+void TdntClassesMapsGrid::WriteData(const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) throw Exception("Cannot write the treatments map: not connected");
+    std::vector<std::pair<Integer, Int64>> rows;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        SetActiveRow(row);
+        const Int64 ordinal = dntClassCol->AsData64(), serviceClass = mdsvClassCol->AsData64();
+        if (ordinal < 0 || ordinal >= dntTreatmentClassCount || serviceClass <= 0) continue;
+        rows.emplace_back(static_cast<Integer>(ordinal), serviceClass);
+    }
+    WriteMedicalMap(*transaction, "dntClass", rows);
+    SetModified(false);
+}

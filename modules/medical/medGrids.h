@@ -259,3 +259,42 @@ public:
 protected:
     void CreateColumns() override;
 };
+
+// The teeth map (MedicalMaps rows "Tooth"): the 52 real teeth (the 32
+// permanent, then the 20 primary ones) each with the organ it bills.
+// Writing replaces the map in one transaction, keeping only the teeth that
+// have an organ.
+class TdntTeethMapsGrid : public TmedGrid {
+public:
+    TdntTeethMapsGrid();
+    std::string ClassName() const override { return "TdntTeethMapsGrid"; }
+
+    void ReadData(const std::shared_ptr<IMiscParams>& vParams);
+    void WriteData(const std::shared_ptr<IMiscParams>& vParams);
+
+    TprmDataColumn* CodeCol = nullptr;
+    TprmDataColumn* ToothCol = nullptr;
+    TmedOrgansCol* OrganCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+};
+
+// The treatment classes map (MedicalMaps rows "dntClass"): the twelve kinds
+// of dental treatment, each with the medical service class it is; a stored
+// row of no kind (an ordinal past 11) is ignored. Writing replaces the map
+// in one transaction.
+class TdntClassesMapsGrid : public TmedGrid {
+public:
+    TdntClassesMapsGrid();
+    std::string ClassName() const override { return "TdntClassesMapsGrid"; }
+
+    void ReadData(const std::shared_ptr<IMiscParams>& vParams);
+    void WriteData(const std::shared_ptr<IMiscParams>& vParams);
+
+    TprmDataColumn* dntClassCol = nullptr;
+    TmdsvClassesCol* mdsvClassCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+};
