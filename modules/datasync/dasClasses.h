@@ -272,6 +272,23 @@ public:
     void SetvqposOptions(Integer vPos, const std::string& vOptions) const;
     std::string GetvqposUserOptions(Integer vUser) const;
     void SetvqposUserOptions(Integer vUser, const std::string& vOptions) const;
+    // The outside points' offer of that id; an empty record carrying the id
+    // when there is none (no query for 0). Its lines likewise; the offer's
+    // name, empty for none.
+    TTrvOffersRec LookupTrvOffer(Int64 vID) const;
+    TShofItemsRec LookupShofItem(Int64 vID) const;
+    std::string LookupShofName(Int64 vID) const;
+    // Deletes the offer's row (its lines go with it) or one line.
+    void DeleteTrvOffer(Int64 vID) const;
+    void DeleteShofItem(Int64 vID) const;
+    // The registered mobile device of that id; cleared for none.
+    TMobileDevicesRec LookupDeviceItem(Integer vID) const;
+    void DeleteMobileDevice(Integer vID) const;
+    // A new handset takes over a registered device's row: vID gets the
+    // device id and information of vBy, whose row goes; nothing changes
+    // when vBy has no row. One level of the session's transaction: both
+    // statements or neither.
+    void ReplaceMobileDevice(Integer vID, Integer vBy) const;
     // The data key of a mobile-data connection, kept in the firm-wide
     // profile ("vqssData." + guid + ".Key") enciphered by the framework's
     // text cipher; empty when none was written or it cannot be read.

@@ -1,11 +1,14 @@
 // The data-sync agent's operations on the configuration that the screens
 // edit and the synchronisers send (part of the unit dasClasses): the own
-// points' offers, their rules' grants, the point and POS user options and
-// the mobile-data connections' keys. Each is one bound statement on the
-// session's main transaction; an id of 0 sends none.
+// points' offers, their rules' grants, the point and POS user options, the
+// outside points' offers and their lines, the mobile devices and the
+// mobile-data connections' keys. Each is one bound statement on the
+// session's main transaction (replacing a device two, in one level of it);
+// an id of 0 sends none.
 
 #include "modules/datasync/dasClasses.h"
 
+#include "framework/database/prmDB.h"
 #include "framework/objects/prmClassesEncoding.h"
 #include "framework/objects/prmClassesLogger.h"
 
@@ -99,6 +102,88 @@ void TdasAgent::DeleteVqposOffer(Int64 vID) const {
     std::unique_ptr<TkvcSQLCommand> command = dascfgCommand(*this, "delete from \"VqposOffers\" where \"CofrID\" = ?ID");
     kvFields::WriteAsInt64(command->Param("ID"), vID);
     command->Execute();
+}
+
+// ---- the outside points' offers -----------------------------------------------------------------
+
+namespace {
+
+// The row of vTable whose vKey is vID into vRecord; vRecord as it was for 0
+// (no query) or no row.
+template <class TRec>
+void dascfgLookup(const TdasAgent& vAgent, const char* vTable, const char* vKey, Int64 vID, TRec& vRecord) {
+    if (vID == 0) return;
+    std::unique_ptr<TkvcSQLCommand> command = dascfgCommand(
+        vAgent, std::string("select * from \"") + vTable + "\" where \"" + vKey + "\" = ?ID");
+    kvFields::WriteAsInt64(command->Param("ID"), vID);
+    if (command->Execute(true) && !command->Done()) vRecord = TRec::Create(*command);
+}
+
+void dascfgDelete(const TdasAgent& vAgent, const char* vTable, const char* vKey, Int64 vID) {
+    if (vID == 0) return;
+    std::unique_ptr<TkvcSQLCommand> command =
+        dascfgCommand(vAgent, std::string("delete from \"") + vTable + "\" where \"" + vKey + "\" = ?ID");
+    kvFields::WriteAsInt64(command->Param("ID"), vID);
+    command->Execute();
+}
+
+} // namespace
+
+TTrvOffersRec TdasAgent::LookupTrvOffer(Int64 vID) const {
+    TTrvOffersRec offer;
+    offer.ID = vID;
+    dascfgLookup(*this, "TrvOffers", "ShofID", vID, offer);
+    return offer;
+}
+
+TShofItemsRec TdasAgent::LookupShofItem(Int64 vID) const {
+    TShofItemsRec line;
+    line.ID = vID;
+    dascfgLookup(*this, "ShofItems", "SftmID", vID, line);
+    return line;
+}
+
+std::string TdasAgent::LookupShofName(Int64 vID) const {
+    return dascfgText(*this, "select \"ShofName\" from \"TrvOffers\" where \"ShofID\" = ?ID", vID);
+}
+
+void TdasAgent::DeleteTrvOffer(Int64 vID) const {
+    dascfgDelete(*this, "TrvOffers", "ShofID", vID);
+}
+
+void TdasAgent::DeleteShofItem(Int64 vID) const {
+    dascfgDelete(*this, "ShofItems", "SftmID", vID);
+}
+
+// ---- the mobile devices -------------------------------------------------------------------------
+
+TMobileDevicesRec TdasAgent::LookupDeviceItem(Integer vID) const {
+    TMobileDevicesRec device;
+    dascfgLookup(*this, "MobileDevices", "MbdvID", vID, device);
+    return device;
+}
+
+void TdasAgent::DeleteMobileDevice(Integer vID) const {
+    dascfgDelete(*this, "MobileDevices", "MbdvID", vID);
+}
+
+void TdasAgent::ReplaceMobileDevice(Integer vID, Integer vBy) const {
+    if (vID == 0 || vBy == 0 || vID == vBy) return;
+    prmDB::TRExecute(
+        *Transaction(),
+        [&](TkvcSQLTransaction&) {
+            const TMobileDevicesRec by = LookupDeviceItem(vBy);
+            if (by.ID == 0) return;
+            DeleteMobileDevice(vBy);
+            std::unique_ptr<TkvcSQLCommand> command =
+                dascfgCommand(*this, "update \"MobileDevices\" set \"MbdvDeviceID\" = ?DeviceID, \"MbdvDeviceInfo\" = "
+                                     "?DeviceInfo where \"MbdvID\" = ?ID");
+            kvFields::WriteAsInteger(command->Param("ID"), vID);
+            kvFields::WriteAsString(command->Param("DeviceID"), by.DeviceID);
+            kvFields::WriteAsString(command->Param("DeviceInfo"), by.DeviceInfo);
+            command->Execute();
+        },
+        false);
 }
 
 // ---- the rules' grants --------------------------------------------------------------------------

@@ -73,6 +73,16 @@ inline constexpr std::string_view tblVqposOffers = "VqposOffers";
 inline constexpr std::string_view tblCmatGroups = "CmatGroups";
 inline constexpr std::string_view tblVqposMatPrinters = "VqposMatPrinters";
 inline constexpr std::string_view tblVqposModifiers = "VqposModifiers";
+// The outside Firebird points' master data.
+inline constexpr std::string_view tblTrvSubMaterials = "TrvSubMaterials";
+inline constexpr std::string_view tblTrvGroupsColors = "TrvGroupsColors";
+inline constexpr std::string_view tblTrvUsers = "TrvUsers";
+inline constexpr std::string_view tblTrvBanks = "TrvBanks";
+inline constexpr std::string_view tblTrvOffers = "TrvOffers";
+inline constexpr std::string_view tblShofItems = "ShofItems";
+inline constexpr std::string_view tblTrvAccounts = "TrvAccounts";
+// The registered mobile devices.
+inline constexpr std::string_view tblMobileDevices = "MobileDevices";
 
 } // namespace dasConsts
 
@@ -702,6 +712,101 @@ inline constexpr std::string_view tblVqposModifiers = "VqposModifiers";
     C(CmodiPrice, Price, Money, Val)                                                                                   \
     C(CmodiMaterials, Materials, Text, Val)
 
+#define DAS_TRVSUBMATERIALS_KEYED false
+#define DAS_TRVSUBMATERIALS_COLUMNS(C)                                                                                 \
+    C(SsmatMaster, Master, Integer, Val)                                                                               \
+    C(SsmatNumber, Number, Integer, Val)                                                                               \
+    C(SsmatElement, Element, Integer, Val)                                                                             \
+    C(SsmatQnt, Qnt, Money, Val)
+
+#define DAS_TRVGROUPSCOLORS_KEYED true
+#define DAS_TRVGROUPSCOLORS_COLUMNS(C)                                                                                 \
+    C(ShgcID, ID, Integer, Val)                                                                                        \
+    C(ShgcBackColor, BackColor, Integer, Val)                                                                          \
+    C(ShgcFontColor, FontColor, Integer, Val)
+
+#define DAS_TRVUSERS_KEYED true
+#define DAS_TRVUSERS_COLUMNS(C)                                                                                        \
+    C(ShusID, ID, Integer, Val)                                                                                        \
+    C(ShusPosition, Position, Integer, Val)                                                                            \
+    C(ShusPassword, Password, Text, Val)                                                                               \
+    C(ShusIsAdmin, IsAdmin, Boolean, Val)                                                                              \
+    C(ShusIsModerator, IsModerator, Boolean, Val)                                                                      \
+    C(ShusIsModerated, IsModerated, Boolean, Val)                                                                      \
+    C(ShusIsAllowReject, IsAllowReject, Boolean, Val)                                                                  \
+    C(ShusIsAllowDiscount, IsAllowDiscount, Boolean, Val)                                                              \
+    C(ShusLimitDiscount, LimitDiscount, Money, Val)
+
+#define DAS_TRVBANKS_KEYED true
+#define DAS_TRVBANKS_COLUMNS(C)                                                                                        \
+    C(ElmID, ID, Integer, Val)                                                                                         \
+    C(ElmClassName, ClassName, Text, Val)                                                                              \
+    C(ElmCode, Code, Text, Val)                                                                                        \
+    C(ElmName, Name, Text, Val)                                                                                        \
+    C(ElmIsBook, IsBook, Boolean, Val)                                                                                 \
+    C(ElmParent, Parent, Integer, Val)                                                                                 \
+    C(ElmBarcode, Barcode, Text, Val)                                                                                  \
+    C(ElmRefID, RefID, Integer, Val)                                                                                   \
+    C(ElmLevel, Level, Integer, Val)                                                                                   \
+    C(ElmInactive, Inactive, Boolean, Val)                                                                             \
+    C(ElmDepartment, Department, Integer, Val)                                                                         \
+    C(ElmInfo, Info, Text, Val)                                                                                        \
+    C(ElmImage, Image, Int64, Val)                                                                                     \
+    C(ElmLocation, Location, Text, Val)                                                                                \
+    C(ElmCreateDate, CreateDate, DateTime, Val)                                                                        \
+    C(ShbkAccount, Account, Integer, Ref)                                                                              \
+    C(ShbkCommission, Commission, Money, Val)
+
+#define DAS_TRVOFFERS_KEYED true
+#define DAS_TRVOFFERS_COLUMNS(C)                                                                                       \
+    C(ShofID, ID, Int64, Val)                                                                                          \
+    C(ShofName, Name, Text, Val)                                                                                       \
+    C(ShofCode, Code, Text, Val)                                                                                       \
+    C(ShofFromDate, FromDate, DateTime, Val)                                                                           \
+    C(ShofToDate, ToDate, DateTime, Val)                                                                               \
+    C(ShofIsActive, IsActive, Boolean, Val)                                                                            \
+    C(ShofNote, Note, Text, Val)
+
+#define DAS_SHOFITEMS_KEYED true
+#define DAS_SHOFITEMS_COLUMNS(C)                                                                                       \
+    C(SftmID, ID, Int64, Val)                                                                                          \
+    C(SftmMaster, Master, Int64, Val)                                                                                  \
+    C(SftmName, Name, Text, Val)                                                                                       \
+    C(SftmIsActive, IsActive, Boolean, Val)                                                                            \
+    C(SftmWhenGroup, WhenGroup, Integer, Ref)                                                                          \
+    C(SftmWhenMaterial, WhenMaterial, Integer, Ref)                                                                    \
+    C(SftmWhenMatBarcode, WhenMatBarcode, Text, Val)                                                                   \
+    C(SftmWhenScores, WhenScores, Integer, Val)                                                                        \
+    C(SftmWhenTotal, WhenTotal, Money, Val)                                                                            \
+    C(SftmWhenItemTotal, WhenItemTotal, Money, Val)                                                                    \
+    C(SftmWhenItemQnt, WhenItemQnt, Money, Val)                                                                        \
+    C(SftmWhenForEach, WhenForEach, Boolean, Val)                                                                      \
+    C(SftmWhenAnyMaterial, WhenAnyMaterial, Boolean, Val)                                                              \
+    C(SftmWhenShareValues, WhenShareValues, Boolean, Val)                                                              \
+    C(SftmMaterial, Material, Integer, Ref)                                                                            \
+    C(SftmMatBarcode, MatBarcode, Text, Val)                                                                           \
+    C(SftmPrice, Price, Money, Val)                                                                                    \
+    C(SftmQnt, Qnt, Money, Val)                                                                                        \
+    C(SftmDiscount, Discount, Money, Val)                                                                              \
+    C(SftmLimit, Limit, Money, Val)                                                                                    \
+    C(SftmIsBonus, IsBonus, Boolean, Val)
+
+#define DAS_TRVACCOUNTS_KEYED true
+#define DAS_TRVACCOUNTS_COLUMNS(C)                                                                                     \
+    C(ShacID, ID, Integer, Val)                                                                                        \
+    C(ShacDiscount, Discount, Money, Val)
+
+#define DAS_MOBILEDEVICES_KEYED true
+#define DAS_MOBILEDEVICES_COLUMNS(C)                                                                                   \
+    C(MbdvID, ID, Integer, Val)                                                                                        \
+    C(MbdvGuid, Guid, Text, Val)                                                                                       \
+    C(MbdvName, Name, Text, Val)                                                                                       \
+    C(MbdvSuspend, Suspend, Boolean, Val)                                                                              \
+    C(MbdvDeviceID, DeviceID, Text, Val)                                                                               \
+    C(MbdvDeviceInfo, DeviceInfo, Text, Val)                                                                           \
+    C(MbdvDeviceUserName, DeviceUserName, Text, Val)                                                                   \
+    C(MbdvData, Data, Text, Val)
+
 // --- the column names of each table ----------------------------------------------------------------
 
 #define DAS_COLUMN_NAME(Column, Field, Type, Kind) std::string_view(#Column),
@@ -744,5 +849,14 @@ inline constexpr std::array sVqposOffersFields{DAS_VQPOSOFFERS_COLUMNS(DAS_COLUM
 inline constexpr std::array sCmatGroupsFields{DAS_CMATGROUPS_COLUMNS(DAS_COLUMN_NAME)};
 inline constexpr std::array sVqposMatPrintersFields{DAS_VQPOSMATPRINTERS_COLUMNS(DAS_COLUMN_NAME)};
 inline constexpr std::array sVqposModifiersFields{DAS_VQPOSMODIFIERS_COLUMNS(DAS_COLUMN_NAME)};
+
+inline constexpr std::array sTrvSubMaterialsFields{DAS_TRVSUBMATERIALS_COLUMNS(DAS_COLUMN_NAME)};
+inline constexpr std::array sTrvGroupsColorsFields{DAS_TRVGROUPSCOLORS_COLUMNS(DAS_COLUMN_NAME)};
+inline constexpr std::array sTrvUsersFields{DAS_TRVUSERS_COLUMNS(DAS_COLUMN_NAME)};
+inline constexpr std::array sTrvBanksFields{DAS_TRVBANKS_COLUMNS(DAS_COLUMN_NAME)};
+inline constexpr std::array sTrvOffersFields{DAS_TRVOFFERS_COLUMNS(DAS_COLUMN_NAME)};
+inline constexpr std::array sShofItemsFields{DAS_SHOFITEMS_COLUMNS(DAS_COLUMN_NAME)};
+inline constexpr std::array sTrvAccountsFields{DAS_TRVACCOUNTS_COLUMNS(DAS_COLUMN_NAME)};
+inline constexpr std::array sMobileDevicesFields{DAS_MOBILEDEVICES_COLUMNS(DAS_COLUMN_NAME)};
 
 #undef DAS_COLUMN_NAME

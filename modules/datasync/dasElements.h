@@ -82,6 +82,16 @@ DAS_RECORD(VqposOffers, VQPOSOFFERS);
 DAS_RECORD(CmatGroups, CMATGROUPS);
 DAS_RECORD(VqposMatPrinters, VQPOSMATPRINTERS);
 DAS_RECORD(VqposModifiers, VQPOSMODIFIERS);
+// The outside Firebird points' master data.
+DAS_RECORD(TrvSubMaterials, TRVSUBMATERIALS);
+DAS_RECORD(TrvGroupsColors, TRVGROUPSCOLORS);
+DAS_RECORD(TrvUsers, TRVUSERS);
+DAS_RECORD(TrvBanks, TRVBANKS);
+DAS_RECORD(TrvOffers, TRVOFFERS);
+DAS_RECORD(ShofItems, SHOFITEMS);
+DAS_RECORD(TrvAccounts, TRVACCOUNTS);
+// The registered mobile devices.
+DAS_RECORD(MobileDevices, MOBILEDEVICES);
 
 #undef DAS_RECORD
 #undef DAS_RECORD_FIELD

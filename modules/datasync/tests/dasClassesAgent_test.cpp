@@ -362,6 +362,63 @@ TEST_F(TdasAgentTest, TheScreensOffersGrantsAndOptionsGoToTheirRowsAndAnIdOfZero
 
 // A connection's data key is kept enciphered in the firm-wide profile and
 // read back for that connection only.
+// The outside points' offers and lines, and the registered mobile devices,
+// as the screens read, delete and replace them: a missing id reads an empty
+// record carrying it, an id of 0 sends nothing, an offer's lines go with it,
+// and a replaced handset leaves one row with the new handset's id and
+// information, or nothing changed when the new one has no row.
+TEST_F(TdasAgentTest, TheOutsideOffersAndTheMobileDevicesAreReadDeletedAndReplacedByTheirIds) {
+    Firm->Run("insert into \"TrvOffers\" (\"ShofID\", \"ShofName\", \"ShofCode\", \"ShofFromDate\", \"ShofIsActive\") "
+              "values (5000000001, 'عرض ''الجمعة''', 'FRI', '2027-01-01', true), (7, 'بلا بنود', '', null, false)");
+    Firm->Run("insert into \"ShofItems\" (\"SftmID\", \"SftmMaster\", \"SftmName\", \"SftmWhenGroup\", \"SftmPrice\", "
+              "\"SftmDiscount\") values (6000000001, 5000000001, 'قهوة مجانية', 0, 922337203685477.5807, null)");
+    Firm->Run("insert into \"MobileDevices\" (\"MbdvID\", \"MbdvGuid\", \"MbdvName\", \"MbdvDeviceID\", "
+              "\"MbdvDeviceInfo\") values (1, 'BillDevice', 'مندوب الرياض', 'old-handset', 'قديم'), (2, 'BillDevice', "
+              "'جهاز جديد', 'new-handset', 'Android 14')");
+    TdasAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    const auto count = [&](const char* vTable) {
+        return Scalar(*agent, std::string("select count(*) from \"") + vTable + "\"");
+    };
+
+    const TTrvOffersRec offer = agent->LookupTrvOffer(5000000001);
+    EXPECT_EQ(offer.Name, "عرض 'الجمعة'");
+    EXPECT_EQ(offer.Code, "FRI");
+    EXPECT_TRUE(offer.IsActive);
+    EXPECT_EQ(offer.UID(), "5000000001") << "every digit of a 64-bit key";
+    const TTrvOffersRec missing = agent->LookupTrvOffer(99);
+    EXPECT_EQ(missing.ID, 99) << "an empty record carrying the id";
+    EXPECT_TRUE(missing.Name.empty());
+    const TShofItemsRec line = agent->LookupShofItem(6000000001);
+    EXPECT_EQ(line.Master, 5000000001);
+    EXPECT_EQ(line.Price, rtl::StrToCurr("922337203685477.5807"));
+    EXPECT_EQ(line.WhenGroup, 0) << "a written 0 is stored as null and read as 0";
+    EXPECT_EQ(Scalar(*agent, "select coalesce(\"SftmWhenGroup\"::text, 'null') from \"ShofItems\""), "null");
+    EXPECT_EQ(agent->LookupShofName(5000000001), "عرض 'الجمعة'");
+    EXPECT_EQ(agent->LookupShofName(0), "");
+
+    // Nothing is sent for an id of 0; a device replaced by one that has no row changes nothing.
+    agent->DeleteTrvOffer(0);
+    agent->DeleteShofItem(0);
+    agent->DeleteMobileDevice(0);
+    agent->ReplaceMobileDevice(1, 0);
+    agent->ReplaceMobileDevice(1, 42);
+    EXPECT_EQ(count("TrvOffers") + "/" + count("ShofItems") + "/" + count("MobileDevices"), "2/1/2");
+    EXPECT_EQ(agent->LookupDeviceItem(42).ID, 0) << "a missing device reads cleared";
+
+    agent->ReplaceMobileDevice(1, 2);
+    const TMobileDevicesRec replaced = agent->LookupDeviceItem(1);
+    EXPECT_EQ(replaced.Name, "مندوب الرياض") << "the registered row keeps its name";
+    EXPECT_EQ(replaced.DeviceID, "new-handset");
+    EXPECT_EQ(replaced.DeviceInfo, "Android 14");
+    EXPECT_EQ(count("MobileDevices"), "1") << "the new handset's own row is gone";
+
+    agent->DeleteTrvOffer(5000000001);
+    EXPECT_EQ(count("TrvOffers") + "/" + count("ShofItems"), "1/0") << "the offer's lines go with it";
+    agent->DeleteMobileDevice(1);
+    EXPECT_EQ(count("MobileDevices"), "0");
+}
+
 TEST_F(TdasAgentTest, AMobileConnectionsDataKeyIsKeptEncipheredAndReadBackForItsGuidOnly) {
     TdasAgent* agent = LogIn();
     ASSERT_NE(agent, nullptr);

@@ -37,7 +37,8 @@ using TAllRecords =
                TVqposPaymentsRec, TVqposAccDeliversRec, TVqposBookingsRec, TCbokResourcesRec, TAldPosesRec,
                TAldBillsRec, TAdbItemsRec, TAldCashiersRec, TCasPosesRec, TCspPaymentsRec, TCasFilesRec, TCasBillsRec,
                TCasPaymentsRec, TVqposAccInfoRec, TVqposAccMatPricesRec, TVqposOffersRec, TCmatGroupsRec,
-               TVqposMatPrintersRec, TVqposModifiersRec>;
+               TVqposMatPrintersRec, TVqposModifiersRec, TTrvSubMaterialsRec, TTrvGroupsColorsRec, TTrvUsersRec,
+               TTrvBanksRec, TTrvOffersRec, TShofItemsRec, TTrvAccountsRec, TMobileDevicesRec>;
 
 // Calls Visit with a std::type_identity of every record.
 template <typename TVisit> void ForEachSyncRecord(TVisit&& Visit) {
@@ -54,7 +55,11 @@ concept KeyedRecord = requires(TkvcSQLTransaction& Transaction, const T& Record)
 static_assert(KeyedRecord<TVqposBillsRec> && KeyedRecord<TTrvSessionsRec> && KeyedRecord<TCbokResourcesRec> &&
               KeyedRecord<TCasFilesRec> && KeyedRecord<TDasSessionsRec> && KeyedRecord<TVqposOffersRec> &&
               KeyedRecord<TCmatGroupsRec>);
-static_assert(!KeyedRecord<TVqposAccInfoRec> && !KeyedRecord<TVqposAccMatPricesRec>);
+static_assert(!KeyedRecord<TVqposAccInfoRec> && !KeyedRecord<TVqposAccMatPricesRec> &&
+              !KeyedRecord<TTrvSubMaterialsRec>);
+static_assert(KeyedRecord<TTrvGroupsColorsRec> && KeyedRecord<TTrvUsersRec> && KeyedRecord<TTrvBanksRec> &&
+              KeyedRecord<TTrvOffersRec> && KeyedRecord<TShofItemsRec> && KeyedRecord<TTrvAccountsRec> &&
+              KeyedRecord<TMobileDevicesRec>);
 static_assert(!KeyedRecord<TCpblItemsRec> && !KeyedRecord<TVqposPaymentsRec> && !KeyedRecord<TVqposAccDeliversRec> &&
               !KeyedRecord<TShbItemsRec> && !KeyedRecord<TShbPaymentsRec> && !KeyedRecord<TAdbItemsRec> &&
               !KeyedRecord<TCspPaymentsRec>);
@@ -150,7 +155,9 @@ TEST(dasElements, EveryRecordReadsTheColumnsOfItsTableInOrder) {
         Names(sCspPaymentsFields),   Names(sCasFilesFields),         Names(sCasBillsFields),
         Names(sCasPaymentsFields),   Names(sVqposAccInfoFields),     Names(sVqposAccMatPricesFields),
         Names(sVqposOffersFields),   Names(sCmatGroupsFields),       Names(sVqposMatPrintersFields),
-        Names(sVqposModifiersFields)};
+        Names(sVqposModifiersFields),   Names(sTrvSubMaterialsFields), Names(sTrvGroupsColorsFields),
+        Names(sTrvUsersFields),         Names(sTrvBanksFields),        Names(sTrvOffersFields),
+        Names(sShofItemsFields),        Names(sTrvAccountsFields),     Names(sMobileDevicesFields)};
     size_t index = 0;
     ForEachSyncRecord([&]<typename TRec>(std::type_identity<TRec>) {
         const std::string table = TRec::Table().TableName;
@@ -182,7 +189,11 @@ TEST(dasElements, EveryRecordReadsTheColumnsOfItsTableInOrder) {
         {"AdbItems", 13, sAdbItemsFields.size()},       {"AldCashiers", 16, sAldCashiersFields.size()},
         {"CasPoses", 10, sCasPosesFields.size()},       {"CspPayments", 4, sCspPaymentsFields.size()},
         {"CasFiles", 8, sCasFilesFields.size()},        {"CasBills", 20, sCasBillsFields.size()},
-        {"CasPayments", 11, sCasPaymentsFields.size()},
+        {"CasPayments", 11, sCasPaymentsFields.size()}, {"TrvSubMaterials", 4, sTrvSubMaterialsFields.size()},
+        {"TrvGroupsColors", 3, sTrvGroupsColorsFields.size()}, {"TrvUsers", 9, sTrvUsersFields.size()},
+        {"TrvBanks", 17, sTrvBanksFields.size()},       {"TrvOffers", 7, sTrvOffersFields.size()},
+        {"ShofItems", 21, sShofItemsFields.size()},     {"TrvAccounts", 2, sTrvAccountsFields.size()},
+        {"MobileDevices", 8, sMobileDevicesFields.size()},
     };
     for (const TCountCase& count : counts) {
         SCOPED_TRACE(count.Table);

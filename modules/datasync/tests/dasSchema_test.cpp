@@ -24,7 +24,8 @@ const char* const kSyncTables[] = {
     "VqposPayments", "VqposAccDelivers", "VqposBookings",     "CbokResources", "AldPoses",    "AldBills",
     "AdbItems",      "AldCashiers",      "CasPoses",          "CspPayments",   "CasFiles",    "CasBills",
     "CasPayments",   "VqposAccInfo",     "VqposAccMatPrices", "VqposOffers",   "CmatGroups",  "VqposMatPrinters",
-    "VqposModifiers"};
+    "VqposModifiers", "TrvSubMaterials", "TrvGroupsColors",   "TrvUsers",      "TrvBanks",    "TrvOffers",
+    "ShofItems",      "TrvAccounts",     "MobileDevices"};
 
 const vqetest::TSchemaObject kSyncObjects[] = {
     {"v", "viewDasBarcodes"},   {"v", "viewActiveBarcodes"},    {"v", "viewDasBarcodesSource"}, {"v", "viewVqposBills"},
@@ -85,6 +86,10 @@ TEST(dasSchema, TheProjectIsMergedAfterTheStockAndASecondRunChangesNothing) {
         {"VqposOffers", "CofrID", "bigint"},
         {"CmatGroups", "CmtgItems", "integer[]"},
         {"VqposModifiers", "CmodiQnt", "numeric(18,4)"},
+        {"TrvOffers", "ShofID", "bigint"},
+        {"ShofItems", "SftmMaster", "bigint"},
+        {"TrvUsers", "ShusLimitDiscount", "numeric(19,4)"},
+        {"TrvBanks", "ElmName", "character varying(250)"},
     };
     for (const TTypeCase& type : types) {
         SCOPED_TRACE(std::string(type.Table) + "." + type.Column);
