@@ -226,3 +226,32 @@ TEST(posClasses, TurningFocusOffRepaintsTheRingAwayAndScale100LeavesSizes) {
     EXPECT_EQ(form.FocusedFrame(), nullptr) << "no focus until allowed again";
     form.Hide();
 }
+
+namespace {
+
+class TLoggingMainForm : public TposMainForm {
+public:
+    std::vector<std::string> Events;
+
+protected:
+    void DoStartUp() override { Events.push_back("start"); }
+    void DoLogin() override { Events.push_back("login"); }
+    void DoLogout() override { Events.push_back("logout"); }
+};
+
+} // namespace
+
+TEST(posClasses, TheMainFormsHooksRunAfterTheEventInOrder) {
+    tkForms::EnsureApplication();
+    TLoggingMainForm form;
+    bool done = true;
+    form.AppIdleEvent(done);
+    form.AppIdleEvent(done);
+    form.Login();
+    form.Logout();
+    form.Login();
+    EXPECT_TRUE(form.Events.empty()) << "nothing runs inside the event that asked";
+    QApplication::processEvents();
+    EXPECT_EQ(form.Events, (std::vector<std::string>{"start", "login", "logout", "login"}))
+        << "one start-up at the first idle moment, then each call once, in order";
+}

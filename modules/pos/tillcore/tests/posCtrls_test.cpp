@@ -175,6 +175,18 @@ TEST(posCtrls, CheckBoxesAndButtons) {
     postest::Type(form, Qt::Key_Return, "\r");
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(form.ModalResult(), mrOk);
+    form.SetModalResult(mrNone);
+
+    // Enter with an edit focused reaches the form, which applies; the edit is not clicked.
+    TposEdit edit;
+    edit.SetParent(&form);
+    edit.SetBounds(10, 60, 200, 40);
+    int editClicks = 0;
+    edit.OnClick = [&editClicks] { ++editClicks; };
+    form.SetFocusedFrame(&edit);
+    postest::Type(form, Qt::Key_Return, "\r");
+    EXPECT_EQ(form.ModalResult(), mrOk);
+    EXPECT_EQ(editClicks, 0);
     form.Hide();
 }
 
