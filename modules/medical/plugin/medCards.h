@@ -16,6 +16,9 @@
 #include "modules/medical/medGrids.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
+#include "modules/services/srvDBCtrls.h"
+#include "modules/services/srvGrids.h"
+#include "modules/stock/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 
@@ -326,4 +329,66 @@ protected:
     void DoGatherSQL(TSQLGather& vGather) override;
     void DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) override;
     void DoAcceptDBAction(TprmDBAction Action, bool& Accept) override;
+};
+
+// The treatments (medical services): service elements with their medical
+// row, written through viewMedServices, with the service's expense split and
+// descriptors. A copy keeps both grids for the new record and clears its code.
+class TMedServicesCardForm : public TmedDBForm {
+    std::unique_ptr<TsrvAccExpenseGrid> FExpenseGrid;
+    std::unique_ptr<TmedDescriptorsGrid> FDescriptorsGrid;
+
+public:
+    TMedServicesCardForm();
+    ~TMedServicesCardForm() override;
+    std::string ClassName() const override { return "TMedServicesCardForm"; }
+
+    TmedServicesEdit ParentEdit;
+    TvqeDBEdit NameEdit;
+    TvqeDBEdit CodeEdit;
+    TvqeDBCheckBox IsBookChk;
+    TvqaAccountsEdit SrvAccEdit;
+    TSrvTypeBox DirectionBox;
+    TvqeDBNumberEdit PriceEdit;
+    TvqeDepartmentsEdit DepartmentEdit;
+    TprmDBColorComboBox ColorBox;
+    TmdsvClassesEdit MdsvClassEdit;
+    TMatClassesEdit ClassEdit;
+    TvqeDBCheckBox HideExpensesChk;
+    TsrvAccExpenseGrid& srvExpenseGrid;
+    TmedDescriptorsGrid& DescriptorsGrid;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override;
+    void DoLoadID(Int64 vID) override;
+    void DoClearData(TprmDBAction Action, bool KeepControls) override;
+    void DoBuildLinks(TprmDBState State) override;
+};
+
+// The medicines: material elements with their medicine row, written through
+// viewMedicines, with their units. A new medicine under a book takes the
+// book's department, category and class where its own are 0.
+class TMedicinesCardForm : public TmedDBForm {
+public:
+    TMedicinesCardForm();
+    ~TMedicinesCardForm() override;
+    std::string ClassName() const override { return "TMedicinesCardForm"; }
+
+    TmedMedicinesEdit ParentEdit;
+    TvqeDBEdit NameEdit;
+    TvqeDBEdit CodeEdit;
+    TvqeDBCheckBox IsBookChk;
+    TvqeDBEdit UsingEdit;
+    TCategoriesEdit CategoryEdit;
+    TMatClassesEdit ClassEdit;
+    TvqeDepartmentsEdit DepartmentEdit;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override;
+    void DoLoadID(Int64 vID) override;
+    void DoClearData(TprmDBAction Action, bool KeepControls) override;
+    void DoBeforePost(Int64 vID, TkvcSQLCommand& Command) override;
+    void DoBuildLinks(TprmDBState State) override;
 };

@@ -14,6 +14,9 @@
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"
 
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesPrivileges.h"
+#include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/sql/prmSQL.h"
 
@@ -263,4 +266,170 @@ void TTreatmentsCardForm::DoAcceptDBAction(TprmDBAction Action, bool& Accept) {
     TmedDBForm::DoAcceptDBAction(Action, Accept);
     // Courses are opened by the doctors' screens.
     if (Action == pdaNew) Accept = false;
+}
+
+// ---- treatments (medical services) --------------------------------------------------------------
+
+TMedServicesCardForm::TMedServicesCardForm()
+    : FExpenseGrid(rtl::New<TsrvAccExpenseGrid>()), FDescriptorsGrid(rtl::New<TmedDescriptorsGrid>()),
+      srvExpenseGrid(*FExpenseGrid), DescriptorsGrid(*FDescriptorsGrid) {
+    TablesCardStart(*this, "MedServicesCardForm", "بطاقة معالجه");
+    vqaPlace::Labelled(ParentEdit, this, "ParentEdit", "ElmParent", "الدفتر", 0, 0);
+    ParentEdit.SetLeach(lchParents);
+    vqaPlace::Labelled(NameEdit, this, "NameEdit", "ElmName", "الاسم", 1, 0);
+    vqaPlace::Labelled(CodeEdit, this, "CodeEdit", "ElmCode", "الرمز", 0, 1);
+    vqaPlace::Labelled(IsBookChk, this, "IsBookChk", "ElmIsBook", "دفتر", 1, 1);
+    IsBookChk.SetCaption(prmLangs::_("دفتر"));
+    vqaPlace::Labelled(SrvAccEdit, this, "SrvAccEdit", "SrvAccount", "حساب الخدمة", 0, 2);
+    SrvAccEdit.SetLeach(lchChilds);
+    vqaPlace::Labelled(DirectionBox, this, "DirectionBox", "SrvDirection", "نوع الخدمة", 1, 2);
+    vqaPlace::Labelled(PriceEdit, this, "PriceEdit", "SrvPrice", "السعر", 0, 3);
+    vqaPlace::Labelled(DepartmentEdit, this, "DepartmentEdit", "ElmDepartment", "القسم", 1, 3);
+    vqaPlace::Labelled(ColorBox, this, "ColorBox", "MdsvColor", "اللون", 0, 4);
+    vqaPlace::Labelled(MdsvClassEdit, this, "MdsvClassEdit", "MdsvClass", "النوع", 1, 4);
+    vqaPlace::Labelled(ClassEdit, this, "ClassEdit", "MtsClass", "الفئة", 0, 5);
+    vqaPlace::Labelled(HideExpensesChk, this, "HideExpensesChk", "MdsvHideExpenses", "اخفاء المصاريف", 1, 5);
+    HideExpensesChk.SetCaption(prmLangs::_("اخفاء المصاريف"));
+    const Integer gridTop = TablesCardHeight(6);
+    srvExpenseGrid.SetName("srvExpenseGrid");
+    srvExpenseGrid.SetParent(this);
+    srvExpenseGrid.SetHint(prmLangs::_("حسابات المصاريف"));
+    srvExpenseGrid.SetBounds(0, gridTop, cTablesCardWidth / 2 + 60, cTablesCardGrid);
+    DescriptorsGrid.SetName("DescriptorsGrid");
+    DescriptorsGrid.SetParent(this);
+    DescriptorsGrid.SetHint(prmLangs::_("الواصفات"));
+    DescriptorsGrid.SetBounds(cTablesCardWidth / 2 + 64, gridTop, cTablesCardWidth / 2 - 64, cTablesCardGrid);
+    SetClientSize(cTablesCardWidth, TablesCardHeight(6, cTablesCardGrid));
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TMedServicesCardForm::~TMedServicesCardForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&ParentEdit, &NameEdit, &CodeEdit, &IsBookChk, &SrvAccEdit, &DirectionBox, &PriceEdit,
+                      &DepartmentEdit, &ColorBox, &MdsvClassEdit, &ClassEdit, &HideExpensesChk, &srvExpenseGrid,
+                      &DescriptorsGrid});
+}
+
+void TMedServicesCardForm::InitDBInfo(TprmDBInfo& Info) {
+    TmedDBForm::InitDBInfo(Info);
+    Info.TableName = "viewMedServices";
+    Info.IDField = "ElmID";
+    Info.DefaultControl = &NameEdit;
+    Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<TmedServicesEdit>()); };
+    Info.NameEdit = &NameEdit;
+    Info.ParentEdit = &ParentEdit;
+}
+
+void TMedServicesCardForm::EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) {
+    TmedDBForm::EnumPrivileges(vSeedItem, vPrivileges);
+    if (vPrivileges == nullptr) return;
+    for (const char* name : {"MatDescriptorsGrid", "MatUnityGrid", "MatPricesGrid", "MatBarcodeGrid",
+                             "MatQntPricesGrid", "srvExpenseGrid", "SrvAccount", "SrvDirection", "SrvAccTax",
+                             "SrvTaxRate", "ElmDepartment", "MtsCategory", "MtsDiscountRate", "ImportMatServices"})
+        TPrivilege::Create(vPrivileges, name);
+}
+
+void TMedServicesCardForm::DoLoadID(Int64 vID) {
+    TmedDBForm::DoLoadID(vID);
+    // The service is not offered as its own book.
+    ParentEdit.Element = static_cast<Integer>(vID);
+}
+
+void TMedServicesCardForm::DoClearData(TprmDBAction Action, bool KeepControls) {
+    TmedDBForm::DoClearData(Action, KeepControls);
+    if (Action != pdaNew || !KeepControls) return;
+    // A copy: a code of its own, and the split and descriptors saved again for it.
+    CodeEdit.SetText({});
+    srvExpenseGrid.SetModified(true);
+    DescriptorsGrid.SetModified(true);
+}
+
+void TMedServicesCardForm::DoBuildLinks(TprmDBState State) {
+    TmedDBForm::DoBuildLinks(State);
+    (void)RegisterToolLabel("ادوات");
+    (void)RegisterToolLink(
+        "الدليل",
+        [this](TToolLink*) { (void)prmEngines::SeedList()->Execute("MdsvTree", {"ID"}, {TValue::From(ID())}); },
+        Int64(0), State == dbsBrowse);
+}
+
+// ---- medicines ----------------------------------------------------------------------------------
+
+TMedicinesCardForm::TMedicinesCardForm() {
+    TablesCardStart(*this, "MedicinesCardForm", "بطاقة دواء");
+    vqaPlace::Labelled(ParentEdit, this, "ParentEdit", "ElmParent", "الدفتر", 0, 0);
+    ParentEdit.SetLeach(lchParents);
+    vqaPlace::Labelled(NameEdit, this, "NameEdit", "ElmName", "الاسم", 1, 0);
+    vqaPlace::Labelled(CodeEdit, this, "CodeEdit", "ElmCode", "الرمز", 0, 1);
+    vqaPlace::Labelled(IsBookChk, this, "IsBookChk", "ElmIsBook", "دفتر", 1, 1);
+    IsBookChk.SetCaption(prmLangs::_("دفتر"));
+    vqaPlace::Labelled(UsingEdit, this, "UsingEdit", "MedcUsing", "الاستخدام", 0, 2);
+    vqaPlace::Labelled(CategoryEdit, this, "CategoryEdit", "MatCategory", "الصنف", 1, 2);
+    CategoryEdit.SetLeach(lchParents);
+    vqaPlace::Labelled(ClassEdit, this, "ClassEdit", "MatClass", "الفئة", 0, 3);
+    vqaPlace::Labelled(DepartmentEdit, this, "DepartmentEdit", "ElmDepartment", "القسم", 1, 3);
+    SetClientSize(cTablesCardWidth, vqaPlace::SmallCardHeight);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TMedicinesCardForm::~TMedicinesCardForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&ParentEdit, &NameEdit, &CodeEdit, &IsBookChk, &UsingEdit, &CategoryEdit, &ClassEdit,
+                      &DepartmentEdit});
+}
+
+void TMedicinesCardForm::InitDBInfo(TprmDBInfo& Info) {
+    TmedDBForm::InitDBInfo(Info);
+    Info.TableName = "viewMedicines";
+    Info.IDField = "ElmID";
+    Info.DefaultControl = &NameEdit;
+    Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<TmedMedicinesEdit>()); };
+    Info.NameEdit = &NameEdit;
+    Info.ParentEdit = &ParentEdit;
+}
+
+void TMedicinesCardForm::EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) {
+    TmedDBForm::EnumPrivileges(vSeedItem, vPrivileges);
+    if (vPrivileges == nullptr) return;
+    for (const char* name : {"ElmDepartment", "MatCategory", "MatClass"})
+        TPrivilege::Create(vPrivileges, name);
+}
+
+void TMedicinesCardForm::DoLoadID(Int64 vID) {
+    TmedDBForm::DoLoadID(vID);
+    ParentEdit.Element = static_cast<Integer>(vID);
+}
+
+void TMedicinesCardForm::DoClearData(TprmDBAction Action, bool KeepControls) {
+    TmedDBForm::DoClearData(Action, KeepControls);
+    if (Action == pdaNew && KeepControls) CodeEdit.SetText({});
+}
+
+void TMedicinesCardForm::DoBeforePost(Int64 vID, TkvcSQLCommand& Command) {
+    TmedDBForm::DoBeforePost(vID, Command);
+    if (DBState() != dbsNew || ParentEdit.Data() == 0) return;
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) return;
+    // What the book holds fills only what the new medicine left at 0.
+    std::unique_ptr<TkvcSQLCommand> book = transaction->CreateCommand(
+        "select \"ElmDepartment\", \"MatCategory\", \"MatClass\" from \"Materials\" where \"ElmID\" = ?ID");
+    kvFields::WriteAsInteger(book->Param("ID"), static_cast<Integer>(ParentEdit.Data()));
+    if (!book->Execute(true) || book->Done()) return;
+    const auto fill = [&Command](const char* vParam, TprmLookupEdit& vEdit, Integer vValue) {
+        if (vEdit.Data() != 0 || vValue == 0) return;
+        vEdit.SetData(vValue);
+        if (TkvcParam* param = Command.Param(TSQLName(vParam).ParamName())) kvFields::WriteAsForeign(param, vValue);
+    };
+    fill("ElmDepartment", DepartmentEdit, kvFields::ReadAsInteger(book->Field("ElmDepartment")));
+    fill("MatCategory", CategoryEdit, kvFields::ReadAsInteger(book->Field("MatCategory")));
+    fill("MatClass", ClassEdit, kvFields::ReadAsInteger(book->Field("MatClass")));
+}
+
+void TMedicinesCardForm::DoBuildLinks(TprmDBState State) {
+    TmedDBForm::DoBuildLinks(State);
+    (void)RegisterToolLabel("ادوات");
+    (void)RegisterToolLink(
+        "الدليل",
+        [this](TToolLink*) { (void)prmEngines::SeedList()->Execute("MedicinesTree", {"ID"}, {TValue::From(ID())}); },
+        Int64(0), State == dbsBrowse);
 }

@@ -63,7 +63,7 @@ const TmedSeedEntry cMedSeeds[] = {
     {"OrgansCard", "الاعضاء", medSeeds::CardsMenu, mekTableCard},
     {"ClinicsCard", "العيادات", medSeeds::CardsMenu, mekClinics},
     {"DoctorsCard", "الاطباء", medSeeds::CardsMenu, mekDoctors},
-    {"MedicinesCard", "الادويه", medSeeds::CardsMenu, mekPending},
+    {"MedicinesCard", "الادويه", medSeeds::CardsMenu, mekTableCard},
     {"PatientsCard", "المرضى", medSeeds::CardsMenu, mekPatients},
     {"medUserOptions", "خيارات المستخدمين", medSeeds::ToolsMenu, mekUserOptions},
     {"medChartsCalibrate", "معايره المخططات", medSeeds::ToolsMenu, mekPending},
@@ -72,7 +72,7 @@ const TmedSeedEntry cMedSeeds[] = {
     {"PntLoginCard", "سجل دخول المرضى", medSeeds::ToolsMenu, mekTableCard},
     {"TreatmentsCard", "الجولات العلاجيه", medSeeds::ToolsMenu, mekTableCard},
     {"MdsvClassesCard", "اصناف المعالجات", medSeeds::CardsMenu, mekTableCard},
-    {"MedServicesCard", "المعالجات", medSeeds::CardsMenu, mekPending},
+    {"MedServicesCard", "المعالجات", medSeeds::CardsMenu, mekTableCard},
     {"DoctorsGroupsCard", "مجموعات الاطباء", medSeeds::CardsMenu, mekGroups, "Cards", "viewDoctors", "Doctors"},
     {"MdsvGroupsCard", "مجموعات المعالجات", medSeeds::CardsMenu, mekGroups, "Cards", "viewMedServices", "MedServices"},
     {"MedicinesTree", "دليل الادويه", medSeeds::CardsMenu, mekTree, "", "viewMedicines", "Medicines", "repMatTree"},
@@ -125,6 +125,8 @@ TSeedItem* MakeSeed(TSeedItems* vSeeds, const TmedSeedEntry& vEntry) {
                                 : name == "OrgansCard"     ? TprmFormSeed::FormClassOf<TOrgansCardForm>()
                                 : name == "PntLoginCard"   ? TprmFormSeed::FormClassOf<TPntLoginCardForm>()
                                 : name == "TreatmentsCard" ? TprmFormSeed::FormClassOf<TTreatmentsCardForm>()
+                                : name == "MedicinesCard"  ? TprmFormSeed::FormClassOf<TMedicinesCardForm>()
+                                : name == "MedServicesCard" ? TprmFormSeed::FormClassOf<TMedServicesCardForm>()
                                                            : TprmFormSeed::FormClassOf<TMdsvClassesCardForm>();
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, form);
     }

@@ -516,6 +516,53 @@ TEST_F(TmedPntDialogsTest, TheEntriesRegisterShowsEachEntrysActionGroupAndMakesN
     EXPECT_EQ(Count("PntEntry"), "3");
 }
 
+// A new medicine under a book takes the book's department, category and
+// class where it left them at 0, and is written through its view with its
+// usage; a treatment is written through its view as a medical service of
+// the services' class 150, naming no class of its own.
+TEST_F(TmedPntDialogsTest, ANewMedicineTakesWhatItsBookHoldsWhereLeftEmptyAndATreatmentIsWrittenThroughItsView) {
+    Firm->Run("insert into \"Departments\" (\"ElmID\", \"ElmName\", \"ElmParent\") values (1001, 'الصيدلية', 0), "
+              "(1002, 'العيادات الخارجية', 0)");
+    Firm->Run("insert into \"Categories\" (\"ElmID\", \"ElmName\") values (81, 'مسكنات')");
+    Firm->Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmIsBook\", \"ElmDepartment\", \"MatCategory\", "
+              "\"MatClass\") values (70, 'الأدوية', true, 1001, 81, 1)");
+    (void)LogIn();
+    auto* medicines = TprmForm::CreateAs<TMedicinesCardForm>();
+    medicines->UpdateParams(prmClasses::MakeParams());
+    prmdbformtest::Drain();
+    medicines->New();
+    prmdbformtest::Drain();
+    medicines->ParentEdit.SetData(70);
+    medicines->NameEdit.SetText("باراسيتامول 500 ملغ");
+    medicines->UsingEdit.SetText("قرص كل ثماني ساعات بعد الأكل");
+    medicines->DepartmentEdit.SetData(1002);
+    medicines->Post();
+    prmdbformtest::Drain();
+    ASSERT_EQ(medicines->DBState(), dbsBrowse) << (Boxer.Boxer->Messages.empty() ? "" : Boxer.Boxer->Messages.back());
+    EXPECT_EQ(Sql("select concat_ws('|', \"ElmName\", \"ElmParent\", \"ElmDepartment\", \"MatCategory\", \"MatClass\", "
+                  "\"MedcUsing\") from \"viewMedicines\" where \"ElmID\" = " +
+                  Id(medicines->ID())),
+              "باراسيتامول 500 ملغ|70|1002|81|1|قرص كل ثماني ساعات بعد الأكل")
+        << "the department typed kept, the book's category and class taken";
+
+    auto* treatments = TprmForm::CreateAs<TMedServicesCardForm>();
+    treatments->UpdateParams(prmClasses::MakeParams());
+    prmdbformtest::Drain();
+    treatments->New();
+    prmdbformtest::Drain();
+    treatments->NameEdit.SetText("تنظيف الأسنان وإزالة الجير");
+    treatments->SrvAccEdit.SetData(40);
+    treatments->PriceEdit.SetText("150");
+    treatments->Post();
+    prmdbformtest::Drain();
+    ASSERT_EQ(treatments->DBState(), dbsBrowse) << (Boxer.Boxer->Messages.empty() ? "" : Boxer.Boxer->Messages.back());
+    EXPECT_EQ(Sql("select concat_ws('|', \"ElmName\", \"SrvAccount\", \"SrvPrice\", \"SrvClass\", \"MdsvColor\", "
+                  "\"MdsvHideExpenses\") from \"viewMedServices\" where \"ElmID\" = " +
+                  Id(treatments->ID())),
+              "تنظيف الأسنان وإزالة الجير|40|150.0000|150|536870911|f")
+        << "no colour chosen is the colours' none";
+}
+
 // The price limits: doctor 0 locks the grid, a switch of doctors saves the
 // rows shown numbered from 0, and a minimum above its maximum is refused.
 TEST_F(TmedPntDialogsTest, ThePriceLimitsSaveOnASwitchNumberedFromZeroAndRefuseAMinimumAboveTheMaximum) {
