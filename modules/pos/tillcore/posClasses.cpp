@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <cmath>
@@ -57,6 +58,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* E) override {
         mousePressEvent(E);
         FOwner->DblClick();
+    }
+    void wheelEvent(QWheelEvent* E) override {
+        if (FOwner->MouseWheel(tkControls::ShiftStateOf(E->modifiers(), E->buttons()), E->angleDelta().y()))
+            E->accept();
+        else
+            E->ignore();
     }
     void enterEvent(QEnterEvent*) override { FOwner->MouseEnter(); }
     void leaveEvent(QEvent*) override { FOwner->MouseLeave(); }
@@ -567,8 +574,14 @@ void TposFrame::ExcludeClipRect(TCanvas& Canvas, const TRect& R) {
     if (Parent() != nullptr) Canvas.ExcludeClipRect(R);
 }
 
+void TposFrame::EnsureMeasured() const {
+    if (InUpdating() || ClientRect() == FMeasuredClient) return;
+    const_cast<TposFrame*>(this)->DoMeasure();
+}
+
 void TposFrame::DoMeasure() {
     FMeasuredRightToLeft = UseRightToLeft();
+    FMeasuredClient = ClientRect();
     TRect r = GetFrameRect();
     FOuterRect = FSubFrames->MeasureRect(sbpOuter, r);
     r = FOuterRect;

@@ -278,7 +278,7 @@ public:
     void EndUpdate();
     bool InUpdating() const { return FUpdateCount > 0; }
     void Measure(bool InvalidateIt);
-    void Invalidate();
+    virtual void Invalidate();
     virtual void InvalidateRect(const TRect& R);
 
     TposFrameStyle Style() const { return FStyle; }
@@ -323,8 +323,14 @@ public:
     Integer GetBorderSize() const;
     Integer GetPadding() const;
     TRect GetFrameRect() const;
-    virtual TRect GetOuterRect() const { return FOuterRect; }
-    virtual TRect GetInnerRect() const { return FInnerRect; }
+    virtual TRect GetOuterRect() const {
+        EnsureMeasured();
+        return FOuterRect;
+    }
+    virtual TRect GetInnerRect() const {
+        EnsureMeasured();
+        return FInnerRect;
+    }
     virtual TRect GetContentRect() const { return GetInnerRect(); }
     Integer ContentWidth() const { return GetContentRect().Width(); }
     Integer ContentHeight() const { return GetContentRect().Height(); }
@@ -349,6 +355,8 @@ public:
     virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
     virtual void Resize();
+    // The wheel turned by Delta (positive away from the user); true when taken.
+    virtual bool MouseWheel(TShiftState /*Shift*/, Integer /*Delta*/) { return false; }
     void ChangeScale(Integer M, Integer D, bool DpiChange) override;
     void Loaded() override;
     // Paints the frame on the canvas (its widget's paint event calls it).
@@ -388,6 +396,9 @@ protected:
 
 private:
     void SetFocused(bool Value);
+    // Measures a frame whose size changed while no resize reached it (a
+    // hidden widget hears of its size only when shown).
+    void EnsureMeasured() const;
 
     bool FFocused = false;
     TposFrameStyle FStyle{fsBorder};
@@ -408,6 +419,7 @@ private:
     TRect FInnerRect;
     bool FParentBiDiMode = true;
     bool FMeasuredRightToLeft = false;
+    TRect FMeasuredClient{0, 0, -1, -1};
 };
 
 class TposFocusFrame : public TposFrame {
