@@ -9,6 +9,8 @@
 #include "core/users/vqDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
+#include "core/screens/vqeElmFingers.h"
+#include "core/users/vqClasses.h"
 #include "core/session/vqeSessions.h"
 
 #include "framework/engines/prmEnginesMsgs.h"
@@ -262,8 +264,20 @@ void TPatientEntriesForm::LoginChosenPatient() {
     std::string typed;
     (void)vqDBCtrls::GetEditData([] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<TmedPatientsOutEdit>()); },
                                  patient, typed, nullptr, lchChilds);
-    if (patient == 0) patient = medPntDialogs::DoNewPatient(FMuniment, typed).ID;
+    if (patient == 0) {
+        patient = medPntDialogs::DoNewPatient(FMuniment, typed).ID;
+        // A new patient's finger is enrolled while a reader is active.
+        if (patient != 0 && vqClasses::HasFingerPrintDevices() && vqClasses::FingerPrintDevices()->IsActive())
+            (void)vqeElmFingers::DoEditElmFingers(static_cast<Integer>(patient));
+    }
     if (patient != 0) LoginPatient(static_cast<Integer>(patient));
+}
+
+void TPatientEntriesForm::DoFPCheck(TCustomFingerPrintDevice* vDevice, const std::string& vData, Integer vQuality) {
+    TmedForm::DoFPCheck(vDevice, vData, vQuality);
+    TmedAgent* agent = medClasses::medAgent();
+    if (agent == nullptr) return;
+    LoginPatient(agent->LookupPntID(vData));
 }
 
 void TPatientEntriesForm::LoginPatient(Integer vPatient) {

@@ -99,6 +99,9 @@ protected:
     TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsNormal; }
     void DoReadCustomDefaults(bool vAll, TprmDefaultItems& vItems) override;
     void DoWriteCustomDefaults(bool vAll, TprmDefaultItems& vItems) override;
+    // A finger on the active reader logs in the patient whose stored
+    // template it matches; another finger does nothing.
+    void DoFPCheck(TCustomFingerPrintDevice* vDevice, const std::string& vData, Integer vQuality) override;
 
 private:
     // Each clinic's last patient in, as the room's patient.

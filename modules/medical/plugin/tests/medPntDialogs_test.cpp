@@ -411,6 +411,39 @@ TEST_F(TmedPntDialogsTest, TheReceptionPassesOnlyAClinicToTheLogInAndRefusesAPat
     EXPECT_EQ(Count("PntEntry"), "2");
 }
 
+// A finger on the reader (the simulated one: no reader hardware here) logs
+// in the patient whose stored template it matches, at the clinic selected.
+TEST_F(TmedPntDialogsTest, AFingerOnTheReaderLogsItsPatientIn) {
+    (void)LogIn();
+    const Integer kind = PlainEntryKind();
+    Firm->Run("insert into \"ElmFingers\" (\"EmfElement\", \"EmfFinger\", \"EmfFMD\") values "
+              "(31, 1, 'finger-of-31'), (32, 1, 'finger-of-32')");
+    TFingerPrintDevices* devices = vqClasses::FingerPrintDevices();
+    devices->Add(TFingerPrintDeviceClass::Of<vqusertest::TSimulatedFingerReader>());
+    devices->SetDeviceName("SimulatedFingerReader");
+    ASSERT_TRUE(devices->IsActive());
+    auto* form = TprmForm::CreateAs<TPatientEntriesForm>();
+    form->UpdateParams({"Muniment"}, {TValue::From<Integer>(kind)});
+    form->Reload();
+    devices->ActiveForm = [form] { return static_cast<TCustomForm*>(form); };
+    Integer patient = 0;
+    vqetest::OnDialog<TPntLoginForm>([&](TPntLoginForm& vForm) {
+        patient = static_cast<Integer>(vForm.PatientsEdit.Data());
+        vForm.DoctorsEdit.SetData(kInternist);
+        vForm.ClinicsEdit.SetData(kInternalClinic);
+        vForm.OKBtn.Click();
+    });
+    auto* reader = dynamic_cast<vqusertest::TSimulatedFingerReader*>(devices->Device());
+    ASSERT_NE(reader, nullptr);
+    reader->PutFinger("finger-of-32");
+    prmdbformtest::Drain();
+    devices->ActiveForm = nullptr;
+    devices->SetDeviceName("");
+    EXPECT_EQ(patient, kKhalid) << "the log-in dialog of the finger's patient";
+    EXPECT_EQ(Sql("select concat_ws('|', \"PteAccount\", \"PteAction\", \"PteClinic\") from \"PntEntry\""),
+              "32|1|12");
+}
+
 // The users' options keep a user only with his doctor (a row with a clinic
 // and a cash account but no doctor goes), and no cash account is null.
 TEST_F(TmedPntDialogsTest, TheUsersOptionsKeepAUserOnlyWithHisDoctorAndNoCashAccountIsNull) {
