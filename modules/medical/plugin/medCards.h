@@ -264,6 +264,8 @@ public:
     TvqeDBCheckBox IsBookChk;
 
 protected:
+    // A new record keeps the book it is started under.
+    void DoAcceptClearData(TControl* vControl, ISQLCommand* vIntf, TprmDBAction vAction, bool& vAccept) override;
     void InitDBInfo(TprmDBInfo& Info) override;
     void DoLoadID(Int64 vID) override;
 };
@@ -359,8 +361,13 @@ public:
     TmedDescriptorsGrid& DescriptorsGrid;
 
 protected:
+    // A new record keeps the book it is started under.
+    void DoAcceptClearData(TControl* vControl, ISQLCommand* vIntf, TprmDBAction vAction, bool& vAccept) override;
     void InitDBInfo(TprmDBInfo& Info) override;
     void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override;
+    // The user's departments only, as the stock screens keep them.
+    void DoGatherIDSQL(TSQLGather& vGather, TprmIDWay vWay) override;
+    // Then "ElmLoad" with "ID" and "Guid" "MedServices" to the event bus.
     void DoLoadID(Int64 vID) override;
     void DoClearData(TprmDBAction Action, bool KeepControls) override;
     void DoBuildLinks(TprmDBState State) override;
@@ -385,6 +392,8 @@ public:
     TvqeDepartmentsEdit DepartmentEdit;
 
 protected:
+    // A new record keeps the book it is started under.
+    void DoAcceptClearData(TControl* vControl, ISQLCommand* vIntf, TprmDBAction vAction, bool& vAccept) override;
     void InitDBInfo(TprmDBInfo& Info) override;
     void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override;
     void DoLoadID(Int64 vID) override;

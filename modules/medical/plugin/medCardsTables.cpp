@@ -15,6 +15,7 @@
 #include "core/session/vqeSessions.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesEvents.h"
 #include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmLangs.h"
@@ -94,6 +95,11 @@ TOrgansCardForm::TOrgansCardForm() {
 TOrgansCardForm::~TOrgansCardForm() {
     BeforeDestruction();
     vqaPlace::Detach({&ElmParentEdit, &ElmNameEdit, &ElmCodeEdit, &IsBookChk});
+}
+
+void TOrgansCardForm::DoAcceptClearData(TControl* vControl, ISQLCommand* vIntf, TprmDBAction vAction, bool& vAccept) {
+    TmedDBForm::DoAcceptClearData(vControl, vIntf, vAction, vAccept);
+    if (vAction == pdaNew && vControl == &ElmParentEdit) vAccept = false;
 }
 
 void TOrgansCardForm::InitDBInfo(TprmDBInfo& Info) {
@@ -310,6 +316,11 @@ TMedServicesCardForm::~TMedServicesCardForm() {
                       &DescriptorsGrid});
 }
 
+void TMedServicesCardForm::DoAcceptClearData(TControl* vControl, ISQLCommand* vIntf, TprmDBAction vAction, bool& vAccept) {
+    TmedDBForm::DoAcceptClearData(vControl, vIntf, vAction, vAccept);
+    if (vAction == pdaNew && vControl == &ParentEdit) vAccept = false;
+}
+
 void TMedServicesCardForm::InitDBInfo(TprmDBInfo& Info) {
     TmedDBForm::InitDBInfo(Info);
     Info.TableName = "viewMedServices";
@@ -329,10 +340,17 @@ void TMedServicesCardForm::EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivilege
         TPrivilege::Create(vPrivileges, name);
 }
 
+void TMedServicesCardForm::DoGatherIDSQL(TSQLGather& vGather, TprmIDWay vWay) {
+    TmedDBForm::DoGatherIDSQL(vGather, vWay);
+    if (TvqeSession* session = vqeSession()) session->FilterDepartments(vGather, TSQLName("ElmDepartment"));
+}
+
 void TMedServicesCardForm::DoLoadID(Int64 vID) {
     TmedDBForm::DoLoadID(vID);
     // The service is not offered as its own book.
     ParentEdit.Element = static_cast<Integer>(vID);
+    prmEngines::Eventer()->Process("ElmLoad", {"ID", "Guid"},
+                                   {TValue::From(vID), TValue::From(std::string("MedServices"))});
 }
 
 void TMedServicesCardForm::DoClearData(TprmDBAction Action, bool KeepControls) {
@@ -376,6 +394,11 @@ TMedicinesCardForm::~TMedicinesCardForm() {
     BeforeDestruction();
     vqaPlace::Detach({&ParentEdit, &NameEdit, &CodeEdit, &IsBookChk, &UsingEdit, &CategoryEdit, &ClassEdit,
                       &DepartmentEdit});
+}
+
+void TMedicinesCardForm::DoAcceptClearData(TControl* vControl, ISQLCommand* vIntf, TprmDBAction vAction, bool& vAccept) {
+    TmedDBForm::DoAcceptClearData(vControl, vIntf, vAction, vAccept);
+    if (vAction == pdaNew && vControl == &ParentEdit) vAccept = false;
 }
 
 void TMedicinesCardForm::InitDBInfo(TprmDBInfo& Info) {

@@ -577,6 +577,10 @@ TEST_F(TmedPntDialogsTest, ANewMedicineTakesWhatItsBookHoldsWhereLeftEmptyAndATr
                   Id(medicines->ID())),
               "باراسيتامول 500 ملغ|70|1002|81|1|قرص كل ثماني ساعات بعد الأكل")
         << "the department typed kept, the book's category and class taken";
+    medicines->New();
+    prmdbformtest::Drain();
+    EXPECT_EQ(medicines->ParentEdit.Data(), 70) << "the next medicine starts under the same book";
+    EXPECT_EQ(medicines->NameEdit.Text(), "");
 
     auto* treatments = TprmForm::CreateAs<TMedServicesCardForm>();
     treatments->UpdateParams(prmClasses::MakeParams());
