@@ -31,6 +31,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -260,6 +261,15 @@ TEST_P(TmedicalsMenuWalkTest, EveryMedicalEntryOpensAndAReceptionKindOpensTheCli
         EXPECT_TRUE(stpwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
         if (screen.Seed == "medDentalChart") {
             EXPECT_EQ(screen.ClassName, "TmedDentalChartForm") << "the dental chart, not the notice";
+        }
+        // The bill screen, the cards and the tools open their own screens, not the notice.
+        static const std::map<std::string, std::string> cScreens = {
+            {"msrvBills", "TmsrvBillsForm"},          {"MedStatesCard", "TMedStatesCardForm"},
+            {"OrgansCard", "TOrgansCardForm"},        {"MedicinesCard", "TMedicinesCardForm"},
+            {"MdsvClassesCard", "TMdsvClassesCardForm"}, {"MedServicesCard", "TMedServicesCardForm"},
+            {"PntLoginCard", "TPntLoginCardForm"},    {"TreatmentsCard", "TTreatmentsCardForm"}};
+        if (const auto own = cScreens.find(screen.Seed); own != cScreens.end()) {
+            EXPECT_EQ(screen.ClassName, own->second);
         }
         if (screen.Seed == "reception") {
             reception = true;
