@@ -30,6 +30,7 @@
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
 
+#include "platform/os/osDesktop.h"
 #include "platform/rtl/rtlFormat.h"
 
 #include <gtest/gtest.h>
@@ -598,6 +599,43 @@ TEST_F(TmedPntDialogsTest, ANewMedicineTakesWhatItsBookHoldsWhereLeftEmptyAndATr
                   Id(treatments->ID())),
               "تنظيف الأسنان وإزالة الجير|40|150.0000|150|536870911|f")
         << "no colour chosen is the colours' none";
+}
+
+// A copy of a treatment (a new record started with Ctrl held, the controls
+// kept) takes a code of its own and saves the expense split again for itself.
+TEST_F(TmedPntDialogsTest, ACopiedTreatmentClearsItsCodeAndKeepsItsExpenseSplit) {
+    Firm->Run("update \"Services\" set \"ElmCode\" = 'FX-100' where \"ElmID\" = 100");
+    Firm->Run("insert into \"SrvAccExpense\" (\"SaceMaster\", \"SaceNumber\", \"SaceAccount\", \"SaceAccBenefit\", "
+              "\"SaceRate\") values (100, 1, 22, 40, 30)");
+    (void)LogIn();
+    auto* card = TprmForm::CreateAs<TMedServicesCardForm>();
+    card->UpdateParams(prmClasses::MakeParams());
+    prmdbformtest::Drain();
+    card->SetID(100);
+    prmdbformtest::Drain();
+    ASSERT_EQ(card->CodeEdit.Text(), "FX-100");
+    {
+        struct TCtrlHeld : osDesktop::TDefaultDesktop {
+            bool IsKeyDown(int vKey) const override { return vKey == 0x11; }
+        };
+        const std::shared_ptr<osDesktop::IDesktop> before = osDesktop::SetDesktop(std::make_shared<TCtrlHeld>());
+        card->New();
+        prmdbformtest::Drain();
+        (void)osDesktop::SetDesktop(before);
+    }
+    EXPECT_EQ(card->CodeEdit.Text(), "") << "a copy has a code of its own";
+    EXPECT_EQ(card->NameEdit.Text(), "فحص عام");
+    card->NameEdit.SetText("فحص عام — نسخة المساء");
+    card->Post();
+    prmdbformtest::Drain();
+    ASSERT_EQ(card->DBState(), dbsBrowse) << (Boxer.Boxer->Messages.empty() ? "" : Boxer.Boxer->Messages.back());
+    ASSERT_NE(card->ID(), 100);
+    EXPECT_EQ(Sql("select string_agg(concat_ws(':', \"SaceAccount\", \"SaceAccBenefit\", \"SaceRate\"), ' ') from "
+                  "\"SrvAccExpense\" where \"SaceMaster\" = " +
+                  Id(card->ID())),
+              "22:40:30.0000")
+        << "the copy's split, saved again for it";
+    EXPECT_EQ(Sql("select count(*) from \"SrvAccExpense\" where \"SaceMaster\" = 100"), "1");
 }
 
 // The price limits: doctor 0 locks the grid, a switch of doctors saves the
