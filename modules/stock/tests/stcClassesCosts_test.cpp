@@ -467,3 +467,32 @@ TEST_F(TstcCostsFirmTest, ABillSavedAmongOthersCostsTheLinesAfterItAsAWholeRebui
     EXPECT_EQ(Scalar(*Admin, snapshot), kept);
     EXPECT_EQ(Cost("count(*)", 31, 13), "1");
 }
+
+TEST_F(TstcCostsFirmTest, OneStatementOverManyMaterialsAndWarehousesCostsAsTheRebuildDoes) {
+    // A history per material and warehouse, then one statement that writes a
+    // count's lines into the middle of each (every way, both warehouses, one
+    // line without a warehouse) and one that takes several lines back: each
+    // material's rows from its earliest moved line agree with the rebuild.
+    for (int material : {3, 4, 5}) {
+        Line(40, material, 1, 101, material, "10", "20");
+        Line(42, material, 5, 101, material, "-4", "-40");
+        Line(43, material, 7, 101, material, "6", "33.3333");
+        Line(40, 10 + material, 1, 102, material, "8", "24");
+        Line(44, 10 + material, 8, 102, material, "-12", "-60");
+    }
+    Bill(41, 3);
+    Exec(*Admin, "insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmDate\", \"BtmWarehouse\", "
+                 "\"BtmElement\", \"BtmDebit\", \"BtmCredit\", \"BtmCurTotal\", \"BtmTax\", \"BtmEqu\") select 41, "
+                 "m * 10 + w, '2024-03-03', nullif(w, 0), m, case when w = 102 then 0 else 3 end, case when w = 102 "
+                 "then 2 else 0 end, 7.5, 0, 1 from unnest(array[3, 4, 5]) m cross join unnest(array[0, 101, 102]) w");
+    Exec(*Admin, "delete from \"BilItems\" where (\"BtmMaster\", \"BtmNumber\") in ((42, 4), (43, 5), (44, 13))");
+    const std::string snapshot =
+        "select count(*) || ':' || string_agg(concat_ws('|', \"BmcMaster\", \"BmcNumber\", \"BmcWarehouse\", "
+        "\"BmcPrice\", \"BmcTotalDebit\", \"BmcTotalCredit\", \"BmcSumDebit\", \"BmcSumCredit\", \"BmcCost\", "
+        "\"BmcStock\", \"BmcSumStock\", \"BmcProfit\", \"BmcSumProfit\", \"BmcStack\"), ';' order by \"BmcElement\", "
+        "\"BmcWarehouse\", \"BmcDate\", \"BmcMaster\", \"BmcNumber\") from \"BtmCosts\"";
+    const std::string kept = Scalar(*Admin, snapshot);
+    EXPECT_EQ(kept.substr(0, kept.find(':')), "21") << "every line but the three taken back has its row";
+    Exec(*Admin, "select procBtmCostsRebuild(array[3, 4, 5])");
+    EXPECT_EQ(Scalar(*Admin, snapshot), kept);
+}
