@@ -575,7 +575,9 @@ void TposFrame::ExcludeClipRect(TCanvas& Canvas, const TRect& R) {
 }
 
 void TposFrame::EnsureMeasured() const {
-    if (InUpdating() || ClientRect() == FMeasuredClient) return;
+    if (ClientRect() == FMeasuredClient) return;
+    // Inside an update the last rings stand, unless there are none yet.
+    if (InUpdating() && FMeasuredClient.Right >= 0) return;
     const_cast<TposFrame*>(this)->DoMeasure();
 }
 
