@@ -731,4 +731,61 @@ TEST_F(TmedPntDialogsTest, TheDialogsArePicturedInBothReadingDirections) {
     }
 }
 
+// The cards of the medical tables and the two tool cards, each opened on a
+// record, in Arabic right to left and English left to right: laid out in the
+// direction, captioned, no message key and no message shown.
+TEST_F(TmedPntDialogsTest, TheTablesCardsArePicturedInBothReadingDirections) {
+    TmedAgent& agent = LogIn();
+    const Integer kind = PlainEntryKind();
+    const Int64 entry =
+        medClasses::PntLogin(agent, kind, kKhalid, kDentist, kDentalClinic, 0, Afternoon(), "ملف 12", "", 0).Entry;
+    const Int64 course = medClasses::PntOpenTreatment(agent, entry, kKhalid, kDentist, kDentalClinic,
+                                                      "تقويم الأسنان العلوي", Afternoon(), "", "");
+    Commit();
+    Firm->Run("insert into \"Organs\" (\"ElmID\", \"ElmName\") values (61, 'الضرس الأول العلوي الأيمن')");
+    Firm->Run("insert into \"MdsvClasses\" (\"MvcName\") values ('حشوات')");
+    Firm->Run("insert into \"MedStates\" (\"MdstName\") values ('بانتظار الموافقة')");
+    Firm->Run("insert into \"Materials\" (\"ElmID\", \"ElmName\") values (71, 'أموكسيسيلين 500 ملغ')");
+    Firm->Run("insert into \"Medicines\" (\"MedcID\", \"MedcUsing\") values (71, 'كبسولة كل ثماني ساعات')");
+    const std::string kindID = Sql("select min(\"MvcID\") from \"MdsvClasses\"");
+    const std::string stateID = Sql("select min(\"MdstID\") from \"MedStates\"");
+    const kvtest::TempDir pictures;
+    for (const char* language : {"Arabic", "English"}) {
+        SCOPED_TRACE(language);
+        const TmpdLanguage store(language);
+        const bool arabic = std::string(language) == "Arabic";
+        const auto look = [&](TprmDBForm& vForm, Int64 vID, const char* vName) {
+            SCOPED_TRACE(vName);
+            Boxer.Boxer->Messages.clear();
+            vForm.UpdateParams(prmClasses::MakeParams());
+            vForm.SetID(vID);
+            vForm.Show();
+            prmdbformtest::Drain();
+            EXPECT_EQ(vForm.ID(), vID);
+            EXPECT_EQ(vForm.UseRightToLeftAlignment(), arabic);
+            kvtest::ExpectLaidOut(*vForm.Widget(), arabic);
+            kvtest::ExpectShownCaption(*vForm.Widget());
+            std::vector<std::string> keys;
+            for (const std::string& text : vqmtest::ShownTexts(vForm))
+                if (vqmtest::IsMessageID(text) || text.rfind("ID_", 0) == 0) keys.push_back(text);
+            EXPECT_EQ(keys, std::vector<std::string>{});
+            EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{});
+            vqetest::SavePicture(vForm.Widget()->grab().toImage(), pictures,
+                                 std::string("medicals-") + vName + (arabic ? "-rtl.png" : "-ltr.png"));
+            vForm.Close();
+            prmdbformtest::Drain();
+        };
+        look(*TprmForm::CreateAs<TOrgansCardForm>(), 61, "organs");
+        look(*TprmForm::CreateAs<TMdsvClassesCardForm>(), std::stoll(kindID), "treatment-kinds");
+        look(*TprmForm::CreateAs<TMedStatesCardForm>(), std::stoll(stateID), "bill-states");
+        look(*TprmForm::CreateAs<TMedicinesCardForm>(), 71, "medicines");
+        look(*TprmForm::CreateAs<TMedServicesCardForm>(), kEntryCheckup, "treatments");
+        look(*TprmForm::CreateAs<TPntLoginCardForm>(), entry, "entries");
+        look(*TprmForm::CreateAs<TTreatmentsCardForm>(), course, "courses");
+        while (Application()->FormCount() > 0)
+            Application()->FreeForm(Application()->Forms(0));
+        prmdbformtest::Drain();
+    }
+}
+
 } // namespace
