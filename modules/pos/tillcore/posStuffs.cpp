@@ -406,3 +406,98 @@ void TposStuffs::PaintContent(TCanvas& Canvas, const TRect& R, TColor Color) {
         Canvas.ExcludeClipRect(placed->Rect);
     }
 }
+
+// ---------------------------------------------------------------- ready-made buttons and lists
+
+bool TposStuff::Paint(TCanvas& vCanvas, const TRect& vRect, TColor /*vColor*/, TposDrawStates /*vStates*/) {
+    vCanvas.Rectangle(vRect);
+    return true;
+}
+
+bool TposOwnedStuff::Paint(TCanvas& vCanvas, const TRect& vRect, TColor vColor, TposDrawStates vStates) {
+    if (!FStuff || !FStuff->Paint(vCanvas, vRect, vColor, vStates)) TposStuff::Paint(vCanvas, vRect, vColor, vStates);
+    return true;
+}
+
+void TposOwnedStuff::Click() {
+    TposStuff::Click();
+    if (FStuff) FStuff->Click();
+}
+
+TposDrawStates TposStuffItem::PaintStates(TposDrawStates States, bool MultiLine) {
+    TposDrawStates s = States + GetDrawStates();
+    s.Include(pdsBorder);
+    s.Exclude(pdsFocused);
+    s.Exclude(pdsDisabled);
+    s.Exclude(pdsMultiLine);
+    if (!IsEnabled()) s.Include(pdsDisabled);
+    if (MultiLine) s.Include(pdsMultiLine);
+    return s;
+}
+
+TColor TposStuffItem::PaintBack(TCanvas& Canvas, TColor Color) {
+    const TColor back = Color == clDefault ? BackColor() : Color;
+    Canvas.Font().SetColor(posThemes::Theme().CalcTextColor(back));
+    return back;
+}
+
+bool TposStuffItem::Paint(TCanvas& vCanvas, const TRect& vRect, TColor vColor, TposDrawStates vStates) {
+    const TposDrawStates states = PaintStates(vStates, vStates.Contains(pdsMultiLine));
+    const TColor back = PaintBack(vCanvas, vColor);
+    TRect text = vRect;
+    posUtils::InflateRect(text, -(GetMargin() + 1), -(GetMargin() + 1));
+    TposTheme& theme = posThemes::Theme();
+    theme.PaintButton(vCanvas, DisplayText(), GetShape(), vRect, text, clDefault, back, clDefault, theme.BorderSize(),
+                      states);
+    return true;
+}
+
+void TposStuffItem::Click() {
+    if (IsEnabled()) DoClick();
+}
+
+bool TposButtonStuff::Paint(TCanvas& vCanvas, const TRect& vRect, TColor vColor, TposDrawStates vStates) {
+    const TposDrawStates states = PaintStates(vStates, FMultiLine);
+    const TColor back = PaintBack(vCanvas, vColor);
+    TRect text = vRect;
+    posUtils::InflateRect(text, -FMargin, -FMargin);
+    TposTheme& theme = posThemes::Theme();
+    theme.PaintStuff(vCanvas, DisplayText(), FShape, vRect, text, clDefault, back, clDefault, theme.BorderSize(),
+                     states);
+    return true;
+}
+
+void TposButtonStuff::Click() {
+    if (FLock) return;
+    FLock = true;
+    const rtl::TScopeExit unlock([this]() noexcept { FLock = false; });
+    if (IsEnabled() && OnClick) OnClick(this);
+    TposStuffItem::Click();
+}
+
+void TposIStuffItems::Add(IposStuffPtr Stuff) {
+    Stuff->SetStuffs(FStuffs);
+    FItems.push_back(std::move(Stuff));
+    if (FStuffs) FStuffs->Invalidate();
+}
+
+void TposIStuffItems::Clear() {
+    FItems.clear();
+    if (FStuffs) FStuffs->Invalidate();
+}
+
+TposStuffItem* TposStuffItems::Add(TposStuffItem* Item) {
+    if (FOwnsObjects) FOwned.emplace_back(Item);
+    FItems.push_back(Item);
+    return Item;
+}
+
+IposStuffPtr TposStuffItems::GetItems(Integer Index) {
+    // The list keeps its buttons: the reference does not.
+    return posStuffs::Borrow<IposStuff>(*FItems.at(size_t(Index)));
+}
+
+void TposStuffItems::Clear() {
+    FItems.clear();
+    FOwned.clear();
+}

@@ -165,3 +165,160 @@ private:
     TRefreshMode FRefreshMode = rfrNormal;
     bool FInteractive = true;
 };
+
+// ---------------------------------------------------------------- ready-made buttons and lists
+
+namespace posStuffs {
+// A reference to an object its owner keeps alive (a list or form member):
+// it never frees it.
+template <typename T> std::shared_ptr<T> Borrow(T& Object) {
+    return std::shared_ptr<T>(std::shared_ptr<void>(), &Object);
+}
+} // namespace posStuffs
+
+// The base button: draws its rectangle with the canvas's pen and brush.
+class TposStuff : public TObject, public IposStuff {
+public:
+    std::string ClassName() const override { return "TposStuff"; }
+    TObject* GetObject() override { return this; }
+    void SetStuffs(TposStuffs* /*vStuffs*/) override {}
+    Integer GetDrawSize() override { return 100; }
+    bool Paint(TCanvas& vCanvas, const TRect& vRect, TColor vColor, TposDrawStates vStates) override;
+    TStuffAttributes GetAttributes() override { return {}; }
+    void Click() override {}
+    std::string DisplayText() override { return {}; }
+};
+
+// A button that wraps another.
+class TposOwnedStuff : public TposStuff {
+public:
+    std::string ClassName() const override { return "TposOwnedStuff"; }
+    TposStuffs* Stuffs() const { return FStuffs; }
+    const IposStuffPtr& Stuff() const { return FStuff; }
+    void SetStuff(IposStuffPtr Value) { FStuff = std::move(Value); }
+    TObject* GetObject() override { return FStuff ? FStuff->GetObject() : TposStuff::GetObject(); }
+    void SetStuffs(TposStuffs* vStuffs) override { FStuffs = vStuffs; }
+    Integer GetDrawSize() override { return FStuff ? FStuff->GetDrawSize() : TposStuff::GetDrawSize(); }
+    bool Paint(TCanvas& vCanvas, const TRect& vRect, TColor vColor, TposDrawStates vStates) override;
+    void Click() override;
+    std::string DisplayText() override { return FStuff ? FStuff->DisplayText() : TposStuff::DisplayText(); }
+
+private:
+    TposStuffs* FStuffs = nullptr;
+    IposStuffPtr FStuff;
+};
+
+// A coloured button painted by the theme.
+class TposStuffItem : public TposStuff {
+public:
+    TposStuffItem() = default;
+    std::string ClassName() const override { return "TposStuffItem"; }
+    // Init for descendants' defaults.
+    void Created() override { Init(); }
+    TColor Color() const { return FColor; }
+    void SetColor(TColor Value) { FColor = Value; }
+
+    void SetStuffs(TposStuffs* /*vStuffs*/) override {}
+    Integer GetDrawSize() override { return 100; }
+    bool Paint(TCanvas& vCanvas, const TRect& vRect, TColor vColor, TposDrawStates vStates) override;
+    // DoClick when enabled.
+    void Click() override;
+
+    virtual void Init() {}
+    virtual TposDrawStates GetDrawStates() { return {}; }
+    virtual Integer GetMargin() { return 0; }
+    virtual TposShapeKind GetShape() { return shpNone; }
+    virtual void DoClick() {}
+    virtual TColor BackColor() { return FColor; }
+    virtual bool IsEnabled() { return true; }
+
+protected:
+    // The states a paint starts from, and the colours it takes.
+    TposDrawStates PaintStates(TposDrawStates States, bool MultiLine);
+    TColor PaintBack(TCanvas& Canvas, TColor Color);
+
+private:
+    TColor FColor = clDefault;
+};
+
+// A captioned command button with its own click event; a click during its
+// own click is ignored.
+class TposButtonStuff : public TposStuffItem {
+public:
+    std::string ClassName() const override { return "TposButtonStuff"; }
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(const std::string& Value) { FCaption = Value; }
+    Integer ID() const { return FID; }
+    void SetID(Integer Value) { FID = Value; }
+    Integer Size() const { return FSize; }
+    void SetSize(Integer Value) { FSize = Value; }
+    TposShapeKind Shape() const { return FShape; }
+    void SetShape(TposShapeKind Value) { FShape = Value; }
+    Integer Margin() const { return FMargin; }
+    void SetMargin(Integer Value) { FMargin = Value; }
+    // A word-wrapped caption.
+    bool MultiLine() const { return FMultiLine; }
+    void SetMultiLine(bool Value) { FMultiLine = Value; }
+    // Always empty.
+    virtual const TPicture* GetPicture() { return nullptr; }
+
+    bool Paint(TCanvas& vCanvas, const TRect& vRect, TColor vColor, TposDrawStates vStates) override;
+    void Click() override;
+    std::string DisplayText() override { return FCaption; }
+    Integer GetMargin() override { return FMargin; }
+    TposShapeKind GetShape() override { return FShape; }
+
+    std::function<void(TposButtonStuff* Sender)> OnClick;
+
+private:
+    bool FLock = false;
+    std::string FCaption;
+    Integer FID = 0;
+    Integer FSize = 100;
+    TposShapeKind FShape = shpNone;
+    Integer FMargin = 0;
+    bool FMultiLine = false;
+};
+
+// A list of button references.
+class TposIStuffItems : public IposStuffList {
+public:
+    TposIStuffItems(TposStuffs* AStuffs, bool AAutoFree) : FAutoFree(AAutoFree), FStuffs(AStuffs) {}
+    void Add(IposStuffPtr Stuff);
+    IposStuffPtr GetItems(Integer Index) override { return FItems.at(size_t(Index)); }
+    Integer GetCount() override { return Integer(FItems.size()); }
+    bool FreeIt() override { return FAutoFree; }
+    Integer GetDrawSize() override { return 100; }
+    void Clear() override;
+    void ItemClick(TObject* /*Sender*/) override {}
+    void ItemStates(TObject* /*Sender*/, TposDrawStates& /*vStates*/) override {}
+
+private:
+    bool FAutoFree;
+    TposStuffs* FStuffs;
+    std::vector<IposStuffPtr> FItems;
+};
+
+// A list of coloured buttons, owning them or sharing another list's.
+class TposStuffItems : public IposStuffList {
+public:
+    TposStuffItems(TposStuffs* /*AStuffs*/, bool AAutoFree, bool AOwnsObjects)
+        : FAutoFree(AAutoFree), FOwnsObjects(AOwnsObjects) {}
+    ~TposStuffItems() override { Clear(); }
+    // Appends the item; a list that owns its objects frees it.
+    TposStuffItem* Add(TposStuffItem* Item);
+    TposStuffItem* Items(Integer Index) const { return FItems.at(size_t(Index)); }
+    IposStuffPtr GetItems(Integer Index) override;
+    Integer GetCount() override { return Integer(FItems.size()); }
+    bool FreeIt() override { return FAutoFree; }
+    Integer GetDrawSize() override { return 100; }
+    void Clear() override;
+    void ItemClick(TObject* /*Sender*/) override {}
+    void ItemStates(TObject* /*Sender*/, TposDrawStates& /*vStates*/) override {}
+
+private:
+    bool FAutoFree;
+    bool FOwnsObjects;
+    std::vector<TposStuffItem*> FItems;
+    std::vector<std::unique_ptr<TposStuffItem>> FOwned;
+};

@@ -1,6 +1,7 @@
 #include "modules/pos/tillcore/posStuffs.h"
 
 #include "modules/pos/tillcore/tests/posTesting.h"
+#include "platform/rtl/rtlObjects.h"
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkKeys.h"
 #include "platform/toolkit/tkSound.h"
@@ -191,4 +192,60 @@ TEST(posStuffs, TheItemButtonsPicturedInBothDirections) {
         kvtest::ExpectNotBlank(picture);
         grid.Form.Hide();
     }
+}
+
+TEST(posStuffs, TheReadyMadeButtonsAndLists) {
+    tkForms::EnsureApplication();
+    TItemGrid grid(0);
+    TposStuffItems items(&grid.Stuffs, false, true);
+    auto* pay = static_cast<TposButtonStuff*>(items.Add(rtl::New<TposButtonStuff>().release()));
+    pay->SetCaption("دفع");
+    int runs = 0;
+    pay->OnClick = [&runs](TposButtonStuff* Sender) {
+        ++runs;
+        Sender->Click(); // a click during its own click is ignored
+    };
+    class TDisabledStuff : public TposButtonStuff {
+    public:
+        int Done = 0;
+        bool IsEnabled() override { return false; }
+        void DoClick() override { ++Done; }
+    };
+    auto* off = static_cast<TDisabledStuff*>(items.Add(rtl::New<TDisabledStuff>().release()));
+    off->SetCaption("مغلق");
+    int offRuns = 0;
+    off->OnClick = [&offRuns](TposButtonStuff*) { ++offRuns; };
+    grid.Stuffs.SetItems(posStuffs::Borrow<IposStuffList>(items));
+    grid.Stuffs.SetItemIndex(0);
+    grid.Stuffs.ClickItem();
+    EXPECT_EQ(runs, 1) << "the action runs once";
+    grid.Stuffs.SetItemIndex(1);
+    grid.Stuffs.ClickItem();
+    EXPECT_EQ(offRuns, 0) << "a disabled button runs neither its event";
+    EXPECT_EQ(off->Done, 0) << "nor its action";
+
+    // The disabled one paints in the theme's disabled text colour.
+    QImage image(120, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TCanvas canvas(&image);
+        off->Paint(canvas, {0, 0, 120, 40}, clDefault, {});
+    }
+    const TColor disabled = posThemes::Theme().DisbabledTextColor();
+    bool found = false;
+    for (int y = 0; y < 40 && !found; ++y)
+        for (int x = 0; x < 120 && !found; ++x)
+            found = postest::Pixel(image, x, y) == disabled;
+    EXPECT_TRUE(found) << "its caption in the disabled text colour";
+
+    grid.Stuffs.SetItems(nullptr);
+    EXPECT_EQ(items.GetCount(), 2) << "a list the control only borrowed stays alive";
+
+    TposOwnedStuff owned;
+    EXPECT_EQ(owned.GetDrawSize(), 100);
+    EXPECT_EQ(owned.DisplayText(), "");
+    EXPECT_EQ(owned.GetObject(), &owned) << "without an inner button it is its own object";
+    owned.SetStuff(posStuffs::Borrow<IposStuff>(*pay));
+    EXPECT_EQ(owned.DisplayText(), "دفع");
+    EXPECT_EQ(owned.GetObject(), pay);
 }
