@@ -4,6 +4,7 @@
 #include "modules/medical/plugin/medDentalChart.h"
 #include "modules/medical/plugin/medPlugScreens.h"
 #include "modules/medical/plugin/medReception.h"
+#include "modules/medical/plugin/medReceptionProps.h"
 #include "modules/medical/plugin/msrvBills.h"
 
 #include "modules/agenda/agnClasses.h"
@@ -207,6 +208,7 @@ void medSeeds::RegisterSeeds(TSeedItems* vSeeds) {
         seed->SetSecurityLevel(slAdmin);
     }
     DeclareTemplateClasses();
+    medReceptionProps::Register();
 }
 
 void TGuimedAgent::InitSeeds(TSeedItems* vSeeds) {

@@ -10,6 +10,7 @@
 #include "modules/medical/plugin/medPntDialogs.h"
 #include "modules/medical/plugin/medCards.h"
 #include "modules/medical/plugin/medReception.h"
+#include "modules/medical/plugin/medReceptionProps.h"
 #include "modules/medical/tests/medVisitTesting.h"
 
 #include "modules/accounting/vqaClassesKinds.h"
@@ -18,6 +19,7 @@
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
+#include "core/session/vqeMuniments.h"
 #include "core/shell/tests/vqmShownTexts.h"
 #include "core/users/tests/vqUserPassTesting.h"
 
@@ -786,6 +788,49 @@ TEST_F(TmedPntDialogsTest, TheTablesCardsArePicturedInBothReadingDirections) {
             Application()->FreeForm(Application()->Forms(0));
         prmdbformtest::Drain();
     }
+}
+
+// A reception kind's properties dialog shows its settings page, which reads
+// the kind's settings and, accepted, stores what was picked on it.
+TEST_F(TmedPntDialogsTest, AReceptionKindsSettingsPageReadsAndStoresItsSettings) {
+    (void)LogIn();
+    medReceptionProps::Register();
+    const Integer receipt = CashReceiptKind();
+    const Integer kind = NewKind<TmedPatientEntryMuniment>("PatientEntry", "استقبال العيادات",
+                                                           [](TmedPatientEntryMuniment& vKind) { vKind.SetRoomSize(96); });
+    auto* entries = dynamic_cast<TmedPatientEntryMuniment*>(Session->Muniments().GetMunItem(kind));
+    ASSERT_NE(entries, nullptr);
+    auto dialog = TvqAutoForm::CreateNew<TvqeMunPropsForm>(entries);
+    TPatientEntriesMunPropsForm* page = nullptr;
+    for (TCustomMunForm* shown : dialog->Pages())
+        if (auto* found = dynamic_cast<TPatientEntriesMunPropsForm*>(shown)) page = found;
+    ASSERT_NE(page, nullptr) << "the reception kind's page is in its dialog";
+    EXPECT_EQ(page->Caption(), _("عام"));
+    EXPECT_EQ(page->RoomSizeEdit.Position(), 96);
+    page->ReceiptMunimentEdit.SetData(receipt);
+    page->msrvBillsMunimentsEdit.SetData(kEntryBillKind);
+    page->NewPatientServiceEdit.SetData(kEntryCheckup);
+    page->RoomSizeEdit.SetPosition(500);
+    page->QueRepExtEdit.SetText("تذكرة-أ5");
+    dialog->Apply();
+    dialog.reset();
+    Session->ReloadMuniments();
+    const auto* saved = dynamic_cast<TmedPatientEntryMuniment*>(Session->Muniments().GetMunItem(kind));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->ReceiptMuniment(), receipt);
+    EXPECT_EQ(saved->msrvBills(), kEntryBillKind);
+    EXPECT_EQ(saved->NewPatientService(), kEntryCheckup);
+    EXPECT_EQ(saved->RoomSize(), 400) << "the room size is kept between 5 and 400";
+    EXPECT_EQ(saved->QueRepExt(), "تذكرة-أ5");
+
+    // The dialog in Arabic, right to left, as the kinds' screen shows it.
+    const TmpdLanguage store("Arabic");
+    auto shown = TvqAutoForm::CreateNew<TvqeMunPropsForm>(Session->Muniments().GetMunItem(kind));
+    shown->Show();
+    prmdbformtest::Drain();
+    kvtest::ExpectLaidOut(*shown->Widget(), true);
+    const kvtest::TempDir pictures;
+    vqetest::SavePicture(shown->Widget()->grab().toImage(), pictures, "medicals-reception-kind-rtl.png");
 }
 
 } // namespace
