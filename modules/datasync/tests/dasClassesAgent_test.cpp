@@ -415,6 +415,14 @@ TEST_F(TdasAgentTest, TheOutsideOffersAndTheMobileDevicesAreReadDeletedAndReplac
 
     agent->DeleteTrvOffer(5000000001);
     EXPECT_EQ(count("TrvOffers") + "/" + count("ShofItems"), "1/0") << "the offer's lines go with it";
+    // A cashier's settings: a null discount limit reads 0, the enciphered password as stored.
+    Firm->Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (7, 'محمد العتيبي')");
+    Firm->Run("insert into \"TrvUsers\" (\"ShusID\", \"ShusPassword\", \"ShusLimitDiscount\") values (7, 'x9Fq', "
+              "null)");
+    const TTrvUsersRec cashier = TTrvUsersRec::Create(Firm->Reader(), 7);
+    EXPECT_EQ(cashier.LimitDiscount, Currency());
+    EXPECT_EQ(cashier.Password, "x9Fq");
+    EXPECT_EQ(cashier.UID(), "7");
     agent->DeleteMobileDevice(1);
     EXPECT_EQ(count("MobileDevices"), "0");
 }
