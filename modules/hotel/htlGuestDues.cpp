@@ -85,6 +85,11 @@ ThtlGuestDuesForm::~ThtlGuestDuesForm() {
         control->SetParent(nullptr);
 }
 
+void ThtlGuestDuesForm::DoBuildLinks() {
+    ThtlForm::DoBuildLinks();
+    if (IsAllow("CancelDues")) (void)RegisterToolLink(prmLangs::_("الغاء الاستحقاق"), [this](TToolLink*) { CancelDueClick(); });
+}
+
 void ThtlGuestDuesForm::Load(TManagedParams& vParams) {
     UpdateParams({"SeedName"}, {TValue::From(vParams.GetData("SeedName").AsString())});
     FUID = vParams.GetData("BkstUID").AsString();
@@ -98,6 +103,7 @@ void ThtlGuestDuesForm::Load(TManagedParams& vParams) {
     DueItemsGrid.GuestCol->SetVisible(false);
     DueItemsGrid.AccountCol->SetVisible(false);
     LoadDueItems();
+    BuildLinks();
 }
 
 void ThtlGuestDuesForm::LoadDueItems() {

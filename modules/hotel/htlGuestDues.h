@@ -70,6 +70,9 @@ public:
 protected:
     TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsModal; }
     std::string DefaultsProfileName() override { return {}; }
+    // The base's links, then "الغاء الاستحقاق" (CancelDueClick) for a user
+    // holding the seed's right "CancelDues".
+    void DoBuildLinks() override;
 
 private:
     std::string FBkenUID;

@@ -3,13 +3,14 @@
 // The hotel's pricing of a due or a sale (unit htlUtils): one bill line
 // priced from a tax-inclusive amount.
 
+#include "framework/params/pmpClassesParams.h"
+
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlTypes.h"
 
 #include <string>
 
 class TkvcSQLTransaction;
-class TManagedParams;
 
 namespace htlUtils {
 
@@ -47,5 +48,41 @@ Int64 DueOfParent(const std::string& Parent);
 // voucher in a level of vTR of its own. The bill's id; 0 (nothing written)
 // without a service, a bill kind or the stock agent.
 Int64 BokCreateSale(TkvcSQLTransaction& TR, TManagedParams& Params);
+
+// ---- the settlement of a booking before it is cancelled or checked out
+//
+// A booking's money lies in its journal (BokJournal) and in the journals of
+// its bills under it (their JurParent). Its accounts are the accounts of
+// those lines under the options' business book (all of them for book 0), by
+// code: ItmAccount, ItmDebit, ItmCredit, ElmName, ElmCode each.
+
+// An amount is settled when its absolute value is at most 1.0000.
+bool IsSettled(Currency Amount);
+// The booking's accounts of journal vJournal and the journals under it.
+TManagedParamsArray LookupBokAccounts(TkvcSQLTransaction& TR, Int64 Journal, Integer Book);
+// What account vAccount holds on those journals (debit less credit): the
+// remainder of the booking; 0 for journal 0.
+Currency LookupBokRemain(TkvcSQLTransaction& TR, Int64 Journal, Integer Account);
+// The balance of account vAccount on those journals in the local currency
+// (each line's currency amount at its rate), to four places.
+Currency LookupBokAccBalance(TkvcSQLTransaction& TR, Int64 Journal, Integer Account);
+
+// Whether the action may go ahead. A cancellation ("Cnacel") of a booking
+// whose account holds more than 1.0000 on its journals is refused with
+// "msgHasBalance". A check-out first has its open dues put on a due
+// document (the guest dues dialog; still open dues refuse it), then its
+// unsettled accounts paid (the booking-account payments dialog); then an
+// unsettled guest account (option GuestAccount) refuses it without a word,
+// and accounts that do not net to zero ask "msgBilDebt". An empty name
+// refuses; every other action goes ahead.
+bool ValidateAction(TkvcSQLTransaction& TR, const std::string& Action, TManagedParams& Params);
+// Whether the booking's accounts are settled, at once or after the user's
+// payments (repeated while some stays open); false when the user stops or
+// the booking does not exist.
+bool BookingPays(TkvcSQLTransaction& TR, const std::string& Booking);
+bool BookingPays(TkvcSQLTransaction& TR, TManagedParams& Booking);
+// The booking account entries report of the booking's account vAccount
+// ("repBokAccEntries"); nothing without that seed.
+void BokAccEntire(TkvcSQLTransaction& TR, const std::string& Booking, Integer Account);
 
 } // namespace htlUtils
