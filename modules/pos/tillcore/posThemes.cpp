@@ -333,20 +333,26 @@ void TposTheme::PaintText(TCanvas& Canvas, const std::string& Text, const TRect&
         Style.SingleLine = false;
     } else {
         TFont& font = Canvas.Font();
-        const Integer size = font.Size();
+        // A font given by its cell height (positive) has no point size: its
+        // height in points stands for it.
+        const Integer size = font.Size() > 0
+                                 ? font.Size()
+                                 : std::max(tkGraphics::MulDiv(std::abs(font.Height()), 72, font.PixelsPerInch()), 1);
+        // A size of at least one point: a rectangle too small for any text
+        // still draws it, clipped.
+        auto resize = [&font](double Points) { font.SetSize(std::max(Integer(Points), 1)); };
         if (Style.AutoFit == fitNone && Style.ParagraphStyle == psFootnote) {
-            font.SetSize(Integer(size * 0.65));
+            resize(size * 0.65);
         } else if (Style.AutoFit == fitNone && Style.ParagraphStyle == psHeader) {
-            font.SetSize(Integer(size * 1.3));
+            resize(size * 1.3);
         } else if (Style.AutoFit == fitFull) {
             const TSize extent = Canvas.TextExtent(Text);
             if (extent.cx * extent.cy != 0)
-                font.SetSize(Integer(size * std::min(double(R.Width()) / extent.cx, double(R.Height()) / extent.cy)));
+                resize(size * std::min(double(R.Width()) / extent.cx, double(R.Height()) / extent.cy));
         } else if (Style.AutoFit == fitAuto) {
             const Integer h = Canvas.FontMetrics().ascent();
-            if (h != 0) font.SetSize(Integer(double(R.Height()) * size / h + 0.5));
+            if (h != 0) resize(double(R.Height()) * size / h + 0.5);
         }
-        if (font.Size() < 1) font.SetSize(1);
     }
     Canvas.Font().SetColor(TextColor);
     Cardinal flags = posUtils::TextStyleToFormat(Style);
