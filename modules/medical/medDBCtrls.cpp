@@ -145,6 +145,8 @@ void TmedDBDenture::Reload(const std::shared_ptr<IMiscParams>& vParams) {
         ~TEndUpdate() { Chart.EndUpdate(); }
     } endUpdate{*this};
     Teeth().ClearTreatments();
+    for (TToothIndex index = 1; index <= TTeeth::Count; ++index)
+        Teeth().Items(index).SetIsLactic(false);
     // No patient: nothing, rather than every patient's treatments.
     if (patient == 0) return;
     TkvcSQLTransaction* transaction = vqeDBCtrls::SessionTransaction();
@@ -158,7 +160,10 @@ void TmedDBDenture::Reload(const std::shared_ptr<IMiscParams>& vParams) {
         const Integer trtClass = kvFields::ReadAsInteger(command->Field("DntClass"));
         if (!TTeethArray::IsToothID(tooth) || trtClass < 0 || trtClass >= dntTreatmentClassCount) continue;
         const Integer color = kvFields::ReadAsInteger(command->Field("MdsvColor"));
-        TdntTreatment::Create(Teeth().Items(teeth[static_cast<TToothID>(tooth)].ToothIndex),
+        TTooth& place = Teeth().Items(teeth[static_cast<TToothID>(tooth)].ToothIndex);
+        // A primary tooth's treatment shows its position as the primary tooth.
+        if (teeth[static_cast<TToothID>(tooth)].IsLactic) place.SetIsLactic(true);
+        TdntTreatment::Create(place,
                               static_cast<TdntTreatmentClass>(trtClass),
                               kvFields::ReadAsInt64(command->Field("SbilID")),
                               kvFields::ReadAsString(command->Field("ElmName")), color == 0 ? clNone : color);

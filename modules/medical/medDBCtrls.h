@@ -254,7 +254,8 @@ public:
 
     // Every treatment removed, then one per row of viewdntBills of the
     // integer parameter "Patient" on a tooth of the chart (tooth ids 1 to
-    // 64, classes 0 to 11; other rows are skipped). Patient 0 shows nothing:
+    // 64, classes 0 to 11; other rows are skipped); a position with a
+    // treatment of its primary tooth shows as that tooth. Patient 0 shows nothing:
     // no patient's bills are read. One notice when the update ends; a
     // database error propagates after it, the treatments read so far kept.
     void Reload(const std::shared_ptr<IMiscParams>& vParams);

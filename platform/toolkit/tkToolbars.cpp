@@ -5,6 +5,7 @@
 #include "platform/toolkit/tkMenus.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
@@ -289,6 +290,9 @@ void TTBXToolbar::Rebuild() {
     if (const TCustomImageList* images = FItems->Images()) bar->setIconSize(QSize(images->Width(), images->Height()));
     BuildItems(bar, *FItems);
     if (FMerged != nullptr) BuildItems(bar, *FMerged->FItems);
+    // A bar laid out before its entries came shows none of them until its
+    // layout runs again, which nothing else asks for: it runs now.
+    if (QLayout* layout = bar->layout()) layout->activate();
     // The toolbar is as high as its entries need.
     const Integer height = bar->sizeHint().height();
     if (height != Height()) {

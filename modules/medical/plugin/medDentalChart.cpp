@@ -1,6 +1,8 @@
 #include "modules/medical/plugin/medDentalChart.h"
 
 #include "modules/medical/medClasses.h"
+#include "modules/medical/plugin/medBillsCard.h"
+#include "modules/medical/plugin/medEditDentalChart.h"
 
 #include "core/screens/vqeScreensLayout.h"
 
@@ -26,7 +28,7 @@ void TmedToothBillsGrid::CreateColumns() {
 }
 
 TmedDentalChartForm::TmedDentalChartForm()
-    : FChart(rtl::New<TmedDBDenture>()), FGrid(rtl::New<TmedToothBillsGrid>()), medDBDenture(*FChart),
+    : FChart(rtl::New<TmedDBDenture>()), FGrid(rtl::New<TvqeDblClickable<TmedToothBillsGrid>>()), medDBDenture(*FChart),
       mdsvGrid(*FGrid) {
     SetName("medDentalChartForm");
     SetCaption(prmLangs::_("مخطط الاسنان"));
@@ -49,12 +51,14 @@ TmedDentalChartForm::TmedDentalChartForm()
     mdsvGrid.SetShowCaption(true);
     mdsvGrid.SetBounds(727, 142, 329, 294);
     medDBDenture.OnToothChanged = [this](TCustomDentures*, TToothIndex, TTooth& vTooth) { ToothChanged(vTooth); };
+    mdsvGrid.OnDblClick = [this] { mdsvGridDblClick(); };
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
 TmedDentalChartForm::~TmedDentalChartForm() {
     BeforeDestruction();
     medDBDenture.OnToothChanged = nullptr;
+    mdsvGrid.OnDblClick = nullptr;
     mdsvGrid.SetParent(nullptr);
     medDBDenture.SetParent(nullptr);
     InfoControl.SetParent(nullptr);
@@ -109,7 +113,8 @@ void TmedDentalChartForm::BuildMenu() {
         else
             item = std::make_unique<TTBXItem>();
         item->SetName("_Item" + std::to_string(rec.Data));
-        item->SetCaption(rec.Name + "{$t-}");
+        // A service's own name, as the bar shows it.
+        item->SetCaption(rec.Name);
         item->SetTag(rec.Data);
         item->SetDisplayMode(nbdmImageAndText);
         item->SetVisible(true);
@@ -132,9 +137,17 @@ Integer TmedDentalChartForm::CurrentOrgan() const {
     return TTeethArray::IsToothID(tooth) ? FMapArr[tooth].ID : 0;
 }
 
-void TmedDentalChartForm::MdsvClick(TTBCustomItem* /*Sender*/) {
-    // The service's bill card for the tooth's organ is not part of this
-    // screen yet: a chosen service opens nothing.
+void TmedDentalChartForm::MdsvClick(TTBCustomItem* Sender) {
+    const Integer service = Sender != nullptr ? static_cast<Integer>(Sender->Tag()) : 0;
+    if (medBillsCard::DoNewmedBill(FmsrvBills, FReceiptMuniment, FJournal, service, FPatient, FDoctor, FClinic,
+                                   CurrentOrgan(), false, Params()))
+        Reload();
+}
+
+void TmedDentalChartForm::mdsvGridDblClick() {
+    if (mdsvGrid.RowCount() == 0) return;
+    const Int64 bill = mdsvGrid.IDColCol->AsInt64();
+    if (medBillsCard::DoEditmedBill(bill, FmsrvBills, FReceiptMuniment, Params())) Reload();
 }
 
 void TmedDentalChartForm::ToothChanged(TTooth& vTooth) {
@@ -155,3 +168,25 @@ bool medDentalChart::DoViewtDentalChart(const std::shared_ptr<IMiscParams>& vPar
     (void)form->ShowModal();
     return true;
 }
+
+void TDentalChart::DoCalibrate(bool& vAccepted) {
+    vAccepted = medEditDentalChart::DoEditDentalChart();
+}
+
+void TDentalChart::DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vAccepted) {
+    vAccepted = medDentalChart::DoViewtDentalChart(vParams);
+}
+
+namespace {
+
+// The dental chart is the plug-in's one medical chart: made when it loads,
+// and taken off the registry before its code goes.
+struct TDentalChartRegistrar {
+    TDentalChartRegistrar() {
+        if (medClasses::medCharts().Find("DentalChart") == nullptr) Chart = medClasses::RegisterChart<TDentalChart>();
+    }
+    ~TDentalChartRegistrar() { medClasses::medCharts().Remove(Chart); }
+    TDentalChart* Chart = nullptr;
+} sDentalChartRegistrar;
+
+} // namespace

@@ -6,11 +6,17 @@
 // the tooth selected. Opened for a visit with its parameters "Patient",
 // "Doctor", "Clinic", "msrvBills", "ReceiptMuniment", "Journal" and the texts
 // "PntName", "DrName", "ClncName"; without a patient it shows an empty
-// chart. Main thread only; statements run on the session's transaction.
+// chart. Choosing a service opens the bill card for the selected tooth's
+// organ; a double click on a treatment opens its bill; a bill saved reads
+// the chart again. Main thread only; statements run on the session's
+// transaction.
 
 #include "modules/medical/dentures/Dentures.h"
+#include "modules/medical/medCharts.h"
 #include "modules/medical/medDBCtrls.h"
 #include "modules/medical/medGrids.h"
+
+#include "core/screens/vqeDialogControls.h"
 
 #include "framework/controls/prmLabelControl.h"
 #include "framework/grids/prmColumns.h"
@@ -34,7 +40,7 @@ protected:
 
 class TmedDentalChartForm : public TmedForm {
     std::unique_ptr<TmedDBDenture> FChart;
-    std::unique_ptr<TmedToothBillsGrid> FGrid;
+    std::unique_ptr<TvqeDblClickable<TmedToothBillsGrid>> FGrid;
 
 public:
     TmedDentalChartForm();
@@ -42,7 +48,7 @@ public:
     std::string ClassName() const override { return "TmedDentalChartForm"; }
 
     TmedDBDenture& medDBDenture;
-    TmedToothBillsGrid& mdsvGrid;
+    TvqeDblClickable<TmedToothBillsGrid>& mdsvGrid;
     TTBXToolbar Toolbar;
     TprmLabelControl InfoControl;
 
@@ -54,6 +60,8 @@ public:
     Integer CurrentOrgan() const;
     // A service chosen from the menu, for the selected tooth's organ.
     void MdsvClick(TTBCustomItem* Sender);
+    // The bill of the treatment at the grid's cursor, for editing.
+    void mdsvGridDblClick();
 
     Integer Patient() const { return FPatient; }
     Integer Doctor() const { return FDoctor; }
@@ -80,3 +88,15 @@ namespace medDentalChart {
 // The chart of the visit vParams names, shown modally; always true.
 bool DoViewtDentalChart(const std::shared_ptr<IMiscParams>& vParams);
 } // namespace medDentalChart
+
+// The dental chart among the medical charts (registered once when the
+// plug-in loads, taken off the registry when it unloads): executing it shows
+// the chart of a visit, calibrating it the dental maps.
+class TDentalChart : public TmedCustomChart {
+public:
+    std::string ClassName() const override { return "TDentalChart"; }
+
+protected:
+    void DoCalibrate(bool& vAccepted) override;
+    void DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vAccepted) override;
+};

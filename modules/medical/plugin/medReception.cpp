@@ -1,5 +1,6 @@
 #include "modules/medical/plugin/medReception.h"
 
+#include "modules/medical/medCharts.h"
 #include "modules/medical/medClassesEntries.h"
 #include "modules/medical/medClassesKinds.h"
 #include "modules/medical/plugin/medPntDialogs.h"
@@ -240,6 +241,33 @@ void TPatientEntriesForm::DoBuildLinks() {
             const auto run = link.Run;
             (void)RegisterToolLink(prmLangs::_(link.Caption), [this, run](TToolLink*) { (this->*run)(); });
         }
+    // The chart the patient's clinic keeps, for this visit.
+    TmedAgent* agent = medClasses::medAgent();
+    const TPntEntryRec entry = agent != nullptr ? agent->LookupPTEInfo(CurrentEntry()) : TPntEntryRec();
+    if (TmedCustomChart* chart = entry.Clinic != 0 ? medClasses::medCharts().Find(agent->LookupClncChart(entry.Clinic))
+                                                   : nullptr)
+        (void)RegisterToolLink(chart->Caption(), [this, chart](TToolLink*) { ChartCurrent(*chart); });
+}
+
+void TPatientEntriesForm::ChartCurrent(TmedCustomChart& vChart) {
+    TmedAgent* agent = medClasses::medAgent();
+    TvqeSession* session = vqeSession();
+    if (agent == nullptr || session == nullptr) return;
+    const Int64 entryID = CurrentEntry();
+    const TPntEntryRec entry = agent->LookupPTEInfo(entryID);
+    if (entry.Account == 0) return;
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->GetParam("Patient")->SetAsInteger(entry.Account);
+    params->GetParam("Doctor")->SetAsInteger(entry.Doctor);
+    params->GetParam("Clinic")->SetAsInteger(entry.Clinic);
+    params->GetParam("msrvBills")->SetAsInteger(FMunItem != nullptr ? FMunItem->msrvBills() : 0);
+    params->GetParam("ReceiptMuniment")->SetAsInteger(FMunItem != nullptr ? FMunItem->ReceiptMuniment() : 0);
+    params->GetParam("Journal")->SetAsInt64(entry.Journal);
+    params->GetParam("PntName")->SetAsString(session->LookupElmName(entry.Account));
+    params->GetParam("DrName")->SetAsString(entry.Doctor != 0 ? session->LookupElmName(entry.Doctor) : std::string());
+    params->GetParam("ClncName")->SetAsString(entry.Clinic != 0 ? session->LookupElmName(entry.Clinic) : std::string());
+    (void)vChart.Execute(params);
+    Reload();
 }
 
 void TPatientEntriesForm::EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) {

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+class TmedCustomChart;
 class TmedPatientEntryMuniment;
 
 // The board of the reception: a right click asks the screen for its menu.
@@ -88,6 +89,8 @@ public:
     void PayCurrent();
     void AppointmentCurrent();
     void DescriptorsCurrent();
+    // The chart vChart of the current row's visit (patient, doctor, clinic, the kind's bill kinds).
+    void ChartCurrent(TmedCustomChart& vChart);
 
     void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override;
 

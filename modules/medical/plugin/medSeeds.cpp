@@ -1,6 +1,7 @@
 #include "modules/medical/plugin/medSeeds.h"
 
 #include "modules/medical/plugin/medCards.h"
+#include "modules/medical/plugin/medChartsCalibrate.h"
 #include "modules/medical/plugin/medDentalChart.h"
 #include "modules/medical/plugin/medPlugScreens.h"
 #include "modules/medical/plugin/medReception.h"
@@ -40,7 +41,7 @@ const TmedGroupEntry cMedGroups[] = {
     {medSeeds::BillsMenu, "فواتير", medSeeds::MedicalMenu, ""},
 };
 
-enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekPendingKind, mekClinics, mekBookClinics, mekDoctors, mekPatients, mekUserOptions, mekSrvLimits, mekDentalChart, mekSrvBills, mekTableCard };
+enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekPendingKind, mekClinics, mekBookClinics, mekDoctors, mekPatients, mekUserOptions, mekSrvLimits, mekDentalChart, mekSrvBills, mekChartsCalibrate, mekTableCard };
 
 // One seed of the menu: what it opens and with which rights.
 struct TmedSeedEntry {
@@ -67,7 +68,7 @@ const TmedSeedEntry cMedSeeds[] = {
     {"MedicinesCard", "الادويه", medSeeds::CardsMenu, mekTableCard},
     {"PatientsCard", "المرضى", medSeeds::CardsMenu, mekPatients},
     {"medUserOptions", "خيارات المستخدمين", medSeeds::ToolsMenu, mekUserOptions},
-    {"medChartsCalibrate", "معايره المخططات", medSeeds::ToolsMenu, mekPending},
+    {"medChartsCalibrate", "معايره المخططات", medSeeds::ToolsMenu, mekChartsCalibrate},
     {"viewPntFile", "الملف الطبي", medSeeds::ToolsMenu, mekPending},
     {"DrSrvLimits", "حدود اسعار الخدمات", medSeeds::ToolsMenu, mekSrvLimits},
     {"PntLoginCard", "سجل دخول المرضى", medSeeds::ToolsMenu, mekTableCard},
@@ -143,6 +144,9 @@ TSeedItem* MakeSeed(TSeedItems* vSeeds, const TmedSeedEntry& vEntry) {
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TDrSrvLimitsForm>());
     case mekDentalChart:
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TmedDentalChartForm>());
+    case mekChartsCalibrate:
+        return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name,
+                                                      TprmFormSeed::FormClassOf<TmedChartsCalibrateForm>());
     case mekBookClinics:
         return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TBookClinicsCardForm>());
     case mekServicesPay:

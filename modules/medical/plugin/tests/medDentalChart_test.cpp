@@ -1,8 +1,13 @@
 // The dental chart of a visit on a firm of the test PostgreSQL: the visit's
 // information, the clinic's services as the menu (an empty group gives an
-// empty menu), the selected tooth's treatments by bill id under its name,
-// and the screen pictured in both reading directions.
+// empty menu), the selected tooth's treatments by bill id under its name, a
+// service chosen billed on the tooth's organ through the bill card, the
+// dental maps and the charts' calibration, and the screen pictured in both
+// reading directions with its teeth.
+#include "modules/medical/plugin/medBillsCard.h"
+#include "modules/medical/plugin/medChartsCalibrate.h"
 #include "modules/medical/plugin/medDentalChart.h"
+#include "modules/medical/plugin/medEditDentalChart.h"
 #include "modules/medical/tests/medVisitTesting.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -17,10 +22,16 @@
 #include "framework/engines/prmLangs.h"
 #include "platform/toolkit/tkForms.h"
 
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,10 +146,10 @@ TEST_F(TmedDentalChartTest, TheChartShowsTheVisitTheClinicsServicesAndTheSelecte
     EXPECT_EQ(texts[2], "د. سامي الحربي");
     EXPECT_EQ(texts[3], "عيادة الأسنان");
     EXPECT_EQ(firstTopLevel, 1) << "the group alone at the top";
-    EXPECT_EQ(menu, (std::vector<std::string>{"الأسنان{$t-}", "تاج زيركون{$t-}", "حشوة تجميلية{$t-}"}));
-    EXPECT_FALSE(caption.empty());
+    EXPECT_EQ(menu, (std::vector<std::string>{"الأسنان", "تاج زيركون", "حشوة تجميلية"}));
+    EXPECT_EQ(caption, "رحى ثانية علوية يمنى مؤقته") << "tooth 36, the primary tooth of position 4";
     EXPECT_EQ(rows, (std::vector<std::string>{"7000000001 تاج زيركون", "7000000002 حشوة تجميلية"}));
-    EXPECT_EQ(organ, 604) << "the position shows the permanent tooth 4";
+    EXPECT_EQ(organ, 636) << "the position shows the primary tooth 36, its treatments' tooth";
     EXPECT_EQ(unmapped, 0);
 
     // The internal clinic's group is empty: so is the menu.
@@ -167,13 +178,137 @@ TEST_F(TmedDentalChartTest, TheChartIsPicturedInBothReadingDirections) {
             for (const std::string& text : vqmtest::ShownTexts(vForm))
                 if (vqmtest::IsMessageID(text) || text.rfind("ID_", 0) == 0) keys.push_back(text);
             EXPECT_EQ(keys, std::vector<std::string>{});
-            vqetest::SavePicture(vForm.Widget()->grab().toImage(), pictures,
+            // The services' menu on the bar: its group's button is laid out and shown.
+            const QToolButton* group = vForm.Toolbar.ToolBar()->findChild<QToolButton*>("_Item110");
+            ASSERT_NE(group, nullptr);
+            EXPECT_TRUE(group->isVisible());
+            EXPECT_EQ(group->text().toStdString(), "الأسنان");
+            const QImage picture = vForm.Widget()->grab().toImage();
+            vqetest::SavePicture(picture, pictures,
                                  std::string("medicals-dentalchart") + (arabic ? "-rtl.png" : "-ltr.png"));
+            // The teeth: the chart's crowns in its own ivory, a crown a position.
+            const QPoint chart = vForm.medDBDenture.Widget()->mapTo(vForm.Widget(), QPoint(0, 0));
+            Integer crowns = 0;
+            for (Integer position = 0; position < 32; ++position)
+                crowns += QColor(picture.pixel(chart.x() + (position % 16) * 45 + 22,
+                                               chart.y() + (position < 16 ? 178 : 224))) == QColor(255, 252, 240)
+                              ? 1
+                              : 0;
+            EXPECT_EQ(crowns, 32);
             vForm.SetModalResult(mrCancel);
         });
         (void)medDentalChart::DoViewtDentalChart(Visit(kDentalClinic));
         prmdbformtest::Drain();
     }
+}
+
+// A service chosen from the menu opens the bill card on the selected
+// tooth's organ; the bill saved, the chart reads again and lists it.
+TEST_F(TmedDentalChartTest, AServiceChosenIsBilledOnTheToothsOrganAndTheChartReadsAgain) {
+    (void)LogIn();
+    Firm->Run("update \"Services\" set \"SrvAccount\" = 40, \"SrvDirection\" = 1, \"SrvPrice\" = 900, "
+              "\"SrvClass\" = 1 where \"ElmID\" = 101");
+    Integer organ = -1;
+    std::vector<std::string> rows;
+    vqetest::OnDialog<TmedDentalChartForm>([&](TmedDentalChartForm& vForm) {
+        vForm.medDBDenture.SetToothIndex(4);
+        vqetest::OnDialog<TmedBillsCardForm>([&](TmedBillsCardForm& vCard) {
+            organ = static_cast<Integer>(vCard.OrgansEdit.Data());
+            vCard.SetModalResult(mrOk);
+        });
+        vForm.MdsvClick(vForm.Toolbar.Items().Find("_Item101"));
+        rows = Rows(vForm);
+        vForm.SetModalResult(mrCancel);
+    });
+    (void)medDentalChart::DoViewtDentalChart(Visit(kDentalClinic));
+    EXPECT_EQ(organ, 636);
+    ASSERT_EQ(rows.size(), 3u) << "the new bill under the tooth";
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [](const std::string& vRow) { return vRow.substr(vRow.find(' ') + 1) == "تاج زيركون"; }),
+              2);
+    EXPECT_EQ(Sql("select count(*) from \"MedBills\" where \"MdblOrgan\" = 636"), "3");
+}
+
+// The maps: 52 teeth, a stored row of no treatment kind ignored, cancel
+// writes nothing, a save with no organ leaves no teeth rows, and when the
+// teeth map fails the classes map stays written.
+TEST_F(TmedDentalChartTest, TheDentalMapsAreEditedAndEachMapIsWrittenWholeOrNotAtAll) {
+    (void)LogIn();
+    Firm->Run("insert into \"MedicalMaps\" (\"MmsName\", \"MmsID\", \"MmsMapID\") values ('dntClass', 12, 2)");
+    const auto maps = [this] {
+        return Sql("select coalesce(string_agg(concat(\"MmsName\", ':', \"MmsID\", '>', \"MmsMapID\"), ' ' order by "
+                   "\"MmsName\" collate \"C\", \"MmsID\"), '') from \"MedicalMaps\"");
+    };
+    const std::string stored = maps();
+    Integer teeth = 0, classes = 0;
+    std::string crown, filling, lastCode;
+    vqetest::OnDialog<TmedEditDentalChartForm>([&](TmedEditDentalChartForm& vForm) {
+        teeth = vForm.dntTeethMapsGrid.RowCount();
+        classes = vForm.dntClassesMapsGrid.RowCount();
+        vForm.dntTeethMapsGrid.SetActiveRow(51);
+        lastCode = vForm.dntTeethMapsGrid.CodeCol->AsString();
+        vForm.dntClassesMapsGrid.SetActiveRow(0);
+        crown = std::to_string(vForm.dntClassesMapsGrid.mdsvClassCol->AsData64());
+        vForm.dntClassesMapsGrid.SetActiveRow(5);
+        filling = std::to_string(vForm.dntClassesMapsGrid.mdsvClassCol->AsData64());
+        vForm.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(medEditDentalChart::DoEditDentalChart());
+    EXPECT_EQ(teeth, 52);
+    EXPECT_EQ(classes, 12) << "the row of ordinal 12 is none of them";
+    EXPECT_EQ(lastCode, "3-V");
+    EXPECT_EQ(crown + "," + filling, "1,2");
+    EXPECT_EQ(maps(), stored) << "cancel writes nothing";
+
+    // The teeth map refused by the database: the classes map is written all the same.
+    Firm->Run("create function fnRefuseTooth() returns trigger language plpgsql as $$ begin "
+              "if new.\"MmsName\" = 'Tooth' then raise exception 'refused'; end if; return new; end $$");
+    Firm->Run("create trigger trgRefuseTooth before insert on \"MedicalMaps\" for each row execute function "
+              "fnRefuseTooth()");
+    vqetest::OnDialog<TmedEditDentalChartForm>([&](TmedEditDentalChartForm& vForm) {
+        vForm.dntClassesMapsGrid.SetActiveRow(5);
+        vForm.dntClassesMapsGrid.mdsvClassCol->SetDataInfo(1, "تيجان");
+        vForm.SetModalResult(mrOk);
+    });
+    EXPECT_ANY_THROW((void)medEditDentalChart::DoEditDentalChart());
+    Commit();
+    EXPECT_EQ(maps(), "Tooth:4>604 Tooth:36>636 dntClass:0>1 dntClass:5>1") << "the old teeth, the new classes";
+
+    // Without any organ: no teeth rows.
+    Firm->Run("drop trigger trgRefuseTooth on \"MedicalMaps\"");
+    vqetest::OnDialog<TmedEditDentalChartForm>([&](TmedEditDentalChartForm& vForm) {
+        for (Integer row = 0; row < vForm.dntTeethMapsGrid.RowCount(); ++row) {
+            vForm.dntTeethMapsGrid.SetActiveRow(row);
+            vForm.dntTeethMapsGrid.OrganCol->SetDataInfo(0, "");
+        }
+        vForm.SetModalResult(mrOk);
+    });
+    EXPECT_TRUE(medEditDentalChart::DoEditDentalChart());
+    Commit();
+    EXPECT_EQ(maps(), "dntClass:0>1 dntClass:5>1");
+}
+
+// The dental chart is registered once; the calibration lists it by its
+// caption and a double click opens its maps.
+TEST_F(TmedDentalChartTest, TheCalibrationListsTheRegisteredChartsAndCalibratesTheChosenOne) {
+    (void)LogIn();
+    ASSERT_EQ(medClasses::medCharts().Count(), 1);
+    TmedCustomChart* chart = medClasses::medCharts().Find("dentalchart");
+    ASSERT_NE(dynamic_cast<TDentalChart*>(chart), nullptr);
+    auto form = std::make_unique<TmedChartsCalibrateForm>();
+    ASSERT_EQ(form->ChartsListBox.Count(), 1);
+    EXPECT_EQ(form->ChartsListBox.Items()->Items(0)->Data(), chart);
+    EXPECT_EQ(form->ChartsListBox.Items()->Items(0)->Text(), chart->Caption());
+    form->ChartsListBox.SetItemIndex(-1);
+    EXPECT_FALSE(form->ChartsListBoxDblClick()) << "nothing selected";
+    form->ChartsListBox.SetItemIndex(0);
+    bool shown = false;
+    vqetest::OnDialog<TmedEditDentalChartForm>([&](TmedEditDentalChartForm& vForm) {
+        shown = true;
+        vForm.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(form->ChartsListBoxDblClick()) << "the maps dialog cancelled";
+    EXPECT_TRUE(shown);
 }
 
 } // namespace
