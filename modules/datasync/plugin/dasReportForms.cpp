@@ -11,6 +11,8 @@
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkForms.h"
 
+#include <algorithm>
+
 namespace {
 
 void dasrfID(IMiscParams& vParams, const char* vName, Int64 vValue) {
@@ -27,8 +29,10 @@ void dasrfCheck(TprmCheckBox& vCheck, TWinControl* vParent, const char* vName, c
 // controls are all placed left to right, is turned to the reading direction
 // once.
 void dasrfSize(TCustomForm& vForm, Integer vRows, bool vMirror) {
+    // Never lower than the report form's own buttons need.
+    constexpr Integer cButtonsHeight = 200;
     vForm.SetClientSize(2 * vqaPlace::FirstLeft + 2 * vqaPlace::ColumnWidth + 16,
-                        vqaPlace::FirstTop + vqaPlace::RowHeight * vRows + 8);
+                        std::max(cButtonsHeight, vqaPlace::FirstTop + vqaPlace::RowHeight * vRows + 8));
     if (vMirror) vqeScreensLayout::MirrorForReading(vForm, vForm.BiDiMode());
 }
 
