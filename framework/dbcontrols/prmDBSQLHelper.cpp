@@ -278,7 +278,8 @@ bool TprmDBSQLHelper::RunComplete(TkvcSQLCommand* vCommand, const std::string& s
     bool found = false;
     // Executed again without a close: a close would drop the prepared statement.
     prmDBSQLHelper::Reading(*Transaction(), [&] {
-        const std::string value = rtl::LowerCase(s);
+        // Lowered only for a match function that folds the field as well.
+        const std::string value = MatchFunction.empty() ? s : rtl::LowerCase(s);
         vCommand->Param("Value")->SetAsString(ExactFind ? value : prmDBSQLHelper::EscapeLike(value) + "%");
         found = vCommand->Execute(true);
         if (found) {

@@ -302,6 +302,23 @@ TEST(TprmDBSQLHelper, BrowseFindFieldAndParentName) {
     EXPECT_EQ(KeySet(db, helper->GetBrowseSQL("cash", 0, 0)), std::set<Int64>{});
 }
 
+// Without a match function the field is compared as stored, so a name of
+// capitals completes from what was typed ("Sale bill" from "Sale").
+TEST(TprmDBSQLHelper, ALatinNameCompletesAsTypedWithoutAMatchFunction) {
+    prmlookuptest::TPGLookupDB db;
+    db.Exec("insert into " + prmSQL::GDBName(TSQLName(db.Table)).str() + " values (" + std::to_string(Base + 70) +
+            ", '70', 'Sale bill', 0, false)");
+    auto helper = MakeHelper(db);
+    std::string text = "Sale";
+    Int64 data = 0;
+    Integer len = 0;
+    bool more = false;
+    ASSERT_TRUE(helper->CompleteText(text, data, len, {}, more));
+    EXPECT_EQ(data, Base + 70);
+    EXPECT_EQ(text, "70" + Dash + "Sale bill");
+    EXPECT_FALSE(more);
+}
+
 TEST(TprmDBSQLHelper, LatinTableNameOnPostgreSQL) {
     prmlookuptest::TPGLookupDB db("Accounts");
     auto helper = MakeHelper(db);
