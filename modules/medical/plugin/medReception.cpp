@@ -3,6 +3,7 @@
 #include "modules/medical/medCharts.h"
 #include "modules/medical/medClassesEntries.h"
 #include "modules/medical/medClassesKinds.h"
+#include "modules/medical/plugin/medBillsCard.h"
 #include "modules/medical/plugin/medPntDialogs.h"
 
 #include "modules/agenda/agnEditAppointment.h"
@@ -222,6 +223,17 @@ void TPatientEntriesForm::DoBuildLinks() {
         Reload();
     });
     if (IsAllow("PntLogin")) (void)RegisterToolLink(prmLangs::_("دخول مريض"), [this](TToolLink*) { LoginChosenPatient(); });
+    // The services of the kind's group, each billed on the current visit.
+    if (FMunItem != nullptr && FMunItem->msrvGroup() != 0)
+        if (TmedAgent* services = medClasses::medAgent()) {
+            (void)RegisterToolLabel(prmLangs::_("خدمات"));
+            for (const TKeyRec& service : services->BuildMdsvTree(FMunItem->msrvGroup())) {
+                if (service.Hit != 0) continue;
+                const Integer id = service.Data;
+                (void)RegisterToolLink(
+                    service.Name + "{$t-}", [this, id](TToolLink*) { (void)BillService(id); }, Int64(id));
+            }
+        }
     const std::string patient = PatientEntryGrid.CurrentPatientName();
     if (patient.empty()) return;
     (void)RegisterToolLabel(patient + "{$t-}", TColor(17919));
@@ -247,6 +259,18 @@ void TPatientEntriesForm::DoBuildLinks() {
     if (TmedCustomChart* chart = entry.Clinic != 0 ? medClasses::medCharts().Find(agent->LookupClncChart(entry.Clinic))
                                                    : nullptr)
         (void)RegisterToolLink(chart->Caption(), [this, chart](TToolLink*) { ChartCurrent(*chart); });
+}
+
+bool TPatientEntriesForm::BillService(Integer vService) {
+    TmedAgent* agent = medClasses::medAgent();
+    if (agent == nullptr || FMunItem == nullptr || vService == 0) return false;
+    const TPntEntryRec entry = agent->LookupPTEInfo(CurrentEntry());
+    if (entry.Account == 0) return false;
+    if (!medBillsCard::DoNewmedBill(FMunItem->msrvBills(), FMunItem->ReceiptMuniment(), entry.Journal, vService,
+                                    entry.Account, entry.Doctor, entry.Clinic, 0, true, GatherParams()))
+        return false;
+    Reload();
+    return true;
 }
 
 void TPatientEntriesForm::ChartCurrent(TmedCustomChart& vChart) {

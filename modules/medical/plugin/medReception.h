@@ -89,6 +89,10 @@ public:
     void PayCurrent();
     void AppointmentCurrent();
     void DescriptorsCurrent();
+    // A new bill of vService on the current row's visit, in the bill card
+    // (the kind's bill and receipt kinds, the visit's journal, patient,
+    // doctor and clinic); reloads and answers true when one was saved.
+    bool BillService(Integer vService);
     // The chart vChart of the current row's visit (patient, doctor, clinic, the kind's bill kinds).
     void ChartCurrent(TmedCustomChart& vChart);
 

@@ -8,6 +8,7 @@
 #include "modules/medical/medClassesEntries.h"
 #include "modules/medical/medConsts.h"
 #include "modules/medical/plugin/medPntDialogs.h"
+#include "modules/medical/plugin/medBillsCard.h"
 #include "modules/medical/plugin/medCards.h"
 #include "modules/medical/plugin/medReception.h"
 #include "modules/medical/plugin/medReceptionProps.h"
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -831,6 +833,53 @@ TEST_F(TmedPntDialogsTest, AReceptionKindsSettingsPageReadsAndStoresItsSettings)
     kvtest::ExpectLaidOut(*shown->Widget(), true);
     const kvtest::TempDir pictures;
     vqetest::SavePicture(shown->Widget()->grab().toImage(), pictures, "medicals-reception-kind-rtl.png");
+}
+
+// The reception kind's services group is offered as links, its services only
+// (a book of it is no link); a link bills the service on the current visit
+// in the bill card, and the screen reads again.
+TEST_F(TmedPntDialogsTest, TheServiceLinksBillTheGroupsServicesOnTheCurrentVisit) {
+    TmedAgent& agent = LogIn();
+    Firm->Run("insert into \"Services\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (99, 'خدمات الأسنان', true)");
+    Firm->Run("insert into \"MedServices\" (\"MdsvID\") values (99)");
+    Firm->Run("update \"Services\" set \"ElmParent\" = 99 where \"ElmID\" = 100");
+    Firm->Run("insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgTable\", \"EmgItems\") overriding system "
+              "value values (5, 'خدمات الاستقبال', 'viewMedServices', '{99,100}')");
+    const Integer receipt = CashReceiptKind();
+    const Integer kind = NewKind<TmedPatientEntryMuniment>("PatientEntry", "استقبال العيادات",
+                                                           [receipt](TmedPatientEntryMuniment& vKind) {
+                                                               vKind.SetmsrvGroup(5);
+                                                               vKind.SetmsrvBills(kEntryBillKind);
+                                                               vKind.SetReceiptMuniment(receipt);
+                                                           });
+    const Int64 entry =
+        medClasses::PntLogin(agent, kind, kKhalid, kDentist, kDentalClinic, 0, Afternoon(), "", "", 0).Entry;
+    Commit();
+    auto* form = TprmForm::CreateAs<TPatientEntriesForm>();
+    form->UpdateParams({"Muniment"}, {TValue::From<Integer>(kind)});
+    form->Reload();
+    std::vector<std::string> links;
+    for (TControl* control : form->Links()) {
+        if (const auto* label = dynamic_cast<const TTBXLabel*>(control)) links.push_back("label:" + label->Caption());
+        if (const auto* link = dynamic_cast<const TToolLink*>(control)) links.push_back("link:" + link->Caption());
+    }
+    const auto at = std::find(links.begin(), links.end(), "label:" + _("خدمات"));
+    ASSERT_NE(at, links.end());
+    EXPECT_EQ(*(at + 1), "link:فحص عام") << "the group's service, not its book";
+    EXPECT_EQ(std::count(links.begin(), links.end(), "link:خدمات الأسنان"), 0);
+    Integer billed = 0, patient = 0;
+    vqetest::OnDialog<TmedBillsCardForm>([&](TmedBillsCardForm& vForm) {
+        billed = static_cast<Integer>(vForm.ServicesEdit.Data());
+        patient = static_cast<Integer>(vForm.AccEdit.Data());
+        vForm.SetModalResult(mrOk);
+    });
+    EXPECT_TRUE(form->BillService(kEntryCheckup));
+    EXPECT_EQ(billed, kEntryCheckup);
+    EXPECT_EQ(patient, kKhalid);
+    EXPECT_EQ(Sql("select concat_ws('|', \"SbilService\", \"MdblPatient\", \"MdblEntry\" = " + Id(entry) +
+                  ") from \"viewMedBills\""),
+              "100|32|t")
+        << "the bill of the visit";
 }
 
 } // namespace
