@@ -59,28 +59,9 @@ void OrdWriteDate(TkvCustomField* vField, TDateTime vValue) {
         kvFields::WriteAsDateTime(vField, vValue);
 }
 
-// The values the insert and the update share.
+// The values of an order's insert and update beside the header's shared ones.
 void OrdHeaderValues(TkvcSQLCommand& vCommand, TOrdWriter& vWriter) {
-    const auto key = [&](const char* vName, Int64 vValue) { kvFields::WriteAsForeign(vCommand.Param(vName), vValue); };
-    key("OrdAccount", vWriter.Account());
-    key("OrdWarehouse", vWriter.Warehouse());
-    key("OrdToWarehouse", vWriter.ToWarehouse());
-    key("OrdBranch", vWriter.Branch());
-    key("OrdToBranch", vWriter.ToBranch());
-    key("OrdSubAccount", vWriter.SubAccount());
-    key("OrdAccDealer", vWriter.AccDealer());
-    key("OrdCur", vWriter.Cur());
     kvFields::WriteAsDateTime(vCommand.Param("OrdDate"), vWriter.Date());
-    const Currency curDebit = vWriter.CurDebit();
-    const Currency curCredit = vWriter.CurCredit();
-    kvFields::WriteAsCurrency(vCommand.Param("OrdCurDebit"), curDebit);
-    kvFields::WriteAsCurrency(vCommand.Param("OrdCurCredit"), curCredit);
-    kvFields::WriteAsDouble(vCommand.Param("OrdEqu"), vWriter.Equ());
-    kvFields::WriteAsCurrency(vCommand.Param("OrdDebit"), stcClasses::MoneyProduct(curDebit, vWriter.Equ()));
-    kvFields::WriteAsCurrency(vCommand.Param("OrdCredit"), stcClasses::MoneyProduct(curCredit, vWriter.Equ()));
-    kvFields::WriteAsCurrency(vCommand.Param("OrdDiscount"), vWriter.Discount());
-    kvFields::WriteAsString(vCommand.Param("OrdNote"), vWriter.Note());
-    kvFields::WriteAsString(vCommand.Param("OrdDoc"), vWriter.Doc());
     OrdWriteDate(vCommand.Param("OrdDeliverDate"), vWriter.DeliverDate());
     OrdWriteDate(vCommand.Param("OrdEndDate"), vWriter.EndDate());
     kvFields::WriteAsInteger(vCommand.Param("OrdCount"), vWriter.Count() - vWriter.AutoCount());
@@ -216,6 +197,7 @@ Int64 TOrdWriter::InsertOrder(TkvcSQLTransaction& vTR) {
     // Order ids are 64-bit: a reference to another order is never cut to 32 bits.
     kvFields::WriteAsForeign(command->Param("OrdRefID"), FRefID);
     kvFields::WriteAsForeign(command->Param("OrdDocType"), FDocType);
+    WriteHeaderValues(*command, "Ord");
     OrdHeaderValues(*command, *this);
     if (!OrdExecute(*command, true) || command->Done()) return 0;
     FID = kvFields::ReadAsInt64(command->Fields()->FieldByName("OrdID"));
@@ -241,6 +223,7 @@ Int64 TOrdWriter::UpdateOrder(TkvcSQLTransaction& vTR) {
                            "OrdCredit", "OrdNote", "OrdDoc", "OrdDeliverDate", "OrdEndDate", "OrdCount", "OrdDiscount"},
                           {"OrdID"}, {"OrdJournal"})
             .str());
+    WriteHeaderValues(*command, "Ord");
     OrdHeaderValues(*command, *this);
     kvFields::WriteAsInt64(command->Param("OrdID"), FID);
     if (!OrdExecute(*command, true) || command->Done())

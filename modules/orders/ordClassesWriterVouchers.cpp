@@ -8,9 +8,8 @@
 // cost and expenses of an order against entitlements; transfer receipts the
 // branches' current accounts. Any other kind books nothing, so a voucher its
 // order had is deleted. An unbalanced voucher is refused by the voucher
-// writer, an amount of a delivery, return, sale-back or receipt with no
-// account to post it to by the builder, and the caller rolls the whole save
-// back.
+// writer, an amount with no account to post it to by the builder, and the
+// caller rolls the whole save back.
 
 #include "modules/orders/ordClassesWriter.h"
 
@@ -104,11 +103,13 @@ public:
         Require(vValue, vAccount, vWhat.empty() ? vNote : vWhat);
         (void)Writer.JoinBand(vValue, vAccount, Order.Date(), vNote);
     }
-    // With Strict, an amount with no account to post it to refuses the save,
-    // naming vWhat (the kind when empty): the goods an order moves are never
-    // booked on a voucher line without an account.
+    // An amount with no account to post it to refuses the save, naming vWhat
+    // (the kind when empty): no voucher line is booked without an account.
+    // A request's or a repeal's of a kind with no materials account (a new
+    // firm's first request kind until its accounts are chosen) is refused
+    // as a delivery's is.
     void Require(Currency vValue, Integer vAccount, const std::string& vWhat) const {
-        if (!Strict || vAccount != 0 || vValue == Currency()) return;
+        if (vAccount != 0 || vValue == Currency()) return;
         throw EprmException(rtl::Format("%s %s", {prmLangs::_("stocks->msgEmptyAccount"),
                                                   vWhat.empty() ? OrdBracket(Kind.Name()) : vWhat}));
     }
@@ -185,7 +186,6 @@ public:
     const TMatClassesItems& Classes;
     const std::string Guid;
     const Integer Direction;
-    bool Strict = false;
 };
 
 void TOrdWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, Int64 vOrder,
@@ -197,10 +197,6 @@ void TOrdWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
                                     {vOrder, FMuniment}));
     UpdateBalances();
     TOrdVoucherBuilder builder(*this, vWriter, *kind, vClasses);
-    // The vouchers of the orders that move goods refuse a line without an
-    // account; a request's and a repeal's book their totals as their kind
-    // has them.
-    builder.Strict = !(kind->IsOrdRequests() || kind->IsOrdRepeals());
     if (kind->IsOrdRetSales())
         ProcessMainVoucher(builder);
     else if (kind->IsOrdRequests() || kind->IsOrdRepeals())

@@ -198,9 +198,7 @@ TCustomOrdersForm::TCustomOrdersForm() {
 
 void TCustomOrdersForm::SetItemsGrid(TstcBaseGrid* vGrid) {
     FItemsGrid = vGrid;
-    if (FItemsGrid == nullptr) return;
-    FItemsGrid->SetReadOnly(ReadOnly());
-    if (Muniment() != 0) FItemsGrid->SetMuniment(Muniment());
+    PrepareItemsGrid(vGrid);
 }
 
 TCustomOrderMuniment* TCustomOrdersForm::GetOrdMunItem() {

@@ -227,33 +227,37 @@ Int64 TBilWriter::Write(TkvcSQLTransaction& vTR) {
 
 namespace {
 
-// The values the insert and the update share.
+// The values of a bill's insert and update beside the header's shared ones.
 void WriterHeaderValues(TkvcSQLCommand& vCommand, TBilWriter& vWriter) {
-    const auto key = [&](const char* vName, Int64 vValue) { kvFields::WriteAsForeign(vCommand.Param(vName), vValue); };
-    key("BilWarehouse", vWriter.Warehouse());
-    key("BilToWarehouse", vWriter.ToWarehouse());
-    key("BilAccount", vWriter.Account());
-    key("BilAccMaterial", vWriter.AccMaterial());
-    key("BilBranch", vWriter.Branch());
-    key("BilToBranch", vWriter.ToBranch());
-    key("BilSubAccount", vWriter.SubAccount());
-    key("BilAccDealer", vWriter.AccDealer());
-    key("BilCur", vWriter.Cur());
+    kvFields::WriteAsForeign(vCommand.Param("BilAccMaterial"), vWriter.AccMaterial());
     kvFields::WriteAsDate(vCommand.Param("BilDate"), vWriter.Date());
-    const Currency curDebit = vWriter.CurDebit();
-    const Currency curCredit = vWriter.CurCredit();
-    kvFields::WriteAsCurrency(vCommand.Param("BilCurDebit"), curDebit);
-    kvFields::WriteAsCurrency(vCommand.Param("BilCurCredit"), curCredit);
-    kvFields::WriteAsDouble(vCommand.Param("BilEqu"), vWriter.Equ());
-    kvFields::WriteAsCurrency(vCommand.Param("BilDebit"), WriterBase(curDebit, vWriter.Equ()));
-    kvFields::WriteAsCurrency(vCommand.Param("BilCredit"), WriterBase(curCredit, vWriter.Equ()));
-    kvFields::WriteAsCurrency(vCommand.Param("BilDiscount"), vWriter.Discount());
-    kvFields::WriteAsString(vCommand.Param("BilNote"), vWriter.Note());
-    kvFields::WriteAsString(vCommand.Param("BilDoc"), vWriter.Doc());
     kvFields::WriteAsInteger(vCommand.Param("BilCount"), vWriter.BilCount());
 }
 
 } // namespace
+
+void TCustomBilWriter::WriteHeaderValues(TkvcSQLCommand& vCommand, const std::string& vPrefix) {
+    const auto param = [&](const char* vName) { return vCommand.Param(vPrefix + vName); };
+    const auto key = [&](const char* vName, Int64 vValue) { kvFields::WriteAsForeign(param(vName), vValue); };
+    key("Account", Account());
+    key("Warehouse", Warehouse());
+    key("ToWarehouse", ToWarehouse());
+    key("Branch", Branch());
+    key("ToBranch", ToBranch());
+    key("SubAccount", SubAccount());
+    key("AccDealer", AccDealer());
+    key("Cur", Cur());
+    const Currency curDebit = CurDebit();
+    const Currency curCredit = CurCredit();
+    kvFields::WriteAsCurrency(param("CurDebit"), curDebit);
+    kvFields::WriteAsCurrency(param("CurCredit"), curCredit);
+    kvFields::WriteAsDouble(param("Equ"), Equ());
+    kvFields::WriteAsCurrency(param("Debit"), WriterBase(curDebit, Equ()));
+    kvFields::WriteAsCurrency(param("Credit"), WriterBase(curCredit, Equ()));
+    kvFields::WriteAsCurrency(param("Discount"), Discount());
+    kvFields::WriteAsString(param("Note"), Note());
+    kvFields::WriteAsString(param("Doc"), Doc());
+}
 
 Int64 TBilWriter::InsertBill(TkvcSQLTransaction& vTR) {
     std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(
@@ -269,6 +273,7 @@ Int64 TBilWriter::InsertBill(TkvcSQLTransaction& vTR) {
     kvFields::WriteAsForeign(command->Param("BilAccRaw"), FAccRaw);
     kvFields::WriteAsForeign(command->Param("BilRefID"), FRefID);
     kvFields::WriteAsString(command->Param("BilRefUID"), FRefUID);
+    WriteHeaderValues(*command, "Bil");
     WriterHeaderValues(*command, *this);
     if (!WriterExecute(*command, true) || command->Done()) return 0;
     FID = kvFields::ReadAsInt64(command->Fields()->FieldByName("BilID"));
@@ -291,6 +296,7 @@ Int64 TBilWriter::UpdateBill(TkvcSQLTransaction& vTR) {
                            "BilEqu", "BilDebit", "BilCredit", "BilNote", "BilDoc", "BilCount", "BilDiscount"},
                           {"BilID"}, {"BilJournal"})
             .str());
+    WriteHeaderValues(*command, "Bil");
     WriterHeaderValues(*command, *this);
     kvFields::WriteAsInt64(command->Param("BilID"), FID);
     if (!WriterExecute(*command, true) || command->Done())

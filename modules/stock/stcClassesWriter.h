@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+class TkvcSQLCommand;
 class TkvcSQLTransaction;
 class TMatClassesItems;
 class TstcBaseBillMuniment;
@@ -143,6 +144,11 @@ public:
 protected:
     // ID and Journal to 0.
     void DoClear() override;
+    // The header columns a bill's row and an order's share, named by the
+    // table's column prefix vPrefix ("Bil", "Ord"): the account, warehouses,
+    // branches, sub-account and dealer (null for 0), the currency, its
+    // amounts and their base at the rate, the discount, note and document.
+    void WriteHeaderValues(TkvcSQLCommand& vCommand, const std::string& vPrefix);
     // Adds the bill's voucher lines; nothing here.
     virtual void DoProcessVoucher(TkvcSQLTransaction& /*vTR*/, TVouWriter& /*vWriter*/, Int64 /*vBill*/,
                                   const TMatClassesItems& /*vClasses*/, const TAccExpensesArr& /*vExpenses*/) {}

@@ -232,6 +232,9 @@ public:
     const TActBalanceCache& ActBalanceCache() const { return FActBalanceCache; }
 
 protected:
+    // A lines grid a screen hands over takes the form's read-only state and
+    // its kind; once, before use. Nothing for nullptr.
+    void PrepareItemsGrid(TstcBaseGrid* vGrid);
     virtual void DoPaymentsChanged() {}
     virtual void DoInsertMaterials(const std::vector<Integer>& /*vMaterials*/) {}
     // False: a document made from another one is neither edited nor deleted.

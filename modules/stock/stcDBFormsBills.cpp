@@ -72,11 +72,15 @@ TstcBilMunimentForm::TstcBilMunimentForm() {
 
 // ---------------------------------------------------------------- the grid
 
+void TstcMunimentForm::PrepareItemsGrid(TstcBaseGrid* vGrid) {
+    if (vGrid == nullptr) return;
+    vGrid->SetReadOnly(ReadOnly());
+    if (Muniment() != 0) vGrid->SetMuniment(Muniment());
+}
+
 void TstcBilMunimentForm::SetItemsGrid(TstcBilItemsGrid* vGrid) {
     FItemsGrid = vGrid;
-    if (FItemsGrid == nullptr) return;
-    FItemsGrid->SetReadOnly(ReadOnly());
-    if (Muniment() != 0) FItemsGrid->SetMuniment(Muniment());
+    PrepareItemsGrid(vGrid);
 }
 
 Currency TstcBilMunimentForm::ColumnTotal(TprmCustomColumn* vColumn) {

@@ -4,12 +4,14 @@
 // the session makes after log-in (priority 200, after the accounting, stock
 // and services agents), the first kinds a new firm is given, the orders
 // menu with the order screen every kind opens, the kinds screen of the
-// order kinds, the order screens' pickers, and the orders' section of a
+// order kinds and the settings page of their own options, the order
+// screens' pickers, and the orders' section of a
 // material's information panel. The data sync and store plug-ins derive from the
 // same agent and register none of their own.
 
 #include "modules/orders/ordClasses.h"
 #include "modules/orders/ordDialogsForms.h"
+#include "modules/orders/plugin/orderplugMunProps.h"
 #include "modules/orders/plugin/orderplugOrders.h"
 
 #include "core/model/vqeClasses.h"
@@ -36,15 +38,16 @@ const std::vector<vqeManageMuniments::TFirstKind> cOrderplugFirstKinds = {
     {"ordProdDictate", 1},
 };
 
-// The order kinds' screen (group "Orders"; the production dictate kind of
-// group "CostAccounting" stands in the stock kinds screen), last in the
+// The order kinds' screen (group "Orders", and "Bills" of the bill
+// quotation kind, which no other screen lists; the production dictate kind
+// of group "CostAccounting" stands in the stock kinds screen), last in the
 // orders menu, for administrators.
 class TorderplugKindsForm : public TvqeKindsForm {
 public:
     std::string ClassName() const override { return "TorderplugKindsForm"; }
 
 protected:
-    std::vector<std::string> DoGetGroups() const override { return {"Orders"}; }
+    std::vector<std::string> DoGetGroups() const override { return {"Orders", "Bills"}; }
 };
 
 constexpr const char* cOrderplugKindsSeed = "OrdKinds";
@@ -80,6 +83,8 @@ struct TOrderplugRegistrar {
         // ---- Orders library: the orders agent (priority 200), its first
         // kinds, the orders menu and its screens ----
         RegisterAgents<TorderplugOrdAgent>("TordAgent");
+        // ---- The order kinds' own settings page ----
+        orderplugMunProps::Register();
         // ---- The order screens' pickers ----
         ordDialogs::InstallPickerDialogs();
         // ---- The orders' section of a material's information panel ----

@@ -286,7 +286,9 @@ TEST_F(TordMakersTest, TheMakersRefuseAKindOrRightTheUserDoesNotHoldAndAWrongTar
         ASSERT_NO_FATAL_FAILURE(LogInAlone(c.Login));
         const std::string before = Count("true");
         EXPECT_EQ(Refusal([&] { return Orders().MakeDeliver(request, ordtest::kindDeliver); }), c.Refusal);
-        if (!c.Refusal.empty()) EXPECT_EQ(Count("true"), before) << "nothing written";
+        if (!c.Refusal.empty()) {
+            EXPECT_EQ(Count("true"), before) << "nothing written";
+        }
     }
     EXPECT_EQ(Count("\"OrdMuniment\" = " + std::to_string(ordtest::kindDeliver)), "1") << "the keeper's";
 }

@@ -4,7 +4,8 @@
 // from a request that books no voucher or its debit and credit accounts (the
 // main voucher, then the request's reversal); a sale-back against the kind's
 // account with its perpetual cost taken back and its services' expenses;
-// a delivery of a kind without an account, refused with nothing written;
+// a delivery, a request or a repeal of a kind without an account, refused
+// with nothing written;
 // and a transfer-delivery repeal, which books nothing and moves its lines
 // back out of the broker warehouse only when its kind has one.
 #include "modules/orders/tests/ordWriterFirm.h"
@@ -174,6 +175,40 @@ TEST_F(TordVouchersTest, ADeliveryOfAKindWithoutAnAccountIsRefusedNamingTheKindA
     EXPECT_EQ(refusal, prmLangs::_("stocks->msgEmptyAccount") + " [تسليم بلا حسابات]")
         << "the save is refused, naming the kind whose account is missing";
     EXPECT_EQ(Psql(counts), before) << "nothing of the refused delivery is kept: no order, voucher or bill";
+}
+
+// A request or a repeal books its counter line on its kind's materials
+// account: of a kind without one (a new firm's first request kind until its
+// accounts are chosen) the save is refused as a delivery's is, naming the
+// kind, and nothing is written.
+TEST_F(TordVouchersTest, ARequestOrRepealOfAKindWithoutAMaterialsAccountIsRefusedNamingTheKindAndLeavesNothing) {
+    const Int64 request = Request(kindRequest);
+    const std::string counts = "select concat_ws('|', (select count(*) from \"Orders\"), (select count(*) from "
+                               "\"OrdItems\"), (select count(*) from \"Vouchers\"))";
+    const struct {
+        const char* Name;
+        Integer Kind;
+        Int64 RefID;
+        const char* Refusal;
+    } cases[] = {
+        {"a request", ordtest::kindBareRequest, 0, " [طلب بلا حسابات]"},
+        {"a repeal of a request", ordtest::kindBareRepeal, request, " [الغاء بلا حسابات]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string before = Psql(counts);
+        std::unique_ptr<TOrdWriter> writer = OrdWriter(c.Kind);
+        writer->SetRefID(c.RefID);
+        Lines(*writer, {{3, "1", 10, "0", 0}}, c.RefID != 0 ? 1 : -1);
+        std::string refusal;
+        try {
+            (void)SaveOrder(*writer);
+        } catch (const Exception& e) {
+            refusal = e.Message();
+        }
+        EXPECT_EQ(refusal, prmLangs::_("stocks->msgEmptyAccount") + c.Refusal);
+        EXPECT_EQ(Psql(counts), before) << "nothing of the refused order is kept: no order, line or voucher";
+    }
 }
 
 TEST_F(TordVouchersTest, ATransferDeliveryRepealBooksNothingAndMovesItsLinesBackOnlyThroughABrokerWarehouse) {

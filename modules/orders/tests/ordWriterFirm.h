@@ -54,6 +54,8 @@ enum : Integer {
     kindRepealOut = 56,      // a transfer-delivery repeal without a broker warehouse
     kindRepealBroker = 57,   // a transfer-delivery repeal through warehouse 102
     kindBareDeliver = 90,    // a sale delivery whose settings were never filled
+    kindBareRequest = 91,    // a sale request whose settings were never filled
+    kindBareRepeal = 92,     // a sale repeal whose settings were never filled
 };
 
 constexpr Int64 cFarOrder = 1099511627777; // 2^40 + 1
@@ -80,7 +82,11 @@ public:
                                               vKind.SetNoVoucher(true);
                                           });
         AddKind<TordSaleQuotationsMuniment>(kindQuotation, "عرض سعر", "ordSaleQuotation", {});
-        AddKind<TordSaleRepealMuniment>(kindRepeal, "الغاء طلب", "ordSaleRepeal", {});
+        AddKind<TordSaleRepealMuniment>(kindRepeal, "الغاء طلب", "ordSaleRepeal", [](TordSaleRepealMuniment& vKind) {
+            vKind.SetAccMaterial(stctest::accSales);
+        });
+        AddKind<TordSaleRequestsMuniment>(kindBareRequest, "طلب بلا حسابات", "ordSaleRequest", {});
+        AddKind<TordSaleRepealMuniment>(kindBareRepeal, "الغاء بلا حسابات", "ordSaleRepeal", {});
         AddKind<TordSaleDeliverMuniment>(kindDeliver, "تسليم مبيعات", "ordSaleDeliver",
                                          [](TordSaleDeliverMuniment& vKind) {
                                              vKind.SetAccount(stctest::accTransfer);
@@ -95,7 +101,8 @@ public:
                                            [](TordTransReceiptsMuniment& vKind) {
                                                vKind.SetAccMaterial(stctest::accStock);
                                            });
-        AddKind<TordBuyRequestsMuniment>(kindBuyRequest, "طلب شراء", "ordBuyRequest", {});
+        AddKind<TordBuyRequestsMuniment>(kindBuyRequest, "طلب شراء", "ordBuyRequest",
+                                         [](TordBuyRequestsMuniment& vKind) { vKind.SetAccMaterial(stctest::accStock); });
         AddKind<TordTransReceiptsMuniment>(kindConvertReceipt, "استلام مع تحويل", "ordTransReceipt",
                                            [](TordTransReceiptsMuniment& vKind) {
                                                vKind.SetAccMaterial(stctest::accStock);

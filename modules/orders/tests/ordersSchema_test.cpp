@@ -2,14 +2,15 @@
 // accounting, services and stock projects into a firm database: its tables,
 // views and routines, a second run that changes nothing, an order inserted
 // without a journal getting one and its first state, the used quantities of
-// a line kept from the lines of the orders made from it, the order summary,
-// and a line's serials, taxes and descriptor values going with it.
+// a line kept from the lines of the orders made from it and counted again by
+// the rebuild of a firm made before, the order summary, and a line's serials, taxes and descriptor values going with it.
 #include "modules/orders/tests/ordFirmDatabase.h"
 
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -185,6 +186,37 @@ TEST(ordersSchema, ASaleBackGivesBackWhatItTookAndAReturnedSaleLeavesTheRequestA
     EXPECT_EQ(firm.Totals(request), "0:10/0 1:3/3");
     firm.Run("delete from \"Orders\" where \"OrdID\" = " + back);
     EXPECT_EQ(firm.Totals(request), "0:10/12 1:3/3") << "a removed sale-back takes back what it gave";
+}
+
+// A firm made before the counting changed keeps rows of the earlier count
+// (a sale-back added to what was used) until the rebuild that the project's
+// new version asks for counts every line again; the upkeep goes on after it.
+TEST(ordersSchema, TheRebuildOfAFirmMadeBeforeCountsItsLinesUsedQuantitiesAgain) {
+    KV_REQUIRE_PG();
+    TFilledOrders firm;
+    ASSERT_TRUE(firm.Made);
+    const std::string request = firm.NewOrder(61);
+    firm.Line(request, 0, 61, 3, "10");
+    firm.Line(request, 1, 61, 8, "3");
+    const std::string deliver = firm.NewOrder(62, request);
+    firm.Line(deliver, 0, 62, 3, "6", request);
+    const std::string back = firm.NewOrder(63, request);
+    firm.Line(back, 0, 63, 3, "2", request);
+    // As the earlier counting left them: 6 delivered and 2 taken back, 8.
+    firm.Run("update \"OrdTotals\" set \"OdtCredit\" = 8 where \"OdtMaster\" = " + request +
+             " and \"OdtNumber\" = 0");
+    ASSERT_EQ(firm.Totals(request), "0:10/8 1:3/0");
+    firm.Connection.reset();
+
+    std::unique_ptr<TPGScriptor> scriptor = firm.Firm.Scriptor(ordtest::OrdersResourceFolder());
+    ASSERT_TRUE(scriptor->RebuildDB(firm.Firm.Name));
+    firm.Connection = firm.Firm.Connect();
+    (void)firm.Sql("select procLogin(7, 'after')");
+    EXPECT_EQ(firm.Totals(request), "0:10/4 1:3/0") << "counted again: 6 delivered less the 2 taken back";
+    EXPECT_EQ(firm.Totals(deliver), "0:6/0");
+    firm.Line(deliver, 1, 62, 8, "3", request);
+    EXPECT_EQ(firm.Totals(request), "0:10/4 1:3/3") << "the upkeep goes on";
+    EXPECT_TRUE(scriptor->Check(firm.Firm.Name)->State().Empty());
 }
 
 TEST(ordersSchema, ALinesSerialsTaxesAndDescriptorValuesGoWithIt) {

@@ -34,6 +34,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orderplugtest {
@@ -70,9 +71,28 @@ protected:
     }
 };
 
+// What a walk types into an order kind's settings dialog: the names chosen
+// in the accounts page's account, materials account, tax account and
+// discount account look-ups and in the bills page's price look-up, and on
+// the orders page the names chosen in its look-ups (by the control's name:
+// "SaleMunimentEdit" ...); nullptr leaves one as it is.
+struct TKindSettings {
+    const char* Account = nullptr;
+    const char* AccMaterial = nullptr;
+    const char* Price = nullptr;
+    const char* AccTax = nullptr;
+    const char* AccDiscount = nullptr;
+    std::vector<std::pair<std::string, std::string>> Orders = {};
+};
+
+inline bool SetOrderKind(TvqeMainForm& vMain, const char* vGuid, const TKindSettings& vSettings);
+
 // The firm's first sale data typed through the cards and the customer
-// added to the chart; its id in vCustomer when given.
-inline stpwtest::TFirstSaleData TypeSaleData(TvqeMainForm& vMain, Integer* vCustomer = nullptr) {
+// added to the chart; its id in vCustomer when given. With vRequests the
+// first log-in's sale request kind is given its materials account (the
+// sales) on the order kinds' screen, without which its vouchers are refused.
+inline stpwtest::TFirstSaleData TypeSaleData(TvqeMainForm& vMain, Integer* vCustomer = nullptr,
+                                             bool vRequests = true) {
     stpwtest::TFirstSaleData data = stpwtest::TypeFirstSaleData(vMain);
     EXPECT_TRUE(data.Complete());
     TAccAgent* accounts = vqaClasses::AccAgent();
@@ -80,17 +100,11 @@ inline stpwtest::TFirstSaleData TypeSaleData(TvqeMainForm& vMain, Integer* vCust
     const Integer customer =
         accounts != nullptr ? vqaClasses::SpeedInsertAccount(*accounts, cCustomer, "1201", 0, 0, false) : 0;
     if (vCustomer != nullptr) *vCustomer = customer;
+    if (vRequests) {
+        EXPECT_TRUE(SetOrderKind(vMain, "ordSaleRequest", {nullptr, "إيرادات المبيعات"}));
+    }
     return data;
 }
-
-// What a walk types into an order kind's settings dialog: the names chosen
-// in the accounts page's account and materials account look-ups and in the
-// bills page's price look-up; nullptr leaves one as it is.
-struct TKindSettings {
-    const char* Account = nullptr;
-    const char* AccMaterial = nullptr;
-    const char* Price = nullptr;
-};
 
 // The order kinds' screen, opened by its menu entry's click; nullptr (a
 // failure recorded) when it does not open.
@@ -139,14 +153,21 @@ inline void TypeKindSettings(TvqeKindsForm& vKinds, Integer vKind, const TKindSe
         const std::vector<TCustomMunForm*>& pages = dialog->Pages();
         for (size_t i = 0; i < pages.size(); ++i) {
             const std::string page = pages[i]->ClassName();
-            if (page != "TBillsMunPropsForm" && page != "TBillAccountsMunPropsForm") continue;
+            if (page != "TBillsMunPropsForm" && page != "TBillAccountsMunPropsForm" &&
+                (page != "TorderplugMunPropsForm" || vSettings.Orders.empty()))
+                continue;
             dialog->PageControl()->SetPageIndex(static_cast<Integer>(i));
             vqetest::WalkSettle();
-            if (page == "TBillsMunPropsForm") {
+            if (page == "TorderplugMunPropsForm") {
+                for (const auto& [name, text] : vSettings.Orders)
+                    ChooseOnPage(*pages[i], name.c_str(), text.c_str());
+            } else if (page == "TBillsMunPropsForm") {
                 ChooseOnPage(*pages[i], "PriceEdit", vSettings.Price);
             } else {
                 ChooseOnPage(*pages[i], "AccountEdit", vSettings.Account);
                 ChooseOnPage(*pages[i], "AccMaterialEdit", vSettings.AccMaterial);
+                ChooseOnPage(*pages[i], "AccTaxEdit", vSettings.AccTax);
+                ChooseOnPage(*pages[i], "AccDiscountEdit", vSettings.AccDiscount);
             }
         }
         if (dialog->OkBtn() != nullptr && !::testing::Test::HasFatalFailure())

@@ -202,8 +202,9 @@ TEST_P(TorderplugKindsWalkTest, TheFirstLogInMakesTheFourKindsOnceAndTheSaleRequ
     EXPECT_TRUE(seen.DialogShown);
     EXPECT_EQ(seen.DialogRightToLeft, c.RightToLeft);
     EXPECT_EQ(seen.Pages, (std::vector<std::string>{"TBillsMunPropsForm", "TBillAccountsMunPropsForm",
-                                                    "TBillPaymentsMunPropsForm", "TvqePrintMunPropsForm"}));
-    EXPECT_EQ(seen.Tabs.size(), 4u);
+                                                    "TBillPaymentsMunPropsForm", "TorderplugMunPropsForm",
+                                                    "TvqePrintMunPropsForm"}));
+    EXPECT_EQ(seen.Tabs.size(), 5u);
     for (const std::string& tab : seen.Tabs)
         EXPECT_FALSE(tab.empty() || orderplugtest::IsKey(tab)) << tab;
     EXPECT_EQ(seen.DialogKeys, std::vector<std::string>{});

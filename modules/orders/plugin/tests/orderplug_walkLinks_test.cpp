@@ -186,8 +186,11 @@ TEST_P(TorderplugSavesWalkTest, AnAdministratorIsWarnedOfADiscountOverHisLimitAn
     Int64 order = 0;
     std::string discount;
     const bool ran = RunClient([&](TvqeMainForm& main) {
-        const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main);
+        const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main, nullptr, false);
         ASSERT_TRUE(data.Complete());
+        // The request's discount is booked on the kind's discount account.
+        ASSERT_TRUE(orderplugtest::SetOrderKind(main, "ordSaleRequest",
+                                                {nullptr, "إيرادات المبيعات", nullptr, nullptr, "إيرادات المبيعات"}));
         TstcAgent* stock = stcClasses::stcAgent();
         ASSERT_NE(stock, nullptr);
         stock->UserOptions.LimitDiscount = true;

@@ -149,10 +149,16 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTot
         TstcBaseBillMuniment* kind = stpwtest::FirstKind("ordSaleRequest");
         ASSERT_NE(kind, nullptr);
         seen.Kind = kind->ID();
-        // The first kind is made with its settings empty; its lines carry
-        // taxes once it has a tax account, as the stock's sale kind does.
-        kind->SetAccTax(data.TaxAccount);
-        kind->Save();
+        // The first kind is made with its settings empty: it is given its
+        // materials account, without which its voucher is refused, and a
+        // tax account, with which its lines carry taxes as the stock's sale
+        // kind's do, on the order kinds' screen.
+        ASSERT_TRUE(orderplugtest::SetOrderKind(
+            main, "ordSaleRequest", {nullptr, "إيرادات المبيعات", nullptr, "ضريبة القيمة المضافة المستحقة"}));
+        kind = stpwtest::FirstKind("ordSaleRequest");
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(kind->AccTax(), data.TaxAccount) << "the tax account chosen in the settings";
+        EXPECT_EQ(kind->AccMaterial(), data.SalesAccount);
         TCustomOrdersForm* form =
             orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm", data.Warehouse,
                                         {{"101", "2", "115"}, {"102", "3", "100"}});
@@ -213,8 +219,8 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTot
 }
 
 // The quotation-to-bill road: the reference data typed as for a first sale,
-// the first sale kind priced and taxed, and a bill quotation kind made
-// through the kinds' API that makes sale bills of that kind; then, in a
+// the first sale kind priced and taxed, and a bill quotation kind added on
+// the order kinds' screen that makes sale bills of that kind; then, in a
 // second start of the client, a bill quotation of two lines typed in its
 // screen from the orders menu and saved, and its link "msgMakeSaleBill"
 // clicked twice. psql reads one sale bill of the quotation's lines with its
@@ -232,16 +238,14 @@ TEST_P(TorderplugOrdersWalkTest, ABillQuotationTypedInItsScreenBecomesOneSaleBil
         TstcBaseBillMuniment* saleKind = stpwtest::PriceSaleKind(data);
         ASSERT_NE(saleKind, nullptr);
         sale = saleKind->ID();
-        TvqeSession* session = vqeSession();
-        ASSERT_NE(session, nullptr);
-        // The kinds' list of the session owns the kind it makes.
-        auto* kind = dynamic_cast<TordBillQuotationsMuniment*>(
-            vqClasses::MunClasses()->CreateItem("ordBillQuotation", session->Muniments()));
+        // The bill quotation kind added on the order kinds' screen, the sale
+        // kind its bills are made of chosen on its orders page by name.
+        orderplugtest::TKindSettings settings;
+        settings.Orders = {{"SaleMunimentEdit", saleKind->Name()}};
+        seen.Kind = orderplugtest::AddOrderKind(main, "ordBillQuotation", "عرض سعر فاتورة", "", settings);
+        const auto* kind = dynamic_cast<const TordBillQuotationsMuniment*>(stpwtest::FirstKind("ordBillQuotation"));
         ASSERT_NE(kind, nullptr);
-        kind->SetName("عرض سعر فاتورة");
-        kind->SetSaleMuniment(sale);
-        kind->Save();
-        seen.Kind = kind->ID();
+        EXPECT_EQ(kind->SaleMuniment(), sale) << "the sale kind chosen on the orders page";
     });
     ASSERT_TRUE(prepared) << "the main window never showed its menu";
     ASSERT_NE(seen.Kind, 0);

@@ -52,7 +52,7 @@ std::vector<std::string> orwProposed(TordDeliverGrid& vGrid) {
 }
 
 // The settings of the kinds the walk books with: the sale data's sales and stock accounts.
-constexpr orderplugtest::TKindSettings cBooked{"إيرادات المبيعات", "المخزون"};
+const orderplugtest::TKindSettings cBooked{"إيرادات المبيعات", "المخزون"};
 
 TEST_P(TorderplugReturnsWalkTest, ARepealTakesWhatIsLeftOfARequestAndAReturnedSaleWhatWasDelivered) {
     const orderplugtest::TWalkCase& c = GetParam();

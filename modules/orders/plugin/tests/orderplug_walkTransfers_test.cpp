@@ -47,7 +47,7 @@ TEST_P(TorderplugTransfersWalkTest, ATransferDeliveryMadeFromItsDictateIsPricedS
     Int64 second = 0;
     Integer customer = 0, dictateKind = 0, deliverKind = 0, receiptKind = 0;
     const bool prepared = RunClient([&](TvqeMainForm& main) {
-        data = orderplugtest::TypeSaleData(main, &customer);
+        data = orderplugtest::TypeSaleData(main, &customer, false);
         ASSERT_TRUE(data.Complete());
         if (TprmDBForm* card = stpwtest::OpenCard(main, "WarehousesCard", "TWarehousesCardForm")) {
             stpwtest::NewCard(*card, "مستودع فرع الدمام");
