@@ -3,8 +3,9 @@
 // its one descendant, which the session makes after log-in (priority 1500,
 // after the accounting, stock, services and orders agents whose kinds the
 // points refer to), the menu "تبادل البيانات" with the outside points'
-// ("نقاط تارفل") and the own points' ("نقاط Velqor") reports, and the reports'
-// parameters' forms.
+// ("نقاط تارفل") and the own points' ("نقاط Velqor") reports and tools (the
+// administrators' material codes as barcodes), and the reports' parameters'
+// forms.
 
 #include "modules/datasync/dasClasses.h"
 #include "modules/datasync/dasReports.h"
@@ -34,8 +35,17 @@ const TdasSubMenu cdasSubMenus[] = {
     {"Syncplug", "تبادل البيانات", "", ""},
     {"TarvelPos", "نقاط تارفل", "Syncplug", ""},
     {"shpReports", "تقارير", "TarvelPos", ""},
+    {"shpTools", "ادوات", "TarvelPos", ""},
     {"vqePos", "نقاط Velqor", "Syncplug", ""},
     {"vqposReports", "تقارير", "vqePos", ""},
+    {"vqposTools", "ادوات", "vqePos", ""},
+};
+
+// The administrators' action that gives every material without a barcode its
+// code as barcode, under both families' tools.
+const char* const cdasBarcodeActions[][2] = {
+    {"shpFixMatCodeBarcodes", "shpTools"},
+    {"vqposFixMatCodeBarcodes", "vqposTools"},
 };
 
 struct TdasReportEntry {
@@ -80,6 +90,13 @@ void dasSeeds(TSeedItems* vItems) {
         auto* seed = TSeedItem::Create<TSubMenuSeed>(vItems, menu.Name, menu.Caption, std::string(menu.Parent),
                                                      TSeedOptions{doSubMenu});
         if (*menu.Icon != '\0') seed->SetIconName(menu.Icon);
+    }
+    for (const auto& [name, parent] : cdasBarcodeActions) {
+        if (vItems->Find(name) != nullptr) continue;
+        auto* seed = TSeedItem::Create<TProcSeed>(vItems, name, &dasClasses::trvFixMatCodeBarcodes);
+        seed->SetCaption("اضافه رمز الماده لجدول الباركود");
+        seed->SetParent(parent);
+        seed->SetSecurityLevel(slAdmin);
     }
     for (const TdasReportEntry& report : cdasReports) {
         if (vItems->Find(report.Name) != nullptr) continue;

@@ -107,8 +107,12 @@ TEST_P(TsyncplugReportsWalkTest, EachSyncReportOpensItsFormBrowsesAndPrintsWithI
     std::vector<TsrwScreen> screens;
     std::string menuCaption;
     bool hideCashAsked = false;
+    std::vector<std::string> toolsShown;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         if (TTBCustomItem* menu = vqetest::WalkEntry(main.MenuBar()->Items(), "Syncplug")) menuCaption = menu->Caption();
+        // The administrator's tools: the material codes as barcodes, under each family.
+        for (const char* action : {"shpFixMatCodeBarcodes", "vqposFixMatCodeBarcodes"})
+            if (vqetest::WalkEntry(main.MenuBar()->Items(), action) != nullptr) toolsShown.push_back(action);
         for (const TsrwReport& syncReport : cSrwReports) {
             SCOPED_TRACE(syncReport.Seed);
             TTBCustomItem* menu = vqetest::WalkEntry(main.MenuBar()->Items(), syncReport.Menu);
@@ -156,6 +160,7 @@ TEST_P(TsyncplugReportsWalkTest, EachSyncReportOpensItsFormBrowsesAndPrintsWithI
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_EQ(menuCaption, prmLangs::_("تبادل البيانات"));
+    EXPECT_EQ(toolsShown, (std::vector<std::string>{"shpFixMatCodeBarcodes", "vqposFixMatCodeBarcodes"}));
     ASSERT_EQ(screens.size(), std::size(cSrwReports));
     for (const TsrwScreen& screen : screens) {
         SCOPED_TRACE(screen.Seed);
