@@ -8,6 +8,8 @@
 #include "modules/medical/plugin/medChartsCalibrate.h"
 #include "modules/medical/plugin/medDentalChart.h"
 #include "modules/medical/plugin/medEditDentalChart.h"
+#include "modules/medical/plugin/medReception.h"
+#include "modules/medical/medClassesEntries.h"
 #include "modules/medical/tests/medVisitTesting.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -18,6 +20,7 @@
 #include "testing/kvScopedUserFolders.h"
 #include "testing/kvTempDir.h"
 
+#include "framework/dbcontrols/prmExtend.h"
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/engines/prmLangs.h"
 #include "platform/toolkit/tkForms.h"
@@ -309,6 +312,42 @@ TEST_F(TmedDentalChartTest, TheCalibrationListsTheRegisteredChartsAndCalibratesT
     });
     EXPECT_FALSE(form->ChartsListBoxDblClick()) << "the maps dialog cancelled";
     EXPECT_TRUE(shown);
+}
+
+// The reception offers the chart its patient's clinic keeps, and opens it
+// for the visit of the row selected: patient, doctor, clinic and names.
+TEST_F(TmedDentalChartTest, TheReceptionOpensTheClinicsChartForTheSelectedPatientsVisit) {
+    TmedAgent& agent = LogIn();
+    Firm->Run("update \"Clinics\" set \"ClncChart\" = 'DentalChart' where \"ClncID\" = " + Id(kDentalClinic));
+    const Integer kind = BillingEntryKind();
+    (void)medClasses::PntLogin(agent, kind, kFatima, kDentist, kDentalClinic, 0, Afternoon(), "", "", 0);
+    Commit();
+    auto* form = TprmForm::CreateAs<TPatientEntriesForm>();
+    form->UpdateParams({"Muniment"}, {TValue::From<Integer>(kind)});
+    form->Reload();
+    ASSERT_EQ(form->PatientEntryGrid.RowCount(), 1);
+    form->PatientEntryGrid.SetActiveRow(0);
+    form->BuildLinks();
+    const std::string caption = medClasses::medCharts().Find("DentalChart")->Caption();
+    TToolLink* chartLink = nullptr;
+    for (TControl* control : form->Links())
+        if (auto* link = dynamic_cast<TToolLink*>(control); link != nullptr && link->Caption() == caption)
+            chartLink = link;
+    ASSERT_NE(chartLink, nullptr) << "the dental clinic's chart";
+    Integer patient = 0, doctor = 0, clinic = 0;
+    std::string name;
+    vqetest::OnDialog<TmedDentalChartForm>([&](TmedDentalChartForm& vForm) {
+        patient = vForm.Patient();
+        doctor = vForm.Doctor();
+        clinic = vForm.Clinic();
+        name = vForm.InfoControl.Items().Items(0)->Caption();
+        vForm.SetModalResult(mrCancel);
+    });
+    chartLink->Click();
+    EXPECT_EQ(patient, kFatima);
+    EXPECT_EQ(doctor, kDentist);
+    EXPECT_EQ(clinic, kDentalClinic);
+    EXPECT_EQ(name, "فاطمة الزهراني");
 }
 
 } // namespace
