@@ -28,14 +28,17 @@ namespace {
 
 // The kinds a new firm starts with, made once by its first administrator's
 // log-in with their settings empty, named in the client's language: a sale
-// quotation, a sale request, its delivery and a production dictate. The firm
-// keeps (Registry "Orders", 0, "FirstKinds") the version of this list it was
-// given, so a kind it deletes later stays deleted.
+// quotation, a sale request, its delivery, a production dictate and the
+// order payment kind (whose screen pays the orders as the bills are paid).
+// The firm keeps (Registry "Orders", 0, "FirstKinds") the version of this
+// list it was given: a firm given the first four gets the payment kind, and
+// a kind it deletes later stays deleted.
 const std::vector<vqeManageMuniments::TFirstKind> cOrderplugFirstKinds = {
     {"ordSaleQuotation", 1},
     {"ordSaleRequest", 1},
     {"ordSaleDeliver", 1},
     {"ordProdDictate", 1},
+    {"OrderPay", 2},
 };
 
 // The order kinds' screen (group "Orders", and "Bills" of the bill

@@ -3,11 +3,11 @@
 // makes, the client's whole start-up with every plug-in beside the program,
 // and the main window in the language of the local option (Arabic right to
 // left, English left to right). The orders agent opens after the log-in,
-// which made a sale quotation, a sale request, a sale delivery and a
-// production dictate kind, named in the client's language. The order kinds'
-// screen opens from the orders menu; the sale request kind's
-// settings dialog shows the bills, bill-accounts and bill-payments pages,
-// then the print page; the sale quotation kind is deleted there. The next
+// which made a sale quotation, a sale request, a sale delivery, a
+// production dictate and an order payment kind, named in the client's
+// language. The order kinds' screen opens from the orders menu; the sale
+// request kind's settings dialog shows the bills, bill-accounts,
+// bill-payments and orders pages, then the print page; the sale quotation kind is deleted there. The next
 // log-in makes no kind again. psql reads the kinds and the firm's registry.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
@@ -42,7 +42,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-constexpr const char* cFirstOrderKinds = "('ordSaleQuotation', 'ordSaleRequest', 'ordSaleDeliver', 'ordProdDictate')";
+constexpr const char* cFirstOrderKinds =
+    "('ordSaleQuotation', 'ordSaleRequest', 'ordSaleDeliver', 'ordProdDictate', 'OrderPay')";
 
 // Whether a picture holds more than a plain background.
 bool OkwNotBlank(const std::string& vFile) {
@@ -141,7 +142,7 @@ protected:
     }
 };
 
-TEST_P(TorderplugKindsWalkTest, TheFirstLogInMakesTheFourKindsOnceAndTheSaleRequestKindShowsItsPages) {
+TEST_P(TorderplugKindsWalkTest, TheFirstLogInMakesItsFiveKindsOnceAndTheSaleRequestKindShowsItsPages) {
     const orderplugtest::TWalkCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
@@ -189,7 +190,7 @@ TEST_P(TorderplugKindsWalkTest, TheFirstLogInMakesTheFourKindsOnceAndTheSaleRequ
     // The kinds of group "Orders" the firm was given; the production dictate
     // kind stands in the stock kinds' screen.
     std::set<std::string> listed;
-    for (const char* guid : {"ordSaleQuotation", "ordSaleRequest", "ordSaleDeliver"}) {
+    for (const char* guid : {"ordSaleQuotation", "ordSaleRequest", "ordSaleDeliver", "OrderPay"}) {
         const std::string title = prmLangs::_(std::string("msgMuniment.") + guid);
         listed.insert(title + " (0) - " + title);
     }
@@ -216,17 +217,18 @@ TEST_P(TorderplugKindsWalkTest, TheFirstLogInMakesTheFourKindsOnceAndTheSaleRequ
     EXPECT_EQ(seen.Asked.size(), 1u) << "the deletion was asked once";
     const std::string given = "ordSaleRequest|" + prmLangs::_("msgMuniment.ordSaleRequest") + "\n" + "ordSaleDeliver|" +
                               prmLangs::_("msgMuniment.ordSaleDeliver") + "\n" + "ordProdDictate|" +
-                              prmLangs::_("msgMuniment.ordProdDictate") + "\n";
+                              prmLangs::_("msgMuniment.ordProdDictate") + "\n" + "OrderPay|" +
+                              prmLangs::_("msgMuniment.OrderPay") + "\n";
     EXPECT_EQ(FirstKinds(), given);
     EXPECT_EQ(Psql("select \"RegValue\" from \"Registry\" where \"RegGuid\" = 'Orders' and \"RegData\" = 0 and "
                    "\"RegName\" = 'FirstKinds'"),
-              "1\n");
+              "2\n");
 
     // The next log-in makes none: the deleted kind stays deleted.
     const bool again = RunClient([](TvqeMainForm&) {});
     ASSERT_TRUE(again);
     EXPECT_EQ(FirstKinds(), given);
-    EXPECT_EQ(Psql(std::string("select count(*) from \"Muniments\" where \"MunGuid\" in ") + cFirstOrderKinds), "3\n");
+    EXPECT_EQ(Psql(std::string("select count(*) from \"Muniments\" where \"MunGuid\" in ") + cFirstOrderKinds), "4\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TorderplugKindsWalkTest,

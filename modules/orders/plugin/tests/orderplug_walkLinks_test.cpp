@@ -369,7 +369,8 @@ TEST_P(TorderplugSavesWalkTest, ALinesStockShowsWhatOpenSaleOrdersStillHaveToDel
 // Four receipt kinds (made through the kinds' API) and a saved sale request
 // whose kind takes three of them: its panel shows the label "التسديد" and a
 // link of each kind by its name; once the kind takes all four, one link
-// "اختيار التسديد" in orange red chooses among them.
+// "اختيار التسديد" in orange red chooses among them. Given a production
+// dictate kind on its orders page, the kind offers a dictate of the order.
 TEST_P(TorderplugSavesWalkTest, ASaleRequestLinksUpToThreePaymentKindsAndOffersAChoiceOfMore) {
     const vqetest::TStartLanguage language(GetParam().Language);
     const vqetest::TPluginAgents agents;
@@ -410,12 +411,15 @@ TEST_P(TorderplugSavesWalkTest, ASaleRequestLinksUpToThreePaymentKindsAndOffersA
         // Given the production dictate kind the first log-in made, the kind
         // offers a dictate of the order; none of its materials has a
         // production model, so its link makes none and opens nothing.
+        // It is chosen on the request kind's orders page by name.
         TstcBaseBillMuniment* production = stpwtest::FirstKind("ordProdDictate");
         ASSERT_NE(production, nullptr);
-        auto* request = dynamic_cast<TCustomOrderMuniment*>(kind);
+        orderplugtest::TKindSettings settings;
+        settings.Orders = {{"ProdDictateMunimentEdit", production->Name()}};
+        ASSERT_TRUE(orderplugtest::SetOrderKind(main, "ordSaleRequest", settings));
+        auto* request = dynamic_cast<TCustomOrderMuniment*>(stpwtest::FirstKind("ordSaleRequest"));
         ASSERT_NE(request, nullptr);
-        request->SetProdDictateMuniment(production->ID());
-        request->Save();
+        EXPECT_EQ(request->ProdDictateMuniment(), production->ID()) << "the kind chosen on the orders page";
         form->BuildLinks(form->DBState());
         dictating = orderplugtest::PanelShown(*form);
         ordersBefore = Psql("select count(*) from \"Orders\"");

@@ -1,12 +1,11 @@
 // Orders paid as the bills are, in the client as a new firm's administrator
 // meets it, in Arabic right to left and English left to right. The firm's
-// first sale data is typed through the cards and an order payment kind
-// added on the order kinds' screen; a sale request of 2 of "101" at 115 is
-// typed and saved from the orders menu. In the next start the payment
-// kind's entry opens the order payments screen: choosing the customer lists
-// the request, still unpaid, with its number, account and amount; an id of
-// no order typed into the next row is refused. The screen is pictured and
-// shows no message key.
+// first sale data is typed through the cards; a sale request of 2 of "101"
+// at 115 is typed and saved from the orders menu. The order payment kind
+// the first log-in made has its entry in the orders menu, which opens the
+// order payments screen: choosing the customer lists the request, still
+// unpaid, with its number, account and amount; an id of no order typed into
+// the next row is refused. The screen is pictured and shows no message key.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
 #include "modules/orders/ordGridsPayments.h"
@@ -37,29 +36,24 @@ TEST_P(TorderplugPaymentsWalkTest, AnAccountsUnpaidOrdersAreListedToPayAndAnUnkn
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     stpwtest::TFirstSaleData data;
-    Integer customer = 0, payKind = 0;
+    Integer customer = 0;
     Int64 request = 0;
     std::vector<std::string> requestMessages;
-    const bool prepared = RunClient([&](TvqeMainForm& main) {
-        data = orderplugtest::TypeSaleData(main, &customer);
-        ASSERT_TRUE(data.Complete());
-        payKind = orderplugtest::AddOrderKind(main, "OrderPay", "تسديد طلبيات العملاء", "", {});
-        TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm",
-                                                              data.Warehouse, {{"101", "2", "115"}});
-        ASSERT_NE(form, nullptr);
-        requestMessages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
-        request = form->DBState() == dbsBrowse ? form->ID() : 0;
-        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
-        form->Close();
-        vqetest::WalkSettle();
-    });
-    ASSERT_TRUE(prepared) << "the main window never showed its menu";
-    ASSERT_NE(payKind, 0) << "the order payment kind was added";
-    ASSERT_NE(request, 0) << "the request was saved";
-    EXPECT_EQ(requestMessages, std::vector<std::string>{});
-
     TopwSeen seen;
     const bool ran = RunClient([&](TvqeMainForm& main) {
+        data = orderplugtest::TypeSaleData(main, &customer);
+        ASSERT_TRUE(data.Complete());
+        {
+            TCustomOrdersForm* order = orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm",
+                                                                   data.Warehouse, {{"101", "2", "115"}});
+            ASSERT_NE(order, nullptr);
+            requestMessages = stpwtest::SaveDocument(*order, *Boxer.Boxer);
+            request = order->DBState() == dbsBrowse ? order->ID() : 0;
+            if (order->DBState() != dbsBrowse) stpwtest::DropDocument(*order);
+            order->Close();
+            vqetest::WalkSettle();
+        }
+        ASSERT_NE(request, 0) << "the request was saved";
         TTBCustomItem* entry = stpwtest::KindEntry(main, "OrderPay");
         ASSERT_NE(entry, nullptr) << "the order payment kind's entry in the orders menu";
         entry->Click();
@@ -99,10 +93,14 @@ TEST_P(TorderplugPaymentsWalkTest, AnAccountsUnpaidOrdersAreListedToPayAndAnUnkn
         form->Close();
         vqetest::WalkSettle();
     });
-    ASSERT_TRUE(ran) << "the main window never showed its menu the second time";
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(requestMessages, std::vector<std::string>{});
     EXPECT_TRUE(seen.Opened);
     EXPECT_EQ(seen.RightToLeft, c.RightToLeft);
-    EXPECT_EQ(seen.Caption, "تسديد طلبيات العملاء") << "the screen bears its kind's name";
+    EXPECT_EQ(seen.Caption, prmLangs::_("msgMuniment.OrderPay")) << "the screen bears its kind's name";
+    if (!c.RightToLeft) {
+        EXPECT_EQ(seen.Caption, "Orders payment");
+    }
     EXPECT_EQ(seen.Rows, 1) << "the customer's one unpaid order";
     EXPECT_EQ(seen.Listed, request);
     EXPECT_EQ(seen.ListedAccount, customer);
