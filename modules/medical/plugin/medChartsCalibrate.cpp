@@ -7,10 +7,23 @@
 #include "framework/engines/prmLangs.h"
 
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkGraphics.h"
 
 void TmedChartsListBox::DblClick() {
     TprmListBox::DblClick();
     if (OnDblClick) OnDblClick();
+}
+
+void TmedChartsListBox::PaintHeader(const TRect& Rect) {
+    TprmListBox::PaintHeader(Rect);
+    TCanvas& canvas = *Canvas();
+    const std::string text = Caption();
+    canvas.Brush().SetStyle(bsClear);
+    canvas.Font().SetStyle({fsBold});
+    canvas.TextOut(Rect.Left + (Rect.Right - Rect.Left - canvas.TextWidth(text)) / 2,
+                   Rect.Top + (Rect.Bottom - Rect.Top - canvas.TextHeight(text)) / 2, text);
+    canvas.Font().SetStyle({});
+    canvas.Brush().SetStyle(bsSolid);
 }
 
 TmedChartsCalibrateForm::TmedChartsCalibrateForm()

@@ -12,12 +12,16 @@
 #include <memory>
 #include <string>
 
-// The charts' list: a double click asks the form.
+// The charts' list under its caption: a double click asks the form.
 class TmedChartsListBox : public TprmListBox {
 public:
     std::string ClassName() const override { return "TmedChartsListBox"; }
     void DblClick() override;
     std::function<void()> OnDblClick;
+
+protected:
+    // The list's caption over it.
+    void PaintHeader(const TRect& Rect) override;
 };
 
 class TmedChartsCalibrateForm : public TmedForm {

@@ -202,6 +202,28 @@ TEST_F(TmedDentalChartTest, TheChartIsPicturedInBothReadingDirections) {
         });
         (void)medDentalChart::DoViewtDentalChart(Visit(kDentalClinic));
         prmdbformtest::Drain();
+        // The maps dialog and the charts' calibration, in the same direction.
+        const auto noKeys = [](TCustomForm& vForm) {
+            std::vector<std::string> keys;
+            for (const std::string& text : vqmtest::ShownTexts(vForm))
+                if (vqmtest::IsMessageID(text) || text.rfind("ID_", 0) == 0 || text.rfind("dtc", 0) == 0)
+                    keys.push_back(text);
+            EXPECT_EQ(keys, std::vector<std::string>{});
+        };
+        vqetest::OnDialog<TmedEditDentalChartForm>([&](TmedEditDentalChartForm& vForm) {
+            EXPECT_EQ(vForm.UseRightToLeftAlignment(), arabic);
+            kvtest::ExpectShownCaption(*vForm.Widget());
+            noKeys(vForm);
+            vqetest::SavePicture(vForm.Widget()->grab().toImage(), pictures,
+                                 std::string("medicals-dentalmaps") + (arabic ? "-rtl.png" : "-ltr.png"));
+            vForm.SetModalResult(mrCancel);
+        });
+        (void)medEditDentalChart::DoEditDentalChart();
+        prmdbformtest::Drain();
+        auto calibration = std::make_unique<TmedChartsCalibrateForm>();
+        noKeys(*calibration);
+        vqetest::SaveShownPicture(*calibration, pictures,
+                                  std::string("medicals-chartscalibrate") + (arabic ? "-rtl.png" : "-ltr.png"));
     }
 }
 
