@@ -385,7 +385,15 @@ TvqaGather GatherMatBalancesSQL(const TParamsPtr& vParams) {
 
     TvqaGather gather("BilItems");
     gather.RegisterFieldGroupBy(TSQLName("BtmElement"));
-    gather.RegisterJoin("left join \"viewBills\" on \"BilID\" = \"BtmMaster\"");
+    // The bills' view (which joins their accounts and warehouses to every
+    // line) only for filters that may read it; the held lines alone are
+    // found by the held bills' ids otherwise.
+    TvqaGather probe("BilItems");
+    stbApplyLines(agent, copy, filters.get(), probe);
+    const bool billsRead = !probe.Where.empty() || !probe.Joins.empty() || !probe.WithStatement.empty();
+    if (billsRead) gather.RegisterJoin("left join \"viewBills\" on \"BilID\" = \"BtmMaster\"");
+    const TSQLText held = billsRead ? TSQLText("\"BilIsHold\"")
+                                    : TSQLText("\"BtmMaster\" in (select \"BilID\" from \"Bills\" where \"BilIsHold\")");
     // Line dates carry a time: a line of any hour of ToDate is in the period,
     // so the period ends before the day after ToDate.
     const bool hasFrom = from.Value != 0;
@@ -410,8 +418,7 @@ TvqaGather GatherMatBalancesSQL(const TParamsPtr& vParams) {
     else
         stbZeroPair(gather, "AfterDebit", "AfterCredit");
     stbSumPair(gather, "Debit", "Credit", period);
-    stbSumPair(gather, "HoldDebit", "HoldCredit",
-               period.str().empty() ? TSQLText("\"BilIsHold\"") : period + " and \"BilIsHold\"");
+    stbSumPair(gather, "HoldDebit", "HoldCredit", period.str().empty() ? held : period + " and " + held);
     stbApplyLines(agent, copy, filters.get(), gather);
     return gather;
 }

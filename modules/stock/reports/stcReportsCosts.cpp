@@ -540,10 +540,17 @@ void TrepMatCostBalances::ComputeCosts() {
         gather.RegisterField(TSQLText("sum (\"BmcCredit\" * \"BmcPrice\") \"BmcTotalCredit\""), {});
         gather.RegisterField(TSQLText("sum (\"BmcProfit\") \"BmcSumProfit\""), {});
         gather.RegisterField(TSQLText("sum (\"BmcStock\") \"BmcSumStock\""), {});
-        gather.RegisterJoin(TSQLText("left join \"BilItems\" on \"BtmMaster\" = \"BmcMaster\" and \"BtmNumber\" = "
-                                     "\"BmcNumber\""));
-        gather.RegisterJoin(TSQLText("left join \"viewBills\" on \"BilID\" = \"BtmMaster\""));
-        stcClasses::ApplyBilItemsParams(gather, stcrcParamsRef(*this));
+        // The cost rows' lines and bills are joined only for the filters that
+        // read them: the bills' view joins its accounts and warehouses, which
+        // the planner cannot leave out, for every cost row otherwise.
+        TvqaGather filters(TSQLName("BtmCosts"));
+        stcClasses::ApplyBilItemsParams(filters, stcrcParamsRef(*this));
+        if (!filters.Where.empty() || !filters.Joins.empty() || !filters.WithStatement.empty()) {
+            gather.RegisterJoin(TSQLText("left join \"BilItems\" on \"BtmMaster\" = \"BmcMaster\" and \"BtmNumber\" = "
+                                         "\"BmcNumber\""));
+            gather.RegisterJoin(TSQLText("left join \"viewBills\" on \"BilID\" = \"BtmMaster\""));
+            stcClasses::ApplyBilItemsParams(gather, stcrcParamsRef(*this));
+        }
         std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(*transaction);
         const auto money = [&command](const char* vName) { return kvFields::ReadAsCurrency(command->Field(vName)); };
         for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
