@@ -104,6 +104,11 @@ void TsalEmployeeEdit::DoAddNew(bool& vDone, const std::string& vText) {
         return;
     }
     vDone = agent->InsertEmployee(static_cast<Integer>(id));
+    // Now an employee, the account is found under its name.
+    if (vDone) {
+        SetInternalData(0);
+        SetData(id);
+    }
 }
 
 // ---- lists and boxes ----------------------------------------------------------------------------

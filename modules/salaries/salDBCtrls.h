@@ -229,6 +229,7 @@ protected:
 class TAnxDirectionBox : public TvqeDBComboBox {
 public:
     std::string ClassName() const override { return "TAnxDirectionBox"; }
+    void RebuildItems() { CreateRuntimeItems(); }
 
 protected:
     void DoCreateRuntimeItems() override;

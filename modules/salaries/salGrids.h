@@ -178,6 +178,83 @@ protected:
     void DoEnumDscGuids(std::vector<std::string>& Guids) const override;
 };
 
+// ---- the annexes of a calculation way ---------------------------------------------------------
+
+// Every computed ordinary annex with a tick and a fixed value: the ticked
+// ones belong to the way, those of the way first in their stored order; a
+// value other than 0 stands in for the annex's formula. A new way lists them
+// all unticked. Rows may be moved; their order is stored.
+class TsalCcwAnnexesGrid : public TsalDBGrid {
+public:
+    TsalCcwAnnexesGrid();
+    std::string ClassName() const override { return "TsalCcwAnnexesGrid"; }
+
+    void ClearData() override;
+
+    TprmCustomColumn* CheckedCol = nullptr;
+    TprmCustomColumn* AnnexCol = nullptr;
+    TprmCustomColumn* ValueCol = nullptr;
+
+protected:
+    // Any id, also -1 (a way not stored yet).
+    bool CanReadData(Int64 /*vID*/) override { return true; }
+    // The ticks are written with the way whenever it is saved.
+    bool ForceWriteGrid() override { return true; }
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoInitDBInfo() override;
+};
+
+// ---- the contracts browse -----------------------------------------------------------------------
+
+// Every employee's contracts, newest first, read only: FilterName "-" (ended
+// ones), "+" (open ones) and a text that the employee, branch, way or dates
+// contain (bound); OnlyActive those in force on the server's date. An ended
+// contract is drawn in maroon. The row's tag is the contract's id.
+class TsalEmpContractsGrid : public TvqeGrid {
+public:
+    TsalEmpContractsGrid();
+    std::string ClassName() const override { return "TsalEmpContractsGrid"; }
+
+    const std::string& FilterName() const { return FFilterName; }
+    // A different text reads the list again.
+    void SetFilterName(const std::string& Value);
+    bool OnlyActive() const { return FOnlyActive; }
+    // Always reads the list again.
+    void SetOnlyActive(bool Value);
+
+    void ReadData();
+    // Deletes every ticked contract in one transaction of the session's,
+    // then reads again; a failure (a contract still referred to) rolls the
+    // whole deletion back and passes on. No question is asked here.
+    void DeleteSelected();
+    // The edit, end and new-contract dialogs; the list read again when they saved.
+    bool EditSelected();
+    bool EndSelected();
+    bool NewEmpcContract();
+    // The contract of the current row; 0 for none.
+    Int64 SelectedID() const;
+
+    TprmCustomColumn* CheckedCol = nullptr;
+    TprmCustomColumn* IDCol = nullptr;
+    TprmCustomColumn* EmployeeCol = nullptr;
+    TprmCustomColumn* BranchCol = nullptr;
+    TprmCustomColumn* CalcWayCol = nullptr;
+    TprmCustomColumn* DateCol = nullptr;
+    TprmCustomColumn* ToDateCol = nullptr;
+    TprmCustomColumn* EndDateCol = nullptr;
+    TprmCustomColumn* EndCauseCol = nullptr;
+
+protected:
+    // The employee's card ("EmployeesCard") of the clicked row.
+    void DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) override;
+    void CreateColumns() override;
+
+private:
+    std::string FFilterName;
+    bool FOnlyActive = false;
+};
+
 // ---- the payroll lines --------------------------------------------------------------------------
 
 class TsalPayrollGrid : public TsalDBGrid {

@@ -1,5 +1,6 @@
 #include "modules/salaries/plugin/salSeeds.h"
 
+#include "modules/salaries/plugin/salaryplugCards.h"
 #include "modules/salaries/plugin/salaryplugForms.h"
 #include "modules/salaries/salClasses.h"
 
@@ -27,6 +28,16 @@ void KindScreen(TSeedItems* vSeeds, const char* vName, const char* vCaption, TFo
     seed->SetPrivilege("Cards");
     seed->SetSecurityLevel(slUser);
     seed->SetOptions(TSeedOptions{doInternal});
+}
+
+// A card or screen of the salaries menu for users given "Cards".
+template <class TForm> void Card(TSeedItems* vSeeds, const char* vName, const char* vCaption) {
+    if (vSeeds->Find(vName) != nullptr) return;
+    auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, vName, TprmFormSeed::FormClassOf<TForm>());
+    seed->SetCaption(vCaption);
+    seed->SetParent(salSeeds::SalariesMenu);
+    seed->SetPrivilege("Cards");
+    seed->SetSecurityLevel(slUser);
 }
 
 // A clock run on the session's transaction; its failure is shown.
@@ -62,6 +73,10 @@ void salSeeds::RegisterSeeds(TSeedItems* vSeeds) {
         seed->SetParent(SalariesMenu);
         seed->SetSecurityLevel(slAdmin);
     }
+    Card<TsalaryplugAnxTypesForm>(vSeeds, salaryplugCards::AnxTypesSeed, "انواع المتغيرات");
+    Card<TsalaryplugAnnexesForm>(vSeeds, salaryplugCards::AnnexesSeed, "المتغيرات");
+    Card<TsalaryplugCalcWaysForm>(vSeeds, salaryplugCards::CalcWaysSeed, "طرق الاحتساب");
+    Card<TsalaryplugContractsForm>(vSeeds, salaryplugCards::ContractsSeed, "عقود الموظفين");
     KindScreen(vSeeds, salaryplugForms::PayrollSeed, "مسير الرواتب",
                TprmFormSeed::FormClassOf<TsalaryplugPayrollForm>());
     if (vSeeds->Find(salaryplugForms::ClocksSeed) == nullptr) {

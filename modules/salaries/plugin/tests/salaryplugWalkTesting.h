@@ -13,10 +13,15 @@
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeMain.h"
 #include "core/shell/tests/vqmShownTexts.h"
+#include "core/users/vqBrowsers.h"
 #include "core/users/vqClasses.h"
+
+#include "framework/dbcontrols/prmDBCtrls.h"
+#include "framework/engines/prmLangs.h"
 
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
 
+#include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkToolbars.h"
 
@@ -24,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +99,120 @@ inline bool AddKindInDialog(TvqeKindsForm& vKinds, const std::string& vGuid, con
     vKinds.NewBtn.Click();
     vqetest::WalkSettle();
     return shown;
+}
+
+
+// ---- typing into cards, as the stock walks do ----
+
+// The control named vName anywhere on vParent; nullptr when none.
+inline TControl* Named(const TWinControl& vParent, const std::string& vName) {
+    for (int i = 0; i < vParent.ControlCount(); ++i) {
+        TControl* control = vParent.Controls(i);
+        if (control->Name() == vName) return control;
+        if (const auto* inner = dynamic_cast<const TWinControl*>(control))
+            if (TControl* found = Named(*inner, vName)) return found;
+    }
+    return nullptr;
+}
+
+// vText typed into the control's widget key by key, as the keyboard gives it.
+inline QWidget* KeyTarget(TWinControl& vControl) {
+    // The control's own widget, or the one inside it that holds the focus.
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* own = vControl.Widget();
+    return focused != nullptr && (focused == own || own->isAncestorOf(focused)) ? focused : own;
+}
+
+inline void TypeKeys(TWinControl& vControl, const std::string& vText) {
+    vControl.SetFocus();
+    vqetest::WalkSettle();
+    QWidget* target = KeyTarget(vControl);
+    for (const QChar c : QString::fromStdString(vText)) {
+        const int key = c.isDigit() ? int(Qt::Key_0) + c.digitValue() : c == QChar(u'.') ? int(Qt::Key_Period)
+                                                                                           : int(c.unicode());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+    vqetest::WalkSettle();
+}
+
+// vText typed into the look-up and chosen with Return; a text naming no
+// single row fails the walk and cancels the browser it opened.
+inline void ChooseIn(TWinControl& vControl, const std::string& vText) {
+    TypeKeys(vControl, vText);
+    TThread::Queue([vText] {
+        if (auto* browser = vqetest::ShownDialog<TvqBrowseForm>()) {
+            ADD_FAILURE() << "Return on \"" << vText << "\" opened the look-up's browser: it names no single row";
+            browser->SetModalResult(mrCancel);
+        }
+    });
+    QWidget* target = KeyTarget(vControl);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+    vqetest::WalkSettle();
+}
+
+inline void ChooseIn(TWinControl& vForm, const std::string& vName, const std::string& vText) {
+    auto* control = dynamic_cast<TWinControl*>(Named(vForm, vName));
+    ASSERT_NE(control, nullptr) << vName;
+    ChooseIn(*control, vText);
+}
+
+inline void TypeInto(TWinControl& vForm, const std::string& vName, const std::string& vText) {
+    auto* control = dynamic_cast<TWinControl*>(Named(vForm, vName));
+    ASSERT_NE(control, nullptr) << vName;
+    TypeKeys(*control, vText);
+}
+
+// The shown form of class vClass; nullptr after 20 seconds.
+inline TCustomForm* WaitForm(const std::string& vClass) {
+    QElapsedTimer waiting;
+    waiting.start();
+    while (waiting.elapsed() < 20000) {
+        for (int i = Application()->FormCount() - 1; i >= 0; --i)
+            if (TCustomForm* form = Application()->Forms(i); form->Visible() && form->ClassName() == vClass)
+                return form;
+        vqetest::WalkSettle();
+    }
+    return nullptr;
+}
+
+// The screen the menu entry of vSeed opens, as a click on it opens it.
+inline TCustomForm* OpenScreen(TvqeMainForm& vMain, const std::string& vSeed, const std::string& vClass) {
+    TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), vSeed);
+    if (entry == nullptr) {
+        ADD_FAILURE() << "no menu entry runs " << vSeed;
+        return nullptr;
+    }
+    entry->Click();
+    vqetest::WalkSettle();
+    TCustomForm* form = WaitForm(vClass);
+    EXPECT_NE(form, nullptr) << vSeed << " opened no " << vClass;
+    return form;
+}
+
+// The card's new record, vName typed into its name edit.
+inline void NewCard(TprmDBForm& vCard, const std::string& vName) {
+    vCard.PostDBMessage(TprmDBForm::CM_DBNEW);
+    vqetest::WalkSettle();
+    ASSERT_EQ(vCard.DBState(), dbsNew);
+    TypeInto(vCard, "NameEdit", vName);
+}
+
+// The card's save, as its save button gives it; whether it was saved.
+inline bool SaveCard(TprmDBForm& vCard) {
+    vCard.PostDBMessage(TprmDBForm::CM_DBPOST);
+    vqetest::WalkSettle();
+    return vCard.DBState() == dbsBrowse && vCard.ID() != 0;
+}
+
+inline void CloseScreen(TCustomForm& vForm) {
+    vForm.Close();
+    vqetest::WalkSettle();
 }
 
 class TSalaryplugWalk : protected vqetest::TClientWalk {
