@@ -207,7 +207,9 @@ const std::set<std::string>& DataUnits() {
                                              // a fuzz target's generated rows
                                              "framework/reports/fuzz/pmrClasses_fuzz.cpp",
                                              // the teeth's Arabic names, which the dental chart shows as they are
-                                             "modules/medical/dentures/Dentures.cpp"};
+                                             "modules/medical/dentures/Dentures.cpp",
+                                             // the touch keyboard's layouts: the letters its keys type
+                                             "modules/pos/tillcore/posKeyboards.cpp"};
     return units;
 }
 
