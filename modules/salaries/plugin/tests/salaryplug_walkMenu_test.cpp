@@ -7,7 +7,8 @@
 // added through the new kind's dialog; its entry then opens the payroll
 // screen; the clocks' card takes a clock typed and picked as a user does (a
 // native terminal simulated on loopback), and the two clock runs run from
-// their entries and reach it. Each screen is pictured and shows no message
+// their entries and reach it; the annex types, annexes, calculation ways and
+// contracts open from theirs. Each screen is pictured and shows no message
 // key; psql reads the kind and the clock back.
 #include "modules/salaries/salClasses.h"
 
@@ -158,6 +159,20 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
             clocks->Close();
             vqetest::WalkSettle();
         }
+        // The pay basis screens and the contracts open on the new firm.
+        for (const auto& [seed, cls] : std::vector<std::pair<std::string, std::string>>{
+                 {"salAnxTypes", "TsalaryplugAnxTypesForm"},
+                 {"salAnnexes", "TsalaryplugAnnexesForm"},
+                 {"salCalcWays", "TsalaryplugCalcWaysForm"},
+                 {"salContracts", "TsalaryplugContractsForm"}}) {
+            SCOPED_TRACE(seed);
+            if (TCustomForm* screen = OpenEntry<TCustomForm>(vqetest::WalkEntry(main.MenuBar()->Items(), seed), seed)) {
+                EXPECT_EQ(screen->ClassName(), cls);
+                Look(*screen, seed, seen);
+                screen->Close();
+                vqetest::WalkSettle();
+            }
+        }
         for (const char* run : {"salSyncClocks", "salCollectAttends"}) {
             SCOPED_TRACE(run);
             TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), run);
@@ -183,7 +198,7 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
     EXPECT_EQ(seen.DriversOffered, (std::vector<std::string>{"VQEDevice", "HandPunchDevice", "ZKNativeDevice",
                                                              "ZKDevice", "ZKSSRDevice"}));
     EXPECT_EQ(seen.RunMessages, std::vector<std::string>{}) << "a clock that cannot be reached fails in the log";
-    ASSERT_EQ(seen.Screens.size(), 3u);
+    ASSERT_EQ(seen.Screens.size(), 7u);
     for (const TSmwScreen& screen : seen.Screens) {
         SCOPED_TRACE(screen.Name);
         EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
