@@ -3,12 +3,15 @@
 // unit registers the one descendant the session makes after log-in (priority
 // 600, after the accounting, stock and services agents whose bills and
 // vouchers the hotel writes), the hotel menu "الفنادق" with the hotel kinds',
-// the hotel options', the guests' dues and the bookings' screens, the hotel reports, and the bookings' section of the
-// information panel.
+// the hotel options', the guests' dues and the bookings' screens, the cards of
+// the rooms, guests and classes, the booking actions (one entry and right per
+// kind), the hotel reports, and the bookings' section of the information
+// panel.
 
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlClassesKinds.h"
 #include "modules/hotel/htlClassesStatistics.h"
+#include "modules/hotel/plugin/hotelplugActions.h"
 #include "modules/hotel/plugin/hotelplugBookings.h"
 #include "modules/hotel/plugin/hotelplugCards.h"
 #include "modules/hotel/plugin/hotelplugDues.h"
@@ -77,6 +80,10 @@ void HotelplugSeeds(TSeedItems* vSeeds) {
     card(hotelplugCards::RomStatesSeed, TprmFormSeed::FormClassOf<ThotelplugRomStatesCardForm>(), "حالات الغرف");
     card(hotelplugCards::RomClassesSeed, TprmFormSeed::FormClassOf<ThotelplugRomClassesCardForm>(), "فئات الغرف");
     card(hotelplugCards::BokClassesSeed, TprmFormSeed::FormClassOf<ThotelplugBokClassesCardForm>(), "فئات الحجز");
+    card(hotelplugCards::RoomsSeed, TprmFormSeed::FormClassOf<ThotelplugRoomsCardForm>(), "الفنادق والغرف");
+    card(hotelplugCards::GuestsSeed, TprmFormSeed::FormClassOf<ThotelplugGuestsCardForm>(), "النزلاء");
+    // The booking actions, one entry and one right per kind.
+    hotelplugActions::RegisterSeeds(vSeeds, cHotelplugMenu);
     // The bookings list, which the reports' rows drill down to with a "BokUID".
     if (vSeeds->Find(hotelplugBookings::SeedName) == nullptr) {
         auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, hotelplugBookings::SeedName,

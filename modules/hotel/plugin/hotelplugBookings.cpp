@@ -1,5 +1,7 @@
 #include "modules/hotel/plugin/hotelplugBookings.h"
 
+#include "modules/hotel/htlBokActions.h"
+
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"
@@ -44,6 +46,9 @@ ThotelplugBookingsForm::ThotelplugBookingsForm()
     BookingsGrid.SetRows(9999);
     BookingsGrid.SetBounds(8, 40, cHpbWidth - 16, cHpbHeight - 48);
     BookingsGrid.SetAnchors({akLeft, akTop, akRight, akBottom});
+    BookingsGrid.OnDblClick = [this] {
+        if (const std::string booking = Current(); !booking.empty()) (void)htlBokActions::DoViewBooking(booking);
+    };
     for (TControl* control : std::initializer_list<TControl*>{&StatesBox, &FilterEdit, &BookingsGrid})
         control->SetBiDiMode(BiDiMode());
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
@@ -53,6 +58,7 @@ ThotelplugBookingsForm::~ThotelplugBookingsForm() {
     BeforeDestruction();
     StatesBox.OnClick = nullptr;
     FilterEdit.OnHitChange = nullptr;
+    BookingsGrid.OnDblClick = nullptr;
     for (TControl* control : std::initializer_list<TControl*>{&StatesBox, &FilterEdit, &BookingsGrid})
         control->SetParent(nullptr);
 }

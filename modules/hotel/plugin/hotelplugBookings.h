@@ -4,7 +4,8 @@
 // the bookings list of one state (every state at first) searched by the
 // filter edit's text (codes, group codes, guests' and accounts' names), 120
 // rows a page. Opened with a "BokUID" (a report's row drilling down), it
-// shows that booking, searched by its code, with the cursor on it. Main
+// shows that booking, searched by its code, with the cursor on it. A double
+// click shows the booking (the booking actions dialog, read only). Main
 // thread only.
 
 #include "modules/hotel/htlDBCtrls.h"

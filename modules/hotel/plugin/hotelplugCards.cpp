@@ -99,3 +99,61 @@ void ThotelplugBokClassesCardForm::InitDBInfo(TprmDBInfo& Info) {
     Info.NameEdit = &NameEdit;
     Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<ThtlBokClassesEdit>()); };
 }
+
+// ---- the hotels and their rooms --------------------------------------------------------------------
+
+ThotelplugRoomsCardForm::ThotelplugRoomsCardForm() {
+    HpcFrame(*this, "hotelplugRoomsCardForm", "الفنادق والغرف");
+    vqaPlace::Labelled(NameEdit, this, "NameEdit", "ElmName", "الاسم", 0, 0);
+    vqaPlace::Labelled(CodeEdit, this, "CodeEdit", "ElmCode", "الرمز", 1, 0);
+    vqaPlace::Labelled(ParentEdit, this, "ParentEdit", "ElmParent", "الفندق", 0, 1);
+    ParentEdit.SetLeach(lchParents);
+    vqaPlace::Labelled(IsBookChk, this, "IsBookChk", "ElmIsBook", prmLangs::_("فندق").c_str(), 1, 1);
+    vqaPlace::Labelled(RomClassesEdit, this, "RomClassesEdit", "HtlClass", "فئه الغرفه", 0, 2);
+    vqaPlace::Labelled(RomStatesEdit, this, "RomStatesEdit", "HtlState", "حالة الغرفه", 1, 2);
+    SetClientSize(2 * vqaPlace::FirstLeft + 2 * vqaPlace::ColumnWidth + 16 + 200, vqaPlace::SmallCardHeight);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+ThotelplugRoomsCardForm::~ThotelplugRoomsCardForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&NameEdit, &CodeEdit, &ParentEdit, &IsBookChk, &RomClassesEdit, &RomStatesEdit});
+}
+
+void ThotelplugRoomsCardForm::InitDBInfo(TprmDBInfo& Info) {
+    ThtlDBForm::InitDBInfo(Info);
+    Info.TableName = "Hotels";
+    Info.IDField = "ElmID";
+    Info.DefaultControl = &NameEdit;
+    Info.NameEdit = &NameEdit;
+    Info.ParentEdit = &ParentEdit;
+    Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<THotelsEdit>()); };
+}
+
+// ---- the guests ------------------------------------------------------------------------------------
+
+ThotelplugGuestsCardForm::ThotelplugGuestsCardForm() {
+    HpcFrame(*this, "hotelplugGuestsCardForm", "النزلاء");
+    vqaPlace::Labelled(NameEdit, this, "NameEdit", "ElmName", "الاسم", 0, 0);
+    vqaPlace::Labelled(CodeEdit, this, "CodeEdit", "ElmCode", "الرمز", 1, 0);
+    vqaPlace::Labelled(AccountEdit, this, "AccountEdit", "SbaAccount", "الحساب", 0, 1);
+    AccountEdit.SetLeach(lchChilds);
+    vqaPlace::Labelled(BirthdayEdit, this, "BirthdayEdit", "GstBirthday", "تاريخ الميلاد", 1, 1);
+    vqaPlace::Labelled(IsAgencyChk, this, "IsAgencyChk", "GstIsAgency", prmLangs::_("وكالة").c_str(), 0, 2);
+    SetClientSize(2 * vqaPlace::FirstLeft + 2 * vqaPlace::ColumnWidth + 16 + 200, vqaPlace::SmallCardHeight);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+ThotelplugGuestsCardForm::~ThotelplugGuestsCardForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&NameEdit, &CodeEdit, &AccountEdit, &BirthdayEdit, &IsAgencyChk});
+}
+
+void ThotelplugGuestsCardForm::InitDBInfo(TprmDBInfo& Info) {
+    ThtlDBForm::InitDBInfo(Info);
+    Info.TableName = "Guests";
+    Info.IDField = "ElmID";
+    Info.DefaultControl = &NameEdit;
+    Info.NameEdit = &NameEdit;
+    Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<ThtlGuestsEdit>()); };
+}

@@ -1,6 +1,10 @@
 #pragma once
 
-// The hotel's cards of the plug-in: the room states ("htlRomStates": name,
+// The hotel's cards of the plug-in: the hotels and their rooms ("htlRooms",
+// one tree of "Hotels": a hotel is a book, a room a leaf under it with its
+// class and state; opened with an "ID" it shows that row), the guests
+// ("htlGuests": name, code, the account they are charged to, birthday,
+// agency); the room states ("htlRomStates": name,
 // colour, whether a room in the state may be registered or checked in,
 // note) and the room classes ("htlRomClasses": name, code, base price in the
 // local currency, note) and the booking classes ("htlBokClasses": name, the
@@ -23,6 +27,8 @@ namespace hotelplugCards {
 inline constexpr const char* RomStatesSeed = "htlRomStates";
 inline constexpr const char* RomClassesSeed = "htlRomClasses";
 inline constexpr const char* BokClassesSeed = "htlBokClasses";
+inline constexpr const char* RoomsSeed = "htlRooms";
+inline constexpr const char* GuestsSeed = "htlGuests";
 
 } // namespace hotelplugCards
 
@@ -66,6 +72,39 @@ public:
     TvqeDBEdit NameEdit;
     TMatServicesEdit ServiceEdit;
     TvqeDBEdit NoteEdit;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+};
+
+class ThotelplugRoomsCardForm : public ThtlDBForm {
+public:
+    ThotelplugRoomsCardForm();
+    ~ThotelplugRoomsCardForm() override;
+    std::string ClassName() const override { return "ThotelplugRoomsCardForm"; }
+
+    TvqeDBEdit NameEdit;
+    TvqeDBEdit CodeEdit;
+    THotelsEdit ParentEdit;
+    TvqeDBCheckBox IsBookChk;
+    ThtlRomClassesEdit RomClassesEdit;
+    ThtlRomStatesEdit RomStatesEdit;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+};
+
+class ThotelplugGuestsCardForm : public ThtlDBForm {
+public:
+    ThotelplugGuestsCardForm();
+    ~ThotelplugGuestsCardForm() override;
+    std::string ClassName() const override { return "ThotelplugGuestsCardForm"; }
+
+    TvqeDBEdit NameEdit;
+    TvqeDBEdit CodeEdit;
+    TvqaAccountsEdit AccountEdit;
+    TvqeDBDateEdit BirthdayEdit;
+    TvqeDBCheckBox IsAgencyChk;
 
 protected:
     void InitDBInfo(TprmDBInfo& Info) override;

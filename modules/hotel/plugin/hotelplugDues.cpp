@@ -9,6 +9,7 @@
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/sql/prmSQL.h"
 
 #include <initializer_list>
@@ -63,6 +64,12 @@ ThotelplugDuesForm::~ThotelplugDuesForm() {
     BeforeDestruction();
     for (TControl* control : std::initializer_list<TControl*>{&StatesBox, &BookingsEdit, &DuesBtn, &CloseBtn})
         control->SetParent(nullptr);
+}
+
+void ThotelplugDuesForm::EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) {
+    ThtlForm::EnumPrivileges(vSeedItem, vPrivileges);
+    if (vPrivileges != nullptr && vPrivileges->Find("CancelDues") == nullptr)
+        TPrivilege::Create(vPrivileges, "CancelDues");
 }
 
 bool ThotelplugDuesForm::ShowDues() {

@@ -43,6 +43,13 @@ public:
 
     ThtlBokStatesBox StatesBox;
     ThotelplugBookingsEdit BookingsEdit;
+
+protected:
+    // The right "CancelDues" of the screen's seed, which the guest dues
+    // dialog's cancelling link asks for.
+    void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override;
+
+public:
     TButton DuesBtn;
     TButton CloseBtn;
 };

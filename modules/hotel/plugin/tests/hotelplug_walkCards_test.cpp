@@ -1,14 +1,19 @@
-// The room states' and room classes' cards on a new firm in the client, as
-// its first administrator meets them, in Arabic right to left and English
-// left to right: the hotel menu opens each; a state "جاهزة", a class
-// "مزدوجة" at 345.00 and a booking class "إقامة" are typed and saved, and the
-// tables hold them.
+// The hotel's cards on a new firm in the client, as its first administrator
+// meets them, in Arabic right to left and English left to right: the hotel
+// menu opens each; a state "جاهزة", a class "مزدوجة" at 345.00, a booking
+// class "إقامة", the hotel "فندق الواحة" and a room "101" of that class
+// and the guest "محمد العتيبي" are typed and saved, and the tables hold
+// them. Then "تسجيل حجز" registers a stay of that guest in room 101 and
+// checks him in at once with the dialog's check-in button: two action rows,
+// the booking in the house.
+#include "modules/hotel/htlBokActions.h"
 #include "modules/hotel/plugin/hotelplugCards.h"
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
+#include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 
 #include "framework/engines/prmLangs.h"
@@ -45,7 +50,7 @@ TEST_P(ThotelplugCardsWalkTest, TheHotelMenuOpensTheRoomStatesAndClassesCardsWhe
     const THcwCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
-    THcwCard states, classes, bokClasses;
+    THcwCard states, classes, bokClasses, rooms, guests, booking;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         const auto look = [&](TprmDBForm& vCard, THcwCard& vSeen, const char* vName) {
             vSeen.Caption = vCard.Caption();
@@ -76,9 +81,47 @@ TEST_P(ThotelplugCardsWalkTest, TheHotelMenuOpensTheRoomStatesAndClassesCardsWhe
         bokClasses.Saved = stpwtest::SaveCard(*card);
         look(*card, bokClasses, "bokclasses");
         stpwtest::CloseCard(*card);
+
+        card = stpwtest::OpenCard(main, hotelplugCards::RoomsSeed, "ThotelplugRoomsCardForm");
+        ASSERT_NE(card, nullptr);
+        ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, "فندق الواحة"));
+        rooms.Saved = stpwtest::SaveCard(*card);
+        ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, "101"));
+        ASSERT_NO_FATAL_FAILURE(stpwtest::ChooseIn(*card, "RomClassesEdit", "مزدوجة"));
+        rooms.Saved = rooms.Saved && stpwtest::SaveCard(*card);
+        look(*card, rooms, "rooms");
+        stpwtest::CloseCard(*card);
+
+        card = stpwtest::OpenCard(main, hotelplugCards::GuestsSeed, "ThotelplugGuestsCardForm");
+        ASSERT_NE(card, nullptr);
+        ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, "محمد العتيبي"));
+        guests.Saved = stpwtest::SaveCard(*card);
+        look(*card, guests, "guests");
+        stpwtest::CloseCard(*card);
+
+        // The registration, confirmed as the user confirms it, checked in at once.
+        auto answers = std::make_shared<vqetest::TScriptedBoxer>();
+        prmClasses::MsgBox()->SetMsgBoxer(answers);
+        vqetest::OnDialog<ThtlBokActionsForm>([&](ThtlBokActionsForm& vForm) {
+            stpwtest::ChooseIn(vForm.GuestsEdit, "محمد العتيبي");
+            stpwtest::ChooseIn(vForm.RoomsEdit, "101");
+            booking.Caption = vForm.Caption();
+            booking.RightToLeft = vForm.UseRightToLeftAlignment();
+            booking.Keys = stpwtest::KeysShown(vForm);
+            booking.Picture = stpwtest::Picture(vForm, std::string("hotelplug-bokactions-") + c.Suffix);
+            booking.Saved = vForm.CheckInBtn() != nullptr && vForm.CheckInBtn()->Enabled();
+            if (booking.Saved) vForm.CheckInBtn()->Click();
+            else vForm.SetModalResult(mrCancel);
+        }, 300);
+        TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), htlBokActions::SeedName("Register"));
+        ASSERT_NE(entry, nullptr) << "the registration's entry";
+        entry->Click();
+        vqetest::WalkSettle();
+        prmClasses::MsgBox()->SetMsgBoxer(Boxer.Boxer);
+        for (const std::string& message : answers->Messages) Boxer.Boxer->Messages.push_back(message);
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
-    for (const THcwCard* seen : {&states, &classes, &bokClasses}) {
+    for (const THcwCard* seen : {&states, &classes, &bokClasses, &rooms, &guests, &booking}) {
         EXPECT_TRUE(seen->Saved);
         EXPECT_FALSE(seen->Caption.empty());
         EXPECT_EQ(seen->RightToLeft, c.RightToLeft);
@@ -90,6 +133,16 @@ TEST_P(ThotelplugCardsWalkTest, TheHotelMenuOpensTheRoomStatesAndClassesCardsWhe
     EXPECT_EQ(Psql("select \"RmcsName\" || '|' || \"RmcsCode\" || '|' || \"RmcsPrice\" from \"RomClasses\""),
               "مزدوجة|D2|345\n");
     EXPECT_EQ(Psql("select \"BkcsName\" from \"BokClasses\""), "إقامة\n");
+    EXPECT_EQ(Psql("select string_agg(r.\"ElmName\" || '|' || coalesce(c.\"RmcsName\", ''), ',' order by r.\"ElmID\") from "
+                   "\"Hotels\" r left join \"RomClasses\" c on c.\"RmcsID\" = r.\"HtlClass\""),
+              "فندق الواحة|,101|مزدوجة\n");
+    EXPECT_EQ(Psql("select \"ElmName\" from \"Guests\""), "محمد العتيبي\n");
+    EXPECT_EQ(Psql("select string_agg(\"BkactGuid\", ',' order by \"BkactCreateDate\", \"BkactGuid\" desc) from "
+                   "\"BokActions\""),
+              "Register,CheckIn\n");
+    EXPECT_EQ(Psql("select s.\"BkstState\" || '|' || r.\"ElmName\" || '|' || g.\"ElmName\" from \"BokStates\" s join "
+                   "\"Hotels\" r on r.\"ElmID\" = s.\"BkstRoom\" join \"Guests\" g on g.\"ElmID\" = s.\"BkstGuest\""),
+              "100|101|محمد العتيبي\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ThotelplugCardsWalkTest,
