@@ -2,11 +2,13 @@
 // order may still be changed in (edits and deletes alike), the discount
 // limit compared exactly, the kinds that carry a voucher, the privileges an
 // order screen lists (with the firm's price types and entitlement ways) and
-// the reminder messages queued after a save, and the end date flipped in a
-// transaction of its own, on a firm database of the test PostgreSQL.
+// the reminder messages queued after a save, the end date flipped in a
+// transaction of its own, and the commands with nothing to act on, on a firm
+// database of the test PostgreSQL.
 #include "modules/orders/ordDBForms.h"
 
 #include "modules/orders/ordClassesKinds.h"
+#include "modules/orders/ordGridsBase.h"
 #include "modules/orders/tests/ordSessionTesting.h"
 
 #include "modules/agenda/agnClasses.h"
@@ -282,4 +284,62 @@ TEST_F(TordDBFormsTest, TheEndDateFlipsInATransactionOfItsOwnAndALockedOrderKeep
     EXPECT_FALSE(form->FlipEndDate()) << "a locked journal keeps the order as it is";
     EXPECT_NE(Sql(endDate), "null");
     Application()->FreeForm(form);
+}
+
+// The form's commands that have nothing to act on do nothing: a sale
+// request asks the quotation picker for sale quotations, a production
+// dictate (of direction 0) opens no picker; the linked orders' report of an
+// unsaved order without a reference and a link to a deleted order open no
+// screen.
+TEST_F(TordDBFormsTest, CommandsWithNothingToActOnOpenNothing) {
+    ASSERT_NE(LogIn(), nullptr);
+    Integer requestKind = 0;
+    ASSERT_NE(SaleRequestKind(requestKind), nullptr);
+    auto* dictate = dynamic_cast<TCustomOrderMuniment*>(
+        vqClasses::MunClasses()->CreateItem("ordProdDictate", Session->Muniments()));
+    ASSERT_NE(dictate, nullptr);
+    dictate->SetName("امر تصنيع");
+    dictate->Save();
+    const Integer dictateKind = dictate->ID();
+    // The screens find the kinds the session lists from its next reading.
+    Session->Muniments().Reload();
+
+    auto& select = ordDBForms::Dialogs().SelectQuotation;
+    const auto before = select;
+    std::vector<std::string> asked;
+    select = [&asked](const std::string& vGuid, Integer, Integer) {
+        asked.push_back(vGuid);
+        return Int64(0);
+    };
+    const struct {
+        Integer Kind;
+        std::vector<std::string> Asked;
+    } cases[] = {
+        {requestKind, {"ordSaleQuotation"}},
+        {dictateKind, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        asked.clear();
+        auto* form = TprmForm::CreateAs<TCustomOrdersForm>();
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam("Session")->SetAsObject(Session);
+        params->AddValue("Muniment", TValue::From(c.Kind));
+        form->UpdateParams(params);
+        std::unique_ptr<TordBaseGrid> grid = rtl::New<TordBaseGrid>();
+        form->SetItemsGrid(grid.get());
+        EXPECT_FALSE(form->InsertFromQuotation()) << "nothing chosen, nothing inserted";
+        EXPECT_EQ(asked, c.Asked);
+
+        const Integer forms = Application()->FormCount();
+        form->ViewJurOrdersClick(nullptr);
+        const std::string deleted = Sql("insert into \"Orders\" (\"OrdMuniment\", \"OrdDate\") values (" +
+                                        std::to_string(requestKind) + ", '2027-03-01') returning \"OrdID\"");
+        Exec("delete from \"Orders\" where \"OrdID\" = " + deleted);
+        form->RefClick(std::stoll(deleted));
+        EXPECT_EQ(Application()->FormCount(), forms) << "no screen opened";
+        form->SetItemsGrid(nullptr);
+        Application()->FreeForm(form);
+    }
+    select = before;
 }
