@@ -225,6 +225,29 @@ TEST_F(TmedGridsTest, APrescriptionsLinesAreNumberedFromZeroOnEachSave) {
     EXPECT_EQ(grid->NoteCol->AsString(), "للألم");
 }
 
+// Choosing a medicine puts its usage in place of what was typed; a row of no medicine keeps its own.
+TEST_F(TmedGridsTest, ChoosingAMedicineReplacesTheTypedUsageWithTheMedicines) {
+    TmedAgent& agent = LogIn();
+    Sql("insert into \"Materials\" (\"ElmID\", \"ElmName\") values (701, 'أموكسيسيلين 500')");
+    Sql("insert into \"Medicines\" (\"MedcID\", \"MedcUsing\") values (701, 'كبسولة كل ٨ ساعات')");
+    const Integer kind = NewKind<TmedPrescriptionsMuniment>("medPrescription", "وصفة طبية");
+    const Int64 prescription =
+        medClasses::PntPrescriptio(agent, kind, 0, kFatima, kDentist, kDentalClinic, Afternoon(), "", "");
+    Commit();
+    auto grid = rtl::New<TmedPrescriptionsGrid>();
+    grid->ReadGrid(prescription, prmClasses::MakeParams());
+    grid->SetActiveRow(0);
+    grid->UsingCol->SetAsString("مرتين يومياً");
+    grid->SetActiveRow(1);
+    grid->UsingCol->SetAsString("عند اللزوم");
+    grid->SetActiveRow(0);
+    grid->MedicineCol->SetAsData64(701);
+    grid->CellChanged(grid->MedicineCol, grid->MedicineCol->ActiveCell());
+    EXPECT_EQ(grid->UsingCol->AsString(), "كبسولة كل ٨ ساعات");
+    grid->SetActiveRow(1);
+    EXPECT_EQ(grid->UsingCol->AsString(), "عند اللزوم");
+}
+
 // A patient's log-ins are listed newest first; a closed one carries the log-out that closed it.
 TEST_F(TmedGridsTest, APatientsLogInsAreListedNewestFirst) {
     TmedAgent& agent = LogIn();
