@@ -425,3 +425,73 @@ TEST_F(TsalGridsTest, LoadEmployeesAppendsARowForEachHitEntry) {
 }
 
 } // namespace
+
+TEST_F(TsalGridsTest, AWaysAnnexesListEveryComputedAnnexItsOwnFirstAndStoreOnlyTheTickedOnes) {
+    Annex(1, "بدل سكن", "", 0);
+    Annex(2, "بدل نقل", "", 0);
+    Annex(3, "مكافأة", "", 0);
+    Run("update \"Annexes\" set \"AnxIsManual\" = true where \"AnxID\" = 3");
+    Annex(4, "ساعات اضافية", "", 0);
+    Run("update \"Annexes\" set \"AnxClass\" = 100 where \"AnxID\" = 4");
+    WayAnnex(10, 2, "100");
+    ASSERT_NE(LogIn(), nullptr);
+    tkForms::EnsureApplication();
+    auto grid = rtl::New<TsalCcwAnnexesGrid>();
+    const auto rows = [&grid] {
+        std::string text;
+        for (Integer row = 0; row < grid->RowCount(); ++row)
+            text += grid->AnnexCol->GetCells(row)->GetAsString() + ":" +
+                    (grid->CheckedCol->GetCells(row)->GetAsBoolean() ? "x" : "-") + ":" +
+                    rtl::CurrToStr(grid->ValueCol->GetCells(row)->GetAsCurrency()) + " ";
+        return text;
+    };
+    grid->ReadGrid(10, prmClasses::MakeParams());
+    EXPECT_EQ(rows(), "بدل نقل:x:100 بدل سكن:-:0 ") << "the way's annex first, ticked; manual and class 100 never";
+    grid->ReadGrid(-1, prmClasses::MakeParams());
+    EXPECT_EQ(rows(), "بدل سكن:-:0 بدل نقل:-:0 ") << "a way not stored yet lists them all unticked";
+    grid->SetActiveRow(1);
+    grid->CheckedCol->SetAsBoolean(true);
+    grid->ValueCol->SetAsCurrency(Currency(250));
+    grid->WriteGrid(11, prmClasses::MakeParams());
+    EXPECT_EQ(SessionSql("select string_agg(concat_ws(':', \"CwaNumber\", \"CwaAnnex\", \"CwaValue\"), ' ') from "
+                  "\"CcwAnnexes\" where \"CwaMaster\" = 11"),
+              "0:2:250.0000");
+}
+
+TEST_F(TsalGridsTest, TheContractsBrowseFiltersEndedOpenAndInForceContractsAndDrawsEndedOnesInMaroon) {
+    Run("insert into \"Branches\" (\"ElmID\", \"ElmName\", \"ElmCode\") values (3, 'جدة', 'J') on conflict do nothing");
+    Contract(1002, 10, "4750", "2026-01-01");
+    Contract(1003, 10, "3000", "2026-01-01", "2099-12-31");
+    Run("update \"EmpContracts\" set \"EmpcEndDate\" = '2026-02-01', \"EmpcEndCause\" = 'استقالة' where "
+        "\"EmpcEmployee\" = 1003");
+    Contract(1003, 11, "3500", "2026-03-01");
+    Run("update \"EmpContracts\" set \"EmpcBranch\" = 3 where \"EmpcEmployee\" = 1003 and \"EmpcCalcWay\" = 11");
+    ASSERT_NE(LogIn(), nullptr);
+    tkForms::EnsureApplication();
+    auto grid = rtl::New<TsalEmpContractsGrid>();
+    const auto listed = [&grid] {
+        std::string text;
+        for (Integer row = 0; row < grid->RowCount(); ++row) {
+            grid->SetActiveRow(row);
+            text += grid->EmployeeCol->AsString() + "/" + grid->BranchCol->AsString() +
+                    (grid->Columns()->ActiveFontColor() == clMaroon ? "/maroon" : "") + " ";
+        }
+        return text;
+    };
+    EXPECT_EQ(listed(), "1003 – سارة القحطاني/جدة 1003 – سارة القحطاني/الرياض/maroon 1002 – عبدالله الشهري/الرياض ")
+        << "newest first";
+    grid->SetFilterName("-");
+    EXPECT_EQ(listed(), "1003 – سارة القحطاني/الرياض/maroon ");
+    grid->SetFilterName("+الرياض");
+    EXPECT_EQ(listed(), "1002 – عبدالله الشهري/الرياض ");
+    grid->SetFilterName("");
+    grid->SetOnlyActive(true);
+    EXPECT_EQ(listed(), "1003 – سارة القحطاني/جدة 1002 – عبدالله الشهري/الرياض ")
+        << "an ended contract is hidden even with a to-date to come";
+    // Deleting the ticked contract alone.
+    grid->SetActiveRow(0);
+    grid->CheckedCol->SetAsBoolean(true);
+    grid->DeleteSelected();
+    EXPECT_EQ(SessionSql("select count(*) from \"EmpContracts\" where \"EmpcBranch\" = 3"), "0");
+    EXPECT_EQ(grid->RowCount(), 1);
+}
