@@ -397,6 +397,12 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
                  ids.push_back(std::string("msg") + line);
              return ids;
          }},
+        {"modules/hotel/htlBokActions.cpp", "msg",
+         [] {
+             return std::vector<std::string>{"msgRegister",      "msgCheckIn",    "msgCheckOut",
+                                             "msgChangeRoom",    "msgChangeAccount", "msgChangeDate",
+                                             "msgChangeEscorts", "msgChangeNote", "msgCnacel"};
+         }},
         {"modules/hotel/htlReports.cpp", "msg", nullptr,
          "room state notes: the keys a state change stores in RmdtNote, read in the reader's language"},
         {"core/admin/vqdbaReportsAdmin.cpp", "msg", nullptr, "report parameter names of the module reports"},
