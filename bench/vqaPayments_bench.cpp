@@ -246,7 +246,9 @@ struct TExportRow {
     double CommissionRate() const { return std::fabs(Fee.ToDouble() * 100 / Gross.ToDouble()); }
     // The payment's and its payer line's amount in the base currency.
     Currency Debit() const { return Currency(Value().ToDouble() * Equ); }
-    double LineDebit() const { return Value().ToDouble() * Equ; }
+    // The line's local amount as the payment writer stores it: the value at
+    // the rate, rounded to the money's four places.
+    double LineDebit() const { return Debit().ToDouble(); }
     std::string Note() const { return Invoice.empty() ? Type : "[" + Invoice + "]: " + Type; }
 };
 
