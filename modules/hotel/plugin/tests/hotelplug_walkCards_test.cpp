@@ -1,7 +1,7 @@
 // The hotel's cards on a new firm in the client, as its first administrator
 // meets them, in Arabic right to left and English left to right: the hotel
 // menu opens each; a state "جاهزة", a class "مزدوجة" at 345.00, a booking
-// class "إقامة", the hotel "فندق الواحة" and a room "101" of that class
+// class "إقامة", the hotel "فندق الواحة" with its room "101" of that class
 // and the guest "محمد العتيبي" are typed and saved, and the tables hold
 // them. Then "تسجيل حجز" registers a stay of that guest in room 101 and
 // checks him in at once with the dialog's check-in button: two action rows,
@@ -85,8 +85,13 @@ TEST_P(ThotelplugCardsWalkTest, TheHotelMenuOpensTheRoomStatesAndClassesCardsWhe
         card = stpwtest::OpenCard(main, hotelplugCards::RoomsSeed, "ThotelplugRoomsCardForm");
         ASSERT_NE(card, nullptr);
         ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, "فندق الواحة"));
+        auto* book = dynamic_cast<TprmCustomCheckBox*>(stpwtest::Named(*card, "IsBookChk"));
+        ASSERT_NE(book, nullptr);
+        book->Toggle();
+        vqetest::WalkSettle();
         rooms.Saved = stpwtest::SaveCard(*card);
         ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, "101"));
+        ASSERT_NO_FATAL_FAILURE(stpwtest::ChooseIn(*card, "ParentEdit", "فندق الواحة"));
         ASSERT_NO_FATAL_FAILURE(stpwtest::ChooseIn(*card, "RomClassesEdit", "مزدوجة"));
         rooms.Saved = rooms.Saved && stpwtest::SaveCard(*card);
         look(*card, rooms, "rooms");
@@ -133,9 +138,10 @@ TEST_P(ThotelplugCardsWalkTest, TheHotelMenuOpensTheRoomStatesAndClassesCardsWhe
     EXPECT_EQ(Psql("select \"RmcsName\" || '|' || \"RmcsCode\" || '|' || \"RmcsPrice\" from \"RomClasses\""),
               "مزدوجة|D2|345\n");
     EXPECT_EQ(Psql("select \"BkcsName\" from \"BokClasses\""), "إقامة\n");
-    EXPECT_EQ(Psql("select string_agg(r.\"ElmName\" || '|' || coalesce(c.\"RmcsName\", ''), ',' order by r.\"ElmID\") from "
-                   "\"Hotels\" r left join \"RomClasses\" c on c.\"RmcsID\" = r.\"HtlClass\""),
-              "فندق الواحة|,101|مزدوجة\n");
+    EXPECT_EQ(Psql("select r.\"ElmName\" || '|' || h.\"ElmName\" || '|' || h.\"ElmIsBook\" || '|' || c.\"RmcsName\" from "
+                   "\"Hotels\" r join \"Hotels\" h on h.\"ElmID\" = r.\"ElmParent\" join \"RomClasses\" c on "
+                   "c.\"RmcsID\" = r.\"HtlClass\""),
+              "101|فندق الواحة|true|مزدوجة\n");
     EXPECT_EQ(Psql("select \"ElmName\" from \"Guests\""), "محمد العتيبي\n");
     EXPECT_EQ(Psql("select string_agg(\"BkactGuid\", ',' order by \"BkactCreateDate\", \"BkactGuid\" desc) from "
                    "\"BokActions\""),
