@@ -10,6 +10,7 @@
 #include "core/screens/vqeScreensLayout.h"
 #include "core/users/vqClasses.h"
 
+#include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsSeeds.h"
 #include "framework/engines/prmLangs.h"
 
@@ -98,7 +99,26 @@ ThotelplugReportForm::~ThotelplugReportForm() {
 void ThotelplugReportForm::Finish() {
     SetClientSize(2 * vqaPlace::FirstLeft + 2 * vqaPlace::ColumnWidth + 16,
                   vqaPlace::FirstTop + vqaPlace::RowHeight * FRow + 8);
-    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+    prmCtrls::WalkControlsPostOrder(this, [this](TControl* vControl) {
+        if (vControl != this) vControl->SetBiDiMode(BiDiMode());
+    });
+    // Each form of the chain finishes the form after placing its rows, left
+    // to right: right to left only the controls placed since the last finish
+    // are turned, so that the base's rows are not turned back.
+    if (BiDiMode() == bdRightToLeft) {
+        for (Integer i = FTurnedControls; i < ControlCount(); ++i) {
+            TControl* control = Controls(i);
+            if (control->Align() == alLeft)
+                control->SetAlign(alRight);
+            else if (control->Align() == alRight)
+                control->SetAlign(alLeft);
+            else if (control->Align() == alNone)
+                control->SetBounds(ClientWidth() - control->Left() - control->Width(), control->Top(),
+                                   control->Width(), control->Height());
+        }
+        Realign();
+    }
+    FTurnedControls = ControlCount();
 }
 
 void ThotelplugReportForm::DoGatherReportParams(const std::shared_ptr<IMiscParams>& vParams) {

@@ -50,6 +50,10 @@ protected:
     Integer FRow = 1;
     // The form sized to its rows and turned to the reading direction.
     void Finish();
+
+private:
+    // The controls already turned to the reading direction, the first of the form's.
+    Integer FTurnedControls = 0;
 };
 
 // The season period of the movement's nights: a night (0), week (1), month

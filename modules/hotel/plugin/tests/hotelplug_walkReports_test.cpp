@@ -39,6 +39,8 @@ struct THrwCase {
 struct THrwScreen {
     std::string Seed, Caption, Picture;
     bool RightToLeft = false;
+    // The first column's "from" date sits on the side the reading starts from.
+    bool FromDateOnReadingSide = false;
     std::vector<std::string> Keys;
     // The report's own fields without a name in the language store.
     std::vector<std::string> Unnamed;
@@ -115,6 +117,10 @@ TEST_P(ThotelplugReportsWalkTest, EachHotelReportOpensItsFormAndTheStatesPrintTo
             screen.Seed = seed;
             screen.Caption = form->Caption();
             screen.RightToLeft = form->UseRightToLeftAlignment();
+            for (int i = 0; i < form->ControlCount(); ++i)
+                if (const TControl* from = form->Controls(i); from->Name() == "FromDateEdit")
+                    screen.FromDateOnReadingSide =
+                        (2 * from->Left() + from->Width() > form->ClientWidth()) == c.RightToLeft;
             screen.Keys = stpwtest::KeysShown(*form);
             screen.Picture = stpwtest::Picture(*form, std::string("hotelplug-") + seed + "-" + c.Suffix);
             std::unique_ptr<TpmrCustomReport> report = hotelReport.Make();
@@ -146,6 +152,7 @@ TEST_P(ThotelplugReportsWalkTest, EachHotelReportOpensItsFormAndTheStatesPrintTo
     for (const THrwScreen& screen : screens) {
         SCOPED_TRACE(screen.Seed);
         EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
+        EXPECT_TRUE(screen.FromDateOnReadingSide);
         EXPECT_FALSE(screen.Caption.empty());
         EXPECT_EQ(screen.Keys, std::vector<std::string>{});
         EXPECT_EQ(screen.Unnamed, std::vector<std::string>{});
