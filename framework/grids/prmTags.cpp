@@ -166,6 +166,7 @@ void TCustomTags::Reload() {
 void TCustomTags::Notify(TCustomTag* Item, TCollectionNotification Action) {
     TprmObjectList<TCustomTag>::Notify(Item, Action);
     Item->SetItems(Action == cnAdded ? this : nullptr);
+    if (Action != cnAdded && FControl != nullptr) FControl->ForgetTag(Item);
 }
 
 // ---------------------------------------------------------------- TCustomTagsControl
@@ -247,6 +248,11 @@ void TCustomTagsControl::SetOverItem(TCustomTag* Value) {
     if (Value) Value->Invalidate();
     DoOverTag(Value);
     if (OnOverTag) OnOverTag(this, Value);
+}
+
+void TCustomTagsControl::ForgetTag(const TCustomTag* vTag) {
+    if (FOverItem == vTag) FOverItem = nullptr;
+    if (FSelectedItem == vTag) FSelectedItem = nullptr;
 }
 
 void TCustomTagsControl::SetSelectedItem(TCustomTag* Value) {

@@ -220,6 +220,10 @@ private:
         DoInvalidate();
     }
 
+    // A tag leaving the list is no longer the selected or the hovered one.
+    friend class TCustomTags;
+    void ForgetTag(const TCustomTag* vTag);
+
     std::unique_ptr<TCustomTags> FItems;
     Integer FTagSize = 96;
     TCustomTag* FOverItem = nullptr;

@@ -115,6 +115,21 @@ TEST(prmTags, SelectionMovesByTagAndByRow) {
     EXPECT_EQ(tags->Selected, (std::vector<Integer>{1, 4, 10, 9, 2, 3}));
 }
 
+// Tags taken out of the list, one or all, leave nothing selected or hovered
+// that points at them; a tag that stays keeps its selection.
+TEST(prmTags, ATagLeavingTheListIsNoLongerSelected) {
+    auto tags = MakeTags();
+    tags->SelectCode("G3");
+    tags->Items()->Delete(tags->Items()->IndexOf(tags->Items()->Find(7)));
+    EXPECT_EQ(tags->SelectedItemID(), 3);
+    tags->Items()->Delete(tags->Items()->IndexOf(tags->SelectedItem()));
+    EXPECT_EQ(tags->SelectedItem(), nullptr);
+    tags->SelectCode("G5");
+    tags->Items()->Clear();
+    EXPECT_EQ(tags->SelectedItem(), nullptr);
+    EXPECT_EQ(tags->OverItem(), nullptr);
+}
+
 TEST(prmTags, TagClickOnlyOnReleaseOverTheSelectedTile) {
     auto tags = MakeTags();
     const TPoint first = Centre(tags->TagRectByID(1));
