@@ -43,7 +43,8 @@ at each request, so a test changes the answers between calls:
                        "notificationId": the NOTIFICATIONID to answer;
                        "times": the answer holds for that many calls of the
                          service, then the service answers normally (counted
-                         anew when the answer's text changes).
+                         anew when the answer's text changes);
+                       "delay": seconds the service waits before it answers.
     "countries"      [["SA", "name"], ...]           CountryList
     "regions"        [{"id", "name", "cities": [[id, "name"], ...]}]  CityList
     "errorCodes"     [{"code", "descriptions": [["lang", "text"], ...]}]
@@ -530,6 +531,7 @@ class StandIn:
                 record["errors"] = "\n".join(errors)
                 answer = self.answer_of(settings, service)
                 mode = answer.get("answer", "normal")
+                time.sleep(float(answer.get("delay", 0)))
                 if errors:
                     record["answer"] = "invalid"
                     status, reply = 500, self.fault(settings, service, "", "the request is not valid: " + errors[0])

@@ -365,14 +365,13 @@ TEST_F(TsfdaSyncerTest, NoTransactionIsOpenWhileTheServiceIsCalled) {
     });
     EXPECT_GE(held, 150.0);
 
-    // Each bond's own short transaction may be seen between its insert and
-    // its commit; none lasts as long as one call of the service.
-    const auto started = std::chrono::steady_clock::now();
+    // Each call of the service takes 400 ms: a transaction held across one
+    // would be seen that long. Each bond's own short transaction may be seen
+    // between its insert and its commit, far shorter.
+    StandIn.Answer("*", R"({"delay": 0.4})");
     const double during = watch([&] { EXPECT_EQ(Sync().size(), 6U); });
-    const double perCall =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count() / 6;
     EXPECT_EQ(StandIn.Requests().size(), 6U);
-    EXPECT_LT(during, perCall / 4);
+    EXPECT_LT(during, 200.0);
 }
 
 TEST(stcSFDA, ArrayTextsAndProductLists) {
