@@ -17,6 +17,7 @@
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/stock/stcSimplePayInternal.h"
 
+#include "core/model/tests/vqeRecordRows.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"
@@ -660,6 +661,14 @@ TEST_F(TmedPntDialogsTest, ThePriceLimitsSaveOnASwitchNumberedFromZeroAndRefuseA
         grid.MinCol->SetAsCurrency(rtl::StrToCurr(limits[row][0], rtl::InvariantFormatSettings()));
         grid.MaxCol->SetAsCurrency(rtl::StrToCurr(limits[row][1], rtl::InvariantFormatSettings()));
     }
+    // A chosen service shows its list price as it is now; the limits keep no price.
+    Sql("update \"Services\" set \"SrvPrice\" = 120.5 where \"ElmID\" = 100");
+    grid.SetActiveRow(0);
+    grid.CellChanged(grid.ServiceCol, grid.ServiceCol->ActiveCell());
+    EXPECT_EQ(vqetest::MoneyText(grid.PriceCol->AsCurrency()), "120.5000");
+    EXPECT_EQ(Sql("select count(*) from information_schema.columns where table_name = 'DrSrvLimits' and "
+                  "column_name ilike '%price%'"),
+              "0");
     grid.SetModified(true);
     form->DoctorsEdit.SetData(kInternist);
     EXPECT_EQ(Sql("select string_agg(concat_ws(':', \"DslNumber\", \"DslService\", \"DslMin\", \"DslMax\"), ' ' order "
