@@ -289,6 +289,7 @@ TMedServicesCardForm::TMedServicesCardForm()
     vqaPlace::Labelled(SrvAccEdit, this, "SrvAccEdit", "SrvAccount", "حساب الخدمة", 0, 2);
     SrvAccEdit.SetLeach(lchChilds);
     vqaPlace::Labelled(DirectionBox, this, "DirectionBox", "SrvDirection", "نوع الخدمة", 1, 2);
+    DirectionBox.RebuildItems();
     vqaPlace::Labelled(PriceEdit, this, "PriceEdit", "SrvPrice", "السعر", 0, 3);
     vqaPlace::Labelled(DepartmentEdit, this, "DepartmentEdit", "ElmDepartment", "القسم", 1, 3);
     vqaPlace::Labelled(ColorBox, this, "ColorBox", "MdsvColor", "اللون", 0, 4);

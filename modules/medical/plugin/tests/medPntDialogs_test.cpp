@@ -596,13 +596,17 @@ TEST_F(TmedPntDialogsTest, ANewMedicineTakesWhatItsBookHoldsWhereLeftEmptyAndATr
     treatments->NameEdit.SetText("تنظيف الأسنان وإزالة الجير");
     treatments->SrvAccEdit.SetData(40);
     treatments->PriceEdit.SetText("150");
+    // The service's direction is picked from its box: income, then expense.
+    ASSERT_EQ(treatments->DirectionBox.Items()->Count(), 2);
+    treatments->DirectionBox.SetItemIndex(0);
+    EXPECT_EQ(treatments->DirectionBox.Text(), prmLangs::_("ايراد"));
     treatments->Post();
     prmdbformtest::Drain();
     ASSERT_EQ(treatments->DBState(), dbsBrowse) << (Boxer.Boxer->Messages.empty() ? "" : Boxer.Boxer->Messages.back());
-    EXPECT_EQ(Sql("select concat_ws('|', \"ElmName\", \"SrvAccount\", \"SrvPrice\", \"SrvClass\", \"MdsvColor\", "
-                  "\"MdsvHideExpenses\") from \"viewMedServices\" where \"ElmID\" = " +
+    EXPECT_EQ(Sql("select concat_ws('|', \"ElmName\", \"SrvAccount\", \"SrvPrice\", \"SrvDirection\", \"SrvClass\", "
+                  "\"MdsvColor\", \"MdsvHideExpenses\") from \"viewMedServices\" where \"ElmID\" = " +
                   Id(treatments->ID())),
-              "تنظيف الأسنان وإزالة الجير|40|150.0000|150|536870911|f")
+              "تنظيف الأسنان وإزالة الجير|40|150.0000|1|150|536870911|f")
         << "no colour chosen is the colours' none";
 }
 
