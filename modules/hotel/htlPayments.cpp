@@ -100,14 +100,13 @@ void ThtlPaymentsForm::Init(TManagedParams& vParams) {
 }
 
 void ThtlPaymentsForm::EquEditChange() {
-    UpdateEqu(EquEdit.AsCurrency().ToDouble());
+    UpdateEqu(EquEdit.AsCurrency());
 }
 
-void ThtlPaymentsForm::UpdateEqu(double vRate) {
-    if (FInit || vRate == 0 || std::fabs(vRate - FEqu) <= 1e-10) return;
+void ThtlPaymentsForm::UpdateEqu(Currency vRate) {
+    if (FInit || vRate == Currency() || vRate == FEqu) return;
     FEqu = vRate;
-    const double value = FBookings.GetData("RefValue").AsCurrency().ToDouble() / vRate;
-    RefValueEdit.SetAsCurrency(Currency::FromDouble(std::fabs(value)));
+    RefValueEdit.SetAsCurrency((FBookings.GetData("RefValue").AsCurrency() / vRate).Abs());
 }
 
 void ThtlPaymentsForm::PayFullBtnClick() {

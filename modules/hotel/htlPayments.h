@@ -55,7 +55,7 @@ public:
     void Init(TManagedParams& vParams);
     // The amount to settle shown in the currency of rate vRate (not while
     // filling, not for 0 or the rate applied last).
-    void UpdateEqu(double vRate);
+    void UpdateEqu(Currency vRate);
     // The amount paid is the amount to settle; then OK (its checks run).
     void PayFullBtnClick();
     // Ctrl+Enter pays in full.
@@ -86,7 +86,7 @@ private:
     void EquEditChange();
 
     TPaymentMuniment* FPayMun = nullptr;
-    double FEqu = 0;
+    Currency FEqu;
     bool FInit = false;
     TManagedParams FBookings;
 };

@@ -447,6 +447,23 @@ TEST_F(ThtlBokActionsTest, ThePaymentDialogsOfferTheKindsOfTheBalancesDirectionA
     EXPECT_FALSE(htlPayments::htlDoPayment(Transaction(), zero, id));
     EXPECT_TRUE(invalidStayed);
     EXPECT_TRUE(Said("accounts->msgInvalidPay"));
+
+    // The reference shown in another currency stays exact at the top of the money range.
+    TManagedParams top;
+    top.Force("PayMun").SetAsInteger(kPayment);
+    top.Force("BokAccount").SetAsInteger(501);
+    top.Force("RefValue").SetAsCurrency(WriterMoney("922337203685477.5807"));
+    std::string topShown, topBack;
+    vqetest::OnDialog<ThtlPaymentsForm>([&](ThtlPaymentsForm& vPay) {
+        vPay.EquEdit.SetText("3.75");
+        topShown = rtl::CurrToStr(vPay.RefValueEdit.AsCurrency());
+        vPay.EquEdit.SetText("1");
+        topBack = rtl::CurrToStr(vPay.RefValueEdit.AsCurrency());
+        vPay.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(htlPayments::htlDoPayment(Transaction(), top, id));
+    EXPECT_EQ(topShown, rtl::CurrToStr(WriterMoney("245956587649460.6882")));
+    EXPECT_EQ(topBack, rtl::CurrToStr(WriterMoney("922337203685477.5807")));
 }
 
 } // namespace
