@@ -101,8 +101,6 @@ ThtlBokAccPaymentsForm::ThtlBokAccPaymentsForm()
         control->SetTagSize(140);
         control->SetColorTag(clWindow);
         control->SetShowButtons(false);
-        // A list that is cleared lets its selection go first.
-        control->SetSelectNull(true);
         control->SetBounds(8, top + cHbpLabel, cHbpWidth - 16, half - cHbpLabel);
         top += half + 8;
     }
@@ -137,7 +135,6 @@ void ThtlBokAccPaymentsForm::Setup(TManagedParams vBooking, TManagedParamsArray 
 
 void ThtlBokAccPaymentsForm::Init() {
     // The selection points into the list: let it go before the tags do.
-    AccountsTagControl.SetSelectedItem(nullptr);
     AccountsTagControl.Items()->Clear();
     for (size_t i = 0; i < FBokAccounts.size(); ++i) {
         TManagedParams& row = FBokAccounts[i];
@@ -154,7 +151,6 @@ void ThtlBokAccPaymentsForm::Init() {
 }
 
 void ThtlBokAccPaymentsForm::UpdateMuniments() {
-    MunimentsTagControl.SetSelectedItem(nullptr);
     MunimentsTagControl.Items()->Clear();
     TCustomTag* account = AccountsTagControl.SelectedItem();
     if (account != nullptr && account->Tag() >= 0 && static_cast<size_t>(account->Tag()) < FBokAccounts.size()) {
