@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -313,6 +314,26 @@ TvqeEmbeddedPG*& CurrentCluster() {
     return current;
 }
 
+// A client that ends by exit() rather than through its main window (the
+// toolkit ends the process so when the window system's connection breaks)
+// unwinds no stack, so its cluster object is never destroyed: the process's
+// cluster is left here instead, and stopped when this client is its last.
+void LeaveAtExit() {
+    TvqeEmbeddedPG* cluster = CurrentCluster();
+    if (cluster == nullptr || !cluster->Opened()) return;
+    prmClasses::LogWriteln("The client ends without closing its windows: it leaves the local database");
+    try {
+        cluster->Close();
+    } catch (const std::exception& error) {
+        prmClasses::LogErr(error.what());
+    }
+}
+
+void LeaveAtExitOnce() {
+    static const bool registered = std::atexit(LeaveAtExit) == 0;
+    if (!registered) prmClasses::LogErr("Cannot register the local database's leaving at exit");
+}
+
 } // namespace
 
 TvqeEmbeddedPG::TvqeEmbeddedPG() {
@@ -580,6 +601,7 @@ void TvqeEmbeddedPG::Open() {
         throw;
     }
     FUsersLock = users;
+    LeaveAtExitOnce();
 }
 
 void TvqeEmbeddedPG::Close() {

@@ -4,7 +4,7 @@
 // the cluster, prints "opened port=<n> created=<0|1> started=<0|1>
 // recent=<entry> embedded=<index>",
 // waits for a line (or the end) of standard input, leaves it and prints
-// "closed". A failure prints "error: <message>" and exits with 2.
+// "closed"; the line "exit" ends it by exit(3) instead, the cluster open. A failure prints "error: <message>" and exits with 2.
 //
 // "lead DATA HOST PORT" puts a connection at the front of the recent list of
 // its local options instead (PORT "cluster": the cluster's own port; a local
@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
                   << " embedded=" << vqeEmbeddedPG::EmbeddedIndex() << std::endl;
         std::string line;
         std::getline(std::cin, line);
+        // As the toolkit ends the client when its display goes: exit() with the cluster still open.
+        if (line == "exit") std::exit(3);
         cluster.Close();
         std::cout << "closed" << std::endl;
     } catch (const std::exception& error) {

@@ -70,6 +70,14 @@ public:
         return Output;
     }
     bool Open() { return WaitFor("opened").find("opened port=") != std::string::npos; }
+    // Ends the client by exit() without leaving the cluster; its exit code.
+    int ExitWithoutLeaving() {
+        (void)osProcess::WritePipe(FChild.StdInFd(), "exit\n", 5);
+        FChild.CloseStdIn();
+        FChild.CloseStdOut();
+        const osProcess::TResult result = FChild.Wait();
+        return result.End == osProcess::TEnd::Exited ? result.ExitCode : -1;
+    }
     // Ends the client: it leaves the cluster; its exit code.
     int Leave() {
         if (FChild.StdInFd() >= 0) {
@@ -224,6 +232,21 @@ TEST_F(TvqeEmbeddedPGTest, ASecondClientUsesTheRunningClusterAndLeavesItRunning)
     EXPECT_NE(third.Output.find("started=0"), std::string::npos) << third.Output;
     EXPECT_EQ(third.Leave(), 0) << third.Output;
     EXPECT_TRUE(Home.ServerRunning());
+}
+
+// A client ended by exit() (its display gone) still leaves the cluster: the
+// last one out stops it, an earlier one leaves it to the others.
+TEST_F(TvqeEmbeddedPGTest, AClientEndedWithoutClosingItsWindowsStillLeavesTheCluster) {
+    TClient first(Home);
+    ASSERT_TRUE(first.Open()) << first.Output;
+    {
+        TClient second(Home);
+        ASSERT_TRUE(second.Open()) << second.Output;
+        EXPECT_EQ(second.ExitWithoutLeaving(), 3) << second.Output;
+    }
+    EXPECT_TRUE(Home.ServerRunning()) << "the first client still uses it";
+    EXPECT_EQ(first.ExitWithoutLeaving(), 3) << first.Output;
+    EXPECT_FALSE(Home.ServerRunning()) << "the cluster's last client ended by exit() left it running";
 }
 
 // A connection added at the front of the list, as the connection manager adds one.

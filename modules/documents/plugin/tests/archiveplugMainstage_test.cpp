@@ -90,6 +90,9 @@ TEST(ArchiveMainstage, TheWholeLogInFlowFromTheFirstStartToASecondClient) {
              "stop signal over a message\n",
              "stop signal over the message: client exit=0\n",
              "cluster stopped\n",
+             "display lost\n",
+             "display lost: client exit=",
+             "cluster stopped\n",
 #ifdef KV_EMBEDDED_PROBE
              "led by the cluster as localhost\n",
              "cluster started for the leading connection\n",

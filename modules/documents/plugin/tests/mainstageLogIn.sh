@@ -23,7 +23,8 @@
 #  4. A start whose log-in is cancelled (Escape) ends with the cluster stopped.
 #     A stop signal (SIGTERM) while the message of a wrong password is shown
 #     ends the message and the log-in dialog shown again as Cancel: the client
-#     exits 0 and the cluster stops.
+#     exits 0 and the cluster stops. A client whose display goes away (its X
+#     server killed) after the log-in ends, and the cluster stops.
 #
 # With LEADER (the tests' cluster probe, core/session/tests/vqeEmbeddedPGProbe),
 # a copy of it named as the client puts a connection at the front of the
@@ -307,6 +308,34 @@ exit=$?
 echo "stop signal over the message: client exit=$exit"
 [ "$exit" = 0 ] || fail "the client ended with $exit"
 cluster_running && fail "the cluster still runs after the stop signal"
+echo "cluster stopped"
+
+echo "display lost"
+# A display of the client's own, taken away under the logged-in client: the
+# toolkit ends the process there, and the cluster must still be left.
+: >"$out/lost-display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/lost-display" >"$out/lost-display.log" 2>&1 &
+lost_server=$!
+clients+=("$lost_server")
+lost=
+for ((i = 0; i < patience * 10; i++)); do
+    lost=$(sed -n '1{/^[0-9][0-9]*$/p}' "$out/lost-display")
+    [ -n "$lost" ] && break
+    kill -0 "$lost_server" 2>/dev/null || break
+    sleep 0.1
+done
+[ -n "$lost" ] || fail "the second display did not start"
+DISPLAY=":$lost" start_client
+unplugged=$started
+dialog=$(DISPLAY=":$lost" wait_for "$unplugged" '^دخول$') || fail "no log-in dialog on the second display"
+DISPLAY=":$lost" log_in "$dialog" || fail "cannot type the log-in on the second display"
+DISPLAY=":$lost" wait_main "$unplugged" || fail "no main window on the second display"
+cluster_running || fail "no server runs under the logged-in client"
+kill -KILL "$lost_server"
+wait_exit "$unplugged"
+exit=$?
+echo "display lost: client exit=$exit"
+cluster_running && fail "the cluster still runs after its client lost its display"
 echo "cluster stopped"
 
 # ---- 5. and 6. another connection at the front ------------------------------------------------------
