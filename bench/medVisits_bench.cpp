@@ -89,8 +89,9 @@ void Fill() {
                  "insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\") values (1, 'VAT 15')",
                  "insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (1, 21, 0)",
                  "insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\", "
-                 "\"SrvDiscountRate\", \"SrvPrice\", \"SrvClass\") values (100, 'فحص عام', 40, 1, 0, 100, 1)",
+                 "\"SrvDiscountRate\", \"SrvPrice\", \"SrvClass\") values (100, 'فحص عام', 40, 1, 0, 100, 150)",
                  "insert into \"MedServices\" (\"MdsvID\") values (100)",
+                 "insert into \"MatServices\" (\"MtsID\", \"MtsClass\") values (100, 1)",
                  "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (41, 'فاتورة خدمات طبية', "
                  "'msrvBill')",
                  "insert into \"UsrMedOptions\" (\"UmoUser\", \"UmoAccCash\") select \"ElmID\", 900 from \"Users\" "

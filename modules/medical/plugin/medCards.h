@@ -352,6 +352,8 @@ public:
     TvqaAccountsEdit SrvAccEdit;
     TSrvTypeBox DirectionBox;
     TvqeDBNumberEdit PriceEdit;
+    // The stock's category and tax class of the service ("MatServices").
+    TCategoriesEdit CategoryEdit;
     TvqeDepartmentsEdit DepartmentEdit;
     TprmDBColorComboBox ColorBox;
     TmdsvClassesEdit MdsvClassEdit;

@@ -291,13 +291,15 @@ TMedServicesCardForm::TMedServicesCardForm()
     vqaPlace::Labelled(DirectionBox, this, "DirectionBox", "SrvDirection", "نوع الخدمة", 1, 2);
     DirectionBox.RebuildItems();
     vqaPlace::Labelled(PriceEdit, this, "PriceEdit", "SrvPrice", "السعر", 0, 3);
-    vqaPlace::Labelled(DepartmentEdit, this, "DepartmentEdit", "ElmDepartment", "القسم", 1, 3);
-    vqaPlace::Labelled(ColorBox, this, "ColorBox", "MdsvColor", "اللون", 0, 4);
-    vqaPlace::Labelled(MdsvClassEdit, this, "MdsvClassEdit", "MdsvClass", "النوع", 1, 4);
-    vqaPlace::Labelled(ClassEdit, this, "ClassEdit", "MtsClass", "الفئة", 0, 5);
-    vqaPlace::Labelled(HideExpensesChk, this, "HideExpensesChk", "MdsvHideExpenses", "اخفاء المصاريف", 1, 5);
+    vqaPlace::Labelled(CategoryEdit, this, "CategoryEdit", "MtsCategory", "الصنف", 1, 3);
+    CategoryEdit.SetLeach(lchParents);
+    vqaPlace::Labelled(DepartmentEdit, this, "DepartmentEdit", "ElmDepartment", "القسم", 0, 4);
+    vqaPlace::Labelled(ColorBox, this, "ColorBox", "MdsvColor", "اللون", 1, 4);
+    vqaPlace::Labelled(MdsvClassEdit, this, "MdsvClassEdit", "MdsvClass", "النوع", 0, 5);
+    vqaPlace::Labelled(ClassEdit, this, "ClassEdit", "MtsClass", "الفئة", 1, 5);
+    vqaPlace::Labelled(HideExpensesChk, this, "HideExpensesChk", "MdsvHideExpenses", "اخفاء المصاريف", 0, 6);
     HideExpensesChk.SetCaption(prmLangs::_("اخفاء المصاريف"));
-    const Integer gridTop = TablesCardHeight(6);
+    const Integer gridTop = TablesCardHeight(7);
     srvExpenseGrid.SetName("srvExpenseGrid");
     srvExpenseGrid.SetParent(this);
     srvExpenseGrid.SetHint(prmLangs::_("حسابات المصاريف"));
@@ -306,14 +308,14 @@ TMedServicesCardForm::TMedServicesCardForm()
     DescriptorsGrid.SetParent(this);
     DescriptorsGrid.SetHint(prmLangs::_("الواصفات"));
     DescriptorsGrid.SetBounds(cTablesCardWidth / 2 + 64, gridTop, cTablesCardWidth / 2 - 64, cTablesCardGrid);
-    SetClientSize(cTablesCardWidth, TablesCardHeight(6, cTablesCardGrid));
+    SetClientSize(cTablesCardWidth, TablesCardHeight(7, cTablesCardGrid));
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
 TMedServicesCardForm::~TMedServicesCardForm() {
     BeforeDestruction();
     vqaPlace::Detach({&ParentEdit, &NameEdit, &CodeEdit, &IsBookChk, &SrvAccEdit, &DirectionBox, &PriceEdit,
-                      &DepartmentEdit, &ColorBox, &MdsvClassEdit, &ClassEdit, &HideExpensesChk, &srvExpenseGrid,
+                      &CategoryEdit, &DepartmentEdit, &ColorBox, &MdsvClassEdit, &ClassEdit, &HideExpensesChk, &srvExpenseGrid,
                       &DescriptorsGrid});
 }
 

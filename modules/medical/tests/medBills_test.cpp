@@ -97,9 +97,12 @@ protected:
         Firm->Run("insert into \"Patients\" (\"PntID\", \"PntMtsClass\") values (31, null), (32, 1), (33, 3)");
         Firm->Run("insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\", "
                   "\"SrvDiscountRate\", \"SrvPrice\", \"SrvClass\") values "
-                  "(100, 'فحص عام', 40, 1, 0, 100, 1), (101, 'تنظيف الأسنان', 40, 1, 10, 200, 1), "
-                  "(102, 'أشعة بانورامية', 40, 1, 0, 180, 2), (103, 'استشارة', 40, 1, 0, 50, null), "
-                  "(104, 'حشوة تجميلية', 40, 1, 0, 100, 3), (105, 'تحليل مختبر خارجي', 40, -1, 0, 100, 1)");
+                  "(100, 'فحص عام', 40, 1, 0, 100, 150), (101, 'تنظيف الأسنان', 40, 1, 10, 200, 150), "
+                  "(102, 'أشعة بانورامية', 40, 1, 0, 180, 150), (103, 'استشارة', 40, 1, 0, 50, 150), "
+                  "(104, 'حشوة تجميلية', 40, 1, 0, 100, 150), (105, 'تحليل مختبر خارجي', 40, -1, 0, 100, 150)");
+        // The tax classes are the stock's (the consultation has none).
+        Firm->Run("insert into \"MatServices\" (\"MtsID\", \"MtsClass\") values (100, 1), (101, 1), (102, 2), "
+                  "(103, null), (104, 3), (105, 1)");
         Firm->Run("insert into \"MedServices\" (\"MdsvID\", \"MdsvColor\", \"MdsvHideExpenses\") values "
                   "(100, 255, true), (101, 0, false), (102, 0, false), (103, 0, false), (104, 0, false), "
                   "(105, 0, false)");

@@ -86,8 +86,10 @@ protected:
         Firm->Run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\") values (1, 'VAT 15')");
         Firm->Run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (1, 21, 0)");
         Firm->Run("insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\", "
-                  "\"SrvDiscountRate\", \"SrvPrice\", \"SrvClass\") values (100, 'فحص عام', 40, 1, 0, 100, 1)");
+                  "\"SrvDiscountRate\", \"SrvPrice\", \"SrvClass\") values (100, 'فحص عام', 40, 1, 0, 100, 150)");
         Firm->Run("insert into \"MedServices\" (\"MdsvID\") values (100)");
+        // Its tax class is the stock's, as the treatments' card writes it.
+        Firm->Run("insert into \"MatServices\" (\"MtsID\", \"MtsClass\") values (100, 1)");
         Firm->Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (41, "
                   "'فاتورة خدمات طبية', 'msrvBill')");
         Firm->Run("insert into \"UsrMedOptions\" (\"UmoUser\", \"UmoAccCash\") select \"ElmID\", 900 from \"Users\" "

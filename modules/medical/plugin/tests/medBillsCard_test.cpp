@@ -68,8 +68,9 @@ protected:
         if (HasFatalFailure() || IsSkipped()) return;
         // A crown of 150 in class "VAT 15" for the dental clinic; two bill states.
         Firm->Run("insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\", "
-                  "\"SrvDiscountRate\", \"SrvPrice\", \"SrvClass\") values (101, 'تاج زيركون', 40, 1, 0, 150, 1)");
+                  "\"SrvDiscountRate\", \"SrvPrice\", \"SrvClass\") values (101, 'تاج زيركون', 40, 1, 0, 150, 150)");
         Firm->Run("insert into \"MedServices\" (\"MdsvID\") values (101)");
+        Firm->Run("insert into \"MatServices\" (\"MtsID\", \"MtsClass\") values (101, 1)");
         Firm->Run("insert into \"Organs\" (\"ElmID\", \"ElmName\") values (636, 'الرحى المؤقتة')");
         Firm->Run("insert into \"MedStates\" (\"MdstID\", \"MdstName\") values (1, 'قيد التنفيذ'), (2, 'منجزة')");
     }

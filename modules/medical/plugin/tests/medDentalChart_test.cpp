@@ -232,7 +232,8 @@ TEST_F(TmedDentalChartTest, TheChartIsPicturedInBothReadingDirections) {
 TEST_F(TmedDentalChartTest, AServiceChosenIsBilledOnTheToothsOrganAndTheChartReadsAgain) {
     (void)LogIn();
     Firm->Run("update \"Services\" set \"SrvAccount\" = 40, \"SrvDirection\" = 1, \"SrvPrice\" = 900, "
-              "\"SrvClass\" = 1 where \"ElmID\" = 101");
+              "\"SrvClass\" = 150 where \"ElmID\" = 101");
+    Firm->Run("insert into \"MatServices\" (\"MtsID\", \"MtsClass\") values (101, 1)");
     Integer organ = -1;
     std::vector<std::string> rows;
     vqetest::OnDialog<TmedDentalChartForm>([&](TmedDentalChartForm& vForm) {

@@ -5,6 +5,7 @@
 // the transfer, a new patient (a refused cash dialog keeps it open, a fixed
 // book, the book remembered), and the settling of a patient's bills.
 
+#include "modules/medical/medClassesBills.h"
 #include "modules/medical/medClassesEntries.h"
 #include "modules/medical/medConsts.h"
 #include "modules/medical/plugin/medPntDialogs.h"
@@ -558,14 +559,15 @@ TEST_F(TmedPntDialogsTest, TheEntriesRegisterShowsEachEntrysActionGroupAndMakesN
 // A new medicine under a book takes the book's department, category and
 // class where it left them at 0, and is written through its view with its
 // usage; a treatment is written through its view as a medical service of
-// the services' class 150, naming no class of its own.
+// the services' class 150, its tax class and category the stock's
+// ("MatServices"), and is billed in that tax class.
 TEST_F(TmedPntDialogsTest, ANewMedicineTakesWhatItsBookHoldsWhereLeftEmptyAndATreatmentIsWrittenThroughItsView) {
     Firm->Run("insert into \"Departments\" (\"ElmID\", \"ElmName\", \"ElmParent\") values (1001, 'الصيدلية', 0), "
               "(1002, 'العيادات الخارجية', 0)");
     Firm->Run("insert into \"Categories\" (\"ElmID\", \"ElmName\") values (81, 'مسكنات')");
     Firm->Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmIsBook\", \"ElmDepartment\", \"MatCategory\", "
               "\"MatClass\") values (70, 'الأدوية', true, 1001, 81, 1)");
-    (void)LogIn();
+    TmedAgent& agent = LogIn();
     auto* medicines = TprmForm::CreateAs<TMedicinesCardForm>();
     medicines->UpdateParams(prmClasses::MakeParams());
     prmdbformtest::Drain();
@@ -600,14 +602,40 @@ TEST_F(TmedPntDialogsTest, ANewMedicineTakesWhatItsBookHoldsWhereLeftEmptyAndATr
     ASSERT_EQ(treatments->DirectionBox.Items()->Count(), 2);
     treatments->DirectionBox.SetItemIndex(0);
     EXPECT_EQ(treatments->DirectionBox.Text(), prmLangs::_("ايراد"));
+    treatments->ClassEdit.SetData(1);
+    treatments->CategoryEdit.SetData(81);
     treatments->Post();
     prmdbformtest::Drain();
     ASSERT_EQ(treatments->DBState(), dbsBrowse) << (Boxer.Boxer->Messages.empty() ? "" : Boxer.Boxer->Messages.back());
+    const Integer cleaning = static_cast<Integer>(treatments->ID());
     EXPECT_EQ(Sql("select concat_ws('|', \"ElmName\", \"SrvAccount\", \"SrvPrice\", \"SrvDirection\", \"SrvClass\", "
-                  "\"MdsvColor\", \"MdsvHideExpenses\") from \"viewMedServices\" where \"ElmID\" = " +
-                  Id(treatments->ID())),
-              "تنظيف الأسنان وإزالة الجير|40|150.0000|1|150|536870911|f")
+                  "\"MtsClass\", \"MtsCategory\", \"MdsvColor\", \"MdsvHideExpenses\") from \"viewMedServices\" "
+                  "where \"ElmID\" = " + Id(cleaning)),
+              "تنظيف الأسنان وإزالة الجير|40|150.0000|1|150|1|81|536870911|f")
         << "no colour chosen is the colours' none";
+    EXPECT_EQ(Sql("select concat_ws('|', \"MtsClass\", \"MtsCategory\") from \"MatServices\" where \"MtsID\" = " +
+                  Id(cleaning)),
+              "1|81");
+    // Its class taken off again: the bill then taxes by the patient's class (none here).
+    treatments->Edit();
+    treatments->ClassEdit.SetData(0);
+    treatments->Post();
+    prmdbformtest::Drain();
+    EXPECT_EQ(Sql("select coalesce(\"MtsClass\", 0) from \"MatServices\" where \"MtsID\" = " + Id(cleaning)), "0");
+    treatments->Edit();
+    treatments->ClassEdit.SetData(1);
+    treatments->Post();
+    prmdbformtest::Drain();
+
+    // Billed as the log-in bills a check-up: in its tax class "VAT 15", 150 + 22.5.
+    const TmedServiceWritten bill = medClasses::WriteMedService(agent, kEntryBillKind, 0, kFatima, cleaning, "");
+    Commit();
+    ASSERT_NE(bill.Bill, 0);
+    EXPECT_EQ(Sql("select concat_ws('|', b.\"SbilService\" = " + Id(cleaning) + ", b.\"SbilTax\", b.\"SbilTotal\", "
+                  "m.\"MdblMtsClass\") from \"SrvBills\" b join \"MedBills\" m on m.\"MdblID\" = b.\"SbilID\" "
+                  "where b.\"SbilID\" = " + Id(bill.Bill)),
+              "t|22.5000|172.5000|1")
+        << "the bill's class is the treatment's tax class";
 }
 
 // A copy of a treatment (a new record started with Ctrl held, the controls

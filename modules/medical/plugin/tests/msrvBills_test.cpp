@@ -54,8 +54,9 @@ protected:
         Firm->Run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (2, 22, 0)");
         Firm->Run("update \"Patients\" set \"PntMtsClass\" = 2 where \"PntID\" = 32");
         Firm->Run("insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\", "
-                  "\"SrvDiscountRate\", \"SrvPrice\", \"SrvClass\") values (101, 'استشارة', 40, 0, 0, 50, 1)");
+                  "\"SrvDiscountRate\", \"SrvPrice\", \"SrvClass\") values (101, 'استشارة', 40, 0, 0, 50, 150)");
         Firm->Run("insert into \"MedServices\" (\"MdsvID\") values (101)");
+        Firm->Run("insert into \"MatServices\" (\"MtsID\", \"MtsClass\") values (101, 1)");
         Firm->Run("insert into \"Organs\" (\"ElmID\", \"ElmName\") values (61, 'الضرس الأول العلوي الأيمن')");
         prmEngines::Validator()->SetOnValidateMesssage(
             [this](TObject*, TprmValidateKind, const std::string& vText, bool& vResponse) {
@@ -70,13 +71,13 @@ protected:
         prmEngines::Validator()->SetOnValidateMesssage(nullptr);
         TmedVisitTest::TearDown();
     }
-    // The screen as the kind's seed opens it (listing the services of the
-    // fixture's class 1), a new bill begun.
+    // The screen as the kind's seed opens it (listing the medical services,
+    // class 150), a new bill begun.
     TmsrvBillsForm* NewBill(Integer vKind) {
         std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
         params->GetParam("Session")->SetAsObject(Session);
         params->AddValue("Muniment", TValue::From(vKind));
-        params->AddValue("SrvClass", TValue::From(Integer{1}));
+        params->AddValue("SrvClass", TValue::From(msrvBills::SrvClass));
         auto* form = vqetest::OpenForm<TmsrvBillsForm>(params);
         form->New();
         prmdbformtest::Drain();
