@@ -107,7 +107,7 @@ void Fill() {
 
 // The grid finds its session in the core's list, which owns it.
 TvqeSession& Session() {
-    static TvqeSession& session = [] -> TvqeSession& {
+    static TvqeSession& session = []() -> TvqeSession& {
         Fill();
         RegisterAgents<TAccAgent>("TAccAgent");
         return benchSession::Registered(

@@ -15,6 +15,7 @@
 #include "platform/rtl/rtlExceptions.h"
 
 #include <cctype>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -239,11 +240,14 @@ Int64 TsalAgent::LookupEmpLastContract(Integer vEmployee) {
 }
 
 TEmpInfo TsalAgent::ReadEmpInfo(const std::string& vSQL, bool vIDFromRow, Int64 vID) {
-    TEmpInfo info;
     prmSQL::RecentSQL(vSQL);
     std::unique_ptr<TkvcSQLCommand> command = MainTransaction().CreateCommand(vSQL);
-    if (!Opened(*command)) return info;
-    const TkvcSQLCommand& row = *command;
+    if (!Opened(*command)) return {};
+    return EmpInfoOfRow(*command, vIDFromRow, vID);
+}
+
+TEmpInfo TsalAgent::EmpInfoOfRow(const TkvcSQLCommand& row, bool vIDFromRow, Int64 vID) {
+    TEmpInfo info;
     info.ID = vIDFromRow ? kvFields::ReadAsInteger(FieldOf(row, "EmpcEmployee")) : static_cast<Integer>(vID);
     info.Name = kvFields::ReadAsString(FieldOf(row, "ElmName"));
     info.Code = kvFields::ReadAsString(FieldOf(row, "ElmCode"));
@@ -258,6 +262,28 @@ TEmpInfo TsalAgent::ReadEmpInfo(const std::string& vSQL, bool vIDFromRow, Int64 
     return info;
 }
 
+namespace {
+
+// The contracts' facts joined as LookupEmpcInfo reads them for one contract.
+constexpr const char* kEmpcInfoSQL =
+    "select \"EmpcID\", \"EmpcEmployee\", \"EmpcSalary\", \"EmpcDate\", \"EmpcCalcWay\", \"EmpcBranch\", \"ElmName\", "
+    "\"ElmCode\", \"CcwDays\", \"CcwHours\", \"EshtmShift\", \"AtctmDate\" from \"EmpContracts\" "
+    "left join \"CalcWays\" on \"CcwID\" = \"EmpcCalcWay\" left join \"Accounts\" on \"ElmID\" = \"EmpcEmployee\" "
+    "left join \"viewEmpLastAttends\" on \"AtctmEmployee\" = \"EmpcEmployee\" "
+    "left join \"viewEmpLastShifts\" on \"EshtmEmployee\" = \"EmpcEmployee\" where ";
+
+// "{1,2,3}": ids as an array literal for a bound parameter cast to bigint[].
+std::string IdsArray(const std::vector<Int64>& vIDs) {
+    std::string text = "{";
+    for (Int64 id : vIDs) {
+        if (text.size() > 1) text += ',';
+        text += std::to_string(id);
+    }
+    return text + "}";
+}
+
+} // namespace
+
 TEmpInfo TsalAgent::LookupEmpInfo(Integer vEmployee) {
     if (vEmployee == 0) return {};
     return ReadEmpInfo("select \"ElmID\", \"ElmName\", \"ElmCode\", \"EmpcSalary\", \"EmpcDate\", \"EmpcCalcWay\", "
@@ -269,14 +295,18 @@ TEmpInfo TsalAgent::LookupEmpInfo(Integer vEmployee) {
 
 TEmpInfo TsalAgent::LookupEmpcInfo(Int64 vContract) {
     if (vContract == 0) return {};
-    return ReadEmpInfo(
-        "select \"EmpcEmployee\", \"EmpcSalary\", \"EmpcDate\", \"EmpcCalcWay\", \"EmpcBranch\", \"ElmName\", "
-        "\"ElmCode\", \"CcwDays\", \"CcwHours\", \"EshtmShift\", \"AtctmDate\" from \"EmpContracts\" "
-        "left join \"CalcWays\" on \"CcwID\" = \"EmpcCalcWay\" left join \"Accounts\" on \"ElmID\" = \"EmpcEmployee\" "
-        "left join \"viewEmpLastAttends\" on \"AtctmEmployee\" = \"EmpcEmployee\" "
-        "left join \"viewEmpLastShifts\" on \"EshtmEmployee\" = \"EmpcEmployee\" where \"EmpcID\" = " +
-            prmSQL::SQLNumber(vContract).str(),
-        true, 0);
+    return ReadEmpInfo(std::string(kEmpcInfoSQL) + "\"EmpcID\" = " + prmSQL::SQLNumber(vContract).str(), true, 0);
+}
+
+std::map<Int64, TEmpInfo> TsalAgent::LookupEmpcInfos(const std::vector<Int64>& vContracts) {
+    std::map<Int64, TEmpInfo> infos;
+    if (vContracts.empty()) return infos;
+    std::unique_ptr<TkvcSQLCommand> command =
+        MainTransaction().CreateCommand(std::string(kEmpcInfoSQL) + "\"EmpcID\" = any(cast(?Contracts as bigint[]))");
+    kvFields::WriteAsString(command->Param("Contracts"), IdsArray(vContracts));
+    for (bool more = Opened(*command); more; more = command->Next())
+        infos[kvFields::ReadAsInt64(FieldOf(*command, "EmpcID"))] = EmpInfoOfRow(*command, true, 0);
+    return infos;
 }
 
 bool TsalAgent::LookupBarcodeElement(const std::string& vBarcode, Integer& vID, std::string& vCodeName) {
@@ -322,6 +352,45 @@ TKeyArray TsalAgent::EnumEmpcDescriptors(Int64 vContract) {
 
 TKeyArray TsalAgent::EnumEmpDescriptors(Integer vEmployee) {
     return EnumEmpcDescriptors(LookupEmpLastContract(vEmployee));
+}
+
+std::map<Int64, TKeyArray> TsalAgent::EnumEmpcDescriptorsOf(const std::vector<Int64>& vContracts) {
+    std::map<Int64, TKeyArray> result;
+    if (vContracts.empty()) return result;
+    TkvcSQLTransaction& transaction = MainTransaction();
+    const std::string classes = std::string("\"DscGuids\" && ") + kEmpDscClasses;
+    TKeyArray descriptors;
+    (void)vqClasses::InitKeyArray(&transaction, "Descriptors", "DscID", descriptors, TSQLText::Trusted(classes));
+    {
+        std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(
+            "select \"DscID\", \"DscName\", \"DscType\" from \"Descriptors\" where " + classes);
+        for (bool more = Opened(*command); more; more = command->Next()) {
+            const Integer id = kvFields::ReadAsInteger(command->Fields()->Items(0));
+            if (id < 0 || static_cast<size_t>(id) >= descriptors.size()) continue;
+            TKeyRec& descriptor = descriptors[static_cast<size_t>(id)];
+            descriptor.Name = kvFields::ReadAsString(command->Fields()->Items(1));
+            descriptor.Tag = kvFields::ReadAsInteger(command->Fields()->Items(2));
+            descriptor.Hit = 1;
+        }
+    }
+    for (Int64 contract : vContracts)
+        result.emplace(contract, descriptors);
+    // The employee's value first, so that the contract's own wins.
+    std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(
+        "select c.\"EmpcID\", d.\"DscdDescriptor\", d.\"DscdValue\" from \"EmpContracts\" c join \"DscData\" d on "
+        "(d.\"DscdGuid\" = 'EmpContracts' and d.\"DscdID\" = c.\"EmpcID\") or (d.\"DscdGuid\" = 'Elements' and "
+        "d.\"DscdID\" = c.\"EmpcEmployee\") join \"Descriptors\" on \"DscID\" = d.\"DscdDescriptor\" and (" +
+        classes +
+        ") where c.\"EmpcID\" = any(cast(?Contracts as bigint[])) order by c.\"EmpcID\", d.\"DscdDescriptor\", "
+        "(d.\"DscdGuid\" = 'EmpContracts')");
+    kvFields::WriteAsString(command->Param("Contracts"), IdsArray(vContracts));
+    for (bool more = Opened(*command); more; more = command->Next()) {
+        auto found = result.find(kvFields::ReadAsInt64(command->Fields()->Items(0)));
+        const Integer id = kvFields::ReadAsInteger(command->Fields()->Items(1));
+        if (found == result.end() || id < 0 || static_cast<size_t>(id) >= found->second.size()) continue;
+        found->second[static_cast<size_t>(id)].Code = kvFields::ReadAsString(command->Fields()->Items(2));
+    }
+    return result;
 }
 
 Int64 TsalAgent::InsertEmpAttend(Integer vEmployee, TDateTime vDate, TDateTime vTime, const std::string& vNote) {

@@ -34,6 +34,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlPropTables.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -154,6 +155,9 @@ public:
     TEmpInfo LookupEmpInfo(Integer vEmployee);
     // The same facts taken from one contract.
     TEmpInfo LookupEmpcInfo(Int64 vContract);
+    // The same facts of many contracts by one statement, by contract id
+    // (contracts that do not exist are absent).
+    std::map<Int64, TEmpInfo> LookupEmpcInfos(const std::vector<Int64>& vContracts);
     // The employee whose account barcode is vBarcode (bound): his id and
     // "code – name"; false for an empty barcode or none.
     bool LookupBarcodeElement(const std::string& vBarcode, Integer& vID, std::string& vCodeName);
@@ -165,6 +169,9 @@ public:
     // Hit 1. Entries of descriptors of other classes keep Hit 0.
     TKeyArray EnumEmpcDescriptors(Int64 vContract);
     TKeyArray EnumEmpDescriptors(Integer vEmployee);
+    // EnumEmpcDescriptors of each of the contracts, read by two statements
+    // in all, by contract id.
+    std::map<Int64, TKeyArray> EnumEmpcDescriptorsOf(const std::vector<Int64>& vContracts);
 
     // A punch entered by hand: the day of vDate at the time of day of vTime,
     // mode 0, manual, with its note, its id taken from "SeqAtctmID" whole;
@@ -207,6 +214,7 @@ private:
     // The session's main transaction; raises without one.
     TkvcSQLTransaction& MainTransaction() const;
     TEmpInfo ReadEmpInfo(const std::string& vSQL, bool vIDFromRow, Int64 vID);
+    static TEmpInfo EmpInfoOfRow(const TkvcSQLCommand& vRow, bool vIDFromRow, Int64 vID);
 };
 
 namespace salClasses {

@@ -201,6 +201,48 @@ bool TEmpShiftDates::Init(TkvcSQLTransaction& vTransaction, Int64 vContract, Int
     return std::any_of(Shifts.begin(), Shifts.end(), [](Integer shift) { return shift != 0; });
 }
 
+bool TEmpShiftDates::Init(const TEmpShiftSpans& vSpans, Int64 vContract, Integer vEmployee, TDateTime vFromDate,
+                          TDateTime vToDate) {
+    Contract = vContract;
+    Employee = vEmployee;
+    FromDate = rtl::DateOf(vFromDate);
+    ToDate = rtl::DateOf(vToDate);
+    Shifts.assign(static_cast<size_t>(std::max<Integer>(GetCount(), 0)), 0);
+    const auto found = vSpans.find(vEmployee);
+    if (found == vSpans.end()) return false;
+    for (size_t day = 0; day < Shifts.size(); ++day) {
+        const double date = FromDate.Value + static_cast<double>(day);
+        for (const TEmpShiftSpan& span : found->second)
+            if (date >= span.Date.Value && date < span.ToDate.Value) Shifts[day] = span.Shift;
+    }
+    return std::any_of(Shifts.begin(), Shifts.end(), [](Integer shift) { return shift != 0; });
+}
+
+TEmpShiftSpans TEmpShiftDates::LoadSpans(TkvcSQLTransaction& vTransaction, const std::vector<Integer>& vEmployees,
+                                         TDateTime vFromDate, TDateTime vToDate) {
+    TEmpShiftSpans spans;
+    if (vEmployees.empty()) return spans;
+    std::string ids = "{";
+    for (Integer id : vEmployees) {
+        if (ids.size() > 1) ids += ',';
+        ids += std::to_string(id);
+    }
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(
+        "select \"EshtmEmployee\", \"EshtmShift\", \"EshtmDate\", \"EshtmToDate\" from \"viewEmpShiftDates\" where "
+        "\"EshtmEmployee\" = any(cast(?Employees as integer[])) and \"EshtmDate\" <= ?ToDate and \"EshtmToDate\" > "
+        "?FromDate");
+    kvFields::WriteAsString(command->Param("Employees"), ids + "}");
+    kvFields::WriteAsDateTime(command->Param("FromDate"), rtl::DateOf(vFromDate));
+    kvFields::WriteAsDateTime(command->Param("ToDate"), rtl::DateOf(vToDate));
+    ForEachRowOf(*command, [&](const TkvcSQLCommand& vRow) {
+        TEmpShiftSpan& span = spans[kvFields::ReadAsInteger(vRow.Fields()->Items(0))].emplace_back();
+        span.Shift = kvFields::ReadAsInteger(vRow.Fields()->Items(1));
+        span.Date = rtl::DateOf(kvFields::ReadAsDateTime(vRow.Fields()->Items(2)));
+        span.ToDate = rtl::DateOf(kvFields::ReadAsDateTime(vRow.Fields()->Items(3)));
+    });
+    return spans;
+}
+
 Integer TEmpShiftDates::GetCount() const {
     return static_cast<Integer>(std::lround(rtl::DateOf(ToDate).Value - rtl::DateOf(FromDate).Value)) + 1;
 }

@@ -20,6 +20,7 @@
 #include "platform/rtl/rtlSet.h"
 #include "platform/rtl/rtlTypes.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,15 @@ struct TsalShiftItem {
     bool InTime(TDateTime vTime) const;
 };
 
+// An employee's shift assignment from the day Date up to, not including,
+// the day ToDate (a far date for his last one), as "viewEmpShiftDates" holds it.
+struct TEmpShiftSpan {
+    Integer Shift = 0;
+    TDateTime Date;
+    TDateTime ToDate;
+};
+using TEmpShiftSpans = std::map<Integer, std::vector<TEmpShiftSpan>>;
+
 // One employee's shifts by day over a period.
 struct TEmpShiftDates {
     Int64 Contract = 0;
@@ -63,6 +73,12 @@ struct TEmpShiftDates {
     // Each day's assigned shift (the row read last wins); whether any day has one.
     bool Init(TkvcSQLTransaction& vTransaction, Int64 vContract, Integer vEmployee, TDateTime vFromDate,
               TDateTime vToDate);
+    // The same from the assignments read beforehand (LoadSpans), no statement.
+    bool Init(const TEmpShiftSpans& vSpans, Int64 vContract, Integer vEmployee, TDateTime vFromDate, TDateTime vToDate);
+    // By employee, the assignments of the employees that reach into the days
+    // vFromDate to vToDate, by one statement.
+    static TEmpShiftSpans LoadSpans(TkvcSQLTransaction& vTransaction, const std::vector<Integer>& vEmployees,
+                                    TDateTime vFromDate, TDateTime vToDate);
     Integer GetCount() const;
     // Whole days from FromDate; -1 outside the period.
     Integer DateToIndex(TDateTime vDate) const;

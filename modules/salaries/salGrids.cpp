@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -334,8 +335,20 @@ Currency TsalPayrollGrid::GetAnnexValue(const TSalAnnexItem& vAnnex) {
         ~TPop() { List.pop_back(); }
     } pop{FEvaluating};
     if (!FRowFactsRead) {
-        FRowInfo = agent->LookupEmpcInfo(FRowContract);
-        FRowDescriptors = agent->EnumEmpcDescriptors(FRowContract);
+        if (!FFillFactsRead && !FFillContracts.empty()) {
+            FFillInfos = agent->LookupEmpcInfos(FFillContracts);
+            FFillDescriptors = agent->EnumEmpcDescriptorsOf(FFillContracts);
+            FFillFactsRead = true;
+        }
+        const auto info = FFillInfos.find(FRowContract);
+        const auto descriptors = FFillDescriptors.find(FRowContract);
+        if (info != FFillInfos.end() && descriptors != FFillDescriptors.end()) {
+            FRowInfo = info->second;
+            FRowDescriptors = descriptors->second;
+        } else {
+            FRowInfo = agent->LookupEmpcInfo(FRowContract);
+            FRowDescriptors = agent->EnumEmpcDescriptors(FRowContract);
+        }
         FRowFactsRead = true;
     }
     std::unique_ptr<TprmFormula> formula = agent->CreateAnnexFormula(
@@ -411,6 +424,29 @@ void TsalPayrollGrid::Fill(TDateTime vToDate, Integer vCalc, Integer vEmp, Integ
     SetModified(true);
 }
 
+namespace {
+
+// One line of the periods a fill computes, as "viewEmpCalcWays" gives it.
+struct TPayrollFillLine {
+    Int64 Contract = 0;
+    Integer Employee = 0;
+    Integer CalcWay = 0;
+    Integer Cur = 0;
+    Integer Branch = 0;
+    std::string CurName, Code, Name, Barcode, BranchName;
+    TDateTime From, To, CalcFrom, CalcTo;
+    Currency Salary;
+};
+
+// An incident's value on its day, for the one statement of a fill.
+struct TPayrollFillIncident {
+    TDateTime Date;
+    Integer Annex = 0;
+    Currency Value;
+};
+
+} // namespace
+
 void TsalPayrollGrid::ComputeLines(TkvcSQLTransaction& vTransaction, TDateTime vToDate, Integer vCalc, Integer vEmp,
                                    Integer vBranch) {
     TSQLGather gather(TSQLName("viewEmpCalcWays"));
@@ -422,36 +458,104 @@ void TsalPayrollGrid::ComputeLines(TkvcSQLTransaction& vTransaction, TDateTime v
     if (vBranch != 0) gather.FilterNumber(TSQLName("EmpcBranch"), Int64(vBranch), "=", "and");
     if (vCalc != 0) gather.FilterNumber(TSQLName("EmpcCalcWay"), Int64(vCalc), "=", "and");
     gather.RegisterOrder(std::vector<TSQLName>{"EmpcEmployee", "FromDate"}, false);
-    std::unique_ptr<TkvcSQLCommand> lines = vTransaction.CreateCommand(gather.MakeSelectSQL().str());
-    std::unique_ptr<TkvcSQLCommand> incidents = vTransaction.CreateCommand(
-        "select \"IdtmAnnex\", sum(\"IdtmDueValue\") \"Value\" from \"IncdItems\" where \"IdtmEmployee\" = "
-        "?IdtmEmployee and \"IdtmDate\" between ?FromDate and ?ToDate group by \"IdtmAnnex\"");
+
+    // The lines first, then what every line needs read once for all of
+    // them: a statement a line would be thousands of round trips.
+    std::vector<TPayrollFillLine> lines;
+    {
+        std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(gather.MakeSelectSQL().str());
+        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+            TPayrollFillLine& line = lines.emplace_back();
+            line.Contract = kvFields::ReadAsInt64(command->Field("EmpcID"));
+            line.Employee = SalGridInteger(*command, "EmpcEmployee");
+            line.CalcWay = SalGridInteger(*command, "EmpcCalcWay");
+            line.Cur = SalGridInteger(*command, "EmpcCur");
+            line.CurName = SalGridText(*command, "EmpcCurName");
+            line.Branch = SalGridInteger(*command, "EmpcBranch");
+            line.BranchName = SalGridText(*command, "BrnName");
+            line.Code = SalGridText(*command, "ElmCode");
+            line.Name = SalGridText(*command, "ElmName");
+            line.Barcode = SalGridText(*command, "ElmBarcode");
+            line.From = SalGridDate(*command, "FromDate");
+            line.To = SalGridDate(*command, "ToDate");
+            line.CalcFrom = SalGridDate(*command, "FromCalcDate");
+            line.CalcTo = SalGridDate(*command, "ToCalcDate");
+            line.Salary = kvFields::ReadAsCurrency(command->Field("EmpcSalary"));
+        }
+    }
+    if (lines.empty()) return;
+    std::vector<Integer> employees;
+    FFillContracts.clear();
+    TDateTime first = lines.front().From, last = lines.front().To;
+    for (const TPayrollFillLine& line : lines) {
+        if (employees.empty() || employees.back() != line.Employee) employees.push_back(line.Employee);
+        FFillContracts.push_back(line.Contract);
+        if (line.From.Value < first.Value) first = line.From;
+        if (line.To.Value > last.Value) last = line.To;
+    }
+    std::sort(FFillContracts.begin(), FFillContracts.end());
+    FFillContracts.erase(std::unique(FFillContracts.begin(), FFillContracts.end()), FFillContracts.end());
+    FFillFactsRead = false;
+    FFillInfos.clear();
+    FFillDescriptors.clear();
+    struct TForgetFacts {
+        TsalPayrollGrid& Grid;
+        ~TForgetFacts() {
+            Grid.FFillContracts.clear();
+            Grid.FFillInfos.clear();
+            Grid.FFillDescriptors.clear();
+            Grid.FFillFactsRead = false;
+        }
+    } forgetFacts{*this};
+    std::string employeeIDs = "{";
+    for (Integer id : employees) {
+        if (employeeIDs.size() > 1) employeeIDs += ',';
+        employeeIDs += std::to_string(id);
+    }
+    employeeIDs += "}";
+
+    std::map<Integer, std::vector<TPayrollFillIncident>> incidents;
+    {
+        std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(
+            "select \"IdtmEmployee\", \"IdtmDate\", \"IdtmAnnex\", \"IdtmDueValue\" from \"IncdItems\" where "
+            "\"IdtmEmployee\" = any(cast(?Employees as integer[])) and \"IdtmDate\" between ?FromDate and ?ToDate");
+        kvFields::WriteAsString(command->Param("Employees"), employeeIDs);
+        kvFields::WriteAsDateTime(command->Param("FromDate"), rtl::DateOf(first));
+        kvFields::WriteAsDateTime(command->Param("ToDate"), rtl::EndOfTheDay(last));
+        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+            TPayrollFillIncident& incident = incidents[SalGridInteger(*command, "IdtmEmployee")].emplace_back();
+            incident.Date = SalGridDate(*command, "IdtmDate");
+            incident.Annex = SalGridInteger(*command, "IdtmAnnex");
+            incident.Value = kvFields::ReadAsCurrency(command->Field("IdtmDueValue"));
+        }
+    }
+    const TEmpShiftSpans spans = TEmpShiftDates::LoadSpans(vTransaction, employees, first, last);
+
     TvqeSession* session = vqeSession();
     TsalShiftItems shifts(vTransaction, session != nullptr ? &session->Muniments() : nullptr);
     Integer row = 0;
-    for (bool more = lines->Execute(true); more && !lines->Done(); more = lines->Next()) {
+    for (const TPayrollFillLine& line : lines) {
         SetActiveRow(row++);
         FCycleTold = false;
-        const TSalCalcWay* way = FCalcWays->Find(SalGridInteger(*lines, "EmpcCalcWay"));
+        const TSalCalcWay* way = FCalcWays->Find(line.CalcWay);
         SetRowWay(row - 1, way);
-        FRowContract = kvFields::ReadAsInt64(lines->Field("EmpcID"));
+        FRowContract = line.Contract;
         FRowFactsRead = false;
-        const Integer employee = SalGridInteger(*lines, "EmpcEmployee");
-        EmpBarcodeCol->SetAsString(SalGridText(*lines, "ElmBarcode"));
-        EmployeeCol->SetDataInfo(employee,
-                                 prmStrings::MergeCode(SalGridText(*lines, "ElmCode"), SalGridText(*lines, "ElmName")));
-        BranchCol->SetDataInfo(SalGridInteger(*lines, "EmpcBranch"), SalGridText(*lines, "BrnName"));
+        const Integer employee = line.Employee;
+        EmpBarcodeCol->SetAsString(line.Barcode);
+        EmployeeCol->SetDataInfo(employee, prmStrings::MergeCode(line.Code, line.Name));
+        BranchCol->SetDataInfo(line.Branch, line.BranchName);
         ContractCol->SetAsInt64(FRowContract);
-        CurCol->SetDataInfo(SalGridInteger(*lines, "EmpcCur"), SalGridText(*lines, "EmpcCurName"));
-        const TDateTime from = SalGridDate(*lines, "FromDate");
-        const TDateTime to = SalGridDate(*lines, "ToDate");
-        const TDateTime calcFrom = SalGridDate(*lines, "FromCalcDate");
-        const TDateTime calcTo = SalGridDate(*lines, "ToCalcDate");
+        CurCol->SetDataInfo(line.Cur, line.CurName);
+        const TDateTime from = line.From;
+        const TDateTime to = line.To;
+        const TDateTime calcFrom = line.CalcFrom;
+        const TDateTime calcTo = line.CalcTo;
         FromDateCol->SetAsDateTime(from);
         ToDateCol->SetAsDateTime(to);
         CalcFromDateCol->SetAsDateTime(calcFrom);
         CalcToDateCol->SetAsDateTime(calcTo);
-        const Currency salary = kvFields::ReadAsCurrency(lines->Field("EmpcSalary"));
+        const Currency salary = line.Salary;
         SalaryCol->SetAsCurrency(salary);
         CalcDaysCol->SetAsInteger(salClasses::PeriodDays(calcFrom, calcTo));
         const Currency dayCharge = way != nullptr ? way->DayCharge(salary) : Currency();
@@ -474,15 +578,20 @@ void TsalPayrollGrid::ComputeLines(TkvcSQLTransaction& vTransaction, TDateTime v
             }
         }
 
-        kvFields::WriteAsInteger(incidents->Param("IdtmEmployee"), employee);
-        kvFields::WriteAsDateTime(incidents->Param("FromDate"), rtl::DateOf(from));
-        kvFields::WriteAsDateTime(incidents->Param("ToDate"), rtl::EndOfTheDay(to));
-        for (bool found = incidents->Execute(true); found && !incidents->Done(); found = incidents->Next())
-            SetAnnex(SalGridInteger(*incidents, "IdtmAnnex"), kvFields::ReadAsCurrency(incidents->Field("Value")),
-                     false);
+        // The line's incidents from the day of its start to the end of its
+        // last day, summed by annex.
+        if (const auto found = incidents.find(employee); found != incidents.end()) {
+            std::map<Integer, Currency> sums;
+            const double since = rtl::DateOf(from).Value;
+            const double until = rtl::EndOfTheDay(to).Value;
+            for (const TPayrollFillIncident& incident : found->second)
+                if (incident.Date.Value >= since && incident.Date.Value <= until) sums[incident.Annex] += incident.Value;
+            for (const auto& [annex, value] : sums)
+                SetAnnex(annex, value, false);
+        }
 
         TEmpShiftDates dates;
-        if (dates.Init(vTransaction, FRowContract, employee, from, to)) {
+        if (dates.Init(spans, FRowContract, employee, from, to)) {
             const TEmpTimesData times = shifts.Process(dates, -1);
             HShiftCol->SetAsCurrency(SalHours(times.Shift));
             HPresenceCol->SetAsCurrency(SalHours(times.Presence));

@@ -39,6 +39,7 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -344,6 +345,12 @@ private:
     bool FRowFactsRead = false;
     TEmpInfo FRowInfo;
     TKeyArray FRowDescriptors;
+    // The facts and descriptors of every contract of the fill, read by one
+    // statement each when a formula first needs them.
+    std::vector<Int64> FFillContracts;
+    bool FFillFactsRead = false;
+    std::map<Int64, TEmpInfo> FFillInfos;
+    std::map<Int64, TKeyArray> FFillDescriptors;
     std::vector<std::string> FNotices;
     bool FFillFailed = false;
     // A cycle of formulas is told once a line.

@@ -161,6 +161,15 @@ TEST_F(TsalShiftsTest, AnEmployeesShiftsByDayFollowHisAssignments) {
     TEmpShiftDates none;
     EXPECT_FALSE(none.Init(*Session->Transaction(), 1107, Day(2024, 3, 1), Day(2024, 3, 31)));
     EXPECT_EQ(none.Shifts, std::vector<Integer>(31, 0));
+
+    // Read once for many employees, the same days.
+    const TEmpShiftSpans spans =
+        TEmpShiftDates::LoadSpans(*Session->Transaction(), {1099, 1107}, Day(2024, 3, 1), Day(2024, 3, 31));
+    TEmpShiftDates read;
+    ASSERT_TRUE(read.Init(spans, Contract, 1099, Day(2024, 3, 1), Day(2024, 3, 31)));
+    EXPECT_EQ(read.Shifts, dates.Shifts);
+    EXPECT_FALSE(read.Init(spans, 0, 1107, Day(2024, 3, 1), Day(2024, 3, 31)));
+    EXPECT_EQ(read.Shifts, std::vector<Integer>(31, 0));
 }
 
 TEST_F(TsalShiftsTest, RecordedTimesAreChoppedIntoPiecesLabelledWithEveryKindInForce) {

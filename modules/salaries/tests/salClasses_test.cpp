@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,7 +178,10 @@ TEST_F(TsalAgentTest, TheEmployeeFactsChargeHisSalaryByDayAndHour) {
               "SAR 4750.0000");
     TsalAgent* agent = LogIn();
     ASSERT_NE(agent, nullptr);
-    for (const TEmpInfo& info : {agent->LookupEmpInfo(501), agent->LookupEmpcInfo(std::stoll(contract))}) {
+    const std::map<Int64, TEmpInfo> infos = agent->LookupEmpcInfos({std::stoll(contract), 999999999999});
+    ASSERT_EQ(infos.size(), 1u) << "a contract that does not exist is absent";
+    for (const TEmpInfo& info :
+         {agent->LookupEmpInfo(501), agent->LookupEmpcInfo(std::stoll(contract)), infos.at(std::stoll(contract))}) {
         EXPECT_EQ(info.ID, 501);
         EXPECT_EQ(info.Name, "محمد القحطاني");
         EXPECT_EQ(info.CodeName(), prmStrings::MergeCode("501", "محمد القحطاني"));
@@ -249,8 +253,12 @@ TEST_F(TsalAgentTest, AContractsDescriptorsHoldItsOwnAndItsEmployeesValues) {
                      contract + ", 0, 10, 'الرياض'), ('Elements', 0, 777, 0, 9, '99')");
     TsalAgent* agent = LogIn();
     ASSERT_NE(agent, nullptr);
-    for (const TKeyArray& descriptors :
-         {agent->EnumEmpcDescriptors(std::stoll(contract)), agent->EnumEmpDescriptors(501)}) {
+    const std::map<Int64, TKeyArray> many = agent->EnumEmpcDescriptorsOf({std::stoll(contract), 999999999999});
+    ASSERT_EQ(many.size(), 2u);
+    EXPECT_EQ(many.at(999999999999)[10].Code, "") << "no contract, no values";
+    EXPECT_EQ(many.at(999999999999)[10].Hit, 1);
+    for (const TKeyArray& descriptors : {agent->EnumEmpcDescriptors(std::stoll(contract)),
+                                         agent->EnumEmpDescriptors(501), many.at(std::stoll(contract))}) {
         ASSERT_EQ(descriptors.size(), 11u) << "the highest id of the two classes, plus one";
         EXPECT_EQ(descriptors[7].Hit, 1);
         EXPECT_EQ(descriptors[7].Name, "رقم الإقامة");
