@@ -9,6 +9,8 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include <algorithm>
+
 namespace {
 
 TordAgent*& OpenOrdAgent() {
@@ -180,4 +182,53 @@ std::string TordAgent::SendMuniments() const {
         result += "," + std::to_string(kind->ID());
     }
     return result;
+}
+
+TSQLGather TordAgent::GatherUploadSQL() const {
+    TSQLGather gather("UpsOrders");
+    gather.RegisterWithStatement(
+        "\"DscCTE\" as (select \"DscdID\", array_to_string(array_agg(\"DscdValue\" order by \"DscdNumber\", "
+        "\"DscdValue\"), ',') \"DscdText\" from \"viewDscData\" where \"DscdGuid\" = 'Elements' and "
+        "\"DscdDscSubTypeName\" = 'Phone' and coalesce(\"DscdValue\", '') <> '' group by \"DscdID\")");
+    gather.RegisterWithStatement(
+        "\"UpsOrders\" as (select o.\"OrdID\", o.\"OrdJournal\", o.\"OrdCur\", o.\"OrdEqu\", o.\"OrdMuniment\", "
+        "o.\"OrdDate\", o.\"OrdAccount\", o.\"OrdAccDealer\", o.\"OrdWarehouse\", o.\"OrdBranch\", "
+        "o.\"OrdSubAccount\", o.\"OrdRefID\", o.\"OrdDoc\", o.\"OrdNote\", o.\"OrdCurDebit\", o.\"OrdCurCredit\", "
+        "o.\"OrdDebit\", o.\"OrdCredit\", v.\"VouID\", c.\"CurName\", d.\"DscdText\", m.\"MunName\", "
+        "j.\"JurMunNumber\", j.\"JurIsLocked\", cc.\"Uploads\", acc.\"ElmName\" \"AccName\", "
+        "brn.\"ElmName\" \"BrnName\", dlr.\"ElmName\" \"DlrName\", sba.\"ElmName\" \"SbaName\", "
+        "whr.\"ElmName\" \"WhrName\"\r\n"
+        "from \"Orders\" o\r\n"
+        "inner join \"DscCTE\" d on d.\"DscdID\" = o.\"OrdAccount\"\r\n"
+        "left join \"Journals\" j on j.\"JurID\" = o.\"OrdJournal\"\r\n"
+        "left join \"Vouchers\" v on v.\"VouMuniment\" = o.\"OrdMuniment\" and v.\"VouRefID\" = o.\"OrdID\"\r\n"
+        "left join \"Muniments\" m on m.\"MunID\" = o.\"OrdMuniment\"\r\n"
+        "left join \"Currencies\" c on c.\"CurID\" = o.\"OrdCur\"\r\n"
+        "left join \"Elements\" acc on acc.\"ElmID\" = o.\"OrdAccount\"\r\n"
+        "left join \"Elements\" brn on brn.\"ElmID\" = o.\"OrdBranch\"\r\n"
+        "left join \"Elements\" dlr on dlr.\"ElmID\" = o.\"OrdAccDealer\"\r\n"
+        "left join \"Elements\" sba on sba.\"ElmID\" = o.\"OrdSubAccount\"\r\n"
+        "left join \"Elements\" whr on whr.\"ElmID\" = o.\"OrdWarehouse\"\r\n"
+        "left join lateral(select json_agg(u.* order by u.\"UpsCreateDate\")::text \"Uploads\" from "
+        "\"viewUploadsMN\" u where u.\"UpsGuid\" = 'Orders' and u.\"UpsID\" = o.\"OrdID\" and u.\"UpsNumber\" = "
+        "o.\"OrdMuniment\") cc on true)");
+    gather.RegisterField(std::vector<TSQLName>{
+        "OrdID",      "OrdJournal",   "OrdCur",       "OrdEqu",       "OrdMuniment",   "OrdDate",
+        "OrdAccount", "OrdAccDealer", "OrdWarehouse", "OrdBranch",    "OrdSubAccount", "OrdRefID",
+        "OrdDoc",     "OrdNote",      "OrdCurDebit",  "OrdCurCredit", "OrdDebit",      "OrdCredit",
+        "VouID",      "CurName",      "DscdText",     "MunName",      "JurMunNumber",  "JurIsLocked",
+        "Uploads",    "AccName",      "BrnName",      "DlrName",      "SbaName",       "WhrName"});
+    // The kinds are this agent's own integers, written again one by one.
+    std::string kinds;
+    const std::string listed = SendMuniments();
+    for (size_t start = 0; start <= listed.size();) {
+        const size_t comma = std::min(listed.find(',', start), listed.size());
+        if (const Int64 id = rtl::StrToInt64Def(listed.substr(start, comma - start), 0); id > 0)
+            kinds += (kinds.empty() ? "" : ",") + std::to_string(id);
+        start = comma + 1;
+    }
+    gather.AddWhere(TSQLText::Trusted("\"OrdMuniment\" = any('{" + kinds + "}'::int[])"));
+    gather.AddWhere("\"JurIsLocked\" = true");
+    gather.RegisterOrder("OrdID", true);
+    return gather;
 }

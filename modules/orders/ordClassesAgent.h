@@ -15,6 +15,8 @@
 
 #include "core/session/vqeSessions.h"
 
+#include "framework/sql/prmSQL.h"
+
 #include "platform/rtl/rtlCurrency.h"
 
 #include <string>
@@ -75,6 +77,12 @@ public:
     // "0", then ",<id>" for each order kind of the session, in list order,
     // that is not internal, has a SendReport and whose seed the user may run.
     std::string SendMuniments() const;
+    // The locked orders of the kinds SendMuniments names whose account has a
+    // phone, newest first, each with its voucher, names, phones ("DscdText")
+    // and earlier uploads ("Uploads", a JSON array; null when never sent):
+    // every column a plain column of one common table expression, so that
+    // callers filter on them by name.
+    TSQLGather GatherUploadSQL() const;
 
     // Orders made from an order (ordClassesMakers.cpp). Each makes a new
     // order of kind vMun from the stored order vID, joined under its journal,
