@@ -13,6 +13,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -248,7 +249,17 @@ std::unique_ptr<TprmFormula> TsalAgent::CreateAnnexFormula(const TSalAnnexes& an
                 vars.RegisterVar(name, other.Name, Variant(0));
         }
     }
-    if (!annex->Formula.empty()) formula->SetVQLString(annex->Formula);
+    if (!annex->Formula.empty()) {
+        // A text the formula designer did not write (typed by hand, say)
+        // would count 0 without a word: the pay is refused instead.
+        const std::string refused = "Cannot read the formula of annex \"" + annex->Name + "\": ";
+        try {
+            formula->SetVQLString(annex->Formula);
+        } catch (const std::exception& e) {
+            throw Exception(refused + e.what());
+        }
+        if (formula->Count() == 0) throw Exception(refused + "it is not a formula of the formula designer");
+    }
     return formula;
 }
 

@@ -5,6 +5,7 @@
 #include "core/screens/vqeScreensLayout.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesFormulas.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesMsgBox.h"
@@ -76,8 +77,7 @@ void TsalaryplugCalcWaysForm::InitPostValidators() {
     TsalDBForm::InitPostValidators();
     SpcNamed(*this, NameEdit);
     // A payroll line posts its salary to this account.
-    (void)TprmValidateItem::Create(AccSalaryEdit.Data() == 0, prmLangs::_("حدد حساب الرواتب"), vkError,
-                                   &AccSalaryEdit);
+    (void)TprmValidateItem::Create(AccSalaryEdit.Data() == 0, prmLangs::_("حدد حساب الرواتب"), vkError, &AccSalaryEdit);
 }
 
 void TsalaryplugCalcWaysForm::DoStartUp() {
@@ -93,7 +93,18 @@ TsalaryplugAnnexesForm::TsalaryplugAnnexesForm() {
     vqaPlace::Labelled(TypeEdit, this, "TypeEdit", "AnxType", "النوع", 1, 0);
     vqaPlace::Labelled(AccountEdit, this, "AccountEdit", "AnxAccount", "الحساب", 0, 1);
     vqaPlace::Labelled(IsManualChk, this, "IsManualChk", "AnxIsManual", prmLangs::_("يدخل يدويا").c_str(), 1, 1);
-    vqaPlace::Labelled(FormulaEdit, this, "FormulaEdit", "AnxFormula", "المعادلة", 0, 2, 2 * vqaPlace::ColumnWidth + 16);
+    vqaPlace::Labelled(FormulaEdit, this, "FormulaEdit", "AnxFormula", "المعادلة", 0, 2,
+                       2 * vqaPlace::ColumnWidth + 16);
+    FormulaEdit.OnCreateFormula = [this](TprmFormulaEdit*) -> std::unique_ptr<TprmFormula> {
+        TsalAgent* agent = salClasses::salAgent();
+        if (agent == nullptr) return nullptr;
+        try {
+            return agent->CreateAnnexFormula(static_cast<Integer>(ID()), 0, {});
+        } catch (const std::exception&) {
+            // A stored text the designer cannot read: the variables alone.
+            return agent->CreateAnnexFormula(0, 0, {});
+        }
+    };
     SetClientSize(2 * vqaPlace::FirstLeft + 2 * vqaPlace::ColumnWidth + 16 + 200, vqaPlace::SmallCardHeight);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
@@ -149,8 +160,7 @@ void TsalaryplugAnxTypesForm::InitPostValidators() {
 
 // ---- the contracts ------------------------------------------------------------------------------
 
-TsalaryplugContractsForm::TsalaryplugContractsForm()
-    : GridOwned(rtl::New<TsalEmpContractsGrid>()), Grid(*GridOwned) {
+TsalaryplugContractsForm::TsalaryplugContractsForm() : GridOwned(rtl::New<TsalEmpContractsGrid>()), Grid(*GridOwned) {
     SpcFrame(*this, "EmpContractsForm", "عقود الموظفين");
     SetClientSize(cSpcContractsWidth, cSpcContractsHeight);
     FilterEdit.SetName("FilterEdit");
@@ -186,8 +196,8 @@ TsalaryplugContractsForm::~TsalaryplugContractsForm() {
     OnlyActiveChk.OnChange = nullptr;
     for (TButton* button : {&NewBtn, &EditBtn, &EndBtn, &DeleteBtn})
         button->OnClick = nullptr;
-    for (TControl* control : std::initializer_list<TControl*>{&FilterEdit, &OnlyActiveChk, &Grid, &NewBtn, &EditBtn,
-                                                              &EndBtn, &DeleteBtn})
+    for (TControl* control :
+         std::initializer_list<TControl*>{&FilterEdit, &OnlyActiveChk, &Grid, &NewBtn, &EditBtn, &EndBtn, &DeleteBtn})
         control->SetParent(nullptr);
 }
 

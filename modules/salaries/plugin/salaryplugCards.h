@@ -7,7 +7,8 @@
 //   salary and rounding accounts, and the way's annexes (ticked, with a fixed
 //   value standing in for the formula).
 // - TsalaryplugAnnexesForm ("salAnnexes"): an annex's name, type, account,
-//   formula and whether it is entered by hand on incidents.
+//   formula (made in the formula designer) and whether it is entered by hand
+//   on incidents.
 // - TsalaryplugAnxTypesForm ("salAnxTypes"): an annex type's name and whether
 //   it adds to or deducts from the pay.
 // - TsalaryplugContractsForm ("salContracts"), the contracts browse: a search
@@ -24,6 +25,7 @@
 #include "core/screens/vqeDBCtrls.h"
 
 #include "framework/controls/prmCtrlsToggles.h"
+#include "framework/dbcontrols/prmDBCtrls.h"
 
 #include "platform/toolkit/tkStdCtrls.h"
 
@@ -78,7 +80,9 @@ public:
     TAnxTypesEdit TypeEdit;
     TvqaAccountsEdit AccountEdit;
     TvqeDBCheckBox IsManualChk;
-    TvqeDBEdit FormulaEdit;
+    // Built in the formula designer over the variables a payroll line gives
+    // the annex; the text is only shown, never typed.
+    TprmDBFormulaEdit FormulaEdit;
 
 protected:
     void InitDBInfo(TprmDBInfo& Info) override;

@@ -219,6 +219,23 @@ TEST_F(TsalGridsTest, AFormulaTakesTheSalaryOfTheRowsOwnContract) {
     EXPECT_EQ(Money(grid->AnxCol(1)->AsCurrency()), "1000.0000") << "April: the contract of 4000";
 }
 
+TEST_F(TsalGridsTest, AFormulaTypedByHandIsRefusedByNameNotCountedZero) {
+    Types();
+    Annex(1, "بدل سكن", "Salary * 0.25", 1);
+    WayAnnex(kWay, 1, "0");
+    Contract(kEmployee, kWay, "4750", "2026-01-01");
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = Grid();
+    try {
+        grid->Fill(Day(2026, 1, 31), 0, 0, 0);
+        ADD_FAILURE() << "the fill counted a formula it cannot read";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot read the formula of annex \"بدل سكن\": ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(grid->RowCount(), 0);
+    EXPECT_TRUE(grid->FillFailed());
+}
+
 TEST_F(TsalGridsTest, ACycleOfFormulasCountsZeroForTheAnnexComingBackAndLogsOnce) {
     Annex(1, "أ", saltest::FormulaText({{"Anx2"}, {"10", dopAdd}}), 0);
     Annex(2, "ب", saltest::FormulaText({{"Anx3"}}), 0);

@@ -1,14 +1,15 @@
 // A month's payroll on a new firm in the client, as its first administrator
 // makes it from the menus, in Arabic: the currency, the employees' book and
 // the salary and rounding accounts typed into the ledger's cards; an annex
-// type that adds, the housing allowance and a monthly calculation way that
-// carries it at a fixed 300, typed into the salaries cards; an employee added
+// type that adds, the housing allowance whose formula "Salary * 0.25" is built
+// in the formula designer, and a monthly calculation way that carries it,
+// typed into the salaries cards; an employee added
 // from the new contract's dialog (the name the employee edit does not know
 // becomes an account under the employees' book, then an employee) with his
 // salary of 4750, taken with F9; a payroll kind, then January's payroll
 // computed and saved. psql reads the contract, the line, its annex value and
 // the payroll's voucher afterwards: the salary and the allowance debited on
-// the way's salary account, the due 5050 credited to the employee.
+// the way's salary account, the due 5937.5 credited to the employee.
 #include "modules/salaries/EditEmpContract.h"
 #include "modules/salaries/salClasses.h"
 
@@ -21,15 +22,18 @@
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/dbcontrols/prmExtend.h"
+#include "framework/grids/prmDesignFormula.h"
 #include "framework/grids/prmGrids.h"
+#include "framework/objects/prmClassesMsgBox.h"
 
 #include "platform/rtl/rtlDateTime.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
-
 
 namespace {
 
@@ -55,7 +59,55 @@ protected:
         salwtest::CloseScreen(*card);
     }
 
+    // "Salary * vRate" built in the formula designer that the edit's button
+    // opens: the salary picked from the variables filtered by its caption, a
+    // value added, its operator chosen, applied; whether the designer showed.
+    bool DesignSalaryTimes(TprmDBFormulaEdit& vEdit, const std::string& vRate) {
+        bool shown = false;
+        vqetest::OnDialog<TDesignFormulaForm>([&](TDesignFormulaForm& Designer) {
+            shown = true;
+            salwtest::TypeKeys(*Designer.FilterEdit, prmLangs::_("الراتب"));
+            ASSERT_GE(Designer.VarListBox->Count(), 1);
+            Designer.VarListBox->SetItemIndex(0);
+            ASSERT_NE(Designer.VarListBox->Selected(), nullptr);
+            EXPECT_EQ(Designer.VarListBox->Selected()->Name(), "Salary") << "the salary's caption comes first";
+            Designer.VarListBox->DblClick();
+            vqetest::WalkSettle();
+            // The value is typed into the input box the designer asks with.
+            const auto typing = std::make_shared<TTypingBoxer>(vRate);
+            prmClasses::MsgBox()->SetMsgBoxer(typing);
+            Designer.AddValueBtn->Click();
+            vqetest::WalkSettle();
+            prmClasses::MsgBox()->SetMsgBoxer(Boxer.Boxer);
+            EXPECT_EQ(typing->Asked, 1);
+            ASSERT_EQ(Designer.List->Count(), 2);
+            Designer.List->SetItemIndex(1);
+            Designer.opMulBtn->Click();
+            vqetest::WalkSettle();
+            Pictures.push_back(salwtest::Picture(Designer, "salaryplug-road-formula"));
+            Designer.ApplyBtn->Click();
+            vqetest::WalkSettle();
+        });
+        vEdit.EditButtonClick();
+        vqetest::WalkSettle();
+        return shown;
+    }
+
+    // Answers an input box with its text and OK.
+    struct TTypingBoxer : vqusertest::TRecordingBoxer {
+        explicit TTypingBoxer(std::string vText) : Text(std::move(vText)) {}
+        Integer InputMsg(std::string& vResult, const std::string&, TMsgChoices, TMsgChoice, TMsgChoice,
+                         TMsgKind) override {
+            ++Asked;
+            vResult = Text;
+            return mrOk;
+        }
+        std::string Text;
+        int Asked = 0;
+    };
+
     std::vector<std::string> Pictures;
+    bool designed = false;
 };
 
 TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePostedFromTheMenus) {
@@ -88,31 +140,36 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
             EXPECT_TRUE(box->SelectByName("AnxTypeAddition")) << "the direction box offers the addition";
             vqetest::WalkSettle();
         });
-        TypeCard(main, "salAnnexes", "TsalaryplugAnnexesForm", "بدل سكن", [](TprmDBForm& Card) {
+        TypeCard(main, "salAnnexes", "TsalaryplugAnnexesForm", "بدل سكن", [&](TprmDBForm& Card) {
             salwtest::ChooseIn(Card, "TypeEdit", "بدلات");
+            auto* formula = dynamic_cast<TprmDBFormulaEdit*>(salwtest::Named(Card, "FormulaEdit"));
+            ASSERT_NE(formula, nullptr);
+            // A formula is built, not typed: the keys leave it empty.
+            salwtest::TypeKeys(*formula, "Salary * 0.25");
+            EXPECT_EQ(formula->FormulaText(), "");
+            designed = DesignSalaryTimes(*formula, "0.25");
+            EXPECT_EQ(formula->Text(), prmLangs::_("الراتب") + " * 0.25");
         });
-        TypeCard(main, "salCalcWays", "TsalaryplugCalcWaysForm", "الراتب الشهري",
-                 [&](TprmDBForm& Card) {
-                     salwtest::TypeInto(Card, "DaysEdit", "30");
-                     salwtest::TypeInto(Card, "HoursEdit", "8");
-                     auto* monthly = dynamic_cast<TprmCustomCheckBox*>(salwtest::Named(Card, "IsMonthlyChk"));
-                     ASSERT_NE(monthly, nullptr);
-                     monthly->Toggle();
-                     EXPECT_TRUE(monthly->Checked());
-                     salwtest::TypeInto(Card, "StartDateEdit", prmDateText::DateText(start));
-                     salwtest::ChooseIn(Card, "AccSalaryEdit", "رواتب وأجور");
-                     salwtest::ChooseIn(Card, "AccRoundEdit", "فروقات تقريب الرواتب");
-                     auto* grid = dynamic_cast<TsalCcwAnnexesGrid*>(salwtest::Named(Card, "CcwAnnexesGrid"));
-                     ASSERT_NE(grid, nullptr);
-                     ASSERT_EQ(grid->RowCount(), 1) << "the new way lists the computed annex: "
-                                                    << Psql("select concat_ws('|', \"AnxName\", \"AnxClass\", "
-                                                            "\"AnxIsManual\") from \"Annexes\"");
-                     EXPECT_EQ(grid->AnnexCol->GetCells(0)->GetAsString(), "بدل سكن");
-                     grid->SetActiveRow(0);
-                     grid->CheckedCol->SetAsBoolean(true);
-                     grid->ValueCol->SetAsCurrency(Currency(300));
-                     grid->SetModified(true);
-                 });
+        TypeCard(main, "salCalcWays", "TsalaryplugCalcWaysForm", "الراتب الشهري", [&](TprmDBForm& Card) {
+            salwtest::TypeInto(Card, "DaysEdit", "30");
+            salwtest::TypeInto(Card, "HoursEdit", "8");
+            auto* monthly = dynamic_cast<TprmCustomCheckBox*>(salwtest::Named(Card, "IsMonthlyChk"));
+            ASSERT_NE(monthly, nullptr);
+            monthly->Toggle();
+            EXPECT_TRUE(monthly->Checked());
+            salwtest::TypeInto(Card, "StartDateEdit", prmDateText::DateText(start));
+            salwtest::ChooseIn(Card, "AccSalaryEdit", "رواتب وأجور");
+            salwtest::ChooseIn(Card, "AccRoundEdit", "فروقات تقريب الرواتب");
+            auto* grid = dynamic_cast<TsalCcwAnnexesGrid*>(salwtest::Named(Card, "CcwAnnexesGrid"));
+            ASSERT_NE(grid, nullptr);
+            ASSERT_EQ(grid->RowCount(), 1) << "the new way lists the computed annex: "
+                                           << Psql("select concat_ws('|', \"AnxName\", \"AnxClass\", "
+                                                   "\"AnxIsManual\") from \"Annexes\"");
+            EXPECT_EQ(grid->AnnexCol->GetCells(0)->GetAsString(), "بدل سكن");
+            grid->SetActiveRow(0);
+            grid->CheckedCol->SetAsBoolean(true);
+            grid->SetModified(true);
+        });
 
         // The contract: a new employee from the employee edit's add-new, then the contract's terms.
         TCustomForm* contracts = salwtest::OpenScreen(main, "salContracts", "TsalaryplugContractsForm");
@@ -204,15 +261,16 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
         salwtest::TypeKeys(*date, prmDateText::DateText(monthEnd));
         TToolLink* compute = nullptr;
         prmCtrls::WalkControlsPostOrder(payroll, [&](TControl* Control) {
-            if (auto* link = dynamic_cast<TToolLink*>(Control); link && link->Visible() &&
-                                                                link->Caption() == prmLangs::_("احتساب"))
+            if (auto* link = dynamic_cast<TToolLink*>(Control);
+                link && link->Visible() && link->Caption() == prmLangs::_("احتساب"))
                 compute = link;
         });
         ASSERT_NE(compute, nullptr) << "the payroll shows its compute link";
         Boxer.Boxer->Messages.clear();
         compute->Click();
         vqetest::WalkSettle();
-        filled = lines->RowCount() == 1 && lines->DueSalaryCol->GetCells(0)->GetAsCurrency() == Currency(5050);
+        filled =
+            lines->RowCount() == 1 && lines->DueSalaryCol->GetCells(0)->GetAsCurrency() == Currency::FromRaw(59375000);
         EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{});
         EXPECT_EQ(lines->RowCount(), 1) << ::testing::PrintToString(lines->Notices());
         EXPECT_EQ(lines->Notices(), std::vector<std::string>{});
@@ -226,6 +284,7 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
     EXPECT_TRUE(accountDialog);
     EXPECT_TRUE(filled);
     EXPECT_TRUE(payrollSaved);
+    EXPECT_TRUE(designed) << "the formula edit's button opens the designer";
     for (const std::string& picture : Pictures)
         EXPECT_TRUE(salwtest::PictureNotBlank(picture)) << picture;
 
@@ -233,23 +292,27 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
                    "\"EmpContracts\" c join \"Employees\" e on e.\"EmpID\" = c.\"EmpcEmployee\" join \"Accounts\" a on "
                    "a.\"ElmID\" = e.\"EmpID\" join \"CalcWays\" w on w.\"CcwID\" = c.\"EmpcCalcWay\""),
               "عبدالله الشهري|4750.0000|الراتب الشهري|2026-01-01\n");
-    EXPECT_EQ(Psql("select concat_ws('|', \"PltmFromDate\"::date, \"PltmToDate\"::date, \"PltmCalcSalary\", \"PltmDueSalary\") "
+    EXPECT_EQ(Psql("select concat_ws('|', \"PltmFromDate\"::date, \"PltmToDate\"::date, \"PltmCalcSalary\", "
+                   "\"PltmDueSalary\") "
                    "from \"ProlItems\""),
-              "2026-01-01|2026-01-31|4750.0000|5050.0000\n");
-    EXPECT_EQ(Psql("select concat_ws('|', \"CwaNumber\", \"CwaAnnex\", \"CwaValue\") from \"CcwAnnexes\""), "0|1|300.0000\n")
-        << "the way holds the ticked annex";
-    EXPECT_EQ(Psql("select concat_ws('|', \"AnxName\", \"AnxFormula\", \"AnxType\", \"AnxIsManual\", \"AnxClass\", "
-                   "\"AntDirection\") from \"Annexes\" left join \"AnxTypes\" on \"AntID\" = \"AnxType\""),
-              "بدل سكن|1|f|1\n");
+              "2026-01-01|2026-01-31|4750.0000|5937.5000\n");
+    EXPECT_EQ(Psql("select concat_ws('|', \"CwaNumber\", \"CwaAnnex\", \"CwaValue\") from \"CcwAnnexes\""),
+              "0|1|0.0000\n")
+        << "the way holds the ticked annex, its formula counting";
+    EXPECT_EQ(
+        Psql("select concat_ws('|', \"AnxName\", \"AnxFormula\" like '%Salary%', \"AnxType\", \"AnxIsManual\", "
+             "\"AnxClass\", \"AntDirection\") from \"Annexes\" left join \"AnxTypes\" on \"AntID\" = \"AnxType\""),
+        "بدل سكن|t|1|f|1\n");
     EXPECT_EQ(Psql("select concat_ws('|', x.\"AnxName\", p.\"PlaxValue\") from \"ProlAnnexes\" p join \"Annexes\" x "
                    "on x.\"AnxID\" = p.\"PlaxAnnex\""),
-              "بدل سكن|300.0000\n");
+              "بدل سكن|1187.5000\n")
+        << "a quarter of 4750";
     // The voucher of the payroll: debits on the way's salary account, the due credited to the employee.
     EXPECT_EQ(Psql("select string_agg(concat_ws('|', a.\"ElmName\", i.\"ItmDebit\", i.\"ItmCredit\"), E'\\n' order by "
                    "i.\"ItmDebit\" desc, i.\"ItmCredit\") from \"Vouchers\" v join \"Payrolls\" p on p.\"ProlID\" = "
                    "v.\"VouRefID\" join \"VouItems\" i on i.\"ItmMaster\" = v.\"VouID\" join \"Accounts\" a on "
                    "a.\"ElmID\" = i.\"ItmAccount\""),
-              "رواتب وأجور|4750|0\nرواتب وأجور|300|0\nعبدالله الشهري|0|5050\n");
+              "رواتب وأجور|4750|0\nرواتب وأجور|1187.5|0\nعبدالله الشهري|0|5937.5\n");
 }
 
 } // namespace
