@@ -25,6 +25,13 @@ void MrpPlace(TControl& vControl, TWinControl* vParent, const char* vName, const
                        cMrpColumn, 24);
 }
 
+// A page is laid out right to left, as the kind's properties dialog lays
+// out itself; the dialog turns it with its other pages for a language that
+// reads the other way.
+void MrpReadRightToLeft(TCustomMunForm& vPage) {
+    vPage.SetBiDiMode(bdRightToLeft);
+}
+
 template <class TEdit> Integer MrpID(const TEdit& vEdit) {
     return static_cast<Integer>(vEdit.Data());
 }
@@ -34,7 +41,7 @@ template <class TEdit> Integer MrpID(const TEdit& vEdit) {
 TPatientEntriesMunPropsForm::TPatientEntriesMunPropsForm() {
     SetName("_PatientEntriesMunPropsForm");
     SetCaption(prmLangs::_("عام"));
-    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    MrpReadRightToLeft(*this);
     MrpPlace(PntParentEdit, this, "PntParentEdit", "دفتر المرضى", 0, 0);
     PntParentEdit.SetLeach(lchParents);
     MrpPlace(PayMunimentEdit, this, "PayMunimentEdit", "مستند الدفع", 0, 1);
@@ -58,7 +65,7 @@ TPatientEntriesMunPropsForm::TPatientEntriesMunPropsForm() {
     MrpPlace(PntLoginSMSTemplatesEdit, this, "PntLoginSMSTemplatesEdit", "نموذج رسائل الدخول", 1, 6);
     MrpPlace(PntLogoutSMSTemplatesEdit, this, "PntLogoutSMSTemplatesEdit", "نموذج رسائل الخروج", 1, 7);
     SetClientSize(vqaPlace::FirstLeft * 2 + 2 * cMrpColumn + 8, vqaPlace::FirstTop * 2 + cMrpRows * vqaPlace::RowHeight);
-    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+    vqeScreensLayout::MirrorForReading(*this, bdRightToLeft);
 }
 
 TPatientEntriesMunPropsForm::~TPatientEntriesMunPropsForm() {
@@ -112,8 +119,55 @@ void TPatientEntriesMunPropsForm::WriteData() {
     kind->SetPntLogoutSMSTemplate(MrpID(PntLogoutSMSTemplatesEdit));
 }
 
+// ---- services-payment kinds ---------------------------------------------------------------------
+
+TServicesPayMunPropsForm::TServicesPayMunPropsForm() {
+    SetName("_ServicesPayMunPropsForm");
+    SetCaption(prmLangs::_("حسابات"));
+    MrpReadRightToLeft(*this);
+    MrpPlace(CurrenciesEdit, this, "CurrenciesEdit", "العملة", 0, 0);
+    MrpPlace(AccBrokerEdit, this, "AccBrokerEdit", "حـ.. وسيط", 0, 1);
+    AccBrokerEdit.SetLeach(lchChilds);
+    MrpPlace(AccCashEdit, this, "AccCashEdit", "حـ.. النقدية", 0, 2);
+    AccCashEdit.SetLeach(lchChilds);
+    MrpPlace(PayMunimentEdit, this, "PayMunimentEdit", "مستند الدفع", 0, 3);
+    PayMunimentEdit.SetPayLeach(plDebit);
+    MrpPlace(ReceiptMunimentEdit, this, "ReceiptMunimentEdit", "مستند القبض", 0, 4);
+    ReceiptMunimentEdit.SetPayLeach(plCredit);
+    SetClientSize(vqaPlace::FirstLeft * 2 + 2 * cMrpColumn + 8, vqaPlace::FirstTop * 2 + cMrpRows * vqaPlace::RowHeight);
+    vqeScreensLayout::MirrorForReading(*this, bdRightToLeft);
+}
+
+TServicesPayMunPropsForm::~TServicesPayMunPropsForm() {
+    vqaPlace::Detach({&CurrenciesEdit, &AccBrokerEdit, &AccCashEdit, &PayMunimentEdit, &ReceiptMunimentEdit});
+}
+
+void TServicesPayMunPropsForm::ReadData() {
+    TMunForm<TSrvPayMuniment>::ReadData();
+    const TSrvPayMuniment* kind = GetMuniment();
+    if (kind == nullptr) return;
+    CurrenciesEdit.SetData(kind->DefCur());
+    AccBrokerEdit.SetData(kind->AccBroker());
+    AccCashEdit.SetData(kind->AccCash());
+    PayMunimentEdit.SetData(kind->PayMuniment());
+    ReceiptMunimentEdit.SetData(kind->ReceiptMuniment());
+}
+
+void TServicesPayMunPropsForm::WriteData() {
+    TMunForm<TSrvPayMuniment>::WriteData();
+    TSrvPayMuniment* kind = GetMuniment();
+    if (kind == nullptr || Locked()) return;
+    kind->SetDefCur(MrpID(CurrenciesEdit));
+    kind->SetAccBroker(MrpID(AccBrokerEdit));
+    kind->SetAccCash(MrpID(AccCashEdit));
+    kind->SetPayMuniment(MrpID(PayMunimentEdit));
+    kind->SetReceiptMuniment(MrpID(ReceiptMunimentEdit));
+}
+
 void medReceptionProps::Register() {
     // Once per process: a client started again in the same process asks again.
     if (vqClasses::MunFormClasses()->Find("TPatientEntriesMunPropsForm") != nullptr) return;
     vqClasses::RegisterMunFormSupports(TCustomMunFormClass::Of<TPatientEntriesMunPropsForm>(), {"PatientEntry"});
+    // The library lists the page for "MsrvPay" by its name; the class is ours.
+    vqClasses::MunFormClasses()->RegisterClass(TCustomMunFormClass::Of<TServicesPayMunPropsForm>());
 }

@@ -49,9 +49,30 @@ public:
     TmedEntryTEXTTemplatesEdit PntLogoutSMSTemplatesEdit;
 };
 
+// The settings page of a services-payment kind ("حسابات"; the medical
+// library names it by class for the kind "MsrvPay"): the currency, the
+// broker and cash accounts, the payment kind of the expense services' bills
+// and the receipt kind of the income services' bills, which the settling
+// screen before a log-out starts on. Main thread only.
+class TServicesPayMunPropsForm : public TMunForm<TSrvPayMuniment> {
+public:
+    TServicesPayMunPropsForm();
+    ~TServicesPayMunPropsForm() override;
+    std::string ClassName() const override { return "TServicesPayMunPropsForm"; }
+    void ReadData() override;
+    void WriteData() override;
+
+    TvqaCurrenciesEdit CurrenciesEdit;
+    TvqaAccountsEdit AccBrokerEdit;
+    TvqaAccountsEdit AccCashEdit;
+    TvqaPayMunimentsEdit PayMunimentEdit;
+    TvqaPayMunimentsEdit ReceiptMunimentEdit;
+};
+
 namespace medReceptionProps {
 
-// Registers the page for the kind "PatientEntry", once per process.
+// Registers the page for the kind "PatientEntry" and the class of the
+// services-payment page (its kind named by the library), once per process.
 void Register();
 
 } // namespace medReceptionProps

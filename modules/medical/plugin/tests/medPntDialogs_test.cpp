@@ -833,9 +833,10 @@ TEST_F(TmedPntDialogsTest, TheTablesCardsArePicturedInBothReadingDirections) {
     }
 }
 
-// A reception kind's properties dialog shows its settings page, which reads
-// the kind's settings and, accepted, stores what was picked on it.
-TEST_F(TmedPntDialogsTest, AReceptionKindsSettingsPageReadsAndStoresItsSettings) {
+// A reception kind's and a settling kind's properties dialogs show their
+// settings pages, which read the kind's settings and, accepted, store what
+// was picked on them.
+TEST_F(TmedPntDialogsTest, TheReceptionAndSettlingKindsSettingsPagesReadAndStoreTheirSettings) {
     (void)LogIn();
     medReceptionProps::Register();
     const Integer receipt = CashReceiptKind();
@@ -865,6 +866,34 @@ TEST_F(TmedPntDialogsTest, AReceptionKindsSettingsPageReadsAndStoresItsSettings)
     EXPECT_EQ(saved->NewPatientService(), kEntryCheckup);
     EXPECT_EQ(saved->RoomSize(), 400) << "the room size is kept between 5 and 400";
     EXPECT_EQ(saved->QueRepExt(), "تذكرة-أ5");
+
+    // The settling kind's page, which the library names for "MsrvPay".
+    const Integer settling = NewKind<TMedSrvPayMuniment>("MsrvPay", "تسديد خدمات العيادات",
+                                                         [](TMedSrvPayMuniment& vKind) {
+                                                             vKind.SetDefCur(1);
+                                                             vKind.SetAccCash(900);
+                                                         });
+    auto payDialog = TvqAutoForm::CreateNew<TvqeMunPropsForm>(Session->Muniments().GetMunItem(settling));
+    TServicesPayMunPropsForm* payPage = nullptr;
+    for (TCustomMunForm* shown : payDialog->Pages())
+        if (auto* found = dynamic_cast<TServicesPayMunPropsForm*>(shown)) payPage = found;
+    ASSERT_NE(payPage, nullptr) << "the settling kind's page is in its dialog";
+    EXPECT_EQ(payDialog->Pages().size(), 2u) << "its page and the printing page, each once";
+    EXPECT_EQ(payPage->Caption(), _("حسابات"));
+    EXPECT_EQ(payPage->CurrenciesEdit.Data(), 1);
+    EXPECT_EQ(payPage->AccCashEdit.Data(), 900);
+    payPage->AccBrokerEdit.SetData(41);
+    payPage->AccCashEdit.SetData(0);
+    payPage->ReceiptMunimentEdit.SetData(receipt);
+    payDialog->Apply();
+    payDialog.reset();
+    Session->ReloadMuniments();
+    const auto* pays = dynamic_cast<TMedSrvPayMuniment*>(Session->Muniments().GetMunItem(settling));
+    ASSERT_NE(pays, nullptr);
+    EXPECT_EQ(std::to_string(pays->DefCur()) + "|" + std::to_string(pays->AccBroker()) + "|" +
+                  std::to_string(pays->AccCash()) + "|" + std::to_string(pays->PayMuniment()) + "|" +
+                  std::to_string(pays->ReceiptMuniment()),
+              "1|41|0|0|" + std::to_string(receipt));
 
     // The dialog in Arabic, right to left, as the kinds' screen shows it.
     const TmpdLanguage store("Arabic");

@@ -26,11 +26,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +52,40 @@ inline std::string Picture(TCustomForm& vForm, const std::string& vName) {
                              "/" + vName + ".png";
     EXPECT_TRUE(vForm.Grab().save(QString::fromStdString(path))) << path;
     return path;
+}
+
+// vAct on the modal dialog of class TForm once it is the active modal widget
+// (its loop may start late, as a kind's properties dialog's does, and such a
+// dialog is not among the application's forms that vqetest::ShownDialog
+// reads). After 20 seconds without it the walk fails and any modal form is
+// cancelled; an exception of vAct fails the walk and cancels the dialog, so
+// that it never leaves through the toolkit's event loop.
+template <class TForm> void OnModal(const std::string& vWhat, std::function<void(TForm&)> vAct) {
+    auto* timer = new QTimer(QCoreApplication::instance());
+    auto waiting = std::make_shared<QElapsedTimer>();
+    waiting->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, waiting, vWhat, vAct] {
+        auto* form = dynamic_cast<TForm*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
+        if (form == nullptr) {
+            if (waiting->elapsed() > 20000) {
+                ADD_FAILURE() << vWhat << " never showed";
+                timer->stop();
+                timer->deleteLater();
+                if (auto* shown = TCustomForm::FormOfWidget(QApplication::activeModalWidget()))
+                    shown->SetModalResult(mrCancel);
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        try {
+            vAct(*form);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << vWhat << " raised: " << e.what();
+            form->SetModalResult(mrCancel);
+        }
+    });
+    timer->start(20);
 }
 
 // The menu's entries under vItem that run a seed, in the menu's order.

@@ -56,11 +56,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
-#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -138,32 +134,6 @@ TprmCustomColumn& TmrColumn(TprmCustomGrid& vGrid, const std::string& vName) {
         if (vGrid.Columns()->Column(i)->Name() == vName) return *vGrid.Columns()->Column(i);
     ADD_FAILURE() << "no column " << vName;
     return *vGrid.Columns()->Column(0);
-}
-
-// vAct on the modal dialog of class TForm once it shows (its loop may start
-// late, as the kind's properties dialog's does); after 20 seconds without it
-// the walk fails and any modal form is cancelled.
-template <class TForm> void TmrOnModal(const std::string& vWhat, std::function<void(TForm&)> vAct) {
-    auto* timer = new QTimer(QCoreApplication::instance());
-    auto waiting = std::make_shared<QElapsedTimer>();
-    waiting->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, waiting, vWhat, vAct] {
-        auto* form = dynamic_cast<TForm*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
-        if (form == nullptr) {
-            if (waiting->elapsed() > 20000) {
-                ADD_FAILURE() << vWhat << " never showed";
-                timer->stop();
-                timer->deleteLater();
-                if (auto* shown = TCustomForm::FormOfWidget(QApplication::activeModalWidget()))
-                    shown->SetModalResult(mrCancel);
-            }
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        vAct(*form);
-    });
-    timer->start(20);
 }
 
 // The answer "yes" to every question while it lives (the walk's recording
@@ -256,7 +226,7 @@ protected:
         vKinds.KindsList.SetSelectedTag(vKind);
         vqetest::WalkSettle();
         bool seen = false;
-        TmrOnModal<TvqeMunPropsForm>("the kind's properties dialog", [&](TvqeMunPropsForm& Dialog) {
+        stpwtest::OnModal<TvqeMunPropsForm>("the kind's properties dialog", [&](TvqeMunPropsForm& Dialog) {
             for (size_t i = 0; i < Dialog.Pages().size(); ++i) {
                 TCustomMunForm& page = *Dialog.Pages()[i];
                 if (page.ClassName() != vPage) continue;
