@@ -182,7 +182,10 @@ void TAttcDevicesBox::DoCreateRuntimeItems() {
 
 void TSalariesMunListBox::DoGatherSQL(TSQLGather& vGather) {
     TMunimentsListBox::DoGatherSQL(vGather);
-    vGather.FilterCustom("cast(\"MunData\"->'Options'->>'MnoIsService' as boolean) is true");
+    // The kinds' options live in their stored data, which the kinds' view does not carry.
+    vGather.FilterCustom("%s in (select \"MunID\" from \"Muniments\" where cast(\"MunData\"->'Options'->>"
+                         "'MnoIsService' as boolean))",
+                         {vGather.DBName(TSQLName("MunID"))}, "and");
 }
 
 // ---- report filters -----------------------------------------------------------------------------

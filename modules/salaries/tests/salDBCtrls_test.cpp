@@ -113,6 +113,22 @@ TEST_F(TsalDBCtrlsTest, TheEmployeeEditLeavesOutOnlyTheReleasedWhenAsked) {
     EXPECT_EQ(edit.ChainGuid(), "Employees");
 }
 
+TEST_F(TsalDBCtrlsTest, TheSalariesKindsListHoldsOnlyKindsWithTheServiceOption) {
+    Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunData\") values "
+        "(2147480001, 'حوافز الموظفين', 'Incidents', '{\"Options\": {\"MnoIsService\": true}}'), "
+        "(2147480002, 'خصومات', 'Incidents', '{\"Options\": {\"MnoIsService\": false}}'), "
+        "(2147480003, 'بلا خيارات', 'Incidents', null)");
+    ASSERT_NE(LogIn(), nullptr);
+    Session->ReloadMuniments();
+    tkForms::EnsureApplication();
+    const std::unique_ptr<TSalariesMunListBox> box = rtl::New<TSalariesMunListBox>();
+    box->LoadItems();
+    std::vector<Int64> kinds;
+    for (Integer i = 0; i < box->Count(); ++i)
+        if (box->Items()->Items(i)->Tag() > 0) kinds.push_back(box->Items()->Items(i)->Tag());
+    EXPECT_EQ(kinds, std::vector<Int64>{2147480001});
+}
+
 TEST_F(TsalDBCtrlsTest, TheDriversBoxListsTheFiveDriversInRegistryOrder) {
     tkForms::EnsureApplication();
     auto box = std::make_unique<TAttcDevicesBox>();

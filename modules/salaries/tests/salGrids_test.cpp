@@ -12,10 +12,12 @@
 #include "core/model/tests/vqeRecordRows.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/objects/prmStrings.h"
+#include "framework/objects/prmUtilsMoney.h"
 
 #include "platform/toolkit/tkForms.h"
 
@@ -23,6 +25,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Qt's font database keeps fontconfig patterns for the process's life.
 extern "C" const char* __lsan_default_suppressions() {
@@ -421,6 +424,103 @@ TEST_F(TsalGridsTest, ABarcodePicksTheEmployeeAndAnUnknownOneEmptiesOnlyItsCell)
     grid->EmployeeCol->SetDataInfo(1003, "سارة القحطاني");
     grid->CellChanged(grid->EmployeeCol, grid->EmployeeCol->ActiveCell());
     EXPECT_EQ(grid->EmpBarcodeCol->AsString(), "");
+}
+
+// The payroll grid with its protected hooks in reach, as the grid calls them.
+class TExposedPayrollGrid : public TsalPayrollGrid {
+public:
+    using TsalPayrollGrid::DoCloseEdit;
+    using TsalPayrollGrid::DoIndicatorClick;
+};
+
+// The cursor on row 0's employee cell.
+void ToEmployee(TExposedPayrollGrid& vGrid) {
+    for (Integer col = 0; col < vGrid.VisibleCount(); ++col) {
+        vGrid.SetCurCell(0, col, false, false);
+        if (vGrid.CurColumn() == vGrid.EmployeeCol) return;
+    }
+}
+
+TEST_F(TsalGridsTest, ABarcodeTakenMovesTheCursorPastTheEmployeeItFilled) {
+    Contract(kEmployee, kWay, "4750", "2026-01-01");
+    ASSERT_NE(LogIn(), nullptr);
+    tkForms::EnsureApplication();
+    auto grid = rtl::New<TExposedPayrollGrid>();
+    grid->SetActiveRow(0);
+    struct TCase {
+        const char* Barcode;
+        bool Accept;
+        TGridMove Move;
+        bool Passed; // the cursor left the employee's cell
+    };
+    const TCase cases[] = {
+        {"1002", true, gmNext, true},
+        {"9999", true, gmNext, false}, // no employee found: his cell waits
+        {"1002", false, gmNext, false},
+        {"1002", true, gmNoFocus, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Barcode) + (c.Accept ? " accepted" : " cancelled"));
+        grid->EmployeeCol->SetDataInfo(0, "");
+        grid->EmpBarcodeCol->SetAsString(c.Barcode);
+        grid->CellChanged(grid->EmpBarcodeCol, grid->EmpBarcodeCol->ActiveCell());
+        ToEmployee(*grid);
+        ASSERT_EQ(grid->CurColumn(), grid->EmployeeCol);
+        grid->DoCloseEdit(grid->EmpBarcodeCol, c.Accept, c.Move);
+        EXPECT_EQ(grid->CurColumn() != grid->EmployeeCol, c.Passed);
+    }
+    // The step belongs to the barcode's editor only.
+    grid->EmployeeCol->SetDataInfo(kEmployee, "1002");
+    ToEmployee(*grid);
+    grid->DoCloseEdit(grid->SalaryCol, true, gmNext);
+    EXPECT_EQ(grid->CurColumn(), grid->EmployeeCol);
+}
+
+TEST_F(TsalGridsTest, TheRowIndicatorOpensTheEmployeesCardAndThePayrollsOwnSeed) {
+    ASSERT_NE(LogIn(), nullptr);
+    tkForms::EnsureApplication();
+    std::vector<std::string> ran;
+    const auto record = [&ran](TSeedItem* vSeed, const std::shared_ptr<IMiscParams>& vParams) {
+        ran.push_back(vSeed->Name() + ":" + std::to_string(prmClasses::ParamAsInt64(vParams->ItemOfName("ID"))));
+    };
+    TSeedItem* card = TSeedItem::Create<TProcSeed>(prmEngines::SeedList(), "EmployeesCard", TExecuteProc(record));
+    TSeedItem* own = TSeedItem::Create<TProcSeed>(prmEngines::SeedList(), "EmployeeCard", TExecuteProc(record));
+    struct TRemove {
+        TSeedItem* Card;
+        TSeedItem* Own;
+        ~TRemove() {
+            prmEngines::SeedList()->Remove(Card);
+            prmEngines::SeedList()->Remove(Own);
+        }
+    } remove{card, own};
+    auto grid = rtl::New<TExposedPayrollGrid>();
+    grid->SetActiveRow(1);
+    grid->EmployeeCol->SetDataInfo(kEmployee, "1002");
+    grid->ActiveGridRow()->SetTag(5000000001);
+    grid->DoIndicatorClick(1, grid->ActiveGridRow(), TPoint{});
+    EXPECT_EQ(ran, (std::vector<std::string>{"EmployeesCard:1002", "EmployeeCard:5000000001"}));
+    ran.clear();
+    grid->SetActiveRow(0);
+    grid->DoIndicatorClick(0, grid->ActiveGridRow(), TPoint{});
+    EXPECT_EQ(ran, std::vector<std::string>{}) << "a row without employee or tag opens nothing";
+}
+
+TEST_F(TsalGridsTest, TheDaysColumnOffersNoDayThenMondayToSunday) {
+    tkForms::EnsureApplication();
+    auto grid = Grid();
+    auto* days = dynamic_cast<TsalDaysColumn*>(
+        grid->CreateDBColumn(prmGrids::ColumnClassOf<TsalDaysColumn>(), "_Day", "اليوم", 80, "", ""));
+    ASSERT_NE(days, nullptr);
+    ASSERT_EQ(days->Items().Count(), 8);
+    EXPECT_EQ(days->Items().Items(0)->Tag(), 0) << "no day";
+    EXPECT_EQ(days->Items().Items(0)->Text(), "");
+    for (Integer day = 1; day <= 7; ++day) {
+        SCOPED_TRACE(day);
+        EXPECT_EQ(days->Items().Items(day)->Tag(), day);
+        EXPECT_EQ(days->Items().Items(day)->Text(), prmUtils::MapLongDayNames(day));
+    }
+    EXPECT_EQ(days->GetTagText(7), prmUtils::MapLongDayNames(7));
+    EXPECT_EQ(days->GetTagText(0), "");
 }
 
 TEST_F(TsalGridsTest, LoadEmployeesAppendsARowForEachHitEntry) {
