@@ -108,6 +108,8 @@ protected:
         auto* port = Control<TprmCustomEdit>(*form, "PortEdit");
         auto* driver = Control<TprmComboBox>(*form, "DriverBox");
         ASSERT_TRUE(name != nullptr && host != nullptr && port != nullptr && driver != nullptr);
+        auto* key = Control<TControl>(*form, "KeyEdit");
+        EXPECT_TRUE(key != nullptr && key->Visible()) << "the administrator sees the clock's key";
         for (Integer i = 0; i < driver->Count(); ++i)
             vSeen.DriversOffered.push_back(driver->Items()->Items(i)->Name());
         prmCtrlsTest::TypeText(*name, QString::fromUtf8("ساعة المدخل الرئيسي"));
