@@ -932,6 +932,16 @@ void TposNavigatedFrame::ChangeScale(Integer M, Integer D, bool DpiChange) {
     FNavButtonExtent = tkGraphics::MulDiv(FNavButtonExtent, M, D);
 }
 
+bool TposNavigatedFrame::PageKey(Word Key) {
+    if (Key == tkKeys::VkPageUp)
+        PriorPage();
+    else if (Key == tkKeys::VkPageDown)
+        NextPage();
+    else
+        return false;
+    return true;
+}
+
 void TposNavButtonSubFrame::Click() {
     TposSubFrame::Click();
     if (!NavFrame) return;

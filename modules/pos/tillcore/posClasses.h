@@ -535,6 +535,8 @@ public:
     virtual void PriorPage() = 0;
     virtual void FirstItem() = 0;
     virtual void LastItem() = 0;
+    // Page Up and Page Down turn the page; true when Key was one of them.
+    bool PageKey(Word Key);
 
 private:
     Integer FNavButtonSize;
@@ -612,6 +614,12 @@ public:
     virtual void UpdateTheme();
     // Whether the form is the one the user works in.
     bool IsActiveForm() const;
+    // Sets the control's bounds with L counted from the reading side: from the
+    // right edge of the client area in a right-to-left form.
+    void PlaceControl(TControl& Control, Integer L, Integer T, Integer W, Integer H);
+    // Takes the application's reading direction (its language's): dialogs
+    // read right to left in Arabic and left to right in English.
+    void FollowApplicationBiDiMode();
 
     // Keys as the form sees them first (its key preview).
     virtual void KeyDown(Word& Key, TShiftState Shift);

@@ -154,6 +154,14 @@ bool TposForm::IsActiveForm() const {
     return Application() != nullptr && Application()->ActiveForm() == this;
 }
 
+void TposForm::FollowApplicationBiDiMode() {
+    SetBiDiMode(Application() != nullptr ? Application()->BiDiMode() : bdRightToLeft);
+}
+
+void TposForm::PlaceControl(TControl& Control, Integer L, Integer T, Integer W, Integer H) {
+    Control.SetBounds(UseRightToLeftAlignment() ? ClientWidth() - L - W : L, T, W, H);
+}
+
 void TposForm::FocusNext(bool Force) {
     if (!Force && !IsActiveForm()) return;
     SetFocusedFrame(posClasses::NextFocusFrame(this, FFocusedFrame));

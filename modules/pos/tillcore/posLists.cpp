@@ -283,15 +283,10 @@ void TposCustomList::PriorPage() {
 
 bool TposCustomList::ProcessKey(Word& Key, TShiftState Shift) {
     if (!Shift.Empty()) return false;
+    if (PageKey(Key)) return true;
     switch (Key) {
     case tkKeys::VkReturn:
         DblClick();
-        return true;
-    case tkKeys::VkPageUp:
-        PriorPage();
-        return true;
-    case tkKeys::VkPageDown:
-        NextPage();
         return true;
     case tkKeys::VkEnd:
         ChangeItemIndex(FItems->Count() - 1, true);

@@ -296,15 +296,10 @@ TposFrameInputs TposStuffs::GetInputs() const {
 
 bool TposStuffs::ProcessKey(Word& Key, TShiftState Shift) {
     if (!FItems || !Shift.Empty()) return false;
+    if (PageKey(Key)) return true;
     switch (Key) {
     case tkKeys::VkReturn:
         ClickItem();
-        return true;
-    case tkKeys::VkPageUp:
-        PriorPage();
-        return true;
-    case tkKeys::VkPageDown:
-        NextPage();
         return true;
     case tkKeys::VkLeft:
         NextItem();

@@ -1,6 +1,25 @@
 #include "modules/pos/tillscreen/posExCtrls.h"
 
+#include "modules/pos/tillscreen/posKeyboardForms.h"
+#include "modules/pos/tillscreen/posNumberKeys.h"
+#include "modules/pos/tillscreen/posSelectStuffs.h"
+
 #include "platform/rtl/rtlUnicode.h"
+
+bool TposTextEdit::DoShowInput() {
+    return !ReadOnly() && posKeyboardForms::ShowKeyboardForm(*this);
+}
+
+bool TposNumberEdit::DoShowInput() {
+    return !ReadOnly() && posNumberKeys::ShowNumberKeys(*this, FPercent);
+}
+
+bool TposTextSelectBox::DoShowInput() {
+    std::string chosen;
+    if (ReadOnly() || !posSelectStuffs::DoSelectStuff(Items(), chosen)) return false;
+    SetItemIndex(Items().IndexOf(chosen));
+    return true;
+}
 
 bool TposNumberEdit::DoAcceptChar(char16_t Ch) {
     if (Ch == 8 || Ch == 13 || Ch == 24 || (Ch >= u'0' && Ch <= u'9')) return true;

@@ -1,8 +1,10 @@
 #pragma once
 
-// Touch edits beyond the toolkit's own: a find box, a number edit that takes
-// digits and one decimal point, and the pay edit that shows the amount due
-// and the change below the amount typed.
+// Touch edits beyond the toolkit's own, most opening a touch dialog when
+// touched: a find box, a text edit (the keyboard), a number edit that takes
+// digits and one decimal point (the number pad), the pay edit that shows the
+// amount due and the change below the amount typed, and a select box whose
+// button opens the picker. A read-only edit opens nothing.
 
 #include "framework/params/pmpClassesBalance.h"
 #include "modules/pos/tillcore/posCtrls.h"
@@ -16,6 +18,16 @@ public:
     std::string ClassName() const override { return "TposFindEdit"; }
 };
 
+// Touched: the text keyboard edits its text.
+class TposTextEdit : public TposEdit {
+public:
+    std::string ClassName() const override { return "TposTextEdit"; }
+
+protected:
+    bool DoShowInput() override;
+};
+
+// Touched: the number pad edits its number.
 class TposNumberEdit : public TposEdit {
 public:
     std::string ClassName() const override { return "TposNumberEdit"; }
@@ -25,6 +37,7 @@ public:
 protected:
     // Backspace, Enter, 24, the digits, and "." once.
     bool DoAcceptChar(char16_t Ch) override;
+    bool DoShowInput() override;
 
 private:
     bool FPercent = false;
@@ -47,4 +60,14 @@ protected:
 private:
     Currency FValue;
     const TCurInf* FCurInf = nullptr;
+};
+
+// Its button opens the picker over its items; the text chosen becomes the
+// selected item, and a cancelled picker keeps the item.
+class TposTextSelectBox : public TposSelectBox {
+public:
+    std::string ClassName() const override { return "TposTextSelectBox"; }
+
+protected:
+    bool DoShowInput() override;
 };

@@ -2,43 +2,33 @@
 
 #include "platform/rtl/rtlObjects.h"
 
-#include <QTimer>
-#include <QWidget>
-
-namespace {
-std::function<void(TposMessagesForm&)>& ShownHook() {
-    static std::function<void(TposMessagesForm&)> hook;
-    return hook;
-}
-} // namespace
-
 TposMessagesForm::TposMessagesForm() {
     SetName("TposMessagesForm");
     SetCaption("اختيار");
-    SetBiDiMode(bdRightToLeft);
+    FollowApplicationBiDiMode();
     SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
-    SetBounds(0, 0, 420, 220);
+    SetClientSize(414, 206);
     _MsgLbl.SetName("_MsgLbl");
     _MsgLbl.SetParent(this);
     _MsgLbl.SetAutoSize(false);
     _MsgLbl.SetParentFont(false);
     _MsgLbl.Font().SetSize(16);
-    _MsgLbl.SetBounds(10, 10, 394, 120);
+    PlaceControl(_MsgLbl, 10, 10, 394, 120);
     _MsgLbl.SetWordWrap(true);
     _MsgLbl.SetAlignment(taCenter);
     _MsgLbl.SetLayout(tlCenter);
-    // Right to left: OK on the right, the second button on its left.
+    // OK on the reading side, the second button after it.
     OkBtn.SetName("OkBtn");
     OkBtn.SetParent(this);
-    OkBtn.SetBounds(214, 140, 190, 56);
+    PlaceControl(OkBtn, 10, 140, 190, 56);
     OkBtn.SetCaption("موافق");
     OkBtn.SetThemeID("Ok");
     OkBtn.SetTabStop(true);
     OkBtn.OnClick = [this] { SetModalResult(mrOk); };
     CancelBtn.SetName("CancelBtn");
     CancelBtn.SetParent(this);
-    CancelBtn.SetBounds(10, 140, 190, 56);
+    PlaceControl(CancelBtn, 214, 140, 190, 56);
     CancelBtn.SetCaption("إلغاء");
     CancelBtn.SetThemeID("Cancel");
     CancelBtn.SetTabStop(true);
@@ -46,10 +36,6 @@ TposMessagesForm::TposMessagesForm() {
 }
 
 namespace posMessages {
-
-void SetShownHook(std::function<void(TposMessagesForm&)> Hook) {
-    ShownHook() = std::move(Hook);
-}
 
 bool ShowMessage(const std::string& vMsg, const std::string& vOkCaption, const std::string& vCancelCaption,
                  TColor vColor) {
@@ -62,10 +48,6 @@ bool ShowMessage(const std::string& vMsg, const std::string& vOkCaption, const s
     const TColor text = posThemes::Theme().CalcTextColor(form->Color());
     form->Font().SetColor(text);
     form->_MsgLbl.Font().SetColor(text);
-    if (ShownHook()) {
-        TposMessagesForm* shown = form.get();
-        QTimer::singleShot(0, form->Widget(), [shown] { ShownHook()(*shown); });
-    }
     return form->ShowModal() == mrOk;
 }
 

@@ -6,7 +6,6 @@
 #include "modules/pos/tillcore/posCtrls.h"
 #include "platform/toolkit/tkStdCtrls.h"
 
-#include <functional>
 #include <string>
 
 class TposMessagesForm : public TposForm {
@@ -25,7 +24,4 @@ namespace posMessages {
 // ended with OK.
 bool ShowMessage(const std::string& vMsg, const std::string& vOkCaption, const std::string& vCancelCaption,
                  TColor vColor = clDefault);
-// Called with each message box once it is shown and before its modal loop
-// waits (tests answer it); nothing by default.
-void SetShownHook(std::function<void(TposMessagesForm&)> Hook);
 } // namespace posMessages
