@@ -22,7 +22,14 @@ TposDBKeyboardForm::TposDBKeyboardForm() {
     PlaceControl(FoundEdit, 10, 72, 780, 48);
     FoundEdit.SetColor(tkGraphics::RGB(36, 89, 155));
     FoundEdit.SetReadOnly(true);
-    FoundEdit.OnClick = [this] { KeyPressed(FoundEdit.Text()); };
+    // Touched, the row found becomes the text typed (appended to what was
+    // typed, it would repeat the start of the name).
+    FoundEdit.OnClick = [this] {
+        if (FoundEdit.Text().empty()) return;
+        FText = FoundEdit.Text();
+        DisplayEdit.SetText(FText);
+        Search();
+    };
     POSKeyboard.SetName("POSKeyboard");
     POSKeyboard.SetParent(this);
     PlaceControl(POSKeyboard, 10, 128, 780, 300);

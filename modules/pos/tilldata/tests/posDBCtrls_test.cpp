@@ -175,6 +175,11 @@ TEST(posDBCtrls, TheDataKeyboardShowsTheRowFound) {
             EXPECT_EQ(vForm.Item().Data, 3);
             const QImage picture = posscreentest::Picture(vForm, "touch-data-keyboard");
             kvtest::ExpectNotBlank(picture);
+            Tap(vForm.FoundEdit);
+            EXPECT_EQ(vForm.DisplayEdit.Text(), "حليب طازج") << "the row touched is taken";
+            EXPECT_EQ(vForm.Text(), "حليب طازج");
+            vForm.KeyPressed("\b");
+            EXPECT_EQ(vForm.FoundEdit.Text(), "حليب طازج") << "still found";
             Tap(vForm.OkBtn);
         });
         Tap(edit);
