@@ -53,6 +53,7 @@ TEST(posKeyboardForms, ThePlainKeyboardAndDoGetString) {
     // Closed with Tab the text is updated, yet DoGetString answers false.
     TAnswer<TposKeyboardForm> answer([](TposKeyboardForm& vForm) {
         postest::Type(vForm, Qt::Key_1, "1");
+        EXPECT_TRUE(vForm.POSKeyboard.Buttons().Find("1")->State()) << "a typed key flashes on the keyboard";
         TapKey(vForm.POSKeyboard, "Tab");
     });
     std::string text;
