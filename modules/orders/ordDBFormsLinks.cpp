@@ -5,6 +5,7 @@
 #include "modules/orders/ordClassesAgent.h"
 #include "modules/orders/ordClassesKinds.h"
 #include "modules/orders/ordClassesParams.h"
+#include "modules/orders/ordGridsBase.h"
 
 #include "modules/stock/stcClassesAgent.h"
 #include "modules/stock/stcGridsBase.h"
@@ -220,6 +221,8 @@ void TCustomOrdersForm::BuildReferenceLinks(TprmDBState State) {
     TordAgent* agent = ordClasses::ordAgent();
     if (agent == nullptr || session == nullptr) return;
     std::vector<TordOrderRef> references = ID() != 0 ? agent->EnumOrdRefs(ID()) : std::vector<TordOrderRef>();
+    // Then the orders the lines were taken from.
+    if (auto* grid = dynamic_cast<TordBaseGrid*>(FItemsGrid)) grid->EnumOrdRefs(references);
     if (const Int64 own = OrdRefID(); own != 0)
         references.push_back({own, session->Muniments().GetMunName(agent->LookupOrderMuniment(own))});
     if (references.empty()) return;

@@ -90,8 +90,8 @@ public:
     // Every row registered with vWriter (DoInitWriter first, DoBuildWriter
     // last).
     void BuildOrdWriter(TOrdWriter& vWriter, const TBilInfo& vInfo);
-    // The orders the lines refer to (DoEnumOrdRefs).
-    void EnumOrdRefs(std::vector<std::string>& vList) { DoEnumOrdRefs(vList); }
+    // The orders the lines refer to, each with its kind's name (DoEnumOrdRefs).
+    void EnumOrdRefs(std::vector<TordOrderRef>& vList) { DoEnumOrdRefs(vList); }
     // Some row's material lies outside the user's departments (its row is
     // locked).
     bool IsHiddenItems() const;
@@ -120,7 +120,7 @@ protected:
     // CTEs, fields, joins or conditions added to the read; nothing in the base.
     virtual void DoGatherOrdSQL(TSQLGather& /*vGather*/, Int64 /*vID*/,
                                 const std::shared_ptr<IMiscParams>& /*vParams*/) {}
-    virtual void DoEnumOrdRefs(std::vector<std::string>& /*vList*/) {}
+    virtual void DoEnumOrdRefs(std::vector<TordOrderRef>& /*vList*/) {}
     // After every row was registered, and before the first.
     virtual void DoBuildWriter(TOrdWriter& /*vWriter*/, const TBilInfo& /*vInfo*/) {}
     virtual void DoInitWriter(TOrdWriter& /*vWriter*/, const TBilInfo& /*vInfo*/) {}

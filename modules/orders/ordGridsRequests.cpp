@@ -88,7 +88,7 @@ void TordRequestsGrid::ActiveToBand(TBtmBand& vBand) {
     if (OrderCol != nullptr) vBand.RefID = OrderCol->AsData64();
 }
 
-void TordRequestsGrid::DoEnumOrdRefs(std::vector<std::string>& vList) {
+void TordRequestsGrid::DoEnumOrdRefs(std::vector<TordOrderRef>& vList) {
     TordQuotationsGrid::DoEnumOrdRefs(vList);
     if (OrderCol == nullptr) return;
     TordAgent* agent = ordClasses::ordAgent();
@@ -100,7 +100,7 @@ void TordRequestsGrid::DoEnumOrdRefs(std::vector<std::string>& vList) {
         if (reference <= 0 || std::find(listed.begin(), listed.end(), reference) != listed.end()) continue;
         listed.push_back(reference);
         const Integer kind = agent != nullptr ? agent->LookupOrderMuniment(reference) : 0;
-        vList.push_back(session != nullptr ? session->Muniments().GetMunName(kind) : std::to_string(reference));
+        vList.push_back({reference, session != nullptr ? session->Muniments().GetMunName(kind) : std::string()});
     }
 }
 

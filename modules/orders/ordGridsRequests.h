@@ -37,7 +37,7 @@ protected:
     void DoMunimentChanged() override;
     void ActiveToBand(TBtmBand& vBand) override;
     // The kind's name of each order a line refers to, once per order.
-    void DoEnumOrdRefs(std::vector<std::string>& vList) override;
+    void DoEnumOrdRefs(std::vector<TordOrderRef>& vList) override;
 };
 
 class TordRequestStatesGrid : public TordRequestsGrid {

@@ -74,9 +74,10 @@ TEST_F(TordGridsRequestsTest, ALineOfTheOrdersOwnReferenceShowsNoneAndTwoLinesOf
     }
     EXPECT_EQ(shown, (std::vector<Int64>{first, first, 0})) << "the own reference shows empty";
 
-    std::vector<std::string> references;
+    std::vector<TordOrderRef> references;
     grid->EnumOrdRefs(references);
-    EXPECT_EQ(references.size(), 1u) << "one quotation, named once";
+    ASSERT_EQ(references.size(), 1u) << "one quotation, named once";
+    EXPECT_EQ(references[0].ID, first);
 
     TkvcSQLTransaction& transaction = Transaction();
     transaction.Start();
