@@ -12,6 +12,8 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -80,6 +82,32 @@ TClinicsCardForm::~TClinicsCardForm() {
                       &DepartmentEdit});
 }
 
+bool TClinicsCardForm::LinkSubAccountClick() {
+    return medCards::LinkElement(
+        *this,
+        [] {
+            return std::unique_ptr<TprmLookupEdit>(
+                std::make_unique<TmedUnlinkedEdit<TvqaSubAccountsEdit>>("Clinics", "ClncID"));
+        },
+        "medicals->msgInsertClinic", [](TmedAgent& vAgent, Integer vElement) { return vAgent.InsertClinic(vElement); });
+}
+
+bool TClinicsCardForm::CancelClick() {
+    return medCards::CancelElement(*this, "medicals->msgCancelClinic", [](TmedAgent& vAgent, Integer vElement) {
+        return vAgent.RemoveClinic(vElement);
+    });
+}
+
+void TClinicsCardForm::DoBuildLinks(TprmDBState State) {
+    TmedClinicsCardBase::DoBuildLinks(State);
+    const bool browsing = State == dbsBrowse;
+    (void)RegisterToolLabel(prmLangs::_("ادوات"));
+    (void)RegisterToolLink(prmLangs::_("ربط حساب ثانوي"), [this](TToolLink*) { (void)LinkSubAccountClick(); },
+                           Int64(0), browsing);
+    (void)RegisterToolLink(prmLangs::_("الغاء عياده"), [this](TToolLink*) { (void)CancelClick(); }, Int64(0),
+                           browsing);
+}
+
 TBookClinicsCardForm::TBookClinicsCardForm() : TmedClinicsCardBase("BookClinicsCardForm", "تصنيف العيادات", true) {
     IsBookChk.SetName("IsBookChk");
     IsBookChk.SetParent(this);
@@ -120,14 +148,53 @@ void PlaceDescriptors(TprmCustomGrid& vGrid, TWinControl* vParent, Integer vRows
 
 } // namespace
 
-void TmedUnlinkedAccountsEdit::DoGatherSQL(TSQLGather& vGather) {
-    TvqaAccountsEdit::DoGatherSQL(vGather);
-    // Names of this card's own table and key, never text from outside.
+void medCards::FilterUnlinked(TSQLGather& vGather, const char* vTable, const char* vKey) {
     vGather.FilterCustom("not coalesce(%s, false)", {vGather.DBName(TSQLName("ElmIsBook"))}, "and");
     vGather.FilterCustom("%s not in (select %s from %s)",
-                         {vGather.DBName(TSQLName("ElmID")), prmSQL::GDBName(TSQLName(FKey)),
-                          prmSQL::GDBName(TSQLName(FTable))},
+                         {vGather.DBName(TSQLName("ElmID")), prmSQL::GDBName(TSQLName(vKey)),
+                          prmSQL::GDBName(TSQLName(vTable))},
                          "and");
+}
+
+namespace {
+
+// vWrite's answer; a database error shown, then false.
+bool mcWrite(const std::function<bool(TmedAgent&, Integer)>& vWrite, TmedAgent& vAgent, Integer vElement) {
+    try {
+        return vWrite(vAgent, vElement);
+    } catch (const std::exception& error) {
+        prmClasses::MsgBox()->MsgError(error.what());
+        return false;
+    }
+}
+
+} // namespace
+
+bool medCards::LinkElement(TmedDBForm& vCard, const TprmLookupEditClass& vEdit, const char* vConfirm,
+                           const std::function<bool(TmedAgent&, Integer)>& vInsert) {
+    TmedAgent* agent = medClasses::medAgent();
+    if (agent == nullptr || vCard.DBState() != dbsBrowse) return false;
+    Int64 element = 0;
+    (void)vqDBCtrls::GetEditData(vEdit, element, &vCard, lchChilds);
+    if (element == 0 || !prmClasses::MsgBox()->MsgOk(prmLangs::_(vConfirm))) return false;
+    if (!mcWrite(vInsert, *agent, static_cast<Integer>(element))) return false;
+    vCard.SetID(element);
+    return true;
+}
+
+bool medCards::CancelElement(TmedDBForm& vCard, const char* vConfirm,
+                             const std::function<bool(TmedAgent&, Integer)>& vRemove) {
+    TmedAgent* agent = medClasses::medAgent();
+    if (agent == nullptr || vCard.DBState() != dbsBrowse || vCard.ID() == 0) return false;
+    if (!prmClasses::MsgBox()->MsgOk(prmLangs::_(vConfirm))) return false;
+    if (!mcWrite(vRemove, *agent, static_cast<Integer>(vCard.ID()))) return false;
+    vCard.GoToID(iwDelete);
+    return true;
+}
+
+void TmedUnlinkedAccountsEdit::DoGatherSQL(TSQLGather& vGather) {
+    TvqaAccountsEdit::DoGatherSQL(vGather);
+    medCards::FilterUnlinked(vGather, FTable, FKey);
 }
 
 TmedAccountCardBase::TmedAccountCardBase(const char* vName, const char* vCaption) {
@@ -148,27 +215,17 @@ void TmedAccountCardBase::DoLoadID(Int64 vID) {
 }
 
 bool TmedAccountCardBase::LinkAccountClick() {
-    TmedAgent* agent = medClasses::medAgent();
-    if (agent == nullptr || DBState() != dbsBrowse) return false;
-    Int64 account = 0;
     const char* table = MedTable();
     const char* key = MedKey();
-    (void)vqDBCtrls::GetEditData(
+    return medCards::LinkElement(
+        *this,
         [table, key] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<TmedUnlinkedAccountsEdit>(table, key)); },
-        account, this, lchChilds);
-    if (account == 0 || !prmClasses::MsgBox()->MsgOk(prmLangs::_(InsertMsg()))) return false;
-    if (!InsertRow(*agent, static_cast<Integer>(account))) return false;
-    SetID(account);
-    return true;
+        InsertMsg(), [this](TmedAgent& vAgent, Integer vAccount) { return InsertRow(vAgent, vAccount); });
 }
 
 bool TmedAccountCardBase::CancelClick() {
-    TmedAgent* agent = medClasses::medAgent();
-    if (agent == nullptr || DBState() != dbsBrowse || ID() == 0) return false;
-    if (!prmClasses::MsgBox()->MsgOk(prmLangs::_(CancelMsg()))) return false;
-    if (!RemoveRow(*agent, static_cast<Integer>(ID()))) return false;
-    GoToID(iwDelete);
-    return true;
+    return medCards::CancelElement(*this, CancelMsg(),
+                                   [this](TmedAgent& vAgent, Integer vAccount) { return RemoveRow(vAgent, vAccount); });
 }
 
 TDoctorsCardForm::TDoctorsCardForm()

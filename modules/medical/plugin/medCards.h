@@ -19,13 +19,51 @@
 #include "modules/services/srvDBCtrls.h"
 #include "modules/services/srvGrids.h"
 #include "modules/stock/stcDBCtrls.h"
+#include "modules/stock/stcGridsMatUnits.h"
 
 #include "core/screens/vqeDBCtrls.h"
 
 #include "framework/dbcontrols/prmDBCtrls.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+
+class TmedAgent;
+
+namespace medCards {
+
+// What a link's browse offers: the leaf elements that have no row in
+// vTable's vKey yet (names of the card's own table, never text from outside).
+void FilterUnlinked(TSQLGather& vGather, const char* vTable, const char* vKey);
+// The element picked in the browse of a look-up vEdit makes, confirmed with
+// the message vConfirm, given its medical row by vInsert: vCard moves to it.
+// False when nothing was picked, it was refused, or nothing was written (a
+// database error is shown and leaves the card where it was).
+bool LinkElement(TmedDBForm& vCard, const TprmLookupEditClass& vEdit, const char* vConfirm,
+                 const std::function<bool(TmedAgent&, Integer)>& vInsert);
+// The loaded record's medical row taken off by vRemove, confirmed with
+// vConfirm: vCard moves on as after a delete. False as LinkElement.
+bool CancelElement(TmedDBForm& vCard, const char* vConfirm, const std::function<bool(TmedAgent&, Integer)>& vRemove);
+
+} // namespace medCards
+
+// The leaf elements of the look-up TEdit that have no row in vTable's vKey
+// yet: what a card's link offers.
+template <class TEdit> class TmedUnlinkedEdit : public TEdit {
+public:
+    TmedUnlinkedEdit(const char* vTable, const char* vKey) : FTable(vTable), FKey(vKey) {}
+
+protected:
+    void DoGatherSQL(TSQLGather& vGather) override {
+        TEdit::DoGatherSQL(vGather);
+        medCards::FilterUnlinked(vGather, FTable, FKey);
+    }
+
+private:
+    const char* FTable;
+    const char* FKey;
+};
 
 class TmedClinicsCardBase : public TmedDBForm {
 public:
@@ -59,6 +97,16 @@ public:
     TmedChartsBox ChartBox;
     TmedClinicTEXTTemplatesEdit TemplateEdit;
     TvqeDepartmentsEdit DepartmentEdit;
+
+    // A chosen sub-account (a leaf, no clinic yet), confirmed, made a clinic;
+    // the card moves to it.
+    bool LinkSubAccountClick();
+    // The clinic row of the loaded record taken off, confirmed; the card
+    // moves on as after a delete.
+    bool CancelClick();
+
+protected:
+    void DoBuildLinks(TprmDBState State) override;
 };
 
 class TBookClinicsCardForm : public TmedClinicsCardBase {
@@ -379,6 +427,8 @@ protected:
 // viewMedicines, with their units. A new medicine under a book takes the
 // book's department, category and class where its own are 0.
 class TMedicinesCardForm : public TmedDBForm {
+    std::unique_ptr<TMatUnityGrid> FUnitsGrid;
+
 public:
     TMedicinesCardForm();
     ~TMedicinesCardForm() override;
@@ -392,6 +442,15 @@ public:
     TCategoriesEdit CategoryEdit;
     TMatClassesEdit ClassEdit;
     TvqeDepartmentsEdit DepartmentEdit;
+    // The medicine's units, written with it (MatUnits).
+    TMatUnityGrid& UnitsGrid;
+
+    // A chosen material (a leaf, no medicine yet), confirmed, made a
+    // medicine; the card moves to it.
+    bool LinkMaterialClick();
+    // The medicine row of the loaded record taken off, confirmed; the card
+    // moves on as after a delete.
+    bool CancelClick();
 
 protected:
     // A new record keeps the book it is started under.
@@ -401,5 +460,7 @@ protected:
     void DoLoadID(Int64 vID) override;
     void DoClearData(TprmDBAction Action, bool KeepControls) override;
     void DoBeforePost(Int64 vID, TkvcSQLCommand& Command) override;
+    // Then the units grid's checks.
+    void InitPostValidators() override;
     void DoBuildLinks(TprmDBState State) override;
 };

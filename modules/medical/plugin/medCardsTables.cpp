@@ -376,7 +376,7 @@ void TMedServicesCardForm::DoBuildLinks(TprmDBState State) {
 
 // ---- medicines ----------------------------------------------------------------------------------
 
-TMedicinesCardForm::TMedicinesCardForm() {
+TMedicinesCardForm::TMedicinesCardForm() : FUnitsGrid(rtl::New<TMatUnityGrid>()), UnitsGrid(*FUnitsGrid) {
     TablesCardStart(*this, "MedicinesCardForm", "بطاقة دواء");
     vqaPlace::Labelled(ParentEdit, this, "ParentEdit", "ElmParent", "الدفتر", 0, 0);
     ParentEdit.SetLeach(lchParents);
@@ -389,14 +389,18 @@ TMedicinesCardForm::TMedicinesCardForm() {
     CategoryEdit.SetLeach(lchParents);
     vqaPlace::Labelled(ClassEdit, this, "ClassEdit", "MatClass", "الفئة", 0, 3);
     vqaPlace::Labelled(DepartmentEdit, this, "DepartmentEdit", "ElmDepartment", "القسم", 1, 3);
-    SetClientSize(cTablesCardWidth, vqaPlace::SmallCardHeight);
+    UnitsGrid.SetName("UnitsGrid");
+    UnitsGrid.SetParent(this);
+    UnitsGrid.SetHint(prmLangs::_("الوحدات"));
+    UnitsGrid.SetBounds(0, TablesCardHeight(4), cTablesCardWidth / 2 + 60, cTablesCardGrid);
+    SetClientSize(cTablesCardWidth, TablesCardHeight(4, cTablesCardGrid));
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
 TMedicinesCardForm::~TMedicinesCardForm() {
     BeforeDestruction();
     vqaPlace::Detach({&ParentEdit, &NameEdit, &CodeEdit, &IsBookChk, &UsingEdit, &CategoryEdit, &ClassEdit,
-                      &DepartmentEdit});
+                      &DepartmentEdit, &UnitsGrid});
 }
 
 void TMedicinesCardForm::DoAcceptClearData(TControl* vControl, ISQLCommand* vIntf, TprmDBAction vAction, bool& vAccept) {
@@ -428,7 +432,31 @@ void TMedicinesCardForm::DoLoadID(Int64 vID) {
 
 void TMedicinesCardForm::DoClearData(TprmDBAction Action, bool KeepControls) {
     TmedDBForm::DoClearData(Action, KeepControls);
-    if (Action == pdaNew && KeepControls) CodeEdit.SetText({});
+    if (Action != pdaNew || !KeepControls) return;
+    // A copy: a code of its own, and the units saved again for it.
+    CodeEdit.SetText({});
+    UnitsGrid.SetModified(true);
+}
+
+void TMedicinesCardForm::InitPostValidators() {
+    TmedDBForm::InitPostValidators();
+    UnitsGrid.InitPostValidators();
+}
+
+bool TMedicinesCardForm::LinkMaterialClick() {
+    return medCards::LinkElement(
+        *this,
+        [] {
+            return std::unique_ptr<TprmLookupEdit>(
+                std::make_unique<TmedUnlinkedEdit<TMaterialsEdit>>("Medicines", "MedcID"));
+        },
+        "tours->msgInsertMedicine", [](TmedAgent& vAgent, Integer vElement) { return vAgent.InsertMedicine(vElement); });
+}
+
+bool TMedicinesCardForm::CancelClick() {
+    return medCards::CancelElement(*this, "tours->msgCancelMedicine", [](TmedAgent& vAgent, Integer vElement) {
+        return vAgent.RemoveMedicine(vElement);
+    });
 }
 
 void TMedicinesCardForm::DoBeforePost(Int64 vID, TkvcSQLCommand& Command) {
@@ -458,4 +486,7 @@ void TMedicinesCardForm::DoBuildLinks(TprmDBState State) {
         "الدليل",
         [this](TToolLink*) { (void)prmEngines::SeedList()->Execute("MedicinesTree", {"ID"}, {TValue::From(ID())}); },
         Int64(0), State == dbsBrowse);
+    (void)RegisterToolLink("ربط ماده", [this](TToolLink*) { (void)LinkMaterialClick(); }, Int64(0),
+                           State == dbsBrowse);
+    (void)RegisterToolLink("الغاء دواء", [this](TToolLink*) { (void)CancelClick(); }, Int64(0), State == dbsBrowse);
 }

@@ -16,6 +16,7 @@
 #include "modules/medical/tests/medVisitTesting.h"
 
 #include "modules/accounting/vqaClassesKinds.h"
+#include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 #include "modules/stock/stcSimplePayInternal.h"
 
 #include "core/model/tests/vqeRecordRows.h"
@@ -39,6 +40,8 @@
 #include "platform/rtl/rtlFormat.h"
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <functional>
@@ -565,6 +568,7 @@ TEST_F(TmedPntDialogsTest, ANewMedicineTakesWhatItsBookHoldsWhereLeftEmptyAndATr
     Firm->Run("insert into \"Departments\" (\"ElmID\", \"ElmName\", \"ElmParent\") values (1001, 'الصيدلية', 0), "
               "(1002, 'العيادات الخارجية', 0)");
     Firm->Run("insert into \"Categories\" (\"ElmID\", \"ElmName\") values (81, 'مسكنات')");
+    Firm->Run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (5, 'قرص')");
     Firm->Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmIsBook\", \"ElmDepartment\", \"MatCategory\", "
               "\"MatClass\") values (70, 'الأدوية', true, 1001, 81, 1)");
     TmedAgent& agent = LogIn();
@@ -577,6 +581,10 @@ TEST_F(TmedPntDialogsTest, ANewMedicineTakesWhatItsBookHoldsWhereLeftEmptyAndATr
     medicines->NameEdit.SetText("باراسيتامول 500 ملغ");
     medicines->UsingEdit.SetText("قرص كل ثماني ساعات بعد الأكل");
     medicines->DepartmentEdit.SetData(1002);
+    medicines->UnitsGrid.SetActiveRow(0);
+    medicines->UnitsGrid.UnityCol->SetDataInfo(5, "قرص");
+    medicines->UnitsGrid.ExchangeCol->SetAsCurrency(Currency(1));
+    medicines->UnitsGrid.SetModified(true);
     medicines->Post();
     prmdbformtest::Drain();
     ASSERT_EQ(medicines->DBState(), dbsBrowse) << (Boxer.Boxer->Messages.empty() ? "" : Boxer.Boxer->Messages.back());
@@ -636,6 +644,103 @@ TEST_F(TmedPntDialogsTest, ANewMedicineTakesWhatItsBookHoldsWhereLeftEmptyAndATr
                   "where b.\"SbilID\" = " + Id(bill.Bill)),
               "t|22.5000|172.5000|1")
         << "the bill's class is the treatment's tax class";
+}
+
+// A medicine's units are written with it, one base unit needed; the
+// medicines card links a material that is no medicine yet and cancels a
+// medicine, the clinics card likewise a sub-account and a clinic: the browse
+// of a link offers only leaves without a medical row, the card moves to the
+// linked element and on after a cancel as after a delete.
+TEST_F(TmedPntDialogsTest, AMedicineKeepsItsUnitsAndTheMedicinesAndClinicsCardsLinkAndCancel) {
+    Firm->Run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (5, 'شريط'), (6, 'علبة')");
+    Firm->Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (75, 'أموكسيسيلين 500 ملغ', "
+              "false), (76, 'شاش معقم', false), (77, 'المضادات الحيوية', true)");
+    Firm->Run("insert into \"Medicines\" (\"MedcID\") values (76)");
+    Firm->Run("insert into \"SubAccounts\" (\"ElmID\", \"ElmName\") values (13, 'عيادة العيون')");
+    (void)LogIn();
+    auto* medicines = TprmForm::CreateAs<TMedicinesCardForm>();
+    medicines->UpdateParams(prmClasses::MakeParams());
+    prmdbformtest::Drain();
+    medicines->New();
+    prmdbformtest::Drain();
+    medicines->NameEdit.SetText("إيبوبروفين 400 ملغ");
+    medicines->Post();
+    prmdbformtest::Drain();
+    EXPECT_EQ(medicines->DBState(), dbsNew) << "a medicine needs its base unit";
+    EXPECT_EQ(Checks.size(), 1u);
+    TMatUnityGrid& units = medicines->UnitsGrid;
+    const struct {
+        Integer Unit;
+        const char* Name;
+        Integer Size;
+    } typed[] = {{5, "شريط", 1}, {6, "علبة", 3}};
+    for (Integer row = 0; row < 2; ++row) {
+        units.SetActiveRow(row);
+        units.UnityCol->SetDataInfo(typed[row].Unit, typed[row].Name);
+        units.ExchangeCol->SetAsCurrency(Currency(typed[row].Size));
+    }
+    units.SetModified(true);
+    medicines->Post();
+    prmdbformtest::Drain();
+    ASSERT_EQ(medicines->DBState(), dbsBrowse) << (Checks.empty() ? "" : Checks.back());
+    const std::string medicine = Id(medicines->ID());
+    EXPECT_EQ(Sql("select string_agg(concat_ws(':', \"MtuNumber\", \"MtuUnity\", \"MtuExchange\", \"MtuIsBase\"), ' ' "
+                  "order by \"MtuNumber\") from \"MatUnits\" where \"MtuElement\" = " + medicine),
+              "0:5:1.0000:t 1:6:3.0000:f");
+
+    // The link offers the one leaf material that is no medicine; linked, it leaves the next browse.
+    std::vector<std::string> offered;
+    const auto pick = [&offered](Int64 vChoose) {
+        stpwtest::OnModal<TvqBrowseForm>("the link's browse", [&offered, vChoose](TvqBrowseForm& Browser) {
+            QElapsedTimer waiting;
+            waiting.start();
+            // (Its rows come with the events that follow its showing.)
+            while (Browser.Grid()->RowCount() == 0 && waiting.elapsed() < 500)
+                prmdbformtest::Drain();
+            offered.clear();
+            bool chosen = false;
+            for (Integer i = 0; i < Browser.Grid()->RowCount(); ++i) {
+                offered.push_back(Browser.NameCol()->ReadRowValue<std::string>(i));
+                if (Browser.Grid()->Columns()->GetRows(i)->Tag() != vChoose) continue;
+                Browser.Grid()->SetCurCell(i, Browser.NameCol()->VisibleIndex(), false, false);
+                Browser.Grid()->SetActiveRow(i);
+                chosen = true;
+            }
+            Browser.SetModalResult(chosen ? mrOk : mrCancel);
+        });
+    };
+    pick(75);
+    EXPECT_TRUE(medicines->LinkMaterialClick());
+    EXPECT_EQ(offered, std::vector<std::string>{"أموكسيسيلين 500 ملغ"});
+    EXPECT_EQ(medicines->ID(), 75) << "the card moves to the new medicine";
+    EXPECT_EQ(Sql("select count(*) from \"Medicines\" where \"MedcID\" = 75"), "1");
+    pick(75);
+    EXPECT_FALSE(medicines->LinkMaterialClick()) << "nothing left to link";
+    EXPECT_EQ(offered, std::vector<std::string>{});
+    EXPECT_TRUE(medicines->CancelClick());
+    prmdbformtest::Drain();
+    EXPECT_NE(medicines->ID(), 75) << "moved on as after a delete";
+    EXPECT_EQ(Sql("select count(*) from \"Medicines\" where \"MedcID\" = 75") + "|" +
+                  Sql("select count(*) from \"Materials\" where \"ElmID\" = 75"),
+              "0|1")
+        << "the material stays";
+
+    auto* clinics = TprmForm::CreateAs<TClinicsCardForm>();
+    clinics->UpdateParams(prmClasses::MakeParams());
+    prmdbformtest::Drain();
+    pick(13);
+    EXPECT_TRUE(clinics->LinkSubAccountClick());
+    EXPECT_EQ(offered, std::vector<std::string>{"عيادة العيون"}) << "the two clinics are not offered";
+    EXPECT_EQ(clinics->ID(), 13);
+    EXPECT_EQ(clinics->NameEdit.Text(), "عيادة العيون");
+    EXPECT_TRUE(clinics->CancelClick());
+    prmdbformtest::Drain();
+    EXPECT_NE(clinics->ID(), 13);
+    EXPECT_EQ(Sql("select count(*) from \"Clinics\" where \"ClncID\" = 13") + "|" +
+                  Sql("select count(*) from \"SubAccounts\" where \"ElmID\" = 13"),
+              "0|1")
+        << "the sub-account stays";
+    EXPECT_EQ(Boxer.Boxer->Messages.size(), 4u) << "each link and cancel asked first";
 }
 
 // A copy of a treatment (a new record started with Ctrl held, the controls
@@ -792,6 +897,9 @@ TEST_F(TmedPntDialogsTest, TheTablesCardsArePicturedInBothReadingDirections) {
     Firm->Run("insert into \"MedStates\" (\"MdstName\") values ('بانتظار الموافقة')");
     Firm->Run("insert into \"Materials\" (\"ElmID\", \"ElmName\") values (71, 'أموكسيسيلين 500 ملغ')");
     Firm->Run("insert into \"Medicines\" (\"MedcID\", \"MedcUsing\") values (71, 'كبسولة كل ثماني ساعات')");
+    Firm->Run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (5, 'كبسولة'), (6, 'علبة')");
+    Firm->Run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\", \"MtuIsBase\") "
+              "values (71, 0, 5, 1, true), (71, 1, 6, 21, false)");
     const std::string kindID = Sql("select min(\"MvcID\") from \"MdsvClasses\"");
     const std::string stateID = Sql("select min(\"MdstID\") from \"MedStates\"");
     const kvtest::TempDir pictures;
