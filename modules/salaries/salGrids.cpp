@@ -171,7 +171,10 @@ std::unique_ptr<TprmCustomEdit> TAnnexesCol::CreateDataEdit() {
     edit->SetAnxType(FAnxType);
     edit->SetAnxClass(FAnxClass);
     edit->SetLeach(FLeach);
-    edit->SetFilter(Filter);
+    // On a furlough document only the annexes its kind lists are offered.
+    auto* furloughs = dynamic_cast<TsalEpfItemsGrid*>(Grid());
+    const TsalEmpFurloughsMuniment* kind = furloughs != nullptr ? furloughs->FurloughsMunItem() : nullptr;
+    edit->SetFilter(kind != nullptr ? kind->Annexes() : Filter);
     return edit;
 }
 

@@ -206,6 +206,82 @@ protected:
     void DoInitDBInfo() override;
 };
 
+// ---- the furlough lines --------------------------------------------------------------------------
+
+// The lines of a furlough document ("EpfItems" under "EftmMaster"): the
+// employee, the annex the leave is charged to (class 100, and in its editor
+// only those the document kind lists), the furlough kind, a note and the
+// leave's start and end, which the two variants type and store their own way.
+// Choosing the employee fills an empty annex with the kind's default one.
+class TsalEpfItemsGrid : public TsalDBGrid {
+public:
+    std::string ClassName() const override { return "TsalEpfItemsGrid"; }
+
+    // The document's date, set by the furlough form: new lines' default date.
+    TDateTime EpfDate() const { return FEpfDate; }
+    void SetEpfDate(TDateTime Value) { FEpfDate = Value; }
+    // The grid's document kind; nullptr when it is none of the furlough kinds.
+    TsalEmpFurloughsMuniment* FurloughsMunItem();
+
+    TprmCustomColumn* AnnexCol = nullptr;
+    TprmCustomColumn* FurKindCol = nullptr;
+    TprmCustomColumn* NoteCol = nullptr;
+
+protected:
+    // The read row's dates into the variant's columns; nothing here.
+    virtual void DoReadEpfRow(Int64 /*vID*/, const std::shared_ptr<IMiscParams>& /*vParams*/,
+                              TkvcSQLCommand& /*vCommand*/) {}
+    // The variant's two date-times into the insert; nothing here.
+    virtual void DoWriteEpfRow(Int64 /*vID*/, const std::shared_ptr<IMiscParams>& /*vParams*/,
+                               TkvcSQLCommand& /*vCommand*/) {}
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    // "salaries->msgEmptyEmployee" for a line without employee; a released
+    // employee only warns.
+    void DoInitPostValidators() override;
+    void DoInitDBInfo() override;
+    // The kind's default annex into an empty annex cell once the employee is chosen.
+    void DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) override;
+    // Whether the change was the employee's (or his barcode's).
+    bool EmployeeChanged(const TprmCustomColumn* Column) const;
+
+private:
+    TDateTime FEpfDate;
+};
+
+// Leaves of some hours of one day: the day, from and to times; stored as
+// that day at each time, a to time before the from time as typed.
+class TsalEpfHourItemsGrid : public TsalEpfItemsGrid {
+public:
+    std::string ClassName() const override { return "TsalEpfHourItemsGrid"; }
+
+    TprmCustomColumn* DateCol = nullptr;
+    TprmCustomColumn* FromTimeCol = nullptr;
+    TprmCustomColumn* ToTimeCol = nullptr;
+
+protected:
+    void DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) override;
+    void DoInitDBInfo() override;
+    void DoReadEpfRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParams, TkvcSQLCommand& vCommand) override;
+    void DoWriteEpfRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParams, TkvcSQLCommand& vCommand) override;
+};
+
+// Leaves of whole days: stored from the start of the first day to the end
+// (23:59:59.999) of the last.
+class TsalEpfDayItemsGrid : public TsalEpfItemsGrid {
+public:
+    std::string ClassName() const override { return "TsalEpfDayItemsGrid"; }
+
+    TprmCustomColumn* FromDateCol = nullptr;
+    TprmCustomColumn* ToDateCol = nullptr;
+
+protected:
+    void DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) override;
+    void DoInitDBInfo() override;
+    void DoReadEpfRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParams, TkvcSQLCommand& vCommand) override;
+    void DoWriteEpfRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParams, TkvcSQLCommand& vCommand) override;
+};
+
 // ---- the contracts browse -----------------------------------------------------------------------
 
 // Every employee's contracts, newest first, read only: FilterName "-" (ended

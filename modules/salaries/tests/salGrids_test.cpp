@@ -523,6 +523,121 @@ TEST_F(TsalGridsTest, TheDaysColumnOffersNoDayThenMondayToSunday) {
     EXPECT_EQ(days->GetTagText(0), "");
 }
 
+// A furlough document of 2024-03-10 whose kind charges annex 12 by default
+// and offers 12 and 14 only; annex 13 is another time annex.
+class TsalFurloughGridsTest : public TsalGridsTest {
+protected:
+    static constexpr Integer kHourKind = 81;
+    static constexpr Integer kDayKind = 82;
+    void SetUp() override {
+        TsalGridsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Run("insert into \"Annexes\" (\"AnxID\", \"AnxName\", \"AnxClass\") values (12, 'إجازة ساعية', 100), "
+            "(13, 'تأخير', 100), (14, 'إجازة مرضية', 100)");
+        Run("insert into \"FurKinds\" (\"FurkID\", \"FurkName\") values (3, 'اعتيادية')");
+        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (81, 'إجازات ساعية', "
+            "'EmpHourFurlagh'), (82, 'إجازات يومية', 'EmpDayFurlagh')");
+    }
+    template <class TGrid> std::unique_ptr<TGrid> FurloughGrid(Integer vKind) {
+        tkForms::EnsureApplication();
+        auto* kind = dynamic_cast<TsalEmpFurloughsMuniment*>(Session->Muniments().GetMunItem(vKind));
+        EXPECT_NE(kind, nullptr);
+        if (kind != nullptr) {
+            kind->SetAnnex(12);
+            kind->SetAnnexes("[12][14]");
+        }
+        auto grid = rtl::New<TGrid>();
+        grid->SetMuniment(vKind);
+        grid->SetEpfDate(Day(2024, 3, 10));
+        return grid;
+    }
+    // The employee chosen on the row, as his pick tells the grid.
+    template <class TGrid> void Employee(TGrid& vGrid, Integer vRow, Integer vEmployee, const char* vName) {
+        vGrid.SetActiveRow(vRow);
+        vGrid.EmployeeCol->SetDataInfo(vEmployee, vName);
+        vGrid.CellChanged(vGrid.EmployeeCol, vGrid.EmployeeCol->ActiveCell());
+    }
+    Int64 NewFurloughs(Integer vKind) {
+        return std::stoll(SessionSql("insert into \"EmpFurloughs\" (\"EpfDate\", \"EpfMuniment\") values "
+                                     "('2024-03-10', " +
+                                     std::to_string(vKind) + ") returning \"EpfID\""));
+    }
+    std::string Stored(Int64 vID) {
+        return SessionSql("select string_agg(concat_ws('|', \"EftmNumber\", \"EftmEmployee\", \"EftmAnnex\", "
+                          "\"EftmKind\", to_char(\"EftmFromDate\", 'YYYY-MM-DD HH24:MI:SS.MS'), "
+                          "to_char(\"EftmToDate\", 'YYYY-MM-DD HH24:MI:SS.MS')), ' ' order by \"EftmNumber\") from "
+                          "\"EpfItems\" where \"EftmMaster\" = " +
+                          std::to_string(vID));
+    }
+};
+
+TEST_F(TsalFurloughGridsTest, AnHourFurloughTakesTheDocumentsDayAndTheKindsAnnexAndIsStoredAtItsTimes) {
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = FurloughGrid<TsalEpfHourItemsGrid>(kHourKind);
+    Employee(*grid, 0, kEmployee, "1002");
+    EXPECT_EQ(grid->DateCol->AsDateTime().Value, Day(2024, 3, 10).Value) << "the document's date";
+    EXPECT_EQ(grid->AnnexCol->AsData(), 12) << "the kind's default annex";
+    EXPECT_EQ(grid->AnnexCol->AsString(), "إجازة ساعية");
+    grid->FurKindCol->SetDataInfo(3, "اعتيادية");
+    grid->FromTimeCol->SetAsDateTime(rtl::EncodeTime(9, 0, 0, 0));
+    grid->ToTimeCol->SetAsDateTime(rtl::EncodeTime(11, 30, 0, 0));
+    // A line whose annex was chosen first keeps it; a to time before the from time is stored as typed.
+    grid->SetActiveRow(1);
+    grid->AnnexCol->SetDataInfo(14, "إجازة مرضية");
+    Employee(*grid, 1, 1003, "1003");
+    EXPECT_EQ(grid->AnnexCol->AsData(), 14);
+    grid->FromTimeCol->SetAsDateTime(rtl::EncodeTime(15, 0, 0, 0));
+    grid->ToTimeCol->SetAsDateTime(rtl::EncodeTime(13, 0, 0, 0));
+
+    // The annex's editor offers the kind's annexes only.
+    grid->SetActiveRow(0);
+    for (Integer col = 0; col < grid->VisibleCount(); ++col) {
+        grid->SetCurCell(0, col, false, false);
+        if (grid->CurColumn() == grid->AnnexCol) break;
+    }
+    ASSERT_TRUE(grid->OpenEdit(eaReturn, 0));
+    auto* editor = dynamic_cast<TAnnexesEdit*>(dynamic_cast<TprmControlColumn*>(grid->AnnexCol)->EditControl());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Filter(), "[12][14]");
+    EXPECT_EQ(editor->AnxClass(), 100);
+    (void)grid->CloseEdit(false, gmNone);
+
+    prmEngines::Validator()->Clear();
+    grid->InitPostValidators();
+    EXPECT_TRUE(prmEngines::Validator()->Validate(true));
+    const Int64 id = NewFurloughs(kHourKind);
+    grid->WriteGrid(id, Params(Day(2024, 3, 10)));
+    EXPECT_EQ(Stored(id), "0|1002|12|3|2024-03-10 09:00:00.000|2024-03-10 11:30:00.000 "
+                          "1|1003|14|2024-03-10 15:00:00.000|2024-03-10 13:00:00.000") << "no kind: null, left out";
+    auto again = FurloughGrid<TsalEpfHourItemsGrid>(kHourKind);
+    again->ReadGrid(id, Params(Day(2024, 3, 10)));
+    ASSERT_EQ(again->RowCount(), 2);
+    again->SetActiveRow(0);
+    EXPECT_EQ(again->EmployeeCol->AsString(), prmStrings::MergeCode("1002", "عبدالله الشهري"));
+    EXPECT_EQ(again->FurKindCol->AsString(), "اعتيادية");
+    EXPECT_EQ(again->DateCol->AsDateTime().Value, Day(2024, 3, 10).Value);
+    EXPECT_NEAR(again->ToTimeCol->AsDateTime().Value, rtl::EncodeTime(11, 30, 0, 0).Value, 1e-9);
+}
+
+TEST_F(TsalFurloughGridsTest, ADayFurloughRunsFromTheFirstDaysStartToTheLastDaysEndAndNeedsAnEmployee) {
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = FurloughGrid<TsalEpfDayItemsGrid>(kDayKind);
+    Employee(*grid, 0, kEmployee, "1002");
+    EXPECT_EQ(grid->FromDateCol->AsDateTime().Value, Day(2024, 3, 10).Value);
+    EXPECT_EQ(grid->ToDateCol->AsDateTime().Value, Day(2024, 3, 10).Value);
+    grid->ToDateCol->SetAsDateTime(Day(2024, 3, 12));
+    const Int64 id = NewFurloughs(kDayKind);
+    grid->WriteGrid(id, Params(Day(2024, 3, 10)));
+    EXPECT_EQ(Stored(id), "0|1002|12|2024-03-10 00:00:00.000|2024-03-12 23:59:59.999");
+
+    // A line with a note but no employee blocks the save.
+    grid->SetActiveRow(1);
+    grid->NoteCol->SetAsString("بلا موظف");
+    prmEngines::Validator()->Clear();
+    grid->InitPostValidators();
+    EXPECT_FALSE(prmEngines::Validator()->Validate(true));
+}
+
 TEST_F(TsalGridsTest, LoadEmployeesAppendsARowForEachHitEntry) {
     ASSERT_NE(LogIn(), nullptr);
     auto grid = Grid();

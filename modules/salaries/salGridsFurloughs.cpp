@@ -1,0 +1,194 @@
+// The lines grids of the furlough documents, by hours and by days (unit salGrids).
+
+#include "modules/salaries/salGrids.h"
+
+#include "modules/salaries/salClasses.h"
+
+#include "framework/dbcontrols/prmDBColumns.h"
+#include "framework/engines/prmEnginesValidator.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/grids/prmColumns.h"
+#include "framework/objects/prmStrings.h"
+#include "framework/sql/prmSQL.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlFormat.h"
+
+#include <string>
+
+namespace {
+
+std::string EpfText(TkvcSQLCommand& vCommand, const char* vField) {
+    return kvFields::ReadAsString(vCommand.Field(vField));
+}
+
+Integer EpfInteger(TkvcSQLCommand& vCommand, const char* vField) {
+    return kvFields::ReadAsInteger(vCommand.Field(vField));
+}
+
+TDateTime EpfDateTime(TkvcSQLCommand& vCommand, const char* vField) {
+    return kvFields::ReadAsDateTime(vCommand.Field(vField));
+}
+
+bool EpfCellEmpty(const TprmCustomColumn* vColumn) {
+    return vColumn == nullptr || vColumn->AsDateTime().Value == 0;
+}
+
+} // namespace
+
+// ============================================================================
+// TsalEpfItemsGrid
+// ============================================================================
+
+TsalEmpFurloughsMuniment* TsalEpfItemsGrid::FurloughsMunItem() {
+    return dynamic_cast<TsalEmpFurloughsMuniment*>(MunItem());
+}
+
+void TsalEpfItemsGrid::DoInitDBInfo() {
+    TsalDBGrid::DoInitDBInfo();
+    SetTableName("EpfItems");
+    SetIDFld("EftmMaster");
+    EmpBarcodeCol = CreateDBColumn(prmGrids::ColumnClassOf<TEmpBarcodesCol>(), "EpfItems", "EmpBarcode", 80);
+    EmployeeCol = CreateDBColumn(prmGrids::ColumnClassOf<TEmployeeCol>(), "EpfItems", "EftmEmployee", 240);
+    AnnexCol = CreateDBColumn(prmGrids::ColumnClassOf<TAnnexesCol>(), "EpfItems", "EftmAnnex", 120);
+    static_cast<TAnnexesCol*>(AnnexCol)->SetAnxClass(salDBCtrls::PersonnelAnnexClass);
+    FurKindCol = CreateDBColumn(prmGrids::ColumnClassOf<TFurKindsCol>(), "EpfItems", "EftmKind", 80);
+    NoteCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBStringColumn>(), "EpfItems", "EftmNote", 180);
+}
+
+void TsalEpfItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr || EmployeeCol == nullptr) return;
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        "select \"EftmEmployee\", \"EftmAnnex\", \"EftmKind\", \"EftmFromDate\", \"EftmToDate\", \"EftmNote\", "
+        "\"AnxName\", \"FurkName\", \"ElmName\", \"ElmCode\", \"ElmBarcode\" from \"EpfItems\" left join \"Annexes\" on "
+        "\"AnxID\" = \"EftmAnnex\" left join \"Accounts\" on \"ElmID\" = \"EftmEmployee\" left join \"FurKinds\" on "
+        "\"FurkID\" = \"EftmKind\" where \"EftmMaster\" = ?Master order by \"EftmNumber\"");
+    kvFields::WriteAsInt64(command->Param("Master"), vID);
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row++);
+        EmpBarcodeCol->SetAsString(EpfText(*command, "ElmBarcode"));
+        EmployeeCol->SetDataInfo(EpfInteger(*command, "EftmEmployee"),
+                                 prmStrings::MergeCode(EpfText(*command, "ElmCode"), EpfText(*command, "ElmName")));
+        AnnexCol->SetDataInfo(EpfInteger(*command, "EftmAnnex"), EpfText(*command, "AnxName"));
+        FurKindCol->SetDataInfo(EpfInteger(*command, "EftmKind"), EpfText(*command, "FurkName"));
+        NoteCol->SetAsString(EpfText(*command, "EftmNote"));
+        DoReadEpfRow(vID, vParams, *command);
+    }
+}
+
+void TsalEpfItemsGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
+    std::unique_ptr<TkvcSQLCommand> command =
+        CreateCommand(prmSQL::ForInsert("EpfItems", {"EftmMaster", "EftmNumber", "EftmEmployee", "EftmAnnex",
+                                                     "EftmKind", "EftmFromDate", "EftmToDate", "EftmNote"}),
+                      "write");
+    kvFields::WriteAsInt64(command->Param("EftmMaster"), vID);
+    Integer number = 0;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        SetActiveRow(row);
+        if (ActiveRowIsEmpty()) continue;
+        kvFields::WriteAsInteger(command->Param("EftmNumber"), number++);
+        kvFields::WriteAsForeign(command->Param("EftmEmployee"), EmployeeCol->AsData64());
+        kvFields::WriteAsForeign(command->Param("EftmAnnex"), AnnexCol->AsData64());
+        kvFields::WriteAsForeign(command->Param("EftmKind"), FurKindCol->AsData64());
+        kvFields::WriteAsString(command->Param("EftmNote"), NoteCol->AsString());
+        DoWriteEpfRow(vID, vParams, *command);
+        (void)command->Execute(false);
+    }
+}
+
+void TsalEpfItemsGrid::DoInitPostValidators() {
+    TsalDBGrid::DoInitPostValidators();
+    TsalAgent* agent = salClasses::salAgent();
+    const TKeyArray released = agent != nullptr ? agent->BuildEmpReleasedArr() : TKeyArray();
+    for (Integer row = 0; row < RowCount(); ++row) {
+        SetActiveRow(row);
+        if (ActiveRowIsEmpty()) continue;
+        const Int64 employee = EmployeeCol->AsData64();
+        (void)TprmValidateItem::Create(employee == 0, prmLangs::_("salaries->msgEmptyEmployee"), vkError, this);
+        // An id outside the array is no released employee.
+        const bool isReleased = employee > 0 && static_cast<size_t>(employee) < released.size() &&
+                                released[static_cast<size_t>(employee)].HasHit();
+        (void)TprmValidateItem::Create(isReleased,
+                                       rtl::Format("%d-%s [%s]{$t-}", {row + 1, EmployeeCol->AsString(),
+                                                                        prmLangs::_("salaries->msgEmployeeReleased")}),
+                                       vkWarning, this);
+    }
+}
+
+bool TsalEpfItemsGrid::EmployeeChanged(const TprmCustomColumn* Column) const {
+    return Column != nullptr && (Column == EmployeeCol || Column == EmpBarcodeCol);
+}
+
+void TsalEpfItemsGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
+    TsalDBGrid::DoCellChanged(Column, Cell);
+    if (!EmployeeChanged(Column) || IsUpdating() || AnnexCol == nullptr || AnnexCol->AsData64() != 0) return;
+    const TsalEmpFurloughsMuniment* kind = FurloughsMunItem();
+    TsalAgent* agent = salClasses::salAgent();
+    if (kind == nullptr || kind->Annex() == 0 || agent == nullptr) return;
+    AnnexCol->SetDataInfo(kind->Annex(), agent->LookupAnxName(kind->Annex()));
+}
+
+// ============================================================================
+// TsalEpfHourItemsGrid
+// ============================================================================
+
+void TsalEpfHourItemsGrid::DoInitDBInfo() {
+    TsalEpfItemsGrid::DoInitDBInfo();
+    DateCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDateColumn>(), "EpfItems", "EftmFromDate", 120);
+    FromTimeCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBTimeColumn>(), "EpfItems", "EftmFromTime", 80);
+    ToTimeCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBTimeColumn>(), "EpfItems", "EftmToTime", 80);
+}
+
+void TsalEpfHourItemsGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
+    TsalEpfItemsGrid::DoCellChanged(Column, Cell);
+    if (!EmployeeChanged(Column) || IsUpdating() || DateCol == nullptr) return;
+    if (EpfCellEmpty(DateCol)) DateCol->SetAsDateTime(EpfDate());
+}
+
+void TsalEpfHourItemsGrid::DoReadEpfRow(Int64, const std::shared_ptr<IMiscParams>&, TkvcSQLCommand& vCommand) {
+    const TDateTime from = EpfDateTime(vCommand, "EftmFromDate");
+    DateCol->SetAsDateTime(rtl::DateOf(from));
+    FromTimeCol->SetAsDateTime(rtl::TimeOf(from));
+    ToTimeCol->SetAsDateTime(rtl::TimeOf(EpfDateTime(vCommand, "EftmToDate")));
+}
+
+void TsalEpfHourItemsGrid::DoWriteEpfRow(Int64, const std::shared_ptr<IMiscParams>&, TkvcSQLCommand& vCommand) {
+    const double day = rtl::DateOf(DateCol->AsDateTime()).Value;
+    kvFields::WriteAsDateTime(vCommand.Param("EftmFromDate"),
+                              TDateTime(day + rtl::TimeOf(FromTimeCol->AsDateTime()).Value));
+    kvFields::WriteAsDateTime(vCommand.Param("EftmToDate"), TDateTime(day + rtl::TimeOf(ToTimeCol->AsDateTime()).Value));
+}
+
+// ============================================================================
+// TsalEpfDayItemsGrid
+// ============================================================================
+
+void TsalEpfDayItemsGrid::DoInitDBInfo() {
+    TsalEpfItemsGrid::DoInitDBInfo();
+    FromDateCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDateColumn>(), "EpfItems", "EftmFromDate", 160);
+    ToDateCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDateColumn>(), "EpfItems", "EftmToDate", 160);
+}
+
+void TsalEpfDayItemsGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
+    TsalEpfItemsGrid::DoCellChanged(Column, Cell);
+    if (!EmployeeChanged(Column) || IsUpdating() || FromDateCol == nullptr) return;
+    if (EpfCellEmpty(FromDateCol)) FromDateCol->SetAsDateTime(EpfDate());
+    if (EpfCellEmpty(ToDateCol)) ToDateCol->SetAsDateTime(EpfDate());
+}
+
+void TsalEpfDayItemsGrid::DoReadEpfRow(Int64, const std::shared_ptr<IMiscParams>&, TkvcSQLCommand& vCommand) {
+    FromDateCol->SetAsDateTime(rtl::DateOf(EpfDateTime(vCommand, "EftmFromDate")));
+    ToDateCol->SetAsDateTime(rtl::DateOf(EpfDateTime(vCommand, "EftmToDate")));
+}
+
+void TsalEpfDayItemsGrid::DoWriteEpfRow(Int64, const std::shared_ptr<IMiscParams>&, TkvcSQLCommand& vCommand) {
+    kvFields::WriteAsDateTime(vCommand.Param("EftmFromDate"), rtl::DateOf(FromDateCol->AsDateTime()));
+    kvFields::WriteAsDateTime(vCommand.Param("EftmToDate"), rtl::EndOfTheDay(ToDateCol->AsDateTime()));
+}
