@@ -79,6 +79,10 @@ void salSeeds::RegisterSeeds(TSeedItems* vSeeds) {
     Card<TsalaryplugContractsForm>(vSeeds, salaryplugCards::ContractsSeed, "عقود الموظفين");
     KindScreen(vSeeds, salaryplugForms::PayrollSeed, "مسير الرواتب",
                TprmFormSeed::FormClassOf<TsalaryplugPayrollForm>());
+    KindScreen(vSeeds, salaryplugForms::HourFurloughsSeed, "اجازات بالساعات",
+               TprmFormSeed::FormClassOf<TsalaryplugHourFurloughsForm>());
+    KindScreen(vSeeds, salaryplugForms::DayFurloughsSeed, "اجازات بالايام",
+               TprmFormSeed::FormClassOf<TsalaryplugDayFurloughsForm>());
     if (vSeeds->Find(salaryplugForms::ClocksSeed) == nullptr) {
         auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, salaryplugForms::ClocksSeed,
                                                            TprmFormSeed::FormClassOf<TsalaryplugClocksForm>());

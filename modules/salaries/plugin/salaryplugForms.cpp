@@ -13,6 +13,7 @@
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -75,8 +76,8 @@ void TsalaryplugPayrollForm::InitPostValidators() {
 bool TsalaryplugPayrollForm::FillClick() {
     if (DBState() == dbsBrowse) Edit();
     const bool filled = SalToldWhenRefused([this] {
-        Grid.Fill(DateEdit.AsDate(), static_cast<Integer>(CalcWayEdit.Data()), static_cast<Integer>(EmployeeEdit.Data()),
-                  static_cast<Integer>(BranchEdit.Data()));
+        Grid.Fill(DateEdit.AsDate(), static_cast<Integer>(CalcWayEdit.Data()),
+                  static_cast<Integer>(EmployeeEdit.Data()), static_cast<Integer>(BranchEdit.Data()));
     });
     Grid.SetRows(std::max<Integer>(Grid.RowCount(), 1));
     Grid.Invalidate();
@@ -89,6 +90,56 @@ void TsalaryplugPayrollForm::DoBuildLinks(TprmDBState State) {
     (void)RegisterToolLink(
         "احتساب", [this](TToolLink*) { (void)FillClick(); }, Int64(0), true);
 }
+
+// ---- the furloughs -------------------------------------------------------------------------------
+
+TsalaryplugFurloughsForm::TsalaryplugFurloughsForm(std::unique_ptr<TsalEpfItemsGrid> vGrid, const char* vCaption)
+    : FGrid(std::move(vGrid)), Grid(*FGrid) {
+    FJournalField = "EpfJournal";
+    FMunimentField = "EpfMuniment";
+    SetName("FurloughsForm");
+    SetCaption(prmLangs::_(vCaption));
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    vqaPlace::Labelled(DateEdit, this, "DateEdit", "EpfDate", "التاريخ", 0, 0);
+    vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "EpfNote", "ملاحظات", 1, 0);
+    // New lines take the document's date.
+    DateEdit.OnChange = [this] { Grid.SetEpfDate(DateEdit.AsDate()); };
+    const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight + 4;
+    SetClientSize(cPayrollWidth, cPayrollHeight);
+    Grid.SetName("FurloughsGrid");
+    Grid.SetParent(this);
+    Grid.SetBounds(0, gridTop, cPayrollWidth, cPayrollHeight - gridTop);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TsalaryplugFurloughsForm::~TsalaryplugFurloughsForm() {
+    BeforeDestruction();
+    DateEdit.OnChange = nullptr;
+    vqaPlace::Detach({&DateEdit, &NoteEdit, &Grid});
+}
+
+void TsalaryplugFurloughsForm::InitDBInfo(TprmDBInfo& Info) {
+    TsalMunimentForm::InitDBInfo(Info);
+    Info.TableName = "EmpFurloughs";
+    Info.IDField = "EpfID";
+    Info.DefaultControl = &DateEdit;
+}
+
+void TsalaryplugFurloughsForm::InitPostValidators() {
+    TsalMunimentForm::InitPostValidators();
+    Grid.InitPostValidators();
+}
+
+void TsalaryplugFurloughsForm::DoStartUp() {
+    TsalMunimentForm::DoStartUp();
+    Grid.SetEpfDate(DateEdit.AsDate());
+}
+
+TsalaryplugHourFurloughsForm::TsalaryplugHourFurloughsForm()
+    : TsalaryplugFurloughsForm(rtl::New<TsalEpfHourItemsGrid>(), "اجازات بالساعات") {}
+
+TsalaryplugDayFurloughsForm::TsalaryplugDayFurloughsForm()
+    : TsalaryplugFurloughsForm(rtl::New<TsalEpfDayItemsGrid>(), "اجازات بالايام") {}
 
 // ---- the clocks card ----------------------------------------------------------------------------
 
@@ -124,8 +175,8 @@ void TsalaryplugClocksForm::InitDBInfo(TprmDBInfo& Info) {
 
 void TsalaryplugClocksForm::InitPostValidators() {
     TsalDBForm::InitPostValidators();
-    (void)TprmValidateItem::Create(rtl::Trim(NameEdit.Text()).empty(), prmLangs::_("messages->msgEmptyName"),
-                                   vkError, &NameEdit);
+    (void)TprmValidateItem::Create(rtl::Trim(NameEdit.Text()).empty(), prmLangs::_("messages->msgEmptyName"), vkError,
+                                   &NameEdit);
     (void)TprmValidateItem::Create(DriverBox.ItemIndex() < 0, prmLangs::_("اختر نوع الساعة"), vkError, &DriverBox);
 }
 

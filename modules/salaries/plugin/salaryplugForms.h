@@ -6,6 +6,8 @@
 //   way, employee and branch the computing is limited to (none: all), the
 //   note, and the lines, which "احتساب" computes; saving writes the lines and
 //   the payroll's voucher.
+// - TsalaryplugHourFurloughsForm and TsalaryplugDayFurloughsForm, a furlough
+//   document of its kind: date, note and the leaves by hours or by days.
 // - TsalaryplugClocksForm ("salClocks"), the attendance clocks' card: name,
 //   driver (the registered drivers by title), host, port, baud rate, the
 //   clock's key, suspended and clear-after-collecting. The key is shown and
@@ -30,6 +32,8 @@ class TToolLink;
 
 namespace salaryplugForms {
 inline constexpr const char* PayrollSeed = "Payrolls";
+inline constexpr const char* HourFurloughsSeed = "EmpHourFurlaghs";
+inline constexpr const char* DayFurloughsSeed = "EmpDayFurlaghs";
 inline constexpr const char* ClocksSeed = "salClocks";
 inline constexpr const char* KindsSeed = "salKinds";
 inline constexpr const char* CollectSeed = "salCollectAttends";
@@ -37,6 +41,39 @@ inline constexpr const char* SyncSeed = "salSyncClocks";
 // The clocks card's privilege to see and change a clock's key.
 inline constexpr const char* KeyPrivilege = "AttcKey";
 } // namespace salaryplugForms
+
+// A furlough document of a furlough kind (the seeds "EmpHourFurlaghs" and
+// "EmpDayFurlaghs" its kinds open): the date, which new lines take, the note
+// and the lines, by hours or by days.
+class TsalaryplugFurloughsForm : public TsalMunimentForm {
+    std::unique_ptr<TsalEpfItemsGrid> FGrid;
+
+public:
+    TsalaryplugFurloughsForm(std::unique_ptr<TsalEpfItemsGrid> vGrid, const char* vCaption);
+    ~TsalaryplugFurloughsForm() override;
+    std::string ClassName() const override { return "TsalaryplugFurloughsForm"; }
+
+    TvqeDBDateEdit DateEdit;
+    TvqeDBEdit NoteEdit;
+    TsalEpfItemsGrid& Grid;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void InitPostValidators() override;
+    void DoStartUp() override;
+};
+
+class TsalaryplugHourFurloughsForm : public TsalaryplugFurloughsForm {
+public:
+    TsalaryplugHourFurloughsForm();
+    std::string ClassName() const override { return "TsalaryplugHourFurloughsForm"; }
+};
+
+class TsalaryplugDayFurloughsForm : public TsalaryplugFurloughsForm {
+public:
+    TsalaryplugDayFurloughsForm();
+    std::string ClassName() const override { return "TsalaryplugDayFurloughsForm"; }
+};
 
 class TsalaryplugKindsForm : public TvqeKindsForm {
 public:
