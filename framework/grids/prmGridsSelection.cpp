@@ -167,7 +167,8 @@ void TGridCellItems::LoadRange(const TprmGridRange& Range) {
     for (Integer row = Range.Start.Row; row <= Range.Stop.Row; ++row)
         for (Integer col = std::max(0, Range.Start.Col); col <= Range.Stop.Col && col < visible.Count(); ++col) {
             TprmCustomColumn* column = visible.Column(col);
-            const std::string text = column->GetText(row);
+            // A password is never copied.
+            const std::string text = column->IsPassword() ? std::string() : column->GetText(row);
             if (!text.empty()) CreateCell(row, text, column->GetData(row), column->Name(), {});
         }
 }
@@ -248,7 +249,7 @@ std::string TprmCustomGrid::ExportAsTSV(const TprmGridRange& Range, char Separat
         if (row != Range.Start.Row) text += "\r\n";
         for (Integer col = Range.Start.Col; col <= Range.Stop.Col; ++col) {
             if (col != Range.Start.Col) text += Separator;
-            if (col >= 0 && col < visible.Count())
+            if (col >= 0 && col < visible.Count() && !visible.Column(col)->IsPassword())
                 text += prmGrids::SeparatedField(visible.Column(col)->GetText(row), Separator);
         }
     }

@@ -403,6 +403,22 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
                                              "msgChangeRoom",    "msgChangeAccount", "msgChangeDate",
                                              "msgChangeEscorts", "msgChangeNote", "msgCnacel"};
          }},
+        {"modules/datasync/dasGrids.cpp", "Syncplug->",
+         [] {
+             // The data-sync grids' column titles: their fields' names.
+             std::vector<std::string> ids;
+             std::istringstream fields(
+                 "BtsSerial SsmatElement SsmatQnt ShgcID ShgcBackColor ShgcFontColor ShusID ShusPosition "
+                 "ShusPassword ShusIsAdmin ShusIsModerator ShusIsAllowReject ShusIsAllowDiscount "
+                 "ShusLimitDiscount ShacID ShacDiscount CppyCode CppyMuniment CbltmBarcode CbltmElement "
+                 "CbltmUnity CbltmCategory CbltmVariety CbltmQnt CbltmSize Size CbltmPrice CbltmPreTotal "
+                 "CbltmDiscountRate CbltmDiscount CbltmPreTax CbltmTaxRate CbltmTax CbltmTotal CbltmNote Code "
+                 "Color Price Breaker CpusID CpusPassword CpusIsAdmin CpusIsModerator CpusEmfCount CanfAccount "
+                 "CanfDiscount CanfLimit CanfPriceRate CanfPriceRound DataChecked DataCode DataName");
+             for (std::string field; fields >> field;)
+                 ids.push_back("Syncplug->" + field);
+             return ids;
+         }},
         {"modules/hotel/htlReports.cpp", "msg", nullptr,
          "room state notes: the keys a state change stores in RmdtNote, read in the reader's language"},
         {"core/admin/vqdbaReportsAdmin.cpp", "msg", nullptr, "report parameter names of the module reports"},
