@@ -114,6 +114,8 @@ TAccLedgerManager::TAccLedgerManager(const std::shared_ptr<IMiscParams>& vParams
     FBalanceCMD->Prepare();
     FLineCMD = FLineGather.CreateCommand(*transaction);
     FLineCMD->Prepare();
+    FVouCMD = FVouGather.CreateCommand(*transaction);
+    FVouCMD->Prepare();
 }
 
 TAccLedgerManager::~TAccLedgerManager() = default;
@@ -147,6 +149,9 @@ void TAccLedgerManager::BuildLineCommand(const std::function<bool(std::string_vi
     own.RegisterJoin("left join \"viewVouchers\" on \"VouID\" = \"ItmMaster\"");
     vqaClasses::ApplyVouItemsParams(ldgStatementParams(FParams), own);
     own.FilterCustom(TSQLText("\"ItmAccount\" = ?ItmAccount"));
+    // Every line of an entry is of one voucher: the account's lines of held
+    // vouchers are the entries of held vouchers.
+    if (ldgBool(FParams, "OnlyIsHold")) own.FilterCustom(TSQLText("\"VouIsHold\" = true"));
 
     FLineGather = TvqaGather("AccVouItemsCTE");
     const auto selected = [&vShown](std::string_view vColumn) {
@@ -169,15 +174,14 @@ void TAccLedgerManager::BuildLineCommand(const std::function<bool(std::string_vi
                          "\"DscdNumber\")");
     FLineGather.RegisterWithStatement(with);
     FLineGather.AddBinds(own);
-    FLineGather.RegisterField(std::vector<TSQLName>{"Master", "Number", "Face", "Date"});
+    // The entry's key is the line's own voucher, face and date: of the
+    // account's line only its number is sent.
+    FLineGather.RegisterField(TSQLName("Number"));
     if (descriptors) FLineGather.RegisterField(TSQLName("DscdText"));
     std::vector<TSQLName> columns;
-    for (const char* column :
-         {"JurID",     "JurMuniment", "JurRefID",   "JurDate",       "JurMunNumber",  "VouAccount",   "VouBranch",
-          "VouDate",   "VouNote",     "VouRefID",   "VouCreateDate", "VouIsHold",     "VouDoc",       "ItmMaster",
-          "ItmNumber", "ItmMuniment", "ItmAccount", "ItmDate",       "ItmCurDebit",   "ItmCurCredit", "ItmCur",
-          "ItmEqu",    "ItmDebit",    "ItmCredit",  "ItmBranch",     "ItmSubAccount", "ItmAccDealer", "ItmFace",
-          "ItmKind",   "ItmNote",     "ItmDoc"})
+    for (const char* column : {"ItmMaster", "ItmNumber", "ItmMuniment", "ItmAccount", "ItmDate", "ItmCurDebit",
+                               "ItmCurCredit", "ItmCur", "ItmEqu", "ItmDebit", "ItmCredit", "ItmBranch",
+                               "ItmSubAccount", "ItmAccDealer", "ItmFace", "ItmKind", "ItmNote", "ItmDoc"})
         if (selected(column)) columns.emplace_back(column);
     FLineGather.RegisterField(columns);
     if (descriptors)
@@ -189,10 +193,23 @@ void TAccLedgerManager::BuildLineCommand(const std::function<bool(std::string_vi
     // voucher line of the firm, which at a year's lines spills to disk).
     FLineGather.RegisterJoin(
         "inner join \"VouItems\" on \"ItmMaster\" = \"Master\" and \"ItmFace\" = \"Face\" and \"ItmDate\" = \"Date\"");
-    FLineGather.RegisterJoin("left join \"Vouchers\" on \"VouID\" = \"ItmMaster\"");
-    FLineGather.RegisterJoin("left join \"Journals\" on \"JurID\" = \"VouJournal\"");
-    if (ldgBool(FParams, "OnlyIsHold")) FLineGather.FilterCustom(TSQLText("\"VouIsHold\" = true"));
     FLineGather.RegisterOrder(std::vector<TSQLName>{"ItmDate", "ItmMaster", "Number", "ItmNumber"}, false);
+
+    // The vouchers of the account's lines, each once: joined to the lines
+    // statement they were looked up for every line of every entry, twice the
+    // rows the account has (with their journals), and a voucher's texts were
+    // sent once per line.
+    FVouGather = TvqaGather("Vouchers");
+    FVouGather.RegisterWithStatement(TSQLText("\"AccVouItemsCTE\" as not materialized (") + own.MakeSelectSQL() +
+                                     TSQLText(")"));
+    FVouGather.AddBinds(own);
+    std::vector<TSQLName> vouColumns{"VouID", "JurID"};
+    for (const char* column : {"JurMuniment", "JurRefID", "JurDate", "JurMunNumber", "VouAccount", "VouBranch",
+                               "VouDate", "VouNote", "VouRefID", "VouCreateDate", "VouIsHold", "VouDoc"})
+        if (selected(column)) vouColumns.emplace_back(column);
+    FVouGather.RegisterField(vouColumns);
+    FVouGather.RegisterJoin("left join \"Journals\" on \"JurID\" = \"VouJournal\"");
+    FVouGather.FilterCustom(TSQLText("\"VouID\" in (select \"Master\" from \"AccVouItemsCTE\")"));
 }
 
 TLedgerCacheItem& TAccLedgerManager::NewRow() {
@@ -238,9 +255,55 @@ TLedgerRelation TAccLedgerManager::Classify(Integer vCount, Integer vDebits, Int
     return vLeadDebit ? lrOneToMany : lrManyToOne;
 }
 
+void TAccLedgerManager::ReadVouchers() {
+    FVouCount = 0;
+    FVouIndex.clear();
+    TkvcSQLCommand& cmd = *FVouCMD;
+    bool more = cmd.Execute(true) && !cmd.Done();
+    if (!more) return;
+    TkvcField* const vouID = cmd.Field("VouID");
+    TkvcField* const jurID = cmd.Field("JurID");
+    TkvcField* const jurMuniment = cmd.Field("JurMuniment");
+    TkvcField* const jurRefID = cmd.Field("JurRefID");
+    TkvcField* const jurDate = cmd.Field("JurDate");
+    TkvcField* const jurMunNumber = cmd.Field("JurMunNumber");
+    TkvcField* const vouAccount = cmd.Field("VouAccount");
+    TkvcField* const vouBranch = cmd.Field("VouBranch");
+    TkvcField* const vouDate = cmd.Field("VouDate");
+    TkvcField* const vouNote = cmd.Field("VouNote");
+    TkvcField* const vouRefID = cmd.Field("VouRefID");
+    TkvcField* const vouCreateDate = cmd.Field("VouCreateDate");
+    TkvcField* const vouIsHold = cmd.Field("VouIsHold");
+    TkvcField* const vouDoc = cmd.Field("VouDoc");
+    while (more) {
+        if (FVouCount >= FVouchers.size()) FVouchers.resize(FVouchers.size() + sLedgerRowsGrowth);
+        TLedgerVoucher& voucher = FVouchers[FVouCount];
+        voucher.JurID = kvFields::ReadAsInt64(jurID);
+        voucher.JurMuniment = kvFields::ReadAsInteger(jurMuniment);
+        voucher.JurRefID = kvFields::ReadAsInt64(jurRefID);
+        voucher.JurDate = kvFields::ReadAsDateTime(jurDate);
+        voucher.VouMunNumber = kvFields::ReadAsString(jurMunNumber);
+        voucher.VouAccount = kvFields::ReadAsInteger(vouAccount);
+        voucher.VouBranch = kvFields::ReadAsInteger(vouBranch);
+        voucher.VouDate = kvFields::ReadAsDateTime(vouDate);
+        voucher.VouNote = kvFields::ReadAsString(vouNote);
+        voucher.VouRefID = kvFields::ReadAsInt64(vouRefID);
+        voucher.VouCreateDate = kvFields::ReadAsDateTime(vouCreateDate);
+        voucher.VouIsHold = kvFields::ReadAsBoolean(vouIsHold);
+        voucher.VouDoc = kvFields::ReadAsString(vouDoc);
+        FVouIndex.emplace(kvFields::ReadAsInt64(vouID), FVouCount++);
+        more = cmd.Next() && !cmd.Done();
+    }
+    cmd.Close();
+}
+
 bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
     FCount = 0;
     AddPriorBalance(vAccount);
+    FVouCMD->Close();
+    FVouGather.Bind(*FVouCMD);
+    kvFields::WriteAsInteger(FVouCMD->Param("ItmAccount"), vAccount);
+    ReadVouchers();
     FLineCMD->Close();
     FLineGather.Bind(*FLineCMD);
     kvFields::WriteAsInteger(FLineCMD->Param("ItmAccount"), vAccount);
@@ -252,19 +315,6 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
         TkvcField* ItmMaster;
         TkvcField* ItmFace;
         TkvcField* ItmDate;
-        TkvcField* JurID;
-        TkvcField* JurMuniment;
-        TkvcField* JurRefID;
-        TkvcField* JurDate;
-        TkvcField* JurMunNumber;
-        TkvcField* VouAccount;
-        TkvcField* VouBranch;
-        TkvcField* VouDate;
-        TkvcField* VouNote;
-        TkvcField* VouRefID;
-        TkvcField* VouCreateDate;
-        TkvcField* VouIsHold;
-        TkvcField* VouDoc;
         TkvcField* ItmNumber;
         TkvcField* ItmMuniment;
         TkvcField* ItmAccount;
@@ -288,19 +338,6 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
         cmd.Field("ItmMaster"),
         cmd.Field("ItmFace"),
         cmd.Field("ItmDate"),
-        cmd.Field("JurID"),
-        cmd.Field("JurMuniment"),
-        cmd.Field("JurRefID"),
-        cmd.Field("JurDate"),
-        cmd.Field("JurMunNumber"),
-        cmd.Field("VouAccount"),
-        cmd.Field("VouBranch"),
-        cmd.Field("VouDate"),
-        cmd.Field("VouNote"),
-        cmd.Field("VouRefID"),
-        cmd.Field("VouCreateDate"),
-        cmd.Field("VouIsHold"),
-        cmd.Field("VouDoc"),
         cmd.Field("ItmNumber"),
         cmd.Field("ItmMuniment"),
         cmd.Field("ItmAccount"),
@@ -318,62 +355,92 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
         cmd.Field("ItmDoc"),
         cmd.Field("DscdText"),
     };
-    while (more) {
+    // Reads the current row into vItem, its voucher's columns from the
+    // vouchers read first (a line whose voucher is gone shows none, as the
+    // left join of the vouchers did); gives the row's lead line number.
+    const TLedgerVoucher none;
+    const TLedgerVoucher* voucher = nullptr;
+    Int64 voucherID = 0;
+    const auto read = [&](TLedgerCacheItem& item) {
+        item.ItmMaster = kvFields::ReadAsInt64(field.ItmMaster);
+        if (voucher == nullptr || item.ItmMaster != voucherID) {
+            const auto found = FVouIndex.find(item.ItmMaster);
+            voucher = found != FVouIndex.end() ? &FVouchers[found->second] : &none;
+            voucherID = item.ItmMaster;
+        }
+        item.JurID = voucher->JurID;
+        item.JurMuniment = voucher->JurMuniment;
+        item.JurRefID = voucher->JurRefID;
+        item.JurDate = voucher->JurDate;
+        item.VouMunNumber = voucher->VouMunNumber;
+        item.VouAccount = voucher->VouAccount;
+        item.VouBranch = voucher->VouBranch;
+        item.VouDate = voucher->VouDate;
+        item.VouNote = voucher->VouNote;
+        item.VouRefID = voucher->VouRefID;
+        item.VouCreateDate = voucher->VouCreateDate;
+        item.VouIsHold = voucher->VouIsHold;
+        item.VouDoc = voucher->VouDoc;
+        item.ItmNumber = kvFields::ReadAsInteger(field.ItmNumber);
+        item.ItmMuniment = kvFields::ReadAsInteger(field.ItmMuniment);
+        item.ItmAccount = kvFields::ReadAsInteger(field.ItmAccount);
+        item.ItmDate = kvFields::ReadAsDateTime(field.ItmDate);
+        item.ItmCurDebit = kvFields::ReadAsCurrency(field.ItmCurDebit);
+        item.ItmCurCredit = kvFields::ReadAsCurrency(field.ItmCurCredit);
+        item.ItmCur = kvFields::ReadAsInteger(field.ItmCur);
+        item.ItmEqu = kvFields::ReadAsDouble(field.ItmEqu);
+        item.ItmDebit = kvFields::ReadAsCurrency(field.ItmDebit);
+        item.ItmCredit = kvFields::ReadAsCurrency(field.ItmCredit);
+        item.ItmBranch = kvFields::ReadAsInteger(field.ItmBranch);
+        item.ItmSubAccount = kvFields::ReadAsInteger(field.ItmSubAccount);
+        item.ItmAccDealer = kvFields::ReadAsInteger(field.ItmAccDealer);
+        item.ItmFace = kvFields::ReadAsInteger(field.ItmFace);
+        item.ItmKind = kvFields::ReadAsInteger(field.ItmKind);
+        item.ItmNote = kvFields::ReadAsString(field.ItmNote);
+        item.ItmDoc = kvFields::ReadAsString(field.ItmDoc);
+        item.ItmDescriptors = kvFields::ReadAsString(field.DscdText);
         const Integer number = kvFields::ReadAsInteger(field.Number);
-        const Int64 master = kvFields::ReadAsInt64(field.ItmMaster);
-        const Integer face = kvFields::ReadAsInteger(field.ItmFace);
-        const double date = kvFields::ReadAsDateTime(field.ItmDate).Value;
+        more = FLineCMD->Next() && !FLineCMD->Done();
+        return number;
+    };
+    // An entry is the rows of one lead line: its number, voucher, face and
+    // date. Each row is read once; the first row of the next entry, read
+    // while looking for the end of this one, moves to the entry's start.
+    if (FEntry.empty()) FEntry.resize(sLedgerEntryGrowth);
+    Integer number = read(FEntry[0]);
+    for (bool pending = true; pending;) {
+        pending = false;
         Integer lines = 0;
         Integer lead = -1;
         Integer debits = 0;
         Integer credits = 0;
         bool used = FCrossAccount == 0;
-        while (more && kvFields::ReadAsInteger(field.Number) == number &&
-               kvFields::ReadAsInt64(field.ItmMaster) == master &&
-               kvFields::ReadAsInteger(field.ItmFace) == face &&
-               kvFields::ReadAsDateTime(field.ItmDate).Value == date) {
+        const auto add = [&](const TLedgerCacheItem& vItem) {
+            if (ldgHasDebit(vItem)) ++debits;
+            if (ldgHasCredit(vItem)) ++credits;
+            if (vItem.ItmNumber == number) lead = lines;
+            if (!used && CrossMarked(vItem.ItmAccount)) used = true;
+            ++lines;
+        };
+        add(FEntry[0]);
+        Integer next = 0;
+        while (more) {
             if (static_cast<size_t>(lines) >= FEntry.size()) FEntry.resize(FEntry.size() + sLedgerEntryGrowth);
             TLedgerCacheItem& item = FEntry[static_cast<size_t>(lines)];
-            item.JurID = kvFields::ReadAsInt64(field.JurID);
-            item.JurMuniment = kvFields::ReadAsInteger(field.JurMuniment);
-            item.JurRefID = kvFields::ReadAsInt64(field.JurRefID);
-            item.JurDate = kvFields::ReadAsDateTime(field.JurDate);
-            item.VouMunNumber = kvFields::ReadAsString(field.JurMunNumber);
-            item.VouAccount = kvFields::ReadAsInteger(field.VouAccount);
-            item.VouBranch = kvFields::ReadAsInteger(field.VouBranch);
-            item.VouDate = kvFields::ReadAsDateTime(field.VouDate);
-            item.VouNote = kvFields::ReadAsString(field.VouNote);
-            item.VouRefID = kvFields::ReadAsInt64(field.VouRefID);
-            item.VouCreateDate = kvFields::ReadAsDateTime(field.VouCreateDate);
-            item.VouIsHold = kvFields::ReadAsBoolean(field.VouIsHold);
-            item.VouDoc = kvFields::ReadAsString(field.VouDoc);
-            item.ItmMaster = kvFields::ReadAsInt64(field.ItmMaster);
-            item.ItmNumber = kvFields::ReadAsInteger(field.ItmNumber);
-            item.ItmMuniment = kvFields::ReadAsInteger(field.ItmMuniment);
-            item.ItmAccount = kvFields::ReadAsInteger(field.ItmAccount);
-            item.ItmDate = kvFields::ReadAsDateTime(field.ItmDate);
-            item.ItmCurDebit = kvFields::ReadAsCurrency(field.ItmCurDebit);
-            item.ItmCurCredit = kvFields::ReadAsCurrency(field.ItmCurCredit);
-            item.ItmCur = kvFields::ReadAsInteger(field.ItmCur);
-            item.ItmEqu = kvFields::ReadAsDouble(field.ItmEqu);
-            item.ItmDebit = kvFields::ReadAsCurrency(field.ItmDebit);
-            item.ItmCredit = kvFields::ReadAsCurrency(field.ItmCredit);
-            item.ItmBranch = kvFields::ReadAsInteger(field.ItmBranch);
-            item.ItmSubAccount = kvFields::ReadAsInteger(field.ItmSubAccount);
-            item.ItmAccDealer = kvFields::ReadAsInteger(field.ItmAccDealer);
-            item.ItmFace = kvFields::ReadAsInteger(field.ItmFace);
-            item.ItmKind = kvFields::ReadAsInteger(field.ItmKind);
-            item.ItmNote = kvFields::ReadAsString(field.ItmNote);
-            item.ItmDoc = kvFields::ReadAsString(field.ItmDoc);
-            item.ItmDescriptors = kvFields::ReadAsString(field.DscdText);
-            if (ldgHasDebit(item)) ++debits;
-            if (ldgHasCredit(item)) ++credits;
-            if (item.ItmNumber == number) lead = lines;
-            if (!used && CrossMarked(item.ItmAccount)) used = true;
-            ++lines;
-            more = FLineCMD->Next() && !FLineCMD->Done();
+            next = read(item);
+            const TLedgerCacheItem& first = FEntry[0];
+            if (next != number || item.ItmMaster != first.ItmMaster || item.ItmFace != first.ItmFace ||
+                item.ItmDate.Value != first.ItmDate.Value) {
+                pending = true;
+                break;
+            }
+            add(item);
         }
         if (used && lead >= 0) ProcessEntry(lines, lead, debits, credits);
+        if (pending) {
+            std::swap(FEntry[0], FEntry[static_cast<size_t>(lines)]);
+            number = next;
+        }
     }
     FLineCMD->Close();
     return FCount > 0;

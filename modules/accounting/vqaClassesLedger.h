@@ -7,9 +7,11 @@
 // cross account) with the amounts seen from the ledger's account.
 //
 // An entry is the lines of one voucher sharing face and date; the ledger
-// account's own line in it is the lead line. Both statements are built and
-// prepared once per manager and run per account with the account bound as a
-// parameter; the result rows and the entry cache are reused from account to
+// account's own line in it is the lead line. The voucher and journal columns
+// come from a statement of their own, one row per voucher of the account's
+// lines, so that the lines statement (a row per line of each entry) looks no
+// voucher up. The statements are built and prepared once per manager and run
+// per account with the account bound as a parameter; the result rows and the entry cache are reused from account to
 // account. Statements run on the session's transaction of the accounting
 // agent; database errors propagate, the rows built before them stay.
 
@@ -24,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class IMiscParams;
@@ -113,6 +116,7 @@ public:
 private:
     void BuildBalanceCommand();
     void BuildLineCommand(const std::function<bool(std::string_view)>& vShown);
+    void ReadVouchers();
     void AddPriorBalance(Integer vAccount);
     void ProcessEntry(Integer vLines, Integer vLead, Integer vDebits, Integer vCredits);
     TLedgerCacheItem& NewRow();
@@ -120,8 +124,31 @@ private:
 
     std::unique_ptr<TkvcSQLCommand> FBalanceCMD;
     std::unique_ptr<TkvcSQLCommand> FLineCMD;
+    std::unique_ptr<TkvcSQLCommand> FVouCMD;
     TvqaGather FBalanceGather;
     TvqaGather FLineGather;
+    TvqaGather FVouGather;
+    // The voucher and journal columns of the current account's vouchers
+    // (entries 0 to FVouCount - 1, reused from account to account), and the
+    // position of each by voucher id.
+    struct TLedgerVoucher {
+        Int64 JurID = 0;
+        Integer JurMuniment = 0;
+        Int64 JurRefID = 0;
+        TDateTime JurDate;
+        std::string VouMunNumber;
+        Integer VouAccount = 0;
+        Integer VouBranch = 0;
+        TDateTime VouDate;
+        std::string VouNote;
+        Int64 VouRefID = 0;
+        TDateTime VouCreateDate;
+        bool VouIsHold = false;
+        std::string VouDoc;
+    };
+    std::vector<TLedgerVoucher> FVouchers;
+    size_t FVouCount = 0;
+    std::unordered_map<Int64, size_t> FVouIndex;
     std::shared_ptr<IMiscParams> FParams;
     TLedgerCacheArr FEntry;
     Integer FCrossAccount = 0;

@@ -132,6 +132,35 @@ TEST_F(TvqaLedgerTest, TheLinesDescriptorTextsShowOnceTheFirmsVoucherLinesHaveAn
     EXPECT_EQ(with->FAccArr[0].ItmDescriptors, "") << "the other line has none";
 }
 
+TEST_F(TvqaLedgerTest, EachRowCarriesItsOwnVouchersColumnsFromAccountToAccount) {
+    // Voucher 3 has lines on two dates: two entries of one voucher.
+    Voucher(1, "2024-03-10", {{11, "100", "0"}, {20, "0", "100"}}, "سند البيع الأول");
+    Voucher(2, "2024-03-12", {{20, "40", "0"}, {30, "0", "40"}}, "سند الخدمة");
+    Voucher(3, "2024-03-11", {{11, "0", "25"}, {30, "25", "0"}}, "سند مردود");
+    Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+         "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", "
+         "\"ItmFace\", \"ItmNote\", \"ItmIsAuto\") values (9100000003, 3, 30, 11, 7100000003, '2024-03-14', 1, 1, 5, 0, "
+         "5, 0, 0, '', false), (9100000003, 4, 30, 20, 7100000003, '2024-03-14', 1, 1, 0, 5, 0, 5, 0, '', false)");
+    auto manager = Manager({});
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(manager->ProcessAccLedger(11));
+        ASSERT_EQ(Rows(*manager), "20:100/0 30:0/25 20:5/0");
+        const std::string notes[] = {"سند البيع الأول", "سند مردود", "سند مردود"};
+        const Int64 journals[] = {7100000001LL, 7100000003LL, 7100000003LL};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(manager->FAccArr[i].VouNote, notes[i]);
+            EXPECT_EQ(manager->FAccArr[i].JurID, journals[i]);
+        }
+        EXPECT_EQ(manager->FAccArr[2].VouMunNumber, "3");
+        ASSERT_TRUE(manager->ProcessAccLedger(20));
+        ASSERT_EQ(Rows(*manager), "11:0/100 30:40/0 11:0/5");
+        EXPECT_EQ(manager->FAccArr[1].VouNote, "سند الخدمة");
+        EXPECT_EQ(manager->FAccArr[1].JurID, 7100000002LL);
+        EXPECT_EQ(manager->FAccArr[2].VouNote, "سند مردود");
+    }
+}
+
 TEST_F(TvqaLedgerTest, ColumnsOnlyACellReadsAreLeftEmptyUnlessTheirLayoutIsShown) {
     Voucher(1, "2024-03-10", {{11, "300", "0", 0, "بيع"}, {30, "0", "100", 0, "دفعة"}, {31, "0", "200", 0, "خدمة"}},
             "سند 1");
