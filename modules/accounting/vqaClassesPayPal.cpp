@@ -3,6 +3,7 @@
 #include "modules/accounting/vqaClassesActions.h"
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaClassesPayments.h"
+#include "modules/accounting/vqaClassesWriter.h"
 
 #include "core/session/vqeElements.h"
 #include "core/session/vqeSessions.h"
@@ -139,13 +140,23 @@ std::vector<Int64> TPaypalPaymentsImporter::Execute() {
     }
     FCurs = agent->GetCurrencies();
     FEmails.clear();
+    FImported.clear();
     command = FTransaction.CreateCommand(
         "select \"DscdID\", \"DscdValue\" from \"viewDscData\" where \"DscdGuid\" = 'Elements' and \"DscdVersion\" = 0 "
         "and \"DscdDscSubTypeName\" = 'Email' and coalesce(\"DscdValue\", '') <> '' order by \"DscdID\", "
         "\"DscdDescriptor\", \"DscdNumber\"");
     for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
-        FEmails.emplace_back(kvFields::ReadAsInt64(command->Fields()->FieldByName("DscdID")),
-                             kvFields::ReadAsString(command->Fields()->FieldByName("DscdValue")));
+        FEmails.emplace(ppLower(kvFields::ReadAsString(command->Fields()->FieldByName("DscdValue"))),
+                        kvFields::ReadAsInt64(command->Fields()->FieldByName("DscdID")));
+    // The file's transaction ids already among the payments, in one look-up.
+    TVouArrayText docs;
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (const std::string id = ppTrim(ppCell(rows[i], ppTransactionIDCol)); !id.empty() && id != "0") docs.Text(id);
+    command = FTransaction.CreateCommand(
+        "select distinct \"PayDoc\" from \"Payments\" where \"PayDoc\" = any(cast(?Docs as text[]))");
+    kvFields::WriteAsString(command->Param("Docs"), docs.Done());
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+        FImported.insert(kvFields::ReadAsString(command->Fields()->Items(0)));
     command = FTransaction.CreateCommand(
         "select \"RegValue\" from \"Registry\" where \"RegGuid\" = 'AccOptions' and \"RegData\" = 0 and "
         "\"RegName\" = 'AccParent' limit 1");
@@ -160,14 +171,22 @@ std::vector<Int64> TPaypalPaymentsImporter::Execute() {
     }
     command.reset();
 
+    // The payments are written together at the end of the file, each as
+    // the payment writer writes one.
     prmDB::TRExecute(FTransaction, [&] {
-        for (size_t i = 1; i < rows.size(); ++i)
-            if (const Int64 id = ImportRow(*agent, rows[i]); id != 0) ids.push_back(id);
+        std::vector<TPaymentInfo> infos;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            TPaymentInfo info = TPaymentInfo::Create(FMuniment.ID());
+            if (ImportRow(*agent, rows[i], info)) infos.push_back(std::move(info));
+        }
+        for (const Int64 id : vqaClasses::WritePayments(*agent, infos))
+            if (id != 0) ids.push_back(id);
     });
     return ids;
 }
 
-Int64 TPaypalPaymentsImporter::ImportRow(TAccAgent& vAgent, const std::vector<std::string>& vCells) {
+bool TPaypalPaymentsImporter::ImportRow(TAccAgent& vAgent, const std::vector<std::string>& vCells,
+                                        TPaymentInfo& info) {
     const TDateTime date = ppDate(ppCell(vCells, ppDateCol));
     const Currency gross = ppMoney(ppCell(vCells, ppGrossCol));
     const Currency fee = ppMoney(ppCell(vCells, ppFeeCol));
@@ -180,17 +199,12 @@ Int64 TPaypalPaymentsImporter::ImportRow(TAccAgent& vAgent, const std::vector<st
     const std::string currency = ppTrim(ppCell(vCells, ppCurrencyCol));
     const std::string note = invoice.empty() ? type : rtl::Format("[%s]: %s", {invoice, type});
 
-    bool imported = false;
-    if (!transactionID.empty() && transactionID != "0") {
-        std::unique_ptr<TkvcSQLCommand> command =
-            FTransaction.CreateCommand("select \"PayID\" from \"Payments\" where \"PayDoc\" = ?Doc limit 1");
-        kvFields::WriteAsString(command->Param("Doc"), transactionID);
-        imported = command->Execute(true) && !command->Done();
-    }
-    if (gross == Currency() || ppLower(type).starts_with("reserve") || ppLower(status) != "completed") return 0;
+    const bool keyed = !transactionID.empty() && transactionID != "0";
+    const bool imported = keyed && FImported.contains(transactionID);
+    if (gross == Currency() || ppLower(type).starts_with("reserve") || ppLower(status) != "completed") return false;
     if (imported) {
         prmClasses::LogErr("[%s] imported", {transactionID});
-        return 0;
+        return false;
     }
     const TCurInf* found = nullptr;
     for (const TCurInf& cur : FCurs)
@@ -201,9 +215,8 @@ Int64 TPaypalPaymentsImporter::ImportRow(TAccAgent& vAgent, const std::vector<st
     const Integer account = LookupAccount(vAgent, email, name);
     if (found == nullptr) {
         prmClasses::LogErr("[%s] currency is null", {transactionID});
-        return 0;
+        return false;
     }
-    TPaymentInfo info = TPaymentInfo::Create(FMuniment.ID());
     info.AccBenefit = account;
     info.AccMove = FMuniment.AccMove();
     info.AccDealer = FMuniment.AccDealer();
@@ -216,13 +229,14 @@ Int64 TPaypalPaymentsImporter::ImportRow(TAccAgent& vAgent, const std::vector<st
     info.Doc = transactionID;
     info.Note = note;
     info.GroupGuid = FMD5;
-    return vqaClasses::WritePayment(vAgent, info);
+    // A later row of the same transaction is taken as imported.
+    if (keyed) FImported.insert(transactionID);
+    return true;
 }
 
 Integer TPaypalPaymentsImporter::LookupAccount(TAccAgent& vAgent, const std::string& vEmail, const std::string& vName) {
     const std::string wanted = ppLower(vEmail);
-    for (const auto& [id, address] : FEmails)
-        if (ppLower(address) == wanted) return static_cast<Integer>(id);
+    if (const auto found = FEmails.find(wanted); found != FEmails.end()) return static_cast<Integer>(found->second);
     // A payer without a name is named by his address.
     const Integer account =
         vqaClasses::SpeedInsertAccount(vAgent, vName.empty() ? vEmail : vName, std::string(), FAccParent, 0, true);
@@ -236,6 +250,6 @@ Integer TPaypalPaymentsImporter::LookupAccount(TAccAgent& vAgent, const std::str
     value.Descriptor = FEmailDsc;
     value.Value = vEmail;
     vAgent.Session()->InsertDscData(value);
-    FEmails.emplace_back(account, vEmail);
+    FEmails.emplace(wanted, account);
     return account;
 }

@@ -7,9 +7,12 @@
 // LF, cells split at ";" with no quoting, read by position under a header
 // row of exactly 20 cells (another header is refused with one log line, so
 // a file of another shape is never read by position). Completed money rows
-// become payments through the payment writer, their payer accounts found by
-// e-mail address or made on the way; a transaction already imported (its id
-// in a payment's document text) is skipped, so a file may be imported again.
+// become payments through the payment writer, all of the file's together
+// once it has been read (a few statements whatever its size), their payer
+// accounts found by e-mail address or made on the way; a transaction already
+// imported (its id in a payment's document text, looked up for the whole file
+// at once, or an earlier row of the file) is skipped, so a file may be
+// imported again.
 // Every payment of one import carries the MD5 of the file as its group id.
 // The whole import is one level of the caller's transaction: any error rolls
 // back every payment of the file. Session's thread only.
@@ -21,11 +24,13 @@
 #include "platform/rtl/rtlTypes.h"
 
 #include <string>
-#include <utility>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TPaymentMuniment;
 class TkvcSQLTransaction;
+struct TPaymentInfo;
 
 class TPaypalPaymentsImporter {
 public:
@@ -48,7 +53,8 @@ public:
     std::vector<Int64> Execute();
 
 private:
-    Int64 ImportRow(TAccAgent& vAgent, const std::vector<std::string>& vCells);
+    // The payment of a row in vInfo; false for a row that makes none.
+    bool ImportRow(TAccAgent& vAgent, const std::vector<std::string>& vCells, TPaymentInfo& vInfo);
     Integer LookupAccount(TAccAgent& vAgent, const std::string& vEmail, const std::string& vName);
 
     std::string FFileName;
@@ -57,6 +63,7 @@ private:
     TkvcSQLTransaction& FTransaction;
     TCurInfArray FCurs;
     Integer FEmailDsc = 0;
-    std::vector<std::pair<Int64, std::string>> FEmails; // element id, address
+    std::unordered_map<std::string, Int64> FEmails; // account by address in lower case, the first of each
+    std::unordered_set<std::string> FImported;      // the transaction ids imported, before or by this file
     Integer FAccParent = 0;
 };

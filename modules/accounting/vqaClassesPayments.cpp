@@ -15,8 +15,11 @@
 #include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -100,6 +103,8 @@ void payRequireAccounts(const TPaymentInfo& vInfo, const TPaymentMuniment& vKind
                                                   : nullptr;
     if (missing != nullptr) throw EprmException(prmLangs::_(missing, std::vector<FormatArg>{FormatArg(vKind.Name())}));
 }
+
+bool payVoucher(TAccAgent& vAgent, Int64 vID, Int64 vJur, const TPaymentInfo& vInfo, TVouWriter& writer);
 
 } // namespace
 
@@ -234,11 +239,24 @@ Int64 WritePayment(TAccAgent& vAgent, const TPaymentInfo& vInfo) {
 }
 
 Int64 WritePayVoucher(TAccAgent& vAgent, Int64 vID, Int64 vJur, const TPaymentInfo& vInfo) {
-    const TPaymentMuniment* kind = FindPayMuniment(vAgent, vInfo.Mun);
-    if (vInfo.Value == Currency() || kind == nullptr) {
+    TVouWriter writer;
+    if (!payVoucher(vAgent, vID, vJur, vInfo, writer)) {
         vAgent.DeleteVoucher(vInfo.Mun, vID);
         return 0;
     }
+    TkvcSQLTransaction& transaction = payTransaction(vAgent);
+    return writer.Write(transaction, VouExistsID(transaction, vInfo.Mun, vID));
+}
+
+} // namespace vqaClasses
+
+namespace {
+
+// The voucher of payment vID (journal vJur) from vInfo in vWriter; false
+// for a value of 0 or an unknown kind (no voucher).
+bool payVoucher(TAccAgent& vAgent, Int64 vID, Int64 vJur, const TPaymentInfo& vInfo, TVouWriter& writer) {
+    const TPaymentMuniment* kind = vqaClasses::FindPayMuniment(vAgent, vInfo.Mun);
+    if (vInfo.Value == Currency() || kind == nullptr) return false;
     payRequireAccounts(vInfo, *kind);
     TkvcSQLTransaction& transaction = payTransaction(vAgent);
     const TCurrencyInfo& base = vAgent.BaseCur();
@@ -250,7 +268,6 @@ Int64 WritePayVoucher(TAccAgent& vAgent, Int64 vID, Int64 vJur, const TPaymentIn
     const Integer toBranch = vInfo.PayToBranch();
     const bool receipt = kind->Direction() == 1;
 
-    TVouWriter writer;
     writer.SetAccount(vInfo.AccBenefit);
     writer.SetDate(vInfo.Date);
     writer.SetMuniment(vInfo.Mun);
@@ -300,7 +317,141 @@ Int64 WritePayVoucher(TAccAgent& vAgent, Int64 vID, Int64 vJur, const TPaymentIn
         else
             face.Pair(commission, commissionAccount, vInfo.AccMove);
     }
-    return writer.Write(transaction, VouExistsID(transaction, vInfo.Mun, vID));
+    return true;
+}
+
+// The payments' columns in the order of their insert; each a bound array.
+constexpr const char* sPayManySQL =
+    "with p as (insert into \"Payments\"(\"PayJournal\", \"PayRefID\", \"PayRefUID\", \"PayMuniment\", \"PayAccMove\", "
+    "\"PayAccount\", \"PayAccDealer\", \"PayBatch\", \"PayAccIncome\", \"PayAccCommission\", \"PayDate\", "
+    "\"PayDueDate\", \"PayCur\", \"PayEqu\", \"PayValue\", \"PayCutRate\", \"PayCommissionRate\", \"PayDebit\", "
+    "\"PayCredit\", \"PayDoc\", \"PayNote\", \"PayBranch\", \"PayToBranch\", \"PaySubAccount\", "
+    "\"PayMunGroupNumber\", \"PayGroupID\", \"PayGroupGuid\")\r\n"
+    "select u.jur, u.ref, u.uid, u.mun, u.mov, u.acc, u.dlr, u.btc, u.inc, u.com, u.d, u.due, u.cur, u.equ, u.val, "
+    "u.cut, u.rate, u.db, u.cr, u.doc, u.note, u.brn, u.tob, u.sba, u.grn, u.gid, u.guid\r\n"
+    "from unnest(cast(?Journals as bigint[]), cast(?Refs as bigint[]), cast(?UIDs as text[]), "
+    "cast(?Muniments as integer[]), cast(?Moves as integer[]), cast(?Accounts as integer[]), "
+    "cast(?Dealers as integer[]), cast(?Batches as integer[]), cast(?Incomes as integer[]), "
+    "cast(?Commissions as integer[]), cast(?Dates as timestamp[]), cast(?DueDates as timestamp[]), "
+    "cast(?Curs as integer[]), cast(?Equs as double precision[]), cast(?Values as numeric[]), "
+    "cast(?CutRates as double precision[]), cast(?Rates as double precision[]), cast(?Debits as numeric[]), "
+    "cast(?Credits as numeric[]), cast(?Docs as text[]), cast(?Notes as text[]), cast(?Branches as integer[]), "
+    "cast(?ToBranches as integer[]), cast(?SubAccounts as integer[]), cast(?GroupNumbers as text[]), "
+    "cast(?GroupIDs as bigint[]), cast(?GroupGuids as text[])) with ordinality "
+    "as u(jur, ref, uid, mun, mov, acc, dlr, btc, inc, com, d, due, cur, equ, val, cut, rate, db, cr, doc, note, brn, "
+    "tob, sba, grn, gid, guid, n)\r\n"
+    "order by u.n\r\n"
+    "returning \"PayID\", \"PayJournal\")\r\n"
+    "select \"PayID\", \"PayJournal\" from p order by \"PayID\"";
+
+} // namespace
+
+namespace vqaClasses {
+
+std::vector<Int64> WritePayments(TAccAgent& vAgent, const std::vector<TPaymentInfo>& vInfos) {
+    std::vector<Int64> ids(vInfos.size(), 0);
+    std::vector<size_t> written;
+    std::vector<TPaymentMuniment*> kinds(vInfos.size(), nullptr);
+    for (size_t i = 0; i < vInfos.size(); ++i) {
+        kinds[i] = FindPayMuniment(vAgent, vInfos[i].Mun);
+        if (vInfos[i].Value == Currency() || kinds[i] == nullptr) continue;
+        payRequireAccounts(vInfos[i], *kinds[i]);
+        written.push_back(i);
+    }
+    if (written.empty()) return ids;
+    TVouArrayText journals, refs, uids, muniments, moves, accounts, dealers, batches, incomes, commissions, dates,
+        dueDates, curs, equs, values, cutRates, rates, debits, credits, docs, notes, branches, toBranches, subAccounts,
+        groupNumbers, groupIDs, groupGuids;
+    for (const size_t i : written) {
+        const TPaymentInfo& info = vInfos[i];
+        journals.Key(info.Jur);
+        refs.Key(info.RefID);
+        uids.Text(info.RefUID);
+        muniments.Key(info.Mun);
+        moves.Key(info.AccMove);
+        accounts.Key(info.AccBenefit);
+        dealers.Key(info.AccDealer);
+        batches.Key(info.Batch);
+        incomes.Key(info.PayAccIncome());
+        commissions.Key(info.PayAccCommission());
+        dates.Stamp(info.Date);
+        dueDates.Stamp(info.DueDate);
+        curs.Key(info.PayCur());
+        equs.Double(info.PayEqu());
+        values.Money(info.Value);
+        cutRates.Double(info.PayCutRate());
+        rates.Double(info.PayCommissionRate());
+        debits.Money(info.PayDebit());
+        credits.Money(info.PayCredit());
+        docs.Text(info.Doc);
+        notes.Text(info.Note);
+        branches.Key(info.PayBranch());
+        toBranches.Key(info.PayToBranch());
+        subAccounts.Key(info.SubAccount);
+        groupNumbers.Text(info.GroupNumber);
+        groupIDs.Key(info.GroupID);
+        groupGuids.Text(info.GroupGuid);
+    }
+    TkvcSQLTransaction& transaction = payTransaction(vAgent);
+    transaction.Start();
+    try {
+        std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(sPayManySQL);
+        const std::pair<const char*, const TVouArrayText*> columns[] = {
+            {"Journals", &journals},       {"Refs", &refs},           {"UIDs", &uids},
+            {"Muniments", &muniments},     {"Moves", &moves},         {"Accounts", &accounts},
+            {"Dealers", &dealers},         {"Batches", &batches},     {"Incomes", &incomes},
+            {"Commissions", &commissions}, {"Dates", &dates},         {"DueDates", &dueDates},
+            {"Curs", &curs},               {"Equs", &equs},           {"Values", &values},
+            {"CutRates", &cutRates},       {"Rates", &rates},         {"Debits", &debits},
+            {"Credits", &credits},         {"Docs", &docs},           {"Notes", &notes},
+            {"Branches", &branches},       {"ToBranches", &toBranches}, {"SubAccounts", &subAccounts},
+            {"GroupNumbers", &groupNumbers}, {"GroupIDs", &groupIDs}, {"GroupGuids", &groupGuids}};
+        for (const auto& [name, array] : columns)
+            kvFields::WriteAsString(command->Param(name), array->Done());
+        std::vector<Int64> paymentJournals(vInfos.size(), 0);
+        size_t at = 0;
+        for (bool more = command->Execute(true) && !command->Done(); more && at < written.size();
+             more = command->Next()) {
+            ids[written[at]] = payReturned(*command, "PayID");
+            paymentJournals[written[at]] = payReturned(*command, "PayJournal");
+            ++at;
+        }
+        command.reset();
+        if (at != written.size())
+            throw Exception(rtl::Format("Cannot write the payments: %d of %d were stored",
+                                        {static_cast<Int64>(at), static_cast<Int64>(written.size())}));
+        // A new payment has no voucher yet: each is written new.
+        std::vector<TVouWriter> writers;
+        std::vector<size_t> voucherOf;
+        writers.reserve(written.size());
+        for (const size_t i : written) {
+            writers.emplace_back();
+            if (payVoucher(vAgent, ids[i], paymentJournals[i], vInfos[i], writers.back()))
+                voucherOf.push_back(i);
+            else
+                writers.pop_back();
+        }
+        const std::vector<Int64> vouchers = TVouWriter::InsertMany(transaction, writers);
+        for (size_t v = 0; v < vouchers.size(); ++v) {
+            const size_t i = voucherOf[v];
+            if (vouchers[v] == 0 || !vInfos[i].ProcessAgenda) continue;
+            SendEmails(vAgent, vInfos[i].Mun, ids[i], vouchers[v], kinds[i]->EmailAccount(),
+                       kinds[i]->NewEmailTemplate());
+            SendSMS(vAgent, vInfos[i].Mun, ids[i], vouchers[v], kinds[i]->NewSMSTemplate());
+        }
+        transaction.Commit();
+    } catch (...) {
+        transaction.Rollback();
+        throw;
+    }
+    // Each kind's cash drawer opens once for the payments written.
+    std::vector<std::string> drawers;
+    for (const size_t i : written)
+        if (std::find(drawers.begin(), drawers.end(), kinds[i]->CashDrawer()) == drawers.end())
+            drawers.push_back(kinds[i]->CashDrawer());
+    for (const std::string& drawer : drawers)
+        prmEngines::Cashdrawers()->Open(drawer);
+    return ids;
 }
 
 Int64 WriteAcopPayment(TAccAgent& vAgent, Int64 vID, Integer vMun, Integer vAcc, Integer vAcop, Integer vAccDealer,

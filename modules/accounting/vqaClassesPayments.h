@@ -24,6 +24,7 @@
 #include "platform/rtl/rtlTypes.h"
 
 #include <string>
+#include <vector>
 
 class TPaymentMuniment;
 
@@ -91,6 +92,12 @@ namespace vqaClasses {
 // and writes nothing.
 void WritePayment(TAccAgent& vAgent, const TPaymentInfo& vInfo, Int64& vID, Int64& vJur);
 Int64 WritePayment(TAccAgent& vAgent, const TPaymentInfo& vInfo);
+// Writes each payment as WritePayment does, the same rows, but the payments
+// in one statement, their vouchers' headers in one and all their lines in
+// one; the ids in the order given (0 where WritePayment writes nothing). A
+// payment without either account raises before anything is written; an
+// error takes back every payment of the call.
+std::vector<Int64> WritePayments(TAccAgent& vAgent, const std::vector<TPaymentInfo>& vInfos);
 // The voucher of payment vID (journal vJur) from vInfo, written over the
 // payment's existing voucher (a new one when there is none); the voucher's
 // id. A value of 0 or an unknown kind deletes the payment's voucher and

@@ -25,63 +25,6 @@ namespace {
 
 // ---- array texts of bound parameters (PostgreSQL's array input form) -------------------------
 
-// Builds one array text element by element: "{a,b,NULL}".
-class TVouArrayText {
-public:
-    void Null() { Next() += "NULL"; }
-    void Int(Int64 Value) { Next() += std::to_string(Value); }
-    // 0 is null, as key columns store no 0.
-    void Key(Int64 Value) {
-        if (Value == 0)
-            Null();
-        else
-            Int(Value);
-    }
-    // The shortest text that reads back as the same double.
-    void Double(double Value) {
-        char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value);
-        Next().append(buffer, result.ptr);
-    }
-    // Exactly four decimals, never through a double.
-    void Money(Currency Value) {
-        const Int64 raw = Value.Raw();
-        const uint64_t magnitude = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
-        std::string& text = Next();
-        if (raw < 0) text += '-';
-        text += std::to_string(magnitude / 10000);
-        const std::string fraction = std::to_string(magnitude % 10000);
-        text += '.';
-        text.append(4 - fraction.size(), '0');
-        text += fraction;
-    }
-    void Bool(bool Value) { Next() += Value ? "t" : "f"; }
-    // A date as yyyy-mm-dd; 0 is null.
-    void Date(TDateTime Value) {
-        if (Value == 0) return Null();
-        Next() += rtl::FormatDateTime("yyyy-mm-dd", Value, rtl::InvariantFormatSettings());
-    }
-    // Quoted, with quotes and backslashes escaped; an empty text is null.
-    void Text(std::string_view Value) {
-        if (Value.empty()) return Null();
-        std::string& text = Next();
-        text += '"';
-        for (char c : Value) {
-            if (c == '"' || c == '\\') text += '\\';
-            text += c;
-        }
-        text += '"';
-    }
-    std::string Done() const { return FText + "}"; }
-
-private:
-    std::string& Next() {
-        if (FText.size() > 1) FText += ',';
-        return FText;
-    }
-    std::string FText = "{";
-};
-
 // Four decimals with a point, whatever the process's format settings.
 std::string VouMoneyText(Currency Value) {
     return rtl::CurrToStrF(Value, ffFixed, 4, rtl::InvariantFormatSettings());
@@ -187,6 +130,53 @@ void VouDeleteBy(TkvcSQLTransaction& vTR, const char* vTable, const char* vField
 }
 
 } // namespace
+
+// ============================================================================
+// TVouArrayText
+// ============================================================================
+
+void TVouArrayText::Double(double Value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value);
+    Next().append(buffer, result.ptr);
+}
+
+void TVouArrayText::Money(Currency Value) {
+    const Int64 raw = Value.Raw();
+    const uint64_t magnitude = raw < 0 ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+    std::string& text = Next();
+    if (raw < 0) text += '-';
+    text += std::to_string(magnitude / 10000);
+    const std::string fraction = std::to_string(magnitude % 10000);
+    text += '.';
+    text.append(4 - fraction.size(), '0');
+    text += fraction;
+}
+
+void TVouArrayText::Date(TDateTime Value) {
+    if (Value == 0) return Null();
+    Next() += rtl::FormatDateTime("yyyy-mm-dd", Value, rtl::InvariantFormatSettings());
+}
+
+void TVouArrayText::Stamp(TDateTime Value) {
+    if (Value == 0) return Null();
+    Next() += rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Value, rtl::InvariantFormatSettings());
+}
+
+void TVouArrayText::Quoted(std::string_view Value) {
+    std::string& text = Next();
+    text += '"';
+    for (char c : Value) {
+        if (c == '"' || c == '\\') text += '\\';
+        text += c;
+    }
+    text += '"';
+}
+
+std::string& TVouArrayText::Next() {
+    if (FText.size() > 1) FText += ',';
+    return FText;
+}
 
 // ============================================================================
 // TItmBand
@@ -484,60 +474,218 @@ Int64 TVouWriter::UpdateVoucher(TkvcSQLTransaction& vTR, Int64 vID) {
     }
 }
 
-void TVouWriter::PostLines(TkvcSQLTransaction& vTR, Int64 vID) {
-    if (FCount == 0) return;
+namespace {
+
+// The columns of voucher lines as bound arrays, a line at a time; a line's
+// descriptor values name the line by its place among the lines added.
+struct TVouLineArrays {
     TVouArrayText numbers, faces, dates, accounts, branches, subAccounts, batches, dealers, curs, equs, curDebits,
         curCredits, debits, credits, notes, docs, kinds, autos;
-    TVouArrayText dscNumbers, dscDescriptors, dscValues;
-    Int64 descriptors = 0;
-    for (Integer i = 0; i < FCount; ++i) {
-        const TItmBand& band = Bands[static_cast<size_t>(i)];
-        numbers.Int(band.Number);
-        faces.Int(band.Face);
-        dates.Date(band.Date);
-        accounts.Key(band.Account);
-        branches.Key(band.Branch);
-        subAccounts.Key(band.SubAccount);
-        batches.Key(band.Batch);
-        dealers.Key(band.AccDealer);
-        curs.Key(band.Cur);
-        equs.Double(band.Equ);
-        curDebits.Money(band.CurDebit);
-        curCredits.Money(band.CurCredit);
-        debits.Double(band.Debit());
-        credits.Double(band.Credit());
-        notes.Text(band.Note255());
-        docs.Text(band.Doc);
-        kinds.Int(band.Kind);
-        autos.Bool(band.Auto);
-        for (const TDescriptorInfo& descriptor : band.Descriptors) {
-            ++descriptors;
-            dscNumbers.Int(i);
+    TVouArrayText dscLines, dscDescriptors, dscValues;
+    Int64 Lines = 0;
+    Int64 Descriptors = 0;
+
+    void Add(const TItmBand& vBand, Int64 vDscLine) {
+        numbers.Int(vBand.Number);
+        faces.Int(vBand.Face);
+        dates.Date(vBand.Date);
+        accounts.Key(vBand.Account);
+        branches.Key(vBand.Branch);
+        subAccounts.Key(vBand.SubAccount);
+        batches.Key(vBand.Batch);
+        dealers.Key(vBand.AccDealer);
+        curs.Key(vBand.Cur);
+        equs.Double(vBand.Equ);
+        curDebits.Money(vBand.CurDebit);
+        curCredits.Money(vBand.CurCredit);
+        debits.Double(vBand.Debit());
+        credits.Double(vBand.Credit());
+        notes.Text(vBand.Note255());
+        docs.Text(vBand.Doc);
+        kinds.Int(vBand.Kind);
+        autos.Bool(vBand.Auto);
+        for (const TDescriptorInfo& descriptor : vBand.Descriptors) {
+            ++Descriptors;
+            dscLines.Int(vDscLine);
             dscDescriptors.Int(descriptor.Descriptor);
             dscValues.Text(descriptor.Value);
         }
+        ++Lines;
     }
+
+    void Bind(TkvcSQLCommand& vCommand) const {
+        const std::pair<const char*, const TVouArrayText*> columns[] = {
+            {"Numbers", &numbers},   {"Faces", &faces},         {"Dates", &dates},
+            {"Accounts", &accounts}, {"Branches", &branches},   {"SubAccounts", &subAccounts},
+            {"Batches", &batches},   {"Dealers", &dealers},     {"Curs", &curs},
+            {"Equs", &equs},         {"CurDebits", &curDebits}, {"CurCredits", &curCredits},
+            {"Debits", &debits},     {"Credits", &credits},     {"Notes", &notes},
+            {"Docs", &docs},         {"Kinds", &kinds},         {"Autos", &autos}};
+        for (const auto& [name, values] : columns)
+            kvFields::WriteAsString(vCommand.Param(name), values->Done());
+    }
+};
+
+// The lines of many vouchers in one statement: their voucher, kind and
+// journal bound per line.
+constexpr const char* sVouManyLinesSQL =
+    "with l as (insert into \"VouItems\"(\"ItmMaster\", \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", \"ItmJournal\", "
+    "\"ItmDate\", \"ItmAccount\", \"ItmBranch\", \"ItmSubAccount\", \"ItmBatch\", \"ItmAccDealer\", \"ItmCur\", "
+    "\"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmNote\", \"ItmDoc\", "
+    "\"ItmKind\", \"ItmIsAuto\")\r\n"
+    "select l.m, l.n, l.f, l.mun, l.jur, l.d, l.acc, l.brn, l.sba, l.btc, l.dlr, l.cur, l.equ, l.cdb, l.ccr, l.db, "
+    "l.cr, l.note, l.doc, l.kind, l.auto\r\n"
+    "from unnest(cast(?Masters as bigint[]), cast(?Muniments as integer[]), cast(?Journals as bigint[]), "
+    "cast(?Numbers as integer[]), cast(?Faces as integer[]), cast(?Dates as date[]), "
+    "cast(?Accounts as integer[]), cast(?Branches as integer[]), cast(?SubAccounts as integer[]), "
+    "cast(?Batches as integer[]), cast(?Dealers as integer[]), cast(?Curs as integer[]), "
+    "cast(?Equs as double precision[]), cast(?CurDebits as numeric[]), cast(?CurCredits as numeric[]), "
+    "cast(?Debits as double precision[]), cast(?Credits as double precision[]), cast(?Notes as text[]), "
+    "cast(?Docs as text[]), cast(?Kinds as integer[]), cast(?Autos as boolean[])) "
+    "as l(m, mun, jur, n, f, d, acc, brn, sba, btc, dlr, cur, equ, cdb, ccr, db, cr, note, doc, kind, auto)\r\n"
+    "returning 1)\r\n"
+    "select count(*) from l";
+
+// The descriptor values of many vouchers' lines in one statement.
+constexpr const char* sVouManyDescriptorsSQL =
+    "with v as (insert into \"DscData\"(\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+    "\"DscdValue\")\r\n"
+    "select 'VouItems', v.m, v.n, v.dsc, v.val\r\n"
+    "from unnest(cast(?Masters as bigint[]), cast(?Numbers as integer[]), cast(?Descriptors as integer[]), "
+    "cast(?Values as text[])) as v(m, n, dsc, val)\r\n"
+    "returning 1)\r\n"
+    "select count(*) from v";
+
+// The headers of many vouchers in one statement, inserted in the order
+// given; their ids come from the vouchers' sequence in that order, so the
+// rows answered in the order of their ids are the headers' order.
+constexpr const char* sVouManyHeadersSQL =
+    "with v as (insert into \"Vouchers\"(\"VouJournal\", \"VouMuniment\", \"VouAccount\", \"VouAccDealer\", "
+    "\"VouBranch\", \"VouBatch\", \"VouDate\", \"VouDebit\", \"VouCredit\", \"VouNote\", \"VouDoc\", \"VouIsHold\", "
+    "\"VouAutoUnholdDate\", \"VouRefID\", \"VouRefUID\", \"VouCount\", \"VouAccDebit\", \"VouAccCredit\")\r\n"
+    "select h.jur, h.mun, h.acc, h.dlr, h.brn, h.btc, h.d, h.db, h.cr, h.note, h.doc, h.hold, h.unhold, h.ref, h.uid, "
+    "h.cnt, h.adb, h.acr\r\n"
+    "from unnest(cast(?Journals as bigint[]), cast(?Muniments as integer[]), cast(?Accounts as integer[]), "
+    "cast(?Dealers as integer[]), cast(?Branches as integer[]), cast(?Batches as integer[]), cast(?Dates as date[]), "
+    "cast(?Debits as numeric[]), cast(?Credits as numeric[]), cast(?Notes as text[]), cast(?Docs as text[]), "
+    "cast(?Holds as boolean[]), cast(?Unholds as date[]), cast(?Refs as bigint[]), cast(?UIDs as text[]), "
+    "cast(?Counts as integer[]), cast(?AccDebits as numeric[]), cast(?AccCredits as numeric[])) with ordinality "
+    "as h(jur, mun, acc, dlr, brn, btc, d, db, cr, note, doc, hold, unhold, ref, uid, cnt, adb, acr, n)\r\n"
+    "order by h.n\r\n"
+    "returning \"VouID\", \"VouJournal\")\r\n"
+    "select \"VouID\", \"VouJournal\" from v order by \"VouID\"";
+
+} // namespace
+
+void TVouWriter::PostLines(TkvcSQLTransaction& vTR, Int64 vID) {
+    if (FCount == 0) return;
+    TVouLineArrays lines;
+    for (Integer i = 0; i < FCount; ++i)
+        lines.Add(Bands[static_cast<size_t>(i)], i);
     std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(sVouLinesSQL);
     kvFields::WriteAsInt64(command->Param("Master"), vID);
     kvFields::WriteAsInteger(command->Param("Muniment"), FMuniment);
     VouWriteKey(*command, "Journal", FJournal);
-    const std::pair<const char*, const TVouArrayText*> columns[] = {
-        {"Numbers", &numbers},   {"Faces", &faces},         {"Dates", &dates},
-        {"Accounts", &accounts}, {"Branches", &branches},   {"SubAccounts", &subAccounts},
-        {"Batches", &batches},   {"Dealers", &dealers},     {"Curs", &curs},
-        {"Equs", &equs},         {"CurDebits", &curDebits}, {"CurCredits", &curCredits},
-        {"Debits", &debits},     {"Credits", &credits},     {"Notes", &notes},
-        {"Docs", &docs},         {"Kinds", &kinds},         {"Autos", &autos}};
-    for (const auto& [name, values] : columns)
-        kvFields::WriteAsString(command->Param(name), values->Done());
+    lines.Bind(*command);
     VouInsertCounted(*command, FCount, "lines");
-    if (descriptors == 0) return;
+    if (lines.Descriptors == 0) return;
     command = vTR.CreateCommand(sVouDescriptorsSQL);
     kvFields::WriteAsInt64(command->Param("Master"), vID);
-    kvFields::WriteAsString(command->Param("Numbers"), dscNumbers.Done());
-    kvFields::WriteAsString(command->Param("Descriptors"), dscDescriptors.Done());
-    kvFields::WriteAsString(command->Param("Values"), dscValues.Done());
-    VouInsertCounted(*command, descriptors, "descriptor values");
+    kvFields::WriteAsString(command->Param("Numbers"), lines.dscLines.Done());
+    kvFields::WriteAsString(command->Param("Descriptors"), lines.dscDescriptors.Done());
+    kvFields::WriteAsString(command->Param("Values"), lines.dscValues.Done());
+    VouInsertCounted(*command, lines.Descriptors, "descriptor values");
+}
+
+std::vector<Int64> TVouWriter::InsertMany(TkvcSQLTransaction& vTR, std::vector<TVouWriter>& vWriters) {
+    std::vector<Int64> ids(vWriters.size(), 0);
+    std::vector<size_t> written;
+    for (size_t i = 0; i < vWriters.size(); ++i) {
+        vWriters[i].ComputeTotals();
+        if (vWriters[i].FCount != 0) written.push_back(i);
+    }
+    if (written.empty()) return ids;
+    TVouArrayText journals, muniments, accounts, dealers, branches, batches, dates, debits, credits, notes, docs,
+        holds, unholds, refs, uids, counts, accDebits, accCredits;
+    for (const size_t i : written) {
+        const TVouWriter& writer = vWriters[i];
+        const TBalance accBalance = writer.AccDebitCredit();
+        journals.Key(writer.FJournal);
+        muniments.Int(writer.FMuniment);
+        accounts.Key(writer.FAccount);
+        dealers.Key(writer.FAccDealer);
+        branches.Key(writer.FBranch);
+        batches.Key(writer.FBatch);
+        dates.Date(writer.FDate);
+        debits.Money(writer.FDebit);
+        credits.Money(writer.FCredit);
+        notes.Text(writer.FNote);
+        docs.Text(writer.FDoc);
+        holds.Bool(writer.FHold == 2);
+        unholds.Date(writer.FAutoUnholdDate);
+        refs.Key(writer.FRefID);
+        uids.Text(writer.FRefUID);
+        counts.Int(writer.FCount);
+        accDebits.Money(accBalance.Debit);
+        accCredits.Money(accBalance.Credit);
+    }
+    vTR.Start();
+    try {
+        std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(sVouManyHeadersSQL);
+        const std::pair<const char*, const TVouArrayText*> headers[] = {
+            {"Journals", &journals}, {"Muniments", &muniments}, {"Accounts", &accounts},   {"Dealers", &dealers},
+            {"Branches", &branches}, {"Batches", &batches},     {"Dates", &dates},         {"Debits", &debits},
+            {"Credits", &credits},   {"Notes", &notes},         {"Docs", &docs},           {"Holds", &holds},
+            {"Unholds", &unholds},   {"Refs", &refs},           {"UIDs", &uids},           {"Counts", &counts},
+            {"AccDebits", &accDebits}, {"AccCredits", &accCredits}};
+        for (const auto& [name, values] : headers)
+            kvFields::WriteAsString(command->Param(name), values->Done());
+        size_t at = 0;
+        for (bool more = VouExecuteLogged(*command, true) && !command->Done(); more; more = command->Next()) {
+            if (at == written.size()) break;
+            TVouWriter& writer = vWriters[written[at]];
+            ids[written[at]] = kvFields::ReadAsInt64(command->Fields()->FieldByName("VouID"));
+            writer.FJournal = kvFields::ReadAsInt64(command->Fields()->FieldByName("VouJournal"));
+            ++at;
+        }
+        command.reset();
+        if (at != written.size())
+            throw Exception(rtl::Format("Cannot write the vouchers: %d of %d were stored",
+                                        {static_cast<Int64>(at), static_cast<Int64>(written.size())}));
+        TVouLineArrays lines;
+        TVouArrayText masters, lineMuniments, lineJournals, dscMasters;
+        for (const size_t i : written) {
+            const TVouWriter& writer = vWriters[i];
+            for (Integer b = 0; b < writer.FCount; ++b) {
+                const TItmBand& band = writer.Bands[static_cast<size_t>(b)];
+                masters.Int(ids[i]);
+                lineMuniments.Int(writer.FMuniment);
+                lineJournals.Key(writer.FJournal);
+                lines.Add(band, b);
+                for (size_t d = 0; d < band.Descriptors.size(); ++d)
+                    dscMasters.Int(ids[i]);
+            }
+        }
+        command = vTR.CreateCommand(sVouManyLinesSQL);
+        kvFields::WriteAsString(command->Param("Masters"), masters.Done());
+        kvFields::WriteAsString(command->Param("Muniments"), lineMuniments.Done());
+        kvFields::WriteAsString(command->Param("Journals"), lineJournals.Done());
+        lines.Bind(*command);
+        VouInsertCounted(*command, lines.Lines, "lines");
+        if (lines.Descriptors != 0) {
+            command = vTR.CreateCommand(sVouManyDescriptorsSQL);
+            kvFields::WriteAsString(command->Param("Masters"), dscMasters.Done());
+            kvFields::WriteAsString(command->Param("Numbers"), lines.dscLines.Done());
+            kvFields::WriteAsString(command->Param("Descriptors"), lines.dscDescriptors.Done());
+            kvFields::WriteAsString(command->Param("Values"), lines.dscValues.Done());
+            VouInsertCounted(*command, lines.Descriptors, "descriptor values");
+        }
+        vTR.Commit();
+    } catch (...) {
+        vTR.Rollback();
+        throw;
+    }
+    return ids;
 }
 
 // ============================================================================

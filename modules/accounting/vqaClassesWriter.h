@@ -31,6 +31,7 @@
 #include "platform/rtl/rtlTypes.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TkvcSQLTransaction;
@@ -84,6 +85,43 @@ struct TItmBand {
 };
 using TItmBandArray = std::vector<TItmBand>;
 using PItmBand = TItmBand*;
+
+// Builds one array text of a bound parameter (PostgreSQL's array input
+// form) element by element: "{a,b,NULL}".
+class TVouArrayText {
+public:
+    void Null() { Next() += "NULL"; }
+    void Int(Int64 Value) { Next() += std::to_string(Value); }
+    // 0 is null, as key columns store no 0.
+    void Key(Int64 Value) {
+        if (Value == 0)
+            Null();
+        else
+            Int(Value);
+    }
+    // The shortest text that reads back as the same double.
+    void Double(double Value);
+    // Exactly four decimals, never through a double.
+    void Money(Currency Value);
+    void Bool(bool Value) { Next() += Value ? "t" : "f"; }
+    // A date as yyyy-mm-dd; 0 is null.
+    void Date(TDateTime Value);
+    // A date and time to the millisecond; 0 is null.
+    void Stamp(TDateTime Value);
+    // Quoted, with quotes and backslashes escaped; an empty text is null.
+    void Text(std::string_view Value) {
+        if (Value.empty())
+            Null();
+        else
+            Quoted(Value);
+    }
+    std::string Done() const { return FText + "}"; }
+
+private:
+    void Quoted(std::string_view Value);
+    std::string& Next();
+    std::string FText = "{";
+};
 
 class TVouWriter {
 public:
@@ -194,6 +232,13 @@ public:
     // "<accounts->msgErrorUnbalanced> [debit] [credit]" before any statement.
     // The id of the written voucher.
     Int64 Write(TkvcSQLTransaction& vTR, Int64 vID);
+    // Writes each writer as a new voucher, as Write(vTR, 0) does, the
+    // headers of all in one statement and all their lines in another (a
+    // voucher's statement triggers then run once for all); each writer's
+    // Journal is then the one written. The ids in the writers' order, 0 for
+    // a writer without lines. Any unbalanced writer raises before anything
+    // is written; an error takes back every voucher of the call.
+    static std::vector<Int64> InsertMany(TkvcSQLTransaction& vTR, std::vector<TVouWriter>& vWriters);
 
 private:
     PItmBand StoreBand(const TItmBand& vBand);

@@ -9,12 +9,14 @@
 #include "modules/accounting/vqaClassesLookups.h"
 #include "modules/accounting/tests/vqaTestSession.h"
 
+#include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -306,3 +308,89 @@ TEST_F(TvqaPaymentsTest, OperationPaymentsProcessesAndMemberships) {
 }
 
 } // namespace
+
+namespace {
+
+// Every stored value of the payments, their journals, vouchers and lines in
+// the order of the payments, the ids left out and their links told as
+// true or false.
+const char* const kStoredPayments =
+        "select string_agg(concat_ws(' | ', (to_jsonb(p) - '{PayID,PayJournal,PayCreateDate,PaySession}'::text[])::text, "
+        "(select concat_ws(',', j.\"JurMuniment\", j.\"JurMunNumber\", j.\"JurDate\", j.\"JurRefID\" = p.\"PayID\") "
+        "from \"Journals\" j where j.\"JurID\" = p.\"PayJournal\"), "
+        "(select (to_jsonb(v) - '{VouID,VouJournal,VouRefID,VouCreateDate,VouSession}'::text[])::text || "
+        "(v.\"VouJournal\" = p.\"PayJournal\")::text from \"Vouchers\" v where v.\"VouMuniment\" = p.\"PayMuniment\" "
+        "and v.\"VouRefID\" = p.\"PayID\"), "
+        "(select string_agg((to_jsonb(i) - '{ItmMaster,ItmJournal}'::text[])::text || (i.\"ItmJournal\" = "
+        "p.\"PayJournal\")::text, '; ' order by i.\"ItmNumber\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" "
+        "= i.\"ItmMaster\" where v.\"VouMuniment\" = p.\"PayMuniment\" and v.\"VouRefID\" = p.\"PayID\")), E'\\n' "
+        "order by p.\"PayID\") from \"Payments\" p";
+
+} // namespace
+
+// Payments written together store what each written alone stores: the same
+// payments, journals numbered alike, vouchers and lines, for every face of
+// a voucher; a value of 0 and a kind that is no payment kind give 0 in
+// their place.
+TEST_F(TvqaPaymentsTest, PaymentsWrittenTogetherStoreWhatEachWrittenAloneStores) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    TPaymentMuniment* kind = vqaClasses::FindPayMuniment(*agent, 13);
+    ASSERT_NE(kind, nullptr);
+    kind->SetAccBroker(24);
+    std::vector<TPaymentInfo> infos;
+    const auto add = [&](const char* vValue, const std::function<void(TPaymentInfo&)>& vSet) {
+        TPaymentInfo info = Receipt(vValue);
+        vSet(info);
+        infos.push_back(info);
+    };
+    add("1000", [](TPaymentInfo&) {});
+    add("0", [](TPaymentInfo&) {});
+    add("2500.1234", [](TPaymentInfo& v) {
+        v.Branch = 1;
+        v.ToBranch = 2;
+        v.Note = "[INV-2026-7]: دفعة \"عاجلة\" \\ مقدمة";
+    });
+    add("99999999999.9999", [](TPaymentInfo& v) {
+        v.AccCommission = 25;
+        v.AccIncome = 23;
+        v.CommissionRate = 2.5;
+        v.CutRate = 2.5;
+        v.Doc = std::string(300, 'x');
+    });
+    add("5", [](TPaymentInfo& v) { v.Mun = 40; });
+    add("75.5", [](TPaymentInfo& v) {
+        v.Mun = 14;
+        v.Cur = 0;
+        v.Equ = 0;
+        v.Date = rtl::EncodeDate(2024, 6, 2) + rtl::EncodeTime(13, 45, 10, 0);
+        v.DueDate = rtl::EncodeDate(2024, 7, 1);
+        v.GroupGuid = "0cc175b9c0f1b6a831c399e269772661";
+    });
+    const auto clear = [&] {
+        for (const char* table : {"VouItems", "Vouchers", "Payments", "Journals"})
+            Exec(std::string("delete from \"") + table + "\"");
+        Exec("update \"Muniments\" set \"MunNumber\" = 0");
+    };
+    std::vector<Int64> alone;
+    for (const TPaymentInfo& info : infos)
+        alone.push_back(vqaClasses::WritePayment(*agent, info));
+    const std::string expected = Sql(kStoredPayments);
+    clear();
+    const std::vector<Int64> together = vqaClasses::WritePayments(*agent, infos);
+    ASSERT_EQ(together.size(), infos.size());
+    for (size_t i = 0; i < infos.size(); ++i)
+        EXPECT_EQ(together[i] == 0, alone[i] == 0) << i;
+    EXPECT_EQ(together[1], 0);
+    EXPECT_EQ(together[4], 0);
+    EXPECT_LT(together[0], together[2]);
+    EXPECT_EQ(Sql("select count(*) from \"Payments\""), "4");
+    EXPECT_EQ(Sql(kStoredPayments), expected);
+    kind->SetAccBroker(0);
+
+    // One payment without its account takes nothing written.
+    clear();
+    infos[2].AccBenefit = 0;
+    EXPECT_THROW((void)vqaClasses::WritePayments(*agent, infos), EprmException);
+    EXPECT_EQ(Sql("select count(*) from \"Payments\""), "0");
+}
