@@ -1,6 +1,7 @@
 #include "modules/guarantees/grntReports.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
+#include "modules/stock/reports/stcReportsPrints.h"
 
 #include "core/model/vqeBuffers.h"
 #include "core/screens/vqeScreensLayout.h"
@@ -41,6 +42,10 @@ void TrepgrntSerials::DoGatherSQL(TvqaGather& vGather) {
     TrepSerials::DoGatherSQL(vGather);
     vGather.RegisterJoin(TSQLText("inner join \"viewMuniments\" on \"MunID\" = \"BtmMuniment\" and ") +
                          KindsCondition());
+}
+
+TkvrProfilerClass TrepgrntSerials::DoGetProfilerClass() const {
+    return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
 }
 
 TSQLText TrepgrntSerials::KindsCondition() {
@@ -96,7 +101,7 @@ TrepgrntMatBalancesForm::TrepgrntMatBalancesForm()
     SetName("repgrntMatBalancesForm");
     SetCaption("ارصدة المواد");
     SetBorderStyle(bsSingle);
-    SetBiDiMode(bdRightToLeft);
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
     MatEdit.SetLeach(lchChilds);
     MatParentEdit.SetLeach(lchParents);
     // A chosen parent offers only its children.
@@ -120,9 +125,11 @@ TrepgrntMatBalancesForm::TrepgrntMatBalancesForm()
     pair(ShowBooksChk, "ShowBooksChk", "اظهار الدفاتر", &ShowEmptyChk, "ShowEmptyChk", "اظهار الفارغة");
     pair(ShowZeroChk, "ShowZeroChk", "اظهار المرصدة", &ShowDebitChk, "ShowDebitChk", "اظهار المدينة");
     pair(ShowCreditChk, "ShowCreditChk", "اظهار الدائنة", static_cast<TprmCheckBox*>(nullptr), "", "");
-    vqaPlace::Labelled(MunimentsListBox, this, "MunimentsListBox", nullptr, "المستندات", 0, row, vqaPlace::ColumnWidth);
-    vqaPlace::Labelled(SQLDescriptorsGrid, this, "SQLDescriptorsGrid", nullptr, "الواصفات", 1, row,
+    // The language pass translates the edits' labels, not those of a list or a grid.
+    vqaPlace::Labelled(MunimentsListBox, this, "MunimentsListBox", nullptr, prmLangs::_("المستندات").c_str(), 0, row,
                        vqaPlace::ColumnWidth);
+    vqaPlace::Labelled(SQLDescriptorsGrid, this, "SQLDescriptorsGrid", nullptr, prmLangs::_("الواصفات").c_str(), 1,
+                       row, vqaPlace::ColumnWidth);
     for (TControl* tall : std::initializer_list<TControl*>{&MunimentsListBox, &SQLDescriptorsGrid})
         tall->SetBounds(tall->Left(), tall->Top(), tall->Width(), 110);
     ShowBooksChk.SetChecked(false);
@@ -140,6 +147,15 @@ TrepgrntMatBalancesForm::~TrepgrntMatBalancesForm() {
                       &BranchEdit, &SubAccountsEdit, &CurEdit, &FromDateEdit, &ToDateEdit, &BilNoteEdit,
                       &WarehouseEdit, &BtmNoteEdit, &CategoryEdit, &VarietyEdit, &MunimentsListBox,
                       &SQLDescriptorsGrid, &ShowBooksChk, &ShowEmptyChk, &ShowZeroChk, &ShowDebitChk, &ShowCreditChk});
+}
+
+void TrepgrntMatBalancesForm::DoParamsChanged() {
+    // Right to left the filters grid, made with the first parameters, widens
+    // the form on its left: the rows keep their place from the right edge.
+    if (UseRightToLeftAlignment() && FiltersGrid() == nullptr)
+        for (int i = 0; i < ControlCount(); ++i)
+            if (Controls(i)->Align() == alNone) Controls(i)->SetAnchors(TAnchors{akRight, akTop});
+    TstcReportForm::DoParamsChanged();
 }
 
 void TrepgrntMatBalancesForm::DoGatherReportParams(const std::shared_ptr<IMiscParams>& vParams) {

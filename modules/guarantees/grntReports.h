@@ -57,6 +57,9 @@ public:
 
 protected:
     void DoGatherSQL(TvqaGather& vGather) override;
+    // The firm's stored design, else, when the client's seed asks for it,
+    // the one shipped beside the program.
+    TkvrProfilerClass DoGetProfilerClass() const override;
     // The condition on the kinds' view that keeps a line's kind.
     virtual TSQLText KindsCondition();
 };
@@ -123,5 +126,6 @@ public:
     TprmCheckBox ShowCreditChk;
 
 protected:
+    void DoParamsChanged() override;
     void DoGatherReportParams(const std::shared_ptr<IMiscParams>& vParams) override;
 };
