@@ -528,9 +528,9 @@ void BM_PsqlImportScript(benchmark::State& State) {
 
 BENCHMARK(BM_PaymentsReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PsqlPaymentsSelect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-// An import takes minutes: one run a side, whatever the command line asks.
-BENCHMARK(BM_PaypalImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(1);
-BENCHMARK(BM_PsqlImportScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(1);
+// An import takes seconds: one import a run.
+BENCHMARK(BM_PaypalImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PsqlImportScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
@@ -542,7 +542,7 @@ int main(int argc, char** argv) {
     const int result = benchRatio::RunAndCompare(
         argc, argv,
         {{"BM_PaymentsReport/iterations:3/real_time", "BM_PsqlPaymentsSelect/iterations:3/real_time"},
-         {"BM_PaypalImport/iterations:1/repeats:1/real_time", "BM_PsqlImportScript/iterations:1/repeats:1/real_time"}},
+         {"BM_PaypalImport/iterations:1/real_time", "BM_PsqlImportScript/iterations:1/real_time"}},
         benchRatio::TTimeKind::Real);
     ::unlink(ExportPath().c_str());
     prmEngines::Core()->Sessions()->Clear();

@@ -4,8 +4,8 @@
 # export of 10,000 rows imported through the receipt kind beside psql
 # writing the same payments, vouchers and lines as one script, on one
 # throw-away cluster in one run; both sides' results are compared first and
-# the ratios are printed at the end. The import takes minutes: it runs once
-# a side.
+# the ratios are printed at the end. Each side imports the file once a run,
+# five runs a side.
 #
 #   bench/vqaPayments_bench.sh [benchmark options]
 set -eu
