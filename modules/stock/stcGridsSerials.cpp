@@ -3,8 +3,10 @@
 #include "modules/stock/stcGridsSerials.h"
 
 #include "modules/stock/stcClassesAgent.h"
+#include "modules/stock/stcClassesBuffers.h"
 #include "modules/stock/stcClassesMatData.h"
 
+#include "framework/engines/prmEnginesValidator.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmStrings.h"
 
@@ -16,6 +18,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -261,3 +264,59 @@ void TstcMatSerialsColumn::DoUpdateDisplayText(std::string& Text) const {
 TTextFlags TstcMatSerialsColumn::DoGetTextFlags() {
     return TTextFlags::FromInt(17732);
 }
+
+// ---------------------------------------------------------------- a bill's own serials
+
+namespace stcBillSerials {
+
+void Read(TprmDBGrid& vGrid, Int64 vBill, TprmCustomColumn& vSerials, TprmCustomColumn* vReferences) {
+    TkvcSQLTransaction* transaction = vGrid.Transaction();
+    if (transaction == nullptr) return;
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        "select \"BtsSerial\", \"BtsSerialID\" from \"BtmSerials\" where \"BtsMaster\" = ?ID order by \"BtsMaster\", "
+        "\"BtsNumber\", \"BtsIndex\"");
+    kvFields::WriteAsInt64(command->Param("ID"), vBill);
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        (void)vGrid.Columns()->GetForceRows(row);
+        vGrid.SetActiveRow(row++);
+        vSerials.SetAsString(kvFields::ReadAsString(command->Field("BtsSerial")));
+        if (vReferences != nullptr) vReferences->SetAsString(kvFields::ReadAsString(command->Field("BtsSerialID")));
+    }
+}
+
+void Write(TprmDBGrid& vGrid, Int64 vBill, TprmCustomColumn& vSerials, TprmCustomColumn* vReferences) {
+    TkvcSQLTransaction* transaction = vGrid.Transaction();
+    if (transaction == nullptr) return;
+    std::unique_ptr<TkvcSQLCommand> clear =
+        transaction->CreateCommand("delete from \"BtmSerials\" where \"BtsMaster\" = ?ID");
+    kvFields::WriteAsInt64(clear->Param("ID"), vBill);
+    clear->Execute(false);
+    TBtmSerialsBuffer buffer;
+    for (Integer row = 0; row < vGrid.RowCount(); ++row) {
+        if (vGrid.Columns()->GetIsEmpty(row)) continue;
+        vGrid.SetActiveRow(row);
+        Int64 reference = 0;
+        if (vReferences != nullptr) reference = vReferences->AsInt64() != 0 ? vReferences->AsInt64() : -1;
+        buffer.RegisterSerial(0, vSerials.AsString(), reference);
+    }
+    buffer.WriteData(*transaction, vBill);
+}
+
+void ValidateRepeated(TprmDBGrid& vGrid, TprmCustomColumn& vSerials) {
+    std::set<std::string> seen;
+    for (Integer row = 0; row < vGrid.RowCount(); ++row) {
+        if (vGrid.Columns()->GetIsEmpty(row)) continue;
+        const std::string serial = vSerials.GetText(row);
+        if (!seen.insert(serial).second) TprmValidateItem::Create(true, "سيريال مكرر " + serial, vkError, &vGrid);
+    }
+}
+
+Integer Count(TprmDBGrid& vGrid) {
+    Integer count = 0;
+    for (Integer row = 0; row < vGrid.RowCount(); ++row)
+        if (!vGrid.Columns()->GetIsEmpty(row)) ++count;
+    return count;
+}
+
+} // namespace stcBillSerials

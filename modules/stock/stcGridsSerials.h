@@ -16,6 +16,7 @@
 #include "modules/stock/stcClassesMatLookups.h"
 #include "modules/stock/stcGrids.h"
 
+#include "framework/dbcontrols/prmDBGrids.h"
 #include "framework/grids/prmGrids.h"
 
 #include <string>
@@ -88,3 +89,25 @@ protected:
 private:
     TMatData* FMatData = nullptr;
 };
+
+// ---------------------------------------------------------------- a bill's own serials
+
+// The serial numbers a bill keeps beside its lines (BtmSerials, line number
+// 0), as the guarantee and the simple stock bills' serial grids show them:
+// one serial a row of a database grid, with its reference in a second column
+// where the grid has one.
+namespace stcBillSerials {
+// The bill's serials in their stored order into the grid's rows, each
+// serial into vSerials and its reference as text (null as empty) into
+// vReferences when given.
+void Read(TprmDBGrid& vGrid, Int64 vBill, TprmCustomColumn& vSerials, TprmCustomColumn* vReferences);
+// The bill's stored serials replaced by the grid's rows that are not empty,
+// in grid order, indexed from 0: with vReferences, each its reference or -1
+// when it gives none; without, null.
+void Write(TprmDBGrid& vGrid, Int64 vBill, TprmCustomColumn& vSerials, TprmCustomColumn* vReferences);
+// An error "سيريال مكرر " + the serial for each row whose serial (compared
+// exactly: letter case and blanks count) an earlier row holds.
+void ValidateRepeated(TprmDBGrid& vGrid, TprmCustomColumn& vSerials);
+// The rows that are not empty.
+Integer Count(TprmDBGrid& vGrid);
+} // namespace stcBillSerials
