@@ -168,8 +168,8 @@ ThtlBokActionsForm::ThtlBokActionsForm()
     cHbaGrid.Place(BkactMunimentsEdit, this, "BkactMunimentsEdit", "مستند العمليه", 1, 1);
     cHbaGrid.Place(DateEdit, this, "DateEdit", "التاريخ", 0, 2);
     cHbaGrid.Place(DaysEdit, this, "DaysEdit", "الايام", 1, 2);
-    cHbaGrid.Place(CheckInDateEdit, this, "CheckInDateEdit", "تاريخ الدخول", 0, 3);
-    cHbaGrid.Place(CheckOutDateEdit, this, "CheckOutDateEdit", "تاريخ الخروج", 1, 3);
+    cHbaGrid.Place(CheckInDateEdit, this, "CheckInDateEdit", "fields->BokInDate", 0, 3);
+    cHbaGrid.Place(CheckOutDateEdit, this, "CheckOutDateEdit", "fields->BokOutDate", 1, 3);
     cHbaGrid.Place(PriceEdit, this, "PriceEdit", "السعر", 0, 4);
     cHbaGrid.Place(DiscountRateEdit, this, "DiscountRateEdit", "الحسم", 1, 4);
     cHbaGrid.Place(BokBalanceEdit, this, "BokBalanceEdit", "رصيد الحجز", 0, 5);

@@ -46,6 +46,11 @@ public:
     // A new kind names the hotel bills' plug-in, so its bills belong to a booking.
     ThtlBillMuniment();
     std::string ClassName() const override { return "ThtlBillMuniment"; }
+    // A hotel bill charges the guest for his stay: its lines leave as a
+    // sale's do, the guest's account debited, the service's revenue and the
+    // output taxes credited (as a purchase the guest would be owed his own
+    // nights and their tax lost).
+    Integer GetDirection() const override { return -1; }
     static const TPropTable& PropTable();
 
 protected:

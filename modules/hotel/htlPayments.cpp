@@ -1,5 +1,7 @@
 #include "modules/hotel/htlPayments.h"
 
+#include "modules/hotel/htlUtils.h"
+
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaClassesLookups.h"
@@ -147,11 +149,11 @@ bool htlDoPayment(TkvcSQLTransaction& vTR, const std::string& vBooking, Integer 
     if (booking.Count() == 0 || booking.GetData("BokJournal").AsInt64() == 0 || accounts == nullptr) return false;
     booking.Force("BokAccount").SetAsInteger(vAccount);
     booking.Force("PayMun").SetAsInteger(vPayMun);
-    const TDoubleBalance balance =
-        vqaClasses::LookupAccJurBalance(*accounts, vAccount, booking.GetData("BokJournal").AsInt64());
-    const double value = std::fabs(balance.Debit - balance.Credit);
-    if (!vForce && value <= 1.0) return false;
-    booking.Force("RefValue").SetAsCurrency(Currency::FromDouble(value));
+    // The account's balance on the booking's journal and on its bills' journals under it, in exact money.
+    const Currency value =
+        htlUtils::LookupBokAccBalance(vTR, booking.GetData("BokJournal").AsInt64(), vAccount).Abs();
+    if (!vForce && htlUtils::IsSettled(value)) return false;
+    booking.Force("RefValue").SetAsCurrency(value);
     return htlDoPayment(vTR, booking, vPayID);
 }
 

@@ -82,6 +82,7 @@ void HotelplugSeeds(TSeedItems* vSeeds) {
     card(hotelplugCards::BokClassesSeed, TprmFormSeed::FormClassOf<ThotelplugBokClassesCardForm>(), "فئات الحجز");
     card(hotelplugCards::RoomsSeed, TprmFormSeed::FormClassOf<ThotelplugRoomsCardForm>(), "الفنادق والغرف");
     card(hotelplugCards::GuestsSeed, TprmFormSeed::FormClassOf<ThotelplugGuestsCardForm>(), "النزلاء");
+    card(hotelplugCards::ServicesSeed, TprmFormSeed::FormClassOf<ThotelplugServicesCardForm>(), "خدمات الفنادق");
     // The booking actions, one entry and one right per kind.
     hotelplugActions::RegisterSeeds(vSeeds, cHotelplugMenu);
     // The bookings list, which the reports' rows drill down to with a "BokUID".

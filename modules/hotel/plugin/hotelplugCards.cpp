@@ -157,3 +157,33 @@ void ThotelplugGuestsCardForm::InitDBInfo(TprmDBInfo& Info) {
     Info.NameEdit = &NameEdit;
     Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<ThtlGuestsEdit>()); };
 }
+
+// ---- the services a stay is billed as --------------------------------------------------------------
+
+ThotelplugServicesCardForm::ThotelplugServicesCardForm() {
+    HpcFrame(*this, "hotelplugServicesCardForm", "خدمات الفنادق");
+    vqaPlace::Labelled(NameEdit, this, "NameEdit", "ElmName", "الاسم", 0, 0);
+    vqaPlace::Labelled(CodeEdit, this, "CodeEdit", "ElmCode", "الرمز", 1, 0);
+    vqaPlace::Labelled(SrvAccEdit, this, "SrvAccEdit", "SrvAccount", "حساب الخدمة", 0, 1);
+    SrvAccEdit.SetLeach(lchChilds);
+    vqaPlace::Labelled(DirectionBox, this, "DirectionBox", "SrvDirection", "نوع الخدمة", 1, 1);
+    DirectionBox.RebuildItems();
+    vqaPlace::Labelled(PriceEdit, this, "PriceEdit", "SrvPrice", "السعر", 0, 2);
+    vqaPlace::Labelled(ClassEdit, this, "ClassEdit", "MtsClass", "الفئة", 1, 2);
+    SetClientSize(2 * vqaPlace::FirstLeft + 2 * vqaPlace::ColumnWidth + 16 + 200, vqaPlace::SmallCardHeight);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+ThotelplugServicesCardForm::~ThotelplugServicesCardForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&NameEdit, &CodeEdit, &SrvAccEdit, &DirectionBox, &PriceEdit, &ClassEdit});
+}
+
+void ThotelplugServicesCardForm::InitDBInfo(TprmDBInfo& Info) {
+    ThtlDBForm::InitDBInfo(Info);
+    Info.TableName = "viewMatServices";
+    Info.IDField = "ElmID";
+    Info.DefaultControl = &NameEdit;
+    Info.NameEdit = &NameEdit;
+    Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<TMatServicesEdit>()); };
+}

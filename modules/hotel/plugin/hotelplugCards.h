@@ -8,13 +8,18 @@
 // colour, whether a room in the state may be registered or checked in,
 // note) and the room classes ("htlRomClasses": name, code, base price in the
 // local currency, note) and the booking classes ("htlBokClasses": name, the
-// service a stay's nights are billed as, note), each a card of its table whose new rows take the
+// service a stay's nights are billed as, note) and the services a stay is
+// billed as ("htlServices", of "viewMatServices": name, code, the revenue
+// account, income or expense, price, and the class whose taxes its bills
+// carry), each a card of its table whose new rows take the
 // database's next id. Main thread only; statements run on the session's
 // transaction.
 
 #include "modules/hotel/htlDBCtrls.h"
 
 #include "modules/stock/stcDBCtrls.h"
+
+#include "modules/services/srvDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 
@@ -29,6 +34,7 @@ inline constexpr const char* RomClassesSeed = "htlRomClasses";
 inline constexpr const char* BokClassesSeed = "htlBokClasses";
 inline constexpr const char* RoomsSeed = "htlRooms";
 inline constexpr const char* GuestsSeed = "htlGuests";
+inline constexpr const char* ServicesSeed = "htlServices";
 
 } // namespace hotelplugCards
 
@@ -105,6 +111,23 @@ public:
     TvqaAccountsEdit AccountEdit;
     TvqeDBDateEdit BirthdayEdit;
     TvqeDBCheckBox IsAgencyChk;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+};
+
+class ThotelplugServicesCardForm : public ThtlDBForm {
+public:
+    ThotelplugServicesCardForm();
+    ~ThotelplugServicesCardForm() override;
+    std::string ClassName() const override { return "ThotelplugServicesCardForm"; }
+
+    TvqeDBEdit NameEdit;
+    TvqeDBEdit CodeEdit;
+    TvqaAccountsEdit SrvAccEdit;
+    TSrvTypeBox DirectionBox;
+    TvqeDBNumberEdit PriceEdit;
+    TMatClassesEdit ClassEdit;
 
 protected:
     void InitDBInfo(TprmDBInfo& Info) override;

@@ -412,7 +412,7 @@ TEST_F(ThtlAgentTest, TheHotelKindsCarryTheirGuidsGroupAndOption) {
     EXPECT_EQ(reception->PayMunName(), "");
     std::unique_ptr<ThtlBillMuniment> bill = rtl::New<ThtlBillMuniment>();
     EXPECT_EQ(bill->Guid(), "htlBill");
-    EXPECT_EQ(bill->GetDirection(), 1);
+    EXPECT_EQ(bill->GetDirection(), -1) << "a hotel bill charges the guest as a sale does";
     EXPECT_TRUE(bill->Options()->GetAsBoolean("MnoIshtl"));
 }
 
@@ -1232,6 +1232,34 @@ TEST_F(ThtlAgentTest, TheGuestDuesDialogBillsTheTickedNightsAsOneDueDocument) {
     EXPECT_FALSE(htlGuestDues::DoCheckBokDues("htlGuestDues", booking)) << "nothing ticked, nothing saved";
     EXPECT_EQ(left, "1") << "the third night alone";
     EXPECT_EQ(Read("select count(*) from \"BokDues\""), "1");
+}
+
+// Cancelling the ticked dues asks for a note each time: an empty note, or
+// the note's dialog cancelled, writes nothing; the nights the dialog lists
+// are not yet on a due document, so no entry of theirs is there to cancel
+// even with a note.
+TEST_F(ThtlAgentTest, CancellingTickedDuesTakesANoteAndAnEmptyNoteCancelsNothing) {
+    const std::string booking = Book();
+    auto boxer = std::make_shared<vqetest::TScriptedBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    const std::string cancelled = "select count(*) from \"BokActions\" where \"BkactGuid\" = 'CancelEntry'";
+    std::vector<std::string> after;
+    Integer rows = 0;
+    vqetest::OnDialog<ThtlGuestDuesForm>([&](ThtlGuestDuesForm& vForm) {
+        rows = vForm.DueItemsGrid.RowCount();
+        for (const auto& [ok, note] : std::vector<std::pair<bool, std::string>>{
+                 {true, ""}, {false, "انتقل الى غرفة اخرى"}, {true, "انتقل الى غرفة اخرى"}}) {
+            boxer->NoteOk = ok;
+            boxer->Note = note;
+            vForm.CancelDueClick();
+            after.push_back(Read(cancelled) + "/" + std::to_string(boxer->Prompts.size()));
+        }
+        vForm.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(htlGuestDues::DoCheckBokDues("htlGuestDues", booking));
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(after, (std::vector<std::string>{"0/1", "0/2", "0/3"})) << "asked each time, nothing cancelled";
 }
 
 // ---- the shipped designs and the stock and voucher variants

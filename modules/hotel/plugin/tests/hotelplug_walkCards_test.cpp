@@ -1,27 +1,67 @@
-// The hotel's cards on a new firm in the client, as its first administrator
-// meets them, in Arabic right to left and English left to right: the hotel
-// menu opens each; a state "جاهزة", a class "مزدوجة" at 345.00, a booking
-// class "إقامة", the hotel "فندق الواحة" with its room "101" of that class
-// and the guest "محمد العتيبي" are typed and saved, and the tables hold
-// them. Then "تسجيل حجز" registers a stay of that guest in room 101 and
-// checks him in at once with the dialog's check-in button: two action rows,
-// the booking in the house.
+// A stay in the hotel on a new firm in the client, as its first
+// administrator lives it, in Arabic right to left and English left to
+// right. The firm's reference data first, typed into the cards: the guests'
+// account, the stay's revenue, the output VAT and the cash box by the
+// look-ups' quick account writer, a 15 % VAT and a class carrying it, the
+// service "مبيت" of that class on the hotel menu's services card, a state
+// "جاهزة", a class "مزدوجة" at 345.00, a booking class "إقامة" billed as
+// "مبيت", the hotel "فندق الواحة" with its rooms 101-103 of that class and
+// the guest "محمد العتيبي"; the hotel kinds' screen takes a reception kind
+// and a hotel bill kind, the hotel options the bill kind as the due bills'
+// kind and the guests' account. Then "تسجيل حجز" registers three nights of
+// the guest in room 101 and checks him in at once with the dialog's
+// check-in button; "تسجيل خروج" picks the booking, bills the three nights in
+// the dues dialog, pays them in full through the payment dialogs and checks
+// the guest out on the third day. psql reads every step back; the booking
+// states report lists the stay.
+#include "modules/hotel/htlBokAccPayments.h"
 #include "modules/hotel/htlBokActions.h"
+#include "modules/hotel/htlClassesAgent.h"
+#include "modules/hotel/htlGuestDues.h"
+#include "modules/hotel/htlPayments.h"
+#include "modules/hotel/htlSelectBookings.h"
 #include "modules/hotel/plugin/hotelplugCards.h"
+#include "modules/hotel/plugin/hotelplugOptions.h"
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
-#include "core/screens/tests/vqeScreensTesting.h"
-#include "core/session/tests/vqeStartLanguage.h"
+#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesActions.h"
 
+#include "core/screens/tests/vqeScreensTesting.h"
+#include "core/screens/vqeManageMuniments.h"
+#include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeMuniments.h"
+
+#include "framework/controls/prmCtrlsCombo.h"
+#include "framework/controls/prmCtrlsDate.h"
+#include "framework/dbcontrols/prmLookupEdit.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/grids/prmTags.h"
+
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/toolkit/tkKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+#include <typeinfo>
+#include <memory>
 #include <string>
 #include <vector>
+
+// Qt's font database keeps fontconfig patterns for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -37,6 +77,57 @@ struct THcwCard {
     std::vector<std::string> Keys;
 };
 
+// Once a dialog of class TForm shows (looked for every 20 ms, for 20 s at
+// most), vAct acts on it; a dialog that is still shown after vAct is
+// cancelled, so that the walk goes on.
+template <class TForm> struct THcwWaiter {
+    std::function<void(TForm&)> Act;
+    bool* Seen = nullptr;
+    QElapsedTimer Waited;
+
+    static void Poll(const std::shared_ptr<THcwWaiter>& vWaiter) {
+        // A seed's own modal window is not among the application's forms: the active modal window first.
+        TForm* form = dynamic_cast<TForm*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
+        if (form == nullptr) form = vqetest::ShownDialog<TForm>();
+        if (form == nullptr) {
+            if (vWaiter->Waited.elapsed() < 20000)
+                QTimer::singleShot(20, QCoreApplication::instance(), [vWaiter] { Poll(vWaiter); });
+            else
+                ADD_FAILURE() << "no dialog of the class expected was shown: " << typeid(TForm).name();
+            return;
+        }
+        if (vWaiter->Seen != nullptr) *vWaiter->Seen = true;
+        vWaiter->Act(*form);
+        if (form->Visible() && form->Modal() && form->ModalResult() == mrNone) {
+            ADD_FAILURE() << form->ClassName() << " stayed open";
+            form->SetModalResult(mrCancel);
+        }
+    }
+};
+
+template <class TForm> void HcwWhenShown(std::function<void(TForm&)> vAct, bool* vSeen = nullptr) {
+    auto waiter = std::make_shared<THcwWaiter<TForm>>();
+    waiter->Act = std::move(vAct);
+    waiter->Seen = vSeen;
+    waiter->Waited.start();
+    QTimer::singleShot(20, QCoreApplication::instance(), [waiter] { THcwWaiter<TForm>::Poll(waiter); });
+}
+
+// vDays after today, as the date edits take it typed.
+std::string HcwDay(Integer vDays) {
+    return prmDateText::DateText(TDateTime(std::floor(rtl::Now().Value) + vDays));
+}
+
+std::string HcwIsoDay(Integer vDays) {
+    return rtl::FormatDateTime("yyyy-mm-dd", TDateTime(std::floor(rtl::Now().Value) + vDays));
+}
+
+// A date edit emptied, then the day typed into it.
+void HcwTypeDay(TprmCustomDateEdit& vEdit, Integer vDays) {
+    vEdit.SetText(std::string());
+    stpwtest::TypeKeys(vEdit, HcwDay(vDays));
+}
+
 class ThotelplugCardsWalkTest : public ::testing::TestWithParam<THcwCase>, protected stpwtest::TStockplugWalk {
 protected:
     void SetUp() override {
@@ -46,19 +137,123 @@ protected:
     void TearDown() override { EndStockplugWalk(); }
 };
 
-TEST_P(ThotelplugCardsWalkTest, TheHotelMenuOpensTheRoomStatesAndClassesCardsWhereOneOfEachIsTyped) {
+// What the check-out saw on its way.
+struct THcwStay {
+    bool Picked = false, DuesShown = false, PaysShown = false, PayShown = false, OutShown = false;
+    std::vector<std::string> DueRows, PayKinds;
+    std::string DuesTotal, PayRef, PayCaption;
+    std::vector<THcwCard> Dialogs;
+};
+
+TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFromTheHotelMenu) {
     const THcwCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
-    THcwCard states, classes, bokClasses, rooms, guests, booking;
+    THcwCard services, states, classes, bokClasses, rooms, guests, kinds, options, booking;
+    THcwStay stay;
+    bool agentOpen = false;
+    std::string menuCaption;
+    Integer agentDueKind = 0;
+    EXPECT_EQ(htlClasses::htlAgent(), nullptr) << "before log-in";
     const bool ran = RunClient([&](TvqeMainForm& main) {
-        const auto look = [&](TprmDBForm& vCard, THcwCard& vSeen, const char* vName) {
-            vSeen.Caption = vCard.Caption();
-            vSeen.RightToLeft = vCard.UseRightToLeftAlignment();
-            vSeen.Keys = stpwtest::KeysShown(vCard);
-            vSeen.Picture = stpwtest::Picture(vCard, std::string("hotelplug-") + vName + "-" + c.Suffix);
+        agentOpen = htlClasses::htlAgent() != nullptr;
+        if (TTBCustomItem* menu = vqetest::WalkEntry(main.MenuBar()->Items(), "htlMenu")) menuCaption = menu->Caption();
+        const auto look = [&](TCustomForm& vForm, THcwCard& vSeen, const std::string& vName) {
+            vSeen.Caption = vForm.Caption();
+            vSeen.RightToLeft = vForm.UseRightToLeftAlignment();
+            vSeen.Keys = stpwtest::KeysShown(vForm);
+            vSeen.Picture = stpwtest::Picture(vForm, "hotelplug-" + vName + "-" + c.Suffix);
         };
-        TprmDBForm* card = stpwtest::OpenCard(main, hotelplugCards::RomStatesSeed, "ThotelplugRomStatesCardForm");
+        // The accounts as the look-ups' add-new writes them.
+        TAccAgent* accounts = vqaClasses::AccAgent();
+        ASSERT_NE(accounts, nullptr);
+        // The guests' account in the book of the accounts a stay is charged to, on the accounts card.
+        if (TprmDBForm* card = stpwtest::OpenCard(main, "AccountsCard", "TAccountsCardForm")) {
+            stpwtest::NewCard(*card, "الذمم المدينة");
+            stpwtest::TypeInto(*card, "AccCodeEdit", "12");
+            if (auto* isBook = dynamic_cast<TprmCustomCheckBox*>(stpwtest::Named(*card, "IsBookChk"))) isBook->Toggle();
+            vqetest::WalkSettle();
+            EXPECT_TRUE(stpwtest::SaveCard(*card));
+            stpwtest::NewCard(*card, "النزلاء");
+            stpwtest::TypeInto(*card, "AccCodeEdit", "1201");
+            stpwtest::ChooseIn(*card, "AccParentEdit", "الذمم المدينة");
+            EXPECT_TRUE(stpwtest::SaveCard(*card));
+            stpwtest::CloseCard(*card);
+        }
+        for (const auto& [name, code] : std::vector<std::pair<const char*, const char*>>{
+                 {"الصندوق", "1101"}, {"إيرادات الإقامة", "4101"},
+                 {"ضريبة القيمة المضافة المستحقة", "2201"}})
+            ASSERT_NE(vqaClasses::SpeedInsertAccount(*accounts, name, code, 0, 0, false), 0) << name;
+        // The riyal, the firm's currency.
+        if (TprmDBForm* card = stpwtest::OpenCard(main, "CurrenciesCard", "TCurrenciesCardForm")) {
+            stpwtest::NewCard(*card, "ريال سعودي");
+            stpwtest::TypeInto(*card, "CurCodeEdit", "SAR");
+            stpwtest::TypeInto(*card, "CurPartValueEdit", "2");
+            stpwtest::TypeInto(*card, "CurEquEdit", "1");
+            EXPECT_TRUE(stpwtest::SaveCard(*card));
+            stpwtest::CloseCard(*card);
+        }
+        // The payment kind that settles what a guest owes ("سند دفع", as the
+        // payment writer's convention names it) takes the cash into the cash
+        // box: its movement account picked on its properties, which its entry
+        // chosen with Shift held gives the administrator.
+        TTBCustomItem* payKind = stpwtest::KindEntry(main, "CreditPayments");
+        ASSERT_NE(payKind, nullptr) << "the payment kind a new firm starts with";
+        {
+            bool propsShown = false;
+            const vqetest::THeldKey shift(0x10);
+            HcwWhenShown<TvqeMunPropsForm>(
+                [&](TvqeMunPropsForm& vDialog) {
+                    auto* move = dynamic_cast<TWinControl*>(stpwtest::Named(vDialog, "AccMoveEdit"));
+                    ASSERT_NE(move, nullptr) << "the payment kind's accounts page";
+                    stpwtest::ChooseIn(*move, "الصندوق");
+                    ASSERT_NE(vDialog.OkBtn(), nullptr);
+                    vDialog.OkBtn()->Click();
+                },
+                &propsShown);
+            payKind->Click();
+            QElapsedTimer waiting;
+            waiting.start();
+            while (!propsShown && waiting.elapsed() < 20000)
+                vqetest::WalkSettle();
+            vqetest::WalkSettle();
+            EXPECT_TRUE(propsShown) << "the kind's properties";
+        }
+        // A 15 % output VAT and the class of the stays that carries it.
+        if (TprmDBForm* card = stpwtest::OpenCard(main, "MatTaxesCard", "TMatTaxesCardForm")) {
+            stpwtest::NewCard(*card, "ضريبة القيمة المضافة");
+            stpwtest::TypeInto(*card, "RateEdit", "15");
+            if (auto* direction = dynamic_cast<TprmCustomComboBox*>(stpwtest::Named(*card, "DirectionBox")))
+                direction->ChangeItemIndex(1, true); // the output tax of sales
+            stpwtest::ChooseIn(*card, "AccountEdit", "ضريبة القيمة المضافة المستحقة");
+            EXPECT_TRUE(stpwtest::SaveCard(*card));
+            stpwtest::CloseCard(*card);
+        }
+        if (TprmDBForm* card = stpwtest::OpenCard(main, "MatClassesCard", "TMatClassesCardForm")) {
+            stpwtest::NewCard(*card, "خدمات الإقامة");
+            stpwtest::ChooseIn(*card, "AccSaleEdit", "إيرادات الإقامة");
+            if (auto* taxes = dynamic_cast<TstcMtcsTaxesGrid*>(stpwtest::Named(*card, "TaxesGrid"))) {
+                taxes->SetCurCell(0, taxes->CheckedCol->VisibleIndex(), false, false);
+                stpwtest::Key(*taxes, Qt::Key_Space, QStringLiteral(" "));
+                stpwtest::TypeCell(*taxes, 0, *taxes->RateCol, "15");
+            }
+            EXPECT_TRUE(stpwtest::SaveCard(*card));
+            stpwtest::CloseCard(*card);
+        }
+        TprmDBForm* card = stpwtest::OpenCard(main, hotelplugCards::ServicesSeed, "ThotelplugServicesCardForm");
+        ASSERT_NE(card, nullptr);
+        ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, "مبيت"));
+        ASSERT_NO_FATAL_FAILURE(stpwtest::TypeInto(*card, "CodeEdit", "N1"));
+        ASSERT_NO_FATAL_FAILURE(stpwtest::ChooseIn(*card, "SrvAccEdit", "إيرادات الإقامة"));
+        if (auto* direction = dynamic_cast<TprmCustomComboBox*>(stpwtest::Named(*card, "DirectionBox")))
+            direction->ChangeItemIndex(0, true); // income
+        ASSERT_NO_FATAL_FAILURE(stpwtest::TypeInto(*card, "PriceEdit", "345.00"));
+        ASSERT_NO_FATAL_FAILURE(stpwtest::ChooseIn(*card, "ClassEdit", "خدمات الإقامة"));
+        services.Saved = stpwtest::SaveCard(*card);
+        look(*card, services, "services");
+        stpwtest::CloseCard(*card);
+
+        card = stpwtest::OpenCard(main, hotelplugCards::RomStatesSeed, "ThotelplugRomStatesCardForm");
         ASSERT_NE(card, nullptr);
         ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, "جاهزة"));
         ASSERT_NO_FATAL_FAILURE(stpwtest::TypeInto(*card, "NoteEdit", "نظيفة ومرتبة"));
@@ -78,6 +273,7 @@ TEST_P(ThotelplugCardsWalkTest, TheHotelMenuOpensTheRoomStatesAndClassesCardsWhe
         card = stpwtest::OpenCard(main, hotelplugCards::BokClassesSeed, "ThotelplugBokClassesCardForm");
         ASSERT_NE(card, nullptr);
         ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, "إقامة"));
+        ASSERT_NO_FATAL_FAILURE(stpwtest::ChooseIn(*card, "ServiceEdit", "مبيت"));
         bokClasses.Saved = stpwtest::SaveCard(*card);
         look(*card, bokClasses, "bokclasses");
         stpwtest::CloseCard(*card);
@@ -90,10 +286,12 @@ TEST_P(ThotelplugCardsWalkTest, TheHotelMenuOpensTheRoomStatesAndClassesCardsWhe
         book->Toggle();
         vqetest::WalkSettle();
         rooms.Saved = stpwtest::SaveCard(*card);
-        ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, "101"));
-        ASSERT_NO_FATAL_FAILURE(stpwtest::ChooseIn(*card, "ParentEdit", "فندق الواحة"));
-        ASSERT_NO_FATAL_FAILURE(stpwtest::ChooseIn(*card, "RomClassesEdit", "مزدوجة"));
-        rooms.Saved = rooms.Saved && stpwtest::SaveCard(*card);
+        for (const char* room : {"101", "102", "103"}) {
+            ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, room));
+            ASSERT_NO_FATAL_FAILURE(stpwtest::ChooseIn(*card, "ParentEdit", "فندق الواحة"));
+            ASSERT_NO_FATAL_FAILURE(stpwtest::ChooseIn(*card, "RomClassesEdit", "مزدوجة"));
+            rooms.Saved = rooms.Saved && stpwtest::SaveCard(*card);
+        }
         look(*card, rooms, "rooms");
         stpwtest::CloseCard(*card);
 
@@ -104,51 +302,206 @@ TEST_P(ThotelplugCardsWalkTest, TheHotelMenuOpensTheRoomStatesAndClassesCardsWhe
         look(*card, guests, "guests");
         stpwtest::CloseCard(*card);
 
-        // The registration, confirmed as the user confirms it, checked in at once.
+        // The hotel kinds: a reception kind and the kind of the dues' bills.
+        TTBCustomItem* kindsEntry = vqetest::WalkEntry(main.MenuBar()->Items(), "htlKinds");
+        ASSERT_NE(kindsEntry, nullptr);
+        kindsEntry->Click();
+        vqetest::WalkSettle();
+        auto* kindsForm = vqetest::WalkShown<TvqeKindsForm>();
+        ASSERT_NE(kindsForm, nullptr);
+        kinds.Saved = stpwtest::AddKindInDialog(*kindsForm, "htlReception", "استقبال الواحة", "1") &&
+                      stpwtest::AddKindInDialog(*kindsForm, "htlBill", "فاتورة فندق الواحة", "2");
+        look(*kindsForm, kinds, "kinds");
+        kindsForm->Close();
+        vqetest::WalkSettle();
+
+        // The hotel options: the dues' bill kind and the guests' account, picked by typing.
+        TTBCustomItem* optionsEntry = vqetest::WalkEntry(main.MenuBar()->Items(), hotelplugOptions::SeedName);
+        ASSERT_NE(optionsEntry, nullptr);
+        optionsEntry->Click();
+        vqetest::WalkSettle();
+        TprmForm* optionsForm = nullptr;
+        for (int i = Application()->FormCount() - 1; i >= 0 && optionsForm == nullptr; --i)
+            if (auto* form = dynamic_cast<TprmForm*>(Application()->Forms(i));
+                form != nullptr && form->Visible() && form->GetSeedItem() != nullptr &&
+                form->GetSeedItem()->Name() == hotelplugOptions::SeedName)
+                optionsForm = form;
+        ASSERT_NE(optionsForm, nullptr);
+        auto* dueKind = dynamic_cast<TprmLookupEdit*>(stpwtest::Named(*optionsForm, "DueMunimentEdit"));
+        auto* guestAccount = dynamic_cast<TprmLookupEdit*>(stpwtest::Named(*optionsForm, "GuestAccountEdit"));
+        auto* businessBook = dynamic_cast<TprmLookupEdit*>(stpwtest::Named(*optionsForm, "BusinessBookEdit"));
+        auto* saveBtn = dynamic_cast<TButton*>(stpwtest::Named(*optionsForm, "SaveBtn"));
+        auto* closeBtn = dynamic_cast<TButton*>(stpwtest::Named(*optionsForm, "CloseBtn"));
+        ASSERT_TRUE(dueKind != nullptr && guestAccount != nullptr && businessBook != nullptr && saveBtn != nullptr &&
+                    closeBtn != nullptr);
+        stpwtest::ChooseIn(*dueKind, "فاتورة فندق الواحة");
+        stpwtest::ChooseIn(*guestAccount, "النزلاء");
+        stpwtest::ChooseIn(*businessBook, "الذمم المدينة");
+        saveBtn->Click();
+        vqetest::WalkSettle();
+        options.Saved = dueKind->Data() != 0 && guestAccount->Data() != 0 && businessBook->Data() != 0;
+        look(*optionsForm, options, "options");
+        if (ThtlAgent* agent = htlClasses::htlAgent()) agentDueKind = agent->Options()->DueMuniment;
+        closeBtn->Click();
+        vqetest::WalkSettle();
+
+        // The registration of three nights, confirmed as the user confirms it, checked in at once.
         auto answers = std::make_shared<vqetest::TScriptedBoxer>();
         prmClasses::MsgBox()->SetMsgBoxer(answers);
-        vqetest::OnDialog<ThtlBokActionsForm>([&](ThtlBokActionsForm& vForm) {
+        HcwWhenShown<ThtlBokActionsForm>([&](ThtlBokActionsForm& vForm) {
             stpwtest::ChooseIn(vForm.GuestsEdit, "محمد العتيبي");
             stpwtest::ChooseIn(vForm.RoomsEdit, "101");
-            booking.Caption = vForm.Caption();
-            booking.RightToLeft = vForm.UseRightToLeftAlignment();
-            booking.Keys = stpwtest::KeysShown(vForm);
-            booking.Picture = stpwtest::Picture(vForm, std::string("hotelplug-bokactions-") + c.Suffix);
+            stpwtest::ChooseIn(vForm.BokClassesEdit, "إقامة");
+            if (vForm.CurEdit.Data() == 0) stpwtest::ChooseIn(vForm.CurEdit, "ريال سعودي");
+            HcwTypeDay(vForm.CheckOutDateEdit, 3);
+            look(vForm, booking, "bokactions");
             booking.Saved = vForm.CheckInBtn() != nullptr && vForm.CheckInBtn()->Enabled();
             if (booking.Saved) vForm.CheckInBtn()->Click();
             else vForm.SetModalResult(mrCancel);
-        }, 300);
+        });
         TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), htlBokActions::SeedName("Register"));
         ASSERT_NE(entry, nullptr) << "the registration's entry";
+        entry->Click();
+        vqetest::WalkSettle();
+
+        // The check-out on the third day: the booking picked, its nights billed, paid, and the guest out.
+        HcwWhenShown<ThtlSelectBookingsForm>([&](ThtlSelectBookingsForm& vForm) {
+            stay.Picked = vForm.BookingsGrid.RowCount() == 1;
+            vForm.BookingsGrid.SetCurRow(0);
+            Word key = tkKeys::VkReturn;
+            (void)vForm.PreviewKeyDown(key, {});
+        });
+        HcwWhenShown<ThtlGuestDuesForm>(
+            [&](ThtlGuestDuesForm& vForm) {
+                for (Integer row = 0; row < vForm.DueItemsGrid.RowCount(); ++row) {
+                    vForm.DueItemsGrid.SetActiveRow(row);
+                    stay.DueRows.push_back(vForm.DueItemsGrid.DateCol->AsString() + "|" +
+                                           vForm.DueItemsGrid.ServiceCol->AsString() + "|" +
+                                           rtl::CurrToStr(vForm.DueItemsGrid.PriceCol->AsCurrency()) + "|" +
+                                           (vForm.DueItemsGrid.CheckedCol->AsBoolean() ? "ticked" : "-"));
+                }
+                stay.DuesTotal = rtl::CurrToStr(vForm.DueItemsGrid.Total());
+                look(vForm, stay.Dialogs.emplace_back(), "dues");
+                vForm.SetModalResult(mrOk);
+            },
+            &stay.DuesShown);
+        HcwWhenShown<ThtlBokAccPaymentsForm>(
+            [&](ThtlBokAccPaymentsForm& vForm) {
+                for (Integer i = 0; i < vForm.MunimentsTagControl.Items()->Count(); ++i)
+                    stay.PayKinds.push_back(std::to_string(vForm.MunimentsTagControl.Items()->Items(i)->ID()));
+                look(vForm, stay.Dialogs.emplace_back(), "bokaccpayments");
+                HcwWhenShown<ThtlPaymentsForm>(
+                    [&](ThtlPaymentsForm& vPay) {
+                        // A currency typed after the log-in is the session's base one only from the next.
+                        if (vPay.CurEdit.Data() == 0) stpwtest::ChooseIn(vPay.CurEdit, "ريال سعودي");
+                        stay.PayRef = rtl::CurrToStr(vPay.RefValueEdit.AsCurrency());
+                        stay.PayCaption = vPay.Caption();
+                        look(vPay, stay.Dialogs.emplace_back(), "payments");
+                        vPay.PayFullBtnClick();
+                    },
+                    &stay.PayShown);
+                vForm.MunimentsTagControl.SelectFirst();
+                vForm.MunimentsTagControlTagClick();
+            },
+            &stay.PaysShown);
+        HcwWhenShown<ThtlBokActionsForm>(
+            [&](ThtlBokActionsForm& vForm) {
+                HcwTypeDay(vForm.DateEdit, 3);
+                look(vForm, stay.Dialogs.emplace_back(), "checkout");
+                vForm.SetModalResult(mrOk);
+            },
+            &stay.OutShown);
+        entry = vqetest::WalkEntry(main.MenuBar()->Items(), htlBokActions::SeedName("CheckOut"));
+        ASSERT_NE(entry, nullptr) << "the check-out's entry";
         entry->Click();
         vqetest::WalkSettle();
         prmClasses::MsgBox()->SetMsgBoxer(Boxer.Boxer);
         for (const std::string& message : answers->Messages) Boxer.Boxer->Messages.push_back(message);
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
-    for (const THcwCard* seen : {&states, &classes, &bokClasses, &rooms, &guests, &booking}) {
-        EXPECT_TRUE(seen->Saved);
-        EXPECT_FALSE(seen->Caption.empty());
-        EXPECT_EQ(seen->RightToLeft, c.RightToLeft);
-        EXPECT_EQ(seen->Keys, std::vector<std::string>{});
-        EXPECT_TRUE(stpwtest::PictureNotBlank(seen->Picture)) << seen->Picture;
+    EXPECT_TRUE(agentOpen) << "the hotel agent opens after log-in";
+    EXPECT_EQ(htlClasses::htlAgent(), nullptr) << "after log-out";
+    EXPECT_EQ(menuCaption, prmLangs::_("الفنادق"));
+    EXPECT_EQ(kinds.Caption, prmLangs::_("انواع مستندات الفنادق"));
+    EXPECT_EQ(options.Caption, prmLangs::_("خيارات الفنادق"));
+    if (!c.RightToLeft) {
+        EXPECT_EQ(menuCaption, "Hotels");
+        EXPECT_EQ(kinds.Caption, "Hotel document kinds");
+        EXPECT_EQ(options.Caption, "Hotel options");
+    }
+    EXPECT_EQ(Psql("select \"MunID\" from \"Muniments\" where \"MunGuid\" = 'htlBill'"),
+              std::to_string(agentDueKind) + "\n")
+        << "the agent follows the options saved";
+    std::vector<const THcwCard*> seen{&services, &states, &classes, &bokClasses, &rooms, &guests, &kinds, &options,
+                                      &booking};
+    for (const THcwCard& dialog : stay.Dialogs) seen.push_back(&dialog);
+    for (const THcwCard* card : seen) {
+        SCOPED_TRACE(card->Picture);
+        EXPECT_TRUE(card->Saved || card->Picture.find("-dues-") != std::string::npos ||
+                    card->Picture.find("payments") != std::string::npos ||
+                    card->Picture.find("checkout") != std::string::npos);
+        EXPECT_FALSE(card->Caption.empty());
+        EXPECT_EQ(card->RightToLeft, c.RightToLeft);
+        EXPECT_EQ(card->Keys, std::vector<std::string>{});
+        EXPECT_TRUE(stpwtest::PictureNotBlank(card->Picture)) << card->Picture;
     }
     EXPECT_EQ(states.Caption, prmLangs::_("حالات الغرف"));
+    EXPECT_EQ(Psql("select s.\"ElmName\" || '|' || s.\"ElmCode\" || '|' || \"SrvDirection\" || '|' || \"SrvPrice\" || '|' "
+                   "|| a.\"ElmName\" || '|' || c.\"MtcsName\" from \"viewMatServices\" s join \"Accounts\" a on "
+                   "a.\"ElmID\" = s.\"SrvAccount\" join \"MatClasses\" c on c.\"MtcsID\" = s.\"MtsClass\""),
+              "مبيت|N1|1|345.0000|إيرادات الإقامة|خدمات الإقامة\n");
     EXPECT_EQ(Psql("select \"RmstName\" || '|' || \"RmstNote\" from \"RomStates\""), "جاهزة|نظيفة ومرتبة\n");
     EXPECT_EQ(Psql("select \"RmcsName\" || '|' || \"RmcsCode\" || '|' || \"RmcsPrice\" from \"RomClasses\""),
               "مزدوجة|D2|345\n");
-    EXPECT_EQ(Psql("select \"BkcsName\" from \"BokClasses\""), "إقامة\n");
-    EXPECT_EQ(Psql("select r.\"ElmName\" || '|' || h.\"ElmName\" || '|' || h.\"ElmIsBook\" || '|' || c.\"RmcsName\" from "
-                   "\"Hotels\" r join \"Hotels\" h on h.\"ElmID\" = r.\"ElmParent\" join \"RomClasses\" c on "
-                   "c.\"RmcsID\" = r.\"HtlClass\""),
-              "101|فندق الواحة|true|مزدوجة\n");
+    EXPECT_EQ(Psql("select b.\"BkcsName\" || '|' || s.\"ElmName\" from \"BokClasses\" b join \"Services\" s on "
+                   "s.\"ElmID\" = b.\"BkcsElement\""),
+              "إقامة|مبيت\n");
+    EXPECT_EQ(Psql("select string_agg(r.\"ElmName\" || '|' || h.\"ElmName\" || '|' || h.\"ElmIsBook\" || '|' || "
+                   "c.\"RmcsName\", ',' order by r.\"ElmName\") from \"Hotels\" r join \"Hotels\" h on h.\"ElmID\" = "
+                   "r.\"ElmParent\" join \"RomClasses\" c on c.\"RmcsID\" = r.\"HtlClass\""),
+              "101|فندق الواحة|true|مزدوجة,102|فندق الواحة|true|مزدوجة,103|فندق الواحة|true|مزدوجة\n");
     EXPECT_EQ(Psql("select \"ElmName\" from \"Guests\""), "محمد العتيبي\n");
+    EXPECT_EQ(Psql("select \"MunGuid\" || '|' || \"MunName\" from \"Muniments\" where \"MunGuid\" like 'htl%' order by "
+                   "\"MunID\""),
+              "htlReception|استقبال الواحة\nhtlBill|فاتورة فندق الواحة\n");
+    EXPECT_EQ(Psql("select (\"RegValue\"::jsonb ->> 'DueMuniment') = (select \"MunID\" from \"Muniments\" where "
+                   "\"MunGuid\" = 'htlBill')::text and (\"RegValue\"::jsonb ->> 'GuestAccount') = (select "
+                   "\"ElmID\" from \"Accounts\" where \"ElmCode\" = '1201')::text and (\"RegValue\"::jsonb ->> "
+                   "'BusinessBook') = (select \"ElmID\" from \"Accounts\" where \"ElmCode\" = '12')::text from "
+                   "\"Registry\" where "
+                   "\"RegGuid\" = 'Hotels' and \"RegData\" = 0 and \"RegName\" = 'Options'"),
+              "t\n");
     EXPECT_EQ(Psql("select string_agg(\"BkactGuid\", ',' order by \"BkactCreateDate\", \"BkactGuid\" desc) from "
                    "\"BokActions\""),
-              "Register,CheckIn\n");
-    EXPECT_EQ(Psql("select s.\"BkstState\" || '|' || r.\"ElmName\" || '|' || g.\"ElmName\" from \"BokStates\" s join "
-                   "\"Hotels\" r on r.\"ElmID\" = s.\"BkstRoom\" join \"Guests\" g on g.\"ElmID\" = s.\"BkstGuest\""),
-              "100|101|محمد العتيبي\n");
+              "Register,CheckIn,CheckOut\n");
+    EXPECT_EQ(Psql("select s.\"BkstState\" || '|' || r.\"ElmName\" || '|' || g.\"ElmName\" || '|' || "
+                   "s.\"BkstFromDate\"::date || '|' || s.\"BkstCheckOutDate\"::date || '|' || s.\"BkstPrice\" from "
+                   "\"BokStates\" s join \"Hotels\" r on r.\"ElmID\" = s.\"BkstRoom\" join \"Guests\" g on "
+                   "g.\"ElmID\" = s.\"BkstGuest\""),
+              "400|101|محمد العتيبي|" + HcwIsoDay(0) + "|" + HcwIsoDay(3) + "|345.0000\n");
+    EXPECT_TRUE(stay.Picked) << "the booking in the house was offered";
+    EXPECT_TRUE(stay.DuesShown && stay.PaysShown && stay.PayShown && stay.OutShown);
+    std::string payKind = Psql("select \"MunID\" from \"Muniments\" where \"MunGuid\" = 'CreditPayments'");
+    if (!payKind.empty()) payKind.pop_back();
+    EXPECT_EQ(stay.PayKinds, std::vector<std::string>{payKind})
+        << "a debit balance: the kinds of direction -1, the new firm's payment kind";
+    ASSERT_EQ(stay.DueRows.size(), 3u) << ::testing::PrintToString(stay.DueRows);
+    for (const std::string& row : stay.DueRows) EXPECT_TRUE(row.ends_with("|مبيت|345|ticked")) << row;
+    EXPECT_EQ(stay.DuesTotal, rtl::CurrToStr(Currency(1035)));
+    EXPECT_EQ(stay.PayRef, rtl::CurrToStr(Currency(1035)));
+    EXPECT_EQ(Psql("select \"BkduDebit\" || '|' || \"BkduCredit\" from \"BokDues\""), "1035.0000|0.0000\n");
+    EXPECT_EQ(Psql("select string_agg(b.\"BilDate\"::date || '|' || i.\"BtmPrice\" || '|' || i.\"BtmTax\" || '|' || "
+                   "b.\"BilNote\", ',' order by b.\"BilDate\") from \"Bills\" b join \"BilItems\" i on i.\"BtmMaster\" = b.\"BilID\" join \"Muniments\" m on m.\"MunID\" = "
+                   "b.\"BilMuniment\" where m.\"MunGuid\" = 'htlBill'"),
+              HcwIsoDay(0) + "|300|-45.0000|[101]," + HcwIsoDay(1) + "|300|-45.0000|[101]," + HcwIsoDay(2) +
+                  "|300|-45.0000|[101]\n");
+    EXPECT_EQ(Psql("select \"PayValue\" from \"Payments\""), "1035.0000\n");
+    EXPECT_EQ(Psql("select a.\"ElmCode\" || '|' || round(sum(i.\"ItmDebit\")::numeric, 4) || '|' || "
+                   "round(sum(i.\"ItmCredit\")::numeric, 4) from "
+                   "\"VouItems\" i join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" group by a.\"ElmCode\" "
+                   "order by a.\"ElmCode\""),
+              "1101|1035.0000|0.0000\n1201|1035.0000|1035.0000\n2201|0.0000|135.0000\n4101|0.0000|900.0000\n")
+        << "the guest's three nights paid into the cash box, the revenue and the output VAT take them";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ThotelplugCardsWalkTest,
