@@ -1,0 +1,100 @@
+// The contract dialog's edges on a firm of the program's projects: a
+// contract that does not exist opens nothing, and ending a contract accepts
+// an end on its first or its last day and refuses one a day outside it,
+// naming the invalid date and keeping the dialog open.
+#include "modules/salaries/EditEmpContract.h"
+
+#include "modules/salaries/tests/salPayrollFixture.h"
+
+#include "core/screens/tests/vqeScreensTesting.h"
+#include "core/users/tests/vqUserPassTesting.h"
+
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesMsgBox.h"
+
+#include "platform/toolkit/tkAppEvents.h"
+#include "platform/toolkit/tkForms.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using saltest::Day;
+
+// Posted events, queued calls and the forms' idle start-up run.
+void Settle() {
+    for (int i = 0; i < 5; ++i) {
+        Application()->ProcessMessages();
+        tkAppEvents::Idle();
+    }
+}
+
+class TEditEmpContractTest : public saltest::TsalPayrollFixture {};
+
+TEST_F(TEditEmpContractTest, AContractThatDoesNotExistOpensNothing) {
+    ASSERT_NE(LogIn(), nullptr);
+    tkForms::EnsureApplication();
+    for (const Int64 id : {Int64(0), Int64(9000000001)}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(EditEmpContract::DoEditEmpcContract(id));
+        EXPECT_FALSE(EditEmpContract::DoViewEmpcContract(id));
+        EXPECT_FALSE(EditEmpContract::DoEndEmpcContract(id));
+    }
+    Settle();
+    EXPECT_EQ(vqetest::ShownDialog<TEditEmpContractForm>(), nullptr);
+}
+
+TEST_F(TEditEmpContractTest, AnEndOnTheContractsFirstOrLastDayIsTakenAndADayOutsideIsRefused) {
+    Run("update \"EmpContracts\" set \"EmpcToDate\" = '2024-12-31' where \"EmpcID\" = " + std::to_string(Contract));
+    ASSERT_NE(LogIn(), nullptr);
+    tkForms::EnsureApplication();
+    vqusertest::TBoxerScope boxer;
+    struct TCase {
+        TDateTime End;
+        bool Taken;
+    };
+    const TCase cases[] = {
+        {Day(2024, 1, 1), true},    // its first day
+        {Day(2024, 12, 31), true},  // its to-date
+        {Day(2023, 12, 31), false}, // a day before it starts
+        {Day(2025, 1, 1), false},   // a day after its to-date
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.End.Value);
+        boxer.Boxer->Messages.clear();
+        bool refused = false;
+        vqetest::OnDialog<TEditEmpContractForm>([&](TEditEmpContractForm& Dialog) {
+            EXPECT_EQ(Dialog.Mode(), TEditEmpContractForm::cmEnd);
+            Dialog.EndDateEdit.SetAsDate(c.End);
+            Dialog.EndCauseEdit.SetText("استقالة");
+            Dialog.OKBtn.Click();
+            // Asked once the dialog answered the OK: a refused one stays up with what was typed.
+            QTimer::singleShot(0, QCoreApplication::instance(), [&refused] {
+                if (auto* shown = vqetest::ShownDialog<TEditEmpContractForm>();
+                    shown && shown->ModalResult() == mrNone) {
+                    refused = true;
+                    shown->SetModalResult(mrCancel);
+                }
+            });
+        });
+        EXPECT_EQ(EditEmpContract::DoEndEmpcContract(Contract), c.Taken);
+        Settle(); // the question after an accepted OK finds no dialog
+        EXPECT_EQ(refused, !c.Taken) << ::testing::PrintToString(boxer.Boxer->Messages);
+        if (c.Taken) {
+            EXPECT_EQ(SessionSql("select \"EmpcEndDate\"::date || '|' || \"EmpcEndCause\" from \"EmpContracts\" where "
+                                 "\"EmpcID\" = " +
+                                 std::to_string(Contract)),
+                      rtl::FormatDateTime("yyyy-mm-dd", c.End) + "|استقالة");
+        } else {
+            EXPECT_EQ(boxer.Boxer->Messages, std::vector<std::string>{prmLangs::_("salaries->msgInvalidDate")});
+        }
+    }
+}
+
+} // namespace
