@@ -46,6 +46,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -186,9 +187,23 @@ std::string PeerTotals() {
                                            kPeerSQL + ") s) p");
 }
 
+// Milliseconds since vStart.
+double MsSince(std::chrono::steady_clock::time_point vStart) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - vStart).count();
+}
+
 void Compared() {
     static const bool compared = [] {
+        (void)Session();
+        // The first run of each side, before any other: the process's first
+        // report and, on a server just started, the first reads of its data.
+        auto start = std::chrono::steady_clock::now();
         const std::string ours = LibraryTotals();
+        const double oursCold = MsSince(start);
+        start = std::chrono::steady_clock::now();
+        benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-At", "-o", "/dev/null", "-c", kPeerSQL});
+        const double peerCold = MsSince(start);
+        std::printf("first runs: the library %.0f ms, psql %.0f ms (%.2fx)\n", oursCold, peerCold, peerCold / oursCold);
         const std::string peer = PeerTotals();
         if (ours != peer || ours.rfind(std::to_string(kLines) + "|", 0) != 0)
             throw std::runtime_error("the library and psql give other ledgers: " + ours + " and " + peer);

@@ -51,6 +51,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -481,11 +482,23 @@ int TakenRows() {
 void ImportCompared() {
     static const bool compared = [] {
         (void)ImportKind();
+        (void)ImportScriptFile();
         ClearImport();
+        // The first import of each side, before any other (on a server just
+        // started, the first writes of its tables).
+        const auto since = [](std::chrono::steady_clock::time_point vStart) {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - vStart).count();
+        };
+        auto start = std::chrono::steady_clock::now();
         LibraryImport();
+        const double oursCold = since(start);
         const std::vector<std::string> ours = StoredImport();
         ClearImport();
+        start = std::chrono::steady_clock::now();
         PeerImport(ImportScriptFile().Path());
+        const double peerCold = since(start);
+        std::printf("first imports: the library %.0f ms, psql %.0f ms (%.2fx)\n", oursCold, peerCold,
+                    peerCold / oursCold);
         const std::vector<std::string> peer = StoredImport();
         ClearImport();
         if (ours.size() != static_cast<size_t>(TakenRows()) || ours != peer) {
