@@ -164,10 +164,45 @@ void TServicesPayMunPropsForm::WriteData() {
     kind->SetReceiptMuniment(MrpID(ReceiptMunimentEdit));
 }
 
+// ---- prescription kinds -------------------------------------------------------------------------
+
+TPrscMunPropsForm::TPrscMunPropsForm() {
+    SetName("_PrscMunPropsForm");
+    SetCaption(prmLangs::_("عام"));
+    MrpReadRightToLeft(*this);
+    MrpPlace(DoctorsEdit, this, "DoctorsEdit", "الطبيب", 0, 0);
+    DoctorsEdit.SetLeach(lchChilds);
+    MrpPlace(ClinicsEdit, this, "ClinicsEdit", "العياده", 0, 1);
+    ClinicsEdit.SetLeach(lchChilds);
+    SetClientSize(vqaPlace::FirstLeft * 2 + 2 * cMrpColumn + 8, vqaPlace::FirstTop * 2 + cMrpRows * vqaPlace::RowHeight);
+    vqeScreensLayout::MirrorForReading(*this, bdRightToLeft);
+}
+
+TPrscMunPropsForm::~TPrscMunPropsForm() {
+    vqaPlace::Detach({&DoctorsEdit, &ClinicsEdit});
+}
+
+void TPrscMunPropsForm::ReadData() {
+    TMunForm<TmedPrescriptionsMuniment>::ReadData();
+    const TmedPrescriptionsMuniment* kind = GetMuniment();
+    if (kind == nullptr) return;
+    DoctorsEdit.SetData(kind->Doctor());
+    ClinicsEdit.SetData(kind->Clinic());
+}
+
+void TPrscMunPropsForm::WriteData() {
+    TMunForm<TmedPrescriptionsMuniment>::WriteData();
+    TmedPrescriptionsMuniment* kind = GetMuniment();
+    if (kind == nullptr || Locked()) return;
+    kind->SetDoctor(MrpID(DoctorsEdit));
+    kind->SetClinic(MrpID(ClinicsEdit));
+}
+
 void medReceptionProps::Register() {
     // Once per process: a client started again in the same process asks again.
     if (vqClasses::MunFormClasses()->Find("TPatientEntriesMunPropsForm") != nullptr) return;
     vqClasses::RegisterMunFormSupports(TCustomMunFormClass::Of<TPatientEntriesMunPropsForm>(), {"PatientEntry"});
+    vqClasses::RegisterMunFormSupports(TCustomMunFormClass::Of<TPrscMunPropsForm>(), {"medPrescription"});
     // The library lists the page for "MsrvPay" by its name; the class is ours.
     vqClasses::MunFormClasses()->RegisterClass(TCustomMunFormClass::Of<TServicesPayMunPropsForm>());
 }

@@ -69,10 +69,28 @@ public:
     TvqaPayMunimentsEdit ReceiptMunimentEdit;
 };
 
+// The settings page of a prescription kind ("عام"): the doctor and the
+// clinic a new prescription of the kind starts with (none: the form's own).
+// The switches to start a new one on opening and after saving are the
+// printing page's of the same dialog, which every kind shows last: a second
+// pair of boxes here would be overwritten by that page's write.
+class TPrscMunPropsForm : public TMunForm<TmedPrescriptionsMuniment> {
+public:
+    TPrscMunPropsForm();
+    ~TPrscMunPropsForm() override;
+    std::string ClassName() const override { return "TPrscMunPropsForm"; }
+    void ReadData() override;
+    void WriteData() override;
+
+    TmedDoctorsEdit DoctorsEdit;
+    TmedClinicsEdit ClinicsEdit;
+};
+
 namespace medReceptionProps {
 
-// Registers the page for the kind "PatientEntry" and the class of the
-// services-payment page (its kind named by the library), once per process.
+// Registers the pages for the kinds "PatientEntry" and "medPrescription" and
+// the class of the services-payment page (its kind named by the library),
+// once per process.
 void Register();
 
 } // namespace medReceptionProps

@@ -3,6 +3,7 @@
 #include "modules/medical/plugin/medCards.h"
 #include "modules/medical/plugin/medChartsCalibrate.h"
 #include "modules/medical/plugin/medDentalChart.h"
+#include "modules/medical/plugin/medDocumentForms.h"
 #include "modules/medical/plugin/medPlugScreens.h"
 #include "modules/medical/plugin/medReception.h"
 #include "modules/medical/plugin/medReceptionProps.h"
@@ -41,7 +42,7 @@ const TmedGroupEntry cMedGroups[] = {
     {medSeeds::BillsMenu, "فواتير", medSeeds::MedicalMenu, ""},
 };
 
-enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekPendingKind, mekClinics, mekBookClinics, mekDoctors, mekPatients, mekUserOptions, mekSrvLimits, mekDentalChart, mekSrvBills, mekChartsCalibrate, mekTableCard };
+enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekClinics, mekBookClinics, mekDoctors, mekPatients, mekUserOptions, mekSrvLimits, mekDentalChart, mekSrvBills, mekChartsCalibrate, mekTableCard, mekPrescriptions, mekPreviews };
 
 // One seed of the menu: what it opens and with which rights.
 struct TmedSeedEntry {
@@ -85,8 +86,8 @@ const TmedSeedEntry cMedSeeds[] = {
     {"MsrvPays", "تسديد الخدمات", medSeeds::BillsMenu, mekServicesPay},
     {medSeeds::ReceptionSeed, "الاستقبال", medSeeds::BillsMenu, mekReception},
     {"medDentalChart", "مخطط الاسنان", medSeeds::BillsMenu, mekDentalChart},
-    {"medPreviews", "تقرير المعاينه", medSeeds::BillsMenu, mekPendingKind},
-    {"medPrescriptions", "الوصفات", medSeeds::BillsMenu, mekPendingKind},
+    {"medPreviews", "تقرير المعاينه", medSeeds::BillsMenu, mekPreviews},
+    {"medPrescriptions", "الوصفات", medSeeds::BillsMenu, mekPrescriptions},
     {"DrPatients", "المرضى", medSeeds::BillsMenu, mekPending, ""},
     {"ClncServices", "خدمات عياده", medSeeds::BillsMenu, mekPending},
     {"repPatients", "المرضى", medSeeds::ReportsMenu, mekPending, "Reports"},
@@ -108,15 +109,10 @@ TSeedItem* MakeSeed(TSeedItems* vSeeds, const TmedSeedEntry& vEntry) {
         seed->SetIsSingle(true);
         return seed;
     }
-    case mekPendingKind: {
-        if (vEntry.Tag != 0) {
-            auto* seed =
-                TSeedItem::Create<TsrvMunFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TmedPendingForm>());
-            seed->SetSrvClass(vEntry.Tag);
-            return seed;
-        }
-        return TSeedItem::Create<TvqMunFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TmedPendingForm>());
-    }
+    case mekPrescriptions:
+        return TSeedItem::Create<TvqMunFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TmedPrescriptionsForm>());
+    case mekPreviews:
+        return TSeedItem::Create<TvqMunFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TmedPreviewsForm>());
     case mekSrvBills: {
         auto* seed = TSeedItem::Create<TsrvMunFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TmsrvBillsForm>());
         seed->SetSrvClass(vEntry.Tag);

@@ -267,7 +267,8 @@ TEST_P(TmedicalsMenuWalkTest, EveryMedicalEntryOpensAndAReceptionKindOpensTheCli
             {"msrvBills", "TmsrvBillsForm"},          {"MedStatesCard", "TMedStatesCardForm"},
             {"OrgansCard", "TOrgansCardForm"},        {"MedicinesCard", "TMedicinesCardForm"},
             {"MdsvClassesCard", "TMdsvClassesCardForm"}, {"MedServicesCard", "TMedServicesCardForm"},
-            {"PntLoginCard", "TPntLoginCardForm"},    {"TreatmentsCard", "TTreatmentsCardForm"}};
+            {"PntLoginCard", "TPntLoginCardForm"},    {"TreatmentsCard", "TTreatmentsCardForm"},
+            {"medPrescriptions", "TmedPrescriptionsForm"}, {"medPreviews", "TmedPreviewsForm"}};
         if (const auto own = cScreens.find(screen.Seed); own != cScreens.end()) {
             EXPECT_EQ(screen.ClassName, own->second);
         }
