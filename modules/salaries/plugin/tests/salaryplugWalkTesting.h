@@ -3,14 +3,15 @@
 // What the salaries plug-in's client walks need of a walk: the client walk of
 // the session's tests with the firm's first administrator, psql on the firm
 // database, pictures kept under $KV_PNG_DIR, the kinds screen's new-kind
-// dialog and the checks of every screen pictured. The stock plug-in's walks
-// hold the same steps; the salaries library does not link the stock one, so
-// its tests keep their own.
+// dialog and the checks of every screen pictured; the typing, waiting and
+// opening steps are the session tests' own (vqeWalkTyping.h), as the stock
+// plug-in's walks use them.
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/screens/vqeManageMuniments.h"
 #include "core/session/tests/vqeClientWalk.h"
 #include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/tests/vqeWalkTyping.h"
 #include "core/session/vqeMain.h"
 #include "core/shell/tests/vqmShownTexts.h"
 #include "core/users/vqBrowsers.h"
@@ -104,39 +105,11 @@ inline bool AddKindInDialog(TvqeKindsForm& vKinds, const std::string& vGuid, con
 
 // ---- typing into cards, as the stock walks do ----
 
-// The control named vName anywhere on vParent; nullptr when none.
-inline TControl* Named(const TWinControl& vParent, const std::string& vName) {
-    for (int i = 0; i < vParent.ControlCount(); ++i) {
-        TControl* control = vParent.Controls(i);
-        if (control->Name() == vName) return control;
-        if (const auto* inner = dynamic_cast<const TWinControl*>(control))
-            if (TControl* found = Named(*inner, vName)) return found;
-    }
-    return nullptr;
-}
-
-// vText typed into the control's widget key by key, as the keyboard gives it.
-inline QWidget* KeyTarget(TWinControl& vControl) {
-    // The control's own widget, or the one inside it that holds the focus.
-    QWidget* focused = QApplication::focusWidget();
-    QWidget* own = vControl.Widget();
-    return focused != nullptr && (focused == own || own->isAncestorOf(focused)) ? focused : own;
-}
-
-inline void TypeKeys(TWinControl& vControl, const std::string& vText) {
-    vControl.SetFocus();
-    vqetest::WalkSettle();
-    QWidget* target = KeyTarget(vControl);
-    for (const QChar c : QString::fromStdString(vText)) {
-        const int key = c.isDigit() ? int(Qt::Key_0) + c.digitValue() : c == QChar(u'.') ? int(Qt::Key_Period)
-                                                                                           : int(c.unicode());
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &release);
-    }
-    vqetest::WalkSettle();
-}
+using vqetest::KeyTarget;
+using vqetest::Named;
+using vqetest::OpenScreen;
+using vqetest::TypeKeys;
+using vqetest::WaitForm;
 
 // vText typed into the look-up and chosen with Return; a text naming no
 // single row fails the walk and cancels the browser it opened.
@@ -166,33 +139,6 @@ inline void TypeInto(TWinControl& vForm, const std::string& vName, const std::st
     auto* control = dynamic_cast<TWinControl*>(Named(vForm, vName));
     ASSERT_NE(control, nullptr) << vName;
     TypeKeys(*control, vText);
-}
-
-// The shown form of class vClass; nullptr after 20 seconds.
-inline TCustomForm* WaitForm(const std::string& vClass) {
-    QElapsedTimer waiting;
-    waiting.start();
-    while (waiting.elapsed() < 20000) {
-        for (int i = Application()->FormCount() - 1; i >= 0; --i)
-            if (TCustomForm* form = Application()->Forms(i); form->Visible() && form->ClassName() == vClass)
-                return form;
-        vqetest::WalkSettle();
-    }
-    return nullptr;
-}
-
-// The screen the menu entry of vSeed opens, as a click on it opens it.
-inline TCustomForm* OpenScreen(TvqeMainForm& vMain, const std::string& vSeed, const std::string& vClass) {
-    TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), vSeed);
-    if (entry == nullptr) {
-        ADD_FAILURE() << "no menu entry runs " << vSeed;
-        return nullptr;
-    }
-    entry->Click();
-    vqetest::WalkSettle();
-    TCustomForm* form = WaitForm(vClass);
-    EXPECT_NE(form, nullptr) << vSeed << " opened no " << vClass;
-    return form;
 }
 
 // The card's new record, vName typed into its name edit.

@@ -9,6 +9,8 @@
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
+#include "core/session/tests/vqeWalkTyping.h"
+
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsEdit.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
@@ -27,30 +29,12 @@ namespace stpwtest {
 
 // The shown data form of class vClass; nullptr after 20 seconds.
 inline TprmDBForm* WaitCard(const std::string& vClass) {
-    QElapsedTimer waiting;
-    waiting.start();
-    while (waiting.elapsed() < 20000) {
-        for (int i = Application()->FormCount() - 1; i >= 0; --i)
-            if (auto* form = dynamic_cast<TprmDBForm*>(Application()->Forms(i));
-                form != nullptr && form->Visible() && form->ClassName() == vClass)
-                return form;
-        vqetest::WalkSettle();
-    }
-    return nullptr;
+    return dynamic_cast<TprmDBForm*>(vqetest::WaitForm(vClass));
 }
 
 // The card vSeed's entry opens, as a click on it opens it.
 inline TprmDBForm* OpenCard(TvqeMainForm& vMain, const std::string& vSeed, const std::string& vClass) {
-    TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), vSeed);
-    if (entry == nullptr) {
-        ADD_FAILURE() << "no menu entry runs " << vSeed;
-        return nullptr;
-    }
-    entry->Click();
-    vqetest::WalkSettle();
-    TprmDBForm* form = WaitCard(vClass);
-    EXPECT_NE(form, nullptr) << vSeed << " opened no " << vClass;
-    return form;
+    return dynamic_cast<TprmDBForm*>(vqetest::OpenScreen(vMain, vSeed, vClass));
 }
 
 // The seed's name of a menu item, or "".
@@ -59,21 +43,7 @@ inline std::string SeedOf(const TTBCustomItem* vItem) {
     return seed != nullptr ? seed->Name() : std::string();
 }
 
-// vText typed into the control's widget key by key, as the keyboard gives it.
-inline void TypeKeys(TWinControl& vControl, const std::string& vText) {
-    vControl.SetFocus();
-    vqetest::WalkSettle();
-    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : vControl.Widget();
-    for (const QChar c : QString::fromStdString(vText)) {
-        const int key = c.isDigit() ? int(Qt::Key_0) + c.digitValue() : c == QChar(u'.') ? int(Qt::Key_Period)
-                                                                                           : int(c.unicode());
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &release);
-    }
-    vqetest::WalkSettle();
-}
+using vqetest::TypeKeys;
 
 // A picture that shows more than a blank window: many colours.
 inline bool ShowsSomething(const QImage& vImage) {
