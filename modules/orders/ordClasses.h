@@ -9,10 +9,12 @@
 //   ordClassesWriter.h  the order writer TOrdWriter, its lines' side rows and its voucher
 //   ordClassesItems.h   a stored order's lines with what was used of them, the material conversions
 //   ordClassesInfo.h    the orders' section of a material's information panel
+//   ordClassesRounders.h the year roll-over rounders, the bare line list
 
 #include "modules/orders/ordClassesAgent.h"
 #include "modules/orders/ordClassesInfo.h"
 #include "modules/orders/ordClassesItems.h"
 #include "modules/orders/ordClassesKinds.h"
 #include "modules/orders/ordClassesParams.h"
+#include "modules/orders/ordClassesRounders.h"
 #include "modules/orders/ordClassesWriter.h"

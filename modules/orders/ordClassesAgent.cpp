@@ -98,8 +98,10 @@ std::vector<Integer> TordAgent::MatModels() const {
         Command.SetSQLText("select \"OmmElement\", \"OmmModel\" from \"OrdMatModels\"");
         for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next()) {
             const Integer element = kvFields::ReadAsInteger(Command.Fields()->Items(0));
-            if (element >= 0 && static_cast<size_t>(element) < models.size())
-                models[static_cast<size_t>(element)] = kvFields::ReadAsInteger(Command.Fields()->Items(1));
+            if (element < 0) continue;
+            // A material made after the count was read still finds its model.
+            if (static_cast<size_t>(element) >= models.size()) models.resize(static_cast<size_t>(element) + 10, 0);
+            models[static_cast<size_t>(element)] = kvFields::ReadAsInteger(Command.Fields()->Items(1));
         }
     });
     return models;

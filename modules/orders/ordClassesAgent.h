@@ -43,6 +43,9 @@ public:
     void DoOpen(TvqeSession* vSession) override;
     // The base's; ordClasses::ordAgent() answers nullptr.
     void DoClose(TvqeSession* vSession) override;
+    // The base's, then the four year roll-over rounders of the orders
+    // (ordClassesRounders.h), in their order.
+    void DoEnumDataRounders(TvqeDataRounderClassList& vList) override;
 
     // The document kind vID of the session when it is an order kind; nullptr otherwise.
     TCustomOrderMuniment* FindOrdMuniment(Integer vID) const;
@@ -57,7 +60,8 @@ public:
     Integer LookupElmProdModel(Integer vElm) const;
     // The production model of every material, indexed by material id: the
     // largest material id of "viewMatElements" plus 10 entries; empty when
-    // there is no material. A model row of a material beyond them is skipped.
+    // there is no material. A model row of a material beyond them grows the
+    // array to that material plus 10.
     std::vector<Integer> MatModels() const;
     // The MD5 (of the UTF-16LE text) of "id.account.yyyy-mm-dd.balance", the
     // balance debit - credit as "%g"; "" for 0 or no order. It identifies the

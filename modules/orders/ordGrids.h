@@ -8,11 +8,14 @@
 //     order-id column, an order's header descriptors and the day limits.
 //   - ordGridsDictates: TordDictatesGrid, the dictates' lines without prices.
 //   - ordGridsPayments: TOrdersPayGrid, orders paid as the bills are.
+//   - ordGridsProduction: the material conversions and production models
+//     grids, TordProdDictatesGrid.
 //   - ordGridsUploads: TOrdUploaderGrid, orders sent to customers' phones.
 
 #include "modules/orders/ordGridsBase.h"
 #include "modules/orders/ordGridsDictates.h"
 #include "modules/orders/ordGridsPayments.h"
+#include "modules/orders/ordGridsProduction.h"
 #include "modules/orders/ordGridsSide.h"
 #include "modules/orders/ordGridsUploads.h"
 

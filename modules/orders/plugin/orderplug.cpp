@@ -4,7 +4,8 @@
 // the session makes after log-in (priority 200, after the accounting, stock
 // and services agents), the first kinds a new firm is given, the orders
 // menu with the order screen every kind opens, the kinds screen of the
-// order kinds and the settings page of their own options, the order
+// order kinds and the settings page of their own options, the production
+// models and material conversions screens, the order
 // screens' pickers, and the orders' section of a
 // material's information panel. The data sync and store plug-ins derive from the
 // same agent and register none of their own.
@@ -13,6 +14,7 @@
 #include "modules/orders/ordDialogsForms.h"
 #include "modules/orders/plugin/orderplugMunProps.h"
 #include "modules/orders/plugin/orderplugOrders.h"
+#include "modules/orders/plugin/orderplugProduction.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/screens/vqeManageMuniments.h"
@@ -72,6 +74,7 @@ public:
     static void InitSeeds(TSeedItems* vSeeds) {
         TordAgent::InitSeeds(vSeeds);
         orderplugOrders::RegisterSeeds(vSeeds);
+        orderplugProduction::RegisterSeeds(vSeeds);
         OrderplugKindsSeed(vSeeds);
     }
     void DoOpen(TvqeSession* vSession) override {

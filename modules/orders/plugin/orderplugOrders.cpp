@@ -1,5 +1,6 @@
 #include "modules/orders/plugin/orderplugOrders.h"
 #include "modules/orders/plugin/orderplugPayments.h"
+#include "modules/orders/plugin/orderplugProduction.h"
 
 #include "modules/orders/ordClassesKinds.h"
 #include "modules/orders/ordGridsQuotations.h"
@@ -41,7 +42,8 @@ enum TOrderplugScreen : uint8_t {
     osTransDelivers,
     osTransDeliverRepeals,
     osTransReceipts,
-    osOrdersPay
+    osOrdersPay,
+    osProdDictates
 };
 
 // The browser seed names of the order kinds, as the kinds give them, and
@@ -67,7 +69,7 @@ constexpr TOrderplugBrowser cOrderplugBrowsers[] = {
     {"ordTransDelivers", osTransDelivers},
     {"ordTransDeliverRepeals", osTransDeliverRepeals},
     {"ordTransReceipts", osTransReceipts},
-    {"ordProdDictates", osOrders},
+    {"ordProdDictates", osProdDictates},
     // The order payment kind pays orders as the bills are paid.
     {"OrdersPay", osOrdersPay}};
 
@@ -95,6 +97,8 @@ TFormClass OrderplugScreen(TOrderplugScreen vScreen) {
         return TprmFormSeed::FormClassOf<TorderplugTransReceiptsForm>();
     case osOrdersPay:
         return TprmFormSeed::FormClassOf<TorderplugOrdersPayForm>();
+    case osProdDictates:
+        return TprmFormSeed::FormClassOf<TorderplugProdDictatesForm>();
     case osOrders:
         break;
     }

@@ -205,7 +205,8 @@ inline constexpr const char* MenuName = "OrdMenu";
 // granted "Cards"): the quotations open TorderplugQuotationsForm, the
 // requests TorderplugRequestsForm, the purchase and transfer dictates
 // TorderplugDictatesForm, the kinds made against a source order their
-// TorderplugSourcedForm, the production dictates TorderplugOrdersForm;
+// TorderplugSourcedForm, the production dictates TorderplugProdDictatesForm
+// (orderplugProduction.h);
 // added when vSeeds holds none of their names.
 void RegisterSeeds(TSeedItems* vSeeds);
 

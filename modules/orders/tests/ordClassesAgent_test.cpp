@@ -83,7 +83,8 @@ TEST_F(TordAgentTest, ProductionModelsAreIndexedByMaterial) {
     Exec("insert into \"Materials\" (\"ElmID\", \"ElmName\") values (3, 'سكر'), (8, 'أرز')");
     Exec("insert into \"OrdMatModels\" values (8, 71, 61), (25, 72, 61)");
     const std::vector<Integer> models = agent->MatModels();
-    ASSERT_EQ(models.size(), 18u) << "the largest material id and 10";
+    ASSERT_EQ(models.size(), 35u) << "the largest material id and 10, grown for the model of material 25";
+    EXPECT_EQ(models[25], 72) << "a material made after the count still finds its model";
     EXPECT_EQ(models[3], 70);
     EXPECT_EQ(models[8], 71);
     EXPECT_EQ(models[4], 0);

@@ -5,8 +5,7 @@
 // allows; its discount link spreads a typed discount over the lines and its
 // end-date link sets and clears the order's end date. A discount over the
 // user's limit warns an administrator, who may save it anyway; a transfer
-// dictate names the warehouse its lines go to and a production dictate
-// carries them on both sides; a line's stock under the grid leaves out what open sale orders still
+// dictate names the warehouse its lines go to; a line's stock under the grid leaves out what open sale orders still
 // have to deliver. psql reads what was stored.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
@@ -231,17 +230,15 @@ TEST_P(TorderplugSavesWalkTest, AnAdministratorIsWarnedOfADiscountOverHisLimitAn
 // A transfer dictate kind (added on the order kinds' screen) and a second
 // warehouse typed in its card; in a second start of the client a dictate of
 // 4 from the main warehouse to the second, saved from its screen of lines
-// without prices, and a production dictate of 2 at 100 from the kind the
-// first log-in made. The transfer dictate (of direction 1) carries its 4 on
-// the debit side and names the warehouse they go to; the production dictate
-// (of direction 0) carries its lines on both sides. Dictates carry no
-// voucher.
-TEST_P(TorderplugSavesWalkTest, ATransferDictateNamesWhereItsLinesGoAndAProductionDictateCarriesThemOnBothSides) {
+// without prices. It (of direction 1) carries its 4 on the debit side, no
+// amounts, names the warehouse they go to and carries no voucher. (The
+// production dictate's screen is walked in orderplug_walkProduction_test.)
+TEST_P(TorderplugSavesWalkTest, ATransferDictateNamesWhereItsLinesGoWithoutAmounts) {
     const vqetest::TStartLanguage language(GetParam().Language);
     const vqetest::TPluginAgents agents;
     stpwtest::TFirstSaleData data;
     Int64 second = 0;
-    Integer transferKind = 0, productionKind = 0;
+    Integer transferKind = 0;
     const bool prepared = RunClient([&](TvqeMainForm& main) {
         data = orderplugtest::TypeSaleData(main);
         ASSERT_TRUE(data.Complete());
@@ -252,16 +249,13 @@ TEST_P(TorderplugSavesWalkTest, ATransferDictateNamesWhereItsLinesGoAndAProducti
             stpwtest::CloseCard(*card);
         }
         transferKind = orderplugtest::AddOrderKind(main, "ordTransDictate", "أمر تحويل مخزني", "", {});
-        TstcBaseBillMuniment* production = stpwtest::FirstKind("ordProdDictate");
-        ASSERT_NE(production, nullptr) << "the first log-in made the production dictate kind";
-        productionKind = production->ID();
     });
     ASSERT_TRUE(prepared) << "the main window never showed its menu";
     ASSERT_NE(second, 0);
     ASSERT_NE(transferKind, 0);
-    std::vector<std::string> saved, savedProduction;
-    bool destinationShown = true, destinationHidden = false, dictateHasNoPrice = false;
-    Int64 transfer = 0, production = 0;
+    std::vector<std::string> saved;
+    bool destinationShown = true, dictateHasNoPrice = false;
+    Int64 transfer = 0;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordTransDictate", "TorderplugDictatesForm",
                                                               data.Warehouse, {{"101", "4", "100"}});
@@ -277,25 +271,12 @@ TEST_P(TorderplugSavesWalkTest, ATransferDictateNamesWhereItsLinesGoAndAProducti
         if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
         form->Close();
         vqetest::WalkSettle();
-        form = orderplugtest::TypeNewOrder(main, "ordProdDictate", "TorderplugOrdersForm", data.Warehouse,
-                                           {{"101", "2", "100"}});
-        ASSERT_NE(form, nullptr);
-        destination = stpwtest::Named(*form, "ToWarehouseEdit");
-        destinationHidden = destination != nullptr && !destination->Visible();
-        savedProduction = stpwtest::SaveDocument(*form, *Boxer.Boxer);
-        production = form->DBState() == dbsBrowse ? form->ID() : 0;
-        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
-        form->Close();
-        vqetest::WalkSettle();
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_TRUE(dictateHasNoPrice) << "a transfer dictate's lines have no price";
     EXPECT_TRUE(destinationShown) << "a transfer kind's screen shows where the lines go";
-    EXPECT_TRUE(destinationHidden) << "no other kind's screen does";
     EXPECT_EQ(saved, std::vector<std::string>{}) << "saved without a message";
-    EXPECT_EQ(savedProduction, std::vector<std::string>{}) << "saved without a message";
     ASSERT_NE(transfer, 0);
-    ASSERT_NE(production, 0);
     const auto header = [this](Int64 vOrder) {
         return Psql("select concat_ws('|', \"OrdMuniment\", \"OrdCurDebit\", \"OrdCurCredit\", \"OrdDebit\", "
                     "\"OrdCredit\", \"OrdWarehouse\", coalesce(\"OrdToWarehouse\", 0)) from \"Orders\" where "
@@ -311,13 +292,8 @@ TEST_P(TorderplugSavesWalkTest, ATransferDictateNamesWhereItsLinesGoAndAProducti
                    std::to_string(transfer)),
               "4|4|0|0\n")
         << "its 4 on the debit side";
-    EXPECT_EQ(header(production),
-              std::to_string(productionKind) + "|200.0000|200.0000|200.0000|200.0000|" + warehouse + "|0\n")
-        << "the lines' total on both sides";
-    EXPECT_EQ(Psql("select count(*) from \"Vouchers\" where \"VouRefID\" in (" + std::to_string(transfer) + ", " +
-                   std::to_string(production) + ")"),
-              "0\n")
-        << "dictates carry no voucher";
+    EXPECT_EQ(Psql("select count(*) from \"Vouchers\" where \"VouRefID\" = " + std::to_string(transfer)), "0\n")
+        << "a dictate carries no voucher";
 }
 
 // The stock a line's material shows under the grid: material "101" has no

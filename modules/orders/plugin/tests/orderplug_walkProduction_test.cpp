@@ -1,0 +1,201 @@
+// Production as a new firm's administrator meets it, on the firm database
+// the client's first start makes, every plug-in beside the program: a
+// product and its raw material typed on the material card, the product
+// given its production model and the production kind of the first log-in on
+// the production models' screen (orders menu); a sale request of 10 of it
+// whose kind names the production dictate kind makes its dictate through the
+// panel's link, which opens on the dictate's screen with the model on its
+// line; there "make the product" of 4 opens the production bill, and the
+// dictate read again counts 4 made, 6 left. psql reads what was stored.
+#include "modules/orders/plugin/tests/orderplugWalkTesting.h"
+
+#include "modules/orders/ordClasses.h"
+#include "modules/orders/ordGrids.h"
+
+#include "modules/stock/stcClassesBills.h"
+
+#include "modules/documents/vqrDBCtrls.h"
+
+#include "core/model/vqeClasses.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmLangs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class TorderplugProductionWalkTest : public orderplugtest::TOrdersWalk {};
+
+// The shown form of that document id (the production bill's screen).
+TprmDBForm* OpwShownDocument(Int64 vID) {
+    for (int i = Application()->FormCount() - 1; i >= 0; --i)
+        if (auto* form = dynamic_cast<TprmDBForm*>(Application()->Forms(i));
+            form != nullptr && form->Visible() && form->ID() == vID)
+            return form;
+    return nullptr;
+}
+
+TEST_P(TorderplugProductionWalkTest, AModelledMaterialsSaleRequestDictatesItsProductionAndMakesPartOfIt) {
+    const vqetest::TStartLanguage language(GetParam().Language);
+    const vqetest::TPluginAgents agents;
+    std::vector<std::string> keys, requestSaved;
+    std::string modelCell, madeCaption;
+    Int64 request = 0, dictate = 0, bill = 0, material = 0, rawID = 0;
+    Integer modelID = 0, prodKind = 0;
+    Currency ordered, produced, left, producedAgain;
+    bool modelsShown = false, billShown = false, dictateScreen = false;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        material = data.Material;
+        const Int64 raw = stpwtest::TypeMaterial(main, {"سكر أبيض ناعم من مزارع القصب", "102", "مواد غذائية", "حبة",
+                                                        "سعر التجزئة", "4", "6281000000026"});
+        ASSERT_NE(raw, 0);
+        rawID = raw;
+        TstcBaseBillMuniment* production = stpwtest::FirstKind("ProdBill");
+        ASSERT_NE(production, nullptr) << "the first log-in made a production kind";
+        prodKind = production->ID();
+        TstcBaseBillMuniment* dictateKind = stpwtest::FirstKind("ordProdDictate");
+        ASSERT_NE(dictateKind, nullptr);
+        // A unit of rice from two of sugar. No screen of the client writes a
+        // production model yet: it is saved through the models' list.
+        TvqeSession* session = vqeSession();
+        ASSERT_NE(session, nullptr);
+        std::unique_ptr<TProdBilModel> model = rtl::New<TProdBilModel>();
+        model->SetName("نموذج إنتاج الأرز");
+        for (const auto& [element, qnt] : {std::pair<Int64, Integer>{data.Material, 1}, {raw, -2}}) {
+            std::unique_ptr<TBilItemModel> line = rtl::New<TBilItemModel>();
+            line->SetElement(static_cast<Integer>(element));
+            line->SetUnity(static_cast<Integer>(data.Unit));
+            line->SetQnt(Currency(qnt));
+            line->SetSize(1);
+            model->Add(std::move(line));
+        }
+        vqeModels().Save(*session->Transaction(), *model);
+        modelID = model->ID();
+        ASSERT_NE(modelID, 0);
+
+        // The production models' screen from the orders menu.
+        TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), "OrdMatModels");
+        ASSERT_NE(entry, nullptr) << "the production models' screen is on the menu";
+        stpwtest::OnModal<TvqrForm>("the production models' screen", [&](TvqrForm& vForm) {
+            auto* found = dynamic_cast<TOrdMatModelGrid*>(stpwtest::Named(vForm, "MatModelsGrid"));
+            ASSERT_NE(found, nullptr) << vForm.ClassName();
+            modelsShown = true;
+            TOrdMatModelGrid& grid = *found;
+            stpwtest::TypeCell(grid, 0, *grid.ElementCol, "101");
+            stpwtest::TypeCell(grid, 0, *grid.ModelCol, "نموذج");
+            stpwtest::TypeCell(grid, 0, *grid.MunCol, production->Name().substr(0, production->Name().find(' ')));
+            vqetest::WalkSettle();
+            (void)Picture(vForm, "production-models");
+            for (const std::string& key : orderplugtest::KeysShown(vForm))
+                keys.push_back(key);
+            vForm.OKBtn()->Click();
+        });
+        entry->Click();
+        vqetest::WalkSettle();
+
+        // The sale request kind names the production dictate kind.
+        orderplugtest::TKindSettings settings;
+        settings.Orders = {{"ProdDictateMunimentEdit", dictateKind->Name()}};
+        ASSERT_TRUE(orderplugtest::SetOrderKind(main, "ordSaleRequest", settings));
+        TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm",
+                                                              data.Warehouse, {{"101", "10", "115"}});
+        ASSERT_NE(form, nullptr);
+        requestSaved = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        ASSERT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(requestSaved);
+        request = form->ID();
+        ASSERT_NE(stpwtest::ShownLink(*form, "orders->msgMakeProdDictate"), nullptr);
+        dictate = form->MakeProdDictateClick();
+        vqetest::WalkSettle();
+        form->Close();
+        vqetest::WalkSettle();
+        ASSERT_NE(dictate, 0) << "the request's dictate made";
+        auto* shown = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument("TorderplugProdDictatesForm"));
+        ASSERT_NE(shown, nullptr) << "the dictate opened on its screen";
+        dictateScreen = shown->ID() == dictate;
+        auto* prodGrid = dynamic_cast<TordProdDictatesGrid*>(shown->ItemsGrid());
+        ASSERT_NE(prodGrid, nullptr);
+        TordProdDictatesGrid& grid = *prodGrid;
+        grid.SetActiveRow(0);
+        modelCell = grid.ModelCol->AsString();
+        if (const TProdInfoItem* info = grid.CurrProdInfo()) ordered = info->Qnt();
+        (void)Picture(*shown, "production-dictate");
+        for (const std::string& key : orderplugtest::KeysShown(*shown))
+            keys.push_back(key);
+
+        // Four of the ten made.
+        orderplugtest::TAnsweringScope answers(Boxer.Boxer);
+        answers.Boxer->Inputs = {"4"};
+        TToolLink* make = stpwtest::ShownLink(*shown, "orders->msgMakeProduct");
+        ASSERT_NE(make, nullptr) << "the saved dictate's panel offers to make the product";
+        madeCaption = make->Caption();
+        grid.SetActiveRow(0);
+        make->Click();
+        vqetest::WalkSettle();
+        bill = std::stoll("0" + Psql("select max(\"BilID\") from \"Bills\" where \"BilMuniment\" = " +
+                                     std::to_string(prodKind)));
+        if (TprmDBForm* opened = bill != 0 ? OpwShownDocument(bill) : nullptr) {
+            billShown = true;
+            opened->Close();
+            vqetest::WalkSettle();
+        }
+        grid.SetActiveRow(0);
+        if (const TProdInfoItem* info = grid.CurrProdInfo()) produced = info->JurDebit();
+        shown->Close();
+        vqetest::WalkSettle();
+
+        // The dictate read again.
+        ordClasses::ordAgent()->RunOrder(dictate);
+        vqetest::WalkSettle();
+        auto* again = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument("TorderplugProdDictatesForm"));
+        auto* againGrid = again != nullptr ? dynamic_cast<TordProdDictatesGrid*>(again->ItemsGrid()) : nullptr;
+        if (againGrid != nullptr) {
+            againGrid->SetActiveRow(0);
+            if (const TProdInfoItem* info = againGrid->CurrProdInfo()) {
+                producedAgain = info->JurDebit();
+                left = info->Remain();
+            }
+            (void)Picture(*again, "production-dictate-made");
+            again->Close();
+            vqetest::WalkSettle();
+        }
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_TRUE(modelsShown) << "the menu entry opened the production models";
+    EXPECT_EQ(keys, std::vector<std::string>{}) << "no message key shown";
+    EXPECT_EQ(Psql("select concat_ws('|', \"OmmElement\", \"OmmModel\", \"OmmMuniment\") from \"OrdMatModels\""),
+              std::to_string(material) + "|" + std::to_string(modelID) + "|" + std::to_string(prodKind) + "\n")
+        << "the product's model and kind saved";
+    EXPECT_EQ(requestSaved, std::vector<std::string>{});
+    EXPECT_TRUE(dictateScreen);
+    EXPECT_EQ(Psql("select concat_ws('|', \"OtmElement\", trim_scale(\"OtmQnt\"), \"OtmModel\", \"OtmPrice\") from "
+                   "\"OrdItems\" where \"OtmMaster\" = " +
+                   std::to_string(dictate)),
+              std::to_string(material) + "|10|" + std::to_string(modelID) + "|0\n")
+        << "the dictate of 10 with the model, at no price";
+    EXPECT_EQ(modelCell, "نموذج إنتاج الأرز");
+    EXPECT_EQ(ordered, Currency(10));
+    EXPECT_EQ(madeCaption, prmLangs::_("orders->msgMakeProduct"));
+    ASSERT_NE(bill, 0) << "a production bill made";
+    EXPECT_TRUE(billShown) << "the production bill opened on its kind's screen";
+    EXPECT_EQ(Psql("select string_agg(concat(\"BtmElement\", '=', trim_scale(\"BtmQnt\")), ' ' order by \"BtmNumber\") "
+                   "from \"BilItems\" where \"BtmMaster\" = " +
+                   std::to_string(bill)),
+              std::to_string(material) + "=4 " + std::to_string(rawID) + "=-8\n")
+        << "4 of rice from 8 of sugar";
+    EXPECT_EQ(produced, Currency(4)) << "the screen's figures read again after the bill";
+    EXPECT_EQ(producedAgain, Currency(4)) << "the dictate read again counts 4 made";
+    EXPECT_EQ(left, Currency(6));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TorderplugProductionWalkTest,
+                         ::testing::Values(orderplugtest::cArabic, orderplugtest::cEnglish),
+                         orderplugtest::WalkCaseName);
+
+} // namespace
