@@ -13,12 +13,13 @@
 // check-in button; "تسجيل خروج" picks the booking, bills the three nights in
 // the dues dialog, pays them in full through the payment dialogs and checks
 // the guest out on the third day. psql reads every step back; the booking
-// states report lists the stay.
+// states report, printed from its form to a PDF, lists the stay.
 #include "modules/hotel/htlBokAccPayments.h"
 #include "modules/hotel/htlBokActions.h"
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlGuestDues.h"
 #include "modules/hotel/htlPayments.h"
+#include "modules/hotel/htlReports.h"
 #include "modules/hotel/htlSelectBookings.h"
 #include "modules/hotel/plugin/hotelplugCards.h"
 #include "modules/hotel/plugin/hotelplugOptions.h"
@@ -26,12 +27,14 @@
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
+#include "modules/stock/reports/stcReportsPrints.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesActions.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/screens/vqeManageMuniments.h"
+#include "core/screens/vqeReportForm.h"
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMuniments.h"
@@ -41,9 +44,13 @@
 #include "framework/dbcontrols/prmLookupEdit.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/grids/prmTags.h"
+#include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/toolkit/tkKeys.h"
+
+#include "testing/kvRunTool.h"
+#include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +162,9 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
     std::string menuCaption;
     Integer agentDueKind = 0;
     EXPECT_EQ(htlClasses::htlAgent(), nullptr) << "before log-in";
+    const kvtest::TempDir folder;
+    const std::string statesPdf = folder.File("states.pdf");
+    bool statesPrinted = false;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         agentOpen = htlClasses::htlAgent() != nullptr;
         if (TTBCustomItem* menu = vqetest::WalkEntry(main.MenuBar()->Items(), "htlMenu")) menuCaption = menu->Caption();
@@ -415,6 +425,24 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
         ASSERT_NE(entry, nullptr) << "the check-out's entry";
         entry->Click();
         vqetest::WalkSettle();
+
+        // The booking states report of the stay, asked through its form, printed to a PDF.
+        TTBCustomItem* statesEntry = vqetest::WalkEntry(main.MenuBar()->Items(), "repBokStates");
+        ASSERT_NE(statesEntry, nullptr);
+        statesEntry->Click();
+        vqetest::WalkSettle();
+        auto* statesForm = vqetest::WalkShown<TvqeReportForm>();
+        ASSERT_NE(statesForm, nullptr);
+        std::shared_ptr<IMiscParams> params = statesForm->GatherReportParams();
+        ASSERT_NE(params, nullptr);
+        params->GetParam("Viewer")->SetAsString("PMRPDFPRINTVIEWER");
+        params->GetParam("PDFExportFileName")->SetAsString(statesPdf);
+        params->GetParam(TstcPrintDesignProfiler::UseShippedParam)->SetAsBoolean(true);
+        auto report = rtl::New<TrepBokStates>(params);
+        report->Prepare();
+        statesPrinted = report->Show();
+        statesForm->Close();
+        vqetest::WalkSettle();
         prmClasses::MsgBox()->SetMsgBoxer(Boxer.Boxer);
         for (const std::string& message : answers->Messages) Boxer.Boxer->Messages.push_back(message);
     });
@@ -502,6 +530,30 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
                    "order by a.\"ElmCode\""),
               "1101|1035.0000|0.0000\n1201|1035.0000|1035.0000\n2201|0.0000|135.0000\n4101|0.0000|900.0000\n")
         << "the guest's three nights paid into the cash box, the revenue and the output VAT take them";
+    ASSERT_TRUE(statesPrinted);
+    if (!kvtest::HaveTool("pdftotext")) return;
+    int status = 0;
+    const std::string statesText = kvtest::RunTool({"pdftotext", "-layout", statesPdf, "-"}, status);
+    EXPECT_EQ(status, 0);
+    // The text as pdftotext reads it, less its direction marks (U+202A to U+202E), line by line.
+    std::vector<std::string> stayLines;
+    std::string line;
+    for (size_t i = 0; i <= statesText.size(); ++i) {
+        if (i == statesText.size() || statesText[i] == '\n') {
+            if (line.find(HcwIsoDay(0)) != std::string::npos) stayLines.push_back(line);
+            line.clear();
+        } else if (i + 2 < statesText.size() && static_cast<unsigned char>(statesText[i]) == 0xE2 &&
+                   static_cast<unsigned char>(statesText[i + 1]) == 0x80 &&
+                   static_cast<unsigned char>(statesText[i + 2]) >= 0xAA &&
+                   static_cast<unsigned char>(statesText[i + 2]) <= 0xAE) {
+            i += 2;
+        } else {
+            line += statesText[i];
+        }
+    }
+    ASSERT_EQ(stayLines.size(), 1u) << statesText;
+    EXPECT_NE(stayLines[0].find(HcwIsoDay(3)), std::string::npos) << stayLines[0];
+    EXPECT_NE(stayLines[0].find(" 101 "), std::string::npos) << "the room: " << stayLines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ThotelplugCardsWalkTest,
