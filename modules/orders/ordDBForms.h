@@ -189,6 +189,8 @@ public:
     Currency OrdRound();
     Currency OrdCurTax();
     Currency BillCurValue() override;
+    // The order's currency: its payments are made in it.
+    TCurrencyInfo BillCur() override { return OrdCur(); }
     virtual Int64 OrdRefID() { return 0; }
     // The header as the other parts see it, from the form's parameters.
     TBilInfo OrdInfo();

@@ -20,6 +20,7 @@
 #include "core/shell/tests/vqmShownTexts.h"
 #include "core/users/tests/vqUserPassTesting.h"
 
+#include "framework/controls/prmCtrlsList.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/dbcontrols/prmExtend.h"
 
@@ -27,10 +28,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -83,6 +87,10 @@ struct TKindSettings {
     const char* AccTax = nullptr;
     const char* AccDiscount = nullptr;
     std::vector<std::pair<std::string, std::string>> Orders = {};
+    // The payment kinds ticked on the payments page, by name.
+    std::vector<std::string> Payments = {};
+    // On any other page: its class, the look-up's name and the name chosen.
+    std::vector<std::array<std::string, 3>> Other = {};
 };
 
 inline bool SetOrderKind(TvqeMainForm& vMain, const char* vGuid, const TKindSettings& vSettings);
@@ -106,21 +114,85 @@ inline stpwtest::TFirstSaleData TypeSaleData(TvqeMainForm& vMain, Integer* vCust
     return data;
 }
 
-// The order kinds' screen, opened by its menu entry's click; nullptr (a
-// failure recorded) when it does not open.
-inline TvqeKindsForm* OpenOrderKinds(TvqeMainForm& vMain) {
-    TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), "OrdKinds");
-    EXPECT_NE(entry, nullptr) << "the order kinds' screen is on the menu";
+// The kinds screen of seed vSeed ("OrdKinds", "AccKinds" ...), opened by its
+// menu entry's click; nullptr (a failure recorded) when it does not open.
+inline TvqeKindsForm* OpenKindsScreen(TvqeMainForm& vMain, const std::string& vSeed) {
+    TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), vSeed);
+    EXPECT_NE(entry, nullptr) << "the kinds' screen " << vSeed << " is on the menu";
     if (entry == nullptr) return nullptr;
     entry->Click();
     vqetest::WalkSettle();
     for (int i = Application()->FormCount() - 1; i >= 0; --i)
         if (auto* form = dynamic_cast<TvqeKindsForm*>(Application()->Forms(i));
             form != nullptr && form->Visible() && form->GetSeedItem() != nullptr &&
-            form->GetSeedItem()->Name() == "OrdKinds")
+            form->GetSeedItem()->Name() == vSeed)
             return form;
     ADD_FAILURE() << "the entry opened no kinds screen";
     return nullptr;
+}
+
+// The order kinds' screen.
+inline TvqeKindsForm* OpenOrderKinds(TvqeMainForm& vMain) {
+    return OpenKindsScreen(vMain, "OrdKinds");
+}
+
+// Kinds of class vGuid added on the kinds screen of seed vSeed, one per
+// name (the class picked in the new kind's dialog, the name typed), and the
+// screen closed; their ids in the order of the names (0 for one not made).
+inline void TypeKindSettings(TvqeKindsForm& vKinds, Integer vKind, const TKindSettings& vSettings);
+
+// With vSettings, the first kind made is given them on its settings dialog.
+inline std::vector<Integer> AddKinds(TvqeMainForm& vMain, const std::string& vSeed, const char* vGuid,
+                                     const std::vector<std::string>& vNames, const TKindSettings* vSettings = nullptr) {
+    std::vector<Integer> made;
+    TvqeKindsForm* kinds = OpenKindsScreen(vMain, vSeed);
+    if (kinds == nullptr) return made;
+    for (const std::string& name : vNames) {
+        EXPECT_TRUE(stpwtest::AddKindInDialog(*kinds, vGuid, name, "")) << "the new kind's dialog showed";
+        const TCustomMunimentItem* kind = kinds->Selected();
+        made.push_back(kind != nullptr && kind->Name() == name ? kind->ID() : 0);
+        EXPECT_NE(made.back(), 0) << "the screen chose the new kind " << name;
+        if (vSettings != nullptr && made.size() == 1 && made.back() != 0)
+            TypeKindSettings(*kinds, made.back(), *vSettings);
+    }
+    kinds->Close();
+    vqetest::WalkSettle();
+    return made;
+}
+
+// The items of the checked list vList whose captions are vCaptions ticked by
+// a click on their check boxes (a ticked one is left as it is).
+inline void TickItems(TprmCustomListBox& vList, const std::vector<std::string>& vCaptions) {
+    for (const std::string& caption : vCaptions) {
+        Integer index = -1;
+        for (Integer i = 0; i < vList.Count(); ++i)
+            if (vList.Items()->Items(i)->Text() == caption) index = i;
+        ASSERT_GE(index, 0) << "the list shows " << caption;
+        if (vList.Items()->Items(index)->Checked()) continue;
+        vList.ShowItem(index);
+        TRect item;
+        ASSERT_TRUE(vList.GetItemRect(index, item)) << "the item shows";
+        const Integer y = (item.Top + item.Bottom) / 2;
+        Integer x = item.Left;
+        while (x < item.Right && vList.HitTestItem(x, y) != thsCheckBox)
+            ++x;
+        ASSERT_LT(x, item.Right) << "the item of " << caption << " has a check box";
+        // The scrolled area's viewport takes the mouse, where the item rectangles lie.
+        QWidget* target = vList.Widget();
+        if (target != nullptr && qobject_cast<QAbstractScrollArea*>(target) == nullptr)
+            if (auto* area = target->findChild<QAbstractScrollArea*>()) target = area;
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) target = area->viewport();
+        ASSERT_NE(target, nullptr);
+        const QPointF at(x + 1, y);
+        QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+        vqetest::WalkSettle();
+        EXPECT_TRUE(vList.Items()->Items(index)->Checked()) << "the click ticked " << caption;
+    }
 }
 
 // vText typed into the look-up vName of page vPage and chosen; nothing for nullptr.
@@ -154,11 +226,20 @@ inline void TypeKindSettings(TvqeKindsForm& vKinds, Integer vKind, const TKindSe
         for (size_t i = 0; i < pages.size(); ++i) {
             const std::string page = pages[i]->ClassName();
             if (page != "TBillsMunPropsForm" && page != "TBillAccountsMunPropsForm" &&
-                (page != "TorderplugMunPropsForm" || vSettings.Orders.empty()))
+                (page != "TorderplugMunPropsForm" || vSettings.Orders.empty()) &&
+                (page != "TBillPaymentsMunPropsForm" || vSettings.Payments.empty()) &&
+                std::none_of(vSettings.Other.begin(), vSettings.Other.end(),
+                             [&page](const std::array<std::string, 3>& vOne) { return vOne[0] == page; }))
                 continue;
             dialog->PageControl()->SetPageIndex(static_cast<Integer>(i));
             vqetest::WalkSettle();
-            if (page == "TorderplugMunPropsForm") {
+            for (const auto& [other, name, text] : vSettings.Other)
+                if (other == page) ChooseOnPage(*pages[i], name.c_str(), text.c_str());
+            if (page == "TBillPaymentsMunPropsForm") {
+                auto* list = dynamic_cast<TprmCustomListBox*>(stpwtest::Named(*pages[i], "PaymentsListBox"));
+                EXPECT_NE(list, nullptr) << "the payments page lists the payment kinds";
+                if (list != nullptr) TickItems(*list, vSettings.Payments);
+            } else if (page == "TorderplugMunPropsForm") {
                 for (const auto& [name, text] : vSettings.Orders)
                     ChooseOnPage(*pages[i], name.c_str(), text.c_str());
             } else if (page == "TBillsMunPropsForm") {

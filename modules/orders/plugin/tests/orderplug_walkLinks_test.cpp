@@ -13,6 +13,8 @@
 
 #include "modules/stock/stcClassesAgent.h"
 
+#include "modules/accounting/PayJournal.h"
+
 #include "modules/accounting/vqaClassesActions.h"
 
 #include "core/session/tests/vqeStartLanguage.h"
@@ -342,84 +344,143 @@ TEST_P(TorderplugSavesWalkTest, ALinesStockShowsWhatOpenSaleOrdersStillHaveToDel
     EXPECT_EQ(after, "[ -10 ] " + unit) << "the open request's 10 taken off";
 }
 
-// Four receipt kinds (made through the kinds' API) and a saved sale request
-// whose kind takes three of them: its panel shows the label "التسديد" and a
-// link of each kind by its name; once the kind takes all four, one link
-// "اختيار التسديد" in orange red chooses among them. Given a production
-// dictate kind on its orders page, the kind offers a dictate of the order.
+// Four receipt kinds added on the accounting kinds' screen, and the sale
+// request kind given three of them (ticked on its payments page), its
+// materials account and the production dictate kind the first log-in made
+// (on its orders page). A saved sale request's panel shows the label
+// "التسديد" and a link of each kind by its name, and a dictate of the order;
+// the first kind's link opens the payment dialog, where the cash box is
+// chosen and the order paid in full: the payment joins the panel as a notice
+// under "الاشعارات", whose link opens the payment in its kind's screen. The
+// dictate link makes none (no material has a production model) and opens
+// nothing. Once the kind takes all four, one link "اختيار التسديد" in orange
+// red chooses among them.
 TEST_P(TorderplugSavesWalkTest, ASaleRequestLinksUpToThreePaymentKindsAndOffersAChoiceOfMore) {
     const vqetest::TStartLanguage language(GetParam().Language);
     const vqetest::TPluginAgents agents;
     const std::vector<std::string> names = {"سند قبض نقدي", "سند قبض شيك", "سند قبض تحويل", "سند قبض بطاقة"};
-    std::vector<std::string> three, four, dictating, told;
+    std::vector<Integer> receipts;
+    std::vector<std::string> three, paid, four, told;
+    std::string payMessages, paymentShown;
     TColor chooseColor = clNone;
-    Int64 dictate = -1;
+    Int64 dictate = -1, request = 0, payment = 0;
+    Integer productionKind = 0;
     std::string ordersBefore, ordersAfter;
     const bool ran = RunClient([&](TvqeMainForm& main) {
-        const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main);
+        const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main, nullptr, false);
         ASSERT_TRUE(data.Complete());
-        TvqeSession* session = vqeSession();
-        ASSERT_NE(session, nullptr);
-        std::string payments;
-        for (const std::string& name : names) {
-            TCustomMunimentItem* receipt = vqClasses::MunClasses()->CreateItem("DebitPayments", session->Muniments());
-            ASSERT_NE(receipt, nullptr);
-            receipt->SetName(name);
-            receipt->Save();
-            payments += "[" + std::to_string(receipt->ID()) + "]";
-        }
-        TstcBaseBillMuniment* kind = stpwtest::FirstKind("ordSaleRequest");
+        TAccAgent* accounts = vqaClasses::AccAgent();
+        ASSERT_NE(accounts, nullptr);
+        (void)vqaClasses::SpeedInsertAccount(*accounts, "الصندوق الرئيسي", "1101", 0, 0, false);
+        // The first receipt kind takes the cash in the main cash box.
+        orderplugtest::TKindSettings cash;
+        cash.Other = {{"TPaymentsMunPropsForm", "AccMoveEdit", "الصندوق الرئيسي"}};
+        receipts = orderplugtest::AddKinds(main, "AccKinds", "DebitPayments", names, &cash);
+        ASSERT_EQ(std::count(receipts.begin(), receipts.end(), 0), 0) << "the four receipt kinds were made";
+        TstcBaseBillMuniment* production = stpwtest::FirstKind("ordProdDictate");
+        ASSERT_NE(production, nullptr);
+        productionKind = production->ID();
+        orderplugtest::TKindSettings settings;
+        settings.AccMaterial = "إيرادات المبيعات";
+        settings.Orders = {{"ProdDictateMunimentEdit", production->Name()}};
+        settings.Payments = {names[0], names[1], names[2]};
+        ASSERT_TRUE(orderplugtest::SetOrderKind(main, "ordSaleRequest", settings));
+        auto* kind = dynamic_cast<TCustomOrderMuniment*>(stpwtest::FirstKind("ordSaleRequest"));
         ASSERT_NE(kind, nullptr);
-        const std::string firstThree = payments.substr(0, payments.rfind('['));
-        kind->SetPayments(firstThree);
-        kind->Save();
+        EXPECT_EQ(kind->ProdDictateMuniment(), productionKind) << "the kind chosen on the orders page";
+        EXPECT_EQ(kind->Payments(), "[" + std::to_string(receipts[0]) + "][" + std::to_string(receipts[1]) + "][" +
+                                        std::to_string(receipts[2]) + "]")
+            << "the three ticked on the payments page";
+
         TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm",
                                                               data.Warehouse, {{"101", "1", "115"}});
         ASSERT_NE(form, nullptr);
         const std::vector<std::string> saved = stpwtest::SaveDocument(*form, *Boxer.Boxer);
         ASSERT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(saved);
+        request = form->ID();
         three = orderplugtest::PanelShown(*form);
-        kind->SetPayments(payments);
-        kind->Save();
-        form->BuildLinks(form->DBState());
-        four = orderplugtest::PanelShown(*form);
-        if (TToolLink* choose = stpwtest::ShownLink(*form, "اختيار التسديد")) chooseColor = choose->FontColor();
-        // Given the production dictate kind the first log-in made, the kind
-        // offers a dictate of the order; none of its materials has a
-        // production model, so its link makes none and opens nothing.
-        // It is chosen on the request kind's orders page by name.
-        TstcBaseBillMuniment* production = stpwtest::FirstKind("ordProdDictate");
-        ASSERT_NE(production, nullptr);
-        orderplugtest::TKindSettings settings;
-        settings.Orders = {{"ProdDictateMunimentEdit", production->Name()}};
-        ASSERT_TRUE(orderplugtest::SetOrderKind(main, "ordSaleRequest", settings));
-        auto* request = dynamic_cast<TCustomOrderMuniment*>(stpwtest::FirstKind("ordSaleRequest"));
-        ASSERT_NE(request, nullptr);
-        EXPECT_EQ(request->ProdDictateMuniment(), production->ID()) << "the kind chosen on the orders page";
-        form->BuildLinks(form->DBState());
-        dictating = orderplugtest::PanelShown(*form);
+
+        // The first kind's link: the payment dialog, the cash box chosen, paid in full.
+        Boxer.Boxer->Messages.clear();
+        bool dialogShown = false;
+        vqetest::OnDialog<TPayJournalForm>([&](TPayJournalForm& Dialog) {
+            dialogShown = true;
+            (void)stpwtest::Picture(Dialog, std::string("orderplug-request-payment-") + GetParam().Suffix);
+            Dialog.PayFullBtn.Click();
+            if (Dialog.Visible() && Dialog.ModalResult() != mrOk) {
+                ADD_FAILURE() << "the full payment did not close the dialog";
+                Dialog.SetModalResult(mrCancel);
+            }
+        });
+        EXPECT_TRUE(Click(*form, names[0] + "{$t-}")) << "the first payment kind's link";
+        EXPECT_TRUE(dialogShown);
+        payMessages = ::testing::PrintToString(Boxer.Boxer->Messages);
+        bool alive = false;
+        for (int i = 0; i < Application()->FormCount(); ++i)
+            alive = alive || Application()->Forms(i) == form;
+        ASSERT_TRUE(alive) << "the request's screen stays open: " << payMessages;
+        paid = orderplugtest::PanelShown(*form);
+        payment = std::stoll("0" + Psql("select coalesce(max(\"PayID\"), 0) from \"Payments\" where \"PayJournal\" = "
+                                       "(select \"OrdJournal\" from \"Orders\" where \"OrdID\" = " +
+                                       std::to_string(request) + ")"));
+        (void)Picture(*form, "sale-request-paid");
+        // The notice's link, the first under "الاشعارات", opens the payment in its kind's screen.
+        bool notices = false;
+        for (TControl* control : form->Links()) {
+            if (auto* label = dynamic_cast<TTBXLabel*>(control)) notices = label->Caption() == prmLangs::_("الاشعارات");
+            auto* link = dynamic_cast<TToolLink*>(control);
+            if (!notices || link == nullptr) continue;
+            link->Click();
+            vqetest::WalkSettle();
+            break;
+        }
+        for (int i = Application()->FormCount() - 1; i >= 0; --i)
+            if (auto* shown = dynamic_cast<TprmDBForm*>(Application()->Forms(i));
+                shown != nullptr && shown->Visible() && shown->ClassName() == "TPaymentsForm") {
+                paymentShown = std::to_string(shown->ID());
+                shown->Close();
+                vqetest::WalkSettle();
+                break;
+            }
+
+        // No material has a production model: the dictate link makes none.
         ordersBefore = Psql("select count(*) from \"Orders\"");
         Boxer.Boxer->Messages.clear();
         if (stpwtest::ShownLink(*form, "orders->msgMakeProdDictate") != nullptr) dictate = form->MakeProdDictateClick();
         vqetest::WalkSettle();
         told = Boxer.Boxer->Messages;
         ordersAfter = Psql("select count(*) from \"Orders\"");
+
+        // The fourth kind ticked too: one choice among them.
+        orderplugtest::TKindSettings all;
+        all.Payments = {names[3]};
+        ASSERT_TRUE(orderplugtest::SetOrderKind(main, "ordSaleRequest", all));
+        form->BuildLinks(form->DBState());
+        four = orderplugtest::PanelShown(*form);
+        if (TToolLink* choose = stpwtest::ShownLink(*form, "اختيار التسديد")) chooseColor = choose->FontColor();
         form->Close();
         vqetest::WalkSettle();
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
-    EXPECT_TRUE(OlwInOrder(three, {prmLangs::_("التسديد"), names[0] + " +", names[1] + " +", names[2] + " +"}))
+    EXPECT_TRUE(OlwInOrder(three, {prmLangs::_("التسديد"), names[0] + " +", names[1] + " +", names[2] + " +",
+                                   Entry("orders->msgMakeProdDictate", true), Entry("التقرير ...", true)}))
         << ::testing::PrintToString(three);
     EXPECT_EQ(std::count(three.begin(), three.end(), names[3] + " +"), 0) << "a kind the order kind does not take";
-    EXPECT_TRUE(OlwInOrder(four, {Entry("اختيار التسديد", true)})) << ::testing::PrintToString(four);
-    EXPECT_EQ(std::count(four.begin(), four.end(), prmLangs::_("التسديد")), 0) << ::testing::PrintToString(four);
-    EXPECT_EQ(chooseColor, ordDBForms::SelectPaymentsColor) << "orange red";
-    EXPECT_TRUE(OlwInOrder(dictating, {Entry("اختيار التسديد", true), Entry("orders->msgMakeProdDictate", true),
-                                       Entry("التقرير ...", true)}))
-        << ::testing::PrintToString(dictating);
+    EXPECT_EQ(payMessages, "{}") << "paid without a message";
+    ASSERT_NE(payment, 0) << "the payment was written against the request's journal";
+    EXPECT_EQ(Psql("select concat_ws('|', \"PayMuniment\", trim_scale(\"PayValue\")) from \"Payments\" where "
+                   "\"PayID\" = " +
+                   std::to_string(payment)),
+              std::to_string(receipts[0]) + "|115\n")
+        << "the first kind pays what the request's journal owes";
+    EXPECT_TRUE(OlwInOrder(paid, {prmLangs::_("الاشعارات")})) << ::testing::PrintToString(paid);
+    EXPECT_EQ(paymentShown, std::to_string(payment)) << "the notice opened the payment in its kind's screen";
     EXPECT_EQ(dictate, 0) << "no material has a production model";
     EXPECT_EQ(told, std::vector<std::string>{}) << "nothing made is no error";
     EXPECT_EQ(ordersAfter, ordersBefore) << "nothing written";
+    EXPECT_TRUE(OlwInOrder(four, {Entry("اختيار التسديد", true)})) << ::testing::PrintToString(four);
+    EXPECT_EQ(std::count(four.begin(), four.end(), prmLangs::_("التسديد")), 0) << ::testing::PrintToString(four);
+    EXPECT_EQ(chooseColor, ordDBForms::SelectPaymentsColor) << "orange red";
 }
 
 INSTANTIATE_TEST_SUITE_P(Arabic, TorderplugSavesWalkTest, ::testing::Values(orderplugtest::cArabic),
