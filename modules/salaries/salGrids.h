@@ -206,6 +206,40 @@ protected:
     void DoInitDBInfo() override;
 };
 
+// ---- the incident lines --------------------------------------------------------------------------
+
+// The lines of an incidents document ("IncdItems" under "IdtmMaster"): an
+// employee charged with a manual annex, its unit value (from the annex's
+// formula for his newest contract), the days it runs, how many units and the
+// due value; each line carries the document's date ("IncdDate" of the
+// write's parameters), by which payrolls pick it.
+class TsalIncidentsGrid : public TsalDBGrid {
+public:
+    std::string ClassName() const override { return "TsalIncidentsGrid"; }
+
+    TprmCustomColumn* AnnexCol = nullptr;
+    TprmCustomColumn* ValueCol = nullptr;
+    TprmCustomColumn* FromDateCol = nullptr;
+    TprmCustomColumn* ToDateCol = nullptr;
+    TprmCustomColumn* MultipleCol = nullptr;
+    TprmCustomColumn* DueValueCol = nullptr;
+    TprmCustomColumn* NoteCol = nullptr;
+
+protected:
+    // The value, multiple and due value kept in step with what was typed.
+    void DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) override;
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    // The lines are written whenever the document is saved.
+    bool ForceWriteGrid() override { return true; }
+    // A line needs its employee and its annex; a released employee only warns.
+    void DoInitPostValidators() override;
+    void DoInitDBInfo() override;
+
+private:
+    bool FComputing = false;
+};
+
 // ---- the furlough lines --------------------------------------------------------------------------
 
 // The lines of a furlough document ("EpfItems" under "EftmMaster"): the

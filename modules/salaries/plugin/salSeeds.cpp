@@ -83,6 +83,8 @@ void salSeeds::RegisterSeeds(TSeedItems* vSeeds) {
                TprmFormSeed::FormClassOf<TsalaryplugHourFurloughsForm>());
     KindScreen(vSeeds, salaryplugForms::DayFurloughsSeed, "اجازات بالايام",
                TprmFormSeed::FormClassOf<TsalaryplugDayFurloughsForm>());
+    KindScreen(vSeeds, salaryplugForms::IncidentsSeed, "مؤثرات الرواتب",
+               TprmFormSeed::FormClassOf<TsalaryplugIncidentsForm>());
     if (vSeeds->Find(salaryplugForms::ClocksSeed) == nullptr) {
         auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, salaryplugForms::ClocksSeed,
                                                            TprmFormSeed::FormClassOf<TsalaryplugClocksForm>());

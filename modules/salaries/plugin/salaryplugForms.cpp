@@ -141,6 +141,41 @@ TsalaryplugHourFurloughsForm::TsalaryplugHourFurloughsForm()
 TsalaryplugDayFurloughsForm::TsalaryplugDayFurloughsForm()
     : TsalaryplugFurloughsForm(rtl::New<TsalEpfDayItemsGrid>(), "اجازات بالايام") {}
 
+// ---- the incidents -------------------------------------------------------------------------------
+
+TsalaryplugIncidentsForm::TsalaryplugIncidentsForm() : FGrid(rtl::New<TsalIncidentsGrid>()), Grid(*FGrid) {
+    FJournalField = "IncdJournal";
+    FMunimentField = "IncdMuniment";
+    SetName("IncidentsForm");
+    SetCaption(prmLangs::_("مؤثرات الرواتب"));
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    vqaPlace::Labelled(DateEdit, this, "DateEdit", "IncdDate", "التاريخ", 0, 0);
+    vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "IncdNote", "ملاحظات", 1, 0);
+    const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight + 4;
+    SetClientSize(cPayrollWidth, cPayrollHeight);
+    Grid.SetName("IncidentsGrid");
+    Grid.SetParent(this);
+    Grid.SetBounds(0, gridTop, cPayrollWidth, cPayrollHeight - gridTop);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TsalaryplugIncidentsForm::~TsalaryplugIncidentsForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&DateEdit, &NoteEdit, &Grid});
+}
+
+void TsalaryplugIncidentsForm::InitDBInfo(TprmDBInfo& Info) {
+    TsalMunimentForm::InitDBInfo(Info);
+    Info.TableName = "Incidents";
+    Info.IDField = "IncdID";
+    Info.DefaultControl = &DateEdit;
+}
+
+void TsalaryplugIncidentsForm::InitPostValidators() {
+    TsalMunimentForm::InitPostValidators();
+    Grid.InitPostValidators();
+}
+
 // ---- the clocks card ----------------------------------------------------------------------------
 
 TsalaryplugClocksForm::TsalaryplugClocksForm() {

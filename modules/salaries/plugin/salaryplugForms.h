@@ -8,6 +8,8 @@
 //   the payroll's voucher.
 // - TsalaryplugHourFurloughsForm and TsalaryplugDayFurloughsForm, a furlough
 //   document of its kind: date, note and the leaves by hours or by days.
+// - TsalaryplugIncidentsForm, an incidents document of its kind: date, note
+//   and the lines charging employees with manual annexes.
 // - TsalaryplugClocksForm ("salClocks"), the attendance clocks' card: name,
 //   driver (the registered drivers by title), host, port, baud rate, the
 //   clock's key, suspended and clear-after-collecting. The key is shown and
@@ -34,6 +36,7 @@ namespace salaryplugForms {
 inline constexpr const char* PayrollSeed = "Payrolls";
 inline constexpr const char* HourFurloughsSeed = "EmpHourFurlaghs";
 inline constexpr const char* DayFurloughsSeed = "EmpDayFurlaghs";
+inline constexpr const char* IncidentsSeed = "Incidents";
 inline constexpr const char* ClocksSeed = "salClocks";
 inline constexpr const char* KindsSeed = "salKinds";
 inline constexpr const char* CollectSeed = "salCollectAttends";
@@ -73,6 +76,25 @@ class TsalaryplugDayFurloughsForm : public TsalaryplugFurloughsForm {
 public:
     TsalaryplugDayFurloughsForm();
     std::string ClassName() const override { return "TsalaryplugDayFurloughsForm"; }
+};
+
+// An incidents document of an incidents kind (the seed "Incidents"): the
+// date its lines carry, the note and the lines.
+class TsalaryplugIncidentsForm : public TsalMunimentForm {
+    std::unique_ptr<TsalIncidentsGrid> FGrid;
+
+public:
+    TsalaryplugIncidentsForm();
+    ~TsalaryplugIncidentsForm() override;
+    std::string ClassName() const override { return "TsalaryplugIncidentsForm"; }
+
+    TvqeDBDateEdit DateEdit;
+    TvqeDBEdit NoteEdit;
+    TsalIncidentsGrid& Grid;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void InitPostValidators() override;
 };
 
 class TsalaryplugKindsForm : public TvqeKindsForm {

@@ -523,6 +523,67 @@ TEST_F(TsalGridsTest, TheDaysColumnOffersNoDayThenMondayToSunday) {
     EXPECT_EQ(days->GetTagText(0), "");
 }
 
+TEST_F(TsalGridsTest, AnIncidentsValueTimesItsDaysIsItsDueAndATypedDueSetsTheMultiple) {
+    Types();
+    Run("insert into \"Annexes\" (\"AnxID\", \"AnxName\", \"AnxFormula\", \"AnxType\", \"AnxIsManual\") values "
+        "(30, 'مكافأة يومية', " +
+        prmSQL::SQLStr(saltest::FormulaText({{"50"}})).str() + ", 1, true)");
+    Contract(kEmployee, kWay, "4750", "2024-01-01");
+    ASSERT_NE(LogIn(), nullptr);
+    tkForms::EnsureApplication();
+    auto grid = rtl::New<TsalIncidentsGrid>();
+    const auto changed = [&](TprmCustomColumn* vColumn) { grid->CellChanged(vColumn, vColumn->ActiveCell()); };
+    grid->SetActiveRow(0);
+    // The annex chosen before the employee: no contract to value it by.
+    grid->AnnexCol->SetDataInfo(30, "مكافأة يومية");
+    changed(grid->AnnexCol);
+    EXPECT_EQ(Money(grid->ValueCol->AsCurrency()), "0.0000");
+    grid->EmployeeCol->SetDataInfo(kEmployee, "1002");
+    changed(grid->EmployeeCol);
+    changed(grid->AnnexCol);
+    EXPECT_EQ(Money(grid->ValueCol->AsCurrency()), "50.0000") << "the annex's formula";
+    EXPECT_EQ(Money(grid->MultipleCol->AsCurrency()), "1.0000");
+    EXPECT_EQ(Money(grid->DueValueCol->AsCurrency()), "50.0000");
+    grid->FromDateCol->SetAsDateTime(Day(2024, 3, 1));
+    changed(grid->FromDateCol);
+    grid->ToDateCol->SetAsDateTime(Day(2024, 3, 3));
+    changed(grid->ToDateCol);
+    EXPECT_EQ(Money(grid->MultipleCol->AsCurrency()), "3.0000") << "three days";
+    EXPECT_EQ(Money(grid->DueValueCol->AsCurrency()), "150.0000");
+    grid->DueValueCol->SetAsCurrency(Currency(125));
+    changed(grid->DueValueCol);
+    EXPECT_EQ(Money(grid->MultipleCol->AsCurrency()), "2.5000");
+
+    // A line without employee or annex blocks the save.
+    grid->SetActiveRow(1);
+    grid->NoteCol->SetAsString("سطر ناقص");
+    prmEngines::Validator()->Clear();
+    grid->InitPostValidators();
+    EXPECT_FALSE(prmEngines::Validator()->Validate(true));
+    grid->NoteCol->SetAsString("");
+    prmEngines::Validator()->Clear();
+    grid->InitPostValidators();
+    EXPECT_TRUE(prmEngines::Validator()->Validate(true));
+
+    const Int64 id = std::stoll(SessionSql("insert into \"Incidents\" (\"IncdDate\") values ('2024-03-04') returning "
+                                           "\"IncdID\""));
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->AddValue("IncdDate", TValue::From(Day(2024, 3, 4)));
+    grid->WriteGrid(id, params);
+    EXPECT_EQ(SessionSql("select concat_ws('|', \"IdtmNumber\", \"IdtmDate\"::date, \"IdtmEmployee\", \"IdtmAnnex\", "
+                         "\"IdtmValue\", \"IdtmFromDate\"::date, \"IdtmToDate\"::date, \"IdtmMultiple\", "
+                         "\"IdtmDueValue\") from \"IncdItems\" where \"IdtmMaster\" = " +
+                         std::to_string(id)),
+              "0|2024-03-04|1002|30|50.0000|2024-03-01|2024-03-03|2.5000|125.0000");
+    auto again = rtl::New<TsalIncidentsGrid>();
+    again->ReadGrid(id, params);
+    ASSERT_EQ(again->RowCount(), 1);
+    again->SetActiveRow(0);
+    EXPECT_EQ(again->AnnexCol->AsString(), "مكافأة يومية");
+    EXPECT_EQ(again->EmployeeCol->AsString(), prmStrings::MergeCode("1002", "عبدالله الشهري"));
+    EXPECT_EQ(Money(again->DueValueCol->AsCurrency()), "125.0000");
+}
+
 // A furlough document of 2024-03-10 whose kind charges annex 12 by default
 // and offers 12 and 14 only; annex 13 is another time annex.
 class TsalFurloughGridsTest : public TsalGridsTest {

@@ -143,6 +143,7 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
         if (salwtest::AddKindInDialog(*kinds, "Payroll", "مسير رواتب شهري", "1")) ++seen.DialogsShown;
         if (salwtest::AddKindInDialog(*kinds, "EmpHourFurlagh", "اذونات ساعية", "2")) ++seen.DialogsShown;
         if (salwtest::AddKindInDialog(*kinds, "EmpDayFurlagh", "اجازات سنوية", "3")) ++seen.DialogsShown;
+        if (salwtest::AddKindInDialog(*kinds, "Incidents", "مكافآت وجزاءات", "4")) ++seen.DialogsShown;
         for (Integer i = 0; i < kinds->KindsList.Items()->Count(); ++i)
             seen.Kinds.push_back(kinds->KindsList.Items()->Items(i)->Text());
         Look(*kinds, "kinds", seen);
@@ -156,7 +157,9 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
             vqetest::WalkSettle();
         }
         for (const auto& [guid, cls] : std::vector<std::pair<std::string, std::string>>{
-                 {"EmpHourFurlagh", "TsalaryplugHourFurloughsForm"}, {"EmpDayFurlagh", "TsalaryplugDayFurloughsForm"}}) {
+                 {"EmpHourFurlagh", "TsalaryplugHourFurloughsForm"},
+                 {"EmpDayFurlagh", "TsalaryplugDayFurloughsForm"},
+                 {"Incidents", "TsalaryplugIncidentsForm"}}) {
             SCOPED_TRACE(guid);
             if (TCustomForm* furloughs = OpenEntry<TCustomForm>(salwtest::KindEntry(main, guid), guid)) {
                 EXPECT_EQ(furloughs->ClassName(), cls);
@@ -205,15 +208,15 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
     if (!c.RightToLeft) {
         EXPECT_EQ(seen.MenuCaption, "Salaries");
     }
-    EXPECT_EQ(seen.DialogsShown, 3);
-    ASSERT_EQ(seen.Kinds.size(), 3u) << ::testing::PrintToString(seen.Kinds);
+    EXPECT_EQ(seen.DialogsShown, 4);
+    ASSERT_EQ(seen.Kinds.size(), 4u) << ::testing::PrintToString(seen.Kinds);
     for (const std::string& kind : seen.Kinds)
         EXPECT_EQ(kind.find("Muniment."), std::string::npos) << kind;
     EXPECT_NE(seen.Kinds[0].find(c.RightToLeft ? "مسير رواتب" : "Payroll"), std::string::npos) << seen.Kinds[0];
     EXPECT_EQ(seen.DriversOffered, (std::vector<std::string>{"VQEDevice", "HandPunchDevice", "ZKNativeDevice",
                                                              "ZKDevice", "ZKSSRDevice"}));
     EXPECT_EQ(seen.RunMessages, std::vector<std::string>{}) << "a clock that cannot be reached fails in the log";
-    ASSERT_EQ(seen.Screens.size(), 9u);
+    ASSERT_EQ(seen.Screens.size(), 10u);
     for (const TSmwScreen& screen : seen.Screens) {
         SCOPED_TRACE(screen.Name);
         EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
