@@ -74,7 +74,9 @@ ThtlGuestDuesForm::ThtlGuestDuesForm() : FDueItemsGrid(rtl::New<ThtlDueItemsGrid
     DueItemsGrid.SetRows(9999);
     const Integer top = 16 + 2 * cHgdRowHeight;
     DueItemsGrid.SetBounds(8, top, cHgdWidth - 16, cHgdHeight - top - 8);
-    DueItemsGrid.SetAnchors({akLeft, akTop, akRight, akBottom});
+    // A fixed dialog: the grid keeps its place when the side panel widens the
+    // window (anchored to both sides it would run under the panel right to left).
+    DueItemsGrid.SetAnchors({akLeft, akTop});
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
