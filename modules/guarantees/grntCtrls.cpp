@@ -39,6 +39,8 @@ void TgrntSerialsGrid::DoInitDBInfo() {
     SerialsCol = CreateDBColumn<TgrntSerialsCol>("BtmSerials", "BtsSerial", 140);
     SerialIDCol = CreateDBColumn<TgrntSerialIDCol>("BtmSerials", "BtsSerialID", 80);
     SerialIDCol->SetReadOnly(true);
+    SerialsCol->SetTitle(prmLangs::_("السيريال"));
+    SerialIDCol->SetTitle(prmLangs::_("المرجع"));
 }
 
 Integer TgrntSerialsGrid::SerialsCount() {

@@ -2,6 +2,8 @@
 
 #include "modules/stock/stcGridsSerials.h"
 
+#include "framework/engines/prmLangs.h"
+
 TTextFlags TsmpsSerialsCol::DoGetTextFlags() {
     return {txtLeft, txtMiddle, txtSingleLine, txtClips, txtNumericsLatin};
 }
@@ -18,6 +20,7 @@ void TsmpsSerialsGrid::DoInitDBInfo() {
     SetTableName("BtmSerials");
     SetIDFld("BtsMaster");
     SerialsCol = CreateDBColumn<TsmpsSerialsCol>("BtmSerials", "BtsSerial", 140);
+    SerialsCol->SetTitle(prmLangs::_("السيريال"));
 }
 
 Integer TsmpsSerialsGrid::SerialsCount() {

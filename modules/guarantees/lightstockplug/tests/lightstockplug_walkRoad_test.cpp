@@ -1,0 +1,300 @@
+// The simple stock and guarantees road on a new firm in the client, in this
+// process, as its first administrator lives it: the firm database the
+// client's first start makes, every plug-in beside the program, the main
+// window in the language of the local option (Arabic right to left,
+// English left to right). Each entry of the menu "مخزون مبسط" opens; the
+// local currency dialog refuses an empty name and stores a typed one
+// trimmed; a unit, a second unit, a warehouse, a supplier's account and a
+// material of two units are typed on the simple stock cards (the tree link
+// disabled while a card edits); a guarantee purchase kind is added on the
+// guarantees' kinds screen and a guarantee purchase of two screens is typed
+// with their two serials and saved. Each screen is pictured and shows no
+// message key; psql reads everything back afterwards.
+
+#include "modules/guarantees/lightstock/smpsClasses.h"
+
+#include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
+#include "modules/stock/plugin/tests/stockplugCardsTesting.h"
+#include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
+#include "modules/stock/plugin/tests/stockplugWalkChecks.h"
+#include "modules/stock/plugin/tests/stockplugWalkTesting.h"
+#include "modules/stock/stcDBForms.h"
+#include "modules/stock/stcGridsItems.h"
+#include "modules/stock/stcGridsMatUnits.h"
+
+#include "core/screens/vqeManageMuniments.h"
+#include "core/session/vqeMuniments.h"
+#include "core/session/tests/vqeStartLanguage.h"
+
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmLangs.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+// Qt's font database keeps fontconfig patterns for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+struct TLswCase {
+    const char* Language;
+    bool RightToLeft;
+    const char* Suffix;
+};
+
+struct TLswScreen {
+    std::string Name, Caption;
+    bool RightToLeft = false;
+    std::vector<std::string> Keys;
+    std::string Picture;
+};
+
+struct TLswSeen {
+    bool AgentOpen = false;
+    bool EmptyNameKept = false;
+    std::vector<std::string> EmptyNameMessages;
+    bool TreeLinkOffWhileEditing = false;
+    bool BillSaved = false;
+    Int64 StockAccount = 0;
+    std::vector<std::string> Entries;
+    std::vector<TLswScreen> Screens;
+    std::vector<std::string> BillMessages;
+};
+
+class TlightstockplugRoadWalkTest : public ::testing::TestWithParam<TLswCase>, protected stpwtest::TStockplugWalk {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        StartStockplugWalk();
+    }
+    void TearDown() override { EndStockplugWalk(); }
+
+    void Look(TCustomForm& vForm, const std::string& vName, TLswSeen& vSeen) {
+        TLswScreen screen;
+        screen.Name = vName;
+        screen.Caption = vForm.Caption();
+        screen.RightToLeft = vForm.UseRightToLeftAlignment();
+        screen.Keys = stpwtest::KeysShown(vForm);
+        screen.Picture = stpwtest::Picture(vForm, "lightstockplug-" + vName + "-" + GetParam().Suffix);
+        vSeen.Screens.push_back(screen);
+    }
+
+    // The local currency: OK on an empty name keeps the dialog; the name typed with blanks around it is stored.
+    void TypeCurrency(TvqeMainForm& vMain, TLswSeen& vSeen) {
+        stpwtest::OnModal<TCustomForm>("the local currency dialog", [&](TCustomForm& Dialog) {
+            auto* name = dynamic_cast<TprmEdit*>(stpwtest::Named(Dialog, "NameEdit"));
+            auto* ok = dynamic_cast<TButton*>(stpwtest::Named(Dialog, "OKBtn"));
+            ASSERT_TRUE(name != nullptr && ok != nullptr);
+            // The checks an OK runs before the dialog closes refuse an empty name.
+            name->SetText("");
+            Boxer.Boxer->Messages.clear();
+            auto* form = dynamic_cast<TprmForm*>(&Dialog);
+            ASSERT_NE(form, nullptr);
+            vSeen.EmptyNameKept = !form->ValidateClose(mrOk);
+            vSeen.EmptyNameMessages = Boxer.Boxer->Messages;
+            prmCtrlsTest::TypeText(*name, QString::fromUtf8("  ريال سعودي  "));
+            Look(Dialog, "currency", vSeen);
+            ok->Click();
+        });
+        TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), "smpsDefualtCurrency");
+        ASSERT_NE(entry, nullptr);
+        entry->Click();
+        vqetest::WalkSettle();
+    }
+
+    TprmDBForm* Card(TvqeMainForm& vMain, const char* vSeed, const char* vClass, TLswSeen& vSeen) {
+        vSeen.Entries.push_back(vSeed);
+        return stpwtest::OpenCard(vMain, vSeed, vClass);
+    }
+
+    void NamedRecords(TvqeMainForm& vMain, const char* vSeed, const char* vClass, const char* vNameEdit,
+                      const std::vector<const char*>& vNames, TLswSeen& vSeen) {
+        TprmDBForm* card = Card(vMain, vSeed, vClass, vSeen);
+        if (card == nullptr) return;
+        for (const char* name : vNames) {
+            card->PostDBMessage(TprmDBForm::CM_DBNEW);
+            vqetest::WalkSettle();
+            stpwtest::TypeInto(*card, vNameEdit, name);
+            EXPECT_TRUE(stpwtest::SaveCard(*card)) << name << " " << ::testing::PrintToString(Boxer.Boxer->Messages);
+        }
+        Look(*card, vSeed, vSeen);
+        stpwtest::CloseCard(*card);
+    }
+
+    // The supplier's account, then the stock account the guarantee kind posts its lines to.
+    void TypeAccounts(TvqeMainForm& vMain, TLswSeen& vSeen) {
+        TprmDBForm* card = Card(vMain, "smpsAccountsCard", "TsmpsAccountsCardForm", vSeen);
+        if (card == nullptr) return;
+        stpwtest::NewCard(*card, "مؤسسة النور للأجهزة المنزلية");
+        TToolLink* tree = stpwtest::ShownLink(*card, "الدليل");
+        const bool offWhileEditing = tree != nullptr && !tree->Enabled();
+        stpwtest::TypeInto(*card, "AccCodeEdit", "2101");
+        EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
+        tree = stpwtest::ShownLink(*card, "الدليل");
+        vSeen.TreeLinkOffWhileEditing = offWhileEditing && tree != nullptr && tree->Enabled();
+        stpwtest::NewCard(*card, "مخزون الأجهزة");
+        stpwtest::TypeInto(*card, "AccCodeEdit", "1301");
+        EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
+        vSeen.StockAccount = card->ID();
+        Look(*card, "accounts", vSeen);
+        stpwtest::CloseCard(*card);
+    }
+
+    void TypeMaterial(TvqeMainForm& vMain, TLswSeen& vSeen) {
+        TprmDBForm* card = Card(vMain, "smpsMaterialsCard", "TsmpsMaterialsCardForm", vSeen);
+        if (card == nullptr) return;
+        stpwtest::NewCard(*card, "شاشة سامسونج 55");
+        stpwtest::TypeInto(*card, "CodeEdit", "55");
+        auto* units = dynamic_cast<TMatUnityGrid*>(stpwtest::Named(*card, "MatUnityGrid"));
+        ASSERT_NE(units, nullptr);
+        stpwtest::TypeCell(*units, 0, *units->UnityCol, "حبة");
+        stpwtest::TypeCell(*units, 0, *units->ExchangeCol, "1");
+        stpwtest::TypeCell(*units, 1, *units->UnityCol, "كرتون");
+        stpwtest::TypeCell(*units, 1, *units->ExchangeCol, "4");
+        EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
+        Look(*card, "materials", vSeen);
+        stpwtest::CloseCard(*card);
+    }
+
+    // The selected kind's materials account chosen on its accounts' settings page.
+    void SetMaterialsAccount(TvqeKindsForm& vKinds, Int64 vAccount) {
+        bool shown = false;
+        QElapsedTimer waiting;
+        waiting.start();
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<TvqeMunPropsForm*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
+            if (dialog == nullptr) {
+                if (waiting.elapsed() > 20000) answer.stop();
+                return;
+            }
+            answer.stop();
+            shown = true;
+            for (TCustomMunForm* page : dialog->Pages())
+                if (page->ClassName() == "TBillAccountsMunPropsForm")
+                    if (auto* edit = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*page, "AccMaterialEdit")))
+                        edit->SetData(vAccount);
+            dialog->SetModalResult(mrOk);
+        });
+        answer.start(20);
+        vKinds.PropsBtn.Click();
+        while (answer.isActive())
+            vqetest::WalkSettle();
+        vqetest::WalkSettle();
+        EXPECT_TRUE(shown) << "the kind's settings pages opened";
+    }
+
+    // The guarantee kind added, then a purchase of two screens with their serials.
+    void TypeGuarantee(TvqeMainForm& vMain, TLswSeen& vSeen) {
+        TTBCustomItem* kindsEntry = vqetest::WalkEntry(vMain.MenuBar()->Items(), "grntKinds");
+        ASSERT_NE(kindsEntry, nullptr);
+        kindsEntry->Click();
+        vqetest::WalkSettle();
+        auto* kinds = vqetest::WalkShown<TvqeKindsForm>();
+        ASSERT_NE(kinds, nullptr);
+        EXPECT_TRUE(stpwtest::AddKindInDialog(*kinds, "grntBill", "ضمان مشتريات", "1"));
+        kinds->KindsList.SetSelectedTag(std::stoi(Psql("select max(\"MunID\") from \"Muniments\" where \"MunGuid\" = "
+                                                        "'grntBill'")));
+        SetMaterialsAccount(*kinds, vSeen.StockAccount);
+        kinds->Close();
+        vqetest::WalkSettle();
+        TTBCustomItem* kindEntry = stpwtest::KindEntry(vMain, "grntBill");
+        ASSERT_NE(kindEntry, nullptr);
+        kindEntry->Click();
+        vqetest::WalkSettle();
+        auto* bill = dynamic_cast<TstcBilMunimentForm*>(stpwtest::WaitCard("TgrntplugBillsForm"));
+        ASSERT_NE(bill, nullptr);
+        bill->PostDBMessage(TprmDBForm::CM_DBNEW);
+        vqetest::WalkSettle();
+        stpwtest::ChooseIn(*bill, "AccEdit", "2101");
+        stpwtest::ChooseIn(*bill, "WarehouseEdit", "المستودع الرئيسي");
+        TstcBilItemsGrid* lines = bill->ItemsGrid();
+        ASSERT_NE(lines, nullptr);
+        stpwtest::TypeCell(*lines, 0, *lines->BtmElementCol, "55");
+        stpwtest::TypeCell(*lines, 0, *lines->QntCol, "2");
+        stpwtest::TypeCell(*lines, 0, *lines->PriceCol, "1500");
+        auto* pages = dynamic_cast<TprmPageControl*>(stpwtest::Named(*bill, "PageControl"));
+        auto* serials = dynamic_cast<TprmDBGrid*>(stpwtest::Named(*bill, "SerialsGrid"));
+        ASSERT_TRUE(pages != nullptr && serials != nullptr);
+        pages->SetPageIndex(1);
+        vqetest::WalkSettle();
+        TprmCustomColumn* serial = serials->FindDBColumn("BtsSerial");
+        ASSERT_NE(serial, nullptr);
+        stpwtest::TypeCell(*serials, 0, *serial, "SN-000123");
+        stpwtest::TypeCell(*serials, 1, *serial, "SN-000124");
+        Look(*bill, "guarantee", vSeen);
+        Boxer.Boxer->Messages.clear();
+        vSeen.BillSaved = stpwtest::SaveCard(*bill);
+        vSeen.BillMessages = Boxer.Boxer->Messages;
+        stpwtest::CloseCard(*bill);
+    }
+};
+
+TEST_P(TlightstockplugRoadWalkTest, TheSimpleStockCardsAndAGuaranteePurchaseWithItsSerials) {
+    const TLswCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    TLswSeen seen;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        seen.AgentOpen = smpsClasses::smpsAgent() != nullptr;
+        for (const char* group : {"Lightstockplug", "smpsCards"})
+            EXPECT_NE(vqetest::WalkEntry(main.MenuBar()->Items(), group), nullptr) << group;
+        // The groups no entry fills show nothing.
+        for (const char* group : {"smpsTables", "smpsReports", "smpsTools"})
+            EXPECT_EQ(vqetest::WalkEntry(main.MenuBar()->Items(), group), nullptr) << group;
+        TypeCurrency(main, seen);
+        NamedRecords(main, "smpsUnitsCard", "TsmpsUnitsCardForm", "NameEdit", {"حبة", "كرتون"}, seen);
+        NamedRecords(main, "smpsWarehousesCard", "TsmpsWarehousesCardForm", "ElmNameEdit", {"المستودع الرئيسي"},
+                     seen);
+        TypeAccounts(main, seen);
+        TypeMaterial(main, seen);
+        TypeGuarantee(main, seen);
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_TRUE(seen.AgentOpen) << "the simple stock agent opens after log-in";
+    EXPECT_TRUE(seen.EmptyNameKept) << "OK on an empty name keeps the dialog";
+    EXPECT_EQ(seen.EmptyNameMessages, std::vector<std::string>{prmLangs::_("الاسم فارغ")});
+    EXPECT_TRUE(seen.TreeLinkOffWhileEditing) << "the tree link works only while browsing";
+    EXPECT_TRUE(seen.BillSaved) << ::testing::PrintToString(seen.BillMessages);
+    EXPECT_EQ(seen.Entries.size(), 4u);
+    for (const TLswScreen& screen : seen.Screens) {
+        SCOPED_TRACE(screen.Name);
+        EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
+        EXPECT_EQ(screen.Keys, std::vector<std::string>{});
+        EXPECT_FALSE(screen.Caption.empty());
+        EXPECT_TRUE(stpwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
+    }
+    EXPECT_EQ(Psql("select \"CurName\" from \"Currencies\" where \"CurEqu\" = 1 order by \"CurID\" limit 1"),
+              "ريال سعودي\n");
+    EXPECT_EQ(Psql("select string_agg(\"SelmName\", ',' order by \"SelmID\") from \"Units\""), "حبة,كرتون\n");
+    EXPECT_EQ(Psql("select string_agg(u.\"SelmName\" || ':' || m.\"MtuExchange\"::numeric(19,4), ',' order by "
+                   "m.\"MtuNumber\") from \"MatUnits\" m join \"Units\" u on u.\"SelmID\" = m.\"MtuUnity\" join "
+                   "\"Materials\" e on e.\"ElmID\" = m.\"MtuElement\" where e.\"ElmCode\" = '55'"),
+              "حبة:1.0000,كرتون:4.0000\n");
+    EXPECT_EQ(Psql("select string_agg(concat_ws(':', s.\"BtsSerial\", s.\"BtsSerialID\", s.\"BtsNumber\", "
+                   "s.\"BtsIndex\"), ',' order by s.\"BtsIndex\") from \"BtmSerials\" s join \"Bills\" b on "
+                   "b.\"BilID\" = s.\"BtsMaster\" join \"viewMuniments\" k on k.\"MunID\" = b.\"BilMuniment\" where "
+                   "k.\"MnoIsGrnt\""),
+              "SN-000123:-1:0:0,SN-000124:-1:0:1\n");
+    EXPECT_EQ(Psql("select i.\"BtmDebit\"::numeric(19,4) || '|' || i.\"BtmCurTotal\"::numeric(19,4) from \"BilItems\" i "
+                   "join \"Bills\" b on b.\"BilID\" = i.\"BtmMaster\" join \"viewMuniments\" k on k.\"MunID\" = "
+                   "b.\"BilMuniment\" where k.\"MnoIsGrnt\""),
+              "2.0000|3000.0000\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TlightstockplugRoadWalkTest,
+                         ::testing::Values(TLswCase{"", true, "rtl"}, TLswCase{"English", false, "ltr"}),
+                         [](const ::testing::TestParamInfo<TLswCase>& vInfo) {
+                             return std::string(vInfo.param.Suffix);
+                         });
+
+} // namespace
