@@ -7,6 +7,7 @@
 #include "modules/medical/plugin/medPlugScreens.h"
 #include "modules/medical/plugin/medReception.h"
 #include "modules/medical/plugin/medReceptionProps.h"
+#include "modules/medical/plugin/medReportForms.h"
 #include "modules/medical/plugin/msrvBills.h"
 
 #include "modules/agenda/agnClasses.h"
@@ -209,6 +210,7 @@ void medSeeds::RegisterSeeds(TSeedItems* vSeeds) {
     }
     DeclareTemplateClasses();
     medReceptionProps::Register();
+    medReportForms::Register();
 }
 
 void TGuimedAgent::InitSeeds(TSeedItems* vSeeds) {
