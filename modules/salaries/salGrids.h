@@ -206,6 +206,52 @@ protected:
     void DoInitDBInfo() override;
 };
 
+// ---- the shift items -----------------------------------------------------------------------------
+
+// The items of one kind of a shift ("ShfItems" under "ShtmMaster" with
+// "ShtmKind" = ItemKind): the week day, from and to times and the period's
+// annex (class 100), stored as typed. A shift's card holds one such grid per
+// kind; each reads, deletes and writes its own kind only. Rows may be moved.
+// The shift's item numbers are one key over all its kinds, so a kind's rows
+// are numbered on from the other kinds' last number.
+class TsalShfItemsGrid : public TsalDBGrid {
+public:
+    TsalShfItemsGrid();
+    std::string ClassName() const override { return "TsalShfItemsGrid"; }
+
+    Integer ItemKind() const { return FItemKind; }
+    void SetItemKind(Integer Value) { FItemKind = Value; }
+
+    TprmCustomColumn* DayCol = nullptr;
+    TprmCustomColumn* FromTimeCol = nullptr;
+    TprmCustomColumn* ToTimeCol = nullptr;
+    TprmCustomColumn* AnnexCol = nullptr;
+
+protected:
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    // The shift's rows of this kind only.
+    void DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoInitDBInfo() override;
+
+private:
+    Integer FItemKind = 0;
+};
+
+// The items of an employee-shifts document ("EshfItems" under
+// "EshtmMaster"): which employee works which shift from its date.
+class TsalEshfItemsGrid : public TsalDBGrid {
+public:
+    std::string ClassName() const override { return "TsalEshfItemsGrid"; }
+
+    TprmCustomColumn* ShiftCol = nullptr;
+
+protected:
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoInitDBInfo() override;
+};
+
 // ---- the incident lines --------------------------------------------------------------------------
 
 // The lines of an incidents document ("IncdItems" under "IdtmMaster"): an

@@ -584,6 +584,76 @@ TEST_F(TsalGridsTest, AnIncidentsValueTimesItsDaysIsItsDueAndATypedDueSetsTheMul
     EXPECT_EQ(Money(again->DueValueCol->AsCurrency()), "125.0000");
 }
 
+TEST_F(TsalGridsTest, EachShiftItemsGridRewritesItsOwnKindOnlyInTheOrderShown) {
+    Run("insert into \"Annexes\" (\"AnxID\", \"AnxName\", \"AnxClass\") values (20, 'اضافي', 100)");
+    Run("insert into \"Shifts\" (\"ShfID\", \"ShfName\") values (4, 'المسائية')");
+    ASSERT_NE(LogIn(), nullptr);
+    tkForms::EnsureApplication();
+    const auto shiftItems = [&](Integer vKind) {
+        auto grid = rtl::New<TsalShfItemsGrid>();
+        grid->SetItemKind(vKind);
+        return grid;
+    };
+    const auto line = [](TsalShfItemsGrid& vGrid, Integer vRow, Integer vDay, Word vFrom, Word vTo, Integer vAnnex) {
+        vGrid.SetActiveRow(vRow);
+        vGrid.DayCol->SetDataInfo(vDay, "");
+        vGrid.FromTimeCol->SetAsDateTime(rtl::EncodeTime(vFrom, 0, 0, 0));
+        vGrid.ToTimeCol->SetAsDateTime(rtl::EncodeTime(vTo, 0, 0, 0));
+        vGrid.AnnexCol->SetDataInfo(vAnnex, vAnnex != 0 ? "اضافي" : "");
+    };
+    auto work = shiftItems(0);
+    line(*work, 0, 5, 22, 6, 0); // Friday's night, to the next morning
+    line(*work, 1, 0, 14, 22, 0); // no day
+    work->SetModified(true);
+    work->WriteGrid(4, Params(Day(2024, 3, 1)));
+    auto extra = shiftItems(1);
+    line(*extra, 0, 0, 6, 8, 20);
+    extra->SetModified(true);
+    extra->WriteGrid(4, Params(Day(2024, 3, 1)));
+    const auto stored = [&] {
+        return SessionSql("select string_agg(concat_ws('|', \"ShtmKind\", \"ShtmNumber\", \"ShtmDay\", "
+                          "\"ShtmFromTime\", \"ShtmToTime\", \"ShtmAnnex\"), ' ' order by \"ShtmKind\", "
+                          "\"ShtmNumber\") from \"ShfItems\" where \"ShtmMaster\" = 4");
+    };
+    EXPECT_EQ(stored(), "0|0|5|22:00:00|06:00:00 0|1|0|14:00:00|22:00:00 1|2|0|06:00:00|08:00:00|20")
+        << "the second kind numbered on after the first";
+
+    // Read back, each grid its own kind; the first kind's rows swapped and saved again.
+    auto again = shiftItems(0);
+    again->ReadGrid(4, Params(Day(2024, 3, 1)));
+    ASSERT_EQ(again->RowCount(), 2);
+    again->SetActiveRow(0);
+    EXPECT_EQ(again->DayCol->AsData64(), 5);
+    EXPECT_EQ(again->DayCol->AsString(), prmUtils::MapLongDayNames(5));
+    again->Columns()->SwapRows(0, 1);
+    again->SetModified(true);
+    again->WriteGrid(4, Params(Day(2024, 3, 1)));
+    EXPECT_EQ(stored(), "0|3|0|14:00:00|22:00:00 0|4|5|22:00:00|06:00:00 1|2|0|06:00:00|08:00:00|20")
+        << "the other kind's row untouched";
+    auto extraAgain = shiftItems(1);
+    extraAgain->ReadGrid(4, Params(Day(2024, 3, 1)));
+    ASSERT_EQ(extraAgain->RowCount(), 1);
+    extraAgain->SetActiveRow(0);
+    EXPECT_EQ(extraAgain->AnnexCol->AsString(), "اضافي");
+
+    // The employees' shifts document.
+    const std::string document =
+        SessionSql("insert into \"EmpShifts\" (\"EshfDate\") values ('2024-03-01') returning \"EshfID\"");
+    auto employees = rtl::New<TsalEshfItemsGrid>();
+    employees->SetActiveRow(0);
+    employees->EmployeeCol->SetDataInfo(kEmployee, "1002");
+    employees->ShiftCol->SetDataInfo(4, "المسائية");
+    employees->SetModified(true);
+    employees->WriteGrid(std::stoll(document), Params(Day(2024, 3, 1)));
+    auto read = rtl::New<TsalEshfItemsGrid>();
+    read->ReadGrid(std::stoll(document), Params(Day(2024, 3, 1)));
+    ASSERT_EQ(read->RowCount(), 1);
+    read->SetActiveRow(0);
+    EXPECT_EQ(read->EmployeeCol->AsString(), prmStrings::MergeCode("1002", "عبدالله الشهري"));
+    EXPECT_EQ(read->ShiftCol->AsString(), "المسائية");
+    EXPECT_EQ(read->EmpBarcodeCol->AsString(), "1002");
+}
+
 // A furlough document of 2024-03-10 whose kind charges annex 12 by default
 // and offers 12 and 14 only; annex 13 is another time annex.
 class TsalFurloughGridsTest : public TsalGridsTest {
