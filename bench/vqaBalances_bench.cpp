@@ -8,7 +8,9 @@
 //     run as one grouped statement and each row loaded into its account,
 //     the books summed up their parents, as a trial balance fills its cache;
 //   - psql running the same grouped statement written by hand, its rows
-//     discarded.
+//     discarded, and psql running the library's own statement of it (a
+//     fair peer: the hand-written form joins the held vouchers and opening
+//     kinds to every line).
 // 1,000 accounts (10 books of 99 leaves and one more) and 1,000,000 lines of
 // 10,000 vouchers over 2023 and 2024, every 50th voucher held and every
 // 100th of the opening kind, with Arabic names and notes. Before timing, each
@@ -204,8 +206,46 @@ void BM_PsqlBalancesStatement(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * 1000000);
 }
 
+// The library's own statement of the same balances (its text as the
+// server received it), through psql: the peer of the same work done the
+// library's way, where kPeerSQL joins the held vouchers and opening kinds
+// to every line.
+const char* const kLibrarySQL =
+    "select \"ItmAccount\" , min(\"ItmDate\") \"ItmMinDate\" , max(\"ItmDate\") \"ItmMaxDate\" , sum(\"ItmDebit\")  f"
+    "ilter (where \"ItmDate\" < '2024-01-01') \"PriorDebit\" , sum(\"ItmCredit\") filter (where \"ItmDate\" < '20"
+    "24-01-01') \"PriorCredit\" , sum(\"ItmDebit\")  filter (where \"ItmDate\" > '2024-06-30') \"AfterDebit\" , s"
+    "um(\"ItmCredit\") filter (where \"ItmDate\" > '2024-06-30') \"AfterCredit\" , sum(\"ItmDebit\")  filter (whe"
+    "re \"ItmDate\" between '2024-01-01' and '2024-06-30') \"Debit\" , sum(\"ItmCredit\") filter (where \"ItmDat"
+    "e\" between '2024-01-01' and '2024-06-30') \"Credit\" , sum(\"ItmDebit\")  filter (where \"ItmDate\" betwee"
+    "n '2024-01-01' and '2024-06-30' and \"ItmMaster\" in (select \"VouID\" from \"Vouchers\" where \"VouIsHold\""
+    ")) \"HoldDebit\" , sum(\"ItmCredit\") filter (where \"ItmDate\" between '2024-01-01' and '2024-06-30' and "
+    "\"ItmMaster\" in (select \"VouID\" from \"Vouchers\" where \"VouIsHold\")) \"HoldCredit\" , sum(\"ItmDebit\")  f"
+    "ilter (where \"ItmDate\" between '2024-01-01' and '2024-06-30' and \"ItmMuniment\" = any(array(select \"M"
+    "unID\" from \"viewMuniments\" where \"MnoIsOpen\"))) \"OpenDebit\" , sum(\"ItmCredit\") filter (where \"ItmDat"
+    "e\" between '2024-01-01' and '2024-06-30' and \"ItmMuniment\" = any(array(select \"MunID\" from \"viewMuni"
+    "ments\" where \"MnoIsOpen\"))) \"OpenCredit\" , sum(\"ItmCurDebit\")  filter (where \"ItmCur\" = 1 and \"ItmDa"
+    "te\" between '2024-01-01' and '2024-06-30') \"CurDebit\" , sum(\"ItmCurCredit\") filter (where \"ItmCur\" ="
+    " 1 and \"ItmDate\" between '2024-01-01' and '2024-06-30') \"CurCredit\" , sum(\"ItmDebit\")  filter (where"
+    " \"ItmDate\" between '2024-01-01' and '2024-06-30') \"ExnDebit\" , sum(\"ItmCredit\") filter (where \"ItmDa"
+    "te\" between '2024-01-01' and '2024-06-30') \"ExnCredit\" , sum(0) \"LocalDiff\" , sum(\"ItmDebit\"-\"ItmCre"
+    "dit\") filter (where \"ItmDate\" >= '2024-03-15' and \"ItmDate\" < '2024-03-16') \"DayBalance\" , sum(\"ItmD"
+    "ebit\"-\"ItmCredit\") filter (where \"ItmDate\" >= '2024-03-01' and \"ItmDate\" < '2024-03-16') \"MonthBalan"
+    "ce\" , sum(\"ItmDebit\"-\"ItmCredit\") filter (where \"ItmDate\" >= '2024-01-01' and \"ItmDate\" < '2024-03-1"
+    "6') \"YearBalance\" , sum(0) \"DayAltBalance\" , sum(0) \"MonthAltBalance\" , sum(0) \"YearAltBalance\" from"
+    " \"VouItems\" left join \"viewMuniments\" on \"MunID\" = \"ItmMuniment\" left join \"viewVouchers\" on \"VouID\""
+    " = \"ItmMaster\" group by \"ItmAccount\"";
+
+void BM_PsqlLibraryStatement(benchmark::State& State) {
+    Compared();
+    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    for (auto _ : State)
+        benchPostgre::Psql(firm, {"-At", "-o", "/dev/null", "-c", kLibrarySQL});
+    State.SetItemsProcessed(State.iterations() * 1000000);
+}
+
 BENCHMARK(BM_FillAccBalances)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PsqlBalancesStatement)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PsqlLibraryStatement)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 
@@ -215,6 +255,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     return benchRatio::RunAndCompare(
-        argc, argv, {{"BM_FillAccBalances/iterations:5/real_time", "BM_PsqlBalancesStatement/iterations:5/real_time"}},
+        argc, argv,
+        {{"BM_FillAccBalances/iterations:5/real_time", "BM_PsqlBalancesStatement/iterations:5/real_time"},
+         {"BM_FillAccBalances/iterations:5/real_time", "BM_PsqlLibraryStatement/iterations:5/real_time"}},
         benchRatio::TTimeKind::Real);
 }
