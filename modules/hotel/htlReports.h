@@ -365,13 +365,19 @@ public:
 protected:
     void DoGatherSQL(TvqaGather& vGather) override;
     TkvrProfilerClass DoGetProfilerClass() const override;
+    // The options of the kinds whose lines are listed.
+    virtual std::vector<std::string> KindOptions() const { return {"MnoIshtl"}; }
 };
 
-// The hotel bill kind's print ("repPrintGurarantee"): the hotel serials.
+// The hotel bill kind's print ("repPrintGurarantee"), which the guarantee
+// kinds name too: the serials of the hotel and the guarantee bills.
 class TrepPrintGurarantee : public TrephtlSerials {
 public:
     using TrephtlSerials::TrephtlSerials;
     std::string ClassName() const override { return "TrepPrintGurarantee"; }
+
+protected:
+    std::vector<std::string> KindOptions() const override { return {"MnoIshtl", "MnoIsGrnt"}; }
 };
 
 // The hotel material balances ("rephtlMatBalances"): the stock's material

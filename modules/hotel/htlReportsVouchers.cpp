@@ -110,8 +110,9 @@ void TrephtlSerials::DoGatherSQL(TvqaGather& vGather) {
     // column of the kinds' view; none without a session.
     std::vector<Int64> kinds;
     if (TvqeSession* session = vqeSession())
-        for (const Integer id : session->Muniments().EnumOption("MnoIshtl"))
-            kinds.push_back(id);
+        for (const std::string& option : KindOptions())
+            for (const Integer id : session->Muniments().EnumOption(option))
+                kinds.push_back(id);
     if (kinds.empty()) kinds.push_back(-1);
     vGather.FilterCustom(TSQLText("\"BtmMuniment\" = any(") + vGather.BindIntArray(kinds) + TSQLText(")"));
 }

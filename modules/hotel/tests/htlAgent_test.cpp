@@ -65,6 +65,22 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
+// A guarantee purchase kind as the guarantees' library defines it.
+class THtlTestGuaranteeMuniment : public TBuyBillMuniment {
+public:
+    std::string ClassName() const override { return "THtlTestGuaranteeMuniment"; }
+
+protected:
+    void DoFillMunData(TMunData& vData) const override {
+        TBuyBillMuniment::DoFillMunData(vData);
+        vData.Guid = "htlTestGuarantee";
+    }
+    void DoEnumOptions(TMunOptions& vOptions) override {
+        TBuyBillMuniment::DoEnumOptions(vOptions);
+        new TMunOption(vOptions, "MnoIsGrnt", true);
+    }
+};
+
 using stctest::WriterMoney;
 
 constexpr Int64 kDueDocument = 255;
@@ -1406,11 +1422,19 @@ TEST_F(ThtlAgentTest, TheHotelSerialsAreTheHotelBillsOnesEachAPageNumberedByItsI
         (void)Line(*writer, 4, 5, "3", 1200, "0", 1);
         return std::to_string(Save(*writer, false));
     };
+    // A purchase kind marked as the guarantees' kind is (option "MnoIsGrnt"): the print names it too.
+    vqeMuniments::RegisterMuniment<THtlTestGuaranteeMuniment>();
+    std::unique_ptr<THtlTestGuaranteeMuniment> guarantee = rtl::New<THtlTestGuaranteeMuniment>();
+    Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+        "\"MunCategory\", \"MunOptions\") values (62, 'ضمان مشتريات', 'htlTestGuarantee', false, 0, '', " +
+        prmSQL::SQLStr(guarantee->VQLString()).str() + ")");
+    Session->Muniments().Reload();
     const std::string hotel = bill(61);
     const std::string purchase = bill(stctest::kindBuy);
+    const std::string guaranteed = bill(62);
     Run("insert into \"BtmSerials\" (\"BtsMaster\", \"BtsNumber\", \"BtsIndex\", \"BtsSerial\") values (" + hotel +
         ", 0, 0, 'SN-000121'), (" + hotel + ", 0, 1, 'SN-000122'), (" + hotel + ", 0, 2, 'SN-000123'), (" + purchase +
-        ", 0, 0, 'SN-900001')");
+        ", 0, 0, 'SN-900001'), (" + guaranteed + ", 0, 0, 'SN-700001')");
     for (const bool print : {false, true}) {
         SCOPED_TRACE(print ? "the hotel bill kind's print" : "the hotel serials");
         std::unique_ptr<TrephtlSerials> report = print ? rtl::New<TrepPrintGurarantee>(prmClasses::MakeParams())
@@ -1421,8 +1445,9 @@ TEST_F(ThtlAgentTest, TheHotelSerialsAreTheHotelBillsOnesEachAPageNumberedByItsI
         std::vector<std::string> rows;
         for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"}))
             rows.push_back(row->Cell("BtsSerial") + "|" + row->Data("Number") + "|" + row->Data("Breaker"));
-        EXPECT_EQ(rows, (std::vector<std::string>{"SN-000121|0|true", "SN-000122|1|true", "SN-000123|2|true"}))
-            << dump.Text();
+        std::vector<std::string> expected{"SN-000121|0|true", "SN-000122|1|true", "SN-000123|2|true"};
+        if (print) expected.push_back("SN-700001|0|true");
+        EXPECT_EQ(rows, expected) << dump.Text();
     }
 }
 
