@@ -77,6 +77,8 @@ void salSeeds::RegisterSeeds(TSeedItems* vSeeds) {
     Card<TsalaryplugAnnexesForm>(vSeeds, salaryplugCards::AnnexesSeed, "المتغيرات");
     Card<TsalaryplugCalcWaysForm>(vSeeds, salaryplugCards::CalcWaysSeed, "طرق الاحتساب");
     Card<TsalaryplugContractsForm>(vSeeds, salaryplugCards::ContractsSeed, "عقود الموظفين");
+    Card<TsalaryplugShiftsForm>(vSeeds, salaryplugCards::ShiftsSeed, "الورديات");
+    Card<TsalaryplugEmpShiftsForm>(vSeeds, salaryplugCards::EmpShiftsSeed, "ورديات الموظفين");
     KindScreen(vSeeds, salaryplugForms::PayrollSeed, "مسير الرواتب",
                TprmFormSeed::FormClassOf<TsalaryplugPayrollForm>());
     KindScreen(vSeeds, salaryplugForms::HourFurloughsSeed, "اجازات بالساعات",

@@ -128,6 +128,73 @@ void TsalaryplugAnnexesForm::InitPostValidators() {
     SpcNamed(*this, NameEdit);
 }
 
+// ---- the shifts ---------------------------------------------------------------------------------
+
+TsalaryplugShiftsForm::TsalaryplugShiftsForm() {
+    SpcFrame(*this, "ShiftsForm", "الورديات");
+    vqaPlace::Labelled(NameEdit, this, "NameEdit", "ShfName", "الاسم", 0, 0);
+    constexpr Integer kinds = 4;
+    constexpr Integer height = 110;
+    const Integer width = 2 * vqaPlace::ColumnWidth + 16;
+    Integer top = vqaPlace::FirstTop + vqaPlace::RowHeight + 4;
+    for (Integer kind = 0; kind < kinds; ++kind) {
+        TsalShfItemsGrid& grid = *ItemsGrids.emplace_back(rtl::New<TsalShfItemsGrid>());
+        grid.SetItemKind(kind);
+        grid.SetName("ShfItemsGrid" + std::to_string(kind));
+        grid.SetParent(this);
+        grid.SetBounds(vqaPlace::FirstLeft, top, width, height);
+        top += height + 4;
+    }
+    SetClientSize(2 * vqaPlace::FirstLeft + width + 200, top + 8);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TsalaryplugShiftsForm::~TsalaryplugShiftsForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&NameEdit});
+    for (const auto& grid : ItemsGrids)
+        vqaPlace::Detach({grid.get()});
+}
+
+void TsalaryplugShiftsForm::InitDBInfo(TprmDBInfo& Info) {
+    TsalDBForm::InitDBInfo(Info);
+    Info.TableName = "Shifts";
+    Info.IDField = "ShfID";
+    Info.DefaultControl = &NameEdit;
+    Info.NameEdit = &NameEdit;
+    Info.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<TShiftsEdit>()); };
+}
+
+void TsalaryplugShiftsForm::InitPostValidators() {
+    TsalDBForm::InitPostValidators();
+    SpcNamed(*this, NameEdit);
+}
+
+TsalaryplugEmpShiftsForm::TsalaryplugEmpShiftsForm() : FGrid(rtl::New<TsalEshfItemsGrid>()), Grid(*FGrid) {
+    SpcFrame(*this, "EmpShiftsForm", "ورديات الموظفين");
+    vqaPlace::Labelled(DateEdit, this, "DateEdit", "EshfDate", "التاريخ", 0, 0);
+    vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "EshfNote", "ملاحظات", 1, 0);
+    const Integer top = vqaPlace::FirstTop + vqaPlace::RowHeight + 4;
+    const Integer width = 2 * vqaPlace::ColumnWidth + 16;
+    Grid.SetName("EshfItemsGrid");
+    Grid.SetParent(this);
+    Grid.SetBounds(vqaPlace::FirstLeft, top, width, 300);
+    SetClientSize(2 * vqaPlace::FirstLeft + width + 200, top + 310);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TsalaryplugEmpShiftsForm::~TsalaryplugEmpShiftsForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&DateEdit, &NoteEdit, &Grid});
+}
+
+void TsalaryplugEmpShiftsForm::InitDBInfo(TprmDBInfo& Info) {
+    TsalDBForm::InitDBInfo(Info);
+    Info.TableName = "EmpShifts";
+    Info.IDField = "EshfID";
+    Info.DefaultControl = &DateEdit;
+}
+
 // ---- the annex types ----------------------------------------------------------------------------
 
 TsalaryplugAnxTypesForm::TsalaryplugAnxTypesForm() {

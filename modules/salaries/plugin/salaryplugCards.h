@@ -11,6 +11,9 @@
 //   on incidents.
 // - TsalaryplugAnxTypesForm ("salAnxTypes"): an annex type's name and whether
 //   it adds to or deducts from the pay.
+// - TsalaryplugShiftsForm ("salShifts"): a shift's name and one items grid per
+//   item kind; TsalaryplugEmpShiftsForm ("salEmpShifts"): the employees'
+//   shifts from a date.
 // - TsalaryplugContractsForm ("salContracts"), the contracts browse: a search
 //   ("-" ended, "+" open, then a text), "in force only", the list, and new,
 //   edit, end and delete, each under a privilege of the screen; deleting asks
@@ -31,12 +34,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace salaryplugCards {
 inline constexpr const char* CalcWaysSeed = "salCalcWays";
 inline constexpr const char* AnnexesSeed = "salAnnexes";
 inline constexpr const char* AnxTypesSeed = "salAnxTypes";
 inline constexpr const char* ContractsSeed = "salContracts";
+inline constexpr const char* ShiftsSeed = "salShifts";
+inline constexpr const char* EmpShiftsSeed = "salEmpShifts";
 // The contracts screen's privileges.
 inline constexpr const char* NewPrivilege = "NewContract";
 inline constexpr const char* EditPrivilege = "EditContract";
@@ -101,6 +107,39 @@ public:
 protected:
     void InitDBInfo(TprmDBInfo& Info) override;
     void InitPostValidators() override;
+};
+
+// The shifts' card ("salShifts"): a shift's name and its time table, one
+// grid per item kind (working periods, overtime, late arrival, early leave).
+class TsalaryplugShiftsForm : public TsalDBForm {
+public:
+    TsalaryplugShiftsForm();
+    ~TsalaryplugShiftsForm() override;
+    std::string ClassName() const override { return "TsalaryplugShiftsForm"; }
+
+    TvqeDBEdit NameEdit;
+    std::vector<std::unique_ptr<TsalShfItemsGrid>> ItemsGrids;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void InitPostValidators() override;
+};
+
+// The employees' shifts ("salEmpShifts"): from its date, which employee works which shift.
+class TsalaryplugEmpShiftsForm : public TsalDBForm {
+    std::unique_ptr<TsalEshfItemsGrid> FGrid;
+
+public:
+    TsalaryplugEmpShiftsForm();
+    ~TsalaryplugEmpShiftsForm() override;
+    std::string ClassName() const override { return "TsalaryplugEmpShiftsForm"; }
+
+    TvqeDBDateEdit DateEdit;
+    TvqeDBEdit NoteEdit;
+    TsalEshfItemsGrid& Grid;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
 };
 
 class TsalaryplugContractsForm : public TsalForm {

@@ -156,10 +156,10 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
             payroll->Close();
             vqetest::WalkSettle();
         }
-        for (const auto& [guid, cls] : std::vector<std::pair<std::string, std::string>>{
-                 {"EmpHourFurlagh", "TsalaryplugHourFurloughsForm"},
-                 {"EmpDayFurlagh", "TsalaryplugDayFurloughsForm"},
-                 {"Incidents", "TsalaryplugIncidentsForm"}}) {
+        for (const auto& [guid, cls] :
+             std::vector<std::pair<std::string, std::string>>{{"EmpHourFurlagh", "TsalaryplugHourFurloughsForm"},
+                                                              {"EmpDayFurlagh", "TsalaryplugDayFurloughsForm"},
+                                                              {"Incidents", "TsalaryplugIncidentsForm"}}) {
             SCOPED_TRACE(guid);
             if (TCustomForm* furloughs = OpenEntry<TCustomForm>(salwtest::KindEntry(main, guid), guid)) {
                 EXPECT_EQ(furloughs->ClassName(), cls);
@@ -177,11 +177,13 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
             vqetest::WalkSettle();
         }
         // The pay basis screens and the contracts open on the new firm.
-        for (const auto& [seed, cls] : std::vector<std::pair<std::string, std::string>>{
-                 {"salAnxTypes", "TsalaryplugAnxTypesForm"},
-                 {"salAnnexes", "TsalaryplugAnnexesForm"},
-                 {"salCalcWays", "TsalaryplugCalcWaysForm"},
-                 {"salContracts", "TsalaryplugContractsForm"}}) {
+        for (const auto& [seed, cls] :
+             std::vector<std::pair<std::string, std::string>>{{"salAnxTypes", "TsalaryplugAnxTypesForm"},
+                                                              {"salAnnexes", "TsalaryplugAnnexesForm"},
+                                                              {"salCalcWays", "TsalaryplugCalcWaysForm"},
+                                                              {"salContracts", "TsalaryplugContractsForm"},
+                                                              {"salShifts", "TsalaryplugShiftsForm"},
+                                                              {"salEmpShifts", "TsalaryplugEmpShiftsForm"}}) {
             SCOPED_TRACE(seed);
             if (TCustomForm* screen = OpenEntry<TCustomForm>(vqetest::WalkEntry(main.MenuBar()->Items(), seed), seed)) {
                 EXPECT_EQ(screen->ClassName(), cls);
@@ -213,10 +215,10 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
     for (const std::string& kind : seen.Kinds)
         EXPECT_EQ(kind.find("Muniment."), std::string::npos) << kind;
     EXPECT_NE(seen.Kinds[0].find(c.RightToLeft ? "مسير رواتب" : "Payroll"), std::string::npos) << seen.Kinds[0];
-    EXPECT_EQ(seen.DriversOffered, (std::vector<std::string>{"VQEDevice", "HandPunchDevice", "ZKNativeDevice",
-                                                             "ZKDevice", "ZKSSRDevice"}));
+    EXPECT_EQ(seen.DriversOffered,
+              (std::vector<std::string>{"VQEDevice", "HandPunchDevice", "ZKNativeDevice", "ZKDevice", "ZKSSRDevice"}));
     EXPECT_EQ(seen.RunMessages, std::vector<std::string>{}) << "a clock that cannot be reached fails in the log";
-    ASSERT_EQ(seen.Screens.size(), 10u);
+    ASSERT_EQ(seen.Screens.size(), 12u);
     for (const TSmwScreen& screen : seen.Screens) {
         SCOPED_TRACE(screen.Name);
         EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
