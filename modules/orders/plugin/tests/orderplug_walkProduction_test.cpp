@@ -2,7 +2,8 @@
 // the client's first start makes, every plug-in beside the program: a
 // product and its raw material typed on the material card, the product
 // given its production model and the production kind of the first log-in on
-// the production models' screen (orders menu); a sale request of 10 of it
+// the production models' screen (orders menu), the kind's accounts chosen on
+// its settings pages; a sale request of 10 of it
 // whose kind names the production dictate kind makes its dictate through the
 // panel's link, which opens on the dictate's screen with the model on its
 // line; there "make the product" of 4 opens the production bill, and the
@@ -46,7 +47,7 @@ TEST_P(TorderplugProductionWalkTest, AModelledMaterialsSaleRequestDictatesItsPro
     std::vector<std::string> keys, requestSaved;
     std::string modelCell, madeCaption;
     Int64 request = 0, dictate = 0, bill = 0, material = 0, rawID = 0;
-    Integer modelID = 0, prodKind = 0;
+    Integer modelID = 0, prodKind = 0, kindAccount = 0, stockAccount = 0;
     Currency ordered, produced, left, producedAgain;
     bool modelsShown = false, billShown = false, dictateScreen = false;
     const bool ran = RunClient([&](TvqeMainForm& main) {
@@ -60,6 +61,25 @@ TEST_P(TorderplugProductionWalkTest, AModelledMaterialsSaleRequestDictatesItsPro
         TstcBaseBillMuniment* production = stpwtest::FirstKind("ProdBill");
         ASSERT_NE(production, nullptr) << "the first log-in made a production kind";
         prodKind = production->ID();
+        // Its accounts chosen on its settings pages, from the stock kinds' screen.
+        if (TTBCustomItem* kindsEntry = vqetest::WalkEntry(main.MenuBar()->Items(), "StcKinds")) {
+            kindsEntry->Click();
+            vqetest::WalkSettle();
+            TvqeKindsForm* kinds = nullptr;
+            for (int i = Application()->FormCount() - 1; i >= 0 && kinds == nullptr; --i)
+                if (auto* form = dynamic_cast<TvqeKindsForm*>(Application()->Forms(i));
+                    form != nullptr && form->Visible() && form->GetSeedItem() != nullptr &&
+                    form->GetSeedItem()->Name() == "StcKinds")
+                    kinds = form;
+            ASSERT_NE(kinds, nullptr) << "the stock kinds' screen opened";
+            orderplugtest::TypeKindSettings(*kinds, prodKind, {"المخزون", "المخزون"});
+            kinds->Close();
+            vqetest::WalkSettle();
+        } else {
+            ADD_FAILURE() << "the stock kinds' screen is on the menu";
+        }
+        kindAccount = stpwtest::FirstKind("ProdBill") != nullptr ? stpwtest::FirstKind("ProdBill")->Account() : 0;
+        stockAccount = data.StockAccount;
         TstcBaseBillMuniment* dictateKind = stpwtest::FirstKind("ordProdDictate");
         ASSERT_NE(dictateKind, nullptr);
         // A unit of rice from two of sugar. No screen of the client writes a
@@ -168,6 +188,8 @@ TEST_P(TorderplugProductionWalkTest, AModelledMaterialsSaleRequestDictatesItsPro
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_TRUE(modelsShown) << "the menu entry opened the production models";
+    EXPECT_NE(stockAccount, 0);
+    EXPECT_EQ(kindAccount, stockAccount) << "the production kind's account chosen on its settings page";
     EXPECT_EQ(keys, std::vector<std::string>{}) << "no message key shown";
     EXPECT_EQ(Psql("select concat_ws('|', \"OmmElement\", \"OmmModel\", \"OmmMuniment\") from \"OrdMatModels\""),
               std::to_string(material) + "|" + std::to_string(modelID) + "|" + std::to_string(prodKind) + "\n")
