@@ -1,6 +1,9 @@
 #include "core/maps/mapMapCtrls.h"
 
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmLangs.h"
 #include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkDialogs.h"
 #include "platform/toolkit/tkGraphics.h"
 
 #include <QImage>
@@ -272,4 +275,52 @@ void TMapControl::MouseUp(TMouseButton Button, TShiftState, Integer, Integer) {
 bool TMapControl::DoMouseWheel(TShiftState, Integer WheelDelta, Integer X, Integer Y) {
     ZoomTo(X, Y, WheelDelta < 1 ? Map()->PriorZoom() : Map()->NextZoom());
     return true;
+}
+
+void TMapControl::BuildContextMenu(TPoint MousePos) {
+    TMenuHolder* holder = prmEngines::MenuHolder();
+    holder->Clear();
+    TObject* root = holder->PopupMenu();
+    const auto add = [&](const std::string& Caption, const std::string& Name, const std::string& Parent,
+                         TNotifyEvent OnClick, bool SubMenu = false, Int64 Tag = 0, bool Checked = false) {
+        TMenuItemWrapper item;
+        item.Caption = Caption;
+        item.Name = Name;
+        item.ParentName = Parent;
+        item.OnClick = std::move(OnClick);
+        item.SubMenu = SubMenu;
+        item.Tag = Tag;
+        item.Checked = Checked;
+        item.GroupMenu = Parent == "MapZomm";
+        holder->AddMenuItem(root, &item, Parent.empty());
+    };
+    const Integer x = MousePos.X, y = MousePos.Y;
+    add("-", "", "", nullptr);
+    add(prmLangs::_("msgCenter"), "MapCenterMnu", "", [this, x, y](TObject*) {
+        const TmapPoint centre = XYToLatLong(x, y);
+        SetMapPosition(centre.Latitude, centre.Longitude);
+    });
+    add(prmLangs::_("msgZoomIn"), "MapZoomInMnu", "", [this, x, y](TObject*) { ZoomTo(x, y, Map()->NextZoom()); });
+    add(prmLangs::_("msgXoomOut"), "MapZoomOutMnu", "", [this, x, y](TObject*) { ZoomTo(x, y, Map()->PriorZoom()); });
+    add(prmLangs::_("msgZoom"), "MapZomm", "", nullptr, true);
+    for (Integer zoom = 0; zoom <= Map()->MaxZoom(); ++zoom)
+        add(prmLangs::_("msgZoom") + " " + std::to_string(zoom), "MapZoom" + std::to_string(zoom) + "Mnu", "MapZomm",
+            [this, x, y, zoom](TObject*) { ZoomTo(x, y, zoom); }, false, zoom, zoom == Map()->Zoom());
+    add("-", "", "", nullptr);
+    add(prmLangs::_("msgSave"), "MapSaveMnu", "", [this](TObject*) { SaveWithDialog(); });
+}
+
+void TMapControl::ContextPopup(TPoint MousePos, bool& Handled) {
+    BuildContextMenu(MousePos);
+    DoBeforeContextPopup(MousePos, Handled);
+    if (Handled) return;
+    prmEngines::MenuHolder()->Popup(this, MousePos.X, MousePos.Y);
+    Handled = true;
+}
+
+void TMapControl::SaveWithDialog() {
+    TSaveDialog dialog;
+    dialog.SetDefaultExt("png");
+    dialog.SetFilter("PNG|*.png");
+    if (dialog.Execute()) SaveToPNG(dialog.FileName());
 }

@@ -77,12 +77,18 @@ public:
     void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, Integer X, Integer Y) override;
+    void ContextPopup(TPoint MousePos, bool& Handled) override;
+    // Fills the shared menu holder's popup menu for the client point (a fresh menu each time).
+    void BuildContextMenu(TPoint MousePos);
+    // The "msgSave" action: asks for a PNG file name, then SaveToPNG.
+    void SaveWithDialog();
 
 protected:
     virtual TRect GetVirtualRect() { return ClientRect(); }
     virtual void DoMapPosionChange();
     // The ordinary click (not on a zoom button).
     virtual void Click() {}
+    virtual void DoBeforeContextPopup(TPoint /*MousePos*/, bool& /*Handled*/) {}
 
 private:
     void PaintMap(TCanvas& Canvas);

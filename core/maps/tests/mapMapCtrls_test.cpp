@@ -1,5 +1,6 @@
 #include "core/maps/mapMapCtrls.h"
 
+#include "framework/engines/prmEngines.h"
 #include "platform/toolkit/tkForms.h"
 
 #include <gtest/gtest.h>
@@ -149,4 +150,42 @@ TEST(mapMapCtrls, PaintsPinAndCentre) {
     control->SaveToPNG(file);
     EXPECT_EQ(QImage(QString::fromStdString(file)).size(), QSize(control->ClientWidth(), control->ClientHeight()));
     std::filesystem::remove(file);
+}
+
+TEST(mapMapCtrls, ContextMenuListsEveryZoom) {
+    auto control = NewMapControl();
+    control->SetMapClassName("OSMapHttpStream");
+    control->SetMapPosition(24.7136, 46.6753, 12);
+    struct TItem {
+        std::string Caption, Name, Parent;
+        bool Checked;
+        Int64 Tag;
+        TNotifyEvent OnClick;
+    };
+    std::vector<TItem> items;
+    prmEngines::MenuHolder()->SetOnAddMenuItem([&](TObject*, TMenuItemWrapper* Item, bool) {
+        items.push_back({Item->Caption, Item->Name, Item->ParentName, Item->Checked, Item->Tag, Item->OnClick});
+    });
+    control->BuildContextMenu({100, 80});
+    prmEngines::MenuHolder()->SetOnAddMenuItem(nullptr);
+    int zooms = 0, checked = -1;
+    for (const TItem& item : items)
+        if (item.Parent == "MapZomm") {
+            ++zooms;
+            if (item.Checked) checked = int(item.Tag);
+        }
+    EXPECT_EQ(zooms, 20);
+    EXPECT_EQ(checked, 12);
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_EQ(items[0].Caption, "-");
+    EXPECT_EQ(items.back().Name, "MapSaveMnu");
+    // Choosing zoom 14 zooms about the clicked point.
+    const TmapPoint place = control->XYToLatLong(100, 80);
+    for (const TItem& item : items)
+        if (item.Parent == "MapZomm" && item.Tag == 14) item.OnClick(nullptr);
+    EXPECT_EQ(control->Map()->Zoom(), 14);
+    // Two steps at once: the division by 4 and the snap to a pixel cost up to two pixels.
+    const TPoint after = control->LatLongToPoint(place);
+    EXPECT_LE(std::abs(after.X - 100), 2);
+    EXPECT_LE(std::abs(after.Y - 80), 2);
 }
