@@ -14,6 +14,8 @@
 
 #include "testing/kvReportRunner.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -162,6 +164,54 @@ TEST_F(TgrntClassesTest, TheMaterialBalancesListBooksApartThenByParentAndName) {
     std::vector<std::string> names;
     for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"})) names.push_back(row->Cell("MatName"));
     EXPECT_EQ(names, (std::vector<std::string>{"أجهزة منزلية", "أرز", "سكر", "ثلاجة"})) << dump.Text();
+}
+
+TEST_F(TgrntClassesTest, ASerialReadsLeftToRightInItsCellOnARightToLeftScreen) {
+    std::unique_ptr<TgrntSerialsGrid> grid = Grid(billGrnt, {"SN-000123"});
+    grid->SetBiDiMode(bdRightToLeft);
+    grid->SetBounds(0, 0, 320, 120);
+    const QImage picture = grid->Grab().convertToFormat(QImage::Format_RGB32);
+    const TRect cell = grid->GetCellRect(0, grid->SerialsCol->VisibleIndex());
+    ASSERT_GT(cell.Width(), 60);
+    // The text lies against the cell's left edge, far from its right one, as it reads left to right.
+    int first = -1, last = -1;
+    for (int x = cell.Left + 1; x < cell.Right - 1; ++x)
+        for (int y = cell.Top + 2; y < cell.Bottom - 2; ++y)
+            if (qGray(picture.pixel(x, y)) < 100) {
+                if (first < 0) first = x;
+                last = x;
+            }
+    ASSERT_GE(first, 0) << "the serial is drawn";
+    EXPECT_LT(first - cell.Left, 24) << "the serial starts at the cell's left";
+    EXPECT_GT(cell.Right - last, 2 * (first - cell.Left)) << "and leaves the cell's right side free";
+}
+
+TEST_F(TgrntClassesTest, TheBalancesFormGivesItsParametersInOrderTheMaterialBeforeItsParent) {
+    auto form = std::make_unique<TrepgrntMatBalancesForm>();
+    EXPECT_FALSE(form->ShowBooksChk.Checked());
+    for (TprmCheckBox* check : {&form->ShowEmptyChk, &form->ShowZeroChk, &form->ShowDebitChk, &form->ShowCreditChk})
+        EXPECT_TRUE(check->Checked());
+    // A chosen parent offers only its children.
+    form->MatParentEdit.SetData(7);
+    EXPECT_EQ(form->MatEdit.ParentID, 7);
+    std::shared_ptr<IMiscParams> params = form->GatherReportParams();
+    EXPECT_EQ(params->GetParam("Material")->GetAsInteger(), 7) << "the parent when no material is chosen";
+    form->MatEdit.SetData(4);
+    form->BtmNoteEdit.SetText("  شاشة  ");
+    params = form->GatherReportParams();
+    EXPECT_EQ(params->GetParam("Material")->GetAsInteger(), 4) << "the material before its parent";
+    EXPECT_EQ(params->GetParam("BtmNote")->GetAsString(), "شاشة");
+    EXPECT_EQ(params->GetParam("ShowEmpty")->GetAsString(), "True");
+    const std::vector<std::string> expected{
+        "Material", "MatGroup",  "Account",  "AccGroup",    "AccRegion",  "AccDealer",   "Branch",   "SubAccount",
+        "Cur",      "FromDate",  "ToDate",   "BilNote",     "BtmWarehouse", "BtmNote",   "BtmCategory", "BtmVariety",
+        "Muniments", "Descriptors", "ShowBooks", "ShowEmpty", "ShowZero",  "ShowDebit",   "ShowCredit"};
+    std::vector<std::string> names;
+    const TMiscParamsList items = params->EnumItems();
+    for (Integer i = 0; i < items.Count(); ++i)
+        if (std::find(expected.begin(), expected.end(), items.Items(i)->GetName()) != expected.end())
+            names.push_back(items.Items(i)->GetName());
+    EXPECT_EQ(names, expected);
 }
 
 } // namespace
