@@ -24,7 +24,9 @@ namespace {
 
 constexpr int Side = 100; // 100 x 100 tiles
 
-std::string TileKey(int X, int Y) { return mapClasses::TileName(14, 10000 + X, 6000 + Y); }
+std::string TileKey(int X, int Y) {
+    return mapClasses::TileName(14, 10000 + X, 6000 + Y);
+}
 
 // A store of 10,000 tiles of about 4 KB of PNG each, made once.
 const std::string& StoreFile() {
@@ -75,8 +77,8 @@ void BM_Sqlite3Shell(benchmark::State& State) {
     std::string script;
     for (int x = 0; x < Side; ++x)
         for (int y = 0; y < Side; ++y)
-            script += "select MapData from Maps where MapGuid = 'OSMapHttpStream' and MapName = '" + TileKey(x, y) +
-                      "';\n";
+            script +=
+                "select MapData from Maps where MapGuid = 'OSMapHttpStream' and MapName = '" + TileKey(x, y) + "';\n";
     for (auto _ : State) {
         int status = 0;
         const std::string out = kvtest::RunTool({"sqlite3", file}, script, status);

@@ -152,9 +152,13 @@ double mapMPP(double Latitude, Integer Zoom) {
     return std::cos(Latitude * DegToRad) * EarthCircumference / std::ldexp(1.0, Zoom + 8);
 }
 
-std::string TileName(Integer Zoom, Integer X, Integer Y) { return Printf("%d_%d_%d", Zoom, X, Y); }
+std::string TileName(Integer Zoom, Integer X, Integer Y) {
+    return Printf("%d_%d_%d", Zoom, X, Y);
+}
 
-double Angle(TPoint P1, TPoint P2) { return std::atan2(double(P2.Y - P1.Y), double(P2.X - P1.X)); }
+double Angle(TPoint P1, TPoint P2) {
+    return std::atan2(double(P2.Y - P1.Y), double(P2.X - P1.X));
+}
 
 void DrawMark(TCanvas& Canvas, TPoint Point, TColor Color, bool Circle) {
     const Integer x = Point.X, y = Point.Y;
@@ -238,8 +242,8 @@ std::unique_ptr<TMemoryStream> GetUrlData(const std::string& Address) {
         const std::string& Address;
         std::chrono::steady_clock::time_point Start;
         ~TElapsed() {
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                                  Start).count();
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count();
             prmClasses::DebugWriteln("map tile " + std::to_string(ms) + " ms [" + Address + "]", prmClasses::clLogNavy);
         }
     } elapsed{Address, start};
@@ -308,15 +312,25 @@ void TCustomMap::SetZoom(Integer Value) {
     if (FCache) FCache->Clear();
 }
 
-Integer TCustomMap::NextZoom() const { return std::min(FZoom + 1, MaxZoom()); }
+Integer TCustomMap::NextZoom() const {
+    return std::min(FZoom + 1, MaxZoom());
+}
 
-Integer TCustomMap::PriorZoom() const { return FZoom >= 2 ? FZoom - 1 : 0; }
+Integer TCustomMap::PriorZoom() const {
+    return FZoom >= 2 ? FZoom - 1 : 0;
+}
 
-std::string TCustomMap::GetMapName() const { return ClassName().substr(1); }
+std::string TCustomMap::GetMapName() const {
+    return ClassName().substr(1);
+}
 
-std::string TCustomMap::GetTileURL(Integer, Integer, Integer) { return {}; }
+std::string TCustomMap::GetTileURL(Integer, Integer, Integer) {
+    return {};
+}
 
-TBitmap* TCustomMap::GetTileImage(Integer X, Integer Y) { return FCache ? FCache->TileXY(X, Y) : nullptr; }
+TBitmap* TCustomMap::GetTileImage(Integer X, Integer Y) {
+    return FCache ? FCache->TileXY(X, Y) : nullptr;
+}
 
 void TCustomMap::InvalidateRect(const TRect& R) {
     DoInvalidateRect(R);
@@ -372,8 +386,9 @@ std::string TGoogleBaseMap::GetTileURL(Integer X, Integer Y, Integer Zoom) {
     const std::string host = Host("GoogleStaticHost", 0);
     if (host.empty()) return {};
     const TmapPoint centre = TmapPoint::FromPixel(X, Y, Zoom);
-    return host + Printf("/maps/api/statimap?center=%f,%f&zoom=%d&size=%dx%d&maptype=", centre.Latitude,
-                         centre.Longitude, Zoom, 600, 400) +
+    return host +
+           Printf("/maps/api/statimap?center=%f,%f&zoom=%d&size=%dx%d&maptype=", centre.Latitude, centre.Longitude,
+                  Zoom, 600, 400) +
            MapType() + "&sensor=false&format=png";
 }
 

@@ -33,7 +33,9 @@ private:
     TMemoryMapCache* FCache;
 };
 
-void TCustomMap::SkipPool() { pmpClasses::poolServices().SkipClass<TmapImagePool>(); }
+void TCustomMap::SkipPool() {
+    pmpClasses::poolServices().SkipClass<TmapImagePool>();
+}
 
 TmapTile::TmapTile(Integer X, Integer Y, TCustomMap& Map)
     : TX(X), TY(Y), Guid(Map.GetMapName()), Url(Map.GetTileURL(X, Y, Map.Zoom())), Zoom(Map.Zoom()) {}
@@ -91,7 +93,9 @@ std::string TCustomMapCache::SaveImage() {
 
 TMemoryMapCache::TMemoryMapCache(TCustomMap* AMap) : TCustomMapCache(AMap), FAlive(std::make_shared<bool>(true)) {}
 
-TMemoryMapCache::~TMemoryMapCache() { DoClear(); }
+TMemoryMapCache::~TMemoryMapCache() {
+    DoClear();
+}
 
 TMapCacheClass TMemoryMapCache::Class() {
     return [](TCustomMap* Map) -> std::unique_ptr<TCustomMapCache> { return rtl::New<TMemoryMapCache>(Map); };

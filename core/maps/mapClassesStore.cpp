@@ -241,7 +241,9 @@ TWorldDB::TWorldDB() {
     if (!error) Open(WithDelimiter(program.parent_path().string()) + "world.sqlite");
 }
 
-TWorldDB::TWorldDB(const std::string& FileName) { Open(FileName); }
+TWorldDB::TWorldDB(const std::string& FileName) {
+    Open(FileName);
+}
 
 TWorldDB::~TWorldDB() {
     FFindCityCmd.reset();

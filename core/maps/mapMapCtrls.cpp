@@ -19,11 +19,15 @@ struct TFlagGuard {
     ~TFlagGuard() { Flag = false; }
 };
 
-bool Inside(const TRect& R, Integer X, Integer Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
+bool Inside(const TRect& R, Integer X, Integer Y) {
+    return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
+}
 
 } // namespace
 
-TMapControl::TMapControl() { SetColor(clWhite); }
+TMapControl::TMapControl() {
+    SetColor(clWhite);
+}
 
 TMapControl::~TMapControl() = default;
 
@@ -78,11 +82,17 @@ void TMapControl::SetMapPosition(double Latitude, double Longitude, Integer Zoom
     DoMapPosionChange();
 }
 
-void TMapControl::SetMapPosition(double Latitude, double Longitude) { SetMapPosition(Latitude, Longitude, Map()->Zoom()); }
+void TMapControl::SetMapPosition(double Latitude, double Longitude) {
+    SetMapPosition(Latitude, Longitude, Map()->Zoom());
+}
 
-void TMapControl::SetMapPosition(Integer Zoom) { SetMapPosition(Map()->Latitude, Map()->Longitude, Zoom); }
+void TMapControl::SetMapPosition(Integer Zoom) {
+    SetMapPosition(Map()->Latitude, Map()->Longitude, Zoom);
+}
 
-void TMapControl::SetMapPosition() { SetMapPosition(Map()->Latitude, Map()->Longitude, Map()->Zoom()); }
+void TMapControl::SetMapPosition() {
+    SetMapPosition(Map()->Latitude, Map()->Longitude, Map()->Zoom());
+}
 
 void TMapControl::SetMapPosition(std::string_view Location) {
     const TmapPoint point(Location, 0);
@@ -113,14 +123,18 @@ TPoint TMapControl::LatLongToPoint(double Latitude, double Longitude) {
     return {p.X + MidX() - c.X, p.Y + MidY() - c.Y};
 }
 
-TmapPoint TMapControl::CenterLoaction() { return XYToLatLong(Width() / 2, Height() / 2); }
+TmapPoint TMapControl::CenterLoaction() {
+    return XYToLatLong(Width() / 2, Height() / 2);
+}
 
 double TMapControl::PinDistance() {
     if (FPinLocation.IsEmpty()) return 0;
     return mapClasses::mapDistance(FPinLocation, CenterLoaction());
 }
 
-double TMapControl::ZommMPP() { return mapClasses::EarthCircumference / (256 * std::ldexp(1.0, Map()->Zoom())); }
+double TMapControl::ZommMPP() {
+    return mapClasses::EarthCircumference / (256 * std::ldexp(1.0, Map()->Zoom()));
+}
 
 void TMapControl::ZoomTo(Integer X, Integer Y, Integer Zoom) {
     const Integer d = Zoom - Map()->Zoom();
@@ -138,7 +152,9 @@ void TMapControl::ZoomTo(Integer X, Integer Y, Integer Zoom) {
     SetMapPosition(centre.Latitude, centre.Longitude, Zoom);
 }
 
-std::string TMapControl::SaveMap() { return Map()->Cache().SaveImage(); }
+std::string TMapControl::SaveMap() {
+    return Map()->Cache().SaveImage();
+}
 
 void TMapControl::SaveToPNG(const std::string& FileName) {
     TBitmap picture(ClientWidth(), ClientHeight());
@@ -304,7 +320,8 @@ void TMapControl::BuildContextMenu(TPoint MousePos) {
     add(prmLangs::_("msgXoomOut"), "MapZoomOutMnu", "", [this, x, y](TObject*) { ZoomTo(x, y, Map()->PriorZoom()); });
     add(prmLangs::_("msgZoom"), "MapZomm", "", nullptr, true);
     for (Integer zoom = 0; zoom <= Map()->MaxZoom(); ++zoom)
-        add(prmLangs::_("msgZoom") + " " + std::to_string(zoom), "MapZoom" + std::to_string(zoom) + "Mnu", "MapZomm",
+        add(
+            prmLangs::_("msgZoom") + " " + std::to_string(zoom), "MapZoom" + std::to_string(zoom) + "Mnu", "MapZomm",
             [this, x, y, zoom](TObject*) { ZoomTo(x, y, zoom); }, false, zoom, zoom == Map()->Zoom());
     add("-", "", "", nullptr);
     add(prmLangs::_("msgSave"), "MapSaveMnu", "", [this](TObject*) { SaveWithDialog(); });

@@ -16,11 +16,12 @@ std::string Printf8(const char* Format, double A, double B) {
     return std::string(buffer, size_t(std::max(n, 0)));
 }
 
-int64_t Remaining(TStream& Stream) { return Stream.Size() - Stream.Position(); }
+int64_t Remaining(TStream& Stream) {
+    return Stream.Size() - Stream.Position();
+}
 
 void ReadExact(TStream& Stream, void* Buffer, int64_t Count) {
-    if (Count < 0 || Remaining(Stream) < Count)
-        throw EShapeFileError("Cannot read the shape: the file is cut short");
+    if (Count < 0 || Remaining(Stream) < Count) throw EShapeFileError("Cannot read the shape: the file is cut short");
     if (Count > 0 && Stream.Read(Buffer, int32_t(Count)) != int32_t(Count))
         throw EShapeFileError("Cannot read the shape: the file is cut short");
 }
@@ -57,9 +58,13 @@ std::string PointsLine(const TDoublePoints& Points) {
     return line;
 }
 
-bool SameOrdinate(double A, double B) { return std::fabs(A - B) <= std::fabs(B) * 1e-7; }
+bool SameOrdinate(double A, double B) {
+    return std::fabs(A - B) <= std::fabs(B) * 1e-7;
+}
 
-int Sign(double Value) { return Value > 0 ? 1 : (Value < 0 ? -1 : 0); }
+int Sign(double Value) {
+    return Value > 0 ? 1 : (Value < 0 ? -1 : 0);
+}
 
 } // namespace
 
@@ -113,7 +118,9 @@ void TPointShape::LoadFromStream(TStream& Stream, int64_t Limit) {
     ReadExact(Stream, &Point, 16);
 }
 
-void TPointShape::SaveToStream(TStream& Stream) const { Stream.WriteBuffer(&Point, 16); }
+void TPointShape::SaveToStream(TStream& Stream) const {
+    Stream.WriteBuffer(&Point, 16);
+}
 
 void TPointShape::Paint(TCanvas& Canvas) const {
     Canvas.SetPixel(Integer(std::lround(Point.X)), Integer(std::lround(Point.Y)), Canvas.Brush().Color());
@@ -139,11 +146,17 @@ void TMultiPointShape::SaveToStream(TStream& Stream) const {
     WritePoints(Stream, Points);
 }
 
-bool TMultiPointShape::InShape(double X, double Y) const { return mapShapes::PointInPoly(X, Y, Points); }
+bool TMultiPointShape::InShape(double X, double Y) const {
+    return mapShapes::PointInPoly(X, Y, Points);
+}
 
-void TMultiPointShape::Paint(TCanvas& Canvas) const { Canvas.Polyline(mapShapes::MakePoints(Points)); }
+void TMultiPointShape::Paint(TCanvas& Canvas) const {
+    Canvas.Polyline(mapShapes::MakePoints(Points));
+}
 
-void TMultiPointShape::Save(std::vector<std::string>& Lines) const { Lines.push_back(PointsLine(Points)); }
+void TMultiPointShape::Save(std::vector<std::string>& Lines) const {
+    Lines.push_back(PointsLine(Points));
+}
 
 // --- polylines and polygons ----------------------------------------------------------------------
 
@@ -184,7 +197,9 @@ void TPolyShape::SaveToStream(TStream& Stream) const {
         WritePoints(Stream, part);
 }
 
-bool TPolyShape::InShape(double X, double Y) const { return mapShapes::PointInPoly(X, Y, Parts); }
+bool TPolyShape::InShape(double X, double Y) const {
+    return mapShapes::PointInPoly(X, Y, Parts);
+}
 
 void TPolyShape::Paint(TCanvas& Canvas) const {
     for (const TDoublePoints& part : Parts)
@@ -266,7 +281,9 @@ void TShapeFile::ExportCSV(const std::string& FileName) const {
 
 namespace mapShapes {
 
-uint32_t BigEndianToInt(uint32_t Value) { return __builtin_bswap32(Value); }
+uint32_t BigEndianToInt(uint32_t Value) {
+    return __builtin_bswap32(Value);
+}
 
 TPoint DoublePointToPoint(double X, double Y, Integer Zoom) {
     TmapPoint point;
@@ -319,7 +336,9 @@ TPointInPolygonResult PointInRing(double X, double Y, const TDoublePoints& Ring)
     return result;
 }
 
-bool PointInPoly(double X, double Y, const TDoublePoints& Ring) { return PointInRing(X, Y, Ring) != pprOutside; }
+bool PointInPoly(double X, double Y, const TDoublePoints& Ring) {
+    return PointInRing(X, Y, Ring) != pprOutside;
+}
 
 bool PointInPoly(double X, double Y, const std::vector<TDoublePoints>& Rings) {
     bool inside = false;

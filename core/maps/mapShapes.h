@@ -195,8 +195,12 @@ private:
 namespace mapShapes {
 
 uint32_t BigEndianToInt(uint32_t Value);
-inline TDoublePoint DoublePoint(double X, double Y) { return {X, Y}; }
-inline TDoubleRect DoubleRect(double X1, double Y1, double X2, double Y2) { return {{X1, Y1}, {X2, Y2}}; }
+inline TDoublePoint DoublePoint(double X, double Y) {
+    return {X, Y};
+}
+inline TDoubleRect DoubleRect(double X1, double Y1, double X2, double Y2) {
+    return {{X1, Y1}, {X2, Y2}};
+}
 // The pixel of longitude X, latitude Y at the zoom.
 TPoint DoublePointToPoint(double X, double Y, Integer Zoom);
 std::vector<TPoint> MakePoints(const TDoublePoints& Points);

@@ -116,7 +116,8 @@ TEST(mapClassesStore, KeepsTilesInItsFile) {
     EXPECT_EQ(Sql(file, "select MapGuid, MapName from maps order by MapName"),
               "OSMapHttpStream|3_1_2\nOSMapHttpStream|3_2_2\n");
     // Base64 text of the PNG file.
-    const std::string text = Sql(file, "select typeof(MapData), substr(MapData, 1, 8) from maps where MapName = '3_1_2'");
+    const std::string text =
+        Sql(file, "select typeof(MapData), substr(MapData, 1, 8) from maps where MapName = '3_1_2'");
     EXPECT_EQ(text, "text|iVBORw0K\n");
 
     // A second store of another provider shares the file, apart.

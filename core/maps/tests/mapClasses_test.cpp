@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The colour of tile (x, y) at zoom z in the served fixtures.
-QRgb TileColour(Integer Zoom, Integer X, Integer Y) { return qRgb(X & 0xFF, Y & 0xFF, 100 + Zoom); }
+QRgb TileColour(Integer Zoom, Integer X, Integer Y) {
+    return qRgb(X & 0xFF, Y & 0xFF, 100 + Zoom);
+}
 
 QByteArray TilePng(Integer Zoom, Integer X, Integer Y) {
     QImage image(256, 256, QImage::Format_RGB32);
@@ -83,7 +85,9 @@ void WaitForTiles() {
     }
 }
 
-QRgb PixelOf(const TBitmap* Bitmap, int X, int Y) { return Bitmap->Image().pixel(X, Y) & 0xFFFFFF; }
+QRgb PixelOf(const TBitmap* Bitmap, int X, int Y) {
+    return Bitmap->Image().pixel(X, Y) & 0xFFFFFF;
+}
 
 std::unique_ptr<TCustomMap> OSMap(Integer Zoom) {
     auto map = mapMapClasses().CreateMap("OSMapHttpStream");
@@ -103,7 +107,9 @@ protected:
 } // namespace
 
 // Qt's font database keeps fontconfig patterns for the process's life.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 TEST(mapClasses, GeometryGivesTheWorkedValues) {
     const TmapPoint riyadh(24.7136, 46.6753, 10);
@@ -383,8 +389,9 @@ public:
             (void)!::recv(client, buffer, sizeof buffer, 0);
             Started = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
-                                     std::to_string(FBody.size()) + "\r\nConnection: close\r\n\r\n";
+            const std::string head =
+                "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(FBody.size()) +
+                "\r\nConnection: close\r\n\r\n";
             (void)!::send(client, head.data(), head.size(), MSG_NOSIGNAL);
             (void)!::send(client, FBody.constData(), size_t(FBody.size()), MSG_NOSIGNAL);
             ::close(client);

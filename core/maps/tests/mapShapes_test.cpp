@@ -41,8 +41,8 @@ protected:
         FDir = new kvtest::TempDir;
         std::ofstream(FDir->File("make.py")) << FixtureScript;
         int status = 0;
-        const std::string out = kvtest::RunTool({"/usr/bin/python3", FDir->File("make.py"), FDir->Path().string()},
-                                                status);
+        const std::string out =
+            kvtest::RunTool({"/usr/bin/python3", FDir->File("make.py"), FDir->Path().string()}, status);
         ASSERT_EQ(status, 0) << out;
     }
     static void TearDownTestSuite() {
