@@ -1,0 +1,159 @@
+// The data-sync plug-in's menu as its table makes it: the 62 seeds in
+// order, compared row by row (kind, parent, privilege, security level, modal,
+// single), made once however often the list is filled; the barcode and
+// replication actions for administrators only; each device kind keeps its
+// own card while a placeholder serves only its own seed.
+
+#include "modules/datasync/plugin/dasSeedsTable.h"
+
+#include "modules/agenda/agnClassesWorks.h"
+
+#include "core/model/vqeReports.h"
+#include "core/screens/vqeDBCtrls.h"
+
+#include "framework/engines/prmEnginesSeeds.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include "platform/toolkit/tkForms.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TSeedRow {
+    const char* Name;
+    const char* Kind; // the seed's class
+    const char* Parent;
+    const char* Privilege;
+    TSecurityLevel Level;
+    bool IsModal, IsSingle;
+};
+
+constexpr const char* M = "TSubMenuSeed";
+constexpr const char* A = "TProcSeed";
+constexpr const char* F = "TdasPlaceholderSeed";
+constexpr const char* R = "TdasReportSeed";
+constexpr const char* D = "TdasMobileDevicesFormSeed";
+
+const TSeedRow cSeeds[] = {
+    {"Syncplug", M, "", "", slNone, false, false},
+    {"vqeSyncs", M, "Syncplug", "", slNone, false, false},
+    {"Aldelo", M, "Syncplug", "", slNone, false, false},
+    {"CasioPos", M, "Syncplug", "", slNone, false, false},
+    {"TarvelPos", M, "Syncplug", "", slNone, false, false},
+    {"shpCards", M, "TarvelPos", "", slNone, false, false},
+    {"shpReports", M, "TarvelPos", "", slNone, false, false},
+    {"shpTools", M, "TarvelPos", "", slNone, false, false},
+    {"vqePos", M, "Syncplug", "", slNone, false, false},
+    {"vqposCards", M, "vqePos", "", slNone, false, false},
+    {"vqposReports", M, "vqePos", "", slNone, false, false},
+    {"vqposTools", M, "vqePos", "", slNone, false, false},
+    {"dasMobile", M, "Syncplug", "", slNone, false, false},
+    {"MakeMasterDB", A, "vqeSyncs", "", slAdmin, false, false},
+    {"CreateSaleDB", A, "vqeSyncs", "", slAdmin, false, false},
+    {"ImportTarvelModels", A, "Syncplug", "", slNone, false, false},
+    {"vqeSyncplug", F, "vqeSyncs", "Cards", slUser, false, true},
+    {"shpPosesCard", F, "shpCards", "Cards", slUser, false, true},
+    {"shpSync", F, "shpCards", "", slUser, false, true},
+    {"shpSubMaterials", F, "shpCards", "", slUser, false, true},
+    {"TrvGroupsColors", F, "shpCards", "", slUser, false, true},
+    {"TrvUsers", F, "shpCards", "", slUser, false, true},
+    {"TrvAccounts", F, "shpCards", "", slUser, false, true},
+    {"TrvBanks", F, "shpCards", "", slUser, false, true},
+    {"ShbkGroupsCard", "TvqeElmGroupsSeed", "shpCards", "Cards", slUser, false, true},
+    {"TrvOffers", F, "shpCards", "", slUser, false, true},
+    {"trvSessionSummary", F, "shpReports", "", slUser, true, true},
+    {"reptrvEntiers", R, "shpReports", "Reports", slUser, false, false},
+    {"reptrvPrintEntiers", R, "shpReports", "Reports", slUser, false, false},
+    {"shpFixMatCodeBarcodes", A, "shpTools", "", slAdmin, false, false},
+    {"aldPosesCard", F, "Aldelo", "Cards", slUser, false, true},
+    {"aldSync", F, "Aldelo", "", slUser, false, true},
+    {"casPosesCard", F, "CasioPos", "Cards", slUser, false, true},
+    {"casSync", F, "CasioPos", "Cards", slUser, false, true},
+    {"VqePosesCard", F, "vqposCards", "Cards", slUser, false, true},
+    {"vqposRules", F, "vqposCards", "", slUser, false, true},
+    {"vqposUsers", F, "vqposCards", "", slUser, false, true},
+    {"vqposTables", F, "vqposCards", "", slUser, false, true},
+    {"VqposPayMuniments", F, "vqposCards", "", slUser, false, true},
+    {"VqposAccInfo", F, "vqposCards", "", slUser, false, true},
+    {"vqposAccMatPrices", F, "vqposCards", "", slUser, false, true},
+    {"VqposMatPrinters", F, "vqposCards", "Cards", slUser, false, true},
+    {"VqposTblGroups", F, "vqposCards", "Cards", slUser, false, true},
+    {"VqposMatGroups", F, "vqposCards", "Cards", slUser, false, true},
+    {"VqposModifiersCard", F, "vqposCards", "Cards", slUser, false, true},
+    {"CbokResourcesCard", F, "vqposCards", "Cards", slUser, false, true},
+    {"VqposBookings", F, "vqposCards", "Cards", slUser, false, true},
+    {"VqposPmnGroups", F, "vqposCards", "", slUser, false, true},
+    {"vqposNews", "TagnNewsSeed", "vqposCards", "", slUser, false, true},
+    {"VqposOffers", F, "vqposCards", "", slUser, false, true},
+    {"ViewVqposBills", F, "vqposTools", "", slUser, false, true},
+    {"vqposFixMatCodeBarcodes", A, "vqposTools", "", slAdmin, false, false},
+    {"VqposSessionSummary", F, "vqposReports", "", slUser, false, true},
+    {"repvqposBookings", R, "vqposReports", "Reports", slUser, false, false},
+    {"repvqposBills", R, "vqposReports", "Reports", slUser, false, false},
+    {"repvqposPrintBills", R, "vqposReports", "Reports", slUser, false, false},
+    {"vqposSync", F, "vqePos", "", slUser, false, true},
+    {"QueryDevicesCard", D, "dasMobile", "Cards", slUser, false, true},
+    {"BillDevicesCard", D, "dasMobile", "Cards", slUser, false, true},
+    {"MobileBills", F, "dasMobile", "", slUser, false, true},
+    {"ERPDevicesCard", D, "dasMobile", "Cards", slUser, false, true},
+    {"WebDevicesCard", D, "dasMobile", "Cards", slUser, false, true},
+};
+
+} // namespace
+
+TEST(syncplugSeeds, TheTableMakesTheSixtyTwoSeedsInOrderOnceAndTheCardsKeepTheirKinds) {
+    tkForms::EnsureApplication();
+    TSeedItems items;
+    dasSeedsTable::InitSeeds(&items);
+    dasSeedsTable::InitSeeds(&items);
+    ASSERT_EQ(items.Count(), 62) << "made once";
+    ASSERT_EQ(std::size(cSeeds), 62u);
+    for (Int64 i = 0; i < items.Count(); ++i) {
+        const TSeedRow& expected = cSeeds[i];
+        const TSeedItem& seed = *items.Items(i);
+        SCOPED_TRACE(std::to_string(i + 1) + " " + expected.Name);
+        EXPECT_EQ(seed.Name(), expected.Name);
+        EXPECT_EQ(seed.ClassName(), expected.Kind);
+        EXPECT_EQ(seed.Parent(), expected.Parent);
+        EXPECT_EQ(seed.Privilege(), expected.Privilege);
+        EXPECT_EQ(seed.SecurityLevel(), expected.Level);
+        EXPECT_FALSE(seed.Caption().empty());
+        const auto* form = dynamic_cast<const TFormSeed*>(&seed);
+        EXPECT_EQ(form != nullptr && form->IsModal(), expected.IsModal);
+        EXPECT_EQ(form != nullptr && form->IsSingle(), expected.IsSingle);
+    }
+    EXPECT_EQ(static_cast<const TagnNewsSeed*>(items.Find("vqposNews"))->NewsGuid(), "vqePoses");
+    EXPECT_TRUE(static_cast<bool>(static_cast<const TagnNewsSeed*>(items.Find("vqposNews"))->FormClass()));
+    EXPECT_EQ(static_cast<const TvqeElmGroupsSeed*>(items.Find("ShbkGroupsCard"))->TableName, "TrvBanks");
+
+    // The query devices' card and the bill devices' card are two windows;
+    // the query devices' seed finds its own again.
+    auto query = std::make_unique<TdasPlaceholderForm>();
+    auto bills = std::make_unique<TdasPlaceholderForm>();
+    const auto open = [](TdasPlaceholderForm& vForm, const char* vSeed, const char* vKind) {
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam("SeedName")->SetAsString(vSeed);
+        params->GetParam("DeviceGuid")->SetAsString(vKind);
+        vForm.UpdateParams(params);
+    };
+    open(*query, "QueryDevicesCard", "QueryDevice");
+    open(*bills, "BillDevicesCard", "BillDevice");
+    struct TAccept : TdasMobileDevicesFormSeed {
+        using TdasMobileDevicesFormSeed::TdasMobileDevicesFormSeed;
+        bool Accepts(TCustomForm& vForm) { return DoAcceptSingleForm(&vForm, nullptr); }
+    };
+    TAccept querySeed("QueryDevicesCard");
+    querySeed.SetDeviceGuid("querydevice");
+    EXPECT_TRUE(querySeed.Accepts(*query)) << "the kind compared without regard to case";
+    EXPECT_FALSE(querySeed.Accepts(*bills));
+    struct TPlaceholderAccept : TdasPlaceholderSeed {
+        using TdasPlaceholderSeed::TdasPlaceholderSeed;
+        bool Accepts(TCustomForm& vForm) { return DoAcceptSingleForm(&vForm, nullptr); }
+    };
+    EXPECT_FALSE(TPlaceholderAccept("vqposRules").Accepts(*query)) << "a placeholder serves its own seed only";
+    EXPECT_TRUE(TPlaceholderAccept("querydevicescard").Accepts(*query));
+}
