@@ -15,6 +15,7 @@
 #include "modules/orders/plugin/orderplugMunProps.h"
 #include "modules/orders/plugin/orderplugOrders.h"
 #include "modules/orders/plugin/orderplugProduction.h"
+#include "modules/orders/plugin/orderplugUploads.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/screens/vqeManageMuniments.h"
@@ -75,6 +76,7 @@ public:
         TordAgent::InitSeeds(vSeeds);
         orderplugOrders::RegisterSeeds(vSeeds);
         orderplugProduction::RegisterSeeds(vSeeds);
+        orderplugUploads::RegisterSeeds(vSeeds);
         OrderplugKindsSeed(vSeeds);
     }
     void DoOpen(TvqeSession* vSession) override {

@@ -9,12 +9,22 @@
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
 #include "modules/orders/ordGridsPayments.h"
+#include "modules/stock/stcGridsUploads.h"
+
+#include "modules/documents/vqrDBCtrls.h"
+
+#include "platform/toolkit/tkCheckBoxes.h"
 
 #include "core/session/tests/vqeStartLanguage.h"
 
 #include "framework/engines/prmLangs.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -29,7 +39,24 @@ struct TopwSeen {
     Int64 Listed = 0, ListedAccount = 0, Refused = -1;
     std::string Value, Caption;
     std::vector<std::string> Keys;
+    bool UploadsRightToLeft = false, UploadsSent = false;
+    Integer UploadsRows = -1;
+    std::vector<std::string> UploadsKeys;
 };
+
+// A click on the box's middle, as the mouse gives it.
+void ClickBox(TCustomCheckBox& vBox) {
+    QWidget* target = vBox.Widget();
+    ASSERT_NE(target, nullptr);
+    const QPointF at(target->rect().center());
+    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+    vqetest::WalkSettle();
+}
 
 TEST_P(TorderplugPaymentsWalkTest, AnAccountsUnpaidOrdersAreListedToPayAndAnUnknownIdIsRefused) {
     const orderplugtest::TWalkCase& c = GetParam();
@@ -92,6 +119,44 @@ TEST_P(TorderplugPaymentsWalkTest, AnAccountsUnpaidOrdersAreListedToPayAndAnUnkn
         seen.Refused = grid.IDCol->AsInt64();
         form->Close();
         vqetest::WalkSettle();
+        // The orders sent to customers' phones, from the orders menu: none is
+        // locked yet, so none is listed, sent or not.
+        TTBCustomItem* uploads = vqetest::WalkEntry(main.MenuBar()->Items(), "OrdUploads");
+        ASSERT_NE(uploads, nullptr) << "the orders sent to phones are on the menu";
+        // The screen is a dialog: it is looked at from a timer once its modal loop runs.
+        bool uploadsShown = false;
+        QElapsedTimer waiting;
+        waiting.start();
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<TvqrForm*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
+            if (dialog == nullptr || dialog->ClassName() != "TorderplugUploadsForm") {
+                if (waiting.elapsed() > 20000) look.stop();
+                return;
+            }
+            look.stop();
+            uploadsShown = true;
+            TvqrForm& Dialog = *dialog;
+            auto* sent = dynamic_cast<TCustomCheckBox*>(stpwtest::Named(Dialog, "ShowSentChk"));
+            auto* list = dynamic_cast<TstcUploaderGrid*>(stpwtest::Named(Dialog, "UploadsGrid"));
+            if (sent != nullptr && list != nullptr) {
+                seen.UploadsRightToLeft = Dialog.UseRightToLeftAlignment();
+                ClickBox(*sent);
+                seen.UploadsSent = sent->Checked();
+                seen.UploadsRows = list->RowCount();
+                seen.UploadsKeys = orderplugtest::KeysShown(Dialog);
+                (void)stpwtest::Picture(Dialog, std::string("orderplug-orders-uploads-") + GetParam().Suffix);
+            } else {
+                ADD_FAILURE() << "the screen has its box of the sent ones and its list";
+            }
+            Dialog.SetModalResult(mrCancel);
+        });
+        look.start(20);
+        uploads->Click();
+        while (look.isActive())
+            vqetest::WalkSettle();
+        EXPECT_TRUE(uploadsShown) << "the entry opened the orders sent to phones";
+        vqetest::WalkSettle();
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_EQ(requestMessages, std::vector<std::string>{});
@@ -107,6 +172,10 @@ TEST_P(TorderplugPaymentsWalkTest, AnAccountsUnpaidOrdersAreListedToPayAndAnUnkn
     EXPECT_EQ(seen.Value, "230") << "2 x 115, as the request's side reads it";
     EXPECT_EQ(seen.Refused, 0) << "an id of no order is refused";
     EXPECT_EQ(seen.Keys, std::vector<std::string>{});
+    EXPECT_EQ(seen.UploadsRightToLeft, c.RightToLeft);
+    EXPECT_TRUE(seen.UploadsSent) << "the click ticked the sent ones' box";
+    EXPECT_EQ(seen.UploadsRows, 0) << "no locked order of a sending kind";
+    EXPECT_EQ(seen.UploadsKeys, std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TorderplugPaymentsWalkTest,
