@@ -3,6 +3,7 @@
 // an end on its first or its last day and refuses one a day outside it,
 // naming the invalid date and keeping the dialog open.
 #include "modules/salaries/EditEmpContract.h"
+#include "modules/salaries/salSelectEmployees.h"
 
 #include "modules/salaries/tests/salPayrollFixture.h"
 
@@ -10,6 +11,7 @@
 #include "core/users/tests/vqUserPassTesting.h"
 
 #include "framework/engines/prmLangs.h"
+#include "framework/objects/prmStrings.h"
 #include "framework/objects/prmClassesMsgBox.h"
 
 #include "platform/toolkit/tkAppEvents.h"
@@ -95,6 +97,45 @@ TEST_F(TEditEmpContractTest, AnEndOnTheContractsFirstOrLastDayIsTakenAndADayOuts
             EXPECT_EQ(boxer.Boxer->Messages, std::vector<std::string>{prmLangs::_("salaries->msgInvalidDate")});
         }
     }
+}
+
+TEST_F(TEditEmpContractTest, ThePickerOffersEmployeesInForceAndItsCancelEmptiesTheCallersArray) {
+    // 1107 released yesterday; 1120 released next year; 1099 without a release date.
+    Run("update \"EmpContracts\" set \"EmpcEndDate\" = current_date - 1 where \"EmpcEmployee\" = 1107");
+    Run("update \"EmpContracts\" set \"EmpcEndDate\" = current_date + 365 where \"EmpcEmployee\" = 1120");
+    ASSERT_NE(LogIn(), nullptr);
+    tkForms::EnsureApplication();
+    std::vector<Int64> offered;
+    vqetest::OnDialog<TsalSelectEmployeesForm>([&](TsalSelectEmployeesForm& Dialog) {
+        for (Integer row = 0; row < Dialog.EmpGrid.RowCount(); ++row) {
+            Dialog.EmpGrid.SetActiveRow(row);
+            offered.push_back(Dialog.EmpGrid.ActiveGridRow()->Tag());
+        }
+        Dialog.EmpGrid.SetActiveRow(0);
+        Dialog.CheckedCol->SetAsBoolean(true);
+        Dialog.OKBtn.Click();
+    });
+    TKeyArray picked;
+    ASSERT_TRUE(salSelectEmployees::DoSelectEmployees(picked));
+    EXPECT_EQ(offered, (std::vector<Int64>{1099, 1120})) << "the one released yesterday is not offered";
+    ASSERT_GT(picked.size(), 1120u);
+    EXPECT_TRUE(picked[1099].HasHit());
+    EXPECT_EQ(picked[1099].Name, prmStrings::MergeCode("1099", "سعد الدوسري"));
+    EXPECT_FALSE(picked[1120].HasHit());
+
+    // A part of the name narrows the list; Cancel empties what the caller held.
+    vqetest::OnDialog<TsalSelectEmployeesForm>([&](TsalSelectEmployeesForm& Dialog) {
+        Dialog.EmpEdit.SetText("نورة");
+        offered.clear();
+        for (Integer row = 0; row < Dialog.EmpGrid.RowCount(); ++row) {
+            Dialog.EmpGrid.SetActiveRow(row);
+            offered.push_back(Dialog.EmpGrid.ActiveGridRow()->Tag());
+        }
+        Dialog.CancelBtn.Click();
+    });
+    EXPECT_FALSE(salSelectEmployees::DoSelectEmployees(picked));
+    EXPECT_EQ(offered, std::vector<Int64>{1120});
+    EXPECT_TRUE(picked.empty());
 }
 
 } // namespace
