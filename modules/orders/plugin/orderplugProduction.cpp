@@ -58,8 +58,13 @@ bool TorderplugMatModelsForm::CloseQuery() {
 TorderplugMatConvertForm::TorderplugMatConvertForm()
     : ConvertGridOwned(rtl::New<TOrdMatConvertGrid>()), ConvertGrid(*ConvertGridOwned) {
     vqeDialogControls::Frame(*this, "orderplugMatConvertForm", "تحويل المواد", cConvertWidth, cConvertHeight, false);
+    // The target above the list, the list filling the rest.
+    TopPanel.SetName("TopPanel");
+    TopPanel.SetParent(this);
+    TopPanel.SetBounds(0, 0, cConvertWidth, 40);
+    TopPanel.SetAlign(alTop);
     ToMaterialEdit.SetName("ToMaterialEdit");
-    ToMaterialEdit.SetParent(this);
+    ToMaterialEdit.SetParent(&TopPanel);
     ToMaterialEdit.SetLabelStyle(elsLabel);
     ToMaterialEdit.SetLabelWidth(100);
     ToMaterialEdit.SetLabelText("الى الماده");
@@ -76,8 +81,7 @@ TorderplugMatConvertForm::TorderplugMatConvertForm()
     ConvertGrid.SetName("MatConvertGrid");
     ConvertGrid.SetParent(this);
     ConvertGrid.SetCaption("المواد");
-    ConvertGrid.SetBounds(8, 40, cConvertWidth - 16, cConvertHeight - 100);
-    ConvertGrid.SetAnchors({akLeft, akTop, akRight, akBottom});
+    ConvertGrid.SetAlign(alClient);
     ConvertGrid.SetTabOrder(1);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
@@ -86,6 +90,7 @@ TorderplugMatConvertForm::~TorderplugMatConvertForm() {
     BeforeDestruction();
     ToMaterialEdit.OnDataChanged = nullptr;
     ToMaterialEdit.SetParent(nullptr);
+    TopPanel.SetParent(nullptr);
     ConvertGrid.SetParent(nullptr);
 }
 

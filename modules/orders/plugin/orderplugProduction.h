@@ -21,6 +21,8 @@
 
 #include "modules/documents/vqrDBCtrls.h"
 
+#include "platform/toolkit/tkExtCtrls.h"
+
 #include <memory>
 #include <string>
 
@@ -56,6 +58,7 @@ public:
     // With OK the current target's list is stored; any other close leaves it.
     bool CloseQuery() override;
 
+    TPanel TopPanel;
     TMaterialsEdit ToMaterialEdit;
     std::unique_ptr<TOrdMatConvertGrid> ConvertGridOwned;
     TOrdMatConvertGrid& ConvertGrid;

@@ -3,7 +3,8 @@
 // product and its raw material typed on the material card, the product
 // given its production model and the production kind of the first log-in on
 // the production models' screen (orders menu), the kind's accounts chosen on
-// its settings pages; a sale request of 10 of it
+// its settings pages; the raw material listed as converting to the product
+// on the material conversions' screen; a sale request of 10 of it
 // whose kind names the production dictate kind makes its dictate through the
 // panel's link, which opens on the dictate's screen with the model on its
 // line; there "make the product" of 4 opens the production bill, and the
@@ -46,7 +47,7 @@ TEST_P(TorderplugProductionWalkTest, AModelledMaterialsSaleRequestDictatesItsPro
     const vqetest::TPluginAgents agents;
     std::vector<std::string> keys, requestSaved;
     std::string modelCell, madeCaption;
-    Int64 request = 0, dictate = 0, bill = 0, material = 0, rawID = 0;
+    Int64 request = 0, dictate = 0, bill = 0, material = 0, rawID = 0, convertTarget = 0;
     Integer modelID = 0, prodKind = 0, kindAccount = 0, stockAccount = 0;
     Currency ordered, produced, left, producedAgain;
     bool modelsShown = false, billShown = false, dictateScreen = false;
@@ -119,6 +120,28 @@ TEST_P(TorderplugProductionWalkTest, AModelledMaterialsSaleRequestDictatesItsPro
         });
         entry->Click();
         vqetest::WalkSettle();
+
+        // Sugar converts to rice: the target chosen above the list, sugar typed in it.
+        if (TTBCustomItem* convert = vqetest::WalkEntry(main.MenuBar()->Items(), "OrdMatConvert")) {
+            stpwtest::OnModal<TvqrForm>("the material conversions' screen", [&](TvqrForm& vForm) {
+                auto* target = dynamic_cast<TWinControl*>(stpwtest::Named(vForm, "ToMaterialEdit"));
+                auto* list = dynamic_cast<TOrdMatConvertGrid*>(stpwtest::Named(vForm, "MatConvertGrid"));
+                ASSERT_TRUE(target != nullptr && list != nullptr) << vForm.ClassName();
+                stpwtest::ChooseIn(*target, "101");
+                vqetest::WalkSettle();
+                convertTarget = list->ToMaterial();
+                stpwtest::TypeCell(*list, 0, *list->FromElementCol, "102");
+                vqetest::WalkSettle();
+                (void)Picture(vForm, "material-conversions");
+                for (const std::string& key : orderplugtest::KeysShown(vForm))
+                    keys.push_back(key);
+                vForm.OKBtn()->Click();
+            });
+            convert->Click();
+            vqetest::WalkSettle();
+        } else {
+            ADD_FAILURE() << "the material conversions' screen is on the menu";
+        }
 
         // The sale request kind names the production dictate kind.
         orderplugtest::TKindSettings settings;
@@ -194,6 +217,10 @@ TEST_P(TorderplugProductionWalkTest, AModelledMaterialsSaleRequestDictatesItsPro
     EXPECT_EQ(Psql("select concat_ws('|', \"OmmElement\", \"OmmModel\", \"OmmMuniment\") from \"OrdMatModels\""),
               std::to_string(material) + "|" + std::to_string(modelID) + "|" + std::to_string(prodKind) + "\n")
         << "the product's model and kind saved";
+    EXPECT_EQ(convertTarget, material) << "the target chosen above the list";
+    EXPECT_EQ(Psql("select concat_ws('|', \"OmcToElement\", \"OmcIndex\", \"OmcFromElement\") from \"OrdMatConvert\""),
+              std::to_string(material) + "|0|" + std::to_string(rawID) + "\n")
+        << "sugar listed first under rice";
     EXPECT_EQ(requestSaved, std::vector<std::string>{});
     EXPECT_TRUE(dictateScreen);
     EXPECT_EQ(Psql("select concat_ws('|', \"OtmElement\", trim_scale(\"OtmQnt\"), \"OtmModel\", \"OtmPrice\") from "
