@@ -25,7 +25,14 @@
 #include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
 
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeMain.h"
+
+#include "testing/kvScopedUserFolders.h"
+
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 #include <cstdlib>
 #include <filesystem>
@@ -175,8 +182,8 @@ TEST_F(dasReportsTest, ThePrintOfTheBillsGivesEachBillAHeaderOverItsLines) {
     EXPECT_EQ(Print(dump, "CpblID", "CbltmBarcode"),
               (std::vector<std::string>{"H 100", "  TEA-1", "  TEA-2", "  TEA-3", "H 150", "  CAKE", "H 200", "  "}))
         << "no line is lost between bills; a bill without lines has one empty row";
-    const kvtest::TReportDump category = Run<TrepvqposPrintBills>(
-        {{"Category", "61"}}, {{"HeaderDetail", {"CpblID"}}, {"Detail", {"CbltmBarcode"}}});
+    const kvtest::TReportDump category =
+        Run<TrepvqposPrintBills>({{"Category", "61"}}, {{"HeaderDetail", {"CpblID"}}, {"Detail", {"CbltmBarcode"}}});
     EXPECT_EQ(Print(category, "CpblID", "CbltmBarcode"),
               (std::vector<std::string>{"H 100", "  TEA-1", "  TEA-2", "  TEA-3", "H 250", "  TEA-1"}));
 }
@@ -208,37 +215,56 @@ TEST_F(dasReportsTest, TheBillsPrintWithTheDesignShippedBesideTheProgram) {
          {"Barcode", "Quantity", "Total", "TEA-1", "TEA-3", "CAKE"}},
     };
     const kvtest::TempDir folder;
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const std::string pdf = folder.File(std::string(c.Name) + ".pdf");
-        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
-        params->GetParam("Viewer")->SetAsString("PMRPDFPRINTVIEWER");
-        params->GetParam("PDFExportFileName")->SetAsString(pdf);
-        params->GetParam(TstcPrintDesignProfiler::UseShippedParam)->SetAsBoolean(true);
-        std::unique_ptr<TpmrCustomReport> report = c.Make(params);
-        report->Prepare();
-        ASSERT_TRUE(report->Show());
-        int status = 0;
-        const std::string text = kvtest::RunTool({"pdftotext", "-layout", pdf, "-"}, status);
-        ASSERT_EQ(status, 0);
-        for (const std::string& word : c.Words)
-            EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
-        const char* pictures = std::getenv("KV_PNG_DIR");
-        const std::string page = (pictures != nullptr && *pictures != '\0'
-                                      ? std::string(pictures)
-                                      : std::filesystem::temp_directory_path().string()) +
-                                 "/syncdesk-" + c.Name + "-print-ltr";
-        (void)kvtest::RunTool({"pdftoppm", "-r", "60", "-singlefile", "-png", pdf, page}, status);
-        EXPECT_EQ(status, 0) << page;
+    const kvtest::ScopedUserFolders user;
+    // Each direction in the language that gives it: the design shipped for
+    // it, the rows' values on the page (the titles are the language's).
+    struct TDirection {
+        const char* Language;
+        bool RightToLeft;
+        const char* Suffix;
+    };
+    for (const TDirection& direction : {TDirection{"English", false, "ltr"}, TDirection{"Arabic", true, "rtl"}}) {
+        const vqetest::TStartLanguage language(direction.Language);
+        (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(folder));
+        ASSERT_EQ(Application()->BiDiMode() == bdRightToLeft, direction.RightToLeft);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + " " + direction.Suffix);
+            const std::string pdf = folder.File(std::string(c.Name) + "-" + direction.Suffix + ".pdf");
+            std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+            params->GetParam("Viewer")->SetAsString("PMRPDFPRINTVIEWER");
+            params->GetParam("PDFExportFileName")->SetAsString(pdf);
+            params->GetParam(TstcPrintDesignProfiler::UseShippedParam)->SetAsBoolean(true);
+            std::unique_ptr<TpmrCustomReport> report = c.Make(params);
+            report->Prepare();
+            ASSERT_TRUE(report->Show());
+            int status = 0;
+            const std::string text = kvtest::RunTool({"pdftotext", "-layout", pdf, "-"}, status);
+            ASSERT_EQ(status, 0);
+            for (const std::string& word : c.Words) {
+                const bool title = !word.empty() && std::isupper(static_cast<unsigned char>(word[0])) &&
+                                   word.find('-') == std::string::npos && word != "CAKE";
+                if (direction.RightToLeft && title) continue;
+                EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+            }
+            EXPECT_EQ(text.find("msg"), std::string::npos) << "no message key on the page";
+            const char* pictures = std::getenv("KV_PNG_DIR");
+            const std::string page =
+                (pictures != nullptr && *pictures != '\0' ? std::string(pictures)
+                                                          : std::filesystem::temp_directory_path().string()) +
+                "/syncdesk-" + c.Name + "-print-" + direction.Suffix;
+            (void)kvtest::RunTool({"pdftoppm", "-r", "60", "-singlefile", "-png", pdf, page}, status);
+            EXPECT_EQ(status, 0) << page;
+        }
     }
 }
 
 TEST_F(dasReportsTest, TheEntriesAndTheirPrintListEachEntrysLinesWithItsTill) {
     Firm->Run("insert into \"TrvPoses\" (\"ShpID\", \"ShpName\") values (2, 'نقطة السوق')");
     Firm->Run("insert into \"TrvPoints\" (\"ShptPos\", \"ShptPoint\", \"ShptName\") values (2, 1, 'الكاشير الأول')");
-    Firm->Run("insert into \"TrvBills\" (\"ShbID\", \"ShbPos\", \"ShbRefID\", \"ShbPrclPoint\", \"ShbKind\", \"ShbDate\", "
-              "\"ShbTotal\") values (100, 2, 1, 1, '1', '2027-01-04', 12.5000), (101, 2, 2, 1, '1', '2027-01-05', "
-              "3.0000), (200, 2, 3, 9, '1', '2027-01-06', 1.0000)");
+    Firm->Run(
+        "insert into \"TrvBills\" (\"ShbID\", \"ShbPos\", \"ShbRefID\", \"ShbPrclPoint\", \"ShbKind\", \"ShbDate\", "
+        "\"ShbTotal\") values (100, 2, 1, 1, '1', '2027-01-04', 12.5000), (101, 2, 2, 1, '1', '2027-01-05', "
+        "3.0000), (200, 2, 3, 9, '1', '2027-01-06', 1.0000)");
     Firm->Run("insert into \"ShbItems\" (\"SbtmMaster\", \"SbtmNumber\", \"SbtmBarcode\") values (100, 0, 'A'), (100, "
               "1, 'B'), (100, 2, 'C'), (101, 0, 'D'), (200, 0, 'E')");
     LogIn();
@@ -249,13 +275,18 @@ TEST_F(dasReportsTest, TheEntriesAndTheirPrintListEachEntrysLinesWithItsTill) {
         std::vector<std::string> Rows;
     };
     const TCase cases[] = {
-        {"every line", {}, {"100|A|الكاشير الأول|نقطة السوق", "100|B|الكاشير الأول|نقطة السوق",
-                            "100|C|الكاشير الأول|نقطة السوق", "101|D|الكاشير الأول|نقطة السوق", "200|E||نقطة السوق"}},
-        {"ids 100-101", {{"IDs", "100-101"}}, {"100|A|الكاشير الأول|نقطة السوق", "100|B|الكاشير الأول|نقطة السوق",
-                                              "100|C|الكاشير الأول|نقطة السوق", "101|D|الكاشير الأول|نقطة السوق"}},
+        {"every line",
+         {},
+         {"100|A|الكاشير الأول|نقطة السوق", "100|B|الكاشير الأول|نقطة السوق", "100|C|الكاشير الأول|نقطة السوق",
+          "101|D|الكاشير الأول|نقطة السوق", "200|E||نقطة السوق"}},
+        {"ids 100-101",
+         {{"IDs", "100-101"}},
+         {"100|A|الكاشير الأول|نقطة السوق", "100|B|الكاشير الأول|نقطة السوق", "100|C|الكاشير الأول|نقطة السوق",
+          "101|D|الكاشير الأول|نقطة السوق"}},
         {"ids from 101", {{"IDs", "101-"}}, {"101|D|الكاشير الأول|نقطة السوق", "200|E||نقطة السوق"}},
-        {"ids up to 100", {{"IDs", "-100"}}, {"100|A|الكاشير الأول|نقطة السوق", "100|B|الكاشير الأول|نقطة السوق",
-                                             "100|C|الكاشير الأول|نقطة السوق"}},
+        {"ids up to 100",
+         {{"IDs", "-100"}},
+         {"100|A|الكاشير الأول|نقطة السوق", "100|B|الكاشير الأول|نقطة السوق", "100|C|الكاشير الأول|نقطة السوق"}},
         {"a date", {{"FromDate", "2027-01-06"}}, {"200|E||نقطة السوق"}},
     };
     for (const TCase& c : cases) {
@@ -270,15 +301,17 @@ TEST_F(dasReportsTest, TheEntriesAndTheirPrintListEachEntrysLinesWithItsTill) {
 }
 
 TEST_F(dasReportsTest, TheBookingsShowTheReservedShareAndFindATextLiterally) {
-    Firm->Run("insert into \"CbokResources\" (\"CkrsID\", \"CkrsCode\", \"CkrsName\", \"CkrsItems\") select 1, 'H1', "
-              "'القاعة الكبرى', json_build_object('name', 'Items', 'count', 12, 'rows', (select json_agg(json_build_object("
-              "'index', n::text, 'cells', '[]'::json)) from generate_series(0, 11) n))::text");
+    Firm->Run(
+        "insert into \"CbokResources\" (\"CkrsID\", \"CkrsCode\", \"CkrsName\", \"CkrsItems\") select 1, 'H1', "
+        "'القاعة الكبرى', json_build_object('name', 'Items', 'count', 12, 'rows', (select json_agg(json_build_object("
+        "'index', n::text, 'cells', '[]'::json)) from generate_series(0, 11) n))::text");
     Firm->Run("insert into \"CbokResources\" (\"CkrsID\", \"CkrsCode\", \"CkrsName\", \"CkrsItems\") values (2, 'H2', "
               "'بلا بنود', '')");
-    Firm->Run("insert into \"VqposBookings\" (\"CbokID\", \"CbokName\", \"CbokCode\", \"CbokResource\", \"CbokReserved\", "
-              "\"CbokFromDate\") values (1, 'زفاف O''Reilly', 'W1', 1, '{3,4,7}', now() - interval '1 hour'), (2, "
-              "'خصم 100%', 'D2', 1, '[1]', now() + interval '1 hour'), (3, 'اجتماع', 'M3', 2, '{1,2}', now() + interval "
-              "'2 hours')");
+    Firm->Run(
+        "insert into \"VqposBookings\" (\"CbokID\", \"CbokName\", \"CbokCode\", \"CbokResource\", \"CbokReserved\", "
+        "\"CbokFromDate\") values (1, 'زفاف O''Reilly', 'W1', 1, '{3,4,7}', now() - interval '1 hour'), (2, "
+        "'خصم 100%', 'D2', 1, '[1]', now() + interval '1 hour'), (3, 'اجتماع', 'M3', 2, '{1,2}', now() + interval "
+        "'2 hours')");
     LogIn();
     const std::vector<std::string> cells = {"CbokID", "CbokRatio", "CkrsCount"};
     struct TCase {
@@ -305,7 +338,7 @@ TEST(dasReports, TheRatioCountsTheReservedItemsOfTheResource) {
         Integer Count;
         const char* Ratio;
     } cases[] = {
-        {"{3,4,7}", 12, "25.0000"}, {"{3,4,7}", 0, ""},   {"", 4, "0.0000"},     {"{}", 4, "0.0000"},
+        {"{3,4,7}", 12, "25.0000"}, {"{3,4,7}", 0, ""},      {"", 4, "0.0000"},   {"{}", 4, "0.0000"},
         {"[]", 4, "0.0000"},        {"[1,2]", 4, "50.0000"}, {"5", 3, "33.3333"}, {"1,2,3", 3, "100.0000"},
     };
     for (const auto& c : cases) {
