@@ -1,6 +1,7 @@
 #include "modules/salaries/plugin/salaryplugForms.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
+#include "modules/salaries/salSelectEmployees.h"
 
 #include "core/screens/vqeScreensLayout.h"
 
@@ -30,6 +31,17 @@ bool SalToldWhenRefused(const std::function<void()>& vWork) {
         prmClasses::MsgBox()->MsgError(error.what());
         return false;
     }
+}
+
+// The employees ticked in the picker appended to vGrid, the form put into editing first.
+bool SalPickEmployees(TvqeMunimentForm& vForm, TsalDBGrid& vGrid) {
+    TKeyArray picked;
+    if (!salSelectEmployees::DoSelectEmployees(picked)) return false;
+    if (vForm.DBState() == dbsBrowse) vForm.Edit();
+    vGrid.LoadEmployees(picked);
+    vGrid.SetModified(true);
+    vGrid.Invalidate();
+    return true;
 }
 
 } // namespace
@@ -135,6 +147,17 @@ void TsalaryplugFurloughsForm::DoStartUp() {
     Grid.SetEpfDate(DateEdit.AsDate());
 }
 
+bool TsalaryplugFurloughsForm::PickEmployeesClick() {
+    return SalPickEmployees(*this, Grid);
+}
+
+void TsalaryplugFurloughsForm::DoBuildLinks(TprmDBState State) {
+    TsalMunimentForm::DoBuildLinks(State);
+    (void)RegisterToolLabel("ادوات");
+    (void)RegisterToolLink(
+        "اختيار الموظف", [this](TToolLink*) { (void)PickEmployeesClick(); }, Int64(0), true);
+}
+
 TsalaryplugHourFurloughsForm::TsalaryplugHourFurloughsForm()
     : TsalaryplugFurloughsForm(rtl::New<TsalEpfHourItemsGrid>(), "اجازات بالساعات") {}
 
@@ -174,6 +197,17 @@ void TsalaryplugIncidentsForm::InitDBInfo(TprmDBInfo& Info) {
 void TsalaryplugIncidentsForm::InitPostValidators() {
     TsalMunimentForm::InitPostValidators();
     Grid.InitPostValidators();
+}
+
+bool TsalaryplugIncidentsForm::PickEmployeesClick() {
+    return SalPickEmployees(*this, Grid);
+}
+
+void TsalaryplugIncidentsForm::DoBuildLinks(TprmDBState State) {
+    TsalMunimentForm::DoBuildLinks(State);
+    (void)RegisterToolLabel("ادوات");
+    (void)RegisterToolLink(
+        "اختيار الموظف", [this](TToolLink*) { (void)PickEmployeesClick(); }, Int64(0), true);
 }
 
 // ---- the clocks card ----------------------------------------------------------------------------

@@ -60,10 +60,14 @@ public:
     TvqeDBEdit NoteEdit;
     TsalEpfItemsGrid& Grid;
 
+    // The employees ticked in the picker, a line each after the last one.
+    bool PickEmployeesClick();
+
 protected:
     void InitDBInfo(TprmDBInfo& Info) override;
     void InitPostValidators() override;
     void DoStartUp() override;
+    void DoBuildLinks(TprmDBState State) override;
 };
 
 class TsalaryplugHourFurloughsForm : public TsalaryplugFurloughsForm {
@@ -92,9 +96,13 @@ public:
     TvqeDBEdit NoteEdit;
     TsalIncidentsGrid& Grid;
 
+    // The employees ticked in the picker, a line each after the last one.
+    bool PickEmployeesClick();
+
 protected:
     void InitDBInfo(TprmDBInfo& Info) override;
     void InitPostValidators() override;
+    void DoBuildLinks(TprmDBState State) override;
 };
 
 class TsalaryplugKindsForm : public TvqeKindsForm {

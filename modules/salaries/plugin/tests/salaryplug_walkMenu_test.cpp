@@ -12,6 +12,8 @@
 // key; psql reads the kind and the clock back.
 #include "modules/salaries/salClasses.h"
 
+#include "modules/salaries/salSelectEmployees.h"
+
 #include "modules/salaries/plugin/tests/salaryplugWalkTesting.h"
 
 #include "testing/kvSimulatedTerminal.h"
@@ -20,6 +22,8 @@
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/shell/tests/vqmShownTexts.h"
 
+#include "framework/controls/prmCtrls.h"
+#include "framework/dbcontrols/prmExtend.h"
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/engines/prmLangs.h"
@@ -163,6 +167,24 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
             SCOPED_TRACE(guid);
             if (TCustomForm* furloughs = OpenEntry<TCustomForm>(salwtest::KindEntry(main, guid), guid)) {
                 EXPECT_EQ(furloughs->ClassName(), cls);
+                // Its tools pick employees into the lines: the picker opens, its cancel adds none.
+                TToolLink* pick = nullptr;
+                prmCtrls::WalkControlsPostOrder(furloughs, [&](TControl* Control) {
+                    if (auto* link = dynamic_cast<TToolLink*>(Control);
+                        link && link->Visible() && link->Caption() == prmLangs::_("اختيار الموظف"))
+                        pick = link;
+                });
+                EXPECT_NE(pick, nullptr) << "the picker's link";
+                if (pick != nullptr) {
+                    bool picker = false;
+                    vqetest::OnDialog<TsalSelectEmployeesForm>([&](TsalSelectEmployeesForm& Dialog) {
+                        picker = true;
+                        Dialog.CancelBtn.Click();
+                    });
+                    pick->Click();
+                    vqetest::WalkSettle();
+                    EXPECT_TRUE(picker);
+                }
                 Look(*furloughs, guid, seen);
                 furloughs->Close();
                 vqetest::WalkSettle();
