@@ -65,6 +65,9 @@ struct TLswSeen {
     bool TreeLinkOffWhileEditing = false;
     bool BillSaved = false;
     Int64 StockAccount = 0;
+    Int64 FinalAccount = 0;
+    Int64 SuppliersBook = 0;
+    bool ParentKept = false;
     std::vector<std::string> Entries;
     std::vector<TLswScreen> Screens;
     std::vector<std::string> BillMessages;
@@ -130,21 +133,41 @@ protected:
         stpwtest::CloseCard(*card);
     }
 
-    // The supplier's account, then the stock account the guarantee kind posts its lines to.
+    // A final account, the suppliers' book closing to it, a supplier under the
+    // book (no final account typed), then the stock account the guarantee kind
+    // posts its lines to.
     void TypeAccounts(TvqeMainForm& vMain, TLswSeen& vSeen) {
         TprmDBForm* card = Card(vMain, "smpsAccountsCard", "TsmpsAccountsCardForm", vSeen);
         if (card == nullptr) return;
+        auto* parent = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*card, "AccParentEdit"));
+        auto* final = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*card, "AccFinalsEdit"));
+        auto* isBook = dynamic_cast<TprmCheckBox*>(stpwtest::Named(*card, "IsBookChk"));
+        auto* isFinal = dynamic_cast<TprmCheckBox*>(stpwtest::Named(*card, "IsFinalChk"));
+        ASSERT_TRUE(parent != nullptr && final != nullptr && isBook != nullptr && isFinal != nullptr);
+        const auto save = [&](const char* vName) {
+            EXPECT_TRUE(stpwtest::SaveCard(*card)) << vName << " " << ::testing::PrintToString(Boxer.Boxer->Messages);
+            return card->ID();
+        };
+        stpwtest::NewCard(*card, "الميزانية العمومية");
+        isFinal->SetChecked(true);
+        vSeen.FinalAccount = save("final");
+        stpwtest::NewCard(*card, "الموردون");
+        isBook->SetChecked(true);
+        final->SetData(vSeen.FinalAccount);
+        vSeen.SuppliersBook = save("book");
         stpwtest::NewCard(*card, "مؤسسة النور للأجهزة المنزلية");
+        parent->SetData(vSeen.SuppliersBook);
         TToolLink* tree = stpwtest::ShownLink(*card, "الدليل");
         const bool offWhileEditing = tree != nullptr && !tree->Enabled();
         stpwtest::TypeInto(*card, "AccCodeEdit", "2101");
-        EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
+        (void)save("supplier");
         tree = stpwtest::ShownLink(*card, "الدليل");
         vSeen.TreeLinkOffWhileEditing = offWhileEditing && tree != nullptr && tree->Enabled();
         stpwtest::NewCard(*card, "مخزون الأجهزة");
+        vSeen.ParentKept = parent->Data() == vSeen.SuppliersBook;
+        parent->SetData(0);
         stpwtest::TypeInto(*card, "AccCodeEdit", "1301");
-        EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
-        vSeen.StockAccount = card->ID();
+        vSeen.StockAccount = save("stock");
         Look(*card, "accounts", vSeen);
         stpwtest::CloseCard(*card);
     }
@@ -264,6 +287,10 @@ TEST_P(TlightstockplugRoadWalkTest, TheSimpleStockCardsAndAGuaranteePurchaseWith
     EXPECT_TRUE(seen.EmptyNameKept) << "OK on an empty name keeps the dialog";
     EXPECT_EQ(seen.EmptyNameMessages, std::vector<std::string>{prmLangs::_("الاسم فارغ")});
     EXPECT_TRUE(seen.TreeLinkOffWhileEditing) << "the tree link works only while browsing";
+    EXPECT_TRUE(seen.ParentKept) << "the next new account starts under the book of the one saved";
+    EXPECT_EQ(Psql("select \"ElmParent\" || '|' || \"AccFinal\" from \"Accounts\" where \"ElmCode\" = '2101'"),
+              std::to_string(seen.SuppliersBook) + "|" + std::to_string(seen.FinalAccount) + "\n")
+        << "the supplier took his book's final account";
     EXPECT_TRUE(seen.BillSaved) << ::testing::PrintToString(seen.BillMessages);
     EXPECT_EQ(seen.Entries.size(), 4u);
     for (const TLswScreen& screen : seen.Screens) {
