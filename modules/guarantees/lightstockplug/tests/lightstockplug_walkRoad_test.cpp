@@ -24,6 +24,7 @@
 
 #include "core/screens/vqeManageMuniments.h"
 #include "core/session/vqeMuniments.h"
+#include "core/session/vqeSessions.h"
 #include "core/session/tests/vqeStartLanguage.h"
 
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
@@ -69,6 +70,7 @@ struct TLswSeen {
     Int64 SuppliersBook = 0;
     bool ParentKept = false;
     std::vector<std::string> Entries;
+    std::vector<std::string> Seeds;
     std::vector<TLswScreen> Screens;
     std::vector<std::string> BillMessages;
 };
@@ -269,6 +271,14 @@ TEST_P(TlightstockplugRoadWalkTest, TheSimpleStockCardsAndAGuaranteePurchaseWith
     TLswSeen seen;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         seen.AgentOpen = smpsClasses::smpsAgent() != nullptr;
+        // The plug-in's ten seeds in their order, each card needing "Cards" and its own grant.
+        if (TSeedItems* seeds = vqeSession() != nullptr ? vqeSession()->Capsules() : nullptr)
+            for (Int64 i = 0; i < seeds->Count(); ++i) {
+                const TSeedItem* seed = seeds->Items(i);
+                if (seed->Name() != "Lightstockplug" && seed->Name().rfind("smps", 0) != 0) continue;
+                seen.Seeds.push_back(seed->Name() + "|" + seed->Parent() + "|" + seed->Privilege() + "|" +
+                                     std::to_string(int(seed->SecurityLevel())));
+            }
         for (const char* group : {"Lightstockplug", "smpsCards"})
             EXPECT_NE(vqetest::WalkEntry(main.MenuBar()->Items(), group), nullptr) << group;
         // The groups no entry fills show nothing.
@@ -284,6 +294,12 @@ TEST_P(TlightstockplugRoadWalkTest, TheSimpleStockCardsAndAGuaranteePurchaseWith
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_TRUE(seen.AgentOpen) << "the simple stock agent opens after log-in";
+    EXPECT_EQ(seen.Seeds, (std::vector<std::string>{
+                              "Lightstockplug|||0", "smpsCards|Lightstockplug||0", "smpsTables|Lightstockplug||0",
+                              "smpsReports|Lightstockplug||0", "smpsTools|Lightstockplug||0",
+                              "smpsAccountsCard|smpsCards|Cards|1", "smpsDefualtCurrency|smpsCards|Cards|1",
+                              "smpsUnitsCard|smpsCards|Cards|1", "smpsWarehousesCard|smpsCards|Cards|1",
+                              "smpsMaterialsCard|smpsCards|Cards|1"}));
     EXPECT_TRUE(seen.EmptyNameKept) << "OK on an empty name keeps the dialog";
     EXPECT_EQ(seen.EmptyNameMessages, std::vector<std::string>{prmLangs::_("الاسم فارغ")});
     EXPECT_TRUE(seen.TreeLinkOffWhileEditing) << "the tree link works only while browsing";
