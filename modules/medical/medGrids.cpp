@@ -440,6 +440,152 @@ void TmedPntLoginsGrid::ReadData(const std::shared_ptr<IMiscParams>& /*vParams*/
     }
 }
 
+// ---- a patient's file -----------------------------------------------------------------------
+
+namespace {
+
+// A read-only list of whole rows, as the patient's file shows them.
+void MedRecordGrid(TmedGrid& vGrid) {
+    vGrid.SetSolid(true);
+    vGrid.SetRowSelect(true);
+    vGrid.SetReadOnly(true);
+    vGrid.SetSkinStyle(sknNone);
+    vGrid.SetShowIndicator(false);
+}
+
+TkvcSQLTransaction& MedRecordTransaction(const char* vWhat) {
+    TkvcSQLTransaction* transaction = vqeDBCtrls::SessionTransaction();
+    if (transaction == nullptr) throw Exception(std::string("Cannot read a patient's ") + vWhat + ": not connected");
+    return *transaction;
+}
+
+} // namespace
+
+TmedTreatmentsGrid::TmedTreatmentsGrid() {
+    MedRecordGrid(*this);
+}
+
+void TmedTreatmentsGrid::CreateColumns() {
+    TmedGrid::CreateColumns();
+    IDCol = MedColumn<TprmIntegerColumn>(this, "ID", "المتسلسل", 80);
+    NameCol = MedColumn<TprmStringColumn>(this, "Name", "الاسم", 230);
+    DateCol = MedColumn<TprmDateColumn>(this, "Date", "التاريخ", 100);
+    PatientCol = MedColumn<TvqaAccountCol>(this, "Patient", "المريض", 230);
+    DoctorCol = MedColumn<TprmDataColumn>(this, "Doctor", "الطبيب", 100);
+    ClinicCol = MedColumn<TprmDataColumn>(this, "Clinic", "العياده", 100);
+    DocCol = MedColumn<TprmStringColumn>(this, "Doc", "الوثيقة", 80);
+    NoteCol = MedColumn<TprmStringColumn>(this, "Note", "ملاحظات", 160);
+}
+
+void TmedTreatmentsGrid::ReadData(const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction& transaction = MedRecordTransaction("treatment courses");
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    // No patient, no courses: the file of nobody lists nobody's record.
+    if (Patient == 0) return;
+    std::string sql =
+        "select \"TrtID\", \"TrtName\", \"TrtEntry\", \"TrtDate\", \"TrtAccount\", \"TrtDoctor\", \"TrtClinic\", "
+        "\"TrtDoc\", \"TrtNote\", \"TrtCreateDate\", \"TrtCloseEntry\", \"TrtCloseDate\", \"TrtCloseNote\", "
+        "aa.\"ElmName\" \"PntName\", aa.\"ElmCode\" \"PntCode\", dd.\"ElmName\" \"DrName\", cc.\"ElmName\" \"ClncName\"\n"
+        "from \"Treatments\"\n"
+        "left join \"viewPatients\" aa on aa.\"ElmID\" = \"TrtAccount\"\n"
+        "left join \"viewDoctors\" dd on dd.\"ElmID\" = \"TrtDoctor\"\n"
+        "left join \"viewClinics\" cc on cc.\"ElmID\" = \"TrtClinic\"\n"
+        "where \"TrtAccount\" = ?Patient";
+    if (Leach == mtlOpen) sql += " and \"TrtCloseDate\" is null";
+    if (Leach == mtlClose) sql += " and \"TrtCloseDate\" is not null";
+    sql += "\norder by \"TrtID\" desc";
+    std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(sql);
+    kvFields::WriteAsInteger(command->Param("Patient"), Patient);
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row++);
+        const Int64 course = kvFields::ReadAsInt64(command->Field("TrtID"));
+        Columns()->SetActiveTag(course);
+        IDCol->SetAsInt64(course);
+        NameCol->SetAsString(MedText(*command, "TrtName"));
+        DateCol->SetAsDateTime(kvFields::ReadAsDateTime(command->Field("TrtDate")));
+        PatientCol->SetDataInfo(MedInteger(*command, "TrtAccount"), MedText(*command, "PntName"));
+        DoctorCol->SetDataInfo(MedInteger(*command, "TrtDoctor"), MedText(*command, "DrName"));
+        ClinicCol->SetDataInfo(MedInteger(*command, "TrtClinic"), MedText(*command, "ClncName"));
+        DocCol->SetAsString(MedText(*command, "TrtDoc"));
+        NoteCol->SetAsString(MedText(*command, "TrtNote"));
+    }
+}
+
+TmedPntPrescriptionsGrid::TmedPntPrescriptionsGrid() {
+    MedRecordGrid(*this);
+}
+
+void TmedPntPrescriptionsGrid::CreateColumns() {
+    TmedGrid::CreateColumns();
+    DoctorCol = MedColumn<TprmDataColumn>(this, "PrscDoctor", "الطبيب", 160);
+    DateCol = MedColumn<TprmDateColumn>(this, "PrscDate", "التاريخ", 80);
+    MedicineCol = MedColumn<TprmDataColumn>(this, "PctmElement", "الدواء", 160);
+    UsingCol = MedColumn<TprmStringColumn>(this, "PctmUsing", "الاستخدام", 300);
+    NoteCol = MedColumn<TprmStringColumn>(this, "PctmNote", "ملاحظات", 80);
+}
+
+void TmedPntPrescriptionsGrid::ReadData(const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction& transaction = MedRecordTransaction("prescriptions");
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    if (Patient == 0) return;
+    TSQLGather gather;
+    medClasses::GatherPntPrescriptionsSQL(gather);
+    gather.FilterCustom(TSQLText("\"PrscAccount\" = ?Patient"), "and");
+    gather.RegisterOrder(TSQLName(std::string("PrscDate")), true);
+    gather.RegisterOrder(TSQLName(std::string("PctmNumber")));
+    std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(gather.MakeSelectSQL().str());
+    kvFields::WriteAsInteger(command->Param("Patient"), Patient);
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row++);
+        Columns()->SetActiveTag(kvFields::ReadAsInt64(command->Field("PrscID")));
+        DoctorCol->SetDataInfo(MedInteger(*command, "PrscDoctor"), MedText(*command, "DrName"));
+        MedicineCol->SetDataInfo(MedInteger(*command, "PctmElement"), MedText(*command, "medName"));
+        DateCol->SetAsDateTime(kvFields::ReadAsDateTime(command->Field("PrscDate")));
+        UsingCol->SetAsString(MedText(*command, "PctmUsing"));
+        NoteCol->SetAsString(MedText(*command, "PctmNote"));
+    }
+}
+
+TmedPntMedPreviewsGrid::TmedPntMedPreviewsGrid() {
+    MedRecordGrid(*this);
+}
+
+void TmedPntMedPreviewsGrid::CreateColumns() {
+    TmedGrid::CreateColumns();
+    DoctorCol = MedColumn<TprmDataColumn>(this, "MprvDoctor", "الطبيب", 120);
+    DateCol = MedColumn<TprmDateColumn>(this, "MprvDate", "التاريخ", 80);
+    NameCol = MedColumn<TprmStringColumn>(this, "MprvName", "الاسم", 80);
+    TextCol = MedColumn<TprmStringColumn>(this, "MprvText", "النص", 400);
+}
+
+void TmedPntMedPreviewsGrid::ReadData(const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction& transaction = MedRecordTransaction("examinations");
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    if (Patient == 0) return;
+    TSQLGather gather;
+    medClasses::GatherPntMedPreviewsSQL(gather);
+    gather.FilterCustom(TSQLText("\"MprvAccount\" = ?Patient"), "and");
+    gather.RegisterOrder(TSQLName(std::string("MprvDate")), true);
+    std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(gather.MakeSelectSQL().str());
+    kvFields::WriteAsInteger(command->Param("Patient"), Patient);
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row++);
+        const Integer doctor = MedInteger(*command, "MprvDoctor");
+        Columns()->SetActiveTag(kvFields::ReadAsInt64(command->Field("MprvID")));
+        Columns()->SetActiveNumber(doctor);
+        DoctorCol->SetDataInfo(doctor, MedText(*command, "DrName"));
+        DateCol->SetAsDateTime(kvFields::ReadAsDateTime(command->Field("MprvDate")));
+        NameCol->SetAsString(MedText(*command, "MprvName"));
+        TextCol->SetAsString(MedText(*command, "MprvText"));
+    }
+}
+
 // ---- the dental maps --------------------------------------------------------------------------
 
 namespace {

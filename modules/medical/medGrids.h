@@ -260,6 +260,71 @@ protected:
     void CreateColumns() override;
 };
 
+// A patient's treatment courses, newest first; row tag the course. Without
+// a patient the grid stays empty.
+enum TmedTreatmentLeach : int { mtlAll, mtlOpen, mtlClose };
+
+class TmedTreatmentsGrid : public TmedGrid {
+public:
+    TmedTreatmentsGrid();
+    std::string ClassName() const override { return "TmedTreatmentsGrid"; }
+
+    Integer Patient = 0;
+    TmedTreatmentLeach Leach = mtlAll;
+    void ReadData(const std::shared_ptr<IMiscParams>& vParams);
+
+    TprmIntegerColumn* IDCol = nullptr;
+    TprmStringColumn* NameCol = nullptr;
+    TprmDateColumn* DateCol = nullptr;
+    TvqaAccountCol* PatientCol = nullptr;
+    TprmDataColumn* DoctorCol = nullptr;
+    TprmDataColumn* ClinicCol = nullptr;
+    TprmStringColumn* DocCol = nullptr;
+    TprmStringColumn* NoteCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+};
+
+// A patient's prescriptions, one row per medicine line, newest first; row
+// tag the prescription. Without a patient the grid stays empty.
+class TmedPntPrescriptionsGrid : public TmedGrid {
+public:
+    TmedPntPrescriptionsGrid();
+    std::string ClassName() const override { return "TmedPntPrescriptionsGrid"; }
+
+    Integer Patient = 0;
+    void ReadData(const std::shared_ptr<IMiscParams>& vParams);
+
+    TprmDataColumn* DoctorCol = nullptr;
+    TprmDateColumn* DateCol = nullptr;
+    TprmDataColumn* MedicineCol = nullptr;
+    TprmStringColumn* UsingCol = nullptr;
+    TprmStringColumn* NoteCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+};
+
+// A patient's examinations, newest first; row tag the examination, row
+// number its doctor. Without a patient the grid stays empty.
+class TmedPntMedPreviewsGrid : public TmedGrid {
+public:
+    TmedPntMedPreviewsGrid();
+    std::string ClassName() const override { return "TmedPntMedPreviewsGrid"; }
+
+    Integer Patient = 0;
+    void ReadData(const std::shared_ptr<IMiscParams>& vParams);
+
+    TprmDataColumn* DoctorCol = nullptr;
+    TprmDateColumn* DateCol = nullptr;
+    TprmStringColumn* NameCol = nullptr;
+    TprmStringColumn* TextCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+};
+
 // The teeth map (MedicalMaps rows "Tooth"): the 52 real teeth (the 32
 // permanent, then the 20 primary ones) each with the organ it bills.
 // Writing replaces the map in one transaction, keeping only the teeth that

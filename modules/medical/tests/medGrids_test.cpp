@@ -268,3 +268,86 @@ TEST_F(TmedGridsTest, APatientsLogInsAreListedNewestFirst) {
     grid->SetActiveRow(1);
     EXPECT_EQ(grid->IDCol->AsInt64(), first);
 }
+
+// A patient's courses, prescriptions and examinations as the patient's file
+// lists them: hers only, newest first, an open course apart from a closed
+// one, a prescription without lines as one row, and nothing for patient 0.
+TEST_F(TmedGridsTest, APatientsCoursesPrescriptionsAndExaminationsAreHersNewestFirstAndNobodysForPatientZero) {
+    LogIn();
+    const Int64 open = std::stoll(Sql("insert into \"Treatments\" (\"TrtName\", \"TrtAccount\", \"TrtDoctor\", "
+                                      "\"TrtClinic\", \"TrtDate\", \"TrtNote\") values ('تقويم الأسنان', 31, 21, 11, "
+                                      "'2026-11-01', 'جلسة كل شهر') returning \"TrtID\""));
+    const Int64 closed = std::stoll(Sql("insert into \"Treatments\" (\"TrtName\", \"TrtAccount\", \"TrtDate\", "
+                                        "\"TrtCloseDate\") values ('علاج عصب', 31, '2026-10-01', '2026-10-20') "
+                                        "returning \"TrtID\""));
+    Firm->Run("insert into \"Treatments\" (\"TrtName\", \"TrtAccount\", \"TrtDate\") values ('متابعة سكري', 32, "
+              "'2026-12-01')");
+    Firm->Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\") values (501, "
+              "'أموكسيسيلين 500', 'M-501')");
+    Firm->Run("insert into \"Prescriptions\" (\"PrscID\", \"PrscAccount\", \"PrscDoctor\", \"PrscClinic\", "
+              "\"PrscDate\") values (8000000001, 31, 21, 11, '2026-12-31'), (8000000002, 31, 22, 12, "
+              "'2026-12-30'), (8000000003, 32, 21, 11, '2026-12-31')");
+    Firm->Run("insert into \"PrscItems\" (\"PctmMaster\", \"PctmNumber\", \"PctmElement\", \"PctmUsing\") values "
+              "(8000000001, 1, 501, 'ثلاث مرات يوميا بعد الأكل'), (8000000001, 0, 501, 'مرة')");
+    Firm->Run("insert into \"MedPreviews\" (\"MprvAccount\", \"MprvDoctor\", \"MprvClinic\", \"MprvDate\", "
+              "\"MprvName\", \"MprvText\") values (31, 21, 11, '2026-12-29', 'فحص دوري', 'لا شيء يذكر'), "
+              "(31, 22, 12, '2026-12-31', 'فحص السكر', 'سطر أول\nسطر ثان'), (32, 21, 11, '2026-12-31', 'فحص', '')");
+    Commit();
+
+    const std::vector<std::pair<TmedTreatmentLeach, std::vector<Int64>>> leaches = {
+        {mtlAll, {closed, open}}, {mtlOpen, {open}}, {mtlClose, {closed}}};
+    for (const auto& [leach, ids] : leaches) {
+        SCOPED_TRACE(static_cast<int>(leach));
+        auto courses = rtl::New<TmedTreatmentsGrid>();
+        courses->Patient = kFatima;
+        courses->Leach = leach;
+        courses->ReadData(prmClasses::MakeParams());
+        std::vector<Int64> read;
+        for (Integer row = 0; row < courses->RowCount(); ++row) {
+            courses->SetActiveRow(row);
+            read.push_back(courses->IDCol->AsInt64());
+        }
+        EXPECT_EQ(read, ids);
+    }
+    auto courses = rtl::New<TmedTreatmentsGrid>();
+    courses->Patient = kFatima;
+    courses->ReadData(prmClasses::MakeParams());
+    courses->SetActiveRow(1);
+    EXPECT_EQ(courses->NameCol->AsString(), "تقويم الأسنان");
+    EXPECT_EQ(courses->PatientCol->AsData64(), kFatima);
+    EXPECT_EQ(courses->DoctorCol->AsData64(), kDentist);
+    EXPECT_EQ(courses->ClinicCol->AsData64(), kDentalClinic);
+    EXPECT_EQ(courses->NoteCol->AsString(), "جلسة كل شهر");
+
+    auto prescriptions = rtl::New<TmedPntPrescriptionsGrid>();
+    prescriptions->Patient = kFatima;
+    prescriptions->ReadData(prmClasses::MakeParams());
+    ASSERT_EQ(prescriptions->RowCount(), 3) << "two lines, then the prescription without lines";
+    const std::vector<std::string> usings = {"مرة", "ثلاث مرات يوميا بعد الأكل", ""};
+    for (Integer row = 0; row < 3; ++row) {
+        prescriptions->SetActiveRow(row);
+        EXPECT_EQ(prescriptions->UsingCol->AsString(), usings[static_cast<size_t>(row)]) << row;
+        EXPECT_EQ(prescriptions->MedicineCol->AsData64(), row < 2 ? 501 : 0) << row;
+        EXPECT_EQ(prescriptions->DoctorCol->AsData64(), row < 2 ? kDentist : kInternist) << row;
+    }
+
+    auto previews = rtl::New<TmedPntMedPreviewsGrid>();
+    previews->Patient = kFatima;
+    previews->ReadData(prmClasses::MakeParams());
+    ASSERT_EQ(previews->RowCount(), 2);
+    previews->SetActiveRow(0);
+    EXPECT_EQ(previews->NameCol->AsString(), "فحص السكر");
+    EXPECT_EQ(previews->TextCol->AsString(), "سطر أول\nسطر ثان");
+    EXPECT_EQ(previews->DoctorCol->AsData64(), kInternist);
+
+    // Patient 0 is nobody: every list of the file stays empty.
+    auto nobodysCourses = rtl::New<TmedTreatmentsGrid>();
+    nobodysCourses->ReadData(prmClasses::MakeParams());
+    auto nobodysPrescriptions = rtl::New<TmedPntPrescriptionsGrid>();
+    nobodysPrescriptions->ReadData(prmClasses::MakeParams());
+    auto nobodysPreviews = rtl::New<TmedPntMedPreviewsGrid>();
+    nobodysPreviews->ReadData(prmClasses::MakeParams());
+    EXPECT_EQ(nobodysCourses->RowCount(), 0);
+    EXPECT_EQ(nobodysPrescriptions->RowCount(), 0);
+    EXPECT_EQ(nobodysPreviews->RowCount(), 0);
+}
