@@ -305,6 +305,43 @@ TEST_F(TordDBFormsLinksTest, ThePanelShowsEachKindsEntriesAsItsStateAndTheUsersR
     }
 }
 
+// A new entitlement of a way, made from an entitlement order's link, names
+// the way and the order; once written the panel shows its one link in place
+// of the ways'. (The header values it takes come from a screen's edits,
+// which this bare form has none of.)
+TEST_F(TordDBFormsLinksTest, ANewEntitlementReplacesTheWayLinksByItsOwn) {
+    const Int64 order = Order(ordtest::kindRequest);
+    Run("update \"Orders\" set \"OrdUseEntitlement\" = true where \"OrdID\" = " + std::to_string(order));
+    auto& dialog = ordDBForms::Dialogs().NewEntt;
+    struct TRestore {
+        std::function<bool(const TEntitlementsRec&)>& Hook;
+        std::function<bool(const TEntitlementsRec&)> Saved;
+        ~TRestore() { Hook = Saved; }
+    } restore{dialog, dialog};
+    TEntitlementsRec planned;
+    dialog = [&](const TEntitlementsRec& vData) {
+        planned = vData;
+        Run("insert into \"Entitlements\" (\"EnttID\", \"EnttParent\", \"EnttWay\", \"EnttAccount\", \"EnttDate\", "
+            "\"EnttRefID\", \"EnttRefMuniment\", \"EnttCount\", \"EnttCurDebit\", \"EnttCur\", \"EnttEqu\") values "
+            "(9000000002, 0, " +
+            std::to_string(vData.Way) + ", " + std::to_string(vData.Account) + ", '2024-03-05', " +
+            std::to_string(vData.RefID) + ", " + std::to_string(vData.RefMuniment) + ", 1, 100, 1, 1)");
+        return true;
+    };
+    TCustomOrdersForm* form = Form(ordtest::kindRequest, order);
+    ASSERT_TRUE(DlHas(Shown(*form), "دفعة واحدة +")) << ::testing::PrintToString(Shown(*form));
+    TToolLink* way = Link(*form, "دفعة واحدة");
+    ASSERT_NE(way, nullptr);
+    way->Click();
+    prmdbformtest::Drain();
+    EXPECT_EQ(planned.Way, 8);
+    EXPECT_EQ(planned.RefID, order);
+    EXPECT_EQ(planned.RefMuniment, ordtest::kindRequest);
+    const std::vector<std::string> shown = Shown(*form);
+    EXPECT_TRUE(DlHas(shown, "دفعة واحدة[9000000002] +")) << ::testing::PrintToString(shown);
+    EXPECT_FALSE(DlHas(shown, "ثلاثة أشهر")) << ::testing::PrintToString(shown);
+}
+
 // The lines of a sale quotation picked for a sale request replace the
 // grid's; a picker answering an order that is no quotation of the kind's
 // direction copies nothing.
