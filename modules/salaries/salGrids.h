@@ -28,6 +28,8 @@
 #include "modules/salaries/salClasses.h"
 #include "modules/salaries/salDBCtrls.h"
 
+#include "modules/accounting/vqaGridsAudits.h"
+
 #include "modules/documents/vqrDBCtrls.h"
 #include "modules/documents/vqrGrids.h"
 
@@ -204,6 +206,46 @@ protected:
     void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
     void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
     void DoInitDBInfo() override;
+};
+
+// ---- the audit grids ------------------------------------------------------------------------------
+
+// An incidents document's audit rows, each with its date and note as they stood.
+class TsalIncdAuditsGrid : public TvqaAuditsGrid {
+public:
+    std::string ClassName() const override { return "TsalIncdAuditsGrid"; }
+
+    TprmCustomColumn* DateCol = nullptr;
+    TprmCustomColumn* NoteCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+    void DoGatherSQL(TSQLGather& vGather, Int64 vID) override;
+    void DoReadData(TkvcSQLCommand& vCommand) override;
+};
+
+// A payroll's audit rows with its header as it stood: date, account, the
+// employee's own account name, branch, amounts, currency and note.
+class TsalProlAuditsGrid : public TvqaAuditsGrid {
+public:
+    std::string ClassName() const override { return "TsalProlAuditsGrid"; }
+
+    TprmCustomColumn* DateCol = nullptr;
+    TprmCustomColumn* AccountCol = nullptr;
+    TprmCustomColumn* EmployeeCol = nullptr;
+    TprmCustomColumn* BranchCol = nullptr;
+    TprmCustomColumn* CurDebitCol = nullptr;
+    TprmCustomColumn* CurCreditCol = nullptr;
+    TprmCustomColumn* EquCol = nullptr;
+    TprmCustomColumn* CurCol = nullptr;
+    TprmCustomColumn* DebitCol = nullptr;
+    TprmCustomColumn* CreditCol = nullptr;
+    TprmCustomColumn* NoteCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+    void DoGatherSQL(TSQLGather& vGather, Int64 vID) override;
+    void DoReadData(TkvcSQLCommand& vCommand) override;
 };
 
 // ---- the shift items -----------------------------------------------------------------------------

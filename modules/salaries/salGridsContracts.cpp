@@ -122,7 +122,8 @@ void TsalEmpContractsGrid::CreateColumns() {
     EndDateCol = column.operator()<TprmDateColumn>("EmpcEndDate", "تاريخ الانهاء", 80);
     EndCauseCol = column.operator()<TprmStringColumn>("EmpcEndCause", "سبب الانهاء", 200);
     // The tick column alone takes clicks; the list itself is not edited.
-    for (TprmCustomColumn* col : {IDCol, EmployeeCol, BranchCol, CalcWayCol, DateCol, ToDateCol, EndDateCol, EndCauseCol})
+    for (TprmCustomColumn* col :
+         {IDCol, EmployeeCol, BranchCol, CalcWayCol, DateCol, ToDateCol, EndDateCol, EndCauseCol})
         col->SetReadOnly(true);
     if (Transaction() != nullptr) ReadData();
 }
@@ -166,9 +167,8 @@ void TsalEmpContractsGrid::ReadData() {
     }
     std::string search = FFilterName;
     if (!search.empty() && (search[0] == '-' || search[0] == '+')) {
-        gather.FilterCustom(search[0] == '-' ? TSQLText("\"EmpcEndDate\" is not null")
-                                             : TSQLText("\"EmpcEndDate\" is null"),
-                            "and");
+        gather.FilterCustom(
+            search[0] == '-' ? TSQLText("\"EmpcEndDate\" is not null") : TSQLText("\"EmpcEndDate\" is null"), "and");
         search = rtl::Trim(search.substr(1));
     }
     if (!search.empty())
@@ -183,8 +183,9 @@ void TsalEmpContractsGrid::ReadData() {
         ActivateNextRow();
         const Int64 id = kvFields::ReadAsInt64(command->Field("EmpcID"));
         Columns()->SetActiveTag(id);
-        EmployeeCol->SetDataInfo(SalWayInteger(*command, "EmpcEmployee"),
-                                 prmStrings::MergeCode(SalWayText(*command, "AccCode"), SalWayText(*command, "AccName")));
+        EmployeeCol->SetDataInfo(
+            SalWayInteger(*command, "EmpcEmployee"),
+            prmStrings::MergeCode(SalWayText(*command, "AccCode"), SalWayText(*command, "AccName")));
         BranchCol->SetDataInfo(SalWayInteger(*command, "EmpcBranch"), SalWayText(*command, "BrnName"));
         CalcWayCol->SetDataInfo(SalWayInteger(*command, "EmpcCalcWay"), SalWayText(*command, "CcwName"));
         IDCol->SetAsInt64(id);
@@ -239,4 +240,86 @@ void TsalEmpContractsGrid::DoIndicatorClick(Integer Row, TprmRow* RowObject, TPo
     const TprmGridCell* cell = EmployeeCol->GetCells(Row);
     const Int64 employee = cell != nullptr ? cell->GetAsData64() : 0;
     if (employee != 0) (void)prmEngines::SeedList()->Execute("EmployeesCard", employee);
+}
+
+// ============================================================================
+// The audit grids
+// ============================================================================
+
+namespace {
+
+template <class T>
+TprmCustomColumn* SalAdtColumn(TprmCustomGrid* vGrid, const char* vName, const char* vTitle, Integer vWidth) {
+    TprmCustomColumn* column = TprmCustomColumn::AutoCreate<T>(vGrid, vName, prmLangs::_(vTitle), vWidth, "");
+    column->SetReadOnly(true);
+    return column;
+}
+
+} // namespace
+
+void TsalIncdAuditsGrid::CreateColumns() {
+    TvqaAuditsGrid::CreateColumns();
+    DateCol = SalAdtColumn<TprmDateColumn>(this, "Date", "التاريخ", 80);
+    NoteCol = SalAdtColumn<TprmStringColumn>(this, "Note", "ملاحظات", 160);
+}
+
+void TsalIncdAuditsGrid::DoGatherSQL(TSQLGather& vGather, Int64 vID) {
+    TvqaAuditsGrid::DoGatherSQL(vGather, vID);
+    vGather.TableName = TSQLName("viewIncdAudits");
+    vGather.RegisterField({TSQLName("IncdDate"), TSQLName("IncdNote")});
+}
+
+void TsalIncdAuditsGrid::DoReadData(TkvcSQLCommand& vCommand) {
+    TvqaAuditsGrid::DoReadData(vCommand);
+    DateCol->SetAsDateTime(kvFields::ReadAsDateTime(vCommand.Field("IncdDate")));
+    NoteCol->SetAsString(SalWayText(vCommand, "IncdNote"));
+}
+
+void TsalProlAuditsGrid::CreateColumns() {
+    TvqaAuditsGrid::CreateColumns();
+    DateCol = SalAdtColumn<TprmDateColumn>(this, "Date", "التاريخ", 80);
+    AccountCol = SalAdtColumn<TprmDataColumn>(this, "Account", "الحساب", 230);
+    EmployeeCol = SalAdtColumn<TprmDataColumn>(this, "Employee", "الموظف", 230);
+    BranchCol = SalAdtColumn<TprmDataColumn>(this, "Branch", "الفرع", 100);
+    CurDebitCol = SalAdtColumn<TprmCurrencyColumn>(this, "CurDebit", "مدين العمله", 80);
+    CurCreditCol = SalAdtColumn<TprmCurrencyColumn>(this, "CurCredit", "دائن العمله", 80);
+    EquCol = SalAdtColumn<TprmCurrencyColumn>(this, "Equ", "تحويل", 80);
+    // The currency's name.
+    CurCol = SalAdtColumn<TprmStringColumn>(this, "Cur", "العمله", 80);
+    DebitCol = SalAdtColumn<TprmCurrencyColumn>(this, "Debit", "مدين", 80);
+    CreditCol = SalAdtColumn<TprmCurrencyColumn>(this, "Credit", "دائن", 80);
+    NoteCol = SalAdtColumn<TprmStringColumn>(this, "Note", "ملاحظات", 160);
+}
+
+void TsalProlAuditsGrid::DoGatherSQL(TSQLGather& vGather, Int64 vID) {
+    TvqaAuditsGrid::DoGatherSQL(vGather, vID);
+    vGather.TableName = TSQLName("viewProlAudits");
+    vGather.RegisterField({TSQLName("ProlAccount"), TSQLName("ProlEmployee"), TSQLName("ProlBranch"),
+                           TSQLName("ProlCalcWay"), TSQLName("ProlDate"), TSQLName("ProlCurDebit"),
+                           TSQLName("ProlCurCredit"), TSQLName("ProlCur"), TSQLName("ProlEqu"), TSQLName("ProlDebit"),
+                           TSQLName("ProlCredit"), TSQLName("ProlNote"), TSQLName("CurName")});
+    vGather.RegisterField(TSQLName("aa.\"ElmName\""), false, TSQLName("AccName"));
+    vGather.RegisterField(TSQLName("aa.\"ElmCode\""), false, TSQLName("AccCode"));
+    vGather.RegisterField(TSQLName("ee.\"ElmName\""), false, TSQLName("EmpName"));
+    vGather.RegisterField(TSQLName("bb.\"ElmName\""), false, TSQLName("BrnName"));
+    vGather.RegisterJoin("left join \"Currencies\" on \"CurID\" = \"ProlCur\"");
+    vGather.RegisterJoin("left join \"Accounts\" aa on aa.\"ElmID\" = \"ProlAccount\"");
+    // The employee's own account row gives his name.
+    vGather.RegisterJoin("left join \"Accounts\" ee on ee.\"ElmID\" = \"ProlEmployee\"");
+    vGather.RegisterJoin("left join \"Branches\" bb on bb.\"ElmID\" = \"ProlBranch\"");
+}
+
+void TsalProlAuditsGrid::DoReadData(TkvcSQLCommand& vCommand) {
+    TvqaAuditsGrid::DoReadData(vCommand);
+    DateCol->SetAsDateTime(kvFields::ReadAsDateTime(vCommand.Field("ProlDate")));
+    AccountCol->SetAsString(CodeName(vCommand, "AccCode", "AccName"));
+    EmployeeCol->SetAsString(SalWayText(vCommand, "EmpName"));
+    BranchCol->SetAsString(SalWayText(vCommand, "BrnName"));
+    CurDebitCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("ProlCurDebit")));
+    CurCreditCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("ProlCurCredit")));
+    EquCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("ProlEqu")));
+    CurCol->SetAsString(SalWayText(vCommand, "CurName"));
+    DebitCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("ProlDebit")));
+    CreditCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("ProlCredit")));
+    NoteCol->SetAsString(SalWayText(vCommand, "ProlNote"));
 }

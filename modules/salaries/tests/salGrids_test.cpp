@@ -654,6 +654,38 @@ TEST_F(TsalGridsTest, EachShiftItemsGridRewritesItsOwnKindOnlyInTheOrderShown) {
     EXPECT_EQ(read->EmpBarcodeCol->AsString(), "1002");
 }
 
+TEST_F(TsalGridsTest, TheAuditsShowTheIncidentAndThePayrollAsTheyStoodAndTheEmployeesOwnName) {
+    ASSERT_NE(LogIn(), nullptr);
+    tkForms::EnsureApplication();
+    const std::string incident = SessionSql("insert into \"Incidents\" (\"IncdDate\", \"IncdNote\") values "
+                                            "('2024-05-01', 'مكافأة رمضان') returning \"IncdID\"");
+    (void)SessionSql("update \"Incidents\" set \"IncdNote\" = 'مكافأة العيد' where \"IncdID\" = " + incident +
+                     " returning \"IncdID\"");
+    auto incidents = rtl::New<TsalIncdAuditsGrid>();
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->AddValue("ID", TValue::From(Int64{std::stoll(incident)}));
+    incidents->ReadData(params);
+    ASSERT_EQ(incidents->RowCount(), 2);
+    incidents->SetActiveRow(0);
+    EXPECT_EQ(incidents->AdtActionCol->AsString().empty(), false);
+    incidents->SetActiveRow(1);
+    EXPECT_EQ(incidents->NoteCol->AsString(), "مكافأة العيد") << "as it stood after the update";
+    EXPECT_EQ(incidents->DateCol->AsDateTime().Value, Day(2024, 5, 1).Value);
+
+    const std::string payroll = SessionSql(
+        "insert into \"Payrolls\" (\"ProlDate\", \"ProlEmployee\", \"ProlBranch\", \"ProlCur\", \"ProlCurDebit\") "
+        "values ('2024-05-31', 1002, 2, " + std::to_string(Base) + ", 12345.6789) returning \"ProlID\"");
+    auto payrolls = rtl::New<TsalProlAuditsGrid>();
+    params->GetParam("ID")->SetAsInt64(std::stoll(payroll));
+    payrolls->ReadData(params);
+    ASSERT_EQ(payrolls->RowCount(), 1);
+    payrolls->SetActiveRow(0);
+    EXPECT_EQ(payrolls->EmployeeCol->AsString(), "عبدالله الشهري") << "from the employee's own account";
+    EXPECT_EQ(payrolls->BranchCol->AsString(), "الرياض");
+    EXPECT_EQ(Money(payrolls->CurDebitCol->AsCurrency()), "12345.6789");
+    EXPECT_EQ(payrolls->DateCol->AsDateTime().Value, Day(2024, 5, 31).Value);
+}
+
 // A furlough document of 2024-03-10 whose kind charges annex 12 by default
 // and offers 12 and 14 only; annex 13 is another time annex.
 class TsalFurloughGridsTest : public TsalGridsTest {
