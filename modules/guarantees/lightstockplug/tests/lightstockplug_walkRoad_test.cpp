@@ -6,7 +6,8 @@
 // local currency dialog refuses an empty name and stores a typed one
 // trimmed; a unit, a second unit, a warehouse, a supplier's account and a
 // material of two units are typed on the simple stock cards (the tree link
-// disabled while a card edits); a guarantee purchase kind is added on the
+// disabled while a card edits, each save telling the other screens with
+// "ElmLoad"); a guarantee purchase kind is added on the
 // guarantees' kinds screen and a guarantee purchase of two screens is typed
 // with their two serials and saved. Each screen is pictured and shows no
 // message key; psql reads everything back afterwards.
@@ -29,6 +30,7 @@
 
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesEvents.h"
 #include "framework/engines/prmLangs.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +77,17 @@ struct TLswSeen {
     std::vector<std::string> Seeds;
     std::vector<TLswScreen> Screens;
     std::vector<std::string> BillMessages;
+};
+
+// The "ElmLoad" events the cards raise, as "Guid=ID".
+class TLswElmLoads : public IEventer {
+public:
+    void ProcessEvent(const std::string& EventName, const std::shared_ptr<IMiscParams>& Params,
+                      bool& /*Handled*/) override {
+        if (EventName != "ElmLoad" || Params == nullptr) return;
+        Loads.push_back(Params->GetParam("Guid")->GetAsString() + "=" + Params->GetParam("ID")->GetAsString());
+    }
+    std::vector<std::string> Loads;
 };
 
 class TlightstockplugRoadWalkTest : public ::testing::TestWithParam<TLswCase>, protected stpwtest::TStockplugWalk {
@@ -269,6 +284,8 @@ TEST_P(TlightstockplugRoadWalkTest, TheSimpleStockCardsAndAGuaranteePurchaseWith
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     TLswSeen seen;
+    auto loads = std::make_shared<TLswElmLoads>();
+    prmEngines::Eventer()->Add(loads);
     const bool ran = RunClient([&](TvqeMainForm& main) {
         seen.AgentOpen = smpsClasses::smpsAgent() != nullptr;
         // The plug-in's ten seeds in their order, each card needing "Cards" and its own grant.
@@ -292,7 +309,17 @@ TEST_P(TlightstockplugRoadWalkTest, TheSimpleStockCardsAndAGuaranteePurchaseWith
         TypeMaterial(main, seen);
         TypeGuarantee(main, seen);
     });
+    prmEngines::Eventer()->Remove(loads.get());
     ASSERT_TRUE(ran) << "the main window never showed its menu";
+    // Each saved account and material told the other screens.
+    for (const std::string& load : {"Accounts=" + std::to_string(seen.SuppliersBook),
+                                    "Accounts=" + std::to_string(seen.StockAccount)})
+        EXPECT_NE(std::find(loads->Loads.begin(), loads->Loads.end(), load), loads->Loads.end())
+            << load << " in " << ::testing::PrintToString(loads->Loads);
+    EXPECT_NE(std::find_if(loads->Loads.begin(), loads->Loads.end(),
+                           [](const std::string& vLoad) { return vLoad.rfind("Materials=", 0) == 0; }),
+              loads->Loads.end())
+        << ::testing::PrintToString(loads->Loads);
     EXPECT_TRUE(seen.AgentOpen) << "the simple stock agent opens after log-in";
     EXPECT_EQ(seen.Seeds, (std::vector<std::string>{
                               "Lightstockplug|||0", "smpsCards|Lightstockplug||0", "smpsTables|Lightstockplug||0",
