@@ -67,6 +67,8 @@ std::vector<TSQLName> BookingsFields() {
     // The stay's planned dates, for the dates of a booking not yet checked in or out.
     fields.emplace_back(std::string("BkstFromDate"));
     fields.emplace_back(std::string("BkstToDate"));
+    // The booking's journal, whose bills' journals sit under it.
+    fields.emplace_back(std::string("BokJournal"));
     return fields;
 }
 
@@ -319,8 +321,10 @@ void ThtlBokActionsForm::Load(TManagedParams& vParams) {
     if (!FBokUID.empty()) {
         if (row.Count() != 0) {
             LoadBooking(row);
-            BokBalanceEdit.SetAsCurrency(row.GetData("JurElmDebit").AsCurrency() -
-                                         row.GetData("JurElmCredit").AsCurrency());
+            // The booking account's balance on the booking's journal and its bills' journals
+            // under it: the journal's own totals hold the payments but not the billed nights.
+            BokBalanceEdit.SetAsCurrency(htlUtils::LookupBokRemain(HbaTransaction(), row.GetData("BokJournal").AsInt64(),
+                                                                   row.GetData("BkstAccount").AsInteger()));
             if (TAccAgent* accounts = HbaAccounts()) {
                 const Integer account = row.GetData("BkstAccount").AsInteger();
                 GuestBalanceEdit.SetAsCurrency(

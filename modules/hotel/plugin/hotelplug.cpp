@@ -4,7 +4,8 @@
 // 600, after the accounting, stock and services agents whose bills and
 // vouchers the hotel writes), the hotel menu "الفنادق" with the hotel kinds',
 // the hotel options', the guests' dues and the bookings' screens, the cards of
-// the rooms, guests and classes, the booking actions (one entry and right per
+// the rooms, guests, classes and services, the quick guest dialog of the
+// guests look-up's add-new, the booking actions (one entry and right per
 // kind), the hotel reports, and the bookings' section of the information
 // panel.
 
@@ -12,6 +13,7 @@
 #include "modules/hotel/htlClassesKinds.h"
 #include "modules/hotel/htlClassesStatistics.h"
 #include "modules/hotel/plugin/hotelplugActions.h"
+#include "modules/hotel/plugin/hotelplugAddNewGuest.h"
 #include "modules/hotel/plugin/hotelplugBookings.h"
 #include "modules/hotel/plugin/hotelplugCards.h"
 #include "modules/hotel/plugin/hotelplugDues.h"
@@ -83,6 +85,8 @@ void HotelplugSeeds(TSeedItems* vSeeds) {
     card(hotelplugCards::RoomsSeed, TprmFormSeed::FormClassOf<ThotelplugRoomsCardForm>(), "الفنادق والغرف");
     card(hotelplugCards::GuestsSeed, TprmFormSeed::FormClassOf<ThotelplugGuestsCardForm>(), "النزلاء");
     card(hotelplugCards::ServicesSeed, TprmFormSeed::FormClassOf<ThotelplugServicesCardForm>(), "خدمات الفنادق");
+    // The guests look-up's add-new: the quick guest dialog.
+    (void)hotelplugAddNewGuest::RegisterSeed(vSeeds);
     // The booking actions, one entry and one right per kind.
     hotelplugActions::RegisterSeeds(vSeeds, cHotelplugMenu);
     // The bookings list, which the reports' rows drill down to with a "BokUID".

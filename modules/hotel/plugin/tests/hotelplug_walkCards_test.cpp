@@ -30,6 +30,7 @@
 #include "modules/stock/reports/stcReportsPrints.h"
 
 #include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaAddNewBase.h"
 #include "modules/accounting/vqaClassesActions.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -56,6 +57,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <cmath>
@@ -148,7 +150,7 @@ protected:
 struct THcwStay {
     bool Picked = false, DuesShown = false, PaysShown = false, PayShown = false, OutShown = false;
     std::vector<std::string> DueRows, PayKinds;
-    std::string DuesTotal, PayRef, PayCaption;
+    std::string DuesTotal, PayRef, PayCaption, OutBalance;
     std::vector<THcwCard> Dialogs;
 };
 
@@ -158,6 +160,9 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
     const vqetest::TPluginAgents agents;
     THcwCard services, states, classes, bokClasses, rooms, guests, kinds, options, booking;
     THcwStay stay;
+    THcwCard newGuest;
+    bool newGuestShown = false;
+    std::string newGuestChosen, newGuestProposed;
     bool agentOpen = false;
     std::string menuCaption;
     Integer agentDueKind = 0;
@@ -359,6 +364,29 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
         auto answers = std::make_shared<vqetest::TScriptedBoxer>();
         prmClasses::MsgBox()->SetMsgBoxer(answers);
         HcwWhenShown<ThtlBokActionsForm>([&](ThtlBokActionsForm& vForm) {
+            // A guest the look-up does not know is added from it: the quick guest dialog takes the typed name.
+            HcwWhenShown<TAddNewElementForm>(
+                [&](TAddNewElementForm& vAdd) {
+                    newGuestProposed = vAdd.NameEdit.Text();
+                    newGuest.Saved = vAdd.CanInsert();
+                    look(vAdd, newGuest, "addnewguest");
+                    vAdd.OKBtn.Click();
+                },
+                &newGuestShown);
+            // Ctrl+F12 on the typed name asks the look-up's add-new.
+            stpwtest::TypeKeys(vForm.GuestsEdit, "سارة القحطاني");
+            {
+                QWidget* target =
+                    QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : vForm.GuestsEdit.Widget();
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier);
+                QApplication::sendEvent(target, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_F12, Qt::ControlModifier);
+                QApplication::sendEvent(target, &release);
+                vqetest::WalkSettle();
+            }
+            newGuestChosen = vForm.GuestsEdit.Text();
+            // The stay is the first guest's: his name typed over the new one's.
+            vForm.GuestsEdit.SetText(std::string());
             stpwtest::ChooseIn(vForm.GuestsEdit, "محمد العتيبي");
             stpwtest::ChooseIn(vForm.RoomsEdit, "101");
             stpwtest::ChooseIn(vForm.BokClassesEdit, "إقامة");
@@ -417,6 +445,7 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
         HcwWhenShown<ThtlBokActionsForm>(
             [&](ThtlBokActionsForm& vForm) {
                 HcwTypeDay(vForm.DateEdit, 3);
+                stay.OutBalance = rtl::CurrToStr(vForm.BokBalanceEdit.AsCurrency());
                 look(vForm, stay.Dialogs.emplace_back(), "checkout");
                 vForm.SetModalResult(mrOk);
             },
@@ -488,7 +517,17 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
                    "c.\"RmcsName\", ',' order by r.\"ElmName\") from \"Hotels\" r join \"Hotels\" h on h.\"ElmID\" = "
                    "r.\"ElmParent\" join \"RomClasses\" c on c.\"RmcsID\" = r.\"HtlClass\""),
               "101|فندق الواحة|true|مزدوجة,102|فندق الواحة|true|مزدوجة,103|فندق الواحة|true|مزدوجة\n");
-    EXPECT_EQ(Psql("select \"ElmName\" from \"Guests\""), "محمد العتيبي\n");
+    EXPECT_TRUE(newGuestShown) << "the guests look-up's add-new";
+    EXPECT_EQ(newGuestProposed, "سارة القحطاني") << "the typed name proposed";
+    EXPECT_EQ(newGuest.RightToLeft, c.RightToLeft);
+    EXPECT_TRUE(newGuest.Saved) << "the administrator may add guests";
+    EXPECT_EQ(newGuest.Keys, std::vector<std::string>{});
+    EXPECT_TRUE(stpwtest::PictureNotBlank(newGuest.Picture)) << newGuest.Picture;
+    EXPECT_EQ(newGuestChosen, "سارة القحطاني") << "the new guest is the look-up's";
+    EXPECT_EQ(Psql("select string_agg(g.\"ElmName\" || '|' || coalesce(a.\"ElmCode\", '-'), ',' order by g.\"ElmID\") "
+                   "from \"Guests\" g left join \"Accounts\" a on a.\"ElmID\" = g.\"SbaAccount\""),
+              "محمد العتيبي|-,سارة القحطاني|1201\n")
+        << "the quick guest takes the guests' account of the options";
     EXPECT_EQ(Psql("select \"MunGuid\" || '|' || \"MunName\" from \"Muniments\" where \"MunGuid\" like 'htl%' order by "
                    "\"MunID\""),
               "htlReception|استقبال الواحة\nhtlBill|فاتورة فندق الواحة\n");
@@ -517,6 +556,7 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
     for (const std::string& row : stay.DueRows) EXPECT_TRUE(row.ends_with("|مبيت|345|ticked")) << row;
     EXPECT_EQ(stay.DuesTotal, rtl::CurrToStr(Currency(1035)));
     EXPECT_EQ(stay.PayRef, rtl::CurrToStr(Currency(1035)));
+    EXPECT_EQ(stay.OutBalance, rtl::CurrToStr(Currency())) << "billed and paid: the booking is settled";
     EXPECT_EQ(Psql("select \"BkduDebit\" || '|' || \"BkduCredit\" from \"BokDues\""), "1035.0000|0.0000\n");
     EXPECT_EQ(Psql("select string_agg(b.\"BilDate\"::date || '|' || i.\"BtmPrice\" || '|' || i.\"BtmTax\" || '|' || "
                    "b.\"BilNote\", ',' order by b.\"BilDate\") from \"Bills\" b join \"BilItems\" i on i.\"BtmMaster\" = b.\"BilID\" join \"Muniments\" m on m.\"MunID\" = "
