@@ -204,7 +204,8 @@ TEST_F(MapClasses, EmptyAndLoadingTiles) {
 
 TEST_F(MapClasses, ProvidersAndZoom) {
     const auto& items = mapMapClasses().Items();
-    ASSERT_EQ(items.size(), 4u);
+    // The four built in, first; a test of the control registers one more.
+    ASSERT_GE(items.size(), 4u);
     EXPECT_EQ(items[0].Name, "GoogleMap");
     EXPECT_EQ(items[1].Name, "YahooMap");
     EXPECT_EQ(items[2].Name, "YahooSat");

@@ -1,6 +1,8 @@
 #include "core/maps/mapMapCtrls.h"
 
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmLangs.h"
 #include "platform/toolkit/tkForms.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,29 @@ std::unique_ptr<TMapControl> NewMapControl() {
     auto control = rtl::New<TMapControl>();
     control->SetBounds(0, 0, 700, 450);
     return control;
+}
+
+// An OpenStreetMap map whose painting first runs a hook, as work done in the middle of a paint would.
+class TPaintHookMap : public TOSMapHttpStream {
+public:
+    using TOSMapHttpStream::TOSMapHttpStream;
+    std::string ClassName() const override { return "TPaintHookMap"; }
+    void Paint(TCanvas& Canvas, const TRect& R, bool ShowCenter) override {
+        if (Hook) Hook();
+        TOSMapHttpStream::Paint(Canvas, R, ShowCenter);
+    }
+    static inline std::function<void()> Hook;
+};
+
+// What choosing a language tells its listeners.
+void ChooseLanguage(bool RightToLeft) {
+    TprmLanguageInfo info;
+    info.LangID = RightToLeft ? 1025 : 1033;
+    info.LangCode = RightToLeft ? "ar" : "en";
+    info.LangName = RightToLeft ? "Arabic" : "English";
+    info.IsRightToLeft = RightToLeft;
+    (void)prmEngines::Core(); // the engine listens and gives the application the language's direction
+    prmLangs::LangManager()->NotifyObjects(info);
 }
 
 } // namespace
@@ -188,4 +213,61 @@ TEST(mapMapCtrls, ContextMenuListsEveryZoom) {
     const TPoint after = control->LatLongToPoint(place);
     EXPECT_LE(std::abs(after.X - 100), 2);
     EXPECT_LE(std::abs(after.Y - 80), 2);
+}
+
+TEST(mapMapCtrls, PositionChangesWhilePaintingAreIgnored) {
+    static const bool registered = (mapMapClasses().RegisterMapClass<TPaintHookMap>(), true);
+    ASSERT_TRUE(registered);
+    auto control = NewMapControl();
+    control->SetMapClassName("PaintHookMap");
+    control->SetMapPosition(24.7136, 46.6753, 12);
+    ASSERT_EQ(control->Map()->GetMapName(), "PaintHookMap");
+    int calls = 0;
+    control->OnMapPosionChange = [&](TMapControl* Sender, TCustomMap*) {
+        ++calls;
+        Sender->SetMapPosition(21.4858, 39.1925, 5);
+    };
+    TPaintHookMap::Hook = [&] { control->OnMapPosionChange(control.get(), control->Map()); };
+    (void)control->Grab();
+    TPaintHookMap::Hook = nullptr;
+    // The handler ran once, inside the paint; its own move was ignored and fired nothing.
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(control->Map()->Latitude, 24.7136);
+    EXPECT_EQ(control->Map()->Longitude, 46.6753);
+    EXPECT_EQ(control->Map()->Zoom(), 12);
+    // Outside a paint the same move is made.
+    control->OnMapPosionChange = [&](TMapControl*, TCustomMap*) { ++calls; };
+    control->SetMapPosition(21.4858, 39.1925, 5);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(control->Map()->Latitude, 21.4858);
+    EXPECT_EQ(control->Map()->Zoom(), 5);
+}
+
+TEST(mapMapCtrls, PicturesInBothDirections) {
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "rtl" : "ltr");
+        ChooseLanguage(rightToLeft);
+        ASSERT_EQ(Application()->BiDiMode() == bdRightToLeft, rightToLeft);
+        auto control = NewMapControl();
+        control->SetBiDiMode(Application()->BiDiMode()); // as the hosting form hands its mode on
+        control->SetMapClassName("OSMapHttpStream");
+        control->SetMapPosition(24.7136, 46.6753, 15);
+        control->SetShowCenter(true);
+        control->SetShowMapControls(true);
+        const TmapPoint pin = control->XYToLatLong(200, 150);
+        control->SetPinLocation(pin);
+        const QImage image = control->Grab().convertToFormat(QImage::Format_RGB32);
+        const std::string name = std::string("mapControl-") + (rightToLeft ? "rtl" : "ltr") + ".png";
+        image.save(QString::fromStdString((std::filesystem::temp_directory_path() / name).string()));
+        // A map is not mirrored: the pin stays on its place and the strip in the lower right corner.
+        const int border = (image.width() - control->ClientWidth()) / 2;
+        EXPECT_EQ(image.pixel(200 + 10 + border, 150 + border) & 0xFFFFFF, qRgb(0, 128, 0) & 0xFFFFFF);
+        const TRect in = control->ZoomInRect();
+        int blue = 0;
+        for (int y = in.Top; y < in.Bottom; ++y)
+            for (int x = in.Left; x < in.Right; ++x)
+                blue += (image.pixel(x + border, y + border) & 0xFFFFFF) == (qRgb(0, 0, 255) & 0xFFFFFF);
+        EXPECT_GT(blue, 20);
+    }
+    ChooseLanguage(false);
 }
