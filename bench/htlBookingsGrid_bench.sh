@@ -6,4 +6,7 @@
 #
 #   bench/htlBookingsGrid_bench.sh [benchmark options]
 set -eu
+# The bookings list is a grid control: without a display it draws offscreen.
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+export QT_QPA_PLATFORM
 KV_BENCH_PROGRAM=htlBookingsGrid_bench exec "$(dirname "$0")/kvcPostgre_bench.sh" "$@"
