@@ -3,6 +3,7 @@
 #include "modules/medical/medClassesBills.h"
 
 #include "modules/accounting/vqaGrids.h"
+#include "modules/documents/vqrUtils.h"
 
 #include "core/session/vqeSessions.h"
 
@@ -15,12 +16,14 @@
 #include "framework/grids/prmGrids.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/objects/prmStrings.h"
+#include "framework/objects/prmUtilsMoney.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
 
 #include <vector>
@@ -584,6 +587,176 @@ void TmedPntMedPreviewsGrid::ReadData(const std::shared_ptr<IMiscParams>& /*vPar
         NameCol->SetAsString(MedText(*command, "MprvName"));
         TextCol->SetAsString(MedText(*command, "MprvText"));
     }
+}
+
+TmedPntFileDescriptorsGrid::TmedPntFileDescriptorsGrid() {
+    SetSolid(true);
+    SetRowSelect(true);
+    SetReadOnly(true);
+    SetSkinStyle(sknNone);
+    SetGridLines(glNone);
+}
+
+void TmedPntFileDescriptorsGrid::CreateColumns() {
+    TmedGrid::CreateColumns();
+    NameCol = MedColumn<TprmDataColumn>(this, "Name", "الاسم", 230);
+    ValueCol = MedColumn<TprmDataColumn>(this, "Value", "القيمه", 380);
+}
+
+void TmedPntFileDescriptorsGrid::ReadData(const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction& transaction = MedRecordTransaction("file values");
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    if (Patient == 0) return;
+    std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(
+        "select * from \"viewPntFileDescriptors\" where \"FdscElement\" = ?Patient order by \"FdscMaster\", "
+        "\"FdscIndex\", \"FdscDescriptor\"");
+    kvFields::WriteAsInteger(command->Param("Patient"), Patient);
+    Integer row = 0;
+    Int64 file = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        const Int64 master = kvFields::ReadAsInt64(command->Field("FdscMaster"));
+        if (master != file) {
+            SetActiveRow(row++);
+            ValueCol->SetAsString(rtl::DateToStr(kvFields::ReadAsDateTime(command->Field("FdscDate"))));
+            Columns()->SetActiveFontColor(clRed);
+            file = master;
+        }
+        SetActiveRow(row++);
+        NameCol->SetAsString(MedText(*command, "FdscName"));
+        ValueCol->SetAsString(MedText(*command, "FdscValue"));
+    }
+}
+
+TmedPntSrvBillsGrid::TmedPntSrvBillsGrid() {
+    MedRecordGrid(*this);
+}
+
+void TmedPntSrvBillsGrid::CreateColumns() {
+    TmedSrvBillsGrid::CreateColumns();
+    IDCol = MedColumn<TprmIntegerColumn>(this, "ID", "المتسلسل", 80);
+    MunimentCol = MedColumn<TprmDataColumn>(this, "Muniment", "المستند", 80);
+    PatientCol = MedColumn<TvqaAccountCol>(this, "Patient", "المريض", 230);
+    ServiceCol = MedColumn<TprmDataColumn>(this, "Service", "الخدمه", 140);
+    DoctorCol = MedColumn<TprmDataColumn>(this, "Doctor", "الطبيب", 100);
+    ClinicCol = MedColumn<TprmDataColumn>(this, "Clinic", "العياده", 100);
+    DateCol = MedColumn<TprmDateColumn>(this, "Date", "التاريخ", 100);
+    QntCol = MedColumn<TprmQntColumn>(this, "Qnt", "الكميه", 80);
+    PriceCol = MedColumn<TprmCurrencyColumn>(this, "Price", "السعر", 80);
+    TotalCol = MedColumn<TprmCurrencyColumn>(this, "Total", "الاجمالي", 80);
+    RemainCol = MedColumn<TprmCurrencyColumn>(this, "Remain", "الباقي", 80);
+    DocCol = MedColumn<TprmStringColumn>(this, "Doc", "الوثيقة", 80);
+    NoteCol = MedColumn<TprmStringColumn>(this, "Note", "ملاحظات", 160);
+    OrgNameCol = MedColumn<TprmStringColumn>(this, "OrgName", "العضو", 160);
+    TrtNameCol = MedColumn<TprmStringColumn>(this, "TrtName", "الجوله العلاجيه", 160);
+    StateCol = MedColumn<TprmStringColumn>(this, "State", "الحاله", 80);
+}
+
+Int64 TmedPntSrvBillsGrid::RowJournal(Integer vRow) const {
+    return vRow >= 0 && static_cast<size_t>(vRow) < FJournals.size() ? FJournals[static_cast<size_t>(vRow)] : 0;
+}
+
+void TmedPntSrvBillsGrid::ReadData(const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction& transaction = MedRecordTransaction("medical bills");
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    FJournals.clear();
+    if (Patient == 0) return;
+    TSQLGather gather;
+    medClasses::GatherPntSrvBillsSQL(gather);
+    gather.FilterCustom(TSQLText("\"SbilAccount\" = ?Patient"), "and");
+    if (Clinic != 0) gather.FilterCustom(TSQLText("\"SbilSubAccount\" = ?Clinic"), "and");
+    if (SrvState != 0) gather.FilterCustom(TSQLText("\"MbstState\" = ?SrvState"), "and");
+    gather.RegisterOrder(TSQLName(std::string("SbilID")), OrderDSC);
+    std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(gather.MakeSelectSQL().str());
+    kvFields::WriteAsInteger(command->Param("Patient"), Patient);
+    if (Clinic != 0) kvFields::WriteAsInteger(command->Param("Clinic"), Clinic);
+    if (SrvState != 0) kvFields::WriteAsInteger(command->Param("SrvState"), SrvState);
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row++);
+        const Int64 bill = kvFields::ReadAsInt64(command->Field("SbilID"));
+        const Integer muniment = MedInteger(*command, "SbilMuniment");
+        Columns()->SetActiveTag(bill);
+        Columns()->SetActiveNumber(muniment);
+        FJournals.push_back(kvFields::ReadAsInt64(command->Field("SbilJournal")));
+        IDCol->SetAsInt64(bill);
+        MunimentCol->SetDataInfo(muniment, MedText(*command, "MunName"));
+        ServiceCol->SetDataInfo(MedInteger(*command, "SbilService"), MedText(*command, "SrvName"));
+        PatientCol->SetDataInfo(MedInteger(*command, "SbilAccount"), MedText(*command, "PntName"));
+        DoctorCol->SetDataInfo(MedInteger(*command, "SbilAccDealer"), MedText(*command, "DrName"));
+        ClinicCol->SetDataInfo(MedInteger(*command, "SbilSubAccount"), MedText(*command, "ClncName"));
+        DateCol->SetAsDateTime(kvFields::ReadAsDateTime(command->Field("SbilDate")));
+        QntCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("SbilQnt")));
+        PriceCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("SbilPrice")));
+        TotalCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("SbilTotal")));
+        const Currency remain = kvFields::ReadAsCurrency(command->Field("JurElmDebit")) -
+                                kvFields::ReadAsCurrency(command->Field("JurElmCredit"));
+        RemainCol->SetAsCurrency(remain < Currency() ? Currency() - remain : remain);
+        DocCol->SetAsString(MedText(*command, "SbilDoc"));
+        NoteCol->SetAsString(MedText(*command, "SbilNote"));
+        OrgNameCol->SetAsString(MedText(*command, "OrgName"));
+        TrtNameCol->SetAsString(MedText(*command, "TrtName"));
+        StateCol->SetAsString(MedText(*command, "MdstName"));
+    }
+}
+
+TmedAttachmentsGrid::TmedAttachmentsGrid() {
+    MedRecordGrid(*this);
+}
+
+void TmedAttachmentsGrid::CreateColumns() {
+    TmedGrid::CreateColumns();
+    AttNameCol = MedColumn<TprmDataColumn>(this, "Name", "Name", 300);
+    AttSizeCol = MedColumn<TprmDataColumn>(this, "Size", "Size", 100);
+    AttExtCol = MedColumn<TprmDataColumn>(this, "Ext", "Ext", 100);
+}
+
+void TmedAttachmentsGrid::ReadData(const std::shared_ptr<IMiscParams>& /*vParams*/) {
+    TkvcSQLTransaction& transaction = MedRecordTransaction("attachments");
+    const prmGrids::TUpdateScope update(*this);
+    Clear();
+    if (Patient == 0) return;
+    TSQLGather gather;
+    medClasses::GatherPntAttachmentsSQL(gather);
+    gather.FilterCustom(TSQLText("\"ElmID\" = ?Patient"), "and");
+    std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(gather.MakeSelectSQL().str());
+    kvFields::WriteAsInteger(command->Param("Patient"), Patient);
+    Integer row = 0;
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        SetActiveRow(row++);
+        Columns()->SetActiveTag(kvFields::ReadAsInt64(command->Field("AttID")));
+        Columns()->SetActiveNumber(MedInteger(*command, "AttRefID"));
+        AttNameCol->SetAsString(MedText(*command, "AttDisplayName"));
+        AttSizeCol->SetAsString(prmUtils::FormatFileSize(kvFields::ReadAsInt64(command->Field("AttSize"))));
+        AttExtCol->SetAsString(MedText(*command, "AttExtension"));
+    }
+}
+
+void TmedAttachmentsGrid::Open(Int64 vID) {
+    if (vID == 0) return;
+    if (OpenAttachment) {
+        (void)OpenAttachment(vID, true);
+        return;
+    }
+    (void)vqrUtils::EditAttachment(vID, true);
+}
+
+void TmedAttachmentsGrid::DblClick() {
+    TmedGrid::DblClick();
+    const TprmRow* row = CurrGridRow();
+    if (row != nullptr) Open(row->Tag());
+}
+
+void TmedAttachmentsGrid::DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) {
+    TmedGrid::DoIndicatorClick(Row, RowObject, Point);
+    if (RowObject != nullptr) Open(RowObject->Tag());
+}
+
+void TmedAttachmentsGrid::DoEnter() {
+    TmedGrid::DoEnter();
+    prmEngines::Eventer()->Process("evntShowImages", {"Guid", "RefID"},
+                                   {TValue::From(std::string("JurElement")), TValue::From(Patient)});
 }
 
 // ---- the dental maps --------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "core/screens/vqeDBCtrls.h"
 #include "core/screens/vqeDscDataGrid.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ class TprmDataColumn;
 class TprmDateColumn;
 class TprmIntegerColumn;
 class TprmPeriodColumn;
+class TprmQntColumn;
 class TprmStringColumn;
 class TvqaAccountCol;
 
@@ -323,6 +325,97 @@ public:
 
 protected:
     void CreateColumns() override;
+};
+
+// The values written in a patient's files: each file a red line of its date,
+// then its descriptors' names and values. Without a patient it stays empty.
+class TmedPntFileDescriptorsGrid : public TmedGrid {
+public:
+    TmedPntFileDescriptorsGrid();
+    std::string ClassName() const override { return "TmedPntFileDescriptorsGrid"; }
+
+    Integer Patient = 0;
+    void ReadData(const std::shared_ptr<IMiscParams>& vParams);
+
+    TprmDataColumn* NameCol = nullptr;
+    TprmDataColumn* ValueCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+};
+
+class TmedSrvBillsGrid : public TmedGrid {
+public:
+    std::string ClassName() const override { return "TmedSrvBillsGrid"; }
+};
+
+// A patient's medical bills with what is left to pay of each; row tag the
+// bill, row number its document kind. Clinic and state narrow the list when
+// set. Without a patient it stays empty.
+class TmedPntSrvBillsGrid : public TmedSrvBillsGrid {
+public:
+    TmedPntSrvBillsGrid();
+    std::string ClassName() const override { return "TmedPntSrvBillsGrid"; }
+
+    Integer Patient = 0;
+    Integer Clinic = 0;
+    Integer SrvState = 0;
+    bool OrderDSC = false;
+    void ReadData(const std::shared_ptr<IMiscParams>& vParams);
+    // The journal of the bill on vRow; 0 without one.
+    Int64 RowJournal(Integer vRow) const;
+
+    TprmIntegerColumn* IDCol = nullptr;
+    TprmDataColumn* MunimentCol = nullptr;
+    TvqaAccountCol* PatientCol = nullptr;
+    TprmDataColumn* ServiceCol = nullptr;
+    TprmDataColumn* DoctorCol = nullptr;
+    TprmDataColumn* ClinicCol = nullptr;
+    TprmDateColumn* DateCol = nullptr;
+    TprmQntColumn* QntCol = nullptr;
+    TprmCurrencyColumn* PriceCol = nullptr;
+    TprmCurrencyColumn* TotalCol = nullptr;
+    TprmCurrencyColumn* RemainCol = nullptr;
+    TprmStringColumn* DocCol = nullptr;
+    TprmStringColumn* NoteCol = nullptr;
+    TprmStringColumn* OrgNameCol = nullptr;
+    TprmStringColumn* TrtNameCol = nullptr;
+    TprmStringColumn* StateCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+
+private:
+    std::vector<Int64> FJournals;
+};
+
+// The documents attached to a patient's account and to his documents; row
+// tag the attachment. A double click or a click on a row's indicator opens
+// the attachment read-only; entering the grid shows the patient's images
+// in an open image viewer. Without a patient it stays empty.
+class TmedAttachmentsGrid : public TmedGrid {
+public:
+    TmedAttachmentsGrid();
+    std::string ClassName() const override { return "TmedAttachmentsGrid"; }
+
+    Integer Patient = 0;
+    void ReadData(const std::shared_ptr<IMiscParams>& vParams);
+    void DblClick() override;
+    // Opens an attachment read-only; the documents' attachment opener unless
+    // a test sets another.
+    std::function<bool(Int64 vID, bool vReadOnly)> OpenAttachment;
+
+    TprmDataColumn* AttNameCol = nullptr;
+    TprmDataColumn* AttSizeCol = nullptr;
+    TprmDataColumn* AttExtCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+    void DoEnter() override;
+    void DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) override;
+
+private:
+    void Open(Int64 vID);
 };
 
 // The teeth map (MedicalMaps rows "Tooth"): the 52 real teeth (the 32

@@ -11,7 +11,11 @@
 
 #include "core/model/tests/vqeRecordRows.h"
 
+#include "framework/engines/prmEngines.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/objects/prmInterfaces.h"
+
+#include "platform/rtl/rtlThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +53,21 @@ protected:
         }
         return rows;
     }
+};
+
+// The image requests the grids send.
+class TImagesListener : public IEventer {
+public:
+    void ProcessEvent(const std::string& EventName, const std::shared_ptr<IMiscParams>& Params,
+                      bool& /*Handled*/) override {
+        if (EventName == "evntShowImages") Events.push_back(Params != nullptr ? Params->GetText() : std::string());
+    }
+    std::vector<std::string> Events;
+};
+
+class TEnteredAttachmentsGrid : public TmedAttachmentsGrid {
+public:
+    void Enter() { DoEnter(); }
 };
 
 template <typename TCol> class TOpenCol : public TCol {
@@ -350,4 +369,112 @@ TEST_F(TmedGridsTest, APatientsCoursesPrescriptionsAndExaminationsAreHersNewestF
     EXPECT_EQ(nobodysCourses->RowCount(), 0);
     EXPECT_EQ(nobodysPrescriptions->RowCount(), 0);
     EXPECT_EQ(nobodysPreviews->RowCount(), 0);
+}
+
+// The rest of a patient's file: a red date line before each file's values,
+// the bills with what is left of each, the attachments with their sizes,
+// one opened on a double click and the patient's images asked for on entry,
+// and nothing for patient 0.
+TEST_F(TmedGridsTest, APatientsFileValuesBillsAndAttachmentsAreHersAndOpenTheirAttachment) {
+    LogIn();
+    Firm->Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscTypeName\", "
+              "\"DscSubTypeName\", \"DscGuids\", \"DscIndex\") values (201, 'ضغط الدم', 0, 'Text', '', "
+              "'{PntEntry}', 1), (202, 'درجة الحرارة', 0, 'Text', '', '{PntEntry}', 2)");
+    std::vector<std::string> files;
+    for (const char* day : {"2026-12-01", "2026-12-31"}) {
+        files.push_back(Sql("insert into \"PntEntry\" (\"PteAction\", \"PteAccount\", \"PteDate\") values (1, 31, '" +
+                            std::string(day) + "') returning \"PteID\""));
+        Firm->Run("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+                  "\"DscdValue\") values ('PntEntry', " + files.back() + ", 0, 202, '37.2'), ('PntEntry', " +
+                  files.back() + ", 0, 201, '120/80')");
+    }
+    const std::string settled = Sql("insert into \"Journals\" (\"JurElement\", \"JurDate\", \"JurElmDebit\", "
+                                    "\"JurElmCredit\") values (31, '2026-12-31', 310.5000, 310.5000) returning "
+                                    "\"JurID\"");
+    const std::string overpaid = Sql("insert into \"Journals\" (\"JurElement\", \"JurDate\", \"JurElmDebit\", "
+                                     "\"JurElmCredit\") values (31, '2026-12-31', 100.0000, 150.2500) returning "
+                                     "\"JurID\"");
+    Firm->Run("insert into \"SrvBills\" (\"SbilID\", \"SbilJournal\", \"SbilAccount\", \"SbilAccDealer\", "
+              "\"SbilSubAccount\", \"SbilService\", \"SbilDate\", \"SbilQnt\", \"SbilPrice\", \"SbilTotal\") values "
+              "(7000000001, " + settled + ", 31, 21, 11, 100, '2026-12-31', 1, 310.5000, 310.5000), (7000000002, " +
+              overpaid + ", 31, 22, 12, 100, '2026-12-31', 2, 50.0000, 100.0000), (7000000003, null, 32, 21, 11, "
+              "100, '2026-12-31', 1, 99.9999, 99.9999)");
+    Firm->Run("insert into \"MedBills\" (\"MdblID\", \"MdblPatient\") values (7000000001, 31), (7000000002, 31), "
+              "(7000000003, 32)");
+    Firm->Run("insert into \"Attachments\" (\"AttID\", \"AttGuid\", \"AttRefID\", \"AttName\", \"AttExtension\", "
+              "\"AttSize\") values (41, 'Elements', 31, 'بطاقة الهوية', '.png', 1536), (43, 'Elements', 32, 'تقرير', "
+              "'.pdf', 10)");
+    Commit();
+
+    auto values = rtl::New<TmedPntFileDescriptorsGrid>();
+    values->Patient = kFatima;
+    values->ReadData(prmClasses::MakeParams());
+    ASSERT_EQ(values->RowCount(), 6) << "two files, each a date line and two values";
+    for (Integer file = 0; file < 2; ++file) {
+        values->SetActiveRow(file * 3);
+        EXPECT_EQ(values->Columns()->ActiveFontColor(), clRed) << file;
+        EXPECT_EQ(values->NameCol->AsString(), "") << file;
+        EXPECT_FALSE(values->ValueCol->AsString().empty()) << file;
+        values->SetActiveRow(file * 3 + 1);
+        EXPECT_NE(values->Columns()->ActiveFontColor(), clRed) << file;
+        EXPECT_EQ(values->NameCol->AsString() + "=" + values->ValueCol->AsString(), "ضغط الدم=120/80") << file;
+        values->SetActiveRow(file * 3 + 2);
+        EXPECT_EQ(values->NameCol->AsString() + "=" + values->ValueCol->AsString(), "درجة الحرارة=37.2") << file;
+    }
+
+    auto bills = rtl::New<TmedPntSrvBillsGrid>();
+    bills->Patient = kFatima;
+    bills->OrderDSC = true;
+    bills->ReadData(prmClasses::MakeParams());
+    ASSERT_EQ(bills->RowCount(), 2);
+    bills->SetActiveRow(0);
+    EXPECT_EQ(bills->IDCol->AsInt64(), 7000000002);
+    EXPECT_EQ(bills->RemainCol->AsCurrency(), Currency::FromRaw(502500)) << "credit above debit: a positive remain";
+    EXPECT_EQ(bills->RowJournal(0), std::stoll(overpaid));
+    bills->SetActiveRow(1);
+    EXPECT_EQ(bills->TotalCol->AsCurrency(), Currency::FromRaw(3105000));
+    EXPECT_EQ(bills->RemainCol->AsCurrency(), Currency()) << "settled";
+    bills->Clinic = kInternalClinic;
+    bills->ReadData(prmClasses::MakeParams());
+    ASSERT_EQ(bills->RowCount(), 1);
+    bills->SetActiveRow(0);
+    EXPECT_EQ(bills->DoctorCol->AsData64(), kInternist);
+
+    auto attachments = rtl::New<TEnteredAttachmentsGrid>();
+    std::vector<Int64> opened;
+    attachments->OpenAttachment = [&](Int64 vID, bool vReadOnly) {
+        EXPECT_TRUE(vReadOnly);
+        opened.push_back(vID);
+        return true;
+    };
+    attachments->DblClick();
+    EXPECT_TRUE(opened.empty()) << "an empty grid opens nothing";
+    attachments->Patient = kFatima;
+    attachments->ReadData(prmClasses::MakeParams());
+    ASSERT_EQ(attachments->RowCount(), 1);
+    attachments->SetActiveRow(0);
+    EXPECT_EQ(attachments->AttNameCol->AsString(), "بطاقة الهوية");
+    EXPECT_EQ(attachments->AttSizeCol->AsString(), "1.50 KB");
+    EXPECT_EQ(attachments->AttExtCol->AsString(), ".png");
+    attachments->SetCurRow(0);
+    attachments->DblClick();
+    EXPECT_EQ(opened, std::vector<Int64>{41});
+    auto listener = std::make_shared<TImagesListener>();
+    prmEngines::Eventer()->Add(listener);
+    attachments->Enter();
+    while (rtl::ProcessPending()) {
+    }
+    prmEngines::Eventer()->Remove(listener.get());
+    EXPECT_EQ(listener->Events, std::vector<std::string>{"Guid=JurElement\r\nRefID=31\r\n"});
+
+    // Patient 0 is nobody: none of these lists shows anyone's rows.
+    auto nobodysValues = rtl::New<TmedPntFileDescriptorsGrid>();
+    nobodysValues->ReadData(prmClasses::MakeParams());
+    auto nobodysBills = rtl::New<TmedPntSrvBillsGrid>();
+    nobodysBills->ReadData(prmClasses::MakeParams());
+    auto nobodysAttachments = rtl::New<TmedAttachmentsGrid>();
+    nobodysAttachments->ReadData(prmClasses::MakeParams());
+    EXPECT_EQ(nobodysValues->RowCount(), 0);
+    EXPECT_EQ(nobodysBills->RowCount(), 0);
+    EXPECT_EQ(nobodysAttachments->RowCount(), 0);
 }
