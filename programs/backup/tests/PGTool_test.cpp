@@ -1,0 +1,268 @@
+#include "programs/backup/PGTool.h"
+
+#include "base/db/kvcPGHeader.h"
+#include "base/db/kvcPostgre.h"
+#include "platform/rtl/rtlIniFiles.h"
+#include "testing/kvTempDir.h"
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TToolLine {
+    std::string Text;
+    TkvLogKind Kind;
+};
+
+class TRecordingTool : public TPGTool {
+public:
+    void Log(const std::string& text, TkvLogKind kind) override { Lines.push_back({text, kind}); }
+    std::vector<std::string> Texts(TkvLogKind kind) const {
+        std::vector<std::string> texts;
+        for (const TToolLine& line : Lines)
+            if (line.Kind == kind) texts.push_back(line.Text);
+        return texts;
+    }
+    bool Logged(const std::string& text) const {
+        for (const TToolLine& line : Lines)
+            if (line.Text == text) return true;
+        return false;
+    }
+    std::vector<TToolLine> Lines;
+};
+
+const std::string kFirm = "firm";
+const std::string kArabic = "شركة_النور";
+const std::string kQuoted = "o'brien\"x";
+const std::string kGold = "goldshop";
+
+std::time_t FixedTime() {
+    std::tm t{};
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 0;
+    t.tm_mday = 31;
+    t.tm_hour = 23;
+    t.tm_min = 59;
+    t.tm_sec = 58;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+// The firm databases of the test, made on the cluster and dropped with it.
+class PGToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (kvtest::ClusterConnInfo().empty()) GTEST_SKIP() << "no test PostgreSQL: set KV_TEST_PG";
+        DropAll();
+        for (const std::string& name : {kFirm, kArabic, kQuoted, kGold})
+            kvtest::ExecOnCluster("create database " + PGTool::QuoteIdent(name));
+        for (const std::string& name : {kFirm, kQuoted}) {
+            auto connection = Open(name);
+            Exec(*connection, "create table \"System\" (\"SysSection\" text, \"SysIdent\" text, \"SysValue\" text, "
+                              "unique (\"SysSection\", \"SysIdent\"))");
+            Exec(*connection, "create table \"Accounts\" (id bigint primary key, name text, amount numeric(19,4))");
+            Exec(*connection, "insert into \"Accounts\" values (9223372036854775807, 'الصندوق', 922337203685477.5807)");
+        }
+        PGTool::SetClock(FixedTime);
+        Tool.UserName = Details.User();
+        Tool.Port = std::to_string(Details.Port());
+        Tool.BackupFolder = Backups.Path().string() + "/";
+    }
+    void TearDown() override {
+        PGTool::SetClock({});
+        if (!kvtest::ClusterConnInfo().empty()) DropAll();
+    }
+    void DropAll() {
+        std::vector<std::string> names{kFirm, kArabic, kQuoted, kGold, "نسخة"};
+        for (const std::string& base : std::vector<std::string>(names))
+            for (const char* mark : {"_temp_", ".old_"})
+                names.push_back(base + mark + "20240131235958");
+        auto connection = Open("postgres");
+        for (const std::string& name : names)
+            if (!Rows(*connection, "select 1 from pg_database where datname = " + PGTool::QuoteLiteral(name)).empty())
+                Exec(*connection, "drop database " + PGTool::QuoteIdent(name));
+    }
+    std::unique_ptr<TkvcPGConnection> Open(const std::string& name) const {
+        return PGTool::OpenLocal(Details.User(), "", std::to_string(Details.Port()), name);
+    }
+    static std::vector<std::vector<std::string>> Rows(TkvcPGConnection& connection, const std::string& sql) {
+        PGresult* result = kvcPGHeader::PQexec(connection.Handle(), sql.c_str());
+        std::vector<std::vector<std::string>> rows;
+        for (int r = 0; r < kvcPGHeader::PQntuples(result); ++r) {
+            rows.emplace_back();
+            for (int c = 0; c < kvcPGHeader::PQnfields(result); ++c)
+                rows.back().push_back(kvcPGHeader::PQgetvalue(result, r, c));
+        }
+        kvcPGHeader::PQclear(result);
+        return rows;
+    }
+    static void Exec(TkvcPGConnection& connection, const std::string& sql) { connection.ExecuteOn(nullptr, sql); }
+    bool Exists(const std::string& name) const {
+        auto connection = Open("postgres");
+        return !Rows(*connection, "select 1 from pg_database where datname = " + PGTool::QuoteLiteral(name)).empty();
+    }
+    void Drain() {
+        ASSERT_TRUE(rtl::ProcessPendingUntil([&] { return !Tool.Busy(); }, 120000));
+        rtl::ProcessPending(50);
+    }
+
+    kvtest::ClusterDetails Details;
+    kvtest::TempDir Backups;
+    TRecordingTool Tool;
+};
+
+} // namespace
+
+TEST(PGTool, TemporaryNamesAreOnlyTheToolsOwn) {
+    const struct {
+        const char* Name;
+        bool Temp;
+    } cases[] = {
+        {"firm_temp_20240131235958", true},  {"firm.old_20240131235958", true},
+        {"goldshop", false},                 {"firm_old", false},
+        {"a.temp", false},                   {"firm_temp_2024013123595", false},
+        {"firm.old_2024013123595x", false},  {"_temp_20240131235958", false},
+        {"شركة_النور.old_20240131235958", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(PGTool::IsTempName(c.Name), c.Temp);
+    }
+}
+
+TEST_F(PGToolTest, BacksUpRestoresListsAndDropsTempsByName) {
+    const std::string stamp = "20240131235958";
+    const std::string firmFolder = Tool.DatabaseFolder(kFirm);
+    // Three requests at once run one after another.
+    Tool.Backup(kFirm, {pgoProductDatabase}, "");
+    Tool.Backup(kFirm, {}, "before-upgrade");
+    Tool.Backup(kQuoted, {pgoProductDatabase}, "");
+    Drain();
+    EXPECT_EQ(Tool.Texts(lgDone), (std::vector<std::string>{
+                                      "Backuping: firm file: " + firmFolder + "firm." + stamp + ".backup Done",
+                                      "Backuping: firm file: " + firmFolder + "points/before-upgrade.backup Done",
+                                      "Backuping: " + kQuoted + " file: " + Tool.DatabaseFolder(kQuoted) + kQuoted +
+                                          "." + stamp + ".backup Done"}));
+    ASSERT_FALSE(Tool.Texts(lgMessage).empty());
+    EXPECT_EQ(Tool.Texts(lgMessage).back(), "Finished");
+    EXPECT_TRUE(fs::exists(firmFolder + "firm." + stamp + ".backup"));
+    EXPECT_TRUE(fs::exists(firmFolder + "points/before-upgrade.backup"));
+    const std::string port = std::to_string(Details.Port());
+    EXPECT_TRUE(Tool.Logged("pg_dump -v --no-owner --no-privileges --host localhost --port " + port + " --username " +
+                            Details.User() + " --blobs --format custom --compress=9 --file " + firmFolder + "firm." +
+                            stamp + ".backup firm "));
+    {
+        TMemIniFile info(firmFolder + "firm.ini");
+        EXPECT_EQ(info.ReadString("info", "id", ""), PGTool::DeviceID());
+        EXPECT_EQ(info.ReadString("info", "last", ""), "firm." + stamp + ".backup");
+        EXPECT_EQ(info.ReadString("info", "lastfile", ""), "firm." + stamp + ".backup");
+        auto connection = Open(kFirm);
+        const std::string at = "2024-01-31 23:59:58 at " + PGTool::DeviceID();
+        EXPECT_EQ(Rows(*connection, "select \"SysIdent\", \"SysValue\" from \"System\" order by 1"),
+                  (std::vector<std::vector<std::string>>{{"LastBackupDate", at}, {"LastBeforeBackupDate", at}}));
+    }
+
+    // The last backup of an existing database: the old one keeps a ".old_" name.
+    Tool.Lines.clear();
+    Tool.Restore(kFirm, {pgoProductDatabase, pgoCreateMissingMetaData}, "");
+    Tool.Restore(kQuoted, {}, "");
+    // A file into a missing database: created through the temporary name.
+    Tool.RestoreFile("نسخة", firmFolder + "firm." + stamp + ".backup", {pgoNoOwner});
+    Drain();
+    EXPECT_EQ(Tool.Texts(lgDone).size(), 3u);
+    EXPECT_TRUE(Exists("firm.old_" + stamp));
+    EXPECT_TRUE(Exists(kQuoted + ".old_" + stamp));
+    EXPECT_FALSE(Exists("نسخة.old_" + stamp));
+    for (const std::string& name : {kFirm, kQuoted, std::string("نسخة")}) {
+        SCOPED_TRACE(name);
+        auto connection = Open(name);
+        EXPECT_EQ(Rows(*connection, "select id, name, amount from \"Accounts\""),
+                  (std::vector<std::vector<std::string>>{{"9223372036854775807", "الصندوق", "922337203685477.5807"}}));
+    }
+    {
+        auto connection = Open(kFirm);
+        EXPECT_EQ(Rows(*connection, "select count(*) from pg_extension where extname in "
+                                    "('pg_trgm', 'intarray', 'postgres_fdw', 'pgcrypto')"),
+                  (std::vector<std::vector<std::string>>{{"4"}}));
+        EXPECT_EQ(Rows(*connection, "select \"SysValue\" from \"System\" where \"SysIdent\" = 'LastRestoreDate'"),
+                  (std::vector<std::vector<std::string>>{{"2024-01-31 23:59:58 at " + PGTool::DeviceID()}}));
+    }
+
+    // Straight into the existing database with pgoNoTemp: nothing renamed.
+    kvtest::ExecOnCluster("drop database " + PGTool::QuoteIdent("نسخة"));
+    kvtest::ExecOnCluster("create database " + PGTool::QuoteIdent("نسخة"));
+    Tool.Lines.clear();
+    Tool.RestoreFile("نسخة", firmFolder + "firm." + stamp + ".backup", {pgoNoTemp, pgoRenameOld});
+    // A file that is no dump fails, leaves its temporary database and is never done.
+    const std::string broken = Backups.Path().string() + "/broken.SQL";
+    { std::ofstream(broken) << "not a dump"; }
+    Tool.RestoreFile(kGold, broken, {pgoRenameOld});
+    Drain();
+    EXPECT_EQ(Tool.Texts(lgDone).size(), 1u);
+    EXPECT_TRUE(Tool.Logged("Error look the log"));
+    EXPECT_FALSE(Exists("نسخة.old_" + stamp));
+    EXPECT_FALSE(Exists("نسخة_temp_" + stamp));
+    EXPECT_TRUE(Exists("goldshop_temp_" + stamp));
+    EXPECT_TRUE(Tool.Logged("pg_restore --host localhost --port " + port + " --dbname goldshop_temp_" + stamp +
+                            " --username " + Details.User() + " --verbose " + broken + " "))
+        << "\".SQL\" in capitals goes to pg_restore";
+
+    // The lists: the temps list holds only the tool's own names.
+    TStringList normal, temps;
+    Tool.ListDatabases(normal, {}, false);
+    Tool.ListDatabases(temps, {}, true);
+    EXPECT_GE(normal.IndexOf(kGold), 0);
+    EXPECT_GE(normal.IndexOf(kArabic), 0);
+    EXPECT_LT(normal.IndexOf("firm.old_" + stamp), 0);
+    std::vector<std::string> tempNames;
+    for (int i = 0; i < temps.Count(); ++i)
+        if (temps[i].find(stamp) != std::string::npos) tempNames.push_back(temps[i]);
+    EXPECT_EQ(tempNames, (std::vector<std::string>{"firm.old_" + stamp, "goldshop_temp_" + stamp,
+                                                    kQuoted + ".old_" + stamp}));
+    for (int i = 0; i < temps.Count(); ++i)
+        EXPECT_TRUE(PGTool::IsTempName(temps[i])) << temps[i];
+    Tool.DropTemps({});
+    EXPECT_FALSE(Exists("firm.old_" + stamp));
+    EXPECT_FALSE(Exists("goldshop_temp_" + stamp));
+    EXPECT_TRUE(Exists(kGold));
+    EXPECT_TRUE(Exists(kArabic));
+    EXPECT_EQ(Tool.Texts(lgDone).back(), "Clean Done");
+
+    // Copy, rename and drop take names with quotes as they are.
+    Tool.CopyDatabase(kQuoted, "نسخة.copy");
+    Tool.RenameDatabase("نسخة.copy", kQuoted + "2");
+    EXPECT_TRUE(Exists(kQuoted + "2"));
+    Tool.DropDatabase(kQuoted + "2");
+    EXPECT_FALSE(Exists(kQuoted + "2"));
+}
+
+TEST_F(PGToolTest, ChangePasswordSendsAVerifierAndMissingFilesAreShownFirst) {
+    kvtest::ExecOnCluster("drop role if exists pgk_user");
+    kvtest::ExecOnCluster("create role pgk_user login");
+    Tool.UserName = "pgk_user";
+    Tool.ChangePassword("s3cr'et");
+    EXPECT_TRUE(Tool.Logged("Password changed successfully"));
+    {
+        auto connection = Open("postgres");
+        const auto rows = Rows(*connection, "select rolpassword from pg_authid where rolname = 'pgk_user'");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].rfind("SCRAM-SHA-256$", 0), 0u);
+        EXPECT_EQ(rows[0][0].find("s3cr"), std::string::npos);
+    }
+    for (const TToolLine& line : Tool.Lines)
+        EXPECT_EQ(line.Text.find("s3cr"), std::string::npos);
+    kvtest::ExecOnCluster("drop role pgk_user");
+
+    // No info file, no point file: nothing is queued.
+    Tool.UserName = Details.User();
+    Tool.Restore(kFirm, {}, "");
+    Tool.Restore(kFirm, {}, "missing-point");
+    Tool.RestoreFile(kFirm, "", {});
+    EXPECT_FALSE(Tool.Busy());
+}
