@@ -193,6 +193,8 @@ TEST_P(TstockplugCardsWalkTest, TheStockMenuHoldsTheKindsAndOpensEveryCardInTheL
         }
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
+    // The simple stock module's menu (its agent's priority 21 is below the stock's) may stand between.
+    std::erase(bar, std::string("Lightstockplug"));
     const auto accounting = std::find(bar.begin(), bar.end(), "Accounts");
     ASSERT_NE(accounting, bar.end()) << ::testing::PrintToString(bar);
     ASSERT_NE(accounting + 1, bar.end());
