@@ -266,3 +266,33 @@ TEST_F(PGToolTest, ChangePasswordSendsAVerifierAndMissingFilesAreShownFirst) {
     Tool.RestoreFile(kFirm, "", {});
     EXPECT_FALSE(Tool.Busy());
 }
+
+TEST(PGTool, StopAndAMissingProgramAreReportedAsErrorsNeverDone) {
+    kvtest::TempDir folder;
+    const std::string script = folder.Path().string() + "/pg_dump";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\necho dumping\nexec sleep 30\n";
+    }
+    fs::permissions(script, fs::perms::owner_all);
+    TRecordingTool tool;
+    tool.BackupFolder = folder.Path().string() + "/";
+    tool.PGPath = folder.Path().string();
+    tool.Backup("firm", {}, "");
+    ASSERT_TRUE(rtl::ProcessPendingUntil([&] { return tool.Logged("dumping"); }, 20000));
+    tool.Stop();
+    ASSERT_TRUE(rtl::ProcessPendingUntil([&] { return !tool.Busy(); }, 20000));
+    rtl::ProcessPending(50);
+    EXPECT_TRUE(tool.Logged("Error look the log"));
+    EXPECT_TRUE(tool.Texts(lgDone).empty());
+    EXPECT_NE(tool.Texts(lgLog).back().find("with Status: 1"), std::string::npos) << tool.Texts(lgLog).back();
+
+    TRecordingTool missing;
+    missing.BackupFolder = folder.Path().string() + "/";
+    missing.PGPath = folder.Path().string() + "/nowhere";
+    missing.Backup("firm", {}, "");
+    ASSERT_TRUE(rtl::ProcessPendingUntil([&] { return !missing.Busy(); }, 20000));
+    rtl::ProcessPending(50);
+    EXPECT_TRUE(missing.Logged("Error look the log"));
+    EXPECT_TRUE(missing.Texts(lgDone).empty());
+}
