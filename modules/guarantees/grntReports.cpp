@@ -71,6 +71,12 @@ TSQLText TrepPrintGurarantee::KindsCondition() {
     return TSQLText::Trusted("(\"MnoIsGrnt\" or \"MunID\" in (" + hotelKinds + "))");
 }
 
+void KeepRowsBesideFiltersGrid(TvqeReportForm& vForm) {
+    if (!vForm.UseRightToLeftAlignment() || vForm.FiltersGrid() != nullptr) return;
+    for (int i = 0; i < vForm.ControlCount(); ++i)
+        if (vForm.Controls(i)->Align() == alNone) vForm.Controls(i)->SetAnchors(TAnchors{akRight, akTop});
+}
+
 void RegisterReportForms() {
     static const bool registered = [] {
         vqClasses::RegisterReportForm<TrepgrntMatBalancesForm>("repgrntMatBalances");
@@ -150,11 +156,7 @@ TrepgrntMatBalancesForm::~TrepgrntMatBalancesForm() {
 }
 
 void TrepgrntMatBalancesForm::DoParamsChanged() {
-    // Right to left the filters grid, made with the first parameters, widens
-    // the form on its left: the rows keep their place from the right edge.
-    if (UseRightToLeftAlignment() && FiltersGrid() == nullptr)
-        for (int i = 0; i < ControlCount(); ++i)
-            if (Controls(i)->Align() == alNone) Controls(i)->SetAnchors(TAnchors{akRight, akTop});
+    grntReports::KeepRowsBesideFiltersGrid(*this);
     TstcReportForm::DoParamsChanged();
 }
 

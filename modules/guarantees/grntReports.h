@@ -79,6 +79,11 @@ protected:
 // The report form under "repgrntMatBalances", once.
 void RegisterReportForms();
 
+// Right to left, a report form's filters grid, made with its first
+// parameters, widens the form on its left: the form's rows, anchored to its
+// right edge before the grid is made, keep their place from that edge.
+void KeepRowsBesideFiltersGrid(TvqeReportForm& vForm);
+
 } // namespace grntReports
 
 class TrepgrntMatBalances : public TrepMatBalances {

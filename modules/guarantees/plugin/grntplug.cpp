@@ -70,6 +70,10 @@ public:
     TprmEdit SerialEdit;
 
 protected:
+    void DoParamsChanged() override {
+        grntReports::KeepRowsBesideFiltersGrid(*this);
+        TgrntReportForm::DoParamsChanged();
+    }
     void DoGatherReportParams(const std::shared_ptr<IMiscParams>& vParams) override {
         TgrntReportForm::DoGatherReportParams(vParams);
         vParams->GetParam("FromDate")->SetAsDateTime(FromDateEdit.AsDate());
