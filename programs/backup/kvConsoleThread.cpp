@@ -156,8 +156,6 @@ void TkvConsoleThread::RunProgram() {
         passFile = std::make_unique<TPassFile>(FPassword);
         command.Environment.emplace_back("PGPASSFILE", passFile->Path());
     }
-    // No password prompt on the terminal: the program reads no input.
-    command.Environment.emplace_back("PGCONNECT_TIMEOUT", "30");
 
     std::string shown = FExecutable + " ";
     for (const std::string& parameter : FParameters)
