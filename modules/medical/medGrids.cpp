@@ -618,7 +618,8 @@ void TmedPntFileDescriptorsGrid::ReadData(const std::shared_ptr<IMiscParams>& /*
         const Int64 master = kvFields::ReadAsInt64(command->Field("FdscMaster"));
         if (master != file) {
             SetActiveRow(row++);
-            ValueCol->SetAsString(rtl::DateToStr(kvFields::ReadAsDateTime(command->Field("FdscDate"))));
+            // The date as the grids' date columns show it.
+            ValueCol->SetAsString(rtl::FormatDateTime("dd-mm-yyyy", kvFields::ReadAsDateTime(command->Field("FdscDate"))));
             Columns()->SetActiveFontColor(clRed);
             file = master;
         }
