@@ -27,6 +27,8 @@ void ChooseLanguage(bool RightToLeft) {
     info.LangName = RightToLeft ? "Arabic" : "English";
     info.IsRightToLeft = RightToLeft;
     prmLangs::LangManager()->NotifyObjects(info);
+    // Another test of the program may have left the language manager without the engine among its listeners.
+    prmEngines::Core()->LanguageChanged(info);
 }
 
 TEditLocationForm* ShownEditor() {
