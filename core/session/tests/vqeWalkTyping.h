@@ -1,7 +1,7 @@
 #pragma once
 
 // What a client walk does to a screen as its user does: find a control by
-// its name, type keys into a control as the keyboard gives them, wait for
+// its name, click a control, type keys into a control as the keyboard gives them, wait for
 // the screen of a class to show, and open the screen a menu entry runs
 // (screens are known by their class names: the walks link the libraries,
 // not the plug-ins' units). The plug-ins' walks share these.
@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
@@ -42,6 +44,20 @@ inline QWidget* KeyTarget(TWinControl& vControl) {
     QWidget* focused = QApplication::focusWidget();
     QWidget* own = vControl.Widget();
     return focused != nullptr && (focused == own || own->isAncestorOf(focused)) ? focused : own;
+}
+
+// A left click in the middle of the control, as the mouse gives it.
+inline void ClickOn(TControl& vControl) {
+    QWidget* widget = vControl.Widget();
+    ASSERT_NE(widget, nullptr);
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    WalkSettle();
 }
 
 // vText typed into the control key by key, as the keyboard gives it.

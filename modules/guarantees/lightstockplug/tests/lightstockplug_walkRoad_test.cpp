@@ -151,8 +151,8 @@ protected:
     }
 
     // A final account, the suppliers' book closing to it, a supplier under the
-    // book (no final account typed), then the stock account the guarantee kind
-    // posts its lines to.
+    // book (no final account typed), then, under the same book as the card
+    // keeps it, the stock account the guarantee kind posts its lines to.
     void TypeAccounts(TvqeMainForm& vMain, TLswSeen& vSeen) {
         TprmDBForm* card = Card(vMain, "smpsAccountsCard", "TsmpsAccountsCardForm", vSeen);
         if (card == nullptr) return;
@@ -166,14 +166,14 @@ protected:
             return card->ID();
         };
         stpwtest::NewCard(*card, "الميزانية العمومية");
-        isFinal->SetChecked(true);
+        vqetest::ClickOn(*isFinal);
         vSeen.FinalAccount = save("final");
         stpwtest::NewCard(*card, "الموردون");
-        isBook->SetChecked(true);
-        final->SetData(vSeen.FinalAccount);
+        vqetest::ClickOn(*isBook);
+        stpwtest::ChooseIn(*final, "الميزانية العمومية");
         vSeen.SuppliersBook = save("book");
         stpwtest::NewCard(*card, "مؤسسة النور للأجهزة المنزلية");
-        parent->SetData(vSeen.SuppliersBook);
+        stpwtest::ChooseIn(*parent, "الموردون");
         TToolLink* tree = stpwtest::ShownLink(*card, "الدليل");
         const bool offWhileEditing = tree != nullptr && !tree->Enabled();
         stpwtest::TypeInto(*card, "AccCodeEdit", "2101");
@@ -182,7 +182,6 @@ protected:
         vSeen.TreeLinkOffWhileEditing = offWhileEditing && tree != nullptr && tree->Enabled();
         stpwtest::NewCard(*card, "مخزون الأجهزة");
         vSeen.ParentKept = parent->Data() == vSeen.SuppliersBook;
-        parent->SetData(0);
         stpwtest::TypeInto(*card, "AccCodeEdit", "1301");
         vSeen.StockAccount = save("stock");
         Look(*card, "accounts", vSeen);
@@ -205,8 +204,8 @@ protected:
         stpwtest::CloseCard(*card);
     }
 
-    // The selected kind's materials account chosen on its accounts' settings page.
-    void SetMaterialsAccount(TvqeKindsForm& vKinds, Int64 vAccount) {
+    // The selected kind's materials account picked by its code on its accounts' settings page.
+    void SetMaterialsAccount(TvqeKindsForm& vKinds, const std::string& vAccountCode) {
         bool shown = false;
         QElapsedTimer waiting;
         waiting.start();
@@ -222,7 +221,7 @@ protected:
             for (TCustomMunForm* page : dialog->Pages())
                 if (page->ClassName() == "TBillAccountsMunPropsForm")
                     if (auto* edit = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*page, "AccMaterialEdit")))
-                        edit->SetData(vAccount);
+                        stpwtest::ChooseIn(*edit, vAccountCode);
             dialog->SetModalResult(mrOk);
         });
         answer.start(20);
@@ -244,7 +243,7 @@ protected:
         EXPECT_TRUE(stpwtest::AddKindInDialog(*kinds, "grntBill", "ضمان مشتريات", "1"));
         kinds->KindsList.SetSelectedTag(std::stoi(Psql("select max(\"MunID\") from \"Muniments\" where \"MunGuid\" = "
                                                         "'grntBill'")));
-        SetMaterialsAccount(*kinds, vSeen.StockAccount);
+        SetMaterialsAccount(*kinds, "1301");
         kinds->Close();
         vqetest::WalkSettle();
         TTBCustomItem* kindEntry = stpwtest::KindEntry(vMain, "grntBill");

@@ -68,20 +68,6 @@ public:
     std::vector<std::string> Messages;
 };
 
-// A left click in the middle of a control, as the mouse gives it.
-void SkwClickOn(TControl& vControl) {
-    QWidget* widget = vControl.Widget();
-    ASSERT_NE(widget, nullptr);
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-    vqetest::WalkSettle();
-}
-
 // Whether a picture holds more than a plain background.
 bool SkwNotBlank(const QImage& vImage) {
     if (vImage.isNull()) return false;
@@ -264,7 +250,7 @@ TEST_P(TstockplugKindsWalkTest, KindsAreAddedSetUpRenamedAndDeletedFromTheirScre
                                        auto* taxPrice = stpwtest::Named(*bills, "TaxPriceChk");
                                        ASSERT_TRUE(price != nullptr && taxPrice != nullptr);
                                        price->SetData(data.Retail);
-                                       SkwClickOn(*taxPrice);
+                                       vqetest::ClickOn(*taxPrice);
                                        auto* accounts = Page(Dialog, "TBillAccountsMunPropsForm");
                                        ASSERT_NE(accounts, nullptr);
                                        auto* tax = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*accounts, "AccTaxEdit"));
