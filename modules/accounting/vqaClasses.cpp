@@ -112,17 +112,7 @@ void TAccAgent::DoOpen(TvqeSession* vSession) {
     prmUtils::DefaultFormat = options->GetOption("aoptDefaultFormat")->AsString();
     prmUtils::MoneyFormat = options->GetOption("aoptMoneyFormat")->AsString();
     prmUtils::QuantityFormat = options->GetOption("aoptQuantityFormat")->AsString();
-    FBaseCur = TCurrencyInfo();
-    InitCurrencies(prmUtils::Currencies);
-    for (size_t i = 0; i < prmUtils::Currencies.size(); ++i) {
-        const TCurInf& currency = prmUtils::Currencies[i];
-        if (currency.Equ != 1.0) continue;
-        FBaseCur.ID = static_cast<Integer>(i);
-        FBaseCur.Name = currency.Name;
-        FBaseCur.Code = currency.Code;
-        FBaseCur.Equ = currency.Equ;
-        break;
-    }
+    ReloadCurrencies();
     if (vSession != nullptr) UserOptions.Load(*vSession);
     InitAccounts();
 }
@@ -189,6 +179,20 @@ void TAccAgent::InitCurrencies(TCurInfArray& vCurrencies) {
             entry.Sale = kvFields::ReadAsDouble(fields->FieldByName("CurSale"));
         }
     });
+}
+
+void TAccAgent::ReloadCurrencies() {
+    FBaseCur = TCurrencyInfo();
+    InitCurrencies(prmUtils::Currencies);
+    for (size_t i = 0; i < prmUtils::Currencies.size(); ++i) {
+        const TCurInf& currency = prmUtils::Currencies[i];
+        if (currency.Equ != 1.0) continue;
+        FBaseCur.ID = static_cast<Integer>(i);
+        FBaseCur.Name = currency.Name;
+        FBaseCur.Code = currency.Code;
+        FBaseCur.Equ = currency.Equ;
+        break;
+    }
 }
 
 TCurInfArray TAccAgent::GetCurrencies() {

@@ -118,6 +118,11 @@ public:
     // + 16 (new entries empty: id 0, rate 0); it never shrinks. A row whose
     // id is negative or above MaxCurrencyID is left out and logged.
     void InitCurrencies(TCurInfArray& vCurrencies);
+    // prmUtils::Currencies loaded again and the base currency chosen from it
+    // as DoOpen does: a currency saved or re-rated within the session counts
+    // at once (else a new firm's first currency is no base until the next
+    // log-in, and amounts in it convert to 0).
+    void ReloadCurrencies();
     // A freshly loaded table (the caller's copy; prmUtils::Currencies is not touched).
     TCurInfArray GetCurrencies();
     // Names the base currency vName, or creates it when there is none

@@ -62,9 +62,24 @@ void TCurrenciesCardForm::DoBeforePost(Int64 vID, TkvcSQLCommand& Command) {
     if (kvFields::ReadIsNull(rate) || kvFields::ReadAsDouble(rate) == 0) kvFields::WriteAsDouble(rate, 1.0);
 }
 
+void TCurrenciesCardForm::DoAfterPost(TprmDBState OldState) {
+    TvqrDBForm::DoAfterPost(OldState);
+    ReloadAgentCurrencies();
+}
+
+void TCurrenciesCardForm::DoAfterDelete(Int64 vID) {
+    TvqrDBForm::DoAfterDelete(vID);
+    ReloadAgentCurrencies();
+}
+
+void TCurrenciesCardForm::ReloadAgentCurrencies() {
+    if (TAccAgent* agent = vqaClasses::AccAgent()) agent->ReloadCurrencies();
+}
+
 void TCurrenciesCardForm::EditCurExchangesClick() {
     if (DBState() != dbsBrowse || ID() == 0) return;
     (void)vqaEditCurExchanges::DoEditCurExchanges();
+    ReloadAgentCurrencies();
     (void)LoadID(ID());
 }
 

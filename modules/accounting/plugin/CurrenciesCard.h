@@ -46,4 +46,11 @@ protected:
     // A new currency, whose rate edit shows nothing, starts at the rate 1
     // (a rate of 0 would make every amount in it worth nothing).
     void DoBeforePost(Int64 vID, TkvcSQLCommand& Command) override;
+    // The accounting agent's currency table and base follow every save,
+    // delete and re-rating at once.
+    void DoAfterPost(TprmDBState OldState) override;
+    void DoAfterDelete(Int64 vID) override;
+
+private:
+    static void ReloadAgentCurrencies();
 };

@@ -13,6 +13,7 @@
 #include "modules/accounting/plugin/RegionsCard.h"
 #include "modules/accounting/plugin/tests/ledgerplugScreensTesting.h"
 
+#include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesParsers.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -23,6 +24,7 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesParsers.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/objects/prmUtilsMoney.h"
 
 #include "base/commons/kvFields.h"
 
@@ -84,6 +86,43 @@ protected:
         return keys;
     }
 };
+
+// A new firm has no currency: the first one the card saves is the base at
+// once, for every writer of this session, not only after the next log-in.
+class TNewFirmCurrencyTest : public lpptest::TScreensTest<vqetest::TScriptedBoxer> {
+protected:
+    void SetUp() override {
+        TScreensTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        LogIn();
+    }
+};
+
+TEST_F(TNewFirmCurrencyTest, TheFirstSavedCurrencyIsTheBaseAtOnce) {
+    TAccAgent* agent = vqaClasses::AccAgent();
+    ASSERT_NE(agent, nullptr);
+    ASSERT_EQ(agent->BaseCur().ID, 0) << "a new firm starts without a base currency";
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->GetParam("Session")->SetAsObject(Session);
+    auto* card = vqetest::OpenForm<TCurrenciesCardForm>(params);
+    card->New();
+    prmdbformtest::Drain();
+    card->NameEdit.SetText("ريال سعودي");
+    card->CurCodeEdit.SetText("SAR");
+    card->Post();
+    prmdbformtest::Drain();
+    ASSERT_EQ(card->DBState(), dbsBrowse) << ::testing::PrintToString(Boxer->Messages);
+    const Integer saved = static_cast<Integer>(card->ID());
+    EXPECT_EQ(agent->BaseCur().ID, saved);
+    EXPECT_EQ(agent->BaseCur().Name, "ريال سعودي");
+    ASSERT_GT(prmUtils::Currencies.size(), static_cast<size_t>(saved));
+    EXPECT_EQ(prmUtils::Currencies[saved].Code, "SAR");
+    EXPECT_EQ(prmUtils::Currencies[saved].Equ, 1.0);
+
+    card->Delete();
+    prmdbformtest::Drain();
+    EXPECT_EQ(agent->BaseCur().ID, 0) << "a deleted base is no base: " << ::testing::PrintToString(Boxer->Messages);
+}
 
 TEST_F(TLedgerCardsTest, AMembershipNeedsBothRatesOfPoints) {
     const struct {
