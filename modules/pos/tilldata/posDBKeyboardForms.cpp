@@ -12,11 +12,8 @@ TposDBKeyboardForm::TposDBKeyboardForm() {
     SetBorderStyle(bsNone);
     SetPosition(poMainFormCenter);
     SetClientSize(800, 520);
-    DisplayEdit.SetName("DisplayEdit");
-    DisplayEdit.SetParent(this);
-    PlaceControl(DisplayEdit, 10, 10, 780, 56);
-    DisplayEdit.SetColor(tkGraphics::RGB(0, 125, 85));
-    DisplayEdit.SetReadOnly(true);
+    posKeyboardForms::PlaceKeyboardFace(*this, DisplayEdit, POSKeyboard, 128, OkBtn, ApplyBtn, SearchBtn, CancelBtn,
+                                        440);
     FoundEdit.SetName("FoundEdit");
     FoundEdit.SetParent(this);
     PlaceControl(FoundEdit, 10, 72, 780, 48);
@@ -30,11 +27,6 @@ TposDBKeyboardForm::TposDBKeyboardForm() {
         DisplayEdit.SetText(FText);
         Search();
     };
-    POSKeyboard.SetName("POSKeyboard");
-    POSKeyboard.SetParent(this);
-    PlaceControl(POSKeyboard, 10, 128, 780, 300);
-    POSKeyboard.SetKind(keyNormal);
-    POSKeyboard.SetMultiPAD(false);
     POSKeyboard.OnButtonPress = [this](TposKeyboard* Sender, const std::string& Value) {
         if (Sender->ShiftState() == TposShiftStates{pssCtrl}) {
             // Ctrl latched: V pastes, backspace clears; nothing else is typed.
@@ -53,23 +45,6 @@ TposDBKeyboardForm::TposDBKeyboardForm() {
         else
             KeyPressed(Value);
     };
-    const struct {
-        TposButton* Button;
-        const char* Name;
-        const char* Caption;
-        const char* Theme;
-        Integer Left;
-    } buttons[] = {{&OkBtn, "OkBtn", "موافق", "Ok", 10},
-                   {&ApplyBtn, "ApplyBtn", "تطبيق", "Ok", 206},
-                   {&SearchBtn, "SearchBtn", "بحث", "Cancel", 402},
-                   {&CancelBtn, "CancelBtn", "إلغاء", "Cancel", 598}};
-    for (const auto& b : buttons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetParent(this);
-        PlaceControl(*b.Button, b.Left, 440, 192, 64);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetThemeID(b.Theme);
-    }
     OkBtn.OnClick = [this] {
         if (FoundEdit.Visible() && !FoundEdit.Text().empty()) DisplayEdit.SetText(FoundEdit.Text());
         SetModalResult(mrOk);
@@ -104,10 +79,7 @@ void TposDBKeyboardForm::SetEdit(TposDBEdit* Value) {
 
 void TposDBKeyboardForm::KeyPressed(const std::string& S) {
     if (S == "\b") {
-        std::u16string units = rtl::Utf8ToUtf16(FText);
-        if (!units.empty()) units.pop_back();
-        if (!units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF) units.pop_back();
-        FText = rtl::Utf16ToUtf8(units);
+        FText = posKeyboardForms::WithoutLastCharacter(FText);
     } else if (S == "\f") {
         FText.clear();
     } else {

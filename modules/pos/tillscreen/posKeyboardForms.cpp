@@ -12,36 +12,11 @@ TposKeyboardForm::TposKeyboardForm() {
     SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
     SetClientSize(800, 460);
-    DisplayEdit.SetName("DisplayEdit");
-    DisplayEdit.SetParent(this);
-    PlaceControl(DisplayEdit, 10, 10, 780, 56);
-    DisplayEdit.SetColor(tkGraphics::RGB(0, 125, 85));
-    DisplayEdit.SetReadOnly(true);
-    POSKeyboard.SetName("POSKeyboard");
-    POSKeyboard.SetParent(this);
-    PlaceControl(POSKeyboard, 10, 74, 780, 300);
-    POSKeyboard.SetKind(keyNormal);
-    POSKeyboard.SetMultiPAD(false);
+    posKeyboardForms::PlaceKeyboardFace(*this, DisplayEdit, POSKeyboard, 74, OkBtn, ApplyBtn, SearchBtn, CancelBtn,
+                                        386);
     // The keys are typed as the physical keyboard's are, so that the text,
     // the display and the search always agree.
     POSKeyboard.OnButtonPress = [this](TposKeyboard*, const std::string& Value) { ScreenKey(Value); };
-    const struct {
-        TposButton* Button;
-        const char* Name;
-        const char* Caption;
-        const char* Theme;
-        Integer Left;
-    } buttons[] = {{&OkBtn, "OkBtn", "موافق", "Ok", 10},
-                   {&ApplyBtn, "ApplyBtn", "تطبيق", "Ok", 206},
-                   {&SearchBtn, "SearchBtn", "بحث", "Cancel", 402},
-                   {&CancelBtn, "CancelBtn", "إلغاء", "Cancel", 598}};
-    for (const auto& b : buttons) {
-        b.Button->SetName(b.Name);
-        b.Button->SetParent(this);
-        PlaceControl(*b.Button, b.Left, 386, 192, 64);
-        b.Button->SetCaption(b.Caption);
-        b.Button->SetThemeID(b.Theme);
-    }
     ApplyBtn.SetVisible(false);
     SearchBtn.SetVisible(false);
     OkBtn.OnClick = [this] { OkClick(); };
@@ -64,10 +39,7 @@ void TposKeyboardForm::SetHandlers(TOnSearchEvent OnSearch, TOnApplyEvent OnAppl
 
 void TposKeyboardForm::KeyPressed(const std::string& S) {
     if (S == "\b") {
-        std::u16string units = rtl::Utf8ToUtf16(FText);
-        if (!units.empty()) units.pop_back();
-        if (!units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF) units.pop_back();
-        FText = rtl::Utf16ToUtf8(units);
+        FText = posKeyboardForms::WithoutLastCharacter(FText);
     } else if (S >= " ") {
         FText += S;
     }
@@ -175,6 +147,45 @@ void TposKeyboardForm::KeyPress(char16_t& Key) {
 }
 
 namespace posKeyboardForms {
+
+std::string WithoutLastCharacter(const std::string& vText) {
+    std::u16string units = rtl::Utf8ToUtf16(vText);
+    if (!units.empty()) units.pop_back();
+    if (!units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF) units.pop_back();
+    return rtl::Utf16ToUtf8(units);
+}
+
+void PlaceKeyboardFace(TposForm& vForm, TposEdit& vDisplay, TposKeyboard& vKeyboard, Integer vKeyboardTop,
+                       TposButton& vOk, TposButton& vApply, TposButton& vSearch, TposButton& vCancel,
+                       Integer vButtonsTop) {
+    vDisplay.SetName("DisplayEdit");
+    vDisplay.SetParent(&vForm);
+    vForm.PlaceControl(vDisplay, 10, 10, 780, 56);
+    vDisplay.SetColor(tkGraphics::RGB(0, 125, 85));
+    vDisplay.SetReadOnly(true);
+    vKeyboard.SetName("POSKeyboard");
+    vKeyboard.SetParent(&vForm);
+    vForm.PlaceControl(vKeyboard, 10, vKeyboardTop, 780, 300);
+    vKeyboard.SetKind(keyNormal);
+    vKeyboard.SetMultiPAD(false);
+    const struct {
+        TposButton* Button;
+        const char* Name;
+        const char* Caption;
+        const char* Theme;
+        Integer Left;
+    } buttons[] = {{&vOk, "OkBtn", "موافق", "Ok", 10},
+                   {&vApply, "ApplyBtn", "تطبيق", "Ok", 206},
+                   {&vSearch, "SearchBtn", "بحث", "Cancel", 402},
+                   {&vCancel, "CancelBtn", "إلغاء", "Cancel", 598}};
+    for (const auto& b : buttons) {
+        b.Button->SetName(b.Name);
+        b.Button->SetParent(&vForm);
+        vForm.PlaceControl(*b.Button, b.Left, vButtonsTop, 192, 64);
+        b.Button->SetCaption(b.Caption);
+        b.Button->SetThemeID(b.Theme);
+    }
+}
 
 bool ShowKeyboardForm(const std::string& vText, std::string& vNameItem, const std::string& vCaption,
                       TOnSearchEvent OnSearch, TOnApplyEvent OnApply) {

@@ -60,6 +60,15 @@ private:
 };
 
 namespace posKeyboardForms {
+// vText without its last character (a whole surrogate pair), as backspace
+// leaves it; empty stays empty.
+std::string WithoutLastCharacter(const std::string& vText);
+// The keyboard dialogs' common face on vForm: the green display at the top,
+// the on-screen keyboard vKeyboardTop from the top, and the row of OK,
+// apply, search and cancel buttons vButtonsTop from the top.
+void PlaceKeyboardFace(TposForm& vForm, TposEdit& vDisplay, TposKeyboard& vKeyboard, Integer vKeyboardTop,
+                       TposButton& vOk, TposButton& vApply, TposButton& vSearch, TposButton& vCancel,
+                       Integer vButtonsTop);
 // The search-and-apply keyboard: true when it ended with OK or Ignore, and
 // then vNameItem is the name found last.
 bool ShowKeyboardForm(const std::string& vText, std::string& vNameItem, const std::string& vCaption,
