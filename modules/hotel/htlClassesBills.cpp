@@ -70,12 +70,18 @@ public:
         RegisterTaxes(vWriter, vKind, band, price.Price - price.Discount);
     }
 
-    void WriteVoucher(TBilWriter& vWriter, Int64 vBill) { vWriter.WriteVoucher(FTR, vBill, FClasses, FExpenses); }
+    // The bill's voucher, its lines under the guest as sub-account whether
+    // or not the bill's row could name him: the booking's payments carry
+    // the guest so, and his balance is the sum of both.
+    void WriteVoucher(TBilWriter& vWriter, Int64 vBill, Integer vGuest) {
+        vWriter.SetSubAccount(vGuest);
+        vWriter.WriteVoucher(FTR, vBill, FClasses, FExpenses);
+    }
 
-    // The guest as the bill's sub-account when the sub-accounts' own table
-    // holds it: the bills' key names that table, which the guests' table
-    // only inherits, so a guest of "Guests" is not written (the booking the
-    // bill refers to names him); 0 gives 0.
+    // The guest as the bill row's sub-account when the sub-accounts' own
+    // table holds it: the bills' key names that table, which the guests'
+    // table only inherits, so a guest of "Guests" is not written there (the
+    // booking the bill refers to names him); 0 gives 0.
     Integer SubAccount(Integer vGuest) {
         if (vGuest == 0) return 0;
         auto found = FSubAccounts.find(vGuest);
@@ -269,7 +275,7 @@ std::vector<Int64> ThtlAgent::WriteDueBills(TkvcSQLTransaction& vTR, const TSQLG
             context.AddLine(writer, *kind, entry.Element, entry.CurDebit, entry.DiscountRate, std::string());
             const Int64 bill = writer.Write(vTR);
             if (bill == 0) throw Exception("Cannot bill the due " + entry.UID + ": the bill was not stored");
-            context.WriteVoucher(writer, bill);
+            context.WriteVoucher(writer, bill, entry.Guest);
             if (billed == 0) LinkJournal(vTR, writer.Journal(), due.BokJournal);
             bills.push_back(bill);
             SetDueBill(vTR, entry.UID, billed, bill, kind->ID());
@@ -306,7 +312,7 @@ Int64 BokCreateSale(TkvcSQLTransaction& vTR, TManagedParams& vParams) {
     prmDB::TRExecute(vTR, [&] {
         bill = writer.Write(vTR);
         if (bill == 0) return;
-        context.WriteVoucher(writer, bill);
+        context.WriteVoucher(writer, bill, vParams.GetData("BkstGuest").AsInteger());
         LinkJournal(vTR, writer.Journal(), vParams.GetData("BokJournal").AsInt64());
         WriteRoomDescriptor(vTR, bill, options.DscRoom, vParams.GetData("BkstRoom").AsInteger());
     });

@@ -176,37 +176,62 @@ void ThtlDueItemsGrid::DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>
     ThtlDBGrid::DeleteItems(vID, vParams);
 }
 
+namespace {
+
+// The columns of a due entry the grid writes, in the order it writes them.
+const std::vector<TSQLName>& DueEntryColumns() {
+    static const std::vector<TSQLName> columns = {
+        "BkenGuid", "BkenParent", "BkenBooking", "BkenGuest", "BkenAccount", "BkenRoom", "BkenElement", "BkenDate",
+        "BkenNote", "BkenCur",   "BkenEqu",    "BkenDiscountRate", "BkenCurDebit", "BkenRefUID", "BkenCurCredit"};
+    return columns;
+}
+
+} // namespace
+
+void ThtlDueItemsGrid::WriteEntryParams(TkvcSQLCommand& vCommand, Integer vRow) {
+    SetActiveRow(vRow);
+    TprmRow& gridRow = *Columns()->GetForceRows(vRow);
+    kvFields::WriteAsString(vCommand.Param("BkenBooking"), gridRow.GetParams("BkenBooking").AsString());
+    kvFields::WriteAsForeign(vCommand.Param("BkenGuest"), GuestCol->AsData64());
+    kvFields::WriteAsForeign(vCommand.Param("BkenAccount"), AccountCol->AsData64());
+    kvFields::WriteAsForeign(vCommand.Param("BkenRoom"), RoomCol->AsData64());
+    kvFields::WriteAsForeign(vCommand.Param("BkenElement"), ServiceCol->AsData64());
+    kvFields::WriteAsDateTime(vCommand.Param("BkenDate"), DateCol->AsDateTime());
+    kvFields::WriteAsString(vCommand.Param("BkenNote"), NoteCol->AsString());
+    kvFields::WriteAsForeign(vCommand.Param("BkenCur"), CurCol->AsData64());
+    kvFields::WriteAsDouble(vCommand.Param("BkenEqu"), EquCol->AsDouble());
+    kvFields::WriteAsCurrency(vCommand.Param("BkenDiscountRate"), DiscountRateCol->AsCurrency());
+    kvFields::WriteAsCurrency(vCommand.Param("BkenCurDebit"), PriceCol->AsCurrency());
+    kvFields::WriteAsString(vCommand.Param("BkenRefUID"), gridRow.GetParams("BkenRefUID").AsString());
+    kvFields::WriteAsCurrency(vCommand.Param("BkenCurCredit"), Currency());
+}
+
 void ThtlDueItemsGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
-    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(
-        prmSQL::ForInsert("BokEntries", {"BkenGuid", "BkenParent", "BkenBooking", "BkenGuest", "BkenAccount", "BkenRoom",
-                                      "BkenElement", "BkenDate", "BkenNote", "BkenCur", "BkenEqu", "BkenDiscountRate",
-                                      "BkenCurDebit", "BkenRefUID", "BkenCurCredit"}),
-        "write");
+    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(prmSQL::ForInsert("BokEntries", DueEntryColumns()), "write");
     command->Prepare();
     kvFields::WriteAsString(command->Param("BkenGuid"), "Due");
     kvFields::WriteAsString(command->Param("BkenParent"), htlUtils::DueParent(vID));
     for (Integer row = 0; row < RowCount(); ++row) {
         SetActiveRow(row);
         if (!CheckedCol->AsBoolean()) continue;
-        TprmRow& gridRow = *Columns()->GetForceRows(row);
-        kvFields::WriteAsString(command->Param("BkenBooking"), gridRow.GetParams("BkenBooking").AsString());
-        kvFields::WriteAsForeign(command->Param("BkenGuest"), GuestCol->AsData64());
-        kvFields::WriteAsForeign(command->Param("BkenAccount"), AccountCol->AsData64());
-        kvFields::WriteAsForeign(command->Param("BkenRoom"), RoomCol->AsData64());
-        kvFields::WriteAsForeign(command->Param("BkenElement"), ServiceCol->AsData64());
-        kvFields::WriteAsDateTime(command->Param("BkenDate"), DateCol->AsDateTime());
-        kvFields::WriteAsString(command->Param("BkenNote"), NoteCol->AsString());
-        kvFields::WriteAsForeign(command->Param("BkenCur"), CurCol->AsData64());
-        kvFields::WriteAsDouble(command->Param("BkenEqu"), EquCol->AsDouble());
-        kvFields::WriteAsCurrency(command->Param("BkenDiscountRate"), DiscountRateCol->AsCurrency());
-        kvFields::WriteAsCurrency(command->Param("BkenCurDebit"), PriceCol->AsCurrency());
-        kvFields::WriteAsString(command->Param("BkenRefUID"), gridRow.GetParams("BkenRefUID").AsString());
-        kvFields::WriteAsCurrency(command->Param("BkenCurCredit"), Currency());
+        WriteEntryParams(*command, row);
         (void)command->Execute(false);
     }
     command.reset();
     if (ThtlAgent* agent = htlClasses::htlAgent(); agent != nullptr && Transaction() != nullptr)
         (void)agent->WriteDueBills(*Transaction(), vID);
+}
+
+std::string ThtlDueItemsGrid::WriteNightEntry(Integer vRow) {
+    if (vRow < 0 || vRow >= RowCount() || Transaction() == nullptr) return std::string();
+    std::unique_ptr<TkvcSQLCommand> command =
+        Transaction()->CreateCommand(prmSQL::ForInsert("BokEntries", DueEntryColumns(), {"BkenUID"}).str());
+    kvFields::WriteAsString(command->Param("BkenGuid"), "Due");
+    kvFields::WriteAsString(command->Param("BkenParent"), std::string());
+    WriteEntryParams(*command, vRow);
+    if (!command->Execute(true) || command->Done())
+        throw Exception("Cannot write the due of the night " + DateCol->AsString() + ": no entry returned");
+    return kvFields::ReadAsString(command->Field("BkenUID"));
 }
 
 Currency ThtlDueItemsGrid::Total() {

@@ -88,6 +88,10 @@ public:
     std::string RowParam(Integer vRow, const std::string& vName) const;
     // The row parameter as a number; 0 for none.
     Int64 RowParamInt64(Integer vRow, const std::string& vName) const;
+    // A due entry of the row's night on no due document, on the grid's
+    // transaction, so that the night can be cancelled; its "BkenUID" ("" for
+    // a row that does not exist). Nothing is billed.
+    std::string WriteNightEntry(Integer vRow);
 
 protected:
     void DoInitDBInfo() override;
@@ -107,6 +111,9 @@ private:
     // The cells of the active row from a row of viewBesvBokDues (vDues) or
     // of viewBokEntries.
     void FillRow(TkvcSQLCommand& vCmd, bool vDues);
+    // The values of row vRow's due entry into the insert's parameters, but
+    // for "BkenGuid" and "BkenParent".
+    void WriteEntryParams(TkvcSQLCommand& vCommand, Integer vRow);
 };
 
 // The older form of the due lines grid: the lines are kept as a JSON grid

@@ -164,11 +164,20 @@ void ThtlGuestDuesForm::CancelDueClick() {
     ThtlAgent* agent = htlClasses::htlAgent();
     if (agent == nullptr) return;
     TkvcSQLTransaction& transaction = HgdTransaction();
-    for (Integer row = 0; row < DueItemsGrid.RowCount(); ++row) {
-        DueItemsGrid.SetActiveRow(row);
-        if (!DueItemsGrid.CheckedCol->AsBoolean()) continue;
-        (void)agent->CancelDue(transaction, DueItemsGrid.RowParam(row, "BkenUID"), note);
-    }
+    // A night listed here is not yet on a due document, so it has no entry
+    // of its own: it gets one, and cancelling that entry waives the night.
+    // The ticked nights are cancelled together or not at all.
+    prmDB::TRExecute(transaction, [&] {
+        for (Integer row = 0; row < DueItemsGrid.RowCount(); ++row) {
+            DueItemsGrid.SetActiveRow(row);
+            if (!DueItemsGrid.CheckedCol->AsBoolean()) continue;
+            std::string entry = DueItemsGrid.RowParam(row, "BkenUID");
+            if (entry.empty()) entry = DueItemsGrid.WriteNightEntry(row);
+            if (agent->CancelDue(transaction, entry, note).empty())
+                throw Exception("Cannot cancel the due of the night " + DueItemsGrid.DateCol->AsString() +
+                                ": its entry is gone");
+        }
+    });
     LoadDueItems();
 }
 

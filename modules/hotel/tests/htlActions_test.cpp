@@ -208,7 +208,7 @@ TEST(htlActions, ADoubleBookingABarredRoomOrAnUnfitStateIsRefusedAndNothingIsWri
                  Exception);
 }
 
-TEST(htlActions, AStayIsBilledNightByNightAndACancelledEntryTakesItsBillAndVoucher) {
+TEST(htlActions, AStayIsBilledNightByNightAndACancelledEntryTakesItsBillAndVoucherAndWaivesItsNight) {
     KV_REQUIRE_PG();
     THotelFirm firm;
     ASSERT_TRUE(firm.Made);
@@ -250,9 +250,11 @@ TEST(htlActions, AStayIsBilledNightByNightAndACancelledEntryTakesItsBillAndVouch
     EXPECT_EQ(firm.Sql("select (select count(*) from \"Bills\" where \"BilID\" = " + bill + ") + (select count(*) from "
                        "\"Vouchers\" where \"VouJournal\" = " + journal + ")"),
               "0");
-    EXPECT_EQ(firm.Sql(dues), "2026-03-01:true,2026-03-02:true,2026-03-03:false");
-    EXPECT_EQ(firm.Sql("select fnHasDues('" + stay + "')"), "t");
-    due("2026-03-03");
+    EXPECT_EQ(firm.Sql(dues), "2026-03-01:true,2026-03-02:true,2026-03-03:true")
+        << "a cancelled due waives its night";
+    EXPECT_EQ(firm.Sql("select fnHasDues('" + stay + "')"), "f");
+    EXPECT_EQ(firm.Sql("select count(*) from \"viewBesvBokDues\" where \"BesvBooking\" = '" + stay + "'"), "3")
+        << "one row a night, however many dues it had";
     EXPECT_EQ(Act(firm, "EditEntry", "", "{\"BkenUID\": \"" + second + "\", \"BokPrice\": 400, \"BokRoom\": 0}"), stay);
     EXPECT_EQ(firm.Sql("select \"BkenCurDebit\" || '/' || \"BkenRoom\" from \"BokEntries\" where \"BkenUID\" = '" +
                        second + "'"),

@@ -1251,9 +1251,10 @@ TEST_F(ThtlAgentTest, TheGuestDuesDialogBillsTheTickedNightsAsOneDueDocument) {
 }
 
 // Cancelling the ticked dues asks for a note each time: an empty note, or
-// the note's dialog cancelled, writes nothing; the nights the dialog lists
-// are not yet on a due document, so no entry of theirs is there to cancel
-// even with a note.
+// the note's dialog cancelled, writes nothing. With a note each ticked
+// night, which is on no due document yet, gets a due entry that is
+// cancelled at once: the night is waived, nothing is billed, and the dialog
+// lists only the night left unticked.
 TEST_F(ThtlAgentTest, CancellingTickedDuesTakesANoteAndAnEmptyNoteCancelsNothing) {
     const std::string booking = Book();
     auto boxer = std::make_shared<vqetest::TScriptedBoxer>();
@@ -1263,19 +1264,34 @@ TEST_F(ThtlAgentTest, CancellingTickedDuesTakesANoteAndAnEmptyNoteCancelsNothing
     Integer rows = 0;
     vqetest::OnDialog<ThtlGuestDuesForm>([&](ThtlGuestDuesForm& vForm) {
         rows = vForm.DueItemsGrid.RowCount();
+        vForm.DueItemsGrid.SetActiveRow(2);
+        vForm.DueItemsGrid.CheckedCol->SetAsBoolean(false);
         for (const auto& [ok, note] : std::vector<std::pair<bool, std::string>>{
                  {true, ""}, {false, "انتقل الى غرفة اخرى"}, {true, "انتقل الى غرفة اخرى"}}) {
             boxer->NoteOk = ok;
             boxer->Note = note;
             vForm.CancelDueClick();
-            after.push_back(Read(cancelled) + "/" + std::to_string(boxer->Prompts.size()));
+            after.push_back(Read(cancelled) + "/" + std::to_string(boxer->Prompts.size()) + "/" +
+                            std::to_string(vForm.DueItemsGrid.RowCount()));
         }
         vForm.SetModalResult(mrCancel);
     });
     EXPECT_FALSE(htlGuestDues::DoCheckBokDues("htlGuestDues", booking));
     prmClasses::MsgBox()->SetMsgBoxer(nullptr);
     EXPECT_EQ(rows, 3);
-    EXPECT_EQ(after, (std::vector<std::string>{"0/1", "0/2", "0/3"})) << "asked each time, nothing cancelled";
+    EXPECT_EQ(after, (std::vector<std::string>{"0/1/3", "0/2/3", "2/3/1"}))
+        << "asked each time; only a note cancels, the two ticked nights";
+    EXPECT_EQ(Read("select string_agg(e.\"BkenDate\"::date || ':' || e.\"BkenState\" || ':' || coalesce(e.\"BkenParent\", "
+                   "'-') || ':' || coalesce(e.\"BkenRefID\"::text, '-') || ':' || e.\"BkenCurDebit\" || ':' || "
+                   "(e.\"BkenRefUID\" = s.\"BkenUID\"), ',' order by e.\"BkenDate\") from \"BokEntries\" e, \"BokEntries\" s "
+                   "where e.\"BkenGuid\" = 'Due' and s.\"BkenGuid\" = 'Service'"),
+              "2026-03-01:-1:-:-:115.0000:true,2026-03-02:-1:-:-:115.0000:true")
+        << "a cancelled due of each ticked night, of its service, on no document, unbilled";
+    EXPECT_EQ(Read("select (select count(*) from \"Bills\" where \"BilRefUID\" = '" + booking + "') || '/' || (select count(distinct \"BkactNote\") from "
+                   "\"BokActions\" where \"BkactGuid\" = 'CancelEntry') || '/' || (select string_agg(\"BesvDueDate\"::date::text, "
+                   "',') from \"viewBesvBokDues\" where \"BesvDueUID\" is null) || '/' || fnHasDues('" + booking + "')"),
+              "0/1/2026-03-03/true")
+        << "no bill; one note; the third night alone still due";
 }
 
 // ---- the shipped designs and the stock and voucher variants

@@ -150,7 +150,7 @@ protected:
 struct THcwStay {
     bool Picked = false, DuesShown = false, PaysShown = false, PayShown = false, OutShown = false;
     std::vector<std::string> DueRows, PayKinds;
-    std::string DuesTotal, PayRef, PayCaption, OutBalance;
+    std::string DuesTotal, PayRef, PayCaption, OutBalance, OutGuestBalance;
     std::vector<THcwCard> Dialogs;
 };
 
@@ -446,6 +446,7 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
             [&](ThtlBokActionsForm& vForm) {
                 HcwTypeDay(vForm.DateEdit, 3);
                 stay.OutBalance = rtl::CurrToStr(vForm.BokBalanceEdit.AsCurrency());
+                stay.OutGuestBalance = rtl::CurrToStr(vForm.GuestBalanceEdit.AsCurrency());
                 look(vForm, stay.Dialogs.emplace_back(), "checkout");
                 vForm.SetModalResult(mrOk);
             },
@@ -557,6 +558,7 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
     EXPECT_EQ(stay.DuesTotal, rtl::CurrToStr(Currency(1035)));
     EXPECT_EQ(stay.PayRef, rtl::CurrToStr(Currency(1035)));
     EXPECT_EQ(stay.OutBalance, rtl::CurrToStr(Currency())) << "billed and paid: the booking is settled";
+    EXPECT_EQ(stay.OutGuestBalance, rtl::CurrToStr(Currency())) << "billed and paid: the guest owes nothing";
     EXPECT_EQ(Psql("select \"BkduDebit\" || '|' || \"BkduCredit\" from \"BokDues\""), "1035.0000|0.0000\n");
     EXPECT_EQ(Psql("select string_agg(b.\"BilDate\"::date || '|' || i.\"BtmPrice\" || '|' || i.\"BtmTax\" || '|' || "
                    "b.\"BilNote\", ',' order by b.\"BilDate\") from \"Bills\" b join \"BilItems\" i on i.\"BtmMaster\" = b.\"BilID\" join \"Muniments\" m on m.\"MunID\" = "
@@ -570,6 +572,12 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
                    "order by a.\"ElmCode\""),
               "1101|1035.0000|0.0000\n1201|1035.0000|1035.0000\n2201|0.0000|135.0000\n4101|0.0000|900.0000\n")
         << "the guest's three nights paid into the cash box, the revenue and the output VAT take them";
+    EXPECT_EQ(Psql("select g.\"ElmName\" || '|' || round(sum(i.\"ItmDebit\")::numeric, 4) || '|' || "
+                   "round(sum(i.\"ItmCredit\")::numeric, 4) from \"VouItems\" i join \"Accounts\" a on a.\"ElmID\" = "
+                   "i.\"ItmAccount\" join \"Guests\" g on g.\"ElmID\" = i.\"ItmSubAccount\" where a.\"ElmCode\" = '1201' "
+                   "group by g.\"ElmName\""),
+              "محمد العتيبي|1035.0000|1035.0000\n")
+        << "the guest's nights and his payment, both under him on the guests' account: he is at 0";
     ASSERT_TRUE(statesPrinted);
     if (!kvtest::HaveTool("pdftotext")) return;
     int status = 0;
