@@ -109,8 +109,15 @@ void TMsgForm::AddEdit(const std::string& value, bool password) {
 void TMsgForm::AddList(const std::vector<std::string>& items, int index) {
     FList = new QListWidget(this);
     FList->setObjectName("List");
-    for (const std::string& item : items)
-        FList->addItem(QString::fromStdString(item));
+    // An entry that starts with a Latin letter or a digit (a name, a date)
+    // reads left to right, also in a right-to-left window; the entry's own
+    // text is kept as its data.
+    for (const std::string& item : items) {
+        const QString text = QString::fromStdString(item);
+        const bool latin = StartsLatin(item) || (!item.empty() && item[0] >= '0' && item[0] <= '9');
+        auto* entry = new QListWidgetItem(latin ? QChar(0x2066) + text + QChar(0x2069) : text, FList);
+        entry->setData(Qt::UserRole, text);
+    }
     if (index >= 0 && index < FList->count()) FList->setCurrentRow(index);
     QObject::connect(FList, &QListWidget::itemDoubleClicked, this, [this] { done(FDefaultIndex); });
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, FList);

@@ -39,6 +39,9 @@ public:
         const ExecStatusType status = FResult ? kvcPGHeader::PQresultStatus(FResult) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             const std::string message = rtl::Trim(kvcPGHeader::PQerrorMessage(session));
+            // The destructor does not run for a constructor that throws.
+            if (FResult) kvcPGHeader::PQclear(FResult);
+            FResult = nullptr;
             throw Exception(message.empty() ? "Cannot run statement" : message);
         }
     }
@@ -68,6 +71,27 @@ std::string WithDelimiter(std::string folder) {
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
 }
+
+// One use of the maintenance connection, ended (without commit) however the
+// scope is left, so that a failed statement never leaves it counted open for
+// the next command, which would then run on this command's database.
+class TConnected {
+public:
+    explicit TConnected(TPGTool& tool) : FTool(tool) {}
+    TConnected(const TConnected&) = delete;
+    TConnected& operator=(const TConnected&) = delete;
+    ~TConnected() {
+        if (FOpen) FTool.Disconnect(false);
+    }
+    void Commit() {
+        FOpen = false;
+        FTool.Disconnect(true);
+    }
+
+private:
+    TPGTool& FTool;
+    bool FOpen = true;
+};
 
 } // namespace
 
@@ -494,40 +518,42 @@ void TPGTool::ListDatabases(TStrings& strings, TPGToolOptions options, bool temp
 
 void TPGTool::DropTemps(TPGToolOptions options) {
     if (!Connect("postgres", false)) return;
-    TStringList names;
-    ListDatabases(names, options, true);
-    for (int i = 0; i < names.Count(); ++i) {
-        const std::string name = names[i];
-        Log("Dropping database " + name, lgStatus);
-        Run(*FConnection, "drop database " + PGTool::QuoteIdent(name));
-        Log("Database Dropped: \"" + name + "\"", lgStatus);
+    {
+        TConnected connected(*this);
+        TStringList names;
+        ListDatabases(names, options, true);
+        for (int i = 0; i < names.Count(); ++i) {
+            const std::string name = names[i];
+            Log("Dropping database " + name, lgStatus);
+            Run(*FConnection, "drop database " + PGTool::QuoteIdent(name));
+            Log("Database Dropped: \"" + name + "\"", lgStatus);
+        }
     }
-    Disconnect(false);
     Log("Clean Done", lgDone);
 }
 
 void TPGTool::DropDatabase(const std::string& name) {
     Log("Dropping database " + name, lgStatus);
     if (!Connect("postgres", false)) return;
+    TConnected connected(*this);
     Run(*FConnection, "drop database " + PGTool::QuoteIdent(name));
     Log("Database Dropped: \"" + name + "\"", lgStatus);
-    Disconnect(false);
 }
 
 void TPGTool::RenameDatabase(const std::string& oldName, const std::string& newName) {
     Log("Renaming database " + oldName, lgStatus);
     if (!Connect("postgres", false)) return;
+    TConnected connected(*this);
     Run(*FConnection, "alter database " + PGTool::QuoteIdent(oldName) + " rename to " + PGTool::QuoteIdent(newName));
     Log("Database Renamed: \"" + oldName + "\"", lgStatus);
-    Disconnect(false);
 }
 
 void TPGTool::CopyDatabase(const std::string& source, const std::string& target) {
     Log("Copying database " + source + " to " + target, lgStatus);
     if (!Connect("postgres", false)) return;
+    TConnected connected(*this);
     Run(*FConnection, "create database " + PGTool::QuoteIdent(target) + " template " + PGTool::QuoteIdent(source));
     Log("Database copied: \"" + source + " to " + target + "\"", lgStatus);
-    Disconnect(false);
 }
 
 void TPGTool::ChangePassword(const std::string& newPassword) {
@@ -542,8 +568,9 @@ void TPGTool::ChangePassword(const std::string& newPassword) {
     }
     const std::string sql = "alter role " + PGTool::QuoteIdent(user) + " password " + PGTool::QuoteLiteral(verifier);
     kvcPGHeader::PQfreemem(verifier);
+    TConnected connected(*this);
     Run(*FConnection, sql);
-    Disconnect(true);
+    connected.Commit();
     Log("Password changed successfully", lgMessage);
 }
 
