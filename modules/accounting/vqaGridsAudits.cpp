@@ -18,21 +18,6 @@
 
 using prmLangs::_;
 
-namespace {
-
-template <typename T>
-T* vqaAdtColumn(TprmCustomGrid* vGrid, const char* vName, const std::string& vTitle, Integer vWidth) {
-    T* column = TprmCustomColumn::AutoCreate<T>(vGrid, vName, vTitle, vWidth, "");
-    column->SetReadOnly(true);
-    return column;
-}
-
-std::string vqaAdtText(TkvcSQLCommand& vCommand, const char* vField) {
-    return kvFields::ReadAsString(vCommand.Field(vField));
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- TvqaAuditsGrid
 
 TvqaAuditsGrid::TvqaAuditsGrid() {
@@ -43,15 +28,19 @@ TvqaAuditsGrid::TvqaAuditsGrid() {
 
 void TvqaAuditsGrid::CreateColumns() {
     TvqaGrid::CreateColumns();
-    AdtActionCol = vqaAdtColumn<TprmStringColumn>(this, "AdtAction", "#", 60);
-    AdtDateCol = vqaAdtColumn<TprmDateColumn>(this, "AdtDate", _("تاريخ السجل"), 100);
-    AdtTimeCol = vqaAdtColumn<TprmTimeColumn>(this, "AdtTime", _("وقت السجل"), 100);
-    AdtUserCol = vqaAdtColumn<TprmStringColumn>(this, "AdtUser", _("المستخدم"), 100);
-    AdtAddressCol = vqaAdtColumn<TprmStringColumn>(this, "AdtAddress", _("العنوان"), 60);
+    AdtActionCol = AdtColumn<TprmStringColumn>("AdtAction", "#", 60);
+    AdtDateCol = AdtColumn<TprmDateColumn>("AdtDate", _("تاريخ السجل"), 100);
+    AdtTimeCol = AdtColumn<TprmTimeColumn>("AdtTime", _("وقت السجل"), 100);
+    AdtUserCol = AdtColumn<TprmStringColumn>("AdtUser", _("المستخدم"), 100);
+    AdtAddressCol = AdtColumn<TprmStringColumn>("AdtAddress", _("العنوان"), 60);
+}
+
+std::string TvqaAuditsGrid::AdtText(TkvcSQLCommand& vCommand, const char* vField) {
+    return kvFields::ReadAsString(vCommand.Field(vField));
 }
 
 std::string TvqaAuditsGrid::CodeName(TkvcSQLCommand& vCommand, const char* vCode, const char* vName) {
-    return prmStrings::MergeCode(vqaAdtText(vCommand, vCode), vqaAdtText(vCommand, vName));
+    return prmStrings::MergeCode(AdtText(vCommand, vCode), AdtText(vCommand, vName));
 }
 
 void TvqaAuditsGrid::ReadData(const std::shared_ptr<IMiscParams>& vParams) {
@@ -75,12 +64,12 @@ void TvqaAuditsGrid::ReadData(const std::shared_ptr<IMiscParams>& vParams) {
         for (bool more = command->Execute(true); more && !command->Done(); more = command->Next(), ++row) {
             SetActiveRow(row);
             Columns()->GetForceRows(row)->SetTag(kvFields::ReadAsInt64(command->Field("AdtID")));
-            AdtActionCol->SetAsString(vqaAdtText(*command, "AdtAction"));
+            AdtActionCol->SetAsString(AdtText(*command, "AdtAction"));
             const TDateTime stamp = kvFields::ReadAsDateTime(command->Field("AdtDate"));
             AdtDateCol->SetAsDateTime(TDateTime(std::floor(stamp.Value)));
             AdtTimeCol->SetAsDateTime(TDateTime(stamp.Value - std::floor(stamp.Value)));
-            AdtUserCol->SetAsString(vqaAdtText(*command, "UsrName"));
-            AdtAddressCol->SetAsString(vqaAdtText(*command, "AdtAddress"));
+            AdtUserCol->SetAsString(AdtText(*command, "UsrName"));
+            AdtAddressCol->SetAsString(AdtText(*command, "AdtAddress"));
             DoReadData(*command);
         }
     });
@@ -90,15 +79,15 @@ void TvqaAuditsGrid::ReadData(const std::shared_ptr<IMiscParams>& vParams) {
 
 void TvqaVouAuditsGrid::CreateColumns() {
     TvqaAuditsGrid::CreateColumns();
-    DateCol = vqaAdtColumn<TprmDateColumn>(this, "Date", _("التاريخ"), 80);
-    AccountCol = vqaAdtColumn<TprmDataColumn>(this, "Account", _("الحساب"), 230);
-    BranchCol = vqaAdtColumn<TprmDataColumn>(this, "BranchAccount", _("الفرع"), 100);
-    SubAccountCol = vqaAdtColumn<TprmDataColumn>(this, "SubAccount", _("الحساب الثانوي"), 100);
-    DebitCol = vqaAdtColumn<TprmCurrencyColumn>(this, "Debit", _("مدين"), 80);
-    CreditCol = vqaAdtColumn<TprmCurrencyColumn>(this, "Credit", _("دائن"), 80);
-    CountCol = vqaAdtColumn<TprmIntegerColumn>(this, "Count", _("العدد"), 80);
-    DocCol = vqaAdtColumn<TprmStringColumn>(this, "Doc", _("الوثيقة"), 80);
-    NoteCol = vqaAdtColumn<TprmStringColumn>(this, "Note", _("ملاحظات"), 160);
+    DateCol = AdtColumn<TprmDateColumn>("Date", _("التاريخ"), 80);
+    AccountCol = AdtColumn<TprmDataColumn>("Account", _("الحساب"), 230);
+    BranchCol = AdtColumn<TprmDataColumn>("BranchAccount", _("الفرع"), 100);
+    SubAccountCol = AdtColumn<TprmDataColumn>("SubAccount", _("الحساب الثانوي"), 100);
+    DebitCol = AdtColumn<TprmCurrencyColumn>("Debit", _("مدين"), 80);
+    CreditCol = AdtColumn<TprmCurrencyColumn>("Credit", _("دائن"), 80);
+    CountCol = AdtColumn<TprmIntegerColumn>("Count", _("العدد"), 80);
+    DocCol = AdtColumn<TprmStringColumn>("Doc", _("الوثيقة"), 80);
+    NoteCol = AdtColumn<TprmStringColumn>("Note", _("ملاحظات"), 160);
 }
 
 void TvqaVouAuditsGrid::DoGatherSQL(TSQLGather& vGather, Int64 vID) {
@@ -119,31 +108,31 @@ void TvqaVouAuditsGrid::DoReadData(TkvcSQLCommand& vCommand) {
     TvqaAuditsGrid::DoReadData(vCommand);
     DateCol->SetAsDateTime(kvFields::ReadAsDateTime(vCommand.Field("VouDate")));
     AccountCol->SetAsString(CodeName(vCommand, "AccCode", "AccName"));
-    BranchCol->SetAsString(vqaAdtText(vCommand, "BrnName"));
-    SubAccountCol->SetAsString(vqaAdtText(vCommand, "SbaName"));
+    BranchCol->SetAsString(AdtText(vCommand, "BrnName"));
+    SubAccountCol->SetAsString(AdtText(vCommand, "SbaName"));
     DebitCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("VouDebit")));
     CreditCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("VouCredit")));
     CountCol->SetAsInteger(kvFields::ReadAsInteger(vCommand.Field("VouCount")));
-    DocCol->SetAsString(vqaAdtText(vCommand, "VouDoc"));
-    NoteCol->SetAsString(vqaAdtText(vCommand, "VouNote"));
+    DocCol->SetAsString(AdtText(vCommand, "VouDoc"));
+    NoteCol->SetAsString(AdtText(vCommand, "VouNote"));
 }
 
 // ---------------------------------------------------------------- payments
 
 void TvqaPayAuditsGrid::CreateColumns() {
     TvqaAuditsGrid::CreateColumns();
-    DateCol = vqaAdtColumn<TprmDateColumn>(this, "Date", _("التاريخ"), 80);
-    AccMoveCol = vqaAdtColumn<TprmDataColumn>(this, "AccMove", _("حساب الحركه"), 230);
-    AccBrokerCol = vqaAdtColumn<TprmDataColumn>(this, "AccBroker", _("حساب الوسيط"), 230);
-    AccountCol = vqaAdtColumn<TprmDataColumn>(this, "Account", _("الحساب"), 230);
-    AccDealerCol = vqaAdtColumn<TprmDataColumn>(this, "AccDealer", _("المندوب"), 230);
-    BranchCol = vqaAdtColumn<TprmDataColumn>(this, "BranchAccount", _("الفرع"), 100);
-    SubAccountCol = vqaAdtColumn<TprmDataColumn>(this, "SubAccount", _("الحساب الثانوي"), 100);
-    ValueCol = vqaAdtColumn<TprmCurrencyColumn>(this, "Value", _("القيمه"), 80);
-    DebitCol = vqaAdtColumn<TprmCurrencyColumn>(this, "Debit", _("مدين"), 80);
-    CreditCol = vqaAdtColumn<TprmCurrencyColumn>(this, "Credit", _("دائن"), 80);
-    DocCol = vqaAdtColumn<TprmStringColumn>(this, "Doc", _("الوثيقة"), 80);
-    NoteCol = vqaAdtColumn<TprmStringColumn>(this, "Note", _("ملاحظات"), 160);
+    DateCol = AdtColumn<TprmDateColumn>("Date", _("التاريخ"), 80);
+    AccMoveCol = AdtColumn<TprmDataColumn>("AccMove", _("حساب الحركه"), 230);
+    AccBrokerCol = AdtColumn<TprmDataColumn>("AccBroker", _("حساب الوسيط"), 230);
+    AccountCol = AdtColumn<TprmDataColumn>("Account", _("الحساب"), 230);
+    AccDealerCol = AdtColumn<TprmDataColumn>("AccDealer", _("المندوب"), 230);
+    BranchCol = AdtColumn<TprmDataColumn>("BranchAccount", _("الفرع"), 100);
+    SubAccountCol = AdtColumn<TprmDataColumn>("SubAccount", _("الحساب الثانوي"), 100);
+    ValueCol = AdtColumn<TprmCurrencyColumn>("Value", _("القيمه"), 80);
+    DebitCol = AdtColumn<TprmCurrencyColumn>("Debit", _("مدين"), 80);
+    CreditCol = AdtColumn<TprmCurrencyColumn>("Credit", _("دائن"), 80);
+    DocCol = AdtColumn<TprmStringColumn>("Doc", _("الوثيقة"), 80);
+    NoteCol = AdtColumn<TprmStringColumn>("Note", _("ملاحظات"), 160);
 }
 
 void TvqaPayAuditsGrid::DoGatherSQL(TSQLGather& vGather, Int64 vID) {
@@ -169,17 +158,17 @@ void TvqaPayAuditsGrid::DoGatherSQL(TSQLGather& vGather, Int64 vID) {
 void TvqaPayAuditsGrid::DoReadData(TkvcSQLCommand& vCommand) {
     TvqaAuditsGrid::DoReadData(vCommand);
     DateCol->SetAsDateTime(kvFields::ReadAsDateTime(vCommand.Field("PayDate")));
-    AccMoveCol->SetAsString(vqaAdtText(vCommand, "MovName"));
-    AccBrokerCol->SetAsString(vqaAdtText(vCommand, "BrkName"));
+    AccMoveCol->SetAsString(AdtText(vCommand, "MovName"));
+    AccBrokerCol->SetAsString(AdtText(vCommand, "BrkName"));
     AccountCol->SetAsString(CodeName(vCommand, "AccCode", "AccName"));
-    AccDealerCol->SetAsString(vqaAdtText(vCommand, "DlrName"));
-    BranchCol->SetAsString(vqaAdtText(vCommand, "BrnName"));
-    SubAccountCol->SetAsString(vqaAdtText(vCommand, "SbaName"));
+    AccDealerCol->SetAsString(AdtText(vCommand, "DlrName"));
+    BranchCol->SetAsString(AdtText(vCommand, "BrnName"));
+    SubAccountCol->SetAsString(AdtText(vCommand, "SbaName"));
     ValueCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("PayValue")));
     DebitCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("PayDebit")));
     CreditCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("PayCredit")));
-    DocCol->SetAsString(vqaAdtText(vCommand, "PayDoc"));
-    NoteCol->SetAsString(vqaAdtText(vCommand, "PayNote"));
+    DocCol->SetAsString(AdtText(vCommand, "PayDoc"));
+    NoteCol->SetAsString(AdtText(vCommand, "PayNote"));
 }
 
 // ---------------------------------------------------------------- rate history

@@ -54,6 +54,14 @@ protected:
     virtual void DoReadData(TkvcSQLCommand& /*vCommand*/) {}
     // "code – name" of two fields of the fetched row.
     static std::string CodeName(TkvcSQLCommand& vCommand, const char* vCode, const char* vName);
+    // A field of the fetched row as text.
+    static std::string AdtText(TkvcSQLCommand& vCommand, const char* vField);
+    // A read-only column of the grid, for the columns a descendant adds.
+    template <typename T> T* AdtColumn(const char* vName, const std::string& vTitle, Integer vWidth) {
+        T* column = TprmCustomColumn::AutoCreate<T>(this, vName, vTitle, vWidth, "");
+        column->SetReadOnly(true);
+        return column;
+    }
 };
 
 class TvqaVouAuditsGrid : public TvqaAuditsGrid {

@@ -200,6 +200,8 @@ public:
     // the option "aoptHourShift" hours, falls from the day of vFrom to the
     // end of the day of vTo, in time order.
     TAttendsArr CreateAttendsArr(Integer vEmployee, TDateTime vFrom, TDateTime vTo);
+    // The same for every employee by one statement, by employee, then time.
+    TAttendsArr CreateAttendsArr(TDateTime vFrom, TDateTime vTo);
     // The temporary table "CalcDates" of this connection made anew with the
     // whole payroll periods of every way that end by vTo: monthly ones k
     // months from the way's start (in the current date system), the others
@@ -214,6 +216,8 @@ private:
     // The session's main transaction; raises without one.
     TkvcSQLTransaction& MainTransaction() const;
     TEmpInfo ReadEmpInfo(const std::string& vSQL, bool vIDFromRow, Int64 vID);
+    // The punches of one employee, or of all for 0.
+    TAttendsArr ReadAttends(Integer vEmployee, TDateTime vFrom, TDateTime vTo);
     static TEmpInfo EmpInfoOfRow(const TkvcSQLCommand& vRow, bool vIDFromRow, Int64 vID);
 };
 

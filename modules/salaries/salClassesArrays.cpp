@@ -179,21 +179,32 @@ void RegisterHourShiftOption() {
 } // namespace salClasses
 
 TAttendsArr TsalAgent::CreateAttendsArr(Integer vEmployee, TDateTime vFrom, TDateTime vTo) {
+    return ReadAttends(vEmployee, vFrom, vTo);
+}
+
+TAttendsArr TsalAgent::CreateAttendsArr(TDateTime vFrom, TDateTime vTo) {
+    return ReadAttends(0, vFrom, vTo);
+}
+
+TAttendsArr TsalAgent::ReadAttends(Integer vEmployee, TDateTime vFrom, TDateTime vTo) {
     const Currency hours = prmEngines::OptionManager()->GetOption(salClasses::HourShiftOption)->AsCurrency();
     std::unique_ptr<TkvcSQLCommand> command = MainTransaction().CreateCommand(
-        "select * from \"AttcItems\" where \"AtctmEmployee\" = ?Employee and (\"AtctmDate\" - interval '" +
-        HoursText(hours) +
+        std::string("select \"AtctmID\", \"AtctmEmployee\", \"AtctmDate\", \"AtctmMode\" from \"AttcItems\" where ") +
+        (vEmployee != 0 ? "\"AtctmEmployee\" = ?Employee" : "\"AtctmEmployee\" is not null") +
+        " and (\"AtctmDate\" - interval '" + HoursText(hours) +
         "h') between ?FromDate and ?ToDate and not coalesce(\"AtctmIsIgnored\", false) order by \"AtctmEmployee\", "
         "\"AtctmDate\"");
-    kvFields::WriteAsInteger(command->Param("Employee"), vEmployee);
+    if (vEmployee != 0) kvFields::WriteAsInteger(command->Param("Employee"), vEmployee);
     kvFields::WriteAsDateTime(command->Param("FromDate"), rtl::DateOf(vFrom));
     kvFields::WriteAsDateTime(command->Param("ToDate"), rtl::EndOfTheDay(vTo));
     TAttendsArr punches;
     for (bool more = command->Execute(true) && !command->Done(); more; more = command->Next()) {
-        const TAttcItemsRec row = TAttcItemsRec::Create(*command);
-        if (row.Employee == 0) continue;
+        const Integer employee = kvFields::ReadAsInteger(command->Field("AtctmEmployee"));
+        if (employee == 0) continue;
         if (punches.size() == punches.capacity()) punches.reserve(punches.size() + 1000);
-        punches.push_back({row.ID, row.Employee, row.Date, row.Mode});
+        punches.push_back({kvFields::ReadAsInt64(command->Field("AtctmID")), employee,
+                           kvFields::ReadAsDateTime(command->Field("AtctmDate")),
+                           kvFields::ReadAsInteger(command->Field("AtctmMode"))});
     }
     punches.shrink_to_fit();
     return punches;

@@ -40,6 +40,7 @@
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/toolkit/tkTypes.h"
 
 #include <map>
 #include <memory>
@@ -67,6 +68,13 @@ protected:
 
     // The employee of the active row: his id, 0 when none.
     Integer ActiveEmployee() const;
+    // The fetched row's employee (vField, with "ElmCode", "ElmName" and
+    // "ElmBarcode") into the active row's employee and barcode cells.
+    void ReadEmployee(TkvcSQLCommand& vCommand, const char* vField);
+    // The warning "%d-%s [%s]{$t-}" (the row vRow + 1, the employee) when the
+    // active row's employee is marked in vReleased (BuildEmpReleasedArr); an
+    // id outside the array is no released employee.
+    void ValidateReleased(const TKeyArray& vReleased, Integer vRow);
 
 private:
     bool FChangingBarcode = false;
@@ -402,6 +410,75 @@ protected:
     void DoInitDBInfo() override;
     void DoReadEpfRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParams, TkvcSQLCommand& vCommand) override;
     void DoWriteEpfRow(Int64 vID, const std::shared_ptr<IMiscParams>& vParams, TkvcSQLCommand& vCommand) override;
+};
+
+// ---- the employee times -------------------------------------------------------------------------
+
+// The lines of an employee-times document ("EptItems" under "EptmMaster"):
+// one worked period of one employee each, from an in date and time to an out
+// date and time, typed, generated from his shift (FillEmp) or paired from
+// his punches (LoadAttends). A paired line keeps its two punches' ids (the
+// row's tag the in punch, OutIDCol the out punch) and cannot be edited. A
+// period over 12 hours is a warning period, over 16 an error period, drawn
+// in their colours; a line over two days is written in red, a paired one in
+// blue. Saving warns of both kinds, it refuses a line without employee or
+// with its moments missing or reversed.
+class TsalEptItemsGrid : public TsalDBGrid {
+public:
+    std::string ClassName() const override { return "TsalEptItemsGrid"; }
+
+    // The warning and error periods among the lines the last LoadAttends made.
+    Integer WrnCount() const { return FWrnCount; }
+    Integer ErrCount() const { return FErrCount; }
+
+    // The employee's shift periods (kind 0) of every day from vFrom to vTo,
+    // after the last line; nothing for employee 0, a reversed range or an
+    // employee without shift.
+    void FillEmp(Integer vEmp, TDateTime vFrom, TDateTime vTo);
+    // The employee's punches of the days from vFrom to vTo, paired.
+    void LoadAttends(Integer vEmployee, TDateTime vFrom, TDateTime vTo);
+    // The punches (by employee, then time) paired two by two per employee
+    // into the grid's lines, which replace all it held; a punch later than
+    // vTo opens no line.
+    void LoadAttends(const TAttendsArr& vAttends, TDateTime vTo);
+
+    // The active row's in and out moments (0 when the date is empty), its
+    // period (0 unless out is later than in; then out - in + 1 ms) and what
+    // the period makes of the row.
+    TDateTime ActiveInDate() const;
+    TDateTime ActiveOutDate() const;
+    double ActivePeriod() const;
+    bool ActivePeriodError() const;
+    bool ActivePeriodWarning() const;
+    bool ActivePeriodSameDate() const;
+    TColor ActivePeriodColor() const;
+    TColor ActivePeriodFontColor() const;
+
+    // Whether a cell may be edited: not on a line paired from punches.
+    bool CanEdit(Integer Row, Integer Col) override;
+
+    TprmCustomColumn* InDateCol = nullptr;
+    TprmCustomColumn* InDayCol = nullptr;
+    TprmCustomColumn* InTimeCol = nullptr;
+    TprmCustomColumn* OutDateCol = nullptr;
+    TprmCustomColumn* OutDayCol = nullptr;
+    TprmCustomColumn* OutTimeCol = nullptr;
+    TprmCustomColumn* PeriodCol = nullptr;
+    // Hidden: the out punch's id (punch ids are 64-bit; a row's number is not).
+    TprmCustomColumn* OutIDCol = nullptr;
+
+protected:
+    void DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) override;
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoInitPostValidators() override;
+    void DoInitDBInfo() override;
+
+private:
+    // The period's text and the colours of the active row.
+    void ShowPeriod();
+    Integer FWrnCount = 0;
+    Integer FErrCount = 0;
 };
 
 // ---- the contracts browse -----------------------------------------------------------------------

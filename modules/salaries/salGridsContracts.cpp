@@ -9,6 +9,7 @@
 #include "framework/database/prmDB.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesSeeds.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/grids/prmColumns.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/objects/prmStrings.h"
@@ -17,6 +18,8 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlStrings.h"
 
 namespace {
@@ -204,12 +207,20 @@ void TsalEmpContractsGrid::DeleteSelected() {
     if (transaction == nullptr) throw Exception("Cannot delete the contracts: no session is open");
     const prmGrids::TUpdateScope update(*this);
     prmDB::TRExecute(*transaction, [&] {
+        std::unique_ptr<TkvcSQLCommand> used = transaction->CreateCommand(
+            "select exists (select 1 from \"ProlItems\" where \"PltmContract\" = ?EmpcID) \"Used\"");
         std::unique_ptr<TkvcSQLCommand> command =
             transaction->CreateCommand("delete from \"EmpContracts\" where \"EmpcID\" = ?EmpcID");
         for (Integer row = 0; row < RowCount(); ++row) {
             const TprmGridCell* cell = CheckedCol->GetCells(row);
             if (cell == nullptr || !cell->GetAsBoolean()) continue;
-            kvFields::WriteAsInt64(command->Param("EmpcID"), Columns()->GetRowsTag(row));
+            const Int64 id = Columns()->GetRowsTag(row);
+            // A contract that payroll lines were paid by stays, and so do all
+            // the others ticked with it.
+            kvFields::WriteAsInt64(used->Param("EmpcID"), id);
+            if (used->Execute(true) && !used->Done() && kvFields::ReadAsBoolean(used->Field("Used")))
+                throw Exception(rtl::Format(prmLangs::_("لا يمكن حذف العقد %d لان مسيرات الرواتب تستخدمه"), {id}));
+            kvFields::WriteAsInt64(command->Param("EmpcID"), id);
             (void)command->Execute(false);
         }
     });
@@ -246,21 +257,10 @@ void TsalEmpContractsGrid::DoIndicatorClick(Integer Row, TprmRow* RowObject, TPo
 // The audit grids
 // ============================================================================
 
-namespace {
-
-template <class T>
-TprmCustomColumn* SalAdtColumn(TprmCustomGrid* vGrid, const char* vName, const char* vTitle, Integer vWidth) {
-    TprmCustomColumn* column = TprmCustomColumn::AutoCreate<T>(vGrid, vName, prmLangs::_(vTitle), vWidth, "");
-    column->SetReadOnly(true);
-    return column;
-}
-
-} // namespace
-
 void TsalIncdAuditsGrid::CreateColumns() {
     TvqaAuditsGrid::CreateColumns();
-    DateCol = SalAdtColumn<TprmDateColumn>(this, "Date", "التاريخ", 80);
-    NoteCol = SalAdtColumn<TprmStringColumn>(this, "Note", "ملاحظات", 160);
+    DateCol = AdtColumn<TprmDateColumn>("Date", prmLangs::_("التاريخ"), 80);
+    NoteCol = AdtColumn<TprmStringColumn>("Note", prmLangs::_("ملاحظات"), 160);
 }
 
 void TsalIncdAuditsGrid::DoGatherSQL(TSQLGather& vGather, Int64 vID) {
@@ -272,23 +272,23 @@ void TsalIncdAuditsGrid::DoGatherSQL(TSQLGather& vGather, Int64 vID) {
 void TsalIncdAuditsGrid::DoReadData(TkvcSQLCommand& vCommand) {
     TvqaAuditsGrid::DoReadData(vCommand);
     DateCol->SetAsDateTime(kvFields::ReadAsDateTime(vCommand.Field("IncdDate")));
-    NoteCol->SetAsString(SalWayText(vCommand, "IncdNote"));
+    NoteCol->SetAsString(AdtText(vCommand, "IncdNote"));
 }
 
 void TsalProlAuditsGrid::CreateColumns() {
     TvqaAuditsGrid::CreateColumns();
-    DateCol = SalAdtColumn<TprmDateColumn>(this, "Date", "التاريخ", 80);
-    AccountCol = SalAdtColumn<TprmDataColumn>(this, "Account", "الحساب", 230);
-    EmployeeCol = SalAdtColumn<TprmDataColumn>(this, "Employee", "الموظف", 230);
-    BranchCol = SalAdtColumn<TprmDataColumn>(this, "Branch", "الفرع", 100);
-    CurDebitCol = SalAdtColumn<TprmCurrencyColumn>(this, "CurDebit", "مدين العمله", 80);
-    CurCreditCol = SalAdtColumn<TprmCurrencyColumn>(this, "CurCredit", "دائن العمله", 80);
-    EquCol = SalAdtColumn<TprmCurrencyColumn>(this, "Equ", "تحويل", 80);
+    DateCol = AdtColumn<TprmDateColumn>("Date", prmLangs::_("التاريخ"), 80);
+    AccountCol = AdtColumn<TprmDataColumn>("Account", prmLangs::_("الحساب"), 230);
+    EmployeeCol = AdtColumn<TprmDataColumn>("Employee", prmLangs::_("الموظف"), 230);
+    BranchCol = AdtColumn<TprmDataColumn>("Branch", prmLangs::_("الفرع"), 100);
+    CurDebitCol = AdtColumn<TprmCurrencyColumn>("CurDebit", prmLangs::_("مدين العمله"), 80);
+    CurCreditCol = AdtColumn<TprmCurrencyColumn>("CurCredit", prmLangs::_("دائن العمله"), 80);
+    EquCol = AdtColumn<TprmCurrencyColumn>("Equ", prmLangs::_("تحويل"), 80);
     // The currency's name.
-    CurCol = SalAdtColumn<TprmStringColumn>(this, "Cur", "العمله", 80);
-    DebitCol = SalAdtColumn<TprmCurrencyColumn>(this, "Debit", "مدين", 80);
-    CreditCol = SalAdtColumn<TprmCurrencyColumn>(this, "Credit", "دائن", 80);
-    NoteCol = SalAdtColumn<TprmStringColumn>(this, "Note", "ملاحظات", 160);
+    CurCol = AdtColumn<TprmStringColumn>("Cur", prmLangs::_("العمله"), 80);
+    DebitCol = AdtColumn<TprmCurrencyColumn>("Debit", prmLangs::_("مدين"), 80);
+    CreditCol = AdtColumn<TprmCurrencyColumn>("Credit", prmLangs::_("دائن"), 80);
+    NoteCol = AdtColumn<TprmStringColumn>("Note", prmLangs::_("ملاحظات"), 160);
 }
 
 void TsalProlAuditsGrid::DoGatherSQL(TSQLGather& vGather, Int64 vID) {
@@ -313,13 +313,13 @@ void TsalProlAuditsGrid::DoReadData(TkvcSQLCommand& vCommand) {
     TvqaAuditsGrid::DoReadData(vCommand);
     DateCol->SetAsDateTime(kvFields::ReadAsDateTime(vCommand.Field("ProlDate")));
     AccountCol->SetAsString(CodeName(vCommand, "AccCode", "AccName"));
-    EmployeeCol->SetAsString(SalWayText(vCommand, "EmpName"));
-    BranchCol->SetAsString(SalWayText(vCommand, "BrnName"));
+    EmployeeCol->SetAsString(AdtText(vCommand, "EmpName"));
+    BranchCol->SetAsString(AdtText(vCommand, "BrnName"));
     CurDebitCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("ProlCurDebit")));
     CurCreditCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("ProlCurCredit")));
     EquCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("ProlEqu")));
-    CurCol->SetAsString(SalWayText(vCommand, "CurName"));
+    CurCol->SetAsString(AdtText(vCommand, "CurName"));
     DebitCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("ProlDebit")));
     CreditCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("ProlCredit")));
-    NoteCol->SetAsString(SalWayText(vCommand, "ProlNote"));
+    NoteCol->SetAsString(AdtText(vCommand, "ProlNote"));
 }

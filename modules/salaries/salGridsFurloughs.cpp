@@ -87,9 +87,7 @@ void TsalEpfItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
     Integer row = 0;
     for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
         SetActiveRow(row++);
-        EmpBarcodeCol->SetAsString(EpfText(*command, "ElmBarcode"));
-        EmployeeCol->SetDataInfo(EpfInteger(*command, "EftmEmployee"),
-                                 prmStrings::MergeCode(EpfText(*command, "ElmCode"), EpfText(*command, "ElmName")));
+        ReadEmployee(*command, "EftmEmployee");
         AnnexCol->SetDataInfo(EpfInteger(*command, "EftmAnnex"), EpfText(*command, "AnxName"));
         FurKindCol->SetDataInfo(EpfInteger(*command, "EftmKind"), EpfText(*command, "FurkName"));
         NoteCol->SetAsString(EpfText(*command, "EftmNote"));
@@ -124,15 +122,9 @@ void TsalEpfItemsGrid::DoInitPostValidators() {
     for (Integer row = 0; row < RowCount(); ++row) {
         SetActiveRow(row);
         if (ActiveRowIsEmpty()) continue;
-        const Int64 employee = EmployeeCol->AsData64();
-        (void)TprmValidateItem::Create(employee == 0, prmLangs::_("salaries->msgEmptyEmployee"), vkError, this);
-        // An id outside the array is no released employee.
-        const bool isReleased = employee > 0 && static_cast<size_t>(employee) < released.size() &&
-                                released[static_cast<size_t>(employee)].HasHit();
-        (void)TprmValidateItem::Create(isReleased,
-                                       rtl::Format("%d-%s [%s]{$t-}", {row + 1, EmployeeCol->AsString(),
-                                                                       prmLangs::_("salaries->msgEmployeeReleased")}),
-                                       vkWarning, this);
+        (void)TprmValidateItem::Create(EmployeeCol->AsData64() == 0, prmLangs::_("salaries->msgEmptyEmployee"),
+                                       vkError, this);
+        ValidateReleased(released, row);
     }
 }
 
@@ -279,7 +271,6 @@ void TsalIncidentsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>
     Integer row = 0;
     for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
         SetActiveRow(row++);
-        EmpBarcodeCol->SetAsString(EpfText(*command, "ElmBarcode"));
         ValueCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("IdtmValue")));
         FromDateCol->SetAsDateTime(EpfDateTime(*command, "IdtmFromDate"));
         ToDateCol->SetAsDateTime(EpfDateTime(*command, "IdtmToDate"));
@@ -287,8 +278,7 @@ void TsalIncidentsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>
         DueValueCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("IdtmDueValue")));
         NoteCol->SetAsString(EpfText(*command, "IdtmNote"));
         AnnexCol->SetDataInfo(EpfInteger(*command, "IdtmAnnex"), EpfText(*command, "AnxName"));
-        EmployeeCol->SetDataInfo(EpfInteger(*command, "IdtmEmployee"),
-                                 prmStrings::MergeCode(EpfText(*command, "ElmCode"), EpfText(*command, "ElmName")));
+        ReadEmployee(*command, "IdtmEmployee");
     }
 }
 
@@ -326,14 +316,8 @@ void TsalIncidentsGrid::DoInitPostValidators() {
     for (Integer row = 0; row < RowCount(); ++row) {
         SetActiveRow(row);
         if (ActiveRowIsEmpty()) continue;
-        const Int64 employee = EmployeeCol->AsData64();
-        (void)TprmValidateItem::Create(employee == 0, prmLangs::_("يجب تحديد الموظف"), vkError, this);
+        (void)TprmValidateItem::Create(EmployeeCol->AsData64() == 0, prmLangs::_("يجب تحديد الموظف"), vkError, this);
         (void)TprmValidateItem::Create(AnnexCol->AsData64() == 0, prmLangs::_("يجب تحديد المتغير"), vkError, this);
-        const bool isReleased = employee > 0 && static_cast<size_t>(employee) < released.size() &&
-                                released[static_cast<size_t>(employee)].HasHit();
-        (void)TprmValidateItem::Create(isReleased,
-                                       rtl::Format("%d-%s [%s]{$t-}", {row + 1, EmployeeCol->AsString(),
-                                                                       prmLangs::_("salaries->msgEmployeeReleased")}),
-                                       vkWarning, this);
+        ValidateReleased(released, row);
     }
 }

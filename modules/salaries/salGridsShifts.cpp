@@ -132,9 +132,7 @@ void TsalEshfItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>
     Integer row = 0;
     for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
         SetActiveRow(row++);
-        EmpBarcodeCol->SetAsString(ShfText(*command, "ElmBarcode"));
-        EmployeeCol->SetDataInfo(ShfInteger(*command, "EshtmEmployee"),
-                                 prmStrings::MergeCode(ShfText(*command, "ElmCode"), ShfText(*command, "ElmName")));
+        ReadEmployee(*command, "EshtmEmployee");
         ShiftCol->SetDataInfo(ShfInteger(*command, "EshtmShift"), ShfText(*command, "ShfName"));
     }
 }

@@ -14,6 +14,7 @@
 #include "base/db/kvcSQL.h"
 
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkKeys.h"
 
 #include <initializer_list>
 #include <memory>
@@ -142,6 +143,20 @@ void TsalSelectEmployeesForm::SaveSelection(TKeyArray& vArr) {
         entry.Name = EmployeeCol->AsString();
         entry.Hit = CheckedCol->AsBoolean() ? 1 : 0;
     }
+}
+
+bool TsalSelectEmployeesForm::PreviewKeyDown(Word& Key, TShiftState Shift) {
+    // The grid with the focus has the key already. The moving keys only: a
+    // filter's own editing keys (Delete, Home, the arrows along its text)
+    // stay the filter's.
+    const bool moving =
+        Key == tkKeys::VkUp || Key == tkKeys::VkDown || Key == tkKeys::VkPageUp || Key == tkKeys::VkPageDown;
+    if (moving && !EmpGrid.Focused()) {
+        (void)EmpGrid.ProcessKey(Key, Shift);
+        Key = 0;
+        return true;
+    }
+    return TsalForm::PreviewKeyDown(Key, Shift);
 }
 
 namespace salSelectEmployees {

@@ -46,6 +46,11 @@ public:
     TShiftsEdit ShiftsEdit;
     TButton OKBtn;
     TButton CancelBtn;
+
+protected:
+    // The moving keys (up, down, page up and down) pressed anywhere on the
+    // form move the grid's cursor, also while a filter has the focus.
+    bool PreviewKeyDown(Word& Key, TShiftState Shift) override;
 };
 
 namespace salSelectEmployees {

@@ -87,6 +87,8 @@ void salSeeds::RegisterSeeds(TSeedItems* vSeeds) {
                TprmFormSeed::FormClassOf<TsalaryplugDayFurloughsForm>());
     KindScreen(vSeeds, salaryplugForms::IncidentsSeed, "مؤثرات الرواتب",
                TprmFormSeed::FormClassOf<TsalaryplugIncidentsForm>());
+    KindScreen(vSeeds, salaryplugForms::AttendsSeed, "دوام الموظفين",
+               TprmFormSeed::FormClassOf<TsalaryplugAttendsForm>());
     if (vSeeds->Find(salaryplugForms::ClocksSeed) == nullptr) {
         auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, salaryplugForms::ClocksSeed,
                                                            TprmFormSeed::FormClassOf<TsalaryplugClocksForm>());

@@ -1,6 +1,9 @@
 #include "modules/salaries/plugin/salaryplugForms.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
+#include "modules/salaries/salClasses.h"
+#include "modules/salaries/salIncdAudis.h"
+#include "modules/salaries/salProlAudis.h"
 #include "modules/salaries/salSelectEmployees.h"
 
 #include "core/screens/vqeScreensLayout.h"
@@ -12,6 +15,7 @@
 
 #include "platform/rtl/rtlDateTime.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -101,6 +105,12 @@ void TsalaryplugPayrollForm::DoBuildLinks(TprmDBState State) {
     (void)RegisterToolLabel("ادوات");
     (void)RegisterToolLink(
         "احتساب", [this](TToolLink*) { (void)FillClick(); }, Int64(0), true);
+    (void)RegisterToolLink(
+        "العمليات", [this](TToolLink*) { (void)AuditsClick(); }, Int64(0), true);
+}
+
+bool TsalaryplugPayrollForm::AuditsClick() {
+    return ID() != 0 && salProlAudis::DoShowProlAudits(ID());
 }
 
 // ---- the furloughs -------------------------------------------------------------------------------
@@ -203,11 +213,90 @@ bool TsalaryplugIncidentsForm::PickEmployeesClick() {
     return SalPickEmployees(*this, Grid);
 }
 
+bool TsalaryplugIncidentsForm::AuditsClick() {
+    return ID() != 0 && salIncdAudis::DoShowIncdAudits(ID());
+}
+
 void TsalaryplugIncidentsForm::DoBuildLinks(TprmDBState State) {
     TsalMunimentForm::DoBuildLinks(State);
     (void)RegisterToolLabel("ادوات");
     (void)RegisterToolLink(
         "اختيار الموظف", [this](TToolLink*) { (void)PickEmployeesClick(); }, Int64(0), true);
+    (void)RegisterToolLink(
+        "العمليات", [this](TToolLink*) { (void)AuditsClick(); }, Int64(0), true);
+}
+
+// ---- the employee times --------------------------------------------------------------------------
+
+TsalaryplugAttendsForm::TsalaryplugAttendsForm() : FGrid(rtl::New<TsalEptItemsGrid>()), Grid(*FGrid) {
+    FJournalField = "EptJournal";
+    FMunimentField = "EptMuniment";
+    SetName("EmpAttendsForm");
+    SetCaption(prmLangs::_("دوام الموظفين"));
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    vqaPlace::Labelled(DateEdit, this, "DateEdit", "EptDate", "التاريخ", 0, 0);
+    vqaPlace::Labelled(NoteEdit, this, "NoteEdit", "EptNote", "ملاحظات", 1, 0);
+    vqaPlace::Labelled(FromDateEdit, this, "FromDateEdit", nullptr, "من تاريخ", 0, 1);
+    vqaPlace::Labelled(ToDateEdit, this, "ToDateEdit", nullptr, "الى تاريخ", 1, 1);
+    vqaPlace::Labelled(EmployeeEdit, this, "EmployeeEdit", nullptr, "الموظف", 0, 2);
+    EmployeeEdit.SetLeach(lchChilds);
+    const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight * 3 + 4;
+    SetClientSize(cPayrollWidth, cPayrollHeight);
+    Grid.SetName("EptItemsGrid");
+    Grid.SetParent(this);
+    Grid.SetBounds(0, gridTop, cPayrollWidth, cPayrollHeight - gridTop);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TsalaryplugAttendsForm::~TsalaryplugAttendsForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&DateEdit, &NoteEdit, &FromDateEdit, &ToDateEdit, &EmployeeEdit, &Grid});
+}
+
+void TsalaryplugAttendsForm::InitDBInfo(TprmDBInfo& Info) {
+    TsalMunimentForm::InitDBInfo(Info);
+    Info.TableName = "EmpTimes";
+    Info.IDField = "EptID";
+    Info.DefaultControl = &DateEdit;
+}
+
+void TsalaryplugAttendsForm::InitPostValidators() {
+    TsalMunimentForm::InitPostValidators();
+    Grid.InitPostValidators();
+}
+
+bool TsalaryplugAttendsForm::LoadAttendsClick() {
+    if (DBState() == dbsBrowse) Edit();
+    return SalToldWhenRefused([this] {
+        const Integer employee = static_cast<Integer>(EmployeeEdit.Data());
+        const TDateTime from = FromDateEdit.AsDate();
+        const TDateTime to = ToDateEdit.AsDate();
+        TsalAgent* agent = salClasses::salAgent();
+        if (employee != 0 || agent == nullptr)
+            Grid.LoadAttends(employee, from, to);
+        else if (from.Value <= to.Value)
+            Grid.LoadAttends(agent->CreateAttendsArr(from, rtl::EndOfTheDay(to)), rtl::EndOfTheDay(to));
+        Grid.SetRows(std::max<Integer>(Grid.RowCount(), 1));
+        Grid.Invalidate();
+    });
+}
+
+bool TsalaryplugAttendsForm::FillFromShiftClick() {
+    if (DBState() == dbsBrowse) Edit();
+    return SalToldWhenRefused([this] {
+        Grid.FillEmp(static_cast<Integer>(EmployeeEdit.Data()), FromDateEdit.AsDate(), ToDateEdit.AsDate());
+        Grid.SetRows(std::max<Integer>(Grid.RowCount(), 1));
+        Grid.Invalidate();
+    });
+}
+
+void TsalaryplugAttendsForm::DoBuildLinks(TprmDBState State) {
+    TsalMunimentForm::DoBuildLinks(State);
+    (void)RegisterToolLabel("ادوات");
+    (void)RegisterToolLink(
+        "تحميل الحضور", [this](TToolLink*) { (void)LoadAttendsClick(); }, Int64(0), true);
+    (void)RegisterToolLink(
+        "من الوردية", [this](TToolLink*) { (void)FillFromShiftClick(); }, Int64(0), true);
 }
 
 // ---- the clocks card ----------------------------------------------------------------------------

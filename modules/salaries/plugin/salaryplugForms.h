@@ -10,6 +10,8 @@
 //   document of its kind: date, note and the leaves by hours or by days.
 // - TsalaryplugIncidentsForm, an incidents document of its kind: date, note
 //   and the lines charging employees with manual annexes.
+// - TsalaryplugAttendsForm, an employee-times document of its kind: the
+//   worked periods typed, paired from the punches or taken from the shift.
 // - TsalaryplugClocksForm ("salClocks"), the attendance clocks' card: name,
 //   driver (the registered drivers by title), host, port, baud rate, the
 //   clock's key, suspended and clear-after-collecting. The key is shown and
@@ -37,6 +39,7 @@ inline constexpr const char* PayrollSeed = "Payrolls";
 inline constexpr const char* HourFurloughsSeed = "EmpHourFurlaghs";
 inline constexpr const char* DayFurloughsSeed = "EmpDayFurlaghs";
 inline constexpr const char* IncidentsSeed = "Incidents";
+inline constexpr const char* AttendsSeed = "EmpAttends";
 inline constexpr const char* ClocksSeed = "salClocks";
 inline constexpr const char* KindsSeed = "salKinds";
 inline constexpr const char* CollectSeed = "salCollectAttends";
@@ -98,6 +101,39 @@ public:
 
     // The employees ticked in the picker, a line each after the last one.
     bool PickEmployeesClick();
+    // The stored document's audit log ("العمليات"); false for a new one.
+    bool AuditsClick();
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    void InitPostValidators() override;
+    void DoBuildLinks(TprmDBState State) override;
+};
+
+// An employee-times document of an attendance kind (the seed "EmpAttends"):
+// the date, the note and the worked periods, which the user types, takes
+// from the punches of the days from FromDateEdit to ToDateEdit ("تحميل
+// الحضور": of the chosen employee, else of everyone) or from the chosen
+// employee's shift over those days ("من الوردية").
+class TsalaryplugAttendsForm : public TsalMunimentForm {
+    std::unique_ptr<TsalEptItemsGrid> FGrid;
+
+public:
+    TsalaryplugAttendsForm();
+    ~TsalaryplugAttendsForm() override;
+    std::string ClassName() const override { return "TsalaryplugAttendsForm"; }
+
+    TvqeDBDateEdit DateEdit;
+    TvqeDBEdit NoteEdit;
+    TvqeDBDateEdit FromDateEdit;
+    TvqeDBDateEdit ToDateEdit;
+    TsalEmployeeEdit EmployeeEdit;
+    TsalEptItemsGrid& Grid;
+
+    // The punches of the range paired into the lines, which they replace.
+    bool LoadAttendsClick();
+    // The chosen employee's shift periods of the range after the last line.
+    bool FillFromShiftClick();
 
 protected:
     void InitDBInfo(TprmDBInfo& Info) override;
@@ -124,6 +160,8 @@ public:
     // The lines computed again up to the date for the way, employee and
     // branch chosen; a failure is shown and leaves no line.
     bool FillClick();
+    // The stored payroll's audit log ("العمليات"); false for a new one.
+    bool AuditsClick();
 
     TvqeDBDateEdit DateEdit;
     TCalcWaysEdit CalcWayEdit;

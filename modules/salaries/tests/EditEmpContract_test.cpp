@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <QTimer>
 
 #include <string>
@@ -111,6 +114,14 @@ TEST_F(TEditEmpContractTest, ThePickerOffersEmployeesInForceAndItsCancelEmptiesT
             Dialog.EmpGrid.SetActiveRow(row);
             offered.push_back(Dialog.EmpGrid.ActiveGridRow()->Tag());
         }
+        // Down pressed in the name filter moves the list's cursor.
+        Dialog.EmpGrid.SetCurCell(0, 1, false, false);
+        Dialog.EmpEdit.SetFocus();
+        QCoreApplication::processEvents();
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QWidget* focused = QApplication::focusWidget();
+        QApplication::sendEvent(focused != nullptr ? focused : Dialog.EmpEdit.Widget(), &down);
+        EXPECT_EQ(Dialog.EmpGrid.CurRow(), 1);
         Dialog.EmpGrid.SetActiveRow(0);
         Dialog.CheckedCol->SetAsBoolean(true);
         Dialog.OKBtn.Click();

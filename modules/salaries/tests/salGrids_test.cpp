@@ -4,12 +4,15 @@
 // the way, incidents, formulas over the row's own contract, a cycle of
 // formulas), and the lines, annex values and voucher a save writes.
 #include "modules/salaries/salGrids.h"
+#include "modules/salaries/salIncdAudis.h"
+#include "modules/salaries/salProlAudis.h"
 
 #include "modules/salaries/tests/salPayrollFixture.h"
 
 #include "modules/accounting/vqaClasses.h"
 
 #include "core/model/tests/vqeRecordRows.h"
+#include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesSeeds.h"
@@ -19,6 +22,8 @@
 #include "framework/objects/prmStrings.h"
 #include "framework/objects/prmUtilsMoney.h"
 
+#include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
 #include "platform/toolkit/tkForms.h"
 
 #include <gtest/gtest.h>
@@ -684,6 +689,26 @@ TEST_F(TsalGridsTest, TheAuditsShowTheIncidentAndThePayrollAsTheyStoodAndTheEmpl
     EXPECT_EQ(payrolls->BranchCol->AsString(), "الرياض");
     EXPECT_EQ(Money(payrolls->CurDebitCol->AsCurrency()), "12345.6789");
     EXPECT_EQ(payrolls->DateCol->AsDateTime().Value, Day(2024, 5, 31).Value);
+
+    // The dialogs that show them.
+    Integer seen = 0;
+    vqetest::OnDialog<TsalIncdAudisForm>([&seen](TsalIncdAudisForm& Form) {
+        ++seen;
+        EXPECT_EQ(Form.IncdAuditsGrid().RowCount(), 2);
+        EXPECT_TRUE(Form.IncdAuditsGrid().IsReadOnly());
+        EXPECT_EQ(Form.Caption(), prmLangs::_("العمليات"));
+        Form.SetModalResult(mrOk);
+    });
+    EXPECT_TRUE(salIncdAudis::DoShowIncdAudits(std::stoll(incident)));
+    vqetest::OnDialog<TProlAuditsGrid>([&seen](TProlAuditsGrid& Form) {
+        ++seen;
+        ASSERT_EQ(Form.ProlAuditsGrid().RowCount(), 1);
+        EXPECT_EQ(Form.ProlAuditsGrid().EmployeeCol->ReadRowValue<std::string>(0), "عبدالله الشهري");
+        EXPECT_GE(Form.ClientWidth(), 885);
+        Form.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(salProlAudis::DoShowProlAudits(std::stoll(payroll)));
+    EXPECT_EQ(seen, 2);
 }
 
 // A furlough document of 2024-03-10 whose kind charges annex 12 by default
@@ -889,4 +914,179 @@ TEST_F(TsalGridsTest, TheContractsBrowseFiltersEndedOpenAndInForceContractsAndDr
     grid->DeleteSelected();
     EXPECT_EQ(SessionSql("select count(*) from \"EmpContracts\" where \"EmpcBranch\" = 3"), "0");
     EXPECT_EQ(grid->RowCount(), 1);
+
+    // A contract a payroll line was paid by is refused by name, and the
+    // contract ticked with it stays too.
+    const std::string paid = Sql("select \"EmpcID\" from \"EmpContracts\" where \"EmpcEmployee\" = 1002");
+    const std::string payroll = std::to_string(NewPayroll());
+    (void)SessionSql("insert into \"ProlItems\" (\"PltmMaster\", \"PltmNumber\", \"PltmEmployee\", \"PltmContract\") "
+                     "values (" + payroll + ", 0, 1002, " + paid + ") returning \"PltmNumber\"");
+    grid->SetOnlyActive(false);
+    ASSERT_EQ(grid->RowCount(), 2);
+    for (Integer row = 0; row < 2; ++row) {
+        grid->SetActiveRow(row);
+        grid->CheckedCol->SetAsBoolean(true);
+    }
+    try {
+        grid->DeleteSelected();
+        ADD_FAILURE() << "a contract in a payroll was deleted";
+    } catch (const Exception& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  rtl::Format(prmLangs::_("لا يمكن حذف العقد %d لان مسيرات الرواتب تستخدمه"), {std::stoll(paid)}));
+    }
+    EXPECT_EQ(SessionSql("select count(*) from \"EmpContracts\""), "2") << "nothing deleted";
+}
+
+// ---- the employee times ---------------------------------------------------------------------------
+
+namespace {
+
+TAttendsInfo Punch(Int64 vID, Integer vEmployee, TDateTime vDay, Word vHour) {
+    return {vID, vEmployee, TDateTime(vDay.Value + rtl::EncodeTime(vHour, 0, 0, 0).Value), 0};
+}
+
+// The warnings the validator holds, in order.
+std::vector<std::string> Warnings() {
+    std::vector<std::string> texts;
+    for (Integer i = 0; i < prmEngines::Validator()->Count(); ++i)
+        if (prmEngines::Validator()->Items(i)->Kind() == vkWarning) texts.push_back(prmEngines::Validator()->Items(i)->Msg());
+    return texts;
+}
+
+} // namespace
+
+TEST_F(TsalGridsTest, PunchesPairTwoByTwoPerEmployeeIntoReadOnlyLinesThatReplaceTheOldOnes) {
+    Run("update \"Accounts\" set \"ElmName\" = 'سارة القحطاني' where \"ElmID\" = 1003");
+    Contract(kEmployee, kWay, "4750", "2024-01-01");
+    Contract(1003, kWay, "4750", "2024-01-01");
+    // 1003 released yesterday.
+    Run("update \"EmpContracts\" set \"EmpcEndDate\" = current_date - 1 where \"EmpcEmployee\" = 1003");
+    ASSERT_NE(LogIn(), nullptr);
+    tkForms::EnsureApplication();
+    auto grid = rtl::New<TsalEptItemsGrid>();
+    const TDateTime d1 = Day(2024, 3, 10);
+    const TDateTime d2 = Day(2024, 3, 11);
+    const TDateTime d3 = Day(2024, 3, 12);
+    constexpr Int64 kFar = 9'000'000'000;
+    // Three days of 1002 and a seventh punch left alone (the next is 1003's);
+    // two days of 1003 and a last punch left alone.
+    const TAttendsArr week = {Punch(kFar + 1, kEmployee, d1, 8),  Punch(kFar + 2, kEmployee, d1, 16),
+                              Punch(kFar + 3, kEmployee, d2, 8),  Punch(kFar + 4, kEmployee, d2, 16),
+                              Punch(kFar + 5, kEmployee, d3, 8),  Punch(kFar + 6, kEmployee, d3, 16),
+                              Punch(kFar + 7, kEmployee, d3, 20), Punch(kFar + 8, 1003, d1, 8),
+                              Punch(kFar + 9, 1003, d1, 16),      Punch(kFar + 10, 1003, d2, 8),
+                              Punch(kFar + 11, 1003, d2, 16),     Punch(kFar + 12, 1003, d3, 9)};
+    grid->LoadAttends(week, rtl::EndOfTheDay(d3));
+    ASSERT_EQ(grid->RowCount(), 5);
+    grid->SetActiveRow(0);
+    EXPECT_EQ(grid->Columns()->ActiveTag(), kFar + 1) << "a 64-bit punch id";
+    EXPECT_EQ(grid->OutIDCol->AsData64(), kFar + 2);
+    EXPECT_EQ(grid->PeriodCol->AsString(), "08:00");
+    EXPECT_EQ(grid->InDayCol->AsString(), prmUtils::MapLongDayNames(7)) << "2024-03-10 is a Sunday";
+    EXPECT_EQ(grid->EmployeeCol->AsString(), prmStrings::MergeCode("1002", "عبدالله الشهري"));
+    EXPECT_EQ(grid->Columns()->ActiveColor(), TColor(0x1FFFFFFF));
+    EXPECT_EQ(grid->Columns()->ActiveFontColor(), TColor(0xFF0000)) << "blue: from the punches";
+    grid->SetActiveRow(3);
+    EXPECT_EQ(grid->Columns()->ActiveTag(), kFar + 8) << "the seventh punch opened no line";
+    EXPECT_FALSE(grid->CanEdit(0, 1)) << "a punched line stays as the clock gave it";
+
+    // Thirteen hours over midnight warn, seventeen are an error; a punch later
+    // than the end opens no line; the two lines replace the five.
+    const TAttendsArr night = {Punch(kFar + 20, kEmployee, d1, 20), Punch(kFar + 21, kEmployee, d2, 9),
+                               Punch(kFar + 22, 1003, d2, 6),        Punch(kFar + 23, 1003, d2, 23),
+                               Punch(kFar + 24, 1003, d3, 8),        Punch(kFar + 25, 1003, d3, 10)};
+    grid->LoadAttends(night, rtl::EndOfTheDay(d2));
+    ASSERT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(grid->WrnCount(), 1);
+    EXPECT_EQ(grid->ErrCount(), 1);
+    grid->SetActiveRow(0);
+    EXPECT_EQ(grid->PeriodCol->AsString(), "13:00");
+    EXPECT_EQ(grid->Columns()->ActiveColor(), TColor(0xB4FFFF));
+    EXPECT_EQ(grid->Columns()->ActiveFontColor(), TColor(0x0000FF)) << "red: over two days";
+    grid->SetActiveRow(1);
+    EXPECT_EQ(grid->Columns()->ActiveColor(), TColor(0xB4B4FF));
+
+    // A typed line, in force and editable, black on the default colour.
+    grid->SetActiveRow(2);
+    const auto typed = [&](TprmCustomColumn* vColumn, TDateTime vValue) {
+        vColumn->SetAsDateTime(vValue);
+        grid->CellChanged(vColumn, vColumn->ActiveCell());
+    };
+    grid->EmployeeCol->SetDataInfo(kEmployee, "1002");
+    typed(grid->InDateCol, d3);
+    typed(grid->InTimeCol, rtl::EncodeTime(8, 0, 0, 0));
+    typed(grid->OutDateCol, d3);
+    typed(grid->OutTimeCol, rtl::EncodeTime(8, 0, 0, 0));
+    EXPECT_EQ(grid->ActivePeriod(), 0) << "out at the in moment";
+    typed(grid->OutTimeCol, rtl::EncodeTime(16, 0, 0, 0));
+    EXPECT_EQ(grid->PeriodCol->AsString(), "08:00");
+    EXPECT_EQ(grid->Columns()->ActiveColor(), TColor(0x1FFFFFFF));
+    EXPECT_EQ(grid->Columns()->ActiveFontColor(), clBlack);
+    EXPECT_TRUE(grid->CanEdit(2, 1));
+
+    // Saving warns of the released employee and of both kinds of period, and goes on.
+    prmEngines::Validator()->Clear();
+    grid->InitPostValidators();
+    const std::vector<std::string> warnings = Warnings();
+    EXPECT_TRUE(prmEngines::Validator()->Validate(true));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  rtl::Format("2-%s [%s]{$t-}", {grid->EmployeeCol->GetCells(1)->GetAsString(),
+                                                 prmLangs::_("salaries->msgEmployeeReleased")}),
+                  "[1] " + prmLangs::_("salaries->msgWrnAttends") + " {$t-}",
+                  "[1] " + prmLangs::_("salaries->msgErrAttends") + " {$t-}"}));
+    const Int64 id =
+        std::stoll(SessionSql("insert into \"EmpTimes\" (\"EptDate\") values ('2024-03-12') returning \"EptID\""));
+    grid->WriteGrid(id, Params(d3));
+    EXPECT_EQ(SessionSql("select string_agg(concat_ws('|', \"EptmNumber\", \"EptmEmployee\", \"EptmInDate\", "
+                         "\"EptmInID\", \"EptmOutDate\", \"EptmOutID\"), ' ' order by \"EptmNumber\") from "
+                         "\"EptItems\" where \"EptmMaster\" = " +
+                         std::to_string(id)),
+              "0|1002|2024-03-10 20:00:00|9000000020|2024-03-11 09:00:00|9000000021 "
+              "1|1003|2024-03-11 06:00:00|9000000022|2024-03-11 23:00:00|9000000023 "
+              "2|1002|2024-03-12 08:00:00|2024-03-12 16:00:00") << "a typed line has no punches";
+    auto again = rtl::New<TsalEptItemsGrid>();
+    again->ReadGrid(id, Params(d3));
+    ASSERT_EQ(again->RowCount(), 3);
+    again->SetActiveRow(0);
+    EXPECT_EQ(again->PeriodCol->AsString(), "13:00");
+    EXPECT_EQ(again->OutIDCol->AsData64(), kFar + 21);
+    EXPECT_EQ(again->OutDayCol->AsString(), prmUtils::MapLongDayNames(1));
+    EXPECT_FALSE(again->CanEdit(0, 1));
+    EXPECT_TRUE(again->CanEdit(2, 1));
+
+    // A line without employee or with its moments missing or reversed refuses the save.
+    again->SetActiveRow(3);
+    again->OutDateCol->SetAsDateTime(d1);
+    prmEngines::Validator()->Clear();
+    again->InitPostValidators();
+    EXPECT_FALSE(prmEngines::Validator()->Validate(true));
+}
+
+TEST_F(TsalGridsTest, FillingFromTheShiftGivesItsPeriodsOfEachDayAndANightRunsToTheNextDay) {
+    Run("insert into \"Shifts\" (\"ShfID\", \"ShfName\") values (4, 'المسائية')");
+    // Friday's night, Saturday's morning, and a break (kind 1) that is no working period.
+    Run("insert into \"ShfItems\" (\"ShtmMaster\", \"ShtmNumber\", \"ShtmKind\", \"ShtmDay\", \"ShtmFromTime\", "
+        "\"ShtmToTime\") values (4, 0, 0, 5, '22:00', '06:00'), (4, 1, 0, 6, '08:00', '12:00'), "
+        "(4, 2, 1, 5, '01:00', '02:00')");
+    Contract(kEmployee, kWay, "4750", "2024-01-01");
+    Run("insert into \"EmpShifts\" (\"EshfID\", \"EshfDate\") values (1, '2024-01-01')");
+    Run("insert into \"EshfItems\" (\"EshtmMaster\", \"EshtmNumber\", \"EshtmEmployee\", \"EshtmShift\") values "
+        "(1, 0, 1002, 4)");
+    ASSERT_NE(LogIn(), nullptr);
+    tkForms::EnsureApplication();
+    auto grid = rtl::New<TsalEptItemsGrid>();
+    grid->FillEmp(kEmployee, Day(2024, 3, 8), Day(2024, 3, 10)); // Friday to Sunday
+    grid->FillEmp(1003, Day(2024, 3, 8), Day(2024, 3, 10));      // no shift: nothing
+    grid->FillEmp(kEmployee, Day(2024, 3, 10), Day(2024, 3, 8)); // reversed: nothing
+    ASSERT_EQ(grid->RowCount(), 2);
+    grid->SetActiveRow(0);
+    EXPECT_EQ(grid->ActiveInDate().Value, Day(2024, 3, 8).Value + rtl::EncodeTime(22, 0, 0, 0).Value);
+    EXPECT_EQ(grid->ActiveOutDate().Value, Day(2024, 3, 9).Value + rtl::EncodeTime(6, 0, 0, 0).Value);
+    EXPECT_EQ(grid->PeriodCol->AsString(), "08:00");
+    EXPECT_EQ(grid->EmployeeCol->AsString(), prmStrings::MergeCode("1002", "عبدالله الشهري"));
+    EXPECT_TRUE(grid->CanEdit(0, 1)) << "a generated line stays editable";
+    grid->SetActiveRow(1);
+    EXPECT_EQ(grid->ActiveInDate().Value, Day(2024, 3, 9).Value + rtl::EncodeTime(8, 0, 0, 0).Value);
+    EXPECT_EQ(grid->PeriodCol->AsString(), "04:00");
 }

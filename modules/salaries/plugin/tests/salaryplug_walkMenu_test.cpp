@@ -7,9 +7,10 @@
 // added through the new kind's dialog; its entry then opens the payroll
 // screen; the clocks' card takes a clock typed and picked as a user does (a
 // native terminal simulated on loopback), and the two clock runs run from
-// their entries and reach it; the annex types, annexes, calculation ways and
-// contracts open from theirs. Each screen is pictured and shows no message
-// key; psql reads the kind and the clock back.
+// their entries and reach it; the annex types, annexes, calculation ways,
+// contracts, shifts and employee shifts open from theirs, and the employee
+// times' screen shows its tools. Each screen is pictured and shows no
+// message key; psql reads the kind and the clock back.
 #include "modules/salaries/salClasses.h"
 
 #include "modules/salaries/salSelectEmployees.h"
@@ -32,6 +33,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,7 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
         if (salwtest::AddKindInDialog(*kinds, "EmpHourFurlagh", "اذونات ساعية", "2")) ++seen.DialogsShown;
         if (salwtest::AddKindInDialog(*kinds, "EmpDayFurlagh", "اجازات سنوية", "3")) ++seen.DialogsShown;
         if (salwtest::AddKindInDialog(*kinds, "Incidents", "مكافآت وجزاءات", "4")) ++seen.DialogsShown;
+        if (salwtest::AddKindInDialog(*kinds, "EmpAttend", "دوام الموظفين", "5")) ++seen.DialogsShown;
         for (Integer i = 0; i < kinds->KindsList.Items()->Count(); ++i)
             seen.Kinds.push_back(kinds->KindsList.Items()->Items(i)->Text());
         Look(*kinds, "kinds", seen);
@@ -189,6 +192,20 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
                 furloughs->Close();
                 vqetest::WalkSettle();
             }
+        }
+        // The employee times: its tools take the punches and the shift of the dates typed.
+        if (TCustomForm* times = OpenEntry<TCustomForm>(salwtest::KindEntry(main, "EmpAttend"), "EmpAttend")) {
+            EXPECT_EQ(times->ClassName(), "TsalaryplugAttendsForm");
+            std::vector<std::string> tools;
+            prmCtrls::WalkControlsPostOrder(times, [&](TControl* Control) {
+                if (auto* link = dynamic_cast<TToolLink*>(Control); link && link->Visible())
+                    tools.push_back(link->Caption());
+            });
+            for (const char* tool : {"تحميل الحضور", "من الوردية"})
+                EXPECT_NE(std::find(tools.begin(), tools.end(), prmLangs::_(tool)), tools.end()) << tool;
+            Look(*times, "EmpAttend", seen);
+            times->Close();
+            vqetest::WalkSettle();
         }
         if (TCustomForm* clocks =
                 OpenEntry<TCustomForm>(vqetest::WalkEntry(main.MenuBar()->Items(), "salClocks"), "clocks")) {
@@ -232,15 +249,15 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
     if (!c.RightToLeft) {
         EXPECT_EQ(seen.MenuCaption, "Salaries");
     }
-    EXPECT_EQ(seen.DialogsShown, 4);
-    ASSERT_EQ(seen.Kinds.size(), 4u) << ::testing::PrintToString(seen.Kinds);
+    EXPECT_EQ(seen.DialogsShown, 5);
+    ASSERT_EQ(seen.Kinds.size(), 5u) << ::testing::PrintToString(seen.Kinds);
     for (const std::string& kind : seen.Kinds)
         EXPECT_EQ(kind.find("Muniment."), std::string::npos) << kind;
     EXPECT_NE(seen.Kinds[0].find(c.RightToLeft ? "مسير رواتب" : "Payroll"), std::string::npos) << seen.Kinds[0];
     EXPECT_EQ(seen.DriversOffered,
               (std::vector<std::string>{"VQEDevice", "HandPunchDevice", "ZKNativeDevice", "ZKDevice", "ZKSSRDevice"}));
     EXPECT_EQ(seen.RunMessages, std::vector<std::string>{}) << "a clock that cannot be reached fails in the log";
-    ASSERT_EQ(seen.Screens.size(), 12u);
+    ASSERT_EQ(seen.Screens.size(), 13u);
     for (const TSmwScreen& screen : seen.Screens) {
         SCOPED_TRACE(screen.Name);
         EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
