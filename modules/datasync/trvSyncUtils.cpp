@@ -92,7 +92,7 @@ const std::vector<TtrvSyncer::TExportStep>& TtrvSyncer::ExportSteps() {
     return steps;
 }
 
-TtrvSyncer::TtrvSyncer() : FAgent(trvsuAgent()) {}
+TtrvSyncer::TtrvSyncer() : FAgent(trvsuAgent()) { Init(); }
 
 bool TtrvSyncer::ExportPos(const TTrvPosesRec& vPos, TkvcSQLConnection& vDatabase, Int64 vSession) {
     std::unique_ptr<TkvcSQLTransaction> transaction = vDatabase.CreateTransaction();

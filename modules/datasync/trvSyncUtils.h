@@ -15,9 +15,21 @@
 // logged; while it is not set the cashiers are not sent (logged) and the
 // other steps go. The cashiers' passwords are kept enciphered (TrvUsers) and
 // deciphered only for the digest.
+//
+// An import run (trvSyncImport.cpp) visits every accepted, reachable point
+// and stages its due parcels' entries, items and payments in TrvBills,
+// ShbItems and ShbPayments under one new import session, then archives the
+// parcels at the point. The firm commits first: should the point's commit
+// fail, the next run finds the entries staged by their key (ShbPos,
+// ShbRefID), stages nothing of them again and archives the parcels. The
+// posting pass (trvSyncPost.cpp) then turns the pending staged entries into
+// bills, vouchers and payments in one firm transaction under the advisory
+// lock (PostingLockKey, -1), so that two clients never post them twice.
 
 #include "modules/datasync/dasClasses.h"
 #include "modules/datasync/vqfxSyncClasses.h"
+
+#include "modules/stock/stcClasses.h"
 
 #include "framework/sql/prmSQL.h"
 
@@ -37,6 +49,8 @@ void SetPasswordSalt(const std::string& vSalt);
 // The cashier's digest: MD5 of vName + " " + vPassword + " " + vSalt in the
 // system's ANSI code page, 32 lower-case hexadecimal digits.
 std::string PasswordDigest(const std::string& vName, const std::string& vPassword, const std::string& vSalt);
+// The posting pass's transaction lock (key, -1).
+inline constexpr Integer PostingLockKey = -71;
 } // namespace trvSyncUtils
 
 // What every export step of one outside point works with.
@@ -49,6 +63,44 @@ struct TtrvSyncData {
     Int64 Session = 0;
 };
 
+// The pending sums of one point by outside user (an account id; element 0
+// the totals); of every point by point id.
+using TtrvSummary = std::vector<TtrvPosSummary>;
+
+// One group of like pending staged entries (one point, parcel day, account,
+// user, warehouse, sub-account, dealer, branch, entry kind and cash flag),
+// posted as one ERP bill or, for receipts, payments and spendings, as one
+// payment. The money fields are the group's sums.
+struct TtrvEntryInfo {
+    std::string IDs; // the staged ids, as an array text "{1,2}"
+    Integer PosID = 0;
+    Integer Account = 0;
+    Integer Employee = 0; // the outside user, an account
+    TDateTime Date;
+    Integer Cur = 0;
+    double Equ = 0;
+    Integer Warehouse = 0;
+    Integer Branch = 0;
+    Integer SubAccount = 0;
+    Integer AccDealer = 0;
+    Integer Kind = 0; // the entry kind
+    bool IsCash = false;
+    Currency Total, Discount, Offers, Cash, Paid, Debt, Addition;
+    Integer Count = 0;
+    TtrvPosesInfo Pos;
+
+    Currency AbsCash() const { return Cash.Abs(); }
+    Currency AbsAddition() const { return Addition.Abs(); }
+    Currency AbsTotal() const { return Total.Abs(); }
+    // The point's account of the entry kind; 0 for the kinds without one.
+    Integer AccKind() const;
+    // The point's bill kind of the entry kind; nullptr for none.
+    TstcBaseBillMuniment* MunItem() const;
+    TstcBaseBillMuniment* stcMunItem() const { return MunItem(); }
+    // The point's payment kind (its id) the entry kind's money moves by; 0 for none.
+    Integer PayMunID() const;
+};
+
 class TtrvSyncer : public TdasSyncer {
 public:
     using TCreateScriptProcedure = std::function<std::unique_ptr<TprmSQLScriptBuffer>(TtrvSyncer&, TtrvSyncData&)>;
@@ -59,9 +111,82 @@ public:
     // The export's steps in the order a point runs them.
     static const std::vector<TExportStep>& ExportSteps();
 
-    // The firm is read through the open data-sync agent (which must be open).
+    // The firm is read through the open data-sync agent (which must be
+    // open); the points and the materials' production models are loaded.
     TtrvSyncer();
+    ~TtrvSyncer() override;
     std::string ClassName() const override { return "TtrvSyncer"; }
+
+    // False (the default): a run imports; true: it exports.
+    bool FSyncElements = false;
+    // The ids of the points to visit; empty for every point.
+    std::vector<Integer> FActiveList;
+    // Not 0: only this outside user's parcels are imported.
+    Integer FUser = 0;
+
+    // One run in the mode of FSyncElements, then the posting pass (which
+    // also posts what earlier runs left staged).
+    void Execute();
+    // Visits the accepted, reachable points; the new import session's id.
+    Int64 ExecTarvel();
+    // The posting pass: every pending group, in one firm transaction under
+    // the lock (PostingLockKey, -1) (held elsewhere: "TrvData Lock Fail",
+    // nothing posted). Any failure rolls the whole pass back, is logged and
+    // raised again; a group whose point has no bill kind for its entry kind
+    // fails it, naming the point and the kind.
+    void ExecData();
+    void ProcessData(TtrvPosesInfo& vPoint);
+    // One point in one transaction of its database: the export's steps, or
+    // the import (selling points, then entries) in a level of the firm's
+    // transaction committed first. A failure is logged and leaves both as
+    // they were; only a failure to reach the point's database is raised.
+    void SyncTrvData(TtrvPosesInfo& vPoint, bool vExport);
+    bool DataAccepted(Integer vPos) const;
+    const TtrvPoses& Poses() const { return FtrvPoses; }
+
+    // The point's selling points into TrvPoints: new ones added, known ones
+    // renamed (one row per point and selling point).
+    void SyncPoints(TtrvSyncData& vData);
+    // The point's due parcels: unarchived, of FUser when set, before today
+    // unless the point syncs up to date; their ids as "1,2", empty for none.
+    std::string EnumParcels(TtrvSyncData& vData) const;
+    // Stages the due parcels' entries (with the point's warehouse, branch and
+    // sub-account and the session), their items (materials through the
+    // barcode dictionary) and payments, numbered from 0 in each entry, then
+    // archives the parcels. An entry staged by an earlier run is skipped
+    // with its items and payments.
+    void SyncEntries(TtrvSyncData& vData);
+    void ArchiveParcels(TtrvSyncData& vData, const std::string& vIDs) const;
+
+    // The pending entries of every reachable accepted point summed per
+    // outside user; a point not summarised stays empty.
+    TtrvSummary Summury();
+    // The point's pending entries summed per outside user. A user beyond the
+    // firm's accounts has no element: his rows are logged and skipped.
+    TtrvPosSummary SummaryPos(const TtrvPosesInfo& vPoint) const;
+    // Clears every reachable accepted point, for a user holding the rule
+    // vqposSyncUtils::ClearPosesRight who confirmed "syncplug->msgClearPoses";
+    // without the rule the user is told and nothing is asked or cleared.
+    // False when nothing was tried.
+    bool ClearPoses();
+    // Empties the point's thirty data tables (its entries, items and payments
+    // stay) and puts its parcel mark back to 0.
+    bool ClearPos(const TtrvPosesInfo& vPoint);
+
+    // The posting pass's parts (inside ExecData's transaction).
+    void SyncTrvBills();
+    // The group's lines summed per material and its bill; 0 when the group has no line.
+    Int64 SyncBill(TtrvEntryInfo& vInfo);
+    Int64 BuildBill(TkvcSQLCommand& vLines, TtrvEntryInfo& vInfo);
+    void BuildBillVoucher(TtrvEntryInfo& vInfo, TBilWriter& vWriter, Int64 vBill);
+    void BuildBillPayments(TtrvEntryInfo& vInfo, TBilWriter& vWriter, Int64 vBill);
+    // The payment of a receipt, payment or spending group; 0 when nothing was paid.
+    Int64 SyncVoucher(TtrvEntryInfo& vInfo);
+
+    // " with recursive" common table expressions AccTree / MatTree ("ID",
+    // "Parent") of the account or material vID and all below it.
+    static std::string AccTree(Integer vID);
+    static std::string MatTree(Integer vID);
 
     // Every step into the point's database vDatabase, in one transaction of
     // it: true when it committed; false, the point left as it was, when a
@@ -106,6 +231,16 @@ private:
                         const std::function<void(TprmSQLScriptBuffer&, const TkvcSQLCommand&)>& vRow,
                         size_t* vRows = nullptr) const;
     static std::unique_ptr<TprmSQLScriptBuffer> NewScript();
+    // The points and the materials' production models.
+    void Init();
+    // Whether the point's host answers within 1850 ms.
+    bool Reachable(const std::string& vHost) const;
+    void SyncImport(TtrvSyncData& vData);
 
     TdasAgent& FAgent;
+    TdasBarcodesArr FtrvBarcodes;
+    TKeyArray FMatModels;
+    TtrvPoses FtrvPoses;
+    std::unique_ptr<TMatClassesItems> FMatClasses;
+    TAccExpensesArr FAccExpenses;
 };

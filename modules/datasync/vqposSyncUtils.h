@@ -278,8 +278,6 @@ private:
     void ClearPos(const TVqePosesInfo& vPoint) const;
     Int64 BuildBill(TkvcSQLCommand& vLines, TvqposEntryInfo& vEntry);
     void BuildBillVoucher(TvqposEntryInfo& vEntry, TBilWriter& vWriter, Int64 vBill);
-    void RegisterProductionBands(TSaleAutoProdBillMuniment& vKind, TBilWriter& vWriter, Integer vMaterial,
-                                 Currency vQnt, const std::vector<double>& vCosts) const;
     // Whether the point's host answers within 1850 ms.
     bool Reachable(const std::string& vHost) const;
 

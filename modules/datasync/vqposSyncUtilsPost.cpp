@@ -10,6 +10,7 @@
 // transaction as its documents, so a staged bill is posted once, and any
 // failure rolls the whole pass back for the next run to post again.
 
+#include "modules/datasync/dasPosting.h"
 #include "modules/datasync/vqposSyncUtils.h"
 
 #include "modules/accounting/vqaClasses.h"
@@ -27,10 +28,11 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlThreads.h"
 
-#include <cmath>
 #include <memory>
 
 namespace {
+
+using dasPosting::FirstOf;
 
 Integer FieldInteger(const TkvcSQLCommand& vRow, std::string_view vName) {
     return kvFields::ReadAsInteger(vRow.Field(vName));
@@ -38,12 +40,6 @@ Integer FieldInteger(const TkvcSQLCommand& vRow, std::string_view vName) {
 
 Currency FieldMoney(const TkvcSQLCommand& vRow, std::string_view vName) {
     return kvFields::ReadAsCurrency(vRow.Field(vName));
-}
-
-Integer FirstOf(std::initializer_list<Integer> vValues) {
-    for (const Integer value : vValues)
-        if (value != 0) return value;
-    return 0;
 }
 
 bool IsBillKind(Integer vKind) {
@@ -130,28 +126,6 @@ TvqposEntryInfo ReadEntry(const TkvcSQLCommand& vRow, const TVqePoses& vPoses, I
     if (entry.PosID > 0 && static_cast<size_t>(entry.PosID) < vPoses.size())
         entry.Pos = vPoses[static_cast<size_t>(entry.PosID)];
     return entry;
-}
-
-// The class's taxes of the line's pre-tax amount, signed as the line; the
-// last takes what the line's tax leaves, so the taxes add up to the line's
-// tax and the voucher balances.
-void RegisterTaxes(TBilWriter& vWriter, const TMatClassesItems& vClasses, const TstcBaseBillMuniment& vKind,
-                   const TBtmBand& vBand, Currency vPreTax) {
-    const Integer direction = vKind.GetDirection();
-    const TDataKeyArray taxes = vClasses.CalcTaxes(direction, vKind.Region(), vBand.ElmClassID, vPreTax, false);
-    std::vector<std::pair<TTaxRatePair, Currency>> applied;
-    for (const TTaxRatePair& pair : vClasses.EnumTaxRates(direction, vKind.Region(), vBand.ElmClassID)) {
-        const size_t at = static_cast<size_t>(pair.Tax);
-        if (at < taxes.size() && taxes[at].Hit != 0) applied.emplace_back(pair, taxes[at].Value);
-    }
-    if (applied.empty()) return;
-    Currency sum;
-    for (const auto& item : applied)
-        sum += item.second;
-    applied.back().second += vBand.Tax.Abs() - sum;
-    const Currency sign = vBand.Tax < Currency() ? Currency(-1) : Currency(1);
-    for (const auto& [pair, value] : applied)
-        vWriter.TaxBuffer().RegisterTax(vBand.Number, pair.Tax, pair.Rate, value * sign);
 }
 
 } // namespace
@@ -324,33 +298,13 @@ Int64 TvqposSyncer::BuildBill(TkvcSQLCommand& vLines, TvqposEntryInfo& vEntry) {
         const TkvcSQLCommand& row = vLines;
         const Currency qnt = FieldMoney(row, "CbltmQnt");
         if (qnt == Currency()) continue;
-        const Integer element = FieldInteger(row, "CbltmElement");
-        if (autoProd != nullptr) RegisterProductionBands(*autoProd, writer, element, qnt, costs);
-        TBtmBand band;
-        band.Element = element;
-        band.Unity = FieldInteger(row, "CbltmUnity");
-        band.Category = FieldInteger(row, "CbltmCategory");
-        band.Variety = FieldInteger(row, "CbltmVariety");
-        band.Qnt = qnt;
-        band.UntSize = kvFields::ReadAsDouble(row.Field("CbltmSize"));
-        band.IsService = kvFields::ReadAsBoolean(row.Field("ElmIsService"));
-        band.ElmAccount = FieldInteger(row, "ElmAccount");
-        band.ElmAccTax = FieldInteger(row, "ElmAccTax");
-        band.ElmDirection = FieldInteger(row, "ElmDirection");
-        band.ElmName = kvFields::ReadAsString(row.Field("ElmName"));
-        band.MdlData = kvFields::ReadAsString(row.Field("MdlData"));
-        band.ElmClassID = FieldInteger(row, "MatClass");
-        if (point.FilterBarcode) band.Barcode = kvFields::ReadAsString(row.Field("CbltmBarcode"));
-        // The point's totals hold the tax: the price is what is left without it.
-        const Currency rate = FMatClasses->OutTaxRate(band.ElmClassID);
-        const Currency total = FieldMoney(row, "CbltmTotal");
-        const Currency preTax = total * Currency(100) / (Currency(100) + rate);
-        band.TaxRate = rate.ToDouble();
-        band.Price = preTax.ToDouble() / qnt.ToDouble();
-        band.Tax = total - preTax;
+        Currency preTax;
+        TBtmBand band = dasPosting::SoldBand(row, "Cbltm", point.FilterBarcode, *FMatClasses, preTax);
+        if (autoProd != nullptr)
+            dasPosting::RegisterProductionBands(FMatModels, *autoProd, writer, band.Element, qnt, costs);
         (void)band.Fixup(direction);
         writer.RegisterBand(band, true);
-        RegisterTaxes(writer, *FMatClasses, *kind, band, preTax.Abs());
+        dasPosting::RegisterTaxes(writer, *FMatClasses, *kind, band, preTax.Abs());
         if (facePerLine) writer.IncFace();
     } while (CurlCMD(vLines));
 
@@ -358,39 +312,6 @@ Int64 TvqposSyncer::BuildBill(TkvcSQLCommand& vLines, TvqposEntryInfo& vEntry) {
     if (bill == 0) throw Exception(rtl::Format("Pos-%d: the bill was not stored", {vEntry.PosID}));
     BuildBillVoucher(vEntry, writer, bill);
     return bill;
-}
-
-void TvqposSyncer::RegisterProductionBands(TSaleAutoProdBillMuniment& vKind, TBilWriter& vWriter, Integer vMaterial,
-                                           Currency vQnt, const std::vector<double>& vCosts) const {
-    if (vMaterial < 0 || static_cast<size_t>(vMaterial) >= FMatModels.size()) return;
-    const TKeyRec& saved = FMatModels[static_cast<size_t>(vMaterial)];
-    if (saved.Hit == 0 || saved.Code.empty()) return;
-    TAutoProdModel model;
-    model.LoadFromString(saved.Code);
-    const TBilItemModel* first = model.Count() > 0 ? model.GetItem(0) : nullptr;
-    if (first == nullptr || first->Qnt() == Currency()) return;
-    const double ratio = std::fabs(vQnt.ToDouble() / first->Qnt().ToDouble());
-    for (Integer i = 0; i < model.Count(); ++i) {
-        TBilItemModel* item = model.GetItem(i);
-        if (vKind.UseCostPrice() && item->Qnt() < Currency()) {
-            const Integer material = item->Element();
-            const double cost = material >= 0 && static_cast<size_t>(material) < vCosts.size()
-                                    ? vCosts[static_cast<size_t>(material)]
-                                    : 0;
-            item->SetPrice(Currency::FromDouble(cost * item->Size()));
-        }
-        TBtmBand band = item->CreateBand(ratio);
-        band.Account = vWriter.Account();
-        band.Branch = vWriter.Branch();
-        band.SubAccount = vWriter.SubAccount();
-        band.Date = vWriter.Date();
-        band.Kind = 100;
-        band.Auto = true;
-        band.Warehouse = item->Qnt() > Currency()
-                             ? vWriter.Warehouse()
-                             : FirstOf({vKind.ProdWarehouse(), model.Warehouse(), vWriter.Warehouse()});
-        vWriter.RegisterBand(band, false);
-    }
 }
 
 void TvqposSyncer::BuildBillVoucher(TvqposEntryInfo& vEntry, TBilWriter& vWriter, Int64 vBill) {

@@ -23,6 +23,8 @@
 #include "framework/objects/prmClassesEncoding.h"
 #include "framework/objects/prmClassesLogger.h"
 
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlFormat.h"
 #include "platform/toolkit/tkForms.h"
 
 #include "testing/kvRunTool.h"
@@ -79,7 +81,39 @@ const char* const sTrvPointSchema[] = {
     "\"OfiWhenItemQnt\" numeric(18,4), \"OfiWhenForEach\" smallint, \"OfiWhenAnyMaterial\" smallint, "
     "\"OfiWhenShareValues\" smallint, \"OfiMaterial\" integer, \"OfiPrice\" numeric(18,4), \"OfiQnt\" "
     "numeric(18,4), \"OfiDiscount\" numeric(18,4), \"OfiLimit\" numeric(18,4), \"OfiIsBonus\" smallint)",
+    // What the point sells, in parcels of its cashiers.
+    "create table \"posPoints\" (\"PntID\" integer not null primary key, \"PntName\" varchar(100))",
+    "create table \"posParcels\" (\"PrclID\" bigint not null primary key, \"PrclDate\" timestamp, \"PrclPoint\" "
+    "integer, \"PrclUser\" integer, \"PrclIsArchived\" smallint default 0, \"PrclIsFlushed\" smallint default 0)",
+    "create table \"posEntries\" (\"EntID\" bigint not null primary key, \"EntParcel\" bigint, \"EntNumber\" "
+    "bigint, \"EntCode\" varchar(30), \"EntUser\" integer, \"EntDealerUser\" integer, \"EntKind\" integer, "
+    "\"EntMethod\" integer, \"EntWarehouse\" integer default 0, \"EntAccount\" integer, \"EntAccCode\" "
+    "varchar(30), \"EntDate\" timestamp, \"EntIsCash\" smallint, \"EntIsOrder\" smallint, \"EntIsSpend\" "
+    "smallint, \"EntPending\" smallint, \"EntReject\" numeric(18,4), \"EntRejectFor\" bigint, \"EntRejectedBy\" "
+    "bigint, \"EntDeliverDate\" timestamp, \"EntDeliveredDate\" timestamp, \"EntDeliverFor\" bigint, "
+    "\"EntDeliveredBy\" bigint, \"EntTotal\" numeric(18,4), \"EntRebate\" numeric(18,4), \"EntOffers\" "
+    "numeric(18,4), \"EntAddition\" numeric(18,4), \"EntTaxFees\" numeric(18,4), \"EntCash\" numeric(18,4), "
+    "\"EntPaid\" numeric(18,4), \"EntDebt\" numeric(18,4), \"EntItemsCount\" integer, \"EntDealer\" integer, "
+    "\"EntScores\" integer, \"EntScoreValue\" integer, \"EntDropScores\" integer, \"EntTableID\" integer, "
+    "\"EntTables\" varchar(100), \"EntNote\" varchar(200))",
+    "create table \"posEntryItems\" (\"EntmID\" integer not null primary key, \"EntmMaster\" bigint, "
+    "\"EntmMaterial\" integer, \"EntmVariety\" integer default 0, \"EntmBarcode\" varchar(60), \"EntmSerials\" "
+    "varchar(200), \"EntmIsDoubleSerials\" smallint default 0, \"EntmQnt\" numeric(18,4), \"EntmPackQnt\" "
+    "numeric(18,4), \"EntmPrice\" numeric(18,4), \"EntmTotal\" numeric(18,4), \"EntmDiscount\" numeric(18,4), "
+    "\"EntmRebate\" numeric(18,4), \"EntmTaxRate\" numeric(18,4), \"EntmTaxFees\" numeric(18,4), "
+    "\"EntmTaxValue\" numeric(18,4), \"EntmQualifies\" varchar(100), \"EntmIsOrder\" smallint default 0, "
+    "\"EntmIsInternal\" smallint default 0, \"EntmIsSubItem\" smallint default 0, \"EntmIsArchived\" smallint "
+    "default 0)",
+    "create table \"posPayments\" (\"EpmtID\" integer not null primary key, \"EpmtMaster\" bigint, "
+    "\"EpmtAccount\" integer, \"EpmtCardNumber\" varchar(30), \"EpmtCur\" integer, \"EpmtEqu\" double precision, "
+    "\"EpmtValue\" numeric(18,4), \"EpmtCurValue\" numeric(18,4), \"EpmtCommission\" numeric(18,4))",
 };
+
+// The point's other data tables, which only a clearing touches.
+const char* const sTrvClearedOnly[] = {
+    "posEnrolls",      "posNumbers",       "posInternalItems", "posMatVarieties", "posHotMaterials", "posMatTotals",
+    "posAccTotals",    "posMatWarehouses", "posEmployeeMeals", "posAccPrices",    "posSerialStates", "posRegions",
+    "posQualifies",    "posWarehouses",    "posExpansions",    "posCurrencies",   "posBarcodes",     "posEntryTickets"};
 
 class TtrvSyncerTest : public ::testing::Test {
 protected:
@@ -97,6 +131,8 @@ protected:
         Direct->Connect();
         for (const char* sql : sTrvPointSchema)
             Direct->Execute(sql);
+        for (const char* table : sTrvClearedOnly)
+            Direct->Execute(std::string("create table \"") + table + "\" (\"ID\" integer)");
         Host = std::make_unique<vqdstest::THost>("Bind=" + std::string(TrvPointHost) + "\nFBHost=127.0.0.1/" +
                                                  Server.Port() + "\n");
         ASSERT_GT(Host->Port, 0) << "the data server did not start";
@@ -276,6 +312,159 @@ TEST_F(TtrvSyncerTest, APointWithoutBankGroupGetsNoPaymentWaysAndAFailingStateme
     EXPECT_TRUE(Log->Holds("Error Executing [")) << "the statements and their values";
     EXPECT_EQ(Point("select count(*) from \"posMaterials\"") + "/" + Point("select count(*) from \"posUsers\""), "0/0")
         << "the point's transaction rolled back every step";
+}
+
+// The point's sales: cashiers 7 and 8 at selling points 1 and 2. Parcels of
+// yesterday: 10 (cashier 7: sale 100 without warehouse, two items, the
+// second of a material the firm has no barcode of, and a card payment) and
+// 11 (cashier 8: receipt 101 in warehouse 9 with a payment only); 12 of
+// today (cashier 7); 13 archived; 14 flushed; 15 of a cashier beyond the
+// firm's accounts.
+void TrvSales(TkvcFBConnection& vPoint, const std::string& vCoffee) {
+    vPoint.Execute("insert into \"posPoints\" values (1, 'كاشير المدخل')");
+    vPoint.Execute("insert into \"posPoints\" values (2, 'كاشير الخلفي')");
+    const struct {
+        int ID;
+        const char* When;
+        int User;
+        int Archived;
+        int Flushed;
+    } parcels[] = {{10, "current_date - 1", 7, 0, 0}, {11, "current_date - 1", 8, 0, 0},
+                   {12, "current_timestamp", 7, 0, 0}, {13, "current_date - 1", 7, 1, 0},
+                   {14, "current_date - 1", 7, 0, 1},  {15, "current_date - 1", 999999, 0, 0}};
+    for (const auto& p : parcels)
+        vPoint.Execute(rtl::Format("insert into \"posParcels\" values (%d, %s, %d, %d, %d, %d)",
+                                   {p.ID, std::string(p.When), p.ID == 11 ? 2 : 1, p.User, p.Archived, p.Flushed}));
+    const char* entry =
+        "insert into \"posEntries\" (\"EntID\", \"EntParcel\", \"EntNumber\", \"EntUser\", \"EntKind\", "
+        "\"EntWarehouse\", \"EntAccount\", \"EntDate\", \"EntIsCash\", \"EntTotal\", \"EntCash\", \"EntPaid\", "
+        "\"EntDebt\", \"EntRebate\", \"EntAddition\", \"EntNote\") values (%d, %d, %d, %d, %d, %d, 30, "
+        "current_date - 1, 1, %s, %s, %s, %s, 0, %s, '%s')";
+    const auto add = [&](int vID, int vParcel, int vUser, int vKind, int vWarehouse, const char* vTotal,
+                         const char* vCash, const char* vAddition, const char* vNote) {
+        vPoint.Execute(rtl::Format(entry, {vID, vParcel, vID, vUser, vKind, vWarehouse, std::string(vTotal),
+                                          std::string(vCash), std::string(vTotal), std::string(vTotal),
+                                          std::string(vAddition), std::string(vNote)}));
+    };
+    add(100, 10, 7, 1, 0, "922337203685.4775", "80.0000", "2.5000", "بيع ''نقدي''");
+    add(101, 11, 8, 11, 9, "0", "0", "0", "قبض");
+    add(102, 12, 7, 1, 0, "11.5000", "11.5000", "0", "اليوم");
+    add(103, 13, 7, 1, 0, "1.0000", "1.0000", "0", "مؤرشف");
+    add(104, 14, 7, 1, 0, "7.0000", "7.0000", "0", "مفرغ");
+    add(105, 15, 999999, 1, 0, "3.0000", "3.0000", "0", "غريب");
+    // Items and payments inserted out of their entries' order.
+    const char* item = "insert into \"posEntryItems\" (\"EntmID\", \"EntmMaster\", \"EntmMaterial\", "
+                       "\"EntmBarcode\", \"EntmQnt\", \"EntmTotal\") values (%d, %d, %s, '%s', %s, %s)";
+    vPoint.Execute(rtl::Format(item, {1, 100, vCoffee, std::string("COF-41"), std::string("2"), std::string("23.0000")}));
+    vPoint.Execute(rtl::Format(item, {2, 102, vCoffee, std::string("COF-41"), std::string("1"), std::string("11.5000")}));
+    vPoint.Execute(rtl::Format(item, {3, 100, std::string("99999"), std::string("X-1"), std::string("1"),
+                                      std::string("5.0000")}));
+    const char* payment = "insert into \"posPayments\" (\"EpmtID\", \"EpmtMaster\", \"EpmtAccount\", "
+                          "\"EpmtValue\", \"EpmtCurValue\", \"EpmtCommission\") values (%d, %d, 31, %s, %s, %s)";
+    vPoint.Execute(rtl::Format(payment, {1, 101, std::string("50.0000"), std::string("50.0000"), std::string("0")}));
+    vPoint.Execute(rtl::Format(payment, {2, 100, std::string("100.0000"), std::string("100.0000"), std::string("1.7500")}));
+}
+
+TEST_F(TtrvSyncerTest, AnImportStagesTheDueParcelsOnceWithThePointsDefaultsAndArchivesThem) {
+    TrvMasterData(*Firm, true);
+    Firm->Run("update \"TrvPoses\" set \"ShpWarehouse\" = 5, \"ShpBranch\" = 3, \"ShpSubAccount\" = 4, "
+              "\"ShpPrclID\" = 1099511627779");
+    TrvSales(*Direct, Firm->Sql("select \"DbarID\" from \"DasBarcodes\" where \"DbarBarcode\" = 'COF-41'"));
+    LogIn();
+    const auto import = [&](Integer vUser) {
+        TtrvSyncer syncer;
+        syncer.FUser = vUser;
+        return syncer.ExecTarvel();
+    };
+    const std::string staged = "select string_agg(\"ShbRefID\"::text, ',' order by \"ShbRefID\") from \"TrvBills\"";
+
+    // Cashier 8's parcel first: the others wait.
+    const Int64 first = import(8);
+    EXPECT_EQ(Firm->Sql(staged), "101") << ::testing::PrintToString(Log->Drained());
+    EXPECT_EQ(Point("select list(\"PrclID\" || ':' || \"PrclIsArchived\") from (select * from \"posParcels\" "
+                    "order by \"PrclID\")"),
+              "10:0,11:1,12:0,13:1,14:0,15:0");
+    const Int64 second = import(0);
+    EXPECT_NE(first, second) << "each run its own session";
+    EXPECT_EQ(Firm->Sql(staged), "100,101,104,105") << "today's parcel waits, an archived one is never read";
+    EXPECT_EQ(Firm->Sql("select concat_ws('|', \"ShbPos\", \"ShbPrclID\", \"ShbPrclPoint\", \"ShbUser\", "
+                        "\"ShbKind\", \"ShbWarehouse\", \"ShbBranch\", \"ShbSubAccount\", \"ShbSession\" = " +
+                        std::to_string(second) + ", \"ShbTotal\", \"ShbCash\", \"ShbPaid\", \"ShbAddition\", "
+                        "\"ShbIsCash\", \"ShbNote\", \"ShbPrclDate\"::date = current_date - 1) from \"TrvBills\" "
+                        "where \"ShbRefID\" = 100"),
+              "2|10|1|7|1|5|3|4|t|922337203685.4775|80.0000|922337203685.4775|2.5000|t|بيع 'نقدي'|t")
+        << "no warehouse of its own: the point's";
+    EXPECT_EQ(Firm->Sql("select \"ShbWarehouse\" from \"TrvBills\" where \"ShbRefID\" = 101"), "9");
+    const std::string items = " from \"ShbItems\" join \"TrvBills\" b on b.\"ShbID\" = \"SbtmMaster\"";
+    EXPECT_EQ(Firm->Sql("select string_agg(b.\"ShbRefID\" || ':' || \"SbtmNumber\", ',' order by b.\"ShbRefID\", "
+                        "\"SbtmNumber\")" + items),
+              "100:0,100:1")
+        << "numbered from 0 in each entry";
+    EXPECT_EQ(Firm->Sql("select string_agg(concat_ws('|', coalesce(\"SbtmElement\", 0), coalesce(\"SbtmUnity\", 0), "
+                        "\"SbtmSize\", \"SbtmQnt\", \"SbtmTotal\", \"SbtmBarcode\"), ' ' order by \"SbtmBarcode\")" +
+                        items),
+              "41|50|1|2.0000|23.0000|COF-41 0|0|0|1.0000|5.0000|X-1")
+        << "a material without barcode row stages none";
+    EXPECT_EQ(Firm->Sql("select string_agg(concat_ws('|', b.\"ShbRefID\", \"SbptNumber\", \"SbptAccount\", "
+                        "\"SbptValue\", \"SbptCommission\"), ' ' order by b.\"ShbRefID\") from \"ShbPayments\" join "
+                        "\"TrvBills\" b on b.\"ShbID\" = \"SbptMaster\""),
+              "100|0|31|100.0000|1.7500 101|0|31|50.0000|0.0000");
+    EXPECT_EQ(Firm->Sql("select string_agg(\"ShptPoint\" || ':' || \"ShptName\", ',' order by \"ShptPoint\") from "
+                        "\"TrvPoints\""),
+              "1:كاشير المدخل,2:كاشير الخلفي")
+        << "each selling point once after two imports";
+
+    // A point whose commit failed last time still holds its parcel unarchived:
+    // the next run stages nothing twice and archives it.
+    Direct->Execute("update \"posParcels\" set \"PrclIsArchived\" = 0 where \"PrclID\" = 10");
+    (void)import(0);
+    EXPECT_EQ(Firm->Sql("select count(*) || '/' || (select count(*) from \"ShbItems\") from \"TrvBills\""), "4/2");
+    EXPECT_EQ(Point("select \"PrclIsArchived\" from \"posParcels\" where \"PrclID\" = 10"), "1");
+
+    // Syncing up to date takes today's parcel too.
+    Firm->Run("update \"TrvPoses\" set \"ShpSyncUpToDate\" = true");
+    (void)import(0);
+    EXPECT_EQ(Firm->Sql(staged), "100,101,102,104,105");
+    EXPECT_TRUE(Log->Holds("Sync.................OK"));
+
+    // Clearing empties the point's data tables and its parcel mark, never its sales.
+    TtrvSyncer syncer;
+    ASSERT_TRUE(syncer.ClearPos(syncer.Poses()[2]));
+    EXPECT_EQ(Point("select count(*) from \"posParcels\"") + "/" + Point("select count(*) from \"posMaterials\"") +
+                  "/" + Point("select count(*) from \"posEntries\"") + "/" +
+                  Point("select count(*) from \"posEntryItems\"") + "/" + Point("select count(*) from \"posPayments\""),
+              "0/0/6/3/2");
+    EXPECT_EQ(Firm->Sql("select \"ShpPrclID\" from \"TrvPoses\" where \"ShpID\" = 2"), "0");
+}
+
+TEST_F(TtrvSyncerTest, TheSummarySumsThePendingEntriesPerCashierAndSkipsACashierBeyondTheAccounts) {
+    TrvMasterData(*Firm, true);
+    TrvSales(*Direct, Firm->Sql("select \"DbarID\" from \"DasBarcodes\" where \"DbarBarcode\" = 'COF-41'"));
+    LogIn();
+    TtrvSyncer syncer;
+    const TtrvSummary summary = syncer.Summury();
+    ASSERT_EQ(summary.size(), syncer.Poses().size());
+    const TtrvPosSummary& point = summary[2];
+    ASSERT_GT(point.size(), 8u);
+    const TposSummaryInfo& seven = point[7];
+    EXPECT_TRUE(seven.Hit);
+    EXPECT_EQ(seven.Count, 2) << "parcels 10 and 12: the archived and the flushed ones are not pending";
+    EXPECT_EQ(seven.Sale, rtl::StrToCurr("922337203696.9775"));
+    EXPECT_EQ(seven.Cash, rtl::StrToCurr("91.5"));
+    EXPECT_EQ(seven.Addition, rtl::StrToCurr("2.5"));
+    EXPECT_EQ(seven.Payments, rtl::StrToCurr("100"));
+    EXPECT_EQ(seven.PayCount, 1);
+    EXPECT_EQ(seven.Commissions, rtl::StrToCurr("1.75"));
+    const TposSummaryInfo& eight = point[8];
+    EXPECT_TRUE(eight.Hit);
+    EXPECT_EQ(eight.Sale, Currency()) << "a receipt's payments, no sales";
+    EXPECT_EQ(eight.Payments, rtl::StrToCurr("50"));
+    EXPECT_EQ(eight.PayCount, 1);
+    EXPECT_TRUE(point[0].Hit);
+    EXPECT_EQ(point[0].Count, 3);
+    EXPECT_EQ(point[0].Payments, rtl::StrToCurr("150")) << "the totals of cashiers 7 and 8 only";
+    EXPECT_TRUE(Log->Holds("user 999999 has no account, skipped"));
+    EXPECT_TRUE(summary[1].empty()) << "no point 1";
 }
 
 } // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the points' posting passes share (the own points' and the outside
+// points'): the first set id of a list, a staged line summed per material
+// made into a bill line whose price leaves out the tax its total holds, the
+// line's taxes, and the lines a sold material's automatic-production model
+// adds to the bill.
+
+#include "modules/stock/stcClasses.h"
+
+#include "platform/rtl/rtlCurrency.h"
+
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+class TkvcSQLCommand;
+
+namespace dasPosting {
+
+// The first of the values that is not 0; 0 when all are.
+Integer FirstOf(std::initializer_list<Integer> vValues);
+
+// The bill line of one row of a lines statement: the staged columns named
+// vPrefix + "Element", "Unity", "Category", "Variety", "Qnt", "Size",
+// "Total" (and "Barcode" with vByBarcode), with the material's columns
+// "ElmIsService", "ElmName", "ElmAccount", "ElmAccTax", "ElmDirection",
+// "MatClass" and "MdlData". The total holds the tax at the class's output
+// rate: the price is what is left without it, the tax the rest, and vPreTax
+// the line's amount without tax. Not fixed up.
+TBtmBand SoldBand(const TkvcSQLCommand& vRow, std::string_view vPrefix, bool vByBarcode,
+                  const TMatClassesItems& vClasses, Currency& vPreTax);
+
+// The class's taxes of the line's pre-tax amount into the writer's tax
+// buffer, signed as the line; the last takes what the line's tax leaves, so
+// the taxes add up to the line's tax and the voucher balances.
+void RegisterTaxes(TBilWriter& vWriter, const TMatClassesItems& vClasses, const TstcBaseBillMuniment& vKind,
+                   const TBtmBand& vBand, Currency vPreTax);
+
+// The lines the material's saved automatic-production model (vMatModels,
+// indexed by material) adds for vQnt sold: each model line scaled by
+// |vQnt / its first line's quantity|, consumed materials priced at their cost
+// (vCosts, indexed by material) when the kind asks, kind 100, from the kind's
+// production warehouse, else the model's, else the bill's. Nothing without
+// a model or with a first line of 0.
+void RegisterProductionBands(const TKeyArray& vMatModels, TSaleAutoProdBillMuniment& vKind, TBilWriter& vWriter,
+                             Integer vMaterial, Currency vQnt, const std::vector<double>& vCosts);
+
+} // namespace dasPosting

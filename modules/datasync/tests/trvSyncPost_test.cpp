@@ -1,0 +1,244 @@
+// The posting pass of the outside POS synchroniser over the bill writer's
+// firm (modules/stock/tests/stcWriterFirm.h: an output tax of 15 % on class
+// 4, materials 3 "سكر" and 6 "أرز" of that class, the sale kind 32 and the
+// sale return kind 33) with the data-sync project: point 2 "نقطة البطحاء"
+// with the sale and return kinds, point 3 "نقطة السويدي" with the sale kind
+// only. The staged rows are what the import writes (tested by
+// trvSyncUtils_test.cpp); psql reads what was posted.
+
+#include "modules/datasync/trvSyncUtils.h"
+#include "modules/datasync/tests/dasFirmDatabase.h"
+#include "modules/datasync/tests/dasLogLines.h"
+
+#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/stock/tests/stcWriterFirm.h"
+
+#include "framework/objects/prmClassesLogger.h"
+
+#include "platform/rtl/rtlExceptions.h"
+
+#include "testing/kvRunTool.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class TtrvPostTestDasAgent : public TdasAgent {
+public:
+    using TdasAgent::TdasAgent;
+    std::string ClassName() const override { return "TtrvPostTestDasAgent"; }
+};
+
+// The accounts and kinds the points add to the writer's firm.
+enum : Integer {
+    trvAccCash = 600,
+    trvAccBank = 601,
+    trvAccDiff = 602,
+    trvAccOffers = 603,
+    trvAccCashier = 701, // the outside user
+    trvPayReceipt = 40,
+    trvPayPayment = 41,
+    trvPayBank = 42,
+    trvPayAttach = 43,
+    trvPayOffers = 44
+};
+
+class TtrvPostTest : public stctest::TstcWriterFirmTest {
+public:
+    std::string FirmResources() const override { return dastest::SyncResourceFolder(); }
+    void BeforeLogIn() override {
+        RegisterAgents<TAccAgent>("TAccAgent");
+        RegisterAgents<TtrvPostTestDasAgent>("TtrvPostTestDasAgent");
+        Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (600, 'الصندوق'), (601, 'بنك الراجحي'), (602, "
+            "'فروقات النقاط'), (603, 'خصم العروض'), (701, 'محمد العتيبي')");
+        AddPayKind<TDebitPaymentMuniment>(trvPayReceipt, "سند قبض", "DebitPayments", trvAccCash);
+        AddPayKind<TCreditPaymentMuniment>(trvPayPayment, "سند صرف", "CreditPayments", trvAccCash);
+        AddPayKind<TDebitPaymentMuniment>(trvPayBank, "قبض شبكة", "DebitPayments", trvAccBank);
+        AddPayKind<TDebitPaymentMuniment>(trvPayAttach, "قيد ملحق", "DebitPayments", trvAccCash);
+        AddPayKind<TCreditPaymentMuniment>(trvPayOffers, "خصم عروض", "CreditPayments", trvAccOffers);
+        Run("insert into \"TrvPoses\" (\"ShpID\", \"ShpName\", \"ShpHost\", \"ShpWarehouse\", \"ShpBranch\", "
+            "\"ShpAccCash\", \"ShpAccDiff\", \"ShpAccCommission\", \"ShpAccSale\", \"ShpSaleMuniment\", "
+            "\"ShpRetSaleMuniment\", \"ShpReceiptMuniment\", \"ShpPayMuniment\", \"ShpBankMuniment\", "
+            "\"ShpAttachMuniment\", \"ShpOffersMuniment\") values (2, 'نقطة البطحاء', '127.0.0.6', 101, 71, 600, "
+            "602, 532, 510, 32, 33, 40, 41, 42, 43, 44), (3, 'نقطة السويدي', '127.0.0.7', 102, 72, 600, 602, 532, "
+            "510, 32, null, 40, 41, 42, 43, 44)");
+    }
+    void SetUp() override {
+        stctest::TstcWriterFirmTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        prmClasses::Log()->SetLogger(Log);
+    }
+    void TearDown() override {
+        prmClasses::Log()->SetLogger(nullptr);
+        stctest::TstcWriterFirmTest::TearDown();
+    }
+
+    template <typename TKind>
+    void AddPayKind(Integer vID, const std::string& vName, const std::string& vGuid, Integer vAccMove) {
+        std::unique_ptr<TKind> kind = rtl::New<TKind>();
+        kind->SetAccMove(vAccMove);
+        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+            "\"MunCategory\", \"MunOptions\") values (" +
+            std::to_string(vID) + ", '" + vName + "', '" + vGuid + "', false, 0, '', " +
+            prmSQL::SQLStr(kind->VQLString()).str() + ")");
+    }
+
+    // A staged entry as the import writes it; its staged id.
+    struct TStaged {
+        Integer Pos = 2;
+        Integer Kind = 1;
+        Integer Account = stctest::accCustomer;
+        const char* Date = "2026-03-01 10:00";
+        bool IsCash = true;
+        const char* Total = "0";
+        const char* Cash = "0";
+        const char* Paid = "0";
+        const char* Addition = "0";
+        const char* Offers = "0";
+    };
+    Int64 Stage(const TStaged& vEntry) {
+        return std::stoll(
+            Sql("insert into \"TrvBills\" (\"ShbPos\", \"ShbPrclID\", \"ShbPrclDate\", \"ShbRefID\", \"ShbUser\", "
+                "\"ShbKind\", \"ShbAccount\", \"ShbDate\", \"ShbIsCash\", \"ShbTotal\", \"ShbCash\", \"ShbPaid\", "
+                "\"ShbAddition\", \"ShbOffers\", \"ShbDiscount\", \"ShbItemsCount\") values (" +
+                std::to_string(vEntry.Pos) + ", 9, '" + vEntry.Date + "', " + std::to_string(++FRefID) + ", " +
+                std::to_string(trvAccCashier) + ", " + std::to_string(vEntry.Kind) + ", " +
+                std::to_string(vEntry.Account) + ", '" + vEntry.Date + "', " + (vEntry.IsCash ? "true" : "false") +
+                ", " + vEntry.Total + ", " + vEntry.Cash + ", " + vEntry.Paid + ", " + vEntry.Addition + ", " +
+                vEntry.Offers + ", 0, 1) returning \"ShbID\""));
+    }
+    void Item(Int64 vEntry, Integer vElement, const char* vBarcode, const char* vQnt, const char* vTotal) {
+        Run("insert into \"ShbItems\" (\"SbtmMaster\", \"SbtmNumber\", \"SbtmElement\", \"SbtmBarcode\", \"SbtmSize\", "
+            "\"SbtmQnt\", \"SbtmTotal\") values (" +
+            std::to_string(vEntry) + ", " + std::to_string(++FLine) + ", " + std::to_string(vElement) + ", '" +
+            vBarcode + "', 1, " + vQnt + ", " + vTotal + ")");
+    }
+    void Card(Int64 vEntry, const char* vValue, const char* vCommission) {
+        Run("insert into \"ShbPayments\" (\"SbptMaster\", \"SbptNumber\", \"SbptAccount\", \"SbptValue\", "
+            "\"SbptCurValue\", \"SbptCommission\") values (" +
+            std::to_string(vEntry) + ", " + std::to_string(++FLine) + ", " + std::to_string(trvAccBank) + ", " + vValue +
+            ", " + vValue + ", " + vCommission + ")");
+    }
+    void Post() { TtrvSyncer().ExecData(); }
+
+    // A value psql reads from the firm, without its line end.
+    std::string Psql(const std::string& vSQL) {
+        int status = 0;
+        std::string out =
+            kvtest::RunTool({"psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", Firm.Db.Host(), "-p",
+                             std::to_string(Firm.Db.Port()), "-U", Firm.Db.User(), "-d", Firm.Name, "-c", vSQL},
+                            status);
+        EXPECT_EQ(status, 0) << out;
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+    std::string VouchersBalance() {
+        return Psql(
+            "select count(*) || ' vouchers, ' || count(*) filter (where d <> c) || ' unbalanced' from (select "
+            "\"ItmMaster\", sum(\"ItmDebit\") d, sum(\"ItmCredit\") c from \"VouItems\" group by \"ItmMaster\") v");
+    }
+    std::string Bills() { return Psql("select count(*) from \"Bills\" where \"BilID\" <> 900"); }
+    // "kind:value:account:move" of the document's payments.
+    std::string Payments(const std::string& vRef) {
+        return Psql("select string_agg(concat_ws(':', \"PayMuniment\", \"PayValue\", \"PayAccount\", \"PayAccMove\"), ' "
+                    "' order by \"PayID\") from \"Payments\" where \"PayRefID\" = " +
+                    vRef);
+    }
+    std::string BillOf(Int64 vStaged) {
+        return Psql("select \"ShbBilID\" from \"TrvBills\" where \"ShbID\" = " + std::to_string(vStaged));
+    }
+
+    std::shared_ptr<dastest::TSyncerLogLines> Log = std::make_shared<dastest::TSyncerLogLines>();
+
+private:
+    Integer FRefID = 0;
+    Integer FLine = 0;
+};
+
+} // namespace
+
+TEST_F(TtrvPostTest, ADayOfCashSalesIsOneBillACreditSaleAnotherWithTheirPaymentsToTheLastDecimal) {
+    // Two cash sales of one day: sugar 2 for 115.00 with an addition of 2.50
+    // and offers of 5.00, then sugar 1 for 57.50 paid 80.00 in all, 100.00 of
+    // it by card with a commission of 1.75; a credit sale the same day.
+    const Int64 first = Stage({.Total = "115.0000", .Cash = "40.0000", .Addition = "2.5000", .Offers = "5.0000"});
+    Item(first, 3, "SUG-1", "2", "115.0000");
+    const Int64 second = Stage({.Date = "2026-03-01 21:30", .Total = "57.5000", .Cash = "40.0000"});
+    Item(second, 3, "SUG-1", "1", "57.5000");
+    Card(second, "100.0000", "1.7500");
+    const Int64 credit = Stage({.IsCash = false, .Total = "34.5000"});
+    Item(credit, 6, "RIC-1", "3", "34.5000");
+    const Int64 order = Stage({.Kind = dasClasses::knSaleOrder, .Total = "11.5000"});
+    Item(order, 3, "SUG-1", "1", "11.5000");
+    Post();
+
+    ASSERT_EQ(Bills(), "2") << ::testing::PrintToString(Log->Drained());
+    const std::string cash = BillOf(first);
+    EXPECT_EQ(BillOf(second), cash) << "one bill for the day's cash sales";
+    EXPECT_NE(BillOf(credit), cash);
+    EXPECT_EQ(Psql("select concat_ws('|', \"BilMuniment\", \"BilDate\"::date, \"BilAccount\", \"BilAccDealer\", "
+                   "\"BilWarehouse\", \"BilBranch\") from \"Bills\" where \"BilID\" = " +
+                   cash),
+              "32|2026-03-01|501|701|101|71");
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"BtmElement\", \"BtmCredit\", \"BtmPrice\", \"BtmTax\"), ' ' "
+                   "order by \"BtmElement\") from \"BilItems\" where \"BtmMaster\" = " +
+                   cash),
+              "3|3.0000|50|-22.5000")
+        << "115.00 for 2 and 57.50 for 1 at 15 %: price 50, tax 22.50";
+    EXPECT_EQ(Payments(cash), "40:80.0000:501:600 43:2.5000:602:501 44:5.0000:501:603 42:100.0000:501:601 "
+                              "43:1.7500:601:532")
+        << "cash, the addition, the offers, the card and its commission";
+    EXPECT_EQ(Payments(BillOf(credit)), "") << "nothing paid on credit";
+    EXPECT_EQ(Psql("select \"ShbBilID\" is null and \"ShbPayID\" is null from \"TrvBills\" where \"ShbID\" = " +
+                   std::to_string(order)),
+              "t")
+        << "a sale order stays pending";
+    EXPECT_EQ(VouchersBalance(), "7 vouchers, 0 unbalanced");
+
+    Post();
+    EXPECT_EQ(Bills(), "2") << "a second pass finds nothing left to post";
+}
+
+TEST_F(TtrvPostTest, AReceiptIsOnePaymentAReturnGetsNoOffersAndAPointWithoutTheKindFailsThePassWhole) {
+    const Int64 receipt = Stage({.Kind = dasClasses::knReceive, .Paid = "12345678901.2345"});
+    const Int64 nothing = Stage({.Kind = dasClasses::knReceive, .Account = stctest::accSupplier, .Paid = "0"});
+    const Int64 giveBack = Stage({.Kind = dasClasses::knRetSale, .Total = "-11.5000", .Offers = "1.0000"});
+    Item(giveBack, 3, "SUG-1", "-1", "-11.5000");
+    // Point 3 has no return kind.
+    const Int64 orphan = Stage({.Pos = 3, .Kind = dasClasses::knRetSale, .Total = "-23.0000"});
+    Item(orphan, 6, "RIC-1", "-2", "-23.0000");
+    EXPECT_THROW(Post(), Exception);
+    EXPECT_TRUE(Log->Holds("SyncIDs................. Error ["));
+    EXPECT_TRUE(Log->Holds("نقطة السويدي [127.0.0.7]")) << "the message names the point";
+    EXPECT_EQ(Bills() + "/" + Psql("select count(*) from \"Payments\""), "0/0") << "nothing of the pass remains";
+
+    Run("update \"TrvPoses\" set \"ShpRetSaleMuniment\" = 33 where \"ShpID\" = 3");
+    Post();
+    EXPECT_EQ(Bills(), "2");
+    EXPECT_EQ(Psql("select concat_ws(':', \"PayMuniment\", \"PayValue\", \"PayAccount\", \"PayAccMove\", "
+                   "\"PayAccDealer\") from \"Payments\" where \"PayID\" = (select \"ShbPayID\" from \"TrvBills\" where "
+                   "\"ShbID\" = " +
+                   std::to_string(receipt) + ")"),
+              "40:12345678901.2345:501:600:701");
+    EXPECT_EQ(Payments(BillOf(giveBack)), "") << "no offers on a return";
+    EXPECT_EQ(Psql("select \"ShbPayID\" is null from \"TrvBills\" where \"ShbID\" = " + std::to_string(nothing)), "t")
+        << "nothing received stays pending";
+    EXPECT_EQ(VouchersBalance(), "3 vouchers, 0 unbalanced");
+}
+
+TEST_F(TtrvPostTest, WhileAnotherClientPostsNothingIsPosted) {
+    Item(Stage({.Total = "11.5000"}), 3, "SUG-1", "1", "11.5000");
+    std::unique_ptr<TprmPGConnection> other = Firm.Connect();
+    EXPECT_EQ(vqetest::Scalar(*other, "select 'held' from pg_advisory_lock(-71, -1)"), "held");
+    Post();
+    EXPECT_TRUE(Log->Holds("TrvData Lock Fail"));
+    EXPECT_EQ(Bills(), "0");
+    EXPECT_EQ(vqetest::Scalar(*other, "select pg_advisory_unlock(-71, -1)::text"), "true");
+    Post();
+    EXPECT_EQ(Bills(), "1");
+}
