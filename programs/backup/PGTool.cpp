@@ -114,14 +114,14 @@ std::tm LocalNow() {
 }
 
 std::string Stamp(const std::tm& time) {
-    char text[32];
+    char text[80];
     std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday,
                   time.tm_hour, time.tm_min, time.tm_sec);
     return text;
 }
 
 std::string DateAtDevice(const std::tm& time) {
-    char text[32];
+    char text[80];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.tm_year + 1900, time.tm_mon + 1,
                   time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
     return std::string(text) + " at " + DeviceID();
