@@ -12,9 +12,23 @@
 
 #include "modules/store/stfDBCtrls.h"
 
+#include "modules/stock/stcClassesBills.h"
+#include "modules/stock/stccross.h"
+
+#include "core/screens/vqeDscDataGrid.h"
+
+#include "framework/params/pmpClassesParams.h"
+
+#include "platform/rtl/rtlCurrency.h"
+
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+class TBilWriter;
+class TprmCustomEdit;
 class TBtmElementCol;
 class TMaterialsCol;
 class TCategoriesCol;
@@ -96,4 +110,97 @@ protected:
     void DoInitDBInfo() override;
     // The lines of web order vID (none for 0).
     void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+};
+
+// ---------------------------------------------------------------- production
+
+namespace stfGrids {
+
+// The advisory lock class a production of a dictate takes, with the
+// dictate's 32-bit key (stfGrids::PactLockKey); -95, -97, -98 and -99 are
+// the stock module's.
+inline constexpr Integer PactLockClass = -90;
+// The second key of a dictate's lock: its id folded into 32 bits (the low
+// half xor the high half), so that a dictate past 2^31 still locks, and
+// two dictates that fold alike only wait for each other.
+Integer PactLockKey(Int64 vDictate);
+// One bill line of vQnt (signed) of the material at vPrice: the material's
+// default unit and its size, debit the base quantity of an incoming line,
+// credit that of an outgoing one. Cleared when the material, the quantity
+// or the price is 0.
+TBtmBand MakeBand(const TMatInfo& vMaterial, Currency vQnt, double vPrice);
+
+} // namespace stfGrids
+
+// The production activities: one row per activity, newest first, with its
+// dictate, device, mould, material, employee and the users who opened and
+// closed it; each row's tag is PactID, its number the production bill
+// (PactBill), its parameters every column of the row. A closed activity is
+// tinted red. MakeProduct writes an activity's production bill.
+class TPactGrid : public TstfGrid {
+public:
+    std::string ClassName() const override { return "TPactGrid"; }
+
+    TMatInfo UpTimeMat;
+    TMatInfo DownTimeMat;
+
+    TprmCustomColumn* IDCol = nullptr;
+    TprmCustomColumn* DictateCol = nullptr;
+    TprmCustomColumn* NameCol = nullptr;
+    TprmCustomColumn* DeviceCol = nullptr;
+    TprmCustomColumn* ModelCol = nullptr;
+    TprmCustomColumn* MaterialCol = nullptr;
+    TprmCustomColumn* EmployeeCol = nullptr;
+    TprmCustomColumn* OpenUserCol = nullptr;
+    TprmCustomColumn* CloseUserCol = nullptr;
+    // The hosting screen's filter edit; the grid does not use it.
+    TprmCustomEdit* FilterEdit = nullptr;
+
+    // The activities of "PactDictate" (none: all) whose id, order, device,
+    // employee, mould or material text contains "Text"; the scroll position
+    // and the current row index are kept.
+    void ReadData(const TManagedParams& vParams);
+    // The current row read again; nothing for a row without id.
+    void ReloadCurrent();
+    // The current row's parameter vName; empty without a row.
+    PDataString RowParam(std::string_view vName);
+    // Writes the production bill of the current activity for vQnt plus the
+    // rejects vDep (taken into the reject material at 1.00 with vDepNote),
+    // under the dictate's advisory lock, and records the rejects' credit on
+    // the activity with the bill; opens the bill afterwards. The bill's id;
+    // 0, with nothing written, for no current row, a closed activity, a lock
+    // another user holds (the user is told), a total not above 0, no bill
+    // kind or no model, or a bill the stock agent did not write.
+    Int64 MakeProduct(Currency vQnt, Currency vDep, const std::string& vDepNote);
+    // The message the user sees when another user is making products of
+    // the same dictate.
+    static constexpr const char* MsgLockFail = "msgPactLockFail";
+
+    // The hosting screen's edit of the current activity.
+    std::function<void()> OnDblClick;
+    void DblClick() override {
+        TstfGrid::DblClick();
+        if (OnDblClick) OnDblClick();
+    }
+
+protected:
+    void CreateColumns() override;
+    // Opens the row's production dictate.
+    void DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) override;
+
+private:
+    TManagedParams FParams;
+    void ReadRow(Integer vRow, const TManagedParams& vFields);
+    void ProductLines(TBilWriter& vWriter, Currency vDep, const std::string& vDepNote, Integer vMaterial,
+                      Integer vDepMaterial, double vUpPrice, double vDownPrice);
+};
+
+// The descriptor values of a production activity ("ProdActivities").
+class TpactDescriptorsGrid : public TvqeDscDataGrid {
+public:
+    std::string ClassName() const override { return "TpactDescriptorsGrid"; }
+
+protected:
+    void DoEnumDscGuids(std::vector<std::string>& Guids) const override { Guids.push_back("ProdActivities"); }
+    std::string DoGetDscdGuid() const override { return "ProdActivities"; }
 };
