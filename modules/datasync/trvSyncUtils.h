@@ -51,6 +51,8 @@ void SetPasswordSalt(const std::string& vSalt);
 std::string PasswordDigest(const std::string& vName, const std::string& vPassword, const std::string& vSalt);
 // The posting pass's transaction lock (key, -1).
 inline constexpr Integer PostingLockKey = -71;
+// The rule a user needs to replace the firm's models with a file's.
+inline constexpr const char* ReplaceModelsRight = "trvReplaceModels";
 } // namespace trvSyncUtils
 
 // What every export step of one outside point works with.
@@ -243,4 +245,35 @@ private:
     TtrvPoses FtrvPoses;
     std::unique_ptr<TMatClassesItems> FMatClasses;
     TAccExpensesArr FAccExpenses;
+};
+
+class TBilModel;
+
+// The outside product's models file (".tcbfile", a Firebird database) into
+// the firm: its voucher, bill and production-bill models replace the firm's
+// models of those three kinds (the others, automatic production among them,
+// stay), the file's accounts, warehouses, materials and units found in the
+// firm by name (0 for a name it lacks), each model a new row.
+class TtrvSyncModels : public TdasSyncer {
+public:
+    std::string ClassName() const override { return "TtrvSyncModels"; }
+
+    // For a user holding the rule trvSyncUtils::ReplaceModelsRight (else he is
+    // told and nothing is asked): asks for the file, then for the user's
+    // confirmation of "syncplug->msgReplaceModels", and replaces the models
+    // in one level of the session's transaction. The number of models
+    // written; 0, nothing changed, when cancelled or refused. A file that
+    // cannot be read raises, nothing changed.
+    Integer Execute();
+    // The replacement from the file's open transaction, in one level of the
+    // session's transaction: the models written.
+    Integer SyncModels(TkvcSQLTransaction& vFile);
+    // The file's model (its row vModel) as the text of vInto, a bill or a
+    // production-bill model: quantities and totals as their absolute values
+    // in a bill model, with their signs in a production model.
+    std::string BuildBillModel(TkvcSQLTransaction& vFile, TBilModel& vInto, const TkvcSQLCommand& vModel);
+    std::string BuildVoucherModel(TkvcSQLTransaction& vFile, const TkvcSQLCommand& vModel);
+    // The firm's element (stock element) of that class and name; 0 for none.
+    Integer LookupElmNameID(const std::string& vClassName, const std::string& vName) const;
+    Integer LookupSelmNameID(const std::string& vClassName, const std::string& vName) const;
 };

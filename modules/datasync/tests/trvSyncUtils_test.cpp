@@ -10,11 +10,14 @@
 #include "modules/datasync/tests/dasFirmDatabase.h"
 #include "modules/datasync/tests/dasLogLines.h"
 
+#include "modules/accounting/vqaClassesParsers.h"
+
 #include "modules/accounting/vqaClasses.h"
 #include "modules/stock/stcClasses.h"
 
 #include "core/dataserver/tests/vqdsServerTesting.h"
 #include "core/dataserver/vqdsDB.h"
+#include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeSessions.h"
 
@@ -26,6 +29,7 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkOpenDialog.h"
 
 #include "testing/kvRunTool.h"
 #include "testing/kvScopedUserFolders.h"
@@ -465,6 +469,131 @@ TEST_F(TtrvSyncerTest, TheSummarySumsThePendingEntriesPerCashierAndSkipsACashier
     EXPECT_EQ(point[0].Payments, rtl::StrToCurr("150")) << "the totals of cashiers 7 and 8 only";
     EXPECT_TRUE(Log->Holds("user 999999 has no account, skipped"));
     EXPECT_TRUE(summary[1].empty()) << "no point 1";
+}
+
+// The outside product's models file: voucher model 101, bill model 102 and
+// production model 103 with a line consuming 3 of the coffee, and 104 of
+// another owner; accounts "الصندوق" and "المبيعات", an account and a unit the
+// firm lacks.
+const char* const sTrvModelsFile[] = {
+    "create table \"Muniments\" (\"MunID\" integer not null primary key, \"MunOwner\" varchar(40))",
+    "create table \"Accounts\" (\"AccID\" integer not null primary key, \"AccName\" varchar(100))",
+    "create table \"Warehouses\" (\"WrhID\" integer not null primary key, \"WrhName\" varchar(100))",
+    "create table \"Materials\" (\"MatID\" integer not null primary key, \"MatName\" varchar(100))",
+    "create table \"Units\" (\"UntID\" integer not null primary key, \"UntName\" varchar(100))",
+    "create table \"Models\" (\"MdlID\" integer not null primary key, \"MdlName\" varchar(100), \"MdlNote\" "
+    "varchar(200), \"MdlMuniment\" integer, \"MdlAccount\" integer, \"MdlAccMaterial\" integer, "
+    "\"MdlAccRawMaterial\" integer, \"MdlWarehouse\" integer, \"MdlToWarehouse\" integer)",
+    "create table \"BillModels\" (\"MbtmMaster\" integer, \"MbtmNumber\" integer, \"MbtmMaterial\" integer, "
+    "\"MbtmUnity\" integer, \"MbtmSize\" double precision, \"MbtmPrice\" numeric(18,4), \"MbtmNote\" varchar(100), "
+    "\"MbtmQnt\" numeric(18,4), \"MbtmTotal\" numeric(18,4))",
+    "create table \"VouModels\" (\"MitmMaster\" integer, \"MitmNumber\" integer, \"MitmAccount\" integer, "
+    "\"MitmDebit\" numeric(18,4), \"MitmCredit\" numeric(18,4), \"MitmCur\" integer, \"MitmEqu\" double "
+    "precision, \"MitmLocalDebit\" numeric(18,4), \"MitmLocalCredit\" numeric(18,4), \"MitmDoc\" varchar(30), "
+    "\"MitmNote\" varchar(100), \"MitmDate\" timestamp)",
+    "insert into \"Muniments\" values (1, '{D0E9534A-DCFC-4247-9040-82E6C5839539}')",
+    "insert into \"Muniments\" values (2, '{61A48DBE-C15A-42E8-A7E6-AECABD9C97B3}')",
+    "insert into \"Muniments\" values (3, '{71AE9B02-014A-4A00-990B-4E7E275700D9}')",
+    "insert into \"Muniments\" values (4, '{00000000-0000-0000-0000-000000000000}')",
+    "insert into \"Accounts\" values (1, 'الصندوق')",
+    "insert into \"Accounts\" values (2, 'المبيعات')",
+    "insert into \"Accounts\" values (3, 'حساب لا تعرفه الشركة')",
+    "insert into \"Warehouses\" values (1, 'المستودع الرئيسي')",
+    "insert into \"Materials\" values (1, 'قهوة عربية')",
+    "insert into \"Units\" values (1, 'حبة')",
+    "insert into \"Units\" values (2, 'كرتون')",
+    "insert into \"Models\" values (101, 'قيد الصندوق', null, 1, null, null, null, null, null)",
+    "insert into \"Models\" values (102, 'فاتورة القهوة', 'ملاحظة', 2, 2, null, null, 1, null)",
+    "insert into \"Models\" values (103, 'انتاج القهوة', null, 3, null, 2, 1, 1, 1)",
+    "insert into \"Models\" values (104, 'نموذج غريب', null, 4, 1, null, null, null, null)",
+    "insert into \"VouModels\" values (101, 0, 1, 100.25, 0, 1, 1, 100.25, 0, 'D-1', 'مدين', null)",
+    "insert into \"VouModels\" values (101, 1, 3, 0, 100.25, 1, 1, 0, 100.25, null, 'دائن', null)",
+    "insert into \"BillModels\" values (102, 0, 1, 1, 1, 10, 'سطر', -3, -30)",
+    "insert into \"BillModels\" values (103, 0, 1, 2, 12, 10, null, -3, -30)",
+};
+
+TEST_F(TtrvSyncerTest, AModelsFileReplacesOnlyTheVoucherBillAndProductionModelsAfterAConfirmation) {
+    TrvMasterData(*Firm, true);
+    Firm->Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (90, 'الصندوق'), (91, 'المبيعات')");
+    Firm->Run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (5, 'المستودع الرئيسي')");
+    Firm->Run("insert into \"Models\" (\"MdlGuid\", \"MdlName\", \"MdlElement\", \"MdlData\") values "
+              "('AutoProd', 'انتاج تلقائي', 41, ''), ('Bill', 'فاتورة قديمة', 0, '')");
+    const std::string file = vqdstest::CreateFirebirdDatabase(Server, "models.tcbfile");
+    {
+        auto direct = rtl::New<TkvcFBConnection>();
+        direct->SetHost("127.0.0.1");
+        direct->SetPort(Server.Port());
+        direct->SetUserName("SYSDBA");
+        direct->SetPassword(Server.Password);
+        direct->SetResource(file);
+        direct->Connect();
+        for (const char* sql : sTrvModelsFile)
+            direct->Execute(sql);
+    }
+    // The file is read through the data server of this computer.
+    vqdstest::THost local("FBHost=127.0.0.1/" + Server.Port() + "\n");
+    ASSERT_GT(local.Port, 0);
+    vqfxSyncClasses::SetDataServerPort(std::to_string(local.Port));
+    LogIn();
+    auto boxer = std::make_shared<vqetest::TScriptedBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    struct TBoxerOff {
+        ~TBoxerOff() { prmClasses::MsgBox()->SetMsgBoxer(nullptr); }
+    } boxerOff;
+    bool choose = false;
+    const auto previous = tkOpenDialog::SetOpenChooser([&](const TOpenDialog&, std::string& vName) {
+        vName = file;
+        return choose;
+    });
+    struct TChooserBack {
+        tkOpenDialog::TOpenChooser Previous;
+        ~TChooserBack() { tkOpenDialog::SetOpenChooser(Previous); }
+    } chooserBack{previous};
+    const std::string models = "select string_agg(\"MdlGuid\" || ':' || \"MdlName\", ',' order by \"MdlGuid\", "
+                               "\"MdlName\") from \"Models\"";
+
+    EXPECT_EQ(TtrvSyncModels().Execute(), 0) << "a cancelled dialog changes nothing";
+    choose = true;
+    boxer->Answer = false;
+    EXPECT_EQ(TtrvSyncModels().Execute(), 0) << "nor a refused confirmation";
+    EXPECT_EQ(Firm->Sql(models), "AutoProd:انتاج تلقائي,Bill:فاتورة قديمة");
+    boxer->Answer = true;
+    ASSERT_EQ(TtrvSyncModels().Execute(), 3) << ::testing::PrintToString(Log->Drained());
+    EXPECT_EQ(Firm->Sql(models), "AutoProd:انتاج تلقائي,Bill:فاتورة القهوة,ProdBill:انتاج القهوة,Voucher:قيد الصندوق")
+        << "the automatic production stays, the file's other owner is not written";
+    EXPECT_EQ(Firm->Sql("select count(*) from \"Models\" where \"MdlID\" between 101 and 104"), "0")
+        << "new ids, never the file's";
+
+    const auto data = [&](const char* vGuid) {
+        return Firm->Sql(std::string("select \"MdlData\" from \"Models\" where \"MdlGuid\" = '") + vGuid + "'");
+    };
+    TBilModel bill;
+    bill.LoadFromString(data("Bill"));
+    EXPECT_EQ(bill.Account(), 91);
+    EXPECT_EQ(bill.AccBrocker(), 91);
+    EXPECT_EQ(bill.Warehouse(), 5);
+    EXPECT_EQ(bill.Note(), "ملاحظة");
+    ASSERT_EQ(bill.Count(), 1);
+    EXPECT_EQ(bill.GetItem(0)->Element(), 41);
+    EXPECT_EQ(bill.GetItem(0)->Unity(), 50);
+    EXPECT_EQ(bill.GetItem(0)->Qnt(), rtl::StrToCurr("3")) << "a bill model's quantities are positive";
+    EXPECT_EQ(bill.GetItem(0)->Total(), rtl::StrToCurr("30"));
+    TProdBilModel production;
+    production.LoadFromString(data("ProdBill"));
+    EXPECT_EQ(production.AccMaterial(), 91);
+    EXPECT_EQ(production.AccRaw(), 90);
+    ASSERT_EQ(production.Count(), 1);
+    EXPECT_EQ(production.GetItem(0)->Qnt(), rtl::StrToCurr("-3")) << "a production model keeps what it consumes";
+    EXPECT_EQ(production.GetItem(0)->Unity(), 0) << "a unit the firm lacks";
+    EXPECT_EQ(production.GetItem(0)->Size(), 12);
+    TVouModel voucher;
+    voucher.LoadFromString(data("Voucher"));
+    ASSERT_EQ(voucher.Count(), 2);
+    EXPECT_EQ(voucher.Items(0)->Account(), 90);
+    EXPECT_EQ(voucher.Items(0)->CurDebit(), rtl::StrToCurr("100.25"));
+    EXPECT_EQ(voucher.Items(0)->Doc(), "D-1");
+    EXPECT_EQ(voucher.Items(1)->Account(), 0) << "an account the firm lacks";
+    EXPECT_EQ(voucher.Items(1)->Credit(), rtl::StrToCurr("100.25"));
 }
 
 } // namespace
