@@ -414,7 +414,11 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
                  "CbltmUnity CbltmCategory CbltmVariety CbltmQnt CbltmSize Size CbltmPrice CbltmPreTotal "
                  "CbltmDiscountRate CbltmDiscount CbltmPreTax CbltmTaxRate CbltmTax CbltmTotal CbltmNote Code "
                  "Color Price Breaker CpusID CpusPassword CpusIsAdmin CpusIsModerator CpusEmfCount CanfAccount "
-                 "CanfDiscount CanfLimit CanfPriceRate CanfPriceRound DataChecked DataCode DataName");
+                 "CanfDiscount CanfLimit CanfPriceRate CanfPriceRound DataChecked DataCode DataName "
+                 // The own points' summaries, sessions and session bills.
+                 "Sale SaleNet SaleDebt SaleCash RejectSale RejectBuy Buy Trans Paid Cash Debt Bank Receive Rebate "
+                 "Addition Payments PayCount Commissions Count Others FromDate ToDate ID Date BilID BilMuniment "
+                 "BilDate BilWarehouse BilAccount BilDealer BilBranch BilSubAccount");
              for (std::string field; fields >> field;)
                  ids.push_back("Syncplug->" + field);
              return ids;

@@ -2,6 +2,10 @@
 
 #include "modules/datasync/dasClasses.h"
 #include "modules/datasync/dasReports.h"
+#include "modules/datasync/plugin/VqePosesCard.h"
+#include "modules/datasync/plugin/VqposSessionSummary.h"
+#include "modules/datasync/plugin/vqeSyncs.h"
+#include "modules/datasync/plugin/vqposSync.h"
 
 #include "modules/agenda/agnClassesWorks.h"
 #include "modules/agenda/agnNews.h"
@@ -233,6 +237,15 @@ TExecuteProc dasstActionOf(const std::string& vName) {
     return &dasClasses::trvFixMatCodeBarcodes;
 }
 
+// The screen of a form seed that has one; none while it opens a placeholder.
+TFormClass dasstScreenOf(const std::string& vName) {
+    if (vName == "vqposSync") return TprmFormSeed::FormClassOf<TvqposSyncForm>();
+    if (vName == "VqposSessionSummary") return TprmFormSeed::FormClassOf<TVqposSessionSummaryForm>();
+    if (vName == "vqeSyncplug") return TprmFormSeed::FormClassOf<TvqeSyncsForm>();
+    if (vName == "VqePosesCard") return TprmFormSeed::FormClassOf<TVqePosesCardForm>();
+    return {};
+}
+
 // A data-sync report's seed: its report takes the design shipped beside the
 // program while the firm has stored none.
 class TdasReportSeed : public TvqeReportSeed {
@@ -295,6 +308,13 @@ TSeedItem* dasstMake(TSeedItems* vItems, const TdasSeedRow& vRow) {
     }
     case K::Form:
         break;
+    }
+    if (const TFormClass screen = dasstScreenOf(vRow.Name)) {
+        auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vItems, vRow.Name, screen);
+        seed->SetCaption(vRow.Caption);
+        seed->SetParent(vRow.Parent);
+        seed->SetIsModal(vRow.IsModal);
+        return seed;
     }
     auto* seed = TSeedItem::Create<TdasPlaceholderSeed>(vItems, vRow.Name);
     seed->SetCaption(vRow.Caption);

@@ -2,15 +2,20 @@
 // client's first start makes: each asks first and does nothing on a No; a
 // database that is no master makes no slave; the master proposes
 // "<name>_Slave" in the connection dialog, keeps its own five values under
-// "DB…" and makes the slave on the cluster; a user without the
-// administrator's flag gets neither.
+// "DB…" and makes the slave on the cluster; on the slave the master sync
+// form shows the master's stored values with the password masked (never
+// logged), a value edited in it serves that run only and a run is registered
+// on both databases;
+// a user without the administrator's flag gets neither action.
 
 #include "modules/datasync/plugin/dasSeedsTable.h"
+#include "modules/datasync/plugin/vqeSyncs.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/vqeMain.h"
 #include "core/session/vqeSessions.h"
 
+#include "framework/objects/prmClassesEncoding.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
 
@@ -105,6 +110,43 @@ TEST_F(TsyncplugReplicationTest, EachActionAsksFirstAndTheMasterMakesItsSlave) {
         dasSeedsTable::CreateSaleDB(nullptr, nullptr);
         EXPECT_EQ(SlaveExists(), "1");
         EXPECT_EQ(Session->DatabaseName(), name) << "the session stays on the master";
+    }
+    {
+        SCOPED_TRACE("the slave's master sync form: the stored values, the password masked, a run with them");
+        (void)Session->Disconnect();
+        std::unique_ptr<TprmPGConnection> onSlave = Firm.Connect(name + "_Slave");
+        // The test cluster trusts loopback; the master's password as a slave keeps it, enciphered.
+        const std::string password = "كلمة'سر-Master7";
+        vqetest::Exec(*onSlave, "update \"System\" set \"SysValue\" = '" +
+                                    prmClasses::prmTextEncrypt(password) +
+                                    "' where \"SysSection\" = 'System' and \"SysIdent\" = 'MasterPassword'");
+        std::shared_ptr<IMiscParams> slave = vqetest::AdministratorParams(Firm);
+        slave->GetParam("DBName")->SetAsString(name + "_Slave");
+        ASSERT_TRUE(Session->Connect(slave));
+        auto form = std::make_unique<TvqeSyncsForm>();
+        form->UpdateParams(prmClasses::MakeParams());
+        EXPECT_EQ(form->MasterNameEdit.Text(), name);
+        EXPECT_FALSE(form->MasterHostEdit.Text().empty());
+        EXPECT_FALSE(form->MasterPortEdit.Text().empty());
+        EXPECT_EQ(form->MasterPasswordEdit.PasswordChar(), '*');
+        EXPECT_EQ(form->MasterPasswordEdit.Text(), password) << "deciphered for the run";
+        const std::string runs = "select count(*) from \"Syncs\" where \"SyncMode\" = 100";
+        const std::string before = vqetest::Scalar(*onSlave, runs);
+        const std::string stored = form->MasterNameEdit.Text();
+        form->MasterNameEdit.SetText(name + "_Nowhere");
+        EXPECT_ANY_THROW((void)form->SyncDataClick()) << "the edited value serves the run";
+        form->LoadData();
+        EXPECT_EQ(form->MasterNameEdit.Text(), stored) << "and is never written back";
+        const size_t logged = vqetest::LogSize();
+        EXPECT_TRUE(form->SyncDataClick());
+        EXPECT_EQ(std::stoi(vqetest::Scalar(*onSlave, runs)), std::stoi(before) + 1) << "the run registered";
+        EXPECT_EQ(vqetest::Scalar(*Admin, runs), vqetest::Scalar(*onSlave, runs)) << "on both";
+        EXPECT_EQ(vqetest::LogFrom(logged).find(password), std::string::npos) << "the password never logged";
+        onSlave.reset();
+        (void)Session->Disconnect();
+        ASSERT_TRUE(Session->Connect(vqetest::AdministratorParams(Firm)));
+        form->LoadData();
+        EXPECT_EQ(form->MasterNameEdit.Text() + form->MasterPasswordEdit.Text(), "") << "a master has no master";
     }
     {
         SCOPED_TRACE("a user without the administrator's flag gets neither");

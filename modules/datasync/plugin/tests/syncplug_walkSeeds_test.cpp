@@ -11,12 +11,22 @@
 #include "core/model/vqeReports.h"
 #include "core/screens/vqeDBCtrls.h"
 
+#include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesPlugins.h"
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvPluginFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -37,6 +47,7 @@ constexpr const char* A = "TProcSeed";
 constexpr const char* F = "TdasPlaceholderSeed";
 constexpr const char* R = "TdasReportSeed";
 constexpr const char* D = "TdasMobileDevicesFormSeed";
+constexpr const char* S = "TprmSingleFormSeed";
 
 const TSeedRow cSeeds[] = {
     {"Syncplug", M, "", "", slNone, false, false},
@@ -55,7 +66,7 @@ const TSeedRow cSeeds[] = {
     {"MakeMasterDB", A, "vqeSyncs", "", slAdmin, false, false},
     {"CreateSaleDB", A, "vqeSyncs", "", slAdmin, false, false},
     {"ImportTarvelModels", A, "Syncplug", "", slNone, false, false},
-    {"vqeSyncplug", F, "vqeSyncs", "Cards", slUser, false, true},
+    {"vqeSyncplug", S, "vqeSyncs", "Cards", slUser, false, true},
     {"shpPosesCard", F, "shpCards", "Cards", slUser, false, true},
     {"shpSync", F, "shpCards", "", slUser, false, true},
     {"shpSubMaterials", F, "shpCards", "", slUser, false, true},
@@ -73,7 +84,7 @@ const TSeedRow cSeeds[] = {
     {"aldSync", F, "Aldelo", "", slUser, false, true},
     {"casPosesCard", F, "CasioPos", "Cards", slUser, false, true},
     {"casSync", F, "CasioPos", "Cards", slUser, false, true},
-    {"VqePosesCard", F, "vqposCards", "Cards", slUser, false, true},
+    {"VqePosesCard", S, "vqposCards", "Cards", slUser, false, true},
     {"vqposRules", F, "vqposCards", "", slUser, false, true},
     {"vqposUsers", F, "vqposCards", "", slUser, false, true},
     {"vqposTables", F, "vqposCards", "", slUser, false, true},
@@ -91,11 +102,11 @@ const TSeedRow cSeeds[] = {
     {"VqposOffers", F, "vqposCards", "", slUser, false, true},
     {"ViewVqposBills", F, "vqposTools", "", slUser, false, true},
     {"vqposFixMatCodeBarcodes", A, "vqposTools", "", slAdmin, false, false},
-    {"VqposSessionSummary", F, "vqposReports", "", slUser, false, true},
+    {"VqposSessionSummary", S, "vqposReports", "", slUser, false, true},
     {"repvqposBookings", R, "vqposReports", "Reports", slUser, false, false},
     {"repvqposBills", R, "vqposReports", "Reports", slUser, false, false},
     {"repvqposPrintBills", R, "vqposReports", "Reports", slUser, false, false},
-    {"vqposSync", F, "vqePos", "", slUser, false, true},
+    {"vqposSync", S, "vqePos", "", slUser, false, true},
     {"QueryDevicesCard", D, "dasMobile", "Cards", slUser, false, true},
     {"BillDevicesCard", D, "dasMobile", "Cards", slUser, false, true},
     {"MobileBills", F, "dasMobile", "", slUser, false, true},
@@ -156,4 +167,28 @@ TEST(syncplugSeeds, TheTableMakesTheSixtyTwoSeedsInOrderOnceAndTheCardsKeepTheir
     };
     EXPECT_FALSE(TPlaceholderAccept("vqposRules").Accepts(*query)) << "a placeholder serves its own seed only";
     EXPECT_TRUE(TPlaceholderAccept("querydevicescard").Accepts(*query));
+}
+
+// The plug-in built beside the test program, loaded twice from a folder of
+// its own as the start-up loads its plug-ins: its agent and its report forms
+// are registered once.
+TEST(syncplugSeeds, LoadingThePluginTwiceRegistersItsAgentOnce) {
+    tkForms::EnsureApplication();
+    const vqetest::TRegisteredTakenBack takenBack;
+    const std::filesystem::path built =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "plugins" / "libsyncplug.so";
+    ASSERT_TRUE(std::filesystem::exists(built)) << built;
+    const kvtest::PluginFolder plugins(built.string(), "libsyncplug.so");
+    const auto agents = [] {
+        Integer count = 0;
+        for (Integer i = 0; i < vqeSessions::AgentClasses().Count(); ++i)
+            if (vqeSessions::AgentClasses().Items(i).Name == "TGuidasAgent") ++count;
+        return count;
+    };
+    ASSERT_EQ(agents(), 0);
+    prmEngines::Core()->LoadPlugins(plugins.Path());
+    EXPECT_TRUE(prmEngines::PluginFailures().empty());
+    EXPECT_EQ(agents(), 1);
+    prmEngines::Core()->LoadPlugins(plugins.Path());
+    EXPECT_EQ(agents(), 1) << "a second load registers nothing again";
 }
