@@ -75,6 +75,9 @@ protected:
     // active row's employee is marked in vReleased (BuildEmpReleasedArr); an
     // id outside the array is no released employee.
     void ValidateReleased(const TKeyArray& vReleased, Integer vRow);
+    // The time of day of the active row's time cell in whole minutes: the
+    // time edit takes the seconds it does not show from the clock.
+    static TDateTime TypedTime(const TprmCustomColumn* vColumn);
 
 private:
     bool FChangingBarcode = false;

@@ -167,10 +167,8 @@ void TsalEpfHourItemsGrid::DoReadEpfRow(Int64, const std::shared_ptr<IMiscParams
 
 void TsalEpfHourItemsGrid::DoWriteEpfRow(Int64, const std::shared_ptr<IMiscParams>&, TkvcSQLCommand& vCommand) {
     const double day = rtl::DateOf(DateCol->AsDateTime()).Value;
-    kvFields::WriteAsDateTime(vCommand.Param("EftmFromDate"),
-                              TDateTime(day + rtl::TimeOf(FromTimeCol->AsDateTime()).Value));
-    kvFields::WriteAsDateTime(vCommand.Param("EftmToDate"),
-                              TDateTime(day + rtl::TimeOf(ToTimeCol->AsDateTime()).Value));
+    kvFields::WriteAsDateTime(vCommand.Param("EftmFromDate"), TDateTime(day + TypedTime(FromTimeCol).Value));
+    kvFields::WriteAsDateTime(vCommand.Param("EftmToDate"), TDateTime(day + TypedTime(ToTimeCol).Value));
 }
 
 // ============================================================================

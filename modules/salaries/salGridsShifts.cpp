@@ -99,8 +99,8 @@ void TsalShfItemsGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>
         if (ActiveRowIsEmpty()) continue;
         kvFields::WriteAsInteger(command->Param("ShtmNumber"), number++);
         kvFields::WriteAsInteger(command->Param("ShtmDay"), static_cast<Integer>(DayCol->AsData64()));
-        kvFields::WriteAsTime(command->Param("ShtmFromTime"), FromTimeCol->AsDateTime());
-        kvFields::WriteAsTime(command->Param("ShtmToTime"), ToTimeCol->AsDateTime());
+        kvFields::WriteAsTime(command->Param("ShtmFromTime"), TypedTime(FromTimeCol));
+        kvFields::WriteAsTime(command->Param("ShtmToTime"), TypedTime(ToTimeCol));
         kvFields::WriteAsForeign(command->Param("ShtmAnnex"), AnnexCol->AsData64());
         (void)command->Execute(false);
     }

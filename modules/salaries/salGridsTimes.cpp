@@ -81,6 +81,12 @@ void TsalDBGrid::ValidateReleased(const TKeyArray& vReleased, Integer vRow) {
                                    vkWarning, this);
 }
 
+TDateTime TsalDBGrid::TypedTime(const TprmCustomColumn* vColumn) {
+    if (vColumn == nullptr) return TDateTime();
+    const double minutes = std::floor(rtl::TimeOf(vColumn->AsDateTime()).Value * 24 * 60 + 1e-6);
+    return TDateTime(minutes / (24 * 60));
+}
+
 // ============================================================================
 // TsalEptItemsGrid
 // ============================================================================

@@ -608,6 +608,8 @@ TEST_F(TsalGridsTest, EachShiftItemsGridRewritesItsOwnKindOnlyInTheOrderShown) {
     };
     auto work = shiftItems(0);
     line(*work, 0, 5, 22, 6, 0); // Friday's night, to the next morning
+    // The seconds a time edit takes from the clock, which it does not show, are not stored.
+    work->FromTimeCol->SetAsDateTime(rtl::EncodeTime(22, 0, 39, 0));
     line(*work, 1, 0, 14, 22, 0); // no day
     work->SetModified(true);
     work->WriteGrid(4, Params(Day(2024, 3, 1)));

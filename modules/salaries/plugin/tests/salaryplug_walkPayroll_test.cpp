@@ -6,16 +6,24 @@
 // typed into the salaries cards; an employee added
 // from the new contract's dialog (the name the employee edit does not know
 // becomes an account under the employees' book, then an employee) with his
-// salary of 4750, taken with F9; a payroll kind, then January's payroll
-// computed and saved. psql reads the contract, the line, its annex value and
-// the payroll's voucher afterwards: the salary and the allowance debited on
-// the way's salary account, the due 5937.5 credited to the employee.
+// salary of 4750, taken with F9. Then a day's work: his badge typed into his
+// account, a shift of Mondays from 08:00 to 16:00 and the document that puts
+// him on it, a clock typed into its card (a terminal on loopback holding his
+// two punches of Monday 5 January) and collected from the menu, the punches
+// paired into that Monday's times, a furlough of the next Monday and a bonus
+// of 250 as an incident. Then a payroll kind, and January's payroll computed
+// and saved. psql reads the contract, the punches, times and furlough, the
+// line with its hours, its annex values and the payroll's voucher afterwards:
+// the salary, the allowance and the bonus debited on the way's salary
+// account, the due 6187.5 credited to the employee.
 #include "modules/salaries/EditEmpContract.h"
 #include "modules/salaries/salClasses.h"
 
 #include "modules/salaries/plugin/tests/salaryplugWalkTesting.h"
 
 #include "modules/accounting/AddNewAccount.h"
+
+#include "testing/kvSimulatedTerminal.h"
 
 #include "core/session/tests/vqeStartLanguage.h"
 
@@ -24,6 +32,7 @@
 #include "framework/dbcontrols/prmExtend.h"
 #include "framework/grids/prmDesignFormula.h"
 #include "framework/grids/prmGrids.h"
+#include "framework/objects/prmUtilsMoney.h"
 #include "framework/objects/prmClassesMsgBox.h"
 
 #include "platform/rtl/rtlDateTime.h"
@@ -106,6 +115,172 @@ protected:
         int Asked = 0;
     };
 
+    // vText typed into the cell (vRow, vColumn) key by key, ended by Return.
+    static void TypeCell(TprmCustomGrid& vGrid, Integer vRow, TprmCustomColumn& vColumn, const std::string& vText) {
+        vGrid.SetFocus();
+        vGrid.SetCurCell(vRow, vColumn.VisibleIndex(), false, false);
+        vqetest::WalkSettle();
+        const auto key = [&vGrid](int vKey, const QString& vChar) {
+            QWidget* target = salwtest::KeyTarget(vGrid);
+            QKeyEvent press(QEvent::KeyPress, vKey, Qt::NoModifier, vChar);
+            QApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, vKey, Qt::NoModifier, vChar);
+            QApplication::sendEvent(target, &release);
+            vqetest::WalkSettle();
+        };
+        for (const QChar c : QString::fromStdString(vText))
+            key(c.isDigit() ? int(Qt::Key_0) + c.digitValue() : int(c.unicode()), QString(c));
+        key(Qt::Key_Return, QString());
+    }
+
+    // The tool link of that caption on the screen; nullptr when none.
+    static TToolLink* Tool(TCustomForm& vForm, const char* vCaption) {
+        TToolLink* found = nullptr;
+        prmCtrls::WalkControlsPostOrder(&vForm, [&](TControl* Control) {
+            if (auto* link = dynamic_cast<TToolLink*>(Control);
+                link && link->Visible() && link->Caption() == prmLangs::_(vCaption))
+                found = link;
+        });
+        return found;
+    }
+
+    // A new document of the kind vGuid from its menu entry; nullptr when it did not open.
+    TprmDBForm* NewDocument(TvqeMainForm& vMain, const char* vGuid, const char* vClass, TDateTime vDate) {
+        TTBCustomItem* entry = salwtest::KindEntry(vMain, vGuid);
+        EXPECT_NE(entry, nullptr) << vGuid;
+        if (entry == nullptr) return nullptr;
+        entry->Click();
+        vqetest::WalkSettle();
+        auto* form = dynamic_cast<TprmDBForm*>(salwtest::WaitForm(vClass));
+        EXPECT_NE(form, nullptr) << vClass;
+        if (form == nullptr) return nullptr;
+        form->PostDBMessage(TprmDBForm::CM_DBNEW);
+        vqetest::WalkSettle();
+        if (auto* date = dynamic_cast<TvqeDBDateEdit*>(salwtest::Named(*form, "DateEdit"))) {
+            date->SetText(std::string());
+            salwtest::TypeKeys(*date, prmDateText::DateText(vDate));
+        }
+        return form;
+    }
+
+    // The form saved as its save button does, pictured and closed; whether it was saved.
+    bool SaveDocument(TprmDBForm& vForm, const std::string& vPicture) {
+        Boxer.Boxer->Messages.clear();
+        Pictures.push_back(salwtest::Picture(vForm, "salaryplug-day-" + vPicture));
+        const bool saved = salwtest::SaveCard(vForm);
+        EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{}) << vPicture;
+        salwtest::CloseScreen(vForm);
+        return saved;
+    }
+
+    // A day's work before the payroll: the employee's badge, a shift on
+    // Mondays, the employee put on it, his punches collected from the clock,
+    // paired into the times of that Monday, a day's furlough on the next
+    // Monday and a bonus of 250 as an incident.
+    void DayOfWork(TvqeMainForm& vMain, kvtest::TSimulatedTerminal& vTerminal) {
+        // The badge the clock knows him by.
+        auto* accounts = dynamic_cast<TprmDBForm*>(salwtest::OpenScreen(vMain, "AccountsCard", "TAccountsCardForm"));
+        ASSERT_NE(accounts, nullptr);
+        accounts->Last();
+        vqetest::WalkSettle();
+        accounts->PostDBMessage(TprmDBForm::CM_DBEDIT);
+        vqetest::WalkSettle();
+        salwtest::TypeInto(*accounts, "BarcodeEdit", "1002");
+        EXPECT_TRUE(salwtest::SaveCard(*accounts));
+        salwtest::CloseScreen(*accounts);
+
+        TypeCard(vMain, "salShifts", "TsalaryplugShiftsForm", "الدوام الصباحي", [](TprmDBForm& Card) {
+            auto* items = dynamic_cast<TsalShfItemsGrid*>(salwtest::Named(Card, "ShfItemsGrid0"));
+            ASSERT_NE(items, nullptr);
+            TypeCell(*items, 0, *items->DayCol, prmUtils::MapLongDayNames(1));
+            // The time edit puts the separator in after the hour itself.
+            TypeCell(*items, 0, *items->FromTimeCol, "0800");
+            TypeCell(*items, 0, *items->ToTimeCol, "1600");
+            EXPECT_EQ(items->RowCount(), 1);
+        });
+        auto* shifts = dynamic_cast<TprmDBForm*>(salwtest::OpenScreen(vMain, "salEmpShifts", "TsalaryplugEmpShiftsForm"));
+        ASSERT_NE(shifts, nullptr);
+        shifts->PostDBMessage(TprmDBForm::CM_DBNEW);
+        vqetest::WalkSettle();
+        salwtest::TypeInto(*shifts, "DateEdit", prmDateText::DateText(rtl::EncodeDate(2026, 1, 1)));
+        auto* eshf = dynamic_cast<TsalEshfItemsGrid*>(salwtest::Named(*shifts, "EshfItemsGrid"));
+        ASSERT_NE(eshf, nullptr);
+        TypeCell(*eshf, 0, *eshf->EmployeeCol, "عبدالله الشهري");
+        TypeCell(*eshf, 0, *eshf->ShiftCol, "الدوام الصباحي");
+        Day.ShiftsSaved = SaveDocument(*shifts, "empshifts");
+
+        // The clock, then its punches collected from the menu.
+        auto* clocks = dynamic_cast<TprmDBForm*>(salwtest::OpenScreen(vMain, "salClocks", "TsalaryplugClocksForm"));
+        ASSERT_NE(clocks, nullptr);
+        salwtest::NewCard(*clocks, "ساعة المدخل");
+        auto* driver = dynamic_cast<TprmComboBox*>(salwtest::Named(*clocks, "DriverBox"));
+        ASSERT_NE(driver, nullptr);
+        for (Integer i = 0; i < driver->Count(); ++i)
+            if (driver->Items()->Items(i)->Name() == "ZKNativeDevice") driver->SetItemIndex(i);
+        salwtest::TypeInto(*clocks, "HostEdit", "127.0.0.1");
+        salwtest::TypeInto(*clocks, "PortEdit", vTerminal.Port());
+        EXPECT_TRUE(salwtest::SaveCard(*clocks));
+        salwtest::CloseScreen(*clocks);
+        TTBCustomItem* collect = vqetest::WalkEntry(vMain.MenuBar()->Items(), "salCollectAttends");
+        ASSERT_NE(collect, nullptr);
+        Boxer.Boxer->Messages.clear();
+        collect->Click();
+        vqetest::WalkSettle();
+        EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{});
+
+        auto* kinds = dynamic_cast<TvqeKindsForm*>(salwtest::OpenScreen(vMain, "salKinds", "TsalaryplugKindsForm"));
+        ASSERT_NE(kinds, nullptr);
+        EXPECT_TRUE(salwtest::AddKindInDialog(*kinds, "EmpAttend", "دوام الموظفين", "2"));
+        EXPECT_TRUE(salwtest::AddKindInDialog(*kinds, "EmpDayFurlagh", "اجازات يومية", "3"));
+        EXPECT_TRUE(salwtest::AddKindInDialog(*kinds, "Incidents", "مكافآت", "4"));
+        salwtest::CloseScreen(*kinds);
+
+        // Monday's punches paired into the times.
+        const TDateTime monday = rtl::EncodeDate(2026, 1, 5);
+        if (TprmDBForm* times = NewDocument(vMain, "EmpAttend", "TsalaryplugAttendsForm", monday)) {
+            salwtest::TypeInto(*times, "FromDateEdit", prmDateText::DateText(monday));
+            salwtest::TypeInto(*times, "ToDateEdit", prmDateText::DateText(monday));
+            salwtest::ChooseIn(*times, "EmployeeEdit", "عبدالله الشهري");
+            TToolLink* load = Tool(*times, "تحميل الحضور");
+            ASSERT_NE(load, nullptr);
+            load->Click();
+            vqetest::WalkSettle();
+            auto* grid = dynamic_cast<TsalEptItemsGrid*>(salwtest::Named(*times, "EptItemsGrid"));
+            ASSERT_NE(grid, nullptr);
+            EXPECT_EQ(grid->RowCount(), 1) << "the two punches make one line";
+            if (grid->RowCount() > 0) EXPECT_EQ(grid->PeriodCol->GetCells(0)->GetAsString(), "08:00");
+            Day.TimesSaved = SaveDocument(*times, "times");
+        }
+        // The next Monday off: the line takes the document's day once the employee is chosen.
+        if (TprmDBForm* furloughs =
+                NewDocument(vMain, "EmpDayFurlagh", "TsalaryplugDayFurloughsForm", rtl::EncodeDate(2026, 1, 12))) {
+            auto* grid = dynamic_cast<TsalEpfDayItemsGrid*>(salwtest::Named(*furloughs, "FurloughsGrid"));
+            ASSERT_NE(grid, nullptr);
+            TypeCell(*grid, 0, *grid->EmployeeCol, "عبدالله الشهري");
+            Day.FurloughSaved = SaveDocument(*furloughs, "furlough");
+        }
+        // The bonus: an annex entered by hand, its due typed.
+        TypeCard(vMain, "salAnnexes", "TsalaryplugAnnexesForm", "مكافأة", [](TprmDBForm& Card) {
+            salwtest::ChooseIn(Card, "TypeEdit", "بدلات");
+            auto* manual = dynamic_cast<TprmCustomCheckBox*>(salwtest::Named(Card, "IsManualChk"));
+            ASSERT_NE(manual, nullptr);
+            manual->Toggle();
+            vqetest::WalkSettle();
+        });
+        if (TprmDBForm* incidents =
+                NewDocument(vMain, "Incidents", "TsalaryplugIncidentsForm", rtl::EncodeDate(2026, 1, 20))) {
+            auto* grid = dynamic_cast<TsalIncidentsGrid*>(salwtest::Named(*incidents, "IncidentsGrid"));
+            ASSERT_NE(grid, nullptr);
+            TypeCell(*grid, 0, *grid->EmployeeCol, "عبدالله الشهري");
+            TypeCell(*grid, 0, *grid->AnnexCol, "مكافأة");
+            TypeCell(*grid, 0, *grid->DueValueCol, "250");
+            Day.IncidentSaved = SaveDocument(*incidents, "incident");
+        }
+    }
+
+    struct TDay {
+        bool ShiftsSaved = false, TimesSaved = false, FurloughSaved = false, IncidentSaved = false;
+    } Day;
     std::vector<std::string> Pictures;
     bool designed = false;
 };
@@ -116,6 +291,10 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
     const TDateTime start = rtl::EncodeDate(2026, 1, 1);
     const TDateTime monthEnd = rtl::EncodeDate(2026, 1, 31);
     bool contractDialog = false, accountDialog = false, filled = false, payrollSaved = false;
+    // The clock at the door: his two punches of Monday 5 January.
+    kvtest::TSimulatedTerminal terminal;
+    terminal.AddPunch("1002", rtl::EncodeDateTime(2026, 1, 5, 8, 0, 0, 0), 0);
+    terminal.AddPunch("1002", rtl::EncodeDateTime(2026, 1, 5, 16, 0, 0, 0), 1);
     const bool ran = RunClient([&](TvqeMainForm& main) {
         TypeCard(main, "CurrenciesCard", "TCurrenciesCardForm", "ريال سعودي", [](TprmDBForm& Card) {
             salwtest::TypeInto(Card, "CurCodeEdit", "SAR");
@@ -241,6 +420,8 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
         Pictures.push_back(salwtest::Picture(*contracts, "salaryplug-road-contracts"));
         salwtest::CloseScreen(*contracts);
 
+        DayOfWork(main, terminal);
+
         // The payroll kind, then January's payroll.
         auto* kinds = dynamic_cast<TvqeKindsForm*>(salwtest::OpenScreen(main, "salKinds", "TsalaryplugKindsForm"));
         ASSERT_NE(kinds, nullptr);
@@ -270,7 +451,7 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
         compute->Click();
         vqetest::WalkSettle();
         filled =
-            lines->RowCount() == 1 && lines->DueSalaryCol->GetCells(0)->GetAsCurrency() == Currency::FromRaw(59375000);
+            lines->RowCount() == 1 && lines->DueSalaryCol->GetCells(0)->GetAsCurrency() == Currency::FromRaw(61875000);
         EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{});
         EXPECT_EQ(lines->RowCount(), 1) << ::testing::PrintToString(lines->Notices());
         EXPECT_EQ(lines->Notices(), std::vector<std::string>{});
@@ -295,24 +476,44 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
     EXPECT_EQ(Psql("select concat_ws('|', \"PltmFromDate\"::date, \"PltmToDate\"::date, \"PltmCalcSalary\", "
                    "\"PltmDueSalary\") "
                    "from \"ProlItems\""),
-              "2026-01-01|2026-01-31|4750.0000|5937.5000\n");
+              "2026-01-01|2026-01-31|4750.0000|6187.5000\n")
+        << "the salary, a quarter of it and the bonus";
+    // Four Mondays of eight hours, the first one worked, the second off.
+    EXPECT_EQ(Psql("select concat_ws('|', \"PltmHShift\", \"PltmHPresence\", \"PltmHAbsence\", \"PltmDFurlough\", "
+                   "\"PltmHFurlough\", \"PltmHOverTime\") from \"ProlItems\""),
+              "32|8|16|1|0|0\n");
+    EXPECT_TRUE(Day.ShiftsSaved && Day.TimesSaved && Day.FurloughSaved && Day.IncidentSaved);
+    EXPECT_EQ(Psql("select concat_ws('|', \"ShtmKind\", \"ShtmDay\", \"ShtmFromTime\", \"ShtmToTime\") from \"ShfItems\""),
+              "0|1|08:00:00|16:00:00\n")
+        << "Monday, in whole minutes";
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"ElmCode\", \"AtctmDate\"), ',' order by \"AtctmDate\") "
+                   "from \"AttcItems\" join \"Accounts\" on \"ElmID\" = \"AtctmEmployee\""),
+              "1002|2026-01-05 08:00:00,1002|2026-01-05 16:00:00\n")
+        << "the clock's punches, matched by the badge";
+    EXPECT_EQ(Psql("select concat_ws('|', \"ElmCode\", \"EptmInDate\", \"EptmOutDate\", \"EptmInID\" is not null) "
+                   "from \"EptItems\" join \"Accounts\" on \"ElmID\" = \"EptmEmployee\""),
+              "1002|2026-01-05 08:00:00|2026-01-05 16:00:00|t\n");
+    EXPECT_EQ(Psql("select concat_ws('|', \"ElmCode\", \"EftmFromDate\", \"EftmToDate\") from \"EpfItems\" join "
+                   "\"Accounts\" on \"ElmID\" = \"EftmEmployee\""),
+              "1002|2026-01-12 00:00:00|2026-01-12 23:59:59.999\n");
     EXPECT_EQ(Psql("select concat_ws('|', \"CwaNumber\", \"CwaAnnex\", \"CwaValue\") from \"CcwAnnexes\""),
               "0|1|0.0000\n")
         << "the way holds the ticked annex, its formula counting";
     EXPECT_EQ(
         Psql("select concat_ws('|', \"AnxName\", \"AnxFormula\" like '%Salary%', \"AnxType\", \"AnxIsManual\", "
-             "\"AnxClass\", \"AntDirection\") from \"Annexes\" left join \"AnxTypes\" on \"AntID\" = \"AnxType\""),
-        "بدل سكن|t|1|f|1\n");
+             "\"AnxClass\", \"AntDirection\") from \"Annexes\" left join \"AnxTypes\" on \"AntID\" = \"AnxType\" "
+             "order by \"AnxID\""),
+        "بدل سكن|t|1|f|1\nمكافأة|1|t|1\n") << "the bonus has no formula";
     EXPECT_EQ(Psql("select concat_ws('|', x.\"AnxName\", p.\"PlaxValue\") from \"ProlAnnexes\" p join \"Annexes\" x "
-                   "on x.\"AnxID\" = p.\"PlaxAnnex\""),
-              "بدل سكن|1187.5000\n")
-        << "a quarter of 4750";
+                   "on x.\"AnxID\" = p.\"PlaxAnnex\" order by p.\"PlaxAnnex\""),
+              "بدل سكن|1187.5000\nمكافأة|250.0000\n")
+        << "a quarter of 4750, and the incident's bonus";
     // The voucher of the payroll: debits on the way's salary account, the due credited to the employee.
     EXPECT_EQ(Psql("select string_agg(concat_ws('|', a.\"ElmName\", i.\"ItmDebit\", i.\"ItmCredit\"), E'\\n' order by "
                    "i.\"ItmDebit\" desc, i.\"ItmCredit\") from \"Vouchers\" v join \"Payrolls\" p on p.\"ProlID\" = "
                    "v.\"VouRefID\" join \"VouItems\" i on i.\"ItmMaster\" = v.\"VouID\" join \"Accounts\" a on "
                    "a.\"ElmID\" = i.\"ItmAccount\""),
-              "رواتب وأجور|4750|0\nرواتب وأجور|1187.5|0\nعبدالله الشهري|0|5937.5\n");
+              "رواتب وأجور|4750|0\nرواتب وأجور|1187.5|0\nرواتب وأجور|250|0\nعبدالله الشهري|0|6187.5\n");
 }
 
 } // namespace
