@@ -53,6 +53,7 @@
 #include "framework/engines/prmEnginesCore.h"
 
 #include "bench/benchFirm.h"
+#include "bench/benchPosted.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -78,7 +79,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -354,123 +354,20 @@ void BM_PsqlScript(benchmark::State& State) {
 
 // ---- the posting ----------------------------------------------------------------------------------
 
-// The tables the posting wrote (found by the first posting: every table
-// whose row count it changed), and the firm's rows before it, kept in a
-// table "bench_before_<name>" beside each.
-std::vector<std::string>& PostedTables() {
-    static std::vector<std::string> tables;
-    return tables;
-}
-
-std::string Before(const std::string& vTable) {
-    return "\"bench_before_" + vTable + "\"";
-}
-
-// The firm's row count of every table, "name:count" a line, as psql reads them.
-std::string TableCounts() {
-    return benchPostgre::PsqlText(
-        benchPostgre::DatabaseInfo(kDatabase),
-        "select string_agg(table_name || ':' || (xpath('/row/c/text()', query_to_xml(format('select count(*) c from "
-        "%I.%I', table_schema, table_name), false, true, '')))[1]::text, E'\\n' order by table_name) from "
-        "information_schema.tables where table_schema = 'public' and table_type = 'BASE TABLE' and table_name not "
-        "like 'bench_before_%'");
-}
-
-// Keeps every table's rows as they are now.
-void KeepBefore() {
-    benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase),
-                       {"-c", "set client_min_messages = warning; do $$ declare r record; begin for r in select table_name from information_schema.tables "
-                              "where table_schema = 'public' and table_type = 'BASE TABLE' and table_name not like "
-                              "'bench_before_%' loop execute format('drop table if exists %I; create table %I as select * "
-                              "from %I', 'bench_before_' || r.table_name, 'bench_before_' || r.table_name, r.table_name); "
-                              "end loop; end $$"});
-}
-
-// Brings the posted tables back to their rows before the posting (their
-// triggers off, as a restore) and clears the staged bills' stamps.
-void ResetPosted() {
-    std::string sql = "begin; set local session_replication_role = replica; update \"VqposBills\" set \"CpblBilID\" = "
-                      "null, \"CpblPayID\" = null;";
-    for (const std::string& table : PostedTables())
-        sql += " delete from \"" + table + "\" t where t::text not in (select b::text from " + Before(table) +
-               " b); insert into \"" + table + "\" select * from " + Before(table) +
-               " b where b::text not in (select t::text from \"" + table + "\" t);";
-    benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-c", sql + " commit;"});
-}
-
-// The rows the posting added, each table's in the order of its rows' text,
-// and the staged bills' stamps.
-std::string PostedRows() {
-    std::string rows;
-    for (const std::string& table : PostedTables())
-        rows += benchPostgre::PsqlText(benchPostgre::DatabaseInfo(kDatabase),
-                                       "select '" + table + "', t::text from \"" + table + "\" t where t::text not in " +
-                                           "(select b::text from " + Before(table) + " b) order by 2") +
-                "\n";
-    return rows + benchPostgre::PsqlText(benchPostgre::DatabaseInfo(kDatabase),
-                                         "select \"CpblID\", \"CpblBilID\", \"CpblPayID\" from \"VqposBills\" order by 1");
-}
-
-// The posted rows as one script: every row the posting added, inserted from
-// its text as a row of its table (the tables' triggers off, since the rows their triggers wrote
-// are among them), then one stamping update a posted document.
-std::string PostingScript() {
-    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
-    std::string script = "begin;\nset local session_replication_role = replica;\n";
-    for (const std::string& table : PostedTables())
-        script += benchPostgre::PsqlText(
-                      firm, "select string_agg(format('insert into %I select (%L::%I).*;', '" + table +
-                                "', t::text, '" + table + "'), E'\\n') from \"" + table +
-                                "\" t where t::text not in (select b::text from " +
-                                Before(table) + " b)") +
-                  "\n";
-    script += benchPostgre::PsqlText(
-        firm, "select string_agg(format('update \"VqposBills\" set \"CpblBilID\" = %s, \"CpblPayID\" = %s where "
-              "\"CpblID\" = any(%L);', coalesce(\"CpblBilID\"::text, 'null'), coalesce(\"CpblPayID\"::text, 'null'), "
-              "ids), E'\\n') from (select \"CpblBilID\", \"CpblPayID\", array_agg(\"CpblID\" order by \"CpblID\")::text "
-              "ids from \"VqposBills\" where \"CpblBilID\" is not null or \"CpblPayID\" is not null group by 1, 2) g");
-    return script + "\ncommit;\n";
-}
-
 void Post() {
     TvqposSyncer syncer;
     syncer.ExecData();
 }
 
-const std::string& PostedScriptFile() {
-    static kvtest::TempDir dir;
-    static const std::string file = dir.File("posting.sql");
-    return file;
-}
-
-// Stages the day once, posts it through the synchroniser and through the
-// script, and throws unless both wrote the same rows and the posting's
-// tables are all the script writes.
-void ComparedPosting() {
+// Stages the day once, then the posting through the synchroniser and
+// through the script (bench/benchPosted.h), compared.
+benchPosted::TPostedRows& Posted() {
+    static benchPosted::TPostedRows posted(kDatabase, "VqposBills", "CpblID", "CpblBilID", "CpblPayID");
     static const bool compared = [] {
         Compared();
         Reset();
         (void)TPortedSyncer::Run();
-        KeepBefore();
-        const std::string before = TableCounts();
-        Post();
-        const std::string after = TableCounts();
-        {
-            std::istringstream was(before), now(after);
-            for (std::string a, b; std::getline(was, a) && std::getline(now, b);)
-                if (a != b) PostedTables().push_back(b.substr(0, b.find(':')));
-        }
-        std::string grown;
-        for (const std::string& table : PostedTables())
-            grown += table + " ";
-        std::printf("the posting writes: %s\n", grown.c_str());
-        const std::string ours = PostedRows();
-        std::ofstream(PostedScriptFile()) << PostingScript();
-        ResetPosted();
-        if (TableCounts() != before) throw std::runtime_error("the posted rows were not all taken back");
-        benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-q", "-f", PostedScriptFile()});
-        benchPostgre::RequireSameRows(PostedRows() == ours, "vqposPost", "the posting script", ours, PostedRows());
-        if (TableCounts() != after) throw std::runtime_error("the script writes other rows than the posting");
+        posted.Capture(Post, "vqposPost");
         std::printf("the posting pass and the script post the same rows: %s\n",
                     benchPostgre::PsqlText(benchPostgre::DatabaseInfo(kDatabase),
                                            "select (select count(*) from \"Bills\") || ' bills, ' || (select count(*) "
@@ -481,13 +378,14 @@ void ComparedPosting() {
         return true;
     }();
     (void)compared;
+    return posted;
 }
 
 void BM_SyncerPost(benchmark::State& State) {
-    ComparedPosting();
+    benchPosted::TPostedRows& posted = Posted();
     for (auto _ : State) {
         State.PauseTiming();
-        ResetPosted();
+        posted.Reset();
         State.ResumeTiming();
         Post();
     }
@@ -495,13 +393,12 @@ void BM_SyncerPost(benchmark::State& State) {
 }
 
 void BM_PsqlPost(benchmark::State& State) {
-    ComparedPosting();
-    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    benchPosted::TPostedRows& posted = Posted();
     for (auto _ : State) {
         State.PauseTiming();
-        ResetPosted();
+        posted.Reset();
         State.ResumeTiming();
-        benchPostgre::Psql(firm, {"-q", "-f", PostedScriptFile()});
+        benchPostgre::Psql(posted.Firm(), {"-q", "-f", posted.ScriptFile()});
     }
     State.SetItemsProcessed(State.iterations() * kPoints * kBills);
 }

@@ -1,0 +1,198 @@
+// Links: syncdesk
+// The outside points' posting of a day, two ways, in one run:
+//   - through the synchroniser's posting pass (TtrvSyncer::ExecData): under
+//     the posting lock, the pending staged entries grouped by point, day,
+//     account, cashier and cash flag, each group's lines summed per
+//     material, one sale bill a group with its voucher and its cash, card and
+//     commission payments, one payment a receipt group, and every staged
+//     entry stamped with its document;
+//   - psql running one script that inserts the same rows (bills, lines,
+//     vouchers, payments, journals and what the tables' triggers wrote
+//     beside them, the triggers off) and stamps the staged entries, in one
+//     transaction (bench/benchPosted.h).
+// A day of 3 points x 1,500 entries as the import stages them: two cashiers
+// a point, cash sales, credit sales to 100 customers, a sale in seven paid by
+// card with a commission, a receipt in ten; 6,000 lines of 20 materials taxed
+// at 15 %, money of four decimals. Before timing, the two sides' posted rows
+// are compared. Between iterations the posted tables are brought back to
+// their rows before the posting and the stamps cleared (not timed).
+//
+// The ratio at the end is psql's time over the synchroniser's (above 1: the
+// synchroniser is faster). Needs KV_BENCH_PG (or KV_TEST_PG);
+// bench/trvPosting_bench.sh starts a cluster and runs this.
+
+#include "modules/datasync/trvSyncUtils.h"
+
+#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesKinds.h"
+#include "modules/stock/stcClasses.h"
+#include "modules/stock/stcClassesKinds.h"
+
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/sql/prmSQL.h"
+
+#include "bench/benchFirm.h"
+#include "bench/benchPosted.h"
+#include "bench/benchPostgre.h"
+#include "bench/benchRatio.h"
+#include "bench/benchSession.h"
+
+#include "testing/kvTempDir.cpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr const char* kDatabase = "kv_bench_trvposting";
+constexpr const char* kAdmin = "bench-admin";
+constexpr const char* kPassword = "bench-password";
+constexpr int kEntries = 1500;
+
+class TBenchDasAgent : public TdasAgent {
+public:
+    using TdasAgent::TdasAgent;
+    std::string ClassName() const override { return "TBenchDasAgent"; }
+};
+
+// The firm with the points' kinds and the staged day, once.
+void Fill() {
+    static const bool filled = [] {
+        const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
+        const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
+        run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1) on conflict do "
+            "nothing");
+        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (7, 'كاشير الصباح'), (8, 'كاشير المساء'), (12, "
+            "'عميل نقدي'), (510, 'المبيعات'), (520, 'ضريبة المخرجات'), (530, 'الخصم'), (532, 'عمولات الشبكة'), (600, "
+            "'الصندوق'), (601, 'بنك الراجحي')");
+        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") select 1000 + n, 'عميل آجل رقم ' || n from "
+            "generate_series(0, 99) n");
+        run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
+            "\"MtxAccount\") values (8, -1, 'VAT-O', 'ضريبة القيمة المضافة', 15, 520)");
+        run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccSale\") values (4, 'مواد غذائية', 510)");
+        run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (4, 8, 0)");
+        run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\") select 100 + n, 'مادة غذائية ' || n, 4 "
+            "from generate_series(1, 20) n");
+        const auto kind = [](const auto& vKind) { return prmSQL::SQLStr(vKind->VQLString()).str(); };
+        auto sale = rtl::New<TSaleBillMuniment>();
+        sale->SetAccDiscount(530);
+        auto receipt = rtl::New<TDebitPaymentMuniment>();
+        receipt->SetAccMove(600);
+        auto bank = rtl::New<TDebitPaymentMuniment>();
+        bank->SetAccMove(601);
+        run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+            "\"MunCategory\", \"MunOptions\") values (32, 'مبيعات تارفل', 'SaleBill', false, 0, '', " +
+            kind(sale) + "), (40, 'قبض تارفل', 'DebitPayments', false, 0, '', " + kind(receipt) +
+            "), (42, 'شبكة تارفل', 'DebitPayments', false, 0, '', " + kind(bank) +
+            "), (43, 'قيد ملحق تارفل', 'DebitPayments', false, 0, '', " + kind(receipt) + ")");
+        run("insert into \"TrvPoses\" (\"ShpID\", \"ShpName\", \"ShpHost\", \"ShpAccCash\", \"ShpAccCommission\", "
+            "\"ShpSaleMuniment\", \"ShpReceiptMuniment\", \"ShpBankMuniment\", \"ShpAttachMuniment\") select p, 'نقطة "
+            "' || p, '127.0.0.' || (p + 1), 600, 532, 32, 40, 42, 43 from generate_series(1, 3) p");
+        // The staged day: per point 1,500 entries, every tenth a receipt,
+        // every third sale on credit to one of 100 customers.
+        run("insert into \"TrvBills\" (\"ShbPos\", \"ShbPrclID\", \"ShbPrclDate\", \"ShbRefID\", \"ShbNumber\", "
+            "\"ShbUser\", \"ShbKind\", \"ShbAccount\", \"ShbDate\", \"ShbIsCash\", \"ShbPaid\", \"ShbItemsCount\", "
+            "\"ShbSession\") select p, p * 10, timestamp '2026-12-30 08:00' + n * interval '20 second', n, n, 7 + n % 2, "
+            "case when n % 10 = 0 then 11 else 1 end, case when n % 10 <> 0 and n % 3 = 0 then 1000 + n % 100 else 12 "
+            "end, timestamp '2026-12-30 08:00' + n * interval '20 second', n % 10 = 0 or n % 3 <> 0, case when n % 10 = "
+            "0 then 100.25 + n % 50 else 0 end, 1, 1 from generate_series(1, 3) p, generate_series(1, " +
+            std::to_string(kEntries) + ") n");
+        // 6,000 lines: one a sale, a second on the first 650 sales of each point.
+        run("insert into \"ShbItems\" (\"SbtmMaster\", \"SbtmNumber\", \"SbtmElement\", \"SbtmBarcode\", \"SbtmSize\", "
+            "\"SbtmQnt\", \"SbtmTotal\") select \"ShbID\", l, 101 + (\"ShbRefID\" + l * 7) % 20, 'B-' || (101 + "
+            "(\"ShbRefID\" + l * 7) % 20), 1, 1 + (\"ShbRefID\" + l) % 3, (1 + (\"ShbRefID\" + l) % 3) * (5.75 * (1 + "
+            "(\"ShbRefID\" + l * 7) % 20)) from \"TrvBills\", generate_series(0, 1) l where \"ShbKind\" = 1 and (l = 0 or "
+            "\"ShbRefID\" <= 722)");
+        run("update \"TrvBills\" set \"ShbTotal\" = t, \"ShbDebt\" = t, \"ShbCash\" = case when \"ShbIsCash\" and "
+            "\"ShbRefID\" % 7 <> 0 then t else 0 end from (select \"SbtmMaster\", sum(\"SbtmTotal\") t from "
+            "\"ShbItems\" group by 1) s where \"SbtmMaster\" = \"ShbID\"");
+        run("insert into \"ShbPayments\" (\"SbptMaster\", \"SbptNumber\", \"SbptAccount\", \"SbptValue\", "
+            "\"SbptCurValue\", \"SbptCommission\") select \"ShbID\", 0, 601, \"ShbTotal\", \"ShbTotal\", 1.75 from "
+            "\"TrvBills\" where \"ShbKind\" = 1 and \"ShbIsCash\" and \"ShbRefID\" % 7 = 0");
+        std::printf("staged: %s\n",
+                    benchPostgre::PsqlText(firm, "select count(*) || ' entries, ' || (select count(*) from "
+                                                 "\"ShbItems\") || ' lines, ' || (select count(*) from "
+                                                 "\"ShbPayments\") || ' card payments' from \"TrvBills\"")
+                        .c_str());
+        return true;
+    }();
+    (void)filled;
+}
+
+TvqeSession& Session() {
+    static TvqeSession& session = [&]() -> TvqeSession& {
+        Fill();
+        RegisterAgents<TAccAgent>("TAccAgent");
+        RegisterAgents<TstcAgent>("TstcAgent");
+        return benchSession::Registered(
+            benchSession::LogInWithAgent<TBenchDasAgent>("TBenchDasAgent", kDatabase, kAdmin, kPassword));
+    }();
+    return session;
+}
+
+void Post() {
+    TtrvSyncer syncer;
+    syncer.ExecData();
+}
+
+benchPosted::TPostedRows& Posted() {
+    static benchPosted::TPostedRows posted(kDatabase, "TrvBills", "ShbID", "ShbBilID", "ShbPayID");
+    static const bool captured = [] {
+        (void)Session();
+        posted.Capture(Post, "trvPosting");
+        std::printf("the posting pass and the script post the same rows: %s\n",
+                    benchPostgre::PsqlText(posted.Firm(),
+                                           "select (select count(*) from \"Bills\") || ' bills, ' || (select count(*) "
+                                           "from \"BilItems\") || ' lines, ' || (select count(*) from \"Payments\") || "
+                                           "' payments, ' || (select count(*) from \"TrvBills\" where \"ShbBilID\" is "
+                                           "not null or \"ShbPayID\" is not null) || ' staged entries stamped'")
+                        .c_str());
+        return true;
+    }();
+    (void)captured;
+    return posted;
+}
+
+void BM_SyncerPost(benchmark::State& State) {
+    benchPosted::TPostedRows& posted = Posted();
+    for (auto _ : State) {
+        State.PauseTiming();
+        posted.Reset();
+        State.ResumeTiming();
+        Post();
+    }
+    State.SetItemsProcessed(State.iterations() * 3 * kEntries);
+}
+
+void BM_PsqlPost(benchmark::State& State) {
+    benchPosted::TPostedRows& posted = Posted();
+    for (auto _ : State) {
+        State.PauseTiming();
+        posted.Reset();
+        State.ResumeTiming();
+        benchPostgre::Psql(posted.Firm(), {"-q", "-f", posted.ScriptFile()});
+    }
+    State.SetItemsProcessed(State.iterations() * 3 * kEntries);
+}
+
+BENCHMARK(BM_SyncerPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PsqlPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (benchPostgre::ClusterInfo().empty()) {
+        std::fprintf(stderr, "trvPosting_bench: set KV_BENCH_PG to the cluster's connection string\n");
+        return 1;
+    }
+    const int result = benchRatio::RunAndCompare(
+        argc, argv, {{"BM_SyncerPost/iterations:5/real_time", "BM_PsqlPost/iterations:5/real_time"}},
+        benchRatio::TTimeKind::Real);
+    prmEngines::Core()->Sessions()->Clear();
+    return result;
+}
