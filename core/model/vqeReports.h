@@ -4,6 +4,7 @@
 // caches of names it fills before a run, the default action of a clicked
 // cell, and the store of designs in the firm database's "Reports" table.
 
+#include "core/maps/mapClasses.h"
 #include "core/model/vqeClasses.h"
 #include "core/model/vqeFilters.h"
 #include "core/session/vqeSessions.h"
@@ -16,6 +17,7 @@
 
 #include "platform/rtl/rtlSet.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -311,6 +313,52 @@ protected:
 
 private:
     TkvcSQLTransaction* Transaction() const;
+};
+
+// A report cell of a map location: it paints the OpenStreetMap map around
+// its location text, MapWidth x MapHeight pixels at zoom MapZoom with the
+// centre marked, whose tiles come through the direct cache (each downloaded
+// while painting and freed once drawn; the map goes with the paint). A text
+// that is no location paints the cell's colour alone.
+class TvqeMapCell : public TpmrCell {
+public:
+    using TpmrCell::TpmrCell;
+    std::string ClassName() const override { return "TvqeMapCell"; }
+    static constexpr Integer MapWidth = 360;
+    static constexpr Integer MapHeight = 580;
+    static constexpr Integer MapZoom = 15;
+
+    std::string Location;
+    std::string GetAsString() const override { return Location; }
+    void SetAsString(const std::string& Value) override { Location = Value; }
+
+    // The map picture of the point; nullptr for the empty point.
+    static std::unique_ptr<TBitmap> CreateMapPicture(const TmapPoint& vPoint);
+    // The web map's search page of the point's text form P: base +
+    // "/maps/search/?api=1&query=" + P; empty without a base or a point.
+    static std::string SearchAddress(const std::string& vBase, const TmapPoint& vPoint);
+    // Reads the text as a point (zoom 10) and opens its search page on the
+    // web map of the maps setting "WebMapHost" through OpenURLProc; nothing
+    // for a text that is no location or while the setting is empty.
+    static void ShowGoogle(const std::string& vLocation);
+    // What opens an address: kvUtils::OpenURL unless a test records it.
+    static std::function<void(const std::string&)>& OpenURLProc();
+
+protected:
+    bool DoGetOwnerDraw() const override { return true; }
+    Integer DoGetCellHeight() const override { return MapHeight; }
+    void DoPaint(TCanvas& Canvas, const TRect& R, TPaintInfo& Info) override;
+};
+
+// The layout whose cells are map cells; activating one shows its location
+// on the web map.
+class TvqeMapLayout : public TpmrLayout {
+public:
+    using TpmrLayout::TpmrLayout;
+    std::string ClassName() const override { return "TvqeMapLayout"; }
+
+protected:
+    std::unique_ptr<TkvrCell> CreateCell(TkvrRow* Row) override;
 };
 
 namespace vqeReports {

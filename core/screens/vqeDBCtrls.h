@@ -7,6 +7,8 @@
 #include "core/session/vqeSessions.h"
 #include "core/users/vqDBCtrls.h"
 
+#include "core/maps/mapClasses.h"
+
 #include "core/session/vqeElements.h"
 
 #include "framework/objects/prmClassesRecords.h"
@@ -73,6 +75,14 @@ inline TDoubleBalance ElmBalance(const TJournalsRec& vRec) {
 // A firm option read as a Boolean; false when it is not registered.
 bool FirmOption(const std::string& vName);
 
+// Shows the location editor on a location text and ignores its answer;
+// nothing for an empty text.
+void vqeViewLocation(const std::string& vLocation);
+// Where the cards reach the location editor: vqEditLocation::DoEditLocation
+// unless a test puts its own editor here.
+using TEditLocationProc = std::function<TmapPoint(const std::string& vLocation)>;
+TEditLocationProc& EditLocationProc();
+
 } // namespace vqeDBCtrls
 
 // The base of the ERP's dialogs and plain screens. Its params always hold a
@@ -131,6 +141,11 @@ public:
     void ViewDBLogsClick() { ViewDBLogs(); }
     // The record's fingerprints (EditElmFingersProc); nothing without a record.
     void EditFingersClick();
+    // The record's map location as an element: the location editor opens on
+    // the stored point, else on the parent edit's element's, else on the
+    // firm's default; a chosen point is stored on the element, a cancel
+    // stores nothing. Nothing without a record.
+    void EditElmLocationClick();
     // Looks the session's toolbars up; changes nothing.
     void AddSeedToolbarClick();
 

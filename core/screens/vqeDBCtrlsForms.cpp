@@ -3,6 +3,7 @@
 #include "core/screens/vqeDBCtrls.h"
 
 #include "core/users/vqClasses.h"
+#include "core/users/vqEditLocation.h"
 
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmEnginesOptions.h"
@@ -60,6 +61,18 @@ std::string JurLockFilterName(Integer vValue) {
     default:
         return {};
     }
+}
+
+TEditLocationProc& EditLocationProc() {
+    static TEditLocationProc proc = [](const std::string& vLocation) {
+        return vqEditLocation::DoEditLocation(vLocation);
+    };
+    return proc;
+}
+
+void vqeViewLocation(const std::string& vLocation) {
+    if (vLocation.empty()) return;
+    if (const TEditLocationProc& edit = EditLocationProc()) (void)edit(vLocation);
 }
 
 TColor RemainColor(double vElmDebit, double vElmCredit, bool vPaid) {
@@ -185,6 +198,19 @@ void TvqeDBForm::EditFingersClick() {
     TvqeSession* session = ERPSession();
     if (ID() == 0 || session == nullptr) return;
     if (const vqeDBCtrls::TEditElmFingersProc& proc = vqeDBCtrls::EditElmFingersProc()) proc(*session, ID());
+}
+
+void TvqeDBForm::EditElmLocationClick() {
+    TvqeSession* session = ERPSession();
+    const vqeDBCtrls::TEditLocationProc& edit = vqeDBCtrls::EditLocationProc();
+    if (ID() == 0 || session == nullptr || !edit) return;
+    const auto element = static_cast<Integer>(ID());
+    TmapPoint location = session->GetElmLocation(element);
+    if (location.IsEmpty() && DBInfo().ParentEdit != nullptr)
+        location = session->GetElmLocation(static_cast<Integer>(DBInfo().ParentEdit->GetData()));
+    if (location.IsEmpty()) location = session->DefLocation();
+    const TmapPoint chosen = edit(location.AsString());
+    if (!chosen.IsEmpty()) session->SetElmLocation(element, chosen);
 }
 
 void TvqeDBForm::AddSeedToolbarClick() {

@@ -102,6 +102,7 @@ class TMuniments;
 class TvqToolbars;
 class TSeedItem;
 class TvqReportSeed;
+struct TmapPoint;
 
 // A journal row as viewJurInfo shows it; ID 0 for none.
 struct TJurInfo {
@@ -511,6 +512,14 @@ public:
     // for a level-limited user, else those numbered up to his level's.
     // Nothing for an administrator or without levels.
     void AppendElmLevels(const TSQLName& vField, const TSQLName& vTable, TSQLGather& vGather) const;
+    // The map location stored on the element (ElmLocation of "Elements" read
+    // at zoom 16); the empty point for id 0, no row, no text or no connection.
+    TmapPoint GetElmLocation(Integer vID);
+    // Stores the point's text form as the element's ElmLocation (the empty
+    // point clears it); nothing for id 0 or without a connection.
+    void SetElmLocation(Integer vID, const TmapPoint& vLocation);
+    // The firm's default location: the option aoptDefLocation read as a point.
+    TmapPoint DefLocation() const;
 
     // --- document kinds, toolbars and journals (vqeSessionsKinds.cpp, vqeSessionsJournals.cpp)
     // The firm's kinds (table "Muniments"), read at log-in and by Reload; a

@@ -4,6 +4,9 @@
 
 #include "core/session/vqeElements.h"
 
+#include "core/maps/mapClasses.h"
+
+#include "framework/engines/prmEnginesOptions.h"
 #include "framework/objects/prmStrings.h"
 
 #include "base/commons/kvFields.h"
@@ -157,6 +160,25 @@ bool TvqeSession::LookupElement(Integer vID, TElementsRec& vRec) {
 
 std::string TvqeSession::LookupElmName(Integer vID) {
     return ElementText(*this, "ElmName", vID);
+}
+
+TmapPoint TvqeSession::GetElmLocation(Integer vID) {
+    return TmapPoint(ElementText(*this, "ElmLocation", vID), 16);
+}
+
+void TvqeSession::SetElmLocation(Integer vID, const TmapPoint& vLocation) {
+    if (vID == 0) return;
+    const std::string text = vLocation.AsString();
+    (void)RunCommand(*this, "update \"Elements\" set \"ElmLocation\" = ?Location where \"ElmID\" = ?ID",
+                     [&](TkvcSQLCommand& Command) {
+                         kvFields::WriteAsInt64(Command.Param("ID"), vID);
+                         kvFields::WriteAsString(Command.Param("Location"), text);
+                         if (text.empty()) Command.Param("Location")->Clear(); // a text null
+                     });
+}
+
+TmapPoint TvqeSession::DefLocation() const {
+    return TmapPoint(prmEngines::OptionManager()->GetOption("aoptDefLocation")->AsString(), 16);
 }
 
 std::string TvqeSession::LookupElmCodeName(Integer vID) {

@@ -2,6 +2,8 @@
 
 #include "core/session/vqeSessions.h"
 
+#include "core/users/vqDBCtrls.h"
+
 #include "framework/dbcontrols/prmLocalOptions.h"
 #include "framework/objects/prmClassesLogger.h"
 
@@ -13,6 +15,7 @@ namespace {
 
 constexpr const char* cUserSettings = "Settings";
 constexpr const char* cUserSearchGroup = "UserSearchGroup";
+constexpr const char* cLocationGroup = "LocationGroup";
 
 // Whether vGroup is vRoot or lies below it (names compared ignoring case).
 bool InSubtree(const std::string& vGroup, const std::string& vRoot) {
@@ -117,6 +120,11 @@ void TvqeAdminOptionsGroup::InitGroup() {
     TprmCustomOption::Create<TprmCheckOption>(group, "aoptDataReadOnly", "البيانات للقراءة فقط");
     TprmCustomOption::Create<TprmCheckOption>(group, "aoptMunAllowDelete", "السماح بحذف المستندات");
     TprmCustomOption::Create<TprmCheckOption>(group, "aoptDeleteNote", "طلب ملاحظة عند الحذف");
+    // The map: where a location is edited from when an element has none, and the map provider.
+    if (prmEngines::OptionManager()->Groups().Find(cLocationGroup) == nullptr)
+        prmEngines::OptionManager()->Groups().Add(cLocationGroup, "الموقع", group);
+    TprmCustomOption::Create<TvqMapEditOption>(cLocationGroup, "aoptDefLocation", "الموقع الافتراضي");
+    TprmCustomOption::Create<TvqMapDeviceOption>(cLocationGroup, "aoptMapDevice", "الخريطه");
 }
 
 void TvqeAdminOptionsGroup::DoLoad() {

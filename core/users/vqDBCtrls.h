@@ -10,6 +10,8 @@
 //   lookup edit whose browser is the browse form.
 // - vqDBCtrlsTree.cpp: TvqDBTree, the tree of a hierarchical table loaded in
 //   one query and built from each row's parent ID.
+// - vqDBCtrlsOptions.cpp: the option kinds of a fingerprint device, a map
+//   location and a map provider, with the controls that edit them.
 // Main thread only.
 
 #include "core/users/vqClasses.h"
@@ -17,6 +19,7 @@
 #include "framework/dbcontrols/prmDBGrids.h"
 #include "framework/dbcontrols/prmExtend.h"
 #include "framework/dbcontrols/prmJsonGrids.h"
+#include "framework/dbcontrols/prmLocalOptions.h"
 #include "framework/dbcontrols/prmLookupEdit.h"
 #include "framework/dbcontrols/prmTableGrids.h"
 #include "framework/grids/prmTrees.h"
@@ -185,4 +188,73 @@ private:
     static Integer ReadID(TkvcSQLCommand& vCommand, const std::string& vField);
     // FieldCode's text; "" without FieldCode.
     std::string ReadCode(TkvcSQLCommand& vCommand) const;
+};
+
+// ============================================================================
+// Option kinds of the devices and the map
+// ============================================================================
+
+// An empty item, then one item per registered fingerprint device class in
+// registration order, captioned and named by the class's Name and tagged with
+// its index in the list.
+class TvqFingerPrintDevicesBox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TvqFingerPrintDevicesBox"; }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+// The fingerprint device's name; a stored name stays selected, the empty
+// item stores "" (no device).
+class TprmFingerPrintDevicesOption : public TprmEditOption {
+public:
+    using TprmEditOption::TprmEditOption;
+    std::string ClassName() const override { return "TprmFingerPrintDevicesOption"; }
+
+protected:
+    TOptionControlClass ControlClass() const override;
+    void DoUpdateControlValue() override;
+    std::string GetControlValue() const override;
+};
+
+// A map location's text form, read-only, whose ellipsis button opens the
+// location editor on it; a chosen point replaces the text, a cancelled or
+// empty answer leaves it.
+class TvqeMapEdit : public TprmCustomEdit {
+public:
+    TvqeMapEdit();
+    std::string ClassName() const override { return "TvqeMapEdit"; }
+
+protected:
+    void DoButtonClick() override;
+};
+
+class TvqMapEditOption : public TprmEditOption {
+public:
+    using TprmEditOption::TprmEditOption;
+    std::string ClassName() const override { return "TvqMapEditOption"; }
+
+protected:
+    TOptionControlClass ControlClass() const override;
+};
+
+// The map names of the OpenStreetMap provider and of the Google map, in that order.
+class TvqMapDevicesBox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TvqMapDevicesBox"; }
+
+protected:
+    void DoCreateRuntimeItems() override;
+};
+
+class TvqMapDeviceOption : public TprmEditOption {
+public:
+    using TprmEditOption::TprmEditOption;
+    std::string ClassName() const override { return "TvqMapDeviceOption"; }
+
+protected:
+    TOptionControlClass ControlClass() const override;
+    void DoUpdateControlValue() override;
+    std::string GetControlValue() const override;
 };

@@ -8,6 +8,7 @@
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeMuniments.h"
 #include "core/users/vqClasses.h"
+#include "core/users/vqEditLocation.h"
 
 #include "framework/controls/tests/prmCtrlsTestIcons.h"
 #include "framework/database/prmDB.h"
@@ -255,7 +256,7 @@ protected:
         params->AddValue("UserName", TValue::From(vUser));
         params->AddValue("Password", TValue::From(vPassword));
         ASSERT_TRUE(Session->Connect(params));
-        for (const char* name : {"tstCard", "tstDocs", "tstDialog"})
+        for (const char* name : {"tstCard", "tstDocs", "tstDialog", "tstPlace"})
             TSeedItem::Create<TProcSeed>(Session->Capsules(), name, TExecuteProc{});
         TSeedItem::Create<TProcSeed>(Session->Capsules(), "repTstDoc",
                                      [this](TSeedItem*, const std::shared_ptr<IMiscParams>& P) {
@@ -524,6 +525,101 @@ TEST_F(TvqeFormsTest, ViewDBLogsDoesNothingWithoutARecord) {
     TTstCardForm* form = Open<TTstCardForm>(FormParams("tstCard", 0));
     form->ViewDBLogs();
     EXPECT_TRUE(LogViews.empty());
+}
+
+namespace {
+
+// A card of an element table with a parent.
+class TTstPlaceCard : public TNamedForm<TvqeDBForm> {
+public:
+    TTstPlaceCard() {
+        NameEdit.SetFieldText("ElmName");
+        ParentEdit.SetName("ParentEdit");
+        ParentEdit.SetParent(this);
+        ParentEdit.SetFieldData("ElmParent");
+    }
+    ~TTstPlaceCard() override { ParentEdit.SetParent(nullptr); }
+    std::string ClassName() const override { return "TTstPlaceCard"; }
+    TprmDBDataEdit ParentEdit;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override {
+        Info.TableName = "TstPlaces";
+        Info.IDField = "ElmID";
+        Info.NameEdit = &NameEdit;
+        Info.ParentEdit = &ParentEdit;
+    }
+};
+
+} // namespace
+
+TEST_F(TvqeFormsTest, AnElementsLocationOpensOnItsOwnElseItsParentsElseTheFirmsPointAndKeepsOnlyAChoice) {
+    mapClasses::ResetProviderHosts(); // no tile host: nothing leaves the machine
+    Exec(*Admin, "create table \"TstPlaces\" () inherits (\"Elements\")");
+    const auto place = [&](const std::string& vName, const std::string& vParent, const std::string& vLocation) {
+        Exec(*Admin, "insert into \"TstPlaces\" (\"ElmName\", \"ElmParent\", \"ElmLocation\") values ('" + vName +
+                         "', " + vParent + ", " + vLocation + ")");
+        return std::stoll(Sql("select \"ElmID\" from \"TstPlaces\" where \"ElmName\" = '" + vName + "'"));
+    };
+    const Int64 region = place("منطقة مكة المكرمة", "null", "'21.4858,39.1925'");
+    const Int64 own = place("فرع جدة", std::to_string(region), "'21.5433,39.1728'");
+    const Int64 child = place("فرع الطائف", std::to_string(region), "null");
+    const Int64 alone = place("فرع الرياض", "null", "null");
+    LogIn();
+    prmEngines::OptionManager()->GetOption("aoptDefLocation")->SetValue("24.7136,46.6753");
+    EXPECT_EQ(Session->DefLocation().AsString(), "24.7136,46.6753");
+
+    struct Case {
+        Int64 ID;
+        const char* Pin; // where the editor opens
+        bool Accept;
+        const char* Before; // the element's stored text, "" for null
+    } const cases[] = {
+        {own, "21.5433,39.1728", false, "21.5433,39.1728"},
+        {child, "21.4858,39.1925", true, ""},
+        {alone, "24.7136,46.6753", true, ""},
+        {own, "21.5433,39.1728", true, "21.5433,39.1728"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ID) + (c.Accept ? " OK" : " Cancel"));
+        TTstPlaceCard* form = Open<TTstPlaceCard>(FormParams("tstPlace", c.ID));
+        ASSERT_EQ(form->ID(), c.ID);
+        std::string chosen;
+        vqetest::OnShownDialog<TEditLocationForm>([&](TEditLocationForm& Editor) {
+            TMapControl& map = Editor.MapControl;
+            EXPECT_EQ(map.PinLocation().AsString(), c.Pin);
+            EXPECT_EQ(map.Map()->Zoom(), 17);
+            // The user moves the map off the pin: the centre is what is kept.
+            map.MouseDown(mbLeft, {ssLeft}, 300, 200);
+            map.MouseMove({ssLeft}, 340, 170);
+            map.MouseUp(mbLeft, {}, 340, 170);
+            chosen = map.CenterLoaction().AsString();
+            Editor.SetModalResult(c.Accept ? mrOk : mrCancel);
+        });
+        form->EditElmLocationClick();
+        const std::string stored = Sql("select coalesce(\"ElmLocation\", '') from \"Elements\" where \"ElmID\" = " +
+                                       std::to_string(c.ID));
+        EXPECT_NE(chosen, c.Pin);
+        EXPECT_EQ(stored, c.Accept ? chosen : std::string(c.Before));
+        EXPECT_EQ(Session->GetElmLocation(static_cast<Integer>(c.ID)).AsString(), stored);
+        Application()->FreeForm(form);
+    }
+    // The location shown alone: the editor opens on it and nothing is kept.
+    bool shown = false;
+    vqetest::OnShownDialog<TEditLocationForm>([&](TEditLocationForm& Editor) {
+        shown = true;
+        EXPECT_EQ(Editor.MapControl.PinLocation().AsString(), "21.4858,39.1925");
+        Editor.SetModalResult(mrOk);
+    });
+    vqeDBCtrls::vqeViewLocation("21.4858,39.1925");
+    EXPECT_TRUE(shown);
+    vqeDBCtrls::vqeViewLocation(""); // opens nothing
+    EXPECT_EQ(Sql("select \"ElmLocation\" from \"Elements\" where \"ElmID\" = " + std::to_string(region)),
+              "21.4858,39.1925");
+    Session->SetElmLocation(static_cast<Integer>(region), TmapPoint());
+    EXPECT_EQ(Sql("select coalesce(\"ElmLocation\", 'null') from \"Elements\" where \"ElmID\" = " +
+                  std::to_string(region)),
+              "null");
 }
 
 TEST(vqeDBCtrls, CaptionsOfDescriptorTypesAndLockFilters) {

@@ -142,3 +142,90 @@ TEST_F(TEditLocationTest, TheWebMapAddressIsMadeOfTheSettingAndThePoint) {
         EXPECT_EQ(vqEditLocation::WebMapAddress(c.Base, riyadh), c.Address);
     }
 }
+
+// ---- the option kinds ------------------------------------------------------------------------
+
+#include "core/users/vqDBCtrls.h"
+
+#include "framework/engines/prmEnginesOptions.h"
+
+namespace {
+
+std::vector<std::string> ItemNames(TprmComboBox& Box) {
+    Box.CreateRuntimeItems();
+    std::vector<std::string> names;
+    for (Integer i = 0; i < Box.Items()->Count(); ++i)
+        names.push_back(Box.Items()->Items(i)->Name());
+    return names;
+}
+
+} // namespace
+
+TEST_F(TEditLocationTest, TheMapPointOptionEditsThroughTheEditorAndKeepsItsTextOnCancel) {
+    auto* option = TprmCustomOption::Create<TvqMapEditOption>("TstMapGroup", "tstDefLocation", "الموقع الافتراضي");
+    option->SetValue("21.4858,39.1925");
+    auto* edit = dynamic_cast<TvqeMapEdit*>(option->WinControl());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->ReadOnly());
+    EXPECT_EQ(edit->ButtonStyle(), ebsEllipsis);
+    EXPECT_EQ(edit->Alignment(), eaLeftJustify);
+    EXPECT_EQ(TvqeMapEdit().Width(), 145);
+    EXPECT_EQ(TvqeMapEdit().Height(), 18);
+    EXPECT_EQ(edit->Text(), "21.4858,39.1925");
+
+    // Cancelled: the text stays and nothing changed.
+    OnEditor([](TEditLocationForm& Form) {
+        EXPECT_EQ(Form.MapControl.PinLocation().AsString(), "21.4858,39.1925");
+        Drag(Form.MapControl, 60, 0);
+        Form.SetModalResult(mrCancel);
+    });
+    edit->EditButtonClick();
+    EXPECT_EQ(edit->Text(), "21.4858,39.1925");
+    EXPECT_FALSE(option->Changed());
+
+    // Chosen: the centre's text form, saved into the option.
+    std::string chosen;
+    OnEditor([&](TEditLocationForm& Form) {
+        Drag(Form.MapControl, 60, 0);
+        chosen = Form.MapControl.CenterLoaction().AsString();
+        Form.SetModalResult(mrOk);
+    });
+    edit->EditButtonClick();
+    EXPECT_NE(chosen, "21.4858,39.1925");
+    EXPECT_EQ(edit->Text(), chosen);
+    EXPECT_TRUE(option->Changed());
+    option->Save();
+    EXPECT_EQ(option->Value(), chosen);
+}
+
+TEST(vqDBCtrlsOptions, TheDeviceAndMapChoosersListTheirItemsAndKeepAStoredName) {
+    tkForms::EnsureApplication();
+    TvqMapDevicesBox maps;
+    EXPECT_EQ(ItemNames(maps), (std::vector<std::string>{"OSMapHttpStream", "GoogleMap"}));
+
+    TvqFingerPrintDevicesBox devices;
+    std::vector<std::string> expected{""};
+    for (Integer i = 0; i < vqClasses::FingerPrintDevices()->Count(); ++i)
+        expected.push_back(vqClasses::FingerPrintDevices()->Items(i).Name());
+    EXPECT_EQ(ItemNames(devices), expected);
+
+    auto* map = TprmCustomOption::Create<TvqMapDeviceOption>("TstMapGroup", "tstMapDevice", "الخريطه");
+    map->SetValue("GoogleMap");
+    auto* box = dynamic_cast<TvqMapDevicesBox*>(map->WinControl());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->SelectedName(), "GoogleMap");
+    EXPECT_FALSE(map->Changed());
+    box->SetSelectedName("OSMapHttpStream");
+    EXPECT_TRUE(map->Changed());
+    map->Save();
+    EXPECT_EQ(map->Value(), "OSMapHttpStream");
+
+    auto* finger = TprmCustomOption::Create<TprmFingerPrintDevicesOption>("TstMapGroup", "tstFPDevice", "جهاز البصمه");
+    finger->SetValue("NoSuchReader");
+    auto* chooser = dynamic_cast<TvqFingerPrintDevicesBox*>(finger->WinControl());
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->ItemIndex(), -1); // a name no device has selects nothing
+    chooser->SetItemIndex(0);
+    finger->Save();
+    EXPECT_EQ(finger->Value(), "");
+}

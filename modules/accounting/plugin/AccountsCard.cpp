@@ -335,6 +335,8 @@ void TAccountsCardForm::DoBuildLinks(TprmDBState State) {
         (void)RegisterToolLink("الارشيف", [this](TToolLink*) { ArchiveClick(); }, Int64(0), browsing);
     (void)RegisterToolLink("العمليات", [this](TToolLink*) { ViewDBLogs(); }, Int64(0), browsing);
     (void)RegisterToolLink("حركه حساب", [this](TToolLink*) { AccMovesClick(); }, Int64(0), browsing);
+    if (IsAllow("ElmLocation"))
+        (void)RegisterToolLink("الموقع", [this](TToolLink*) { EditElmLocationClick(); }, Int64(0), browsing);
     (void)RegisterToolLabel("مرفقات");
     if (IsAllow("Attachments"))
         (void)RegisterToolLink("المرفقات", [this](TToolLink*) { ManageElmAttachments(nullptr); }, Int64(0), browsing);
