@@ -173,8 +173,8 @@ TEST_F(TtrvPostTest, ADayOfCashSalesIsOneBillACreditSaleAnotherWithTheirPayments
     Card(second, "100.0000", "1.7500");
     const Int64 credit = Stage({.IsCash = false, .Total = "34.5000"});
     Item(credit, 6, "RIC-1", "3", "34.5000");
-    const Int64 order = Stage({.Kind = dasClasses::knSaleOrder, .Total = "11.5000"});
-    Item(order, 3, "SUG-1", "1", "11.5000");
+    for (const Integer pending : {dasClasses::knTrans, dasClasses::knSaleOrder, dasClasses::knBuyOrder})
+        Item(Stage({.Kind = pending, .Total = "11.5000"}), 3, "SUG-1", "1", "11.5000");
     Post();
 
     ASSERT_EQ(Bills(), "2") << ::testing::PrintToString(Log->Drained());
@@ -194,10 +194,10 @@ TEST_F(TtrvPostTest, ADayOfCashSalesIsOneBillACreditSaleAnotherWithTheirPayments
                               "43:1.7500:601:532")
         << "cash, the addition, the offers, the card and its commission";
     EXPECT_EQ(Payments(BillOf(credit)), "") << "nothing paid on credit";
-    EXPECT_EQ(Psql("select \"ShbBilID\" is null and \"ShbPayID\" is null from \"TrvBills\" where \"ShbID\" = " +
-                   std::to_string(order)),
-              "t")
-        << "a sale order stays pending";
+    EXPECT_EQ(Psql("select string_agg(\"ShbKind\"::text, ',' order by \"ShbKind\") from \"TrvBills\" where "
+                   "\"ShbBilID\" is null and \"ShbPayID\" is null"),
+              "5,21,22")
+        << "transfers and orders stay pending";
     EXPECT_EQ(VouchersBalance(), "7 vouchers, 0 unbalanced");
 
     Post();
