@@ -5,6 +5,8 @@
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkGraphics.h"
 #include "testing/kvPythonHttpServer.h"
+#include "testing/kvRunTool.h"
+#include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
@@ -433,6 +435,37 @@ TEST_F(MapClasses, ZoomChangeDuringASlowDownloadDropsIt) {
     WaitForTiles();
     EXPECT_EQ(cache.Count(), 0u);
     EXPECT_EQ(repaints, 0);
+}
+
+TEST_F(MapClasses, AnHTTPSProviderServesTilesOnlyWhenItsCertificateIsTrusted) {
+    if (!kvtest::HaveTool("openssl")) GTEST_SKIP() << "no openssl program";
+    // A certificate of the loopback address, made for this test.
+    const kvtest::TempDir keys;
+    const std::string certificate = (keys.Path() / "tiles.crt").string();
+    const std::string key = (keys.Path() / "tiles.key").string();
+    int status = 0;
+    (void)kvtest::RunTool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                           "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out",
+                           certificate},
+                          status);
+    ASSERT_EQ(status, 0);
+    kvtest::TPythonHttpServer tls(Server().Folder().string(), certificate, key);
+    ASSERT_TRUE(tls.Running());
+    ASSERT_EQ(tls.BaseURL().rfind("https://", 0), 0u);
+    mapClasses::SetProviderHost("OSMapHosts", tls.BaseURL() + ";" + tls.BaseURL() + ";" + tls.BaseURL());
+    auto map = rtl::New<TOSMapHttpStream>(TDirectMapCache::Class());
+    map->SetZoom(4);
+    {
+        // Trusted as the system's certificates would be.
+        kvtest::ScopedEnvironment trust("SSL_CERT_FILE", certificate);
+        TBitmap* tile = map->GetTileImage(2, 3);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(PixelOf(tile, 1, 1), TileColour(4, 2, 3) & 0xFFFFFF);
+    }
+    // Untrusted: no picture comes (the cache logs the refusal), and a fetch of its own raises.
+    kvtest::ScopedEnvironment untrusted("SSL_CERT_FILE", "/nonexistent/ca.pem");
+    EXPECT_EQ(map->GetTileImage(3, 2), nullptr);
+    EXPECT_ANY_THROW((void)mapClasses::GetUrlData(tls.BaseURL() + "/4/3/2.png"));
 }
 
 TEST_F(MapClasses, DirectCacheDownloadsAtOnce) {
