@@ -3,6 +3,7 @@
 #include "modules/salaries/salProlAudis.h"
 
 #include "core/screens/vqeDialogControls.h"
+#include "core/screens/vqeScreensLayout.h"
 
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
@@ -31,6 +32,7 @@ TProlAuditsGrid::TProlAuditsGrid() : FGrid(rtl::New<TsalProlAuditsGrid>()) {
     FGrid->SetHint(prmLangs::_("سجل العمليات"));
     FGrid->SetReadOnly(true);
     FGrid->SetRowSelect(true);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
 TProlAuditsGrid::~TProlAuditsGrid() {

@@ -12,12 +12,14 @@
 // two punches of Monday 5 January) and collected from the menu, the punches
 // paired into that Monday's times, a furlough of the next Monday and a bonus
 // of 250 as an incident. Then a payroll kind, and January's payroll computed
-// and saved. psql reads the contract, the punches, times and furlough, the
-// line with its hours, its annex values and the payroll's voucher afterwards:
-// the salary, the allowance and the bonus debited on the way's salary
-// account, the due 6187.5 credited to the employee.
+// and saved, and its audit log opened from its link. psql reads the
+// contract, the punches, times and furlough, the line with its hours, its
+// annex values and the payroll's voucher afterwards: the salary, the
+// allowance and the bonus debited on the way's salary account, the due
+// 6187.5 credited to the employee.
 #include "modules/salaries/EditEmpContract.h"
 #include "modules/salaries/salClasses.h"
+#include "modules/salaries/salProlAudis.h"
 
 #include "modules/salaries/plugin/tests/salaryplugWalkTesting.h"
 
@@ -291,6 +293,8 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
     const TDateTime start = rtl::EncodeDate(2026, 1, 1);
     const TDateTime monthEnd = rtl::EncodeDate(2026, 1, 31);
     bool contractDialog = false, accountDialog = false, filled = false, payrollSaved = false;
+    Integer auditRows = 0;
+    TDateTime auditDate;
     // The clock at the door: his two punches of Monday 5 January.
     kvtest::TSimulatedTerminal terminal;
     terminal.AddPunch("1002", rtl::EncodeDateTime(2026, 1, 5, 8, 0, 0, 0), 0);
@@ -458,6 +462,20 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
         Pictures.push_back(salwtest::Picture(*payroll, "salaryplug-road-payroll"));
         payrollSaved = salwtest::SaveCard(*payroll);
         EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{});
+        // The saved payroll's audit log, from its link.
+        if (TToolLink* audits = Tool(*payroll, "العمليات")) {
+            vqetest::OnDialog<TProlAuditsGrid>([&](TProlAuditsGrid& Dialog) {
+                auditRows = Dialog.ProlAuditsGrid().RowCount();
+                if (const TprmGridCell* cell = Dialog.ProlAuditsGrid().DateCol->GetCells(0))
+                    auditDate = cell->GetAsDateTime();
+                Pictures.push_back(salwtest::Picture(Dialog, "salaryplug-road-payroll-audits"));
+                Dialog.Close();
+            });
+            audits->Click();
+            vqetest::WalkSettle();
+        } else {
+            ADD_FAILURE() << "the payroll shows its audits link";
+        }
         salwtest::CloseScreen(*payroll);
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
@@ -465,6 +483,8 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
     EXPECT_TRUE(accountDialog);
     EXPECT_TRUE(filled);
     EXPECT_TRUE(payrollSaved);
+    EXPECT_GE(auditRows, 1) << "the payroll's insert is audited";
+    EXPECT_EQ(auditDate.Value, monthEnd.Value) << "the payroll's date as it was saved";
     EXPECT_TRUE(designed) << "the formula edit's button opens the designer";
     for (const std::string& picture : Pictures)
         EXPECT_TRUE(salwtest::PictureNotBlank(picture)) << picture;
