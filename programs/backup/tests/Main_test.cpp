@@ -134,7 +134,7 @@ void WriteFile(const std::string& file, const std::string& text) {
 
 } // namespace
 
-TEST(Main, SettingsSurviveARestartAndThePasswordNeverStaysInTheSettingsFile) {
+TEST(PgkeeperMain, SettingsSurviveARestartAndThePasswordNeverStaysInTheSettingsFile) {
     TPlaces places;
     Script();
     // An older settings file: a clear password, a list with a gap.
@@ -196,7 +196,7 @@ TEST(Main, SettingsSurviveARestartAndThePasswordNeverStaysInTheSettingsFile) {
     EXPECT_TRUE(form.LogEdit->toPlainText().contains("This Device: "));
 }
 
-TEST(Main, ThePortableCopyWorksInItsOwnFolderAndTheExpertSeesEveryCommand) {
+TEST(PgkeeperMain, ThePortableCopyWorksInItsOwnFolderAndTheExpertSeesEveryCommand) {
     TPlaces places;
     Script();
     WriteFile(places.Places.ProgramFolder + "/pgkeeper.ini", "[options]\nportable=1\nVQProducts=1\n");
@@ -220,7 +220,7 @@ TEST(Main, ThePortableCopyWorksInItsOwnFolderAndTheExpertSeesEveryCommand) {
     EXPECT_FALSE(form.QuickBackupChk->isVisible());
 }
 
-TEST(Main, CtrlUpAndDownMoveTheSelectedEntryWithinTheList) {
+TEST(PgkeeperMain, CtrlUpAndDownMoveTheSelectedEntryWithinTheList) {
     TPlaces places;
     Script();
     WriteFile(places.Ini(), "[data]\ndata0=firm\ndata1=شركة_النور\ndata2=goldshop\n");
@@ -254,7 +254,7 @@ TEST(Main, CtrlUpAndDownMoveTheSelectedEntryWithinTheList) {
     EXPECT_EQ(ini.ReadString("data", "data1", ""), "firm");
 }
 
-TEST(Main, ArabicTurnsTheWindowRightToLeftAndTheLogLinesAreTrimmed) {
+TEST(PgkeeperMain, ArabicTurnsTheWindowRightToLeftAndTheLogLinesAreTrimmed) {
     TPlaces places;
     TScriptPrompt& script = Script();
     WriteFile(places.Ini(), "[data]\ndata0=firm\ndata1=شركة_النور\n");
@@ -299,7 +299,7 @@ TEST(Main, ArabicTurnsTheWindowRightToLeftAndTheLogLinesAreTrimmed) {
     EXPECT_TRUE(form.LogEdit->toPlainText().isEmpty());
 }
 
-TEST(Main, StampsReadAsDatesAndShortOnesLeaveEmptyParts) {
+TEST(PgkeeperMain, StampsReadAsDatesAndShortOnesLeaveEmptyParts) {
     const struct {
         const char* Stamp;
         const char* Caption;
