@@ -1,8 +1,14 @@
 #pragma once
 
-// The order reports (unit ordReports). So far the unit holds the keyed JSON
-// dictionary the printed order keeps its production figures in, one JSON
-// object per material id:
+// The order reports (unit ordReports): the keyed JSON dictionary the printed
+// order keeps its production figures in, the base of the order reports that
+// list no order documents (TordReport and its two section shapes), the
+// orders list (TrepOrders), the order lines (TrepOrdItems) and the printed
+// order (TrepOrdPrint, the print every order kind runs as "repOrdPrint").
+// Reports are found by their report name, the class name without the "T"
+// (ordReports::FindReport); the plug-in's report seeds open them by it.
+//
+// The dictionary, one JSON object per material id:
 //   - TObjectDictionaryEx<K, V>: a hash dictionary owning its values (freed
 //     when removed, replaced or with the dictionary), with GetData (nullptr
 //     for a missing key), SetData (adds or replaces) and Reset (empties it
@@ -14,13 +20,23 @@
 //
 // Main thread only, like the reports that use it.
 
+#include "modules/stock/reports/stcReportsPrints.h"
+
+#include "core/users/vqClasses.h"
+
 #include "framework/params/pmpClasses.h"
 
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlTypes.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 template <typename K, typename V> class TObjectDictionaryEx {
 public:
@@ -74,3 +90,264 @@ private:
 };
 
 using TordJsonDictionary = TJsonDictionary<Integer>;
+
+// ---- the report base ---------------------------------------------------------------------------
+
+// The base of the order reports that do not list order documents: the
+// stock report with the delivery dates, the order and order-line
+// descriptor selections ("DscOrdFilter", "DscOtmFilter": "" without a
+// criterion, "{-1}" when nothing passes) and the warehouses of
+// "OrdWarehouse" in "WarehousesArr" in place of the stock's "BtmWarehouse".
+// A material cell shows the orders' material panel.
+class TordReport : public TstcReport {
+public:
+    using TstcReport::TstcReport;
+    std::string ClassName() const override { return "TordReport"; }
+
+    std::string prmDscOrdFilter;
+    std::string prmDscOtmFilter;
+    TDateTime prmFromDeliverDate = 0;
+    TDateTime prmToDeliverDate = 0;
+
+protected:
+    void FixupParams() override;
+    void DoGatherReportParams() override;
+    void DoSendEvent(TkvrCell* Cell) override;
+    void DoInitDscFilters(TvqeDescriptorsList& vDscList, const TvqlDSCDataList& vDscFilters) override;
+};
+
+// An order report of a header section holding its detail section.
+class TordHeaderDetailReport : public TordReport {
+public:
+    using TordReport::TordReport;
+    std::string ClassName() const override { return "TordHeaderDetailReport"; }
+    TpmrReportMode ReportMode() const override { return rmHeaderDetail; }
+};
+
+// An order report of one detail section.
+class TordDetailReport : public TordReport {
+public:
+    using TordReport::TordReport;
+    std::string ClassName() const override { return "TordDetailReport"; }
+    TpmrReportMode ReportMode() const override { return rmDetail; }
+};
+
+// ---- the orders list -----------------------------------------------------------------------------
+
+// The payment state of one order row: the order's rate (1 for 0), its total
+// (debit - credit, local), the total in the order's currency, what its
+// journal settled (less the discount, never below 0) and what is left, both
+// in the order's currency to four decimals.
+struct TordPayData {
+    double Equ = 1;
+    Currency Total;
+    Currency CurTotal;
+    Currency Paid;
+    Currency Remain;       // |journal debit - credit| / rate
+    Currency SignedRemain; // the same with its sign, as the cell shows it
+    Currency Discount;
+    Int64 Cur = 0; // the order's currency
+    Currency Value() const { return Total.Abs(); }
+
+    // From the values of a row ("OrdEqu", "OrdDebit", "OrdCredit",
+    // "OrdDiscount", "JurElmDebit", "JurElmCredit").
+    static TordPayData From(double vEqu, Currency vDebit, Currency vCredit, Currency vDiscount, Currency vJurDebit,
+                            Currency vJurCredit);
+};
+
+// The orders list ("repOrders"): one row per order with its header columns,
+// its money (total, net, paid, remaining, in local and order currency), age,
+// print count, the e-invoice of the bill made from it and the QR text of a
+// simplified tax invoice. The order lines, the printed order and the reviews
+// derive from it and replace its statement.
+class TrepOrders : public TCustomBillsReport {
+public:
+    using TCustomBillsReport::TCustomBillsReport;
+    std::string ClassName() const override { return "TrepOrders"; }
+
+    bool prmShowNoValue = true;
+    bool prmShowPaid = true;
+    bool prmShowPartlyPaid = true;
+    bool prmShowNotPaid = true;
+    bool prmShowDelivered = true;
+    bool prmShowPartlyDelivered = true;
+    bool prmShowNotDelivered = true;
+    bool prmHideDisabled = false;
+    bool prmHideZeroRemain = false;
+    bool prmHideEnded = false;
+    TDateTime prmFromDeliverDate = 0;
+    TDateTime prmToDeliverDate = 0;
+    std::string prmDscOrdFilter;
+    std::string prmDscOtmFilter;
+    std::string prmOrdID;
+    std::string prmNumber;
+
+    // The statement with its bound values (DoMakeSQL has run).
+    virtual TvqaGather MakeGather();
+    std::string MakeSQL();
+
+    // Loads the current row's payment state; whether the pay flags keep it.
+    bool OrdAccepted();
+    const TordPayData& PayData() const { return FPay; }
+
+    // The QR text of the current row: company name, tax number, creation
+    // time "yyyy-mm-dd hh:nn:ss", total without sign and the order's tax
+    // ("OtxdValue" where the statement has it, else the order's stored tax
+    // total "OdnfTaxValue"), as tag-length-value in Base64. A value longer
+    // than its one-byte length allows is cut at a character boundary (logged).
+    std::string OrdQRText();
+
+    void DetailFetch(TkvrFetch& Fetch) override;
+
+protected:
+    virtual void DoOrdAccepted(bool& /*vAccepted*/) {}
+    // Adds to the statement before it is rendered; nothing here.
+    virtual void DoMakeSQL(TvqaGather& /*vGather*/) {}
+    bool UseMatTotals() const override { return true; }
+
+    void Start() override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoInitRequests() override;
+    void FixupParams() override;
+    void DoGatherReportParams() override;
+    std::string DoGetDefExportFileName() const override { return FDefFileName; }
+    void DoRequestDescriptor(TkvrCell* Cell) override;
+    void InitCache() override;
+    void DoInitDscFilters(TvqeDescriptorsList& vDscList, const TvqlDSCDataList& vDscFilters) override;
+    void DoSendEvent(TkvrCell* Cell) override;
+
+    // The current row's columns (0 or "" at the end or without the column).
+    TkvcField* Field(const char* vName) const;
+    bool HasRow() const;
+    Currency MoneyOf(const char* vName) const;
+    Int64 Int64Of(const char* vName) const;
+    Integer IntOf(const char* vName) const;
+    // The columns of the order descriptors the design shows ("Bills"
+    // descriptors of the data kind "Orders"), for the order id vIDColumn.
+    void GatherOrdDescSQL(TvqaGather& vGather, const char* vIDColumn);
+    // The restrictions every order statement shares (user kinds, accounts,
+    // journal, descriptor selections, ended orders, the user's own sessions).
+    void GatherCommonFilters(TvqaGather& vGather, bool vUserFilters);
+
+    std::string FDefFileName;
+
+private:
+    TordPayData FPay;
+    TDateTime FServerDate = 0;
+};
+
+// ---- the order lines -----------------------------------------------------------------------------
+
+// The order lines ("repOrdItems"): one row per line (per serial of a line)
+// with its order's columns and cells, the line's material, unit, quantities,
+// prices, taxes, remaining quantity, the quantity of the same line in the
+// order it was made from and its material's stock balance. A user without
+// "stcReportCostPrices" reads 0 as the money of purchase-request and
+// purchase-delivery lines; the statement masks it.
+class TrepOrdItems : public TrepOrders {
+public:
+    using TrepOrders::TrepOrders;
+    std::string ClassName() const override { return "TrepOrdItems"; }
+
+    TvqaGather MakeGather() override;
+    void DetailFetch(TkvrFetch& Fetch) override;
+
+    // The current line's quantity x price (to four decimals), and the totals
+    // the cells show: + tax; + increment - discount; + increment + tax - discount.
+    Currency OtmAmount() const;
+    Currency OtmPreTotal() const;
+    Currency OtmPreTax() const;
+    Currency OtmTotal() const;
+
+protected:
+    virtual bool UseTaxLayouts() const { return true; }
+    // One row per serial of a line ("OtsSerial").
+    virtual void DoGatherSerialsSQL(TvqaGather& vGather);
+    virtual void DoGatherSQL(TvqaGather& /*vGather*/) {}
+
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoInitRequests() override;
+    void DoGatherReportParams() override;
+    void DoRequestDescriptor(TkvrCell* Cell) override;
+    // The line's material, unit and batch made current.
+    void BindLineElements();
+};
+
+// ---- the printed order ---------------------------------------------------------------------------
+
+enum TsumsData : int { sumPreTotal, sumDiscount, sumIncrement, sumTax };
+using TsumsArray = std::array<Currency, 4>;
+
+// The printed order ("repOrdPrint"): per order a header, its lines (their
+// serials as one text; a production dictate's lines with the consumed raw
+// materials of their model) and a footer with the order's sums; after the
+// orders the run's material summary, the serials and taxes of the last
+// order and the taxes of every printed order. A print records each printed
+// order once; a preview records none. The firm's design, else the one
+// shipped beside the program.
+class TrepOrdPrint : public TrepOrdItems {
+public:
+    using TrepOrdItems::TrepOrdItems;
+    ~TrepOrdPrint() override;
+    std::string ClassName() const override { return "TrepOrdPrint"; }
+    TpmrReportMode ReportMode() const override { return rmHeaderDetail; }
+
+    bool prmUseMatParent = false;
+
+    void HeaderDetailFetch(TkvrFetch& Fetch) override;
+    void DetailFetch(TkvrFetch& Fetch) override;
+    void MatBalancesFetch(TkvrFetch& Fetch);
+    void OrdSerialsFetch(TkvrFetch& Fetch);
+    void OrdTaxesFetch(TkvrFetch& Fetch);
+    void ProdMaterialsFetch(TkvrFetch& Fetch);
+    void TotalTaxesFetch(TkvrFetch& Fetch);
+
+    const TsumsArray& Sums() const { return FsumsArr; }
+    const TBilTaxesArray& OrdTaxes() const { return FOrdTaxes; }
+    const TBilTaxesArray& TotalTaxes() const { return FTotalTaxes; }
+    const TBalanceArr& MatBalances() const { return FMatBalances; }
+
+protected:
+    TkvrProfilerClass DoGetProfilerClass() const override;
+    void DoInitSections(TkvrSections* ASections) override;
+    void Start() override;
+    void Finish() override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void FixupParams() override;
+    void DoGatherReportParams() override;
+    void DoPrinted() override;
+    // A line's serials as one text, separated by carriage returns, so that a
+    // line prints once and its sums count once.
+    void DoGatherSerialsSQL(TvqaGather& vGather) override;
+    void DoGatherSQL(TvqaGather& vGather) override;
+
+private:
+    void LoadProdInfo();
+    void LoadLine(TkvrFetch& Fetch);
+    Integer MatKey();
+
+    TsumsArray FsumsArr{};
+    TBalanceArr FMatBalances;
+    Int64 FID = 0;
+    Int64 FJournal = 0;
+    Integer FMun = 0;
+    TBilTaxesArray FOrdTaxes;
+    TBilTaxesArray FTotalTaxes;
+    const TBilTaxesArray* FTaxesRef = &FOrdTaxes;
+    std::vector<std::pair<std::string, Integer>> FOrdSerials;
+    TKeyArray FProdMaterials;
+    std::vector<std::unique_ptr<TProdBilModel>> FModels;
+    TProdBilModel* FModel = nullptr;
+    Currency FRatio;
+    TordJsonDictionary FProdInfo;
+};
+
+namespace ordReports {
+
+// The report class of a report name ("repOrdPrint"); an empty reference
+// for a name the unit has no report of.
+TvqReportClass FindReport(const std::string& vName);
+// The report names of the unit, in their order.
+const std::vector<std::string>& ReportNames();
+
+} // namespace ordReports

@@ -9,7 +9,7 @@
 #include "modules/orders/tests/ordWriterFirm.h"
 
 #include "modules/stock/reports/stcReports.h"
-#include "modules/stock/reports/stcReportsBills.h"
+#include "modules/orders/ordReports.h"
 
 #include "core/users/vqClasses.h"
 
@@ -40,7 +40,7 @@ public:
         ::setenv("STC_FILER_SAVE", Saved.Path().c_str(), 1);
         Peer = std::make_unique<prmwebtest::TWebPeer>("../stock/tests/stcFilerPeer.py");
         ASSERT_TRUE(Peer->Started());
-        TSeedItem::Create<TvqReportSeed>(prmEngines::SeedList(), "repOrdPrint", TvqReportClass::Of<TrepBills>());
+        TSeedItem::Create<TvqReportSeed>(prmEngines::SeedList(), "repOrdPrint", ordReports::FindReport("repOrdPrint"));
         Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscTypeName\", \"DscSubTypeName\", "
             "\"DscGuids\") values (31, 'الجوال', 0, 'Text', 'Phone', '{Accounts}')");
         Run("update \"Accounts\" set \"AccIsContact\" = true where \"ElmID\" = 501");
