@@ -5,16 +5,17 @@
 // and services agents), the first kinds a new firm is given, the orders
 // menu with the order screen every kind opens, the kinds screen of the
 // order kinds and the settings page of their own options, the production
-// models and material conversions screens, the order
-// screens' pickers, and the orders' section of a
-// material's information panel. The data sync and store plug-ins derive from the
-// same agent and register none of their own.
+// models and material conversions screens, the order reports and the printed
+// order with their filters forms, the order screens' pickers, and the
+// orders' section of a material's information panel. The data sync and
+// store plug-ins derive from the same agent and register none of their own.
 
 #include "modules/orders/ordClasses.h"
 #include "modules/orders/ordDialogsForms.h"
 #include "modules/orders/plugin/orderplugMunProps.h"
 #include "modules/orders/plugin/orderplugOrders.h"
 #include "modules/orders/plugin/orderplugProduction.h"
+#include "modules/orders/plugin/orderplugReports.h"
 #include "modules/orders/plugin/orderplugUploads.h"
 
 #include "core/model/vqeClasses.h"
@@ -77,6 +78,7 @@ public:
         orderplugOrders::RegisterSeeds(vSeeds);
         orderplugProduction::RegisterSeeds(vSeeds);
         orderplugUploads::RegisterSeeds(vSeeds);
+        orderplugReports::RegisterSeeds(vSeeds);
         OrderplugKindsSeed(vSeeds);
     }
     void DoOpen(TvqeSession* vSession) override {
@@ -93,6 +95,8 @@ struct TOrderplugRegistrar {
         RegisterAgents<TorderplugOrdAgent>("TordAgent");
         // ---- The order kinds' own settings page ----
         orderplugMunProps::Register();
+        // ---- The order reports' filters forms ----
+        orderplugReports::RegisterReportForms();
         // ---- The order screens' pickers ----
         ordDialogs::InstallPickerDialogs();
         // ---- The orders' section of a material's information panel ----
