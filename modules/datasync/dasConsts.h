@@ -83,6 +83,8 @@ inline constexpr std::string_view tblShofItems = "ShofItems";
 inline constexpr std::string_view tblTrvAccounts = "TrvAccounts";
 // The registered mobile devices.
 inline constexpr std::string_view tblMobileDevices = "MobileDevices";
+// The documents the devices upload.
+inline constexpr std::string_view tblMobileData = "MobileData";
 
 } // namespace dasConsts
 
@@ -807,6 +809,31 @@ inline constexpr std::string_view tblMobileDevices = "MobileDevices";
     C(MbdvDeviceUserName, DeviceUserName, Text, Val)                                                                   \
     C(MbdvData, Data, Text, Val)
 
+#define DAS_MOBILEDATA_KEYED true
+#define DAS_MOBILEDATA_COLUMNS(C)                                                                                      \
+    C(MbdtID, ID, Int64, Val)                                                                                          \
+    C(MbdtGuid, Guid, Text, Val)                                                                                       \
+    C(MbdtDevice, Device, Integer, Val)                                                                                \
+    C(MbdtAccount, Account, Integer, Ref)                                                                              \
+    C(MbdtSubAccount, SubAccount, Integer, Ref)                                                                        \
+    C(MbdtDealer, Dealer, Integer, Ref)                                                                                \
+    C(MbdtWarehouse, Warehouse, Integer, Ref)                                                                          \
+    C(MbdtCount, Count, Integer, Val)                                                                                  \
+    C(MbdtTax, Tax, Money, Val)                                                                                        \
+    C(MbdtTotal, Total, Money, Val)                                                                                    \
+    C(MbdtDoc, Doc, Text, Val)                                                                                         \
+    C(MbdtNote, Note, Text, Val)                                                                                       \
+    C(MbdtCreateDate, CreateDate, DateTime, Val)                                                                       \
+    C(MbdtItems, Items, Text, Val)                                                                                     \
+    C(MbdtIsCash, IsCash, Boolean, Val)                                                                                \
+    C(MbdtIsBank, IsBank, Boolean, Val)                                                                                \
+    C(MbdtJournal, Journal, Int64, Ref)                                                                                \
+    C(MbdtNumberID, NumberID, Text, Val)                                                                               \
+    C(MbdtIsSynced, IsSynced, Boolean, Val)                                                                            \
+    C(MbdtIsDeleted, IsDeleted, Boolean, Val)                                                                          \
+    C(MbdtDeleteDate, DeleteDate, DateTime, Val)                                                                       \
+    C(MbdtEInvoice, EInvoice, Integer, Ref)
+
 // --- the column names of each table ----------------------------------------------------------------
 
 #define DAS_COLUMN_NAME(Column, Field, Type, Kind) std::string_view(#Column),
@@ -858,5 +885,6 @@ inline constexpr std::array sTrvOffersFields{DAS_TRVOFFERS_COLUMNS(DAS_COLUMN_NA
 inline constexpr std::array sShofItemsFields{DAS_SHOFITEMS_COLUMNS(DAS_COLUMN_NAME)};
 inline constexpr std::array sTrvAccountsFields{DAS_TRVACCOUNTS_COLUMNS(DAS_COLUMN_NAME)};
 inline constexpr std::array sMobileDevicesFields{DAS_MOBILEDEVICES_COLUMNS(DAS_COLUMN_NAME)};
+inline constexpr std::array sMobileDataFields{DAS_MOBILEDATA_COLUMNS(DAS_COLUMN_NAME)};
 
 #undef DAS_COLUMN_NAME

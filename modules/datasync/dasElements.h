@@ -92,6 +92,7 @@ DAS_RECORD(ShofItems, SHOFITEMS);
 DAS_RECORD(TrvAccounts, TRVACCOUNTS);
 // The registered mobile devices.
 DAS_RECORD(MobileDevices, MOBILEDEVICES);
+DAS_RECORD(MobileData, MOBILEDATA);
 
 #undef DAS_RECORD
 #undef DAS_RECORD_FIELD

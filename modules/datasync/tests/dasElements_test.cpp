@@ -1,5 +1,5 @@
 // The data-sync records over a firm database with the data-sync tables: each
-// of the 31 records reads one row of its table alike from a command, a JSON
+// record reads one row of its table alike from a command, a JSON
 // object, a bag and its key; its fields are its table's columns in order; key
 // 0 sends no statement; and the columns whose database type differs from the
 // record's, the doubles from JSON and the 64-bit keys read as the Parts of
@@ -38,7 +38,7 @@ using TAllRecords =
                TAldBillsRec, TAdbItemsRec, TAldCashiersRec, TCasPosesRec, TCspPaymentsRec, TCasFilesRec, TCasBillsRec,
                TCasPaymentsRec, TVqposAccInfoRec, TVqposAccMatPricesRec, TVqposOffersRec, TCmatGroupsRec,
                TVqposMatPrintersRec, TVqposModifiersRec, TTrvSubMaterialsRec, TTrvGroupsColorsRec, TTrvUsersRec,
-               TTrvBanksRec, TTrvOffersRec, TShofItemsRec, TTrvAccountsRec, TMobileDevicesRec>;
+               TTrvBanksRec, TTrvOffersRec, TShofItemsRec, TTrvAccountsRec, TMobileDevicesRec, TMobileDataRec>;
 
 // Calls Visit with a std::type_identity of every record.
 template <typename TVisit> void ForEachSyncRecord(TVisit&& Visit) {
@@ -59,7 +59,7 @@ static_assert(!KeyedRecord<TVqposAccInfoRec> && !KeyedRecord<TVqposAccMatPricesR
               !KeyedRecord<TTrvSubMaterialsRec>);
 static_assert(KeyedRecord<TTrvGroupsColorsRec> && KeyedRecord<TTrvUsersRec> && KeyedRecord<TTrvBanksRec> &&
               KeyedRecord<TTrvOffersRec> && KeyedRecord<TShofItemsRec> && KeyedRecord<TTrvAccountsRec> &&
-              KeyedRecord<TMobileDevicesRec>);
+              KeyedRecord<TMobileDevicesRec> && KeyedRecord<TMobileDataRec>);
 static_assert(!KeyedRecord<TCpblItemsRec> && !KeyedRecord<TVqposPaymentsRec> && !KeyedRecord<TVqposAccDeliversRec> &&
               !KeyedRecord<TShbItemsRec> && !KeyedRecord<TShbPaymentsRec> && !KeyedRecord<TAdbItemsRec> &&
               !KeyedRecord<TCspPaymentsRec>);
@@ -68,6 +68,7 @@ static_assert(std::is_same_v<decltype(TVqposBillsRec::Muniment), std::string> &&
               std::is_same_v<decltype(TVqposBillsRec::Paid), double> &&
               std::is_same_v<decltype(TVqposBillsRec::Total), Currency> &&
               std::is_same_v<decltype(TTrvSessionsRec::ID), Int64> &&
+              std::is_same_v<decltype(TMobileDataRec::ID), Int64> && std::is_same_v<decltype(TMobileDataRec::Journal), Int64> &&
               std::is_same_v<decltype(TCtblGroupsRec::Items), std::string>);
 
 // The literals of the text fields whose columns hold numbers.
@@ -157,7 +158,8 @@ TEST(dasElements, EveryRecordReadsTheColumnsOfItsTableInOrder) {
         Names(sVqposOffersFields),   Names(sCmatGroupsFields),       Names(sVqposMatPrintersFields),
         Names(sVqposModifiersFields),   Names(sTrvSubMaterialsFields), Names(sTrvGroupsColorsFields),
         Names(sTrvUsersFields),         Names(sTrvBanksFields),        Names(sTrvOffersFields),
-        Names(sShofItemsFields),        Names(sTrvAccountsFields),     Names(sMobileDevicesFields)};
+        Names(sShofItemsFields),        Names(sTrvAccountsFields),     Names(sMobileDevicesFields),
+        Names(sMobileDataFields)};
     size_t index = 0;
     ForEachSyncRecord([&]<typename TRec>(std::type_identity<TRec>) {
         const std::string table = TRec::Table().TableName;
@@ -193,7 +195,7 @@ TEST(dasElements, EveryRecordReadsTheColumnsOfItsTableInOrder) {
         {"TrvGroupsColors", 3, sTrvGroupsColorsFields.size()}, {"TrvUsers", 9, sTrvUsersFields.size()},
         {"TrvBanks", 17, sTrvBanksFields.size()},       {"TrvOffers", 7, sTrvOffersFields.size()},
         {"ShofItems", 21, sShofItemsFields.size()},     {"TrvAccounts", 2, sTrvAccountsFields.size()},
-        {"MobileDevices", 8, sMobileDevicesFields.size()},
+        {"MobileDevices", 8, sMobileDevicesFields.size()}, {"MobileData", 22, sMobileDataFields.size()},
     };
     for (const TCountCase& count : counts) {
         SCOPED_TRACE(count.Table);
