@@ -7,8 +7,7 @@
 // trvSyncUtils_test.cpp); psql reads what was posted.
 
 #include "modules/datasync/trvSyncUtils.h"
-#include "modules/datasync/tests/dasFirmDatabase.h"
-#include "modules/datasync/tests/dasLogLines.h"
+#include "modules/datasync/tests/dasPostingTesting.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"
@@ -47,9 +46,8 @@ enum : Integer {
     trvPayOffers = 44
 };
 
-class TtrvPostTest : public stctest::TstcWriterFirmTest {
+class TtrvPostTest : public dastest::TPostingFirmTest {
 public:
-    std::string FirmResources() const override { return dastest::SyncResourceFolder(); }
     void BeforeLogIn() override {
         RegisterAgents<TAccAgent>("TAccAgent");
         RegisterAgents<TtrvPostTestDasAgent>("TtrvPostTestDasAgent");
@@ -66,25 +64,6 @@ public:
             "\"ShpAttachMuniment\", \"ShpOffersMuniment\") values (2, 'نقطة البطحاء', '127.0.0.6', 101, 71, 600, "
             "602, 532, 510, 32, 33, 40, 41, 42, 43, 44), (3, 'نقطة السويدي', '127.0.0.7', 102, 72, 600, 602, 532, "
             "510, 32, null, 40, 41, 42, 43, 44)");
-    }
-    void SetUp() override {
-        stctest::TstcWriterFirmTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        prmClasses::Log()->SetLogger(Log);
-    }
-    void TearDown() override {
-        prmClasses::Log()->SetLogger(nullptr);
-        stctest::TstcWriterFirmTest::TearDown();
-    }
-
-    template <typename TKind>
-    void AddPayKind(Integer vID, const std::string& vName, const std::string& vGuid, Integer vAccMove) {
-        std::unique_ptr<TKind> kind = rtl::New<TKind>();
-        kind->SetAccMove(vAccMove);
-        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
-            "\"MunCategory\", \"MunOptions\") values (" +
-            std::to_string(vID) + ", '" + vName + "', '" + vGuid + "', false, 0, '', " +
-            prmSQL::SQLStr(kind->VQLString()).str() + ")");
     }
 
     // A staged entry as the import writes it; its staged id.
@@ -125,35 +104,9 @@ public:
     }
     void Post() { TtrvSyncer().ExecData(); }
 
-    // A value psql reads from the firm, without its line end.
-    std::string Psql(const std::string& vSQL) {
-        int status = 0;
-        std::string out =
-            kvtest::RunTool({"psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", Firm.Db.Host(), "-p",
-                             std::to_string(Firm.Db.Port()), "-U", Firm.Db.User(), "-d", Firm.Name, "-c", vSQL},
-                            status);
-        EXPECT_EQ(status, 0) << out;
-        while (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return out;
-    }
-    std::string VouchersBalance() {
-        return Psql(
-            "select count(*) || ' vouchers, ' || count(*) filter (where d <> c) || ' unbalanced' from (select "
-            "\"ItmMaster\", sum(\"ItmDebit\") d, sum(\"ItmCredit\") c from \"VouItems\" group by \"ItmMaster\") v");
-    }
-    std::string Bills() { return Psql("select count(*) from \"Bills\" where \"BilID\" <> 900"); }
-    // "kind:value:account:move" of the document's payments.
-    std::string Payments(const std::string& vRef) {
-        return Psql("select string_agg(concat_ws(':', \"PayMuniment\", \"PayValue\", \"PayAccount\", \"PayAccMove\"), ' "
-                    "' order by \"PayID\") from \"Payments\" where \"PayRefID\" = " +
-                    vRef);
-    }
     std::string BillOf(Int64 vStaged) {
         return Psql("select \"ShbBilID\" from \"TrvBills\" where \"ShbID\" = " + std::to_string(vStaged));
     }
-
-    std::shared_ptr<dastest::TSyncerLogLines> Log = std::make_shared<dastest::TSyncerLogLines>();
 
 private:
     Integer FRefID = 0;

@@ -10,8 +10,7 @@
 // writes (tested by vqposSyncUtils_test.cpp); psql reads what was posted.
 
 #include "modules/datasync/vqposSyncUtils.h"
-#include "modules/datasync/tests/dasFirmDatabase.h"
-#include "modules/datasync/tests/dasLogLines.h"
+#include "modules/datasync/tests/dasPostingTesting.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"
@@ -53,9 +52,8 @@ enum : Integer {
     kindAutoSale = 37
 };
 
-class TvqposPostTest : public stctest::TstcWriterFirmTest {
+class TvqposPostTest : public dastest::TPostingFirmTest {
 public:
-    std::string FirmResources() const override { return dastest::SyncResourceFolder(); }
     void BeforeLogIn() override {
         RegisterAgents<TAccAgent>("TAccAgent");
         RegisterAgents<TPostTestDasAgent>("TPostTestDasAgent");
@@ -111,25 +109,6 @@ public:
             "'نموذج " + std::to_string(vMaterial) + "', " + std::to_string(vMaterial) + ", " +
             prmSQL::SQLStr(model->VQLString()).str() + ")");
     }
-    void SetUp() override {
-        stctest::TstcWriterFirmTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        prmClasses::Log()->SetLogger(Log);
-    }
-    void TearDown() override {
-        prmClasses::Log()->SetLogger(nullptr);
-        stctest::TstcWriterFirmTest::TearDown();
-    }
-
-    template <typename TKind>
-    void AddPayKind(Integer vID, const std::string& vName, const std::string& vGuid, Integer vAccMove) {
-        std::unique_ptr<TKind> kind = rtl::New<TKind>();
-        kind->SetAccMove(vAccMove);
-        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
-            "\"MunCategory\", \"MunOptions\") values (" +
-            std::to_string(vID) + ", '" + vName + "', '" + vGuid + "', false, 0, '', " +
-            prmSQL::SQLStr(kind->VQLString()).str() + ")");
-    }
 
     // A staged bill as the import writes it; its staged id.
     struct TStaged {
@@ -175,33 +154,6 @@ public:
     }
     void Post() { TvqposSyncer().ExecData(); }
 
-    // A value psql reads from the firm, without its line end.
-    std::string Psql(const std::string& vSQL) {
-        int status = 0;
-        std::string out =
-            kvtest::RunTool({"psql", "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-h", Firm.Db.Host(), "-p",
-                             std::to_string(Firm.Db.Port()), "-U", Firm.Db.User(), "-d", Firm.Name, "-c", vSQL},
-                            status);
-        EXPECT_EQ(status, 0) << out;
-        while (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return out;
-    }
-    // Every voucher of the firm balances, and how many there are.
-    std::string VouchersBalance() {
-        return Psql(
-            "select count(*) || ' vouchers, ' || count(*) filter (where d <> c) || ' unbalanced' from (select "
-            "\"ItmMaster\", sum(\"ItmDebit\") d, sum(\"ItmCredit\") c from \"VouItems\" group by \"ItmMaster\") v");
-    }
-    std::string Bills() { return Psql("select count(*) from \"Bills\" where \"BilID\" <> 900"); }
-    // "kind:value:account:move[:note]" of the bill's payments.
-    std::string Payments(const std::string& vRef) {
-        return Psql("select string_agg(concat_ws(':', \"PayMuniment\", \"PayValue\", \"PayAccount\", \"PayAccMove\", "
-                    "nullif(\"PayNote\", '')), ' ' order by \"PayID\") from \"Payments\" where \"PayRefID\" = " +
-                    vRef);
-    }
-
-    std::shared_ptr<dastest::TSyncerLogLines> Log = std::make_shared<dastest::TSyncerLogLines>();
 
 private:
     Integer FRefID = 0;
