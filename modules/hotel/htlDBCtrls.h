@@ -8,6 +8,8 @@
 // framework control given its table, key, name and code and at most one
 // filter or setting of its own; values reach the database bound.
 
+#include "modules/hotel/htlExtCtrls.h"
+
 #include "modules/accounting/vqaDBCtrls.h"
 #include "modules/accounting/vqaDBForms.h"
 #include "modules/documents/vqrCtrls.h"
@@ -15,7 +17,11 @@
 
 #include "core/screens/vqeDBCtrls.h"
 
+#include "platform/toolkit/tkToolbars.h"
+
+#include <memory>
 #include <string>
+#include <vector>
 
 // The rooms (Hotels), of one class when HtlClass is not 0.
 class THotelsEdit : public TvqaSubAccountsEdit {
@@ -150,4 +156,56 @@ public:
 class ThtlReportForm : public TvqaReportForm {
 public:
     std::string ClassName() const override { return "ThtlReportForm"; }
+};
+
+class ThtlReceptionMuniment;
+
+// A booking bar of the database plan: a double click shows the booking (in
+// the room classes' mode nothing).
+class TvqeReceptionItem : public TReceptionItem {
+public:
+    void DblClick() override;
+};
+
+// The room plan bound to the hotel database (unit htlDBCtrls). Each reload
+// reads the room states, the hotel groups (the sections), the rooms and the
+// bookings of the days shown; in the room classes' mode one section of the
+// classes, a bar per class and night reading "taken / rooms". Reload
+// parameters: "ShowRomClasses", "Root" (the hotel of the bookings, 0 all),
+// "Text" (guests' names and codes searched, bound), "ShowDone" (the
+// finished bookings too). Reads go through the session's transaction.
+class TvqeReceptionManager : public TReceptionManager {
+public:
+    TvqeReceptionManager();
+    ~TvqeReceptionManager() override;
+    std::string ClassName() const override { return "TvqeReceptionManager"; }
+
+    Integer Muniment = 0;
+    // The reception kind of Muniment; nullptr when it is none.
+    ThtlReceptionMuniment* MunItem() const;
+    // The reload parameters, then a reload.
+    void UpdateParams(const TManagedParams& vParams);
+    const TManagedParams& ReloadParams() const { return FParams; }
+    bool ShowRomClasses() const;
+    // The room classes as the plan was made (RmcsID, RmcsName).
+    const std::vector<std::pair<Integer, std::string>>& RomClasses() const { return FRomClasses; }
+    // The menus of the selected room; nullptr without one. A state or class
+    // chosen opens its editor, and the plan reloads when it wrote.
+    TTBXPopupMenu* RomStatePopupMenu();
+    TTBXPopupMenu* RomClassPopupMenu();
+    std::string SelectedPartClassName() const;
+    // The booking actions' "Register" on the room, from the date.
+    bool CreateItem(Integer vPart, TDateTime vDate) override;
+    void DoPartDblClick(TPartItem* vPart) override;
+    bool DoChangePartState(TPartItem* vPart, Integer vOld, Integer vNew) override;
+    void DoReload() override;
+
+private:
+    void LoadRooms(TkvcSQLTransaction& vTR);
+    void LoadRomClasses(TkvcSQLTransaction& vTR);
+
+    TManagedParams FParams;
+    std::vector<std::pair<Integer, std::string>> FRomClasses;
+    std::unique_ptr<TTBXPopupMenu> FRomStatePopupMenu;
+    std::unique_ptr<TTBXPopupMenu> FRomClassPopupMenu;
 };

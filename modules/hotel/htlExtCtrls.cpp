@@ -765,8 +765,8 @@ std::string GetRCMStateName(TRCMState vState) {
     case 200:
     case 400:
     case -100:
-    case -1: return prmLangs::_(htlConsts::BokStateName(vState));
-    default: return prmLangs::_("BokStateError");
+    case -1: return htlConsts::BokStateTitle(vState);
+    default: return prmLangs::_("msgBokStateError");
     }
 }
 

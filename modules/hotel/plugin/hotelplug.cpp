@@ -18,6 +18,7 @@
 #include "modules/hotel/plugin/hotelplugCards.h"
 #include "modules/hotel/plugin/hotelplugDues.h"
 #include "modules/hotel/plugin/hotelplugOptions.h"
+#include "modules/hotel/plugin/hotelplugReception.h"
 #include "modules/hotel/plugin/hotelplugReports.h"
 
 #include "core/model/vqeClasses.h"
@@ -94,6 +95,14 @@ void HotelplugSeeds(TSeedItems* vSeeds) {
         auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, hotelplugBookings::SeedName,
                                                            TprmFormSeed::FormClassOf<ThotelplugBookingsForm>());
         seed->SetCaption(std::string(hotelplugBookings::Caption));
+        seed->SetParent(cHotelplugMenu);
+        seed->SetSecurityLevel(slUser);
+    }
+    // The reception's room plan, with the rights to change a room's state and class from it.
+    if (vSeeds->Find(hotelplugReception::SeedName) == nullptr) {
+        auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, hotelplugReception::SeedName,
+                                                           TprmFormSeed::FormClassOf<ThotelplugReceptionForm>());
+        seed->SetCaption(std::string(hotelplugReception::Caption));
         seed->SetParent(cHotelplugMenu);
         seed->SetSecurityLevel(slUser);
     }

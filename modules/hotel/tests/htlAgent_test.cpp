@@ -10,6 +10,8 @@
 #include "modules/hotel/htlClassesStatistics.h"
 #include "modules/hotel/htlConsts.h"
 #include "modules/hotel/htlDBCtrls.h"
+#include "modules/hotel/htlEditRomClass.h"
+#include "modules/hotel/htlEditRomState.h"
 #include "modules/hotel/htlGrids.h"
 #include "modules/hotel/htlGuestDues.h"
 #include "modules/hotel/htlReports.h"
@@ -1292,6 +1294,108 @@ TEST_F(ThtlAgentTest, CancellingTickedDuesTakesANoteAndAnEmptyNoteCancelsNothing
                    "',') from \"viewBesvBokDues\" where \"BesvDueUID\" is null) || '/' || fnHasDues('" + booking + "')"),
               "0/1/2026-03-03/true")
         << "no bill; one note; the third night alone still due";
+}
+
+// The database plan of the reception: the hotel's group as its section, its
+// rooms by code, the booking of the days shown as a bar with its values;
+// the search binds its text; finished bookings only when asked; the room
+// classes' mode reads "taken / rooms" a night. A state or class chosen on
+// the room's menus writes the rooms' log and the plan reloads with it; the
+// same class is refused and cancel writes nothing.
+TEST_F(ThtlAgentTest, TheReceptionPlanReadsTheHotelAndItsMenusWriteTheRoomsLog) {
+    const std::string booking = Book();
+    Run("update \"Hotels\" set \"ElmCode\" = \"ElmName\" where \"ElmID\" in (1101, 1102)");
+    TvqeReceptionManager plan;
+    plan.SetDate(rtl::EncodeDate(2026, 3, 2));
+    const auto reload = [&](const std::string& vText, bool vShowDone, bool vClasses) {
+        TManagedParams params;
+        params.Force("Text").SetAsString(vText);
+        params.Force("ShowDone").SetAsBoolean(vShowDone);
+        params.Force("ShowRomClasses").SetAsBoolean(vClasses);
+        plan.UpdateParams(params);
+        std::string bars;
+        for (const auto& item : plan.Items()) bars += (bars.empty() ? "" : ",") + item->Name + "@" + std::to_string(item->Part());
+        return bars;
+    };
+    EXPECT_EQ(reload("", false, false), "محمد العتيبي@1101");
+    ASSERT_EQ(plan.Sections().size(), 1u);
+    EXPECT_EQ(plan.Sections()[0]->Name, "فندق الواحة");
+    ASSERT_EQ(plan.Parts().size(), 2u);
+    EXPECT_EQ(plan.Parts()[0]->Name + "|" + plan.Parts()[0]->Tier + "|" + std::to_string(plan.Parts()[0]->Tag) + "|" +
+                  std::to_string(plan.Parts()[0]->State),
+              "101|مفردة|1|1");
+    const TCustomReceptionItem& bar = *plan.Items()[0];
+    EXPECT_EQ(bar.UID, booking);
+    EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd", bar.StartDate()) + "|" + rtl::FormatDateTime("yyyy-mm-dd", bar.EndDate()),
+              "2026-03-01|2026-03-04");
+    EXPECT_EQ(bar.Params.at("BokGuest"), "41");
+    EXPECT_EQ(reload("محمد", false, false), "محمد العتيبي@1101") << "a guest's name searched";
+    EXPECT_EQ(reload("x' or 'a'='a", false, false), "") << "the text is bound, not SQL";
+    Run("update \"BokStates\" set \"BkstState\" = 400");
+    EXPECT_EQ(reload("", false, false), "") << "a finished booking is hidden";
+    EXPECT_EQ(reload("", true, false), "محمد العتيبي@1101") << "and shown when asked";
+    Run("update \"BokStates\" set \"BkstState\" = 4, \"BkstRomClass\" = 1");
+    const std::string nights = reload("", false, true);
+    EXPECT_EQ(nights.substr(0, nights.find(',')), "1 / 1@1") << "one of the class's one room taken";
+    ASSERT_EQ(plan.Parts().size(), 2u);
+    EXPECT_EQ(plan.Parts()[1]->Name, "جناح") << "a class without a code shows its name";
+
+    (void)reload("", false, false);
+    plan.SetSelectedPart(plan.FindPart(1101));
+    TTBXPopupMenu* states = plan.RomStatePopupMenu();
+    ASSERT_NE(states, nullptr);
+    ASSERT_EQ(states->Items().Count(), 1);
+    EXPECT_FALSE(states->Items().Items(0)->Enabled()) << "the room's own state";
+    Run("insert into \"RomStates\" (\"RmstID\", \"RmstName\") values (2, 'صيانة')");
+    (void)reload("", false, false);
+    plan.SetSelectedPart(plan.FindPart(1101));
+    states = plan.RomStatePopupMenu();
+    ASSERT_EQ(states->Items().Count(), 2);
+    bool cancelled = false;
+    vqetest::OnDialog<ThtlEditRomStateForm>([&](ThtlEditRomStateForm& vForm) {
+        cancelled = vForm.ToStatesEdit.Data() == 2;
+        vForm.SetModalResult(mrCancel);
+    });
+    states->Items().Items(1)->Click();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(Read("select count(*) from \"RomData\""), "0") << "cancel writes nothing";
+    vqetest::OnDialog<ThtlEditRomStateForm>([&](ThtlEditRomStateForm& vForm) {
+        vForm.NoteEdit.SetText("تسرب ماء");
+        vForm.SetModalResult(mrOk);
+    });
+    plan.RomStatePopupMenu()->Items().Items(1)->Click();
+    EXPECT_EQ(Read("select \"RmdtGuid\" || '|' || \"RmdtRoom\" || '|' || \"RmdtID\" || '|' || \"RmdtNote\" from \"RomData\""),
+              "RomStates|1101|2|تسرب ماء");
+    EXPECT_EQ(plan.FindPart(1101)->State, 2) << "the plan reloaded with it";
+
+    plan.SetSelectedPart(plan.FindPart(1101));
+    TTBXPopupMenu* classes = plan.RomClassPopupMenu();
+    ASSERT_NE(classes, nullptr);
+    ASSERT_EQ(classes->Items().Count(), 2);
+    EXPECT_FALSE(classes->Items().Items(0)->Enabled()) << "the room's own class";
+    EXPECT_EQ(plan.SelectedPartClassName(), "مفردة");
+    std::string refused;
+    bool toDisabled = false;
+    auto boxer = std::make_shared<vqetest::TScriptedBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    vqetest::OnDialog<ThtlEditRomClassForm>([&](ThtlEditRomClassForm& vForm) {
+        toDisabled = !vForm.ToClassesEdit.Enabled();
+        vForm.ToClassesEdit.SetData(1);
+        vForm.SetModalResult(mrOk);
+        vqetest::OnDialog<ThtlEditRomClassForm>([&](ThtlEditRomClassForm& vAgain) {
+            refused = vAgain.Visible() ? "refused" : "";
+            vAgain.ToClassesEdit.SetData(2);
+            vAgain.SetModalResult(mrOk);
+        }, 50);
+    });
+    classes->Items().Items(1)->Click();
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+    EXPECT_TRUE(toDisabled) << "a target given: the to-class edit disabled";
+    EXPECT_EQ(refused, "refused") << "the same class";
+    EXPECT_EQ(Read("select \"RmdtGuid\" || '|' || \"RmdtID\" from \"RomData\" where \"RmdtGuid\" = 'RomClasses'"),
+              "RomClasses|2");
+    EXPECT_EQ(Read("select \"HtlClass\" from \"Hotels\" where \"ElmID\" = 1101"), "2");
+    EXPECT_EQ(plan.FindPart(1101)->Tag, 2);
 }
 
 // ---- the shipped designs and the stock and voucher variants

@@ -219,8 +219,8 @@ TEST(htlExtCtrls, BarsBlinkByTheirStateAndTheClockAndTheHintsReadTheirValues) {
     const std::string text = htlExtCtrls::HintText(temporary->GetHint());
     EXPECT_EQ(text.substr(0, text.find('\n')), prmLangs::_("msgBooking")) << "a \"-\" value is a title row";
     EXPECT_NE(text.find(prmLangs::_("msgStartDate") + "=2026-03-12"), std::string::npos) << text;
-    EXPECT_EQ(htlExtCtrls::GetRCMStateName(0), prmLangs::_("BokStateError"));
-    EXPECT_EQ(htlExtCtrls::GetRCMStateName(7), prmLangs::_("BokStateError"));
+    EXPECT_EQ(htlExtCtrls::GetRCMStateName(0), prmLangs::_("msgBokStateError"));
+    EXPECT_EQ(htlExtCtrls::GetRCMStateName(7), prmLangs::_("msgBokStateError"));
     EXPECT_NE(htlExtCtrls::GetRCMStateName(100), htlExtCtrls::GetRCMStateName(7));
 }
 

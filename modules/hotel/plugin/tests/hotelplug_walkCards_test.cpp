@@ -17,12 +17,14 @@
 #include "modules/hotel/htlBokAccPayments.h"
 #include "modules/hotel/htlBokActions.h"
 #include "modules/hotel/htlClassesAgent.h"
+#include "modules/hotel/htlEditRomState.h"
 #include "modules/hotel/htlGuestDues.h"
 #include "modules/hotel/htlPayments.h"
 #include "modules/hotel/htlReports.h"
 #include "modules/hotel/htlSelectBookings.h"
 #include "modules/hotel/plugin/hotelplugCards.h"
 #include "modules/hotel/plugin/hotelplugOptions.h"
+#include "modules/hotel/plugin/hotelplugReception.h"
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
@@ -151,6 +153,11 @@ struct THcwStay {
     bool Picked = false, DuesShown = false, PaysShown = false, PayShown = false, OutShown = false;
     std::vector<std::string> DueRows, PayKinds;
     std::string DuesTotal, PayRef, PayCaption, OutBalance, OutGuestBalance;
+    // The reception's plan: its bars before and after the finished bookings were asked for, the
+    // room the register link preselected, the picture.
+    std::string PlanBars, PlanDoneBars, RegisterRoom;
+    bool RegisterShown = false;
+    THcwCard Reception;
     std::vector<THcwCard> Dialogs;
 };
 
@@ -273,6 +280,8 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
         ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, "جاهزة"));
         ASSERT_NO_FATAL_FAILURE(stpwtest::TypeInto(*card, "NoteEdit", "نظيفة ومرتبة"));
         states.Saved = stpwtest::SaveCard(*card);
+        ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, "خارج الخدمة"));
+        states.Saved = states.Saved && stpwtest::SaveCard(*card);
         look(*card, states, "romstates");
         stpwtest::CloseCard(*card);
 
@@ -473,6 +482,67 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
         statesPrinted = report->Show();
         statesForm->Close();
         vqetest::WalkSettle();
+
+        // The reception's plan from its menu entry: the finished stay shows once asked for; the
+        // register link on room 102 clicked in the plan preselects it; the room's state menu
+        // puts room 103 out of order.
+        TTBCustomItem* receptionEntry = vqetest::WalkEntry(main.MenuBar()->Items(), hotelplugReception::SeedName);
+        ASSERT_NE(receptionEntry, nullptr) << "the reception's entry";
+        receptionEntry->Click();
+        vqetest::WalkSettle();
+        // The screen is the plug-in's: found by its name, its plan by class.
+        TCustomForm* reception = nullptr;
+        for (int i = Application()->FormCount() - 1; i >= 0 && reception == nullptr; --i)
+            if (auto* form = dynamic_cast<TCustomForm*>(Application()->Forms(i));
+                form != nullptr && form->Visible() && form->Name() == "hotelplugReceptionForm")
+                reception = form;
+        ASSERT_NE(reception, nullptr);
+        TvqeReceptionManager* shownPlan = nullptr;
+        prmCtrls::WalkControlsPostOrder(reception, [&](TControl* vControl) {
+            if (auto* found = dynamic_cast<TvqeReceptionManager*>(vControl)) shownPlan = found;
+        });
+        ASSERT_NE(shownPlan, nullptr);
+        TvqeReceptionManager& plan = *shownPlan;
+        const auto bars = [&plan] {
+            std::string text;
+            for (const auto& item : plan.Items())
+                text += (text.empty() ? "" : ",") + item->Name + "@" + (item->PartItem() ? item->PartItem()->Name : "-");
+            return text;
+        };
+        stay.PlanBars = bars();
+        TToolLink* done = stpwtest::ShownLink(*reception, "الحجوزات المنتهية");
+        ASSERT_NE(done, nullptr);
+        done->Click();
+        vqetest::WalkSettle();
+        stay.PlanDoneBars = bars();
+        const auto clickRoom = [&plan](const std::string& vName) {
+            plan.SetVirtualRect(plan.ClientRect());
+            for (const auto& [part, R] : plan.PartRows())
+                if (part->Name == vName) plan.ClickAt((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+        };
+        clickRoom("102");
+        HcwWhenShown<ThtlBokActionsForm>(
+            [&](ThtlBokActionsForm& vForm) {
+                stay.RegisterRoom = vForm.RoomsEdit.Text();
+                vForm.SetModalResult(mrCancel);
+            },
+            &stay.RegisterShown);
+        TToolLink* registerLink = stpwtest::ShownLink(*reception, "تسجيل حجز");
+        ASSERT_NE(registerLink, nullptr);
+        registerLink->Click();
+        vqetest::WalkSettle();
+        clickRoom("103");
+        HcwWhenShown<ThtlEditRomStateForm>([&](ThtlEditRomStateForm& vForm) {
+            vForm.NoteEdit.SetText("تسرب ماء");
+            vForm.SetModalResult(mrOk);
+        });
+        if (TTBXPopupMenu* menu = plan.RomStatePopupMenu())
+            for (Integer i = 0; i < menu->Items().Count(); ++i)
+                if (menu->Items().Items(i)->Caption() == "خارج الخدمة") menu->Items().Items(i)->Click();
+        vqetest::WalkSettle();
+        look(*reception, stay.Reception, "reception");
+        reception->Close();
+        vqetest::WalkSettle();
         prmClasses::MsgBox()->SetMsgBoxer(Boxer.Boxer);
         for (const std::string& message : answers->Messages) Boxer.Boxer->Messages.push_back(message);
     });
@@ -508,7 +578,9 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
                    "|| a.\"ElmName\" || '|' || c.\"MtcsName\" from \"viewMatServices\" s join \"Accounts\" a on "
                    "a.\"ElmID\" = s.\"SrvAccount\" join \"MatClasses\" c on c.\"MtcsID\" = s.\"MtsClass\""),
               "مبيت|N1|1|345.0000|إيرادات الإقامة|خدمات الإقامة\n");
-    EXPECT_EQ(Psql("select \"RmstName\" || '|' || \"RmstNote\" from \"RomStates\""), "جاهزة|نظيفة ومرتبة\n");
+    EXPECT_EQ(Psql("select string_agg(\"RmstName\" || '|' || coalesce(\"RmstNote\", ''), ',' order by \"RmstID\") from "
+                   "\"RomStates\""),
+              "جاهزة|نظيفة ومرتبة,خارج الخدمة|\n");
     EXPECT_EQ(Psql("select \"RmcsName\" || '|' || \"RmcsCode\" || '|' || \"RmcsPrice\" from \"RomClasses\""),
               "مزدوجة|D2|345\n");
     EXPECT_EQ(Psql("select b.\"BkcsName\" || '|' || s.\"ElmName\" from \"BokClasses\" b join \"Services\" s on "
@@ -578,6 +650,17 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
                    "group by g.\"ElmName\""),
               "محمد العتيبي|1035.0000|1035.0000\n")
         << "the guest's nights and his payment, both under him on the guests' account: he is at 0";
+    EXPECT_EQ(stay.PlanBars, "") << "the finished stay is not on the plan";
+    EXPECT_EQ(stay.PlanDoneBars, "محمد العتيبي@101") << "until the finished bookings are asked for";
+    EXPECT_TRUE(stay.RegisterShown);
+    EXPECT_NE(stay.RegisterRoom.find("102"), std::string::npos) << "the room clicked, preselected: " << stay.RegisterRoom;
+    EXPECT_EQ(Psql("select r.\"RmdtGuid\" || '|' || h.\"ElmName\" || '|' || s.\"RmstName\" || '|' || r.\"RmdtNote\" || '|' || "
+                   "(h.\"HtlState\" = s.\"RmstID\") from \"RomData\" r join \"Hotels\" h on h.\"ElmID\" = r.\"RmdtRoom\" join "
+                   "\"RomStates\" s on s.\"RmstID\" = r.\"RmdtID\""),
+              "RomStates|103|خارج الخدمة|تسرب ماء|true\n")
+        << "room 103 out of order, as its state";
+    EXPECT_EQ(stay.Reception.RightToLeft, c.RightToLeft);
+    EXPECT_TRUE(stay.Reception.Keys.empty()) << ::testing::PrintToString(stay.Reception.Keys);
     ASSERT_TRUE(statesPrinted);
     if (!kvtest::HaveTool("pdftotext")) return;
     int status = 0;
