@@ -91,7 +91,8 @@ bool VqePosesCard::EditPosOptions(Integer vPos, const std::string& vTitle) {
     if (agent == nullptr || vPos == 0) return false;
     std::string options = agent->GetvqposOptions(vPos);
     if (!vqposOptions::DoEditOptions(vTitle, vqpcReportNames(), options)) return false;
-    agent->SetvqposOptions(vPos, options);
+    // Stored at once, in a level of the session's transaction of its own.
+    prmDB::TRExecute(*vqpcSession()->Transaction(), [&] { agent->SetvqposOptions(vPos, options); });
     return true;
 }
 
@@ -318,21 +319,25 @@ TVqeSubPosesForm::TVqeSubPosesForm() : SubPosesGridOwned(rtl::New<TVqeSubPosesGr
     SubPosesGrid.SetParent(this);
     SubPosesGrid.SetReadOnly(true);
     SubPosesGrid.SetRowSelect(true);
-    SubPosesGrid.SetBounds(0, 0, 480, 320);
-    SubPosesGrid.SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
+    SubPosesGrid.SetAlign(alClient);
     NameCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&SubPosesGrid, "NameCol", "الاسم", 200, "");
     CodeCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&SubPosesGrid, "CodeCol", "الرمز", 100, "");
     SuspendCol = TprmCustomColumn::AutoCreate<TprmBooleanColumn>(&SubPosesGrid, "SuspendCol", "غير فعال", 80, "");
     SubPosesGrid.OnDoubleClick = [this] { EditSubPos(); };
+    // The find text under the list, the list filling the rest.
+    FindPanel.SetName("FindPanel");
+    FindPanel.SetParent(this);
+    FindPanel.SetBounds(0, 320, 480, 40);
+    FindPanel.SetAlign(alBottom);
     FindEdit.SetName("FindEdit");
-    FindEdit.SetParent(this);
+    FindEdit.SetParent(&FindPanel);
     FindEdit.SetLabelStyle(elsLabel);
     FindEdit.SetLabelWidth(60);
     FindEdit.SetLabelText("بحث");
-    FindEdit.SetBounds(8, 328, 300, 24);
-    FindEdit.SetAnchors(TAnchors{akLeft, akBottom});
+    FindEdit.SetBounds(8, 8, 300, 24);
     FindEdit.OnChange = [this] { Reload(); };
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+    if (BiDiMode() == bdRightToLeft) tkFrames::FlipChildControls(FindPanel, false);
 }
 
 TVqeSubPosesForm::~TVqeSubPosesForm() {
@@ -341,6 +346,7 @@ TVqeSubPosesForm::~TVqeSubPosesForm() {
     FindEdit.OnChange = nullptr;
     SubPosesGrid.SetParent(nullptr);
     FindEdit.SetParent(nullptr);
+    FindPanel.SetParent(nullptr);
 }
 
 void TVqeSubPosesForm::DoBuildLinks() {
@@ -391,8 +397,10 @@ void TVqeSubPosesForm::DeleteClick() {
     const Integer row = SubPosesGrid.CurRow();
     if (row < 0 || row >= SubPosesGrid.RowCount()) return;
     if (!prmEngines::MsgYes("accounts->msgDeleteSelected")) return;
-    if (TdasAgent* agent = dasClasses::dasAgent())
-        agent->DeleteVqposSubPos(static_cast<Integer>(SubPosesGrid.Columns()->GetRowsTag(row)));
+    if (TdasAgent* agent = dasClasses::dasAgent()) {
+        const auto id = static_cast<Integer>(SubPosesGrid.Columns()->GetRowsTag(row));
+        prmDB::TRExecute(*vqpcSession()->Transaction(), [&] { agent->DeleteVqposSubPos(id); });
+    }
     Reload();
 }
 

@@ -23,6 +23,8 @@
 #include "framework/controls/prmCtrlsToggles.h"
 #include "framework/grids/prmTags.h"
 
+#include "platform/toolkit/tkExtCtrls.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -127,6 +129,7 @@ public:
     std::unique_ptr<TVqeSubPosesGrid> SubPosesGridOwned;
     TVqeSubPosesGrid& SubPosesGrid;
     TprmCustomColumn *NameCol = nullptr, *CodeCol = nullptr, *SuspendCol = nullptr;
+    TPanel FindPanel;
     TprmEdit FindEdit;
 
     void Reload();

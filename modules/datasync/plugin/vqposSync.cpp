@@ -18,6 +18,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkFrames.h"
 
 #include <utility>
 
@@ -146,14 +147,19 @@ void TvqposPosesGrid::DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint P
 
 TvqposSyncForm::TvqposSyncForm() : DataGridOwned(rtl::New<TvqposPosesGrid>()), DataGrid(*DataGridOwned) {
     vqeDialogControls::Frame(*this, "vqposSyncForm", "تزامن نقاط Velqor", cSyncWidth, cSyncHeight, true);
+    // The user and the date above the points, the points filling the rest.
+    TopPanel.SetName("TopPanel");
+    TopPanel.SetParent(this);
+    TopPanel.SetBounds(0, 0, cSyncWidth, 70);
+    TopPanel.SetAlign(alTop);
     UserEdit.SetName("UserEdit");
-    UserEdit.SetParent(this);
+    UserEdit.SetParent(&TopPanel);
     UserEdit.SetLabelStyle(elsLabel);
     UserEdit.SetLabelWidth(90);
     UserEdit.SetLabelText("المستخدم");
     UserEdit.SetBounds(8, 8, 300, 24);
     ToDateEdit.SetName("ToDateEdit");
-    ToDateEdit.SetParent(this);
+    ToDateEdit.SetParent(&TopPanel);
     ToDateEdit.SetLabelStyle(elsLabel);
     ToDateEdit.SetLabelWidth(90);
     ToDateEdit.SetLabelText("الى تاريخ");
@@ -161,18 +167,19 @@ TvqposSyncForm::TvqposSyncForm() : DataGridOwned(rtl::New<TvqposPosesGrid>()), D
     DataGrid.SetName("DataGrid");
     DataGrid.SetParent(this);
     DataGrid.SetCaption("البيانات");
-    DataGrid.SetBounds(0, 70, cSyncWidth, cSyncHeight - 70);
-    DataGrid.SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
+    DataGrid.SetAlign(alClient);
     DataGrid.OnIndicator = [](Int64 vPos) {
         if (vPos != 0) (void)prmEngines::SeedList()->Execute("VqePosesCard", {"ID"}, {TValue::From(vPos)});
     };
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+    // The panel holds its edits laid out left to right too.
+    if (BiDiMode() == bdRightToLeft) tkFrames::FlipChildControls(TopPanel, false);
 }
 
 TvqposSyncForm::~TvqposSyncForm() {
     BeforeDestruction();
     DataGrid.OnIndicator = nullptr;
-    for (TControl* control : std::initializer_list<TControl*>{&UserEdit, &ToDateEdit, &DataGrid})
+    for (TControl* control : std::initializer_list<TControl*>{&UserEdit, &ToDateEdit, &TopPanel, &DataGrid})
         control->SetParent(nullptr);
 }
 

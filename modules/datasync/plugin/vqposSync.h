@@ -21,6 +21,8 @@
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/grids/prmColumns.h"
 
+#include "platform/toolkit/tkExtCtrls.h"
+
 #include <memory>
 #include <string>
 
@@ -97,6 +99,7 @@ public:
 
     std::unique_ptr<TvqposPosesGrid> DataGridOwned;
     TvqposPosesGrid& DataGrid;
+    TPanel TopPanel;
     TvqaAccDealersEdit UserEdit;
     TprmDateEdit ToDateEdit;
 

@@ -32,11 +32,6 @@
 #include <string>
 #include <vector>
 
-// Qt's font database keeps fontconfig patterns for the process's life.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 struct TsrwCase {
@@ -170,7 +165,9 @@ TEST_P(TsyncplugReportsWalkTest, EachSyncReportOpensItsFormBrowsesAndPrintsWithI
         EXPECT_EQ(screen.Keys, std::vector<std::string>{});
         EXPECT_EQ(screen.Unnamed, std::vector<std::string>{});
         EXPECT_TRUE(stpwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
-        if (screen.Seed == "repvqposBills") EXPECT_EQ(screen.FirstColumnOnTheRight, c.RightToLeft);
+        if (screen.Seed == "repvqposBills") {
+            EXPECT_EQ(screen.FirstColumnOnTheRight, c.RightToLeft);
+        }
         // The print: a PDF (of no rows on a new firm: the rows' print is the
         // library's test) showing no key.
         EXPECT_TRUE(screen.Printed);

@@ -8,7 +8,8 @@
 // "ShowEmpty"), selects the asked one or the first and reloads nothing for
 // the same one again; the points card keeps sub-points out of its records
 // and tags, greys a suspended point's tag, refuses a point without code or
-// host, disables its links while editing; the sub-points list searches a
+// host, disables its links while editing and stores a point's options only
+// on the editor's OK; the sub-points list searches a
 // quote literally and the dialog gives a new sub-point its parent.
 
 #include "modules/datasync/plugin/VqePosesCard.h"
@@ -16,6 +17,8 @@
 #include "modules/datasync/plugin/vqposSync.h"
 
 #include "modules/accounting/vqaClasses.h"
+#include "modules/pos/vqposOptions.h"
+#include "modules/pos/vqposSyncClasses.h"
 #include "modules/stock/stcClasses.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -307,6 +310,31 @@ TEST_F(TsyncplugScreensTest, ThePointsCardKeepsItsTillsApartAndRefusesAPointWith
         EXPECT_EQ(card->PosesTags.Items()->Count(), 4) << "the tags again after the post";
         EXPECT_TRUE(LinkOf(*card, "نقاط فرعيه")->Enabled());
     }
+    {
+        SCOPED_TRACE("the point's options: stored only when the editor answers OK");
+        (void)card->LoadID(3);
+        const std::string options = "select coalesce(\"VqposOptions\", '') from \"VqePoses\" where \"VqposID\" = 3";
+        std::string shownName;
+        vqetest::OnDialog<TvqposOptionsForm>([&](TvqposOptionsForm& vForm) {
+            shownName = vForm._NameLbl.Caption();
+            vForm.CompanyNameEdit.SetText("لا يحفظ");
+            vForm.SetModalResult(mrCancel);
+        });
+        card->OptionsClick();
+        EXPECT_EQ(Sql(options), "");
+        EXPECT_NE(shownName.find("فرع الملز"), std::string::npos) << shownName;
+        bool asked = false;
+        vqetest::OnDialog<TvqposOptionsForm>([&](TvqposOptionsForm& vForm) {
+            asked = true;
+            vForm.CompanyNameEdit.SetText("مؤسسة 'النخيل'");
+            vForm.SetModalResult(mrOk);
+        });
+        EXPECT_TRUE(VqePosesCard::EditPosOptions(3, "فرع الملز"));
+        EXPECT_TRUE(asked);
+        auto stored = rtl::New<TvqposOptions>();
+        stored->SetAsString(Sql(options));
+        EXPECT_EQ(stored->CompanyName, "مؤسسة 'النخيل'") << Sql(options);
+    }
 }
 
 TEST_F(TsyncplugScreensTest, TheSubPointsListSearchesAQuoteLiterallyAndANewSubPointTakesItsParent) {
@@ -358,4 +386,15 @@ TEST_F(TsyncplugScreensTest, TheSubPointsListSearchesAQuoteLiterallyAndANewSubPo
     }
     list->Reload();
     EXPECT_EQ(list->SubPosesGrid.RowCount(), 3);
+    {
+        SCOPED_TRACE("a delete asks first");
+        boxer->Answer = false;
+        list->SubPosesGrid.SetCurRow(0);
+        list->DeleteClick();
+        EXPECT_EQ(Sql("select count(*) from \"VqePoses\" where \"VqposParent\" = 3"), "3");
+        boxer->Answer = true;
+        list->DeleteClick();
+        EXPECT_EQ(Sql("select count(*) from \"VqePoses\" where \"VqposParent\" = 3"), "2");
+        EXPECT_EQ(list->SubPosesGrid.RowCount(), 2);
+    }
 }
