@@ -10,10 +10,16 @@
 #include "modules/medical/plugin/medReportForms.h"
 #include "modules/medical/plugin/msrvBills.h"
 
+#include "modules/medical/medReports.h"
+
+#include "modules/stock/reports/stcReportsPrints.h"
+
 #include "modules/agenda/agnClasses.h"
 #include "modules/agenda/agnManageHTMLTemplates.h"
 #include "modules/services/ServicesPay.h"
 #include "modules/services/srvClasses.h"
+
+#include "modules/accounting/vqaReportsSeeds.h"
 
 #include "core/screens/vqeDBCtrls.h"
 #include "core/session/vqeSessions.h"
@@ -21,6 +27,7 @@
 
 #include "framework/controls/prmCtrlsSeeds.h"
 #include "framework/engines/prmEnginesSeeds.h"
+#include "framework/objects/prmClassesParams.h"
 
 #include <string>
 
@@ -43,7 +50,7 @@ const TmedGroupEntry cMedGroups[] = {
     {medSeeds::BillsMenu, "فواتير", medSeeds::MedicalMenu, ""},
 };
 
-enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekClinics, mekBookClinics, mekDoctors, mekPatients, mekUserOptions, mekSrvLimits, mekDentalChart, mekSrvBills, mekChartsCalibrate, mekTableCard, mekPrescriptions, mekPreviews };
+enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekClinics, mekBookClinics, mekDoctors, mekPatients, mekUserOptions, mekSrvLimits, mekDentalChart, mekSrvBills, mekChartsCalibrate, mekTableCard, mekPrescriptions, mekPreviews, mekReport };
 
 // One seed of the menu: what it opens and with which rights.
 struct TmedSeedEntry {
@@ -59,7 +66,7 @@ struct TmedSeedEntry {
 };
 
 // The screens, kinds and reports, in the menu's order. The screens not
-// built yet open their notice (Pending); the reports' seeds too.
+// built yet open their notice (Pending).
 const TmedSeedEntry cMedSeeds[] = {
     {"BookClinicsCard", "تصنيف العيادات", medSeeds::CardsMenu, mekBookClinics},
     // The services' cards group; without it the main window shows it at the top.
@@ -91,19 +98,56 @@ const TmedSeedEntry cMedSeeds[] = {
     {"medPrescriptions", "الوصفات", medSeeds::BillsMenu, mekPrescriptions},
     {"DrPatients", "المرضى", medSeeds::BillsMenu, mekPending, ""},
     {"ClncServices", "خدمات عياده", medSeeds::BillsMenu, mekPending},
-    {"repPatients", "المرضى", medSeeds::ReportsMenu, mekPending, "Reports"},
-    {"repPntFiles", "الملف الطبي", medSeeds::ReportsMenu, mekPending, "Reports"},
-    {"repmedServices", "حركة الخدمات الطبيه", medSeeds::ReportsMenu, mekPending, "Reports"},
-    {"repDoctorServices", "معالجات الطبيب", medSeeds::ReportsMenu, mekPending, "Reports"},
-    {"repDoctorPayments", "اشعارات الطبيب", medSeeds::ReportsMenu, mekPending, "Reports"},
-    {"repPrescriptions", "الوصفات الطبيه", medSeeds::ReportsMenu, mekPending, "Reports"},
+    {"repPatients", "المرضى", medSeeds::ReportsMenu, mekReport, "Reports"},
+    {"repPntFiles", "الملف الطبي", medSeeds::ReportsMenu, mekReport, "Reports"},
+    {"repmedServices", "حركة الخدمات الطبيه", medSeeds::ReportsMenu, mekReport, "Reports"},
+    {"repDoctorServices", "معالجات الطبيب", medSeeds::ReportsMenu, mekReport, "Reports"},
+    {"repDoctorPayments", "اشعارات الطبيب", medSeeds::ReportsMenu, mekReport, "Reports"},
+    {"repPrescriptions", "الوصفات الطبيه", medSeeds::ReportsMenu, mekReport, "Reports"},
 };
+
+// A medical report's seed of the filters of TBase: its report takes the
+// design shipped beside the program while the firm has stored none.
+template <class TBase> class TmedReportSeedOf : public TBase {
+public:
+    using TBase::TBase;
+
+protected:
+    void DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) override {
+        const std::shared_ptr<IMiscParams> params = vParams ? vParams : prmClasses::MakeParams();
+        params->GetParam(TstcPrintDesignProfiler::UseShippedParam)->SetAsBoolean(true);
+        TBase::DoExecute(params, vResult);
+    }
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TmedReportSeedOf>(this->Name()); }
+};
+
+// The report seeds: the report class and the filters each seed offers.
+TSeedItem* MakeReportSeed(TSeedItems* vSeeds, const std::string& vName) {
+    if (vName == "repPatients")
+        return TSeedItem::Create<TmedReportSeedOf<TmedFiltersReportSeed>>(vSeeds, vName,
+                                                                          TvqReportClass::Of<TrepPatients>());
+    if (vName == "repPntFiles")
+        return TSeedItem::Create<TmedReportSeedOf<TmedFiltersReportSeed>>(vSeeds, vName,
+                                                                          TvqReportClass::Of<TrepPntFiles>());
+    if (vName == "repmedServices")
+        return TSeedItem::Create<TmedReportSeedOf<TsrvFiltersReportSeed>>(vSeeds, vName,
+                                                                          TvqReportClass::Of<TrepmedServices>());
+    if (vName == "repDoctorServices")
+        return TSeedItem::Create<TmedReportSeedOf<TsrvFiltersReportSeed>>(vSeeds, vName,
+                                                                          TvqReportClass::Of<TrepDoctorServices>());
+    if (vName == "repDoctorPayments")
+        return TSeedItem::Create<TmedReportSeedOf<TvqaPayFiltersReportSeed>>(vSeeds, vName,
+                                                                             TvqReportClass::Of<TrepDoctorPayments>());
+    return TSeedItem::Create<TmedReportSeedOf<TvqeReportSeed>>(vSeeds, vName, TvqReportClass::Of<TrepPrescriptions>());
+}
 
 TSeedItem* MakeSeed(TSeedItems* vSeeds, const TmedSeedEntry& vEntry) {
     const std::string name = vEntry.Name;
     switch (vEntry.Kind) {
     case mekPending:
         return TSeedItem::Create<TmedPendingSeed>(vSeeds, name);
+    case mekReport:
+        return MakeReportSeed(vSeeds, name);
     case mekReception: {
         auto* seed =
             TSeedItem::Create<TvqMunFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TPatientEntriesForm>());

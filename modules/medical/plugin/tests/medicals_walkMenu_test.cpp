@@ -268,7 +268,11 @@ TEST_P(TmedicalsMenuWalkTest, EveryMedicalEntryOpensAndAReceptionKindOpensTheCli
             {"OrgansCard", "TOrgansCardForm"},        {"MedicinesCard", "TMedicinesCardForm"},
             {"MdsvClassesCard", "TMdsvClassesCardForm"}, {"MedServicesCard", "TMedServicesCardForm"},
             {"PntLoginCard", "TPntLoginCardForm"},    {"TreatmentsCard", "TTreatmentsCardForm"},
-            {"medPrescriptions", "TmedPrescriptionsForm"}, {"medPreviews", "TmedPreviewsForm"}};
+            {"medPrescriptions", "TmedPrescriptionsForm"}, {"medPreviews", "TmedPreviewsForm"},
+            // The reports open their parameters' forms.
+            {"repPatients", "TrepPatientsForm"},      {"repPntFiles", "TrepPntFilesForm"},
+            {"repmedServices", "TrepmedServicesForm"}, {"repDoctorServices", "TrepmedServicesForm"},
+            {"repDoctorPayments", "TrepDoctorPaymentsForm"}, {"repPrescriptions", "TrepPrescriptionsForm"}};
         if (const auto own = cScreens.find(screen.Seed); own != cScreens.end()) {
             EXPECT_EQ(screen.ClassName, own->second);
         }
