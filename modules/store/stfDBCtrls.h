@@ -128,12 +128,12 @@ private:
 class TpactMatEdit : public TMaterialsEdit {
 public:
     std::string ClassName() const override { return "TpactMatEdit"; }
-    Integer Dictate() const { return FDictate; }
-    void SetDictate(Integer vDictate) { FDictate = vDictate; }
+    Int64 Dictate() const { return FDictate; }
+    void SetDictate(Int64 vDictate) { FDictate = vDictate; }
 
 protected:
     void DoGatherSQL(TSQLGather& vGather) override;
 
 private:
-    Integer FDictate = 0;
+    Int64 FDictate = 0;
 };

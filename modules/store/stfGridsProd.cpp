@@ -107,7 +107,7 @@ TBtmBand MakeBand(const TMatInfo& vMaterial, Currency vQnt, double vPrice) {
 void TPactGrid::CreateColumns() {
     TstfGrid::CreateColumns();
     using prmLangs::_;
-    IDCol = TprmCustomColumn::AutoCreate<TprmIntegerColumn>(this, "ID", "#", 80, "");
+    IDCol = TprmCustomColumn::AutoCreate<TprmIntegerColumn>(this, "ID", "#", 120, "");
     DictateCol = TprmCustomColumn::AutoCreate<TprmIntegerColumn>(this, "Dictate", _("امر الانتاج"), 90, "");
     NameCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(this, "Name", _("الاسم"), 160, "");
     DeviceCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(this, "Device", _("الجهاز"), 120, "");

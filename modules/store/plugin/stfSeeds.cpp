@@ -2,9 +2,11 @@
 // in one list. It registers the one store agent the session makes after
 // log-in (TGuistfAgent, the library's TstfAgent with its priority, 9999), and
 // that agent's seeds: the mobile, dashboard and online-store menus, the
-// store's reports submenu and the web orders' screen. The stock, orders and
+// store's reports submenu, the production activities', cycles' and scrap
+// cards and the web orders' screen. The stock, orders and
 // data-sync agents are their own plug-ins'; this one registers none of them.
 
+#include "modules/store/plugin/ProdActivitiesCard.h"
 #include "modules/store/plugin/webSyncOrders.h"
 #include "modules/store/stfAgent.h"
 
@@ -48,6 +50,7 @@ public:
         TstfAgent::InitSeeds(vSeeds);
         if (vSeeds == nullptr) return;
         StfSubMenus(vSeeds);
+        ProdActivitiesCard::RegisterSeeds(vSeeds);
         webSyncOrders::RegisterSeed(vSeeds);
     }
 };
