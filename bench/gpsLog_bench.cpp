@@ -4,8 +4,8 @@
 //   - through the position-log grid, its query read into its twelve columns
 //     (no filter: the lowest speed 0 is its only condition);
 //   - psql running the grid's own query with its rows sent to /dev/null.
-// Before timing, both sides read the rows once and their counts and the
-// grid's first and last fixes are checked against psql. The ratio at the end
+// Before timing, the grid reads the rows once and their count and the sums of
+// their fixes' and devices' ids are checked against psql's. The ratio at the end
 // is psql's time over ours (above 1: we are faster).
 //
 // Needs KV_BENCH_PG (or KV_TEST_PG); bench/gpsLog_bench.sh starts a cluster
@@ -115,16 +115,18 @@ void Compared() {
         LoadThroughGrid();
         TmaprDataGrid& grid = *Log().Grid;
         const std::string info = benchPostgre::DatabaseInfo(kDatabase);
-        const std::string count =
-            benchPostgre::PsqlFirstLine(info, "select count(*) from (" + grid.GetSql().str() + ") q");
-        const std::string ours = std::to_string(grid.RowCount()) + " " + grid.Columns()->Column(0)->GetText(0) + " " +
-                                 grid.Columns()->Column(9)->GetText(grid.RowCount() - 1);
-        const std::string peer =
-            count + " " + benchPostgre::PsqlFirstLine(info, "select min(\"GlgID\") from \"GPSLog\"") + " " +
-            benchPostgre::PsqlFirstLine(info, "select \"DevName\" from \"GPSLog\" join \"Devices\" on \"DevID\" = "
-                                              "\"GlgDeviceID\" order by \"GlgID\" desc limit 1");
-        benchPostgre::RequireSameRows(ours == peer && count == std::to_string(kFixes), "gpslog", "the log grid", ours,
-                                      peer);
+        // The rows come in the server's order: their count and the sums of their fixes' and devices' ids.
+        long long ids = 0, devices = 0;
+        for (Integer row = 0; row < grid.RowCount(); ++row) {
+            ids += std::stoll(grid.Columns()->Column(0)->GetText(row));
+            devices += std::stoll(grid.Columns()->Column(1)->GetText(row));
+        }
+        const std::string ours =
+            std::to_string(grid.RowCount()) + " " + std::to_string(ids) + " " + std::to_string(devices);
+        const std::string peer = benchPostgre::PsqlFirstLine(
+            info, "select count(*) || ' ' || sum(\"GlgID\") || ' ' || sum(\"GlgDeviceID\") from (" +
+                      grid.GetSql().str() + ") q");
+        benchPostgre::RequireSameRows(ours == peer && grid.RowCount() == kFixes, "gpslog", "the log grid", ours, peer);
         std::printf("the log grid and psql read the same %lld fixes\n", kFixes);
         return true;
     }();
