@@ -5,6 +5,7 @@
 // service 62 of class 4 and the options naming the sale kind as the due kind
 // and descriptor 5 for the room. A booking of three nights is registered
 // through the actions, its dues of 115.00 written under due document 255.
+#include "modules/hotel/htlBokActions.h"
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlClassesKinds.h"
 #include "modules/hotel/htlClassesStatistics.h"
@@ -1329,6 +1330,13 @@ TEST_F(ThtlAgentTest, TheReceptionPlanReadsTheHotelAndItsMenusWriteTheRoomsLog) 
     EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd", bar.StartDate()) + "|" + rtl::FormatDateTime("yyyy-mm-dd", bar.EndDate()),
               "2026-03-01|2026-03-04");
     EXPECT_EQ(bar.Params.at("BokGuest"), "41");
+    std::string shown;
+    vqetest::OnDialog<ThtlBokActionsForm>([&](ThtlBokActionsForm& vForm) {
+        shown = vForm.BokUID();
+        vForm.SetModalResult(mrCancel);
+    });
+    plan.Items()[0]->DblClick();
+    EXPECT_EQ(shown, booking) << "a double click on a bar shows its booking";
     EXPECT_EQ(reload("محمد", false, false), "محمد العتيبي@1101") << "a guest's name searched";
     EXPECT_EQ(reload("x' or 'a'='a", false, false), "") << "the text is bound, not SQL";
     Run("update \"BokStates\" set \"BkstState\" = 400");
