@@ -23,9 +23,15 @@
 #include "modules/documents/vqrDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
+#include "core/screens/vqeDialogControls.h"
+#include "core/screens/vqeScreensLayout.h"
 
 #include "framework/dbcontrols/prmDBCtrls.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQLUserFilters.h"
+
+#include "platform/rtl/rtlObjects.h"
 
 #include <memory>
 #include <string>
@@ -66,6 +72,50 @@ public:
 protected:
     std::string SupportLangSource() override { return "Salaries"; }
 };
+
+// The audit log of one record ("العمليات", 885 x 206) over the audit grid
+// TGrid (its ReadData takes the parameter "ID"): read-only, whole rows,
+// widened to the grid. The incidents' and payrolls' dialogs are two of it.
+template <class TGrid> class TsalAuditsForm : public TsalForm {
+public:
+    TsalAuditsForm(const char* vName, const char* vGridName) : FGrid(rtl::New<TGrid>()) {
+        vqeDialogControls::Frame(*this, vName, prmLangs::_("العمليات"), 885, 206, true);
+        SetPosition(poScreenCenter);
+        FGrid->SetName(vGridName);
+        FGrid->SetParent(this);
+        FGrid->SetAlign(alClient);
+        FGrid->SetHint(prmLangs::_("سجل العمليات"));
+        FGrid->SetReadOnly(true);
+        FGrid->SetRowSelect(true);
+        vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+    }
+    ~TsalAuditsForm() override {
+        BeforeDestruction();
+        FGrid->SetParent(nullptr);
+    }
+
+    // Reads the rows of the record vID and widens the dialog to the grid.
+    void Init(Int64 vID) {
+        LoadDefaults(false);
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->AddValue("ID", TValue::From(vID));
+        FGrid->ReadData(params);
+        FitToWidth();
+    }
+    TGrid& Grid() { return *FGrid; }
+
+private:
+    std::unique_ptr<TGrid> FGrid;
+};
+
+namespace salDBCtrls {
+// The audit dialog TForm of the record vID, shown modally; true for OK.
+template <class TForm> bool ShowAudits(Int64 vID) {
+    auto* form = TprmForm::CreateModal<TForm>();
+    form->Init(vID);
+    return form->ShowModal() == mrOk;
+}
+} // namespace salDBCtrls
 
 class TsalDBForm : public TvqrDBForm {
 public:

@@ -6,7 +6,6 @@
 #include "modules/salaries/salDBCtrls.h"
 #include "modules/salaries/salGrids.h"
 
-#include <memory>
 #include <string>
 
 namespace salIncdAudis {
@@ -16,16 +15,10 @@ bool DoShowIncdAudits(Int64 vID);
 
 } // namespace salIncdAudis
 
-class TsalIncdAudisForm : public TsalForm {
+class TsalIncdAudisForm : public TsalAuditsForm<TsalIncdAuditsGrid> {
 public:
-    TsalIncdAudisForm();
-    ~TsalIncdAudisForm() override;
+    TsalIncdAudisForm() : TsalAuditsForm("salIncdAudisForm", "IncdAuditsGrid") {}
     std::string ClassName() const override { return "TsalIncdAudisForm"; }
 
-    // Reads the rows of the incidents document vID and widens the dialog to the grid.
-    void Init(Int64 vID);
-    TsalIncdAuditsGrid& IncdAuditsGrid() { return *FGrid; }
-
-private:
-    std::unique_ptr<TsalIncdAuditsGrid> FGrid;
+    TsalIncdAuditsGrid& IncdAuditsGrid() { return Grid(); }
 };

@@ -6,7 +6,6 @@
 #include "modules/salaries/salDBCtrls.h"
 #include "modules/salaries/salGrids.h"
 
-#include <memory>
 #include <string>
 
 namespace salProlAudis {
@@ -16,16 +15,10 @@ bool DoShowProlAudits(Int64 vID);
 
 } // namespace salProlAudis
 
-class TProlAuditsGrid : public TsalForm {
+class TProlAuditsGrid : public TsalAuditsForm<TsalProlAuditsGrid> {
 public:
-    TProlAuditsGrid();
-    ~TProlAuditsGrid() override;
+    TProlAuditsGrid() : TsalAuditsForm("salProlAudisForm", "ProlAuditsGrid") {}
     std::string ClassName() const override { return "TProlAuditsGrid"; }
 
-    // Reads the rows of the payroll vID and widens the dialog to the grid.
-    void Init(Int64 vID);
-    TsalProlAuditsGrid& ProlAuditsGrid() { return *FGrid; }
-
-private:
-    std::unique_ptr<TsalProlAuditsGrid> FGrid;
+    TsalProlAuditsGrid& ProlAuditsGrid() { return Grid(); }
 };
