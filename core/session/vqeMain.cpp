@@ -3,6 +3,7 @@
 #include "core/session/vqeMain.h"
 
 #include "core/session/vqeEmbeddedPG.h"
+#include "core/users/vqDBCtrls.h"
 
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesInit.h"
@@ -228,8 +229,8 @@ void TvqeLocalOptionsGroup::InitGroup() {
     const std::string terminals(TerminalsGroup);
     if (prmEngines::OptionManager()->Groups().Find(terminals) == nullptr)
         prmEngines::OptionManager()->Groups().Add(terminals, "الأجهزة الطرفية", group);
-    // The device chooser is a text until the devices' own option kind exists.
-    AddOption<TprmEditOption>(terminals, "FPDevice", "جهاز البصمة", "");
+    // The device chooser: an empty item (no device), then the registered devices.
+    AddOption<TprmFingerPrintDevicesOption>(terminals, "FPDevice", "جهاز البصمة", "");
 }
 
 // --- the main window ---------------------------------------------------------------------------

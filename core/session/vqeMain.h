@@ -28,7 +28,7 @@
 // The client's local options: "LocalGroup" with AppFontName ("Rubik Medium"),
 // AppExtraFontSize, AppScale, DebugMode and "SlowNetwork" (and the
 // framework's "LastLanguage", the language the client starts in), and the group
-// "TerminalsGroup" with FPDevice, the fingerprint device's name (a text).
+// "TerminalsGroup" with FPDevice, the fingerprint device's name (chosen from the registered devices).
 class TvqeLocalOptionsGroup : public TprmLocalOptionsGroup {
 public:
     std::string ClassName() const override { return "TvqeLocalOptionsGroup"; }

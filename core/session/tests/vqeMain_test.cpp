@@ -8,6 +8,7 @@
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/tests/vqeUserHome.h"
 #include "core/users/tests/vqUserPassTesting.h"
+#include "core/users/vqDBCtrls.h"
 
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesInit.h"
@@ -185,6 +186,19 @@ TEST_F(TvqeMainTest, TheApplicationsInitialisationRunsTheHooksInTheirOrder) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(prmEngines::Core()->Sessions()->Count(), 0) << "no session while the program has no AppID";
     EXPECT_EQ(prmEngines::SeedList()->Find("Main"), nullptr);
+}
+
+TEST_F(TvqeMainTest, TheFingerprintDeviceIsChosenAmongTheRegisteredDevicesOrNone) {
+    (void)vqeMain::LocalOptions();
+    auto* option = dynamic_cast<TprmFingerPrintDevicesOption*>(prmEngines::OptionManager()->GetOption("FPDevice"));
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(option->Group(), "TerminalsGroup");
+    auto* box = dynamic_cast<TvqFingerPrintDevicesBox*>(option->WinControl());
+    ASSERT_NE(box, nullptr);
+    box->CreateRuntimeItems();
+    ASSERT_GE(box->Items()->Count(), 1);
+    EXPECT_EQ(box->Items()->Items(0)->Name(), ""); // no device can be chosen
+    option->Cancel();
 }
 
 TEST_F(TvqeMainTest, TheEncipheredConnectionOfTheCommandLineJoinsIt) {
