@@ -271,11 +271,61 @@ TSQLText dasgDeleteGroupRows(const char* vTable, const char* vKey) {
 
 } // namespace
 
-void TtrvUsersGrid::DoInitDBInfo() {
+TtrvGroupAccountsGrid::TtrvGroupAccountsGrid(std::string vTable, std::string vKey, std::vector<std::string> vFields)
+    : FTable(std::move(vTable)), FKey(std::move(vKey)), FFields(std::move(vFields)) {}
+
+void TtrvGroupAccountsGrid::DoInitDBInfo() {
     TdasSwitchGrid::DoInitDBInfo();
-    SetTableName("TrvUsers");
-    AccountCol = CreateDBColumn<TprmDBDataColumn>("TrvUsers", "ShusID", 180);
+    SetTableName(FTable);
+    AccountCol = CreateDBColumn<TprmDBDataColumn>(FTable, FKey, 180);
     AccountCol->SetReadOnly(true);
+    CreateValueColumns();
+    dasGrids::TranslateTitles(*this);
+}
+
+void TtrvGroupAccountsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&) {
+    std::string fields;
+    for (const std::string& field : FFields)
+        fields += ", \"" + field + "\"";
+    std::unique_ptr<TkvcSQLCommand> command =
+        CreateCommand(dasgGroupAccounts(fields.c_str(), FTable.c_str(), FKey.c_str()), "read");
+    kvFields::WriteAsForeign(command->Param("ID"), vID);
+    dasgEachRow(*this, *command, [&](Integer) {
+        AccountCol->SetDataInfo(dasgID(*command, "ElmID"), dasgText(*command, "ElmName"));
+        ReadValues(*command);
+    });
+}
+
+void TtrvGroupAccountsGrid::DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>&) {
+    std::unique_ptr<TkvcSQLCommand> command =
+        CreateCommand(dasgDeleteGroupRows(FTable.c_str(), FKey.c_str()), "delete");
+    kvFields::WriteAsForeign(command->Param("ID"), vID);
+    (void)command->Execute(false);
+}
+
+void TtrvGroupAccountsGrid::DoWriteGrid(Int64, const std::shared_ptr<IMiscParams>&) {
+    std::vector<TSQLName> fields{TSQLName(FKey)};
+    for (const std::string& field : FFields)
+        fields.emplace_back(field);
+    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(prmSQL::ForInsert(FTable, fields), "write");
+    command->Prepare();
+    for (Integer row = 0; row < RowCount(); ++row) {
+        SetActiveRow(row);
+        if (ActiveRowIsEmpty() || AccountCol->AsData64() == 0) continue;
+        kvFields::WriteAsForeign(command->Param(FKey), AccountCol->AsData64());
+        WriteValues(*command);
+        (void)command->Execute(false);
+    }
+}
+
+// ---- cashiers of an element group
+
+TtrvUsersGrid::TtrvUsersGrid()
+    : TtrvGroupAccountsGrid("TrvUsers", "ShusID",
+                            {"ShusPosition", "ShusPassword", "ShusIsAdmin", "ShusIsModerator", "ShusIsAllowReject",
+                             "ShusIsAllowDiscount", "ShusLimitDiscount"}) {}
+
+void TtrvUsersGrid::CreateValueColumns() {
     PositionCol = CreateDBColumn<TprmDBIntegerColumn>("TrvUsers", "ShusPosition", 80);
     PasswordCol = CreateDBColumn<TprmDBStringColumn>("TrvUsers", "ShusPassword", 80);
     PasswordCol->SetIsPassword(true);
@@ -284,93 +334,42 @@ void TtrvUsersGrid::DoInitDBInfo() {
     IsAllowRejectCol = CreateDBColumn<TprmDBBooleanColumn>("TrvUsers", "ShusIsAllowReject", 80);
     IsAllowDiscountCol = CreateDBColumn<TprmDBBooleanColumn>("TrvUsers", "ShusIsAllowDiscount", 80);
     LimitDiscountCol = CreateDBColumn<TprmDBStringColumn>("TrvUsers", "ShusLimitDiscount", 80);
-    dasGrids::TranslateTitles(*this);
 }
 
-void TtrvUsersGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&) {
-    std::unique_ptr<TkvcSQLCommand> command =
-        CreateCommand(dasgGroupAccounts(", \"ShusPosition\", \"ShusPassword\", \"ShusIsAdmin\", \"ShusIsModerator\", "
-                                        "\"ShusIsAllowReject\", \"ShusIsAllowDiscount\", \"ShusLimitDiscount\"",
-                                        "TrvUsers", "ShusID"),
-                      "read");
-    kvFields::WriteAsForeign(command->Param("ID"), vID);
-    dasgEachRow(*this, *command, [&](Integer) {
-        AccountCol->SetDataInfo(dasgID(*command, "ElmID"), dasgText(*command, "ElmName"));
-        PositionCol->SetAsInteger(dasgID(*command, "ShusPosition"));
-        PasswordCol->SetAsString(dasgDecipher(dasgText(*command, "ShusPassword")));
-        IsAdminCol->SetAsBoolean(kvFields::ReadAsBoolean(command->Field("ShusIsAdmin")));
-        IsModeratorCol->SetAsBoolean(kvFields::ReadAsBoolean(command->Field("ShusIsModerator")));
-        IsAllowRejectCol->SetAsBoolean(kvFields::ReadAsBoolean(command->Field("ShusIsAllowReject")));
-        IsAllowDiscountCol->SetAsBoolean(kvFields::ReadAsBoolean(command->Field("ShusIsAllowDiscount")));
-        dasgReadAmount(*LimitDiscountCol, *command, "ShusLimitDiscount");
-    });
+void TtrvUsersGrid::ReadValues(TkvcSQLCommand& vRow) {
+    PositionCol->SetAsInteger(dasgID(vRow, "ShusPosition"));
+    PasswordCol->SetAsString(dasgDecipher(dasgText(vRow, "ShusPassword")));
+    IsAdminCol->SetAsBoolean(kvFields::ReadAsBoolean(vRow.Field("ShusIsAdmin")));
+    IsModeratorCol->SetAsBoolean(kvFields::ReadAsBoolean(vRow.Field("ShusIsModerator")));
+    IsAllowRejectCol->SetAsBoolean(kvFields::ReadAsBoolean(vRow.Field("ShusIsAllowReject")));
+    IsAllowDiscountCol->SetAsBoolean(kvFields::ReadAsBoolean(vRow.Field("ShusIsAllowDiscount")));
+    dasgReadAmount(*LimitDiscountCol, vRow, "ShusLimitDiscount");
 }
 
-void TtrvUsersGrid::DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>&) {
-    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(dasgDeleteGroupRows("TrvUsers", "ShusID"), "delete");
-    kvFields::WriteAsForeign(command->Param("ID"), vID);
-    (void)command->Execute(false);
-}
-
-void TtrvUsersGrid::DoWriteGrid(Int64, const std::shared_ptr<IMiscParams>&) {
-    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(
-        prmSQL::ForInsert("TrvUsers", {"ShusID", "ShusPosition", "ShusPassword", "ShusIsAdmin", "ShusIsModerator",
-                                       "ShusIsAllowReject", "ShusIsAllowDiscount", "ShusLimitDiscount"}),
-        "write");
-    command->Prepare();
-    for (Integer row = 0; row < RowCount(); ++row) {
-        SetActiveRow(row);
-        if (ActiveRowIsEmpty() || AccountCol->AsData64() == 0) continue;
-        kvFields::WriteAsForeign(command->Param("ShusID"), AccountCol->AsData64());
-        kvFields::WriteAsInteger(command->Param("ShusPosition"), PositionCol->AsInteger());
-        kvFields::WriteAsString(command->Param("ShusPassword"), dasgEncipher(PasswordCol->AsString()));
-        kvFields::WriteAsBoolean(command->Param("ShusIsAdmin"), IsAdminCol->AsBoolean());
-        kvFields::WriteAsBoolean(command->Param("ShusIsModerator"), IsModeratorCol->AsBoolean());
-        kvFields::WriteAsBoolean(command->Param("ShusIsAllowReject"), IsAllowRejectCol->AsBoolean());
-        kvFields::WriteAsBoolean(command->Param("ShusIsAllowDiscount"), IsAllowDiscountCol->AsBoolean());
-        dasgWriteAmount(command->Param("ShusLimitDiscount"), *LimitDiscountCol);
-        (void)command->Execute(false);
-    }
+void TtrvUsersGrid::WriteValues(TkvcSQLCommand& vCommand) {
+    kvFields::WriteAsInteger(vCommand.Param("ShusPosition"), PositionCol->AsInteger());
+    kvFields::WriteAsString(vCommand.Param("ShusPassword"), dasgEncipher(PasswordCol->AsString()));
+    kvFields::WriteAsBoolean(vCommand.Param("ShusIsAdmin"), IsAdminCol->AsBoolean());
+    kvFields::WriteAsBoolean(vCommand.Param("ShusIsModerator"), IsModeratorCol->AsBoolean());
+    kvFields::WriteAsBoolean(vCommand.Param("ShusIsAllowReject"), IsAllowRejectCol->AsBoolean());
+    kvFields::WriteAsBoolean(vCommand.Param("ShusIsAllowDiscount"), IsAllowDiscountCol->AsBoolean());
+    dasgWriteAmount(vCommand.Param("ShusLimitDiscount"), *LimitDiscountCol);
 }
 
 // ---- accounts' discounts of an element group
 
-void TtrvAccountsGrid::DoInitDBInfo() {
-    TdasSwitchGrid::DoInitDBInfo();
-    SetTableName("TrvAccounts");
-    AccountCol = CreateDBColumn<TprmDBDataColumn>("TrvAccounts", "ShacID", 180);
-    AccountCol->SetReadOnly(true);
+TtrvAccountsGrid::TtrvAccountsGrid() : TtrvGroupAccountsGrid("TrvAccounts", "ShacID", {"ShacDiscount"}) {}
+
+void TtrvAccountsGrid::CreateValueColumns() {
     DiscountCol = CreateDBColumn<TprmDBStringColumn>("TrvAccounts", "ShacDiscount", 80);
-    dasGrids::TranslateTitles(*this);
 }
 
-void TtrvAccountsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&) {
-    std::unique_ptr<TkvcSQLCommand> command =
-        CreateCommand(dasgGroupAccounts(", \"ShacDiscount\"", "TrvAccounts", "ShacID"), "read");
-    kvFields::WriteAsForeign(command->Param("ID"), vID);
-    dasgEachRow(*this, *command, [&](Integer) {
-        AccountCol->SetDataInfo(dasgID(*command, "ElmID"), dasgText(*command, "ElmName"));
-        dasgReadAmount(*DiscountCol, *command, "ShacDiscount");
-    });
+void TtrvAccountsGrid::ReadValues(TkvcSQLCommand& vRow) {
+    dasgReadAmount(*DiscountCol, vRow, "ShacDiscount");
 }
 
-void TtrvAccountsGrid::DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>&) {
-    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(dasgDeleteGroupRows("TrvAccounts", "ShacID"), "delete");
-    kvFields::WriteAsForeign(command->Param("ID"), vID);
-    (void)command->Execute(false);
-}
-
-void TtrvAccountsGrid::DoWriteGrid(Int64, const std::shared_ptr<IMiscParams>&) {
-    std::unique_ptr<TkvcSQLCommand> command =
-        CreateCommand(prmSQL::ForInsert("TrvAccounts", {"ShacID", "ShacDiscount"}), "write");
-    command->Prepare();
-    for (Integer row = 0; row < RowCount(); ++row) {
-        SetActiveRow(row);
-        if (ActiveRowIsEmpty() || AccountCol->AsData64() == 0) continue;
-        kvFields::WriteAsForeign(command->Param("ShacID"), AccountCol->AsData64());
-        dasgWriteAmount(command->Param("ShacDiscount"), *DiscountCol);
-        (void)command->Execute(false);
-    }
+void TtrvAccountsGrid::WriteValues(TkvcSQLCommand& vCommand) {
+    dasgWriteAmount(vCommand.Param("ShacDiscount"), *DiscountCol);
 }
 
 // ---------------------------------------------------------------- Casio payments

@@ -27,6 +27,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TdasBarcodeKeyDic;
 
@@ -136,17 +137,45 @@ private:
     Integer FDescriptor = 0;
 };
 
-// The outside points' cashier settings of every account of one element
-// group (TrvUsers). The password is shown masked, kept enciphered as stored
-// and never copied; saving writes one row per account of the group (empty
-// cells as position 0, no password, false flags, no discount limit) and
-// leaves the accounts outside the group as they are.
-class TtrvUsersGrid : public TdasSwitchGrid {
+// The outside points' settings of every account of one element group, a row
+// per account in a table keyed by the account: read with the group's
+// accounts (an account without a row shows empty cells), saved by deleting
+// the group's rows and writing one row per account; the accounts outside
+// the group stay as they are. A descendant names its table, key and value
+// fields and reads and writes its value columns.
+class TtrvGroupAccountsGrid : public TdasSwitchGrid {
 public:
-    std::string ClassName() const override { return "TtrvUsersGrid"; }
+    std::string ClassName() const override { return "TtrvGroupAccountsGrid"; }
     Integer Group() const { return FGroup; }
     void SetGroup(Integer Value) { SwitchTo(FGroup, Value); }
     TprmCustomColumn* AccountCol = nullptr;
+
+protected:
+    TtrvGroupAccountsGrid(std::string vTable, std::string vKey, std::vector<std::string> vFields);
+    void DoInitDBInfo() override;
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    // The value columns, after the account's.
+    virtual void CreateValueColumns() = 0;
+    // The active row's values from a row of the read, and to the write's parameters.
+    virtual void ReadValues(TkvcSQLCommand& vRow) = 0;
+    virtual void WriteValues(TkvcSQLCommand& vCommand) = 0;
+    const std::string& Table() const { return FTable; }
+
+private:
+    std::string FTable, FKey;
+    std::vector<std::string> FFields;
+    Integer FGroup = 0;
+};
+
+// The outside points' cashier settings (TrvUsers). The password is shown
+// masked, kept enciphered as stored and never copied; an empty row is
+// written as position 0, no password, false flags and no discount limit.
+class TtrvUsersGrid : public TtrvGroupAccountsGrid {
+public:
+    TtrvUsersGrid();
+    std::string ClassName() const override { return "TtrvUsersGrid"; }
     TprmCustomColumn* PositionCol = nullptr;
     TprmCustomColumn* PasswordCol = nullptr;
     TprmCustomColumn* IsAdminCol = nullptr;
@@ -156,32 +185,22 @@ public:
     TprmCustomColumn* LimitDiscountCol = nullptr;
 
 protected:
-    void DoInitDBInfo() override;
-    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
-    void DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
-    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
-
-private:
-    Integer FGroup = 0;
+    void CreateValueColumns() override;
+    void ReadValues(TkvcSQLCommand& vRow) override;
+    void WriteValues(TkvcSQLCommand& vCommand) override;
 };
 
 // The outside points' discount of every account of one element group (TrvAccounts).
-class TtrvAccountsGrid : public TdasSwitchGrid {
+class TtrvAccountsGrid : public TtrvGroupAccountsGrid {
 public:
+    TtrvAccountsGrid();
     std::string ClassName() const override { return "TtrvAccountsGrid"; }
-    Integer Group() const { return FGroup; }
-    void SetGroup(Integer Value) { SwitchTo(FGroup, Value); }
-    TprmCustomColumn* AccountCol = nullptr;
     TprmCustomColumn* DiscountCol = nullptr;
 
 protected:
-    void DoInitDBInfo() override;
-    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
-    void DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
-    void DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
-
-private:
-    Integer FGroup = 0;
+    void CreateValueColumns() override;
+    void ReadValues(TkvcSQLCommand& vRow) override;
+    void WriteValues(TkvcSQLCommand& vCommand) override;
 };
 
 // A Casio point's payment codes and the payment kind each stands for (CspPayments).

@@ -124,39 +124,20 @@ void TtrvSyncer::SyncScript(const std::string& vName, const TCreateScriptProcedu
         const std::string& Name;
         ~TEndTick() { prmClasses::LogEndTick("Sync [%s]", {Name}); }
     } endTick{vName};
-    if (buffer->Count() == 0) return;
-    const std::string script = buffer->GetAsString();
-    try {
-        CreateDBScript(*vData.FBTR)->Execute(script, vName);
-    } catch (...) {
-        // The statements and their values: the cashiers' digests, never a password.
-        prmClasses::LogWriteln("Error Executing [%s]", {script});
-        throw;
-    }
+    // The statements and their values go to the log on a failure: the
+    // cashiers' digests, never a password.
+    RunPointScript(vName, buffer.get(), *vData.FBTR);
 }
 
 std::unique_ptr<TprmSQLScriptBuffer> TtrvSyncer::NewScript() {
-    auto script = std::make_unique<TprmSQLScriptBuffer>();
-    script->SetEngine(PointDialect());
-    return script;
+    return NewPointScript();
 }
 
 void TtrvSyncer::AppendFirmRows(TtrvSyncData& vData, TprmSQLScriptBuffer& vScript, const std::string& vSQL,
                                 const std::function<void(TkvcSQLCommand&)>& vBind,
                                 const std::function<void(TprmSQLScriptBuffer&, const TkvcSQLCommand&)>& vRow,
                                 size_t* vRows) const {
-    prmDB::TRExecute(
-        *vData.PGTR,
-        [&](TkvcSQLTransaction& vTR) {
-            std::unique_ptr<TkvcSQLCommand> rows = CreateCMD(vTR);
-            rows->SetSQLText(vSQL);
-            if (vBind) vBind(*rows);
-            while (CurlCMD(*rows)) {
-                vRow(vScript, *rows);
-                if (vRows != nullptr) ++*vRows;
-            }
-        },
-        false);
+    TdasSyncer::AppendFirmRows(*vData.PGTR, vScript, vSQL, vBind, vRow, vRows);
 }
 
 // ---- the steps --------------------------------------------------------------------------------------

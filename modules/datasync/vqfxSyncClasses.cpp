@@ -1,9 +1,13 @@
 #include "modules/datasync/vqfxSyncClasses.h"
 
+#include "modules/datasync/dasPointScript.h"
+
 #include "core/dataserver/vqdsDB.h"
 #include "core/model/vqeReports.h"
 
+#include "framework/database/prmDB.h"
 #include "framework/database/prmDBProcessed.h"
+#include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesEncoding.h"
 #include "framework/sql/prmSQL.h"
 
@@ -144,4 +148,42 @@ Int64 TdasSyncer::GetMAX(TkvcSQLTransaction& vTR, std::string_view vTable, std::
 
 TkvrProfilerClass TvqevqposCustomReport::DoGetProfilerClass() const {
     return kvrClasses::ProfilerClassOf<TvqeDBProfiler>();
+}
+
+// ---------------------------------------------------------------- the export steps
+
+std::unique_ptr<TprmSQLScriptBuffer> TdasSyncer::NewPointScript() {
+    auto script = std::make_unique<TprmSQLScriptBuffer>();
+    script->SetEngine(dasPointScript::PointDialect());
+    return script;
+}
+
+void TdasSyncer::AppendFirmRows(TkvcSQLTransaction& vFirm, TprmSQLScriptBuffer& vScript, const std::string& vSQL,
+                                const std::function<void(TkvcSQLCommand&)>& vBind,
+                                const std::function<void(TprmSQLScriptBuffer&, const TkvcSQLCommand&)>& vRow,
+                                size_t* vRows) const {
+    prmDB::TRExecute(
+        vFirm,
+        [&](TkvcSQLTransaction& vTR) {
+            std::unique_ptr<TkvcSQLCommand> rows = CreateCMD(vTR);
+            rows->SetSQLText(vSQL);
+            if (vBind) vBind(*rows);
+            while (CurlCMD(*rows)) {
+                vRow(vScript, *rows);
+                if (vRows != nullptr) ++*vRows;
+            }
+        },
+        false);
+}
+
+void TdasSyncer::RunPointScript(const std::string& vTitle, const TprmSQLScriptBuffer* vScript,
+                                TkvcSQLTransaction& vPoint) const {
+    if (vScript == nullptr || vScript->Count() == 0) return;
+    const std::string script = vScript->GetAsString();
+    try {
+        CreateDBScript(vPoint)->Execute(script, vTitle);
+    } catch (...) {
+        prmClasses::LogWriteln("Error Executing [%s]", {script});
+        throw;
+    }
 }

@@ -18,6 +18,8 @@
 
 #include "framework/objects/prmClasses.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +28,7 @@ class TkvcSQLCommand;
 class TkvcSQLConnection;
 class TkvcSQLTransaction;
 class TprmDBScript;
+class TprmSQLScriptBuffer;
 
 namespace vqfxSyncClasses {
 
@@ -68,6 +71,23 @@ public:
     // its last result has ended; the SQL text goes to the recent-SQL log once
     // per execution. Whether a row was fetched. Errors as ExecuteCMD.
     bool CurlCMD(TkvcSQLCommand& vCMD) const;
+
+    // ---- the export steps both point families run
+    // A new script of statements in the points' dialect.
+    static std::unique_ptr<TprmSQLScriptBuffer> NewPointScript();
+    // What vRow writes of each row of vSQL (bound by vBind) appended to
+    // vScript, read in a level of the firm transaction vFirm of its own;
+    // vRows, when given, counts the rows.
+    void AppendFirmRows(TkvcSQLTransaction& vFirm, TprmSQLScriptBuffer& vScript, const std::string& vSQL,
+                        const std::function<void(TkvcSQLCommand&)>& vBind,
+                        const std::function<void(TprmSQLScriptBuffer&, const TkvcSQLCommand&)>& vRow,
+                        size_t* vRows = nullptr) const;
+    // Runs the script on the point's transaction vPoint under vTitle;
+    // nothing for none or an empty one. A failing statement logs the script
+    // ("Error Executing [...]": its values, never a password in the clear)
+    // and raises.
+    void RunPointScript(const std::string& vTitle, const TprmSQLScriptBuffer* vScript,
+                        TkvcSQLTransaction& vPoint) const;
     // The rows of the table; the largest value of the field, 0 when the table
     // is empty. The names come from the program, never from users.
     Int64 GetCount(TkvcSQLTransaction& vTR, std::string_view vTable) const;

@@ -257,14 +257,7 @@ std::string TvqposSyncer::ReadFBRegistry(TSyncData& vData, const std::string& vG
 
 void TvqposSyncer::RunScriptBuffer(const std::string& vTitle, const TprmSQLScriptBuffer* vBuffer,
                                    TSyncData& vData) const {
-    if (vBuffer == nullptr || vBuffer->Count() == 0) return;
-    const std::string script = vBuffer->GetAsString();
-    try {
-        CreateDBScript(*vData.FBTR)->Execute(script, vTitle);
-    } catch (...) {
-        prmClasses::LogWriteln("Error Executing [%s]", {script});
-        throw;
-    }
+    RunPointScript(vTitle, vBuffer, *vData.FBTR);
 }
 
 void TvqposSyncer::SyncvqposData(TVqePosesInfo& vPoint) {

@@ -92,8 +92,7 @@ std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::FirmScript(
     TSyncData& vData, const std::string& vSQL, const std::function<void(TkvcSQLCommand&)>& vBind,
     const std::function<void(TprmSQLScriptBuffer&, const TkvcSQLCommand&)>& vRow,
     std::initializer_list<std::string_view> vResets) const {
-    auto script = std::make_unique<TprmSQLScriptBuffer>();
-    script->SetEngine(PointDialect());
+    std::unique_ptr<TprmSQLScriptBuffer> script = NewPointScript();
     for (const std::string_view reset : vResets)
         WriteReset(*script, reset);
     AppendFirmRows(vData, *script, vSQL, vBind, vRow);
@@ -103,16 +102,7 @@ std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::FirmScript(
 void TvqposSyncer::AppendFirmRows(TSyncData& vData, TprmSQLScriptBuffer& vScript, const std::string& vSQL,
                                   const std::function<void(TkvcSQLCommand&)>& vBind,
                                   const std::function<void(TprmSQLScriptBuffer&, const TkvcSQLCommand&)>& vRow) const {
-    prmDB::TRExecute(
-        *vData.PGTR,
-        [&](TkvcSQLTransaction& vTR) {
-            std::unique_ptr<TkvcSQLCommand> rows = CreateCMD(vTR);
-            rows->SetSQLText(vSQL);
-            if (vBind) vBind(*rows);
-            while (CurlCMD(*rows))
-                vRow(vScript, *rows);
-        },
-        false);
+    TdasSyncer::AppendFirmRows(*vData.PGTR, vScript, vSQL, vBind, vRow);
 }
 
 std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportNewsDataScript(TSyncData& vData) {
