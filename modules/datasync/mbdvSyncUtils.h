@@ -1,0 +1,103 @@
+#pragma once
+
+// The mobile devices' synchroniser (unit mbdvSyncUtils): every pending
+// MobileData row of a "BillDevice" device becomes an ERP document — a bill
+// with its voucher and, when paid at once, its payment, or a payment — under
+// an import session of the device's user, each row in a transaction of its
+// own. A row counts as imported once its journal is written, and the row is
+// marked synchronised with it in the same statement, so a row is never
+// imported twice; the selection takes the rows neither marked nor holding a
+// journal. Rows of suspended devices and rows the device deleted wait,
+// logged. The run holds the session lock (LockKey, -1) so that two clients
+// never import at once.
+
+#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/vqfxSyncClasses.h"
+#include "modules/datasync/vqfxSyncClassesDevices.h"
+
+#include "modules/stock/stcClasses.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class TPaymentMuniment;
+class TvqeSession;
+
+// One MobileData row in work.
+struct TmbdvData {
+    Int64 ID = 0;
+    std::string Guid;
+    Integer DeviceID = 0;
+    TvqfxDevice* Device = nullptr;
+    std::string Items;
+    std::string Doc;
+    std::string Note;
+    Integer Account = 0;
+    TDateTime Date;
+    Integer Cur = 0;
+    double Equ = 1;
+    Integer Warehouse = 0;
+    Integer Branch = 0;
+    Integer SubAccount = 0;
+    Integer AccDealer = 0;
+    // The device document kind (vqfxSyncConsts): 1 sale ... 7 buy return.
+    Integer Muniment = 0;
+    Int64 EInvID = 0;
+    Currency Total;
+    Integer Count = 0;
+    bool IsCash = false;
+    bool IsBank = false;
+    std::string NumberID;
+
+    // The bill kind the device's profile names for the row's kind; nullptr
+    // for kinds that make no bill or a profile that names none.
+    TstcBaseBillMuniment* stcMunItem() const;
+    // The payment kind's id: the bank's for a sale paid by card, else the
+    // profile's receipt or payment kind by the row's kind; 0 for none.
+    Integer PayMunID() const;
+    TPaymentMuniment* PayMunItem() const;
+    Currency AbsTotal() const { return Total.Abs(); }
+    const TvqfxDeviceData& Profile() const { return Device->Data(); }
+};
+
+class TmbdvSyncer : public TdasSyncer {
+public:
+    static constexpr Integer LockKey = -80;
+
+    TmbdvSyncer();
+    ~TmbdvSyncer() override;
+    std::string ClassName() const override { return "TmbdvSyncer"; }
+
+    // One import of every pending row. A row that fails rolls back alone,
+    // ends the run ("SyncMobileBills [...] ................. Error") and is
+    // raised; the rows before it keep their documents.
+    void Execute();
+    // The database's session variable "SesID", which the documents' session
+    // columns take, to the import session of vUser within the row's
+    // transaction (made on first need, one a user; the logged-in user's and
+    // user 0's is the log-in's); back to the log-in's for -1.
+    void UpdateSession(Integer vUser);
+    // The row's document by its kind; its journal, 0 when nothing was written.
+    Int64 SyncData(TmbdvData& vData);
+    Int64 SyncBill(TmbdvData& vData);
+    Int64 SyncPayment(TmbdvData& vData);
+    void BuildBillVoucher(TmbdvData& vData, TBilWriter& vWriter, Int64 vBill);
+
+private:
+    void SyncRows(const std::string& vIDs);
+    // The line of one device item, or false when its barcode is unknown.
+    bool FillBand(const TvqeBilItem& vItem, TBtmBand& vBand) const;
+
+    TdasAgent& FAgent;
+    TKeyArray FMatModels;
+    std::unique_ptr<TMatClassesItems> FMatClasses;
+    TAccExpensesArr FAccExpenses;
+    std::unique_ptr<TvqfxDeviceList> FMobileDevices;
+    std::unique_ptr<TstcBarcodeHashList> FBarcodes;
+    std::unordered_map<Integer, Int64> FUserSessions;
+};
