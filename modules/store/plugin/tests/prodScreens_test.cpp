@@ -15,6 +15,8 @@
 #include "core/screens/tests/vqeScreensTesting.h"
 
 #include "framework/dbcontrols/prmExtend.h"
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/engines/tests/prmShippedLanguage.h"
@@ -368,4 +370,46 @@ TEST_F(TprodScreensTest, TheCardsInArabicAndEnglishReadInTheLanguagesDirection) 
         Application()->FreeForm(editor);
     }
     Application()->SetBiDiMode(bdRightToLeft);
+}
+
+TEST_F(TprodScreensTest, AUserWithoutTheCardsRightsHasNeitherTheirLinksNorTheirActions) {
+    const std::string seed = ProdActivitiesCard::SeedName;
+    AddUser("clerk", R"([{"Name":")" + seed + R"(","Security":2},{"Name":"Cards","Security":2}])");
+    // The plug-in's agent adds the seeds when the plug-in is loaded; else the test adds them and takes them back.
+    struct TSeedsTakenBack {
+        bool Added;
+        ~TSeedsTakenBack() {
+            if (!Added) return;
+            for (const char* name : {ProdActivitiesCard::SeedName, ProdCyclesCard::SeedName,
+                                     ProdDepreciationsCard::SeedName})
+                (void)prmEngines::SeedList()->Extract(prmEngines::SeedList()->Find(name));
+        }
+    } const takenBack{prmEngines::SeedList()->Find(seed) == nullptr};
+    ProdActivitiesCard::RegisterSeeds(prmEngines::SeedList());
+    LogInAlone("clerk");
+    TSeedItem* granted = Session->Capsules() != nullptr ? Session->Capsules()->Find(seed) : nullptr;
+    ASSERT_NE(granted, nullptr) << "the user holds the seed";
+    ASSERT_TRUE(granted->Execute());
+    for (int i = 0; i < 5; ++i) {
+        Application()->ProcessMessages();
+        tkAppEvents::Idle();
+    }
+    TProdActivitiesCardForm* opened = nullptr;
+    for (int i = Application()->FormCount() - 1; i >= 0; --i)
+        if (auto* form = dynamic_cast<TProdActivitiesCardForm*>(Application()->Forms(i))) opened = form;
+    ASSERT_NE(opened, nullptr);
+    TProdActivitiesCardForm& card = *opened;
+    ASSERT_EQ(card.PactGrid.RowCount(), 1) << "the list is read all the same";
+    const std::vector<std::string> links = Links(card);
+    for (const char* caption : {"جديد", "تعديل", "اغلاق", "حذف", "دورةانتاج", "انشاء تصنيع", "انشاء هالك"})
+        EXPECT_FALSE(HasLink(card, prmLangs::_(caption))) << caption << ::testing::PrintToString(links);
+    EXPECT_TRUE(HasLink(card, prmLangs::_("تحديث")));
+    card.DeleteClick();
+    card.GenerateProdClick();
+    card.GenerateDepreciationClick();
+    card.NewPcycClick();
+    card.EditDepreciation();
+    EXPECT_EQ(Application()->FormCount(), 1) << "no dialog opened";
+    EXPECT_EQ(Sql("select count(*) from \"ProdActivities\""), "1");
+    EXPECT_EQ(Sql("select count(*) from \"Bills\" where \"BilMuniment\" = 35"), "0");
 }
