@@ -41,6 +41,7 @@
 #include "platform/rtl/rtlDateTime.h"
 
 #include "bench/benchFirm.h"
+#include "bench/benchOrders.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -66,13 +67,7 @@ constexpr Integer kDeliverKind = 47;
 constexpr Integer kCustomer = 501;
 constexpr Integer kLines = 100;
 
-template <typename TKind> std::string KindRow(Integer vID, const std::string& vName, const std::string& vGuid,
-                                              TKind& vKind) {
-    return "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
-           "\"MunCategory\", \"MunOptions\") values (" +
-           std::to_string(vID) + ", '" + vName + "', '" + vGuid + "', false, 0, '', " +
-           prmSQL::SQLStr(vKind.VQLString()).str() + ")";
-}
+using benchOrders::KindRow;
 
 void Fill() {
     static const bool filled = [] {
@@ -80,8 +75,7 @@ void Fill() {
         const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
         benchStock::InsertSaleBasics(firm);
         run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (511, 'المخزون'), (570, 'بضاعة بالطريق')");
-        run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\") select 1000 + m, 'مادة غذائية رقم ' || "
-            "m, 4 from generate_series(0, 99) m");
+        benchOrders::InsertMaterials(firm);
         std::unique_ptr<TordSaleRequestsMuniment> request = rtl::New<TordSaleRequestsMuniment>();
         request->SetAccMaterial(510);
         request->SetAccTax(520);
@@ -108,8 +102,7 @@ void Fill() {
 TvqeSession& Session() {
     static const std::unique_ptr<TvqeSession> session = [] {
         Fill();
-        RegisterAgents<TstcAgent>("TstcAgent");
-        return benchSession::LogInWithAgent<TordAgent>("TordAgent", kDatabase, kAdmin, kPassword);
+        return benchOrders::LogIn(kDatabase, kAdmin, kPassword);
     }();
     return *session;
 }

@@ -33,6 +33,7 @@
 #include "framework/sql/prmSQL.h"
 
 #include "bench/benchFirm.h"
+#include "bench/benchOrders.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -59,13 +60,7 @@ constexpr Integer kNewRequestKind = 42;
 constexpr Integer kRequests = 1000;
 constexpr Integer kLines = 10;
 
-template <typename TKind> std::string KindRow(Integer vID, const std::string& vName, const std::string& vGuid,
-                                              TKind& vKind) {
-    return "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
-           "\"MunCategory\", \"MunOptions\") values (" +
-           std::to_string(vID) + ", '" + vName + "', '" + vGuid + "', false, 0, '', " +
-           prmSQL::SQLStr(vKind.VQLString()).str() + ")";
-}
+using benchOrders::KindRow;
 
 // Both years' reference data and kinds; the closing year's open requests.
 void Fill() {
@@ -80,8 +75,7 @@ void Fill() {
             const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
             benchStock::InsertSaleBasics(firm);
             run("update \"Accounts\" set \"ElmCode\" = '12' || \"ElmID\"");
-            run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\") select 1000 + m, 'مادة غذائية "
-                "رقم ' || m, 4 from generate_series(0, 99) m");
+            benchOrders::InsertMaterials(firm);
             run(KindRow(kRequestKind, "طلب مبيعات", "ordSaleRequest", *request));
             run(KindRow(kNewRequestKind, "طلب مبيعات مدور", "ordSaleRequest", *carried));
         }
@@ -105,8 +99,7 @@ void Fill() {
 TvqeSession& Session() {
     static const std::unique_ptr<TvqeSession> session = [] {
         Fill();
-        RegisterAgents<TstcAgent>("TstcAgent");
-        return benchSession::LogInWithAgent<TordAgent>("TordAgent", kTarget, kAdmin, kPassword);
+        return benchOrders::LogIn(kTarget, kAdmin, kPassword);
     }();
     return *session;
 }

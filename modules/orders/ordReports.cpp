@@ -164,6 +164,10 @@ Integer TrepOrders::IntOf(const char* vName) const {
     return kvFields::ReadAsInteger(Field(vName));
 }
 
+TkvrProfilerClass TrepOrders::DoGetProfilerClass() const {
+    return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
+}
+
 void TrepOrders::FixupParams() {
     IMiscParams* params = Params();
     const bool internal = ordrBool(params, "_IsInternal");

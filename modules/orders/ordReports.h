@@ -200,6 +200,8 @@ public:
     void DetailFetch(TkvrFetch& Fetch) override;
 
 protected:
+    // The firm's design, else the one shipped beside the program (TstcPrintDesignProfiler).
+    TkvrProfilerClass DoGetProfilerClass() const override;
     virtual void DoOrdAccepted(bool& /*vAccepted*/) {}
     // Adds to the statement before it is rendered; nothing here.
     virtual void DoMakeSQL(TvqaGather& /*vGather*/) {}
@@ -308,7 +310,6 @@ public:
     const TBalanceArr& MatBalances() const { return FMatBalances; }
 
 protected:
-    TkvrProfilerClass DoGetProfilerClass() const override;
     void DoInitSections(TkvrSections* ASections) override;
     void Start() override;
     void Finish() override;

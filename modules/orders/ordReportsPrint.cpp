@@ -55,10 +55,6 @@ constexpr Integer ordrpMaxArrayID = 1 << 20;
 
 TrepOrdPrint::~TrepOrdPrint() = default;
 
-TkvrProfilerClass TrepOrdPrint::DoGetProfilerClass() const {
-    return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
-}
-
 // ---- parameters and sections ---------------------------------------------------------------------
 
 void TrepOrdPrint::FixupParams() {

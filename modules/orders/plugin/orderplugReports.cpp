@@ -45,6 +45,19 @@ protected:
     std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TorderplugReportSeed>(Name()); }
 };
 
+// The order reports' filters form; what it runs takes the shipped design
+// while the firm has stored none, as the seed's own run does.
+class TorderplugReportForm : public TordReportForm {
+public:
+    std::string ClassName() const override { return "TorderplugReportForm"; }
+
+protected:
+    void DoGatherReportParams(const std::shared_ptr<IMiscParams>& vParams) override {
+        TordReportForm::DoGatherReportParams(vParams);
+        if (vParams) vParams->GetParam(TstcPrintDesignProfiler::UseShippedParam)->SetAsBoolean(true);
+    }
+};
+
 TvqeReportSeed* OrderplugReportSeed(TSeedItems* vSeeds, const char* vName, const char* vCaption) {
     if (vSeeds->Find(vName) != nullptr) return nullptr;
     const TvqReportClass report = ordReports::FindReport(vName);
@@ -76,5 +89,5 @@ void orderplugReports::RegisterSeeds(TSeedItems* vSeeds) {
 void orderplugReports::RegisterReportForms() {
     for (const TorderplugReport& report : cOrderplugReports)
         if (vqClasses::repForms()->FindForm(std::string(report.Name)) == nullptr)
-            vqClasses::RegisterReportForm<TordReportForm>(report.Name);
+            vqClasses::RegisterReportForm<TorderplugReportForm>(report.Name);
 }

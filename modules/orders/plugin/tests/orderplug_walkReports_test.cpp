@@ -1,0 +1,153 @@
+// The order reports in the client as a new user meets them, on the firm
+// database the client's first start makes, which stores no design of its
+// own: a sale request of two pieces typed into the request kind's screen and
+// saved there; the screen's Preview shows the printed order in a browser
+// window, and its print (the print seed's report), asked with the screen's
+// own report parameters, is written as a PDF that pdftotext reads (the order's number, material,
+// amounts and totals, unsigned); the orders list, opened from the orders
+// menu's reports, browses the day's order from its filters form. Each case
+// runs in Arabic (right to left) and in English (left to right); the
+// pictures go to $KV_PNG_DIR when it is set.
+#include "modules/orders/ordReports.h"
+#include "modules/orders/plugin/orderplugReports.h"
+#include "modules/orders/plugin/tests/orderplugWalkTesting.h"
+
+#include "modules/stock/reports/stcReportsPrints.h"
+
+#include "core/screens/vqeReportForm.h"
+#include "core/session/tests/vqeStartLanguage.h"
+
+#include "framework/designers/pmrBrowser.h"
+#include "framework/engines/prmEnginesSeeds.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/reports/pmrForms.h"
+
+#include "testing/kvRunTool.h"
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orderplugtest::TOrdersWalk;
+
+class TorderplugReportsWalkTest : public TOrdersWalk {};
+
+struct TOprSeen {
+    Int64 Order = 0;
+    std::vector<std::string> SaveMessages, Keys, Messages;
+    Integer PreviewRows = -1, ListRows = -1;
+    bool PreviewRightToLeft = false, FormRightToLeft = false, ListRightToLeft = false;
+    std::string FormCaption, FormClass, PdfText;
+};
+
+} // namespace
+
+TEST_P(TorderplugReportsWalkTest, ASavedRequestPrintsFromItsScreenAndTheOrdersListBrowsesIt) {
+    if (!kvtest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    const orderplugtest::TWalkCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    const kvtest::TempDir folder;
+    const std::string pdf = folder.File("request.pdf");
+    TOprSeen seen;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        TCustomOrdersForm* form = orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm",
+                                                              data.Warehouse, {{{"101", "2", "57.625"}}});
+        ASSERT_NE(form, nullptr);
+        seen.SaveMessages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        seen.Order = form->ID();
+        ASSERT_NE(seen.Order, 0);
+        // The screen's Preview: the printed order in a browser window.
+        form->PreviewClick();
+        vqetest::WalkSettle();
+        if (auto* browser = vqetest::WalkShown<TpmrBrowserForm>(); browser != nullptr && browser->Report() != nullptr) {
+            browser->SetBounds(0, 0, 900, 420);
+            vqetest::WalkSettle();
+            seen.PreviewRightToLeft = browser->UseRightToLeftAlignment();
+            seen.PreviewRows = browser->Report()->Items()->Count();
+            (void)Picture(*browser, "order-preview");
+            browser->Close();
+            vqetest::WalkSettle();
+        }
+        // Its print, with the screen's report parameters, to a PDF.
+        std::shared_ptr<IMiscParams> params = form->MakeReportParams();
+        params->GetParam("Viewer")->SetAsString("PMRPDFPRINTVIEWER");
+        params->GetParam("PDFExportFileName")->SetAsString(pdf);
+        params->GetParam(TstcPrintDesignProfiler::UseShippedParam)->SetAsBoolean(true);
+        ASSERT_NE(prmEngines::SeedList()->Find(orderplugReports::PrintSeed), nullptr) << "the kinds' print";
+        auto report = rtl::New<TrepOrdPrint>(params);
+        report->Prepare();
+        EXPECT_TRUE(report->Show());
+        vqetest::WalkSettle();
+        form->Close();
+        vqetest::WalkSettle();
+
+        // The orders list from the orders menu's reports.
+        TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), "repOrders");
+        ASSERT_NE(entry, nullptr) << "on the orders menu";
+        entry->Click();
+        vqetest::WalkSettle();
+        auto* reportForm = vqetest::WalkShown<TvqeReportForm>();
+        ASSERT_NE(reportForm, nullptr) << "the entry opened its form";
+        seen.FormCaption = reportForm->Caption();
+        seen.FormClass = reportForm->ClassName();
+        seen.FormRightToLeft = reportForm->UseRightToLeftAlignment();
+        seen.Keys = orderplugtest::KeysShown(*reportForm);
+        (void)Picture(*reportForm, "orders-report-form");
+        // Its Browse button.
+        reportForm->BrowseReport();
+        vqetest::WalkSettle();
+        if (auto* browser = vqetest::WalkShown<TpmrBrowserForm>(); browser != nullptr && browser->Report() != nullptr) {
+            browser->SetBounds(0, 0, 1000, 360);
+            vqetest::WalkSettle();
+            seen.ListRightToLeft = browser->UseRightToLeftAlignment();
+            seen.ListRows = browser->Report()->Items()->Count();
+            (void)Picture(*browser, "orders-list");
+            browser->Close();
+            vqetest::WalkSettle();
+        }
+        reportForm->Close();
+        vqetest::WalkSettle();
+        seen.Messages = Boxer.Boxer->Messages;
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(seen.SaveMessages, std::vector<std::string>{});
+    EXPECT_EQ(seen.Messages, std::vector<std::string>{}) << "no message was shown";
+    EXPECT_GT(seen.PreviewRows, 0) << "the preview showed the order";
+    EXPECT_EQ(seen.PreviewRightToLeft, c.RightToLeft);
+    EXPECT_EQ(seen.FormRightToLeft, c.RightToLeft);
+    EXPECT_EQ(seen.FormCaption, prmLangs::_("الطلبيات"));
+    EXPECT_EQ(seen.FormClass, "TorderplugReportForm");
+    EXPECT_EQ(seen.Keys, std::vector<std::string>{});
+    EXPECT_GT(seen.ListRows, 0) << "the list showed the day's order";
+    EXPECT_EQ(seen.ListRightToLeft, c.RightToLeft);
+
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << "the print wrote its PDF";
+    int status = 0;
+    std::string text = kvtest::RunTool({"pdftotext", "-layout", pdf, "-"}, status);
+    ASSERT_EQ(status, 0);
+    // Arabic letters come out of the PDF in their shaped forms.
+    text = QString::fromStdString(text).normalized(QString::NormalizationForm_KC).toStdString();
+    const std::string number = Sql("select \"JurMunNumber\" from \"Journals\" where \"JurID\" = (select "
+                                   "\"OrdJournal\" from \"Orders\" where \"OrdID\" = " +
+                                   std::to_string(seen.Order) + ")");
+    // 2 x 57.625 of the first sale data's material.
+    for (const std::string& word : {number, std::string(orderplugtest::cCustomer), std::string("57.625"),
+                                    std::string("115.25"),
+                                    std::string(c.RightToLeft ? "رقم الطلبية" : "Order No.")})
+        EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+    EXPECT_EQ(text.find("-115"), std::string::npos) << "a sale's amounts print unsigned\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TorderplugReportsWalkTest,
+                         ::testing::Values(orderplugtest::cArabic, orderplugtest::cEnglish),
+                         orderplugtest::WalkCaseName);
