@@ -53,6 +53,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -1404,6 +1406,37 @@ TEST_F(ThtlAgentTest, TheReceptionPlanReadsTheHotelAndItsMenusWriteTheRoomsLog) 
               "RomClasses|2");
     EXPECT_EQ(Read("select \"HtlClass\" from \"Hotels\" where \"ElmID\" = 1101"), "2");
     EXPECT_EQ(plan.FindPart(1101)->Tag, 2);
+}
+
+// A user holding the reception screen but not its rights to change a room
+// is shown neither editor; with the state's right the state's editor shows.
+TEST_F(ThtlAgentTest, TheRoomEditorsNeedTheReceptionsRights) {
+    AddUser("clerk", "[{\"Name\":\"htlReception\",\"Security\":2},{\"Name\":\"htlReception.ChangeRomState\","
+                     "\"Security\":2}]");
+    LogInAlone("clerk");
+    bool shown = false;
+    {
+        // Should the class editor show, it is cancelled; the timer goes with the scope.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (auto* form = vqetest::ShownDialog<ThtlEditRomClassForm>()) {
+                shown = true;
+                form->SetModalResult(mrCancel);
+            }
+        });
+        guard.start(200);
+        EXPECT_FALSE(htlEditRomClass::DoEditRomClass(1101, 1, 2));
+    }
+    bool stateShown = false;
+    vqetest::OnDialog<ThtlEditRomStateForm>([&](ThtlEditRomStateForm& vForm) {
+        stateShown = true;
+        vForm.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(htlEditRomState::DoEditRomState(1101, 1, 0)) << "cancelled";
+    EXPECT_TRUE(stateShown) << "the state's right shows its editor";
+    EXPECT_FALSE(shown) << "no class editor without its right";
+    EXPECT_EQ(Sql("select count(*) from \"RomData\""), "0");
 }
 
 // ---- the shipped designs and the stock and voucher variants
