@@ -48,7 +48,7 @@ TBtmBand dasPosting::SoldBand(const TkvcSQLCommand& vRow, std::string_view vPref
     return band;
 }
 
-void dasPosting::RegisterTaxes(TBilWriter& vWriter, const TMatClassesItems& vClasses,
+void dasPosting::RegisterTaxes(TTaxesBuffer& vTaxes, const TMatClassesItems& vClasses,
                                const TstcBaseBillMuniment& vKind, const TBtmBand& vBand, Currency vPreTax) {
     const Integer direction = vKind.GetDirection();
     const TDataKeyArray taxes = vClasses.CalcTaxes(direction, vKind.Region(), vBand.ElmClassID, vPreTax, false);
@@ -64,7 +64,7 @@ void dasPosting::RegisterTaxes(TBilWriter& vWriter, const TMatClassesItems& vCla
     applied.back().second += vBand.Tax.Abs() - sum;
     const Currency sign = vBand.Tax < Currency() ? Currency(-1) : Currency(1);
     for (const auto& [pair, value] : applied)
-        vWriter.TaxBuffer().RegisterTax(vBand.Number, pair.Tax, pair.Rate, value * sign);
+        vTaxes.RegisterTax(vBand.Number, pair.Tax, pair.Rate, value * sign);
 }
 
 void dasPosting::RegisterProductionBands(const TKeyArray& vMatModels, TSaleAutoProdBillMuniment& vKind,

@@ -31,10 +31,10 @@ Integer FirstOf(std::initializer_list<Integer> vValues);
 TBtmBand SoldBand(const TkvcSQLCommand& vRow, std::string_view vPrefix, bool vByBarcode,
                   const TMatClassesItems& vClasses, Currency& vPreTax);
 
-// The class's taxes of the line's pre-tax amount into the writer's tax
+// The class's taxes of the line's pre-tax amount into a writer's tax
 // buffer, signed as the line; the last takes what the line's tax leaves, so
 // the taxes add up to the line's tax and the voucher balances.
-void RegisterTaxes(TBilWriter& vWriter, const TMatClassesItems& vClasses, const TstcBaseBillMuniment& vKind,
+void RegisterTaxes(TTaxesBuffer& vTaxes, const TMatClassesItems& vClasses, const TstcBaseBillMuniment& vKind,
                    const TBtmBand& vBand, Currency vPreTax);
 
 // The lines the material's saved automatic-production model (vMatModels,

@@ -6,6 +6,9 @@
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaClassesLookups.h"
 #include "modules/accounting/vqaClassesPayments.h"
+#include "modules/orders/ordClassesAgent.h"
+#include "modules/orders/ordClassesKinds.h"
+#include "modules/orders/ordClassesWriter.h"
 
 #include "core/session/vqeSessions.h"
 
@@ -290,13 +293,14 @@ Int64 TmbdvSyncer::SyncData(TmbdvData& vData) {
     } back{*this};
     if (mbdvIsBillKind(vData.Muniment)) return SyncBill(vData);
     if (vData.Muniment == mkDebitPayment || vData.Muniment == mkCreditPayment) return SyncPayment(vData);
-    // Quotations are not yet written here: they wait, as rows of no kind do.
+    // A quotation on a device without quotation kind waits, as rows of no kind do.
+    if (vData.Muniment == mkQuotation && vData.Profile().MunQuotation() != 0) return SyncQuotation(vData);
     return 0;
 }
 
 // ---- the writers -----------------------------------------------------------------------------------
 
-bool TmbdvSyncer::FillBand(const TvqeBilItem& vItem, TBtmBand& vBand) const {
+bool TmbdvSyncer::FillBand(const TvqeBilItem& vItem, bool vBill, TBtmBand& vBand) const {
     const TstcBarcodeHashItem* barcode = FBarcodes->Find(vItem.Barcode());
     if (barcode == nullptr) return false;
     vBand = TBtmBand();
@@ -311,8 +315,7 @@ bool TmbdvSyncer::FillBand(const TvqeBilItem& vItem, TBtmBand& vBand) const {
     vBand.Barcode = vItem.Barcode();
     vBand.Qnt = vItem.Qnt();
     vBand.Price = vItem.Price().ToDouble();
-    // A negative discount on a bill is an increment.
-    if (vItem.Discount() >= 0) {
+    if (!vBill || vItem.Discount() >= 0) {
         vBand.Discount = vItem.Discount();
         vBand.DiscountRate = vItem.DiscountRate();
     } else {
@@ -362,7 +365,7 @@ Int64 TmbdvSyncer::SyncBill(TmbdvData& vData) {
     for (Int64 i = 0; i < items.Count(); ++i) {
         const TvqeBilItem& item = *items.Items(i);
         TBtmBand band;
-        if (!FillBand(item, band)) continue;
+        if (!FillBand(item, true, band)) continue;
         if (autoProd != nullptr)
             dasPosting::RegisterProductionBands(FMatModels, *autoProd, writer, band.Element, band.Qnt, costs);
         (void)band.Fixup(direction);
@@ -387,12 +390,48 @@ Int64 TmbdvSyncer::SyncBill(TmbdvData& vData) {
         }
         writer.RegisterBand(band, true);
         if (!item.Serial().empty()) writer.SerBuffer().RegisterSerial(band.Number, item.Serial(), 0);
-        dasPosting::RegisterTaxes(writer, *FMatClasses, *kind, band, preTax.Abs());
+        dasPosting::RegisterTaxes(writer.TaxBuffer(), *FMatClasses, *kind, band, preTax.Abs());
         if (autoProd != nullptr) writer.IncFace();
     }
     const Int64 bill = writer.Write(*FAgent.Transaction());
     if (bill == 0) throw Exception(rtl::Format("%s: the bill was not stored", {vData.NumberID}));
     BuildBillVoucher(vData, writer, bill);
+    return writer.Journal();
+}
+
+Int64 TmbdvSyncer::SyncQuotation(TmbdvData& vData) {
+    TordAgent* orders = ordClasses::ordAgent();
+    TCustomOrderMuniment* kind = orders != nullptr ? orders->FindOrdMuniment(vData.Profile().MunQuotation()) : nullptr;
+    if (kind == nullptr)
+        throw Exception(rtl::Format("[%s-%s]: the device's quotation kind %d is no order kind",
+                                    {vData.Device->Name(), vData.NumberID, vData.Profile().MunQuotation()}));
+    const Integer direction = kind->GetDirection();
+    TOrdWriter writer;
+    writer.SetAccount(FirstOf({vData.Account, kind->Account()}));
+    writer.SetMuniment(kind->ID());
+    writer.SetWarehouse(FirstOf({vData.Warehouse, vData.Profile().Warehouse(), kind->Warehouse()}));
+    writer.SetBranch(FirstOf({vData.Branch, kind->Branch()}));
+    writer.SetDate(vData.Date);
+    writer.SetEndDate(rtl::IncDay(vData.Date, kind->ValidDays()));
+    writer.SetSubAccount(vData.SubAccount);
+    writer.SetAccDealer(vData.AccDealer);
+    writer.SetCur(vData.Cur);
+    writer.SetEqu(vData.Equ);
+    writer.SetDoc(vData.Doc);
+    writer.SetNote(rtl::Format("%s[%s-%s]", {vData.Note, vData.Device->Name(), vData.NumberID}));
+    TvqeBilItems items;
+    items.SetAsString(vData.Items);
+    for (Int64 i = 0; i < items.Count(); ++i) {
+        const TvqeBilItem& item = *items.Items(i);
+        TBtmBand band;
+        if (!FillBand(item, false, band)) continue;
+        (void)band.Fixup(direction);
+        writer.RegisterBand(band, true);
+        dasPosting::RegisterTaxes(writer.TaxBuffer(), *FMatClasses, *kind, band,
+                                  Currency::FromDouble(item.PreTax()).Abs());
+    }
+    if (writer.Write(*FAgent.Transaction()) == 0)
+        throw Exception(rtl::Format("%s: the quotation was not stored", {vData.NumberID}));
     return writer.Journal();
 }
 

@@ -85,13 +85,17 @@ public:
     // The row's document by its kind; its journal, 0 when nothing was written.
     Int64 SyncData(TmbdvData& vData);
     Int64 SyncBill(TmbdvData& vData);
+    // Through the orders' writer, valid for the kind's days; a negative line
+    // discount stays a discount.
+    Int64 SyncQuotation(TmbdvData& vData);
     Int64 SyncPayment(TmbdvData& vData);
     void BuildBillVoucher(TmbdvData& vData, TBilWriter& vWriter, Int64 vBill);
 
 private:
     void SyncRows(const std::string& vIDs);
-    // The line of one device item, or false when its barcode is unknown.
-    bool FillBand(const TvqeBilItem& vItem, TBtmBand& vBand) const;
+    // The line of one device item, or false when its barcode is unknown; on a
+    // bill a negative discount is an increment.
+    bool FillBand(const TvqeBilItem& vItem, bool vBill, TBtmBand& vBand) const;
 
     TdasAgent& FAgent;
     TKeyArray FMatModels;

@@ -317,7 +317,7 @@ Int64 TtrvSyncer::BuildBill(TkvcSQLCommand& vLines, TtrvEntryInfo& vInfo) {
             dasPosting::RegisterProductionBands(FMatModels, *autoProd, writer, band.Element, band.Qnt, costs);
         (void)band.Fixup(direction);
         writer.RegisterBand(band, true);
-        dasPosting::RegisterTaxes(writer, *FMatClasses, *kind, band, preTax.Abs());
+        dasPosting::RegisterTaxes(writer.TaxBuffer(), *FMatClasses, *kind, band, preTax.Abs());
         if (facePerLine) writer.IncFace();
     } while (CurlCMD(vLines));
 

@@ -304,7 +304,7 @@ Int64 TvqposSyncer::BuildBill(TkvcSQLCommand& vLines, TvqposEntryInfo& vEntry) {
             dasPosting::RegisterProductionBands(FMatModels, *autoProd, writer, band.Element, qnt, costs);
         (void)band.Fixup(direction);
         writer.RegisterBand(band, true);
-        dasPosting::RegisterTaxes(writer, *FMatClasses, *kind, band, preTax.Abs());
+        dasPosting::RegisterTaxes(writer.TaxBuffer(), *FMatClasses, *kind, band, preTax.Abs());
         if (facePerLine) writer.IncFace();
     } while (CurlCMD(vLines));
 
