@@ -2,10 +2,11 @@
 // administrator meets them, in Arabic right to left and English left to
 // right: two points "vqtill" on loopback (127.0.0.2 and 127.0.0.3, each a
 // Firebird database of its own behind a data server on one port) hold the
-// sales of yesterday; the user defines both points on the points card (name,
-// code, host), opens "تزامن نقاط فيلكور", where both are listed and ticked,
-// and clicks "تزامن": the session summary opens on the new session with its
-// bills and the points' amounts; the bills review and the bills print then
+// sales of yesterday; the user defines both points and a third one on a host
+// no name service knows on the points card (name, code, host), opens
+// "تزامن نقاط فيلكور", where all three are listed and ticked, and clicks
+// "تزامن": the third is logged "Data Not Found", the session summary opens
+// on the new session with the two others' bills and their amounts; the bills review and the bills print then
 // print those bills with the design shipped for the direction, every screen
 // pictured and showing no key.
 
@@ -22,6 +23,7 @@
 
 #include "core/dataserver/tests/vqdsServerTesting.h"
 #include "core/dataserver/vqdsClients.h"
+#include "core/screens/tests/vqeScreensTesting.h"
 #include "core/screens/vqeReportForm.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/tests/vqeWalkTyping.h"
@@ -149,6 +151,7 @@ TEST_P(TsyncplugPointsWalkTest, TwoPointsDefinedOnLoopbackAreSyncedAndTheirBills
     std::string menuCaption;
     std::vector<Int64> listed;
     std::string activePoses;
+    std::string runLog;
     std::vector<Int64> sessions;
     Integer sessionBills = 0;
     std::vector<std::string> summaryNames;
@@ -177,6 +180,11 @@ TEST_P(TsyncplugPointsWalkTest, TwoPointsDefinedOnLoopbackAreSyncedAndTheirBills
             // The point's own program learns its number with the master data; its sales carry it.
             point.Point->Direct->Execute("update \"Bills\" set \"SesPoint\" = " + std::to_string(card->ID()));
         }
+        // A third point whose host no name service knows.
+        stpwtest::NewCard(*card, "فرع النسيم");
+        stpwtest::TypeInto(*card, "CodeEdit", "109");
+        stpwtest::TypeInto(*card, "HostEdit", "pos-9.invalid");
+        ASSERT_TRUE(stpwtest::SaveCard(*card)) << "the third point saved";
         screens.push_back(Shot(*card, "card"));
         card->Close();
         vqetest::WalkSettle();
@@ -190,9 +198,11 @@ TEST_P(TsyncplugPointsWalkTest, TwoPointsDefinedOnLoopbackAreSyncedAndTheirBills
         screens.push_back(Shot(*sync, "sync"));
         TToolLink* syncLink = SpwLink(*sync, "تزامن");
         ASSERT_NE(syncLink, nullptr);
+        const size_t logged = vqetest::LogSize();
         vqetest::ClickOn(*syncLink);
         vqetest::WalkSettle();
         auto* summary = dynamic_cast<TVqposSessionSummaryForm*>(vqetest::WaitForm("TVqposSessionSummaryForm"));
+        runLog = vqetest::LogFrom(logged);
         ASSERT_NE(summary, nullptr) << "the session summary opened after the run";
         for (Integer row = 0; row < summary->vqeSessionGrid.RowCount(); ++row)
             sessions.push_back(summary->vqeSessionGrid.Columns()->GetRowsTag(row));
@@ -250,9 +260,11 @@ TEST_P(TsyncplugPointsWalkTest, TwoPointsDefinedOnLoopbackAreSyncedAndTheirBills
     EXPECT_EQ(menuCaption, prmLangs::_("تبادل البيانات"));
     EXPECT_EQ(Psql("select string_agg(\"VqposName\" || '|' || \"VqposCode\" || '|' || \"VqposHost\", ',' order by "
                    "\"VqposID\") from \"VqePoses\""),
-              "فرع الملز|101|127.0.0.2,فرع العليا|102|127.0.0.3\n");
-    ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(activePoses, "{" + std::to_string(listed[0]) + "," + std::to_string(listed[1]) + "}");
+              "فرع الملز|101|127.0.0.2,فرع العليا|102|127.0.0.3,فرع النسيم|109|pos-9.invalid\n");
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(activePoses, "{" + std::to_string(listed[0]) + "," + std::to_string(listed[1]) + "," +
+                               std::to_string(listed[2]) + "}");
+    EXPECT_NE(runLog.find("Data Not Found: data@pos-9.invalid"), std::string::npos) << "the others synced:\n" << runLog;
     EXPECT_EQ(Psql("select count(*) || '|' || sum(\"CpblTotal\") from \"VqposBills\""), "5|103.5000\n")
         << "3 bills of the first point and 2 of the second";
     ASSERT_EQ(sessions.size(), 1u) << "the run's session";
