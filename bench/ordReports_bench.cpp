@@ -76,12 +76,14 @@ void Fill() {
     (void)filled;
 }
 
+// The administrator's session, the first of the core's list, where reports find it.
 TvqeSession& Session() {
-    static const std::unique_ptr<TvqeSession> session = [] {
+    static TvqeSession& session = []() -> TvqeSession& {
         Fill();
-        return benchOrders::LogIn(kDatabase, kAdmin, kPassword);
+        RegisterAgents<TAccAgent>("TAccAgent");
+        return benchSession::Registered(benchOrders::LogIn(kDatabase, kAdmin, kPassword));
     }();
-    return *session;
+    return session;
 }
 
 const char* const kLayouts[] = {"OrdID",   "OrdMuniment", "OrdDate", "AccName",  "MatName", "OtmQnt",
