@@ -16,6 +16,8 @@
 
 #include "testing/kvTempDir.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <functional>
 #include <sstream>
@@ -70,6 +72,22 @@ public:
     }
 
     std::string Firm() const { return benchPostgre::DatabaseInfo(FDatabase); }
+
+    // The timed loop of a posting side: the posting taken back before each
+    // iteration (not timed), then vPost; vItems the entries an iteration posts.
+    void Time(benchmark::State& vState, const std::function<void()>& vPost, Int64 vItems) const {
+        for (auto _ : vState) {
+            vState.PauseTiming();
+            Reset();
+            vState.ResumeTiming();
+            vPost();
+        }
+        vState.SetItemsProcessed(vState.iterations() * vItems);
+    }
+    // The script's side of the same.
+    void TimeScript(benchmark::State& vState, Int64 vItems) const {
+        Time(vState, [this] { benchPostgre::Psql(Firm(), {"-q", "-f", FScriptFile}); }, vItems);
+    }
 
 private:
     static std::string Quoted(const std::string& vName) { return "\"" + vName + "\""; }

@@ -159,25 +159,11 @@ benchPosted::TPostedRows& Posted() {
 }
 
 void BM_SyncerPost(benchmark::State& State) {
-    benchPosted::TPostedRows& posted = Posted();
-    for (auto _ : State) {
-        State.PauseTiming();
-        posted.Reset();
-        State.ResumeTiming();
-        Post();
-    }
-    State.SetItemsProcessed(State.iterations() * 3 * kEntries);
+    Posted().Time(State, Post, 3 * kEntries);
 }
 
 void BM_PsqlPost(benchmark::State& State) {
-    benchPosted::TPostedRows& posted = Posted();
-    for (auto _ : State) {
-        State.PauseTiming();
-        posted.Reset();
-        State.ResumeTiming();
-        benchPostgre::Psql(posted.Firm(), {"-q", "-f", posted.ScriptFile()});
-    }
-    State.SetItemsProcessed(State.iterations() * 3 * kEntries);
+    Posted().TimeScript(State, 3 * kEntries);
 }
 
 BENCHMARK(BM_SyncerPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -382,25 +382,11 @@ benchPosted::TPostedRows& Posted() {
 }
 
 void BM_SyncerPost(benchmark::State& State) {
-    benchPosted::TPostedRows& posted = Posted();
-    for (auto _ : State) {
-        State.PauseTiming();
-        posted.Reset();
-        State.ResumeTiming();
-        Post();
-    }
-    State.SetItemsProcessed(State.iterations() * kPoints * kBills);
+    Posted().Time(State, Post, kPoints * kBills);
 }
 
 void BM_PsqlPost(benchmark::State& State) {
-    benchPosted::TPostedRows& posted = Posted();
-    for (auto _ : State) {
-        State.PauseTiming();
-        posted.Reset();
-        State.ResumeTiming();
-        benchPostgre::Psql(posted.Firm(), {"-q", "-f", posted.ScriptFile()});
-    }
-    State.SetItemsProcessed(State.iterations() * kPoints * kBills);
+    Posted().TimeScript(State, kPoints * kBills);
 }
 
 BENCHMARK(BM_SyncerImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
