@@ -6,6 +6,7 @@
 // cards and the web orders' screen. The stock, orders and
 // data-sync agents are their own plug-ins'; this one registers none of them.
 
+#include "modules/store/plugin/PactOptions.h"
 #include "modules/store/plugin/ProdActivitiesCard.h"
 #include "modules/store/plugin/webSyncOrders.h"
 #include "modules/store/stfAgent.h"
@@ -50,6 +51,7 @@ public:
         TstfAgent::InitSeeds(vSeeds);
         if (vSeeds == nullptr) return;
         StfSubMenus(vSeeds);
+        PactOptions::RegisterSeed(vSeeds);
         ProdActivitiesCard::RegisterSeeds(vSeeds);
         webSyncOrders::RegisterSeed(vSeeds);
     }

@@ -88,6 +88,10 @@ public:
         Run("insert into \"Registry\" (\"RegGuid\", \"RegData\", \"RegName\", \"RegValue\") values ('Profile', 0, "
             "'PactOptions', '{\"UpCostDsc\":43,\"DownCostDsc\":44,\"MdlCountDsc\":41,\"StandardTimeDsc\":42,"
             "\"DepreciationDsc\":45,\"UpTimeMat\":70,\"DownTimeMat\":71,\"DevParent\":5,\"MdlParent\":20}')");
+        Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscTypeName\", \"DscSubTypeName\", "
+            "\"DscGuids\") values (41, 'عدد العيون', 0, 'Text', '', '{Elements}'), (42, 'الزمن القياسي', 0, 'Text', "
+            "'', '{Elements}'), (43, 'كلفة التشغيل', 0, 'Text', '', '{Elements}'), (44, 'كلفة الايقاف', 0, 'Text', '', "
+            "'{Elements}'), (45, 'مادة الهالك', 0, 'Text', '', '{Elements}')");
         Run("insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
             "\"DscdValue\") values ('Elements', 0, 7, 0, 43, '90'), ('Elements', 0, 7, 0, 44, '90'), ('Elements', 0, "
             "21, 0, 41, '4'), ('Elements', 0, 21, 0, 42, '30'), ('Elements', 0, 3, 0, 45, '72')");

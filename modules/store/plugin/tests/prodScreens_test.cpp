@@ -5,6 +5,7 @@
 // English.
 #include "modules/store/plugin/PactEditActivity.h"
 #include "modules/store/plugin/PactEditCycle.h"
+#include "modules/store/plugin/PactOptions.h"
 #include "modules/store/plugin/ProdActivitiesCard.h"
 #include "modules/store/plugin/ProdCyclesCard.h"
 #include "modules/store/plugin/ProdDepreciationsCard.h"
@@ -368,6 +369,10 @@ TEST_F(TprodScreensTest, TheCardsInArabicAndEnglishReadInTheLanguagesDirection) 
         vqetest::SaveShownPicture(*editor, dir, "PactEditActivity" + suffix, Application()->BiDiMode(),
                                   prmLangs::_("فعاليات التصنيع"));
         Application()->FreeForm(editor);
+        TPactOptionsForm& options = Open<TPactOptionsForm>();
+        vqetest::SaveShownPicture(options, dir, "PactOptions" + suffix, Application()->BiDiMode(),
+                                  prmLangs::_("خيارات"));
+        Application()->FreeForm(&options);
     }
     Application()->SetBiDiMode(bdRightToLeft);
 }
@@ -412,4 +417,31 @@ TEST_F(TprodScreensTest, AUserWithoutTheCardsRightsHasNeitherTheirLinksNorTheirA
     EXPECT_EQ(Application()->FormCount(), 1) << "no dialog opened";
     EXPECT_EQ(Sql("select count(*) from \"ProdActivities\""), "1");
     EXPECT_EQ(Sql("select count(*) from \"Bills\" where \"BilMuniment\" = 35"), "0");
+}
+
+TEST_F(TprodScreensTest, TheOptionsDialogKeepsTheThirteenKeysAndDropsAnyOther) {
+    Run("update \"Registry\" set \"RegValue\" = jsonb_set(\"RegValue\"::jsonb, '{Stale}', '9')::text where "
+        "\"RegName\" = 'PactOptions'");
+    vqetest::OnDialog<TPactOptionsForm>([](TPactOptionsForm& Form) {
+        EXPECT_EQ(Form.DevParentEdit.Data(), stftest::grpDevices);
+        EXPECT_EQ(Form.UpTimeMatEdit.Data(), stftest::matUpTime);
+        Form.DownTimeMatEdit.SetData(0); // cleared
+        Form.PactDaysEdit.SetText("2");
+        Form.SetModalResult(mrOk);
+    });
+    EXPECT_TRUE(PactOptions::DoPactOptions());
+    EXPECT_EQ(Sql("select jsonb_exists_any(\"RegValue\"::jsonb, array['Stale', 'DownTimeMat']) from \"Registry\" where \"RegName\" = "
+                  "'PactOptions'"),
+              "f")
+        << "another key dropped, a cleared one stored as 0 (left out)";
+    EXPECT_EQ(Sql("select concat(\"RegValue\"::jsonb ->> 'PactDays', '/', \"RegValue\"::jsonb ->> 'DevParent', '/', "
+                  "\"RegValue\"::jsonb ->> 'UpCostDsc') from \"Registry\" where \"RegName\" = 'PactOptions'"),
+              "2/5/43");
+    vqetest::OnDialog<TPactOptionsForm>([](TPactOptionsForm& Form) {
+        Form.PactDaysEdit.SetText("9");
+        Form.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(PactOptions::DoPactOptions());
+    EXPECT_EQ(Sql("select \"RegValue\"::jsonb ->> 'PactDays' from \"Registry\" where \"RegName\" = 'PactOptions'"), "2")
+        << "Cancel saves nothing";
 }
