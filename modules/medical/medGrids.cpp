@@ -662,15 +662,16 @@ void TmedPntSrvBillsGrid::ReadData(const std::shared_ptr<IMiscParams>& /*vParams
     const prmGrids::TUpdateScope update(*this);
     Clear();
     FJournals.clear();
-    if (Patient == 0) return;
+    // Nobody's bills without a patient or a clinic to keep them to.
+    if (Patient == 0 && Clinic == 0) return;
     TSQLGather gather;
     medClasses::GatherPntSrvBillsSQL(gather);
-    gather.FilterCustom(TSQLText("\"SbilAccount\" = ?Patient"), "and");
+    if (Patient != 0) gather.FilterCustom(TSQLText("\"SbilAccount\" = ?Patient"), "and");
     if (Clinic != 0) gather.FilterCustom(TSQLText("\"SbilSubAccount\" = ?Clinic"), "and");
     if (SrvState != 0) gather.FilterCustom(TSQLText("\"MbstState\" = ?SrvState"), "and");
     gather.RegisterOrder(TSQLName(std::string("SbilID")), OrderDSC);
     std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(gather.MakeSelectSQL().str());
-    kvFields::WriteAsInteger(command->Param("Patient"), Patient);
+    if (Patient != 0) kvFields::WriteAsInteger(command->Param("Patient"), Patient);
     if (Clinic != 0) kvFields::WriteAsInteger(command->Param("Clinic"), Clinic);
     if (SrvState != 0) kvFields::WriteAsInteger(command->Param("SrvState"), SrvState);
     Integer row = 0;

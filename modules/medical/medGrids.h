@@ -351,7 +351,8 @@ public:
 
 // A patient's medical bills with what is left to pay of each; row tag the
 // bill, row number its document kind. Clinic and state narrow the list when
-// set. Without a patient it stays empty.
+// set; a clinic alone lists its bills of every patient. Without a patient
+// or a clinic it stays empty.
 class TmedPntSrvBillsGrid : public TmedSrvBillsGrid {
 public:
     TmedPntSrvBillsGrid();

@@ -4,7 +4,9 @@
 #include "modules/medical/plugin/medChartsCalibrate.h"
 #include "modules/medical/plugin/medDentalChart.h"
 #include "modules/medical/plugin/medDocumentForms.h"
+#include "modules/medical/plugin/medDrDesk.h"
 #include "modules/medical/plugin/medPlugScreens.h"
+#include "modules/medical/plugin/medPntFile.h"
 #include "modules/medical/plugin/medReception.h"
 #include "modules/medical/plugin/medReceptionProps.h"
 #include "modules/medical/plugin/medReportForms.h"
@@ -50,7 +52,7 @@ const TmedGroupEntry cMedGroups[] = {
     {medSeeds::BillsMenu, "فواتير", medSeeds::MedicalMenu, ""},
 };
 
-enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekClinics, mekBookClinics, mekDoctors, mekPatients, mekUserOptions, mekSrvLimits, mekDentalChart, mekSrvBills, mekChartsCalibrate, mekTableCard, mekPrescriptions, mekPreviews, mekReport };
+enum TmedEntryKind : int { mekPending, mekReception, mekGroups, mekTree, mekTemplates, mekServicesPay, mekClinics, mekBookClinics, mekDoctors, mekPatients, mekUserOptions, mekSrvLimits, mekDentalChart, mekSrvBills, mekChartsCalibrate, mekTableCard, mekPrescriptions, mekPreviews, mekReport, mekPntFile, mekDrPatients, mekClncServices };
 
 // One seed of the menu: what it opens and with which rights.
 struct TmedSeedEntry {
@@ -78,7 +80,7 @@ const TmedSeedEntry cMedSeeds[] = {
     {"PatientsCard", "المرضى", medSeeds::CardsMenu, mekPatients},
     {"medUserOptions", "خيارات المستخدمين", medSeeds::ToolsMenu, mekUserOptions},
     {"medChartsCalibrate", "معايره المخططات", medSeeds::ToolsMenu, mekChartsCalibrate},
-    {"viewPntFile", "الملف الطبي", medSeeds::ToolsMenu, mekPending},
+    {"viewPntFile", "الملف الطبي", medSeeds::ToolsMenu, mekPntFile},
     {"DrSrvLimits", "حدود اسعار الخدمات", medSeeds::ToolsMenu, mekSrvLimits},
     {"PntLoginCard", "سجل دخول المرضى", medSeeds::ToolsMenu, mekTableCard},
     {"TreatmentsCard", "الجولات العلاجيه", medSeeds::ToolsMenu, mekTableCard},
@@ -96,8 +98,8 @@ const TmedSeedEntry cMedSeeds[] = {
     {"medDentalChart", "مخطط الاسنان", medSeeds::BillsMenu, mekDentalChart},
     {"medPreviews", "تقرير المعاينه", medSeeds::BillsMenu, mekPreviews},
     {"medPrescriptions", "الوصفات", medSeeds::BillsMenu, mekPrescriptions},
-    {"DrPatients", "المرضى", medSeeds::BillsMenu, mekPending, ""},
-    {"ClncServices", "خدمات عياده", medSeeds::BillsMenu, mekPending},
+    {"DrPatients", "المرضى", medSeeds::BillsMenu, mekDrPatients, ""},
+    {"ClncServices", "خدمات عياده", medSeeds::BillsMenu, mekClncServices},
     {"repPatients", "المرضى", medSeeds::ReportsMenu, mekReport, "Reports"},
     {"repPntFiles", "الملف الطبي", medSeeds::ReportsMenu, mekReport, "Reports"},
     {"repmedServices", "حركة الخدمات الطبيه", medSeeds::ReportsMenu, mekReport, "Reports"},
@@ -148,6 +150,12 @@ TSeedItem* MakeSeed(TSeedItems* vSeeds, const TmedSeedEntry& vEntry) {
         return TSeedItem::Create<TmedPendingSeed>(vSeeds, name);
     case mekReport:
         return MakeReportSeed(vSeeds, name);
+    case mekPntFile:
+        return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TviewPntFileForm>());
+    case mekDrPatients:
+        return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TDrPatientsForm>());
+    case mekClncServices:
+        return TSeedItem::Create<TprmSingleFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TClncServicesForm>());
     case mekReception: {
         auto* seed =
             TSeedItem::Create<TvqMunFormSeed>(vSeeds, name, TprmFormSeed::FormClassOf<TPatientEntriesForm>());

@@ -38,6 +38,7 @@
 #include "core/session/tests/vqeStartLanguage.h"
 
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
+#include "framework/designers/pmrPrintConfirm.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/engines/prmLangs.h"
 
@@ -263,7 +264,14 @@ TEST_P(TmedicalsMainRoadTest, ANewFirmLogsAPatientInBillsATreatmentSettlesItAndL
     });
     ASSERT_TRUE(set) << "the main window never showed its menu";
 
-    // ---- the next start: the reception
+    // ---- the next start: the reception. A treatment billed there prints at
+    // once; the print's confirmation is declined, as a user without a
+    // printer at hand declines it.
+    int printsAsked = 0;
+    pmrPrintConfirm::ShowDialogHook() = [&printsAsked](TPrintPageFrom*) {
+        ++printsAsked;
+        return Integer(mrCancel);
+    };
     const bool ran = RunClient([&](TvqeMainForm& main) {
         ASSERT_NE(vqaClasses::AccAgent(), nullptr);
         EXPECT_EQ(vqaClasses::AccAgent()->BaseCur().ID, riyal) << "the firm's currency is the base";
@@ -337,7 +345,9 @@ TEST_P(TmedicalsMainRoadTest, ANewFirmLogsAPatientInBillsATreatmentSettlesItAndL
         reception->Close();
         vqetest::WalkSettle();
     });
+    pmrPrintConfirm::ShowDialogHook() = nullptr;
     ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(printsAsked, 1) << "the billed treatment's print was offered once";
     EXPECT_EQ(messages, std::vector<std::string>{});
     EXPECT_TRUE(browsed && loggedIn && billed && loggedOut);
     EXPECT_EQ(payReceipt, receipt) << "the settling starts on its kind's receipt kind";

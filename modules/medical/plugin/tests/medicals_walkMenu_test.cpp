@@ -272,7 +272,9 @@ TEST_P(TmedicalsMenuWalkTest, EveryMedicalEntryOpensAndAReceptionKindOpensTheCli
             // The reports open their parameters' forms.
             {"repPatients", "TrepPatientsForm"},      {"repPntFiles", "TrepPntFilesForm"},
             {"repmedServices", "TrepmedServicesForm"}, {"repDoctorServices", "TrepmedServicesForm"},
-            {"repDoctorPayments", "TrepDoctorPaymentsForm"}, {"repPrescriptions", "TrepPrescriptionsForm"}};
+            {"repDoctorPayments", "TrepDoctorPaymentsForm"}, {"repPrescriptions", "TrepPrescriptionsForm"},
+            {"viewPntFile", "TviewPntFileForm"},      {"DrPatients", "TDrPatientsForm"},
+            {"ClncServices", "TClncServicesForm"}};
         if (const auto own = cScreens.find(screen.Seed); own != cScreens.end()) {
             EXPECT_EQ(screen.ClassName, own->second);
         }
