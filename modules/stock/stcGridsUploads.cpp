@@ -141,6 +141,48 @@ void TBilUploaderGrid::DoUpdateUploadData(TvqfuData& vData) {
     vData.BondGuid = "Bills";
 }
 
+std::string TstcUploaderGrid::UploadFilterSQL(const std::string& vPrefix) {
+    return "exists (select 1 from (values (cast(?Filter as text))) f(t) where strpos(\"" + vPrefix +
+           "ID\"::text, f.t) > 0 or strpos(coalesce(\"AccName\", ''), f.t) > 0 or strpos(coalesce(\"" + vPrefix +
+           "Note\", ''), f.t) > 0 or strpos(coalesce(\"" + vPrefix +
+           "Doc\", ''), f.t) > 0 or strpos(coalesce(\"JurMunNumber\"::text, ''), f.t) > 0 or "
+           "strpos(coalesce(\"DscdText\", ''), f.t) > 0)";
+}
+
+void TstcUploaderGrid::ReadUploadRows(TkvcSQLCommand& vCommand, const std::string& vPrefix,
+                                      const std::function<void(TprmRow&)>& vEach) {
+    Integer row = 0;
+    for (bool more = vCommand.Execute(true); more && !vCommand.Done(); more = vCommand.Next(), ++row) {
+        const auto text = [&](const std::string& Name) { return kvFields::ReadAsString(vCommand.Field(Name)); };
+        const auto id = [&](const std::string& Name) { return kvFields::ReadAsInt64(vCommand.Field(Name)); };
+        TprmRow* gridRow = Columns()->GetForceRows(row);
+        const Int64 voucher = id("VouID");
+        gridRow->SetNumber(static_cast<Integer>(voucher));
+        gridRow->GetParams("RefID").SetAsInt64(voucher);
+        gridRow->SetName(text("Uploads"));
+        IDCol->GetForceCells(row)->SetAsInt64(id(vPrefix + "ID"));
+        DateCol->GetForceCells(row)->SetAsDateTime(kvFields::ReadAsDateTime(vCommand.Field(vPrefix + "Date")));
+        MunNumberCol->GetForceCells(row)->SetAsString(text("JurMunNumber"));
+        DocCol->GetForceCells(row)->SetAsString(text(vPrefix + "Doc"));
+        NoteCol->GetForceCells(row)->SetAsString(text(vPrefix + "Note"));
+        PhoneCol->GetForceCells(row)->SetAsString(text("DscdText"));
+        SentCol->GetForceCells(row)->SetAsBoolean(!gridRow->Name().empty());
+        const auto data = [&](TprmCustomColumn* Column, const char* IDName, const char* Name) {
+            TprmGridCell* cell = Column->GetForceCells(row);
+            cell->SetAsData64(id(vPrefix + IDName));
+            cell->SetAsString(text(Name));
+        };
+        data(MunimentCol, "Muniment", "MunName");
+        data(AccountCol, "Account", "AccName");
+        data(BranchCol, "Branch", "BrnName");
+        data(DealerCol, "AccDealer", "DlrName");
+        data(SubAccountCol, "SubAccount", "SbaName");
+        data(WarehouseCol, "Warehouse", "WhrName");
+        if (!gridRow->Name().empty()) gridRow->SetColor(stcGridsUploads::SentColor);
+        if (vEach) vEach(*gridRow);
+    }
+}
+
 void TBilUploaderGrid::DoLoad(const TManagedParams& vParams) {
     TManagedParams params = vParams;
     TstcAgent* agent = stcClasses::stcAgent();
@@ -162,12 +204,7 @@ void TBilUploaderGrid::DoLoad(const TManagedParams& vParams) {
         TSQLGather gather = agent->GatherUploadSQL();
         gather.RegisterJoin("inner join \"Accounts\" on \"ElmID\" = \"BilAccount\" and \"AccIsContact\" = true");
         if (!filter.empty())
-            gather.AddWhere(
-                "exists (select 1 from (values (cast(?Filter as text))) f(t) where "
-                "strpos(\"BilID\"::text, f.t) > 0 or strpos(coalesce(\"AccName\", ''), f.t) > 0 or "
-                "strpos(coalesce(\"BilNote\", ''), f.t) > 0 or strpos(coalesce(\"BilDoc\", ''), f.t) > 0 or "
-                "strpos(coalesce(\"JurMunNumber\"::text, ''), f.t) > 0 or "
-                "strpos(coalesce(\"DscdText\", ''), f.t) > 0)");
+            gather.AddWhere(TSQLText::Trusted(UploadFilterSQL("Bil")));
         if (!showSent) gather.AddWhere("\"Uploads\" is null");
         if (account != 0) gather.AddWhere("\"BilAccount\" = ?Account");
         const bool fromStart = UploadsIsISODate(Uploader().StartDate);
@@ -178,36 +215,9 @@ void TBilUploaderGrid::DoLoad(const TManagedParams& vParams) {
         if (!filter.empty()) kvFields::WriteAsString(command->Param("Filter"), filter);
         if (account != 0) kvFields::WriteAsInt64(command->Param("Account"), account);
         if (fromStart) kvFields::WriteAsString(command->Param("StartDate"), Uploader().StartDate.substr(0, 10));
-        Integer row = 0;
-        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next(), ++row) {
-            const auto text = [&](const char* Name) { return kvFields::ReadAsString(command->Field(Name)); };
-            const auto id = [&](const char* Name) { return kvFields::ReadAsInt64(command->Field(Name)); };
-            TprmRow* gridRow = Columns()->GetForceRows(row);
-            const Int64 voucher = id("VouID");
-            gridRow->SetNumber(static_cast<Integer>(voucher));
-            gridRow->GetParams("RefID").SetAsInt64(voucher);
-            gridRow->SetName(text("Uploads"));
-            gridRow->SetTag(id("BilRefID"));
-            IDCol->GetForceCells(row)->SetAsInt64(id("BilID"));
-            DateCol->GetForceCells(row)->SetAsDateTime(kvFields::ReadAsDateTime(command->Field("BilDate")));
-            MunNumberCol->GetForceCells(row)->SetAsString(text("JurMunNumber"));
-            DocCol->GetForceCells(row)->SetAsString(text("BilDoc"));
-            NoteCol->GetForceCells(row)->SetAsString(text("BilNote"));
-            PhoneCol->GetForceCells(row)->SetAsString(text("DscdText"));
-            SentCol->GetForceCells(row)->SetAsBoolean(!gridRow->Name().empty());
-            const auto data = [&](TprmCustomColumn* Column, const char* IDName, const char* Name) {
-                TprmGridCell* cell = Column->GetForceCells(row);
-                cell->SetAsData64(id(IDName));
-                cell->SetAsString(text(Name));
-            };
-            data(MunimentCol, "BilMuniment", "MunName");
-            data(AccountCol, "BilAccount", "AccName");
-            data(BranchCol, "BilBranch", "BrnName");
-            data(DealerCol, "BilAccDealer", "DlrName");
-            data(SubAccountCol, "BilSubAccount", "SbaName");
-            data(WarehouseCol, "BilWarehouse", "WhrName");
-            if (!gridRow->Name().empty()) gridRow->SetColor(stcGridsUploads::SentColor);
-        }
+        ReadUploadRows(*command, "Bil", [&command](TprmRow& vRow) {
+            vRow.SetTag(kvFields::ReadAsInt64(command->Field("BilRefID")));
+        });
     } catch (...) {
         EndUpdate();
         throw;

@@ -30,10 +30,13 @@
 
 #include "platform/rtl/rtlDateTime.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
+class TkvcSQLCommand;
 class TprmBooleanColumn;
+class TprmRow;
 class TprmStringColumn;
 class TprmDataColumn;
 class TprmDateColumn;
@@ -73,6 +76,15 @@ protected:
     void CreateColumns() override;
     virtual void DoLoad(const TManagedParams& /*vParams*/) {}
     virtual void DoUpdateUploadData(TvqfuData& /*vData*/) {}
+    // The documents' rows from vCommand's rows, their own columns named with
+    // the table's prefix vPrefix ("Bil", "Ord": <prefix>ID, Date, Doc, Note,
+    // Muniment, Account, Branch, AccDealer, SubAccount, Warehouse), the
+    // shared ones by name; vEach sees every row made.
+    void ReadUploadRows(TkvcSQLCommand& vCommand, const std::string& vPrefix,
+                        const std::function<void(TprmRow&)>& vEach = {});
+    // A typed text (bound ?Filter) found in the document's id, note or
+    // document, or in the account's name, the number or the phones.
+    static std::string UploadFilterSQL(const std::string& vPrefix);
     // A tick set on a sent row springs back without the resend right.
     void DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) override;
     // Opens the row's document.
