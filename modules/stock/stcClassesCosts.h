@@ -94,6 +94,9 @@ std::string IdSetOf(Int64 vID);
 // grouped query for every material of vMaterials (all for an empty set).
 std::vector<double> LookupCosts(TvqeAgent& vAgent, std::string_view vMaterials, TDateTime vDate,
                                 std::string_view vWarehouses, Int64 vBill);
+// The weighted-average unit cost of vOnHand held for the stock value
+// vValue, as LookupCosts gives it: 0 with nothing on hand.
+double AverageCost(Currency vOnHand, double vValue);
 std::vector<double> LookupCosts(TvqeAgent& vAgent);
 std::vector<double> LookupCosts(TvqeAgent& vAgent, Integer vMaterial);
 std::vector<double> LookupCosts(TvqeAgent& vAgent, Integer vMaterial, TDateTime vDate);

@@ -25,6 +25,7 @@
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkTypes.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -530,8 +531,6 @@ void TrepMatCostBalances::ComputeCosts() {
     TMatBuffers& buffers = *GetMatBuffers();
     prmClasses::LogTick("ComputeCosts", [&] {
         const TStcrcStatus status("compute costs");
-        const std::vector<double> costs =
-            stcClasses::LookupCosts(*agent, prmMaterialsArr, CostsDate(), CostsWarehouses(*agent), 0);
         TvqaGather gather(TSQLName("BtmCosts"));
         gather.RegisterFieldGroupBy(TSQLName("BmcElement"));
         gather.RegisterField(TSQLText("sum (\"BmcDebit\") \"BmcDebit\""), {});
@@ -545,11 +544,28 @@ void TrepMatCostBalances::ComputeCosts() {
         // the planner cannot leave out, for every cost row otherwise.
         TvqaGather filters(TSQLName("BtmCosts"));
         stcClasses::ApplyBilItemsParams(filters, stcrcParamsRef(*this));
-        if (!filters.Where.empty() || !filters.Joins.empty() || !filters.WithStatement.empty()) {
+        const bool filtered = !filters.Where.empty() || !filters.Joins.empty() || !filters.WithStatement.empty();
+        std::vector<double> costs;
+        if (filtered) {
+            costs = stcClasses::LookupCosts(*agent, prmMaterialsArr, CostsDate(), CostsWarehouses(*agent), 0);
             gather.RegisterJoin(TSQLText("left join \"BilItems\" on \"BtmMaster\" = \"BmcMaster\" and \"BtmNumber\" = "
                                          "\"BmcNumber\""));
             gather.RegisterJoin(TSQLText("left join \"viewBills\" on \"BilID\" = \"BtmMaster\""));
             stcClasses::ApplyBilItemsParams(gather, stcrcParamsRef(*this));
+        } else {
+            // Unfiltered, the same scan also sums the rows the average costs
+            // are taken from: those of the costs' warehouses and materials up
+            // to the end of the costs' day.
+            TSQLText point("true");
+            if (const std::vector<Int64> ids = stcClasses::ReadIdSet(CostsWarehouses(*agent)); !ids.empty())
+                point = point + " and \"BmcWarehouse\" = any(" + gather.BindBigintArray(ids) + ")";
+            if (const std::vector<Int64> ids = stcClasses::ReadIdSet(prmMaterialsArr); !ids.empty())
+                point = point + " and \"BmcElement\" = any(" + gather.BindBigintArray(ids) + ")";
+            if (const TDateTime date = CostsDate(); date != 0)
+                point = point + " and \"BmcDate\" < " + prmSQL::DateToSqlDate(TDateTime(std::floor(date) + 1));
+            gather.RegisterField(TSQLText("sum (\"BmcDebit\") filter (where %s) \"BmcCostDebit\""), {point});
+            gather.RegisterField(TSQLText("sum (\"BmcCredit\") filter (where %s) \"BmcCostCredit\""), {point});
+            gather.RegisterField(TSQLText("sum (\"BmcStock\") filter (where %s) \"BmcCostStock\""), {point});
         }
         std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(*transaction);
         const auto money = [&command](const char* vName) { return kvFields::ReadAsCurrency(command->Field(vName)); };
@@ -558,7 +574,12 @@ void TrepMatCostBalances::ComputeCosts() {
             TMatBuffer* m = buffers.Find(id);
             if (m == nullptr) continue;
             m->Total = TBalance(money("BmcTotalDebit"), money("BmcTotalCredit"));
-            const double cost = id >= 0 && static_cast<size_t>(id) < costs.size() ? costs[static_cast<size_t>(id)] : 0;
+            double cost = 0;
+            if (!filtered)
+                cost = stcClasses::AverageCost(money("BmcCostDebit") - money("BmcCostCredit"),
+                                               kvFields::ReadAsDouble(command->Field("BmcCostStock")));
+            else if (id >= 0 && static_cast<size_t>(id) < costs.size())
+                cost = costs[static_cast<size_t>(id)];
             m->Cost = Currency::FromDouble(cost);
             m->StockValue = Currency::FromDouble(m->Cost.ToDouble() * m->Balance.GetValue().ToDouble());
             m->SumStockValue = money("BmcSumStock");
