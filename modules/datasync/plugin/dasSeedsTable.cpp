@@ -2,6 +2,7 @@
 
 #include "modules/datasync/dasClasses.h"
 #include "modules/datasync/dasReports.h"
+#include "modules/datasync/trvSyncUtils.h"
 #include "modules/datasync/plugin/VqePosesCard.h"
 #include "modules/datasync/plugin/VqposSessionSummary.h"
 #include "modules/datasync/plugin/vqeSyncs.h"
@@ -231,8 +232,12 @@ TExecuteProc dasstActionOf(const std::string& vName) {
     if (vName == "CreateSaleDB") return &dasSeedsTable::CreateSaleDB;
     if (vName == "ImportTarvelModels")
         return [](TSeedItem*, const std::shared_ptr<IMiscParams>&) {
-            // The outside points' models come with the outside synchroniser's screens.
-            (void)prmEngines::MsgInformation(prmLangs::_("هذه الشاشه قيد الاعداد"));
+            // A file that cannot be read changes nothing; the user is told why.
+            try {
+                (void)TtrvSyncModels().Execute();
+            } catch (const std::exception& E) {
+                (void)prmEngines::MsgError(E.what());
+            }
         };
     return &dasClasses::trvFixMatCodeBarcodes;
 }
