@@ -391,6 +391,16 @@ TEST_F(TstcReportsCostsTest, TheCostBalancesReadTheCostsOnTheFiltersLastDayInThe
         const kvtest::TReportDump dump = RunReport<TrepMatCostBalances>(params, {{"Detail", cells}});
         EXPECT_EQ(Column(dump, cells), std::vector<std::string>{c.Sugar});
         EXPECT_EQ(StcrcLogFrom(log).find("need cost compute"), std::string::npos);
+        // Without a material or a day of its own the report reads every
+        // material's cost rows in one pass; sugar's costs are the same.
+        TRunParams all = Bag({{"ShowMaterials", "True"}, {"ShowEmpty", "True"}, {"ShowDebit", "True"}});
+        if (!c.Filters.empty()) all->GetParam("Filters")->SetAsString(filters(c.Filters));
+        const kvtest::TReportDump every = RunReport<TrepMatCostBalances>(all, {{"Detail", cells}});
+        std::vector<std::string> sugar;
+        for (const kvtest::TReportDumpRow* row : every.Of({"Detail"}))
+            if (row->Data("Serial") == "3")
+                sugar.push_back(row->Cell("MatBalance") + "," + row->Cell("MatCost") + "," + row->Cell("MatStockValue"));
+        EXPECT_EQ(sugar, std::vector<std::string>{c.Sugar}) << "every material";
     }
 }
 
