@@ -100,3 +100,26 @@ void dasPosting::RegisterProductionBands(const TKeyArray& vMatModels, TSaleAutoP
         vWriter.RegisterBand(band, false);
     }
 }
+
+void dasPosting::RegisterSoldLines(TkvcSQLCommand& vLines, const std::function<bool()>& vNext,
+                                   std::string_view vPrefix, bool vByBarcode, const TMatClassesItems& vClasses,
+                                   const TstcBaseBillMuniment& vKind, const TKeyArray& vMatModels,
+                                   TSaleAutoProdBillMuniment* vAutoProd, bool vFacePerLine, TBilWriter& vWriter) {
+    std::vector<double> costs;
+    if (vAutoProd != nullptr && vAutoProd->UseCostPrice())
+        costs = stcClasses::LookupCosts(*stcClasses::stcAgent(), {}, vWriter.Date(),
+                                        vWriter.Warehouse() != 0 ? std::to_string(vWriter.Warehouse()) : std::string(),
+                                        0);
+    const Integer direction = vKind.GetDirection();
+    do {
+        if (kvFields::ReadAsCurrency(vLines.Field(dpsColumn(vPrefix, "Qnt"))) == Currency()) continue;
+        Currency preTax;
+        TBtmBand band = SoldBand(vLines, vPrefix, vByBarcode, vClasses, preTax);
+        if (vAutoProd != nullptr)
+            RegisterProductionBands(vMatModels, *vAutoProd, vWriter, band.Element, band.Qnt, costs);
+        (void)band.Fixup(direction);
+        vWriter.RegisterBand(band, true);
+        RegisterTaxes(vWriter.TaxBuffer(), vClasses, vKind, band, preTax.Abs());
+        if (vFacePerLine) vWriter.IncFace();
+    } while (vNext());
+}

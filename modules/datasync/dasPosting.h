@@ -10,6 +10,7 @@
 
 #include "platform/rtl/rtlCurrency.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -45,5 +46,15 @@ void RegisterTaxes(TTaxesBuffer& vTaxes, const TMatClassesItems& vClasses, const
 // a model or with a first line of 0.
 void RegisterProductionBands(const TKeyArray& vMatModels, TSaleAutoProdBillMuniment& vKind, TBilWriter& vWriter,
                              Integer vMaterial, Currency vQnt, const std::vector<double>& vCosts);
+
+// The lines of a group summed per material, the current row of vLines the
+// first and vNext fetching the next: each line of quantity other than 0 with
+// the production lines its model adds before it (when vAutoProd, consumed
+// materials at their cost when the kind asks), fixed for the kind's
+// direction, with its taxes, and a face of its own when vFacePerLine.
+void RegisterSoldLines(TkvcSQLCommand& vLines, const std::function<bool()>& vNext, std::string_view vPrefix,
+                       bool vByBarcode, const TMatClassesItems& vClasses, const TstcBaseBillMuniment& vKind,
+                       const TKeyArray& vMatModels, TSaleAutoProdBillMuniment* vAutoProd, bool vFacePerLine,
+                       TBilWriter& vWriter);
 
 } // namespace dasPosting

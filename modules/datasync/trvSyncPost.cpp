@@ -302,24 +302,9 @@ Int64 TtrvSyncer::BuildBill(TkvcSQLCommand& vLines, TtrvEntryInfo& vInfo) {
         if (autoProd == nullptr)
             throw Exception(rtl::Format("%s: the sale kind makes no automatic production", {vInfo.Pos.NameHost()}));
     }
-    std::vector<double> costs;
-    if (autoProd != nullptr && autoProd->UseCostPrice())
-        costs =
-            stcClasses::LookupCosts(*stcClasses::stcAgent(), {}, writer.Date(),
-                                    writer.Warehouse() != 0 ? std::to_string(writer.Warehouse()) : std::string(), 0);
     const bool facePerLine = vInfo.Pos.munSale != nullptr && vInfo.Pos.munSale->AutoProd();
-
-    do {
-        if (trvpMoney(vLines, "SbtmQnt") == Currency()) continue;
-        Currency preTax;
-        TBtmBand band = dasPosting::SoldBand(vLines, "Sbtm", point.FilterBarcode, *FMatClasses, preTax);
-        if (autoProd != nullptr)
-            dasPosting::RegisterProductionBands(FMatModels, *autoProd, writer, band.Element, band.Qnt, costs);
-        (void)band.Fixup(direction);
-        writer.RegisterBand(band, true);
-        dasPosting::RegisterTaxes(writer.TaxBuffer(), *FMatClasses, *kind, band, preTax.Abs());
-        if (facePerLine) writer.IncFace();
-    } while (CurlCMD(vLines));
+    dasPosting::RegisterSoldLines(vLines, [&] { return CurlCMD(vLines); }, "Sbtm", point.FilterBarcode, *FMatClasses,
+                                  *kind, FMatModels, autoProd, facePerLine, writer);
 
     const Int64 bill = writer.Write(firm);
     if (bill == 0) throw Exception(rtl::Format("%s: the bill was not stored", {vInfo.Pos.NameHost()}));

@@ -287,26 +287,9 @@ Int64 TvqposSyncer::BuildBill(TkvcSQLCommand& vLines, TvqposEntryInfo& vEntry) {
         if (autoProd == nullptr)
             throw Exception(rtl::Format("Pos-%d: the sale kind makes no automatic production", {vEntry.PosID}));
     }
-    std::vector<double> costs;
-    if (autoProd != nullptr && autoProd->UseCostPrice())
-        costs =
-            stcClasses::LookupCosts(*stcClasses::stcAgent(), {}, writer.Date(),
-                                    writer.Warehouse() != 0 ? std::to_string(writer.Warehouse()) : std::string(), 0);
     const bool facePerLine = vEntry.Pos.munSale != nullptr && vEntry.Pos.munSale->AutoProd();
-
-    do {
-        const TkvcSQLCommand& row = vLines;
-        const Currency qnt = FieldMoney(row, "CbltmQnt");
-        if (qnt == Currency()) continue;
-        Currency preTax;
-        TBtmBand band = dasPosting::SoldBand(row, "Cbltm", point.FilterBarcode, *FMatClasses, preTax);
-        if (autoProd != nullptr)
-            dasPosting::RegisterProductionBands(FMatModels, *autoProd, writer, band.Element, qnt, costs);
-        (void)band.Fixup(direction);
-        writer.RegisterBand(band, true);
-        dasPosting::RegisterTaxes(writer.TaxBuffer(), *FMatClasses, *kind, band, preTax.Abs());
-        if (facePerLine) writer.IncFace();
-    } while (CurlCMD(vLines));
+    dasPosting::RegisterSoldLines(vLines, [&] { return CurlCMD(vLines); }, "Cbltm", point.FilterBarcode, *FMatClasses,
+                                  *kind, FMatModels, autoProd, facePerLine, writer);
 
     const Int64 bill = writer.Write(firm);
     if (bill == 0) throw Exception(rtl::Format("Pos-%d: the bill was not stored", {vEntry.PosID}));
