@@ -174,3 +174,10 @@ TzkfpLibrary& zkfpLibrary() {
         library = std::make_unique<TzkfpLibrary>(name);
     return *library;
 }
+
+void zkfpAPI::ReleaseLibrary() {
+    TzkfpLibrary& library = zkfpLibrary();
+    while (library.IsLoaded())
+        library.Release();
+    ClearEntries();
+}

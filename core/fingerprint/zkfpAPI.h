@@ -49,6 +49,9 @@ extern TZKFPM_MatchFinger ZKFPM_MatchFinger;
 // The library's file name: the setting, unless a program set one.
 std::string LibraryFileName();
 void SetLibraryFileName(const std::string& vFileName);
+// Closes the bound library, whatever its uses, and clears the entry points:
+// the next reader's Init binds the library LibraryFileName names then.
+void ReleaseLibrary();
 
 } // namespace zkfpAPI
 

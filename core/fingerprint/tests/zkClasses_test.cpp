@@ -104,6 +104,8 @@ TEST_F(ZKFingerTest, TheLibraryMustBeConfiguredAndHaveEveryEntryPoint) {
         {"/nonexistent/libzkfp.so", "Can not load library \"/nonexistent/libzkfp.so\". Check your installation."},
         {KV_FAKEFP_PARTIAL, "ZKFPM_GetCaptureParamsEx not found in " KV_FAKEFP_PARTIAL},
     };
+    // Another test of the process may have bound the library already.
+    zkfpAPI::ReleaseLibrary();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File);
         zkfpAPI::SetLibraryFileName(c.File);
