@@ -30,7 +30,7 @@ void ForEachRow(TvqeSession& vSession, const std::string& vSQL, const TBind& vBi
     });
 }
 
-const TkvcField* Column(TkvcSQLCommand& vCommand, const char* vName) {
+const TkvcField* DescriptorColumn(TkvcSQLCommand& vCommand, const char* vName) {
     return vCommand.Fields()->Find(vName);
 }
 
@@ -57,9 +57,9 @@ TKeyArray TvqeSession::EnumDscGroups(const std::string& vClass) {
         *this, "select \"DcgID\", \"DcgName\" from \"DscGroups\" where \"DcgGuid\" = ?Class and \"DcgID\" >= 0",
         [&](TkvcSQLCommand& Command) { kvFields::WriteAsString(Command.Param("Class"), vClass); },
         [&](TkvcSQLCommand& Command) {
-            const Integer id = kvFields::ReadAsInteger(Column(Command, "DcgID"));
+            const Integer id = kvFields::ReadAsInteger(DescriptorColumn(Command, "DcgID"));
             TKeyRec& key = Mark(keys, id);
-            key.Name = kvFields::ReadAsString(Column(Command, "DcgName"));
+            key.Name = kvFields::ReadAsString(DescriptorColumn(Command, "DcgName"));
             key.Data = id;
         });
     return keys;
@@ -76,13 +76,13 @@ TKeyArray TvqeSession::EnumDscGroupItems(Integer vGroup) {
         "where d.\"DscID\" >= 0 order by d.\"DscID\"",
         [&](TkvcSQLCommand& Command) { kvFields::WriteAsInteger(Command.Param("Group"), vGroup); },
         [&](TkvcSQLCommand& Command) {
-            const Integer id = kvFields::ReadAsInteger(Column(Command, "DscID"));
+            const Integer id = kvFields::ReadAsInteger(DescriptorColumn(Command, "DscID"));
             if (static_cast<size_t>(id) >= keys.size()) keys.resize(static_cast<size_t>(id) + 1);
-            if (vGroup == 0 || !kvFields::ReadAsBoolean(Column(Command, "Member"))) return;
+            if (vGroup == 0 || !kvFields::ReadAsBoolean(DescriptorColumn(Command, "Member"))) return;
             TKeyRec& key = Mark(keys, id);
-            key.Name = kvFields::ReadAsString(Column(Command, "DscName"));
-            key.Code = kvFields::ReadAsString(Column(Command, "DscSubTypeName"));
-            key.Tag = kvFields::ReadAsInteger(Column(Command, "DscType"));
+            key.Name = kvFields::ReadAsString(DescriptorColumn(Command, "DscName"));
+            key.Code = kvFields::ReadAsString(DescriptorColumn(Command, "DscSubTypeName"));
+            key.Tag = kvFields::ReadAsInteger(DescriptorColumn(Command, "DscType"));
             key.Data = id;
         });
     return keys;
@@ -97,8 +97,8 @@ std::vector<std::pair<Integer, std::string>> TvqeSession::BuildDscGroupItems(Int
         "and d.\"DscID\" = any(g.\"DcgItems\") order by d.\"DscIndex\", d.\"DscID\"",
         [&](TkvcSQLCommand& Command) { kvFields::WriteAsInteger(Command.Param("Group"), vGroup); },
         [&](TkvcSQLCommand& Command) {
-            items.emplace_back(kvFields::ReadAsInteger(Column(Command, "DscID")),
-                               kvFields::ReadAsString(Column(Command, "DscName")));
+            items.emplace_back(kvFields::ReadAsInteger(DescriptorColumn(Command, "DscID")),
+                               kvFields::ReadAsString(DescriptorColumn(Command, "DscName")));
         });
     return items;
 }
@@ -145,7 +145,7 @@ Int64 TvqeSession::LookupDscdID(const std::string& vGuid, Integer vDescriptor, c
             BindClassDescriptor(Command, vGuid, vDescriptor);
             kvFields::WriteAsString(Command.Param("Text"), vText);
         },
-        [&](TkvcSQLCommand& Command) { id = kvFields::ReadAsInt64(Column(Command, "DscdID")); });
+        [&](TkvcSQLCommand& Command) { id = kvFields::ReadAsInt64(DescriptorColumn(Command, "DscdID")); });
     return id;
 }
 
@@ -161,7 +161,7 @@ std::string TvqeSession::LookupDscdText(const std::string& vGuid, Integer vDescr
             kvFields::WriteAsInt64(Command.Param("ID"), vID);
         },
         [&](TkvcSQLCommand& Command) {
-            const TkvcField* field = Column(Command, "DscdText");
+            const TkvcField* field = DescriptorColumn(Command, "DscdText");
             if (!field->GetIsNull()) text = kvFields::ReadAsString(field);
         });
     return text;
@@ -212,8 +212,8 @@ std::vector<std::shared_ptr<IMiscParams>> TvqeSession::LookupElementEmails(const
         },
         [&](TkvcSQLCommand& Command) {
             std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
-            params->AddValue("DscdID", TValue::From(kvFields::ReadAsInt64(Column(Command, "DscdID"))));
-            params->AddValue("DscdValue", TValue::From(kvFields::ReadAsString(Column(Command, "DscdValue"))));
+            params->AddValue("DscdID", TValue::From(kvFields::ReadAsInt64(DescriptorColumn(Command, "DscdID"))));
+            params->AddValue("DscdValue", TValue::From(kvFields::ReadAsString(DescriptorColumn(Command, "DscdValue"))));
             emails.push_back(std::move(params));
         });
     return emails;
