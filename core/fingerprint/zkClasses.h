@@ -18,13 +18,13 @@
 #include "platform/rtl/rtlSet.h"
 #include "platform/rtl/rtlThreads.h"
 #include "platform/rtl/rtlTypes.h"
+#include "platform/toolkit/tkGraphics.h"
 
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
-class TBitmap;
 class TStrings;
 
 enum TZKLight : int { zlWhite, zlRed, zlGreen };
