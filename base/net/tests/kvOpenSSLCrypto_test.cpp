@@ -445,7 +445,12 @@ TEST(kvOpenSSLCrypto, PrivateKeyFilesAreTheOwnersAlone) {
         SCOPED_TRACE(file);
         EXPECT_EQ(FileMode(file), 0600u);
         EXPECT_EQ(ReadFile(file).rfind("-----BEGIN PRIVATE KEY-----\n", 0), 0u);
-        EXPECT_FALSE(Contains(ReadFile(file), "xxx"));
+        // Nothing of what the file held before is left after the key's end
+        // (a search for the filler's letters would also find them in the key's base64).
+        const std::string text = ReadFile(file);
+        const std::string end = "-----END PRIVATE KEY-----\n";
+        EXPECT_TRUE(text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0)
+            << text.substr(text.size() > 80 ? text.size() - 80 : 0);
     }
     // Only the keys: the certificate keeps the usual mode.
     EXPECT_EQ(FileMode(dir.File("ca.pem")), 0666u);
