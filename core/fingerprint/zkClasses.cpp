@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <thread>
 
@@ -226,6 +228,15 @@ void SetFeedbackScale(double vScale) {
 
 // ---- the capture thread ---------------------------------------------------------------------
 
+struct TZKOpenState {
+    std::mutex Lock;
+    std::condition_variable Done;
+    bool Known = false;
+    TZKOpenResult Result;
+    // The reader's last failure, the cause when it does not open.
+    std::string LastFailure;
+};
+
 namespace {
 
 std::mutex gThreadLock;
@@ -239,9 +250,15 @@ std::recursive_mutex& ZKDriverLock() {
 }
 
 TZKThread::TZKThread(std::unique_ptr<TZKFinger> vZKFinger, TZKOptions AOptions)
-    : TThread(true), FZKFinger(std::move(vZKFinger)) {
+    : TThread(true), FOpenState(std::make_shared<TZKOpenState>()), FZKFinger(std::move(vZKFinger)) {
     FZKFinger->SetOptions(AOptions);
-    FZKFinger->OnLog = [this](Integer Code, const std::string& Text) { Log(Code, Text); };
+    FZKFinger->OnLog = [this](Integer Code, const std::string& Text) {
+        {
+            std::lock_guard lock(FOpenState->Lock);
+            FOpenState->LastFailure = Text + " (" + std::to_string(Code) + ")";
+        }
+        Log(Code, Text);
+    };
 }
 
 TZKThread::~TZKThread() {
@@ -284,10 +301,26 @@ void TZKThread::DataAvailable(TBytes vImage, TBytes vTemplate) {
 
 void TZKThread::Execute() {
     Log("ZKThread Initializing...");
+    TZKOpenResult open;
     {
         std::lock_guard lock(ZKDriverLock());
-        if (FZKFinger->Init()) (void)FZKFinger->Connect(0);
+        try {
+            if (FZKFinger->Init()) {
+                open.Opened = FZKFinger->Connect(0);
+                if (!open.Opened && FZKFinger->DevicesCount() == 0) open.Cause = "No fingerprint reader is attached";
+            }
+        } catch (const std::exception& error) {
+            open.Cause = error.what(); // no library, or one lacking an entry point
+        }
     }
+    {
+        std::lock_guard lock(FOpenState->Lock);
+        if (!open.Opened && open.Cause.empty())
+            open.Cause = FOpenState->LastFailure.empty() ? "The reader did not open" : FOpenState->LastFailure;
+        FOpenState->Result = open;
+        FOpenState->Known = true;
+    }
+    FOpenState->Done.notify_all();
     Changed(zksInitialized);
     Log("ZKThread Initialized");
     while (!Terminated()) {
@@ -374,6 +407,20 @@ void ZKStopThread() {
 bool ZKIsActive() {
     std::lock_guard lock(gThreadLock);
     return gThread != nullptr;
+}
+
+TZKOpenResult ZKWaitOpen(Integer vTimeoutMs) {
+    std::shared_ptr<TZKOpenState> state;
+    {
+        std::lock_guard lock(gThreadLock);
+        if (gThread != nullptr) state = gThread->OpenState();
+    }
+    if (!state) return {false, "No capture thread runs"};
+    std::unique_lock lock(state->Lock);
+    if (!state->Done.wait_for(lock, std::chrono::milliseconds(std::max<Integer>(0, vTimeoutMs)),
+                              [&] { return state->Known; }))
+        return {false, "The reader did not open within " + std::to_string(vTimeoutMs) + " ms"};
+    return state->Result;
 }
 
 bool ZKMatchTemplate(const TBytes& A, const TBytes& B) {

@@ -137,6 +137,13 @@ void SetFeedbackScale(double vScale);
 // ---- the capture thread ---------------------------------------------------------------------
 
 enum TZKStatus : int { zksInitialized, zksError, zksFingerIn, zksEmpty };
+// What the start of a capture thread came to: its reader opened, or why not
+// (the library's or the driver's words).
+struct TZKOpenResult {
+    bool Opened = false;
+    std::string Cause;
+};
+struct TZKOpenState;
 // The handler may take the picture over by resetting the pointer.
 using TOnDataAvailable =
     std::function<void(TZKFinger* ZKFinger, std::unique_ptr<TBitmap>& vImage, const TBytes& vTemplate)>;
@@ -148,6 +155,8 @@ public:
     std::string ClassName() const override { return "TZKThread"; }
 
     TZKFinger* ZKFinger() const { return FZKFinger.get(); }
+    // Set once the thread tried to initialise and open its reader.
+    const std::shared_ptr<TZKOpenState>& OpenState() const { return FOpenState; }
     Integer Interval = 1000;
     void Log(Integer Code, const std::string& Text);
     void Log(const std::string& Text) { Log(0, Text); }
@@ -167,6 +176,7 @@ private:
     void DataAvailable(TBytes vImage, TBytes vTemplate);
     // Tells queued steps whether the thread is still there.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    std::shared_ptr<TZKOpenState> FOpenState;
     std::unique_ptr<TZKFinger> FZKFinger;
 };
 
@@ -193,6 +203,10 @@ void ZKStartThread(const TZKFingerClass& vClass, TOnDataAvailable vOnData, TZKOp
 void ZKStopThread();
 // A capture thread exists (from ZKStartThread until it is freed).
 bool ZKIsActive();
+// Waits up to vTimeoutMs until the running thread's reader opened or failed
+// to: not opened, with the cause, when it failed, when no thread runs, or when
+// the time passed. Call it from the main thread or any other.
+TZKOpenResult ZKWaitOpen(Integer vTimeoutMs);
 // The running reader's match of A with B under the driver lock; false, and
 // nothing asked of the library, without a thread.
 bool ZKMatchTemplate(const TBytes& A, const TBytes& B);

@@ -531,6 +531,9 @@ struct TUnitRegistrar {
         rtl::RegisterPropTable(&TCustomMunimentItem::Props);
         rtl::RegisterPropTable(&TvqToolbarItem::Props);
         rtl::RegisterPropTable(&TvqToolbarItems::Props);
+        vqClasses::FingerPrintDevices()->Add({"TZKDLLFingerPrintDevice", [] {
+            return std::unique_ptr<TCustomFingerPrintDevice>(rtl::New<TZKDLLFingerPrintDevice>());
+        }});
     }
 } unitRegistrar;
 

@@ -47,6 +47,7 @@
 
 #include <atomic>
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -1179,6 +1180,130 @@ protected:
     void ShowInfo(const std::string& vText);
     void ShowInfo(std::string_view vFormat, std::initializer_list<FormatArg> vArgs);
     void Check(const std::string& vData, Integer vQuality, bool& vAccept);
+};
+
+class TZKFinger;
+
+// The reader of the reader library (Fingerkit), the device class the client
+// chooses: it runs the process's one capture thread. Each capture shows its
+// picture, offers its template as Base64 text (quality 80) and lights green
+// when a form accepts it, red otherwise; the last one is the enrolment data.
+// Connect answers whether the reader opened, the cause of a failure going to
+// the log; Verify matches through the running thread only.
+class TZKDLLFingerPrintDevice : public TCustomFingerPrintDevice {
+public:
+    ~TZKDLLFingerPrintDevice() override;
+    std::string ClassName() const override { return "TZKDLLFingerPrintDevice"; }
+    // How long Connect waits for the reader to open (ms).
+    static inline Integer OpenTimeout = 10000;
+
+protected:
+    bool DoGetIsActive() override;
+    void DoConnect(bool& vResult) override;
+    void DoDisconnect() override;
+    void DoVerify(const std::string& vTemplate, const std::string& vData, bool& vResult) override;
+    void DoGetRegisterData(std::string& vData) override { vData = FData; }
+
+private:
+    void DataAvailable(TZKFinger* vReader, TBitmap* vImage, const TBytes& vTemplate);
+    std::string FData;
+};
+
+// The reader maker's engine control, which the engine-control device drives:
+// the members the device uses, under the control's names. The control has no
+// Linux build; a program that has an engine installs a factory for it
+// (TZKFingerPrintDevice::EngineFactory). The engine raises its events on the
+// main thread.
+class IZKFPEngX {
+public:
+    virtual ~IZKFPEngX() = default;
+    // 0 when the engine is ready.
+    virtual Integer InitEngine() = 0;
+    virtual void EndEngine() = 0;
+    virtual void SetFPEngineVersion(const std::string& Value) = 0;
+    virtual std::string SensorSN() = 0;
+    virtual Integer SensorIndex() = 0;
+    virtual Integer SensorCount() = 0;
+    virtual uint64_t CreateFPCacheDBEx() = 0;
+    virtual void FreeFPCacheDB(uint64_t Handle) = 0;
+    // True while an enrolment runs.
+    virtual bool IsRegister() = 0;
+    virtual void SetEnrollCount(Integer Value) = 0;
+    // The presses the enrolment still needs.
+    virtual Integer EnrollIndex() = 0;
+    virtual void CancelEnroll() = 0;
+    virtual void BeginEnroll() = 0;
+    virtual std::string GetTemplateAsStringEx(const std::string& Version) = 0;
+    virtual std::string GetTemplateAsString() = 0;
+    virtual void AddRegTemplateStrToFPCacheDBEx(uint64_t Cache, Integer ID, const std::string& Template9,
+                                                const std::string& Template10) = 0;
+    virtual void EncodeTemplate(const TBytes& Template, std::string& Text) = 0;
+    virtual bool VerFingerFromStr(std::string& RegTemplate, const std::string& Sample, bool Learning,
+                                  bool& Changed) = 0;
+    virtual Integer LastQuality() = 0;
+    virtual Integer ImageWidth() = 0;
+    virtual Integer ImageHeight() = 0;
+    // Draws the last finger image.
+    virtual void PrintImageAt(TCanvas& Canvas, Integer X, Integer Y, Integer Width, Integer Height) = 0;
+    // 11 green light, 12 red light, 13 beeper; 1 on, 0 off.
+    virtual void ControlSensor(Integer Code, Integer Value) = 0;
+    virtual void SetName(const std::string& Value) = 0;
+    virtual void SetTag(Integer Value) = 0;
+
+    std::function<void(bool& AImageValid)> OnImageReceived;
+    std::function<void(Integer AQuality)> OnFeatureInfo;
+    std::function<void(bool ActionResult, const TBytes& ATemplate)> OnEnroll;
+    std::function<void(bool ActionResult, const TBytes& ATemplate)> OnCapture;
+};
+
+// The reader behind the maker's engine control: it enrols a finger in three
+// presses inside the engine and matches with the engine's one-to-one check.
+// No unit registers it. RegisterData waits for the enrolment at most
+// RegisterTimeout and stops on CancelRegister, answering empty then.
+class TZKFingerPrintDevice : public TCustomFingerPrintDevice {
+public:
+    ~TZKFingerPrintDevice() override;
+    std::string ClassName() const override { return "TZKFingerPrintDevice"; }
+    // Makes the engine; without one (the default) Connect fails and logs why.
+    static std::function<std::unique_ptr<IZKFPEngX>()>& EngineFactory();
+    // How long RegisterData waits (ms) and how long a light or a beep lasts.
+    Integer RegisterTimeout = 60000;
+    static inline Integer SignalWait = 100;
+
+    void StartRegister();
+    // Ends a running RegisterData with an empty answer.
+    void CancelRegister() { FCancelled = true; }
+    void FPGreen() { Signal(11); }
+    void FPRed() { Signal(12); }
+    void FPBeep() { Signal(13); }
+    IZKFPEngX* API() const { return FAPI.get(); }
+    const std::string& Serial() const { return FSerial; }
+    Integer Index() const { return FIndex; }
+    Integer Count() const { return FCount; }
+    Integer PID() const { return FPID; }
+
+protected:
+    bool DoGetIsActive() override { return FAPI != nullptr; }
+    void DoConnect(bool& vResult) override;
+    void DoDisconnect() override;
+    void DoVerify(const std::string& vTemplate, const std::string& vData, bool& vResult) override;
+    void DoGetRegisterData(std::string& vData) override;
+
+private:
+    void Signal(Integer vCode);
+    void ImageReceivedEvent(bool& AImageValid);
+    void FeatureInfoEvent(Integer AQuality);
+    void EnrollEvent(bool ActionResult, const TBytes& ATemplate);
+    void CaptureEvent(bool ActionResult, const TBytes& ATemplate);
+
+    std::unique_ptr<IZKFPEngX> FAPI;
+    std::string FSerial;
+    Integer FIndex = 0;
+    Integer FCount = 0;
+    uint64_t FpcHandle = 0;
+    Integer FPID = 0;
+    std::string FData;
+    bool FCancelled = false;
 };
 
 struct TFingerPrintDeviceClass {

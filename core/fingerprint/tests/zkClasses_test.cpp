@@ -5,7 +5,7 @@
 
 #include "core/fingerprint/zkfpAPI.h"
 
-#include "testing/fakefp/fakefp.h"
+#include "testing/fakefp/fakefpTesting.h"
 
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkGraphics.h"
@@ -14,8 +14,6 @@
 
 #include <QImage>
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -23,41 +21,7 @@
 
 namespace {
 
-// The control functions of the simulated library the driver loaded.
-struct TFake {
-    TFake() {
-        Handle = ::dlopen(KV_FAKEFP, RTLD_NOW | RTLD_LOCAL);
-        Reset = reinterpret_cast<decltype(Reset)>(::dlsym(Handle, "fakefp_Reset"));
-        SetInt = reinterpret_cast<decltype(SetInt)>(::dlsym(Handle, "fakefp_SetInt"));
-        SetTemplate = reinterpret_cast<decltype(SetTemplate)>(::dlsym(Handle, "fakefp_SetTemplate"));
-        CallsOf = reinterpret_cast<decltype(CallsOf)>(::dlsym(Handle, "fakefp_Calls"));
-    }
-    // The calls without their times.
-    std::vector<std::string> Calls() const {
-        std::string text(CallsOf(nullptr, 0) + 1, '\0');
-        text.resize(CallsOf(text.data(), static_cast<unsigned>(text.size())));
-        std::vector<std::string> calls;
-        for (size_t from = 0; from < text.size();) {
-            const size_t end = text.find(';', from);
-            std::string call = text.substr(from, end - from);
-            Times.push_back(std::stoi(call.substr(call.find('@') + 1)));
-            calls.push_back(call.substr(0, call.find('@')));
-            from = end + 1;
-        }
-        return calls;
-    }
-    void* Handle = nullptr;
-    void (*Reset)() = nullptr;
-    void (*SetInt)(const char*, int) = nullptr;
-    void (*SetTemplate)(const unsigned char*, unsigned) = nullptr;
-    unsigned (*CallsOf)(char*, unsigned) = nullptr;
-    mutable std::vector<int> Times;
-};
-
-TFake& Fake() {
-    static TFake fake;
-    return fake;
-}
+using fakefptest::Fake;
 
 struct TLogLine {
     Integer Code;
@@ -224,6 +188,7 @@ TEST_F(ZKFingerTest, OneCaptureThreadDeliversToItsFirstHandlerAndStopsWithoutLat
         kept = std::move(vImage); // the handler takes the picture over
     });
     EXPECT_TRUE(ZKIsActive());
+    EXPECT_TRUE(ZKWaitOpen(5000).Opened);
     ZKStartThread(TZKFP::Class(),
                   [&](TZKFinger*, std::unique_ptr<TBitmap>&, const TBytes&) { delivered.push_back("second"); });
     ASSERT_TRUE(DrainUntil([&] { return !delivered.empty(); }));
@@ -251,6 +216,7 @@ TEST_F(ZKFingerTest, AThreadWhoseReaderDoesNotOpenEndsByItselfAndAStopNeverBlock
     Fake().SetInt("OpenFails", 1);
     ZKStartThread(TZKFP::Class(), nullptr);
     EXPECT_TRUE(ZKIsActive()); // at once, before the reader is opened
+    EXPECT_FALSE(ZKWaitOpen(5000).Opened);
     EXPECT_TRUE(DrainUntil([] { return !ZKIsActive(); }));
     // A stop while the thread waits for its status step on the main thread.
     Fake().Reset();
@@ -258,4 +224,5 @@ TEST_F(ZKFingerTest, AThreadWhoseReaderDoesNotOpenEndsByItselfAndAStopNeverBlock
     ZKStopThread();
     EXPECT_FALSE(ZKIsActive());
     ZKStopThread(); // nothing runs: nothing happens
+    EXPECT_EQ(ZKWaitOpen(0).Cause, "No capture thread runs");
 }

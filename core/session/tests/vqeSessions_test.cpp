@@ -5,11 +5,16 @@
 #include "core/dataserver/tests/vqdsServerTesting.h"
 #include "core/dataserver/vqdsDB.h"
 #include "core/model/tests/vqeFirmDatabase.h"
+#include "core/fingerprint/zkClasses.h"
+#include "core/fingerprint/zkfpAPI.h"
+#include "core/users/tests/vqUserPassTesting.h"
 #include "core/users/vqClasses.h"
+#include "core/users/vqDBUserPass.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/dbcontrols/prmLocalOptions.h"
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/objects/prmClassesEncoding.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
 
@@ -17,6 +22,7 @@
 
 #include "platform/rtl/rtlUnicode.h"
 
+#include "testing/fakefp/fakefpTesting.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -519,6 +525,63 @@ TEST_F(TvqeSessionTest, AFingerprintLogsInOnlyAgainstTheNamedUsersTemplates) {
     ASSERT_TRUE(session->Disconnect());
     ASSERT_TRUE(session->Connect(finger("CLERK", "TestFingerReader", "FMD-clerk-1")));
     EXPECT_EQ(session->GetLoginUser()->LoginName, "clerk");
+}
+
+// The client's reader (the local option "FPDevice" names the reader-library
+// device) on the simulated reader library: the finger laid on the reader
+// while the log-in dialog shows closes it, and the session takes it only for
+// the user whose enrolled fingers hold it.
+TEST_F(TvqeSessionTest, AFingerOnTheClientsReaderClosesTheLogInDialogForItsOwnUserOnly) {
+    MakeAdministrator();
+    Exec(*Admin,
+         "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") values ('Clerk', 'clerk', false)");
+    TBytes clerkFinger(512), managerFinger(480);
+    for (size_t i = 0; i < clerkFinger.size(); ++i)
+        clerkFinger[i] = static_cast<uint8_t>(i * 13 + 1);
+    for (size_t i = 0; i < managerFinger.size(); ++i)
+        managerFinger[i] = static_cast<uint8_t>(i * 5 + 2);
+    Exec(*Admin, "insert into \"ElmFingers\" (\"EmfElement\", \"EmfFinger\", \"EmfFMD\") "
+                 "select \"ElmID\", 2, '" + prmClasses::prmBase64Encode(clerkFinger) + "' from \"Users\" where \"UsrLoginName\" = 'clerk' "
+                 "union all select \"ElmID\", 1, '" + prmClasses::prmBase64Encode(managerFinger) +
+                 "' from \"Users\" where \"UsrLoginName\" = 'Manager'");
+    // The reader library and the device, as the client's start-up sets them from its options.
+    zkfpAPI::SetLibraryFileName(KV_FAKEFP);
+    fakefptest::Fake().Reset();
+    fakefptest::Fake().SetInt("Fingers", 0); // no finger on the reader yet
+    fakefptest::Fake().SetTemplate(clerkFinger.data(), static_cast<unsigned>(clerkFinger.size()));
+    zkClasses::SetFeedbackScale(0.05);
+    struct TDeviceScope {
+        ~TDeviceScope() {
+            vqClasses::FingerPrintDevices()->SetDeviceName("");
+            zkClasses::SetFeedbackScale(1);
+        }
+    } scope;
+    vqClasses::FingerPrintDevices()->SetDeviceName("ZKDLLFingerPrintDevice");
+    ASSERT_TRUE(vqClasses::FingerPrintDevices()->IsActive());
+    const vqusertest::TBoxerScope boxer;
+
+    struct TCase {
+        const char* User;
+        bool LogsIn;
+    };
+    for (const TCase c : {TCase{"Manager", false}, TCase{"clerk", true}}) {
+        SCOPED_TRACE(c.User);
+        vqusertest::TDialogDriver driver({[](TvqCustomUserPassForm&) { fakefptest::Fake().SetInt("Fingers", 1); }});
+        std::shared_ptr<IMiscParams> bag = Params(c.User, "");
+        std::string user, password = "unchanged";
+        ASSERT_TRUE(vqDBUserPass::DBSelectUserPass(user, password, bag)) << "the finger closed the dialog";
+        EXPECT_EQ(bag->GetParam("FPFMD")->GetAsString(), prmClasses::prmBase64Encode(clerkFinger));
+        EXPECT_EQ(bag->GetParam("FPDevice")->GetAsObject(), vqClasses::FingerPrintDevices()->Device());
+        bag->GetParam("Password")->SetAsString(password);
+        auto session = rtl::New<TvqeSession>();
+        if (c.LogsIn) {
+            ASSERT_TRUE(session->Connect(bag));
+            EXPECT_EQ(session->GetLoginUser()->LoginName, "clerk");
+        } else {
+            EXPECT_THROW((void)session->Connect(bag), Exception) << "the clerk's finger is not the manager's";
+            EXPECT_FALSE(session->GetDB()->Connected());
+        }
+    }
 }
 
 } // namespace

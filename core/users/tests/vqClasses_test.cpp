@@ -703,10 +703,10 @@ namespace {
 
 // A simulated reader: it connects when told to, matches a sample equal to the
 // template's reverse, and counts what reached it.
-class TZKDLLFingerPrintDevice : public TCustomFingerPrintDevice {
+class TScriptedDevice : public TCustomFingerPrintDevice {
 public:
-    std::string ClassName() const override { return "TZKDLLFingerPrintDevice"; }
-    ~TZKDLLFingerPrintDevice() override { Disconnect(); }
+    std::string ClassName() const override { return "TScriptedDevice"; }
+    ~TScriptedDevice() override { Disconnect(); }
     static inline int Connects = 0;
     static inline int Verifies = 0;
     static inline bool Attached = true;
@@ -777,60 +777,60 @@ TEST(vqClasses, DevicesAreFoundByNameOrTitleCaseSensitively) {
 
 TEST(vqClasses, TheSameDeviceNameKeepsTheDeviceAndEmptyFreesIt) {
     TFingerPrintDevices devices;
-    devices.Add(TFingerPrintDeviceClass::Of<TZKDLLFingerPrintDevice>());
+    devices.Add(TFingerPrintDeviceClass::Of<TScriptedDevice>());
     devices.ActiveForm = [] { return nullptr; };
-    TZKDLLFingerPrintDevice::Connects = 0;
-    TZKDLLFingerPrintDevice::Attached = false;
+    TScriptedDevice::Connects = 0;
+    TScriptedDevice::Attached = false;
     const size_t logged = prmClasses::Log()->PendingLines().size();
-    devices.SetDeviceName("ZKDLLFingerPrintDevice");
+    devices.SetDeviceName("ScriptedDevice");
     TCustomFingerPrintDevice* device = devices.Device();
     ASSERT_NE(device, nullptr) << "a device that failed to connect stays active";
     EXPECT_FALSE(devices.IsActive());
     const std::vector<std::string> lines = prmClasses::Log()->PendingLines();
     ASSERT_GT(lines.size(), logged) << "info reaches the log with no supporting form";
-    EXPECT_NE(lines.back().find("[ZKDLLFingerPrintDevice] .... Fail"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("[ScriptedDevice] .... Fail"), std::string::npos) << lines.back();
 
-    devices.SetDeviceName("ZKDLLFingerPrintDevice");
+    devices.SetDeviceName("ScriptedDevice");
     EXPECT_EQ(devices.Device(), device);
-    EXPECT_EQ(TZKDLLFingerPrintDevice::Connects, 1) << "not reconnected";
+    EXPECT_EQ(TScriptedDevice::Connects, 1) << "not reconnected";
     devices.SetDeviceName("NoSuchDevice");
     EXPECT_EQ(devices.Device(), nullptr);
     EXPECT_EQ(devices.DeviceName(), "");
-    devices.SetDeviceName("ZKDLLFingerPrintDevice");
-    EXPECT_EQ(TZKDLLFingerPrintDevice::Connects, 2);
+    devices.SetDeviceName("ScriptedDevice");
+    EXPECT_EQ(TScriptedDevice::Connects, 2);
     devices.SetDeviceName("");
     EXPECT_EQ(devices.Device(), nullptr);
-    TZKDLLFingerPrintDevice::Attached = true;
+    TScriptedDevice::Attached = true;
 }
 
 TEST(vqClasses, VerifyWithAnEmptyTextNeverReachesTheDevice) {
-    auto device = rtl::New<TZKDLLFingerPrintDevice>();
-    TZKDLLFingerPrintDevice::Verifies = 0;
+    auto device = rtl::New<TScriptedDevice>();
+    TScriptedDevice::Verifies = 0;
     EXPECT_FALSE(device->Verify("", "cba"));
     EXPECT_FALSE(device->Verify("abc", ""));
-    EXPECT_EQ(TZKDLLFingerPrintDevice::Verifies, 0);
+    EXPECT_EQ(TScriptedDevice::Verifies, 0);
     EXPECT_TRUE(device->Verify("abc", "cba"));
     EXPECT_FALSE(device->Verify("abc", "abc"));
-    EXPECT_EQ(TZKDLLFingerPrintDevice::Verifies, 2);
+    EXPECT_EQ(TScriptedDevice::Verifies, 2);
     EXPECT_EQ(device->RegisterData(), "");
 }
 
 TEST(vqClasses, EventsReachTheActiveFormsFingerPrintSupportAndInfoAlsoTheLog) {
     tkForms::EnsureApplication();
     TFingerPrintDevices devices;
-    devices.Add(TFingerPrintDeviceClass::Of<TZKDLLFingerPrintDevice>());
+    devices.Add(TFingerPrintDeviceClass::Of<TScriptedDevice>());
     TFingerForm form;
     TCustomForm* active = &form;
     devices.ActiveForm = [&active] { return active; };
-    TZKDLLFingerPrintDevice::Attached = true;
-    devices.SetDeviceName("ZKDLLFingerPrintDevice");
+    TScriptedDevice::Attached = true;
+    devices.SetDeviceName("ScriptedDevice");
     EXPECT_TRUE(devices.IsActive());
-    auto* device = static_cast<TZKDLLFingerPrintDevice*>(devices.Device());
+    auto* device = static_cast<TScriptedDevice*>(devices.Device());
     bool accept = true;
     device->Capture("QUJD", accept);
     EXPECT_FALSE(accept) << "the framework form leaves the flag as the device set it";
     EXPECT_EQ(form.Seen,
-              (std::vector<std::string>{"info:[ZKDLLFingerPrintDevice] .... Connected", "image:80", "check:QUJD/80"}));
+              (std::vector<std::string>{"info:[ScriptedDevice] .... Connected", "image:80", "check:QUJD/80"}));
 
     TprmForm plain; // a form without the interface gets nothing
     active = &plain;
