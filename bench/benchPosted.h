@@ -29,11 +29,12 @@ namespace benchPosted {
 
 class TPostedRows {
 public:
-    // vStaging: the staged table, its key and its two stamp columns.
+    // vStaging: the staged table, its key and its two stamp columns; the
+    // second stamp is vPayCleared (an SQL value) on a row not posted.
     TPostedRows(std::string vDatabase, std::string vStaging, std::string vKey, std::string vBillStamp,
-                std::string vPayStamp)
+                std::string vPayStamp, std::string vPayCleared = "null")
         : FDatabase(std::move(vDatabase)), FStaging(std::move(vStaging)), FKey(std::move(vKey)),
-          FBillStamp(std::move(vBillStamp)), FPayStamp(std::move(vPayStamp)) {}
+          FBillStamp(std::move(vBillStamp)), FPayStamp(std::move(vPayStamp)), FPayCleared(std::move(vPayCleared)) {}
 
     const std::string& ScriptFile() const { return FScriptFile; }
 
@@ -63,7 +64,7 @@ public:
     // triggers off, as a restore) and the staged rows' stamps cleared.
     void Reset() const {
         std::string sql = "begin; set local session_replication_role = replica; update " + Quoted(FStaging) +
-                          " set " + Quoted(FBillStamp) + " = null, " + Quoted(FPayStamp) + " = null;";
+                          " set " + Quoted(FBillStamp) + " = null, " + Quoted(FPayStamp) + " = " + FPayCleared + ";";
         for (const std::string& table : FTables)
             sql += " delete from \"" + table + "\" t where t::text not in (select b::text from " + Before(table) +
                    " b); insert into \"" + table + "\" select * from " + Before(table) +
@@ -139,7 +140,7 @@ private:
                  " = any(%L);', coalesce(b::text, 'null'), coalesce(p::text, 'null'), ids) from (select " +
                  Quoted(FBillStamp) + " b, " + Quoted(FPayStamp) + " p, array_agg(" + Quoted(FKey) + " order by " +
                  Quoted(FKey) + ")::text ids from " + Quoted(FStaging) + " where " + Quoted(FBillStamp) +
-                 " is not null or " + Quoted(FPayStamp) + " is not null group by 1, 2) g";
+                 " is not null or " + Quoted(FPayStamp) + " is distinct from " + FPayCleared + " group by 1, 2) g";
         parts += " union all select " + std::to_string(k) + ", 'commit;'";
         return "select line from (" + parts + ") s order by k";
     }
@@ -149,6 +150,7 @@ private:
     std::string FKey;
     std::string FBillStamp;
     std::string FPayStamp;
+    std::string FPayCleared;
     std::vector<std::string> FTables;
     kvtest::TempDir FDir;
     std::string FScriptFile;

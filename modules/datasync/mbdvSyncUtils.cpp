@@ -9,6 +9,8 @@
 #include "modules/orders/ordClassesAgent.h"
 #include "modules/orders/ordClassesKinds.h"
 #include "modules/orders/ordClassesWriter.h"
+#include "modules/stock/einvoice/stcEInvoice.h"
+#include "modules/stock/einvoice/stcZatcaEInvoice.h"
 
 #include "core/session/vqeSessions.h"
 
@@ -17,6 +19,7 @@
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLogger.h"
 
+#include "base/commons/kvDON.h"
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
@@ -233,6 +236,7 @@ void TmbdvSyncer::SyncRows(const std::string& vIDs) {
         data.Device = FMobileDevices->Find(data.DeviceID);
         // Not a bill device's row: it waits.
         if (data.Device == nullptr) continue;
+        FLinkedInvoices.clear();
         prmDB::TRExecute(firm, [&](TkvcSQLCommand& vMark) {
             const Int64 journal = SyncData(data);
             if (journal == 0) return;
@@ -241,6 +245,7 @@ void TmbdvSyncer::SyncRows(const std::string& vIDs) {
             kvFields::WriteAsInt64(vMark.Param("MbdtID"), data.ID);
             (void)ExecuteCMD(vMark);
         }, false);
+        ReportLinkedInvoices();
     }
     FMatClasses.reset();
     FMobileDevices.reset();
@@ -396,7 +401,82 @@ Int64 TmbdvSyncer::SyncBill(TmbdvData& vData) {
     const Int64 bill = writer.Write(*FAgent.Transaction());
     if (bill == 0) throw Exception(rtl::Format("%s: the bill was not stored", {vData.NumberID}));
     BuildBillVoucher(vData, writer, bill);
+    if (vData.EInvID != 0) LinkInvoice(vData.EInvID, bill, *kind);
     return writer.Journal();
+}
+
+void TmbdvSyncer::LinkInvoice(Int64 vEInvID, Int64 vBill, TstcBaseBillMuniment& vKind) {
+    prmDB::TRExecute(*FAgent.Transaction(), [&](TkvcSQLCommand& vCommand) {
+        vCommand.SetSQLText("update \"EInvoices\" set \"EinvRefID\" = ?Bill, \"EinvRefMuniment\" = ?Muniment where "
+                            "\"EinvID\" = ?ID returning \"EinvID\"");
+        kvFields::WriteAsInt64(vCommand.Param("Bill"), vBill);
+        kvFields::WriteAsInteger(vCommand.Param("Muniment"), vKind.ID());
+        kvFields::WriteAsInt64(vCommand.Param("ID"), vEInvID);
+        (void)ExecuteCMD(vCommand);
+    }, false);
+    FLinkedInvoices.emplace_back(vEInvID, vKind.EInvoice());
+}
+
+void TmbdvSyncer::ReportLinkedInvoices() {
+    std::vector<std::pair<Int64, TstcEInvoice*>> linked;
+    linked.swap(FLinkedInvoices);
+    for (const auto& [invoice, agent] : linked) {
+        try {
+            (void)DoReportEInvoicesEx(invoice, agent);
+        } catch (const std::exception& E) {
+            // The bill stays; the invoice waits unreported on the e-invoice screens.
+            prmClasses::LogWriteln("EInvoice [%d] ................. Error %s", {invoice, std::string(E.what())});
+        }
+    }
+}
+
+bool TmbdvSyncer::DoReportEInvoicesEx(Int64 vEInvID, TstcEInvoice* vAgent) {
+    auto* agent = dynamic_cast<TstcEInvoiceAgent*>(vAgent);
+    if (agent == nullptr) return true;
+    TkvcSQLTransaction& firm = *FAgent.Transaction();
+    TvqeSession& session = *FAgent.Session();
+    bool found = false, done = false;
+    Int64 refID = 0;
+    std::string uuid, hash, data;
+    prmDB::TRExecute(firm, [&](TkvcSQLCommand& vRow) {
+        vRow.SetSQLText("select \"EinvRefID\", \"EinvUUID\", \"EinvHash\", \"EinvInvoice\", \"EinvIsStandard\", "
+                        "\"EinvReported\" from \"EInvoices\" where \"EinvID\" = ?ID");
+        kvFields::WriteAsInt64(vRow.Param("ID"), vEInvID);
+        if (!ExecuteCMD(vRow) || vRow.Done()) return;
+        found = true;
+        refID = kvFields::ReadAsInt64(vRow.Field("EinvRefID"));
+        uuid = kvFields::ReadAsString(vRow.Field("EinvUUID"));
+        hash = kvFields::ReadAsString(vRow.Field("EinvHash"));
+        data = kvFields::ReadAsString(vRow.Field("EinvInvoice"));
+        done = kvFields::ReadAsBoolean(vRow.Field("EinvIsStandard")) || kvFields::ReadAsBoolean(vRow.Field("EinvReported"));
+    }, false);
+    if (!found || done) return true;
+    bool result = false;
+    session.WithZatcaProduction(agent->UUID(), [&](const TDON_Object& Credentials) {
+        TDON_Object request(nullptr);
+        for (const char* name : {"binarySecurityToken", "secret", "Portal"})
+            request.Add(name, stcZatcaEInvoice::JsonText(&Credentials, name));
+        request.Add("UUID", uuid);
+        request.Add("Hash", hash);
+        request.Add("Data", data);
+        request.Add("Standard", false);
+        agent->Reporting(request, false, [&](const TDON_Value& Reply) {
+            const std::string reporting = stcZatcaEInvoice::JsonText(&Reply, "reportingStatus");
+            const std::string clearance = stcZatcaEInvoice::JsonText(&Reply, "clearanceStatus");
+            result = reporting == "REPORTED" || clearance == "CLEARED";
+            prmDB::TRExecute(firm, [&](TkvcSQLCommand& vMark) {
+                if (result) {
+                    vMark.SetSQLText("update \"EInvoices\" set \"EinvStatus\" = ?Status, \"EinvReported\" = true "
+                                     "where \"EinvID\" = ?ID returning \"EinvID\"");
+                    kvFields::WriteAsString(vMark.Param("Status"), !reporting.empty() ? reporting : clearance);
+                    kvFields::WriteAsInt64(vMark.Param("ID"), vEInvID);
+                    (void)ExecuteCMD(vMark);
+                }
+                session.AppLogs("EInvoice", "upload", result ? "Reported" : "Error", refID, 0, {}, Reply.ToString());
+            }, false);
+        });
+    });
+    return result;
 }
 
 Int64 TmbdvSyncer::SyncQuotation(TmbdvData& vData) {

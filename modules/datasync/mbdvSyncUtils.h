@@ -9,7 +9,9 @@
 // imported twice; the selection takes the rows neither marked nor holding a
 // journal. Rows of suspended devices and rows the device deleted wait,
 // logged. The run holds the session lock (LockKey, -1) so that two clients
-// never import at once.
+// never import at once. A bill's simplified e-invoice, which the device
+// signed, is linked to the bill in the row's transaction and reported to the
+// authority after the row is committed.
 
 #include "modules/datasync/dasClasses.h"
 #include "modules/datasync/vqfxSyncClasses.h"
@@ -23,9 +25,11 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TPaymentMuniment;
+class TstcEInvoice;
 class TvqeSession;
 
 // One MobileData row in work.
@@ -90,9 +94,19 @@ public:
     Int64 SyncQuotation(TmbdvData& vData);
     Int64 SyncPayment(TmbdvData& vData);
     void BuildBillVoucher(TmbdvData& vData, TBilWriter& vWriter, Int64 vBill);
+    // Reports the e-invoice vEInvID through vAgent: true when nothing is left
+    // to report (no such row or no agent, a standard invoice, one reported
+    // before, or the authority has it now). The reply goes to the application
+    // log; the request, which carries the agent's secret, nowhere.
+    bool DoReportEInvoicesEx(Int64 vEInvID, TstcEInvoice* vAgent);
 
 private:
     void SyncRows(const std::string& vIDs);
+    // The invoices the row's bills linked, reported once the row is
+    // committed; a failure is logged and the run goes on.
+    void ReportLinkedInvoices();
+    // The device's e-invoice row vEInvID now names the bill and its kind.
+    void LinkInvoice(Int64 vEInvID, Int64 vBill, TstcBaseBillMuniment& vKind);
     // The line of one device item, or false when its barcode is unknown; on a
     // bill a negative discount is an increment.
     bool FillBand(const TvqeBilItem& vItem, bool vBill, TBtmBand& vBand) const;
@@ -104,4 +118,6 @@ private:
     std::unique_ptr<TvqfxDeviceList> FMobileDevices;
     std::unique_ptr<TstcBarcodeHashList> FBarcodes;
     std::unordered_map<Integer, Int64> FUserSessions;
+    // The row's e-invoices and their kinds' agents, till the row commits.
+    std::vector<std::pair<Int64, TstcEInvoice*>> FLinkedInvoices;
 };

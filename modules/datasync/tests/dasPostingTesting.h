@@ -1,12 +1,14 @@
 #pragma once
 
 // The bill writer's firm (modules/stock/tests/stcWriterFirm.h) with the
-// data-sync project, as the points' posting tests use it: payment kinds
-// added by SQL, the synchroniser's log lines kept, and what psql reads back.
+// data-sync project, as the points' posting tests use it: payment kinds and
+// automatic-production models added by SQL, the synchroniser's log lines
+// kept, and what psql reads back.
 
 #include "modules/datasync/tests/dasFirmDatabase.h"
 #include "modules/datasync/tests/dasLogLines.h"
 
+#include "modules/stock/stcClassesBills.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "framework/objects/prmClassesLogger.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -43,6 +46,28 @@ public:
             "\"MunCategory\", \"MunOptions\") values (" +
             std::to_string(vID) + ", '" + vName + "', '" + vGuid + "', false, 0, '', " +
             prmSQL::SQLStr(kind->VQLString()).str() + ")");
+    }
+
+    struct TModelLine {
+        Integer Element;
+        const char* Qnt;
+        const char* Price;
+    };
+    // The saved automatic-production model of material vMaterial.
+    void AddModel(Integer vMaterial, std::initializer_list<TModelLine> vLines) {
+        std::unique_ptr<TAutoProdModel> model = rtl::New<TAutoProdModel>();
+        model->SetMaterial(vMaterial);
+        for (const TModelLine& line : vLines) {
+            std::unique_ptr<TBilItemModel> item = rtl::New<TBilItemModel>();
+            item->SetElement(line.Element);
+            item->SetQnt(stctest::WriterMoney(line.Qnt));
+            item->SetSize(1);
+            item->SetPrice(stctest::WriterMoney(line.Price));
+            model->Add(std::move(item));
+        }
+        Run("insert into \"Models\" (\"MdlGuid\", \"MdlName\", \"MdlElement\", \"MdlData\") values ('AutoProd', "
+            "'نموذج " + std::to_string(vMaterial) + "', " + std::to_string(vMaterial) + ", " +
+            prmSQL::SQLStr(model->VQLString()).str() + ")");
     }
 
     // A value psql reads from the firm, without its line end.

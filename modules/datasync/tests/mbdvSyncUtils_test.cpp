@@ -1,24 +1,35 @@
 // The mobile devices' synchroniser over the bill writer's firm
 // (modules/stock/tests/stcWriterFirm.h: sugar (3) taxed at 15 %, the sale
-// kind 32 and the sale return kind 33) with the data-sync project: the bill
-// device "مندوب جدة" of the salesman user, the suspended "مندوب مكة", and the
-// rows the mobile application uploads, inserted as it does; psql reads what
-// was written.
+// kind 32 and the sale return kind 33) with the data-sync and orders
+// projects: the bill device "مندوب جدة" of the salesman user, the suspended
+// "مندوب مكة", "مندوب الرياض" selling juices made as they are sold and giving
+// quotations, and the rows the mobile application uploads, inserted as it
+// does; psql reads what was written. The e-invoices go to the tax
+// authority's portal stand-in (modules/stock/tests/stcZatcaPortal.py).
 
 #include "modules/datasync/mbdvSyncUtils.h"
 #include "modules/datasync/tests/dasPostingTesting.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"
+#include "modules/orders/ordClassesAgent.h"
+#include "modules/orders/ordClassesKinds.h"
+#include "modules/stock/einvoice/stcZatcaEInvoice.h"
+#include "modules/stock/tests/stcZatcaPortalTesting.h"
 
 #include "core/session/vqeSessions.h"
 
 #include "platform/rtl/rtlExceptions.h"
 
+#include "testing/kvRunTool.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,13 +46,29 @@ enum : Integer {
     mbdvPayment = 41,
     mbdvBankReceipt = 42,
     mbdvDevice = 3,
-    mbdvSuspended = 4
+    mbdvSuspended = 4,
+    mbdvJuices = 5,
+    mbdvKindJuices = 37,
+    mbdvKindQuotation = 50
 };
+
+// The data-sync project with the orders' and the projects they stand on.
+const std::string& MobileResourceFolder() {
+    static const kvtest::TempDir folder;
+    static const std::string path = vqetest::FillModuleResources(
+        folder, {kvtest::SourcePath("resource/datasync.psq")},
+        {kvtest::SourcePath("../accounting/resource/accounting.psq"),
+         kvtest::SourcePath("../services/resource/services.psq"), kvtest::SourcePath("../stock/resource/stock.psq"),
+         kvtest::SourcePath("../orders/resource/orders.psq")});
+    return path;
+}
 
 class TmbdvSyncTest : public dastest::TPostingFirmTest {
 public:
+    std::string FirmResources() const override { return MobileResourceFolder(); }
     void BeforeLogIn() override {
         RegisterAgents<TAccAgent>("TAccAgent");
+        RegisterAgents<TordAgent>("TordAgent");
         RegisterAgents<TmbdvTestDasAgent>("TmbdvTestDasAgent");
         Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (600, 'الصندوق'), (601, 'بنك الراجحي')");
         AddPayKind<TDebitPaymentMuniment>(mbdvReceipt, "سند قبض", "DebitPayments", mbdvAccCash);
@@ -63,9 +90,27 @@ public:
         profile->SetAccCash(mbdvAccCash);
         profile->SetWarehouse(101);
         const std::string data = prmSQL::SQLStr(profile->GetAsString()).str();
+        profile->SetMunSale(mbdvKindJuices);
+        profile->SetMunQuotation(mbdvKindQuotation);
+        const std::string juices = prmSQL::SQLStr(profile->GetAsString()).str();
         Run("insert into \"MobileDevices\" (\"MbdvID\", \"MbdvGuid\", \"MbdvName\", \"MbdvSuspend\", \"MbdvData\") "
             "values (3, 'BillDevice', 'مندوب جدة', false, " + data + "), (4, 'BillDevice', 'مندوب مكة', true, " +
-            data + ")");
+            data + "), (5, 'BillDevice', 'مندوب الرياض', false, " + juices + ")");
+        // An orange juice (8) is made of two units of sugar as it is sold, in warehouse 102.
+        AddKind<TSaleAutoProdBillMuniment>(mbdvKindJuices, "مبيعات العصائر", "SaleAutoProdBill",
+                                           [](TSaleAutoProdBillMuniment& vKind) {
+                                               vKind.SetProdAccount(stctest::accProduct);
+                                               vKind.SetProdAccMaterial(stctest::accStock);
+                                               vKind.SetProdAccRaw(stctest::accRaw);
+                                               vKind.SetProdWarehouse(102);
+                                           });
+        AddKind<TordSaleQuotationsMuniment>(mbdvKindQuotation, "عرض سعر", "ordSaleQuotation",
+                                            [](TordSaleQuotationsMuniment& vKind) { vKind.SetValidDays(10); });
+        Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\", \"MatCostWay\") values (8, 'عصير "
+            "برتقال', 4, 0)");
+        Run("insert into \"MatBarcodes\" (\"MbrElement\", \"MbrNumber\", \"MbrBarcode\", \"MbrUnity\", \"MbrPrice\") "
+            "values (8, 0, 'JUC-8', 50, 10)");
+        AddModel(8, {{8, "1", "4"}, {3, "-2", "1.5"}});
     }
 
     // A row as the mobile application uploads it; its id.
@@ -78,20 +123,24 @@ public:
         bool IsDeleted = false;
         const char* NumberID = "A-1";
         const char* Items = "";
+        Int64 EInvoice = 0;
     };
     Int64 Upload(const TUpload& vRow) {
         return std::stoll(Sql(
             "insert into \"MobileData\" (\"MbdtGuid\", \"MbdtDevice\", \"MbdtAccount\", \"MbdtTotal\", \"MbdtDoc\", "
             "\"MbdtNote\", \"MbdtCreateDate\", \"MbdtItems\", \"MbdtIsCash\", \"MbdtIsBank\", \"MbdtNumberID\", "
-            "\"MbdtIsDeleted\") values ('" +
+            "\"MbdtIsDeleted\", \"MbdtEInvoice\") values ('" +
             std::string(vRow.Guid) + "', " + std::to_string(vRow.Device) + ", " + std::to_string(stctest::accCustomer) +
             ", " + vRow.Total + ", 'D-9', 'زيارة', '2026-03-01 10:15', " + prmSQL::SQLStr(vRow.Items).str() + ", " +
             (vRow.IsCash ? "true" : "false") + ", " + (vRow.IsBank ? "true" : "false") + ", '" + vRow.NumberID +
-            "', " + (vRow.IsDeleted ? "true" : "false") + ") returning \"MbdtID\""));
+            "', " + (vRow.IsDeleted ? "true" : "false") + ", " + std::to_string(vRow.EInvoice) +
+            ") returning \"MbdtID\""));
     }
-    // The JSON text of one line of sugar.
-    static std::string Sugar(const char* vQnt, const char* vDiscount) {
-        return std::string("{\"Items\": [{\"Barcode\": \"SUG-1\", \"Material\": 3, \"Qnt\": ") + vQnt +
+    // The JSON text of one line of sugar (or of another barcode's material).
+    static std::string Sugar(const char* vQnt, const char* vDiscount, const char* vBarcode = "SUG-1",
+                             const char* vMaterial = "3") {
+        return std::string("{\"Items\": [{\"Barcode\": \"") + vBarcode + "\", \"Material\": " + vMaterial +
+               ", \"Qnt\": " + vQnt +
                ", \"Price\": 10, \"Discount\": " + vDiscount + ", \"TaxRate\": 15}]}";
     }
     std::string Journal(Int64 vRow) {
@@ -190,4 +239,173 @@ TEST_F(TmbdvSyncTest, WhileAnotherClientImportsNothingIsRead) {
     EXPECT_EQ(vqetest::Scalar(*other, "select pg_advisory_unlock(-80, -1)::text"), "true");
     TmbdvSyncer().Execute();
     EXPECT_EQ(Bills(), "1");
+}
+
+TEST_F(TmbdvSyncTest, AQuotationKeepsItsDiscountForItsDaysAndAJuiceIsMadeAsItIsSold) {
+    const std::string cheaper = Sugar("1", "-5");
+    const Int64 quote = Upload({.Guid = "Quotation", .Device = mbdvJuices, .NumberID = "R-1", .Items = cheaper.c_str()});
+    const std::string juices = Sugar("3", "0", "JUC-8", "8");
+    const Int64 sold = Upload({.Device = mbdvJuices, .NumberID = "R-2", .Items = juices.c_str()});
+    TmbdvSyncer().Execute();
+
+    EXPECT_EQ(Psql("select concat_ws('|', \"OrdMuniment\", \"OrdAccount\", \"OrdWarehouse\", \"OrdDate\"::date, "
+                   "\"OrdEndDate\"::date, \"OrdNote\") from \"Orders\" where \"OrdJournal\" = (select \"MbdtJournal\" "
+                   "from \"MobileData\" where \"MbdtID\" = " +
+                   std::to_string(quote) + ")"),
+              "50|501|101|2026-03-01|2026-03-11|زيارة[مندوب الرياض-R-1]")
+        << "valid for the kind's ten days";
+    EXPECT_EQ(Psql("select concat_ws('|', \"OtmElement\", \"OtmDiscount\", \"OtmPrice\") from \"OrdItems\" where "
+                   "\"OtmMaster\" = (select \"OrdID\" from \"Orders\" where \"OrdMuniment\" = 50)"),
+              "3|-5|10")
+        << "a quotation keeps a negative discount";
+
+    // Three juices: three made of six sugars taken from the production
+    // warehouse, then the three sold, all in one face.
+    EXPECT_EQ(Psql("select string_agg(concat_ws(':', \"BtmElement\", \"BtmQnt\", \"BtmWarehouse\", \"BtmFace\", "
+                   "\"BtmIsAuto\"), ' ' order by \"BtmNumber\") from \"BilItems\" where \"BtmMaster\" = " +
+                   BillOf(sold)),
+              "8:3.0000:101:0:t 3:-6.0000:102:0:t 8:-3.0000:101:0:f");
+    EXPECT_EQ(VouchersBalance(), "1 vouchers, 0 unbalanced");
+}
+
+namespace {
+
+// The e-invoices the devices sign: agent "agent-1", onboarded and in
+// production, reports for the sale kind.
+class TmbdvEInvoiceTest : public TmbdvSyncTest {
+public:
+    void BeforeLogIn() override {
+        TmbdvSyncTest::BeforeLogIn();
+        Run("update \"MatTaxes\" set \"MtxTaxCode\" = 'S', \"MtxTaxName\" = 'VAT' where \"MtxID\" = 8");
+        Run("insert into \"EinvAgents\" (\"EnvgUUID\", \"EnvgGuid\", \"EnvgName\", \"EnvgParams\") values ('agent-1', "
+            "'ZatcaEInvoice', 'المركز الرئيسي', " +
+            prmSQL::SQLStr(stcClasses::EInvoiceParamsStored(stctest::ZatcaAgentParams())).str() + ")");
+        Run("insert into \"EnvgMuniments\" (\"EnvmMuniment\", \"EnvmAgent\") values (32, 'agent-1')");
+    }
+    void SetUp() override {
+        for (const char* tool : {"openssl", "xmlstarlet", "xmllint", "python3"})
+            if (!kvtest::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+        TmbdvSyncTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Portal = std::make_unique<stctest::TZatcaPortal>("../stock/tests/stcZatcaPortal.py");
+        ASSERT_TRUE(Portal->Started());
+        Session->ReloadMuniments();
+        TstcBaseBillMuniment* sale = Agent->FindBilMuniment(stctest::kindSale);
+        ASSERT_NE(sale, nullptr);
+        sale->Options()->SetAsString("EnvgUUID", "agent-1");
+        sale->Options()->SetAsString("EnvgGuid", "ZatcaEInvoice");
+        ASSERT_TRUE(stctest::TZatcaPortal::Onboard(*Session, "agent-1"));
+    }
+    void TearDown() override {
+        Portal.reset();
+        TmbdvSyncTest::TearDown();
+    }
+
+    // The signed simplified invoice of a sale of two sugars at 10, as a
+    // device signs it before it uploads the sale; its id.
+    Int64 DeviceInvoice(bool vStandard = false) {
+        Steer("{\"reporting\": \"ok\"}");
+        std::unique_ptr<TBilWriter> writer = Writer(stctest::kindSale, stctest::accCustomer);
+        const Integer line = Line(*writer, 3, 4, "2", 10, "3", -1);
+        writer->TaxBuffer().RegisterTax(line, 8, Currency(15), Currency(3));
+        const Int64 bill = Save(*writer, true);
+        TstcBaseBillMuniment* sale = Agent->FindBilMuniment(stctest::kindSale);
+        EXPECT_TRUE(sale != nullptr && sale->EInvoice() != nullptr &&
+                    dynamic_cast<TstcEInvoiceAgent&>(*sale->EInvoice()).CreateEInvoice(bill));
+        const Int64 id = std::stoll(Sql("select \"EinvID\" from \"EInvoices\" where \"EinvRefID\" = " +
+                                        std::to_string(bill)));
+        // As the device uploads it: signed, not yet reported.
+        Run(std::string("update \"EInvoices\" set \"EinvStatus\" = null, \"EinvReported\" = false, \"EinvIsStandard\" = ") +
+            (vStandard ? "true" : "false") + " where \"EinvID\" = " + std::to_string(id));
+        std::filesystem::remove(Portal->Dir.File("requests.jsonl"));
+        return id;
+    }
+    void Steer(const std::string& vJson) {
+        const std::string temp = Portal->Dir.File("answers.json.new");
+        std::ofstream(temp, std::ios::binary | std::ios::trunc) << vJson;
+        std::filesystem::rename(temp, Portal->Dir.File("answers.json"));
+    }
+    // The invoices' UUIDs the stand-in was asked to report.
+    std::vector<std::string> Reported() {
+        std::vector<std::string> uuids;
+        std::ifstream file(Portal->Dir.File("requests.jsonl"));
+        for (std::string line; std::getline(file, line);) {
+            const std::unique_ptr<TDON_Value> request = kvDON::JsonParseValueString(line, {});
+            if (stcZatcaEInvoice::JsonText(request.get(), "path").find("/invoices/reporting/single") !=
+                std::string::npos)
+                uuids.push_back(stcZatcaEInvoice::JsonText(request.get(), "uuid"));
+        }
+        return uuids;
+    }
+    // "status|reported|bill|kind" of the invoice.
+    std::string Invoice(Int64 vID) {
+        return Psql("select concat_ws('|', coalesce(\"EinvStatus\", '-'), \"EinvReported\", \"EinvRefID\", "
+                    "\"EinvRefMuniment\") from \"EInvoices\" where \"EinvID\" = " +
+                    std::to_string(vID));
+    }
+    std::string UUID(Int64 vID) {
+        return Psql("select \"EinvUUID\" from \"EInvoices\" where \"EinvID\" = " + std::to_string(vID));
+    }
+    std::string Logs() {
+        return Psql("select coalesce(string_agg(concat_ws('|', \"AplgName\", \"AplgText\", \"AplgRefID\"), ' ' order "
+                    "by \"AplgID\"), '') from \"AppLogs\" where \"AplgGuid\" = 'EInvoice' and \"AplgText\" in "
+                    "('Reported', 'Error')");
+    }
+
+    std::unique_ptr<stctest::TZatcaPortal> Portal;
+};
+
+} // namespace
+
+TEST_F(TmbdvEInvoiceTest, ADevicesInvoiceIsLinkedToItsBillAndReportedAfterTheRowIsCommitted) {
+    const std::string sugar = Sugar("2", "0");
+    struct TCase {
+        const char* Steer;
+        bool Standard;
+        const char* Status;   // the invoice's status and mark after the run
+        bool Sent;
+        const char* Logged;   // the application log's result, "" for none
+    };
+    const std::vector<TCase> cases = {
+        {"ok", false, "REPORTED|t", true, "Reported"},
+        {"cleared", false, "ACCEPTED_WITH_WARNINGS|t", true, "Reported"},
+        {"refuse", false, "-|f", true, "Error"},
+        {"ok", true, "-|f", false, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Steer) + (c.Standard ? " standard" : ""));
+        const Int64 invoice = DeviceInvoice(c.Standard);
+        Steer(std::string("{\"reporting\": \"") + c.Steer + "\"}");
+        const std::string before = Logs();
+        const Int64 row = Upload({.Total = "23.0000", .NumberID = "E-1", .Items = sugar.c_str(), .EInvoice = invoice});
+        TmbdvSyncer().Execute();
+        EXPECT_EQ(Invoice(invoice), std::string(c.Status) + "|" + BillOf(row) + "|32")
+            << "linked to the new bill whatever the authority said";
+        EXPECT_EQ(Reported(), c.Sent ? std::vector<std::string>{UUID(invoice)} : std::vector<std::string>{});
+        const std::string logged = Logs().substr(before.size());
+        EXPECT_EQ(logged, *c.Logged ? std::string(before.empty() ? "" : " ") + "upload|" + c.Logged + "|" + BillOf(row)
+                                    : std::string());
+    }
+    std::string secret;
+    Session->WithZatcaProduction("agent-1", [&](const TDON_Object& Credentials) {
+        secret = stcZatcaEInvoice::JsonText(&Credentials, "secret");
+    });
+    ASSERT_FALSE(secret.empty());
+    for (const std::string& line : Log->Drained())
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST_F(TmbdvEInvoiceTest, ARowRolledBackReportsNothing) {
+    const std::string sugar = Sugar("2", "0");
+    const Int64 invoice = DeviceInvoice();
+    // The row's mark is refused: its transaction rolls back with its bill.
+    Run("create function fnTestRefuseMark() returns trigger as $$ begin raise exception 'the mark is refused'; end; $$ "
+        "language plpgsql");
+    Run("create trigger trgTestRefuseMark before update on \"MobileData\" for each row execute procedure "
+        "fnTestRefuseMark()");
+    const Int64 row = Upload({.Total = "23.0000", .NumberID = "E-2", .Items = sugar.c_str(), .EInvoice = invoice});
+    EXPECT_THROW(TmbdvSyncer().Execute(), Exception);
+    EXPECT_EQ(Journal(row), "pending/false");
+    EXPECT_TRUE(Reported().empty()) << "nothing is sent for a bill that was never stored";
+    EXPECT_EQ(Psql("select \"EinvReported\" from \"EInvoices\" where \"EinvID\" = " + std::to_string(invoice)), "f");
 }

@@ -88,28 +88,6 @@ public:
         AddModel(8, {{8, "1", "4"}, {3, "-0.5", "0"}});
         AddModel(9, {{9, "0", "4"}, {3, "-1", "0"}});
     }
-    struct TModelLine {
-        Integer Element;
-        const char* Qnt;
-        const char* Price;
-    };
-    // The saved automatic-production model of material vMaterial.
-    void AddModel(Integer vMaterial, std::initializer_list<TModelLine> vLines) {
-        std::unique_ptr<TAutoProdModel> model = rtl::New<TAutoProdModel>();
-        model->SetMaterial(vMaterial);
-        for (const TModelLine& line : vLines) {
-            std::unique_ptr<TBilItemModel> item = rtl::New<TBilItemModel>();
-            item->SetElement(line.Element);
-            item->SetQnt(stctest::WriterMoney(line.Qnt));
-            item->SetSize(1);
-            item->SetPrice(stctest::WriterMoney(line.Price));
-            model->Add(std::move(item));
-        }
-        Run("insert into \"Models\" (\"MdlGuid\", \"MdlName\", \"MdlElement\", \"MdlData\") values ('AutoProd', "
-            "'نموذج " + std::to_string(vMaterial) + "', " + std::to_string(vMaterial) + ", " +
-            prmSQL::SQLStr(model->VQLString()).str() + ")");
-    }
-
     // A staged bill as the import writes it; its staged id.
     struct TStaged {
         Integer Pos = 3;

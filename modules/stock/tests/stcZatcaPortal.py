@@ -43,7 +43,8 @@ rounding amount is its net amount plus its tax. Judged bad: 400 with
 DIR/answers.json (read at each request; missing: all accepted) steers them:
   "reporting":  "ok" (200 "REPORTED"), "refuse" (400 "NOT_REPORTED"),
                 "earlier" (409 "REPORTED_SUCCESSFULLY_EARLIER": a duplicate),
-                "drop" (the connection closed without an answer)
+                "drop" (the connection closed without an answer),
+                "cleared" (200 with another reporting text and "CLEARED")
   "clearance":  "ok" (200 "CLEARED" with "clearedInvoice", the invoice with a
                 stamp comment, Base64), "303" (303 with an empty body: the
                 client goes on to reporting), "refuse" (400 "NOT_CLEARED")
@@ -340,6 +341,9 @@ class Handler(BaseHTTPRequestHandler):
             stamped = xml.decode("utf-8") + STAMP
             return self.reply(200, {"validationResults": results, "clearanceStatus": "CLEARED",
                                     "clearedInvoice": base64.b64encode(stamped.encode("utf-8")).decode()}, record)
+        if kind == "reporting" and steer.get("reporting") == "cleared":
+            return self.reply(200, {"validationResults": results, "reportingStatus": "ACCEPTED_WITH_WARNINGS",
+                                    "clearanceStatus": "CLEARED"}, record)
         self.reply(200, {"validationResults": results, "reportingStatus": "REPORTED"}, record)
 
 
