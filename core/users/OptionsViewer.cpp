@@ -105,7 +105,17 @@ void TOptionsViewerForm::TreeSelectChanged(TprmTreeNode* /*vOldNode*/, TprmTreeN
 
 void TOptionsViewerForm::CreateOptionsControls(const std::string& vGroup) {
     if (vGroup.empty()) return;
-    OptionsInfoLbl.SetCaption(prmEngines::OptionManager()->Path(vGroup));
+    // The path in the user's language: each group's caption translated, as the tree shows them.
+    const std::string path = prmEngines::OptionManager()->Path(vGroup);
+    std::string shown;
+    for (size_t from = 0;;) {
+        const size_t at = path.find(" -> ", from);
+        shown += prmLangs::_(path.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) break;
+        shown += " -> ";
+        from = at + 4;
+    }
+    OptionsInfoLbl.SetCaption(shown);
     ClearControls();
     prmEngines::OptionManager()->CreateControls(&ControlsPnl, vGroup);
 }

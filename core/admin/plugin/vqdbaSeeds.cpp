@@ -14,6 +14,7 @@
 #include "core/screens/vqeDscCards.h"
 #include "core/screens/vqeScreensLayout.h"
 #include "core/shell/EditConnection.h"
+#include "core/users/OptionsViewer.h"
 #include "core/users/vqSelectDBTemplate.h"
 
 #include "framework/controls/prmCtrlsSeeds.h"
@@ -66,6 +67,10 @@ public:
         seed->TableName = vTable;
         seed->ReportName = vReport;
         seed->ChainGuid = vChain;
+    }
+    void Proc(const char* vName, const char* vCaption, const char* vParent, TSecurityLevel vLevel,
+              TExecuteProc vAction) {
+        Place(TSeedItem::Create<TProcSeed>(FSeeds, vName, std::move(vAction)), vCaption, vParent, vLevel, "");
     }
     template <class TReport>
     void Report(const char* vName, const char* vCaption, TSecurityLevel vLevel, const char* vPrivilege) {
@@ -130,6 +135,10 @@ void TvqdbaAgent::InitSeeds(TSeedItems* vSeeds) {
 
     // ---- tools ----
     menu.Form<TMaintenanceForm>("Maintenance", "صيانة", "GeneralTools", slAdmin)->SetIsModal(true);
+    menu.Proc("OptionsViewer", "خيارات", "GeneralTools", slAdmin,
+              [](TSeedItem*, const std::shared_ptr<IMiscParams>&) {
+                  (void)OptionsViewer::EditOptions(prmEngines::OptionManager());
+              });
 
     // Beside the menu: the descriptor groups card, which the descriptor-group
     // seed of each class runs with that class. Internal, so no menu entry

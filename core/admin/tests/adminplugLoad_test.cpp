@@ -41,10 +41,11 @@ TEST(adminplug, TheLoadedPluginRegistersTheAuditForm) {
     EXPECT_EQ(agent->Priority, 2);
     TSeedItems seeds;
     agent->InitSeeds(&seeds);
-    ASSERT_EQ(seeds.Count(), 30);
+    ASSERT_EQ(seeds.Count(), 31);
     EXPECT_EQ(seeds.Items(0)->Name(), "General");
     EXPECT_EQ(seeds.Items(28)->Name(), "Maintenance");
-    EXPECT_EQ(seeds.Items(29)->Name(), "DscGroupsCard");
+    EXPECT_EQ(seeds.Items(29)->Name(), "OptionsViewer");
+    EXPECT_EQ(seeds.Items(30)->Name(), "DscGroupsCard");
 }
 
 } // namespace

@@ -87,6 +87,7 @@ const TSeedRow cMenu[] = {
     {"repChats", "TvqeReportSeed", "تقرير المحادثة", "GeneralReports", slAdmin, "Reports", ""},
     {"repAudits", "TvqeReportSeed", "سجل العمليات", "GeneralReports", slUser, "Reports", ""},
     {"Maintenance", "TprmFormSeed", "صيانة", "GeneralTools", slAdmin, "", ""},
+    {"OptionsViewer", "TProcSeed", "خيارات", "GeneralTools", slAdmin, "", ""},
 };
 
 TEST(vqdbaSeeds, TheAgentIsRegisteredWithItsPriority) {
