@@ -2,6 +2,7 @@
 
 #include "modules/salaries/plugin/salaryplugCards.h"
 #include "modules/salaries/plugin/salaryplugForms.h"
+#include "modules/salaries/plugin/salaryplugReports.h"
 #include "modules/salaries/salClasses.h"
 
 #include "core/screens/vqeDBCtrls.h"
@@ -99,4 +100,5 @@ void salSeeds::RegisterSeeds(TSeedItems* vSeeds) {
     }
     ClockRun(vSeeds, salaryplugForms::CollectSeed, "جمع الحضور من الساعات", &TAttendClockItems::LoadAttcData);
     ClockRun(vSeeds, salaryplugForms::SyncSeed, "ارسال الموظفين الى الساعات", &TAttendClockItems::SyncEmployees);
+    salaryplugReports::RegisterSeeds(vSeeds, SalariesMenu);
 }

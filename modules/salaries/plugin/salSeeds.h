@@ -4,7 +4,8 @@
 // menu "الرواتب" with the salaries kinds' screen (administrators), the
 // payroll screen its payroll kinds open under their own names, the
 // attendance clocks' card and the two clock runs: collecting the punches of
-// every clock, and sending the employees to the clocks.
+// every clock, and sending the employees to the clocks; and the reports'
+// group "تقارير الرواتب" (salaryplugReports).
 
 class TSeedItems;
 

@@ -5,6 +5,7 @@
 // kind the personnel screens write.
 
 #include "modules/salaries/plugin/salSeeds.h"
+#include "modules/salaries/plugin/salaryplugReports.h"
 
 #include "modules/salaries/salClasses.h"
 
@@ -27,6 +28,7 @@ struct TsalaryplugRegistrar {
     TsalaryplugRegistrar() {
         RegisterAgents<TsalaryplugAgent>("TsalAgent");
         salClasses::RegisterPrsnIncidents();
+        salaryplugReports::RegisterForms();
     }
 } salaryplugRegistrar;
 

@@ -161,6 +161,62 @@ inline void CloseScreen(TCustomForm& vForm) {
     vqetest::WalkSettle();
 }
 
+// The PDF's text with the Arabic as it was typed (poppler keeps the
+// presentation forms) and without the direction marks around numbers.
+inline std::string PdfText(const std::string& vFile) {
+    int status = 0;
+    const std::string text = kvtest::RunTool({"pdftotext", "-layout", vFile, "-"}, status);
+    EXPECT_EQ(status, 0) << "a PDF pdftotext reads: " << vFile;
+    QString folded = QString::fromStdString(text).normalized(QString::NormalizationForm_KC);
+    for (const char16_t mark : {u'\u200e', u'\u200f', u'\u202a', u'\u202b', u'\u202c', u'\u202d', u'\u202e'})
+        folded.remove(QChar(mark));
+    return folded.toStdString();
+}
+
+// What the report form opened from a menu entry showed and printed.
+struct TReportSeen {
+    std::string Caption;
+    bool RightToLeft = false;
+    std::vector<std::string> Keys;
+    std::string Picture;
+    bool Printed = false;
+};
+
+// The report's entry clicked, its form pictured and, with a PDF named, the
+// form's parameters printed to it through the report of the seed with the
+// shipped design; the form closed.
+inline TReportSeen OpenReport(TvqeMainForm& vMain, const std::string& vSeed, const std::string& vPicture,
+                              const std::string& vPdf = {}) {
+    TReportSeen seen;
+    TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), vSeed);
+    EXPECT_NE(entry, nullptr) << vSeed << " is on the menu";
+    if (entry == nullptr) return seen;
+    entry->Click();
+    vqetest::WalkSettle();
+    auto* seed = dynamic_cast<TvqReportSeed*>(entry->TagObject());
+    EXPECT_NE(seed, nullptr) << vSeed << " is a report seed";
+    auto* form = vqetest::WalkShown<TvqReportForm>();
+    EXPECT_NE(form, nullptr) << "the entry " << vSeed << " opened its form";
+    if (form == nullptr) return seen;
+    seen.Caption = form->Caption();
+    seen.RightToLeft = form->UseRightToLeftAlignment();
+    seen.Keys = KeysShown(*form);
+    seen.Picture = Picture(*form, vPicture);
+    if (!vPdf.empty()) {
+        std::shared_ptr<IMiscParams> params = form->GatherReportParams();
+        if (params != nullptr && seed != nullptr) {
+            params->GetParam("UseShippedDesign")->SetAsBoolean(true);
+            params->GetParam("Viewer")->SetAsString("PMRPDFPRINTVIEWER");
+            params->GetParam("PDFExportFileName")->SetAsString(vPdf);
+            std::unique_ptr<TvqReport> report = seed->Report().Create(params);
+            report->Prepare();
+            seen.Printed = report->Show();
+        }
+    }
+    CloseScreen(*form);
+    return seen;
+}
+
 class TSalaryplugWalk : protected vqetest::TClientWalk {
 protected:
     void StartSalaryplugWalk() { StartWalk("admin"); }

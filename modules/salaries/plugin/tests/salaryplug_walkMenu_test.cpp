@@ -9,8 +9,9 @@
 // native terminal simulated on loopback), and the two clock runs run from
 // their entries and reach it; the annex types, annexes, calculation ways,
 // contracts, shifts and employee shifts open from theirs, and the employee
-// times' screen shows its tools. Each screen is pictured and shows no
-// message key; psql reads the kind and the clock back.
+// times' screen shows its tools; each salaries report opens its form from the
+// reports' menu, and the payrolls' report prints to a PDF (of no lines yet). Each screen is pictured and shows no message key;
+// psql reads the kind and the clock back.
 #include "modules/salaries/salClasses.h"
 
 #include "modules/salaries/salSelectEmployees.h"
@@ -18,6 +19,7 @@
 #include "modules/salaries/plugin/tests/salaryplugWalkTesting.h"
 
 #include "testing/kvSimulatedTerminal.h"
+#include "testing/kvTempDir.h"
 
 #include "core/screens/vqeManageMuniments.h"
 #include "core/session/tests/vqeStartLanguage.h"
@@ -66,7 +68,13 @@ struct TSmwSeen {
     std::vector<std::string> DriversOffered;
     std::vector<std::string> RunMessages;
     std::vector<std::string> Kinds;
+    std::string ReportsCaption;
+    std::vector<salwtest::TReportSeen> Reports;
 };
+
+// The reports of the reports' menu, in its order.
+const char* const cSmwReports[] = {"repEmployees",    "repClockAttends", "repEmpAttendEntires", "repEmpAttends",
+                                   "repEmpFurloughs", "repEmpIncidents", "repPayrolls",         "repEmpContracts"};
 
 // The control of that name on the form; nullptr when none.
 template <class T> T* Control(TWinControl& vForm, const std::string& vName) {
@@ -137,6 +145,8 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     TSmwSeen seen;
+    const kvtest::TempDir folder;
+    const std::string pdf = folder.File("payrolls-" + std::string(c.Suffix) + ".pdf");
     // The clock the walk configures: a terminal on loopback holding one punch.
     kvtest::TSimulatedTerminal terminal;
     terminal.AddPunch("9001", rtl::EncodeDateTime(2026, 3, 4, 8, 30, 0, 0), 0);
@@ -242,6 +252,12 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
             for (const auto& message : Boxer.Boxer->Messages)
                 seen.RunMessages.push_back(::testing::PrintToString(message));
         }
+        // Each report opens its form from the reports' menu; the payrolls print, with no payroll yet.
+        if (TTBCustomItem* menu = vqetest::WalkEntry(main.MenuBar()->Items(), "salReports"))
+            seen.ReportsCaption = menu->Caption();
+        for (const char* report : cSmwReports)
+            seen.Reports.push_back(salwtest::OpenReport(main, report, std::string("salaryplug-") + report + "-" + c.Suffix,
+                                                        std::string(report) == "repPayrolls" ? pdf : std::string()));
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_TRUE(seen.AgentOpen) << "the salaries agent opens after log-in";
@@ -265,6 +281,18 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
         EXPECT_FALSE(screen.Caption.empty());
         EXPECT_TRUE(salwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
     }
+    EXPECT_EQ(seen.ReportsCaption, prmLangs::_("تقارير الرواتب"));
+    ASSERT_EQ(seen.Reports.size(), std::size(cSmwReports));
+    for (size_t i = 0; i < seen.Reports.size(); ++i) {
+        SCOPED_TRACE(cSmwReports[i]);
+        EXPECT_EQ(seen.Reports[i].RightToLeft, c.RightToLeft);
+        EXPECT_EQ(seen.Reports[i].Keys, std::vector<std::string>{});
+        EXPECT_FALSE(seen.Reports[i].Caption.empty());
+        EXPECT_TRUE(salwtest::PictureNotBlank(seen.Reports[i].Picture)) << seen.Reports[i].Picture;
+    }
+    EXPECT_TRUE(seen.Reports[6].Printed);
+    // No payroll yet: a PDF of no lines, which pdftotext reads.
+    (void)salwtest::PdfText(pdf);
     EXPECT_TRUE(seen.ClockSaved);
     EXPECT_EQ(Psql("select \"MunGuid\" || '|' || \"MunName\" from \"Muniments\" where \"MunGuid\" = 'Payroll'"),
               "Payroll|مسير رواتب شهري\n");

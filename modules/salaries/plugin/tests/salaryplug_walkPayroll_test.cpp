@@ -16,7 +16,8 @@
 // contract, the punches, times and furlough, the line with its hours, its
 // annex values and the payroll's voucher afterwards: the salary, the
 // allowance and the bonus debited on the way's salary account, the due
-// 6187.5 credited to the employee.
+// 6187.5 credited to the employee; the payrolls' report, opened from the
+// reports' menu, prints the same due to a PDF.
 #include "modules/salaries/EditEmpContract.h"
 #include "modules/salaries/salClasses.h"
 #include "modules/salaries/salProlAudis.h"
@@ -26,6 +27,7 @@
 #include "modules/accounting/AddNewAccount.h"
 
 #include "testing/kvSimulatedTerminal.h"
+#include "testing/kvTempDir.h"
 
 #include "core/session/tests/vqeStartLanguage.h"
 
@@ -293,6 +295,9 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
     const TDateTime start = rtl::EncodeDate(2026, 1, 1);
     const TDateTime monthEnd = rtl::EncodeDate(2026, 1, 31);
     bool contractDialog = false, accountDialog = false, filled = false, payrollSaved = false;
+    const kvtest::TempDir folder;
+    const std::string pdf = folder.File("payrolls.pdf");
+    salwtest::TReportSeen report;
     Integer auditRows = 0;
     TDateTime auditDate;
     // The clock at the door: his two punches of Monday 5 January.
@@ -477,8 +482,18 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
             ADD_FAILURE() << "the payroll shows its audits link";
         }
         salwtest::CloseScreen(*payroll);
+        // The payrolls' report from the reports' menu, printed with its shipped design.
+        report = salwtest::OpenReport(main, "repPayrolls", "salaryplug-road-payrolls-report", pdf);
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_TRUE(report.Printed);
+    EXPECT_EQ(report.Keys, std::vector<std::string>{});
+    EXPECT_TRUE(report.RightToLeft);
+    Pictures.push_back(report.Picture);
+    // The report's due is the voucher's credit to the employee, to the last decimal.
+    const std::string printed = salwtest::PdfText(pdf);
+    for (const char* word : {"عبدالله الشهري", "4750", "6187.5", "المستحق"})
+        EXPECT_NE(printed.find(word), std::string::npos) << word << "\n" << printed;
     EXPECT_TRUE(contractDialog);
     EXPECT_TRUE(accountDialog);
     EXPECT_TRUE(filled);
