@@ -28,6 +28,7 @@
 
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
+#include "bench/benchSalaries.h"
 #include "bench/benchSession.h"
 
 #include <benchmark/benchmark.h>
@@ -152,16 +153,10 @@ BENCHMARK(BM_PsqlAttendsSelect)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 } // namespace
 
 int main(int argc, char** argv) {
-    if (benchPostgre::ClusterInfo().empty()) {
-        std::fprintf(stderr, "salAttends_bench: set KV_BENCH_PG to the cluster's connection string\n");
-        return 1;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const int result = benchRatio::RunAndCompare(
-        argc, argv, {{"BM_salEptLoadAttends/iterations:5/real_time", "BM_PsqlAttendsSelect/iterations:5/real_time"}},
-        benchRatio::TTimeKind::Real);
-    Grid().reset();
-    ::unlink(OutFile().c_str());
-    prmEngines::Core()->Sessions()->Clear();
-    return result;
+    return benchSalaries::Main(
+        argc, argv, "salAttends_bench",
+        {{"BM_salEptLoadAttends/iterations:5/real_time", "BM_PsqlAttendsSelect/iterations:5/real_time"}}, [] {
+            Grid().reset();
+            ::unlink(OutFile().c_str());
+        });
 }

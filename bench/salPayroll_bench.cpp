@@ -33,6 +33,7 @@
 #include "bench/benchFirm.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
+#include "bench/benchSalaries.h"
 #include "bench/benchSession.h"
 
 #include <benchmark/benchmark.h>
@@ -268,16 +269,10 @@ BENCHMARK(BM_PsqlPayrollScript)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 } // namespace
 
 int main(int argc, char** argv) {
-    if (benchPostgre::ClusterInfo().empty()) {
-        std::fprintf(stderr, "salPayroll_bench: set KV_BENCH_PG to the cluster's connection string\n");
-        return 1;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const int result = benchRatio::RunAndCompare(
-        argc, argv, {{"BM_salPayrollFillAndSave/iterations:3/real_time", "BM_PsqlPayrollScript/iterations:3/real_time"}},
-        benchRatio::TTimeKind::Real);
-    Grid().reset();
-    ::unlink(ScriptFile().c_str());
-    prmEngines::Core()->Sessions()->Clear();
-    return result;
+    return benchSalaries::Main(
+        argc, argv, "salPayroll_bench",
+        {{"BM_salPayrollFillAndSave/iterations:3/real_time", "BM_PsqlPayrollScript/iterations:3/real_time"}}, [] {
+            Grid().reset();
+            ::unlink(ScriptFile().c_str());
+        });
 }
