@@ -241,6 +241,33 @@ TEST_F(TmbdvSyncTest, WhileAnotherClientImportsNothingIsRead) {
     EXPECT_EQ(Bills(), "1");
 }
 
+TEST_F(TmbdvSyncTest, TheLoggedInUsersDeviceMakesNoSessionAndADeviceOfNoUserFailsItsRow) {
+    const auto addDevice = [&](Integer vID, const char* vName, Integer vUser) {
+        auto profile = rtl::New<TvqfxDeviceData>();
+        profile->SetUser(vUser);
+        profile->SetMunSale(stctest::kindSale);
+        Run("insert into \"MobileDevices\" (\"MbdvID\", \"MbdvGuid\", \"MbdvName\", \"MbdvSuspend\", \"MbdvData\") "
+            "values (" + std::to_string(vID) + ", 'BillDevice', '" + vName + "', false, " +
+            prmSQL::SQLStr(profile->GetAsString()).str() + ")");
+    };
+    ASSERT_NE(Session->LoginUser(), nullptr);
+    addDevice(6, "جوال المدير", Session->LoginUser()->ID);
+    addDevice(7, "جوال بلا مستخدم", 2147483000);
+    const std::string sugar = Sugar("1", "0");
+    const Int64 own = Upload({.Device = 6, .NumberID = "C-1", .Items = sugar.c_str()});
+    const Int64 nobody = Upload({.Device = 7, .NumberID = "C-2", .Items = sugar.c_str()});
+    const std::string sessions = Psql("select count(*) from \"Sessions\"");
+    try {
+        TmbdvSyncer().Execute();
+        ADD_FAILURE() << "the row of no user was imported";
+    } catch (const Exception& E) {
+        EXPECT_NE(E.Message().find("2147483000 is no user of the firm"), std::string::npos) << E.Message();
+    }
+    EXPECT_NE(Journal(own), "pending/false");
+    EXPECT_EQ(Journal(nobody), "pending/false");
+    EXPECT_EQ(Psql("select count(*) from \"Sessions\""), sessions) << "the log-in's own session serves its device";
+}
+
 TEST_F(TmbdvSyncTest, AQuotationKeepsItsDiscountForItsDaysAndAJuiceIsMadeAsItIsSold) {
     const std::string cheaper = Sugar("1", "-5");
     const Int64 quote = Upload({.Guid = "Quotation", .Device = mbdvJuices, .NumberID = "R-1", .Items = cheaper.c_str()});
