@@ -50,15 +50,7 @@ bool TaldSyncer::ExportPos(const TAldPosesRec& vPos, TkvcSQLConnection& vStore) 
     std::unique_ptr<TkvcSQLTransaction> transaction = vStore.CreateTransaction();
     TaldSyncData data{&vStore, transaction.get(), FAgent.Transaction(), vPos};
     try {
-        prmDB::TRExecute(
-            *transaction,
-            [&](TkvcSQLTransaction&) {
-                SyncJobs(data);
-                SyncEmployees(data);
-                SyncCustomers(data);
-                SyncMaterials(data);
-            },
-            false);
+        prmDB::TRExecute(*transaction, [&](TkvcSQLTransaction&) { ExportSteps(data); }, false);
     } catch (const std::exception& E) {
         prmClasses::LogWriteln("Sync.................Error");
         prmClasses::LogWriteln(std::string(E.what()));
@@ -66,6 +58,13 @@ bool TaldSyncer::ExportPos(const TAldPosesRec& vPos, TkvcSQLConnection& vStore) 
     }
     prmClasses::LogWriteln("Sync.................OK");
     return true;
+}
+
+void TaldSyncer::ExportSteps(TaldSyncData& vData) {
+    SyncJobs(vData);
+    SyncEmployees(vData);
+    SyncCustomers(vData);
+    SyncMaterials(vData);
 }
 
 void TaldSyncer::RunStore(TkvcSQLCommand& vCommand) const {

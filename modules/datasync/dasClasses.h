@@ -163,9 +163,21 @@ struct TaldPosesInfo {
     TVoucherMuniment* munVoucher = nullptr;
 };
 
+class TCasioDevice;
+
+// A Casio register point in a run: its sale kind and its device kind (the
+// registered reader its CspDevice names; nullptr for none).
+struct TcasPosesInfo {
+    bool Hit = false;
+    TCasPosesRec Data;
+    TstcBaseBillMuniment* munSale = nullptr;
+    const TCasioDevice* Device = nullptr;
+};
+
 using TtrvPoses = std::vector<TtrvPosesInfo>;
 using TVqePoses = std::vector<TVqePosesInfo>;
 using TaldPoses = std::vector<TaldPosesInfo>;
+using TcasPoses = std::vector<TcasPosesInfo>;
 // Indexed by point id; element 0 holds the totals.
 using TtrvPosSummary = std::vector<TposSummaryInfo>;
 using TvqePosSummary = std::vector<TposSummaryInfo>;
@@ -222,6 +234,7 @@ public:
     // With vRootsOnly the sub-points (a parent other than 0) stay without Hit.
     TVqePoses BuildVqePoses(bool vRootsOnly = false) const;
     TaldPoses BuildaldPoses() const;
+    TcasPoses BuildcasPoses() const;
     // The POS payment kinds at their ids: Data the accounting payment kind's
     // id, Tag the kind itself (its address; 0 when it is no payment kind).
     TDataKeyArray BuildVqposPayments() const;

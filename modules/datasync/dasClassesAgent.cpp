@@ -1,6 +1,7 @@
 // The data-sync agent (part of the unit dasClasses).
 
 #include "modules/datasync/dasClasses.h"
+#include "modules/datasync/dasCasioDevices.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesLookups.h"
@@ -241,6 +242,14 @@ TaldPoses TdasAgent::BuildaldPoses() const {
                                       [](TaldPosesInfo& vPoint, const TkvcSQLCommand&) {
                                           vPoint.munSale = BillKind(vPoint.Data.SaleMuniment);
                                           vPoint.munVoucher = VouKind(vPoint.Data.VouMuniment);
+                                      });
+}
+
+TcasPoses TdasAgent::BuildcasPoses() const {
+    return BuildPoints<TcasPosesInfo>(*this, dasConsts::tblCasPoses, "CspID", "select * from \"CasPoses\"",
+                                      [](TcasPosesInfo& vPoint, const TkvcSQLCommand&) {
+                                          vPoint.munSale = BillKind(vPoint.Data.SaleMuniment);
+                                          vPoint.Device = CasioDevices().Find(vPoint.Data.Device);
                                       });
 }
 

@@ -6,6 +6,7 @@
 // that leaves the store as it was.
 
 #include "modules/datasync/aldSyncUtils.h"
+#include "modules/datasync/tests/aldStoreTesting.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
 #include "modules/datasync/tests/dasLogLines.h"
 
@@ -38,34 +39,12 @@ public:
     std::string ClassName() const override { return "TAldTestDasAgent"; }
 };
 
-// The Aldelo tables the export writes.
-const char* const sAldStoreSchema[] = {
-    "create table JobTitles (JobTitleID integer primary key, JobTitleText varchar(50), DefaultSecurityLevel integer, "
-    "RowGUID varchar(38), DefaultPayBasis integer, DefaultPayRate numeric)",
-    "create table EmployeeFiles (EmployeeID integer primary key, FirstName varchar(15) check (length(FirstName) <= "
-    "15), LastName varchar(30), RowGUID varchar(38), JobTitleID integer, SecurityLevel varchar(30), AccessCode "
-    "varchar(30), OrderEntryUseSecLang boolean, PayBasis integer, PayRate numeric, PrefUserInterfaceLocale integer)",
-    "create table CustomerFiles (CustomerID integer primary key, CustomerName varchar(100), PhoneNumber varchar(30), "
-    "RowGUID varchar(38))",
-    "create table CustomerCreditAccounts (CustomerID integer primary key, FirstName varchar(100), LastName "
-    "varchar(30), ScanCode varchar(30), RowGUID varchar(38), TotalCreditLimit numeric, CreditAccountExpireDate "
-    "varchar(10), CreditAccountStatus integer)",
-    "create table MenuCategories (MenuCategoryID integer primary key, MenuCategoryText varchar(50), RowGUID "
-    "varchar(38))",
-    "create table MenuGroups (MenuGroupID integer primary key, MenuGroupText varchar(50), DisplayIndex integer, "
-    "RowGUID varchar(38), ShowCaption boolean)",
-    "create table MenuItems (MenuItemID integer primary key, MenuItemText varchar(22) check (length(MenuItemText) <= "
-    "22), MenuGroupID integer, MenuCategoryID integer, DefaultUnitPrice numeric, RowGUID varchar(38), DisplayIndex "
-    "integer, MenuItemInActive boolean, SecLangMenuItemText varchar(22), MenuItemNotification integer, MenuItemType "
-    "integer, ShowCaption boolean, MenuItemInStock boolean, MenuItemDiscountable boolean)",
-};
-
 class TaldSyncerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         KV_REQUIRE_PG();
         tkForms::EnsureApplication();
-        for (const char* sql : sAldStoreSchema)
+        for (const std::string& sql : aldtest::ExportSchema())
             Store.Execute(sql);
         Firm = std::make_unique<dastest::TSyncFirm>(false);
         ASSERT_TRUE(Firm->Made);
