@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -19,6 +21,52 @@
 // --- node pools -----------------------------------------------------------------
 
 namespace kvrLists {
+
+// Whole blocks that pools freed, kept for the pools that follow: a report
+// run after another then writes its nodes into pages that are already
+// mapped, where fresh ones had the system zero each large page at its first
+// touch (a seventh of an account ledger's time at 100,000 entries, whose
+// rows and cells fill some 25 blocks). Up to KeepLimit bytes are kept; the
+// rest go back to the system. A kept block is marked free to the system
+// (MADV_FREE): under memory pressure it may reclaim the pages, which the next
+// touch then maps anew, zeroed; otherwise they are written again as they
+// are. Pools go on any thread, so the store takes a lock.
+class TBlockStore {
+public:
+    static constexpr size_t KeepLimit = size_t(128) << 20;
+
+    // A kept block of Size bytes, or nullptr.
+    void* Take(size_t Size) {
+        const std::lock_guard<std::mutex> lock(FLock);
+        if (FBlocks.empty() || Size != FBlockSize) return nullptr;
+        void* block = FBlocks.back();
+        FBlocks.pop_back();
+        return block;
+    }
+
+    // Keeps Block of Size bytes if there is room; false when the caller
+    // must free it.
+    bool Keep(void* Block, size_t Size) {
+        const std::lock_guard<std::mutex> lock(FLock);
+        if (Size != FBlockSize || (FBlocks.size() + 1) * Size > KeepLimit) return false;
+        FBlocks.reserve(KeepLimit / Size);
+        (void)::madvise(Block, Size, MADV_FREE);
+        FBlocks.push_back(Block);
+        return true;
+    }
+
+    size_t Bytes() {
+        const std::lock_guard<std::mutex> lock(FLock);
+        return FBlocks.size() * FBlockSize;
+    }
+
+    explicit TBlockStore(size_t BlockSize) : FBlockSize(BlockSize) {}
+
+private:
+    const size_t FBlockSize;
+    std::mutex FLock;
+    std::vector<void*> FBlocks;
+};
 
 // Blocks of BlockAlign bytes at addresses that are multiples of BlockAlign
 // (the first blocks of a pool smaller, a node too big for a block in a block
@@ -112,12 +160,21 @@ private:
         size_t Size;
     };
 
+public:
+    // The store of whole blocks, made on first use and never destroyed, as
+    // pools may go during the process's exit.
+    static TBlockStore& Store() {
+        static TBlockStore* const store = new TBlockStore(BlockAlign);
+        return *store;
+    }
+
+private:
     ~TNodePool() {
         for (const TBlock& block : FBlocks) {
 #if KVR_POOL_CHECKED
             ASAN_UNPOISON_MEMORY_REGION(block.Start, block.Size);
 #endif
-            std::free(block.Start);
+            if (!Store().Keep(block.Start, block.Size)) std::free(block.Start);
         }
     }
 
@@ -125,12 +182,14 @@ private:
     // are small, the later ones BlockAlign bytes.
     char* NewBlock(size_t Size) {
         FBlocks.reserve(FBlocks.size() + 1);
-        void* memory = nullptr;
-        if (::posix_memalign(&memory, BlockAlign, Size) != 0) throw std::bad_alloc();
+        void* memory = Store().Take(Size);
+        if (memory == nullptr) {
+            if (::posix_memalign(&memory, BlockAlign, Size) != 0) throw std::bad_alloc();
+            // Whole blocks in large pages where the system gives them: a report of a
+            // million rows would otherwise stop at each of its first touches of a page.
+            if (Size >= BlockAlign) (void)::madvise(memory, Size, MADV_HUGEPAGE);
+        }
         auto* block = static_cast<char*>(memory);
-        // Whole blocks in large pages where the system gives them: a report of a
-        // million rows would otherwise stop at each of its first touches of a page.
-        if (Size >= BlockAlign) (void)::madvise(block, Size, MADV_HUGEPAGE);
         TNodePool* self = this;
         std::memcpy(block, &self, sizeof self);
 #if KVR_POOL_CHECKED
@@ -538,6 +597,10 @@ void TkvrRowNodes::UnLink(TkvrNode* Node) {
 
 Integer kvrLists::CurrentNodesCount() {
     return NodesMade.load(std::memory_order_relaxed);
+}
+
+size_t kvrLists::KeptPoolBytes() {
+    return TNodePool::Store().Bytes();
 }
 
 Integer TkvrLinkNodesListIndex::Count() const {

@@ -53,7 +53,9 @@ namespace kvrLists {
 // them. A node made on a thread while a pool is in use there (TNodePoolScope)
 // lives in that pool. Freeing it runs its destructor as ever; its memory
 // goes back only with the whole pool, once the pool's owner has let it go and
-// its last node is freed, on whatever thread.
+// its last node is freed, on whatever thread. The pool's whole blocks are
+// then kept, up to a limit, for the pools that follow (KeptPoolBytes), so
+// that the next report writes into memory already mapped.
 class TNodePool;
 
 // The owner's hold on a pool (a report holds one for its rows): made empty,
@@ -368,6 +370,10 @@ private:
 // The number of report nodes made by this process so far. Two readings taken
 // around a report run differ by the nodes made during the run.
 Integer CurrentNodesCount();
+
+// The bytes of whole blocks that freed pools left for the next pools to
+// take (see TNodePool).
+size_t KeptPoolBytes();
 
 } // namespace kvrLists
 

@@ -363,6 +363,32 @@ TEST(kvrLists, NodesMadeInAPoolOutliveItsOwner) {
     EXPECT_EQ(freed, 50000);
 }
 
+TEST(kvrLists, APoolThatGoesLeavesItsWholeBlocksToTheNextPool) {
+    // Enough nodes to fill the first, smaller blocks and two whole ones.
+    const auto fill = [](kvrLists::TNodePool* vPool) {
+        const kvrLists::TNodePoolScope scope(vPool);
+        auto list = rtl::New<TkvrLinkNodes>();
+        for (int i = 0; i < 90000; ++i)
+            (void)list->Add();
+        return list;
+    };
+    auto owner = std::make_unique<kvrLists::TNodePoolOwner>();
+    std::unique_ptr<TkvrLinkNodes> first = fill(owner->Pool());
+    const size_t before = kvrLists::KeptPoolBytes();
+    owner.reset();
+    EXPECT_EQ(kvrLists::KeptPoolBytes(), before) << "the pool stays while a node of it lives";
+    first.reset();
+    const size_t kept = kvrLists::KeptPoolBytes();
+    EXPECT_GT(kept, before);
+
+    // The next pool takes them back, and its nodes hold their values there.
+    kvrLists::TNodePoolOwner next;
+    std::unique_ptr<TkvrLinkNodes> second = fill(next.Pool());
+    EXPECT_LT(kvrLists::KeptPoolBytes(), kept);
+    EXPECT_EQ(second->Count(), 90000);
+    EXPECT_EQ(second->Last()->Pool(), next.Pool());
+}
+
 TEST(kvrLists, ANodeThatCannotBeBuiltGivesItsPoolPlaceBack) {
     // The pool goes with its owner only when its count holds no node that
     // failed to be built (the leak check would find its memory).
