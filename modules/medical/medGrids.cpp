@@ -65,6 +65,10 @@ void TmedPteDescriptorsGrid::DoReadDescriptors(Int64 vID, const std::shared_ptr<
 
 namespace {
 
+// The bills' ids are 64-bit: wide enough for one in the grids' bold font,
+// where a narrower cell shows the marks of a number that does not fit.
+constexpr Integer cMedIDWidth = 140;
+
 template <typename T> T* MedColumn(TprmCustomGrid* vGrid, const char* vName, const char* vTitle, Integer vWidth) {
     return TprmCustomColumn::AutoCreate<T>(vGrid, vName, prmLangs::_(vTitle), vWidth, "");
 }
@@ -635,7 +639,7 @@ TmedPntSrvBillsGrid::TmedPntSrvBillsGrid() {
 
 void TmedPntSrvBillsGrid::CreateColumns() {
     TmedSrvBillsGrid::CreateColumns();
-    IDCol = MedColumn<TprmIntegerColumn>(this, "ID", "المتسلسل", 80);
+    IDCol = MedColumn<TprmIntegerColumn>(this, "ID", "المتسلسل", cMedIDWidth);
     MunimentCol = MedColumn<TprmDataColumn>(this, "Muniment", "المستند", 80);
     PatientCol = MedColumn<TvqaAccountCol>(this, "Patient", "المريض", 230);
     ServiceCol = MedColumn<TprmDataColumn>(this, "Service", "الخدمه", 140);

@@ -369,7 +369,7 @@ void TmedBillsCardForm::UpdateInfo() {
         const Integer state = medClasses::LookupsrvBillState(*agent, FID);
         // The states are indexed by their id.
         if (state > 0 && static_cast<size_t>(state) < FMedStates.size() && !FMedStates[state].Name.empty())
-            srvStateLbl.SetCaption(FMedStates[state].Name + "{$t-}");
+            srvStateLbl.SetCaption(FMedStates[state].Name);
     }
     Currency balance;
     const auto account = static_cast<Integer>(AccEdit.Data());

@@ -107,7 +107,7 @@ void TDrPatientsForm::SetClinic(Integer vClinic) {
     if (vClinic == FClinic) return;
     FClinic = vClinic;
     FClinicRec = Clinics().FindInfo(vClinic);
-    _ClinicLbl.SetCaption(Clinics().FindName(vClinic) + "{$t-}");
+    _ClinicLbl.SetCaption(Clinics().FindName(vClinic));
     BuildLinks();
     Reload();
 }
@@ -154,8 +154,8 @@ void TDrPatientsForm::DoBuildLinks() {
     const Integer own = agent != nullptr ? agent->Clinic() : 0;
     const auto clinicLink = [this](Integer vClinic) {
         (void)RegisterToolLink(
-            Clinics().FindName(vClinic) + "{$t-}", [this](TToolLink* Sender) { SetClinic(static_cast<Integer>(Sender->Tag())); },
-            Int64(vClinic));
+            Clinics().FindName(vClinic) + "{$t-}",
+            [this](TToolLink* Sender) { SetClinic(static_cast<Integer>(Sender->Tag())); }, Int64(vClinic));
     };
     clinicLink(own);
     if (agent != nullptr)
@@ -174,9 +174,9 @@ void TDrPatientsForm::DoBuildLinks() {
 void TDrPatientsForm::EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) {
     TmedForm::EnumPrivileges(vSeedItem, vPrivileges);
     if (vPrivileges == nullptr) return;
-    for (const char* name : {"PntTransfer", "PntLogout", "Appointment", "Properties", "ServicesPay", "OpenTreatment",
-                             "EditTreatment", "CloseTreatment", "Prescriptions", "MedPreviews", "PteDescriptors",
-                             cDeskArchives})
+    for (const char* name :
+         {"PntTransfer", "PntLogout", "Appointment", "Properties", "ServicesPay", "OpenTreatment", "EditTreatment",
+          "CloseTreatment", "Prescriptions", "MedPreviews", "PteDescriptors", cDeskArchives})
         if (vPrivileges->Find(name) == nullptr) TPrivilege::Create(vPrivileges, name);
 }
 
@@ -228,7 +228,7 @@ void TClncServicesForm::SetSrvState(Integer vState) {
     const std::string name = vState > 0 && static_cast<size_t>(vState) < FMedStates.size()
                                  ? FMedStates[static_cast<size_t>(vState)].Name
                                  : std::string();
-    SrvBillsGrid.SetCaption(rtl::Format("%s [%s]", {prmLangs::_("medicals->msgTreatments"), name}) + "{$t-}");
+    SrvBillsGrid.SetCaption(rtl::Format("%s [%s]", {prmLangs::_("medicals->msgTreatments"), name}));
     Reload();
 }
 
@@ -247,10 +247,12 @@ void TClncServicesForm::EditCurrentBill() {
 void TClncServicesForm::DoBuildLinks() {
     TmedForm::DoBuildLinks();
     bool any = false;
-    for (size_t id = 1; id < FMedStates.size(); ++id) any = any || !FMedStates[id].Name.empty();
+    for (size_t id = 1; id < FMedStates.size(); ++id)
+        any = any || !FMedStates[id].Name.empty();
     if (!any) return;
     (void)RegisterToolLabel(prmLangs::_("تصفيه"));
-    (void)RegisterToolLink(prmLangs::_("الكل"), [this](TToolLink*) { SetSrvState(0); }, Int64(0));
+    (void)RegisterToolLink(
+        prmLangs::_("الكل"), [this](TToolLink*) { SetSrvState(0); }, Int64(0));
     for (size_t id = 1; id < FMedStates.size(); ++id) {
         if (FMedStates[id].Name.empty()) continue;
         (void)RegisterToolLink(

@@ -21,6 +21,7 @@
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/toolkit/tkForms.h"
+#include "platform/toolkit/tkFrames.h"
 
 #include <cstdio>
 #include <string>
@@ -34,12 +35,6 @@ constexpr Integer cPfHeaderRows = 3;
 constexpr const char* cPfInfoHeightKey = "InfoPageControlHeight";
 constexpr TColor cPfMaroon = 0x000080;
 
-// The pages below the bills, in tab order: name, caption.
-struct TPfPage {
-    const char* Name;
-    const char* Caption;
-};
-
 // A read-only list of whole rows on a page of the control.
 template <class TGrid> void PfPlaceGrid(TGrid& vGrid, const char* vName, TWinControl* vParent) {
     vGrid.SetName(vName);
@@ -49,12 +44,100 @@ template <class TGrid> void PfPlaceGrid(TGrid& vGrid, const char* vName, TWinCon
     vGrid.SetRowSelect(true);
 }
 
-TprmPageItem* PfAddPage(TprmPageControl& vControl, const TPfPage& vPage) {
+// A page below the bills, in tab order.
+TprmPageItem* PfAddPage(TprmPageControl& vControl, const char* vName, const char* vCaption) {
     TprmPageItem* item = vControl.Items().Add();
-    item->SetName(vPage.Name);
-    item->SetCaption(prmLangs::_(vPage.Caption));
+    item->SetName(vName);
+    item->SetCaption(prmLangs::_(vCaption));
     item->SetPageWidth(160);
     return item;
+}
+
+// A panel of the status bar: its width, text colour, bold and centred or plain.
+struct TPfPanel {
+    Integer Width;
+    TColor Color;
+    bool Bold;
+};
+
+// What both screens lay out alike below their header (which ends at
+// vBillsTop): the status bar of vPanels, the pages (the log-ins' only when
+// vLogins) with their lists, and the bills between them; the appointments'
+// page starts hidden.
+void PfLayOutLists(TWinControl& vForm, TmedPntFileLists& vLists, TprmPageControl& vInfo, TpmrStatusBar& vStatus,
+                   std::initializer_list<TPfPanel> vPanels, Integer vBillsTop, bool vLogins) {
+    vStatus.SetName("StatusBar");
+    vStatus.SetParent(&vForm);
+    vStatus.SetBounds(0, cPfHeight - 22, cPfWidth, 22);
+    vStatus.SetAlign(alBottom);
+    for (const TPfPanel& panel : vPanels) {
+        TpmrStatusBar::TPanel& added = vStatus.AddPanel();
+        added.Width = panel.Width;
+        added.Bold = panel.Bold;
+        added.Alignment = panel.Bold ? taCenter : taLeftJustify;
+        added.TextColor = panel.Color;
+    }
+    vInfo.SetName("InfoPageControl");
+    vInfo.SetParent(&vForm);
+    vInfo.SetBounds(0, cPfHeight - 22 - cPfInfoHeight, cPfWidth, cPfInfoHeight);
+    vInfo.SetAlign(alBottom);
+    vInfo.Items().BeginUpdate();
+    TprmPageItem* treatments = PfAddPage(vInfo, "TreatmentsPage", "الجولات العلاجيه");
+    TprmPageItem* attachments = PfAddPage(vInfo, "AttachmentsPage", "المرفقات");
+    TprmPageItem* descriptors = PfAddPage(vInfo, "PntFileDescriptorsPage", "الواصفات");
+    TprmPageItem* prescriptions = PfAddPage(vInfo, "PntPrescriptionsPage", "سجل الوصفات الطبيه");
+    TprmPageItem* appointments = PfAddPage(vInfo, "PntAppointmentsPage", "المواعيد");
+    TprmPageItem* logins = vLogins ? PfAddPage(vInfo, "PntLoginsPage", "سجلات الدخول") : nullptr;
+    TprmPageItem* previews = PfAddPage(vInfo, "PntMedPreviews", "المعاينات");
+    appointments->SetVisible(false);
+    vInfo.Items().EndUpdate();
+    TmedPntSrvBillsGrid& bills = *vLists.FSrvBills;
+    bills.SetName("SrvBillsGrid");
+    bills.SetParent(&vForm);
+    bills.SetBounds(0, vBillsTop, cPfWidth, cPfHeight - 22 - cPfInfoHeight - vBillsTop);
+    bills.SetAlign(alClient);
+    bills.SetReadOnly(true);
+    bills.SetRowSelect(true);
+    bills.SetShowCaption(true);
+    bills.SetCaption(prmLangs::_("المعالجات"));
+    PfPlaceGrid(*vLists.FTreatments, "TreatmentsGrid", treatments->Page());
+    PfPlaceGrid(*vLists.FAttachments, "AttachmentsGrid", attachments->Page());
+    PfPlaceGrid(*vLists.FDescriptors, "PntFileDescriptorsGrid", descriptors->Page());
+    PfPlaceGrid(*vLists.FPrescriptions, "PntPrescriptionsGrid", prescriptions->Page());
+    vLists.FAgenda->SetName("PntAgendaGrid");
+    vLists.FAgenda->SetParent(appointments->Page());
+    vLists.FAgenda->SetAlign(alClient);
+    if (logins != nullptr) {
+        PfPlaceGrid(*vLists.FLogins, "PntLoginsGrid", logins->Page());
+        vLists.FLogins->SetShowCaption(true);
+        vLists.FLogins->SetCaption(prmLangs::_("الدخول"));
+    }
+    PfPlaceGrid(*vLists.FMedPreviews, "PntMedPreviewsGrid", previews->Page());
+    vLists.FMedPreviews->SetShowCaption(true);
+    vLists.FMedPreviews->SetCaption(prmLangs::_("سجل المعاينات"));
+    vInfo.SetPageIndex(0);
+}
+
+// The form laid out for its reading direction, the header's fields too.
+void PfMirror(TCustomForm& vForm, TprmPanel& vHeader) {
+    vqeScreensLayout::MirrorForReading(vForm, vForm.BiDiMode());
+    if (vForm.BiDiMode() == bdRightToLeft) tkFrames::FlipChildControls(vHeader, false);
+}
+
+// The pages' height as saved, 250 when none is.
+void PfReadInfoHeight(TprmPageControl& vInfo, TprmDefaultItems& vItems) {
+    const Integer height = vItems.GetAsInteger(cPfInfoHeightKey);
+    vInfo.SetBounds(vInfo.Left(), vInfo.Top(), vInfo.Width(), height > 0 ? height : cPfInfoHeight);
+}
+
+void PfWriteInfoHeight(const TprmPageControl& vInfo, TprmDefaultItems& vItems) {
+    (void)vItems.CreateDefault(cPfInfoHeightKey, Variant(std::to_string(vInfo.Height())));
+}
+
+// The bills grid's columns vColumns hidden.
+void PfHide(std::initializer_list<TprmCustomColumn*> vColumns) {
+    for (TprmCustomColumn* column : vColumns)
+        if (column != nullptr) column->SetVisible(false);
 }
 
 // Every list of the patient read again for vPatient.
@@ -127,67 +210,18 @@ TPntFileForm::TPntFileForm()
     vqaPlace::Labelled(DateEdit, &HeaderPanel, "DateEdit", nullptr, "التاريخ", 1, 1);
     vqaPlace::Labelled(BirthdayEdit, &HeaderPanel, "BirthdayEdit", nullptr, "تاريخ الميلاد", 0, 2);
     // The visit is read, never typed.
-    for (TControl* control : std::initializer_list<TControl*>{&PatientsEdit, &DoctorsEdit, &ClinicsEdit, &DateEdit,
-                                                               &BirthdayEdit})
+    for (TControl* control :
+         std::initializer_list<TControl*>{&PatientsEdit, &DoctorsEdit, &ClinicsEdit, &DateEdit, &BirthdayEdit})
         control->SetEnabled(false);
-    const Integer billsTop = 28 + headerHeight;
-    StatusBar.SetName("StatusBar");
-    StatusBar.SetParent(this);
-    StatusBar.SetBounds(0, cPfHeight - 22, cPfWidth, 22);
-    StatusBar.SetAlign(alBottom);
-    const struct {
-        Integer Width;
-        TColor Color;
-    } panels[] = {{150, clWindowText}, {200, cPfMaroon}, {100, clWindowText}};
-    for (const auto& panel : panels) {
-        TpmrStatusBar::TPanel& added = StatusBar.AddPanel();
-        added.Width = panel.Width;
-        added.Bold = panel.Width != 100;
-        added.Alignment = panel.Width != 100 ? taCenter : taLeftJustify;
-        added.TextColor = panel.Color;
-    }
-    InfoPageControl.SetName("InfoPageControl");
-    InfoPageControl.SetParent(this);
-    InfoPageControl.SetBounds(0, cPfHeight - 22 - cPfInfoHeight, cPfWidth, cPfInfoHeight);
-    InfoPageControl.SetAlign(alBottom);
-    InfoPageControl.Items().BeginUpdate();
-    TprmPageItem* treatments = PfAddPage(InfoPageControl, {"TreatmentsPage", "الجولات العلاجيه"});
-    TprmPageItem* attachments = PfAddPage(InfoPageControl, {"AttachmentsPage", "المرفقات"});
-    TprmPageItem* descriptors = PfAddPage(InfoPageControl, {"PntFileDescriptorsPage", "الواصفات"});
-    TprmPageItem* prescriptions = PfAddPage(InfoPageControl, {"PntPrescriptionsPage", "سجل الوصفات الطبيه"});
-    TprmPageItem* appointments = PfAddPage(InfoPageControl, {"PntAppointmentsPage", "المواعيد"});
-    TprmPageItem* previews = PfAddPage(InfoPageControl, {"PntMedPreviews", "المعاينات"});
-    appointments->SetVisible(false);
-    InfoPageControl.Items().EndUpdate();
-    SrvBillsGrid.SetName("SrvBillsGrid");
-    SrvBillsGrid.SetParent(this);
-    SrvBillsGrid.SetBounds(0, billsTop, cPfWidth, cPfHeight - 22 - cPfInfoHeight - billsTop);
-    SrvBillsGrid.SetAlign(alClient);
-    SrvBillsGrid.SetReadOnly(true);
-    SrvBillsGrid.SetRowSelect(true);
-    SrvBillsGrid.SetShowCaption(true);
-    SrvBillsGrid.SetCaption(prmLangs::_("المعالجات"));
-    PfPlaceGrid(TreatmentsGrid, "TreatmentsGrid", treatments->Page());
-    PfPlaceGrid(AttachmentsGrid, "AttachmentsGrid", attachments->Page());
-    PfPlaceGrid(PntFileDescriptorsGrid, "PntFileDescriptorsGrid", descriptors->Page());
-    PfPlaceGrid(PntPrescriptionsGrid, "PntPrescriptionsGrid", prescriptions->Page());
-    PntAgendaGrid.SetName("PntAgendaGrid");
-    PntAgendaGrid.SetParent(appointments->Page());
-    PntAgendaGrid.SetAlign(alClient);
-    PfPlaceGrid(PntMedPreviewsGrid, "PntMedPreviewsGrid", previews->Page());
-    PntMedPreviewsGrid.SetShowCaption(true);
-    PntMedPreviewsGrid.SetCaption(prmLangs::_("سجل المعاينات"));
-    InfoPageControl.SetPageIndex(0);
+    PfLayOutLists(*this, *this, InfoPageControl, StatusBar,
+                  {{150, clWindowText, true}, {200, cPfMaroon, true}, {100, clWindowText, false}}, 28 + headerHeight,
+                  false);
     // The bills grid keeps what the doctor reads: no id, kind, patient or doctor.
-    for (TprmCustomColumn* column : {static_cast<TprmCustomColumn*>(SrvBillsGrid.IDCol),
-                                     static_cast<TprmCustomColumn*>(SrvBillsGrid.MunimentCol),
-                                     static_cast<TprmCustomColumn*>(SrvBillsGrid.PatientCol),
-                                     static_cast<TprmCustomColumn*>(SrvBillsGrid.DoctorCol)})
-        if (column != nullptr) column->SetVisible(false);
+    PfHide({SrvBillsGrid.IDCol, SrvBillsGrid.MunimentCol, SrvBillsGrid.PatientCol, SrvBillsGrid.DoctorCol});
     SrvBillsGrid.OnDblClick = [this] { EditCurrentBill(); };
     PntMedPreviewsGrid.OnDblClick = [this] { EditCurrentPreview(); };
     TreatmentsGrid.OnDblClick = [this] { CloseCurrentTreatment(); };
-    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+    PfMirror(*this, HeaderPanel);
 }
 
 TPntFileForm::~TPntFileForm() {
@@ -195,9 +229,9 @@ TPntFileForm::~TPntFileForm() {
     SrvBillsGrid.OnDblClick = nullptr;
     PntMedPreviewsGrid.OnDblClick = nullptr;
     TreatmentsGrid.OnDblClick = nullptr;
-    vqaPlace::Detach({&SrvBillsGrid, &TreatmentsGrid, &AttachmentsGrid, &PntFileDescriptorsGrid,
-                      &PntPrescriptionsGrid, &PntAgendaGrid, &PntMedPreviewsGrid, &InfoPageControl, &StatusBar,
-                      &PatientsEdit, &DoctorsEdit, &ClinicsEdit, &DateEdit, &BirthdayEdit, &HeaderPanel, &Toolbar});
+    vqaPlace::Detach({&SrvBillsGrid, &TreatmentsGrid, &AttachmentsGrid, &PntFileDescriptorsGrid, &PntPrescriptionsGrid,
+                      &PntAgendaGrid, &PntMedPreviewsGrid, &InfoPageControl, &StatusBar, &PatientsEdit, &DoctorsEdit,
+                      &ClinicsEdit, &DateEdit, &BirthdayEdit, &HeaderPanel, &Toolbar});
 }
 
 void TPntFileForm::DoParamsChanged() {
@@ -300,14 +334,16 @@ void TPntFileForm::LockCurrentBill() {
     if (session->LookupJurIsLocked(journal)) return;
     if (!prmClasses::MsgBox()->MsgOk(prmLangs::_("تعديل التثبيت"))) return;
     session->LockJournal(journal, true);
-    if (kind->PrintAfterLock()) (void)medClasses::PrintMedBill(*medClasses::medAgent(), CurrentBill(), kind->ID(), false);
+    if (kind->PrintAfterLock())
+        (void)medClasses::PrintMedBill(*medClasses::medAgent(), CurrentBill(), kind->ID(), false);
 }
 
 void TPntFileForm::PrintCurrentBill() {
     TvqeSession* session = vqeSession();
     TmedSrvBillsMuniment* kind = CurrentBillMuniment();
     if (session == nullptr || kind == nullptr || CurrentBill() == 0) return;
-    if (kind->SupportLock() && kind->DenyPrintWithoutLock() && !session->LookupJurIsLocked(CurrentBillJournal())) return;
+    if (kind->SupportLock() && kind->DenyPrintWithoutLock() && !session->LookupJurIsLocked(CurrentBillJournal()))
+        return;
     (void)medClasses::PrintMedBill(*medClasses::medAgent(), CurrentBill(), kind->ID(), false);
 }
 
@@ -355,8 +391,8 @@ void TPntFileForm::DoBuildLinks() {
     TmedAgent* agent = medClasses::medAgent();
     const auto link = [this](const char* vCaption, const char* vPrivilege, std::function<void()> vRun) {
         const bool enabled = vPrivilege == nullptr || IsAllow(vPrivilege);
-        (void)RegisterToolLink(prmLangs::_(vCaption), [vRun = std::move(vRun)](TToolLink*) { vRun(); }, Int64(0),
-                               enabled);
+        (void)RegisterToolLink(
+            prmLangs::_(vCaption), [vRun = std::move(vRun)](TToolLink*) { vRun(); }, Int64(0), enabled);
     };
     (void)RegisterToolLabel(prmLangs::_("ادوات"));
     link("واصفات المعالجه", "PteDescriptors", [this, agent] {
@@ -383,7 +419,8 @@ void TPntFileForm::DoBuildLinks() {
                 Reload();
         });
     link("تقرير المعاينه", "MedPreviews", [this] {
-        if (medTreatmentDialogs::DoNewMedPreview(FID, FPTEInfo.Account, FPTEInfo.Doctor, FPTEInfo.Clinic) != 0) Reload();
+        if (medTreatmentDialogs::DoNewMedPreview(FID, FPTEInfo.Account, FPTEInfo.Doctor, FPTEInfo.Clinic) != 0)
+            Reload();
     });
     link("تثبيت المعالجه", nullptr, [this] { LockCurrentBill(); });
     link("طباعه المعالجه", nullptr, [this] { PrintCurrentBill(); });
@@ -400,13 +437,14 @@ void TPntFileForm::DoBuildLinks() {
                 Reload();
         });
     }
-    if (TmedCustomChart* chart =
-            agent != nullptr && FPTEInfo.Clinic != 0 ? medClasses::medCharts().Find(agent->LookupClncChart(FPTEInfo.Clinic))
-                                                     : nullptr)
+    if (TmedCustomChart* chart = agent != nullptr && FPTEInfo.Clinic != 0
+                                     ? medClasses::medCharts().Find(agent->LookupClncChart(FPTEInfo.Clinic))
+                                     : nullptr)
         (void)RegisterToolLink(chart->Caption(), [this, chart](TToolLink*) { RunChart(*chart); });
     (void)RegisterToolLabel(prmLangs::_("جولات حلاجيه"));
     link("اضافه جوله علاجيه", "OpenTreatment", [this] {
-        if (medTreatmentDialogs::DoOpenTreatment(FID, FPTEInfo.Account, FPTEInfo.Doctor, FPTEInfo.Clinic) != 0) Reload();
+        if (medTreatmentDialogs::DoOpenTreatment(FID, FPTEInfo.Account, FPTEInfo.Doctor, FPTEInfo.Clinic) != 0)
+            Reload();
     });
     link("تعديل جوله علاجيه", "EditTreatment", [this] {
         if (CurrentTreatment() != 0 && medTreatmentDialogs::DoEditTreatment(CurrentTreatment()) != 0) Reload();
@@ -436,14 +474,12 @@ void TPntFileForm::EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPriv
 
 void TPntFileForm::DoReadCustomDefaults(bool vAll, TprmDefaultItems& vItems) {
     TmedForm::DoReadCustomDefaults(vAll, vItems);
-    const Integer height = vItems.GetAsInteger(cPfInfoHeightKey);
-    InfoPageControl.SetBounds(InfoPageControl.Left(), InfoPageControl.Top(), InfoPageControl.Width(),
-                              height > 0 ? height : cPfInfoHeight);
+    PfReadInfoHeight(InfoPageControl, vItems);
 }
 
 void TPntFileForm::DoWriteCustomDefaults(bool vAll, TprmDefaultItems& vItems) {
     TmedForm::DoWriteCustomDefaults(vAll, vItems);
-    (void)vItems.CreateDefault(cPfInfoHeightKey, Variant(std::to_string(InfoPageControl.Height())));
+    PfWriteInfoHeight(InfoPageControl, vItems);
 }
 
 // ============================================================================
@@ -466,70 +502,24 @@ TviewPntFileForm::TviewPntFileForm()
     HeaderPanel.SetAlign(alTop);
     vqaPlace::Labelled(PatientsEdit, &HeaderPanel, "PatientsEdit", nullptr, "المريض", 0, 0);
     PatientsEdit.SetLeach(lchChilds);
-    StatusBar.SetName("StatusBar");
-    StatusBar.SetParent(this);
-    StatusBar.SetBounds(0, cPfHeight - 22, cPfWidth, 22);
-    StatusBar.SetAlign(alBottom);
-    for (const TColor color : {clWindowText, cPfMaroon, clWindowText}) {
-        TpmrStatusBar::TPanel& added = StatusBar.AddPanel();
-        added.Width = 150;
-        added.Bold = true;
-        added.Alignment = taCenter;
-        added.TextColor = color;
-    }
-    InfoPageControl.SetName("InfoPageControl");
-    InfoPageControl.SetParent(this);
-    InfoPageControl.SetBounds(0, cPfHeight - 22 - cPfInfoHeight, cPfWidth, cPfInfoHeight);
-    InfoPageControl.SetAlign(alBottom);
-    InfoPageControl.Items().BeginUpdate();
-    TprmPageItem* treatments = PfAddPage(InfoPageControl, {"TreatmentsPage", "الجولات العلاجيه"});
-    TprmPageItem* attachments = PfAddPage(InfoPageControl, {"AttachmentsPage", "المرفقات"});
-    TprmPageItem* descriptors = PfAddPage(InfoPageControl, {"PntFileDescriptorsPage", "الواصفات"});
-    TprmPageItem* prescriptions = PfAddPage(InfoPageControl, {"PntPrescriptionsPage", "سجل الوصفات الطبيه"});
-    TprmPageItem* appointments = PfAddPage(InfoPageControl, {"PntAppointmentsPage", "المواعيد"});
-    TprmPageItem* logins = PfAddPage(InfoPageControl, {"PntLoginsPage", "سجلات الدخول"});
-    TprmPageItem* previews = PfAddPage(InfoPageControl, {"PntMedPreviews", "المعاينات"});
-    InfoPageControl.Items().EndUpdate();
-    SrvBillsGrid.SetName("SrvBillsGrid");
-    SrvBillsGrid.SetParent(this);
-    SrvBillsGrid.SetBounds(0, billsTop, cPfWidth, cPfHeight - 22 - cPfInfoHeight - billsTop);
-    SrvBillsGrid.SetAlign(alClient);
-    SrvBillsGrid.SetReadOnly(true);
-    SrvBillsGrid.SetRowSelect(true);
-    SrvBillsGrid.SetShowCaption(true);
-    SrvBillsGrid.SetCaption(prmLangs::_("المعالجات"));
-    PfPlaceGrid(TreatmentsGrid, "TreatmentsGrid", treatments->Page());
-    PfPlaceGrid(AttachmentsGrid, "AttachmentsGrid", attachments->Page());
-    PfPlaceGrid(PntFileDescriptorsGrid, "PntFileDescriptorsGrid", descriptors->Page());
-    PfPlaceGrid(PntPrescriptionsGrid, "PntPrescriptionsGrid", prescriptions->Page());
-    PntAgendaGrid.SetName("PntAgendaGrid");
-    PntAgendaGrid.SetParent(appointments->Page());
-    PntAgendaGrid.SetAlign(alClient);
-    PfPlaceGrid(PntLoginsGrid, "PntLoginsGrid", logins->Page());
-    PntLoginsGrid.SetShowCaption(true);
-    PntLoginsGrid.SetCaption(prmLangs::_("الدخول"));
-    PfPlaceGrid(PntMedPreviewsGrid, "PntMedPreviewsGrid", previews->Page());
-    PntMedPreviewsGrid.SetShowCaption(true);
-    PntMedPreviewsGrid.SetCaption(prmLangs::_("سجل المعاينات"));
-    InfoPageControl.SetPageIndex(0);
+    PfLayOutLists(*this, *this, InfoPageControl, StatusBar,
+                  {{150, clWindowText, true}, {150, cPfMaroon, true}, {150, clWindowText, true}}, billsTop, true);
+    // Every patient's appointments are shown.
+    Page("PntAppointmentsPage")->SetVisible(true);
     // A browser of the file, not of money.
-    for (TprmCustomColumn* column : {static_cast<TprmCustomColumn*>(SrvBillsGrid.QntCol),
-                                     static_cast<TprmCustomColumn*>(SrvBillsGrid.PriceCol),
-                                     static_cast<TprmCustomColumn*>(SrvBillsGrid.RemainCol),
-                                     static_cast<TprmCustomColumn*>(SrvBillsGrid.TotalCol)})
-        if (column != nullptr) column->SetVisible(false);
+    PfHide({SrvBillsGrid.QntCol, SrvBillsGrid.PriceCol, SrvBillsGrid.RemainCol, SrvBillsGrid.TotalCol});
     TvqeSession* session = vqeSession();
     FServerDate = session != nullptr ? session->ServerDate() : rtl::Date();
     PatientsEdit.OnDataChanged = [this] { Reload(); };
-    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+    PfMirror(*this, HeaderPanel);
 }
 
 TviewPntFileForm::~TviewPntFileForm() {
     BeforeDestruction();
     PatientsEdit.OnDataChanged = nullptr;
-    vqaPlace::Detach({&SrvBillsGrid, &TreatmentsGrid, &AttachmentsGrid, &PntFileDescriptorsGrid,
-                      &PntPrescriptionsGrid, &PntAgendaGrid, &PntLoginsGrid, &PntMedPreviewsGrid, &InfoPageControl,
-                      &StatusBar, &PatientsEdit, &HeaderPanel});
+    vqaPlace::Detach({&SrvBillsGrid, &TreatmentsGrid, &AttachmentsGrid, &PntFileDescriptorsGrid, &PntPrescriptionsGrid,
+                      &PntAgendaGrid, &PntLoginsGrid, &PntMedPreviewsGrid, &InfoPageControl, &StatusBar, &PatientsEdit,
+                      &HeaderPanel});
 }
 
 void TviewPntFileForm::DoParamsChanged() {
@@ -560,14 +550,12 @@ void TviewPntFileForm::Reload() {
 
 void TviewPntFileForm::DoReadCustomDefaults(bool vAll, TprmDefaultItems& vItems) {
     TmedForm::DoReadCustomDefaults(vAll, vItems);
-    const Integer height = vItems.GetAsInteger(cPfInfoHeightKey);
-    InfoPageControl.SetBounds(InfoPageControl.Left(), InfoPageControl.Top(), InfoPageControl.Width(),
-                              height > 0 ? height : cPfInfoHeight);
+    PfReadInfoHeight(InfoPageControl, vItems);
 }
 
 void TviewPntFileForm::DoWriteCustomDefaults(bool vAll, TprmDefaultItems& vItems) {
     TmedForm::DoWriteCustomDefaults(vAll, vItems);
-    (void)vItems.CreateDefault(cPfInfoHeightKey, Variant(std::to_string(InfoPageControl.Height())));
+    PfWriteInfoHeight(InfoPageControl, vItems);
 }
 
 // ============================================================================

@@ -203,7 +203,7 @@ TEST_F(TmedBillsCardTest, RatesPrintsStatesAndALockedJournal) {
     EXPECT_EQ(Prints, 1) << "an edited bill is never printed";
     EXPECT_EQ(Sql("select string_agg(\"MbstState\"::text, ',') from \"MdblStates\" where \"MbstBill\" = " + Id(bill)),
               "2");
-    EXPECT_EQ(prmLangs::_(state), "منجزة");
+    EXPECT_EQ(state, "منجزة") << "the state's name as it is, no mark shown";
     EXPECT_EQ(links, (std::vector<std::string>{"المرفقات", "قيد التنفيذ", "منجزة"})) << "the attachments and both states";
     EXPECT_EQ(Amounts(bill), "300.0000|30.0000|40.5000|310.5000|150.0000") << "rewritten for two";
 

@@ -32,7 +32,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/db/kvcPGHeader.h"
+
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,8 +60,89 @@ private:
     int* FRuns;
 };
 
+// Every statement the client sends to the server while a scope lives,
+// counted at libpq's entries (plain, with parameters, prepared; waited for
+// or sent).
+int gStatementsSent = 0;
+
+template <auto* vEntry, typename TProc> struct TmedCountedEntry;
+template <auto* vEntry, typename R, typename... A> struct TmedCountedEntry<vEntry, R (*)(A...)> {
+    static inline R (*Original)(A...) = nullptr;
+    static R Call(A... vArgs) {
+        ++gStatementsSent;
+        return Original(vArgs...);
+    }
+    static void Swap() {
+        Original = vEntry->Address();
+        if (Original != nullptr) vEntry->Address() = &Call;
+    }
+    static void Restore() {
+        if (Original != nullptr) vEntry->Address() = Original;
+    }
+};
+
+template <auto* vEntry>
+using TmedCounted = TmedCountedEntry<vEntry, typename std::remove_pointer_t<decltype(vEntry)>::TProc>;
+
+class TmedStatementsSent {
+    using TExec = TmedCounted<&kvcPGHeader::PQexec>;
+    using TExecParams = TmedCounted<&kvcPGHeader::PQexecParams>;
+    using TExecPrepared = TmedCounted<&kvcPGHeader::PQexecPrepared>;
+    using TSend = TmedCounted<&kvcPGHeader::PQsendQuery>;
+    using TSendParams = TmedCounted<&kvcPGHeader::PQsendQueryParams>;
+    using TSendPrepared = TmedCounted<&kvcPGHeader::PQsendQueryPrepared>;
+
+public:
+    TmedStatementsSent() {
+        gStatementsSent = 0;
+        TExec::Swap();
+        TExecParams::Swap();
+        TExecPrepared::Swap();
+        TSend::Swap();
+        TSendParams::Swap();
+        TSendPrepared::Swap();
+    }
+    ~TmedStatementsSent() {
+        TExec::Restore();
+        TExecParams::Restore();
+        TExecPrepared::Restore();
+        TSend::Restore();
+        TSendParams::Restore();
+        TSendPrepared::Restore();
+    }
+    TmedStatementsSent(const TmedStatementsSent&) = delete;
+    TmedStatementsSent& operator=(const TmedStatementsSent&) = delete;
+    int Count() const { return gStatementsSent; }
+};
+
 class TmedPntFileTest : public TmedVisitTest {
 protected:
+    using TLook = std::function<void(TCustomForm&, const char*)>;
+    // vShow run in Arabic (right to left) and in English (left to right),
+    // the language store loaded; each form it hands to the look is checked
+    // for the language's direction and for message keys, and pictured.
+    void InBothDirections(const std::function<void(const TLook&)>& vShow) {
+        const kvtest::TempDir pictures;
+        for (const char* language : {"Arabic", "English"}) {
+            SCOPED_TRACE(language);
+            const kvtest::ScopedUserFolders user;
+            const kvtest::TempDir store;
+            const vqetest::TStartLanguage start(language);
+            (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(store));
+            const bool arabic = std::string(language) == "Arabic";
+            vShow([&](TCustomForm& vForm, const char* vName) {
+                EXPECT_EQ(vForm.UseRightToLeftAlignment(), arabic) << vName;
+                std::vector<std::string> keys;
+                for (const std::string& text : vqmtest::ShownTexts(vForm))
+                    if (vqmtest::IsMessageID(text) || text.rfind("ID_", 0) == 0) keys.push_back(text);
+                EXPECT_EQ(keys, std::vector<std::string>{}) << vName;
+                vqetest::SavePicture(vForm.Widget()->grab().toImage(), pictures,
+                                     std::string("medicals-") + vName + (arabic ? "-rtl.png" : "-ltr.png"));
+            });
+            prmLangs::FinalizeLanguages();
+        }
+    }
+
     void TearDown() override {
         while (Application()->FormCount() > 0)
             Application()->FreeForm(Application()->Forms(0));
@@ -102,20 +186,20 @@ TEST_F(TmedPntFileTest, TheFileOfAVisitBillsFromItsMenuShowsItsListsAndPrintsALo
     TmedAgent& agent = LogIn();
     // A reception kind billing in kind 41, whose kind prints only once locked.
     const Integer receipt = ReceiptKind();
-    const Integer reception = NewKind<TmedPatientEntryMuniment>(
-        "PatientEntry", "استقبال الأسنان", [&](TmedPatientEntryMuniment& vKind) {
+    const Integer reception =
+        NewKind<TmedPatientEntryMuniment>("PatientEntry", "استقبال الأسنان", [&](TmedPatientEntryMuniment& vKind) {
             vKind.SetmsrvBills(kEntryBillKind);
             vKind.SetReceiptMuniment(receipt);
         });
-    const Int64 entry = medClasses::PntLogin(agent, reception, kFatima, kDentist, kDentalClinic, 0, Afternoon(), "", "",
-                                             0)
-                            .Entry;
+    const Int64 entry =
+        medClasses::PntLogin(agent, reception, kFatima, kDentist, kDentalClinic, 0, Afternoon(), "", "", 0).Entry;
     Firm->Run("update \"Patients\" set \"PntBirthday\" = '1990-05-14' where \"PntID\" = 31");
     const std::string journal = Sql("insert into \"Journals\" (\"JurElement\", \"JurDate\") values (31, '2026-12-31') "
                                     "returning \"JurID\"");
     Firm->Run("insert into \"SrvBills\" (\"SbilID\", \"SbilJournal\", \"SbilMuniment\", \"SbilAccount\", "
               "\"SbilAccDealer\", \"SbilSubAccount\", \"SbilService\", \"SbilDate\", \"SbilQnt\", \"SbilPrice\", "
-              "\"SbilTotal\") values (7000000001, " + journal + ", 41, 31, 21, 11, 201, '2026-12-31', 1, 310.5, 310.5)");
+              "\"SbilTotal\") values (7000000001, " +
+              journal + ", 41, 31, 21, 11, 201, '2026-12-31', 1, 310.5, 310.5)");
     Firm->Run("insert into \"MedBills\" (\"MdblID\", \"MdblPatient\") values (7000000001, 31)");
     Firm->Run("insert into \"Treatments\" (\"TrtName\", \"TrtAccount\", \"TrtDoctor\", \"TrtClinic\", \"TrtDate\", "
               "\"TrtCloseDate\") values ('تقويم الأسنان', 31, 21, 11, '2026-11-01', null), ('علاج العصب', 31, 21, 11, "
@@ -147,7 +231,8 @@ TEST_F(TmedPntFileTest, TheFileOfAVisitBillsFromItsMenuShowsItsListsAndPrintsALo
         seen.Bills = vForm.SrvBillsGrid.RowCount();
         seen.Courses = vForm.TreatmentsGrid.RowCount();
         seen.InfoHeight = vForm.InfoPageControl.Height();
-        seen.AppointmentsShown = vForm.Page("PntAppointmentsPage") != nullptr && vForm.Page("PntAppointmentsPage")->Visible();
+        seen.AppointmentsShown =
+            vForm.Page("PntAppointmentsPage") != nullptr && vForm.Page("PntAppointmentsPage")->Visible();
         seen.Age = vForm.StatusBar.Text(1);
         vForm.PrintCurrentBill();
         seen.PrintsBeforeLock = prints;
@@ -177,9 +262,9 @@ TEST_F(TmedPntFileTest, TheFileOfAVisitBillsFromItsMenuShowsItsListsAndPrintsALo
             if (text == prmLangs::_(vText)) return true;
         return false;
     };
-    for (const char* link : {"واصفات المعالجه", "تسديد الخدمات", "اضافه موعد", "تقرير المعاينه", "تثبيت المعالجه",
-                             "طباعه المعالجه", "طباعه المعالجات", "اضافه جوله علاجيه", "تعديل جوله علاجيه",
-                             "انهاء جوله علاجيه", "تحويل مريض", "خروج مريض"})
+    for (const char* link :
+         {"واصفات المعالجه", "تسديد الخدمات", "اضافه موعد", "تقرير المعاينه", "تثبيت المعالجه", "طباعه المعالجه",
+          "طباعه المعالجات", "اضافه جوله علاجيه", "تعديل جوله علاجيه", "انهاء جوله علاجيه", "تحويل مريض", "خروج مريض"})
         EXPECT_TRUE(has(link)) << link;
     EXPECT_FALSE(has("وصفه طبيه")) << "the kind names no prescription kind: the link is absent";
     std::vector<std::string> order;
@@ -215,25 +300,9 @@ TEST_F(TmedPntFileTest, TheFileOfAVisitBillsFromItsMenuShowsItsListsAndPrintsALo
     Application()->FreeForm(browser);
 
     // Both screens pictured in both reading directions, no message key shown.
-    const kvtest::TempDir pictures;
-    for (const char* language : {"Arabic", "English"}) {
-        SCOPED_TRACE(language);
-        const kvtest::ScopedUserFolders user;
-        const kvtest::TempDir store;
-        const vqetest::TStartLanguage start(language);
-        (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(store));
-        const bool arabic = std::string(language) == "Arabic";
-        const auto look = [&](TCustomForm& vForm, const char* vName) {
-            EXPECT_EQ(vForm.UseRightToLeftAlignment(), arabic) << vName;
-            std::vector<std::string> keys;
-            for (const std::string& text : vqmtest::ShownTexts(vForm))
-                if (vqmtest::IsMessageID(text) || text.rfind("ID_", 0) == 0) keys.push_back(text);
-            EXPECT_EQ(keys, std::vector<std::string>{}) << vName;
-            vqetest::SavePicture(vForm.Widget()->grab().toImage(), pictures,
-                                 std::string("medicals-") + vName + (arabic ? "-rtl.png" : "-ltr.png"));
-        };
+    InBothDirections([&](const TLook& vLook) {
         vqetest::OnDialog<TPntFileForm>([&](TPntFileForm& vForm) {
-            look(vForm, "patient-file");
+            vLook(vForm, "patient-file");
             vForm.SetModalResult(mrCancel);
         });
         (void)medPntFile::DoPntFile(entry, prmClasses::MakeParams());
@@ -244,12 +313,15 @@ TEST_F(TmedPntFileTest, TheFileOfAVisitBillsFromItsMenuShowsItsListsAndPrintsALo
         shown->SetClientSize(1000, 660);
         shown->Show();
         prmdbformtest::Drain();
-        look(*shown, "medical-file");
+        vLook(*shown, "medical-file");
+        if (shown->UseRightToLeftAlignment())
+            EXPECT_GT(shown->PatientsEdit.Left(), shown->HeaderPanel.Width() / 2) << "the patient at the right";
+        else
+            EXPECT_LT(shown->PatientsEdit.Left(), shown->HeaderPanel.Width() / 2) << "the patient at the left";
         shown->Hide();
         Application()->FreeForm(shown);
         prmdbformtest::Drain();
-        prmLangs::FinalizeLanguages();
-    }
+    });
 }
 
 } // namespace
@@ -277,8 +349,9 @@ TEST_F(TmedPntFileTest, TheDesksFollowTheUsersClinicAndItsQueue) {
         auto* desk = TprmForm::CreateAs<TDrPatientsForm>();
         desk->UpdateParams(prmClasses::MakeParams());
         EXPECT_EQ(desk->Clinic(), 0) << "the administrator has no clinic";
-        EXPECT_EQ(desk->_ClinicLbl.Caption(), "{$t-}");
-        for (const std::string& caption : links(*desk)) EXPECT_NE(caption, prmLangs::_("المريض التالي"));
+        EXPECT_EQ(desk->_ClinicLbl.Caption(), "");
+        for (const std::string& caption : links(*desk))
+            EXPECT_NE(caption, prmLangs::_("المريض التالي"));
         Application()->FreeForm(desk);
     }
     // The administrator is the dentist of the dental clinic, which calls its queue.
@@ -292,10 +365,12 @@ TEST_F(TmedPntFileTest, TheDesksFollowTheUsersClinicAndItsQueue) {
     ASSERT_EQ(doctor.Clinic(), kDentalClinic);
     Firm->Run("update \"Clinics\" set \"ClncQueItem\" = 5, \"ClncHTMLTemplate\" = 3 where \"ClncID\" = 11");
     (void)medClasses::PntLogin(doctor, kind, kAbdulrahman, kDentist, kDentalClinic, 0, Afternoon(), "", "", 0);
+    (void)medClasses::WriteMedService(doctor, kEntryBillKind, 0, kAbdulrahman, kEntryCheckup, "");
     Commit();
     auto* desk = TprmForm::CreateAs<TDrPatientsForm>();
     desk->UpdateParams(prmClasses::MakeParams());
     EXPECT_EQ(desk->Clinic(), kDentalClinic);
+    EXPECT_EQ(desk->_ClinicLbl.Caption(), "عيادة الأسنان") << "the clinic's name, as it is";
     EXPECT_EQ(desk->PatientEntryGrid.RowCount(), 2) << "the dentist's patients in his own clinic, not the other's";
     const std::vector<std::string> shown = links(*desk);
     ASSERT_GE(shown.size(), 2u);
@@ -310,6 +385,20 @@ TEST_F(TmedPntFileTest, TheDesksFollowTheUsersClinicAndItsQueue) {
     desk->NextPatient();
     EXPECT_EQ(desk->StatusBar.Text(1), "A001") << "the called number";
     EXPECT_EQ(Sql("select count(*) from \"CallData\""), "1");
+    // Every ten seconds the waiting times are repainted, and nothing is read.
+    EXPECT_EQ(desk->Timer.Interval(), 10000u);
+    desk->Show();
+    prmdbformtest::Drain();
+    {
+        const TmedStatementsSent sent;
+        ASSERT_TRUE(desk->Timer.OnTimer);
+        desk->Timer.OnTimer();
+        prmdbformtest::Drain();
+        EXPECT_EQ(sent.Count(), 0) << "the timer reads nothing from the database";
+        desk->Reload();
+        EXPECT_GT(sent.Count(), 0) << "a reload is counted: the count sees the grid's statements";
+    }
+    desk->Hide();
     desk->SetClinic(kInternalClinic);
     EXPECT_FALSE(has("المريض التالي")) << "a clinic without a queue";
     Application()->FreeForm(desk);
@@ -318,10 +407,26 @@ TEST_F(TmedPntFileTest, TheDesksFollowTheUsersClinicAndItsQueue) {
     Commit();
     auto* services = TprmForm::CreateAs<TClncServicesForm>();
     services->UpdateParams(prmClasses::MakeParams());
-    EXPECT_EQ(services->SrvBillsGrid.Caption(), prmLangs::_("medicals->msgTreatments") + " []{$t-}");
+    EXPECT_EQ(services->SrvBillsGrid.Caption(), prmLangs::_("medicals->msgTreatments") + " []");
     services->SetSrvState(1);
-    EXPECT_EQ(services->SrvBillsGrid.Caption(), prmLangs::_("medicals->msgTreatments") + " [مفتوحة]{$t-}");
+    EXPECT_EQ(services->SrvBillsGrid.Caption(), prmLangs::_("medicals->msgTreatments") + " [مفتوحة]");
     Application()->FreeForm(services);
+
+    // Both screens pictured in both reading directions, no message key shown:
+    // the dentist's patients, the clinic's bills of every state.
+    InBothDirections([&](const TLook& vLook) {
+        for (auto* form : std::initializer_list<TmedForm*>{TprmForm::CreateAs<TDrPatientsForm>(),
+                                                           TprmForm::CreateAs<TClncServicesForm>()}) {
+            form->UpdateParams(prmClasses::MakeParams());
+            form->SetClientSize(900, 560);
+            form->Show();
+            prmdbformtest::Drain();
+            vLook(*form, dynamic_cast<TDrPatientsForm*>(form) != nullptr ? "doctors-patients" : "clinic-services");
+            form->Hide();
+            Application()->FreeForm(form);
+            prmdbformtest::Drain();
+        }
+    });
 }
 
 } // namespace
