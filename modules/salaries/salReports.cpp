@@ -308,6 +308,17 @@ void TsalReport::ExecuteGather(const TvqaGather& vGather) {
     (void)command->Execute(true);
 }
 
+bool TsalReport::LineRow(TkvrFetch& Fetch, const char* vEmployee, const char* vMaster, const char* vKind,
+                         const char* vNumber) {
+    if (!DetailNext(Fetch) || !Fetch.Accepted()) return false;
+    SetAccount(kvFields::ReadAsInteger(Field(vEmployee)));
+    // The default drill-down opens the line's document.
+    Fetch.ID = kvFields::ReadAsInt64(Field(vMaster));
+    pmrClasses::FillRowData(Fetch, kvFields::ReadAsInteger(Field(vKind)), 0, 0, kvFields::ReadAsInteger(Field(vNumber)),
+                            clNone, clNone, prmBreakDetails);
+    return true;
+}
+
 // ============================================================================
 // TrepEmployees
 // ============================================================================
@@ -332,6 +343,8 @@ void TrepEmployees::DoInitLayouts(TpmrGroups* AGroups) {
 void TrepEmployees::Start() {
     TsalDetailReport::Start();
     FPos = 0;
+    FShiftSpans.clear();
+    FShiftSpansRead = false;
     InitCacheArrays(TsalCacheItems{ciAnnexes, ciCalcWays, ciShifts});
     TvqaReport::InitCacheArrays(TvqaCacheItems{ccaBranches});
     if (TEmpBuffers* buffers = EmpBuffers()) {
@@ -436,25 +449,27 @@ void TrepEmpAttendEntires::DoInitLayouts(TpmrGroups* AGroups) {
                [this](TkvrCell* Cell) { Cell->SetAsString(FEmpTimesData.Times); });
 }
 
-namespace {
-
-// The employee at the position becomes current and his days of the period
-// are read; whether one of them has a shift.
-bool salrEmployeeDays(TsalReport& vReport, Integer vPos, TEmpShiftDates& vDates) {
-    TEmpBuffers* buffers = vReport.EmpBuffers();
-    TkvcSQLTransaction* transaction = vReport.Transaction();
+bool TrepEmployees::EmployeeDays(Integer vPos, TEmpShiftDates& vDates) {
+    TEmpBuffers* buffers = EmpBuffers();
+    TkvcSQLTransaction* transaction = Transaction();
     if (buffers == nullptr || transaction == nullptr) return false;
+    if (!FShiftSpansRead) {
+        std::vector<Integer> employees;
+        for (const auto& buffer : *buffers)
+            employees.push_back(buffer->ID);
+        FShiftSpans = TEmpShiftDates::LoadSpans(*transaction, employees, prmFromDate, prmToDate);
+        FShiftSpansRead = true;
+    }
     buffers->SetElement(buffers->Items(vPos)->ID);
     vDates = TEmpShiftDates();
-    return vDates.Init(*transaction, buffers->Current()->ID, vReport.prmFromDate, vReport.prmToDate);
+    return vDates.Init(FShiftSpans, buffers->Current()->EmpInfo.Contract, buffers->Current()->ID, prmFromDate,
+                       prmToDate);
 }
-
-} // namespace
 
 void TrepEmpAttendEntires::HeaderDetailFetch(TkvrFetch& Fetch) {
     TEmpBuffers* buffers = EmpBuffers();
     if (buffers == nullptr || !Fetch.Step(FHeaderPos, buffers->Count()) || !Fetch.Accepted()) return;
-    FSkipped = !salrEmployeeDays(*this, FHeaderPos, FEmpShifts);
+    FSkipped = !EmployeeDays(FHeaderPos, FEmpShifts);
     if (FSkipped) {
         Fetch.AcceptMode = acmSkip;
         return;
@@ -483,7 +498,7 @@ void TrepEmpAttends::DoInitLayouts(TpmrGroups* AGroups) {
 void TrepEmpAttends::DetailFetch(TkvrFetch& Fetch) {
     TEmpBuffers* buffers = EmpBuffers();
     if (buffers == nullptr || !Fetch.Step(FPos, buffers->Count()) || !Fetch.Accepted()) return;
-    if (!salrEmployeeDays(*this, FPos, FEmpShifts)) {
+    if (!EmployeeDays(FPos, FEmpShifts)) {
         Fetch.AcceptMode = acmSkip;
         return;
     }
@@ -574,11 +589,7 @@ void TrepEmpFurloughs::DoInitRequests() {
 }
 
 void TrepEmpFurloughs::DetailFetch(TkvrFetch& Fetch) {
-    if (!DetailNext(Fetch) || !Fetch.Accepted()) return;
-    SetAccount(kvFields::ReadAsInteger(Field("EftmEmployee")));
-    Fetch.ID = kvFields::ReadAsInt64(Field("EftmMaster"));
-    pmrClasses::FillRowData(Fetch, kvFields::ReadAsInteger(Field("EpfMuniment")), 0, 0,
-                            kvFields::ReadAsInteger(Field("EftmNumber")), clNone, clNone, prmBreakDetails);
+    (void)LineRow(Fetch, "EftmEmployee", "EftmMaster", "EpfMuniment", "EftmNumber");
 }
 
 // ============================================================================
@@ -650,11 +661,7 @@ void TrepEmpIncidents::DoInitRequests() {
 }
 
 void TrepEmpIncidents::DetailFetch(TkvrFetch& Fetch) {
-    if (!DetailNext(Fetch) || !Fetch.Accepted()) return;
-    SetAccount(kvFields::ReadAsInteger(Field("IdtmEmployee")));
-    Fetch.ID = kvFields::ReadAsInt64(Field("IdtmMaster"));
-    pmrClasses::FillRowData(Fetch, kvFields::ReadAsInteger(Field("IncdMuniment")), 0, 0,
-                            kvFields::ReadAsInteger(Field("IdtmNumber")), clNone, clNone, prmBreakDetails);
+    (void)LineRow(Fetch, "IdtmEmployee", "IdtmMaster", "IncdMuniment", "IdtmNumber");
 }
 
 // ============================================================================
@@ -789,11 +796,7 @@ void TrepPayrolls::DoInitRequests() {
 }
 
 void TrepPayrolls::DetailFetch(TkvrFetch& Fetch) {
-    if (!DetailNext(Fetch) || !Fetch.Accepted()) return;
-    SetAccount(kvFields::ReadAsInteger(Field("PltmEmployee")));
-    Fetch.ID = kvFields::ReadAsInt64(Field("PltmMaster"));
-    pmrClasses::FillRowData(Fetch, kvFields::ReadAsInteger(Field("ProlMuniment")), 0, 0,
-                            kvFields::ReadAsInteger(Field("PltmNumber")), clNone, clNone, prmBreakDetails);
+    (void)LineRow(Fetch, "PltmEmployee", "PltmMaster", "ProlMuniment", "PltmNumber");
 }
 
 // ============================================================================
@@ -829,6 +832,7 @@ TvqaGather TrepEmpContracts::MakeGather() {
     if (prmHideReleased)
         gather.FilterCustom(TSQLText("coalesce(least(\"EmpcToDate\", \"EmpcEndDate\"), 'infinity') > current_date"));
     (void)GatherDescSQL(gather, "EmpContracts", "EmpContracts", TSQLName("EmpcID"));
+    DoGatherSQL(gather);
     return gather;
 }
 

@@ -108,6 +108,11 @@ public:
     // vField is any of "EmployeesArr" and of "DscEmpFilter" (each when given)
     // and, for a user limited to his departments, of "AccountsArr".
     void ApplyEmpFilters(const TSQLName& vField, TvqaGather& vGather);
+    // The statement of a report over document lines; none here. The
+    // furlough, incident, payroll and contract reports make theirs, calling
+    // DoGatherSQL last, and run it at their start.
+    virtual TvqaGather MakeGather() { return {}; }
+    std::string MakeSQL() { return MakeGather().MakeSelectSQL().str(); }
     // Whether FixupParams turns the user filters "EmpCalcWay" and
     // "EmpBranch" into "EmpCalcWays" and "EmpBranchs".
     virtual bool DoUseEmpFilters() const { return true; }
@@ -135,8 +140,15 @@ protected:
 
     // The detail command's column; nullptr at the end or without it.
     TkvcField* Field(const char* vName) const;
+    // The last addition to MakeGather's statement; nothing here.
+    virtual void DoGatherSQL(TvqaGather& /*vGather*/) {}
     // The statement made and executed on the detail command.
     void ExecuteGather(const TvqaGather& vGather);
+    // A document line's row: the next row of the detail command (end of
+    // data after the last), its employee vEmployee the current account, the
+    // document vMaster its id, its kind vKind and line number vNumber in the
+    // row data with the "BreakDetails" flag; whether a row was accepted.
+    bool LineRow(TkvrFetch& Fetch, const char* vEmployee, const char* vMaster, const char* vKind, const char* vNumber);
 
 private:
     std::unique_ptr<TsalShiftItems> FShifts;
@@ -168,7 +180,16 @@ public:
 protected:
     void Start() override;
     void DoInitLayouts(TpmrGroups* AGroups) override;
+    // The employee at vPos becomes current and vDates his shift of each day
+    // of the period, of his newest contract; whether a day has one. The
+    // shifts of all the cached employees are read by one statement, once a run.
+    bool EmployeeDays(Integer vPos, TEmpShiftDates& vDates);
+
     Integer FPos = 0;
+
+private:
+    TEmpShiftSpans FShiftSpans;
+    bool FShiftSpansRead = false;
 };
 
 // The punches ("repClockAttends").
@@ -230,12 +251,10 @@ public:
     using TrepEmployees::TrepEmployees;
     std::string ClassName() const override { return "TrepEmpFurloughs"; }
 
-    virtual TvqaGather MakeGather();
-    std::string MakeSQL() { return MakeGather().MakeSelectSQL().str(); }
+    TvqaGather MakeGather() override;
     void DetailFetch(TkvrFetch& Fetch) override;
 
 protected:
-    virtual void DoGatherSQL(TvqaGather& /*vGather*/) {}
     void Start() override;
     void DoInitLayouts(TpmrGroups* AGroups) override;
     void DoInitRequests() override;
@@ -249,12 +268,10 @@ public:
     using TsalDetailReport::TsalDetailReport;
     std::string ClassName() const override { return "TrepEmpIncidents"; }
 
-    virtual TvqaGather MakeGather();
-    std::string MakeSQL() { return MakeGather().MakeSelectSQL().str(); }
+    TvqaGather MakeGather() override;
     void DetailFetch(TkvrFetch& Fetch) override;
 
 protected:
-    virtual void DoGatherSQL(TvqaGather& /*vGather*/) {}
     void Start() override;
     void DoInitLayouts(TpmrGroups* AGroups) override;
     void DoInitRequests() override;
@@ -266,12 +283,10 @@ public:
     using TsalDetailReport::TsalDetailReport;
     std::string ClassName() const override { return "TrepPayrolls"; }
 
-    virtual TvqaGather MakeGather();
-    std::string MakeSQL() { return MakeGather().MakeSelectSQL().str(); }
+    TvqaGather MakeGather() override;
     void DetailFetch(TkvrFetch& Fetch) override;
 
 protected:
-    virtual void DoGatherSQL(TvqaGather& /*vGather*/) {}
     void InitCache() override;
     void Start() override;
     void DoInitLayouts(TpmrGroups* AGroups) override;
@@ -288,7 +303,7 @@ public:
     std::string prmIDs; // "EmpcID": contract ids separated by commas
 
     bool DoUseEmpFilters() const override { return false; }
-    TvqaGather MakeGather();
+    TvqaGather MakeGather() override;
     void DetailFetch(TkvrFetch& Fetch) override;
 
 protected:
