@@ -533,8 +533,10 @@ void TrepMatCostBalances::ComputeCosts() {
         const TStcrcStatus status("compute costs");
         TvqaGather gather(TSQLName("BtmCosts"));
         gather.RegisterFieldGroupBy(TSQLName("BmcElement"));
-        gather.RegisterField(TSQLText("sum (\"BmcDebit\") \"BmcDebit\""), {});
-        gather.RegisterField(TSQLText("sum (\"BmcCredit\") \"BmcCredit\""), {});
+        // The quantities' sums are exact decimals, whose running sums are the
+        // heaviest in the server's hash table (past its memory it spills the
+        // groups to disk): only the balance is summed, once.
+        gather.RegisterField(TSQLText("sum (\"BmcDebit\" - \"BmcCredit\") \"BmcBalance\""), {});
         gather.RegisterField(TSQLText("sum (\"BmcDebit\" * \"BmcPrice\") \"BmcTotalDebit\""), {});
         gather.RegisterField(TSQLText("sum (\"BmcCredit\" * \"BmcPrice\") \"BmcTotalCredit\""), {});
         gather.RegisterField(TSQLText("sum (\"BmcProfit\") \"BmcSumProfit\""), {});
@@ -555,36 +557,56 @@ void TrepMatCostBalances::ComputeCosts() {
         } else {
             // Unfiltered, the same scan also sums the rows the average costs
             // are taken from: those of the costs' warehouses and materials up
-            // to the end of the costs' day.
-            TSQLText point("true");
+            // to the end of the costs' day; all rows when none of these is
+            // set, whose sums are the whole ones.
+            TSQLText point;
+            const auto narrow = [&point](const TSQLText& vCondition) {
+                point = point.empty() ? vCondition : point + " and " + vCondition;
+            };
             if (const std::vector<Int64> ids = stcClasses::ReadIdSet(CostsWarehouses(*agent)); !ids.empty())
-                point = point + " and \"BmcWarehouse\" = any(" + gather.BindBigintArray(ids) + ")";
+                narrow(TSQLText("\"BmcWarehouse\" = any(") + gather.BindBigintArray(ids) + ")");
             if (const std::vector<Int64> ids = stcClasses::ReadIdSet(prmMaterialsArr); !ids.empty())
-                point = point + " and \"BmcElement\" = any(" + gather.BindBigintArray(ids) + ")";
+                narrow(TSQLText("\"BmcElement\" = any(") + gather.BindBigintArray(ids) + ")");
             if (const TDateTime date = CostsDate(); date != 0)
-                point = point + " and \"BmcDate\" < " + prmSQL::DateToSqlDate(TDateTime(std::floor(date) + 1));
-            gather.RegisterField(TSQLText("sum (\"BmcDebit\") filter (where %s) \"BmcCostDebit\""), {point});
-            gather.RegisterField(TSQLText("sum (\"BmcCredit\") filter (where %s) \"BmcCostCredit\""), {point});
-            gather.RegisterField(TSQLText("sum (\"BmcStock\") filter (where %s) \"BmcCostStock\""), {point});
+                narrow(TSQLText("\"BmcDate\" < ") + prmSQL::DateToSqlDate(TDateTime(std::floor(date) + 1)));
+            if (!point.empty()) {
+                gather.RegisterField(
+                    TSQLText("sum (\"BmcDebit\" - \"BmcCredit\") filter (where %s) \"BmcCostBalance\""), {point});
+                gather.RegisterField(TSQLText("sum (\"BmcStock\") filter (where %s) \"BmcCostStock\""), {point});
+            }
         }
         std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(*transaction);
-        const auto money = [&command](const char* vName) { return kvFields::ReadAsCurrency(command->Field(vName)); };
-        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
-            const Integer id = kvFields::ReadAsInteger(command->Field("BmcElement"));
+        bool more = command->Execute(true);
+        // The fields stay while the rows pass under them: each is looked up once.
+        const auto field = [&command](const char* vName) {
+            const TkvcField* found = command->Field(vName);
+            if (found == nullptr && !command->Done())
+                throw Exception("Cannot read the costs: no field \"" + std::string(vName) + "\"");
+            return found;
+        };
+        const TkvcField *element = field("BmcElement"), *balance = field("BmcBalance"),
+                        *totalDebit = field("BmcTotalDebit"), *totalCredit = field("BmcTotalCredit"),
+                        *sumStock = field("BmcSumStock"), *sumProfit = field("BmcSumProfit");
+        const TkvcField* costBalance = filtered ? nullptr : command->Field("BmcCostBalance");
+        const TkvcField* costStock = filtered ? nullptr : command->Field("BmcCostStock");
+        if (costBalance == nullptr) costBalance = balance;
+        if (costStock == nullptr) costStock = sumStock;
+        for (; more && !command->Done(); more = command->Next()) {
+            const Integer id = kvFields::ReadAsInteger(element);
             TMatBuffer* m = buffers.Find(id);
             if (m == nullptr) continue;
-            m->Total = TBalance(money("BmcTotalDebit"), money("BmcTotalCredit"));
+            m->Total = TBalance(kvFields::ReadAsCurrency(totalDebit), kvFields::ReadAsCurrency(totalCredit));
             double cost = 0;
             if (!filtered)
-                cost = stcClasses::AverageCost(money("BmcCostDebit") - money("BmcCostCredit"),
-                                               kvFields::ReadAsDouble(command->Field("BmcCostStock")));
+                cost =
+                    stcClasses::AverageCost(kvFields::ReadAsCurrency(costBalance), kvFields::ReadAsDouble(costStock));
             else if (id >= 0 && static_cast<size_t>(id) < costs.size())
                 cost = costs[static_cast<size_t>(id)];
             m->Cost = Currency::FromDouble(cost);
             m->StockValue = Currency::FromDouble(m->Cost.ToDouble() * m->Balance.GetValue().ToDouble());
-            m->SumStockValue = money("BmcSumStock");
-            m->Profit = money("BmcSumProfit");
-            if (money("BmcDebit") - money("BmcCredit") != m->Balance.GetValue())
+            m->SumStockValue = kvFields::ReadAsCurrency(sumStock);
+            m->Profit = kvFields::ReadAsCurrency(sumProfit);
+            if (kvFields::ReadAsCurrency(balance) != m->Balance.GetValue())
                 prmClasses::LogWrite("Element " + std::to_string(id) + " need cost compute");
         }
     });
@@ -611,13 +633,16 @@ void TrepMatCostBalances::ComputeLastPrices() {
     prmClasses::LogTick("Compute last prices", [&] {
         std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
             "select \"BtmElement\", \"BtmUntSize\", \"BtmPrice\", \"BtmCur\", \"BtmDate\" from \"viewBuyLastPrices\"");
-        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
-            TMatBuffer* m = buffers.Find(kvFields::ReadAsInteger(command->Field("BtmElement")));
+        bool more = command->Execute(true);
+        const TkvcField *element = command->Field("BtmElement"), *currency = command->Field("BtmCur"),
+                        *unitSize = command->Field("BtmUntSize"), *price = command->Field("BtmPrice");
+        for (; more && !command->Done(); more = command->Next()) {
+            TMatBuffer* m = buffers.Find(kvFields::ReadAsInteger(element));
             if (m == nullptr) continue;
-            m->LastBuyCur = kvFields::ReadAsInteger(command->Field("BtmCur"));
-            double size = kvFields::ReadAsDouble(command->Field("BtmUntSize"));
+            m->LastBuyCur = kvFields::ReadAsInteger(currency);
+            double size = kvFields::ReadAsDouble(unitSize);
             if (size == 0) size = 1;
-            m->LastBuy = Currency::FromDouble(kvFields::ReadAsDouble(command->Field("BtmPrice")) / size);
+            m->LastBuy = Currency::FromDouble(kvFields::ReadAsDouble(price) / size);
         }
     });
 }
