@@ -74,6 +74,18 @@ public:
 
     std::string Firm() const { return benchPostgre::DatabaseInfo(FDatabase); }
 
+    // Once Capture has compared the two sides: the bills, lines and
+    // payments they write, then vStagedSQL's text (how many staged rows
+    // are stamped).
+    void PrintWritten(const std::string& vStagedSQL) const {
+        std::printf("the synchroniser and the script write the same rows: %s\n",
+                    benchPostgre::PsqlText(Firm(), "select (select count(*) from \"Bills\") || ' bills, ' || (select "
+                                                   "count(*) from \"BilItems\") || ' lines, ' || (select count(*) "
+                                                   "from \"Payments\") || ' payments, ' || (" +
+                                                       vStagedSQL + ")")
+                        .c_str());
+    }
+
     // The timed loop of a posting side: the posting taken back before each
     // iteration (not timed), then vPost; vItems the entries an iteration posts.
     void Time(benchmark::State& vState, const std::function<void()>& vPost, Int64 vItems) const {

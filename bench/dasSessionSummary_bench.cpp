@@ -25,6 +25,7 @@
 #include "platform/toolkit/tkForms.h"
 
 #include "bench/benchFirm.h"
+#include "bench/benchDataSync.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -46,11 +47,7 @@ constexpr Integer kPoints = 20;
 constexpr Integer kSessions = 2000;
 constexpr Integer kBills = 200000;
 
-class TBenchDasAgent : public TdasAgent {
-public:
-    using TdasAgent::TdasAgent;
-    std::string ClassName() const override { return "TBenchDasAgent"; }
-};
+using benchDataSync::TBenchDasAgent;
 
 void Fill() {
     static const bool filled = [] {

@@ -27,6 +27,7 @@
 #include "platform/rtl/rtlCurrency.h"
 
 #include "bench/benchFirm.h"
+#include "bench/benchDataSync.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -49,11 +50,7 @@ constexpr Integer kBills = 100000;
 constexpr Int64 kSession = 1;
 
 // The screens' agent, as the data-sync plug-in registers it.
-class TBenchDasAgent : public TdasAgent {
-public:
-    using TdasAgent::TdasAgent;
-    std::string ClassName() const override { return "TBenchDasAgent"; }
-};
+using benchDataSync::TBenchDasAgent;
 
 // The grouped select the agent runs, for psql.
 const std::string kGroupedSelect =

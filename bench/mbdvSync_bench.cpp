@@ -33,6 +33,7 @@
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/sql/prmSQL.h"
 
+#include "bench/benchDataSync.h"
 #include "bench/benchFirm.h"
 #include "bench/benchPosted.h"
 #include "bench/benchPostgre.h"
@@ -52,12 +53,6 @@ constexpr const char* kDatabase = "kv_bench_mbdvsync";
 constexpr const char* kAdmin = "bench-admin";
 constexpr const char* kPassword = "bench-password";
 constexpr int kRows = 1000;
-
-class TBenchDasAgent : public TdasAgent {
-public:
-    using TdasAgent::TdasAgent;
-    std::string ClassName() const override { return "TBenchDasAgent"; }
-};
 
 // The profile of a bill device of user vUser.
 std::string DeviceProfile(Integer vUser) {
@@ -141,10 +136,7 @@ void Fill() {
 TvqeSession& Session() {
     static TvqeSession& session = [&]() -> TvqeSession& {
         Fill();
-        RegisterAgents<TAccAgent>("TAccAgent");
-        RegisterAgents<TstcAgent>("TstcAgent");
-        return benchSession::Registered(
-            benchSession::LogInWithAgent<TBenchDasAgent>("TBenchDasAgent", kDatabase, kAdmin, kPassword));
+        return benchDataSync::LogInWithStock(kDatabase, kAdmin, kPassword);
     }();
     return session;
 }
@@ -159,13 +151,7 @@ benchPosted::TPostedRows& Posted() {
     static const bool captured = [] {
         (void)Session();
         posted.Capture(Import, "mbdvSync");
-        std::printf("the synchroniser and the script write the same rows: %s\n",
-                    benchPostgre::PsqlText(posted.Firm(),
-                                           "select (select count(*) from \"Bills\") || ' bills, ' || (select count(*) "
-                                           "from \"BilItems\") || ' lines, ' || (select count(*) from \"Payments\") || "
-                                           "' payments, ' || (select count(*) from \"MobileData\" where "
-                                           "\"MbdtIsSynced\") || ' rows marked'")
-                        .c_str());
+        posted.PrintWritten("select count(*) || ' rows marked' from \"MobileData\" where \"MbdtIsSynced\"");
         return true;
     }();
     (void)captured;

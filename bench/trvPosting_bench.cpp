@@ -34,6 +34,7 @@
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/sql/prmSQL.h"
 
+#include "bench/benchDataSync.h"
 #include "bench/benchFirm.h"
 #include "bench/benchPosted.h"
 #include "bench/benchPostgre.h"
@@ -53,12 +54,6 @@ constexpr const char* kDatabase = "kv_bench_trvposting";
 constexpr const char* kAdmin = "bench-admin";
 constexpr const char* kPassword = "bench-password";
 constexpr int kEntries = 1500;
-
-class TBenchDasAgent : public TdasAgent {
-public:
-    using TdasAgent::TdasAgent;
-    std::string ClassName() const override { return "TBenchDasAgent"; }
-};
 
 // The firm with the points' kinds and the staged day, once.
 void Fill() {
@@ -127,10 +122,7 @@ void Fill() {
 TvqeSession& Session() {
     static TvqeSession& session = [&]() -> TvqeSession& {
         Fill();
-        RegisterAgents<TAccAgent>("TAccAgent");
-        RegisterAgents<TstcAgent>("TstcAgent");
-        return benchSession::Registered(
-            benchSession::LogInWithAgent<TBenchDasAgent>("TBenchDasAgent", kDatabase, kAdmin, kPassword));
+        return benchDataSync::LogInWithStock(kDatabase, kAdmin, kPassword);
     }();
     return session;
 }
@@ -145,13 +137,8 @@ benchPosted::TPostedRows& Posted() {
     static const bool captured = [] {
         (void)Session();
         posted.Capture(Post, "trvPosting");
-        std::printf("the posting pass and the script post the same rows: %s\n",
-                    benchPostgre::PsqlText(posted.Firm(),
-                                           "select (select count(*) from \"Bills\") || ' bills, ' || (select count(*) "
-                                           "from \"BilItems\") || ' lines, ' || (select count(*) from \"Payments\") || "
-                                           "' payments, ' || (select count(*) from \"TrvBills\" where \"ShbBilID\" is "
-                                           "not null or \"ShbPayID\" is not null) || ' staged entries stamped'")
-                        .c_str());
+        posted.PrintWritten("select count(*) || ' staged entries stamped' from \"TrvBills\" where \"ShbBilID\" is "
+                            "not null or \"ShbPayID\" is not null");
         return true;
     }();
     (void)captured;

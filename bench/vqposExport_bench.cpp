@@ -38,6 +38,7 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"
 
+#include "bench/benchDataSync.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -74,12 +75,6 @@ constexpr const char* kPassword = "bench-password";
 constexpr const char* kHost = "127.0.0.2";
 constexpr int kMaterials = 10000;
 constexpr int kBarcodes = 2 * kMaterials;
-
-class TBenchDasAgent : public TdasAgent {
-public:
-    using TdasAgent::TdasAgent;
-    std::string ClassName() const override { return "TBenchDasAgent"; }
-};
 
 // The point database's objects an elements run reads and writes.
 const char* const kPointSchema[] = {
@@ -248,10 +243,7 @@ void Fill() {
 void Session() {
     static const bool made = [] {
         Fill();
-        RegisterAgents<TAccAgent>("TAccAgent");
-        RegisterAgents<TstcAgent>("TstcAgent");
-        (void)benchSession::Registered(
-            benchSession::LogInWithAgent<TBenchDasAgent>("TBenchDasAgent", kDatabase, kAdmin, kPassword));
+        (void)benchDataSync::LogInWithStock(kDatabase, kAdmin, kPassword);
         return true;
     }();
     (void)made;

@@ -52,6 +52,7 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"
 
+#include "bench/benchDataSync.h"
 #include "bench/benchFirm.h"
 #include "bench/benchPosted.h"
 #include "bench/benchPostgre.h"
@@ -90,12 +91,6 @@ constexpr const char* kPassword = "bench-password";
 constexpr int kPoints = 3;
 constexpr int kBills = 2000;
 const char* const kHosts[kPoints] = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
-
-class TBenchDasAgent : public TdasAgent {
-public:
-    using TdasAgent::TdasAgent;
-    std::string ClassName() const override { return "TBenchDasAgent"; }
-};
 
 // The point database's objects the import reads and writes.
 const char* const kPointSchema[] = {
@@ -224,10 +219,7 @@ void Fill() {
 TvqeSession& Session() {
     static TvqeSession& session = [&]() -> TvqeSession& {
         Fill();
-        RegisterAgents<TAccAgent>("TAccAgent");
-        RegisterAgents<TstcAgent>("TstcAgent");
-        return benchSession::Registered(
-            benchSession::LogInWithAgent<TBenchDasAgent>("TBenchDasAgent", kDatabase, kAdmin, kPassword));
+        return benchDataSync::LogInWithStock(kDatabase, kAdmin, kPassword);
     }();
     return session;
 }
@@ -368,13 +360,8 @@ benchPosted::TPostedRows& Posted() {
         Reset();
         (void)TPortedSyncer::Run();
         posted.Capture(Post, "vqposPost");
-        std::printf("the posting pass and the script post the same rows: %s\n",
-                    benchPostgre::PsqlText(benchPostgre::DatabaseInfo(kDatabase),
-                                           "select (select count(*) from \"Bills\") || ' bills, ' || (select count(*) "
-                                           "from \"BilItems\") || ' lines, ' || (select count(*) from \"Payments\") || "
-                                           "' payments, ' || (select count(*) from \"VqposBills\" where \"CpblBilID\" is "
-                                           "not null) || ' staged bills stamped'")
-                        .c_str());
+        posted.PrintWritten(
+            "select count(*) || ' staged bills stamped' from \"VqposBills\" where \"CpblBilID\" is not null");
         return true;
     }();
     (void)compared;
