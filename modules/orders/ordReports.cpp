@@ -512,6 +512,12 @@ const std::map<std::string, TvqReportClass>& ordrReports() {
         {"repOrders", TvqReportClass::Of<TrepOrders>()},
         {"repOrdItems", TvqReportClass::Of<TrepOrdItems>()},
         {"repOrdPrint", TvqReportClass::Of<TrepOrdPrint>()},
+        {"repOrdReviews", TvqReportClass::Of<TrepOrdReviews>()},
+        {"repOrdMaterials", TvqReportClass::Of<TrepOrdMaterials>()},
+        {"repOrdBalances", TvqReportClass::Of<TrepOrdBalances>()},
+        {"repOrdMatWhrLimits", TvqReportClass::Of<TrepOrdMatWhrLimits>()},
+        {"repOrdProdQnt", TvqReportClass::Of<TrepOrdProdQnt>()},
+        {"repOtmMovement", TvqReportClass::Of<TrepOtmMovement>()},
     };
     return reports;
 }
@@ -525,6 +531,8 @@ TvqReportClass ordReports::FindReport(const std::string& vName) {
 }
 
 const std::vector<std::string>& ordReports::ReportNames() {
-    static const std::vector<std::string> names = {"repOrders", "repOrdItems", "repOrdPrint"};
+    static const std::vector<std::string> names = {"repOrders",      "repOrdItems",        "repOrdPrint",
+                                                   "repOrdReviews",  "repOrdMaterials",    "repOrdBalances",
+                                                   "repOrdMatWhrLimits", "repOrdProdQnt", "repOtmMovement"};
     return names;
 }

@@ -4,7 +4,10 @@
 // order keeps its production figures in, the base of the order reports that
 // list no order documents (TordReport and its two section shapes), the
 // orders list (TrepOrders), the order lines (TrepOrdItems) and the printed
-// order (TrepOrdPrint, the print every order kind runs as "repOrdPrint").
+// order (TrepOrdPrint, the print every order kind runs as "repOrdPrint"),
+// the reviews and order materials, the order quantities in the stock
+// reports (balances, warehouse limits, production needs) and the order-line
+// movement.
 // Reports are found by their report name, the class name without the "T"
 // (ordReports::FindReport); the plug-in's report seeds open them by it.
 //
@@ -20,7 +23,11 @@
 //
 // Main thread only, like the reports that use it.
 
+#include "modules/stock/reports/stcReportsBalances.h"
+#include "modules/stock/reports/stcReportsMovements.h"
 #include "modules/stock/reports/stcReportsPrints.h"
+#include "modules/stock/reports/stcReportsProduction.h"
+#include "modules/stock/reports/stcReportsWarehouses.h"
 
 #include "core/users/vqClasses.h"
 
@@ -203,6 +210,10 @@ protected:
     // The firm's design, else the one shipped beside the program (TstcPrintDesignProfiler).
     TkvrProfilerClass DoGetProfilerClass() const override;
     virtual void DoOrdAccepted(bool& /*vAccepted*/) {}
+    // The delivery flags on an ordered quantity q and what later documents
+    // took of it r: delivered (q = r, so also 0 = 0), partly (r not 0 nor q),
+    // not delivered (q not 0, r 0).
+    bool DeliveryAccepted(Currency vQnt, Currency vRefQnt) const;
     // Adds to the statement before it is rendered; nothing here.
     virtual void DoMakeSQL(TvqaGather& /*vGather*/) {}
     bool UseMatTotals() const override { return true; }
@@ -341,6 +352,220 @@ private:
     TProdBilModel* FModel = nullptr;
     Currency FRatio;
     TordJsonDictionary FProdInfo;
+};
+
+
+// ---- reviews and order materials -----------------------------------------------------------------
+
+// The order reviews ("repOrdReviews"): the orders list with the order's
+// ordered and referred quantities, discount and tax of its information row,
+// the attachments of its journal and its totals before tax; a row passes
+// the pay flags, then the delivery flags on "OdnfQnt" and "OdnfRefQnt".
+class TrepOrdReviews : public TrepOrders {
+public:
+    using TrepOrders::TrepOrders;
+    std::string ClassName() const override { return "TrepOrdReviews"; }
+
+protected:
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoInitRequests() override;
+    void DoOrdAccepted(bool& vAccepted) override;
+    void DoMakeSQL(TvqaGather& vGather) override;
+};
+
+// The order materials ("repOrdMaterials"): the lines of the open-ended kinds
+// (buy dictates, quotations and requests, sale requests and quotations,
+// transfer dictates and deliveries) by material, a header per material and a
+// row per line with its ordered and used quantities ("OdtDebit",
+// "OdtCredit", on which the delivery flags work).
+class TrepOrdMaterials : public TrepOrdItems {
+public:
+    using TrepOrdItems::TrepOrdItems;
+    std::string ClassName() const override { return "TrepOrdMaterials"; }
+    TpmrReportMode ReportMode() const override { return rmHeaderDetail; }
+
+    void HeaderDetailFetch(TkvrFetch& Fetch) override;
+    void DetailFetch(TkvrFetch& Fetch) override;
+
+protected:
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoOrdAccepted(bool& vAccepted) override;
+    void DoGatherSQL(TvqaGather& vGather) override;
+
+private:
+    Integer FMaterial = 0;
+};
+
+// ---- order quantities in the stock reports -------------------------------------------------------
+
+// The order quantities of one material by order kind.
+struct TOrderInfo {
+    Currency BuyBonus;
+    Currency BuyQuotation;
+    Currency BuyRequest;
+    Currency BuyDeliver;
+    Currency BuyRepeal;
+    Currency SaleBonus;
+    Currency SaleQuotation;
+    Currency SaleRequest;
+    Currency SaleDeliver;
+    Currency RetSale;
+    Currency SaleBack;
+    Currency SaleRepeal;
+    Currency TransDictate;
+    Currency TransDeliver;
+    Currency TransDeliverRepeal;
+    Currency TransReceipt;
+
+    Currency BuyRemain() const { return BuyRequest - BuyDeliver - BuyRepeal; }
+    // A sale-back opens again what it takes back; a returned sale leaves the sale as it was.
+    Currency SaleRemain() const { return SaleRequest + SaleBack - SaleDeliver - SaleRepeal; }
+    Currency TransRemain() const { return TransDictate - TransReceipt; }
+    void Clear() { *this = TOrderInfo(); }
+
+    // The quantity's name without "Otm" and its member, in the column order.
+    struct TField {
+        const char* Name;
+        Currency TOrderInfo::*Member;
+    };
+    static const std::array<TField, 16>& Fields();
+    // The sixteen sums of the current row of vCommand ("Otm<name>"; missing or null read 0).
+    static TOrderInfo FromRow(const TkvcSQLCommand& vCommand);
+};
+
+// The order quantities as columns of a stock report: one money layout per
+// quantity of TOrderInfo in the group "Materials", and "SaleBalance", the
+// current material's stock less its open sale requests (empty without a
+// current material). The report sets FInfo before each row.
+class TOrderInfoProvider : public TprmObject {
+public:
+    explicit TOrderInfoProvider(TstcReport* vReport) : FReport(vReport) {}
+    std::string ClassName() const override { return "TOrderInfoProvider"; }
+
+    void InitLayouts(TpmrGroups* vGroups);
+    void RequestSaleBalance(TkvrCell* Cell) const;
+
+    TOrderInfo FInfo;
+
+protected:
+    // The stock "SaleBalance" starts from: the current material buffer's
+    // balance; false without a current material.
+    virtual bool CurrentStock(Currency& vStock) const;
+
+    TstcReport* FReport; // not owned
+};
+
+// The material balances with their order quantities ("repOrdBalances"): a
+// material is listed when it stands in a purchase request, a sale request or
+// a transfer dictate ("NoneOrder": also without), narrowed to those open on
+// the purchase, sale or transfer side the flags ask for; books always. With
+// "RefID" only the orders linked to that order count.
+class TrepOrdBalances : public TrepMatBalances {
+public:
+    using TrepMatBalances::TrepMatBalances;
+    std::string ClassName() const override { return "TrepOrdBalances"; }
+
+    Int64 prmRefID = 0;
+    bool prmNoneOrder = false;
+    bool prmBuyOrder = false;
+    bool prmSaleOrder = false;
+    bool prmTransOrder = false;
+
+    void DetailFetch(TkvrFetch& Fetch) override;
+    // The order quantities of material vID; empty for a material without any.
+    TOrderInfo Info(Integer vID) const;
+    const TOrderInfoProvider* Provider() const { return FProvider.get(); }
+
+protected:
+    // The firm's design, else the one shipped beside the program.
+    TkvrProfilerClass DoGetProfilerClass() const override {
+        return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
+    }
+    void Start() override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoGatherReportParams() override;
+    bool MatAccepted() override;
+
+private:
+    std::unordered_map<Integer, TOrderInfo> FData;
+    std::unique_ptr<TOrderInfoProvider> FProvider;
+};
+
+// The warehouse limits with the order quantities of each material in the
+// row's warehouse ("repOrdMatWhrLimits"); its "SaleBalance" starts from the
+// row's quantity in that warehouse, as the report fills no buffer balance.
+class TrepOrdMatWhrLimits : public TrepMatWhrLimits {
+public:
+    using TrepMatWhrLimits::TrepMatWhrLimits;
+    std::string ClassName() const override { return "TrepOrdMatWhrLimits"; }
+
+    void DetailFetch(TkvrFetch& Fetch) override;
+    const TOrderInfoProvider* Provider() const { return FProvider.get(); }
+
+protected:
+    // The firm's design, else the one shipped beside the program.
+    TkvrProfilerClass DoGetProfilerClass() const override {
+        return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
+    }
+    void Start() override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+
+private:
+    void FillOrdBalances();
+
+    // By warehouse, then by material; a warehouse without order lines has no entry.
+    std::unordered_map<Integer, std::unordered_map<Integer, TOrderInfo>> FData;
+    std::unique_ptr<TOrderInfoProvider> FProvider;
+};
+
+// The production quantities of the open production dictates
+// ("repOrdProdQnt"): what each dictate line has still to make, through its
+// model, in raw materials; the bag's model counts play no part.
+class TrepOrdProdQnt : public TrepProdModelQnt {
+public:
+    using TrepProdModelQnt::TrepProdModelQnt;
+    std::string ClassName() const override { return "TrepOrdProdQnt"; }
+
+protected:
+    // The firm's design, else the one shipped beside the program.
+    TkvrProfilerClass DoGetProfilerClass() const override {
+        return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
+    }
+    // For each line of "viewOtmProduct" with a model and something left to
+    // make (dictated less produced, in the base unit), its model's consumed
+    // lines scaled to that (the model's Ratio for the product) are taken off
+    // their materials; a model that cannot be read adds nothing.
+    void FillProdQnt(std::vector<Currency>& vProdQnt) override;
+};
+
+// ---- the order-line movement ----------------------------------------------------------------------
+
+// The order-line movement ("repOtmMovement"): the order lines of
+// "viewOrdItems" grouped by the filters the design places, in the order
+// placed (the first of the header the master), with their quantities, the
+// requested, delivered, dictated and received sums, the value and the line
+// count per group, the chosen sums of the lines after the comparison date
+// ("Days"), and the stock and voucher balances and running totals of the
+// material and the account when they are filters. The stock movement's
+// filter set, fetches and cells; its own statement and filters.
+class TrepOtmMovement : public TrepBtmMovement {
+public:
+    using TrepBtmMovement::TrepBtmMovement;
+    std::string ClassName() const override { return "TrepOtmMovement"; }
+
+    // The grouped statement with its bound values.
+    TvqaGather MakeOtmSQL();
+
+protected:
+    // The firm's design, else the one shipped beside the program.
+    TkvrProfilerClass DoGetProfilerClass() const override {
+        return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
+    }
+    void Start() override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoInitFilterLayouts(TpmrGroups* AGroups) override;
+    void DoInitGeneralLayouts(TpmrGroups* AGroups) override;
+    void InitCache() override;
 };
 
 namespace ordReports {

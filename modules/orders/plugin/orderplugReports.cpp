@@ -27,6 +27,12 @@ struct TorderplugReport {
 const TorderplugReport cOrderplugReports[] = {
     {"repOrders", "الطلبيات"},
     {"repOrdItems", "مواد الطلبيات"},
+    {"repOrdReviews", "مراجعة الطلبيات"},
+    {"repOrdMaterials", "الطلبيات حسب المادة"},
+    {"repOrdBalances", "أرصدة المواد مع الطلبيات"},
+    {"repOrdMatWhrLimits", "حدود المستودعات مع الطلبيات"},
+    {"repOrdProdQnt", "احتياجات أوامر الإنتاج"},
+    {"repOtmMovement", "حركة مواد الطلبيات"},
 };
 
 // An order report's seed: the order reports' filters, and the shipped

@@ -30,10 +30,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -120,6 +122,87 @@ const TordpRows& OrdpItemsRows() {
     return rows;
 }
 
+// The designs of the order reviews, materials, balances, warehouse limits,
+// production needs and the order-line movement.
+const TordpRows& OrdpReviewsRows() {
+    static const TordpRows rows = {
+        {"Detail",
+         {{"JurMunNumber", "الرقم", "No.", 900},
+          {"OrdDate", "التاريخ", "Date", 1300},
+          {"AccName", "الحساب", "Account", 2200},
+          {"OdnfQnt", "الكمية", "Quantity", 1100},
+          {"OdnfRefQnt", "المسلم", "Delivered", 1100},
+          {"OrdTotal", "الإجمالي", "Total", 1500},
+          {"AttCount", "المرفقات", "Attachments", 900}}},
+    };
+    return rows;
+}
+
+const TordpRows& OrdpMaterialsRows() {
+    static const TordpRows rows = {
+        {"HeaderDetail", {{"MatName", "المادة", "Material", 3000}}},
+        {"Detail",
+         {{"JurMunNumber", "الرقم", "No.", 900},
+          {"OrdDate", "التاريخ", "Date", 1300},
+          {"OrdMuniment", "النوع", "Kind", 1600},
+          {"AccName", "الحساب", "Account", 2200},
+          {"OdtDebit", "المطلوب", "Ordered", 1200},
+          {"OdtCredit", "المسلم", "Delivered", 1200}}},
+    };
+    return rows;
+}
+
+const TordpRows& OrdpBalancesRows() {
+    static const TordpRows rows = {
+        {"Detail",
+         {{"MatName", "المادة", "Material", 2200},
+          {"MatBalance", "الرصيد", "Balance", 1200},
+          {"BuyRequest", "طلبات الشراء", "Purchase requests", 1300},
+          {"SaleRequest", "طلبات البيع", "Sale requests", 1300},
+          {"SaleDeliver", "المسلم", "Delivered", 1200},
+          {"SaleRepeal", "الملغى", "Repealed", 1200},
+          {"SaleBalance", "الرصيد بعد الطلبات", "Balance after requests", 2400}}},
+    };
+    return rows;
+}
+
+const TordpRows& OrdpWhrLimitsRows() {
+    static const TordpRows rows = {
+        {"Detail",
+         {{"MatName", "المادة", "Material", 1800},
+          {"WhrID", "المستودع", "Warehouse", 2200},
+          {"MwlBalance", "الرصيد", "Balance", 1100},
+          {"MwlMin", "الحد الأدنى", "Minimum", 1100},
+          {"MwlState", "الحالة", "State", 1600},
+          {"SaleRequest", "طلبات البيع", "Sale requests", 1300},
+          {"SaleBalance", "الرصيد بعد الطلبات", "Balance after requests", 2400}}},
+    };
+    return rows;
+}
+
+const TordpRows& OrdpProdQntRows() {
+    static const TordpRows rows = {
+        {"InProdSection",
+         {{"MatName", "المادة الاولية", "Raw material", 2500},
+          {"InProdQnt", "الكمية المطلوبة", "Quantity needed", 1500},
+          {"ShortQnt", "النقص", "Shortage", 1200}}},
+    };
+    return rows;
+}
+
+const TordpRows& OrdpMovementRows() {
+    static const TordpRows rows = {
+        {"HeaderDetail", {{"MatName", "المادة", "Material", 3000}}},
+        {"Detail",
+         {{"cmfDate", "التاريخ", "Date", 1500},
+          {"Debit", "الوارد", "In", 1200},
+          {"Credit", "الصادر", "Out", 1200},
+          {"Count", "العدد", "Lines", 900},
+          {"Total", "القيمة", "Value", 1600}}},
+    };
+    return rows;
+}
+
 // The design of vReport: the rows' cells with their captions in the
 // direction's language and fixed guids (vSeed), so that the stored text is
 // the same at every run.
@@ -140,8 +223,9 @@ void OrdpBuildDesign(TpmrDesignReport& vReport, const TordpRows& vRows, bool vRi
         for (const TordpCell& cell : cells) {
             auto* design = static_cast<TpmrDesignCell*>(made);
             design->SetWidth(cell.Width);
-            // Amounts without the sign a sale stores them with.
-            design->SetIsAbsolute(true);
+            // Amounts without the sign a sale stores them with; a stock balance keeps its sign.
+            const std::string layout = cell.Layout;
+            design->SetIsAbsolute(layout != "SaleBalance" && layout != "MatBalance" && layout != "MwlBalance");
             const std::string number = std::to_string(vSeed * 100 + ++serial);
             design->SetGuid("{0D0E7A11-0000-4000-8000-" + std::string(12 - number.size(), '0') + number + "}");
             if (cell.Arabic != nullptr) {
@@ -207,12 +291,24 @@ TEST_F(TordReportsPrintTest, TheShippedDesignsAreTheDesignersText) {
         std::unique_ptr<TrepOrdItems> items = rtl::New<TrepOrdItems>(Bag({{"_Extension", direction}}));
         OrdpBuildDesign(*items, OrdpItemsRows(), rtl, rtl ? "مواد الطلبيات" : "Order lines", 3);
         items->Profiler()->SaveReport();
+        const auto save = [&](auto vReport, const TordpRows& vRows, const char* vArabic, const char* vEnglish,
+                              Integer vSeed) {
+            OrdpBuildDesign(*vReport, vRows, rtl, rtl ? vArabic : vEnglish, vSeed);
+            vReport->Profiler()->SaveReport();
+        };
+        save(rtl::New<TrepOrdReviews>(bag), OrdpReviewsRows(), "مراجعة الطلبيات", "Order reviews", 4);
+        save(rtl::New<TrepOrdMaterials>(bag), OrdpMaterialsRows(), "الطلبيات حسب المادة", "Orders by material", 5);
+        save(rtl::New<TrepOrdBalances>(bag), OrdpBalancesRows(), "أرصدة المواد مع الطلبيات", "Balances with orders", 6);
+        save(rtl::New<TrepOrdMatWhrLimits>(bag), OrdpWhrLimitsRows(), "حدود المستودعات مع الطلبيات",
+             "Warehouse limits with orders", 7);
+        save(rtl::New<TrepOrdProdQnt>(bag), OrdpProdQntRows(), "احتياجات أوامر الإنتاج", "Production dictates' needs", 8);
+        save(rtl::New<TrepOtmMovement>(bag), OrdpMovementRows(), "حركة مواد الطلبيات", "Order-line movement", 9);
     }
     const kvtest::TempDir dir;
-    ASSERT_EQ(vqeReports::ExportReports(Transaction(), dir.Path().string()), 6);
-    for (const char* report : {"repOrdPrint", "repOrders", "repOrdItems"})
+    ASSERT_EQ(vqeReports::ExportReports(Transaction(), dir.Path().string()), 18);
+    for (const std::string& report : ordReports::ReportNames())
         for (const char* direction : {"ltr", "rtl"}) {
-            const std::string name = std::string(report) + "." + direction;
+            const std::string name = report + "." + direction;
             std::ifstream file(dir.Path() / name, std::ios::binary);
             const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
             kvtest::ExpectGoldenFile(bytes, "resource/designs/" + name);
@@ -351,7 +447,7 @@ TEST_F(TordReportsPrintTest, AnOrderPrintsToPDFInBothDirectionsWithItsQR) {
     prmEngines::OptionManager()->GetOption("aoptCompanyName")->SetValue(std::string("مؤسسة النور التجارية"));
     prmEngines::OptionManager()->GetOption("aoptCompanyTaxNumber")->SetValue(std::string("300055566600003"));
     const Int64 order = Sale({{3, "2", 10.5, "3.15"}, {6, "1", 1234567.8912, "0"}});
-    ASSERT_EQ(vqeReports::ImportReports(Transaction(), kvtest::SourcePath("resource/designs")), 6);
+    ASSERT_EQ(vqeReports::ImportReports(Transaction(), kvtest::SourcePath("resource/designs")), 18);
     const kvtest::TempDir dir;
     const std::string number = Read("select \"JurMunNumber\" from \"Journals\" where \"JurID\" = (select "
                                     "\"OrdJournal\" from \"Orders\" where \"OrdID\" = " +
@@ -395,4 +491,81 @@ TEST_F(TordReportsPrintTest, AnOrderPrintsToPDFInBothDirectionsWithItsQR) {
     }
     prmEngines::OptionManager()->GetOption("aoptCompanyName")->SetValue(std::string());
     prmEngines::OptionManager()->GetOption("aoptCompanyTaxNumber")->SetValue(std::string());
+}
+
+// The reviews, materials, balances, warehouse limits, production needs and
+// movement reports through their shipped designs to PDF, in both directions.
+TEST_F(TordReportsPrintTest, TheStockAndReviewReportsPrintToPDFInBothDirections) {
+    const Int64 order = Sale({{3, "2", 1234567.8912, "0"}});
+    std::unique_ptr<TProdBilModel> model = rtl::New<TProdBilModel>();
+    for (const auto& [material, qnt] : std::vector<std::pair<Integer, const char*>>{{8, "1"}, {7, "-2"}}) {
+        std::unique_ptr<TBilItemModel> line = rtl::New<TBilItemModel>();
+        line->SetElement(material);
+        line->SetQnt(ordtest::WriterMoney(qnt));
+        line->SetSize(1);
+        model->Add(std::move(line));
+    }
+    Run("insert into \"Models\" (\"MdlID\", \"MdlGuid\", \"MdlName\", \"MdlData\") values (" + std::to_string(mdlBoard) +
+        ", 'ProdBill', 'طاولة من الخشب', " + prmSQL::SQLStr(model->VQLString()).str() + ")");
+    std::unique_ptr<TOrdWriter> writer = OrdWriter(kindProdDictate);
+    TBtmBand band = TBtmBand::Create(8);
+    band.Qnt = ordtest::WriterMoney("5");
+    band.UntSize = 1;
+    band.Model = mdlBoard;
+    band.ElmClassID = 4;
+    (void)band.Fixup(1);
+    writer->RegisterBand(band);
+    (void)SaveOrder(*writer, false);
+    ASSERT_EQ(vqeReports::ImportReports(Transaction(), kvtest::SourcePath("resource/designs")), 18);
+    const std::string number = Read("select \"JurMunNumber\" from \"Journals\" where \"JurID\" = (select "
+                                    "\"OrdJournal\" from \"Orders\" where \"OrdID\" = " +
+                                    std::to_string(order) + ")");
+    const kvtest::TempDir dir;
+    struct TCase {
+        const char* Report;
+        std::function<std::unique_ptr<TpmrDesignReport>(const ordtest::TRunParams&)> Make;
+        std::vector<std::string> Words; // besides the title
+        const char* Arabic;
+        const char* English;
+    };
+    const auto make = [](auto vClass) {
+        return [](const ordtest::TRunParams& vParams) -> std::unique_ptr<TpmrDesignReport> {
+            return rtl::New<typename decltype(vClass)::type>(vParams);
+        };
+    };
+    const std::vector<TCase> cases = {
+        {"repOrdReviews", make(std::type_identity<TrepOrdReviews>()), {number, "شركة النور للتجارة", "2469135.7824"},
+         "المسلم", "Delivered"},
+        {"repOrdMaterials", make(std::type_identity<TrepOrdMaterials>()), {"سكر", number, "شركة النور للتجارة"},
+         "المطلوب", "Ordered"},
+        {"repOrdBalances", make(std::type_identity<TrepOrdBalances>()), {"سكر", "30", "28"}, "الرصيد بعد الطلبات",
+         "Balance after requests"},
+        {"repOrdMatWhrLimits", make(std::type_identity<TrepOrdMatWhrLimits>()), {"سكر", "المستودع الرئيسي", "28"},
+         "طلبات البيع", "Sale requests"},
+        {"repOrdProdQnt", make(std::type_identity<TrepOrdProdQnt>()), {"خشب", "10"}, "الكمية المطلوبة",
+         "Quantity needed"},
+        {"repOtmMovement", make(std::type_identity<TrepOtmMovement>()), {"سكر", "2469135.7824"}, "الصادر", "Out"},
+    };
+    for (const TCase& c : cases)
+        for (const char* direction : {"ltr", "rtl"}) {
+            SCOPED_TRACE(std::string(c.Report) + "." + direction);
+            const std::string file = OrdpPNGFolder(dir) + "/" + c.Report + "-" + direction + ".pdf";
+            std::unique_ptr<TpmrDesignReport> report = c.Make(prmClasses::MakeParams(
+                {"Viewer", "PDFExportFileName", "_Extension", "ShowNoLimits", "ShowBooks"},
+                {TValue::From(std::string("PMRPDFPRINTVIEWER")), TValue::From(file), TValue::From(std::string(direction)),
+                 TValue::From(true), TValue::From(false)}));
+            report->Prepare();
+            ASSERT_TRUE(report->Show());
+            ASSERT_TRUE(std::filesystem::exists(file));
+            int status = 0;
+            std::string text = kvtest::RunTool({"pdftotext", "-layout", file, "-"}, status);
+            ASSERT_EQ(status, 0);
+            text = QString::fromStdString(text).normalized(QString::NormalizationForm_KC).toStdString();
+            std::vector<std::string> words = c.Words;
+            words.emplace_back(std::string(direction) == "rtl" ? c.Arabic : c.English);
+            for (const std::string& word : words)
+                EXPECT_NE(text.find(word), std::string::npos) << word;
+            EXPECT_EQ(text.find("-2469135"), std::string::npos) << "amounts print without their sign";
+            EXPECT_FALSE(HasFailure()) << text;
+        }
 }

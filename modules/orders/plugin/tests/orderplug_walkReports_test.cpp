@@ -4,8 +4,9 @@
 // saved there; the screen's Preview shows the printed order in a browser
 // window, and its print (the print seed's report), asked with the screen's
 // own report parameters, is written as a PDF that pdftotext reads (the order's number, material,
-// amounts and totals, unsigned); the orders list, opened from the orders
-// menu's reports, browses the day's order from its filters form. Each case
+// amounts and totals, unsigned); the orders list, the balances with orders
+// and the order-line movement, opened from the orders menu's reports, each
+// browse the day's order from its filters form. Each case
 // runs in Arabic (right to left) and in English (left to right); the
 // pictures go to $KV_PNG_DIR when it is set.
 #include "modules/orders/ordReports.h"
@@ -31,6 +32,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,12 +41,24 @@ using orderplugtest::TOrdersWalk;
 
 class TorderplugReportsWalkTest : public TOrdersWalk {};
 
+struct TOprReport {
+    TOprReport(std::string vName, std::string vCaption, std::string vPicture)
+        : Name(std::move(vName)), Caption(std::move(vCaption)), Picture(std::move(vPicture)) {}
+    std::string Name, Caption, Picture;
+    std::vector<std::string> Keys;
+    Integer ListRows = -1;
+    bool FormRightToLeft = false, ListRightToLeft = false;
+    std::string FormCaption, FormClass;
+};
+
 struct TOprSeen {
     Int64 Order = 0;
-    std::vector<std::string> SaveMessages, Keys, Messages;
-    Integer PreviewRows = -1, ListRows = -1;
-    bool PreviewRightToLeft = false, FormRightToLeft = false, ListRightToLeft = false;
-    std::string FormCaption, FormClass, PdfText;
+    std::vector<std::string> SaveMessages, Messages;
+    Integer PreviewRows = -1;
+    bool PreviewRightToLeft = false;
+    std::vector<TOprReport> Reports = {{"repOrders", "الطلبيات", "orders-list"},
+                                       {"repOrdBalances", "أرصدة المواد مع الطلبيات", "orders-balances"},
+                                       {"repOtmMovement", "حركة مواد الطلبيات", "orders-movement"}};
 };
 
 } // namespace
@@ -91,32 +105,35 @@ TEST_P(TorderplugReportsWalkTest, ASavedRequestPrintsFromItsScreenAndTheOrdersLi
         form->Close();
         vqetest::WalkSettle();
 
-        // The orders list from the orders menu's reports.
-        TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), "repOrders");
-        ASSERT_NE(entry, nullptr) << "on the orders menu";
-        entry->Click();
-        vqetest::WalkSettle();
-        auto* reportForm = vqetest::WalkShown<TvqeReportForm>();
-        ASSERT_NE(reportForm, nullptr) << "the entry opened its form";
-        seen.FormCaption = reportForm->Caption();
-        seen.FormClass = reportForm->ClassName();
-        seen.FormRightToLeft = reportForm->UseRightToLeftAlignment();
-        seen.Keys = orderplugtest::KeysShown(*reportForm);
-        (void)Picture(*reportForm, "orders-report-form");
-        // Its Browse button.
-        reportForm->BrowseReport();
-        vqetest::WalkSettle();
-        if (auto* browser = vqetest::WalkShown<TpmrBrowserForm>(); browser != nullptr && browser->Report() != nullptr) {
-            browser->SetBounds(0, 0, 1000, 360);
+        // The orders list, the balances with orders and the order-line
+        // movement from the orders menu's reports, each browsed from its form.
+        for (TOprReport& opened : seen.Reports) {
+            SCOPED_TRACE(opened.Name);
+            TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), opened.Name);
+            ASSERT_NE(entry, nullptr) << "on the orders menu";
+            entry->Click();
             vqetest::WalkSettle();
-            seen.ListRightToLeft = browser->UseRightToLeftAlignment();
-            seen.ListRows = browser->Report()->Items()->Count();
-            (void)Picture(*browser, "orders-list");
-            browser->Close();
+            auto* reportForm = vqetest::WalkShown<TvqeReportForm>();
+            ASSERT_NE(reportForm, nullptr) << "the entry opened its form";
+            opened.FormCaption = reportForm->Caption();
+            opened.FormClass = reportForm->ClassName();
+            opened.FormRightToLeft = reportForm->UseRightToLeftAlignment();
+            opened.Keys = orderplugtest::KeysShown(*reportForm);
+            (void)Picture(*reportForm, opened.Picture + "-form");
+            reportForm->BrowseReport();
+            vqetest::WalkSettle();
+            if (auto* browser = vqetest::WalkShown<TpmrBrowserForm>(); browser != nullptr && browser->Report() != nullptr) {
+                browser->SetBounds(0, 0, 1000, 360);
+                vqetest::WalkSettle();
+                opened.ListRightToLeft = browser->UseRightToLeftAlignment();
+                opened.ListRows = browser->Report()->Items()->Count();
+                (void)Picture(*browser, opened.Picture);
+                browser->Close();
+                vqetest::WalkSettle();
+            }
+            reportForm->Close();
             vqetest::WalkSettle();
         }
-        reportForm->Close();
-        vqetest::WalkSettle();
         seen.Messages = Boxer.Boxer->Messages;
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
@@ -124,12 +141,15 @@ TEST_P(TorderplugReportsWalkTest, ASavedRequestPrintsFromItsScreenAndTheOrdersLi
     EXPECT_EQ(seen.Messages, std::vector<std::string>{}) << "no message was shown";
     EXPECT_GT(seen.PreviewRows, 0) << "the preview showed the order";
     EXPECT_EQ(seen.PreviewRightToLeft, c.RightToLeft);
-    EXPECT_EQ(seen.FormRightToLeft, c.RightToLeft);
-    EXPECT_EQ(seen.FormCaption, prmLangs::_("الطلبيات"));
-    EXPECT_EQ(seen.FormClass, "TorderplugReportForm");
-    EXPECT_EQ(seen.Keys, std::vector<std::string>{});
-    EXPECT_GT(seen.ListRows, 0) << "the list showed the day's order";
-    EXPECT_EQ(seen.ListRightToLeft, c.RightToLeft);
+    for (const TOprReport& opened : seen.Reports) {
+        SCOPED_TRACE(opened.Name);
+        EXPECT_EQ(opened.FormRightToLeft, c.RightToLeft);
+        EXPECT_EQ(opened.FormCaption, prmLangs::_(opened.Caption));
+        EXPECT_EQ(opened.FormClass, "TorderplugReportForm");
+        EXPECT_EQ(opened.Keys, std::vector<std::string>{});
+        EXPECT_GT(opened.ListRows, 0) << "the report showed the day's order";
+        EXPECT_EQ(opened.ListRightToLeft, c.RightToLeft);
+    }
 
     ASSERT_TRUE(std::filesystem::exists(pdf)) << "the print wrote its PDF";
     int status = 0;
