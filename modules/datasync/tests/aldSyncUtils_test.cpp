@@ -24,10 +24,13 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvScopedUserFolders.h"
+#include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -160,3 +163,61 @@ TEST_F(TaldSyncerTest, AFailingStatementLeavesTheStoreAsItWas) {
 }
 
 } // namespace
+
+// A point's host names a folder under the root, or nothing: a table of cases.
+TEST(aldSyncUtils, OnlyAHostNameMakesAPointsPathAndThePathStaysUnderTheRoot) {
+    kvtest::ScopedUserFolders folders;
+    const kvtest::TempDir root;
+    aldSyncUtils::SetStoreRoot(root.Path().string());
+    std::filesystem::create_directories(root.File("pos-1"));
+    // A share whose folder leads out of the root.
+    std::filesystem::create_symlink("/etc", root.File("pos-2"));
+    const struct {
+        const char* Host;
+        bool IsHost;
+        bool HasPath;
+    } cases[] = {
+        {"pos-1", true, true},          {"127.0.0.2", true, true},   {"mat3am.example.sa", true, true},
+        {"pos-2", true, false},         {"", false, false},          {"..", false, false},
+        {"../etc", false, false},       {"a/b", false, false},       {"-pos", false, false},
+        {"pos-", false, false},         {"pos_1", false, false},     {"pos 1", false, false},
+        {"\\\\pos\\aldelo", false, false}, {"مطعم", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Host);
+        EXPECT_EQ(aldSyncUtils::IsHostName(c.Host), c.IsHost);
+        const std::string path = aldSyncUtils::PointDatabase(c.Host);
+        EXPECT_EQ(!path.empty(), c.HasPath) << path;
+        if (c.HasPath) EXPECT_EQ(path, root.File(c.Host) + "/aldelo/data.mdb");
+    }
+    EXPECT_FALSE(aldSyncUtils::IsHostName(std::string(64, 'a'))) << "a label of 64 characters";
+}
+
+// The store runs its statements by name and counts the rows they change; a
+// missing database is never made by opening it.
+TEST(aldSyncUtils, TheStoreRunsItsStatementsByNameAndCountsTheRowsTheyChange) {
+    const kvtest::TempDir folder;
+    const std::string path = folder.File("data.mdb");
+    EXPECT_THROW(TaldStore{path}, Exception);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "opening never makes the database";
+    {
+        std::unique_ptr<TkvcSQLiteConnection> made = aldtest::MakeStore(path);
+        made->Execute("insert into OrderHeaders (OrderID, GlobalID) values (1, null), (2, null), (3, 9)");
+    }
+    TaldStore store(path);
+    EXPECT_THROW((void)TaldStore::Statement("DropEverything"), Exception);
+    EXPECT_EQ(TaldStore::Statement("LastCashier").PointSQL,
+              "select top 1 * from RegisterCashiers order by SignInDateTime desc");
+    store.StartTransaction();
+    std::unique_ptr<TkvcSQLCommand> mark = store.Command("MarkOrder");
+    kvFields::WriteAsInt64(mark->Param("GID"), 5000000001);
+    kvFields::WriteAsInt64(mark->Param("OID"), 2);
+    EXPECT_EQ(store.Execute(*mark), 1);
+    kvFields::WriteAsInt64(mark->Param("OID"), 4);
+    EXPECT_EQ(store.Execute(*mark), 0) << "no such order";
+    store.Rollback();
+    EXPECT_EQ(aldtest::StoreText(dynamic_cast<TkvcSQLiteConnection&>(store.Connection()),
+                                 "select count(*) from OrderHeaders where GlobalID is null"),
+              "2")
+        << "rolled back";
+}
