@@ -304,6 +304,10 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
     FVouGather.Bind(*FVouCMD);
     kvFields::WriteAsInteger(FVouCMD->Param("ItmAccount"), vAccount);
     ReadVouchers();
+    // Mostly one row for each voucher of the account's lines: room for them
+    // at once, so that the rows are not moved again and again as they grow.
+    if (const size_t rows = static_cast<size_t>(FCount) + FVouCount + sLedgerRowsGrowth; FAccArr.capacity() < rows)
+        FAccArr.reserve(rows);
     FLineCMD->Close();
     FLineGather.Bind(*FLineCMD);
     kvFields::WriteAsInteger(FLineCMD->Param("ItmAccount"), vAccount);

@@ -53,6 +53,11 @@ void TrepAccLedger::InitCache() {
     InitCacheArrays(TvqaCacheItems{ccaAccounts, ccaBranches, ccaSubAccounts});
 }
 
+const TLedgerCacheItem& TrepAccLedger::NoRecord() {
+    static const TLedgerCacheItem none;
+    return none;
+}
+
 void TrepAccLedger::Start() {
     TrepAccBalances::Start();
     // The voucher and line columns no shown layout reads are left out of
@@ -71,6 +76,7 @@ void TrepAccLedger::Finish() {
     if (TAccBuffers* buffers = AccBuffers(); buffers != nullptr && buffers->Current() == FNoneAccBuf.get())
         buffers->SetCurrent(nullptr);
     FNoneAccBuf.reset();
+    FRecord = &NoRecord();
     FManager.reset();
     TrepAccBalances::Finish();
 }
@@ -101,13 +107,13 @@ void TrepAccLedger::DoInitLayouts(TpmrGroups* AGroups) {
         AGroups->CreateLayout(vGroup, vClass, vName, std::move(vRequest), 0, 0, nullptr, {}, {}, "", vName);
     };
     const auto text = [this](std::function<std::string(const TLedgerCacheItem&)> vValue) {
-        return [this, vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsString(vValue(FRecord)); };
+        return [this, vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsString(vValue(*FRecord)); };
     };
     const auto money = [this](std::function<Currency(const TLedgerCacheItem&)> vValue) {
-        return [this, vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsCurrency(vValue(FRecord)); };
+        return [this, vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsCurrency(vValue(*FRecord)); };
     };
     const auto date = [this](std::function<TDateTime(const TLedgerCacheItem&)> vValue) {
-        return [this, vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsDateTime(vValue(FRecord)); };
+        return [this, vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsDateTime(vValue(*FRecord)); };
     };
     const auto id64 = [](Int64 vID) { return vID != 0 ? std::to_string(vID) : std::string(); };
     const auto kind = [this](Int64 vID) {
@@ -116,7 +122,7 @@ void TrepAccLedger::DoInitLayouts(TpmrGroups* AGroups) {
     };
     const auto named = [this](std::function<Int64(const TLedgerCacheItem&)> vID, std::function<std::string(Int64)> vName) {
         return [this, vID = std::move(vID), vName = std::move(vName)](TkvrCell* vCell) {
-            const Int64 id = vID(FRecord);
+            const Int64 id = vID(*FRecord);
             vCell->SetAsString(id != 0 ? vName(id) : std::string());
             vCell->SetDataID(id);
         };
@@ -139,7 +145,7 @@ void TrepAccLedger::DoInitLayouts(TpmrGroups* AGroups) {
     add("Vouchers", textClass, "VouNote", text([](const TLedgerCacheItem& v) { return v.VouNote; }));
     add("Vouchers", textClass, "VouDoc", text([](const TLedgerCacheItem& v) { return v.VouDoc; }));
     add("Vouchers", LayoutClassOf<TpmrBooleanLayout>(), "VouIsHold",
-        [this](TkvrCell* vCell) { vCell->SetAsBoolean(FRecord.VouIsHold); });
+        [this](TkvrCell* vCell) { vCell->SetAsBoolean(FRecord->VouIsHold); });
     add("Vouchers", textClass, "JurMunNumber", text([](const TLedgerCacheItem& v) { return v.VouMunNumber; }));
     add("Vouchers", dateClass, "JurDate", date([](const TLedgerCacheItem& v) { return v.JurDate; }));
     add("Vouchers", dateClass, "VouCreateDate", date([](const TLedgerCacheItem& v) { return v.VouCreateDate; }));
@@ -190,6 +196,8 @@ void TrepAccLedger::AccountsFetch(TkvrFetch& vFetch) {
         vFetch.AcceptMode = acmSkipAll;
         return;
     }
+    // The builder's rows are made anew for this account.
+    FRecord = &NoRecord();
     if (!FManager->ProcessAccLedger(account->ID)) {
         vFetch.AcceptMode = acmSkipAll;
         return;
@@ -205,15 +213,15 @@ void TrepAccLedger::AccountsFetch(TkvrFetch& vFetch) {
 void TrepAccLedger::VouItemsFetch(TkvrFetch& vFetch) {
     if (!FManager || !vFetch.Step(FItemPos, FManager->Count())) return;
     BigPos = FItemPos;
-    FRecord = FManager->FAccArr[static_cast<size_t>(FItemPos)];
+    FRecord = &FManager->FAccArr[static_cast<size_t>(FItemPos)];
     TAccBuffers* buffers = AccBuffers();
-    TElmBuffer* cross = FRecord.ItmAccount != 0 ? buffers->Find(FRecord.ItmAccount) : FNoneAccBuf.get();
+    TElmBuffer* cross = FRecord->ItmAccount != 0 ? buffers->Find(FRecord->ItmAccount) : FNoneAccBuf.get();
     buffers->SetCurrent(cross);
-    SetSubAccount(FRecord.ItmSubAccount);
-    vFetch.ID = FRecord.ItmMaster;
-    pmrClasses::FillRowData(vFetch, FRecord.ItmMuniment, FRecord.JurID, 0, FRecord.ItmNumber, clNone,
-                            GetMunColor(FRecord.ItmMuniment), false);
-    const TBalance amounts(FRecord.ItmDebit, FRecord.ItmCredit);
+    SetSubAccount(FRecord->ItmSubAccount);
+    vFetch.ID = FRecord->ItmMaster;
+    pmrClasses::FillRowData(vFetch, FRecord->ItmMuniment, FRecord->JurID, 0, FRecord->ItmNumber, clNone,
+                            GetMunColor(FRecord->ItmMuniment), false);
+    const TBalance amounts(FRecord->ItmDebit, FRecord->ItmCredit);
     FSumBalance.Inc(amounts);
     if (cross != nullptr) {
         const Integer key = prmUseSummaryAccParent ? cross->Parent : cross->ID;
@@ -224,9 +232,9 @@ void TrepAccLedger::VouItemsFetch(TkvrFetch& vFetch) {
             entry.Hit = 1;
         }
     }
-    SubPos = FRecord.ItmCur;
+    SubPos = FRecord->ItmCur;
     // A currency beyond the report's currencies adds to the total only.
-    AddCurBalance(amounts, FRecord.ItmCur, TBalance(FRecord.ItmCurDebit, FRecord.ItmCurCredit));
+    AddCurBalance(amounts, FRecord->ItmCur, TBalance(FRecord->ItmCurDebit, FRecord->ItmCurCredit));
 }
 
 void TrepAccLedger::AccSummaryFetch(TkvrFetch& vFetch) {

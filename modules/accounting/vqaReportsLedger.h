@@ -27,8 +27,9 @@ public:
 
     bool prmUseSummaryAccParent = false; // "UseSummaryAccParent"
 
-    // The current ledger row; the running balance of the account's rows.
-    const TLedgerCacheItem& Record() const { return FRecord; }
+    // The current ledger row (an empty one outside an account's rows); the
+    // running balance of the account's rows.
+    const TLedgerCacheItem& Record() const { return *FRecord; }
     const TBalance& SumBalance() const { return FSumBalance; }
     // The builder while the report runs; nullptr otherwise.
     TAccLedgerManager* Manager() const { return FManager.get(); }
@@ -53,7 +54,10 @@ private:
     TkvrSection* FAccSection = nullptr;
     TkvrSection* FItmSection = nullptr;
     TkvrSection* FAccSummarySection = nullptr;
-    TLedgerCacheItem FRecord;
+    // The builder's row being shown, read where it lies: a copy of its texts
+    // for every row cost more than the cells that read it.
+    const TLedgerCacheItem* FRecord = &NoRecord();
+    static const TLedgerCacheItem& NoRecord();
     std::unique_ptr<TAccBuffer> FNoneAccBuf;
     TKeyArray FAcceptedAccounts;
     std::unique_ptr<TAccLedgerManager> FManager;
