@@ -31,6 +31,7 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "bench/benchMedical.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -46,8 +47,6 @@
 namespace {
 
 constexpr const char* kDatabase = "kv_bench_medical_entries";
-constexpr const char* kAdmin = "bench-admin";
-constexpr const char* kPassword = "bench-password";
 constexpr int kClinics = 20;
 constexpr int kPatients = 500;
 constexpr int kVouchers = 500000; // two lines each
@@ -55,67 +54,69 @@ constexpr Integer kFirstClinic = 100;
 constexpr Integer kFirstDoctor = 300;
 constexpr Integer kFirstPatient = 1000;
 
-class TBenchMedAgent : public TmedAgent {
-public:
-    using TmedAgent::TmedAgent;
-    std::string ClassName() const override { return "TBenchMedAgent"; }
-};
-
 std::string Firm() {
     return benchPostgre::DatabaseInfo(kDatabase);
 }
 
-std::string N(Integer vValue) {
-    return std::to_string(vValue);
-}
+using benchMedical::N;
 
 void Fill() {
     static const bool filled = [] {
         const std::string clinics = N(kFirstClinic), patients = N(kFirstPatient), doctors = N(kFirstDoctor);
-        benchSession::CreateFilledFirm(kDatabase, kAdmin, kPassword, {
-            "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1) on conflict do "
-            "nothing",
-            "insert into \"SubAccounts\" (\"ElmID\", \"ElmName\") select " + clinics +
-                " + c, 'عيادة رقم ' || c from generate_series(0, " + N(kClinics - 1) + ") c",
-            "insert into \"Clinics\" (\"ClncID\", \"ClncIndex\") select \"ElmID\", \"ElmID\" from \"SubAccounts\"",
-            "insert into \"Accounts\" (\"ElmID\", \"ElmName\") select " + doctors +
-                " + d, 'د. طبيب رقم ' || d from generate_series(0, " + N(kClinics - 1) + ") d",
-            "insert into \"Doctors\" (\"DrID\") select " + doctors + " + d from generate_series(0, " +
-                N(kClinics - 1) + ") d",
-            "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\") select " + patients +
-                " + p, 'مريض رقم ' || p || ' عبد الرحمن بن سعيد القحطاني', 'P' || p from generate_series(0, " +
-                N(kPatients - 1) + ") p",
-            "insert into \"Patients\" (\"PntID\") select " + patients + " + p from generate_series(0, " +
-                N(kPatients - 1) + ") p",
-            // The other accounts of the ledger: 50 customers and the income.
-            "insert into \"Accounts\" (\"ElmID\", \"ElmName\") select 5000 + a, 'حساب رقم ' || a from "
-            "generate_series(0, 50) a",
-            "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (51, 'استقبال العيادات', "
-            "'PatientEntry')",
-            "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunData\") values (30, 'سند قيد', 0, "
-            "'{\"Options\": {}}')",
-            // Each patient logged in to a clinic by its doctor.
-            "insert into \"PntEntry\" (\"PteMuniment\", \"PteAccount\", \"PteDoctor\", \"PteClinic\", \"PteDate\", "
-            "\"PteAction\") select 51, " + patients + " + p, " + doctors + " + p % " + N(kClinics) + ", " + clinics +
-                " + p % " + N(kClinics) + ", date '2026-12-31', 1 from generate_series(0, " + N(kPatients - 1) +
-                ") p",
-            "insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\") "
-            "select 7000000000 + v, 30, 9000000000 + v, date '2025-01-01' + (v % 730), v from generate_series(1, " +
-                N(kVouchers) + ") v",
-            "insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", \"VouNote\", "
-            "\"VouRefID\") select 9000000000 + v, 7000000000 + v, 30, date '2025-01-01' + (v % 730), 'سند رقم ' || v, "
-            "v from generate_series(1, " + N(kVouchers) + ") v",
-            // Line 1 debits a patient (every other voucher) or a customer,
-            // line 2 credits the income account 5050.
-            "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
-            "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", "
-            "\"ItmNote\", \"ItmIsAuto\") select v.\"VouID\", n, 30, case when n = 2 then 5050 when v.\"VouID\" % 2 = "
-            "0 then " + patients + " + (v.\"VouID\" / 2 % " + N(kPatients) + ")::integer else 5000 + (v.\"VouID\" % "
-                "50)::integer end, v.\"VouJournal\", v.\"VouDate\", 1, 1, a.d, a.c, a.d, a.c, 'خدمة', false from "
-                "\"Vouchers\" v cross join generate_series(1, 2) n cross join lateral (select case when n = 1 then 10 "
-                "+ v.\"VouID\" % 97 else 0 end d, case when n = 2 then 10 + v.\"VouID\" % 97 else 0 end c) a",
-            "vacuum (analyze)",
-        });
+        benchSession::CreateFilledFirm(
+            kDatabase, benchMedical::Admin, benchMedical::Password,
+            {
+                "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1) on conflict do "
+                "nothing",
+                "insert into \"SubAccounts\" (\"ElmID\", \"ElmName\") select " + clinics +
+                    " + c, 'عيادة رقم ' || c from generate_series(0, " + N(kClinics - 1) + ") c",
+                "insert into \"Clinics\" (\"ClncID\", \"ClncIndex\") select \"ElmID\", \"ElmID\" from \"SubAccounts\"",
+                "insert into \"Accounts\" (\"ElmID\", \"ElmName\") select " + doctors +
+                    " + d, 'د. طبيب رقم ' || d from generate_series(0, " + N(kClinics - 1) + ") d",
+                "insert into \"Doctors\" (\"DrID\") select " + doctors + " + d from generate_series(0, " +
+                    N(kClinics - 1) + ") d",
+                "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\") select " + patients +
+                    " + p, 'مريض رقم ' || p || ' عبد الرحمن بن سعيد القحطاني', 'P' || p from generate_series(0, " +
+                    N(kPatients - 1) + ") p",
+                "insert into \"Patients\" (\"PntID\") select " + patients + " + p from generate_series(0, " +
+                    N(kPatients - 1) + ") p",
+                // The other accounts of the ledger: 50 customers and the income.
+                "insert into \"Accounts\" (\"ElmID\", \"ElmName\") select 5000 + a, 'حساب رقم ' || a from "
+                "generate_series(0, 50) a",
+                "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (51, 'استقبال العيادات', "
+                "'PatientEntry')",
+                "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunData\") values (30, 'سند قيد', "
+                "0, "
+                "'{\"Options\": {}}')",
+                // Each patient logged in to a clinic by its doctor.
+                "insert into \"PntEntry\" (\"PteMuniment\", \"PteAccount\", \"PteDoctor\", \"PteClinic\", \"PteDate\", "
+                "\"PteAction\") select 51, " +
+                    patients + " + p, " + doctors + " + p % " + N(kClinics) + ", " + clinics + " + p % " + N(kClinics) +
+                    ", date '2026-12-31', 1 from generate_series(0, " + N(kPatients - 1) + ") p",
+                "insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\") "
+                "select 7000000000 + v, 30, 9000000000 + v, date '2025-01-01' + (v % 730), v from generate_series(1, " +
+                    N(kVouchers) + ") v",
+                "insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", \"VouNote\", "
+                "\"VouRefID\") select 9000000000 + v, 7000000000 + v, 30, date '2025-01-01' + (v % 730), 'سند رقم ' || "
+                "v, "
+                "v from generate_series(1, " +
+                    N(kVouchers) + ") v",
+                // Line 1 debits a patient (every other voucher) or a customer,
+                // line 2 credits the income account 5050.
+                "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+                "\"ItmJournal\", "
+                "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", "
+                "\"ItmNote\", \"ItmIsAuto\") select v.\"VouID\", n, 30, case when n = 2 then 5050 when v.\"VouID\" % 2 "
+                "= "
+                "0 then " +
+                    patients + " + (v.\"VouID\" / 2 % " + N(kPatients) +
+                    ")::integer else 5000 + (v.\"VouID\" % "
+                    "50)::integer end, v.\"VouJournal\", v.\"VouDate\", 1, 1, a.d, a.c, a.d, a.c, 'خدمة', false from "
+                    "\"Vouchers\" v cross join generate_series(1, 2) n cross join lateral (select case when n = 1 then "
+                    "10 "
+                    "+ v.\"VouID\" % 97 else 0 end d, case when n = 2 then 10 + v.\"VouID\" % 97 else 0 end c) a",
+                "vacuum (analyze)",
+            });
         return true;
     }();
     (void)filled;
@@ -124,10 +125,7 @@ void Fill() {
 TvqeSession& Session() {
     static TvqeSession& session = []() -> TvqeSession& {
         Fill();
-        RegisterAgents<TsrvAgent>("TsrvAgent");
-        RegisterAgents<TAccAgent>("TAccAgent");
-        return benchSession::Registered(
-            benchSession::LogInWithAgent<TBenchMedAgent>("TBenchMedAgent", kDatabase, kAdmin, kPassword));
+        return benchMedical::LogIn(kDatabase, false);
     }();
     return session;
 }
@@ -188,17 +186,11 @@ void Compared() {
 }
 
 void BM_medPatientEntryGridRead(benchmark::State& State) {
-    Compared();
-    for (auto _ : State)
-        ReadGrid();
-    State.SetItemsProcessed(State.iterations() * kPatients);
+    benchMedical::Measure(State, &Compared, &ReadGrid, kPatients);
 }
 
 void BM_PsqlPatientEntries(benchmark::State& State) {
-    Compared();
-    for (auto _ : State)
-        ReadThroughPsql();
-    State.SetItemsProcessed(State.iterations() * kPatients);
+    benchMedical::Measure(State, &Compared, &ReadThroughPsql, kPatients);
 }
 
 BENCHMARK(BM_medPatientEntryGridRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
@@ -207,15 +199,7 @@ BENCHMARK(BM_PsqlPatientEntries)->Unit(benchmark::kMillisecond)->UseRealTime()->
 } // namespace
 
 int main(int argc, char** argv) {
-    if (benchPostgre::ClusterInfo().empty()) {
-        std::fprintf(stderr, "medEntries_bench: set KV_BENCH_PG to the cluster's connection string\n");
-        return 1;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const int result = benchRatio::RunAndCompare(
-        argc, argv,
-        {{"BM_medPatientEntryGridRead/iterations:20/real_time", "BM_PsqlPatientEntries/iterations:20/real_time"}},
-        benchRatio::TTimeKind::Real);
-    prmEngines::Core()->Sessions()->Clear();
-    return result;
+    return benchMedical::Main(
+        argc, argv, "medEntries_bench",
+        {{"BM_medPatientEntryGridRead/iterations:20/real_time", "BM_PsqlPatientEntries/iterations:20/real_time"}});
 }

@@ -35,6 +35,7 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "bench/benchMedical.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -50,8 +51,6 @@
 namespace {
 
 constexpr const char* kDatabase = "kv_bench_medical_reception";
-constexpr const char* kAdmin = "bench-admin";
-constexpr const char* kPassword = "bench-password";
 constexpr int kClinics = 40;
 constexpr int kGroups = 4;
 constexpr int kPatients = 500;
@@ -59,53 +58,48 @@ constexpr Integer kFirstClinic = 100;
 constexpr Integer kFirstDoctor = 300;
 constexpr Integer kFirstPatient = 1000;
 
-class TBenchMedAgent : public TmedAgent {
-public:
-    using TmedAgent::TmedAgent;
-    std::string ClassName() const override { return "TBenchMedAgent"; }
-};
-
 std::string Firm() {
     return benchPostgre::DatabaseInfo(kDatabase);
 }
 
-std::string N(Integer vValue) {
-    return std::to_string(vValue);
-}
+using benchMedical::N;
 
 void Fill() {
     static const bool filled = [] {
         const std::string clinics = N(kFirstClinic), groups = N(kFirstClinic - kGroups);
-        benchSession::CreateFilledFirm(kDatabase, kAdmin, kPassword, {
-            "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1) on conflict do "
-            "nothing",
-            // Four groups, ten clinics in each.
-            "insert into \"SubAccounts\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") select " + groups +
-                " + g, 'قسم العيادات ' || g, true from generate_series(0, " + N(kGroups - 1) + ") g",
-            "insert into \"SubAccounts\" (\"ElmID\", \"ElmName\", \"ElmParent\") select " + clinics +
-                " + c, 'عيادة رقم ' || c, " + groups + " + c % " + N(kGroups) + " from generate_series(0, " +
-                N(kClinics - 1) + ") c",
-            "insert into \"Clinics\" (\"ClncID\", \"ClncIndex\") select \"ElmID\", \"ElmID\" from \"SubAccounts\"",
-            "insert into \"Accounts\" (\"ElmID\", \"ElmName\") select " + N(kFirstDoctor) +
-                " + d, 'د. طبيب رقم ' || d from generate_series(0, " + N(kClinics - 1) + ") d",
-            "insert into \"Doctors\" (\"DrID\") select \"ElmID\" from \"Accounts\" where \"ElmID\" >= " +
-                N(kFirstDoctor) + " and \"ElmID\" < " + N(kFirstPatient),
-            "insert into \"ClncDoctors\" (\"CcdrClinic\", \"CcdrDoctor\") select " + clinics + " + c, " +
-                N(kFirstDoctor) + " + c from generate_series(0, " + N(kClinics - 1) + ") c",
-            "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\") select " + N(kFirstPatient) +
-                " + p, 'مريض رقم ' || p || ' عبد الرحمن بن سعيد القحطاني', 'P' || p from generate_series(0, " +
-                N(kPatients - 1) + ") p",
-            "insert into \"Patients\" (\"PntID\") select \"ElmID\" from \"Accounts\" where \"ElmID\" >= " +
-                N(kFirstPatient),
-            "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (51, 'استقبال العيادات', "
-            "'PatientEntry')",
-            // Each patient logged in to a clinic by its doctor.
-            "insert into \"PntEntry\" (\"PteMuniment\", \"PteAccount\", \"PteDoctor\", \"PteClinic\", \"PteDate\", "
-            "\"PteAction\") select 51, " + N(kFirstPatient) + " + p, " + N(kFirstDoctor) + " + p % " + N(kClinics) +
-                ", " + clinics + " + p % " + N(kClinics) + ", date '2026-12-31', 1 from generate_series(0, " +
-                N(kPatients - 1) + ") p",
-            "vacuum (analyze)",
-        });
+        benchSession::CreateFilledFirm(
+            kDatabase, benchMedical::Admin, benchMedical::Password,
+            {
+                "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1) on conflict do "
+                "nothing",
+                // Four groups, ten clinics in each.
+                "insert into \"SubAccounts\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") select " + groups +
+                    " + g, 'قسم العيادات ' || g, true from generate_series(0, " + N(kGroups - 1) + ") g",
+                "insert into \"SubAccounts\" (\"ElmID\", \"ElmName\", \"ElmParent\") select " + clinics +
+                    " + c, 'عيادة رقم ' || c, " + groups + " + c % " + N(kGroups) + " from generate_series(0, " +
+                    N(kClinics - 1) + ") c",
+                "insert into \"Clinics\" (\"ClncID\", \"ClncIndex\") select \"ElmID\", \"ElmID\" from \"SubAccounts\"",
+                "insert into \"Accounts\" (\"ElmID\", \"ElmName\") select " + N(kFirstDoctor) +
+                    " + d, 'د. طبيب رقم ' || d from generate_series(0, " + N(kClinics - 1) + ") d",
+                "insert into \"Doctors\" (\"DrID\") select \"ElmID\" from \"Accounts\" where \"ElmID\" >= " +
+                    N(kFirstDoctor) + " and \"ElmID\" < " + N(kFirstPatient),
+                "insert into \"ClncDoctors\" (\"CcdrClinic\", \"CcdrDoctor\") select " + clinics + " + c, " +
+                    N(kFirstDoctor) + " + c from generate_series(0, " + N(kClinics - 1) + ") c",
+                "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\") select " + N(kFirstPatient) +
+                    " + p, 'مريض رقم ' || p || ' عبد الرحمن بن سعيد القحطاني', 'P' || p from generate_series(0, " +
+                    N(kPatients - 1) + ") p",
+                "insert into \"Patients\" (\"PntID\") select \"ElmID\" from \"Accounts\" where \"ElmID\" >= " +
+                    N(kFirstPatient),
+                "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (51, 'استقبال العيادات', "
+                "'PatientEntry')",
+                // Each patient logged in to a clinic by its doctor.
+                "insert into \"PntEntry\" (\"PteMuniment\", \"PteAccount\", \"PteDoctor\", \"PteClinic\", \"PteDate\", "
+                "\"PteAction\") select 51, " +
+                    N(kFirstPatient) + " + p, " + N(kFirstDoctor) + " + p % " + N(kClinics) + ", " + clinics +
+                    " + p % " + N(kClinics) + ", date '2026-12-31', 1 from generate_series(0, " + N(kPatients - 1) +
+                    ") p",
+                "vacuum (analyze)",
+            });
         return true;
     }();
     (void)filled;
@@ -114,10 +108,7 @@ void Fill() {
 TvqeSession& Session() {
     static TvqeSession& session = []() -> TvqeSession& {
         Fill();
-        RegisterAgents<TsrvAgent>("TsrvAgent");
-        RegisterAgents<TAccAgent>("TAccAgent");
-        return benchSession::Registered(
-            benchSession::LogInWithAgent<TBenchMedAgent>("TBenchMedAgent", kDatabase, kAdmin, kPassword));
+        return benchMedical::LogIn(kDatabase, false);
     }();
     return session;
 }
@@ -176,8 +167,8 @@ void Compared() {
         const std::string peerRooms =
             benchPostgre::PsqlFirstLine(Firm(), std::string("select count(*) from (") + kRoomsSQL + ") q");
         if (rows != kPatients || rooms != kClinics + kGroups || peerRows != N(rows) || peerRooms != N(rooms))
-            throw std::runtime_error("the reception shows " + N(rows) + " patients in " + N(rooms) +
-                                     " rooms; psql " + peerRows + " and " + peerRooms);
+            throw std::runtime_error("the reception shows " + N(rows) + " patients in " + N(rooms) + " rooms; psql " +
+                                     peerRows + " and " + peerRooms);
         std::printf("the reception and psql agree on %d patients present in %d rooms\n", rows, rooms);
         return true;
     }();
@@ -185,17 +176,11 @@ void Compared() {
 }
 
 void BM_medReceptionReload(benchmark::State& State) {
-    Compared();
-    for (auto _ : State)
-        ReloadReception();
-    State.SetItemsProcessed(State.iterations() * kPatients);
+    benchMedical::Measure(State, &Compared, &ReloadReception, kPatients);
 }
 
 void BM_PsqlReceptionStatements(benchmark::State& State) {
-    Compared();
-    for (auto _ : State)
-        ReloadThroughPsql();
-    State.SetItemsProcessed(State.iterations() * kPatients);
+    benchMedical::Measure(State, &Compared, &ReloadThroughPsql, kPatients);
 }
 
 BENCHMARK(BM_medReceptionReload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
@@ -204,17 +189,7 @@ BENCHMARK(BM_PsqlReceptionStatements)->Unit(benchmark::kMillisecond)->UseRealTim
 } // namespace
 
 int main(int argc, char** argv) {
-    if (benchPostgre::ClusterInfo().empty()) {
-        std::fprintf(stderr, "medReception_bench: set KV_BENCH_PG to the cluster's connection string\n");
-        return 1;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const int result = benchRatio::RunAndCompare(
-        argc, argv,
-        {{"BM_medReceptionReload/iterations:20/real_time", "BM_PsqlReceptionStatements/iterations:20/real_time"}},
-        benchRatio::TTimeKind::Real);
-    while (Application() != nullptr && Application()->FormCount() > 0)
-        Application()->FreeForm(Application()->Forms(0));
-    prmEngines::Core()->Sessions()->Clear();
-    return result;
+    return benchMedical::Main(
+        argc, argv, "medReception_bench",
+        {{"BM_medReceptionReload/iterations:20/real_time", "BM_PsqlReceptionStatements/iterations:20/real_time"}});
 }

@@ -32,6 +32,7 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "bench/benchMedical.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -39,88 +40,29 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <regex>
 #include <stdexcept>
 #include <string>
-
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr const char* kDatabase = "kv_bench_medical_reports";
-constexpr const char* kAdmin = "bench-admin";
-constexpr const char* kPassword = "bench-password";
 constexpr int kPatients = 200;
 constexpr Integer kFirstPatient = 1000;
-
-class TBenchMedAgent : public TmedAgent {
-public:
-    using TmedAgent::TmedAgent;
-    std::string ClassName() const override { return "TBenchMedAgent"; }
-};
 
 std::string Firm() {
     return benchPostgre::DatabaseInfo(kDatabase);
 }
 
-std::string N(Integer vValue) {
-    return std::to_string(vValue);
-}
+using benchMedical::N;
 
 void Fill() {
     static const bool filled = [] {
-        const std::string patients = N(kFirstPatient), count = N(kPatients - 1);
-        benchSession::CreateFilledFirm(kDatabase, kAdmin, kPassword, {
-            "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1) on conflict do "
-            "nothing",
-            "insert into \"SubAccounts\" (\"ElmID\", \"ElmName\") values (11, 'عيادة الأسنان'), (12, 'عيادة الباطنية')",
-            "insert into \"Clinics\" (\"ClncID\") values (11), (12)",
-            "insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (21, 'د. سامي الحربي'), (22, 'د. نورة الشهري')",
-            "insert into \"Doctors\" (\"DrID\") values (21), (22)",
-            // Two patient groups, the patients under them.
-            "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\") values (901, 'مرضى "
-            "التأمين', 'G1', true), (902, 'مرضى الدفع النقدي', 'G2', true)",
-            "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmParent\") select " + patients +
-                " + p, 'مريض رقم ' || p || ' عبد الرحمن بن سعيد القحطاني', 'P' || lpad(p::text, 4, '0'), 901 + p % 2 "
-                "from generate_series(0, " + count + ") p",
-            "insert into \"Patients\" (\"PntID\", \"PntBirthday\") select \"ElmID\", case when \"ElmIsBook\" then null "
-            "else date '1960-01-01' + (\"ElmID\" % 15000) end from \"Accounts\" where \"ElmID\" >= 901",
-            "insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvDirection\", \"SrvPrice\", \"SrvClass\") values "
-            "(100, 'فحص عام', 1, 100, 150), (101, 'حشوة ضرس', 1, 310.5, 150)",
-            "insert into \"MedServices\" (\"MdsvID\") values (100), (101)",
-            "insert into \"Materials\" (\"ElmID\", \"ElmName\") values (501, 'أموكسيسيلين 500'), (502, 'باراسيتامول')",
-            "insert into \"Medicines\" (\"MedcID\") values (501), (502)",
-            "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (41, 'فاتورة خدمات طبية', "
-            "'msrvBill')",
-            // A year: a log-in and its log-out every month.
-            "insert into \"PntEntry\" (\"PteAction\", \"PteAccount\", \"PteDoctor\", \"PteClinic\", \"PteDate\", "
-            "\"PteNote\") select 1, " + patients + " + p, 21 + m % 2, 11 + m % 2, date '2026-01-05' + m * 30, 'زيارة "
-                "شهرية' from generate_series(0, " + count + ") p cross join generate_series(0, 11) m",
-            "insert into \"SrvBills\" (\"SbilID\", \"SbilMuniment\", \"SbilAccount\", \"SbilAccDealer\", "
-            "\"SbilSubAccount\", \"SbilService\", \"SbilDate\", \"SbilCur\", \"SbilEqu\", \"SbilQnt\", \"SbilPrice\", "
-            "\"SbilTotal\") select 7000000000 + p * 100 + b, 41, " + patients + " + p, 21 + b % 2, 11 + b % 2, 100 + "
-                "b % 2, date '2026-01-05' + b * 15, 1, 1, 1, 310.5000, 310.5000 from generate_series(0, " + count +
-                ") p cross join generate_series(0, 23) b",
-            "insert into \"MedBills\" (\"MdblID\", \"MdblPatient\") select \"SbilID\", \"SbilAccount\" from "
-            "\"SrvBills\"",
-            "insert into \"Prescriptions\" (\"PrscID\", \"PrscAccount\", \"PrscDoctor\", \"PrscClinic\", \"PrscDate\") "
-            "select 8000000000 + p * 10 + r, " + patients + " + p, 21, 11, date '2026-01-05' + r * 60 from "
-                "generate_series(0, " + count + ") p cross join generate_series(0, 5) r",
-            "insert into \"PrscItems\" (\"PctmMaster\", \"PctmNumber\", \"PctmElement\", \"PctmUsing\") select "
-            "\"PrscID\", n, 500 + n, 'كبسولة كل ثماني ساعات' from \"Prescriptions\" cross join generate_series(1, 2) n",
-            "insert into \"MedPreviews\" (\"MprvAccount\", \"MprvDoctor\", \"MprvClinic\", \"MprvDate\", \"MprvName\", "
-            "\"MprvText\") select " + patients + " + p, 22, 12, date '2026-01-06' + r * 60, 'فحص دوري', 'لا شيء يذكر "
-                "في الفحص الدوري' from generate_series(0, " + count + ") p cross join generate_series(0, 5) r",
-            "insert into \"Attachments\" (\"AttID\", \"AttGuid\", \"AttRefID\", \"AttName\", \"AttExtension\", "
-            "\"AttSize\", \"AttOID\") select p * 10 + a, 'Elements', " + patients + " + p, 'مرفق ' || a, case when a "
-                "= 3 then '.pdf' else '.png' end, 1536, 'key-' || p || '-' || a from generate_series(0, " + count +
-                ") p cross join generate_series(0, 3) a",
-            "vacuum (analyze)",
-        });
+        benchSession::CreateFilledFirm(
+            kDatabase, benchMedical::Admin, benchMedical::Password,
+            benchMedical::PatientYears({kFirstPatient, kPatients, "'مريض رقم ' || p || ' عبد الرحمن بن سعيد القحطاني'",
+                                        24, 15, 6, 60, 6, 60, 4}));
         return true;
     }();
     (void)filled;
@@ -129,12 +71,7 @@ void Fill() {
 TvqeSession& Session() {
     static TvqeSession& session = []() -> TvqeSession& {
         Fill();
-        tkForms::EnsureApplication();
-        RegisterAgents<TstcAgent>("TstcAgent");
-        RegisterAgents<TsrvAgent>("TsrvAgent");
-        RegisterAgents<TAccAgent>("TAccAgent");
-        return benchSession::Registered(
-            benchSession::LogInWithAgent<TBenchMedAgent>("TBenchMedAgent", kDatabase, kAdmin, kPassword));
+        return benchMedical::LogIn(kDatabase, true);
     }();
     return session;
 }
@@ -156,35 +93,14 @@ Integer RunReport() {
     return rows;
 }
 
-// The report's five selects for every patient, the parameters written in.
-const std::string& Script() {
-    static const std::string script = [] {
-        (void)Session();
-        const std::unique_ptr<TrepPntFiles> report = rtl::New<TrepPntFiles>(prmClasses::MakeParams());
-        const std::string selects[] = {report->MakePntLoginsSQL(), report->MakePntSrvBillsSQL(),
-                                       report->MakePntPrescriptionsSQL(), report->MakePntMedPreviewsSQL(),
-                                       report->MakePntAttachmentsSQL()};
-        std::string text;
-        for (Integer p = 0; p < kPatients; ++p)
-            for (const std::string& select : selects)
-                text += std::regex_replace(select, std::regex(R"(\?\w+)"), N(kFirstPatient + p)) + ";\n";
-        return text;
-    }();
-    return script;
-}
-
-// The script in a file of the temporary folder, removed when the program ends.
+// The report's five selects for every patient in one script, in a file of
+// the temporary folder removed when the program ends.
 const std::string& ScriptFile() {
-    static const struct TScriptFile {
-        std::string Path = (std::filesystem::temp_directory_path() /
-                            ("medReports_bench-" + std::to_string(::getpid()) + ".sql")).string();
-        TScriptFile() { std::ofstream(Path) << Script(); }
-        ~TScriptFile() {
-            std::error_code ignored;
-            std::filesystem::remove(Path, ignored);
-        }
-    } file;
-    return file.Path;
+    static const benchPostgre::TScriptFile file([] {
+        (void)Session();
+        return benchMedical::FileSelects(kFirstPatient, kPatients);
+    }());
+    return file.Path();
 }
 
 void ReadThroughPsql() {
@@ -207,17 +123,11 @@ void Compared() {
 }
 
 void BM_repPntFiles(benchmark::State& State) {
-    Compared();
-    for (auto _ : State)
-        benchmark::DoNotOptimize(RunReport());
-    State.SetItemsProcessed(State.iterations() * kPatients);
+    benchMedical::Measure(State, &Compared, &RunReport, kPatients);
 }
 
 void BM_PsqlPntFiles(benchmark::State& State) {
-    Compared();
-    for (auto _ : State)
-        ReadThroughPsql();
-    State.SetItemsProcessed(State.iterations() * kPatients);
+    benchMedical::Measure(State, &Compared, &ReadThroughPsql, kPatients);
 }
 
 BENCHMARK(BM_repPntFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -226,14 +136,6 @@ BENCHMARK(BM_PsqlPntFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 } // namespace
 
 int main(int argc, char** argv) {
-    if (benchPostgre::ClusterInfo().empty()) {
-        std::fprintf(stderr, "medReports_bench: set KV_BENCH_PG to the cluster's connection string\n");
-        return 1;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const int result = benchRatio::RunAndCompare(
-        argc, argv, {{"BM_repPntFiles/iterations:3/real_time", "BM_PsqlPntFiles/iterations:3/real_time"}},
-        benchRatio::TTimeKind::Real);
-    prmEngines::Core()->Sessions()->Clear();
-    return result;
+    return benchMedical::Main(argc, argv, "medReports_bench",
+                              {{"BM_repPntFiles/iterations:3/real_time", "BM_PsqlPntFiles/iterations:3/real_time"}});
 }

@@ -37,6 +37,7 @@
 
 #include "platform/rtl/rtlDateTime.h"
 
+#include "bench/benchMedical.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -53,18 +54,10 @@
 namespace {
 
 constexpr const char* kDatabase = "kv_bench_medical_visits";
-constexpr const char* kAdmin = "bench-admin";
-constexpr const char* kPassword = "bench-password";
 constexpr int kVisits = 300;
 constexpr Integer kFirstPatient = 1000;
 constexpr Integer kBillKind = 41;
 constexpr Integer kCheckup = 100;
-
-class TBenchMedAgent : public TmedAgent {
-public:
-    using TmedAgent::TmedAgent;
-    std::string ClassName() const override { return "TBenchMedAgent"; }
-};
 
 std::string Firm() {
     return benchPostgre::DatabaseInfo(kDatabase);
@@ -72,40 +65,44 @@ std::string Firm() {
 
 void Fill() {
     static const bool filled = [] {
-        benchSession::CreateFilledFirm(kDatabase, kAdmin, kPassword, {
-                 "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1) on conflict "
-                 "do nothing",
-                 "insert into \"SubAccounts\" (\"ElmID\", \"ElmName\") values (11, 'عيادة الأسنان')",
-                 "insert into \"Clinics\" (\"ClncID\") values (11)",
-                 "insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (21, 'د. سامي الحربي'), (40, 'إيرادات "
-                 "الخدمات الطبية'), (41, 'ضريبة القيمة المضافة'), (900, 'الصندوق')",
-                 "insert into \"Doctors\" (\"DrID\") values (21)",
-                 "insert into \"Accounts\" (\"ElmID\", \"ElmName\") select " + std::to_string(kFirstPatient) +
-                     " + p, 'مريض رقم ' || p from generate_series(0, " + std::to_string(kVisits - 1) + ") p",
-                 "insert into \"Patients\" (\"PntID\") select \"ElmID\" from \"Accounts\" where \"ElmID\" >= " +
-                     std::to_string(kFirstPatient),
-                 "insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
-                 "\"MtxAccount\") values (21, 1, 'VAT', 'ضريبة القيمة المضافة', 15, 41)",
-                 "insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\") values (1, 'VAT 15')",
-                 "insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (1, 21, 0)",
-                 "insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\", "
-                 "\"SrvDiscountRate\", \"SrvPrice\", \"SrvClass\") values (100, 'فحص عام', 40, 1, 0, 100, 150)",
-                 "insert into \"MedServices\" (\"MdsvID\") values (100)",
-                 "insert into \"MatServices\" (\"MtsID\", \"MtsClass\") values (100, 1)",
-                 "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (41, 'فاتورة خدمات طبية', "
-                 "'msrvBill')",
-                 "insert into \"UsrMedOptions\" (\"UmoUser\", \"UmoAccCash\") select \"ElmID\", 900 from \"Users\" "
-                 "where \"ElmName\" = '" + std::string(kAdmin) + "'",
-                 "vacuum (analyze)",
-             });
+        benchSession::CreateFilledFirm(
+            kDatabase, benchMedical::Admin, benchMedical::Password,
+            {
+                "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1) on conflict "
+                "do nothing",
+                "insert into \"SubAccounts\" (\"ElmID\", \"ElmName\") values (11, 'عيادة الأسنان')",
+                "insert into \"Clinics\" (\"ClncID\") values (11)",
+                "insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (21, 'د. سامي الحربي'), (40, 'إيرادات "
+                "الخدمات الطبية'), (41, 'ضريبة القيمة المضافة'), (900, 'الصندوق')",
+                "insert into \"Doctors\" (\"DrID\") values (21)",
+                "insert into \"Accounts\" (\"ElmID\", \"ElmName\") select " + std::to_string(kFirstPatient) +
+                    " + p, 'مريض رقم ' || p from generate_series(0, " + std::to_string(kVisits - 1) + ") p",
+                "insert into \"Patients\" (\"PntID\") select \"ElmID\" from \"Accounts\" where \"ElmID\" >= " +
+                    std::to_string(kFirstPatient),
+                "insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
+                "\"MtxAccount\") values (21, 1, 'VAT', 'ضريبة القيمة المضافة', 15, 41)",
+                "insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\") values (1, 'VAT 15')",
+                "insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (1, 21, 0)",
+                "insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\", "
+                "\"SrvDiscountRate\", \"SrvPrice\", \"SrvClass\") values (100, 'فحص عام', 40, 1, 0, 100, 150)",
+                "insert into \"MedServices\" (\"MdsvID\") values (100)",
+                "insert into \"MatServices\" (\"MtsID\", \"MtsClass\") values (100, 1)",
+                "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (41, 'فاتورة خدمات طبية', "
+                "'msrvBill')",
+                "insert into \"UsrMedOptions\" (\"UmoUser\", \"UmoAccCash\") select \"ElmID\", 900 from \"Users\" "
+                "where \"ElmName\" = '" +
+                    std::string(benchMedical::Admin) + "'",
+                "vacuum (analyze)",
+            });
         return true;
     }();
     (void)filled;
 }
 
 // A saved kind of the class, set up by vSet; its id.
-template <class TKind> Integer NewKind(TvqeSession& vSession, const char* vClass, const char* vName,
-                                       const std::function<void(TKind&)>& vSet = {}) {
+template <class TKind>
+Integer NewKind(TvqeSession& vSession, const char* vClass, const char* vName,
+                const std::function<void(TKind&)>& vSet = {}) {
     auto* kind = dynamic_cast<TKind*>(vqClasses::MunClasses()->CreateItem(vClass, vSession.Muniments()));
     if (kind == nullptr) throw std::runtime_error(std::string("no kind class ") + vClass);
     kind->SetName(vName);
@@ -122,12 +119,9 @@ struct TBenchKinds {
 };
 
 TvqeSession& Session() {
-    static TvqeSession& session = [] () -> TvqeSession& {
+    static TvqeSession& session = []() -> TvqeSession& {
         Fill();
-        RegisterAgents<TsrvAgent>("TsrvAgent");
-        RegisterAgents<TAccAgent>("TAccAgent");
-        return benchSession::Registered(
-            benchSession::LogInWithAgent<TBenchMedAgent>("TBenchMedAgent", kDatabase, kAdmin, kPassword));
+        return benchMedical::LogIn(kDatabase, false);
     }();
     return session;
 }
@@ -204,43 +198,52 @@ std::string PsqlScript() {
         const std::string patient = std::to_string(kFirstPatient + p);
         script +=
             "insert into \"PntEntry\" (\"PteMuniment\", \"PteAccount\", \"PteDoctor\", \"PteClinic\", \"PteDate\", "
-            "\"PteAction\") values (" + kind + ", " + patient + ", 21, 11, " + date + ", 1);\n"
+            "\"PteAction\") values (" +
+            kind + ", " + patient + ", 21, 11, " + date +
+            ", 1);\n"
             "insert into \"SrvBills\" (\"SbilMuniment\", \"SbilAccount\", \"SbilService\", \"SbilSrvAccount\", "
             "\"SbilDate\", \"SbilCurDebit\", \"SbilCurCredit\", \"SbilCur\", \"SbilEqu\", \"SbilDebit\", "
             "\"SbilCredit\", \"SbilNote\", \"SbilRefID\", \"SbilQnt\", \"SbilPrice\", \"SbilDiscountRate\", "
             "\"SbilDiscount\", \"SbilTaxRate\", \"SbilTax\", \"SbilPreTotal\", \"SbilTotal\", \"SbilTag\") values "
-            "(41, " + patient + ", 100, 40, current_date, 0, 0, 1, 1, 0, 0, " + note +
+            "(41, " +
+            patient + ", 100, 40, current_date, 0, 0, 1, 1, 0, 0, " + note +
             ", 0, 1, 100, 0, 0, 15, 15, 100, 115, 0) returning \"SbilID\" as bil, \"SbilJournal\" as jur \\gset\n"
             "update \"Journals\" set \"JurParent\" = 0 where \"JurID\" = :jur;\n"
-            "insert into \"MedBills\" (\"MdblID\", \"MdblPatient\", \"MdblMtsClass\") values (:bil, " + patient +
+            "insert into \"MedBills\" (\"MdblID\", \"MdblPatient\", \"MdblMtsClass\") values (:bil, " +
+            patient +
             ", 1);\n"
             "insert into \"MdblTaxes\" (\"MbtxMaster\", \"MbtxTax\", \"MbtxTaxRate\", \"MbtxTaxValue\") values "
             "(:bil, 21, 15, 15);\n"
             "insert into \"Vouchers\" (\"VouJournal\", \"VouMuniment\", \"VouAccount\", \"VouDate\", \"VouDebit\", "
             "\"VouCredit\", \"VouNote\", \"VouIsHold\", \"VouRefID\", \"VouCount\", \"VouAccDebit\", "
-            "\"VouAccCredit\") values (:jur, 41, " + patient + ", current_date, 115, 115, " + note +
+            "\"VouAccCredit\") values (:jur, 41, " +
+            patient + ", current_date, 115, 115, " + note +
             ", false, :bil, 4, 115, 0) returning \"VouID\" as vou \\gset\n"
             "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", \"ItmJournal\", "
             "\"ItmDate\", \"ItmAccount\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", "
             "\"ItmCredit\", \"ItmNote\", \"ItmKind\", \"ItmIsAuto\") values "
-            "(:vou, 0, 0, 41, :jur, current_date, " + patient + ", 1, 1, 100, 0, 100, 0, " + billNote +
+            "(:vou, 0, 0, 41, :jur, current_date, " +
+            patient + ", 1, 1, 100, 0, 100, 0, " + billNote +
             ", 0, false), (:vou, 1, 0, 41, :jur, current_date, 40, 1, 1, 0, 100, 0, 100, " + billNote +
             ", 0, false), (:vou, 2, 0, 41, :jur, current_date, " + patient + ", 1, 1, 15, 0, 15, 0, " + taxNote +
             ", 0, false), (:vou, 3, 0, 41, :jur, current_date, 41, 1, 1, 0, 15, 0, 15, '[ضريبة القيمة المضافة]', 0, "
             "false);\n"
             "insert into \"Payments\" (\"PayJournal\", \"PayRefID\", \"PayMuniment\", \"PayAccMove\", \"PayAccount\", "
             "\"PayDate\", \"PayCur\", \"PayEqu\", \"PayValue\", \"PayCutRate\", \"PayCommissionRate\", \"PayDebit\", "
-            "\"PayCredit\") values (:jur, :bil, " + receipt + ", 900, " + patient +
+            "\"PayCredit\") values (:jur, :bil, " +
+            receipt + ", 900, " + patient +
             ", current_date, 1, 1, 115, 0, 0, 115, 0) returning \"PayID\" as pay \\gset\n"
             "insert into \"Vouchers\" (\"VouJournal\", \"VouMuniment\", \"VouAccount\", \"VouDate\", \"VouDebit\", "
             "\"VouCredit\", \"VouIsHold\", \"VouRefID\", \"VouCount\", \"VouAccDebit\", \"VouAccCredit\") values "
-            "(:jur, " + receipt + ", " + patient + ", current_date, 115, 115, false, :pay, 2, 115, 0) returning "
+            "(:jur, " +
+            receipt + ", " + patient +
+            ", current_date, 115, 115, false, :pay, 2, 115, 0) returning "
             "\"VouID\" as pvou \\gset\n"
             "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", \"ItmJournal\", "
             "\"ItmDate\", \"ItmAccount\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", "
-            "\"ItmCredit\", \"ItmKind\", \"ItmIsAuto\") values (:pvou, 0, 0, " + receipt + ", :jur, current_date, " +
-            patient + ", 1, 1, 115, 0, 115, 0, 0, false), (:pvou, 1, 0, " + receipt +
-            ", :jur, current_date, 900, 1, 1, 0, 115, 0, 115, 0, false);\n";
+            "\"ItmCredit\", \"ItmKind\", \"ItmIsAuto\") values (:pvou, 0, 0, " +
+            receipt + ", :jur, current_date, " + patient + ", 1, 1, 115, 0, 115, 0, 0, false), (:pvou, 1, 0, " +
+            receipt + ", :jur, current_date, 900, 1, 1, 0, 115, 0, 115, 0, false);\n";
     }
     return script + "commit;\n";
 }
@@ -318,14 +321,7 @@ BENCHMARK(BM_PsqlVisitsScript)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 } // namespace
 
 int main(int argc, char** argv) {
-    if (benchPostgre::ClusterInfo().empty()) {
-        std::fprintf(stderr, "medVisits_bench: set KV_BENCH_PG to the cluster's connection string\n");
-        return 1;
-    }
-    const int result = benchRatio::RunAndCompare(
-        argc, argv,
-        {{"BM_medLogInsWithCheckups/iterations:5/real_time", "BM_PsqlVisitsScript/iterations:5/real_time"}},
-        benchRatio::TTimeKind::Real);
-    prmEngines::Core()->Sessions()->Clear();
-    return result;
+    return benchMedical::Main(
+        argc, argv, "medVisits_bench",
+        {{"BM_medLogInsWithCheckups/iterations:5/real_time", "BM_PsqlVisitsScript/iterations:5/real_time"}});
 }
