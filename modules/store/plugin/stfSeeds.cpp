@@ -3,11 +3,13 @@
 // log-in (TGuistfAgent, the library's TstfAgent with its priority, 9999), and
 // that agent's seeds: the mobile, dashboard and online-store menus, the
 // store's reports submenu, the production activities', cycles' and scrap
-// cards and the web orders' screen. The stock, orders and
+// cards, the production reports (cycles, activities, the dictates'
+// follow-up) with the store's report forms and the web orders' screen. The stock, orders and
 // data-sync agents are their own plug-ins'; this one registers none of them.
 
 #include "modules/store/plugin/PactOptions.h"
 #include "modules/store/plugin/ProdActivitiesCard.h"
+#include "modules/store/plugin/stfPlugReports.h"
 #include "modules/store/plugin/webSyncOrders.h"
 #include "modules/store/stfAgent.h"
 
@@ -53,6 +55,7 @@ public:
         StfSubMenus(vSeeds);
         PactOptions::RegisterSeed(vSeeds);
         ProdActivitiesCard::RegisterSeeds(vSeeds);
+        stfPlugReports::RegisterSeeds(vSeeds);
         webSyncOrders::RegisterSeed(vSeeds);
     }
 };
