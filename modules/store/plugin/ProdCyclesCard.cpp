@@ -100,43 +100,88 @@ void TProdPagedGrid::DoRowChanged(Integer OldRow, Integer NewRow) {
     LoadNext();
 }
 
+// ---------------------------------------------------------------- TProdPagedCardForm
+
+TProdPagedCardForm::TProdPagedCardForm(const std::string& vName, const std::string& vCaption, Integer vWidth,
+                                       const std::string& vGridName)
+    : FGrid(rtl::New<TProdPagedGrid>()) {
+    SetName(vName);
+    SetCaption(_(vCaption));
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    SetClientSize(vWidth, cPccGridTop + cPccGridHeight);
+    PlaceFilter(FilterEdit, "FilterEdit", "تصفيه", 0);
+    TProdPagedGrid& grid = *FGrid;
+    grid.SetName(vGridName);
+    grid.SetParent(this);
+    grid.SetHint(_("الفعاليات"));
+    grid.SetShowIndicator(true);
+    grid.SetRowSelect(true);
+    grid.SetReadOnly(true);
+    grid.SetBounds(0, cPccGridTop, vWidth, cPccGridHeight);
+    grid.SetAlign(alBottom);
+    grid.LoadPage = [this](Integer Offset, Integer Limit) { return LoadPage(Offset, Limit); };
+}
+
+TProdPagedCardForm::~TProdPagedCardForm() {
+    BeforeDestruction();
+    FGrid->LoadPage = nullptr;
+    FilterEdit.OnChange = nullptr;
+    ActivityEdit.OnChange = nullptr;
+    vqaPlace::Detach({&FilterEdit, &ActivityEdit, FGrid.get()});
+}
+
+void TProdPagedCardForm::PlaceFilter(TprmCustomEdit& vEdit, const char* vName, const char* vLabel, Integer vColumn) {
+    vEdit.SetName(vName);
+    vEdit.SetParent(this);
+    vEdit.SetLabelStyle(elsLabel);
+    vEdit.SetLabelWidth(70);
+    vEdit.SetLabelText(_(vLabel));
+    vEdit.SetBounds(vqaPlace::FirstLeft + vColumn * 310, cPccFilterTop, 300, 24);
+    vEdit.OnChange = [this] {
+        if (FStarted) ReloadClick();
+    };
+}
+
+Int64 TProdPagedCardForm::ActivityFilter() const {
+    return rtl::StrToInt64Def(rtl::Trim(ActivityEdit.Text()), 0);
+}
+
+void TProdPagedCardForm::DoStartUp() {
+    TstfForm::DoStartUp();
+    FStarted = true;
+    ReloadClick();
+    BuildLinks();
+}
+
+void TProdPagedCardForm::DoParamsChanged() {
+    TstfForm::DoParamsChanged();
+    if (!Params()) return;
+    const Int64 id = prmClasses::ParamAsInt64(Params()->ItemOfName("ID"));
+    if (id == 0) return;
+    ActivityEdit.SetText(std::to_string(id));
+    if (FStarted) ReloadClick();
+}
+
+void TProdPagedCardForm::ReloadClick() {
+    FGrid->Reload();
+}
+
+Int64 TProdPagedCardForm::CurrentID() const {
+    const Integer row = FGrid->CurRow();
+    if (row < 0 || row >= FGrid->RowCount()) return 0;
+    const Int64 tag = FGrid->Columns()->GetRowsTag(row);
+    return tag == prmLoadMoreTag ? 0 : tag;
+}
+
 // ---------------------------------------------------------------- TProdCyclesCardForm
 
-TProdCyclesCardForm::TProdCyclesCardForm() : FPactGrid(rtl::New<TProdPagedGrid>()), PactGrid(*FPactGrid) {
-    SetName("ProdCyclesCardForm");
-    SetCaption(_("دورات الانتاج"));
-    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
-    SetClientSize(cPccCardWidth, cPccGridTop + cPccGridHeight);
-    const struct {
-        TCustomEdit* Edit;
-        const char* Name;
-        const char* Label;
-        Integer Left;
-    } filters[] = {{&FilterEdit, "FilterEdit", "تصفيه", 0}, {&DeviceEdit, "DeviceEdit", "الجهاز", 1},
-                   {&ActivityEdit, "ActivityEdit", "الفعاليه", 2}};
-    for (const auto& filter : filters) {
-        auto* edit = dynamic_cast<TprmCustomEdit*>(filter.Edit);
-        edit->SetName(filter.Name);
-        edit->SetParent(this);
-        edit->SetLabelStyle(elsLabel);
-        edit->SetLabelWidth(70);
-        edit->SetLabelText(_(filter.Label));
-        edit->SetBounds(vqaPlace::FirstLeft + filter.Left * 310, cPccFilterTop, 300, 24);
-        edit->OnChange = [this] {
-            if (FStarted) ReloadClick();
-        };
-    }
+TProdCyclesCardForm::TProdCyclesCardForm()
+    : TProdPagedCardForm("ProdCyclesCardForm", "دورات الانتاج", cPccCardWidth, "PactGrid"), PactGrid(PagedGrid()) {
+    PlaceFilter(DeviceEdit, "DeviceEdit", "الجهاز", 1);
+    PlaceFilter(ActivityEdit, "ActivityEdit", "الفعاليه", 2);
     DeviceEdit.SetLeach(lchChilds);
     DeviceEdit.ParentID = DevParent();
 
-    PactGrid.SetName("PactGrid");
-    PactGrid.SetParent(this);
-    PactGrid.SetHint(_("الفعاليات"));
-    PactGrid.SetShowIndicator(true);
-    PactGrid.SetRowSelect(true);
-    PactGrid.SetReadOnly(true);
-    PactGrid.SetBounds(0, cPccGridTop, cPccCardWidth, cPccGridHeight);
-    PactGrid.SetAlign(alBottom);
     IDCol = TprmCustomColumn::AutoCreate<TprmIntegerColumn>(&PactGrid, "IDCol", "#", 90, "");
     NumberCol = TprmCustomColumn::AutoCreate<TprmIntegerColumn>(&PactGrid, "NumberCol", "Number", 70, "");
     UpTimeCol = TprmCustomColumn::AutoCreate<TprmCurrencyColumn>(&PactGrid, "UpTimeCol", "UpTime", 70, "");
@@ -150,7 +195,6 @@ TProdCyclesCardForm::TProdCyclesCardForm() : FPactGrid(rtl::New<TProdPagedGrid>(
     CreateDateCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&PactGrid, "CreateDateCol", "CreateDate", 150, "");
     MunNumberCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&PactGrid, "MunNumberCol", _("الرقم الخاص"), 90, "");
     PactGrid.MoreColumn = NameCol;
-    PactGrid.LoadPage = [this](Integer Offset, Integer Limit) { return LoadPage(Offset, Limit); };
     PactGrid.OnDblClick = [this] { EditClick(); };
     PactGrid.OnClickRowIndicator = [this](TprmCustomGrid*, Integer Row, TprmRow*) { IndicatorClick(Row); };
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
@@ -158,35 +202,16 @@ TProdCyclesCardForm::TProdCyclesCardForm() : FPactGrid(rtl::New<TProdPagedGrid>(
 
 TProdCyclesCardForm::~TProdCyclesCardForm() {
     BeforeDestruction();
-    PactGrid.LoadPage = nullptr;
     PactGrid.OnDblClick = nullptr;
     PactGrid.OnClickRowIndicator = nullptr;
-    FilterEdit.OnChange = nullptr;
     DeviceEdit.OnChange = nullptr;
-    ActivityEdit.OnChange = nullptr;
-    vqaPlace::Detach({&FilterEdit, &DeviceEdit, &ActivityEdit, &PactGrid});
-}
-
-void TProdCyclesCardForm::DoStartUp() {
-    TstfForm::DoStartUp();
-    FStarted = true;
-    ReloadClick();
-    BuildLinks();
-}
-
-void TProdCyclesCardForm::DoParamsChanged() {
-    TstfForm::DoParamsChanged();
-    if (!Params()) return;
-    const Int64 id = prmClasses::ParamAsInt64(Params()->ItemOfName("ID"));
-    if (id == 0) return;
-    ActivityEdit.SetText(std::to_string(id));
-    if (FStarted) ReloadClick();
+    vqaPlace::Detach({&DeviceEdit});
 }
 
 Integer TProdCyclesCardForm::LoadPage(Integer vOffset, Integer vLimit) {
     TkvcSQLTransaction* transaction = GetTransaction();
     if (transaction == nullptr) return 0;
-    const Int64 activity = rtl::StrToInt64Def(rtl::Trim(ActivityEdit.Text()), 0);
+    const Int64 activity = ActivityFilter();
     const Int64 device = DeviceEdit.Data();
     const std::string text = FilterEdit.Text();
     std::unique_ptr<TkvcSQLCommand> command =
@@ -226,13 +251,6 @@ Integer TProdCyclesCardForm::LoadPage(Integer vOffset, Integer vLimit) {
     return read;
 }
 
-Int64 TProdCyclesCardForm::CurrentID() const {
-    const Integer row = PactGrid.CurRow();
-    if (row < 0 || row >= PactGrid.RowCount()) return 0;
-    const Int64 tag = PactGrid.Columns()->GetRowsTag(row);
-    return tag == prmLoadMoreTag ? 0 : tag;
-}
-
 void TProdCyclesCardForm::DoBuildLinks() {
     TstfForm::DoBuildLinks();
     (void)RegisterToolLabel("ادوات");
@@ -254,10 +272,6 @@ void TProdCyclesCardForm::DoBuildLinks() {
             kvFields::ReadAsString(command->Field("ElmName")) + "{$t-}",
             [this](TToolLink* vLink) { NewClick(static_cast<Integer>(vLink->Tag())); },
             kvFields::ReadAsInt64(command->Field("ElmID")));
-}
-
-void TProdCyclesCardForm::ReloadClick() {
-    PactGrid.Reload();
 }
 
 void TProdCyclesCardForm::EditClick() {

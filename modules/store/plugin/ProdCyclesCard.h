@@ -8,7 +8,7 @@
 // cycles inside an activity), a device and an activity. Cycles entered by
 // hand (in navy) are added per device, edited and deleted here; a machine's
 // own are not. TProdPagedGrid is the paging grid this card and the scrap
-// card share. Main thread only; everything runs on the session's
+// card share, TProdPagedCardForm the card around it with its filter boxes. Main thread only; everything runs on the session's
 // transaction.
 
 #include "modules/store/stfDBCtrls.h"
@@ -59,25 +59,53 @@ protected:
     void DoRowChanged(Integer OldRow, Integer NewRow) override;
 };
 
-class TProdCyclesCardForm : public TstfForm {
-    std::unique_ptr<TProdPagedGrid> FPactGrid;
+// A card of one paged list under a row of filter boxes, as the cycles' and
+// the scrap cards are: each box reloads the list once the card has started,
+// "ID" of the card's parameters is the activity it filters by, and the
+// current row's id is the list's tag (0 on the load-more row).
+class TProdPagedCardForm : public TstfForm {
+public:
+    TProdPagedCardForm(const std::string& vName, const std::string& vCaption, Integer vWidth,
+                       const std::string& vGridName);
+    ~TProdPagedCardForm() override;
+    std::string ClassName() const override { return "TProdPagedCardForm"; }
 
+    void ReloadClick();
+    Int64 CurrentID() const;
+
+    TvqeFilterEdit FilterEdit;
+    TprmEdit ActivityEdit;
+
+protected:
+    TProdPagedGrid& PagedGrid() const { return *FGrid; }
+    // A filter box of the row, in column vColumn (from the reading side).
+    void PlaceFilter(TprmCustomEdit& vEdit, const char* vName, const char* vLabel, Integer vColumn);
+    // The activity typed into its box; 0 when it is no number.
+    Int64 ActivityFilter() const;
+    // Reads the page at vOffset of vLimit rows into the list; the rows read.
+    virtual Integer LoadPage(Integer vOffset, Integer vLimit) = 0;
+    void DoStartUp() override;
+    void DoParamsChanged() override;
+    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsNormal; }
+
+private:
+    std::unique_ptr<TProdPagedGrid> FGrid;
+    bool FStarted = false;
+};
+
+class TProdCyclesCardForm : public TProdPagedCardForm {
 public:
     TProdCyclesCardForm();
     ~TProdCyclesCardForm() override;
     std::string ClassName() const override { return "TProdCyclesCardForm"; }
 
-    void ReloadClick();
     void EditClick();
     void DeleteClick();
     void NewClick(Integer vDevice);
     void IndicatorClick(Integer vRow);
-    Int64 CurrentID() const;
 
     TProdPagedGrid& PactGrid;
-    TvqeFilterEdit FilterEdit;
     TstcAssetsEdit DeviceEdit;
-    TprmEdit ActivityEdit;
 
     TprmCustomColumn* IDCol = nullptr;
     TprmCustomColumn* NumberCol = nullptr;
@@ -93,12 +121,6 @@ public:
     TprmCustomColumn* MunNumberCol = nullptr;
 
 protected:
-    void DoStartUp() override;
-    void DoParamsChanged() override;
-    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsNormal; }
     void DoBuildLinks() override;
-
-private:
-    Integer LoadPage(Integer vOffset, Integer vLimit);
-    bool FStarted = false;
+    Integer LoadPage(Integer vOffset, Integer vLimit) override;
 };

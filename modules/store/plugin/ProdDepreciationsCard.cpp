@@ -23,43 +23,12 @@ using prmLangs::_;
 namespace {
 
 constexpr Integer cPdcCardWidth = 900;
-constexpr Integer cPdcFilterTop = 4;
-constexpr Integer cPdcGridTop = 34;
-constexpr Integer cPdcGridHeight = 420;
 
 } // namespace
 
 TProdDepreciationsCardForm::TProdDepreciationsCardForm()
-    : FPtdpGrid(rtl::New<TProdPagedGrid>()), PtdpGrid(*FPtdpGrid) {
-    SetName("ProdDepreciationsCardForm");
-    SetCaption(_("الهالك"));
-    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
-    SetClientSize(cPdcCardWidth, cPdcGridTop + cPdcGridHeight);
-    const struct {
-        TprmCustomEdit* Edit;
-        const char* Name;
-        const char* Label;
-        Integer Left;
-    } filters[] = {{&FilterEdit, "FilterEdit", "تصفيه", 0}, {&ActivityEdit, "ActivityEdit", "الفعاليه", 1}};
-    for (const auto& filter : filters) {
-        filter.Edit->SetName(filter.Name);
-        filter.Edit->SetParent(this);
-        filter.Edit->SetLabelStyle(elsLabel);
-        filter.Edit->SetLabelWidth(70);
-        filter.Edit->SetLabelText(_(filter.Label));
-        filter.Edit->SetBounds(vqaPlace::FirstLeft + filter.Left * 310, cPdcFilterTop, 300, 24);
-        filter.Edit->OnChange = [this] {
-            if (FStarted) ReloadClick();
-        };
-    }
-    PtdpGrid.SetName("PtdpGrid");
-    PtdpGrid.SetParent(this);
-    PtdpGrid.SetHint(_("الفعاليات"));
-    PtdpGrid.SetShowIndicator(true);
-    PtdpGrid.SetRowSelect(true);
-    PtdpGrid.SetReadOnly(true);
-    PtdpGrid.SetBounds(0, cPdcGridTop, cPdcCardWidth, cPdcGridHeight);
-    PtdpGrid.SetAlign(alBottom);
+    : TProdPagedCardForm("ProdDepreciationsCardForm", "الهالك", cPdcCardWidth, "PtdpGrid"), PtdpGrid(PagedGrid()) {
+    PlaceFilter(ActivityEdit, "ActivityEdit", "الفعاليه", 1);
     IDCol = TprmCustomColumn::AutoCreate<TprmIntegerColumn>(&PtdpGrid, "IDCol", "#", 90, "");
     DebitCol = TprmCustomColumn::AutoCreate<TprmCurrencyColumn>(&PtdpGrid, "DebitCol", "Debit", 80, "");
     CreditCol = TprmCustomColumn::AutoCreate<TprmCurrencyColumn>(&PtdpGrid, "CreditCol", "Credit", 80, "");
@@ -69,38 +38,18 @@ TProdDepreciationsCardForm::TProdDepreciationsCardForm()
     BilIDCol = TprmCustomColumn::AutoCreate<TprmIntegerColumn>(&PtdpGrid, "BilIDCol", "BilID", 110, "");
     CreateDateCol = TprmCustomColumn::AutoCreate<TprmStringColumn>(&PtdpGrid, "CreateDateCol", "CreateDate", 150, "");
     PtdpGrid.MoreColumn = NoteCol;
-    PtdpGrid.LoadPage = [this](Integer Offset, Integer Limit) { return LoadPage(Offset, Limit); };
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
 TProdDepreciationsCardForm::~TProdDepreciationsCardForm() {
+    // While the card is still the scrap card: its defaults go by its class.
     BeforeDestruction();
-    PtdpGrid.LoadPage = nullptr;
-    FilterEdit.OnChange = nullptr;
-    ActivityEdit.OnChange = nullptr;
-    vqaPlace::Detach({&FilterEdit, &ActivityEdit, &PtdpGrid});
-}
-
-void TProdDepreciationsCardForm::DoStartUp() {
-    TstfForm::DoStartUp();
-    FStarted = true;
-    ReloadClick();
-    BuildLinks();
-}
-
-void TProdDepreciationsCardForm::DoParamsChanged() {
-    TstfForm::DoParamsChanged();
-    if (!Params()) return;
-    const Int64 id = prmClasses::ParamAsInt64(Params()->ItemOfName("ID"));
-    if (id == 0) return;
-    ActivityEdit.SetText(std::to_string(id));
-    if (FStarted) ReloadClick();
 }
 
 Integer TProdDepreciationsCardForm::LoadPage(Integer vOffset, Integer vLimit) {
     TkvcSQLTransaction* transaction = GetTransaction();
     if (transaction == nullptr) return 0;
-    const Int64 activity = rtl::StrToInt64Def(rtl::Trim(ActivityEdit.Text()), 0);
+    const Int64 activity = ActivityFilter();
     std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
         std::string("select \"PtdpID\", \"PtdpActivity\", \"PtdpBill\", \"PtdpDebit\", \"PtdpCredit\", "
                     "\"PtdpProdQnt\", \"PtdpNote\", \"PtdpSession\", \"PtdpCreateDate\" from \"PactDepreciations\"") +
@@ -132,13 +81,6 @@ Integer TProdDepreciationsCardForm::LoadPage(Integer vOffset, Integer vLimit) {
     return read;
 }
 
-Int64 TProdDepreciationsCardForm::CurrentID() const {
-    const Integer row = PtdpGrid.CurRow();
-    if (row < 0 || row >= PtdpGrid.RowCount()) return 0;
-    const Int64 tag = PtdpGrid.Columns()->GetRowsTag(row);
-    return tag == prmLoadMoreTag ? 0 : tag;
-}
-
 void TProdDepreciationsCardForm::DoBuildLinks() {
     TstfForm::DoBuildLinks();
     (void)RegisterToolLabel("ادوات");
@@ -146,10 +88,6 @@ void TProdDepreciationsCardForm::DoBuildLinks() {
     (void)RegisterToolLink("حذف", [this](TToolLink*) { DeleteClick(); });
     (void)RegisterToolLabel("روابط");
     (void)RegisterToolLink("الفاتوره", [this](TToolLink*) { BillClick(); });
-}
-
-void TProdDepreciationsCardForm::ReloadClick() {
-    PtdpGrid.Reload();
 }
 
 void TProdDepreciationsCardForm::DeleteClick() {

@@ -20,22 +20,16 @@ inline constexpr const char* MsgBilledScrap = "msgPtdpBilled";
 
 } // namespace ProdDepreciationsCard
 
-class TProdDepreciationsCardForm : public TstfForm {
-    std::unique_ptr<TProdPagedGrid> FPtdpGrid;
-
+class TProdDepreciationsCardForm : public TProdPagedCardForm {
 public:
     TProdDepreciationsCardForm();
     ~TProdDepreciationsCardForm() override;
     std::string ClassName() const override { return "TProdDepreciationsCardForm"; }
 
-    void ReloadClick();
     void DeleteClick();
     void BillClick();
-    Int64 CurrentID() const;
 
     TProdPagedGrid& PtdpGrid;
-    TvqeFilterEdit FilterEdit;
-    TprmEdit ActivityEdit;
 
     TprmCustomColumn* IDCol = nullptr;
     TprmCustomColumn* DebitCol = nullptr;
@@ -47,12 +41,6 @@ public:
     TprmCustomColumn* CreateDateCol = nullptr;
 
 protected:
-    void DoStartUp() override;
-    void DoParamsChanged() override;
-    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsNormal; }
     void DoBuildLinks() override;
-
-private:
-    Integer LoadPage(Integer vOffset, Integer vLimit);
-    bool FStarted = false;
+    Integer LoadPage(Integer vOffset, Integer vLimit) override;
 };
