@@ -203,7 +203,7 @@ protected:
 // bank 60 "شبكة مدى" of group 24 on account 31; materials 41 (discount rate
 // -1, position descriptor 5 = 12, group descriptor 4 = list item 70) and 42
 // (no price of the point's kind, no position); composite 41 of two 42; offers
-// "FRI" (one line) and "SUM".
+// "FRI" (one line; its name holds quotes and a line of "^") and "SUM".
 void TrvMasterData(dastest::TSyncFirm& vFirm, bool vBankGroup) {
     vFirm.Run("insert into \"TrvPoses\" (\"ShpID\", \"ShpName\", \"ShpHost\", \"ShpEmpGroup\", \"ShpAccGroup\", "
               "\"ShpExpenseGroup\", \"ShpBankGroup\", \"ShpMatDscGroup\", \"ShpMatDscIndex\", \"ShpSalePrice\", "
@@ -234,7 +234,8 @@ void TrvMasterData(dastest::TSyncFirm& vFirm, bool vBankGroup) {
               "select d.\"DbarID\", n, p.\"DbarID\", 1 from \"DasBarcodes\" d, \"DasBarcodes\" p, generate_series(0, 1) "
               "n where d.\"DbarElement\" = 41 and p.\"DbarElement\" = 42");
     vFirm.Run("insert into \"TrvOffers\" (\"ShofID\", \"ShofName\", \"ShofCode\", \"ShofFromDate\", \"ShofIsActive\") "
-              "values (5, 'عرض الجمعة', 'FRI', '2027-01-01', true), (6, 'عرض الصيف', 'SUM', null, true)");
+              "values (5, 'عرض ''الجمعة''' || chr(10) || '^' || chr(10) || 'الكبير', 'FRI', '2027-01-01', true), (6, "
+              "'عرض الصيف', 'SUM', null, true)");
     vFirm.Run("insert into \"ShofItems\" (\"SftmID\", \"SftmMaster\", \"SftmName\", \"SftmPrice\", \"SftmDiscount\") "
               "values (50, 5, 'قهوة مجانية', 0, null), (60, 6, 'بند الصيف', 1, 5)");
 }
@@ -280,7 +281,8 @@ TEST_F(TtrvSyncerTest, AnExportWritesTheCashiersDigestsTheAccountsFlagsMaterials
               "1:1.0000 2:1.0000");
     EXPECT_EQ(Point("select list(\"OfrID\" || ':' || \"OfrName\" || ':' || coalesce(\"OfrFromDate\", '1900-01-01'), ' "
                     "| ') from \"posOffers\""),
-              "5:عرض الجمعة:2027-01-01");
+              "5:عرض 'الجمعة'\n^\nالكبير:2027-01-01")
+        << "a name holding quotes and a line of \"^\" reaches the point whole";
     EXPECT_EQ(Point("select list(\"OfiID\" || ':' || \"OfiMaster\" || ':' || coalesce(\"OfiDiscount\", -1), ' ') from "
                     "\"posOfferItems\""),
               "50:5:-1.0000")
