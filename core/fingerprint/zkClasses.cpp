@@ -237,7 +237,24 @@ struct TZKOpenState {
     std::string LastFailure;
 };
 
+// Whether the thread object is still there, for the steps it queued to the
+// main thread: a step calls into the object only under the lock, while it
+// holds; the object's destruction takes the lock to say it is gone. Recursive,
+// as a step may stop and free the thread itself on the main thread.
+struct TZKAlive {
+    std::recursive_mutex Lock;
+    bool Alive = true;
+};
+
 namespace {
+
+// Runs vCall under the guard when the object is still there.
+template <class F> void IfAlive(const std::weak_ptr<TZKAlive>& vAlive, F&& vCall) {
+    const std::shared_ptr<TZKAlive> held = vAlive.lock();
+    if (!held) return;
+    std::lock_guard lock(held->Lock);
+    if (held->Alive) vCall();
+}
 
 std::mutex gThreadLock;
 TInternalZKThread* gThread = nullptr;
@@ -250,7 +267,8 @@ std::recursive_mutex& ZKDriverLock() {
 }
 
 TZKThread::TZKThread(std::unique_ptr<TZKFinger> vZKFinger, TZKOptions AOptions)
-    : TThread(true), FOpenState(std::make_shared<TZKOpenState>()), FZKFinger(std::move(vZKFinger)) {
+    : TThread(true), FAlive(std::make_shared<TZKAlive>()), FOpenState(std::make_shared<TZKOpenState>()),
+      FZKFinger(std::move(vZKFinger)) {
     FZKFinger->SetOptions(AOptions);
     FZKFinger->OnLog = [this](Integer Code, const std::string& Text) {
         {
@@ -262,9 +280,14 @@ TZKThread::TZKThread(std::unique_ptr<TZKFinger> vZKFinger, TZKOptions AOptions)
 }
 
 TZKThread::~TZKThread() {
-    *FAlive = false;
+    Retire();
     TThread::RemoveQueuedEvents(this);
     FreeFinger();
+}
+
+void TZKThread::Retire() {
+    std::lock_guard lock(FAlive->Lock);
+    FAlive->Alive = false;
 }
 
 void TZKThread::FreeFinger() {
@@ -274,28 +297,29 @@ void TZKThread::FreeFinger() {
 
 void TZKThread::Log(Integer Code, const std::string& Text) {
     if (Terminated()) return;
-    std::weak_ptr<bool> alive = FAlive;
-    TThread::Queue(this, [this, alive, Code, Text] {
-        if (auto held = alive.lock(); held && *held) DoLog(Code, Text);
-    });
+    std::weak_ptr<TZKAlive> alive = FAlive;
+    TThread::Queue(this, [this, alive, Code, Text] { IfAlive(alive, [&] { DoLog(Code, Text); }); });
 }
 
 void TZKThread::Changed(TZKStatus Status) {
     if (Terminated()) return;
-    std::weak_ptr<bool> alive = FAlive;
+    std::weak_ptr<TZKAlive> alive = FAlive;
     // Waits for the main thread, which runs or drops it also while it stops this thread.
     TThread::Synchronize([this, alive, Status] {
-        if (auto held = alive.lock(); held && *held && !Terminated()) DoChanged(Status);
+        IfAlive(alive, [&] {
+            if (!Terminated()) DoChanged(Status);
+        });
     });
 }
 
 void TZKThread::DataAvailable(TBytes vImage, TBytes vTemplate) {
-    std::weak_ptr<bool> alive = FAlive;
+    std::weak_ptr<TZKAlive> alive = FAlive;
     TThread::Queue(this, [this, alive, image = std::move(vImage), tmpl = std::move(vTemplate)] {
-        auto held = alive.lock();
-        if (!held || !*held || Terminated() || !ZKFinger()) return;
-        std::unique_ptr<TBitmap> picture = ZKFinger()->CreateImage(image);
-        DoDataAvailable(ZKFinger(), picture, tmpl);
+        IfAlive(alive, [&] {
+            if (Terminated() || !ZKFinger()) return;
+            std::unique_ptr<TBitmap> picture = ZKFinger()->CreateImage(image);
+            DoDataAvailable(ZKFinger(), picture, tmpl);
+        });
     });
 }
 
@@ -354,6 +378,7 @@ void TZKThread::TerminatedSet() {
 }
 
 TInternalZKThread::~TInternalZKThread() {
+    Retire();
     Terminate();
     {
         std::lock_guard lock(gThreadLock);

@@ -144,6 +144,7 @@ struct TZKOpenResult {
     std::string Cause;
 };
 struct TZKOpenState;
+struct TZKAlive;
 // The handler may take the picture over by resetting the pointer.
 using TOnDataAvailable =
     std::function<void(TZKFinger* ZKFinger, std::unique_ptr<TBitmap>& vImage, const TBytes& vTemplate)>;
@@ -170,12 +171,16 @@ protected:
     virtual void DoChanged(TZKStatus /*Status*/) {}
     // The reader, after the driver lock (so that a match in progress ends first).
     void FreeFinger();
+    // Ends the queued steps' calls into this object: waits for one running on
+    // the main thread, and no later one calls. The most derived destructor
+    // calls it first.
+    void Retire();
 
 private:
     void Changed(TZKStatus Status);
     void DataAvailable(TBytes vImage, TBytes vTemplate);
     // Tells queued steps whether the thread is still there.
-    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    std::shared_ptr<TZKAlive> FAlive;
     std::shared_ptr<TZKOpenState> FOpenState;
     std::unique_ptr<TZKFinger> FZKFinger;
 };
