@@ -19,6 +19,8 @@
 
 #include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
+#include "framework/reports/pmrClasses.h"
 
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
 
@@ -46,9 +48,9 @@ namespace salwtest {
 
 inline std::string Picture(TCustomForm& vForm, const std::string& vName) {
     const char* folder = std::getenv("KV_PNG_DIR");
-    const std::string path = (folder != nullptr && *folder != '\0' ? std::string(folder)
-                                                                    : std::filesystem::temp_directory_path().string()) +
-                             "/" + vName + ".png";
+    const std::string path =
+        (folder != nullptr && *folder != '\0' ? std::string(folder) : std::filesystem::temp_directory_path().string()) +
+        "/" + vName + ".png";
     EXPECT_TRUE(vForm.Grab().save(QString::fromStdString(path))) << path;
     return path;
 }
@@ -101,7 +103,6 @@ inline bool AddKindInDialog(TvqeKindsForm& vKinds, const std::string& vGuid, con
     vqetest::WalkSettle();
     return shown;
 }
-
 
 // ---- typing into cards, as the stock walks do ----
 
@@ -180,7 +181,29 @@ struct TReportSeen {
     std::vector<std::string> Keys;
     std::string Picture;
     bool Printed = false;
+    // The salaries layouts whose "fields->" name the language store lacks.
+    std::vector<std::string> Unnamed;
 };
+
+// The layouts of the salaries' own groups, and the employee cells of
+// "Accounts", that the store names no field for (the annex columns carry
+// their annex's name).
+inline std::vector<std::string> UnnamedFields(TpmrCustomReport& vReport) {
+    static const std::set<std::string> groups = {"Attends", "Furloughs", "Incidents", "Salaries", "Items"};
+    static const std::set<std::string> accounts = {
+        "EmpcSalary",    "EmpcHireDate", "CcwDays",   "CcwHours",   "EmpBranch", "EmpCalcWay",  "EmpShift",
+        "EmpLastAttend", "Date",         "Shift",     "HShift",     "HPresence", "HAbsence",    "HInAbsence",
+        "HOutAbsence",   "HOverTime",    "HFurlough", "DFurlough",  "FirstDate", "LastDate",    "Times",
+        "EmpcBranch",    "EmpcCalcWay",  "EmpcDate",  "EmpcToDate", "EmpcNote",  "EmpcEndDate", "EmpcEndCause"};
+    std::vector<std::string> unnamed;
+    for (TkvrLayouts* group = vReport.Groups()->First(); group != nullptr; group = group->Next())
+        for (TkvrLayout* layout = group->First(); layout != nullptr; layout = layout->Next()) {
+            const std::string name = layout->Name();
+            const bool own = groups.contains(group->Name()) || (group->Name() == "Accounts" && accounts.contains(name));
+            if (own && name.front() != '"' && vReport.Translate("fields->" + name).empty()) unnamed.push_back(name);
+        }
+    return unnamed;
+}
 
 // The report's entry clicked, its form pictured and, with a PDF named, the
 // form's parameters printed to it through the report of the seed with the
@@ -202,6 +225,11 @@ inline TReportSeen OpenReport(TvqeMainForm& vMain, const std::string& vSeed, con
     seen.RightToLeft = form->UseRightToLeftAlignment();
     seen.Keys = KeysShown(*form);
     seen.Picture = Picture(*form, vPicture);
+    if (seed != nullptr) {
+        std::unique_ptr<TvqReport> report = seed->Report().Create(prmClasses::MakeParams());
+        report->Prepare();
+        seen.Unnamed = UnnamedFields(*report);
+    }
     if (!vPdf.empty()) {
         std::shared_ptr<IMiscParams> params = form->GatherReportParams();
         if (params != nullptr && seed != nullptr) {

@@ -287,6 +287,7 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
         SCOPED_TRACE(cSmwReports[i]);
         EXPECT_EQ(seen.Reports[i].RightToLeft, c.RightToLeft);
         EXPECT_EQ(seen.Reports[i].Keys, std::vector<std::string>{});
+        EXPECT_EQ(seen.Reports[i].Unnamed, std::vector<std::string>{}) << "the designer names every field";
         EXPECT_FALSE(seen.Reports[i].Caption.empty());
         EXPECT_TRUE(salwtest::PictureNotBlank(seen.Reports[i].Picture)) << seen.Reports[i].Picture;
     }
