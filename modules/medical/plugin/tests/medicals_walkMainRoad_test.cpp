@@ -129,8 +129,10 @@ protected:
     }
 
     // The kind's settings page vPage: each named look-up picks its row, then OK.
+    // The check boxes vTicks ticked with the space bar.
     void SetKindSettings(TvqeKindsForm& vKinds, Integer vKind, const std::string& vPage,
-                         const std::vector<std::pair<std::string, Int64>>& vPicks) {
+                         const std::vector<std::pair<std::string, Int64>>& vPicks,
+                         const std::vector<std::string>& vTicks = {}) {
         vKinds.KindsList.SetSelectedTag(vKind);
         vqetest::WalkSettle();
         bool seen = false;
@@ -145,6 +147,13 @@ protected:
                     auto* edit = dynamic_cast<TprmDataEdit*>(stpwtest::Named(page, name));
                     EXPECT_NE(edit, nullptr) << name;
                     if (edit != nullptr) edit->SetData(pick);
+                }
+                for (const std::string& name : vTicks) {
+                    auto* tick = dynamic_cast<TprmCheckBox*>(stpwtest::Named(page, name));
+                    EXPECT_NE(tick, nullptr) << name;
+                    if (tick == nullptr) continue;
+                    stpwtest::TypeKeys(*tick, " ");
+                    EXPECT_TRUE(tick->Checked()) << name;
                 }
                 vqetest::WalkSettle();
                 Look(Dialog, "kind-" + vPage);
@@ -319,13 +328,19 @@ void TmedicalsWalk::TypeFirstDay(TvqeMainForm& main, TMmrFirm& f, bool vDoctors)
     EXPECT_TRUE(stpwtest::AddKindInDialog(*kinds, "msrvBill", "فاتورة خدمات طبية", "1"));
     EXPECT_TRUE(stpwtest::AddKindInDialog(*kinds, "MsrvPay", "تسديد خدمات", "1"));
     EXPECT_TRUE(stpwtest::AddKindInDialog(*kinds, "PatientEntry", "استقبال العيادات", "1"));
-    if (vDoctors) EXPECT_TRUE(stpwtest::AddKindInDialog(*kinds, "medPrescription", "وصفة طبية", "1"));
+    if (vDoctors) {
+        EXPECT_TRUE(stpwtest::AddKindInDialog(*kinds, "medPrescription", "وصفة طبية", "1"));
+    }
     f.BillKind = Id("select min(\"MunID\") from \"Muniments\" where \"MunGuid\" = 'msrvBill'");
     f.PayKind = Id("select min(\"MunID\") from \"Muniments\" where \"MunGuid\" = 'MsrvPay'");
     f.EntryKind = Id("select min(\"MunID\") from \"Muniments\" where \"MunGuid\" = 'PatientEntry'");
     f.PrscKind = Id("select min(\"MunID\") from \"Muniments\" where \"MunGuid\" = 'medPrescription'");
     ASSERT_TRUE(f.BillKind != 0 && f.PayKind != 0 && f.EntryKind != 0 && (f.PrscKind != 0 || !vDoctors));
     SetKindSettings(*kinds, f.PayKind, "TServicesPayMunPropsForm", {{"ReceiptMunimentEdit", f.Receipt}});
+    // The doctor's bills are locked before they print, and print once locked.
+    if (vDoctors)
+        SetKindSettings(*kinds, f.BillKind, "TvqePrintMunPropsForm", {},
+                        {"SupportLockChk", "DenyPrintWithoutLockChk", "PrintAfterLockChk"});
     std::vector<std::pair<std::string, Int64>> reception = {{"ReceiptMunimentEdit", f.Receipt},
                                                             {"msrvBillsMunimentsEdit", f.BillKind},
                                                             {"msrvPayBillsMunimentsEdit", f.PayKind},
@@ -541,6 +556,7 @@ TEST_F(TmedicalsDoctorRoadTest, TheDoctorsDeskOpensTheWaitingPatientsFileWhereHe
         Integer DeskClinic = -1, Waiting = -1, BillsBefore = -1, Bills = -1, Courses = -1, Prescriptions = -1,
                 Examinations = -1;
         bool FileOpened = false, Billed = false, Coursed = false, Prescribed = false, Examined = false;
+        int PrintsBeforeLock = -1;
         std::string Balance;
     } seen;
     std::vector<std::string> messages;
@@ -612,9 +628,12 @@ TEST_F(TmedicalsDoctorRoadTest, TheDoctorsDeskOpensTheWaitingPatientsFileWhereHe
             seen.Courses = File.TreatmentsGrid.RowCount();
             seen.Prescriptions = File.PntPrescriptionsGrid.RowCount();
             seen.Examinations = File.PntMedPreviewsGrid.RowCount();
-            // The newest treatment printed; the print's confirmation declined.
+            // The newest treatment: no print before its lock; locked after
+            // the question, then printed (the print's confirmation declined).
             File.SrvBillsGrid.SetActiveRow(0);
             ClickLink(File, "طباعه المعالجه");
+            seen.PrintsBeforeLock = printsAsked;
+            ClickLink(File, "تثبيت المعالجه");
             Look(File, "file-treated");
             File.SetModalResult(mrCancel);
         });
@@ -627,7 +646,7 @@ TEST_F(TmedicalsDoctorRoadTest, TheDoctorsDeskOpensTheWaitingPatientsFileWhereHe
     });
     pmrPrintConfirm::ShowDialogHook() = nullptr;
     ASSERT_TRUE(ran) << "the main window never showed its menu";
-    EXPECT_EQ(messages, std::vector<std::string>{});
+    EXPECT_EQ(messages, std::vector<std::string>{prmLangs::_("تعديل التثبيت")}) << "the lock asked, nothing else shown";
     EXPECT_EQ(seen.DeskClinic, f.Clinic) << "the desk starts on the user's clinic";
     EXPECT_TRUE(seen.FileOpened && seen.Billed && seen.Coursed && seen.Prescribed && seen.Examined);
     EXPECT_EQ(seen.BillsBefore, 1) << "the check-up billed at the log-in";
@@ -636,7 +655,8 @@ TEST_F(TmedicalsDoctorRoadTest, TheDoctorsDeskOpensTheWaitingPatientsFileWhereHe
     EXPECT_EQ(seen.Courses, 1);
     EXPECT_EQ(seen.Prescriptions, 2) << "one row a medicine line";
     EXPECT_EQ(seen.Examinations, 1);
-    EXPECT_EQ(printsAsked, 1) << "the treatment's print was offered";
+    EXPECT_EQ(seen.PrintsBeforeLock, 0) << "its kind denies the print before the lock";
+    EXPECT_EQ(printsAsked, 1) << "printed once locked";
 
     const std::string p = std::to_string(f.Patient), d = std::to_string(f.Doctor), c = std::to_string(f.Clinic);
     const std::string entry = Value("select \"PteID\" from \"PntEntry\" where \"PteAccount\" = " + p);
@@ -652,6 +672,13 @@ TEST_F(TmedicalsDoctorRoadTest, TheDoctorsDeskOpensTheWaitingPatientsFileWhereHe
                     "\"SrvBills\" where \"SbilAccount\" = " +
                     p),
               "f|150.0000|150.0000,t|200.7500|200.7500|t");
+    // The treatment's journal is locked, the check-up's is not.
+    EXPECT_EQ(Value("select string_agg(concat_ws('|', b.\"SbilService\" = " + std::to_string(f.Cleaning) +
+                    ", coalesce(j.\"JurIsLocked\", false)), ',' order by b.\"SbilID\") from \"SrvBills\" b join "
+                    "\"Journals\" j on "
+                    "j.\"JurID\" = b.\"SbilJournal\" where b.\"SbilAccount\" = " +
+                    p),
+              "f|f,t|t");
     // The course as typed, opened on the visit.
     EXPECT_EQ(Value("select concat_ws('|', \"TrtEntry\" = " + entry +
                     ", \"TrtName\", \"TrtDoc\", \"TrtNote\", "
