@@ -1,7 +1,8 @@
 #pragma once
 
 // The control functions of the simulated reader library (fakefp.h) as a test
-// sees them: found with dlsym in the library the driver loads (KV_FAKEFP).
+// sees them: found with dlsym in the library the driver loads, the one the
+// test program's build names (KV_FAKEFP).
 
 #include "testing/fakefp/fakefp.h"
 
@@ -13,8 +14,8 @@
 namespace fakefptest {
 
 struct TFake {
-    TFake() {
-        Handle = ::dlopen(KV_FAKEFP, RTLD_NOW | RTLD_LOCAL);
+    explicit TFake(const char* vLibrary) {
+        Handle = ::dlopen(vLibrary, RTLD_NOW | RTLD_LOCAL);
         Reset = reinterpret_cast<decltype(Reset)>(::dlsym(Handle, "fakefp_Reset"));
         SetInt = reinterpret_cast<decltype(SetInt)>(::dlsym(Handle, "fakefp_SetInt"));
         SetTemplate = reinterpret_cast<decltype(SetTemplate)>(::dlsym(Handle, "fakefp_SetTemplate"));
@@ -43,9 +44,11 @@ struct TFake {
     mutable std::vector<int> Times;
 };
 
+#ifdef KV_FAKEFP
 inline TFake& Fake() {
-    static TFake fake;
+    static TFake fake(KV_FAKEFP);
     return fake;
 }
+#endif
 
 } // namespace fakefptest
