@@ -5,7 +5,10 @@
 #include "core/maps/tests/mapGPSDatabase.h"
 
 #include "framework/engines/prmEnginesCore.h"
+#include "framework/engines/prmEnginesSeeds.h"
 #include "framework/objects/prmmd5.h"
+
+#include "platform/os/osDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,28 @@ TEST_F(TmapSessionTest, NobodyLogsInBeforeTheFirstAdministratorThenNamesIgnoreCa
     Session->ChangeUserPass(Session->User().ID, "new-pw");
     EXPECT_EQ(LogIn("Sara", "sara-pw"), std::string(TmapSession::MsgLogin));
     EXPECT_EQ(LogIn("Sara", "new-pw"), "");
+}
+
+TEST_F(TmapSessionTest, TheMainStepOpensTheOptionsEntryOnlyWhileShiftIsHeld) {
+    class TShiftDesktop : public osDesktop::TDefaultDesktop {
+    public:
+        bool IsKeyDown(int VirtualKey) const override { return Shift && VirtualKey == 0x10; }
+        bool Shift = false;
+    };
+    const auto desktop = std::make_shared<TShiftDesktop>();
+    const struct TDesktopScope {
+        std::shared_ptr<osDesktop::IDesktop> Previous;
+        ~TDesktopScope() { (void)osDesktop::SetDesktop(Previous); }
+    } scope{osDesktop::SetDesktop(desktop)};
+    ASSERT_NE(Session->Capsules(), nullptr);
+    int opened = 0;
+    (void)TSeedItem::Create<TProcSeed>(Session->Capsules(), "OptionsMnu",
+                                       [&](TSeedItem*, const std::shared_ptr<IMiscParams>&) { ++opened; });
+    Session->RunMainDictate();
+    EXPECT_EQ(opened, 0) << "no Shift: the main step opens nothing";
+    desktop->Shift = true;
+    Session->RunMainDictate();
+    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(TmapSessionTest, AnOldMD5PasswordLogsInOnceAndIsHashedAgain) {
