@@ -546,7 +546,8 @@ void TrepEmpFurloughs::DoInitLayouts(TpmrGroups* AGroups) {
     if (AGroups == nullptr) return;
     const TkvrLayoutClass date = LayoutClassOf<TpmrDateTimeLayout>();
     const TkvrLayoutClass text = LayoutClassOf<TpmrTextLayout>();
-    salrLayout(AGroups, "Furloughs", LayoutClassOf<TpmrIntegerLayout>(), "EpfID");
+    // A document id of 64 bits, shown whole.
+    salrLayout(AGroups, "Furloughs", text, "EpfID");
     salrLayout(AGroups, "Furloughs", text, "EpfMuniment");
     for (const char* name : {"EpfDate", "EpfCreateDate"})
         salrLayout(AGroups, "Furloughs", date, name);
@@ -628,7 +629,8 @@ void TrepEmpIncidents::DoInitLayouts(TpmrGroups* AGroups) {
     const TkvrLayoutClass date = LayoutClassOf<TpmrDateTimeLayout>();
     const TkvrLayoutClass text = LayoutClassOf<TpmrTextLayout>();
     const TkvrLayoutClass money = LayoutClassOf<TpmrCurrencyLayout>();
-    salrLayout(AGroups, "Incidents", LayoutClassOf<TpmrIntegerLayout>(), "IncdID");
+    // A document id of 64 bits, shown whole.
+    salrLayout(AGroups, "Incidents", text, "IncdID");
     salrLayout(AGroups, "Incidents", text, "IncdMuniment");
     for (const char* name : {"IncdDate", "IncdCreateDate"})
         salrLayout(AGroups, "Incidents", date, name);
@@ -739,7 +741,8 @@ void TrepPayrolls::DoInitLayouts(TpmrGroups* AGroups) {
     const TkvrLayoutClass text = LayoutClassOf<TpmrTextLayout>();
     const TkvrLayoutClass money = LayoutClassOf<TpmrCurrencyLayout>();
     const TkvrLayoutClass data = LayoutClassOf<TpmrDataLayout>();
-    salrLayout(AGroups, "Salaries", LayoutClassOf<TpmrIntegerLayout>(), "ProlID");
+    // A document id of 64 bits, shown whole.
+    salrLayout(AGroups, "Salaries", text, "ProlID");
     salrLayout(AGroups, "Salaries", text, "ProlMuniment");
     for (const char* name : {"ProlDate", "ProlCreateDate"})
         salrLayout(AGroups, "Salaries", date, name);

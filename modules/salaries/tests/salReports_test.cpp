@@ -269,9 +269,11 @@ TEST_F(TsalReportsTest, FurloughLengthsIncidentSidesAnnexColumnsAndContracts) {
     EXPECT_EQ(Rows(RunReport<TrepPayrolls>(Bag(), {{"Detail", payroll}}), {"Detail"}, payroll),
               "رواتب يناير|سعد الدوسري|250.5|||2650.5\nرواتب يناير|فهد العتيبي||200||2800\n"
               "رواتب فبراير|سعد الدوسري||||2400\n");
-    EXPECT_EQ(Rows(RunReport<TrepPayrolls>(Bag({{"ProlID", TValue::From(Int64(9100000002))}}), {{"Detail", payroll}}),
-                   {"Detail"}, {"ProlNote"}),
-              "رواتب فبراير\n");
+    EXPECT_EQ(Rows(RunReport<TrepPayrolls>(Bag({{"ProlID", TValue::From(Int64(9100000002))}}),
+                                           {{"Detail", {"ProlID", "ProlNote"}}}),
+                   {"Detail"}, {"ProlID", "ProlNote"}),
+              "9100000002|رواتب فبراير\n")
+        << "a payroll past 32 bits, asked and shown whole";
     EXPECT_EQ(Rows(RunReport<TrepPayrolls>(Bag({{"Filters", Text(Filters("TsalAnnexFilter", {"6"}, true))}}),
                                            {{"Detail", payroll}}),
                    {"Detail"}, {"AccName"}),
