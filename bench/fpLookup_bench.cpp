@@ -18,11 +18,11 @@
 #include "core/fingerprint/zkfpAPI.h"
 #include "core/users/vqClasses.h"
 
-#include "framework/database/prmPostgre.h"
 #include "framework/objects/prmClassesEncoding.h"
 
 #include "base/commons/kvFields.h"
 
+#include "bench/benchFirm.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 
@@ -59,9 +59,7 @@ TBytes Finger(long long vPatient) {
 
 void Fill() {
     static const bool filled = [] {
-        const std::string cluster = benchPostgre::ClusterInfo();
-        benchPostgre::Psql(cluster, {"-c", std::string("drop database if exists ") + kDatabase});
-        benchPostgre::Psql(cluster, {"-c", std::string("create database ") + kDatabase});
+        const std::string info = benchPostgre::NewDatabase(kDatabase);
         // The templates as the reader hands them: Base64 of the bytes, built by the server alike.
         const std::string script =
             "create table \"Patients\" (\"PntID\" bigint primary key, \"PntName\" varchar(120));\n"
@@ -78,7 +76,7 @@ void Fill() {
             ") i order by i;\n"
             "analyze;\n";
         const benchPostgre::TScriptFile file(script);
-        benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-f", file.Path()});
+        benchPostgre::Psql(info, {"-f", file.Path()});
         return true;
     }();
     (void)filled;
@@ -96,13 +94,7 @@ struct TLookup {
         zkfpAPI::SetLibraryFileName(KV_FAKEFP);
         Device = vqClasses::FingerPrintDevices()->CreateDevice("ZKDLLFingerPrintDevice");
         if (!Device || !Device->Connect()) throw std::runtime_error("the simulated reader did not open");
-        const std::string info = benchPostgre::DatabaseInfo(kDatabase);
-        Connection = rtl::New<TprmPGConnection>();
-        Connection->SetHost(benchPostgre::InfoValue(info, "host"));
-        Connection->SetPort(benchPostgre::InfoValue(info, "port"));
-        Connection->SetUserName(benchPostgre::InfoValue(info, "user"));
-        Connection->SetResource(kDatabase);
-        Connection->Connect();
+        Connection = benchFirm::Connect(kDatabase);
         Transaction = Connection->CreateTransaction();
         Sample = prmClasses::prmBase64Encode(Finger(kTemplates));
     }
@@ -111,7 +103,7 @@ struct TLookup {
         Device.reset();
     }
     std::unique_ptr<TCustomFingerPrintDevice> Device;
-    std::unique_ptr<TprmPGConnection> Connection;
+    std::unique_ptr<TkvcPGConnection> Connection;
     std::unique_ptr<TkvcSQLTransaction> Transaction;
     std::string Sample;
 };

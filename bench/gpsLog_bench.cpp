@@ -38,9 +38,7 @@ constexpr int kDevices = 50;
 
 void Fill() {
     static const bool filled = [] {
-        const std::string cluster = benchPostgre::ClusterInfo();
-        benchPostgre::Psql(cluster, {"-c", std::string("drop database if exists ") + kDatabase});
-        benchPostgre::Psql(cluster, {"-c", std::string("create database ") + kDatabase});
+        const std::string info = benchPostgre::NewDatabase(kDatabase);
         const std::string fixes = std::to_string(kFixes);
         const std::string script =
             "create table \"Devices\" (\"DevID\" serial primary key, \"DevName\" varchar(80), \"DevCode\" "
@@ -63,7 +61,7 @@ void Fill() {
             ") i;\n"
             "analyze;\n";
         const benchPostgre::TScriptFile file(script);
-        benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-f", file.Path()});
+        benchPostgre::Psql(info, {"-f", file.Path()});
         return true;
     }();
     (void)filled;
