@@ -8,6 +8,7 @@
 
 #include "modules/medical/medClassesNotices.h"
 #include "modules/medical/medReports.h"
+#include "modules/medical/tests/medPdfTesting.h"
 #include "modules/medical/tests/medVisitTesting.h"
 
 #include "modules/stock/reports/stcReportsPrints.h"
@@ -44,16 +45,18 @@ using MedRepParams = std::shared_ptr<IMiscParams>;
 
 MedRepParams Bag(std::vector<std::pair<std::string, TValue>> vValues = {}) {
     MedRepParams params = prmClasses::MakeParams();
-    for (auto& [name, value] : vValues) params->AddValue(name, value);
+    for (auto& [name, value] : vValues)
+        params->AddValue(name, value);
     return params;
 }
 
 template <class TReport>
 kvtest::TReportDump RunReport(const MedRepParams& vParams,
-                        const std::vector<std::pair<std::string, std::vector<std::string>>>& vShown) {
+                              const std::vector<std::pair<std::string, std::vector<std::string>>>& vShown) {
     std::unique_ptr<TReport> report = rtl::New<TReport>(vParams);
     kvtest::TReportRunner runner(*report);
-    for (const auto& [section, layouts] : vShown) runner.Show(section, layouts);
+    for (const auto& [section, layouts] : vShown)
+        runner.Show(section, layouts);
     return runner.Run();
 }
 
@@ -65,17 +68,7 @@ std::string Ids(const kvtest::TReportDump& vDump, std::vector<std::string> vSect
     return ids;
 }
 
-// The PDF's text with the Arabic as it was typed (poppler keeps the presentation forms).
-std::string PdfText(const std::string& vFile) {
-    int status = 0;
-    const std::string text = kvtest::RunTool({"pdftotext", "-layout", vFile, "-"}, status);
-    EXPECT_EQ(status, 0);
-    QString folded = QString::fromStdString(text).normalized(QString::NormalizationForm_KC);
-    // Without the direction marks poppler puts around numbers in a right-to-left line.
-    for (const char16_t mark : {u'\u200e', u'\u200f', u'\u202a', u'\u202b', u'\u202c', u'\u202d', u'\u202e'})
-        folded.remove(QChar(mark));
-    return folded.toStdString();
-}
+using medtest::PdfText;
 
 class TmedReportsTest : public medtest::TmedVisitTest {
 protected:
@@ -113,19 +106,21 @@ protected:
                                       "\"PteClinic\", \"PteDate\", \"PteNote\") values (1, 31, 21, 11, "
                                       "'2026-12-01 09:15', 'ألم في الضرس') returning \"PteID\"");
         Firm->Run("insert into \"PntEntry\" (\"PteAction\", \"PteAccount\", \"PteDate\", \"PteLink\") values (-1, 31, "
-                  "'2026-12-01 11:00', " + first + ")");
+                  "'2026-12-01 11:00', " +
+                  first + ")");
         Sql("insert into \"PntEntry\" (\"PteAction\", \"PteAccount\", \"PteDoctor\", \"PteClinic\", \"PteDate\") "
             "values (1, 31, 22, 12, '2026-12-31 10:00') returning \"PteID\"");
         Firm->Run("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
-                  "\"DscdValue\") values ('PntEntry', " + first + ", 0, 51, '120/80'), ('PntEntry', " + first +
-                  ", 0, 52, '37.2')");
+                  "\"DscdValue\") values ('PntEntry', " +
+                  first + ", 0, 51, '120/80'), ('PntEntry', " + first + ", 0, 52, '37.2')");
         Firm->Run("insert into \"Organs\" (\"ElmID\", \"ElmName\") values (61, 'الضرس 16')");
         Firm->Run("insert into \"SrvBills\" (\"SbilID\", \"SbilMuniment\", \"SbilAccount\", \"SbilAccDealer\", "
                   "\"SbilSubAccount\", \"SbilService\", \"SbilDate\", \"SbilCur\", \"SbilEqu\", \"SbilQnt\", "
                   "\"SbilPrice\", \"SbilTotal\") values (7000000001, 41, 31, 21, 11, 100, '2026-12-01', 1, 1, 3, "
                   "103.5000, 310.5000)");
         Firm->Run("insert into \"MedBills\" (\"MdblID\", \"MdblPatient\", \"MdblEntry\", \"MdblOrgan\") values "
-                  "(7000000001, 31, " + first + ", 61)");
+                  "(7000000001, 31, " +
+                  first + ", 61)");
         Firm->Run("insert into \"Prescriptions\" (\"PrscID\", \"PrscAccount\", \"PrscDoctor\", \"PrscClinic\", "
                   "\"PrscDate\") values (8000000001, 31, 21, 11, '2026-12-01 10:00')");
         Firm->Run("insert into \"MedPreviews\" (\"MprvAccount\", \"MprvDoctor\", \"MprvClinic\", \"MprvDate\", "
@@ -142,10 +137,12 @@ protected:
 TEST_F(TmedReportsTest, PatientsAreListedByTheirBalanceInTreeOrderAndAGroupIsNeverARow) {
     // 35 is a group holding 32 and 37; 33 has no movement; 36 is owed. A
     // level's groups come first, then its patients by code.
-    Firm->Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\") values (35, 'مرضى التأمين', "
-              "'G-9', true)");
-    Firm->Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmParent\") values (36, 'سارة القحطاني', "
-              "'P-06', null), (37, 'نورة عبد الله بن محمد آل سعود', 'P-07', 35)");
+    Firm->Run(
+        "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\") values (35, 'مرضى التأمين', "
+        "'G-9', true)");
+    Firm->Run(
+        "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmParent\") values (36, 'سارة القحطاني', "
+        "'P-06', null), (37, 'نورة عبد الله بن محمد آل سعود', 'P-07', 35)");
     Firm->Run("update \"Accounts\" set \"ElmParent\" = 35 where \"ElmID\" = 32");
     Firm->Run("update \"Accounts\" set \"ElmCode\" = 'P-0' || (\"ElmID\" - 30) where \"ElmID\" in (31, 32, 33)");
     Firm->Run("insert into \"Patients\" (\"PntID\") values (35), (36), (37)");
@@ -171,7 +168,8 @@ TEST_F(TmedReportsTest, PatientsAreListedByTheirBalanceInTreeOrderAndAGroupIsNev
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         MedRepParams params = Bag();
-        for (const char* name : c.On) params->GetParam(name)->SetAsBoolean(true);
+        for (const char* name : c.On)
+            params->GetParam(name)->SetAsBoolean(true);
         EXPECT_EQ(Ids(RunReport<TrepPatients>(params, {{"Detail", {"AccName"}}}), {"Detail"}), c.Rows);
     }
 
@@ -181,8 +179,8 @@ TEST_F(TmedReportsTest, PatientsAreListedByTheirBalanceInTreeOrderAndAGroupIsNev
     std::string shown;
     for (const kvtest::TReportDumpRow* row : all.Of({"Detail"}))
         if (row->ID == 31 || row->ID == 33 || row->ID == 36 || row->ID == 37)
-            shown += row->Cell("AccName") + "|" + row->Cell("Birthday") + "|" + std::to_string(!row->Cell("Age").empty()) +
-                     "|" + row->Cell("AccBalance") + "\n";
+            shown += row->Cell("AccName") + "|" + row->Cell("Birthday") + "|" +
+                     std::to_string(!row->Cell("Age").empty()) + "|" + row->Cell("AccBalance") + "\n";
     EXPECT_EQ(shown, "نورة عبد الله بن محمد آل سعود||0|12345678901.2345\n"
                      "فاطمة الزهراني|1990-05-14 00:00:00|1|150.25\n"
                      "عبد الرحمن بن سعيد القحطاني||0|0\n"
@@ -201,13 +199,15 @@ TEST_F(TmedReportsTest, PatientsAreListedByTheirBalanceInTreeOrderAndAGroupIsNev
         (void)criteria.Add(71, value, "", 0, 72);
         std::unique_ptr<TrepPatients> report =
             rtl::New<TrepPatients>(Bag({{"Descriptors", TValue::From(criteria.GetAsString())},
-                                        {"ShowEmpty", TValue::From(true)}, {"ShowDebit", TValue::From(true)}}));
+                                        {"ShowEmpty", TValue::From(true)},
+                                        {"ShowDebit", TValue::From(true)}}));
         EXPECT_EQ(report->prmDscAccFilter, *rows == '\0' ? "{-1}" : "{31}");
         kvtest::TReportRunner runner(*report);
         runner.Show("Detail", {"AccName", "Dcv71Patients"});
         const kvtest::TReportDump dump = runner.Run();
         EXPECT_EQ(Ids(dump, {"Detail"}), rows);
-        for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"})) EXPECT_EQ(row->Cell("Dcv71Patients"), "O+");
+        for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"}))
+            EXPECT_EQ(row->Cell("Dcv71Patients"), "O+");
     }
 }
 
@@ -228,15 +228,18 @@ TEST_F(TmedReportsTest, APatientsFileListsHisHistoryAndLaysHisPicturesOutInWhole
     };
     const kvtest::TReportDump dump = file(0);
     std::string sections;
-    for (const kvtest::TReportDumpRow& row : dump.Rows) sections += row.Section + "\n";
-    EXPECT_EQ(sections, "Detail\nPntLoginDetails\nPntLoginDetails\nPntSrvBillsDetails\nPntPrescriptionsDetails\n"
-                        "PntMedPreviewsDetails\n" +
-                            [] {
-                                std::string s;
-                                for (int i = 0; i < 8; ++i) s += "PntAttachmentsDetails\n";
-                                return s;
-                            }() +
-                            "PntImagesDetails\nPntImagesDetails\n")
+    for (const kvtest::TReportDumpRow& row : dump.Rows)
+        sections += row.Section + "\n";
+    EXPECT_EQ(
+        sections, "Detail\nPntLoginDetails\nPntLoginDetails\nPntSrvBillsDetails\nPntPrescriptionsDetails\n"
+                  "PntMedPreviewsDetails\n" +
+                      [] {
+                          std::string s;
+                          for (int i = 0; i < 8; ++i)
+                              s += "PntAttachmentsDetails\n";
+                          return s;
+                      }() +
+                      "PntImagesDetails\nPntImagesDetails\n")
         << "one patient row, then each list; seven pictures at five a row make two rows";
     const std::vector<const kvtest::TReportDumpRow*> logins = dump.Of({"PntLoginDetails"});
     ASSERT_EQ(logins.size(), 2u) << "the log-ins only, not the log-out";
@@ -250,8 +253,10 @@ TEST_F(TmedReportsTest, APatientsFileListsHisHistoryAndLaysHisPicturesOutInWhole
                   bill->Cell("SbilQnt") + "|" + bill->Cell("SbilTotal"),
               "فحص عام|د. سامي الحربي|الضرس 16|3|310.5");
     const kvtest::TReportDumpRow* prescription = dump.Of({"PntPrescriptionsDetails"}).at(0);
-    EXPECT_EQ(prescription->Cell("DrName") + "|" + prescription->Cell("medName") + "|" + prescription->Cell("PctmUsing"),
-              "د. سامي الحربي||") << "a prescription without lines: one row";
+    EXPECT_EQ(prescription->Cell("DrName") + "|" + prescription->Cell("medName") + "|" +
+                  prescription->Cell("PctmUsing"),
+              "د. سامي الحربي||")
+        << "a prescription without lines: one row";
     EXPECT_EQ(dump.Of({"PntMedPreviewsDetails"}).at(0)->Cell("MprvText"), "تسوس في الضرس 16");
     const std::vector<const kvtest::TReportDumpRow*> attachments = dump.Of({"PntAttachmentsDetails"});
     ASSERT_EQ(attachments.size(), 8u);
@@ -260,7 +265,8 @@ TEST_F(TmedReportsTest, APatientsFileListsHisHistoryAndLaysHisPicturesOutInWhole
               "تقرير المختبر|2.00 KB|")
         << "a PDF is listed, with no picture";
     EXPECT_EQ(attachments[1]->Cell("AttSize") + "|" + attachments[1]->Cell("AttImage"), "1.50 KB|key-1");
-    for (const kvtest::TReportDumpRow* row : attachments) EXPECT_EQ(row->Cell("DrName"), "") << "no doctor here";
+    for (const kvtest::TReportDumpRow* row : attachments)
+        EXPECT_EQ(row->Cell("DrName"), "") << "no doctor here";
 
     struct TCase {
         const char* Name;
@@ -270,7 +276,9 @@ TEST_F(TmedReportsTest, APatientsFileListsHisHistoryAndLaysHisPicturesOutInWhole
     } const cases[] = {
         {"seven at the default five", 0, 7, {"key-1,key-2,key-3,key-4,key-5", "key-6,key-7,,,"}},
         {"seven at three", 3, 7, {"key-1,key-2,key-3", "key-4,key-5,key-6", "key-7,,"}},
-        {"ten at five: two full rows and no empty third", 5, 10,
+        {"ten at five: two full rows and no empty third",
+         5,
+         10,
          {"key-1,key-2,key-3,key-4,key-5", "key-6,key-7,key-8,key-9,key-10"}},
     };
     for (const TCase& c : cases) {
@@ -278,7 +286,8 @@ TEST_F(TmedReportsTest, APatientsFileListsHisHistoryAndLaysHisPicturesOutInWhole
         Firm->Run("delete from \"Attachments\" where \"AttID\" > 100");
         Firm->Run("insert into \"Attachments\" (\"AttID\", \"AttGuid\", \"AttRefID\", \"AttName\", \"AttExtension\", "
                   "\"AttOID\") select 100 + n, 'Elements', 31, 'صورة ' || n, '.jpg', 'key-' || n "
-                  "from generate_series(1, " + std::to_string(c.Pictures) + ") n");
+                  "from generate_series(1, " +
+                  std::to_string(c.Pictures) + ") n");
         std::vector<std::string> rows;
         const kvtest::TReportDump pictures = file(c.PerRow);
         for (const kvtest::TReportDumpRow* row : pictures.Of({"PntImagesDetails"})) {
@@ -301,10 +310,11 @@ TEST_F(TmedReportsTest, APatientsFileListsHisHistoryAndLaysHisPicturesOutInWhole
 TEST_F(TmedReportsTest, ServiceBillsOfOneVisitOrEveryVisitAndTheDoctorsOfTheUsersLinkOnly) {
     FatimasFile();
     const std::string second = Sql("select max(\"PteID\") from \"PntEntry\" where \"PteAction\" = 1");
-    Firm->Run("insert into \"SrvBills\" (\"SbilID\", \"SbilMuniment\", \"SbilAccount\", \"SbilAccDealer\", "
-              "\"SbilSubAccount\", \"SbilService\", \"SbilDate\", \"SbilCur\", \"SbilEqu\", \"SbilQnt\", \"SbilPrice\", "
-              "\"SbilTotal\") values (7000000002, 41, 31, 22, 12, 100, '2026-12-31', 1, 1, 1, 99999999.9999, "
-              "99999999.9999)");
+    Firm->Run(
+        "insert into \"SrvBills\" (\"SbilID\", \"SbilMuniment\", \"SbilAccount\", \"SbilAccDealer\", "
+        "\"SbilSubAccount\", \"SbilService\", \"SbilDate\", \"SbilCur\", \"SbilEqu\", \"SbilQnt\", \"SbilPrice\", "
+        "\"SbilTotal\") values (7000000002, 41, 31, 22, 12, 100, '2026-12-31', 1, 1, 1, 99999999.9999, "
+        "99999999.9999)");
     Firm->Run("insert into \"MedBills\" (\"MdblID\", \"MdblPatient\", \"MdblEntry\") values (7000000002, 31, " +
               second + ")");
     Firm->Run("insert into \"Payments\" (\"PayID\", \"PayAccount\", \"PayAccDealer\", \"PayDate\", \"PayCur\", "
@@ -350,7 +360,8 @@ TEST_F(TmedReportsTest, ServiceBillsOfOneVisitOrEveryVisitAndTheDoctorsOfTheUser
 }
 
 TEST_F(TmedReportsTest, APrescriptionPrintsItsHeaderThenALineEachAndOneEmptyRowWithoutLines) {
-    Firm->Run("insert into \"Materials\" (\"ElmID\", \"ElmName\") values (501, 'أموكسيسيلين 500'), (502, 'باراسيتامول')");
+    Firm->Run(
+        "insert into \"Materials\" (\"ElmID\", \"ElmName\") values (501, 'أموكسيسيلين 500'), (502, 'باراسيتامول')");
     Firm->Run("insert into \"Medicines\" (\"MedcID\") values (501), (502)");
     Firm->Run("insert into \"Prescriptions\" (\"PrscID\", \"PrscAccount\", \"PrscDoctor\", \"PrscClinic\", "
               "\"PrscDate\", \"PrscNote\") values (8000000001, 31, 21, 11, '2026-12-01 10:00', 'بعد الأكل'), "
@@ -361,23 +372,25 @@ TEST_F(TmedReportsTest, APrescriptionPrintsItsHeaderThenALineEachAndOneEmptyRowW
     const std::vector<std::pair<std::string, std::vector<std::string>>> shown = {
         {"HeaderDetail", {"AccName", "PrscDoctor", "PrscClinic", "PrscNote"}},
         {"Detail", {"PctmNumber", "PctmElement", "PctmUsing"}}};
-    EXPECT_EQ(RunReport<TrepPrescriptions>(Bag(), shown).Text({}, {}),
-              "HeaderDetail #8000000001 | AccName=فاطمة الزهراني@31 | PrscDoctor=د. سامي الحربي@21 | "
-              "PrscClinic=عيادة الأسنان@11 | PrscNote=بعد الأكل\n"
-              "Detail #8000000001 | PctmNumber=1@1 | PctmElement=أموكسيسيلين 500@501 | PctmUsing=كبسولة كل ثماني ساعات\n"
-              "Detail #8000000001 | PctmNumber=2@2 | PctmElement=باراسيتامول@502 | PctmUsing=عند اللزوم\n"
-              "HeaderDetail #8000000002 | AccName=خالد العمري@32 | PrscDoctor=د. نورة الشهري@22 | "
-              "PrscClinic=عيادة الباطنية@12 | PrscNote=\n"
-              "Detail #8000000002 | PctmNumber= | PctmElement= | PctmUsing=\n");
+    EXPECT_EQ(
+        RunReport<TrepPrescriptions>(Bag(), shown).Text({}, {}),
+        "HeaderDetail #8000000001 | AccName=فاطمة الزهراني@31 | PrscDoctor=د. سامي الحربي@21 | "
+        "PrscClinic=عيادة الأسنان@11 | PrscNote=بعد الأكل\n"
+        "Detail #8000000001 | PctmNumber=1@1 | PctmElement=أموكسيسيلين 500@501 | PctmUsing=كبسولة كل ثماني ساعات\n"
+        "Detail #8000000001 | PctmNumber=2@2 | PctmElement=باراسيتامول@502 | PctmUsing=عند اللزوم\n"
+        "HeaderDetail #8000000002 | AccName=خالد العمري@32 | PrscDoctor=د. نورة الشهري@22 | "
+        "PrscClinic=عيادة الباطنية@12 | PrscNote=\n"
+        "Detail #8000000002 | PctmNumber= | PctmElement= | PctmUsing=\n");
     EXPECT_EQ(Ids(RunReport<TrepPrescriptions>(Bag({{"PrscID", TValue::From(Int64(8000000001))}}), shown), {}),
               "8000000001,8000000001,8000000001")
         << "that prescription alone, with its lines";
     EXPECT_EQ(Ids(RunReport<TrepPrescriptions>(Bag({{"Doctor", TValue::From(Integer(kInternist))}}), shown), {}),
               "8000000002,8000000002");
-    EXPECT_EQ(Ids(RunReport<TrepPrescriptions>(Bag({{"Account", TValue::From(Integer(kFatima))}}), shown), {"HeaderDetail"}),
-              "8000000001");
-    EXPECT_EQ(Ids(RunReport<TrepPrescriptions>(Bag({{"FromDate", TValue::From(TDateTime(rtl::EncodeDate(2026, 12, 2)))}}),
-                                         shown),
+    EXPECT_EQ(
+        Ids(RunReport<TrepPrescriptions>(Bag({{"Account", TValue::From(Integer(kFatima))}}), shown), {"HeaderDetail"}),
+        "8000000001");
+    EXPECT_EQ(Ids(RunReport<TrepPrescriptions>(
+                      Bag({{"FromDate", TValue::From(TDateTime(rtl::EncodeDate(2026, 12, 2)))}}), shown),
                   {"HeaderDetail"}),
               "8000000002");
     (void)kDentist;
@@ -425,16 +438,16 @@ TEST_F(TmedReportsTest, TheFileAndTheAgentsPrintsOfABillAndAPrescriptionWriteThe
 
     // The file, previewed as the design shipped with it.
     const std::string filePdf = dir.File("file.pdf");
-    std::unique_ptr<TrepPntFiles> report = rtl::New<TrepPntFiles>(
-        Bag({{"Account", TValue::From(Integer(kFatima))},
-             {TstcPrintDesignProfiler::UseShippedParam, TValue::From(true)},
-             {"Viewer", TValue::From(std::string("PMRPDFPRINTVIEWER"))},
-             {"PDFExportFileName", TValue::From(filePdf)}}));
+    std::unique_ptr<TrepPntFiles> report =
+        rtl::New<TrepPntFiles>(Bag({{"Account", TValue::From(Integer(kFatima))},
+                                    {TstcPrintDesignProfiler::UseShippedParam, TValue::From(true)},
+                                    {"Viewer", TValue::From(std::string("PMRPDFPRINTVIEWER"))},
+                                    {"PDFExportFileName", TValue::From(filePdf)}}));
     report->Prepare();
     ASSERT_TRUE(report->Show());
     const std::string file = PdfText(filePdf);
-    for (const char* word : {"فاطمة الزهراني", "ألم في الضرس", "الضرس 16", "310.5", "تسوس في الضرس 16", "تقرير المختبر",
-                             "1.50 KB"})
+    for (const char* word :
+         {"فاطمة الزهراني", "ألم في الضرس", "الضرس 16", "310.5", "تسوس في الضرس 16", "تقرير المختبر", "1.50 KB"})
         EXPECT_NE(file.find(word), std::string::npos) << word << "\n" << file;
 
     // The agent's prints reach the reports of their seeds.

@@ -7,6 +7,7 @@
 #include "modules/medical/plugin/medDocumentForms.h"
 #include "modules/medical/plugin/medPntDialogs.h"
 #include "modules/medical/plugin/medReceptionProps.h"
+#include "modules/medical/plugin/tests/medPicturesTesting.h"
 #include "modules/medical/tests/medVisitTesting.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -87,10 +88,8 @@ protected:
 // browse.
 TEST_F(TmedDocumentFormsTest, APrescriptionIsPresetCheckedSavedAndItsLinePickedByNumber) {
     (void)LogIn();
-    const Integer kind = NewKind<TmedPrescriptionsMuniment>("medPrescription", "وصفة طبية",
-                                                            [](TmedPrescriptionsMuniment& vKind) {
-                                                                vKind.SetClinic(kDentalClinic);
-                                                            });
+    const Integer kind = NewKind<TmedPrescriptionsMuniment>(
+        "medPrescription", "وصفة طبية", [](TmedPrescriptionsMuniment& vKind) { vKind.SetClinic(kDentalClinic); });
     auto* form = Open<TmedPrescriptionsForm>(kind);
     form->New();
     prmdbformtest::Drain();
@@ -119,10 +118,12 @@ TEST_F(TmedDocumentFormsTest, APrescriptionIsPresetCheckedSavedAndItsLinePickedB
     const Int64 id = form->ID();
     EXPECT_EQ(Sql("select concat_ws('|', \"PrscMuniment\", \"PrscAccount\", \"PrscDoctor\", \"PrscClinic\", "
                   "\"PrscDate\"::date::text, \"PrscNote\", \"PrscJournal\" is not null) from \"Prescriptions\" where "
-                  "\"PrscID\" = " + Id(id)),
+                  "\"PrscID\" = " +
+                  Id(id)),
               std::to_string(kind) + "|32|21|11|" + Today() + "|بعد الأكل|t");
     EXPECT_EQ(Sql("select string_agg(concat_ws(':', \"PctmNumber\", \"PctmElement\"), ' ' order by \"PctmNumber\") "
-                  "from \"PrscItems\" where \"PctmMaster\" = " + Id(id)),
+                  "from \"PrscItems\" where \"PctmMaster\" = " +
+                  Id(id)),
               "0:71 1:72");
     EXPECT_TRUE(Enabled(*form, "معاينة"));
     form->Close();
@@ -201,7 +202,8 @@ TEST_F(TmedDocumentFormsTest, AnExaminationIsSavedWithItsTitleAndTextAndHasNoRep
     ASSERT_EQ(form->DBState(), dbsBrowse) << (Checks.empty() ? "" : Checks.back());
     EXPECT_EQ(Sql("select concat_ws('|', \"MprvAccount\", \"MprvDoctor\", \"MprvClinic\", \"MprvName\", "
                   "\"MprvDate\"::date::text, \"MprvText\" = E'ضغط الدم 120/80.\\nلا حرارة.') from \"MedPreviews\" "
-                  "where \"MprvID\" = " + Id(form->ID())),
+                  "where \"MprvID\" = " +
+                  Id(form->ID())),
               "31|22|12|معاينة الباطنية|" + Today() + "|t");
     Boxer.Boxer->Messages.clear();
     form->PreviewClick();
@@ -225,26 +227,13 @@ TEST_F(TmedDocumentFormsTest, TheFormsArePicturedInBothReadingDirections) {
     Firm->Run("insert into \"PrscItems\" (\"PctmMaster\", \"PctmNumber\", \"PctmElement\", \"PctmUsing\") values (" +
               Id(prescription) + ", 0, 71, 'كبسولة كل ثماني ساعات')");
     Commit();
-    const kvtest::TempDir pictures;
-    for (const char* language : {"Arabic", "English"}) {
-        SCOPED_TRACE(language);
-        const kvtest::ScopedUserFolders user;
-        const kvtest::TempDir store;
-        const vqetest::TStartLanguage start(language);
-        (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(store));
-        const bool arabic = std::string(language) == "Arabic";
+    medtest::InBothDirections([&](const medtest::TPictureLook& vLook) {
         const auto look = [&](TprmDBForm& vForm, Int64 vID, const char* vName) {
             EXPECT_EQ(vForm.ID(), vID) << vName;
             vForm.Show();
             prmdbformtest::Drain();
-            EXPECT_EQ(vForm.UseRightToLeftAlignment(), arabic) << vName;
-            kvtest::ExpectLaidOut(*vForm.Widget(), arabic);
-            std::vector<std::string> keys;
-            for (const std::string& text : vqmtest::ShownTexts(vForm))
-                if (vqmtest::IsMessageID(text) || text.rfind("ID_", 0) == 0) keys.push_back(text);
-            EXPECT_EQ(keys, std::vector<std::string>{}) << vName;
-            vqetest::SavePicture(vForm.Widget()->grab().toImage(), pictures,
-                                 std::string("medicals-") + vName + (arabic ? "-rtl.png" : "-ltr.png"));
+            kvtest::ExpectLaidOut(*vForm.Widget(), vLook.Arabic());
+            vLook(vForm, vName);
             vForm.Close();
             prmdbformtest::Drain();
         };
@@ -253,8 +242,7 @@ TEST_F(TmedDocumentFormsTest, TheFormsArePicturedInBothReadingDirections) {
         while (Application()->FormCount() > 0)
             Application()->FreeForm(Application()->Forms(0));
         prmdbformtest::Drain();
-        prmLangs::FinalizeLanguages();
-    }
+    });
 }
 
 } // namespace

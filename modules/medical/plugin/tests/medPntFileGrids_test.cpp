@@ -3,6 +3,7 @@
 // key among their titles.
 
 #include "modules/medical/medGrids.h"
+#include "modules/medical/plugin/tests/medPicturesTesting.h"
 #include "modules/medical/tests/medVisitTesting.h"
 
 #include "modules/documents/vqrDBCtrls.h"
@@ -41,13 +42,15 @@ TEST_F(TmedPntFileGridsTest, TheFilesListsArePicturedInBothReadingDirections) {
     const std::string file = Sql("insert into \"PntEntry\" (\"PteAction\", \"PteAccount\", \"PteDate\") values (1, "
                                  "31, '2026-12-31') returning \"PteID\"");
     Firm->Run("insert into \"DscData\" (\"DscdGuid\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", \"DscdValue\") "
-              "values ('PntEntry', " + file + ", 0, 201, '120/80')");
+              "values ('PntEntry', " +
+              file + ", 0, 201, '120/80')");
     const std::string journal = Sql("insert into \"Journals\" (\"JurElement\", \"JurDate\", \"JurElmDebit\", "
                                     "\"JurElmCredit\") values (31, '2026-12-31', 310.5000, 100.0000) returning "
                                     "\"JurID\"");
     Firm->Run("insert into \"SrvBills\" (\"SbilID\", \"SbilJournal\", \"SbilAccount\", \"SbilAccDealer\", "
               "\"SbilSubAccount\", \"SbilService\", \"SbilDate\", \"SbilQnt\", \"SbilPrice\", \"SbilTotal\") values "
-              "(7000000001, " + journal + ", 31, 21, 11, 100, '2026-12-31', 1, 310.5000, 310.5000)");
+              "(7000000001, " +
+              journal + ", 31, 21, 11, 100, '2026-12-31', 1, 310.5000, 310.5000)");
     Firm->Run("insert into \"MedBills\" (\"MdblID\", \"MdblPatient\") values (7000000001, 31)");
     Firm->Run("insert into \"Treatments\" (\"TrtName\", \"TrtAccount\", \"TrtDoctor\", \"TrtClinic\", \"TrtDate\") "
               "values ('تقويم الأسنان', 31, 21, 11, '2026-11-01')");
@@ -59,14 +62,8 @@ TEST_F(TmedPntFileGridsTest, TheFilesListsArePicturedInBothReadingDirections) {
               "\"AttSize\") values (41, 'Elements', 31, 'بطاقة الهوية', '.png', 1536)");
     Commit();
 
-    const kvtest::TempDir pictures;
-    for (const char* language : {"Arabic", "English"}) {
-        SCOPED_TRACE(language);
-        const kvtest::ScopedUserFolders user;
-        const kvtest::TempDir store;
-        const vqetest::TStartLanguage start(language);
-        (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(store));
-        const bool arabic = std::string(language) == "Arabic";
+    medtest::InBothDirections([&](const medtest::TPictureLook& vLook) {
+        const bool arabic = vLook.Arabic();
         {
             auto* host = TprmForm::CreateAs<TvqrForm>();
             host->SetClientSize(1800, 780);
@@ -77,14 +74,36 @@ TEST_F(TmedPntFileGridsTest, TheFilesListsArePicturedInBothReadingDirections) {
             auto previews = rtl::New<TmedPntMedPreviewsGrid>();
             auto attachments = rtl::New<TmedAttachmentsGrid>();
             const std::vector<std::pair<TmedGrid*, std::function<void()>>> grids = {
-                {values.get(), [&] { values->Patient = kFatima; values->ReadData(prmClasses::MakeParams()); }},
-                {bills.get(), [&] { bills->Patient = kFatima; bills->ReadData(prmClasses::MakeParams()); }},
-                {courses.get(), [&] { courses->Patient = kFatima; courses->ReadData(prmClasses::MakeParams()); }},
+                {values.get(),
+                 [&] {
+                     values->Patient = kFatima;
+                     values->ReadData(prmClasses::MakeParams());
+                 }},
+                {bills.get(),
+                 [&] {
+                     bills->Patient = kFatima;
+                     bills->ReadData(prmClasses::MakeParams());
+                 }},
+                {courses.get(),
+                 [&] {
+                     courses->Patient = kFatima;
+                     courses->ReadData(prmClasses::MakeParams());
+                 }},
                 {prescriptions.get(),
-                 [&] { prescriptions->Patient = kFatima; prescriptions->ReadData(prmClasses::MakeParams()); }},
-                {previews.get(), [&] { previews->Patient = kFatima; previews->ReadData(prmClasses::MakeParams()); }},
+                 [&] {
+                     prescriptions->Patient = kFatima;
+                     prescriptions->ReadData(prmClasses::MakeParams());
+                 }},
+                {previews.get(),
+                 [&] {
+                     previews->Patient = kFatima;
+                     previews->ReadData(prmClasses::MakeParams());
+                 }},
                 {attachments.get(),
-                 [&] { attachments->Patient = kFatima; attachments->ReadData(prmClasses::MakeParams()); }},
+                 [&] {
+                     attachments->Patient = kFatima;
+                     attachments->ReadData(prmClasses::MakeParams());
+                 }},
             };
             Integer top = 0;
             for (const auto& [grid, read] : grids) {
@@ -97,7 +116,8 @@ TEST_F(TmedPntFileGridsTest, TheFilesListsArePicturedInBothReadingDirections) {
             host->Show();
             prmdbformtest::Drain();
             // As the screen that holds them: each list reads the way its form does.
-            for (const auto& [grid, read] : grids) grid->SetBiDiMode(host->BiDiMode());
+            for (const auto& [grid, read] : grids)
+                grid->SetBiDiMode(host->BiDiMode());
             prmdbformtest::Drain();
             EXPECT_EQ(values->UseRightToLeftAlignment(), arabic);
             EXPECT_EQ(host->UseRightToLeftAlignment(), arabic);
@@ -108,14 +128,13 @@ TEST_F(TmedPntFileGridsTest, TheFilesListsArePicturedInBothReadingDirections) {
                     if (vqmtest::IsMessageID(title) || title.rfind("ID_", 0) == 0) keys.push_back(title);
                 }
             EXPECT_EQ(keys, std::vector<std::string>{});
-            vqetest::SavePicture(host->Widget()->grab().toImage(), pictures,
-                                 std::string("medicals-patient-file-lists") + (arabic ? "-rtl.png" : "-ltr.png"));
+            vLook.Save(host->Widget()->grab().toImage(), "patient-file-lists");
             host->Hide();
-            for (const auto& [grid, read] : grids) grid->SetParent(nullptr);
+            for (const auto& [grid, read] : grids)
+                grid->SetParent(nullptr);
         }
         prmdbformtest::Drain();
-        prmLangs::FinalizeLanguages();
-    }
+    });
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "modules/medical/medClassesKinds.h"
 #include "modules/medical/plugin/medDrDesk.h"
 #include "modules/medical/plugin/medPntFile.h"
+#include "modules/medical/plugin/tests/medPicturesTesting.h"
 #include "modules/medical/tests/medVisitTesting.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -117,38 +118,6 @@ public:
 
 class TmedPntFileTest : public TmedVisitTest {
 protected:
-    using TLook = std::function<void(TCustomForm&, const char*)>;
-    // vShow run in Arabic (right to left) and in English (left to right),
-    // the language store loaded; each form it hands to the look is checked
-    // for the language's direction and for message keys, and pictured.
-    void InBothDirections(const std::function<void(const TLook&)>& vShow) {
-        const kvtest::TempDir pictures;
-        for (const char* language : {"Arabic", "English"}) {
-            SCOPED_TRACE(language);
-            const kvtest::ScopedUserFolders user;
-            const kvtest::TempDir store;
-            const vqetest::TStartLanguage start(language);
-            (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(store));
-            const bool arabic = std::string(language) == "Arabic";
-            vShow([&](TCustomForm& vForm, const char* vName) {
-                EXPECT_EQ(vForm.UseRightToLeftAlignment(), arabic) << vName;
-                std::vector<std::string> keys;
-                for (const std::string& text : vqmtest::ShownTexts(vForm))
-                    if (vqmtest::IsMessageID(text) || text.rfind("ID_", 0) == 0) keys.push_back(text);
-                EXPECT_EQ(keys, std::vector<std::string>{}) << vName;
-                vqetest::SavePicture(vForm.Widget()->grab().toImage(), pictures,
-                                     std::string("medicals-") + vName + (arabic ? "-rtl.png" : "-ltr.png"));
-            });
-            prmLangs::FinalizeLanguages();
-        }
-    }
-
-    void TearDown() override {
-        while (Application()->FormCount() > 0)
-            Application()->FreeForm(Application()->Forms(0));
-        prmdbformtest::Drain();
-        TmedVisitTest::TearDown();
-    }
     // The services tree: a book of two services, a book inside it with one,
     // the check-up at the top.
     void Services() {
@@ -300,7 +269,7 @@ TEST_F(TmedPntFileTest, TheFileOfAVisitBillsFromItsMenuShowsItsListsAndPrintsALo
     Application()->FreeForm(browser);
 
     // Both screens pictured in both reading directions, no message key shown.
-    InBothDirections([&](const TLook& vLook) {
+    medtest::InBothDirections([&](const medtest::TPictureLook& vLook) {
         vqetest::OnDialog<TPntFileForm>([&](TPntFileForm& vForm) {
             vLook(vForm, "patient-file");
             vForm.SetModalResult(mrCancel);
@@ -414,7 +383,7 @@ TEST_F(TmedPntFileTest, TheDesksFollowTheUsersClinicAndItsQueue) {
 
     // Both screens pictured in both reading directions, no message key shown:
     // the dentist's patients, the clinic's bills of every state.
-    InBothDirections([&](const TLook& vLook) {
+    medtest::InBothDirections([&](const medtest::TPictureLook& vLook) {
         for (auto* form : std::initializer_list<TmedForm*>{TprmForm::CreateAs<TDrPatientsForm>(),
                                                            TprmForm::CreateAs<TClncServicesForm>()}) {
             form->UpdateParams(prmClasses::MakeParams());

@@ -7,6 +7,8 @@
 
 #include "modules/medical/medReports.h"
 #include "modules/medical/plugin/medReportForms.h"
+#include "modules/medical/plugin/tests/medPicturesTesting.h"
+#include "modules/medical/tests/medPdfTesting.h"
 #include "modules/medical/tests/medVisitTesting.h"
 
 #include "modules/stock/reports/stcReportsPrints.h"
@@ -55,17 +57,7 @@ std::vector<std::string> AddedNames(TvqReportForm& vForm, const std::vector<std:
     return names;
 }
 
-// The PDF's text with the Arabic as it was typed (poppler keeps the
-// presentation forms) and without the direction marks around numbers.
-std::string PdfText(const std::string& vFile) {
-    int status = 0;
-    const std::string text = kvtest::RunTool({"pdftotext", "-layout", vFile, "-"}, status);
-    EXPECT_EQ(status, 0);
-    QString folded = QString::fromStdString(text).normalized(QString::NormalizationForm_KC);
-    for (const char16_t mark : {u'\u200e', u'\u200f', u'\u202a', u'\u202b', u'\u202c', u'\u202d', u'\u202e'})
-        folded.remove(QChar(mark));
-    return folded.toStdString();
-}
+using medtest::PdfText;
 
 template <class TReport> std::unique_ptr<TpmrCustomReport> MakeReport(const std::shared_ptr<IMiscParams>& vParams) {
     return rtl::New<TReport>(vParams);
@@ -147,25 +139,12 @@ TEST_F(TmedReportFormsTest, EachFormIsRegisteredUnderItsReportsAndHandsItsFilter
 
 TEST_F(TmedReportFormsTest, TheFormsArePicturedInBothReadingDirections) {
     (void)LogIn();
-    const kvtest::TempDir pictures;
-    for (const char* language : {"Arabic", "English"}) {
-        SCOPED_TRACE(language);
-        const kvtest::ScopedUserFolders user;
-        const kvtest::TempDir store;
-        const vqetest::TStartLanguage start(language);
-        (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(store));
-        const bool arabic = std::string(language) == "Arabic";
+    medtest::InBothDirections([&](const medtest::TPictureLook& vLook) {
         const auto look = [&](TCustomForm& vForm, const char* vName) {
             vForm.Show();
             prmdbformtest::Drain();
-            EXPECT_EQ(vForm.UseRightToLeftAlignment(), arabic) << vName;
-            kvtest::ExpectLaidOut(*vForm.Widget(), arabic);
-            std::vector<std::string> keys;
-            for (const std::string& text : vqmtest::ShownTexts(vForm))
-                if (vqmtest::IsMessageID(text) || text.rfind("ID_", 0) == 0) keys.push_back(text);
-            EXPECT_EQ(keys, std::vector<std::string>{}) << vName;
-            vqetest::SavePicture(vForm.Widget()->grab().toImage(), pictures,
-                                 std::string("medicals-") + vName + (arabic ? "-rtl.png" : "-ltr.png"));
+            kvtest::ExpectLaidOut(*vForm.Widget(), vLook.Arabic());
+            vLook(vForm, vName);
             vForm.Hide();
         };
         {
@@ -177,8 +156,7 @@ TEST_F(TmedReportFormsTest, TheFormsArePicturedInBothReadingDirections) {
             look(notices, "rep-notices");
         }
         prmdbformtest::Drain();
-        prmLangs::FinalizeLanguages();
-    }
+    });
 }
 
 // Each report printed from its form: the form's filters gathered as the

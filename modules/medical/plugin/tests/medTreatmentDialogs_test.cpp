@@ -8,6 +8,7 @@
 #include "modules/medical/medClassesKinds.h"
 #include "modules/medical/plugin/medPntDialogs.h"
 #include "modules/medical/plugin/medTreatmentDialogs.h"
+#include "modules/medical/plugin/tests/medPicturesTesting.h"
 #include "modules/medical/tests/medVisitTesting.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
@@ -57,9 +58,9 @@ protected:
     }
     // Khalid's log-in at the dental clinic with the dentist, committed.
     Int64 Visit(TmedAgent& vAgent) {
-        const Int64 entry = medClasses::PntLogin(vAgent, PlainEntryKind(), kKhalid, kDentist, kDentalClinic, 0,
-                                                 Afternoon(), "", "", 0)
-                                .Entry;
+        const Int64 entry =
+            medClasses::PntLogin(vAgent, PlainEntryKind(), kKhalid, kDentist, kDentalClinic, 0, Afternoon(), "", "", 0)
+                .Entry;
         Commit();
         return entry;
     }
@@ -97,9 +98,9 @@ TEST_F(TmedTreatmentDialogsTest, ACourseIsCheckedOpenedEditedAndClosedWithItsOwn
         EXPECT_EQ(empty->ShowModal(), mrCancel);
         EXPECT_TRUE(stayed) << "the checks keep the dialog open";
         size_t at = 0;
-        for (const char* key : {medPntDialogs::MsgInvalidPatient, medPntDialogs::MsgInvalidClinic,
-                                medPntDialogs::MsgInvalidDoctor, medTreatmentDialogs::MsgInvalidName,
-                                medPntDialogs::MsgInvalidDate}) {
+        for (const char* key :
+             {medPntDialogs::MsgInvalidPatient, medPntDialogs::MsgInvalidClinic, medPntDialogs::MsgInvalidDoctor,
+              medTreatmentDialogs::MsgInvalidName, medPntDialogs::MsgInvalidDate}) {
             const size_t found = shown.find(_(key), at);
             EXPECT_NE(found, std::string::npos) << key << " after the one before, in: " << shown;
             if (found != std::string::npos) at = found;
@@ -125,8 +126,10 @@ TEST_F(TmedTreatmentDialogsTest, ACourseIsCheckedOpenedEditedAndClosedWithItsOwn
     EXPECT_EQ(balance, "115.0000|0.0000|115.0000");
     EXPECT_EQ(date, Today()) << "the server's day";
     const std::string c = Id(course);
-    EXPECT_EQ(Sql("select concat_ws('|', \"TrtEntry\" = " + Id(entry) + ", \"TrtName\", \"TrtAccount\", \"TrtDoctor\", "
-                  "\"TrtClinic\", \"TrtDoc\", \"TrtNote\") from \"Treatments\" where \"TrtID\" = " + c),
+    EXPECT_EQ(Sql("select concat_ws('|', \"TrtEntry\" = " + Id(entry) +
+                  ", \"TrtName\", \"TrtAccount\", \"TrtDoctor\", "
+                  "\"TrtClinic\", \"TrtDoc\", \"TrtNote\") from \"Treatments\" where \"TrtID\" = " +
+                  c),
               "t|تقويم الأسنان العلوي|32|21|11|خطة 3|جلسة كل أسبوعين");
 
     std::string shownNote;
@@ -138,9 +141,9 @@ TEST_F(TmedTreatmentDialogsTest, ACourseIsCheckedOpenedEditedAndClosedWithItsOwn
     });
     EXPECT_EQ(medTreatmentDialogs::DoEditTreatment(course), course);
     EXPECT_EQ(shownNote, "جلسة كل أسبوعين");
-    EXPECT_EQ(Sql("select concat_ws('|', \"TrtName\", \"TrtDoc\", \"TrtNote\") from \"Treatments\" where \"TrtID\" = " +
-                  c),
-              "تقويم الفكين|خطة 3|جلسة كل شهر");
+    EXPECT_EQ(
+        Sql("select concat_ws('|', \"TrtName\", \"TrtDoc\", \"TrtNote\") from \"Treatments\" where \"TrtID\" = " + c),
+        "تقويم الفكين|خطة 3|جلسة كل شهر");
 
     bool nameLocked = false;
     vqetest::OnDialog<TmedCloseTreatmentForm>([&](TmedCloseTreatmentForm& vForm) {
@@ -155,7 +158,8 @@ TEST_F(TmedTreatmentDialogsTest, ACourseIsCheckedOpenedEditedAndClosedWithItsOwn
     EXPECT_EQ(date, Today()) << "the closing day proposed is the server's";
     EXPECT_EQ(shownNote, "") << "the closing note starts empty";
     EXPECT_EQ(Sql("select concat_ws('|', \"TrtNote\", \"TrtCloseNote\", \"TrtCloseDate\"::date::text, "
-                  "\"TrtCloseEntry\" = " + Id(entry) + ") from \"Treatments\" where \"TrtID\" = " + c),
+                  "\"TrtCloseEntry\" = " +
+                  Id(entry) + ") from \"Treatments\" where \"TrtID\" = " + c),
               "جلسة كل شهر|اكتمل العلاج|" + Today() + "|t");
 
     vqetest::OnDialog<TmedOpenTreatmentForm>([](TmedOpenTreatmentForm& vForm) { vForm.CancelBtn.Click(); });
@@ -201,10 +205,12 @@ TEST_F(TmedTreatmentDialogsTest, APrescriptionIsWrittenWithItsLinesOrWithoutAndA
     ASSERT_GT(prescription, 0);
     EXPECT_TRUE(dateLocked);
     EXPECT_EQ(Sql("select concat_ws('|', \"PrscAccount\", \"PrscDoctor\", \"PrscClinic\", \"PrscDate\"::date::text) "
-                  "from \"Prescriptions\" where \"PrscID\" = " + Id(prescription)),
+                  "from \"Prescriptions\" where \"PrscID\" = " +
+                  Id(prescription)),
               "32|21|11|" + Today());
     EXPECT_EQ(Sql("select string_agg(concat_ws(':', \"PctmNumber\", \"PctmElement\", \"PctmUsing\"), ' ' order by "
-                  "\"PctmNumber\") from \"PrscItems\" where \"PctmMaster\" = " + Id(prescription)),
+                  "\"PctmNumber\") from \"PrscItems\" where \"PctmMaster\" = " +
+                  Id(prescription)),
               "0:71:كبسولة كل ثماني ساعات لمدة أسبوع 1:72")
         << "the usage typed kept, an empty one none";
 
@@ -243,7 +249,8 @@ TEST_F(TmedTreatmentDialogsTest, AnExaminationIsWrittenWithoutATitleAndAReadOnly
     EXPECT_EQ(Checks, std::vector<std::string>{});
     const std::string p = Id(preview);
     EXPECT_EQ(Sql("select concat_ws('|', coalesce(\"MprvName\", ''), \"MprvAccount\", \"MprvDoctor\", \"MprvClinic\") "
-                  "from \"MedPreviews\" where \"MprvID\" = " + p),
+                  "from \"MedPreviews\" where \"MprvID\" = " +
+                  p),
               "|32|21|11");
     EXPECT_EQ(Sql("select \"MprvText\" = '" + text + "' from \"MedPreviews\" where \"MprvID\" = " + p), "t");
 
@@ -277,24 +284,11 @@ TEST_F(TmedTreatmentDialogsTest, TheDialogsArePicturedInBothReadingDirections) {
                                                     "معاينة أولى", "لا شكوى");
     Commit();
     const Integer kind = NewKind<TmedPrescriptionsMuniment>("medPrescription", "وصفة طبية");
-    const kvtest::TempDir pictures;
-    for (const char* language : {"Arabic", "English"}) {
-        SCOPED_TRACE(language);
-        const kvtest::ScopedUserFolders user;
-        const kvtest::TempDir store;
-        const vqetest::TStartLanguage start(language);
-        (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(store));
-        const bool arabic = std::string(language) == "Arabic";
+    medtest::InBothDirections([&](const medtest::TPictureLook& vLook) {
         const auto look = [&](TCustomForm& vForm, const char* vName) {
-            EXPECT_EQ(vForm.UseRightToLeftAlignment(), arabic) << vName;
-            kvtest::ExpectLaidOut(*vForm.Widget(), arabic);
+            kvtest::ExpectLaidOut(*vForm.Widget(), vLook.Arabic());
             kvtest::ExpectShownCaption(*vForm.Widget());
-            std::vector<std::string> keys;
-            for (const std::string& text : vqmtest::ShownTexts(vForm))
-                if (vqmtest::IsMessageID(text) || text.rfind("ID_", 0) == 0) keys.push_back(text);
-            EXPECT_EQ(keys, std::vector<std::string>{}) << vName;
-            vqetest::SavePicture(vForm.Widget()->grab().toImage(), pictures,
-                                 std::string("medicals-") + vName + (arabic ? "-rtl.png" : "-ltr.png"));
+            vLook(vForm, vName);
             vForm.SetModalResult(mrCancel);
         };
         vqetest::OnDialog<TmedOpenTreatmentForm>([&](TmedOpenTreatmentForm& vForm) { look(vForm, "course"); });
@@ -306,8 +300,7 @@ TEST_F(TmedTreatmentDialogsTest, TheDialogsArePicturedInBothReadingDirections) {
         vqetest::OnDialog<TPntMedPreviewsForm>([&](TPntMedPreviewsForm& vForm) { look(vForm, "examination"); });
         (void)medTreatmentDialogs::DoEditMedPreview(preview, true);
         prmdbformtest::Drain();
-        prmLangs::FinalizeLanguages();
-    }
+    });
 }
 
 } // namespace
