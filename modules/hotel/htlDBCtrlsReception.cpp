@@ -95,7 +95,8 @@ void TvqeReceptionManager::LoadRooms(TkvcSQLTransaction& vTR) {
                                         kvFields::ReadAsBoolean(vCmd.Field("RmstDenyRegister")),
                                         static_cast<TColor>(HrmInt(vCmd, "RmstColor")));
             });
-    HrmEach(vTR, "select \"ID\", \"Name\", \"Code\", \"Root\", \"RootName\" from \"viewHtlGroups\"", nullptr,
+    // The groups in the order they were made (the hotel before its floors).
+    HrmEach(vTR, "select \"ID\", \"Name\", \"Code\", \"Root\", \"RootName\" from \"viewHtlGroups\" order by \"ID\"", nullptr,
             [&](TkvcSQLCommand& vCmd) {
                 if (hotel != 0 && HrmInt(vCmd, "Root") != hotel) return;
                 (void)RegisterSection(HrmInt(vCmd, "ID"), HrmText(vCmd, "Code"), HrmText(vCmd, "Name"),

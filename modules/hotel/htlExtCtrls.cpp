@@ -386,9 +386,9 @@ TDateTime TReceptionPlan::PeriodDate(Integer vIndex) const {
 
 std::string TReceptionPlan::PeriodCaption(Integer vIndex) const {
     const TDateTime date = PeriodDate(vIndex);
-    if (FDisplay == adMonth) return rtl::FormatDateTime("dd", date) + "\r" + rtl::FormatDateTime("ddd", date);
+    if (FDisplay == adMonth) return rtl::FormatDateTime("dd", date) + "\r" + htlExtCtrls::DayName(date);
     if (FDisplay == adYear) return rtl::FormatDateTime("dd-mm", date);
-    return rtl::FormatDateTime("dd-mm", date) + "\r" + rtl::FormatDateTime("ddd", date);
+    return rtl::FormatDateTime("dd-mm", date) + "\r" + htlExtCtrls::DayName(date);
 }
 
 void TReceptionPlan::Next() {
@@ -757,6 +757,13 @@ void PaintShadowText(TCanvas& vCanvas, const std::string& vText, const TRect& R,
     vCanvas.Brush().SetStyle(bsSolid);
 }
 
+std::string DayName(TDateTime vDate) {
+    // Sunday first, as the week's days count; the store gives each language its short form.
+    static constexpr const char* kDays[7] = {"أحد", "اثنين", "ثلاثاء", "أربعاء", "خميس", "جمعة", "سبت"};
+    const Integer day = rtl::DayOfWeek(vDate);
+    return day >= 1 && day <= 7 ? prmLangs::_(kDays[day - 1]) : std::string();
+}
+
 std::string GetRCMStateName(TRCMState vState) {
     switch (vState) {
     case 1:
@@ -807,7 +814,8 @@ TReceptionManager::~TReceptionManager() {
 
 std::string TReceptionManager::ClockText() const {
     const bool ctrl = CtrlHeld ? CtrlHeld() : (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
-    return ctrl ? rtl::FormatDateTime("yy-mm-dd", Now()) : rtl::FormatDateTime("hh-nn-ss", Now());
+    // The time with colons whatever the process's time separator.
+    return ctrl ? rtl::FormatDateTime("yy-mm-dd", Now()) : rtl::FormatDateTime("hh\":\"nn\":\"ss", Now());
 }
 
 void TReceptionManager::Tick() {

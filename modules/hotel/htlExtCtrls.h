@@ -366,6 +366,8 @@ void DrawCell(TCanvas& vCanvas, const std::string& vText, const TRect& R, const 
 // The header's shadowed text: two silver copies one pixel to the right of
 // R's origin, the text one pixel right and down.
 void PaintShadowText(TCanvas& vCanvas, const std::string& vText, const TRect& R, TTextFlags vFlags);
+// The short name of vDate's weekday in the user's language.
+std::string DayName(TDateTime vDate);
 // The name of a booking state; "غير محدد" for a code that is none.
 std::string GetRCMStateName(TRCMState vState);
 // The hint window's text of the pairs: a row "name=value" per pair with the
@@ -387,7 +389,7 @@ public:
     TCustomRCMToolTip& HintWindow() { return *FHint; }
     // Whether Ctrl is held: the clock shows the date (tests set it).
     std::function<bool()> CtrlHeld;
-    // The corner's text: the time, or the date while Ctrl is held.
+    // The corner's text: the time "hh:nn:ss", or the date "yy-mm-dd" while Ctrl is held.
     std::string ClockText() const;
     // One tick of the 700 ms timer: the clock and the blinking bars repaint.
     void Tick();

@@ -5,6 +5,7 @@
 #include "modules/hotel/htlExtCtrls.h"
 
 #include "framework/engines/prmLangs.h"
+#include "framework/graphics/prmGraphics.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/toolkit/tkForms.h"
@@ -248,7 +249,8 @@ TEST(htlExtCtrls, TheControlPaintsBarsByStateTheSelectedOneAndTheClock) {
         plan.CtrlHeld = [] { return true; };
         EXPECT_EQ(plan.ClockText(), rtl::FormatDateTime("yy-mm-dd", plan.Now()));
         plan.CtrlHeld = [] { return false; };
-        EXPECT_EQ(plan.ClockText().size(), 8u) << "hh-nn-ss";
+        const std::string clock = plan.ClockText();
+        EXPECT_TRUE(clock.size() == 8 && clock[2] == ':' && clock[5] == ':') << clock << ": hh:nn:ss";
         const QImage image = plan.Grab().convertToFormat(QImage::Format_RGB32);
         if (const char* dir = std::getenv("KV_PNG_DIR"))
             image.save(QString::fromUtf8(dir) + (rtl ? "/htlReceptionPlan-rtl.png" : "/htlReceptionPlan-ltr.png"));
@@ -274,6 +276,55 @@ TEST(htlExtCtrls, TheControlPaintsBarsByStateTheSelectedOneAndTheClock) {
         const TRect corner = plan.CornerRect();
         EXPECT_EQ(image.pixel(corner.Left + 1, corner.Top + 1) & 0xFFFFFF, 0xFDFDFDu) << "the clock's corner";
     }
+}
+
+// A temporary bar past 14:00 of its first day and an active one past 12:00 of
+// its last day write their text in the opposite of the room's colour and
+// snow white (#FFFAFA) on alternate ticks of the timer; a confirmed bar never
+// turns white. The clock reads the time with colons.
+TEST(htlExtCtrls, BlinkingBarsAlternateTheirTextColourOnEachTick) {
+    tkForms::EnsureApplication();
+    TReceptionManager plan;
+    plan.Widget()->resize(1000, 600);
+    plan.ShowScrollBar(sbVertical, false);
+    plan.SetDate(kDay);
+    TColor navy = tkGraphics::RGB(0x00, 0x00, 0x80);
+    (void)plan.RegisterSection(1, "A", "الأول", "", 0);
+    for (Integer id : {101, 102, 103}) (void)plan.RegisterPart(1, id, 0, std::to_string(id), "", navy);
+    const TDateTime day = rtl::DateOf(plan.StartDate());
+    TDateTime now = day + 3 + rtl::EncodeTime(14, 30, 0, 0);
+    plan.Clock = [&now] { return now; };
+    plan.CtrlHeld = [] { return false; };
+    TCustomReceptionItem* temporary = Bar(plan, 101, day + 3, day + 8, 1, "temporary");
+    TCustomReceptionItem* active = Bar(plan, 102, day, day + 3, 100, "active");
+    TCustomReceptionItem* confirmed = Bar(plan, 103, day + 3, day + 8, 4, "confirmed");
+    for (TCustomReceptionItem* bar : {temporary, active, confirmed}) bar->Name = "WWWWWW";
+    ASSERT_TRUE(temporary->IsBlinking() && active->IsBlinking());
+    ASSERT_FALSE(confirmed->IsBlinking());
+    EXPECT_EQ(plan.ClockText(), "14:30:00");
+    const TColor opposite = TColorHelper(navy).Opposite();
+    const QRgb oppositeRgb = qRgb(opposite & 0xFF, (opposite >> 8) & 0xFF, (opposite >> 16) & 0xFF);
+    std::vector<std::string> phases;
+    for (Integer tick = 0; tick < 4; ++tick) {
+        plan.Tick();
+        const QImage image = plan.Grab().convertToFormat(QImage::Format_RGB32);
+        plan.SetVirtualRect(plan.ClientRect());
+        std::string phase;
+        for (TCustomReceptionItem* bar : {temporary, active, confirmed}) {
+            const TRect R = plan.GetItemRect(*bar);
+            Integer white = 0, dark = 0;
+            for (Integer x = R.Left + 2; x < R.Right - 2; ++x)
+                for (Integer y = R.Top + 2; y < R.Bottom - 2; ++y) {
+                    const QRgb pixel = image.pixel(x, y) | 0xFF000000u;
+                    white += pixel == (0xFFFFFAFAu) ? 1 : 0;
+                    dark += pixel == oppositeRgb ? 1 : 0;
+                }
+            phase += white > 0 && dark == 0 ? "w" : dark > 0 && white == 0 ? "o" : "?";
+        }
+        phases.push_back(phase);
+    }
+    EXPECT_EQ(phases, (std::vector<std::string>{"wwo", "ooo", "wwo", "ooo"}))
+        << "the blinking bars white on every other tick, the confirmed one never";
 }
 
 TEST(htlExtCtrls, ACellWithoutAFrameFillsOnlyItsTextsRectangle) {

@@ -155,7 +155,7 @@ struct THcwStay {
     std::string DuesTotal, PayRef, PayCaption, OutBalance, OutGuestBalance;
     // The reception's plan: its bars before and after the finished bookings were asked for, the
     // room the register link preselected, the picture.
-    std::string PlanBars, PlanDoneBars, RegisterRoom;
+    std::string PlanBars, PlanDoneBars, RegisterRoom, PlanDays;
     bool RegisterShown = false;
     THcwCard Reception;
     std::vector<THcwCard> Dialogs;
@@ -510,6 +510,7 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
             return text;
         };
         stay.PlanBars = bars();
+        for (Integer i = 0; i < 7; ++i) stay.PlanDays += plan.PeriodCaption(i).substr(3) + ",";
         TToolLink* done = stpwtest::ShownLink(*reception, "الحجوزات المنتهية");
         ASSERT_NE(done, nullptr);
         done->Click();
@@ -651,6 +652,12 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
               "محمد العتيبي|1035.0000|1035.0000\n")
         << "the guest's nights and his payment, both under him on the guests' account: he is at 0";
     EXPECT_EQ(stay.PlanBars, "") << "the finished stay is not on the plan";
+    // A week of the plan's days, named in the user's language.
+    for (const char* day : {"أحد", "اثنين", "ثلاثاء", "أربعاء", "خميس", "جمعة", "سبت"})
+        EXPECT_NE(stay.PlanDays.find(prmLangs::_(day) + ","), std::string::npos) << stay.PlanDays;
+    if (!c.RightToLeft) {
+        EXPECT_NE(stay.PlanDays.find("Sat,"), std::string::npos) << stay.PlanDays;
+    }
     EXPECT_EQ(stay.PlanDoneBars, "محمد العتيبي@101") << "until the finished bookings are asked for";
     EXPECT_TRUE(stay.RegisterShown);
     EXPECT_NE(stay.RegisterRoom.find("102"), std::string::npos) << "the room clicked, preselected: " << stay.RegisterRoom;
