@@ -6,8 +6,8 @@
 // the hotel options', the guests' dues and the bookings' screens, the cards of
 // the rooms, guests, classes and services, the quick guest dialog of the
 // guests look-up's add-new, the booking actions (one entry and right per
-// kind), the hotel reports, and the bookings' section of the information
-// panel.
+// kind), a booking's dues and sales, the hotel reports, and the bookings'
+// section of the information panel.
 
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlClassesKinds.h"
@@ -16,6 +16,7 @@
 #include "modules/hotel/plugin/hotelplugAddNewGuest.h"
 #include "modules/hotel/plugin/hotelplugBookings.h"
 #include "modules/hotel/plugin/hotelplugCards.h"
+#include "modules/hotel/plugin/hotelplugCharges.h"
 #include "modules/hotel/plugin/hotelplugDues.h"
 #include "modules/hotel/plugin/hotelplugOptions.h"
 #include "modules/hotel/plugin/hotelplugReception.h"
@@ -90,6 +91,8 @@ void HotelplugSeeds(TSeedItems* vSeeds) {
     (void)hotelplugAddNewGuest::RegisterSeed(vSeeds);
     // The booking actions, one entry and one right per kind.
     hotelplugActions::RegisterSeeds(vSeeds, cHotelplugMenu);
+    // A live booking's nightly dues and sales, each a right of its own.
+    hotelplugCharges::RegisterSeeds(vSeeds, cHotelplugMenu);
     // The bookings list, which the reports' rows drill down to with a "BokUID".
     if (vSeeds->Find(hotelplugBookings::SeedName) == nullptr) {
         auto* seed = TSeedItem::Create<TprmSingleFormSeed>(vSeeds, hotelplugBookings::SeedName,

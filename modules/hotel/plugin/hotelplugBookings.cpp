@@ -1,6 +1,7 @@
 #include "modules/hotel/plugin/hotelplugBookings.h"
 
 #include "modules/hotel/htlBokActions.h"
+#include "modules/hotel/plugin/hotelplugCharges.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"
@@ -90,6 +91,24 @@ std::string ThotelplugBookingsForm::Current() const {
     if (row < 0 || row >= BookingsGrid.RowCount()) return {};
     const TprmRow* gridRow = BookingsGrid.Columns()->GetRows(row);
     return gridRow != nullptr ? gridRow->Name() : std::string();
+}
+
+void ThotelplugBookingsForm::DoStartUp() {
+    ThtlForm::DoStartUp();
+    BuildLinks();
+}
+
+void ThotelplugBookingsForm::DoBuildLinks() {
+    ThtlForm::DoBuildLinks();
+    // The cursor booking's dues and sales, for the users granted them.
+    if (hotelplugCharges::IsAllowed(hotelplugCharges::DuesSeed))
+        (void)RegisterToolLink("توليد الاستحقاقات", [this](TToolLink*) {
+            if (hotelplugCharges::RunDues(Current())) Reload();
+        });
+    if (hotelplugCharges::IsAllowed(hotelplugCharges::SalesSeed))
+        (void)RegisterToolLink("بيع للحجز", [this](TToolLink*) {
+            if (hotelplugCharges::RunSales(Current()) != 0) Reload();
+        });
 }
 
 void ThotelplugBookingsForm::DoParamsChanged() {

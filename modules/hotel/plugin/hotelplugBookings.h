@@ -5,8 +5,9 @@
 // filter edit's text (codes, group codes, guests' and accounts' names), 120
 // rows a page. Opened with a "BokUID" (a report's row drilling down), it
 // shows that booking, searched by its code, with the cursor on it. A double
-// click shows the booking (the booking actions dialog, read only). Main
-// thread only.
+// click shows the booking (the booking actions dialog, read only); its side
+// links charge the cursor booking its nightly dues or a sale. Main thread
+// only.
 
 #include "modules/hotel/htlDBCtrls.h"
 #include "modules/hotel/htlGrids.h"
@@ -45,4 +46,8 @@ public:
 
 protected:
     void DoParamsChanged() override;
+    // The cursor booking's "توليد الاستحقاقات" and "بيع للحجز", as the user's rights allow.
+    void DoBuildLinks() override;
+    void DoStartUp() override;
+    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsNormal; }
 };

@@ -10,6 +10,8 @@
 #include "modules/hotel/htlClassesKinds.h"
 #include "modules/hotel/htlClassesStatistics.h"
 #include "modules/hotel/htlConsts.h"
+#include "modules/hotel/htlCreateDues.h"
+#include "modules/hotel/htlCreateSales.h"
 #include "modules/hotel/htlDBCtrls.h"
 #include "modules/hotel/htlEditRomClass.h"
 #include "modules/hotel/htlEditRomState.h"
@@ -113,6 +115,11 @@ public:
                  "'Options', '{\"DueMuniment\": 32, \"DscRoom\": 5}')",
              })
             Run(sql);
+        // The reception kind that sells with the sale kind 32 at the hotel's price kind 7.
+        AddKind<ThtlReceptionMuniment>(40, "استقبال الواحة", "htlReception", [](ThtlReceptionMuniment& vKind) {
+            vKind.SetSaleMuniment(32);
+            vKind.SetPrice(7);
+        });
     }
     void TearDown() override {
         stctest::TstcWriterFirmTest::TearDown();
@@ -1297,6 +1304,195 @@ TEST_F(ThtlAgentTest, CancellingTickedDuesTakesANoteAndAnEmptyNoteCancelsNothing
                    "',') from \"viewBesvBokDues\" where \"BesvDueUID\" is null) || '/' || fnHasDues('" + booking + "')"),
               "0/1/2026-03-03/true")
         << "no bill; one note; the third night alone still due";
+}
+
+// ---- the dues and sale forms
+
+// The hotel's price kind 7 lists the minibar's fruit basket 63 at 40.50 a
+// piece; the night's service 62 is priced 345.00 by the service itself (a
+// service has no units, so no list price).
+void HtlPriceList(const std::function<void(const std::string&)>& vRun) {
+    for (const char* sql : {
+             "update \"Services\" set \"SrvPrice\" = 345 where \"ElmID\" = 62",
+             "insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\", \"MatCostWay\") values (63, 'سلة "
+             "فواكه', 4, 0)",
+             "insert into \"Units\" (\"SelmID\", \"SelmName\") values (70, 'قطعة')",
+             "insert into \"Prices\" (\"SelmID\", \"SelmName\") values (7, 'سعر الفندق')",
+             "insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") values (63, 0, 70, 1)",
+             "insert into \"MatPrices\" (\"MtpElement\", \"MtpPrice\", \"MtpUnity\", \"MtpValue\") values (63, 7, 70, "
+             "40.5)"})
+        vRun(sql);
+}
+
+// The dues form shows the booking read-only with the whole stay as its
+// period and the night's listed price; OK writes a "Due" a night, dated
+// from the first night to the one before the check-out, each at the full
+// price with the booking's discount rate beside it. A period that is not
+// inside the stay, or ends where it starts, cannot be saved; a night
+// already owed is not charged again; a failure on one night writes none.
+TEST_F(ThtlAgentTest, TheDuesFormChargesEachNightOfItsPeriodOnceAtTheListedPrice) {
+    HtlPriceList([this](const std::string& vSQL) { Run(vSQL); });
+    const std::string booking = Book();
+    Run("update \"Bookings\" set \"BokMuniment\" = 40");
+    Run("update \"BokStates\" set \"BkstDiscountRate\" = 10");
+    auto boxer = std::make_shared<vqetest::TScriptedBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    EXPECT_FALSE(htlCreateDues::DoCreateDues("htlCreateDues", "00000000-0000-0000-0000-000000000000", 62))
+        << "no such booking";
+    const std::string dues = "select coalesce(string_agg(\"BkenDate\"::date || '|' || \"BkenCurDebit\" || '|' || "
+                             "\"BkenDiscountRate\" || '|' || \"BkenCur\" || '|' || \"BkenElement\" || '|' || "
+                             "coalesce(\"BkenNote\", ''), ',' order by \"BkenDate\"), '-') from \"BokEntries\" where "
+                             "\"BkenGuid\" = 'Due'";
+    struct TPeriodCase {
+        const char* Name;
+        TDateTime From, To;
+        bool Saved;
+        const char* Refused; // the message of a period refused; "" for none
+        const char* After;   // the dues then
+    };
+    const TDateTime day1 = rtl::EncodeDate(2026, 3, 1);
+    const std::vector<TPeriodCase> cases{
+        {"from the stay's last day", day1 + 3, day1 + 4, false, "msgInvalidDate", "-"},
+        {"before the stay", day1 - 1, day1 + 1, false, "msgInvalidDate", "-"},
+        {"ending where it starts", day1 + 1, day1 + 1, false, "msgInvalidDate", "-"},
+        {"one night", day1, day1 + 1, true, "", "2026-03-01|345.0000|10.0000|1|62|ليلة اولى"},
+        {"the whole stay: the first night is owed already", day1, day1 + 3, true, "",
+         "2026-03-01|345.0000|10.0000|1|62|ليلة اولى,2026-03-02|345.0000|10.0000|1|62|ليلة اولى,2026-03-03|345.0000|"
+         "10.0000|1|62|ليلة اولى"},
+        {"the whole stay again: nothing owed is left", day1, day1 + 3, false, "",
+         "2026-03-01|345.0000|10.0000|1|62|ليلة اولى,2026-03-02|345.0000|10.0000|1|62|ليلة اولى,2026-03-03|345.0000|"
+         "10.0000|1|62|ليلة اولى"},
+    };
+    std::string shown;
+    const kvtest::TempDir pictures;
+    for (const TPeriodCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> refused;
+        vqetest::OnDialog<ThtlCreateDuesForm>([&](ThtlCreateDuesForm& vForm) {
+            if (shown.empty()) {
+                shown = vForm.Caption() + "|" + vForm.BokCodeEdit.Text() + "|" +
+                        rtl::FormatDateTime("yyyy-mm-dd", vForm.FromDateEdit.AsDate()) + "|" +
+                        rtl::FormatDateTime("yyyy-mm-dd", vForm.ToDateEdit.AsDate()) + "|" + vForm.GuestsEdit.Text() +
+                        "|" + std::to_string(vForm.ElementsEdit.Data()) + "|" + rtl::CurrToStr(vForm.PriceEdit.AsCurrency()) +
+                        "|" + rtl::CurrToStr(vForm.DiscountRateEdit.AsCurrency()) + "|" +
+                        (vForm.PriceEdit.ReadOnly() && vForm.ElementsEdit.ReadOnly() ? "ro" : "rw");
+                vqetest::SaveShownPicture(vForm, pictures, "htlCreateDues.png");
+            }
+            vForm.FromDateEdit.SetAsDate(c.From);
+            vForm.ToDateEdit.SetAsDate(c.To);
+            vForm.NoteEdit.SetText("ليلة اولى");
+            // The checks of OK, as closing with OK runs them: a refusal shows its message and keeps the dialog.
+            const size_t before = boxer->Messages.size();
+            if (vForm.ValidateClose(mrOk)) {
+                vForm.SetModalResult(mrOk);
+                return;
+            }
+            refused.assign(boxer->Messages.begin() + static_cast<std::ptrdiff_t>(before), boxer->Messages.end());
+            vForm.SetModalResult(mrCancel);
+        });
+        EXPECT_EQ(htlCreateDues::DoCreateDues("htlCreateDues", booking, 62), c.Saved);
+        EXPECT_EQ(refused, c.Refused[0] == 0 ? std::vector<std::string>{}
+                                             : std::vector<std::string>{prmLangs::_(c.Refused)});
+        EXPECT_EQ(Read(dues), c.After);
+    }
+    EXPECT_EQ(shown, prmLangs::_("الاستحقاق") + "|" + Read("select \"BokCode\" from \"Bookings\"") +
+                         "|2026-03-01|2026-03-04|محمد العتيبي|62|" + rtl::CurrToStr(Currency(345)) + "|" +
+                         rtl::CurrToStr(Currency(10)) + "|ro");
+
+    // A second booking whose third night fails: none of its nights is written.
+    Run("update \"BokEntries\" set \"BkenState\" = -1 where \"BkenGuid\" = 'Due'");
+    Run("create function fnHtlTestRefuse() returns trigger as $$ begin if new.\"BkenDate\"::date = '2026-03-03' then "
+        "raise exception 'refused'; end if; return new; end $$ language plpgsql");
+    Run("create trigger trgHtlTestRefuse before insert on \"BokEntries\" for each row when (new.\"BkenGuid\" = 'Due') "
+        "execute procedure fnHtlTestRefuse()");
+    vqetest::OnDialog<ThtlCreateDuesForm>([](ThtlCreateDuesForm& vForm) { vForm.SetModalResult(mrOk); });
+    EXPECT_ANY_THROW((void)htlCreateDues::DoCreateDues("htlCreateDues", booking, 62));
+    EXPECT_EQ(Read("select count(*) from \"BokEntries\" where \"BkenGuid\" = 'Due' and \"BkenState\" = 0"), "0")
+        << "the failed period is rolled back whole";
+    Run("drop trigger trgHtlTestRefuse on \"BokEntries\"");
+    Run("drop function fnHtlTestRefuse()");
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+}
+
+// The sale form sells on a day of the stay, both ends included, at the
+// element's listed price, in the booking's currency and rate, with no
+// discount, on a bill of the reception kind's sale kind; a user without the
+// seed's rights on the bill's fields cannot change them.
+TEST_F(ThtlAgentTest, TheSaleFormSellsOnADayOfTheStayAtTheListedPriceWithoutDiscount) {
+    HtlPriceList([this](const std::string& vSQL) { Run(vSQL); });
+    const std::string booking = Book();
+    Run("update \"Bookings\" set \"BokMuniment\" = 40");
+    Run("update \"BokStates\" set \"BkstDiscountRate\" = 10, \"BkstCur\" = 2");
+    auto boxer = std::make_shared<vqetest::TScriptedBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    struct TSaleCase {
+        const char* Name;
+        TDateTime Day;
+        const char* Refused;
+    };
+    const TDateTime day1 = rtl::EncodeDate(2026, 3, 1);
+    std::string shown;
+    const kvtest::TempDir pictures;
+    for (const TSaleCase& c : std::vector<TSaleCase>{{"the day after the stay", day1 + 4, "msgInvalidDate"},
+                                                     {"the day before it", day1 - 1, "msgInvalidDate"},
+                                                     {"the stay's last day", day1 + 3, ""}}) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> refused;
+        vqetest::OnDialog<ThtlCreateSalesForm>([&](ThtlCreateSalesForm& vForm) {
+            // The minibar's basket picked.
+            vForm.ElementsEdit.SetData(63);
+            if (shown.empty()) {
+                shown = std::to_string(vForm.ElementsEdit.Data()) + "|" + rtl::CurrToStr(vForm.PriceEdit.AsCurrency()) +
+                        "|" + std::to_string(vForm.CurEdit.Data()) + "|" + rtl::FloatToStr(vForm.EquEdit.AsDouble()) +
+                        "|" + (vForm.DiscountRateEdit.Visible() ? "rate shown" : "rate hidden") + "|" +
+                        (vForm.PriceEdit.Enabled() && vForm.DateEdit.Enabled() ? "admin" : "-");
+                vqetest::SaveShownPicture(vForm, pictures, "htlCreateSales.png");
+            }
+            vForm.DateEdit.SetAsDate(c.Day);
+            vForm.NoteEdit.SetText("غسيل قميصين");
+            // The checks of OK, as closing with OK runs them: a refusal shows its message and keeps the dialog.
+            const size_t before = boxer->Messages.size();
+            if (vForm.ValidateClose(mrOk)) {
+                vForm.SetModalResult(mrOk);
+                return;
+            }
+            refused.assign(boxer->Messages.begin() + static_cast<std::ptrdiff_t>(before), boxer->Messages.end());
+            vForm.SetModalResult(mrCancel);
+        });
+        const Int64 bill = htlCreateSales::DoCreateSales("htlCreateSales", booking, 0);
+        EXPECT_EQ(bill != 0, c.Refused[0] == 0);
+        EXPECT_EQ(refused, c.Refused[0] == 0 ? std::vector<std::string>{}
+                                             : std::vector<std::string>{prmLangs::_(c.Refused)});
+        if (bill == 0) continue;
+        const std::string id = std::to_string(bill);
+        EXPECT_EQ(Read("select row(\"BilMuniment\", \"BilDate\"::date, \"BilCur\", \"BilEqu\", \"BilRefUID\", "
+                       "\"BilNote\")::text from \"Bills\" where \"BilID\" = " + id),
+                  "(32,2026-03-04,2,3.75," + booking + ",[101])");
+        EXPECT_EQ(Read("select row(\"BtmElement\", \"BtmPrice\", \"BtmDiscount\", \"BtmNote\")::text from "
+                       "\"BilItems\" where \"BtmMaster\" = " + id),
+                  "(63,35.2174,0,\"غسيل قميصين\")")
+            << "the listed price with its 15 % tax inside, no discount";
+        EXPECT_EQ(Read("select sum(\"ItmDebit\") from \"VouItems\" i join \"Bills\" b on b.\"BilJournal\" = "
+                       "i.\"ItmJournal\" where b.\"BilID\" = " + id),
+                  "151.875")
+            << "the guest charged 40.50 dollars at 3.75";
+    }
+    EXPECT_EQ(shown, "63|" + rtl::CurrToStr(WriterMoney("40.5")) + "|2|3.75|rate hidden|admin");
+    EXPECT_EQ(htlCreateSales::DoCreateSales("htlCreateSales", "00000000-0000-0000-0000-000000000000", 63), 0);
+
+    // A clerk of the sales seed without the bill fields' rights sees them disabled.
+    AddUser("clerk", "[{\"Name\":\"htlCreateSales\",\"Security\":2},{\"Name\":\"htlCreateSales.BtmCur\","
+                     "\"Security\":2}]");
+    LogInAlone("clerk");
+    std::string clerk;
+    vqetest::OnDialog<ThtlCreateSalesForm>([&](ThtlCreateSalesForm& vForm) {
+        clerk = std::string(vForm.PriceEdit.Enabled() ? "price" : "-") + (vForm.DateEdit.Enabled() ? "date" : "-") +
+                (vForm.EquEdit.Enabled() ? "rate" : "-") + (vForm.CurEdit.Enabled() ? "cur" : "-");
+        vForm.SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(htlCreateSales::DoCreateSales("htlCreateSales", booking, 63), 0);
+    EXPECT_EQ(clerk, "---cur") << "only the currency is the clerk's to change";
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
 }
 
 // The database plan of the reception: the hotel's group as its section, its
