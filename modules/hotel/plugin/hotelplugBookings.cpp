@@ -40,13 +40,15 @@ ThotelplugBookingsForm::ThotelplugBookingsForm()
     FilterEdit.SetLabelWidth(cHpbLabelWidth);
     FilterEdit.SetLabelText(prmLangs::_("تصفيه"));
     FilterEdit.SetBounds(316, 8, cHpbWidth - 324, 24);
-    FilterEdit.SetAnchors({akLeft, akTop, akRight});
+    // A screen of a fixed size: its parts keep their places when the side panel widens the
+    // window (anchored to both sides they would run under the panel right to left).
+    FilterEdit.SetAnchors({akLeft, akTop});
     FilterEdit.OnHitChange = [this] { Reload(); };
     BookingsGrid.SetName("BookingsGrid");
     BookingsGrid.SetParent(this);
     BookingsGrid.SetRows(9999);
     BookingsGrid.SetBounds(8, 40, cHpbWidth - 16, cHpbHeight - 48);
-    BookingsGrid.SetAnchors({akLeft, akTop, akRight, akBottom});
+    BookingsGrid.SetAnchors({akLeft, akTop});
     BookingsGrid.OnDblClick = [this] {
         if (const std::string booking = Current(); !booking.empty()) (void)htlBokActions::DoViewBooking(booking);
     };
