@@ -33,13 +33,6 @@ constexpr size_t cHashSize = 32;
 // A stored count outside this range is no hash of ours.
 constexpr Integer cMaxIterations = 10000000;
 
-TBytes RandomBytes(size_t vSize) {
-    TBytes bytes(vSize);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(vSize)) != 1)
-        throw EprmException("Cannot make \"password\": no random bytes");
-    return bytes;
-}
-
 TBytes Derive(const std::string& vPassword, const TBytes& vSalt, Integer vIterations, size_t vSize) {
     TBytes hash(vSize);
     if (PKCS5_PBKDF2_HMAC(vPassword.data(), static_cast<int>(vPassword.size()),
@@ -71,6 +64,13 @@ bool SameBytes(std::string_view A, std::string_view B) {
 }
 
 } // namespace
+
+TBytes RandomBytes(size_t vSize) {
+    TBytes bytes(vSize);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(vSize)) != 1)
+        throw EprmException("Cannot make \"password\": no random bytes");
+    return bytes;
+}
 
 std::string HashPassword(const std::string& vPassword) {
     if (vPassword.empty()) return {};

@@ -116,6 +116,7 @@ private:
 
 namespace mapSessions {
 
+// The salted hashes are the firm session's too (vqeSessions).
 inline constexpr Integer PasswordIterations = 210000;
 // "pbkdf2$<iterations>$<salt>$<hash>" with a new random salt; "" for "".
 std::string HashPassword(const std::string& vPassword);
@@ -128,5 +129,7 @@ bool CheckPassword(const std::string& vPassword, const std::string& vStored);
 std::string QuotedName(const std::string& vName);
 // Whether the stored text is of HashPassword's form.
 bool IsSaltedHash(const std::string& vStored);
+// vSize bytes of the system's random generator; raises when it has none.
+TBytes RandomBytes(size_t vSize);
 
 } // namespace mapSessions

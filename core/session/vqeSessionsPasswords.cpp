@@ -2,88 +2,34 @@
 
 #include "core/session/vqeSessions.h"
 
+#include "core/maps/mapSessions.h"
+
 #include "framework/database/prmDB.h"
 #include "framework/objects/prmClasses.h"
 
 #include "base/commons/kvFields.h"
-#include "base/commons/kvUtils.h"
 
 #include "platform/rtl/rtlNetEncoding.h"
 #include "platform/rtl/rtlUnicode.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
-#include <charconv>
-
 namespace vqeSessions {
 
-namespace {
-
-constexpr size_t SaltSize = 16;
-constexpr size_t HashSize = 32;
-// A stored count outside this range is no hash of ours (and would let a
-// forged row make a check run for hours).
-constexpr Integer MaxIterations = 10000000;
-
-TBytes RandomBytes(size_t vSize) {
-    TBytes bytes(vSize);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(vSize)) != 1)
-        throw EprmException("Cannot make \"password\": no random bytes");
-    return bytes;
-}
-
-TBytes Derive(const std::string& vPassword, const TBytes& vSalt, Integer vIterations, size_t vSize) {
-    TBytes hash(vSize);
-    if (PKCS5_PBKDF2_HMAC(vPassword.data(), static_cast<int>(vPassword.size()),
-                          reinterpret_cast<const unsigned char*>(vSalt.data()), static_cast<int>(vSalt.size()),
-                          vIterations, EVP_sha256(), static_cast<int>(vSize),
-                          reinterpret_cast<unsigned char*>(hash.data())) != 1)
-        throw EprmException("Cannot hash \"password\": the digest failed");
-    return hash;
-}
-
-// The parts of a stored hash; false when the text is not of that form.
-bool ParseStored(const std::string& vStored, Integer& vIterations, TBytes& vSalt, TBytes& vHash) {
-    const std::vector<std::string> parts = kvUtils::SplitAt(vStored, '$');
-    if (parts.size() != 4 || parts[0] != "pbkdf2") return false;
-    const std::string& count = parts[1];
-    const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), vIterations);
-    if (error != std::errc() || end != count.data() + count.size() || vIterations < 1 || vIterations > MaxIterations)
-        return false;
-    try {
-        vSalt = rtl::Base64Decode(parts[2]);
-        vHash = rtl::Base64Decode(parts[3]);
-    } catch (const Exception&) {
-        return false;
-    }
-    return !vSalt.empty() && !vHash.empty();
-}
-
-} // namespace
+// The GPS application's salted hashes, of the same form and count; a firm never stored MD5 texts.
+static_assert(PasswordIterations == mapSessions::PasswordIterations);
 
 std::string HashPassword(const std::string& vPassword) {
-    if (vPassword.empty()) return {};
-    const TBytes salt = RandomBytes(SaltSize);
-    const TBytes hash = Derive(vPassword, salt, PasswordIterations, HashSize);
-    return "pbkdf2$" + std::to_string(PasswordIterations) + "$" + rtl::Base64Encode(salt) + "$" +
-           rtl::Base64Encode(hash);
+    return mapSessions::HashPassword(vPassword);
 }
 
 bool CheckPassword(const std::string& vPassword, const std::string& vStored) {
-    Integer iterations = 0;
-    TBytes salt, stored;
-    if (!ParseStored(vStored, iterations, salt, stored)) return false;
-    const TBytes hash = Derive(vPassword, salt, iterations, stored.size());
-    return CRYPTO_memcmp(hash.data(), stored.data(), stored.size()) == 0;
+    return mapSessions::IsSaltedHash(vStored) && mapSessions::CheckPassword(vPassword, vStored);
 }
 
 namespace {
 
 // 18 random bytes in Base64: 24 characters, no padding.
 std::string NewPassword() {
-    return rtl::Base64Encode(RandomBytes(18));
+    return rtl::Base64Encode(mapSessions::RandomBytes(18));
 }
 
 } // namespace

@@ -532,6 +532,7 @@ TEST_F(TvqeSessionTest, AFingerprintLogsInOnlyAgainstTheNamedUsersTemplates) {
 // while the log-in dialog shows closes it, and the session takes it only for
 // the user whose enrolled fingers hold it.
 TEST_F(TvqeSessionTest, AFingerOnTheClientsReaderClosesTheLogInDialogForItsOwnUserOnly) {
+    tkForms::EnsureApplication();
     MakeAdministrator();
     Exec(*Admin,
          "insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\") values ('Clerk', 'clerk', false)");
