@@ -518,6 +518,9 @@ const std::map<std::string, TvqReportClass>& ordrReports() {
         {"repOrdMatWhrLimits", TvqReportClass::Of<TrepOrdMatWhrLimits>()},
         {"repOrdProdQnt", TvqReportClass::Of<TrepOrdProdQnt>()},
         {"repOtmMovement", TvqReportClass::Of<TrepOtmMovement>()},
+        {"repOrdDayLimits", TvqReportClass::Of<TrepOrdDayLimits>()},
+        {"repOrdProdDictates", TvqReportClass::Of<TrepOrdProdDictates>()},
+        {"repOtmTaxes", TvqReportClass::Of<TrepOtmTaxes>()},
     };
     return reports;
 }
@@ -533,6 +536,7 @@ TvqReportClass ordReports::FindReport(const std::string& vName) {
 const std::vector<std::string>& ordReports::ReportNames() {
     static const std::vector<std::string> names = {"repOrders",      "repOrdItems",        "repOrdPrint",
                                                    "repOrdReviews",  "repOrdMaterials",    "repOrdBalances",
-                                                   "repOrdMatWhrLimits", "repOrdProdQnt", "repOtmMovement"};
+                                                   "repOrdMatWhrLimits", "repOrdProdQnt", "repOtmMovement",
+                                                   "repOrdDayLimits", "repOrdProdDictates", "repOtmTaxes"};
     return names;
 }

@@ -568,6 +568,56 @@ protected:
     void InitCache() override;
 };
 
+// ---- day limits, production dictates, line taxes ---------------------------------------------------
+
+// The day limits ("repOrdDayLimits"): per delivery day and material the
+// quantity sale requests ask for ("OrdQnt") against the material's day
+// limit ("LimitQnt", of "OrdDayLimits") and what is left of it
+// ("RemainQnt"); a material without a limit is left out.
+class TrepOrdDayLimits : public TordDetailReport {
+public:
+    using TordDetailReport::TordDetailReport;
+    std::string ClassName() const override { return "TrepOrdDayLimits"; }
+
+    // The statement with its bound values.
+    virtual TvqaGather MakeSQL();
+    void DetailFetch(TkvrFetch& Fetch) override;
+
+protected:
+    TkvrProfilerClass DoGetProfilerClass() const override {
+        return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
+    }
+    void Start() override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+};
+
+// The production dictates ("repOrdProdDictates"): the order lines of the
+// production dictates with what the bills filed under each dictate's journal
+// made of the line's material ("ProdDeliver") and what is left ("ProdRemain").
+class TrepOrdProdDictates : public TrepOrdItems {
+public:
+    using TrepOrdItems::TrepOrdItems;
+    std::string ClassName() const override { return "TrepOrdProdDictates"; }
+
+protected:
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoGatherSQL(TvqaGather& vGather) override;
+};
+
+// The order-line taxes ("repOtmTaxes"): one row per line and tax of
+// "OtmTaxes"; a line without a tax has none. An unknown tax shows its id as
+// data and no text.
+class TrepOtmTaxes : public TrepOrdItems {
+public:
+    using TrepOrdItems::TrepOrdItems;
+    std::string ClassName() const override { return "TrepOtmTaxes"; }
+
+protected:
+    bool UseTaxLayouts() const override { return false; }
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoGatherSQL(TvqaGather& vGather) override;
+};
+
 namespace ordReports {
 
 // The report class of a report name ("repOrdPrint"); an empty reference

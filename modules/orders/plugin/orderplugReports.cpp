@@ -33,6 +33,9 @@ const TorderplugReport cOrderplugReports[] = {
     {"repOrdMatWhrLimits", "حدود المستودعات مع الطلبيات"},
     {"repOrdProdQnt", "احتياجات أوامر الإنتاج"},
     {"repOtmMovement", "حركة مواد الطلبيات"},
+    {"repOrdDayLimits", "حدود الطلب اليومية"},
+    {"repOrdProdDictates", "تقرير أوامر الإنتاج"},
+    {"repOtmTaxes", "ضرائب مواد الطلبيات"},
 };
 
 // An order report's seed: the order reports' filters, and the shipped

@@ -203,6 +203,44 @@ const TordpRows& OrdpMovementRows() {
     return rows;
 }
 
+// The designs of the day limits, production dictates and line taxes.
+const TordpRows& OrdpDayLimitsRows() {
+    static const TordpRows rows = {
+        {"Detail",
+         {{"OrdDeliverDate", "تاريخ التسليم", "Delivery date", 1500},
+          {"MatName", "المادة", "Material", 2500},
+          {"OrdQnt", "المطلوب", "Requested", 1200},
+          {"LimitQnt", "الحد اليومي", "Day limit", 1200},
+          {"RemainQnt", "المتبقي من الحد", "Left of the limit", 1800}}},
+    };
+    return rows;
+}
+
+const TordpRows& OrdpProdDictatesRows() {
+    static const TordpRows rows = {
+        {"Detail",
+         {{"JurMunNumber", "الرقم", "No.", 900},
+          {"OrdDate", "التاريخ", "Date", 1300},
+          {"MatName", "المادة", "Material", 2200},
+          {"ProdRequest", "المطلوب إنتاجه", "To make", 1400},
+          {"ProdDeliver", "المنتج", "Made", 1200},
+          {"ProdRemain", "المتبقي", "Left", 1200}}},
+    };
+    return rows;
+}
+
+const TordpRows& OrdpOtmTaxesRows() {
+    static const TordpRows rows = {
+        {"Detail",
+         {{"JurMunNumber", "الرقم", "No.", 900},
+          {"MatName", "المادة", "Material", 2000},
+          {"OtxTaxName", "الضريبة", "Tax", 2400},
+          {"OtxTaxRate", "النسبة", "Rate", 900},
+          {"OtxTaxValue", "قيمة الضريبة", "Tax value", 1500}}},
+    };
+    return rows;
+}
+
 // The design of vReport: the rows' cells with their captions in the
 // direction's language and fixed guids (vSeed), so that the stored text is
 // the same at every run.
@@ -303,9 +341,13 @@ TEST_F(TordReportsPrintTest, TheShippedDesignsAreTheDesignersText) {
              "Warehouse limits with orders", 7);
         save(rtl::New<TrepOrdProdQnt>(bag), OrdpProdQntRows(), "احتياجات أوامر الإنتاج", "Production dictates' needs", 8);
         save(rtl::New<TrepOtmMovement>(bag), OrdpMovementRows(), "حركة مواد الطلبيات", "Order-line movement", 9);
+        save(rtl::New<TrepOrdDayLimits>(bag), OrdpDayLimitsRows(), "حدود الطلب اليومية", "Order day limits", 10);
+        save(rtl::New<TrepOrdProdDictates>(bag), OrdpProdDictatesRows(), "تقرير أوامر الإنتاج", "Production dictates",
+             11);
+        save(rtl::New<TrepOtmTaxes>(bag), OrdpOtmTaxesRows(), "ضرائب مواد الطلبيات", "Order-line taxes", 12);
     }
     const kvtest::TempDir dir;
-    ASSERT_EQ(vqeReports::ExportReports(Transaction(), dir.Path().string()), 18);
+    ASSERT_EQ(vqeReports::ExportReports(Transaction(), dir.Path().string()), 24);
     for (const std::string& report : ordReports::ReportNames())
         for (const char* direction : {"ltr", "rtl"}) {
             const std::string name = report + "." + direction;
@@ -447,7 +489,7 @@ TEST_F(TordReportsPrintTest, AnOrderPrintsToPDFInBothDirectionsWithItsQR) {
     prmEngines::OptionManager()->GetOption("aoptCompanyName")->SetValue(std::string("مؤسسة النور التجارية"));
     prmEngines::OptionManager()->GetOption("aoptCompanyTaxNumber")->SetValue(std::string("300055566600003"));
     const Int64 order = Sale({{3, "2", 10.5, "3.15"}, {6, "1", 1234567.8912, "0"}});
-    ASSERT_EQ(vqeReports::ImportReports(Transaction(), kvtest::SourcePath("resource/designs")), 18);
+    ASSERT_EQ(vqeReports::ImportReports(Transaction(), kvtest::SourcePath("resource/designs")), 24);
     const kvtest::TempDir dir;
     const std::string number = Read("select \"JurMunNumber\" from \"Journals\" where \"JurID\" = (select "
                                     "\"OrdJournal\" from \"Orders\" where \"OrdID\" = " +
@@ -496,7 +538,9 @@ TEST_F(TordReportsPrintTest, AnOrderPrintsToPDFInBothDirectionsWithItsQR) {
 // The reviews, materials, balances, warehouse limits, production needs and
 // movement reports through their shipped designs to PDF, in both directions.
 TEST_F(TordReportsPrintTest, TheStockAndReviewReportsPrintToPDFInBothDirections) {
-    const Int64 order = Sale({{3, "2", 1234567.8912, "0"}});
+    const Int64 order = Sale({{3, "2", 1234567.8912, "1.0001"}});
+    Run("update \"Orders\" set \"OrdDeliverDate\" = '2024-03-09' where \"OrdID\" = " + std::to_string(order));
+    Run("insert into \"OrdDayLimits\" (\"OdlElement\", \"OdlQnt\") values (3, 10)");
     std::unique_ptr<TProdBilModel> model = rtl::New<TProdBilModel>();
     for (const auto& [material, qnt] : std::vector<std::pair<Integer, const char*>>{{8, "1"}, {7, "-2"}}) {
         std::unique_ptr<TBilItemModel> line = rtl::New<TBilItemModel>();
@@ -516,7 +560,7 @@ TEST_F(TordReportsPrintTest, TheStockAndReviewReportsPrintToPDFInBothDirections)
     (void)band.Fixup(1);
     writer->RegisterBand(band);
     (void)SaveOrder(*writer, false);
-    ASSERT_EQ(vqeReports::ImportReports(Transaction(), kvtest::SourcePath("resource/designs")), 18);
+    ASSERT_EQ(vqeReports::ImportReports(Transaction(), kvtest::SourcePath("resource/designs")), 24);
     const std::string number = Read("select \"JurMunNumber\" from \"Journals\" where \"JurID\" = (select "
                                     "\"OrdJournal\" from \"Orders\" where \"OrdID\" = " +
                                     std::to_string(order) + ")");
@@ -534,7 +578,7 @@ TEST_F(TordReportsPrintTest, TheStockAndReviewReportsPrintToPDFInBothDirections)
         };
     };
     const std::vector<TCase> cases = {
-        {"repOrdReviews", make(std::type_identity<TrepOrdReviews>()), {number, "شركة النور للتجارة", "2469135.7824"},
+        {"repOrdReviews", make(std::type_identity<TrepOrdReviews>()), {number, "شركة النور للتجارة", "2469136.7825"},
          "المسلم", "Delivered"},
         {"repOrdMaterials", make(std::type_identity<TrepOrdMaterials>()), {"سكر", number, "شركة النور للتجارة"},
          "المطلوب", "Ordered"},
@@ -545,6 +589,12 @@ TEST_F(TordReportsPrintTest, TheStockAndReviewReportsPrintToPDFInBothDirections)
         {"repOrdProdQnt", make(std::type_identity<TrepOrdProdQnt>()), {"خشب", "10"}, "الكمية المطلوبة",
          "Quantity needed"},
         {"repOtmMovement", make(std::type_identity<TrepOtmMovement>()), {"سكر", "2469135.7824"}, "الصادر", "Out"},
+        {"repOrdDayLimits", make(std::type_identity<TrepOrdDayLimits>()), {"سكر", "2", "10", "8"}, "الحد اليومي",
+         "Day limit"},
+        {"repOrdProdDictates", make(std::type_identity<TrepOrdProdDictates>()), {"طاولة", "5"}, "المطلوب إنتاجه",
+         "To make"},
+        {"repOtmTaxes", make(std::type_identity<TrepOtmTaxes>()), {number, "سكر", "ضريبة القيمة المضافة", "15", "1.0001"},
+         "قيمة الضريبة", "Tax value"},
     };
     for (const TCase& c : cases)
         for (const char* direction : {"ltr", "rtl"}) {

@@ -374,4 +374,73 @@ TEST_F(TordReportsStockTest, MovementGroupsTheOrderLinesByTheFiltersTheDesignPla
     EXPECT_EQ(joined(Rows<TrepOtmMovement>(Bag({{"AccDepth", "0"}}), {}, {"cmfAccParent", "Count"})), "العملاء 7\n");
     EXPECT_EQ(joined(Rows<TrepOtmMovement>(Bag({{"AccDepth", "1"}}), {}, {"cmfAccParent", "Count"})),
               "شركة النور للتجارة 6\nO'Hara Trading 1\n");
+
+    // A line of unit size 0 adds no unit quantity and stops nothing.
+    std::unique_ptr<TOrdWriter> writer = OrdWriter(ordtest::kindRequest);
+    writer->SetDate(stctest::WriterDay(9));
+    (void)OrdLine(*writer, 3, "2", 10, "0");
+    Run("update \"OrdItems\" set \"OtmUntSize\" = 0 where \"OtmMaster\" = " + std::to_string(SaveOrder(*writer)));
+    EXPECT_EQ(Rows<TrepOtmMovement>(Bag(), {}, {"cmfDate", "Count"}).back(), "2024-03-09 00:00:00 1");
+    std::unique_ptr<TrepOtmMovement> report;
+    (void)Rows<TrepOtmMovement>(Bag(), {}, {"cmfDate", "Count"}, &report);
+    EXPECT_EQ(Read("select count(*) from (" + report->MakeOtmSQL().MakeSelectSQL().str() +
+                   ") m where \"UntCredit\" is null"),
+              "1")
+        << "the day of the line of size 0 sums no unit quantity";
+}
+
+// ---- day limits, production dictates, line taxes -------------------------------------------------
+
+TEST_F(TordReportsStockTest, DayLimitsProductionDictatesAndLineTaxesListWhatTheirLinesHold) {
+    Run("insert into \"OrdDayLimits\" (\"OdlElement\", \"OdlQnt\") values (3, 10)");
+    const auto request = [&](Integer vKind, Integer vMaterial, const char* vQnt, Integer vDirection = -1) {
+        std::unique_ptr<TOrdWriter> writer = OrdWriter(vKind);
+        writer->SetDeliverDate(rtl::EncodeDate(2024, 3, 9));
+        (void)OrdLine(*writer, vMaterial, vQnt, 10, "0", 0, {}, vDirection);
+        return SaveOrder(*writer);
+    };
+    (void)request(ordtest::kindRequest, 3, "5");
+    (void)request(ordtest::kindRequest, 3, "7");
+    (void)request(ordtest::kindBuyRequest, 3, "20", 1);
+    (void)request(ordtest::kindRequest, 4, "3");
+    EXPECT_EQ(Rows<TrepOrdDayLimits>(Bag(), {}, {"OrdDeliverDate", "MatName", "OrdQnt", "LimitQnt", "RemainQnt"}),
+              std::vector<std::string>{"2024-03-09 00:00:00 سكر 12 10 -2"})
+        << "two requests of a day in one row; the purchase request and the fridge without a limit are left out";
+    EXPECT_EQ(Rows<TrepOrdDayLimits>(Bag({{"FromDeliverDate", "2024-03-10"}}), {}, {"MatName"}),
+              std::vector<std::string>{});
+
+    // Ten tables with no bill yet; ten shelves of which two bills made 4 and 7.
+    std::unique_ptr<TOrdWriter> writer = OrdWriter(orsProdDictate);
+    for (const Integer material : {orsTable, orsShelf}) {
+        TBtmBand band = TBtmBand::Create(material);
+        band.Qnt = ordtest::WriterMoney("10");
+        band.UntSize = 1;
+        band.ElmClassID = 4;
+        (void)band.Fixup(1);
+        writer->RegisterBand(band);
+    }
+    const Int64 dictate = SaveOrder(*writer, false);
+    Produced(dictate, 9101, orsShelf, "4");
+    Produced(dictate, 9102, orsShelf, "7");
+    EXPECT_EQ(Rows<TrepOrdProdDictates>(Bag(), {}, {"MatName", "ProdRequest", "ProdDeliver", "ProdRemain"}),
+              (std::vector<std::string>{"طاولة 10 0 10", "رف 10 11 -1"}))
+        << "the requests of the day are of no production kind";
+
+    // A line of two taxes, one of a tax no material class holds, and one of none.
+    std::unique_ptr<TOrdWriter> taxed = OrdWriter(ordtest::kindRequest);
+    const Integer first = OrdLine(*taxed, 3, "1", 100, "15");
+    taxed->TaxBuffer().RegisterTax(first, 77, Currency(2), Currency(2));
+    (void)OrdLine(*taxed, 4, "1", 50, "0");
+    const Int64 order = SaveOrder(*taxed);
+    const kvtest::TReportDump dump = RunReport<TrepOtmTaxes>(
+        Bag({{"OrdID", std::to_string(order)}}), {{"Detail", {"MatName", "OtxTax", "OtxTaxRate", "OtxTaxValue"}}});
+    std::vector<std::string> lines = Lines(dump, "Detail");
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"سكر|VAT-O – ضريبة القيمة المضافة|15|-15", "سكر||2|2"}))
+        << "the fridge's line has no tax";
+    for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"})) {
+        if (row->Cell("OtxTax").empty()) {
+            EXPECT_EQ(row->FindCell("OtxTax")->Data, 77) << "the unknown tax's id";
+        }
+    }
 }
