@@ -9,10 +9,13 @@
 // registered by clicking: a room is clicked in the plan (scrolled to its
 // floor), "تسجيل حجز" opens the registration on it, the guest, the booking
 // class and the nights are typed, OK registers it and the plan shows its
-// bar. A double click on a bar opens that booking, one on a room its card.
+// bar. A double click on a bar opens that booking, one on a room its card;
+// the bookings screen's link opens the first booking's dues.
 // psql reads every registration back.
 #include "modules/hotel/htlBokActions.h"
+#include "modules/hotel/htlCreateDues.h"
 #include "modules/hotel/htlDBCtrls.h"
+#include "modules/hotel/plugin/hotelplugBookings.h"
 #include "modules/hotel/plugin/hotelplugCards.h"
 #include "modules/hotel/plugin/hotelplugReception.h"
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
@@ -114,7 +117,9 @@ TEST_P(ThotelplugReceptionWalkTest, BookingsAreRegisteredOnABusyPlanByClickingIt
     Integer sections = 0, rooms = 0, registered = 0, barsAfter = 0;
     std::vector<std::string> registerRooms, keys, days;
     std::string clock, picture, viewedCode, roomCard;
-    std::vector<std::string> messages;
+    std::vector<std::string> messages, duesKeys;
+    std::string duesShown, duesPicture;
+    bool duesRightToLeft = !c.RightToLeft;
     Int64 roomCardID = 0;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         typed = stpwtest::TypeCurrency(main, "ريال سعودي", "SAR", "2", "1") != 0;
@@ -246,6 +251,30 @@ TEST_P(ThotelplugReceptionWalkTest, BookingsAreRegisteredOnABusyPlanByClickingIt
         picture = stpwtest::Picture(*reception, std::string("hotelplug-receptionplan-") + c.Suffix);
         reception->Close();
         vqetest::WalkSettle();
+        // The bookings screen's link on the first booking opens its dues, read as the stay booked them.
+        TTBCustomItem* bookingsEntry = vqetest::WalkEntry(main.MenuBar()->Items(), hotelplugBookings::SeedName);
+        ASSERT_NE(bookingsEntry, nullptr);
+        bookingsEntry->Click();
+        vqetest::WalkSettle();
+        TCustomForm* bookingsForm = nullptr;
+        for (int i = Application()->FormCount() - 1; i >= 0 && bookingsForm == nullptr; --i)
+            if (auto* form = dynamic_cast<TCustomForm*>(Application()->Forms(i));
+                form != nullptr && form->Visible() && form->Name() == "hotelplugBookingsForm")
+                bookingsForm = form;
+        ASSERT_NE(bookingsForm, nullptr);
+        TToolLink* duesLink = stpwtest::ShownLink(*bookingsForm, "توليد الاستحقاقات");
+        ASSERT_NE(duesLink, nullptr);
+        stpwtest::OnModal<ThtlCreateDuesForm>("the dues", [&](ThtlCreateDuesForm& vForm) {
+            duesRightToLeft = vForm.UseRightToLeftAlignment();
+            duesShown = vForm.BokCodeEdit.Text() + "|" + vForm.RoomsEdit.Text();
+            duesKeys = stpwtest::KeysShown(vForm);
+            duesPicture = stpwtest::Picture(vForm, std::string("hotelplug-createdues-") + c.Suffix);
+            vForm.SetModalResult(mrCancel);
+        });
+        duesLink->Click();
+        vqetest::WalkSettle();
+        bookingsForm->Close();
+        vqetest::WalkSettle();
         prmClasses::MsgBox()->SetMsgBoxer(Boxer.Boxer);
         messages = answers->Messages;
     });
@@ -294,6 +323,10 @@ TEST_P(ThotelplugReceptionWalkTest, BookingsAreRegisteredOnABusyPlanByClickingIt
     EXPECT_EQ(messages, std::vector<std::string>(bookings.size(), prmLangs::_("msgRegister")))
         << "each registration confirmed, nothing refused";
     EXPECT_TRUE(stpwtest::PictureNotBlank(picture)) << picture;
+    EXPECT_EQ(duesRightToLeft, c.RightToLeft);
+    EXPECT_FALSE(duesShown.empty()) << "the dues of the booking at the cursor";
+    EXPECT_EQ(duesKeys, std::vector<std::string>{});
+    EXPECT_TRUE(stpwtest::PictureNotBlank(duesPicture)) << duesPicture;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ThotelplugReceptionWalkTest,
