@@ -52,25 +52,7 @@ void Fill() {
         std::unique_ptr<TordSaleRequestsMuniment> request = rtl::New<TordSaleRequestsMuniment>();
         request->SetAccMaterial(510);
         run(benchOrders::KindRow(41, "طلب مبيعات", "ordSaleRequest", *request));
-        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") select 2000 + a, 'عميل رقم ' || a || ' للتجارة "
-            "والمقاولات' from generate_series(1, 500) a");
-        // A third of the requests settled, a third partly, a third not at all.
-        run("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\", "
-            "\"JurElmDebit\", \"JurElmCredit\") select 7000000000 + o, 41, 5000000000 + o, date '2024-01-01' + (o % "
-            "365), o, 550, case o % 3 when 0 then 550 when 1 then 275 else 0 end from generate_series(1, " +
-            std::to_string(kOrders) + ") o");
-        run("set session_replication_role = replica; insert into \"Orders\" (\"OrdID\", \"OrdMuniment\", "
-            "\"OrdJournal\", \"OrdDate\", \"OrdAccount\", \"OrdWarehouse\", \"OrdCur\", \"OrdEqu\", \"OrdDebit\", "
-            "\"OrdCredit\", \"OrdNote\", \"OrdCreateDate\") select 5000000000 + o, 41, 7000000000 + o, date "
-            "'2024-01-01' + (o % 365), 2001 + o % 500, 101, 1, 1, 0, 550, 'طلب العميل رقم ' || o, timestamp "
-            "'2024-01-01' + o * interval '10 minutes' from generate_series(1, " +
-            std::to_string(kOrders) + ") o");
-        run("set session_replication_role = replica; insert into \"OrdItems\" (\"OtmMaster\", \"OtmNumber\", "
-            "\"OtmMuniment\", \"OtmElement\", \"OtmQnt\", \"OtmUntSize\", \"OtmDebit\", \"OtmCredit\", \"OtmPrice\", "
-            "\"OtmTax\", \"OtmDiscount\", \"OtmIncrement\", \"OtmNote\") select 5000000000 + o, n, 41, 1000 + (o * 7 "
-            "+ n) % 100, -(n + 1), 1, 0, n + 1, 10, 0, 0, 0, 'بند ' || n from generate_series(1, " +
-            std::to_string(kOrders) + ") o cross join generate_series(0, " + std::to_string(kLines - 1) + ") n");
-        run("vacuum (analyze)");
+        benchOrders::InsertSaleRequests(firm, kOrders, kLines);
         return true;
     }();
     (void)filled;
