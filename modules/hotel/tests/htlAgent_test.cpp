@@ -1506,8 +1506,9 @@ TEST_F(ThtlAgentTest, TheReceptionPlanReadsTheHotelAndItsMenusWriteTheRoomsLog) 
     Run("update \"Hotels\" set \"ElmCode\" = \"ElmName\" where \"ElmID\" in (1101, 1102)");
     TvqeReceptionManager plan;
     plan.SetDate(rtl::EncodeDate(2026, 3, 2));
-    const auto reload = [&](const std::string& vText, bool vShowDone, bool vClasses) {
+    const auto reload = [&](const std::string& vText, bool vShowDone, bool vClasses, Integer vRoot = 0) {
         TManagedParams params;
+        if (vRoot != 0) params.Force("Root").SetAsInteger(vRoot);
         params.Force("Text").SetAsString(vText);
         params.Force("ShowDone").SetAsBoolean(vShowDone);
         params.Force("ShowRomClasses").SetAsBoolean(vClasses);
@@ -1537,6 +1538,8 @@ TEST_F(ThtlAgentTest, TheReceptionPlanReadsTheHotelAndItsMenusWriteTheRoomsLog) 
     EXPECT_EQ(shown, booking) << "a double click on a bar shows its booking";
     EXPECT_EQ(reload("محمد", false, false), "محمد العتيبي@1101") << "a guest's name searched";
     EXPECT_EQ(reload("x' or 'a'='a", false, false), "") << "the text is bound, not SQL";
+    EXPECT_EQ(reload("", false, false, 10), "محمد العتيبي@1101") << "the bookings of the hotel named by \"Root\"";
+    EXPECT_EQ(reload("", false, false, 11), "") << "and none of another hotel's";
     Run("update \"BokStates\" set \"BkstState\" = 400");
     EXPECT_EQ(reload("", false, false), "") << "a finished booking is hidden";
     EXPECT_EQ(reload("", true, false), "محمد العتيبي@1101") << "and shown when asked";
