@@ -1,6 +1,7 @@
 #include "modules/store/plugin/stfPlugReports.h"
 
 #include "modules/store/plugin/repProdCycles.h"
+#include "modules/store/plugin/repWsitCoupons.h"
 #include "modules/store/plugin/repmobCustomers.h"
 #include "modules/store/stfReports.h"
 
@@ -61,6 +62,17 @@ protected:
     }
 };
 
+class TstfWsitCouponsForm : public TrepWsitCouponsForm {
+public:
+    std::string ClassName() const override { return "TstfWsitCouponsForm"; }
+
+protected:
+    void DoGatherReportParams(const std::shared_ptr<IMiscParams>& vParams) override {
+        TrepWsitCouponsForm::DoGatherReportParams(vParams);
+        stfprShipped(vParams);
+    }
+};
+
 class TstfmobCustomersForm : public TrepmobCustomersForm {
 public:
     std::string ClassName() const override { return "TstfmobCustomersForm"; }
@@ -72,11 +84,12 @@ protected:
     }
 };
 
-template <class TSeed> void stfprSeed(TSeedItems* vSeeds, const char* vName, const char* vCaption) {
+template <class TSeed>
+void stfprSeed(TSeedItems* vSeeds, const char* vName, const char* vCaption, const char* vParent = "ctaReports") {
     if (vSeeds->Find(vName) != nullptr) return;
     auto* seed = TSeedItem::Create<TSeed>(vSeeds, vName, stfReports::FindReport(vName));
     seed->SetCaption(vCaption);
-    seed->SetParent("ctaReports");
+    seed->SetParent(vParent);
     seed->SetPrivilege("Reports");
     seed->SetSecurityLevel(slUser);
 }
@@ -92,6 +105,7 @@ void stfPlugReports::RegisterSeeds(TSeedItems* vSeeds) {
     if (vSeeds == nullptr) return;
     stfprSeed<TstfReportSeed<TvqeReportSeed>>(vSeeds, "repProdCycles", "دورات الانتاج");
     stfprSeed<TstfReportSeed<TvqeReportSeed>>(vSeeds, "repProdActivities", "فعاليات الانتاج");
+    stfprSeed<TstfReportSeed<TvqeReportSeed>>(vSeeds, "repWsitCoupons", "قسائم الخصم", "WebReports");
     stfprSeed<TstfReportSeed<TordFiltersReportSeed>>(vSeeds, "repStuffProdDictates", "متابعه اوامر الانتاج");
 }
 
@@ -99,5 +113,6 @@ void stfPlugReports::RegisterReportForms() {
     stfprForm<TstfProdCyclesForm>("repProdCycles");
     stfprForm<TstfProdCyclesForm>("repProdActivities");
     stfprForm<TstfmobCustomersForm>("repmobCustomers");
+    stfprForm<TstfWsitCouponsForm>("repWsitCoupons");
     stfprForm<TstfOrdReportForm>("repStuffProdDictates");
 }

@@ -4,11 +4,13 @@
 // that agent's seeds: the mobile, dashboard and online-store menus, the
 // store's reports submenu, the production activities', cycles' and scrap
 // cards, the production reports (cycles, activities, the dictates'
-// follow-up) with the store's report forms and the web orders' screen. The stock, orders and
+// follow-up, the coupons) with the store's report forms, the web orders'
+// screen and the user coupons' activation. The stock, orders and
 // data-sync agents are their own plug-ins'; this one registers none of them.
 
 #include "modules/store/plugin/PactOptions.h"
 #include "modules/store/plugin/ProdActivitiesCard.h"
+#include "modules/store/plugin/WsitCoupons.h"
 #include "modules/store/plugin/stfPlugReports.h"
 #include "modules/store/plugin/webSyncOrders.h"
 #include "modules/store/stfAgent.h"
@@ -57,6 +59,7 @@ public:
         ProdActivitiesCard::RegisterSeeds(vSeeds);
         stfPlugReports::RegisterSeeds(vSeeds);
         webSyncOrders::RegisterSeed(vSeeds);
+        WsitCoupons::RegisterSeed(vSeeds);
     }
 };
 

@@ -4,6 +4,7 @@
 // Arabic and English, the forms pictured and the production reports printed
 // to PDF with the designs shipped for the language's direction.
 #include "modules/store/plugin/repProdCycles.h"
+#include "modules/store/plugin/repWsitCoupons.h"
 #include "modules/store/plugin/repmobCustomers.h"
 #include "modules/store/plugin/stfPlugReports.h"
 #include "modules/store/stfReports.h"
@@ -81,9 +82,9 @@ protected:
 
 TEST_F(TstfReportFormsTest, TheFormsHandTheirReportsInstantsAndZeroForEmptyLookups) {
     stfPlugReports::RegisterReportForms();
-    for (const char* name : {"repProdCycles", "repProdActivities", "repmobCustomers", "repStuffProdDictates"})
+    for (const char* name :
+         {"repProdCycles", "repProdActivities", "repmobCustomers", "repStuffProdDictates", "repWsitCoupons"})
         EXPECT_NE(vqClasses::repForms()->FindForm(std::string(name)), nullptr) << name;
-    EXPECT_EQ(vqClasses::repForms()->FindForm(std::string("repWsitCoupons")), nullptr) << "the coupons' form is not here";
 
     auto* cycles = TprmForm::CreateAs<TrepProdCyclesForm>();
     std::shared_ptr<IMiscParams> params = Gather(*cycles);
@@ -119,6 +120,19 @@ TEST_F(TstfReportFormsTest, TheFormsHandTheirReportsInstantsAndZeroForEmptyLooku
     params = Gather(*customers);
     EXPECT_TRUE(prmClasses::ParamAsBoolean(params->ItemOfName("OnlyInterested")));
     EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd", prmClasses::ParamAsDateTime(params->ItemOfName("ToDate"))), "2027-01-05");
+
+    auto* coupons = TprmForm::CreateAs<TrepWsitCouponsForm>();
+    params = Gather(*coupons);
+    for (const char* name : {"WebSite", "Department", "Departments"})
+        EXPECT_EQ(Param(params, name), "0") << name;
+    EXPECT_FALSE(prmClasses::ParamAsBoolean(params->ItemOfName("IsUsed")));
+    coupons->IsUsedChk.SetChecked(true);
+    coupons->IsActiveChk.SetChecked(true);
+    coupons->CodeEdit.SetText(" RMD ");
+    params = Gather(*coupons);
+    EXPECT_TRUE(prmClasses::ParamAsBoolean(params->ItemOfName("IsUsed")));
+    EXPECT_TRUE(prmClasses::ParamAsBoolean(params->ItemOfName("IsActive")));
+    EXPECT_EQ(Param(params, "Code"), "RMD");
 }
 
 TEST_F(TstfReportFormsTest, TheFormsAndPrintsReadInTheLanguagesDirection) {
@@ -141,6 +155,10 @@ TEST_F(TstfReportFormsTest, TheFormsAndPrintsReadInTheLanguagesDirection) {
         vqetest::SaveShownPicture(*customers, dir, "repmobCustomers" + suffix + ".png", Application()->BiDiMode(),
                                   prmLangs::_("دليل الحسابات"));
         Application()->FreeForm(customers);
+        auto* coupons = TprmForm::CreateAs<TrepWsitCouponsForm>();
+        vqetest::SaveShownPicture(*coupons, dir, "repWsitCoupons" + suffix + ".png", Application()->BiDiMode(),
+                                  prmLangs::_("قسائم الخصم"));
+        Application()->FreeForm(coupons);
 
         // The prints, with the design shipped for the direction.
         const std::string activities = Print<TrepProdActivities>(dir.File("activities" + suffix + ".pdf"));
