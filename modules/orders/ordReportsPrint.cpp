@@ -376,29 +376,9 @@ void TrepOrdPrint::DoInitLayouts(TpmrGroups* AGroups) {
     };
     add("Orders", text, "OrdPayments", payments(false));
     add("Orders", text, "OrdAccPayments", payments(true));
-    // The verified signature, painted by the stock prints' picture cell.
-    add("Orders", LayoutClassOf<TstcPictureLayout>(), "OrdESign", [this](TkvrCell* vCell) {
-        TvqeSession* session = vqeSession();
-        const TordAgent* agent = ordClasses::ordAgent();
-        auto* graphics = dynamic_cast<TstcPictureCell*>(vCell);
-        if (graphics == nullptr || session == nullptr || agent == nullptr || FID == 0) return;
-        const std::string stored = session->ReadBond("OrdESign", "Data", FID);
-        if (stored.empty()) return;
-        const std::unique_ptr<TJSONValue> json = pmpClasses::ParseJSONValue(stored);
-        if (json == nullptr || json->DONKind() != TDON_Value::dkObject) return;
-        TvqrESignEx sign(agent->LookupOrdEsignHash(FID), TJSONValueHelper::GetAsString(json.get(), "Data"),
-                         TJSONValueHelper::GetAsString(json.get(), "Hash"));
-        if (!sign.IsValide() || sign.Image() == nullptr) return;
-        const std::unique_ptr<TBitmap> cropped = prmGraphics::AutoCropBitmap(*sign.Image());
-        if (!cropped) return;
-        auto picture = std::make_shared<TPicture>();
-        picture->Assign(cropped->ToImage());
-        const TBytes bytes = picture->SaveToBytes("PNG");
-        graphics->Data.assign(bytes.begin(), bytes.end());
-        graphics->Picture = std::move(picture);
-        graphics->Tag = FID;
-        graphics->SetDataID(FID);
-    });
+    stcReports::AddESignLayout(
+        AGroups, "Orders", "OrdESign", "OrdESign", [this] { return FID; },
+        [](Int64 vID) { return ordClasses::ordAgent() != nullptr ? ordClasses::ordAgent()->LookupOrdEsignHash(vID) : ""; });
     const auto sum = [this](std::function<Currency()> vValue) -> TOnRequest {
         return [vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsCurrency(vValue()); };
     };
@@ -423,60 +403,14 @@ void TrepOrdPrint::DoInitLayouts(TpmrGroups* AGroups) {
         }));
     add("Orders", text, "EntwName", nullptr);
 
-    // The material summary: the printed lines' figures of the current material.
-    const auto summary = [this](std::function<void(const TBalance&, TkvrCell*)> vFill) -> TOnRequest {
-        return [this, vFill = std::move(vFill)](TkvrCell* vCell) {
-            const TMatBuffer* current = GetMatBuffers()->Current();
-            const size_t id = current != nullptr && current->ID > 0 ? static_cast<size_t>(current->ID) : 0;
-            if (current != nullptr && id < FMatBalances.size()) vFill(FMatBalances[id], vCell);
-        };
-    };
-    add("MatSummary", money, "sumMatDebit", summary([](const TBalance& b, TkvrCell* c) { c->SetAsCurrency(b.Debit); }));
-    add("MatSummary", money, "sumMatCredit",
-        summary([](const TBalance& b, TkvrCell* c) { c->SetAsCurrency(b.Credit); }));
-    add("MatSummary", money, "sumMatTotal",
-        summary([](const TBalance& b, TkvrCell* c) { c->SetAsCurrency(b.HoldDebit); }));
-    add("MatSummary", text, "sumMatByUnits", summary([this](const TBalance& b, TkvrCell* c) {
-            c->SetAsString(GetMatBuffers()->DecodeQnt(b.Debit - b.Credit));
-        }));
+    stcReports::AddMatSummaryLayouts(*this, AGroups, FMatBalances);
 
     add("OrdSerials", text, "OrdSerial", [this](TkvrCell* vCell) {
         if (SubPos < 0 || static_cast<size_t>(SubPos) >= FOrdSerials.size()) return;
-        std::string joined;
-        for (const char c : FOrdSerials[static_cast<size_t>(SubPos)].first) {
-            if (c == '\r')
-                joined += " / ";
-            else if (c != '\n')
-                joined += c;
-        }
-        vCell->SetAsString(joined);
+        vCell->SetAsString(stcReports::JoinSerials(FOrdSerials[static_cast<size_t>(SubPos)].first));
     });
 
-    // The tax of the list section's row (SubPos is the tax id).
-    const auto taxCell = [this](std::function<void(const TBilTaxesData&, TkvrCell*)> vFill) -> TOnRequest {
-        return [this, vFill = std::move(vFill)](TkvrCell* vCell) {
-            if (SubPos < 0 || static_cast<size_t>(SubPos) >= FTaxesRef->size()) return;
-            vFill((*FTaxesRef)[static_cast<size_t>(SubPos)], vCell);
-        };
-    };
-    const auto taxText = [this](std::function<std::string(Integer)> vText) -> TOnRequest {
-        return [this, vText = std::move(vText)](TkvrCell* vCell) {
-            vCell->SetAsString(vText(SubPos));
-            vCell->SetAsData(SubPos);
-        };
-    };
-    TMatClassesItems* classes = GetMatClasses();
-    add("OrdTaxes", data, "OtxTax", taxText([classes](Integer vID) { return classes->GetTaxCodeName(vID); }));
-    add("OrdTaxes", data, "OtxTaxCode", taxText([classes](Integer vID) { return classes->GetTaxCode(vID); }));
-    add("OrdTaxes", data, "OtxTaxName", taxText([classes](Integer vID) { return classes->GetTaxName(vID); }));
-    add("OrdTaxes", money, "OtxTaxRate",
-        [this, classes](TkvrCell* vCell) { vCell->SetAsCurrency(classes->GetTaxRate(SubPos)); });
-    add("OrdTaxes", money, "OtxCurPreTax",
-        taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.CurPreTax); }));
-    add("OrdTaxes", money, "OtxCurTaxValue",
-        taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.CurTax); }));
-    add("OrdTaxes", money, "OtxPreTax", taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.PreTax); }));
-    add("OrdTaxes", money, "OtxTaxValue", taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.Tax); }));
+    stcReports::AddTaxListLayouts(*this, AGroups, "OrdTaxes", "Otx", FTaxesRef);
 
     // The consumed raw materials of the line's model, scaled to the line.
     const auto modelItem = [this](std::function<void(const TBilItemModel&, TkvrCell*)> vFill) -> TOnRequest {

@@ -464,19 +464,94 @@ void TrepBilPrint::DoInitLayouts(TpmrGroups* AGroups) {
     add("Bills", money, "BilPntCredit",
         onRow([this](TkvrCell* vCell) { vCell->SetAsCurrency(MoneyOf("BpntdCredit")); }));
     add("Bills", money, "BilQnt", [this](TkvrCell* vCell) { vCell->SetAsCurrency(FBilQnt); });
+    stcReports::AddESignLayout(
+        AGroups, "Bills", "BilESign", "BilESign", [this] { return FID; },
+        [](Int64 vID) { return stcClasses::stcAgent() != nullptr ? stcClasses::stcAgent()->LookupBilEsignHash(vID) : ""; });
+    stcReports::AddMatSummaryLayouts(*this, AGroups, FMatBalances);
+
+    add("BilSerials", text, "BilSerial", [this](TkvrCell* vCell) {
+        if (SubPos < 0 || static_cast<size_t>(SubPos) >= FBilSerials.size()) return;
+        vCell->SetAsString(stcReports::JoinSerials(FBilSerials[static_cast<size_t>(SubPos)].first));
+    });
+
+    stcReports::AddTaxListLayouts(*this, AGroups, "BilTaxes", "Btx", FBilTaxesRef);
+}
+
+// ---- the cells the document prints share ---------------------------------------------------------
+
+void stcReports::AddMatSummaryLayouts(TstcReport& vReport, TpmrGroups* vGroups, const TBalanceArr& vBalances) {
+    const TkvrLayoutClass money = kvrClasses::LayoutClassOf<TpmrCurrencyLayout>();
+    const auto AddLayout = [](TpmrGroups* vTo, const char* vGroup, const TkvrLayoutClass& vClass, const char* vName,
+                              TOnRequest vRequest) {
+        vTo->CreateLayout(vGroup, vClass, vName, std::move(vRequest), 0, 0, nullptr, {}, {}, "", vName);
+    };
+    const auto summary = [&vReport, &vBalances](std::function<void(const TBalance&, TkvrCell*)> vFill) -> TOnRequest {
+        return [&vReport, &vBalances, vFill = std::move(vFill)](TkvrCell* vCell) {
+            const TMatBuffer* current = vReport.GetMatBuffers()->Current();
+            const size_t id = current != nullptr && current->ID > 0 ? static_cast<size_t>(current->ID) : 0;
+            if (current != nullptr && id < vBalances.size()) vFill(vBalances[id], vCell);
+        };
+    };
+    AddLayout(vGroups, "MatSummary", money, "sumMatDebit",
+              summary([](const TBalance& b, TkvrCell* c) { c->SetAsCurrency(b.Debit); }));
+    AddLayout(vGroups, "MatSummary", money, "sumMatCredit",
+              summary([](const TBalance& b, TkvrCell* c) { c->SetAsCurrency(b.Credit); }));
+    AddLayout(vGroups, "MatSummary", money, "sumMatTotal",
+              summary([](const TBalance& b, TkvrCell* c) { c->SetAsCurrency(b.HoldDebit); }));
+    AddLayout(vGroups, "MatSummary", kvrClasses::LayoutClassOf<TpmrTextLayout>(), "sumMatByUnits",
+              summary([&vReport](const TBalance& b, TkvrCell* c) {
+                  c->SetAsString(vReport.GetMatBuffers()->DecodeQnt(b.Debit - b.Credit));
+              }));
+}
+
+void stcReports::AddTaxListLayouts(TstcReport& vReport, TpmrGroups* vGroups, const char* vGroup,
+                                   const std::string& vPrefix, const TBilTaxesArray* const& vTaxes) {
+    using kvrClasses::LayoutClassOf;
+    const auto add = [&](const TkvrLayoutClass& vClass, const char* vName, TOnRequest vRequest) {
+        const std::string name = vPrefix + vName;
+        vGroups->CreateLayout(vGroup, vClass, name, std::move(vRequest), 0, 0, nullptr, {}, {}, "", name);
+    };
+    const auto taxCell = [&vReport, &vTaxes](std::function<void(const TBilTaxesData&, TkvrCell*)> vFill) -> TOnRequest {
+        return [&vReport, &vTaxes, vFill = std::move(vFill)](TkvrCell* vCell) {
+            if (vReport.SubPos < 0 || static_cast<size_t>(vReport.SubPos) >= vTaxes->size()) return;
+            vFill((*vTaxes)[static_cast<size_t>(vReport.SubPos)], vCell);
+        };
+    };
+    const auto taxText = [&vReport](std::function<std::string(Integer)> vText) -> TOnRequest {
+        return [&vReport, vText = std::move(vText)](TkvrCell* vCell) {
+            vCell->SetAsString(vText(vReport.SubPos));
+            vCell->SetAsData(vReport.SubPos);
+        };
+    };
+    TMatClassesItems* classes = vReport.GetMatClasses();
+    const TkvrLayoutClass data = LayoutClassOf<TpmrDataLayout>();
+    const TkvrLayoutClass money = LayoutClassOf<TpmrCurrencyLayout>();
+    add(data, "Tax", taxText([classes](Integer vID) { return classes->GetTaxCodeName(vID); }));
+    add(data, "TaxCode", taxText([classes](Integer vID) { return classes->GetTaxCode(vID); }));
+    add(data, "TaxName", taxText([classes](Integer vID) { return classes->GetTaxName(vID); }));
+    add(money, "TaxRate",
+        [&vReport, classes](TkvrCell* vCell) { vCell->SetAsCurrency(classes->GetTaxRate(vReport.SubPos)); });
+    add(money, "CurPreTax", taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.CurPreTax); }));
+    add(money, "CurTaxValue", taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.CurTax); }));
+    add(money, "PreTax", taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.PreTax); }));
+    add(money, "TaxValue", taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.Tax); }));
+}
+
+void stcReports::AddESignLayout(TpmrGroups* vGroups, const char* vGroup, const char* vName, const char* vBond,
+                                std::function<Int64()> vID, std::function<std::string(Int64)> vHash) {
     // The verified signature, painted by the stock prints' picture cell.
-    add("Bills", LayoutClassOf<TstcPictureLayout>(), "BilESign", [this](TkvrCell* vCell) {
+    const std::string bond = vBond;
+    const auto paint = [bond, vID = std::move(vID), vHash = std::move(vHash)](TkvrCell* vCell) {
         TvqeSession* session = vqeSession();
-        TstcAgent* agent = stcClasses::stcAgent();
         auto* graphics = dynamic_cast<TstcPictureCell*>(vCell);
-        if (graphics == nullptr || session == nullptr || agent == nullptr || FID == 0) return;
-        const std::string stored = session->ReadBond("BilESign", "Data", FID);
+        const Int64 id = vID();
+        if (graphics == nullptr || session == nullptr || id == 0) return;
+        const std::string stored = session->ReadBond(bond, "Data", id);
         if (stored.empty()) return;
         const std::unique_ptr<TJSONValue> json = pmpClasses::ParseJSONValue(stored);
         if (json == nullptr || json->DONKind() != TDON_Value::dkObject) return;
-        const std::string data = TJSONValueHelper::GetAsString(json.get(), "Data");
-        const std::string hash = TJSONValueHelper::GetAsString(json.get(), "Hash");
-        TvqrESignEx sign(agent->LookupBilEsignHash(FID), data, hash);
+        TvqrESignEx sign(vHash(id), TJSONValueHelper::GetAsString(json.get(), "Data"),
+                         TJSONValueHelper::GetAsString(json.get(), "Hash"));
         if (!sign.IsValide() || sign.Image() == nullptr) return;
         const std::unique_ptr<TBitmap> cropped = prmGraphics::AutoCropBitmap(*sign.Image());
         if (!cropped) return;
@@ -485,65 +560,22 @@ void TrepBilPrint::DoInitLayouts(TpmrGroups* AGroups) {
         const TBytes bytes = picture->SaveToBytes("PNG");
         graphics->Data.assign(bytes.begin(), bytes.end());
         graphics->Picture = std::move(picture);
-        graphics->Tag = FID;
-        graphics->SetDataID(FID);
-    });
-
-    // The material summary: the printed lines' figures of the current material.
-    const auto summary = [this](std::function<void(const TBalance&, TkvrCell*)> vFill) -> TOnRequest {
-        return [this, vFill = std::move(vFill)](TkvrCell* vCell) {
-            const TMatBuffer* current = GetMatBuffers()->Current();
-            const size_t id = current != nullptr && current->ID > 0 ? static_cast<size_t>(current->ID) : 0;
-            if (current != nullptr && id < FMatBalances.size()) vFill(FMatBalances[id], vCell);
-        };
+        graphics->Tag = id;
+        graphics->SetDataID(id);
     };
-    add("MatSummary", money, "sumMatDebit", summary([](const TBalance& b, TkvrCell* c) { c->SetAsCurrency(b.Debit); }));
-    add("MatSummary", money, "sumMatCredit",
-        summary([](const TBalance& b, TkvrCell* c) { c->SetAsCurrency(b.Credit); }));
-    add("MatSummary", money, "sumMatTotal",
-        summary([](const TBalance& b, TkvrCell* c) { c->SetAsCurrency(b.HoldDebit); }));
-    add("MatSummary", text, "sumMatByUnits", summary([this](const TBalance& b, TkvrCell* c) {
-            c->SetAsString(GetMatBuffers()->DecodeQnt(b.Debit - b.Credit));
-        }));
+    vGroups->CreateLayout(vGroup, kvrClasses::LayoutClassOf<TstcPictureLayout>(), vName, paint, 0, 0, nullptr, {}, {},
+                          "", vName);
+}
 
-    add("BilSerials", text, "BilSerial", [this](TkvrCell* vCell) {
-        if (SubPos < 0 || static_cast<size_t>(SubPos) >= FBilSerials.size()) return;
-        std::string serial = FBilSerials[static_cast<size_t>(SubPos)].first;
-        std::string joined;
-        for (const char c : serial) {
-            if (c == '\r')
-                joined += " / ";
-            else if (c != '\n')
-                joined += c;
-        }
-        vCell->SetAsString(joined);
-    });
-
-    // The tax of the list section's row (SubPos is the tax id).
-    const auto taxCell = [this](std::function<void(const TBilTaxesData&, TkvrCell*)> vFill) -> TOnRequest {
-        return [this, vFill = std::move(vFill)](TkvrCell* vCell) {
-            if (SubPos < 0 || static_cast<size_t>(SubPos) >= FBilTaxesRef->size()) return;
-            vFill((*FBilTaxesRef)[static_cast<size_t>(SubPos)], vCell);
-        };
-    };
-    const auto taxText = [this](std::function<std::string(Integer)> vText) -> TOnRequest {
-        return [this, vText = std::move(vText)](TkvrCell* vCell) {
-            vCell->SetAsString(vText(SubPos));
-            vCell->SetAsData(SubPos);
-        };
-    };
-    TMatClassesItems* classes = GetMatClasses();
-    add("BilTaxes", data, "BtxTax", taxText([classes](Integer vID) { return classes->GetTaxCodeName(vID); }));
-    add("BilTaxes", data, "BtxTaxCode", taxText([classes](Integer vID) { return classes->GetTaxCode(vID); }));
-    add("BilTaxes", data, "BtxTaxName", taxText([classes](Integer vID) { return classes->GetTaxName(vID); }));
-    add("BilTaxes", money, "BtxTaxRate",
-        [this, classes](TkvrCell* vCell) { vCell->SetAsCurrency(classes->GetTaxRate(SubPos)); });
-    add("BilTaxes", money, "BtxCurPreTax",
-        taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.CurPreTax); }));
-    add("BilTaxes", money, "BtxCurTaxValue",
-        taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.CurTax); }));
-    add("BilTaxes", money, "BtxPreTax", taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.PreTax); }));
-    add("BilTaxes", money, "BtxTaxValue", taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.Tax); }));
+std::string stcReports::JoinSerials(const std::string& vSerials) {
+    std::string joined;
+    for (const char c : vSerials) {
+        if (c == '\r')
+            joined += " / ";
+        else if (c != '\n')
+            joined += c;
+    }
+    return joined;
 }
 
 // ---- TrepAccBilPrint -----------------------------------------------------------------------------

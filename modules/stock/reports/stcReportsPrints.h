@@ -39,6 +39,7 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -49,6 +50,29 @@ class TkvcSQLCommand;
 // Per material of a printed run: debit and credit quantities, value of the
 // lines (HoldDebit) and whether a printed line touched it (Hit).
 using TBalanceArr = std::vector<TBalance>;
+
+namespace stcReports {
+
+// The cells the document prints share (the bill print's and the order
+// print's), added to vGroups for vReport:
+//   - "sumMatDebit", "sumMatCredit", "sumMatTotal" (the value) and
+//     "sumMatByUnits" of group "MatSummary": the figures vBalances holds
+//     for the current material;
+//   - vPrefix + "Tax", "TaxCode", "TaxName", "TaxRate", "CurPreTax",
+//     "CurTaxValue", "PreTax", "TaxValue" of group vGroup: the tax of the
+//     list section's row (SubPos, a tax id) in *vTaxes, read at each cell;
+//   - vName of group vGroup: the e-signature stored under the bond vBond of
+//     the document vID(), painted only when it matches the digest vHash(id).
+void AddMatSummaryLayouts(TstcReport& vReport, TpmrGroups* vGroups, const TBalanceArr& vBalances);
+void AddTaxListLayouts(TstcReport& vReport, TpmrGroups* vGroups, const char* vGroup, const std::string& vPrefix,
+                       const TBilTaxesArray* const& vTaxes);
+void AddESignLayout(TpmrGroups* vGroups, const char* vGroup, const char* vName, const char* vBond,
+                    std::function<Int64()> vID, std::function<std::string(Int64)> vHash);
+// The serials of a line (one text, separated by carriage returns) as a print
+// shows them, joined by " / ".
+std::string JoinSerials(const std::string& vSerials);
+
+} // namespace stcReports
 
 // The designs of the bill prints: the firm's own ("Reports", under the kind's
 // name and the design's), else, for a print the client's seed runs (its
