@@ -363,26 +363,7 @@ TOEEData TrepStuffProdDictates::SumActivities(std::string_view vActivities) {
 }
 
 void TrepStuffProdDictates::DoGatherSQL(TvqaGather& vGather) {
-    TrepOrdItems::DoGatherSQL(vGather);
-    // The production dictates and what the bills under their journals produced.
-    std::vector<Int64> kinds;
-    if (TvqeSession* session = vqeSession(); session != nullptr && session->Connected()) {
-        const TArrList<Integer> found = session->Muniments().EnumGuid("ordProdDictate");
-        for (Int64 i = 0; i < found.Count(); ++i)
-            kinds.push_back(found.FList[static_cast<size_t>(i)]);
-    }
-    const TSQLText kindsArray = vGather.BindIntArray(kinds);
-    vGather.RegisterField(std::vector<TSQLName>{"JDebit", "JCredit"});
-    vGather.RegisterWithStatement(
-        TSQLText("\"JurCTE\" as (select \"JurParent\" \"JID\", \"JurRefID\" \"JRefID\" from \"Journals\" where "
-                 "\"JurParent\" in (select \"OrdJournal\" from \"Orders\" where \"OrdMuniment\" = any(") +
-        kindsArray + TSQLText(")))"));
-    vGather.RegisterWithStatement(
-        TSQLText("\"JtmCTE\" as (select \"JID\", \"BtmElement\" \"JElement\", sum(\"BtmDebit\") \"JDebit\", "
-                 "sum(\"BtmCredit\") \"JCredit\" from \"BilItems\" inner join \"JurCTE\" on \"BtmMaster\" = \"JRefID\" "
-                 "group by \"JID\", \"BtmElement\")"));
-    vGather.FilterCustom(TSQLText("\"OrdMuniment\" = any(") + kindsArray + TSQLText(")"));
-    vGather.RegisterJoin(TSQLText("left join \"JtmCTE\" on \"JID\" = \"OrdJournal\" and \"JElement\" = \"OtmElement\""));
+    TrepOrdProdDictates::DoGatherSQL(vGather);
     // The line's activities and the names of their employees.
     vGather.RegisterField(TSQLText("\"viewPcycDictate\".*"), {});
     vGather.RegisterField(TSQLName("PactEmployeeNames"));
@@ -394,26 +375,16 @@ void TrepStuffProdDictates::DoGatherSQL(TvqaGather& vGather) {
 }
 
 void TrepStuffProdDictates::DetailFetch(TkvrFetch& Fetch) {
-    TrepOrdItems::DetailFetch(Fetch);
+    TrepOrdProdDictates::DetailFetch(Fetch);
     if (!Fetch.Accepted()) return;
     FData = SumActivities(kvFields::ReadAsString(Field("PactDevice")));
 }
 
 void TrepStuffProdDictates::DoInitLayouts(TpmrGroups* AGroups) {
-    TrepOrdItems::DoInitLayouts(AGroups);
+    TrepOrdProdDictates::DoInitLayouts(AGroups);
     if (AGroups == nullptr) return;
     using kvrClasses::LayoutClassOf;
     const char* group = "Orders";
-    const auto money = [this](std::function<Currency()> vValue) {
-        return stcReports::OnRow(*this, [vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsCurrency(vValue()); });
-    };
-    // What was dictated, what the dictate's bills produced, what remains.
-    stcReports::AddLayout(AGroups, group, LayoutClassOf<TpmrCurrencyLayout>(), "ProdRequest",
-                          money([this] { return MoneyOf("OtmDebit"); }));
-    stcReports::AddLayout(AGroups, group, LayoutClassOf<TpmrCurrencyLayout>(), "ProdDeliver",
-                          money([this] { return MoneyOf("JDebit"); }));
-    stcReports::AddLayout(AGroups, group, LayoutClassOf<TpmrCurrencyLayout>(), "ProdRemain",
-                          money([this] { return MoneyOf("OtmDebit") - MoneyOf("JDebit"); }));
     const auto names = [this](bool vDevices) {
         return stcReports::OnRow(*this, [this, vDevices](TkvrCell* vCell) {
             vCell->SetAsString(vDevices ? FData.DevName : FData.MdlName);

@@ -116,9 +116,9 @@ private:
     TOEEData FData;
 };
 
-class TrepStuffProdDictates : public TrepOrdItems {
+class TrepStuffProdDictates : public TrepOrdProdDictates {
 public:
-    using TrepOrdItems::TrepOrdItems;
+    using TrepOrdProdDictates::TrepOrdProdDictates;
     std::string ClassName() const override { return "TrepStuffProdDictates"; }
 
     // The order line's row, then its activities summed into Data().
@@ -133,8 +133,9 @@ public:
     static TOEEData SumActivities(std::string_view vActivities);
 
 protected:
-    // The production dictates' kinds, what their bills produced, and the
-    // line's activities ("viewPcycDictate") with their employees' names.
+    // The production dictates' lines with what their bills produced (the
+    // orders' report), and the line's activities ("viewPcycDictate") with
+    // their employees' names.
     void DoGatherSQL(TvqaGather& vGather) override;
     void DoInitLayouts(TpmrGroups* AGroups) override;
 
