@@ -1,5 +1,8 @@
 #include "modules/datasync/dasPosting.h"
 
+#include "modules/stock/einvoice/stcZatcaEInvoice.h"
+
+#include "base/commons/kvDON.h"
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
@@ -122,4 +125,14 @@ void dasPosting::RegisterSoldLines(TkvcSQLCommand& vLines, const std::function<b
         RegisterTaxes(vWriter.TaxBuffer(), vClasses, vKind, band, preTax.Abs());
         if (vFacePerLine) vWriter.IncFace();
     } while (vNext());
+}
+
+void dasPosting::FillReportingRequest(TDON_Object& vRequest, const TDON_Object& vCredentials, const std::string& vUUID,
+                                      const std::string& vHash, const std::string& vData) {
+    for (const char* name : {"binarySecurityToken", "secret", "Portal"})
+        vRequest.Add(name, stcZatcaEInvoice::JsonText(&vCredentials, name));
+    vRequest.Add("UUID", vUUID);
+    vRequest.Add("Hash", vHash);
+    vRequest.Add("Data", vData);
+    vRequest.Add("Standard", false);
 }

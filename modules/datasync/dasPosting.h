@@ -3,8 +3,9 @@
 // What the points' posting passes share (the own points' and the outside
 // points'): the first set id of a list, a staged line summed per material
 // made into a bill line whose price leaves out the tax its total holds, the
-// line's taxes, and the lines a sold material's automatic-production model
-// adds to the bill.
+// line's taxes, the lines a sold material's automatic-production model
+// adds to the bill, and the reporting request of an invoice a point or a
+// device signed.
 
 #include "modules/stock/stcClasses.h"
 
@@ -12,9 +13,11 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
+class TDON_Object;
 class TkvcSQLCommand;
 
 namespace dasPosting {
@@ -56,5 +59,12 @@ void RegisterSoldLines(TkvcSQLCommand& vLines, const std::function<bool()>& vNex
                        bool vByBarcode, const TMatClassesItems& vClasses, const TstcBaseBillMuniment& vKind,
                        const TKeyArray& vMatModels, TSaleAutoProdBillMuniment* vAutoProd, bool vFacePerLine,
                        TBilWriter& vWriter);
+
+// The reporting request of a simplified invoice the point or the device
+// signed: the e-invoicing unit's production credentials
+// ("binarySecurityToken", "secret", "Portal"), the invoice's UUID, hash and
+// document, and "Standard" false. It carries the secret: never log it.
+void FillReportingRequest(TDON_Object& vRequest, const TDON_Object& vCredentials, const std::string& vUUID,
+                          const std::string& vHash, const std::string& vData);
 
 } // namespace dasPosting

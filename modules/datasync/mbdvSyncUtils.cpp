@@ -454,12 +454,7 @@ bool TmbdvSyncer::DoReportEInvoicesEx(Int64 vEInvID, TstcEInvoice* vAgent) {
     bool result = false;
     session.WithZatcaProduction(agent->UUID(), [&](const TDON_Object& Credentials) {
         TDON_Object request(nullptr);
-        for (const char* name : {"binarySecurityToken", "secret", "Portal"})
-            request.Add(name, stcZatcaEInvoice::JsonText(&Credentials, name));
-        request.Add("UUID", uuid);
-        request.Add("Hash", hash);
-        request.Add("Data", data);
-        request.Add("Standard", false);
+        dasPosting::FillReportingRequest(request, Credentials, uuid, hash, data);
         agent->Reporting(request, false, [&](const TDON_Value& Reply) {
             const std::string reporting = stcZatcaEInvoice::JsonText(&Reply, "reportingStatus");
             const std::string clearance = stcZatcaEInvoice::JsonText(&Reply, "clearanceStatus");

@@ -6,6 +6,7 @@
 // agent's secret: only the replies are logged.
 
 #include "modules/datasync/vqposSyncUtils.h"
+#include "modules/datasync/dasPosting.h"
 
 #include "modules/stock/einvoice/stcEInvoice.h"
 #include "modules/stock/einvoice/stcZatcaEInvoice.h"
@@ -158,12 +159,7 @@ bool TvqposSyncer::DoReportEInvoices(Int64 vBill, TstcEInvoice& vAgent) {
     bool result = false;
     session.WithZatcaProduction(agent->UUID(), [&](const TDON_Object& Credentials) {
         TDON_Object request(nullptr);
-        for (const char* name : {"binarySecurityToken", "secret", "Portal"})
-            request.Add(name, stcZatcaEInvoice::JsonText(&Credentials, name));
-        request.Add("UUID", uuid);
-        request.Add("Hash", hash);
-        request.Add("Data", data);
-        request.Add("Standard", false);
+        dasPosting::FillReportingRequest(request, Credentials, uuid, hash, data);
         agent->Reporting(request, false, [&](const TDON_Value& Reply) {
             const std::string reply = Reply.ToString();
             prmDB::TRExecute(firm, [&] {

@@ -25,8 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -344,26 +342,12 @@ public:
         // As the device uploads it: signed, not yet reported.
         Run(std::string("update \"EInvoices\" set \"EinvStatus\" = null, \"EinvReported\" = false, \"EinvIsStandard\" = ") +
             (vStandard ? "true" : "false") + " where \"EinvID\" = " + std::to_string(id));
-        std::filesystem::remove(Portal->Dir.File("requests.jsonl"));
+        Portal->ForgetRequests();
         return id;
     }
-    void Steer(const std::string& vJson) {
-        const std::string temp = Portal->Dir.File("answers.json.new");
-        std::ofstream(temp, std::ios::binary | std::ios::trunc) << vJson;
-        std::filesystem::rename(temp, Portal->Dir.File("answers.json"));
-    }
+    void Steer(const std::string& vJson) { Portal->Steer(vJson); }
     // The invoices' UUIDs the stand-in was asked to report.
-    std::vector<std::string> Reported() {
-        std::vector<std::string> uuids;
-        std::ifstream file(Portal->Dir.File("requests.jsonl"));
-        for (std::string line; std::getline(file, line);) {
-            const std::unique_ptr<TDON_Value> request = kvDON::JsonParseValueString(line, {});
-            if (stcZatcaEInvoice::JsonText(request.get(), "path").find("/invoices/reporting/single") !=
-                std::string::npos)
-                uuids.push_back(stcZatcaEInvoice::JsonText(request.get(), "uuid"));
-        }
-        return uuids;
-    }
+    std::vector<std::string> Reported() { return Portal->ReportedUUIDs(); }
     // "status|reported|bill|kind" of the invoice.
     std::string Invoice(Int64 vID) {
         return Psql("select concat_ws('|', coalesce(\"EinvStatus\", '-'), \"EinvReported\", \"EinvRefID\", "

@@ -31,8 +31,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,26 +106,11 @@ public:
         ForgetRequests();
         return std::stoll(id);
     }
-    void ForgetRequests() { std::filesystem::remove(Portal->Dir.File("requests.jsonl")); }
-    void Steer(const std::string& vJson) {
-        const std::string temp = Portal->Dir.File("answers.json.new");
-        std::ofstream(temp, std::ios::binary | std::ios::trunc) << vJson;
-        std::filesystem::rename(temp, Portal->Dir.File("answers.json"));
-    }
+    void ForgetRequests() { Portal->ForgetRequests(); }
+    void Steer(const std::string& vJson) { Portal->Steer(vJson); }
     // The reporting requests the stand-in received since the last staging (or
     // ForgetRequests): their UUIDs.
-    std::vector<std::string> Reported() {
-        std::vector<std::string> uuids;
-        std::ifstream file(Portal->Dir.File("requests.jsonl"));
-        for (std::string line; std::getline(file, line);) {
-            if (line.empty()) continue;
-            const std::unique_ptr<TDON_Value> request = kvDON::JsonParseValueString(line, {});
-            if (stcZatcaEInvoice::JsonText(request.get(), "path").find("/invoices/reporting/single") !=
-                std::string::npos)
-                uuids.push_back(stcZatcaEInvoice::JsonText(request.get(), "uuid"));
-        }
-        return uuids;
-    }
+    std::vector<std::string> Reported() { return Portal->ReportedUUIDs(); }
     std::string Logs() {
         return Sql(
             "select coalesce(string_agg(concat_ws('|', \"AplgName\", \"AplgText\", \"AplgRefID\", "

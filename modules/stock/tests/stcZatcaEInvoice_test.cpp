@@ -152,19 +152,9 @@ public:
     }
 
     // How the stand-in answers (see stcZatcaPortal.py).
-    void Steer(const std::string& vJson) {
-        const std::string temp = Portal->Dir.File("answers.json.new");
-        std::ofstream(temp, std::ios::binary | std::ios::trunc) << vJson;
-        std::filesystem::rename(temp, Portal->Dir.File("answers.json"));
-    }
+    void Steer(const std::string& vJson) { Portal->Steer(vJson); }
     // What the stand-in received since the onboarding, in order.
-    std::vector<std::unique_ptr<TDON_Value>> Requests() {
-        std::vector<std::unique_ptr<TDON_Value>> requests;
-        std::ifstream file(Portal->Dir.File("requests.jsonl"));
-        for (std::string line; std::getline(file, line);)
-            if (!line.empty()) requests.push_back(kvDON::JsonParseValueString(line, {}));
-        return requests;
-    }
+    std::vector<std::unique_ptr<TDON_Value>> Requests() { return Portal->Requests(); }
     static std::string Member(const TDON_Value* vRecord, const char* vName) {
         return stcZatcaEInvoice::JsonText(vRecord, vName);
     }

@@ -3,22 +3,28 @@
 // The tax authority's portal stand-in for a test's life (tests/stcZatcaPortal.py):
 // HTTPS on loopback under a test CA the client is made to trust, the gateway
 // pointed at it, the e-invoices' work folder in a folder of its own; and the
-// onboarding of an e-invoice agent against it. The gateway and the
-// environment come back when the object goes.
+// onboarding of an e-invoice agent against it; how it answers and what it
+// received. The gateway and the environment come back when the object goes.
+
+#include "modules/stock/einvoice/stcZatcaEInvoice.h"
 
 #include "core/session/vqeSessions.h"
 
 #include "framework/objects/tests/prmWebPeer.h"
 #include "framework/protocols/prmEInvoices.h"
 
+#include "base/commons/kvDON.h"
 #include "base/net/tests/kvTlsTesting.h"
 
 #include "testing/kvRunTool.h"
 #include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace stctest {
 
@@ -66,6 +72,32 @@ public:
     static bool Onboard(TvqeSession& vSession, const std::string& vUUID, bool vProduction = true) {
         vSession.OnZatcaOTP = [](const std::string&) { return std::string("123456"); };
         return vSession.ZatcaCreateCompliance(vUUID) && (!vProduction || vSession.ZatcaCreateProduction(vUUID, ""));
+    }
+
+    // How the stand-in answers from its next request on (its "answers.json",
+    // see stcZatcaPortal.py), written whole before it is read.
+    void Steer(const std::string& vJson) const {
+        const std::string temp = Dir.File("answers.json.new");
+        std::ofstream(temp, std::ios::binary | std::ios::trunc) << vJson;
+        std::filesystem::rename(temp, Dir.File("answers.json"));
+    }
+    // What it received since it started or was last told to forget, in order.
+    std::vector<std::unique_ptr<TDON_Value>> Requests() const {
+        std::vector<std::unique_ptr<TDON_Value>> requests;
+        std::ifstream file(Dir.File("requests.jsonl"));
+        for (std::string line; std::getline(file, line);)
+            if (!line.empty()) requests.push_back(kvDON::JsonParseValueString(line, {}));
+        return requests;
+    }
+    void ForgetRequests() const { std::filesystem::remove(Dir.File("requests.jsonl")); }
+    // The UUIDs of the invoices it was asked to report, in order.
+    std::vector<std::string> ReportedUUIDs() const {
+        std::vector<std::string> uuids;
+        for (const std::unique_ptr<TDON_Value>& request : Requests())
+            if (stcZatcaEInvoice::JsonText(request.get(), "path").find("/invoices/reporting/single") !=
+                std::string::npos)
+                uuids.push_back(stcZatcaEInvoice::JsonText(request.get(), "uuid"));
+        return uuids;
     }
 
     // Holds the stand-in's answers, what it received and the work folder.
