@@ -531,9 +531,7 @@ struct TUnitRegistrar {
         rtl::RegisterPropTable(&TCustomMunimentItem::Props);
         rtl::RegisterPropTable(&TvqToolbarItem::Props);
         rtl::RegisterPropTable(&TvqToolbarItems::Props);
-        vqClasses::FingerPrintDevices()->Add({"TZKDLLFingerPrintDevice", [] {
-            return std::unique_ptr<TCustomFingerPrintDevice>(rtl::New<TZKDLLFingerPrintDevice>());
-        }});
+        (void)vqClasses::FingerPrintDevices();
     }
 } unitRegistrar;
 
@@ -553,8 +551,17 @@ TStringList* MunFormSupports() {
     return Ensure(Registries().FormSupports);
 }
 
+// A new list of readers starts with the one the client ships, so that the
+// list made again after Finalize still offers it.
 TFingerPrintDevices* FingerPrintDevices() {
-    return Ensure(Registries().Devices);
+    std::unique_ptr<TFingerPrintDevices>& devices = Registries().Devices;
+    if (!devices) {
+        devices = std::make_unique<TFingerPrintDevices>();
+        devices->Add({"TZKDLLFingerPrintDevice", [] {
+            return std::unique_ptr<TCustomFingerPrintDevice>(rtl::New<TZKDLLFingerPrintDevice>());
+        }});
+    }
+    return devices.get();
 }
 
 bool HasFingerPrintDevices() {

@@ -232,7 +232,7 @@ TEST_F(TordGridsProductionTest, ADictateCountsItsMaterialOnceProposesModelsAndRe
     // (The fixture's materials have no units: the stock checks' errors beside.)
     std::vector<std::string> errors;
     for (const std::string& error : GridErrors(*grid))
-        if (error.find("msgNoModel") != std::string::npos) errors.push_back(error);
+        if (error.find(prmLangs::_("orders->msgNoModel")) != std::string::npos) errors.push_back(error);
     ASSERT_EQ(errors.size(), 1U) << "only the rice line";
     EXPECT_EQ(errors[0].rfind("[2] " + prmLangs::_("orders->msgNoModel"), 0), 0U) << errors[0];
     TBtmBand band;

@@ -21,6 +21,9 @@ protected:
         saltest::DrainQueue();
         auto sink = std::make_shared<saltest::TsalLogSink>();
         prmClasses::Log()->SetLogger(sink);
+        // What the log kept of the tests before, handed over to the new sink, is not the post's.
+        saltest::DrainQueue();
+        sink->Lines.clear();
         vWritten = vItems.Post(*Session->Transaction());
         saltest::DrainQueue();
         prmClasses::Log()->SetLogger(nullptr);
@@ -44,7 +47,8 @@ TEST_F(TsalAttendsTest, APunchGoesToTheEmployeeItNamesOrWhoseBadgeItCarries) {
     TAttendItems items;
     items.FData = TAttendClocksRec::Create(*Session->Transaction(), 3);
     Integer written = -1;
-    EXPECT_TRUE(Post(items, written).empty()) << "nothing to post, nothing logged";
+    const std::vector<std::string> nothing = Post(items, written);
+    EXPECT_TRUE(nothing.empty()) << "nothing to post, nothing logged: " << ::testing::PrintToString(nothing);
     EXPECT_EQ(written, 0);
 
     TAttendItem::Create(items, 3, saltest::At(2024, 3, 4, 8, 1), 0, "1002", "1002,2024-03-04 08:01", 0);
