@@ -43,6 +43,7 @@ TOptionsViewerForm::TOptionsViewerForm() : TreeOwned(rtl::New<TprmTree>()), Tree
 
     Tree.SetName("Tree");
     Tree.SetParent(this);
+    Tree.SetBiDiMode(BiDiMode());
     Tree.SetAlign(UseRightToLeftAlignment() ? alRight : alLeft);
     Tree.SetBounds(0, 26, 200, 374);
     Tree.SetItemHeight(24);
@@ -54,6 +55,8 @@ TOptionsViewerForm::TOptionsViewerForm() : TreeOwned(rtl::New<TprmTree>()), Tree
     ControlsPnl.SetParent(this);
     ControlsPnl.SetAlign(alClient);
     ControlsPnl.SetBevelOuter(bvNone);
+    // The option editors take the panel's direction as they are placed on it.
+    ControlsPnl.SetBiDiMode(BiDiMode());
     PlaceButtons();
 }
 

@@ -296,6 +296,7 @@ void TprmOptionManager::CreateControls(TWinControl* vParent, const std::string& 
         if (rightToLeft && narrower) row.Left = row.Right - maxWidth;
         if (!rightToLeft && narrower) row.Right = row.Left + maxWidth;
         control->SetParent(vParent);
+        control->SetBiDiMode(vParent->BiDiMode());
         const bool customHeight = option->Params()->IsExist("CustomHeight") &&
                                   option->Params()->GetParam("CustomHeight")->GetAsBoolean();
         row.Bottom = top + (customHeight ? control->Height() : rowHeight);

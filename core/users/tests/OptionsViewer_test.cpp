@@ -172,6 +172,9 @@ TEST_F(TOptionsViewerTest, TheViewerIsPicturedInBothDirections) {
             const std::string name = std::string("optionsViewer-") + (mode == bdRightToLeft ? "rtl" : "ltr") + ".png";
             image.save(QString::fromStdString((std::filesystem::temp_directory_path() / name).string()));
             EXPECT_EQ(Form.Tree.Left() > Form.ControlsPnl.Left(), mode == bdRightToLeft);
+            EXPECT_EQ(Form.Tree.BiDiMode(), mode);
+            for (Integer i = 0; i < Form.ControlsPnl.ControlCount(); ++i)
+                if (Form.ControlsPnl.Controls(i)->Visible()) EXPECT_EQ(Form.ControlsPnl.Controls(i)->BiDiMode(), mode);
             Form.OKBtn.Click();
         });
         (void)OptionsViewer::EditOptions(prmEngines::OptionManager());

@@ -330,6 +330,7 @@ TmedUserOptionsForm::TmedUserOptionsForm()
     UserOptionsGrid.SetParent(this);
     UserOptionsGrid.SetAlign(alClient);
     UserOptionsGrid.SetRows(9999);
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
 TmedUserOptionsForm::~TmedUserOptionsForm() {

@@ -11,6 +11,7 @@
 #include "core/users/vqDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
+#include "core/screens/vqeScreensLayout.h"
 #include "core/screens/vqeElmFingers.h"
 #include "core/users/vqClasses.h"
 #include "core/session/vqeSessions.h"
@@ -94,6 +95,7 @@ TPatientEntriesForm::TPatientEntriesForm()
     };
     Clinics.OnRoomDblClick = [this] { LoginChosenPatient(); };
     PatientEntryGrid.OnDblClick = [this] { LogoutCurrent(); };
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
 TPatientEntriesForm::~TPatientEntriesForm() {

@@ -18,10 +18,12 @@
 
 #include "modules/medical/dentures/medExCtrls.h"
 
+#include "framework/controls/prmCtrls.h"
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/dbcontrols/prmLookupEdit.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/grids/prmGrids.h"
 #include "framework/objects/prmClassesMsgBox.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,7 @@ struct TMmwScreen {
     bool RightToLeft = false;
     std::vector<std::string> Keys, Messages;
     std::string Picture;
+    std::vector<std::string> GridsReadingOtherWay;
 };
 
 struct TMmwSeen {
@@ -110,6 +113,11 @@ protected:
         screen.RightToLeft = vForm.UseRightToLeftAlignment();
         screen.Keys = stpwtest::KeysShown(vForm);
         screen.Picture = stpwtest::Picture(vForm, "medicals-" + vSeed + "-" + GetParam().Suffix);
+        prmCtrls::WalkControlsPostOrder(&vForm, [&](TControl* vControl) {
+            if (dynamic_cast<TprmCustomGrid*>(vControl) != nullptr &&
+                vControl->UseRightToLeftAlignment() != screen.RightToLeft)
+                screen.GridsReadingOtherWay.push_back(vControl->Name());
+        });
         return screen;
     }
 
@@ -256,6 +264,7 @@ TEST_P(TmedicalsMenuWalkTest, EveryMedicalEntryOpensAndAReceptionKindOpensTheCli
         SCOPED_TRACE(screen.Seed + " " + screen.ClassName);
         EXPECT_EQ(screen.Messages, std::vector<std::string>{});
         EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
+        EXPECT_EQ(screen.GridsReadingOtherWay, std::vector<std::string>{});
         EXPECT_EQ(screen.Keys, std::vector<std::string>{});
         EXPECT_FALSE(screen.Caption.empty());
         EXPECT_TRUE(stpwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
