@@ -173,6 +173,14 @@ void TvqeReportForm::InitFiltersGrid() {
     FFiltersGrid = std::move(grid);
 }
 
+void TvqeReportForm::BiDiModeChanged() {
+    TvqReportForm::BiDiModeChanged();
+    if (!FFiltersGrid) return;
+    TWinControl* control = FFiltersGrid->Control();
+    control->SetBiDiMode(BiDiMode());
+    control->SetAnchors(TAnchors{akTop, akBottom, UseRightToLeftAlignment() ? akLeft : akRight});
+}
+
 void TvqeReportForm::DoParamsChanged() {
     InitFiltersGrid();
     TvqReportForm::DoParamsChanged();

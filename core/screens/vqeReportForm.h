@@ -101,6 +101,9 @@ protected:
     // The base, then the action's privilege: design "Design", browse
     // "pmrBrowserViewer", preview "pmrPreviewViewer", print "pmrPrintViewer".
     bool DoAcceptReportAction(TReportAction vAction) override;
+    // The filters grid, made before the form took the language's direction,
+    // reads the way the form reads.
+    void BiDiModeChanged() override;
 
     bool FInitFiltersGrid = false;
 
