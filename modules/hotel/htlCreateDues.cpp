@@ -93,7 +93,12 @@ ThtlBookingChargeForm::~ThtlBookingChargeForm() {
         control->SetParent(nullptr);
 }
 
-void ThtlBookingChargeForm::PlaceDate(TvqeDBDateEdit& vEdit, const char* vName, const char* vLabel, Integer vPlace) {
+void ThtlBookingChargeForm::GrowNote(Integer vRows) {
+    NoteEdit.SetBounds(NoteEdit.Left(), NoteEdit.Top() + vRows * cHcdRowHeight, NoteEdit.Width(), NoteEdit.Height());
+    SetClientSize(ClientWidth(), ClientHeight() + vRows * cHcdRowHeight);
+}
+
+void ThtlBookingChargeForm::PlaceDate(TprmCustomEdit& vEdit, const char* vName, const char* vLabel, Integer vPlace) {
     vEdit.SetName(vName);
     vEdit.SetParent(this);
     vEdit.SetLabelStyle(elsLabel);

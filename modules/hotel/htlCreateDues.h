@@ -73,8 +73,10 @@ protected:
     void LoadBooking(TManagedParams& vRow, Integer vElement);
     // The edit set read-only (face colour) or editable (window colour).
     static void SetEditable(TWinControl& vControl, bool vEditable);
-    // A date edit placed at the form's grid cell vPlace, labelled.
-    void PlaceDate(TvqeDBDateEdit& vEdit, const char* vName, const char* vLabel, Integer vPlace);
+    // An edit placed at the form's grid cell vPlace (three a row), labelled.
+    void PlaceDate(TprmCustomEdit& vEdit, const char* vName, const char* vLabel, Integer vPlace);
+    // The note moved down vRows rows and the form made that much taller.
+    void GrowNote(Integer vRows);
     TkvcSQLTransaction& Transaction() const;
     TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsModal; }
     std::string DefaultsProfileName() override { return {}; }

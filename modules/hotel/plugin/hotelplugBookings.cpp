@@ -111,6 +111,18 @@ void ThotelplugBookingsForm::DoBuildLinks() {
         (void)RegisterToolLink("بيع للحجز", [this](TToolLink*) {
             if (hotelplugCharges::RunSales(Current()) != 0) Reload();
         });
+    if (hotelplugCharges::IsAllowed(hotelplugCharges::ServiceSeed))
+        (void)RegisterToolLink("خدمة للحجز", [this](TToolLink*) {
+            if (hotelplugCharges::RunService(Current())) Reload();
+        });
+    if (hotelplugCharges::IsAllowed(hotelplugCharges::EditServiceSeed))
+        (void)RegisterToolLink("تعديل استحقاق", [this](TToolLink*) {
+            if (hotelplugCharges::RunEditService(Current())) Reload();
+        });
+    if (hotelplugCharges::IsAllowed(hotelplugCharges::DueSaleSeed))
+        (void)RegisterToolLink("بيع مباشر للنزيل", [this](TToolLink*) {
+            if (hotelplugCharges::RunDueSale(Current()) != 0) Reload();
+        });
 }
 
 void ThotelplugBookingsForm::DoParamsChanged() {

@@ -1,8 +1,10 @@
 #include "modules/hotel/plugin/hotelplugCharges.h"
 
+#include "modules/hotel/htlCreateDueService.h"
 #include "modules/hotel/htlCreateDues.h"
 #include "modules/hotel/htlCreateSales.h"
 #include "modules/hotel/htlSelectBookings.h"
+#include "modules/hotel/htlSelectEntries.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
@@ -65,6 +67,28 @@ Int64 RunSales(const std::string& vBokUID) {
     return htlCreateSales::DoCreateSales(SalesSeed, vBokUID, 0);
 }
 
+bool RunService(const std::string& vBokUID) {
+    if (vBokUID.empty() || !IsAllowed(ServiceSeed)) return false;
+    return htlCreateDueService::DoCreateDueService(ServiceSeed, vBokUID, 0);
+}
+
+bool RunEditService(const std::string& vBokUID) {
+    if (vBokUID.empty() || !IsAllowed(EditServiceSeed)) return false;
+    TManagedParams filter;
+    filter.Force("BokUID").SetAsString(vBokUID);
+    filter.Force("BkenState").SetAsInteger(0);
+    const std::string entry = htlSelectEntries::DoSelectEntry(filter);
+    return !entry.empty() && htlCreateDueService::DoEditDueService(EditServiceSeed, entry);
+}
+
+Int64 RunDueSale(const std::string& vBokUID) {
+    TvqeSession* session = vqeSession();
+    if (vBokUID.empty() || session == nullptr || session->Transaction() == nullptr || !IsAllowed(DueSaleSeed)) return 0;
+    TManagedParams row = prmDB::LookupRowEx(*session->Transaction(), TSQLName("Bookings"), TSQLName("BokUID"), vBokUID,
+                                            {TSQLName("BokMuniment")});
+    return htlCreateDueService::DoCreateSale(DueSaleSeed, vBokUID, row.GetData("BokMuniment").AsInteger(), 0);
+}
+
 void RegisterSeeds(TSeedItems* vSeeds, const char* vMenu) {
     if (vSeeds == nullptr) return;
     const auto add = [&](const char* vName, const char* vCaption, TExecuteProc vRun, std::vector<std::string> vRights) {
@@ -79,6 +103,15 @@ void RegisterSeeds(TSeedItems* vSeeds, const char* vMenu) {
         [](TSeedItem*, const std::shared_ptr<IMiscParams>&) { (void)RunDues(HpcPick()); }, {});
     add(SalesSeed, "بيع للحجز",
         [](TSeedItem*, const std::shared_ptr<IMiscParams>&) { (void)RunSales(HpcPick()); },
+        {"BtmDate", "BtmCur", "BtmEqu", "BtmPrice"});
+    add(ServiceSeed, "خدمة للحجز",
+        [](TSeedItem*, const std::shared_ptr<IMiscParams>&) { (void)RunService(HpcPick()); }, {});
+    add(EditServiceSeed, "تعديل استحقاق",
+        [](TSeedItem*, const std::shared_ptr<IMiscParams>&) { (void)RunEditService(HpcPick()); },
+        {"BkenGuest", "BkenAccount", "BkenRoom", "BkenElement", "BkenCur", "BkenEqu", "BkenCurDebit", "BkenDate",
+         "BkenDiscountRate", "CancelDues"});
+    add(DueSaleSeed, "بيع مباشر للنزيل",
+        [](TSeedItem*, const std::shared_ptr<IMiscParams>&) { (void)RunDueSale(HpcPick()); },
         {"BtmDate", "BtmCur", "BtmEqu", "BtmPrice"});
 }
 

@@ -10,6 +10,7 @@
 #include "modules/hotel/htlClassesKinds.h"
 #include "modules/hotel/htlClassesStatistics.h"
 #include "modules/hotel/htlConsts.h"
+#include "modules/hotel/htlCreateDueService.h"
 #include "modules/hotel/htlCreateDues.h"
 #include "modules/hotel/htlCreateSales.h"
 #include "modules/hotel/htlDBCtrls.h"
@@ -1492,6 +1493,201 @@ TEST_F(ThtlAgentTest, TheSaleFormSellsOnADayOfTheStayAtTheListedPriceWithoutDisc
     });
     EXPECT_EQ(htlCreateSales::DoCreateSales("htlCreateSales", booking, 63), 0);
     EXPECT_EQ(clerk, "---cur") << "only the currency is the clerk's to change";
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+}
+
+// The due service form: a "Payment" entry opens nothing; a new service is
+// priced from the list in the booking's currency; price, discount and rate
+// follow each other; a rate over the user's limit is an error for a clerk
+// and a warning for the admin; editing a due posts "EditEntry" and bills it
+// again in one transaction; a base service changes its class without a bill
+// and refuses cancellation; a sale keeps the discount typed; a clerk without
+// the bill fields' rights cannot change them.
+// A scripted boxer that also keeps the kinds of its messages.
+class THtlKindBoxer : public vqetest::TScriptedBoxer {
+public:
+    Integer OutMsg(const std::string& Msg, TMsgChoices Choices, TMsgChoice vDefault, TMsgChoice vCancel, TMsgKind Kind,
+                   Integer vHelp) override {
+        Kinds.push_back(Kind);
+        return vqetest::TScriptedBoxer::OutMsg(Msg, Choices, vDefault, vCancel, Kind, vHelp);
+    }
+    std::vector<TMsgKind> Kinds;
+};
+
+TEST_F(ThtlAgentTest, TheDueServiceFormAddsEditsCancelsAndSellsABookingsPricedEntries) {
+    HtlPriceList([this](const std::string& vSQL) { Run(vSQL); });
+    const std::string booking = Book();
+    Run("update \"Bookings\" set \"BokMuniment\" = 40");
+    Run("update \"BokStates\" set \"BkstCur\" = 2");
+    Run("insert into \"BokClasses\" (\"BkcsID\", \"BkcsName\", \"BkcsElement\") values (2, 'جناح مع فطور', 62)");
+    auto boxer = std::make_shared<THtlKindBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    const auto entry = [this, &booking](const char* vWhere) {
+        return Read("select \"BkenUID\" from \"BokEntries\" where \"BkenBooking\" = '" + booking + "' and " + vWhere);
+    };
+
+    // A payment is not a priced entry: nothing opens.
+    Run("insert into \"BokEntries\" (\"BkenGuid\", \"BkenBooking\", \"BkenDate\", \"BkenCurCredit\") values "
+        "('Payment', '" + booking + "', '2026-03-01', 100)");
+    bool opened = false;
+    vqetest::OnDialog<ThtlCreateDueServiceForm>([&](ThtlCreateDueServiceForm& vForm) {
+        opened = true;
+        vForm.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(htlCreateDueService::DoEditDueService("htlEditDueService", entry("\"BkenGuid\" = 'Payment'")));
+    EXPECT_FALSE(opened) << "a payment opens nothing";
+    EXPECT_FALSE(htlCreateDueService::DoEditDueService("htlEditDueService", "no-such-entry"));
+
+    // A new service: 345.00 listed, in dollars at 3.75.
+    std::string shown;
+    const kvtest::TempDir pictures;
+    vqetest::OnDialog<ThtlCreateDueServiceForm>([&](ThtlCreateDueServiceForm& vForm) {
+        shown = rtl::CurrToStr(vForm.PriceEdit.AsCurrency()) + "|" + std::to_string(vForm.CurEdit.Data()) + "|" +
+                (vForm.PriceEdit.ReadOnly() && vForm.AccEdit.ReadOnly() && !vForm.FromDateEdit.ReadOnly() ? "date only"
+                                                                                                         : "-");
+        vqetest::SaveShownPicture(vForm, pictures, "htlCreateDueService.png");
+        vForm.FromDateEdit.SetAsDate(rtl::EncodeDate(2026, 3, 2));
+        vForm.NoteEdit.SetText("كي");
+        vForm.SetModalResult(vForm.ValidateClose(mrOk) ? mrOk : mrCancel);
+    });
+    EXPECT_TRUE(htlCreateDueService::DoCreateDueService("htlDueService", booking, 62));
+    EXPECT_EQ(shown, rtl::CurrToStr(WriterMoney("92")) + "|2|date only");
+    const std::string service = entry("\"BkenGuid\" = 'Service' and \"BkenRefUID\" is null");
+    EXPECT_EQ(Read("select concat_ws('|', \"BkenDate\"::date, \"BkenCurDebit\", \"BkenCur\", \"BkenEqu\", "
+                   "\"BkenGuest\", \"BkenAccount\", \"BkenRoom\", \"BkenElement\", \"BkenNote\") from \"BokEntries\" "
+                   "where \"BkenUID\" = '" + service + "'"),
+              "2026-03-02|92.0000|2|3.75|41|501|1101|62|كي");
+
+    // Price, discount and rate follow each other; the user's limit on the rate.
+    TstcAgent* stock = stcClasses::stcAgent();
+    ASSERT_NE(stock, nullptr);
+    stock->UserOptions.LimitDiscount = true;
+    stock->UserOptions.DiscountRate = Currency(10);
+    std::string coupled, data;
+    std::vector<std::string> warned;
+    bool passed = false;
+    vqetest::OnDialog<ThtlCreateDueServiceForm>([&](ThtlCreateDueServiceForm& vForm) {
+        vForm.PriceEdit.SetAsCurrency(Currency(200));
+        vForm.DiscountEdit.SetAsCurrency(Currency(50));
+        coupled = rtl::CurrToStr(vForm.DiscountRateEdit.AsCurrency());
+        vForm.DiscountRateEdit.SetAsCurrency(Currency(120));
+        coupled += "|" + rtl::CurrToStr(vForm.DiscountRateEdit.AsCurrency()) + "|" +
+                   rtl::CurrToStr(vForm.DiscountEdit.AsCurrency());
+        vForm.DiscountRateEdit.SetAsCurrency(Currency(12));
+        data = vForm.EditData();
+        const size_t before = boxer->Messages.size();
+        passed = vForm.ValidateClose(mrOk);
+        warned.assign(boxer->Messages.begin() + static_cast<std::ptrdiff_t>(before), boxer->Messages.end());
+        if (boxer->Kinds.size() > before) warned.push_back(boxer->Kinds.back() == msgkWarning ? "warning" : "error");
+        vForm.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(htlCreateDueService::DoEditDueService("htlEditDueService", service));
+    EXPECT_EQ(coupled, rtl::CurrToStr(Currency(25)) + "|" + rtl::CurrToStr(Currency(100)) + "|" +
+                           rtl::CurrToStr(Currency(200)));
+    EXPECT_FALSE(passed) << "the warning declined";
+    EXPECT_EQ(warned, (std::vector<std::string>{prmLangs::_("تجاوز نسبة الحسم"), "warning"}))
+        << "over the limit only warns the admin";
+    EXPECT_EQ(data, "{\"BkenUID\":\"" + service +
+                        "\",\"BokGuest\":41,\"BokAccount\":501,\"BokRoom\":1101,\"BkenElement\":62,\"BokDate\":"
+                        "\"2026-03-02T00:00:00.000Z\",\"BokCur\":2,\"BokEqu\":3.75,\"BokPrice\":200,"
+                        "\"BokDiscountRate\":12,\"BokClass\":1}");
+    stock->UserOptions.LimitDiscount = false;
+
+    // A due edited: its action and its bill together; a bill refused leaves neither.
+    const std::string due = Due(booking, "2026-03-02");
+    const auto reprice = [&](const char* vPrice) {
+        vqetest::OnDialog<ThtlCreateDueServiceForm>([vPrice](ThtlCreateDueServiceForm& vForm) {
+            vForm.PriceEdit.SetAsCurrency(WriterMoney(vPrice));
+            vForm.SetModalResult(vForm.ValidateClose(mrOk) ? mrOk : mrCancel);
+        });
+        return htlCreateDueService::DoEditDueService("htlEditDueService", due);
+    };
+    const std::string dueState = "select concat_ws('|', \"BkenCurDebit\", \"BkenRefID\" is not null, (select count(*) "
+                                 "from \"BokActions\" where \"BkactGuid\" = 'EditEntry')) from \"BokEntries\" where "
+                                 "\"BkenUID\" = '" + due + "'";
+    Run("create function fnHtlTestRefuseBill() returns trigger as $$ begin raise exception 'refused'; end $$ "
+        "language plpgsql");
+    Run("create trigger trgHtlTestRefuseBill before insert on \"Bills\" for each row execute procedure "
+        "fnHtlTestRefuseBill()");
+    EXPECT_ANY_THROW((void)reprice("130"));
+    EXPECT_EQ(Read(dueState), "115.0000|f|0") << "the refused bill takes the action with it";
+    Run("drop trigger trgHtlTestRefuseBill on \"Bills\"");
+    Run("drop function fnHtlTestRefuseBill()");
+    EXPECT_TRUE(reprice("120"));
+    EXPECT_EQ(Read(dueState), "120.0000|t|1");
+
+    // The base service: its class changes with the booking's, no bill; it is never cancelled.
+    const std::string base = entry("\"BkenRefUID\" = '00000001-0000-0000-0000-000000000000'");
+    const std::string bills = Read("select count(*) from \"Bills\"");
+    std::string baseShown;
+    vqetest::OnDialog<ThtlCreateDueServiceForm>([&](ThtlCreateDueServiceForm& vForm) {
+        baseShown = std::string(vForm.ElementsEdit.Enabled() ? "element" : "-") +
+                    (vForm.BokClassesEdit.ReadOnly() ? "-" : "class");
+        const size_t before = boxer->Messages.size();
+        vForm.CancelDueClick();
+        if (boxer->Messages.size() > before) baseShown += "|" + boxer->Messages.back();
+        vForm.BokClassesEdit.SetData(2);
+        vForm.SetModalResult(vForm.ValidateClose(mrOk) ? mrOk : mrCancel);
+    });
+    EXPECT_TRUE(htlCreateDueService::DoEditDueService("htlEditDueService", base));
+    EXPECT_EQ(baseShown, "-class|" + prmLangs::_("msgDueService"));
+    EXPECT_EQ(Read("select concat_ws('|', \"BkstBokClass\", (select count(*) from \"BokActions\" where \"BkactGuid\" "
+                   "= 'EditEntry'), (select \"BkenState\" from \"BokEntries\" where \"BkenUID\" = '" + base +
+                   "')) from \"BokStates\" where \"BkstUID\" = '" + booking + "'"),
+              "2|2|0");
+    EXPECT_EQ(Read("select count(*) from \"Bills\""), bills) << "no bill rewritten for the class";
+
+    // Cancelling the service: an empty note writes nothing and keeps the dialog; a note cancels it.
+    boxer->NoteOk = true;
+    std::string afterEmpty;
+    vqetest::OnDialog<ThtlCreateDueServiceForm>([&](ThtlCreateDueServiceForm& vForm) {
+        boxer->Note.clear();
+        vForm.CancelDueClick();
+        afterEmpty = std::to_string(vForm.ModalResult());
+        boxer->Note = "سجل خطأ";
+        vForm.CancelDueClick();
+    });
+    EXPECT_FALSE(htlCreateDueService::DoEditDueService("htlEditDueService", service));
+    EXPECT_EQ(afterEmpty, "0") << "an empty note leaves the dialog open";
+    EXPECT_EQ(Read("select concat_ws('|', e.\"BkenState\", a.\"BkactNote\") from \"BokEntries\" e join \"BokActions\" a "
+                   "on a.\"BkactGuid\" = 'CancelEntry' where e.\"BkenUID\" = '" + service + "'"),
+              "-1|سجل خطأ");
+
+    // A sale at 10 % off, in the base currency at 1, of the reception kind's sale kind.
+    std::string sale;
+    vqetest::OnDialog<ThtlCreateDueServiceForm>([&](ThtlCreateDueServiceForm& vForm) {
+        sale = rtl::CurrToStr(vForm.PriceEdit.AsCurrency()) + "|" + std::to_string(vForm.CurEdit.Data()) + "|" +
+               rtl::FloatToStr(vForm.EquEdit.AsDouble());
+        vForm.FromDateEdit.SetAsDate(rtl::EncodeDate(2026, 3, 3));
+        vForm.DiscountRateEdit.SetAsCurrency(Currency(10));
+        vForm.SetModalResult(vForm.ValidateClose(mrOk) ? mrOk : mrCancel);
+    });
+    EXPECT_EQ(htlCreateDueService::DoCreateSale("htlDueSale", booking, 32, 63), 0) << "not a reception kind";
+    const Int64 bill = htlCreateDueService::DoCreateSale("htlDueSale", booking, 40, 63);
+    ASSERT_NE(bill, 0);
+    EXPECT_EQ(sale, rtl::CurrToStr(WriterMoney("40.5")) + "|1|1");
+    EXPECT_EQ(Read("select concat_ws('|', b.\"BilMuniment\", b.\"BilDate\"::date, b.\"BilCur\", i.\"BtmPrice\", "
+                   "i.\"BtmDiscount\") from \"Bills\" b join \"BilItems\" i on i.\"BtmMaster\" = b.\"BilID\" where "
+                   "b.\"BilID\" = " + std::to_string(bill)),
+              "32|2026-03-03|1|35.2174|-3.5217")
+        << "40.50 with its 15 % tax inside, 10 % off";
+
+    // A clerk of the sale without the bill fields' rights; over his limit an error.
+    AddUser("clerk", "[{\"Name\":\"htlDueSale\",\"Security\":2},{\"Name\":\"htlDueSale.BtmCur\",\"Security\":2}]");
+    LogInAlone("clerk");
+    stcClasses::stcAgent()->UserOptions.LimitDiscount = true;
+    stcClasses::stcAgent()->UserOptions.DiscountRate = Currency(10);
+    std::string clerk;
+    vqetest::OnDialog<ThtlCreateDueServiceForm>([&](ThtlCreateDueServiceForm& vForm) {
+        clerk = std::string(vForm.PriceEdit.Enabled() ? "price" : "-") + (vForm.FromDateEdit.Enabled() ? "date" : "-") +
+                (vForm.EquEdit.Enabled() ? "rate" : "-") + (vForm.CurEdit.Enabled() ? "cur" : "-");
+        vForm.DiscountRateEdit.SetAsCurrency(Currency(12));
+        clerk += vForm.ValidateClose(mrOk) ? "|passed" : "|refused";
+        clerk += boxer->Kinds.back() == msgkWarning ? "|warning" : "|error";
+        vForm.SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(htlCreateDueService::DoCreateSale("htlDueSale", booking, 40, 63), 0);
+    EXPECT_EQ(clerk, "---cur|refused|error");
     prmClasses::MsgBox()->SetMsgBoxer(nullptr);
 }
 
