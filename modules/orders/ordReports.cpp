@@ -521,6 +521,8 @@ const std::map<std::string, TvqReportClass>& ordrReports() {
         {"repOrdDayLimits", TvqReportClass::Of<TrepOrdDayLimits>()},
         {"repOrdProdDictates", TvqReportClass::Of<TrepOrdProdDictates>()},
         {"repOtmTaxes", TvqReportClass::Of<TrepOtmTaxes>()},
+        {"repOrdAccMats", TvqReportClass::Of<TrepOrdAccMats>()},
+        {"repOrdQuotations", TvqReportClass::Of<TrepOrdQuotations>()},
     };
     return reports;
 }
@@ -537,6 +539,7 @@ const std::vector<std::string>& ordReports::ReportNames() {
     static const std::vector<std::string> names = {"repOrders",      "repOrdItems",        "repOrdPrint",
                                                    "repOrdReviews",  "repOrdMaterials",    "repOrdBalances",
                                                    "repOrdMatWhrLimits", "repOrdProdQnt", "repOtmMovement",
-                                                   "repOrdDayLimits", "repOrdProdDictates", "repOtmTaxes"};
+                                                   "repOrdDayLimits", "repOrdProdDictates", "repOtmTaxes",
+                                                   "repOrdAccMats", "repOrdQuotations"};
     return names;
 }

@@ -7,7 +7,9 @@
 // order (TrepOrdPrint, the print every order kind runs as "repOrdPrint"),
 // the reviews and order materials, the order quantities in the stock
 // reports (balances, warehouse limits, production needs) and the order-line
-// movement.
+// movement, the day limits, the production dictates, the line taxes, the
+// accounts by materials and the quotations followed; the orders' sections
+// of the statement of account and of the audit report (ordReportsStatement.h).
 // Reports are found by their report name, the class name without the "T"
 // (ordReports::FindReport); the plug-in's report seeds open them by it.
 //
@@ -29,6 +31,8 @@
 #include "modules/stock/reports/stcReportsProduction.h"
 #include "modules/stock/reports/stcReportsWarehouses.h"
 
+#include "modules/orders/ordReportsStatement.h"
+
 #include "core/users/vqClasses.h"
 
 #include "framework/params/pmpClasses.h"
@@ -39,6 +43,7 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -616,6 +621,103 @@ protected:
     bool UseTaxLayouts() const override { return false; }
     void DoInitLayouts(TpmrGroups* AGroups) override;
     void DoGatherSQL(TvqaGather& vGather) override;
+};
+
+// ---- accounts by materials, quotations followed ---------------------------------------------------
+
+// The accounts by materials ("repOrdAccMats"): one row per account, one
+// column per material (the design's "Compare" cell split, each titled with
+// its material's name), each cell what the account still has open of the
+// material on sale orders ("ShowID" 1: requests and sale-backs, less
+// deliveries and repeals, plus transfer dictates less receipts) or purchase
+// orders ("ShowID" 2: requests less deliveries and repeals); other values
+// leave the cells empty. Orders in state -1 do not count; groups are never
+// columns; a material without an open line has none unless
+// "ShowEmptyMaterials".
+class TrepOrdAccMats : public TordDetailReport {
+public:
+    using TordDetailReport::TordDetailReport;
+    std::string ClassName() const override { return "TrepOrdAccMats"; }
+
+    Integer prmShowID = 0;
+    bool prmShowEmptyMaterials = false;
+
+    // The column of a material, -1 when it has none; the material of a column, -1 beyond them.
+    Integer KeyToIndex(Int64 vKey) const;
+    Int64 IndexToKey(Integer vColumn) const;
+    // The grouped statement of the open quantities by account and material.
+    TvqaGather MakeSQL();
+    // Whether the current account has open quantities.
+    bool AccAccepted() const;
+    // The number of material columns (after FillBalances).
+    Integer ColumnCount() const { return static_cast<Integer>(FConvArray.size()); }
+
+    void DetailFetch(TkvrFetch& Fetch) override;
+
+protected:
+    TkvrProfilerClass DoGetProfilerClass() const override {
+        return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
+    }
+    void Start() override;
+    void Finish() override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoGatherReportParams() override;
+    void DoCellExploded(TpmrDesignCell* Cell) override;
+
+private:
+    bool FillBalances();
+    void RequestCompare(TkvrCell* Cell) const;
+    const std::vector<TBalance>* CurrentBalances() const;
+
+    std::string FFilterField = "OtmElement";
+    // By account id: one balance per material column (Debit the purchase
+    // side, Credit the sale side); an account without any has no entry.
+    std::map<Integer, std::vector<TBalance>> Balances;
+    // By material id: its column; a material without one has no entry.
+    std::unordered_map<Integer, Integer> FKeyArray;
+    // By column: Tag the material, Data the column's index into the
+    // accounts' balances, Hit 1 once an open quantity was found.
+    TKeyArray FConvArray;
+    std::vector<Integer> FAccounts; // the accounts of Balances, ascending
+    Integer FPos = -1;
+};
+
+// The quotations followed ("repOrdQuotations"): a header per purchase or
+// sale quotation ("BuyQuotation", "SaleQuotation"; neither or both: both)
+// and a row per material, unit, category, variety and unit size with what
+// was quoted and what the orders made from the quotation (through any
+// chain of them, "viewOtmQuotationLinks") requested, delivered and repealed,
+// and their lines' notes ("[a]–[b]"). A row of nothing quoted nor requested
+// is hidden unless "ShowEmpty"; lines tracing to no quotation are absent.
+class TrepOrdQuotations : public TordHeaderDetailReport {
+public:
+    using TordHeaderDetailReport::TordHeaderDetailReport;
+    std::string ClassName() const override { return "TrepOrdQuotations"; }
+
+    bool prmShowEmpty = false;
+    bool prmBuyQuotation = false;
+    bool prmSaleQuotation = false;
+
+    // The statement with its bound values.
+    TvqaGather MakeSQL();
+
+    void HeaderDetailFetch(TkvrFetch& Fetch) override;
+    void DetailFetch(TkvrFetch& Fetch) override;
+
+protected:
+    TkvrProfilerClass DoGetProfilerClass() const override {
+        return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
+    }
+    void Start() override;
+    void DoInitLayouts(TpmrGroups* AGroups) override;
+    void DoInitRequests() override;
+    void DoGatherReportParams() override;
+    void DoRequestDescriptor(TkvrCell* Cell) override;
+    void InitCache() override;
+
+private:
+    Int64 FOrdID = 0;
+    Integer FOrdMuniment = 0;
 };
 
 namespace ordReports {

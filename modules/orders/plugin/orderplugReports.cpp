@@ -36,6 +36,8 @@ const TorderplugReport cOrderplugReports[] = {
     {"repOrdDayLimits", "حدود الطلب اليومية"},
     {"repOrdProdDictates", "تقرير أوامر الإنتاج"},
     {"repOtmTaxes", "ضرائب مواد الطلبيات"},
+    {"repOrdAccMats", "الحسابات حسب المواد"},
+    {"repOrdQuotations", "متابعة عروض الأسعار"},
 };
 
 // An order report's seed: the order reports' filters, and the shipped

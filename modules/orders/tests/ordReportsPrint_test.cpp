@@ -241,6 +241,32 @@ const TordpRows& OrdpOtmTaxesRows() {
     return rows;
 }
 
+// The designs of the accounts by materials (one "Compare" cell, split per
+// material and titled by its name) and of the quotations followed.
+const TordpRows& OrdpAccMatsRows() {
+    static const TordpRows rows = {
+        {"Detail", {{"AccCode", "رمز الحساب", "Code", 900}, {"AccName", "الحساب", "Account", 2500}, {"Compare", nullptr, nullptr, 1200}}},
+    };
+    return rows;
+}
+
+const TordpRows& OrdpQuotationsRows() {
+    static const TordpRows rows = {
+        {"HeaderDetail",
+         {{"JurMunNumber", "رقم العرض", "Quotation No.", 1200},
+          {"OrdDate", "التاريخ", "Date", 1400},
+          {"AccName", "الحساب", "Account", 2500}}},
+        {"Detail",
+         {{"MatName", "المادة", "Material", 2200},
+          {"Quotation", "المعروض", "Quoted", 1200},
+          {"Request", "المطلوب", "Requested", 1200},
+          {"Deliver", "المسلم", "Delivered", 1200},
+          {"Repeal", "الملغى", "Repealed", 1200},
+          {"Notes", "الملاحظات", "Notes", 2200}}},
+    };
+    return rows;
+}
+
 // The design of vReport: the rows' cells with their captions in the
 // direction's language and fixed guids (vSeed), so that the stored text is
 // the same at every run.
@@ -345,9 +371,11 @@ TEST_F(TordReportsPrintTest, TheShippedDesignsAreTheDesignersText) {
         save(rtl::New<TrepOrdProdDictates>(bag), OrdpProdDictatesRows(), "تقرير أوامر الإنتاج", "Production dictates",
              11);
         save(rtl::New<TrepOtmTaxes>(bag), OrdpOtmTaxesRows(), "ضرائب مواد الطلبيات", "Order-line taxes", 12);
+        save(rtl::New<TrepOrdAccMats>(bag), OrdpAccMatsRows(), "الحسابات حسب المواد", "Accounts by materials", 13);
+        save(rtl::New<TrepOrdQuotations>(bag), OrdpQuotationsRows(), "متابعة عروض الأسعار", "Quotations followed", 14);
     }
     const kvtest::TempDir dir;
-    ASSERT_EQ(vqeReports::ExportReports(Transaction(), dir.Path().string()), 24);
+    ASSERT_EQ(vqeReports::ExportReports(Transaction(), dir.Path().string()), 28);
     for (const std::string& report : ordReports::ReportNames())
         for (const char* direction : {"ltr", "rtl"}) {
             const std::string name = report + "." + direction;
@@ -489,7 +517,7 @@ TEST_F(TordReportsPrintTest, AnOrderPrintsToPDFInBothDirectionsWithItsQR) {
     prmEngines::OptionManager()->GetOption("aoptCompanyName")->SetValue(std::string("مؤسسة النور التجارية"));
     prmEngines::OptionManager()->GetOption("aoptCompanyTaxNumber")->SetValue(std::string("300055566600003"));
     const Int64 order = Sale({{3, "2", 10.5, "3.15"}, {6, "1", 1234567.8912, "0"}});
-    ASSERT_EQ(vqeReports::ImportReports(Transaction(), kvtest::SourcePath("resource/designs")), 24);
+    ASSERT_EQ(vqeReports::ImportReports(Transaction(), kvtest::SourcePath("resource/designs")), 28);
     const kvtest::TempDir dir;
     const std::string number = Read("select \"JurMunNumber\" from \"Journals\" where \"JurID\" = (select "
                                     "\"OrdJournal\" from \"Orders\" where \"OrdID\" = " +
@@ -560,7 +588,14 @@ TEST_F(TordReportsPrintTest, TheStockAndReviewReportsPrintToPDFInBothDirections)
     (void)band.Fixup(1);
     writer->RegisterBand(band);
     (void)SaveOrder(*writer, false);
-    ASSERT_EQ(vqeReports::ImportReports(Transaction(), kvtest::SourcePath("resource/designs")), 24);
+    // A quotation of 1234567.8912 of wood, never requested; "ShowID" 1 gives the sale side.
+    std::unique_ptr<TOrdWriter> quote = OrdWriter(ordtest::kindQuotation);
+    (void)OrdLine(*quote, 7, "1234567.8912", 1, "0", 0, [](TBtmBand& vBand) { vBand.Note = "نقدا"; });
+    const Int64 quoted = SaveOrder(*quote, false);
+    const std::string quotation = Read("select \"JurMunNumber\" from \"Journals\" where \"JurID\" = (select "
+                                       "\"OrdJournal\" from \"Orders\" where \"OrdID\" = " +
+                                       std::to_string(quoted) + ")");
+    ASSERT_EQ(vqeReports::ImportReports(Transaction(), kvtest::SourcePath("resource/designs")), 28);
     const std::string number = Read("select \"JurMunNumber\" from \"Journals\" where \"JurID\" = (select "
                                     "\"OrdJournal\" from \"Orders\" where \"OrdID\" = " +
                                     std::to_string(order) + ")");
@@ -595,15 +630,19 @@ TEST_F(TordReportsPrintTest, TheStockAndReviewReportsPrintToPDFInBothDirections)
          "To make"},
         {"repOtmTaxes", make(std::type_identity<TrepOtmTaxes>()), {number, "سكر", "ضريبة القيمة المضافة", "15", "1.0001"},
          "قيمة الضريبة", "Tax value"},
+        {"repOrdAccMats", make(std::type_identity<TrepOrdAccMats>()), {"شركة النور للتجارة", "سكر", "2"}, "الحساب",
+         "Account"},
+        {"repOrdQuotations", make(std::type_identity<TrepOrdQuotations>()),
+         {quotation, "شركة النور للتجارة", "خشب", "1234567.8912", "نقدا"}, "المعروض", "Quoted"},
     };
     for (const TCase& c : cases)
         for (const char* direction : {"ltr", "rtl"}) {
             SCOPED_TRACE(std::string(c.Report) + "." + direction);
             const std::string file = OrdpPNGFolder(dir) + "/" + c.Report + "-" + direction + ".pdf";
             std::unique_ptr<TpmrDesignReport> report = c.Make(prmClasses::MakeParams(
-                {"Viewer", "PDFExportFileName", "_Extension", "ShowNoLimits", "ShowBooks"},
+                {"Viewer", "PDFExportFileName", "_Extension", "ShowNoLimits", "ShowBooks", "ShowID"},
                 {TValue::From(std::string("PMRPDFPRINTVIEWER")), TValue::From(file), TValue::From(std::string(direction)),
-                 TValue::From(true), TValue::From(false)}));
+                 TValue::From(true), TValue::From(false), TValue::From(Integer(1))}));
             report->Prepare();
             ASSERT_TRUE(report->Show());
             ASSERT_TRUE(std::filesystem::exists(file));

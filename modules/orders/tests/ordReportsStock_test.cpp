@@ -1,6 +1,9 @@
 // The order reviews and materials, the order quantities in the stock reports
 // (material balances, warehouse limits, production quantities) and the
-// order-line movement, on the order writer's firm of the test PostgreSQL
+// order-line movement, the day limits, the production dictates, the line
+// taxes, the accounts by materials, the quotations followed and the orders'
+// sections of the audit report and the statement of account, on the order
+// writer's firm of the test PostgreSQL
 // (ordReportsFirm.h): orders saved by the order writer, run headless
 // through the report runner.
 #include "modules/orders/ordReports.h"
@@ -8,6 +11,11 @@
 
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/stcClassesBills.h"
+
+#include "modules/accounting/vqaClassesWriter.h"
+#include "modules/accounting/vqaReportsEntire.h"
+
+#include "core/admin/vqdbaReports.h"
 
 #include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQL.h"
@@ -38,6 +46,7 @@ enum : Integer {
     orsBoard = 10,
     orsNail = 11,
     orsChair = 12, // made of 1 board, fully made
+    orsTransDictate = 60,
 };
 
 std::string OrdrsIDs(const kvtest::TReportDump& vDump, const std::vector<Int64>& vAmong,
@@ -59,6 +68,7 @@ public:
                                             vKind.SetAccount(stctest::accTransfer);
                                             vKind.SetAccMaterial(stctest::accStock);
                                         });
+        AddKind<TordTransDictatesMuniment>(orsTransDictate, "أمر مناقلة", "ordTransDictate", {});
         Run("insert into \"Materials\" (\"ElmID\", \"ElmCode\", \"ElmName\", \"MatClass\") values (7, '07', 'دقيق', "
             "4), "
             "(8, '08', 'طاولة', 4), (9, '09', 'رف', 4), (10, '10', 'لوح خشب', 4), (11, '11', 'مسمار', 4), "
@@ -443,4 +453,239 @@ TEST_F(TordReportsStockTest, DayLimitsProductionDictatesAndLineTaxesListWhatThei
             EXPECT_EQ(row->FindCell("OtxTax")->Data, 77) << "the unknown tax's id";
         }
     }
+}
+
+// ---- accounts by materials, quotations followed --------------------------------------------------
+
+TEST_F(TordReportsStockTest, AccountsByMaterialsShowWhatEachAccountHasOpenOfEachMaterial) {
+    // The orders without their vouchers: only their lines count here.
+    const auto order = [&](Integer vKind, Integer vMaterial, const char* vQnt, Integer vDirection) {
+        std::unique_ptr<TOrdWriter> writer = OrdWriter(vKind);
+        (void)OrdLine(*writer, vMaterial, vQnt, 10, "0", 0, {}, vDirection);
+        (void)SaveOrder(*writer, false);
+    };
+    order(ordtest::kindRequest, 3, "8", -1);
+    order(ordtest::kindSaleBack, 3, "2", 1);
+    order(ordtest::kindDeliver, 3, "3", -1);
+    order(orsTransDictate, 6, "5", -1);
+    order(ordtest::kindReceipt, 6, "2", 1);
+    order(ordtest::kindBuyRequest, 4, "4", 1);
+    // The supplier's request of flour was disabled: it counts nowhere.
+    std::unique_ptr<TOrdWriter> writer = OrdWriter(ordtest::kindRequest);
+    writer->SetAccount(stctest::accSupplier);
+    (void)OrdLine(*writer, orsFlour, "9", 10, "0");
+    Run("insert into \"OrdStates\" (\"OdstOrder\", \"OdstState\") values (" + std::to_string(SaveOrder(*writer)) +
+        ", '-1')");
+    const auto run = [&](const std::vector<std::pair<std::string, std::string>>& vParams,
+                         std::vector<std::string>* vTitles = nullptr) {
+        std::unique_ptr<TrepOrdAccMats> report;
+        const kvtest::TReportDump dump =
+            RunReport<TrepOrdAccMats>(Bag(vParams), {{"Detail", {"AccName", "Compare"}}}, &report);
+        std::vector<std::string> rows;
+        for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"})) {
+            std::string text = row->Cell("AccName") + ":";
+            for (const kvtest::TReportDumpCell& cell : row->Cells)
+                if (cell.Layout == "Compare") text += "[" + cell.Text + "]";
+            rows.push_back(text);
+        }
+        if (vTitles != nullptr)
+            for (TkvrDesignCell* cell = report->Detail()->DesignRows()->Last()->First(); cell != nullptr;
+                 cell = cell->Next())
+                if (cell->Layout() != nullptr && cell->Layout()->Name() == "Compare")
+                    vTitles->push_back(static_cast<TpmrDesignCell*>(cell)->Info().Title);
+        return rows;
+    };
+    std::vector<std::string> titles;
+    // In the material cache's order (rice, fridge, sugar): sugar 8 requested, 2 taken back, 3 delivered;
+    // rice 5 dictated, 2 received; the fridge only on the purchase side.
+    EXPECT_EQ(run({{"ShowID", "1"}}, &titles), std::vector<std::string>{"شركة النور للتجارة:[3][0][7]"});
+    EXPECT_EQ(titles, (std::vector<std::string>{"أرز", "ثلاجة", "سكر"})) << "the materials' names, flour has none";
+    EXPECT_EQ(run({{"ShowID", "2"}}), std::vector<std::string>{"شركة النور للتجارة:[0][4][0]"});
+    for (const char* show : {"0", "3"})
+        EXPECT_EQ(run({{"ShowID", show}}), std::vector<std::string>{"شركة النور للتجارة:[][][]"}) << show;
+    titles.clear();
+    const std::vector<std::string> all = run({{"ShowID", "1"}, {"ShowEmptyMaterials", "true"}}, &titles);
+    EXPECT_EQ(all, std::vector<std::string>{"شركة النور للتجارة:[0][0][0][0][3][0][7][0][0]"});
+    EXPECT_EQ(titles.size(), 9u) << "every material of the cache, flour among them";
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "دقيق"), titles.end());
+}
+
+TEST_F(TordReportsStockTest, QuotationsFollowWhatTheOrdersMadeFromThemAsked) {
+    const auto note = [](const char* vNote) { return [vNote](TBtmBand& vBand) { vBand.Note = vNote; }; };
+    std::unique_ptr<TOrdWriter> quote = OrdWriter(ordtest::kindQuotation);
+    (void)OrdLine(*quote, 3, "10", 10, "0", 0, note("أ"));
+    (void)OrdLine(*quote, 4, "2", 50, "0");
+    const Int64 quotation = SaveOrder(*quote, false);
+    std::unique_ptr<TOrdWriter> asked = OrdWriter(ordtest::kindRequest);
+    asked->SetRefID(quotation);
+    (void)OrdLine(*asked, 3, "6", 10, "0", 0, [quotation](TBtmBand& vBand) {
+        vBand.RefID = quotation;
+        vBand.Note = "ب";
+    });
+    const Int64 request = SaveOrder(*asked);
+    (void)Order(ordtest::kindDeliver, {{3, "4"}}, request);
+    // Rice delivered straight from the quotation: nothing quoted nor requested.
+    (void)Order(ordtest::kindDeliver, {{6, "1"}}, quotation);
+    // A quotation never requested, a request of no quotation.
+    const Int64 unasked = Order(ordtest::kindQuotation, {{6, "5"}});
+    (void)Order(ordtest::kindRequest, {{6, "3"}});
+    const std::vector<std::string> cells = {"MatName", "Quotation", "Request", "Deliver", "Repeal", "Notes"};
+    const std::string q = std::to_string(quotation);
+    const std::string u = std::to_string(unasked);
+    const auto rows = [&](const std::vector<std::pair<std::string, std::string>>& vParams) {
+        return Rows<TrepOrdQuotations>(Bag(vParams), {"OrdID"}, cells);
+    };
+    // Rows without notes end in the empty notes cell.
+    const std::vector<std::string> shown = {"H " + q, "سكر 10 6 4 0 [أ]–[ب]", "ثلاجة 2 0 0 0 ", "H " + u,
+                                            "أرز 5 0 0 0 "};
+    EXPECT_EQ(rows({}), shown) << "neither kind: both";
+    EXPECT_EQ(rows({{"SaleQuotation", "true"}}), shown);
+    EXPECT_EQ(rows({{"BuyQuotation", "true"}}), std::vector<std::string>{}) << "no purchase quotation";
+    EXPECT_EQ(rows({{"ShowEmpty", "true"}}),
+              (std::vector<std::string>{"H " + q, "سكر 10 6 4 0 [أ]–[ب]", "ثلاجة 2 0 0 0 ", "أرز 0 0 1 0 ",
+                                        "H " + u, "أرز 5 0 0 0 "}));
+}
+
+// ---- the orders' sections of the audit report and the statement of account -------------------------
+
+TEST_F(TordReportsStockTest, TheOrdersAuditRowsCarryTheNamesTheOrderNames) {
+    const Int64 order = Order(ordtest::kindRequest, {{3, "2"}});
+    const auto run = [&](const std::string& vProvider) {
+        ordtest::TRunParams params = Bag({{"Insert", "true"}, {"Update", "true"}, {"Delete", "true"}});
+        if (!vProvider.empty()) params->GetParam("Provider")->SetAsString(vProvider);
+        return Lines(RunReport<TrepAudits>(params, {{"TOrdAuditsProvider",
+                                                     {"AdtKey", "AdtAction", "OrdMuniment", "OaccName", "OwhrName",
+                                                      "OwrtName", "OdlrName", "ObntName", "OsbaName"}}}),
+                     "TOrdAuditsProvider");
+    };
+    const std::vector<std::string> rows = run("");
+    // The request names its account and warehouse, no dealer, target warehouse or target branch.
+    const std::string inserted = std::to_string(order) + "|I|طلب مبيعات|شركة النور للتجارة|المستودع الرئيسي||||";
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), inserted), 1) << testing::PrintToString(rows);
+    EXPECT_EQ(run("TOrdAuditsProvider"), rows);
+    EXPECT_TRUE(run("TBilAuditsProvider").empty()) << "asked for another section";
+}
+
+TEST(ordReportsRegister, LoadingTheLibraryRegistersTheOrdersSectionsOnceAfterTheStocks) {
+    const TAccEntireProviders& providers = vqaReports::AccEntireProviders();
+    std::vector<std::string> names;
+    for (Integer i = 0; i < providers.Count(); ++i)
+        names.push_back(providers.Items(i).Name());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "TordAccEntireProvider"), 1);
+    EXPECT_LT(std::find(names.begin(), names.end(), "TstcAccEntireProvider") - names.begin(),
+              std::find(names.begin(), names.end(), "TordAccEntireProvider") - names.begin());
+    std::vector<std::string> audits;
+    const TAuditsProviders& registered = vqdbaReports::AuditsProviders();
+    for (Integer i = 0; i < registered.Count(); ++i)
+        audits.push_back(registered.Items(i).Name());
+    EXPECT_EQ(std::count(audits.begin(), audits.end(), "TOrdAuditsProvider"), 1);
+}
+
+TEST_F(TordReportsStockTest, TheStatementListsTheRequestLinesAmongTheVouchersByDateThenJournal) {
+    Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunGuid\", \"MunIsInternal\", "
+        "\"MunCategory\") values (30, 'سند قيد', 0, '', false, '')");
+    // The next journal the firm hands out is vJournal.
+    const auto journal = [&](Int64 vJournal) {
+        Run("select setval((regexp_match(column_default, 'nextval\\(''(.*)''::regclass\\)'))[1]::regclass, " +
+            std::to_string(vJournal - 1) +
+            ") from information_schema.columns where table_name = 'Journals' and column_name = 'JurID'");
+    };
+    const auto day = [](int vDay) { return rtl::EncodeDate(2024, 3, static_cast<Word>(vDay)); };
+    journal(40);
+    TVouWriter voucher;
+    voucher.SetMuniment(30);
+    voucher.SetDate(day(1));
+    voucher.SetCur(1);
+    voucher.SetEqu(1);
+    (void)voucher.RegisterBand(ordtest::WriterMoney("500"), stctest::accCustomer, day(1), 1, 1, "", "", false);
+    (void)voucher.RegisterBand(ordtest::WriterMoney("-500"), stctest::accSales, day(1), 1, 1, "", "", false);
+    Transaction().Start();
+    (void)voucher.Write(Transaction(), 0);
+    Transaction().Commit();
+    const auto request = [&](Integer vKind, int vDay, Int64 vJournal, const std::function<void(TOrdWriter&)>& vLines,
+                             Integer vDirection = -1) {
+        if (vJournal != 0) journal(vJournal);
+        std::unique_ptr<TOrdWriter> writer = OrdWriter(vKind);
+        writer->SetDate(day(vDay));
+        vLines(*writer);
+        (void)vDirection;
+        return SaveOrder(*writer, vKind != ordtest::kindNoVoucher);
+    };
+    // The 3rd: a request without voucher in journal 47, one with its voucher in 52; the 5th after every voucher.
+    (void)request(ordtest::kindNoVoucher, 3, 47, [&](TOrdWriter& w) { (void)OrdLine(w, 3, "2", 10, "0"); });
+    (void)request(ordtest::kindRequest, 3, 52, [&](TOrdWriter& w) {
+        const Integer line = OrdLine(w, 4, "2", 50, "0");
+        w.SerBuffer().RegisterSerial(line, "SN-1", 0);
+        w.SerBuffer().RegisterSerial(line, "SN-2", 0);
+    });
+    (void)request(ordtest::kindRequest, 5, 60, [&](TOrdWriter& w) { (void)OrdLine(w, 6, "1", 7.25, "0"); });
+    (void)request(ordtest::kindBuyRequest, 5, 0, [&](TOrdWriter& w) { (void)OrdLine(w, 3, "5", 8, "6", 0, {}, 1); });
+    // Of another account, a request and a quotation never show.
+    std::unique_ptr<TOrdWriter> other = OrdWriter(ordtest::kindRequest);
+    other->SetAccount(stctest::accSupplier);
+    (void)OrdLine(*other, 3, "1", 10, "0");
+    (void)SaveOrder(*other);
+    (void)Order(ordtest::kindQuotation, {{3, "1"}});
+
+    const auto statement = [&](const ordtest::TRunParams& vParams) {
+        auto report = rtl::New<TrepAccEntire>(vParams);
+        kvtest::TReportRunner runner(*report);
+        runner.Show("ItmDetails", {"VouID", "ItmDebit", "ItmCredit"});
+        runner.Show("TordAccEntireProvider",
+                    {"OrdMuniment", "MatName", "OtmQnt", "OtmPrice", "OtmPreTotal", "OtmTotal",
+                     "OtmRemain", "OtsSerial", "OdfID"});
+        std::vector<std::string> rows;
+        for (const kvtest::TReportDumpRow& row : runner.Run().Rows) {
+            if (row.Section == "ItmDetails") {
+                const std::string journalOf = Read("select \"VouJournal\" from \"Vouchers\" where \"VouID\" = " +
+                                                   row.Cell("VouID"));
+                rows.push_back("V " + journalOf + " " + row.Cell("ItmDebit") + " " + row.Cell("ItmCredit"));
+            }
+            if (row.Section != "TordAccEntireProvider") continue;
+            std::string text = "O";
+            for (const kvtest::TReportDumpCell& cell : row.Cells)
+                text += " " + cell.Text;
+            rows.push_back(text);
+        }
+        return rows;
+    };
+    ordtest::TRunParams params = Bag();
+    params->GetParam("Account")->SetAsInteger(stctest::accCustomer);
+    const std::vector<std::string> admin = statement(params);
+    // A request's own voucher (same journal) comes first; the 5th's requests after the 3rd's vouchers.
+    const std::vector<std::string> expected = {
+        "V 40 500 0",
+        "O طلب بلا قيد سكر -2 10 -20 -20 2  ",
+        "V 52 100 0",
+        "O طلب مبيعات ثلاجة -2 50 -100 -100 2 SN-1\rSN-2 ",
+        "V 60 7.25 0",
+        "O طلب مبيعات أرز -1 7.25 -7.25 -7.25 1  ",
+        "V 61 0 34",
+        "O طلب شراء سكر 5 8 46 46 5  ",
+    };
+    EXPECT_EQ(admin, expected);
+
+    // An account without requests adds no rows.
+    params->GetParam("Account")->SetAsInteger(stctest::accSales);
+    for (const std::string& row : statement(params))
+        EXPECT_EQ(row.rfind("O ", 0), std::string::npos) << row;
+
+    // After the last process, on the 3rd in journal 52: only what follows it.
+    Run("insert into \"AccProcs\" (\"AcpsID\", \"AcpsAccount\", \"AcpsDate\") values (52, " +
+        std::to_string(stctest::accCustomer) + ", '2024-03-03')");
+    params->GetParam("Account")->SetAsInteger(stctest::accCustomer);
+    params->GetParam("FromLastProc")->SetAsBoolean(true);
+    std::vector<std::string> orders;
+    for (const std::string& row : statement(params))
+        if (row.rfind("O ", 0) == 0) orders.push_back(row);
+    EXPECT_EQ(orders, (std::vector<std::string>{expected[5], expected[7]}));
+
+    // A clerk without the cost-prices right reads 0 as the purchase request's money, the sales' as they are.
+    params->GetParam("FromLastProc")->SetAsBoolean(false);
+    AddUser("clerk", "[]");
+    LogInAlone("clerk");
+    const std::vector<std::string> clerk = statement(params);
+    ASSERT_EQ(clerk.size(), expected.size());
+    EXPECT_EQ(clerk[5], expected[5]);
+    EXPECT_EQ(clerk[7], "O طلب شراء سكر 5 0 0 0 5  ");
 }

@@ -64,6 +64,8 @@ public:
     // How many times the per-account statement ran in this run.
     Integer Executions() const { return FExecutions; }
     const TBilTaxesArray& Taxes() const { return FTaxes; }
+    // The material cache of the run, whose current material the material cells show; nullptr outside it.
+    TMatBuffers* MatBuffers() const { return FMatBuffers.get(); }
 
     // The statement's text (its values bound by the command's parameters).
     TvqaGather MakeSQL() const;
