@@ -7,6 +7,7 @@
 
 #include "core/screens/tests/vqeScreensTesting.h"
 
+#include "framework/controls/prmCtrls.h"
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/grids/prmGrids.h"
 
@@ -22,6 +23,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 namespace vqetest {
 
@@ -64,6 +66,18 @@ inline void ExpectShownHeadings(TprmCustomGrid& vGrid) {
         EXPECT_FALSE(kvtest::IsMessageKey(QString::fromStdString(heading))) << "a heading, not its message key";
     }
     EXPECT_GT(headed, 0u) << vGrid.ClassName() << " shows its columns' headings";
+}
+
+// The names of vForm's grids that read the other way than vForm: a grid laid
+// out left to right on an Arabic screen shows its columns backwards.
+inline std::vector<std::string> GridsReadingOtherWay(TCustomForm& vForm) {
+    std::vector<std::string> names;
+    prmCtrls::WalkControlsPostOrder(&vForm, [&](TControl* vControl) {
+        if (dynamic_cast<TprmCustomGrid*>(vControl) != nullptr &&
+            vControl->UseRightToLeftAlignment() != vForm.UseRightToLeftAlignment())
+            names.push_back(vControl->Name().empty() ? vControl->ClassName() : vControl->Name());
+    });
+    return names;
 }
 
 // SaveShownPicture, with the picture asserted as ExpectPictured does.

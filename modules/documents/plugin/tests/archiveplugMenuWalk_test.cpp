@@ -10,6 +10,7 @@
 // opened go to $KV_PNG_DIR when it is set.
 #include "core/model/tests/vqeFirmDatabase.h"
 #include "core/model/vqeReports.h"
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeMain.h"
 #include "core/users/tests/vqUserPassTesting.h"
@@ -278,6 +279,8 @@ public:
             if (before.contains(form)) continue;
             walked.Windows.push_back(form->ClassName() + " \"" + form->Caption() + "\"");
             KeepPicture(*form, vSeed.Name() + (dynamic_cast<TpmrBrowserForm*>(form) != nullptr ? "-browse" : ""));
+            for (const std::string& grid : vqetest::GridsReadingOtherWay(*form))
+                walked.Errors.push_back(form->ClassName() + "'s grid " + grid + " reads the other way");
         }
         const auto notice = cFirstStartNotices.find(vSeed.Name());
         const auto choice = cChoiceFirst.find(vSeed.Name());
@@ -309,6 +312,8 @@ private:
             FWaited = 0;
             FCurrent->Windows.push_back(form->ClassName() + " \"" + form->Caption() + "\" (modal)");
             KeepPicture(*form, FCurrent->Name);
+            for (const std::string& grid : vqetest::GridsReadingOtherWay(*form))
+                FCurrent->Errors.push_back(form->ClassName() + "'s grid " + grid + " reads the other way");
             DropNewRecord(*form);
             form->SetModalResult(mrCancel);
             return;

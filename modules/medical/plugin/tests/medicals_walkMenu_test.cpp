@@ -12,18 +12,17 @@
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
+#include "core/screens/tests/vqePictureChecks.h"
 #include "core/screens/vqeManageMuniments.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/shell/tests/vqmShownTexts.h"
 
 #include "modules/medical/dentures/medExCtrls.h"
 
-#include "framework/controls/prmCtrls.h"
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/dbcontrols/prmLookupEdit.h"
 #include "framework/engines/prmLangs.h"
-#include "framework/grids/prmGrids.h"
 #include "framework/objects/prmClassesMsgBox.h"
 
 #include <gtest/gtest.h>
@@ -113,11 +112,7 @@ protected:
         screen.RightToLeft = vForm.UseRightToLeftAlignment();
         screen.Keys = stpwtest::KeysShown(vForm);
         screen.Picture = stpwtest::Picture(vForm, "medicals-" + vSeed + "-" + GetParam().Suffix);
-        prmCtrls::WalkControlsPostOrder(&vForm, [&](TControl* vControl) {
-            if (dynamic_cast<TprmCustomGrid*>(vControl) != nullptr &&
-                vControl->UseRightToLeftAlignment() != screen.RightToLeft)
-                screen.GridsReadingOtherWay.push_back(vControl->Name());
-        });
+        screen.GridsReadingOtherWay = vqetest::GridsReadingOtherWay(vForm);
         return screen;
     }
 
