@@ -224,7 +224,9 @@ void TAccLedgerManager::AddPriorBalance(Integer vAccount) {
     FBalanceGather.Bind(*FBalanceCMD);
     kvFields::WriteAsInteger(FBalanceCMD->Param("ItmAccount"), vAccount);
     const TDateTime day(FPriorDate.Value - 1);
-    const std::string note = prmLangs::_("accounts->msgAccLedgerPriorBalance");
+    FPriorVoucher = TLedgerVoucher();
+    FPriorVoucher.VouDate = day;
+    FPriorVoucher.VouNote = prmLangs::_("accounts->msgAccLedgerPriorBalance");
     for (bool more = FBalanceCMD->Execute(true); more && !FBalanceCMD->Done(); more = FBalanceCMD->Next()) {
         const Currency curDebit = kvFields::ReadAsCurrency(FBalanceCMD->Field("PriorDebitCur"));
         const Currency curCredit = kvFields::ReadAsCurrency(FBalanceCMD->Field("PriorCreditCur"));
@@ -235,10 +237,9 @@ void TAccLedgerManager::AddPriorBalance(Integer vAccount) {
             continue;
         TLedgerCacheItem& row = NewRow();
         row = TLedgerCacheItem();
-        row.VouDate = day;
+        row.Voucher = &FPriorVoucher;
         row.ItmDate = day;
-        row.VouNote = note;
-        row.ItmNote = note;
+        row.ItmNote = FPriorVoucher.VouNote;
         row.ItmCurDebit = curDebit;
         row.ItmCurCredit = curCredit;
         row.ItmCur = kvFields::ReadAsInteger(FBalanceCMD->Field("ItmCur"));
@@ -257,7 +258,10 @@ TLedgerRelation TAccLedgerManager::Classify(Integer vCount, Integer vDebits, Int
 
 void TAccLedgerManager::ReadVouchers() {
     FVouCount = 0;
+    // As many vouchers as the last account's: the index is not rebuilt as it grows.
+    const size_t expected = FVouIndex.size();
     FVouIndex.clear();
+    FVouIndex.reserve(expected);
     TkvcSQLCommand& cmd = *FVouCMD;
     bool more = cmd.Execute(true) && !cmd.Done();
     if (!more) return;
@@ -359,32 +363,19 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
         cmd.Field("ItmDoc"),
         cmd.Field("DscdText"),
     };
-    // Reads the current row into vItem, its voucher's columns from the
+    // Reads the current row into vItem, pointing it at its voucher among the
     // vouchers read first (a line whose voucher is gone shows none, as the
     // left join of the vouchers did); gives the row's lead line number.
-    const TLedgerVoucher none;
     const TLedgerVoucher* voucher = nullptr;
     Int64 voucherID = 0;
     const auto read = [&](TLedgerCacheItem& item) {
         item.ItmMaster = kvFields::ReadAsInt64(field.ItmMaster);
         if (voucher == nullptr || item.ItmMaster != voucherID) {
             const auto found = FVouIndex.find(item.ItmMaster);
-            voucher = found != FVouIndex.end() ? &FVouchers[found->second] : &none;
+            voucher = found != FVouIndex.end() ? &FVouchers[found->second] : &TLedgerVoucher::None();
             voucherID = item.ItmMaster;
         }
-        item.JurID = voucher->JurID;
-        item.JurMuniment = voucher->JurMuniment;
-        item.JurRefID = voucher->JurRefID;
-        item.JurDate = voucher->JurDate;
-        item.VouMunNumber = voucher->VouMunNumber;
-        item.VouAccount = voucher->VouAccount;
-        item.VouBranch = voucher->VouBranch;
-        item.VouDate = voucher->VouDate;
-        item.VouNote = voucher->VouNote;
-        item.VouRefID = voucher->VouRefID;
-        item.VouCreateDate = voucher->VouCreateDate;
-        item.VouIsHold = voucher->VouIsHold;
-        item.VouDoc = voucher->VouDoc;
+        item.Voucher = voucher;
         item.ItmNumber = kvFields::ReadAsInteger(field.ItmNumber);
         item.ItmMuniment = kvFields::ReadAsInteger(field.ItmMuniment);
         item.ItmAccount = kvFields::ReadAsInteger(field.ItmAccount);
@@ -510,6 +501,7 @@ void TAccLedgerManager::ProcessEntry(Integer vLines, Integer vLead, Integer vDeb
         row.ItmDebit = lead.ItmDebit;
         row.ItmCredit = lead.ItmCredit;
         if (!FShowDescLeadAccount) {
+            row.Voucher = lead.Voucher;
             row.ItmMaster = lead.ItmMaster;
             row.ItmMuniment = lead.ItmMuniment;
             row.ItmDate = lead.ItmDate;

@@ -32,9 +32,10 @@
 class IMiscParams;
 class TkvcSQLCommand;
 
-// One voucher line as the ledger shows it. In a result row ItmAccount is the
-// cross account (0 when the row names none).
-struct TLedgerCacheItem {
+// The voucher and journal columns of a ledger row's voucher, read once per
+// voucher of the account's lines; None() is the empty one (a row whose voucher
+// is gone, a default row).
+struct TLedgerVoucher {
     Int64 JurID = 0;
     Integer JurMuniment = 0;
     Int64 JurRefID = 0;
@@ -48,6 +49,18 @@ struct TLedgerCacheItem {
     TDateTime VouCreateDate;
     bool VouIsHold = false;
     std::string VouDoc;
+    static const TLedgerVoucher& None() {
+        static const TLedgerVoucher none;
+        return none;
+    }
+};
+
+// One voucher line as the ledger shows it. In a result row ItmAccount is the
+// cross account (0 when the row names none). Voucher points at the row's
+// voucher among the builder's (valid while the builder keeps the account's
+// rows), never null.
+struct TLedgerCacheItem {
+    const TLedgerVoucher* Voucher = &TLedgerVoucher::None();
     Int64 ItmMaster = 0;
     Integer ItmNumber = 0;
     Integer ItmMuniment = 0;
@@ -129,26 +142,13 @@ private:
     TvqaGather FLineGather;
     TvqaGather FVouGather;
     // The voucher and journal columns of the current account's vouchers
-    // (entries 0 to FVouCount - 1, reused from account to account), and the
-    // position of each by voucher id.
-    struct TLedgerVoucher {
-        Int64 JurID = 0;
-        Integer JurMuniment = 0;
-        Int64 JurRefID = 0;
-        TDateTime JurDate;
-        std::string VouMunNumber;
-        Integer VouAccount = 0;
-        Integer VouBranch = 0;
-        TDateTime VouDate;
-        std::string VouNote;
-        Int64 VouRefID = 0;
-        TDateTime VouCreateDate;
-        bool VouIsHold = false;
-        std::string VouDoc;
-    };
+    // (entries 0 to FVouCount - 1, reused from account to account; the rows
+    // point at them), the position of each by voucher id, and the voucher of
+    // the opening rows.
     std::vector<TLedgerVoucher> FVouchers;
     size_t FVouCount = 0;
     std::unordered_map<Int64, size_t> FVouIndex;
+    TLedgerVoucher FPriorVoucher;
     std::shared_ptr<IMiscParams> FParams;
     TLedgerCacheArr FEntry;
     Integer FCrossAccount = 0;

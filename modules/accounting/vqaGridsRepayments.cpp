@@ -349,9 +349,9 @@ void TvqaHoldItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>
         if (item.ItmMaster == 0) continue;
         const Integer row = static_cast<Integer>(FJournals.size());
         SetActiveRow(row);
-        FJournals.push_back(item.JurID);
+        FJournals.push_back(item.Voucher->JurID);
         Columns()->SetActiveTag(item.ItmMaster);
-        Columns()->SetActiveNumber(static_cast<Integer>(item.JurID));
+        Columns()->SetActiveNumber(static_cast<Integer>(item.Voucher->JurID));
         DateCol->SetAsDateTime(item.ItmDate);
         DebitCol->SetAsCurrency(item.ItmDebit);
         CreditCol->SetAsCurrency(item.ItmCredit);

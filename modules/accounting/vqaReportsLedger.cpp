@@ -138,17 +138,22 @@ void TrepAccLedger::DoInitLayouts(TpmrGroups* AGroups) {
     const TkvrLayoutClass dataClass = LayoutClassOf<TpmrDataLayout>();
     // Voucher, journal and reference ids are 64-bit: they show as text.
     add("Vouchers", textClass, "VouID", text([id64](const TLedgerCacheItem& v) { return id64(v.ItmMaster); }));
-    add("Vouchers", textClass, "VouRefID", text([id64](const TLedgerCacheItem& v) { return id64(v.VouRefID); }));
-    add("Vouchers", textClass, "JurRefID", text([id64](const TLedgerCacheItem& v) { return id64(v.JurRefID); }));
-    add("Vouchers", dataClass, "JurMuniment", named([](const TLedgerCacheItem& v) { return v.JurMuniment; }, kind));
-    add("Vouchers", dateClass, "VouDate", date([](const TLedgerCacheItem& v) { return v.VouDate; }));
-    add("Vouchers", textClass, "VouNote", text([](const TLedgerCacheItem& v) { return v.VouNote; }));
-    add("Vouchers", textClass, "VouDoc", text([](const TLedgerCacheItem& v) { return v.VouDoc; }));
+    add("Vouchers", textClass, "VouRefID",
+        text([id64](const TLedgerCacheItem& v) { return id64(v.Voucher->VouRefID); }));
+    add("Vouchers", textClass, "JurRefID",
+        text([id64](const TLedgerCacheItem& v) { return id64(v.Voucher->JurRefID); }));
+    add("Vouchers", dataClass, "JurMuniment",
+        named([](const TLedgerCacheItem& v) { return v.Voucher->JurMuniment; }, kind));
+    add("Vouchers", dateClass, "VouDate", date([](const TLedgerCacheItem& v) { return v.Voucher->VouDate; }));
+    add("Vouchers", textClass, "VouNote", text([](const TLedgerCacheItem& v) { return v.Voucher->VouNote; }));
+    add("Vouchers", textClass, "VouDoc", text([](const TLedgerCacheItem& v) { return v.Voucher->VouDoc; }));
     add("Vouchers", LayoutClassOf<TpmrBooleanLayout>(), "VouIsHold",
-        [this](TkvrCell* vCell) { vCell->SetAsBoolean(FRecord->VouIsHold); });
-    add("Vouchers", textClass, "JurMunNumber", text([](const TLedgerCacheItem& v) { return v.VouMunNumber; }));
-    add("Vouchers", dateClass, "JurDate", date([](const TLedgerCacheItem& v) { return v.JurDate; }));
-    add("Vouchers", dateClass, "VouCreateDate", date([](const TLedgerCacheItem& v) { return v.VouCreateDate; }));
+        [this](TkvrCell* vCell) { vCell->SetAsBoolean(FRecord->Voucher->VouIsHold); });
+    add("Vouchers", textClass, "JurMunNumber",
+        text([](const TLedgerCacheItem& v) { return v.Voucher->VouMunNumber; }));
+    add("Vouchers", dateClass, "JurDate", date([](const TLedgerCacheItem& v) { return v.Voucher->JurDate; }));
+    add("Vouchers", dateClass, "VouCreateDate",
+        date([](const TLedgerCacheItem& v) { return v.Voucher->VouCreateDate; }));
     add("Vouchers", moneyClass, "ItmCurDebit", money([](const TLedgerCacheItem& v) { return v.ItmCurDebit; }));
     add("Vouchers", moneyClass, "ItmCurCredit", money([](const TLedgerCacheItem& v) { return v.ItmCurCredit; }));
     add("Vouchers", dataClass, "ItmMuniment", named([](const TLedgerCacheItem& v) { return v.ItmMuniment; }, kind));
@@ -219,7 +224,7 @@ void TrepAccLedger::VouItemsFetch(TkvrFetch& vFetch) {
     buffers->SetCurrent(cross);
     SetSubAccount(FRecord->ItmSubAccount);
     vFetch.ID = FRecord->ItmMaster;
-    pmrClasses::FillRowData(vFetch, FRecord->ItmMuniment, FRecord->JurID, 0, FRecord->ItmNumber, clNone,
+    pmrClasses::FillRowData(vFetch, FRecord->ItmMuniment, FRecord->Voucher->JurID, 0, FRecord->ItmNumber, clNone,
                             GetMunColor(FRecord->ItmMuniment), false);
     const TBalance amounts(FRecord->ItmDebit, FRecord->ItmCredit);
     FSumBalance.Inc(amounts);

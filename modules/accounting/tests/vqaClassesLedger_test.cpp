@@ -107,8 +107,8 @@ TEST_F(TvqaLedgerTest, OneAgainstOneNamesTheOtherLineWithTheAmountOnTheAccountsS
     EXPECT_EQ(Rows(*manager), "20:100/0");
     const TLedgerCacheItem& row = manager->FAccArr[0];
     EXPECT_EQ(row.ItmMaster, 9100000001LL);
-    EXPECT_EQ(row.JurID, 7100000001LL);
-    EXPECT_EQ(row.VouMunNumber, "1");
+    EXPECT_EQ(row.Voucher->JurID, 7100000001LL);
+    EXPECT_EQ(row.Voucher->VouMunNumber, "1");
     ASSERT_TRUE(manager->ProcessAccLedger(20));
     EXPECT_EQ(Rows(*manager), "11:0/100");
 }
@@ -149,15 +149,15 @@ TEST_F(TvqaLedgerTest, EachRowCarriesItsOwnVouchersColumnsFromAccountToAccount) 
         const std::string notes[] = {"سند البيع الأول", "سند مردود", "سند مردود"};
         const Int64 journals[] = {7100000001LL, 7100000003LL, 7100000003LL};
         for (size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(manager->FAccArr[i].VouNote, notes[i]);
-            EXPECT_EQ(manager->FAccArr[i].JurID, journals[i]);
+            EXPECT_EQ(manager->FAccArr[i].Voucher->VouNote, notes[i]);
+            EXPECT_EQ(manager->FAccArr[i].Voucher->JurID, journals[i]);
         }
-        EXPECT_EQ(manager->FAccArr[2].VouMunNumber, "3");
+        EXPECT_EQ(manager->FAccArr[2].Voucher->VouMunNumber, "3");
         ASSERT_TRUE(manager->ProcessAccLedger(20));
         ASSERT_EQ(Rows(*manager), "11:0/100 30:40/0 11:0/5");
-        EXPECT_EQ(manager->FAccArr[1].VouNote, "سند الخدمة");
-        EXPECT_EQ(manager->FAccArr[1].JurID, 7100000002LL);
-        EXPECT_EQ(manager->FAccArr[2].VouNote, "سند مردود");
+        EXPECT_EQ(manager->FAccArr[1].Voucher->VouNote, "سند الخدمة");
+        EXPECT_EQ(manager->FAccArr[1].Voucher->JurID, 7100000002LL);
+        EXPECT_EQ(manager->FAccArr[2].Voucher->VouNote, "سند مردود");
     }
 }
 
@@ -181,18 +181,18 @@ TEST_F(TvqaLedgerTest, ColumnsOnlyACellReadsAreLeftEmptyUnlessTheirLayoutIsShown
         // The rows, their amounts, journals and currencies do not depend on what is shown.
         EXPECT_EQ(Rows(manager), "30:100/0 31:200/0 20:0/75");
         const TLedgerCacheItem& row = manager.FAccArr[0];
-        EXPECT_EQ(row.JurID, 7100000001LL);
+        EXPECT_EQ(row.Voucher->JurID, 7100000001LL);
         EXPECT_EQ(row.ItmMaster, 9100000001LL);
         EXPECT_EQ(row.ItmCur, 1);
         EXPECT_EQ(row.ItmNote, c.Note);
-        EXPECT_EQ(row.VouNote, c.VouNote);
-        EXPECT_EQ(row.VouMunNumber, "") << "the journal's number has a layout of its own";
+        EXPECT_EQ(row.Voucher->VouNote, c.VouNote);
+        EXPECT_EQ(row.Voucher->VouMunNumber, "") << "the journal's number has a layout of its own";
     }
     // Without the question every column is read, as before.
     auto all = Manager({"ShowItemsDetail"});
     ASSERT_TRUE(all->ProcessAccLedger(11));
     EXPECT_EQ(all->FAccArr[0].ItmNote, "دفعة");
-    EXPECT_EQ(all->FAccArr[0].VouMunNumber, "1");
+    EXPECT_EQ(all->FAccArr[0].Voucher->VouMunNumber, "1");
 }
 
 TEST_F(TvqaLedgerTest, OneAgainstManyGivesARowPerOppositeLineOnlyWithDetail) {
@@ -303,7 +303,7 @@ TEST_F(TvqaLedgerTest, PriorBalanceOpensWithOneRowPerCurrencyDatedTheDayBefore) 
         EXPECT_EQ(dollars.ItmCur, 2);
         EXPECT_EQ(dollars.ItmCurCredit, Money("100"));
         EXPECT_EQ(dollars.ItmDate.Value, c.Day);
-        EXPECT_EQ(dollars.VouDate.Value, c.Day);
+        EXPECT_EQ(dollars.Voucher->VouDate.Value, c.Day);
         EXPECT_EQ(dollars.ItmNote, prmLangs::_("accounts->msgAccLedgerPriorBalance"));
         EXPECT_EQ(dollars.ItmMaster, 0);
     }
@@ -337,8 +337,8 @@ TEST_F(TvqaLedgerTest, HeldOnlyKeepsTheEntriesOfHeldVouchers) {
     auto held = Manager({"OnlyIsHold"});
     ASSERT_TRUE(held->ProcessAccLedger(11));
     EXPECT_EQ(Rows(*held), "30:0/30");
-    EXPECT_TRUE(held->FAccArr[0].VouIsHold);
-    EXPECT_EQ(held->FAccArr[0].VouNote, "سند معلق");
+    EXPECT_TRUE(held->FAccArr[0].Voucher->VouIsHold);
+    EXPECT_EQ(held->FAccArr[0].Voucher->VouNote, "سند معلق");
     EXPECT_FALSE(held->ProcessAccLedger(20));
     auto all = Manager({});
     ASSERT_TRUE(all->ProcessAccLedger(11));
