@@ -5,16 +5,21 @@
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"
 
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmJson.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlObjects.h"
+#include "platform/rtl/rtlStrings.h"
 #include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkForms.h"
 
 #include <array>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 using prmLangs::_;
 
@@ -55,7 +60,29 @@ bool IsDialogItem(const std::string& vName) {
 
 std::string IDText(Int64 vID) { return vID == 0 ? std::string() : std::to_string(vID); }
 
+std::vector<std::pair<std::string, EditWebPayment::TWebPayFormClass>>& PayForms() {
+    static std::vector<std::pair<std::string, EditWebPayment::TWebPayFormClass>> forms;
+    return forms;
+}
+
+bool& PaySecretsAllowed() {
+    static bool allowed = true;
+    return allowed;
+}
+
 } // namespace
+
+std::string TstfWebPayForm::PayData() {
+    const std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    WritePayData(*params);
+    params->GetParam("Guid")->SetAsString(Guid());
+    return prmEngines::JsonOfMiscParams(params, false);
+}
+
+void TstfWebPayForm::SetPayData(const std::string& vData) {
+    const std::shared_ptr<IMiscParams> params = prmEngines::JsonToMiscParams(vData);
+    ReadPayData(*params);
+}
 
 TEditWebPaymentForm::TEditWebPaymentForm() {
     vqeDialogControls::Frame(*this, "EditWebPaymentForm", _("اختيار"), 566, 452, true);
@@ -84,13 +111,20 @@ TEditWebPaymentForm::TEditWebPaymentForm() {
     PropLbl.SetParent(options->Page());
     PropLbl.SetCaption("خيارات");
     PropLbl.SetAlign(alTop);
+    PropPnl.SetName("PropPnl");
+    PropPnl.SetParent(options->Page());
+    PropPnl.SetBevelOuter(bvNone);
+    PropPnl.SetAlign(alClient);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
 TEditWebPaymentForm::~TEditWebPaymentForm() {
     BeforeDestruction();
+    if (FPayForm) FPayForm->SetParent(nullptr);
+    FPayForm.reset();
     WCurrencyGrid->SetParent(nullptr);
     PropLbl.SetParent(nullptr);
+    PropPnl.SetParent(nullptr);
     for (TControl* control :
          std::initializer_list<TControl*>{&NameEdit, &WbcnGroupsEdit, &OrderTextEdit, &WbusGroupsEdit, &PageControl})
         control->SetParent(nullptr);
@@ -106,6 +140,24 @@ void TEditWebPaymentForm::LoadData(const std::string& vGuid, const std::string& 
     OrderTextEdit.SetText(ItemText(*items, "OrderText"));
     WCurrencyGrid->InitGridData();
     WCurrencyGrid->SetAsJsonArray(ItemText(*items, "WCurrency"));
+    if (FPayForm) FPayForm->SetParent(nullptr);
+    FPayForm = EditWebPayment::CreateWebPayForm(vGuid);
+    if (FPayForm) {
+        FPayForm->SetBorderStyle(bsNone);
+        FPayForm->SetVisible(false);
+        FPayForm->SetSecretsAllowed(EditWebPayment::SecretsAllowed());
+        FPayForm->ReadPayData(*prmEngines::JsonToMiscParams(vData));
+        FPayForm->SetParent(&PropPnl);
+        FPayForm->SetAlign(alClient);
+        FPayForm->SetVisible(true);
+    }
+}
+
+void TEditWebPaymentForm::DoInitCloseValidators(Integer vCloseMode) {
+    TstfForm::DoInitCloseValidators(vCloseMode);
+    if (vCloseMode != mrOk) return;
+    const std::string name = rtl::Trim(NameEdit.Text());
+    TprmValidateItem::Create(name.empty() || name.front() == '_', _("msgInvalidName"), vkError, &NameEdit);
 }
 
 void TEditWebPaymentForm::SaveData(std::string& vName, std::string& vData) const {
@@ -116,17 +168,42 @@ void TEditWebPaymentForm::SaveData(std::string& vName, std::string& vData) const
     saved->RegisterItem("OrderText", OrderTextEdit.Text(), 0);
     const std::string currencies = WCurrencyGrid->AsJsonArray();
     saved->RegisterItem("WCurrency", currencies == "[]" ? std::string() : currencies, 0);
-    // No settings form is embedded here: the method's own items are kept.
-    const std::unique_ptr<TJsonDataItems> loaded = ReadItems(FData);
-    for (Integer i = 0; i < loaded->Count(); ++i) {
-        const TJsonDataItem* item = loaded->GetItem(i);
-        if (!IsDialogItem(item->Name())) saved->RegisterItem(item->Name(), item->Text(), item->Data());
+    if (FPayForm) {
+        // The method's settings are what its form writes.
+        const std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        FPayForm->WritePayData(*params);
+        const std::unique_ptr<TJsonDataItems> own = ReadItems(prmEngines::JsonOfMiscParams(params, false));
+        for (Integer i = 0; i < own->Count(); ++i) {
+            const TJsonDataItem* item = own->GetItem(i);
+            if (!IsDialogItem(item->Name())) saved->RegisterItem(item->Name(), item->Text(), item->Data());
+        }
+    } else {
+        // No settings form: the method's own items are kept.
+        const std::unique_ptr<TJsonDataItems> loaded = ReadItems(FData);
+        for (Integer i = 0; i < loaded->Count(); ++i) {
+            const TJsonDataItem* item = loaded->GetItem(i);
+            if (!IsDialogItem(item->Name())) saved->RegisterItem(item->Name(), item->Text(), item->Data());
+        }
     }
     vName = NameEdit.Text();
     vData = saved->JSONString();
 }
 
 namespace EditWebPayment {
+
+void RegisterWebPayForm(const std::string& vGuid, TWebPayFormClass vClass) {
+    PayForms().emplace_back(vGuid, std::move(vClass));
+}
+
+std::unique_ptr<TstfWebPayForm> CreateWebPayForm(const std::string& vGuid) {
+    for (const auto& [guid, make] : PayForms())
+        if (guid == vGuid) return make();
+    return nullptr;
+}
+
+void SetSecretsAllowed(bool vAllowed) { PaySecretsAllowed() = vAllowed; }
+
+bool SecretsAllowed() { return PaySecretsAllowed(); }
 
 bool DoEditWebPayment(const std::string& vGuid, std::string& vName, std::string& vData) {
     if (vGuid.empty()) return false;

@@ -12,6 +12,7 @@
 #include "base/commons/kvDON.h"
 #include "base/commons/kvUtils.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -292,6 +293,14 @@ void TstfWsitShippersGrid::DoInitGridData() {
         AddItem(0, shipper->UUID, shipper->Name);
         Columns()->GetForceRows(row)->SetName(shipper->UUID);
     }
+}
+
+void TstfWsitShippersGrid::SetAsUUIDArray(const std::string& vValue) {
+    const std::vector<std::string> uuids = vqeDBCtrls::ArrayItems(vValue);
+    const prmGrids::TUpdateScope update(*this);
+    for (Integer row = 0; row < RowCount(); ++row)
+        CheckedCol()->GetForceCells(row)->SetAsBoolean(
+            std::find(uuids.begin(), uuids.end(), Columns()->GetRows(row)->Name()) != uuids.end());
 }
 
 std::string TstfWsitShippersGrid::AsUUIDArray() {

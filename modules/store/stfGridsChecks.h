@@ -133,6 +133,8 @@ public:
     void SetWebSite(Integer vSite);
     // The checked shippers' UUIDs in row order as "{a,b}"; "" with none.
     std::string AsUUIDArray();
+    // Checks exactly the shippers whose UUIDs the array holds.
+    void SetAsUUIDArray(const std::string& vValue);
 
 protected:
     void DoInitDBInfo() override;

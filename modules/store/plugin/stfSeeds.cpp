@@ -4,13 +4,16 @@
 // that agent's seeds: the mobile, dashboard and online-store menus, the
 // store's reports submenu, the production activities', cycles' and scrap
 // cards, the production reports (cycles, activities, the dictates'
-// follow-up, the coupons) with the store's report forms, the web orders'
-// screen and the user coupons' activation. The stock, orders and
+// follow-up, the coupons) with the store's report forms, the web sites'
+// card, the web orders' screen and the user coupons' activation, and the
+// settings forms of five web payment methods. The stock, orders and
 // data-sync agents are their own plug-ins'; this one registers none of them.
 
 #include "modules/store/plugin/PactOptions.h"
 #include "modules/store/plugin/ProdActivitiesCard.h"
+#include "modules/store/plugin/WebPaymentForms.h"
 #include "modules/store/plugin/WsitCoupons.h"
+#include "modules/store/plugin/webSitesCard.h"
 #include "modules/store/plugin/stfPlugReports.h"
 #include "modules/store/plugin/webSyncOrders.h"
 #include "modules/store/stfAgent.h"
@@ -58,13 +61,17 @@ public:
         PactOptions::RegisterSeed(vSeeds);
         ProdActivitiesCard::RegisterSeeds(vSeeds);
         stfPlugReports::RegisterSeeds(vSeeds);
+        webSitesCard::RegisterSeed(vSeeds);
         webSyncOrders::RegisterSeed(vSeeds);
         WsitCoupons::RegisterSeed(vSeeds);
     }
 };
 
 struct TStfSeedsRegistrar {
-    TStfSeedsRegistrar() { RegisterAgents<TGuistfAgent>("TstfAgent"); }
+    TStfSeedsRegistrar() {
+        RegisterAgents<TGuistfAgent>("TstfAgent");
+        WebPaymentForms::RegisterForms();
+    }
 } stfSeedsRegistrar;
 
 } // namespace
