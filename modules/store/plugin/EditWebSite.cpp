@@ -86,6 +86,8 @@ TEditWebSiteForm::TEditWebSiteForm() : FPayMunGrid(rtl::New<TstfPayMunGrid>()), 
     const auto place = [this](auto& vControl, TWinControl* vPage, const char* vName, const char* vLabel,
                               Integer vRow) {
         vqaPlace::Labelled(vControl, vPage, vName, nullptr, vLabel, 0, vRow, cEwsPageWidth - 40);
+        // The longest captions ("ايام عرض المواد", "Materials offer days") in full.
+        if constexpr (requires { vControl.SetLabelWidth(1); }) vControl.SetLabelWidth(150);
         FPlaced.push_back(&vControl);
     };
     Integer row = 0;

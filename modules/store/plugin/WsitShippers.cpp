@@ -300,6 +300,7 @@ TWsitEditZoneForm::TWsitEditZoneForm() {
     vqaPlace::Labelled(NameEdit, this, "NameEdit", nullptr, "الاسم", 0, 1);
     wshReadOnly(WebSitesEdit);
     wshReadOnly(DefCountryEdit);
+    DefCountryEdit.SetLabelWidth(110);
     CountriesGrid = rtl::New<TwebCountriesGrid>();
     CountriesGrid->SetName("CountriesGrid");
     CountriesGrid->SetParent(this);
@@ -312,6 +313,8 @@ TWsitEditZoneForm::TWsitEditZoneForm() {
     WsitShippersGrid->SetBounds(312, 72, 300, 380);
     StatesLbl.SetName("StatesLbl");
     StatesLbl.SetParent(this);
+    StatesLbl.SetAutoSize(false);
+    StatesLbl.SetWordWrap(true);
     StatesLbl.SetCaption(_("المحافظات"));
     StatesLbl.SetBounds(8, 460, cWshWidth - 16, 48);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
@@ -365,7 +368,7 @@ void TWsitEditZoneForm::SetStates(const std::string& vStates) {
     FStates = vStates;
     const TstfAgent* agent = stfClasses::stfAgent();
     const std::string names = agent != nullptr ? agent->WebStateNames(FCntCode, vStates) : vStates;
-    StatesLbl.SetCaption(_("المحافظات") + ": " + wshPlainList(names) + "{$t-}");
+    StatesLbl.SetCaption(_("المحافظات") + ": " + wshPlainList(names));
 }
 
 void TWsitEditZoneForm::StatesClick() { SetStates(WsitShippers::DoEditWsitStates(FCntCode, FStates)); }

@@ -24,6 +24,7 @@
 #include "framework/engines/prmLangs.h"
 #include "framework/engines/tests/prmShippedLanguage.h"
 #include "framework/objects/prmUtilsImages.h"
+#include "framework/sql/prmSQL.h"
 
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkOpenDialog.h"
@@ -122,8 +123,12 @@ TEST_F(TwebSitesTest, TheSiteEditorWritesItsPagesOnOkAndKeepsItsEditsWhenTheWrit
     editor->SiteColorBox.SetSelectedColor(255);
     (void)editor->WebPaysList.Items()->Add(
         "تحويل بنكي", Data({{"Guid", stfClasses::GuidBankTransferPayment}, {"AccName", "SA0380000000608010167519"}}));
+    const size_t logged = vqetest::LogSize();
     EXPECT_EQ(Refusals(*editor), std::vector<std::string>{});
     EXPECT_TRUE(LastCloses) << "written by OK itself";
+    EXPECT_EQ(vqetest::LogFrom(logged).find("AIza-secret-key"), std::string::npos) << "the key is never logged";
+    EXPECT_EQ(prmSQL::SQLRecent().GetAsString().find("AIza-secret-key"), std::string::npos)
+        << "nor kept among the recent statements";
     const Integer id = editor->ID();
     ASSERT_GT(id, 2);
     EXPECT_EQ(Read("select concat_ws('|', \"WsitName\", \"WsitCode\", \"WsitData\"::jsonb ->> 'FooterText', "
