@@ -315,7 +315,9 @@ void TtrvSyncer::Init() {
 }
 
 bool TtrvSyncer::DataAccepted(Integer vPos) const {
-    return FActiveList.empty() || std::find(FActiveList.begin(), FActiveList.end(), vPos) != FActiveList.end();
+    if (!FActiveList.empty()) return std::find(FActiveList.begin(), FActiveList.end(), vPos) != FActiveList.end();
+    // No point named: every point that is not suspended.
+    return vPos >= 0 && static_cast<size_t>(vPos) < FtrvPoses.size() && !FtrvPoses[vPos].Data.Suspend;
 }
 
 bool TtrvSyncer::Reachable(const std::string& vHost) const {

@@ -121,7 +121,8 @@ public:
 
     // False (the default): a run imports; true: it exports.
     bool FSyncElements = false;
-    // The ids of the points to visit; empty for every point.
+    // The ids of the points to visit, suspended ones too; empty for every
+    // point that is not suspended.
     std::vector<Integer> FActiveList;
     // Not 0: only this outside user's parcels are imported.
     Integer FUser = 0;
@@ -143,6 +144,7 @@ public:
     // transaction committed first. A failure is logged and leaves both as
     // they were; only a failure to reach the point's database is raised.
     void SyncTrvData(TtrvPosesInfo& vPoint, bool vExport);
+    // Listed, or (no point listed) not suspended.
     bool DataAccepted(Integer vPos) const;
     const TtrvPoses& Poses() const { return FtrvPoses; }
 

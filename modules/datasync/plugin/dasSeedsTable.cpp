@@ -3,9 +3,17 @@
 #include "modules/datasync/dasClasses.h"
 #include "modules/datasync/dasReports.h"
 #include "modules/datasync/trvSyncUtils.h"
+#include "modules/datasync/plugin/TrvBanksCard.h"
+#include "modules/datasync/plugin/TrvMasterData.h"
+#include "modules/datasync/plugin/TrvOffers.h"
+#include "modules/datasync/plugin/TrvPosesCard.h"
+#include "modules/datasync/plugin/TrvSessionSummary.h"
 #include "modules/datasync/plugin/VqePosesCard.h"
 #include "modules/datasync/plugin/VqposSessionSummary.h"
+#include "modules/datasync/plugin/aldSync.h"
+#include "modules/datasync/plugin/casSync.h"
 #include "modules/datasync/plugin/vqeSyncs.h"
+#include "modules/datasync/plugin/trvSync.h"
 #include "modules/datasync/plugin/vqposSync.h"
 
 #include "modules/agenda/agnClassesWorks.h"
@@ -248,6 +256,19 @@ TFormClass dasstScreenOf(const std::string& vName) {
     if (vName == "VqposSessionSummary") return TprmFormSeed::FormClassOf<TVqposSessionSummaryForm>();
     if (vName == "vqeSyncplug") return TprmFormSeed::FormClassOf<TvqeSyncsForm>();
     if (vName == "VqePosesCard") return TprmFormSeed::FormClassOf<TVqePosesCardForm>();
+    if (vName == "shpPosesCard") return TprmFormSeed::FormClassOf<TtrvPosesCardForm>();
+    if (vName == "shpSync") return TprmFormSeed::FormClassOf<TtrvSyncForm>();
+    if (vName == "trvSessionSummary") return TprmFormSeed::FormClassOf<TtrvSessionSummaryForm>();
+    if (vName == "shpSubMaterials") return TprmFormSeed::FormClassOf<TTrvSubMaterialsTblForm>();
+    if (vName == "TrvGroupsColors") return TprmFormSeed::FormClassOf<TTrvGroupsColorsForm>();
+    if (vName == "TrvUsers") return TprmFormSeed::FormClassOf<TTrvUsersForm>();
+    if (vName == "TrvAccounts") return TprmFormSeed::FormClassOf<TTrvAccountsForm>();
+    if (vName == "TrvBanks") return TprmFormSeed::FormClassOf<TTrvBanksCardForm>();
+    if (vName == "TrvOffers") return TprmFormSeed::FormClassOf<TTrvOffersForm>();
+    if (vName == "aldPosesCard") return TprmFormSeed::FormClassOf<TaldPosesCardForm>();
+    if (vName == "aldSync") return TprmFormSeed::FormClassOf<TaldSyncForm>();
+    if (vName == "casPosesCard") return TprmFormSeed::FormClassOf<TcasPosesCardForm>();
+    if (vName == "casSync") return TprmFormSeed::FormClassOf<TcasSyncForm>();
     return {};
 }
 

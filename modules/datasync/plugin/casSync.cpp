@@ -1,0 +1,131 @@
+#include "modules/datasync/plugin/casSync.h"
+
+#include "modules/datasync/casSyncUtils.h"
+
+#include "modules/accounting/plugin/vqaPlace.h"
+
+#include "core/screens/vqeDialogControls.h"
+#include "core/screens/vqeScreensLayout.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesSeeds.h"
+#include "framework/grids/prmGrids.h"
+
+#include "platform/toolkit/tkForms.h"
+
+#include <memory>
+
+// ---------------------------------------------------------------- the card
+
+TcasPosesCardForm::TcasPosesCardForm()
+    : PaymentsGridOwned(rtl::New<TcasPaymentsGrid>()), PaymentsGrid(*PaymentsGridOwned),
+      Pages(*this, {"البيانات", "المستندات"}, 2, 4) {
+    SetName("casPosesCardForm");
+    SetCaption("نقطة بيع كاسيو");
+    if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
+    using vqaPlace::Labelled;
+    Labelled(NameEdit, this, "NameEdit", "CspName", "الاسم", 0, 0);
+    Labelled(WorkDirEdit, this, "WorkDirEdit", "CspWorkDir", "مجلد العمل", 1, 0);
+    WorkDirEdit.SetBiDiMode(bdLeftToRight);
+    Labelled(DeviceBox, this, "DeviceBox", "CspDevice", "الجهاز", 0, 1);
+    DeviceBox.CreateRuntimeItems();
+
+    TWinControl* data = Pages.Page(0);
+    data->SetName("DataPage");
+    Labelled(AccSaleEdit, data, "AccSaleEdit", "CspAccSale", "حساب المبيعات", 0, 0);
+    Labelled(WarehouseEdit, data, "WarehouseEdit", "CspWarehouse", "المستودع", 1, 0);
+    Labelled(BranchEdit, data, "BranchEdit", "CspBranch", "الفرع", 0, 1);
+    Labelled(SubAccountEdit, data, "SubAccountEdit", "CspSubAccount", "الثانوي", 1, 1);
+    Labelled(SaleMunimentEdit, data, "SaleMunimentEdit", "CspSaleMuniment", "مستند البيع", 0, 2);
+
+    TWinControl* muniments = Pages.Page(1);
+    muniments->SetName("MunimentsPage");
+    PaymentsGrid.SetName("PaymentsGrid");
+    PaymentsGrid.SetParent(muniments);
+    PaymentsGrid.SetAlign(alClient);
+    Pages.Finish(*this);
+}
+
+TcasPosesCardForm::~TcasPosesCardForm() {
+    BeforeDestruction();
+    vqaPlace::Detach({&NameEdit, &WorkDirEdit, &DeviceBox, &AccSaleEdit, &WarehouseEdit, &BranchEdit,
+                      &SubAccountEdit, &SaleMunimentEdit, &PaymentsGrid});
+}
+
+void TcasPosesCardForm::InitDBInfo(TprmDBInfo& Info) {
+    TdasDBForm::InitDBInfo(Info);
+    Info.TableName = "CasPoses";
+    Info.IDField = "CspID";
+    Info.DefaultControl = &NameEdit;
+    Info.NameEdit = &NameEdit;
+}
+
+// ---------------------------------------------------------------- the sync screen
+
+TcasSyncForm::TcasSyncForm() : DataGridOwned(rtl::New<TvqposPosesGrid>()), DataGrid(*DataGridOwned) {
+    vqeDialogControls::Frame(*this, "casSyncForm", "تزامن نقاط كاسيو", 480, 400, true);
+    DataGrid.SetName("DataGrid");
+    DataGrid.SetParent(this);
+    DataGrid.SetCaption("البيانات");
+    DataGrid.SetAlign(alClient);
+    // The registers have no host.
+    if (DataGrid.HostCol != nullptr) DataGrid.HostCol->SetVisible(false);
+    DataGrid.OnIndicator = [this](Int64 vPos) { DataGridClickRowIndicator(vPos); };
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+TcasSyncForm::~TcasSyncForm() {
+    BeforeDestruction();
+    DataGrid.OnIndicator = nullptr;
+    DataGrid.SetParent(nullptr);
+}
+
+void TcasSyncForm::DoParamsChanged() {
+    TdasForm::DoParamsChanged();
+    BuildLinks();
+    LoadData();
+}
+
+void TcasSyncForm::LoadData() {
+    const prmGrids::TUpdateScope update(DataGrid);
+    DataGrid.Clear();
+    TdasAgent* agent = dasClasses::dasAgent();
+    if (agent == nullptr) return;
+    Integer row = 0;
+    for (const TcasPosesInfo& pos : agent->BuildcasPoses()) {
+        if (!pos.Hit) continue;
+        DataGrid.Columns()->GetForceRows(row)->SetTag(pos.Data.ID);
+        DataGrid.SetActiveRow(row++);
+        DataGrid.SelectCol->SetAsBoolean(!pos.Data.Suspend);
+        DataGrid.NameCol->SetAsString(pos.Data.Name);
+    }
+}
+
+void TcasSyncForm::UpdateAcceptList(std::vector<Integer>& vList) {
+    for (Integer row = 0; row < DataGrid.RowCount(); ++row) {
+        DataGrid.SetActiveRow(row);
+        if (DataGrid.SelectCol->AsBoolean())
+            vList.push_back(static_cast<Integer>(DataGrid.Columns()->GetRowsTag(row)));
+    }
+}
+
+std::unique_ptr<TcasSyncer> TcasSyncForm::CreateSyncer() {
+    auto syncer = std::make_unique<TcasSyncer>();
+    UpdateAcceptList(syncer->FActiveList);
+    return syncer;
+}
+
+void TcasSyncForm::SyncDataClick() {
+    const std::unique_ptr<TcasSyncer> syncer = CreateSyncer();
+    syncer->Execute();
+}
+
+void TcasSyncForm::DataGridClickRowIndicator(Int64 vPos) {
+    if (vPos != 0) (void)prmEngines::SeedList()->Execute("casPosesCard", {"ID"}, {TValue::From(vPos)});
+}
+
+void TcasSyncForm::DoBuildLinks() {
+    TdasForm::DoBuildLinks();
+    (void)RegisterToolLabel("أدوات");
+    (void)RegisterToolLink("تزامن", [this](TToolLink*) { SyncDataClick(); });
+}
