@@ -260,16 +260,23 @@ void stbReadFilters(TCustomSQLFilters& vFilters, const std::string& vText) {
     }
 }
 
+// The sums of a pair of line quantities (numeric(18,4)), over the lines vWhen
+// holds when given. They are summed as whole ten-thousandths (exact: the
+// scaled quantity is a whole number well inside 64 bits), and the lines
+// outside vWhen are left out rather than added as zeros: a group's running
+// exact-decimal sums are several times larger on the server, and with a sum
+// per pair for every material the grouping spilled to disk.
 void stbSumPair(TvqaGather& vGather, const char* vDebit, const char* vCredit, const TSQLText& vWhen) {
-    if (vWhen.str().empty()) {
-        vGather.RegisterField(TSQLName("sum(\"BtmDebit\") \"" + TSQLText::Trusted(vDebit) + "\""));
-        vGather.RegisterField(TSQLName("sum(\"BtmCredit\") \"" + TSQLText::Trusted(vCredit) + "\""));
-        return;
-    }
-    vGather.RegisterField(
-        TSQLName("sum(case when " + vWhen + " then \"BtmDebit\" else 0 end) \"" + TSQLText::Trusted(vDebit) + "\""));
-    vGather.RegisterField(TSQLName("sum(case when " + vWhen + " then \"BtmCredit\" else 0 end) \"" +
-                                   TSQLText::Trusted(vCredit) + "\""));
+    const auto sum = [&](const char* vColumn, const char* vName) {
+        const TSQLText scaled = "sum((\"" + TSQLText::Trusted(vColumn) + "\" * 10000)::int8)";
+        const TSQLText name = " \"" + TSQLText::Trusted(vName) + "\"";
+        if (vWhen.str().empty())
+            vGather.RegisterField(TSQLName(scaled + " * 0.0001" + name));
+        else
+            vGather.RegisterField(TSQLName("coalesce(" + scaled + " filter (where " + vWhen + ") * 0.0001, 0)" + name));
+    };
+    sum("BtmDebit", vDebit);
+    sum("BtmCredit", vCredit);
 }
 
 void stbZeroPair(TvqaGather& vGather, const char* vDebit, const char* vCredit) {

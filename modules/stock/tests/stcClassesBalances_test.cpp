@@ -48,13 +48,13 @@ public:
             "(912, 0, '2024-03-20 23:30', 102, 5, 7, 5, 0), (913, 0, '2024-03-25', 101, 3, 7, 0, 1)");
     }
 
-    // The eight sums of material 7 in the balance query of the bag.
-    std::map<std::string, Currency> Sums(const stcClasses::TParamsPtr& vParams) {
+    // The eight sums of material 7 (or vMaterial) in the balance query of the bag.
+    std::map<std::string, Currency> Sums(const stcClasses::TParamsPtr& vParams, Integer vMaterial = 7) {
         const TvqaGather gather = stcClasses::GatherMatBalancesSQL(vParams);
         std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(Transaction());
         std::map<std::string, Currency> sums;
         for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
-            if (kvFields::ReadAsInteger(command->Fields()->FieldByName("BtmElement")) != 7) continue;
+            if (kvFields::ReadAsInteger(command->Fields()->FieldByName("BtmElement")) != vMaterial) continue;
             for (const char* name : {"PriorDebit", "PriorCredit", "AfterDebit", "AfterCredit", "Debit", "Credit",
                                      "HoldDebit", "HoldCredit"})
                 sums[name] = kvFields::ReadAsCurrency(command->Fields()->FieldByName(name));
@@ -100,6 +100,19 @@ TEST_F(stcBalancesTest, ThePeriodSplitsTheSumsAndTheDatesFilterNothing) {
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(sums[names[i]], WriterMoney(item.Expect[i])) << names[i];
     }
+    // Quantities at the edges of their column stay exact in the sums:
+    // material 9 takes in the largest quantity its bill's total may reach on
+    // the 10th, and the smallest in on the 20th and out of the held bill.
+    Run("insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmDate\", \"BtmWarehouse\", \"BtmBranch\", "
+        "\"BtmElement\", \"BtmDebit\", \"BtmCredit\") values (910, 1, '2024-03-10', 101, 3, 9, 99999999999989.9999, 0), "
+        "(912, 1, '2024-03-20', 101, 3, 9, 0.0001, 0), (911, 1, '2024-03-15', 101, 3, 9, 0, 0.0001)");
+    const std::map<std::string, Currency> edges = Sums(BalancesBag({}, stctest::WriterDay(12), TDateTime()), 9);
+    EXPECT_EQ(edges.at("PriorDebit"), WriterMoney("99999999999989.9999"));
+    EXPECT_EQ(edges.at("Debit"), WriterMoney("0.0001"));
+    EXPECT_EQ(edges.at("Credit"), WriterMoney("0.0001"));
+    EXPECT_EQ(edges.at("HoldCredit"), WriterMoney("0.0001"));
+    EXPECT_EQ(edges.at("HoldDebit"), Currency());
+    EXPECT_EQ(Sums(BalancesBag({}), 9).at("Debit"), WriterMoney("99999999999990.0000"));
 }
 
 TEST_F(stcBalancesTest, TheBranchListWinsOverTheBranchAndIdSetsAreBound) {
