@@ -259,3 +259,96 @@ protected:
 
     TManagedParams FParams;
 };
+
+// ---- what a stay costs (htlGridsPrices.cpp) ----------------------------------------------------------
+
+// The price contracts with accounts, newest first; an inactive one (cancelled
+// or out of its days) in maroon. Reload's filters: "BkcntIsActive" (the
+// active ones only) and "Text" (a part of the code, upper-cased, or of the
+// account's name, as typed), bound. A row's name is the contract's UID.
+class TBokContractsGrid : public ThtlGrid {
+public:
+    TBokContractsGrid();
+    std::string ClassName() const override { return "TBokContractsGrid"; }
+
+    // Keeps the filters, then Reload.
+    void UpdateParams(const TManagedParams& vParams);
+    void Reload();
+    // The cursor row's contract; "" without one.
+    std::string Current() const;
+    // The contract editor on the cursor row's contract; reloads when it saved.
+    void EditCurrent();
+    // The editor on a new contract, a copy of the cursor row's (its account,
+    // currency, dates and note, no prices) while Ctrl is held; reloads when it saved.
+    void NewContract();
+    void NewContract(bool vCopy);
+    // Asks "msgCancelContract", then cancels the cursor row's contract in a
+    // transaction of its own and reloads; false when nothing was cancelled.
+    bool CancelCurrent();
+
+    std::function<void()> OnDblClick;
+    void DblClick() override {
+        ThtlGrid::DblClick();
+        if (OnDblClick) OnDblClick();
+    }
+
+    TprmDataColumn* CodeCol = nullptr;
+    TprmDataColumn* AccountCol = nullptr;
+    TprmDataColumn* CurCol = nullptr;
+    TprmDateColumn* FromDateCol = nullptr;
+    TprmDateColumn* ToDateCol = nullptr;
+    TprmDataColumn* NoteCol = nullptr;
+    TprmBooleanColumn* IsActiveCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+
+    TManagedParams FParams;
+};
+
+// The price lines of one contract: every room class with every booking
+// class, by room class then booking class, with the contract's price of the
+// pair (0 for a new contract). Stored as the contract's grid document
+// (cells "RomClass", "BokClass" with the class ids, "Price").
+class TBkcntItemsGrid : public TvqeJsonGrid {
+public:
+    TBkcntItemsGrid();
+    std::string ClassName() const override { return "TBkcntItemsGrid"; }
+    // The lines of contract vUID ("" for a new one).
+    void Load(const std::string& vUID);
+
+    TprmCustomColumn* RomClassCol = nullptr;
+    TprmCustomColumn* BokClassCol = nullptr;
+    TprmCustomColumn* PriceCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+};
+
+// The price list of one booking class: a line per room class and currency
+// with its price and the accounts' price. Changing the class shown first
+// saves the one shown: its rows of BokPrices replaced by the lines priced
+// (a line of price 0 is not kept), in one transaction.
+class ThtlBkprGrid : public ThtlGrid {
+public:
+    ThtlBkprGrid();
+    std::string ClassName() const override { return "ThtlBkprGrid"; }
+    Integer BokClass() const { return FBokClass; }
+    // Saves the class shown, then shows vValue's lines.
+    void SetBokClass(Integer vValue);
+    // The lines of the class shown written; nothing for class 0.
+    void Save();
+
+    TprmDataColumn* RomClassCol = nullptr;
+    TprmDataColumn* CurCol = nullptr;
+    TprmDoubleColumn* EquCol = nullptr;
+    TprmCurrencyColumn* PriceCol = nullptr;
+    TprmCurrencyColumn* AccPriceCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+
+private:
+    void Load();
+    Integer FBokClass = 0;
+};

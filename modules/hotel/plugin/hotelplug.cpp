@@ -4,10 +4,11 @@
 // 600, after the accounting, stock and services agents whose bills and
 // vouchers the hotel writes), the hotel menu "الفنادق" with the hotel kinds',
 // the hotel options', the guests' dues and the bookings' screens, the cards of
-// the rooms, guests, classes and services, the quick guest dialog of the
-// guests look-up's add-new, the booking actions (one entry and right per
-// kind), a booking's dues and sales, the hotel reports, and the bookings'
-// section of the information panel.
+// the rooms, guests, classes and services, the contracts and the booking
+// classes' prices, the quick guest dialog of the guests look-up's add-new,
+// the booking actions (one entry and right per kind), a booking's dues,
+// services and sales, the hotel reports, and the bookings' section of the
+// information panel.
 
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlClassesKinds.h"
@@ -19,6 +20,7 @@
 #include "modules/hotel/plugin/hotelplugCharges.h"
 #include "modules/hotel/plugin/hotelplugDues.h"
 #include "modules/hotel/plugin/hotelplugOptions.h"
+#include "modules/hotel/plugin/hotelplugPrices.h"
 #include "modules/hotel/plugin/hotelplugReception.h"
 #include "modules/hotel/plugin/hotelplugReports.h"
 
@@ -87,6 +89,11 @@ void HotelplugSeeds(TSeedItems* vSeeds) {
     card(hotelplugCards::RoomsSeed, TprmFormSeed::FormClassOf<ThotelplugRoomsCardForm>(), "الفنادق والغرف");
     card(hotelplugCards::GuestsSeed, TprmFormSeed::FormClassOf<ThotelplugGuestsCardForm>(), "النزلاء");
     card(hotelplugCards::ServicesSeed, TprmFormSeed::FormClassOf<ThotelplugServicesCardForm>(), "خدمات الفنادق");
+    // What a stay costs: the contracts with accounts and the booking classes' prices.
+    card(hotelplugPrices::ContractsSeed, TprmFormSeed::FormClassOf<ThotelplugContractsForm>(),
+         hotelplugPrices::ContractsCaption.data());
+    card(hotelplugPrices::BokPricesSeed, TprmFormSeed::FormClassOf<ThotelplugBokPricesForm>(),
+         hotelplugPrices::BokPricesCaption.data());
     // The guests look-up's add-new: the quick guest dialog.
     (void)hotelplugAddNewGuest::RegisterSeed(vSeeds);
     // The booking actions, one entry and one right per kind.

@@ -14,6 +14,7 @@
 #include "modules/hotel/htlCreateDues.h"
 #include "modules/hotel/htlCreateSales.h"
 #include "modules/hotel/htlDBCtrls.h"
+#include "modules/hotel/htlEditBokContract.h"
 #include "modules/hotel/htlEditRomClass.h"
 #include "modules/hotel/htlEditRomState.h"
 #include "modules/hotel/htlGrids.h"
@@ -1688,6 +1689,118 @@ TEST_F(ThtlAgentTest, TheDueServiceFormAddsEditsCancelsAndSellsABookingsPricedEn
     });
     EXPECT_EQ(htlCreateDueService::DoCreateSale("htlDueSale", booking, 40, 63), 0);
     EXPECT_EQ(clerk, "---cur|refused|error");
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+}
+
+// The contracts: a new one has a line for every room class with every
+// booking class, all 0; a line priced 80.00 in dollars is what the night's
+// price then answers for the account; a copy takes the account, currency,
+// days and note but no prices; the list is newest first, an inactive one
+// maroon and hidden when only the active are asked; cancelling asks and
+// commits on its own. The class prices: switching the class saves the one
+// shown, and a class whose prices are all 0 keeps no rows.
+TEST_F(ThtlAgentTest, ContractsPriceAnAccountsNightsAndTheClassPricesAreSavedAsTheClassChanges) {
+    Run("insert into \"RomClasses\" (\"RmcsID\", \"RmcsName\", \"RmcsPrice\") values (3, 'عائلية', 400)");
+    Run("insert into \"BokClasses\" (\"BkcsID\", \"BkcsName\", \"BkcsElement\") values (2, 'مع فطور', 62)");
+    auto boxer = std::make_shared<vqetest::TScriptedBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    const TDateTime today = rtl::DateOf(rtl::Now());
+    std::string lines;
+    const kvtest::TempDir pictures;
+    vqetest::OnDialog<ThtlEditBokContractForm>([&](ThtlEditBokContractForm& vForm) {
+        TBkcntItemsGrid& grid = vForm.BkcntItemsGrid;
+        for (Integer row = 0; row < grid.RowCount(); ++row) {
+            grid.SetActiveRow(row);
+            lines += (row ? "," : "") + std::to_string(grid.RomClassCol->AsData()) + "/" +
+                     std::to_string(grid.BokClassCol->AsData()) + "=" + rtl::CurrToStr(grid.PriceCol->AsCurrency());
+        }
+        vForm.AccEdit.SetData(501);
+        vForm.CurEdit.SetData(2);
+        vForm.FromDateEdit.SetAsDate(today - 1);
+        vForm.ToDateEdit.SetAsDate(today + 30);
+        vForm.NoteEdit.SetText("عقد الموسم");
+        grid.SetActiveRow(0);
+        grid.PriceCol->SetAsCurrency(WriterMoney("80"));
+        vqetest::SaveShownPicture(vForm, pictures, "htlEditBokContract.png");
+        vForm.SetModalResult(vForm.ValidateClose(mrOk) ? mrOk : mrCancel);
+    });
+    EXPECT_TRUE(htlEditBokContract::DoNewBokContract(TManagedParams()));
+    const std::string zero = rtl::CurrToStr(Currency());
+    EXPECT_EQ(lines, "1/1=" + zero + ",1/2=" + zero + ",2/1=" + zero + ",2/2=" + zero + ",3/1=" + zero + ",3/2=" + zero);
+    EXPECT_EQ(Read("select concat_ws('|', fnRomPrice(1, 1, 501, 2), fnRomPrice(1, 1, 0, 2), fnRomPrice(1, 2, 501, 2))"),
+              "80.0000|92.0000|92.0000")
+        << "the account's contract first; without it the room class's 345 at 3.75";
+
+    // The list, and a copy of its cursor contract with its prices left out and no lines at all.
+    std::unique_ptr<TBokContractsGrid> grid = rtl::New<TBokContractsGrid>();
+    grid->UpdateParams(TManagedParams());
+    ASSERT_EQ(grid->RowCount(), 1);
+    grid->SetCurRow(0);
+    std::string copied;
+    vqetest::OnDialog<ThtlEditBokContractForm>([&](ThtlEditBokContractForm& vForm) {
+        copied = std::to_string(vForm.AccEdit.Data()) + "|" + std::to_string(vForm.CurEdit.Data()) + "|" +
+                 rtl::FormatDateTime("yyyy-mm-dd", vForm.ToDateEdit.AsDate()) + "|" + vForm.NoteEdit.Text() + "|" +
+                 vForm.CodeEdit.Text();
+        vForm.BkcntItemsGrid.SetActiveRow(0);
+        copied += "|" + rtl::CurrToStr(vForm.BkcntItemsGrid.PriceCol->AsCurrency());
+        vForm.BkcntItemsGrid.Clear();
+        vForm.SetModalResult(vForm.ValidateClose(mrOk) ? mrOk : mrCancel);
+    });
+    grid->NewContract(true);
+    EXPECT_EQ(copied, "501|2|" + rtl::FormatDateTime("yyyy-mm-dd", today + 30) + "|عقد الموسم||" + zero);
+    EXPECT_EQ(Read("select string_agg(case when \"BkcntItems\" = '' then 'empty' when \"BkcntItems\" is null then "
+                   "'null' else 'lines' end, ',' order by \"BkcntCreateDate\") from \"BokContracts\""),
+              "lines,null")
+        << "the copy is a second contract with no lines";
+    ASSERT_EQ(grid->RowCount(), 2);
+    const std::string newest = grid->Columns()->GetRows(0)->Name();
+    EXPECT_EQ(Read("select \"BkcntUID\" from \"BokContracts\" where \"BkcntItems\" is null"), newest) << "newest first";
+
+    // Cancelling asks; declined, nothing; accepted, committed at once, then maroon and hidden from the active.
+    grid->SetCurRow(0);
+    boxer->Answer = false;
+    EXPECT_FALSE(grid->CancelCurrent());
+    boxer->Answer = true;
+    grid->SetCurRow(0);
+    EXPECT_TRUE(grid->CancelCurrent());
+    EXPECT_EQ(Read("select \"BkcntIsCancelled\" from \"BokContracts\" where \"BkcntUID\" = '" + newest + "'"), "t");
+    EXPECT_EQ(grid->Columns()->GetRows(0)->FontColor(), clMaroon);
+    EXPECT_EQ(grid->Columns()->GetRows(1)->FontColor(), clNone);
+    TManagedParams active;
+    active.Force("BkcntIsActive").SetAsBoolean(true);
+    grid->UpdateParams(active);
+    EXPECT_EQ(grid->RowCount(), 1);
+
+    // The class prices: class 1's lines, one priced; switching to 2 writes 1 first.
+    std::unique_ptr<ThtlBkprGrid> prices = rtl::New<ThtlBkprGrid>();
+    prices->SetBokClass(1);
+    ASSERT_EQ(prices->RowCount(), 6) << "three room classes in two currencies";
+    std::string shown;
+    for (Integer row = 0; row < prices->RowCount(); ++row) {
+        shown += (row ? "," : "") + std::to_string(prices->RomClassCol->GetForceCells(row)->GetAsData64()) + "/" +
+                 std::to_string(prices->CurCol->GetForceCells(row)->GetAsData64()) + "=" +
+                 rtl::CurrToStr(prices->PriceCol->GetForceCells(row)->AsCurrency());
+        if (prices->RomClassCol->GetForceCells(row)->GetAsData64() == 2 &&
+            prices->CurCol->GetForceCells(row)->GetAsData64() == 2) {
+            prices->PriceCol->GetForceCells(row)->SetAsCurrency(WriterMoney("100.5"));
+            prices->AccPriceCol->GetForceCells(row)->SetAsCurrency(WriterMoney("95"));
+        }
+    }
+    EXPECT_EQ(shown, "1/1=" + rtl::CurrToStr(Currency(345)) + ",1/2=" + zero + ",2/1=" + zero + ",2/2=" + zero +
+                         ",3/1=" + zero + ",3/2=" + zero);
+    const std::string stored = "select coalesce(string_agg(concat_ws('/', \"BkprClass\", \"BkprRomClass\", \"BkprCur\", "
+                               "\"BkprPrice\", \"BkprAccPrice\"), ',' order by \"BkprClass\", \"BkprRomClass\", "
+                               "\"BkprCur\"), '-') from \"BokPrices\"";
+    prices->SetBokClass(2);
+    EXPECT_EQ(Read(stored), "1/1/1/345.0000/0.0000,1/2/2/100.5000/95.0000");
+    EXPECT_EQ(prices->RowCount(), 6);
+    EXPECT_EQ(Read("select fnRomPrice(2, 1, 501, 2)"), "95.0000") << "the accounts' price for an account";
+    // Class 1 again, every price 0: its rows go.
+    prices->SetBokClass(1);
+    for (Integer row = 0; row < prices->RowCount(); ++row) prices->PriceCol->GetForceCells(row)->SetAsCurrency(Currency());
+    prices->SetBokClass(0);
+    EXPECT_EQ(Read(stored), "-");
+    EXPECT_EQ(prices->RowCount(), 0);
     prmClasses::MsgBox()->SetMsgBoxer(nullptr);
 }
 
