@@ -3,15 +3,21 @@
 // start-up with every plug-in beside the program, the log-in dialog and the
 // main window in the language of the local option. "المواقع" is opened from
 // the "المتجر الالكتروني" menu; its "جديد" link opens the site editor, where
-// a name and a code are typed and OK pressed; the new site is picked in the
+// a bank transfer entry is added (its method picked, its account number
+// typed into the method's settings inside the payment dialog), a name and a
+// code are typed and OK pressed; the new site is picked in the
 // card, and its links open the shipping zones (a zone typed into the zone
 // editor) and the coupons (a coupon typed into its dialog). psql reads the
 // site, the zone and the coupon back. The card and the dialogs are pictured
 // in Arabic (right to left) and English (left to right).
 #include "modules/store/plugin/EditWebSite.h"
+#include "modules/store/plugin/WebPaymentForms.h"
 #include "modules/store/plugin/WsitCoupons.h"
 #include "modules/store/plugin/WsitShippers.h"
 #include "modules/store/plugin/webSitesCard.h"
+
+#include "modules/store/EditWebPayment.h"
+#include "modules/store/stfClasses.h"
 
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
@@ -27,6 +33,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,7 +75,7 @@ TEST_P(TstuffsSitesWalkTest, ASiteIsMadeAndItsZoneAndCouponAreTypedFromItsLinks)
     const vqetest::TPluginAgents agents;
     std::vector<std::string> pictures, keys;
     bool cardRightToLeft = !c.RightToLeft, siteTyped = false, zoneTyped = false, couponTyped = false;
-    bool zonesClosed = false, couponsClosed = false;
+    bool zonesClosed = false, couponsClosed = false, payAsked = false, payChosen = false, payTyped = false;
     std::string cardCaption;
     const auto picture = [&](TCustomForm& vForm, const char* vName) {
         pictures.push_back(stpwtest::Picture(vForm, std::string("stuffs-sites-") + vName + "-" + c.Suffix));
@@ -91,7 +98,32 @@ TEST_P(TstuffsSitesWalkTest, ASiteIsMadeAndItsZoneAndCouponAreTypedFromItsLinks)
         // The dialogs, answered as they show, the deepest first.
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [&] {
+            // A payment entry: its method and name, then its settings.
+            if (auto* payment = vqetest::ShownDialog<TEditWebPaymentForm>(); payment != nullptr && !payTyped) {
+                payTyped = true;
+                auto* bank = dynamic_cast<TBankTransferWebPaymentForm*>(payment->PayForm());
+                ASSERT_NE(bank, nullptr) << "the bank transfer's settings inside the payment dialog";
+                bank->AccNumberEdit.SetText("SA0380000000608010167519");
+                payment->PageControl.SetPageIndex(1);
+                picture(*payment, "payment");
+                payment->SetModalResult(mrOk);
+                return;
+            }
+            if (auto* chooser = vqetest::ShownDialog<TSelectWebPayForm>(); chooser != nullptr && !payChosen) {
+                payChosen = true;
+                chooser->NameEdit.SetText("تحويل بنكي");
+                chooser->PaysList.SetItemIndex(0);
+                chooser->SetModalResult(mrOk);
+                return;
+            }
             if (auto* editor = vqetest::ShownDialog<TEditWebSiteForm>(); editor != nullptr && !siteTyped) {
+                if (!payAsked) {
+                    payAsked = true;
+                    editor->PageControl.SetPageIndex(5);
+                    QTimer::singleShot(0, [editor] { editor->AddWebPayBtn.Click(); });
+                    return;
+                }
+                if (editor->WebPaysList.Items()->Count() == 0) return;
                 siteTyped = true;
                 editor->NameEdit.SetText("متجر الدمام");
                 editor->CodeEdit.SetText("DMM");
@@ -164,13 +196,24 @@ TEST_P(TstuffsSitesWalkTest, ASiteIsMadeAndItsZoneAndCouponAreTypedFromItsLinks)
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_EQ(cardRightToLeft, c.RightToLeft);
     EXPECT_EQ(cardCaption, prmLangs::_("المواقع"));
-    EXPECT_TRUE(siteTyped && zoneTyped && couponTyped && zonesClosed && couponsClosed);
+    EXPECT_TRUE(siteTyped && zoneTyped && couponTyped && zonesClosed && couponsClosed && payChosen && payTyped);
     for (const std::string& shown : pictures)
         EXPECT_TRUE(stpwtest::PictureNotBlank(shown)) << shown;
     EXPECT_EQ(keys, std::vector<std::string>{}) << "no message key on the screens";
     const std::string site = Psql("select \"WsitID\" from \"WebSites\"");
     EXPECT_EQ(Psql("select \"WsitName\", \"WsitCode\", \"WsitData\"::jsonb ->> 'FooterText' from \"WebSites\""),
               "متجر الدمام|DMM|شكراً لتسوقكم\n");
+    // The entry as the web shop reads it: the list's text in the site's settings.
+    const std::unique_ptr<TwebSitesData> data = rtl::New<TwebSitesData>();
+    const std::string stored = Psql("select \"WsitData\" from \"WebSites\"");
+    data->SetJSONString(stored.substr(0, stored.size() - 1));
+    ASSERT_EQ(data->Pays().Count(), 1);
+    EXPECT_EQ(data->Pays().GetItem(0)->Name(), "تحويل بنكي");
+    const std::unique_ptr<TJsonDataItems> entry = rtl::New<TJsonDataItems>();
+    entry->SetJSONString(data->Pays().GetItem(0)->Text());
+    ASSERT_NE(entry->Find("AccName"), nullptr);
+    EXPECT_EQ(entry->Find("AccName")->Text(), "SA0380000000608010167519");
+    EXPECT_EQ(entry->Find("Guid")->Text(), stfClasses::GuidBankTransferPayment);
     EXPECT_EQ(Psql("select \"WzonSite\", \"WzonName\" from \"WsitZones\""), site.substr(0, site.size() - 1) +
                                                                              "|المنطقة الشرقية\n");
     EXPECT_EQ(Psql("select \"WcopSite\", \"WcopName\", length(\"WcopCode\"), \"WcopDiscountRate\" from "
