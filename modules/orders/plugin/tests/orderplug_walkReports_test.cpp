@@ -6,7 +6,9 @@
 // own report parameters, is written as a PDF that pdftotext reads (the order's number, material,
 // amounts and totals, unsigned); the orders list, the balances with orders
 // and the order-line movement, opened from the orders menu's reports, each
-// browse the day's order from its filters form. Each case
+// browse the day's order from its filters form, as do the accounts by
+// materials; the statement of account opens from the main menu and is
+// browsed from its form. Each case
 // runs in Arabic (right to left) and in English (left to right); the
 // pictures go to $KV_PNG_DIR when it is set.
 #include "modules/orders/ordReports.h"
@@ -30,6 +32,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -58,7 +61,11 @@ struct TOprSeen {
     bool PreviewRightToLeft = false;
     std::vector<TOprReport> Reports = {{"repOrders", "الطلبيات", "orders-list"},
                                        {"repOrdBalances", "أرصدة المواد مع الطلبيات", "orders-balances"},
-                                       {"repOtmMovement", "حركة مواد الطلبيات", "orders-movement"}};
+                                       {"repOtmMovement", "حركة مواد الطلبيات", "orders-movement"},
+                                       {"repOrdAccMats", "الحسابات حسب المواد", "orders-accounts-materials"}};
+    // The statement of account, from the accounting menu.
+    bool StatementOpened = false, StatementRightToLeft = false;
+    std::vector<std::string> StatementKeys, StatementSections;
 };
 
 } // namespace
@@ -134,6 +141,30 @@ TEST_P(TorderplugReportsWalkTest, ASavedRequestPrintsFromItsScreenAndTheOrdersLi
             reportForm->Close();
             vqetest::WalkSettle();
         }
+        // The statement of account from the main menu, browsed from its form.
+        if (TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), "repAccEntire"); entry != nullptr) {
+            entry->Click();
+            vqetest::WalkSettle();
+            if (auto* reportForm = vqetest::WalkShown<TvqeReportForm>()) {
+                seen.StatementOpened = true;
+                seen.StatementRightToLeft = reportForm->UseRightToLeftAlignment();
+                seen.StatementKeys = orderplugtest::KeysShown(*reportForm);
+                (void)Picture(*reportForm, "orders-statement-form");
+                reportForm->BrowseReport();
+                vqetest::WalkSettle();
+                if (auto* browser = vqetest::WalkShown<TpmrBrowserForm>(); browser != nullptr && browser->Report()) {
+                    browser->SetBounds(0, 0, 1600, 420);
+                    vqetest::WalkSettle();
+                    for (TkvrRow* row = browser->Report()->Items()->First(); row != nullptr; row = row->Next())
+                        if (row->Section() != nullptr) seen.StatementSections.push_back(row->Section()->Name());
+                    (void)Picture(*browser, "orders-statement");
+                    browser->Close();
+                    vqetest::WalkSettle();
+                }
+                reportForm->Close();
+                vqetest::WalkSettle();
+            }
+        }
         seen.Messages = Boxer.Boxer->Messages;
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
@@ -150,6 +181,18 @@ TEST_P(TorderplugReportsWalkTest, ASavedRequestPrintsFromItsScreenAndTheOrdersLi
         EXPECT_GT(opened.ListRows, 0) << "the report showed the day's order";
         EXPECT_EQ(opened.ListRightToLeft, c.RightToLeft);
     }
+
+    EXPECT_TRUE(seen.StatementOpened) << "the statement of account opened from the menu";
+    EXPECT_EQ(seen.StatementRightToLeft, c.RightToLeft);
+    EXPECT_EQ(seen.StatementKeys, std::vector<std::string>{});
+    // A design-less statement shows every section: the customer's block has
+    // the request's voucher line, then its line in the orders' section; the
+    // sales account's block none.
+    const auto& sections = seen.StatementSections;
+    EXPECT_EQ(std::count(sections.begin(), sections.end(), "TordAccEntireProvider"), 1) << testing::PrintToString(sections);
+    const auto order = std::find(sections.begin(), sections.end(), "TordAccEntireProvider");
+    EXPECT_TRUE(order != sections.begin() && order != sections.end() && *(order - 1) == "ItmDetails")
+        << testing::PrintToString(sections);
 
     ASSERT_TRUE(std::filesystem::exists(pdf)) << "the print wrote its PDF";
     int status = 0;
