@@ -258,10 +258,7 @@ TLedgerRelation TAccLedgerManager::Classify(Integer vCount, Integer vDebits, Int
 
 void TAccLedgerManager::ReadVouchers() {
     FVouCount = 0;
-    // As many vouchers as the last account's: the index is not rebuilt as it grows.
-    const size_t expected = FVouIndex.size();
-    FVouIndex.clear();
-    FVouIndex.reserve(expected);
+    FVouSlots.clear();
     TkvcSQLCommand& cmd = *FVouCMD;
     bool more = cmd.Execute(true) && !cmd.Done();
     if (!more) return;
@@ -280,7 +277,10 @@ void TAccLedgerManager::ReadVouchers() {
     TkvcField* const vouIsHold = cmd.Field("VouIsHold");
     TkvcField* const vouDoc = cmd.Field("VouDoc");
     while (more) {
-        if (FVouCount >= FVouchers.size()) FVouchers.resize(FVouchers.size() + sLedgerRowsGrowth);
+        if (FVouCount >= FVouchers.size()) {
+            FVouchers.resize(FVouchers.size() + sLedgerRowsGrowth);
+            FVouIDs.resize(FVouchers.size());
+        }
         TLedgerVoucher& voucher = FVouchers[FVouCount];
         voucher.JurID = kvFields::ReadAsInt64(jurID);
         voucher.JurMuniment = kvFields::ReadAsInteger(jurMuniment);
@@ -295,10 +295,37 @@ void TAccLedgerManager::ReadVouchers() {
         voucher.VouCreateDate = kvFields::ReadAsDateTime(vouCreateDate);
         voucher.VouIsHold = kvFields::ReadAsBoolean(vouIsHold);
         voucher.VouDoc = kvFields::ReadAsString(vouDoc);
-        FVouIndex.emplace(kvFields::ReadAsInt64(vouID), FVouCount++);
+        FVouIDs[FVouCount++] = kvFields::ReadAsInt64(vouID);
         more = cmd.Next() && !cmd.Done();
     }
     cmd.Close();
+    IndexVouchers();
+}
+
+// A table of at least twice as many slots as vouchers, each voucher in the
+// first free slot from its id's hash on: a look-up reads a slot or two
+// where a node map took a node of its own for every voucher.
+void TAccLedgerManager::IndexVouchers() {
+    unsigned bits = 4;
+    while ((size_t(1) << bits) < 2 * FVouCount) ++bits;
+    FVouShift = 64 - bits;
+    const size_t mask = (size_t(1) << bits) - 1;
+    FVouSlots.assign(size_t(1) << bits, 0);
+    for (size_t i = 0; i < FVouCount; ++i) {
+        size_t slot = static_cast<size_t>((static_cast<uint64_t>(FVouIDs[i]) * 0x9E3779B97F4A7C15ULL) >> FVouShift);
+        while (FVouSlots[slot] != 0)
+            slot = (slot + 1) & mask;
+        FVouSlots[slot] = static_cast<uint32_t>(i + 1);
+    }
+}
+
+const TLedgerVoucher& TAccLedgerManager::FindVoucher(Int64 vID) const {
+    if (FVouSlots.empty()) return TLedgerVoucher::None();
+    const size_t mask = FVouSlots.size() - 1;
+    size_t slot = static_cast<size_t>((static_cast<uint64_t>(vID) * 0x9E3779B97F4A7C15ULL) >> FVouShift);
+    for (uint32_t position; (position = FVouSlots[slot]) != 0; slot = (slot + 1) & mask)
+        if (FVouIDs[position - 1] == vID) return FVouchers[position - 1];
+    return TLedgerVoucher::None();
 }
 
 bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
@@ -371,8 +398,7 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
     const auto read = [&](TLedgerCacheItem& item) {
         item.ItmMaster = kvFields::ReadAsInt64(field.ItmMaster);
         if (voucher == nullptr || item.ItmMaster != voucherID) {
-            const auto found = FVouIndex.find(item.ItmMaster);
-            voucher = found != FVouIndex.end() ? &FVouchers[found->second] : &TLedgerVoucher::None();
+            voucher = &FindVoucher(item.ItmMaster);
             voucherID = item.ItmMaster;
         }
         item.Voucher = voucher;

@@ -22,6 +22,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlTypes.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -130,6 +131,8 @@ private:
     void BuildBalanceCommand();
     void BuildLineCommand(const std::function<bool(std::string_view)>& vShown);
     void ReadVouchers();
+    void IndexVouchers();
+    const TLedgerVoucher& FindVoucher(Int64 vID) const;
     void AddPriorBalance(Integer vAccount);
     void ProcessEntry(Integer vLines, Integer vLead, Integer vDebits, Integer vCredits);
     TLedgerCacheItem& NewRow();
@@ -143,11 +146,14 @@ private:
     TvqaGather FVouGather;
     // The voucher and journal columns of the current account's vouchers
     // (entries 0 to FVouCount - 1, reused from account to account; the rows
-    // point at them), the position of each by voucher id, and the voucher of
-    // the opening rows.
+    // point at them), and the voucher of the opening rows.
     std::vector<TLedgerVoucher> FVouchers;
     size_t FVouCount = 0;
-    std::unordered_map<Int64, size_t> FVouIndex;
+    // Each voucher's position by its id, open addressing: a slot holds a
+    // position + 1, 0 when empty; FVouIDs holds the ids by position.
+    std::vector<Int64> FVouIDs;
+    std::vector<uint32_t> FVouSlots;
+    unsigned FVouShift = 64;
     TLedgerVoucher FPriorVoucher;
     std::shared_ptr<IMiscParams> FParams;
     TLedgerCacheArr FEntry;
