@@ -14,6 +14,7 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/toolkit/tkForms.h"
 
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -89,6 +90,9 @@ TtrvSessionSummaryForm::~TtrvSessionSummaryForm() {
 
 void TtrvSessionSummaryForm::DoParamsUpdated() {
     TdasForm::DoParamsUpdated();
+    // Read only, one row at a time, without footers (also over the defaults loaded).
+    for (TprmCustomGrid* grid : std::initializer_list<TprmCustomGrid*>{&trvSessionGrid, &SummaryGrid, &BillsGrid})
+        grid->SetShowFooter(false);
     FID = static_cast<Integer>(prmClasses::ParamAsInteger(Params()->ItemOfName("ID")));
     FShowEmpty = prmClasses::ParamAsBoolean(Params()->ItemOfName("ShowEmpty"));
     LoadSessions();

@@ -172,6 +172,7 @@ TtrvSummaryForm::~TtrvSummaryForm() {
 void TtrvSummaryForm::Load(TtrvSummary vSummary) {
     FSummary = std::move(vSummary);
     FtrvPos = 0;
+    SummaryGrid.SetShowFooter(false);
     BuildLinks();
 }
 

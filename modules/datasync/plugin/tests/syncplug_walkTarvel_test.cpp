@@ -1,0 +1,285 @@
+// The outside points on a new firm in the client, as its first
+// administrator meets them, in Arabic right to left and English left to
+// right: the reference data of a first sale typed into the stock cards (the
+// material "101" with its barcode), the point's cash, differences and
+// cashier accounts; one Tarvel point "data" on 127.0.0.6 (a Firebird
+// database of the outside product's tables behind a data server there)
+// defined on the points card with its host, warehouse, accounts, sale kind
+// and price kind; "تزامن العناصر" sends it the materials; the point then
+// sells two of the material yesterday, and "تزامن" brings the day in and
+// posts it: the session summary opens on the new session with its bill, the
+// bills' report prints it. The Aldelo and Casio cards and sync screens open
+// from their menus. Every screen is pictured and shows no key.
+
+#include "modules/datasync/dasReports.h"
+#include "modules/datasync/plugin/TrvPosesCard.h"
+#include "modules/datasync/plugin/TrvSessionSummary.h"
+#include "modules/datasync/plugin/trvSync.h"
+#include "modules/datasync/tests/trvPointTesting.h"
+#include "modules/datasync/trvSyncUtils.h"
+#include "modules/datasync/vqfxSyncClasses.h"
+#include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
+#include "modules/stock/plugin/tests/stockplugWalkChecks.h"
+#include "modules/stock/plugin/tests/stockplugWalkTesting.h"
+#include "modules/stock/reports/stcReportsPrints.h"
+
+#include "core/dataserver/tests/vqdsServerTesting.h"
+#include "core/dataserver/vqdsClients.h"
+#include "core/screens/tests/vqeScreensTesting.h"
+#include "core/screens/vqeReportForm.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/tests/vqeWalkTyping.h"
+
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesParams.h"
+
+#include "testing/kvRunTool.h"
+#include "testing/kvTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TstwCase {
+    const char* Language; // the local option; "" the store's default (Arabic)
+    bool RightToLeft;
+    const char* Suffix;
+};
+
+constexpr const char* cStwHost = "127.0.0.6";
+
+struct TstwScreen {
+    std::string Name, Picture;
+    std::vector<std::string> Keys;
+    bool RightToLeft = false;
+};
+
+class TsyncplugTarvelWalkTest : public ::testing::TestWithParam<TstwCase>, protected stpwtest::TStockplugWalk {
+protected:
+    void SetUp() override {
+        KV_REQUIRE_PG();
+        for (const char* tool : {"pdftotext"})
+            if (!kvtest::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+        if (!Server.Ready()) GTEST_SKIP() << "no Firebird server could be started";
+        Point = rtl::New<TkvcFBConnection>();
+        Point->SetHost("127.0.0.1");
+        Point->SetPort(Server.Port());
+        Point->SetUserName("SYSDBA");
+        Point->SetPassword(Server.Password);
+        Point->CreateDatabase(Server.DatabasePath("data.fdb"), false);
+        Point->SetResource(Server.DatabasePath("data.fdb"));
+        Point->Connect();
+        for (const char* sql : trvtest::sTrvPointSchema)
+            Point->Execute(sql);
+        for (const char* table : trvtest::sTrvClearedOnly)
+            Point->Execute(std::string("create table \"") + table + "\" (\"ID\" integer)");
+        Host = std::make_unique<vqdstest::THost>("Bind=" + std::string(cStwHost) + "\nFBHost=127.0.0.1/" +
+                                                 Server.Port() + "\n");
+        ASSERT_GT(Host->Port, 0) << "the data server did not start";
+        vqdsClients::SetSecret(vqdstest::Secret);
+        vqfxSyncClasses::SetFBLogin("SYSDBA", Server.Password);
+        vqfxSyncClasses::SetDataServerPort(std::to_string(Host->Port));
+        StartStockplugWalk();
+    }
+    void TearDown() override {
+        EndStockplugWalk();
+        if (Host) ClientStreamPooling().FreeClientStream(cStwHost, std::to_string(Host->Port));
+    }
+    TstwScreen Shot(TCustomForm& vForm, const std::string& vName) {
+        TstwScreen screen;
+        screen.Name = vName;
+        screen.RightToLeft = vForm.UseRightToLeftAlignment();
+        screen.Keys = stpwtest::KeysShown(vForm);
+        screen.Picture = stpwtest::Picture(vForm, "syncplug-tarvel-" + vName + "-" + GetParam().Suffix);
+        return screen;
+    }
+    // The first column of the point's first row as text.
+    std::string AtPoint(const std::string& vSQL) {
+        auto transaction = Point->CreateTransaction();
+        transaction->Start();
+        auto command = transaction->CreateCommand(vSQL);
+        const std::string value = command->Execute(true) ? rtl::Trim(command->Fields()->Items(0)->GetAsString()) : "";
+        command.reset();
+        transaction->Commit();
+        return value;
+    }
+
+    kvctest::TFBServer Server{{{"data", "data.fdb"}}};
+    std::unique_ptr<TkvcFBConnection> Point;
+    std::unique_ptr<vqdstest::THost> Host;
+};
+
+TToolLink* StwLink(TprmLinkOwner& vForm, const std::string& vCaption) {
+    for (TControl* control : vForm.Links())
+        if (auto* link = dynamic_cast<TToolLink*>(control); link != nullptr && link->Caption() == prmLangs::_(vCaption))
+            return link;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_P(TsyncplugTarvelWalkTest, APointOnLoopbackGetsItsMaterialsAndItsDayComesInAsABillShownAndPrinted) {
+    const TstwCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    const kvtest::TempDir folder;
+    std::vector<TstwScreen> screens;
+    Int64 point = 0;
+    std::vector<Int64> listed;
+    std::string exported, runLog, printed;
+    std::vector<Int64> sessions;
+    Integer sessionBills = 0, erpBills = 0;
+    std::vector<std::string> summaryNames;
+    Currency allSales;
+    bool summaryShown = false, reportPrinted = false;
+    std::vector<std::string> opened;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        const stpwtest::TFirstSaleData data = stpwtest::TypeFirstSaleData(main);
+        ASSERT_TRUE(data.Complete());
+        TAccAgent* accounts = vqaClasses::AccAgent();
+        ASSERT_NE(accounts, nullptr);
+        const Integer cash = vqaClasses::SpeedInsertAccount(*accounts, "نقدية نقطة العليا", "1101", 0, 0, false);
+        const Integer diff = vqaClasses::SpeedInsertAccount(*accounts, "فروقات نقطة العليا", "4901", 0, 0, false);
+        const Integer cashier = vqaClasses::SpeedInsertAccount(*accounts, "كاشير المدخل", "2301", 0, 0, false);
+        ASSERT_TRUE(cash != 0 && diff != 0 && cashier != 0);
+        const std::string saleKind = rtl::Trim(Psql("select \"MunName\" from \"Muniments\" where \"MunGuid\" = "
+                                                    "'SaleBill' order by \"MunID\" limit 1"));
+        ASSERT_FALSE(saleKind.empty()) << "the new firm's sale kind";
+
+        // The point on the card: name, host, warehouse, accounts, sale kind, price kind.
+        TprmDBForm* card = stpwtest::OpenCard(main, "shpPosesCard", "TtrvPosesCardForm");
+        ASSERT_NE(card, nullptr) << "the points card opened from the menu";
+        stpwtest::NewCard(*card, "نقطة العليا");
+        stpwtest::TypeInto(*card, "HostEdit", cStwHost);
+        stpwtest::ChooseIn(*card, "WarehouseEdit", "المستودع الرئيسي");
+        stpwtest::ChooseIn(*card, "AccCashEdit", "نقدية نقطة العليا");
+        stpwtest::ChooseIn(*card, "AccDiffEdit", "فروقات نقطة العليا");
+        stpwtest::ChooseIn(*card, "SaleMunimentEdit", saleKind);
+        stpwtest::ChooseIn(*card, "SalePriceEdit", "سعر التجزئة");
+        ASSERT_TRUE(stpwtest::SaveCard(*card)) << "the point saved";
+        point = card->ID();
+        screens.push_back(Shot(*card, "card"));
+        stpwtest::CloseCard(*card);
+
+        auto* sync = dynamic_cast<TtrvSyncForm*>(vqetest::OpenScreen(main, "shpSync", "TtrvSyncForm"));
+        ASSERT_NE(sync, nullptr) << "the sync screen opened from the menu";
+        for (Integer row = 0; row < sync->DataGrid.RowCount(); ++row)
+            listed.push_back(sync->DataGrid.Columns()->GetRowsTag(row));
+        screens.push_back(Shot(*sync, "sync"));
+        TToolLink* elements = StwLink(*sync, "تزامن العناصر");
+        ASSERT_NE(elements, nullptr);
+        vqetest::ClickOn(*elements);
+        vqetest::WalkSettle();
+        exported = AtPoint("select \"MatName\" || '|' || \"MatPrice\" from \"posMaterials\"");
+
+        // The point's own program sells two of the material yesterday, cash.
+        const std::string material = AtPoint("select \"MatID\" from \"posMaterials\"");
+        Point->Execute("insert into \"posPoints\" values (1, 'كاشير المدخل')");
+        Point->Execute("insert into \"posParcels\" values (10, current_date - 1, 1, " + std::to_string(cashier) +
+                       ", 0, 0)");
+        Point->Execute("insert into \"posEntries\" (\"EntID\", \"EntParcel\", \"EntNumber\", \"EntUser\", "
+                       "\"EntKind\", \"EntWarehouse\", \"EntAccount\", \"EntDate\", \"EntIsCash\", \"EntTotal\", "
+                       "\"EntCash\", \"EntPaid\", \"EntDebt\", \"EntRebate\", \"EntAddition\", \"EntNote\") values "
+                       "(100, 10, 1, " + std::to_string(cashier) + ", 1, 0, " + std::to_string(cash) +
+                       ", current_date - 1, 1, 230, 230, 230, 0, 0, 0, 'بيع نقدي')");
+        Point->Execute("insert into \"posEntryItems\" (\"EntmID\", \"EntmMaster\", \"EntmMaterial\", \"EntmBarcode\", "
+                       "\"EntmQnt\", \"EntmTotal\") values (1, 100, " + (material.empty() ? std::string("0") : material) +
+                       ", '6281000000019', 2, 230)");
+
+        stpwtest::OnModal<TtrvSessionSummaryForm>("the session summary", [&](TtrvSessionSummaryForm& vSummary) {
+            summaryShown = true;
+            for (Integer row = 0; row < vSummary.trvSessionGrid.RowCount(); ++row)
+                sessions.push_back(vSummary.trvSessionGrid.Columns()->GetRowsTag(row));
+            if (vSummary.trvSessionGrid.RowCount() > 0) {
+                vSummary.trvSessionGrid.SetActiveRow(0);
+                sessionBills = vSummary.trvSessionGrid.ShsCountCol->AsInteger();
+            }
+            for (Integer row = 0; row < vSummary.SummaryGrid.RowCount(); ++row) {
+                summaryNames.push_back(vSummary.SummaryGrid.NameCol->GetText(row));
+                vSummary.SummaryGrid.SetActiveRow(row);
+                if (row == 0) allSales = vSummary.SummaryGrid.SaleCol->AsCurrency();
+            }
+            erpBills = vSummary.BillsGrid.RowCount();
+            screens.push_back(Shot(vSummary, "session-summary"));
+            vSummary.SetModalResult(mrOk);
+        });
+        TToolLink* syncLink = StwLink(*sync, "تزامن");
+        ASSERT_NE(syncLink, nullptr);
+        const size_t logged = vqetest::LogSize();
+        vqetest::ClickOn(*syncLink);
+        vqetest::WalkSettle();
+        runLog = vqetest::LogFrom(logged);
+        sync->Close();
+        vqetest::WalkSettle();
+
+        // The bills' movement through its form, printed with the shipped design.
+        TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), "reptrvEntiers");
+        ASSERT_NE(entry, nullptr) << "on the data-sync menu";
+        entry->Click();
+        vqetest::WalkSettle();
+        auto* form = vqetest::WalkShown<TvqeReportForm>();
+        ASSERT_NE(form, nullptr) << "the report's form opened";
+        screens.push_back(Shot(*form, "entries"));
+        std::shared_ptr<IMiscParams> params = form->GatherReportParams();
+        ASSERT_NE(params, nullptr);
+        const std::string pdf = folder.File("entries.pdf");
+        params->GetParam("Viewer")->SetAsString("PMRPDFPRINTVIEWER");
+        params->GetParam("PDFExportFileName")->SetAsString(pdf);
+        params->GetParam(TstcPrintDesignProfiler::UseShippedParam)->SetAsBoolean(true);
+        std::unique_ptr<TpmrCustomReport> report(rtl::New<TreptrvEntiers>(params));
+        report->Prepare();
+        reportPrinted = report->Show();
+        int status = 0;
+        printed = kvtest::RunTool({"pdftotext", "-layout", pdf, "-"}, status);
+        form->Close();
+        vqetest::WalkSettle();
+
+        // The Aldelo and Casio screens from their menus.
+        for (const auto& [seed, kind] : {std::pair{"aldPosesCard", "TaldPosesCardForm"},
+                                         std::pair{"aldSync", "TaldSyncForm"},
+                                         std::pair{"casPosesCard", "TcasPosesCardForm"},
+                                         std::pair{"casSync", "TcasSyncForm"}}) {
+            SCOPED_TRACE(seed);
+            TCustomForm* screen = vqetest::OpenScreen(main, seed, kind);
+            ASSERT_NE(screen, nullptr) << "opened from the menu";
+            opened.push_back(seed);
+            screens.push_back(Shot(*screen, seed));
+            screen->Close();
+            vqetest::WalkSettle();
+        }
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(listed, std::vector<Int64>{point});
+    EXPECT_EQ(exported, "أرز بسمتي هندي طويل الحبة فاخر معبأ في أكياس|115.0000") << "the material sent to the point";
+    EXPECT_EQ(AtPoint("select \"PrclIsArchived\" from \"posParcels\" where \"PrclID\" = 10"), "1")
+        << "the day archived at the point\n" << runLog;
+    EXPECT_TRUE(summaryShown) << runLog;
+    ASSERT_EQ(sessions.size(), 2u) << "the export's session and the import's, shown without bills too";
+    EXPECT_EQ(sessionBills, 1);
+    EXPECT_EQ(summaryNames, (std::vector<std::string>{prmLangs::_(vqposSync::AllText), "نقطة العليا"}));
+    EXPECT_EQ(allSales, Currency::FromRaw(2300000));
+    EXPECT_EQ(erpBills, 1) << "the day's bill written";
+    EXPECT_EQ(Psql("select count(distinct \"BilID\") || '|' || sum(\"BtmQnt\") || '|' || sum(\"BtmTotal\") from "
+                   "\"Bills\" join \"BilItems\" on \"BtmMaster\" = \"BilID\" join \"Muniments\" on \"MunID\" = "
+                   "\"BilMuniment\" where \"MunGuid\" = 'SaleBill'"),
+              "1|-2.0000|-230.0000\n")
+        << "the day's two of the material on one sale bill, going out";
+    EXPECT_TRUE(reportPrinted);
+    EXPECT_NE(printed.find("230"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("fields->"), std::string::npos) << printed;
+    EXPECT_EQ(opened.size(), 4u);
+    for (const TstwScreen& screen : screens) {
+        SCOPED_TRACE(screen.Name);
+        EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
+        EXPECT_EQ(screen.Keys, std::vector<std::string>{});
+        EXPECT_TRUE(stpwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TsyncplugTarvelWalkTest,
+                         ::testing::Values(TstwCase{"", true, "rtl"}, TstwCase{"English", false, "ltr"}),
+                         [](const ::testing::TestParamInfo<TstwCase>& Info) { return std::string(Info.param.Suffix); });
