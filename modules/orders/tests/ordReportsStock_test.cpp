@@ -458,6 +458,9 @@ TEST_F(TordReportsStockTest, DayLimitsProductionDictatesAndLineTaxesListWhatThei
 // ---- accounts by materials, quotations followed --------------------------------------------------
 
 TEST_F(TordReportsStockTest, AccountsByMaterialsShowWhatEachAccountHasOpenOfEachMaterial) {
+    // A group of materials is never a column.
+    Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\", "
+        "\"MatClass\") values (20, 'مواد البقالة', '20', true, 0, 4)");
     // The orders without their vouchers: only their lines count here.
     const auto order = [&](Integer vKind, Integer vMaterial, const char* vQnt, Integer vDirection) {
         std::unique_ptr<TOrdWriter> writer = OrdWriter(vKind);
@@ -506,7 +509,8 @@ TEST_F(TordReportsStockTest, AccountsByMaterialsShowWhatEachAccountHasOpenOfEach
     titles.clear();
     const std::vector<std::string> all = run({{"ShowID", "1"}, {"ShowEmptyMaterials", "true"}}, &titles);
     EXPECT_EQ(all, std::vector<std::string>{"شركة النور للتجارة:[0][0][0][0][3][0][7][0][0]"});
-    EXPECT_EQ(titles.size(), 9u) << "every material of the cache, flour among them";
+    EXPECT_EQ(titles.size(), 9u) << "every material of the cache, flour among them, the group none";
+    EXPECT_EQ(std::find(titles.begin(), titles.end(), "مواد البقالة"), titles.end());
     EXPECT_NE(std::find(titles.begin(), titles.end(), "دقيق"), titles.end());
 }
 
