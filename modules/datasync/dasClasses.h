@@ -298,9 +298,9 @@ public:
     TMobileDevicesRec LookupDeviceItem(Integer vID) const;
     void DeleteMobileDevice(Integer vID) const;
     // A new handset takes over a registered device's row: vID gets the
-    // device id and information of vBy, whose row goes; nothing changes
-    // when vBy has no row. One level of the session's transaction: both
-    // statements or neither.
+    // device id and information of vBy, whose row goes, and vBy's uploads
+    // (MobileData) now name vID; nothing changes when vBy has no row. One
+    // level of the session's transaction: all the statements or none.
     void ReplaceMobileDevice(Integer vID, Integer vBy) const;
     // The data key of a mobile-data connection, kept in the firm-wide
     // profile ("vqssData." + guid + ".Key") enciphered by the framework's

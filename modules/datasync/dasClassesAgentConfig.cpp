@@ -182,6 +182,12 @@ void TdasAgent::ReplaceMobileDevice(Integer vID, Integer vBy) const {
             kvFields::WriteAsString(command->Param("DeviceID"), by.DeviceID);
             kvFields::WriteAsString(command->Param("DeviceInfo"), by.DeviceInfo);
             command->Execute();
+            // The gone row's uploads now name the device that took its place.
+            std::unique_ptr<TkvcSQLCommand> uploads = dascfgCommand(
+                *this, "update \"MobileData\" set \"MbdtDevice\" = ?ID where \"MbdtDevice\" = ?By");
+            kvFields::WriteAsInteger(uploads->Param("ID"), vID);
+            kvFields::WriteAsInteger(uploads->Param("By"), vBy);
+            uploads->Execute();
         },
         false);
 }

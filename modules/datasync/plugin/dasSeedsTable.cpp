@@ -8,8 +8,10 @@
 #include "modules/datasync/plugin/TrvOffers.h"
 #include "modules/datasync/plugin/TrvPosesCard.h"
 #include "modules/datasync/plugin/TrvSessionSummary.h"
+#include "modules/datasync/plugin/MobileDevicesCard.h"
 #include "modules/datasync/plugin/VqePosesCard.h"
 #include "modules/datasync/plugin/VqposSessionSummary.h"
+#include "modules/datasync/plugin/dasMobileData.h"
 #include "modules/datasync/plugin/aldSync.h"
 #include "modules/datasync/plugin/casSync.h"
 #include "modules/datasync/plugin/vqeSyncs.h"
@@ -74,6 +76,7 @@ bool TdasPlaceholderSeed::DoAcceptSingleForm(TCustomForm* vForm, const std::shar
 }
 
 TdasMobileDevicesFormSeed::TdasMobileDevicesFormSeed(std::string vName) : TdasPlaceholderSeed(std::move(vName)) {
+    SetFormClass(TprmFormSeed::FormClassOf<TMobileDevicesCardForm>());
     SetSecurityLevel(slUser);
     SetPrivilege("Cards");
 }
@@ -89,7 +92,7 @@ void TdasMobileDevicesFormSeed::DoUpdateExecuteParams(const std::shared_ptr<IMis
 }
 
 bool TdasMobileDevicesFormSeed::DoAcceptSingleForm(TCustomForm* vForm, const std::shared_ptr<IMiscParams>&) {
-    auto* form = dynamic_cast<TdasPlaceholderForm*>(vForm);
+    auto* form = dynamic_cast<TMobileDevicesCardForm*>(vForm);
     return form != nullptr && rtl::SameText(form->DeviceGuid(), FDeviceGuid);
 }
 
@@ -256,6 +259,7 @@ TFormClass dasstScreenOf(const std::string& vName) {
     if (vName == "VqposSessionSummary") return TprmFormSeed::FormClassOf<TVqposSessionSummaryForm>();
     if (vName == "vqeSyncplug") return TprmFormSeed::FormClassOf<TvqeSyncsForm>();
     if (vName == "VqePosesCard") return TprmFormSeed::FormClassOf<TVqePosesCardForm>();
+    if (vName == "MobileBills") return TprmFormSeed::FormClassOf<TdasMobileDataForm>();
     if (vName == "shpPosesCard") return TprmFormSeed::FormClassOf<TtrvPosesCardForm>();
     if (vName == "shpSync") return TprmFormSeed::FormClassOf<TtrvSyncForm>();
     if (vName == "trvSessionSummary") return TprmFormSeed::FormClassOf<TtrvSessionSummaryForm>();

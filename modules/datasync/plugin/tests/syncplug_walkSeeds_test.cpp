@@ -5,6 +5,7 @@
 // own card while a placeholder serves only its own seed.
 
 #include "modules/datasync/plugin/dasSeedsTable.h"
+#include "modules/datasync/plugin/MobileDevicesCard.h"
 
 #include "modules/agenda/agnClassesWorks.h"
 
@@ -109,7 +110,7 @@ const TSeedRow cSeeds[] = {
     {"vqposSync", S, "vqePos", "", slUser, false, true},
     {"QueryDevicesCard", D, "dasMobile", "Cards", slUser, false, true},
     {"BillDevicesCard", D, "dasMobile", "Cards", slUser, false, true},
-    {"MobileBills", F, "dasMobile", "", slUser, false, true},
+    {"MobileBills", S, "dasMobile", "", slUser, false, true},
     {"ERPDevicesCard", D, "dasMobile", "Cards", slUser, false, true},
     {"WebDevicesCard", D, "dasMobile", "Cards", slUser, false, true},
 };
@@ -143,9 +144,9 @@ TEST(syncplugSeeds, TheTableMakesTheSixtyTwoSeedsInOrderOnceAndTheCardsKeepTheir
 
     // The query devices' card and the bill devices' card are two windows;
     // the query devices' seed finds its own again.
-    auto query = std::make_unique<TdasPlaceholderForm>();
-    auto bills = std::make_unique<TdasPlaceholderForm>();
-    const auto open = [](TdasPlaceholderForm& vForm, const char* vSeed, const char* vKind) {
+    auto query = std::make_unique<TMobileDevicesCardForm>();
+    auto bills = std::make_unique<TMobileDevicesCardForm>();
+    const auto open = [](TMobileDevicesCardForm& vForm, const char* vSeed, const char* vKind) {
         std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
         params->GetParam("SeedName")->SetAsString(vSeed);
         params->GetParam("DeviceGuid")->SetAsString(vKind);
