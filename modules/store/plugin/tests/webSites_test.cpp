@@ -487,6 +487,14 @@ TEST_F(TwebSitesTest, ShippersZonesStatesAndRatesOfOneSite) {
                    "\"WzonStates\") from \"WsitZones\""),
               "الخليج|{971}|2|{AB, C}");
     const std::string zoneID = Read("select \"WzonUUID\" from \"WsitZones\"");
+    auto* reopened = TprmForm::CreateAs<TWsitEditZoneForm>();
+    reopened->UpdateParams(prmClasses::MakeParams());
+    reopened->LoadData(1, zoneID);
+    EXPECT_EQ(reopened->NameEdit.Text(), "الخليج");
+    EXPECT_EQ(reopened->CountriesGrid->AsTagArray(), "{971}");
+    EXPECT_EQ(WsitShippers::ParseStates(reopened->States()), (std::vector<std::string>{"AB", "C"}));
+    EXPECT_EQ(reopened->WsitShippersGrid->AsUUIDArray().size(), shippers[0].size() + shippers[1].size() + 3);
+    Application()->FreeForm(reopened);
     auto* zones = TprmForm::CreateAs<TWsitZonesForm>();
     zones->UpdateParams(prmClasses::MakeParams());
     zones->SetWebSite(1);
