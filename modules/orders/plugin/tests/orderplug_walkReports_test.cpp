@@ -50,6 +50,9 @@ struct TOprReport {
     std::string Name, Caption, Picture;
     std::vector<std::string> Keys;
     Integer ListRows = -1;
+    // Whether the walk's one sale request gives the report no row (no day
+    // limit, no quotation on a new firm): it only has to run.
+    bool MayBeEmpty = false;
     bool FormRightToLeft = false, ListRightToLeft = false;
     std::string FormCaption, FormClass;
 };
@@ -62,7 +65,9 @@ struct TOprSeen {
     std::vector<TOprReport> Reports = {{"repOrders", "الطلبيات", "orders-list"},
                                        {"repOrdBalances", "أرصدة المواد مع الطلبيات", "orders-balances"},
                                        {"repOtmMovement", "حركة مواد الطلبيات", "orders-movement"},
-                                       {"repOrdAccMats", "الحسابات حسب المواد", "orders-accounts-materials"}};
+                                       {"repOrdAccMats", "الحسابات حسب المواد", "orders-accounts-materials"},
+                                       {"repOrdDayLimits", "حدود الطلب اليومية", "orders-day-limits"},
+                                       {"repOrdQuotations", "متابعة عروض الأسعار", "orders-quotations"}};
     // The statement of account, from the accounting menu.
     bool StatementOpened = false, StatementRightToLeft = false;
     std::vector<std::string> StatementKeys, StatementSections;
@@ -78,6 +83,8 @@ TEST_P(TorderplugReportsWalkTest, ASavedRequestPrintsFromItsScreenAndTheOrdersLi
     const kvtest::TempDir folder;
     const std::string pdf = folder.File("request.pdf");
     TOprSeen seen;
+    for (TOprReport& report : seen.Reports)
+        report.MayBeEmpty = report.Name == "repOrdDayLimits" || report.Name == "repOrdQuotations";
     const bool ran = RunClient([&](TvqeMainForm& main) {
         const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main);
         ASSERT_TRUE(data.Complete());
@@ -178,7 +185,10 @@ TEST_P(TorderplugReportsWalkTest, ASavedRequestPrintsFromItsScreenAndTheOrdersLi
         EXPECT_EQ(opened.FormCaption, prmLangs::_(opened.Caption));
         EXPECT_EQ(opened.FormClass, "TorderplugReportForm");
         EXPECT_EQ(opened.Keys, std::vector<std::string>{});
-        EXPECT_GT(opened.ListRows, 0) << "the report showed the day's order";
+        if (opened.MayBeEmpty)
+            EXPECT_GE(opened.ListRows, 0) << "the report ran";
+        else
+            EXPECT_GT(opened.ListRows, 0) << "the report showed the day's order";
         EXPECT_EQ(opened.ListRightToLeft, c.RightToLeft);
     }
 
