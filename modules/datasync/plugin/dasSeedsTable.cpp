@@ -8,13 +8,20 @@
 #include "modules/datasync/plugin/TrvOffers.h"
 #include "modules/datasync/plugin/TrvPosesCard.h"
 #include "modules/datasync/plugin/TrvSessionSummary.h"
+#include "modules/datasync/plugin/CbokResourcesCard.h"
 #include "modules/datasync/plugin/MobileDevicesCard.h"
 #include "modules/datasync/plugin/VqePosesCard.h"
+#include "modules/datasync/plugin/VqposBookings.h"
+#include "modules/datasync/plugin/VqposOffers.h"
 #include "modules/datasync/plugin/VqposSessionSummary.h"
 #include "modules/datasync/plugin/dasMobileData.h"
 #include "modules/datasync/plugin/aldSync.h"
 #include "modules/datasync/plugin/casSync.h"
+#include "modules/datasync/plugin/VqposSettingCards.h"
+#include "modules/datasync/plugin/ViewVqposBills.h"
 #include "modules/datasync/plugin/vqeSyncs.h"
+#include "modules/datasync/plugin/vqposAccMatPrices.h"
+#include "modules/datasync/plugin/vqposUsers.h"
 #include "modules/datasync/plugin/trvSync.h"
 #include "modules/datasync/plugin/vqposSync.h"
 
@@ -260,6 +267,21 @@ TFormClass dasstScreenOf(const std::string& vName) {
     if (vName == "vqeSyncplug") return TprmFormSeed::FormClassOf<TvqeSyncsForm>();
     if (vName == "VqePosesCard") return TprmFormSeed::FormClassOf<TVqePosesCardForm>();
     if (vName == "MobileBills") return TprmFormSeed::FormClassOf<TdasMobileDataForm>();
+    if (vName == "CbokResourcesCard") return TprmFormSeed::FormClassOf<TCbokResourcesCardForm>();
+    if (vName == "VqposBookings") return TprmFormSeed::FormClassOf<TVqposBookingsForm>();
+    if (vName == "vqposAccMatPrices") return TprmFormSeed::FormClassOf<TvqposAccMatPricesForm>();
+    if (vName == "ViewVqposBills") return TprmFormSeed::FormClassOf<TViewVqposBillsForm>();
+    if (vName == "vqposRules") return TprmFormSeed::FormClassOf<TVqposRulesCardForm>();
+    if (vName == "vqposTables") return TprmFormSeed::FormClassOf<TVqposTablesCardForm>();
+    if (vName == "VqposPayMuniments") return TprmFormSeed::FormClassOf<TVqposPayMunimentsCardForm>();
+    if (vName == "VqposPmnGroups") return TprmFormSeed::FormClassOf<TVqposPmnGroupsCardForm>();
+    if (vName == "VqposMatPrinters") return TprmFormSeed::FormClassOf<TVqposMatPrintersCardForm>();
+    if (vName == "VqposMatGroups") return TprmFormSeed::FormClassOf<TVqposMatGroupsCardForm>();
+    if (vName == "VqposTblGroups") return TprmFormSeed::FormClassOf<TVqposTblGroupsCardForm>();
+    if (vName == "VqposModifiersCard") return TprmFormSeed::FormClassOf<TVqposModifiersCardForm>();
+    if (vName == "vqposUsers") return TprmFormSeed::FormClassOf<TvqposUsersForm>();
+    if (vName == "VqposAccInfo") return TprmFormSeed::FormClassOf<TVqposAccInfoForm>();
+    if (vName == "VqposOffers") return TprmFormSeed::FormClassOf<TVqposOffersForm>();
     if (vName == "shpPosesCard") return TprmFormSeed::FormClassOf<TtrvPosesCardForm>();
     if (vName == "shpSync") return TprmFormSeed::FormClassOf<TtrvSyncForm>();
     if (vName == "trvSessionSummary") return TprmFormSeed::FormClassOf<TtrvSessionSummaryForm>();

@@ -1,0 +1,76 @@
+#pragma once
+
+// The own points' bills as received ("سند", seed "ViewVqposBills"): a read
+// only journal card over VqposBills with the bill's account, dealer, branch,
+// sub-account and warehouse names (each a left join, empty when the bill has
+// none), its lines and a panel of its user, time, amounts and e-invoice.
+
+#include "modules/datasync/dasDBCtrls.h"
+#include "modules/datasync/dasGrids.h"
+
+#include "modules/accounting/vqaDBCtrls.h"
+#include "modules/agenda/agnDBCtrls.h"
+#include "modules/stock/stcDBCtrls.h"
+
+#include "core/screens/vqeDBCtrls.h"
+
+#include "framework/controls/prmLabelControl.h"
+
+#include "platform/rtl/rtlCurrency.h"
+
+#include <memory>
+#include <string>
+
+namespace ViewVqposBills {
+// The colour of the bill's time in the panel.
+inline constexpr TColor CreateDateColor = 7346457;
+// "yyyy–mm–dd hh:nn:ss" with en dashes; empty for no time.
+std::string PanelTime(TDateTime vTime);
+} // namespace ViewVqposBills
+
+// What the panel shows of the bill read last.
+struct TViewVqposBillData {
+    TDateTime Date;
+    Currency OfrTotal, Discount, Round, Total, Paid, Bank, Cash, Debt;
+    std::string EUUID, ENumber, ERefNumber, EStatus;
+    std::string AccName, DlrName, BrnName, SbaName, WhrName;
+};
+
+class TViewVqposBillsForm : public TdasDBForm {
+public:
+    TViewVqposBillsForm();
+    ~TViewVqposBillsForm() override;
+    std::string ClassName() const override { return "TViewVqposBillsForm"; }
+
+    TvqeDBDateEdit DateEdit;
+    TvqeDBEdit NumberEdit;
+    TvqeDBEdit NoteEdit;
+    TvqaAccountsEdit AccEdit;
+    TagnDealersEdit DealerEdit;
+    TvqaSubAccountsEdit SubAccountEdit;
+    TWarehousesEdit WarehouseEdit;
+    TvqaBranchesEdit BranchEdit;
+    TvqePosesEdit PoseEdit;
+    TvqePosesEdit PointEdit;
+    std::unique_ptr<TVqposBilItemsGrid> CbplItemsGridOwned;
+    TVqposBilItemsGrid& CbplItemsGrid;
+    std::unique_ptr<TprmLabelControl> LabelControlOwned;
+    TprmLabelControl& LabelControl;
+
+    const TViewVqposBillData& Data() const { return FData; }
+    // The panel again from the bill read last.
+    void BuildInfo();
+
+    void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override;
+
+protected:
+    void InitDBInfo(TprmDBInfo& Info) override;
+    bool DoGetReadOnly() override { return true; }
+    void DoGatherSQL(TSQLGather& Gather) override;
+    TSQLText MakeSelectSQL(const TSQLGather& Gather) override;
+    void DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) override;
+    void DoLoadID(Int64 vID) override;
+
+private:
+    TViewVqposBillData FData;
+};
