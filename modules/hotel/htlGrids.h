@@ -13,6 +13,7 @@
 // when the grid makes its columns, on the session's transaction.
 
 #include "modules/hotel/htlCtrls.h"
+#include "modules/hotel/htlDBCtrls.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 
@@ -351,4 +352,104 @@ protected:
 private:
     void Load();
     Integer FBokClass = 0;
+};
+
+// ---- group bookings (htlGridsGroups.cpp) -------------------------------------------------------------
+
+// A room class picked in a cell (ThtlRomClassesEdit); a booking class (ThtlBokClassesEdit).
+class TRomClassesCol : public TvqeLookupColumn<ThtlRomClassesEdit> {
+public:
+    std::string ClassName() const override { return "TRomClassesCol"; }
+};
+class TBokClassesCol : public TvqeLookupColumn<ThtlBokClassesEdit> {
+public:
+    std::string ClassName() const override { return "TBokClassesCol"; }
+};
+
+// The group bookings, newest first, each in its state's colour, 120 rows a
+// page. Reload's filters: "BkgAccount" (0 none, -1024 any, -2048 none set,
+// else that one) and "Text" (a part of the code, upper-cased, or of the
+// account's name, as typed), bound. A row's name is the group's UID.
+class ThtlBokGroupsGrid : public ThtlGrid {
+public:
+    ThtlBokGroupsGrid();
+    std::string ClassName() const override { return "ThtlBokGroupsGrid"; }
+
+    void Reload(const TManagedParams& vParams);
+    void Reload();
+    using ThtlGrid::LazyLoad;
+    Int64 LazyLoad(Int64 vFirstRow, Int64 vCount) override;
+    // The cursor row's group; "" without one.
+    std::string Current() const;
+    // The group editor on a new group of document kind vMuniment; reloads when it saved.
+    void NewBokGroup(Integer vMuniment);
+    // The group editor on the cursor row's group; reloads when it saved.
+    void UpdateCurrent();
+    // A temporary group (state 1) voided after "msgVoidItem": its state -1
+    // and an "AppLogs" row "DBAction"/the seed/"Void"; nothing for another state.
+    bool VoidCurrent(const std::string& vSeedName);
+    // A temporary group's bookings made after "msgCreateBookings": the group
+    // turned to 100 and a "Register" for every room of every line, in line
+    // order, all in one transaction. A group another session turned first,
+    // or whose lines cannot be read, is refused and nothing is written.
+    bool CreateCurrentBookings();
+
+    std::function<void()> OnDblClick;
+    void DblClick() override {
+        ThtlGrid::DblClick();
+        if (OnDblClick) OnDblClick();
+    }
+
+    TprmDataColumn* CodeCol = nullptr;
+    TprmDataColumn* MunimentCol = nullptr;
+    TprmDataColumn* AccountCol = nullptr;
+    TprmDateColumn* FromDateCol = nullptr;
+    TprmDateColumn* ToDateCol = nullptr;
+    TprmCurrencyColumn* RomCountCol = nullptr;
+    TprmDataColumn* NoteCol = nullptr;
+    TprmCurrencyColumn* BalanceCol = nullptr;
+    TprmDateColumn* CreateDateCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+
+    TManagedParams FParams;
+};
+
+// The room lines of a group: how many rooms of which room class and booking
+// class at the price the hotel agent looks up for the group's account and
+// currency, with the line's total (price × count, a count a whole number).
+// Stored as the group's grid document (cells "RomClass", "BokClass" with
+// the class ids, "Count", "Price", "Total"). A complete line at price 0
+// stops the save with "msgInvalidPrice".
+class TBkgItemsGrid : public TvqeJsonGrid {
+public:
+    TBkgItemsGrid();
+    std::string ClassName() const override { return "TBkgItemsGrid"; }
+
+    Integer Acc() const { return FAcc; }
+    void SetAcc(Integer vValue);
+    Integer Cur() const { return FCur; }
+    void SetCur(Integer vValue);
+    // Each complete line priced again; nothing while the account or currency is 0.
+    void UpdatePrices();
+    // The rooms of every line (the counts' sum, its fraction cut).
+    Integer RomCount();
+
+    TprmCustomColumn* RomClassCol = nullptr;
+    TprmCustomColumn* BokClassCol = nullptr;
+    TprmCustomColumn* CountCol = nullptr;
+    TprmCustomColumn* PriceCol = nullptr;
+    TprmCustomColumn* TotalCol = nullptr;
+
+protected:
+    void CreateColumns() override;
+    void DoCellChanged(TprmCustomColumn* vColumn, TprmGridCell* vCell) override;
+    void DoInitPostValidators() override;
+
+private:
+    Currency Price(Integer vRomClass, Integer vBokClass) const;
+    void SetTotal();
+    Integer FAcc = 0;
+    Integer FCur = 0;
 };

@@ -4,11 +4,11 @@
 // 600, after the accounting, stock and services agents whose bills and
 // vouchers the hotel writes), the hotel menu "الفنادق" with the hotel kinds',
 // the hotel options', the guests' dues and the bookings' screens, the cards of
-// the rooms, guests, classes and services, the contracts and the booking
-// classes' prices, the quick guest dialog of the guests look-up's add-new,
-// the booking actions (one entry and right per kind), a booking's dues,
-// services and sales, the hotel reports, and the bookings' section of the
-// information panel.
+// the rooms, guests, classes and services, the contracts, the booking
+// classes' prices, the group bookings, the quick guest dialog of the guests
+// look-up's add-new, the booking actions (one entry and right per kind), a
+// booking's dues, services and sales, the hotel reports, and the bookings'
+// section of the information panel.
 
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlClassesKinds.h"
@@ -94,6 +94,8 @@ void HotelplugSeeds(TSeedItems* vSeeds) {
          hotelplugPrices::ContractsCaption.data());
     card(hotelplugPrices::BokPricesSeed, TprmFormSeed::FormClassOf<ThotelplugBokPricesForm>(),
          hotelplugPrices::BokPricesCaption.data());
+    card(hotelplugPrices::BokGroupsSeed, TprmFormSeed::FormClassOf<ThotelplugBokGroupsForm>(),
+         hotelplugPrices::BokGroupsCaption.data());
     // The guests look-up's add-new: the quick guest dialog.
     (void)hotelplugAddNewGuest::RegisterSeed(vSeeds);
     // The booking actions, one entry and one right per kind.

@@ -1,7 +1,10 @@
 #include "modules/hotel/plugin/hotelplugPrices.h"
 
+#include "modules/hotel/htlClassesKinds.h"
+
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"
+#include "core/session/vqeSessions.h"
 
 #include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/engines/prmLangs.h"
@@ -120,4 +123,82 @@ ThotelplugBokPricesForm::~ThotelplugBokPricesForm() {
 void ThotelplugBokPricesForm::DoClose(TCloseAction& Action) {
     PricesGrid.Save();
     ThtlForm::DoClose(Action);
+}
+
+// ---- the group bookings screen --------------------------------------------------------------------
+
+ThotelplugBokGroupsForm::ThotelplugBokGroupsForm()
+    : FGroupsGrid(rtl::New<ThtlBokGroupsGrid>()), GroupsGrid(*FGroupsGrid) {
+    vqeDialogControls::Frame(*this, "hotelplugBokGroupsForm", prmLangs::_(std::string(hotelplugPrices::BokGroupsCaption)),
+                             cHppWidth, cHppHeight, false);
+    FilterEdit.SetName("FilterEdit");
+    FilterEdit.SetParent(this);
+    FilterEdit.SetLabelStyle(elsLabel);
+    FilterEdit.SetLabelWidth(cHppLabelWidth);
+    FilterEdit.SetLabelText(prmLangs::_("تصفيه"));
+    FilterEdit.SetBounds(8, 8, cHppWidth - 16, 24);
+    FilterEdit.SetAnchors({akLeft, akTop});
+    FilterEdit.OnHitChange = [this] { Reload(); };
+    GroupsGrid.SetName("GroupsGrid");
+    GroupsGrid.SetParent(this);
+    GroupsGrid.SetRows(9999);
+    GroupsGrid.SetBounds(8, 40, cHppWidth - 16, cHppHeight - 48);
+    GroupsGrid.SetAnchors({akLeft, akTop});
+    GroupsGrid.OnDblClick = [this] { GroupsGrid.UpdateCurrent(); };
+    for (TControl* control : std::initializer_list<TControl*>{&FilterEdit, &GroupsGrid}) control->SetBiDiMode(BiDiMode());
+    vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+ThotelplugBokGroupsForm::~ThotelplugBokGroupsForm() {
+    BeforeDestruction();
+    FilterEdit.OnHitChange = nullptr;
+    GroupsGrid.OnDblClick = nullptr;
+    for (TControl* control : std::initializer_list<TControl*>{&FilterEdit, &GroupsGrid}) control->SetParent(nullptr);
+}
+
+void ThotelplugBokGroupsForm::ClassEnumPrivileges(TSeedItem* /*vSeedItem*/, TCustomPrivileges* vPrivileges) {
+    if (vPrivileges == nullptr) return;
+    for (const char* right : {"Insert", "Edit", "Void", "CreateBookings"})
+        if (vPrivileges->Find(right) == nullptr) TPrivilege::Create(vPrivileges, right);
+}
+
+void ThotelplugBokGroupsForm::EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) {
+    ThtlForm::EnumPrivileges(vSeedItem, vPrivileges);
+    ClassEnumPrivileges(vSeedItem, vPrivileges);
+}
+
+Integer ThotelplugBokGroupsForm::ReceptionKind() {
+    TvqeSession* session = vqeSession();
+    if (session == nullptr) return 0;
+    const TMuniments& kinds = session->Muniments();
+    for (Integer i = 0; i < kinds.Count(); ++i)
+        if (dynamic_cast<ThtlReceptionMuniment*>(kinds.Items(i)) != nullptr) return kinds.Items(i)->ID();
+    return 0;
+}
+
+void ThotelplugBokGroupsForm::Reload() {
+    TManagedParams params;
+    params.Force("Text").SetAsString(FilterEdit.Text());
+    GroupsGrid.Reload(params);
+}
+
+void ThotelplugBokGroupsForm::DoStartUp() {
+    ThtlForm::DoStartUp();
+    Reload();
+    BuildLinks();
+}
+
+void ThotelplugBokGroupsForm::DoBuildLinks() {
+    ThtlForm::DoBuildLinks();
+    if (IsAllow("Insert"))
+        (void)RegisterToolLink("مجموعه جديده", [this](TToolLink*) { GroupsGrid.NewBokGroup(ReceptionKind()); });
+    if (IsAllow("Edit"))
+        (void)RegisterToolLink("تعديل المجموعه", [this](TToolLink*) { GroupsGrid.UpdateCurrent(); });
+    if (IsAllow("Void"))
+        (void)RegisterToolLink("الغاء المجموعه",
+                               [this](TToolLink*) { (void)GroupsGrid.VoidCurrent(hotelplugPrices::BokGroupsSeed); });
+    if (IsAllow("CreateBookings"))
+        (void)RegisterToolLink("انشاء الحجوزات", [this](TToolLink*) {
+            if (GroupsGrid.CreateCurrentBookings()) Reload();
+        });
 }

@@ -8,7 +8,11 @@
 // "Edit", "Cancel"). The booking-class prices screen ("اسعار فئات الحجز",
 // seed "htlBokPrices") shows the price list of the class picked; the
 // prices of the class shown are saved when another class is picked and
-// when the screen closes. Main thread only.
+// when the screen closes. The group bookings screen ("حجوزات المجموعات", seed
+// "htlBokGroups") lists the groups newest first; its links make a new group
+// (of the first reception kind), edit it, void a temporary one and turn it
+// into its bookings, each a right of the seed ("Insert", "Edit", "Void",
+// "CreateBookings"). Main thread only.
 
 #include "modules/hotel/htlDBCtrls.h"
 #include "modules/hotel/htlGrids.h"
@@ -27,6 +31,8 @@ inline constexpr std::string_view ContractsCaption = "عقود الاسعار";
 inline constexpr const char* ContractsSeed = "htlContracts";
 inline constexpr std::string_view BokPricesCaption = "اسعار فئات الحجز";
 inline constexpr const char* BokPricesSeed = "htlBokPrices";
+inline constexpr std::string_view BokGroupsCaption = "حجوزات المجموعات";
+inline constexpr const char* BokGroupsSeed = "htlBokGroups";
 
 } // namespace hotelplugPrices
 
@@ -67,5 +73,28 @@ public:
 protected:
     // The prices of the class shown are saved before the screen goes.
     void DoClose(TCloseAction& Action) override;
+    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsNormal; }
+};
+
+class ThotelplugBokGroupsForm : public ThtlForm {
+    std::unique_ptr<ThtlBokGroupsGrid> FGroupsGrid;
+
+public:
+    ThotelplugBokGroupsForm();
+    ~ThotelplugBokGroupsForm() override;
+    std::string ClassName() const override { return "ThotelplugBokGroupsForm"; }
+    static void ClassEnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges);
+    void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override;
+
+    void Reload();
+    // The first reception kind of the session; 0 for none.
+    static Integer ReceptionKind();
+
+    TvqeFilterEdit FilterEdit;
+    ThtlBokGroupsGrid& GroupsGrid;
+
+protected:
+    void DoBuildLinks() override;
+    void DoStartUp() override;
     TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsNormal; }
 };

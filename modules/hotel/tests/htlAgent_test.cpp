@@ -15,6 +15,7 @@
 #include "modules/hotel/htlCreateSales.h"
 #include "modules/hotel/htlDBCtrls.h"
 #include "modules/hotel/htlEditBokContract.h"
+#include "modules/hotel/htlEditBokGroup.h"
 #include "modules/hotel/htlEditRomClass.h"
 #include "modules/hotel/htlEditRomState.h"
 #include "modules/hotel/htlGrids.h"
@@ -1801,6 +1802,135 @@ TEST_F(ThtlAgentTest, ContractsPriceAnAccountsNightsAndTheClassPricesAreSavedAsT
     prices->SetBokClass(0);
     EXPECT_EQ(Read(stored), "-");
     EXPECT_EQ(prices->RowCount(), 0);
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+}
+
+// The group bookings: the lines are priced once both the account and the
+// currency are known, a line's total its price times its whole count; a
+// complete line without a price stops the save; the rooms are the counts'
+// sum cut to a whole number. Turning a group into bookings registers every
+// room of every line in line order, all or none; a turned group opens read
+// only; voiding a temporary group logs it, a turned one asks nothing.
+TEST_F(ThtlAgentTest, AGroupsLinesArePricedForItsAccountAndBecomeOneRegisteredBookingPerRoom) {
+    Run("insert into \"BokPrices\" (\"BkprClass\", \"BkprRomClass\", \"BkprCur\", \"BkprPrice\") values (1, 2, 1, 250.5)");
+    auto boxer = std::make_shared<vqetest::TScriptedBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    const auto line = [](TBkgItemsGrid& vGrid, Integer vRow, Integer vRomClass, const char* vCount) {
+        vGrid.SetActiveRow(vRow);
+        vGrid.RomClassCol->SetDataInfo(vRomClass, vRomClass == 1 ? "مفردة" : "جناح");
+        vGrid.BokClassCol->SetDataInfo(1, "إقامة");
+        vGrid.CountCol->SetAsCurrency(WriterMoney(vCount));
+    };
+    const auto cells = [](TBkgItemsGrid& vGrid) {
+        std::string text;
+        for (Integer row = 0; row < 3; ++row) {
+            vGrid.SetActiveRow(row);
+            text += (row ? "," : "") + rtl::CurrToStr(vGrid.PriceCol->AsCurrency()) + "x" +
+                    rtl::CurrToStr(vGrid.CountCol->AsCurrency()) + "=" + rtl::CurrToStr(vGrid.TotalCol->AsCurrency());
+        }
+        return text;
+    };
+    std::string entered, unpriced, priced, refused;
+    const kvtest::TempDir pictures;
+    vqetest::OnDialog<ThtlEditBokGroupForm>([&](ThtlEditBokGroupForm& vForm) {
+        TBkgItemsGrid& grid = vForm.BkgItemsGrid;
+        line(grid, 0, 1, "2");
+        line(grid, 1, 2, "4");
+        line(grid, 2, 9, "1");
+        entered = cells(grid);
+        vForm.CurEdit.SetData(1);
+        grid.SetCur(1);
+        unpriced = cells(grid);
+        vForm.AccEdit.SetData(501);
+        grid.SetAcc(501);
+        priced = cells(grid);
+        vForm.GuestsEdit.SetData(41);
+        vForm.FromDateEdit.SetAsDate(rtl::EncodeDate(2026, 4, 1));
+        vForm.ToDateEdit.SetAsDate(rtl::EncodeDate(2026, 4, 3));
+        vForm.NoteEdit.SetText("وفد الشركة");
+        const size_t before = boxer->Messages.size();
+        if (!vForm.ValidateClose(mrOk) && boxer->Messages.size() > before) refused = boxer->Messages.back();
+        // The line of no price taken out, the second made one and a half rooms.
+        grid.SetActiveRow(2);
+        grid.Columns()->DeleteRow(2);
+        line(grid, 1, 2, "1.5");
+        grid.UpdatePrices();
+        vqetest::SaveShownPicture(vForm, pictures, "htlEditBokGroup.png");
+        vForm.SetModalResult(vForm.ValidateClose(mrOk) ? mrOk : mrCancel);
+    });
+    TManagedParams kind;
+    kind.Force("BkgMuniment").SetAsInteger(40);
+    EXPECT_TRUE(htlEditBokGroup::DoNewBokGroup(kind));
+    const std::string zero = rtl::CurrToStr(Currency());
+    EXPECT_EQ(unpriced, entered)
+        << "a currency without the account prices nothing";
+    EXPECT_EQ(priced, rtl::CurrToStr(Currency(345)) + "x" + rtl::CurrToStr(Currency(2)) + "=" +
+                          rtl::CurrToStr(Currency(690)) + "," + rtl::CurrToStr(WriterMoney("250.5")) + "x" +
+                          rtl::CurrToStr(Currency(4)) + "=" + rtl::CurrToStr(Currency(1002)) + "," + zero + "x" +
+                          rtl::CurrToStr(Currency(1)) + "=" + zero);
+    EXPECT_EQ(refused, prmLangs::_("msgInvalidPrice"));
+    const std::string group = Read("select \"BkgUID\" from \"BokGroups\"");
+    EXPECT_EQ(Read("select concat_ws('|', \"BkgState\", \"BkgMuniment\", \"BkgRomCount\", \"BkgGuest\", "
+                   "\"BkgAccount\", \"BkgCur\", \"BkgFromDate\"::date) from \"BokGroups\""),
+              "1|40|3|41|501|1|2026-04-01")
+        << "2 + 1.5 rooms cut to 3";
+
+    // Turning it into bookings: one registration refused takes them all back.
+    std::unique_ptr<ThtlBokGroupsGrid> groups = rtl::New<ThtlBokGroupsGrid>();
+    groups->Reload(TManagedParams());
+    ASSERT_EQ(groups->RowCount(), 1);
+    groups->SetCurRow(0);
+    Run("create function fnHtlTestRefuseSuite() returns trigger as $$ begin if new.\"BkactData\" like "
+        "'%\"BokRomClass\":2%' then raise exception 'refused'; end if; return new; end $$ language plpgsql");
+    Run("create trigger trgHtlTestRefuseSuite before insert on \"BokActions\" for each row execute procedure "
+        "fnHtlTestRefuseSuite()");
+    EXPECT_ANY_THROW((void)groups->CreateCurrentBookings());
+    EXPECT_EQ(Read("select concat_ws('|', (select \"BkgState\" from \"BokGroups\"), (select count(*) from "
+                   "\"Bookings\" where \"BokGroup\" = '" + group + "'))"),
+              "1|0");
+    Run("drop trigger trgHtlTestRefuseSuite on \"BokActions\"");
+    Run("drop function fnHtlTestRefuseSuite()");
+    EXPECT_TRUE(groups->CreateCurrentBookings());
+    EXPECT_EQ(Read("select concat_ws('|', (select \"BkgState\" from \"BokGroups\"), string_agg(s.\"BkstRomClass\" || "
+                   "'/' || s.\"BkstPrice\" || '/' || s.\"BkstState\", ',' order by b.\"BokID\")) from \"Bookings\" b "
+                   "join \"BokStates\" s on s.\"BkstUID\" = b.\"BokUID\" where b.\"BokGroup\" = '" + group + "'"),
+              "100|1/345.0000/1,1/345.0000/1,2/250.5000/1")
+        << "line 1, line 1, line 2";
+    EXPECT_EQ(Read("select \"BkactData\" from \"BokActions\" a join \"Bookings\" b on b.\"BokUID\" = a.\"BkactBooking\" "
+                   "where b.\"BokGroup\" = '" + group + "' order by b.\"BokID\" limit 1"),
+              "{\"BokGroup\":\"" + group +
+                  "\",\"BokGuest\":41,\"BokAccount\":501,\"BokInDate\":\"2026-04-01\",\"BokOutDate\":\"2026-04-03\","
+                  "\"BokAdults\":1,\"BokCur\":1,\"BokRomClass\":1,\"BokClass\":1,\"BokPrice\":345}");
+    EXPECT_FALSE(groups->CreateCurrentBookings()) << "a turned group is not turned again";
+    EXPECT_EQ(Read("select count(*) from \"Bookings\" where \"BokGroup\" = '" + group + "'"), "3");
+
+    // Turned, it opens read only; voiding it asks nothing.
+    std::string readOnly;
+    vqetest::OnDialog<ThtlEditBokGroupForm>([&](ThtlEditBokGroupForm& vForm) {
+        readOnly = std::string(vForm.OKBtn() != nullptr && vForm.OKBtn()->Enabled() ? "ok" : "-") +
+                   (vForm.AccEdit.ReadOnly() && vForm.FromDateEdit.ReadOnly() ? "ro" : "rw") +
+                   (vForm.BkgItemsGrid.ReadOnly() ? "ro" : "rw");
+        vForm.SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(htlEditBokGroup::DoEditBokGroup(group));
+    EXPECT_EQ(readOnly, "-roro");
+    groups->Reload();
+    groups->SetCurRow(0);
+    const size_t asked = boxer->Messages.size();
+    EXPECT_FALSE(groups->VoidCurrent("htlBokGroups"));
+    EXPECT_EQ(boxer->Messages.size(), asked) << "nothing asked of a turned group";
+
+    // A temporary group voided, and logged.
+    Run("insert into \"BokGroups\" (\"BkgMuniment\", \"BkgState\", \"BkgAccount\", \"BkgNote\") values (40, 1, 501, "
+        "'ملغاة')");
+    groups->Reload();
+    groups->SetCurRow(0);
+    const std::string second = groups->Current();
+    EXPECT_TRUE(groups->VoidCurrent("htlBokGroups"));
+    EXPECT_EQ(Read("select concat_ws('|', (select \"BkgState\" from \"BokGroups\" where \"BkgUID\" = '" + second +
+                   "'), (select count(*) from \"AppLogs\" where \"AplgGuid\" = 'DBAction' and \"AplgName\" = "
+                   "'htlBokGroups' and \"AplgText\" = 'Void' and \"AplgRefUID\" = '" + second + "'))"),
+              "-1|1");
     prmClasses::MsgBox()->SetMsgBoxer(nullptr);
 }
 
