@@ -53,6 +53,11 @@ void TrepAccLedger::InitCache() {
     InitCacheArrays(TvqaCacheItems{ccaAccounts, ccaBranches, ccaSubAccounts});
 }
 
+bool TrepAccLedger::DoNeedsAccBalances() {
+    const TShownLayouts shown(*this);
+    return std::ranges::any_of(AccBalanceLayouts(), [&](const std::string& vLayout) { return shown(vLayout); });
+}
+
 const TLedgerCacheItem& TrepAccLedger::NoRecord() {
     static const TLedgerCacheItem none;
     return none;

@@ -40,6 +40,9 @@ protected:
     void DoInitSections(TkvrSections* ASections) override;
     void DoInitLayouts(TpmrGroups* AGroups) override;
     void DoGatherReportParams() override;
+    // Only when a cell shows an account's balance: the rows, their running
+    // balance, the opening rows and the summary are the builder's own.
+    bool DoNeedsAccBalances() override;
     void InitCache() override;
     std::unique_ptr<TAccBuffers> CreateAccBuffers() override;
 
