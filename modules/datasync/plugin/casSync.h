@@ -1,51 +1,18 @@
 #pragma once
 
-// The Casio registers' screens of the menu "كاسيو": the points card
-// ("نقطة بيع كاسيو", seed "casPosesCard"; CasPoses with its work folder,
-// register model, sale account, warehouse, branch, sub-account and sale
-// kind, and the register's payment codes with the payment kind each stands
-// for, saved with the point) and the sync screen ("تزامن نقاط كاسيو", seed
-// "casSync"): every point, a suspended one unticked; "تزامن" runs one Casio
-// synchroniser of the ticked points (none ticked: every point), which turns
-// the export files of each point's folder into bills and payments; a row's
-// indicator opens the card on its point.
+// The Casio registers' sync screen ("تزامن نقاط كاسيو", seed "casSync"):
+// every point, a suspended one unticked; "تزامن" runs one Casio synchroniser
+// of the ticked points (none ticked: every point), which turns the export
+// files of each point's folder into bills and payments; a row's indicator
+// opens the card on its point.
 
-#include "modules/datasync/dasGrids.h"
-#include "modules/datasync/plugin/TrvPosesCard.h"
 #include "modules/datasync/plugin/vqposSync.h"
-
-#include "framework/dbcontrols/prmDBCtrls.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 class TcasSyncer;
-
-class TcasPosesCardForm : public TdasDBForm {
-public:
-    TcasPosesCardForm();
-    ~TcasPosesCardForm() override;
-    std::string ClassName() const override { return "TcasPosesCardForm"; }
-
-    TvqeDBEdit NameEdit;
-    TprmDBDirEdit WorkDirEdit;
-    TCasioDevicesBox DeviceBox;
-    // Data page.
-    TvqaAccountsEdit AccSaleEdit;
-    TWarehousesEdit WarehouseEdit;
-    TvqaBranchesEdit BranchEdit;
-    TvqaSubAccountsEdit SubAccountEdit;
-    TstcSaleMunimentsEdit SaleMunimentEdit;
-    // Documents page: the payment codes.
-    std::unique_ptr<TcasPaymentsGrid> PaymentsGridOwned;
-    TcasPaymentsGrid& PaymentsGrid;
-
-    TtrvCardPages Pages;
-
-protected:
-    void InitDBInfo(TprmDBInfo& Info) override;
-};
 
 class TcasSyncForm : public TdasForm {
 public:

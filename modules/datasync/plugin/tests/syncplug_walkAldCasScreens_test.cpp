@@ -9,7 +9,9 @@
 
 #include "modules/datasync/aldSyncUtils.h"
 #include "modules/datasync/casSyncUtils.h"
+#include "modules/datasync/plugin/aldPosesCard.h"
 #include "modules/datasync/plugin/aldSync.h"
+#include "modules/datasync/plugin/casPosesCard.h"
 #include "modules/datasync/plugin/casSync.h"
 #include "modules/datasync/tests/dasPostingTesting.h"
 
