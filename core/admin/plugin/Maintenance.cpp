@@ -113,10 +113,6 @@ std::string ProcedureName(const std::string& vCall) {
     return rtl::Trim(vCall.substr(0, vCall.find('(')));
 }
 
-bool IsNameStart(unsigned char C) {
-    return C == '_' || std::isalpha(C) || C >= 0x80;
-}
-
 } // namespace
 
 namespace Maintenance {
@@ -138,15 +134,6 @@ std::vector<std::string> TemporaryDatabases(const std::vector<std::string>& vNam
 void DropDatabaseNamed(TkvcSQLConnection& vConnection, const std::string& vName) {
     // The name comes from the server's own list: quoted as it is, never folded.
     vConnection.CloneExecute("postgres", "drop database if exists " + TPostgreMode().QuoteField(vName));
-}
-
-bool IsValidDBName(std::string_view vName) {
-    if (vName.empty() || vName.size() > 63) return false;
-    if (!IsNameStart(static_cast<unsigned char>(vName.front()))) return false;
-    return std::all_of(vName.begin(), vName.end(), [](char C) {
-        const auto c = static_cast<unsigned char>(C);
-        return IsNameStart(c) || std::isdigit(c);
-    });
 }
 
 bool HasProcedure(TkvcSQLTransaction& vTransaction, const std::string& vName) {

@@ -9,6 +9,8 @@
 // have installed; a procedure or table that is not there is skipped and
 // logged, and the rest runs.
 
+#include "core/admin/vqdbaNames.h"
+
 #include "core/screens/vqeDBCtrls.h"
 
 #include "framework/controls/prmCtrlsPathEdits.h"
@@ -35,9 +37,8 @@ std::vector<std::string> TemporaryDatabases(const std::vector<std::string>& vNam
 // Drops the database of exactly that name (quoted, case kept) through the
 // server's "postgres" database, outside any transaction.
 void DropDatabaseNamed(TkvcSQLConnection& vConnection, const std::string& vName);
-// A name a new database may take: letters, digits and "_", not beginning with
-// a digit, at most 63 bytes; Arabic letters count as letters.
-bool IsValidDBName(std::string_view vName);
+// A name a new database may take (Adminkit's check, shared with the store's roll-over).
+using vqdbaNames::IsValidDBName;
 
 // Whether the database has a function of that name (as an unquoted call
 // folds it) / a table or view of that exact name.
