@@ -393,10 +393,13 @@ TEditShofItemForm::~TEditShofItemForm() {
     BeforeDestruction();
     WhenMaterialEdit.OnDataChanged = nullptr;
     MaterialEdit.OnDataChanged = nullptr;
-    vqaPlace::Detach({&NameEdit, &IsActiveChk, &WhenLbl, &OfferLbl, &WhenGroupEdit, &WhenMaterialEdit,
-                      &WhenMatBarcodeEdit, &WhenScoresEdit, &WhenTotalEdit, &WhenItemTotalEdit, &WhenItemQntEdit,
-                      &WhenForEachChk, &WhenAnyMaterialChk, &WhenShareValuesChk, &MaterialEdit, &MatBarcodeEdit,
-                      &PriceEdit, &QntEdit, &DiscountEdit, &LimitEdit, &IsBonusChk});
+    vqaPlace::Detach({&NameEdit,           &IsActiveChk,        &WhenLbl,
+                      &OfferLbl,           &WhenGroupEdit,      &WhenMaterialEdit,
+                      &WhenMatBarcodeEdit, &WhenScoresEdit,     &WhenTotalEdit,
+                      &WhenItemTotalEdit,  &WhenItemQntEdit,    &WhenForEachChk,
+                      &WhenAnyMaterialChk, &WhenShareValuesChk, &MaterialEdit,
+                      &MatBarcodeEdit,     &PriceEdit,          &QntEdit,
+                      &DiscountEdit,       &LimitEdit,          &IsBonusChk});
 }
 
 void TEditShofItemForm::Load(Int64 vID, Int64 vOffer) {
@@ -439,10 +442,11 @@ bool TEditShofItemForm::CloseQuery() {
 
 void TEditShofItemForm::Write() {
     static const char* const columns[] = {
-        "SftmName",      "SftmIsActive",        "SftmWhenGroup",      "SftmWhenMaterial",   "SftmWhenMatBarcode",
-        "SftmWhenScores", "SftmWhenTotal",      "SftmWhenItemTotal",  "SftmWhenItemQnt",    "SftmWhenForEach",
-        "SftmWhenAnyMaterial", "SftmWhenShareValues", "SftmMaterial", "SftmMatBarcode",     "SftmPrice",
-        "SftmQnt",       "SftmDiscount",        "SftmLimit",          "SftmIsBonus"};
+        "SftmName",           "SftmIsActive",    "SftmWhenGroup",       "SftmWhenMaterial",
+        "SftmWhenMatBarcode", "SftmWhenScores",  "SftmWhenTotal",       "SftmWhenItemTotal",
+        "SftmWhenItemQnt",    "SftmWhenForEach", "SftmWhenAnyMaterial", "SftmWhenShareValues",
+        "SftmMaterial",       "SftmMatBarcode",  "SftmPrice",           "SftmQnt",
+        "SftmDiscount",       "SftmLimit",       "SftmIsBonus"};
     std::string names, values, sets;
     for (const char* column : columns) {
         const std::string param = std::string(column).substr(4);

@@ -60,8 +60,7 @@ void TtrvCardPages::Finish(TCustomForm& vCard) {
 
 // ---------------------------------------------------------------- the card
 
-TtrvPosesCardForm::TtrvPosesCardForm()
-    : Pages(*this, {"الحسابات", "المواد", "المستندات", "البيانات", "خيارات"}, 3, 5) {
+TtrvPosesCardForm::TtrvPosesCardForm() : Pages(*this, {"الحسابات", "المواد", "المستندات", "البيانات", "خيارات"}, 3, 5) {
     SetName("trvPosesCardForm");
     SetCaption("نقطة بيع تارفل");
     if (Application() != nullptr) SetBiDiMode(Application()->BiDiMode());
@@ -102,8 +101,7 @@ TtrvPosesCardForm::TtrvPosesCardForm()
     Labelled(SaleMunimentEdit, muniments, "SaleMunimentEdit", "ShpSaleMuniment", "مستند البيع", 0, 0);
     Labelled(RetSaleMunimentEdit, muniments, "RetSaleMunimentEdit", "ShpRetSaleMuniment", "مستند مرتجع البيع", 1, 0);
     Labelled(BuyMunimentEdit, muniments, "BuyMunimentEdit", "ShpBuyMuniment", "مستند المشتريات", 0, 1);
-    Labelled(RetBuyMunimentEdit, muniments, "RetBuyMunimentEdit", "ShpRetBuyMuniment", "مستند مرتجع المشتريات", 1,
-             1);
+    Labelled(RetBuyMunimentEdit, muniments, "RetBuyMunimentEdit", "ShpRetBuyMuniment", "مستند مرتجع المشتريات", 1, 1);
     Labelled(PayMunimentEdit, muniments, "PayMunimentEdit", "ShpPayMuniment", "مستند الدفع", 0, 2);
     PayMunimentEdit.SetPayLeach(plDebit);
     Labelled(ReceiptMunimentEdit, muniments, "ReceiptMunimentEdit", "ShpReceiptMuniment", "مستند القبض", 1, 2);
@@ -133,15 +131,42 @@ TtrvPosesCardForm::TtrvPosesCardForm()
 
 TtrvPosesCardForm::~TtrvPosesCardForm() {
     BeforeDestruction();
-    vqaPlace::Detach({&NameEdit,          &HostEdit,          &WarehouseEdit,       &BranchEdit,
-                      &SubAccountEdit,    &AccGroupEdit,      &BankGroupEdit,       &ExpenseGroupEdit,
-                      &RevenueGroupEdit,  &EmpGroupEdit,      &AccDscGroupEdit,     &MatGroupEdit,
-                      &MatDscGroupEdit,   &MatDscIndexEdit,   &MatDscLangEdit,      &SalePriceEdit,
-                      &MinPriceEdit,      &OfferCodeEdit,     &SyncUpToDateChk,     &SaleMunimentEdit,
-                      &RetSaleMunimentEdit, &BuyMunimentEdit, &RetBuyMunimentEdit,  &PayMunimentEdit,
-                      &ReceiptMunimentEdit, &BankMunimentEdit, &AttachMunimentEdit, &OffersMunimentEdit,
-                      &AccCashEdit,       &AccDiffEdit,       &AccSaleEdit,         &AccRetSaleEdit,
-                      &AccBuyEdit,        &AccRetBuyEdit,     &AccCommissionEdit,   &FilterBarcodeChk,
+    vqaPlace::Detach({&NameEdit,
+                      &HostEdit,
+                      &WarehouseEdit,
+                      &BranchEdit,
+                      &SubAccountEdit,
+                      &AccGroupEdit,
+                      &BankGroupEdit,
+                      &ExpenseGroupEdit,
+                      &RevenueGroupEdit,
+                      &EmpGroupEdit,
+                      &AccDscGroupEdit,
+                      &MatGroupEdit,
+                      &MatDscGroupEdit,
+                      &MatDscIndexEdit,
+                      &MatDscLangEdit,
+                      &SalePriceEdit,
+                      &MinPriceEdit,
+                      &OfferCodeEdit,
+                      &SyncUpToDateChk,
+                      &SaleMunimentEdit,
+                      &RetSaleMunimentEdit,
+                      &BuyMunimentEdit,
+                      &RetBuyMunimentEdit,
+                      &PayMunimentEdit,
+                      &ReceiptMunimentEdit,
+                      &BankMunimentEdit,
+                      &AttachMunimentEdit,
+                      &OffersMunimentEdit,
+                      &AccCashEdit,
+                      &AccDiffEdit,
+                      &AccSaleEdit,
+                      &AccRetSaleEdit,
+                      &AccBuyEdit,
+                      &AccRetBuyEdit,
+                      &AccCommissionEdit,
+                      &FilterBarcodeChk,
                       &SuspendChk});
 }
 

@@ -40,8 +40,8 @@ TtrvSessionSummaryForm::TtrvSessionSummaryForm()
     : trvSessionGridOwned(rtl::New<TvqposSessionsGrid>()), trvSessionGrid(*trvSessionGridOwned),
       SummaryGridOwned(rtl::New<TdasSummaryGrid>(false)), SummaryGrid(*SummaryGridOwned),
       BillsGridOwned(rtl::New<TvqposSessionBillsGrid>()), BillsGrid(*BillsGridOwned) {
-    vqeDialogControls::Frame(*this, "trvSessionSummaryForm", "استعلام النقاط", cTrvSessionsWidth,
-                             cTrvSessionsHeight, false);
+    vqeDialogControls::Frame(*this, "trvSessionSummaryForm", "استعلام النقاط", cTrvSessionsWidth, cTrvSessionsHeight,
+                             false);
     SetPosition(poScreenCenter);
     // The sessions and the close button docked on the right, in "أدوات".
     ToolsPanel.SetName("ToolsPanel");

@@ -51,11 +51,11 @@ TaldPosesCardForm::TaldPosesCardForm() : Pages(*this, {"الحسابات", "ال
 
 TaldPosesCardForm::~TaldPosesCardForm() {
     BeforeDestruction();
-    vqaPlace::Detach({&NameEdit, &HostEdit, &WarehouseEdit, &BranchEdit, &SubAccountEdit, &SuspendChk,
-                      &EmpGroupEdit, &DscJobEdit, &DscSecurityEdit, &DscAccessCodeEdit, &DscIsSecLangEdit,
-                      &MatGroupEdit, &DscCategoryEdit, &DscGroupEdit, &DscMatLangEdit, &DscIndexEdit,
-                      &SalePriceEdit, &AccCashEdit, &AccDiffEdit, &AccSaleEdit, &SaleMunimentEdit,
-                      &VouMunimentEdit, &HourShiftEdit});
+    vqaPlace::Detach({&NameEdit,         &HostEdit,        &WarehouseEdit,   &BranchEdit,      &SubAccountEdit,
+                      &SuspendChk,       &EmpGroupEdit,    &DscJobEdit,      &DscSecurityEdit, &DscAccessCodeEdit,
+                      &DscIsSecLangEdit, &MatGroupEdit,    &DscCategoryEdit, &DscGroupEdit,    &DscMatLangEdit,
+                      &DscIndexEdit,     &SalePriceEdit,   &AccCashEdit,     &AccDiffEdit,     &AccSaleEdit,
+                      &SaleMunimentEdit, &VouMunimentEdit, &HourShiftEdit});
 }
 
 void TaldPosesCardForm::InitDBInfo(TprmDBInfo& Info) {

@@ -39,8 +39,8 @@ TcasPosesCardForm::TcasPosesCardForm()
 
 TcasPosesCardForm::~TcasPosesCardForm() {
     BeforeDestruction();
-    vqaPlace::Detach({&NameEdit, &WorkDirEdit, &DeviceBox, &AccSaleEdit, &WarehouseEdit, &BranchEdit,
-                      &SubAccountEdit, &SaleMunimentEdit, &PaymentsGrid});
+    vqaPlace::Detach({&NameEdit, &WorkDirEdit, &DeviceBox, &AccSaleEdit, &WarehouseEdit, &BranchEdit, &SubAccountEdit,
+                      &SaleMunimentEdit, &PaymentsGrid});
 }
 
 void TcasPosesCardForm::InitDBInfo(TprmDBInfo& Info) {

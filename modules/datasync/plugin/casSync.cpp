@@ -57,8 +57,7 @@ void TcasSyncForm::LoadData() {
 void TcasSyncForm::UpdateAcceptList(std::vector<Integer>& vList) {
     for (Integer row = 0; row < DataGrid.RowCount(); ++row) {
         DataGrid.SetActiveRow(row);
-        if (DataGrid.SelectCol->AsBoolean())
-            vList.push_back(static_cast<Integer>(DataGrid.Columns()->GetRowsTag(row)));
+        if (DataGrid.SelectCol->AsBoolean()) vList.push_back(static_cast<Integer>(DataGrid.Columns()->GetRowsTag(row)));
     }
 }
 

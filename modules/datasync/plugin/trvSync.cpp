@@ -85,8 +85,7 @@ void TtrvSyncForm::LoadData() {
 void TtrvSyncForm::UpdateAcceptList(std::vector<Integer>& vList) {
     for (Integer row = 0; row < DataGrid.RowCount(); ++row) {
         DataGrid.SetActiveRow(row);
-        if (DataGrid.SelectCol->AsBoolean())
-            vList.push_back(static_cast<Integer>(DataGrid.Columns()->GetRowsTag(row)));
+        if (DataGrid.SelectCol->AsBoolean()) vList.push_back(static_cast<Integer>(DataGrid.Columns()->GetRowsTag(row)));
     }
 }
 
@@ -183,8 +182,8 @@ void TtrvSummaryForm::DoBuildLinks() {
     for (size_t pos = 0; pos < FSummary.size() && pos < FtrvPoses.size(); ++pos) {
         if (!FtrvPoses[pos].Hit || FSummary[pos].empty()) continue;
         const auto tag = static_cast<Integer>(pos);
-        (void)RegisterToolLink(FtrvPoses[pos].NameHost() + "{$t-}", [this, tag](TToolLink*) { SettrvPos(tag); },
-                               Int64(tag));
+        (void)RegisterToolLink(
+            FtrvPoses[pos].NameHost() + "{$t-}", [this, tag](TToolLink*) { SettrvPos(tag); }, Int64(tag));
         if (first == 0) first = tag;
     }
     if (FtrvPos == 0 && first != 0) SettrvPos(first);

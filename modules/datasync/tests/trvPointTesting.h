@@ -70,8 +70,8 @@ inline const char* const sTrvPointSchema[] = {
 
 // The point's other data tables, which only a clearing touches.
 inline const char* const sTrvClearedOnly[] = {
-    "posEnrolls",      "posNumbers",       "posInternalItems", "posMatVarieties", "posHotMaterials", "posMatTotals",
-    "posAccTotals",    "posMatWarehouses", "posEmployeeMeals", "posAccPrices",    "posSerialStates", "posRegions",
-    "posQualifies",    "posWarehouses",    "posExpansions",    "posCurrencies",   "posBarcodes",     "posEntryTickets"};
+    "posEnrolls",   "posNumbers",       "posInternalItems", "posMatVarieties", "posHotMaterials", "posMatTotals",
+    "posAccTotals", "posMatWarehouses", "posEmployeeMeals", "posAccPrices",    "posSerialStates", "posRegions",
+    "posQualifies", "posWarehouses",    "posExpansions",    "posCurrencies",   "posBarcodes",     "posEntryTickets"};
 
 } // namespace trvtest

@@ -349,10 +349,10 @@ TEST_F(TsyncplugTarvelScreensTest, TheEntriesFormSendsItsTwentyFiltersInOrderAnd
     EXPECT_EQ(form->Caption(), prmLangs::_("حركة الفواتير")) << "the seed's caption, not the form's own";
     const std::shared_ptr<IMiscParams> sent = form->GatherReportParams();
     ASSERT_NE(sent, nullptr);
-    const std::vector<std::string> expected{"Material", "MatGroup", "Account",   "AccGroup", "AccRegion",
-                                            "AccDealer", "Warehouse", "Category", "Variety",  "FromDate",
-                                            "ToDate",   "Note",     "Branch",    "SubAccount", "Dealer",
-                                            "IDs",      "User",     "TrvPos",    "TrvPoint", "TrvKind"};
+    const std::vector<std::string> expected{"Material",  "MatGroup",  "Account",  "AccGroup",   "AccRegion",
+                                            "AccDealer", "Warehouse", "Category", "Variety",    "FromDate",
+                                            "ToDate",    "Note",      "Branch",   "SubAccount", "Dealer",
+                                            "IDs",       "User",      "TrvPos",   "TrvPoint",   "TrvKind"};
     std::vector<std::string> names;
     for (IParamItem* item : sent->EnumItems())
         if (std::find(expected.begin(), expected.end(), item->GetName()) != expected.end())
@@ -368,7 +368,8 @@ TEST_F(TsyncplugTarvelScreensTest, TheMasterDataScreensSaveTheRowsOfTheValueThey
         using TOpened = std::pair<TCustomForm*, TprmCustomGrid*>;
         const auto opened = [](auto* vForm) { return TOpened{vForm, &vForm->DataGrid}; };
         const std::vector<std::pair<const char*, std::function<TOpened()>>> screens{
-            {"sub-materials", [&] { return opened(vqetest::OpenForm<TTrvSubMaterialsTblForm>(prmClasses::MakeParams())); }},
+            {"sub-materials",
+             [&] { return opened(vqetest::OpenForm<TTrvSubMaterialsTblForm>(prmClasses::MakeParams())); }},
             {"colours", [&] { return opened(vqetest::OpenForm<TTrvGroupsColorsForm>(prmClasses::MakeParams())); }},
             {"cashiers", [&] { return opened(vqetest::OpenForm<TTrvUsersForm>(prmClasses::MakeParams())); }},
             {"customers", [&] { return opened(vqetest::OpenForm<TTrvAccountsForm>(prmClasses::MakeParams())); }},
@@ -382,9 +383,10 @@ TEST_F(TsyncplugTarvelScreensTest, TheMasterDataScreensSaveTheRowsOfTheValueThey
             prmdbformtest::Drain();
         }
         Commit();
-        EXPECT_EQ(Sql("select (select count(*) from \"TrvSubMaterials\") + (select count(*) from \"TrvGroupsColors\") + "
-                      "(select count(*) from \"TrvUsers\") + (select count(*) from \"TrvAccounts\")"),
-                  "0");
+        EXPECT_EQ(
+            Sql("select (select count(*) from \"TrvSubMaterials\") + (select count(*) from \"TrvGroupsColors\") + "
+                "(select count(*) from \"TrvUsers\") + (select count(*) from \"TrvAccounts\")"),
+            "0");
     }
     Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\") values (7, 'محمد العتيبي', 'C7'), "
          "(8, 'O''Neil Trading', 'C8'), (9, 'خالد', 'C9')");

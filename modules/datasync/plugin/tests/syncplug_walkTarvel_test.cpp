@@ -184,11 +184,12 @@ TEST_P(TsyncplugTarvelWalkTest, APointOnLoopbackGetsItsMaterialsAndItsDayComesIn
         Point->Execute("insert into \"posEntries\" (\"EntID\", \"EntParcel\", \"EntNumber\", \"EntUser\", "
                        "\"EntKind\", \"EntWarehouse\", \"EntAccount\", \"EntDate\", \"EntIsCash\", \"EntTotal\", "
                        "\"EntCash\", \"EntPaid\", \"EntDebt\", \"EntRebate\", \"EntAddition\", \"EntNote\") values "
-                       "(100, 10, 1, " + std::to_string(cashier) + ", 1, 0, " + std::to_string(cash) +
+                       "(100, 10, 1, " +
+                       std::to_string(cashier) + ", 1, 0, " + std::to_string(cash) +
                        ", current_date - 1, 1, 230, 230, 230, 0, 0, 0, 'بيع نقدي')");
         Point->Execute("insert into \"posEntryItems\" (\"EntmID\", \"EntmMaster\", \"EntmMaterial\", \"EntmBarcode\", "
-                       "\"EntmQnt\", \"EntmTotal\") values (1, 100, " + (material.empty() ? std::string("0") : material) +
-                       ", '6281000000019', 2, 230)");
+                       "\"EntmQnt\", \"EntmTotal\") values (1, 100, " +
+                       (material.empty() ? std::string("0") : material) + ", '6281000000019', 2, 230)");
 
         stpwtest::OnModal<TtrvSessionSummaryForm>("the session summary", [&](TtrvSessionSummaryForm& vSummary) {
             summaryShown = true;
@@ -239,10 +240,9 @@ TEST_P(TsyncplugTarvelWalkTest, APointOnLoopbackGetsItsMaterialsAndItsDayComesIn
         vqetest::WalkSettle();
 
         // The Aldelo and Casio screens from their menus.
-        for (const auto& [seed, kind] : {std::pair{"aldPosesCard", "TaldPosesCardForm"},
-                                         std::pair{"aldSync", "TaldSyncForm"},
-                                         std::pair{"casPosesCard", "TcasPosesCardForm"},
-                                         std::pair{"casSync", "TcasSyncForm"}}) {
+        for (const auto& [seed, kind] :
+             {std::pair{"aldPosesCard", "TaldPosesCardForm"}, std::pair{"aldSync", "TaldSyncForm"},
+              std::pair{"casPosesCard", "TcasPosesCardForm"}, std::pair{"casSync", "TcasSyncForm"}}) {
             SCOPED_TRACE(seed);
             TCustomForm* screen = vqetest::OpenScreen(main, seed, kind);
             ASSERT_NE(screen, nullptr) << "opened from the menu";
@@ -256,7 +256,8 @@ TEST_P(TsyncplugTarvelWalkTest, APointOnLoopbackGetsItsMaterialsAndItsDayComesIn
     EXPECT_EQ(listed, std::vector<Int64>{point});
     EXPECT_EQ(exported, "أرز بسمتي هندي طويل الحبة فاخر معبأ في أكياس|115.0000") << "the material sent to the point";
     EXPECT_EQ(AtPoint("select \"PrclIsArchived\" from \"posParcels\" where \"PrclID\" = 10"), "1")
-        << "the day archived at the point\n" << runLog;
+        << "the day archived at the point\n"
+        << runLog;
     EXPECT_TRUE(summaryShown) << runLog;
     ASSERT_EQ(sessions.size(), 2u) << "the export's session and the import's, shown without bills too";
     EXPECT_EQ(sessionBills, 1);
