@@ -350,6 +350,35 @@ private:
     uint32_t FRanks = 0;
 };
 
+// Which classes of node are cells, for one walk over a run's rows: the few
+// classes of a run's children each checked once by the walk itself. The
+// shared checked downcast keeps a handful of classes per thread for every
+// walk of the process, and a walk that meets more (rows, cells, layouts and
+// design cells of a report, in turn) pushes its classes out and pays
+// dynamic_cast, with its comparisons of class names across libraries, again
+// and again.
+class TCellCast {
+public:
+    TkvrCell* operator()(TkvrNode* Node) {
+        if (Node == nullptr) return nullptr;
+        const std::type_info* type = &typeid(*Node);
+        char* const at = reinterpret_cast<char*>(Node);
+        for (const TSeen& seen : FSeen)
+            if (seen.Type == type) return seen.IsCell ? reinterpret_cast<TkvrCell*>(at + seen.Offset) : nullptr;
+        TkvrCell* cast = dynamic_cast<TkvrCell*>(Node);
+        FSeen.push_back({type, cast != nullptr ? reinterpret_cast<char*>(cast) - at : 0, cast != nullptr});
+        return cast;
+    }
+
+private:
+    struct TSeen {
+        const std::type_info* Type;
+        std::ptrdiff_t Offset;
+        bool IsCell;
+    };
+    std::vector<TSeen> FSeen;
+};
+
 Integer DesignRowIndex(const TkvrDesignRow* Row) {
     Integer index = 0;
     for (const TkvrDesignRow* row = Row->DesignRows()->First(); row != nullptr && row != Row; row = row->Next())
@@ -370,12 +399,13 @@ public:
         FShape.assign(Rows.size(), 0);
         std::vector<TkvrLayout*> layouts;
         FOrder = MemoryOrder(Rows);
+        TCellCast cellOf;
         for (const uint32_t r : FOrder) {
             FStart[r] = static_cast<uint32_t>(FCells.size());
             layouts.clear();
             bool leading = true;
             for (TkvrNode* node = Rows[r]->TkvrNode::First(); node != nullptr; node = node->Next()) {
-                TkvrCell* cell = kvrLists::NodeCast<TkvrCell>(node);
+                TkvrCell* cell = cellOf(node);
                 FCells.push_back(cell);
                 leading = leading && cell != nullptr;
                 if (leading) layouts.push_back(cell->Layout());
@@ -763,14 +793,31 @@ bool IsRowNumber(const TkvrCell* Cell) {
            kvrLists::NodeCast<const TpmrSysItemNumberLayout>(Cell->Layout()) != nullptr;
 }
 
+// Which layouts of a run number its rows, each layout checked once.
+class TRowNumberLayouts {
+public:
+    bool operator()(const TkvrCell* Cell) {
+        const TkvrLayout* layout = Cell->Layout();
+        for (const auto& [seen, numbers] : FSeen)
+            if (seen == layout) return numbers;
+        const bool numbers = IsRowNumber(Cell);
+        FSeen.emplace_back(layout, numbers);
+        return numbers;
+    }
+
+private:
+    std::vector<std::pair<const TkvrLayout*, bool>> FSeen;
+};
+
 // Every cell of row Target but the listed ones and the row numbers gets the
 // sum of itself and row Source's cell at the same position.
-void MergeInto(const TRunCells& Cells, size_t Target, size_t Source, const TkvrDesignCellList& DesignCells) {
+void MergeInto(const TRunCells& Cells, size_t Target, size_t Source, const TkvrDesignCellList& DesignCells,
+               TRowNumberLayouts& RowNumbers) {
     TkvrCell* const* mine = Cells.Leading(Target);
     TkvrCell* const* theirs = Cells.Leading(Source);
     const size_t count = std::min(Cells.LeadingCount(Target), Cells.LeadingCount(Source));
     for (size_t i = 0; i < count; ++i)
-        if (!Listed(DesignCells, mine[i]->DesignCell()) && !IsRowNumber(mine[i])) mine[i]->SumCell(theirs[i]);
+        if (!Listed(DesignCells, mine[i]->DesignCell()) && !RowNumbers(mine[i])) mine[i]->SumCell(theirs[i]);
 }
 
 // The rows merged into others, freed when the grouping ends, also when a sum
@@ -841,12 +888,13 @@ void GroupRun(std::vector<TpmrRow*>& Run, const TkvrDesignCellList& DesignCells,
         }
     }
     std::vector<bool> gone(Run.size(), false);
+    TRowNumberLayouts rowNumbers;
     for (size_t r = Run.size(); r-- > 1;) {
         // The cells of rows a few places on, asked for now: where they are listed, then the cells.
         if (r >= 2 * RowsAhead) cells.PrefetchList(r - 2 * RowsAhead);
         if (r >= RowsAhead) cells.PrefetchCells(r - RowsAhead);
         if (earlier[r] != none) {
-            MergeInto(cells, earlier[r], r, DesignCells);
+            MergeInto(cells, earlier[r], r, DesignCells, rowNumbers);
             gone[r] = true;
             Merged.Add(Run[r]);
         }

@@ -320,7 +320,9 @@ void TpmrIntegerLayout::ScaleCell(TkvrCell* Cell, bool Descale) {
             if (info.IsAbsolute || info.IsInverse || !info.RoundText.empty()) Cell->SetAsDouble(value);
         }
     }
-    const Currency amount = Descale ? -Cell->AsCurrency() : Cell->AsCurrency();
+    // The amount is read only where the layout sums money; a count's cell
+    // would make it from its number through a double on every row.
+    const Currency amount = !money ? Currency() : Descale ? -Cell->AsCurrency() : Cell->AsCurrency();
     const double value = Descale ? -Cell->AsDouble() : Cell->AsDouble();
     if (designCell->AppendTotals()) {
         if (money)
