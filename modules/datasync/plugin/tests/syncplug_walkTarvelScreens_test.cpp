@@ -11,11 +11,14 @@
 // save the rows of the value they leave; the offers list and its editors
 // store an empty amount as null and delete an offer with its items.
 
+#include "modules/datasync/plugin/TrvAccounts.h"
 #include "modules/datasync/plugin/TrvBanksCard.h"
-#include "modules/datasync/plugin/TrvMasterData.h"
+#include "modules/datasync/plugin/TrvGroupsColors.h"
 #include "modules/datasync/plugin/TrvOffers.h"
 #include "modules/datasync/plugin/TrvPosesCard.h"
 #include "modules/datasync/plugin/TrvSessionSummary.h"
+#include "modules/datasync/plugin/TrvSubMaterialsTbl.h"
+#include "modules/datasync/plugin/TrvUsers.h"
 #include "modules/datasync/plugin/dasReportForms.h"
 #include "modules/datasync/plugin/trvSync.h"
 
