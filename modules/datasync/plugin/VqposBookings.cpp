@@ -122,6 +122,11 @@ TVqposBookingsForm::~TVqposBookingsForm() {
         control->SetParent(nullptr);
 }
 
+void TVqposBookingsForm::DoParamsChanged() {
+    TdasForm::DoParamsChanged();
+    BuildLinks();
+}
+
 void TVqposBookingsForm::DoBuildLinks() {
     TdasForm::DoBuildLinks();
     (void)RegisterToolLabel("ادوات");
@@ -367,6 +372,7 @@ bool VqposBookings::DoEditBooking(Int64 vID) {
     std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
     params->GetParam("CbokID")->SetAsInt64(vID);
     form->UpdateParams(params);
+    form->BuildLinks();
     form->Load(params);
     if (form->ShowModal() != mrOk) return false;
     return form->Save();

@@ -80,6 +80,9 @@ public:
     void DeleteClick();
 
 protected:
+    // The links again with the form's parameters.
+    void DoParamsChanged() override;
+    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsNormal; }
     void DoBuildLinks() override;
 };
 

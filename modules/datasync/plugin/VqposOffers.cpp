@@ -107,6 +107,11 @@ TVqposOffersForm::~TVqposOffersForm() {
         control->SetParent(nullptr);
 }
 
+void TVqposOffersForm::DoParamsChanged() {
+    TvqeForm::DoParamsChanged();
+    BuildLinks();
+}
+
 void TVqposOffersForm::DoBuildLinks() {
     TvqeForm::DoBuildLinks();
     (void)RegisterToolLabel("ادوات");
@@ -169,7 +174,7 @@ void TVqposOffersForm::DeleteClick() {
 
 TEditVqposOfferForm::TEditVqposOfferForm()
     : OfrItemsGridOwned(rtl::New<TVqposOffersGrid>()), OfrItemsGrid(*OfrItemsGridOwned) {
-    vqeDialogControls::Frame(*this, "EditVqposOfferForm", "العرض", 560, 400, true);
+    vqeDialogControls::Frame(*this, "EditVqposOfferForm", VqposOffers::OfferCaption, 560, 400, true);
     const auto place = [this](auto& vControl, const char* vName, const char* vLabel, Integer vColumn, Integer vRow) {
         vControl.SetName(vName);
         vControl.SetParent(this);
@@ -308,7 +313,7 @@ bool VqposOffers::DoEditOffer(TvqposOffer& vOffer) {
 // ---------------------------------------------------------------- the item editor
 
 TEditVqposOfrItemForm::TEditVqposOfrItemForm() {
-    vqeDialogControls::Frame(*this, "EditVqposOfrItemForm", "العرض", 560, 330, true);
+    vqeDialogControls::Frame(*this, "EditVqposOfrItemForm", VqposOffers::OfferCaption, 560, 330, true);
     const auto place = [this](auto& vControl, const char* vName, const char* vLabel, Integer vColumn, Integer vRow) {
         vControl.SetName(vName);
         vControl.SetParent(this);
@@ -343,7 +348,7 @@ TEditVqposOfrItemForm::TEditVqposOfrItemForm() {
     place(WhenMatTotalEdit, "WhenMatTotalEdit", "اجمالي الماده", 0, 4);
     check(IsSingleChk, "IsSingleChk", "لمره واحده فقط", 1, 4);
     check(IsByQntTotalChk, "IsByQntTotalChk", "عند كل كميه او اجمالي", 1, 5);
-    section(DiscountLbl, "DiscountLbl", "العرض", 6);
+    section(DiscountLbl, "DiscountLbl", VqposOffers::OfferCaption, 6);
     place(DiscountRateEdit, "DiscountRateEdit", "نسبه الحسم", 0, 7);
     place(DiscountEdit, "DiscountEdit", "الحسم", 1, 7);
     check(DiscountTaxChk, "DiscountTaxChk", "حسم الضريبه", 0, 8);

@@ -29,6 +29,9 @@ namespace VqposOffers {
 inline constexpr const char* NoNameMsg = "يجب ادخال اسم";
 inline constexpr const char* NoValueMsg = "لم يتم تحديد اي قيمه";
 inline constexpr const char* CancelMsg = "الغاء التعديلات";
+// "العرض", the editors' caption and the discount's heading, with a trailing
+// blank: the store's plain "العرض" is a width.
+inline constexpr const char* OfferCaption = "العرض ";
 // The offer editor on vOffer, modally; true on OK (the offer then holds
 // the header's values).
 bool DoEditOffer(TvqposOffer& vOffer);
@@ -69,6 +72,9 @@ public:
     void DeleteClick();
 
 protected:
+    // The links again with the form's parameters.
+    void DoParamsChanged() override;
+    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsNormal; }
     void DoBuildLinks() override;
 };
 

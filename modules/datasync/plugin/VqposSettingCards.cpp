@@ -101,6 +101,7 @@ bool VqposSettingCards::EditGrants(Integer vRule) {
     std::unique_ptr<TvqeGrants> grants = agent->CreateVqposGrants(vRule);
     const TvqscModal<TVqposEditGrantsForm> form;
     form->UpdateParams(prmClasses::MakeParams());
+    form->BuildLinks();
     form->Load(vRule, grants.get());
     if (form->ShowModal() != mrOk) return false;
     form->Save();

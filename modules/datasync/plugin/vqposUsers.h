@@ -39,6 +39,7 @@ public:
     void DoClose(TCloseAction& Action) override;
 
 protected:
+    TExFormSideControlsStyle DoGetSideControlsStyle() override { return scsNormal; }
     void DoBuildLinks() override;
     void DoParamsUpdated() override;
 };
