@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -77,6 +78,9 @@ TsalShiftItems::TsalShiftItems(TkvcSQLTransaction& vTransaction, const TMunList*
 
 void TsalShiftItems::Reload() {
     FItems.clear();
+    FAnnexes.reset();
+    FAnnexKeys.clear();
+    FAnnexKeysRead = false;
     std::unique_ptr<TkvcSQLCommand> command = FTransaction.CreateCommand(
         "select * from \"ShfItems\" left join \"Shifts\" on \"ShfID\" = \"ShtmMaster\" order by \"ShtmMaster\", "
         "\"ShtmKind\", \"ShtmDay\", \"ShtmFromTime\"");
@@ -519,10 +523,28 @@ struct TAnnexValue {
 TEmpTimesData TsalShiftItems::Process(const TEmpShiftDates& vDates, Int64 vIndex) {
     TEmpTimesData data;
     FAnxFormulas.Clear();
-    vqClasses::InitDataKeyArray(&FTransaction, "Annexes", "AnxID", data.Annexes);
+    if (!FAnnexKeysRead) {
+        vqClasses::InitDataKeyArray(&FTransaction, "Annexes", "AnxID", FAnnexKeys);
+        FAnnexKeysRead = true;
+    }
+    data.Annexes = FAnnexKeys;
+    // The contract's facts and descriptors, read once for all its annexes.
+    std::optional<TEmpInfo> contract;
+    TKeyArray descriptors;
+    const auto build = [&](Integer vAnnex) {
+        TsalAgent* agent = salClasses::salAgent();
+        if (agent == nullptr)
+            throw Exception(rtl::Format("Cannot build the formula of annex %d: no salaries agent is open", {vAnnex}));
+        if (FAnnexes == nullptr) FAnnexes = std::make_unique<TSalAnnexes>(FTransaction);
+        if (!contract) {
+            descriptors = agent->EnumEmpcDescriptors(vDates.Contract);
+            contract = agent->LookupEmpcInfo(vDates.Contract);
+        }
+        return agent->CreateAnnexFormula(*FAnnexes, vAnnex, *contract, descriptors, {});
+    };
     const auto apply = [&](Integer vAnnex, std::initializer_list<TAnnexValue> vValues) {
         if (vAnnex <= 0) return;
-        TprmFormula& formula = FAnxFormulas.CreateFormula(vAnnex, vDates.Contract);
+        TprmFormula& formula = FAnxFormulas.CreateFormula(vAnnex, vDates.Contract, [&] { return build(vAnnex); });
         for (const TAnnexValue& value : vValues)
             formula.Variables().GetVars(value.Name)->SetValue(Variant(value.Value));
         if (static_cast<size_t>(vAnnex) >= data.Annexes.size()) data.Annexes.resize(static_cast<size_t>(vAnnex) + 1);

@@ -21,6 +21,7 @@
 #include "platform/rtl/rtlTypes.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -292,4 +293,10 @@ private:
     const TMunList* FKinds;
     std::vector<TsalShiftItem> FItems;
     TsalAnxFormulas FAnxFormulas;
+    // The annexes and the room of an annex amounts' array, read with the
+    // timetable (on the first evaluation), so that the employees evaluated
+    // one after another do not read them again each.
+    std::unique_ptr<TSalAnnexes> FAnnexes;
+    TDataKeyArray FAnnexKeys;
+    bool FAnnexKeysRead = false;
 };

@@ -202,19 +202,22 @@ const TsalAnxFormulaItem* TsalAnxFormulas::Find(Integer vAnnex, Int64 vContract)
 }
 
 TprmFormula& TsalAnxFormulas::CreateFormula(Integer vAnnex, Int64 vContract) {
+    return CreateFormula(vAnnex, vContract, [&] {
+        TsalAgent* agent = salClasses::salAgent();
+        if (agent == nullptr)
+            throw Exception(rtl::Format("Cannot build the formula of annex %d: no salaries agent is open", {vAnnex}));
+        return agent->CreateAnnexFormula(vAnnex, vContract, {});
+    });
+}
+
+TprmFormula& TsalAnxFormulas::CreateFormula(Integer vAnnex, Int64 vContract,
+                                            const std::function<std::unique_ptr<TprmFormula>()>& vBuild) {
     if (const TsalAnxFormulaItem* item = Find(vAnnex, vContract)) return *item->Formula;
-    TsalAgent* agent = salClasses::salAgent();
-    if (agent == nullptr)
-        throw Exception(rtl::Format("Cannot build the formula of annex %d: no salaries agent is open", {vAnnex}));
+    std::unique_ptr<TprmFormula> formula = vBuild();
     TsalAnxFormulaItem& item = FItems.emplace_back();
     item.Annex = vAnnex;
     item.Contract = vContract;
-    try {
-        item.Formula = agent->CreateAnnexFormula(vAnnex, vContract, {});
-    } catch (...) {
-        FItems.pop_back();
-        throw;
-    }
+    item.Formula = std::move(formula);
     return *item.Formula;
 }
 

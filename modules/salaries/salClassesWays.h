@@ -16,6 +16,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlTypes.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -161,6 +162,9 @@ public:
     // The cached formula, else one built now without an annex callback;
     // raises when no salaries agent is open.
     TprmFormula& CreateFormula(Integer vAnnex, Int64 vContract);
+    // The cached formula, else the one vBuild makes now, kept.
+    TprmFormula& CreateFormula(Integer vAnnex, Int64 vContract,
+                               const std::function<std::unique_ptr<TprmFormula>()>& vBuild);
     void Clear() { FItems.clear(); }
     Integer Count() const { return static_cast<Integer>(FItems.size()); }
 

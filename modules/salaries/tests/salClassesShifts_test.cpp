@@ -4,6 +4,9 @@
 #include "modules/salaries/tests/salPayrollFixture.h"
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -471,6 +474,47 @@ TEST_F(TsalShiftsTest, TheEvaluationSumsTheHoursAndValuesTheAnnexesOfTheDay) {
         for (const auto& [id, value] : c.Annexes)
             expected.emplace_back(id, value);
         EXPECT_EQ(applied, expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TsalShiftsTest, OneTimetableValuesEachEmployeesAnnexesByHisOwnContract) {
+    AddAnnex(1, "تأخير", FormulaText({{"HoursAbsence"}, {"HourCharge", dopMul}}));
+    AddAnnex(2, "استئذان", FormulaText({{"HoursFurlough"}, {"HourCharge", dopMul}}));
+    AddShift(10, "الصباحية", false, {{0, -1, "08:00", "16:00"}, {2, -1, "08:00", "09:00", 1}});
+    for (const Integer employee : {1099, 1120}) {
+        Assign(employee, 10, "2024-03-04");
+        Entry(employee, "2024-03-04 08:30", "2024-03-04 16:00");
+        Furlough(41, employee, 2, "2024-03-04 13:00", "2024-03-04 14:00");
+    }
+    ASSERT_NE(LogIn(), nullptr);
+    TkvcSQLTransaction& transaction = *Session->Transaction();
+    // Each employee's annexes by a timetable of his own, then all of them by
+    // one timetable in turn (the first again last): the same amounts.
+    const auto annexes = [&](TsalShiftItems& vShifts, Integer vEmployee) {
+        TEmpShiftDates dates;
+        EXPECT_TRUE(dates.Init(transaction, vEmployee, Day(2024, 3, 4), Day(2024, 3, 4)));
+        const TEmpTimesData data = vShifts.Process(dates, -1);
+        std::vector<std::string> values;
+        for (const TDataKeyArrayRec& annex : data.Annexes)
+            values.push_back(annex.Hit != 0 ? rtl::CurrToStr(annex.Value) : "-");
+        return values;
+    };
+    std::map<Integer, std::vector<std::string>> alone;
+    for (const Integer employee : {1099, 1120}) {
+        TsalShiftItems own(transaction, &Session->Muniments());
+        alone[employee] = annexes(own, employee);
+    }
+    // 2,400 over 30 days of 8 hours: 10 an hour; 5,000: 20.8333 an hour.
+    EXPECT_EQ(alone[1099], (std::vector<std::string>{"-", "5", "10"}));
+    EXPECT_NE(alone[1120], alone[1099]);
+    TsalShiftItems shared(transaction, &Session->Muniments());
+    for (const Integer employee : {1099, 1120, 1099}) {
+        SCOPED_TRACE(employee);
+        EXPECT_EQ(annexes(shared, employee), alone[employee]);
     }
 }
 
