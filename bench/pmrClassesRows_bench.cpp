@@ -355,7 +355,10 @@ int main(int argc, char** argv) {
     }
     // Before anything is made here, so that each child holds its report alone.
     const TChildRun whole = InChild(WholeReport);
-    const TChildRun printed = InChild(PrintedReport);
+    // KV_BENCH_PRINT=0 leaves the printed child out (some 400 s at 1,000,000 rows).
+    const char* print = std::getenv("KV_BENCH_PRINT");
+    const bool printing = print == nullptr || std::string(print) != "0";
+    const TChildRun printed = printing ? InChild(PrintedReport) : TChildRun{};
     const int result = benchRatio::RunAndCompare(
         argc, argv,
         {{"BM_ReportSortTwoKeys/iterations:1/real_time", "BM_PsqlOrderBy/iterations:1/real_time"},
@@ -363,8 +366,9 @@ int main(int argc, char** argv) {
         benchRatio::TTimeKind::Real);
     std::printf("peak RSS of one whole report (1,000,000 rows generated, sorted twice, grouped): %.0f MiB\n",
                 static_cast<double>(whole.PeakKiB) / 1024.0);
-    std::printf("peak RSS of one printed report (1,000,000 rows generated, paged 40 to a page, the 25,000 pages "
-                "printed to PDF): %.0f MiB in %.1f s\n",
-                static_cast<double>(printed.PeakKiB) / 1024.0, printed.Seconds);
+    if (printing)
+        std::printf("peak RSS of one printed report (1,000,000 rows generated, paged 40 to a page, the 25,000 pages "
+                    "printed to PDF): %.0f MiB in %.1f s\n",
+                    static_cast<double>(printed.PeakKiB) / 1024.0, printed.Seconds);
     return result;
 }
