@@ -64,7 +64,7 @@ TMobileDevicesCardForm::TMobileDevicesCardForm()
     DataGrid.SetReadOnly(true);
     DataGrid.SetRowSelect(true);
     DataGrid.SetAlign(alClient);
-    IDCol = mbdcColumn<TprmIntegerColumn>(DataGrid, "IDCol", "#", 50);
+    IDCol = mbdcColumn<TprmIntegerColumn>(DataGrid, "IDCol", "#", 90);
     NameCol = mbdcColumn<TprmStringColumn>(DataGrid, "NameCol", "الاسم", 170);
     UserNameCol = mbdcColumn<TprmStringColumn>(DataGrid, "UserNameCol", "اسم الجهاز", 140);
     DeviceCol = mbdcColumn<TprmStringColumn>(DataGrid, "DeviceCol", "الجهاز", 170);

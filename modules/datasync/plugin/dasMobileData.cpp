@@ -20,6 +20,7 @@
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkFrames.h"
 
+#include <exception>
 #include <initializer_list>
 #include <utility>
 
@@ -271,24 +272,20 @@ void TdasMobileDataForm::Reload() {
 }
 
 void TdasMobileDataForm::SyncDataClick() {
-    bool ran = false;
-    {
-        // After a failed run the rows are listed again before its error
-        // reaches the user; an error of that listing gives way to the run's.
-        struct TFailedRun {
-            TdasMobileDataForm& Form;
-            const bool& Ran;
-            ~TFailedRun() {
-                if (Ran) return;
-                try {
-                    Form.Reload();
-                } catch (const std::exception&) {
-                }
-            }
-        } failed{*this, ran};
+    try {
         TmbdvSyncer syncer;
         syncer.Execute();
-        ran = true;
+    } catch (const std::exception&) {
+        // The rows again first; the run's error then reaches the user
+        // through the application's error display, a listing's own error
+        // giving way to it.
+        const std::exception_ptr error = std::current_exception();
+        try {
+            Reload();
+        } catch (const std::exception&) {
+        }
+        if (Application() != nullptr) Application()->HandleException(error);
+        return;
     }
     Reload();
 }

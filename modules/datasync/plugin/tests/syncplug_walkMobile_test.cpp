@@ -439,10 +439,31 @@ TEST_F(TsyncplugMobileTest, TheBrowserListsTodaysUploadsNewestFirstWithTheirTota
         form->Reload();
         EXPECT_EQ(MobTags(form->vqfxDataGrid), filter.Rows);
     }
+    {
+        SCOPED_TRACE("the run");
+        form->FindEdit.SetText("");
+        form->TodayChk.SetChecked(true);
+        form->SyncedChk.SetChecked(false);
+        form->UnSyncedChk.SetChecked(false);
+        form->IsDeletedChk.SetChecked(false);
+        // The devices name no bill kind: the run fails, the rows are listed again and the error is shown.
+        std::string shown;
+        Application()->OnException = [&](std::exception_ptr vError) {
+            try {
+                std::rethrow_exception(vError);
+            } catch (const std::exception& E) {
+                shown = E.what();
+            }
+        };
+        form->SyncDataClick();
+        Application()->OnException = nullptr;
+        EXPECT_NE(shown.find("names no bill kind for Sale"), std::string::npos) << shown;
+        EXPECT_EQ(MobTags(form->vqfxDataGrid), (std::vector<Int64>{4, 3, 2, 1}));
+    }
     form->FindEdit.SetText("");
     form->DevicesEdit.SetData(cFirst);
     form->Reload();
-    EXPECT_EQ(MobTags(form->vqfxDataGrid), (std::vector<Int64>{4, 1, 5}));
+    EXPECT_EQ(MobTags(form->vqfxDataGrid), (std::vector<Int64>{4, 1})) << "today's of that device";
     {
         SCOPED_TRACE("a user without the privileges sees no total and no box");
         (void)Session->Disconnect();
