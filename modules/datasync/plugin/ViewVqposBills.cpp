@@ -36,6 +36,8 @@ constexpr TvvbName cvvbNames[] = {{"aa", "CpblAccount", "AccName"},   {"dd", "Cp
                                   {"br", "CpblBranch", "brnName"},    {"sb", "CpblSubAccount", "SbaName"},
                                   {"ww", "CpblWarehouse", "WhrName"}};
 
+constexpr Integer cvvbCellWidth = 247;
+
 } // namespace
 
 std::string ViewVqposBills::PanelTime(TDateTime vTime) {
@@ -63,7 +65,8 @@ TViewVqposBillsForm::TViewVqposBillsForm()
     vqaPlace::Labelled(PoseEdit, this, "PoseEdit", "CpblPos", "النقطه", 0, 4);
     vqaPlace::Labelled(PointEdit, this, "PointEdit", "CpblPoint", "الوحده", 1, 4);
     const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight * 5;
-    const Integer width = 2 * vqaPlace::ColumnWidth + 16;
+    // The panel's four columns of cells side by side.
+    const Integer width = 4 * cvvbCellWidth + 8;
     CbplItemsGrid.SetName("CbplItemsGrid");
     CbplItemsGrid.SetParent(this);
     CbplItemsGrid.SetBounds(vqaPlace::FirstLeft, gridTop, width, 220);
@@ -71,7 +74,7 @@ TViewVqposBillsForm::TViewVqposBillsForm()
     LabelControl.SetParent(this);
     LabelControl.SetCaption(_("معلومات"));
     LabelControl.SetItemHeight(24);
-    LabelControl.SetItemWidth(247);
+    LabelControl.SetItemWidth(cvvbCellWidth);
     LabelControl.SetDrawCells(true);
     LabelControl.SetBounds(vqaPlace::FirstLeft, gridTop + 228, width, 6 * 24 + 4);
     SetClientSize(2 * vqaPlace::FirstLeft + width, gridTop + 228 + 6 * 24 + 12);
@@ -156,7 +159,8 @@ void TViewVqposBillsForm::BuildInfo() {
         Items.CreateCaption(_("Muniment"))->AtRow(0);
         Items.CreateCaption(_("RefID"))->AtRow(1);
         Items.CreateLabel(_("UserName"), UserName())->AtRow(2);
-        Items.CreateLabel(_("CreateDate"), ViewVqposBills::PanelTime(FData.Date), ViewVqposBills::CreateDateColor)
+        Items.CreateLabel(_("CreateDate"), ViewVqposBills::PanelTime(FData.Date), clNone,
+                          ViewVqposBills::CreateDateColor)
             ->AtRow(3);
         blanks(4);
         Items.CreateMoney(_("OfrTotal"), FData.OfrTotal)->AtRow(0);

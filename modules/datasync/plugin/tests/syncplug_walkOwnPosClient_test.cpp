@@ -4,7 +4,9 @@
 // makes a material group, the resource "ملعب 1" and a week of its bookings
 // (one booking a day), a user category with every POS right, the prices of
 // "مؤسسة النخيل" and an offer of two items, each typed, clicked and picked
-// in its screen; every screen pictured, showing no key.
+// in its screen; then a point on loopback (a Firebird database behind a
+// data server) is typed on the points card and synced, and the bills viewer
+// shows its imported bills; every screen pictured, showing no key.
 
 #include "modules/datasync/plugin/CbokResourcesCard.h"
 #include "modules/datasync/plugin/ViewVqposBills.h"
@@ -12,6 +14,11 @@
 #include "modules/datasync/plugin/VqposOffers.h"
 #include "modules/datasync/plugin/VqposSettingCards.h"
 #include "modules/datasync/plugin/vqposAccMatPrices.h"
+#include "modules/datasync/plugin/VqePosesCard.h"
+#include "modules/datasync/plugin/VqposSessionSummary.h"
+#include "modules/datasync/plugin/vqposSync.h"
+#include "modules/datasync/tests/vqposPointTesting.h"
+#include "modules/datasync/vqfxSyncClasses.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
@@ -19,6 +26,8 @@
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
+#include "core/dataserver/tests/vqdsServerTesting.h"
+#include "core/dataserver/vqdsClients.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/tests/vqeWalkTyping.h"
@@ -45,13 +54,59 @@ struct TsocScreen {
     bool RightToLeft = false;
 };
 
+// The point: its Firebird server and database, and the data server in front of it.
+struct TsocPoint {
+    std::unique_ptr<kvctest::TFBServer> Server;
+    std::unique_ptr<TkvcFBConnection> Direct;
+    std::unique_ptr<vqdstest::THost> Host;
+    std::string Address = "127.0.0.5";
+};
+
+// Two sales of yesterday, one line and one cash payment each.
+void SocOpenPoint(TsocPoint& vPoint) {
+    vPoint.Server = std::make_unique<kvctest::TFBServer>(std::vector<kvctest::TFBAlias>{{"vqtill", "vqtill.fdb"}});
+    ASSERT_TRUE(vPoint.Server->Ready());
+    vPoint.Direct = rtl::New<TkvcFBConnection>();
+    vPoint.Direct->SetHost("127.0.0.1");
+    vPoint.Direct->SetPort(vPoint.Server->Port());
+    vPoint.Direct->SetUserName("SYSDBA");
+    vPoint.Direct->SetPassword(vPoint.Server->Password);
+    vPoint.Direct->CreateDatabase(vPoint.Server->DatabasePath("vqtill.fdb"), false);
+    vPoint.Direct->SetResource(vPoint.Server->DatabasePath("vqtill.fdb"));
+    vPoint.Direct->Connect();
+    for (const char* sql : vqpostest::PointSchema)
+        vPoint.Direct->Execute(sql);
+    vPoint.Direct->Execute(
+        "execute block as declare n integer = 1; begin while (n <= 2) do begin insert into \"Bills\" values (:n, "
+        "dateadd(-(600 + :n) minute to cast('TODAY' as timestamp)), null, 1, 7, 1, 0, 0, 0, 0, 0, 1, :n * 10.0000, "
+        ":n * 1.5000, :n * 11.5000, 0, 0, 0, 0, :n * 11.5000, :n * 11.5000, 0, :n * 11.5000, 0, 0, 0, 'بيع ' || :n); "
+        "insert into \"BilItems\" values (100 + :n, :n, 41, 'TEA-07', :n, 10.0000, :n * 11.5000, 0, 15.0000, "
+        ":n * 1.5000, '', ''); insert into \"BilPayments\" values (100 + :n, :n, 0, false, :n * 11.5000, 0); "
+        "n = n + 1; end end");
+    for (const std::string& sql : {std::string("insert into \"Registry\" values ('System', 0, 'PosCode', '101')"),
+                                   std::string("insert into \"Registry\" values ('System', 0, 'Currency', '0')")})
+        vPoint.Direct->Execute(sql);
+    vPoint.Host = std::make_unique<vqdstest::THost>("Bind=" + vPoint.Address + "\nFBHost=127.0.0.1/" +
+                                                    vPoint.Server->Port() + "\n");
+    ASSERT_GT(vPoint.Host->Port, 0) << "the data server did not start";
+}
+
 class TsyncplugOwnPosWalkTest : public ::testing::TestWithParam<TsocCase>, protected stpwtest::TStockplugWalk {
 protected:
     void SetUp() override {
         KV_REQUIRE_PG();
+        SocOpenPoint(Point);
+        if (HasFatalFailure()) return;
+        vqdsClients::SetSecret(vqdstest::Secret);
+        vqfxSyncClasses::SetFBLogin("SYSDBA", Point.Server->Password);
+        vqfxSyncClasses::SetDataServerPort(std::to_string(Point.Host->Port));
         StartStockplugWalk();
     }
-    void TearDown() override { EndStockplugWalk(); }
+    void TearDown() override {
+        EndStockplugWalk();
+        if (Point.Host) ClientStreamPooling().FreeClientStream(Point.Address, std::to_string(Point.Host->Port));
+    }
+    TsocPoint Point;
     TsocScreen Shot(TCustomForm& vForm, const std::string& vName) {
         TsocScreen screen;
         screen.Name = vName;
@@ -84,6 +139,8 @@ TEST_P(TsyncplugOwnPosWalkTest, AResourcesWeekOfBookingsARulesRightsAnAccountsPr
     const vqetest::TPluginAgents agents;
     std::vector<TsocScreen> screens;
     Integer bookingsListed = 0;
+    Int64 billShown = 0;
+    Currency billTotal;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         const stpwtest::TFirstSaleData data = stpwtest::TypeFirstSaleData(main);
         ASSERT_NE(data.Material, 0) << "the firm's first material";
@@ -173,8 +230,28 @@ TEST_P(TsyncplugOwnPosWalkTest, AResourcesWeekOfBookingsARulesRightsAnAccountsPr
         offers->Close();
         vqetest::WalkSettle();
 
-        // The bills viewer as the firm has it before its first import.
-        if (TprmDBForm* viewer = stpwtest::OpenCard(main, "ViewVqposBills", "TViewVqposBillsForm")) {
+        // A point typed on the points card and synced; the bills viewer on its imported bills.
+        if (auto* card = dynamic_cast<TVqePosesCardForm*>(stpwtest::OpenCard(main, "VqePosesCard", "TVqePosesCardForm"))) {
+            stpwtest::NewCard(*card, "فرع الملز");
+            stpwtest::TypeInto(*card, "CodeEdit", "101");
+            stpwtest::TypeInto(*card, "HostEdit", Point.Address);
+            ASSERT_TRUE(stpwtest::SaveCard(*card)) << "the point saved";
+            // The point's own program learns its number with the master data; its sales carry it.
+            Point.Direct->Execute("update \"Bills\" set \"SesPoint\" = " + std::to_string(card->ID()));
+            stpwtest::CloseCard(*card);
+        }
+        auto* sync = dynamic_cast<TvqposSyncForm*>(vqetest::OpenScreen(main, "vqposSync", "TvqposSyncForm"));
+        ASSERT_NE(sync, nullptr);
+        SocClick(*sync, "تزامن");
+        if (TCustomForm* summary = vqetest::WaitForm("TVqposSessionSummaryForm")) summary->Close();
+        sync->Close();
+        vqetest::WalkSettle();
+        if (auto* viewer = dynamic_cast<TViewVqposBillsForm*>(
+                stpwtest::OpenCard(main, "ViewVqposBills", "TViewVqposBillsForm"))) {
+            viewer->First();
+            vqetest::WalkSettle();
+            billShown = viewer->ID();
+            billTotal = viewer->Data().Total;
             screens.push_back(Shot(*viewer, "bills"));
             stpwtest::CloseCard(*viewer);
         }
@@ -197,6 +274,9 @@ TEST_P(TsyncplugOwnPosWalkTest, AResourcesWeekOfBookingsARulesRightsAnAccountsPr
         EXPECT_TRUE(stpwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
     }
     EXPECT_EQ(screens.size(), 11u);
+    EXPECT_EQ(Sql("select count(*) from \"VqposBills\""), "2") << "the point's two bills imported";
+    EXPECT_EQ(std::to_string(billShown), Sql("select min(\"CpblID\") from \"VqposBills\""));
+    EXPECT_EQ(billTotal, Currency::FromRaw(115000)) << "the first bill, 11.5000";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TsyncplugOwnPosWalkTest,

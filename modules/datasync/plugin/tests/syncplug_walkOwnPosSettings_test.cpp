@@ -359,7 +359,7 @@ TEST_F(TsyncplugOwnPosTest, TheBillsViewerReadsABillWithoutNamesAndTheReportForm
     }
     ASSERT_EQ(labels.size(), 24u) << "four columns of six";
     EXPECT_EQ(captions[3], "2031\u201303\u201301 08:30:05");
-    EXPECT_EQ(viewer->LabelControl.Items().Items(3)->Color(), ViewVqposBills::CreateDateColor);
+    EXPECT_EQ(viewer->LabelControl.Items().Items(3)->LabelTextColor(), ViewVqposBills::CreateDateColor);
     EXPECT_EQ(captions[18], "") << "no e-invoice: empty";
     EXPECT_EQ(labels[18], prmLangs::_("EUUID"));
     for (const std::string& caption : captions)
