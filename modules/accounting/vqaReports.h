@@ -32,6 +32,8 @@
 
 #include "modules/documents/vqrReports.h"
 
+#include "core/model/vqeReports.h"
+
 #include "framework/objects/prmClassesEntities.h"
 #include "framework/objects/prmClassesLists.h"
 #include "framework/params/pmpClassesBalance.h"
@@ -283,6 +285,23 @@ public:
     void ApplyParams(TvqaGather& vGather);
 };
 
+// The firm's stored design; else, when the report's parameter UseShippedParam
+// is true (the menu's seeds and forms set it), the design shipped beside the
+// program in resource/designs/ under the report's name: the one its
+// "_Extension" names when shipped, else "repAccEntire.rtl" or ".ltr" by the
+// client's reading direction, so that a new firm's statements
+// and balances show their main columns before it designs any.
+class TvqaDesignProfiler : public TvqeDBProfiler {
+public:
+    using TvqeDBProfiler::TvqeDBProfiler;
+    std::string ClassName() const override { return "TvqaDesignProfiler"; }
+
+    static constexpr const char* UseShippedParam = "UseShippedDesign";
+
+protected:
+    std::unique_ptr<TStream> CreateReportStream() override;
+};
+
 // The trial balance: one row per account of the report's cache, parents
 // before their children, chosen by "ShowBooks", "ShowEmpty", "ShowZero",
 // "ShowDebit", "ShowCredit", "ShowHasBalance", "AccLevel", "IsContact",
@@ -333,6 +352,8 @@ protected:
     void DoGatherReportParams() override;
     // The base's caches and the levels.
     void InitCache() override;
+    // TvqaDesignProfiler: the stored design, else the shipped one.
+    TkvrProfilerClass DoGetProfilerClass() const override;
 
     void RequestAccAverage(TkvrCell* Cell);
     void RequestAccLevel(TkvrCell* Cell);

@@ -4,11 +4,14 @@
 
 #include "modules/accounting/vqaClassesLookups.h"
 
+#include "framework/engines/prmEnginesCore.h"
+#include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrClasses.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlExceptions.h"
 
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -99,6 +102,33 @@ bool TrepAccBalances::AccAccepted() {
     if (prmDepartment != 0) result = result && account->Department == prmDepartment;
     if (prmAccFinal != 0) result = result && account->AccFinal == prmAccFinal;
     return result;
+}
+
+std::unique_ptr<TStream> TvqaDesignProfiler::CreateReportStream() {
+    if (std::unique_ptr<TStream> stored = TvqeDBProfiler::CreateReportStream()) return stored;
+    if (Report() == nullptr || !prmClasses::ParamAsBoolean(Report()->Params()->ItemOfName(UseShippedParam)))
+        return nullptr;
+    // The design named by "_Extension" when it is a plain name of a shipped
+    // file, else the one of the client's reading direction.
+    const std::filesystem::path folder = std::filesystem::path(prmEngines::Core()->ResourcePath()) / "designs";
+    const std::string report = Report()->ClassName().substr(1);
+    const std::string named = prmClasses::ParamAsString(Report()->Params()->ItemOfName("_Extension"));
+    const bool rightToLeft = Application() != nullptr && Application()->BiDiMode() == bdRightToLeft;
+    std::error_code error;
+    std::filesystem::path file = folder / (report + (rightToLeft ? ".rtl" : ".ltr"));
+    if (!named.empty() && named.find_first_of("/\\.") == std::string::npos &&
+        std::filesystem::is_regular_file(folder / (report + "." + named), error))
+        file = folder / (report + "." + named);
+    if (!std::filesystem::is_regular_file(file, error)) return nullptr;
+    TFileStream source(file.string(), fmOpenRead);
+    auto stream = std::make_unique<TMemoryStream>();
+    stream->CopyFrom(source, 0);
+    stream->SetPosition(0);
+    return stream;
+}
+
+TkvrProfilerClass TrepAccBalances::DoGetProfilerClass() const {
+    return kvrClasses::ProfilerClassOf<TvqaDesignProfiler>();
 }
 
 void TrepAccBalances::DetailFetch(TkvrFetch& Fetch) {

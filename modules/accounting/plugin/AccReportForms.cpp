@@ -1,6 +1,7 @@
 // The accounting reports' parameter forms.
 
 #include "modules/accounting/plugin/AccReportForms.h"
+#include "modules/accounting/vqaReports.h"
 
 #include "core/screens/vqeFilterIDsForms.h"
 #include "core/screens/vqeScreensLayout.h"
@@ -229,6 +230,8 @@ void TrepAccBalancesForm::DoGatherReportParams(const std::shared_ptr<IMiscParams
     arfInt(*vParams, "AccLevel", AccLevelEdit.Visible() ? AccLevelEdit.AsInteger() : 0);
     arfInt(*vParams, "AccFinal", AccFinalsEdit.Visible() ? AccFinalsEdit.Data() : 0);
     arfInt(*vParams, "ReportCur", ReportCurEdit.Visible() ? ReportCurEdit.Data() : 0);
+    // What the form runs takes the shipped design while the firm has stored none.
+    vParams->GetParam(TvqaDesignProfiler::UseShippedParam)->SetAsBoolean(true);
 }
 
 // ---------------------------------------------------------------- the sub-account balances
@@ -401,6 +404,8 @@ void TrepAccEntiersForm::DoGatherReportParams(const std::shared_ptr<IMiscParams>
     arfBool(*vParams, "FromLastProc", FromLastProcChk);
     arfBool(*vParams, "PriorBalance", PriorBalanceChk);
     arfBool(*vParams, "GroupAccount", GroupAccountChk);
+    // What the form runs takes the shipped design while the firm has stored none.
+    vParams->GetParam(TvqaDesignProfiler::UseShippedParam)->SetAsBoolean(true);
 }
 
 // ---------------------------------------------------------------- the general ledger
@@ -429,6 +434,8 @@ void TrepAccLedgerForm::DoGatherReportParams(const std::shared_ptr<IMiscParams>&
     arfInt(*vParams, "CrossAccount", CrossAccountEdit.Data());
     arfBool(*vParams, "UseSummaryAccParent", UseSummaryAccParentChk);
     arfBool(*vParams, "ShowItemsDetail", ShowItemsDetailChk);
+    // What the form runs takes the shipped design while the firm has stored none.
+    vParams->GetParam(TvqaDesignProfiler::UseShippedParam)->SetAsBoolean(true);
 }
 
 // ---------------------------------------------------------------- the ages

@@ -128,6 +128,22 @@ void RegisterWorkflowDocTypes() {
 }
 
 
+// The seed of a report that ships designs: its run takes the shipped design
+// while the firm has stored none.
+class TvqaShippedReportSeed : public TvqaFiltersReportSeed {
+public:
+    using TvqaFiltersReportSeed::TvqaFiltersReportSeed;
+    std::string ClassName() const override { return "TvqaShippedReportSeed"; }
+
+protected:
+    void DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) override {
+        const std::shared_ptr<IMiscParams> params = vParams ? vParams : prmClasses::MakeParams();
+        params->GetParam(TvqaDesignProfiler::UseShippedParam)->SetAsBoolean(true);
+        TvqaFiltersReportSeed::DoExecute(params, vResult);
+    }
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TvqaShippedReportSeed>(Name()); }
+};
+
 // A report seed of the accounting menu: users holding "Reports".
 template <class TSeed>
 TSeed* seedsReport(TSeedItems* vSeeds, const char* vName, const char* vCaption, const char* vParent,
@@ -457,10 +473,10 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
                                                TvqReportClass::Of<TrepIntVouPrint>());
     intPrint->SetSecurityLevel(slNone);
     intPrint->SetOptions(TSeedOptions{doInternal});
-    shortCut(seedsReport<TFilters>(vSeeds, "repAccEntire", "كشف حساب تفصيلي", "AccReportsEntire",
+    shortCut(seedsReport<TvqaShippedReportSeed>(vSeeds, "repAccEntire", "كشف حساب تفصيلي", "AccReportsEntire",
                                    TvqReportClass::Of<TrepAccEntire>(), "Accounts"),
              vqaSeeds::AccEntireShortCut);
-    shortCut(seedsReport<TFilters>(vSeeds, "repAccLedger", "دفتر الاستاذ", "AccReportsEntire",
+    shortCut(seedsReport<TvqaShippedReportSeed>(vSeeds, "repAccLedger", "دفتر الاستاذ", "AccReportsEntire",
                                    TvqReportClass::Of<TrepAccLedger>(), "Accounts"),
              vqaSeeds::AccLedgerShortCut);
     (void)seedsReport<TvqaPayFiltersReportSeed>(vSeeds, "repPayments", "الاشعارات", "AccReportsEntire",
@@ -469,7 +485,7 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
                                       TvqReportClass::Of<TrepCurExchanges>());
     (void)seedsReport<TvqeReportSeed>(vSeeds, "repVouHolds", "تعليق السندات", "AccReportsEntire",
                                       TvqReportClass::Of<TrepVouHolds>());
-    shortCut(seedsReport<TFilters>(vSeeds, "repAccBalances", "ميزان المراجعة", "AccReportsSummary",
+    shortCut(seedsReport<TvqaShippedReportSeed>(vSeeds, "repAccBalances", "ميزان المراجعة", "AccReportsSummary",
                                    TvqReportClass::Of<TrepAccBalances>(), "Accounts"),
              vqaSeeds::AccBalancesShortCut);
     // The sub-account descriptor filter joins the voucher lines' filters.

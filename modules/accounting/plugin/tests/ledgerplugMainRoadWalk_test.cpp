@@ -27,6 +27,7 @@
 #include "framework/controls/prmCtrlsComplete.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/designers/pmrBrowser.h"
+#include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrForms.h"
 
 #include "platform/toolkit/tkToolbars.h"
@@ -177,7 +178,11 @@ TEST_P(TlgpMainRoadWalkTest, ADollarVoucherBalancedInRiyalsIsPostedAndTheTrialBa
         auto* balancesForm = WaitShown<TrepAccBalancesForm>();
         ASSERT_NE(balancesForm, nullptr) << "Ctrl+3 opened the trial balance";
         Keep(balancesForm->Grab(), "trial-balance-form");
-        auto report = rtl::New<TrepAccBalances>(balancesForm->GatherReportParams());
+        // The form's run takes the shipped design; the rows are read here through the test's own.
+        const std::shared_ptr<IMiscParams> params = balancesForm->GatherReportParams();
+        EXPECT_TRUE(prmClasses::ParamAsBoolean(params->ItemOfName(TvqaDesignProfiler::UseShippedParam)));
+        params->GetParam(TvqaDesignProfiler::UseShippedParam)->SetAsBoolean(false);
+        auto report = rtl::New<TrepAccBalances>(params);
         kvtest::TReportRunner runner(*report);
         runner.Show("Detail", {"AccCode", "AccDebit", "AccCredit"});
         const kvtest::TReportDump dump = runner.Run();
