@@ -103,6 +103,7 @@ TdasMobileDataForm::TdasMobileDataForm()
     InfoControl.SetCaption("معلومات");
     InfoControl.SetBounds(cmbddWidth - 300, 4, 292, 96);
     InfoControl.SetAdaptHeight(true);
+    InfoControl.SetLabelWidth(170);
 
     vqfxDataGrid.SetName("vqfxDataGrid");
     vqfxDataGrid.SetParent(this);
