@@ -367,7 +367,8 @@ void ThtlCreateDueServiceForm::DoInitCloseValidators(Integer vCloseMode) {
     const Integer day = HdsDay(FromDateEdit.AsDate());
     TprmValidateItem::Create(GuestsEdit.Data() == 0, empty, vkError, &GuestsEdit);
     TprmValidateItem::Create(AccEdit.Data() == 0, empty, vkError, &AccEdit);
-    TprmValidateItem::Create(RoomsEdit.Data() == 0, empty, vkError, &RoomsEdit);
+    // A new service takes the stay's room, which a group's booking not yet placed does not have.
+    TprmValidateItem::Create(RoomsEdit.Data() == 0 && !RoomsEdit.ReadOnly(), empty, vkError, &RoomsEdit);
     TprmValidateItem::Create(ElementsEdit.Data() == 0, empty, vkError, &ElementsEdit);
     TprmValidateItem::Create(BokClassesEdit.Data() == 0, empty, vkError, &BokClassesEdit);
     TprmValidateItem::Create(PriceEdit.AsCurrency() == Currency(), empty, vkError, &PriceEdit);

@@ -70,6 +70,7 @@ ThtlEditBokGroupForm::ThtlEditBokGroupForm() : FItemsGrid(rtl::New<TBkgItemsGrid
     NoteEdit.SetTabOrder(5);
     BkgItemsGrid.SetName("BkgItemsGrid");
     BkgItemsGrid.SetParent(this);
+    BkgItemsGrid.SetRows(9999);
     BkgItemsGrid.SetBounds(8, 128, cHegWidth - 16, cHegHeight - 136);
     BkgItemsGrid.SetTabOrder(8);
     ThtlAgent* hotel = htlClasses::htlAgent();

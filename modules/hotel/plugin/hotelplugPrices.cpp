@@ -7,7 +7,10 @@
 #include "core/session/vqeSessions.h"
 
 #include "framework/engines/prmEnginesPrivileges.h"
+#include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmLangs.h"
+
+#include "platform/rtl/rtlExceptions.h"
 
 #include <initializer_list>
 
@@ -199,6 +202,11 @@ void ThotelplugBokGroupsForm::DoBuildLinks() {
                                [this](TToolLink*) { (void)GroupsGrid.VoidCurrent(hotelplugPrices::BokGroupsSeed); });
     if (IsAllow("CreateBookings"))
         (void)RegisterToolLink("انشاء الحجوزات", [this](TToolLink*) {
-            if (GroupsGrid.CreateCurrentBookings()) Reload();
+            // A group refused (turned by another session, its lines unreadable, a room refused) says why.
+            try {
+                if (GroupsGrid.CreateCurrentBookings()) Reload();
+            } catch (const Exception& e) {
+                (void)prmEngines::MsgNotice(e.what());
+            }
         });
 }
