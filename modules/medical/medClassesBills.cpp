@@ -172,7 +172,7 @@ Int64 TmsrvData::WriteMedBill(const TSrvBillsRec& vBill, Int64 vTreatment, Integ
     kvFields::WriteAsForeign(command->Param("MdblOrgan"), vOrgan);
     kvFields::WriteAsForeign(command->Param("MdblTreatment"), vTreatment);
     command->Execute();
-    WriteMedVoucher(bill);
+    WriteMedVoucher(bill, vBill.ID == 0);
     return id;
 }
 
@@ -216,14 +216,16 @@ void TmsrvData::RegisterTaxLines(TVouWriter& vWriter, const TSrvBillsRec& vBill,
     }
 }
 
-void TmsrvData::WriteMedVoucher(const TSrvBillsRec& vBill) {
+void TmsrvData::WriteMedVoucher(const TSrvBillsRec& vBill, bool vNewBill) {
     TSrvBillsRec bill = vBill;
     FixupInfo(bill);
     TmedAgent& agent = WriterAgent();
-    std::unique_ptr<TkvcSQLCommand> command = agent.CreateCMD();
-    command->SetSQLText(prmSQL::ForDelete(TSQLName("MdblTaxes"), {TSQLName("MbtxMaster")}).str());
-    kvFields::WriteAsInt64(command->Param("MbtxMaster"), bill.ID);
-    command->Execute();
+    if (!vNewBill) {
+        std::unique_ptr<TkvcSQLCommand> command = agent.CreateCMD();
+        command->SetSQLText(prmSQL::ForDelete(TSQLName("MdblTaxes"), {TSQLName("MbtxMaster")}).str());
+        kvFields::WriteAsInt64(command->Param("MbtxMaster"), bill.ID);
+        command->Execute();
+    }
 
     const TDataKeyArray taxes = BillTaxes(bill);
     CheckAccounts(bill, taxes);

@@ -81,8 +81,9 @@ public:
     // Writes the bill (SrvBills, MedBills, MdblTaxes, the voucher) on a copy
     // of vBill; the bill id.
     Int64 WriteMedBill(const TSrvBillsRec& vBill, Int64 vTreatment, Integer vOrgan);
-    // Replaces the bill's tax rows and writes its voucher over the old one.
-    void WriteMedVoucher(const TSrvBillsRec& vBill);
+    // Replaces the bill's tax rows and writes its voucher over the old one;
+    // vNewBill: the bill was made just now, so it has no tax rows to remove.
+    void WriteMedVoucher(const TSrvBillsRec& vBill, bool vNewBill = false);
 
 protected:
     // The class's taxes of the service's direction on PreTax; the bill's
