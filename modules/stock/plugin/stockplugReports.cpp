@@ -42,6 +42,8 @@ struct TstockplugReport {
     const char* Caption;
     TvqReportClass (*Report)();
     bool SeparatorBefore = false;
+    // Whether its designs ship beside the program.
+    bool Shipped = false;
 };
 
 template <class TReport> TvqReportClass StockplugReportOf() {
@@ -50,7 +52,7 @@ template <class TReport> TvqReportClass StockplugReportOf() {
 
 const TstockplugReport cStockplugReports[] = {
     // The bills and their lines.
-    {"repBills", "الفواتير", &StockplugReportOf<TrepBills>},
+    {"repBills", "الفواتير", &StockplugReportOf<TrepBills>, false, true},
     {"repBilItems", "مواد الفواتير", &StockplugReportOf<TrepBilItems>},
     {"repBilReviews", "مراجعة الفواتير", &StockplugReportOf<TrepBilReviews>},
     {"repBtmTaxes", "ضرائب مواد الفواتير", &StockplugReportOf<TrepBtmTaxes>},
@@ -58,7 +60,7 @@ const TstockplugReport cStockplugReports[] = {
     {"repBilPrintFree", "طباعة الفواتير", &StockplugReportOf<TrepBilPrintFree>},
     {"repBarcodePrint", "طباعة الباركود", &StockplugReportOf<TrepBarcodePrint>},
     // The materials' balances and prices.
-    {"repMatBalances", "ارصدة المواد", &StockplugReportOf<TrepMatBalances>, true},
+    {"repMatBalances", "ارصدة المواد", &StockplugReportOf<TrepMatBalances>, true, true},
     {"repMatTree", "طباعة دليل المواد", &StockplugReportOf<TrepMatTree>},
     {"repMatBalanceCompare", "فرز ارصدة المواد", &StockplugReportOf<TrepMatBalanceCompare>},
     {"repMatBarcodes", "باركود المواد", &StockplugReportOf<TrepMatBarcodes>},
@@ -105,8 +107,9 @@ const TstockplugReport cStockplugPrints[] = {
     {"repProdBilPrint", "طباعة فاتورة الانتاج", &StockplugReportOf<TrepProdBilPrint>},
 };
 
-// The seed of a print a document kind runs: the print takes the design
-// shipped beside the program when the firm has stored none.
+// The seed of a print a document kind runs, or of a report that ships designs:
+// the run takes the design shipped beside the program when the firm has
+// stored none.
 class TstockplugPrintSeed : public TstcFiltersReportSeed {
 public:
     using TstcFiltersReportSeed::TstcFiltersReportSeed;
@@ -140,7 +143,9 @@ void stockplugReports::RegisterSeeds(TSeedItems* vSeeds) {
         if (TvqeReportSeed* seed = StockplugReportSeed<TstockplugPrintSeed>(vSeeds, print))
             seed->SetOptions(TSeedOptions{doInternal});
     for (const TstockplugReport& report : cStockplugReports)
-        if (TvqeReportSeed* seed = StockplugReportSeed(vSeeds, report); seed != nullptr && report.SeparatorBefore)
+        if (TvqeReportSeed* seed = report.Shipped ? StockplugReportSeed<TstockplugPrintSeed>(vSeeds, report)
+                                                  : StockplugReportSeed(vSeeds, report);
+            seed != nullptr && report.SeparatorBefore)
             seed->SetOptions(TSeedOptions{doSeparatorBefore});
 }
 
@@ -156,4 +161,9 @@ TstockplugReportForm::TstockplugReportForm() {
     // Room for the filters grid, which the form places under its own rows.
     SetClientSize(560, 320);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
+}
+
+void TstockplugReportForm::DoGatherReportParams(const std::shared_ptr<IMiscParams>& vParams) {
+    TvqeReportForm::DoGatherReportParams(vParams);
+    if (vParams) vParams->GetParam(TstcPrintDesignProfiler::UseShippedParam)->SetAsBoolean(true);
 }

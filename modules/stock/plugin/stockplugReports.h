@@ -35,4 +35,7 @@ public:
 
 protected:
     std::string SupportLangSource() override { return "Stocks"; }
+    // What the form runs takes the report's shipped design while the firm has
+    // stored none, as its seed's own run does.
+    void DoGatherReportParams(const std::shared_ptr<IMiscParams>& vParams) override;
 };

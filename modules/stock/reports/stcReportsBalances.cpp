@@ -1,6 +1,7 @@
 // The material balance reports (part of the unit stcReports).
 
 #include "modules/stock/reports/stcReportsBalances.h"
+#include "modules/stock/reports/stcReportsPrints.h"
 
 #include "modules/stock/stcClasses.h"
 
@@ -183,6 +184,10 @@ void TrepMatBalances::DetailFetch(TkvrFetch& Fetch) {
     const TMatBuffer* material = buffers->Current();
     stcrbFillMaterialRow(Fetch, *material);
     if (prmShowBooks) Fetch.Locked = material->Level > 0;
+}
+
+TkvrProfilerClass TrepMatBalances::DoGetProfilerClass() const {
+    return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
 }
 
 void TrepMatBalances::DoInitLayouts(TpmrGroups* AGroups) {

@@ -70,6 +70,8 @@ public:
     // One row per buffer of the walk that MatAccepted keeps; with the tree,
     // rows below the top level take no part in the totals.
     void DetailFetch(TkvrFetch& Fetch) override;
+    // TstcPrintDesignProfiler: the stored design, else the shipped one.
+    TkvrProfilerClass DoGetProfilerClass() const override;
 
 protected:
     // The bills base's start, the services added to the buffers (with

@@ -1,6 +1,7 @@
 // The bills report (part of the unit stcReports).
 
 #include "modules/stock/reports/stcReports.h"
+#include "modules/stock/reports/stcReportsPrints.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesBalances.h"
@@ -242,6 +243,10 @@ void TrepBills::DoRequestDescriptor(TkvrCell* Cell) {
         return;
     }
     TCustomBillsReport::DoRequestDescriptor(Cell);
+}
+
+TkvrProfilerClass TrepBills::DoGetProfilerClass() const {
+    return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
 }
 
 void TrepBills::DoInitLayouts(TpmrGroups* AGroups) {

@@ -63,6 +63,8 @@ public:
 
     // Rows: one per bill that passes the payment-state filters.
     void DetailFetch(TkvrFetch& Fetch) override;
+    // TstcPrintDesignProfiler: the stored design, else the shipped one.
+    TkvrProfilerClass DoGetProfilerClass() const override;
 
 protected:
     // Adds to the statement before it is rendered; nothing here.
