@@ -6,6 +6,7 @@
 
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/reports/pmrClasses.h"
 #include "framework/reports/pmrNodes.h"
 #include "framework/sql/prmSQL.h"
 
@@ -19,6 +20,9 @@
 #include <climits>
 
 namespace {
+
+// The report's own settings (direction, language, paper) stored with its designs.
+const TpmrReportTable vqarEntireTable("TrepAccEntire", &TpmrCustomReport::Table);
 
 constexpr Integer sEntireAccountsID = 10000;
 constexpr Integer sEntireCurrenciesID = 10001;

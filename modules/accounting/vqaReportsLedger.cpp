@@ -11,6 +11,7 @@
 
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/reports/pmrClasses.h"
 #include "framework/reports/pmrNodes.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -22,6 +23,9 @@
 #include <string>
 
 namespace {
+
+// The report's own settings (direction, language, paper) stored with its designs.
+const TpmrReportTable vqarLedgerTable("TrepAccLedger", &TpmrCustomReport::Table);
 
 constexpr Integer sLedgerAccountsID = 10000;
 constexpr Integer sLedgerItemsID = 10003;

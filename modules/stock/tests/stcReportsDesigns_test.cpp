@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -178,7 +179,9 @@ TEST_F(TstcReportsDesignsTest, TheReportsPrintTheirShippedDesignsToPDFInBothDire
         ASSERT_NE(report, nullptr);
         for (const char* direction : {"ltr", "rtl"}) {
             SCOPED_TRACE(std::string(c.Report) + "." + direction);
-            const std::string file = (dir.Path() / (std::string(c.Report) + "-" + direction + ".pdf")).string();
+            const char* kept = std::getenv("KV_SCREENS_PNG_DIR");
+            const std::filesystem::path folder = kept != nullptr && *kept != '\0' ? kept : dir.Path();
+            const std::string file = (folder / (std::string(c.Report) + "-" + direction + ".pdf")).string();
             std::unique_ptr<TpmrDesignReport> made = report->Make(prmClasses::MakeParams(
                 {"Viewer", "PDFExportFileName", "_Extension", TstcPrintDesignProfiler::UseShippedParam},
                 {TValue::From(std::string("PMRPDFPRINTVIEWER")), TValue::From(file), TValue::From(std::string(direction)),
