@@ -472,6 +472,14 @@ TEST_F(TsyncplugMobileTest, TheBrowserListsTodaysUploadsNewestFirstWithTheirTota
         // His rules grant nothing of the browser's items.
         Exec("update \"Users\" set \"UsrRules\" = '[{\"Name\":\"Supervisor\",\"Security\":2}]' where "
              "\"UsrLoginName\" = 'clerk'");
+        // His department is that of "مؤسسة O'Brien" (701) only.
+        Exec("insert into \"Departments\" (\"ElmID\", \"ElmName\", \"ElmParent\") values (1001, 'فرع جدة', 0), "
+             "(1002, 'فرع مكة', 0)");
+        Exec("insert into \"ElmGroups\" (\"EmgID\", \"EmgName\", \"EmgTable\", \"EmgItems\") values (21, 'أقسام "
+             "جدة', 'Departments', '{1001}')");
+        Exec("update \"Elements\" set \"ElmDepartment\" = 1001 where \"ElmID\" = 701");
+        Exec("update \"Elements\" set \"ElmDepartment\" = 1002 where \"ElmID\" = 702");
+        Exec("update \"Users\" set \"UsrDepartments\" = 21 where \"UsrLoginName\" = 'clerk'");
         std::shared_ptr<IMiscParams> params = vqetest::AdministratorParams(Firm);
         params->GetParam("UserName")->SetAsString("clerk");
         params->GetParam("Password")->SetAsString("pw");
@@ -482,6 +490,7 @@ TEST_F(TsyncplugMobileTest, TheBrowserListsTodaysUploadsNewestFirstWithTheirTota
         seeded->AddValue("SeedName", TValue::From(std::string("MobileBills")));
         auto* clerk = vqetest::OpenForm<TdasMobileDataForm>(seeded);
         EXPECT_FALSE(Session->LoginUser()->IsAdmin);
+        EXPECT_EQ(MobTags(clerk->vqfxDataGrid), (std::vector<Int64>{3, 1})) << "today's of his department's account";
         EXPECT_FALSE(clerk->TotalCol->Visible());
         EXPECT_FALSE(clerk->InfoControl.Visible());
         EXPECT_FALSE(clerk->DocCol->Visible());
