@@ -12,6 +12,7 @@
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesOptions.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesConnection.h"
 
 #include "platform/rtl/rtlThreads.h"
@@ -152,7 +153,9 @@ TEST_F(TordReportsTest, TheOrdersListShowsEachOrdersMoneyAndKeepsItByThePayFlags
     const kvtest::TReportDump all = RunReport<TrepOrders>(Bag(), {{"Detail", cells}});
     const std::vector<std::string> lines = Lines(all, "Detail");
     ASSERT_EQ(lines.size(), 4u) << all.Text();
-    EXPECT_EQ(lines[0], std::to_string(ordtest::cFarOrder) + "|طلب مبيعات||accounts->msgLocalCurrency|0|0|0|0|1")
+    // The local currency's caption in whatever language the earlier tests left loaded.
+    EXPECT_EQ(lines[0], std::to_string(ordtest::cFarOrder) + "|طلب مبيعات||" + prmLangs::_("accounts->msgLocalCurrency") +
+                            "|0|0|0|0|1")
         << "an order without lines, account or currency";
     EXPECT_EQ(lines[1], std::to_string(dollars) + "|طلب مبيعات|شركة النور للتجارة|دولار|-547.6875|-146.05|100|46.05|1");
     EXPECT_EQ(lines[2], std::to_string(unpaid) + "|طلب مبيعات|شركة النور للتجارة|ريال|-50|-50|0|50|1");
