@@ -107,17 +107,7 @@ void TtrvSessionSummaryForm::LoadSessions() {
         if (session == nullptr || session->Transaction() == nullptr) return;
         std::unique_ptr<TkvcSQLCommand> command =
             session->Transaction()->CreateCommand(TrvSessionSummary::SessionsSQL(FShowEmpty));
-        Integer row = 0;
-        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
-            const Int64 id = kvFields::ReadAsInt64(command->Field("ShsID"));
-            trvSessionGrid.Columns()->GetForceRows(row)->SetTag(id);
-            trvSessionGrid.SetActiveRow(row);
-            trvSessionGrid.ShsIDCol->SetAsInteger(static_cast<Integer>(id));
-            trvSessionGrid.ShsDateCol->SetAsDateTime(kvFields::ReadAsDateTime(command->Field("ShsCreateDate")));
-            trvSessionGrid.ShsCountCol->SetAsInteger(kvFields::ReadAsInteger(command->Field("Count")));
-            if (FID != 0 && id == FID) found = row;
-            ++row;
-        }
+        found = trvSessionGrid.Fill(*command, "ShsID", "ShsCreateDate", FID);
     }
     if (trvSessionGrid.RowCount() == 0) return;
     trvSessionGrid.SetCurRow(found >= 0 ? found : 0);
@@ -146,23 +136,5 @@ void TtrvSessionSummaryForm::ShowSessionSummary(Integer vID) {
             }
         }
     }
-    const prmGrids::TUpdateScope update(BillsGrid);
-    BillsGrid.SetCaption(rtl::Format("%s [%d]", {prmLangs::_(vqposSync::BillsText), vID}));
-    BillsGrid.Clear();
-    if (agent == nullptr) return;
-    Integer row = 0;
-    for (const TvqeBillInfo& bill : agent->trvSessionBills(vID)) {
-        TprmRow* gridRow = BillsGrid.Columns()->GetForceRows(row);
-        gridRow->SetTag(bill.ID);
-        gridRow->SetNumber(bill.Muniment);
-        BillsGrid.SetActiveRow(row++);
-        BillsGrid.BilIDCol->SetAsInteger(static_cast<Integer>(bill.ID));
-        BillsGrid.BilMunimentCol->SetAsString(bill.MunName);
-        BillsGrid.BilDateCol->SetAsDateTime(bill.Date);
-        BillsGrid.BilWarehouseCol->SetAsString(bill.WhrName);
-        BillsGrid.BilAccountCol->SetAsString(bill.AccName);
-        BillsGrid.BilDealerCol->SetAsString(bill.DlrName);
-        BillsGrid.BilBranchCol->SetAsString(bill.BrnName);
-        BillsGrid.BilSubAccountCol->SetAsString(bill.SbaName);
-    }
+    BillsGrid.Fill(vID, agent != nullptr ? agent->trvSessionBills(vID) : TvqeBills());
 }

@@ -59,6 +59,23 @@ void TvqposSessionsGrid::CreateColumns() {
     dasGrids::TranslateTitles(*this);
 }
 
+Integer TvqposSessionsGrid::Fill(TkvcSQLCommand& vCommand, const char* vIDField, const char* vDateField, Int64 vFind) {
+    const prmGrids::TUpdateScope update(*this);
+    Integer found = -1;
+    Integer row = 0;
+    for (bool more = vCommand.Execute(true); more && !vCommand.Done(); more = vCommand.Next()) {
+        const Int64 id = kvFields::ReadAsInt64(vCommand.Field(vIDField));
+        Columns()->GetForceRows(row)->SetTag(id);
+        SetActiveRow(row);
+        ShsIDCol->SetAsInteger(static_cast<Integer>(id));
+        ShsDateCol->SetAsDateTime(kvFields::ReadAsDateTime(vCommand.Field(vDateField)));
+        ShsCountCol->SetAsInteger(kvFields::ReadAsInteger(vCommand.Field("Count")));
+        if (vFind != 0 && id == vFind) found = row;
+        ++row;
+    }
+    return found;
+}
+
 TvqposSessionBillsGrid::TvqposSessionBillsGrid() {
     SetReadOnly(true);
     SetRowSelect(true);
@@ -85,6 +102,27 @@ void TvqposSessionBillsGrid::OpenBill(Integer vRow) {
     session->RunMuniment(row->Number(), {"ID", "Muniment", "Journal", "RefID", "Serial", "Number", "IsSingle"},
                          {TValue::From(row->Tag()), TValue::From(row->Number()), TValue::From(0), TValue::From(0),
                           TValue::From(0), TValue::From(0), TValue::From(true)});
+}
+
+void TvqposSessionBillsGrid::Fill(Integer vSession, const TvqeBills& vBills) {
+    const prmGrids::TUpdateScope update(*this);
+    SetCaption(rtl::Format("%s [%d]", {prmLangs::_(vqposSync::BillsText), vSession}));
+    Clear();
+    Integer row = 0;
+    for (const TvqeBillInfo& bill : vBills) {
+        TprmRow* gridRow = Columns()->GetForceRows(row);
+        gridRow->SetTag(bill.ID);
+        gridRow->SetNumber(bill.Muniment);
+        SetActiveRow(row++);
+        BilIDCol->SetAsInteger(static_cast<Integer>(bill.ID));
+        BilMunimentCol->SetAsString(bill.MunName);
+        BilDateCol->SetAsDateTime(bill.Date);
+        BilWarehouseCol->SetAsString(bill.WhrName);
+        BilAccountCol->SetAsString(bill.AccName);
+        BilDealerCol->SetAsString(bill.DlrName);
+        BilBranchCol->SetAsString(bill.BrnName);
+        BilSubAccountCol->SetAsString(bill.SbaName);
+    }
 }
 
 void TvqposSessionBillsGrid::DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) {
@@ -150,17 +188,7 @@ void TVqposSessionSummaryForm::LoadSessions() {
         if (session == nullptr || session->Transaction() == nullptr) return;
         std::unique_ptr<TkvcSQLCommand> command =
             session->Transaction()->CreateCommand(VqposSessionSummary::SessionsSQL(FShowEmpty));
-        Integer row = 0;
-        for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
-            const Int64 id = kvFields::ReadAsInt64(command->Field("CpssID"));
-            vqeSessionGrid.Columns()->GetForceRows(row)->SetTag(id);
-            vqeSessionGrid.SetActiveRow(row);
-            vqeSessionGrid.ShsIDCol->SetAsInteger(static_cast<Integer>(id));
-            vqeSessionGrid.ShsDateCol->SetAsDateTime(kvFields::ReadAsDateTime(command->Field("CpssCreateDate")));
-            vqeSessionGrid.ShsCountCol->SetAsInteger(kvFields::ReadAsInteger(command->Field("Count")));
-            if (FID != 0 && id == FID) found = row;
-            ++row;
-        }
+        found = vqeSessionGrid.Fill(*command, "CpssID", "CpssCreateDate", FID);
     }
     if (vqeSessionGrid.RowCount() == 0) return;
     vqeSessionGrid.SetCurRow(found >= 0 ? found : 0);
@@ -189,23 +217,5 @@ void TVqposSessionSummaryForm::ShowSessionSummary(Integer vID) {
             }
         }
     }
-    const prmGrids::TUpdateScope update(BillsGrid);
-    BillsGrid.SetCaption(rtl::Format("%s [%d]", {prmLangs::_(vqposSync::BillsText), vID}));
-    BillsGrid.Clear();
-    if (agent == nullptr) return;
-    Integer row = 0;
-    for (const TvqeBillInfo& bill : agent->VqposSessionBills(vID)) {
-        TprmRow* gridRow = BillsGrid.Columns()->GetForceRows(row);
-        gridRow->SetTag(bill.ID);
-        gridRow->SetNumber(bill.Muniment);
-        BillsGrid.SetActiveRow(row++);
-        BillsGrid.BilIDCol->SetAsInteger(static_cast<Integer>(bill.ID));
-        BillsGrid.BilMunimentCol->SetAsString(bill.MunName);
-        BillsGrid.BilDateCol->SetAsDateTime(bill.Date);
-        BillsGrid.BilWarehouseCol->SetAsString(bill.WhrName);
-        BillsGrid.BilAccountCol->SetAsString(bill.AccName);
-        BillsGrid.BilDealerCol->SetAsString(bill.DlrName);
-        BillsGrid.BilBranchCol->SetAsString(bill.BrnName);
-        BillsGrid.BilSubAccountCol->SetAsString(bill.SbaName);
-    }
+    BillsGrid.Fill(vID, agent != nullptr ? agent->VqposSessionBills(vID) : TvqeBills());
 }

@@ -8,7 +8,10 @@
 // The parameter "ID" chooses the session on opening (an unknown one: the
 // first row).
 
+#include "modules/datasync/dasClasses.h"
 #include "modules/datasync/plugin/vqposSync.h"
+
+#include "base/db/kvcSQL.h"
 
 #include <memory>
 #include <string>
@@ -21,6 +24,10 @@ public:
     TprmCustomColumn* ShsIDCol = nullptr;
     TprmCustomColumn* ShsDateCol = nullptr;
     TprmCustomColumn* ShsCountCol = nullptr;
+
+    // A row per session the command selects (vIDField, vDateField and
+    // "Count"), tagged by its id; the row of vFind, or -1.
+    Integer Fill(TkvcSQLCommand& vCommand, const char* vIDField, const char* vDateField, Int64 vFind);
 
 protected:
     void CreateColumns() override;
@@ -38,6 +45,8 @@ public:
 
     // The bill of the row in its document form.
     void OpenBill(Integer vRow);
+    // The bills of session vSession, under a caption naming it.
+    void Fill(Integer vSession, const TvqeBills& vBills);
 
 protected:
     void CreateColumns() override;
