@@ -44,26 +44,13 @@ void TaldSyncForm::DoParamsChanged() {
 }
 
 void TaldSyncForm::LoadData() {
-    const prmGrids::TUpdateScope update(DataGrid);
-    DataGrid.Clear();
     TdasAgent* agent = dasClasses::dasAgent();
-    if (agent == nullptr) return;
-    Integer row = 0;
-    for (const TaldPosesInfo& pos : agent->BuildaldPoses()) {
-        if (!pos.Hit) continue;
-        DataGrid.Columns()->GetForceRows(row)->SetTag(pos.Data.ID);
-        DataGrid.SetActiveRow(row++);
-        DataGrid.SelectCol->SetAsBoolean(!pos.Data.Suspend);
-        DataGrid.NameCol->SetAsString(pos.Data.Name);
-        DataGrid.HostCol->SetAsString(pos.Data.Host);
-    }
+    DataGrid.FillPoses(agent != nullptr ? agent->BuildaldPoses() : decltype(agent->BuildaldPoses())());
 }
 
 void TaldSyncForm::UpdateAcceptList(std::vector<Integer>& vList) {
-    for (Integer row = 0; row < DataGrid.RowCount(); ++row) {
-        DataGrid.SetActiveRow(row);
-        if (DataGrid.SelectCol->AsBoolean()) vList.push_back(static_cast<Integer>(DataGrid.Columns()->GetRowsTag(row)));
-    }
+    const std::vector<Integer> ticked = DataGrid.TickedPoses();
+    vList.insert(vList.end(), ticked.begin(), ticked.end());
 }
 
 std::unique_ptr<TaldSyncer> TaldSyncForm::CreateSyncer() {

@@ -40,25 +40,13 @@ void TcasSyncForm::DoParamsChanged() {
 }
 
 void TcasSyncForm::LoadData() {
-    const prmGrids::TUpdateScope update(DataGrid);
-    DataGrid.Clear();
     TdasAgent* agent = dasClasses::dasAgent();
-    if (agent == nullptr) return;
-    Integer row = 0;
-    for (const TcasPosesInfo& pos : agent->BuildcasPoses()) {
-        if (!pos.Hit) continue;
-        DataGrid.Columns()->GetForceRows(row)->SetTag(pos.Data.ID);
-        DataGrid.SetActiveRow(row++);
-        DataGrid.SelectCol->SetAsBoolean(!pos.Data.Suspend);
-        DataGrid.NameCol->SetAsString(pos.Data.Name);
-    }
+    DataGrid.FillPoses(agent != nullptr ? agent->BuildcasPoses() : decltype(agent->BuildcasPoses())());
 }
 
 void TcasSyncForm::UpdateAcceptList(std::vector<Integer>& vList) {
-    for (Integer row = 0; row < DataGrid.RowCount(); ++row) {
-        DataGrid.SetActiveRow(row);
-        if (DataGrid.SelectCol->AsBoolean()) vList.push_back(static_cast<Integer>(DataGrid.Columns()->GetRowsTag(row)));
-    }
+    const std::vector<Integer> ticked = DataGrid.TickedPoses();
+    vList.insert(vList.end(), ticked.begin(), ticked.end());
 }
 
 std::unique_ptr<TcasSyncer> TcasSyncForm::CreateSyncer() {

@@ -67,26 +67,13 @@ void TtrvSyncForm::DoParamsChanged() {
 }
 
 void TtrvSyncForm::LoadData() {
-    const prmGrids::TUpdateScope update(DataGrid);
-    DataGrid.Clear();
     TdasAgent* agent = dasClasses::dasAgent();
-    if (agent == nullptr) return;
-    Integer row = 0;
-    for (const TtrvPosesInfo& pos : agent->BuildtrvPoses()) {
-        if (!pos.Hit) continue;
-        DataGrid.Columns()->GetForceRows(row)->SetTag(pos.Data.ID);
-        DataGrid.SetActiveRow(row++);
-        DataGrid.SelectCol->SetAsBoolean(!pos.Data.Suspend);
-        DataGrid.NameCol->SetAsString(pos.Data.Name);
-        DataGrid.HostCol->SetAsString(pos.Data.Host);
-    }
+    DataGrid.FillPoses(agent != nullptr ? agent->BuildtrvPoses() : decltype(agent->BuildtrvPoses())());
 }
 
 void TtrvSyncForm::UpdateAcceptList(std::vector<Integer>& vList) {
-    for (Integer row = 0; row < DataGrid.RowCount(); ++row) {
-        DataGrid.SetActiveRow(row);
-        if (DataGrid.SelectCol->AsBoolean()) vList.push_back(static_cast<Integer>(DataGrid.Columns()->GetRowsTag(row)));
-    }
+    const std::vector<Integer> ticked = DataGrid.TickedPoses();
+    vList.insert(vList.end(), ticked.begin(), ticked.end());
 }
 
 std::unique_ptr<TtrvSyncer> TtrvSyncForm::CreateSyncer() {

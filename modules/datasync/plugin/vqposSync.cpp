@@ -138,6 +138,15 @@ void TvqposPosesGrid::CreateColumns() {
     HostCol = vqpsColumn<TprmStringColumn>(*this, "HostCol", "المخدم", 160);
 }
 
+std::vector<Integer> TvqposPosesGrid::TickedPoses() {
+    std::vector<Integer> ids;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        SetActiveRow(row);
+        if (SelectCol->AsBoolean()) ids.push_back(static_cast<Integer>(Columns()->GetRowsTag(row)));
+    }
+    return ids;
+}
+
 void TvqposPosesGrid::DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) {
     TdasGrid::DoIndicatorClick(Row, RowObject, Point);
     if (RowObject != nullptr && OnIndicator) OnIndicator(RowObject->Tag());

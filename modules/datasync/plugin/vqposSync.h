@@ -20,11 +20,13 @@
 
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/grids/prmColumns.h"
+#include "framework/grids/prmGrids.h"
 
 #include "platform/toolkit/tkExtCtrls.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // A check-box column that toggles in a read-only grid.
 class TdasSelectCol : public TprmBooleanColumn {
@@ -85,6 +87,24 @@ public:
     TprmCustomColumn* HostCol = nullptr;
     // The points' card on the row's point.
     std::function<void(Int64 vPos)> OnIndicator;
+
+    // A row per listed point, tagged by its id, ticked unless it is
+    // suspended, with its host where points have one.
+    template <class TPoses> void FillPoses(const TPoses& vPoses) {
+        const prmGrids::TUpdateScope update(*this);
+        Clear();
+        Integer row = 0;
+        for (const auto& pos : vPoses) {
+            if (!pos.Hit) continue;
+            Columns()->GetForceRows(row)->SetTag(pos.Data.ID);
+            SetActiveRow(row++);
+            SelectCol->SetAsBoolean(!pos.Data.Suspend);
+            NameCol->SetAsString(pos.Data.Name);
+            if constexpr (requires { pos.Data.Host; }) HostCol->SetAsString(pos.Data.Host);
+        }
+    }
+    // The ids of the ticked rows, in the grid's order.
+    std::vector<Integer> TickedPoses();
 
 protected:
     void CreateColumns() override;
