@@ -15,6 +15,9 @@
 #include "modules/orders/plugin/orderplugReports.h"
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
+#include "modules/accounting/vqaReports.h"
+#include "modules/accounting/vqaReportsEntire.h"
+
 #include "modules/stock/reports/stcReportsPrints.h"
 
 #include "core/screens/vqeReportForm.h"
@@ -25,6 +28,7 @@
 #include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrForms.h"
 
+#include "testing/kvReportRunner.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
 
@@ -71,6 +75,7 @@ struct TOprSeen {
     // The statement of account, from the accounting menu.
     bool StatementOpened = false, StatementRightToLeft = false;
     std::vector<std::string> StatementKeys, StatementSections;
+    Integer StatementBrowsed = 0;
 };
 
 } // namespace
@@ -162,12 +167,21 @@ TEST_P(TorderplugReportsWalkTest, ASavedRequestPrintsFromItsScreenAndTheOrdersLi
                 if (auto* browser = vqetest::WalkShown<TpmrBrowserForm>(); browser != nullptr && browser->Report()) {
                     browser->SetBounds(0, 0, 1600, 420);
                     vqetest::WalkSettle();
-                    for (TkvrRow* row = browser->Report()->Items()->First(); row != nullptr; row = row->Next())
-                        if (row->Section() != nullptr) seen.StatementSections.push_back(row->Section()->Name());
+                    seen.StatementBrowsed = browser->Report()->Items()->Count();
                     (void)Picture(*browser, "orders-statement");
                     browser->Close();
                     vqetest::WalkSettle();
                 }
+                // The form's run takes the shipped design, which has no orders section: the
+                // sections are read through the test's own design of the same parameters.
+                const std::shared_ptr<IMiscParams> params = reportForm->GatherReportParams();
+                params->GetParam(TvqaDesignProfiler::UseShippedParam)->SetAsBoolean(false);
+                auto report = rtl::New<TrepAccEntire>(params);
+                kvtest::TReportRunner runner(*report);
+                runner.Show("ItmDetails", {"VouID"});
+                runner.Show("TordAccEntireProvider", {"OrdMuniment"});
+                for (const kvtest::TReportDumpRow& row : runner.Run().Rows)
+                    seen.StatementSections.push_back(row.Section);
                 reportForm->Close();
                 vqetest::WalkSettle();
             }
@@ -195,9 +209,9 @@ TEST_P(TorderplugReportsWalkTest, ASavedRequestPrintsFromItsScreenAndTheOrdersLi
     EXPECT_TRUE(seen.StatementOpened) << "the statement of account opened from the menu";
     EXPECT_EQ(seen.StatementRightToLeft, c.RightToLeft);
     EXPECT_EQ(seen.StatementKeys, std::vector<std::string>{});
-    // A design-less statement shows every section: the customer's block has
-    // the request's voucher line, then its line in the orders' section; the
-    // sales account's block none.
+    EXPECT_GT(seen.StatementBrowsed, 0) << "the browser showed the statement in its shipped design";
+    // The customer's block has the request's voucher line, then its line in
+    // the orders' section; the sales account's block none.
     const auto& sections = seen.StatementSections;
     EXPECT_EQ(std::count(sections.begin(), sections.end(), "TordAccEntireProvider"), 1) << testing::PrintToString(sections);
     const auto order = std::find(sections.begin(), sections.end(), "TordAccEntireProvider");
