@@ -79,22 +79,13 @@ void Fill() {
             "50)::integer end, v.\"VouJournal\", v.\"VouDate\", 1, 1, a.d, a.c, a.d, a.c, 'قيد تسوية', false from "
             "\"Vouchers\" v cross join generate_series(1, 2) n cross join lateral (select case when n = 1 then 10 + "
             "v.\"VouID\" % 97 else 0 end d, case when n = 1 then 0 else 10 + v.\"VouID\" % 97 end c) a");
-        // The account's sale requests, in journals after the vouchers'.
-        run("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", \"JurMunNumber\") "
-            "select 8000000000 + o, 41, 5000000000 + o, date '2025-01-01' + (o * 3 % 730), o from generate_series(1, " +
-            std::to_string(kOrders) + ") o");
-        run("set session_replication_role = replica; insert into \"Orders\" (\"OrdID\", \"OrdMuniment\", "
-            "\"OrdJournal\", \"OrdDate\", \"OrdAccount\", \"OrdWarehouse\", \"OrdCur\", \"OrdEqu\", \"OrdDebit\", "
-            "\"OrdCredit\", \"OrdNote\", \"OrdCreateDate\") select 5000000000 + o, 41, 8000000000 + o, date "
-            "'2025-01-01' + (o * 3 % 730), 11, 101, 1, 1, 0, 550, 'طلب العميل رقم ' || o, timestamp '2025-01-01' + o * "
-            "interval '10 minutes' from generate_series(1, " +
-            std::to_string(kOrders) + ") o");
-        run("set session_replication_role = replica; insert into \"OrdItems\" (\"OtmMaster\", \"OtmNumber\", "
-            "\"OtmMuniment\", \"OtmElement\", \"OtmQnt\", \"OtmUntSize\", \"OtmDebit\", \"OtmCredit\", \"OtmPrice\", "
-            "\"OtmTax\", \"OtmDiscount\", \"OtmIncrement\", \"OtmNote\") select 5000000000 + o, n, 41, 1000 + (o * 7 "
-            "+ n) % 100, -(n + 1), 1, 0, n + 1, 10, 0, 0, 0, 'بند ' || n from generate_series(1, " +
-            std::to_string(kOrders) + ") o cross join generate_series(0, " + std::to_string(kLines - 1) + ") n");
-        run("vacuum (analyze)");
+        // The account's sale requests, in journals after the vouchers', over 2025 and 2026.
+        benchOrders::InsertRequests(firm, kOrders, kLines,
+                                    {.JournalBase = "8000000000",
+                                     .Account = "11",
+                                     .Date = "date '2025-01-01' + (o * 3 % 730)",
+                                     .CreatedFrom = "timestamp '2025-01-01'",
+                                     .JournalTotals = false});
         return true;
     }();
     (void)filled;
