@@ -32,6 +32,8 @@
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/tests/vqeWalkTyping.h"
 
+#include "framework/controls/prmCtrlsDate.h"
+
 #include "framework/engines/prmLangs.h"
 
 #include <gtest/gtest.h>
@@ -166,9 +168,12 @@ TEST_P(TsyncplugOwnPosWalkTest, AResourcesWeekOfBookingsARulesRightsAnAccountsPr
             stpwtest::ChooseIn(vForm.CbokResourcesEdit, "ملعب 1");
             stpwtest::ChooseIn(vForm.MaterialEdit, "6281000000019");
             const TDateTime first = rtl::IncDay(rtl::DateOf(rtl::Now()), 1);
-            vForm.FromDateEdit.SetAsDate(first);
+            // The days typed as the user's date form shows them; the clock times set.
+            vForm.FromDateEdit.SetText(std::string());
+            stpwtest::TypeKeys(vForm.FromDateEdit, prmDateText::DateText(first));
             vForm.FromTimeEdit.SetValue(rtl::EncodeTime(18, 0, 0, 0));
-            vForm.ToDateEdit.SetAsDate(rtl::IncDay(first, 6));
+            vForm.ToDateEdit.SetText(std::string());
+            stpwtest::TypeKeys(vForm.ToDateEdit, prmDateText::DateText(rtl::IncDay(first, 6)));
             vForm.ToTimeEdit.SetValue(rtl::EncodeTime(20, 0, 0, 0));
             vqetest::WalkSettle();
             screens.push_back(Shot(vForm, "booking"));
