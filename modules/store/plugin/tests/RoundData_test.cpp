@@ -12,6 +12,7 @@
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/engines/tests/prmShippedLanguage.h"
+#include "framework/sql/prmSQL.h"
 
 #include "base/db/kvcConnections.h"
 
@@ -43,7 +44,13 @@ protected:
         form->UpdateParams(prmClasses::MakeParams());
         return form;
     }
-    std::string Databases() { return Sql("select count(*) from pg_database"); }
+    // The databases named after the firm, as a roll-over names its target;
+    // other programs' databases come and go in the same cluster meanwhile.
+    std::string Databases() {
+        return Sql("select count(*) from pg_database where left(datname, length(" +
+                   prmSQL::SQLStr(Session->DatabaseName()).str() + ")) = " +
+                   prmSQL::SQLStr(Session->DatabaseName()).str());
+    }
 
     std::vector<std::string> Made;
 };
