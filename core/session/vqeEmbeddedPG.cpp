@@ -415,7 +415,7 @@ void TvqeEmbeddedPG::PrepareCluster() {
     ::chmod(data.c_str(), 0700);
     // The server's own settings of this system, rewritten at every start.
     std::ofstream conf(data + "/postgresql.conf", std::ios::app);
-    conf << "\n# The client's settings (listen address, port, socket folder).\ninclude_if_exists = 'velqor.conf'\n";
+    conf << "\n# The client's settings (listen address, port, socket folder, no query compiling).\ninclude_if_exists = 'velqor.conf'\n";
     if (!conf) Fail("Cannot write file \"" + data + "/postgresql.conf\"");
     conf.close();
     forget.Keep = true;
@@ -463,7 +463,11 @@ void TvqeEmbeddedPG::StartServer() {
                              "listen_addresses = '" +
                              std::string(vqeEmbeddedPG::sHost) + "'\nport = " + std::to_string(port) +
                              "\nunix_socket_directories = " + ConfQuoted(SocketFolder()) +
-                             "\nunix_socket_permissions = 0700\n";
+                             "\nunix_socket_permissions = 0700\n"
+                             // The firm's views join every element table, so the planner's row
+                             // guesses run to millions where a firm holds a few rows; above its
+                             // cost line the server then compiles each such query for seconds.
+                             "jit = off\n";
     WritePrivateFile(ConfigFile(), conf);
     prmClasses::LogWriteln("Starting the local database server on " + std::string(vqeEmbeddedPG::sHost) + ":" +
                            std::to_string(port));

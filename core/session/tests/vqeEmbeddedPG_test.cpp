@@ -205,6 +205,8 @@ TEST_F(TvqeEmbeddedPGTest, AFirmAnEarlierBuildMadeIsBroughtUpToTheProgramsProjec
     TClient second(Home);
     ASSERT_TRUE(second.Open()) << second.Output;
     EXPECT_EQ(FirmScalar(Home, core), current) << "the firm is current again" << second.Output;
+    // The server answers the firm's reports without compiling their queries first.
+    EXPECT_EQ(FirmScalar(Home, "show jit"), "off");
     EXPECT_EQ(second.Output.find("password"), std::string::npos) << "no new administrator";
     EXPECT_EQ(second.Leave(), 0) << second.Output;
 }
