@@ -135,6 +135,19 @@ std::string htlDBCtrls::BkenGuidTitle(const std::string& vGuid) {
     return prmLangs::_(std::string("msg") + vGuid);
 }
 
+void htlDBCtrls::PlaceNote(TLabel& vLabel, TMemo& vNote, TWinControl& vParent, Integer vLeft, Integer vTop,
+                           Integer vWidth, Integer vLabelWidth) {
+    constexpr Integer cHeight = 24;
+    vLabel.SetName("NoteLabel");
+    vLabel.SetParent(&vParent);
+    vLabel.SetAutoSize(false);
+    vLabel.SetCaption(prmLangs::_("ملاحظات"));
+    vLabel.SetLayout(tlCenter);
+    vLabel.SetBounds(vLeft, vTop, vLabelWidth, cHeight);
+    vNote.SetParent(&vParent);
+    vNote.SetBounds(vLeft + vLabelWidth, vTop, vWidth - vLabelWidth, cHeight);
+}
+
 void ThtlBkenGuidList::LoadItems() {
     TprmListBox::LoadItems();
     for (const char* guid : {"Service", "Due", "Payment", "Bill"})

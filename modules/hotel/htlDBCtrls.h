@@ -17,6 +17,7 @@
 
 #include "core/screens/vqeDBCtrls.h"
 
+#include "platform/toolkit/tkStdCtrls.h"
 #include "platform/toolkit/tkToolbars.h"
 
 #include <memory>
@@ -114,6 +115,12 @@ namespace htlDBCtrls {
 
 // An entry kind's title in the user's language ("msg" + the kind).
 std::string BkenGuidTitle(const std::string& Guid);
+
+// A dialog's note memo in the slot (vLeft, vTop, vWidth) of its labelled
+// edits: the label "ملاحظات" in the slot's first vLabelWidth, where the
+// edits have theirs, and the memo beside it.
+void PlaceNote(TLabel& vLabel, TMemo& vNote, TWinControl& vParent, Integer vLeft, Integer vTop, Integer vWidth,
+               Integer vLabelWidth);
 
 } // namespace htlDBCtrls
 

@@ -58,8 +58,7 @@ ThtlEditBokContractForm::ThtlEditBokContractForm()
     CodeEdit.SetReadOnly(true);
     CodeEdit.SetColor(clBtnFace);
     NoteEdit.SetName("NoteEdit");
-    NoteEdit.SetParent(this);
-    NoteEdit.SetBounds(8 + cHecEditWidth + 8, 38, cHecEditWidth, 24);
+    htlDBCtrls::PlaceNote(NoteLabel, NoteEdit, *this, 8 + cHecEditWidth + 8, 38, cHecEditWidth, cHecLabelWidth);
     NoteEdit.SetTabOrder(3);
     BkcntItemsGrid.SetName("BkcntItemsGrid");
     BkcntItemsGrid.SetParent(this);
@@ -68,7 +67,7 @@ ThtlEditBokContractForm::ThtlEditBokContractForm()
     ThtlAgent* hotel = htlClasses::htlAgent();
     AccEdit.ParentID = hotel != nullptr ? hotel->Options()->BusinessBook : 0;
     for (TControl* control : std::initializer_list<TControl*>{&CodeEdit, &AccEdit, &CurEdit, &FromDateEdit,
-                                                              &ToDateEdit, &NoteEdit, &BkcntItemsGrid})
+                                                              &ToDateEdit, &NoteLabel, &NoteEdit, &BkcntItemsGrid})
         control->SetBiDiMode(BiDiMode());
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
@@ -76,7 +75,7 @@ ThtlEditBokContractForm::ThtlEditBokContractForm()
 ThtlEditBokContractForm::~ThtlEditBokContractForm() {
     BeforeDestruction();
     for (TControl* control : std::initializer_list<TControl*>{&CodeEdit, &AccEdit, &CurEdit, &FromDateEdit,
-                                                              &ToDateEdit, &NoteEdit, &BkcntItemsGrid})
+                                                              &ToDateEdit, &NoteLabel, &NoteEdit, &BkcntItemsGrid})
         control->SetParent(nullptr);
 }
 

@@ -51,6 +51,7 @@ public:
     TvqaCurrenciesEdit CurEdit;
     TvqeDBDateEdit FromDateEdit;
     TvqeDBDateEdit ToDateEdit;
+    TLabel NoteLabel;
     TprmMemo NoteEdit;
     TBkcntItemsGrid& BkcntItemsGrid;
 

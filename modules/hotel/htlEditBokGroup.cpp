@@ -65,8 +65,7 @@ ThtlEditBokGroupForm::ThtlEditBokGroupForm() : FItemsGrid(rtl::New<TBkgItemsGrid
     }
     MunimentsEdit.SetEnabled(false);
     NoteEdit.SetName("NoteEdit");
-    NoteEdit.SetParent(this);
-    NoteEdit.SetBounds(8 + cHegEditWidth + 8, 68, cHegEditWidth, 24);
+    htlDBCtrls::PlaceNote(NoteLabel, NoteEdit, *this, 8 + cHegEditWidth + 8, 68, cHegEditWidth, cHegLabelWidth);
     NoteEdit.SetTabOrder(5);
     BkgItemsGrid.SetName("BkgItemsGrid");
     BkgItemsGrid.SetParent(this);
@@ -78,8 +77,8 @@ ThtlEditBokGroupForm::ThtlEditBokGroupForm() : FItemsGrid(rtl::New<TBkgItemsGrid
     AccEdit.OnDataChanged = [this] { BkgItemsGrid.SetAcc(static_cast<Integer>(AccEdit.Data())); };
     CurEdit.OnDataChanged = [this] { BkgItemsGrid.SetCur(static_cast<Integer>(CurEdit.Data())); };
     for (TControl* control : std::initializer_list<TControl*>{&CodeEdit, &MunimentsEdit, &GuestsEdit, &AccEdit,
-                                                              &CurEdit, &FromDateEdit, &ToDateEdit, &NoteEdit,
-                                                              &BkgItemsGrid})
+                                                              &CurEdit, &FromDateEdit, &ToDateEdit, &NoteLabel,
+                                                              &NoteEdit, &BkgItemsGrid})
         control->SetBiDiMode(BiDiMode());
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
@@ -89,8 +88,8 @@ ThtlEditBokGroupForm::~ThtlEditBokGroupForm() {
     AccEdit.OnDataChanged = nullptr;
     CurEdit.OnDataChanged = nullptr;
     for (TControl* control : std::initializer_list<TControl*>{&CodeEdit, &MunimentsEdit, &GuestsEdit, &AccEdit,
-                                                              &CurEdit, &FromDateEdit, &ToDateEdit, &NoteEdit,
-                                                              &BkgItemsGrid})
+                                                              &CurEdit, &FromDateEdit, &ToDateEdit, &NoteLabel,
+                                                              &NoteEdit, &BkgItemsGrid})
         control->SetParent(nullptr);
 }
 

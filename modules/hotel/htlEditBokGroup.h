@@ -56,6 +56,7 @@ public:
     TvqaCurrenciesEdit CurEdit;
     TvqeDBDateEdit FromDateEdit;
     TvqeDBDateEdit ToDateEdit;
+    TLabel NoteLabel;
     TprmMemo NoteEdit;
     TBkgItemsGrid& BkgItemsGrid;
 

@@ -257,7 +257,9 @@ bool ThtlBokGroupsGrid::CreateCurrentBookings() {
 
 // ---- TBkgItemsGrid --------------------------------------------------------------------------------
 
-TBkgItemsGrid::TBkgItemsGrid() { SetSolid(true); }
+// Not solid: the empty row under the lines is where a new line is typed;
+// the editor makes the grid solid only when the group is read-only.
+TBkgItemsGrid::TBkgItemsGrid() = default;
 
 void TBkgItemsGrid::CreateColumns() {
     TvqeJsonGrid::CreateColumns();

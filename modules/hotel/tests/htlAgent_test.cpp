@@ -41,6 +41,7 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/grids/tests/prmGridsTestKeys.h"
 #include "framework/objects/prmStrings.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/params/pmpClassesParams.h"
@@ -1830,13 +1831,27 @@ TEST_F(ThtlAgentTest, AGroupsLinesArePricedForItsAccountAndBecomeOneRegisteredBo
         }
         return text;
     };
-    std::string entered, unpriced, priced, refused;
+    // A line typed as the user types it, its room class first, into the
+    // empty row under the lines.
+    const auto type = [](TBkgItemsGrid& vGrid, Integer vRow, const char* vRomClass, const char* vCount) {
+        prmGridsTest::TypeCell(vGrid, vRow, *vGrid.RomClassCol, vRomClass);
+        prmGridsTest::TypeCell(vGrid, vRow, *vGrid.BokClassCol, "إقامة");
+        prmGridsTest::TypeCell(vGrid, vRow, *vGrid.CountCol, vCount);
+    };
+    std::string entered, unpriced, priced, refused, typed;
+    Integer emptyRows = -1;
     const kvtest::TempDir pictures;
     vqetest::OnDialog<ThtlEditBokGroupForm>([&](ThtlEditBokGroupForm& vForm) {
         TBkgItemsGrid& grid = vForm.BkgItemsGrid;
-        line(grid, 0, 1, "2");
-        line(grid, 1, 2, "4");
-        line(grid, 2, 9, "1");
+        emptyRows = grid.RowCount();
+        type(grid, 0, "مفردة", "2");
+        type(grid, 1, "جناح", "4");
+        for (Integer row = 0; row < grid.RowCount(); ++row) {
+            grid.SetActiveRow(row);
+            typed += (row ? "," : "") + std::to_string(grid.RomClassCol->AsData()) + "/" +
+                     std::to_string(grid.BokClassCol->AsData()) + "/" + rtl::CurrToStr(grid.CountCol->AsCurrency());
+        }
+        line(grid, 2, 9, "1"); // a class no longer listed: no name to type
         entered = cells(grid);
         vForm.CurEdit.SetData(1);
         grid.SetCur(1);
@@ -1861,6 +1876,9 @@ TEST_F(ThtlAgentTest, AGroupsLinesArePricedForItsAccountAndBecomeOneRegisteredBo
     TManagedParams kind;
     kind.Force("BkgMuniment").SetAsInteger(40);
     EXPECT_TRUE(htlEditBokGroup::DoNewBokGroup(kind));
+    EXPECT_EQ(emptyRows, 0) << "a new group has no line";
+    EXPECT_EQ(typed, "1/1/" + rtl::CurrToStr(Currency(2)) + ",2/1/" + rtl::CurrToStr(Currency(4)))
+        << "each typed line keeps its classes and count";
     const std::string zero = rtl::CurrToStr(Currency());
     EXPECT_EQ(unpriced, entered)
         << "a currency without the account prices nothing";
