@@ -111,6 +111,23 @@ TkvcSQLCommand* TAuditsProvider::ItemsCMD() {
     return FItemsCMD.get();
 }
 
+void TAuditsProvider::CreateMunimentLayout(TpmrGroups* vGroups, const std::string& vGroup, const std::string& vField) {
+    vGroups->CreateLayout(
+        vGroup, kvrClasses::LayoutClassOf<TpmrTextLayout>(), vField,
+        [this, vField](TkvrCell* vCell) {
+            TkvcSQLCommand* command = ItemsCMD();
+            const Int64 id = command != nullptr && !command->Done() ? kvFields::ReadAsInt64(command->Field(vField)) : 0;
+            std::string name;
+            if (TrepAudits* report = Report(); report != nullptr && id != 0) {
+                const auto found = report->MunimentsArr().find(id);
+                if (found != report->MunimentsArr().end()) name = found->second;
+            }
+            vCell->SetAsString(name);
+            vCell->SetDataID(id);
+        },
+        0, 0, nullptr, {}, {}, "", vField);
+}
+
 std::string TAuditsProvider::Title() const {
     return prmLangs::_(ClassName());
 }

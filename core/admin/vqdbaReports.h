@@ -133,6 +133,9 @@ protected:
     virtual std::string DoGetMunimentFld() { return {}; }
     // Binds the values of the conditions the provider's DoGatherSQL added.
     virtual void DoBindParams(TkvcSQLCommand& /*vCommand*/) {}
+    // A text layout vField of vGroup: the audited record's document kind, its
+    // name from the report's kinds as text and its id as the cell's data.
+    void CreateMunimentLayout(TpmrGroups* vGroups, const std::string& vGroup, const std::string& vField);
 
 private:
     TAuditsProviderList* FList;

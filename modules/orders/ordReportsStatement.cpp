@@ -405,22 +405,7 @@ void TOrdAuditsProvider::DoGatherSQL(TSQLGather& vGather) {
 void TOrdAuditsProvider::DoInitLayouts(TpmrGroups* vGroups) {
     TAuditsProvider::DoInitLayouts(vGroups);
     if (vGroups == nullptr) return;
-    // The kind's name from the report's kinds, the kind's id the cell's data.
-    vGroups->CreateLayout(
-        "Orders", kvrClasses::LayoutClassOf<TpmrTextLayout>(), "OrdMuniment",
-        [this](TkvrCell* vCell) {
-            TkvcSQLCommand* command = ItemsCMD();
-            const Int64 id =
-                command != nullptr && !command->Done() ? kvFields::ReadAsInt64(command->Field("OrdMuniment")) : 0;
-            std::string name;
-            if (TrepAudits* report = Report(); report != nullptr && id != 0) {
-                const auto found = report->MunimentsArr().find(id);
-                if (found != report->MunimentsArr().end()) name = found->second;
-            }
-            vCell->SetAsString(name);
-            vCell->SetDataID(id);
-        },
-        0, 0, nullptr, {}, {}, "", "OrdMuniment");
+    CreateMunimentLayout(vGroups, "Orders", "OrdMuniment");
     for (const TordrsLayout& layout : ordrsAuditLayouts())
         vGroups->CreateLayout("Orders", layout.Class, layout.Name, nullptr, 0, 0, nullptr, {}, {}, "", layout.Name);
 }

@@ -74,22 +74,7 @@ void TBilAuditsProvider::DoGatherSQL(TSQLGather& vGather) {
 void TBilAuditsProvider::DoInitLayouts(TpmrGroups* vGroups) {
     TAuditsProvider::DoInitLayouts(vGroups);
     if (vGroups == nullptr) return;
-    // The kind's name from the report's kinds, the kind's id the cell's data.
-    vGroups->CreateLayout(
-        "Bills", kvrClasses::LayoutClassOf<TpmrTextLayout>(), "BilMuniment",
-        [this](TkvrCell* vCell) {
-            TkvcSQLCommand* command = ItemsCMD();
-            const Int64 id =
-                command != nullptr && !command->Done() ? kvFields::ReadAsInt64(command->Field("BilMuniment")) : 0;
-            std::string name;
-            if (TrepAudits* report = Report(); report != nullptr && id != 0) {
-                const auto found = report->MunimentsArr().find(id);
-                if (found != report->MunimentsArr().end()) name = found->second;
-            }
-            vCell->SetAsString(name);
-            vCell->SetDataID(id);
-        },
-        0, 0, nullptr, {}, {}, "", "BilMuniment");
+    CreateMunimentLayout(vGroups, "Bills", "BilMuniment");
     for (const TstcraLayout& layout : stcraLayouts())
         vGroups->CreateLayout("Bills", layout.Class, layout.Name, nullptr, 0, 0, nullptr, {}, {}, "", layout.Name);
 }
