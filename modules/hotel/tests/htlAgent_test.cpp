@@ -1952,6 +1952,68 @@ TEST_F(ThtlAgentTest, AGroupsLinesArePricedForItsAccountAndBecomeOneRegisteredBo
     prmClasses::MsgBox()->SetMsgBoxer(nullptr);
 }
 
+// Two sessions turn the same temporary group into bookings at once: the one
+// that turns it first books its rooms; the other waits on its lock, finds
+// the group no longer temporary and books nothing, so the rooms are booked
+// once.
+TEST_F(ThtlAgentTest, TwoSessionsMakingAGroupsBookingsAtOnceMakeThemOnce) {
+    auto boxer = std::make_shared<vqetest::TScriptedBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    const std::string group = Read(
+        "insert into \"BokGroups\" (\"BkgMuniment\", \"BkgState\", \"BkgAccount\", \"BkgGuest\", \"BkgCur\", "
+        "\"BkgFromDate\", \"BkgToDate\", \"BkgRomCount\", \"BkgItems\") values (40, 1, 501, 41, 1, '2026-05-01', "
+        "'2026-05-03', 2, '{\"rows\":[{\"cells\":[{\"name\":\"RomClass\",\"data\":1},{\"name\":\"BokClass\",\"data\":1},"
+        "{\"name\":\"Count\",\"text\":\"2\"},{\"name\":\"Price\",\"text\":\"345\"}]}]}') returning \"BkgUID\"");
+    std::unique_ptr<ThtlBokGroupsGrid> groups = rtl::New<ThtlBokGroupsGrid>();
+    groups->Reload(TManagedParams());
+    ASSERT_GE(groups->RowCount(), 1);
+    groups->SetCurRow(0);
+    ASSERT_EQ(groups->Current(), group);
+    // The other session turns the group and books its two rooms, and holds its transaction open.
+    std::unique_ptr<TprmPGConnection> other = Firm.Connect();
+    std::unique_ptr<TprmPGConnection> watcher = Firm.Connect();
+    std::unique_ptr<TkvcSQLTransaction> theirs = other->CreateTransaction();
+    theirs->Start();
+    const auto inOther = [&](const std::string& vSQL) {
+        std::unique_ptr<TkvcSQLCommand> command = theirs->CreateCommand(vSQL);
+        return command->Execute(true) && !command->Done() ? kvFields::ReadAsString(command->Fields()->Items(0))
+                                                          : std::string();
+    };
+    ASSERT_EQ(inOther("update \"BokGroups\" set \"BkgState\" = 100 where \"BkgUID\" = '" + group +
+                      "' and \"BkgState\" = 1 returning \"BkgUID\""),
+              group);
+    for (int room = 0; room < 2; ++room)
+        inOther("insert into \"BokActions\" (\"BkactMuniment\", \"BkactGuid\", \"BkactData\") values (40, 'Register', "
+                "'{\"BokGroup\":\"" + group + "\",\"BokGuest\":41,\"BokAccount\":501,\"BokInDate\":\"2026-05-01\","
+                "\"BokOutDate\":\"2026-05-03\",\"BokAdults\":1,\"BokCur\":1,\"BokRomClass\":1,\"BokClass\":1,"
+                "\"BokPrice\":345}') returning \"BkactBooking\"");
+    std::atomic<bool> waited{false};
+    std::thread release([&] {
+        // The other session commits once this one waits on its lock (20 s at most).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline && !waited) {
+            waited = vqetest::Scalar(*watcher, "select count(*) from pg_stat_activity where datname = current_database() "
+                                               "and wait_event_type = 'Lock'") != "0";
+            if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        theirs->Commit();
+    });
+    std::string refused;
+    try {
+        (void)groups->CreateCurrentBookings();
+    } catch (const Exception& e) {
+        refused = e.what();
+    }
+    release.join();
+    EXPECT_TRUE(waited) << "this session waited for the other's lock on the group";
+    EXPECT_NE(refused.find("no longer temporary"), std::string::npos) << refused;
+    EXPECT_EQ(Read("select concat_ws('|', (select \"BkgState\" from \"BokGroups\" where \"BkgUID\" = '" + group +
+                   "'), (select count(*) from \"Bookings\" where \"BokGroup\" = '" + group + "'))"),
+              "100|2")
+        << "the rooms booked once, by the session that turned the group first";
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+}
+
 // The database plan of the reception: the hotel's group as its section, its
 // rooms by code, the booking of the days shown as a bar with its values;
 // the search binds its text; finished bookings only when asked; the room

@@ -1,18 +1,27 @@
-// What a stay costs, on a new firm in the client, in Arabic right to left,
-// as its first administrator prices the season: the riyal, a room class at
-// 345.00, a booking class, a guest, the travel agency's account "شركة
-// السفر الذهبي", the hotel with three rooms, the breakfast "فطور" at 25.00
-// and a reception kind are typed into their cards. From the hotel menu the
-// contracts screen makes the agency's contract at 300.00 a night, the
-// booking-class prices screen lists the class's prices and keeps one typed
-// there when it closes, and the group bookings screen's new group takes the
-// agency and the riyal for its lines' prices. psql reads every step back.
+// What a stay costs, on a new firm in the client, as its first administrator
+// prices the season, in Arabic right to left and English left to right: the
+// riyal, a room class at 345.00, the night "مبيت" at 300.00 and the
+// breakfast "فطور" at 25.00 on the services card, a booking class billed as
+// the night, a guest, the travel agency's account "شركة السفر الذهبي", the
+// hotel with three rooms and a reception kind are typed into their cards.
+// From the hotel menu the contracts screen makes the agency's contract at
+// 300.00 a night, the booking-class prices screen keeps a price typed there
+// when it closes, and the group bookings screen's new group of three rooms
+// for the agency, typed into its lines grid, is priced by the contract and
+// turned into three bookings. Each is given its room ("تغيير الغرفه") and
+// shows on the reception plan; the first takes its nights' dues ("توليد
+// الاستحقاقات"). psql reads every step back, the money exactly.
+#include "modules/hotel/htlBokActions.h"
 #include "modules/hotel/htlCreateDueService.h"
+#include "modules/hotel/htlCreateDues.h"
+#include "modules/hotel/htlDBCtrls.h"
 #include "modules/hotel/htlEditBokContract.h"
 #include "modules/hotel/htlEditBokGroup.h"
+#include "modules/hotel/htlSelectBookings.h"
 #include "modules/hotel/plugin/hotelplugBookings.h"
 #include "modules/hotel/plugin/hotelplugCards.h"
 #include "modules/hotel/plugin/hotelplugPrices.h"
+#include "modules/hotel/plugin/hotelplugReception.h"
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
@@ -29,13 +38,16 @@
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/grids/tests/prmGridsTestKeys.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/toolkit/tkKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -64,7 +76,17 @@ TCustomForm* HpwOpen(TvqeMainForm& vMain, const char* vSeed, const std::string& 
     return HpwScreen(vName);
 }
 
-class ThotelplugPricingWalkTest : public ::testing::Test, protected stpwtest::TStockplugWalk {
+struct THpwCase {
+    const char* Language; // the local option; "" the store's default (Arabic)
+    bool RightToLeft;
+    const char* Suffix;
+};
+
+std::string HpwIsoDay(Integer vDays) {
+    return rtl::FormatDateTime("yyyy-mm-dd", TDateTime(std::floor(rtl::Now().Value) + vDays));
+}
+
+class ThotelplugPricingWalkTest : public ::testing::TestWithParam<THpwCase>, protected stpwtest::TStockplugWalk {
 protected:
     void SetUp() override {
         KV_REQUIRE_PG();
@@ -73,17 +95,19 @@ protected:
     void TearDown() override { EndStockplugWalk(); }
 };
 
-TEST_F(ThotelplugPricingWalkTest, AnAgencysContractAndTheClassPricesAreTypedAndItsGroupPricedByThem) {
-    const vqetest::TStartLanguage language("");
+TEST_P(ThotelplugPricingWalkTest, AnAgencysGroupPricedByItsContractBecomesBookingsOnThePlanWithTheirCharges) {
+    const THpwCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     bool typed = true;
     std::vector<std::string> keys, pictures, directions;
-    std::string groupTotal;
+    std::string groupTotal, groupLine;
+    Integer placed = 0, onPlan = 0;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         const auto look = [&](TCustomForm& vForm, const std::string& vName) {
             for (const std::string& key : stpwtest::KeysShown(vForm)) keys.push_back(vName + ": " + key);
-            pictures.push_back(stpwtest::Picture(vForm, "hotelplug-" + vName + "-rtl"));
-            if (!vForm.UseRightToLeftAlignment()) directions.push_back(vName);
+            pictures.push_back(stpwtest::Picture(vForm, "hotelplug-" + vName + "-" + c.Suffix));
+            if (vForm.UseRightToLeftAlignment() != c.RightToLeft) directions.push_back(vName);
         };
         typed = stpwtest::TypeCurrency(main, "ريال سعودي", "SAR", "2", "1") != 0;
         TAccAgent* accounts = vqaClasses::AccAgent();
@@ -95,9 +119,23 @@ TEST_F(ThotelplugPricingWalkTest, AnAgencysContractAndTheClassPricesAreTypedAndI
         ASSERT_NO_FATAL_FAILURE(stpwtest::TypeInto(*card, "PriceEdit", "345.00"));
         typed = stpwtest::SaveCard(*card) && typed;
         stpwtest::CloseCard(*card);
+        // The night and the breakfast, sold as services at their own prices.
+        card = stpwtest::OpenCard(main, hotelplugCards::ServicesSeed, "ThotelplugServicesCardForm");
+        ASSERT_NE(card, nullptr);
+        for (const auto& [name, code, price] : std::vector<std::tuple<const char*, const char*, const char*>>{
+                 {"مبيت", "N1", "300.00"}, {"فطور", "BF", "25.00"}}) {
+            ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, name));
+            ASSERT_NO_FATAL_FAILURE(stpwtest::TypeInto(*card, "CodeEdit", code));
+            if (auto* direction = dynamic_cast<TprmCustomComboBox*>(stpwtest::Named(*card, "DirectionBox")))
+                direction->ChangeItemIndex(0, true); // income
+            ASSERT_NO_FATAL_FAILURE(stpwtest::TypeInto(*card, "PriceEdit", price));
+            typed = stpwtest::SaveCard(*card) && typed;
+        }
+        stpwtest::CloseCard(*card);
         card = stpwtest::OpenCard(main, hotelplugCards::BokClassesSeed, "ThotelplugBokClassesCardForm");
         ASSERT_NE(card, nullptr);
         ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, "إقامة"));
+        ASSERT_NO_FATAL_FAILURE(stpwtest::ChooseIn(*card, "ServiceEdit", "مبيت"));
         typed = stpwtest::SaveCard(*card) && typed;
         stpwtest::CloseCard(*card);
         card = stpwtest::OpenCard(main, hotelplugCards::GuestsSeed, "ThotelplugGuestsCardForm");
@@ -119,15 +157,6 @@ TEST_F(ThotelplugPricingWalkTest, AnAgencysContractAndTheClassPricesAreTypedAndI
             ASSERT_NO_FATAL_FAILURE(stpwtest::ChooseIn(*card, "RomClassesEdit", "مزدوجة"));
             typed = stpwtest::SaveCard(*card) && typed;
         }
-        stpwtest::CloseCard(*card);
-        card = stpwtest::OpenCard(main, hotelplugCards::ServicesSeed, "ThotelplugServicesCardForm");
-        ASSERT_NE(card, nullptr);
-        ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, "فطور"));
-        ASSERT_NO_FATAL_FAILURE(stpwtest::TypeInto(*card, "CodeEdit", "BF"));
-        if (auto* direction = dynamic_cast<TprmCustomComboBox*>(stpwtest::Named(*card, "DirectionBox")))
-            direction->ChangeItemIndex(0, true); // income
-        ASSERT_NO_FATAL_FAILURE(stpwtest::TypeInto(*card, "PriceEdit", "25.00"));
-        typed = stpwtest::SaveCard(*card) && typed;
         stpwtest::CloseCard(*card);
         TTBCustomItem* kindsEntry = vqetest::WalkEntry(main.MenuBar()->Items(), "htlKinds");
         ASSERT_NE(kindsEntry, nullptr);
@@ -179,7 +208,7 @@ TEST_F(ThotelplugPricingWalkTest, AnAgencysContractAndTheClassPricesAreTypedAndI
         prices->Close();
         vqetest::WalkSettle();
 
-        // A new group of the agency's, its lines to be priced for the agency in riyals.
+        // A group of three rooms for the agency, its line typed, priced by the contract, saved.
         TCustomForm* groups = HpwOpen(main, hotelplugPrices::BokGroupsSeed, "hotelplugBokGroupsForm");
         ASSERT_NE(groups, nullptr);
         TToolLink* newGroup = stpwtest::ShownLink(*groups, "مجموعه جديده");
@@ -189,22 +218,112 @@ TEST_F(ThotelplugPricingWalkTest, AnAgencysContractAndTheClassPricesAreTypedAndI
             stpwtest::ChooseIn(vForm.AccEdit, "شركة السفر الذهبي");
             stpwtest::ChooseIn(vForm.CurEdit, "ريال سعودي");
             HpwTypeDay(vForm.FromDateEdit, 0);
-            HpwTypeDay(vForm.ToDateEdit, 2);
+            HpwTypeDay(vForm.ToDateEdit, 3);
             groupTotal = std::to_string(vForm.BkgItemsGrid.Acc()) + "|" + std::to_string(vForm.BkgItemsGrid.Cur());
+            TBkgItemsGrid& grid = vForm.BkgItemsGrid;
+            prmGridsTest::TypeCell(grid, 0, *grid.RomClassCol, "مزدوجة");
+            prmGridsTest::TypeCell(grid, 0, *grid.BokClassCol, "إقامة");
+            prmGridsTest::TypeCell(grid, 0, *grid.CountCol, "3");
+            grid.SetActiveRow(0);
+            groupLine = rtl::CurrToStr(grid.PriceCol->AsCurrency()) + "x" + rtl::CurrToStr(grid.CountCol->AsCurrency()) +
+                        "=" + rtl::CurrToStr(grid.TotalCol->AsCurrency());
             look(vForm, "group");
-            vForm.SetModalResult(mrCancel);
+            vForm.SetModalResult(mrOk);
+            if (vForm.ModalResult() == mrNone) {
+                ADD_FAILURE() << "the group was refused";
+                vForm.SetModalResult(mrCancel);
+            }
         });
         newGroup->Click();
         vqetest::WalkSettle();
+        auto* groupsGrid = dynamic_cast<ThtlBokGroupsGrid*>(stpwtest::Named(*groups, "GroupsGrid"));
+        ASSERT_NE(groupsGrid, nullptr);
+        ASSERT_EQ(groupsGrid->RowCount(), 1);
+        groupsGrid->SetCurRow(0);
+        TToolLink* createBookings = stpwtest::ShownLink(*groups, "انشاء الحجوزات");
+        ASSERT_NE(createBookings, nullptr);
+        createBookings->Click();
+        vqetest::WalkSettle();
         look(*groups, "bokgroups");
         groups->Close();
+        vqetest::WalkSettle();
+
+        // Each of the group's bookings given its room: picked among the live ones, its room chosen.
+        TTBCustomItem* changeRoom = vqetest::WalkEntry(main.MenuBar()->Items(), htlBokActions::SeedName("ChangeRoom"));
+        ASSERT_NE(changeRoom, nullptr);
+        for (const char* room : {"101", "102", "103"}) {
+            SCOPED_TRACE(room);
+            stpwtest::OnModal<ThtlSelectBookingsForm>("the bookings picker", [&](ThtlSelectBookingsForm& vForm) {
+                ThtlBookingsGrid& grid = vForm.BookingsGrid;
+                for (Integer row = 0; row < grid.RowCount(); ++row) {
+                    grid.SetActiveRow(row);
+                    if (grid.RoomCol->AsData() == 0) {
+                        grid.SetCurRow(row);
+                        break;
+                    }
+                }
+                Word key = tkKeys::VkReturn;
+                (void)vForm.PreviewKeyDown(key, {});
+            });
+            stpwtest::OnModal<ThtlBokActionsForm>("the room change", [&](ThtlBokActionsForm& vForm) {
+                stpwtest::ChooseIn(vForm.RoomsEdit, room);
+                vForm.SetModalResult(mrOk);
+                if (vForm.ModalResult() == mrNone) {
+                    ADD_FAILURE() << "the room change was refused";
+                    vForm.SetModalResult(mrCancel);
+                } else {
+                    ++placed;
+                }
+            });
+            changeRoom->Click();
+            vqetest::WalkSettle();
+        }
+        // The reception plan shows them in their rooms.
+        TCustomForm* reception = HpwOpen(main, hotelplugReception::SeedName, "hotelplugReceptionForm");
+        ASSERT_NE(reception, nullptr);
+        prmCtrls::WalkControlsPostOrder(reception, [&](TControl* vControl) {
+            if (auto* plan = dynamic_cast<TvqeReceptionManager*>(vControl))
+                for (const auto& item : plan->Items()) onPlan += item->PartItem() != nullptr ? 1 : 0;
+        });
+        reception->Close();
+        vqetest::WalkSettle();
+
+        // Room 101's booking: its nights' dues.
+        TCustomForm* bookings = HpwOpen(main, hotelplugBookings::SeedName, "hotelplugBookingsForm");
+        ASSERT_NE(bookings, nullptr);
+        auto* bookingsGrid = dynamic_cast<ThtlBookingsGrid*>(stpwtest::Named(*bookings, "BookingsGrid"));
+        ASSERT_NE(bookingsGrid, nullptr);
+        const auto toRoom101 = [&] {
+            for (Integer row = 0; row < bookingsGrid->RowCount(); ++row) {
+                bookingsGrid->SetActiveRow(row);
+                if (bookingsGrid->RoomCol->AsString().find("101") != std::string::npos) {
+                    bookingsGrid->SetCurRow(row);
+                    return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(toRoom101());
+        TToolLink* dues = stpwtest::ShownLink(*bookings, "توليد الاستحقاقات");
+        ASSERT_NE(dues, nullptr);
+        stpwtest::OnModal<ThtlCreateDuesForm>("the nights' dues", [&](ThtlCreateDuesForm& vForm) {
+            for (const std::string& key : stpwtest::KeysShown(vForm)) keys.push_back("dues: " + key);
+            vForm.SetModalResult(mrOk);
+            if (vForm.ModalResult() == mrNone) {
+                ADD_FAILURE() << "the dues were refused";
+                vForm.SetModalResult(mrCancel);
+            }
+        });
+        dues->Click();
+        vqetest::WalkSettle();
+        bookings->Close();
         vqetest::WalkSettle();
         prmClasses::MsgBox()->SetMsgBoxer(Boxer.Boxer);
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_TRUE(typed) << "the reference data typed and saved";
     EXPECT_EQ(keys, std::vector<std::string>{});
-    EXPECT_EQ(directions, std::vector<std::string>{}) << "every screen right to left";
+    EXPECT_EQ(directions, std::vector<std::string>{}) << "every screen in the language's direction";
     for (const std::string& picture : pictures) EXPECT_TRUE(stpwtest::PictureNotBlank(picture)) << picture;
     const std::string ids = "(select \"RmcsID\" from \"RomClasses\" limit 1), (select \"BkcsID\" from \"BokClasses\" "
                             "limit 1), (select \"ElmID\" from \"Elements\" where \"ElmName\" = 'شركة السفر الذهبي'), "
@@ -215,6 +334,33 @@ TEST_F(ThotelplugPricingWalkTest, AnAgencysContractAndTheClassPricesAreTypedAndI
                                "|| '|' || (select \"CurID\" from \"Currencies\" limit 1)")
                               .substr(0, groupTotal.size()))
         << "the group's lines priced for the account and currency picked";
+    EXPECT_EQ(groupLine, rtl::CurrToStr(Currency(300)) + "x" + rtl::CurrToStr(Currency(3)) + "=" +
+                             rtl::CurrToStr(Currency(900)))
+        << "the typed line priced by the agency's contract";
+    EXPECT_EQ(Psql("select \"BkgState\" || '|' || \"BkgRomCount\" || '|' || \"BkgFromDate\"::date || '|' || "
+                   "\"BkgToDate\"::date from \"BokGroups\""),
+              "100|3|" + HpwIsoDay(0) + "|" + HpwIsoDay(3) + "\n")
+        << "the group turned into its bookings";
+    EXPECT_EQ(placed, 3);
+    EXPECT_EQ(onPlan, 3) << "the group's bookings on the plan, each in its room";
+    EXPECT_EQ(Psql("select string_agg(r.\"ElmName\" || '|' || a.\"ElmName\" || '|' || s.\"BkstState\" || '|' || "
+                   "s.\"BkstPrice\", ',' order by r.\"ElmName\") from \"BokStates\" s join \"Bookings\" b on "
+                   "b.\"BokUID\" = s.\"BkstUID\" join \"Hotels\" r on r.\"ElmID\" = s.\"BkstRoom\" join "
+                   "\"Accounts\" a on a.\"ElmID\" = s.\"BkstAccount\" where b.\"BokGroup\" is not null"),
+              "101|شركة السفر الذهبي|1|300.0000,102|شركة السفر الذهبي|1|300.0000,103|شركة السفر الذهبي|1|300.0000\n")
+        << "three bookings of the agency at its contract's price, one a room";
+    EXPECT_EQ(Psql("select string_agg(e.\"BkenGuid\" || '|' || e.\"BkenDate\"::date || '|' || m.\"ElmName\" || '|' || "
+                   "e.\"BkenCurDebit\" || '|' || e.\"BkenCurCredit\", ',' order by e.\"BkenGuid\", e.\"BkenDate\", "
+                   "m.\"ElmName\") from \"BokEntries\" e join \"Elements\" m on m.\"ElmID\" = e.\"BkenElement\" "
+                   "join \"BokStates\" s on s.\"BkstUID\" = e.\"BkenBooking\" join \"Hotels\" r on r.\"ElmID\" = "
+                   "s.\"BkstRoom\" where r.\"ElmName\" = '101' and e.\"BkenState\" = 0"),
+              "Due|" + HpwIsoDay(0) + "|مبيت|300.0000|0.0000,Due|" + HpwIsoDay(1) + "|مبيت|300.0000|0.0000,Due|" +
+                  HpwIsoDay(2) + "|مبيت|300.0000|0.0000,Service|" + HpwIsoDay(0) + "|مبيت|300.0000|0.0000\n")
+        << "a night's due at the night's price for each of the three nights, beside the stay itself";
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ThotelplugPricingWalkTest,
+                         ::testing::Values(THpwCase{"", true, "rtl"}, THpwCase{"English", false, "ltr"}),
+                         [](const ::testing::TestParamInfo<THpwCase>& Info) { return std::string(Info.param.Suffix); });
 
 } // namespace
