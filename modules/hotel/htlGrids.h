@@ -326,6 +326,23 @@ protected:
     void CreateColumns() override;
 };
 
+// Accounts with their benefit account, rate and value, kept as a grid
+// document of the booking classes: its columns are made from the fields of
+// "BokClasses" ("colAccount" ... titled by the field), so the document names
+// its cells "Account", "Benefit" (account ids), "Rate" and "Value".
+class TBkcsAccountsGrid : public TvqeJsonGrid {
+public:
+    std::string ClassName() const override { return "TBkcsAccountsGrid"; }
+
+    TprmCustomColumn* AccountCol = nullptr;
+    TprmCustomColumn* AccBenefitCol = nullptr;
+    TprmCustomColumn* RateCol = nullptr;
+    TprmCustomColumn* ValueCol = nullptr;
+
+protected:
+    void InitDBInfo() override;
+};
+
 // The price list of one booking class: a line per room class and currency
 // with its price and the accounts' price. Changing the class shown first
 // saves the one shown: its rows of BokPrices replaced by the lines priced

@@ -5,6 +5,8 @@
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlEditBokContract.h"
 
+#include "modules/accounting/vqaGrids.h"
+
 #include "core/screens/vqeDBCtrls.h"
 
 #include "framework/database/prmDB.h"
@@ -189,6 +191,18 @@ void TBkcntItemsGrid::Load(const std::string& vUID) {
                                  kvFields::ReadAsString(command->Field("BkcsName")));
         PriceCol->SetAsCurrency(kvFields::ReadAsCurrency(command->Field("BkcntPrice")));
     }
+}
+
+// ---- TBkcsAccountsGrid ----------------------------------------------------------------------------
+
+void TBkcsAccountsGrid::InitDBInfo() {
+    TvqeJsonGrid::InitDBInfo();
+    constexpr const char* table = "BokClasses";
+    SetTableName(table);
+    AccountCol = CreateDBColumn<TvqaAccountCol>(table, "Account", 140);
+    AccBenefitCol = CreateDBColumn<TvqaAccountCol>(table, "Benefit", 140);
+    RateCol = CreateDBColumn<TprmDBCurrencyColumn>(table, "Rate", 40);
+    ValueCol = CreateDBColumn<TprmDBCurrencyColumn>(table, "Value", 40);
 }
 
 // ---- ThtlBkprGrid ---------------------------------------------------------------------------------

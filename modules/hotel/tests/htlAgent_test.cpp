@@ -1694,6 +1694,37 @@ TEST_F(ThtlAgentTest, TheDueServiceFormAddsEditsCancelsAndSellsABookingsPricedEn
     prmClasses::MsgBox()->SetMsgBoxer(nullptr);
 }
 
+// The booking classes' accounts grid: its columns come from the fields of
+// "BokClasses", and its document names the cells by those fields, read back
+// whole (the ids, the money at its edge).
+TEST_F(ThtlAgentTest, TheBookingClassesAccountsGridNamesItsCellsByTheClassesFields) {
+    std::unique_ptr<TBkcsAccountsGrid> grid = rtl::New<TBkcsAccountsGrid>();
+    std::string columns;
+    for (TprmCustomColumn* column : {grid->AccountCol, grid->AccBenefitCol, grid->RateCol, grid->ValueCol}) {
+        ASSERT_NE(column, nullptr);
+        columns += (columns.empty() ? "" : ",") + column->Name() + "/" + column->Title() + "/" +
+                   std::to_string(column->Width()) + "/" + column->ClassName();
+    }
+    EXPECT_EQ(columns, "colAccount/Account/140/TvqaAccountCol,colBenefit/Benefit/140/TvqaAccountCol,"
+                       "colRate/Rate/40/TprmDBCurrencyColumn,colValue/Value/40/TprmDBCurrencyColumn");
+    grid->SetActiveRow(0);
+    grid->AccountCol->SetDataInfo(501, "حساب الشركة");
+    grid->AccBenefitCol->SetDataInfo(590, "عمولة الوكيل");
+    grid->RateCol->SetAsCurrency(WriterMoney("12.5"));
+    grid->ValueCol->SetAsCurrency(WriterMoney("922337203685477.5807"));
+    const std::string json = grid->GetAsJson();
+    for (const char* cell : {"\"name\":\"Account\"", "\"name\":\"Benefit\"", "\"name\":\"Rate\"", "\"name\":\"Value\""})
+        EXPECT_NE(json.find(cell), std::string::npos) << cell << " in " << json;
+    std::unique_ptr<TBkcsAccountsGrid> read = rtl::New<TBkcsAccountsGrid>();
+    read->SetAsJson(json);
+    ASSERT_EQ(read->RowCount(), 1);
+    read->SetActiveRow(0);
+    EXPECT_EQ(std::to_string(read->AccountCol->AsData()) + "|" + std::to_string(read->AccBenefitCol->AsData()) + "|" +
+                  rtl::CurrToStr(read->RateCol->AsCurrency()) + "|" + rtl::CurrToStr(read->ValueCol->AsCurrency()),
+              "501|590|" + rtl::CurrToStr(WriterMoney("12.5")) + "|" +
+                  rtl::CurrToStr(WriterMoney("922337203685477.5807")));
+}
+
 // The contracts: a new one has a line for every room class with every
 // booking class, all 0; a line priced 80.00 in dollars is what the night's
 // price then answers for the account; a copy takes the account, currency,
