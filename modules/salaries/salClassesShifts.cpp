@@ -29,18 +29,73 @@ bool SameTimeOfDay(double a, double b) {
     return apart < kMilliSecond || 1.0 - apart < kMilliSecond;
 }
 
-std::unique_ptr<TkvcSQLCommand> RangeCommand(TkvcSQLTransaction& vTransaction, const std::string& vSQL,
-                                             Integer vEmployee, TDateTime vFrom, TDateTime vTo) {
+template <typename TOnRow> void ForEachRowOf(TkvcSQLCommand& vCommand, TOnRow vOnRow) {
+    for (bool more = vCommand.Execute(true) && !vCommand.Done(); more; more = vCommand.Next())
+        vOnRow(vCommand);
+}
+
+// "{1,2,3}": ids as an array literal for a bound parameter cast to integer[].
+std::string EmployeesArray(const std::vector<Integer>& vEmployees) {
+    std::string ids = "{";
+    for (Integer id : vEmployees) {
+        if (ids.size() > 1) ids += ',';
+        ids += std::to_string(id);
+    }
+    return ids + "}";
+}
+
+std::unique_ptr<TkvcSQLCommand> EmployeesCommand(TkvcSQLTransaction& vTransaction, const std::string& vSQL,
+                                                 const std::vector<Integer>& vEmployees, TDateTime vFrom,
+                                                 TDateTime vTo) {
     std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(vSQL);
-    kvFields::WriteAsInteger(command->Param("Employee"), vEmployee);
+    kvFields::WriteAsString(command->Param("Employees"), EmployeesArray(vEmployees));
     kvFields::WriteAsDateTime(command->Param("FromDate"), vFrom);
     kvFields::WriteAsDateTime(command->Param("ToDate"), vTo);
     return command;
 }
 
-template <typename TOnRow> void ForEachRowOf(TkvcSQLCommand& vCommand, TOnRow vOnRow) {
-    for (bool more = vCommand.Execute(true) && !vCommand.Done(); more; more = vCommand.Next())
-        vOnRow(vCommand);
+// By employee, the recorded entries that start from the day of vFrom to the
+// end of the day of vTo, in order of their start.
+std::map<Integer, std::vector<TEmpTimeRow>>
+ReadTimeRows(TkvcSQLTransaction& vTransaction, const std::vector<Integer>& vEmployees, TDateTime vFrom, TDateTime vTo) {
+    std::map<Integer, std::vector<TEmpTimeRow>> rows;
+    if (vEmployees.empty()) return rows;
+    std::unique_ptr<TkvcSQLCommand> command = EmployeesCommand(
+        vTransaction,
+        "select \"EptmEmployee\", \"EptmInDate\", \"EptmOutDate\" from \"EptItems\" where \"EptmEmployee\" = "
+        "any(cast(?Employees as integer[])) and \"EptmInDate\" between ?FromDate and ?ToDate order by "
+        "\"EptmEmployee\", \"EptmInDate\"",
+        vEmployees, rtl::DateOf(vFrom), rtl::EndOfTheDay(vTo));
+    ForEachRowOf(*command, [&](const TkvcSQLCommand& vRow) {
+        TEmpTimeRow& row = rows[kvFields::ReadAsInteger(vRow.Fields()->Items(0))].emplace_back();
+        row.InDate = kvFields::ReadAsDateTime(vRow.Fields()->Items(1));
+        row.OutDate = kvFields::ReadAsDateTime(vRow.Fields()->Items(2));
+    });
+    return rows;
+}
+
+// By employee, the furlough lines that overlap the days of vFrom to vTo, in
+// order of their start.
+std::map<Integer, std::vector<TEmpFurloughRow>> ReadFurloughRows(TkvcSQLTransaction& vTransaction,
+                                                                 const std::vector<Integer>& vEmployees,
+                                                                 TDateTime vFrom, TDateTime vTo) {
+    std::map<Integer, std::vector<TEmpFurloughRow>> rows;
+    if (vEmployees.empty()) return rows;
+    std::unique_ptr<TkvcSQLCommand> command = EmployeesCommand(
+        vTransaction,
+        "select \"EftmEmployee\", \"EpfMuniment\", \"EftmAnnex\", \"EftmFromDate\", \"EftmToDate\" from "
+        "\"EpfItems\" left join \"EmpFurloughs\" on \"EpfID\" = \"EftmMaster\" where \"EftmEmployee\" = "
+        "any(cast(?Employees as integer[])) and \"EftmToDate\" >= ?FromDate and \"EftmFromDate\" <= ?ToDate order by "
+        "\"EftmEmployee\", \"EftmFromDate\"",
+        vEmployees, rtl::DateOf(vFrom), rtl::EndOfTheDay(vTo));
+    ForEachRowOf(*command, [&](const TkvcSQLCommand& vRow) {
+        TEmpFurloughRow& row = rows[kvFields::ReadAsInteger(vRow.Fields()->Items(0))].emplace_back();
+        row.Muniment = kvFields::ReadAsInteger(vRow.Fields()->Items(1));
+        row.Annex = kvFields::ReadAsInteger(vRow.Fields()->Items(2));
+        row.FromDate = kvFields::ReadAsDateTime(vRow.Fields()->Items(3));
+        row.ToDate = kvFields::ReadAsDateTime(vRow.Fields()->Items(4));
+    });
+    return rows;
 }
 
 // The days of an employee's shift assignments from vFrom to vTo, one row a day.
@@ -226,16 +281,11 @@ TEmpShiftSpans TEmpShiftDates::LoadSpans(TkvcSQLTransaction& vTransaction, const
                                          TDateTime vFromDate, TDateTime vToDate) {
     TEmpShiftSpans spans;
     if (vEmployees.empty()) return spans;
-    std::string ids = "{";
-    for (Integer id : vEmployees) {
-        if (ids.size() > 1) ids += ',';
-        ids += std::to_string(id);
-    }
     std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(
         "select \"EshtmEmployee\", \"EshtmShift\", \"EshtmDate\", \"EshtmToDate\" from \"viewEmpShiftDates\" where "
         "\"EshtmEmployee\" = any(cast(?Employees as integer[])) and \"EshtmDate\" <= ?ToDate and \"EshtmToDate\" > "
         "?FromDate");
-    kvFields::WriteAsString(command->Param("Employees"), ids + "}");
+    kvFields::WriteAsString(command->Param("Employees"), EmployeesArray(vEmployees));
     kvFields::WriteAsDateTime(command->Param("FromDate"), rtl::DateOf(vFromDate));
     kvFields::WriteAsDateTime(command->Param("ToDate"), rtl::DateOf(vToDate));
     ForEachRowOf(*command, [&](const TkvcSQLCommand& vRow) {
@@ -267,6 +317,113 @@ void TEmpShiftDates::SetShift(TDateTime vDate, Integer vShift) {
     if (index >= 0 && static_cast<size_t>(index) < Shifts.size()) Shifts[static_cast<size_t>(index)] = vShift;
 }
 
+// --- the facts of many employees -------------------------------------------------------------
+
+struct TEmpAttendFacts::TContracts {
+    std::vector<Int64> Wanted;
+    bool WantedRead = false;
+    std::map<Int64, TEmpInfo> Infos;
+    std::map<Int64, TKeyArray> Descriptors;
+};
+
+TEmpAttendFacts::TEmpAttendFacts(TkvcSQLTransaction& vTransaction, std::vector<Integer> vEmployees, TDateTime vFromDate,
+                                 TDateTime vToDate)
+    : FTransaction(vTransaction), FEmployees(std::move(vEmployees)), FFromDate(rtl::DateOf(vFromDate)),
+      FToDate(rtl::DateOf(vToDate)), FContracts(std::make_unique<TContracts>()) {
+    std::sort(FEmployees.begin(), FEmployees.end());
+    FEmployees.erase(std::unique(FEmployees.begin(), FEmployees.end()), FEmployees.end());
+    FSpans = TEmpShiftDates::LoadSpans(FTransaction, FEmployees, FFromDate, FToDate);
+    FTimes = ReadTimeRows(FTransaction, FEmployees, FFromDate, FToDate);
+    FFurloughs = ReadFurloughRows(FTransaction, FEmployees, FFromDate, FToDate);
+}
+
+TEmpAttendFacts::~TEmpAttendFacts() = default;
+
+Int64 TEmpAttendFacts::LastContract(Integer vEmployee) {
+    if (!FLastContractsRead) {
+        FLastContractsRead = true;
+        if (!FEmployees.empty()) {
+            std::unique_ptr<TkvcSQLCommand> command = FTransaction.CreateCommand(
+                "select \"EmpcEmployee\", \"EmpcID\" from \"viewLastContracts\" where \"EmpcEmployee\" = "
+                "any(cast(?Employees as integer[]))");
+            kvFields::WriteAsString(command->Param("Employees"), EmployeesArray(FEmployees));
+            ForEachRowOf(*command, [&](const TkvcSQLCommand& vRow) {
+                // The first row of an employee, as a look-up of his alone takes.
+                (void)FLastContracts.emplace(kvFields::ReadAsInteger(vRow.Fields()->Items(0)),
+                                             kvFields::ReadAsInt64(vRow.Fields()->Items(1)));
+            });
+        }
+        std::vector<Int64> contracts;
+        for (const auto& [employee, contract] : FLastContracts)
+            contracts.push_back(contract);
+        AddContracts(contracts);
+    }
+    const auto found = FLastContracts.find(vEmployee);
+    return found == FLastContracts.end() ? 0 : found->second;
+}
+
+bool TEmpAttendFacts::InitDates(TEmpShiftDates& vDates, Int64 vContract, Integer vEmployee, TDateTime vFromDate,
+                                TDateTime vToDate) {
+    if (!FContracts->WantedRead) FContracts->Wanted.push_back(vContract);
+    return vDates.Init(FSpans, vContract, vEmployee, vFromDate, vToDate);
+}
+
+bool TEmpAttendFacts::InitDates(TEmpShiftDates& vDates, Integer vEmployee, TDateTime vFromDate, TDateTime vToDate) {
+    return InitDates(vDates, LastContract(vEmployee), vEmployee, vFromDate, vToDate);
+}
+
+const std::vector<TEmpTimeRow>& TEmpAttendFacts::Times(Integer vEmployee) const {
+    static const std::vector<TEmpTimeRow> none;
+    const auto found = FTimes.find(vEmployee);
+    return found == FTimes.end() ? none : found->second;
+}
+
+const std::vector<TEmpFurloughRow>& TEmpAttendFacts::Furloughs(Integer vEmployee) const {
+    static const std::vector<TEmpFurloughRow> none;
+    const auto found = FFurloughs.find(vEmployee);
+    return found == FFurloughs.end() ? none : found->second;
+}
+
+void TEmpAttendFacts::AddContracts(const std::vector<Int64>& vContracts) {
+    if (!FContracts->WantedRead)
+        FContracts->Wanted.insert(FContracts->Wanted.end(), vContracts.begin(), vContracts.end());
+}
+
+void TEmpAttendFacts::ReadContracts(Int64 vContract) {
+    TsalAgent* agent = salClasses::salAgent();
+    if (agent == nullptr)
+        throw Exception("Cannot read the facts of contract " + std::to_string(vContract) +
+                        ": no salaries agent is open");
+    std::vector<Int64> wanted;
+    if (!FContracts->WantedRead) {
+        FContracts->WantedRead = true;
+        wanted.swap(FContracts->Wanted);
+    }
+    wanted.push_back(vContract);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    std::erase_if(wanted, [this](Int64 contract) { return FContracts->Infos.contains(contract); });
+    std::map<Int64, TEmpInfo> infos = agent->LookupEmpcInfos(wanted);
+    std::map<Int64, TKeyArray> descriptors = agent->EnumEmpcDescriptorsOf(wanted);
+    for (Int64 contract : wanted) {
+        // A contract of 0 or one that is gone has the facts of none, as a
+        // look-up of it alone gives.
+        const auto info = infos.find(contract);
+        FContracts->Infos[contract] = contract == 0 || info == infos.end() ? TEmpInfo() : std::move(info->second);
+        FContracts->Descriptors[contract] = std::move(descriptors[contract]);
+    }
+}
+
+const TEmpInfo& TEmpAttendFacts::ContractInfo(Int64 vContract) {
+    if (!FContracts->Infos.contains(vContract)) ReadContracts(vContract);
+    return FContracts->Infos.at(vContract);
+}
+
+const TKeyArray& TEmpAttendFacts::ContractDescriptors(Int64 vContract) {
+    if (!FContracts->Descriptors.contains(vContract)) ReadContracts(vContract);
+    return FContracts->Descriptors.at(vContract);
+}
+
 // --- pieces of time ---------------------------------------------------------------------------
 
 double TEmpTimesItem::FromTime() const {
@@ -292,20 +449,25 @@ void TEmpTimesList::AddPiece(Integer vEmployee, TDateTime vFrom, TDateTime vTo, 
 }
 
 void TEmpTimesList::Load(TkvcSQLTransaction& vTransaction, Integer vEmployee, TDateTime vFromDate, TDateTime vToDate) {
+    const std::vector<TEmpTimeRow> rows = ReadTimeRows(vTransaction, {vEmployee}, vFromDate, vToDate)[vEmployee];
+    Build(rows, vEmployee, vFromDate, vToDate);
+}
+
+void TEmpTimesList::Load(const TEmpAttendFacts& vFacts, Integer vEmployee, TDateTime vFromDate, TDateTime vToDate) {
+    Build(vFacts.Times(vEmployee), vEmployee, vFromDate, vToDate);
+}
+
+void TEmpTimesList::Build(const std::vector<TEmpTimeRow>& vRows, Integer vEmployee, TDateTime vFromDate,
+                          TDateTime vToDate) {
     FItems.clear();
+    const TDateTime start = rtl::DateOf(vFromDate);
     const TDateTime end = rtl::EndOfTheDay(vToDate);
-    std::unique_ptr<TkvcSQLCommand> command =
-        RangeCommand(vTransaction,
-                     "select \"EptmInDate\", \"EptmOutDate\" from \"EptItems\" where \"EptmEmployee\" = ?Employee "
-                     "and \"EptmInDate\" between ?FromDate and ?ToDate order by \"EptmInDate\"",
-                     vEmployee, rtl::DateOf(vFromDate), end);
     const auto lastEnd = [&] { return FItems.empty() ? vFromDate : FItems.back().ToDate; };
-    ForEachRowOf(*command, [&](const TkvcSQLCommand& vRow) {
-        const TDateTime in = kvFields::ReadAsDateTime(vRow.Fields()->Items(0));
-        const TDateTime out = kvFields::ReadAsDateTime(vRow.Fields()->Items(1));
-        AddPiece(vEmployee, lastEnd(), in, etkAbsence);
-        AddPiece(vEmployee, in, out, etkPresence);
-    });
+    for (const TEmpTimeRow& row : vRows) {
+        if (row.InDate.Value < start.Value || row.InDate.Value > end.Value) continue;
+        AddPiece(vEmployee, lastEnd(), row.InDate, etkAbsence);
+        AddPiece(vEmployee, row.InDate, row.OutDate, etkPresence);
+    }
     AddPiece(vEmployee, lastEnd(), end, etkAbsence);
 }
 
@@ -389,28 +551,34 @@ Integer TEmpFurloughItem::Days() const {
 
 void TEmpFurloughList::Load(TkvcSQLTransaction& vTransaction, const TMunList* vKinds, Integer vEmployee,
                             TDateTime vFromDate, TDateTime vToDate) {
+    const std::vector<TEmpFurloughRow> rows =
+        ReadFurloughRows(vTransaction, {vEmployee}, vFromDate, vToDate)[vEmployee];
+    Build(rows, vKinds, vEmployee, vFromDate, vToDate);
+}
+
+void TEmpFurloughList::Load(const TEmpAttendFacts& vFacts, const TMunList* vKinds, Integer vEmployee,
+                            TDateTime vFromDate, TDateTime vToDate) {
+    Build(vFacts.Furloughs(vEmployee), vKinds, vEmployee, vFromDate, vToDate);
+}
+
+void TEmpFurloughList::Build(const std::vector<TEmpFurloughRow>& vRows, const TMunList* vKinds, Integer vEmployee,
+                             TDateTime vFromDate, TDateTime vToDate) {
     FItems.clear();
     const TDateTime start = rtl::DateOf(vFromDate);
     const TDateTime end = rtl::EndOfTheDay(vToDate);
-    std::unique_ptr<TkvcSQLCommand> command =
-        RangeCommand(vTransaction,
-                     "select \"EpfMuniment\", \"EftmAnnex\", \"EftmFromDate\", \"EftmToDate\" from \"EpfItems\" "
-                     "left join \"EmpFurloughs\" on \"EpfID\" = \"EftmMaster\" where \"EftmEmployee\" = ?Employee "
-                     "and \"EftmToDate\" >= ?FromDate and \"EftmFromDate\" <= ?ToDate order by \"EftmFromDate\"",
-                     vEmployee, start, end);
-    ForEachRowOf(*command, [&](const TkvcSQLCommand& vRow) {
+    for (const TEmpFurloughRow& row : vRows) {
+        if (row.ToDate.Value < start.Value || row.FromDate.Value > end.Value) continue;
         TEmpFurloughItem& item = FItems.emplace_back();
         item.Employee = vEmployee;
-        item.Annex = kvFields::ReadAsInteger(vRow.Fields()->Items(1));
-        item.FromDate = TDateTime(std::max(kvFields::ReadAsDateTime(vRow.Fields()->Items(2)).Value, start.Value));
-        item.ToDate = TDateTime(std::min(kvFields::ReadAsDateTime(vRow.Fields()->Items(3)).Value, end.Value));
-        const Integer kindID = kvFields::ReadAsInteger(vRow.Fields()->Items(0));
-        const TCustomMunimentItem* kind = vKinds == nullptr ? nullptr : vKinds->Find(kindID);
+        item.Annex = row.Annex;
+        item.FromDate = TDateTime(std::max(row.FromDate.Value, start.Value));
+        item.ToDate = TDateTime(std::min(row.ToDate.Value, end.Value));
+        const TCustomMunimentItem* kind = vKinds == nullptr ? nullptr : vKinds->Find(row.Muniment);
         if (dynamic_cast<const TsalEmpHourFurloughsMuniment*>(kind) != nullptr)
             item.Kind = efkHour;
         else if (dynamic_cast<const TsalEmpDayFurloughsMuniment*>(kind) != nullptr)
             item.Kind = efkDay;
-    });
+    }
 }
 
 Integer TEmpFurloughList::Days() const {
@@ -440,6 +608,19 @@ TEmpTimeChopItems::TEmpTimeChopItems(TkvcSQLTransaction& vTransaction, const TMu
     }
     FEmpTimesList.Load(vTransaction, FDates.Employee, from, to);
     FEmpFurloughList.Load(vTransaction, vKinds, FDates.Employee, from, to);
+}
+
+TEmpTimeChopItems::TEmpTimeChopItems(const TEmpAttendFacts& vFacts, const TMunList* vKinds,
+                                     const TEmpShiftDates& vDates, const TsalShiftItems& vShifts, Int64 vIndex)
+    : FDates(vDates), FShifts(vShifts), FUsePeriodShift(vShifts.CheckUsePeriodShift(vDates)) {
+    TDateTime from = FDates.FromDate;
+    TDateTime to = FDates.ToDate;
+    if (vIndex >= 0) {
+        from = FDates.IndexToDate(static_cast<Integer>(vIndex));
+        to = from;
+    }
+    FEmpTimesList.Load(vFacts, FDates.Employee, from, to);
+    FEmpFurloughList.Load(vFacts, vKinds, FDates.Employee, from, to);
 }
 
 void TEmpTimeChopItems::RegisterItem(TDateTime vTime, TEmpTimesKind vKind, TEmpTimeChopAction vAction, Integer vShift,
@@ -521,6 +702,14 @@ struct TAnnexValue {
 } // namespace
 
 TEmpTimesData TsalShiftItems::Process(const TEmpShiftDates& vDates, Int64 vIndex) {
+    return DoProcess(vDates, vIndex, nullptr);
+}
+
+TEmpTimesData TsalShiftItems::Process(const TEmpShiftDates& vDates, Int64 vIndex, TEmpAttendFacts& vFacts) {
+    return DoProcess(vDates, vIndex, &vFacts);
+}
+
+TEmpTimesData TsalShiftItems::DoProcess(const TEmpShiftDates& vDates, Int64 vIndex, TEmpAttendFacts* vFacts) {
     TEmpTimesData data;
     FAnxFormulas.Clear();
     if (!FAnnexKeysRead) {
@@ -536,7 +725,10 @@ TEmpTimesData TsalShiftItems::Process(const TEmpShiftDates& vDates, Int64 vIndex
         if (agent == nullptr)
             throw Exception(rtl::Format("Cannot build the formula of annex %d: no salaries agent is open", {vAnnex}));
         if (FAnnexes == nullptr) FAnnexes = std::make_unique<TSalAnnexes>(FTransaction);
-        if (!contract) {
+        if (!contract && vFacts != nullptr) {
+            descriptors = vFacts->ContractDescriptors(vDates.Contract);
+            contract = vFacts->ContractInfo(vDates.Contract);
+        } else if (!contract) {
             descriptors = agent->EnumEmpcDescriptors(vDates.Contract);
             contract = agent->LookupEmpcInfo(vDates.Contract);
         }
@@ -553,7 +745,8 @@ TEmpTimesData TsalShiftItems::Process(const TEmpShiftDates& vDates, Int64 vIndex
         entry.IncValue(formula.AsCurrency());
     };
 
-    TEmpTimeChopItems chop(FTransaction, FKinds, vDates, *this, vIndex);
+    TEmpTimeChopItems chop = vFacts != nullptr ? TEmpTimeChopItems(*vFacts, FKinds, vDates, *this, vIndex)
+                                               : TEmpTimeChopItems(FTransaction, FKinds, vDates, *this, vIndex);
     // Shifts that ask a number of hours: the day's hours present against them.
     constexpr double kOneMinute = 0.0166667;
     if (chop.UsePeriodShift())

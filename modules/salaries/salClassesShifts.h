@@ -15,6 +15,7 @@
 #include "modules/salaries/salClassesWays.h"
 
 #include "framework/objects/prmClassesEntities.h"
+#include "framework/objects/prmClassesLists.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlSet.h"
@@ -27,6 +28,10 @@
 
 class TkvcSQLTransaction;
 class TMunList;
+class TEmpAttendFacts;
+struct TEmpInfo;
+struct TEmpTimeRow;
+struct TEmpFurloughRow;
 
 // Kinds of timetable entries ("ShtmKind").
 enum TsalShiftKind : int { skWorking = 0, skOverTime = 1, skLateBand = 2, skEarlyBand = 3 };
@@ -131,6 +136,8 @@ public:
     // vFromDate to the end of the day of vToDate, as presence pieces with the
     // absence between them, from vFromDate to the end of vToDate's day.
     void Load(TkvcSQLTransaction& vTransaction, Integer vEmployee, TDateTime vFromDate, TDateTime vToDate);
+    // The same from the entries read beforehand for many employees, no statement.
+    void Load(const TEmpAttendFacts& vFacts, Integer vEmployee, TDateTime vFromDate, TDateTime vToDate);
     void RegisterItem(Integer vEmployee, TDateTime vFrom, TDateTime vTo, TEmpTimesKind vKind);
     void RegisterItem(Integer vEmployee, TDateTime vFrom, TDateTime vTo, TEmpTimesKinds vKinds, Integer vShift,
                       Integer vAnnex);
@@ -149,6 +156,7 @@ public:
     void Clear() { FItems.clear(); }
 
 private:
+    void Build(const std::vector<TEmpTimeRow>& vRows, Integer vEmployee, TDateTime vFromDate, TDateTime vToDate);
     // Appends a piece of two whole minutes or more that ends after it starts.
     void AddPiece(Integer vEmployee, TDateTime vFrom, TDateTime vTo, TEmpTimesKind vKind);
     std::vector<TEmpTimesItem> FItems;
@@ -172,6 +180,9 @@ public:
     // the kind from the document kind of the line's furlough in vKinds.
     void Load(TkvcSQLTransaction& vTransaction, const TMunList* vKinds, Integer vEmployee, TDateTime vFromDate,
               TDateTime vToDate);
+    // The same from the lines read beforehand for many employees, no statement.
+    void Load(const TEmpAttendFacts& vFacts, const TMunList* vKinds, Integer vEmployee, TDateTime vFromDate,
+              TDateTime vToDate);
     // The days of the day furloughs; the hours of the hour furloughs.
     Integer Days() const;
     double Hours() const;
@@ -179,7 +190,73 @@ public:
     const TEmpFurloughItem& Items(Integer vIndex) const { return FItems.at(static_cast<size_t>(vIndex)); }
 
 private:
+    void Build(const std::vector<TEmpFurloughRow>& vRows, const TMunList* vKinds, Integer vEmployee,
+               TDateTime vFromDate, TDateTime vToDate);
     std::vector<TEmpFurloughItem> FItems;
+};
+
+// One recorded entry as "EptItems" holds it.
+struct TEmpTimeRow {
+    TDateTime InDate;
+    TDateTime OutDate;
+};
+
+// One furlough line as "EpfItems" holds it, with its furlough's document kind.
+struct TEmpFurloughRow {
+    Integer Muniment = 0;
+    Integer Annex = 0;
+    TDateTime FromDate;
+    TDateTime ToDate;
+};
+
+// What the attendance evaluation of many employees over one period reads,
+// each by one statement for all of them: their shift assignments, recorded
+// entries and furlough lines on construction, their newest contracts when
+// first asked, and the facts and descriptors of the contracts the annex
+// formulas name when the first formula is built (on the salaries agent's
+// main transaction, as the formulas of one employee read them). An
+// evaluation of a day or days inside the period then reads nothing more.
+class TEmpAttendFacts {
+public:
+    TEmpAttendFacts(TkvcSQLTransaction& vTransaction, std::vector<Integer> vEmployees, TDateTime vFromDate,
+                    TDateTime vToDate);
+    TEmpAttendFacts(const TEmpAttendFacts&) = delete;
+    TEmpAttendFacts& operator=(const TEmpAttendFacts&) = delete;
+    ~TEmpAttendFacts();
+
+    TDateTime FromDate() const { return FFromDate; }
+    TDateTime ToDate() const { return FToDate; }
+    const TEmpShiftSpans& Spans() const { return FSpans; }
+    // The employee's newest contract ("viewLastContracts"); 0 when none.
+    Int64 LastContract(Integer vEmployee);
+    // TEmpShiftDates::Init over the days of the period, of that contract or
+    // of his newest; the contract's facts are read with the others'.
+    bool InitDates(TEmpShiftDates& vDates, Int64 vContract, Integer vEmployee, TDateTime vFromDate, TDateTime vToDate);
+    bool InitDates(TEmpShiftDates& vDates, Integer vEmployee, TDateTime vFromDate, TDateTime vToDate);
+    // The employee's entries in order of their start; his furlough lines in
+    // order of their start.
+    const std::vector<TEmpTimeRow>& Times(Integer vEmployee) const;
+    const std::vector<TEmpFurloughRow>& Furloughs(Integer vEmployee) const;
+    // Contracts whose facts are read with the first one asked.
+    void AddContracts(const std::vector<Int64>& vContracts);
+    // TsalAgent::LookupEmpcInfo and EnumEmpcDescriptors of the contract.
+    const TEmpInfo& ContractInfo(Int64 vContract);
+    const TKeyArray& ContractDescriptors(Int64 vContract);
+
+private:
+    struct TContracts;
+    void ReadContracts(Int64 vContract);
+
+    TkvcSQLTransaction& FTransaction;
+    std::vector<Integer> FEmployees;
+    TDateTime FFromDate;
+    TDateTime FToDate;
+    TEmpShiftSpans FSpans;
+    std::map<Integer, std::vector<TEmpTimeRow>> FTimes;
+    std::map<Integer, std::vector<TEmpFurloughRow>> FFurloughs;
+    std::map<Integer, Int64> FLastContracts;
+    bool FLastContractsRead = false;
+    std::unique_ptr<TContracts> FContracts;
 };
 
 // One chop point: a kind begins or ends there.
@@ -200,6 +277,9 @@ class TEmpTimeChopItems {
 public:
     // vIndex -1: the whole period; else the one day of that index.
     TEmpTimeChopItems(TkvcSQLTransaction& vTransaction, const TMunList* vKinds, const TEmpShiftDates& vDates,
+                      const TsalShiftItems& vShifts, Int64 vIndex = -1);
+    // The same from the facts read beforehand for many employees.
+    TEmpTimeChopItems(const TEmpAttendFacts& vFacts, const TMunList* vKinds, const TEmpShiftDates& vDates,
                       const TsalShiftItems& vShifts, Int64 vIndex = -1);
 
     Integer Employee() const { return FDates.Employee; }
@@ -287,8 +367,16 @@ public:
     // The employee's hours and annex amounts over the period of vDates, or
     // over its day vIndex. The formula cache is emptied first.
     TEmpTimesData Process(const TEmpShiftDates& vDates, Int64 vIndex);
+    // The same from the facts read beforehand for many employees (the
+    // period of vDates inside theirs): the same figures, no statement but
+    // the timetable's first reads of the annexes and the facts' first read
+    // of the contracts.
+    TEmpTimesData Process(const TEmpShiftDates& vDates, Int64 vIndex, TEmpAttendFacts& vFacts);
+    const TMunList* Kinds() const { return FKinds; }
 
 private:
+    TEmpTimesData DoProcess(const TEmpShiftDates& vDates, Int64 vIndex, TEmpAttendFacts* vFacts);
+
     TkvcSQLTransaction& FTransaction;
     const TMunList* FKinds;
     std::vector<TsalShiftItem> FItems;

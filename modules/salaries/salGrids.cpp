@@ -532,7 +532,10 @@ void TsalPayrollGrid::ComputeLines(TkvcSQLTransaction& vTransaction, TDateTime v
             incident.Value = kvFields::ReadAsCurrency(command->Field("IdtmDueValue"));
         }
     }
-    const TEmpShiftSpans spans = TEmpShiftDates::LoadSpans(vTransaction, employees, first, last);
+    // The shifts, times and furloughs of all the lines' employees, each read
+    // by one statement; each line's evaluation works from them.
+    TEmpAttendFacts facts(vTransaction, employees, first, last);
+    facts.AddContracts(FFillContracts);
 
     TvqeSession* session = vqeSession();
     TsalShiftItems shifts(vTransaction, session != nullptr ? &session->Muniments() : nullptr);
@@ -594,8 +597,8 @@ void TsalPayrollGrid::ComputeLines(TkvcSQLTransaction& vTransaction, TDateTime v
         }
 
         TEmpShiftDates dates;
-        if (dates.Init(spans, FRowContract, employee, from, to)) {
-            const TEmpTimesData times = shifts.Process(dates, -1);
+        if (facts.InitDates(dates, FRowContract, employee, from, to)) {
+            const TEmpTimesData times = shifts.Process(dates, -1, facts);
             HShiftCol->SetAsCurrency(SalHours(times.Shift));
             HPresenceCol->SetAsCurrency(SalHours(times.Presence));
             HAbsenceCol->SetAsCurrency(SalHours(times.Absence));

@@ -343,8 +343,7 @@ void TrepEmployees::DoInitLayouts(TpmrGroups* AGroups) {
 void TrepEmployees::Start() {
     TsalDetailReport::Start();
     FPos = 0;
-    FShiftSpans.clear();
-    FShiftSpansRead = false;
+    FAttendFacts.reset();
     InitCacheArrays(TsalCacheItems{ciAnnexes, ciCalcWays, ciShifts});
     TvqaReport::InitCacheArrays(TvqaCacheItems{ccaBranches});
     if (TEmpBuffers* buffers = EmpBuffers()) {
@@ -453,17 +452,20 @@ bool TrepEmployees::EmployeeDays(Integer vPos, TEmpShiftDates& vDates) {
     TEmpBuffers* buffers = EmpBuffers();
     TkvcSQLTransaction* transaction = Transaction();
     if (buffers == nullptr || transaction == nullptr) return false;
-    if (!FShiftSpansRead) {
+    if (FAttendFacts == nullptr) {
         std::vector<Integer> employees;
-        for (const auto& buffer : *buffers)
+        std::vector<Int64> contracts;
+        for (const auto& buffer : *buffers) {
             employees.push_back(buffer->ID);
-        FShiftSpans = TEmpShiftDates::LoadSpans(*transaction, employees, prmFromDate, prmToDate);
-        FShiftSpansRead = true;
+            contracts.push_back(static_cast<const TEmpBuffer&>(*buffer).EmpInfo.Contract);
+        }
+        FAttendFacts = std::make_unique<TEmpAttendFacts>(*transaction, std::move(employees), prmFromDate, prmToDate);
+        FAttendFacts->AddContracts(contracts);
     }
     buffers->SetElement(buffers->Items(vPos)->ID);
     vDates = TEmpShiftDates();
-    return vDates.Init(FShiftSpans, buffers->Current()->EmpInfo.Contract, buffers->Current()->ID, prmFromDate,
-                       prmToDate);
+    return FAttendFacts->InitDates(vDates, buffers->Current()->EmpInfo.Contract, buffers->Current()->ID, prmFromDate,
+                                   prmToDate);
 }
 
 void TrepEmpAttendEntires::HeaderDetailFetch(TkvrFetch& Fetch) {
@@ -484,7 +486,7 @@ void TrepEmpAttendEntires::DetailFetch(TkvrFetch& Fetch) {
         return;
     }
     if (!Fetch.Step(FDayPos, FEmpShifts.GetCount()) || !Fetch.Accepted()) return;
-    FEmpTimesData = Shifts().Process(FEmpShifts, FDayPos);
+    FEmpTimesData = Shifts().Process(FEmpShifts, FDayPos, AttendFacts());
     const Integer shift = FEmpShifts.Shifts[static_cast<size_t>(FDayPos)];
     const bool holiday = Shifts().IsHolidayOn(shift, FEmpShifts.IndexToDate(FDayPos));
     pmrClasses::FillRowData(Fetch, 0, 0, 0, 0, clNone, holiday ? TColor(0x000000FF) : clNone, false);
@@ -502,7 +504,7 @@ void TrepEmpAttends::DetailFetch(TkvrFetch& Fetch) {
         Fetch.AcceptMode = acmSkip;
         return;
     }
-    FEmpTimesData = Shifts().Process(FEmpShifts, -1);
+    FEmpTimesData = Shifts().Process(FEmpShifts, -1, AttendFacts());
     Fetch.ID = buffers->Current()->ID;
 }
 

@@ -182,14 +182,17 @@ protected:
     void DoInitLayouts(TpmrGroups* AGroups) override;
     // The employee at vPos becomes current and vDates his shift of each day
     // of the period, of his newest contract; whether a day has one. The
-    // shifts of all the cached employees are read by one statement, once a run.
+    // shifts, times, furloughs and contracts of all the cached employees are
+    // read once a run, each by one statement (AttendFacts).
     bool EmployeeDays(Integer vPos, TEmpShiftDates& vDates);
+    // What the evaluation of the cached employees over the period reads;
+    // made by the first EmployeeDays of a run.
+    TEmpAttendFacts& AttendFacts() { return *FAttendFacts; }
 
     Integer FPos = 0;
 
 private:
-    TEmpShiftSpans FShiftSpans;
-    bool FShiftSpansRead = false;
+    std::unique_ptr<TEmpAttendFacts> FAttendFacts;
 };
 
 // The punches ("repClockAttends").

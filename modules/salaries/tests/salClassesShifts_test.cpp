@@ -4,6 +4,7 @@
 #include "modules/salaries/tests/salPayrollFixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -515,6 +516,126 @@ TEST_F(TsalShiftsTest, OneTimetableValuesEachEmployeesAnnexesByHisOwnContract) {
     for (const Integer employee : {1099, 1120, 1099}) {
         SCOPED_TRACE(employee);
         EXPECT_EQ(annexes(shared, employee), alone[employee]);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every figure of an evaluation as text, the hours to the last bit a double
+// prints in twelve decimals.
+std::string Figures(const TEmpTimesData& vData) {
+    char hours[400];
+    std::snprintf(hours, sizeof hours,
+                  "shift %.12f presence %.12f absence %.12f in %.12f out %.12f overtime %.12f furlough %.12f hours "
+                  "%.12f days %.12f",
+                  vData.Shift, vData.Presence, vData.Absence, vData.InAbsence, vData.OutAbsence, vData.OverTime,
+                  vData.Furlough, vData.HFurlough, vData.DFurlough);
+    std::string text = hours;
+    text += " first " + rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", vData.FirstDate) + " last " +
+            rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", vData.LastDate) + " times " + vData.Times + " annexes";
+    for (size_t id = 0; id < vData.Annexes.size(); ++id)
+        if (vData.Annexes[id].Hit != 0 || vData.Annexes[id].Value != Currency())
+            text += " " + std::to_string(id) + "=" + rtl::CurrToStr(vData.Annexes[id].Value);
+    return text;
+}
+
+TEST_F(TsalShiftsTest, TheFactsOfManyEmployeesReadOnceEvaluateEachAsHisOwnStatementsDo) {
+    const std::string byAbsence = FormulaText({{"HoursAbsence"}, {"HourCharge", dopMul}});
+    AddAnnex(1, "تأخير", byAbsence);
+    // The hour furlough adds the contract's descriptor 9: each contract its own.
+    AddAnnex(2, "استئذان", FormulaText({{"HoursFurlough"}, {"HourCharge", dopMul}, {"Dsc9", dopAdd}}));
+    AddAnnex(3, "خروج مبكر", byAbsence);
+    AddAnnex(4, "إضافي", FormulaText({{"HoursOverTime"}, {"HourCharge", dopMul}}));
+    AddAnnex(5, "اجازة", FormulaText({{"DaysFurlough"}, {"100", dopMul}}));
+    AddAnnex(6, "غياب", byAbsence);
+    AddShift(10, "الصباحية", false,
+             {{0, -1, "08:00", "16:00", 6}, {2, -1, "08:00", "09:00", 1}, {3, -1, "14:00", "16:00", 3}});
+    AddShift(11, "المسائية", false,
+             {{0, -1, "14:00", "22:00"}, {2, -1, "14:00", "15:00", 1}, {1, -1, "22:00", "23:30", 4}});
+    AddShift(12, "ساعات", true,
+             {{0, -1, "08:00", "16:00"}, {2, -1, "08:00", "09:00", 1}, {1, -1, "16:00", "18:00", 4}});
+    Run("insert into \"Accounts\" (\"ElmID\", \"ElmCode\", \"ElmName\", \"ElmIsBook\") values (1140, '1140', "
+        "'خالد القحطاني', false)");
+    Run("insert into \"Employees\" (\"EmpID\") values (1140)");
+    Run("insert into \"EmpContracts\" (\"EmpcEmployee\", \"EmpcBranch\", \"EmpcCalcWay\", \"EmpcSalary\", "
+        "\"EmpcDate\") values (1140, 4, 1, 99999999.9999, '2024-01-01')");
+    // 1120's newer contract of 6,000 is the one his formulas read.
+    const std::string newer = Sql("insert into \"EmpContracts\" (\"EmpcEmployee\", \"EmpcBranch\", \"EmpcCalcWay\", "
+                                  "\"EmpcSalary\", \"EmpcDate\") values (1120, 3, 1, 6000, '2024-02-01') returning "
+                                  "\"EmpcID\"");
+    Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscGuids\") values "
+        "(9, 'بدل مواصلات', 2, '{Employees, EmpContracts}')");
+    Run("insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+        "\"DscdValue\") values ('EmpContracts', 0, " +
+        std::to_string(Contract) + ", 0, 9, '3'), ('Elements', 0, 1120, 0, 9, '7'), ('EmpContracts', 0, " + newer +
+        ", 0, 9, '11')");
+
+    Assign(1099, 10, "2024-03-01");
+    Assign(1099, 11, "2024-03-15");
+    Assign(1107, 12, "2024-02-20");
+    Assign(1120, 11, "2024-03-01");
+    // 1099: late, an early leave, a day missed, an hour furlough; then evenings with overtime.
+    Entry(1099, "2024-03-04 08:25", "2024-03-04 16:00");
+    Entry(1099, "2024-03-05 08:00", "2024-03-05 14:30");
+    Entry(1099, "2024-03-07 08:00", "2024-03-07 16:00");
+    Entry(1099, "2024-03-18 14:40", "2024-03-18 23:00");
+    Furlough(41, 1099, 2, "2024-03-07 10:00", "2024-03-07 11:30");
+    // 1107: hours asked, short one day and long the next; a day furlough begun in February.
+    Entry(1107, "2024-03-04 09:00", "2024-03-04 15:00");
+    Entry(1107, "2024-03-05 07:30", "2024-03-05 18:00");
+    Furlough(42, 1107, 5, "2024-02-28", "2024-03-02 23:59:59");
+    // 1120: an evening past the period's end, two entries of one day, an hour furlough.
+    Entry(1120, "2024-03-11 14:05", "2024-03-11 18:00");
+    Entry(1120, "2024-03-11 19:00", "2024-03-11 22:00");
+    Entry(1120, "2024-03-31 21:00", "2024-04-01 01:00");
+    Furlough(41, 1120, 2, "2024-03-20 15:00", "2024-03-20 17:00");
+    // 1140 works no shift; an entry of his is not evaluated.
+    Entry(1140, "2024-03-04 08:00", "2024-03-04 16:00");
+    ASSERT_NE(LogIn(), nullptr);
+    TkvcSQLTransaction& transaction = *Session->Transaction();
+    const std::vector<Integer> employees{1099, 1107, 1120, 1140};
+    const TDateTime from = Day(2024, 3, 1), to = Day(2024, 3, 31);
+
+    // Each employee by his own statements: the month, then each day.
+    std::map<Integer, std::vector<std::string>> alone;
+    std::map<Integer, TEmpShiftDates> aloneDates;
+    for (const Integer employee : employees) {
+        TsalShiftItems own(transaction, &Session->Muniments());
+        TEmpShiftDates& dates = aloneDates[employee];
+        (void)dates.Init(transaction, employee, from, to);
+        alone[employee].push_back(Figures(own.Process(dates, -1)));
+        for (Integer day = 0; day < dates.GetCount(); ++day)
+            alone[employee].push_back(Figures(own.Process(dates, day)));
+    }
+    EXPECT_EQ(aloneDates[1120].Contract, std::stoll(newer));
+    EXPECT_NE(alone[1099][0].find(" 1="), std::string::npos) << alone[1099][0];
+    EXPECT_NE(alone[1099][0].find(" 2=18 "), std::string::npos) << "1.5 hours at 10, and 3";
+    EXPECT_NE(alone[1099][0].find(" 3="), std::string::npos) << alone[1099][0];
+    EXPECT_NE(alone[1099][0].find(" 4="), std::string::npos) << alone[1099][0];
+    EXPECT_NE(alone[1099][0].find(" 6="), std::string::npos) << alone[1099][0];
+    EXPECT_NE(alone[1107][0].find(" 5=200"), std::string::npos) << "two days of March";
+    EXPECT_NE(alone[1120][0].find(" 2=61"), std::string::npos) << "2 hours at 25, and his contract's 11";
+    EXPECT_NE(alone[1120][0].find("last 2024-03-31 23:59:59.999"), std::string::npos) << "cut at the period's end";
+
+    // All of them from the facts read once, over the month and over a wider
+    // span as a payroll of several periods reads them: the same figures.
+    for (const auto& [wideFrom, wideTo] : {std::pair{from, to}, std::pair{Day(2024, 2, 15), Day(2024, 4, 15)}}) {
+        SCOPED_TRACE(rtl::FormatDateTime("yyyy-mm-dd", wideFrom));
+        TEmpAttendFacts facts(transaction, employees, wideFrom, wideTo);
+        TsalShiftItems shared(transaction, &Session->Muniments());
+        for (const Integer employee : employees) {
+            SCOPED_TRACE(employee);
+            TEmpShiftDates dates;
+            EXPECT_EQ(facts.InitDates(dates, employee, from, to), employee != 1140);
+            EXPECT_EQ(dates.Contract, aloneDates[employee].Contract);
+            EXPECT_EQ(dates.Shifts, aloneDates[employee].Shifts);
+            std::vector<std::string> many{Figures(shared.Process(dates, -1, facts))};
+            for (Integer day = 0; day < dates.GetCount(); ++day)
+                many.push_back(Figures(shared.Process(dates, day, facts)));
+            EXPECT_EQ(many, alone[employee]);
+        }
     }
 }
 
