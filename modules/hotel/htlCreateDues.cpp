@@ -67,6 +67,8 @@ ThtlBookingChargeForm::ThtlBookingChargeForm(const char* vName, bool vDues) {
     put(AccEdit, "AccEdit", "الحساب", AccEdit, 4);
     put(RoomsEdit, "RoomsEdit", "الغرفه", RoomsEdit, 5);
     put(ElementsEdit, "ElementsEdit", "الماده", ElementsEdit, 6);
+    // A stay is charged with services (a breakfast, a laundry) as well as materials.
+    ElementsEdit.SetTableName("viewHtlChargeElements");
     put(PriceEdit, "PriceEdit", "السعر", PriceEdit, 9);
     put(DiscountRateEdit, "DiscountRateEdit", "الحسم", DiscountRateEdit, 10);
     put(CurEdit, "CurEdit", "العملة", CurEdit, 11);

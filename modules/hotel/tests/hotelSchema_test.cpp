@@ -25,7 +25,8 @@ const char* const kHotelViews[] = {
     "viewBookings",   "viewBokStates",  "viewBokGroups",   "viewBokActions", "viewEscorts",
     "viewBokBalances", "viewBokEntries", "viewBesvBokDues", "viewBesvDues",  "viewHtlRooms",
     "viewHtlGroups",  "viewHtlTree",    "viewHtlClasses",  "viewRomClasses", "viewRmcsBookings",
-    "viewRsdtDates",  "viewRsdtStates", "viewBkcsPrices",  "viewBokContracts", "viewBkcntItems"};
+    "viewRsdtDates",  "viewRsdtStates", "viewBkcsPrices",  "viewBokContracts", "viewBkcntItems",
+    "viewHtlChargeElements"};
 
 const char* const kHotelFunctions[] = {"fnhasdues", "fnromprice", "fnbokinfo", "fndueservices", "fnbokactionapply"};
 

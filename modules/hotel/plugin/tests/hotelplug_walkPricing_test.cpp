@@ -9,8 +9,10 @@
 // when it closes, and the group bookings screen's new group of three rooms
 // for the agency, typed into its lines grid, is priced by the contract and
 // turned into three bookings. Each is given its room ("تغيير الغرفه") and
-// shows on the reception plan; the first takes its nights' dues ("توليد
-// الاستحقاقات"). psql reads every step back, the money exactly.
+// shows on the reception plan; the first takes the breakfast from its second
+// night ("خدمة للحجز", the breakfast picked among the services) and its
+// nights' dues ("توليد الاستحقاقات"). psql reads every step back, the money
+// exactly.
 #include "modules/hotel/htlBokActions.h"
 #include "modules/hotel/htlCreateDueService.h"
 #include "modules/hotel/htlCreateDues.h"
@@ -101,7 +103,7 @@ TEST_P(ThotelplugPricingWalkTest, AnAgencysGroupPricedByItsContractBecomesBookin
     const vqetest::TPluginAgents agents;
     bool typed = true;
     std::vector<std::string> keys, pictures, directions;
-    std::string groupTotal, groupLine;
+    std::string groupTotal, groupLine, breakfastPrice;
     Integer placed = 0, onPlan = 0;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         const auto look = [&](TCustomForm& vForm, const std::string& vName) {
@@ -288,7 +290,7 @@ TEST_P(ThotelplugPricingWalkTest, AnAgencysGroupPricedByItsContractBecomesBookin
         reception->Close();
         vqetest::WalkSettle();
 
-        // Room 101's booking: its nights' dues.
+        // Room 101's booking: the breakfast from its second night, then its nights' dues.
         TCustomForm* bookings = HpwOpen(main, hotelplugBookings::SeedName, "hotelplugBookingsForm");
         ASSERT_NE(bookings, nullptr);
         auto* bookingsGrid = dynamic_cast<ThtlBookingsGrid*>(stpwtest::Named(*bookings, "BookingsGrid"));
@@ -303,6 +305,22 @@ TEST_P(ThotelplugPricingWalkTest, AnAgencysGroupPricedByItsContractBecomesBookin
             }
             return false;
         };
+        ASSERT_TRUE(toRoom101());
+        TToolLink* service = stpwtest::ShownLink(*bookings, "خدمة للحجز");
+        ASSERT_NE(service, nullptr);
+        stpwtest::OnModal<ThtlCreateDueServiceForm>("the breakfast", [&](ThtlCreateDueServiceForm& vForm) {
+            stpwtest::ChooseIn(vForm.ElementsEdit, "فطور");
+            HpwTypeDay(vForm.FromDateEdit, 1);
+            breakfastPrice = rtl::CurrToStr(vForm.PriceEdit.AsCurrency());
+            for (const std::string& key : stpwtest::KeysShown(vForm)) keys.push_back("service: " + key);
+            vForm.SetModalResult(mrOk);
+            if (vForm.ModalResult() == mrNone) {
+                ADD_FAILURE() << "the breakfast was refused";
+                vForm.SetModalResult(mrCancel);
+            }
+        });
+        service->Click();
+        vqetest::WalkSettle();
         ASSERT_TRUE(toRoom101());
         TToolLink* dues = stpwtest::ShownLink(*bookings, "توليد الاستحقاقات");
         ASSERT_NE(dues, nullptr);
@@ -355,8 +373,11 @@ TEST_P(ThotelplugPricingWalkTest, AnAgencysGroupPricedByItsContractBecomesBookin
                    "join \"BokStates\" s on s.\"BkstUID\" = e.\"BkenBooking\" join \"Hotels\" r on r.\"ElmID\" = "
                    "s.\"BkstRoom\" where r.\"ElmName\" = '101' and e.\"BkenState\" = 0"),
               "Due|" + HpwIsoDay(0) + "|مبيت|300.0000|0.0000,Due|" + HpwIsoDay(1) + "|مبيت|300.0000|0.0000,Due|" +
-                  HpwIsoDay(2) + "|مبيت|300.0000|0.0000,Service|" + HpwIsoDay(0) + "|مبيت|300.0000|0.0000\n")
-        << "a night's due at the night's price for each of the three nights, beside the stay itself";
+                  HpwIsoDay(2) + "|مبيت|300.0000|0.0000,Service|" + HpwIsoDay(0) + "|مبيت|300.0000|0.0000,Service|" +
+                  HpwIsoDay(1) + "|فطور|25.0000|0.0000\n")
+        << "a night's due at the night's price for each of the three nights, the stay itself, and the breakfast "
+           "from the second night at its own price";
+    EXPECT_EQ(breakfastPrice, rtl::CurrToStr(Currency(25))) << "the breakfast at its own price";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ThotelplugPricingWalkTest,
