@@ -8,8 +8,10 @@
 //   - "repEmpAttends": 300 employees on a shift of every day, a month of
 //     recorded times (9,000), one row per employee with the month's shift,
 //     presence, absence and overtime hours worked out from his shift days
-//     and times; psql selects the month's times and shift assignments of the
-//     300 employees.
+//     and times; psql sends, in one run, what the report reads for it: the
+//     employees with their newest contracts, the timetable, the annexes'
+//     highest id, the shift assignments, the times and the furloughs of the
+//     month.
 // Before timing, the report's rows and due total are compared with what
 // psql counts. The ratio at the end is psql's time over the report's (above
 // 1: the report is faster).
@@ -56,6 +58,28 @@ constexpr const char* kAttendsSelect =
     "t.\"EptmEmployee\" join \"EmpShifts\" e on e.\"EshfID\" = s.\"EshtmMaster\" where t.\"EptmEmployee\" between 4000 "
     "and 4299 and t.\"EptmInDate\" between '2024-03-01' and '2024-03-30 23:59:59.999' order by t.\"EptmEmployee\", "
     "t.\"EptmInDate\"";
+
+// What the summed attendance report reads, each as the report asks it.
+constexpr const char* kAttendsFactsSQL =
+    "with \"RgnCTE\" as (select \"ElmID\" \"RgnID\", \"ElmName\" \"RgnName\" from \"Regions\") select \"ElmID\", "
+    "\"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\", \"ElmBarcode\", \"ElmDepartment\", \"ElmLevel\", "
+    "\"ElmLocation\", \"AccIsContact\", \"AccIsFinal\", \"AccFinal\", \"AccRegion\", \"AccDealer\", \"AccType\", "
+    "\"AccMinBalance\", \"AccMaxBalance\", \"AttName\", \"AttOID\", \"RgnName\", \"EmpcID\", \"EmpcSalary\", "
+    "\"EmpcDate\", \"EmpcCalcWay\", \"EmpcBranch\", \"EmpcReleaseDate\", \"EmpcIsReleased\", \"CcwDays\", "
+    "\"CcwHours\", \"EshtmShift\", \"AtctmDate\" from \"viewEmployees\" left join \"Attachments\" on \"AttID\" = "
+    "\"ElmImage\" left join \"RgnCTE\" on \"RgnID\" = \"AccRegion\";"
+    "select * from \"ShfItems\" left join \"Shifts\" on \"ShfID\" = \"ShtmMaster\" order by \"ShtmMaster\", "
+    "\"ShtmKind\", \"ShtmDay\", \"ShtmFromTime\";"
+    "select max(\"AnxID\") from \"Annexes\";"
+    "select \"EshtmEmployee\", \"EshtmShift\", \"EshtmDate\", \"EshtmToDate\" from \"viewEmpShiftDates\" where "
+    "\"EshtmEmployee\" between 4000 and 4499 and \"EshtmDate\" <= '2024-03-30' and \"EshtmToDate\" > '2024-03-01';"
+    "select \"EptmEmployee\", \"EptmInDate\", \"EptmOutDate\" from \"EptItems\" where \"EptmEmployee\" between "
+    "4000 and 4499 and \"EptmInDate\" between '2024-03-01' and '2024-03-30 23:59:59.999' order by \"EptmEmployee\", "
+    "\"EptmInDate\";"
+    "select \"EftmEmployee\", \"EpfMuniment\", \"EftmAnnex\", \"EftmFromDate\", \"EftmToDate\" from \"EpfItems\" "
+    "left join \"EmpFurloughs\" on \"EpfID\" = \"EftmMaster\" where \"EftmEmployee\" between 4000 and 4499 and "
+    "\"EftmToDate\" >= '2024-03-01' and \"EftmFromDate\" <= '2024-03-30 23:59:59.999' order by \"EftmEmployee\", "
+    "\"EftmFromDate\"";
 
 std::string Firm() {
     return benchPostgre::DatabaseInfo(kDatabase);
@@ -167,6 +191,9 @@ void Compared() {
                         kAttendsSelect + ") t)::text");
         benchPostgre::RequireSameRows(ours == theirs, "salReports", "the payrolls and attendance reports", ours,
                                       theirs);
+        // The peer's facts hold at least every employee and the month's times.
+        if (const size_t lines = benchPostgre::PsqlLines(Firm(), kAttendsFactsSQL).size(); lines < 500 + 9000)
+            throw std::runtime_error("psql read " + std::to_string(lines) + " lines of the attendance facts");
         std::printf("payroll lines|due total|attending employees = %s (psql %s)\n", ours.c_str(), theirs.c_str());
         return true;
     }();
@@ -197,7 +224,7 @@ void BM_repEmpAttends(benchmark::State& State) {
 void BM_PsqlAttendsSelect(benchmark::State& State) {
     Compared();
     for (auto _ : State)
-        benchPostgre::Psql(Firm(), {"-At", "-o", "/dev/null", "-c", kAttendsSelect});
+        benchPostgre::Psql(Firm(), {"-At", "-o", "/dev/null", "-c", kAttendsFactsSQL});
     State.SetItemsProcessed(State.iterations() * kAttending);
 }
 
