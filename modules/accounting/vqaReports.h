@@ -253,6 +253,8 @@ protected:
     TOnRequest RequestDescriptor() override;
     void InitCache() override;
     void DoInitDscFilters(TvqeDescriptorsList& vDscList, const TvqlDSCDataList& vDscFilters) override;
+    // TvqaDesignProfiler: the firm's stored design, else the one shipped.
+    TkvrProfilerClass DoGetProfilerClass() const override;
 
 private:
     void AddCycleFilter();
@@ -352,8 +354,6 @@ protected:
     void DoGatherReportParams() override;
     // The base's caches and the levels.
     void InitCache() override;
-    // TvqaDesignProfiler: the stored design, else the shipped one.
-    TkvrProfilerClass DoGetProfilerClass() const override;
 
     void RequestAccAverage(TkvrCell* Cell);
     void RequestAccLevel(TkvrCell* Cell);

@@ -127,7 +127,7 @@ std::unique_ptr<TStream> TvqaDesignProfiler::CreateReportStream() {
     return stream;
 }
 
-TkvrProfilerClass TrepAccBalances::DoGetProfilerClass() const {
+TkvrProfilerClass TvqaReport::DoGetProfilerClass() const {
     return kvrClasses::ProfilerClassOf<TvqaDesignProfiler>();
 }
 

@@ -1,69 +1,39 @@
-// The designs the bills report and the material balances ship with, which a
-// firm that has stored none of its own shows: made here as the designer
-// stores them (compared with resource/designs, or with KV_UPDATE_GOLDEN=1
-// written there), and printed to PDF from the shipped files on the bill
-// writer's firm (stcWriterFirm.h), in both directions.
+// The designs the stock reports ship with, which a firm that has stored none
+// of its own shows: made here as the designer stores them (compared with
+// resource/designs, or with KV_UPDATE_GOLDEN=1 written there), and printed to
+// PDF from the shipped files on the bill writer's firm (stcWriterFirm.h), in
+// both directions.
 #include "modules/stock/reports/stcReportsBalances.h"
 #include "modules/stock/reports/stcReportsBills.h"
+#include "modules/stock/reports/stcReportsCosts.h"
+#include "modules/stock/reports/stcReportsLabels.h"
+#include "modules/stock/reports/stcReportsLines.h"
+#include "modules/stock/reports/stcReportsPrices.h"
 #include "modules/stock/reports/stcReportsPrints.h"
+#include "modules/stock/reports/stcReportsReviews.h"
+#include "modules/stock/reports/stcReportsSerials.h"
+#include "modules/stock/reports/stcReportsWarehouses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
+#include "modules/accounting/tests/vqaDesignsTesting.h"
 #include "modules/accounting/vqaClasses.h"
-
-#include "core/model/vqeReports.h"
-
-#include "framework/objects/prmClassesParams.h"
-#include "framework/reports/pmrNodes.h"
-
-#include "testing/kvReportRunner.h"
-#include "testing/kvRunTool.h"
-#include "testing/kvSourceFolder.h"
-#include "testing/kvTempDir.h"
-
-#include <QString>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
-struct TsdsgCell {
-    const char* Layout;
-    const char* Arabic;
-    const char* English;
-    Integer Width;
-    bool Absolute = false; // an amount a sale stores negative, shown without its sign
-};
+using vqatest::DsgMake;
+using vqatest::TdsgReport;
 
-using TsdsgRows = std::vector<std::pair<std::string, std::vector<TsdsgCell>>>;
-
-struct TsdsgReport {
-    const char* Name;
-    const char* Arabic;
-    const char* English;
-    std::function<std::unique_ptr<TpmrDesignReport>(const std::shared_ptr<IMiscParams>&)> Make;
-    TsdsgRows Rows;
-};
-
-template <class TReport> std::unique_ptr<TpmrDesignReport> SdsgMake(const std::shared_ptr<IMiscParams>& vParams) {
-    return rtl::New<TReport>(vParams);
-}
-
-const std::vector<TsdsgReport>& SdsgReports() {
-    static const std::vector<TsdsgReport> reports = {
+const std::vector<TdsgReport>& SdsgReports() {
+    static const std::vector<TdsgReport> reports = {
         {"repBills",
          "الفواتير",
          "Bills",
-         &SdsgMake<TrepBills>,
+         &DsgMake<TrepBills>,
          {{"Detail",
            {{"JurMunNumber", "الرقم", "No.", 900},
             {"BilDate", "التاريخ", "Date", 1200},
@@ -75,45 +45,158 @@ const std::vector<TsdsgReport>& SdsgReports() {
         {"repMatBalances",
          "ارصدة المواد",
          "Material balances",
-         &SdsgMake<TrepMatBalances>,
+         &DsgMake<TrepMatBalances>,
          {{"Detail",
            {{"MatCode", "الرمز", "Code", 1000},
             {"MatName", "المادة", "Material", 3200},
             {"MatDebit", "الوارد", "In", 1400},
             {"MatCredit", "الصادر", "Out", 1400},
             {"MatBalance", "الرصيد", "Balance", 1500}}}}},
+        {"repBilItems",
+         "مواد الفواتير",
+         "Bill lines",
+         &DsgMake<TrepBilItems>,
+         {{"Detail",
+           {{"BilDate", "التاريخ", "Date", 1200},
+            {"JurMunNumber", "الرقم", "No.", 800},
+            {"BilMuniment", "النوع", "Kind", 1500},
+            {"AccName", "الحساب", "Account", 2400},
+            {"MatName", "المادة", "Material", 2400},
+            {"BtmQnt", "الكمية", "Quantity", 1100, true},
+            {"BtmPrice", "السعر", "Price", 1200},
+            {"BtmTotal", "الإجمالي", "Total", 1400, true}}}}},
+        {"repBilReviews",
+         "مراجعة الفواتير",
+         "Bill review",
+         &DsgMake<TrepBilReviews>,
+         {{"Detail",
+           {{"JurMunNumber", "الرقم", "No.", 900},
+            {"BilDate", "التاريخ", "Date", 1200},
+            {"BilMuniment", "النوع", "Kind", 1600},
+            {"AccName", "الحساب", "Account", 2600},
+            {"BilPreTax", "قبل الضريبة", "Before tax", 1400, true},
+            {"BtmTax", "الضريبة", "Tax", 1200, true},
+            {"BilTotal", "الإجمالي", "Total", 1400, true},
+            {"BilRemain", "المتبقي", "Remaining", 1300, true}}}}},
+        {"repBtmTaxes",
+         "ضرائب مواد الفواتير",
+         "Bill line taxes",
+         &DsgMake<TrepBtmTaxes>,
+         {{"Detail",
+           {{"BilDate", "التاريخ", "Date", 1200},
+            {"JurMunNumber", "الرقم", "No.", 800},
+            {"BilMuniment", "النوع", "Kind", 1500},
+            {"MatName", "المادة", "Material", 2400},
+            {"BtmPreTax", "قبل الضريبة", "Before tax", 1400, true},
+            {"BtmTaxRate", "نسبة الضريبة", "Tax rate", 1200},
+            {"BtmTax", "الضريبة", "Tax", 1200, true},
+            {"BtmTotal", "الإجمالي", "Total", 1400, true}}}}},
+        {"repCostBilItems",
+         "تكاليف مواد الفواتير",
+         "Bill line costs",
+         &DsgMake<TrepCostBilItems>,
+         {{"Detail",
+           {{"BilDate", "التاريخ", "Date", 1200},
+            {"JurMunNumber", "الرقم", "No.", 800},
+            {"BilMuniment", "النوع", "Kind", 1500},
+            {"MatName", "المادة", "Material", 2400},
+            {"BtmQnt", "الكمية", "Quantity", 1100, true},
+            {"BtmPrice", "السعر", "Price", 1200},
+            {"BtmCostPrice", "سعر التكلفة", "Cost price", 1300},
+            {"BtmTotal", "الإجمالي", "Total", 1400, true}}}}},
+        {"repMatTree",
+         "طباعة دليل المواد",
+         "Materials list",
+         &DsgMake<TrepMatTree>,
+         {{"Detail",
+           {{"MatCode", "الرمز", "Code", 1200},
+            {"MatName", "المادة", "Material", 3600},
+            {"MatClassName", "الصنف", "Class", 1800},
+            {"MatDebit", "الوارد", "In", 1400},
+            {"MatCredit", "الصادر", "Out", 1400},
+            {"MatBalance", "الرصيد", "Balance", 1500}}}}},
+        {"repMatCostBalances",
+         "ارصدة وتكاليف المواد",
+         "Material balances and costs",
+         &DsgMake<TrepMatCostBalances>,
+         {{"Detail",
+           {{"MatCode", "الرمز", "Code", 1000},
+            {"MatName", "المادة", "Material", 3000},
+            {"MatBalance", "الرصيد", "Balance", 1400},
+            {"MatCost", "التكلفة", "Cost", 1400},
+            {"MatStockValue", "قيمة المخزون", "Stock value", 1600},
+            {"MatLastBuy", "آخر شراء", "Last purchase", 1400}}}}},
+        {"repMatPrices",
+         "اسعار المواد",
+         "Material prices",
+         &DsgMake<TrepMatPrices>,
+         {{"Detail",
+           {{"MatCode", "الرمز", "Code", 1000},
+            {"MatName", "المادة", "Material", 3200},
+            {"MtpPrice", "السعر", "Price", 1800},
+            {"MtpUnity", "الوحدة", "Unit", 1200},
+            {"MtpValue", "القيمة", "Value", 1400}}}}},
+        {"repMatWhrTotals",
+         "مجاميع المستودعات",
+         "Warehouse totals",
+         &DsgMake<TrepMatWhrTotals>,
+         {{"Detail",
+           {{"MatCode", "الرمز", "Code", 1000},
+            {"MatName", "المادة", "Material", 3000},
+            {"WhrID", "المستودع", "Warehouse", 2200},
+            {"BtmDebit", "الوارد", "In", 1400},
+            {"BtmCredit", "الصادر", "Out", 1400},
+            {"BtmBalance", "الرصيد", "Balance", 1500}}}}},
+        {"repMatWhrLimits",
+         "حدود المستودعات",
+         "Warehouse limits",
+         &DsgMake<TrepMatWhrLimits>,
+         {{"Detail",
+           {{"MatCode", "الرمز", "Code", 1000},
+            {"MatName", "المادة", "Material", 3000},
+            {"WhrID", "المستودع", "Warehouse", 2200},
+            {"MwlBalance", "الرصيد", "Balance", 1400},
+            {"MwlMin", "الحد الادنى", "Minimum", 1300},
+            {"MwlMax", "الحد الاعلى", "Maximum", 1300},
+            {"MwlState", "الحالة", "State", 1300}}}}},
+        {"repSerBalances",
+         "ارصدة الارقام التسلسلية",
+         "Serial balances",
+         &DsgMake<TrepSerBalances>,
+         {{"Detail",
+           {{"MatCode", "الرمز", "Code", 1000},
+            {"MatName", "المادة", "Material", 3000},
+            {"BtsSerial", "الرقم التسلسلي", "Serial", 2400},
+            {"BtsDebit", "الوارد", "In", 1300},
+            {"BtsCredit", "الصادر", "Out", 1300},
+            {"BtsBalance", "الرصيد", "Balance", 1300}}}}},
+        {"repBatBalances",
+         "ارصدة الوجبات",
+         "Batch balances",
+         &DsgMake<TrepBatBalances>,
+         {{"Detail",
+           {{"BatCode", "رمز الوجبة", "Batch code", 1200},
+            {"BatName", "الوجبة", "Batch", 2000},
+            {"BatExpireDate", "تاريخ الانتهاء", "Expires", 1300},
+            {"MatName", "المادة", "Material", 2800},
+            {"BtmDebit", "الوارد", "In", 1300},
+            {"BtmCredit", "الصادر", "Out", 1300},
+            {"MatBalance", "الرصيد", "Balance", 1300}}}}},
+        {"repSrecMaterials",
+         "مواد الجرد",
+         "Stock count materials",
+         &DsgMake<TrepSrecMaterials>,
+         {{"Detail",
+           {{"ScrDate", "التاريخ", "Date", 1200},
+            {"ScrWarehouse", "المستودع", "Warehouse", 2000},
+            {"MatName", "المادة", "Material", 2800},
+            {"ScmatQnt", "الكمية", "Quantity", 1200},
+            {"ScmatInvQnt", "الكمية المجرودة", "Counted", 1300},
+            {"ScmatDiffQnt", "الفرق", "Difference", 1200},
+            {"ScmatPrice", "السعر", "Price", 1200},
+            {"ScmatTotal", "الإجمالي", "Total", 1400}}}}},
     };
     return reports;
-}
-
-// The design of vReport: the rows' cells with the direction's captions and
-// fixed guids (vSeed), so that the stored text is the same at every run.
-void SdsgBuildDesign(TpmrDesignReport& vReport, const TsdsgRows& vRows, bool vRightToLeft, const char* vNote,
-                     Integer vSeed) {
-    vReport.SetBidiMode(vRightToLeft ? prbRightToLeft : prbLeftToRight);
-    vReport.SetLangName(vRightToLeft ? "Arabic" : "English");
-    vReport.SetNote(vNote);
-    kvtest::TReportRunner runner(vReport);
-    Integer serial = 0;
-    for (const auto& [section, cells] : vRows) {
-        std::vector<std::string> names;
-        for (const TsdsgCell& cell : cells)
-            names.push_back(cell.Layout);
-        runner.Show(section, names);
-        auto* pmrSection = static_cast<TpmrSection*>(vReport.Sections()->Find(section));
-        TkvrDesignCell* made = pmrSection->DesignRows()->Last()->First();
-        for (const TsdsgCell& cell : cells) {
-            auto* design = static_cast<TpmrDesignCell*>(made);
-            design->SetWidth(cell.Width);
-            design->SetIsAbsolute(cell.Absolute);
-            const std::string number = std::to_string(vSeed * 100 + ++serial);
-            design->SetGuid("{0D0E7A33-0000-4000-8000-" + std::string(12 - number.size(), '0') + number + "}");
-            design->SetTitle(vRightToLeft ? cell.Arabic : cell.English);
-            design->SetAddTitle(false);
-            made = made->Next();
-        }
-        pmrSection->SetAppendDetailTitles(true);
-    }
 }
 
 class TstcReportsDesignsTest : public stctest::TstcWriterFirmTest {
@@ -130,74 +213,29 @@ public:
 
 // The shipped designs as the designer stores them.
 TEST_F(TstcReportsDesignsTest, TheShippedDesignsAreTheDesignersText) {
-    Integer seed = 0;
-    for (const TsdsgReport& report : SdsgReports()) {
-        ++seed;
-        for (const bool rtl : {false, true}) {
-            SCOPED_TRACE(std::string(report.Name) + (rtl ? ".rtl" : ".ltr"));
-            std::unique_ptr<TpmrDesignReport> made =
-                report.Make(prmClasses::MakeParams({"_Extension"}, {TValue::From(std::string(rtl ? "rtl" : "ltr"))}));
-            SdsgBuildDesign(*made, report.Rows, rtl, rtl ? report.Arabic : report.English, seed);
-            made->Profiler()->SaveReport();
-        }
-    }
-    const kvtest::TempDir dir;
-    ASSERT_EQ(vqeReports::ExportReports(Transaction(), dir.Path().string()),
-              static_cast<int>(2 * SdsgReports().size()));
-    for (const TsdsgReport& report : SdsgReports())
-        for (const char* direction : {"ltr", "rtl"}) {
-            const std::string name = std::string(report.Name) + "." + direction;
-            std::ifstream file(dir.Path() / name, std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-            kvtest::ExpectGoldenFile(bytes, "resource/designs/" + name);
-        }
+    vqatest::DsgExpectShippedDesigns(Transaction(), SdsgReports(), "{0D0E7A33-0000-4000-8000-", "resource/designs");
 }
 
-// With no design stored, the bills report and the material balances run as
-// the menu runs them print their shipped designs' columns: a sale of 2.5
-// refrigerators at 1000.5 to an Arabic-named customer, out of the 10 bill
-// 900 brought in.
+// With no design stored, the reports run as the menu runs them print their
+// shipped designs' columns: a sale of 2.5 refrigerators at 1000.5 to an
+// Arabic-named customer, out of the 10 bill 900 brought in.
 TEST_F(TstcReportsDesignsTest, TheReportsPrintTheirShippedDesignsToPDFInBothDirections) {
     std::unique_ptr<TBilWriter> writer = Writer(stctest::kindSale, stctest::accCustomer);
     (void)Line(*writer, 4, 5, "2.5", 1000.5, "0", -1);
     (void)Save(*writer, false);
-    const kvtest::TempDir dir;
-    struct TCase {
-        const char* Report;
-        std::vector<std::string> Words;
-        const char* Arabic;
-        const char* English;
+    using vqatest::TdsgPrint;
+    const std::vector<TdsgPrint> prints = {
+        {"repBills", &DsgMake<TrepBills>, {"شركة النور للتجارة", "2501.25"}, "المتبقي", "Remaining"},
+        {"repMatBalances", &DsgMake<TrepMatBalances>, {"ثلاجة", "7.5", "2.5"}, "الصادر", "Out"},
+        {"repBilItems",
+         &DsgMake<TrepBilItems>,
+         {"شركة النور للتجارة", "ثلاجة", "2.5", "1000.5", "2501.25"},
+         "الكمية",
+         "Quantity"},
+        {"repBilReviews", &DsgMake<TrepBilReviews>, {"شركة النور للتجارة", "2501.25"}, "قبل الضريبة", "Before tax"},
+        {"repCostBilItems", &DsgMake<TrepCostBilItems>, {"ثلاجة", "2.5", "1000.5"}, "سعر التكلفة", "Cost price"},
+        {"repMatTree", &DsgMake<TrepMatTree>, {"ثلاجة", "سكر", "أجهزة", "7.5", "30"}, "الصنف", "Class"},
+        {"repMatWhrTotals", &DsgMake<TrepMatWhrTotals>, {"ثلاجة", "المستودع الرئيسي", "10"}, "المستودع", "Warehouse"},
     };
-    const std::vector<TCase> cases = {
-        {"repBills", {"شركة النور للتجارة", "2501.25"}, "المتبقي", "Remaining"},
-        {"repMatBalances", {"ثلاجة", "7.5", "2.5"}, "الصادر", "Out"},
-    };
-    for (const TCase& c : cases) {
-        const TsdsgReport* report = nullptr;
-        for (const TsdsgReport& candidate : SdsgReports())
-            if (std::string(candidate.Name) == c.Report) report = &candidate;
-        ASSERT_NE(report, nullptr);
-        for (const char* direction : {"ltr", "rtl"}) {
-            SCOPED_TRACE(std::string(c.Report) + "." + direction);
-            const char* kept = std::getenv("KV_SCREENS_PNG_DIR");
-            const std::filesystem::path folder = kept != nullptr && *kept != '\0' ? kept : dir.Path();
-            const std::string file = (folder / (std::string(c.Report) + "-" + direction + ".pdf")).string();
-            std::unique_ptr<TpmrDesignReport> made = report->Make(prmClasses::MakeParams(
-                {"Viewer", "PDFExportFileName", "_Extension", TstcPrintDesignProfiler::UseShippedParam},
-                {TValue::From(std::string("PMRPDFPRINTVIEWER")), TValue::From(file), TValue::From(std::string(direction)),
-                 TValue::From(true)}));
-            made->Prepare();
-            ASSERT_TRUE(made->Show());
-            ASSERT_TRUE(std::filesystem::exists(file));
-            int status = 0;
-            std::string text = kvtest::RunTool({"pdftotext", "-layout", file, "-"}, status);
-            ASSERT_EQ(status, 0);
-            text = QString::fromStdString(text).normalized(QString::NormalizationForm_KC).toStdString();
-            std::vector<std::string> words = c.Words;
-            words.emplace_back(std::string(direction) == "rtl" ? c.Arabic : c.English);
-            for (const std::string& word : words)
-                EXPECT_NE(text.find(word), std::string::npos) << word;
-            EXPECT_FALSE(HasFailure()) << text;
-        }
-    }
+    vqatest::DsgExpectPrints(prints);
 }
