@@ -161,6 +161,8 @@ void TAccFiltersReportForm::DoParamsChanged() {
 
 void TAccFiltersReportForm::DoGatherReportParams(const std::shared_ptr<IMiscParams>& vParams) {
     TvqaReportForm::DoGatherReportParams(vParams);
+    // What the form runs takes the report's shipped design while the firm has stored none.
+    vParams->GetParam(TvqaDesignProfiler::UseShippedParam)->SetAsBoolean(true);
     if (!FAccounts) return;
     arfInt(*vParams, "Account", AccEdit.Data());
     arfInt(*vParams, "AccRegion", RgnEdit.Data());
@@ -230,8 +232,6 @@ void TrepAccBalancesForm::DoGatherReportParams(const std::shared_ptr<IMiscParams
     arfInt(*vParams, "AccLevel", AccLevelEdit.Visible() ? AccLevelEdit.AsInteger() : 0);
     arfInt(*vParams, "AccFinal", AccFinalsEdit.Visible() ? AccFinalsEdit.Data() : 0);
     arfInt(*vParams, "ReportCur", ReportCurEdit.Visible() ? ReportCurEdit.Data() : 0);
-    // What the form runs takes the shipped design while the firm has stored none.
-    vParams->GetParam(TvqaDesignProfiler::UseShippedParam)->SetAsBoolean(true);
 }
 
 // ---------------------------------------------------------------- the sub-account balances
@@ -404,8 +404,6 @@ void TrepAccEntiersForm::DoGatherReportParams(const std::shared_ptr<IMiscParams>
     arfBool(*vParams, "FromLastProc", FromLastProcChk);
     arfBool(*vParams, "PriorBalance", PriorBalanceChk);
     arfBool(*vParams, "GroupAccount", GroupAccountChk);
-    // What the form runs takes the shipped design while the firm has stored none.
-    vParams->GetParam(TvqaDesignProfiler::UseShippedParam)->SetAsBoolean(true);
 }
 
 // ---------------------------------------------------------------- the general ledger
@@ -434,8 +432,6 @@ void TrepAccLedgerForm::DoGatherReportParams(const std::shared_ptr<IMiscParams>&
     arfInt(*vParams, "CrossAccount", CrossAccountEdit.Data());
     arfBool(*vParams, "UseSummaryAccParent", UseSummaryAccParentChk);
     arfBool(*vParams, "ShowItemsDetail", ShowItemsDetailChk);
-    // What the form runs takes the shipped design while the firm has stored none.
-    vParams->GetParam(TvqaDesignProfiler::UseShippedParam)->SetAsBoolean(true);
 }
 
 // ---------------------------------------------------------------- the ages

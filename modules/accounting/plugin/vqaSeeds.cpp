@@ -459,18 +459,18 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     using TFilters = TvqaFiltersReportSeed;
     (void)seedsReport<TvqeReportSeed>(vSeeds, "repAccTree", "طباعة دليل الحسابات", "AccReportsEntire",
                                       TvqReportClass::Of<TrepAccTree>());
-    shortCut(seedsReport<TFilters>(vSeeds, "repVouItems", "حركة السندات", "AccReportsEntire",
+    shortCut(seedsReport<TvqaShippedReportSeed>(vSeeds, "repVouItems", "حركة السندات", "AccReportsEntire",
                                    TvqReportClass::Of<TrepVouItems>(), "Accounts"),
              vqaSeeds::VouItemsShortCut);
-    seedsReport<TFilters>(vSeeds, "repAccVouItems", "حركة الحسابات", "AccReportsEntire",
+    seedsReport<TvqaShippedReportSeed>(vSeeds, "repAccVouItems", "حركة الحسابات", "AccReportsEntire",
                           TvqReportClass::Of<TrepAccVouItems>(), "Accounts")
         ->SetTag(100);
-    (void)seedsReport<TFilters>(vSeeds, "repVouPrint", "طباعة السندات", "AccReportsEntire",
+    (void)seedsReport<TvqaShippedReportSeed>(vSeeds, "repVouPrint", "طباعة السندات", "AccReportsEntire",
                                 TvqReportClass::Of<TrepVouPrint>());
     // Run by id from the voucher screens; the print itself keeps to the
     // vouchers whose every line the user may see.
-    TFilters* intPrint = seedsReport<TFilters>(vSeeds, "repIntVouPrint", "طباعة السندات داخلي", "AccReportsEntire",
-                                               TvqReportClass::Of<TrepIntVouPrint>());
+    TFilters* intPrint = seedsReport<TvqaShippedReportSeed>(vSeeds, "repIntVouPrint", "طباعة السندات داخلي",
+                                                            "AccReportsEntire", TvqReportClass::Of<TrepIntVouPrint>());
     intPrint->SetSecurityLevel(slNone);
     intPrint->SetOptions(TSeedOptions{doInternal});
     shortCut(seedsReport<TvqaShippedReportSeed>(vSeeds, "repAccEntire", "كشف حساب تفصيلي", "AccReportsEntire",
@@ -495,7 +495,7 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
         sbaBalances->FilterIDs()->Add(41);
     (void)seedsReport<TFilters>(vSeeds, "repSbaAccBalances", "فرز ارصده الحسابات الثانويه", "AccReportsSummary",
                                 TvqReportClass::Of<TrepSbaAccBalances>());
-    seedsReport<TFilters>(vSeeds, "repAccCurBalances", "ارصده الحسابات بالعملات", "AccReportsSummary",
+    seedsReport<TvqaShippedReportSeed>(vSeeds, "repAccCurBalances", "ارصده الحسابات بالعملات", "AccReportsSummary",
                           TvqReportClass::Of<TrepAccCurBalances>(), "Accounts")
         ->SetTag(100);
     (void)seedsReport<TFilters>(vSeeds, "repAccBalanceCompare", "فرز ارصدة الحسابات", "AccReportsSummary",

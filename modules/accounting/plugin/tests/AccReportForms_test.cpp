@@ -141,6 +141,8 @@ TEST_F(TAccReportFormsTest, TypedSerialsReachTheHeldVouchersAsWholeNumbersOnly) 
     form->IDsEdit.SetText("12-20;drop");
     const std::shared_ptr<IMiscParams> params = form->GatherReportParams();
     EXPECT_EQ(params->ItemOfName("IDs")->GetAsString(), "12-20");
+    // The rows are read through the test's own design, not the shipped one the form asks for.
+    params->GetParam(TvqaDesignProfiler::UseShippedParam)->SetAsBoolean(false);
     auto report = rtl::New<TrepVouHolds>(params);
     kvtest::TReportRunner runner(*report);
     runner.Show("Detail", {"VouID"});
