@@ -22,22 +22,27 @@
 // server session of its own, opened when it starts or first runs a command and
 // closed when it ends.
 //
-// Commands. Every TkvcPGCommand is a named server-side prepared statement
-// ("kivolib_<n>"), prepared once, executed as often as asked, deallocated when
-// the command is closed. Parameters travel as text in bind slots ($1, $2 ...),
-// never in the statement text; an empty string and a zero date are NULL. Rows
-// are read straight out of the libpq result (no copy): a field's value is
-// valid until the command moves on. SingleRowMode streams one row per result;
-// TkvcPGCursorCommand walks a server-side cursor (inside a transaction) one
-// row per round trip; TkvcPGDDLCommand runs its text as written (several
-// statements, DDL). A parameter's value is handed to libpq straight from the
-// parameter (text) or formatted once per execution (numbers, dates); a name
-// is found among a command's parameters by one hash look-up.
+// Commands. A TkvcPGCommand's first execution after it is prepared goes as
+// the unnamed statement: parse, bind and execute in one round trip, nothing
+// left on the server (its errors, a syntax error too, are raised there). Run
+// again before it is closed, it becomes a named server-side prepared
+// statement ("kivolib_<n>"), prepared once, executed as often as asked,
+// deallocated when the command is closed. Parameters travel as text in bind
+// slots ($1, $2 ...), never in the statement text; an empty string and a
+// zero date are NULL. Rows are read straight out of the libpq result (no
+// copy): a field's value is valid until the command moves on. SingleRowMode
+// streams one row per result; TkvcPGCursorCommand walks a server-side
+// cursor (inside a transaction) one row per round trip; TkvcPGDDLCommand
+// runs its text as written (several statements, DDL). A parameter's value
+// is handed to libpq straight from the parameter (text) or formatted once
+// per execution (numbers, dates); a name is found among a command's
+// parameters by one hash look-up.
 //
 // Pipelining. A transaction with Pipelined set (the default) sends the
 // executions of its commands that return no rows (insert, update, delete
-// without returning) on the connection's main session without waiting for
-// the server's answer, as long as the session is inside a server
+// without returning), from each command's second execution on (the first,
+// unnamed, waits for its answer), on the connection's main session without
+// waiting for the server's answer, as long as the session is inside a server
 // transaction (an explicit one: a statement in autocommit always waits for
 // its answer and raises its own error); many statements then share one
 // round trip. On a connection shared between threads (UseLock) a
@@ -789,6 +794,8 @@ private:
     void NextSingleRow();
     // Releases the result (the fields are emptied first: they point into it).
     void ReleaseStatement();
+    // Prepares the named statement on the transaction's session.
+    void PrepareNamed();
     // Whether this execution goes into the pipeline of Session.
     bool CanPipeline(PGconn* Session);
     void ExecutePipelined(PGconn* Session);
@@ -811,6 +818,9 @@ private:
     TkvcPGPipeline* FPipeline = nullptr;
     // Whether the prepared statement returns rows: -1 not asked yet.
     int FReturnsRows = -1;
+    // Executed since its text was prepared: the first execution goes as the
+    // unnamed statement, a later one names the statement on the server.
+    bool FRanUnnamed = false;
     // The server's types of the prepared statement's parameters, once asked.
     std::vector<unsigned> FParamTypes;
 };

@@ -685,9 +685,17 @@ void TkvcPGCommand::SafeRun(const std::function<void()>& Proc) {
     Proc();
 }
 
+// Nothing reaches the server yet: a statement run once goes as the unnamed
+// statement, in the round trip of its execution.
 void TkvcPGCommand::DoPrepare() {
+    if (Connection() == nullptr) throw EkvcException("Connection is not connected");
+    FRanUnnamed = false;
+    FReturnsRows = -1;
+    FParamTypes.clear();
+}
+
+void TkvcPGCommand::PrepareNamed() {
     TkvcPGConnection* connection = Connection();
-    if (connection == nullptr) throw EkvcException("Connection is not connected");
     const std::string name = Transaction()->NewStatementName();
     const std::string sql = GetProcessedSQL();
     PGconn* session = WaitingSession();
@@ -705,26 +713,35 @@ void TkvcPGCommand::DoExecute() {
     TkvcPGConnection* connection = Connection();
     if (connection == nullptr) throw EkvcException("Connection is not connected");
     PrepareAgainOnNewSession();
+    // Run again: from now on the statement is named (prepared once).
+    if (Handle().empty() && FRanUnnamed) PrepareNamed();
+    const bool named = !Handle().empty();
     PGconn* session = Transaction()->GetDBHandle();
-    if (CanPipeline(session)) {
+    if (named && CanPipeline(session)) {
         ExecutePipelined(session);
         return;
     }
-    connection->FinishPipeline(session);
+    WaitingSession();
     // The answer to this command's last pipelined execution, if it came.
     if (FStatement != nullptr) ReleaseStatement();
     FillParamValues(FValues, &FParamTypes);
     const TkvcPGParamValues& values = FValues;
     const int format = ResultFormat() == mrfBinary ? 1 : 0;
+    const std::string unnamedSQL = named ? std::string() : GetProcessedSQL();
+    FRanUnnamed = FRanUnnamed || !named;
     {
         auto lock = connection->LockCalls();
         if (!FSingleRowMode) {
-            FStatement = pq::PQexecPrepared(session, Handle().c_str(), values.Count(), values.Values(),
-                                            values.Lengths(), values.Formats(), format);
+            FStatement = named ? pq::PQexecPrepared(session, Handle().c_str(), values.Count(), values.Values(),
+                                                    values.Lengths(), values.Formats(), format)
+                               : pq::PQexecParams(session, unnamedSQL.c_str(), values.Count(), nullptr,
+                                                  values.Values(), values.Lengths(), values.Formats(), format);
         } else {
-            if (!pq::PQsendQueryPrepared(session, Handle().c_str(), values.Count(), values.Values(), values.Lengths(),
-                                         values.Formats(), format))
-                throw EkvcException("Postgre command: " + rtl::TrimRight(pq::PQerrorMessage(session)));
+            const int sent = named ? pq::PQsendQueryPrepared(session, Handle().c_str(), values.Count(),
+                                                             values.Values(), values.Lengths(), values.Formats(), format)
+                                   : pq::PQsendQueryParams(session, unnamedSQL.c_str(), values.Count(), nullptr,
+                                                           values.Values(), values.Lengths(), values.Formats(), format);
+            if (!sent) throw EkvcException("Postgre command: " + rtl::TrimRight(pq::PQerrorMessage(session)));
             FStreaming = true;
             pq::PQsetSingleRowMode(session);
             FStatement = pq::PQgetResult(session);

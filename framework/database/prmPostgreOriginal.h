@@ -6,7 +6,9 @@
 // inherited, never copied. What differs from the layer's engine:
 //
 // - Statements and cursors are named "pgtr_<n>" (one process-wide counter)
-//   and deallocated when their command closes.
+//   and deallocated when their command closes. A statement is named only
+//   when its command runs it a second time before closing: one run goes as
+//   the unnamed statement, in one round trip (the layer's rule).
 // - Once its notice list exists (a notice arrived or Notices() was read),
 //   every COMMIT and ROLLBACK hands the list to DoShowNotices, also when it is
 //   empty (Commit false for a rollback); before that nothing is handed over.

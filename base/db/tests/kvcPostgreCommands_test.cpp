@@ -364,9 +364,13 @@ TEST(TkvcPGCommand, ACommandPreparedBeforeASessionWentRunsOnTheNextInsideATransa
         std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
         std::unique_ptr<TkvcSQLCommand> select = rtl::New<TkvcPGCommand>(transaction.get());
         select->Request().SetText("select name from t where id = ?id");
-        kvFields::WriteAsInt64(select->Param("id"), kID);
-        ASSERT_TRUE(select->Execute(true));
-        EXPECT_EQ(kvFields::ReadAsString(select->Field("name")), "اسم طويل");
+        // Run twice, so that its statement is named on the old session.
+        for (int run = 0; run < 2; ++run) {
+            kvFields::WriteAsInt64(select->Param("id"), kID);
+            ASSERT_TRUE(select->Execute(true));
+            EXPECT_EQ(kvFields::ReadAsString(select->Field("name")), "اسم طويل");
+        }
+        ASSERT_FALSE(static_cast<TkvcPGCommand&>(*select).Handle().empty());
 
         c.Renew(db);
         ASSERT_TRUE(db.Connection->TestConnected());
@@ -476,7 +480,9 @@ TEST(TkvcPGCommand, ACommandFreedByAWorkerSendsNothingAndTheOwnersNextCallDropsI
     };
     auto command = rtl::New<TkvcPGCommand>(transaction.get());
     command->Request().SetText("select name from t where id = ?id");
+    // Run twice: a named statement.
     kvFields::WriteAsInt64(command->Param("id"), kID);
+    ASSERT_TRUE(command->Execute(true));
     ASSERT_TRUE(command->Execute(true));
     auto cursor = rtl::New<TkvcPGCursorCommand>(transaction.get());
     cursor->Request().SetText("select id from t");
@@ -500,7 +506,9 @@ TEST(TkvcPGCommand, ACommandFreedByAWorkerSendsNothingAndTheOwnersNextCallDropsI
     auto own = rtl::New<TkvcPGCommand>(transaction.get());
     own->Request().SetText("select 1");
     ASSERT_TRUE(own->Execute(true));
+    ASSERT_TRUE(own->Execute(true));
     const std::string ownStatement = own->Handle();
+    ASSERT_EQ(prepared(ownStatement), 1);
     own.reset();
     EXPECT_EQ(prepared(ownStatement), 0);
 }

@@ -868,38 +868,54 @@ TEST(TkvcPGNotice, ThreadsSharingAConnectionCollectEveryNotice) {
 
 // --- commands ----------------------------------------------------------------------------------
 
-TEST(TkvcPGCommand, IsANamedPreparedStatementUntilClosed) {
+// One execution is one round trip of the unnamed statement; run again before
+// it is closed, the command names its statement once and reuses it.
+TEST(TkvcPGCommand, RunsOnceUnnamedAndIsANamedPreparedStatementWhenRunAgainUntilClosed) {
     KV_REQUIRE_PG();
     TPGDatabase db;
     std::unique_ptr<TkvcPGTransaction> transaction = db.Connection->CreateTransaction();
+    const auto statements = [&] { return Scalar(*db.Connection, "select count(*) from pg_prepared_statements"); };
     auto command = NewCommand(*transaction, "select ?a::integer + ?b::integer as sum, ?a::integer as a");
     command->Prepare();
-    const std::string name = command->Handle();
-    EXPECT_EQ(name.rfind("kivolib_", 0), 0u);
     EXPECT_EQ(command->GetProcessedSQL(), "select $1::integer + $2::integer as sum, $3::integer as a ");
-    auto prepared = [&] {
-        return Scalar(*db.Connection, "select count(*) from pg_prepared_statements where name = '" + name + "'");
-    };
-    EXPECT_EQ(prepared(), "1");
-    for (int a : {1, 10}) {
+    std::string name;
+    for (int a : {1, 10, 100}) {
         kvFields::WriteAsInteger(command->Param("a"), a);
         kvFields::WriteAsInteger(command->Param("b"), 2);
         ASSERT_TRUE(command->Execute(true));
         EXPECT_EQ(kvFields::ReadAsInteger(command->Field("sum")), a + 2);
         EXPECT_EQ(kvFields::ReadAsInteger(command->Field("a")), a);
-        EXPECT_EQ(command->Handle(), name) << "executed again without a new preparation";
+        if (a == 1) {
+            EXPECT_EQ(command->Handle(), "") << "the first run leaves no statement";
+            EXPECT_EQ(statements(), "0");
+        } else if (a == 10) {
+            name = command->Handle();
+            EXPECT_EQ(name.rfind("kivolib_", 0), 0u) << name;
+            EXPECT_EQ(statements(), "1");
+        } else {
+            EXPECT_EQ(command->Handle(), name) << "executed again without a new preparation";
+        }
     }
     command->Close();
     EXPECT_EQ(command->Handle(), "");
-    EXPECT_EQ(prepared(), "0");
+    EXPECT_EQ(statements(), "0");
 
-    // A command prepared and dropped unused gives its statement back too.
+    // Closed, it starts over: one run, nothing named.
+    kvFields::WriteAsInteger(command->Param("a"), 5);
+    kvFields::WriteAsInteger(command->Param("b"), 2);
+    ASSERT_TRUE(command->Execute(true));
+    EXPECT_EQ(kvFields::ReadAsInteger(command->Field("sum")), 7);
+    EXPECT_EQ(command->Handle(), "");
+
+    // A command prepared and dropped unused leaves nothing either; a wrong
+    // text is the server's error when it runs.
     auto unused = NewCommand(*transaction, "select 1");
     unused->Prepare();
-    const std::string unusedName = unused->Handle();
     unused.reset();
-    EXPECT_EQ(Scalar(*db.Connection, "select count(*) from pg_prepared_statements where name = '" + unusedName + "'"),
-              "0");
+    EXPECT_EQ(statements(), "0");
+    auto wrong = NewCommand(*transaction, "selec 1");
+    EXPECT_EQ(ErrorOf([&] { wrong->Prepare(); }), "<no error>");
+    EXPECT_EQ(ErrorOf([&] { wrong->Execute(); }).rfind("Postgre command: ", 0), 0u);
 }
 
 TEST(TkvcPGCommand, WalksTheRowsOfAResult) {
@@ -987,10 +1003,14 @@ TEST(TkvcPGCommand, AFailedExecutionLeavesTheCommandClosed) {
     EXPECT_EQ(error.rfind("Postgre command: ", 0), 0u) << error;
     EXPECT_FALSE(command->Active());
     EXPECT_EQ(command->Statement(), nullptr);
-    // A statement that does not parse fails in its preparation.
+    // A statement that does not parse fails where it runs, and again when run
+    // again (then in the preparation of its named statement).
     auto broken = NewCommand(*transaction, "selec 1");
-    EXPECT_EQ(ErrorOf([&] { broken->Execute(); }).rfind("Postgre command: ", 0), 0u);
-    EXPECT_FALSE(broken->Prepared());
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(ErrorOf([&] { broken->Execute(); }).rfind("Postgre command: ", 0), 0u);
+        EXPECT_FALSE(broken->Active());
+        EXPECT_EQ(broken->Handle(), "");
+    }
 }
 
 TEST(TkvcPGCommand, ValuesTravelAsParametersNeverAsSQL) {

@@ -314,7 +314,8 @@ TEST(TprmPGConnection, UseLockLetsTwoThreadsRunCommandsOnOneConnection) {
     b.join();
     EXPECT_EQ(workers[0].Wrong, 0);
     EXPECT_EQ(workers[1].Wrong, 0);
-    EXPECT_EQ(Scalar(*connection, "select count(*) from pg_prepared_statements"), "1") << "only this one's own";
+    EXPECT_EQ(Scalar(*connection, "select count(*) from pg_prepared_statements"), "0")
+        << "each run closed was one unnamed statement: nothing is left on the server";
 }
 
 // --- notifications -----------------------------------------------------------------------------------------

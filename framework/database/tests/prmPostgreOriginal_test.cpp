@@ -232,12 +232,15 @@ TEST(prmPostgreOriginal, TRExecuteHandsANewCommandOrTransactionOfTheConnection) 
 
 // --- commands ------------------------------------------------------------------------------------------
 
-TEST(prmPostgreOriginal, StatementsAreNamedPgtrAndGoWhenTheCommandCloses) {
+TEST(prmPostgreOriginal, StatementsRunAgainAreNamedPgtrAndGoWhenTheCommandCloses) {
     KV_REQUIRE_PG();
     kvtest::TestDatabase db;
     std::unique_ptr<TFwConnection> connection = Open(db);
     std::unique_ptr<prmPostgreOriginal::TkvcPGTransaction> transaction = connection->CreateTransaction();
     std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand("select 1");
+    // One run goes unnamed; the second names the statement.
+    ASSERT_TRUE(command->Execute(true));
+    EXPECT_EQ(static_cast<::TkvcCustomPGCommand&>(*command).Handle(), "");
     ASSERT_TRUE(command->Execute(true));
     const std::string name = static_cast<::TkvcCustomPGCommand&>(*command).Handle();
     EXPECT_EQ(name.rfind("pgtr_", 0), 0u) << name;
