@@ -106,6 +106,13 @@ void payRequireAccounts(const TPaymentInfo& vInfo, const TPaymentMuniment& vKind
 
 bool payVoucher(TAccAgent& vAgent, Int64 vID, Int64 vJur, const TPaymentInfo& vInfo, TVouWriter& writer);
 
+// The voucher of a payment written just now: nothing to look up or delete.
+Int64 WriteNewPayVoucher(TAccAgent& vAgent, Int64 vID, Int64 vJur, const TPaymentInfo& vInfo) {
+    TVouWriter writer;
+    if (!payVoucher(vAgent, vID, vJur, vInfo, writer)) return 0;
+    return writer.Write(payTransaction(vAgent), 0);
+}
+
 } // namespace
 
 // ---- TPaymentInfo
@@ -223,7 +230,8 @@ void WritePayment(TAccAgent& vAgent, const TPaymentInfo& vInfo, Int64& vID, Int6
     vJur = payReturned(*command, "PayJournal");
     command.reset();
 
-    const Int64 voucher = WritePayVoucher(vAgent, vID, vJur, vInfo);
+    // The payment is new: it has no voucher to rewrite yet.
+    const Int64 voucher = WriteNewPayVoucher(vAgent, vID, vJur, vInfo);
     if (voucher != 0 && vInfo.ProcessAgenda) {
         SendEmails(vAgent, vInfo.Mun, vID, voucher, kind->EmailAccount(), kind->NewEmailTemplate());
         SendSMS(vAgent, vInfo.Mun, vID, voucher, kind->NewSMSTemplate());

@@ -255,7 +255,9 @@ void TmsrvData::WriteMedVoucher(const TSrvBillsRec& vBill, bool vNewBill) {
     WriteExpensePairs(writer, bill);
     RegisterTaxLines(writer, bill, taxes);
     TkvcSQLTransaction& transaction = *agent.GetTransaction();
-    (void)writer.Write(transaction, vqaClasses::VouExistsID(transaction, bill.Muniment, bill.ID));
+    // A bill made just now has no voucher yet (its id is new; a voucher goes
+    // with its journal).
+    (void)writer.Write(transaction, vNewBill ? 0 : vqaClasses::VouExistsID(transaction, bill.Muniment, bill.ID));
 }
 
 // ============================================================================

@@ -146,20 +146,17 @@ void TsrvData::CheckAccounts(const TSrvBillsRec& vBill) const {
         throw EprmException(prmLangs::_("services->msgServiceNoTaxAccount"));
 }
 
-void TsrvData::WriteExpenses(Int64 vID, Integer /*vAcc*/) {
-    if (FInfo.ID == 0) return;
-    TkvcSQLTransaction& transaction = SrvWriterTransaction();
-    std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(
-        prmSQL::ForDelete(TSQLName("SbilAccExpense"), {TSQLName("SlaeMaster")}).str());
-    kvFields::WriteAsInt64(command->Param("SlaeMaster"), vID);
-    command->Execute();
-    command->SetSQLText(prmSQL::ForInsert(TSQLName("SbilAccExpense"),
-                                          {"SlaeMaster", "SlaeNumber", "SlaeAccount", "SlaeAccBenefit", "SlaeRate",
-                                           "SlaeValue", "SlaePrice", "SlaeTotal", "SlaeNote"})
-                            .str());
-    command->Prepare();
-    for (Int64 i = 0; i < Count(); ++i) {
-        const TsrvExpensesItem& item = *Items(i);
+namespace {
+
+// The writer's expense lines of bill vID, numbered from 0.
+void InsertExpenseLines(const TsrvData& vData, Int64 vID) {
+    if (vData.ID() == 0 || vData.Count() == 0) return;
+    std::unique_ptr<TkvcSQLCommand> command = SrvWriterTransaction().CreateCommand(
+        prmSQL::ForInsert(TSQLName("SbilAccExpense"), {"SlaeMaster", "SlaeNumber", "SlaeAccount", "SlaeAccBenefit",
+                                                       "SlaeRate", "SlaeValue", "SlaePrice", "SlaeTotal", "SlaeNote"})
+            .str());
+    for (Int64 i = 0; i < vData.Count(); ++i) {
+        const TsrvExpensesItem& item = *vData.Items(i);
         kvFields::WriteAsInt64(command->Param("SlaeMaster"), vID);
         kvFields::WriteAsInteger(command->Param("SlaeNumber"), static_cast<Integer>(i));
         SrvWriteIdOrNull(command->Param("SlaeAccount"), item.Account());
@@ -171,6 +168,18 @@ void TsrvData::WriteExpenses(Int64 vID, Integer /*vAcc*/) {
         kvFields::WriteAsString(command->Param("SlaeNote"), item.Note());
         command->Execute();
     }
+}
+
+} // namespace
+
+void TsrvData::WriteExpenses(Int64 vID, Integer /*vAcc*/) {
+    if (FInfo.ID == 0) return;
+    TkvcSQLTransaction& transaction = SrvWriterTransaction();
+    std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(
+        prmSQL::ForDelete(TSQLName("SbilAccExpense"), {TSQLName("SlaeMaster")}).str());
+    kvFields::WriteAsInt64(command->Param("SlaeMaster"), vID);
+    command->Execute();
+    InsertExpenseLines(*this, vID);
 }
 
 void TsrvData::WriteExpensePairs(TVouWriter& vWriter, const TSrvBillsRec& vBill) const {
@@ -266,7 +275,12 @@ Int64 TsrvData::WriteBill(TSrvBillsRec& vInfo, bool vProcessVoucher) {
     const Int64 id = kvFields::ReadAsInt64(command->Fields()->Items(0));
     const Int64 journal = kvFields::ReadAsInt64(command->Fields()->Items(1));
     if (isNew) agent.Session()->UpdateJurParent(journal, vInfo.Journal);
-    WriteExpenses(id, vInfo.Account);
+    // A bill made just now has no expense lines to replace (they go with
+    // their bill).
+    if (isNew)
+        InsertExpenseLines(*this, id);
+    else
+        WriteExpenses(id, vInfo.Account);
     vInfo.ID = id;
     vInfo.Journal = journal;
     if (vProcessVoucher) WriteVoucher(vInfo);
