@@ -28,6 +28,7 @@
 
 #include "platform/toolkit/tkForms.h"
 
+#include "bench/benchCold.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -145,6 +146,13 @@ void Compared(int vLines) {
     static std::set<int> compared;
     if (!compared.insert(vLines).second) return;
     (void)Session();
+    Clear();
+    benchCold::FirstRuns(
+        "the CSV import of " + std::to_string(vLines) + " lines", &Session(), [vLines] { Wizard(vLines); },
+        [vLines] {
+            benchPostgre::Psql(Firm(), {"-f", PeerScript(vLines)});
+        },
+        Clear);
     Clear();
     Wizard(vLines);
     const std::string ours = Documents();

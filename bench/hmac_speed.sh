@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/bin/sh
 # HMAC-SHA-256 of 64-byte messages: kvOpenSSL::HmacSHA256 (bin/kvDigest_bench)
 # against `openssl speed -hmac sha256 -bytes 64`, in one run, the ratio
 # printed. Both figures are MACs per second of CPU time (openssl speed counts
@@ -6,9 +6,7 @@
 # best round, so that a burst of load on a shared machine hurts neither side.
 #
 #   bench/hmac_speed.sh [rounds] [seconds per round]
-# Started by sh (dash has no pipefail nor arrays), it runs itself again under bash.
-if [ -z "${BASH_VERSION:-}" ]; then exec bash "$0" "$@"; fi
-set -euo pipefail
+set -eu
 
 ROUNDS=${1:-5}
 SECONDS_PER_ROUND=${2:-1}
@@ -35,8 +33,11 @@ our_round() {
 peer=0
 ours=0
 for _ in $(seq "$ROUNDS"); do
+    # sh has no pipefail: a round that printed no number failed.
     p=$(peer_round)
     o=$(our_round)
+    [ -n "$p" ] || { echo "hmac_speed: openssl speed gave no figure" >&2; exit 1; }
+    [ -n "$o" ] || { echo "hmac_speed: kvDigest_bench gave no figure" >&2; exit 1; }
     [ "$p" -gt "$peer" ] && peer=$p
     [ "$o" -gt "$ours" ] && ours=$o
 done

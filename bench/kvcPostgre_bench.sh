@@ -22,6 +22,11 @@ if [ ! -x "$BUILD/bin/$PROGRAM" ]; then
     cmake --build "$BUILD" -j8 --target "$PROGRAM" >/dev/null
 fi
 
+# The programs that make forms or grids draw offscreen unless told otherwise:
+# a benchmark needs no display.
+: "${QT_QPA_PLATFORM:=offscreen}"
+export QT_QPA_PLATFORM
+
 CLUSTER=$(mktemp -d /tmp/kvpg-bench.XXXXXX)
 cleanup() { "$ROOT/scripts/pgcluster" stop "$CLUSTER" >/dev/null 2>&1 || true; }
 trap cleanup EXIT

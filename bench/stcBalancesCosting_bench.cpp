@@ -34,6 +34,7 @@
 
 #include "platform/rtl/rtlDateTime.h"
 
+#include "bench/benchCold.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchReport.h"
@@ -224,7 +225,21 @@ std::vector<std::string> PeerRows(const std::string& vSQL) {
 
 void Compared() {
     static const bool compared = [] {
-        (void)Session();
+        const auto psql = [](const std::string& vSQL) {
+            return [vSQL] {
+                benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-At", "-o", "/dev/null", "-c", vSQL});
+            };
+        };
+        benchCold::FirstRuns(
+            "the cost balances", &Session(),
+            [] {
+                benchmark::DoNotOptimize(Generate<TrepMatCostBalances>(kCostBalanceParams, kCostBalanceLayouts, false));
+            },
+            psql(CostBalancesSQL()));
+        benchCold::FirstRuns(
+            "the cost compare", &Session(),
+            [] { benchmark::DoNotOptimize(Generate<TrepMatCostCompare>(kCompareParams, kCompareLayouts, false)); },
+            psql(CompareSQL()));
         const auto check = [](const char* vName, const std::vector<std::string>& vOurs,
                               const std::vector<std::string>& vPeer) {
             for (size_t i = 0; i < vOurs.size() && i < vPeer.size(); ++i)

@@ -25,6 +25,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include "bench/benchCold.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -160,6 +161,7 @@ void PeerCount() {
 
 void Compared() {
     static const bool compared = [] {
+        benchCold::FirstRuns("the stocktaking reconcilement", &Session(), LibraryCount, PeerCount);
         LibraryCount();
         PeerCount();
         const std::vector<std::string> ours = StoredRows(kLibraryCount);

@@ -40,6 +40,7 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include "bench/benchCold.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -194,7 +195,11 @@ double MsSince(std::chrono::steady_clock::time_point vStart) {
 
 void Compared() {
     static const bool compared = [] {
-        (void)Session();
+        benchCold::FirstRuns(
+            "the account ledger", &Session(), [] { benchmark::DoNotOptimize(Statement()->Items()->Count()); },
+            [] {
+                benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-At", "-o", "/dev/null", "-c", kPeerSQL});
+            });
         // The first run of each side, before any other: the process's first
         // report and, on a server just started, the first reads of its data.
         auto start = std::chrono::steady_clock::now();
@@ -276,6 +281,13 @@ std::string SheetPeerTotals() {
 
 void SheetCompared() {
     static const bool compared = [] {
+        benchCold::FirstRuns(
+            "the balance sheet of the statement engine", &Session(),
+            [] { benchmark::DoNotOptimize(SheetBuild(*TSheetsEngine::CreateSheetBudget())->MaxCount); },
+            [] {
+                benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase),
+                                   {"-At", "-o", "/dev/null", "-c", kSheetPeerSQL});
+            });
         const std::string ours = SheetLibraryTotals();
         const std::string peer = SheetPeerTotals();
         if (ours != peer)

@@ -42,6 +42,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include "bench/benchCold.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -483,6 +484,9 @@ void ImportCompared() {
     static const bool compared = [] {
         (void)ImportKind();
         (void)ImportScriptFile();
+        ClearImport();
+        benchCold::FirstRuns(
+            "the PayPal import", &Session(), LibraryImport, [] { PeerImport(ImportScriptFile().Path()); }, ClearImport);
         ClearImport();
         // The first import of each side, before any other (on a server just
         // started, the first writes of its tables).

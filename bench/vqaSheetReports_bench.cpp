@@ -29,6 +29,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include "bench/benchCold.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -186,6 +187,11 @@ std::string PeerTotals() {
 
 void Compared() {
     static const bool compared = [] {
+        benchCold::FirstRuns(
+            "the statement by period", &Session(), [] { benchmark::DoNotOptimize(Statement()->Items()->Count()); },
+            [] {
+                benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-At", "-o", "/dev/null", "-c", kPeerSQL});
+            });
         const std::string ours = LibraryTotals();
         const std::string peer = PeerTotals();
         if (ours != peer)

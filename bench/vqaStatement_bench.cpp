@@ -31,6 +31,7 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include "bench/benchCold.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -143,6 +144,11 @@ std::string PeerTotals() {
 
 void Compared() {
     static const bool compared = [] {
+        benchCold::FirstRuns(
+            "the statement of an account", &Session(), [] { benchmark::DoNotOptimize(Statement()->Items()->Count()); },
+            [] {
+                benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-At", "-o", "/dev/null", "-c", kPeerSQL});
+            });
         const std::string ours = LibraryTotals();
         const std::string peer = PeerTotals();
         if (ours != peer || ours.rfind(std::to_string(kLines) + "|", 0) != 0)

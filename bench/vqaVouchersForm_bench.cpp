@@ -31,6 +31,7 @@
 #include "platform/toolkit/tkForms.h"
 
 #include "bench/benchFirm.h"
+#include "bench/benchCold.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -209,11 +210,33 @@ const benchPostgre::TFormPost& FormPost() {
     return form;
 }
 
+// With KV_BENCH_COLD, one post of each side first, each on a server just
+// restarted (the new voucher typed before the restart, as in the warm runs).
+void ColdPosts() {
+    static const bool done = [] {
+        const benchPostgre::TFormPost& post = FormPost();
+        if (!benchCold::Enabled()) return true;
+        (void)Form();
+        TvqeSession* session = benchCold::CoreSession();
+        const benchPostgre::TScriptFile script(post.Script());
+        post.NewDocument();
+        benchCold::FirstRuns(
+            "the voucher form's post", session, [&post] { benchmark::DoNotOptimize(post.Post()); },
+            [&script] {
+                benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-f", script.Path()});
+            });
+        return true;
+    }();
+    (void)done;
+}
+
 void BM_VouchersFormPost(benchmark::State& State) {
+    ColdPosts();
     benchPostgre::RunFormPosts(State, FormPost());
 }
 
 void BM_PsqlVoucherScript(benchmark::State& State) {
+    ColdPosts();
     benchPostgre::RunPsqlPosts(State, FormPost());
 }
 

@@ -29,6 +29,7 @@
 #include "framework/reports/pmrNodes.h"
 
 #include "bench/benchFirm.h"
+#include "bench/benchCold.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchReport.h"
@@ -118,6 +119,11 @@ Int64 Tree(std::vector<std::string>* vIDs) {
 
 Int64 Compared() {
     static const Int64 rows = [] {
+        benchCold::FirstRuns(
+            "the document search", &Session(), [] { benchmark::DoNotOptimize(Tree(nullptr)); },
+            [] {
+                benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-c", PeerSQL()});
+            });
         std::vector<std::string> ours;
         const Int64 count = Tree(&ours);
         const std::vector<std::string> peer = benchPostgre::PsqlLines(benchPostgre::DatabaseInfo(kDatabase),

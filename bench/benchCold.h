@@ -1,0 +1,115 @@
+#pragma once
+
+// Cold runs of the benchmarks that stand beside psql (header only). With
+// KV_BENCH_COLD set (and not "0"), FirstRuns runs our side once on a server
+// just restarted, then psql once after another restart, before the warm runs
+// begin, and prints both times and their ratio:
+//
+//   cold runs of the ledger: ours 1204 ms, psql 512 ms (0.43x); each after a restart, the page cache dropped
+//
+// A restart is the cluster's server stopped and started again (pg_ctl
+// restart of its data folder, run as the folder's owner): its shared buffers
+// and every backend's caches start empty. When the process may (as root) it
+// also drops the kernel's page cache (/proc/sys/vm/drop_caches, machine-wide),
+// so that the first reads come from the disk; the line says whether it did.
+// The benchmark's logged-in session gets a new server session after each
+// restart, as the client's reconnect gives it (the connection reset, the
+// session's channels and log-in set again): only the work itself is timed.
+// bench/coldRuns.sh runs the benchmarks of the paths users wait for this way.
+
+#include "core/session/vqeSessions.h"
+
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesCore.h"
+
+#include "bench/benchPostgre.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace benchCold {
+
+inline bool Enabled() {
+    const char* value = std::getenv("KV_BENCH_COLD");
+    return value != nullptr && *value != '\0' && std::string(value) != "0";
+}
+
+// The first session of the core's list (where the client's screens and
+// reports find it); nullptr when none.
+inline TvqeSession* CoreSession() {
+    if (TprmSessions* sessions = prmEngines::Core()->Sessions())
+        for (Integer i = 0; i < sessions->Count(); ++i)
+            if (auto* session = dynamic_cast<TvqeSession*>(sessions->Items(i))) return session;
+    return nullptr;
+}
+
+// Restarts the cluster's server, drops the page cache when it may and gives
+// vSession (when given) a new server session. Whether the cache was dropped.
+inline bool Restart(TvqeSession* vSession) {
+    const std::string data = benchPostgre::PsqlFirstLine(benchPostgre::ClusterInfo(), "show data_directory");
+    const std::string psql = benchPostgre::PsqlProgram();
+    const std::string::size_type slash = psql.rfind('/');
+    const std::string pgctl = slash == std::string::npos ? "pg_ctl" : psql.substr(0, slash + 1) + "pg_ctl";
+    std::vector<std::string> args;
+    struct stat owner {};
+    if (::geteuid() == 0 && ::stat(data.c_str(), &owner) == 0 && owner.st_uid != 0)
+        // The server refuses to run as root: it runs as its folder's owner.
+        args = {"setpriv", "--reuid=" + std::to_string(owner.st_uid), "--regid=" + std::to_string(owner.st_gid),
+                "--clear-groups", "--"};
+    const std::string log = data + "/../server.log";
+    for (const std::string& arg : {pgctl, std::string("-D"), data, std::string("-l"), log, std::string("-w"),
+                                   std::string("-m"), std::string("fast"), std::string("restart")})
+        args.push_back(arg);
+    benchPostgre::Run(args);
+    ::sync();
+    bool dropped = false;
+    {
+        std::ofstream caches("/proc/sys/vm/drop_caches");
+        if (caches) {
+            caches << "3\n";
+            caches.flush();
+            dropped = static_cast<bool>(caches);
+        }
+    }
+    if (vSession != nullptr)
+        if (TkvcSQLConnection* connection = vSession->DB()) {
+            connection->RecoverConnection();
+            vSession->Reconnected();
+        }
+    return dropped;
+}
+
+// Milliseconds vRun takes.
+inline double TimeOf(const std::function<void()>& vRun) {
+    const auto start = std::chrono::steady_clock::now();
+    vRun();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// When Enabled: vOurs, then vPeer, once each, each first after a restart,
+// printed as above (vName names the path); vBetween (untimed, when given)
+// runs after vOurs, before the second restart (a writer's rows cleared).
+// Nothing otherwise.
+inline void FirstRuns(const std::string& vName, TvqeSession* vSession, const std::function<void()>& vOurs,
+                      const std::function<void()>& vPeer, const std::function<void()>& vBetween = {}) {
+    if (!Enabled()) return;
+    bool dropped = Restart(vSession);
+    const double ours = TimeOf(vOurs);
+    if (vBetween) vBetween();
+    dropped = Restart(vSession) && dropped;
+    const double peer = TimeOf(vPeer);
+    std::printf("cold runs of %s: ours %.0f ms, psql %.0f ms (%.2fx); each after a restart, %s\n", vName.c_str(), ours,
+                peer, peer / ours, dropped ? "the page cache dropped" : "the page cache kept (not allowed here)");
+    std::fflush(stdout);
+}
+
+} // namespace benchCold
