@@ -64,8 +64,14 @@ void vqscCard(TCustomForm& vForm, const char* vName, const char* vCaption) {
     if (Application() != nullptr) vForm.SetBiDiMode(Application()->BiDiMode());
 }
 
-template <class TEdit> std::function<std::unique_ptr<TprmLookupEdit>()> vqscFinder() {
-    return [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<TEdit>()); };
+// A card's table and key, its name edit the control focused first, found by TFindEdit.
+template <class TFindEdit>
+void vqscDBInfo(TprmDBInfo& vInfo, const char* vTable, const char* vIDField, TCustomEdit& vNameEdit) {
+    vInfo.TableName = vTable;
+    vInfo.IDField = vIDField;
+    vInfo.DefaultControl = &vNameEdit;
+    vInfo.NameEdit = &vNameEdit;
+    vInfo.FindEditClass = [] { return std::unique_ptr<TprmLookupEdit>(std::make_unique<TFindEdit>()); };
 }
 
 // A modal form the application owns, freed however the call ends.
@@ -126,11 +132,7 @@ TVqposRulesCardForm::~TVqposRulesCardForm() {
 
 void TVqposRulesCardForm::InitDBInfo(TprmDBInfo& Info) {
     TstcDBForm::InitDBInfo(Info);
-    Info.TableName = "VqposRules";
-    Info.IDField = "CprlID";
-    Info.DefaultControl = &NameEdit;
-    Info.NameEdit = &NameEdit;
-    Info.FindEditClass = vqscFinder<TVqposRulesEdit>();
+    vqscDBInfo<TVqposRulesEdit>(Info, "VqposRules", "CprlID", NameEdit);
 }
 
 void TVqposRulesCardForm::DoBuildLinks(TprmDBState State) {
@@ -160,11 +162,7 @@ TVqposTablesCardForm::~TVqposTablesCardForm() {
 
 void TVqposTablesCardForm::InitDBInfo(TprmDBInfo& Info) {
     TstcDBForm::InitDBInfo(Info);
-    Info.TableName = "VqposTables";
-    Info.IDField = "CtblID";
-    Info.DefaultControl = &NameEdit;
-    Info.NameEdit = &NameEdit;
-    Info.FindEditClass = vqscFinder<TVqposTablesEdit>();
+    vqscDBInfo<TVqposTablesEdit>(Info, "VqposTables", "CtblID", NameEdit);
 }
 
 void TVqposTablesCardForm::InitPostValidators() {
@@ -190,11 +188,7 @@ TVqposPayMunimentsCardForm::~TVqposPayMunimentsCardForm() {
 
 void TVqposPayMunimentsCardForm::InitDBInfo(TprmDBInfo& Info) {
     TdasDBForm::InitDBInfo(Info);
-    Info.TableName = "VqposPayMuniments";
-    Info.IDField = "CpmnID";
-    Info.DefaultControl = &NameEdit;
-    Info.NameEdit = &NameEdit;
-    Info.FindEditClass = vqscFinder<TVqposPayMunimentsEdit>();
+    vqscDBInfo<TVqposPayMunimentsEdit>(Info, "VqposPayMuniments", "CpmnID", NameEdit);
 }
 
 // ---------------------------------------------------------------- pay-kind groups
@@ -214,11 +208,7 @@ TVqposPmnGroupsCardForm::~TVqposPmnGroupsCardForm() {
 
 void TVqposPmnGroupsCardForm::InitDBInfo(TprmDBInfo& Info) {
     TdasDBForm::InitDBInfo(Info);
-    Info.TableName = "CpmnGroups";
-    Info.IDField = "CpngID";
-    Info.DefaultControl = &NameEdit;
-    Info.NameEdit = &NameEdit;
-    Info.FindEditClass = vqscFinder<TVqposPmnGroupsEdit>();
+    vqscDBInfo<TVqposPmnGroupsEdit>(Info, "CpmnGroups", "CpngID", NameEdit);
 }
 
 void TVqposPmnGroupsCardForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
@@ -242,11 +232,7 @@ TVqposMatPrintersCardForm::~TVqposMatPrintersCardForm() {
 
 void TVqposMatPrintersCardForm::InitDBInfo(TprmDBInfo& Info) {
     TstcDBForm::InitDBInfo(Info);
-    Info.TableName = "VqposMatPrinters";
-    Info.IDField = "CpmptID";
-    Info.DefaultControl = &NameEdit;
-    Info.NameEdit = &NameEdit;
-    Info.FindEditClass = vqscFinder<TVqposMatPrintersEdit>();
+    vqscDBInfo<TVqposMatPrintersEdit>(Info, "VqposMatPrinters", "CpmptID", NameEdit);
 }
 
 // ---------------------------------------------------------------- material groups
@@ -274,11 +260,7 @@ TVqposMatGroupsCardForm::~TVqposMatGroupsCardForm() {
 
 void TVqposMatGroupsCardForm::InitDBInfo(TprmDBInfo& Info) {
     TdasDBForm::InitDBInfo(Info);
-    Info.TableName = "CmatGroups";
-    Info.IDField = "CmtgID";
-    Info.DefaultControl = &NameEdit;
-    Info.NameEdit = &NameEdit;
-    Info.FindEditClass = vqscFinder<TVqposMatGroupsEdit>();
+    vqscDBInfo<TVqposMatGroupsEdit>(Info, "CmatGroups", "CmtgID", NameEdit);
 }
 
 void TVqposMatGroupsCardForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
@@ -318,11 +300,7 @@ TVqposTblGroupsCardForm::~TVqposTblGroupsCardForm() {
 
 void TVqposTblGroupsCardForm::InitDBInfo(TprmDBInfo& Info) {
     TdasDBForm::InitDBInfo(Info);
-    Info.TableName = "CtblGroups";
-    Info.IDField = "CtbgID";
-    Info.DefaultControl = &NameEdit;
-    Info.NameEdit = &NameEdit;
-    Info.FindEditClass = vqscFinder<TVqposTblGroupsEdit>();
+    vqscDBInfo<TVqposTblGroupsEdit>(Info, "CtblGroups", "CtbgID", NameEdit);
 }
 
 void TVqposTblGroupsCardForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
@@ -348,11 +326,7 @@ TVqposModifiersCardForm::~TVqposModifiersCardForm() {
 
 void TVqposModifiersCardForm::InitDBInfo(TprmDBInfo& Info) {
     TdasDBForm::InitDBInfo(Info);
-    Info.TableName = "VqposModifiers";
-    Info.IDField = "CmodiID";
-    Info.DefaultControl = &NameEdit;
-    Info.NameEdit = &NameEdit;
-    Info.FindEditClass = vqscFinder<TVqposModifiersEdit>();
+    vqscDBInfo<TVqposModifiersEdit>(Info, "VqposModifiers", "CmodiID", NameEdit);
 }
 
 void TVqposModifiersCardForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
