@@ -6,8 +6,8 @@
 //     over three points "vqtill", each a Firebird database of its own
 //     behind a data server of its own on 127.0.0.2, 127.0.0.3 and
 //     127.0.0.4: per point the code and currency checks, the bills marked,
-//     read with their lines and payments and staged row by row, the firm
-//     committed, the point's bills stamped;
+//     read with their lines and payments and staged in one statement a
+//     table, the firm committed, the point's bills stamped;
 //   - psql running one hand-written SQL script that inserts the same rows
 //     (bills, lines and payments, in one transaction).
 // 3 points x 2,000 bills, 8,000 lines and 6,000 payments, money of four

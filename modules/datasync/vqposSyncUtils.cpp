@@ -27,8 +27,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <initializer_list>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -82,12 +84,14 @@ bool RowBoolean(const TkvcSQLCommand& vRow, std::string_view vName) {
     return kvFields::ReadAsBoolean(vRow.Field(vName));
 }
 
-void CopyMoney(TkvcSQLCommand& vTo, std::string_view vParam, const TkvcSQLCommand& vFrom, std::string_view vField) {
-    kvFields::WriteAsCurrency(vTo.Param(vParam), RowMoney(vFrom, vField));
-}
+// A point's staged rows go in one statement a table: each column one bound
+// array of the rows' values, what is the point's bound once.
 
-// The staged bill row of 44.131's table: point columns in, firm columns out.
-const char* const sInsertVqposBill =
+// The staged bills, in the point's order. A bill staged by an earlier run
+// whose point commit failed is not staged again (its lines and payments are
+// left out below); the statement answers the point's id and the staged id of
+// each bill it stored.
+const char* const sInsertVqposBills =
     "insert into \"VqposBills\" (\"CpblDate\", \"CpblPos\", \"CpblPoint\", \"CpblRefID\", \"CpblNumber\", "
     "\"CpblMuniment\", \"CpblCode\", \"CpblUser\", \"CpblAccount\", \"CpblBranch\", \"CpblTable\", "
     "\"CpblSubAccount\", \"CpblDealer\", \"CpblDealerUser\", \"CpblWarehouse\", \"CpblAccCode\", "
@@ -96,26 +100,68 @@ const char* const sInsertVqposBill =
     "\"CpblBank\", \"CpblCash\", \"CpblDebt\", \"CpblRound\", \"CpblCommission\", \"CpblNote\", \"CpblSession\", "
     "\"CpblEID\", \"CpblEUUID\", \"CpblENumber\", \"CpblERefNumber\", \"CpblEIsStandard\", \"CpblEPIH\", "
     "\"CpblEHash\", \"CpblEBarcode\", \"CpblEInvoice\", \"CpblEStatus\", \"CpblEUploaded\", \"CpblEAgent\", "
-    "\"CpblETaxNumber\") values (?Date, ?Pos, ?Point, ?RefID, 0, ?Muniment, '', ?User, ?Account, ?Branch, "
-    "?TableID, ?SubAccount, ?Dealer, null, ?Warehouse, '', ?ItemsCount, ?ItemsPreTax, ?ItemsTax, ?ItemsTotal, "
-    "?Offer, ?OfrTotal, ?Cur, ?Equ, ?Rebate, ?Discount, ?Total, ?Paid, ?Bank, ?Cash, ?Debt, ?Round, ?Commission, "
-    "?Note, ?Session, ?EID, ?EUUID, ?ENumber, ?ERefNumber, ?EIsStandard, ?EPIH, ?EHash, ?EBarcode, ?EInvoice, "
-    "?EStatus, ?EUploaded, ?EAgent, ?ETaxNumber) "
-    // A bill staged by an earlier run whose point commit failed is not
-    // staged again; its lines and payments are left out below.
-    "on conflict (\"CpblPos\", \"CpblRefID\") do nothing returning \"CpblID\"";
+    "\"CpblETaxNumber\")\r\n"
+    "select b.dat, cast(?Pos as integer), b.pnt, b.ref, 0, b.mun, '', b.usr, b.acc, cast(?Branch as integer), b.tbl, "
+    "cast(?SubAccount as integer), b.dlr, null, cast(?Warehouse as integer), '', b.cnt, b.ipt, b.itx, b.itt, b.ofr, "
+    "b.oft, b.cur, b.equ, b.rbt, b.dsc, b.tot, b.pad, b.bnk, b.csh, b.dbt, b.rnd, b.cms, b.note, "
+    "cast(?Session as bigint), b.eid, b.euid, b.enum, b.eref, b.estd, b.epih, b.ehsh, b.ebar, b.einv, b.ests, b.estd, "
+    "cast(?EAgent as text), cast(?ETaxNumber as text)\r\n"
+    "from unnest(cast(?Dates as timestamp[]), cast(?Points as integer[]), cast(?RefIDs as bigint[]), "
+    "cast(?Muniments as integer[]), cast(?Users as integer[]), cast(?Accounts as integer[]), "
+    "cast(?Tables as integer[]), cast(?Dealers as integer[]), cast(?ItemsCounts as integer[]), "
+    "cast(?ItemsPreTaxes as numeric[]), cast(?ItemsTaxes as numeric[]), cast(?ItemsTotals as numeric[]), "
+    "cast(?Offers as numeric[]), cast(?OfrTotals as numeric[]), cast(?Curs as integer[]), "
+    "cast(?Equs as double precision[]), cast(?Rebates as numeric[]), cast(?Discounts as numeric[]), "
+    "cast(?Totals as numeric[]), cast(?Paids as numeric[]), cast(?Banks as numeric[]), cast(?Cashes as numeric[]), "
+    "cast(?Debts as numeric[]), cast(?Rounds as numeric[]), cast(?Commissions as numeric[]), "
+    "cast(?Notes as text[]), cast(?EIDs as bigint[]), cast(?EUUIDs as text[]), cast(?ENumbers as text[]), "
+    "cast(?ERefNumbers as text[]), cast(?EIsStandards as boolean[]), cast(?EPIHs as text[]), "
+    "cast(?EHashes as text[]), cast(?EBarcodes as text[]), cast(?EInvoices as text[]), cast(?EStatuses as text[])) "
+    "with ordinality as b(dat, pnt, ref, mun, usr, acc, tbl, dlr, cnt, ipt, itx, itt, ofr, oft, cur, equ, rbt, dsc, "
+    "tot, pad, bnk, csh, dbt, rnd, cms, note, eid, euid, enum, eref, estd, epih, ehsh, ebar, einv, ests, n)\r\n"
+    "order by b.n\r\n"
+    "on conflict (\"CpblPos\", \"CpblRefID\") do nothing\r\n"
+    "returning \"CpblRefID\", \"CpblID\"";
 
-const char* const sInsertCpblItem =
+const char* const sInsertCpblItems =
     "insert into \"CpblItems\" (\"CbltmMaster\", \"CbltmNumber\", \"CbltmElement\", \"CbltmUnity\", "
     "\"CbltmCategory\", \"CbltmVariety\", \"CbltmBarcode\", \"CbltmSerials\", \"CbltmIsDoubleSerials\", "
     "\"CbltmSize\", \"CbltmQnt\", \"CbltmPackQnt\", \"CbltmPrice\", \"CbltmTotal\", \"CbltmDiscountRate\", "
     "\"CbltmDiscount\", \"CbltmTaxRate\", \"CbltmTaxFees\", \"CbltmTax\", \"CbltmQualifies\", \"CbltmNote\", "
-    "\"CbltmModifiers\") values (?Master, ?Number, ?Element, ?Unity, ?Category, ?Variety, ?Barcode, '', false, "
-    "?Size, ?Qnt, 0, ?Price, ?Total, 0, ?Discount, ?TaxRate, 0, ?Tax, '', ?Note, ?Modifiers)";
+    "\"CbltmModifiers\")\r\n"
+    "select l.mst, l.num, l.elm, l.unt, l.cat, l.vrt, l.bar, '', false, l.siz, l.qnt, 0, l.prc, l.tot, 0, l.dsc, "
+    "l.txr, 0, l.tax, '', l.note, l.mdf\r\n"
+    "from unnest(cast(?Masters as bigint[]), cast(?Numbers as integer[]), cast(?Elements as integer[]), "
+    "cast(?Unities as integer[]), cast(?Categories as integer[]), cast(?Varieties as integer[]), "
+    "cast(?Barcodes as text[]), cast(?Sizes as numeric[]), cast(?Qnts as numeric[]), cast(?Prices as numeric[]), "
+    "cast(?Totals as numeric[]), cast(?Discounts as numeric[]), cast(?TaxRates as numeric[]), "
+    "cast(?Taxes as numeric[]), cast(?Notes as text[]), cast(?Modifiers as text[])) "
+    "with ordinality as l(mst, num, elm, unt, cat, vrt, bar, siz, qnt, prc, tot, dsc, txr, tax, note, mdf, n)\r\n"
+    "order by l.n";
 
-const char* const sInsertVqposPayment =
+const char* const sInsertVqposPayments =
     "insert into \"VqposPayments\" (\"CpayMaster\", \"CpayNumber\", \"CpayMuniment\", \"CpayIsBank\", "
-    "\"CpayValue\", \"CpayCommission\") values (?Master, ?Number, ?Muniment, ?IsBank, ?Value, ?Commission)";
+    "\"CpayValue\", \"CpayCommission\")\r\n"
+    "select p.mst, p.num, p.mun, p.bnk, p.val, p.cms\r\n"
+    "from unnest(cast(?Masters as bigint[]), cast(?Numbers as integer[]), cast(?Muniments as integer[]), "
+    "cast(?IsBanks as boolean[]), cast(?Amounts as numeric[]), cast(?Commissions as numeric[])) "
+    "with ordinality as p(mst, num, mun, bnk, val, cms, n)\r\n"
+    "order by p.n";
+
+// Named arrays of a statement's columns, bound when the rows are in.
+class TStagedArrays {
+public:
+    explicit TStagedArrays(std::initializer_list<const char*> vNames) : FNames(vNames), FArrays(vNames.size()) {}
+    TdasArrayText& operator[](size_t vColumn) { return FArrays[vColumn]; }
+    void Bind(TkvcSQLCommand& vCommand) const {
+        for (size_t i = 0; i < FNames.size(); ++i)
+            kvFields::WriteAsString(vCommand.Param(FNames[i]), FArrays[i].Done());
+    }
+
+private:
+    std::vector<const char*> FNames;
+    std::vector<TdasArrayText> FArrays;
+};
 
 // Numbers the rows of each bill from 0, in the order read.
 class TBillCounter {
@@ -133,24 +179,30 @@ private:
     Integer FNumber = 0;
 };
 
-// One VqposPayments row per point payment of a staged bill (vStaged: the
-// point's bill id to the staged id), numbered from 0 in each bill.
+// The VqposPayments rows of the point payments of staged bills (vStaged: the
+// point's bill id to the staged id), numbered from 0 in each bill, in one
+// statement; nothing when none is of a staged bill.
 void StagePayments(const TdasSyncer& vSyncer, TkvcSQLCommand& vRows, TkvcSQLTransaction& vFirm,
                    const std::map<Int64, Int64>& vStaged) {
-    std::unique_ptr<TkvcSQLCommand> insert = SyncCommand(vSyncer, vFirm, sInsertVqposPayment);
+    enum { Master, Number, Muniment, IsBank, Amount, Commission };
+    TStagedArrays rows({"Masters", "Numbers", "Muniments", "IsBanks", "Amounts", "Commissions"});
     TBillCounter numbers;
+    size_t count = 0;
     while (vSyncer.CurlCMD(vRows)) {
         const auto master = vStaged.find(RowInt64(vRows, "BpayBill"));
         if (master == vStaged.end()) continue;
-        kvFields::WriteAsInt64(insert->Param("Master"), master->second);
-        kvFields::WriteAsInteger(insert->Param("Number"), numbers.Next(master->first));
-        kvFields::WriteAsForeign(insert->Param("Muniment"), RowInt64(vRows, "BpayMuniment"));
-        kvFields::WriteAsBoolean(insert->Param("IsBank"), RowBoolean(vRows, "BpayIsBank"));
-        CopyMoney(*insert, "Value", vRows, "BpayValue");
-        CopyMoney(*insert, "Commission", vRows, "BpayCommission");
-        vSyncer.ExecuteCMD(*insert);
-        insert->Close();
+        rows[Master].Int(master->second);
+        rows[Number].Int(numbers.Next(master->first));
+        rows[Muniment].Key(RowInt64(vRows, "BpayMuniment"));
+        rows[IsBank].Bool(RowBoolean(vRows, "BpayIsBank"));
+        rows[Amount].Money(RowMoney(vRows, "BpayValue"));
+        rows[Commission].Money(RowMoney(vRows, "BpayCommission"));
+        ++count;
     }
+    if (count == 0) return;
+    std::unique_ptr<TkvcSQLCommand> insert = SyncCommand(vSyncer, vFirm, sInsertVqposPayments);
+    rows.Bind(*insert);
+    vSyncer.ExecuteCMD(*insert);
 }
 
 } // namespace
@@ -381,34 +433,33 @@ void TvqposSyncer::SyncData(TSyncData& vData, const TVqePosesInfo& vPoint) {
 
 std::vector<Int64> TvqposSyncer::EnumPosBills(TSyncData& vData) const {
     prmClasses::LogBeginTick();
-    std::string sql = "select \"BilID\" from \"viewBills\" where \"BilSyncID\" is null";
+    TkvcSQLTransaction& point = *vData.FBTR;
+    // Marks of an earlier step of this transaction would add bills.
+    point.Execute("delete from \"TempData\" where \"TpdtGuid\" = 'BilID'");
+    // The bills are marked where they are chosen, in one statement, and the
+    // marks read back: what is marked is exactly what is imported.
+    std::string sql =
+        "insert into \"TempData\" (\"TpdtGuid\", \"TpdtID\") select 'BilID', \"BilID\" from \"viewBills\" "
+        "where \"BilSyncID\" is null";
     if (FUser != 0) sql += " and \"SesUser\" = ?User";
     const bool toDate = FToDate.Value != 0;
     if (toDate)
         sql += " and \"BilDate\" <= ?ToDate";
     else if (!vData.Pos.SyncUpToDate)
         sql += " and \"BilDate\" < ?CutOff";
-    std::unique_ptr<TkvcSQLCommand> select = SyncCommand(*this, *vData.FBTR, sql + " order by \"BilID\"");
-    if (FUser != 0) kvFields::WriteAsInteger(select->Param("User"), FUser);
+    std::unique_ptr<TkvcSQLCommand> mark = SyncCommand(*this, point, sql);
+    if (FUser != 0) kvFields::WriteAsInteger(mark->Param("User"), FUser);
     if (toDate)
-        kvFields::WriteAsDateTime(select->Param("ToDate"), FToDate);
+        kvFields::WriteAsDateTime(mark->Param("ToDate"), FToDate);
     else if (!vData.Pos.SyncUpToDate)
-        kvFields::WriteAsDateTime(select->Param("CutOff"), rtl::IncHour(rtl::Date(), vData.Pos.HourShift));
+        kvFields::WriteAsDateTime(mark->Param("CutOff"), rtl::IncHour(rtl::Date(), vData.Pos.HourShift));
+    ExecuteCMD(*mark);
+    mark.reset();
+    std::unique_ptr<TkvcSQLCommand> marked = SyncCommand(
+        *this, point, "select \"TpdtID\" from \"TempData\" where \"TpdtGuid\" = 'BilID' order by \"TpdtID\"");
     std::vector<Int64> ids;
-    while (CurlCMD(*select))
-        ids.push_back(RowInt64(*select, "BilID"));
-    select.reset();
-    if (!ids.empty()) {
-        // Marks of an earlier step of this transaction would add bills.
-        vData.FBTR->Execute("delete from \"TempData\" where \"TpdtGuid\" = 'BilID'");
-        TprmSQLScriptBuffer script;
-        for (Int64 id : ids) {
-            script.Writeln("insert into \"TempData\"(\"TpdtGuid\", \"TpdtID\")");
-            // The data server ends a statement at a line ending with ";".
-            script.Writeln("values ('BilID', " + std::to_string(id) + ");");
-        }
-        RunScriptBuffer("IDs Buffer", &script, vData);
-    }
+    while (CurlCMD(*marked))
+        ids.push_back(RowInt64(*marked, "TpdtID"));
     prmClasses::LogEndTick("EnumPosBills");
     return ids;
 }
@@ -422,8 +473,8 @@ size_t TvqposSyncer::ImportVqposBills(TSyncData& vData, const TVqePosesInfo& vPo
     if (!vData.Pos.EinvAgent.empty()) {
         std::unique_ptr<TkvcSQLCommand> count =
             SyncCommand(*this, point,
-                    "select count(*) from \"EInvoices\" inner join \"TempData\" on \"TpdtGuid\" = 'BilID' and "
-                    "\"TpdtID\" = \"EinvBill\" where \"EinvStatus\" is not null");
+                        "select count(*) from \"EInvoices\" inner join \"TempData\" on \"TpdtGuid\" = 'BilID' and "
+                        "\"TpdtID\" = \"EinvBill\" where \"EinvStatus\" is not null");
         const Int64 issued = ExecuteCMD(*count) ? kvFields::ReadAsInt64(count->Fields()->Items(0)) : 0;
         if (issued != static_cast<Int64>(ids.size())) {
             prmClasses::LogErr("Count Bills-EInvoices mismatch [%d-%d]", {static_cast<Int64>(ids.size()), issued});
@@ -434,114 +485,190 @@ size_t TvqposSyncer::ImportVqposBills(TSyncData& vData, const TVqePosesInfo& vPo
 
     // Bills: the point's id to the new staged id; a bill staged before is absent.
     std::map<Int64, Int64> staged;
-    std::unique_ptr<TkvcSQLCommand> bills =
-        SyncCommand(*this, point,
-                "select \"viewBills\".*, \"EInvoices\".* from \"viewBills\" inner join \"TempData\" on \"TpdtGuid\" = "
-                "'BilID' and \"TpdtID\" = \"BilID\" left join \"EInvoices\" on \"EinvBill\" = \"BilID\" order by \"BilID\"");
-    std::unique_ptr<TkvcSQLCommand> insert = SyncCommand(*this, firm, sInsertVqposBill);
-    while (CurlCMD(*bills)) {
-        const TkvcSQLCommand& row = *bills;
-        TkvcSQLCommand& into = *insert;
-        kvFields::WriteAsDateTime(into.Param("Date"), kvFields::ReadAsDateTime(row.Field("BilDate")));
-        kvFields::WriteAsForeign(into.Param("Pos"), vData.Pos.ID);
-        kvFields::WriteAsInteger(into.Param("Point"), kvFields::ReadAsInteger(row.Field("SesPoint")));
-        kvFields::WriteAsInt64(into.Param("RefID"), RowInt64(row, "BilID"));
-        kvFields::WriteAsInteger(into.Param("Muniment"), kvFields::ReadAsInteger(row.Field("BilMuniment")));
-        kvFields::WriteAsForeign(into.Param("User"), RowInt64(row, "SesUser"));
-        kvFields::WriteAsForeign(into.Param("Account"), RowInt64(row, "BilAccount"));
-        kvFields::WriteAsForeign(into.Param("Branch"), vData.Pos.Branch);
-        kvFields::WriteAsForeign(into.Param("TableID"), RowInt64(row, "BilTable"));
-        kvFields::WriteAsForeign(into.Param("SubAccount"), vData.Pos.SubAccount);
-        kvFields::WriteAsForeign(into.Param("Dealer"), RowInt64(row, "BilDealer"));
-        kvFields::WriteAsForeign(into.Param("Warehouse"), vData.Pos.Warehouse);
-        kvFields::WriteAsInteger(into.Param("ItemsCount"), kvFields::ReadAsInteger(row.Field("BilItemsCount")));
-        CopyMoney(into, "ItemsPreTax", row, "BilItemsPreTax");
-        CopyMoney(into, "ItemsTax", row, "BilItemsTax");
-        CopyMoney(into, "ItemsTotal", row, "BilItemsTotal");
-        CopyMoney(into, "Offer", row, "BilOffer");
-        CopyMoney(into, "OfrTotal", row, "BilOfrTotal");
-        const Integer currency = kvFields::ReadAsInteger(row.Field("BilCur"));
-        kvFields::WriteAsInteger(into.Param("Cur"), currency != 0 ? currency : FBaseCur);
-        const double rate = kvFields::ReadAsDouble(row.Field("BilEqu"));
-        kvFields::WriteAsDouble(into.Param("Equ"), rate != 0 ? rate : 1.0);
-        CopyMoney(into, "Rebate", row, "BilRebate");
-        CopyMoney(into, "Discount", row, "BilDiscount");
-        CopyMoney(into, "Total", row, "BilTotal");
-        CopyMoney(into, "Paid", row, "BilPaid");
-        CopyMoney(into, "Bank", row, "BilBank");
-        CopyMoney(into, "Cash", row, "BilCash");
-        CopyMoney(into, "Debt", row, "BilDebt");
-        CopyMoney(into, "Round", row, "BilRound");
-        CopyMoney(into, "Commission", row, "BilCommission");
-        kvFields::WriteAsString(into.Param("Note"), RowText(row, "BilNote"));
-        kvFields::WriteAsForeign(into.Param("Session"), vData.Session);
-        kvFields::WriteAsInt64(into.Param("EID"), RowInt64(row, "EinvID"));
-        static constexpr std::pair<const char*, const char*> eInvoiceTexts[] = {
-            {"EUUID", "EinvUUID"},       {"ENumber", "EinvNumber"},   {"ERefNumber", "EinvRefNumber"},
-            {"EPIH", "EinvPIH"},         {"EHash", "EinvHash"},       {"EBarcode", "EinvBarcode"},
-            {"EInvoice", "EinvInvoice"}, {"EStatus", "EinvStatus"}};
-        for (const auto& [param, field] : eInvoiceTexts)
-            kvFields::WriteAsString(into.Param(param), RowText(row, field));
-        const bool standard = RowBoolean(row, "EinvIsStandard");
-        kvFields::WriteAsBoolean(into.Param("EIsStandard"), standard);
-        // Standard invoices count as uploaded; simplified ones are reported later.
-        kvFields::WriteAsBoolean(into.Param("EUploaded"), standard);
-        kvFields::WriteAsString(into.Param("EAgent"), vData.Pos.EinvAgent);
-        kvFields::WriteAsString(into.Param("ETaxNumber"), vPoint.EnvgTaxNumber);
-        if (ExecuteCMD(into)) staged[RowInt64(row, "BilID")] = RowInt64(into, "CpblID");
-        into.Close();
+    {
+        enum {
+            Date,
+            Point,
+            RefID,
+            Muniment,
+            User,
+            Account,
+            Table,
+            Dealer,
+            ItemsCount,
+            ItemsPreTax,
+            ItemsTax,
+            ItemsTotal,
+            Offer,
+            OfrTotal,
+            Cur,
+            Equ,
+            Rebate,
+            Discount,
+            Total,
+            Paid,
+            Bank,
+            Cash,
+            Debt,
+            Round,
+            Commission,
+            Note,
+            EID,
+            EUUID,
+            ENumber,
+            ERefNumber,
+            EIsStandard,
+            EPIH,
+            EHash,
+            EBarcode,
+            EInvoice,
+            EStatus
+        };
+        TStagedArrays rows({"Dates",        "Points",    "RefIDs",      "Muniments",     "Users",      "Accounts",
+                            "Tables",       "Dealers",   "ItemsCounts", "ItemsPreTaxes", "ItemsTaxes", "ItemsTotals",
+                            "Offers",       "OfrTotals", "Curs",        "Equs",          "Rebates",    "Discounts",
+                            "Totals",       "Paids",     "Banks",       "Cashes",        "Debts",      "Rounds",
+                            "Commissions",  "Notes",     "EIDs",        "EUUIDs",        "ENumbers",   "ERefNumbers",
+                            "EIsStandards", "EPIHs",     "EHashes",     "EBarcodes",     "EInvoices",  "EStatuses"});
+        static constexpr std::pair<int, const char*> money[] = {{ItemsPreTax, "BilItemsPreTax"},
+                                                                {ItemsTax, "BilItemsTax"},
+                                                                {ItemsTotal, "BilItemsTotal"},
+                                                                {Offer, "BilOffer"},
+                                                                {OfrTotal, "BilOfrTotal"},
+                                                                {Rebate, "BilRebate"},
+                                                                {Discount, "BilDiscount"},
+                                                                {Total, "BilTotal"},
+                                                                {Paid, "BilPaid"},
+                                                                {Bank, "BilBank"},
+                                                                {Cash, "BilCash"},
+                                                                {Debt, "BilDebt"},
+                                                                {Round, "BilRound"},
+                                                                {Commission, "BilCommission"}};
+        static constexpr std::pair<int, const char*> eInvoiceTexts[] = {
+            {EUUID, "EinvUUID"}, {ENumber, "EinvNumber"},   {ERefNumber, "EinvRefNumber"}, {EPIH, "EinvPIH"},
+            {EHash, "EinvHash"}, {EBarcode, "EinvBarcode"}, {EInvoice, "EinvInvoice"},     {EStatus, "EinvStatus"}};
+        std::unique_ptr<TkvcSQLCommand> bills = SyncCommand(
+            *this, point,
+            "select \"viewBills\".*, \"EInvoices\".* from \"viewBills\" inner join \"TempData\" on \"TpdtGuid\" = "
+            "'BilID' and \"TpdtID\" = \"BilID\" left join \"EInvoices\" on \"EinvBill\" = \"BilID\" order by "
+            "\"BilID\"");
+        size_t count = 0;
+        while (CurlCMD(*bills)) {
+            const TkvcSQLCommand& row = *bills;
+            rows[Date].Stamp(kvFields::ReadAsDateTime(row.Field("BilDate")));
+            rows[Point].Int(kvFields::ReadAsInteger(row.Field("SesPoint")));
+            rows[RefID].Int(RowInt64(row, "BilID"));
+            rows[Muniment].Int(kvFields::ReadAsInteger(row.Field("BilMuniment")));
+            rows[User].Key(RowInt64(row, "SesUser"));
+            rows[Account].Key(RowInt64(row, "BilAccount"));
+            rows[Table].Key(RowInt64(row, "BilTable"));
+            rows[Dealer].Key(RowInt64(row, "BilDealer"));
+            rows[ItemsCount].Int(kvFields::ReadAsInteger(row.Field("BilItemsCount")));
+            for (const auto& [column, field] : money)
+                rows[static_cast<size_t>(column)].Money(RowMoney(row, field));
+            const Integer currency = kvFields::ReadAsInteger(row.Field("BilCur"));
+            rows[Cur].Int(currency != 0 ? currency : FBaseCur);
+            const double rate = kvFields::ReadAsDouble(row.Field("BilEqu"));
+            rows[Equ].Double(rate != 0 ? rate : 1.0);
+            rows[Note].Text(RowText(row, "BilNote"));
+            rows[EID].Int(RowInt64(row, "EinvID"));
+            for (const auto& [column, field] : eInvoiceTexts)
+                rows[static_cast<size_t>(column)].Text(RowText(row, field));
+            // Standard invoices count as uploaded; simplified ones are reported later.
+            rows[EIsStandard].Bool(RowBoolean(row, "EinvIsStandard"));
+            ++count;
+        }
+        bills.reset();
+        if (count > 0) {
+            std::unique_ptr<TkvcSQLCommand> insert = SyncCommand(*this, firm, sInsertVqposBills);
+            TkvcSQLCommand& into = *insert;
+            rows.Bind(into);
+            kvFields::WriteAsForeign(into.Param("Pos"), vData.Pos.ID);
+            kvFields::WriteAsForeign(into.Param("Branch"), vData.Pos.Branch);
+            kvFields::WriteAsForeign(into.Param("SubAccount"), vData.Pos.SubAccount);
+            kvFields::WriteAsForeign(into.Param("Warehouse"), vData.Pos.Warehouse);
+            kvFields::WriteAsForeign(into.Param("Session"), vData.Session);
+            kvFields::WriteAsString(into.Param("EAgent"), vData.Pos.EinvAgent);
+            kvFields::WriteAsString(into.Param("ETaxNumber"), vPoint.EnvgTaxNumber);
+            while (CurlCMD(into))
+                staged[RowInt64(into, "CpblRefID")] = RowInt64(into, "CpblID");
+        }
     }
-    bills.reset();
-    insert.reset();
 
-    std::unique_ptr<TkvcSQLCommand> lines =
-        SyncCommand(*this, point,
-                "select * from \"viewBilItems\" inner join \"TempData\" on \"TpdtGuid\" = 'BilID' and \"TpdtID\" = "
-                "\"BtmBill\" order by \"BtmBill\", \"BtmID\"");
-    insert = SyncCommand(*this, firm, sInsertCpblItem);
-    TBillCounter lineNumbers;
-    while (CurlCMD(*lines)) {
-        const TkvcSQLCommand& row = *lines;
-        const auto master = staged.find(RowInt64(row, "BtmBill"));
-        if (master == staged.end()) continue;
-        TkvcSQLCommand& into = *insert;
-        TDasBarcodesRec barcode;
-        const bool known = FvqposBarcodesEx->TryGetValue(kvFields::ReadAsInteger(row.Field("BtmMaterial")), barcode);
-        kvFields::WriteAsInt64(into.Param("Master"), master->second);
-        kvFields::WriteAsInteger(into.Param("Number"), lineNumbers.Next(master->first));
-        kvFields::WriteAsForeign(into.Param("Element"), known ? barcode.Element : 0);
-        kvFields::WriteAsForeign(into.Param("Unity"), known ? barcode.Unity : 0);
-        kvFields::WriteAsForeign(into.Param("Category"), known ? barcode.Category : 0);
-        kvFields::WriteAsForeign(into.Param("Variety"), known ? barcode.Variety : 0);
-        kvFields::WriteAsString(into.Param("Barcode"), RowText(row, "BtmBarcode"));
-        kvFields::WriteAsCurrency(into.Param("Size"), known ? barcode.UntSize : Currency());
-        CopyMoney(into, "Qnt", row, "BtmQnt");
-        CopyMoney(into, "Price", row, "BtmPrice");
-        CopyMoney(into, "Total", row, "BtmTotal");
-        CopyMoney(into, "Discount", row, "BtmDiscount");
-        CopyMoney(into, "TaxRate", row, "BtmTaxRate");
-        CopyMoney(into, "Tax", row, "BtmTax");
-        kvFields::WriteAsString(into.Param("Note"), RowText(row, "BtmNote"));
-        kvFields::WriteAsString(into.Param("Modifiers"), RowText(row, "BtmModifiers"));
-        ExecuteCMD(into);
-        into.Close();
+    {
+        enum {
+            Master,
+            Number,
+            Element,
+            Unity,
+            Category,
+            Variety,
+            Barcode,
+            Size,
+            Qnt,
+            Price,
+            Total,
+            Discount,
+            TaxRate,
+            Tax,
+            Note,
+            Modifiers
+        };
+        TStagedArrays rows({"Masters", "Numbers", "Elements", "Unities", "Categories", "Varieties", "Barcodes", "Sizes",
+                            "Qnts", "Prices", "Totals", "Discounts", "TaxRates", "Taxes", "Notes", "Modifiers"});
+        static constexpr std::pair<int, const char*> money[] = {{Qnt, "BtmQnt"},         {Price, "BtmPrice"},
+                                                                {Total, "BtmTotal"},     {Discount, "BtmDiscount"},
+                                                                {TaxRate, "BtmTaxRate"}, {Tax, "BtmTax"}};
+        std::unique_ptr<TkvcSQLCommand> lines = SyncCommand(
+            *this, point,
+            "select * from \"viewBilItems\" inner join \"TempData\" on \"TpdtGuid\" = 'BilID' and \"TpdtID\" = "
+            "\"BtmBill\" order by \"BtmBill\", \"BtmID\"");
+        TBillCounter lineNumbers;
+        size_t count = 0;
+        while (CurlCMD(*lines)) {
+            const TkvcSQLCommand& row = *lines;
+            const auto master = staged.find(RowInt64(row, "BtmBill"));
+            if (master == staged.end()) continue;
+            TDasBarcodesRec barcode;
+            const bool known =
+                FvqposBarcodesEx->TryGetValue(kvFields::ReadAsInteger(row.Field("BtmMaterial")), barcode);
+            rows[Master].Int(master->second);
+            rows[Number].Int(lineNumbers.Next(master->first));
+            rows[Element].Key(known ? barcode.Element : 0);
+            rows[Unity].Key(known ? barcode.Unity : 0);
+            rows[Category].Key(known ? barcode.Category : 0);
+            rows[Variety].Key(known ? barcode.Variety : 0);
+            rows[Barcode].Text(RowText(row, "BtmBarcode"));
+            rows[Size].Money(known ? barcode.UntSize : Currency());
+            for (const auto& [column, field] : money)
+                rows[static_cast<size_t>(column)].Money(RowMoney(row, field));
+            rows[Note].Text(RowText(row, "BtmNote"));
+            rows[Modifiers].Text(RowText(row, "BtmModifiers"));
+            ++count;
+        }
+        lines.reset();
+        if (count > 0) {
+            std::unique_ptr<TkvcSQLCommand> insert = SyncCommand(*this, firm, sInsertCpblItems);
+            rows.Bind(*insert);
+            ExecuteCMD(*insert);
+        }
     }
-    lines.reset();
-    insert.reset();
 
-    std::unique_ptr<TkvcSQLCommand> payments =
-        SyncCommand(*this, point,
-                "select * from \"viewBilPayments\" inner join \"TempData\" on \"TpdtGuid\" = 'BilID' and \"TpdtID\" = "
-                "\"BpayBill\" order by \"BpayBill\", \"BpayMuniment\"");
+    std::unique_ptr<TkvcSQLCommand> payments = SyncCommand(
+        *this, point,
+        "select * from \"viewBilPayments\" inner join \"TempData\" on \"TpdtGuid\" = 'BilID' and \"TpdtID\" = "
+        "\"BpayBill\" order by \"BpayBill\", \"BpayMuniment\"");
     StagePayments(*this, *payments, firm, staged);
     return ids.size();
 }
 
 void TvqposSyncer::ArchiveBills(TSyncData& vData) const {
-    std::unique_ptr<TkvcSQLCommand> stamp =
-        SyncCommand(*this, *vData.FBTR,
-                "update \"Bills\" set \"BilSyncID\" = ?Session where \"BilID\" in (select \"TpdtID\" from "
-                "\"TempData\" where \"TpdtGuid\" = 'BilID')");
+    std::unique_ptr<TkvcSQLCommand> stamp = SyncCommand(
+        *this, *vData.FBTR,
+        // Driven by the marks, each bill found by its key: an "in" of
+        // the marks read every mark again for every bill of the point.
+        "merge into \"Bills\" using (select \"TpdtID\" from \"TempData\" where \"TpdtGuid\" = 'BilID') "
+        "\"Marks\" on \"BilID\" = \"Marks\".\"TpdtID\" when matched then update set \"BilSyncID\" = ?Session");
     kvFields::WriteAsInt64(stamp->Param("Session"), vData.Session);
     ExecuteCMD(*stamp);
 }

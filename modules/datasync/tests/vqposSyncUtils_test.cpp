@@ -60,7 +60,9 @@ constexpr const char* SecondPointHost = "127.0.0.3";
 const auto& sPointSchema = vqpostest::PointSchema;
 
 // The point's sales of a day: bills 1 and 2 yesterday, 3 at 02:59 today (the
-// point's day starts at 03:00), 4 at 03:00 today, 5 imported before.
+// point's day starts at 03:00), 4 at 03:00 today, 5 imported before. Bill
+// 3's note holds what an array's text quotes (quotes, a backslash, braces, a
+// comma, the word NULL), bill 2's is empty.
 const char* const sPointBills[] = {
     "insert into \"Bills\" values (1, dateadd(-14 hour to cast('TODAY' as timestamp)), null, 1, 7, 3, 12, 0, 4, 0, "
     "0, 2, 200.0000, 30.0000, 230.0000, 0, 0, 0, 10.0000, 12345678901.2345, 150.0000, 0, 150.0000, 70.0000, 0, 0, "
@@ -69,7 +71,8 @@ const char* const sPointBills[] = {
     "3.75, 1, 43.4783, 6.5217, 50.0000, 0, 0, 0.0001, 0, 50.0000, 60.0000, 30.0000, 30.0000, 0, -0.0001, 1.2500, "
     "'')",
     "insert into \"Bills\" values (3, dateadd(179 minute to cast('TODAY' as timestamp)), null, 2, 7, 3, 12, 0, 0, "
-    "0, 0, 1, 17.3913, 2.6087, 20.0000, 0, 0, 0, 0, 20.0000, 20.0000, 0, 20.0000, 0, 0, 0, 'مرتجع')",
+    "0, 0, 1, 17.3913, 2.6087, 20.0000, 0, 0, 0, 0, 20.0000, 20.0000, 0, 20.0000, 0, 0, 0, 'مرتجع \"جزئي\" \\ "
+    "{1,2} NULL')",
     "insert into \"Bills\" values (4, dateadd(180 minute to cast('TODAY' as timestamp)), null, 1, 7, 3, 12, 0, 0, "
     "0, 0, 1, 8.6957, 1.3043, 10.0000, 0, 0, 0, 0, 10.0000, 10.0000, 0, 10.0000, 0, 0, 0, '')",
     "insert into \"Bills\" values (5, dateadd(-20 hour to cast('TODAY' as timestamp)), 77, 1, 7, 3, 12, 0, 0, 0, "
@@ -269,7 +272,7 @@ TEST_F(TvqposSyncerTest, ADaysRunStagesThePointsBillsToTheLastDecimalAndStampsTh
                   "0.0000|-0.0001|1.2500||t|f|t "
                   "3|3|3|2|7|12|0|0|" + std::to_string(vqaClasses::AccAgent()->BaseCur().ID) +
                   "|1|1|17.3913|2.6087|20.0000|0.0000|0.0000|20.0000|20.0000|0.0000|20.0000|0.0000|0.0000|0.0000|"
-                  "مرتجع|t|f|t");
+                  "مرتجع \"جزئي\" \\ {1,2} NULL|t|f|t");
     // Lines numbered from 0 in each bill; a material the dictionary lacks has no element.
     EXPECT_EQ(Firm->Sql("select string_agg(concat_ws('|', \"CpblRefID\", \"CbltmNumber\", coalesce(\"CbltmElement\", 0), "
                         "coalesce(\"CbltmUnity\", 0), \"CbltmSize\", \"CbltmBarcode\", \"CbltmQnt\", \"CbltmPrice\", "
