@@ -7,8 +7,9 @@
 // the rooms, guests, classes and services, the contracts, the booking
 // classes' prices, the group bookings, the quick guest dialog of the guests
 // look-up's add-new, the booking actions (one entry and right per kind), a
-// booking's dues, services and sales, the hotel reports, and the bookings'
-// section of the information panel.
+// booking's dues, services and sales, the hotel reports, the reception
+// kinds' settings page (their sale kind), and the bookings' section of the
+// information panel.
 
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlClassesKinds.h"
@@ -19,6 +20,7 @@
 #include "modules/hotel/plugin/hotelplugCards.h"
 #include "modules/hotel/plugin/hotelplugCharges.h"
 #include "modules/hotel/plugin/hotelplugDues.h"
+#include "modules/hotel/plugin/hotelplugMunProps.h"
 #include "modules/hotel/plugin/hotelplugOptions.h"
 #include "modules/hotel/plugin/hotelplugPrices.h"
 #include "modules/hotel/plugin/hotelplugReception.h"
@@ -136,6 +138,8 @@ struct THotelplugRegistrar {
         // ---- Innkeep: its kinds (the library's own registration), the hotel agent
         // (priority 600), the hotel menu and its screens ----
         htlClasses::RegisterHtlKinds();
+        // The reception kinds' own settings page (their sale kind).
+        hotelplugMunProps::Register();
         htlClasses::RegisterSheetItems();
         RegisterAgents<ThotelplugAgent>("ThtlAgent");
         hotelplugReports::RegisterForms();

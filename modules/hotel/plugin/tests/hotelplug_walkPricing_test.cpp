@@ -10,12 +10,14 @@
 // for the agency, typed into its lines grid, is priced by the contract and
 // turned into three bookings. Each is given its room ("تغيير الغرفه") and
 // shows on the reception plan; the first takes the breakfast from its second
-// night ("خدمة للحجز", the breakfast picked among the services) and its
-// nights' dues ("توليد الاستحقاقات"). psql reads every step back, the money
-// exactly.
+// night ("خدمة للحجز", the breakfast picked among the services), its
+// nights' dues ("توليد الاستحقاقات") and a drink of the minibar ("بيع
+// للحجز"), sold on the sale kind set on the reception kind's settings page.
+// psql reads every step back, the money exactly.
 #include "modules/hotel/htlBokActions.h"
 #include "modules/hotel/htlCreateDueService.h"
 #include "modules/hotel/htlCreateDues.h"
+#include "modules/hotel/htlCreateSales.h"
 #include "modules/hotel/htlDBCtrls.h"
 #include "modules/hotel/htlEditBokContract.h"
 #include "modules/hotel/htlEditBokGroup.h"
@@ -26,6 +28,7 @@
 #include "modules/hotel/plugin/hotelplugReception.h"
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
+#include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
@@ -36,6 +39,7 @@
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeMuniments.h"
 
 #include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmCtrlsDate.h"
@@ -46,6 +50,8 @@
 #include "platform/toolkit/tkKeys.h"
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 
 #include <cmath>
 #include <string>
@@ -121,16 +127,18 @@ TEST_P(ThotelplugPricingWalkTest, AnAgencysGroupPricedByItsContractBecomesBookin
         ASSERT_NO_FATAL_FAILURE(stpwtest::TypeInto(*card, "PriceEdit", "345.00"));
         typed = stpwtest::SaveCard(*card) && typed;
         stpwtest::CloseCard(*card);
-        // The night and the breakfast, sold as services at their own prices.
+        // The night, the breakfast and the minibar's drink, sold as services at their own prices.
+        typed = vqaClasses::SpeedInsertAccount(*accounts, "إيرادات الميني بار", "4102", 0, 0, false) != 0 && typed;
         card = stpwtest::OpenCard(main, hotelplugCards::ServicesSeed, "ThotelplugServicesCardForm");
         ASSERT_NE(card, nullptr);
         for (const auto& [name, code, price] : std::vector<std::tuple<const char*, const char*, const char*>>{
-                 {"مبيت", "N1", "300.00"}, {"فطور", "BF", "25.00"}}) {
+                 {"مبيت", "N1", "300.00"}, {"فطور", "BF", "25.00"}, {"مشروب غازي", "MB", "7.50"}}) {
             ASSERT_NO_FATAL_FAILURE(stpwtest::NewCard(*card, name));
             ASSERT_NO_FATAL_FAILURE(stpwtest::TypeInto(*card, "CodeEdit", code));
             if (auto* direction = dynamic_cast<TprmCustomComboBox*>(stpwtest::Named(*card, "DirectionBox")))
                 direction->ChangeItemIndex(0, true); // income
             ASSERT_NO_FATAL_FAILURE(stpwtest::TypeInto(*card, "PriceEdit", price));
+            ASSERT_NO_FATAL_FAILURE(stpwtest::ChooseIn(*card, "SrvAccEdit", "إيرادات الميني بار"));
             typed = stpwtest::SaveCard(*card) && typed;
         }
         stpwtest::CloseCard(*card);
@@ -169,6 +177,37 @@ TEST_P(ThotelplugPricingWalkTest, AnAgencysGroupPricedByItsContractBecomesBookin
         typed = stpwtest::AddKindInDialog(*kindsForm, "htlReception", "استقبال الواحة", "1") && typed;
         kindsForm->Close();
         vqetest::WalkSettle();
+        // The reception kind sells on the firm's sale kind: its settings page, the kind's entry chosen with Shift held.
+        {
+            TTBCustomItem* receptionKind = stpwtest::KindEntry(main, "htlReception");
+            ASSERT_NE(receptionKind, nullptr) << "the reception kind's entry";
+            const TstcBaseBillMuniment* saleKind = stpwtest::FirstKind("SaleBill");
+            ASSERT_NE(saleKind, nullptr) << "a new firm's sale kind";
+            const std::string saleName = saleKind->Name();
+            bool shown = false;
+            stpwtest::OnModal<TvqeMunPropsForm>("the reception kind's settings", [&](TvqeMunPropsForm& vDialog) {
+                shown = true;
+                // The plug-in's page, known here by its class name (the tests link the libraries, not the plug-in).
+                TCustomMunForm* page = nullptr;
+                for (TCustomMunForm* each : vDialog.Pages())
+                    if (each->ClassName() == "ThotelplugReceptionMunPropsForm") page = each;
+                ASSERT_NE(page, nullptr) << "the reception page";
+                auto* edit = dynamic_cast<TWinControl*>(stpwtest::Named(*page, "SaleMunimentEdit"));
+                ASSERT_NE(edit, nullptr);
+                stpwtest::ChooseIn(*edit, saleName);
+                look(vDialog, "receptionkind");
+                ASSERT_NE(vDialog.OkBtn(), nullptr);
+                vDialog.OkBtn()->Click();
+            });
+            const vqetest::THeldKey shift(0x10);
+            receptionKind->Click();
+            QElapsedTimer waiting;
+            waiting.start();
+            while (!shown && waiting.elapsed() < 20000)
+                vqetest::WalkSettle();
+            vqetest::WalkSettle();
+            EXPECT_TRUE(shown) << "the kind's settings";
+        }
         auto answers = std::make_shared<vqetest::TScriptedBoxer>();
         prmClasses::MsgBox()->SetMsgBoxer(answers);
 
@@ -334,6 +373,20 @@ TEST_P(ThotelplugPricingWalkTest, AnAgencysGroupPricedByItsContractBecomesBookin
         });
         dues->Click();
         vqetest::WalkSettle();
+        ASSERT_TRUE(toRoom101());
+        TToolLink* sale = stpwtest::ShownLink(*bookings, "بيع للحجز");
+        ASSERT_NE(sale, nullptr);
+        stpwtest::OnModal<ThtlCreateSalesForm>("the minibar sale", [&](ThtlCreateSalesForm& vForm) {
+            stpwtest::ChooseIn(vForm.ElementsEdit, "مشروب غازي");
+            for (const std::string& key : stpwtest::KeysShown(vForm)) keys.push_back("sale: " + key);
+            vForm.SetModalResult(mrOk);
+            if (vForm.ModalResult() == mrNone) {
+                ADD_FAILURE() << "the sale was refused";
+                vForm.SetModalResult(mrCancel);
+            }
+        });
+        sale->Click();
+        vqetest::WalkSettle();
         bookings->Close();
         vqetest::WalkSettle();
         prmClasses::MsgBox()->SetMsgBoxer(Boxer.Boxer);
@@ -377,6 +430,14 @@ TEST_P(ThotelplugPricingWalkTest, AnAgencysGroupPricedByItsContractBecomesBookin
                   HpwIsoDay(1) + "|فطور|25.0000|0.0000\n")
         << "a night's due at the night's price for each of the three nights, the stay itself, and the breakfast "
            "from the second night at its own price";
+    EXPECT_EQ(Psql("select m.\"MunGuid\" || '|' || b.\"BilDate\"::date || '|' || e.\"ElmName\" || '|' || i.\"BtmPrice\"::numeric(18, 4) "
+                   "|| '|' || a.\"ElmName\" from \"Bills\" b join \"Muniments\" m on m.\"MunID\" = b.\"BilMuniment\" "
+                   "join \"BilItems\" i on i.\"BtmMaster\" = b.\"BilID\" join \"Elements\" e on e.\"ElmID\" = "
+                   "i.\"BtmElement\" join \"Elements\" a on a.\"ElmID\" = b.\"BilAccount\" where b.\"BilRefUID\" in "
+                   "(select s.\"BkstUID\" from \"BokStates\" s join \"Hotels\" r on r.\"ElmID\" = s.\"BkstRoom\" "
+                   "where r.\"ElmName\" = '101')"),
+              "SaleBill|" + HpwIsoDay(0) + "|مشروب غازي|7.5000|شركة السفر الذهبي\n")
+        << "the minibar's drink sold to the booking on the reception kind's sale kind";
     EXPECT_EQ(breakfastPrice, rtl::CurrToStr(Currency(25))) << "the breakfast at its own price";
 }
 
