@@ -283,9 +283,9 @@ public:
     std::string ClassName() const override { return "TkvrCell"; }
 
     // The group reference, design cell and layout the cell was made for.
-    TkvrReference* Reference() const { return FReference; }
-    TkvrDesignCell* DesignCell() const { return FDesignCell; }
-    TkvrLayout* Layout() const { return FLayout; }
+    TkvrReference* Reference() const { return FBinding != nullptr ? FBinding->Reference : nullptr; }
+    TkvrDesignCell* DesignCell() const { return FBinding != nullptr ? FBinding->DesignCell : nullptr; }
+    TkvrLayout* Layout() const { return FBinding != nullptr ? FBinding->Layout : nullptr; }
     // When set, the cell shows an empty text whatever its value.
     bool IsNull() const { return FIsNull; }
     void SetIsNull(bool Value) { FIsNull = Value; }
@@ -327,14 +327,23 @@ private:
     friend class TkvrSection;
     void Bind(TkvrLayout* ALayout, TkvrDesignCell* ADesignCell, TkvrReference* AReference);
 
+    // What the cell was made for. The cells of one column in one group are
+    // made for the same three, which a cell in a report's pool shares with
+    // them there (kvrLists::PoolIntern); a cell of the heap owns its own.
+    struct TBinding {
+        TkvrLayout* Layout;
+        TkvrDesignCell* DesignCell;
+        TkvrReference* Reference;
+    };
+    void ReleaseBinding();
+
     // The flags first, where they fill the node's last bytes.
     bool FIsNull = false;
     // The cell's action is held apart, in a table of the few cells that have
     // one, so that the many result cells without one stay small.
     bool FHasAction = false;
-    TkvrReference* FReference = nullptr;
-    TkvrDesignCell* FDesignCell = nullptr;
-    TkvrLayout* FLayout = nullptr;
+    bool FOwnsBinding = false;
+    const TBinding* FBinding = nullptr; // nullptr: made for nothing
     Int64 FDataID = 0;
 };
 

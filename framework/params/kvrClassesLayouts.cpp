@@ -51,6 +51,13 @@ TkvrCell::TkvrCell(TkvrRow* ARow) : TkvrBaseCell(ARow) {}
 
 TkvrCell::~TkvrCell() {
     if (FHasAction) CellActions().Remove(this);
+    ReleaseBinding();
+}
+
+void TkvrCell::ReleaseBinding() {
+    if (FOwnsBinding) delete FBinding;
+    FOwnsBinding = false;
+    FBinding = nullptr;
 }
 
 void TkvrCell::Created() {
@@ -69,15 +76,24 @@ TkvrCell* TkvrCell::Prior() const {
 }
 
 void TkvrCell::Bind(TkvrLayout* ALayout, TkvrDesignCell* ADesignCell, TkvrReference* AReference) {
-    FLayout = ALayout;
-    FDesignCell = ADesignCell;
-    FReference = AReference;
+    const TBinding binding{ALayout, ADesignCell, AReference};
+    if (FBinding != nullptr && FBinding->Layout == ALayout && FBinding->DesignCell == ADesignCell &&
+        FBinding->Reference == AReference)
+        return;
+    ReleaseBinding();
+    if (ALayout == nullptr && ADesignCell == nullptr && AReference == nullptr) return;
+    if (const void* shared = kvrLists::PoolIntern(this, &binding, sizeof binding)) {
+        FBinding = static_cast<const TBinding*>(shared);
+        return;
+    }
+    FBinding = new TBinding(binding);
+    FOwnsBinding = true;
 }
 
 std::string TkvrCell::DisplayText() const {
     if (FIsNull) return {};
     std::string text = DoGetDisplayText();
-    if (FDesignCell != nullptr) FDesignCell->UpdateCellDisplayText(this, text);
+    if (TkvrDesignCell* designCell = DesignCell()) designCell->UpdateCellDisplayText(this, text);
     return text;
 }
 
@@ -107,7 +123,7 @@ bool TkvrCell::ExecuteAction() {
 }
 
 void TkvrCell::Scale() {
-    if (FDesignCell != nullptr) FDesignCell->ScaleCell(this);
+    if (TkvrDesignCell* designCell = DesignCell()) designCell->ScaleCell(this);
 }
 
 void TkvrCell::DoSumCell(const TkvrCell* Cell) {
@@ -193,6 +209,8 @@ TkvrCell* TkvrLayout::NewCell(TkvrDesignCell* ADesignCell, TkvrRow* Row) {
         made = MakeCell(Row);
     }
     TkvrCell* cell = Row->Adopt(std::move(made));
+    // The cell's binding and the value its request sets may keep their bytes in the pool of the row.
+    const kvrLists::TPoolBytesScope values(Row->Pool());
     cell->Bind(this, ADesignCell, ADesignCell != nullptr ? ADesignCell->Reference() : nullptr);
     try {
         FillCell(cell, ADesignCell);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -86,24 +88,14 @@ public:
         return *reinterpret_cast<TNodePool* const*>(reinterpret_cast<uintptr_t>(Node) & ~(BlockAlign - 1));
     }
 
-    // Memory for a node of Size bytes, aligned as any node.
+    // Memory for a node of Size bytes, aligned as any node of that size: an
+    // object whose class asks for 16 bytes' alignment has a size that is a
+    // multiple of 16, so a node of another size is placed at the next 8.
     void* Allocate(size_t Size) {
-        size_t size = (Size + NodeAlign - 1) & ~(NodeAlign - 1);
+        const size_t align = KVR_POOL_CHECKED || Size % NodeAlign == 0 ? NodeAlign : alignof(void*);
+        size_t size = (Size + align - 1) & ~(align - 1);
         if constexpr (KVR_POOL_CHECKED) size += NodeAlign; // the size, for poisoning the node when it goes
-        char* node = nullptr;
-        if (size + HeadSize > BlockAlign) {
-            // A block of its own, in which nothing else is placed: a node must start in the first BlockAlign bytes.
-            node = NewBlock((size + HeadSize + BlockAlign - 1) & ~(BlockAlign - 1)) + HeadSize;
-        } else {
-            if (static_cast<size_t>(FEnd - FNext) < size) {
-                const size_t blockSize = std::max(FNextBlock, size + HeadSize);
-                FNext = NewBlock(blockSize) + HeadSize;
-                FEnd = FNext - HeadSize + blockSize;
-                FNextBlock = std::min(FNextBlock * 2, BlockAlign);
-            }
-            node = FNext;
-            FNext += size;
-        }
+        char* node = Carve(size, align);
         if (FAbandoned)
             FLive.fetch_add(1, std::memory_order_relaxed);
         else
@@ -114,6 +106,41 @@ public:
         node += NodeAlign;
 #endif
         return node;
+    }
+
+    // Size bytes at a multiple of Align for a value of a node, given back
+    // with the whole pool only; Size stays far below a block.
+    void* AllocateBytes(size_t Size, size_t Align) {
+        char* bytes = Carve(Size, Align);
+#if KVR_POOL_CHECKED
+        ASAN_UNPOISON_MEMORY_REGION(bytes, Size);
+#endif
+        return bytes;
+    }
+
+    // The pool's one copy of the Size bytes at Data. The copies last asked
+    // for are found by their hash in a small table before the set of all.
+    const void* Intern(const void* Data, size_t Size) {
+        uint64_t hash = 0x9E3779B97F4A7C15ULL ^ Size;
+        const auto* bytes = static_cast<const unsigned char*>(Data);
+        for (size_t at = 0; at < Size; at += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + at, std::min<size_t>(8, Size - at));
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+            hash ^= hash >> 32;
+        }
+        std::string_view& recent = FRecent[hash % RecentCount];
+        if (recent.data() != nullptr && recent.size() == Size && SameBytes(recent.data(), bytes, Size))
+            return recent.data();
+        const std::string_view key(static_cast<const char*>(Data), Size);
+        auto found = FInterned.find(key);
+        if (found == FInterned.end()) {
+            void* copy = AllocateBytes(Size == 0 ? 1 : Size, NodeAlign);
+            std::memcpy(copy, Data, Size);
+            found = FInterned.insert(std::string_view(static_cast<const char*>(copy), Size)).first;
+        }
+        recent = *found;
+        return found->data();
     }
 
     // Whether Address lies in the memory the pool handed out; the latest
@@ -178,6 +205,41 @@ private:
         }
     }
 
+    // Whether the Size bytes at A and B are the same, word by word.
+    static bool SameBytes(const void* A, const void* B, size_t Size) {
+        const auto* a = static_cast<const unsigned char*>(A);
+        const auto* b = static_cast<const unsigned char*>(B);
+        size_t at = 0;
+        for (; at + 8 <= Size; at += 8) {
+            uint64_t x = 0;
+            uint64_t y = 0;
+            std::memcpy(&x, a + at, 8);
+            std::memcpy(&y, b + at, 8);
+            if (x != y) return false;
+        }
+        return std::memcmp(a + at, b + at, Size - at) == 0;
+    }
+
+    // The next Size bytes at a multiple of Align in the latest block, or in
+    // a new one where they do not fit; a block of their own where they
+    // would not fit into one.
+    char* Carve(size_t Size, size_t Align) {
+        if (Size + HeadSize > BlockAlign)
+            // A block of its own, in which nothing else is placed: a node must start in the first BlockAlign bytes.
+            return NewBlock((Size + HeadSize + BlockAlign - 1) & ~(BlockAlign - 1)) + HeadSize;
+        auto at = (reinterpret_cast<uintptr_t>(FNext) + Align - 1) & ~(uintptr_t(Align) - 1);
+        const auto end = reinterpret_cast<uintptr_t>(FEnd);
+        if (FNext == nullptr || at > end || end - at < Size) {
+            const size_t blockSize = std::max(FNextBlock, Size + HeadSize);
+            FNext = NewBlock(blockSize) + HeadSize;
+            FEnd = FNext - HeadSize + blockSize;
+            FNextBlock = std::min(FNextBlock * 2, BlockAlign);
+            at = reinterpret_cast<uintptr_t>(FNext);
+        }
+        FNext = reinterpret_cast<char*>(at + Size);
+        return reinterpret_cast<char*>(at);
+    }
+
     // A new block of Size bytes, its head written; the first blocks of a pool
     // are small, the later ones BlockAlign bytes.
     char* NewBlock(size_t Size) {
@@ -210,6 +272,10 @@ private:
     char* FEnd = nullptr;
     size_t FNextBlock = FirstBlock;
     std::vector<TBlock> FBlocks;
+    // The values kept once (Intern), each a view of its copy in the pool.
+    static constexpr size_t RecentCount = 61;
+    std::string_view FRecent[RecentCount];
+    std::unordered_set<std::string_view> FInterned;
 };
 
 } // namespace kvrLists
@@ -218,6 +284,8 @@ namespace {
 
 // The pool the nodes made on this thread take their memory from.
 thread_local kvrLists::TNodePool* NodePoolInUse = nullptr;
+// The pool that values set on this thread may keep their bytes in.
+thread_local kvrLists::TNodePool* BytesPoolInUse = nullptr;
 
 } // namespace
 
@@ -239,6 +307,39 @@ kvrLists::TNodePoolScope::TNodePoolScope(TNodePool* Pool) : FOuter(NodePoolInUse
 
 kvrLists::TNodePoolScope::~TNodePoolScope() {
     NodePoolInUse = FOuter;
+}
+
+kvrLists::TPoolBytesScope::TPoolBytesScope(TNodePool* Pool) : FOuter(BytesPoolInUse) {
+    BytesPoolInUse = Pool;
+}
+
+kvrLists::TPoolBytesScope::~TPoolBytesScope() {
+    BytesPoolInUse = FOuter;
+}
+
+namespace {
+
+// The pool of Node when values may be kept there by this thread.
+kvrLists::TNodePool* PoolForValues(const TkvrNode* Node) {
+    kvrLists::TNodePool* pool = Node->Pool();
+    return pool != nullptr && (pool == NodePoolInUse || pool == BytesPoolInUse) ? pool : nullptr;
+}
+
+// Larger values keep their bytes on the heap.
+constexpr size_t LargestPoolValue = size_t(64) << 10;
+
+} // namespace
+
+void* kvrLists::PoolBytes(const TkvrNode* Node, size_t Size, size_t Align) {
+    if (Size > LargestPoolValue || Align == 0 || Align > 16 || (Align & (Align - 1)) != 0) return nullptr;
+    TNodePool* pool = PoolForValues(Node);
+    return pool != nullptr ? pool->AllocateBytes(Size, Align) : nullptr;
+}
+
+const void* kvrLists::PoolIntern(const TkvrNode* Node, const void* Data, size_t Size) {
+    if (Size > 64) return nullptr;
+    TNodePool* pool = PoolForValues(Node);
+    return pool != nullptr ? pool->Intern(Data, Size) : nullptr;
 }
 
 namespace {

@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+class TkvrNode;
 class TkvrNodes;
 class TkvrLinkNodes;
 class TkvrRowNodes;
@@ -87,6 +88,33 @@ public:
 private:
     TNodePool* FOuter;
 };
+
+// While it lives, the values set on this thread into nodes of Pool may keep
+// their bytes in Pool (PoolBytes, PoolIntern), though the nodes made meanwhile
+// take their memory from wherever they would. Scopes nest.
+class TPoolBytesScope {
+public:
+    explicit TPoolBytesScope(TNodePool* Pool);
+    TPoolBytesScope(const TPoolBytesScope&) = delete;
+    TPoolBytesScope& operator=(const TPoolBytesScope&) = delete;
+    ~TPoolBytesScope();
+
+private:
+    TNodePool* FOuter;
+};
+
+// Size bytes (at an address that is a multiple of Align, at most 16) that
+// live as long as the pool of Node, for a value of the node: a node's text
+// kept there costs no heap call and no bytes of its own to free. nullptr when
+// Node lies in no pool, or its pool is in use on this thread neither for its
+// nodes nor for its values (TPoolBytesScope): the caller keeps the value on
+// the heap then. The bytes are never given back before the pool goes.
+void* PoolBytes(const TkvrNode* Node, size_t Size, size_t Align = 1);
+
+// The pool's one copy of the Size bytes at Data (at most 64; aligned as any
+// small value), made on first asking: the many nodes of a report that hold
+// the same small value point at one copy. nullptr as for PoolBytes.
+const void* PoolIntern(const TkvrNode* Node, const void* Data, size_t Size);
 
 } // namespace kvrLists
 

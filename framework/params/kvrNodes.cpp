@@ -5,6 +5,11 @@
 #include "platform/rtl/rtlFormat.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
 #include <limits>
 
 namespace {
@@ -25,27 +30,27 @@ Integer WholeInteger(Int64 Value) {
 }
 
 // Text read as a value of a kind; 0 (False) when it is not one.
-Integer TextAsInteger(const std::string& Text) {
+Integer TextAsInteger(std::string_view Text) {
     Integer value = 0;
     return rtl::TryStrToInt(Text, value) ? value : 0;
 }
 
-double TextAsDouble(const std::string& Text) {
+double TextAsDouble(std::string_view Text) {
     double value = 0;
     return rtl::TryStrToFloat(Text, value, rtl::FormatSettings()) ? value : 0;
 }
 
-Currency TextAsCurrency(const std::string& Text) {
+Currency TextAsCurrency(std::string_view Text) {
     Currency value;
     return rtl::TryStrToCurr(Text, value, rtl::FormatSettings()) ? value : Currency();
 }
 
-TDateTime TextAsDateTime(const std::string& Text) {
+TDateTime TextAsDateTime(std::string_view Text) {
     TDateTime value;
     return rtl::TryStrToDateTime(Text, value, rtl::FormatSettings()) ? value : TDateTime(0.0);
 }
 
-bool TextAsBoolean(const std::string& Text) {
+bool TextAsBoolean(std::string_view Text) {
     bool value = false;
     return rtl::TryStrToBool(Text, value) && value;
 }
@@ -59,38 +64,69 @@ std::string FixedDateTimeText(std::string_view Format, double Value) {
 
 // --- text ------------------------------------------------------------------------------
 
+TkvrTextReportCell::~TkvrTextReportCell() {
+    if ((FRoom & OnHeap) != 0) std::free(FText);
+}
+
+void TkvrTextReportCell::SetText(std::string_view Value) {
+    const size_t size = Value.size();
+    const uint32_t room = FRoom & ~OnHeap;
+    if (size <= room) {
+        // The text's own bytes, or a part of them, may be given: moved, not copied.
+        if (size > 0) std::memmove(FText, Value.data(), size);
+        FSize = static_cast<uint32_t>(size);
+        return;
+    }
+    if (size >= OnHeap) throw ERangeError("A report text cannot hold " + std::to_string(size) + " bytes");
+    // A text that grows gets twice the room it had, so that a cell summed
+    // up again and again leaves few bytes behind.
+    const size_t wanted = std::min<size_t>(std::max<size_t>(size, size_t(room) * 2), OnHeap - 1);
+    char* bytes = static_cast<char*>(kvrLists::PoolBytes(this, wanted));
+    bool onHeap = false;
+    if (bytes == nullptr) {
+        bytes = static_cast<char*>(std::malloc(wanted));
+        if (bytes == nullptr) throw std::bad_alloc();
+        onHeap = true;
+    }
+    std::memcpy(bytes, Value.data(), size);
+    if ((FRoom & OnHeap) != 0) std::free(FText);
+    FText = bytes;
+    FSize = static_cast<uint32_t>(size);
+    FRoom = static_cast<uint32_t>(wanted) | (onHeap ? OnHeap : 0);
+}
+
 bool TkvrTextReportCell::GetAsBoolean() const {
-    return TextAsBoolean(FValue);
+    return TextAsBoolean(Text());
 }
 Currency TkvrTextReportCell::GetAsCurrency() const {
-    return TextAsCurrency(FValue);
+    return TextAsCurrency(Text());
 }
 TDateTime TkvrTextReportCell::GetAsDateTime() const {
-    return TextAsDateTime(FValue);
+    return TextAsDateTime(Text());
 }
 double TkvrTextReportCell::GetAsDouble() const {
-    return TextAsDouble(FValue);
+    return TextAsDouble(Text());
 }
 Integer TkvrTextReportCell::GetAsInteger() const {
-    return TextAsInteger(FValue);
+    return TextAsInteger(Text());
 }
 void TkvrTextReportCell::SetAsBoolean(bool Value) {
-    FValue = Value ? "-1" : "0";
+    SetText(Value ? "-1" : "0");
 }
 void TkvrTextReportCell::SetAsCurrency(Currency Value) {
-    FValue = rtl::CurrToStr(Value, rtl::FormatSettings());
+    SetText(rtl::CurrToStr(Value, rtl::FormatSettings()));
 }
 void TkvrTextReportCell::SetAsDateTime(TDateTime Value) {
-    FValue = rtl::DateTimeToStr(Value, rtl::FormatSettings());
+    SetText(rtl::DateTimeToStr(Value, rtl::FormatSettings()));
 }
 void TkvrTextReportCell::SetAsDouble(double Value) {
-    FValue = rtl::FloatToStr(Value, rtl::FormatSettings());
+    SetText(rtl::FloatToStr(Value, rtl::FormatSettings()));
 }
 void TkvrTextReportCell::SetAsInteger(Integer Value) {
-    FValue = rtl::IntToStr(Value);
+    SetText(rtl::IntToStr(Value));
 }
 void TkvrTextReportCell::SetAsVariant(const Variant& Value) {
-    FValue = rtl::VarToStr(Value);
+    SetText(rtl::VarToStr(Value));
 }
 
 // --- integer ---------------------------------------------------------------------------

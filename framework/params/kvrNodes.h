@@ -20,9 +20,14 @@
 
 // --- cells ----------------------------------------------------------------------------
 
+// The text's bytes lie in the report's pool for a cell of a report's run
+// filled there (kvrLists::PoolBytes), else on the heap, owned by the cell: the
+// many text cells of a large report hold a pointer and a length each and
+// cost no heap call.
 class TkvrTextReportCell : public TkvrCell {
 public:
     using TkvrCell::TkvrCell;
+    ~TkvrTextReportCell() override;
     std::string ClassName() const override { return "TkvrTextReportCell"; }
 
     bool GetAsBoolean() const override;
@@ -30,21 +35,28 @@ public:
     TDateTime GetAsDateTime() const override;
     double GetAsDouble() const override;
     Integer GetAsInteger() const override;
-    std::string GetAsString() const override { return FValue; }
-    // The stored text, without a copy (what AsString answers here).
-    const std::string& Text() const { return FValue; }
-    Variant GetAsVariant() const override { return Variant(FValue); }
+    std::string GetAsString() const override { return std::string(Text()); }
+    // The stored text, without a copy (what AsString answers here); valid
+    // until the text is set again.
+    std::string_view Text() const { return {FText, FSize}; }
+    Variant GetAsVariant() const override { return Variant(std::string(Text())); }
     void SetAsBoolean(bool Value) override;
     void SetAsCurrency(Currency Value) override;
     void SetAsDateTime(TDateTime Value) override;
     void SetAsDouble(double Value) override;
     void SetAsInteger(Integer Value) override;
-    void SetAsString(const std::string& Value) override { FValue = Value; }
+    void SetAsString(const std::string& Value) override { SetText(Value); }
     void SetAsVariant(const Variant& Value) override;
-    bool GetIsNull() const override { return FValue.empty(); }
+    bool GetIsNull() const override { return FSize == 0; }
+
+protected:
+    void SetText(std::string_view Value);
 
 private:
-    std::string FValue;
+    static constexpr uint32_t OnHeap = uint32_t(1) << 31; // in FRoom: the bytes are the cell's own
+    char* FText = nullptr;
+    uint32_t FSize = 0;
+    uint32_t FRoom = 0; // the bytes at FText, and OnHeap
 };
 
 // A text with an integer data value beside it.

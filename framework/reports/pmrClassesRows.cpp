@@ -8,6 +8,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -177,15 +178,60 @@ TpmrRow* TpmrRows::FindBySection(const TkvrSection* Section) const {
 
 namespace {
 
+// The positions of Addresses in the order of the addresses: a radix sort of
+// the bits in which they differ, a few passes of counting over the array
+// where a comparison sort of a million rows took a tenth of a second.
+std::vector<uint32_t> AddressOrder(const std::vector<uintptr_t>& Addresses) {
+    const size_t count = Addresses.size();
+    std::vector<uint32_t> order(count);
+    std::iota(order.begin(), order.end(), uint32_t{0});
+    if (count < 2) return order;
+    const auto [lowest, highest] = std::minmax_element(Addresses.begin(), Addresses.end());
+    const uintptr_t base = *lowest;
+    uintptr_t differ = 0;
+    for (const uintptr_t address : Addresses)
+        differ |= address - base;
+    if (differ == 0) return order;
+    if (count < 512) {
+        std::sort(order.begin(), order.end(), [&](uint32_t A, uint32_t B) { return Addresses[A] < Addresses[B]; });
+        return order;
+    }
+    const int low = std::countr_zero(differ);
+    const int width = std::bit_width(*highest - base) - low;
+    const int passes = (width + 10) / 11;
+    const int bits = (width + passes - 1) / passes;
+    const uintptr_t mask = (uintptr_t(1) << bits) - 1;
+    std::vector<uintptr_t> keys(count);
+    for (size_t i = 0; i < count; ++i)
+        keys[i] = (Addresses[i] - base) >> low;
+    std::vector<uintptr_t> keysTo(count);
+    std::vector<uint32_t> orderTo(count);
+    std::vector<size_t> start(mask + 2);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = pass * bits;
+        std::fill(start.begin(), start.end(), 0);
+        for (const uintptr_t key : keys)
+            ++start[((key >> shift) & mask) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (size_t i = 0; i < count; ++i) {
+            const size_t to = start[(keys[i] >> shift) & mask]++;
+            keysTo[to] = keys[i];
+            orderTo[to] = order[i];
+        }
+        keys.swap(keysTo);
+        order.swap(orderTo);
+    }
+    return order;
+}
+
 // The rows in the order they lie in memory, as positions in Rows: work on
 // every row that does not depend on the order of the rows goes faster so,
 // since the rows of a sorted list lie scattered.
 template <typename TRow> std::vector<uint32_t> MemoryOrder(const std::vector<TRow*>& Rows) {
-    std::vector<uint32_t> order(Rows.size());
-    std::iota(order.begin(), order.end(), uint32_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t A, uint32_t B) { return std::less<const void*>()(Rows[A], Rows[B]); });
-    return order;
+    std::vector<uintptr_t> addresses(Rows.size());
+    for (size_t i = 0; i < Rows.size(); ++i)
+        addresses[i] = reinterpret_cast<uintptr_t>(static_cast<const void*>(Rows[i]));
+    return AddressOrder(addresses);
 }
 
 // The rows between Before and After (both outside the run, either nullptr)
@@ -461,7 +507,66 @@ public:
         }
     }
 
+    // What the exchanges of rows of a sort (Exchanged) leave in the cells,
+    // done in one pass, when the run's rows all show one list of layouts of
+    // the engine, of which only the detail and item numbers act on an
+    // exchange (swapping the numbers of their two cells, so that the numbers
+    // stay where they were): each moved row's number cell gets the number
+    // its new place held. Before and After are the rows with cells, by
+    // place, before and after the exchanges. False, and nothing changed,
+    // where that does not hold: the layouts must be told pair by pair.
+    bool KeepNumbersInPlace(const std::vector<uint32_t>& Before, const std::vector<uint32_t>& After) const {
+        if (Before.empty()) return true;
+        const uint32_t shape = FShape[Before.front()];
+        for (const uint32_t r : Before)
+            if (FShape[r] != shape) return false;
+        std::vector<size_t> numbers;
+        const std::vector<TkvrLayout*>& layouts = FShapes[shape];
+        for (size_t i = 0; i < layouts.size(); ++i) {
+            if (layouts[i] == nullptr) continue;
+            const std::type_info& type = typeid(*layouts[i]);
+            if (type == typeid(TpmrSysDetailNumberLayout) || type == typeid(TpmrSysItemNumberLayout))
+                numbers.push_back(i);
+            else if (!IgnoresExchanges(type))
+                return false;
+        }
+        if (numbers.empty()) return true;
+        std::vector<bool> withCells(FStart.size(), false);
+        for (const uint32_t r : Before)
+            withCells[r] = true;
+        for (const size_t i : numbers)
+            for (const uint32_t r : FOrder)
+                if (withCells[r] && typeid(*FCells[FStart[r] + i]) != typeid(TpmrIntegerCell)) return false;
+        std::vector<Integer> held(FStart.size());
+        std::vector<Integer> wanted(FStart.size());
+        for (const size_t i : numbers) {
+            for (const uint32_t r : FOrder)
+                if (withCells[r]) held[r] = FCells[FStart[r] + i]->AsInteger();
+            for (size_t place = 0; place < After.size(); ++place)
+                wanted[After[place]] = held[Before[place]];
+            for (const uint32_t r : FOrder)
+                if (withCells[r] && wanted[r] != held[r]) FCells[FStart[r] + i]->SetAsInteger(wanted[r]);
+        }
+        return true;
+    }
+
 private:
+    // The engine's layouts that do nothing when two of their cells change places.
+    static bool IgnoresExchanges(const std::type_info& Type) {
+        static const std::type_info* const types[] = {
+            &typeid(TpmrTextLayout),           &typeid(TpmrJsonLayout),         &typeid(TpmrColorTextLayout),
+            &typeid(TpmrConditionLayout),      &typeid(TpmrSysTextLayout),      &typeid(TpmrSysEmptyLayout),
+            &typeid(TpmrSysTextFormulaLayout), &typeid(TpmrGraphicsLayout),     &typeid(TpmrImageLayout),
+            &typeid(TpmrSysImageLayout),       &typeid(TpmrIntegerLayout),      &typeid(TpmrCurrencyLayout),
+            &typeid(TpmrMoneyLayout),          &typeid(TpmrColorMoneyLayout),   &typeid(TpmrDoubleLayout),
+            &typeid(TpmrFormulaLayout),        &typeid(TpmrSysFormulaLayout),   &typeid(TpmrDateTimeLayout),
+            &typeid(TpmrTimeLayout),           &typeid(TpmrSysCurrentDateLayout), &typeid(TpmrDataLayout),
+            &typeid(TpmrCodeNameLayout),       &typeid(TpmrBooleanLayout)};
+        for (const std::type_info* type : types)
+            if (*type == Type) return true;
+        return false;
+    }
+
     // Tells the layouts of the cells at the same positions of rows A and B
     // (while their layouts match) that the rows changed places.
     void Exchanged(size_t A, size_t B) const {
@@ -522,6 +627,7 @@ void SortRun(std::vector<TkvrRow*>& Rows, size_t First, size_t Last, Integer N, 
         // The exchanges of rows, in their order; the layouts are told of
         // them afterwards, in the same order (they see the cells only).
         std::vector<std::pair<uint32_t, uint32_t>> exchanges;
+        const std::vector<uint32_t> before(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(records * n));
         for (size_t target = 0; target < records; ++target) {
             const auto record = static_cast<uint32_t>(order[target]);
             const uint32_t from = place[record];
@@ -536,7 +642,8 @@ void SortRun(std::vector<TkvrRow*>& Rows, size_t First, size_t Last, Integer N, 
             place[record] = static_cast<uint32_t>(target);
             place[displaced] = from;
         }
-        cells.Exchanged(exchanges);
+        const std::vector<uint32_t> after(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(records * n));
+        if (!cells.KeepNumbersInPlace(before, after)) cells.Exchanged(exchanges);
     }
     size_t at = First;
     for (const uint32_t r : rows)
@@ -823,53 +930,88 @@ void MergeInto(const TRunCells& Cells, size_t Target, size_t Source, const TkvrD
 // The rows merged into others, freed when the grouping ends, also when a sum
 // raises (an amount past the money range): each leaves its section's row list
 // and the report's rows, so that no value is left counted twice, and the
-// report's row index is rebuilt.
+// report's row index lists the rows left. The report's rows are known by
+// their places in the list (All); the rows left are linked anew among
+// themselves at once, and the merged ones, taken out of the links first, go
+// as they lie in memory, where a row leaving the list one by one relinked
+// its neighbours, scattered by the sorts.
 class TMergedRows {
 public:
-    TMergedRows(TpmrCustomReport* Report) : FReport(Report) {}
+    TMergedRows(TpmrCustomReport* Report, std::vector<TkvrRow*> All)
+        : FReport(Report), FAll(std::move(All)), FGone(FAll.size(), false) {}
     TMergedRows(const TMergedRows&) = delete;
     TMergedRows& operator=(const TMergedRows&) = delete;
     ~TMergedRows() {
-        std::sort(FRows.begin(), FRows.end());
-        const auto merged = [&](TkvrRow* Row) { return std::binary_search(FRows.begin(), FRows.end(), Row); };
+        std::vector<TkvrRow*> kept;
+        std::vector<uintptr_t> addresses;
+        kept.reserve(FAll.size() - FCount);
+        addresses.reserve(FCount);
+        for (size_t i = 0; i < FAll.size(); ++i) {
+            if (FGone[i])
+                addresses.push_back(reinterpret_cast<uintptr_t>(static_cast<const void*>(FAll[i])));
+            else
+                kept.push_back(FAll[i]);
+        }
+        if (addresses.empty()) {
+            FReport->RowsIndex()->Assign(std::move(kept));
+            return;
+        }
+        std::vector<TkvrRow*> merged;
+        merged.reserve(addresses.size());
+        for (const uint32_t i : AddressOrder(addresses))
+            merged.push_back(reinterpret_cast<TkvrRow*>(addresses[i]));
+        // A merged row out of the links is marked as its own next row, which no row in a list is.
         std::vector<TkvrSection*> sections;
-        for (TkvrRow* row : FRows)
+        for (size_t i = 0; i < merged.size(); ++i) {
+            if (i + RowsAhead < merged.size()) __builtin_prefetch(merged[i + RowsAhead], 1);
+            TkvrRow* row = merged[i];
             if (TkvrSection* section = row->TkvrRow::Section();
                 section != nullptr && std::find(sections.begin(), sections.end(), section) == sections.end())
                 sections.push_back(section);
+            row->SetPrior(nullptr);
+            row->SetNext(row);
+        }
         for (TkvrSection* section : sections) {
             TkvrRowList* list = section->Rows();
-            std::vector<TkvrRow*> kept;
-            kept.reserve(static_cast<size_t>(list->Count()));
-            for (Int64 i = 0; i < list->Count(); ++i)
-                if (TkvrRow* row = list->Items(i); !merged(row)) kept.push_back(row);
+            std::vector<TkvrRow*> left;
+            left.reserve(static_cast<size_t>(list->Count()));
+            for (Int64 i = 0; i < list->Count(); ++i) {
+                if (i + static_cast<Int64>(RowsAhead) < list->Count())
+                    __builtin_prefetch(list->Items(i + static_cast<Int64>(RowsAhead)));
+                if (TkvrRow* row = list->Items(i); row->TkvrNode::Next() != row) left.push_back(row);
+            }
             list->Clear();
-            list->SetCapacity(static_cast<Int64>(kept.size()));
-            for (TkvrRow* row : kept)
+            list->SetCapacity(static_cast<Int64>(left.size()));
+            for (TkvrRow* row : left)
                 list->Add(row);
         }
-        for (size_t i = 0; i < FRows.size(); ++i) {
-            // A row leaving the list relinks its neighbours, which lie far from it: asked for ahead.
-            if (i + RowsAhead < FRows.size()) {
-                const TkvrNode* ahead = FRows[i + RowsAhead];
-                if (ahead->Prior() != nullptr) __builtin_prefetch(ahead->Prior(), 1);
-                if (ahead->Next() != nullptr) __builtin_prefetch(ahead->Next(), 1);
-            }
-            FReport->Items()->Remove(FRows[i]);
+        RelinkAll(FReport->Items(), kept);
+        for (size_t i = 0; i < merged.size(); ++i) {
+            if (i + RowsAhead < merged.size()) __builtin_prefetch(merged[i + RowsAhead], 1);
+            merged[i]->SetNext(nullptr);
+            FReport->Items()->Remove(merged[i]);
         }
-        FReport->RowsIndex()->Build();
+        FReport->RowsIndex()->Assign(std::move(kept));
     }
-    void Add(TpmrRow* Row) { FRows.push_back(Row); }
+    // The row at that place of the list was merged into another.
+    void Add(size_t Place) {
+        if (!FGone[Place]) ++FCount;
+        FGone[Place] = true;
+    }
+    TkvrRow* Row(size_t Place) const { return FAll[Place]; }
+    size_t Count() const { return FAll.size(); }
 
 private:
     TpmrCustomReport* FReport;
-    std::vector<TkvrRow*> FRows;
+    std::vector<TkvrRow*> FAll;
+    std::vector<bool> FGone;
+    size_t FCount = 0;
 };
 
 // Merges each row of the run into the nearest earlier row of the same key
 // (from the last row to the second, so that a group's values gather in its
 // first row), then numbers the rows left.
-void GroupRun(std::vector<TpmrRow*>& Run, const TkvrDesignCellList& DesignCells, TMergedRows& Merged) {
+void GroupRun(std::vector<TpmrRow*>& Run, size_t Start, const TkvrDesignCellList& DesignCells, TMergedRows& Merged) {
     // The group of every row, the rows taken as they lie in memory.
     const TRunCells cells(Run);
     std::vector<uint32_t> groupOf(Run.size());
@@ -896,7 +1038,7 @@ void GroupRun(std::vector<TpmrRow*>& Run, const TkvrDesignCellList& DesignCells,
         if (earlier[r] != none) {
             MergeInto(cells, earlier[r], r, DesignCells, rowNumbers);
             gone[r] = true;
-            Merged.Add(Run[r]);
+            Merged.Add(Start + r);
         }
     }
     if (Run.front()->TkvrRow::FindCell("TpmrSysDetailNumberLayout") == nullptr) return;
@@ -909,18 +1051,19 @@ void GroupRun(std::vector<TpmrRow*>& Run, const TkvrDesignCellList& DesignCells,
 } // namespace
 
 void TpmrCustomReport::GroupBy(const TkvrDesignCellList& DesignCells) {
-    std::vector<std::vector<TpmrRow*>> runs;
+    // The runs, each with its first place in the list.
+    std::vector<std::pair<size_t, std::vector<TpmrRow*>>> runs;
     const TkvrSection* current = nullptr;
-    const std::vector<TkvrRow*> rows = RowsInOrder(Items(), RowsIndex());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + 2 * RowsAhead < rows.size()) PrefetchObject(rows[i + 2 * RowsAhead]);
-        auto* row = kvrLists::NodeCast<TpmrRow>(rows[i]);
+    TMergedRows merged(this, RowsInOrder(Items(), RowsIndex()));
+    const size_t count = merged.Count();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 2 * RowsAhead < count) PrefetchObject(merged.Row(i + 2 * RowsAhead));
+        auto* row = kvrLists::NodeCast<TpmrRow>(merged.Row(i));
         if (row == nullptr) break; // the rows of the engine end here
-        if (runs.empty() || row->TkvrRow::Section() != current) runs.emplace_back();
+        if (runs.empty() || row->TkvrRow::Section() != current) runs.emplace_back(i, std::vector<TpmrRow*>());
         current = row->TkvrRow::Section();
-        runs.back().push_back(row);
+        runs.back().second.push_back(row);
     }
-    TMergedRows merged(this);
-    for (std::vector<TpmrRow*>& run : runs)
-        if (run.size() > 1) GroupRun(run, DesignCells, merged);
+    for (auto& [start, run] : runs)
+        if (run.size() > 1) GroupRun(run, start, DesignCells, merged);
 }

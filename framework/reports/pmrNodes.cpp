@@ -300,6 +300,18 @@ void TpmrIntegerLayout::DoReadRequest(TkvrCell* Cell) {
     Cell->SetAsInteger(RefRequest()->GetAsInteger());
 }
 
+namespace {
+
+// Currency(Value), made without the extended product for a whole number
+// well inside the range (every count is one), which it is exactly.
+Currency WholeOrScaled(double Value) {
+    if (Value == std::trunc(Value) && std::fabs(Value) <= 9.0e14)
+        return Currency::FromRaw(static_cast<Int64>(Value) * 10000);
+    return Currency(Value);
+}
+
+} // namespace
+
 void TpmrIntegerLayout::ScaleCell(TkvrCell* Cell, bool Descale) {
     auto* designCell = kvrLists::NodeCast<TpmrDesignCell>(Cell->DesignCell());
     if (designCell == nullptr) return;
@@ -335,7 +347,7 @@ void TpmrIntegerLayout::ScaleCell(TkvrCell* Cell, bool Descale) {
         }
     }
     if (TkvrReference* reference = designCell->Reference())
-        reference->Total = reference->Total + (money ? amount : Currency(value));
+        reference->Total = reference->Total + (money ? amount : WholeOrScaled(value));
     if (!Descale) {
         if (value > designCell->MaxValue()) designCell->SetMaxValue(value);
         if (designCell->MinValue() > value) designCell->SetMinValue(value);

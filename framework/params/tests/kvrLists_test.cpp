@@ -318,6 +318,13 @@ public:
 };
 
 // A node larger than the blocks of a pool.
+// A node whose class asks for 16 bytes' alignment.
+class TWideNode : public TkvrLinkNode {
+public:
+    using TkvrLinkNode::TkvrLinkNode;
+    alignas(16) char Bytes[24] = {};
+};
+
 class TLargeNode : public TkvrLinkNode {
 public:
     using TkvrLinkNode::TkvrLinkNode;
@@ -417,4 +424,73 @@ TEST(kvrLists, APoolRenewedLeavesItsNodesToTheirHolders) {
         EXPECT_EQ(other->Pool(), owner.Pool());
     }
     node.reset();
+}
+
+TEST(kvrLists, ValuesOfPooledNodesKeepTheirBytesInThePoolOnlyWhereItIsInUse) {
+    kvrLists::TNodePoolOwner owner;
+    std::unique_ptr<TkvrLinkNodes> list;
+    {
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        list = rtl::New<TkvrLinkNodes>();
+        // Nodes of sizes that are and are not multiples of 16 lie where their classes may.
+        static_assert(sizeof(TkvrLinkNode) % 16 != 0 && alignof(TWideNode) == 16);
+        for (int i = 0; i < 3; ++i) {
+            TkvrLinkNode* node = list->Add();
+            EXPECT_EQ(node->Pool(), owner.Pool());
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(node) % alignof(TkvrLinkNode), 0u);
+            auto* wide = kvrLists::NewIn<TWideNode>(list.get());
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % alignof(TWideNode), 0u);
+            list->Remove(wide);
+        }
+    }
+    auto onHeap = rtl::New<TkvrNode>();
+    TkvrNode* pooled = list->First();
+    struct TThree {
+        void* A;
+        void* B;
+        Int64 C;
+    };
+    const TThree one{list.get(), pooled, -5000000000};
+    const TThree other{list.get(), pooled, 5000000000};
+
+    // Outside any scope of the pool, and for a node of the heap: none.
+    EXPECT_EQ(kvrLists::PoolBytes(pooled, 10), nullptr);
+    EXPECT_EQ(kvrLists::PoolIntern(pooled, &one, sizeof one), nullptr);
+    {
+        const kvrLists::TPoolBytesScope values(owner.Pool());
+        EXPECT_EQ(kvrLists::PoolBytes(onHeap.get(), 10), nullptr);
+        EXPECT_EQ(kvrLists::PoolIntern(onHeap.get(), &one, sizeof one), nullptr);
+
+        auto* bytes = static_cast<char*>(kvrLists::PoolBytes(pooled, 11, 1));
+        ASSERT_NE(bytes, nullptr);
+        std::fill(bytes, bytes + 11, 'x');
+        auto* aligned = kvrLists::PoolBytes(pooled, 24, 8);
+        ASSERT_NE(aligned, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 8, 0u);
+        EXPECT_EQ(kvrLists::PoolBytes(pooled, size_t(1) << 20), nullptr) << "a large value stays on the heap";
+
+        // One copy of equal bytes, asked for again and again among others.
+        const void* first = kvrLists::PoolIntern(pooled, &one, sizeof one);
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(first, static_cast<const void*>(&one));
+        for (int i = 0; i < 200; ++i) {
+            const TThree passing{nullptr, nullptr, i};
+            (void)kvrLists::PoolIntern(pooled, &passing, sizeof passing);
+            EXPECT_EQ(kvrLists::PoolIntern(pooled, &one, sizeof one), first);
+        }
+        const void* second = kvrLists::PoolIntern(list->Last(), &other, sizeof other);
+        EXPECT_NE(second, first);
+        EXPECT_EQ(static_cast<const TThree*>(first)->C, -5000000000);
+        EXPECT_EQ(static_cast<const TThree*>(second)->C, 5000000000);
+    }
+    // Another pool keeps a copy of its own.
+    kvrLists::TNodePoolOwner another;
+    std::unique_ptr<TkvrNode> elsewhere;
+    {
+        const kvrLists::TNodePoolScope scope(another.Pool());
+        elsewhere = rtl::New<TkvrNode>();
+        const void* copy = kvrLists::PoolIntern(elsewhere.get(), &one, sizeof one);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(kvrLists::PoolIntern(pooled, &one, sizeof one), nullptr) << "the first pool is not in use here";
+    }
 }

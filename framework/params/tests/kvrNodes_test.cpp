@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -290,4 +293,51 @@ TEST(kvrNodes, LayoutsMakeTheirCellsAndNumbersSum) {
         EXPECT_EQ(column->Total(), c.Sums ? 3 : 0);
         EXPECT_EQ(column->Count(), 1);
     }
+}
+
+TEST(kvrNodes, TextsOfCellsInAPoolAndOnTheHeapHoldWhatWasSet) {
+    // A row of the pool with its cells, filled where the pool's values may be kept, and a cell of the heap.
+    kvrLists::TNodePoolOwner owner;
+    std::unique_ptr<TkvrRows> rows;
+    {
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        rows = rtl::New<TkvrRows>();
+    }
+    TkvrRow* row = nullptr;
+    std::vector<TkvrTextReportCell*> cells;
+    {
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        row = rows->Add();
+        for (int i = 0; i < 3; ++i)
+            cells.push_back(row->Adopt(rtl::New<TkvrTextReportCell>()));
+    }
+    auto onHeap = rtl::New<TkvrTextReportCell>();
+    const std::string arabic = "المنطقة الشرقية — فرع رقم ٤٢";
+    const std::string longer = arabic + " / " + arabic + " / " + arabic;
+    {
+        const kvrLists::TPoolBytesScope values(owner.Pool());
+        cells[0]->SetAsString(arabic);
+        cells[1]->SetAsString("");
+        cells[2]->SetAsCurrency(Curr("-922337203685477.5808"));
+        onHeap->SetAsString(arabic);
+        EXPECT_EQ(cells[0]->AsString(), arabic);
+        EXPECT_TRUE(cells[1]->IsNull() == false && cells[1]->GetIsNull());
+        EXPECT_EQ(cells[2]->AsCurrency(), Curr("-922337203685477.5808"));
+        // Shorter in its own room, longer in more room; its own text given back to it.
+        cells[0]->SetAsString("جدة");
+        EXPECT_EQ(cells[0]->AsString(), "جدة");
+        cells[0]->SetAsString(longer);
+        EXPECT_EQ(cells[0]->AsString(), longer);
+        cells[0]->SetAsString(std::string(cells[0]->Text().substr(0, arabic.size())));
+        EXPECT_EQ(cells[0]->AsString(), arabic);
+    }
+    // Outside the scope the texts go to the heap, and summing joins them.
+    cells[1]->SetAsString("x");
+    cells[1]->SumCell(cells[0]);
+    EXPECT_EQ(cells[1]->AsString(), arabic + " \u2013 x");
+    onHeap->SumCell(cells[1]);
+    EXPECT_EQ(onHeap->AsString(), arabic + " \u2013 x");
+    EXPECT_EQ(onHeap->AsVariant().AsString(), arabic + " \u2013 x");
+    rows.reset();
+    EXPECT_EQ(onHeap->Text(), arabic + " \u2013 x");
 }

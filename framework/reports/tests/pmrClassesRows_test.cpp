@@ -33,18 +33,31 @@ struct TSaleLine {
 
 // A detail report of sales lines held in memory: detail number, region,
 // product and amount.
+// A layout of a report's own that is told of every exchange of two of its
+// cells in a sort, and counts them.
+class TToldLayout : public TpmrTextLayout {
+public:
+    using TpmrTextLayout::TpmrTextLayout;
+    Integer Told = 0;
+
+protected:
+    void DoCellsExchanged(TkvrCell*, TkvrCell*) override { ++Told; }
+};
+
 class TSalesTestReport : public TpmrCustomReport {
 public:
     std::string ClassName() const override { return "TSalesTestReport"; }
     std::vector<TSaleLine> Lines;
     TpmrSection* Detail = nullptr;
 
-    // Prepares the report with the four columns, in that order, and generates it.
-    void Run() {
+    // Prepares the report with the four columns, in that order (and the told
+    // layout's last when asked for), and generates it.
+    void Run(bool WithTold = false) {
         Prepare();
         auto* row = static_cast<TpmrDesignRows*>(Detail->DesignRows())->Add();
         for (const char* name : {"SysDetailNumberLayout", "Region", "Product", "Amount"})
             Groups()->FindLayout(name)->CreateDesignCell(row, true);
+        if (WithTold) Groups()->FindLayout("Told")->CreateDesignCell(row, true);
         Generate();
     }
     TkvrCell* Column(Integer Index) const { return Items()->First()->GetCellByIndex(Index); }
@@ -69,6 +82,9 @@ protected:
         AGroups->CreateLayout(
             "Sales", LayoutClassOf<TpmrMoneyLayout>(), "Amount",
             [this](TkvrCell* Cell) { Cell->SetAsCurrency(Line().Amount); }, 0, 0, nullptr, {}, {}, "", "المبلغ");
+        AGroups->CreateLayout(
+            "Sales", LayoutClassOf<TToldLayout>(), "Told", [this](TkvrCell* Cell) { Cell->SetAsString(Line().Product); },
+            0, 0, nullptr, {}, {}, "", "مخبر");
     }
 
 private:
@@ -264,4 +280,33 @@ TEST(pmrClasses, ASumPastTheMoneyRangeRaisesAndCountsNoRowTwice) {
     EXPECT_EQ(shown, (std::vector<std::string>{"Ali 922337203685477.5807", "Huda -3.0000", "Ali 1.0000"}));
     EXPECT_EQ(report->Detail->Rows()->Count(), 3);
     EXPECT_EQ(report->GetRows(2), report->Items()->Last());
+}
+
+TEST(pmrClasses, NumbersStayInPlaceWhetherTheLayoutsAreToldOfEachExchangeOrNot) {
+    // The same lines with the engine's layouts only, and with a layout of the
+    // report's own that must be told of each exchange: the same order, and
+    // the detail numbers run down the rows either way.
+    const std::vector<TSaleLine> lines{{7000000001, "جدة", "ب", Currency(3)},   {7000000002, "عسير", "أ", Currency(-1)},
+                                       {7000000003, "جدة", "أ", Currency(2)},   {7000000004, "الرياض", "ج", Currency(5)},
+                                       {7000000005, "عسير", "ب", Currency(-4)}, {7000000006, "الرياض", "أ", Currency(0)}};
+    std::vector<std::vector<std::string>> sorted;
+    for (const bool withTold : {false, true}) {
+        SCOPED_TRACE(withTold ? "told" : "engine's only");
+        auto report = rtl::New<TSalesTestReport>();
+        report->Lines = lines;
+        report->Run(withTold);
+        report->Items()->Sort(report->Column(2), false);
+        report->Items()->Sort(report->Column(1), true);
+        sorted.push_back(ReportLines(*report, true));
+        Integer number = 1;
+        for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next(), ++number)
+            EXPECT_EQ(row->GetCellByIndex(0)->AsInteger(), number);
+        if (withTold) {
+            EXPECT_GT(dynamic_cast<TToldLayout*>(report->Groups()->FindLayout("Told"))->Told, 0);
+        }
+    }
+    EXPECT_EQ(sorted[0], sorted[1]);
+    EXPECT_EQ(sorted[0], (std::vector<std::string>{"7000000002|عسير|أ|-1.0000", "7000000005|عسير|ب|-4.0000",
+                                                   "7000000003|جدة|أ|2.0000", "7000000001|جدة|ب|3.0000",
+                                                   "7000000006|الرياض|أ|0.0000", "7000000004|الرياض|ج|5.0000"}));
 }
