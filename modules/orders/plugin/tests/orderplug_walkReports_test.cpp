@@ -15,9 +15,6 @@
 #include "modules/orders/plugin/orderplugReports.h"
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
-#include "modules/accounting/vqaReports.h"
-#include "modules/accounting/vqaReportsEntire.h"
-
 #include "modules/stock/reports/stcReportsPrints.h"
 
 #include "core/screens/vqeReportForm.h"
@@ -28,7 +25,6 @@
 #include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrForms.h"
 
-#include "testing/kvReportRunner.h"
 #include "testing/kvRunTool.h"
 #include "testing/kvTempDir.h"
 
@@ -168,20 +164,14 @@ TEST_P(TorderplugReportsWalkTest, ASavedRequestPrintsFromItsScreenAndTheOrdersLi
                     browser->SetBounds(0, 0, 1600, 420);
                     vqetest::WalkSettle();
                     seen.StatementBrowsed = browser->Report()->Items()->Count();
+                    // The shipped design's sections the rows came from, less the titles above them.
+                    for (TkvrRow* row = browser->Report()->Items()->First(); row != nullptr; row = row->Next())
+                        if (row->Section() != nullptr && row->Section()->Name() != "DetailTitles")
+                            seen.StatementSections.push_back(row->Section()->Name());
                     (void)Picture(*browser, "orders-statement");
                     browser->Close();
                     vqetest::WalkSettle();
                 }
-                // The form's run takes the shipped design, which has no orders section: the
-                // sections are read through the test's own design of the same parameters.
-                const std::shared_ptr<IMiscParams> params = reportForm->GatherReportParams();
-                params->GetParam(TvqaDesignProfiler::UseShippedParam)->SetAsBoolean(false);
-                auto report = rtl::New<TrepAccEntire>(params);
-                kvtest::TReportRunner runner(*report);
-                runner.Show("ItmDetails", {"VouID"});
-                runner.Show("TordAccEntireProvider", {"OrdMuniment"});
-                for (const kvtest::TReportDumpRow& row : runner.Run().Rows)
-                    seen.StatementSections.push_back(row.Section);
                 reportForm->Close();
                 vqetest::WalkSettle();
             }
@@ -210,8 +200,9 @@ TEST_P(TorderplugReportsWalkTest, ASavedRequestPrintsFromItsScreenAndTheOrdersLi
     EXPECT_EQ(seen.StatementRightToLeft, c.RightToLeft);
     EXPECT_EQ(seen.StatementKeys, std::vector<std::string>{});
     EXPECT_GT(seen.StatementBrowsed, 0) << "the browser showed the statement in its shipped design";
-    // The customer's block has the request's voucher line, then its line in
-    // the orders' section; the sales account's block none.
+    // The shipped statement has the orders' section: the customer's block has
+    // the request's voucher line, then its line in the orders' section; the
+    // sales account's block none.
     const auto& sections = seen.StatementSections;
     EXPECT_EQ(std::count(sections.begin(), sections.end(), "TordAccEntireProvider"), 1) << testing::PrintToString(sections);
     const auto order = std::find(sections.begin(), sections.end(), "TordAccEntireProvider");
