@@ -235,6 +235,14 @@ TEST_F(TstcReportsDesignsTest, TheReportsPrintTheirShippedDesignsToPDFInBothDire
         {"repBilReviews", &DsgMake<TrepBilReviews>, {"شركة النور للتجارة", "2501.25"}, "قبل الضريبة", "Before tax"},
         {"repCostBilItems", &DsgMake<TrepCostBilItems>, {"ثلاجة", "2.5", "1000.5"}, "سعر التكلفة", "Cost price"},
         {"repMatTree", &DsgMake<TrepMatTree>, {"ثلاجة", "سكر", "أجهزة", "7.5", "30"}, "الصنف", "Class"},
+        // Its show filters are all off by default: the materials with a balance asked for.
+        {"repMatCostBalances",
+         &DsgMake<TrepMatCostBalances>,
+         {"ثلاجة", "سكر", "7.5", "30"},
+         "قيمة المخزون",
+         "Stock value",
+         {"ShowMaterials", "ShowDebit", "ShowCredit"},
+         {TValue::From(true), TValue::From(true), TValue::From(true)}},
         {"repMatWhrTotals", &DsgMake<TrepMatWhrTotals>, {"ثلاجة", "المستودع الرئيسي", "10"}, "المستودع", "Warehouse"},
     };
     vqatest::DsgExpectPrints(prints);
