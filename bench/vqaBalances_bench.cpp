@@ -34,6 +34,7 @@
 #include "platform/rtl/rtlFormat.h"
 
 #include "bench/benchSession.h"
+#include "bench/benchCold.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 
@@ -177,35 +178,6 @@ std::map<Integer, std::string> PeerSums() {
     return sums;
 }
 
-void Compared() {
-    static const bool compared = [] {
-        const std::map<Integer, std::string> ours = LibrarySums();
-        const std::map<Integer, std::string> peer = PeerSums();
-        if (ours.size() != 990 || ours != peer) throw std::runtime_error("the library and psql give other balances");
-        std::printf("the library and psql give the same balances of the 990 leaves over 1,000,000 lines\n");
-        return true;
-    }();
-    (void)compared;
-}
-
-void BM_FillAccBalances(benchmark::State& State) {
-    Compared();
-    TAccBuffers& chart = Chart();
-    for (auto _ : State) {
-        vqaClasses::FillAccBalances(chart, true, chart.Params());
-        benchmark::DoNotOptimize(chart.Find(1)->Balances.Balance.Debit);
-    }
-    State.SetItemsProcessed(State.iterations() * 1000000);
-}
-
-void BM_PsqlBalancesStatement(benchmark::State& State) {
-    Compared();
-    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
-    for (auto _ : State)
-        benchPostgre::Psql(firm, {"-At", "-o", "/dev/null", "-c", kPeerSQL});
-    State.SetItemsProcessed(State.iterations() * 1000000);
-}
-
 // The library's own statement of the same balances (its text as the
 // server received it), through psql: the peer of the same work done the
 // library's way, where kPeerSQL joins the held vouchers and opening kinds
@@ -234,6 +206,46 @@ const char* const kLibrarySQL =
     "6') \"YearBalance\" , sum(0) \"DayAltBalance\" , sum(0) \"MonthAltBalance\" , sum(0) \"YearAltBalance\" from"
     " \"VouItems\" left join \"viewMuniments\" on \"MunID\" = \"ItmMuniment\" left join \"viewVouchers\" on \"VouID\""
     " = \"ItmMaster\" group by \"ItmAccount\"";
+
+void Compared() {
+    static const bool compared = [] {
+        TAccBuffers& chart = Chart();
+        benchCold::FirstRuns(
+            "the chart balances (psql running the library's statement)", &Session(),
+            [&chart] {
+                vqaClasses::FillAccBalances(chart, true, chart.Params());
+                benchmark::DoNotOptimize(chart.Find(1)->Balances.Balance.Debit);
+            },
+            [] {
+                benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase),
+                                   {"-At", "-o", "/dev/null", "-c", kLibrarySQL});
+            });
+        const std::map<Integer, std::string> ours = LibrarySums();
+        const std::map<Integer, std::string> peer = PeerSums();
+        if (ours.size() != 990 || ours != peer) throw std::runtime_error("the library and psql give other balances");
+        std::printf("the library and psql give the same balances of the 990 leaves over 1,000,000 lines\n");
+        return true;
+    }();
+    (void)compared;
+}
+
+void BM_FillAccBalances(benchmark::State& State) {
+    Compared();
+    TAccBuffers& chart = Chart();
+    for (auto _ : State) {
+        vqaClasses::FillAccBalances(chart, true, chart.Params());
+        benchmark::DoNotOptimize(chart.Find(1)->Balances.Balance.Debit);
+    }
+    State.SetItemsProcessed(State.iterations() * 1000000);
+}
+
+void BM_PsqlBalancesStatement(benchmark::State& State) {
+    Compared();
+    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    for (auto _ : State)
+        benchPostgre::Psql(firm, {"-At", "-o", "/dev/null", "-c", kPeerSQL});
+    State.SetItemsProcessed(State.iterations() * 1000000);
+}
 
 void BM_PsqlLibraryStatement(benchmark::State& State) {
     Compared();
