@@ -119,10 +119,11 @@ void TrephtlSerials::DoGatherSQL(TvqaGather& vGather) {
 
 void TrephtlSerials::DetailFetch(TkvrFetch& Fetch) {
     TrepSerials::DetailFetch(Fetch);
-    if (!Fetch.Accepted() || Fetch.Data == nullptr || Fetch.Data->Count() == 0) return;
+    if (!Fetch.Accepted()) return;
     // One serial a page: its index is the row's number, the page breaks after it.
-    Fetch.Data->SetPair("Number", static_cast<Int64>(IntOf("BtsIndex")));
-    Fetch.Data->SetPair("Breaker", true);
+    // As fields, which win over the members the lines' fetch put in the row data.
+    Fetch.SetField("Number", static_cast<Int64>(IntOf("BtsIndex")));
+    Fetch.SetFlag("Breaker", true);
 }
 
 TkvrProfilerClass TrephtlSerials::DoGetProfilerClass() const {
