@@ -54,9 +54,10 @@ TSQLText TrepgrntSerials::KindsCondition() {
 
 void TrepgrntSerials::DetailFetch(TkvrFetch& Fetch) {
     TrepSerials::DetailFetch(Fetch);
-    if (!Fetch.Accepted() || Fetch.Data == nullptr || Fetch.Data->Count() == 0) return;
-    Fetch.Data->SetPair("Number", static_cast<Int64>(IntOf("BtsIndex")));
-    Fetch.Data->SetPair("Breaker", true);
+    if (!Fetch.Accepted()) return;
+    // As fields, which win over the members the lines' fetch put in the row data.
+    Fetch.SetField("Number", static_cast<Int64>(IntOf("BtsIndex")));
+    Fetch.SetFlag("Breaker", true);
 }
 
 namespace grntReports {
