@@ -9,7 +9,8 @@
 //     read with their lines and payments and staged in one statement a
 //     table, the firm committed, the point's bills stamped;
 //   - psql running one hand-written SQL script that inserts the same rows
-//     (bills, lines and payments, in one transaction).
+//     (bills, lines and payments, in one transaction), one insert a row
+//     and, as psql's best, one multi-row insert a table.
 // 3 points x 2,000 bills, 8,000 lines and 6,000 payments, money of four
 // decimals. Before timing, the staged totals are compared with the points'.
 // Between iterations the staged rows are deleted and the points' stamps
@@ -290,6 +291,42 @@ const std::string& Script() {
     return path;
 }
 
+// The same rows as psql's best script: one multi-row insert a table, in one
+// transaction (as the synchroniser stages them now).
+const std::string& SetScript() {
+    static const std::string path = [] {
+        static kvtest::TempDir dir;
+        const std::string file = dir.File("staging-set.sql");
+        const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+        const std::string bills = benchPostgre::PsqlText(
+            firm, "select 'insert into \"VqposBills\" (\"CpblID\", \"CpblDate\", \"CpblPos\", \"CpblPoint\", "
+                  "\"CpblRefID\", \"CpblNumber\", \"CpblMuniment\", \"CpblUser\", \"CpblAccount\", \"CpblCur\", "
+                  "\"CpblEqu\", \"CpblItemsCount\", \"CpblItemsPreTax\", \"CpblItemsTax\", \"CpblItemsTotal\", "
+                  "\"CpblDiscount\", \"CpblTotal\", \"CpblPaid\", \"CpblCash\", \"CpblNote\", \"CpblSession\") values "
+                  "' || string_agg(format('(%s, %L, %s, %s, %s, 0, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, "
+                  "%s, %L, %s)', \"CpblID\", \"CpblDate\", \"CpblPos\", \"CpblPoint\", \"CpblRefID\", "
+                  "\"CpblMuniment\", \"CpblUser\", \"CpblAccount\", \"CpblCur\", \"CpblEqu\", \"CpblItemsCount\", "
+                  "\"CpblItemsPreTax\", \"CpblItemsTax\", \"CpblItemsTotal\", \"CpblDiscount\", \"CpblTotal\", "
+                  "\"CpblPaid\", \"CpblCash\", \"CpblNote\", \"CpblSession\"), E',\\n' order by \"CpblID\") || ';' "
+                  "from \"VqposBills\"");
+        const std::string lines = benchPostgre::PsqlText(
+            firm, "select 'insert into \"CpblItems\" (\"CbltmMaster\", \"CbltmNumber\", \"CbltmElement\", "
+                  "\"CbltmUnity\", \"CbltmBarcode\", \"CbltmSize\", \"CbltmQnt\", \"CbltmPrice\", \"CbltmTotal\", "
+                  "\"CbltmTaxRate\", \"CbltmTax\") values ' || string_agg(format('(%s, %s, %s, %L, %L, %s, %s, %s, "
+                  "%s, %s, %s)', \"CbltmMaster\", \"CbltmNumber\", \"CbltmElement\", \"CbltmUnity\", "
+                  "\"CbltmBarcode\", \"CbltmSize\", \"CbltmQnt\", \"CbltmPrice\", \"CbltmTotal\", \"CbltmTaxRate\", "
+                  "\"CbltmTax\"), E',\\n') || ';' from \"CpblItems\"");
+        const std::string payments = benchPostgre::PsqlText(
+            firm, "select 'insert into \"VqposPayments\" (\"CpayMaster\", \"CpayNumber\", \"CpayIsBank\", "
+                  "\"CpayValue\", \"CpayCommission\") values ' || string_agg(format('(%s, %s, %L, %s, %s)', "
+                  "\"CpayMaster\", \"CpayNumber\", \"CpayIsBank\", \"CpayValue\", \"CpayCommission\"), E',\\n') || "
+                  "';' from \"VqposPayments\"");
+        std::ofstream(file) << "begin;\n" << bills << "\n" << lines << "\n" << payments << "\ncommit;\n";
+        return file;
+    }();
+    return path;
+}
+
 void Compared() {
     static const bool compared = [] {
         (void)Session();
@@ -297,6 +334,7 @@ void Compared() {
         (void)TPortedSyncer::Run();
         const std::string ours = StagedTotals();
         (void)Script();
+        (void)SetScript();
         std::string points;
         Int64 bills = 0;
         for (TPoint& point : Points()) {
@@ -314,6 +352,10 @@ void Compared() {
         Reset();
         benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-q", "-f", Script()});
         if (StagedTotals() != ours) throw std::runtime_error("the script stages " + StagedTotals() + ", not " + ours);
+        Reset();
+        benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-q", "-f", SetScript()});
+        if (StagedTotals() != ours)
+            throw std::runtime_error("the set script stages " + StagedTotals() + ", not " + ours);
         std::printf("the synchroniser and the script stage the same rows: %s\n", ours.c_str());
         return true;
     }();
@@ -343,6 +385,17 @@ void BM_PsqlScript(benchmark::State& State) {
     State.SetItemsProcessed(State.iterations() * kPoints * kBills);
 }
 
+void BM_PsqlSetScript(benchmark::State& State) {
+    Compared();
+    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
+    for (auto _ : State) {
+        State.PauseTiming();
+        Reset();
+        State.ResumeTiming();
+        benchPostgre::Psql(firm, {"-q", "-f", SetScript()});
+    }
+    State.SetItemsProcessed(State.iterations() * kPoints * kBills);
+}
 
 // ---- the posting ----------------------------------------------------------------------------------
 
@@ -378,6 +431,7 @@ void BM_PsqlPost(benchmark::State& State) {
 
 BENCHMARK(BM_SyncerImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PsqlScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PsqlSetScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SyncerPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PsqlPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -392,6 +446,7 @@ int main(int argc, char** argv) {
     const kvtest::ScopedUserFolders folders;
     const int result = benchRatio::RunAndCompare(
         argc, argv, {{"BM_SyncerImport/iterations:3/real_time", "BM_PsqlScript/iterations:3/real_time"},
+                           {"BM_SyncerImport/iterations:3/real_time", "BM_PsqlSetScript/iterations:3/real_time"},
                            {"BM_SyncerPost/iterations:5/real_time", "BM_PsqlPost/iterations:5/real_time"}},
         benchRatio::TTimeKind::Real);
     prmEngines::Core()->Sessions()->Clear();
