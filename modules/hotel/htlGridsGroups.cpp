@@ -86,7 +86,8 @@ void ThtlBokGroupsGrid::CreateColumns() {
     NoteCol = HggColumn<TprmDataColumn>(this, "Note", "ملاحظات", 80);
     RomCountCol = HggColumn<TprmCurrencyColumn>(this, "RomCount", "عدد الغرف", 80);
     BalanceCol = HggColumn<TprmCurrencyColumn>(this, "Balance", "الرصيد", 80);
-    CreateDateCol = HggColumn<TprmDateColumn>(this, "CreateDate", "تاريخ الانشاء", 80);
+    // Wide enough for its date and time, which at 80 showed as "###".
+    CreateDateCol = HggColumn<TprmDateColumn>(this, "CreateDate", "تاريخ الانشاء", 130);
     CreateDateCol->SetFormat("yyyy-mm-dd hh:nn:ss");
     SetLazyLoadingCol(AccountCol);
 }
