@@ -13,6 +13,7 @@
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
+#include "framework/database/prmPostgreOriginal.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
@@ -20,12 +21,18 @@
 #include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
+#include "base/db/kvcPGHeader.h"
 #include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlScope.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <exception>
 #include <limits>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -63,6 +70,125 @@ void stcrFillKeyArray(TkvcSQLTransaction* vTransaction, const std::string& vSQL,
         entry.Hit = 1;
     }
 }
+
+// The detail statement of a report over many rows, read through a cursor
+// of the server a chunk at a time, so that the client holds one chunk of
+// the result and never the whole of it. To its callers it is the command
+// they know: Execute positions on the first row, Next walks every row of
+// every chunk, Done is the end of the rows, and the fields stay the same
+// objects from the first chunk to the last. Between two chunks the session
+// is free, so the report's other statements (look-ups, payments of a line)
+// run on it as before. A cursor lives in a transaction: one is started on
+// the report's transaction when none is open, and ended with the command
+// (committed, or rolled back after a failed statement).
+class TstcrStreamedCommand : public prmPostgreOriginal::TkvcPGCursorCommand {
+public:
+    static constexpr int kChunkRows = 10000;
+
+    using prmPostgreOriginal::TkvcPGCursorCommand::TkvcPGCursorCommand;
+    ~TstcrStreamedCommand() override {
+        ReleaseChunk();
+        CloseCursor();
+        try {
+            EndTransaction();
+        } catch (const std::exception& e) {
+            prmClasses::LogWrite(std::string("Cannot end the report's transaction: ") + e.what());
+        }
+    }
+    std::string ClassName() const override { return "TstcrStreamedCommand"; }
+
+protected:
+    void DoExecute() override {
+        ReleaseChunk();
+        FLast = false;
+        if (TkvcTransaction* transaction = Transaction(); transaction != nullptr && !transaction->Active()) {
+            transaction->Start();
+            FStarted = true;
+        }
+        prmPostgreOriginal::TkvcPGCursorCommand::DoExecute();
+    }
+
+    void DoNext() override {
+        if (FChunk != nullptr && FRow + 1 < FRows) {
+            FetchValues(FChunk, ++FRow);
+            return;
+        }
+        if (FLast) {
+            ReleaseChunk();
+            HitDone();
+            return;
+        }
+        FetchChunk();
+    }
+
+    void DoClose() override {
+        ReleaseChunk();
+        CloseCursor();
+        EndTransaction();
+    }
+
+private:
+    void FetchChunk() {
+        ReleaseChunk();
+        TkvcPGConnection* connection = Connection();
+        if (connection == nullptr) throw EkvcException("Connection is not connected");
+        PGconn* session = WaitingSession();
+        {
+            auto lock = connection->LockCalls();
+            FChunk = kvcPGHeader::PQexec(session,
+                                         ("fetch forward " + std::to_string(kChunkRows) + " from " + Handle()).c_str());
+        }
+        const bool rows = kvcPGHeader::PQresultStatus(FChunk) == PGRES_TUPLES_OK;
+        FRows = rows ? kvcPGHeader::PQntuples(FChunk) : 0;
+        FRow = 0;
+        if (FRows == 0) {
+            HitDone();
+            // A failed fetch is an error, not the end of the rows.
+            if (!rows) connection->CheckResult(FChunk, session);
+            ReleaseChunk();
+            return;
+        }
+        FLast = FRows < kChunkRows;
+        if (Ready() || Fields() == nullptr) FetchFields(FChunk);
+        FetchValues(FChunk, 0);
+    }
+
+    void ReleaseChunk() noexcept {
+        if (FChunk != nullptr) ReleaseResult(FChunk);
+        FChunk = nullptr;
+        FRows = 0;
+        FRow = 0;
+    }
+
+    void CloseCursor() noexcept {
+        try {
+            prmPostgreOriginal::TkvcPGCursorCommand::DoClose();
+        } catch (...) {
+            // The cursor ends with its transaction anyway.
+        }
+    }
+
+    // Commits what the run wrote meanwhile (a print's count), raising what
+    // the commit raises; rolls back after a failed statement or while an
+    // error unwinds.
+    void EndTransaction() {
+        if (!std::exchange(FStarted, false)) return;
+        TkvcTransaction* transaction = Transaction();
+        if (transaction == nullptr || !transaction->Active()) return;
+        if (transaction->Failed() || std::uncaught_exceptions() > 0)
+            transaction->Rollback();
+        else
+            transaction->Commit();
+    }
+
+    PGresult* FChunk = nullptr;
+    int FRows = 0;
+    int FRow = 0;
+    // The last chunk came short: no fetch follows it.
+    bool FLast = false;
+    // The transaction was started for the cursor.
+    bool FStarted = false;
+};
 
 const TKeyRec* stcrKey(const TKeyArray& vArray, Integer vID) {
     if (vID <= 0 || static_cast<size_t>(vID) >= vArray.size() || !vArray[static_cast<size_t>(vID)].HasHit())
@@ -159,6 +285,27 @@ void TstcReport::InitCache() {
     TvqaReport::InitCache();
     if (StockElementsArr.empty())
         stcrFillKeyArray(Transaction(), "select \"SelmID\", \"SelmName\" from \"StockElements\"", StockElementsArr);
+}
+
+std::unique_ptr<TkvcSQLCommand> TCustomBillsReport::CreateCMD() {
+    // The first command of a run is its detail command.
+    if (std::exchange(FStreamNext, false))
+        if (auto* transaction = dynamic_cast<prmPostgreOriginal::TkvcPGTransaction*>(Transaction()))
+            return rtl::New<TstcrStreamedCommand>(transaction);
+    return TstcDetailReport::CreateCMD();
+}
+
+void TCustomBillsReport::Start() {
+    FStreamNext = DoStreamDetail();
+    const rtl::TScopeExit clear([this]() noexcept { FStreamNext = false; });
+    TstcDetailReport::Start();
+}
+
+void TCustomBillsReport::Finish() {
+    // A streamed detail command ends its cursor's transaction here, where
+    // what its commit raises reaches the caller.
+    if (TkvcSQLCommand* command = DetailCMD()) command->Close();
+    TstcDetailReport::Finish();
 }
 
 void TCustomBillsReport::InitCache() {

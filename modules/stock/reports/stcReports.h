@@ -187,9 +187,23 @@ public:
     // nothing restricts.
     std::string BilAccAgg();
 
+    // The detail command of a run that streams (DoStreamDetail) on a
+    // PostgreSQL session reads its rows through a cursor a chunk at a time;
+    // any other command is the base's.
+    std::unique_ptr<TkvcSQLCommand> CreateCMD() override;
+
 protected:
     virtual bool DoUseSingleRowMode() const { return false; }
+    // Whether the detail rows are read a chunk at a time rather than held
+    // whole by the client; false here.
+    virtual bool DoStreamDetail() const { return false; }
+    void Start() override;
+    // The detail command closed (a streamed one's transaction ended), then the base's finish.
+    void Finish() override;
     void InitCache() override;
+
+private:
+    bool FStreamNext = false;
 };
 
 // ---- records the bill reports share ---------------------------------------------------------

@@ -246,7 +246,7 @@ void TrepBatchSales::UpCostFetch(TkvrFetch& Fetch) {
     if (!Fetch.Accepted()) return;
     const TUpCostItem* item = FList->Items(SubPos);
     Fetch.ID = item->FID;
-    pmrClasses::FillRowData(Fetch.Data, item->FMuniment, item->FJournal, 0, 0, clNone, clNone, false);
+    pmrClasses::FillRowData(Fetch, item->FMuniment, item->FJournal, 0, 0, clNone, clNone, false);
     FBatchProfit -= item->BtmUpCostValue(MoneyOf("BtmQnt"));
 }
 

@@ -247,7 +247,7 @@ void TrepBilItems::DetailFetch(TkvrFetch& Fetch) {
     BindLineElements();
     Fetch.ID = Int64Of("BilID");
     const Integer kind = IntOf("BtmMuniment");
-    pmrClasses::FillRowData(Fetch.Data, kind, Int64Of("BilJournal"), 0, IntOf("BtmNumber"), clNone, GetMunColor(kind),
+    pmrClasses::FillRowData(Fetch, kind, Int64Of("BilJournal"), 0, IntOf("BtmNumber"), clNone, GetMunColor(kind),
                             false);
     if (TMatBuffer* material = GetMatBuffers()->Current()) {
         material->Balance.Inc(MoneyOf("BtmDebit"), MoneyOf("BtmCredit").Abs());

@@ -63,6 +63,8 @@ protected:
     virtual void DoGatherSQL(TvqaGather& /*vGather*/) {}
     // Whether the per-tax columns, joins and layouts are added.
     virtual bool UseTaxLayouts() const { return true; }
+    // The lines are read a chunk at a time: a year of lines is never held whole.
+    bool DoStreamDetail() const override { return true; }
 
     // The bills report's start (the statement run), then from the first row
     // the current user and account, the running figures of every material

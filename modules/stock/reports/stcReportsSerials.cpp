@@ -94,7 +94,7 @@ void TrepSerBalances::DetailFetch(TkvrFetch& Fetch) {
     if (!Fetch.Accepted()) return;
     const Integer material = kvFields::ReadAsInteger(command->Fields()->Find("BtmElement"));
     SetMaterial(material);
-    pmrClasses::FillRowData(Fetch.Data, 0, 0, material, 0, clNone, clNone, false);
+    pmrClasses::FillRowData(Fetch, 0, 0, material, 0, clNone, clNone, false);
 }
 
 void TrepSerBalances::DoInitLayouts(TpmrGroups* AGroups) {

@@ -44,6 +44,8 @@ public:
 protected:
     // The bills base's start, then the statement run.
     void Start() override;
+    // The serials are read a chunk at a time: their rows are never held whole.
+    bool DoStreamDetail() const override { return true; }
     void Finish() override;
     void DoInitLayouts(TpmrGroups* AGroups) override;
     void DoInitRequests() override;

@@ -275,3 +275,27 @@ TEST_F(TstcReportsLinesTest, TheUserAndNumberFiltersReadTheBillViewsColumns) {
     EXPECT_EQ(sql.find("join \"Journals\""), std::string::npos) << sql;
     EXPECT_EQ(sql.find("join \"Sessions\""), std::string::npos) << sql;
 }
+
+TEST_F(TstcReportsLinesTest, ManyLinesAreReadAChunkAtATimeEachInItsOrderWithTheRunningFigures) {
+    const Int64 bill = Bill(stctest::kindSale, stctest::accCustomer, -1, {{3, "1", 10, "0"}});
+    // 20,000 lines of one material: two whole chunks of the cursor, then the
+    // fetch that finds no more.
+    Run("insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmMuniment\", \"BtmDate\", \"BtmWarehouse\", "
+        "\"BtmAccount\", \"BtmElement\", \"BtmUnity\", \"BtmQnt\", \"BtmUntSize\", \"BtmDebit\", \"BtmCredit\", "
+        "\"BtmPrice\", \"BtmCur\", \"BtmEqu\", \"BtmCurTotal\", \"BtmTotal\") select \"BtmMaster\", \"BtmNumber\" + n, "
+        "\"BtmMuniment\", \"BtmDate\", \"BtmWarehouse\", \"BtmAccount\", \"BtmElement\", \"BtmUnity\", \"BtmQnt\", "
+        "\"BtmUntSize\", \"BtmDebit\", \"BtmCredit\", \"BtmPrice\", \"BtmCur\", \"BtmEqu\", \"BtmCurTotal\", "
+        "\"BtmTotal\" from \"BilItems\" cross join generate_series(1, 19999) n where \"BtmMaster\" = " +
+        std::to_string(bill));
+    const bool active = Transaction().Active();
+    const kvtest::TReportDump dump = RunLines(Bag(), {"BilID", "MatBalance"});
+    const std::vector<const kvtest::TReportDumpRow*> rows = dump.Of({"Detail"});
+    ASSERT_EQ(rows.size(), 20000u);
+    for (const size_t at : {size_t{0}, size_t{9999}, size_t{10000}, size_t{19999}}) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(rows[at]->Cell("BilID"), std::to_string(bill));
+        EXPECT_EQ(rows[at]->Cell("MatBalance"), std::to_string(-static_cast<long long>(at) - 1));
+    }
+    // The transaction the cursor needed ended with the run.
+    EXPECT_EQ(Transaction().Active(), active);
+}
