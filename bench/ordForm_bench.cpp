@@ -157,6 +157,7 @@ TBenchOrderForm& Form() {
         run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") select "
             "\"ElmID\", 0, 50, 1 from \"Materials\" where \"ElmID\" >= 1000");
         std::unique_ptr<TordSaleRequestsMuniment> kind = rtl::New<TordSaleRequestsMuniment>();
+        kind->SetAccMaterial(510);
         kind->SetAccDiscount(530);
         kind->SetAccTax(520);
         run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
