@@ -132,6 +132,10 @@ public:
 protected:
     // The firm's design, else the shipped one (TstcPrintDesignProfiler).
     TkvrProfilerClass DoGetProfilerClass() const override;
+    // A print's footers read the bill's own columns from its last line after
+    // the lines are read, which a cursor at its end no longer holds; a print
+    // run holds a few bills' lines.
+    bool DoStreamDetail() const override { return false; }
     void DoInitSections(TkvrSections* ASections) override;
     void Start() override;
     void Finish() override;
