@@ -74,8 +74,9 @@ ThtlBookingChargeForm::ThtlBookingChargeForm(const char* vName, bool vDues) {
     put(CurEdit, "CurEdit", "العملة", CurEdit, 11);
     put(EquEdit, "EquEdit", "التحويل", EquEdit, 12);
     NoteEdit.SetName("NoteEdit");
-    NoteEdit.SetParent(this);
-    NoteEdit.SetBounds(8 + cHcdEditWidth + 8, cHcdNoteTop - cHcdRowHeight, 2 * cHcdEditWidth + 8, 24 + 70);
+    htlDBCtrls::PlaceNote(NoteLabel, NoteEdit, *this, 8 + cHcdEditWidth + 8, cHcdNoteTop - cHcdRowHeight,
+                          2 * cHcdEditWidth + 8, cHcdLabelWidth, 24 + 70);
+    NoteLabel.SetBiDiMode(BiDiMode());
     NoteEdit.SetTabOrder(13);
     for (TWinControl* edit : std::initializer_list<TWinControl*>{&BokCodeEdit, &BokFromDateEdit, &BokToDateEdit,
                                                                  &GuestsEdit, &AccEdit, &RoomsEdit, &ElementsEdit})
@@ -91,12 +92,14 @@ ThtlBookingChargeForm::~ThtlBookingChargeForm() {
     BeforeDestruction();
     for (TControl* control : std::initializer_list<TControl*>{
              &BokCodeEdit, &BokFromDateEdit, &BokToDateEdit, &GuestsEdit, &AccEdit, &RoomsEdit, &ElementsEdit,
-             &PriceEdit, &DiscountRateEdit, &CurEdit, &EquEdit, &NoteEdit})
+             &PriceEdit, &DiscountRateEdit, &CurEdit, &EquEdit, &NoteLabel, &NoteEdit})
         control->SetParent(nullptr);
 }
 
 void ThtlBookingChargeForm::GrowNote(Integer vRows) {
-    NoteEdit.SetBounds(NoteEdit.Left(), NoteEdit.Top() + vRows * cHcdRowHeight, NoteEdit.Width(), NoteEdit.Height());
+    for (TControl* control : std::initializer_list<TControl*>{&NoteLabel, &NoteEdit})
+        control->SetBounds(control->Left(), control->Top() + vRows * cHcdRowHeight, control->Width(),
+                           control->Height());
     SetClientSize(ClientWidth(), ClientHeight() + vRows * cHcdRowHeight);
 }
 

@@ -65,6 +65,7 @@ public:
     TvqeDBEdit DiscountRateEdit;
     TvqaCurrenciesEdit CurEdit;
     TvqeDBEdit EquEdit;
+    TLabel NoteLabel;
     TprmMemo NoteEdit;
 
 protected:

@@ -136,7 +136,7 @@ std::string htlDBCtrls::BkenGuidTitle(const std::string& vGuid) {
 }
 
 void htlDBCtrls::PlaceNote(TLabel& vLabel, TMemo& vNote, TWinControl& vParent, Integer vLeft, Integer vTop,
-                           Integer vWidth, Integer vLabelWidth) {
+                           Integer vWidth, Integer vLabelWidth, Integer vHeight) {
     constexpr Integer cHeight = 24;
     vLabel.SetName("NoteLabel");
     vLabel.SetParent(&vParent);
@@ -145,7 +145,7 @@ void htlDBCtrls::PlaceNote(TLabel& vLabel, TMemo& vNote, TWinControl& vParent, I
     vLabel.SetLayout(tlCenter);
     vLabel.SetBounds(vLeft, vTop, vLabelWidth, cHeight);
     vNote.SetParent(&vParent);
-    vNote.SetBounds(vLeft + vLabelWidth, vTop, vWidth - vLabelWidth, cHeight);
+    vNote.SetBounds(vLeft + vLabelWidth, vTop, vWidth - vLabelWidth, vHeight);
 }
 
 void ThtlBkenGuidList::LoadItems() {

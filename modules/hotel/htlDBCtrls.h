@@ -118,9 +118,9 @@ std::string BkenGuidTitle(const std::string& Guid);
 
 // A dialog's note memo in the slot (vLeft, vTop, vWidth) of its labelled
 // edits: the label "ملاحظات" in the slot's first vLabelWidth, where the
-// edits have theirs, and the memo beside it.
+// edits have theirs, and the memo beside it, vHeight high.
 void PlaceNote(TLabel& vLabel, TMemo& vNote, TWinControl& vParent, Integer vLeft, Integer vTop, Integer vWidth,
-               Integer vLabelWidth);
+               Integer vLabelWidth, Integer vHeight = 24);
 
 } // namespace htlDBCtrls
 
