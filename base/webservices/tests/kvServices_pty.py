@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs a program on a pseudo-terminal, types lines at its prompt and prints
-what the terminal showed, then "EXIT <code>" or "SIGNAL <number>".
+what the terminal showed, then "EXIT <code>" or "SIGNAL <number>", or "HUNG"
+with where its threads wait when it has not ended a minute after the end.
 
     kvServices_pty.py END -- PROGRAM ARGS...   (lines to type on stdin)
 
@@ -11,11 +12,55 @@ interrupt character) or "hangup" (the terminal is closed)."""
 import os
 import pty
 import select
+import shutil
+import signal
+import subprocess
 import sys
 import time
 
 PROMPT = "\u203a".encode()
 TIMEOUT = 60
+
+
+hung_report = ""
+
+
+def stacks(pid):
+    """Where each thread of a program that would not end is waiting."""
+    lines = []
+    for task in sorted(os.listdir("/proc/%d/task" % pid)):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, task)) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            with open("/proc/%d/task/%s/wchan" % (pid, task)) as wchan:
+                lines.append("thread %s state %s waits in %s" % (task, fields[0], wchan.read()))
+        except OSError:
+            pass
+    if shutil.which("gdb"):
+        trace = subprocess.run(["gdb", "-batch", "-p", str(pid), "-ex", "thread apply all bt"],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=TIMEOUT)
+        lines.append(trace.stdout.decode("utf-8", "replace"))
+    return "\n".join(lines) + "\n"
+
+
+def wait_bounded(pid):
+    """The program's exit status, or None when it has not ended within the
+    time bound: its threads' stacks are then kept and it is killed, so a hang
+    fails the test with where it hung instead of stopping the whole run."""
+    global hung_report
+    deadline = time.time() + TIMEOUT
+    while time.time() < deadline:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done == pid:
+            return status
+        time.sleep(0.05)
+    try:
+        hung_report = stacks(pid)
+    except (OSError, subprocess.SubprocessError) as error:
+        hung_report = "no stacks: %s\n" % error
+    os.kill(pid, signal.SIGKILL)
+    os.waitpid(pid, 0)
+    return None
 
 
 def main():
@@ -58,9 +103,12 @@ def main():
         deadline = time.time() + TIMEOUT
         while time.time() < deadline and read_some(0.1):
             pass
-    _, status = os.waitpid(pid, 0)
+    status = wait_bounded(pid)
     sys.stdout.write(output.decode("utf-8", "replace"))
-    if os.WIFEXITED(status):
+    if status is None:
+        print("\nHUNG")
+        sys.stdout.write(hung_report)
+    elif os.WIFEXITED(status):
         print("\nEXIT %d" % os.WEXITSTATUS(status))
     else:
         print("\nSIGNAL %d" % os.WTERMSIG(status))
