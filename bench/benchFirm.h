@@ -35,6 +35,11 @@ inline std::string CreateFirmDatabase(const std::string& Database) {
 }
 
 // The log-in parameters of a session on Database of the cluster as that user.
+// The log-in does not check the firm against the schema projects again: the
+// run made the firm from them (CreateFirmDatabase) before it logs in, and a
+// build of the tree in between (a project changed in the checkout is copied
+// into bin/resource when the tree configures again) would have the check
+// refuse the firm with "Need Rebuild On Server".
 inline std::shared_ptr<IMiscParams> LogInParams(const std::string& Database, const std::string& UserName,
                                                 const std::string& Password) {
     const std::string info = benchPostgre::ClusterInfo();
@@ -45,6 +50,7 @@ inline std::shared_ptr<IMiscParams> LogInParams(const std::string& Database, con
     params->AddValue("DBUserName", TValue::From(benchPostgre::InfoValue(info, "user")));
     params->AddValue("UserName", TValue::From(UserName));
     params->AddValue("Password", TValue::From(Password));
+    params->AddValue("IgnoreVersion", TValue::From(true));
     return params;
 }
 
