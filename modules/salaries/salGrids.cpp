@@ -338,16 +338,9 @@ Currency TsalPayrollGrid::GetAnnexValue(const TSalAnnexItem& vAnnex) {
         ~TPop() { List.pop_back(); }
     } pop{FEvaluating};
     if (!FRowFactsRead) {
-        if (!FFillFactsRead && !FFillContracts.empty()) {
-            FFillInfos = agent->LookupEmpcInfos(FFillContracts);
-            FFillDescriptors = agent->EnumEmpcDescriptorsOf(FFillContracts);
-            FFillFactsRead = true;
-        }
-        const auto info = FFillInfos.find(FRowContract);
-        const auto descriptors = FFillDescriptors.find(FRowContract);
-        if (info != FFillInfos.end() && descriptors != FFillDescriptors.end()) {
-            FRowInfo = info->second;
-            FRowDescriptors = descriptors->second;
+        if (FFillFacts != nullptr) {
+            FRowInfo = FFillFacts->ContractInfo(FRowContract);
+            FRowDescriptors = FFillFacts->ContractDescriptors(FRowContract);
         } else {
             FRowInfo = agent->LookupEmpcInfo(FRowContract);
             FRowDescriptors = agent->EnumEmpcDescriptors(FRowContract);
@@ -488,28 +481,14 @@ void TsalPayrollGrid::ComputeLines(TkvcSQLTransaction& vTransaction, TDateTime v
     }
     if (lines.empty()) return;
     std::vector<Integer> employees;
-    FFillContracts.clear();
+    std::vector<Int64> contracts;
     TDateTime first = lines.front().From, last = lines.front().To;
     for (const TPayrollFillLine& line : lines) {
         if (employees.empty() || employees.back() != line.Employee) employees.push_back(line.Employee);
-        FFillContracts.push_back(line.Contract);
+        contracts.push_back(line.Contract);
         if (line.From.Value < first.Value) first = line.From;
         if (line.To.Value > last.Value) last = line.To;
     }
-    std::sort(FFillContracts.begin(), FFillContracts.end());
-    FFillContracts.erase(std::unique(FFillContracts.begin(), FFillContracts.end()), FFillContracts.end());
-    FFillFactsRead = false;
-    FFillInfos.clear();
-    FFillDescriptors.clear();
-    struct TForgetFacts {
-        TsalPayrollGrid& Grid;
-        ~TForgetFacts() {
-            Grid.FFillContracts.clear();
-            Grid.FFillInfos.clear();
-            Grid.FFillDescriptors.clear();
-            Grid.FFillFactsRead = false;
-        }
-    } forgetFacts{*this};
     std::string employeeIDs = "{";
     for (Integer id : employees) {
         if (employeeIDs.size() > 1) employeeIDs += ',';
@@ -533,9 +512,16 @@ void TsalPayrollGrid::ComputeLines(TkvcSQLTransaction& vTransaction, TDateTime v
         }
     }
     // The shifts, times and furloughs of all the lines' employees, each read
-    // by one statement; each line's evaluation works from them.
+    // by one statement, and the facts and descriptors of all their contracts
+    // when a formula first needs them: the annexes' formulas of the lines and
+    // those of their attendance evaluation read the same ones.
     TEmpAttendFacts facts(vTransaction, employees, first, last);
-    facts.AddContracts(FFillContracts);
+    facts.AddContracts(contracts);
+    FFillFacts = &facts;
+    struct TForgetFacts {
+        TsalPayrollGrid& Grid;
+        ~TForgetFacts() { Grid.FFillFacts = nullptr; }
+    } forgetFacts{*this};
 
     TvqeSession* session = vqeSession();
     TsalShiftItems shifts(vTransaction, session != nullptr ? &session->Muniments() : nullptr);

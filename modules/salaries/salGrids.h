@@ -49,6 +49,7 @@
 #include <vector>
 
 class IMiscParams;
+class TEmpAttendFacts;
 
 class TsalDBGrid : public TvqrDBGrid {
 public:
@@ -623,12 +624,9 @@ private:
     bool FRowFactsRead = false;
     TEmpInfo FRowInfo;
     TKeyArray FRowDescriptors;
-    // The facts and descriptors of every contract of the fill, read by one
-    // statement each when a formula first needs them.
-    std::vector<Int64> FFillContracts;
-    bool FFillFactsRead = false;
-    std::map<Int64, TEmpInfo> FFillInfos;
-    std::map<Int64, TKeyArray> FFillDescriptors;
+    // What a fill reads once for all its lines, the contracts' facts and
+    // descriptors among them; nullptr outside a fill.
+    TEmpAttendFacts* FFillFacts = nullptr;
     std::vector<std::string> FNotices;
     bool FFillFailed = false;
     // A cycle of formulas is told once a line.

@@ -2,7 +2,8 @@
 // program's projects: the barcode and employee cells working together, the
 // lines a fill computes (the contract's part of its period, the annexes of
 // the way, incidents, formulas over the row's own contract, a cycle of
-// formulas), and the lines, annex values and voucher a save writes.
+// formulas, the attendance's hours and annexes), and the lines, annex values
+// and voucher a save writes.
 #include "modules/salaries/salGrids.h"
 #include "modules/salaries/salIncdAudis.h"
 #include "modules/salaries/salProlAudis.h"
@@ -26,10 +27,16 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvTestDatabase.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // Qt's font database keeps fontconfig patterns for the process's life.
@@ -225,6 +232,96 @@ TEST_F(TsalGridsTest, AFormulaTakesTheSalaryOfTheRowsOwnContract) {
     EXPECT_EQ(Money(grid->AnxCol(1)->AsCurrency()), "750.0000") << "February: the contract of 3000";
     grid->SetActiveRow(3);
     EXPECT_EQ(Money(grid->AnxCol(1)->AsCurrency()), "1000.0000") << "April: the contract of 4000";
+}
+
+// The statements the server's log holds from its making on (the test
+// cluster logs beside its data folder; a database set to log_statement = all
+// logs each statement a client runs as "execute ...").
+class TStatementLog {
+public:
+    explicit TStatementLog(const std::string& vDataDirectory)
+        : FPath(std::filesystem::path(vDataDirectory).parent_path() / "server.log") {
+        std::error_code error;
+        FStart = std::filesystem::file_size(FPath, error);
+        if (error) FStart = 0;
+    }
+    bool Readable() const { return std::ifstream(FPath).good(); }
+    // The statements since the start whose text holds vText.
+    Integer Count(const std::string& vText) const {
+        std::ifstream file(FPath, std::ios::binary);
+        file.seekg(static_cast<std::streamoff>(FStart));
+        Integer count = 0;
+        for (std::string line; std::getline(file, line);)
+            if (line.find("LOG:  execute") != std::string::npos && line.find(vText) != std::string::npos) ++count;
+        return count;
+    }
+
+private:
+    std::filesystem::path FPath;
+    std::uintmax_t FStart = 0;
+};
+
+TEST_F(TsalGridsTest, AFillReadsItsContractsFactsOnceForTheLinesAnnexesAndTheirAttendance) {
+    Types();
+    // The line's formula and the late band's both read the contract's descriptor 9.
+    Annex(1, "بدل مواصلات", saltest::FormulaText({{"Dsc9"}, {"100", dopMul}}), 1);
+    Annex(2, "تأخير", saltest::FormulaText({{"HoursAbsence"}, {"HourCharge", dopMul}, {"Dsc9", dopAdd}}), 2);
+    WayAnnex(11, 1, "0");
+    Contract(kEmployee, 11, "2400", "2026-01-01");
+    Contract(1003, 11, "4800", "2026-01-01");
+    const auto contractOf = [this](Integer vEmployee) {
+        return Sql("select \"EmpcID\" from \"EmpContracts\" where \"EmpcEmployee\" = " + std::to_string(vEmployee));
+    };
+    Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscGuids\") values "
+        "(9, 'بدل مواصلات', 2, '{Employees, EmpContracts}')");
+    Run("insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+        "\"DscdValue\") values ('EmpContracts', 0, " +
+        contractOf(kEmployee) + ", 0, 9, '3'), ('EmpContracts', 0, " + contractOf(1003) + ", 0, 9, '7')");
+    // Both on a shift of 08:00-16:00 every day whose first hour is a late band.
+    Run("insert into \"Shifts\" (\"ShfID\", \"ShfName\", \"ShfUsePeriod\") values (4, 'الصباحية', false)");
+    Run("insert into \"ShfItems\" (\"ShtmMaster\", \"ShtmNumber\", \"ShtmKind\", \"ShtmDay\", \"ShtmFromTime\", "
+        "\"ShtmToTime\", \"ShtmAnnex\") values (4, 0, 0, -1, '08:00', '16:00', 0), "
+        "(4, 1, 2, -1, '08:00', '09:00', 2)");
+    Run("insert into \"EmpShifts\" (\"EshfID\", \"EshfDate\") values (1, '2026-01-01')");
+    Run("insert into \"EshfItems\" (\"EshtmMaster\", \"EshtmNumber\", \"EshtmEmployee\", \"EshtmShift\") values "
+        "(1, 0, 1002, 4), (1, 1, 1003, 4)");
+    // Every day of January on time, but 1002 half an hour late on the 5th and 1003 45 minutes on the 6th.
+    Run("insert into \"EmpTimes\" (\"EptID\", \"EptDate\") select 100 + d, date '2025-12-31' + d from "
+        "generate_series(1, 31) d");
+    Run("insert into \"EptItems\" (\"EptmMaster\", \"EptmNumber\", \"EptmEmployee\", \"EptmInDate\", "
+        "\"EptmOutDate\") select 100 + d, e - 1002, e, date '2025-12-31' + d + case when (e, d) = (1002, 5) then "
+        "time '08:30' when (e, d) = (1003, 6) then time '08:45' else time '08:00' end, date '2025-12-31' + d + "
+        "time '16:00' from generate_series(1, 31) d, generate_series(1002, 1003) e");
+    kvtest::ExecOnCluster("alter database \"" + Firm.Name + "\" set log_statement = 'all'");
+    const TStatementLog log(Sql("show data_directory"));
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = Grid();
+    grid->Fill(Day(2026, 1, 31), 0, 0, 0);
+
+    struct TLine {
+        Integer Employee;
+        const char* Transport;
+        const char* Late;
+        const char* HAbsence;
+        const char* Due;
+    };
+    // 3 x 100 and 7 x 100; half an hour at 10 and 3, 45 minutes at 20 and 7.
+    const TLine lines[] = {{kEmployee, "300.0000", "8.0000", "0.5000", "2692.0000"},
+                           {1003, "700.0000", "22.0000", "0.7500", "5478.0000"}};
+    ASSERT_EQ(grid->RowCount(), 2);
+    for (Integer row = 0; row < 2; ++row) {
+        SCOPED_TRACE(lines[row].Employee);
+        grid->SetActiveRow(row);
+        EXPECT_EQ(grid->EmployeeCol->AsData(), lines[row].Employee);
+        EXPECT_EQ(Money(grid->AnxCol(1)->AsCurrency()), lines[row].Transport);
+        EXPECT_EQ(Money(grid->AnxCol(2)->AsCurrency()), lines[row].Late);
+        EXPECT_EQ(Money(grid->HShiftCol->AsCurrency()), "248.0000");
+        EXPECT_EQ(Money(grid->HAbsenceCol->AsCurrency()), lines[row].HAbsence);
+        EXPECT_EQ(Money(grid->DueSalaryCol->AsCurrency()), lines[row].Due);
+    }
+    if (!log.Readable()) GTEST_SKIP() << "the server's log cannot be read: the statements are not counted";
+    EXPECT_EQ(log.Count("\"EmpcID\" = any(cast("), 2) << "the facts and the descriptors of both contracts, once";
+    EXPECT_EQ(log.Count("\"DscdGuid\" = 'EmpContracts' and \"DscdID\" = "), 0) << "none of one contract alone";
 }
 
 TEST_F(TsalGridsTest, AFormulaTypedByHandIsRefusedByNameNotCountedZero) {
