@@ -128,20 +128,38 @@ void RegisterWorkflowDocTypes() {
 }
 
 
-// The seed of a report that ships designs: its run takes the shipped design
-// while the firm has stored none.
-class TvqaShippedReportSeed : public TvqaFiltersReportSeed {
+// A report seed of TBase whose run takes the report's shipped design while
+// the firm has stored none.
+template <class TBase> class TvqaShipped : public TBase {
 public:
-    using TvqaFiltersReportSeed::TvqaFiltersReportSeed;
-    std::string ClassName() const override { return "TvqaShippedReportSeed"; }
+    using TBase::TBase;
 
 protected:
     void DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) override {
         const std::shared_ptr<IMiscParams> params = vParams ? vParams : prmClasses::MakeParams();
         params->GetParam(TvqaDesignProfiler::UseShippedParam)->SetAsBoolean(true);
-        TvqaFiltersReportSeed::DoExecute(params, vResult);
+        TBase::DoExecute(params, vResult);
     }
+};
+
+// The seed of a report with the accounting filters that ships designs.
+class TvqaShippedReportSeed : public TvqaShipped<TvqaFiltersReportSeed> {
+public:
+    using TvqaShipped<TvqaFiltersReportSeed>::TvqaShipped;
+    std::string ClassName() const override { return "TvqaShippedReportSeed"; }
+
+protected:
     std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TvqaShippedReportSeed>(Name()); }
+};
+
+// The seed of a report of its own form (the account operations') that ships designs.
+class TvqaShippedFormReportSeed : public TvqaShipped<TvqeReportSeed> {
+public:
+    using TvqaShipped<TvqeReportSeed>::TvqaShipped;
+    std::string ClassName() const override { return "TvqaShippedFormReportSeed"; }
+
+protected:
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TvqaShippedFormReportSeed>(Name()); }
 };
 
 // A report seed of the accounting menu: users holding "Reports".
@@ -396,9 +414,9 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     kinds->SetSecurityLevel(slAdmin);
 
     // The reports menu and its detail reports: the account operations'
-    // lines and payments, each opening its parameter form.
+    // lines and payments, each opening its parameter form and shipping designs.
     const auto entireReport = [vSeeds](const char* vName, const char* vCaption, TvqReportClass vClass) {
-        auto* seed = TSeedItem::Create<TvqeReportSeed>(vSeeds, vName, std::move(vClass));
+        auto* seed = TSeedItem::Create<TvqaShippedFormReportSeed>(vSeeds, vName, std::move(vClass));
         seed->SetCaption(vCaption);
         seed->SetParent("AccReportsEntire");
         seed->SetPrivilege("Reports");

@@ -12,6 +12,7 @@
 
 #include "core/model/vqeReports.h"
 
+#include "framework/graphics/prmBarcodes.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrClasses.h"
 #include "framework/reports/pmrNodes.h"
@@ -43,6 +44,7 @@ struct TdsgCell {
     const char* English;
     Integer Width;
     bool Absolute = false; // an amount a sale stores negative, shown without its sign
+    TBarCodeType Bar = bcNone; // drawn as that bar code, fitted to its cell
 };
 
 // The sections in the order they print, each with its cells.
@@ -63,9 +65,9 @@ template <class TReport> std::unique_ptr<TpmrDesignReport> DsgMake(const std::sh
 }
 
 // The design of vReport: the rows' cells with the direction's captions and
-// the guids vGuid + the report's number vSeed + the cell's. A header section
-// ("AccountsHeader", "HeaderDetail") titles each cell beside it; every other
-// one prints the titles above its rows.
+// the guids vGuid + the report's number vSeed + the cell's. A header or
+// footer section ("AccountsHeader", "HeaderDetail", "FooterDetail") titles
+// each cell beside it; every other one prints the titles above its rows.
 inline void DsgBuildDesign(TpmrDesignReport& vReport, const TdsgRows& vRows, bool vRightToLeft, const char* vNote,
                            const std::string& vGuid, Integer vSeed) {
     vReport.SetBidiMode(vRightToLeft ? prbRightToLeft : prbLeftToRight);
@@ -81,12 +83,17 @@ inline void DsgBuildDesign(TpmrDesignReport& vReport, const TdsgRows& vRows, boo
         auto* pmrSection = static_cast<TpmrSection*>(vReport.Sections()->Find(section));
         ASSERT_NE(pmrSection, nullptr) << section;
         TkvrDesignCell* made = pmrSection->DesignRows()->Last()->First();
-        const bool header = section == "AccountsHeader" || section == "HeaderDetail";
+        const bool header = section == "AccountsHeader" || section == "HeaderDetail" || section == "FooterDetail";
         for (const TdsgCell& cell : cells) {
             ASSERT_NE(made, nullptr) << section << " " << cell.Layout;
             auto* design = static_cast<TpmrDesignCell*>(made);
             design->SetWidth(cell.Width);
             if (cell.Absolute) design->SetIsAbsolute(true);
+            if (cell.Bar != bcNone) {
+                design->SetBarType(cell.Bar);
+                design->SetHeight(70);
+                design->SetAutoFit(true);
+            }
             const std::string number = std::to_string(vSeed * 100 + ++serial);
             design->SetGuid(vGuid + std::string(12 - number.size(), '0') + number + "}");
             design->SetTitle(vRightToLeft ? cell.Arabic : cell.English);

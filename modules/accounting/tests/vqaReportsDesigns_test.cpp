@@ -14,9 +14,16 @@
 #include "modules/accounting/vqaReportsProcs.h"
 #include "modules/accounting/vqaReportsTree.h"
 #include "modules/accounting/vqaReportsVouchers.h"
+#include "modules/accounting/vqaReportsCompare.h"
+#include "modules/accounting/vqaReportsSplit.h"
+#include "modules/accounting/vqaReportsMovements.h"
+#include "modules/accounting/vqaReportsAges.h"
+#include "modules/accounting/vqaSheetReports.h"
 
 #include "modules/accounting/tests/vqaDesignsTesting.h"
 #include "modules/accounting/tests/vqaEntireFirm.h"
+
+#include "core/users/vqClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +202,106 @@ const std::vector<TdsgReport>& DsgReports() {
             {"PntdCredit", "دائن", "Credit", 1300},
             {"PntdBalance", "الرصيد", "Balance", 1300},
             {"PntdNote", "البيان", "Note", 2000}}}}},
+        {"repApvuItems",
+         "عمليات محاسبيه",
+         "Operation voucher lines",
+         &DsgMake<TrepApvuItems>,
+         {{"Detail",
+           {{"ApvuDate", "التاريخ", "Date", 1200},
+            {"JurMunNumber", "الرقم", "No.", 800},
+            {"AutmOperation", "العملية", "Operation", 1800},
+            {"AccName", "الحساب", "Account", 2800},
+            {"AutmNote", "البيان", "Note", 2400},
+            {"AutmCur", "العملة", "Currency", 1000},
+            {"AutmDebit", "مدين", "Debit", 1400},
+            {"AutmCredit", "دائن", "Credit", 1400}}}}},
+        {"repAcopPayments",
+         "اشعارات العمليات",
+         "Operation payments",
+         &DsgMake<TrepAcopPayments>,
+         {{"Detail",
+           {{"AppyDate", "التاريخ", "Date", 1200},
+            {"JurMunNumber", "الرقم", "No.", 800},
+            {"JurMuniment", "المستند", "Document", 1400},
+            {"AppyOperation", "العملية", "Operation", 1800},
+            {"AppyAccount", "الحساب", "Account", 2800},
+            {"AppyCur", "العملة", "Currency", 1000},
+            {"AppyValue", "المبلغ", "Amount", 1400},
+            {"AppyNote", "البيان", "Note", 2000}}},
+          {"AcopDetails",
+           {{"AcptmAccount", "الحساب", "Account", 2800},
+            {"AcptmAccBenefit", "الحساب المستفيد", "Beneficiary", 2800},
+            {"AcptmRate", "نسبة العمولة", "Rate", 1200},
+            {"AcptmValue", "المبلغ", "Amount", 1400}}}}},
+        {"repAccBalanceCompare",
+         "فرز ارصدة الحسابات",
+         "Account balances compared",
+         &DsgMake<TrepAccBalanceCompare>,
+         {{"Detail",
+           {{"AccCode", "رمز الحساب", "Account code", 1200},
+            {"AccName", "الحساب", "Account", 3400},
+            {"Compare", "القيمة", "Value", 1500},
+            {"SumColumns", "المجموع", "Sum", 1500},
+            {"Balance", "الرصيد", "Balance", 1500}}}}},
+        {"repAccBalanceSplit",
+         "فرز عملات الحسابات",
+         "Account balances by chosen currency",
+         &DsgMake<TrepAccBalanceSplit>,
+         {{"Detail",
+           {{"AccCode", "رمز الحساب", "Account code", 1200},
+            {"AccName", "الحساب", "Account", 3400},
+            {"Value", "القيمة", "Value", 1500},
+            {"SumColumns", "المجموع", "Sum", 1500},
+            {"LocalBalance", "الرصيد", "Balance", 1500}}}}},
+        {"repItmMovement",
+         "تحليل حركات السندات",
+         "Voucher line movements",
+         &DsgMake<TrepItmMovement>,
+         {{"HeaderDetail", {{"AccCode", "رمز الحساب", "Account code", 1800}, {"AccName", "الحساب", "Account", 6000}}},
+          {"Detail",
+           {{"cmfDate", "الفترة", "Period", 1600},
+            {"Count", "عدد الحركات", "Lines", 1200},
+            {"Debit", "مدين", "Debit", 1500},
+            {"Credit", "دائن", "Credit", 1500},
+            {"Balance", "الحركة", "Movement", 1500},
+            {"DetailTotal", "الرصيد", "Balance", 1600}}}}},
+        {"repItmMovementHorizontal",
+         "تحليل حركات السندات افقي",
+         "Voucher line movements by document kind",
+         &DsgMake<TrepItmMovementHorizontal>,
+         {{"HeaderDetail", {{"AccCode", "رمز الحساب", "Account code", 1800}, {"AccName", "الحساب", "Account", 6000}}},
+          {"Detail",
+           {{"cmfDate", "الفترة", "Period", 1600},
+            {"mkOpen", "افتتاحي", "Opening", 1400},
+            {"mkGeneral", "قيود عامة", "Journal", 1400},
+            {"mkCash", "سندات نقدية", "Cash", 1400},
+            {"Balance", "الحركة", "Movement", 1500},
+            {"DetailTotal", "الرصيد", "Balance", 1600}}}}},
+        {"repAccDrawAges",
+         "اعمار المسحوبات",
+         "Draw ages",
+         &DsgMake<TrepAccDrawAges>,
+         {{"HeaderDetail", {{"AccCode", "رمز الحساب", "Account code", 1800}, {"AccName", "الحساب", "Account", 6000}}},
+          {"Detail",
+           {{"DrawDate", "التاريخ", "Date", 1200},
+            {"DrawMunNumber", "الرقم", "No.", 800},
+            {"DrawValue", "المسحوب", "Drawn", 1400},
+            {"DrawPayDate", "تاريخ التسديد", "Paid on", 1300},
+            {"DrawPayValue", "المسدد", "Paid", 1400},
+            {"DrawPayAge", "أيام التسديد", "Days to pay", 1200},
+            {"Debt", "المتبقي", "Remaining", 1400},
+            {"DebtAge", "عمر الدين", "Age", 1000}}}}},
+        {"repAccDebtAges",
+         "اعمار الديون",
+         "Debt ages",
+         &DsgMake<TrepAccDebtAges>,
+         {{"Detail",
+           {{"AccCode", "رمز الحساب", "Account code", 1000},
+            {"AccName", "الحساب", "Account", 2800},
+            {"AccBalance", "الرصيد", "Balance", 1400},
+            {"Periods", "الفترة", "Period", 1300},
+            {"LastCreditDate", "آخر تسديد", "Last payment", 1300},
+            {"LastCreditValue", "قيمته", "Paid", 1300}}}}},
     };
     return reports;
 }
@@ -205,6 +312,12 @@ protected:
         TEntireFirmTest::SetUp();
         Agent = LogIn();
         ASSERT_NE(Agent, nullptr);
+        // The document kinds' categories, whose columns the horizontal
+        // movements report offers, as the client registers them with its seeds.
+        if (!vqClasses::MunClasses()->GetMunKinds(2).HasHit()) {
+            TSeedItems seeds;
+            TAccAgent::InitSeeds(&seeds);
+        }
     }
     TkvcSQLTransaction& Transaction() { return *Session->Transaction(); }
 
@@ -290,6 +403,90 @@ TEST_F(vqaReportsDesignsTest, TheReportsPrintTheirShippedDesignsToPDFInBothDirec
          "Reconciled balance",
          {"ShowMatched", "ShowNotMatched"},
          {TValue::From(true), TValue::From(true)}},
+    };
+    vqatest::DsgExpectPrints(prints);
+}
+
+
+// The operation vouchers and payments, the balance comparisons, the movement
+// analyses and the ages print their shipped designs' columns from the
+// statement's firm with two account operations added: an operation voucher
+// of 375 and 100 dollars, a payment of 200 with its printed fixed 50.
+TEST_F(vqaReportsDesignsTest, TheOperationsAnalysesAndAgesPrintTheirShippedDesignsInBothDirections) {
+    const std::string manager =
+        Sql("select \"ElmID\" from \"Users\" where \"UsrLoginName\" <> 'clerk' order by \"ElmID\" limit 1");
+    Exec("insert into \"Sessions\" (\"SesID\", \"SesUser\") values (8200000001, " + manager + ")");
+    Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunGuid\") values "
+         "(40, 'دفعة عملية', 0, 'AcopPayments')");
+    Exec("insert into \"AccOperations\" (\"AcopID\", \"AcopName\", \"AcopIsBook\", \"AcopParent\", "
+         "\"AcopDirection\") values (5, 'العمولات', true, null, 0), (1, 'عمولة التحصيل', false, 5, 0)");
+    Exec("insert into \"AcopItems\" (\"AcptmMaster\", \"AcptmNumber\", \"AcptmAccount\", \"AcptmAccBenefit\", "
+         "\"AcptmRate\", \"AcptmValue\", \"AcptmIsPrinted\") values (1, 0, 12, null, 0, 50, true)");
+    Exec("insert into \"AcopPayments\" (\"AppyID\", \"AppyMuniment\", \"AppyOperation\", \"AppyAccount\", "
+         "\"AppyDate\", \"AppyCur\", \"AppyEqu\", \"AppyValue\", \"AppyNote\") values "
+         "(8000000001, 40, 1, 11, '2026-03-01', 1, 1, 200, 'تحصيل آذار')");
+    Exec("insert into \"AcopVouchers\" (\"ApvuID\", \"ApvuMuniment\", \"ApvuDate\", \"ApvuNote\", \"ApvuDoc\", "
+         "\"ApvuSession\", \"ApvuDebit\", \"ApvuCredit\") values (8000000002, 30, '2026-02-01 10:00', "
+         "'عمولات شهر شباط', 'ع-2', 8200000001, 375, 375)");
+    Exec("insert into \"ApvuItems\" (\"AutmMaster\", \"AutmNumber\", \"AutmOperation\", \"AutmAccount\", "
+         "\"AutmCur\", \"AutmEqu\", \"AutmCurDebit\", \"AutmCurCredit\", \"AutmNote\") values "
+         "(8000000002, 1, 1, 11, 1, 1, 375, 0, 'عمولة شباط'), "
+         "(8000000002, 2, 1, 20, 2, 3.75, 0, 100, 'الصندوق بالدولار')");
+    // The journal vouchers' kind is of the general category, whose column the horizontal analysis shows.
+    Exec("update \"Muniments\" set \"MunKind\" = 2 where \"MunID\" = 30");
+    const std::string shortName = "شركة النور للتجارة";
+    const std::vector<std::string> account = {"Account", "ShowDebit", "ShowCredit", "ShowZero"};
+    const std::vector<TValue> ofAccount = {TValue::From(Integer(11)), TValue::From(true), TValue::From(true),
+                                           TValue::From(true)};
+    // Account 11 by currency: 1230 liras less 375 paid in 100 dollars, 855 in all.
+    const std::vector<std::string> byCurrency = {"IDs", "FilterID", "ShowDebit", "ShowCredit"};
+    const std::vector<TValue> currencies = {TValue::From(std::string("{1,2}")), TValue::From(Integer(4)),
+                                            TValue::From(true), TValue::From(true)};
+    using vqatest::TdsgPrint;
+    const std::vector<TdsgPrint> prints = {
+        {"repApvuItems",
+         &DsgMake<TrepApvuItems>,
+         {shortName, "عمولة شباط", "عمولة التحصيل", "375", "دولار"},
+         "العملية",
+         "Operation"},
+        {"repAcopPayments",
+         &DsgMake<TrepAcopPayments>,
+         {shortName, "مؤسسة الأمل", "عمولة التحصيل", "تحصيل آذار", "200", "50"},
+         "الحساب المستفيد",
+         "Beneficiary"},
+        {"repAccBalanceCompare",
+         &DsgMake<TrepAccBalanceCompare>,
+         {shortName, "ليرة", "دولار", "1230", "-100", "855"},
+         "المجموع",
+         "Sum",
+         byCurrency,
+         currencies},
+        {"repAccBalanceSplit",
+         &DsgMake<TrepAccBalanceSplit>,
+         {shortName, "ليرة", "دولار", "1230", "-100", "855"},
+         "المجموع",
+         "Sum",
+         byCurrency,
+         currencies},
+        {"repItmMovement", &DsgMake<TrepItmMovement>, {shortName, "1000", "-375", "855"}, "عدد الحركات", "Lines",
+         account, ofAccount},
+        {"repItmMovementHorizontal",
+         &DsgMake<TrepItmMovementHorizontal>,
+         {shortName, "1000", "-375", "855"},
+         "الحركة",
+         "Movement",
+         account,
+         ofAccount},
+        // The 1000 drawn in March 2025 is paid 405 by the dollars of November and the 30 of April.
+        {"repAccDrawAges", &DsgMake<TrepAccDrawAges>, {shortName, "1000", "405", "595"}, "عمر الدين", "Age", account,
+         ofAccount},
+        {"repAccDebtAges",
+         &DsgMake<TrepAccDebtAges>,
+         {shortName, "855", "2026-04-01", "30"},
+         "آخر تسديد",
+         "Last payment",
+         {"Account", "ShowDebit", "PeriodCount", "PeriodDays"},
+         {TValue::From(Integer(11)), TValue::From(true), TValue::From(Integer(3)), TValue::From(Integer(30))}},
     };
     vqatest::DsgExpectPrints(prints);
 }
