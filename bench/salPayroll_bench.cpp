@@ -3,7 +3,8 @@
 // from the schema projects, in one run, two ways:
 //   - through the payroll lines grid: Fill up to 31 March 2024 (the
 //     contracts' periods, each annex's formula for the line's contract, the
-//     incidents' statement, the attendance evaluation, the rounding), then the
+//     incidents' statement, the attendance's statements - no employee here
+//     works a shift, so none is evaluated - and the rounding), then the
 //     save: the 500 lines, their 5,000 annex values and the detailed voucher
 //     of 6,000 lines (salary, ten annexes and the due salary a line);
 //   - psql running one script that inserts the same payroll, lines, annex
