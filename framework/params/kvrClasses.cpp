@@ -3,6 +3,8 @@
 
 #include "framework/params/kvrClasses.h"
 
+#include <cstring>
+
 #include "base/commons/kvUtils.h"
 
 #include "platform/rtl/rtlUnicode.h"
@@ -107,26 +109,59 @@ TDON_Object* TkvrCustomReport::NewRowData() {
     return made;
 }
 
-// The record's fields go in one piece at the end of the last block, or of a
-// new one: its rows keep pointing at them for the run.
+namespace {
+
+bool SameName(const char* A, const char* B) {
+    return A == B || std::strcmp(A, B) == 0;
+}
+
+} // namespace
+
+bool TkvrRecordShape::Fits(const std::vector<TkvrField>& Fields) const {
+    if (Fields.size() + 3 != Names.size()) return false;
+    for (size_t i = 0; i < Fields.size(); ++i)
+        if (Fields[i].Kind != Kinds[i] || !SameName(Fields[i].Name, Names[i])) return false;
+    return true;
+}
+
+// The record's shape is the last one's, or one seen before, or new; its
+// values go in one piece at the end of the last block, or of a new one: its
+// rows keep pointing at them for the run.
 const TkvrRecord* TkvrCustomReport::NewRecord(const TkvrFetch& Fetch, Integer Index) {
     const std::vector<TkvrField>& own = Fetch.Fields();
-    const size_t count = own.size() + 3;
-    if (FFieldsLeft < count) {
-        constexpr size_t blockFields = 4096;
-        const size_t size = std::max(blockFields, count);
-        FFieldBlocks.push_back(std::make_unique<TkvrField[]>(size));
-        FFieldsNext = FFieldBlocks.back().get();
-        FFieldsLeft = size;
+    if (FLastShape == nullptr || !FLastShape->Fits(own)) {
+        const auto seen = std::find_if(FRecordShapes.begin(), FRecordShapes.end(),
+                                       [&](const TkvrRecordShape& Shape) { return Shape.Fits(own); });
+        if (seen != FRecordShapes.end()) {
+            FLastShape = &*seen;
+        } else {
+            TkvrRecordShape& shape = FRecordShapes.emplace_back();
+            for (const TkvrField& field : own) {
+                shape.Names.push_back(field.Name);
+                shape.Kinds.push_back(field.Kind);
+            }
+            shape.Names.insert(shape.Names.end(), {"ID", "Locked", "Index"});
+            shape.Kinds.insert(shape.Kinds.end(), {TkvrField::fkInt64, TkvrField::fkFlag, TkvrField::fkInteger});
+            FLastShape = &shape;
+        }
     }
-    TkvrField* fields = FFieldsNext;
-    std::copy(own.begin(), own.end(), fields);
-    fields[own.size()] = {"ID", Fetch.ID, TkvrField::fkInt64};
-    fields[own.size() + 1] = {"Locked", Fetch.Locked ? 1 : 0, TkvrField::fkFlag};
-    fields[own.size() + 2] = {"Index", Index, TkvrField::fkInteger};
-    FFieldsNext += count;
-    FFieldsLeft -= count;
-    return &FRecords.emplace_back(fields, count);
+    const size_t count = own.size() + 3;
+    if (FValuesLeft < count) {
+        constexpr size_t blockValues = 8192;
+        const size_t size = std::max(blockValues, count);
+        FValueBlocks.push_back(std::make_unique_for_overwrite<Int64[]>(size));
+        FValuesNext = FValueBlocks.back().get();
+        FValuesLeft = size;
+    }
+    Int64* values = FValuesNext;
+    for (size_t i = 0; i < own.size(); ++i)
+        values[i] = own[i].Value;
+    values[own.size()] = Fetch.ID;
+    values[own.size() + 1] = Fetch.Locked ? 1 : 0;
+    values[own.size() + 2] = Index;
+    FValuesNext += count;
+    FValuesLeft -= count;
+    return &FRecords.emplace_back(FLastShape, values);
 }
 
 std::string TkvrCustomReport::DoGetReportName() const {
@@ -207,9 +242,11 @@ void TkvrCustomReport::Clear() {
     FItems->Clear();
     FRowsData->Clear();
     FRecords.clear();
-    FFieldBlocks.clear();
-    FFieldsNext = nullptr;
-    FFieldsLeft = 0;
+    FRecordShapes.clear();
+    FLastShape = nullptr;
+    FValueBlocks.clear();
+    FValuesNext = nullptr;
+    FValuesLeft = 0;
     FSections->ClearItems();
     // The memory of the rows freed here goes with the last of them; the next run takes new.
     FNodePool.Renew();

@@ -58,6 +58,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -169,29 +170,43 @@ private:
     std::vector<TkvrField> FFields;
 };
 
+// The names and kinds of the fields of a record, in the order set, then
+// "ID" (Int64), "Locked" (flag) and "Index" (Integer): the same for the many
+// records of one fetch handler, which a report keeps once for all of them.
+struct TkvrRecordShape {
+    std::vector<const char*> Names;
+    std::vector<TkvrField::TKind> Kinds;
+
+    size_t Count() const { return Names.size(); }
+    // Whether the fields of Fetch, with "ID", "Locked" and "Index" after them, have this shape.
+    bool Fits(const std::vector<TkvrField>& Fields) const;
+};
+
 // The fields of one record whose handler set fields and no row data members,
 // shared by the record's rows (the report keeps it for the run): the fields
 // in the order set, then "ID" (Int64), "Locked" (flag) and "Index" (Integer),
-// as FillNow would have added them to the row data.
+// as FillNow would have added them to the row data. A record keeps its
+// values alone (8 bytes a field), its names and kinds in its shape.
 class TkvrRecord {
 public:
-    TkvrRecord(const TkvrField* AFields, size_t ACount) : FFields(AFields), FCount(ACount) {}
+    TkvrRecord(const TkvrRecordShape* AShape, const Int64* AValues) : FShape(AShape), FValues(AValues) {}
     TkvrRecord(const TkvrRecord&) = delete;
     TkvrRecord& operator=(const TkvrRecord&) = delete;
     ~TkvrRecord();
 
     // Every field, "ID", "Locked" and "Index" last.
-    std::span<const TkvrField> Fields() const { return {FFields, FCount}; }
-    // The field of that name (as set, case kept); nullptr when none.
-    const TkvrField* Find(std::string_view Name) const;
-    Int64 ID() const { return FFields[FCount - 3].Value; }
-    Integer Index() const { return static_cast<Integer>(FFields[FCount - 1].Value); }
+    size_t Count() const { return FShape->Count(); }
+    TkvrField Field(size_t Index) const { return {FShape->Names[Index], FValues[Index], FShape->Kinds[Index]}; }
+    // The field of that name (as set, case kept); none when missing.
+    std::optional<TkvrField> Find(std::string_view Name) const;
+    Int64 ID() const { return FValues[Count() - 3]; }
+    Integer Index() const { return static_cast<Integer>(FValues[Count() - 1]); }
     // The row data of the fields, made once when first asked (the record owns it).
     TDON_Object* JData() const;
 
 private:
-    const TkvrField* FFields; // the report's
-    size_t FCount;
+    const TkvrRecordShape* FShape; // the report's
+    const Int64* FValues;          // the report's
     mutable std::atomic<TDON_Object*> FJData{nullptr};
 };
 
@@ -275,6 +290,15 @@ public:
     virtual Integer GetImageIndex() const { return -1; }
 };
 
+// What a cell was made for: its layout, design cell and group reference,
+// for the cells that do not point at their reference alone (see
+// TkvrCell::Bind).
+struct TkvrCellBinding {
+    TkvrLayout* Layout;
+    TkvrDesignCell* DesignCell;
+    TkvrReference* Reference;
+};
+
 // A cell of a result row, made by a layout for a design cell.
 class TkvrCell : public TkvrBaseCell {
 public:
@@ -283,9 +307,9 @@ public:
     std::string ClassName() const override { return "TkvrCell"; }
 
     // The group reference, design cell and layout the cell was made for.
-    TkvrReference* Reference() const { return FBinding != nullptr ? FBinding->Reference : nullptr; }
-    TkvrDesignCell* DesignCell() const { return FBinding != nullptr ? FBinding->DesignCell : nullptr; }
-    TkvrLayout* Layout() const { return FBinding != nullptr ? FBinding->Layout : nullptr; }
+    inline TkvrReference* Reference() const;
+    inline TkvrDesignCell* DesignCell() const;
+    inline TkvrLayout* Layout() const;
     // When set, the cell shows an empty text whatever its value.
     bool IsNull() const { return FIsNull; }
     void SetIsNull(bool Value) { FIsNull = Value; }
@@ -294,8 +318,8 @@ public:
     void SetAction(TkvrCellAction Value);
     // The record key a request gave the cell, in full 64 bits (AsData holds
     // 32); AsData when no request set one.
-    Int64 DataID() const { return FDataID != 0 ? FDataID : AsData(); }
-    void SetDataID(Int64 Value) { FDataID = Value; }
+    Int64 DataID() const { return LeafValues().Number != 0 ? LeafValues().Number : AsData(); }
+    void SetDataID(Int64 Value) { LeafValues().Number = Value; }
 
     TkvrRow* Row() const;
     TkvrCell* Next() const;
@@ -328,23 +352,29 @@ private:
     void Bind(TkvrLayout* ALayout, TkvrDesignCell* ADesignCell, TkvrReference* AReference);
 
     // What the cell was made for. The cells of one column in one group are
-    // made for the same three, which a cell in a report's pool shares with
-    // them there (kvrLists::PoolIntern); a cell of the heap owns its own.
-    struct TBinding {
-        TkvrLayout* Layout;
-        TkvrDesignCell* DesignCell;
-        TkvrReference* Reference;
-    };
+    // made for the same three: the cell points at the group's reference for
+    // the column, which knows the other two; a cell made for no reference, or
+    // for other two, in a report's pool shares the three with the others
+    // there (kvrLists::PoolIntern), and a cell of the heap owns its own.
+    using TBinding = TkvrCellBinding;
     void ReleaseBinding();
+    // A cell is a leaf: what it was made for (nullptr: nothing) and its
+    // DataID (0: none set) are its leaf values.
+    const TBinding* Binding() const {
+        return FBoundToReference ? nullptr : static_cast<const TBinding*>(LeafValues().Pointer);
+    }
+    const TkvrReference* BoundReference() const {
+        return FBoundToReference ? static_cast<const TkvrReference*>(LeafValues().Pointer) : nullptr;
+    }
 
-    // The flags first, where they fill the node's last bytes.
-    bool FIsNull = false;
+    // The flags in one byte after the node's, so that the values of the
+    // cell classes follow at once.
+    bool FIsNull : 1 = false;
     // The cell's action is held apart, in a table of the few cells that have
     // one, so that the many result cells without one stay small.
-    bool FHasAction = false;
-    bool FOwnsBinding = false;
-    const TBinding* FBinding = nullptr; // nullptr: made for nothing
-    Int64 FDataID = 0;
+    bool FHasAction : 1 = false;
+    bool FOwnsBinding : 1 = false;
+    bool FBoundToReference : 1 = false; // the leaf pointer is the reference
 };
 
 // --- layouts ------------------------------------------------------------------------
@@ -702,7 +732,34 @@ public:
     std::string ClassName() const override { return "TkvrReference"; }
 
     Currency Total;
+
+    // The design cell of the column and its layout when the group opened
+    // (NewReference); nullptr before. The cells of the column made for the
+    // reference point at it for the three.
+    TkvrDesignCell* CellDesignCell() const { return const_cast<TkvrDesignCell*>(static_cast<const TkvrDesignCell*>(LeafValues().Pointer)); }
+    TkvrLayout* CellLayout() const { return const_cast<TkvrLayout*>(static_cast<const TkvrLayout*>(LeafValues().Second)); }
+
+private:
+    friend class TkvrSection;
+    // A reference is a leaf: its design cell and layout are its leaf values.
+    void SetColumn(TkvrDesignCell* ADesignCell, TkvrLayout* ALayout) {
+        LeafValues().Pointer = ADesignCell;
+        LeafValues().Second = ALayout;
+    }
 };
+
+inline TkvrReference* TkvrCell::Reference() const {
+    if (const TkvrReference* reference = BoundReference()) return const_cast<TkvrReference*>(reference);
+    return Binding() != nullptr ? Binding()->Reference : nullptr;
+}
+inline TkvrDesignCell* TkvrCell::DesignCell() const {
+    if (const TkvrReference* reference = BoundReference()) return reference->CellDesignCell();
+    return Binding() != nullptr ? Binding()->DesignCell : nullptr;
+}
+inline TkvrLayout* TkvrCell::Layout() const {
+    if (const TkvrReference* reference = BoundReference()) return reference->CellLayout();
+    return Binding() != nullptr ? Binding()->Layout : nullptr;
+}
 
 // The references of one group, one per design cell of the section.
 class TkvrReferencesRow : public TkvrRowNode {
@@ -1176,12 +1233,14 @@ private:
     kvrLists::TNodePoolOwner FNodePool;
     bool FCanceled = false;
     std::unique_ptr<TRowsData> FRowsData;
-    // The records of fields of the run, and their fields in blocks that
-    // never move (records point into them).
+    // The records of fields of the run, their shapes, and their values in
+    // blocks that never move (records point into them).
     std::deque<TkvrRecord> FRecords;
-    std::vector<std::unique_ptr<TkvrField[]>> FFieldBlocks;
-    TkvrField* FFieldsNext = nullptr; // the free fields at the end of the last block
-    size_t FFieldsLeft = 0;
+    std::deque<TkvrRecordShape> FRecordShapes;
+    const TkvrRecordShape* FLastShape = nullptr;
+    std::vector<std::unique_ptr<Int64[]>> FValueBlocks;
+    Int64* FValuesNext = nullptr; // the free values at the end of the last block
+    size_t FValuesLeft = 0;
     std::unique_ptr<TkvrRows> FItems;
     std::unique_ptr<TkvrSections> FSections;
     std::unique_ptr<TkvrGroups> FGroups;

@@ -47,7 +47,7 @@ TCellActions& CellActions() {
 
 } // namespace
 
-TkvrCell::TkvrCell(TkvrRow* ARow) : TkvrBaseCell(ARow) {}
+TkvrCell::TkvrCell(TkvrRow* ARow) : TkvrBaseCell(ARow, TLeaf{}) {}
 
 TkvrCell::~TkvrCell() {
     if (FHasAction) CellActions().Remove(this);
@@ -55,9 +55,10 @@ TkvrCell::~TkvrCell() {
 }
 
 void TkvrCell::ReleaseBinding() {
-    if (FOwnsBinding) delete FBinding;
+    if (FOwnsBinding) delete Binding();
     FOwnsBinding = false;
-    FBinding = nullptr;
+    FBoundToReference = false;
+    LeafValues().Pointer = nullptr;
 }
 
 void TkvrCell::Created() {
@@ -77,16 +78,21 @@ TkvrCell* TkvrCell::Prior() const {
 
 void TkvrCell::Bind(TkvrLayout* ALayout, TkvrDesignCell* ADesignCell, TkvrReference* AReference) {
     const TBinding binding{ALayout, ADesignCell, AReference};
-    if (FBinding != nullptr && FBinding->Layout == ALayout && FBinding->DesignCell == ADesignCell &&
-        FBinding->Reference == AReference)
+    if (Layout() == ALayout && DesignCell() == ADesignCell && Reference() == AReference &&
+        (Binding() != nullptr || BoundReference() != nullptr))
         return;
     ReleaseBinding();
     if (ALayout == nullptr && ADesignCell == nullptr && AReference == nullptr) return;
-    if (const void* shared = kvrLists::PoolIntern(this, &binding, sizeof binding)) {
-        FBinding = static_cast<const TBinding*>(shared);
+    if (AReference != nullptr && AReference->CellLayout() == ALayout && AReference->CellDesignCell() == ADesignCell) {
+        LeafValues().Pointer = AReference;
+        FBoundToReference = true;
         return;
     }
-    FBinding = new TBinding(binding);
+    if (const void* shared = kvrLists::PoolIntern(this, &binding, sizeof binding)) {
+        LeafValues().Pointer = shared;
+        return;
+    }
+    LeafValues().Pointer = new TBinding(binding);
     FOwnsBinding = true;
 }
 

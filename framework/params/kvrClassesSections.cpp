@@ -127,19 +127,19 @@ TkvrRecord::~TkvrRecord() {
     delete FJData.load(std::memory_order_acquire);
 }
 
-const TkvrField* TkvrRecord::Find(std::string_view Name) const {
-    for (const TkvrField& field : Fields())
-        if (field.Name == Name) return &field;
-    return nullptr;
+std::optional<TkvrField> TkvrRecord::Find(std::string_view Name) const {
+    for (size_t i = 0; i < Count(); ++i)
+        if (FShape->Names[i] == Name) return Field(i);
+    return std::nullopt;
 }
 
 // Two threads asking at once make one each; the first stored is kept.
 TDON_Object* TkvrRecord::JData() const {
     if (TDON_Object* made = FJData.load(std::memory_order_acquire)) return made;
     auto data = rtl::New<TDON_Object>(nullptr);
-    data->SetCapacity(static_cast<Int64>(FCount));
-    for (const TkvrField& field : Fields())
-        AddFieldMember(*data, field);
+    data->SetCapacity(static_cast<Int64>(Count()));
+    for (size_t i = 0; i < Count(); ++i)
+        AddFieldMember(*data, Field(i));
     TDON_Object* stored = nullptr;
     if (FJData.compare_exchange_strong(stored, data.get(), std::memory_order_acq_rel)) return data.release();
     return stored;
@@ -147,7 +147,7 @@ TDON_Object* TkvrRecord::JData() const {
 
 // --- rows -------------------------------------------------------------------------
 
-TkvrReference::TkvrReference(TkvrReferencesRow* ARow) : TkvrLinkNode(ARow) {}
+TkvrReference::TkvrReference(TkvrReferencesRow* ARow) : TkvrLinkNode(ARow, TLeaf{}) {}
 
 TkvrReferencesRow::TkvrReferencesRow(TkvrReferencesRows* ARows) : TkvrRowNode(ARows) {}
 
@@ -533,11 +533,19 @@ TkvrCustomReport* TkvrSection::Report() const {
     return parent != nullptr ? parent->Report() : nullptr;
 }
 
+// A report that opens a group for every record makes millions of
+// references: they take their memory from the report's pool, as its rows do,
+// and each holds the binding of its column's cells.
 TkvrReferencesRow* TkvrSection::NewReference() {
+    const TkvrCustomReport* report = Report();
+    const kvrLists::TNodePoolScope pool(report != nullptr ? report->NodePool() : nullptr);
     auto* row = kvrLists::NewIn<TkvrReferencesRow>(FReferencesRows.get());
     for (TkvrDesignRow* designRow = FDesignRows->First(); designRow != nullptr; designRow = designRow->Next())
-        for (TkvrDesignCell* cell = designRow->First(); cell != nullptr; cell = cell->Next())
-            cell->SetReference(kvrLists::NewIn<TkvrReference>(row));
+        for (TkvrDesignCell* cell = designRow->First(); cell != nullptr; cell = cell->Next()) {
+            auto* reference = kvrLists::NewIn<TkvrReference>(row);
+            reference->SetColumn(cell, cell->Layout());
+            cell->SetReference(reference);
+        }
     return row;
 }
 

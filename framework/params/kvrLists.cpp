@@ -365,6 +365,28 @@ TkvrNode::TkvrNode(TkvrNode* ANodes) : FNext(ANodes), FPooled(BuiltInPool(this))
     NodesMade.fetch_add(1, std::memory_order_relaxed);
 }
 
+TkvrNode::TkvrNode(TkvrNode* ANodes, TLeaf) : TkvrNode(ANodes) {
+    FIsLeaf = true;
+}
+
+namespace {
+
+[[noreturn]] void LeafGivenChild() {
+    throw EInvalidOperation("A leaf node holds no children");
+}
+
+} // namespace
+
+void TkvrNode::SetFirst(TkvrNode* Value) {
+    if (FIsLeaf) LeafGivenChild();
+    FSlot.Children.First = Value;
+}
+
+void TkvrNode::SetLast(TkvrNode* Value) {
+    if (FIsLeaf) LeafGivenChild();
+    FSlot.Children.Last = Value;
+}
+
 void* TkvrNode::operator new(std::size_t Size) {
     kvrLists::TNodePool* pool = NodePoolInUse;
     return pool != nullptr ? pool->Allocate(Size) : ::operator new(Size);
@@ -429,6 +451,7 @@ void TkvrNode::ChangeNodes(TkvrNode* Value) {
         FNext = nullptr;
     }
     if (Value == FNodes) return;
+    if (Value != nullptr && Value->FIsLeaf) LeafGivenChild();
     if (FNodes != nullptr) Detach();
     FNodes = Value;
     if (FNodes != nullptr) Attach();
@@ -446,24 +469,24 @@ void TkvrNode::Detach() {
 }
 
 void TkvrNode::Link(TkvrNode* Node) {
-    Node->FPrior = FLast;
+    Node->FPrior = FSlot.Children.Last;
     Node->FNext = nullptr;
-    if (FLast != nullptr)
-        FLast->FNext = Node;
+    if (FSlot.Children.Last != nullptr)
+        FSlot.Children.Last->FNext = Node;
     else
-        FFirst = Node;
-    FLast = Node;
+        FSlot.Children.First = Node;
+    FSlot.Children.Last = Node;
     IncCount(Node->GetCount());
 }
 
 void TkvrNode::UnLink(TkvrNode* Node) {
-    if (Node == FFirst) {
-        FFirst = Node->FNext;
-        if (FFirst != nullptr) FFirst->FPrior = nullptr;
+    if (Node == FSlot.Children.First) {
+        FSlot.Children.First = Node->FNext;
+        if (FSlot.Children.First != nullptr) FSlot.Children.First->FPrior = nullptr;
     }
-    if (Node == FLast) {
-        FLast = Node->FPrior;
-        if (FLast != nullptr) FLast->FNext = nullptr;
+    if (Node == FSlot.Children.Last) {
+        FSlot.Children.Last = Node->FPrior;
+        if (FSlot.Children.Last != nullptr) FSlot.Children.Last->FNext = nullptr;
     }
     if (Node->FPrior != nullptr) Node->FPrior->FNext = Node->FNext;
     if (Node->FNext != nullptr) Node->FNext->FPrior = Node->FPrior;
@@ -473,7 +496,7 @@ void TkvrNode::UnLink(TkvrNode* Node) {
 Integer TkvrNode::GetIndex() const {
     if (FNodes == nullptr) return -1;
     Integer index = 0;
-    for (const TkvrNode* node = FNodes->FFirst; node != nullptr; node = node->FNext, ++index)
+    for (const TkvrNode* node = FNodes->FSlot.Children.First; node != nullptr; node = node->FNext, ++index)
         if (node == this) return index;
     return -1;
 }
@@ -483,8 +506,8 @@ void TkvrNode::BeforeDestruction() {
 }
 
 void TkvrNode::TakeOutOfPlace() {
-    if (FNodes->FFirst == this) FNodes->FFirst = FNext;
-    if (FNodes->FLast == this) FNodes->FLast = FPrior;
+    if (FNodes->FSlot.Children.First == this) FNodes->FSlot.Children.First = FNext;
+    if (FNodes->FSlot.Children.Last == this) FNodes->FSlot.Children.Last = FPrior;
     if (FPrior != nullptr) FPrior->FNext = FNext;
     if (FNext != nullptr) FNext->FPrior = FPrior;
     FPrior = nullptr;
@@ -496,7 +519,7 @@ void TkvrNode::PutAfter(TkvrNode* Node) {
     FNext = Node->FNext;
     if (Node->FNext != nullptr) Node->FNext->FPrior = this;
     Node->FNext = this;
-    if (FNodes->FLast == Node) FNodes->FLast = this;
+    if (FNodes->FSlot.Children.Last == Node) FNodes->FSlot.Children.Last = this;
 }
 
 void TkvrNode::PutBefore(TkvrNode* Node) {
@@ -504,7 +527,7 @@ void TkvrNode::PutBefore(TkvrNode* Node) {
     FPrior = Node->FPrior;
     if (Node->FPrior != nullptr) Node->FPrior->FNext = this;
     Node->FPrior = this;
-    if (FNodes->FFirst == Node) FNodes->FFirst = this;
+    if (FNodes->FSlot.Children.First == Node) FNodes->FSlot.Children.First = this;
 }
 
 void TkvrNode::MoveAfter(TkvrNode* Node) {
@@ -532,11 +555,11 @@ bool TkvrNode::MoveDown() {
 }
 
 void TkvrNode::MoveFirst() {
-    if (FNodes != nullptr && FNodes->FFirst != this) MoveBefore(FNodes->FFirst);
+    if (FNodes != nullptr && FNodes->FSlot.Children.First != this) MoveBefore(FNodes->FSlot.Children.First);
 }
 
 void TkvrNode::MoveLast() {
-    if (FNodes != nullptr && FNodes->FLast != this) MoveAfter(FNodes->FLast);
+    if (FNodes != nullptr && FNodes->FSlot.Children.Last != this) MoveAfter(FNodes->FSlot.Children.Last);
 }
 
 // --- TkvrNodes ------------------------------------------------------------------
@@ -586,6 +609,8 @@ void TkvrNodes::BeforeDestruction() {
 // --- typed nodes ----------------------------------------------------------------
 
 TkvrLinkNode::TkvrLinkNode(TkvrLinkNodes* ANodes) : TkvrNode(ANodes) {}
+
+TkvrLinkNode::TkvrLinkNode(TkvrLinkNodes* ANodes, TLeaf) : TkvrNode(ANodes, TLeaf{}) {}
 
 TkvrLinkNodes* TkvrLinkNode::Nodes() const {
     return kvrLists::NodeCast<TkvrLinkNodes>(TkvrNode::Nodes());

@@ -147,16 +147,19 @@ public:
     // raises EInvalidOperation.
     void SetNodes(TkvrNode* Value);
 
-    // Neighbours in the list, and the first and last own children. The setters
-    // only store the reference.
+    // Neighbours in the list, and the first and last own children (none for
+    // a leaf). The setters only store the reference; a leaf given a child
+    // raises EInvalidOperation.
     TkvrNode* Next() const { return FLinkPending ? nullptr : FNext; }
     void SetNext(TkvrNode* Value) { FNext = Value; }
     TkvrNode* Prior() const { return FPrior; }
     void SetPrior(TkvrNode* Value) { FPrior = Value; }
-    TkvrNode* First() const { return FFirst; }
-    void SetFirst(TkvrNode* Value) { FFirst = Value; }
-    TkvrNode* Last() const { return FLast; }
-    void SetLast(TkvrNode* Value) { FLast = Value; }
+    TkvrNode* First() const { return FIsLeaf ? nullptr : FSlot.Children.First; }
+    void SetFirst(TkvrNode* Value);
+    TkvrNode* Last() const { return FIsLeaf ? nullptr : FSlot.Children.Last; }
+    void SetLast(TkvrNode* Value);
+    // Whether the node was made as one that never holds children (see TLeaf).
+    bool IsLeaf() const { return FIsLeaf; }
 
     TkvrNode* Head() const { return DoGetHead(); }
     Integer Count() const { return GetCount(); }
@@ -176,6 +179,22 @@ public:
     void MoveLast();
 
 protected:
+    // A node made with this tag is a leaf: it never holds children, and the
+    // 16 bytes where other nodes link their first and last child hold values
+    // of its own class (LeafValues), zero at first. The many cells of a
+    // report's rows are leaves.
+    struct TLeaf {};
+    TkvrNode(TkvrNode* ANodes, TLeaf);
+    struct TLeafValues {
+        const void* Pointer;
+        union {
+            Int64 Number;
+            const void* Second;
+        };
+    };
+    TLeafValues& LeafValues() { return FSlot.Leaf; }
+    const TLeafValues& LeafValues() const { return FSlot.Leaf; }
+
     // Builds the parts that need the whole object and its list (virtual
     // factories); runs between linking and Created(). Overrides call the
     // inherited one first.
@@ -191,7 +210,7 @@ protected:
     // 0-based position in the list; -1 when detached.
     virtual Integer GetIndex() const;
     virtual Integer GetCount() const { return 1; }
-    virtual TkvrNode* DoGetHead() const { return FFirst; }
+    virtual TkvrNode* DoGetHead() const { return First(); }
     virtual void IncCount(Integer /*Value*/) {}
     virtual void DecCount(Integer /*Value*/) {}
 
@@ -208,17 +227,26 @@ private:
     void PutAfter(TkvrNode* Node);
     void PutBefore(TkvrNode* Node);
 
+    struct TChildLinks {
+        TkvrNode* First;
+        TkvrNode* Last;
+    };
+    union TSlot {
+        TChildLinks Children; // of a node that is no leaf
+        TLeafValues Leaf;     // of a leaf
+    };
     TkvrNode* FNodes = nullptr;
     TkvrNode* FNext = nullptr;
     TkvrNode* FPrior = nullptr;
-    TkvrNode* FFirst = nullptr;
-    TkvrNode* FLast = nullptr;
-    bool FMadeForOwner = false; // made by kvrLists::NewIn, so the list may own it
-    bool FPooled;               // the memory of the node lies in a pool
+    TSlot FSlot{};
+    // The flags in one byte, so that the fields of the classes below follow at once.
+    bool FMadeForOwner : 1 = false; // made by kvrLists::NewIn, so the list may own it
+    bool FPooled : 1 = false;       // the memory of the node lies in a pool
     // Until the node is linked, FNext holds the list named at construction:
     // a node not yet in a list has no neighbour, and the many result rows and
     // cells of a report stay a pointer smaller.
-    bool FLinkPending = false;
+    bool FLinkPending : 1 = false;
+    bool FIsLeaf : 1 = false;
 };
 
 // A node that owns and frees its children.
@@ -278,6 +306,10 @@ public:
     std::string ClassName() const override { return "TkvrLinkNode"; }
 
     TkvrLinkNodes* Nodes() const;
+
+protected:
+    // A leaf (see TkvrNode::TLeaf).
+    TkvrLinkNode(TkvrLinkNodes* ANodes, TLeaf);
 };
 
 // A node with a value that can be read and written in every type. The base

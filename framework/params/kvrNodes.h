@@ -54,8 +54,9 @@ protected:
 
 private:
     static constexpr uint32_t OnHeap = uint32_t(1) << 31; // in FRoom: the bytes are the cell's own
-    char* FText = nullptr;
+    // The size first, where it fills the cell's last bytes.
     uint32_t FSize = 0;
+    char* FText = nullptr;
     uint32_t FRoom = 0; // the bytes at FText, and OnHeap
 };
 

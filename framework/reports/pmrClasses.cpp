@@ -185,8 +185,8 @@ namespace {
 // the row has one (Record), else from the row data (Data).
 TColor ColorMember(const TkvrRecord* Record, const TDON_Object* Data, std::string_view Name) {
     if (Record != nullptr) {
-        const TkvrField* field = Record->Find(Name);
-        return field != nullptr && !field->IsFlag() ? static_cast<TColor>(field->Value) : clNone;
+        const std::optional<TkvrField> field = Record->Find(Name);
+        return field && !field->IsFlag() ? static_cast<TColor>(field->Value) : clNone;
     }
     const auto* number = dynamic_cast<const TDON_Number*>(Data != nullptr ? Data->FindItem(Name) : nullptr);
     if (number == nullptr || !number->HasExactInteger()) return clNone;
@@ -195,8 +195,8 @@ TColor ColorMember(const TkvrRecord* Record, const TDON_Object* Data, std::strin
 
 bool BoolMember(const TkvrRecord* Record, const TDON_Object* Data, std::string_view Name) {
     if (Record != nullptr) {
-        const TkvrField* field = Record->Find(Name);
-        return field != nullptr && field->IsFlag() && field->Value != 0;
+        const std::optional<TkvrField> field = Record->Find(Name);
+        return field && field->IsFlag() && field->Value != 0;
     }
     const TDON_Value* value = Data != nullptr ? Data->FindItem(Name) : nullptr;
     return value != nullptr && dynamic_cast<const TDON_Boolean*>(value) != nullptr && value->GetAsBoolean();

@@ -42,8 +42,8 @@ const TDON_Value* Member(const TkvrRow* Row, std::string_view Name) {
 // A row with a record of fields answers from it, making no row data.
 Int64 NumberMember(const TkvrRow* Row, std::string_view Name) {
     if (const TkvrRecord* record = Row->Record()) {
-        const TkvrField* field = record->Find(Name);
-        return field != nullptr && !field->IsFlag() ? field->Value : 0;
+        const std::optional<TkvrField> field = record->Find(Name);
+        return field && !field->IsFlag() ? field->Value : 0;
     }
     const auto* number = dynamic_cast<const TDON_Number*>(Member(Row, Name));
     if (number == nullptr) return 0;
@@ -103,8 +103,8 @@ std::string TpmrRow::Guid() const {
 }
 bool TpmrRow::StrikeOut() const {
     if (const TkvrRecord* record = Record()) {
-        const TkvrField* field = record->Find("StrikeOut");
-        return field != nullptr && field->IsFlag() && field->Value != 0;
+        const std::optional<TkvrField> field = record->Find("StrikeOut");
+        return field && field->IsFlag() && field->Value != 0;
     }
     const auto* flag = dynamic_cast<const TDON_Boolean*>(Member(this, "StrikeOut"));
     return flag != nullptr && flag->Value();
@@ -838,10 +838,39 @@ std::string FoldedKey(const std::vector<std::string_view>& Texts) {
     return key;
 }
 
+// Whether a cell shows its stored text as its design cell shows any text:
+// the engine's plain text cells under the engine's design cells, whose shown
+// text follows from the text alone (and the cell's IsNull) while the design
+// cell stays as it is. Each pair of classes is checked once.
+class TShownAsStored {
+public:
+    bool operator()(const TkvrCell* Cell, const TkvrDesignCell* DesignCell) {
+        const std::type_info* cell = &typeid(*Cell);
+        const std::type_info* design = DesignCell != nullptr ? &typeid(*DesignCell) : nullptr;
+        for (const TSeen& seen : FSeen)
+            if (seen.Cell == cell && seen.Design == design) return seen.Answer;
+        const bool plainText =
+            *cell == typeid(TpmrTextReportCell) || *cell == typeid(TpmrColorTextCell) || *cell == typeid(TkvrTextReportCell);
+        const bool plainDesign = design == nullptr || *design == typeid(TpmrDesignCell) || *design == typeid(TkvrDesignCell);
+        FSeen.push_back({cell, design, plainText && plainDesign});
+        return FSeen.back().Answer;
+    }
+
+private:
+    struct TSeen {
+        const std::type_info* Cell;
+        const std::type_info* Design;
+        bool Answer;
+    };
+    std::vector<TSeen> FSeen;
+};
+
 // The groups of the rows of a run: each row's group as a number, rows of one
 // key sharing one; none for a row that lacks a cell for one of the listed
-// design cells. A row's shown texts are looked up as they are, so that each
-// distinct set of texts is folded once.
+// design cells. A row is first looked up by what its cells hold (the stored
+// texts of the cells that show them as they are, the shown texts of the
+// others), which costs no text made; each distinct set of those is shown and
+// folded once.
 class TGroupKeys {
 public:
     static constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
@@ -852,37 +881,46 @@ public:
     // that is no cell).
     uint32_t GroupOf(TkvrCell* const* Cells, size_t Count) {
         FRaw.clear();
-        FTexts.clear();
+        FListed.clear();
         for (Int64 i = 0; i < FDesignCells.Count(); ++i) {
             const TkvrDesignCell* designCell = FDesignCells.Items(i);
             const TkvrCell* cell = nullptr;
             for (size_t c = 0; c < Count && cell == nullptr; ++c)
                 if (Cells[c]->DesignCell() == designCell) cell = Cells[c];
             if (cell == nullptr) return None;
-            const std::string text = cell->DisplayText();
-            const auto size = static_cast<uint64_t>(text.size());
-            FRaw.append(reinterpret_cast<const char*>(&size), sizeof size);
-            FRaw += text;
+            FListed.push_back(cell);
+            if (FShownAsStored(cell, designCell)) {
+                FRaw += cell->IsNull() ? 'N' : 'T';
+                AppendPiece(static_cast<const TkvrTextReportCell*>(cell)->Text());
+            } else {
+                FRaw += 'S';
+                AppendPiece(cell->DisplayText());
+            }
         }
         const auto found = FByRaw.find(FRaw);
         if (found != FByRaw.end()) return found->second;
-        // The texts again from the raw key: each after its length.
-        for (size_t at = 0; at < FRaw.size();) {
-            uint64_t size = 0;
-            std::memcpy(&size, FRaw.data() + at, sizeof size);
-            FTexts.emplace_back(FRaw.data() + at + sizeof size, static_cast<size_t>(size));
-            at += sizeof size + static_cast<size_t>(size);
-        }
-        const auto [group, added] = FByFolded.try_emplace(FoldedKey(FTexts), static_cast<uint32_t>(FByFolded.size()));
+        std::vector<std::string> shown;
+        shown.reserve(FListed.size());
+        for (const TkvrCell* cell : FListed)
+            shown.push_back(cell->DisplayText());
+        const auto [group, added] =
+            FByFolded.try_emplace(FoldedKey({shown.begin(), shown.end()}), static_cast<uint32_t>(FByFolded.size()));
         FByRaw.emplace(FRaw, group->second);
         return group->second;
     }
     size_t Count() const { return FByFolded.size(); }
 
 private:
+    void AppendPiece(std::string_view Text) {
+        const auto size = static_cast<uint64_t>(Text.size());
+        FRaw.append(reinterpret_cast<const char*>(&size), sizeof size);
+        FRaw += Text;
+    }
+
     const TkvrDesignCellList& FDesignCells;
+    TShownAsStored FShownAsStored;
     std::string FRaw;
-    std::vector<std::string_view> FTexts;
+    std::vector<const TkvrCell*> FListed;
     std::unordered_map<std::string, uint32_t> FByRaw;
     std::unordered_map<std::string, uint32_t> FByFolded;
 };

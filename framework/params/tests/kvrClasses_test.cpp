@@ -262,6 +262,27 @@ TEST(kvrClasses, HeadersRunTheirDetailsAndReportTotals) {
     EXPECT_EQ(lines->Rows()->Items(2)->RowIndex(), 0); // each header record runs its details anew
     EXPECT_EQ(orders->Rows()->Items(1)->RowIndex(), 1);
     EXPECT_EQ(lines->ReferencesRows()->Count(), 2);
+    // Each group's cells are bound to their group's reference of their column.
+    for (const TkvrSection* section : {orders, lines})
+        for (const TkvrRow* row : *section->Rows()) {
+            const TkvrDesignCell* designCell = section->DesignRows()->First()->First();
+            for (const TkvrCell* cell = row->First(); cell != nullptr; cell = cell->Next()) {
+                ASSERT_NE(cell->Reference(), nullptr);
+                EXPECT_EQ(cell->Reference()->TkvrNode::Nodes(), row->ReferencesRow());
+                EXPECT_EQ(cell->DesignCell(), designCell);
+                EXPECT_EQ(cell->Layout(), designCell->Layout());
+                designCell = designCell->Next();
+            }
+        }
+    // A cell made for a column's reference by another layout than the column's keeps all three.
+    TkvrDesignCell* nameCell = lines->DesignRows()->First()->First();
+    TkvrLayout* other = report->Groups()->FindLayout("Amount");
+    ASSERT_NE(other, nameCell->Layout());
+    ASSERT_NE(nameCell->Reference(), nullptr);
+    const std::unique_ptr<TkvrCell> made = other->NewCell(nameCell);
+    EXPECT_EQ(made->Layout(), other);
+    EXPECT_EQ(made->DesignCell(), nameCell);
+    EXPECT_EQ(made->Reference(), nameCell->Reference());
     // A header opens a group on every later fetch, the last (end of data) one too.
     EXPECT_EQ(orders->ReferencesRows()->Count(), 3);
     // Each of the eight standard sections takes its one (empty) record in a group too.
@@ -845,11 +866,12 @@ TEST(kvrClasses, ARecordsFieldsAreKeptForItsRowsAndMadeIntoTheSameRowDataWhenAsk
         EXPECT_EQ(first->Record() != nullptr, cases[record].Record);
         EXPECT_EQ(first->Record(), second->Record()) << "the rows of a record share it";
         if (const TkvrRecord* fields = first->Record()) {
-            ASSERT_NE(fields->Find("Journal"), nullptr);
+            ASSERT_TRUE(fields->Find("Journal").has_value());
             EXPECT_EQ(fields->Find("Journal")->Value, bigID);
+            ASSERT_TRUE(fields->Find("Breaker").has_value());
             EXPECT_TRUE(fields->Find("Breaker")->IsFlag());
-            EXPECT_EQ(fields->Find("journal"), nullptr) << "names as set";
-            EXPECT_EQ(fields->Find("Guid"), nullptr);
+            EXPECT_FALSE(fields->Find("journal").has_value()) << "names as set";
+            EXPECT_FALSE(fields->Find("Guid").has_value());
         }
         for (const TkvrRow* row : {first, second}) {
             EXPECT_EQ(row->ID(), cases[record].Data.ID);
@@ -879,6 +901,67 @@ TEST(kvrClasses, ARecordsFieldsAreKeptForItsRowsAndMadeIntoTheSameRowDataWhenAsk
     ASSERT_EQ(lines->Rows()->Count(), 6);
     EXPECT_EQ(lines->Rows()->Items(1)->ID(), bigID);
     EXPECT_EQ(compact(lines->Rows()->Items(1)->JData()), cases[0].Text);
+}
+
+// Records whose handler sets other fields from one record to the next: each
+// keeps its own names, kinds and values, though records of one set of fields
+// share the names and kinds.
+TEST(kvrClasses, RecordsOfDifferentFieldsEachKeepTheirOwn) {
+    const Int64 bigID = -9007199254740993LL;
+    auto report = rtl::New<TTestReport>();
+    TkvrSection* lines = nullptr;
+    report->OwnSections = [&](TTestReport& AReport, TkvrSections* ASections) {
+        TOnFetch walk = AReport.Walk({{1, "a"}, {2, "b"}, {3, "c", {}, 0, true}, {4, "d"}, {5, "e"}});
+        lines = ASections->RegisterSection("Lines", "Lines", sciDetails, 0, [walk, bigID](TkvrFetch& Fetch) {
+            walk(Fetch);
+            if (!Fetch.Accepted()) return;
+            switch (Fetch.ID) {
+            case 1:
+            case 3:
+                Fetch.SetField("Journal", bigID);
+                Fetch.SetFlag("Breaker", Fetch.ID == 1);
+                break;
+            case 2:
+                Fetch.SetFlag("Breaker", true);
+                break;
+            case 4:
+                Fetch.SetField("Journal", Integer{-7}); // the same name, another kind
+                Fetch.SetFlag("Breaker", false);
+                break;
+            default:
+                Fetch.SetField("Serial", Integer{9});
+                break;
+            }
+        });
+    };
+    report->Design = [&](TTestReport&) { AddDesignRow(lines, {"Name"}); };
+    report->Prepare();
+    report->Generate();
+
+    const std::string texts[] = {
+        R"({"Journal":-9007199254740993,"Breaker":true,"ID":1,"Locked":false,"Index":0})",
+        R"({"Breaker":true,"ID":2,"Locked":false,"Index":1})",
+        R"({"Journal":-9007199254740993,"Breaker":false,"ID":3,"Locked":true,"Index":2})",
+        R"({"Journal":-7,"Breaker":false,"ID":4,"Locked":false,"Index":3})",
+        R"({"Serial":9,"ID":5,"Locked":false,"Index":4})",
+    };
+    ASSERT_EQ(lines->Rows()->Count(), 5);
+    for (Integer i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const TkvrRow* row = lines->Rows()->Items(i);
+        const TkvrRecord* record = row->Record();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(row->ID(), i + 1);
+        EXPECT_EQ(row->RowIndex(), i);
+        const std::optional<TkvrField> journal = record->Find("Journal");
+        EXPECT_EQ(journal.has_value(), i != 1 && i != 4);
+        if (journal) {
+            EXPECT_EQ(journal->Kind, i == 3 ? TkvrField::fkInteger : TkvrField::fkInt64);
+        }
+        std::string text = row->JData()->GetAsString();
+        std::erase_if(text, [](char c) { return c == ' ' || c == '\r' || c == '\n'; });
+        EXPECT_EQ(text, texts[i]);
+    }
 }
 
 TEST(kvrClasses, TheRowsOfARunAndTheirCellsLieInTheReportsPool) {

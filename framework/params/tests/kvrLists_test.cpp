@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -256,6 +257,56 @@ TEST(kvrLists, OwnershipCannotBeLostOrShared) {
     TkvrLinkNode* foreign = stranger->Add();
     EXPECT_THROW(t.List->Remove(foreign), EListError);
     EXPECT_THROW(t.List->Remove(nullptr), EListError);
+}
+
+namespace {
+
+// A leaf that keeps a pointer and a number as its leaf values.
+class TLeafNode : public TkvrLinkNode {
+public:
+    explicit TLeafNode(TkvrLinkNodes* ANodes = nullptr) : TkvrLinkNode(ANodes, TLeaf{}) {}
+    const void* Pointer() const { return LeafValues().Pointer; }
+    Int64 Number() const { return LeafValues().Number; }
+    void Set(const void* APointer, Int64 ANumber) {
+        LeafValues().Pointer = APointer;
+        LeafValues().Number = ANumber;
+    }
+};
+
+} // namespace
+
+// A leaf keeps values of its own where other nodes link their children: it
+// hangs in lists and moves as any node, has no children and refuses one,
+// and its values stay whatever its neighbours do.
+TEST(kvrLists, ALeafHoldsItsOwnValuesInPlaceOfChildren) {
+    auto list = rtl::New<TkvrLinkNodes>();
+    TLeafNode* a = kvrLists::NewIn<TLeafNode>(list.get());
+    TLeafNode* b = kvrLists::NewIn<TLeafNode>(list.get());
+    EXPECT_TRUE(a->IsLeaf());
+    EXPECT_FALSE(list->IsLeaf());
+    EXPECT_EQ(a->Pointer(), nullptr);
+    EXPECT_EQ(a->Number(), 0);
+    a->Set(list.get(), INT64_MIN);
+    b->Set(a, INT64_MAX);
+    EXPECT_EQ(a->First(), nullptr);
+    EXPECT_EQ(a->Last(), nullptr);
+    EXPECT_EQ(a->Head(), nullptr);
+
+    // No child of any kind: made for it, moved into it, linked by hand.
+    auto plain = rtl::New<TkvrNode>();
+    EXPECT_THROW(plain->SetNodes(a), EInvalidOperation);
+    EXPECT_EQ(plain->Nodes(), nullptr);
+    EXPECT_THROW(rtl::New<TkvrNode>(a), EInvalidOperation);
+    EXPECT_THROW(a->SetFirst(plain.get()), EInvalidOperation);
+    EXPECT_THROW(a->SetLast(plain.get()), EInvalidOperation);
+
+    b->MoveFirst();
+    TkvrLinkNode* c = list->Add();
+    ExpectLinked(*list, {b, a, c});
+    list->Remove(b);
+    ExpectLinked(*list, {a, c});
+    EXPECT_EQ(a->Pointer(), list.get());
+    EXPECT_EQ(a->Number(), INT64_MIN);
 }
 
 TEST(kvrLists, ListIndexIsASnapshot) {

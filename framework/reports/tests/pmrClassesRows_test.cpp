@@ -263,6 +263,43 @@ TEST(pmrClasses, GroupingLeavesRowNumbersOutOfTheSums) {
     EXPECT_EQ(shown, (std::vector<std::string>{"1 Ali 3", "2 Huda 4"}));
 }
 
+// Rows group by the texts their cells show, not by the texts they hold: a
+// format shows several texts alike, a null cell shows an empty text, and
+// texts that differ in ASCII case only are the same text.
+TEST(pmrClasses, RowsGroupByTheTextsTheirCellsShow) {
+    struct TCase {
+        const char* Name;
+        const char* Format;
+        Integer NullRow; // the 0-based row whose name cell is null; -1 for none
+        std::vector<std::string> Groups; // shown text, then the group's amount
+    };
+    const TCase cases[] = {
+        {"a format shows several texts alike", "[paid,Settled,Open]", -1, {"Settled 11.0000", "Open 52.0000"}},
+        {"a null cell shows no text, and case is no difference", "", 2, {"Paid 11.0000", " 36.0000", "Closed 16.0000"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto report = MakeReport({{1, "Paid", Currency(1)},
+                                  {2, c.NullRow >= 0 ? "PAID" : "Unpaid", Currency(2)},
+                                  {3, "Open", Currency(4)},
+                                  {4, "paid", Currency(8)},
+                                  {5, "Closed", Currency(16)},
+                                  {6, "", Currency(32)}});
+        TpmrDesignCell* name = report->AddCell(report->Detail, 0, "Name");
+        name->Info().Format = c.Format;
+        report->AddCell(report->Detail, 0, "Amount");
+        report->Generate();
+        if (c.NullRow >= 0) report->GetRows(c.NullRow)->TkvrRow::First()->SetIsNull(true);
+        TkvrDesignCellList by;
+        by.Add(name);
+        report->GroupBy(by);
+        std::vector<std::string> shown;
+        for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
+            shown.push_back(row->First()->DisplayText() + " " + FourPlaces(row->GetCellByIndex(1)->AsCurrency()));
+        EXPECT_EQ(shown, c.Groups);
+    }
+}
+
 TEST(pmrClasses, ASumPastTheMoneyRangeRaisesAndCountsNoRowTwice) {
     const Currency max = Currency::FromRaw(std::numeric_limits<Int64>::max());
     auto report =

@@ -319,10 +319,14 @@ TEST(pmrNodesMemory, ResultRowsAndCellsKeepTheSizeTheMillionRowPrintWasMeasuredW
     };
     const TBudget budgets[] = {
         {"TkvrNode", sizeof(TkvrNode), 56},
-        {"TkvrCell", sizeof(TkvrCell), 88},
-        {"TpmrRow", sizeof(TpmrRow), 128},
-        {"TpmrTextReportCell", sizeof(TpmrTextReportCell), 128},
-        {"TpmrCurrencyReportCell", sizeof(TpmrCurrencyReportCell), 112},
+        {"TkvrCell", sizeof(TkvrCell), 56},
+        {"TpmrRow", sizeof(TpmrRow), 120},
+        {"TpmrTextReportCell", sizeof(TpmrTextReportCell), 72},
+        {"TpmrDataCell", sizeof(TpmrDataCell), 80},
+        {"TpmrIntegerCell", sizeof(TpmrIntegerCell), 56},
+        {"TpmrCurrencyReportCell", sizeof(TpmrCurrencyReportCell), 64},
+        {"TpmrDateTimeCell", sizeof(TpmrDateTimeCell), 64},
+        {"TkvrReference", sizeof(TkvrReference), 64},
     };
     for (const TBudget& b : budgets) {
         SCOPED_TRACE(b.Name);
