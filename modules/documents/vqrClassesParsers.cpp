@@ -196,7 +196,8 @@ void TDocumentsParser::HandleChops(const std::string& /*vStr*/) {
 void TDocumentsParser::WriteDocuments(TkvcPGTransaction& vTransaction) {
     (void)FCopy->Finish();
     FCopy.reset();
-    vTransaction.Execute(rtl::Format("analyze %s", {cDocParserLines}));
+    // Only the key is looked up: its statistics alone are gathered.
+    vTransaction.Execute(rtl::Format("analyze %s (key)", {cDocParserLines}));
     const std::string key = FKeyItem->Field()->Name();
     // Only a document of the target kind that the user may see is found, so
     // that a line never overwrites a document of another kind or out of his
@@ -216,16 +217,17 @@ void TDocumentsParser::WriteDocuments(TkvcPGTransaction& vTransaction) {
                                      {cDocParserFound, key, key, find.MakeSelectSQL().str(), key}));
     // One document per key with its last line's values (a line without a
     // key is one of its own), found or to be made; the descriptor values go
-    // at the found document's version, 0 for a new one.
+    // at the found document's version, 0 for a new one. A new document takes
+    // the sequence's next id in the order of its first line: the server
+    // evaluates the sequence after the sort, and only for a new one.
     vTransaction.Execute(rtl::Format(
-        "create temp table %s on commit drop as select distinct on (g.first) g.*, f.id, coalesce(f.version, 0) as "
-        "version, f.id is null as fresh from (select l.*, case when l.key is null then l.line else min(l.line) over "
-        "(partition by l.key) end as first from %s l) g left join %s f on f.key = g.key order by g.first, g.line desc",
+        "create temp table %s on commit drop as select g.*, case when g.found_id is null then "
+        "nextval(cast('SeqDocID' as regclass)) else g.found_id end as id, coalesce(g.found_version, 0) as version, "
+        "g.found_id is null as fresh from (select distinct on (l.first) l.*, f.id as found_id, f.version as "
+        "found_version from (select l.*, case when l.key is null then l.line else min(l.line) over (partition by "
+        "l.key) end as first from %s l) l left join %s f on f.key = l.key order by l.first, l.line desc) g order by "
+        "g.first",
         {cDocParserDocs, cDocParserLines, cDocParserFound}));
-    vTransaction.Execute(rtl::Format(
-        "update %s t set id = n.id from (select o.first, nextval(cast('SeqDocID' as regclass)) as id from (select "
-        "first from %s where fresh order by first) o) n where t.first = n.first",
-        {cDocParserDocs, cDocParserDocs}));
     if (!FColumns.empty()) {
         std::string sets;
         for (size_t i = 0; i < FColumns.size(); ++i)
