@@ -187,6 +187,8 @@ std::string PeerTotals() {
 
 void Compared() {
     static const bool compared = [] {
+        // The sheet is stored before the cold runs: only the report is timed.
+        (void)SheetID();
         benchCold::FirstRuns(
             "the statement by period", &Session(), [] { benchmark::DoNotOptimize(Statement()->Items()->Count()); },
             [] {

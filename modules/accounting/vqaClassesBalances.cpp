@@ -882,16 +882,132 @@ void FillAccBalances(TAccBuffers& vBuffers, bool vBooks, const TParamsPtr& vPara
 
 // ---- the balances of several periods
 
-struct TAccPeriodBalances::TData {
-    struct TEntry {
-        Integer Account = 0;
-        TAccBalances Balances;
+} // namespace vqaClasses
+
+namespace {
+
+// One account's balances in one period, and its calendar sums (those of all
+// its lines, so the same in every period) in the order of balCalendarNames.
+struct TbalPeriodEntry {
+    Integer Account = 0;
+    TAccBalances Balances;
+};
+using TbalCalendarSums = std::array<Currency, std::size(balCalendarNames)>;
+
+bool balIsNull(const TkvCustomField* vField) {
+    return vField == nullptr || vField->GetIsNull();
+}
+
+// A sum of the server's double columns as the server's text of it reads:
+// the shortest digits that give the double back, read as money.
+Currency balMoney(double vSum) {
+    char text[32];
+    const char* end = std::to_chars(text, text + sizeof text, vSum).ptr;
+    Currency value;
+    return rtl::TryStrToCurr(std::string_view(text, static_cast<size_t>(end - text)), value,
+                             rtl::InvariantFormatSettings())
+               ? value
+               : Currency();
+}
+
+// The rows of one account's buckets (0 before the first period, 1 to n the
+// periods, n + 1 after the last) made into its balances in each period: the
+// period's own sums, and the sums of the buckets before and after it, each
+// added up in the buckets' order.
+class TbalAccountBuckets {
+public:
+    explicit TbalAccountBuckets(size_t vPeriods) : FBuckets(vPeriods + 2) {}
+
+    Integer ID = 0;
+    bool Empty() const { return !FAny; }
+
+    void Add(Integer vAccount, const TkvcSQLCommand& vRow) {
+        ID = vAccount;
+        FAny = true;
+        if (!balIsNull(vRow.Field("ItmMinDate"))) {
+            const TDateTime first = kvFields::ReadAsDateTime(vRow.Field("ItmMinDate"));
+            const TDateTime last = kvFields::ReadAsDateTime(vRow.Field("ItmMaxDate"));
+            if (!FDated || first.Value < FMinDate.Value) FMinDate = first;
+            if (!FDated || last.Value > FMaxDate.Value) FMaxDate = last;
+            FDated = true;
+        }
+        for (size_t i = 0; i < std::size(balCalendarNames); ++i)
+            FCalendar[i] += kvFields::ReadAsDouble(vRow.Field(balCalendarNames[i]));
+        // A line without a date is in no bucket.
+        if (balIsNull(vRow.Field("balBucket"))) return;
+        const Int64 index = kvFields::ReadAsInt64(vRow.Field("balBucket"));
+        if (index < 0 || static_cast<size_t>(index) >= FBuckets.size()) return;
+        TBucket& bucket = FBuckets[static_cast<size_t>(index)];
+        for (size_t i = 0; i < std::size(cBaseNames); ++i)
+            bucket.Base[i] = kvFields::ReadAsDouble(vRow.Field(cBaseNames[i]));
+        bucket.CurDebit = kvFields::ReadAsCurrency(vRow.Field("CurDebit"));
+        bucket.CurCredit = kvFields::ReadAsCurrency(vRow.Field("CurCredit"));
+    }
+
+    // Appends the account to each period and to the calendar sums, and
+    // empties the buckets for the next account.
+    void Flush(std::vector<std::vector<TbalPeriodEntry>>& vPeriods,
+               std::vector<std::pair<Integer, TbalCalendarSums>>& vCalendar) {
+        const size_t last = FBuckets.size() - 1;
+        // prior[p]: the buckets before p; after[p]: those after it.
+        std::vector<std::array<double, 2>> prior(FBuckets.size()), after(FBuckets.size());
+        for (size_t p = 1; p <= last; ++p)
+            for (size_t side = 0; side < 2; ++side)
+                prior[p][side] = prior[p - 1][side] + FBuckets[p - 1].Base[side];
+        for (size_t p = last; p-- > 0;)
+            for (size_t side = 0; side < 2; ++side)
+                after[p][side] = after[p + 1][side] + FBuckets[p + 1].Base[side];
+        for (size_t p = 1; p < last; ++p) {
+            const TBucket& bucket = FBuckets[p];
+            TbalPeriodEntry& entry = vPeriods[p - 1].emplace_back();
+            entry.Account = ID;
+            TAccBalances& balances = entry.Balances;
+            balances.Balance.Init(balMoney(bucket.Base[0]), balMoney(bucket.Base[1]));
+            balances.Balance.HoldDebit = balMoney(bucket.Base[2]);
+            balances.Balance.HoldCredit = balMoney(bucket.Base[3]);
+            balances.OpenBalance = TBalance(balMoney(bucket.Base[4]), balMoney(bucket.Base[5]));
+            balances.PriorBalance = TBalance(balMoney(prior[p][0]), balMoney(prior[p][1]));
+            balances.AfterBalance = TBalance(balMoney(after[p][0]), balMoney(after[p][1]));
+            balances.CurBalance = TBalance(bucket.CurDebit, bucket.CurCredit);
+            // Without a report currency the exchange sums are the period's own.
+            balances.RealCurrBalance = TBalance(balMoney(bucket.Base[0]), balMoney(bucket.Base[1]));
+            balances.LocalDiff = Currency();
+            balances.MinDate = FDated ? FMinDate : TDateTime();
+            balances.MaxDate = FDated ? FMaxDate : TDateTime();
+        }
+        auto& calendar = vCalendar.emplace_back(ID, TbalCalendarSums{});
+        for (size_t i = 0; i < std::size(balCalendarNames); ++i)
+            calendar.second[i] = balMoney(FCalendar[i]);
+        std::fill(FBuckets.begin(), FBuckets.end(), TBucket{});
+        FCalendar = {};
+        FAny = FDated = false;
+        FMinDate = FMaxDate = TDateTime();
+    }
+
+private:
+    static constexpr const char* cBaseNames[] = {"Debit",    "Credit",    "HoldDebit",
+                                                 "HoldCredit", "OpenDebit", "OpenCredit"};
+    struct TBucket {
+        std::array<double, std::size(cBaseNames)> Base{};
+        Currency CurDebit;
+        Currency CurCredit;
     };
-    // Each period's accounts, as the statement gave them.
-    std::vector<std::vector<TEntry>> Periods;
-    // The calendar sums of each account (those of all its lines, so the
-    // same in every period), in the order of balCalendarNames.
-    std::vector<std::pair<Integer, std::array<Currency, std::size(balCalendarNames)>>> Calendar;
+    std::vector<TBucket> FBuckets;
+    std::array<double, std::size(balCalendarNames)> FCalendar{};
+    TDateTime FMinDate;
+    TDateTime FMaxDate;
+    bool FDated = false;
+    bool FAny = false;
+};
+
+} // namespace
+
+namespace vqaClasses {
+
+struct TAccPeriodBalances::TData {
+    // Each period's accounts, in the order of their ids.
+    std::vector<std::vector<TbalPeriodEntry>> Periods;
+    std::vector<std::pair<Integer, TbalCalendarSums>> Calendar;
 };
 
 TAccPeriodBalances::TAccPeriodBalances() = default;
@@ -917,64 +1033,36 @@ bool TAccPeriodBalances::Load(TAccAgent& vAgent, const TParamsPtr& vParams, cons
     for (size_t i = 0; i < bounds.size(); ++i)
         array += (i == 0 ? TSQLText() : TSQLText(", ")) + prmSQL::DateToSqlDate(bounds[i]);
     array += "] as date[])";
-    const TSQLText bucket = "width_bucket(\"ItmDate\", " + array + ")";
+    const size_t count = vStarts.size();
 
-    // The lines summed once for each account and bucket.
+    // The lines summed once for each account and bucket. The buckets are rows
+    // joined to the lines (a line without a date joins none), so that the
+    // server knows how few groups there are: grouping by the bucket's
+    // expression it would guess one for every account and day, and sort a
+    // year's lines on disk where a hash of the groups fits in memory.
     TvqaGather buckets = balQueryGather(query);
-    buckets.RegisterField(TSQLName(bucket + " \"Bucket\""));
-    buckets.RegisterGroup(TSQLName(bucket));
+    buckets.RegisterJoin("left join generate_series(0, " + balNum(static_cast<Int64>(count) + 1) +
+                         ") \"balBucket\" on \"balBucket\" = width_bucket(\"ItmDate\", " + array + ")");
+    buckets.RegisterFieldGroupBy(TSQLName("balBucket"));
     balSumPair(buckets, baBase, "", "true");
     balSumPair(buckets, baBase, "Hold", balHeld());
     balSumPair(buckets, baBase, "Open", balOpening());
     balSumPair(buckets, baLine, "Cur", "\"ItmCur\" = " + balNum(query.Cur));
     balCalendar(buckets, query.Copy);
     balApplyLines(vAgent, query.Copy, query.Filters.get(), buckets);
-
-    // Each period p (from 1) of each account: its bucket, those before and after it.
-    TvqaGather periods("balBuckets");
-    periods.RegisterWithStatement(TSQLText("\"balBuckets\" as (") + buckets.MakeSelectSQL() + ")");
-    periods.AddBinds(buckets);
-    periods.RegisterJoin("cross join generate_series(1, " + balNum(static_cast<Int64>(vStarts.size())) +
-                         ") \"Period\"");
-    periods.RegisterFieldGroupBy(TSQLName("ItmAccount"));
-    periods.RegisterFieldGroupBy(TSQLName("Period"));
-    const auto pair = [&](const char* vSum, const char* vName, const char* vWhen) {
-        for (const char* side : {"Debit", "Credit"})
-            periods.RegisterField(TSQLName("sum(\"" + TSQLText::Trusted(std::string(vSum) + side) +
-                                           "\") filter (where \"Bucket\" " + TSQLText::Trusted(vWhen) +
-                                           " \"Period\") \"" + TSQLText::Trusted(std::string(vName) + side) + "\""));
-    };
-    pair("", "Prior", "<");
-    pair("", "After", ">");
-    pair("", "", "=");
-    pair("Hold", "Hold", "=");
-    pair("Open", "Open", "=");
-    pair("Cur", "Cur", "=");
-    // Without a report currency the exchange sums are the period's own.
-    pair("", "Exn", "=");
-    balZero(periods, "LocalDiff");
-    periods.RegisterField(TSQLName(TSQLText("min(\"ItmMinDate\") \"ItmMinDate\"")));
-    periods.RegisterField(TSQLName(TSQLText("max(\"ItmMaxDate\") \"ItmMaxDate\"")));
-    for (const char* name : balCalendarNames)
-        periods.RegisterField(TSQLName("sum(\"" + TSQLText::Trusted(name) + "\") \"" + TSQLText::Trusted(name) + "\""));
-    periods.RegisterOrder(std::vector<TSQLName>{"Period", "ItmAccount"}, false);
+    buckets.RegisterOrder(std::vector<TSQLName>{"ItmAccount", "balBucket"}, false);
 
     auto data = std::make_unique<TData>();
-    data->Periods.resize(vStarts.size());
+    data->Periods.resize(count);
     prmClasses::LogTick("Fill Acc Balances of periods", [&] {
-        std::unique_ptr<TkvcSQLCommand> command = periods.CreateCommand(balTransaction(vAgent));
-        TAccBuffer row;
+        std::unique_ptr<TkvcSQLCommand> command = buckets.CreateCommand(balTransaction(vAgent));
+        TbalAccountBuckets account(count);
         for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
-            const Int64 period = kvFields::ReadAsInt64(command->Field("Period"));
-            if (period < 1 || period > static_cast<Int64>(vStarts.size())) continue;
-            row.LoadBalance(*command);
-            const Integer account = kvFields::ReadAsInteger(command->Field("ItmAccount"));
-            data->Periods[static_cast<size_t>(period - 1)].push_back({account, row.Balances});
-            if (period != 1) continue;
-            auto& calendar = data->Calendar.emplace_back(account, std::array<Currency, std::size(balCalendarNames)>{});
-            for (size_t i = 0; i < std::size(balCalendarNames); ++i)
-                calendar.second[i] = row.GetData(balCalendarNames[i])->GetAsCurrency();
+            const Integer id = kvFields::ReadAsInteger(command->Field("ItmAccount"));
+            if (!account.Empty() && id != account.ID) account.Flush(data->Periods, data->Calendar);
+            account.Add(id, *command);
         }
+        if (!account.Empty()) account.Flush(data->Periods, data->Calendar);
     });
     FData = std::move(data);
     return true;
@@ -982,7 +1070,7 @@ bool TAccPeriodBalances::Load(TAccAgent& vAgent, const TParamsPtr& vParams, cons
 
 void TAccPeriodBalances::Fill(size_t vPeriod, TAccBuffers& vBuffers) const {
     if (!FData || vPeriod >= FData->Periods.size()) return;
-    for (const TData::TEntry& entry : FData->Periods[vPeriod]) {
+    for (const TbalPeriodEntry& entry : FData->Periods[vPeriod]) {
         vBuffers.SetElement(entry.Account);
         if (TAccBuffer* buffer = vBuffers.Current()) buffer->Balances = entry.Balances;
     }

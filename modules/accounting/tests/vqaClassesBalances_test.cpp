@@ -635,6 +635,12 @@ std::string BalancesText(TAccBuffer& vAccount) {
 // own statement loads.
 TEST_F(TvqaBalancesTest, ThePeriodsReadAtOnceHoldWhatEachPeriodsOwnStatementLoads) {
     AddMarchLines();
+    // Amounts a double holds only nearly, summed across periods, and a line
+    // without a date, which is in no period.
+    Voucher(5000000010LL, 30, "2024-03-07", {{13, "0.1", "0"}, {13, "0.2", "0.3"}, {20, "12345678.37", "0"}});
+    Voucher(5000000011LL, 30, "2024-02-03", {{13, "0.7", "0"}, {20, "0.01", "0"}});
+    Voucher(5000000012LL, 30, "2024-03-25", {{13, "0", "0.1"}, {20, "9999999.99", "0"}});
+    Run("update \"VouItems\" set \"ItmDate\" = null where \"ItmMaster\" = 5000000011 and \"ItmAccount\" = 13");
     ASSERT_NE(LogIn(), nullptr);
     TAccAgent& agent = vqaClasses::CurrentAccAgent();
     ParamsPtr params = prmClasses::MakeParams();
