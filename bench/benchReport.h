@@ -12,16 +12,23 @@
 
 namespace benchReport {
 
+// Shows the layouts vLayouts in one detail row of vReport (prepared), as a
+// design does: what the report then selects is what it generates from.
+template <class TReport>
+void ShowDetail(TReport& vReport, const std::vector<const char*>& vLayouts) {
+    auto* rows = static_cast<TpmrDesignRows*>(vReport.Detail()->DesignRows());
+    rows->Add();
+    for (const char* name : vLayouts)
+        vReport.Groups()->FindLayout(name)->CreateDesignCell(rows->First(), true);
+}
+
 // Generates vReport (prepared) with the layouts vLayouts in one detail row;
 // the cell vIDCell of each detail row goes to vIDs when given, in row order.
 // The number of detail rows.
 template <class TReport>
 Int64 GenerateDetail(TReport& vReport, const std::vector<const char*>& vLayouts, const char* vIDCell,
                      std::vector<std::string>* vIDs) {
-    auto* rows = static_cast<TpmrDesignRows*>(vReport.Detail()->DesignRows());
-    rows->Add();
-    for (const char* name : vLayouts)
-        vReport.Groups()->FindLayout(name)->CreateDesignCell(rows->First(), true);
+    ShowDetail(vReport, vLayouts);
     vReport.Generate();
     Int64 count = 0;
     size_t length = 0;

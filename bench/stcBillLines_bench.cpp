@@ -4,9 +4,10 @@
 // engine to the end of its detail section (each line's bill and payment
 // state, its material made current and its running quantity and value, its
 // warehouse, quantities, price and total), beside psql running the report's
-// own statement into /dev/null in the same run. Before timing, the report's
-// bill ids are compared with psql's row by row; the ratio at the end is
-// psql's time over the report's (above 1: the report is faster).
+// own statement, with the same cells shown, into /dev/null in the same run.
+// Before timing, the report's bill ids are compared with psql's row by row;
+// the ratio at the end is psql's time over the report's (above 1: the report
+// is faster).
 //
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder; bench/stcBillLines_bench.sh starts a cluster and runs this.
@@ -90,14 +91,18 @@ TvqeSession& Session() {
     return session;
 }
 
-// The report's statement: an administrator without filters binds no value.
-std::string ReportSQL() {
-    (void)Session();
-    return rtl::New<TrepBilItems>(prmClasses::MakeParams())->MakeSQL();
-}
-
 const char* const kLayouts[] = {"BilID",    "BtmDate",  "MatName",       "BtmWarehouse", "BtmQnt",
                                 "BtmPrice", "BtmTotal", "BtmTotalPrice", "MatBalance",   "MatTotal"};
+
+// The report's statement with the layouts shown, which select what their
+// cells read: an administrator without filters binds no value.
+std::string ReportSQL() {
+    (void)Session();
+    auto report = rtl::New<TrepBilItems>(prmClasses::MakeParams());
+    report->Prepare();
+    benchReport::ShowDetail(*report, {std::begin(kLayouts), std::end(kLayouts)});
+    return report->MakeSQL();
+}
 
 // The report's bill ids in row order when vIDs is given; the number of rows.
 Int64 Report(std::vector<std::string>* vIDs) {

@@ -7,9 +7,10 @@
 // 10,000 batches of 1,000 materials, each batch bought once with a freight
 // payment), each run by the report engine to the end of its rows (the batch
 // sales with their up-cost rows) beside psql running the report's own
-// statement into /dev/null in the same run. Before timing, each report's row
-// count is compared with psql's; the ratios at the end are psql's time over
-// the report's (above 1: the report is faster).
+// statement (with the same cells shown) into /dev/null in the same run.
+// Before timing, each report's row count is compared with psql's; the ratios
+// at the end are psql's time over the report's (above 1: the report is
+// faster).
 //
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder; bench/stcSerialsBatches_bench.sh starts a cluster and runs this.
@@ -139,18 +140,13 @@ std::string SerialSQL() {
     return benchStock::LiteralSQL(report->MakeGather());
 }
 
-std::string BatchSQL() {
-    (void)Session();
-    auto report = rtl::New<TrepBatchSales>(prmClasses::MakeParams());
-    report->Prepare();
-    return benchStock::LiteralSQL(report->MakeGather());
-}
 
-// Generates the prepared report with vLayouts in one row of each section of
-// vSections; the rows of vCounted.
+using TSectionLayouts = std::vector<std::pair<std::string, std::vector<const char*>>>;
+
+// Shows vLayouts in one row of each section of vSections of the prepared
+// report, as a design does.
 template <class TReport>
-Int64 Generate(TReport& vReport, const std::vector<std::pair<std::string, std::vector<const char*>>>& vSections,
-               const std::string& vCounted) {
+void Show(TReport& vReport, const TSectionLayouts& vSections) {
     for (const auto& [name, layouts] : vSections) {
         auto* section = static_cast<TpmrSection*>(vReport.Sections()->Find(name));
         auto* rows = static_cast<TpmrDesignRows*>(section->DesignRows());
@@ -161,6 +157,13 @@ Int64 Generate(TReport& vReport, const std::vector<std::pair<std::string, std::v
             if (vReport.DesignLayouts()->IndexOf(found) < 0) vReport.DesignLayouts()->Add(found);
         }
     }
+}
+
+// Generates the prepared report with vLayouts in one row of each section of
+// vSections; the rows of vCounted.
+template <class TReport>
+Int64 Generate(TReport& vReport, const TSectionLayouts& vSections, const std::string& vCounted) {
+    Show(vReport, vSections);
     vReport.Generate();
     Int64 count = 0;
     size_t length = 0;
@@ -180,14 +183,27 @@ Int64 SerialReport() {
     return Generate(*report, {{"Detail", {"MatName", "BtsSerial", "BtsDebit", "BtsCredit", "BtsBalance"}}}, "Detail");
 }
 
+const TSectionLayouts& BatchLayouts() {
+    static const TSectionLayouts layouts{
+        {"Detail", {"BilID", "MatName", "BtmQnt", "BtmTotal"}},
+        {"UpCost", {"UPayDoc", "UPayValue", "UpCostValue", "BtmUpCostValue", "BatchProfit"}}};
+    return layouts;
+}
+
 Int64 BatchReport() {
     (void)Session();
     auto report = rtl::New<TrepBatchSales>(prmClasses::MakeParams());
     report->Prepare();
-    return Generate(*report,
-                    {{"Detail", {"BilID", "MatName", "BtmQnt", "BtmTotal"}},
-                     {"UpCost", {"UPayDoc", "UPayValue", "UpCostValue", "BtmUpCostValue", "BatchProfit"}}},
-                    "Detail");
+    return Generate(*report, BatchLayouts(), "Detail");
+}
+
+// The report's statement with the same cells shown, which select what they read.
+std::string BatchSQL() {
+    (void)Session();
+    auto report = rtl::New<TrepBatchSales>(prmClasses::MakeParams());
+    report->Prepare();
+    Show(*report, BatchLayouts());
+    return benchStock::LiteralSQL(report->MakeGather());
 }
 
 Int64 PsqlRows(const std::string& vSQL) {

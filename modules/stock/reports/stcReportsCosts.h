@@ -43,6 +43,8 @@ protected:
     void DoInitRequests() override;
     void DoGatherReportParams() override;
     bool UseTaxLayouts() const override { return false; }
+    // Its code reads the line's warehouse, unit size, price and currency.
+    bool DoSelectShownColumnsOnly() const override { return false; }
 };
 
 class TrepSerials : public TrepBilItems {
@@ -59,6 +61,8 @@ protected:
     // The serials come from the main table, not from a join.
     void DoGatherSerialsSQL(TvqaGather& /*vGather*/) override {}
     void DoGatherSQL(TvqaGather& vGather) override;
+    // Its own and its descendants' code reads the line's columns by name.
+    bool DoSelectShownColumnsOnly() const override { return false; }
 };
 
 // TrepMatCostCompare: per material (and warehouse, unless warehouse costing

@@ -41,6 +41,8 @@ protected:
     void DoInitLayouts(TpmrGroups* AGroups) override;
     // The barcode record's columns and joins.
     void DoGatherSQL(TvqaGather& vGather) override;
+    // Its code reads the line's barcode.
+    bool DoSelectShownColumnsOnly() const override { return false; }
 
 private:
     // The attachment's picture, read once per run; nullptr when none.
@@ -61,4 +63,6 @@ protected:
     void DoGatherSQL(TvqaGather& vGather) override;
     // The per-tax columns of the bill lines report are not made.
     bool UseTaxLayouts() const override { return false; }
+    // Its tax rows' statement reads the line's columns by name.
+    bool DoSelectShownColumnsOnly() const override { return false; }
 };

@@ -8,6 +8,7 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesBalances.h"
 #include "modules/accounting/vqaClassesBuffers.h"
+#include "modules/accounting/vqaReports.h"
 
 #include "core/model/vqeClasses.h"
 #include "core/session/vqeSessions.h"
@@ -20,9 +21,11 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -34,6 +37,82 @@ const TpmrReportTable stcrlBilItemsTable("TrepBilItems", &TpmrCustomReport::Tabl
 const std::vector<Byte>& stcrlCostKinds() {
     static const std::vector<Byte> kinds{1, 10, 12};
     return kinds;
+}
+
+// A column of the lines statement that only cells read, and the layouts of
+// those cells: it is selected when one of them is shown (or when the report
+// selects every column). The layout of the column's own name is among them.
+struct TstcrlColumn {
+    const char* Name;
+    std::vector<std::string_view> Cells;
+};
+
+// The bill's and the line's columns, the masked money aside.
+const std::vector<TstcrlColumn>& stcrlCellColumns() {
+    static const std::vector<TstcrlColumn> columns{
+        {"JurIsLocked", {"JurIsLocked"}},
+        {"BilMuniment", {"BilMuniment"}},
+        {"BilDate", {"BilDate", "BilAge"}},
+        {"BilBranch", {"BilBranch"}},
+        {"BilToBranch", {"BilToBranch"}},
+        {"BilWarehouse", {"BilWarehouse"}},
+        {"BilToWarehouse", {"BilToWarehouse"}},
+        {"BilDoc", {"BilDoc"}},
+        {"BilNote", {"BilNote"}},
+        {"BilCost", {"BilCost", "BtmExtraCost", "BtmCostPrice"}},
+        {"BilRefID", {"BilRefID"}},
+        {"BilCur", {"BilCur", "BilCurTotal", "BilPaid", "BilRemain"}},
+        {"BilDiscountRate", {"BilDiscountRate"}},
+        {"BilCommission", {"BilCommission"}},
+        {"BilAccDealer", {"BilAccDealer"}},
+        {"BilCount", {"BilCount"}},
+        {"BilRound", {"BilRound"}},
+        {"BilCreateDate", {"BilCreateDate", "BilQR"}},
+        {"BtmBarcode", {"BtmBarcode"}},
+        {"BtmCategory", {"BtmCategory"}},
+        {"BtmVariety", {"BtmVariety"}},
+        {"BtmWarehouse", {"BtmWarehouse"}},
+        {"BtmAccount", {"BtmAccount"}},
+        {"BtmBranch", {"BtmBranch"}},
+        {"BtmSubAccount", {"BtmSubAccount"}},
+        {"BtmDate", {"BtmDate"}},
+        {"BtmUntSize", {"BtmUntSize", "BtmSize"}},
+        {"BtmCur", {"BtmCur", "BtmPreTotal", "BtmPreTax", "BtmTotalPrice"}},
+        {"BtmEqu", {"BtmEqu", "BtmCostPrice"}},
+        {"BtmDiscountRate", {"BtmDiscountRate"}},
+        {"BtmIncrementRate", {"BtmIncrementRate"}},
+        {"BtmTaxRate", {"BtmTaxRate"}},
+        {"BtmNote", {"BtmNote"}},
+        // The line's serials, joined by DoGatherSerialsSQL.
+        {"BtsSerial", {"BtsSerial"}},
+        {"BtxdRates", {"BtxdRates"}},
+        {"BtxdValue", {"BtxdValue", "BilQR"}},
+        {"BiplValue", {"BiplValue"}},
+        {"BiplPay", {"BiplPay"}},
+        {"BiplPayMuniment", {"BiplPayMuniment"}},
+        {"PrntCount", {"PrntCount", "AplgCount"}},
+        // The points the bill moved and its account's membership and points.
+        {"BpntdDebit", {"BpntdDebit"}},
+        {"BpntdCredit", {"BpntdCredit"}},
+        {"ApntdMshpName", {"ApntdMshpName"}},
+        {"ApntdMshpCode", {"ApntdMshpCode"}},
+        {"ApntdDebit", {"ApntdDebit"}},
+        {"ApntdCredit", {"ApntdCredit"}},
+    };
+    return columns;
+}
+
+// The line's money that a cost line masks, the total aside (always selected).
+const std::vector<TstcrlColumn>& stcrlMaskedColumns() {
+    static const std::vector<TstcrlColumn> columns{
+        {"BtmPrice", {"BtmPrice", "BtmPreTotal", "BtmPreTax"}},
+        {"BtmDiscount", {"BtmDiscount", "BtmPreTax"}},
+        {"BtmIncrement", {"BtmIncrement", "BtmPreTax"}},
+        {"BtmTax", {"BtmTax", "BtmPreTotal", "BtmCostPrice"}},
+        {"BtmCurTotal", {"BtmCurTotal"}},
+        {"BtmBilDiscount", {"BtmBilDiscount"}},
+    };
+    return columns;
 }
 
 // The report's bag, borrowed for calls that take a shared one; it lives as
@@ -77,6 +156,12 @@ void TrepBilItems::DoGatherReportParams() {
 
 // ---- the statement -------------------------------------------------------------------------------
 
+bool TrepBilItems::SelectsFor(const std::vector<std::string_view>& vLayouts) {
+    if (!DoSelectShownColumnsOnly()) return true;
+    const TShownLayouts shown(*this);
+    return std::ranges::any_of(vLayouts, [&shown](std::string_view vLayout) { return shown(vLayout); });
+}
+
 TvqaGather TrepBilItems::MakeGather() {
     TvqaGather gather;
     // The lines of the bills asked for are read before anything is joined.
@@ -89,27 +174,25 @@ TvqaGather TrepBilItems::MakeGather() {
     } else {
         gather.Create(TSQLName("BilItems"));
     }
-    gather.RegisterField(std::vector<TSQLName>{
-        "SesUser", "JurIsLocked", "JurElmDebit", "JurElmCredit", "BilID", "BilJournal", "BilMuniment",
-        "JurMunNumber", "BilDate", "BilAccount", "BilBranch", "BilToBranch", "BilSubAccount", "BilWarehouse",
-        "BilToWarehouse", "BilDoc", "BilNote", "BilCost", "BilRefID"});
-    gather.RegisterField(std::vector<TSQLName>{"BilCurDebit", "BilCurCredit", "BilCur", "BilEqu", "BilDiscountRate",
-                                               "BilDiscount", "BilCommission", "BilDebit", "BilCredit",
-                                               "BilAccDealer", "BilCount", "BilRound", "BilCreateDate"});
-    gather.RegisterField(std::vector<TSQLName>{
-        "BtmMaster", "BtmNumber", "BtmMuniment", "BtmBarcode", "BtmElement", "BtmUnity", "BtmCategory",
-        "BtmVariety", "BtmBatch", "BtmWarehouse", "BtmAccount", "BtmBranch", "BtmSubAccount", "BtmDate", "BtmQnt",
-        "BtmUntSize", "BtmDebit", "BtmCredit", "BtmCur", "BtmEqu", "BtmDiscountRate", "BtmIncrementRate",
-        "BtmTaxRate", "BtmNote"});
-    gather.RegisterField(std::vector<TSQLName>{"UpsKey", "UpsAgent"});
+    // The columns the report's own code reads on every row: the bill's
+    // keys and payment state, the line's keys, quantities and running figures.
+    gather.RegisterField(std::vector<TSQLName>{"SesUser", "JurElmDebit", "JurElmCredit", "BilID", "BilJournal",
+                                               "JurMunNumber", "BilAccount", "BilSubAccount", "BilCurDebit",
+                                               "BilCurCredit", "BilEqu", "BilDiscount", "BilDebit", "BilCredit"});
+    gather.RegisterField(std::vector<TSQLName>{"BtmMaster", "BtmNumber", "BtmMuniment", "BtmElement", "BtmUnity",
+                                               "BtmBatch", "BtmQnt", "BtmDebit", "BtmCredit"});
+    for (const TstcrlColumn& column : stcrlCellColumns())
+        if (SelectsFor(column.Cells)) gather.RegisterField(TSQLName(std::string(column.Name)));
 
     // The cost side of the trade is shown only to users with the right.
     TvqeSession* session = vqeSession();
     const bool connected = session != nullptr && session->Connected();
     // The line's money: what a cost line masks (its share of the bill's
-    // discount tells its price as its total does).
-    static constexpr const char* maskedMoney[] = {"BtmPrice", "BtmDiscount", "BtmIncrement", "BtmTax",
-                                                  "BtmCurTotal", "BtmTotal", "BtmBilDiscount"};
+    // discount tells its price as its total does); the total always, for
+    // the running values.
+    std::vector<const char*> maskedMoney{"BtmTotal"};
+    for (const TstcrlColumn& column : stcrlMaskedColumns())
+        if (SelectsFor(column.Cells)) maskedMoney.push_back(column.Name);
     if (connected && session->IsAllow("stcReportCostPrices")) {
         for (const char* name : maskedMoney)
             gather.RegisterField(TSQLName(std::string(name)));
@@ -125,16 +208,13 @@ TvqaGather TrepBilItems::MakeGather() {
                                  {array, field, field});
         }
     }
-    gather.RegisterField(std::vector<TSQLName>{"BtxdRates", "BtxdValue", "BiplValue", "BiplPay", "BiplPayMuniment"});
-    gather.RegisterField(TSQLName("PrntCount"));
-    // The points the bill moved and its account's membership and points.
-    gather.RegisterField(std::vector<TSQLName>{"BpntdDebit", "BpntdCredit", "ApntdMshpName", "ApntdMshpCode",
-                                               "ApntdDebit", "ApntdCredit"});
-    gather.RegisterField(TSQLName("BtsSerial"));
 
     gather.RegisterJoin(TSQLText("inner join \"viewBillsEX\" on \"BilID\" = \"BtmMaster\""));
-    gather.RegisterJoin(TSQLText("left join \"viewLastUploads\" on \"UpsGuid\" = 'Bills' and \"UpsID\" = \"BilID\" "
-                                 "and \"UpsNumber\" = \"BilMuniment\""));
+    if (SelectsFor({"BilWebURL", "UpsKey", "UpsAgent"})) {
+        gather.RegisterField(std::vector<TSQLName>{"UpsKey", "UpsAgent"});
+        gather.RegisterJoin(TSQLText("left join \"viewLastUploads\" on \"UpsGuid\" = 'Bills' and \"UpsID\" = "
+                                     "\"BilID\" and \"UpsNumber\" = \"BilMuniment\""));
+    }
 
     if (UseTaxLayouts()) {
         const TMatTaxesItems& taxes = GetMatClasses()->Taxes();
@@ -183,6 +263,10 @@ TvqaGather TrepBilItems::MakeGather() {
 }
 
 void TrepBilItems::DoGatherEInvoiceSQL(TvqaGather& vGather) {
+    if (!SelectsFor({"BilEInvoiceQR", "BilEInvoiceNumber", "BilEInvoiceRefNumbers", "BilEInvoiceDate",
+                     "BilEInvIsStandard", "EinvBarcode", "EinvNumber", "EinvRefNumbers", "EinvIsStandard",
+                     "EinvCreateDate"}))
+        return;
     vGather.RegisterField(
         std::vector<TSQLName>{"EinvBarcode", "EinvNumber", "EinvRefNumbers", "EinvIsStandard", "EinvCreateDate"});
     vGather.RegisterJoin(TSQLText("left join \"EInvoices\" on \"EinvRefMuniment\" = \"BilMuniment\" and "
@@ -192,6 +276,7 @@ void TrepBilItems::DoGatherEInvoiceSQL(TvqaGather& vGather) {
 void TrepBilItems::DoGatherSerialsSQL(TvqaGather& vGather) {
     // The serials of each line, one text separated by carriage returns,
     // under the columns of their view.
+    if (!SelectsFor({"BtsSerial"})) return;
     vGather.RegisterJoin(TSQLText("left join (select \"BtsMaster\", \"BtsNumber\", string_agg(\"BtsSerial\", chr(13) "
                                   "order by \"BtsIndex\") \"BtsSerial\" from \"BtmSerials\" group by \"BtsMaster\", "
                                   "\"BtsNumber\") \"viewBtmSerials\" on \"BtsMaster\" = \"BtmMaster\" and \"BtsNumber\" "

@@ -24,6 +24,8 @@
 #include "platform/rtl/rtlCurrency.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 class TrepBilItems : public TrepBills {
 public:
@@ -65,6 +67,12 @@ protected:
     virtual bool UseTaxLayouts() const { return true; }
     // The lines are read a chunk at a time: a year of lines is never held whole.
     bool DoStreamDetail() const override { return true; }
+    // Whether a column that only cells read is selected only when one of
+    // its cells is shown (so the server sorts and sends narrow rows); a
+    // report whose own code reads the line's columns by name selects them all.
+    virtual bool DoSelectShownColumnsOnly() const { return true; }
+    // Whether the statement selects a column that the cells of vLayouts alone read.
+    bool SelectsFor(const std::vector<std::string_view>& vLayouts);
 
     // The bills report's start (the statement run), then from the first row
     // the current user and account, the running figures of every material

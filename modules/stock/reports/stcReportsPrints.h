@@ -136,6 +136,8 @@ protected:
     // the lines are read, which a cursor at its end no longer holds; a print
     // run holds a few bills' lines.
     bool DoStreamDetail() const override { return false; }
+    // Its code reads the line's and the bill's columns by name.
+    bool DoSelectShownColumnsOnly() const override { return false; }
     void DoInitSections(TkvrSections* ASections) override;
     void Start() override;
     void Finish() override;

@@ -35,6 +35,16 @@ using StcLinesParams = std::shared_ptr<IMiscParams>;
 constexpr Integer stclKindOpen = 37;
 constexpr Integer stclKindRetBuy = 38;
 
+// The lines report selecting every column, as the reports whose code reads
+// the line's columns by name do.
+class TstclAllColumnsBilItems : public TrepBilItems {
+public:
+    using TrepBilItems::TrepBilItems;
+
+protected:
+    bool DoSelectShownColumnsOnly() const override { return false; }
+};
+
 class TstcReportsLinesTest : public TstcWriterFirmTest {
 public:
     void SetUp() override {
@@ -298,4 +308,56 @@ TEST_F(TstcReportsLinesTest, ManyLinesAreReadAChunkAtATimeEachInItsOrderWithTheR
     }
     // The transaction the cursor needed ended with the run.
     EXPECT_EQ(Transaction().Active(), active);
+}
+
+// A column that only cells read is selected only when one of them is shown;
+// each cell of the bill lines shows, alone beside the bill id, what it shows
+// when every column is selected.
+TEST_F(TstcReportsLinesTest, AColumnOnlyACellReadsIsSelectedWhenTheCellIsShownAndShowsAsWithEveryColumn) {
+    const Int64 sale = Bill(stctest::kindSale, stctest::accCustomer, -1, {{3, "2", 50, "15"}, {4, "1", 30, "0"}});
+    const std::string id = std::to_string(sale);
+    Run("update \"Bills\" set \"BilNote\" = 'ملاحظة الفاتورة', \"BilDoc\" = 'مستند 77', \"BilCost\" = 12.5, "
+        "\"BilDiscount\" = 4.25, \"BilDiscountRate\" = 2.5, \"BilCommission\" = 1.5, \"BilRound\" = 0.25, "
+        "\"BilCount\" = 3, \"BilCreateDate\" = timestamp '2026-03-04 05:06:07' where \"BilID\" = " + id);
+    Run("update \"BilItems\" set \"BtmNote\" = 'سطر ' || \"BtmNumber\", \"BtmBarcode\" = '62810000' || "
+        "\"BtmNumber\", \"BtmDiscount\" = 1.25, \"BtmIncrement\" = 0.5, \"BtmDiscountRate\" = 1, "
+        "\"BtmIncrementRate\" = 0.75 where \"BtmMaster\" = " + id);
+    Run("insert into \"BtmSerials\" (\"BtsMaster\", \"BtsNumber\", \"BtsIndex\", \"BtsSerial\") values (" + id +
+        ", 1, 0, 'SN-0001'), (" + id + ", 1, 1, 'SN-0002')");
+    Run("insert into \"BtmTaxes\" (\"BtxMaster\", \"BtxNumber\", \"BtxTax\", \"BtxTaxRate\", \"BtxTaxValue\") "
+        "values (" + id + ", 0, 8, 15, 15)");
+    Run("insert into \"EInvoices\" (\"EinvRefID\", \"EinvRefMuniment\", \"EinvNumber\") values (" + id + ", " +
+        std::to_string(stctest::kindSale) + ", 'INV-9')");
+
+    // The statement of the bill id alone leaves the cells' columns and joins out.
+    const auto statement = [&](const std::vector<std::string>& vLayouts) {
+        std::unique_ptr<TrepBilItems> report = rtl::New<TrepBilItems>(Bag());
+        kvtest::TReportRunner runner(*report);
+        runner.Show("Detail", vLayouts);
+        return report->MakeSQL();
+    };
+    const std::string narrow = statement({"BilID"});
+    for (const char* left : {"\"BilNote\"", "\"BtmNote\"", "\"EInvoices\"", "\"viewLastUploads\"", "\"BtmSerials\"",
+                             "\"BtxdRates\"", "\"BtmBarcode\""})
+        EXPECT_EQ(narrow.find(left), std::string::npos) << left << " in " << narrow;
+    EXPECT_NE(statement({"BilID", "BilNote"}).find("\"BilNote\""), std::string::npos);
+    EXPECT_NE(statement({"BilID", "BilEInvoiceNumber"}).find("\"EInvoices\""), std::string::npos);
+    EXPECT_NE(statement({"BilID", "BtsSerial"}).find("\"BtmSerials\""), std::string::npos);
+
+    std::unique_ptr<TrepBilItems> catalogue = rtl::New<TrepBilItems>(Bag());
+    catalogue->Prepare();
+    std::vector<std::string> layouts;
+    for (const TkvrLayout* layout = catalogue->Groups()->Find("Bills")->First(); layout != nullptr;
+         layout = layout->Next())
+        layouts.push_back(layout->Name());
+    ASSERT_GT(layouts.size(), 60u);
+    const std::string every = Column(RunLines(Bag(), layouts), "BilNote");
+    EXPECT_EQ(every, "ملاحظة الفاتورة,ملاحظة الفاتورة");
+    for (const std::string& layout : layouts) {
+        SCOPED_TRACE(layout);
+        std::unique_ptr<TrepBilItems> selective = rtl::New<TrepBilItems>(Bag());
+        std::unique_ptr<TrepBilItems> whole = rtl::New<TstclAllColumnsBilItems>(Bag());
+        EXPECT_EQ(RunLines(*selective, {"BilID", layout}).Text({"Detail"}),
+                  RunLines(*whole, {"BilID", layout}).Text({"Detail"}));
+    }
 }
