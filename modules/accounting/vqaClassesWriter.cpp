@@ -82,25 +82,55 @@ void VouWriteHeader(TkvcSQLCommand& vCommand, const TVouWriter& vWriter, const T
     kvFields::WriteAsCurrency(vCommand.Param("VouAccCredit"), vAccDebitCredit.Credit);
 }
 
-// The lines of a voucher in one statement: each column one bound array. It
-// answers how many it stored, so that its error (a pipelined statement's
-// comes later) is raised by Write itself.
-constexpr const char* sVouLinesSQL =
-    "with l as (insert into \"VouItems\"(\"ItmMaster\", \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", \"ItmJournal\", "
-    "\"ItmDate\", \"ItmAccount\", \"ItmBranch\", \"ItmSubAccount\", \"ItmBatch\", \"ItmAccDealer\", \"ItmCur\", "
-    "\"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmNote\", \"ItmDoc\", "
-    "\"ItmKind\", \"ItmIsAuto\")\r\n"
-    "select cast(?Master as bigint), l.n, l.f, cast(?Muniment as integer), cast(?Journal as bigint), l.d, l.acc, "
-    "l.brn, l.sba, l.btc, l.dlr, l.cur, l.equ, l.cdb, l.ccr, l.db, l.cr, l.note, l.doc, l.kind, l.auto\r\n"
-    "from unnest(cast(?Numbers as integer[]), cast(?Faces as integer[]), cast(?Dates as date[]), "
-    "cast(?Accounts as integer[]), cast(?Branches as integer[]), cast(?SubAccounts as integer[]), "
-    "cast(?Batches as integer[]), cast(?Dealers as integer[]), cast(?Curs as integer[]), "
-    "cast(?Equs as double precision[]), cast(?CurDebits as numeric[]), cast(?CurCredits as numeric[]), "
-    "cast(?Debits as double precision[]), cast(?Credits as double precision[]), cast(?Notes as text[]), "
-    "cast(?Docs as text[]), cast(?Kinds as integer[]), cast(?Autos as boolean[])) "
-    "as l(n, f, d, acc, brn, sba, btc, dlr, cur, equ, cdb, ccr, db, cr, note, doc, kind, auto)\r\n"
-    "returning 1)\r\n"
-    "select count(*) from l";
+// The insert of a voucher's lines: each column one bound array, the
+// voucher and its journal given as the expressions vMaster and vJournal over
+// the rows of vFrom (empty, or a list ending in ", ").
+std::string VouLinesInsertSQL(const char* vMaster, const char* vJournal, const char* vFrom) {
+    return std::string("insert into \"VouItems\"(\"ItmMaster\", \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", "
+                       "\"ItmJournal\", \"ItmDate\", \"ItmAccount\", \"ItmBranch\", \"ItmSubAccount\", \"ItmBatch\", "
+                       "\"ItmAccDealer\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", "
+                       "\"ItmCredit\", \"ItmNote\", \"ItmDoc\", \"ItmKind\", \"ItmIsAuto\")\r\nselect ") +
+           vMaster + ", l.n, l.f, cast(?Muniment as integer), " + vJournal +
+           ", l.d, l.acc, l.brn, l.sba, l.btc, l.dlr, l.cur, l.equ, l.cdb, l.ccr, l.db, l.cr, l.note, l.doc, l.kind, "
+           "l.auto\r\nfrom " +
+           vFrom +
+           "unnest(cast(?Numbers as integer[]), cast(?Faces as integer[]), cast(?Dates as date[]), "
+           "cast(?Accounts as integer[]), cast(?Branches as integer[]), cast(?SubAccounts as integer[]), "
+           "cast(?Batches as integer[]), cast(?Dealers as integer[]), cast(?Curs as integer[]), "
+           "cast(?Equs as double precision[]), cast(?CurDebits as numeric[]), cast(?CurCredits as numeric[]), "
+           "cast(?Debits as double precision[]), cast(?Credits as double precision[]), cast(?Notes as text[]), "
+           "cast(?Docs as text[]), cast(?Kinds as integer[]), cast(?Autos as boolean[])) "
+           "as l(n, f, d, acc, brn, sba, btc, dlr, cur, equ, cdb, ccr, db, cr, note, doc, kind, auto)\r\n"
+           "returning 1";
+}
+
+// The lines of a stored voucher in one statement. It answers how many it
+// stored, so that its error (a pipelined statement's comes later) is raised
+// by Write itself.
+const std::string& VouLinesSQL() {
+    static const std::string sql =
+        "with l as (" + VouLinesInsertSQL("cast(?Master as bigint)", "cast(?Journal as bigint)", "") +
+        ")\r\nselect count(*) from l";
+    return sql;
+}
+
+// A new voucher, header and lines, in one statement: the lines take the id
+// and the journal the header's insert gave it (its triggers numbering a
+// journal of its own when none is given). It answers both and how many lines
+// it stored.
+const std::string& VouNewVoucherSQL() {
+    static const std::string sql =
+        "with v as (" +
+        prmSQL::ForInsert("Vouchers",
+                          {"VouJournal", "VouMuniment", "VouAccount", "VouAccDealer", "VouBranch", "VouBatch", "VouDate",
+                           "VouDebit", "VouCredit", "VouNote", "VouDoc", "VouIsHold", "VouAutoUnholdDate", "VouRefID",
+                           "VouRefUID", "VouCount", "VouAccDebit", "VouAccCredit"},
+                          {"VouID", "VouJournal"})
+            .str() +
+        "),\r\nl as (" + VouLinesInsertSQL("v.\"VouID\"", "v.\"VouJournal\"", "v, ") +
+        ")\r\nselect v.\"VouID\", v.\"VouJournal\", (select count(*) from l) as \"Lines\" from v";
+    return sql;
+}
 
 // The descriptor values of the lines in one statement.
 constexpr const char* sVouDescriptorsSQL =
@@ -411,37 +441,6 @@ Int64 TVouWriter::Write(TkvcSQLTransaction& vTR, Int64 vID) {
     return vID == 0 ? InsertVoucher(vTR) : UpdateVoucher(vTR, vID);
 }
 
-Int64 TVouWriter::InsertVoucher(TkvcSQLTransaction& vTR) {
-    const TBalance accBalance = AccDebitCredit();
-    vTR.Start();
-    try {
-        std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(
-            prmSQL::ForInsert("Vouchers",
-                              {"VouJournal", "VouMuniment", "VouAccount", "VouAccDealer", "VouBranch", "VouBatch",
-                               "VouDate", "VouDebit", "VouCredit", "VouNote", "VouDoc", "VouIsHold",
-                               "VouAutoUnholdDate", "VouRefID", "VouRefUID", "VouCount", "VouAccDebit", "VouAccCredit"},
-                              {"VouID", "VouJournal"})
-                .str());
-        VouWriteKey(*command, "VouJournal", FJournal);
-        kvFields::WriteAsInteger(command->Param("VouMuniment"), FMuniment);
-        VouWriteHeader(*command, *this, accBalance);
-        kvFields::WriteAsDate(command->Param("VouAutoUnholdDate"), FAutoUnholdDate);
-        VouWriteKey(*command, "VouRefID", FRefID);
-        kvFields::WriteAsString(command->Param("VouRefUID"), FRefUID);
-        if (!VouExecuteLogged(*command, true) || command->Done())
-            throw Exception("Cannot write the voucher: the database answered its insert with no row");
-        const Int64 id = kvFields::ReadAsInt64(command->Fields()->FieldByName("VouID"));
-        FJournal = kvFields::ReadAsInt64(command->Fields()->FieldByName("VouJournal"));
-        command.reset();
-        PostLines(vTR, id);
-        vTR.Commit();
-        return id;
-    } catch (...) {
-        vTR.Rollback();
-        throw;
-    }
-}
-
 Int64 TVouWriter::UpdateVoucher(TkvcSQLTransaction& vTR, Int64 vID) {
     const TBalance accBalance = AccDebitCredit();
     vTR.Start();
@@ -575,6 +574,17 @@ constexpr const char* sVouManyHeadersSQL =
     "returning \"VouID\", \"VouJournal\")\r\n"
     "select \"VouID\", \"VouJournal\" from v order by \"VouID\"";
 
+// The descriptor values of a voucher's lines in one statement; none without any.
+void VouPostDescriptors(TkvcSQLTransaction& vTR, Int64 vID, const TVouLineArrays& vLines) {
+    if (vLines.Descriptors == 0) return;
+    std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(sVouDescriptorsSQL);
+    kvFields::WriteAsInt64(command->Param("Master"), vID);
+    kvFields::WriteAsString(command->Param("Numbers"), vLines.dscLines.Done());
+    kvFields::WriteAsString(command->Param("Descriptors"), vLines.dscDescriptors.Done());
+    kvFields::WriteAsString(command->Param("Values"), vLines.dscValues.Done());
+    VouInsertCounted(*command, vLines.Descriptors, "descriptor values");
+}
+
 } // namespace
 
 void TVouWriter::PostLines(TkvcSQLTransaction& vTR, Int64 vID) {
@@ -582,19 +592,49 @@ void TVouWriter::PostLines(TkvcSQLTransaction& vTR, Int64 vID) {
     TVouLineArrays lines;
     for (Integer i = 0; i < FCount; ++i)
         lines.Add(Bands[static_cast<size_t>(i)], i);
-    std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(sVouLinesSQL);
+    std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(VouLinesSQL());
     kvFields::WriteAsInt64(command->Param("Master"), vID);
     kvFields::WriteAsInteger(command->Param("Muniment"), FMuniment);
     VouWriteKey(*command, "Journal", FJournal);
     lines.Bind(*command);
     VouInsertCounted(*command, FCount, "lines");
-    if (lines.Descriptors == 0) return;
-    command = vTR.CreateCommand(sVouDescriptorsSQL);
-    kvFields::WriteAsInt64(command->Param("Master"), vID);
-    kvFields::WriteAsString(command->Param("Numbers"), lines.dscLines.Done());
-    kvFields::WriteAsString(command->Param("Descriptors"), lines.dscDescriptors.Done());
-    kvFields::WriteAsString(command->Param("Values"), lines.dscValues.Done());
-    VouInsertCounted(*command, lines.Descriptors, "descriptor values");
+    command.reset();
+    VouPostDescriptors(vTR, vID, lines);
+}
+
+
+Int64 TVouWriter::InsertVoucher(TkvcSQLTransaction& vTR) {
+    const TBalance accBalance = AccDebitCredit();
+    TVouLineArrays lines;
+    for (Integer i = 0; i < FCount; ++i)
+        lines.Add(Bands[static_cast<size_t>(i)], i);
+    vTR.Start();
+    try {
+        std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(VouNewVoucherSQL());
+        VouWriteKey(*command, "VouJournal", FJournal);
+        kvFields::WriteAsInteger(command->Param("VouMuniment"), FMuniment);
+        VouWriteHeader(*command, *this, accBalance);
+        kvFields::WriteAsDate(command->Param("VouAutoUnholdDate"), FAutoUnholdDate);
+        VouWriteKey(*command, "VouRefID", FRefID);
+        kvFields::WriteAsString(command->Param("VouRefUID"), FRefUID);
+        kvFields::WriteAsInteger(command->Param("Muniment"), FMuniment);
+        lines.Bind(*command);
+        if (!VouExecuteLogged(*command, true) || command->Done())
+            throw Exception("Cannot write the voucher: the database answered its insert with no row");
+        const Int64 id = kvFields::ReadAsInt64(command->Fields()->FieldByName("VouID"));
+        FJournal = kvFields::ReadAsInt64(command->Fields()->FieldByName("VouJournal"));
+        const Int64 stored = kvFields::ReadAsInt64(command->Fields()->FieldByName("Lines"));
+        command.reset();
+        if (stored != FCount)
+            throw Exception(rtl::Format("Cannot write the voucher's lines: %d of %d were stored",
+                                        {stored, static_cast<Int64>(FCount)}));
+        VouPostDescriptors(vTR, id, lines);
+        vTR.Commit();
+        return id;
+    } catch (...) {
+        vTR.Rollback();
+        throw;
+    }
 }
 
 std::vector<Int64> TVouWriter::InsertMany(TkvcSQLTransaction& vTR, std::vector<TVouWriter>& vWriters) {

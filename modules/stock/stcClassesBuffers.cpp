@@ -116,6 +116,32 @@ void TStcBoundRows::Execute(TkvcSQLTransaction& vTR, Int64 vMaster, const char* 
             rtl::Format("Cannot write the rows of \"%s\": %d of %d were stored", {std::string(vWhat), stored, FRows}));
 }
 
+namespace {
+// The frame BoundRowsSQL puts around its insert, and its master.
+constexpr std::string_view sBoundRowsHead = "with s as (";
+constexpr std::string_view sBoundRowsTail = ")\r\nselect count(*) from s";
+constexpr std::string_view sBoundRowsMaster = "cast(?Master as bigint)";
+constexpr std::string_view sBoundRowsFrom = "\r\nfrom unnest(";
+} // namespace
+
+std::string TStcBoundRows::InsertSQL(std::string_view vMaster, std::string_view vFrom) const {
+    const std::string_view sql(FSQL);
+    const size_t master = sql.find(sBoundRowsMaster);
+    const size_t from = sql.find(sBoundRowsFrom);
+    if (!sql.starts_with(sBoundRowsHead) || !sql.ends_with(sBoundRowsTail) || master == std::string_view::npos ||
+        from == std::string_view::npos || master > from)
+        throw Exception("Cannot write the rows beside their bill: their statement is not one of bound rows");
+    std::string insert(sql.substr(sBoundRowsHead.size(), master - sBoundRowsHead.size()));
+    insert += vMaster;
+    insert += sql.substr(master + sBoundRowsMaster.size(), from - master - sBoundRowsMaster.size());
+    insert += "\r\nfrom ";
+    insert += vFrom;
+    insert += ", unnest(";
+    const size_t rest = from + sBoundRowsFrom.size();
+    insert += sql.substr(rest, sql.size() - sBoundRowsTail.size() - rest);
+    return insert;
+}
+
 std::string stcClasses::BoundRowsSQL(std::string_view vTable, const TStcColumns& vLeading, const TStcColumns& vArrays) {
     std::string columns;
     std::string values;
@@ -139,8 +165,9 @@ std::string stcClasses::BoundRowsSQL(std::string_view vTable, const TStcColumns&
         arrays += "cast(?" + column + " as " + type + "[])";
         names += "\"" + column + "\"";
     }
-    return "with s as (insert into \"" + std::string(vTable) + "\"(" + columns + ")\r\nselect " + values +
-           "\r\nfrom unnest(" + arrays + ") as r(" + names + ")\r\nreturning 1)\r\nselect count(*) from s";
+    return std::string(sBoundRowsHead) + "insert into \"" + std::string(vTable) + "\"(" + columns + ")\r\nselect " +
+           values + std::string(sBoundRowsFrom) + arrays + ") as r(" + names + ")\r\nreturning 1" +
+           std::string(sBoundRowsTail);
 }
 
 std::string stcClasses::BoundRowsSQL(std::string_view vTable, std::string_view vMasterColumn,

@@ -84,7 +84,10 @@ void TCustomBilWriter::WriteVoucher(TkvcSQLTransaction& vTR, Int64 vBill, const 
     writer.SetSubAccount(FSubAccount);
     writer.SetAccDealer(FAccDealer);
     DoProcessVoucher(vTR, writer, vBill, vClasses, vExpenses);
-    (void)writer.Write(vTR, vqaClasses::VouExistsID(vTR, FMuniment, vBill));
+    const bool isNew = FInsertedID != 0 && vBill == FInsertedID;
+    (void)writer.Write(vTR, isNew ? 0 : vqaClasses::VouExistsID(vTR, FMuniment, vBill));
+    // Written once, the voucher is there for a second call to rewrite.
+    if (isNew) FInsertedID = 0;
 }
 
 std::vector<Currency> TCustomBilWriter::CreatePerpetualValues(const TMatClassesItems& vClasses) {

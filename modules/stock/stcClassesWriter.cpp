@@ -127,6 +127,7 @@ std::string TCustomBilWriter::TaxesNote(Int64 vID) {
 void TCustomBilWriter::DoClear() {
     FID = 0;
     FJournal = 0;
+    FInsertedID = 0;
 }
 
 // ============================================================================
@@ -259,27 +260,84 @@ void TCustomBilWriter::WriteHeaderValues(TkvcSQLCommand& vCommand, const std::st
     kvFields::WriteAsString(param("Doc"), Doc());
 }
 
+namespace {
+
+// The columns of a new bill's header row.
+const std::vector<TSQLName>& WriterHeaderColumns() {
+    static const std::vector<TSQLName> columns{
+        "BilJournal",   "BilMuniment",   "BilWarehouse", "BilToWarehouse", "BilAccount", "BilAccRaw",
+        "BilAccMaterial", "BilAccDealer", "BilBranch",    "BilToBranch",    "BilSubAccount", "BilDate",
+        "BilCurDebit",  "BilCurCredit",  "BilCur",       "BilEqu",         "BilDebit",   "BilCredit",
+        "BilDiscount",  "BilRefUID",     "BilNote",      "BilDoc",         "BilRefID",   "BilCount"};
+    return columns;
+}
+
+// The new bill's header, its lines and their taxes in one statement: the
+// rows take the id the header's insert gave it. It answers the id, the
+// journal (numbered by the header's trigger when none is given) and how many
+// lines and taxes it stored.
+std::string WriterNewBillSQL(const TStcBoundRows& vLines, const TStcBoundRows* vTaxes) {
+    std::string sql = "with b as (" + prmSQL::ForInsert("Bills", WriterHeaderColumns(), {"BilID", "BilJournal"}).str() +
+                      "),\r\nl as (" + vLines.InsertSQL("b.\"BilID\"", "b") + ")";
+    if (vTaxes != nullptr) sql += ",\r\nt as (" + vTaxes->InsertSQL("b.\"BilID\"", "b") + ")";
+    return sql + "\r\nselect b.\"BilID\", b.\"BilJournal\", (select count(*) from l) as \"Lines\", " +
+           (vTaxes != nullptr ? "(select count(*) from t)" : "0") + " as \"Taxes\" from b";
+}
+
+} // namespace
+
 Int64 TBilWriter::InsertBill(TkvcSQLTransaction& vTR) {
-    std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(
-        prmSQL::ForInsert("Bills", {"BilJournal",    "BilMuniment",    "BilWarehouse", "BilToWarehouse", "BilAccount",
-                                    "BilAccRaw",     "BilAccMaterial", "BilAccDealer", "BilBranch",      "BilToBranch",
-                                    "BilSubAccount", "BilDate",        "BilCurDebit",  "BilCurCredit",   "BilCur",
-                                    "BilEqu",        "BilDebit",       "BilCredit",    "BilDiscount",    "BilRefUID",
-                                    "BilNote",       "BilDoc",         "BilRefID",     "BilCount"},
-                          {"BilID", "BilJournal"})
-            .str());
-    kvFields::WriteAsForeign(command->Param("BilJournal"), FJournal);
-    kvFields::WriteAsInteger(command->Param("BilMuniment"), FMuniment);
-    kvFields::WriteAsForeign(command->Param("BilAccRaw"), FAccRaw);
-    kvFields::WriteAsForeign(command->Param("BilRefID"), FRefID);
-    kvFields::WriteAsString(command->Param("BilRefUID"), FRefUID);
-    WriteHeaderValues(*command, "Bil");
-    WriterHeaderValues(*command, *this);
+    const auto header = [&](const std::string& vSQL) {
+        std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(vSQL);
+        kvFields::WriteAsForeign(command->Param("BilJournal"), FJournal);
+        kvFields::WriteAsInteger(command->Param("BilMuniment"), FMuniment);
+        kvFields::WriteAsForeign(command->Param("BilAccRaw"), FAccRaw);
+        kvFields::WriteAsForeign(command->Param("BilRefID"), FRefID);
+        kvFields::WriteAsString(command->Param("BilRefUID"), FRefUID);
+        WriteHeaderValues(*command, "Bil");
+        WriterHeaderValues(*command, *this);
+        return command;
+    };
+    const auto stored = [&](TkvcSQLCommand& vCommand) {
+        FID = kvFields::ReadAsInt64(vCommand.Fields()->FieldByName("BilID"));
+        FJournal = kvFields::ReadAsInt64(vCommand.Fields()->FieldByName("BilJournal"));
+        FInsertedID = FID;
+    };
+    // A bill of lines and taxes alone without a discount of its own (whose
+    // lines' taxes then stand as the header states them) goes in one
+    // statement; any other as a header and then its rows.
+    if (Count() == 0 || FDiscount != Currency() || FDscBuffer->Count() != 0 || FSerBuffer->Count() != 0 ||
+        FAutoProdBuffer->Count() != 0) {
+        std::unique_ptr<TkvcSQLCommand> command =
+            header(prmSQL::ForInsert("Bills", WriterHeaderColumns(), {"BilID", "BilJournal"}).str());
+        if (!WriterExecute(*command, true) || command->Done()) return 0;
+        stored(*command);
+        command.reset();
+        if (Count() > 0) PostBands(vTR);
+        return FID;
+    }
+    // The lines as PostBands writes them after the header (without a bill
+    // discount nothing is taxed again, so the header's totals stand).
+    const bool retaxed = PrepareBands();
+    const std::unique_ptr<TStcBoundRows> lines = LineRows();
+    const std::unique_ptr<TStcBoundRows> taxes = FTaxBuffer->CreateSQLScriptBuffer(0);
+    const std::string sql = WriterNewBillSQL(*lines, taxes.get());
+    std::unique_ptr<TkvcSQLCommand> command = header(sql);
+    lines->Bind(*command);
+    if (taxes != nullptr) taxes->Bind(*command);
+    if (prmClasses::IsDebugMode()) prmSQL::RecentSQL(sql);
     if (!WriterExecute(*command, true) || command->Done()) return 0;
-    FID = kvFields::ReadAsInt64(command->Fields()->FieldByName("BilID"));
-    FJournal = kvFields::ReadAsInt64(command->Fields()->FieldByName("BilJournal"));
+    stored(*command);
+    const Int64 lineCount = kvFields::ReadAsInt64(command->Fields()->FieldByName("Lines"));
+    const Int64 taxCount = kvFields::ReadAsInt64(command->Fields()->FieldByName("Taxes"));
     command.reset();
-    if (Count() > 0) PostBands(vTR);
+    if (lineCount != lines->RowCount())
+        throw Exception(rtl::Format("Cannot write the rows of \"%s\": %d of %d were stored",
+                                    {std::string("BilItems"), lineCount, lines->RowCount()}));
+    if (taxes != nullptr && taxCount != taxes->RowCount())
+        throw Exception(rtl::Format("Cannot write the rows of \"%s\": %d of %d were stored",
+                                    {std::string("BtmTaxes"), taxCount, taxes->RowCount()}));
+    if (retaxed) UpdateHeaderTotals(vTR);
     return FID;
 }
 
@@ -375,40 +433,50 @@ void TBilWriter::PostBands(TkvcSQLTransaction& vTR) {
     // Lines whose taxes the bill's discount lowered change the totals the
     // header was written with.
     if (PrepareBands()) UpdateHeaderTotals(vTR);
+    WriteBands(vTR);
+}
+
+std::unique_ptr<TStcBoundRows> TBilWriter::LineRows() {
+    auto rows = std::make_unique<TStcBoundRows>(
+        stcClasses::BoundRowsSQL("BilItems",
+                                 {{"BtmMaster", "cast(?Master as bigint)"},
+                                  {"BtmMuniment", "nullif(cast(?BtmMuniment as integer), 0)"}},
+                                 WriterLineColumns()),
+        stcClasses::ColumnNames(WriterLineColumns()));
+    rows->SetScalar("BtmMuniment", std::to_string(FMuniment));
+    const Currency sumFactor = Factor();
+    for (Integer i = 0; i < Count(); ++i) {
+        const TBtmBand& band = *Items(i);
+        size_t c = 0;
+        rows->Column(c++).Int(band.Number);
+        rows->Column(c++).Int(band.Face);
+        rows->Column(c++).Date(band.Date);
+        rows->Column(c++).Key(band.Account);
+        rows->Column(c++).Key(band.Branch);
+        rows->Column(c++).Key(band.SubAccount);
+        rows->Column(c++).Key(band.Batch);
+        rows->Column(c++).Key(band.Warehouse);
+        rows->Column(c++).Key(band.Cur);
+        rows->Column(c++).Double(band.Equ);
+        c = stcClasses::BindBandAmounts(*rows, c, band, sumFactor);
+        const Currency total = band.CurTotal();
+        rows->Column(c++).Money(total);
+        rows->Column(c++).Money(WriterBase(total, band.Equ));
+        rows->Column(c++).Text(band.Note255());
+        rows->Column(c++).Int(band.Kind);
+        rows->Column(c++).Bool(band.IsService);
+        rows->Column(c++).Bool(band.Auto);
+        rows->Column(c++).Money(band.BilDiscount);
+        rows->NextRow();
+    }
+    return rows;
+}
+
+void TBilWriter::WriteBands(TkvcSQLTransaction& vTR) {
     if (Count() > 0) {
-        TStcBoundRows rows(stcClasses::BoundRowsSQL("BilItems",
-                                                    {{"BtmMaster", "cast(?Master as bigint)"},
-                                                     {"BtmMuniment", "nullif(cast(?BtmMuniment as integer), 0)"}},
-                                                    WriterLineColumns()),
-                           stcClasses::ColumnNames(WriterLineColumns()));
-        rows.SetScalar("BtmMuniment", std::to_string(FMuniment));
-        const Currency sumFactor = Factor();
-        for (Integer i = 0; i < Count(); ++i) {
-            const TBtmBand& band = *Items(i);
-            size_t c = 0;
-            rows.Column(c++).Int(band.Number);
-            rows.Column(c++).Int(band.Face);
-            rows.Column(c++).Date(band.Date);
-            rows.Column(c++).Key(band.Account);
-            rows.Column(c++).Key(band.Branch);
-            rows.Column(c++).Key(band.SubAccount);
-            rows.Column(c++).Key(band.Batch);
-            rows.Column(c++).Key(band.Warehouse);
-            rows.Column(c++).Key(band.Cur);
-            rows.Column(c++).Double(band.Equ);
-            c = stcClasses::BindBandAmounts(rows, c, band, sumFactor);
-            const Currency total = band.CurTotal();
-            rows.Column(c++).Money(total);
-            rows.Column(c++).Money(WriterBase(total, band.Equ));
-            rows.Column(c++).Text(band.Note255());
-            rows.Column(c++).Int(band.Kind);
-            rows.Column(c++).Bool(band.IsService);
-            rows.Column(c++).Bool(band.Auto);
-            rows.Column(c++).Money(band.BilDiscount);
-            rows.NextRow();
-        }
-        if (prmClasses::IsDebugMode()) prmSQL::RecentSQL(rows.SQL());
-        rows.Execute(vTR, FID, "BilItems");
+        const std::unique_ptr<TStcBoundRows> rows = LineRows();
+        if (prmClasses::IsDebugMode()) prmSQL::RecentSQL(rows->SQL());
+        rows->Execute(vTR, FID, "BilItems");
     }
     PostBuffers(vTR);
 }

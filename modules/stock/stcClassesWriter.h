@@ -126,8 +126,9 @@ public:
     // Builds the bill's voucher with DoProcessVoucher and writes it through
     // the accounting voucher writer: the voucher that kind and bill already
     // have is rewritten in place, none is inserted, one left without lines is
-    // deleted. An unbalanced voucher raises the voucher writer's error and
-    // writes nothing.
+    // deleted. A bill this writer has just inserted has no voucher yet, so
+    // none is looked up. An unbalanced voucher raises the voucher writer's
+    // error and writes nothing.
     void WriteVoucher(TkvcSQLTransaction& vTR, Int64 vBill, const TMatClassesItems& vClasses,
                       const TAccExpensesArr& vExpenses);
     // The cost of what the bill moves out of (or back into) stock, by
@@ -153,6 +154,9 @@ protected:
     virtual void DoProcessVoucher(TkvcSQLTransaction& /*vTR*/, TVouWriter& /*vWriter*/, Int64 /*vBill*/,
                                   const TMatClassesItems& /*vClasses*/, const TAccExpensesArr& /*vExpenses*/) {}
     virtual Int64 DoGetBilID() const { return FID; }
+
+    // The bill this writer inserted last while no voucher of it is written; 0 for none.
+    Int64 FInsertedID = 0;
 
 private:
     TstcBaseBillMuniment* FBilMunItem = nullptr;
@@ -191,8 +195,10 @@ public:
     void RegisterBand(TBtmBand& vBand, bool vFix = true);
     // Writes the bill: the header (an insert for ID 0, which takes the new
     // ID and Journal, else an update of the stored header whose old lines
-    // are deleted), then its lines and side rows (PostBands). The bill's id;
-    // 0 when the insert stored no row (then nothing else is written).
+    // are deleted), then its lines and side rows (PostBands); a new bill of
+    // lines and taxes alone without a discount of its own is one statement.
+    // The bill's id; 0 when the insert stored no row (then nothing else is
+    // written).
     Int64 Write(TkvcSQLTransaction& vTR);
     // Writes the lines of bill ID in one statement (none for no lines), each
     // with its share of Discount, then the buffers: descriptors, serials,
@@ -226,6 +232,10 @@ private:
     // The header's totals and rounding from the lines, for a header its
     // caller wrote before the lines were taxed again.
     void UpdateHeaderTotals(TkvcSQLTransaction& vTR);
+    // The lines' statement with every line's values.
+    std::unique_ptr<TStcBoundRows> LineRows();
+    // Writes the lines (one statement, none for no lines), then the buffers.
+    void WriteBands(TkvcSQLTransaction& vTR);
     void PostBuffers(TkvcSQLTransaction& vTR);
 
     std::unique_ptr<TBtmDescriptorsBuffer> FDscBuffer;

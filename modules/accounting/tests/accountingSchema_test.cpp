@@ -283,6 +283,39 @@ TEST(AccountingSchema, LinesPostToTheAccountTotalsAndHeldOnesToTheHeldTotals) {
         "-500.0000|9999.5000");
 }
 
+// A voucher written with its lines in one statement, as the voucher writer
+// writes a new one, is summed and posted once, held lines to the held totals,
+// whichever of the two tables' triggers runs first; a voucher without lines
+// has its empty summary.
+TEST(AccountingSchema, AVoucherWrittenWithItsLinesInOneStatementIsSummedAndPostedOnce) {
+    KV_REQUIRE_PG();
+    TLedgerFirm db;
+    ASSERT_TRUE(db.Made);
+    const std::string voucher = db.Sql(
+        "with v as (insert into \"Vouchers\" (\"VouMuniment\", \"VouAccount\", \"VouDate\", \"VouIsHold\") values "
+        "(1, 3, '2026-01-05', true) returning \"VouID\", \"VouJournal\", \"VouDate\"), l as (insert into "
+        "\"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+        "\"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\") select "
+        "v.\"VouID\", l.n, 1, l.a, v.\"VouJournal\", v.\"VouDate\", l.d, l.c, 1, l.d, l.c from v, (values (0, 3, "
+        "1234567.89015::numeric, 0::numeric), (1, 4, 0, 1234567.89015)) l(n, a, d, c) returning 1) select "
+        "\"VouID\" from v");
+    EXPECT_EQ(db.Totals(3), "1234567.8902|0.0000|1234567.8902|0.0000");
+    EXPECT_EQ(db.Totals(4), "0.0000|1234567.8902|0.0000|1234567.8902");
+    EXPECT_EQ(db.Sql("select \"VonfCount\" || '|' || \"VonfItemCount\" || '|' || \"VonfDebit\" || '|' || "
+                     "\"VonfAccDebit\" || '|' || \"VonfElements\" || '|' || (\"VonfJournal\" = \"VouJournal\") "
+                     "from \"VouInfo\" join \"Vouchers\" on \"VouID\" = \"VonfMaster\" where \"VouID\" = " +
+                     voucher),
+              "2|2|1234567.8902|1234567.8902|{3,4}|true");
+    EXPECT_EQ(db.Sql("select count(*) from \"VouHolds\" where \"VuhMaster\" = " + voucher), "1");
+    const std::string empty = db.Voucher();
+    EXPECT_EQ(db.Sql("select \"VonfCount\" || '|' || \"VonfItemCount\" || '|' || \"VonfDebit\" || '|' || "
+                     "\"VonfCredit\" || '|' || \"VonfAccDebit\" || '|' || \"VonfAccCredit\" || '|' || "
+                     "\"VonfElements\" || '|' || (\"VonfJournal\" = \"VouJournal\") from \"VouInfo\" join "
+                     "\"Vouchers\" on \"VouID\" = \"VonfMaster\" where \"VouID\" = " +
+                     empty),
+              "0|0|0.0000|0.0000|0.0000|0.0000|{}|true");
+}
+
 // A document's journal holds what its element account holds on it: the
 // document's own lines and the payments written on that journal, as they are
 // written, changed and deleted; a journal without an element keeps its figures.
