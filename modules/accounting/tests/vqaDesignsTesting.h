@@ -43,7 +43,7 @@ struct TdsgCell {
     const char* Arabic;
     const char* English;
     Integer Width;
-    bool Absolute = false; // an amount a sale stores negative, shown without its sign
+    bool Absolute = false;     // an amount a sale stores negative, shown without its sign
     TBarCodeType Bar = bcNone; // drawn as that bar code, fitted to its cell
 };
 

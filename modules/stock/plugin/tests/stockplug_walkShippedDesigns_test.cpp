@@ -66,6 +66,10 @@ const TswdEntry cSwdEntries[] = {
     {"repVouPrint", swdCustomer, "مدين بالعملة", "Currency debit"},
     {"repAccTree", swdCustomer, "رمز الحساب", "Account code"},
     {"repAccCurBalances", swdCustomer, "الرصيد بالعملة", "Currency balance"},
+    {"repItmMovement", swdCustomer, "عدد الحركات", "Lines"},
+    {"repItmMovementHorizontal", swdCustomer, "الحركة", "Movement"},
+    {"repAccDrawAges", swdCustomer, "عمر الدين", "Age"},
+    {"repAccDebtAges", swdCustomer, "آخر تسديد", "Last payment"},
     {"repBills", swdCustomer, "المتبقي", "Remaining"},
     {"repBilItems", swdMaterial, "الكمية", "Quantity"},
     {"repBilReviews", swdCustomer, "قبل الضريبة", "Before tax"},
@@ -74,6 +78,10 @@ const TswdEntry cSwdEntries[] = {
     {"repMatBalances", swdMaterial, "الصادر", "Out"},
     {"repMatTree", swdMaterial, "الصنف", "Class"},
     {"repMatWhrTotals", swdMaterial, "المستودع", "Warehouse"},
+    {"repAccBilPrint", swdCustomer, "الصافي مع الضريبة", "Net with VAT"},
+    {"repBtmMovement", swdMaterial, "عدد الحركات", "Lines"},
+    {"repBtmMovementProfits", swdMaterial, "تكلفة المبيعات", "Cost of sales"},
+    {"repItmBtmMovements", swdCustomer, "تكلفة المبيعات", "Cost of sales"},
 };
 
 class TstockplugShippedDesignsWalkTest : public ::testing::TestWithParam<TswdCase>, protected stpwtest::TStockplugWalk {
