@@ -48,10 +48,21 @@ const std::vector<vqatest::TdsgCell> cDsgVoucherHeader = {{"JurMuniment", "ال�
                                                           {"JurMunNumber", "الرقم", "No.", 1000},
                                                           {"VouDate", "التاريخ", "Date", 1300},
                                                           {"VouNote", "البيان", "Note", 4000}};
+// An account titled at the head of its block.
+const std::vector<vqatest::TdsgCell> cDsgAccountTitle = {{"AccCode", "رمز الحساب", "Account code", 1800},
+                                                         {"AccName", "الحساب", "Account", 6000}};
 const std::vector<vqatest::TdsgCell> cDsgCurrencies = {{"CurName", "العملة", "Currency", 1500},
                                                        {"CurDebit", "مدين", "Debit", 1600},
                                                        {"CurCredit", "دائن", "Credit", 1600},
                                                        {"CurLocalBalance", "الرصيد", "Balance", 1600}};
+
+// A financial statement's items under the head of each of its columns
+// (vHead: its layouts), as the statements' forms run them.
+vqatest::TdsgRows DsgSheetRows(const std::vector<vqatest::TdsgCell>& vHead) {
+    return {{"HeaderDetail", vHead},
+            {"Detail", {{"SheetName", "البند", "Item", 5000}, {"SheetValue", "القيمة", "Value", 1800}}}};
+}
+const std::vector<vqatest::TdsgCell> cDsgSheetHead = {{"SheetNameOfColumn", "القائمة", "Statement", 6800}};
 
 const std::vector<TdsgReport>& DsgReports() {
     static const std::vector<TdsgReport> reports = {
@@ -59,7 +70,7 @@ const std::vector<TdsgReport>& DsgReports() {
          "دفتر الاستاذ",
          "General ledger",
          &DsgMake<TrepAccLedger>,
-         {{"AccountsHeader", {{"AccCode", "رمز الحساب", "Account code", 1800}, {"AccName", "الحساب", "Account", 6000}}},
+         {{"AccountsHeader", cDsgAccountTitle},
           {"ItmDetails",
            {{"VouDate", "التاريخ", "Date", 1200},
             {"JurMunNumber", "الرقم", "No.", 800},
@@ -101,7 +112,7 @@ const std::vector<TdsgReport>& DsgReports() {
          "حركة الحسابات",
          "Account movements",
          &DsgMake<TrepAccVouItems>,
-         {{"HeaderDetail", {{"AccCode", "رمز الحساب", "Account code", 1800}, {"AccName", "الحساب", "Account", 6000}}},
+         {{"HeaderDetail", cDsgAccountTitle},
           {"Detail",
            {{"VouDate", "التاريخ", "Date", 1200},
             {"JurMunNumber", "الرقم", "No.", 800},
@@ -240,7 +251,7 @@ const std::vector<TdsgReport>& DsgReports() {
          {{"Detail",
            {{"AccCode", "رمز الحساب", "Account code", 1200},
             {"AccName", "الحساب", "Account", 3400},
-            {"Compare", "القيمة", "Value", 1500},
+            {"Compare", "القيمة", "Value", 3000},
             {"SumColumns", "المجموع", "Sum", 1500},
             {"Balance", "الرصيد", "Balance", 1500}}}}},
         {"repAccBalanceSplit",
@@ -250,14 +261,14 @@ const std::vector<TdsgReport>& DsgReports() {
          {{"Detail",
            {{"AccCode", "رمز الحساب", "Account code", 1200},
             {"AccName", "الحساب", "Account", 3400},
-            {"Value", "القيمة", "Value", 1500},
+            {"Value", "القيمة", "Value", 3000},
             {"SumColumns", "المجموع", "Sum", 1500},
             {"LocalBalance", "الرصيد", "Balance", 1500}}}}},
         {"repItmMovement",
          "تحليل حركات السندات",
          "Voucher line movements",
          &DsgMake<TrepItmMovement>,
-         {{"HeaderDetail", {{"AccCode", "رمز الحساب", "Account code", 1800}, {"AccName", "الحساب", "Account", 6000}}},
+         {{"HeaderDetail", cDsgAccountTitle},
           {"Detail",
            {{"cmfDate", "الفترة", "Period", 1600},
             {"Count", "عدد الحركات", "Lines", 1200},
@@ -269,7 +280,7 @@ const std::vector<TdsgReport>& DsgReports() {
          "تحليل حركات السندات افقي",
          "Voucher line movements by document kind",
          &DsgMake<TrepItmMovementHorizontal>,
-         {{"HeaderDetail", {{"AccCode", "رمز الحساب", "Account code", 1800}, {"AccName", "الحساب", "Account", 6000}}},
+         {{"HeaderDetail", cDsgAccountTitle},
           {"Detail",
            {{"cmfDate", "الفترة", "Period", 1600},
             {"mkOpen", "افتتاحي", "Opening", 1400},
@@ -281,7 +292,7 @@ const std::vector<TdsgReport>& DsgReports() {
          "اعمار المسحوبات",
          "Draw ages",
          &DsgMake<TrepAccDrawAges>,
-         {{"HeaderDetail", {{"AccCode", "رمز الحساب", "Account code", 1800}, {"AccName", "الحساب", "Account", 6000}}},
+         {{"HeaderDetail", cDsgAccountTitle},
           {"Detail",
            {{"DrawDate", "التاريخ", "Date", 1200},
             {"DrawMunNumber", "الرقم", "No.", 800},
@@ -297,11 +308,21 @@ const std::vector<TdsgReport>& DsgReports() {
          &DsgMake<TrepAccDebtAges>,
          {{"Detail",
            {{"AccCode", "رمز الحساب", "Account code", 1000},
-            {"AccName", "الحساب", "Account", 2800},
+            {"AccName", "الحساب", "Account", 2600},
             {"AccBalance", "الرصيد", "Balance", 1400},
-            {"Periods", "الفترة", "Period", 1300},
+            {"Periods", "الفترة", "Period", 5200},
             {"LastCreditDate", "آخر تسديد", "Last payment", 1300},
             {"LastCreditValue", "قيمته", "Paid", 1300}}}}},
+        {"repAccSheets", "القوائم المالية", "Financial statements", &DsgMake<TrepAccSheets>,
+         DsgSheetRows(cDsgSheetHead)},
+        {"repAccBudgetSheets", "الميزانية", "Balance sheet", &DsgMake<TrepAccBudgetSheets>,
+         DsgSheetRows(cDsgSheetHead)},
+        {"repAccFinalSheets", "الحساب الختامي", "Final accounts", &DsgMake<TrepAccFinalSheets>,
+         DsgSheetRows(cDsgSheetHead)},
+        {"repBrnSheets", "القوائم المالية حسب الفروع", "Financial statements by branch", &DsgMake<TrepBrnSheets>,
+         DsgSheetRows({{"Branch", "الفرع", "Branch", 6800}})},
+        {"repDateSheets", "القوائم المالية حسب التاريخ", "Financial statements by date", &DsgMake<TrepDateSheets>,
+         DsgSheetRows({{"FromDate", "من تاريخ", "From", 2000}, {"ToDate", "إلى تاريخ", "To", 2000}})},
     };
     return reports;
 }
@@ -407,7 +428,6 @@ TEST_F(vqaReportsDesignsTest, TheReportsPrintTheirShippedDesignsToPDFInBothDirec
     vqatest::DsgExpectPrints(prints);
 }
 
-
 // The operation vouchers and payments, the balance comparisons, the movement
 // analyses and the ages print their shipped designs' columns from the
 // statement's firm with two account operations added: an operation voucher
@@ -468,8 +488,13 @@ TEST_F(vqaReportsDesignsTest, TheOperationsAnalysesAndAgesPrintTheirShippedDesig
          "Sum",
          byCurrency,
          currencies},
-        {"repItmMovement", &DsgMake<TrepItmMovement>, {shortName, "1000", "-375", "855"}, "عدد الحركات", "Lines",
-         account, ofAccount},
+        {"repItmMovement",
+         &DsgMake<TrepItmMovement>,
+         {shortName, "1000", "-375", "855"},
+         "عدد الحركات",
+         "Lines",
+         account,
+         ofAccount},
         {"repItmMovementHorizontal",
          &DsgMake<TrepItmMovementHorizontal>,
          {shortName, "1000", "-375", "855"},
@@ -478,8 +503,15 @@ TEST_F(vqaReportsDesignsTest, TheOperationsAnalysesAndAgesPrintTheirShippedDesig
          account,
          ofAccount},
         // The 1000 drawn in March 2025 is paid 405 by the dollars of November and the 30 of April.
-        {"repAccDrawAges", &DsgMake<TrepAccDrawAges>, {shortName, "1000", "405", "595"}, "عمر الدين", "Age", account,
+        {"repAccDrawAges",
+         &DsgMake<TrepAccDrawAges>,
+         {shortName, "1000", "405", "595"},
+         "عمر الدين",
+         "Age",
+         account,
          ofAccount},
+        // The balance sheet of the firm's accounts, as the statements' form runs it with no sheet chosen.
+        {"repAccBudgetSheets", &DsgMake<TrepAccBudgetSheets>, {"855"}, "البند", "Item"},
         {"repAccDebtAges",
          &DsgMake<TrepAccDebtAges>,
          {shortName, "855", "2026-04-01", "30"},
