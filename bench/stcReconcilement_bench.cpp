@@ -7,11 +7,18 @@
 //     stcClasses::SaveReconcilement (the reconciled lines, the adjustment
 //     bill of every difference and its voucher, in one transaction);
 //   - psql running one hand-written SQL script that computes the same book
-//     quantities and writes the same reconciled rows in one transaction.
+//     quantities, writes the same reconciled rows and the same adjustment
+//     bill (its header and a line for each difference, replacing the lines of
+//     its run before, as the library replaces its own), in one transaction.
+//     Its bill lies in a warehouse of its own, so that neither count's books
+//     see the other's bill and each bill's lines are costed alone.
 // 5,000 of the 10,000 materials are counted, on a sheet of 5,000 lines; the
 // 1,000,000 lines are 10,000 bills over 2023 and 2024 in the count's
-// warehouse. Before timing, both sides' rows are compared; the ratio at the
-// end is psql's time over the library's (above 1: the library is faster).
+// warehouse. Before timing, both sides' rows and bills' lines are compared;
+// the ratio at the end is psql's time over the library's (above 1: the
+// library is faster). The bills' lines insert runs the bill lines' triggers
+// (stock totals, bills' info, cost rows) on both sides; the voucher is empty
+// (the count has no prices), so neither side writes one.
 //
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder; bench/stcReconcilement_bench.sh starts a cluster and runs this.
@@ -46,6 +53,9 @@ constexpr const char* kPassword = "bench-password";
 // The counts: one the library posts, one the script writes.
 constexpr Int64 kLibraryCount = 5000000001;
 constexpr Int64 kPeerCount = 5000000002;
+// The script's adjustment bill and its warehouse.
+constexpr Int64 kPeerBill = 7900000002;
+constexpr Integer kPeerWarehouse = 102;
 
 void Fill() {
     static const bool filled = [] {
@@ -53,7 +63,8 @@ void Fill() {
         const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
         run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (511, 'المخزون'), (550, 'فروقات الجرد'), "
             "(580, 'المواد الخام')");
-        run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي')");
+        run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي'), (" +
+            std::to_string(kPeerWarehouse) + ", 'مستودع المقارنة')");
         run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (1, 'حبة')");
         run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\") select m, 'مادة غذائية رقم ' || m, "
             "'M-' || m from generate_series(1, 10000) m");
@@ -109,9 +120,12 @@ TstcAgent& Agent() {
 }
 
 // The script: the counted and the book quantities at the cut-off, the
-// uncounted stock of a full count, and the rows, in one transaction.
+// uncounted stock of a full count, the rows, and the adjustment bill of the
+// differences as the library writes it, in one transaction.
 std::string PeerScript() {
     const std::string key = std::to_string(kPeerCount);
+    const std::string bill = std::to_string(kPeerBill);
+    const std::string warehouse = std::to_string(kPeerWarehouse);
     return "begin;\n"
            "delete from \"SrecMaterials\" where \"ScmatMaster\" = " +
            key +
@@ -139,6 +153,38 @@ std::string PeerScript() {
            ", row_number() over (order by part, n, k, e, v) - 1, e, (select \"MtuUnity\" from \"MatUnits\" where "
            "\"MtuElement\" = e and \"MtuExchange\" = 1 order by \"MtuNumber\" limit 1), 1, nullif(k, 0), nullif(v, 0), "
            "q, b, 0 from rows;\n"
+           "insert into \"Bills\" (\"BilID\", \"BilJournal\", \"BilMuniment\", \"BilWarehouse\", \"BilAccount\", "
+           "\"BilDate\", \"BilCurDebit\", \"BilCurCredit\", \"BilEqu\", \"BilDebit\", \"BilCredit\", \"BilDiscount\", "
+           "\"BilRefID\", \"BilCount\")\n"
+           "select " +
+           bill + ", \"ScrJournal\", \"ScrMuniment\", " + warehouse +
+           ", \"ScrAccount\", \"ScrDate\", 0, 0, 1, 0, 0, 0, \"ScrID\", (select count(*) from \"SrecMaterials\" "
+           "where \"ScmatMaster\" = " +
+           key + " and \"ScmatDiffQnt\" <> 0) from \"StcReconcilement\" where \"ScrID\" = " + key +
+           "\non conflict (\"BilID\") do update set \"BilDate\" = excluded.\"BilDate\", \"BilCount\" = "
+           "excluded.\"BilCount\";\n"
+           "delete from \"BilItems\" where \"BtmMaster\" = " +
+           bill +
+           ";\n"
+           "insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmFace\", \"BtmMuniment\", \"BtmDate\", "
+           "\"BtmWarehouse\", \"BtmAccount\", \"BtmElement\", \"BtmUnity\", \"BtmCategory\", \"BtmVariety\", "
+           "\"BtmQnt\", \"BtmUntSize\", \"BtmDebit\", \"BtmCredit\", \"BtmPrice\", \"BtmEqu\", \"BtmTaxRate\", "
+           "\"BtmTax\", \"BtmDiscountRate\", \"BtmDiscount\", \"BtmIncrementRate\", \"BtmIncrement\", "
+           "\"BtmCurTotal\", \"BtmTotal\", \"BtmKind\", \"BtmNote\", \"BtmIsService\", \"BtmIsAuto\", "
+           "\"BtmBilDiscount\", \"BtmFactor\", \"BtmSumFactor\")\n"
+           "select " +
+           bill + ", row_number() over (order by s.\"ScmatNumber\") - 1, 0, r.\"ScrMuniment\", r.\"ScrDate\", " +
+           warehouse +
+           ", r.\"ScrAccount\", s.\"ScmatElement\", s.\"ScmatUnity\", s.\"ScmatCategory\", s.\"ScmatVariety\", "
+           "s.\"ScmatDiffQnt\", s.\"ScmatSize\", greatest(s.\"ScmatDiffQnt\" * s.\"ScmatSize\", 0), "
+           "greatest(-s.\"ScmatDiffQnt\" * s.\"ScmatSize\", 0), s.\"ScmatPrice\", 1, 0, 0, 0, 0, 0, 0, "
+           "s.\"ScmatDiffQnt\" * s.\"ScmatPrice\", s.\"ScmatDiffQnt\" * s.\"ScmatPrice\", 0, s.\"ScmatNote\", false, "
+           "false, 0, 0, 0 from \"SrecMaterials\" s, \"StcReconcilement\" r where r.\"ScrID\" = " +
+           key + " and s.\"ScmatMaster\" = " + key +
+           " and s.\"ScmatDiffQnt\" <> 0;\n"
+           "update \"StcReconcilement\" set \"ScrBilID\" = " +
+           bill + " where \"ScrID\" = " + key +
+           ";\n"
            "commit;\n";
 }
 
@@ -147,6 +193,17 @@ std::vector<std::string> StoredRows(Int64 vID) {
                                    "select concat_ws('|', \"ScmatNumber\", \"ScmatElement\", \"ScmatQnt\", "
                                    "\"ScmatInvQnt\", \"ScmatDiffQnt\") from \"SrecMaterials\" where \"ScmatMaster\" = " +
                                        std::to_string(vID) + " order by \"ScmatNumber\"");
+}
+
+// The lines of the count's adjustment bill, but for their warehouse.
+std::vector<std::string> BillLines(Int64 vCount) {
+    return benchPostgre::PsqlLines(
+        benchPostgre::DatabaseInfo(kDatabase),
+        "select concat_ws('|', \"BtmNumber\", \"BtmFace\", \"BtmMuniment\", \"BtmDate\", \"BtmAccount\", "
+        "\"BtmElement\", \"BtmUnity\", \"BtmCategory\", \"BtmVariety\", \"BtmQnt\", \"BtmUntSize\", \"BtmDebit\", "
+        "\"BtmCredit\", \"BtmPrice\", \"BtmEqu\", \"BtmCurTotal\", \"BtmTotal\", \"BtmIsService\") from "
+        "\"BilItems\" join \"StcReconcilement\" on \"ScrBilID\" = \"BtmMaster\" where \"ScrID\" = " +
+            std::to_string(vCount) + " order by \"BtmNumber\"");
 }
 
 void LibraryCount() {
@@ -167,13 +224,12 @@ void Compared() {
         const std::vector<std::string> ours = StoredRows(kLibraryCount);
         const std::vector<std::string> peer = StoredRows(kPeerCount);
         if (ours.size() < 5000 || ours != peer) throw std::runtime_error("the library and psql store other rows");
-        const std::string bill =
-            benchPostgre::PsqlFirstLine(benchPostgre::DatabaseInfo(kDatabase),
-                                        "select count(*) from \"BilItems\" join \"StcReconcilement\" on \"ScrBilID\" = "
-                                        "\"BtmMaster\" where \"ScrID\" = " +
-                                            std::to_string(kLibraryCount));
-        std::printf("the library and psql store the same %zu reconciled rows; the adjustment bill has %s lines\n",
-                    ours.size(), bill.c_str());
+        const std::vector<std::string> ourBill = BillLines(kLibraryCount);
+        const std::vector<std::string> peerBill = BillLines(kPeerCount);
+        if (ourBill.empty() || ourBill != peerBill)
+            throw std::runtime_error("the library and psql write other adjustment bills");
+        std::printf("the library and psql store the same %zu reconciled rows and adjustment bills of %zu lines\n",
+                    ours.size(), ourBill.size());
         return true;
     }();
     (void)compared;

@@ -63,16 +63,6 @@ Currency CountsRound(double vValue) {
     return Currency(vValue);
 }
 
-// The unit of size 1 and the unit number 0 of the material of each row.
-const char* const sCountsUnitsSQL =
-    "(select u.\"MtuUnity\" from \"MatUnits\" u where u.\"MtuElement\" = %s and u.\"MtuExchange\" = 1 "
-    "order by u.\"MtuNumber\" limit 1) \"MtuUnity\", d.\"MtuUnity\" \"DefMtuUnity\", d.\"MtuExchange\" "
-    "\"DefMtuExchange\"";
-
-std::string CountsUnits(const std::string& vElement) {
-    return rtl::Format(sCountsUnitsSQL, {vElement});
-}
-
 // The two common tables: what the sheets counted and what the books hold at
 // the cut-off, both by material, category and variety (0 for none).
 std::string CountsCTEs(const TStcReconcilementRec& vRec) {
@@ -365,41 +355,39 @@ TSrecLines BuildReconcilementLines(TstcAgent& vAgent, Int64 vID, Integer vPriceK
     TSrecLines lines;
     const TStcReconcilementRec rec = LookupStcReconcilementInfo(vAgent, vID);
     if (rec.ID == 0) return lines;
-    TvqeSession& session = CountsSession(vAgent);
-    const std::string ctes = CountsCTEs(rec);
-    const std::string counted =
-        ctes + "select s.\"StmatElement\", s.\"StmatCategory\", s.\"StmatVariety\", s.\"StmatQnt\", "
-               "coalesce(i.\"BtmQnt\", 0) \"BtmQnt\", " +
-        CountsUnits("s.\"StmatElement\"") +
-        "\r\nfrom \"SrtmMatCTE\" s\r\nleft join \"InvMatCTE\" i on i.\"BtmElement\" = s.\"StmatElement\" and "
-        "i.\"BtmCategory\" = s.\"StmatCategory\" and i.\"BtmVariety\" = s.\"StmatVariety\"\r\n"
-        "left join \"MatUnits\" d on d.\"MtuElement\" = s.\"StmatElement\" and d.\"MtuNumber\" = 0\r\n"
-        "left join \"Materials\" m on m.\"ElmID\" = s.\"StmatElement\"\r\n"
-        "order by m.\"ElmName\", s.\"StmatCategory\", s.\"StmatElement\", s.\"StmatVariety\"";
-    const std::string uncounted =
-        ctes + "select i.\"BtmElement\", i.\"BtmCategory\", i.\"BtmVariety\", 0::numeric \"StmatQnt\", "
-               "i.\"BtmQnt\", " +
-        CountsUnits("i.\"BtmElement\"") +
-        "\r\nfrom \"InvMatCTE\" i\r\ninner join \"Materials\" m on m.\"ElmID\" = i.\"BtmElement\"\r\n"
-        "left join \"MatUnits\" d on d.\"MtuElement\" = i.\"BtmElement\" and d.\"MtuNumber\" = 0\r\n"
-        "where i.\"BtmQnt\" <> 0 and not exists (select 1 from \"SrtmMatCTE\" s where s.\"StmatElement\" = "
-        "i.\"BtmElement\" and s.\"StmatCategory\" = i.\"BtmCategory\" and s.\"StmatVariety\" = i.\"BtmVariety\")"
-        "\r\norder by 1, 6, 2, 3";
-    session.TRExecute([&](TkvcSQLCommand& Command) {
-        Command.SetSQLText(counted);
+    // One statement, so that the book quantities (a pass over the lines up to
+    // the cut-off) are summed once: the counted rows first, by material name,
+    // category, material and variety; then, on a full count that counted
+    // something, what the books hold that no sheet counted, by material,
+    // unit, category and variety.
+    std::string sql = CountsCTEs(rec) +
+                      ",\r\n\"ScrLinesCTE\" as (select 0 \"Part\", s.\"StmatElement\" \"Element\", s.\"StmatCategory\" "
+                      "\"Category\", s.\"StmatVariety\" \"Variety\", s.\"StmatQnt\" \"Qnt\", coalesce(i.\"BtmQnt\", 0) "
+                      "\"BtmQnt\", m.\"ElmName\" \"Name\"\r\nfrom \"SrtmMatCTE\" s\r\nleft join \"InvMatCTE\" i on "
+                      "i.\"BtmElement\" = s.\"StmatElement\" and i.\"BtmCategory\" = s.\"StmatCategory\" and "
+                      "i.\"BtmVariety\" = s.\"StmatVariety\"\r\nleft join \"Materials\" m on m.\"ElmID\" = "
+                      "s.\"StmatElement\"";
+    if (rec.IsFull)
+        sql += "\r\nunion all\r\nselect 1, i.\"BtmElement\", i.\"BtmCategory\", i.\"BtmVariety\", 0::numeric, "
+               "i.\"BtmQnt\", null\r\nfrom \"InvMatCTE\" i\r\ninner join \"Materials\" m on m.\"ElmID\" = "
+               "i.\"BtmElement\"\r\nwhere i.\"BtmQnt\" <> 0 and not exists (select 1 from \"SrtmMatCTE\" s where "
+               "s.\"StmatElement\" = i.\"BtmElement\" and s.\"StmatCategory\" = i.\"BtmCategory\" and "
+               "s.\"StmatVariety\" = i.\"BtmVariety\") and exists (select 1 from \"SrtmMatCTE\")";
+    // Each row's unit of size 1 (the first by number) and its unit number 0.
+    sql += ")\r\nselect r.\"Element\", r.\"Category\", r.\"Variety\", r.\"Qnt\", r.\"BtmQnt\", r.\"MtuUnity\", "
+           "r.\"DefMtuUnity\", r.\"DefMtuExchange\"\r\nfrom (select l.*, (select u.\"MtuUnity\" from \"MatUnits\" u "
+           "where u.\"MtuElement\" = l.\"Element\" and u.\"MtuExchange\" = 1 order by u.\"MtuNumber\" limit 1) "
+           "\"MtuUnity\", d.\"MtuUnity\" \"DefMtuUnity\", d.\"MtuExchange\" \"DefMtuExchange\"\r\nfrom "
+           "\"ScrLinesCTE\" l\r\nleft join \"MatUnits\" d on d.\"MtuElement\" = l.\"Element\" and d.\"MtuNumber\" "
+           "= 0) r\r\norder by r.\"Part\", r.\"Name\", case when r.\"Part\" = 0 then r.\"Category\" else "
+           "r.\"Element\" end, case when r.\"Part\" = 0 then r.\"Element\" else r.\"MtuUnity\" end, case when "
+           "r.\"Part\" = 0 then r.\"Variety\" else r.\"Category\" end, r.\"Variety\"";
+    CountsSession(vAgent).TRExecute([&](TkvcSQLCommand& Command) {
+        Command.SetSQLText(sql);
         CountsBindCTEs(Command, rec);
         for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next())
             lines.push_back(CountsLineOf(Command));
     });
-    if (rec.IsFull && !lines.empty()) {
-        prmSQL::RecentSQL(uncounted);
-        session.TRExecute([&](TkvcSQLCommand& Command) {
-            Command.SetSQLText(uncounted);
-            CountsBindCTEs(Command, rec);
-            for (bool more = Command.Execute(true); more && !Command.Done(); more = Command.Next())
-                lines.push_back(CountsLineOf(Command));
-        });
-    }
     ApplyKindPrices(vAgent, lines, vPriceKind);
     return lines;
 }

@@ -186,6 +186,30 @@ TEST_F(TstcCountsTest, AFullCountAddsWhatWasNotCountedOnlyWhenSomethingWas) {
     }
 }
 
+TEST_F(TstcCountsTest, CountedLinesComeByNameThenTheUncountedByMaterialAndCategory) {
+    Run("insert into \"Categories\" (\"ElmID\", \"ElmName\") values (2, 'مقاس كبير')");
+    Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\") values (7, 'بطاطس', 4), (9, 'موز', 4)");
+    Run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") values (7, 0, 1, "
+        "1), (9, 0, 2, 1)");
+    // Not counted: 7 in two categories, 9; and 6, bought and sold to nothing.
+    Buy(913, 9, "4", 2);
+    Buy(914, 7, "3", 2);
+    Buy(915, 6, "2", 2);
+    Run("insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmDate\", \"BtmWarehouse\", \"BtmElement\", "
+        "\"BtmCategory\", \"BtmDebit\", \"BtmCredit\") values (914, 1, '2024-03-02', 101, 7, 2, 5, 0), (915, 1, "
+        "'2024-03-02', 101, 6, null, 0, 2)");
+    const Int64 id = NewCount(true);
+    Count(id, 0, 0, 3, "31");
+    Count(id, 0, 1, 4, "2");
+    Run("insert into \"SrtmMaterials\" (\"StmatMaster\", \"StmatNumber\", \"StmatIndex\", \"StmatElement\", "
+        "\"StmatCategory\", \"StmatUnity\", \"StmatQnt\", \"StmatSize\") values (" +
+        std::to_string(id) + ", 0, 2, 4, 2, 1, 1, 1)");
+    // By name (ثلاجة before سكر), a material's categories in order; then 7 and 9, not 6.
+    EXPECT_EQ(CountsLinesText(stcClasses::BuildReconcilementLines(*Agent, id, 0)),
+              "4/0:2-10=-8x0=0@1;4/2:1-0=1x0=0@1;3/0:31-30=1x0=0@1;7/0:0-3=-3x0=0@1;7/2:0-5=-5x0=0@1;9/0:0-4=-4x0=0@"
+              "2");
+}
+
 TEST_F(TstcCountsTest, SavingPostsLinesBillVoucherAndIdsAndASecondSaveRewritesThem) {
     const Int64 id = NewCount(true);
     Count(id, 0, 0, 4, "7");
