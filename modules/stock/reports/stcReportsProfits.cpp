@@ -76,7 +76,7 @@ std::string stcrpSame(const std::string& vLeft, const std::string& vRight) {
 
 Currency stcProfitRate(Currency vProfit, Currency vCost) {
     if (vCost == Currency()) return Currency();
-    return Currency::FromDouble(vProfit.ToDouble() * 100.0 / vCost.ToDouble());
+    return Currency::FromDouble(vProfit.ToDouble() * 100.0 / std::fabs(vCost.ToDouble()));
 }
 
 // ---- TrepBtmMovementProfits ----------------------------------------------------------------------

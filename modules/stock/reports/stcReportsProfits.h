@@ -28,8 +28,11 @@
 #include <string>
 #include <vector>
 
-// The profit rate on a cost: vProfit x 100 / vCost in double precision,
+// The profit rate on a cost: vProfit x 100 / |vCost| in double precision,
 // rounded to the nearest ten-thousandth (ties to even); 0 for a cost of 0.
+// The cost of sales is a sum of signed stock values, negative for the stock
+// a sale takes out, so the rate takes its size: a profit shows a positive
+// rate, a loss a negative one.
 Currency stcProfitRate(Currency vProfit, Currency vCost);
 
 class TrepBtmMovementProfits : public TrepBtmMovementHorizontal {

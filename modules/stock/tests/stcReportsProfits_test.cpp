@@ -115,6 +115,9 @@ TEST(stcReportsProfits, TheProfitRateIsRoundedOnTheCostOfSales) {
     } const cases[] = {
         {"25", "100", "25"},        {"999999", "0", "0"},          {"-5", "40", "-12.5"},
         {"1", "3", "33.3333"},      {"2", "3", "66.6667"},         {"922337203685.4775", "0.0001", "0"},
+        // As the costing stores them: the stock a sale takes out is a negative
+        // stock value, and a sale of 2.5 at 1000.5 costing 6 a piece is a profit.
+        {"2486.25", "-15", "16575"}, {"-5", "-40", "-12.5"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Profit) + " on " + c.Cost);
