@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,19 @@ Currency stcrbsPayValue(const TkvcSQLCommand& vCommand) {
     double equ = kvFields::ReadAsDouble(vCommand.Fields()->Find("PayEqu"));
     if (equ == 0) equ = 1;
     return Currency::FromDouble(stcrbsMoney(vCommand, "PayValue").ToDouble() * equ);
+}
+
+// The payment of the command's row: its id, journal, kind, document, note and value.
+std::unique_ptr<TUpCostItem> stcrbsPayment(const TkvcSQLCommand& vCommand) {
+    std::unique_ptr<TUpCostItem> item = rtl::New<TUpCostItem>(nullptr);
+    const auto& fields = *vCommand.Fields();
+    item->FID = kvFields::ReadAsInt64(fields.Find("PayID"));
+    item->FJournal = kvFields::ReadAsInt64(fields.Find("PayJournal"));
+    item->FMuniment = kvFields::ReadAsInteger(fields.Find("PayMuniment"));
+    item->FDoc = kvFields::ReadAsString(fields.Find("PayDoc"));
+    item->FNote = kvFields::ReadAsString(fields.Find("PayNote"));
+    item->FPayValue = stcrbsPayValue(vCommand);
+    return item;
 }
 
 } // namespace
@@ -113,14 +127,8 @@ void TUpCostList::Read(Integer vElement, Integer vBatch) {
     // batch; with one, under the key asked for.
     const bool all = vElement == 0 && vBatch == 0 && FReadAll;
     for (; !command->Done(); (void)command->Next()) {
-        std::unique_ptr<TUpCostItem> item = rtl::New<TUpCostItem>(nullptr);
+        std::unique_ptr<TUpCostItem> item = stcrbsPayment(*command);
         const auto& fields = *command->Fields();
-        item->FID = kvFields::ReadAsInt64(fields.Find("PayID"));
-        item->FJournal = kvFields::ReadAsInt64(fields.Find("PayJournal"));
-        item->FMuniment = kvFields::ReadAsInteger(fields.Find("PayMuniment"));
-        item->FDoc = kvFields::ReadAsString(fields.Find("PayDoc"));
-        item->FNote = kvFields::ReadAsString(fields.Find("PayNote"));
-        item->FPayValue = stcrbsPayValue(*command);
         item->FBilDebit = stcrbsMoney(*command, "BilDebit");
         item->FBilCredit = stcrbsMoney(*command, "BilCredit");
         item->FBtmQnt = stcrbsMoney(*command, "BtmQnt");
@@ -134,10 +142,27 @@ void TUpCostList::Read(Integer vElement, Integer vBatch) {
     }
 }
 
+void TUpCostList::Put(Int64 vIndex, const TUpCostItem& vSource) {
+    if (vIndex < Count()) {
+        Items(vIndex)->Assign(vSource);
+        return;
+    }
+    std::unique_ptr<TUpCostItem> item = rtl::New<TUpCostItem>(this);
+    item->Assign(vSource);
+    (void)Add(std::move(item));
+}
+
+void TUpCostList::KeepFirst(Int64 vCount) {
+    while (Count() > vCount)
+        Delete(static_cast<Integer>(Count() - 1));
+}
+
 void TUpCostList::Load(Integer vElement, Integer vBatch) {
-    Clear();
     FPayTotal = Currency();
-    if (FTransaction == nullptr) return;
+    if (FTransaction == nullptr) {
+        Clear();
+        return;
+    }
     const auto key = std::make_pair(vElement, vBatch);
     if (vElement != 0 && vBatch != 0) {
         // A material and batch: every up-cost payment of the run is read once, on the first look-up.
@@ -151,39 +176,44 @@ void TUpCostList::Load(Integer vElement, Integer vBatch) {
         Read(vElement, vBatch);
     }
     const auto found = FRead.find(key);
-    if (found == FRead.end()) return;
-    for (const std::unique_ptr<TUpCostItem>& source : found->second) {
-        std::unique_ptr<TUpCostItem> item = rtl::New<TUpCostItem>(this);
-        item->Assign(*source);
-        FPayTotal += item->FPayValue;
-        (void)Add(std::move(item));
+    Int64 count = 0;
+    if (found != FRead.end())
+        for (const std::unique_ptr<TUpCostItem>& source : found->second) {
+            Put(count++, *source);
+            FPayTotal += source->FPayValue;
+        }
+    KeepFirst(count);
+}
+
+void TUpCostList::ReadSales(const std::string& vKinds) {
+    FSales.clear();
+    FSalesKinds = vKinds;
+    FSalesRead = true;
+    TvqaGather gather(TSQLName("Payments"));
+    gather.RegisterField(std::vector<TSQLName>{"PayID", "PayJournal", "PayMuniment", "PayDoc", "PayNote", "PayValue",
+                                               "PayEqu", "PayRefID"});
+    // The kinds go through an integer list: nothing else of the text reaches the statement.
+    gather.FilterCustom(TSQLText("\"PayMuniment\" = any(") +
+                        gather.BindIntArray(vqaClasses::ReadIntArray(vKinds, "BatchSalePay")) + ")");
+    gather.FilterCustom(TSQLText("\"PayRefID\" is not null"));
+    const std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(*FTransaction);
+    if (!command->Execute(true)) return;
+    for (; !command->Done(); (void)command->Next()) {
+        std::unique_ptr<TUpCostItem> item = stcrbsPayment(*command);
+        const auto& fields = *command->Fields();
+        item->FIsSale = true;
+        FSales[kvFields::ReadAsInt64(fields.Find("PayRefID"))].push_back(std::move(item));
     }
 }
 
 void TUpCostList::AppendSale(Int64 vBillID, const std::string& vKindsArr) {
     const std::string kinds = rtl::Trim(vKindsArr);
     if (kinds.empty() || FTransaction == nullptr) return;
-    TvqaGather gather(TSQLName("Payments"));
-    gather.RegisterField(
-        std::vector<TSQLName>{"PayID", "PayJournal", "PayMuniment", "PayDoc", "PayNote", "PayValue", "PayEqu"});
-    // The kinds go through an integer list: nothing else of the text reaches the statement.
-    gather.FilterCustom(TSQLText("\"PayMuniment\" = any(") +
-                        gather.BindIntArray(vqaClasses::ReadIntArray(kinds, "BatchSalePay")) + ")");
-    gather.FilterCustom(TSQLText("\"PayRefID\" = ") + gather.BindText(std::to_string(vBillID)) + "::bigint");
-    const std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(*FTransaction);
-    if (!command->Execute(true)) return;
-    for (; !command->Done(); (void)command->Next()) {
-        std::unique_ptr<TUpCostItem> item = rtl::New<TUpCostItem>(this);
-        const auto& fields = *command->Fields();
-        item->FID = kvFields::ReadAsInt64(fields.Find("PayID"));
-        item->FJournal = kvFields::ReadAsInt64(fields.Find("PayJournal"));
-        item->FMuniment = kvFields::ReadAsInteger(fields.Find("PayMuniment"));
-        item->FDoc = kvFields::ReadAsString(fields.Find("PayDoc"));
-        item->FNote = kvFields::ReadAsString(fields.Find("PayNote"));
-        item->FPayValue = stcrbsPayValue(*command);
-        item->FIsSale = true;
-        (void)Add(std::move(item));
-    }
+    if (!FSalesRead || kinds != FSalesKinds) ReadSales(kinds);
+    const auto found = FSales.find(vBillID);
+    if (found == FSales.end()) return;
+    for (const std::unique_ptr<TUpCostItem>& source : found->second)
+        Put(Count(), *source);
 }
 
 // ---- TrepBatchSales ------------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,8 @@ public:
     void Load(Integer vElement, Integer vBatch);
     // Appends the payments of the kinds of vKindsArr (an integer array text)
     // recorded on bill vBillID; nothing for an empty text. FPayTotal stays.
+    // Every payment of those kinds is read by one statement at the first
+    // call and filed by its bill for the list's life (or until the kinds change).
     void AppendSale(Int64 vBillID, const std::string& vKindsArr);
     Currency PayTotal() const { return FPayTotal; }
 
@@ -101,6 +104,17 @@ private:
     bool FAllRead = false;
     bool FReadAll = false;
     std::set<std::pair<Integer, Integer>> FOthers;
+    // Reads every payment of the kinds vKinds into FSales, by its bill.
+    void ReadSales(const std::string& vKinds);
+    // Item vIndex made a copy of vSource: an item the list holds is reused
+    // (its texts keep their room), so a line's payments cost no allocation.
+    void Put(Int64 vIndex, const TUpCostItem& vSource);
+    // The items past the first vCount freed.
+    void KeepFirst(Int64 vCount);
+    // The sale-side payments read, by bill, and the kinds they were read for.
+    std::unordered_map<Int64, std::vector<std::unique_ptr<TUpCostItem>>> FSales;
+    std::string FSalesKinds;
+    bool FSalesRead = false;
 };
 
 class TrepBatchSales : public TrepBilItems {

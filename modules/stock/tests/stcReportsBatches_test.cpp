@@ -199,3 +199,20 @@ TEST_F(TstcReportsBatchesTest, TheSaleSideKindsReachTheStatementAsIntegersOnly) 
     for (const std::string& line : Lines(dump, {"UpCost"}))
         EXPECT_NE(line.find("عمولة 4"), std::string::npos) << line;
 }
+
+// The up-cost rows of a line are its own batch's payments, however many the
+// line before it had.
+TEST_F(TstcReportsBatchesTest, EachLineShowsItsOwnBatchsPaymentsWhateverTheLineBeforeHad) {
+    const Int64 buy = BatchBill(stctest::kindBuy, stctest::accSupplier, 1, {{3, "100", 10, "0"}}, {stcrbtBatch});
+    ASSERT_NE(Pay(stcrbtUpCost, buy, "200", "شحن 7"), 0);
+    ASSERT_NE(Pay(stcrbtUpCost, buy, "40", "جمارك 7"), 0);
+    const Int64 other = BatchBill(stctest::kindBuy, stctest::accSupplier, 1, {{3, "50", 10, "0"}}, {stcrbtOtherBatch});
+    ASSERT_NE(Pay(stcrbtUpCost, other, "30", "شحن 8"), 0);
+    (void)BatchBill(stctest::kindSale, stctest::accCustomer, -1, {{3, "1", 30, "0"}, {3, "2", 30, "0"}, {3, "3", 30, "0"}},
+                    {stcrbtBatch, stcrbtOtherBatch, stcrbtBatch});
+    const kvtest::TReportDump dump = Sales(Bag());
+    std::string rows;
+    for (const kvtest::TReportDumpRow* row : dump.Of({"Detail", "UpCost"}))
+        rows += row->Section == "Detail" ? "|" + row->Cell("BtmQnt") + ":" : " " + row->Cell("UPayDoc");
+    EXPECT_EQ(rows, "|-1: شحن 7 جمارك 7|-2: شحن 8|-3: شحن 7 جمارك 7") << dump.Text();
+}
