@@ -39,11 +39,29 @@ extern "C" void OnSignal(int Signal) {
     errno = saved;
 }
 
-// The signal handlers of a run; the former ones come back at its end.
+// The next signal caught, waiting at most TimeoutMs; 0 for none.
+int NextSignal(int TimeoutMs) {
+    if (gSignalPipe[0] < 0) {
+        if (TimeoutMs > 0) TThread::Sleep(TimeoutMs);
+        return 0;
+    }
+    pollfd fd{gSignalPipe[0], POLLIN, 0};
+    if (::poll(&fd, 1, TimeoutMs) <= 0) return 0;
+    unsigned char byte = 0;
+    return ::read(gSignalPipe[0], &byte, 1) == 1 ? byte : 0;
+}
+
+// The signal handlers of a run; the former ones come back at its end. The
+// thread that makes the catcher is the one that waits on its pipe.
 class TSignalCatcher {
 public:
     TSignalCatcher() {
         if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) rtl::RaiseCannot("create", "the signal pipe");
+        // The waiting thread waits once before any handler is set. The thread
+        // sanitizer sets a thread's signal state up at its first blocking call
+        // and loses a signal that comes meanwhile; the main thread's first wait
+        // came after the console had shown its prompt, where Ctrl+C was typed.
+        (void)NextSignal(0);
         struct sigaction action {};
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
@@ -64,18 +82,6 @@ public:
 private:
     struct sigaction FFormer[std::size(kSignals)]{};
 };
-
-// The next signal caught, waiting at most TimeoutMs; 0 for none.
-int NextSignal(int TimeoutMs) {
-    if (gSignalPipe[0] < 0) {
-        if (TimeoutMs > 0) TThread::Sleep(TimeoutMs);
-        return 0;
-    }
-    pollfd fd{gSignalPipe[0], POLLIN, 0};
-    if (::poll(&fd, 1, TimeoutMs) <= 0) return 0;
-    unsigned char byte = 0;
-    return ::read(gSignalPipe[0], &byte, 1) == 1 ? byte : 0;
-}
 
 TkvCustomService* gCurrentService = nullptr;
 

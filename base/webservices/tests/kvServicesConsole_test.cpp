@@ -100,6 +100,33 @@ TEST_F(kvServicesConsole, CtrlCStopsCleanly) {
     EXPECT_NE(shown.find("EXIT 0"), std::string::npos);
 }
 
+// The main thread stops the console on each stop signal, wherever it landed:
+// Ctrl+C at the first prompt, before anything was typed; SIGINT sent to the
+// console thread; SIGTERM from outside.
+TEST_F(kvServicesConsole, EachStopSignalEndsTheConsoleOnTheMainThread) {
+    struct Case {
+        const char* End;
+        std::vector<std::string> Lines;
+        bool SaysCtrlC;
+    } cases[] = {
+        {"ctrl-c", {}, true},
+        {"sigint-threads", {"Info"}, true},
+        {"sigterm", {"Info"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.End);
+        const std::string shown = OnTerminal(c.End, {"-start"}, c.Lines);
+        const size_t pid = shown.rfind("\nPID ");
+        ASSERT_NE(pid, std::string::npos) << shown;
+        const std::string mainThread = shown.substr(pid + 5, shown.find('\n', pid + 1) - pid - 5);
+        EXPECT_EQ(shown.find("Stopped by Ctrl+C, Thread " + mainThread + "\r\n") != std::string::npos, c.SaysCtrlC)
+            << shown;
+        EXPECT_NE(shown.find("Stopping server..."), std::string::npos) << shown;
+        EXPECT_NE(shown.find("end.\r\n"), std::string::npos);
+        EXPECT_NE(shown.find("EXIT 0"), std::string::npos);
+    }
+}
+
 TEST_F(kvServicesConsole, AClosedTerminalStopsCleanly) {
     kvtest::TempDir temp;
     const std::string log = temp.File("console.log");

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Runs a program on a pseudo-terminal, types lines at its prompt and prints
-what the terminal showed, then "EXIT <code>" or "SIGNAL <number>", or "HUNG"
-with where its threads wait when it has not ended a minute after the end.
+what the terminal showed, then "PID <process id>" and "EXIT <code>" or
+"SIGNAL <number>", or "HUNG" with where its threads wait when it has not ended
+a minute after the end.
 
     kvServices_pty.py END -- PROGRAM ARGS...   (lines to type on stdin)
 
 Each line is typed once the program shows its next prompt. END says how the
 session ends: "none" (the last typed line ends it), "ctrl-c" (the terminal's
-interrupt character) or "hangup" (the terminal is closed)."""
+interrupt character), "hangup" (the terminal is closed), "sigterm" (SIGTERM
+sent to the process) or "sigint-threads" (SIGINT sent to each of its threads
+but the main one that would take it)."""
 
+import ctypes
 import os
 import pty
 import select
@@ -25,6 +29,31 @@ TIMEOUT = 60
 hung_report = ""
 
 
+def signal_masks(pid, task):
+    """The thread's signal masks, as the kernel has them (pending, blocked,
+    caught), one "name=mask" each."""
+    with open("/proc/%d/task/%s/status" % (pid, task)) as status:
+        return ["%s=%s" % tuple(part.strip() for part in line.split(":", 1))
+                for line in status if line.startswith(("SigPnd", "ShdPnd", "SigBlk", "SigCgt"))]
+
+
+def takes_signal(pid, task, number):
+    """Whether the thread leaves the signal unblocked."""
+    for mask in signal_masks(pid, task):
+        name, value = mask.split("=")
+        if name == "SigBlk":
+            return not int(value, 16) & (1 << (number - 1))
+    return False
+
+
+def signal_other_threads(pid, number):
+    """Sends the signal to each thread but the main one that would take it."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    for task in os.listdir("/proc/%d/task" % pid):
+        if int(task) != pid and takes_signal(pid, task, number):
+            libc.tgkill(pid, int(task), number)
+
+
 def stacks(pid):
     """Where each thread of a program that would not end is waiting."""
     lines = []
@@ -34,6 +63,7 @@ def stacks(pid):
                 fields = stat.read().rsplit(")", 1)[1].split()
             with open("/proc/%d/task/%s/wchan" % (pid, task)) as wchan:
                 lines.append("thread %s state %s waits in %s" % (task, fields[0], wchan.read()))
+            lines.append("  signals: " + " ".join(signal_masks(pid, task)))
         except OSError:
             pass
     if shutil.which("gdb"):
@@ -97,6 +127,10 @@ def main():
     wait_for_prompts(prompts)
     if end == "ctrl-c":
         os.write(fd, b"\x03")
+    if end == "sigterm":
+        os.kill(pid, signal.SIGTERM)
+    if end == "sigint-threads":
+        signal_other_threads(pid, signal.SIGINT)
     if end == "hangup":
         os.close(fd)
     else:
@@ -105,6 +139,7 @@ def main():
             pass
     status = wait_bounded(pid)
     sys.stdout.write(output.decode("utf-8", "replace"))
+    print("\nPID %d" % pid)
     if status is None:
         print("\nHUNG")
         sys.stdout.write(hung_report)
