@@ -132,7 +132,9 @@ TEST_F(TWsitCouponsTest, ASiteCouponIsTypedListedByItsStateAndUserCouponsAreMade
     EXPECT_EQ(shown(3), 1000);
     EXPECT_EQ(list->CouponsGrid.Columns()->GetRows(0)->FontColor(), WsitCoupons::UserCouponColor);
     list->ShowBox.SetItemIndex(0);
-    list->FilterEdit.SetText("RMD");
+    // With its dash: a user coupon's random code of letters and digits may
+    // hold "RMD" (about one run in 25 of 1000 codes), never "RMD-".
+    list->FilterEdit.SetText("RMD-");
     EXPECT_EQ(list->CouponsGrid.RowCount(), 1) << "name and code hold the text";
     Application()->FreeForm(list);
 
