@@ -95,7 +95,7 @@ const TstockplugReport cStockplugReports[] = {
     {"repEntitlements", "الاستحقاقات", &StockplugReportOf<TrepEntitlements>, true, true},
     {"repEnttDues", "اقساط الاستحقاقات", &StockplugReportOf<TrepEnttDues>, false, true},
     {"repEinvoices", "الفواتير الالكترونية", &StockplugReportOf<TrepEinvoices>, false, true},
-    {"repEinvLogs", "سجل الفوترة الالكترونية", &StockplugReportOf<TrepEinvLogs>},
+    {"repEinvLogs", "سجل الفوترة الالكترونية", &StockplugReportOf<TrepEinvLogs>, false, true},
     {"repSFDABilReviews", "مراجعة فواتير التتبع", &StockplugReportOf<TrepSFDABilReviews>, false, true},
 };
 

@@ -1,6 +1,7 @@
 // The e-invoice rows report and the e-invoice log report.
 
 #include "modules/stock/reports/stcReportsEInvoices.h"
+#include "modules/stock/reports/stcReportsPrints.h"
 
 #include "modules/accounting/vqaClassesBalances.h"
 
@@ -131,4 +132,10 @@ void TrepEinvoices::DoInitRequests() {
 void TrepEinvLogs::DoGatherSQL(TSQLGather& vGather) {
     TrepAppLogs::DoGatherSQL(vGather);
     vGather.FilterStr("AplgGuid", "EInvoice");
+}
+
+// The administration's log report reads stored designs only; this one also
+// ships its own.
+TkvrProfilerClass TrepEinvLogs::DoGetProfilerClass() const {
+    return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
 }

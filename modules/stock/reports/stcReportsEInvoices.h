@@ -10,7 +10,8 @@
 // state of its own. Values reach the statement bound.
 //
 // TrepEinvLogs is the application-log report kept to the e-invoice entries
-// (GUID "EInvoice": "Reported" and "Report.Error" per reply).
+// (GUID "EInvoice": "Reported" and "Report.Error" per reply). Its design is
+// the firm's own, else the one shipped under its name (TstcPrintDesignProfiler).
 
 #include "modules/stock/reports/stcReports.h"
 
@@ -52,4 +53,5 @@ public:
 
 protected:
     void DoGatherSQL(TSQLGather& vGather) override;
+    TkvrProfilerClass DoGetProfilerClass() const override;
 };

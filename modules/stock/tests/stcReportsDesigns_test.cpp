@@ -504,6 +504,17 @@ const std::vector<TdsgReport>& SdsgReports() {
             {"NotificationID", "رقم الإشعار", "Notification", 1800},
             {"ItemsError", "خطأ", "Error", 900},
             {"ItemsMessage", "الرسالة", "Message", 3000}}}}},
+        {"repEinvLogs",
+         "سجل الفوترة الالكترونية",
+         "E-invoicing log",
+         &DsgMake<TrepEinvLogs>,
+         {{"Detail",
+           {{"AplgCreateDate", "التاريخ", "Date", 2000},
+            {"AplgName", "المستند", "Document", 1600},
+            {"AplgText", "الحدث", "Event", 2000},
+            {"AplgRefID", "المرجع", "Reference", 1800},
+            {"AplgRefNumber", "النوع", "Kind", 900},
+            {"SesUser", "المستخدم", "User", 1600}}}}},
     };
     return reports;
 }

@@ -6,6 +6,8 @@
 
 #include "modules/stock/tests/stcWriterFirm.h"
 
+#include "modules/accounting/tests/vqaDesignsTesting.h"
+
 #include "framework/objects/prmClassesParams.h"
 
 #include "testing/kvReportRunner.h"
@@ -85,6 +87,16 @@ TEST_F(TstcEInvoiceReportsTest, TheLogReportListsOnlyTheEInvoiceEntries) {
         rows += (rows.empty() ? "" : " ") + row->Cell("AplgText") + ":" + row->Cell("AplgRefID");
     // (The GUID cell shows its translation once a language is loaded.)
     EXPECT_EQ(rows, "Reported:5000000001 Report.Error:5000000002");
+}
+
+// With no design stored, the log prints the one shipped under its name in
+// both directions: the replies to both bills.
+TEST_F(TstcEInvoiceReportsTest, TheLogReportPrintsItsShippedDesignInBothDirections) {
+    const std::vector<vqatest::TdsgPrint> prints = {
+        {"repEinvLogs", &vqatest::DsgMake<TrepEinvLogs>, {"Reported", "5000000001", "Report.Error", "5000000002"},
+         "الحدث", "Event"},
+    };
+    vqatest::DsgExpectPrints(prints);
 }
 
 } // namespace
