@@ -53,12 +53,16 @@ bool VouExecuteLogged(TkvcSQLCommand& vCommand, bool vLoadFirst) {
     }
 }
 
+// Raises unless a statement stored the vExpected rows of vWhat.
+void VouCheckStored(Int64 vStored, Int64 vExpected, const char* vWhat) {
+    if (vStored != vExpected)
+        throw Exception(rtl::Format("Cannot write the voucher's %s: %d of %d were stored", {vWhat, vStored, vExpected}));
+}
+
 // Runs one of the counting inserts; raises unless it stored vExpected rows.
 void VouInsertCounted(TkvcSQLCommand& vCommand, Int64 vExpected, const char* vWhat) {
     const bool row = VouExecuteLogged(vCommand, true) && !vCommand.Done();
-    const Int64 stored = row ? kvFields::ReadAsInt64(vCommand.Fields()->Items(0)) : 0;
-    if (stored != vExpected)
-        throw Exception(rtl::Format("Cannot write the voucher's %s: %d of %d were stored", {vWhat, stored, vExpected}));
+    VouCheckStored(row ? kvFields::ReadAsInt64(vCommand.Fields()->Items(0)) : 0, vExpected, vWhat);
 }
 
 void VouWriteKey(TkvcSQLCommand& vCommand, const char* vName, Int64 vValue) {
@@ -625,9 +629,7 @@ Int64 TVouWriter::InsertVoucher(TkvcSQLTransaction& vTR) {
         FJournal = kvFields::ReadAsInt64(command->Fields()->FieldByName("VouJournal"));
         const Int64 stored = kvFields::ReadAsInt64(command->Fields()->FieldByName("Lines"));
         command.reset();
-        if (stored != FCount)
-            throw Exception(rtl::Format("Cannot write the voucher's lines: %d of %d were stored",
-                                        {stored, static_cast<Int64>(FCount)}));
+        VouCheckStored(stored, FCount, "lines");
         VouPostDescriptors(vTR, id, lines);
         vTR.Commit();
         return id;

@@ -111,9 +111,13 @@ void TStcBoundRows::Execute(TkvcSQLTransaction& vTR, Int64 vMaster, const char* 
         prmDB::LogQuery(*command);
         throw;
     }
-    if (stored != FRows)
+    CheckStored(stored, vWhat);
+}
+
+void TStcBoundRows::CheckStored(Int64 vStored, const char* vWhat) const {
+    if (vStored != FRows)
         throw Exception(
-            rtl::Format("Cannot write the rows of \"%s\": %d of %d were stored", {std::string(vWhat), stored, FRows}));
+            rtl::Format("Cannot write the rows of \"%s\": %d of %d were stored", {std::string(vWhat), vStored, FRows}));
 }
 
 namespace {

@@ -86,6 +86,9 @@ public:
     // it stored RowCount rows. A failing statement is logged with its
     // parameters first.
     void Execute(TkvcSQLTransaction& vTR, Int64 vMaster, const char* vWhat) const;
+    // Raises unless vStored, the rows a statement says it stored of vWhat,
+    // is RowCount.
+    void CheckStored(Int64 vStored, const char* vWhat) const;
     // The statement's insert alone (of a statement made by
     // stcClasses::BoundRowsSQL), its master the expression vMaster over the
     // relation vFrom: a part of one statement that writes a bill's header

@@ -331,12 +331,8 @@ Int64 TBilWriter::InsertBill(TkvcSQLTransaction& vTR) {
     const Int64 lineCount = kvFields::ReadAsInt64(command->Fields()->FieldByName("Lines"));
     const Int64 taxCount = kvFields::ReadAsInt64(command->Fields()->FieldByName("Taxes"));
     command.reset();
-    if (lineCount != lines->RowCount())
-        throw Exception(rtl::Format("Cannot write the rows of \"%s\": %d of %d were stored",
-                                    {std::string("BilItems"), lineCount, lines->RowCount()}));
-    if (taxes != nullptr && taxCount != taxes->RowCount())
-        throw Exception(rtl::Format("Cannot write the rows of \"%s\": %d of %d were stored",
-                                    {std::string("BtmTaxes"), taxCount, taxes->RowCount()}));
+    lines->CheckStored(lineCount, "BilItems");
+    if (taxes != nullptr) taxes->CheckStored(taxCount, "BtmTaxes");
     if (retaxed) UpdateHeaderTotals(vTR);
     return FID;
 }
