@@ -93,6 +93,8 @@ protected:
     // Gives the seeds their texts back and closes what the client left open.
     void EndWalk() {
         SeedTexts.reset();
+        // A test skipped before its walk started has no application.
+        if (Application() == nullptr) return;
         while (Application()->FormCount() > 0)
             Application()->FreeForm(Application()->Forms(0));
         prmEngines::Core()->Sessions()->Clear();

@@ -50,9 +50,11 @@ constexpr const char* swdCustomer = "شركة الأفق للمقاولات";
 constexpr const char* swdMaterial = "أرز بسمتي";
 
 // An entry and what its first page shows: a row's name and a column's caption.
+// The e-invoicing reports have no row on a firm that never reported an
+// invoice: their preview opens on one empty page.
 struct TswdEntry {
     const char* Seed;
-    const char* Row;
+    const char* Row; // nullptr: an empty report
     const char* Arabic;
     const char* English;
 };
@@ -82,6 +84,8 @@ const TswdEntry cSwdEntries[] = {
     {"repBtmMovement", swdMaterial, "عدد الحركات", "Lines"},
     {"repBtmMovementProfits", swdMaterial, "تكلفة المبيعات", "Cost of sales"},
     {"repItmBtmMovements", swdCustomer, "تكلفة المبيعات", "Cost of sales"},
+    {"repEinvoices", nullptr, nullptr, nullptr},
+    {"repEinvLogs", nullptr, nullptr, nullptr},
 };
 
 class TstockplugShippedDesignsWalkTest : public ::testing::TestWithParam<TswdCase>, protected stpwtest::TStockplugWalk {
@@ -186,8 +190,9 @@ TEST_P(TstockplugShippedDesignsWalkTest, EachShippedReportPreviewsItsFirstPageFr
         ASSERT_TRUE(s.Opened) << "the entry opened its form";
         EXPECT_GT(s.Pages, 0) << "the preview laid out its pages";
         EXPECT_EQ(s.RightToLeft, c.RightToLeft);
-        for (const std::string word : {std::string(e.Row), std::string(c.RightToLeft ? e.Arabic : e.English)})
-            EXPECT_NE(s.Text.find(word), std::string::npos) << word << "\n" << s.Text;
+        if (e.Row != nullptr)
+            for (const std::string word : {std::string(e.Row), std::string(c.RightToLeft ? e.Arabic : e.English)})
+                EXPECT_NE(s.Text.find(word), std::string::npos) << word << "\n" << s.Text;
         EXPECT_EQ(s.Text.find("->"), std::string::npos) << "a message key\n" << s.Text;
     }
 }
