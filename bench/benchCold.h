@@ -7,6 +7,11 @@
 //
 //   cold runs of the ledger: ours 1204 ms, psql 512 ms (0.43x); each after a restart, the page cache dropped
 //
+// KV_BENCH_COLD=N (a number above 1) makes that N rounds, a line each, and a
+// last line with each side's median, spread and the ratio of the medians:
+//
+//   cold runs of the ledger, median of 5: ours 1190 ms (spread 2.1 %), psql 505 ms (spread 1.4 %) (0.42x)
+//
 // A restart is the cluster's server stopped and started again (pg_ctl
 // restart of its data folder, run as the folder's owner): its shared buffers
 // and every backend's caches start empty. When the process may (as root) it
@@ -27,7 +32,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -41,6 +48,16 @@ namespace benchCold {
 inline bool Enabled() {
     const char* value = std::getenv("KV_BENCH_COLD");
     return value != nullptr && *value != '\0' && std::string(value) != "0";
+}
+
+// How many cold rounds KV_BENCH_COLD asks for: its number when it is one
+// above 1, else 1 (when Enabled).
+inline int Rounds() {
+    const char* value = std::getenv("KV_BENCH_COLD");
+    if (value == nullptr) return 1;
+    char* end = nullptr;
+    const long rounds = std::strtol(value, &end, 10);
+    return end != value && *end == '\0' && rounds > 1 && rounds <= 100 ? static_cast<int>(rounds) : 1;
 }
 
 // The first session of the core's list (where the client's screens and
@@ -95,20 +112,54 @@ inline double TimeOf(const std::function<void()>& vRun) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The median of vTimes (not empty) and their coefficient of variation in %.
+inline void MedianAndSpread(std::vector<double> vTimes, double& vMedian, double& vSpread) {
+    std::sort(vTimes.begin(), vTimes.end());
+    const size_t middle = vTimes.size() / 2;
+    vMedian = vTimes.size() % 2 != 0 ? vTimes[middle] : (vTimes[middle - 1] + vTimes[middle]) / 2;
+    double mean = 0;
+    for (const double time : vTimes)
+        mean += time;
+    mean /= static_cast<double>(vTimes.size());
+    double variance = 0;
+    for (const double time : vTimes)
+        variance += (time - mean) * (time - mean);
+    variance = vTimes.size() > 1 ? variance / static_cast<double>(vTimes.size() - 1) : 0;
+    vSpread = mean > 0 ? 100 * std::sqrt(variance) / mean : 0;
+}
+
 // When Enabled: vOurs, then vPeer, once each, each first after a restart,
 // printed as above (vName names the path); vBetween (untimed, when given)
-// runs after vOurs, before the second restart (a writer's rows cleared).
-// Nothing otherwise.
+// runs after vOurs, before the second restart (a writer's rows cleared), and
+// after vPeer when another round follows. Rounds() such rounds, then their
+// medians when more than one. Nothing otherwise.
 inline void FirstRuns(const std::string& vName, TvqeSession* vSession, const std::function<void()>& vOurs,
                       const std::function<void()>& vPeer, const std::function<void()>& vBetween = {}) {
     if (!Enabled()) return;
-    bool dropped = Restart(vSession);
-    const double ours = TimeOf(vOurs);
-    if (vBetween) vBetween();
-    dropped = Restart(vSession) && dropped;
-    const double peer = TimeOf(vPeer);
-    std::printf("cold runs of %s: ours %.0f ms, psql %.0f ms (%.2fx); each after a restart, %s\n", vName.c_str(), ours,
-                peer, peer / ours, dropped ? "the page cache dropped" : "the page cache kept (not allowed here)");
+    const int rounds = Rounds();
+    std::vector<double> oursTimes;
+    std::vector<double> peerTimes;
+    for (int round = 0; round < rounds; ++round) {
+        if (round > 0 && vBetween) vBetween();
+        bool dropped = Restart(vSession);
+        const double ours = TimeOf(vOurs);
+        if (vBetween) vBetween();
+        dropped = Restart(vSession) && dropped;
+        const double peer = TimeOf(vPeer);
+        std::printf("cold runs of %s: ours %.0f ms, psql %.0f ms (%.2fx); each after a restart, %s\n", vName.c_str(),
+                    ours, peer, peer / ours,
+                    dropped ? "the page cache dropped" : "the page cache kept (not allowed here)");
+        std::fflush(stdout);
+        oursTimes.push_back(ours);
+        peerTimes.push_back(peer);
+    }
+    if (rounds == 1) return;
+    double ours = 0, oursSpread = 0, peer = 0, peerSpread = 0;
+    MedianAndSpread(oursTimes, ours, oursSpread);
+    MedianAndSpread(peerTimes, peer, peerSpread);
+    std::printf("cold runs of %s, median of %d: ours %.0f ms (spread %.1f %%), psql %.0f ms (spread %.1f %%) "
+                "(%.2fx)\n",
+                vName.c_str(), rounds, ours, oursSpread, peer, peerSpread, peer / ours);
     std::fflush(stdout);
 }
 

@@ -9,7 +9,8 @@
 #   bench/coldRuns.sh [program ...]     the programs of the table by default
 #
 # KV_BENCH_ARGS passes options to every program (e.g.
-# KV_BENCH_ARGS=--benchmark_repetitions=1 for the cold runs and one warm run).
+# KV_BENCH_ARGS=--benchmark_repetitions=1 for the cold runs and one warm run);
+# KV_BENCH_COLD=5 makes five cold rounds a path and prints their medians.
 set -eu
 DIR=$(dirname "$0")
 PROGRAMS=${*:-"vqaSheetReports_bench vqaStatement_bench vqaLedger_bench vqaBalances_bench vqrReportsDocuments_bench
@@ -18,7 +19,7 @@ failed=""
 for program in $PROGRAMS; do
     echo "=== $program"
     # shellcheck disable=SC2086 # the options are words
-    KV_BENCH_COLD=1 "$DIR/$program.sh" ${KV_BENCH_ARGS:-} || failed="$failed $program"
+    KV_BENCH_COLD=${KV_BENCH_COLD:-1} "$DIR/$program.sh" ${KV_BENCH_ARGS:-} || failed="$failed $program"
 done
 # A program that fails leaves the others to run; the run fails at the end, naming it.
 if [ -n "$failed" ]; then
