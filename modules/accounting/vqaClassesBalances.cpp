@@ -362,8 +362,10 @@ void balSumPair(TvqaGather& vGather, TbalAmounts vAmounts, const std::string& vP
     vGather.RegisterField(TSQLName(creditSum + vWhere + ") \"" + TSQLText::Trusted(credit) + "\""));
 }
 
+// A column of zeros of the type a sum of whole numbers has, written as a
+// constant: a sum(0) would be one more aggregate over every line.
 void balZero(TvqaGather& vGather, const char* vName) {
-    vGather.RegisterField(TSQLName("sum(0) \"" + TSQLText::Trusted(vName) + "\""));
+    vGather.RegisterField(TSQLName("0::bigint \"" + TSQLText::Trusted(vName) + "\""));
 }
 
 // The lines of the sheet date's day, and of its month and year up to that
@@ -695,13 +697,15 @@ TbalQuery balQueryOf(TAccAgent& vAgent, const TParamsPtr& vParams) {
 }
 
 // The balance query's lines grouped by account (and currency), their first
-// and last dates and the joins its sums and filters read.
-TvqaGather balQueryGather(const TbalQuery& vQuery) {
+// and last dates (with vDates) and the joins its sums and filters read.
+TvqaGather balQueryGather(const TbalQuery& vQuery, bool vDates) {
     TvqaGather gather("VouItems");
     gather.RegisterFieldGroupBy(TSQLName("ItmAccount"));
     if (vQuery.ByCurrency) gather.RegisterFieldGroupBy(TSQLName("ItmCur"));
-    gather.RegisterField(TSQLName(TSQLText("min(\"ItmDate\") \"ItmMinDate\"")));
-    gather.RegisterField(TSQLName(TSQLText("max(\"ItmDate\") \"ItmMaxDate\"")));
+    if (vDates) {
+        gather.RegisterField(TSQLName(TSQLText("min(\"ItmDate\") \"ItmMinDate\"")));
+        gather.RegisterField(TSQLName(TSQLText("max(\"ItmDate\") \"ItmMaxDate\"")));
+    }
     gather.RegisterJoin("left join \"viewMuniments\" on \"MunID\" = \"ItmMuniment\"");
     gather.RegisterJoin("left join \"viewVouchers\" on \"VouID\" = \"ItmMaster\"");
     return gather;
@@ -728,7 +732,7 @@ constexpr const char* balCalendarNames[] = {"DayBalance",    "MonthBalance",    
 
 namespace vqaClasses {
 
-TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams) {
+TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams, const TAccBalanceParts& vParts) {
     const TbalQuery query = balQueryOf(vAgent, vParams);
     const TParamsPtr& copy = query.Copy;
     TCustomSQLFilters* filters = query.Filters.get();
@@ -739,7 +743,7 @@ TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams) {
     const bool lastProc = query.LastProc;
     const bool byCurrency = query.ByCurrency;
 
-    TvqaGather gather = balQueryGather(query);
+    TvqaGather gather = balQueryGather(query, vParts.Dates);
 
     const TSQLText curText = balNum(cur);
     const auto exchange = [&](const TSQLText& vWhere) {
@@ -754,6 +758,12 @@ TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams) {
             balSumPair(gather, baBase, "Exn", vWhere);
             balZero(gather, "LocalDiff");
         }
+    };
+    // The parts of the period's lines that vParts asks for.
+    const auto parts = [&](const TSQLText& vPeriod) {
+        if (vParts.Holds) balSumPair(gather, baBase, "Hold", vPeriod + " and " + balHeld());
+        if (vParts.Openings) balSumPair(gather, baBase, "Open", vPeriod + " and " + balOpening());
+        if (vParts.LineCurrency) balSumPair(gather, baLine, "Cur", "\"ItmCur\" = " + curText + " and " + vPeriod);
     };
     if (!lastProc) {
         if (to.Value == 0) to = UniDates::FinalDate;
@@ -770,9 +780,7 @@ TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams) {
         balSumPair(gather, baBase, "Prior", prior);
         balSumPair(gather, baBase, "After", later);
         balSumPair(gather, baBase, "", period);
-        balSumPair(gather, baBase, "Hold", period + " and " + balHeld());
-        balSumPair(gather, baBase, "Open", period + " and " + balOpening());
-        balSumPair(gather, baLine, "Cur", "\"ItmCur\" = " + curText + " and " + period);
+        parts(period);
         exchange(period);
     } else {
         gather.RegisterJoin("inner join \"viewAccLastProcs\" on \"AccID\" = \"ItmAccount\"");
@@ -788,9 +796,7 @@ TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams) {
         }
         balSumPair(gather, baBase, "Prior", before);
         balSumPair(gather, baBase, "", after);
-        balSumPair(gather, baBase, "Hold", after + " and " + balHeld());
-        balSumPair(gather, baBase, "Open", after + " and " + balOpening());
-        balSumPair(gather, baLine, "Cur", "\"ItmCur\" = " + curText + " and " + after);
+        parts(after);
         balZero(gather, "AfterDebit");
         balZero(gather, "AfterCredit");
         exchange(after);
@@ -851,9 +857,9 @@ TvqaGather GatherAccBuffersSQL(const TParamsPtr& vParams) {
 
 // ---- filling balances
 
-void FillAccBalances(TAccBuffers& vBuffers, bool vBooks, const TParamsPtr& vParams) {
+void FillAccBalances(TAccBuffers& vBuffers, bool vBooks, const TParamsPtr& vParams, const TAccBalanceParts& vParts) {
     TAccAgent& agent = CurrentAccAgent();
-    const TvqaGather gather = GatherAccBalancesSQL(agent, vParams);
+    const TvqaGather gather = GatherAccBalancesSQL(agent, vParams, vParts);
     TkvcSQLTransaction* transaction =
         vBuffers.Transaction() != nullptr ? vBuffers.Transaction() : &balTransaction(agent);
     // The books get the sums of their accounts: a fill before this one must
@@ -1018,7 +1024,7 @@ size_t TAccPeriodBalances::Count() const {
 }
 
 bool TAccPeriodBalances::Load(TAccAgent& vAgent, const TParamsPtr& vParams, const std::vector<TDateTime>& vStarts,
-                              TDateTime vLastEnd) {
+                              TDateTime vLastEnd, const TAccBalanceParts& vParts) {
     FData.reset();
     const TbalQuery query = balQueryOf(vAgent, vParams);
     if (query.LastProc || query.ByCurrency || query.ReportCur != 0 || query.Filters->Count() > 0 || vStarts.empty())
@@ -1040,14 +1046,14 @@ bool TAccPeriodBalances::Load(TAccAgent& vAgent, const TParamsPtr& vParams, cons
     // server knows how few groups there are: grouping by the bucket's
     // expression it would guess one for every account and day, and sort a
     // year's lines on disk where a hash of the groups fits in memory.
-    TvqaGather buckets = balQueryGather(query);
+    TvqaGather buckets = balQueryGather(query, vParts.Dates);
     buckets.RegisterJoin("left join generate_series(0, " + balNum(static_cast<Int64>(count) + 1) +
                          ") \"balBucket\" on \"balBucket\" = width_bucket(\"ItmDate\", " + array + ")");
     buckets.RegisterFieldGroupBy(TSQLName("balBucket"));
     balSumPair(buckets, baBase, "", "true");
-    balSumPair(buckets, baBase, "Hold", balHeld());
-    balSumPair(buckets, baBase, "Open", balOpening());
-    balSumPair(buckets, baLine, "Cur", "\"ItmCur\" = " + balNum(query.Cur));
+    if (vParts.Holds) balSumPair(buckets, baBase, "Hold", balHeld());
+    if (vParts.Openings) balSumPair(buckets, baBase, "Open", balOpening());
+    if (vParts.LineCurrency) balSumPair(buckets, baLine, "Cur", "\"ItmCur\" = " + balNum(query.Cur));
     balCalendar(buckets, query.Copy);
     balApplyLines(vAgent, query.Copy, query.Filters.get(), buckets);
     buckets.RegisterOrder(std::vector<TSQLName>{"ItmAccount", "balBucket"}, false);

@@ -168,14 +168,26 @@ void InnerSelectAccounts(TvqaGather& vGather, const TSQLName& vField, const TPar
 
 // ---- the balance query and the accounts-cache query
 
+// The parts of the balance query a caller may leave out, each two to four
+// filtered sums (or a min and a max) over every line read: a part left out
+// is not computed and its columns are absent, so that a reader of them
+// (TAccBuffer::LoadBalance) reads zero. The prior, period, after and
+// report-currency sums and the calendar balances are always there.
+struct TAccBalanceParts {
+    bool Dates = true;        // "ItmMinDate", "ItmMaxDate"
+    bool Holds = true;        // "HoldDebit", "HoldCredit": the lines of held vouchers
+    bool Openings = true;     // "OpenDebit", "OpenCredit": the lines of opening kinds
+    bool LineCurrency = true; // "CurDebit", "CurCredit": the lines of "Cur" in its own amounts
+};
+
 // One statement over "VouItems" grouped by "ItmAccount" (and "ItmCur" with
 // "FilterCurrency") giving "ItmMinDate", "ItmMaxDate", the prior, period,
 // after, held, opening, currency ("Cur") and report-currency ("Exn") sums,
 // "LocalDiff" and the day, month and year balances of "SheetDate" and
-// "SheetAltDate"; with "FromLastProc" the period of each account is what
-// follows its last process. Raises EprmException when "FilterData" or
-// "Filters" cannot be read.
-TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams);
+// "SheetAltDate" (less the parts vParts leaves out); with "FromLastProc" the
+// period of each account is what follows its last process. Raises
+// EprmException when "FilterData" or "Filters" cannot be read.
+TvqaGather GatherAccBalancesSQL(TAccAgent& vAgent, const TParamsPtr& vParams, const TAccBalanceParts& vParts = {});
 TvqaGather GatherAccBalancesSQL(const TParamsPtr& vParams);
 // The accounts of "Account" (its tree), "AccRegion" (accounts of its tree),
 // "AccGroup", "AccDealer" (accounts whose dealer it is), "Department" and
@@ -185,11 +197,12 @@ TvqaGather GatherAccBalancesSQL(const TParamsPtr& vParams);
 TvqaGather GatherAccBuffersSQL(TAccAgent& vAgent, const TParamsPtr& vParams);
 TvqaGather GatherAccBuffersSQL(const TParamsPtr& vParams);
 
-// Runs the balance query of vParams (logged as "Fill Acc Balances") and
-// loads each row into the cached account (TAccBuffer::LoadBalance); with
-// vBooks every cached ancestor adds the row too. Rows of accounts not
-// cached are skipped.
-void FillAccBalances(TAccBuffers& vBuffers, bool vBooks, const TParamsPtr& vParams);
+// Runs the balance query of vParams with vParts (logged as "Fill Acc
+// Balances") and loads each row into the cached account
+// (TAccBuffer::LoadBalance); with vBooks every cached ancestor adds the row
+// too. Rows of accounts not cached are skipped.
+void FillAccBalances(TAccBuffers& vBuffers, bool vBooks, const TParamsPtr& vParams,
+                     const TAccBalanceParts& vParts = {});
 // The balance query of vParams for several periods that follow each other,
 // in one statement: each account's lines are summed once a period (the
 // "width_bucket" of their dates among the periods' first days) and each
@@ -208,9 +221,10 @@ public:
     // statement does not compute, so each period needs its own: a filter
     // list ("FilterData", "Filters"), "FromLastProc", "FilterCurrency" or a
     // report currency ("ReportCur"); or when the periods do not follow each
-    // other. Logged as "Fill Acc Balances of periods".
-    bool Load(TAccAgent& vAgent, const TParamsPtr& vParams, const std::vector<TDateTime>& vStarts,
-              TDateTime vLastEnd);
+    // other. Logged as "Fill Acc Balances of periods". vParts as in
+    // GatherAccBalancesSQL.
+    bool Load(TAccAgent& vAgent, const TParamsPtr& vParams, const std::vector<TDateTime>& vStarts, TDateTime vLastEnd,
+              const TAccBalanceParts& vParts = {});
     // The number of periods read.
     size_t Count() const;
     // Loads period vPeriod's balances into the cached accounts (rows of

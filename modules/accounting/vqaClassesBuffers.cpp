@@ -233,16 +233,10 @@ void TAccBuffers::DoGetDscGUIDs(std::vector<std::string>& vGuids) {
 
 void TAccBuffers::DoLoadBuffers() {
     TElmBuffers::DoLoadBuffers();
+    FAddress.clear();
+    FAddressRead = false;
     TkvcSQLTransaction* transaction = Transaction();
     if (transaction == nullptr) return;
-    FAddress.clear();
-    {
-        std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
-            "select \"DcgItems\" from \"DscGroups\" where \"DcgID\" = fncastInt(fnRegRead('AccOptions', 0, "
-            "'DcgAddress'))");
-        if (command->Execute(true) && !command->Done())
-            FAddress = bufIntegers(kvFields::ReadAsString(command->Fields()->Items(0)));
-    }
     TvqaGather gather = vqaClasses::GatherAccBuffersSQL(vqaClasses::CurrentAccAgent(), Params());
     DoGatherAccSQL(gather);
     std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(*transaction);
@@ -291,9 +285,23 @@ std::string TAccBuffers::RgnName() const {
     return current != nullptr ? current->RgnName : std::string();
 }
 
+const std::vector<Integer>& TAccBuffers::AddressDescriptors() {
+    if (FAddressRead) return FAddress;
+    FAddressRead = true;
+    FAddress.clear();
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr) return FAddress;
+    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(
+        "select \"DcgItems\" from \"DscGroups\" where \"DcgID\" = fncastInt(fnRegRead('AccOptions', 0, "
+        "'DcgAddress'))");
+    if (command->Execute(true) && !command->Done())
+        FAddress = bufIntegers(kvFields::ReadAsString(command->Fields()->Items(0)));
+    return FAddress;
+}
+
 std::string TAccBuffers::Address() {
     const TAccBuffer* current = Current();
-    if (current == nullptr || FDscList == nullptr || FAddress.empty()) return {};
+    if (current == nullptr || FDscList == nullptr || AddressDescriptors().empty()) return {};
     auto json = std::make_unique<TDON_Object>(nullptr);
     for (const Integer descriptor : FAddress) {
         const TvqeDscItem* item = FDscList->Find(descriptor);

@@ -108,8 +108,10 @@ public:
     // The descriptor definitions (the owner's, not freed here).
     const TvqeDescriptorsList* DscList() const { return FDscList; }
     void SetDscList(const TvqeDescriptorsList* vList) { FDscList = vList; }
-    // The descriptors of the firm's address group ("AccOptions" "DcgAddress"), read at load.
-    const std::vector<Integer>& AddressDescriptors() const { return FAddress; }
+    // The descriptors of the firm's address group ("AccOptions" "DcgAddress"),
+    // read over the cache's transaction when first asked after a load (most
+    // users of a cache never ask); none without a transaction.
+    const std::vector<Integer>& AddressDescriptors();
 
     // vqaClasses::FillAccBalances of this cache with its params.
     void FillBalances(bool vBooks);
@@ -147,6 +149,7 @@ protected:
 
 private:
     std::vector<Integer> FAddress;
+    bool FAddressRead = false;
     const TvqeDescriptorsList* FDscList = nullptr;
 };
 

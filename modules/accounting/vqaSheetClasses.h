@@ -189,6 +189,12 @@ public:
     // The accounts of the chart as Prepare reads them for vParams, with the
     // sundries buffer (id 0) and no balances; the caller owns it.
     static std::unique_ptr<TAccBuffers> LoadChart(const vqaSheetClasses::TParamsPtr& vParams);
+    // The parts of the balance query a statement reads: every value type's
+    // sums (period, prior, after, exchange) and the calendar balances, none
+    // of the first and last dates, held, opening or line-currency sums.
+    static vqaClasses::TAccBalanceParts BalanceParts() {
+        return {.Dates = false, .Holds = false, .Openings = false, .LineCurrency = false};
+    }
     // Loads the accounts' balances in place of Prepare's balance statement
     // (from one statement of several periods); empty: Prepare runs it.
     using TFillBalances = std::function<void(TAccBuffers& vBuffers)>;

@@ -130,7 +130,7 @@ void TAccSheetData::DoPrepare(const vqaSheetClasses::TParamsPtr& vParams) {
     if (FFillBalances)
         FFillBalances(*buffers);
     else
-        buffers->FillBalances(false);
+        vqaClasses::FillAccBalances(*buffers, false, buffers->Params(), BalanceParts());
     CloseAccounts = shkBoolean(vParams, "CloseAccounts");
     CalcCostAccounts = shkBoolean(vParams, "CalcCostAccounts");
     MatCloseEntries.clear();
@@ -630,7 +630,7 @@ void TAccBakanceSheetItem::DoCompute(TSheetData& vData, const vqaSheetClasses::T
     params->GetParam("AccountsArr")
         ->SetAsString(vqaClasses::AccArrayAgg(agent, FOptions.Account, 0, FOptions.AccGroup, 0, 0, false, false));
     params->GetParam("MunGroup")->SetAsString(FMunGroup);
-    TvqaGather gather = vqaClasses::GatherAccBalancesSQL(agent, params);
+    TvqaGather gather = vqaClasses::GatherAccBalancesSQL(agent, params, TAccSheetData::BalanceParts());
     TkvcSQLTransaction* transaction = agent.Transaction();
     if (transaction == nullptr) throw EprmException("The statement needs a session with a transaction");
     std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(*transaction);

@@ -418,7 +418,7 @@ void TrepDateSheets::LoadPeriodBalances() {
     // The periods' parameters differ only in their dates, which the one
     // statement takes from the starts.
     if (balances->Load(*agent, DataParams(prmBranch, 0, 0, PeriodStart(0), PeriodEnd(count - 1)), starts,
-                       PeriodEnd(count - 1)))
+                       PeriodEnd(count - 1), TAccSheetData::BalanceParts()))
         FPeriodBalances = std::move(balances);
 }
 

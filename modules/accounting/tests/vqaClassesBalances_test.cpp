@@ -5,6 +5,7 @@
 // voucher, a last process and lines in a foreign currency.
 #include "modules/accounting/vqaClassesBalances.h"
 #include "modules/accounting/vqaClassesBuffers.h"
+#include "modules/accounting/vqaSheetClasses.h"
 
 #include "modules/accounting/tests/vqaTestFirm.h"
 
@@ -53,6 +54,16 @@ ParamsPtr BalParams(const std::vector<std::pair<std::string, std::string>>& vIte
     ParamsPtr params = prmClasses::MakeParams();
     for (const auto& [name, value] : vItems)
         params->GetParam(name)->SetAsString(value);
+    return params;
+}
+
+// The bag of March 2024 with the 15th as the sheet date and the 1st as the comparison's.
+ParamsPtr BalMarch() {
+    ParamsPtr params = prmClasses::MakeParams();
+    params->GetParam("FromDate")->SetAsDateTime(BalDay(2024, 3, 1));
+    params->GetParam("ToDate")->SetAsDateTime(BalDay(2024, 3, 31));
+    params->GetParam("SheetDate")->SetAsDateTime(BalDay(2024, 3, 15));
+    params->GetParam("SheetAltDate")->SetAsDateTime(BalDay(2024, 3, 1));
     return params;
 }
 
@@ -193,9 +204,10 @@ protected:
     }
 
     // The balance query's row of vAccount as column name to text.
-    std::map<std::string, std::string> BalanceRow(const ParamsPtr& vParams, Integer vAccount) {
+    std::map<std::string, std::string> BalanceRow(const ParamsPtr& vParams, Integer vAccount,
+                                                  const vqaClasses::TAccBalanceParts& vParts = {}) {
         std::map<std::string, std::string> row;
-        const TvqaGather gather = vqaClasses::GatherAccBalancesSQL(vParams);
+        const TvqaGather gather = vqaClasses::GatherAccBalancesSQL(vqaClasses::CurrentAccAgent(), vParams, vParts);
         std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(*Session->Transaction());
         for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
             if (kvFields::ReadAsInteger(command->Field("ItmAccount")) != vAccount) continue;
@@ -450,6 +462,92 @@ TEST_F(TvqaBalancesTest, AUserOfDepartmentsSelectsNoLeafAccountOfAnotherDepartme
         EXPECT_EQ(kvFields::ReadAsString(command->Fields()->Items(0)), c.Vouchers);
     }
     EXPECT_EQ(BufferIDs(BalParams({})), "10,11,12,14,15");
+}
+
+TEST_F(TvqaBalancesTest, ThePartsOfTheBalanceQueryLeftOutAreAbsentAndTheRestSumAlike) {
+    AddMarchLines();
+    ASSERT_NE(LogIn(), nullptr);
+    ParamsPtr params = BalMarch();
+    params->GetParam("Cur")->SetAsInteger(1);
+    using TParts = vqaClasses::TAccBalanceParts;
+    struct TCase {
+        const char* Name;
+        TParts Parts;
+        std::vector<std::string> Absent;
+    } cases[] = {
+        {"no first and last dates", TParts{.Dates = false}, {"ItmMaxDate", "ItmMinDate"}},
+        {"no held sums", TParts{.Holds = false}, {"HoldCredit", "HoldDebit"}},
+        {"no opening sums", TParts{.Openings = false}, {"OpenCredit", "OpenDebit"}},
+        {"no line-currency sums", TParts{.LineCurrency = false}, {"CurCredit", "CurDebit"}},
+        {"what a statement reads",
+         TAccSheetData::BalanceParts(),
+         {"CurCredit", "CurDebit", "HoldCredit", "HoldDebit", "ItmMaxDate", "ItmMinDate", "OpenCredit", "OpenDebit"}},
+    };
+    for (const Integer account : {12, 13, 20}) {
+        const auto whole = BalanceRow(params, account);
+        ASSERT_FALSE(whole.empty());
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + ", account " + std::to_string(account));
+            const auto row = BalanceRow(params, account, c.Parts);
+            std::vector<std::string> absent;
+            for (const auto& [column, text] : whole)
+                if (!row.contains(column))
+                    absent.push_back(column);
+                else
+                    EXPECT_EQ(row.at(column), text) << column;
+            EXPECT_EQ(absent, c.Absent);
+            EXPECT_EQ(row.size() + absent.size(), whole.size()) << "no column of its own";
+        }
+    }
+}
+
+namespace {
+
+// Each line of a statement's columns: column, caption, value, comparison
+// value, calendar amounts, level, style and whether a book.
+std::string BalSheetLines(const TSheetData& vData) {
+    const auto money = [](Currency vValue) { return rtl::CurrToStr(vValue, rtl::InvariantFormatSettings()); };
+    std::string text;
+    for (Integer column = 0; column < vData.Count(); ++column)
+        for (const auto& line : *vData.Items(column)) {
+            text += std::to_string(column) + " " + line->Name + " = " + money(line->Value.Debit) + "/" +
+                    money(line->Value.Credit) + " alt " + money(line->AltValue.Debit) + "/" +
+                    money(line->AltValue.Credit);
+            for (const Currency amount : {line->Data.Day, line->Data.Month, line->Data.Year, line->Data.AltDay,
+                                          line->Data.AltMonth, line->Data.AltYear})
+                text += " " + money(amount);
+            text += " L" + std::to_string(line->Level) + " S" + std::to_string(static_cast<int>(line->Style)) +
+                    (line->IsBook ? " book" : "") + "\n";
+        }
+    return text;
+}
+
+} // namespace
+
+TEST_F(TvqaBalancesTest, AStatementShowsTheSameLinesFromTheSumsItReadsAsFromTheWholeBalanceQuery) {
+    AddMarchLines();
+    ASSERT_NE(LogIn(), nullptr);
+    // Every value type a statement takes, with the comparison values.
+    for (Integer valueType = 0; valueType <= 5; ++valueType) {
+        SCOPED_TRACE("value type " + std::to_string(valueType));
+        ParamsPtr params = BalMarch();
+        params->GetParam("ValueType")->SetAsInteger(valueType);
+        params->GetParam("AltValues")->SetAsBoolean(true);
+        const auto build = [&](bool vWhole) {
+            std::unique_ptr<TSheetItem> design = TSheetsEngine::CreateSheetBudget();
+            auto data = rtl::New<TAccSheetData>();
+            if (vWhole)
+                data->SetFillBalances(
+                    [](TAccBuffers& vBuffers) { vqaClasses::FillAccBalances(vBuffers, false, vBuffers.Params()); });
+            data->Prepare(params);
+            design->Prepare(params);
+            design->Build(*data, params);
+            return BalSheetLines(*data);
+        };
+        const std::string lines = build(false);
+        EXPECT_NE(lines.find("111 – الصندوق الرئيسي"), std::string::npos) << lines;
+        EXPECT_EQ(lines, build(true));
+    }
 }
 
 TEST_F(TvqaBalancesTest, TheBalanceQuerySplitsTheLinesOfMarchIntoEachSum) {
@@ -722,11 +820,7 @@ TEST_F(TvqaBalancesTest, TheAccountCacheLoadsTheChartAndFillsBooksUpTheParents) 
     Run("insert into \"Registry\" (\"RegGuid\", \"RegData\", \"RegName\", \"RegValue\") values ('AccOptions', 0, "
         "'DcgAddress', '5')");
     ASSERT_NE(LogIn(), nullptr);
-    ParamsPtr params = prmClasses::MakeParams();
-    params->GetParam("FromDate")->SetAsDateTime(BalDay(2024, 3, 1));
-    params->GetParam("ToDate")->SetAsDateTime(BalDay(2024, 3, 31));
-    params->GetParam("SheetDate")->SetAsDateTime(BalDay(2024, 3, 15));
-    params->GetParam("SheetAltDate")->SetAsDateTime(BalDay(2024, 3, 1));
+    ParamsPtr params = BalMarch();
     auto buffers = rtl::New<TAccBuffers>(params, Session->Transaction());
     ASSERT_EQ(buffers->Count(), 7);
     EXPECT_EQ(buffers->AddressDescriptors(), (std::vector<Integer>{61, 62}));
