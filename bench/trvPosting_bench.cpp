@@ -6,10 +6,15 @@
 //     material, one sale bill a group with its voucher and its cash, card and
 //     commission payments, one payment a receipt group, and every staged
 //     entry stamped with its document;
+//   - the same pass writing each group's bill, voucher and payments on
+//     their own (TtrvSyncer::FPostBillByBill), as it did before its groups
+//     were written together;
 //   - psql running one script that inserts the same rows (bills, lines,
 //     vouchers, payments, journals and what the tables' triggers wrote
 //     beside them, the triggers off) and stamps the staged entries, in one
 //     transaction (bench/benchPosted.h).
+// The firm holds earlier months (2,500 receipts' journals and vouchers of
+// 10,000 lines), so that the plans are those of a firm at work.
 // A day of 3 points x 1,500 entries as the import stages them: two cashiers
 // a point, cash sales, credit sales to 100 customers, a sale in seven paid by
 // card with a commission, a receipt in ten; 6,000 lines of 20 materials taxed
@@ -88,6 +93,23 @@ void Fill() {
         run("insert into \"TrvPoses\" (\"ShpID\", \"ShpName\", \"ShpHost\", \"ShpAccCash\", \"ShpAccCommission\", "
             "\"ShpSaleMuniment\", \"ShpReceiptMuniment\", \"ShpBankMuniment\", \"ShpAttachMuniment\") select p, 'نقطة "
             "' || p, '127.0.0.' || (p + 1), 600, 532, 32, 40, 42, 43 from generate_series(1, 3) p");
+        // The firm's earlier months, so that the planner sees the tables of
+        // a firm at work: 2,500 receipts' journals and vouchers of four lines
+        // each on the credit customers and the cash, written as a restore
+        // writes them (the triggers off).
+        run("begin; set local session_replication_role = replica; with j as (insert into \"Journals\" "
+            "(\"JurMuniment\", \"JurDate\", \"JurElement\", \"JurDebit\", \"JurCredit\", \"JurMunNumber\") select "
+            "43, timestamp '2026-01-01' + (n % 360) * interval '1 day', 1000 + n % 100, 0, 100.25 + n % 900, n from "
+            "generate_series(1, 2500) n returning \"JurID\", \"JurDate\", \"JurElement\", \"JurCredit\"), v as (insert "
+            "into \"Vouchers\" (\"VouJournal\", \"VouMuniment\", \"VouAccount\", \"VouDate\", \"VouDebit\", "
+            "\"VouCredit\", \"VouNote\") select \"JurID\", 43, \"JurElement\", \"JurDate\", \"JurCredit\", "
+            "\"JurCredit\", 'سند قبض سابق' from j returning \"VouID\", \"VouJournal\", \"VouAccount\", \"VouDate\", "
+            "\"VouDebit\") insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", "
+            "\"ItmJournal\", \"ItmDate\", \"ItmAccount\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+            "\"ItmDebit\", \"ItmCredit\") select \"VouID\", l, l / 2, 43, \"VouJournal\", \"VouDate\", case when l % 2 = "
+            "0 then 600 else \"VouAccount\" end, 1, 1, case when l % 2 = 0 then \"VouDebit\" / 2 else 0 end, case when l "
+            "% 2 = 1 then \"VouDebit\" / 2 else 0 end, case when l % 2 = 0 then \"VouDebit\" / 2 else 0 end, case when l "
+            "% 2 = 1 then \"VouDebit\" / 2 else 0 end from v, generate_series(0, 3) l; commit; analyze");
         // The staged day: per point 1,500 entries, every tenth a receipt,
         // every third sale on credit to one of 100 customers.
         run("insert into \"TrvBills\" (\"ShbPos\", \"ShbPrclID\", \"ShbPrclDate\", \"ShbRefID\", \"ShbNumber\", "
@@ -132,6 +154,13 @@ void Post() {
     syncer.ExecData();
 }
 
+// The same pass writing each group's bill, voucher and payments on their own.
+void PostBillByBill() {
+    TtrvSyncer syncer;
+    syncer.FPostBillByBill = true;
+    syncer.ExecData();
+}
+
 benchPosted::TPostedRows& Posted() {
     static benchPosted::TPostedRows posted(kDatabase, "TrvBills", "ShbID", "ShbBilID", "ShbPayID");
     static const bool captured = [] {
@@ -149,11 +178,16 @@ void BM_SyncerPost(benchmark::State& State) {
     Posted().Time(State, Post, 3 * kEntries);
 }
 
+void BM_SyncerPostBillByBill(benchmark::State& State) {
+    Posted().Time(State, PostBillByBill, 3 * kEntries);
+}
+
 void BM_PsqlPost(benchmark::State& State) {
     Posted().TimeScript(State, 3 * kEntries);
 }
 
 BENCHMARK(BM_SyncerPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SyncerPostBillByBill)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PsqlPost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
@@ -164,7 +198,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int result = benchRatio::RunAndCompare(
-        argc, argv, {{"BM_SyncerPost/iterations:5/real_time", "BM_PsqlPost/iterations:5/real_time"}},
+        argc, argv,
+        {{"BM_SyncerPost/iterations:5/real_time", "BM_PsqlPost/iterations:5/real_time"},
+         {"BM_SyncerPostBillByBill/iterations:5/real_time", "BM_PsqlPost/iterations:5/real_time"}},
         benchRatio::TTimeKind::Real);
     prmEngines::Core()->Sessions()->Clear();
     return result;

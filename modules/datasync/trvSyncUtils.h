@@ -29,6 +29,7 @@
 #include "modules/datasync/dasClasses.h"
 #include "modules/datasync/vqfxSyncClasses.h"
 
+#include "modules/accounting/vqaClassesPayments.h"
 #include "modules/stock/stcClasses.h"
 
 #include "framework/sql/prmSQL.h"
@@ -103,6 +104,13 @@ struct TtrvEntryInfo {
     Integer PayMunID() const;
 };
 
+// A group's card payments to one bank account, summed.
+struct TtrvCardPayment {
+    Integer Bank = 0;
+    Currency Value;
+    Currency Commission;
+};
+
 class TtrvSyncer : public TdasSyncer {
 public:
     using TCreateScriptProcedure = std::function<std::unique_ptr<TprmSQLScriptBuffer>(TtrvSyncer&, TtrvSyncData&)>;
@@ -126,6 +134,11 @@ public:
     std::vector<Integer> FActiveList;
     // Not 0: only this outside user's parcels are imported.
     Integer FUser = 0;
+    // True: the posting pass writes each group's bill, voucher and payments
+    // on their own; false (the default): it writes its groups together,
+    // each table in a few statements, except a group that needs the bills
+    // before it (ExecData).
+    bool FPostBillByBill = false;
 
     // One run in the mode of FSyncElements, then the posting pass (which
     // also posts what earlier runs left staged).
@@ -136,7 +149,13 @@ public:
     // the lock (PostingLockKey, -1) (held elsewhere: "TrvData Lock Fail",
     // nothing posted). Any failure rolls the whole pass back, is logged and
     // raised again; a group whose point has no bill kind for its entry kind
-    // fails it, naming the point and the kind.
+    // fails it, naming the point and the kind. Written together, the groups
+    // store the same rows as bill by bill: the bills (in the groups' order,
+    // so numbered alike), their vouchers, the payments and the stamps each
+    // in one statement. A bill that needs the bills before it stored is
+    // written on its own after them: one costed in perpetual inventory, of
+    // automatic production, of a kind whose voucher reads the firm
+    // (transfer, in-out, production), with a discount, or without lines.
     void ExecData();
     void ProcessData(TtrvPosesInfo& vPoint);
     // One point in one transaction of its database: the export's steps, or
@@ -179,6 +198,8 @@ public:
 
     // The posting pass's parts (inside ExecData's transaction).
     void SyncTrvBills();
+    // The groups written together (FPostBillByBill false).
+    void PostTogether(std::vector<TtrvEntryInfo>& vGroups);
     // The group's lines summed per material and its bill; 0 when the group has no line.
     Int64 SyncBill(TtrvEntryInfo& vInfo);
     Int64 BuildBill(TkvcSQLCommand& vLines, TtrvEntryInfo& vInfo);
@@ -186,6 +207,18 @@ public:
     void BuildBillPayments(TtrvEntryInfo& vInfo, TBilWriter& vWriter, Int64 vBill);
     // The payment of a receipt, payment or spending group; 0 when nothing was paid.
     Int64 SyncVoucher(TtrvEntryInfo& vInfo);
+    // The bill of the group in vWriter: its header values and the group's
+    // lines, the current row of vLines the first and vNext fetching the
+    // next. A point without the bill kind of the entry kind raises.
+    void FillBill(TtrvEntryInfo& vInfo, TkvcSQLCommand& vLines, const std::function<bool()>& vNext,
+                  TBilWriter& vWriter);
+    // The payments of a group's bill vBill, in their order: its cash, its
+    // addition, its offers (a sale's), then each card payment (vBanks: the
+    // bank account, the value and the commission) with its commission.
+    std::vector<TPaymentInfo> BillPayments(const TtrvEntryInfo& vInfo, TBilWriter& vWriter, Int64 vBill,
+                                           const std::vector<TtrvCardPayment>& vBanks) const;
+    // The payment of a receipt, payment or spending group, not written.
+    static TPaymentInfo VoucherPayment(const TtrvEntryInfo& vInfo);
 
     // " with recursive" common table expressions AccTree / MatTree ("ID",
     // "Parent") of the account or material vID and all below it.

@@ -295,12 +295,15 @@ void TTaxesBuffer::DoWriteItem(TStcBoundRows& vRows, Int64 /*vBill*/, const TTax
     vRows.Column(3).Money(vItem.FValue);
 }
 
+const stcClasses::TStcColumns& TBtmTaxesBuffer::Columns() {
+    static const stcClasses::TStcColumns columns = {
+        {"BtxNumber", "integer"}, {"BtxTax", "integer"}, {"BtxTaxRate", "numeric"}, {"BtxTaxValue", "numeric"}};
+    return columns;
+}
+
 std::unique_ptr<TStcBoundRows> TBtmTaxesBuffer::DoInitBuffer() const {
-    return std::make_unique<TStcBoundRows>(
-        stcClasses::BoundRowsSQL(
-            "BtmTaxes", "BtxMaster",
-            {{"BtxNumber", "integer"}, {"BtxTax", "integer"}, {"BtxTaxRate", "numeric"}, {"BtxTaxValue", "numeric"}}),
-        std::vector<std::string>{"BtxNumber", "BtxTax", "BtxTaxRate", "BtxTaxValue"});
+    return std::make_unique<TStcBoundRows>(stcClasses::BoundRowsSQL("BtmTaxes", "BtxMaster", Columns()),
+                                           stcClasses::ColumnNames(Columns()));
 }
 
 void TSerialsBuffer::RegisterSerial(Integer vNumber, const std::string& vSerial, Int64 vSerNumber) {

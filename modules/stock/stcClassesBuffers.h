@@ -148,6 +148,16 @@ public:
         if (vBill == 0 || this->Count() == 0) return {};
         return DoInitBuffer()->SQL();
     }
+    // Adds every item's values to vRows, a statement of this buffer's
+    // columns and one more, vBillColumn, which each row gets vBill in: the
+    // rows of many bills in one statement.
+    void AppendRows(TStcBoundRows& vRows, size_t vBillColumn, Int64 vBill) const {
+        for (Int64 i = 0; i < this->Count(); ++i) {
+            DoWriteItem(vRows, vBill, *this->Items(i));
+            vRows.Column(vBillColumn).Int(vBill);
+            vRows.NextRow();
+        }
+    }
     // Runs the statement for bill vBill on vTR; nothing for an empty list or
     // bill 0. Database errors propagate, the statement logged first.
     void WriteData(TkvcSQLTransaction& vTR, Int64 vBill) const {
@@ -272,6 +282,8 @@ protected:
 class TBtmTaxesBuffer : public TTaxesBuffer {
 public:
     std::string ClassName() const override { return "TBtmTaxesBuffer"; }
+    // The columns of "BtmTaxes" after its master, in the order of DoWriteItem.
+    static const stcClasses::TStcColumns& Columns();
 
 protected:
     std::unique_ptr<TStcBoundRows> DoInitBuffer() const override;

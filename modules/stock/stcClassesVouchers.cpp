@@ -70,6 +70,13 @@ std::map<Integer, Integer> VouchersBranchAccounts(TkvcSQLTransaction& vTR, Integ
 
 void TCustomBilWriter::WriteVoucher(TkvcSQLTransaction& vTR, Int64 vBill, const TMatClassesItems& vClasses,
                                     const TAccExpensesArr& vExpenses) {
+    const bool isNew = FInsertedID != 0 && vBill == FInsertedID;
+    TVouWriter writer = NewVoucher(vTR, vBill, vClasses, vExpenses);
+    (void)writer.Write(vTR, isNew ? 0 : vqaClasses::VouExistsID(vTR, FMuniment, vBill));
+}
+
+TVouWriter TCustomBilWriter::NewVoucher(TkvcSQLTransaction& vTR, Int64 vBill, const TMatClassesItems& vClasses,
+                                        const TAccExpensesArr& vExpenses) {
     TVouWriter writer;
     writer.SetRefID(vBill);
     writer.SetMuniment(FMuniment);
@@ -84,10 +91,9 @@ void TCustomBilWriter::WriteVoucher(TkvcSQLTransaction& vTR, Int64 vBill, const 
     writer.SetSubAccount(FSubAccount);
     writer.SetAccDealer(FAccDealer);
     DoProcessVoucher(vTR, writer, vBill, vClasses, vExpenses);
-    const bool isNew = FInsertedID != 0 && vBill == FInsertedID;
-    (void)writer.Write(vTR, isNew ? 0 : vqaClasses::VouExistsID(vTR, FMuniment, vBill));
     // Written once, the voucher is there for a second call to rewrite.
-    if (isNew) FInsertedID = 0;
+    if (vBill == FInsertedID) FInsertedID = 0;
+    return writer;
 }
 
 std::vector<Currency> TCustomBilWriter::CreatePerpetualValues(const TMatClassesItems& vClasses) {

@@ -73,6 +73,32 @@ const stcClasses::TStcColumns& WriterLineColumns() {
     return columns;
 }
 
+// Line vBand's values of WriterLineColumns into vRows, the sum factor
+// vSumFactor; the index of the column after them.
+size_t WriterLineValues(TStcBoundRows& vRows, const TBtmBand& vBand, Currency vSumFactor) {
+    size_t c = 0;
+    vRows.Column(c++).Int(vBand.Number);
+    vRows.Column(c++).Int(vBand.Face);
+    vRows.Column(c++).Date(vBand.Date);
+    vRows.Column(c++).Key(vBand.Account);
+    vRows.Column(c++).Key(vBand.Branch);
+    vRows.Column(c++).Key(vBand.SubAccount);
+    vRows.Column(c++).Key(vBand.Batch);
+    vRows.Column(c++).Key(vBand.Warehouse);
+    vRows.Column(c++).Key(vBand.Cur);
+    vRows.Column(c++).Double(vBand.Equ);
+    c = stcClasses::BindBandAmounts(vRows, c, vBand, vSumFactor);
+    const Currency total = vBand.CurTotal();
+    vRows.Column(c++).Money(total);
+    vRows.Column(c++).Money(WriterBase(total, vBand.Equ));
+    vRows.Column(c++).Text(vBand.Note255());
+    vRows.Column(c++).Int(vBand.Kind);
+    vRows.Column(c++).Bool(vBand.IsService);
+    vRows.Column(c++).Bool(vBand.Auto);
+    vRows.Column(c++).Money(vBand.BilDiscount);
+    return c;
+}
+
 // Runs a command; a failure logs it with its parameters and propagates.
 bool WriterExecute(TkvcSQLCommand& vCommand, bool vLoadFirst) {
     try {
@@ -337,6 +363,170 @@ Int64 TBilWriter::InsertBill(TkvcSQLTransaction& vTR) {
     return FID;
 }
 
+bool TBilWriter::InsertsInOneStatement() const {
+    return FID == 0 && Count() > 0 && FDiscount == Currency() && FDscBuffer->Count() == 0 &&
+           FSerBuffer->Count() == 0 && FAutoProdBuffer->Count() == 0;
+}
+
+namespace {
+
+// The columns of new bills' headers as bound arrays, in WriterHeaderColumns' order.
+const stcClasses::TStcColumns& WriterManyHeaderColumns() {
+    static const stcClasses::TStcColumns columns = {
+        {"BilJournal", "bigint"},      {"BilMuniment", "integer"},      {"BilWarehouse", "integer"},
+        {"BilToWarehouse", "integer"}, {"BilAccount", "integer"},       {"BilAccRaw", "integer"},
+        {"BilAccMaterial", "integer"}, {"BilAccDealer", "integer"},     {"BilBranch", "integer"},
+        {"BilToBranch", "integer"},    {"BilSubAccount", "integer"},    {"BilDate", "timestamp"},
+        {"BilCurDebit", "numeric"},    {"BilCurCredit", "numeric"},     {"BilCur", "integer"},
+        {"BilEqu", "double precision"}, {"BilDebit", "numeric"},        {"BilCredit", "numeric"},
+        {"BilDiscount", "numeric"},    {"BilRefUID", "text"},           {"BilNote", "text"},
+        {"BilDoc", "text"},            {"BilRefID", "bigint"},          {"BilCount", "integer"}};
+    return columns;
+}
+
+// "cast(?<column> as <type>[]), ..." and the columns' quoted names.
+std::pair<std::string, std::string> WriterArrays(const stcClasses::TStcColumns& vColumns) {
+    std::string arrays;
+    std::string names;
+    for (const auto& [column, type] : vColumns) {
+        arrays += "cast(?" + column + " as " + type + "[]), ";
+        names += "\"" + column + "\", ";
+    }
+    return {arrays, names};
+}
+
+// The insert of the rows of many bills into vTable: each row's bill is its
+// position in the bills' statement (?<vBill>), its master that bill's id
+// from n, its leading columns vLeading (expressions over n and the header
+// rows h); the rows go in the order given.
+std::string WriterManyRowsSQL(std::string_view vTable, const stcClasses::TStcColumns& vLeading,
+                              const stcClasses::TStcColumns& vArrays, const std::string& vBill) {
+    std::string columns;
+    std::string values;
+    for (const auto& [column, expression] : vLeading) {
+        columns += "\"" + column + "\", ";
+        values += expression + ", ";
+    }
+    std::string selected;
+    for (const auto& column : vArrays)
+        selected += ", r.\"" + column.first + "\"";
+    const auto [arrays, names] = WriterArrays(vArrays);
+    std::string quoted = names.substr(0, names.size() - 2);
+    columns += quoted;
+    return "insert into \"" + std::string(vTable) + "\"(" + columns + ")\r\nselect " + values + selected.substr(2) +
+           "\r\nfrom unnest(" + arrays + "cast(?" + vBill + " as bigint[])) with ordinality as r(" + names +
+           "\"Bill\", \"At\")\r\njoin n on n.\"Bill\" = r.\"Bill\" join h on h.\"Bill\" = r.\"Bill\"\r\norder by r.\"At\"\r\nreturning 1";
+}
+
+// New bills' headers, lines and taxes in one statement: the headers go in
+// the order given, so their ids (from the bills' sequence) rise in that
+// order and a header's rank among them is its position, which its rows name.
+std::string WriterManyBillsSQL() {
+    const auto [arrays, names] = WriterArrays(WriterManyHeaderColumns());
+    std::string columns = names.substr(0, names.size() - 2);
+    std::string values;
+    for (const auto& column : WriterManyHeaderColumns())
+        values += (values.empty() ? "h.\"" : ", h.\"") + column.first + "\"";
+    return "with h as (select * from unnest(" + arrays.substr(0, arrays.size() - 2) + ") with ordinality as h(" + names +
+           "\"Bill\")),\r\nb as (insert into \"Bills\"(" + columns + ")\r\nselect " + values +
+           " from h order by h.\"Bill\"\r\nreturning \"BilID\", \"BilJournal\"),\r\n"
+           "n as (select \"BilID\", \"BilJournal\", row_number() over (order by \"BilID\") as \"Bill\" from b),\r\n"
+           "l as (" +
+           WriterManyRowsSQL("BilItems",
+                             {{"BtmMaster", "n.\"BilID\""}, {"BtmMuniment", "nullif(h.\"BilMuniment\", 0)"}},
+                             WriterLineColumns(), "BtmBill") +
+           "),\r\nt as (" +
+           WriterManyRowsSQL("BtmTaxes", {{"BtxMaster", "n.\"BilID\""}}, TBtmTaxesBuffer::Columns(), "BtxBill") +
+           ")\r\nselect n.\"BilID\", n.\"BilJournal\", (select count(*) from l) as \"Lines\", (select count(*) from t) "
+           "as \"Taxes\" from n order by n.\"Bill\"";
+}
+
+// The arrays' parameters of a statement of WriterManyRowsSQL: the columns', then the bill's.
+std::vector<std::string> WriterManyParams(const stcClasses::TStcColumns& vArrays, const std::string& vBill) {
+    std::vector<std::string> params = stcClasses::ColumnNames(vArrays);
+    params.push_back(vBill);
+    return params;
+}
+
+} // namespace
+
+std::vector<Int64> TBilWriter::InsertMany(TkvcSQLTransaction& vTR, const std::vector<TBilWriter*>& vWriters) {
+    if (vWriters.empty()) return {};
+    static const std::string sql = WriterManyBillsSQL();
+    TStcBoundRows headers(sql, stcClasses::ColumnNames(WriterManyHeaderColumns()));
+    TStcBoundRows lines(sql, WriterManyParams(WriterLineColumns(), "BtmBill"));
+    TStcBoundRows taxes(sql, WriterManyParams(TBtmTaxesBuffer::Columns(), "BtxBill"));
+    const size_t lineBill = WriterLineColumns().size();
+    const size_t taxBill = TBtmTaxesBuffer::Columns().size();
+    Int64 bill = 0;
+    for (TBilWriter* writer : vWriters) {
+        if (!writer->InsertsInOneStatement())
+            throw Exception("Cannot write the bills together: a bill is not new or has more than lines and taxes");
+        // As Write prepares a bill without a discount of its own: nothing is taxed again.
+        (void)writer->PrepareBands();
+        ++bill;
+        const Currency curDebit = writer->CurDebit();
+        const Currency curCredit = writer->CurCredit();
+        size_t c = 0;
+        const auto key = [&](Int64 vValue) { headers.Column(c++).Key(vValue); };
+        key(writer->FJournal);
+        headers.Column(c++).Int(writer->FMuniment);
+        key(writer->Warehouse());
+        key(writer->ToWarehouse());
+        key(writer->Account());
+        key(writer->FAccRaw);
+        key(writer->AccMaterial());
+        key(writer->AccDealer());
+        key(writer->Branch());
+        key(writer->ToBranch());
+        key(writer->SubAccount());
+        headers.Column(c++).Date(writer->Date());
+        headers.Column(c++).Money(curDebit);
+        headers.Column(c++).Money(curCredit);
+        key(writer->Cur());
+        headers.Column(c++).Double(writer->Equ());
+        headers.Column(c++).Money(WriterBase(curDebit, writer->Equ()));
+        headers.Column(c++).Money(WriterBase(curCredit, writer->Equ()));
+        headers.Column(c++).Money(writer->Discount());
+        headers.Column(c++).Text(writer->FRefUID);
+        headers.Column(c++).Text(writer->Note());
+        headers.Column(c++).Text(writer->Doc());
+        key(writer->FRefID);
+        headers.Column(c++).Int(writer->BilCount());
+        headers.NextRow();
+        const Currency sumFactor = writer->Factor();
+        for (Integer i = 0; i < writer->Count(); ++i) {
+            (void)WriterLineValues(lines, *writer->Items(i), sumFactor);
+            lines.Column(lineBill).Int(bill);
+            lines.NextRow();
+        }
+        writer->FTaxBuffer->AppendRows(taxes, taxBill, bill);
+    }
+    std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(sql);
+    headers.Bind(*command);
+    lines.Bind(*command);
+    taxes.Bind(*command);
+    if (prmClasses::IsDebugMode()) prmSQL::RecentSQL(sql);
+    std::vector<Int64> ids;
+    Int64 lineCount = 0;
+    Int64 taxCount = 0;
+    for (bool more = WriterExecute(*command, true) && !command->Done(); more; more = command->Next()) {
+        if (ids.size() == vWriters.size()) break;
+        TBilWriter& writer = *vWriters[ids.size()];
+        writer.FID = kvFields::ReadAsInt64(command->Fields()->FieldByName("BilID"));
+        writer.FJournal = kvFields::ReadAsInt64(command->Fields()->FieldByName("BilJournal"));
+        writer.FInsertedID = writer.FID;
+        lineCount = kvFields::ReadAsInt64(command->Fields()->FieldByName("Lines"));
+        taxCount = kvFields::ReadAsInt64(command->Fields()->FieldByName("Taxes"));
+        ids.push_back(writer.FID);
+    }
+    command.reset();
+    headers.CheckStored(static_cast<Int64>(ids.size()), "Bills");
+    lines.CheckStored(lineCount, "BilItems");
+    taxes.CheckStored(taxCount, "BtmTaxes");
+    return ids;
+}
+
 Int64 TBilWriter::UpdateBill(TkvcSQLTransaction& vTR) {
     // The old lines go first, their side rows with them.
     std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand("delete from \"BilItems\" where \"BtmMaster\" = ?ID");
@@ -442,27 +632,7 @@ std::unique_ptr<TStcBoundRows> TBilWriter::LineRows() {
     rows->SetScalar("BtmMuniment", std::to_string(FMuniment));
     const Currency sumFactor = Factor();
     for (Integer i = 0; i < Count(); ++i) {
-        const TBtmBand& band = *Items(i);
-        size_t c = 0;
-        rows->Column(c++).Int(band.Number);
-        rows->Column(c++).Int(band.Face);
-        rows->Column(c++).Date(band.Date);
-        rows->Column(c++).Key(band.Account);
-        rows->Column(c++).Key(band.Branch);
-        rows->Column(c++).Key(band.SubAccount);
-        rows->Column(c++).Key(band.Batch);
-        rows->Column(c++).Key(band.Warehouse);
-        rows->Column(c++).Key(band.Cur);
-        rows->Column(c++).Double(band.Equ);
-        c = stcClasses::BindBandAmounts(*rows, c, band, sumFactor);
-        const Currency total = band.CurTotal();
-        rows->Column(c++).Money(total);
-        rows->Column(c++).Money(WriterBase(total, band.Equ));
-        rows->Column(c++).Text(band.Note255());
-        rows->Column(c++).Int(band.Kind);
-        rows->Column(c++).Bool(band.IsService);
-        rows->Column(c++).Bool(band.Auto);
-        rows->Column(c++).Money(band.BilDiscount);
+        (void)WriterLineValues(*rows, *Items(i), sumFactor);
         rows->NextRow();
     }
     return rows;

@@ -131,6 +131,11 @@ public:
     // error and writes nothing.
     void WriteVoucher(TkvcSQLTransaction& vTR, Int64 vBill, const TMatClassesItems& vClasses,
                       const TAccExpensesArr& vExpenses);
+    // The voucher WriteVoucher writes for a bill this writer has just
+    // inserted, built and not written: the caller writes it as a new one
+    // (TVouWriter::InsertMany with other bills' vouchers).
+    TVouWriter NewVoucher(TkvcSQLTransaction& vTR, Int64 vBill, const TMatClassesItems& vClasses,
+                          const TAccExpensesArr& vExpenses);
     // The cost of what the bill moves out of (or back into) stock, by
     // material class id, in the bill's currency: for each line that is
     // neither a service nor Auto of a class kept in perpetual inventory, its
@@ -200,6 +205,16 @@ public:
     // The bill's id; 0 when the insert stored no row (then nothing else is
     // written).
     Int64 Write(TkvcSQLTransaction& vTR);
+    // Whether Write would store this bill in one statement: a new bill of
+    // lines and taxes alone, without a discount of its own.
+    bool InsertsInOneStatement() const;
+    // Writes each writer's new bill as Write does, the same rows, but the
+    // headers, lines and taxes of all in one statement (their tables'
+    // statement triggers run once for all); every writer must answer
+    // InsertsInOneStatement. Each writer then holds its ID and Journal; the
+    // ids in the writers' order. Nothing for no writer; any error takes
+    // back the statement whole.
+    static std::vector<Int64> InsertMany(TkvcSQLTransaction& vTR, const std::vector<TBilWriter*>& vWriters);
     // Writes the lines of bill ID in one statement (none for no lines), each
     // with its share of Discount, then the buffers: descriptors, serials,
     // taxes, automatic productions.

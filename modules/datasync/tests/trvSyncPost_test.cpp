@@ -102,7 +102,58 @@ public:
             std::to_string(vEntry) + ", " + std::to_string(++FLine) + ", " + std::to_string(trvAccBank) + ", " + vValue +
             ", " + vValue + ", " + vCommission + ")");
     }
-    void Post() { TtrvSyncer().ExecData(); }
+    void Post(bool vBillByBill = false) {
+        TtrvSyncer syncer;
+        syncer.FPostBillByBill = vBillByBill;
+        syncer.ExecData();
+    }
+
+    // The firm's tables and sequences kept in the schema "cmp", for
+    // PostedRows to compare with and TakeBack to restore.
+    void KeepFirm() {
+        Psql("create schema cmp; do $$ declare r record; begin for r in select table_name from "
+             "information_schema.tables where table_schema = 'public' and table_type = 'BASE TABLE' loop execute "
+             "format('create table cmp.%I as select * from public.%I', r.table_name, r.table_name); end loop; end $$; "
+             "create table cmp.seqs as select schemaname || '.' || sequencename as name, last_value from pg_sequences "
+             "where schemaname = 'public'");
+    }
+    // The firm's rows and sequences back to what KeepFirm kept (the
+    // triggers off, as a restore).
+    void TakeBack() {
+        Psql("begin; set local session_replication_role = replica; do $$ declare r record; begin for r in select "
+             "table_name from information_schema.tables where table_schema = 'public' and table_type = 'BASE TABLE' "
+             "loop execute format('delete from public.%1$I t where t::text not in (select b::text from cmp.%1$I b); "
+             "insert into public.%1$I select * from cmp.%1$I b where b::text not in (select t::text from public.%1$I "
+             "t)', r.table_name); end loop; end $$; commit; select setval(name, coalesce(last_value, 1), last_value is "
+             "not null) from cmp.seqs");
+    }
+    // Every row the posting added or changed, a line each ("table {row}"),
+    // sorted. A voucher is named by its kind and document and an audit row
+    // by its table, action and row, since bills written together take their
+    // vouchers' ids in another order than bills written one by one; the
+    // times of writing are left out.
+    std::string PostedRows() {
+        return Psql(
+            "drop table if exists cmp.vmap, cmp.amap; create table cmp.vmap as select \"VouID\" id, 'V' || "
+            "\"VouMuniment\" || ':' || coalesce(\"VouRefID\", 0) label from public.\"Vouchers\" v where v::text not "
+            "in (select b::text from cmp.\"Vouchers\" b); create table cmp.amap as select a.\"AdtID\" id, "
+            "concat_ws(':', c.\"AcadTable\", a.\"AdtAction\", coalesce(m.label, a.\"AdtKey\"), row_number() over "
+            "(partition by c.\"AcadTable\", a.\"AdtAction\", coalesce(m.label, a.\"AdtKey\") order by a.\"AdtID\")) "
+            "label from public.\"Audits\" a left join public.\"AccAudits\" c on c.\"AcadID\" = a.\"AdtID\" left join "
+            "cmp.vmap m on c.\"AcadTable\" = 'Vouchers' and m.id::text = a.\"AdtKey\" where a.\"AdtID\" not in (select "
+            "\"AdtID\" from cmp.\"Audits\"); create or replace function cmp.canon(r jsonb) returns jsonb language sql as "
+            "$$ select coalesce(jsonb_object_agg(k, case when k in ('VouID', 'ItmMaster', 'VonfMaster') then "
+            "to_jsonb((select label from cmp.vmap where id = (v #>> '{}')::bigint)) when k in ('AdtID', 'AcadID') then "
+            "to_jsonb((select label from cmp.amap where id = (v #>> '{}')::bigint)) when k = 'AcadData' then "
+            "cmp.canon(v) else v end), '{}') from jsonb_each(r) as e(k, v) where k not like '%CreateDate' and k not "
+            "like '%EditDate' and k not in ('AdtDate', 'AdtKey') $$; create or replace function cmp.dump() returns text language plpgsql as $$ "
+            "declare r record; x text; s text = ''; begin for r in select table_name from information_schema.tables "
+            "where table_schema = 'public' and table_type = 'BASE TABLE' order by 1 loop execute format('select "
+            "string_agg(%L || '' '' || cmp.canon(to_jsonb(t))::text, E''\\n'' order by cmp.canon(to_jsonb(t))::text) "
+            "from public.%I t where t::text not in (select b::text from cmp.%I b)', r.table_name, r.table_name, "
+            "r.table_name) into x; if x is not null then s = s || x || E'\\n'; end if; end loop; return s; end $$; "
+            "select cmp.dump()");
+    }
 
     std::string BillOf(Int64 vStaged) {
         return Psql("select \"ShbBilID\" from \"TrvBills\" where \"ShbID\" = " + std::to_string(vStaged));
@@ -194,4 +245,41 @@ TEST_F(TtrvPostTest, WhileAnotherClientPostsNothingIsPosted) {
     EXPECT_EQ(vqetest::Scalar(*other, "select pg_advisory_unlock(-71, -1)::text"), "true");
     Post();
     EXPECT_EQ(Bills(), "1");
+}
+
+TEST_F(TtrvPostTest, APassWrittenTogetherStoresTheRowsOfItsGroupsWrittenOneByOne) {
+    // Two points' day: at point 2 cash sales with an addition, offers and a
+    // card payment with its commission, a credit sale, a return and a sale
+    // of a material kept in perpetual inventory (written on its own, after
+    // the bills before it); at point 3 a cash sale paid by card, a credit
+    // sale and a receipt of the same customer.
+    Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (702, 'مؤسسة الرياض للتجارة')");
+    const Int64 first = Stage({.Total = "115.0000", .Cash = "40.0000", .Addition = "2.5000", .Offers = "5.0000"});
+    Item(first, 3, "SUG-1", "2", "115.0000");
+    const Int64 second = Stage({.Date = "2026-03-01 21:30", .Total = "157.5000", .Cash = "40.0000"});
+    Item(second, 3, "SUG-1", "1", "57.5000");
+    Item(second, 6, "RIC-1", "8", "100.0000");
+    Card(second, "100.0000", "1.7500");
+    Item(Stage({.IsCash = false, .Total = "34.5000"}), 6, "RIC-1", "3", "34.5000");
+    Item(Stage({.Kind = dasClasses::knRetSale, .Total = "-11.5000"}), 3, "SUG-1", "-1", "-11.5000");
+    Item(Stage({.Account = trvAccDiff, .Total = "230.0000", .Cash = "230.0000"}), 4, "FRG-1", "1", "230.0000");
+    const Int64 card = Stage({.Pos = 3, .Total = "69.0000"});
+    Item(card, 6, "RIC-1", "6", "69.0000");
+    Card(card, "69.0000", "0.5000");
+    Item(Stage({.Pos = 3, .Account = 702, .IsCash = false, .Total = "23.0000"}), 6, "RIC-1", "2", "23.0000");
+    (void)Stage({.Pos = 3, .Kind = dasClasses::knReceive, .Account = 702, .Paid = "12345678901.2345"});
+    KeepFirm();
+
+    Post(true);
+    const std::string oneByOne = PostedRows();
+    ASSERT_EQ(Bills(), "6") << ::testing::PrintToString(Log->Drained());
+    EXPECT_TRUE(VouchersBalance().ends_with(" 0 unbalanced")) << VouchersBalance();
+    TakeBack();
+    ASSERT_EQ(Bills(), "0");
+    Post();
+    EXPECT_EQ(Bills(), "6");
+    const std::string together = PostedRows();
+    EXPECT_EQ(together, oneByOne);
+    EXPECT_NE(oneByOne.find("\"BtmElement\": 4"), std::string::npos) << oneByOne;
+    EXPECT_NE(oneByOne.find("\"PayValue\": 12345678901.2345"), std::string::npos);
 }
