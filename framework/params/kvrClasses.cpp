@@ -145,22 +145,22 @@ const TkvrRecord* TkvrCustomReport::NewRecord(const TkvrFetch& Fetch, Integer In
             FLastShape = &shape;
         }
     }
-    const size_t count = own.size() + 3;
-    if (FValuesLeft < count) {
-        constexpr size_t blockValues = 8192;
-        const size_t size = std::max(blockValues, count);
-        FValueBlocks.push_back(std::make_unique_for_overwrite<Int64[]>(size));
+    const size_t most = (own.size() + 3) * TkvrRecord::MostPackedBytes;
+    if (FValuesLeft < most) {
+        constexpr size_t blockBytes = 65536;
+        const size_t size = std::max(blockBytes, most);
+        FValueBlocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
         FValuesNext = FValueBlocks.back().get();
         FValuesLeft = size;
     }
-    Int64* values = FValuesNext;
-    for (size_t i = 0; i < own.size(); ++i)
-        values[i] = own[i].Value;
-    values[own.size()] = Fetch.ID;
-    values[own.size() + 1] = Fetch.Locked ? 1 : 0;
-    values[own.size() + 2] = Index;
-    FValuesNext += count;
-    FValuesLeft -= count;
+    unsigned char* values = FValuesNext;
+    unsigned char* end = TkvrRecord::Pack(Fetch.ID, values);
+    end = TkvrRecord::Pack(Fetch.Locked ? 1 : 0, end);
+    end = TkvrRecord::Pack(Index, end);
+    for (const TkvrField& field : own)
+        end = TkvrRecord::Pack(field.Value, end);
+    FValuesLeft -= static_cast<size_t>(end - values);
+    FValuesNext = end;
     return &FRecords.emplace_back(FLastShape, values);
 }
 

@@ -186,27 +186,44 @@ struct TkvrRecordShape {
 // shared by the record's rows (the report keeps it for the run): the fields
 // in the order set, then "ID" (Int64), "Locked" (flag) and "Index" (Integer),
 // as FillNow would have added them to the row data. A record keeps its
-// values alone (8 bytes a field), its names and kinds in its shape.
+// values alone, its names and kinds in its shape: "ID", "Locked" and
+// "Index" first, then the fields, each value in as few bytes as it takes
+// (Pack: seven bits a byte, small numbers of either sign in one or two), so
+// that the million records of a large report take some 30 bytes each where
+// 8 a field took 80.
 class TkvrRecord {
 public:
-    TkvrRecord(const TkvrRecordShape* AShape, const Int64* AValues) : FShape(AShape), FValues(AValues) {}
+    TkvrRecord(const TkvrRecordShape* AShape, const unsigned char* AValues) : FShape(AShape), FValues(AValues) {}
     TkvrRecord(const TkvrRecord&) = delete;
     TkvrRecord& operator=(const TkvrRecord&) = delete;
     ~TkvrRecord();
 
     // Every field, "ID", "Locked" and "Index" last.
     size_t Count() const { return FShape->Count(); }
-    TkvrField Field(size_t Index) const { return {FShape->Names[Index], FValues[Index], FShape->Kinds[Index]}; }
+    TkvrField Field(size_t Index) const { return {FShape->Names[Index], Value(Index), FShape->Kinds[Index]}; }
     // The field of that name (as set, case kept); none when missing.
     std::optional<TkvrField> Find(std::string_view Name) const;
-    Int64 ID() const { return FValues[Count() - 3]; }
-    Integer Index() const { return static_cast<Integer>(FValues[Count() - 1]); }
+    Int64 ID() const { return Stored(0); }
+    Integer Index() const { return static_cast<Integer>(Stored(2)); }
     // The row data of the fields, made once when first asked (the record owns it).
     TDON_Object* JData() const;
 
+    // The most bytes Pack writes for one value.
+    static constexpr size_t MostPackedBytes = 10;
+    // Writes Value at To in as few bytes as it takes; the bytes after it.
+    static unsigned char* Pack(Int64 Value, unsigned char* To);
+
 private:
-    const TkvrRecordShape* FShape; // the report's
-    const Int64* FValues;          // the report's
+    // The value of the field at Index as Field counts (the fields, then the three).
+    Int64 Value(size_t Index) const {
+        const size_t own = Count() - 3;
+        return Stored(Index < own ? Index + 3 : Index - own);
+    }
+    // The value stored at Position ("ID", "Locked", "Index", then the fields).
+    Int64 Stored(size_t Position) const;
+
+    const TkvrRecordShape* FShape;  // the report's
+    const unsigned char* FValues;   // the report's
     mutable std::atomic<TDON_Object*> FJData{nullptr};
 };
 
@@ -1238,8 +1255,8 @@ private:
     std::deque<TkvrRecord> FRecords;
     std::deque<TkvrRecordShape> FRecordShapes;
     const TkvrRecordShape* FLastShape = nullptr;
-    std::vector<std::unique_ptr<Int64[]>> FValueBlocks;
-    Int64* FValuesNext = nullptr; // the free values at the end of the last block
+    std::vector<std::unique_ptr<unsigned char[]>> FValueBlocks;
+    unsigned char* FValuesNext = nullptr; // the free bytes at the end of the last block
     size_t FValuesLeft = 0;
     std::unique_ptr<TkvrRows> FItems;
     std::unique_ptr<TkvrSections> FSections;

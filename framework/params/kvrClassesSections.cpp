@@ -127,6 +127,32 @@ TkvrRecord::~TkvrRecord() {
     delete FJData.load(std::memory_order_acquire);
 }
 
+// Zigzag (the sign in the lowest bit), then seven bits a byte, the highest
+// bit set in each byte but the last.
+unsigned char* TkvrRecord::Pack(Int64 Value, unsigned char* To) {
+    uint64_t bits = (static_cast<uint64_t>(Value) << 1) ^ static_cast<uint64_t>(Value >> 63);
+    while (bits >= 0x80) {
+        *To++ = static_cast<unsigned char>(bits | 0x80);
+        bits >>= 7;
+    }
+    *To++ = static_cast<unsigned char>(bits);
+    return To;
+}
+
+Int64 TkvrRecord::Stored(size_t Position) const {
+    const unsigned char* at = FValues;
+    for (; Position > 0; --Position)
+        while ((*at++ & 0x80) != 0) {
+        }
+    uint64_t bits = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const unsigned char byte = *at++;
+        bits |= static_cast<uint64_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) break;
+    }
+    return static_cast<Int64>((bits >> 1) ^ (~(bits & 1) + 1));
+}
+
 std::optional<TkvrField> TkvrRecord::Find(std::string_view Name) const {
     for (size_t i = 0; i < Count(); ++i)
         if (FShape->Names[i] == Name) return Field(i);

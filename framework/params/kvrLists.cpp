@@ -10,7 +10,6 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -118,29 +117,29 @@ public:
         return bytes;
     }
 
-    // The pool's one copy of the Size bytes at Data. The copies last asked
-    // for are found by their hash in a small table before the set of all.
-    const void* Intern(const void* Data, size_t Size) {
-        uint64_t hash = 0x9E3779B97F4A7C15ULL ^ Size;
+    // The pool's one copy of the Size bytes at Data, at an address that suits
+    // any value of that size. The copies last asked for are found by their
+    // hash in a small table before the table of all. Texts (Text) stop being
+    // kept once when most of them come once only (a column of keys), so that
+    // the table does not cost more than the copies it saves; nullptr then.
+    const void* Intern(const void* Data, size_t Size, bool Text = false) {
         const auto* bytes = static_cast<const unsigned char*>(Data);
-        for (size_t at = 0; at < Size; at += 8) {
-            uint64_t word = 0;
-            std::memcpy(&word, bytes + at, std::min<size_t>(8, Size - at));
-            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-            hash ^= hash >> 32;
-        }
+        const uint64_t hash = HashOf(bytes, Size);
         std::string_view& recent = FRecent[hash % RecentCount];
-        if (recent.data() != nullptr && recent.size() == Size && SameBytes(recent.data(), bytes, Size))
+        if (recent.data() != nullptr && recent.size() == Size && SameBytes(recent.data(), bytes, Size)) {
+            if (Text) CountText(false);
             return recent.data();
-        const std::string_view key(static_cast<const char*>(Data), Size);
-        auto found = FInterned.find(key);
-        if (found == FInterned.end()) {
-            void* copy = AllocateBytes(Size == 0 ? 1 : Size, NodeAlign);
-            std::memcpy(copy, Data, Size);
-            found = FInterned.insert(std::string_view(static_cast<const char*>(copy), Size)).first;
         }
-        recent = *found;
-        return found->data();
+        if (Text && !FInternsTexts) return nullptr;
+        const size_t before = FInterned.Count();
+        const char* copy = FInterned.Find(bytes, Size, static_cast<uint32_t>(hash >> 32), [&] {
+            void* made = AllocateBytes(Size == 0 ? 1 : Size, AlignFor(Size));
+            std::memcpy(made, Data, Size);
+            return static_cast<const char*>(made);
+        });
+        if (Text) CountText(FInterned.Count() != before);
+        recent = std::string_view(copy, Size);
+        return copy;
     }
 
     // Whether Address lies in the memory the pool handed out; the latest
@@ -204,6 +203,78 @@ private:
             if (!Store().Keep(block.Start, block.Size)) std::free(block.Start);
         }
     }
+
+    static uint64_t HashOf(const unsigned char* Bytes, size_t Size) {
+        uint64_t hash = 0x9E3779B97F4A7C15ULL ^ Size;
+        for (size_t at = 0; at < Size; at += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, Bytes + at, std::min<size_t>(8, Size - at));
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+            hash ^= hash >> 32;
+        }
+        return hash;
+    }
+
+    // The largest power of two, up to NodeAlign, that divides Size: what a
+    // value of that size may need.
+    static size_t AlignFor(size_t Size) {
+        const size_t lowest = Size & (~Size + 1);
+        return Size == 0 || lowest > NodeAlign ? NodeAlign : lowest;
+    }
+
+    // After a first stretch of texts, those kept once stay so while at
+    // least every fourth asked for was seen before.
+    void CountText(bool New) {
+        ++FTextsAsked;
+        if (New) ++FTextsNew;
+        if (FTextsAsked >= TextsJudged && FTextsNew * 4 > FTextsAsked * 3) FInternsTexts = false;
+    }
+
+    // The copies kept once: open addressing on the hash, the table at most
+    // half full.
+    class TInternTable {
+    public:
+        size_t Count() const { return FCount; }
+
+        // The copy of the Size bytes at Bytes, made by Make when missing.
+        template <typename TMake>
+        const char* Find(const unsigned char* Bytes, size_t Size, uint32_t Hash, TMake&& Make) {
+            if ((FCount + 1) * 2 > FSlots.size()) Grow();
+            const size_t mask = FSlots.size() - 1;
+            for (size_t at = Hash & mask;; at = (at + 1) & mask) {
+                TSlot& slot = FSlots[at];
+                if (slot.Data == nullptr) {
+                    slot = {Make(), static_cast<uint32_t>(Size), Hash};
+                    ++FCount;
+                    return slot.Data;
+                }
+                if (slot.Hash == Hash && slot.Size == Size && SameBytes(slot.Data, Bytes, Size)) return slot.Data;
+            }
+        }
+
+    private:
+        struct TSlot {
+            const char* Data = nullptr;
+            uint32_t Size = 0;
+            uint32_t Hash = 0;
+        };
+
+        void Grow() {
+            std::vector<TSlot> old(std::max<size_t>(FSlots.size() * 2, 64));
+            old.swap(FSlots);
+            const size_t mask = FSlots.size() - 1;
+            for (const TSlot& slot : old)
+                if (slot.Data != nullptr) {
+                    size_t at = slot.Hash & mask;
+                    while (FSlots[at].Data != nullptr)
+                        at = (at + 1) & mask;
+                    FSlots[at] = slot;
+                }
+        }
+
+        std::vector<TSlot> FSlots;
+        size_t FCount = 0;
+    };
 
     // Whether the Size bytes at A and B are the same, word by word.
     static bool SameBytes(const void* A, const void* B, size_t Size) {
@@ -274,8 +345,12 @@ private:
     std::vector<TBlock> FBlocks;
     // The values kept once (Intern), each a view of its copy in the pool.
     static constexpr size_t RecentCount = 61;
+    static constexpr size_t TextsJudged = 4096;
     std::string_view FRecent[RecentCount];
-    std::unordered_set<std::string_view> FInterned;
+    TInternTable FInterned;
+    bool FInternsTexts = true;
+    size_t FTextsAsked = 0;
+    size_t FTextsNew = 0;
 };
 
 } // namespace kvrLists
@@ -337,9 +412,15 @@ void* kvrLists::PoolBytes(const TkvrNode* Node, size_t Size, size_t Align) {
 }
 
 const void* kvrLists::PoolIntern(const TkvrNode* Node, const void* Data, size_t Size) {
-    if (Size > 64) return nullptr;
+    if (Size > LargestInterned) return nullptr;
     TNodePool* pool = PoolForValues(Node);
     return pool != nullptr ? pool->Intern(Data, Size) : nullptr;
+}
+
+const char* kvrLists::PoolInternText(const TkvrNode* Node, std::string_view Text) {
+    if (Text.size() > LargestInterned) return nullptr;
+    TNodePool* pool = PoolForValues(Node);
+    return pool != nullptr ? static_cast<const char*>(pool->Intern(Text.data(), Text.size(), true)) : nullptr;
 }
 
 namespace {
@@ -465,11 +546,19 @@ void TkvrNode::Detach() {
     FNodes->UnLink(this);
     FNodes = nullptr;
     FNext = nullptr;
-    FPrior = nullptr;
+    SetPrior(nullptr);
+}
+
+TkvrNode* TkvrNode::LeafPrior() const {
+    if (FNodes == nullptr) return nullptr;
+    TkvrNode* prior = nullptr;
+    for (TkvrNode* node = FNodes->FSlot.Children.First; node != nullptr && node != this; node = node->FNext)
+        prior = node;
+    return prior;
 }
 
 void TkvrNode::Link(TkvrNode* Node) {
-    Node->FPrior = FSlot.Children.Last;
+    Node->SetPrior(FSlot.Children.Last);
     Node->FNext = nullptr;
     if (FSlot.Children.Last != nullptr)
         FSlot.Children.Last->FNext = Node;
@@ -480,16 +569,17 @@ void TkvrNode::Link(TkvrNode* Node) {
 }
 
 void TkvrNode::UnLink(TkvrNode* Node) {
+    TkvrNode* prior = Node->Prior();
     if (Node == FSlot.Children.First) {
         FSlot.Children.First = Node->FNext;
-        if (FSlot.Children.First != nullptr) FSlot.Children.First->FPrior = nullptr;
+        if (FSlot.Children.First != nullptr) FSlot.Children.First->SetPrior(nullptr);
     }
     if (Node == FSlot.Children.Last) {
-        FSlot.Children.Last = Node->FPrior;
+        FSlot.Children.Last = prior;
         if (FSlot.Children.Last != nullptr) FSlot.Children.Last->FNext = nullptr;
     }
-    if (Node->FPrior != nullptr) Node->FPrior->FNext = Node->FNext;
-    if (Node->FNext != nullptr) Node->FNext->FPrior = Node->FPrior;
+    if (prior != nullptr) prior->FNext = Node->FNext;
+    if (Node->FNext != nullptr) Node->FNext->SetPrior(prior);
     DecCount(Node->GetCount());
 }
 
@@ -506,27 +596,30 @@ void TkvrNode::BeforeDestruction() {
 }
 
 void TkvrNode::TakeOutOfPlace() {
+    TkvrNode* prior = Prior();
     if (FNodes->FSlot.Children.First == this) FNodes->FSlot.Children.First = FNext;
-    if (FNodes->FSlot.Children.Last == this) FNodes->FSlot.Children.Last = FPrior;
-    if (FPrior != nullptr) FPrior->FNext = FNext;
-    if (FNext != nullptr) FNext->FPrior = FPrior;
-    FPrior = nullptr;
+    if (FNodes->FSlot.Children.Last == this) FNodes->FSlot.Children.Last = prior;
+    if (prior != nullptr) prior->FNext = FNext;
+    if (FNext != nullptr) FNext->SetPrior(prior);
+    SetPrior(nullptr);
     FNext = nullptr;
 }
 
 void TkvrNode::PutAfter(TkvrNode* Node) {
-    FPrior = Node;
+    SetPrior(Node);
     FNext = Node->FNext;
-    if (Node->FNext != nullptr) Node->FNext->FPrior = this;
+    if (Node->FNext != nullptr) Node->FNext->SetPrior(this);
     Node->FNext = this;
     if (FNodes->FSlot.Children.Last == Node) FNodes->FSlot.Children.Last = this;
 }
 
+// The node is out of its place already: a leaf Node's prior is found without it.
 void TkvrNode::PutBefore(TkvrNode* Node) {
+    TkvrNode* prior = Node->Prior();
     FNext = Node;
-    FPrior = Node->FPrior;
-    if (Node->FPrior != nullptr) Node->FPrior->FNext = this;
-    Node->FPrior = this;
+    SetPrior(prior);
+    if (prior != nullptr) prior->FNext = this;
+    Node->SetPrior(this);
     if (FNodes->FSlot.Children.First == Node) FNodes->FSlot.Children.First = this;
 }
 
@@ -543,8 +636,9 @@ void TkvrNode::MoveBefore(TkvrNode* Node) {
 }
 
 bool TkvrNode::MoveUp() {
-    if (FPrior == nullptr) return false;
-    MoveBefore(FPrior);
+    TkvrNode* prior = Prior();
+    if (prior == nullptr) return false;
+    MoveBefore(prior);
     return true;
 }
 

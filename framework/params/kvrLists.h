@@ -33,9 +33,11 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -111,10 +113,16 @@ private:
 // the heap then. The bytes are never given back before the pool goes.
 void* PoolBytes(const TkvrNode* Node, size_t Size, size_t Align = 1);
 
-// The pool's one copy of the Size bytes at Data (at most 64; aligned as any
-// small value), made on first asking: the many nodes of a report that hold
-// the same small value point at one copy. nullptr as for PoolBytes.
+// The pool's one copy of the Size bytes at Data (at most LargestInterned;
+// aligned as any value of that size), made on first asking: the many nodes
+// of a report that hold the same small value point at one copy. nullptr as
+// for PoolBytes.
+constexpr size_t LargestInterned = 64;
 const void* PoolIntern(const TkvrNode* Node, const void* Data, size_t Size);
+// The same for a text of a node (at most LargestInterned bytes), which is
+// never written in place: nullptr besides when the pool's texts have come
+// mostly once each so far, where a copy of its own costs less.
+const char* PoolInternText(const TkvrNode* Node, std::string_view Text);
 
 } // namespace kvrLists
 
@@ -152,8 +160,12 @@ public:
     // raises EInvalidOperation.
     TkvrNode* Next() const { return FLinkPending ? nullptr : FNext; }
     void SetNext(TkvrNode* Value) { FNext = Value; }
-    TkvrNode* Prior() const { return FPrior; }
-    void SetPrior(TkvrNode* Value) { FPrior = Value; }
+    TkvrNode* Prior() const { return FIsLeaf ? LeafPrior() : FSlot.Children.Prior; }
+    // A leaf keeps no link to its prior node (found from its list): nothing
+    // is stored for one.
+    void SetPrior(TkvrNode* Value) {
+        if (!FIsLeaf) FSlot.Children.Prior = Value;
+    }
     TkvrNode* First() const { return FIsLeaf ? nullptr : FSlot.Children.First; }
     void SetFirst(TkvrNode* Value);
     TkvrNode* Last() const { return FIsLeaf ? nullptr : FSlot.Children.Last; }
@@ -179,9 +191,12 @@ public:
     void MoveLast();
 
 protected:
-    // A node made with this tag is a leaf: it never holds children, and the
-    // 16 bytes where other nodes link their first and last child hold values
-    // of its own class (LeafValues), zero at first. The many cells of a
+    // A node made with this tag is a leaf: it never holds children and keeps
+    // no link to its prior node (it is found from the list: a leaf's list,
+    // a row of cells, is short), and the 24 bytes where other nodes link
+    // their prior node and first and last child hold values of its own
+    // classes, zero at first: two for the leaf's class (LeafValues) and one
+    // for the value of the class below it (LeafWord). The many cells of a
     // report's rows are leaves.
     struct TLeaf {};
     TkvrNode(TkvrNode* ANodes, TLeaf);
@@ -192,8 +207,20 @@ protected:
             const void* Second;
         };
     };
-    TLeafValues& LeafValues() { return FSlot.Leaf; }
-    const TLeafValues& LeafValues() const { return FSlot.Leaf; }
+    TLeafValues& LeafValues() { return FSlot.Leaf.Values; }
+    const TLeafValues& LeafValues() const { return FSlot.Leaf.Values; }
+    // The leaf's third word, as a value of type T (8 bytes at most, copied
+    // as bytes).
+    template <typename T> T LeafWord() const {
+        static_assert(sizeof(T) <= sizeof(TLeafWord) && std::is_trivially_copyable_v<T>);
+        T value;
+        std::memcpy(&value, FSlot.Leaf.Word.Bytes, sizeof value);
+        return value;
+    }
+    template <typename T> void SetLeafWord(const T& Value) {
+        static_assert(sizeof(T) <= sizeof(TLeafWord) && std::is_trivially_copyable_v<T>);
+        std::memcpy(FSlot.Leaf.Word.Bytes, &Value, sizeof Value);
+    }
 
     // Builds the parts that need the whole object and its list (virtual
     // factories); runs between linking and Created(). Overrides call the
@@ -223,21 +250,30 @@ private:
     friend class TkvrNodes;
 
     void ChangeNodes(TkvrNode* Value);
+    // The prior node of a leaf, from the first of its list on.
+    TkvrNode* LeafPrior() const;
     void TakeOutOfPlace();
     void PutAfter(TkvrNode* Node);
     void PutBefore(TkvrNode* Node);
 
-    struct TChildLinks {
+    struct TLinks {
+        TkvrNode* Prior;
         TkvrNode* First;
         TkvrNode* Last;
     };
+    struct TLeafWord {
+        alignas(8) unsigned char Bytes[8];
+    };
+    struct TLeafSlot {
+        TLeafWord Word;
+        TLeafValues Values;
+    };
     union TSlot {
-        TChildLinks Children; // of a node that is no leaf
-        TLeafValues Leaf;     // of a leaf
+        TLinks Children; // of a node that is no leaf: its prior node and its first and last child
+        TLeafSlot Leaf;  // of a leaf
     };
     TkvrNode* FNodes = nullptr;
     TkvrNode* FNext = nullptr;
-    TkvrNode* FPrior = nullptr;
     TSlot FSlot{};
     // The flags in one byte, so that the fields of the classes below follow at once.
     bool FMadeForOwner : 1 = false; // made by kvrLists::NewIn, so the list may own it

@@ -65,7 +65,7 @@ std::string FixedDateTimeText(std::string_view Format, double Value) {
 // --- text ------------------------------------------------------------------------------
 
 TkvrTextReportCell::~TkvrTextReportCell() {
-    if ((FRoom & OnHeap) != 0) std::free(FText);
+    if ((FRoom & OnHeap) != 0) std::free(Bytes());
 }
 
 void TkvrTextReportCell::SetText(std::string_view Value) {
@@ -73,11 +73,17 @@ void TkvrTextReportCell::SetText(std::string_view Value) {
     const uint32_t room = FRoom & ~OnHeap;
     if (size <= room) {
         // The text's own bytes, or a part of them, may be given: moved, not copied.
-        if (size > 0) std::memmove(FText, Value.data(), size);
+        if (size > 0) std::memmove(Bytes(), Value.data(), size);
         FSize = static_cast<uint32_t>(size);
         return;
     }
     if (size >= OnHeap) throw ERangeError("A report text cannot hold " + std::to_string(size) + " bytes");
+    // A short text is kept once in the pool for the many cells that show it
+    // (no room: it is never written in place).
+    if (const char* shared = kvrLists::PoolInternText(this, Value)) {
+        SetBytes(const_cast<char*>(shared), size, 0);
+        return;
+    }
     // A text that grows gets twice the room it had, so that a cell summed
     // up again and again leaves few bytes behind.
     const size_t wanted = std::min<size_t>(std::max<size_t>(size, size_t(room) * 2), OnHeap - 1);
@@ -89,10 +95,15 @@ void TkvrTextReportCell::SetText(std::string_view Value) {
         onHeap = true;
     }
     std::memcpy(bytes, Value.data(), size);
-    if ((FRoom & OnHeap) != 0) std::free(FText);
-    FText = bytes;
-    FSize = static_cast<uint32_t>(size);
-    FRoom = static_cast<uint32_t>(wanted) | (onHeap ? OnHeap : 0);
+    SetBytes(bytes, size, static_cast<uint32_t>(wanted) | (onHeap ? OnHeap : 0));
+}
+
+// Value's bytes may be the cell's own: they are freed once the new ones hold the text.
+void TkvrTextReportCell::SetBytes(char* AText, size_t Size, uint32_t Room) {
+    if ((FRoom & OnHeap) != 0) std::free(Bytes());
+    SetLeafWord(AText);
+    FSize = static_cast<uint32_t>(Size);
+    FRoom = Room;
 }
 
 bool TkvrTextReportCell::GetAsBoolean() const {
@@ -156,20 +167,20 @@ void TkvrIntegerReportCell::DoSumCell(const TkvrCell* Cell) {
 // --- date and time ---------------------------------------------------------------------
 
 Integer TkvrDateTimeReportCell::GetAsInteger() const {
-    return WholeInteger(FValue);
+    return WholeInteger(Own());
 }
 std::string TkvrDateTimeReportCell::GetAsString() const {
-    return FixedDateTimeText("yyyy-mm-dd hh:nn:ss", FValue);
+    return FixedDateTimeText("yyyy-mm-dd hh:nn:ss", Own());
 }
 void TkvrDateTimeReportCell::SetAsString(const std::string& Value) {
-    FValue = TextAsDateTime(Value).Value;
+    SetOwn(TextAsDateTime(Value).Value);
 }
 std::string TkvrDateTimeReportCell::DoGetDisplayText() const {
-    return FValue == 0 ? std::string() : AsString();
+    return Own() == 0 ? std::string() : AsString();
 }
 
 std::string TkvrTimeReportCell::GetAsString() const {
-    return FixedDateTimeText("hh:nn:ss", FValue);
+    return FixedDateTimeText("hh:nn:ss", Own());
 }
 
 // --- money -----------------------------------------------------------------------------
@@ -200,13 +211,13 @@ Currency TkvrToPageTotalCell::GetAsCurrency() const {
 // --- double and Boolean ----------------------------------------------------------------
 
 Integer TkvrDoubleReportCell::GetAsInteger() const {
-    return WholeInteger(FValue);
+    return WholeInteger(Own());
 }
 std::string TkvrDoubleReportCell::GetAsString() const {
-    return rtl::FloatToStr(FValue, rtl::FormatSettings());
+    return rtl::FloatToStr(Own(), rtl::FormatSettings());
 }
 void TkvrDoubleReportCell::SetAsString(const std::string& Value) {
-    FValue = TextAsDouble(Value);
+    SetOwn(TextAsDouble(Value));
 }
 void TkvrDoubleReportCell::DoSumCell(const TkvrCell* Cell) {
     SetAsDouble(AsDouble() + Cell->AsDouble());

@@ -21,9 +21,10 @@
 // --- cells ----------------------------------------------------------------------------
 
 // The text's bytes lie in the report's pool for a cell of a report's run
-// filled there (kvrLists::PoolBytes), else on the heap, owned by the cell: the
-// many text cells of a large report hold a pointer and a length each and
-// cost no heap call.
+// filled there (kvrLists::PoolBytes; a short text once for all the cells
+// that show it, kvrLists::PoolInternText), else on the heap, owned by the
+// cell: the many text cells of a large report hold a pointer and a length
+// each and cost no heap call.
 class TkvrTextReportCell : public TkvrCell {
 public:
     using TkvrCell::TkvrCell;
@@ -38,7 +39,7 @@ public:
     std::string GetAsString() const override { return std::string(Text()); }
     // The stored text, without a copy (what AsString answers here); valid
     // until the text is set again.
-    std::string_view Text() const { return {FText, FSize}; }
+    std::string_view Text() const { return {Bytes(), FSize}; }
     Variant GetAsVariant() const override { return Variant(std::string(Text())); }
     void SetAsBoolean(bool Value) override;
     void SetAsCurrency(Currency Value) override;
@@ -54,10 +55,12 @@ protected:
 
 private:
     static constexpr uint32_t OnHeap = uint32_t(1) << 31; // in FRoom: the bytes are the cell's own
+    // The text's bytes are the leaf's word (see TkvrNode::TLeaf).
+    char* Bytes() const { return LeafWord<char*>(); }
+    void SetBytes(char* AText, size_t Size, uint32_t Room);
     // The size first, where it fills the cell's last bytes.
     uint32_t FSize = 0;
-    char* FText = nullptr;
-    uint32_t FRoom = 0; // the bytes at FText, and OnHeap
+    uint32_t FRoom = 0; // the bytes the text may take in place (none for a text kept once), and OnHeap
 };
 
 // A text with an integer data value beside it.
@@ -110,29 +113,31 @@ public:
     using TkvrCell::TkvrCell;
     std::string ClassName() const override { return "TkvrDateTimeReportCell"; }
 
-    bool GetAsBoolean() const override { return FValue != 0; }
-    Currency GetAsCurrency() const override { return Currency(FValue); }
-    TDateTime GetAsDateTime() const override { return TDateTime(FValue); }
-    double GetAsDouble() const override { return FValue; }
+    bool GetAsBoolean() const override { return Own() != 0; }
+    Currency GetAsCurrency() const override { return Currency(Own()); }
+    TDateTime GetAsDateTime() const override { return TDateTime(Own()); }
+    double GetAsDouble() const override { return Own(); }
     Integer GetAsInteger() const override;
     // "yyyy-mm-dd hh:nn:ss".
     std::string GetAsString() const override;
-    Variant GetAsVariant() const override { return Variant(TDateTime(FValue)); }
-    void SetAsBoolean(bool Value) override { FValue = Value ? 1.0 : 0.0; }
-    void SetAsCurrency(Currency Value) override { FValue = Value.ToDouble(); }
-    void SetAsDateTime(TDateTime Value) override { FValue = Value.Value; }
-    void SetAsDouble(double Value) override { FValue = Value; }
-    void SetAsInteger(Integer Value) override { FValue = Value; }
+    Variant GetAsVariant() const override { return Variant(TDateTime(Own())); }
+    void SetAsBoolean(bool Value) override { SetOwn(Value ? 1.0 : 0.0); }
+    void SetAsCurrency(Currency Value) override { SetOwn(Value.ToDouble()); }
+    void SetAsDateTime(TDateTime Value) override { SetOwn(Value.Value); }
+    void SetAsDouble(double Value) override { SetOwn(Value); }
+    void SetAsInteger(Integer Value) override { SetOwn(Value); }
     void SetAsString(const std::string& Value) override;
-    void SetAsVariant(const Variant& Value) override { FValue = Value.AsDouble(); }
+    void SetAsVariant(const Variant& Value) override { SetOwn(Value.AsDouble()); }
     // The value 0 is no date.
-    bool GetIsNull() const override { return FValue == 0; }
+    bool GetIsNull() const override { return Own() == 0; }
 
 protected:
     // Empty for 0.
     std::string DoGetDisplayText() const override;
 
-    double FValue = 0;
+    // The value is the leaf's word (see TkvrNode::TLeaf).
+    double Own() const { return LeafWord<double>(); }
+    void SetOwn(double Value) { SetLeafWord(Value); }
 };
 
 // A date-time cell shown as a time of day.
@@ -183,11 +188,13 @@ public:
     using TkvrBaseCurrencyReportCell::TkvrBaseCurrencyReportCell;
     std::string ClassName() const override { return "TkvrCurrencyReportCell"; }
 
-    Currency GetAsCurrency() const override { return FValue; }
-    void SetAsCurrency(Currency Value) override { FValue = Value; }
+    Currency GetAsCurrency() const override { return Own(); }
+    void SetAsCurrency(Currency Value) override { SetOwn(Value); }
 
 private:
-    Currency FValue;
+    // The value is the leaf's word (see TkvrNode::TLeaf).
+    Currency Own() const { return LeafWord<Currency>(); }
+    void SetOwn(Currency Value) { SetLeafWord(Value); }
 };
 
 // Total cells keep no value: they read their design cell's total (as Currency,
@@ -218,28 +225,30 @@ public:
     using TkvrCell::TkvrCell;
     std::string ClassName() const override { return "TkvrDoubleReportCell"; }
 
-    bool GetAsBoolean() const override { return FValue != 0; }
+    bool GetAsBoolean() const override { return Own() != 0; }
     // To the nearest ten-thousandth.
-    Currency GetAsCurrency() const override { return Currency(FValue); }
-    TDateTime GetAsDateTime() const override { return TDateTime(FValue); }
-    double GetAsDouble() const override { return FValue; }
+    Currency GetAsCurrency() const override { return Currency(Own()); }
+    TDateTime GetAsDateTime() const override { return TDateTime(Own()); }
+    double GetAsDouble() const override { return Own(); }
     Integer GetAsInteger() const override;
     std::string GetAsString() const override;
-    Variant GetAsVariant() const override { return Variant(FValue); }
-    void SetAsBoolean(bool Value) override { FValue = Value ? 1.0 : 0.0; }
-    void SetAsCurrency(Currency Value) override { FValue = Value.ToDouble(); }
-    void SetAsDateTime(TDateTime Value) override { FValue = Value.Value; }
-    void SetAsDouble(double Value) override { FValue = Value; }
-    void SetAsInteger(Integer Value) override { FValue = Value; }
+    Variant GetAsVariant() const override { return Variant(Own()); }
+    void SetAsBoolean(bool Value) override { SetOwn(Value ? 1.0 : 0.0); }
+    void SetAsCurrency(Currency Value) override { SetOwn(Value.ToDouble()); }
+    void SetAsDateTime(TDateTime Value) override { SetOwn(Value.Value); }
+    void SetAsDouble(double Value) override { SetOwn(Value); }
+    void SetAsInteger(Integer Value) override { SetOwn(Value); }
     void SetAsString(const std::string& Value) override;
-    void SetAsVariant(const Variant& Value) override { FValue = Value.AsDouble(); }
+    void SetAsVariant(const Variant& Value) override { SetOwn(Value.AsDouble()); }
     bool GetIsNull() const override { return false; }
 
 protected:
     void DoSumCell(const TkvrCell* Cell) override;
 
 private:
-    double FValue = 0;
+    // The value is the leaf's word (see TkvrNode::TLeaf).
+    double Own() const { return LeafWord<double>(); }
+    void SetOwn(double Value) { SetLeafWord(Value); }
 };
 
 class TkvrBooleanReportCell : public TkvrCell {

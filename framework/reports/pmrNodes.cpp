@@ -150,18 +150,18 @@ Integer TpmrDateTimeCell::DoCompare(const TkvrCell* Cell) const {
 }
 
 std::string TpmrDateTimeCell::DoGetDisplayText() const {
-    if (FValue == 0) return {};
+    if (Own() == 0) return {};
     const TpmrDesignCell* designCell = DesignOf(this);
     // No second calendar is configured here: the alternative date is empty.
     if (designCell != nullptr && designCell->Info().AlterDate) return {};
     const std::string format = designCell != nullptr ? designCell->GetDateFormat() : std::string();
-    return rtl::FormatDateTime(format.empty() ? "yyyy-mm-dd" : format, TDateTime(FValue));
+    return rtl::FormatDateTime(format.empty() ? "yyyy-mm-dd" : format, TDateTime(Own()));
 }
 
 std::string TpmrTimeCell::DoGetDisplayText() const {
     const TpmrDesignCell* designCell = DesignOf(this);
     const std::string format = designCell != nullptr ? designCell->Info().DateFormat : std::string();
-    return rtl::FormatDateTime(format.empty() ? "hh:nn" : format, TDateTime(FValue));
+    return rtl::FormatDateTime(format.empty() ? "hh:nn" : format, TDateTime(Own()));
 }
 
 Integer TpmrBooleanCell::DoCompare(const TkvrCell* Cell) const {

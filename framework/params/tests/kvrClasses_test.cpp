@@ -1,4 +1,5 @@
 #include "framework/params/kvrClasses.h"
+#include "framework/params/pmpClassesJson.h"
 #include "framework/params/kvrNodes.h"
 #include "framework/params/tests/kvrTestReport.h"
 
@@ -961,6 +962,70 @@ TEST(kvrClasses, RecordsOfDifferentFieldsEachKeepTheirOwn) {
         std::string text = row->JData()->GetAsString();
         std::erase_if(text, [](char c) { return c == ' ' || c == '\r' || c == '\n'; });
         EXPECT_EQ(text, texts[i]);
+    }
+}
+
+// A record keeps each value in as few bytes as it takes: every value comes
+// back exactly, at the edges of the 64- and 32-bit ranges and where a value
+// needs one byte more, for keys of 64 bits and the largest record index.
+TEST(kvrClasses, RecordsGiveBackEveryValueTheyKeepInFewBytes) {
+    const Int64 values[] = {0,       1,         -1,        63,        64,       -64,        -65,
+                            8191,    8192,      -8193,     INT32_MAX, INT32_MIN, INT64_MAX, INT64_MIN,
+                            INT64_MAX - 1, INT64_MIN + 1, 7000000000, -5000000000};
+    const Int64 ids[] = {INT64_MAX, INT64_MIN, 0, 5000000001};
+    auto report = rtl::New<TTestReport>();
+    TkvrSection* lines = nullptr;
+    report->OwnSections = [&](TTestReport& AReport, TkvrSections* ASections) {
+        std::vector<TTestLine> walked;
+        for (const Int64 id : ids)
+            walked.emplace_back(id, "x", Currency(), 0, id < 0);
+        TOnFetch walk = AReport.Walk(walked);
+        lines = ASections->RegisterSection("Lines", "Lines", sciDetails, 0, [walk, &values](TkvrFetch& Fetch) {
+            walk(Fetch);
+            if (!Fetch.Accepted()) return;
+            Fetch.SetField("First", values[0]);
+            Fetch.SetField("Second", values[1]);
+            Fetch.SetField("Third", values[2]);
+            Fetch.SetField("Fourth", values[3]);
+            Fetch.SetField("Fifth", values[4]);
+            Fetch.SetField("Sixth", values[5]);
+            Fetch.SetField("Seventh", values[6]);
+            Fetch.SetField("Eighth", values[7]);
+            Fetch.SetField("Ninth", values[8]);
+            Fetch.SetField("Tenth", values[9]);
+            Fetch.SetField("Eleventh", Integer{INT32_MAX});
+            Fetch.SetField("Twelfth", Integer{INT32_MIN});
+            Fetch.SetField("Thirteenth", values[12]);
+            Fetch.SetField("Fourteenth", values[13]);
+            Fetch.SetField("Fifteenth", values[14]);
+            Fetch.SetField("Sixteenth", values[15]);
+            Fetch.SetField("Seventeenth", values[16]);
+            Fetch.SetField("Eighteenth", values[17]);
+            Fetch.SetFlag("Flag", Fetch.ID > 0);
+        });
+    };
+    report->Design = [&](TTestReport&) { AddDesignRow(lines, {"Name"}); };
+    report->Prepare();
+    report->Generate();
+
+    ASSERT_EQ(lines->Rows()->Count(), 4);
+    for (Integer i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const TkvrRow* row = lines->Rows()->Items(i);
+        const TkvrRecord* record = row->Record();
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(record->Count(), std::size(values) + 4);
+        for (size_t f = 0; f < std::size(values); ++f)
+            EXPECT_EQ(record->Field(f).Value, values[f]) << record->Field(f).Name;
+        EXPECT_EQ(record->Find("Flag")->Value, ids[i] > 0 ? 1 : 0);
+        EXPECT_EQ(record->Find("ID")->Value, ids[i]);
+        EXPECT_EQ(record->Find("Locked")->Value, ids[i] < 0 ? 1 : 0);
+        EXPECT_EQ(record->ID(), ids[i]);
+        EXPECT_EQ(record->Index(), i);
+        EXPECT_EQ(row->ID(), ids[i]);
+        EXPECT_EQ(row->RowIndex(), i);
+        EXPECT_EQ(TJSONValueHelper::GetAsInt64(row->JData(), "Fourteenth"), INT64_MIN);
+        EXPECT_EQ(TJSONValueHelper::GetAsInt64(row->JData(), "Twelfth"), INT32_MIN);
     }
 }
 

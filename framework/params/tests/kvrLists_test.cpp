@@ -271,6 +271,8 @@ public:
         LeafValues().Pointer = APointer;
         LeafValues().Number = ANumber;
     }
+    double Word() const { return LeafWord<double>(); }
+    void SetWord(double Value) { SetLeafWord(Value); }
 };
 
 } // namespace
@@ -307,6 +309,63 @@ TEST(kvrLists, ALeafHoldsItsOwnValuesInPlaceOfChildren) {
     ExpectLinked(*list, {a, c});
     EXPECT_EQ(a->Pointer(), list.get());
     EXPECT_EQ(a->Number(), INT64_MIN);
+}
+
+// A leaf keeps no link to its prior node, whose place holds a third value of
+// its own: its prior is found from its list, among leaves and other nodes,
+// through every move, removal and detaching, and no move touches the value.
+TEST(kvrLists, ALeafFindsItsPriorFromItsListAndKeepsItsWordThere) {
+    auto list = rtl::New<TkvrLinkNodes>();
+    TLeafNode* a = kvrLists::NewIn<TLeafNode>(list.get());
+    TkvrLinkNode* plain = list->Add();
+    TLeafNode* b = kvrLists::NewIn<TLeafNode>(list.get());
+    TLeafNode* c = kvrLists::NewIn<TLeafNode>(list.get());
+    EXPECT_EQ(a->Word(), 0.0);
+    a->SetWord(-1.5);
+    b->SetWord(2.25);
+    c->SetWord(1e300);
+    ExpectLinked(*list, {a, plain, b, c});
+
+    EXPECT_TRUE(c->MoveUp());
+    ExpectLinked(*list, {a, plain, c, b});
+    EXPECT_TRUE(c->MoveUp());
+    ExpectLinked(*list, {a, c, plain, b});
+    EXPECT_FALSE(a->MoveUp());
+    b->MoveFirst();
+    ExpectLinked(*list, {b, a, c, plain});
+    b->MoveLast();
+    ExpectLinked(*list, {a, c, plain, b});
+    plain->MoveBefore(a);
+    ExpectLinked(*list, {plain, a, c, b});
+    a->MoveAfter(b);
+    ExpectLinked(*list, {plain, c, b, a});
+    EXPECT_TRUE(c->MoveDown());
+    ExpectLinked(*list, {plain, b, c, a});
+
+    list->Remove(c);
+    ExpectLinked(*list, {plain, b, a});
+    list->Remove(plain);
+    ExpectLinked(*list, {b, a});
+    EXPECT_EQ(a->Word(), -1.5);
+    EXPECT_EQ(b->Word(), 2.25);
+
+    // A leaf between lists that own nothing, detached and linked again.
+    auto loose = rtl::New<TkvrLinkNode>();
+    auto other = rtl::New<TkvrNode>();
+    auto leaf = rtl::New<TLeafNode>();
+    leaf->SetWord(7.0);
+    loose->SetNodes(other.get());
+    leaf->SetNodes(other.get());
+    EXPECT_EQ(leaf->Prior(), loose.get());
+    loose->MoveAfter(leaf.get());
+    EXPECT_EQ(leaf->Prior(), nullptr);
+    EXPECT_EQ(loose->Prior(), leaf.get());
+    leaf->SetNodes(nullptr);
+    EXPECT_EQ(leaf->Prior(), nullptr);
+    EXPECT_EQ(loose->Prior(), nullptr);
+    EXPECT_EQ(other->First(), loose.get());
+    EXPECT_EQ(leaf->Word(), 7.0);
+    loose->SetNodes(nullptr);
 }
 
 TEST(kvrLists, ListIndexIsASnapshot) {

@@ -341,3 +341,59 @@ TEST(kvrNodes, TextsOfCellsInAPoolAndOnTheHeapHoldWhatWasSet) {
     rows.reset();
     EXPECT_EQ(onHeap->Text(), arabic + " \u2013 x");
 }
+
+// The many cells of a report's pool that show the same short text point at
+// one copy of it, which setting one of them again leaves alone; a longer text
+// and a text of the heap keep bytes of their own. Once the pool's texts come
+// mostly once each (a column of keys), new texts keep their own bytes again.
+TEST(kvrNodes, CellsOfAPoolShowingTheSameShortTextShareOneCopy) {
+    kvrLists::TNodePoolOwner owner;
+    std::unique_ptr<TkvrRows> rows;
+    {
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        rows = rtl::New<TkvrRows>();
+    }
+    const auto newCell = [&] {
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        TkvrRow* row = rows->Last() != nullptr ? rows->Last() : rows->Add();
+        return row->Adopt(rtl::New<TkvrTextReportCell>());
+    };
+    const std::string name = "صنف رقم ٧٧ عبوة كبيرة";
+    const std::string longest(kvrLists::LargestInterned, 'z');
+    const std::string longer = longest + "!";
+    const kvrLists::TPoolBytesScope values(owner.Pool());
+    TkvrTextReportCell* a = newCell();
+    TkvrTextReportCell* b = newCell();
+    a->SetAsString(name);
+    b->SetAsString(std::string(name));
+    EXPECT_EQ(a->Text().data(), b->Text().data());
+    b->SetAsString("x");
+    EXPECT_EQ(a->AsString(), name);
+    EXPECT_EQ(b->AsString(), "x");
+    b->SetAsString(longest);
+    a->SetAsString(longest);
+    EXPECT_EQ(a->Text().data(), b->Text().data());
+    a->SetAsString(longer);
+    b->SetAsString(longer);
+    EXPECT_NE(a->Text().data(), b->Text().data());
+    EXPECT_EQ(a->AsString(), longer);
+    auto onHeap = rtl::New<TkvrTextReportCell>();
+    onHeap->SetAsString(name);
+    b->SetAsString(name);
+    EXPECT_NE(onHeap->Text().data(), b->Text().data());
+    EXPECT_EQ(a->Text().data() != b->Text().data(), true) << "a keeps its longer text";
+
+    TkvrTextReportCell* key = newCell();
+    for (int i = 0; i < 10000; ++i)
+        key->SetAsString("5000000" + std::to_string(i));
+    TkvrTextReportCell* c = newCell();
+    TkvrTextReportCell* d = newCell();
+    c->SetAsString("new text");
+    d->SetAsString("new text");
+    EXPECT_NE(c->Text().data(), d->Text().data());
+    EXPECT_EQ(d->AsString(), "new text");
+    // The texts kept once before stay so.
+    TkvrTextReportCell* e = newCell();
+    e->SetAsString(name);
+    EXPECT_EQ(e->AsString(), name);
+}

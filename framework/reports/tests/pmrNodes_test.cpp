@@ -321,11 +321,12 @@ TEST(pmrNodesMemory, ResultRowsAndCellsKeepTheSizeTheMillionRowPrintWasMeasuredW
         {"TkvrNode", sizeof(TkvrNode), 56},
         {"TkvrCell", sizeof(TkvrCell), 56},
         {"TpmrRow", sizeof(TpmrRow), 120},
-        {"TpmrTextReportCell", sizeof(TpmrTextReportCell), 72},
-        {"TpmrDataCell", sizeof(TpmrDataCell), 80},
+        {"TpmrTextReportCell", sizeof(TpmrTextReportCell), 64},
+        {"TpmrDataCell", sizeof(TpmrDataCell), 72},
         {"TpmrIntegerCell", sizeof(TpmrIntegerCell), 56},
-        {"TpmrCurrencyReportCell", sizeof(TpmrCurrencyReportCell), 64},
-        {"TpmrDateTimeCell", sizeof(TpmrDateTimeCell), 64},
+        {"TpmrCurrencyReportCell", sizeof(TpmrCurrencyReportCell), 56},
+        {"TpmrDateTimeCell", sizeof(TpmrDateTimeCell), 56},
+        {"TpmrDoubleReportCell", sizeof(TpmrDoubleReportCell), 56},
         {"TkvrReference", sizeof(TkvrReference), 64},
     };
     for (const TBudget& b : budgets) {
