@@ -748,7 +748,10 @@ public:
     explicit TkvrReference(TkvrReferencesRow* ARow = nullptr);
     std::string ClassName() const override { return "TkvrReference"; }
 
-    Currency Total;
+    // The column's sum within the group (the leaf's word: a report that
+    // opens a group for every record makes millions of references).
+    Currency Total() const { return LeafWord<Currency>(); }
+    void SetTotal(Currency Value) { SetLeafWord(Value); }
 
     // The design cell of the column and its layout when the group opened
     // (NewReference); nullptr before. The cells of the column made for the

@@ -43,7 +43,7 @@ std::string ValueText(const TDON_Value* Value) {
 
 // The amount a percentage is taken of: the cell's group reference total.
 Currency ReferenceTotal(const TkvrCell* Cell) {
-    return Cell->Reference() != nullptr ? Cell->Reference()->Total : Currency();
+    return Cell->Reference() != nullptr ? Cell->Reference()->Total() : Currency();
 }
 
 std::string BalanceWord(const TpmrDesignCell* DesignCell, bool Debit, std::string Text) {
@@ -347,7 +347,7 @@ void TpmrIntegerLayout::ScaleCell(TkvrCell* Cell, bool Descale) {
         }
     }
     if (TkvrReference* reference = designCell->Reference())
-        reference->Total = reference->Total + (money ? amount : WholeOrScaled(value));
+        reference->SetTotal(reference->Total() + (money ? amount : WholeOrScaled(value)));
     if (!Descale) {
         if (value > designCell->MaxValue()) designCell->SetMaxValue(value);
         if (designCell->MinValue() > value) designCell->SetMinValue(value);

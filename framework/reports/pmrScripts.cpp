@@ -1339,7 +1339,7 @@ void TLuaCallback::PrepareCode() {
         [this, &lua](lua_State* L) {
             TkvrCell* cell = CurrentCell(L);
             if (cell != nullptr && IsIntegerCell(cell) && cell->Reference() != nullptr)
-                lua.lua_pushnumber(L, cell->Reference()->Total.ToDouble());
+                lua.lua_pushnumber(L, cell->Reference()->Total().ToDouble());
             else
                 lua.lua_pushnil(L);
             return 1;

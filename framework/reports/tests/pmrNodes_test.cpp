@@ -148,7 +148,7 @@ TEST(pmrNodes, CodeAndNameShowTheAskedPart) {
 
 TEST(pmrNodes, PercentIsAFractionForIntegersAndAPercentageForAmounts) {
     auto reference = rtl::New<TkvrReference>();
-    reference->Total = Currency(100);
+    reference->SetTotal(Currency(100));
     TColumn<TpmrIntegerLayout> integers;
     integers.Info().IsPercent = true;
     integers.Design->SetReference(reference.get());
@@ -166,7 +166,7 @@ TEST(pmrNodes, PercentIsAFractionForIntegersAndAPercentageForAmounts) {
     twentyFive->SetAsCurrency(Currency(25));
     EXPECT_EQ(percent->DisplayText(), twentyFive->DisplayText());
 
-    reference->Total = Currency();
+    reference->SetTotal(Currency());
     EXPECT_EQ(quarter->DisplayText(), "0");
     auto zero = integers.Cell();
     EXPECT_EQ(zero->DisplayText(), "");
@@ -327,7 +327,7 @@ TEST(pmrNodesMemory, ResultRowsAndCellsKeepTheSizeTheMillionRowPrintWasMeasuredW
         {"TpmrCurrencyReportCell", sizeof(TpmrCurrencyReportCell), 56},
         {"TpmrDateTimeCell", sizeof(TpmrDateTimeCell), 56},
         {"TpmrDoubleReportCell", sizeof(TpmrDoubleReportCell), 56},
-        {"TkvrReference", sizeof(TkvrReference), 64},
+        {"TkvrReference", sizeof(TkvrReference), 56},
     };
     for (const TBudget& b : budgets) {
         SCOPED_TRACE(b.Name);
