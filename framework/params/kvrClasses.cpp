@@ -3,7 +3,9 @@
 
 #include "framework/params/kvrClasses.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "base/commons/kvUtils.h"
 
@@ -65,7 +67,6 @@ TkvrCustomReport::~TkvrCustomReport() {
     FProfiler.reset();
     FDesignLayouts.reset();
     FRowsData.reset();
-    FRecords.clear();
 }
 
 TkvrProfilerClass TkvrCustomReport::DoGetProfilerClass() const {
@@ -124,9 +125,10 @@ bool TkvrRecordShape::Fits(const std::vector<TkvrField>& Fields) const {
     return true;
 }
 
-// The record's shape is the last one's, or one seen before, or new; its
-// values go in one piece at the end of the last block, or of a new one: its
-// rows keep pointing at them for the run.
+// The record's shape is the last one's, or one seen before, or new (its
+// bases the record's values); the record and its values go in one piece at
+// the end of the last block, or of a new one: its rows keep pointing at it
+// for the run.
 const TkvrRecord* TkvrCustomReport::NewRecord(const TkvrFetch& Fetch, Integer Index) {
     const std::vector<TkvrField>& own = Fetch.Fields();
     if (FLastShape == nullptr || !FLastShape->Fits(own)) {
@@ -142,10 +144,14 @@ const TkvrRecord* TkvrCustomReport::NewRecord(const TkvrFetch& Fetch, Integer In
             }
             shape.Names.insert(shape.Names.end(), {"ID", "Locked", "Index"});
             shape.Kinds.insert(shape.Kinds.end(), {TkvrField::fkInt64, TkvrField::fkFlag, TkvrField::fkInteger});
+            shape.Bases = {Fetch.ID, Fetch.Locked ? 1 : 0, Index};
+            for (const TkvrField& field : own)
+                shape.Bases.push_back(field.Value);
             FLastShape = &shape;
         }
     }
-    const size_t most = (own.size() + 3) * TkvrRecord::MostPackedBytes;
+    constexpr size_t align = alignof(TkvrRecord);
+    const size_t most = sizeof(TkvrRecord) + (own.size() + 3) * TkvrRecord::MostPackedBytes + align;
     if (FValuesLeft < most) {
         constexpr size_t blockBytes = 65536;
         const size_t size = std::max(blockBytes, most);
@@ -153,15 +159,18 @@ const TkvrRecord* TkvrCustomReport::NewRecord(const TkvrFetch& Fetch, Integer In
         FValuesNext = FValueBlocks.back().get();
         FValuesLeft = size;
     }
-    unsigned char* values = FValuesNext;
-    unsigned char* end = TkvrRecord::Pack(Fetch.ID, values);
-    end = TkvrRecord::Pack(Fetch.Locked ? 1 : 0, end);
-    end = TkvrRecord::Pack(Index, end);
-    for (const TkvrField& field : own)
-        end = TkvrRecord::Pack(field.Value, end);
-    FValuesLeft -= static_cast<size_t>(end - values);
+    auto* at = reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(FValuesNext) + align - 1) & ~(align - 1));
+    auto* record = new (at) TkvrRecord(FLastShape);
+    const std::vector<Int64>& bases = FLastShape->Bases;
+    unsigned char* end = at + sizeof(TkvrRecord);
+    end = TkvrRecord::Pack(Fetch.ID, bases[0], end);
+    end = TkvrRecord::Pack(Fetch.Locked ? 1 : 0, bases[1], end);
+    end = TkvrRecord::Pack(Index, bases[2], end);
+    for (size_t i = 0; i < own.size(); ++i)
+        end = TkvrRecord::Pack(own[i].Value, bases[i + 3], end);
+    FValuesLeft -= static_cast<size_t>(end - FValuesNext);
     FValuesNext = end;
-    return &FRecords.emplace_back(FLastShape, values);
+    return record;
 }
 
 std::string TkvrCustomReport::DoGetReportName() const {
@@ -241,7 +250,6 @@ void TkvrCustomReport::UpdateDesignLayouts() {
 void TkvrCustomReport::Clear() {
     FItems->Clear();
     FRowsData->Clear();
-    FRecords.clear();
     FRecordShapes.clear();
     FLastShape = nullptr;
     FValueBlocks.clear();

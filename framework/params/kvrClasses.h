@@ -58,10 +58,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TkvrCustomReport;
@@ -173,13 +175,31 @@ private:
 // The names and kinds of the fields of a record, in the order set, then
 // "ID" (Int64), "Locked" (flag) and "Index" (Integer): the same for the many
 // records of one fetch handler, which a report keeps once for all of them.
+class TkvrRecord;
+
 struct TkvrRecordShape {
     std::vector<const char*> Names;
     std::vector<TkvrField::TKind> Kinds;
+    // The values of the shape's first record, "ID", "Locked" and "Index"
+    // first: a record keeps how far each of its values lies from these, which
+    // for the ids, journals and colours of a run's records takes few bytes.
+    std::vector<Int64> Bases;
+
+    TkvrRecordShape() = default;
+    TkvrRecordShape(const TkvrRecordShape&) = delete;
+    TkvrRecordShape& operator=(const TkvrRecordShape&) = delete;
+    ~TkvrRecordShape();
 
     size_t Count() const { return Names.size(); }
     // Whether the fields of Fetch, with "ID", "Locked" and "Index" after them, have this shape.
     bool Fits(const std::vector<TkvrField>& Fields) const;
+    // The row data of Record, made by Make when first asked and kept (the
+    // shape owns it): few records are asked for theirs.
+    TDON_Object* DataOf(const TkvrRecord* Record, const std::function<std::unique_ptr<TDON_Object>()>& Make) const;
+
+private:
+    mutable std::mutex FDataLock;
+    mutable std::unordered_map<const TkvrRecord*, TDON_Object*> FData;
 };
 
 // The fields of one record whose handler set fields and no row data members,
@@ -187,16 +207,16 @@ struct TkvrRecordShape {
 // in the order set, then "ID" (Int64), "Locked" (flag) and "Index" (Integer),
 // as FillNow would have added them to the row data. A record keeps its
 // values alone, its names and kinds in its shape: "ID", "Locked" and
-// "Index" first, then the fields, each value in as few bytes as it takes
-// (Pack: seven bits a byte, small numbers of either sign in one or two), so
-// that the million records of a large report take some 30 bytes each where
-// 8 a field took 80.
+// "Index" first, then the fields, each value as its distance from the
+// shape's first record's, in as few bytes as it takes (Pack: seven bits a
+// byte, small numbers of either sign in one or two), right after the record
+// (the report places it, NewRecord), so that the million records of a large
+// report take some 24 bytes each where 8 a field took 104.
 class TkvrRecord {
 public:
-    TkvrRecord(const TkvrRecordShape* AShape, const unsigned char* AValues) : FShape(AShape), FValues(AValues) {}
+    explicit TkvrRecord(const TkvrRecordShape* AShape) : FShape(AShape) {}
     TkvrRecord(const TkvrRecord&) = delete;
     TkvrRecord& operator=(const TkvrRecord&) = delete;
-    ~TkvrRecord();
 
     // Every field, "ID", "Locked" and "Index" last.
     size_t Count() const { return FShape->Count(); }
@@ -210,8 +230,9 @@ public:
 
     // The most bytes Pack writes for one value.
     static constexpr size_t MostPackedBytes = 10;
-    // Writes Value at To in as few bytes as it takes; the bytes after it.
-    static unsigned char* Pack(Int64 Value, unsigned char* To);
+    // Writes Value at To, as its distance from Base, in as few bytes as it
+    // takes; the bytes after it.
+    static unsigned char* Pack(Int64 Value, Int64 Base, unsigned char* To);
 
 private:
     // The value of the field at Index as Field counts (the fields, then the three).
@@ -221,10 +242,9 @@ private:
     }
     // The value stored at Position ("ID", "Locked", "Index", then the fields).
     Int64 Stored(size_t Position) const;
+    const unsigned char* Values() const { return reinterpret_cast<const unsigned char*>(this + 1); }
 
-    const TkvrRecordShape* FShape;  // the report's
-    const unsigned char* FValues;   // the report's
-    mutable std::atomic<TDON_Object*> FJData{nullptr};
+    const TkvrRecordShape* FShape; // the report's
 };
 
 // --- events and class references ----------------------------------------------------
@@ -1255,7 +1275,6 @@ private:
     std::unique_ptr<TRowsData> FRowsData;
     // The records of fields of the run, their shapes, and their values in
     // blocks that never move (records point into them).
-    std::deque<TkvrRecord> FRecords;
     std::deque<TkvrRecordShape> FRecordShapes;
     const TkvrRecordShape* FLastShape = nullptr;
     std::vector<std::unique_ptr<unsigned char[]>> FValueBlocks;

@@ -123,14 +123,25 @@ void SetMember(TDON_Object& Data, const TkvrField& Field) {
 
 } // namespace
 
-TkvrRecord::~TkvrRecord() {
-    delete FJData.load(std::memory_order_acquire);
+TkvrRecordShape::~TkvrRecordShape() {
+    for (const auto& [record, data] : FData)
+        delete data;
 }
 
-// Zigzag (the sign in the lowest bit), then seven bits a byte, the highest
-// bit set in each byte but the last.
-unsigned char* TkvrRecord::Pack(Int64 Value, unsigned char* To) {
-    uint64_t bits = (static_cast<uint64_t>(Value) << 1) ^ static_cast<uint64_t>(Value >> 63);
+TDON_Object* TkvrRecordShape::DataOf(const TkvrRecord* Record,
+                                     const std::function<std::unique_ptr<TDON_Object>()>& Make) const {
+    const std::lock_guard<std::mutex> lock(FDataLock);
+    TDON_Object*& data = FData[Record];
+    if (data == nullptr) data = Make().release();
+    return data;
+}
+
+// The distance as 64 bits that wrap (exact for any two values), zigzag (the
+// sign in the lowest bit), then seven bits a byte, the highest bit set in
+// each byte but the last.
+unsigned char* TkvrRecord::Pack(Int64 Value, Int64 Base, unsigned char* To) {
+    const auto distance = static_cast<Int64>(static_cast<uint64_t>(Value) - static_cast<uint64_t>(Base));
+    uint64_t bits = (static_cast<uint64_t>(distance) << 1) ^ static_cast<uint64_t>(distance >> 63);
     while (bits >= 0x80) {
         *To++ = static_cast<unsigned char>(bits | 0x80);
         bits >>= 7;
@@ -140,8 +151,8 @@ unsigned char* TkvrRecord::Pack(Int64 Value, unsigned char* To) {
 }
 
 Int64 TkvrRecord::Stored(size_t Position) const {
-    const unsigned char* at = FValues;
-    for (; Position > 0; --Position)
+    const unsigned char* at = Values();
+    for (size_t skipped = 0; skipped < Position; ++skipped)
         while ((*at++ & 0x80) != 0) {
         }
     uint64_t bits = 0;
@@ -150,7 +161,8 @@ Int64 TkvrRecord::Stored(size_t Position) const {
         bits |= static_cast<uint64_t>(byte & 0x7F) << shift;
         if ((byte & 0x80) == 0) break;
     }
-    return static_cast<Int64>((bits >> 1) ^ (~(bits & 1) + 1));
+    const uint64_t distance = (bits >> 1) ^ (~(bits & 1) + 1);
+    return static_cast<Int64>(static_cast<uint64_t>(FShape->Bases[Position]) + distance);
 }
 
 std::optional<TkvrField> TkvrRecord::Find(std::string_view Name) const {
@@ -159,16 +171,15 @@ std::optional<TkvrField> TkvrRecord::Find(std::string_view Name) const {
     return std::nullopt;
 }
 
-// Two threads asking at once make one each; the first stored is kept.
+// Made once, whatever the threads asking.
 TDON_Object* TkvrRecord::JData() const {
-    if (TDON_Object* made = FJData.load(std::memory_order_acquire)) return made;
-    auto data = rtl::New<TDON_Object>(nullptr);
-    data->SetCapacity(static_cast<Int64>(Count()));
-    for (size_t i = 0; i < Count(); ++i)
-        AddFieldMember(*data, Field(i));
-    TDON_Object* stored = nullptr;
-    if (FJData.compare_exchange_strong(stored, data.get(), std::memory_order_acq_rel)) return data.release();
-    return stored;
+    return FShape->DataOf(this, [this] {
+        auto data = rtl::New<TDON_Object>(nullptr);
+        data->SetCapacity(static_cast<Int64>(Count()));
+        for (size_t i = 0; i < Count(); ++i)
+            AddFieldMember(*data, Field(i));
+        return data;
+    });
 }
 
 // --- rows -------------------------------------------------------------------------

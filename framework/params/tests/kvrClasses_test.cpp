@@ -965,9 +965,10 @@ TEST(kvrClasses, RecordsOfDifferentFieldsEachKeepTheirOwn) {
     }
 }
 
-// A record keeps each value in as few bytes as it takes: every value comes
-// back exactly, at the edges of the 64- and 32-bit ranges and where a value
-// needs one byte more, for keys of 64 bits and the largest record index.
+// A record keeps each value in as few bytes as it takes, as its distance
+// from the value of the first record of its fields: every value comes back
+// exactly, at the edges of the 64- and 32-bit ranges and where a value needs
+// one byte more, for keys of 64 bits that lie as far apart as they can.
 TEST(kvrClasses, RecordsGiveBackEveryValueTheyKeepInFewBytes) {
     const Int64 values[] = {0,       1,         -1,        63,        64,       -64,        -65,
                             8191,    8192,      -8193,     INT32_MAX, INT32_MIN, INT64_MAX, INT64_MIN,
@@ -1002,6 +1003,7 @@ TEST(kvrClasses, RecordsGiveBackEveryValueTheyKeepInFewBytes) {
             Fetch.SetField("Seventeenth", values[16]);
             Fetch.SetField("Eighteenth", values[17]);
             Fetch.SetFlag("Flag", Fetch.ID > 0);
+            Fetch.SetField("Varying", Fetch.ID ^ 0x5555);
         });
     };
     report->Design = [&](TTestReport&) { AddDesignRow(lines, {"Name"}); };
@@ -1014,7 +1016,8 @@ TEST(kvrClasses, RecordsGiveBackEveryValueTheyKeepInFewBytes) {
         const TkvrRow* row = lines->Rows()->Items(i);
         const TkvrRecord* record = row->Record();
         ASSERT_NE(record, nullptr);
-        ASSERT_EQ(record->Count(), std::size(values) + 4);
+        ASSERT_EQ(record->Count(), std::size(values) + 5);
+        EXPECT_EQ(record->Find("Varying")->Value, ids[i] ^ 0x5555);
         for (size_t f = 0; f < std::size(values); ++f)
             EXPECT_EQ(record->Field(f).Value, values[f]) << record->Field(f).Name;
         EXPECT_EQ(record->Find("Flag")->Value, ids[i] > 0 ? 1 : 0);
