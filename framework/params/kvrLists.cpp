@@ -27,14 +27,17 @@ namespace kvrLists {
 // run after another then writes its nodes into pages that are already
 // mapped, where fresh ones had the system zero each large page at its first
 // touch (a seventh of an account ledger's time at 100,000 entries, whose
-// rows and cells fill some 25 blocks). Up to KeepLimit bytes are kept; the
-// rest go back to the system. A kept block is marked free to the system
-// (MADV_FREE): under memory pressure it may reclaim the pages, which the next
-// touch then maps anew, zeroed; otherwise they are written again as they
-// are. Pools go on any thread, so the store takes a lock.
+// rows and cells fill some 25 blocks, and where each fresh large page of a
+// report of a million lines, some 500 blocks, cost the system a search for
+// free memory besides). Up to KeepLimit bytes, a large report's pool, are
+// kept; the rest go back to the system. A kept block is marked free to the
+// system (MADV_FREE): under memory pressure it may reclaim the pages, which
+// the next touch then maps anew, zeroed; otherwise they are written again as
+// they are. The next pool takes kept blocks before new ones, so keeping them
+// adds nothing to its peak. Pools go on any thread, so the store takes a lock.
 class TBlockStore {
 public:
-    static constexpr size_t KeepLimit = size_t(128) << 20;
+    static constexpr size_t KeepLimit = size_t(1) << 30;
 
     // A kept block of Size bytes, or nullptr.
     void* Take(size_t Size) {
@@ -178,6 +181,8 @@ private:
     static constexpr int64_t OwnerHold = int64_t(1) << 62;
     static constexpr size_t NodeAlign = alignof(std::max_align_t) < 16 ? alignof(std::max_align_t) : 16;
     static constexpr size_t FirstBlock = size_t(64) << 10;
+    // Blocks are whole pages of the system (of at most this size).
+    static constexpr size_t PageSize = size_t(64) << 10;
     // The head of a block: the pool's address, then room up to the first node.
     static constexpr size_t HeadSize = 64;
 
@@ -200,7 +205,7 @@ private:
 #if KVR_POOL_CHECKED
             ASAN_UNPOISON_MEMORY_REGION(block.Start, block.Size);
 #endif
-            if (!Store().Keep(block.Start, block.Size)) std::free(block.Start);
+            if (!Store().Keep(block.Start, block.Size)) UnmapBlock(block.Start, block.Size);
         }
     }
 
@@ -301,7 +306,7 @@ private:
         auto at = (reinterpret_cast<uintptr_t>(FNext) + Align - 1) & ~(uintptr_t(Align) - 1);
         const auto end = reinterpret_cast<uintptr_t>(FEnd);
         if (FNext == nullptr || at > end || end - at < Size) {
-            const size_t blockSize = std::max(FNextBlock, Size + HeadSize);
+            const size_t blockSize = (std::max(FNextBlock, Size + HeadSize) + PageSize - 1) & ~(PageSize - 1);
             FNext = NewBlock(blockSize) + HeadSize;
             FEnd = FNext - HeadSize + blockSize;
             FNextBlock = std::min(FNextBlock * 2, BlockAlign);
@@ -311,13 +316,45 @@ private:
         return reinterpret_cast<char*>(at);
     }
 
+    // Size bytes (whole pages) at a multiple of BlockAlign, mapped from the
+    // system and given back to it whole (UnmapBlock). The heap's aligned
+    // blocks, freed and asked for again run after run, left gaps it could not
+    // fill: each run of a report of a million rows held some 30 MB more.
+    // Under the address sanitizer the blocks stay its heap's, so that what
+    // only the nodes point at is still seen by its leak check.
+    static void* MapBlock(size_t Size) {
+#if KVR_POOL_CHECKED
+        void* memory = nullptr;
+        if (::posix_memalign(&memory, BlockAlign, Size) != 0) throw std::bad_alloc();
+        return memory;
+#else
+        const size_t mapped = Size + BlockAlign;
+        void* at = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED) throw std::bad_alloc();
+        const auto start = reinterpret_cast<uintptr_t>(at);
+        const uintptr_t aligned = (start + BlockAlign - 1) & ~(BlockAlign - 1);
+        const uintptr_t used = aligned + Size;
+        if (aligned > start) (void)::munmap(at, aligned - start);
+        if (start + mapped > used) (void)::munmap(reinterpret_cast<void*>(used), start + mapped - used);
+        return reinterpret_cast<void*>(aligned);
+#endif
+    }
+    static void UnmapBlock(void* Block, size_t Size) {
+#if KVR_POOL_CHECKED
+        (void)Size;
+        std::free(Block);
+#else
+        (void)::munmap(Block, Size);
+#endif
+    }
+
     // A new block of Size bytes, its head written; the first blocks of a pool
     // are small, the later ones BlockAlign bytes.
     char* NewBlock(size_t Size) {
         FBlocks.reserve(FBlocks.size() + 1);
         void* memory = Store().Take(Size);
         if (memory == nullptr) {
-            if (::posix_memalign(&memory, BlockAlign, Size) != 0) throw std::bad_alloc();
+            memory = MapBlock(Size);
             // Whole blocks in large pages where the system gives them: a report of a
             // million rows would otherwise stop at each of its first touches of a page.
             if (Size >= BlockAlign) (void)::madvise(memory, Size, MADV_HUGEPAGE);
