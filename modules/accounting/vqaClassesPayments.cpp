@@ -106,11 +106,48 @@ void payRequireAccounts(const TPaymentInfo& vInfo, const TPaymentMuniment& vKind
 
 bool payVoucher(TAccAgent& vAgent, Int64 vID, Int64 vJur, const TPaymentInfo& vInfo, TVouWriter& writer);
 
-// The voucher of a payment written just now: nothing to look up or delete.
-Int64 WriteNewPayVoucher(TAccAgent& vAgent, Int64 vID, Int64 vJur, const TPaymentInfo& vInfo) {
-    TVouWriter writer;
-    if (!payVoucher(vAgent, vID, vJur, vInfo, writer)) return 0;
-    return writer.Write(payTransaction(vAgent), 0);
+// The insert of one payment, each column from the parameter of its name,
+// answering its id and journal as a voucher's document does.
+std::string payInsertSQL() {
+    return prmSQL::ForInsert("Payments",
+                             {"PayJournal", "PayRefID",          "PayRefUID",   "PayMuniment",   "PayAccMove",
+                              "PayAccount", "PayAccDealer",      "PayBatch",    "PayAccIncome",  "PayAccCommission",
+                              "PayDate",    "PayDueDate",        "PayCur",      "PayEqu",        "PayValue",
+                              "PayCutRate", "PayCommissionRate", "PayDebit",    "PayCredit",     "PayDoc",
+                              "PayNote",    "PayBranch",         "PayToBranch", "PaySubAccount", "PayMunGroupNumber",
+                              "PayGroupID", "PayGroupGuid"})
+               .str() +
+           "\r\nreturning \"PayID\" as \"RefID\", \"PayJournal\" as \"Journal\"";
+}
+
+void payBindInsert(TkvcSQLCommand& vCommand, const TPaymentInfo& vInfo) {
+    payKey(vCommand, "PayJournal", vInfo.Jur);
+    payKey(vCommand, "PayRefID", vInfo.RefID);
+    kvFields::WriteAsString(vCommand.Param("PayRefUID"), vInfo.RefUID);
+    payKey(vCommand, "PayMuniment", vInfo.Mun);
+    payKey(vCommand, "PayAccMove", vInfo.AccMove);
+    payKey(vCommand, "PayAccount", vInfo.AccBenefit);
+    payKey(vCommand, "PayAccDealer", vInfo.AccDealer);
+    payKey(vCommand, "PayAccIncome", vInfo.PayAccIncome());
+    payKey(vCommand, "PayAccCommission", vInfo.PayAccCommission());
+    kvFields::WriteAsDateTime(vCommand.Param("PayDate"), vInfo.Date);
+    kvFields::WriteAsDateTime(vCommand.Param("PayDueDate"), vInfo.DueDate);
+    payKey(vCommand, "PayCur", vInfo.PayCur());
+    kvFields::WriteAsDouble(vCommand.Param("PayEqu"), vInfo.PayEqu());
+    kvFields::WriteAsCurrency(vCommand.Param("PayValue"), vInfo.Value);
+    kvFields::WriteAsDouble(vCommand.Param("PayCutRate"), vInfo.PayCutRate());
+    kvFields::WriteAsDouble(vCommand.Param("PayCommissionRate"), vInfo.PayCommissionRate());
+    kvFields::WriteAsString(vCommand.Param("PayDoc"), vInfo.Doc);
+    kvFields::WriteAsString(vCommand.Param("PayNote"), vInfo.Note);
+    payKey(vCommand, "PayBranch", vInfo.PayBranch());
+    payKey(vCommand, "PayToBranch", vInfo.PayToBranch());
+    payKey(vCommand, "PaySubAccount", vInfo.SubAccount);
+    payKey(vCommand, "PayBatch", vInfo.Batch);
+    kvFields::WriteAsString(vCommand.Param("PayMunGroupNumber"), vInfo.GroupNumber);
+    payKey(vCommand, "PayGroupID", vInfo.GroupID);
+    kvFields::WriteAsString(vCommand.Param("PayGroupGuid"), vInfo.GroupGuid);
+    kvFields::WriteAsCurrency(vCommand.Param("PayDebit"), vInfo.PayDebit());
+    kvFields::WriteAsCurrency(vCommand.Param("PayCredit"), vInfo.PayCredit());
 }
 
 } // namespace
@@ -188,50 +225,14 @@ void WritePayment(TAccAgent& vAgent, const TPaymentInfo& vInfo, Int64& vID, Int6
     TPaymentMuniment* kind = FindPayMuniment(vAgent, vInfo.Mun);
     if (vInfo.Value == Currency() || kind == nullptr) return;
     payRequireAccounts(vInfo, *kind);
-    TkvcSQLTransaction& transaction = payTransaction(vAgent);
-    std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(
-        prmSQL::ForInsert("Payments",
-                          {"PayJournal", "PayRefID", "PayRefUID", "PayMuniment", "PayAccMove", "PayAccount",
-                           "PayAccDealer", "PayBatch", "PayAccIncome", "PayAccCommission", "PayDate", "PayDueDate",
-                           "PayCur", "PayEqu", "PayValue", "PayCutRate", "PayCommissionRate", "PayDebit",
-                           "PayCredit", "PayDoc", "PayNote", "PayBranch", "PayToBranch", "PaySubAccount",
-                           "PayMunGroupNumber", "PayGroupID", "PayGroupGuid"},
-                          {"PayID", "PayJournal"})
-            .str());
-    payKey(*command, "PayJournal", vInfo.Jur);
-    payKey(*command, "PayRefID", vInfo.RefID);
-    kvFields::WriteAsString(command->Param("PayRefUID"), vInfo.RefUID);
-    payKey(*command, "PayMuniment", vInfo.Mun);
-    payKey(*command, "PayAccMove", vInfo.AccMove);
-    payKey(*command, "PayAccount", vInfo.AccBenefit);
-    payKey(*command, "PayAccDealer", vInfo.AccDealer);
-    payKey(*command, "PayAccIncome", vInfo.PayAccIncome());
-    payKey(*command, "PayAccCommission", vInfo.PayAccCommission());
-    kvFields::WriteAsDateTime(command->Param("PayDate"), vInfo.Date);
-    kvFields::WriteAsDateTime(command->Param("PayDueDate"), vInfo.DueDate);
-    payKey(*command, "PayCur", vInfo.PayCur());
-    kvFields::WriteAsDouble(command->Param("PayEqu"), vInfo.PayEqu());
-    kvFields::WriteAsCurrency(command->Param("PayValue"), vInfo.Value);
-    kvFields::WriteAsDouble(command->Param("PayCutRate"), vInfo.PayCutRate());
-    kvFields::WriteAsDouble(command->Param("PayCommissionRate"), vInfo.PayCommissionRate());
-    kvFields::WriteAsString(command->Param("PayDoc"), vInfo.Doc);
-    kvFields::WriteAsString(command->Param("PayNote"), vInfo.Note);
-    payKey(*command, "PayBranch", vInfo.PayBranch());
-    payKey(*command, "PayToBranch", vInfo.PayToBranch());
-    payKey(*command, "PaySubAccount", vInfo.SubAccount);
-    payKey(*command, "PayBatch", vInfo.Batch);
-    kvFields::WriteAsString(command->Param("PayMunGroupNumber"), vInfo.GroupNumber);
-    payKey(*command, "PayGroupID", vInfo.GroupID);
-    kvFields::WriteAsString(command->Param("PayGroupGuid"), vInfo.GroupGuid);
-    kvFields::WriteAsCurrency(command->Param("PayDebit"), vInfo.PayDebit());
-    kvFields::WriteAsCurrency(command->Param("PayCredit"), vInfo.PayCredit());
-    payExecuteRow(*command, "Payments");
-    vID = payReturned(*command, "PayID");
-    vJur = payReturned(*command, "PayJournal");
-    command.reset();
-
-    // The payment is new: it has no voucher to rewrite yet.
-    const Int64 voucher = WriteNewPayVoucher(vAgent, vID, vJur, vInfo);
+    // The payment is new: its voucher, which has nothing to rewrite, goes in
+    // the payment's statement and takes the payment's id and journal there.
+    // A payment of a value always has the lines of its main face.
+    TVouWriter writer;
+    (void)payVoucher(vAgent, 0, vInfo.Jur, vInfo, writer);
+    const Int64 voucher = writer.InsertWithDocument(
+        payTransaction(vAgent), payInsertSQL(), [&](TkvcSQLCommand& vCommand) { payBindInsert(vCommand, vInfo); }, vID);
+    vJur = writer.Journal();
     if (voucher != 0 && vInfo.ProcessAgenda) {
         SendEmails(vAgent, vInfo.Mun, vID, voucher, kind->EmailAccount(), kind->NewEmailTemplate());
         SendSMS(vAgent, vInfo.Mun, vID, voucher, kind->NewSMSTemplate());

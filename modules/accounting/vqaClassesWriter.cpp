@@ -17,8 +17,10 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <set>
 
 namespace {
@@ -118,22 +120,38 @@ const std::string& VouLinesSQL() {
     return sql;
 }
 
+// The insert of a new voucher's header, answering its id and journal: its
+// journal and reference are the expressions vJournal and vRefID, the other
+// columns the parameters of their names.
+std::string VouHeaderInsertSQL(std::string_view vJournal, std::string_view vRefID) {
+    static constexpr const char* columns[] = {"VouMuniment", "VouAccount", "VouAccDealer", "VouBranch",
+                                              "VouBatch",    "VouDate",    "VouDebit",     "VouCredit",
+                                              "VouNote",     "VouDoc",     "VouIsHold",    "VouAutoUnholdDate",
+                                              "VouRefUID",   "VouCount",   "VouAccDebit",  "VouAccCredit"};
+    std::string names = "\"VouJournal\", \"VouRefID\"";
+    std::string values = std::string(vJournal) + ", " + std::string(vRefID);
+    for (const char* column : columns) {
+        names += std::string(", \"") + column + '"';
+        values += std::string(", ?") + column;
+    }
+    return "insert into \"Vouchers\"(" + names + ") values (" + values + ")\r\nreturning \"VouID\", \"VouJournal\"";
+}
+
 // A new voucher, header and lines, in one statement: the lines take the id
 // and the journal the header's insert gave it (its triggers numbering a
 // journal of its own when none is given). It answers both and how many lines
-// it stored.
-const std::string& VouNewVoucherSQL() {
-    static const std::string sql =
-        "with v as (" +
-        prmSQL::ForInsert("Vouchers",
-                          {"VouJournal", "VouMuniment", "VouAccount", "VouAccDealer", "VouBranch", "VouBatch", "VouDate",
-                           "VouDebit", "VouCredit", "VouNote", "VouDoc", "VouIsHold", "VouAutoUnholdDate", "VouRefID",
-                           "VouRefUID", "VouCount", "VouAccDebit", "VouAccCredit"},
-                          {"VouID", "VouJournal"})
-            .str() +
-        "),\r\nl as (" + VouLinesInsertSQL("v.\"VouID\"", "v.\"VouJournal\"", "v, ") +
-        ")\r\nselect v.\"VouID\", v.\"VouJournal\", (select count(*) from l) as \"Lines\" from v";
-    return sql;
+// it stored. A document given goes first, as "d": the insert of the document
+// the voucher posts, answering its id as "RefID" and its journal as
+// "Journal", which the voucher takes as its reference and journal; the
+// statement then answers "RefID" too.
+std::string VouNewVoucherSQL(const std::string& vDocument) {
+    const bool document = !vDocument.empty();
+    const std::string header = document ? VouHeaderInsertSQL("(select \"Journal\" from d)", "(select \"RefID\" from d)")
+                                        : VouHeaderInsertSQL("?VouJournal", "?VouRefID");
+    return (document ? "with d as (" + vDocument + "),\r\nv as (" : std::string("with v as (")) + header +
+           "),\r\nl as (" + VouLinesInsertSQL("v.\"VouID\"", "v.\"VouJournal\"", "v, ") + ")\r\nselect " +
+           (document ? "d.\"RefID\", " : "") +
+           "v.\"VouID\", v.\"VouJournal\", (select count(*) from l) as \"Lines\" from " + (document ? "d, v" : "v");
 }
 
 // The descriptor values of the lines in one statement.
@@ -163,7 +181,61 @@ void VouDeleteBy(TkvcSQLTransaction& vTR, const char* vTable, const char* vField
     (void)command->Execute(false);
 }
 
+// The innermost run of kept statements of this thread.
+thread_local TVouKeptStatements* tVouKeptRun = nullptr;
+
 } // namespace
+
+// ============================================================================
+// TVouKeptStatements, TVouKeptCommand
+// ============================================================================
+
+TVouKeptStatements::TVouKeptStatements(TkvcSQLTransaction& vTR) : FTransaction(vTR), FOuter(tVouKeptRun) {
+    tVouKeptRun = this;
+}
+
+TVouKeptStatements::~TVouKeptStatements() {
+    tVouKeptRun = FOuter;
+}
+
+TVouKeptStatements* TVouKeptStatements::Of(const TkvcSQLTransaction& vTR) {
+    TVouKeptStatements* run = tVouKeptRun;
+    while (run != nullptr && &run->FTransaction != &vTR)
+        run = run->FOuter;
+    return run;
+}
+
+std::unique_ptr<TkvcSQLCommand> TVouKeptStatements::Take(const std::string& vSQL) {
+    const auto kept =
+        std::find_if(FCommands.begin(), FCommands.end(), [&](const auto& vKept) { return vKept.first == vSQL; });
+    if (kept == FCommands.end()) return FTransaction.CreateCommand(vSQL);
+    std::unique_ptr<TkvcSQLCommand> command = std::move(kept->second);
+    FCommands.erase(kept);
+    return command;
+}
+
+void TVouKeptStatements::GiveBack(const std::string& vSQL, std::unique_ptr<TkvcSQLCommand> vCommand) {
+    // A second holder's command of the same statement is not kept.
+    if (std::none_of(FCommands.begin(), FCommands.end(), [&](const auto& vKept) { return vKept.first == vSQL; }))
+        FCommands.emplace_back(vSQL, std::move(vCommand));
+}
+
+void TVouKeptStatements::Retire(std::unique_ptr<TkvcSQLCommand> vCommand) {
+    FRetired.push_back(std::move(vCommand));
+}
+
+TVouKeptCommand::TVouKeptCommand(TkvcSQLTransaction& vTR, const std::string& vSQL)
+    : FRun(TVouKeptStatements::Of(vTR)), FSQL(vSQL), FExceptions(std::uncaught_exceptions()) {
+    FCommand = FRun != nullptr ? FRun->Take(vSQL) : vTR.CreateCommand(vSQL);
+}
+
+TVouKeptCommand::~TVouKeptCommand() {
+    if (FRun == nullptr) return;
+    if (std::uncaught_exceptions() > FExceptions)
+        FRun->Retire(std::move(FCommand));
+    else
+        FRun->GiveBack(FSQL, std::move(FCommand));
+}
 
 // ============================================================================
 // TVouArrayText
@@ -608,18 +680,35 @@ void TVouWriter::PostLines(TkvcSQLTransaction& vTR, Int64 vID) {
 
 
 Int64 TVouWriter::InsertVoucher(TkvcSQLTransaction& vTR) {
+    static const std::string sql = VouNewVoucherSQL(std::string());
+    return InsertNew(vTR, sql, false, [&](TkvcSQLCommand& vCommand) {
+        VouWriteKey(vCommand, "VouJournal", FJournal);
+        VouWriteKey(vCommand, "VouRefID", FRefID);
+    });
+}
+
+Int64 TVouWriter::InsertWithDocument(TkvcSQLTransaction& vTR, const std::string& vDocument,
+                                     const std::function<void(TkvcSQLCommand&)>& vBind, Int64& vRefID) {
+    ComputeTotals();
+    if (FCount == 0) throw Exception("Cannot write the voucher with its document: the voucher has no lines");
+    const Int64 id = InsertNew(vTR, VouNewVoucherSQL(vDocument), true, vBind);
+    vRefID = FRefID;
+    return id;
+}
+
+Int64 TVouWriter::InsertNew(TkvcSQLTransaction& vTR, const std::string& vSQL, bool vWithDocument,
+                            const std::function<void(TkvcSQLCommand&)>& vBind) {
     const TBalance accBalance = AccDebitCredit();
     TVouLineArrays lines;
     for (Integer i = 0; i < FCount; ++i)
         lines.Add(Bands[static_cast<size_t>(i)], i);
     vTR.Start();
     try {
-        std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(VouNewVoucherSQL());
-        VouWriteKey(*command, "VouJournal", FJournal);
+        const TVouKeptCommand command(vTR, vSQL);
+        vBind(*command);
         kvFields::WriteAsInteger(command->Param("VouMuniment"), FMuniment);
         VouWriteHeader(*command, *this, accBalance);
         kvFields::WriteAsDate(command->Param("VouAutoUnholdDate"), FAutoUnholdDate);
-        VouWriteKey(*command, "VouRefID", FRefID);
         kvFields::WriteAsString(command->Param("VouRefUID"), FRefUID);
         kvFields::WriteAsInteger(command->Param("Muniment"), FMuniment);
         lines.Bind(*command);
@@ -627,8 +716,8 @@ Int64 TVouWriter::InsertVoucher(TkvcSQLTransaction& vTR) {
             throw Exception("Cannot write the voucher: the database answered its insert with no row");
         const Int64 id = kvFields::ReadAsInt64(command->Fields()->FieldByName("VouID"));
         FJournal = kvFields::ReadAsInt64(command->Fields()->FieldByName("VouJournal"));
+        if (vWithDocument) FRefID = kvFields::ReadAsInt64(command->Fields()->FieldByName("RefID"));
         const Int64 stored = kvFields::ReadAsInt64(command->Fields()->FieldByName("Lines"));
-        command.reset();
         VouCheckStored(stored, FCount, "lines");
         VouPostDescriptors(vTR, id, lines);
         vTR.Commit();

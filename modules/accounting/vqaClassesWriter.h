@@ -30,10 +30,14 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlTypes.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+class TkvcSQLCommand;
 class TkvcSQLTransaction;
 class TvqeSession;
 
@@ -121,6 +125,57 @@ private:
     void Quoted(std::string_view Value);
     std::string& Next();
     std::string FText = "{";
+};
+
+// The statements of a run of many new documents on one transaction (an
+// import): while a TVouKeptStatements of the transaction lives, the new
+// vouchers and payments written on it run from commands it keeps, each a
+// prepared statement from its second document on, which the server parses
+// and plans once instead of at every document; its end drops them from the
+// server. Outside such a run every document's statement is a command of its
+// own, as a single save needs. Scopes belong to the thread that makes them
+// and end in the reverse order; the innermost of a transaction serves.
+class TVouKeptStatements {
+public:
+    explicit TVouKeptStatements(TkvcSQLTransaction& vTR);
+    ~TVouKeptStatements();
+    TVouKeptStatements(const TVouKeptStatements&) = delete;
+    TVouKeptStatements& operator=(const TVouKeptStatements&) = delete;
+
+    // The innermost scope of vTR on this thread; nullptr for none.
+    static TVouKeptStatements* Of(const TkvcSQLTransaction& vTR);
+    // The kept command of vSQL, or a new one; its holder gives it back.
+    std::unique_ptr<TkvcSQLCommand> Take(const std::string& vSQL);
+    void GiveBack(const std::string& vSQL, std::unique_ptr<TkvcSQLCommand> vCommand);
+    // A command whose statement failed is not run again; it goes with the
+    // scope, when its failed transaction is over and the server can drop it.
+    void Retire(std::unique_ptr<TkvcSQLCommand> vCommand);
+
+private:
+    TkvcSQLTransaction& FTransaction;
+    TVouKeptStatements* FOuter;
+    std::vector<std::pair<std::string, std::unique_ptr<TkvcSQLCommand>>> FCommands;
+    std::vector<std::unique_ptr<TkvcSQLCommand>> FRetired;
+};
+
+// The command of one document's statement vSQL on vTR: the kept one of the
+// transaction's run (TVouKeptStatements) when there is one, given back
+// afterwards (retired when its holder goes while an exception unwinds); else
+// a command of its own.
+class TVouKeptCommand {
+public:
+    TVouKeptCommand(TkvcSQLTransaction& vTR, const std::string& vSQL);
+    ~TVouKeptCommand();
+    TVouKeptCommand(const TVouKeptCommand&) = delete;
+    TVouKeptCommand& operator=(const TVouKeptCommand&) = delete;
+    TkvcSQLCommand& operator*() const { return *FCommand; }
+    TkvcSQLCommand* operator->() const { return FCommand.get(); }
+
+private:
+    TVouKeptStatements* FRun;
+    const std::string& FSQL;
+    std::unique_ptr<TkvcSQLCommand> FCommand;
+    int FExceptions;
 };
 
 class TVouWriter {
@@ -239,11 +294,25 @@ public:
     // a writer without lines. Any unbalanced writer raises before anything
     // is written; an error takes back every voucher of the call.
     static std::vector<Int64> InsertMany(TkvcSQLTransaction& vTR, std::vector<TVouWriter>& vWriters);
+    // Writes the voucher as Write(vTR, 0) does, in one statement with the
+    // insert of the document it posts: vDocument inserts that one row and
+    // returns its id as "RefID" and its journal as "Journal", which become
+    // the voucher's reference and journal (its own are not read); vBind
+    // binds vDocument's parameters, whose names must differ from the
+    // voucher's ("Vou...", "Muniment" and the lines' arrays). The voucher
+    // must have lines. Its id; the document's id in vRefID (and RefID), the
+    // journal in Journal().
+    Int64 InsertWithDocument(TkvcSQLTransaction& vTR, const std::string& vDocument,
+                             const std::function<void(TkvcSQLCommand&)>& vBind, Int64& vRefID);
 
 private:
     PItmBand StoreBand(const TItmBand& vBand);
     void ComputeTotals();
     Int64 InsertVoucher(TkvcSQLTransaction& vTR);
+    // The new voucher's statement vSQL, whose journal and reference vBind
+    // binds, or which reads them from its document (vWithDocument).
+    Int64 InsertNew(TkvcSQLTransaction& vTR, const std::string& vSQL, bool vWithDocument,
+                    const std::function<void(TkvcSQLCommand&)>& vBind);
     Int64 UpdateVoucher(TkvcSQLTransaction& vTR, Int64 vID);
     void PostLines(TkvcSQLTransaction& vTR, Int64 vID);
 

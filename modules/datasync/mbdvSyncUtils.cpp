@@ -6,6 +6,7 @@
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaClassesLookups.h"
 #include "modules/accounting/vqaClassesPayments.h"
+#include "modules/accounting/vqaClassesWriter.h"
 #include "modules/orders/ordClassesAgent.h"
 #include "modules/orders/ordClassesKinds.h"
 #include "modules/orders/ordClassesWriter.h"
@@ -194,11 +195,18 @@ void TmbdvSyncer::Execute() {
         SyncRows("{" + ids + "}");
     } catch (const std::exception& E) {
         prmClasses::LogWriteln("SyncMobileBills [%s] ................. Error", {std::string(E.what())});
-        FMatClasses.reset();
-        FMobileDevices.reset();
-        FBarcodes.reset();
+        EndRun();
         throw;
     }
+}
+
+void TmbdvSyncer::EndRun() {
+    FRowOwnsTransaction = false;
+    FSessionCMD.reset();
+    FMarkCMD.reset();
+    FMatClasses.reset();
+    FMobileDevices.reset();
+    FBarcodes.reset();
 }
 
 void TmbdvSyncer::SyncRows(const std::string& vIDs) {
@@ -232,30 +240,44 @@ void TmbdvSyncer::SyncRows(const std::string& vIDs) {
             mbdvReadRow(vCommand, rows.back(), baseCur, baseEqu);
         }
     }, false);
+    // Each row's bill voucher and payment run the statements of the row before.
+    const TVouKeptStatements kept(firm);
     for (TmbdvData& data : rows) {
         data.Device = FMobileDevices->Find(data.DeviceID);
         // Not a bill device's row: it waits.
         if (data.Device == nullptr) continue;
         FLinkedInvoices.clear();
-        prmDB::TRExecute(firm, [&](TkvcSQLCommand& vMark) {
+        FRowOwnsTransaction = firm.Connection() != nullptr && !firm.Connection()->Transactions().IsAnyActive();
+        prmDB::TRExecute(firm, [&](TkvcSQLTransaction&) {
             const Int64 journal = SyncData(data);
-            if (journal == 0) return;
-            vMark.SetSQLText(sMbdvMarkRow);
-            kvFields::WriteAsInt64(vMark.Param("MbdtJournal"), journal);
-            kvFields::WriteAsInt64(vMark.Param("MbdtID"), data.ID);
-            (void)ExecuteCMD(vMark);
+            if (journal != 0) MarkRow(data.ID, journal);
         }, false);
+        FRowOwnsTransaction = false;
         ReportLinkedInvoices();
     }
-    FMatClasses.reset();
-    FMobileDevices.reset();
-    FBarcodes.reset();
+    EndRun();
+}
+
+void TmbdvSyncer::MarkRow(Int64 vID, Int64 vJournal) {
+    if (FMarkCMD == nullptr) FMarkCMD = FAgent.Transaction()->CreateCommand(sMbdvMarkRow);
+    kvFields::WriteAsInt64(FMarkCMD->Param("MbdtJournal"), vJournal);
+    kvFields::WriteAsInt64(FMarkCMD->Param("MbdtID"), vID);
+    (void)ExecuteCMD(*FMarkCMD);
+}
+
+void TmbdvSyncer::SetSessionVariable(Int64 vSession) {
+    TkvcSQLTransaction& firm = *FAgent.Transaction();
+    // Outside a transaction the session's own setter logs that nothing is set.
+    if (!firm.Active()) return FAgent.Session()->DBSetLocalVariable("SesID", Variant(std::to_string(vSession)));
+    if (FSessionCMD == nullptr) FSessionCMD = firm.CreateCommand("select procSetLocalVariable('SesID', ?Value)");
+    kvFields::WriteAsString(FSessionCMD->Param("Value"), std::to_string(vSession));
+    (void)FSessionCMD->Execute(true);
 }
 
 void TmbdvSyncer::UpdateSession(Integer vUser) {
     TvqeSession& session = *FAgent.Session();
     if (vUser == -1) {
-        session.DBSetLocalVariable("SesID", Variant(std::to_string(LoginSession(session))));
+        SetSessionVariable(LoginSession(session));
         return;
     }
     const TUserItem* login = session.LoginUser();
@@ -281,7 +303,7 @@ void TmbdvSyncer::UpdateSession(Integer vUser) {
         }, false);
         known = FUserSessions.emplace(vUser, created).first;
     }
-    session.DBSetLocalVariable("SesID", Variant(std::to_string(known->second)));
+    SetSessionVariable(known->second);
 }
 
 Int64 TmbdvSyncer::SyncData(TmbdvData& vData) {
@@ -289,6 +311,7 @@ Int64 TmbdvSyncer::SyncData(TmbdvData& vData) {
     struct TSessionBack {
         TmbdvSyncer& Syncer;
         ~TSessionBack() {
+            if (Syncer.FRowOwnsTransaction) return;
             try {
                 Syncer.UpdateSession(-1);
             } catch (const std::exception& E) {

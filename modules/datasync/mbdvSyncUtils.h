@@ -86,7 +86,10 @@ public:
     // transaction (made on first need, one a user; the logged-in user's and
     // user 0's is the log-in's); back to the log-in's for -1.
     void UpdateSession(Integer vUser);
-    // The row's document by its kind; its journal, 0 when nothing was written.
+    // The row's document by its kind under its user's import session; its
+    // journal, 0 when nothing was written. The session variable goes back to
+    // the log-in's afterwards unless the row's own transaction ends with it
+    // (the variable is local to the transaction).
     Int64 SyncData(TmbdvData& vData);
     Int64 SyncBill(TmbdvData& vData);
     // Through the orders' writer, valid for the kind's days; a negative line
@@ -102,6 +105,12 @@ public:
 
 private:
     void SyncRows(const std::string& vIDs);
+    // What the run loaded and kept goes.
+    void EndRun();
+    // The row's journal and its mark in one statement.
+    void MarkRow(Int64 vID, Int64 vJournal);
+    // "SesID" of the row's transaction to vSession.
+    void SetSessionVariable(Int64 vSession);
     // The invoices the row's bills linked, reported once the row is
     // committed; a failure is logged and the run goes on.
     void ReportLinkedInvoices();
@@ -118,6 +127,13 @@ private:
     std::unique_ptr<TvqfxDeviceList> FMobileDevices;
     std::unique_ptr<TstcBarcodeHashList> FBarcodes;
     std::unordered_map<Integer, Int64> FUserSessions;
+    // The statements every row runs, kept for the run so that the server
+    // prepares each once.
+    std::unique_ptr<TkvcSQLCommand> FSessionCMD;
+    std::unique_ptr<TkvcSQLCommand> FMarkCMD;
+    // The row in work is the whole of its transaction, which takes its
+    // session variable with it when it ends.
+    bool FRowOwnsTransaction = false;
     // The row's e-invoices and their kinds' agents, till the row commits.
     std::vector<std::pair<Int64, TstcEInvoice*>> FLinkedInvoices;
 };

@@ -223,6 +223,36 @@ TEST_F(TvqaPaymentsTest, FacesForBranchesBrokerAndCommission) {
     EXPECT_EQ(Sql("select count(*) from \"Vouchers\""), before);
 }
 
+// A new payment and its voucher are one statement: a voucher the database
+// refuses (its broker line's account does not exist) takes the payment and
+// its journal along, though the caller opened no transaction around them.
+TEST_F(TvqaPaymentsTest, APaymentWhoseVoucherTheDatabaseRefusesIsNotStoredEither) {
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    TPaymentMuniment* kind = vqaClasses::FindPayMuniment(*agent, 13);
+    ASSERT_NE(kind, nullptr);
+    const Int64 kept = vqaClasses::WritePayment(*agent, Receipt("10"));
+    ASSERT_NE(kept, 0);
+    const auto counts = [&] {
+        return Sql("select (select count(*) from \"Payments\") || '/' || (select count(*) from \"Vouchers\") || '/' "
+                   "|| (select count(*) from \"Journals\")");
+    };
+    const std::string before = counts();
+    kind->SetAccBroker(98);
+    TPaymentInfo info = Receipt("1000");
+    info.AccIncome = 23;
+    info.CutRate = 2.5;
+    EXPECT_ANY_THROW((void)vqaClasses::WritePayment(*agent, info));
+    kind->SetAccBroker(0);
+    EXPECT_EQ(counts(), before);
+    const Int64 next = vqaClasses::WritePayment(*agent, Receipt("20"));
+    ASSERT_NE(next, 0) << "the next payment after a refused one";
+    EXPECT_EQ(Lines(VoucherOf(next)), "0:21 - 20.0000/0.0000 75.0000/0.0000, 0:22 - 0.0000/20.0000 0.0000/75.0000");
+    EXPECT_EQ(Sql("select \"VouJournal\" = (select \"PayJournal\" from \"Payments\" where \"PayID\" = " +
+                  std::to_string(next) + ") from \"Vouchers\" where \"VouID\" = " + std::to_string(VoucherOf(next))),
+              "t");
+}
+
 TEST_F(TvqaPaymentsTest, TheKindsBranchHeldVouchersRewritesAndDeletion) {
     TAccAgent* agent = LogIn();
     ASSERT_NE(agent, nullptr);

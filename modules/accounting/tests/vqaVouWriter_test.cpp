@@ -420,6 +420,47 @@ TEST_F(TVouWriterDB, AFailingLineDoomsTheCallersTransaction) {
     EXPECT_EQ(Count("VouItems"), "0");
 }
 
+// Inside a run of the transaction (an import) every new voucher runs one
+// statement, prepared once: a voucher the database refuses does not take it
+// along, another transaction's vouchers run their own, and the run's end
+// drops what it prepared from the server. A single save prepares nothing.
+TEST_F(TVouWriterDB, TheNewVouchersOfARunShareOnePreparedStatement) {
+    const auto write = [&](TkvcSQLTransaction& vTR, Integer vAccount) {
+        TVouWriter writer = SalesWriter();
+        (void)writer.RegisterBand(Money("5"), 3, WriterDay(1), 1, 1, "", "", false);
+        (void)writer.RegisterBand(Money("-5"), vAccount, WriterDay(1), 1, 1, "", "", false);
+        return writer.Write(vTR, 0);
+    };
+    const auto prepared = [&] {
+        return Sql("select count(*) from pg_prepared_statements where statement like 'with v as (insert into "
+                   "\"Vouchers\"%'");
+    };
+    EXPECT_NE(write(*Transaction, 4), 0);
+    EXPECT_NE(write(*Transaction, 4), 0);
+    EXPECT_EQ(prepared(), "0");
+    {
+        const TVouKeptStatements run(*Transaction);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NE(write(*Transaction, 4), 0);
+        EXPECT_EQ(prepared(), "1");
+        EXPECT_ANY_THROW(write(*Transaction, 999)) << "no such account";
+        EXPECT_NE(write(*Transaction, 4), 0) << "the next voucher after a refused one";
+        EXPECT_NE(write(*Transaction, 7), 0);
+        const std::string inRun = prepared();
+        std::unique_ptr<TkvcSQLTransaction> other = Connection->CreateTransaction();
+        EXPECT_NE(write(*other, 4), 0);
+        EXPECT_NE(write(*other, 7), 0);
+        EXPECT_EQ(prepared(), inRun) << "another transaction's vouchers prepare nothing";
+    }
+    EXPECT_EQ(prepared(), "0") << "the run's end dropped it";
+    EXPECT_NE(write(*Transaction, 4), 0);
+    EXPECT_EQ(Count("Vouchers"), "10");
+    EXPECT_EQ(Sql("select count(*) || '/' || count(distinct \"ItmMaster\") || '/' || count(distinct \"ItmJournal\") "
+                  "from \"VouItems\""),
+              "20/10/10");
+    EXPECT_EQ(Sql("select count(*) from \"VouInfo\" where \"VonfCount\" = 2"), "10");
+}
+
 TEST_F(TVouWriterDB, WithoutLinesNothingIsWrittenAndTheOldVoucherGoes) {
     // No statement at all: a transaction on a connection that is closed would raise on one.
     {

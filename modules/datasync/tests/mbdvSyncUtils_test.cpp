@@ -19,6 +19,11 @@
 
 #include "core/session/vqeSessions.h"
 
+#include "framework/database/prmDB.h"
+
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
 #include "platform/rtl/rtlExceptions.h"
 
 #include "testing/kvRunTool.h"
@@ -31,7 +36,19 @@
 
 namespace {
 
-class TmbdvSyncTest : public dastest::TMobileBillsFirmTest {};
+class TmbdvSyncTest : public dastest::TMobileBillsFirmTest {
+protected:
+    // The database's "SesID" as the session's next statement sees it.
+    std::string SessionVariable() {
+        std::string value;
+        prmDB::TRExecute(*Session->Transaction(), [&](TkvcSQLCommand& vCommand) {
+            vCommand.SetSQLText("select coalesce(procGetVar('SesID'), 'none')");
+            if (vCommand.Execute(true) && !vCommand.Done()) value = kvFields::ReadAsString(vCommand.Fields()->Items(0));
+        }, false);
+        return value;
+    }
+    std::string LoginSession() { return std::to_string(Session->LoginUser()->SessionID); }
+};
 
 using dastest::mbdvJuices;
 using dastest::mbdvSuspended;
@@ -105,6 +122,64 @@ TEST_F(TmbdvSyncTest, AFailingRowEndsTheRunAndLeavesTheRowsBeforeItImported) {
     EXPECT_EQ(Journal(third), "pending/false");
     EXPECT_EQ(Journal(fourth), "pending/false");
     EXPECT_EQ(Bills(), "2");
+}
+
+// A row whose payment the database refuses (its bank account is gone) takes
+// back its bill and voucher with it and ends the run; the rows before it
+// stay imported, and once the account is back the next run imports it and
+// the rows after it.
+TEST_F(TmbdvSyncTest, ARowTheDatabaseRefusesTakesBackItsBillAndTheNextRunImportsItAndTheRest) {
+    const std::string sugar = Sugar("2", "0");
+    const Int64 first = Upload({.Total = "23.0000", .IsCash = true, .NumberID = "E-1", .Items = sugar.c_str()});
+    const Int64 card =
+        Upload({.Total = "23.0000", .IsCash = true, .IsBank = true, .NumberID = "E-2", .Items = sugar.c_str()});
+    const Int64 last = Upload({.Total = "23.0000", .IsCash = true, .NumberID = "E-3", .Items = sugar.c_str()});
+    Run("delete from \"Accounts\" where \"ElmID\" = 601");
+    EXPECT_THROW(TmbdvSyncer().Execute(), Exception);
+    EXPECT_TRUE(Log->Holds("SyncMobileBills ["));
+    EXPECT_NE(Journal(first), "pending/false");
+    EXPECT_EQ(Payments(BillOf(first)), "40:23.0000:501:600:زيارة[مندوب جدة-E-1]");
+    EXPECT_EQ(Journal(card), "pending/false");
+    EXPECT_EQ(Journal(last), "pending/false");
+    EXPECT_EQ(Bills(), "1") << "the refused row's bill went with its transaction";
+    EXPECT_EQ(Psql("select count(*) from \"Payments\""), "1");
+    EXPECT_EQ(VouchersBalance(), "2 vouchers, 0 unbalanced");
+    EXPECT_EQ(SessionVariable(), LoginSession());
+
+    Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (601, 'بنك الراجحي')");
+    TmbdvSyncer().Execute();
+    EXPECT_EQ(Payments(BillOf(card)), "42:23.0000:501:601:زيارة[مندوب جدة-E-2]");
+    EXPECT_EQ(Payments(BillOf(last)), "40:23.0000:501:600:زيارة[مندوب جدة-E-3]");
+    EXPECT_EQ(Bills(), "3");
+    EXPECT_EQ(VouchersBalance(), "6 vouchers, 0 unbalanced");
+    EXPECT_EQ(Psql("select count(*) from \"Vouchers\" where \"VouSession\" in (select \"SesID\" from \"Sessions\" "
+                   "where \"SesUser\" = " +
+                   std::to_string(Salesman) + ")"),
+              "6")
+        << "every voucher, the payments' too, under an import session of the salesman";
+}
+
+// The salesman's session is the database's "SesID" for the row's statements
+// alone: the row's own transaction ends it, and inside a transaction of the
+// caller, which goes on after the run, it is set back to the log-in's.
+TEST_F(TmbdvSyncTest, TheSalesmansSessionEndsWithEachRowAlsoInsideTheCallersTransaction) {
+    const std::string sugar = Sugar("1", "0");
+    const Int64 own = Upload({.NumberID = "F-1", .Items = sugar.c_str()});
+    TmbdvSyncer().Execute();
+    EXPECT_NE(Journal(own), "pending/false");
+    EXPECT_EQ(SessionVariable(), LoginSession());
+
+    const Int64 nested = Upload({.NumberID = "F-2", .Items = sugar.c_str()});
+    TkvcSQLTransaction& firm = *Session->Transaction();
+    firm.Start();
+    TmbdvSyncer().Execute();
+    EXPECT_EQ(SessionVariable(), LoginSession()) << "the caller's transaction goes on under the log-in's session";
+    firm.Commit();
+    EXPECT_NE(Journal(nested), "pending/false");
+    EXPECT_EQ(Psql("select count(*) from \"Bills\" where \"BilSession\" in (select \"SesID\" from \"Sessions\" "
+                   "where \"SesUser\" = " +
+                   std::to_string(Salesman) + ")"),
+              "2");
 }
 
 TEST_F(TmbdvSyncTest, WhileAnotherClientImportsNothingIsRead) {
