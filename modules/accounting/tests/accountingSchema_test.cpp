@@ -357,6 +357,45 @@ TEST(AccountingSchema, ADocumentsJournalFollowsItsElementAccountsLinesOnIt) {
     EXPECT_EQ(held(bare), "7|2");
 }
 
+// One statement writing the lines of many documents' journals (as a posting
+// pass writes its bills' vouchers) leaves each journal its own element lines'
+// sums, after the tables were analyzed near empty and the journals' plan was
+// made on them.
+TEST(AccountingSchema, AStatementOfManyJournalsLeavesEachItsOwnElementSums) {
+    KV_REQUIRE_PG();
+    TLedgerFirm db;
+    ASSERT_TRUE(db.Made);
+    const std::string first = db.Sql(
+        "insert into \"Journals\" (\"JurMuniment\", \"JurDate\", \"JurRefID\", \"JurElement\") values "
+        "(1, '2026-01-05', 9000000000000000001, 3) returning \"JurID\"");
+    db.Lines(db.Voucher(), "1");
+    db.Run("analyze \"Journals\"");
+    db.Run("analyze \"VouItems\"");
+    const std::string voucher = db.Voucher();
+    db.Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+           "\"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\") "
+           "values (" + voucher + ", 0, 1, 3, " + first + ", '2026-01-05', 2.5, 0, 1, 2.5, 0)");
+    EXPECT_EQ(db.Sql("select \"JurElmDebit\" || '|' || \"JurElmCredit\" from \"Journals\" where \"JurID\" = " + first),
+              "2.5|0");
+    // 300 journals, each with a sale line on its element account 3, a payment
+    // out of it and a line on account 4 that is not its element's.
+    db.Run("insert into \"Journals\" (\"JurMuniment\", \"JurDate\", \"JurRefID\", \"JurElement\") "
+           "select 1, '2026-01-06', 9000000000000001000 + g, 3 from generate_series(1, 300) g");
+    db.Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+           "\"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\") "
+           "select " + voucher + ", 1 + 3 * g + k, 1, case k when 2 then 4 else 3 end, j.\"JurID\", '2026-01-06', 0, 0, 1, "
+           "case k when 0 then 1000.1234 + g else 0 end, case k when 1 then 0.0001 * g when 2 then 77 else 0 end "
+           "from generate_series(0, 299) g join \"Journals\" j on j.\"JurRefID\" = 9000000000000001001 + g "
+           "cross join generate_series(0, 2) k");
+    EXPECT_EQ(db.Sql("select count(*) from \"Journals\" where \"JurRefID\" > 9000000000000001000 and "
+                     "(\"JurElmDebit\" <> 1000.1234 + (\"JurRefID\" - 9000000000000001001) or "
+                     "\"JurElmCredit\" <> round(0.0001 * (\"JurRefID\" - 9000000000000001001), 4))"),
+              "0");
+    EXPECT_EQ(db.Sql("select \"JurElmDebit\" || '|' || \"JurElmCredit\" from \"Journals\" where \"JurRefID\" = "
+                     "9000000000000001300"),
+              "1299.1234|0.0299");
+}
+
 // A voucher's delete leaves none of its lines, their descriptor values or its
 // summary, and takes its amounts out of the totals, held ones included.
 TEST(AccountingSchema, DeletingAVoucherLeavesNoLineDescriptorOrSummary) {
