@@ -173,7 +173,7 @@ public:
 
 private:
     TVouKeptStatements* FRun;
-    const std::string& FSQL;
+    std::string FSQL; // a copy: the caller's text may be a temporary
     std::unique_ptr<TkvcSQLCommand> FCommand;
     int FExceptions;
 };

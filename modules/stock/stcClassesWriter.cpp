@@ -332,8 +332,7 @@ Int64 TBilWriter::InsertBill(TkvcSQLTransaction& vTR) {
     // A bill of lines and taxes alone without a discount of its own (whose
     // lines' taxes then stand as the header states them) goes in one
     // statement; any other as a header and then its rows.
-    if (Count() == 0 || FDiscount != Currency() || FDscBuffer->Count() != 0 || FSerBuffer->Count() != 0 ||
-        FAutoProdBuffer->Count() != 0) {
+    if (!InsertsInOneStatement()) {
         std::unique_ptr<TkvcSQLCommand> command =
             header(prmSQL::ForInsert("Bills", WriterHeaderColumns(), {"BilID", "BilJournal"}).str());
         if (!WriterExecute(*command, true) || command->Done()) return 0;
