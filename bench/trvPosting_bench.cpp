@@ -14,7 +14,9 @@
 //     beside them, the triggers off) and stamps the staged entries, in one
 //     transaction (bench/benchPosted.h).
 // The firm holds earlier months (2,500 receipts' journals and vouchers of
-// 10,000 lines), so that the plans are those of a firm at work.
+// 10,000 lines), so that the plans are those of a firm at work;
+// KV_BENCH_NEW_FIRM=1 leaves them out: a new firm's first day, whose
+// near-empty tables the server has analysed.
 // A day of 3 points x 1,500 entries as the import stages them: two cashiers
 // a point, cash sales, credit sales to 100 customers, a sale in seven paid by
 // card with a commission, a receipt in ten; 6,000 lines of 20 materials taxed
@@ -51,9 +53,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
+
+bool NewFirm() {
+    const char* given = std::getenv("KV_BENCH_NEW_FIRM");
+    return given != nullptr && std::string(given) == "1";
+}
 
 constexpr const char* kDatabase = "kv_bench_trvposting";
 constexpr const char* kAdmin = "bench-admin";
@@ -97,19 +105,23 @@ void Fill() {
         // a firm at work: 2,500 receipts' journals and vouchers of four lines
         // each on the credit customers and the cash, written as a restore
         // writes them (the triggers off).
-        run("begin; set local session_replication_role = replica; with j as (insert into \"Journals\" "
-            "(\"JurMuniment\", \"JurDate\", \"JurElement\", \"JurDebit\", \"JurCredit\", \"JurMunNumber\") select "
-            "43, timestamp '2026-01-01' + (n % 360) * interval '1 day', 1000 + n % 100, 0, 100.25 + n % 900, n from "
-            "generate_series(1, 2500) n returning \"JurID\", \"JurDate\", \"JurElement\", \"JurCredit\"), v as (insert "
-            "into \"Vouchers\" (\"VouJournal\", \"VouMuniment\", \"VouAccount\", \"VouDate\", \"VouDebit\", "
-            "\"VouCredit\", \"VouNote\") select \"JurID\", 43, \"JurElement\", \"JurDate\", \"JurCredit\", "
-            "\"JurCredit\", 'سند قبض سابق' from j returning \"VouID\", \"VouJournal\", \"VouAccount\", \"VouDate\", "
-            "\"VouDebit\") insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", "
-            "\"ItmJournal\", \"ItmDate\", \"ItmAccount\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-            "\"ItmDebit\", \"ItmCredit\") select \"VouID\", l, l / 2, 43, \"VouJournal\", \"VouDate\", case when l % 2 = "
-            "0 then 600 else \"VouAccount\" end, 1, 1, case when l % 2 = 0 then \"VouDebit\" / 2 else 0 end, case when l "
-            "% 2 = 1 then \"VouDebit\" / 2 else 0 end, case when l % 2 = 0 then \"VouDebit\" / 2 else 0 end, case when l "
-            "% 2 = 1 then \"VouDebit\" / 2 else 0 end from v, generate_series(0, 3) l; commit; analyze");
+        if (!NewFirm())
+            run("begin; set local session_replication_role = replica; with j as (insert into \"Journals\" "
+                "(\"JurMuniment\", \"JurDate\", \"JurElement\", \"JurDebit\", \"JurCredit\", \"JurMunNumber\") "
+                "select 43, timestamp '2026-01-01' + (n % 360) * interval '1 day', 1000 + n % 100, 0, 100.25 + n % "
+                "900, n from generate_series(1, 2500) n returning \"JurID\", \"JurDate\", \"JurElement\", "
+                "\"JurCredit\"), v as (insert into \"Vouchers\" (\"VouJournal\", \"VouMuniment\", \"VouAccount\", "
+                "\"VouDate\", \"VouDebit\", \"VouCredit\", \"VouNote\") select \"JurID\", 43, \"JurElement\", "
+                "\"JurDate\", \"JurCredit\", \"JurCredit\", 'سند قبض سابق' from j returning \"VouID\", "
+                "\"VouJournal\", \"VouAccount\", \"VouDate\", \"VouDebit\") insert into \"VouItems\" (\"ItmMaster\", "
+                "\"ItmNumber\", \"ItmFace\", \"ItmMuniment\", \"ItmJournal\", \"ItmDate\", \"ItmAccount\", "
+                "\"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\") select "
+                "\"VouID\", l, l / 2, 43, \"VouJournal\", \"VouDate\", case when l % 2 = 0 then 600 else "
+                "\"VouAccount\" end, 1, 1, case when l % 2 = 0 then \"VouDebit\" / 2 else 0 end, case when l % 2 = 1 "
+                "then \"VouDebit\" / 2 else 0 end, case when l % 2 = 0 then \"VouDebit\" / 2 else 0 end, case when l "
+                "% 2 = 1 then \"VouDebit\" / 2 else 0 end from v, generate_series(0, 3) l; commit; analyze");
+        else
+            run("analyze");
         // The staged day: per point 1,500 entries, every tenth a receipt,
         // every third sale on credit to one of 100 customers.
         run("insert into \"TrvBills\" (\"ShbPos\", \"ShbPrclID\", \"ShbPrclDate\", \"ShbRefID\", \"ShbNumber\", "
