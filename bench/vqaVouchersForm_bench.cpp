@@ -219,12 +219,18 @@ void ColdPosts() {
         (void)Form();
         TvqeSession* session = benchCold::CoreSession();
         const benchPostgre::TScriptFile script(post.Script());
-        post.NewDocument();
+        // Each round's post is of a voucher typed before its restart; the
+        // voucher posted last round leaves the form browsing it.
+        const auto typeNewVoucher = [&post] {
+            if (Form().DBState() != dbsNew) post.NewDocument();
+        };
+        typeNewVoucher();
         benchCold::FirstRuns(
             "the voucher form's post", session, [&post] { benchmark::DoNotOptimize(post.Post()); },
             [&script] {
                 benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-f", script.Path()});
-            });
+            },
+            typeNewVoucher);
         return true;
     }();
     (void)done;

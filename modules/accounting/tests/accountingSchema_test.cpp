@@ -396,6 +396,41 @@ TEST(AccountingSchema, AStatementOfManyJournalsLeavesEachItsOwnElementSums) {
               "1299.1234|0.0299");
 }
 
+// A line written on its own, as the voucher screen writes a voucher's lines,
+// reads its own voucher's lines for the voucher's summary, not the firm's
+// whole ledger, whatever plan the session keeps for the summary.
+TEST(AccountingSchema, ALineWrittenOnItsOwnReadsNoOtherVouchersLines) {
+    KV_REQUIRE_PG();
+    TLedgerFirm db;
+    ASSERT_TRUE(db.Made);
+    // 300 vouchers of 100 lines, written as a restore writes them (the
+    // triggers off), then analysed.
+    db.Run("begin");
+    db.Run("set local session_replication_role = replica");
+    db.Run("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouAccount\", \"VouDate\") select "
+           "5000000000 + g, 1, 3, '2025-12-31' from generate_series(1, 300) g");
+    db.Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+           "\"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\") select "
+           "5000000000 + g, n, 1, 3 + n % 2, '2025-12-31', 1, 1, 1, n % 2, 1 - n % 2 from generate_series(1, 300) "
+           "g, generate_series(0, 99) n");
+    db.Run("commit");
+    db.Run("analyze \"Vouchers\"");
+    db.Run("analyze \"VouItems\"");
+    const std::string voucher = db.Voucher();
+    db.Run("begin");
+    for (const char* line : {"0, 3, 99999999999.9999, 0", "1, 4, 0, 99999999999.9999", "2, 3, 0.0001, 0"})
+        db.Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmDebit\", "
+               "\"ItmCredit\", \"ItmMuniment\", \"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\") "
+               "select " + voucher + ", l.*, 1, '2026-01-05', 0, 0, 1 from (values (" + line +
+               ")) l(n, a, d, c)");
+    EXPECT_EQ(db.Sql("select seq_tup_read from pg_stat_xact_user_tables where relname = 'VouItems'"), "0");
+    db.Run("commit");
+    EXPECT_EQ(db.Sql("select \"VonfCount\" || '|' || \"VonfItemCount\" || '|' || \"VonfDebit\" || '|' || "
+                     "\"VonfCredit\" || '|' || \"VonfAccDebit\" || '|' || \"VonfElements\" from \"VouInfo\" "
+                     "where \"VonfMaster\" = " + voucher),
+              "3|2|100000000000.0000|99999999999.9999|100000000000.0000|{3,4}");
+}
+
 // A voucher's delete leaves none of its lines, their descriptor values or its
 // summary, and takes its amounts out of the totals, held ones included.
 TEST(AccountingSchema, DeletingAVoucherLeavesNoLineDescriptorOrSummary) {
