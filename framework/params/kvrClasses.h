@@ -681,6 +681,11 @@ public:
     virtual std::string DisplayText() const { return {}; }
     // The class of the value cells of detail totals rows.
     virtual TkvrCellClass CurrencyCellClass() const;
+    // Whether each group of the section keeps a reference of this column
+    // (TkvrSection::NewReference), whose sum its cells may read
+    // (Reference()->Total()); here always. A column without one sums into
+    // no group, and its cells point at their layout and design cell alone.
+    virtual bool KeepsGroupReference() const { return true; }
     void UpdateCellDisplayText(const TkvrCell* Cell, std::string& Text) { DoUpdateCellDisplayText(Cell, Text); }
 
 protected:
@@ -1010,7 +1015,10 @@ public:
     TkvrSections* ParentSections() const;
 
     // Opens a group: a new references row with a new reference for every
-    // design cell, which becomes the cell's current reference.
+    // design cell that keeps one (KeepsGroupReference), which becomes the
+    // cell's current reference (none for the others). A section whose groups
+    // keep no reference and are not told apart (TellsGroupsApart) lets them
+    // share its first references row.
     TkvrReferencesRow* NewReference();
     TkvrDesignCell* FindDesignCellName(std::string_view AName) const;
     void ClearSubTotals();
@@ -1039,6 +1047,10 @@ protected:
     virtual void DoEndFill(TkvrReferencesRow* /*Reference*/) {}
     virtual void Registered() {}
     virtual bool GetAppendTitlesDefault() const { return false; }
+    // Whether the rows of one group must be told from those of another by
+    // their references row (TkvrRow::ReferencesRow) when the group keeps no
+    // reference; here always.
+    virtual bool TellsGroupsApart() const { return true; }
 
 private:
     friend class TkvrSections;
@@ -1047,6 +1059,8 @@ private:
     void AddTitles(TkvrSection* Target);
     void AppendTotals(TkvrSection* Target, TkvrSumStringIndex Label, const TValueCellMaker& MakeValueCell);
     void ForgetRun();
+    // Every design cell's current reference cleared.
+    void ForgetReferences();
     bool ProducedRows() const;
 
     std::unique_ptr<TkvrSections> FSections;

@@ -570,20 +570,39 @@ TkvrCustomReport* TkvrSection::Report() const {
     return parent != nullptr ? parent->Report() : nullptr;
 }
 
-// A report that opens a group for every record makes millions of
-// references: they take their memory from the report's pool, as its rows do,
-// and each holds the binding of its column's cells.
+// A report that opens a group for every record (a section under the
+// details) would make millions of references: only the columns whose group
+// sums are read keep them, and they take their memory from the report's
+// pool, as its rows do, each holding the binding of its column's cells.
 TkvrReferencesRow* TkvrSection::NewReference() {
+    bool keeps = false;
+    for (TkvrDesignRow* designRow = FDesignRows->First(); designRow != nullptr && !keeps;
+         designRow = designRow->Next())
+        for (TkvrDesignCell* cell = designRow->First(); cell != nullptr && !keeps; cell = cell->Next())
+            keeps = cell->KeepsGroupReference();
+    // The design cells point at no reference since the first group.
+    if (!keeps && !TellsGroupsApart() && FReferencesRows->First() != nullptr)
+        return kvrLists::NodeCast<TkvrReferencesRow>(FReferencesRows->First());
     const TkvrCustomReport* report = Report();
     const kvrLists::TNodePoolScope pool(report != nullptr ? report->NodePool() : nullptr);
     auto* row = kvrLists::NewIn<TkvrReferencesRow>(FReferencesRows.get());
     for (TkvrDesignRow* designRow = FDesignRows->First(); designRow != nullptr; designRow = designRow->Next())
         for (TkvrDesignCell* cell = designRow->First(); cell != nullptr; cell = cell->Next()) {
+            if (!cell->KeepsGroupReference()) {
+                cell->SetReference(nullptr);
+                continue;
+            }
             auto* reference = kvrLists::NewIn<TkvrReference>(row);
             reference->SetColumn(cell, cell->Layout());
             cell->SetReference(reference);
         }
     return row;
+}
+
+void TkvrSection::ForgetReferences() {
+    for (TkvrDesignRow* designRow = FDesignRows->First(); designRow != nullptr; designRow = designRow->Next())
+        for (TkvrDesignCell* cell = designRow->First(); cell != nullptr; cell = cell->Next())
+            cell->SetReference(nullptr);
 }
 
 TkvrDesignCell* TkvrSection::FindDesignCellName(std::string_view AName) const {
@@ -601,9 +620,7 @@ bool TkvrSection::ProducedRows() const {
 void TkvrSection::ForgetRun() {
     FRows->Clear();
     // The design cells must not point at the references freed here.
-    for (TkvrDesignRow* designRow = FDesignRows->First(); designRow != nullptr; designRow = designRow->Next())
-        for (TkvrDesignCell* cell = designRow->First(); cell != nullptr; cell = cell->Next())
-            cell->SetReference(nullptr);
+    ForgetReferences();
     FReferencesRows->Clear();
     FHitAppendTitles = false;
     FTitleRow = nullptr;

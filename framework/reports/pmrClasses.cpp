@@ -570,6 +570,12 @@ TkvrCellClass TpmrDesignCell::CurrencyCellClass() const {
     return kvrClasses::CellClassOf<TpmrCurrencyTotalCell>();
 }
 
+bool TpmrDesignCell::KeepsGroupReference() const {
+    if (FInfo.IsPercent) return true;
+    const TpmrCustomReport* report = Report();
+    return report != nullptr && report->Lua() != nullptr;
+}
+
 namespace {
 
 // The parts of a "[match,then,else]" format; none for "{}" or "[]".

@@ -303,6 +303,9 @@ protected:
     std::string GetCaption() const override;
     void DoBeginFill(TkvrReferencesRow* Reference) override;
     void DoEndFill(TkvrReferencesRow* Reference) override;
+    // The pages split at a new group (SplitDetails) and header-details rows
+    // sort by their groups; nothing else tells one group's rows from another's.
+    bool TellsGroupsApart() const override { return FSplitDetails || ClassID() == sciHeaderDetails; }
 
 private:
     void AddEmptyRow(TkvrReferencesRow* Reference);
@@ -450,6 +453,10 @@ public:
     TBarcodeDrawInfo BarcodeDrawInfo() const;
     bool UseRightToLeftAlignment() const;
     TkvrCellClass CurrencyCellClass() const override;
+    // Only a column shown as a share of its group's sum (IsPercent), or any
+    // column while the report runs a script (which may read a cell's Total),
+    // reads its group's sum: only these keep a reference in each group.
+    bool KeepsGroupReference() const override;
 
     // Painting (pmrClassesPaint.cpp). Cell is a report cell of a generated row,
     // or nullptr for the layout itself in design mode.

@@ -787,6 +787,61 @@ TEST(pmrClasses, HeaderDetailsRecordWithoutDetailsMovesWhole) {
     EXPECT_EQ(count, 9);
 }
 
+// The details under each header record form a group. Only a column shown as
+// a share of its group's sum keeps a reference in each group; the others sum
+// into none, and groups without references share one references row unless
+// the pages split at each group.
+TEST(pmrClasses, OnlyAColumnShownAsAShareKeepsItsGroupsSum) {
+    const std::vector<TTestLine> lines{{1, "H1", {}, 0, {{11, "a", Currency(30)}, {12, "b", Currency(10)}}},
+                                       {2, "H2", {}, 0, {{21, "c", Currency::FromRaw(Currency::MaxRaw / 2)}}}};
+    struct TCase {
+        bool Share;
+        bool Split;
+        Integer Groups;
+    };
+    for (const TCase& c : {TCase{false, false, 1}, TCase{false, true, 2}, TCase{true, false, 2}}) {
+        SCOPED_TRACE(std::to_string(c.Share) + std::to_string(c.Split));
+        auto report = MakeReport(lines, true);
+        report->AddCell(report->Header, 0, "Name");
+        report->AddCell(report->Detail, 0, "Name");
+        report->AddCell(report->Detail, 0, "Amount");
+        TpmrDesignCell* share = report->AddCell(report->Detail, 0, "Amount");
+        share->Info().IsPercent = c.Share;
+        report->Detail->SetSplitDetails(c.Split);
+        report->Generate();
+
+        EXPECT_EQ(Column(report->Items(), "Name"), (std::vector<std::string>{"H1", "a", "b", "H2", "c"}));
+        EXPECT_EQ(report->Detail->ReferencesRows()->Count(), c.Groups);
+        const TkvrRowList& details = *report->Detail->Rows();
+        ASSERT_EQ(details.Count(), 3);
+        EXPECT_EQ(details.Items(0)->ReferencesRow(), details.Items(1)->ReferencesRow());
+        EXPECT_EQ(details.Items(1)->ReferencesRow() != details.Items(2)->ReferencesRow(), c.Groups == 2);
+        for (const TkvrRow* row : details) {
+            EXPECT_EQ(row->ReferencesRow()->Count(), c.Share ? 1 : 0);
+            EXPECT_EQ(row->GetCellByIndex(0)->Reference(), nullptr);
+            EXPECT_EQ(row->GetCellByIndex(1)->Reference(), nullptr);
+            EXPECT_EQ(row->GetCellByIndex(1)->DesignCell(), share->Prior());
+            TkvrCell* shown = row->GetCellByIndex(2);
+            EXPECT_EQ(shown->DesignCell(), share);
+            EXPECT_EQ(shown->Layout(), share->Layout());
+            ASSERT_EQ(shown->Reference() != nullptr, c.Share);
+            if (!c.Share) EXPECT_EQ(shown->DisplayText(), row->GetCellByIndex(1)->DisplayText());
+        }
+        if (!c.Share) continue;
+        // Each group's sum is exact, and each amount shows its share of it.
+        EXPECT_EQ(details.Items(0)->GetCellByIndex(2)->Reference()->Total(), Currency(40));
+        EXPECT_EQ(details.Items(2)->GetCellByIndex(2)->Reference()->Total(), Currency::FromRaw(Currency::MaxRaw / 2));
+        auto percent = [&](Integer Value) {
+            auto cell = rtl::New<TpmrCurrencyReportCell>();
+            cell->SetAsCurrency(Currency(Value));
+            return cell->DisplayText();
+        };
+        EXPECT_EQ(details.Items(0)->GetCellByIndex(2)->DisplayText(), percent(75));
+        EXPECT_EQ(details.Items(1)->GetCellByIndex(2)->DisplayText(), percent(25));
+        EXPECT_EQ(details.Items(2)->GetCellByIndex(2)->DisplayText(), percent(100));
+    }
+}
+
 TEST(pmrClasses, GroupByMergesSumsAndRenumbersToTheLastRow) {
     std::vector<TTestLine> lines{{1, "Ali", Currency(10), 1},
                                  {2, "Huda", Currency(5), 2},
