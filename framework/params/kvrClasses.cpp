@@ -126,9 +126,8 @@ bool TkvrRecordShape::Fits(const std::vector<TkvrField>& Fields) const {
 }
 
 // The record's shape is the last one's, or one seen before, or new (its
-// bases the record's values); the record and its values go in one piece at
-// the end of the last block, or of a new one: its rows keep pointing at it
-// for the run.
+// bases the record's values); the record's values go at the end of the
+// shape's block, or of a new one: its rows keep pointing at it for the run.
 const TkvrRecord* TkvrCustomReport::NewRecord(const TkvrFetch& Fetch, Integer Index) {
     const std::vector<TkvrField>& own = Fetch.Fields();
     if (FLastShape == nullptr || !FLastShape->Fits(own)) {
@@ -150,27 +149,35 @@ const TkvrRecord* TkvrCustomReport::NewRecord(const TkvrFetch& Fetch, Integer In
             FLastShape = &shape;
         }
     }
-    constexpr size_t align = alignof(TkvrRecord);
-    const size_t most = sizeof(TkvrRecord) + (own.size() + 3) * TkvrRecord::MostPackedBytes + align;
-    if (FValuesLeft < most) {
-        constexpr size_t blockBytes = 65536;
-        const size_t size = std::max(blockBytes, most);
-        FValueBlocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
-        FValuesNext = FValueBlocks.back().get();
-        FValuesLeft = size;
-    }
-    auto* at = reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(FValuesNext) + align - 1) & ~(align - 1));
-    auto* record = new (at) TkvrRecord(FLastShape);
-    const std::vector<Int64>& bases = FLastShape->Bases;
-    unsigned char* end = at + sizeof(TkvrRecord);
-    end = TkvrRecord::Pack(Fetch.ID, bases[0], end);
+    TkvrRecordShape& shape = *FLastShape;
+    const size_t most = (own.size() + 3) * TkvrRecord::MostPackedBytes;
+    if (shape.FreeCount < most) NewRecordBlock(shape, most);
+    unsigned char* const start = shape.FreeBytes;
+    const std::vector<Int64>& bases = shape.Bases;
+    unsigned char* end = TkvrRecord::Pack(Fetch.ID, bases[0], start);
     end = TkvrRecord::Pack(Fetch.Locked ? 1 : 0, bases[1], end);
     end = TkvrRecord::Pack(Index, bases[2], end);
     for (size_t i = 0; i < own.size(); ++i)
         end = TkvrRecord::Pack(own[i].Value, bases[i + 3], end);
-    FValuesLeft -= static_cast<size_t>(end - FValuesNext);
-    FValuesNext = end;
-    return record;
+    shape.FreeCount -= static_cast<size_t>(end - start);
+    shape.FreeBytes = end;
+    return TkvrRecord::At(start);
+}
+
+// A block of records of Shape with room for Most bytes after its head, which
+// holds the shape: a block of BlockSize bytes, or a larger one of its own
+// for a record that would not fit (a record must start in the first
+// BlockSize bytes of its block).
+void TkvrCustomReport::NewRecordBlock(TkvrRecordShape& Shape, size_t Most) {
+    constexpr size_t block = TkvrRecord::BlockSize;
+    const size_t size = (TkvrRecord::BlockHead + Most + block - 1) / block * block;
+    auto* memory = static_cast<unsigned char*>(std::aligned_alloc(block, size));
+    if (memory == nullptr) throw std::bad_alloc();
+    FValueBlocks.emplace_back(memory);
+    const TkvrRecordShape* shape = &Shape;
+    std::memcpy(memory, &shape, sizeof shape);
+    Shape.FreeBytes = memory + TkvrRecord::BlockHead;
+    Shape.FreeCount = size == block ? block - TkvrRecord::BlockHead : Most;
 }
 
 std::string TkvrCustomReport::DoGetReportName() const {
@@ -253,8 +260,6 @@ void TkvrCustomReport::Clear() {
     FRecordShapes.clear();
     FLastShape = nullptr;
     FValueBlocks.clear();
-    FValuesNext = nullptr;
-    FValuesLeft = 0;
     FSections->ClearItems();
     // The memory of the rows freed here goes with the last of them; the next run takes new.
     FNodePool.Renew();

@@ -55,6 +55,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -197,6 +200,11 @@ struct TkvrRecordShape {
     // shape owns it): few records are asked for theirs.
     TDON_Object* DataOf(const TkvrRecord* Record, const std::function<std::unique_ptr<TDON_Object>()>& Make) const;
 
+    // The free bytes at the end of the block the report places the shape's
+    // records in (TkvrRecord::BlockSize).
+    unsigned char* FreeBytes = nullptr;
+    size_t FreeCount = 0;
+
 private:
     mutable std::mutex FDataLock;
     mutable std::unordered_map<const TkvrRecord*, TDON_Object*> FData;
@@ -211,16 +219,36 @@ private:
 // shape's first record's, in as few bytes as it takes (Pack: seven bits a
 // byte, small numbers of either sign in one or two), right after the record
 // (the report places it, NewRecord), so that the million records of a large
-// report take some 24 bytes each where 8 a field took 104.
+// report take some 24 bytes each where 8 a field took 104. A record is its
+// values alone: the report places the records of one shape in blocks of
+// their own, aligned to their size, which start with the shape (Shape), so
+// that a bill line's record takes some 14 bytes.
 class TkvrRecord {
 public:
-    explicit TkvrRecord(const TkvrRecordShape* AShape) : FShape(AShape) {}
     TkvrRecord(const TkvrRecord&) = delete;
     TkvrRecord& operator=(const TkvrRecord&) = delete;
 
+    // The bytes of a block of records, at an address that is a multiple of
+    // them: its first record lies past the shape's address, and a record
+    // starts in the first BlockSize bytes of its block.
+    static constexpr size_t BlockSize = size_t(64) << 10;
+    static constexpr size_t BlockHead = sizeof(const TkvrRecordShape*);
+    // The record whose values start at Values (in a block of records).
+    static const TkvrRecord* At(const unsigned char* Values) { return reinterpret_cast<const TkvrRecord*>(Values); }
+    // The names and kinds of the fields, from the head of the record's block.
+    const TkvrRecordShape& Shape() const {
+        const TkvrRecordShape* shape;
+        std::memcpy(&shape, reinterpret_cast<const unsigned char*>(reinterpret_cast<uintptr_t>(this) & ~(BlockSize - 1)),
+                    sizeof shape);
+        return *shape;
+    }
+
     // Every field, "ID", "Locked" and "Index" last.
-    size_t Count() const { return FShape->Count(); }
-    TkvrField Field(size_t Index) const { return {FShape->Names[Index], Value(Index), FShape->Kinds[Index]}; }
+    size_t Count() const { return Shape().Count(); }
+    TkvrField Field(size_t Index) const {
+        const TkvrRecordShape& shape = Shape();
+        return {shape.Names[Index], Value(Index), shape.Kinds[Index]};
+    }
     // The field of that name (as set, case kept); none when missing.
     std::optional<TkvrField> Find(std::string_view Name) const;
     Int64 ID() const { return Stored(0); }
@@ -242,9 +270,7 @@ private:
     }
     // The value stored at Position ("ID", "Locked", "Index", then the fields).
     Int64 Stored(size_t Position) const;
-    const unsigned char* Values() const { return reinterpret_cast<const unsigned char*>(this + 1); }
-
-    const TkvrRecordShape* FShape; // the report's
+    const unsigned char* Values() const { return reinterpret_cast<const unsigned char*>(this); }
 };
 
 // --- events and class references ----------------------------------------------------
@@ -874,18 +900,21 @@ private:
     // The record of fields shared by the record's rows.
     void SetRecord(const TkvrRecord* ARecord);
     TDON_Object* MakeRecordData() const;
+    // The row data MakeRecordData made for the row freed.
+    void ForgetMadeData();
 
     // Where the row's record lies: in the row data FJData points at (or
-    // none), on the row (FRecordID, FRecordIndex; FJData the row's own,
-    // made when asked) or in a shared record of fields (FRecord).
+    // none), on the row (FRecordID, FRecordIndex; its row data, made when
+    // asked, kept apart for the few rows asked: MakeRecordData) or in a
+    // shared record of fields (FRecord).
     enum TRecordState : uint8_t { rsData, rsOnRow, rsShared };
 
     TkvrReferencesRow* FReferencesRow = nullptr;
     TkvrDesignRow* FDesignRow = nullptr;
     TkvrSection* FSection = nullptr;
-    mutable std::atomic<TDON_Object*> FJData{nullptr};
     union {
-        Int64 FRecordID = 0;
+        TDON_Object* FJData = nullptr;
+        Int64 FRecordID;
         const TkvrRecord* FRecord;
     };
     Integer FRecordIndex = 0;
@@ -1283,6 +1312,7 @@ private:
     TDON_Object* NewRowData();
     // A record of the fetch's fields, ID, Locked and that Index, kept for the run.
     const TkvrRecord* NewRecord(const TkvrFetch& Fetch, Integer Index);
+    void NewRecordBlock(TkvrRecordShape& Shape, size_t Most);
 
     kvrLists::TNodePoolOwner FNodePool;
     bool FCanceled = false;
@@ -1290,10 +1320,11 @@ private:
     // The records of fields of the run, their shapes, and their values in
     // blocks that never move (records point into them).
     std::deque<TkvrRecordShape> FRecordShapes;
-    const TkvrRecordShape* FLastShape = nullptr;
-    std::vector<std::unique_ptr<unsigned char[]>> FValueBlocks;
-    unsigned char* FValuesNext = nullptr; // the free bytes at the end of the last block
-    size_t FValuesLeft = 0;
+    TkvrRecordShape* FLastShape = nullptr;
+    struct TFreeBlock {
+        void operator()(unsigned char* Block) const { std::free(Block); }
+    };
+    std::vector<std::unique_ptr<unsigned char[], TFreeBlock>> FValueBlocks;
     std::unique_ptr<TkvrRows> FItems;
     std::unique_ptr<TkvrSections> FSections;
     std::unique_ptr<TkvrGroups> FGroups;

@@ -6,7 +6,11 @@
 
 #include "platform/rtl/rtlUnicode.h"
 
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -162,18 +166,18 @@ Int64 TkvrRecord::Stored(size_t Position) const {
         if ((byte & 0x80) == 0) break;
     }
     const uint64_t distance = (bits >> 1) ^ (~(bits & 1) + 1);
-    return static_cast<Int64>(static_cast<uint64_t>(FShape->Bases[Position]) + distance);
+    return static_cast<Int64>(static_cast<uint64_t>(Shape().Bases[Position]) + distance);
 }
 
 std::optional<TkvrField> TkvrRecord::Find(std::string_view Name) const {
     for (size_t i = 0; i < Count(); ++i)
-        if (FShape->Names[i] == Name) return Field(i);
+        if (Shape().Names[i] == Name) return Field(i);
     return std::nullopt;
 }
 
 // Made once, whatever the threads asking.
 TDON_Object* TkvrRecord::JData() const {
-    return FShape->DataOf(this, [this] {
+    return Shape().DataOf(this, [this] {
         auto data = rtl::New<TDON_Object>(nullptr);
         data->SetCapacity(static_cast<Int64>(Count()));
         for (size_t i = 0; i < Count(); ++i)
@@ -201,8 +205,35 @@ TkvrRow* TkvrRow::Prior() const {
     return kvrLists::NodeCast<TkvrRow>(TkvrNode::Prior());
 }
 
+namespace {
+
+// The row data made on asking for rows that keep their record on themselves
+// (few rows are asked: a grid's selection, a row's action), by row; the
+// number kept lets the many rows never asked go without a look.
+struct TMadeRowData {
+    std::mutex Lock;
+    std::unordered_map<const TkvrRow*, std::unique_ptr<TDON_Object>> Data;
+    std::atomic<size_t> Count{0};
+};
+
+// Never freed: a row that outlives the program's statics still finds it.
+TMadeRowData& MadeRowData() {
+    static auto* made = new TMadeRowData;
+    return *made;
+}
+
+} // namespace
+
 TkvrRow::~TkvrRow() {
-    if (FState == rsOnRow) delete FJData.load(std::memory_order_acquire);
+    ForgetMadeData();
+}
+
+void TkvrRow::ForgetMadeData() {
+    if (FState != rsOnRow) return;
+    TMadeRowData& made = MadeRowData();
+    if (made.Count.load(std::memory_order_acquire) == 0) return;
+    const std::lock_guard<std::mutex> lock(made.Lock);
+    if (made.Data.erase(this) != 0) made.Count.fetch_sub(1, std::memory_order_release);
 }
 
 TDON_Object* TkvrRow::JData() const {
@@ -210,19 +241,18 @@ TDON_Object* TkvrRow::JData() const {
     case rsShared:
         return FRecord->JData();
     case rsOnRow:
-        if (TDON_Object* data = FJData.load(std::memory_order_acquire)) return data;
         return MakeRecordData();
     case rsData:
         break;
     }
-    return FJData.load(std::memory_order_acquire);
+    return FJData;
 }
 
 void TkvrRow::SetJData(TDON_Object* Value) {
-    if (FState == rsOnRow) delete FJData.load(std::memory_order_acquire);
+    ForgetMadeData();
     FState = rsData;
     FRecordID = 0;
-    FJData.store(Value, std::memory_order_release);
+    FJData = Value;
 }
 
 void TkvrRow::SetRecord(Int64 AID, Integer AIndex) {
@@ -238,17 +268,21 @@ void TkvrRow::SetRecord(const TkvrRecord* ARecord) {
     FState = rsShared;
 }
 
-// The members a record's row data gets, as FillNow adds them. Two threads
-// asking at once make one each; the first stored is kept.
+// The members a record's row data gets, as FillNow adds them, made once
+// whatever the threads asking.
 TDON_Object* TkvrRow::MakeRecordData() const {
-    auto data = rtl::New<TDON_Object>(nullptr);
-    data->SetCapacity(3);
-    data->Add("ID", FRecordID);
-    data->Add("Locked", FLocked);
-    data->Add("Index", FRecordIndex);
-    TDON_Object* stored = nullptr;
-    if (FJData.compare_exchange_strong(stored, data.get(), std::memory_order_acq_rel)) return data.release();
-    return stored;
+    TMadeRowData& made = MadeRowData();
+    const std::lock_guard<std::mutex> lock(made.Lock);
+    std::unique_ptr<TDON_Object>& data = made.Data[this];
+    if (data == nullptr) {
+        data = rtl::New<TDON_Object>(nullptr);
+        data->SetCapacity(3);
+        data->Add("ID", FRecordID);
+        data->Add("Locked", FLocked);
+        data->Add("Index", FRecordIndex);
+        made.Count.fetch_add(1, std::memory_order_release);
+    }
+    return data.get();
 }
 
 Int64 TkvrRow::ID() const {

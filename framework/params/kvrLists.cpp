@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -122,27 +123,17 @@ public:
 
     // The pool's one copy of the Size bytes at Data, at an address that suits
     // any value of that size. The copies last asked for are found by their
-    // hash in a small table before the table of all. Texts (Text) stop being
-    // kept once when most of them come once only (a column of keys), so that
-    // the table does not cost more than the copies it saves; nullptr then.
-    const void* Intern(const void* Data, size_t Size, bool Text = false) {
-        const auto* bytes = static_cast<const unsigned char*>(Data);
-        const uint64_t hash = HashOf(bytes, Size);
-        std::string_view& recent = FRecent[hash % RecentCount];
-        if (recent.data() != nullptr && recent.size() == Size && SameBytes(recent.data(), bytes, Size)) {
-            if (Text) CountText(false);
-            return recent.data();
-        }
-        if (Text && !FInternsTexts) return nullptr;
-        const size_t before = FInterned.Count();
-        const char* copy = FInterned.Find(bytes, Size, static_cast<uint32_t>(hash >> 32), [&] {
-            void* made = AllocateBytes(Size == 0 ? 1 : Size, AlignFor(Size));
-            std::memcpy(made, Data, Size);
-            return static_cast<const char*>(made);
-        });
-        if (Text) CountText(FInterned.Count() != before);
-        recent = std::string_view(copy, Size);
-        return copy;
+    // hash in a small table before the table of all.
+    const void* Intern(const void* Data, size_t Size) { return FValues.Intern(*this, Data, Size); }
+
+    // The same for a text of the column Column, among that column's texts.
+    // A column's texts stop being kept once when most of them come once only
+    // (a column of keys), so that its table does not cost more than the
+    // copies it saves; nullptr then. The texts of other columns go on, each
+    // column in a table of its own, which stays as small as its texts are few.
+    const char* InternText(const void* Column, const void* Data, size_t Size) {
+        TCopies& copies = TextsOf(Column);
+        return static_cast<const char*>(copies.Intern(*this, Data, Size, true));
     }
 
     // Whether Address lies in the memory the pool handed out; the latest
@@ -225,14 +216,6 @@ private:
     static size_t AlignFor(size_t Size) {
         const size_t lowest = Size & (~Size + 1);
         return Size == 0 || lowest > NodeAlign ? NodeAlign : lowest;
-    }
-
-    // After a first stretch of texts, those kept once stay so while at
-    // least every fourth asked for was seen before.
-    void CountText(bool New) {
-        ++FTextsAsked;
-        if (New) ++FTextsNew;
-        if (FTextsAsked >= TextsJudged && FTextsNew * 4 > FTextsAsked * 3) FInternsTexts = false;
     }
 
     // The copies kept once: open addressing on the hash, the table at most
@@ -373,6 +356,63 @@ private:
         if (FLive.fetch_add(Change, std::memory_order_acq_rel) + Change == 0) delete this;
     }
 
+    static constexpr size_t RecentCount = 61;
+    static constexpr size_t TextsJudged = 4096;
+
+    // The copies of one kind of values (the pool's bindings and such, or
+    // one column's texts), each once: the last asked for by their hash in a
+    // small table, then all of them in an open-addressed one.
+    class TCopies {
+    public:
+        explicit TCopies(const void* AColumn = nullptr) : Column(AColumn) {}
+        const void* const Column;
+
+        // Texts (Text) stop being kept once as InternText says.
+        const void* Intern(TNodePool& Pool, const void* Data, size_t Size, bool Text = false) {
+            const auto* bytes = static_cast<const unsigned char*>(Data);
+            const uint64_t hash = HashOf(bytes, Size);
+            std::string_view& recent = FRecent[hash % RecentCount];
+            if (recent.data() != nullptr && recent.size() == Size && SameBytes(recent.data(), bytes, Size)) {
+                if (Text) CountText(false);
+                return recent.data();
+            }
+            if (Text && !FInternsTexts) return nullptr;
+            const size_t before = FInterned.Count();
+            const char* copy = FInterned.Find(bytes, Size, static_cast<uint32_t>(hash >> 32), [&] {
+                void* made = Pool.AllocateBytes(Size == 0 ? 1 : Size, AlignFor(Size));
+                std::memcpy(made, Data, Size);
+                return static_cast<const char*>(made);
+            });
+            if (Text) CountText(FInterned.Count() != before);
+            recent = std::string_view(copy, Size);
+            return copy;
+        }
+
+    private:
+        // After a first stretch of texts, those kept once stay so while at
+        // least every fourth asked for was seen before.
+        void CountText(bool New) {
+            ++FTextsAsked;
+            if (New) ++FTextsNew;
+            if (FTextsAsked >= TextsJudged && FTextsNew * 4 > FTextsAsked * 3) FInternsTexts = false;
+        }
+
+        std::string_view FRecent[RecentCount];
+        TInternTable FInterned;
+        bool FInternsTexts = true;
+        size_t FTextsAsked = 0;
+        size_t FTextsNew = 0;
+    };
+
+    // The texts of Column, found first where the last were.
+    TCopies& TextsOf(const void* Column) {
+        if (FLastTexts != nullptr && FLastTexts->Column == Column) return *FLastTexts;
+        for (const std::unique_ptr<TCopies>& copies : FTexts)
+            if (copies->Column == Column) return *(FLastTexts = copies.get());
+        FLastTexts = FTexts.emplace_back(std::make_unique<TCopies>(Column)).get();
+        return *FLastTexts;
+    }
+
     std::atomic<int64_t> FLive{OwnerHold};
     int64_t FMade = 0; // the nodes made while the owner holds the pool
     bool FAbandoned = false;
@@ -380,14 +420,10 @@ private:
     char* FEnd = nullptr;
     size_t FNextBlock = FirstBlock;
     std::vector<TBlock> FBlocks;
-    // The values kept once (Intern), each a view of its copy in the pool.
-    static constexpr size_t RecentCount = 61;
-    static constexpr size_t TextsJudged = 4096;
-    std::string_view FRecent[RecentCount];
-    TInternTable FInterned;
-    bool FInternsTexts = true;
-    size_t FTextsAsked = 0;
-    size_t FTextsNew = 0;
+    // The values kept once (Intern), and the texts kept once by column (InternText).
+    TCopies FValues;
+    std::vector<std::unique_ptr<TCopies>> FTexts;
+    TCopies* FLastTexts = nullptr;
 };
 
 } // namespace kvrLists
@@ -454,10 +490,10 @@ const void* kvrLists::PoolIntern(const TkvrNode* Node, const void* Data, size_t 
     return pool != nullptr ? pool->Intern(Data, Size) : nullptr;
 }
 
-const char* kvrLists::PoolInternText(const TkvrNode* Node, std::string_view Text) {
+const char* kvrLists::PoolInternText(const TkvrNode* Node, std::string_view Text, const void* Column) {
     if (Text.size() > LargestInterned) return nullptr;
     TNodePool* pool = PoolForValues(Node);
-    return pool != nullptr ? static_cast<const char*>(pool->Intern(Text.data(), Text.size(), true)) : nullptr;
+    return pool != nullptr ? pool->InternText(Column, Text.data(), Text.size()) : nullptr;
 }
 
 namespace {

@@ -120,9 +120,12 @@ void* PoolBytes(const TkvrNode* Node, size_t Size, size_t Align = 1);
 constexpr size_t LargestInterned = 64;
 const void* PoolIntern(const TkvrNode* Node, const void* Data, size_t Size);
 // The same for a text of a node (at most LargestInterned bytes), which is
-// never written in place: nullptr besides when the pool's texts have come
-// mostly once each so far, where a copy of its own costs less.
-const char* PoolInternText(const TkvrNode* Node, std::string_view Text);
+// never written in place. The texts of one column (Column: the cells'
+// design cell, or nullptr for none) are kept once apart from the others':
+// nullptr besides when that column's texts have come mostly once each so
+// far (a column of keys), where a copy of its own costs less, while the
+// other columns' texts are still kept once.
+const char* PoolInternText(const TkvrNode* Node, std::string_view Text, const void* Column = nullptr);
 
 } // namespace kvrLists
 

@@ -78,9 +78,9 @@ void TkvrTextReportCell::SetText(std::string_view Value) {
         return;
     }
     if (size >= OnHeap) throw ERangeError("A report text cannot hold " + std::to_string(size) + " bytes");
-    // A short text is kept once in the pool for the many cells that show it
-    // (no room: it is never written in place).
-    if (const char* shared = kvrLists::PoolInternText(this, Value)) {
+    // A short text is kept once in the pool for the many cells of its column
+    // that show it (no room: it is never written in place).
+    if (const char* shared = kvrLists::PoolInternText(this, Value, DesignCell())) {
         SetBytes(const_cast<char*>(shared), size, 0);
         return;
     }

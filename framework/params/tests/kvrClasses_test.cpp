@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <map>
 
 namespace {
@@ -1029,6 +1031,99 @@ TEST(kvrClasses, RecordsGiveBackEveryValueTheyKeepInFewBytes) {
         EXPECT_EQ(row->RowIndex(), i);
         EXPECT_EQ(TJSONValueHelper::GetAsInt64(row->JData(), "Fourteenth"), INT64_MIN);
         EXPECT_EQ(TJSONValueHelper::GetAsInt64(row->JData(), "Twelfth"), INT32_MIN);
+    }
+}
+
+// Records of several shapes made in turn lie in blocks of their shape: each
+// keeps its own fields and values across many blocks, and a record too large
+// for a block gets one of its own.
+TEST(kvrClasses, RecordsOfShapesMadeInTurnKeepTheirOwnFields) {
+    constexpr Integer count = 30000;
+    constexpr Integer wide = 7000; // 70,000 bytes at most: past one block
+    static char names[wide][8];
+    for (Integer f = 0; f < wide; ++f)
+        std::snprintf(names[f], sizeof names[f], "f%04d", f);
+    auto report = rtl::New<TTestReport>();
+    TkvrSection* lines = nullptr;
+    report->OwnSections = [&](TTestReport&, TkvrSections* ASections) {
+        auto index = std::make_shared<Integer>(0);
+        lines = ASections->RegisterSection("Lines", "Lines", sciDetails, 0, [index](TkvrFetch& Fetch) {
+            if (!Fetch.Step(*index, count)) return;
+            const Integer i = *index;
+            Fetch.ID = 5000000000LL + Int64{i} * 7919;
+            if (i % 10000 == 5) {
+                for (Integer f = 0; f < wide; ++f)
+                    Fetch.SetField(names[f], INT64_MIN + Int64{f} * i);
+            } else if (i % 2 == 0) {
+                Fetch.SetField("Even", Int64{i} * 3);
+            } else {
+                Fetch.SetField("Odd", Integer{-i});
+                Fetch.SetFlag("More", i % 3 == 0);
+            }
+        });
+    };
+    report->Design = [&](TTestReport&) { AddDesignRow(lines, {"Name"}); };
+    report->Prepare();
+    report->Generate();
+
+    ASSERT_EQ(lines->Rows()->Count(), count);
+    for (Integer i = 0; i < count; ++i) {
+        const TkvrRecord* record = lines->Rows()->Items(i)->Record();
+        ASSERT_NE(record, nullptr) << i;
+        ASSERT_EQ(record->ID(), 5000000000LL + Int64{i} * 7919) << i;
+        ASSERT_EQ(record->Index(), i);
+        if (i % 10000 == 5) {
+            ASSERT_EQ(record->Count(), size_t{wide} + 3) << i;
+            for (Integer f : {0, 1, wide / 2, wide - 1})
+                EXPECT_EQ(record->Field(static_cast<size_t>(f)).Value, INT64_MIN + Int64{f} * i) << i;
+            EXPECT_EQ(std::string_view(record->Field(wide - 1).Name), "f6999");
+        } else if (i % 2 == 0) {
+            ASSERT_EQ(record->Count(), 4u) << i;
+            ASSERT_EQ(record->Find("Even")->Value, Int64{i} * 3) << i;
+        } else {
+            ASSERT_EQ(record->Count(), 5u) << i;
+            ASSERT_EQ(record->Find("Odd")->Value, -i) << i;
+            ASSERT_EQ(record->Find("Odd")->Kind, TkvrField::fkInteger) << i;
+            ASSERT_EQ(record->Find("More")->Value, i % 3 == 0 ? 1 : 0) << i;
+        }
+    }
+    EXPECT_EQ(TJSONValueHelper::GetAsInt64(lines->Rows()->Items(7)->JData(), "Odd"), -7);
+}
+
+// Each column's short texts are judged apart: a column of keys, whose texts
+// come once each, stops keeping them once, while another column of the same
+// run goes on sharing one copy of a text among its cells.
+TEST(kvrClasses, AColumnOfKeysStopsKeepingItsTextsOnceWhileAnotherGoesOn) {
+    std::vector<TTestLine> keys;
+    for (Int64 i = 0; i < 10000; ++i)
+        keys.emplace_back(i, std::to_string(7000000000LL + i * 37));
+    keys.emplace_back(10000, "repeated");
+    keys.emplace_back(10001, "repeated");
+    const std::vector<TTestLine> names(3, TTestLine(1, "صنف رقم ٧٧ عبوة كبيرة"));
+    auto report = rtl::New<TTestReport>();
+    TkvrSection* keyed = nullptr;
+    TkvrSection* named = nullptr;
+    report->OwnSections = [&](TTestReport& AReport, TkvrSections* ASections) {
+        keyed = ASections->RegisterSection("Keys", "Keys", sciDetails, 0, AReport.Walk(keys));
+        named = ASections->RegisterSection("Names", "Names", sciDetails, 0, AReport.Walk(names));
+    };
+    report->Design = [&](TTestReport&) {
+        AddDesignRow(keyed, {"Name"});
+        AddDesignRow(named, {"Name"});
+    };
+    report->Prepare();
+    report->Generate();
+
+    ASSERT_EQ(keyed->Rows()->Count(), 10002);
+    const auto text = [](const TkvrRow* Row) { return static_cast<const TkvrTextReportCell*>(Row->First())->Text(); };
+    const TkvrRow* last = keyed->Rows()->Items(10001);
+    EXPECT_EQ(text(last), "repeated");
+    EXPECT_NE(text(last).data(), text(keyed->Rows()->Items(10000)).data());
+    EXPECT_EQ(text(keyed->Rows()->Items(9999)), std::to_string(7000000000LL + 9999 * 37));
+    ASSERT_EQ(named->Rows()->Count(), 3);
+    for (const TkvrRow* row : *named->Rows()) {
+        EXPECT_EQ(text(row), names[0].Name);
+        EXPECT_EQ(text(row).data(), text(named->Rows()->Items(0)).data());
     }
 }
 

@@ -825,7 +825,9 @@ TEST(pmrClasses, OnlyAColumnShownAsAShareKeepsItsGroupsSum) {
             EXPECT_EQ(shown->DesignCell(), share);
             EXPECT_EQ(shown->Layout(), share->Layout());
             ASSERT_EQ(shown->Reference() != nullptr, c.Share);
-            if (!c.Share) EXPECT_EQ(shown->DisplayText(), row->GetCellByIndex(1)->DisplayText());
+            if (!c.Share) {
+                EXPECT_EQ(shown->DisplayText(), row->GetCellByIndex(1)->DisplayText());
+            }
         }
         if (!c.Share) continue;
         // Each group's sum is exact, and each amount shows its share of it.

@@ -320,7 +320,7 @@ TEST(pmrNodesMemory, ResultRowsAndCellsKeepTheSizeTheMillionRowPrintWasMeasuredW
     const TBudget budgets[] = {
         {"TkvrNode", sizeof(TkvrNode), 56},
         {"TkvrCell", sizeof(TkvrCell), 56},
-        {"TpmrRow", sizeof(TpmrRow), 120},
+        {"TpmrRow", sizeof(TpmrRow), 112},
         {"TpmrTextReportCell", sizeof(TpmrTextReportCell), 64},
         {"TpmrDataCell", sizeof(TpmrDataCell), 72},
         {"TpmrIntegerCell", sizeof(TpmrIntegerCell), 56},
