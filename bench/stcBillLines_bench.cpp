@@ -5,7 +5,7 @@
 // state, its material made current and its running quantity and value, its
 // warehouse, quantities, price and total), beside psql running the report's
 // own statement, with the same cells shown, into /dev/null in the same run.
-// Before timing, the report's bill ids are compared with psql's row by row;
+// Before timing, the report's bill ids are compared with psql's in order;
 // the ratio at the end is psql's time over the report's (above 1: the report
 // is faster).
 //
@@ -28,10 +28,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -104,20 +106,45 @@ std::string ReportSQL() {
     return report->MakeSQL();
 }
 
-// The report's bill ids in row order when vIDs is given; the number of rows.
-Int64 Report(std::vector<std::string>* vIDs) {
+// Bill ids in row order, as their count and a hash of them in that order
+// (FNV-1a, each id ended by a line feed): a comparison of a million ids
+// holds no list of them beside the report, whose peak it would raise.
+struct TIDsDigest {
+    Int64 Count = 0;
+    uint64_t Hash = 14695981039346656037ULL;
+
+    void Add(std::string_view vID) {
+        for (const char c : vID)
+            Hash = (Hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        Hash = (Hash ^ '\n') * 1099511628211ULL;
+        ++Count;
+    }
+    bool operator==(const TIDsDigest&) const = default;
+};
+
+// The number of the report's rows; its bill ids in row order into vIDs when given.
+Int64 Report(TIDsDigest* vIDs) {
     (void)Session();
     auto report = rtl::New<TrepBilItems>(prmClasses::MakeParams());
     report->Prepare();
-    return benchReport::GenerateDetail(*report, {std::begin(kLayouts), std::end(kLayouts)}, "BilID", vIDs);
+    const std::vector<const char*> layouts{std::begin(kLayouts), std::end(kLayouts)};
+    if (vIDs == nullptr) return benchReport::GenerateDetail(*report, layouts, "BilID", nullptr);
+    benchReport::ShowDetail(*report, layouts);
+    report->Generate();
+    for (TkvrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
+        if (row->Section() == report->Detail()) vIDs->Add(static_cast<TpmrRow*>(row)->FindCell("BilID")->AsString());
+    return vIDs->Count;
 }
 
+// psql's ids are read and hashed before the report runs.
 Int64 Compared() {
     static const Int64 rows = [] {
-        std::vector<std::string> ours;
+        TIDsDigest peer;
+        for (const std::string& id : benchPostgre::PsqlLines(benchPostgre::DatabaseInfo(kDatabase),
+                                                             "select \"BilID\" from (" + ReportSQL() + ") p"))
+            peer.Add(id);
+        TIDsDigest ours;
         const Int64 count = Report(&ours);
-        const std::vector<std::string> peer = benchPostgre::PsqlLines(benchPostgre::DatabaseInfo(kDatabase),
-                                                                      "select \"BilID\" from (" + ReportSQL() + ") p");
         if (count != kLines) throw std::runtime_error("the report has " + std::to_string(count) + " rows");
         if (ours != peer) throw std::runtime_error("the report and psql differ");
         std::printf("the bill lines report and psql agree on %lld rows\n", static_cast<long long>(count));
