@@ -112,6 +112,11 @@ TDON_Object* TkvrCustomReport::NewRowData() {
 
 namespace {
 
+// The bytes of the marks of a record of Count values: one bit each.
+constexpr size_t RecordMarkBytes(size_t Count) {
+    return (Count + 7) / 8;
+}
+
 bool SameName(const char* A, const char* B) {
     return A == B || std::strcmp(A, B) == 0;
 }
@@ -150,15 +155,25 @@ const TkvrRecord* TkvrCustomReport::NewRecord(const TkvrFetch& Fetch, Integer In
         }
     }
     TkvrRecordShape& shape = *FLastShape;
-    const size_t most = (own.size() + 3) * TkvrRecord::MostPackedBytes;
+    const size_t count = own.size() + 3;
+    const size_t marks = RecordMarkBytes(count);
+    const size_t most = marks + count * TkvrRecord::MostPackedBytes;
     if (shape.FreeCount < most) NewRecordBlock(shape, most);
     unsigned char* const start = shape.FreeBytes;
+    // A mark for each value that differs from the shape's base, then those values.
+    std::memset(start, 0, marks);
+    unsigned char* end = start + marks;
     const std::vector<Int64>& bases = shape.Bases;
-    unsigned char* end = TkvrRecord::Pack(Fetch.ID, bases[0], start);
-    end = TkvrRecord::Pack(Fetch.Locked ? 1 : 0, bases[1], end);
-    end = TkvrRecord::Pack(Index, bases[2], end);
+    const auto put = [&](size_t Position, Int64 Value) {
+        if (Value == bases[Position]) return;
+        start[Position / 8] |= static_cast<unsigned char>(1u << (Position % 8));
+        end = TkvrRecord::Pack(Value, bases[Position], end);
+    };
+    put(0, Fetch.ID);
+    put(1, Fetch.Locked ? 1 : 0);
+    put(2, Index);
     for (size_t i = 0; i < own.size(); ++i)
-        end = TkvrRecord::Pack(own[i].Value, bases[i + 3], end);
+        put(i + 3, own[i].Value);
     shape.FreeCount -= static_cast<size_t>(end - start);
     shape.FreeBytes = end;
     return TkvrRecord::At(start);

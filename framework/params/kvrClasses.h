@@ -215,14 +215,14 @@ private:
 // in the order set, then "ID" (Int64), "Locked" (flag) and "Index" (Integer),
 // as FillNow would have added them to the row data. A record keeps its
 // values alone, its names and kinds in its shape: "ID", "Locked" and
-// "Index" first, then the fields, each value as its distance from the
-// shape's first record's, in as few bytes as it takes (Pack: seven bits a
-// byte, small numbers of either sign in one or two), right after the record
-// (the report places it, NewRecord), so that the million records of a large
-// report take some 24 bytes each where 8 a field took 104. A record is its
-// values alone: the report places the records of one shape in blocks of
+// "Index" first, then the fields: a mark for each value that differs from
+// the shape's first record's, then those values as their distance from it,
+// each in as few bytes as it takes (Pack: seven bits a byte, small numbers
+// of either sign in one or two), so that a record of the same flags, kinds
+// and colours as the first takes a few bytes (the report places it,
+// NewRecord). The report places the records of one shape in blocks of
 // their own, aligned to their size, which start with the shape (Shape), so
-// that a bill line's record takes some 14 bytes.
+// that a bill line's record takes some 9 bytes where 8 a field took 104.
 class TkvrRecord {
 public:
     TkvrRecord(const TkvrRecord&) = delete;

@@ -93,6 +93,11 @@ bool TkvrFetch::Step(Int64& Index, Int64 Count) {
 
 namespace {
 
+// The bytes of the marks of a record of Count values: one bit each.
+constexpr size_t RecordMarkBytes(size_t Count) {
+    return (Count + 7) / 8;
+}
+
 // A field as the row data member Add would have made of it.
 void AddFieldMember(TDON_Object& Data, const TkvrField& Field) {
     const std::string name(Field.Name);
@@ -154,11 +159,18 @@ unsigned char* TkvrRecord::Pack(Int64 Value, Int64 Base, unsigned char* To) {
     return To;
 }
 
+// A value without its mark is its base; a marked one lies after the marked
+// values before it.
 Int64 TkvrRecord::Stored(size_t Position) const {
-    const unsigned char* at = Values();
+    const TkvrRecordShape& shape = Shape();
+    const unsigned char* marks = Values();
+    const auto marked = [marks](size_t At) { return ((marks[At / 8] >> (At % 8)) & 1) != 0; };
+    if (!marked(Position)) return shape.Bases[Position];
+    const unsigned char* at = marks + RecordMarkBytes(shape.Count());
     for (size_t skipped = 0; skipped < Position; ++skipped)
-        while ((*at++ & 0x80) != 0) {
-        }
+        if (marked(skipped))
+            while ((*at++ & 0x80) != 0) {
+            }
     uint64_t bits = 0;
     for (unsigned shift = 0;; shift += 7) {
         const unsigned char byte = *at++;
@@ -166,7 +178,7 @@ Int64 TkvrRecord::Stored(size_t Position) const {
         if ((byte & 0x80) == 0) break;
     }
     const uint64_t distance = (bits >> 1) ^ (~(bits & 1) + 1);
-    return static_cast<Int64>(static_cast<uint64_t>(Shape().Bases[Position]) + distance);
+    return static_cast<Int64>(static_cast<uint64_t>(shape.Bases[Position]) + distance);
 }
 
 std::optional<TkvrField> TkvrRecord::Find(std::string_view Name) const {
