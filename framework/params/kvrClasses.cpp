@@ -112,11 +112,6 @@ TDON_Object* TkvrCustomReport::NewRowData() {
 
 namespace {
 
-// The bytes of the marks of a record of Count values: one bit each.
-constexpr size_t RecordMarkBytes(size_t Count) {
-    return (Count + 7) / 8;
-}
-
 bool SameName(const char* A, const char* B) {
     return A == B || std::strcmp(A, B) == 0;
 }
@@ -156,7 +151,7 @@ const TkvrRecord* TkvrCustomReport::NewRecord(const TkvrFetch& Fetch, Integer In
     }
     TkvrRecordShape& shape = *FLastShape;
     const size_t count = own.size() + 3;
-    const size_t marks = RecordMarkBytes(count);
+    const size_t marks = TkvrRecord::MarkBytes(count);
     const size_t most = marks + count * TkvrRecord::MostPackedBytes;
     if (shape.FreeCount < most) NewRecordBlock(shape, most);
     unsigned char* const start = shape.FreeBytes;

@@ -258,6 +258,8 @@ public:
 
     // The most bytes Pack writes for one value.
     static constexpr size_t MostPackedBytes = 10;
+    // The bytes of the marks of a record of Count values: one bit each.
+    static constexpr size_t MarkBytes(size_t Count) { return (Count + 7) / 8; }
     // Writes Value at To, as its distance from Base, in as few bytes as it
     // takes; the bytes after it.
     static unsigned char* Pack(Int64 Value, Int64 Base, unsigned char* To);

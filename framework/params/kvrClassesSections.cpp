@@ -93,11 +93,6 @@ bool TkvrFetch::Step(Int64& Index, Int64 Count) {
 
 namespace {
 
-// The bytes of the marks of a record of Count values: one bit each.
-constexpr size_t RecordMarkBytes(size_t Count) {
-    return (Count + 7) / 8;
-}
-
 // A field as the row data member Add would have made of it.
 void AddFieldMember(TDON_Object& Data, const TkvrField& Field) {
     const std::string name(Field.Name);
@@ -166,7 +161,7 @@ Int64 TkvrRecord::Stored(size_t Position) const {
     const unsigned char* marks = Values();
     const auto marked = [marks](size_t At) { return ((marks[At / 8] >> (At % 8)) & 1) != 0; };
     if (!marked(Position)) return shape.Bases[Position];
-    const unsigned char* at = marks + RecordMarkBytes(shape.Count());
+    const unsigned char* at = marks + TkvrRecord::MarkBytes(shape.Count());
     for (size_t skipped = 0; skipped < Position; ++skipped)
         if (marked(skipped))
             while ((*at++ & 0x80) != 0) {
