@@ -16,7 +16,10 @@ set(KV_COMPILE_MEMORY_MIB 2200)
 # still take (scripts/compile-gate): "pattern=MiB" entries, the first whose
 # pattern the compile's command line holds giving its figure (none: the one
 # above). Each is the most a compile of that kind took, measured as above (its
-# peak resident size), with a tenth more room: the header check's units
+# peak resident size), with a tenth more room: the source check's units
+# (kv_sources, cmake/SourceCheck.cmake: -fsyntax-only over the target's
+# precompiled header: some 340 MiB measured for a framework source, the
+# figure a guess with room), the header check's units
 # (kv_headers, cmake/HeaderCheck.cmake: each header by itself, unoptimised,
 # up to 1,214 the heaviest measured), the fuzz tree's batches (clang, 580-690
 # MiB the heaviest), the ThreadSanitizer tree's (its stock library's heaviest
@@ -31,7 +34,7 @@ set(KV_COMPILE_MEMORY_MIB 2200)
 # source compiled apart, cmake/UnityApart.cmake). scripts/test reads the
 # entries between the parentheses below, blank-separated.
 set(KV_COMPILE_GATE_MIB
-    kv_headers.dir/=1400 -fsanitize=fuzzer-no-link=1000 -fsanitize=thread=2100 cmake_pch.hxx.cxx=1800
+    _alone.dir/=1200 kv_headers.dir/=1400 -fsanitize=fuzzer-no-link=1000 -fsanitize=thread=2100 cmake_pch.hxx.cxx=1800
     /syncdesk_tests.dir/=2000
     /medicore_tests.dir/=2500 /stockwell_tests.dir/=2400 /orderly_tests.dir/=2400 /docvault_tests.dir/=2300
     /payrollix_tests.dir/=2300 /storefront_tests.dir/=2200 /innkeep_tests.dir/=2200 /stockplug_tests.dir/=2200

@@ -213,16 +213,20 @@ endfunction()
 # Runs once every target has all its sources, at the end of the top directory:
 # the unity batches (cmake/Unity.cmake; compiled as batches only with
 # KV_UNITY, listed and checked in every tree), the precompiled headers, then
-# the check that every header compiles by itself (cmake/HeaderCheck.cmake).
+# the check that every header compiles by itself (cmake/HeaderCheck.cmake)
+# and that of a unity tree, every batched source by itself
+# (cmake/SourceCheck.cmake).
 function(kv_finish_targets)
     kv_unity_batches()
     if(KV_PCH)
         kv_write_precompiled_headers()
     endif()
     kv_check_headers()
+    kv_check_sources()
 endfunction()
 include(Unity)
 include(HeaderCheck)
+include(SourceCheck)
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kv_finish_targets)
 
 # One test program per folder: <name>_tests, run in the folder's source directory

@@ -9,6 +9,7 @@
 #include "framework/objects/prmClassesMsgBox.h"
 
 #include "base/commons/UniDates.h"
+#include "base/db/kvcSQL.h"
 
 #include "platform/os/osDesktop.h"
 #include "platform/rtl/rtlFormat.h"

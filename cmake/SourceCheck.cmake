@@ -1,0 +1,60 @@
+# Every source compiles by itself: in a unity tree (KV_UNITY) a source of a
+# batch may lean on a header that an earlier source of its batch included,
+# and builds there while it fails in a tree built source by source
+# (scripts/build's build/, what scripts/run builds). The target kv_sources
+# checks each batched source of the deliverables (the libraries, plug-ins and
+# programs that tree builds; not the test programs and benchmarks) once more,
+# alone: for every such target compiled in batches, an object library <target>_alone holds its batched sources, one
+# unit each, with the target's own include paths, macros, options and
+# precompiled header, and compiles them with -fsyntax-only (the check is
+# whether they compile, so no code is made and none is optimised; the
+# precompiled header spares the parse of the heavy headers, as it does in
+# the tree scripts/build makes); scripts/syntax-only then leaves an empty
+# object file, so that a unit is checked again only when it changes. Defined in a unity tree with
+# KV_CHECK_SOURCES (on with KV_CHECK_HEADERS) and built when asked for, as
+# scripts/test does beside the tree.
+option(KV_CHECK_SOURCES "Define the target kv_sources, which compiles each source of a unity batch by itself"
+    ${KV_CHECK_HEADERS})
+
+# Called by kv_unity_batch with the batched sources of a target built in
+# batches.
+function(kv_note_batched_sources target)
+    set_property(GLOBAL APPEND PROPERTY KV_BATCHED_TARGETS ${target})
+    set_target_properties(${target} PROPERTIES KV_BATCHED_SOURCES "${ARGN}")
+endfunction()
+
+# Called once every target has all its sources and its precompiled header
+# (kv_finish_targets).
+function(kv_check_sources)
+    if(NOT KV_UNITY OR NOT KV_CHECK_SOURCES)
+        return()
+    endif()
+    get_property(targets GLOBAL PROPERTY KV_BATCHED_TARGETS)
+    set(checks)
+    foreach(target ${targets})
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${source_dir})
+        if(target MATCHES "_tests$" OR folder MATCHES "^(bench|testing)(/|$)" OR folder MATCHES "/tests$")
+            continue()
+        endif()
+        get_target_property(sources ${target} KV_BATCHED_SOURCES)
+        set(check ${target}_alone)
+        add_library(${check} OBJECT EXCLUDE_FROM_ALL ${sources})
+        foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FEATURES)
+            set_property(TARGET ${check} PROPERTY ${property} "$<TARGET_PROPERTY:${target},${property}>")
+        endforeach()
+        target_compile_options(${check} PRIVATE -fsyntax-only)
+        set_target_properties(${check} PROPERTIES UNITY_BUILD OFF
+            CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/scripts/syntax-only;${CMAKE_CXX_COMPILER_LAUNCHER}")
+        # The target's own precompiled header, or the one it shares.
+        get_target_property(donor ${target} KV_PCH_REUSE)
+        get_target_property(own_header ${target} PRECOMPILE_HEADERS)
+        if(donor)
+            target_precompile_headers(${check} REUSE_FROM ${donor})
+        elseif(own_header)
+            target_precompile_headers(${check} REUSE_FROM ${target})
+        endif()
+        list(APPEND checks ${check})
+    endforeach()
+    add_custom_target(kv_sources DEPENDS ${checks})
+endfunction()
