@@ -2,9 +2,10 @@
 # batch may lean on a header that an earlier source of its batch included,
 # and builds there while it fails in a tree built source by source
 # (scripts/build's build/, what scripts/run builds). The target kv_sources
-# checks each batched source of the deliverables (the libraries, plug-ins and
-# programs that tree builds; not the test programs and benchmarks) once more,
-# alone: for every such target compiled in batches, an object library <target>_alone holds its batched sources, one
+# checks each batched source once more, alone (those of the libraries,
+# plug-ins and programs, and of the test programs and benchmarks, which a
+# developer's tree compiles one by one): for every target compiled in
+# batches, an object library <target>_alone holds its batched sources, one
 # unit each, with the target's own include paths, macros, options and
 # precompiled header, and compiles them with -fsyntax-only (the check is
 # whether they compile, so no code is made and none is optimised; the
@@ -32,11 +33,6 @@ function(kv_check_sources)
     get_property(targets GLOBAL PROPERTY KV_BATCHED_TARGETS)
     set(checks)
     foreach(target ${targets})
-        get_target_property(source_dir ${target} SOURCE_DIR)
-        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${source_dir})
-        if(target MATCHES "_tests$" OR folder MATCHES "^(bench|testing)(/|$)" OR folder MATCHES "/tests$")
-            continue()
-        endif()
         get_target_property(sources ${target} KV_BATCHED_SOURCES)
         set(check ${target}_alone)
         add_library(${check} OBJECT EXCLUDE_FROM_ALL ${sources})
