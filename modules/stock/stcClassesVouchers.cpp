@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -156,11 +157,20 @@ void TBilWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
     const auto join = [&](Currency vValue, Integer vAccount, const std::string& vNote) {
         (void)vWriter.JoinBand(vValue, vAccount, date, vNote);
     };
+    // The classes as stored now, read once when a line finds no account in
+    // the screen's catalogue: a class mended on its card while the bill's
+    // screen stayed open gives its new account to this save.
+    std::unique_ptr<TMatClassesItems> storedClasses;
+    const auto storedClassAccount = [&](Integer vClass) {
+        if (storedClasses == nullptr) storedClasses = std::make_unique<TMatClassesItems>(&vTR);
+        return storedClasses->GetAccMaterial(vClass, guid);
+    };
     // The material account of a line: the bill's, the class's for the kind, the kind's.
     const auto materialAccount = [&](const TBtmBand& vBand) {
         Integer acc = FAccMaterial;
         if (acc == 0) acc = vClasses.GetAccMaterial(vBand.ElmClassID, guid);
         if (acc == 0) acc = kind->AccMaterial();
+        if (acc == 0) acc = storedClassAccount(vBand.ElmClassID);
         return VouchersRequire(acc, VouchersLineName(vBand));
     };
     // The service account of a line: the class's for the kind, the line's, the bill's.

@@ -85,6 +85,15 @@ TEST_F(TstcVouchersTest, EachKindOfBillPostsItsLines) {
          [&](TBilWriter& w) { (void)Line(w, 4, 5, "10", 20, "0", -1); }, "0:501+200 0:510-200 1:540+60 1:511-60"},
         {"its return puts the cost back", kindRetSale, accCustomer,
          [&](TBilWriter& w) { (void)Line(w, 4, 5, "10", 20, "0", 1); }, "0:512+200 0:501-200 1:511+60 1:540-60"},
+        {"a return whose class got its account after the screen read the classes posts to it", kindRetSale,
+         accCustomer,
+         [&](TBilWriter& w) {
+             Run("update \"MatClasses\" set \"MtcsAccRejectSale\" = null where \"MtcsID\" = 4");
+             Classes->Reload(Transaction());
+             Run("update \"MatClasses\" set \"MtcsAccRejectSale\" = 512 where \"MtcsID\" = 4");
+             (void)Line(w, 3, 4, "1", 100, "0", 1);
+         },
+         "0:512+100 0:501-100"},
         {"a purchase makes no cost lines", kindBuy, accSupplier,
          [&](TBilWriter& w) { (void)Line(w, 4, 5, "10", 20, "0", 1); }, "0:511+200 0:502-200"},
         {"a service's expense split of 10 %", kindSale, accCustomer, [&](TBilWriter& w) { Service(w, 200, -1); },
