@@ -8,7 +8,9 @@
 #include "framework/reports/pmrPrinters.h"
 #include "framework/reports/pmrViewers.h"
 
+#include "framework/engines/prmEnginesMsgs.h"
 #include "framework/objects/prmClasses.h"
+#include "framework/objects/prmClassesLogger.h"
 
 #include "platform/os/osDesktop.h"
 #include "platform/rtl/rtlUnicode.h"
@@ -381,29 +383,6 @@ TBiDiMode ApplicationBiDiMode() {
 
 } // namespace
 
-void TpmrPrintViewer::ReportFinish() {
-    TpmrCustomReport* report = FReport;
-    if (report == nullptr) return;
-    // The report may be freed once this browser leaves it: nothing after the scope touches it.
-    const TRemoveBrowserScope remove(report, this);
-    std::unique_ptr<TpmrReportPreviewPager> pager = TpmrReportPager::CreateWith<TpmrReportPreviewPager>(this);
-    pager->SetBiDiMode(ApplicationBiDiMode());
-    pager->PagerParams()->Merge(Params());
-    if (pager->PrintInfo.ShowConfirm) {
-        const pmrDeskViewers::TConfirmPrintInfo& confirm = pmrDeskViewers::ConfirmPrintInfo();
-        if (!confirm || !confirm(pager->PrintInfo)) return;
-    }
-    pager->Print();
-}
-
-std::shared_ptr<TpmrPrintViewer> TpmrPDFPrintViewer::NewInstance() const {
-    return std::shared_ptr<TpmrPrintViewer>(rtl::New<TpmrPDFPrintViewer>(Report()));
-}
-
-std::shared_ptr<TpmrPrintViewer> TpmrImagePrintViewer::NewInstance() const {
-    return std::shared_ptr<TpmrPrintViewer>(rtl::New<TpmrImagePrintViewer>(Report()));
-}
-
 namespace {
 
 // Asks the save dialog for the file of a viewer's output, proposing the
@@ -417,6 +396,45 @@ std::string ChooseOutputFile(TpmrCustomReport* Report, const std::string& Filter
 }
 
 } // namespace
+
+void TpmrPrintViewer::ReportFinish() {
+    TpmrCustomReport* report = FReport;
+    if (report == nullptr) return;
+    // The report may be freed once this browser leaves it: nothing after the scope touches it.
+    const TRemoveBrowserScope remove(report, this);
+    std::unique_ptr<TpmrReportPreviewPager> pager = TpmrReportPager::CreateWith<TpmrReportPreviewPager>(this);
+    pager->SetBiDiMode(ApplicationBiDiMode());
+    pager->PagerParams()->Merge(Params());
+    if (pager->PrintInfo.ShowConfirm) {
+        const pmrDeskViewers::TConfirmPrintInfo& confirm = pmrDeskViewers::ConfirmPrintInfo();
+        if (!confirm || !confirm(pager->PrintInfo)) return;
+    }
+    try {
+        pager->Print();
+    } catch (const EpmrPrinter& e) {
+        // No printer to print on (none installed, or the chosen one gone): the
+        // user is told so in his language and offered the pages as a PDF file;
+        // nothing is thrown back into the event loop.
+        prmClasses::LogWrite(std::string("Print: ") + e.what());
+        if (!prmEngines::MsgYes("reports->msgNoPrinterSavePDF")) return;
+        const std::string file = ChooseOutputFile(report, "PDFFILE|*.pdf", "pdf");
+        if (file.empty()) return;
+        std::unique_ptr<TpmrPDFReportPager> pdf = TpmrReportPager::CreateWith<TpmrPDFReportPager>(this);
+        pdf->SetBiDiMode(ApplicationBiDiMode());
+        pdf->PagerParams()->Merge(Params());
+        const pmrBrowser::TExportStatus status;
+        pdf->PrintPDF(file);
+    }
+}
+
+std::shared_ptr<TpmrPrintViewer> TpmrPDFPrintViewer::NewInstance() const {
+    return std::shared_ptr<TpmrPrintViewer>(rtl::New<TpmrPDFPrintViewer>(Report()));
+}
+
+std::shared_ptr<TpmrPrintViewer> TpmrImagePrintViewer::NewInstance() const {
+    return std::shared_ptr<TpmrPrintViewer>(rtl::New<TpmrImagePrintViewer>(Report()));
+}
+
 
 void TpmrPDFPrintViewer::WritePDF(const std::string& FileName) {
     std::unique_ptr<TpmrPDFReportPager> pager = TpmrReportPager::CreateWith<TpmrPDFReportPager>(this);

@@ -3,7 +3,10 @@
 
 #include "framework/designers/pmrDeskViewers.h"
 
+#include "framework/engines/tests/prmTestBoxer.h"
 #include "framework/objects/prmClasses.h"
+#include "framework/reports/pmrClasses.h"
+#include "framework/reports/pmrPrinters.h"
 #include "framework/reports/pmrViewers.h"
 #include "framework/reports/tests/pmrTestCups.h"
 #include "framework/reports/tests/pmrTestReport.h"
@@ -16,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPrinterInfo>
+
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -452,4 +458,52 @@ TEST_F(pmrDeskViewersPrint, TheImageViewerNeverPrints) {
     EXPECT_TRUE(NewJobs().empty());
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir.Path()) / "pages-001.jpg"));
     EXPECT_EQ(report->Browsers()->Count(), 0);
+}
+
+// With no printer to print on (the default named by LPDEST is no queue of the
+// server), the print viewer throws nothing: the user is asked whether to save
+// the pages as a PDF file; yes writes it where the save dialog says, no writes
+// nothing, and either way the report is left and no job is queued.
+TEST_F(pmrDeskViewersPrint, WithoutAPrinterThePrintViewerOffersThePagesAsPDF) {
+    const char* lpdest = std::getenv("LPDEST");
+    const std::string kept = lpdest != nullptr ? lpdest : "";
+    ::setenv("LPDEST", "pmrNoSuchQueue", 1);
+    pmrPrinters::pmrPrinter().Refresh();
+    struct TCase {
+        const char* Name;
+        Integer Answer;
+        bool Written;
+    };
+    const TCase cases[] = {{"yes", mrYes, true}, {"no", mrNo, false}};
+    const bool noDefault = QPrinterInfo::defaultPrinterName().isEmpty();
+    for (const TCase& c : cases) {
+        if (!noDefault) break;
+        SCOPED_TRACE(c.Name);
+        const kvtest::TempDir dir;
+        const std::string file = (std::filesystem::path(dir.Path()) / "bill.pdf").string();
+        const tkDialogs::TSaveChooser chooser = tkDialogs::SetSaveChooser([&file](const TSaveDialog&, std::string& FileName) {
+            FileName = file;
+            return true;
+        });
+        auto boxer = std::make_shared<prmtest::TRecordingBoxer>();
+        boxer->Answer = c.Answer;
+        prmClasses::MsgBox()->SetMsgBoxer(boxer);
+        auto report = PrintReport(false);
+        report->Params()->GetParam("PrinterNames")->SetAsString("");
+        EXPECT_NO_THROW(EXPECT_TRUE(report->Show()));
+        prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+        tkDialogs::SetSaveChooser(chooser);
+        ASSERT_EQ(boxer->Shown.size(), 1u) << "one question";
+        EXPECT_EQ(boxer->Shown[0].Msg, pmrClasses::Translate("reports->msgNoPrinterSavePDF", nullptr));
+        EXPECT_EQ(std::filesystem::exists(file), c.Written);
+        if (c.Written) EXPECT_NE(pmrtest::PdfText(file).find("Second line"), std::string::npos);
+        EXPECT_TRUE(NewJobs().empty());
+        EXPECT_EQ(report->Browsers()->Count(), 0);
+    }
+    if (kept.empty())
+        ::unsetenv("LPDEST");
+    else
+        ::setenv("LPDEST", kept.c_str(), 1);
+    pmrPrinters::pmrPrinter().Refresh();
+    if (!noDefault) GTEST_SKIP() << "the printing system still names a default printer";
 }
