@@ -737,8 +737,7 @@ std::string TMainForm::Selected() const {
 }
 
 std::string TMainForm::InfoFileValue(const std::string& db, const std::string& key) const {
-    const std::string folder = FPGTool->DatabaseFolder(db);
-    TMemIniFile info(folder + db + ".ini");
+    TMemIniFile info(FPGTool->InfoFile(db));
     return info.ReadString("info", key, "");
 }
 
@@ -862,7 +861,7 @@ void TMainForm::RestorePointClick() {
     kvUtils::EnumFiles(files, FPGTool->DatabaseFolder(db) + "points/", "*.backup", {efFile});
     std::vector<std::string> names;
     for (int i = 0; i < files.Count(); ++i)
-        names.push_back(BareName(files[i]));
+        names.push_back(PGTool::NameOfFile(BareName(files[i])));
     int index = -1;
     if (!MsgBox().Select(index, kSelectPoint, names) || index < 0 || index >= int(names.size())) return;
     FPGTool->Restore(db, GetOptions(), names[size_t(index)]);
@@ -875,18 +874,17 @@ std::vector<TMainForm::TDatedBackup> TMainForm::DatedBackups() {
     UpdateTool();
     const std::string folder = Slashed(kvUtils::ExpandToPath(FPGTool->DatabaseFolder(db), "", FWorkFolder));
     TStringList files;
-    kvUtils::EnumFiles(files, folder, db + ".*.backup", {efFile});
+    kvUtils::EnumFiles(files, folder, PGTool::FileNameOf(db) + ".*.backup", {efFile});
     std::vector<std::string> names;
     for (int i = 0; i < files.Count(); ++i)
         names.push_back(files[i]);
     std::sort(names.begin(), names.end(), std::greater<>());
     for (const std::string& name : names) {
-        // The stamp is the second part of the name between points.
-        std::string stamp;
-        if (const size_t first = name.find('.'); first != std::string::npos) {
-            const size_t second = name.find('.', first + 1);
-            stamp = name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-        }
+        // The stamp follows the database's own part "<name>.", which may hold points itself.
+        const size_t first = PGTool::FileNameOf(db).size();
+        const size_t second = name.find('.', first + 1);
+        const std::string stamp =
+            name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
         backups.push_back({StampCaption(stamp), folder + name});
     }
     backups.push_back({"Last Backup", ""});

@@ -10,9 +10,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -150,6 +152,47 @@ bool IsTempName(const std::string& name) {
     return false;
 }
 
+std::string FileNameOf(const std::string& name) {
+    if (name.empty()) throw Exception("Cannot use an empty name as a file name");
+    static constexpr std::string_view kEscaped = "%/\\*?[]:";
+    std::string encoded;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const bool leading = i == 0 && (c == '.' || c == '-');
+        if (leading || c < 0x20 || c == 0x7f || kEscaped.find(char(c)) != std::string_view::npos) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            encoded += hex;
+        } else {
+            encoded += char(c);
+        }
+    }
+    return encoded;
+}
+
+std::string NameOfFile(const std::string& fileName) {
+    std::string name;
+    for (size_t i = 0; i < fileName.size(); ++i) {
+        if (fileName[i] == '%' && i + 2 < fileName.size() && std::isxdigit(static_cast<unsigned char>(fileName[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(fileName[i + 2]))) {
+            name += char(std::stoi(fileName.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            name += fileName[i];
+        }
+    }
+    return name;
+}
+
+std::string DatabaseSwitch(const std::string& name) {
+    std::string value;
+    for (const char c : name) {
+        if (c == '\\' || c == '\'') value += '\\';
+        value += c;
+    }
+    return "--dbname=dbname='" + value + "'";
+}
+
 std::string QuoteIdent(const std::string& name) { return kvcCommons::EncloseInQuotes(name, '"'); }
 std::string QuoteLiteral(const std::string& value) { return kvcCommons::EncloseInQuotes(value, '\''); }
 
@@ -196,7 +239,7 @@ void TBackupExecuteObject::Execute(TkvConsoleThread*) {
         const auto connection = Open(DBName);
         PGTool::WriteBackupDate(*connection, "LastBackupDate", PGTool::DateAtDevice(PGTool::LocalNow()));
     }
-    TMemIniFile info(Folder + DBName + ".ini");
+    TMemIniFile info(Folder + PGTool::FileNameOf(DBName) + ".ini");
     const std::string name = fs::path(FileName).filename().string();
     info.WriteString("info", "id", PGTool::DeviceID());
     info.WriteString("info", "last", name);
@@ -277,7 +320,13 @@ TPGTool::~TPGTool() {
 
 void TPGTool::Log(const std::string&, TkvLogKind) {}
 
-std::string TPGTool::DatabaseFolder(const std::string& dbName) const { return WithDelimiter(BackupFolder) + dbName + "/"; }
+std::string TPGTool::DatabaseFolder(const std::string& dbName) const {
+    return WithDelimiter(BackupFolder) + PGTool::FileNameOf(dbName) + "/";
+}
+
+std::string TPGTool::InfoFile(const std::string& dbName) const {
+    return DatabaseFolder(dbName) + PGTool::FileNameOf(dbName) + ".ini";
+}
 
 std::vector<std::string> TPGTool::UserSwitches() const {
     if (UserName.empty()) return {};
@@ -382,9 +431,9 @@ void TPGTool::Backup(const std::string& dbName, TPGToolOptions options, const st
     job->Folder = DatabaseFolder(dbName);
     if (!pointName.empty()) {
         job->Folder += "points/";
-        job->FileName = job->Folder + pointName + ".backup";
+        job->FileName = job->Folder + PGTool::FileNameOf(pointName) + ".backup";
     } else {
-        job->FileName = job->Folder + dbName + "." + job->Stamp + ".backup";
+        job->FileName = job->Folder + PGTool::FileNameOf(dbName) + "." + job->Stamp + ".backup";
     }
     job->FileName = kvUtils::ExpandToPath(job->FileName, TkvConsoleThread::ProgramFolder(), "");
     job->Folder = WithDelimiter(fs::path(job->FileName).parent_path().string());
@@ -405,7 +454,7 @@ void TPGTool::Backup(const std::string& dbName, TPGToolOptions options, const st
     for (const char* s : {"--format", "custom", "--compress=9", "--file"})
         args.push_back(s);
     args.push_back(job->FileName);
-    args.push_back(dbName);
+    args.push_back(PGTool::DatabaseSwitch(dbName));
     const std::string message = "Backuping: " + dbName + " file: " + job->FileName;
     RunJob(message, "pg_dump", std::move(args), std::move(job), false);
 }
@@ -422,8 +471,10 @@ std::unique_ptr<TRestoreExecuteObject> TPGTool::NewRestore(const std::string& db
 }
 
 std::string TPGTool::LastFile(const std::string& folder, const std::string& dbName) const {
-    TMemIniFile info(folder + dbName + ".ini");
-    const std::string last = info.ReadString("info", "last", "");
+    TMemIniFile info(folder + PGTool::FileNameOf(dbName) + ".ini");
+    std::string last = info.ReadString("info", "last", "");
+    // The info file names a file of its own folder, never a path elsewhere.
+    if (last.find('/') != std::string::npos || last == ".." || last == ".") last.clear();
     if (last.empty()) MsgBox().Ok("There is no last file to restore");
     return last;
 }
@@ -435,7 +486,7 @@ void TPGTool::Restore(const std::string& dbName, TPGToolOptions options, const s
     std::string file;
     if (!pointName.empty()) {
         job->Folder += "points/";
-        file = job->Folder + pointName + ".backup";
+        file = job->Folder + PGTool::FileNameOf(pointName) + ".backup";
     } else {
         const std::string last = LastFile(job->Folder, dbName);
         if (last.empty()) return;
@@ -446,17 +497,17 @@ void TPGTool::Restore(const std::string& dbName, TPGToolOptions options, const s
         return;
     }
     std::vector<std::string> args{"--no-owner", "--no-privileges", "--host", "localhost", "--port",
-                                  Port.empty() ? "5432" : Port, "--dbname", job->Target()};
+                                  Port.empty() ? "5432" : Port, PGTool::DatabaseSwitch(job->Target())};
     for (const std::string& s : UserSwitches())
         args.push_back(s);
     args.push_back("--verbose");
-    args.push_back(file);
+    args.push_back(fs::absolute(file).string());
     RunJob("Restoring: " + dbName + " file: " + file, "pg_restore", std::move(args), std::move(job), false);
 }
 
 void TPGTool::RestoreFile(const std::string& dbName, const std::string& fileName, TPGToolOptions options) {
     auto job = NewRestore(dbName, options);
-    std::string file = fileName;
+    std::string file = fileName.empty() ? fileName : fs::absolute(fileName).string();
     if (file.empty()) {
         const std::string last = LastFile(job->Folder, dbName);
         if (last.empty()) return;
@@ -467,7 +518,7 @@ void TPGTool::RestoreFile(const std::string& dbName, const std::string& fileName
     std::string program;
     if (fs::path(file).extension().string() == ".sql") {
         program = "psql";
-        args = {"--host=localhost", "--port=" + port, "--dbname=" + job->Target()};
+        args = {"--host=localhost", "--port=" + port, PGTool::DatabaseSwitch(job->Target())};
         for (const std::string& s : UserSwitches())
             args.push_back(s);
         args.push_back("--file=" + file);
@@ -484,8 +535,7 @@ void TPGTool::RestoreFile(const std::string& dbName, const std::string& fileName
             args.push_back("--no-owner");
             args.push_back("--no-privileges");
         }
-        args.push_back("--dbname");
-        args.push_back(job->Target());
+        args.push_back(PGTool::DatabaseSwitch(job->Target()));
         for (const std::string& s : UserSwitches())
             args.push_back(s);
         args.push_back("--verbose");

@@ -54,6 +54,18 @@ bool IsTempName(const std::string& name);
 // The name as a quoted SQL identifier and a quoted SQL string literal.
 std::string QuoteIdent(const std::string& name);
 std::string QuoteLiteral(const std::string& value);
+// A database or point name as one file or folder name: "%", separators, the
+// characters file patterns read ("*", "?", "[", "]", ":"), control characters
+// and a leading "." or "-" become "%XX", so the result never climbs out of its
+// folder, never reads as a program option and maps back to the name alone.
+// An empty name is refused.
+std::string FileNameOf(const std::string& name);
+// The name a FileNameOf result stands for.
+std::string NameOfFile(const std::string& fileName);
+// The one argument that names a database to pg_dump, pg_restore and psql: the
+// name is a quoted value of a connection text, so no name is read as an option
+// or as connection settings of its own.
+std::string DatabaseSwitch(const std::string& name);
 // The "Backup" row upsert of a firm database's "System" table.
 void WriteBackupDate(TkvcPGConnection& connection, const std::string& ident, const std::string& value);
 // A connection to the local server without a transaction block.
@@ -115,6 +127,8 @@ public:
     void Stop();
     void Close();
     std::string DatabaseFolder(const std::string& dbName) const;
+    // The info file (last backup, device) inside the database's folder.
+    std::string InfoFile(const std::string& dbName) const;
     // The maintenance connection, counted; false when it could not be opened
     // (the reason was logged and shown).
     [[nodiscard]] bool Connect(const std::string& dbName, bool startTransaction);

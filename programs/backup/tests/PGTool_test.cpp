@@ -3,6 +3,7 @@
 
 #include "base/db/kvcPGHeader.h"
 #include "base/db/kvcPostgre.h"
+#include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlIniFiles.h"
 #include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
@@ -53,7 +54,7 @@ TEST_F(PGToolTest, BacksUpRestoresListsAndDropsTempsByName) {
     const std::string port = std::to_string(Details.Port());
     EXPECT_TRUE(Tool.Logged("pg_dump -v --no-owner --no-privileges --host localhost --port " + port + " --username " +
                             Details.User() + " --blobs --format custom --compress=9 --file " + firmFolder + "firm." +
-                            stamp + ".backup firm "));
+                            stamp + ".backup --dbname=dbname='firm' "));
     {
         TMemIniFile info(firmFolder + "firm.ini");
         EXPECT_EQ(info.ReadString("info", "id", ""), PGTool::DeviceID());
@@ -106,8 +107,8 @@ TEST_F(PGToolTest, BacksUpRestoresListsAndDropsTempsByName) {
     EXPECT_FALSE(Exists("نسخة.old_" + stamp));
     EXPECT_FALSE(Exists("نسخة_temp_" + stamp));
     EXPECT_TRUE(Exists("goldshop_temp_" + stamp));
-    EXPECT_TRUE(Tool.Logged("pg_restore --host localhost --port " + port + " --dbname goldshop_temp_" + stamp +
-                            " --username " + Details.User() + " --verbose " + broken + " "))
+    EXPECT_TRUE(Tool.Logged("pg_restore --host localhost --port " + port + " --dbname=dbname='goldshop_temp_" + stamp +
+                            "' --username " + Details.User() + " --verbose " + broken + " "))
         << "\".SQL\" in capitals goes to pg_restore";
 
     // The lists: the temps list holds only the tool's own names.
@@ -137,6 +138,76 @@ TEST_F(PGToolTest, BacksUpRestoresListsAndDropsTempsByName) {
     EXPECT_TRUE(Exists(kQuoted + "2"));
     Tool.DropDatabase(kQuoted + "2");
     EXPECT_FALSE(Exists(kQuoted + "2"));
+}
+
+TEST(PGTool, FileNamesOfDatabasesStayInTheirFolderAndMapBack) {
+    const struct {
+        const char* Name;
+        const char* File;
+    } cases[] = {
+        {"firm", "firm"},
+        {"-s", "%2Ds"},
+        {"--version", "%2D-version"},
+        {"../../x", "%2E.%2F..%2Fx"},
+        {"..", "%2E."},
+        {"a\\b:c*?[d]%", "a%5Cb%3Ac%2A%3F%5Bd%5D%25"},
+        {"شركة.النور", "شركة.النور"},
+        {"tab\there", "tab%09here"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(PGTool::FileNameOf(c.Name), c.File);
+        EXPECT_EQ(PGTool::NameOfFile(c.File), c.Name);
+    }
+    EXPECT_THROW(PGTool::FileNameOf(""), Exception);
+    EXPECT_EQ(PGTool::DatabaseSwitch("o'b\\x y=1"), "--dbname=dbname='o\\'b\\\\x y=1'");
+}
+
+// Names that read as options of the client programs or as a way out of the
+// backup folder: each is backed up as itself, inside its own folder, and its
+// last backup restores its own rows.
+TEST_F(PGToolTest, HostileDatabaseNamesAreBackedUpAndRestoredAsThemselves) {
+    const std::string stamp = "20240131235958";
+    const std::vector<std::string> names{"-s", "--version", "../../x"};
+    const auto dropHostile = [&] {
+        for (const std::string& name : names)
+            for (const std::string& each : {name, name + ".old_" + stamp, name + "_temp_" + stamp})
+                kvtest::ExecOnCluster("drop database if exists " + PGTool::QuoteIdent(each));
+    };
+    dropHostile();
+    for (size_t i = 0; i < names.size(); ++i) {
+        kvtest::ExecOnCluster("create database " + PGTool::QuoteIdent(names[i]));
+        auto connection = Open(names[i]);
+        Exec(*connection, "create table \"Own\" (name text)");
+        Exec(*connection, "insert into \"Own\" values (" + PGTool::QuoteLiteral(names[i]) + ")");
+    }
+    for (const std::string& name : names)
+        Tool.Backup(name, {}, "");
+    Drain();
+    EXPECT_EQ(Tool.Texts(lgDone).size(), names.size());
+    EXPECT_FALSE(Tool.Logged("Error look the log"));
+
+    const fs::path root = fs::canonical(Backups.Path());
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        const fs::path real = fs::canonical(entry.path());
+        EXPECT_EQ(real.parent_path().parent_path(), root) << real;
+    }
+    EXPECT_EQ(files, 2 * names.size()) << "one dump and one info file each";
+
+    for (const std::string& name : names)
+        Tool.Restore(name, {}, "");
+    Drain();
+    EXPECT_EQ(Tool.Texts(lgDone).size(), 2 * names.size());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Exists(name + ".old_" + stamp));
+        auto connection = Open(name);
+        EXPECT_EQ(Rows(*connection, "select name from \"Own\""), (std::vector<std::vector<std::string>>{{name}}));
+    }
+    dropHostile();
 }
 
 TEST_F(PGToolTest, ChangePasswordSendsAVerifierAndMissingFilesAreShownFirst) {
