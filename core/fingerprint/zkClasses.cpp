@@ -33,7 +33,7 @@ bool TZKFinger::Init() {
     TzkfpLibrary& library = zkfpLibrary();
     if (!library.IsLoaded()) {
         if (zkfpAPI::LibraryFileName().empty())
-            throw EInOutError("Can not load library \"\". Check your installation.");
+            throw EInOutError(zkfpAPI::NoLibraryText);
         (void)library.Load(false);
     }
     const bool result = DoInit();

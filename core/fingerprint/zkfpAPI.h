@@ -4,7 +4,7 @@
 // up by name when the first reader initialises, and the library's file name,
 // which comes only from the settings ("ReaderLibrary" under
 // Software\Velqor\Fingerprint; empty by default: no reader library, and a
-// reader's Init raises the loader's error). The reader vendors' libraries
+// reader's Init raises NoLibraryText). The reader vendors' libraries
 // have no Linux build of their own; any library exporting these names with
 // the calling conventions below drives the readers (tests load the simulated
 // one of testing/fakefp).
@@ -48,6 +48,10 @@ extern TZKFPM_MatchFinger ZKFPM_MatchFinger;
 
 // The library's file name: the setting, unless a program set one.
 std::string LibraryFileName();
+// What a reader's Init raises while no library is set: it names the setting.
+inline constexpr const char* NoLibraryText =
+    "No fingerprint reader library is set: the setting \"ReaderLibrary\" under Software\\Velqor\\Fingerprint "
+    "names it";
 void SetLibraryFileName(const std::string& vFileName);
 // Closes the bound library, whatever its uses, and clears the entry points:
 // the next reader's Init binds the library LibraryFileName names then.

@@ -3,6 +3,7 @@
 #include "core/users/vqClasses.h"
 
 #include "core/fingerprint/zkClasses.h"
+#include "core/fingerprint/zkfpAPI.h"
 
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesEncoding.h"
@@ -97,7 +98,14 @@ void TZKDLLFingerPrintDevice::DoConnect(bool& vResult) {
     const TZKOpenResult open = ZKWaitOpen(OpenTimeout);
     vResult = open.Opened;
     if (vResult) return;
-    prmClasses::LogWriteln("[" + Name() + "] " + open.Cause, Integer{0x1FFFFFFF});
+    // Why, where the user sees the reader's state (a log-in dialog's status),
+    // else in the log.
+    const std::string cause =
+        open.Cause == zkfpAPI::NoLibraryText ? prmLangs::_("messages->msgFingerNoLibrary") : open.Cause;
+    if (OnInfo)
+        ShowInfo("[" + Name() + "] " + cause);
+    else
+        prmClasses::LogWriteln("[" + Name() + "] " + cause, Integer{0x1FFFFFFF});
     ZKStopThread();
     // A thread that ends by itself frees itself: wait for it, so that IsActive answers false now.
     (void)rtl::ProcessPendingUntil([] { return !ZKIsActive(); }, OpenTimeout);

@@ -64,7 +64,7 @@ TEST_F(ZKFingerTest, TheLibraryMustBeConfiguredAndHaveEveryEntryPoint) {
         const char* File;
         const char* Error;
     } const cases[] = {
-        {"", "Can not load library \"\". Check your installation."},
+        {"", zkfpAPI::NoLibraryText},
         {"/nonexistent/libzkfp.so", "Can not load library \"/nonexistent/libzkfp.so\". Check your installation."},
         {KV_FAKEFP_PARTIAL, "ZKFPM_GetCaptureParamsEx not found in " KV_FAKEFP_PARTIAL},
     };

@@ -6,6 +6,7 @@
 #include "core/fingerprint/zkClasses.h"
 #include "core/fingerprint/zkfpAPI.h"
 
+#include "framework/engines/tests/prmShippedLanguage.h"
 #include "framework/objects/prmClassesEncoding.h"
 #include "framework/objects/prmClassesLogger.h"
 
@@ -118,25 +119,27 @@ TEST_F(TZKDLLDeviceTest, ConnectAnswersWhetherTheReaderOpenedAndLogsWhyNot) {
         const char* Cause;
     };
     const TCase cases[] = {
-        {"no library", "", "", 0, "Can not load library \"\". Check your installation."},
+        {"no library", "", "", 0, "لم تحدد مكتبة قارئ البصمة: يحددها الإعداد \"ReaderLibrary\""},
         {"no reader", KV_FAKEFP, "DeviceCount", 0, "No fingerprint reader is attached"},
         {"a failed open", KV_FAKEFP, "OpenFails", 1, "Can not open device (-6)"},
         {"a failed initialisation", KV_FAKEFP, "InitCode", -3, "Init ZKFPM fail -3 (-3)"},
     };
+    // The client's language store, in Arabic: the missing setting is named in the user's words.
+    const prmlangtest::TShippedLanguage arabic("Arabic");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
         zkfpAPI::ReleaseLibrary();
         zkfpAPI::SetLibraryFileName(c.Library);
         Fake().Reset();
         if (*c.Value != '\0') Fake().SetInt(c.Value, c.Set);
-        const size_t logged = prmClasses::Log()->PendingLines().size();
         auto device = rtl::New<TZKDLLFingerPrintDevice>();
         device->OnInfo = [&](TObject*, const std::string& Info) { Screen->Seen.push_back(Info); };
         Screen->Seen.clear();
         EXPECT_FALSE(device->Connect());
-        EXPECT_EQ(Screen->Seen, (std::vector<std::string>{"[ZKDLLFingerPrintDevice] .... Fail"}));
-        EXPECT_TRUE(Holds(LoggedSince(logged), std::string("[ZKDLLFingerPrintDevice] ") + c.Cause))
-            << ::testing::PrintToString(LoggedSince(logged));
+        // The cause goes where the reader's state is shown (a log-in dialog's status), then the failure.
+        ASSERT_EQ(Screen->Seen.size(), 2u) << ::testing::PrintToString(Screen->Seen);
+        EXPECT_TRUE(Screen->Seen[0].starts_with(std::string("[ZKDLLFingerPrintDevice] ") + c.Cause)) << Screen->Seen[0];
+        EXPECT_EQ(Screen->Seen[1], "[ZKDLLFingerPrintDevice] .... Fail");
         EXPECT_FALSE(device->IsActive()) << "the thread is gone once Connect answered";
         EXPECT_FALSE(device->Verify(prmClasses::prmBase64Encode(TBytes(8, 1)), prmClasses::prmBase64Encode(TBytes(8, 1))));
     }
