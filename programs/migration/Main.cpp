@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -313,6 +315,12 @@ void TMainForm::ShowStoreSettings() {
 }
 
 std::vector<TMigrateRow> TMainForm::ReadRows() {
+    std::vector<TMigrateRow> rows = ReadRowsInTransaction();
+    if (FTransaction->Active()) FTransaction->Commit();
+    return rows;
+}
+
+std::vector<TMigrateRow> TMainForm::ReadRowsInTransaction() {
     std::vector<TMigrateRow> rows;
     std::unique_ptr<TkvcSQLCommand> command = FTransaction->CreateCommand(
         "select \"AttID\", \"AttName\", \"AttOID\", \"AttRefMuniment\", \"AttRefID\", \"AttCreateDate\" "
@@ -328,9 +336,57 @@ std::vector<TMigrateRow> TMainForm::ReadRows() {
         row.AttCreateDate = kvFields::ReadAsString(fields->Items(5));
         rows.push_back(std::move(row));
     }
-    command.reset();
-    if (FTransaction->Active()) FTransaction->Commit();
     return rows;
+}
+
+void TMainForm::MoveRow(TMigrateRow& row, TvqeHoster& from, TvqeHoster& to, std::string& errors) {
+    TMemoryStream bytes;
+    std::unique_ptr<THosterData> download = from.CreateData(*FTransaction, bytes, row.AttOID);
+    bool moved = download->Download();
+    std::string why = download->LastError();
+    if (moved) {
+        bytes.SetPosition(0);
+        std::unique_ptr<THosterData> upload = to.CreateData(*FTransaction, bytes, "");
+        upload->SetName(row.AttName);
+        moved = upload->Upload();
+        if (moved)
+            row.AttDstOID = upload->Reference();
+        else
+            why = upload->LastError();
+    }
+    row.Moved = moved;
+    if (!moved) {
+        errors += "\n" + rtl::Format("Error [%d]: %s", {row.AttID, row.Json()});
+        if (!why.empty()) Log(why);
+    }
+}
+
+void TMainForm::MoveRowsChangedDuringTheRun(std::vector<TMigrateRow>& rows, TvqeHoster& from, TvqeHoster& to,
+                                            std::string& errors) {
+    std::map<Int64, const TMigrateRow*> copied;
+    for (const TMigrateRow& row : rows)
+        copied[row.AttID] = &row;
+    std::vector<TMigrateRow> now = ReadRowsInTransaction();
+    for (TMigrateRow& row : now) {
+        const auto found = copied.find(row.AttID);
+        if (found != copied.end() && found->second->AttOID == row.AttOID) {
+            row.Moved = found->second->Moved;
+            row.AttDstOID = found->second->AttDstOID;
+        } else {
+            MoveRow(row, from, to, errors);
+        }
+    }
+    rows = std::move(now);
+}
+
+std::string TMainForm::LeftBehind(const std::vector<TMigrateRow>& rows) {
+    std::string ids;
+    Integer count = 0;
+    for (const TMigrateRow& row : rows) {
+        if (row.Moved) continue;
+        ids += (count++ > 0 ? ", " : "") + std::to_string(row.AttID);
+    }
+    return count == 0 ? "" : rtl::Format("Left on the old store (%d): %s", {count, ids});
 }
 
 void TMainForm::WriteLog(const std::vector<TMigrateRow>& rows, const std::string& kind) {
@@ -377,26 +433,9 @@ void TMainForm::Migrate() {
     std::string errors;
     prmClasses::Gauge()->SetMax(static_cast<Integer>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
-        TMigrateRow& row = rows[i];
         FTransaction->Start();
         try {
-            TMemoryStream bytes;
-            std::unique_ptr<THosterData> download = from->CreateData(*FTransaction, bytes, row.AttOID);
-            bool moved = download->Download();
-            std::string why = download->LastError();
-            if (moved) {
-                bytes.SetPosition(0);
-                std::unique_ptr<THosterData> upload = to->CreateData(*FTransaction, bytes, "");
-                upload->SetName(row.AttName);
-                moved = upload->Upload();
-                if (moved) row.AttDstOID = upload->Reference();
-                else why = upload->LastError();
-            }
-            row.Moved = moved;
-            if (!moved) {
-                errors += "\n" + rtl::Format("Error [%d]: %s", {row.AttID, row.Json()});
-                if (!why.empty()) Log(why);
-            }
+            MoveRow(rows[i], *from, *to, errors);
             if (FTransaction->Active()) FTransaction->Commit();
         } catch (...) {
             if (FTransaction->Active()) FTransaction->Rollback();
@@ -404,22 +443,36 @@ void TMainForm::Migrate() {
         }
         prmClasses::Gauge()->SetPosition(static_cast<Integer>(i + 1));
     }
-    // 6.
-    if (!errors.empty()) {
-        pmpUtils::LogAppMsg(errors, rtl::Format("Export[%d]", {rtl::DateTimeToUnix(rtl::Now())}));
-        Log(errors);
-    }
-    // 7. The switch: every moved row and the four settings, or nothing.
+    // 7. The switch: every moved row and the four settings, or nothing. The
+    // table is locked against writers and read again first, so rows added or
+    // re-pointed while the copies ran are moved too instead of being left
+    // naming a store the firm no longer uses.
+    bool switched = false;
     if (errors.empty() || IgnoreErrorsChk->isChecked()) {
         FTransaction->Start();
         try {
-            if (const std::string sql = StoreMover::UpdateStatement(rows); !sql.empty()) FTransaction->Execute(sql);
-            vqeHosters::WriteSettings(*FTransaction, {target, S(DstHostEdit), S(DstUserEdit), S(DstPassEdit)});
-            FTransaction->Commit();
+            FTransaction->Execute("lock table \"Attachments\" in share row exclusive mode");
+            MoveRowsChangedDuringTheRun(rows, *from, *to, errors);
+            if (errors.empty() || IgnoreErrorsChk->isChecked()) {
+                if (const std::string sql = StoreMover::UpdateStatement(rows); !sql.empty()) FTransaction->Execute(sql);
+                vqeHosters::WriteSettings(*FTransaction, {target, S(DstHostEdit), S(DstUserEdit), S(DstPassEdit)});
+                FTransaction->Commit();
+                switched = true;
+            } else {
+                FTransaction->Rollback();
+            }
         } catch (...) {
             if (FTransaction->Active()) FTransaction->Rollback();
             throw;
         }
+    }
+    // 6. What failed, and after a switch what still names the old store.
+    if (switched) {
+        if (const std::string left = LeftBehind(rows); !left.empty()) errors += "\n" + left;
+    }
+    if (!errors.empty()) {
+        pmpUtils::LogAppMsg(errors, rtl::Format("Export[%d]", {rtl::DateTimeToUnix(rtl::Now())}));
+        Log(errors);
     }
     // 8. and 9.
     ShowStoreSettings();

@@ -29,6 +29,7 @@ class QProgressBar;
 class QPushButton;
 class TprmPGConnection;
 class TkvcSQLTransaction;
+class TvqeHoster;
 
 // One attachment row as the run reads it, and its reference in the new store.
 struct TMigrateRow {
@@ -76,6 +77,15 @@ private:
     void WriteSettings() const;
     void ShowStoreSettings();
     std::vector<TMigrateRow> ReadRows();
+    std::vector<TMigrateRow> ReadRowsInTransaction();
+    // Copies one row's bytes to the new store; a failure adds its line to errors.
+    void MoveRow(TMigrateRow& row, TvqeHoster& from, TvqeHoster& to, std::string& errors);
+    // Under the switch's lock: the rows as they stand now, those added or
+    // re-pointed since the copies were made copied as well.
+    void MoveRowsChangedDuringTheRun(std::vector<TMigrateRow>& rows, TvqeHoster& from, TvqeHoster& to,
+                                     std::string& errors);
+    // "Left on the old store (n): ids" for the rows not moved; "" when none.
+    static std::string LeftBehind(const std::vector<TMigrateRow>& rows);
     void WriteLog(const std::vector<TMigrateRow>& rows, const std::string& kind);
     void Log(const std::string& line);
 

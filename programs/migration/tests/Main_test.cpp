@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -272,6 +273,43 @@ TEST_F(TStoremoverTest, EveryAttachmentMovesToTheFileServerAndBackAndTheFirmSwit
     EXPECT_EQ(again.DstPassEdit->text(), "dst'secret");
     EXPECT_EQ(again.PGDBPassEdit->text(), "") << "the password typed last, not the default";
     EXPECT_EQ(again.DstHosterBox->currentText(), "vqeFilesHoster");
+}
+
+TEST_F(TStoremoverTest, RowsAddedWhileTheCopiesRunAreMovedAtTheSwitchAndTheRowsLeftBehindAreListed) {
+    std::filesystem::create_directories(Dir.Path() / "toolhost");
+    vqetest::TFileServerPeer server(Dir.Path() / "toolhost");
+    const std::vector<Int64> ids = {Attach("أول.txt", "one"), Attach("ثان.txt", "two")};
+    TMainForm form;
+    Type(form, Firm.Name);
+    form.ConnectBtn->click();
+    ASSERT_TRUE(form.Connected());
+    // A user attaches a file while the first rows are copied (the run lets
+    // the window's events through as its progress moves).
+    Int64 added = 0;
+    QTimer::singleShot(0, [&] { added = Attach("جديد.txt", "added meanwhile"); });
+    Pick(form, "vqeFilesHoster", server.URL() + "/fs", server.Key);
+    form.ConvertBtn->click();
+    ASSERT_NE(added, 0) << "the attachment was added during the run";
+    EXPECT_EQ(Boxer->Shown.back(), "Done");
+    EXPECT_EQ(Setting("AttHoster"), "vqeFilesHoster");
+    for (const Int64 id : {ids[0], ids[1], added}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(server.FolderOf(Key(id)), Firm.Name) << "in the new store";
+    }
+    ReadBack();
+
+    // Back to the large objects with one file gone from the server and
+    // "Ignore Errors" on: the message names the row left behind.
+    const std::filesystem::path lostFile = server.PathOf(Key(ids[1]));
+    ASSERT_FALSE(lostFile.empty());
+    std::filesystem::remove(lostFile);
+    form.IgnoreErrorsChk->setChecked(true);
+    Pick(form, "vqeDBHoster");
+    form.ConvertBtn->click();
+    EXPECT_EQ(Setting("AttHoster"), "vqeDBHoster");
+    ASSERT_FALSE(Boxer->Shown.empty());
+    EXPECT_NE(Boxer->Shown.back().find("Left on the old store (1): " + std::to_string(ids[1])), std::string::npos)
+        << Boxer->Shown.back();
 }
 
 TEST_F(TStoremoverTest, AFirmWithoutAttachmentsStillSwitchesAndAnOlderClearPasswordIsRead) {
