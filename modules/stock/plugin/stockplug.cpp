@@ -30,11 +30,16 @@
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
+#include "framework/dbcontrols/prmLocalOptions.h"
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesOptions.h"
 #include "framework/objects/prmClassesLogger.h"
 
 #include "platform/rtl/rtlFormat.h"
+#include "platform/rtl/rtlUnicode.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,6 +55,24 @@ const std::vector<vqeManageMuniments::TFirstKind> cStockplugFirstKinds = {
     {"OpenBill", 2},       {"TransBill", 2},      {"ProdBill", 2},         {"stcReconcilement", 2},
     {"SaleDebitNote", 2},  {"SaleCreditNote", 2}, {"SaleDiscountNote", 3}, {"BillPay", 4},
 };
+
+// The seller a bill's print and QR name, firm options under the firm's
+// options ("خيارات المنشأة" > "الشركه"); those already there stay.
+void RegisterSellerOptions() {
+    TprmOptionManager* manager = prmEngines::OptionManager();
+    const auto missing = [manager](const char* vName) {
+        return !rtl::SameText(manager->GetOption(vName)->Name(), vName);
+    };
+    constexpr const char* group = "CompanyGroup";
+    if (manager->Groups().Find(group) == nullptr)
+        (void)manager->Groups().Add(group, "الشركه", std::string(TvqeAdminOptionsGroup::GroupName));
+    const std::pair<const char*, const char*> options[] = {{"aoptCompanyName", "اسم الشركه"},
+                                                           {"aoptCompanyTaxNumber", "الرقم الضريبي"}};
+    for (const auto& [name, caption] : options)
+        if (missing(name))
+            (void)TprmCustomOption::Create<TprmEditOption>(group, name, caption, std::vector<std::string>{"Default"},
+                                                          std::vector<TValue>{TValue::From<std::string>("")});
+}
 
 // The stock agent as the client's session makes it.
 class TstockplugStcAgent : public TstcAgent {
@@ -81,6 +104,7 @@ public:
         stockplugEInvoice::RegisterSeed(vSeeds);
         // The drug track-and-trace settings and answers, in its tools group.
         stockplugTrace::RegisterSeeds(vSeeds);
+        RegisterSellerOptions();
     }
     void DoOpen(TvqeSession* vSession) override {
         TstcAgent::DoOpen(vSession);

@@ -2,6 +2,7 @@
 
 #include "modules/stock/reports/stcReports.h"
 #include "modules/stock/reports/stcReportsPrints.h"
+#include "modules/stock/stcClassesEInvoice.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesBalances.h"
@@ -16,6 +17,7 @@
 #include "framework/objects/prmClassesConnection.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/params/pmpClassesParams.h"
 #include "framework/reports/pmrNodes.h"
 #include "framework/sql/prmSQLUserFilters.h"
 
@@ -26,6 +28,7 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -156,6 +159,7 @@ void TrepBills::Start() {
     TkvcSQLCommand* command = DetailCMD();
     if (transaction == nullptr || command == nullptr) throw Exception("Cannot run the bills: not connected");
     FFiler = TvqFilerClient(*transaction);
+    LoadAgentSellers(*transaction);
     FServerDate = 0;
     if (TvqeSession* session = vqeSession(); session != nullptr && session->Connected())
         FServerDate = session->ServerDate();
@@ -223,9 +227,9 @@ std::string TrepBills::BilQRText() {
     if (command == nullptr || command->Done()) return {};
     // The total is what the customer pays: the bill's total less its discount, as its net.
     const Currency net = BilTotal() - kvFields::ReadAsCurrency(Field("BilDiscount"));
+    const auto [seller, taxNumber] = BilSeller(kvFields::ReadAsInteger(Field("BilMuniment")));
     const std::vector<std::string> values = {
-        stcrOptionText("aoptCompanyName"), stcrOptionText("aoptCompanyTaxNumber"),
-        stcReports::QRDateTime(kvFields::ReadAsDateTime(Field("BilCreateDate"))), stcReports::QRAmount(net),
+        seller, taxNumber, stcReports::QRDateTime(kvFields::ReadAsDateTime(Field("BilCreateDate"))), stcReports::QRAmount(net),
         stcReports::QRAmount(kvFields::ReadAsCurrency(Field("BtxdValue")))};
     try {
         return prmClasses::prmTextTLV(values);
@@ -233,6 +237,33 @@ std::string TrepBills::BilQRText() {
         // A value over 255 bytes has no one-byte length: no QR rather than a corrupt one.
         prmClasses::LogWrite("Bill " + kvFields::ReadAsString(Field("BilID")) + ": no QR text: " + e.what());
         return {};
+    }
+}
+
+std::pair<std::string, std::string> TrepBills::BilSeller(Integer vKind) const {
+    std::pair<std::string, std::string> seller{stcrOptionText("aoptCompanyName"),
+                                               stcrOptionText("aoptCompanyTaxNumber")};
+    if (const auto found = FAgentSellers.find(vKind); found != FAgentSellers.end()) {
+        if (seller.first.empty()) seller.first = found->second.first;
+        if (seller.second.empty()) seller.second = found->second.second;
+    }
+    return seller;
+}
+
+void TrepBills::LoadAgentSellers(TkvcSQLTransaction& vTransaction) {
+    FAgentSellers.clear();
+    // A firm made before e-invoicing has neither; its bills name the options' seller.
+    std::unique_ptr<TkvcSQLCommand> probe = vTransaction.CreateCommand(
+        "select to_regclass('\"viewEnvgMuniments\"') is not null and to_regclass('\"EinvAgents\"') is not null");
+    if (!probe->Execute(true) || probe->Done() || !kvFields::ReadAsBoolean(probe->Fields()->Items(0))) return;
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(
+        "select m.\"EnvgMuniment\", a.\"EnvgParams\" from \"viewEnvgMuniments\" m "
+        "join \"EinvAgents\" a on a.\"EnvgUUID\"::text = m.\"EnvgUUID\"::text");
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
+        TManagedParams params;
+        params.SetAsJson(stcClasses::EInvoiceParamsText(kvFields::ReadAsString(command->Fields()->Items(1))));
+        FAgentSellers[kvFields::ReadAsInteger(command->Fields()->Items(0))] = {
+            params.GetData("CompanyName").AsString(), params.GetData("TaxNumber").AsString()};
     }
 }
 

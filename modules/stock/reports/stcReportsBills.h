@@ -21,7 +21,9 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/toolkit/tkTypes.h"
 
+#include <map>
 #include <string>
+#include <utility>
 
 class TvqaGather;
 
@@ -60,6 +62,10 @@ public:
     // time in UTC, total and tax, packed as tag-length-value in Base64. A
     // value too long for its one-byte length leaves the text empty (logged).
     std::string BilQRText();
+    // The seller a bill of that kind names: the firm options "aoptCompanyName"
+    // and "aoptCompanyTaxNumber", each left empty taken from the settings of
+    // the e-invoice agent the kind reports through ("CompanyName", "TaxNumber").
+    std::pair<std::string, std::string> BilSeller(Integer vKind) const;
 
     // Rows: one per bill that passes the payment-state filters.
     void DetailFetch(TkvrFetch& Fetch) override;
@@ -87,7 +93,11 @@ protected:
     TkvcField* Field(const char* vName) const;
 
 private:
+    // The seller the e-invoice agent of each kind gives, read at the start.
+    void LoadAgentSellers(TkvcSQLTransaction& vTransaction);
+
     TrepBilData FBilData;
     TvqFilerClient FFiler;
+    std::map<Integer, std::pair<std::string, std::string>> FAgentSellers;
     TDateTime FServerDate = 0;
 };

@@ -6,6 +6,7 @@
 #include "modules/stock/reports/stcReports.h"
 
 #include "modules/stock/stcClasses.h"
+#include "modules/stock/stcClassesEInvoice.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "core/session/vqeSessions.h"
@@ -15,6 +16,7 @@
 #include "framework/engines/prmEnginesOptions.h"
 #include "framework/objects/prmClassesConnection.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/sql/prmSQL.h"
 #include "framework/sql/prmSQLUserFilters.h"
 
 #include "base/commons/kvFields.h"
@@ -574,6 +576,35 @@ TEST_F(TstcReportsTest, TheQRTextHoldsTheFiveTagsAndLeavesOutAnEmptyTaxNumber) {
         EXPECT_EQ(row->Cell("BilQR"), "");
     StcRepSetOption("aoptCompanyName", "");
     StcRepSetOption("aoptCompanyTaxNumber", "");
+}
+
+// A firm whose options name no seller names the seller of the e-invoice agent
+// its bill's kind reports through (its settings kept enciphered); an option
+// that is set wins over the agent's, each tag by itself.
+TEST_F(TstcReportsTest, TheQRSellerComesFromTheKindsEInvoiceAgentWhereTheOptionsAreEmpty) {
+    const std::string bill = std::to_string(stcrepPaid);
+    const std::string kind = Sql("select \"BilMuniment\" from \"Bills\" where \"BilID\" = " + bill);
+    const std::string params = R"({"CompanyName":"شركة الوكيل","TaxNumber":"399999999900003"})";
+    Run("insert into \"EinvAgents\" (\"EnvgUUID\", \"EnvgName\", \"EnvgParams\") values ('agent-qr', 'الفرع', " +
+        prmSQL::SQLStr(stcClasses::EInvoiceParamsStored(params)).str() + ")");
+    Run("insert into \"EnvgMuniments\" (\"EnvmMuniment\", \"EnvmAgent\") values (" + kind + ", 'agent-qr')");
+    const auto seller = [&] {
+        const kvtest::TReportDump dump = RunBills(Bag(), {"BilID", "BilQR"});
+        std::string found;
+        for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"}))
+            if (row->Cell("BilID") == bill)
+                for (const auto& [tag, text] : prmClasses::prmReadTLV(row->Cell("BilQR")))
+                    if (tag == 1 || tag == 2) found += std::to_string(tag) + "=" + text + ";";
+        return found;
+    };
+    StcRepSetOption("aoptCompanyName", "");
+    StcRepSetOption("aoptCompanyTaxNumber", "");
+    EXPECT_EQ(seller(), "1=شركة الوكيل;2=399999999900003;") << "the agent's seller";
+    StcRepSetOption("aoptCompanyName", "مؤسسة النور للتجارة");
+    EXPECT_EQ(seller(), "1=مؤسسة النور للتجارة;2=399999999900003;") << "the firm's name, the agent's number";
+    StcRepSetOption("aoptCompanyName", "");
+    Run("delete from \"EnvgMuniments\" where \"EnvmAgent\" = 'agent-qr'");
+    Run("delete from \"EinvAgents\" where \"EnvgUUID\" = 'agent-qr'");
 }
 
 TEST_F(TstcReportsTest, TheJournalAndTheUsersOwnSessionsRestrictTheBills) {

@@ -54,11 +54,13 @@
 #include "core/session/tests/vqeUserHome.h"
 #include "core/session/vqeEmbeddedPG.h"
 #include "core/session/vqeMain.h"
+#include "core/users/OptionsViewer.h"
 #include "core/users/tests/vqUserPassTesting.h"
 
 #include "framework/controls/prmCtrlsPages.h"
 #include "framework/designers/pmrPrintConfirm.h"
 #include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesOptions.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/grids/prmDesignGrids.h"
 #include "framework/grids/prmPermissionGrids.h"
@@ -267,6 +269,11 @@ constexpr const char* cCashPaymentKind = "CreditPayments";
 // The e-invoicing agent the administrator makes and onboards at the end of
 // the day, the firm's one branch.
 constexpr const char* cEInvoiceAgent = "الفرع الرئيسي";
+
+// The seller the firm's options name, which the printed bill's QR states
+// (tags 1 and 2).
+constexpr const char* cSellerName = "مؤسسة النور للتجارة";
+constexpr const char* cSellerTaxNumber = "310122393500003";
 
 // The privilege the bill kinds' screens ask beside each kind's own entry.
 constexpr const char* cKindsPrivilege = "Cards";
@@ -1386,6 +1393,52 @@ public:
         vqetest::WalkSettle();
     }
 
+    // The firm's seller typed into the options: "عام" > "ادوات" > "خيارات",
+    // the group "الشركه" under the firm's options chosen in the tree, its
+    // name and VAT number typed, OK.
+    void TypeSeller(TvqeMainForm& vMain) {
+        TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), "OptionsViewer");
+        ASSERT_NE(entry, nullptr) << "the options entry under the general menu's tools";
+        PrintPath(*entry);
+        bool typed = false;
+        QTimer act;
+        QObject::connect(&act, &QTimer::timeout, [&] {
+            TOptionsViewerForm* viewer = vqetest::WalkShown<TOptionsViewerForm>();
+            if (viewer == nullptr || !viewer->Modal()) return;
+            act.stop();
+            TprmTreeNode* company = SellerNode(viewer->Tree.Root());
+            if (company != nullptr) {
+                viewer->Tree.SetSelectedNode(company);
+                TprmOptionManager* options = prmEngines::OptionManager();
+                const std::pair<const char*, const char*> values[] = {{"aoptCompanyName", cSellerName},
+                                                                      {"aoptCompanyTaxNumber", cSellerTaxNumber}};
+                typed = true;
+                for (const auto& [name, value] : values) {
+                    auto* edit = dynamic_cast<TWinControl*>(options->GetOption(name)->WinControl());
+                    typed = typed && edit != nullptr && edit->Visible();
+                    if (edit != nullptr) stpwtest::TypeKeys(*edit, value);
+                }
+                Picture(*viewer, "options-seller");
+            }
+            viewer->OKBtn.Click();
+        });
+        act.start(20);
+        entry->Click();
+        vqetest::WalkSettle();
+        EXPECT_TRUE(typed) << "the firm's options offer the seller's name and VAT number";
+        EXPECT_EQ(Psql("select string_agg(name || '=' || value, ' ' order by name) from \"viewAdminOptions\" "
+                       "where name like 'aoptCompany%'"),
+                  std::string("aoptCompanyName=") + cSellerName + " aoptCompanyTaxNumber=" + cSellerTaxNumber)
+            << "OK stored the firm's seller";
+    }
+    static TprmTreeNode* SellerNode(TprmTreeNode* vNode) {
+        for (TprmTreeNode* node = vNode->First(); node != nullptr; node = node->Next()) {
+            if (node->Name() == "CompanyGroup") return node;
+            if (TprmTreeNode* found = SellerNode(node)) return found;
+        }
+        return nullptr;
+    }
+
     // The kinds screen of the menu entry vSeed, opened.
     TvqeKindsForm* OpenKinds(TvqeMainForm& vMain, const std::string& vSeed) {
         TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), vSeed);
@@ -1669,6 +1722,9 @@ void ExpectPrintedBill(const std::string& vPDF, const std::string& vKept) {
     EXPECT_FALSE(qr.empty()) << "the printed bill carries its QR";
     const std::map<int, std::string> tags = QRTags(qr);
     const auto tag = [&](int vTag) { return tags.count(vTag) != 0 ? tags.at(vTag) : std::string(); };
+    EXPECT_EQ(tag(1), cSellerName) << "the QR's seller, the firm's options " << qr;
+    EXPECT_EQ(tag(2), cSellerTaxNumber) << "the QR's VAT number " << qr;
+    EXPECT_EQ(tag(3).size(), 20u) << "the QR's time, to the second in UTC " << qr;
     EXPECT_EQ(tag(4), cSaleNet) << "the QR's total with VAT, after the discount " << qr;
     EXPECT_EQ(tag(5), "11.34") << "the QR's VAT " << qr;
 }
@@ -1719,6 +1775,7 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                 walk.TypeStockCards(Main);
                 walk.SetUpKinds(Main);
                 walk.ExpectKindSettings();
+                walk.TypeSeller(Main);
                 const Int64 purchase = walk.TypePurchase(Main, cPurchase);
                 EXPECT_NE(purchase, 0) << "the purchase was saved";
                 // 100 x 20 and 50 x 7.5 with 15 % input VAT, 24 x 36 zero-rated.
