@@ -26,6 +26,8 @@ constexpr Integer cBillsTotalRows = 3;
 constexpr Integer cBillsTotalHeight = 22;
 constexpr Integer cBillsTotalNameWidth = 120;
 constexpr Integer cBillsTotalWidth = 200;
+// The room left empty between two columns of the totals.
+constexpr Integer cBillsTotalGap = 16;
 
 std::string BillsMoneyText(Currency vValue) {
     return rtl::FormatCurr("#,##0.00##", vValue);
@@ -103,11 +105,15 @@ TstockplugBillsForm::~TstockplugBillsForm() {
 void TstockplugBillsForm::PlaceTotals(Integer vTop) {
     static constexpr const char* captions[TotalCount] = {"قبل الضريبة", "الحسم", "الضريبة", "الصافي"};
     static constexpr const char* names[TotalCount] = {"PreTax", "Discount", "Tax", "Net"};
+    // Each caption stands centred over its amounts, in a column of its own
+    // with a gap before the next, so a currency's name never runs into the
+    // first amount whichever way the screen reads.
     const auto place = [this](TLabel& vLabel, const std::string& vName, Integer vLeft, Integer vTop, Integer vWidth) {
         vLabel.SetName(vName);
         vLabel.SetParent(this);
         vLabel.SetAutoSize(false);
-        vLabel.SetBounds(vLeft, vTop, vWidth, cBillsTotalHeight);
+        vLabel.SetAlignment(taCenter);
+        vLabel.SetBounds(vLeft, vTop, vWidth - cBillsTotalGap, cBillsTotalHeight);
     };
     place(CurNameLbl, "CurNameLbl", vqaPlace::FirstLeft, vTop + cBillsTotalHeight, cBillsTotalNameWidth);
     place(BaseNameLbl, "BaseNameLbl", vqaPlace::FirstLeft, vTop + cBillsTotalHeight * 2, cBillsTotalNameWidth);
