@@ -50,11 +50,20 @@ std::string vqssSystemValue(TvqeSession& vSession, const char* vIdent) {
     return kvFields::ReadAsString(command->Field("SysValue"));
 }
 
-// Whether the server the session reaches knows vUser as a superuser or as
-// a login that may create roles.
+// Whether vUser, or any role it belongs to however indirectly (it may
+// SET ROLE to each), could take the server over: a superuser, a role that
+// may create roles, replicate or pass row security, or one of the built-in
+// roles that read, write or run files on the server.
 bool vqssIsStrongLogin(TvqeSession& vSession, const std::string& vUser) {
     std::unique_ptr<TkvcSQLCommand> command = vSession.Transaction()->CreateCommand(
-        "select \"rolsuper\" or \"rolcreaterole\" as \"Strong\" from pg_roles where \"rolname\" = ?User");
+        "with recursive \"Held\" (\"Role\") as (\n"
+        "  select \"oid\" from pg_roles where \"rolname\" = ?User\n"
+        "  union\n"
+        "  select m.\"roleid\" from pg_auth_members m join \"Held\" h on m.\"member\" = h.\"Role\")\n"
+        "select exists (select 1 from \"Held\" h join pg_roles r on r.\"oid\" = h.\"Role\"\n"
+        "  where r.\"rolsuper\" or r.\"rolcreaterole\" or r.\"rolreplication\" or r.\"rolbypassrls\"\n"
+        "     or r.\"rolname\" in ('pg_execute_server_program', 'pg_read_server_files', 'pg_write_server_files'))\n"
+        "  as \"Strong\"");
     kvFields::WriteAsString(command->Param("User"), vUser);
     return command->Execute(true) && !command->Done() && kvFields::ReadAsBoolean(command->Field("Strong"));
 }

@@ -8,9 +8,11 @@
 // "vqssUser"); database name, password and service port are not kept.
 //
 // Safety: the password edit starts empty (the session's own password is
-// never offered to be sent away); a login that is a superuser or may create
-// roles is refused before anything is sent, so the devices get a login of
-// their own; the registered set is never logged.
+// never offered to be sent away); a login that is, or belongs (however
+// indirectly) to, a superuser or a role that may create roles, replicate,
+// pass row security or read, write or run server files is refused before
+// anything is sent, so the devices get a login of their own; the registered
+// set is never logged.
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fstream>
 #include <memory>
 #include <string>
@@ -582,5 +584,72 @@ TEST_F(TsyncplugMobileTest, TheConnectionDialogRegistersTheKindsDataAndKeepsTheO
         EXPECT_FALSE(Boxer->Messages[0].empty());
         EXPECT_EQ(dasClasses::dasAgent()->GetvqssDataKey("BillDevice"), key);
         EXPECT_EQ(form->DataKeyLbl.Caption(), key);
+    }
+}
+
+// A login is refused when it, or a role it reaches through memberships, could
+// take the server over; the refusal comes before anything is registered.
+TEST_F(TsyncplugMobileTest, TheConnectionDialogRefusesLoginsThatReachAStrongRole) {
+    const struct {
+        const char* Role;
+        const char* Made;
+        bool Strong;
+    } cases[] = {
+        {"mob_plain", "create role mob_plain login", false},
+        {"mob_super", "create role mob_super login superuser", true},
+        {"mob_createrole", "create role mob_createrole login createrole", true},
+        {"mob_replication", "create role mob_replication login replication", true},
+        {"mob_bypassrls", "create role mob_bypassrls login bypassrls", true},
+        {"mob_program", "create role mob_program login in role pg_execute_server_program", true},
+        {"mob_reader", "create role mob_reader login in role pg_read_server_files", true},
+        {"mob_writer", "create role mob_writer login in role pg_write_server_files", true},
+        {"mob_owner_member", "create role mob_owner_member login in role mob_holds_super", true},
+        {"mob_deep_member", "create role mob_deep_member login in role mob_holds_program", true},
+        {"mob_plain_member", "create role mob_plain_member login in role mob_holds_nothing", false},
+    };
+    const char* const helpers[] = {
+        "create role mob_holds_super superuser",
+        "create role mob_holds_program_1 in role pg_execute_server_program",
+        "create role mob_holds_program in role mob_holds_program_1",
+        "create role mob_holds_nothing",
+    };
+    const auto dropAll = [&] {
+        for (const auto& c : cases)
+            vqetest::Exec(*Admin, std::string("drop role if exists ") + c.Role);
+        for (const char* role : {"mob_holds_super", "mob_holds_program", "mob_holds_program_1", "mob_holds_nothing"})
+            vqetest::Exec(*Admin, std::string("drop role if exists ") + role);
+    };
+    dropAll();
+    struct TDropRoles {
+        std::function<void()> Drop;
+        ~TDropRoles() { Drop(); }
+    } dropRoles{dropAll};
+    for (const char* sql : helpers)
+        Exec(sql);
+    for (const auto& c : cases)
+        Exec(c.Made);
+
+    // The logins let through meet a registry that cannot be reached: its error, no key.
+    TvqMobileDataSettings settings;
+    settings.DBName = Dir.File("missing") + "/no/such/folder/vq.db";
+    TvqMobileDataManager::SetSettings(settings);
+    struct TReset {
+        ~TReset() { TvqMobileDataManager::ResetSettings(); }
+    } reset;
+
+    auto* form = vqetest::OpenForm<TvqssConnectionParamsForm>(prmClasses::MakeParams());
+    form->FGuid = "BillDevice";
+    form->FormShow();
+    form->ServerPassEdit.SetText("Mob-1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Role);
+        Boxer->Messages.clear();
+        form->ServerUserEdit.SetText(c.Role);
+        form->Save();
+        const bool refused =
+            Boxer->Messages == std::vector<std::string>{prmLangs::_(vqssConnectionParams::StrongLoginMsg)};
+        EXPECT_EQ(refused, c.Strong) << ::testing::PrintToString(Boxer->Messages);
+        EXPECT_EQ(Boxer->Messages.size(), 1u);
+        EXPECT_EQ(dasClasses::dasAgent()->GetvqssDataKey("BillDevice"), "");
     }
 }
