@@ -191,7 +191,7 @@ void WriteNode(TkvCustomXMLWriter& Writer, const TkvXMLNode& Node) {
     }
     // A text node of the xnoText option has no name: it is written as text.
     if (Node.Name().empty() && Node.Empty()) {
-        Writer.AddText(Node.Value());
+        Writer.AddTextKeepingSpaces(Node.Value());
         return;
     }
     Writer.StartTag(Node.NameSpace(), Node.Name());
@@ -200,7 +200,9 @@ void WriteNode(TkvCustomXMLWriter& Writer, const TkvXMLNode& Node) {
     Writer.StopTag(Node.NameSpace(), Node.Name(), false);
     for (const TkvXMLNode* child : Node)
         WriteNode(Writer, *child);
-    Writer.AddText(Node.Value());
+    // A text that begins or ends with white space (CDATA content read into
+    // it) is kept whole when the result is read again with trimming.
+    Writer.AddTextKeepingSpaces(Node.Value());
     Writer.CloseTag(Node.NameSpace(), Node.Name());
 }
 

@@ -181,6 +181,17 @@ void TkvCustomXMLWriter::AddText(const std::string& Value) {
     FTaging = false;
 }
 
+void TkvCustomXMLWriter::AddTextKeepingSpaces(const std::string& Value) {
+    const auto space = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    if (Value.empty() || (!space(Value.front()) && !space(Value.back()))) {
+        AddText(Value);
+        return;
+    }
+    CheckText(Value);
+    DoWriteTextKeepingSpaces(Value);
+    FTaging = false;
+}
+
 void TkvCustomXMLWriter::AddText(const std::string& NameSpace, const std::string& TagName, const std::string& Text,
                                  const TNames& AttNames, const TNames& AttValues) {
     if (Text.empty()) return;
@@ -312,6 +323,14 @@ void TkvXMLWriter::DoWriteComment(const std::string& Value) {
 
 void TkvXMLWriter::DoWriteCDATA(const std::string& Value) {
     WriteString(CDATASections(Value));
+}
+
+void TkvXMLWriter::DoWriteTextKeepingSpaces(const std::string& Value) {
+    // A CR in CDATA would be read back as a line end: such text keeps its references.
+    if (Value.find('\r') != std::string::npos)
+        DoWriteText(Value);
+    else
+        WriteString(CDATASections(Value));
 }
 
 // --- TkvCodelineWriter ------------------------------------------------------------

@@ -99,6 +99,10 @@ public:
     void AddComment(const std::string& Value);
     void AddCommentLine(const std::string& Value);
     void AddCDATA(const std::string& Value);
+    // Character data that a reader trimming text would change (its first or
+    // last character is white space) in a form no reader trims: CDATA in the
+    // XML form, plain text in the others; any other value as AddText.
+    void AddTextKeepingSpaces(const std::string& Value);
 
     // --- other operations
     std::string GetIndents(Integer Count) const;
@@ -135,6 +139,7 @@ protected:
     virtual void DoWriteText(const std::string& Value) = 0;
     virtual void DoWriteComment(const std::string& Value) = 0;
     virtual void DoWriteCDATA(const std::string& Value) = 0;
+    virtual void DoWriteTextKeepingSpaces(const std::string& Value) { DoWriteText(Value); }
     // Checks of what a call is about to write, made before it writes
     // anything (a separator or a line break included); nothing by default.
     virtual void CheckName(const std::string& /*Name*/) const {}
@@ -188,6 +193,7 @@ protected:
     void DoWriteText(const std::string& Value) override;
     void DoWriteComment(const std::string& Value) override;
     void DoWriteCDATA(const std::string& Value) override;
+    void DoWriteTextKeepingSpaces(const std::string& Value) override;
     void CheckName(const std::string& Name) const override;
     void CheckText(std::string_view Text) const override;
 };

@@ -100,6 +100,47 @@ TEST(kvXMLNodes, FormatXMLRewritesWhatItDoesNotKeep) {
     }
 }
 
+// Formatting what FormatXML wrote gives it again, and the text it read keeps
+// its white space at both ends, CDATA content included (the first case is
+// one the fuzzer found).
+TEST(kvXMLNodes, FormattedTextSurvivesReadingAndFormattingAgain) {
+    const struct {
+        const char* Input;
+        const char* Value;
+    } cases[] = {
+        {"<a><![CDATA[ wra><& ]]]]>...</a>", " wra><& ]]..."},
+        {"<a><![CDATA[  lead]]></a>", "  lead"},
+        {"<a><![CDATA[trail  ]]></a>", "trail  "},
+        {"<a><b>y</b><![CDATA[ x ]]></a>", " x "},
+        {"<a><![CDATA[   ]]></a>", "   "},
+        {"<a><![CDATA[ x]]]]><![CDATA[> y ]]></a>", " x]]> y "},
+        {"<a><![CDATA[\tx\n]]></a>", "\tx\n"},
+        {"<a>  x <![CDATA[ \xD8\xA8 ]]></a>", "x \xD8\xA8 "},
+        {"<a>\n  plain  \n</a>", "plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Input);
+        const std::string once = FormatXML(c.Input);
+        EXPECT_EQ(FormatXML(once), once);
+        TkvXMLNodes nodes;
+        nodes.SetOptions(TkvXMLNodeOptions{xnoNameSpace, xnoTrimValue});
+        nodes.LoadFromString(once);
+        ASSERT_NE(nodes.Root(), nullptr);
+        EXPECT_EQ(nodes.Root()->Value(), c.Value);
+    }
+
+    // A tree read without trimming keeps the spaces of plain text the same way.
+    TkvXMLNodes untrimmed;
+    untrimmed.LoadFromString("<a>  x  </a>");
+    TStringStream written;
+    untrimmed.SaveToStream(written);
+    TkvXMLNodes trimmed;
+    trimmed.SetOptions(TkvXMLNodeOptions{xnoTrimValue});
+    trimmed.LoadFromString(written.DataString());
+    ASSERT_NE(trimmed.Root(), nullptr);
+    EXPECT_EQ(trimmed.Root()->Value(), "  x  ");
+}
+
 TEST(kvXMLNodes, ReaderErrors) {
     EXPECT_EQ(kvtest::MessageOf<EkvXMLException>([] { FormatXML("<a/><b/>"); }), "a is already close tag");
     TkvXMLNodes nodes;
