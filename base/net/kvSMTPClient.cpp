@@ -118,8 +118,8 @@ bool TkvSMTPClient::Ehlo() {
 }
 
 bool TkvSMTPClient::Authenticate() {
-    // Credentials go over TLS only.
-    if (!FSSLEnabled) {
+    // Credentials go over TLS only, unless the account is marked plain.
+    if (!FSSLEnabled && !PlainLogin) {
         kvLogs::WriteLn(lglError, "SMTP Client: no log-in without TLS");
         return false;
     }
@@ -188,10 +188,32 @@ bool TkvSMTPClient::SendTo(const std::string& vTo) {
 
 bool TkvSMTPClient::SendMail(const std::string& vFrom, const std::string& vTo, const std::string& vSubject,
                              const std::vector<std::string>& vBody) {
-    if (!Open() || !Login()) return false;
-    if (!SendFrom(vFrom) || !SendTo(vTo)) return false;
+    if (!OpenSession() || !SendMessage(vFrom, vTo, vSubject, vBody)) return false;
+    return Quit();
+}
+
+bool TkvSMTPClient::OpenSession() {
+    return Open() && Login();
+}
+
+bool TkvSMTPClient::Quit() {
+    SendCommand("QUIT");
+    const bool said = ReadResponse() == 221;
+    Disconnect();
+    return said;
+}
+
+bool TkvSMTPClient::SendMessage(const std::string& vFrom, const std::string& vTo, const std::string& vSubject,
+                                const std::vector<std::string>& vBody) {
+    // A refused envelope is reset, so the session can carry the next message.
+    const auto refused = [this] {
+        SendCommand("RSET");
+        (void)ReadResponse();
+        return false;
+    };
+    if (!SendFrom(vFrom) || !SendTo(vTo)) return refused();
     SendCommand("DATA");
-    if (ReadResponse() != 354) return false;
+    if (ReadResponse() != 354) return refused();
     using kvSMTPClient::StripLineBreaks;
     SendLine("From: " + StripLineBreaks(vFrom));
     SendLine("To: " + StripLineBreaks(vTo));
@@ -208,10 +230,7 @@ bool TkvSMTPClient::SendMail(const std::string& vFrom, const std::string& vTo, c
         for (const std::string& line : kvSMTPClient::SplitLines(given))
             SendLine(line.starts_with('.') ? "." + line : line);
     SendLine(".");
-    const Integer sent = ReadResponse();
-    SendCommand("QUIT");
-    const Integer quit = ReadResponse();
-    return sent == 250 && quit == 221;
+    return ReadResponse() == 250;
 }
 
 namespace kvSMTPClient {

@@ -8,10 +8,14 @@
 //   bool sent = kvSMTPClient::SendEmail("mail.example.org:587", "me@example.org", password,
 //                                       "me@example.org", "you@example.org", "Backup", "done", false);
 //
+// Several messages go over one session: OpenSession, then SendMessage for
+// each (Connected tells whether the session still stands), then Quit.
+//
 // Safety: the server's certificate is checked (the system's trusted
 // authorities; OpenSSL's SSL_CERT_FILE and SSL_CERT_DIR are honoured); the
-// client switches to TLS whenever the server offers STARTTLS, and it never
-// sends credentials over a connection without TLS: log-in then fails.
+// client switches to TLS whenever the server offers STARTTLS, and it sends
+// credentials over a connection without TLS only when PlainLogin says the
+// account asked for it: log-in otherwise fails.
 // Carriage returns and line feeds are taken out of header values and
 // addresses, so no text can add a header or a command.
 
@@ -38,6 +42,9 @@ public:
     std::string XMailer = "Kivolib SMTP client";
     // TLS from the first byte.
     bool UseSSL = false;
+    // The account is marked plain ("smtp://"): a password may go without TLS
+    // where the server offers none.
+    bool PlainLogin = false;
     // Header lines sent after the client's own, each without its line breaks
     // (a MIME message's "MIME-Version" and "Content-Type"; the body lines are
     // then its MIME body).
@@ -51,8 +58,17 @@ public:
     // Raise "SMTP Client: From EMail is Empty" / "... To EMail is Empty".
     bool SendFrom(const std::string& vFrom);
     bool SendTo(const std::string& vTo);
+    // One message in a session of its own: OpenSession, SendMessage, Quit.
     bool SendMail(const std::string& vFrom, const std::string& vTo, const std::string& vSubject,
                   const std::vector<std::string>& vBody);
+    // Connects, greets and logs in.
+    bool OpenSession();
+    // One message over the open session; false when the server refused it
+    // (the session is then reset for the next one).
+    bool SendMessage(const std::string& vFrom, const std::string& vTo, const std::string& vSubject,
+                     const std::vector<std::string>& vBody);
+    // Ends the session; true when the server said good-bye.
+    bool Quit();
 
     const std::vector<std::string>& Capabilities() const { return FCapabilities; }
     bool Extended() const { return FExtended; }

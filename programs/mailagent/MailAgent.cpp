@@ -319,8 +319,10 @@ void TMailAgent::ReceiveMail(const TEmailAccountItem& vAccount, Integer vKind) {
             (void)command->Execute(false);
             command = Transaction.CreateCommand(
                 "select p.\"PtmID\", p.\"PtmUID\" from \"PopItems\" p left join \"Emails\" e on "
-                "substr(e.\"EmlMsgUID\", strpos(e.\"EmlMsgUID\", ' ') + 1) = p.\"PtmUID\" where e.\"EmlDocID\" is "
-                "null order by p.\"PtmID\"");
+                "substr(e.\"EmlMsgUID\", strpos(e.\"EmlMsgUID\", ' ') + 1) = p.\"PtmUID\" and e.\"EmlAccount\" = "
+                "?Account where e.\"EmlDocID\" is null order by p.\"PtmID\"");
+            // Ids are the server's: another account's server may hand out the same.
+            kvFields::WriteAsInteger(command->Param("Account"), vAccount.ID);
             for (bool row = command->Execute(true) && !command->Done(); row; row = command->Next() && !command->Done())
                 fresh.push_back({kvFields::ReadAsInteger(command->Fields()->Items(0)),
                                  kvFields::ReadAsString(command->Fields()->Items(1))});
@@ -425,6 +427,19 @@ void TMailAgent::SendQueuedMail(const TEmailAccountItem& vAccount, Integer vKind
     if (queue.empty()) return;
     const mailAgent::TMailServer server =
         mailAgent::ReadServer(vAccount.SMTPServer, vAccount.SMTPPort, 25, 465, "smtps", "smtp");
+    // One session carries the account's whole queue; it is opened again only
+    // when the server dropped it.
+    TkvSMTPClient client;
+    client.Host = server.Host;
+    client.Port = std::to_string(server.Port);
+    client.UseSSL = server.Security == 1;
+    client.PlainLogin = server.Security == 2;
+    client.UserName = vAccount.Email;
+    client.Password = vAccount.SMTPPassword;
+    const auto refused = [&](Int64 vID) {
+        return Exception(rtl::Format("%s<%s>: the server \"%s\" did not take the message [%d]",
+                                     {vAccount.Name, vAccount.Email, server.Host, vID}));
+    };
     Integer sent = 0;
     for (const TQueuedEmail& email : queue) {
         std::vector<TkvMIMEOutPart> parts;
@@ -463,19 +478,14 @@ void TMailAgent::SendQueuedMail(const TEmailAccountItem& vAccount, Integer vKind
         }
         FTransaction->Rollback();
 
-        TkvSMTPClient client;
-        client.Host = server.Host;
-        client.Port = std::to_string(server.Port);
-        client.UseSSL = server.Security == 1;
-        client.UserName = vAccount.Email;
-        client.Password = vAccount.SMTPPassword;
         std::vector<std::string> body;
+        client.Headers.clear();
         kvMIMEMessage::BuildMixed(email.Body, parts, client.Headers, body);
         Log(rtl::Format("Sending %s[%d]", {vAccount.Name, email.ID}));
-        if (!client.SendMail(kvMIMEMessage::Address(vAccount.Name, vAccount.Email), email.Address,
-                             kvMIMEMessage::EncodeWords(email.Subject), body))
-            throw Exception(rtl::Format("%s<%s>: the server \"%s\" did not take the message [%d]",
-                                        {vAccount.Name, vAccount.Email, server.Host, email.ID}));
+        if (!client.Connected() && !client.OpenSession()) throw refused(email.ID);
+        if (!client.SendMessage(kvMIMEMessage::Address(vAccount.Name, vAccount.Email), email.Address,
+                                kvMIMEMessage::EncodeWords(email.Subject), body))
+            throw refused(email.ID);
         prmDB::TRExecute(*FDB, [&](TkvcSQLCommand& Command) {
             Command.SetSQLText("insert into \"EmlStates\" (\"ElstEmail\", \"ElstUser\", \"ElstState\", \"ElstValue\") "
                                "values (?ID, ?User, 4, true)");
@@ -485,6 +495,7 @@ void TMailAgent::SendQueuedMail(const TEmailAccountItem& vAccount, Integer vKind
         });
         ++sent;
     }
+    (void)client.Quit();
     Log(rtl::Format("%s<%s> Send %d messages", {vAccount.Name, vAccount.Email, Int64(sent)}));
 }
 

@@ -30,6 +30,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -298,6 +299,21 @@ TEST_F(TMailAgentTest, OnlyTheNewMessagesAreStoredEachWithItsBodyAndAttachments)
         << "the message itself as it came";
 }
 
+TEST_F(TMailAgentTest, AMessageKnownOnlyToAnotherAccountIsStoredForThisOne) {
+    // Both accounts log in to mailboxes that list the same message under the same unique id.
+    const Integer riyadh = AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    const Integer old = AddAccount("حساب قديم", "old@example.org", "old mailbox", 1);
+    ASSERT_NE(LogIn()->LookupEmailMuniment(), 0);
+    Pop3->Deliver("1.eml", "From: a@example.com\r\nSubject: one\r\n\r\nb\r\n");
+    const std::vector<std::string> log = Pass();
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> has 1 new messages")) << ::testing::PrintToString(log);
+    EXPECT_TRUE(Holds(log, "حساب قديم<old@example.org> has 1 new messages")) << ::testing::PrintToString(log);
+    EXPECT_EQ(Sql("select string_agg(\"EmlAccount\"::text, ',' order by \"EmlAccount\") from \"Emails\""),
+              std::to_string(std::min(riyadh, old)) + "," + std::to_string(std::max(riyadh, old)));
+    EXPECT_EQ(Sql("select count(distinct \"EmlMsgUID\") from \"Emails\""), "1");
+    EXPECT_TRUE(Holds(Pass(), "حساب قديم<old@example.org> has no new messages"));
+}
+
 TEST_F(TMailAgentTest, AnAttachmentTheDatabaseRefusesStoresNothingOfThatMessage) {
     AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
     ASSERT_NE(LogIn()->LookupEmailMuniment(), 0);
@@ -366,6 +382,62 @@ TEST_F(TMailAgentTest, TheQueuedEmailReachesThePeerWithItsInlinePartAndIsMarkedS
     EXPECT_EQ(Smtp->Recorded().find("\"event\": \"quit\"", Smtp->Recorded().find("\"event\": \"quit\"") + 1),
               std::string::npos)
         << "one connection in all: " << Smtp->Recorded();
+}
+
+TEST_F(TMailAgentTest, AnAccountsQueueGoesOverOneSession) {
+    const Integer riyadh = AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    TagnAgent* agent = LogIn();
+    std::vector<Int64> ids;
+    for (const char* subject : {"أول", "ثان", "ثالث"})
+        ids.push_back(agent->SendEmail(riyadh, "client@example.com", subject, "<p>" + std::string(subject) + "</p>",
+                                       "", 0, 0, 0));
+    const std::vector<std::string> log = Pass();
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> Send 3 messages")) << ::testing::PrintToString(log);
+    const std::vector<TmaMessage> messages = MaMessages(Smtp->Recorded());
+    ASSERT_EQ(messages.size(), 3u) << Smtp->Recorded();
+    EXPECT_EQ(messages[0].Subject, "أول");
+    EXPECT_EQ(messages[2].Subject, "ثالث");
+    const auto count = [](const std::string& vText, const std::string& vPart) {
+        size_t n = 0;
+        for (size_t at = vText.find(vPart); at != std::string::npos; at = vText.find(vPart, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(Smtp->Recorded(), "\"event\": \"auth\""), 1u) << Smtp->Recorded();
+    EXPECT_EQ(count(Smtp->Recorded(), "\"event\": \"quit\""), 1u) << Smtp->Recorded();
+    EXPECT_EQ(Sql("select count(*) from \"EmlStates\" where \"ElstState\" = 4"), "3");
+}
+
+TEST_F(TMailAgentTest, AnAccountMarkedPlainLogsInWithoutTls) {
+    // A server that offers no TLS at all.
+    kvtest::SmtpPeer plain(MaSmtpPeerScript, Dir.Path() / "plain.jsonl",
+                           {"--auth", "--parse", "--login", sMaAddress, "--password", sMaPassword});
+    ASSERT_FALSE(plain.Port.empty());
+    const Integer riyadh = AddAccount("مكتب الرياض", sMaAddress, sMaPassword, 0);
+    const auto pointAt = [&](const std::string& vServer) {
+        TEmailAccountItems accounts;
+        std::unique_ptr<TkvcSQLTransaction> transaction = Admin->CreateTransaction();
+        accounts.Reload(*transaction);
+        TEmailAccountItem* item = accounts.Find(riyadh);
+        ASSERT_NE(item, nullptr);
+        item->SMTPServer = vServer;
+        item->SMTPPort = plain.Port;
+        item->Save(*transaction);
+    };
+    TagnAgent* agent = LogIn();
+    const Int64 id = agent->SendEmail(riyadh, "client@example.com", "s", "b", "", 0, 0, 0);
+    // Not marked: the password never goes in the clear.
+    pointAt("127.0.0.1");
+    std::vector<std::string> log = Pass();
+    EXPECT_TRUE(MaMessages(plain.Recorded()).empty()) << plain.Recorded();
+    EXPECT_EQ(plain.Recorded().find("\"event\": \"auth\""), std::string::npos);
+    pointAt("smtp://127.0.0.1");
+    log = Pass();
+    EXPECT_TRUE(Holds(log, "مكتب الرياض<riyadh@example.org> Send 1 messages")) << ::testing::PrintToString(log);
+    const std::vector<TmaMessage> messages = MaMessages(plain.Recorded());
+    ASSERT_EQ(messages.size(), 1u) << plain.Recorded();
+    EXPECT_FALSE(messages[0].TLS);
+    EXPECT_EQ(Sql("select \"EmlIsSent\"::text from \"Emails\" where \"EmlDocID\" = " + std::to_string(id)), "true");
 }
 
 TEST_F(TMailAgentTest, AFailingAccountLeavesTheNextServedAndARefusedLogInEndsItsSendingAtOnce) {
