@@ -2,7 +2,8 @@
 # batch may lean on a header that an earlier source of its batch included,
 # and builds there while it fails in a tree built source by source
 # (scripts/build's build/, what scripts/run builds). The target kv_sources
-# checks each batched source once more, alone (those of the libraries,
+# checks each batched source but the first of its batch (compiled with
+# nothing of its batch before it) once more, alone (those of the libraries,
 # plug-ins and programs, and of the test programs and benchmarks, which a
 # developer's tree compiles one by one): for every target compiled in
 # batches, an object library <target>_alone holds its batched sources, one

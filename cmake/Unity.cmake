@@ -81,7 +81,11 @@ function(kv_unity_batch target)
         set_source_files_properties(${path} TARGET_DIRECTORY ${target}
             PROPERTIES UNITY_GROUP "${target}_${batch}")
         math(EXPR batched "${batched} + 1")
-        list(APPEND batched_paths ${path})
+        # A batch's first source is compiled with nothing of the batch before
+        # it, as it would be alone: only the others need the source check.
+        if(DEFINED batch_${batch})
+            list(APPEND batched_paths ${path})
+        endif()
         list(APPEND groups ${batch})
         string(APPEND batch_${batch} "\t${path}")
     endforeach()
