@@ -209,6 +209,31 @@ private:
     const TClock::time_point FDeadline = TClock::now() + std::chrono::milliseconds(TAppHttpClient::RestReadTimeout);
 };
 
+// The answer's body into Target: refused (raising) past the request's byte
+// limit, declared or received, and once the call's time is over.
+void ReceiveBounded(TkvHttpClient& Client, TMemoryStream& Target, const TprmRestRequest& Request,
+                    const TCallTimes& Times) {
+    const Int64 limit = Request.MaxAnswerBytes;
+    const auto tooLarge = [&](Int64 Size) {
+        return EkvStreamException("Cannot read the answer of \"" + Request.URL + "\": " + std::to_string(Size) +
+                                  " bytes pass the limit of " + std::to_string(limit));
+    };
+    if (Client.Response()->ContentLength > limit) throw tooLarge(Client.Response()->ContentLength);
+    TProgressWriteStream bounded("", Target, 0);
+    bounded.OnProgress = [&](TObject*, const std::string&, Int64, Int64 Written, bool& Cancel) {
+        Cancel = Written > limit || !Times.TimeLeft();
+    };
+    try {
+        (void)Client.ReceiveStream(bounded);
+    } catch (const EHttpDownloadCanceled&) {
+        if (bounded.Written() > limit) throw tooLarge(bounded.Written());
+        throw EkvStreamException("Cannot read the answer of \"" + Request.URL + "\": the call's time is over");
+    }
+    if (!Times.TimeLeft())
+        throw EkvStreamException("Cannot read the answer of \"" + Request.URL + "\": the call's time is over");
+    Target.SetPosition(0);
+}
+
 // The send of one request; raises on any failure.
 std::unique_ptr<TJSONObject> Send(TkvHttpClient& Client, const TprmRestRequest& Request) {
     if (Request.Data == nullptr) throw EArgumentNilException("A REST request needs its data");
@@ -219,6 +244,8 @@ std::unique_ptr<TJSONObject> Send(TkvHttpClient& Client, const TprmRestRequest& 
         Client.Request()->PutHeader("Authorization",
                                     prmClasses::BasicAuthentication(Request.BasicUser, Request.BasicPass));
     }
+    // Set on the header itself, which a kept client carries from its last request.
+    Client.Request()->Header().SetValues("Content-Type", "application/json");
     TMemoryStream body;
     TJSONValueHelper::SaveToStream(Request.Data, body, true);
     const std::string_view bytes(static_cast<const char*>(body.Memory()), static_cast<size_t>(body.Size()));
@@ -231,7 +258,7 @@ std::unique_ptr<TJSONObject> Send(TkvHttpClient& Client, const TprmRestRequest& 
         (void)Client.Post(bytes);
     }
     TMemoryStream answer;
-    Client.ReceiveStream(answer);
+    ReceiveBounded(Client, answer, Request, times);
     return TJSONObjectHelper::ParseJSONObject(static_cast<const Byte*>(answer.Memory()), answer.Size(), true, false,
                                               false);
 }

@@ -11,7 +11,9 @@
 //   if (answer.IsOk()) for (Integer i = 0; i < answer.Count(); ++i) ... answer.GetItems(i) ...
 //
 // The call never raises: a failed connection, post or answer leaves the result
-// without an answer (the reason in the log). HTTPS peers are verified by the
+// without an answer (the reason in the log). The body goes as
+// "Content-Type: application/json"; an answer larger than the request's
+// MaxAnswerBytes, or not whole within the call's 3000 ms, is no answer. HTTPS peers are verified by the
 // client's TLS context; Basic credentials sent to a plain http address are
 // sent (the peer needs them) with a warning in the log.
 
@@ -29,6 +31,10 @@ struct TprmRestRequest {
     std::string BasicUser;
     std::string BasicPass;
     std::string Name;
+    // The largest answer taken, counted as it arrives (inflated, for a
+    // compressed one) and against its declared length; a larger one is no answer.
+    Int64 MaxAnswerBytes = DefaultMaxAnswerBytes;
+    static constexpr Int64 DefaultMaxAnswerBytes = Int64{8} << 20;
 
     static TprmRestRequest Create(const std::string& AURL);
     static TprmRestRequest Initialize() { return TprmRestRequest{}; }

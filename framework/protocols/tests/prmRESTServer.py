@@ -8,6 +8,9 @@ POST requests by path with the answer envelopes the tests read. /echo answers
 what it received (the Authorization header, the body, the Accept-Encoding);
 /silent never answers; /drip sends a whole answer one byte every 100 ms (its
 head alone takes longer than a client waits); /gzip answers gzip-compressed when the client accepts it.
+Hostile answers: /endless sends a chunked body without end, /hugelength
+declares 8 GB and sends without end, /bomb is 64 MB of spaces gzip-compressed
+to some 64 KB, /junk is 20 MB of "A".
 """
 import gzip
 import http.server
@@ -26,6 +29,9 @@ ANSWERS = {
     "/resultobject": {"return": "ok", "result": {"count": 5, "items": {"a": 1}}},
     "/errorsobject": {"return": "errors", "errors": {"name": "X"}},
 }
+
+
+BOMB = gzip.compress(b" " * (64 << 20), 9)
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -61,8 +67,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 pass
             return
+        if self.path in ("/endless", "/hugelength"):
+            head = (b"Transfer-Encoding: chunked\r\n" if self.path == "/endless"
+                    else b"Content-Length: 8589934592\r\n")
+            piece = b"[" * 65536
+            chunk = b"%x\r\n" % len(piece) + piece + b"\r\n" if self.path == "/endless" else piece
+            try:
+                self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + head + b"\r\n")
+                deadline = time.monotonic() + 20
+                while time.monotonic() < deadline:
+                    self.wfile.write(chunk)
+            except OSError:
+                pass
+            return
+        if self.path == "/bomb":
+            self.send_body(BOMB, "gzip")
+            return
+        if self.path == "/junk":
+            self.send_body(b"A" * (20 << 20))
+            return
         if self.path == "/echo":
             answer = {"auth": self.headers.get("Authorization", ""),
+                      "contenttype": self.headers.get("Content-Type", ""),
                       "body": received.decode("utf-8"),
                       "encoding": self.headers.get("Accept-Encoding", ""),
                       "connection": self.headers.get("Connection", "")}

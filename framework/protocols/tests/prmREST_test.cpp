@@ -142,6 +142,7 @@ TEST_F(prmRESTPeer, TheRequestAndBasicCredentials) {
         EXPECT_EQ(result.GetAsString("auth"), "");
         EXPECT_EQ(result.GetAsString("body"), R"({"country":"SA","name":"سلام"})");
         EXPECT_NE(result.GetAsString("encoding").find("gzip"), std::string::npos);
+        EXPECT_EQ(result.GetAsString("contenttype"), "application/json");
     }
     {
         SCOPED_TRACE("user and password");
@@ -177,6 +178,28 @@ TEST_F(prmRESTPeer, AStallingServerCostsOneLimit) {
         EXPECT_GE(elapsed.count(), 2900);
         EXPECT_LT(elapsed.count(), 6000);
     }
+}
+
+// Answers without end, declared larger than memory, inflating far past their
+// size or simply too large: no answer, within the call's time.
+TEST_F(prmRESTPeer, AnswersPastTheByteLimitAreNoAnswer) {
+    for (const char* path : {"/endless", "/hugelength", "/bomb", "/junk"}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        TRespondResult result = Call(path);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        ExpectNoAnswer(result);
+        EXPECT_LT(elapsed.count(), 6000);
+    }
+    // A smaller limit of the request's own.
+    TprmRestRequest request = TprmRestRequest::Create(Peer->URL("/data"));
+    request.Data = Body.get();
+    request.MaxAnswerBytes = 10;
+    TRespondResult small = RESTRespond(request);
+    ExpectNoAnswer(small);
+    request.MaxAnswerBytes = TprmRestRequest::DefaultMaxAnswerBytes;
+    TRespondResult whole = RESTRespond(request);
+    EXPECT_EQ(whole.Count(), 3);
 }
 
 // The call's limit is the call's: a caller's client keeps its connect time-out
