@@ -12,6 +12,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -189,17 +190,30 @@ std::unique_ptr<TBitmap> mapCreateEmptyTileImage() {
     return bitmap;
 }
 
-std::unique_ptr<TBitmap> mapCreateLoadingTileImage() {
+namespace {
+
+// The empty tile with a caption in its middle.
+std::unique_ptr<TBitmap> CaptionedTileImage(std::string_view Caption) {
     auto bitmap = mapCreateEmptyTileImage();
     TCanvas& canvas = bitmap->Canvas();
     canvas.Font().SetColor(clWhite);
     canvas.Font().SetStyle(TFontStyles{fsBold});
     canvas.Brush().SetStyle(bsClear);
     canvas.SetTransparentText(true);
-    prmTextUtils::DrawString(canvas, std::string_view("Loading ...."), TRect{0, 0, TileSize, TileSize},
+    prmTextUtils::DrawString(canvas, Caption, TRect{0, 0, TileSize, TileSize},
                              TTextFlags{txtCenter, txtMiddle, txtSingleLine});
     canvas.ReleasePainter();
     return bitmap;
+}
+
+} // namespace
+
+std::unique_ptr<TBitmap> mapCreateLoadingTileImage() {
+    return CaptionedTileImage("Loading ....");
+}
+
+std::unique_ptr<TBitmap> mapCreateNoServerTileImage() {
+    return CaptionedTileImage("No map server");
 }
 
 std::string ProviderHost(const std::string& Name) {
@@ -233,7 +247,7 @@ std::string UserAgent() {
     return value.empty() ? std::string("curl/7.55.1") : value;
 }
 
-std::unique_ptr<TMemoryStream> GetUrlData(const std::string& Address) {
+std::unique_ptr<TMemoryStream> GetUrlData(const std::string& Address, const TDownloadCancelled& Cancelled) {
     auto stream = std::make_unique<TMemoryStream>();
     if (Address.empty()) return stream;
     std::lock_guard lock(gDownloadLock);
@@ -247,9 +261,46 @@ std::unique_ptr<TMemoryStream> GetUrlData(const std::string& Address) {
             prmClasses::DebugWriteln("map tile " + std::to_string(ms) + " ms [" + Address + "]", prmClasses::clLogNavy);
         }
     } elapsed{Address, start};
+    const auto deadline = start + std::chrono::milliseconds(TileDeadlineMs);
+    const auto left = [&] {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return static_cast<Integer>(std::max<int64_t>(ms.count(), 0));
+    };
     auto client = rtl::New<TkvHttpClient>();
     client->Request()->UserAgent = UserAgent();
-    client->GetMemoryStream(Address, *stream);
+    client->ConnectTimeout = TileWaitMs;
+    client->ReadTimeout = TileWaitMs;
+    if (!client->Connect(Address)) throw Exception("Cannot connect to \"" + Address + "\"");
+    // Every read of the answer, its header included, ends at the deadline.
+    if (TkvConnectionStream* connection = client->Stream()) connection->SetReadDeadline(left());
+    if (!client->Get()) throw Exception("Cannot download \"" + Address + "\": no answer");
+    const Integer status = client->Response()->StatusCode();
+    if (status < 200 || status >= 300)
+        throw Exception("Cannot download \"" + Address + "\": the server answered " + std::to_string(status));
+    if (client->Response()->ContentLength > MaxTileBytes)
+        throw Exception("Cannot download \"" + Address + "\": its " + std::to_string(client->Response()->ContentLength) +
+                        " bytes pass the limit of " + std::to_string(MaxTileBytes));
+    TProgressWriteStream bounded("", *stream, 0);
+    std::string refused;
+    bounded.OnProgress = [&](TObject*, const std::string&, Int64, Int64 Written, bool& Cancel) {
+        if (Written > MaxTileBytes)
+            refused = "it passes the limit of " + std::to_string(MaxTileBytes) + " bytes";
+        else if (left() == 0)
+            refused = "it takes longer than " + std::to_string(TileDeadlineMs) + " ms";
+        else if (Cancelled && Cancelled())
+            refused = "its map was closed";
+        Cancel = !refused.empty();
+    };
+    try {
+        (void)client->ReceiveStream(bounded);
+    } catch (const EHttpDownloadCanceled&) {
+        throw Exception("Cannot download \"" + Address + "\": " + refused);
+    }
+    // A read ended by the deadline leaves the body short of its length.
+    const Int64 declared = client->Response()->ContentLength;
+    if (left() == 0 || (declared > 0 && bounded.Written() < declared))
+        throw Exception("Cannot download \"" + Address + "\": it is not whole within " +
+                        std::to_string(TileDeadlineMs) + " ms");
     stream->Seek(0, soBeginning);
     return stream;
 }
@@ -269,8 +320,8 @@ std::unique_ptr<TBitmap> DecodeTileImage(const void* Data, size_t Size) {
     return bitmap;
 }
 
-std::unique_ptr<TBitmap> GetUrlImage(const std::string& Address) {
-    std::unique_ptr<TMemoryStream> data = GetUrlData(Address);
+std::unique_ptr<TBitmap> GetUrlImage(const std::string& Address, const TDownloadCancelled& Cancelled) {
+    std::unique_ptr<TMemoryStream> data = GetUrlData(Address, Cancelled);
     if (!data || data->Size() == 0) return nullptr;
     try {
         return DecodeTileImage(data->Memory(), size_t(data->Size()));
@@ -413,16 +464,16 @@ std::string TYahooMap::GetTileURL(Integer X, Integer Y, Integer Zoom) {
 }
 
 std::string TOSMapHttpStream::GetTileURL(Integer X, Integer Y, Integer Zoom) {
+    // The hosts given (one, two or three), each in turn.
     std::vector<std::string> hosts;
-    std::string rest = mapClasses::ProviderHost("OSMapHosts");
+    std::string rest = mapClasses::ProviderHost("OSMapHosts") + ";";
     for (size_t at; (at = rest.find(';')) != std::string::npos; rest.erase(0, at + 1))
-        hosts.push_back(rest.substr(0, at));
-    hosts.push_back(rest);
-    const Integer index = FSubIndex % 3;
-    FSubIndex = Byte(FSubIndex + 1);
-    if (FSubIndex >= 3) FSubIndex = 0;
-    if (size_t(index) >= hosts.size() || rtl::Trim(hosts[size_t(index)]).empty()) return {};
-    return rtl::Trim(hosts[size_t(index)]) + Printf("/%d/%d/%d.png", Zoom, X, Y);
+        if (std::string host = rtl::Trim(rest.substr(0, at)); !host.empty() && hosts.size() < 3)
+            hosts.push_back(std::move(host));
+    if (hosts.empty()) return {};
+    const size_t index = FSubIndex % hosts.size();
+    FSubIndex = Byte((index + 1) % hosts.size());
+    return hosts[index] + Printf("/%d/%d/%d.png", Zoom, X, Y);
 }
 
 const TMapClasses::TMapClass* TMapClasses::Find(std::string_view Name) const {

@@ -18,6 +18,7 @@
 #include "platform/toolkit/tkTypes.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,8 @@ double Angle(TPoint P1, TPoint P2);
 void DrawMark(TCanvas& Canvas, TPoint Point, TColor Color, bool Circle);
 std::unique_ptr<TBitmap> mapCreateEmptyTileImage();
 std::unique_ptr<TBitmap> mapCreateLoadingTileImage();
+// The tile shown where a provider has no host set: "No map server".
+std::unique_ptr<TBitmap> mapCreateNoServerTileImage();
 
 // --- provider hosts (settings) ---
 // The setting names: "GoogleHost", "GoogleStaticHost", "YahooMapHost",
@@ -114,11 +117,20 @@ void ResetProviderHosts();
 std::string UserAgent();
 
 // --- downloads ---
-// The body fetched by HTTP GET; empty for an empty address. All downloads of
-// the process run one at a time. Transport failures raise.
-std::unique_ptr<TMemoryStream> GetUrlData(const std::string& Address);
+// The body of a 2xx answer to an HTTP GET; empty for an empty address. All
+// downloads of the process run one at a time, so each is bounded: at most
+// MaxTileBytes (declared or received), every wait at most TileWaitMs and the
+// whole download at most TileDeadlineMs; Cancelled, when given, is asked at
+// every received block (a block: what a read gathers before it returns) and
+// ends the download when it answers true. Transport
+// failures, other answers and every bound passed raise.
+inline constexpr Int64 MaxTileBytes = Int64{4} << 20;
+inline constexpr Integer TileWaitMs = 3000;
+inline constexpr Integer TileDeadlineMs = 8000;
+using TDownloadCancelled = std::function<bool()>;
+std::unique_ptr<TMemoryStream> GetUrlData(const std::string& Address, const TDownloadCancelled& Cancelled = {});
 // The downloaded picture (JPEG or PNG) or nullptr for a body that is neither.
-std::unique_ptr<TBitmap> GetUrlImage(const std::string& Address);
+std::unique_ptr<TBitmap> GetUrlImage(const std::string& Address, const TDownloadCancelled& Cancelled = {});
 // The bytes as a picture when they are a JPEG or PNG file, else nullptr.
 std::unique_ptr<TBitmap> DecodeTileImage(const void* Data, size_t Size);
 
@@ -315,6 +327,7 @@ public:
     TCustomMap* Map() const { return FMap; }
     TBitmap* EmptyImage() const { return FEmptyImage.get(); }
     TBitmap* LoadingImage() const { return FLoadingImage.get(); }
+    TBitmap* NoServerImage() const { return FNoServerImage.get(); }
 
 protected:
     virtual TBitmap* DoGetTileXY(const TmapTile&) { return nullptr; }
@@ -325,9 +338,13 @@ private:
     TCustomMap* FMap;
     std::unique_ptr<TBitmap> FEmptyImage;
     std::unique_ptr<TBitmap> FLoadingImage;
+    std::unique_ptr<TBitmap> FNoServerImage;
 };
 
-// Tiles downloaded once per zoom on the pool's thread, kept in memory.
+// Tiles downloaded once per zoom on the pool's thread, kept in memory. A tile
+// of no address (no host set) is the "no map server" picture and is never
+// requested; a failed download is tried again only after a pause that doubles
+// with each failure (from FirstRetryMs to LastRetryMs).
 class TMemoryMapCache : public TCustomMapCache {
 public:
     explicit TMemoryMapCache(TCustomMap* AMap);
@@ -338,8 +355,13 @@ public:
     // Names in the table (pending or held), for tests and diagnostics.
     size_t Count() const;
     bool IsPending(const std::string& RequestName) const;
-    // From the download job (pool thread): store the picture or forget the name.
+    // From the download job (pool thread): store the picture, or forget the
+    // name and note the failure.
     void TileArrived(const std::string& Name, std::unique_ptr<TBitmap> Picture);
+    static constexpr Integer FirstRetryMs = 1000;
+    static constexpr Integer LastRetryMs = 60000;
+    // Whether the tile failed and waits for its next try.
+    bool IsWaitingToRetry(const std::string& RequestName) const;
 
 protected:
     TBitmap* DoGetTileXY(const TmapTile& Tile) override;
@@ -347,7 +369,12 @@ protected:
     TBitmap* DoGetGraphicXY(const TmapTile& Tile) override;
 
 private:
+    struct TFailure {
+        Integer Count = 0;
+        std::chrono::steady_clock::time_point RetryAt;
+    };
     std::unordered_map<std::string, std::unique_ptr<TBitmap>> FTable;
+    std::unordered_map<std::string, TFailure> FFailures;
     // Alive while the cache lives; repaint calls queued to the interface thread check it.
     std::shared_ptr<bool> FAlive;
 };

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 // One queued tile download of a memory cache.
@@ -22,7 +24,12 @@ public:
 
 protected:
     void DoProcess() override {
-        std::unique_ptr<TBitmap> picture = mapClasses::GetUrlImage(FUrl);
+        std::unique_ptr<TBitmap> picture;
+        try {
+            picture = mapClasses::GetUrlImage(FUrl, [this] { return Terminated(); });
+        } catch (const std::exception& E) {
+            prmClasses::LogWriteln("Cannot download the map tile [" + FUrl + "]: " + E.what());
+        }
         // The map changed its zoom or is being freed: the table is not ours to fill.
         if (Terminated()) return;
         FCache->TileArrived(Name(), std::move(picture));
@@ -44,7 +51,8 @@ TmapTile::TmapTile(Integer X, Integer Y, TCustomMap& Map)
 
 TCustomMapCache::TCustomMapCache(TCustomMap* AMap)
     : FMap(AMap), FEmptyImage(mapClasses::mapCreateEmptyTileImage()),
-      FLoadingImage(mapClasses::mapCreateLoadingTileImage()) {}
+      FLoadingImage(mapClasses::mapCreateLoadingTileImage()),
+      FNoServerImage(mapClasses::mapCreateNoServerTileImage()) {}
 
 TCustomMapCache::~TCustomMapCache() = default;
 
@@ -113,6 +121,7 @@ bool TMemoryMapCache::IsPending(const std::string& RequestName) const {
 }
 
 TBitmap* TMemoryMapCache::DoGetTileXY(const TmapTile& Tile) {
+    if (Tile.Url.empty()) return NoServerImage();
     {
         std::lock_guard lock(mapClasses::TileLock());
         auto found = FTable.find(Tile.RequestName());
@@ -128,10 +137,19 @@ TBitmap* TMemoryMapCache::DoGetGraphicXY(const TmapTile& Tile) {
     return found != FTable.end() ? found->second.get() : nullptr;
 }
 
+bool TMemoryMapCache::IsWaitingToRetry(const std::string& RequestName) const {
+    std::lock_guard lock(mapClasses::TileLock());
+    auto failed = FFailures.find(RequestName);
+    return failed != FFailures.end() && std::chrono::steady_clock::now() < failed->second.RetryAt;
+}
+
 void TMemoryMapCache::RequestTile(const TmapTile& Tile) {
+    if (Tile.Url.empty()) return;
     const std::string name = Tile.RequestName();
     {
         std::lock_guard lock(mapClasses::TileLock());
+        auto failed = FFailures.find(name);
+        if (failed != FFailures.end() && std::chrono::steady_clock::now() < failed->second.RetryAt) return;
         if (!FTable.emplace(name, nullptr).second) return;
     }
     // Queued outside the tile lock: the pool's lock is never taken inside it.
@@ -144,8 +162,15 @@ void TMemoryMapCache::TileArrived(const std::string& Name, std::unique_ptr<TBitm
         auto found = FTable.find(Name);
         if (Picture) {
             if (found != FTable.end()) found->second = std::move(Picture);
+            FFailures.erase(Name);
         } else if (found != FTable.end()) {
             FTable.erase(found);
+            // Tried again after 1, 2, 4 ... seconds, never at the next paint.
+            TFailure& failure = FFailures[Name];
+            const Integer shift = std::min(failure.Count, 6);
+            failure.Count += 1;
+            const Integer pause = std::min(LastRetryMs, FirstRetryMs << shift);
+            failure.RetryAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(pause);
         }
     }
     // Posted, never waited for: the interface thread may be waiting for this job.
@@ -161,6 +186,7 @@ void TMemoryMapCache::DoClear() {
     {
         std::lock_guard lock(mapClasses::TileLock());
         old.swap(FTable);
+        FFailures.clear();
     }
 }
 
@@ -173,6 +199,7 @@ TMapCacheClass TDirectMapCache::Class() {
 }
 
 TBitmap* TDirectMapCache::DoGetTileXY(const TmapTile& Tile) {
+    if (Tile.Url.empty()) return NoServerImage();
     FLast.reset();
     try {
         FLast = mapClasses::GetUrlImage(Tile.Url);

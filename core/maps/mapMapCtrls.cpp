@@ -124,7 +124,10 @@ TPoint TMapControl::LatLongToPoint(double Latitude, double Longitude) {
 }
 
 TmapPoint TMapControl::CenterLoaction() {
-    return XYToLatLong(Width() / 2, Height() / 2);
+    // The middle of the client area is where the map is placed: its own
+    // position, not one read back through a pixel (nor the outer size).
+    TCustomMap* map = Map();
+    return TmapPoint(map->Latitude, map->Longitude, map->Zoom());
 }
 
 double TMapControl::PinDistance() {

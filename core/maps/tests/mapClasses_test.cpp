@@ -18,12 +18,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -333,12 +336,14 @@ TEST_F(MapClasses, MemoryCacheQueuesEachTileOnce) {
     TBitmap* tile = cache.TileXY(1, 2);
     ASSERT_NE(tile, cache.LoadingImage());
     EXPECT_EQ(PixelOf(tile, 10, 10), TileColour(5, 1, 2) & 0xFFFFFF);
-    // An error page is forgotten, so the next paint asks again.
+    // A body that is no picture is no tile: the next paint does not ask again
+    // before the pause after a failure has passed.
     EXPECT_EQ(cache.TileXY(9, 9), cache.LoadingImage());
     WaitForTiles();
     EXPECT_EQ(cache.Count(), 1u);
     EXPECT_EQ(cache.TileXY(9, 9), cache.LoadingImage());
-    EXPECT_TRUE(cache.IsPending("OSMapHttpStream_5_9_9"));
+    EXPECT_FALSE(cache.IsPending("OSMapHttpStream_5_9_9"));
+    EXPECT_TRUE(cache.IsWaitingToRetry("OSMapHttpStream_5_9_9"));
     WaitForTiles();
 
     // A zoom change drops what is queued and empties the table.
@@ -372,19 +377,25 @@ TEST_F(MapClasses, MemoryCacheQueuesEachTileOnce) {
 
 namespace {
 
+// A listening socket on a free loopback port.
+int ListenOnLoopback(int& Port) {
+    const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listening, 16);
+    socklen_t length = sizeof address;
+    ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
+    Port = ntohs(address.sin_port);
+    return listening;
+}
+
 // Answers one HTTP request with a PNG after a pause.
 class TSlowServer {
 public:
     explicit TSlowServer(QByteArray Body) : FBody(std::move(Body)) {
-        FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(FSocket, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length);
-        FPort = ntohs(address.sin_port);
+        FSocket = ListenOnLoopback(FPort);
         FThread = std::thread([this] {
             const int client = ::accept(FSocket, nullptr, nullptr);
             if (client < 0) return;
@@ -416,6 +427,166 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// A tile server on loopback that answers every request one hostile way, and
+// counts the requests.
+class THostileServer {
+public:
+    enum TMode { hmEndless, hmDrip, hmHugeLength, hmErrorPage, hmSlowStream };
+    explicit THostileServer(TMode Mode) : FMode(Mode) {
+        FSocket = ListenOnLoopback(FPort);
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~THostileServer() {
+        FStop = true;
+        ::shutdown(FSocket, SHUT_RDWR);
+        ::close(FSocket);
+        FThread.join();
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(FPort); }
+    std::atomic<int> Requests{0};
+
+private:
+    void Serve() {
+        for (;;) {
+            const int client = ::accept(FSocket, nullptr, nullptr);
+            if (client < 0 || FStop) {
+                if (client >= 0) ::close(client);
+                return;
+            }
+            char buffer[4096];
+            (void)!::recv(client, buffer, sizeof buffer, 0);
+            ++Requests;
+            Answer(client);
+            ::close(client);
+        }
+    }
+    bool Send(int Client, const std::string& Text) {
+        return ::send(Client, Text.data(), Text.size(), MSG_NOSIGNAL) == ssize_t(Text.size());
+    }
+    void Answer(int Client) {
+        const auto stopAt = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const std::string piece(65536, 'x');
+        switch (FMode) {
+        case hmEndless:
+            if (!Send(Client, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n")) return;
+            while (!FStop && std::chrono::steady_clock::now() < stopAt && Send(Client, piece)) {
+            }
+            return;
+        case hmHugeLength:
+            if (!Send(Client, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 8589934592\r\n\r\n"))
+                return;
+            while (!FStop && std::chrono::steady_clock::now() < stopAt && Send(Client, piece)) {
+            }
+            return;
+        case hmDrip: {
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n";
+            if (!Send(Client, head)) return;
+            while (!FStop && std::chrono::steady_clock::now() < stopAt && Send(Client, "x"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return;
+        }
+        case hmSlowStream: {
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 3000000\r\n\r\n";
+            if (!Send(Client, head)) return;
+            while (!FStop && std::chrono::steady_clock::now() < stopAt && Send(Client, piece.substr(0, 16384)))
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return;
+        }
+        case hmErrorPage: {
+            // A picture, but the answer of an error.
+            const QByteArray png = TilePng(3, 1, 1);
+            (void)Send(Client, "HTTP/1.1 404 Not Found\r\nContent-Type: image/png\r\nContent-Length: " +
+                                   std::to_string(png.size()) + "\r\nConnection: close\r\n\r\n" +
+                                   std::string(png.constData(), size_t(png.size())));
+            return;
+        }
+        }
+    }
+
+    TMode FMode;
+    int FSocket = -1;
+    int FPort = 0;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+} // namespace
+
+// Each download has a byte limit, declared or received, a deadline and a 2xx
+// answer to give: none of these hostile servers gives a tile, and none holds
+// the download longer than its deadline.
+TEST_F(MapClasses, HostileTileServersGiveNoTileWithinTheDeadline) {
+    const struct {
+        const char* Title;
+        THostileServer::TMode Mode;
+    } cases[] = {
+        {"an endless body", THostileServer::hmEndless},
+        {"a drip", THostileServer::hmDrip},
+        {"8 GB declared", THostileServer::hmHugeLength},
+        {"an error page holding a picture", THostileServer::hmErrorPage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        THostileServer server(c.Mode);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_ANY_THROW((void)mapClasses::GetUrlImage(server.Base() + "/3/1/1.png"));
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::milliseconds(mapClasses::TileDeadlineMs + 3000));
+        EXPECT_EQ(server.Requests.load(), 1);
+    }
+    // A download whose owner goes ends at its next received block.
+    THostileServer drip(THostileServer::hmSlowStream);
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        closed = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_ANY_THROW((void)mapClasses::GetUrlData(drip.Base() + "/3/1/1.png", [&] { return closed.load(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    closer.join();
+}
+
+// A shown map asks for its tiles at every paint: with no host it asks nobody
+// and draws the "no map server" tile; against a server of error pages each
+// tile is asked again only after a growing pause, and nothing repaints in a loop.
+TEST_F(MapClasses, PaintsWithoutAHostOrAgainstErrorsAskAFewTimesNotThousands) {
+    const auto paintFor = [](TCustomMap& Map, std::chrono::milliseconds Span) {
+        const auto until = std::chrono::steady_clock::now() + Span;
+        while (std::chrono::steady_clock::now() < until) {
+            for (Integer x = 0; x < 2; ++x)
+                for (Integer y = 0; y < 2; ++y)
+                    (void)Map.Cache().TileXY(x, y);
+            while (rtl::CheckSynchronize(0)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    mapClasses::ResetProviderHosts();
+    {
+        auto map = OSMap(3);
+        int repaints = 0;
+        map->OnRequestFinish = [&](TObject*) { ++repaints; };
+        EXPECT_EQ(map->Cache().TileXY(1, 1), map->Cache().NoServerImage());
+        paintFor(*map, std::chrono::milliseconds(2000));
+        EXPECT_EQ(static_cast<TMemoryMapCache&>(map->Cache()).Count(), 0u) << "nothing requested";
+        EXPECT_EQ(repaints, 0);
+    }
+    THostileServer errors(THostileServer::hmErrorPage);
+    mapClasses::SetProviderHost("OSMapHosts", errors.Base());
+    auto map = OSMap(3);
+    int repaints = 0;
+    map->OnRequestFinish = [&](TObject*) { ++repaints; };
+    paintFor(*map, std::chrono::milliseconds(5000));
+    WaitForTiles();
+    // Four tiles, each asked at 0 s, then after 1 s, 2 s, 4 s of pause: at most four times in 5 s.
+    EXPECT_GE(errors.Requests.load(), 4);
+    EXPECT_LE(errors.Requests.load(), 16);
+    EXPECT_LE(repaints, errors.Requests.load());
+}
 
 TEST_F(MapClasses, ZoomChangeDuringASlowDownloadDropsIt) {
     TSlowServer slow(TilePng(3, 1, 1));
@@ -480,5 +651,25 @@ TEST_F(MapClasses, DirectCacheDownloadsAtOnce) {
     EXPECT_EQ(PixelOf(second, 1, 1), TileColour(4, 3, 2) & 0xFFFFFF);
     EXPECT_EQ(map->GetTileImage(-1, 2), map->Cache().EmptyImage());
     mapClasses::ResetProviderHosts();
-    EXPECT_EQ(map->GetTileImage(2, 3), nullptr);
+    EXPECT_EQ(map->GetTileImage(2, 3), map->Cache().NoServerImage()) << "no host: nothing fetched";
+}
+
+TEST_F(MapClasses, OneTwoOrThreeHostsAreEachUsedInTurn) {
+    const struct {
+        const char* Hosts;
+        std::vector<std::string> Order;
+    } cases[] = {
+        {"http://a.test", {"a", "a", "a", "a"}},
+        {"http://a.test;http://b.test", {"a", "b", "a", "b"}},
+        {"http://a.test;http://b.test;http://c.test", {"a", "b", "c", "a"}},
+        {" http://a.test ; ;http://b.test;", {"a", "b", "a", "b"}},
+        {"", {"", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Hosts);
+        mapClasses::SetProviderHost("OSMapHosts", c.Hosts);
+        auto map = OSMap(3);
+        for (const std::string& host : c.Order)
+            EXPECT_EQ(map->GetTileURL(1, 2, 3), host.empty() ? "" : "http://" + host + ".test/3/1/2.png");
+    }
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-// A 700 x 450 control; no provider host is configured, so every tile shows "Loading ....".
+// A 700 x 450 control; no provider host is configured, so every tile shows "No map server".
 std::unique_ptr<TMapControl> NewMapControl() {
     tkForms::EnsureApplication();
     mapClasses::ResetProviderHosts();
@@ -112,6 +112,26 @@ TEST(mapMapCtrls, PinCentreWheelAndDrag) {
     EXPECT_NEAR(moved.Y - start.Y, 30, 1); // the centre is kept in degrees, snapped to a pixel
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(control->Map()->Zoom(), 12);
+}
+
+// Reading the centre and placing the map there again, as the location editor
+// does at each OK, leaves the place where it was.
+TEST(mapMapCtrls, TheCentreReadAndPutBackStaysWhereItWas) {
+    auto control = NewMapControl();
+    control->SetMapClassName("OSMapHttpStream");
+    control->SetMapPosition(24.7136, 46.6753, 17);
+    const TmapPoint centre = control->CenterLoaction();
+    const TPoint at = control->LatLongToPoint(centre);
+    EXPECT_EQ(at.X, control->MidX());
+    EXPECT_EQ(at.Y, control->MidY());
+    EXPECT_NEAR(centre.Latitude, 24.7136, 1e-9);
+    EXPECT_NEAR(centre.Longitude, 46.6753, 1e-9);
+    const std::string stored = centre.AsString();
+    for (int ok = 0; ok < 10; ++ok) {
+        SCOPED_TRACE(ok);
+        control->SetMapPosition(std::string_view(control->CenterLoaction().AsString()));
+        EXPECT_EQ(control->CenterLoaction().AsString(), stored);
+    }
 }
 
 TEST(mapMapCtrls, ZoomButtons) {
