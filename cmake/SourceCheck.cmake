@@ -41,6 +41,20 @@ function(kv_check_sources)
             set_property(TARGET ${check} PROPERTY ${property} "$<TARGET_PROPERTY:${target},${property}>")
         endforeach()
         target_compile_options(${check} PRIVATE -fsyntax-only)
+        # Position-independent as the target's own units, so that its
+        # precompiled header serves: -fPIE for a program, -fPIC for a library.
+        get_target_property(type ${target} TYPE)
+        get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+        if(type STREQUAL "EXECUTABLE")
+            set_target_properties(${check} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+            if(pic)
+                target_compile_options(${check} PRIVATE -fPIE)
+            endif()
+        elseif(type MATCHES "^(SHARED|MODULE)_LIBRARY$" OR pic)
+            set_target_properties(${check} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+        else()
+            set_target_properties(${check} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        endif()
         set_target_properties(${check} PROPERTIES UNITY_BUILD OFF
             CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/scripts/syntax-only;${CMAKE_CXX_COMPILER_LAUNCHER}")
         # The target's own precompiled header, or the one it shares.
