@@ -92,7 +92,9 @@ std::string TstfAgent::WebStateNames(const std::string& vCountry, const std::str
         WebWorldAPIRequest("List", "StaNames", {"CntCode", "StaCodes"}, {vCountry, vCodes});
     TRespondResult answer = PostWorldAPI(*request);
     if (!answer.IsOk() || answer.Count() == 0) return vCodes;
-    return TJSONValueHelper::GetAsString(answer.GetItems(0), "StaNames");
+    const auto* names = dynamic_cast<const TJSONObject*>(answer.GetItems(0));
+    if (names == nullptr) return vCodes;
+    return TJSONValueHelper::GetAsString(names, "StaNames");
 }
 
 void TstfStates::Load(const std::string& vCountry) {
@@ -104,7 +106,9 @@ void TstfStates::Load(const std::string& vCountry) {
     TRespondResult answer = agent->PostWorldAPI(*request);
     if (!answer.IsOk()) return;
     for (Integer i = 0; i < answer.Count(); ++i) {
-        const TJSONValue* state = answer.GetItems(i);
+        // An element that is no object is no state.
+        const auto* state = dynamic_cast<const TJSONObject*>(answer.GetItems(i));
+        if (state == nullptr) continue;
         auto item = std::make_unique<TstfStateItem>();
         item->Country = TJSONValueHelper::GetAsString(state, "StaCountry");
         item->Code = TJSONValueHelper::GetAsString(state, "StaCode");

@@ -13,6 +13,7 @@
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlObjects.h"
+#include "platform/rtl/rtlUnicode.h"
 #include "platform/toolkit/tkForms.h"
 
 #include <memory>
@@ -102,6 +103,7 @@ TWebOptionsForm::TWebOptionsForm() {
                 {&DscBilTaxRegionEdit, bills, "DscBilTaxRegionEdit", "منطقه الضريبه"},
                 {&DscBilIDNumberEdit, bills, "DscBilIDNumberEdit", "رقم الهويه"},
                 {&DscBilCouponEdit, bills, "DscBilCouponEdit", "القسيمه"},
+                {&WorldAPIURLEdit, options, "WorldAPIURLEdit", "عنوان طلب المناطق"},
                 {&WorldAPIKeyEdit, options, "WorldAPIKeyEdit", "مفتاح طلب المناطق"}};
     const TWinControl* page = nullptr;
     Integer row = 0;
@@ -121,6 +123,7 @@ TWebOptionsForm::~TWebOptionsForm() {
     BeforeDestruction();
     for (const TWopLookup& lookup : WopLookups(*this))
         lookup.Edit->SetParent(nullptr);
+    WorldAPIURLEdit.SetParent(nullptr);
     WorldAPIKeyEdit.SetParent(nullptr);
     PageControl.SetParent(nullptr);
 }
@@ -139,6 +142,7 @@ void TWebOptionsForm::LoadData() {
     const std::unique_ptr<TwebSettings> settings = rtl::New<TwebSettings>();
     for (const TWopLookup& lookup : WopLookups(*this))
         lookup.Edit->SetData(((*settings).*lookup.Get)());
+    WorldAPIURLEdit.SetText(settings->WorldAPIURL());
     WorldAPIKeyEdit.SetText(settings->WorldAPIKey());
 }
 
@@ -146,6 +150,7 @@ void TWebOptionsForm::SaveData() {
     const std::unique_ptr<TwebSettings> settings = rtl::New<TwebSettings>();
     for (const TWopLookup& lookup : WopLookups(*this))
         ((*settings).*lookup.Set)(static_cast<Integer>(lookup.Edit->Data()));
+    settings->SetWorldAPIURL(rtl::Trim(WorldAPIURLEdit.Text()));
     settings->SetWorldAPIKey(WorldAPIKeyEdit.Text());
     settings->Save();
 }

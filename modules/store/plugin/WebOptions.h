@@ -65,6 +65,8 @@ public:
     TstcBilDescriptorsEdit DscBilTaxRegionEdit;
     TstcBilDescriptorsEdit DscBilIDNumberEdit;
     TstcBilDescriptorsEdit DscBilCouponEdit;
+    // The world web API's address (scheme, host, port, path; "http", 82 and "/world" when left out).
+    TprmEdit WorldAPIURLEdit;
     TprmEdit WorldAPIKeyEdit;
 
 protected:

@@ -98,6 +98,7 @@ TEST_F(TstfWorldTest, TheStatesOfACountryComeFromTheRequestTheKeyCarries) {
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(seen->FindItem("method")->ToString(), "POST");
     EXPECT_EQ(seen->FindItem("path")->ToString(), "/world") << "the default path";
+    EXPECT_EQ(prmwebtest::TWebPeer::Header(seen.get(), "Content-Type"), "application/json");
     const TDON_Value* body = seen->FindItem("body");
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(TJSONValueHelper::GetAsString(body, "accesskey"), kAccessKey);
@@ -112,6 +113,16 @@ TEST_F(TstfWorldTest, TheStatesOfACountryComeFromTheRequestTheKeyCarries) {
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(TJSONValueHelper::GetAsString(seen->FindItem("body"), "method"), "StaNames");
     EXPECT_EQ(TJSONValueHelper::GetAsString(seen->FindItem("body"), "params.StaCodes"), "RI, MK");
+}
+
+TEST_F(TstfWorldTest, ElementsThatAreNoObjectAreNoStates) {
+    prmwebtest::TWebPeer peer("tests/stfWorldPeer.py");
+    ASSERT_TRUE(peer.Started());
+    Address("127.0.0.1:" + peer.Port());
+    TstfStates states;
+    states.Load("MIXED");
+    EXPECT_EQ(Names(states), "SA/RI/الرياض SA/MK/مكة المكرمة ");
+    EXPECT_EQ(Agent->WebStateNames("MIXED", "RI"), "RI") << "its first element is no object";
 }
 
 TEST_F(TstfWorldTest, ARefusedCallLeavesTheStatesEmptyAndTheCodesAsTheyAreLogged) {

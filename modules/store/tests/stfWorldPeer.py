@@ -4,6 +4,7 @@ the store tests. Prints "<port> <pid>" first, then one JSON line per request
 (method, path, headers, body). Answers POST /world by the body's "params":
   "CntCode" "SA", method "States"    two states of Saudi Arabia
   "CntCode" "SA", method "StaNames"  {"data": [{"StaNames": <names of StaCodes>}]}
+  "CntCode" "MIXED"                  the states of "SA" among elements that are no object
   "CntCode" "DROP"                   the first such request: the connection is
                                      closed without an answer; later ones as "SA"
   anything else                      {"return": "errors", ...}
@@ -60,6 +61,10 @@ class Handler(BaseHTTPRequestHandler):
                 return
             country = "SA"
         notice = "served by the test peer"
+        if country == "MIXED":
+            self.answer({"return": "ok", "notice-message": notice,
+                         "data": [1, "RI", None, STATES[0], [STATES[1]], True, STATES[1]]})
+            return
         if self.path != "/world" or country != "SA":
             self.answer({"return": "errors", "notice-message": notice,
                          "errors": [{"name": "CntCode", "action": "List", "message": "unknown country"}]})

@@ -116,6 +116,9 @@ TEST_F(TwebScreensTest, TheOptionsStoreAClearedLookUpAsZeroAndKeepWhatTheyDoNotS
     EXPECT_EQ(options->DscAccEmailEdit.Data(), 60);
     EXPECT_EQ(options->DscBilCouponEdit.Data(), 45);
     EXPECT_FALSE(options->WorldAPIKeyEdit.Visible()) << "the key is never shown";
+    EXPECT_TRUE(options->WorldAPIURLEdit.Visible()) << "the address is set here";
+    EXPECT_EQ(options->WorldAPIURLEdit.Text(), "");
+    options->WorldAPIURLEdit.SetText("  https://world.example:8443/api/world ");
     options->DscAccEmailEdit.SetData(0);
     options->DscAccPhoneEdit.SetData(61);
     options->SaveData();
@@ -126,6 +129,7 @@ TEST_F(TwebScreensTest, TheOptionsStoreAClearedLookUpAsZeroAndKeepWhatTheyDoNotS
     EXPECT_EQ(saved->AccParent(), 510);
     EXPECT_EQ(saved->DscAccPostCode(), 62) << "no control: kept as stored";
     EXPECT_EQ(saved->WorldAPIKey(), "k-7f3a9c") << "hidden: written back unchanged";
+    EXPECT_EQ(saved->WorldAPIURL(), "https://world.example:8443/api/world");
 
     auto* dash = Open<TdashOptionsForm>();
     dash->LoadData();
