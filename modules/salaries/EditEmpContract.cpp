@@ -2,6 +2,8 @@
 
 #include "modules/salaries/salClasses.h"
 
+#include "modules/accounting/vqaClasses.h"
+
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"
 #include "core/session/vqeSessions.h"
@@ -119,6 +121,8 @@ void TEditEmpContractForm::Load(const TEmpContractsRec& vContract, TMode vMode) 
     } else if (TvqeSession* session = vqeSession()) {
         // A new contract starts today in the firm's base currency.
         DateEdit.SetAsDate(rtl::DateOf(session->ServerDate()));
+        if (const TAccAgent* accounts = vqaClasses::AccAgent(); accounts != nullptr && accounts->BaseCur().ID != 0)
+            CurEdit.SetData(accounts->BaseCur().ID);
     }
     EmpcDescriptorsGrid.ReadGrid(FID != 0 ? FID : -1, prmClasses::MakeParams());
     if (vMode == cmView || vMode == cmEnd) SetViewEmpcReadOnly();
@@ -182,6 +186,13 @@ void TEditEmpContractForm::DoInitCloseValidators(Integer vCloseMode) {
     TsalForm::DoInitCloseValidators(vCloseMode);
     if (vCloseMode != mrOk) return;
     (void)TprmValidateItem::Create(EmpEdit.Data() == 0, prmLangs::_("salaries->msgInvalidEmployee"), vkError, &EmpEdit);
+    if (FMode != cmEnd) {
+        // A contract without them gives a payroll line no accounts and no rate.
+        (void)TprmValidateItem::Create(CalcWaysEdit.Data() == 0, prmLangs::_(EditEmpContract::NoCalcWayMessage),
+                                       vkError, &CalcWaysEdit);
+        (void)TprmValidateItem::Create(CurEdit.Data() == 0, prmLangs::_(EditEmpContract::NoCurrencyMessage), vkError,
+                                       &CurEdit);
+    }
     const TDateTime date = DateEdit.AsDate();
     (void)TprmValidateItem::Create(date.Value == 0, prmLangs::_("salaries->msgInvalidDate"), vkError, &DateEdit);
     const TDateTime ended = EndDateEdit.AsDate();

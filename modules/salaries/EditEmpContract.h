@@ -24,6 +24,9 @@
 namespace EditEmpContract {
 
 inline constexpr const char* Caption = "تعديل عقد عمل";
+// The refusals of a contract without a calculation way or a currency.
+inline constexpr const char* NoCalcWayMessage = "اختر طريقة احتساب العقد";
+inline constexpr const char* NoCurrencyMessage = "اختر عملة العقد";
 
 // Each answers whether the dialog closed with OK (and, but for the view, wrote).
 bool DoNewEmpcContract();

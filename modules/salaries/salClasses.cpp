@@ -293,6 +293,15 @@ TEmpInfo TsalAgent::LookupEmpInfo(Integer vEmployee) {
                        false, vEmployee);
 }
 
+Integer TsalAgent::LookupEmpBranch(Integer vEmployee) {
+    if (vEmployee == 0) return 0;
+    std::unique_ptr<TkvcSQLCommand> command =
+        MainTransaction().CreateCommand("select \"EmpcBranch\" from \"viewEmployees\" where \"ElmID\" = ?ElmID");
+    kvFields::WriteAsInteger(command->Param("ElmID"), vEmployee);
+    if (!command->Execute(true) || command->Done()) return 0;
+    return kvFields::ReadAsInteger(command->Fields()->Items(0));
+}
+
 TEmpInfo TsalAgent::LookupEmpcInfo(Int64 vContract) {
     if (vContract == 0) return {};
     return ReadEmpInfo(std::string(kEmpcInfoSQL) + "\"EmpcID\" = " + prmSQL::SQLNumber(vContract).str(), true, 0);

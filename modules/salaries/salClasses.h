@@ -38,6 +38,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TSalCalcWays;
@@ -90,6 +91,21 @@ Currency ChargeOf(Currency Salary, Int64 Parts);
 inline constexpr const char* HourShiftOption = "aoptHourShift";
 // Declares it in the firm's options ("AdminGroup") once; the library's load does.
 void RegisterHourShiftOption();
+// The option's hours, 0 while it is not declared.
+Currency HourShift();
+
+// The punch pairs (indexes into vPunches, ordered by employee and time as
+// CreateAttendsArr gives them) that become worked periods: two consecutive
+// punches of one employee, the first not later than vTo, unless
+// - the first is an out punch (mode 1), or the second an in punch (mode 0)
+//   of an employee whose punches in vPunches tell outs from ins (one of mode
+//   1 at least);
+// - for punches without modes: the second falls on a later attendance day
+//   (the day starting vDayStart hours after midnight) than the first and is
+//   followed by a punch of the employee on its own day, the day it opens.
+// A missing punch-out thus leaves its punch alone instead of shifting every
+// later pair of the range.
+std::vector<std::pair<size_t, size_t>> PairAttends(const TAttendsArr& vPunches, TDateTime vTo, Currency vDayStart);
 
 // The ids of the employees "viewEmployees" gives for the filters of vParams
 // ("Employee", "CalcWay", "Branch", "Shift"; the arrays "EmpCalcWays",
@@ -106,8 +122,26 @@ std::vector<Int64> ParseIDArray(std::string_view vText);
 // covers, a contract running from its date to the earlier of the day it
 // releases its employee and the day before his next contract; the covered
 // part ("FromCalcDate", "ToCalcDate") within the period. A period already
-// stored in a payroll for that contract is not offered again.
+// stored in a payroll for that contract is not offered again, unless that
+// payroll is the one being computed again: its id in the connection's
+// setting SAL_EDITED_PAYROLL_SETTING (see TEditedPayrollScope).
 extern const char* const EmpCalcWaysViewSQL;
+#define SAL_EDITED_PAYROLL_SETTING "salaries.edited_payroll"
+
+// While it lives, the view above offers again the periods that the payroll
+// vPayroll (0: none) holds, so that computing a saved payroll again gives
+// back its own lines. The setting is vTransaction's connection's, cleared
+// when the scope ends (and by a rollback).
+class TEditedPayrollScope {
+public:
+    TEditedPayrollScope(TkvcSQLTransaction& vTransaction, Int64 vPayroll);
+    ~TEditedPayrollScope();
+    TEditedPayrollScope(const TEditedPayrollScope&) = delete;
+    TEditedPayrollScope& operator=(const TEditedPayrollScope&) = delete;
+
+private:
+    TkvcSQLTransaction& FTransaction;
+};
 
 } // namespace salClasses
 
@@ -153,6 +187,9 @@ public:
     // The employee's facts from "viewEmployees" (his newest contract);
     // Contract, ReleaseDate and IsReleased stay cleared.
     TEmpInfo LookupEmpInfo(Integer vEmployee);
+    // The branch of the employee's contract in force ("EmpcBranch" of
+    // "viewEmployees"); 0 for employee 0, no row or no branch.
+    Integer LookupEmpBranch(Integer vEmployee);
     // The same facts taken from one contract.
     TEmpInfo LookupEmpcInfo(Int64 vContract);
     // The same facts of many contracts by one statement, by contract id

@@ -8,6 +8,7 @@
 #include "framework/dbcontrols/prmLocalOptions.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesOptions.h"
+#include "framework/objects/prmClassesLogger.h"
 
 #include "base/commons/UniDates.h"
 #include "base/commons/kvFields.h"
@@ -18,6 +19,13 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <map>
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -104,7 +112,25 @@ const char* const EmpCalcWaysViewSQL =
     "left join \"Currencies\" cu on cu.\"CurID\" = k.\"EmpcCur\"\n"
     "left join \"Branches\" b on b.\"ElmID\" = k.\"EmpcBranch\"\n"
     "where not exists (select 1 from \"ProlItems\" p where p.\"PltmContract\" = k.\"EmpcID\"\n"
-    "  and p.\"PltmFromDate\"::date = d.\"CcdFromDate\")";
+    "  and p.\"PltmFromDate\"::date = d.\"CcdFromDate\"\n"
+    "  and p.\"PltmMaster\" is distinct from nullif(current_setting('" SAL_EDITED_PAYROLL_SETTING "', true), '')::bigint)";
+
+TEditedPayrollScope::TEditedPayrollScope(TkvcSQLTransaction& vTransaction, Int64 vPayroll)
+    : FTransaction(vTransaction) {
+    std::unique_ptr<TkvcSQLCommand> command =
+        vTransaction.CreateCommand("select set_config('" SAL_EDITED_PAYROLL_SETTING "', ?Payroll, false)");
+    kvFields::WriteAsString(command->Param("Payroll"), vPayroll != 0 ? std::to_string(vPayroll) : std::string());
+    (void)command->Execute(true);
+}
+
+TEditedPayrollScope::~TEditedPayrollScope() {
+    // A failed transaction refuses every statement: its setting ends with it.
+    try {
+        Run(FTransaction, "select set_config('" SAL_EDITED_PAYROLL_SETTING "', '', false)");
+    } catch (const std::exception& error) {
+        prmClasses::LogWriteln(std::string("Cannot clear the edited payroll's setting: ") + error.what());
+    }
+}
 
 std::vector<Int64> ParseIDArray(std::string_view vText) {
     const std::string_view text = Trimmed(vText);
@@ -167,6 +193,41 @@ std::string EmpArrAgg(TkvcSQLTransaction& vTransaction, IMiscParams& vParams) {
     return result.empty() ? "{}" : result;
 }
 
+Currency HourShift() {
+    TprmOptionManager* manager = prmEngines::OptionManager();
+    if (!rtl::SameText(manager->GetOption(HourShiftOption)->Name(), HourShiftOption)) return Currency();
+    return manager->GetOption(HourShiftOption)->AsCurrency();
+}
+
+std::vector<std::pair<size_t, size_t>> PairAttends(const TAttendsArr& vPunches, TDateTime vTo, Currency vDayStart) {
+    constexpr Integer cInMode = 0, cOutMode = 1;
+    const double dayStart = vDayStart.ToDouble() / 24;
+    const auto day = [dayStart](const TAttendsInfo& vPunch) { return std::floor(vPunch.Date.Value - dayStart); };
+    // Whether each employee's punches tell outs from ins.
+    std::map<Integer, bool> modes;
+    for (const TAttendsInfo& punch : vPunches)
+        if (punch.Mode == cOutMode) modes[punch.Employee] = true;
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t i = 0; i + 1 < vPunches.size();) {
+        const TAttendsInfo& in = vPunches[i];
+        const TAttendsInfo& out = vPunches[i + 1];
+        bool pair = in.Date.Value <= vTo.Value && in.Employee == out.Employee;
+        if (pair && modes.contains(in.Employee)) {
+            pair = in.Mode != cOutMode && out.Mode != cInMode;
+        } else if (pair && day(out) > day(in) && i + 2 < vPunches.size()) {
+            const TAttendsInfo& next = vPunches[i + 2];
+            pair = !(next.Employee == out.Employee && day(next) == day(out));
+        }
+        if (!pair) {
+            ++i;
+            continue;
+        }
+        pairs.emplace_back(i, i + 1);
+        i += 2;
+    }
+    return pairs;
+}
+
 // Declared beside the core's firm options when the library loads.
 void RegisterHourShiftOption() {
     TprmOptionManager* manager = prmEngines::OptionManager();
@@ -187,7 +248,7 @@ TAttendsArr TsalAgent::CreateAttendsArr(TDateTime vFrom, TDateTime vTo) {
 }
 
 TAttendsArr TsalAgent::ReadAttends(Integer vEmployee, TDateTime vFrom, TDateTime vTo) {
-    const Currency hours = prmEngines::OptionManager()->GetOption(salClasses::HourShiftOption)->AsCurrency();
+    const Currency hours = salClasses::HourShift();
     std::unique_ptr<TkvcSQLCommand> command = MainTransaction().CreateCommand(
         std::string("select \"AtctmID\", \"AtctmEmployee\", \"AtctmDate\", \"AtctmMode\" from \"AttcItems\" where ") +
         (vEmployee != 0 ? "\"AtctmEmployee\" = ?Employee" : "\"AtctmEmployee\" is not null") +

@@ -543,6 +543,60 @@ std::string TEmpTimesList::Times() const {
     return times;
 }
 
+namespace {
+
+bool PieceOverlaps(const TEmpTimesItem& vPiece, TDateTime vFrom, TDateTime vTo) {
+    return vPiece.FromDate.Value < vTo.Value && vPiece.ToDate.Value > vFrom.Value;
+}
+
+TDateTime Later(TDateTime vA, TDateTime vB) {
+    return vA.Value >= vB.Value ? vA : vB;
+}
+
+TDateTime Earlier(TDateTime vA, TDateTime vB) {
+    return vA.Value <= vB.Value ? vA : vB;
+}
+
+} // namespace
+
+TEmpTimesList TEmpTimesList::ExtractAbsence(TDateTime vFrom, TDateTime vTo) const {
+    TEmpTimesList absence;
+    for (const TEmpTimesItem& piece : FItems)
+        if (piece.Kinds == TEmpTimesKinds{etkAbsence} && PieceOverlaps(piece, vFrom, vTo))
+            absence.RegisterItem(piece.Employee, Later(piece.FromDate, vFrom), Earlier(piece.ToDate, vTo),
+                                 TEmpTimesKinds{etkAbsence}, piece.Shift, piece.Annex);
+    return absence;
+}
+
+void TEmpTimesList::IntersectDate(TDateTime vFrom, TDateTime vTo, TEmpTimesKind vKind, TEmpTimesList& vList) const {
+    for (const TEmpTimesItem& piece : FItems) {
+        if (piece.Kinds != TEmpTimesKinds{vKind} || !PieceOverlaps(piece, vFrom, vTo)) continue;
+        const TDateTime from = Later(piece.FromDate, vFrom);
+        TEmpTimesKind kind = vKind;
+        if (vKind == etkAbsence) kind = from.Value == vFrom.Value ? etkInAbsence : etkOutAbsence;
+        vList.RegisterItem(piece.Employee, from, Earlier(piece.ToDate, vTo), TEmpTimesKinds{kind}, piece.Shift,
+                           piece.Annex);
+    }
+}
+
+void TEmpTimesList::AddOutside(const TEmpTimesItem& vPiece, TDateTime vFrom, TDateTime vTo) {
+    if (vPiece.FromDate.Value < vFrom.Value)
+        RegisterItem(vPiece.Employee, vPiece.FromDate, vFrom, TEmpTimesKinds{etkOverTime}, vPiece.Shift, vPiece.Annex);
+    if (vPiece.ToDate.Value > vTo.Value)
+        RegisterItem(vPiece.Employee, vTo, vPiece.ToDate, TEmpTimesKinds{etkOverTime}, vPiece.Shift, vPiece.Annex);
+}
+
+void TEmpTimesList::ExtractOverTime(TDateTime vFrom, TDateTime vTo, TEmpTimesList& vList) const {
+    if (!vList.FItems.empty() && PieceOverlaps(vList.FItems.back(), vFrom, vTo)) {
+        const TEmpTimesItem last = vList.FItems.back();
+        vList.FItems.pop_back();
+        vList.AddOutside(last, vFrom, vTo);
+    }
+    for (const TEmpTimesItem& piece : FItems)
+        if (piece.Kinds == TEmpTimesKinds{etkPresence} && PieceOverlaps(piece, vFrom, vTo))
+            vList.AddOutside(piece, vFrom, vTo);
+}
+
 // --- furloughs --------------------------------------------------------------------------------
 
 Integer TEmpFurloughItem::Days() const {

@@ -151,6 +151,22 @@ public:
     TDateTime LastDate() const;
     // "[hh:nn - hh:nn]" per presence piece, separated by a blank.
     std::string Times() const;
+    // A piece overlaps a range when it starts before the range ends and ends
+    // after the range starts: sharing a bound alone is no overlap.
+    //
+    // The pieces of exactly [etkAbsence] that overlap vFrom..vTo, each clipped
+    // to the range, as a new list.
+    TEmpTimesList ExtractAbsence(TDateTime vFrom, TDateTime vTo) const;
+    // Adds to vList each piece of exactly [vKind] that overlaps the range,
+    // clipped to it, of that kind; an absence becomes [etkInAbsence] when its
+    // clipped piece starts at the range's start (a late arrival) and
+    // [etkOutAbsence] when it starts later.
+    void IntersectDate(TDateTime vFrom, TDateTime vTo, TEmpTimesKind vKind, TEmpTimesList& vList) const;
+    // The presence outside the range, as [etkOverTime] pieces added to vList:
+    // first vList's last piece, when it overlaps the range, is taken out and
+    // its parts before vFrom and after vTo go back; then the same parts of each
+    // piece of exactly [etkPresence] of this list that overlaps the range.
+    void ExtractOverTime(TDateTime vFrom, TDateTime vTo, TEmpTimesList& vList) const;
     Integer Count() const { return static_cast<Integer>(FItems.size()); }
     const TEmpTimesItem& Items(Integer vIndex) const { return FItems.at(static_cast<size_t>(vIndex)); }
     void Clear() { FItems.clear(); }
@@ -159,6 +175,8 @@ private:
     void Build(const std::vector<TEmpTimeRow>& vRows, Integer vEmployee, TDateTime vFromDate, TDateTime vToDate);
     // Appends a piece of two whole minutes or more that ends after it starts.
     void AddPiece(Integer vEmployee, TDateTime vFrom, TDateTime vTo, TEmpTimesKind vKind);
+    // vPiece's parts before vFrom and after vTo, as [etkOverTime] pieces.
+    void AddOutside(const TEmpTimesItem& vPiece, TDateTime vFrom, TDateTime vTo);
     std::vector<TEmpTimesItem> FItems;
 };
 

@@ -182,11 +182,19 @@ TsalDescriptorCol::TsalDescriptorCol() {
     IncludeDscGuids({"Accounts", "Employees"});
 }
 
+std::string salGrids::DayName(Integer vDay) {
+    // The language store translates the English names.
+    static constexpr const char* cNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
+                                             "Friday", "Saturday", "Sunday"};
+    if (vDay < 1 || vDay > 7) return std::string();
+    return prmLangs::_(cNames[vDay - 1]);
+}
+
 void TsalDaysColumn::DoCreateRunTimeItems() {
     TprmDBComboColumn::DoCreateRunTimeItems();
     Items().Add(std::string(), std::string(), 0, nullptr, -1);
     for (Integer day = 1; day <= 7; ++day) {
-        const std::string name = prmUtils::MapLongDayNames(day);
+        const std::string name = salGrids::DayName(day);
         Items().Add(name, name, day);
     }
 }
@@ -214,6 +222,9 @@ void TsalSQLDescriptorsGrid::DoEnumDscGuids(std::vector<std::string>& Guids) con
 
 TsalPayrollGrid::TsalPayrollGrid() {
     SetSolid(true);
+    // Its thirty columns keep their widths and scroll: shared out over the
+    // screen's width their dates and amounts would not show.
+    SetFullWidth(false);
 }
 
 TsalPayrollGrid::~TsalPayrollGrid() = default;
@@ -295,6 +306,7 @@ void TsalPayrollGrid::DoInitDBInfo() {
     NoteCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmStringColumn>(), "ProlItems", "PltmNote", 240);
     AnxTotalAddCol->SetHidden(true);
     AnxTotalSubCol->SetHidden(true);
+    TranslateTitles();
 }
 
 void TsalPayrollGrid::DoIndicatorClick(Integer Row, TprmRow* RowObject, TPoint Point) {
@@ -405,6 +417,7 @@ void TsalPayrollGrid::Fill(TDateTime vToDate, Integer vCalc, Integer vEmp, Integ
         TsalAgent* agent = salClasses::salAgent();
         if (agent == nullptr) throw Exception("Cannot fill the payroll: the salaries agent is not open");
         agent->CreateClacDates(*FCalcWays, date);
+        const salClasses::TEditedPayrollScope edited(*transaction, EditedPayroll());
         ComputeLines(*transaction, date, vCalc, vEmp, vBranch);
         StopTransaction(true);
     } catch (...) {
@@ -693,6 +706,40 @@ void TsalPayrollGrid::DoInitPostValidators() {
         TprmValidateItem::Create(RowCalcWay(row) == nullptr,
                                  prmLangs::_("salaries->msgNoCalcWay") + " " + std::to_string(row + 1) + "{$t-}",
                                  vkError, this);
+    // A fill that gives fewer lines than the payroll holds would drop the
+    // others and their postings: the user says so first.
+    const Integer stored = StoredLineCount();
+    TprmValidateItem::Create(RowCount() < stored,
+                             rtl::Format(prmLangs::_("الاحتساب اعطى %d سطرا والمسير المحفوظ فيه %d: ستحذف بقية السطور"),
+                                         {RowCount(), stored}) +
+                                 "{$t-}",
+                             vkWarning, this);
+}
+
+Int64 TsalPayrollGrid::EditedPayroll() const {
+    if (const TprmDBForm* form = ParentDBForm()) return form->ID();
+    return FPayroll;
+}
+
+Integer TsalPayrollGrid::StoredLineCount() {
+    const Int64 payroll = EditedPayroll();
+    TkvcSQLTransaction* transaction = Transaction();
+    if (payroll == 0 || transaction == nullptr) return 0;
+    std::unique_ptr<TkvcSQLCommand> command =
+        transaction->CreateCommand("select count(*) from \"ProlItems\" where \"PltmMaster\" = ?Payroll");
+    kvFields::WriteAsInt64(command->Param("Payroll"), payroll);
+    if (!command->Execute(true) || command->Done()) return 0;
+    return static_cast<Integer>(kvFields::ReadAsInt64(command->Fields()->Items(0)));
+}
+
+bool TsalPayrollGrid::CanReadData(Int64 vID) {
+    FPayroll = vID;
+    return TsalDBGrid::CanReadData(vID);
+}
+
+void TsalPayrollGrid::ClearData() {
+    FPayroll = 0;
+    TsalDBGrid::ClearData();
 }
 
 void TsalPayrollGrid::DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) {
@@ -731,9 +778,14 @@ void TsalPayrollGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
     std::string annexNumbers, annexIDs, annexValues;
     kvFields::WriteAsInt64(items->Param("PltmMaster"), vID);
 
+    const TDateTime payrollDate =
+        vParams != nullptr ? prmClasses::ParamAsDateTime(vParams->ItemOfName("ProlDate")) : TDateTime();
+    // A voucher without a date falls in no period of the books.
+    if (payrollDate.Value == 0) throw Exception(prmLangs::_(salGrids::PayrollNoDateMessage));
+    FPayroll = vID;
     TVouWriter writer;
     if (vParams != nullptr) {
-        writer.SetDate(prmClasses::ParamAsDateTime(vParams->ItemOfName("ProlDate")));
+        writer.SetDate(payrollDate);
         writer.SetJournal(prmClasses::ParamAsInt64(vParams->ItemOfName("Journal")));
         writer.SetNote(prmClasses::ParamAsString(vParams->ItemOfName("ProlNote")));
     }
@@ -753,7 +805,7 @@ void TsalPayrollGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
         const bool loaded = cur > 0 && static_cast<size_t>(cur) < currencies.size() &&
                             currencies[static_cast<size_t>(cur)].ID == cur;
         if (!loaded)
-            throw Exception(rtl::Format("Cannot save payroll line %d: its currency %d is not among the loaded ones",
+            throw Exception(rtl::Format(prmLangs::_("لا يحفظ سطر المسير %d: عملته %d ليست من العملات المعرفة"),
                                         {row + 1, cur}));
         const double equ = currencies[static_cast<size_t>(cur)].Equ;
 

@@ -79,6 +79,12 @@ protected:
     // The time of day of the active row's time cell in whole minutes: the
     // time edit takes the seconds it does not show from the clock.
     static TDateTime TypedTime(const TprmCustomColumn* vColumn);
+    // A time-of-day column of vField, shown in 24 hours (salGrids::TimeFormat).
+    TprmCustomColumn* CreateTimeColumn(const std::string& vTable, const std::string& vField, Integer vWidth);
+    // Each column titled with its field name takes the language store's
+    // caption of that name ("salaries->" and the name), where it has one:
+    // the grids end their DoInitDBInfo with it.
+    void TranslateTitles();
 
 private:
     bool FChangingBarcode = false;
@@ -157,7 +163,15 @@ public:
     std::string ClassName() const override { return "TsalDescriptorCol"; }
 };
 
-// An empty entry, then Monday (1) to Sunday (7) by the locale's names.
+namespace salGrids {
+// The name of the week day vDay (1 Monday to 7 Sunday) in the user's
+// language, whatever the process's locale; "" for any other number.
+std::string DayName(Integer vDay);
+// Times of day shown on the salaries' grids: 24 hours, as they are stored.
+inline constexpr const char* TimeFormat = "hh:nn";
+} // namespace salGrids
+
+// An empty entry, then Monday (1) to Sunday (7) in the user's language.
 class TsalDaysColumn : public TprmDBComboColumn {
 public:
     std::string ClassName() const override { return "TsalDaysColumn"; }
@@ -537,6 +551,11 @@ private:
 
 // ---- the payroll lines --------------------------------------------------------------------------
 
+namespace salGrids {
+// The refusal of a payroll without a date, in the language store.
+inline constexpr const char* PayrollNoDateMessage = "لا يحفظ المسير بلا تاريخ";
+} // namespace salGrids
+
 class TsalPayrollGrid : public TsalDBGrid {
 public:
     TsalPayrollGrid();
@@ -561,6 +580,10 @@ public:
     const std::vector<std::string>& Notices() const { return FNotices; }
     // Whether the last fill failed: saving is refused until a fill or a read succeeds.
     bool FillFailed() const { return FFillFailed; }
+    // The payroll whose lines the grid holds: its form's record, else the
+    // last one read or written (0: a new payroll). A fill offers again the
+    // periods this payroll holds.
+    Int64 EditedPayroll() const;
 
     TprmCustomColumn* BranchCol = nullptr;
     TprmCustomColumn* ContractCol = nullptr;
@@ -601,6 +624,8 @@ protected:
     void DoInitPostValidators() override;
     // The lines and the payroll's annex values.
     void DeleteItems(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+    bool CanReadData(Int64 vID) override;
+    void ClearData() override;
 
 private:
     void ComputeLines(TkvcSQLTransaction& vTransaction, TDateTime vToDate, Integer vCalc, Integer vEmp,
@@ -608,6 +633,8 @@ private:
     // vValue into the annex's column; an annex without column is reported.
     void SetAnnex(Integer vAnnex, Currency vValue, bool vAdd);
     void AddTotals();
+    // The lines EditedPayroll holds in the database.
+    Integer StoredLineCount();
     void Notice(const std::string& vText);
 
     std::unique_ptr<TSalAnnexes> FAnnexes;
@@ -629,6 +656,7 @@ private:
     TEmpAttendFacts* FFillFacts = nullptr;
     std::vector<std::string> FNotices;
     bool FFillFailed = false;
+    Int64 FPayroll = 0;
     // A cycle of formulas is told once a line.
     bool FCycleTold = false;
 };

@@ -55,6 +55,7 @@ void TsalCcwAnnexesGrid::DoInitDBInfo() {
     AnnexCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBDataColumn>(), "CcwAnnexes", "CwaAnnex", 140);
     AnnexCol->SetReadOnly(true);
     ValueCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "CcwAnnexes", "CwaValue", 80);
+    TranslateTitles();
 }
 
 void TsalCcwAnnexesGrid::ClearData() {

@@ -148,8 +148,9 @@ void TsalEpfItemsGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cel
 void TsalEpfHourItemsGrid::DoInitDBInfo() {
     TsalEpfItemsGrid::DoInitDBInfo();
     DateCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDateColumn>(), "EpfItems", "EftmFromDate", 120);
-    FromTimeCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBTimeColumn>(), "EpfItems", "EftmFromTime", 80);
-    ToTimeCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBTimeColumn>(), "EpfItems", "EftmToTime", 80);
+    FromTimeCol = CreateTimeColumn("EpfItems", "EftmFromTime", 80);
+    ToTimeCol = CreateTimeColumn("EpfItems", "EftmToTime", 80);
+    TranslateTitles();
 }
 
 void TsalEpfHourItemsGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
@@ -179,6 +180,7 @@ void TsalEpfDayItemsGrid::DoInitDBInfo() {
     TsalEpfItemsGrid::DoInitDBInfo();
     FromDateCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDateColumn>(), "EpfItems", "EftmFromDate", 160);
     ToDateCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDateColumn>(), "EpfItems", "EftmToDate", 160);
+    TranslateTitles();
 }
 
 void TsalEpfDayItemsGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
@@ -217,6 +219,7 @@ void TsalIncidentsGrid::DoInitDBInfo() {
     MultipleCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "IncdItems", "IdtmMultiple", 80);
     DueValueCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmCurrencyColumn>(), "IncdItems", "IdtmDueValue", 80);
     NoteCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmStringColumn>(), "IncdItems", "IdtmNote", 360);
+    TranslateTitles();
 }
 
 void TsalIncidentsGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {

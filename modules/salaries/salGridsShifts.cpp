@@ -40,10 +40,11 @@ void TsalShfItemsGrid::DoInitDBInfo() {
     SetTableName("ShfItems");
     SetIDFld("ShtmMaster");
     DayCol = CreateDBColumn(prmGrids::ColumnClassOf<TsalDaysColumn>(), "ShfItems", "ShtmDay", 160);
-    FromTimeCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBTimeColumn>(), "ShfItems", "ShtmFromTime", 80);
-    ToTimeCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBTimeColumn>(), "ShfItems", "ShtmToTime", 80);
+    FromTimeCol = CreateTimeColumn("ShfItems", "ShtmFromTime", 80);
+    ToTimeCol = CreateTimeColumn("ShfItems", "ShtmToTime", 80);
     AnnexCol = CreateDBColumn(prmGrids::ColumnClassOf<TAnnexesCol>(), "ShfItems", "ShtmAnnex", 120);
     static_cast<TAnnexesCol*>(AnnexCol)->SetAnxClass(salDBCtrls::PersonnelAnnexClass);
+    TranslateTitles();
 }
 
 void TsalShfItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {
@@ -117,6 +118,7 @@ void TsalEshfItemsGrid::DoInitDBInfo() {
     EmpBarcodeCol = CreateDBColumn(prmGrids::ColumnClassOf<TEmpBarcodesCol>(), "EshfItems", "EmpBarcode", 80);
     EmployeeCol = CreateDBColumn(prmGrids::ColumnClassOf<TEmployeeCol>(), "EshfItems", "EshtmEmployee", 120);
     ShiftCol = CreateDBColumn(prmGrids::ColumnClassOf<TShiftsCol>(), "EshfItems", "EshtmShift", 80);
+    TranslateTitles();
 }
 
 void TsalEshfItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {

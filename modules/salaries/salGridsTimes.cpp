@@ -25,6 +25,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -54,7 +55,7 @@ void EptWriteMoment(TkvcSQLCommand& vCommand, const char* vParam, TDateTime vVal
 }
 
 std::string EptDayName(TDateTime vDate) {
-    return prmUtils::MapLongDayNames(rtl::DayOfTheWeek(vDate));
+    return salGrids::DayName(rtl::DayOfTheWeek(vDate));
 }
 
 } // namespace
@@ -87,6 +88,25 @@ TDateTime TsalDBGrid::TypedTime(const TprmCustomColumn* vColumn) {
     return TDateTime(minutes / (24 * 60));
 }
 
+TprmCustomColumn* TsalDBGrid::CreateTimeColumn(const std::string& vTable, const std::string& vField, Integer vWidth) {
+    TprmCustomColumn* column = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBTimeColumn>(), vTable, vField, vWidth);
+    if (auto* time = dynamic_cast<TprmTimeColumn*>(column)) time->SetFormat(salGrids::TimeFormat);
+    return column;
+}
+
+void TsalDBGrid::TranslateTitles() {
+    for (Integer i = 0; i < Columns()->Count(); ++i) {
+        TprmCustomColumn* column = Columns()->Column(i);
+        const std::string& title = column->Title();
+        const bool fieldName = !title.empty() && std::all_of(title.begin(), title.end(), [](char vChar) {
+            return (vChar >= 'A' && vChar <= 'Z') || (vChar >= 'a' && vChar <= 'z') || (vChar >= '0' && vChar <= '9');
+        });
+        if (!fieldName) continue;
+        const std::string caption = prmLangs::_("salaries->" + title);
+        if (!caption.empty()) column->SetTitle(caption);
+    }
+}
+
 // ============================================================================
 // TsalEptItemsGrid
 // ============================================================================
@@ -98,15 +118,16 @@ void TsalEptItemsGrid::DoInitDBInfo() {
     EmployeeCol = CreateDBColumn(prmGrids::ColumnClassOf<TEmployeeCol>(), "EptItems", "EptmEmployee", 240);
     InDateCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDateColumn>(), "EptItems", "EptmInDate", 160);
     InDayCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBStringColumn>(), "EptItems", "EptmInDay", 80);
-    InTimeCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBTimeColumn>(), "EptItems", "EptmInTime", 80);
+    InTimeCol = CreateTimeColumn("EptItems", "EptmInTime", 80);
     OutDateCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDateColumn>(), "EptItems", "EptmOutDate", 160);
     OutDayCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBStringColumn>(), "EptItems", "EptmOutDay", 80);
-    OutTimeCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBTimeColumn>(), "EptItems", "EptmOutTime", 80);
+    OutTimeCol = CreateTimeColumn("EptItems", "EptmOutTime", 80);
     PeriodCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBStringColumn>(), "EptItems", "EptmPeriod", 80);
     PeriodCol->SetReadOnly(true);
     OutIDCol = CreateDBColumn(prmGrids::ColumnClassOf<TprmDBDataColumn>(), "EptItems", "EptmOutID", 60);
     OutIDCol->SetReadOnly(true);
     OutIDCol->SetVisible(false);
+    TranslateTitles();
 }
 
 TDateTime TsalEptItemsGrid::ActiveInDate() const {
@@ -223,13 +244,9 @@ void TsalEptItemsGrid::LoadAttends(const TAttendsArr& vAttends, TDateTime vTo) {
         // The punches' lines replace what the grid held: none of the old rows is saved with them.
         Clear();
         SetActiveRow(-1);
-        for (size_t i = 0; i + 1 < vAttends.size();) {
-            const TAttendsInfo& in = vAttends[i];
-            const TAttendsInfo& out = vAttends[i + 1];
-            if (in.Date.Value > vTo.Value || in.Employee != out.Employee) {
-                ++i;
-                continue;
-            }
+        for (const auto& [first, second] : salClasses::PairAttends(vAttends, vTo, salClasses::HourShift())) {
+            const TAttendsInfo& in = vAttends[first];
+            const TAttendsInfo& out = vAttends[second];
             ActivateNextRow();
             Columns()->SetActiveTag(in.ID);
             OutIDCol->SetAsData64(out.ID);
@@ -246,7 +263,6 @@ void TsalEptItemsGrid::LoadAttends(const TAttendsArr& vAttends, TDateTime vTo) {
             const bool known = in.Employee > 0 && static_cast<size_t>(in.Employee) < names.size();
             EmployeeCol->SetDataInfo(in.Employee,
                                      known ? names[static_cast<size_t>(in.Employee)].CodeName() : std::string());
-            i += 2;
         }
     }
     SetModified(true);

@@ -9,9 +9,21 @@
 
 #include "modules/salaries/salClasses.h"
 
+#include "core/screens/vqeManageMuniments.h"
 #include "core/session/vqeSessions.h"
 
+#include <vector>
+
 namespace {
+
+// The kinds a new firm starts with, made once by its first administrator's
+// log-in with their settings empty, named in the client's language: the
+// payroll, so that its screen is on the menu from the first day. The firm
+// keeps (Registry "Salaries", 0, "FirstKinds") the version of this list it
+// was given.
+const std::vector<vqeManageMuniments::TFirstKind> cSalaryplugFirstKinds = {
+    {"Payroll", 1},
+};
 
 // The salaries agent as the client's session makes it.
 class TsalaryplugAgent : public TsalAgent {
@@ -21,6 +33,11 @@ public:
     static void InitSeeds(TSeedItems* vSeeds) {
         TsalAgent::InitSeeds(vSeeds);
         salSeeds::RegisterSeeds(vSeeds);
+    }
+    void DoOpen(TvqeSession* vSession) override {
+        TsalAgent::DoOpen(vSession);
+        if (vSession == nullptr) return;
+        (void)vqeManageMuniments::MakeFirstKinds(*vSession, "Salaries", cSalaryplugFirstKinds);
     }
 };
 

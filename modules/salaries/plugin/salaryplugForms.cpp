@@ -86,6 +86,8 @@ void TsalaryplugPayrollForm::InitDBInfo(TprmDBInfo& Info) {
 
 void TsalaryplugPayrollForm::InitPostValidators() {
     TsalMunimentForm::InitPostValidators();
+    TprmValidateItem::Create(DateEdit.AsDate().Value == 0, prmLangs::_(salGrids::PayrollNoDateMessage), vkError,
+                             &DateEdit);
     Grid.InitPostValidators();
 }
 

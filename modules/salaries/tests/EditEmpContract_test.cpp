@@ -102,6 +102,58 @@ TEST_F(TEditEmpContractTest, AnEndOnTheContractsFirstOrLastDayIsTakenAndADayOuts
     }
 }
 
+TEST_F(TEditEmpContractTest, ANewContractTakesTheBaseCurrencyAndIsRefusedWithoutAWayOrACurrency) {
+    if (Sql("select count(*) from \"Currencies\" where \"CurEqu\" = 1") == "0")
+        Run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurEqu\") values (90, 'ريال', 'SAR', 1)");
+    ASSERT_NE(LogIn(), nullptr);
+    tkForms::EnsureApplication();
+    vqusertest::TBoxerScope boxer;
+    const Integer base = std::stoi(SessionSql("select min(\"CurID\") from \"Currencies\" where \"CurEqu\" = 1"));
+    const std::string before = SessionSql("select count(*) from \"EmpContracts\"");
+    struct TCase {
+        bool Way;
+        bool Currency;
+        const char* Refusal; // nullptr: taken
+    };
+    const TCase cases[] = {
+        {false, true, EditEmpContract::NoCalcWayMessage},
+        {true, false, EditEmpContract::NoCurrencyMessage},
+        {true, true, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Refusal != nullptr ? c.Refusal : "taken");
+        boxer.Boxer->Messages.clear();
+        bool refused = false;
+        Integer shownCurrency = -1;
+        vqetest::OnDialog<TEditEmpContractForm>([&](TEditEmpContractForm& Dialog) {
+            shownCurrency = static_cast<Integer>(Dialog.CurEdit.Data());
+            Dialog.EmpEdit.SetData(1107);
+            if (c.Way) Dialog.CalcWaysEdit.SetData(1);
+            if (!c.Currency) Dialog.CurEdit.SetData(0);
+            Dialog.SalaryEdit.SetAsCurrency(Currency(3000));
+            Dialog.OKBtn.Click();
+            QTimer::singleShot(0, QCoreApplication::instance(), [&refused] {
+                if (auto* shown = vqetest::ShownDialog<TEditEmpContractForm>();
+                    shown && shown->ModalResult() == mrNone) {
+                    refused = true;
+                    shown->SetModalResult(mrCancel);
+                }
+            });
+        });
+        EXPECT_EQ(EditEmpContract::DoNewEmpcContract(), c.Refusal == nullptr);
+        Settle();
+        EXPECT_EQ(shownCurrency, base) << "a new contract is in the base currency";
+        EXPECT_EQ(refused, c.Refusal != nullptr);
+        if (c.Refusal != nullptr) {
+            EXPECT_EQ(boxer.Boxer->Messages, std::vector<std::string>{prmLangs::_(c.Refusal)});
+            EXPECT_EQ(SessionSql("select count(*) from \"EmpContracts\""), before);
+        }
+    }
+    EXPECT_EQ(SessionSql("select \"EmpcCur\" || ':' || \"EmpcCalcWay\" from \"EmpContracts\" where \"EmpcEmployee\" = "
+                         "1107 order by \"EmpcID\" desc limit 1"),
+              std::to_string(base) + ":1");
+}
+
 TEST_F(TEditEmpContractTest, ThePickerOffersEmployeesInForceAndItsCancelEmptiesTheCallersArray) {
     // 1107 released yesterday; 1120 released next year; 1099 without a release date.
     Run("update \"EmpContracts\" set \"EmpcEndDate\" = current_date - 1 where \"EmpcEmployee\" = 1107");

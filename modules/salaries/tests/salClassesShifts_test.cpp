@@ -59,6 +59,71 @@ TEST(TsalShiftItem, AnEntryPastMidnightHoldsTheTimesOnBothSidesOfIt) {
     EXPECT_NEAR(day.Hours(), 8, 1e-9);
 }
 
+// "hh:nn-hh:nn:k,k" of each piece, the kinds by their numbers.
+std::string Pieces(const TEmpTimesList& vList) {
+    std::string text;
+    for (Integer i = 0; i < vList.Count(); ++i) {
+        const TEmpTimesItem& piece = vList.Items(i);
+        std::string kinds;
+        for (Integer kind = etkNone; kind <= etkOverTime; ++kind)
+            if (piece.Kinds.Contains(static_cast<TEmpTimesKind>(kind)))
+                kinds += (kinds.empty() ? "" : ",") + std::to_string(kind);
+        text += (text.empty() ? "" : " ") + rtl::FormatDateTime("hh:nn", piece.FromDate) + "-" +
+                rtl::FormatDateTime("hh:nn", piece.ToDate) + ":" + kinds + "@" + std::to_string(piece.Employee);
+    }
+    return text;
+}
+
+// A day of entries 08:05-12:00 and 13:00-17:10 against the working period
+// 08:00-16:00: its absences within the period, the late arrival apart from
+// the other absences, and the presence outside the period as overtime.
+TEST(TEmpTimesList, AbsenceLateArrivalAndOverTimeAreTakenAgainstARange) {
+    const auto at = [](Word vHour, Word vMinute) { return At(2024, 3, 11, vHour, vMinute); };
+    TEmpTimesList day;
+    day.RegisterItem(1099, at(0, 0), at(8, 5), etkAbsence);
+    day.RegisterItem(1099, at(8, 5), at(12, 0), etkPresence);
+    day.RegisterItem(1099, at(12, 0), at(13, 0), etkAbsence);
+    day.RegisterItem(1099, at(13, 0), at(17, 10), etkPresence);
+    day.RegisterItem(1099, at(17, 10), at(23, 59), etkAbsence);
+    // A piece of two kinds is none of exactly one.
+    day.RegisterItem(1099, at(9, 0), at(10, 0), TEmpTimesKinds{etkAbsence, etkShift}, 3, 0);
+    const TDateTime from = at(8, 0), to = at(16, 0);
+
+    EXPECT_EQ(Pieces(day.ExtractAbsence(from, to)), "08:00-08:05:2@1099 12:00-13:00:2@1099");
+
+    struct TIntersectCase {
+        TEmpTimesKind Kind;
+        const char* Pieces;
+    };
+    const TIntersectCase cases[] = {
+        {etkAbsence, "08:00-08:05:5@1099 12:00-13:00:6@1099"},
+        {etkPresence, "08:05-12:00:1@1099 13:00-16:00:1@1099"},
+        {etkShift, ""},
+    };
+    for (const TIntersectCase& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        TEmpTimesList list;
+        day.IntersectDate(from, to, c.Kind, list);
+        EXPECT_EQ(Pieces(list), c.Pieces);
+    }
+
+    // A range that only touches a piece's end takes nothing of it.
+    EXPECT_EQ(Pieces(day.ExtractAbsence(at(13, 0), at(13, 0))), "");
+
+    TEmpTimesList overtime;
+    day.ExtractOverTime(from, to, overtime);
+    EXPECT_EQ(Pieces(overtime), "16:00-17:10:7@1099");
+    // The list's last piece across the range goes back as its parts outside it.
+    TEmpTimesList early;
+    early.RegisterItem(1099, at(7, 30), at(8, 30), etkPresence);
+    day.ExtractOverTime(from, to, early);
+    EXPECT_EQ(Pieces(early), "07:30-08:00:7@1099 16:00-17:10:7@1099");
+    TEmpTimesList before;
+    before.RegisterItem(1099, at(6, 0), at(7, 0), etkPresence);
+    day.ExtractOverTime(from, to, before);
+    EXPECT_EQ(Pieces(before), "06:00-07:00:1@1099 16:00-17:10:7@1099") << "a last piece outside the range stays";
+}
+
 TEST(TEmpShiftDates, ADayOfThePeriodIsItsIndex) {
     TEmpShiftDates dates;
     dates.FromDate = Day(2024, 3, 1);

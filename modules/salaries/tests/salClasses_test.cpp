@@ -199,6 +199,13 @@ TEST_F(TsalAgentTest, TheEmployeeFactsChargeHisSalaryByDayAndHour) {
     }
     EXPECT_EQ(agent->LookupEmpInfo(0).ID, 0);
     EXPECT_EQ(agent->LookupEmpInfo(502).ID, 0) << "no employee";
+    // The branch of the contract in force, as an id.
+    EXPECT_EQ(agent->LookupEmpBranch(501), 0) << "a contract without branch";
+    Exec(*Admin, "insert into \"Branches\" (\"ElmID\", \"ElmName\", \"ElmCode\") values (7, 'الرياض', 'R7')");
+    Exec(*Admin, "update \"EmpContracts\" set \"EmpcBranch\" = 7 where \"EmpcID\" = " + contract);
+    EXPECT_EQ(agent->LookupEmpBranch(501), 7);
+    EXPECT_EQ(agent->LookupEmpBranch(502), 0) << "no employee";
+    EXPECT_EQ(agent->LookupEmpBranch(0), 0);
 
     // A barcode is bound: a quote is one of its characters.
     Integer id = -1;

@@ -448,6 +448,91 @@ TEST_F(TsalGridsTest, ADetailedPayrollBalancesTheSalaryAnnexesAndDueAndASecondSa
     EXPECT_EQ(Money(grid->DueSalaryCol->AsCurrency()), "1010.0000");
 }
 
+// Computing a saved payroll again gives back its own periods: the same
+// lines, voucher and totals; a computation giving fewer lines asks first.
+TEST_F(TsalGridsTest, ASavedPayrollComputedAgainKeepsItsLinesVoucherAndTotals) {
+    Types();
+    Annex(1, "بدل السكن", saltest::FormulaText({{"150"}}), 1, kAnnexAcc);
+    WayAnnex(11, 1, "0");
+    Contract(kEmployee, 11, "900", "2026-01-01");
+    Contract(1003, 11, "1234.5678", "2026-01-10");
+    ASSERT_NE(LogIn(), nullptr);
+    Concise(false);
+    auto grid = Grid();
+    const Int64 payroll = NewPayroll();
+    const std::string id = std::to_string(payroll);
+    const auto lines = [&] {
+        return SessionSql("select string_agg(concat_ws(':', \"PltmNumber\", \"PltmEmployee\", \"PltmFromDate\"::date, "
+                          "\"PltmCalcSalary\"::numeric(19,4), \"PltmDueSalary\"::numeric(19,4)), ' ' order by "
+                          "\"PltmNumber\") from \"ProlItems\" where \"PltmMaster\" = " + id);
+    };
+    const auto voucher = [&] {
+        return SessionSql("select string_agg(\"VouID\"::text, ',') from \"Vouchers\" where \"VouRefID\" = " + id +
+                          " and \"VouMuniment\" = " + std::to_string(kPayrollKind));
+    };
+    grid->ReadGrid(payroll, Params(Day(2026, 1, 31)));
+    grid->Fill(Day(2026, 1, 31), 0, 0, 0);
+    ASSERT_EQ(grid->RowCount(), 2);
+    grid->WriteGrid(payroll, Params(Day(2026, 1, 31)));
+    const std::string savedLines = lines();
+    const std::string savedVoucher = voucher();
+    const std::string savedPostings = VoucherLines(payroll);
+    ASSERT_NE(savedVoucher, "");
+    EXPECT_EQ(savedLines, "0:1002:2026-01-01:900.0000:1050.0000 1:1003:2026-01-01:864.1971:1014.1971");
+
+    // Opened again, computed again and saved: nothing lost, nothing doubled.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        grid->ReadGrid(payroll, Params(Day(2026, 1, 31)));
+        grid->Fill(Day(2026, 1, 31), 0, 0, 0);
+        ASSERT_EQ(grid->RowCount(), 2) << "the payroll's own periods are offered again";
+        prmEngines::Validator()->Clear();
+        grid->InitPostValidators();
+        EXPECT_TRUE(prmEngines::Validator()->Validate(TprmValidateKinds{vkError, vkWarning}, true));
+        grid->WriteGrid(payroll, Params(Day(2026, 1, 31)));
+        EXPECT_EQ(lines(), savedLines);
+        EXPECT_EQ(voucher(), savedVoucher);
+        EXPECT_EQ(VoucherLines(payroll), savedPostings);
+    }
+
+    // Another payroll of January finds nothing left to pay.
+    auto other = Grid();
+    const Int64 second = NewPayroll();
+    other->ReadGrid(second, Params(Day(2026, 1, 31)));
+    other->Fill(Day(2026, 1, 31), 0, 0, 0);
+    EXPECT_EQ(other->RowCount(), 0);
+
+    // Computed again for one employee: fewer lines than stored, so the save asks.
+    grid->ReadGrid(payroll, Params(Day(2026, 1, 31)));
+    grid->Fill(Day(2026, 1, 31), 0, kEmployee, 0);
+    ASSERT_EQ(grid->RowCount(), 1);
+    prmEngines::Validator()->Clear();
+    grid->InitPostValidators();
+    EXPECT_TRUE(prmEngines::Validator()->Validate(TprmValidateKinds{vkError}, true));
+    grid->InitPostValidators();
+    EXPECT_FALSE(prmEngines::Validator()->Validate(TprmValidateKinds{vkWarning}, true));
+    prmEngines::Validator()->Clear();
+}
+
+TEST_F(TsalGridsTest, APayrollWithoutADateIsRefusedAndNothingIsWritten) {
+    Contract(kEmployee, 11, "900", "2026-01-01");
+    ASSERT_NE(LogIn(), nullptr);
+    auto grid = Grid();
+    const Int64 payroll = NewPayroll();
+    grid->ReadGrid(payroll, Params(Day(2026, 1, 31)));
+    grid->Fill(Day(2026, 1, 31), 0, 0, 0);
+    ASSERT_EQ(grid->RowCount(), 1);
+    try {
+        grid->WriteGrid(payroll, Params(TDateTime()));
+        ADD_FAILURE() << "a payroll without a date is refused";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), prmLangs::_(salGrids::PayrollNoDateMessage));
+    }
+    EXPECT_EQ(SessionSql("select count(*) from \"ProlItems\" where \"PltmMaster\" = " + std::to_string(payroll)),
+              "0");
+    EXPECT_EQ(SessionSql("select count(*) from \"Vouchers\" where \"VouRefID\" = " + std::to_string(payroll)), "0");
+}
+
 TEST_F(TsalGridsTest, AForeignLinePostsAtItsRateAndAStoredLineKeepsItsContractsWay) {
     Contract(kEmployee, 11, "1000", "2026-01-01", nullptr, 91);
     ASSERT_NE(LogIn(), nullptr);
@@ -486,7 +571,8 @@ TEST_F(TsalGridsTest, ALineWithoutWayOrWithACurrencyNotLoadedIsRefusedWithItsNum
         grid->WriteGrid(payroll, Params(Day(2026, 1, 31)));
         ADD_FAILURE() << "a currency not loaded is refused";
     } catch (const Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("line 1"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()),
+                  rtl::Format(prmLangs::_("لا يحفظ سطر المسير %d: عملته %d ليست من العملات المعرفة"), {1, 77}));
     }
     EXPECT_EQ(SessionSql("select count(*) from \"ProlItems\" where \"PltmMaster\" = " + std::to_string(payroll)),
               "0");
@@ -619,9 +705,9 @@ TEST_F(TsalGridsTest, TheDaysColumnOffersNoDayThenMondayToSunday) {
     for (Integer day = 1; day <= 7; ++day) {
         SCOPED_TRACE(day);
         EXPECT_EQ(days->Items().Items(day)->Tag(), day);
-        EXPECT_EQ(days->Items().Items(day)->Text(), prmUtils::MapLongDayNames(day));
+        EXPECT_EQ(days->Items().Items(day)->Text(), salGrids::DayName(day));
     }
-    EXPECT_EQ(days->GetTagText(7), prmUtils::MapLongDayNames(7));
+    EXPECT_EQ(days->GetTagText(7), salGrids::DayName(7));
     EXPECT_EQ(days->GetTagText(0), "");
 }
 
@@ -728,7 +814,7 @@ TEST_F(TsalGridsTest, EachShiftItemsGridRewritesItsOwnKindOnlyInTheOrderShown) {
     ASSERT_EQ(again->RowCount(), 2);
     again->SetActiveRow(0);
     EXPECT_EQ(again->DayCol->AsData64(), 5);
-    EXPECT_EQ(again->DayCol->AsString(), prmUtils::MapLongDayNames(5));
+    EXPECT_EQ(again->DayCol->AsString(), salGrids::DayName(5));
     again->Columns()->SwapRows(0, 1);
     again->SetModified(true);
     again->WriteGrid(4, Params(Day(2024, 3, 1)));
@@ -1081,7 +1167,7 @@ TEST_F(TsalGridsTest, PunchesPairTwoByTwoPerEmployeeIntoReadOnlyLinesThatReplace
     EXPECT_EQ(grid->Columns()->ActiveTag(), kFar + 1) << "a 64-bit punch id";
     EXPECT_EQ(grid->OutIDCol->AsData64(), kFar + 2);
     EXPECT_EQ(grid->PeriodCol->AsString(), "08:00");
-    EXPECT_EQ(grid->InDayCol->AsString(), prmUtils::MapLongDayNames(7)) << "2024-03-10 is a Sunday";
+    EXPECT_EQ(grid->InDayCol->AsString(), salGrids::DayName(7)) << "2024-03-10 is a Sunday";
     EXPECT_EQ(grid->EmployeeCol->AsString(), prmStrings::MergeCode("1002", "عبدالله الشهري"));
     EXPECT_EQ(grid->Columns()->ActiveColor(), TColor(0x1FFFFFFF));
     EXPECT_EQ(grid->Columns()->ActiveFontColor(), TColor(0xFF0000)) << "blue: from the punches";
@@ -1150,7 +1236,7 @@ TEST_F(TsalGridsTest, PunchesPairTwoByTwoPerEmployeeIntoReadOnlyLinesThatReplace
     again->SetActiveRow(0);
     EXPECT_EQ(again->PeriodCol->AsString(), "13:00");
     EXPECT_EQ(again->OutIDCol->AsData64(), kFar + 21);
-    EXPECT_EQ(again->OutDayCol->AsString(), prmUtils::MapLongDayNames(1));
+    EXPECT_EQ(again->OutDayCol->AsString(), salGrids::DayName(1));
     EXPECT_FALSE(again->CanEdit(0, 1));
     EXPECT_TRUE(again->CanEdit(2, 1));
 
@@ -1160,6 +1246,58 @@ TEST_F(TsalGridsTest, PunchesPairTwoByTwoPerEmployeeIntoReadOnlyLinesThatReplace
     prmEngines::Validator()->Clear();
     again->InitPostValidators();
     EXPECT_FALSE(prmEngines::Validator()->Validate(true));
+}
+
+// A week of one employee with a gap: Tuesday's punch-out missing. Without
+// modes (the relay, a punch typed by hand) Tuesday's punch is left alone and
+// the days after it pair as they were punched; with a clock's in and out
+// modes an out never opens a line and an in never closes one.
+TEST_F(TsalGridsTest, AMissingPunchOutLeavesItsPunchAloneAndTheRestOfTheWeekPairsByDay) {
+    Contract(kEmployee, kWay, "4750", "2024-01-01");
+    ASSERT_NE(LogIn(), nullptr);
+    tkForms::EnsureApplication();
+    const auto day = [](Word vDay) { return Day(2024, 3, vDay); };
+    const auto moded = [](TAttendsInfo vPunch, Integer vMode) {
+        vPunch.Mode = vMode;
+        return vPunch;
+    };
+    // "in-out" of each line by day of the month and hour.
+    const auto lines = [](TsalEptItemsGrid& vGrid) {
+        std::string text;
+        for (Integer row = 0; row < vGrid.RowCount(); ++row) {
+            vGrid.SetActiveRow(row);
+            text += (text.empty() ? "" : " ") + rtl::FormatDateTime("d/h", vGrid.ActiveInDate()) + "-" +
+                    rtl::FormatDateTime("d/h", vGrid.ActiveOutDate());
+        }
+        return text;
+    };
+    struct TWeekCase {
+        const char* Name;
+        TAttendsArr Punches;
+        const char* Lines;
+    };
+    const TWeekCase cases[] = {
+        {"no modes",
+         {Punch(1, kEmployee, day(11), 8), Punch(2, kEmployee, day(11), 16), Punch(3, kEmployee, day(12), 8),
+          Punch(4, kEmployee, day(13), 8), Punch(5, kEmployee, day(13), 16), Punch(6, kEmployee, day(14), 8),
+          Punch(7, kEmployee, day(14), 16)},
+         "11/8-11/16 13/8-13/16 14/8-14/16"},
+        {"a night over midnight still pairs",
+         {Punch(1, kEmployee, day(11), 20), Punch(2, kEmployee, day(12), 6)},
+         "11/20-12/6"},
+        {"in and out modes",
+         {moded(Punch(1, kEmployee, day(11), 8), 0), moded(Punch(2, kEmployee, day(11), 16), 1),
+          moded(Punch(3, kEmployee, day(12), 8), 0), moded(Punch(4, kEmployee, day(13), 8), 0),
+          moded(Punch(5, kEmployee, day(13), 16), 1), moded(Punch(6, kEmployee, day(14), 16), 1),
+          moded(Punch(7, kEmployee, day(15), 8), 0), moded(Punch(8, kEmployee, day(15), 16), 1)},
+         "11/8-11/16 13/8-13/16 15/8-15/16"},
+    };
+    for (const TWeekCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto grid = rtl::New<TsalEptItemsGrid>();
+        grid->LoadAttends(c.Punches, rtl::EndOfTheDay(day(15)));
+        EXPECT_EQ(lines(*grid), c.Lines);
+    }
 }
 
 TEST_F(TsalGridsTest, FillingFromTheShiftGivesItsPeriodsOfEachDayAndANightRunsToTheNextDay) {

@@ -62,6 +62,7 @@ struct TSmwScreen {
 struct TSmwSeen {
     bool AgentOpen = false;
     bool ClockSaved = false;
+    bool FirstPayroll = false;
     std::string MenuCaption;
     std::vector<TSmwScreen> Screens;
     int DialogsShown = 0;
@@ -154,9 +155,10 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
         seen.AgentOpen = salClasses::salAgent() != nullptr;
         if (TTBCustomItem* menu = vqetest::WalkEntry(main.MenuBar()->Items(), "SalMenu"))
             seen.MenuCaption = menu->Caption();
+        // The payroll is on the menu before any kind is made by hand.
+        seen.FirstPayroll = salwtest::KindEntry(main, "Payroll") != nullptr;
         auto* kinds = OpenEntry<TvqeKindsForm>(vqetest::WalkEntry(main.MenuBar()->Items(), "salKinds"), "kinds");
         ASSERT_NE(kinds, nullptr);
-        if (salwtest::AddKindInDialog(*kinds, "Payroll", "مسير رواتب شهري", "1")) ++seen.DialogsShown;
         if (salwtest::AddKindInDialog(*kinds, "EmpHourFurlagh", "اذونات ساعية", "2")) ++seen.DialogsShown;
         if (salwtest::AddKindInDialog(*kinds, "EmpDayFurlagh", "اجازات سنوية", "3")) ++seen.DialogsShown;
         if (salwtest::AddKindInDialog(*kinds, "Incidents", "مكافآت وجزاءات", "4")) ++seen.DialogsShown;
@@ -265,7 +267,8 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
     if (!c.RightToLeft) {
         EXPECT_EQ(seen.MenuCaption, "Salaries");
     }
-    EXPECT_EQ(seen.DialogsShown, 5);
+    EXPECT_TRUE(seen.FirstPayroll) << "the first log-in made the payroll kind";
+    EXPECT_EQ(seen.DialogsShown, 4);
     ASSERT_EQ(seen.Kinds.size(), 5u) << ::testing::PrintToString(seen.Kinds);
     for (const std::string& kind : seen.Kinds)
         EXPECT_EQ(kind.find("Muniment."), std::string::npos) << kind;
@@ -296,7 +299,8 @@ TEST_P(TsalaryplugMenuWalkTest, TheSalariesMenuOpensThePayrollKindTheClocksCardA
     (void)salwtest::PdfText(pdf);
     EXPECT_TRUE(seen.ClockSaved);
     EXPECT_EQ(Psql("select \"MunGuid\" || '|' || \"MunName\" from \"Muniments\" where \"MunGuid\" = 'Payroll'"),
-              "Payroll|مسير رواتب شهري\n");
+              std::string("Payroll|") + (c.RightToLeft ? "مسير رواتب" : "Payroll") + "\n")
+        << "one payroll kind, named in the client's language";
     EXPECT_EQ(Psql("select concat_ws('|', \"AttcName\", \"AttcGuid\", \"AttcHost\", \"AttcPort\") from "
                    "\"AttendClocks\""),
               "ساعة المدخل الرئيسي|ZKNativeDevice|127.0.0.1|" + terminal.Port() + "\n");

@@ -196,7 +196,7 @@ protected:
         TypeCard(vMain, "salShifts", "TsalaryplugShiftsForm", "الدوام الصباحي", [](TprmDBForm& Card) {
             auto* items = dynamic_cast<TsalShfItemsGrid*>(salwtest::Named(Card, "ShfItemsGrid0"));
             ASSERT_NE(items, nullptr);
-            TypeCell(*items, 0, *items->DayCol, prmUtils::MapLongDayNames(1));
+            TypeCell(*items, 0, *items->DayCol, salGrids::DayName(1));
             // The time edit puts the separator in after the hour itself.
             TypeCell(*items, 0, *items->FromTimeCol, "0800");
             TypeCell(*items, 0, *items->ToTimeCol, "1600");
@@ -294,7 +294,8 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
     const vqetest::TPluginAgents agents;
     const TDateTime start = rtl::EncodeDate(2026, 1, 1);
     const TDateTime monthEnd = rtl::EncodeDate(2026, 1, 31);
-    bool contractDialog = false, accountDialog = false, filled = false, payrollSaved = false;
+    bool contractDialog = false, accountDialog = false, filled = false, payrollSaved = false, resaved = false;
+    std::string voucherBefore;
     const kvtest::TempDir folder;
     const std::string pdf = folder.File("payrolls.pdf");
     salwtest::TReportSeen report;
@@ -398,7 +399,9 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
             }
             salwtest::ChooseIn(Dialog.CalcWaysEdit, "الراتب الشهري");
             salwtest::TypeKeys(Dialog.SalaryEdit, "4750");
-            salwtest::ChooseIn(Dialog.CurEdit, "ريال سعودي");
+            // A new contract comes in the base currency; chosen when the firm had none at the log-in.
+            if (Dialog.CurEdit.Data() == 0) salwtest::ChooseIn(Dialog.CurEdit, "ريال سعودي");
+            EXPECT_NE(Dialog.CurEdit.Text().find("ريال سعودي"), std::string::npos) << Dialog.CurEdit.Text();
             Dialog.DateEdit.SetText(std::string());
             salwtest::TypeKeys(Dialog.DateEdit, prmDateText::DateText(start));
             Pictures.push_back(salwtest::Picture(Dialog, "salaryplug-road-contract"));
@@ -431,11 +434,7 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
 
         DayOfWork(main, terminal);
 
-        // The payroll kind, then January's payroll.
-        auto* kinds = dynamic_cast<TvqeKindsForm*>(salwtest::OpenScreen(main, "salKinds", "TsalaryplugKindsForm"));
-        ASSERT_NE(kinds, nullptr);
-        EXPECT_TRUE(salwtest::AddKindInDialog(*kinds, "Payroll", "مسير رواتب شهري", "1"));
-        salwtest::CloseScreen(*kinds);
+        // January's payroll, of the payroll kind the first log-in made.
         TTBCustomItem* entry = salwtest::KindEntry(main, "Payroll");
         ASSERT_NE(entry, nullptr);
         entry->Click();
@@ -481,6 +480,19 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
         } else {
             ADD_FAILURE() << "the payroll shows its audits link";
         }
+        // Computed again and saved again: the same line and the same voucher.
+        voucherBefore = Psql("select string_agg(\"VouID\"::text, ',') from \"Vouchers\" v join \"Payrolls\" p on "
+                             "p.\"ProlID\" = v.\"VouRefID\"");
+        if (TToolLink* again = Tool(*payroll, "احتساب")) {
+            Boxer.Boxer->Messages.clear();
+            again->Click();
+            vqetest::WalkSettle();
+            EXPECT_EQ(lines->RowCount(), 1) << "the payroll's own period is computed again";
+            resaved = salwtest::SaveCard(*payroll);
+            EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{}) << "no question: no line is dropped";
+        } else {
+            ADD_FAILURE() << "the saved payroll shows its compute link";
+        }
         salwtest::CloseScreen(*payroll);
         // The payrolls' report from the reports' menu, printed with its shipped design.
         report = salwtest::OpenReport(main, "repPayrolls", "salaryplug-road-payrolls-report", pdf);
@@ -498,6 +510,12 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
     EXPECT_TRUE(accountDialog);
     EXPECT_TRUE(filled);
     EXPECT_TRUE(payrollSaved);
+    EXPECT_TRUE(resaved);
+    EXPECT_NE(voucherBefore, "\n");
+    EXPECT_EQ(Psql("select string_agg(\"VouID\"::text, ',') from \"Vouchers\" v join \"Payrolls\" p on p.\"ProlID\" = "
+                   "v.\"VouRefID\""),
+              voucherBefore)
+        << "saved again, the payroll keeps its one voucher";
     EXPECT_GE(auditRows, 1) << "the payroll's insert is audited";
     EXPECT_EQ(auditDate.Value, monthEnd.Value) << "the payroll's date as it was saved";
     EXPECT_TRUE(designed) << "the formula edit's button opens the designer";
