@@ -101,7 +101,7 @@ TMatClassesItems& TmsrvData::MatClasses() {
 
 Integer TmsrvData::ServiceClass(Integer vPatient) const {
     if (FmsrvInfo.MtsClass != 0) return FmsrvInfo.MtsClass;
-    return WriterAgent().LookupPntMtsClass(vPatient);
+    return medClasses::BillClass(FmsrvInfo.MtsClass, WriterAgent().LookupPntMtsClass(vPatient));
 }
 
 Currency TmsrvData::RequireValue(Integer vPatient) {

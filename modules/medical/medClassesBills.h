@@ -125,6 +125,13 @@ struct TmedSrvBillHelper {
 
 namespace medClasses {
 
+// The one rule of a medical bill's service class, the source of its taxes,
+// for the writer, the bill card and the bill form alike: the service's own
+// class wins, the patient's only fills in.
+inline Integer BillClass(Integer vServiceClass, Integer vPatientClass) {
+    return vServiceClass != 0 ? vServiceClass : vPatientClass;
+}
+
 // The settings of service vService; cleared (ID 0) for 0 or no row.
 TmsrvInfo LookupServiceInfo(TmedAgent& vAgent, Integer vService);
 // A writer of service vService; the caller's.

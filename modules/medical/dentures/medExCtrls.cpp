@@ -71,8 +71,9 @@ void TCustomRoom::DoPaintRoomInfo(TCanvas& vCanvas, const TRect& vRect, const TR
     const TRect inner = RoomShrunk(vRect, 1);
     DoPaintInfo(vCanvas, Code.empty() ? std::to_string(ID) : Code, inner, TTextFlags{txtLeft, txtTop, txtSingleLine},
                 0x0000FF);
-    DoPaintInfo(vCanvas, Doctor, inner, TTextFlags{txtCenter, txtMiddle, txtSingleLine}, 0x800000);
-    DoPaintInfo(vCanvas, Patient, inner, TTextFlags{txtCenter, txtBottom, txtSingleLine, txtClips}, 0x000080);
+    DoPaintInfo(vCanvas, Doctor, inner, TTextFlags{txtCenter, txtMiddle, txtSingleLine, txtEndEllipsis}, 0x800000);
+    DoPaintInfo(vCanvas, Patient, inner, TTextFlags{txtCenter, txtBottom, txtSingleLine, txtClips, txtEndEllipsis},
+                0x000080);
 }
 
 void TCustomRoom::DoPaint(TCanvas& vCanvas, const TRect& vRect, const TRoomDrawOptions& vOptions) {
@@ -90,7 +91,8 @@ void TCustomRoom::DoPaint(TCanvas& vCanvas, const TRect& vRect, const TRoomDrawO
     const TRect info{vRect.Left, vRect.Bottom - strip, vRect.Right, vRect.Bottom};
     vCanvas.Brush().SetColor(ColorInfo());
     vCanvas.FillRect(info);
-    DoPaintInfo(vCanvas, Name, info, TTextFlags{txtCenter, txtMiddle, txtSingleLine, txtClips}, clNone);
+    // A name longer than the strip ends in an ellipsis rather than cut off.
+    DoPaintInfo(vCanvas, Name, info, TTextFlags{txtCenter, txtMiddle, txtSingleLine, txtClips, txtEndEllipsis}, clNone);
     RoomEdge(vCanvas, info, edge);
     vCanvas.Brush().SetColor(ColorRoom());
     DoPaintRoomInfo(vCanvas, TRect{vRect.Left, vRect.Top, vRect.Right, info.Top}, vOptions);

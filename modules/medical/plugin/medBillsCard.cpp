@@ -1,6 +1,7 @@
 #include "modules/medical/plugin/medBillsCard.h"
 
 #include "modules/medical/medBillAmounts.h"
+#include "modules/medical/medClassesBills.h"
 #include "modules/medical/medClassesNotices.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
@@ -291,8 +292,7 @@ void TmedBillsCardForm::ReadData(Int64 vBill, Integer vPayKind) {
 // ---- amounts ----------------------------------------------------------------------------------
 
 Integer TmedBillsCardForm::ActiveMtsClass() const {
-    if (FPntRec.MtsClass != 0) return FPntRec.MtsClass;
-    return FmsrvData ? FmsrvData->msrvInfo().MtsClass : 0;
+    return medClasses::BillClass(FmsrvData ? FmsrvData->msrvInfo().MtsClass : 0, FPntRec.MtsClass);
 }
 
 Currency TmedBillsCardForm::ActiveDiscountRate() const {

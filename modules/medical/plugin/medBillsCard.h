@@ -56,7 +56,7 @@ public:
     void UpdateInfo();
     // The quantity fixed by a quantity formula, price and sum by a total formula.
     void UpdateReadOnly();
-    // The patient's material class, else the service's.
+    // The bill's class as the writer takes it (medClasses::BillClass).
     Integer ActiveMtsClass() const;
     // The larger of the patient's and the service's discount rates.
     Currency ActiveDiscountRate() const;

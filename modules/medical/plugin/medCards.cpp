@@ -1,6 +1,7 @@
 #include "modules/medical/plugin/medCards.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
+#include "modules/documents/vqrClasses.h"
 
 #include "core/screens/vqeScreensLayout.h"
 #include "core/users/vqDBCtrls.h"
@@ -8,6 +9,7 @@
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/sql/prmSQL.h"
 
+#include "framework/engines/prmEnginesPrivileges.h"
 #include "framework/engines/prmLangs.h"
 
 #include "platform/toolkit/tkForms.h"
@@ -316,6 +318,22 @@ void TPatientsCardForm::DoBuildLinks(TprmDBState State) {
                            browsing);
     (void)RegisterToolLink(prmLangs::_("الغاء مريض"), [this](TToolLink*) { (void)CancelClick(); }, Int64(0),
                            browsing);
+    (void)RegisterToolLink(prmLangs::_("تعديل البصمه"), [this](TToolLink*) { EditFingersClick(); }, Int64(0),
+                           browsing);
+    (void)RegisterToolLabel(prmLangs::_("مرفقات"));
+    if (IsAllow("Attachments"))
+        (void)RegisterToolLink(prmLangs::_("المرفقات"), [this](TToolLink*) { ManageElmAttachments(nullptr); }, Int64(0),
+                               browsing);
+    if (IsAllow("ImportAttachments"))
+        (void)RegisterToolLink(prmLangs::_("استيراد المرفقات"), [this](TToolLink*) { ImportElmAttachments(nullptr); },
+                               Int64(0), browsing);
+}
+
+void TPatientsCardForm::EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) {
+    TmedAccountCardBase::EnumPrivileges(vSeedItem, vPrivileges);
+    if (vPrivileges == nullptr) return;
+    vPrivileges->CreateItems({"Attachments", "ImportAttachments"});
+    vqrImportWizards().EnumPrivileges(vSeedItem, vPrivileges);
 }
 
 // ---- users' options ---------------------------------------------------------------------------

@@ -214,7 +214,11 @@ public:
 protected:
     void InitDBInfo(TprmDBInfo& Info) override;
     void InitPostValidators() override;
+    // The tools, the fingerprints' link, then the attachments' for the
+    // users given "Attachments" and "ImportAttachments".
     void DoBuildLinks(TprmDBState State) override;
+    // After the inherited ones: "Attachments", "ImportAttachments" and the import wizards'.
+    void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override;
     const char* MedTable() const override { return "Patients"; }
     const char* MedKey() const override { return "PntID"; }
     const char* InsertMsg() const override { return "medicals->msgInsertPatient"; }

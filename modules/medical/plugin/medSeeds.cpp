@@ -24,6 +24,7 @@
 #include "modules/accounting/vqaReportsSeeds.h"
 
 #include "core/screens/vqeDBCtrls.h"
+#include "core/screens/vqeManageMuniments.h"
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
@@ -32,6 +33,7 @@
 #include "framework/objects/prmClassesParams.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -268,6 +270,27 @@ void medSeeds::RegisterSeeds(TSeedItems* vSeeds) {
 void TGuimedAgent::InitSeeds(TSeedItems* vSeeds) {
     TmedAgent::InitSeeds(vSeeds);
     medSeeds::RegisterSeeds(vSeeds);
+}
+
+namespace {
+
+// The kinds a new firm starts with, made once by its first administrator's
+// log-in with their settings empty, named in the client's language: the
+// reception, the medical service bill and the settling of services, so that
+// the reception is on the menu from the first day. The firm keeps (Registry
+// "Medical", 0, "FirstKinds") the version of this list it was given.
+const std::vector<vqeManageMuniments::TFirstKind> cMedicalsFirstKinds = {
+    {"PatientEntry", 1},
+    {"msrvBill", 1},
+    {"MsrvPay", 1},
+};
+
+} // namespace
+
+void TGuimedAgent::DoOpen(TvqeSession* vSession) {
+    TmedAgent::DoOpen(vSession);
+    if (vSession == nullptr) return;
+    (void)vqeManageMuniments::MakeFirstKinds(*vSession, "Medical", cMedicalsFirstKinds);
 }
 
 namespace {

@@ -42,4 +42,8 @@ public:
     using TmedAgent::TmedAgent;
     std::string ClassName() const override { return "TGuimedAgent"; }
     static void InitSeeds(TSeedItems* vSeeds);
+
+protected:
+    // At a new firm's first administrator's log-in, the first medical kinds.
+    void DoOpen(TvqeSession* vSession) override;
 };

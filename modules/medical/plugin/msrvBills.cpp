@@ -214,7 +214,7 @@ void TmsrvBillsForm::UpdateTaxData() {
     const TmsrvInfo& service = FmsrvData->msrvInfo();
     srvAccEdit.SetData(service.Account);
     DiscountRateEdit.SetAsCurrency(service.DiscountRate);
-    const Integer activeClass = FAccMtsClass != 0 ? FAccMtsClass : service.MtsClass;
+    const Integer activeClass = medClasses::BillClass(service.MtsClass, FAccMtsClass);
     MatClassesEdit.SetData(activeClass);
     Currency rate;
     if (activeClass != 0 && service.Direction == -1) rate = FmsrvData->MatClasses().OutTaxRate(activeClass);

@@ -157,6 +157,34 @@ TEST_F(TmedBillsCardTest, TheAmountsFollowWhatIsTypedAndTheBillIsWrittenAsTheCar
     EXPECT_EQ(Amounts(LastBill()), "100.0000|0.0000|15.0000|115.0000|33.3333") << "the typed total, not 99.9999";
 }
 
+// The patient's class taxes at 12.5 %, the service's at 15 %: the card, the
+// bill and the patient's debit all take the service's class, as the writer does.
+TEST_F(TmedBillsCardTest, TheCardShowsTheTotalTheWriterPostsWhenThePatientsClassDiffers) {
+    Firm->Run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
+              "\"MtxAccount\") values (22, 1, 'VAT2', 'ضريبة مخفضة', 12.5, 41)");
+    Firm->Run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\") values (2, 'VAT 12.5')");
+    Firm->Run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (2, 22, 0)");
+    Firm->Run("update \"Patients\" set \"PntMtsClass\" = 2 where \"PntID\" = 31");
+    (void)LogIn();
+    std::vector<std::string> shown;
+    vqetest::OnDialog<TmedBillsCardForm>([&](TmedBillsCardForm& vForm) {
+        shown = {std::to_string(vForm.MatClassesEdit.Data()), Text(vForm.TaxRateEdit), Text(vForm.TaxEdit),
+                 Text(vForm.TotalEdit)};
+        vForm.SetModalResult(mrOk);
+    });
+    ASSERT_TRUE(NewBill(101, false));
+    EXPECT_EQ(shown, (std::vector<std::string>{"1", "15", "22.5", "172.5"}));
+    const Int64 bill = LastBill();
+    ASSERT_NE(bill, 0);
+    EXPECT_EQ(Amounts(bill), "150.0000|0.0000|22.5000|172.5000|150.0000");
+    EXPECT_EQ(Sql("select \"MdblMtsClass\" from \"MedBills\" where \"MdblID\" = " + Id(bill)), "1");
+    EXPECT_EQ(Sql("select (sum(\"ItmDebit\") - sum(\"ItmCredit\"))::numeric(19, 4) from \"VouItems\" i join "
+                  "\"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouRefID\" = " + Id(bill) +
+                  " and i.\"ItmAccount\" = 31"),
+              "172.5000")
+        << "the patient is debited the card's total";
+}
+
 // The larger rate of the patient's and the service's is proposed and fixed;
 // a new bill prints once with auto-print, without it only when its kind
 // prints by itself; an edited bill never; bill 0 shows nothing; a state

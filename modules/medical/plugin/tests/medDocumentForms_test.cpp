@@ -3,6 +3,7 @@
 // back with SQL; the prescription kind's settings page; both forms pictured
 // in both reading directions.
 
+#include "modules/medical/medClassesEntries.h"
 #include "modules/medical/medClassesKinds.h"
 #include "modules/medical/plugin/medDocumentForms.h"
 #include "modules/medical/plugin/medPntDialogs.h"

@@ -7,6 +7,7 @@
 // patient and showing the chosen patient's birthday and age; both pictured
 // in both reading directions.
 
+#include "modules/medical/medClassesBills.h"
 #include "modules/medical/medClassesEntries.h"
 #include "modules/medical/medClassesKinds.h"
 #include "modules/medical/plugin/medDrDesk.h"

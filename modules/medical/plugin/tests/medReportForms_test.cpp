@@ -5,6 +5,7 @@
 // and each report printed to PDF with the filters its form hands, its
 // Arabic and its amounts read back with pdftotext.
 
+#include "modules/medical/medClassesBills.h"
 #include "modules/medical/medReports.h"
 #include "modules/medical/plugin/medReportForms.h"
 #include "modules/medical/plugin/tests/medPicturesTesting.h"

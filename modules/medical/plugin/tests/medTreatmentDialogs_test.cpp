@@ -11,6 +11,7 @@
 #include "modules/medical/plugin/tests/medPicturesTesting.h"
 #include "modules/medical/tests/medVisitTesting.h"
 
+#include "core/model/tests/vqeRecordRows.h"
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeStartLanguage.h"
 #include "core/session/vqeMain.h"

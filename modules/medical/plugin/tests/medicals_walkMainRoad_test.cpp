@@ -128,10 +128,16 @@ protected:
         return kinds;
     }
 
-    // The kind's settings page vPage: each named look-up picks its row, then OK.
-    // The check boxes vTicks ticked with the space bar.
+    // The name of kind vKind.
+    std::string KindName(Integer vKind) {
+        return Value("select \"MunName\" from \"Muniments\" where \"MunID\" = " + std::to_string(vKind));
+    }
+
+    // The kind's settings page vPage: each named look-up takes its row's name
+    // typed and chosen with Return, then OK. The check boxes vTicks ticked
+    // with the space bar.
     void SetKindSettings(TvqeKindsForm& vKinds, Integer vKind, const std::string& vPage,
-                         const std::vector<std::pair<std::string, Int64>>& vPicks,
+                         const std::vector<std::pair<std::string, std::string>>& vPicks,
                          const std::vector<std::string>& vTicks = {}) {
         vKinds.KindsList.SetSelectedTag(vKind);
         vqetest::WalkSettle();
@@ -146,7 +152,9 @@ protected:
                 for (const auto& [name, pick] : vPicks) {
                     auto* edit = dynamic_cast<TprmDataEdit*>(stpwtest::Named(page, name));
                     EXPECT_NE(edit, nullptr) << name;
-                    if (edit != nullptr) edit->SetData(pick);
+                    if (edit == nullptr) continue;
+                    stpwtest::ChooseIn(*edit, pick);
+                    EXPECT_NE(edit->GetData(), 0) << name << " took \"" << pick << "\"";
                 }
                 for (const std::string& name : vTicks) {
                     auto* tick = dynamic_cast<TprmCheckBox*>(stpwtest::Named(page, name));
@@ -165,12 +173,12 @@ protected:
         EXPECT_TRUE(seen) << "the kind's dialog shows " << vPage;
     }
 
-    // A treatment typed on the treatments card and saved: name, account,
-    // income, price; its id.
-    Integer TypeService(TprmDBForm& vCard, const std::string& vName, Integer vAccount, const std::string& vPrice) {
+    // A treatment typed on the treatments card and saved: name, account
+    // (chosen by its name), income, price; its id.
+    Integer TypeService(TprmDBForm& vCard, const std::string& vName, const std::string& vAccount,
+                        const std::string& vPrice) {
         stpwtest::NewCard(vCard, vName);
-        if (auto* account = dynamic_cast<TprmDataEdit*>(stpwtest::Named(vCard, "SrvAccEdit")))
-            account->SetData(vAccount);
+        stpwtest::ChooseIn(vCard, "SrvAccEdit", vAccount);
         auto* direction = dynamic_cast<TprmCustomComboBox*>(stpwtest::Named(vCard, "DirectionBox"));
         EXPECT_NE(direction, nullptr) << "the card's direction box";
         if (direction != nullptr) direction->SetSelectedTag(1);
@@ -245,15 +253,15 @@ void TmedicalsWalk::TypeFirstDay(TvqeMainForm& main, TMmrFirm& f, bool vDoctors)
     ASSERT_NE(f.Receipt, 0) << "a new firm has a receipt kind";
     auto* accKinds = OpenKinds(main, "AccKinds");
     ASSERT_NE(accKinds, nullptr);
-    SetKindSettings(*accKinds, f.Receipt, "TPaymentsMunPropsForm", {{"AccMoveEdit", f.Cash}});
+    SetKindSettings(*accKinds, f.Receipt, "TPaymentsMunPropsForm", {{"AccMoveEdit", "صندوق العيادة"}});
     accKinds->Close();
     vqetest::WalkSettle();
 
     // ---- the check-up and the treatment, their group
     TprmDBForm* services = stpwtest::OpenCard(main, "MedServicesCard", "TMedServicesCardForm");
     ASSERT_NE(services, nullptr);
-    f.Checkup = TypeService(*services, "كشف عام", f.Revenue, "150");
-    f.Cleaning = TypeService(*services, "تنظيف الاسنان", f.Revenue, "200.75");
+    f.Checkup = TypeService(*services, "كشف عام", "ايرادات العيادات", "150");
+    f.Cleaning = TypeService(*services, "تنظيف الاسنان", "ايرادات العيادات", "200.75");
     Look(*services, "treatment");
     stpwtest::CloseCard(*services);
     ASSERT_TRUE(f.Checkup != 0 && f.Cleaning != 0);
@@ -275,7 +283,7 @@ void TmedicalsWalk::TypeFirstDay(TvqeMainForm& main, TMmrFirm& f, bool vDoctors)
     TprmDBForm* clinics = stpwtest::OpenCard(main, "ClinicsCard", "TClinicsCardForm");
     ASSERT_NE(clinics, nullptr);
     stpwtest::NewCard(*clinics, "عيادة الأسنان");
-    if (auto* edit = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*clinics, "CheckupEdit"))) edit->SetData(f.Checkup);
+    stpwtest::ChooseIn(*clinics, "CheckupEdit", "كشف عام");
     vqetest::WalkSettle();
     EXPECT_TRUE(stpwtest::SaveCard(*clinics)) << "the clinic";
     f.Clinic = static_cast<Integer>(clinics->ID());
@@ -322,12 +330,10 @@ void TmedicalsWalk::TypeFirstDay(TvqeMainForm& main, TMmrFirm& f, bool vDoctors)
         stpwtest::CloseCard(*medicines);
     }
 
-    // ---- the medical kinds: the settling kind receives in cash, the reception uses all three
+    // ---- the medical kinds the first log-in made: the settling kind receives
+    // in cash, the reception uses all three
     auto* kinds = OpenKinds(main, medSeeds::KindsSeed);
     ASSERT_NE(kinds, nullptr);
-    EXPECT_TRUE(stpwtest::AddKindInDialog(*kinds, "msrvBill", "فاتورة خدمات طبية", "1"));
-    EXPECT_TRUE(stpwtest::AddKindInDialog(*kinds, "MsrvPay", "تسديد خدمات", "1"));
-    EXPECT_TRUE(stpwtest::AddKindInDialog(*kinds, "PatientEntry", "استقبال العيادات", "1"));
     if (vDoctors) {
         EXPECT_TRUE(stpwtest::AddKindInDialog(*kinds, "medPrescription", "وصفة طبية", "1"));
     }
@@ -336,16 +342,16 @@ void TmedicalsWalk::TypeFirstDay(TvqeMainForm& main, TMmrFirm& f, bool vDoctors)
     f.EntryKind = Id("select min(\"MunID\") from \"Muniments\" where \"MunGuid\" = 'PatientEntry'");
     f.PrscKind = Id("select min(\"MunID\") from \"Muniments\" where \"MunGuid\" = 'medPrescription'");
     ASSERT_TRUE(f.BillKind != 0 && f.PayKind != 0 && f.EntryKind != 0 && (f.PrscKind != 0 || !vDoctors));
-    SetKindSettings(*kinds, f.PayKind, "TServicesPayMunPropsForm", {{"ReceiptMunimentEdit", f.Receipt}});
+    SetKindSettings(*kinds, f.PayKind, "TServicesPayMunPropsForm", {{"ReceiptMunimentEdit", KindName(f.Receipt)}});
     // The doctor's bills are locked before they print, and print once locked.
     if (vDoctors)
         SetKindSettings(*kinds, f.BillKind, "TvqePrintMunPropsForm", {},
                         {"SupportLockChk", "DenyPrintWithoutLockChk", "PrintAfterLockChk"});
-    std::vector<std::pair<std::string, Int64>> reception = {{"ReceiptMunimentEdit", f.Receipt},
-                                                            {"msrvBillsMunimentsEdit", f.BillKind},
-                                                            {"msrvPayBillsMunimentsEdit", f.PayKind},
-                                                            {"medSrvGroupsEdit", f.Group}};
-    if (vDoctors) reception.emplace_back("PrscMunimentsEdit", f.PrscKind);
+    std::vector<std::pair<std::string, std::string>> reception = {{"ReceiptMunimentEdit", KindName(f.Receipt)},
+                                                                  {"msrvBillsMunimentsEdit", KindName(f.BillKind)},
+                                                                  {"msrvPayBillsMunimentsEdit", KindName(f.PayKind)},
+                                                                  {"medSrvGroupsEdit", "خدمات الاستقبال"}};
+    if (vDoctors) reception.emplace_back("PrscMunimentsEdit", KindName(f.PrscKind));
     SetKindSettings(*kinds, f.EntryKind, "TPatientEntriesMunPropsForm", reception);
     kinds->Close();
     vqetest::WalkSettle();
@@ -394,8 +400,10 @@ TPatientEntriesForm* TmedicalsWalk::LogInAtReception(TvqeMainForm& main, const T
             }
         EXPECT_TRUE(browsed) << "the browse lists the patient";
         stpwtest::OnModal<TPntLoginForm>("the log-in dialog", [&](TPntLoginForm& Login) {
-            Login.ClinicsEdit.SetData(f.Clinic);
-            Login.DoctorsEdit.SetData(f.Doctor);
+            stpwtest::ChooseIn(Login.ClinicsEdit, "عيادة الأسنان");
+            stpwtest::ChooseIn(Login.DoctorsEdit, "د. سامي الحربي");
+            EXPECT_EQ(Login.ClinicsEdit.Data(), f.Clinic);
+            EXPECT_EQ(Login.DoctorsEdit.Data(), f.Doctor);
             vqetest::WalkSettle();
             Look(Login, "login");
             Login.OKBtn.Click();

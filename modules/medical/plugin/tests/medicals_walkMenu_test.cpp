@@ -9,6 +9,7 @@
 // Each screen is pictured and shows no message key; psql reads the kind back.
 #include "modules/medical/medClasses.h"
 #include "modules/medical/plugin/medSeeds.h"
+#include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
@@ -88,6 +89,7 @@ struct TMmwScreen {
 
 struct TMmwSeen {
     bool AgentOpen = false;
+    bool FirstReception = false;
     std::string MenuCaption;
     std::vector<std::string> Entries;
     std::vector<TMmwScreen> Screens;
@@ -163,10 +165,10 @@ protected:
         return form;
     }
 
-    // A new record of the card typed and saved: its name (and its group, as
-    // the group's look-up hands it); its id, 0 when it was not saved.
-    Integer TypeCard(TvqeMainForm& vMain, const std::string& vSeed, const std::string& vName, Integer vGroup,
-                     TMmwSeen& vSeen) {
+    // A new record of the card typed and saved: its name (and its group,
+    // typed into the group's look-up and chosen); its id, 0 when it was not saved.
+    Integer TypeCard(TvqeMainForm& vMain, const std::string& vSeed, const std::string& vName,
+                     const std::string& vGroup, TMmwSeen& vSeen) {
         auto* form = dynamic_cast<TprmDBForm*>(Open(vqetest::WalkEntry(vMain.MenuBar()->Items(), vSeed), vSeed + "-new",
                                                     vSeen, false));
         if (form == nullptr) return 0;
@@ -176,8 +178,11 @@ protected:
             TControl* control = form->Controls(i);
             if (control->Name() == "NameEdit")
                 if (auto* edit = dynamic_cast<TprmCustomEdit*>(control)) prmCtrlsTest::TypeText(*edit, QString::fromStdString(vName));
-            if (control->Name() == "ParentEdit" && vGroup != 0)
-                if (auto* edit = dynamic_cast<TprmLookupEdit*>(control)) edit->SetData(vGroup);
+            if (control->Name() == "ParentEdit" && !vGroup.empty())
+                if (auto* edit = dynamic_cast<TprmLookupEdit*>(control)) {
+                    stpwtest::ChooseIn(*edit, vGroup);
+                    EXPECT_NE(edit->GetData(), 0) << "the group \"" << vGroup << "\" chosen";
+                }
         }
         vqetest::WalkSettle();
         Boxer.Boxer->Messages.clear();
@@ -212,22 +217,24 @@ TEST_P(TmedicalsMenuWalkTest, EveryMedicalEntryOpensAndAReceptionKindOpensTheCli
         for (TTBCustomItem* entry : entries)
             if (auto* seed = dynamic_cast<TSeedItem*>(entry->TagObject())) names.push_back(seed->Name());
         seen.Entries = names;
+        // The reception is on the menu before any kind is made by hand.
+        seen.FirstReception = stpwtest::KindEntry(main, "PatientEntry") != nullptr;
         // The kinds' screen last: it adds the reception kind, whose entry comes after.
         for (const std::string& name : names) {
             if (name == medSeeds::KindsSeed) continue;
             (void)Open(vqetest::WalkEntry(main.MenuBar()->Items(), name), name, seen);
         }
         // A clinic group, then a clinic in it, typed in their cards.
-        const Integer group = TypeCard(main, "BookClinicsCard", "عيادات الأسنان", 0, seen);
+        const Integer group = TypeCard(main, "BookClinicsCard", "عيادات الأسنان", std::string(), seen);
         EXPECT_GT(group, 0) << "the group was saved";
-        EXPECT_GT(TypeCard(main, "ClinicsCard", "عيادة الأسنان", group, seen), 0) << "the clinic was saved";
+        EXPECT_GT(TypeCard(main, "ClinicsCard", "عيادة الأسنان", "عيادات الأسنان", seen), 0) << "the clinic was saved";
         // A doctor and a patient typed in theirs.
-        EXPECT_GT(TypeCard(main, "DoctorsCard", "د. سامي الحربي", 0, seen), 0) << "the doctor was saved";
-        EXPECT_GT(TypeCard(main, "PatientsCard", "محمد العتيبي", 0, seen), 0) << "the patient was saved";
+        EXPECT_GT(TypeCard(main, "DoctorsCard", "د. سامي الحربي", std::string(), seen), 0) << "the doctor was saved";
+        EXPECT_GT(TypeCard(main, "PatientsCard", "محمد العتيبي", std::string(), seen), 0) << "the patient was saved";
         auto* kinds = dynamic_cast<TvqeKindsForm*>(
             Open(vqetest::WalkEntry(main.MenuBar()->Items(), medSeeds::KindsSeed), medSeeds::KindsSeed, seen, false));
         ASSERT_NE(kinds, nullptr);
-        AddKind(*kinds, "PatientEntry", "استقبال العيادات", "1", seen);
+        AddKind(*kinds, "medPrescription", "وصفة طبية", "1", seen);
         kinds->Close();
         vqetest::WalkSettle();
         TCustomForm* reception = Open(stpwtest::KindEntry(main, "PatientEntry"), "reception", seen, false);
@@ -246,6 +253,7 @@ TEST_P(TmedicalsMenuWalkTest, EveryMedicalEntryOpensAndAReceptionKindOpensTheCli
     if (!c.RightToLeft) {
         EXPECT_EQ(seen.MenuCaption, "Medical");
     }
+    EXPECT_TRUE(seen.FirstReception) << "the first log-in made the reception kind";
     EXPECT_EQ(seen.DialogsShown, 1);
     const std::set<std::string> entries(seen.Entries.begin(), seen.Entries.end());
     for (const char* name : {"ClinicsCard", "PatientsCard", "MedicinesTree", "MdsvTree", "DoctorsGroupsCard",
@@ -298,8 +306,13 @@ TEST_P(TmedicalsMenuWalkTest, EveryMedicalEntryOpensAndAReceptionKindOpensTheCli
                    "(select string_agg(\"ElmName\", ',') from \"viewPatients\")"),
               "د. سامي الحربي|محمد العتيبي\n")
         << "each an account with its doctor's or patient's row";
-    EXPECT_EQ(Psql("select \"MunGuid\" || '|' || \"MunName\" from \"Muniments\" where \"MunGuid\" = 'PatientEntry'"),
-              "PatientEntry|استقبال العيادات\n");
+    EXPECT_EQ(Psql("select string_agg(\"MunGuid\" || '|' || \"MunName\", ',' order by \"MunID\") from \"Muniments\" where "
+                   "\"MunGuid\" in ('PatientEntry', 'msrvBill', 'MsrvPay', 'medPrescription')"),
+              std::string(c.RightToLeft ? "PatientEntry|استقبال المرضى,msrvBill|فاتورة خدمات طبية,MsrvPay|تسديد خدمات طبية"
+                                        : "PatientEntry|Patient reception,msrvBill|Medical service bill,"
+                                          "MsrvPay|Medical services payment") +
+                  ",medPrescription|وصفة طبية\n")
+        << "the first kinds named in the client's language, then the one typed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TmedicalsMenuWalkTest,

@@ -155,17 +155,22 @@ TEST_F(TmsrvBillsTest, TheAmountsFollowTheOneTypedAndTheTaxRateTheActiveClass) {
         EXPECT_EQ(Amounts(*form), step.Amounts);
     }
 
-    // The patient's class stands over the service's; a service of no
-    // direction takes no tax.
+    // The service's class stands over the patient's, as the bill writer
+    // posts it; the patient's fills in for a service without one; a service
+    // of no direction takes no tax.
     form->QntEdit.SetText("1");
     form->PriceEdit.SetText("100");
     ASSERT_EQ(Amounts(*form), "100|100|0|0|15|15|115");
     form->AccEdit.SetData(kKhalid);
     EXPECT_EQ(form->AccMtsClass(), 2);
-    EXPECT_EQ(form->MatClassesEdit.Data(), 2);
-    EXPECT_EQ(Amounts(*form), "100|100|0|0|5|5|105") << "Khalid's class, VAT 5";
+    EXPECT_EQ(form->MatClassesEdit.Data(), 1);
+    EXPECT_EQ(Amounts(*form), "100|100|0|0|15|15|115") << "the check-up's own class, VAT 15";
     form->ServicesEdit.SetData(kConsultation);
     EXPECT_EQ(Amounts(*form), "100|100|0|0|0|0|100") << "a consultation is neither income nor expense";
+    Firm->Run("update \"MatServices\" set \"MtsClass\" = null where \"MtsID\" = " + std::to_string(kEntryCheckup));
+    form->ServicesEdit.SetData(kEntryCheckup);
+    EXPECT_EQ(form->MatClassesEdit.Data(), 2);
+    EXPECT_EQ(Amounts(*form), "100|100|0|0|5|5|105") << "a check-up without class: Khalid's, VAT 5";
 }
 
 TEST_F(TmsrvBillsTest, ASavedBillWritesItsMedicalRowTaxesVoucherAndPaymentInOneSave) {
