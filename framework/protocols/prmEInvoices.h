@@ -212,6 +212,15 @@ public:
     CurrencyInv PreTax, RPreTax, Tax, Total, LineExtension, AllowanceTotal;
     // Taken off Total before payment.
     CurrencyInv Round;
+    // What the issuer's books say the buyer owes for the document, when the
+    // issuer gives it (SetDue): the amount payable is then that, to two
+    // decimals, and where the rounded lines and allowances make another
+    // total with tax the difference is the payable rounding amount.
+    void SetDue(::Currency vDue) {
+        FDue = vDue;
+        FDueGiven = true;
+    }
+    bool DueGiven() const { return FDueGiven; }
 
     // A line given with tax, holding the absolute values of the four amounts.
     TEItem* Add(const std::string& Code, const std::string& Name, const std::string& UnitName, ::Currency Qnt,
@@ -229,12 +238,16 @@ public:
     void UpdateTotals();
     TEInvoiceTaxSubTotals TaxSubTotals() const;
     ::Currency RTotal() const { return prmEInvoices::Round2(Tax) + RPreTax; }
-    ::Currency PayAmount() const { return prmEInvoices::Round2(Total - Round); }
+    ::Currency PayAmount() const { return prmEInvoices::Round2((FDueGiven ? FDue : Total) - Round); }
     ::Currency TotalDiff() const { return PayAmount() - RTotal(); }
     std::string LocalRTax() const;
     bool Standard() const { return !Customer.GetTaxNumber().empty(); }
     std::string IRN() const;
     std::string RefIRN() const;
+
+private:
+    ::Currency FDue;
+    bool FDueGiven = false;
 };
 
 // The base of a module's e-invoice driver. A driver class is registered in

@@ -297,4 +297,30 @@ double TaxExcludedPrice(double vPrice, Currency vRates) {
                             StcMoneyTimes(StcMoneyPower(price.Scale), divisor));
 }
 
+Currency MoneyRound2(Currency vValue) {
+    const int64_t raw = vValue.Raw();
+    return Currency::FromRaw((raw + (raw < 0 ? -50 : 50)) / 100 * 100);
+}
+
+TStcTaxPriceLine TaxPriceLine(Currency vQnt, double vPrice, double vDiscountRate, double vIncrementRate,
+                              Currency vRates, bool vRoundTax) {
+    TStcTaxPriceLine line;
+    const Currency grossPreTotal = MoneyProduct(vQnt, vPrice);
+    const Currency grossIncrement = PercentOf(grossPreTotal, vIncrementRate);
+    line.Total = grossPreTotal - PercentOf(grossPreTotal, vDiscountRate) + grossIncrement;
+    line.Tax = IncludedPercent(line.Total, vRates, vRates);
+    if (vRoundTax) line.Tax = MoneyRound2(line.Tax);
+    line.PreTax = line.Total - line.Tax;
+    const auto untaxed = [&](Currency vAmount) { return vAmount - IncludedPercent(vAmount, vRates, vRates); };
+    line.PreTotal = untaxed(grossPreTotal);
+    line.Increment = untaxed(grossIncrement);
+    line.Discount = line.PreTotal + line.Increment - line.PreTax;
+    if (line.Discount < Currency()) {
+        line.Increment -= line.Discount;
+        line.Discount = Currency();
+    }
+    line.Price = vQnt != Currency() ? QuotientToDouble(line.PreTotal.Raw(), vQnt.Raw()) : TaxExcludedPrice(vPrice, vRates);
+    return line;
+}
+
 } // namespace stcClasses

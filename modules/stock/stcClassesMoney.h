@@ -86,4 +86,24 @@ double QuotientToDouble(__int128 vNumerator, __int128 vDenominator);
 // the nearest double of the exact quotient. vPrice itself when vRates is 0.
 double TaxExcludedPrice(double vPrice, Currency vRates);
 
+// A bill line whose price has its taxes in it (a kind's TaxPrice): the
+// line's total is the quantity times that price less the discount plus the
+// increment, each product rounded once; the taxes are taken out of the
+// total (total x rates / (100 + rates), to two decimals, halves away from
+// zero, when vRoundTax) and the pre-tax amount is what is left, so that the
+// two add up to the total exactly. Without its taxes: the pre-total and the
+// increment less the taxes in them, the discount what takes the pre-total
+// to the pre-tax amount (a tax rounded up leaving an increment instead);
+// the price the pre-total over the quantity (the nearest double), so that
+// quantity x price rounds to the pre-total again.
+struct TStcTaxPriceLine {
+    Currency PreTotal, Discount, Increment, PreTax, Tax, Total;
+    double Price = 0;
+};
+TStcTaxPriceLine TaxPriceLine(Currency vQnt, double vPrice, double vDiscountRate, double vIncrementRate,
+                              Currency vRates, bool vRoundTax);
+
+// vValue to two decimals, halves away from zero.
+Currency MoneyRound2(Currency vValue);
+
 } // namespace stcClasses

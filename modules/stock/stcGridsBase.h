@@ -180,8 +180,24 @@ public:
     // -- prices, taxes and discounts
     // The active line's tax rates from its material's class; their sum.
     Currency UpdateActiveTaxRates(bool vConvertPrice);
-    // The active line's taxes of an amount shown; the line's tax.
-    Currency DoCalcActiveTaxes(Currency vAmount, bool vIsTotal);
+    // The active line's taxes of an amount shown; the line's tax. With
+    // vRoundTotal the line's tax is rounded to two decimals (halves away from
+    // zero), the difference going to the last of its taxes.
+    Currency DoCalcActiveTaxes(Currency vAmount, bool vIsTotal, bool vRoundTotal = false);
+    // -- prices typed with their taxes (the kind's TaxPrice)
+    // The active line's price with its taxes vPrice: kept on its row, the
+    // price cell showing it without them at the rates vRates.
+    void SetActiveTaxPrice(double vPrice, Currency vRates);
+    // The price with its taxes of the active line: the one kept on its row
+    // while the price cell still shows what was made of it, else the cell's.
+    double ActiveTaxPrice();
+    // The active line worked out from its price with its taxes, when it has
+    // one kept and taxes: its total is the quantity times that price (less
+    // the discount, plus the increment), the taxes are taken out of that
+    // total and the pre-tax amount is what is left, so the two add up to it
+    // exactly; the price cell shows the line's pre-total over its quantity.
+    // False, nothing changed, for any other line.
+    bool RecalcTaxPriceLine();
     // E-invoiced bills round their tax to two decimals: the firm's e-invoice
     // option "RoundTax", read once for the grid's life.
     bool RoundTax();

@@ -12,7 +12,10 @@
 
 #include "platform/rtl/rtlExceptions.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <iterator>
+#include <system_error>
 #include <memory>
 #include <string>
 
@@ -57,9 +60,7 @@ double stcBgRound4(double vValue) {
 
 // To two decimals, halves away from zero.
 Currency stcBgRound2(Currency vValue) {
-    const int64_t raw = vValue.Raw();
-    const int64_t half = raw < 0 ? -50 : 50;
-    return Currency::FromRaw((raw + half) / 100 * 100);
+    return stcClasses::MoneyRound2(vValue);
 }
 
 // What the e-invoice tax rounding did to a line, kept on its row: the
@@ -115,6 +116,38 @@ void stcBgUndoRounding(TprmRow* vRow, TprmCustomColumn* vDiscountRate, TprmCusto
     };
     undo(vDiscountRate, fromDiscount, toDiscount);
     undo(vIncrementRate, fromIncrement, toIncrement);
+}
+
+// A price typed with its taxes, kept on its row as "<price>|<cell>": the
+// price's shortest text and that of the price cell's value made of it
+// (without the taxes). The cell showing anything else means another price
+// was put in since, which is then the line's.
+constexpr const char* cStcBgTaxPrice = "stcTaxPrice";
+
+std::string stcBgDoubleText(double vValue) {
+    char text[64];
+    const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), vValue);
+    return std::string(text, written.ptr);
+}
+
+void stcBgForgetTaxPrice(TprmRow* vRow) {
+    if (vRow == nullptr) return;
+    if (const PDataString value = vRow->ParamsPtr()->Find(cStcBgTaxPrice)) value.SetAsString({});
+}
+
+// The price with its taxes kept on the row while vCell still shows what was
+// made of it.
+bool stcBgKeptTaxPrice(TprmRow* vRow, double vCell, double& vPrice) {
+    if (vRow == nullptr) return false;
+    const std::string kept = vRow->ParamsPtr()->Find(cStcBgTaxPrice).AsString();
+    const size_t bar = kept.find('|');
+    if (bar == std::string::npos || kept.substr(bar + 1) != stcBgDoubleText(vCell)) return false;
+    const std::from_chars_result read = std::from_chars(kept.data(), kept.data() + bar, vPrice);
+    return read.ec == std::errc() && read.ptr == kept.data() + bar;
+}
+
+void stcBgKeepTaxPrice(TprmRow* vRow, double vPrice, double vCell) {
+    if (vRow != nullptr) vRow->GetParams(cStcBgTaxPrice).SetAsString(stcBgDoubleText(vPrice) + "|" + stcBgDoubleText(vCell));
 }
 
 // The active row again when the engine leaves, as it was when it came.
@@ -185,8 +218,8 @@ void TstcBaseGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
         } else {
             const double price = stcBgNum(PriceCol);
             const Currency rate = stcBgCur(TaxRateCol);
-            if (kind != nullptr && kind->TaxPrice() && price != 0 && rate != Currency())
-                stcBgSetNum(PriceCol, stcClasses::TaxExcludedPrice(price, rate));
+            stcBgForgetTaxPrice(ActiveGridRow());
+            if (kind != nullptr && kind->TaxPrice() && price != 0 && rate != Currency()) SetActiveTaxPrice(price, rate);
         }
         RecalcActiveLine();
     } else if (Column == PreTotalCol) {
@@ -482,22 +515,26 @@ void TstcBaseGrid::RecalcActiveLine() {
     // The line is worked out from the rates it had before its last tax
     // rounding, which is then done again for the new amounts.
     if (FRoundDepth == 0) stcBgUndoRounding(ActiveGridRow(), DiscountRateCol, IncrementRateCol);
-    // Each product on exact decimals, rounded once to money (ties to even):
-    // the pre-total, the discount and the increment of their rates, the
-    // taxes of the pre-tax amount; sums and differences are exact.
-    const Currency preTotal = stcClasses::MoneyProduct(stcBgCur(QntCol), stcBgNum(PriceCol));
-    stcBgSetNum(PreTotalCol, preTotal.ToDouble());
-    const Currency discount = stcClasses::PercentOf(preTotal, stcBgNum(DiscountRateCol));
-    const Currency increment = stcClasses::PercentOf(preTotal, stcBgNum(IncrementRateCol));
-    stcBgSetNum(DiscountCol, discount.ToDouble());
-    stcBgSetNum(IncrementCol, increment.ToDouble());
-    const Currency preTax = preTotal - discount + increment;
-    stcBgSetNum(PreTaxCol, preTax.ToDouble());
-    if (DoUseTaxes()) {
-        stcBgSetCur(TotalCol, preTax + DoCalcActiveTaxes(preTax, false));
-    } else {
-        stcBgSetCur(TaxCol, Currency());
-        stcBgSetCur(TotalCol, preTax);
+    const bool taxPrice = RecalcTaxPriceLine();
+    if (!taxPrice) {
+        // Each product on exact decimals, rounded once to money (ties to
+        // even): the pre-total, the discount and the increment of their
+        // rates, the taxes of the pre-tax amount; sums and differences are
+        // exact.
+        const Currency preTotal = stcClasses::MoneyProduct(stcBgCur(QntCol), stcBgNum(PriceCol));
+        stcBgSetNum(PreTotalCol, preTotal.ToDouble());
+        const Currency discount = stcClasses::PercentOf(preTotal, stcBgNum(DiscountRateCol));
+        const Currency increment = stcClasses::PercentOf(preTotal, stcBgNum(IncrementRateCol));
+        stcBgSetNum(DiscountCol, discount.ToDouble());
+        stcBgSetNum(IncrementCol, increment.ToDouble());
+        const Currency preTax = preTotal - discount + increment;
+        stcBgSetNum(PreTaxCol, preTax.ToDouble());
+        if (DoUseTaxes()) {
+            stcBgSetCur(TotalCol, preTax + DoCalcActiveTaxes(preTax, false));
+        } else {
+            stcBgSetCur(TaxCol, Currency());
+            stcBgSetCur(TotalCol, preTax);
+        }
     }
     if (DiffCostCol != nullptr && DiffCostCol->Visible() && !DiffCostCol->Hidden() && data != nullptr)
         DiffCostCol->SetAsCurrency(DiffCost());
@@ -510,7 +547,8 @@ void TstcBaseGrid::RecalcActiveLine() {
     InvalidateDrawnColumns();
     UpdateCustomerDisplay();
 
-    if (PreTaxCol == nullptr || FRoundDepth >= cStcBgMaxRoundDepth || !IsEInvoice() || !RoundTax()) return;
+    // A line of a price with its taxes had its tax rounded as it was taken out.
+    if (taxPrice || PreTaxCol == nullptr || FRoundDepth >= cStcBgMaxRoundDepth || !IsEInvoice() || !RoundTax()) return;
     const Currency tax = stcBgCur(TaxCol);
     const Currency rounded = stcBgRound2(tax);
     const Currency rate = stcBgCur(TaxRateCol);
@@ -533,6 +571,39 @@ void TstcBaseGrid::RecalcActiveLine() {
         row->GetParams(cStcBgRoundedFrom).SetAsString(from);
         row->GetParams(cStcBgRoundedTo).SetAsString(stcBgRatesOf(DiscountRateCol, IncrementRateCol));
     }
+}
+
+void TstcBaseGrid::SetActiveTaxPrice(double vPrice, Currency vRates) {
+    stcBgSetNum(PriceCol, stcClasses::TaxExcludedPrice(vPrice, vRates));
+    stcBgKeepTaxPrice(ActiveGridRow(), vPrice, stcBgNum(PriceCol));
+}
+
+double TstcBaseGrid::ActiveTaxPrice() {
+    const double cell = stcBgNum(PriceCol);
+    double price = 0;
+    return stcBgKeptTaxPrice(ActiveGridRow(), cell, price) ? price : cell;
+}
+
+bool TstcBaseGrid::RecalcTaxPriceLine() {
+    TstcBaseBillMuniment* kind = GetMunItem();
+    if (kind == nullptr || !kind->TaxPrice() || PriceCol == nullptr || !DoUseTaxes()) return false;
+    const Currency rates = stcBgCur(TaxRateCol);
+    double price = 0;
+    if (rates == Currency() || !stcBgKeptTaxPrice(ActiveGridRow(), stcBgNum(PriceCol), price)) return false;
+    const bool roundTax = IsEInvoice() && RoundTax();
+    const stcClasses::TStcTaxPriceLine line = stcClasses::TaxPriceLine(
+        stcBgCur(QntCol), price, stcBgNum(DiscountRateCol), stcBgNum(IncrementRateCol), rates, roundTax);
+    // Each tax's part of what was taken out of the total.
+    (void)DoCalcActiveTaxes(line.Total, true, roundTax);
+    stcBgSetNum(PriceCol, line.Price);
+    stcBgKeepTaxPrice(ActiveGridRow(), price, stcBgNum(PriceCol));
+    stcBgSetNum(PreTotalCol, line.PreTotal.ToDouble());
+    stcBgSetNum(DiscountCol, line.Discount.ToDouble());
+    stcBgSetNum(IncrementCol, line.Increment.ToDouble());
+    stcBgSetNum(PreTaxCol, line.PreTax.ToDouble());
+    stcBgSetCur(TaxCol, line.Tax);
+    stcBgSetCur(TotalCol, line.Total);
+    return true;
 }
 
 bool TstcBaseGrid::LoadCostPrice() {

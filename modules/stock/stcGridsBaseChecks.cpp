@@ -163,6 +163,9 @@ void TstcBaseGrid::DoInitPostValidators() {
 TBtmBand& TstcBaseGrid::ActiveBand(TBtmBand& vBand) {
     vBand.Clear();
     ActiveToBand(vBand);
+    // A taxed line keeps its taxes' own rates: Fixup would otherwise work a
+    // missing rate back from the rounded tax and pre-tax amount.
+    if (vBand.TaxRate == 0 && vBand.Tax != Currency()) vBand.TaxRate = ActiveSumTaxRates().ToDouble();
     (void)vBand.Fixup(BtmDirection());
     return vBand;
 }

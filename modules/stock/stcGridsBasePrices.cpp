@@ -5,6 +5,7 @@
 // cell-change engine (stcGridsBaseCells.cpp).
 
 #include "modules/stock/stcGridsBase.h"
+#include "modules/stock/stcClassesMoney.h"
 #include "modules/stock/stcGridsBaseMath.h"
 
 #include "core/session/vqeSessions.h"
@@ -63,18 +64,29 @@ Currency TstcBaseGrid::UpdateActiveTaxRates(bool vConvertPrice) {
     }
     if (TaxRateCol != nullptr) TaxRateCol->SetAsCurrency(sum);
     TstcBaseBillMuniment* kind = GetMunItem();
+    // A price with its taxes is converted from the price kept on the row, so
+    // that a refresh of the rates never takes the taxes out twice.
     if (vConvertPrice && kind != nullptr && kind->TaxPrice() && PriceCol != nullptr && PriceCol->AsDouble() != 0 &&
         sum != Currency())
-        PriceCol->SetAsDouble(stcGrids::TaxExcludedPrice(PriceCol->AsDouble(), sum));
+        SetActiveTaxPrice(ActiveTaxPrice(), sum);
     return sum;
 }
 
-Currency TstcBaseGrid::DoCalcActiveTaxes(Currency vAmount, bool vIsTotal) {
+Currency TstcBaseGrid::DoCalcActiveTaxes(Currency vAmount, bool vIsTotal, bool vRoundTotal) {
     if (FMatClasses == nullptr) return Currency();
     const TMatData* data = ActiveMatData();
-    const TDataKeyArray taxes =
+    TDataKeyArray taxes =
         stccross::CalcTaxes(*FMatClasses, BtmDirection(), BtmRegion(), data != nullptr ? &data->Info : nullptr,
                             vAmount, vIsTotal);
+    if (vRoundTotal && !taxes.empty()) {
+        const Currency rounded = stcClasses::MoneyRound2(taxes[0].Value);
+        for (size_t id = taxes.size(); id-- > 1;)
+            if (taxes[id].Hit != 0) {
+                taxes[id].Value += rounded - taxes[0].Value;
+                taxes[0].Value = rounded;
+                break;
+            }
+    }
     const TMatClassesItem* item = data != nullptr ? FMatClasses->GetMatClasses(data->ClassID()) : nullptr;
     const TMatTaxesItems& list = FMatClasses->Taxes();
     for (Integer i = 0; i < static_cast<Integer>(list.Count()); ++i) {

@@ -318,9 +318,13 @@ std::unique_ptr<TZatcaInvoice> TZatcaEInvoice::DoGenerateEInvoice(const TDON_Obj
         allowances.push_back({"discount", vLine.TaxCode, vLine.TaxName, vLine.TaxExemption, vLine.TaxRate, vTotal});
     };
     const TDON_Array* items = ZeiArray(&vData, "items");
+    // What the books say the buyer owes: the document's "Due" where it
+    // states it, else its lines' totals less their shares of its discount.
+    Currency due;
     if (items != nullptr)
         for (const TDON_Value* element : *items) {
             ++number;
+            due += ZeiMoney(element, "Total").Abs() - ZeiMoney(element, "BilDiscount").Abs();
             // A bill's line states its tax: its net is what the bill taxed
             // (the total less that tax), and its share of the bill's discount
             // is a net amount the allowance takes with its tax.
@@ -363,6 +367,7 @@ std::unique_ptr<TZatcaInvoice> TZatcaEInvoice::DoGenerateEInvoice(const TDON_Obj
     for (const TEAllowance& allowance : allowances)
         invoice->AddAllowance(allowance.Reason, allowance.TaxCode, allowance.TaxName, allowance.TaxExemption,
                               allowance.TaxRate, allowance.Total);
+    invoice->SetDue(vData.FindItem("Due") != nullptr ? ZeiMoney(&vData, "Due").Abs() : due);
     return invoice;
 }
 

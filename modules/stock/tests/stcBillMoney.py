@@ -12,10 +12,12 @@ one line per stored figure, in the form the test's psql queries print them:
   vou N|account|cur debit - cur credit|debit - credit       (summed by account)
   whr element|warehouse|debit|credit
   vat N|bill|voucher|e-invoice                               (two decimals)
-  einv N|total|tax|tax amount|payable amount
+  einv N|total|tax|tax amount|payable amount|total with tax|payable rounding|QR total
   (an e-invoiced bill's stored e-invoice row, which states its document's
-  amount payable and VAT, then those of the document's XML, two decimals;
-  the payable amount is the total with VAT, no bill here rounding it)
+  amount payable and VAT, then those of the document's XML and its QR's
+  tag 4, two decimals; the amount payable is what the books say is due, the
+  bill's total less its own discount, and the payable rounding amount its
+  difference from the document's rounded total with VAT)
   note K.I|total|tax                 (a note's share of sold line I and the VAT it holds)
   nvou K|account|cur debit - cur credit                      (the note's voucher)
 
@@ -29,7 +31,10 @@ left) and each share holds its VAT: share - share x 100 / (100 + rates).
 
 Rules, as the system states them:
 - A double a user typed stands for its shortest decimal text; a price typed
-  with its taxes becomes the nearest double of price x 100 / (100 + rates).
+  with its taxes is the line's total: quantity x price less the discount,
+  the taxes taken out of it (total x rate / (100 + rates)), the pre-tax
+  amount what is left; the price stored is the pre-total without its taxes
+  over the quantity (the nearest double).
 - Every product of money is rounded once to four decimals, ties to even:
   pre-total = qnt x price, discount and increment = pre-total x rate / 100,
   each tax = taxable x rate / 100 (the last tax of a line takes what is left
@@ -78,6 +83,12 @@ def text4(value):
     return str(value if value != 0 else Decimal("0.0000"))
 
 
+def stored_double4(value):
+    """A double column as psql rounds it to four decimals: its fifteen
+    significant digits, halves away from zero."""
+    return str(Decimal("%.15g" % float(value)).quantize(FOUR, rounding=ROUND_HALF_UP))
+
+
 def percent(amount, rate):
     return r4(amount * rate / 100)
 
@@ -94,12 +105,55 @@ def taxes_of(base, rates):
     return total, parts
 
 
+def included(amount, rate, rates):
+    """The tax of rate percent in an amount with taxes of rates percent in all."""
+    return r4(amount * rate / (100 + rates))
+
+
+def included_taxes_of(total, rates, round_tax):
+    """Each tax taken out of a total, the last one taking what is left of their sum."""
+    sum_rates = sum(rate for _, rate in rates)
+    tax = included(total, sum_rates, sum_rates)
+    if round_tax:
+        tax = r2away(tax)
+    parts = []
+    rest = tax
+    for i, (t, rate) in enumerate(rates):
+        part = rest if i == len(rates) - 1 else included(total, rate, sum_rates)
+        rest -= part
+        parts.append((t, rate, part))
+    return tax, parts
+
+
+def tax_price_line(line, bill, rates, sum_rates):
+    """A line whose price has its taxes in it: its total is the quantity times
+    that price less the discount; the taxes are taken out of the total."""
+    gross = typed(line["price"])
+    qnt = Decimal(line["qnt"])
+    discount_rate = typed(line.get("discountRate"))
+    gross_pre_total = r4(qnt * gross)
+    total = gross_pre_total - percent(gross_pre_total, discount_rate)
+    tax, parts = included_taxes_of(total, rates, bill.get("roundTax"))
+    pre_tax = total - tax
+    pre_total = gross_pre_total - included(gross_pre_total, sum_rates, sum_rates)
+    discount, increment = pre_total - pre_tax, Decimal(0)
+    if discount < 0:
+        discount, increment = Decimal(0), -discount
+    price = of_double(float(pre_total / qnt)) if qnt != 0 else of_double(float(gross * 100 / (100 + sum_rates)))
+    return {
+        "qnt": qnt, "size": Decimal(line.get("size", "1")), "price": price, "pre_total": pre_total,
+        "discount": discount, "increment": increment, "pre_tax": pre_tax, "tax": tax, "parts": parts,
+        "rates": rates, "sum_rates": sum_rates, "material": line["material"],
+        "account": line.get("account"),
+    }
+
+
 def line_amounts(line, bill):
     rates = [(t, Decimal(r)) for t, r in line["taxes"]]
     sum_rates = sum(r for _, r in rates)
-    price = typed(line["price"])
     if bill.get("taxPrice") and sum_rates != 0:
-        price = of_double(float(price * 100 / (100 + sum_rates)))
+        return tax_price_line(line, bill, rates, sum_rates)
+    price = typed(line["price"])
     qnt = Decimal(line["qnt"])
     discount_rate = typed(line.get("discountRate"))
     increment_rate = Decimal(0)
@@ -196,7 +250,7 @@ def main():
             base = r4(l["qnt"] * l["size"])
             out.append("line %d.%d|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s" % (
                 n, i, text4(l["qnt"] * sign), text4(base if direction == 1 else 0), text4(base if direction == -1 else 0),
-                text4(l["price"]), text4(l["discount"] * sign), text4(l["increment"] * sign), text4(l["sum_rates"]),
+                stored_double4(l["price"]), text4(l["discount"] * sign), text4(l["increment"] * sign), text4(l["sum_rates"]),
                 text4(l["tax"] * sign), text4(l["total"] * sign), text4(r4(l["total"] * equ) * sign),
                 text4(l["share"])))
             for tax, rate, value in l["parts"]:
@@ -248,7 +302,12 @@ def main():
             line_extension = sum(r2even(l["pre_tax"]) for l in lines)
             exclusive = line_extension - sum(r2even(amount) for amount in allowances.values())
             inclusive = exclusive + r2even(e_tax)
-            out.append("einv %d|%s|%s|%s|%s" % (n, text4(inclusive), text4(r2even(e_tax)), r2even(e_tax), inclusive))
+            # What the books say the customer owes, to two decimals: the
+            # amount payable; its difference from the rounded total with VAT
+            # the payable rounding amount.
+            payable = r2even(rounded_total - discount)
+            out.append("einv %d|%s|%s|%s|%s|%s|%s|%s" % (n, text4(payable), text4(r2even(e_tax)), r2even(e_tax), payable,
+                                                       inclusive, payable - inclusive, payable))
     notes = [entry for entry in entries if entry.get("type") == "note"]
     for k, note in enumerate(notes, start=1):
         lines, total = computed[note["of"]]

@@ -31,6 +31,7 @@
 
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/engines/prmEnginesValidator.h"
+#include "framework/objects/prmClassesConnection.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/protocols/prmEInvoices.h"
@@ -165,6 +166,19 @@ TEST(stcBillMoney, QuotientsAreExactAndRoundedAsTheirRulesSay) {
 // e-invoiced with the tax rounding on.
 enum : Integer { bmTaxPrice = 44, bmRoundText = 45, bmRoundTax = 46 };
 enum : Integer { bmZeroRated = 13, bmAccRound = 531, bmAccZeroTax = 522 };
+// The kinds that correct a sale: its return, a debit and a credit note, each
+// on the sales and output-tax accounts; an e-invoiced sale whose prices are
+// typed with their tax and an e-invoiced return (its credit note).
+enum : Integer { bmReturn = 47, bmDebitNote = 48, bmCreditNote = 49, bmEInvTaxPrice = 50, bmEInvReturn = 51 };
+
+class TbmReturnGrid : public TstcSalesBackGrid {};
+
+bool bmIsTaxPrice(Integer vKind) {
+    return vKind == bmTaxPrice || vKind == bmEInvTaxPrice;
+}
+bool bmIsEInvoiced(Integer vKind) {
+    return vKind == bmRoundTax || vKind == bmEInvTaxPrice;
+}
 
 template <class TBase> class TbmBillFormOf : public TBase {
 public:
@@ -199,6 +213,7 @@ struct TbmBill {
     std::vector<TbmLine> Lines;
     const char* Equ = ""; // the dollar (code "USD") chosen and this rate typed; "" for the base currency
     Integer Warehouse = 101;
+    bool RoundTax = true; // the firm's e-invoice option while the bill is typed
 };
 
 class TstcBillMoneyTest : public stctest::TstcBgFirmTest {
@@ -260,6 +275,8 @@ public:
 
     // The bill typed into a new form of its kind and saved; its id, 0 when refused.
     Int64 Save(const TbmBill& vBill) {
+        Run(std::string("update \"Registry\" set \"RegValue\" = '{\"RoundTax\": ") + (vBill.RoundTax ? "true" : "false") +
+            "}' where \"RegGuid\" = 'System' and \"RegName\" = 'EInvoiceOptions'");
         return *vBill.Equ != 0 ? SaveOn<TbmCurrencyBillForm>(vBill) : SaveOn<TbmBillForm>(vBill);
     }
     template <class TForm> Int64 SaveOn(const TbmBill& vBill) {
@@ -310,9 +327,9 @@ public:
             json << (b ? "," : "") << "{\"direction\": " << direction << ", \"account\": " << Party(bill.Kind)
                  << ", \"equ\": \"" << (*bill.Equ != 0 ? bill.Equ : "1") << "\""
                  << ", \"discount\": \"" << (*bill.Discount != 0 ? bill.Discount : "0") << "\""
-                 << ", \"taxPrice\": " << (bill.Kind == bmTaxPrice ? "true" : "false")
-                 << ", \"roundTax\": " << (bill.Kind == bmRoundTax ? "true" : "false")
-                 << ", \"einvoiced\": " << (bill.Kind == bmRoundTax ? "true" : "false")
+                 << ", \"taxPrice\": " << (bmIsTaxPrice(bill.Kind) ? "true" : "false")
+                 << ", \"roundTax\": " << (bmIsEInvoiced(bill.Kind) && bill.RoundTax ? "true" : "false")
+                 << ", \"einvoiced\": " << (bmIsEInvoiced(bill.Kind) ? "true" : "false")
                  << ", \"roundText\": \"" << (bill.Kind == bmRoundText ? "0.25" : "") << "\""
                  << ", \"accRound\": " << bmAccRound << ", \"accDiscount\": 530"
                  << ", \"taxAccounts\": {\"8\": 520, \"9\": 521, \"10\": 522}, \"lines\": [";
@@ -334,6 +351,51 @@ public:
         return json.str();
     }
 
+    // The quantities vQnts (by sold line, "" for none) typed into the return
+    // grid of kind vKind over the sold bill vSale and written as a return
+    // bill; its id.
+    // With vAlteration its alteration is stored too, as the return screen
+    // stores it, so that a later return knows what this one took.
+    Int64 Return(Int64 vSale, const std::vector<const char*>& vQnts, Integer vKind = bmReturn,
+                 Int64 vAlteration = 0) {
+        std::unique_ptr<TbmReturnGrid> grid = rtl::New<TbmReturnGrid>();
+        TCurrencyInfo currency;
+        currency.ID = 1;
+        currency.Name = "ريال";
+        currency.Equ = 1;
+        grid->SetFCurInfo(currency);
+        grid->SetBilWarehouse(101);
+        grid->SetBilDate(stctest::WriterDay(6));
+        grid->SetMuniment(vKind);
+        std::shared_ptr<IMiscParams> read = prmClasses::MakeParams();
+        read->AddValue("BaltData", TValue::From(std::string()));
+        Transaction().Start();
+        grid->ReadGrid(vSale, read);
+        Transaction().Commit();
+        for (size_t row = 0; row < vQnts.size(); ++row)
+            if (*vQnts[row] != 0) Type(*grid, grid->BakQntCol, static_cast<Integer>(row), vQnts[row]);
+        std::shared_ptr<IMiscParams> header = prmClasses::MakeParams();
+        header->AddValue("BilDate", TValue::From(stctest::WriterDay(6)));
+        header->AddValue("CurID", TValue::From(Integer{1}));
+        header->AddValue("CurEqu", TValue::From(1.0));
+        header->AddValue("BilAccount", TValue::From(Integer{501}));
+        header->AddValue("BilWarehouse", TValue::From(Integer{101}));
+        Transaction().Start();
+        Int64 id = 0;
+        try {
+            id = grid->WriteBill(0, 0, header);
+        } catch (...) {
+            Transaction().Rollback();
+            throw;
+        }
+        Transaction().Commit();
+        if (vAlteration != 0)
+            Run("insert into \"BilAlters\" (\"BaltID\", \"BaltMuniment\", \"BaltDate\", \"BaltAccount\", "
+                "\"BaltRefID\", \"BaltData\") values (" +
+                std::to_string(vAlteration) + ", " + std::to_string(vKind) + ", current_date, 501, " +
+                std::to_string(vSale) + ", " + prmSQL::SQLStr(grid->DataAsJsonStr(stctest::bgSale, vSale)).str() + ")");
+        return id;
+    }
     std::string Psql(const std::string& vSQL) {
         int status = 0;
         const std::string out =
@@ -384,8 +446,8 @@ public:
         Portal.reset();
     }
     // The bill sent as its kind's e-invoice, as the e-invoices screen sends it.
-    bool Send(Int64 vBill) {
-        auto* driver = dynamic_cast<TZatcaEInvoice*>(Kind(bmRoundTax)->EInvoice());
+    bool Send(Int64 vBill, Integer vKind = bmRoundTax) {
+        auto* driver = dynamic_cast<TZatcaEInvoice*>(Kind(vKind)->EInvoice());
         return driver != nullptr && driver->CreateEInvoice(vBill);
     }
     std::unique_ptr<stctest::TZatcaPortal> Portal;
@@ -440,6 +502,41 @@ template <class TTest> std::string bmStoredFigures(TTest& vTest) {
     return stored;
 }
 
+// The e-invoice rows the sent bills stored (their amount payable and VAT),
+// their documents' VAT, amount payable, total with VAT and payable rounding
+// as the XML states them, and the total of their QR (tag 4), in the script's
+// "einv" lines.
+template <class TTest> std::string bmEInvoiceFigures(TTest& vTest, const kvtest::TempDir& vPortalDir) {
+    std::string stored;
+    const std::string rows = vTest.Psql(std::string(cBmBills) +
+                                        "select n, \"EinvRefTotal\", \"EinvRefTax\" from "
+                                        "\"EInvoices\" e join b on b.\"BilID\" = e.\"EinvRefID\" and b.\"BilMuniment\" = "
+                                        "e.\"EinvRefMuniment\" order by n");
+    std::istringstream sent(rows);
+    for (std::string row; std::getline(sent, row);) {
+        if (row.empty()) continue;
+        const std::string n = row.substr(0, row.find('|'));
+        const auto column = [&](const char* vColumn) {
+            std::string text = vTest.Psql(std::string(cBmBills) + "select " + vColumn + " from \"EInvoices\" e join b on "
+                                          "b.\"BilID\" = e.\"EinvRefID\" and b.\"BilMuniment\" = e.\"EinvRefMuniment\" "
+                                          "where n = " + n);
+            while (!text.empty() && text.back() == '\n')
+                text.pop_back();
+            return text;
+        };
+        const std::string invoice = column("\"EinvInvoice\"");
+        const auto xpath = [&](const char* vExpression) { return stctest::ZatcaXPath(vPortalDir, invoice, vExpression); };
+        std::string qrTotal = "no tag 4";
+        for (const auto& [tag, value] : prmClasses::prmReadTLV(column("\"EinvBarcode\"")))
+            if (tag == 4) qrTotal = value;
+        stored += "einv " + row + "|" + xpath("/*/cac:TaxTotal[cac:TaxSubtotal]/cbc:TaxAmount") + "|" +
+                  xpath("/*/cac:LegalMonetaryTotal/cbc:PayableAmount") + "|" +
+                  xpath("/*/cac:LegalMonetaryTotal/cbc:TaxInclusiveAmount") + "|" +
+                  xpath("/*/cac:LegalMonetaryTotal/cbc:PayableRoundingAmount") + "|" + qrTotal + "\n";
+    }
+    return stored;
+}
+
 TEST_F(TstcBillMoneySentTest, EveryStoredFigureOfATableOfBillsIsTheExactDecimalsOneAndTheVATIsOneFigure) {
     const std::vector<TbmBill> bills = {
         {"a tie the double breaks the wrong way", stctest::bgSale, "", {{5, 50, "1", "1", "7.333"}, {3, 50, "1", "3", "10"}}},
@@ -476,24 +573,7 @@ TEST_F(TstcBillMoneySentTest, EveryStoredFigureOfATableOfBillsIsTheExactDecimals
         kvtest::RunTool({"python3", kvtest::SourcePath("tests/stcBillMoney.py")}, ScriptInput(bills), status);
     ASSERT_EQ(status, 0) << expected;
 
-    std::string stored = bmStoredFigures(*this);
-    // The e-invoice rows the sent bills stored, their documents' totals as
-    // the XML states them.
-    const std::string rows = Psql(std::string(cBmBills) +
-                                  "select n, \"EinvRefTotal\", \"EinvRefTax\" from "
-                                  "\"EInvoices\" e join b on b.\"BilID\" = e.\"EinvRefID\" and b.\"BilMuniment\" = "
-                                  "e.\"EinvRefMuniment\" order by n");
-    std::istringstream sent(rows);
-    for (std::string row; std::getline(sent, row);) {
-        if (row.empty()) continue;
-        const std::string n = row.substr(0, row.find('|'));
-        const std::string invoice = Psql(std::string(cBmBills) + "select \"EinvInvoice\" from \"EInvoices\" e join b on "
-                                         "b.\"BilID\" = e.\"EinvRefID\" where n = " + n);
-        const auto xpath = [&](const char* vExpression) { return stctest::ZatcaXPath(Portal->Dir, invoice, vExpression); };
-        stored += "einv " + row + "|" +
-                  xpath("/*/cac:TaxTotal[cac:TaxSubtotal]/cbc:TaxAmount") + "|" +
-                  xpath("/*/cac:LegalMonetaryTotal/cbc:PayableAmount") + "\n";
-    }
+    std::string stored = bmStoredFigures(*this) + bmEInvoiceFigures(*this, Portal->Dir);
     // The VAT of the bill, of its voucher's tax accounts and of its e-invoice.
     for (size_t b = 0; b < bills.size(); ++b) {
         const std::string id = std::to_string(ids[b]);
@@ -514,6 +594,167 @@ TEST_F(TstcBillMoneySentTest, EveryStoredFigureOfATableOfBillsIsTheExactDecimals
         stored += "vat " + std::to_string(b + 1) + "|" + trimmed(bill) + "|" + trimmed(voucher) + "|" + einvoice + "\n";
     }
     EXPECT_EQ(bmSorted(stored), bmSorted(expected));
+}
+
+// A price with its tax in it is the line's total: for every price from 0.01
+// to 100.00 at 5 % and 15 %, one and three of it, with the tax rounding of
+// e-invoiced bills on and off, the line as the writer stores it (quantity x
+// the price left without the tax, less the discount, plus the tax) totals
+// the quantity times the price typed exactly, and its tax is the one in
+// that total.
+TEST(stcBillMoney, APriceWithItsTaxInItIsTheLinesTotalToTheLastDecimal) {
+    int failures = 0;
+    for (const Currency rate : {Currency(5), Currency(15)})
+        for (const char* qnt : {"1", "3"})
+            for (const bool roundTax : {false, true})
+                for (int cents = 1; cents <= 10000 && failures < 5; ++cents) {
+                    const double price = cents / 100.0;
+                    const Currency quantity = stctest::WriterMoney(qnt);
+                    const stcClasses::TStcTaxPriceLine line =
+                        stcClasses::TaxPriceLine(quantity, price, 0, 0, rate, roundTax);
+                    TBtmBand band;
+                    band.Qnt = quantity;
+                    band.Price = line.Price;
+                    band.Discount = line.Discount.ToDouble();
+                    band.Increment = line.Increment.ToDouble();
+                    band.Tax = line.Tax;
+                    const Currency typed = Currency::FromRaw(cents * 100) * quantity;
+                    Currency tax = stcClasses::IncludedPercent(typed, rate, rate);
+                    if (roundTax) tax = stcClasses::MoneyRound2(tax);
+                    const bool right = band.CurTotal() == typed && line.Total == typed && line.Tax == tax &&
+                                       band.PreTax() == typed - tax && line.PreTax == typed - tax;
+                    EXPECT_TRUE(right) << qnt << " x " << rtl::CurrToStr(Currency::FromRaw(cents * 100)) << " at "
+                                       << rtl::CurrToStr(rate) << " %" << (roundTax ? ", tax rounded" : "")
+                                       << ": stored total " << rtl::CurrToStr(band.CurTotal()) << ", tax "
+                                       << rtl::CurrToStr(line.Tax) << ", pre-tax " << rtl::CurrToStr(band.PreTax());
+                    failures += right ? 0 : 1;
+                }
+    // 1.03 at 15 %: 0.1343 of tax in it, 0.8957 without; with a discount of
+    // 10 % the total is 0.9270 and the discount without its tax 0.0896.
+    const stcClasses::TStcTaxPriceLine line = stcClasses::TaxPriceLine(Currency(1), 1.03, 10, 0, Currency(15), false);
+    EXPECT_EQ(rtl::CurrToStr(line.Total), rtl::CurrToStr(stctest::WriterMoney("0.927")));
+    EXPECT_EQ(rtl::CurrToStr(line.Tax), rtl::CurrToStr(stctest::WriterMoney("0.1209")));
+    EXPECT_EQ(rtl::CurrToStr(line.PreTotal), rtl::CurrToStr(stctest::WriterMoney("0.8957")));
+    EXPECT_EQ(rtl::CurrToStr(line.Discount), rtl::CurrToStr(stctest::WriterMoney("0.0896")));
+}
+
+// The e-invoiced kinds beside the fixture's: a sale whose prices are typed
+// with their tax, and the sale's return (its credit note).
+class TstcBillMoneyEInvoiceTest : public TstcBillMoneySentTest {
+public:
+    void BeforeLogIn() override {
+        TstcBillMoneySentTest::BeforeLogIn();
+        AddKind<TSaleBillMuniment>(bmEInvTaxPrice, "مبيعات إلكترونية بالضريبة", "SaleBill", [](TSaleBillMuniment& vKind) {
+            vKind.SetAccTax(520);
+            vKind.SetTaxPrice(true);
+        });
+        AddKind<TSaleBackBillMuniment>(bmEInvReturn, "مرتجع مبيعات إلكترونية", "SaleBackBill",
+                                       [](TSaleBackBillMuniment& vKind) {
+                                           vKind.SetAccTax(520);
+                                           vKind.SetAccMaterial(510);
+                                       });
+    }
+    void SetUp() override {
+        TstcBillMoneySentTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const Integer kind : {bmEInvTaxPrice, bmEInvReturn}) {
+            Kind(kind)->GetOptions()->SetAsString("EnvgUUID", "agent-1");
+            Kind(kind)->GetOptions()->SetAsString("EnvgGuid", "ZatcaEInvoice");
+        }
+    }
+};
+
+// Every e-invoiced bill and credit note states as its amount payable what
+// the books say the customer owes (the bill's total less its own discount,
+// to two decimals), in its document, its QR (tag 4) and its stored row,
+// the difference from its rounded total with VAT as the payable rounding
+// amount: a table of small prices with and without their VAT, the tax
+// rounding on and off, header discounts, a dollar bill and a sale returned
+// in part, each against stcBillMoney.py's exact decimals; the lines of
+// prices with their VAT total what was typed.
+TEST_F(TstcBillMoneyEInvoiceTest, EveryEInvoicesAmountPayableIsTheBooksAmountDue) {
+    // Materials on two lines of a bill: the user lets the warning pass.
+    Messages->Answer = ModalResultOf(mcIgnore);
+    const std::vector<TbmLine> small = {{3, 50, "1", "5", "0.07"},  {4, 50, "1", "3", "0.33"}, {5, 50, "1", "7", "1.13"},
+                                        {3, 50, "1", "1", "0.01"},  {4, 50, "1", "2", "0.99"}, {5, 50, "1", "1", "1.03"},
+                                        {3, 50, "1", "1", "1.04"},  {4, 50, "1", "9", "0.11"}, {5, 50, "1", "4", "2.345"},
+                                        {bmZeroRated, 50, "1", "2", "0.45"}};
+    std::vector<TbmBill> bills = {
+        {"small prices, the tax rounded", bmRoundTax, "", small},
+        {"small prices, the tax not rounded", bmRoundTax, "", small, "", 101, false},
+        {"small prices with their VAT, the tax rounded", bmEInvTaxPrice, "", small},
+        {"small prices with their VAT, the tax not rounded", bmEInvTaxPrice, "", small, "", 101, false},
+        {"a header discount, the tax rounded", bmRoundTax, "0.37",
+         {{5, 50, "1", "3", "2.345"}, {4, 50, "1", "2", "10.99"}, {3, 50, "1", "1", "0.07"}}},
+        {"prices with their VAT and a header discount", bmEInvTaxPrice, "1.5",
+         {{5, 50, "1", "3", "11.5"}, {4, 50, "1", "1", "9.99"}, {3, 50, "1", "7", "1.03"}}, "", 101, false},
+        {"a dollar bill at 3.7480 with a header discount", bmRoundTax, "1.25",
+         {{3, 50, "1", "3", "19.99"}, {4, 50, "1", "7", "0.0125"}, {5, 50, "1", "1", "7.333"}}, "3.7480"},
+        {"a line discount, the tax not rounded", bmRoundTax, "", {{3, 50, "1", "7", "1.13", "2.5"}, {4, 50, "1", "1", "0.05"}},
+         "", 101, false},
+        {"sold, then returned in part", bmRoundTax, "", {{3, 50, "1", "3", "19.99"}, {4, 50, "1", "2", "0.07"}}, "", 101,
+         false},
+    };
+    std::vector<Int64> ids;
+    for (const TbmBill& bill : bills) {
+        SCOPED_TRACE(bill.Name);
+        ids.push_back(Save(bill));
+        ASSERT_NE(ids.back(), 0);
+        ASSERT_TRUE(Send(ids.back(), bill.Kind));
+    }
+    const Int64 returned = Return(ids.back(), {"1", "1"}, bmEInvReturn);
+    ASSERT_NE(returned, 0);
+    ASSERT_TRUE(Send(returned, bmEInvReturn));
+
+    // The return as the script reads it: the sold lines at the returned
+    // quantities, coming in, e-invoiced as a credit note.
+    std::string input = ScriptInput(bills);
+    input.pop_back();
+    input += R"(, {"direction": 1, "account": 501, "equ": "1", "discount": "0", "taxPrice": false,
+                   "roundTax": false, "einvoiced": true, "roundText": "", "accRound": 531, "accDiscount": 530,
+                   "taxAccounts": {"8": 520}, "lines": [
+                   {"material": 3, "size": "1", "qnt": "1", "price": "19.99", "discountRate": "",
+                    "taxes": [[8, "15"]], "account": 510},
+                   {"material": 4, "size": "1", "qnt": "1", "price": "0.07", "discountRate": "",
+                    "taxes": [[8, "15"]], "account": 510}]}])";
+    int status = 0;
+    const std::string script = kvtest::RunTool({"python3", kvtest::SourcePath("tests/stcBillMoney.py")}, input, status);
+    ASSERT_EQ(status, 0) << script;
+    std::string expected;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with("vat ")) expected += line + "\n";
+    EXPECT_EQ(bmSorted(bmStoredFigures(*this) + bmEInvoiceFigures(*this, Portal->Dir)), bmSorted(expected));
+
+    // The bills of prices with their VAT total what was typed.
+    for (size_t b = 0; b < bills.size(); ++b) {
+        if (!bmIsTaxPrice(bills[b].Kind) || *bills[b].Discount != 0) continue;
+        SCOPED_TRACE(bills[b].Name);
+        Currency typed;
+        for (const TbmLine& line : bills[b].Lines)
+            typed += stcClasses::MoneyProduct(stctest::WriterMoney(line.Qnt), std::stod(line.Price));
+        EXPECT_EQ(Psql("select round(\"BilCurCredit\", 4) from \"Bills\" where \"BilID\" = " + std::to_string(ids[b])),
+                  rtl::FormatCurr("0.0000", typed) + "\n");
+    }
+    // Each document: the amount payable is its total with VAT plus its
+    // payable rounding, and its QR's total.
+    const std::string documents = bmEInvoiceFigures(*this, Portal->Dir);
+    std::istringstream rows(documents);
+    int count = 0;
+    for (std::string row; std::getline(rows, row); ++count) {
+        std::vector<std::string> cells;
+        for (size_t from = 0, bar; from <= row.size(); from = bar + 1) {
+            bar = row.find('|', from);
+            if (bar == std::string::npos) bar = row.size();
+            cells.push_back(row.substr(from, bar - from));
+        }
+        ASSERT_EQ(cells.size(), 8u) << row;
+        EXPECT_EQ(stctest::WriterMoney(cells[5].c_str()) + stctest::WriterMoney(cells[6].c_str()),
+                  stctest::WriterMoney(cells[4].c_str()))
+            << row;
+        EXPECT_EQ(cells[4], cells[7]) << row;
+    }
+    EXPECT_EQ(count, static_cast<int>(bills.size()) + 1);
 }
 
 // The bill writer itself, as the form's save drives it, stores a dollar bill
@@ -595,12 +836,6 @@ TEST_F(TstcBillMoneyTest, ADollarBillStoresItsBaseAmountsAtItsRateExactly) {
 
 // ---------------------------------------------------------------- returns and notes
 
-// The kinds that correct a sale: its return, a debit and a credit note, each
-// on the sales and output-tax accounts.
-enum : Integer { bmReturn = 47, bmDebitNote = 48, bmCreditNote = 49 };
-
-class TbmReturnGrid : public TstcSalesBackGrid {};
-
 class TstcBillMoneyReturnsTest : public TstcBillMoneyTest {
 public:
     void BeforeLogIn() override {
@@ -618,42 +853,6 @@ public:
                                              vKind.SetAccTax(520);
                                              vKind.SetAccMaterial(510);
                                          });
-    }
-    // The quantities vQnts (by sold line, "" for none) typed into the return
-    // grid over the sold bill vSale and written as a return bill; its id.
-    Int64 Return(Int64 vSale, const std::vector<const char*>& vQnts) {
-        std::unique_ptr<TbmReturnGrid> grid = rtl::New<TbmReturnGrid>();
-        TCurrencyInfo currency;
-        currency.ID = 1;
-        currency.Name = "ريال";
-        currency.Equ = 1;
-        grid->SetFCurInfo(currency);
-        grid->SetBilWarehouse(101);
-        grid->SetBilDate(stctest::WriterDay(6));
-        grid->SetMuniment(bmReturn);
-        std::shared_ptr<IMiscParams> read = prmClasses::MakeParams();
-        read->AddValue("BaltData", TValue::From(std::string()));
-        Transaction().Start();
-        grid->ReadGrid(vSale, read);
-        Transaction().Commit();
-        for (size_t row = 0; row < vQnts.size(); ++row)
-            if (*vQnts[row] != 0) Type(*grid, grid->BakQntCol, static_cast<Integer>(row), vQnts[row]);
-        std::shared_ptr<IMiscParams> header = prmClasses::MakeParams();
-        header->AddValue("BilDate", TValue::From(stctest::WriterDay(6)));
-        header->AddValue("CurID", TValue::From(Integer{1}));
-        header->AddValue("CurEqu", TValue::From(1.0));
-        header->AddValue("BilAccount", TValue::From(Integer{501}));
-        header->AddValue("BilWarehouse", TValue::From(Integer{101}));
-        Transaction().Start();
-        Int64 id = 0;
-        try {
-            id = grid->WriteBill(0, 0, header);
-        } catch (...) {
-            Transaction().Rollback();
-            throw;
-        }
-        Transaction().Commit();
-        return id;
     }
     // A note of kind vKind for vValue on the sale vSale; its alteration's id.
     Int64 Note(Integer vKind, Int64 vSale, const char* vValue) {
@@ -737,6 +936,34 @@ TEST_F(TstcBillMoneyReturnsTest, ASaleReturnedInPartAndItsNotesStateEachFigureAs
                    "join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = " +
                    std::to_string(bmReturn) + " and v.\"VouRefID\" = " + std::to_string(returned) +
                    " and \"ItmAccount\" = 520"));
+}
+
+// A sold line of three, its bill under a header discount, returned one by
+// one in three returns: the three refund exactly the line's net (its total
+// less its share of the bill's discount), their taxes its tax, and the
+// customer's account gets back that net.
+TEST_F(TstcBillMoneyReturnsTest, ALineOfThreeReturnedOneByOneRefundsItsNetToTheLastDecimal) {
+    const TbmBill sale = {"sold", stctest::bgSale, "0.05", {{3, 50, "1", "3", "19.99"}, {4, 50, "1", "1", "10"}}};
+    const Int64 sold = Save(sale);
+    ASSERT_NE(sold, 0);
+    std::vector<Int64> returns;
+    for (int i = 0; i < 3; ++i) {
+        returns.push_back(Return(sold, {"1", ""}, bmReturn, 900 + i));
+        ASSERT_NE(returns.back(), 0) << "return " << i + 1;
+    }
+    const std::string ids = std::to_string(returns[0]) + ", " + std::to_string(returns[1]) + ", " +
+                            std::to_string(returns[2]);
+    EXPECT_EQ(Psql("select concat_ws('|', round(abs(\"BtmCurTotal\") - abs(coalesce(\"BtmBilDiscount\", 0)), 4), "
+                   "round(abs(\"BtmTax\"), 4)) from \"BilItems\" where \"BtmMaster\" = " + std::to_string(sold) +
+                   " and \"BtmNumber\" = 0"),
+              Psql("select concat_ws('|', round(sum(abs(\"BtmCurTotal\")), 4), round(sum(abs(\"BtmTax\")), 4)) from "
+                   "\"BilItems\" where \"BtmMaster\" in (" + ids + ")"));
+    EXPECT_EQ(Psql("select round(abs(\"BtmCurTotal\") - abs(coalesce(\"BtmBilDiscount\", 0)), 4) from \"BilItems\" "
+                   "where \"BtmMaster\" = " + std::to_string(sold) + " and \"BtmNumber\" = 0"),
+              Psql("select round(sum(coalesce(\"ItmCurCredit\", 0) - coalesce(\"ItmCurDebit\", 0)), 4) from "
+                   "\"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = " +
+                   std::to_string(bmReturn) + " and v.\"VouRefID\" in (" + ids + ") and \"ItmAccount\" = 501"))
+        << "the customer's account gets back the line's net";
 }
 
 // ---------------------------------------------------------------- costing

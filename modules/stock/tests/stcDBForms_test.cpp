@@ -231,8 +231,9 @@ public:
 };
 
 // The firm's e-invoice options round each line's tax to hundredths: the
-// 3 x 10.00 line's 3.913 becomes 3.91 through its discount, so the bill
-// carries VAT 33.91 and 259.9767 in all, in the header, the lines and the voucher.
+// 3 x 10.00 line (its prices have the tax in them) keeps the 30.00 typed
+// and takes 3.91 of tax out of it where 3.913 was in it, so the bill carries
+// VAT 33.91 and 260.00 in all, in the header, the lines and the voucher.
 TEST_F(TstcDBFormsTest, AnEInvoicedKindWithRoundTaxStoresTheRoundedTax) {
     stcClasses::RegisterEInvoiceDriver<TbfEInvoiceDriver>();
     struct TUnregister {
@@ -253,25 +254,25 @@ TEST_F(TstcDBFormsTest, AnEInvoicedKindWithRoundTaxStoresTheRoundedTax) {
         Pick(*form->Grid, form->Grid->UnityCol, row, 50, "Piece");
     form->Grid->SetActiveRow(1);
     EXPECT_EQ(form->Grid->TaxCol->AsCurrency(), stctest::WriterMoney("3.91"));
-    EXPECT_EQ(form->Grid->TotalCol->AsCurrency(), stctest::WriterMoney("29.9767"));
+    EXPECT_EQ(form->Grid->TotalCol->AsCurrency(), stctest::WriterMoney("30"));
     ASSERT_TRUE(form->Grid->IsEInvoice());
     EXPECT_EQ(form->ItemsTax(), stctest::WriterMoney("33.91"));
-    // The rounding is a line discount, and these materials allow none: the
-    // administrator is warned and goes on.
+    // Should the rounding show as a line discount on these materials, which
+    // allow none, the administrator is warned and goes on.
     Messages->Answer = mrIgnore;
     const Int64 bill = Post(*form);
     ASSERT_NE(bill, 0) << Joined(Messages->Shown);
     const std::string id = std::to_string(bill);
     EXPECT_EQ(Sql("select concat_ws(' ', \"BilCurCredit\", \"BilCount\") from \"Bills\" where \"BilID\" = " + id),
-              "259.9767 2");
+              "260.0000 2");
     EXPECT_EQ(Sql("select concat_ws(' ', sum(\"BtmTax\"), sum(\"BtmCurTotal\")) from \"BilItems\" where "
                   "\"BtmMaster\" = " + id),
-              "-33.9100 -259.9767");
+              "-33.9100 -260.0000");
     EXPECT_EQ(Sql("select string_agg(concat(i.\"ItmAccount\", case when i.\"ItmCurDebit\" <> 0 then '+' || "
                   "trim_scale(i.\"ItmCurDebit\") else '-' || trim_scale(i.\"ItmCurCredit\") end), ' ' order by "
                   "i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\") from \"VouItems\" i join \"Vouchers\" v "
                   "on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = 41 and v.\"VouRefID\" = " + id),
-              "501+33.91 501+226.0667 510-226.0667 520-33.91");
+              "501+33.91 501+226.09 510-226.09 520-33.91");
 }
 
 TEST_F(TstcDBFormsTest, ARefusedVoucherLeavesNothingAndTheFormInItsEntries) {

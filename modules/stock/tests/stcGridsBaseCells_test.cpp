@@ -333,13 +333,16 @@ TEST_F(TstcBgCellsTest, ATaxIncludedKindTakesTheTaxOutOfATypedPrice) {
     EXPECT_EQ(bgcText(grid->TotalCol->AsCurrency()), "115");
 }
 
+// A price with its tax in it keeps the line's total to what was typed: the
+// e-invoice rounding takes the tax rounded to hundredths out of that total
+// instead of moving the total through a discount.
 TEST_F(TstcBgCellsTest, AnEInvoicedKindRoundsTheTaxToHundredthsThroughTheDiscount) {
     struct {
         bool EInvoice;
         const char* Tax;
         const char* DiscountRate;
         const char* Total;
-    } cases[] = {{false, "3.913", "0", "30"}, {true, "3.91", "0.0778", "29.9767"}};
+    } cases[] = {{false, "3.913", "0", "30"}, {true, "3.91", "0", "30"}};
     stcClasses::RegisterEInvoiceDriver<TstcBgEInvoiceDriver>();
     TEinvOptions options;
     options.RoundTax = true;
@@ -370,7 +373,8 @@ TEST_F(TstcBgCellsTest, AnEInvoicedKindRoundsTheTaxToHundredthsThroughTheDiscoun
 
 // The rounding follows every later change of the line: a unit picked before
 // the quantity, a new price, a new quantity; a discount typed on the line
-// stays the line's own under the rounding.
+// stays the line's own under the rounding. The prices have the tax in them:
+// the total is what was typed, the tax rounded to hundredths taken out of it.
 TEST_F(TstcBgCellsTest, TheTaxRoundingFollowsEachChangeOfQuantityUnitAndPrice) {
     stcClasses::RegisterEInvoiceDriver<TstcBgEInvoiceDriver>();
     TEinvOptions options;
@@ -393,19 +397,19 @@ TEST_F(TstcBgCellsTest, TheTaxRoundingFollowsEachChangeOfQuantityUnitAndPrice) {
              Pick(*grid, grid->BtmElementCol, 0, 3);
              Pick(*grid, grid->UnityCol, 0, 50, "Piece");
          },
-         "1.3", "9.9667"},
-        // 3 x 8.6957 = 26.0871, tax 3.9131: 3.91 on 26.0667.
-        {"quantity 3 after the unit", [&] { Type(*grid, grid->QntCol, 0, "3"); }, "3.91", "29.9767"},
-        // 3 x 17.3913 = 52.1739, tax 7.8261: 7.83 on 52.2.
-        {"price 20 with its tax", [&] { Type(*grid, grid->PriceCol, 0, "20"); }, "7.83", "60.03"},
-        // 2 x 17.3913 = 34.7826, tax 5.2174: 5.22 on 34.8.
-        {"quantity 2", [&] { Type(*grid, grid->QntCol, 0, "2"); }, "5.22", "40.02"},
-        // 10 % off 34.7826 = 31.3043, tax 4.6957: 4.70 on 31.3333.
-        {"10 % off typed", [&] { Type(*grid, grid->DiscountRateCol, 0, "10"); }, "4.7", "36.0333"},
-        // 10 % off 52.1739 = 46.9565, tax 7.0435: 7.04 on 46.9333.
-        {"quantity 3 keeps the 10 %", [&] { Type(*grid, grid->QntCol, 0, "3"); }, "7.04", "53.9733"},
+         "1.3", "10"},
+        // 3 x 10.00 = 30.00 with 3.913 of tax in it: 3.91 taken out.
+        {"quantity 3 after the unit", [&] { Type(*grid, grid->QntCol, 0, "3"); }, "3.91", "30"},
+        // 3 x 20.00 = 60.00, tax 7.8261 in it: 7.83.
+        {"price 20 with its tax", [&] { Type(*grid, grid->PriceCol, 0, "20"); }, "7.83", "60"},
+        // 2 x 20.00 = 40.00, tax 5.2174 in it: 5.22.
+        {"quantity 2", [&] { Type(*grid, grid->QntCol, 0, "2"); }, "5.22", "40"},
+        // 10 % off 40.00 = 36.00, tax 4.6957 in it: 4.70.
+        {"10 % off typed", [&] { Type(*grid, grid->DiscountRateCol, 0, "10"); }, "4.7", "36"},
+        // 10 % off 60.00 = 54.00, tax 7.0435 in it: 7.04.
+        {"quantity 3 keeps the 10 %", [&] { Type(*grid, grid->QntCol, 0, "3"); }, "7.04", "54"},
         // The unit's list price and no discount again, as a new unit gives.
-        {"the unit again", [&] { Pick(*grid, grid->UnityCol, 0, 50, "Piece"); }, "3.91", "29.9767"},
+        {"the unit again", [&] { Pick(*grid, grid->UnityCol, 0, 50, "Piece"); }, "3.91", "30"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.Step);
@@ -413,7 +417,8 @@ TEST_F(TstcBgCellsTest, TheTaxRoundingFollowsEachChangeOfQuantityUnitAndPrice) {
         grid->SetActiveRow(0);
         EXPECT_EQ(bgcText(grid->TaxCol->AsCurrency()), step.Tax);
         EXPECT_EQ(bgcText(grid->TotalCol->AsCurrency()), step.Total);
-        EXPECT_EQ(bgcNum(grid->PreTaxCol->AsDouble() * 15 / 100), step.Tax) << "the tax is the pre-tax's";
+        EXPECT_EQ(bgcText(grid->TotalCol->AsCurrency() - Currency::FromDouble(grid->PreTaxCol->AsDouble())), step.Tax)
+            << "the tax and the pre-tax amount add up to the total";
     }
     stcClasses::UnregisterEInvoiceDriver("stcBgEInvoiceDriver");
 }
