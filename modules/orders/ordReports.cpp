@@ -11,6 +11,7 @@
 #include "modules/stock/reports/stcReportsRows.h"
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/stcClassesBalances.h"
+#include "modules/stock/stcClassesMoney.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesBalances.h"
@@ -390,7 +391,12 @@ std::string TrepOrders::OrdQRText() {
     // The order's tax: its lines' taxes where the statement reads them, else
     // the order's stored tax total.
     const TkvcField* lines = Field("OtxdValue");
-    const Currency tax = lines != nullptr ? kvFields::ReadAsCurrency(lines) : MoneyOf("OdnfTaxValue");
+    const Currency curTax = lines != nullptr ? kvFields::ReadAsCurrency(lines) : MoneyOf("OdnfTaxValue");
+    // Both amounts in the base currency, as the total is: the tax, kept in
+    // the order's currency, at the order's rate (0 taken as 1).
+    const TkvcField* equField = Field("OrdEqu");
+    const double equ = equField != nullptr && !equField->GetIsNull() ? kvFields::ReadAsDouble(equField) : 1.0;
+    const Currency tax = stcClasses::MoneyProduct(curTax, equ != 0 ? equ : 1.0);
     bool cut = false;
     const std::vector<std::string> values = {
         ordrQRValue(ordrOptionText("aoptCompanyName"), cut), ordrQRValue(ordrOptionText("aoptCompanyTaxNumber"), cut),
