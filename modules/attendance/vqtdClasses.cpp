@@ -3,8 +3,13 @@
 #include "modules/attendance/vqtdClasses.h"
 
 #include "framework/objects/prmClassesBuffer.h"
+#include "framework/params/pmpUtils.h"
 
 #include "platform/rtl/rtlStreams.h"
+
+#include <cstring>
+#include <set>
+#include <string>
 
 const TPropTable TvqtdElement::Table{"TvqtdElement",
                                      nullptr,
@@ -111,13 +116,66 @@ void CompressData(TvqtdData& vData, TprmBuffer& vBuffer) {
     vBuffer.Compress(static_cast<const Byte*>(stream.Memory()), static_cast<Integer>(stream.Size()));
 }
 
-void DecompressData(const Byte* vBytes, Integer vCount, TvqtdData& vData) {
-    auto inflated = rtl::New<TprmBuffer>();
-    inflated->Decompress(vBytes, vCount);
-    TMemoryStream stream;
-    if (inflated->Count() > 0) (void)stream.Write(inflated->Memory(), inflated->Count());
+namespace {
+
+// The inflated bytes, refused as soon as they grow past vMaxBytes.
+void Inflate(const Byte* vBytes, Integer vCount, Int64 vMaxBytes, TMemoryStream& stream) {
+    if (vCount <= 0) return;
+    TprmPointerStream source(vBytes, vCount);
+    Int64 total = 0;
+    pmpUtils::InflateData(
+        pmpUtils::AnyHeaderBits, [&](Byte* Buffer, Integer Room) { return source.Read(Buffer, Room); },
+        [&](const Byte* Data, Integer Count) {
+            total += Count;
+            if (total > vMaxBytes)
+                throw EvqtdPayloadError("The profile inflates past " + std::to_string(vMaxBytes) + " bytes");
+            stream.WriteBuffer(Data, Count);
+        },
+        Integer{1} << 16);
     stream.SetPosition(0);
+}
+
+void Require(bool vHolds, const std::string& vFault) {
+    if (!vHolds) throw EvqtdPayloadError("The Sync profile is refused: " + vFault);
+}
+
+} // namespace
+
+void DecompressData(const Byte* vBytes, Integer vCount, TvqtdData& vData, Int64 vMaxBytes) {
+    TMemoryStream stream;
+    Inflate(vBytes, vCount, vMaxBytes, stream);
     vData.LoadFromStream(stream);
+}
+
+void DecodeSyncData(const Byte* vBytes, Integer vCount, TvqtdData& vData, Int64 vMaxBytes) {
+    TMemoryStream stream;
+    Inflate(vBytes, vCount, vMaxBytes, stream);
+    const std::string text(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+    try {
+        vData.LoadFromStream(stream);
+    } catch (const std::exception& error) {
+        Require(false, std::string("its text does not read: ") + error.what());
+    }
+    // The object text reader takes a cut text, a bad number or an unknown
+    // name as defaults; writing the profile again shows any such loss.
+    TMemoryStream again;
+    vData.SaveToStream(again);
+    Require(again.Size() == stream.Size() && std::memcmp(again.Memory(), stream.Memory(), text.size()) == 0,
+            "its text is not a whole profile");
+    Require(vData.AttcItems().Count() == 0, "it holds punches");
+    std::set<Integer> ids;
+    for (Integer i = 0; i < vData.Elements().Count(); ++i) {
+        const TvqtdElement* element = vData.Elements().Items(i);
+        Require(element->ID() > 0, "employee " + std::to_string(i + 1) + " has no id");
+        Require(ids.insert(element->ID()).second, "employee " + std::to_string(element->ID()) + " is listed twice");
+    }
+    for (Integer i = 0; i < vData.Fingers().Count(); ++i) {
+        const TvqtdFinger* finger = vData.Fingers().Items(i);
+        const std::string which = "template " + std::to_string(i + 1);
+        Require(finger->Element() > 0, which + " has no employee");
+        Require(finger->Finger() >= 0, which + " has no finger");
+        Require(!finger->FMD().empty(), which + " is empty");
+    }
 }
 
 } // namespace vqtdClasses

@@ -17,6 +17,7 @@
 #include "framework/engines/prmVQL.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlTypes.h"
 
 #include <memory>
@@ -173,5 +174,20 @@ void CompressData(TvqtdData& vData, TprmBuffer& vBuffer);
 // The profile read back from zlib-compressed object text; raises when the
 // bytes do not inflate or the text does not read (whatever was read before
 // the fault stays in vData).
-void DecompressData(const Byte* vBytes, Integer vCount, TvqtdData& vData);
+// The text may inflate to vMaxBytes at most; past that it raises before more
+// is held.
+inline constexpr Int64 MaxProfileBytes = Int64{64} << 20;
+void DecompressData(const Byte* vBytes, Integer vCount, TvqtdData& vData, Int64 vMaxBytes = MaxProfileBytes);
+// A "Sync" payload read strictly: it must inflate within vMaxBytes and its
+// text must be a whole profile exactly as the profile writes it (so nothing
+// cut short, unknown or not a number passes as a default), holding no punch,
+// employees with positive ids each listed once, and templates of positive
+// employee ids, a finger number of zero or more and a text. Raises
+// EvqtdPayloadError naming the first fault; vData is then not to be used.
+void DecodeSyncData(const Byte* vBytes, Integer vCount, TvqtdData& vData, Int64 vMaxBytes = MaxProfileBytes);
 } // namespace vqtdClasses
+
+class EvqtdPayloadError : public Exception {
+public:
+    using Exception::Exception;
+};

@@ -315,6 +315,16 @@ std::unique_ptr<TkvListener> TvqeAttendance::DoCreateListener() {
     return rtl::New<TvqCommandListener>();
 }
 
+void TvqeAttendance::DoStarting() {
+    // Without a secret every request would be served to whoever reaches the port.
+    if (Password().empty()) {
+        const std::string reason = "Cannot start the attendance relay: no shared secret is set";
+        pmpUtils::LogAppMsg(reason);
+        throw Exception(reason);
+    }
+    TpdcDataCommandServer::DoStarting();
+}
+
 void TvqeAttendance::DoStart() {
     TpdcDataCommandServer::DoStart();
     if (FDevice) (void)FDevice->Connect();
@@ -342,7 +352,7 @@ void TDBCommand::Execute(TStreamData& Answer) {
 void TDBSyncCommand::DoExecuteCommand(TStreamData& Answer) {
     auto data = rtl::New<TvqtdData>();
     const TprmBuffer& buffer = Request()->Buffer();
-    vqtdClasses::DecompressData(buffer.Memory(), buffer.Count(), *data);
+    vqtdClasses::DecodeSyncData(buffer.Memory(), buffer.Count(), *data);
     if (DBManager().Sync(*data)) Answer.SetName("OK");
 }
 

@@ -12,8 +12,10 @@
 //   relay->SetPassword(secret);                 // the shared secret
 //   relay->Start(true);                         // 127.0.0.1:980
 //
-// Safety. The relay listens on 127.0.0.1 unless SetBind names another
-// address; a request line that does not carry the shared secret (Password)
+// Safety. The relay does not start without a shared secret. It listens on
+// 127.0.0.1 unless SetBind names another address; a "Sync" profile is read
+// strictly (vqtdClasses::DecodeSyncData) and inflated within a limit, so a
+// payload that is not whole changes nothing; a request line that does not carry the shared secret (Password)
 // is refused and logged by the protocol, and its connection closed. The
 // database folder is made 0700 and the database file 0600: the templates and
 // punches are the employees' own.
@@ -123,6 +125,9 @@ public:
 
 protected:
     std::unique_ptr<TkvListener> DoCreateListener() override;
+    // Refuses to start (raises, and says why in the application log) while
+    // no shared secret is set.
+    void DoStarting() override;
     // The base's start, then the reader connected.
     void DoStart() override;
 

@@ -106,4 +106,24 @@ TEST(vqtdClasses, BytesThatDoNotInflateRaise) {
     EXPECT_ANY_THROW(vqtdClasses::DecompressData(buffer->Memory(), buffer->Count() / 2, *back)) << "cut short";
 }
 
+TEST(vqtdClasses, ASyncPayloadReadsStrictlyAndWithinItsLimit) {
+    auto data = rtl::New<TvqtdData>();
+    data->Elements().RegisterItem(1002, "E-1002", "عبدالله الشهري", "1002");
+    data->Fingers().RegisterItem(1002, 3, "AAECAwQ=");
+    auto buffer = rtl::New<TprmBuffer>();
+    vqtdClasses::CompressData(*data, *buffer);
+    auto back = rtl::New<TvqtdData>();
+    vqtdClasses::DecodeSyncData(buffer->Memory(), buffer->Count(), *back);
+    EXPECT_EQ(Text(*back), Text(*data));
+
+    TMemoryStream written;
+    data->SaveToStream(written);
+    const Int64 size = written.Size();
+    auto capped = rtl::New<TvqtdData>();
+    EXPECT_THROW(vqtdClasses::DecompressData(buffer->Memory(), buffer->Count(), *capped, size - 1), EvqtdPayloadError);
+    EXPECT_THROW(vqtdClasses::DecodeSyncData(buffer->Memory(), buffer->Count(), *capped, size - 1), EvqtdPayloadError);
+    auto exact = rtl::New<TvqtdData>();
+    EXPECT_NO_THROW(vqtdClasses::DecodeSyncData(buffer->Memory(), buffer->Count(), *exact, size));
+}
+
 } // namespace

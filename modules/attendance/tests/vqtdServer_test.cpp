@@ -200,4 +200,99 @@ TEST_F(vqtdServer, SyncsReadsAndCapturesOnEightThreadsLoseNoPunch) {
     EXPECT_EQ(Query(Manager(), "select max(AtctmID) from AttcItems"), "100");
 }
 
+// A "Sync" whose compressed buffer holds vText as it is, as a peer could send it.
+bool SendSyncText(const std::string& vPort, const std::string& vText) {
+    std::unique_ptr<TStreamDataWriter> writer = CreateVqtdStreamData("Sync", "127.0.0.1", vPort);
+    if (writer == nullptr) return false;
+    writer->RegisterHeader("System", "BufferCompressed", true);
+    writer->Buffer().Compress(reinterpret_cast<const Byte*>(vText.data()), static_cast<Integer>(vText.size()));
+    writer->Enter();
+    writer->DoWriteAnsi("Protocol=VQL;Command=Data;Password=" + vqtdClients::Secret() + ";\r");
+    writer->WriteResponse();
+    writer->ReadResponse();
+    writer->Leave();
+    return writer->Response().IsOK();
+}
+
+// The profile's bytes as its writer puts them on the wire.
+std::string ProfileBytes(TvqtdData& vData) {
+    TMemoryStream stream;
+    vData.SaveToStream(stream);
+    return std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+}
+
+// vBytes with the first vFrom replaced by vTo, in whichever of UTF-8 and
+// UTF-16LE the bytes hold their text; empty when vFrom is in neither.
+std::string Replaced(std::string vBytes, const std::string& vFrom, const std::string& vTo) {
+    const auto wide = [](const std::string& vText) {
+        const TBytes bytes = rtl::Utf8ToUtf16LEBytes(vText);
+        return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
+    for (const bool utf16 : {false, true}) {
+        const std::string from = utf16 ? wide(vFrom) : vFrom;
+        if (const size_t at = vBytes.find(from); at != std::string::npos)
+            return vBytes.replace(at, from.size(), utf16 ? wide(vTo) : vTo);
+    }
+    return {};
+}
+
+// Everything the relay stores of its employees and templates, in one text.
+std::string Stored(TvqtdDBManager& vManager) {
+    return Query(vManager, "select ElmID || ':' || ElmCode || ':' || ElmName || ':' || ElmBarcode || ':' || "
+                           "ElmIsActive from Elements order by ElmID") +
+           "|" + Query(vManager, "select EmfElement || ':' || EmfFinger || ':' || EmfFMD from ElmFingers order by 1");
+}
+
+// A payload that is not a whole profile, or inflates past the limit, is
+// answered without "OK" and leaves every stored row as it was.
+TEST(vqtdServerSync, APayloadThatIsNotAWholeProfileChangesNothing) {
+    vqtdtest::TRelay relay;
+    auto good = Payload({5, 7}, {{5, "five"}, {7, "seven"}});
+    const std::string text = ProfileBytes(*good);
+    ASSERT_TRUE(SendSyncText(relay.Port, text));
+    const std::string before = Stored(*relay.Manager);
+    ASSERT_EQ(before, "5:C5:موظف 5:1005:1,7:C7:موظف 7:1007:1|5:1:five,7:2:seven");
+
+    const std::string textID = Replaced(text, "ID = 5", "ID = abc");
+    ASSERT_FALSE(textID.empty()) << good->GetAsString();
+    auto emptyTemplate = Payload({5}, {{5, ""}});
+    auto noEmployee = Payload({5}, {{0, "zero"}});
+    auto twice = Payload({5, 5}, {});
+    auto punches = Payload({5}, {});
+    punches->AttcItems().RegisterItem(1, 5, 1, rtl::EncodeDate(2024, 3, 4), "1005");
+    auto huge = Payload({5}, {});
+    huge->Elements().Items(0)->SetName(std::string(size_t(vqtdClasses::MaxProfileBytes), 'x'));
+    const struct {
+        const char* Title;
+        std::string Text;
+    } cases[] = {
+        {"cut short", text.substr(0, text.size() / 2)},
+        {"junk", std::string(4096, 'A')},
+        {"a text id", textID},
+        {"an empty template", ProfileBytes(*emptyTemplate)},
+        {"a template of no employee", ProfileBytes(*noEmployee)},
+        {"an employee twice", ProfileBytes(*twice)},
+        {"punches sent to the relay", ProfileBytes(*punches)},
+        {"past the size limit once inflated", ProfileBytes(*huge)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        EXPECT_FALSE(SendSyncText(relay.Port, c.Text));
+        EXPECT_EQ(Stored(*relay.Manager), before);
+    }
+    EXPECT_NE(vqtdtest::WaitForAppLog("The Sync profile is refused").find("The Sync profile is refused"),
+              std::string::npos);
+    EXPECT_NE(vqtdtest::WaitForAppLog("inflates past").find("inflates past"), std::string::npos);
+}
+
+TEST(vqtdServerSync, ARelayWithoutASecretDoesNotStart) {
+    vqtdtest::TRelayDatabase database;
+    auto server = rtl::New<TvqeAttendance>();
+    server->SetPort("0");
+    server->SetDBManager(database.Manager.get());
+    EXPECT_THROW(server->Start(true), Exception);
+    EXPECT_FALSE(server->Active());
+    EXPECT_NE(vqtdtest::WaitForAppLog("no shared secret").find("no shared secret"), std::string::npos);
+}
+
 } // namespace
