@@ -18,6 +18,7 @@
 
 #include "modules/store/EditWebPayment.h"
 #include "modules/store/stfClasses.h"
+#include "modules/store/stfWebPays.h"
 
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
