@@ -113,6 +113,7 @@ void TAccAgent::DoOpen(TvqeSession* vSession) {
     prmUtils::MoneyFormat = options->GetOption("aoptMoneyFormat")->AsString();
     prmUtils::QuantityFormat = options->GetOption("aoptQuantityFormat")->AsString();
     ReloadCurrencies();
+    NameSeededBaseCurrency();
     if (vSession != nullptr) UserOptions.Load(*vSession);
     InitAccounts();
 }
@@ -193,6 +194,35 @@ void TAccAgent::ReloadCurrencies() {
         FBaseCur.Equ = currency.Equ;
         break;
     }
+}
+
+const TCurrencyInfo& TAccAgent::BaseCur() const {
+    if (FBaseCur.ID != 0) return FBaseCur;
+    // The table and the base are this agent's cache of the firm's currencies,
+    // not its state: reading them again keeps the agent what it was.
+    TAccAgent* self = const_cast<TAccAgent*>(this);
+    TvqeSession* session = self->Session();
+    if (session != nullptr && session->GetDB() != nullptr && session->GetDB()->Connected()) self->ReloadCurrencies();
+    return FBaseCur;
+}
+
+void TAccAgent::NameSeededBaseCurrency() {
+    TvqeSession* session = Session();
+    if (FBaseCur.ID == 0 || session == nullptr || session->GetDB() == nullptr) return;
+    bool seeded = false;
+    for (const char* name : vqaClasses::sSeededBaseCurrencyNames)
+        seeded = seeded || FBaseCur.Name == name;
+    const std::string own = prmLangs::_("accounts->msgLocalCurrency");
+    if (!seeded || own.empty() || own == "accounts->msgLocalCurrency" || own == FBaseCur.Name) return;
+    session->TRExecute([&](TkvcSQLTransaction& Transaction) {
+        std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(
+            "update \"Currencies\" set \"CurName\" = ?Name where \"CurID\" = ?ID and \"CurName\" = ?Seeded");
+        kvFields::WriteAsString(command->Param("Name"), own);
+        kvFields::WriteAsInteger(command->Param("ID"), FBaseCur.ID);
+        kvFields::WriteAsString(command->Param("Seeded"), FBaseCur.Name);
+        (void)command->Execute(false);
+    });
+    ReloadCurrencies();
 }
 
 TCurInfArray TAccAgent::GetCurrencies() {

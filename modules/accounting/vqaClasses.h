@@ -106,8 +106,10 @@ public:
     // The connection is a new one: the view "Accounts" is made again.
     void DoReconnect() override;
 
-    // The base currency.
-    const TCurrencyInfo& BaseCur() const { return FBaseCur; }
+    // The base currency. While none is known (a firm whose currency was typed
+    // in another session or screen after the log-in), the currencies are read
+    // again first, so a voucher written now values its lines in it.
+    const TCurrencyInfo& BaseCur() const;
     // The logged-in user's accounting defaults, read by DoOpen.
     TvqaUserOptions UserOptions;
 
@@ -188,6 +190,9 @@ private:
     static std::string AccountsViewSQL(Integer vGroup);
     // The session's transaction; raises without a session or transaction.
     TkvcSQLTransaction& SessionTransaction();
+    // The base currency a new firm was made with, still under the name the
+    // schema gave it, takes its name in the user's language.
+    void NameSeededBaseCurrency();
     // Whether the view was made on the session's connection.
     bool FAccountsView = false;
     TCurrencyInfo FBaseCur;
@@ -253,6 +258,9 @@ inline constexpr const char* DscGuidAccounts = "Accounts";
 inline constexpr const char* sAccBalancesPrivilege = "AccBalances";
 // The right UpdateDefCur needs: seed "CurrenciesCard", privilege "Update".
 inline constexpr const char* sCurrenciesCardSeed = "CurrenciesCard";
+// The names the schema gives the local currency it makes with a new firm, in
+// each language of the client; the first log-in names it in its own.
+inline constexpr const char* sSeededBaseCurrencyNames[] = {"العملة المحلية", "Local currency"};
 inline constexpr const char* sUpdatePrivilege = "Update";
 
 // The year closing's balance alterers, made on first use; freed with the library.

@@ -306,6 +306,12 @@ Currency TItmBand::Balance() const {
     return Currency::FromDouble(Debit() - Credit());
 }
 
+bool TItmBand::IsDebit() const {
+    if (Debit() != 0) return true;
+    if (Credit() != 0) return false;
+    return CurDebit != Currency();
+}
+
 void TItmBand::SwapDebitCredit() {
     if (IsDebit()) {
         CurCredit = CurDebit;

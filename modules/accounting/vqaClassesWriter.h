@@ -81,7 +81,9 @@ struct TItmBand {
     Currency CurBalance() const { return CurDebit - CurCredit; }
     // Debit - Credit rounded to four decimals (halves to even).
     Currency Balance() const;
-    bool IsDebit() const { return Debit() != 0; }
+    // Whether the line stands on the debit side: its base debit, or, while it
+    // has no base amounts (no rate yet), its currency debit.
+    bool IsDebit() const;
     // Moves the amounts of the side that holds them to the other side.
     void SwapDebitCredit();
     // The first 255 characters (UTF-16 units) of Note.

@@ -32,6 +32,8 @@ TEST(vqaElements, EveryEarlierRecordReadsItsRowAlikeFromEverySource) {
     KV_REQUIRE_PG();
     TRecordDatabase db;
     ASSERT_TRUE(db.Made);
+    // Each table holds only the row the test writes: a new firm holds its local currency.
+    Exec(*db.Writer, "delete from \"Currencies\"");
     size_t records = 0;
     vqatest::ForEachAccountingRecordOf<0, vqatest::AccountingRecordsHalf>([&]<typename TRec>(std::type_identity<TRec>) {
         vqetest::ExpectLoadersAgree<TRec>(*db.Writer, *db.Transaction, TAccRecordValues());

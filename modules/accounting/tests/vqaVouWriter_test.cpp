@@ -80,6 +80,7 @@ TEST(vqaVouWriter, ALineTakesItsBaseAmountsFromTheRateUnlessGivenAndSwapsSides) 
         {"explicit base debit", "100", "0", 3.75, "370", "0", 370, 0, "370", true},
         {"credit at a rate", "0", "0.0001", 0.4, "0", "0", 0, 0.00004, "0", false},
         {"credit without rate", "0", "10", 0, "0", "0", 0, 0, "0", false},
+        {"debit without rate", "100", "0", 0, "0", "0", 0, 0, "0", true},
         {"explicit credit", "0", "10", 0, "0", "9.5", 0, 9.5, "-9.5", false},
     };
     for (const TCase& c : cases) {

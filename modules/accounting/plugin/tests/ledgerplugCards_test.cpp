@@ -87,8 +87,9 @@ protected:
     }
 };
 
-// A new firm has no currency: the first one the card saves is the base at
-// once, for every writer of this session, not only after the next log-in.
+// A new firm has its local currency, which the first currency the card saves
+// replaces as the base at once, for every writer of this session, not only
+// after the next log-in.
 class TNewFirmCurrencyTest : public lpptest::TScreensTest<vqetest::TScriptedBoxer> {
 protected:
     void SetUp() override {
@@ -101,7 +102,9 @@ protected:
 TEST_F(TNewFirmCurrencyTest, TheFirstSavedCurrencyIsTheBaseAtOnce) {
     TAccAgent* agent = vqaClasses::AccAgent();
     ASSERT_NE(agent, nullptr);
-    ASSERT_EQ(agent->BaseCur().ID, 0) << "a new firm starts without a base currency";
+    ASSERT_NE(agent->BaseCur().ID, 0) << "a new firm starts with its local currency";
+    EXPECT_EQ(agent->BaseCur().Equ, 1.0);
+    const Integer local = agent->BaseCur().ID;
     std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
     params->GetParam("Session")->SetAsObject(Session);
     auto* card = vqetest::OpenForm<TCurrenciesCardForm>(params);
@@ -118,6 +121,9 @@ TEST_F(TNewFirmCurrencyTest, TheFirstSavedCurrencyIsTheBaseAtOnce) {
     ASSERT_GT(prmUtils::Currencies.size(), static_cast<size_t>(saved));
     EXPECT_EQ(prmUtils::Currencies[saved].Code, "SAR");
     EXPECT_EQ(prmUtils::Currencies[saved].Equ, 1.0);
+    EXPECT_EQ(Sql("select count(*) from \"Currencies\" where \"CurID\" = " + std::to_string(local)),
+              saved == local ? "1" : "0")
+        << "the local currency no line used gave way";
 
     card->Delete();
     prmdbformtest::Drain();
