@@ -2,9 +2,12 @@
 
 #include "framework/engines/prmEnginesEvents.h"
 #include "framework/engines/prmEnginesMsgs.h"
+#include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesRoot.h"
 #include "framework/objects/prmmd5.h"
 
 #include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
@@ -159,6 +162,41 @@ void TordAgent::ShowInfo(Integer vID, Currency vQnt) {
 
 void TordAgent::LogOrdPrinted(Int64 vID) const {
     if (Session() != nullptr) Session()->LogReportPrinted("Orders", vID);
+}
+
+Int64 TordAgent::RunOrderFunction(const char* vFunction, Int64 vID) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (vID == 0 || transaction == nullptr) return 0;
+    const Integer levels = transaction->StartCount();
+    transaction->Start();
+    try {
+        std::unique_ptr<TkvcSQLCommand> command =
+            transaction->CreateCommand("select \"" + std::string(vFunction) + "\"(cast(?ID as bigint))");
+        kvFields::WriteAsInt64(command->Param("ID"), vID);
+        const Int64 result =
+            command->Execute(true) && !command->Done() ? kvFields::ReadAsInt64(command->Fields()->Items(0)) : 0;
+        command.reset();
+        transaction->Commit();
+        return result;
+    } catch (...) {
+        // A failed outermost commit has ended the transaction already.
+        if (transaction->StartCount() > levels) transaction->Rollback();
+        throw;
+    }
+}
+
+Int64 TordAgent::ActivateOrder(Int64 vID) {
+    return RunOrderFunction("procActivateOrder", vID);
+}
+
+Int64 TordAgent::DeleteOrderBills(Int64 vID) {
+    if (vID == 0) return 0;
+    // The database refuses it too; here the user reads why in their language.
+    if (LookupValue("select coalesce(\"JurIsLocked\", false)::integer from \"Orders\" left join \"Journals\" on "
+                    "\"JurID\" = \"OrdJournal\" where \"OrdID\" = ?ID",
+                    vID) != 0)
+        throw EprmException(prmLangs::_("orders->msgOrdBillsLocked"));
+    return RunOrderFunction("procDeleteOrderBills", vID);
 }
 
 void TordAgent::UpdateOrdBill(Int64 vID, Int64 vBill) const {

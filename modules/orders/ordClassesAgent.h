@@ -78,6 +78,15 @@ public:
     void LogOrdPrinted(Int64 vID) const;
     // Stores the bill made from the order, on the caller's transaction (no commit).
     void UpdateOrdBill(Int64 vID, Int64 vBill) const;
+    // The database's activation of order vID ("procActivateOrder": its
+    // journal locked, so the order stands as sent and its lines can no
+    // longer change) and the removal of the stock bills made from it
+    // ("procDeleteOrderBills"), each in one level of the session's
+    // transaction (rolled back and raised when it fails); what the function
+    // answers: the order's journal, or the number of bills removed. 0 for
+    // id 0 without a query.
+    Int64 ActivateOrder(Int64 vID);
+    Int64 DeleteOrderBills(Int64 vID);
     // "0", then ",<id>" for each order kind of the session, in list order,
     // that is not internal, has a SendReport and whose seed the user may run.
     std::string SendMuniments() const;
@@ -98,10 +107,10 @@ public:
     // ("MakeRequest" ...). A request, delivery or repeal takes what is open
     // of each line (a line served in full stays on it with quantity 0, so the
     // lines keep the source's numbers; nothing is written when no line is
-    // open). MakeRequest and MakeProdDictate lock the source's row first and
-    // answer the order of that kind made from it before, if any; they roll
-    // back, log and raise what fails. MakeDeliver and MakeRepeal take no lock
-    // and raise what fails, rolled back.
+    // open). Every maker locks the source's row first, so a second session
+    // making from it waits and then takes only what the first one left;
+    // MakeRequest and MakeProdDictate answer the order of that kind made
+    // from it before, if any. They roll back, log and raise what fails.
     Int64 MakeRequest(Int64 vQuotationID, Integer vRequestMun);
     Int64 MakeDeliver(Int64 vRequestID, Integer vDeliverMun);
     Int64 MakeRepeal(Int64 vRequestID, Integer vRepealMun);
@@ -114,11 +123,14 @@ private:
     struct TProduction;
     // The making of the makers: the checks, then the order of kind vMun from
     // order vID in one level of the session's transaction (rolled back when
-    // a step fails); with vLock the source's row locked first and an earlier
+    // a step fails), the source's row locked first; with vOnce an earlier
     // order of the kind answered; with vProduction the production step in
     // place of the open remainders.
     Int64 MakeOrder(Int64 vID, Integer vMun, const char* vPrivilege, bool (TCustomOrderMuniment::*vFits)() const,
-                    bool vLock, const TProduction* vProduction);
+                    bool vOnce, const TProduction* vProduction);
+    // The integer "select <vFunction>(?ID)" answers, in one level of the
+    // session's transaction.
+    Int64 RunOrderFunction(const char* vFunction, Int64 vID);
     // The first column of the first row of vSQL with ?ID bound to vID, as an
     // integer; 0 for id 0 (no query) or no row.
     Int64 LookupValue(const std::string& vSQL, Int64 vID) const;

@@ -192,7 +192,7 @@ Int64 TordAgent::MakeProdDictate(Int64 vOrdID, Integer vProdMun, bool vProcessPr
 }
 
 Int64 TordAgent::MakeOrder(Int64 vID, Integer vMun, const char* vPrivilege,
-                           bool (TCustomOrderMuniment::*vFits)() const, bool vLock, const TProduction* vProduction) {
+                           bool (TCustomOrderMuniment::*vFits)() const, bool vOnce, const TProduction* vProduction) {
     TvqeSession* session = Session();
     TkvcSQLTransaction* transaction = Transaction();
     TstcAgent* stock = stcClasses::stcAgent();
@@ -202,14 +202,14 @@ Int64 TordAgent::MakeOrder(Int64 vID, Integer vMun, const char* vPrivilege,
     transaction->Start();
     try {
         Int64 result = 0;
-        if (vLock) {
-            // The source's row first: a second session making from it waits
-            // here, then finds the first one's order.
-            std::unique_ptr<TkvcSQLCommand> lock =
-                transaction->CreateCommand("select \"OrdID\" from \"Orders\" where \"OrdID\" = ?ID for update");
-            kvFields::WriteAsInt64(lock->Param("ID"), vID);
-            (void)lock->Execute(true);
-        }
+        // The source's row first: a second session making from it waits
+        // here, then finds the first one's order, or reads what is open of
+        // the lines after the first one took its part.
+        std::unique_ptr<TkvcSQLCommand> lock =
+            transaction->CreateCommand("select \"OrdID\" from \"Orders\" where \"OrdID\" = ?ID for update");
+        kvFields::WriteAsInt64(lock->Param("ID"), vID);
+        (void)lock->Execute(true);
+        lock.reset();
         const TOrdersRec source = LookupOrderInfo(vID);
         if (source.ID == vID) {
             const TCustomOrderMuniment* from = FindOrdMuniment(source.Muniment);
@@ -222,7 +222,7 @@ Int64 TordAgent::MakeOrder(Int64 vID, Integer vMun, const char* vPrivilege,
             if (!session->IsAllow(kind)) RefuseMaking("orders->msgOrdMakeNoKindRight", kind->Name());
             if (!session->IsAllow(session->FindSeedName(from->ID()), vPrivilege))
                 RefuseMaking("orders->msgOrdMakeNoRight", kind->Name(), from->Name());
-            if (vLock) result = LookupOrderRefID(vID, vMun);
+            if (vOnce) result = LookupOrderRefID(vID, vMun);
             if (result == 0) {
                 const TotmItems lines(vID, *transaction);
                 const TMatClassesItems classes(&stock->SessionTransaction());

@@ -6,15 +6,18 @@
 #include "framework/database/prmDBProcessed.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLogger.h"
+#include "framework/objects/prmClassesRoot.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -234,8 +237,89 @@ Int64 TOrdWriter::UpdateOrder(TkvcSQLTransaction& vTR) {
     return FID;
 }
 
+bool TOrdWriter::TakesFromSource(const TCustomOrderMuniment& vKind) {
+    return vKind.IsOrdDelivers() || vKind.IsOrdRepeals() || vKind.IsOrdRetSales() || vKind.IsOrdSaleBack() ||
+           vKind.IsTransDelivers() || vKind.IsTransDeliverRepeals() || vKind.IsTransReceipts();
+}
+
+void TOrdWriter::LockSources(TkvcSQLTransaction& vTR) {
+    const TCustomOrderMuniment* kind = OrdMunItem();
+    if (kind == nullptr || !TakesFromSource(*kind)) return;
+    std::vector<Int64> sources;
+    for (Integer i = 0; i < Count(); ++i)
+        if (const Int64 ref = Items(i)->RefID; ref != 0 && std::find(sources.begin(), sources.end(), ref) == sources.end())
+            sources.push_back(ref);
+    if (sources.empty()) return;
+    // In id order, so that two sessions locking the same sources never
+    // wait on each other crosswise.
+    std::sort(sources.begin(), sources.end());
+    std::string ids = "{";
+    for (size_t i = 0; i < sources.size(); ++i)
+        ids += (i != 0 ? "," : "") + std::to_string(sources[i]);
+    ids += "}";
+    std::unique_ptr<TkvcSQLCommand> command =
+        vTR.CreateCommand("select \"OrdID\" from \"Orders\" where \"OrdID\" = any(cast(?IDs as bigint[])) "
+                          "order by \"OrdID\" for update");
+    kvFields::WriteAsString(command->Param("IDs"), ids);
+    (void)OrdExecute(*command, true);
+}
+
+void TOrdWriter::CheckRemainders(TkvcSQLTransaction& vTR) {
+    const TCustomOrderMuniment* kind = OrdMunItem();
+    if (kind == nullptr || FID == 0 || !TakesFromSource(*kind)) return;
+    const bool returns = kind->IsOrdRetSales() || kind->IsOrdSaleBack();
+    // Per source line this order takes from: what was ordered, what the
+    // later orders took ("Used", "Delivered" of it by deliveries), gave back
+    // as sale-backs ("Back") and returned for good ("Returned"), each in the
+    // source line's unit, and this order's own part of it ("Own"), as the
+    // database counts them.
+    std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(
+        "select s.\"OtmNumber\", coalesce(e.\"ElmName\", ''), abs(coalesce(s.\"OtmQnt\", 0)), u.\"Used\", "
+        "u.\"Back\", u.\"Returned\", u.\"Own\", u.\"Delivered\" "
+        "from (select distinct \"OtmRefID\", \"OtmNumber\" from \"OrdItems\" where \"OtmMaster\" = ?ID and "
+        "\"OtmRefID\" is not null and coalesce(\"OtmQnt\", 0) <> 0) o "
+        "join \"OrdItems\" s on s.\"OtmMaster\" = o.\"OtmRefID\" and s.\"OtmNumber\" = o.\"OtmNumber\" "
+        "left join \"Elements\" e on e.\"ElmID\" = s.\"OtmElement\" "
+        "cross join lateral (select "
+        "coalesce(round(sum(q.\"Qnt\") filter (where q.\"Guid\" not in ('ordsaleback', 'ordretsale'))::numeric, 4), 0) "
+        "as \"Used\", "
+        "coalesce(round(sum(q.\"Qnt\") filter (where q.\"Guid\" = 'ordsaleback')::numeric, 4), 0) as \"Back\", "
+        "coalesce(round(sum(q.\"Qnt\") filter (where q.\"Guid\" = 'ordretsale')::numeric, 4), 0) as \"Returned\", "
+        "coalesce(round(sum(q.\"Qnt\") filter (where q.\"Master\" = ?ID)::numeric, 4), 0) as \"Own\", "
+        "coalesce(round(sum(q.\"Qnt\") filter (where q.\"Guid\" in ('ordsaledeliver', 'ordbuydeliver'))::numeric, 4), "
+        "0) as \"Delivered\" "
+        "from (select l.\"OtmMaster\" as \"Master\", lower(m.\"MunGuid\") as \"Guid\", "
+        "abs(coalesce(l.\"OtmQnt\", 0)) * coalesce(nullif(l.\"OtmUntSize\", 0), 1) / "
+        "coalesce(nullif(s.\"OtmUntSize\", 0), 1) as \"Qnt\" "
+        "from \"OrdItems\" l left join \"Muniments\" m on m.\"MunID\" = l.\"OtmMuniment\" "
+        "where l.\"OtmRefID\" = s.\"OtmMaster\" and l.\"OtmMaster\" <> s.\"OtmMaster\" and "
+        "l.\"OtmNumber\" = s.\"OtmNumber\" and l.\"OtmElement\" is not distinct from s.\"OtmElement\") q) u "
+        "order by s.\"OtmMaster\", s.\"OtmNumber\"");
+    kvFields::WriteAsInt64(command->Param("ID"), FID);
+    for (bool more = OrdExecute(*command, true); more && !command->Done(); more = command->Next()) {
+        const auto money = [&](Integer vIndex) { return kvFields::ReadAsCurrency(command->Fields()->Items(vIndex)); };
+        const Currency ordered = money(2);
+        const Currency used = money(3);
+        const Currency back = money(4);
+        const Currency returned = money(5);
+        const Currency own = money(6);
+        const Currency delivered = money(7);
+        // What may come back is what was delivered and not yet taken back;
+        // what may be served, what was ordered and not yet served.
+        const bool over = returns ? back + returned > delivered : used - back > ordered;
+        if (!over) continue;
+        const Currency left = returns ? delivered - back - returned + own : ordered - used + back + own;
+        const Integer line = kvFields::ReadAsInteger(command->Fields()->Items(0)) + 1;
+        const std::string material = kvFields::ReadAsString(command->Fields()->Items(1));
+        throw EprmException(rtl::Format(prmLangs::_("orders->msgOrdOverRemainder"),
+                                        {line, material, rtl::CurrToStr(std::max(left, Currency()),
+                                                                        rtl::InvariantFormatSettings())}));
+    }
+}
+
 void TOrdWriter::PostBands(TkvcSQLTransaction& vTR) {
     UpdateBalances();
+    LockSources(vTR);
     if (Count() > 0) {
         TStcBoundRows rows(stcClasses::BoundRowsSQL("OrdItems",
                                                     {{"OtmMaster", "cast(?Master as bigint)"},
@@ -319,6 +403,7 @@ void TOrdWriter::WriteBill(TkvcSQLTransaction& vTR) {
     FBilID = 0;
     TCustomOrderMuniment* kind = OrdMunItem();
     if (kind == nullptr) return;
+    CheckRemainders(vTR);
     const bool transDeliver = kind->IsTransDelivers();
     const bool transRepeal = kind->IsTransDeliverRepeals();
     const bool receipt = kind->IsTransReceipts();

@@ -123,8 +123,22 @@ public:
     // no quantity are left out; a transfer line gives an out line and an
     // automatic in line. Each bill line takes the descriptors, taxes and
     // serials of the order line it was made from. BilID is 0, then that
-    // bill's id.
+    // bill's id. First, for a kind that takes from a source order's lines
+    // (CheckRemainders), the stored lines are checked against what is left
+    // of their source lines: an order taking more is refused, naming the
+    // line, and nothing of it stays once the caller rolls back.
     void WriteBill(TkvcSQLTransaction& vTR);
+    // The kind takes its lines from what is left of a source order's lines:
+    // a delivery, repeal, returned sale, sale-back, transfer delivery, its
+    // repeal or a transfer receipt.
+    static bool TakesFromSource(const TCustomOrderMuniment& vKind);
+    // Raises, naming the first line (its number from 1, its material and
+    // what was left of it for this order), when a stored line of the order
+    // takes more than is left of its source line: for a returned sale or a
+    // sale-back more than was delivered and not yet taken back, for the
+    // others more than was ordered and not yet served. Lines of quantity 0
+    // are not checked. Nothing for a kind that takes from no source.
+    void CheckRemainders(TkvcSQLTransaction& vTR);
     // The order as a new bill of its kind's SaleMuniment, with its voucher,
     // the bill's journal under the order's and the order's OrdBill set, in a
     // level of vTR of its own (rolled back when a step fails). Every line,
@@ -149,6 +163,11 @@ protected:
     Int64 DoGetBilID() const override { return FBilID; }
 
 private:
+    // The rows of the source orders the lines take from, locked for the
+    // rest of vTR's transaction before the lines are stored, so that a
+    // second session taking from the same lines waits and then counts what
+    // this one took. Nothing for a kind that takes from no source.
+    void LockSources(TkvcSQLTransaction& vTR);
     Int64 InsertOrder(TkvcSQLTransaction& vTR);
     Int64 UpdateOrder(TkvcSQLTransaction& vTR);
     // The voucher variants of the kinds (ordClassesWriterVouchers.cpp).

@@ -399,6 +399,12 @@ void TCustomOrdersForm::DoFocuseDefaultControl() {
 void TCustomOrdersForm::DoDBStateChanged(TprmDBState OldState, TprmDBState NewState) {
     TordMunimentForm::DoDBStateChanged(OldState, NewState);
     if (FItemsGrid != nullptr) FItemsGrid->SetIndicatorFontColor(IsHiddenItems() ? clRed : clNone);
+    // A new request of a kind that shows the quotations on new starts from
+    // the one the user picks (none picked: an empty request).
+    const TCustomOrderMuniment* kind = GetOrdMunItem();
+    if (NewState == dbsNew && OldState != dbsNew && !Starting() && kind != nullptr && kind->IsOrdRequests() &&
+        kind->NewShowQuotations())
+        (void)InsertFromQuotation();
 }
 
 void TCustomOrdersForm::DoClearData(TprmDBAction Action, bool KeepControls) {

@@ -50,6 +50,9 @@ namespace ordDBForms {
 inline constexpr std::string_view MsgErrTaxPeriod = "Orders->msgErrTaxPeriod";
 // The question before an order's end date is set or cleared.
 inline constexpr std::string_view MsgChangeEndDate = "msgChangeEndDate";
+// The questions before an order is activated and its bills are removed.
+inline constexpr std::string_view MsgActivateOrder = "orders->msgOrdActivate";
+inline constexpr std::string_view MsgDeleteOrderBills = "orders->msgOrdDeleteBills";
 // The colour of the link that chooses among many payment kinds.
 inline constexpr TColor SelectPaymentsColor = 0x45FF;
 
@@ -69,7 +72,9 @@ inline constexpr const char* OrderPrivileges[] = {
     // the links
     "ViewJurOrders", "SelectSaleMaterials", "PriceCost", "PriceAccount",
     // the orders made from an order
-    "MakeRequest", "MakeDeliver", "MakeRepeal", "MakeProdDictate", "BilESign", "OrdEndDate"};
+    "MakeRequest", "MakeDeliver", "MakeRepeal", "MakeProdDictate", "BilESign", "OrdEndDate",
+    // the activation and the removal of an order's bills
+    "ActivateOrder", "DeleteOrderBills"};
 
 // Adds OrderPrivileges, then one user privilege per price type (named by
 // the price, in "SelmID" order; a price named like a header privilege is
@@ -245,6 +250,16 @@ public:
     // in one transaction of the session; false for a new order, a user
     // without "OrdEndDate" or an order whose journal is locked.
     bool FlipEndDate();
+    // The saved order activated by the orders agent (its journal locked):
+    // asked first ("msgOrdActivate"), what fails shown, the order read
+    // again; false when nothing was done (a new order, one locked already,
+    // a user without "ActivateOrder", the question answered no).
+    bool ActivateOrderClick();
+    // The stock bills made from the saved order removed by the orders
+    // agent, asked first ("msgOrdDeleteBills"), what fails shown, the order
+    // read again; the number removed, -1 when nothing was done (as above,
+    // with "DeleteOrderBills").
+    Int64 DeleteOrderBillsClick();
     // The production dictate of the saved order (its kind's
     // ProdDictateMuniment, made by the orders agent) opened in its kind's
     // screen, and the order read again; what the agent refuses or fails is

@@ -5,6 +5,7 @@
 #include "modules/orders/ordClassesAgent.h"
 #include "modules/orders/ordClassesKinds.h"
 #include "modules/orders/ordClassesParams.h"
+#include "modules/orders/ordClassesWriter.h"
 #include "modules/orders/ordGridsBase.h"
 
 #include "modules/stock/stcClassesAgent.h"
@@ -119,6 +120,14 @@ void TCustomOrdersForm::BuildKindLinks(TprmDBState State, TCustomOrderMuniment& 
     if (IsAllow("OrdEndDate"))
         (void)RegisterToolLink("تعديل تاريخ الانتهاء", command(&TCustomOrdersForm::FlipEndDateClick), Int64(0),
                                browsing && saved);
+    const bool open = browsing && saved && !JurIsLocked();
+    if (IsAllow("ActivateOrder"))
+        (void)RegisterToolLink(
+            "تفعيل الطلبية", [this](TToolLink*) { (void)ActivateOrderClick(); }, Int64(0), open);
+    // The kinds whose orders have stock bills made from them.
+    if (IsAllow("DeleteOrderBills") && (TOrdWriter::TakesFromSource(vKind) || vKind.SaleMuniment() != 0))
+        (void)RegisterToolLink(
+            "حذف فواتير الطلبية", [this](TToolLink*) { (void)DeleteOrderBillsClick(); }, Int64(0), open);
     const bool payments = PaymentsPossible();
     const bool voucher = ordDBForms::MunIsVouOrder(&vKind) || payments;
     if (voucher) {
@@ -451,6 +460,36 @@ bool TCustomOrdersForm::FlipEndDate() {
         flipped = command->Execute(true) && !command->Done();
     });
     return flipped;
+}
+
+bool TCustomOrdersForm::ActivateOrderClick() {
+    TordAgent* agent = ordClasses::ordAgent();
+    // The right is asked again here: the link is not the only way in.
+    if (agent == nullptr || ID() == 0 || JurIsLocked() || !IsAllow("ActivateOrder")) return false;
+    if (!prmEngines::MsgYes(ordDBForms::MsgActivateOrder)) return false;
+    try {
+        if (agent->ActivateOrder(ID()) == 0) return false;
+    } catch (const std::exception& e) {
+        (void)prmEngines::MsgError(std::string(e.what()));
+        return false;
+    }
+    GoToID(iwCurrent);
+    return true;
+}
+
+Int64 TCustomOrdersForm::DeleteOrderBillsClick() {
+    TordAgent* agent = ordClasses::ordAgent();
+    if (agent == nullptr || ID() == 0 || JurIsLocked() || !IsAllow("DeleteOrderBills")) return -1;
+    if (!prmEngines::MsgYes(ordDBForms::MsgDeleteOrderBills)) return -1;
+    Int64 removed = 0;
+    try {
+        removed = agent->DeleteOrderBills(ID());
+    } catch (const std::exception& e) {
+        (void)prmEngines::MsgError(std::string(e.what()));
+        return -1;
+    }
+    GoToID(iwCurrent);
+    return removed;
 }
 
 void TCustomOrdersForm::ordESignClick(TObject* /*Sender*/) {

@@ -9,6 +9,7 @@
 
 #include "modules/accounting/vqaClassesWriter.h"
 
+#include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/grids/prmGrids.h"
@@ -19,6 +20,8 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
@@ -99,7 +102,27 @@ void TordDeliverGrid::DoReadColumns(Int64 vID, const std::shared_ptr<IMiscParams
     QntCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("OdtDebit")).Abs());
     dvTotalCol->SetAsCurrency(kvFields::ReadAsCurrency(vCommand.Field("OdtCredit")).Abs());
     DoReaddvQnt(vID, vParams, vData, vCommand);
+    const auto row = static_cast<size_t>(std::max(ActiveRow(), 0));
+    if (FOwnQnt.size() <= row) FOwnQnt.resize(row + 1);
+    FOwnQnt[row] = NewDeliver(vParams) ? Currency() : kvFields::ReadAsCurrency(vCommand.Field("OrgQnt")).Abs();
     RecalcDelivered();
+}
+
+Currency TordDeliverGrid::RowOwnQnt(Integer vRow) const {
+    return vRow >= 0 && static_cast<size_t>(vRow) < FOwnQnt.size() ? FOwnQnt[static_cast<size_t>(vRow)] : Currency();
+}
+
+Currency TordDeliverGrid::RowRemainder(Integer vRow) const {
+    if (QntCol == nullptr || dvTotalCol == nullptr) return Currency();
+    return QntCol->ReadRowValue<Currency>(vRow) - dvTotalCol->ReadRowValue<Currency>(vRow) + RowOwnQnt(vRow);
+}
+
+Currency TordSaleBackGrid::RowRemainder(Integer vRow) const {
+    return dvTotalCol != nullptr ? dvTotalCol->ReadRowValue<Currency>(vRow) + RowOwnQnt(vRow) : Currency();
+}
+
+Currency TordRetSaleGrid::RowRemainder(Integer vRow) const {
+    return dvTotalCol != nullptr ? dvTotalCol->ReadRowValue<Currency>(vRow) : Currency();
 }
 
 bool TordDeliverGrid::ServiceNotDelivered(const TMatData* vData) {
@@ -201,6 +224,7 @@ void TordDeliverGrid::BindSerials() {
 
 void TordDeliverGrid::ClearData() {
     TordQuotationsGrid::ClearData();
+    FOwnQnt.clear();
     if (auto* serials = dynamic_cast<TstcMatSerialsColumn*>(SerialsCol)) serials->SetMatData(nullptr);
 }
 
@@ -220,6 +244,19 @@ void TordDeliverGrid::DoInitPostValidators() {
     // The base's checks ask for the serials of what is delivered (RowQnt).
     TprmValidateItem::Create(dvQntCol == nullptr || dvQntCol->Total() == Currency(), ordDeliverGrids::MsgNoQuantity,
                              vkError, this);
+    if (dvQntCol == nullptr) return;
+    // No line takes more than is left of its source line; the database
+    // counts again when the order is stored (TOrdWriter::CheckRemainders).
+    for (Integer row = 0; row < RowCount(); ++row) {
+        const Currency qnt = dvQntCol->ReadRowValue<Currency>(row);
+        const Currency left = std::max(RowRemainder(row), Currency());
+        if (qnt <= left || !ActivateRow(row)) continue;
+        const std::string material =
+            BtmElementCol != nullptr ? prmDBCtrls::ExtractNamePart(BtmElementCol->AsString()) : std::string();
+        TprmValidateItem::Create(true, prmLangs::_("orders->msgOrdOverRemainder"),
+                                 {row + 1, material, rtl::CurrToStr(left, rtl::InvariantFormatSettings())}, vkError,
+                                 this);
+    }
 }
 
 // ---------------------------------------------------------------- returns

@@ -26,6 +26,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TVouWriter;
 
@@ -49,6 +50,9 @@ public:
     void ClearData() override;
     // The row's delivered quantity; 0 without a cell.
     Currency RowQnt(Integer vRow) const override;
+    // What this order may take of the row's source line: what was ordered
+    // and not yet served, this order's stored quantity counted as open.
+    virtual Currency RowRemainder(Integer vRow) const;
 
 protected:
     // The delivered quantity, note and lock of the active row (the read's
@@ -85,6 +89,13 @@ protected:
     void MarkFullLine(bool vLock);
     // The serials column on the current row's material.
     void BindSerials();
+    // This order's stored quantity of row vRow as it was read (0 for a new
+    // document or a row not read).
+    Currency RowOwnQnt(Integer vRow) const;
+
+private:
+    // The stored quantity of each row read, by row.
+    std::vector<Currency> FOwnQnt;
 };
 
 // A sale-back and a returned sale propose what was delivered, which is what
@@ -92,6 +103,9 @@ protected:
 class TordSaleBackGrid : public TordDeliverGrid {
 public:
     std::string ClassName() const override { return "TordSaleBackGrid"; }
+    // What was delivered and not yet taken back, this order's part counted
+    // as not taken back.
+    Currency RowRemainder(Integer vRow) const override;
 
 protected:
     void DoReaddvQnt(Int64 vID, const std::shared_ptr<IMiscParams>& vParams, TMatData& vData,
@@ -104,6 +118,8 @@ protected:
 class TordRetSaleGrid : public TordSaleBackGrid {
 public:
     std::string ClassName() const override { return "TordRetSaleGrid"; }
+    // What was delivered: a returned sale leaves the delivered total alone.
+    Currency RowRemainder(Integer vRow) const override;
 
 protected:
     void DoReaddvQnt(Int64 vID, const std::shared_ptr<IMiscParams>& vParams, TMatData& vData,

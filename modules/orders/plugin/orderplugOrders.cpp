@@ -12,6 +12,7 @@
 #include "modules/accounting/plugin/vqaPlace.h"
 
 #include "core/screens/vqeScreensLayout.h"
+#include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
 #include "framework/controls/prmCtrlsSeeds.h"
@@ -19,6 +20,7 @@
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/objects/prmClassesParams.h"
 
+#include "platform/rtl/rtlFormat.h"
 #include "platform/rtl/rtlUnicode.h"
 
 namespace {
@@ -227,6 +229,46 @@ void TorderplugQuotationsForm::DoBuildLinks(TprmDBState State) {
     if (kind == nullptr || kind->SaleMuniment() == 0) return;
     (void)RegisterToolLink(
         "msgMakeSaleBill", [this](TToolLink*) { (void)MakeSaleBill(); }, Int64(0), State == dbsBrowse && ID() != 0);
+}
+
+void TorderplugRequestsForm::DoBuildLinks(TprmDBState State) {
+    TorderplugOrdersForm::DoBuildLinks(State);
+    (void)RegisterToolLink(
+        "ادراج من عرض سعر", [this](TToolLink*) { InsertFromQuotationClick(nullptr); }, Int64(0),
+        State == dbsNew || State == dbsEdit);
+}
+
+void TorderplugRequestsForm::DoLoadQuotation(const TOrdersRec& vOrder) {
+    TorderplugOrdersForm::DoLoadQuotation(vOrder);
+    if (AccEdit.Data() == 0 && vOrder.Account != 0) AccEdit.SetData(vOrder.Account);
+    if (WarehouseEdit.Data() == 0 && vOrder.Warehouse != 0) WarehouseEdit.SetData(vOrder.Warehouse);
+    auto* grid = dynamic_cast<TordRequestsGrid*>(&LinesGrid);
+    if (grid == nullptr || grid->OrderCol == nullptr) return;
+    // Every line names the quotation it was taken from, which counts it as
+    // used by this request.
+    TvqeSession* session = vqeSession();
+    const std::string kind = session != nullptr ? session->Muniments().GetMunName(vOrder.Muniment) : std::string();
+    const std::string caption = rtl::Format("%s[%d]", {kind, vOrder.ID});
+    for (Integer row = 0; row < grid->RowCount(); ++row) {
+        if (!grid->ActivateRow(row) || grid->ActiveRowIsEmpty()) continue;
+        grid->OrderCol->SetDataInfo(0, caption);
+        grid->OrderCol->SetAsData64(vOrder.ID);
+    }
+    ShowInfo();
+}
+
+void TorderplugTransDeliversForm::DoBuildLinks(TprmDBState State) {
+    TorderplugSourcedForm::DoBuildLinks(State);
+    (void)RegisterToolLink(
+        "ادراج من امر مناقلة", [this](TToolLink*) { InsertFromTransDictateClick(nullptr); }, Int64(0),
+        State == dbsNew);
+}
+
+void TorderplugTransDeliversForm::DoLoadTransDictate(const TOrdersRec& vOrder) {
+    TorderplugSourcedForm::DoLoadTransDictate(vOrder);
+    // The dictate becomes the delivery's source: its lines with what is
+    // left of each.
+    (void)LoadSource(vOrder.ID);
 }
 
 Int64 TorderplugQuotationsForm::MakeSaleBill() {

@@ -101,11 +101,17 @@ private:
 };
 
 // The screen of the requests: the quotations' lines, each with the
-// quotation it was taken from.
+// quotation it was taken from. "ادراج من عرض سعر" (a new or edited request)
+// takes the lines of a quotation the user picks, each line naming it, and
+// its account and warehouse where the header has none.
 class TorderplugRequestsForm : public TorderplugOrdersForm {
 public:
     TorderplugRequestsForm();
     std::string ClassName() const override { return "TorderplugRequestsForm"; }
+
+protected:
+    void DoBuildLinks(TprmDBState State) override;
+    void DoLoadQuotation(const TOrdersRec& vOrder) override;
 };
 
 // The screen of the purchase and transfer dictates: materials and
@@ -175,10 +181,17 @@ public:
     std::string ClassName() const override { return "TorderplugSaleBacksForm"; }
 };
 
+// A transfer delivery: "ادراج من امر مناقلة" (a new delivery) takes the
+// transfer dictate the user picks as its source, with what is left to
+// deliver of its lines.
 class TorderplugTransDeliversForm : public TorderplugSourcedForm {
 public:
     TorderplugTransDeliversForm();
     std::string ClassName() const override { return "TorderplugTransDeliversForm"; }
+
+protected:
+    void DoBuildLinks(TprmDBState State) override;
+    void DoLoadTransDictate(const TOrdersRec& vOrder) override;
 };
 
 class TorderplugTransDeliverRepealsForm : public TorderplugSourcedForm {

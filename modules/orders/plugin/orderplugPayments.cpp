@@ -40,6 +40,11 @@ TorderplugOrdersPayForm::TorderplugOrdersPayForm()
     WriteBtn.SetCaption(prmLangs::_("تخزين الدفعات"));
     WriteBtn.SetBounds(vqaPlace::FirstLeft + 2 * (vqaPlace::ColumnWidth + 16), vqaPlace::FirstTop, 150, 24);
     WriteBtn.OnClick = [this] { (void)WritePayments(); };
+    vqeScreensLayout::PlaceButton(CloseBtn, this, "CloseBtn", prmLangs::_("اغلاق"),
+                                  {WriteBtn.Left() + WriteBtn.Width() + 8, vqaPlace::FirstTop,
+                                   WriteBtn.Left() + WriteBtn.Width() + 8 + 100, vqaPlace::FirstTop + 24});
+    CloseBtn.SetCancel(true);
+    CloseBtn.OnClick = [this] { Close(); };
     // The chosen account's open orders join the list.
     AccEdit.OnDataChanged = [this] { LoadOrders(); };
     const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight * cOrdersPayHeaderRows + 6;
@@ -57,7 +62,8 @@ TorderplugOrdersPayForm::~TorderplugOrdersPayForm() {
     BeforeDestruction();
     AccEdit.OnDataChanged = nullptr;
     WriteBtn.OnClick = nullptr;
-    vqaPlace::Detach({&DateEdit, &AccEdit, &WriteBtn, &OrdersGrid});
+    CloseBtn.OnClick = nullptr;
+    vqaPlace::Detach({&DateEdit, &AccEdit, &WriteBtn, &CloseBtn, &OrdersGrid});
 }
 
 void TorderplugOrdersPayForm::DoParamsChanged() {

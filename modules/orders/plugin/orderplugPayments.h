@@ -40,6 +40,9 @@ public:
     TprmDateEdit DateEdit;
     TvqaAccountsEdit AccEdit;
     TButton WriteBtn;
+    // Closes the screen; it is the screen's cancel button, so Escape closes
+    // it too unless the focused control takes the key (a cell being edited).
+    TButton CloseBtn;
     TOrdersPayGrid& OrdersGrid;
 
 protected:

@@ -2,7 +2,9 @@
 // ids: a request from a quotation (once, also for a second connection that
 // made it first), deliveries and repeals of what is open of a request, the
 // production dictate of the modelled materials, the rights the makers ask
-// and a failure rolled back and raised.
+// and a failure rolled back and raised; an order taking more than is left
+// of its source line refused (also when two connections deliver the same
+// line at once); an order's bills removed and the order activated.
 #include "modules/orders/tests/ordWriterFirm.h"
 
 #include "modules/stock/stcClassesBills.h"
@@ -119,6 +121,32 @@ protected:
         return {};
     }
 };
+
+// Runs vWork while another connection's transaction holds order rows,
+// committing it once vWork waits on one of them (or after 30 s); whether
+// vWork waited.
+template <typename TWork>
+bool WaitsForOther(TkvcSQLTransaction& vOther, TWork vWork,
+                   const std::function<std::string(const std::string&)>& vPsql) {
+    std::future<bool> released = std::async(std::launch::async, [&] {
+        // Any lock: the kind's number counter is one too (a second new
+        // order of one kind waits on it before it reaches the source rows).
+        const std::string waiting = "select count(*) from pg_stat_activity where datname = current_database() and "
+                                    "wait_event_type = 'Lock'";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        bool waits = false;
+        while (!waits && std::chrono::steady_clock::now() < deadline) {
+            waits = vPsql(waiting) == "1";
+            if (!waits) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        vOther.Commit();
+        return waits;
+    });
+    vWork();
+    if (released.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return false;
+    return released.get();
+}
+
 
 } // namespace
 
@@ -338,22 +366,148 @@ TEST_F(TordMakersTest, ASecondSessionMakingARequestFromTheSameQuotationWaitsAndG
     ASSERT_NE(first, 0);
 
     // It commits once the maker waits on the row (or after 30 s).
-    std::future<bool> released = std::async(std::launch::async, [&] {
-        const std::string waiting = "select count(*) from pg_stat_activity where datname = current_database() and "
-                                    "wait_event_type = 'Lock' and query like '%for update%'";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        bool waits = false;
-        while (!waits && std::chrono::steady_clock::now() < deadline) {
-            waits = Psql(waiting) == "1";
-            if (!waits) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        other->Commit();
-        return waits;
-    });
-    const Int64 got = Orders().MakeRequest(quotation, ordtest::kindRequest);
-    ASSERT_EQ(released.wait_for(std::chrono::seconds(60)), std::future_status::ready)
-        << "the other session did not end within 60 s";
-    EXPECT_TRUE(released.get()) << "the maker did not wait on the quotation's row within 30 s";
+    Int64 got = 0;
+    EXPECT_TRUE(WaitsForOther(*other, [&] { got = Orders().MakeRequest(quotation, ordtest::kindRequest); },
+                              [&](const std::string& vSQL) { return Psql(vSQL); }))
+        << "the maker did not wait on the quotation's row within 30 s";
     EXPECT_EQ(got, first);
     EXPECT_EQ(Count("\"OrdRefID\" = " + q), "1") << "one request";
+}
+
+TEST_F(TordMakersTest, AnOrderTakingMoreThanIsLeftOfItsSourceLineIsRefusedNamingTheLineAndNothingStays) {
+    // Each case on a request of 10 sugar and 3 rice whose delivery took 4 sugar.
+    const auto request = [&] {
+        const Int64 id = Order(ordtest::kindRequest, {{3, "10", 25, 0}, {6, "3", 5, 0}});
+        (void)Order(ordtest::kindDeliver, {{3, "4", 25, 0}, {6, "0", 5, 0}}, id);
+        return id;
+    };
+    const std::string sugar = Psql("select \"ElmName\" from \"Elements\" where \"ElmID\" = 3");
+    const std::string rice = Psql("select \"ElmName\" from \"Elements\" where \"ElmID\" = 6");
+    const auto over = [](Integer vLine, const std::string& vName, const char* vLeft) {
+        return rtl::Format(prmLangs::_("orders->msgOrdOverRemainder"), {vLine, vName, std::string(vLeft)});
+    };
+    const struct {
+        const char* Name;
+        Integer Kind;
+        std::vector<std::tuple<Integer, const char*, double, double>> Lines;
+        std::string Refusal;
+    } cases[] = {
+        {"a delivery of 7 where 6 are left", ordtest::kindDeliver, {{3, "7", 25, 0}, {6, "0", 5, 0}},
+         over(1, sugar, "6")},
+        {"a repeal of 4 rice where 3 are left", ordtest::kindRepeal, {{3, "0", 25, 0}, {6, "4", 5, 0}},
+         over(2, rice, "3")},
+        {"a returned sale of 5 where 4 were delivered", ordtest::kindRetSale, {{3, "5", 25, 0}, {6, "0", 5, 0}},
+         over(1, sugar, "4")},
+        {"a sale-back of 5 where 4 were delivered", ordtest::kindSaleBack, {{3, "5", 25, 0}, {6, "0", 5, 0}},
+         over(1, sugar, "4")},
+        {"a delivery of what is left", ordtest::kindDeliver, {{3, "6", 25, 0}, {6, "3", 5, 0}}, ""},
+        {"a sale-back of what was delivered", ordtest::kindSaleBack, {{3, "4", 25, 0}, {6, "0", 5, 0}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Int64 source = request();
+        const std::string before = Count("true");
+        EXPECT_EQ(Refusal([&] { return Order(c.Kind, c.Lines, source); }), c.Refusal);
+        if (!c.Refusal.empty()) {
+            EXPECT_EQ(Count("true"), before) << "nothing of the refused order stays";
+            EXPECT_EQ(Psql("select count(*) from \"Bills\" where \"BilRefID\" not in (select \"OrdID\" from \"Orders\")"),
+                      "0")
+                << "nor its bill";
+        }
+    }
+}
+
+TEST_F(TordMakersTest, TwoSessionsDeliveringTheSameLineDeliverAtMostItsRemainder) {
+    // Another connection delivers 6 of a request line of 10 and holds its
+    // transaction open: the maker waits, then delivers the 4 left.
+    const Int64 request = Order(ordtest::kindRequest, {{3, "10", 25, 0}});
+    std::unique_ptr<TprmPGConnection> connection = Firm.Connect();
+    std::unique_ptr<TkvcSQLTransaction> other = connection->CreateTransaction();
+    other->Start();
+    std::unique_ptr<TOrdWriter> first = OrdWriter(ordtest::kindDeliver);
+    first->SetRefID(request);
+    (void)OrdLine(*first, 3, "6", 25, "0");
+    ASSERT_NE(first->Write(*other), 0);
+    Int64 made = 0;
+    EXPECT_TRUE(WaitsForOther(*other, [&] { made = Orders().MakeDeliver(request, ordtest::kindDeliver); },
+                              [&](const std::string& vSQL) { return Psql(vSQL); }))
+        << "the maker did not wait on the request's row";
+    ASSERT_NE(made, 0);
+    EXPECT_EQ(Lines(made), "-4|0|0|0|" + std::to_string(request)) << "only what the other left";
+    EXPECT_EQ(Psql("select concat(trim_scale(\"OdtDebit\"), '/', trim_scale(\"OdtCredit\")) from \"OrdTotals\" where "
+                   "\"OdtMaster\" = " +
+                   std::to_string(request)),
+              "10/10");
+
+    // A repeal and a delivery written at once: the delivery waits on the
+    // request's row, counts the repeal's 6 and is refused its own 6.
+    const Int64 second = Order(ordtest::kindRequest, {{3, "10", 25, 0}});
+    other->Start();
+    std::unique_ptr<TOrdWriter> held = OrdWriter(ordtest::kindRepeal);
+    held->SetRefID(second);
+    (void)OrdLine(*held, 3, "6", 25, "0");
+    ASSERT_NE(held->Write(*other), 0);
+    std::string refusal;
+    EXPECT_TRUE(WaitsForOther(
+        *other,
+        [&] {
+            std::unique_ptr<TOrdWriter> mine = OrdWriter(ordtest::kindDeliver);
+            mine->SetRefID(second);
+            (void)OrdLine(*mine, 3, "6", 25, "0");
+            refusal = Refusal([&] { return SaveOrder(*mine); });
+        },
+        [&](const std::string& vSQL) { return Psql(vSQL); }));
+    const std::string sugar = Psql("select \"ElmName\" from \"Elements\" where \"ElmID\" = 3");
+    EXPECT_EQ(refusal, rtl::Format(prmLangs::_("orders->msgOrdOverRemainder"), {1, sugar, std::string("4")}));
+    EXPECT_EQ(Psql("select sum(abs(\"OtmQnt\")) from \"OrdItems\" where \"OtmRefID\" = " + std::to_string(second)),
+              "6.0000")
+        << "the repeal's 6 alone";
+}
+
+TEST_F(TordMakersTest, AnOrdersBillsAreRemovedWithTheirVouchersUntilItIsActivatedWhichLocksItsJournal) {
+    const Int64 request = Order(ordtest::kindRequest, {{3, "10", 25, 0}});
+    const Int64 delivery = Order(ordtest::kindDeliver, {{3, "4", 25, 0}}, request);
+    const std::string d = std::to_string(delivery);
+    const std::string bills = "select count(*) from \"Bills\" where \"BilRefID\" = " + d;
+    ASSERT_EQ(Psql(bills), "1");
+    EXPECT_EQ(Orders().DeleteOrderBills(0), 0);
+    EXPECT_EQ(Orders().ActivateOrder(0), 0);
+    EXPECT_EQ(Orders().ActivateOrder(987654321987), 0) << "no such order";
+
+    EXPECT_EQ(Orders().DeleteOrderBills(delivery), 1);
+    EXPECT_EQ(Psql(bills), "0") << "committed";
+    EXPECT_EQ(Orders().DeleteOrderBills(delivery), 0) << "none left";
+    EXPECT_EQ(Psql("select concat(trim_scale(\"OdtDebit\"), '/', trim_scale(\"OdtCredit\")) from \"OrdTotals\" where "
+                   "\"OdtMaster\" = " +
+                   std::to_string(request)),
+              "10/4")
+        << "the delivery still serves its request";
+
+    // A bill quotation's sale bill goes with its voucher and the order's link to it.
+    std::unique_ptr<TOrdWriter> quotation = OrdWriter(ordtest::kindBillQuotation);
+    (void)OrdLine(*quotation, 3, "2", 50, "0");
+    const Int64 q = SaveOrder(*quotation, false);
+    const Int64 sale = quotation->WriteSaleBill(Transaction(), *Classes, Expenses);
+    ASSERT_NE(sale, 0);
+    const std::string s = std::to_string(sale);
+    ASSERT_NE(Psql("select count(*) from \"Vouchers\" where \"VouRefID\" = " + s), "0");
+    EXPECT_EQ(Orders().DeleteOrderBills(q), 1);
+    EXPECT_EQ(Psql("select count(*) from \"Bills\" where \"BilID\" = " + s), "0");
+    EXPECT_EQ(Psql("select count(*) from \"Vouchers\" where \"VouMuniment\" = " + std::to_string(stctest::kindSale) +
+                   " and \"VouRefID\" = " + s),
+              "0");
+    EXPECT_EQ(Psql("select coalesce(\"OrdBill\", 0) from \"Orders\" where \"OrdID\" = " + std::to_string(q)), "0");
+
+    // Activated, the delivery's journal is locked and its bills stay.
+    const std::string journal = Psql("select \"OrdJournal\" from \"Orders\" where \"OrdID\" = " + d);
+    EXPECT_EQ(std::to_string(Orders().ActivateOrder(delivery)), journal);
+    EXPECT_EQ(Psql("select \"JurIsLocked\" from \"Journals\" where \"JurID\" = " + journal), "t");
+    EXPECT_EQ(Refusal([&] { return Orders().DeleteOrderBills(delivery); }),
+              prmLangs::_("orders->msgOrdBillsLocked"));
+    int status = 0;
+    const std::string out = kvtest::RunTool({"psql", "-X", "-q", "-At", "-h", Firm.Db.Host(), "-p",
+                                             std::to_string(Firm.Db.Port()), "-U", Firm.Db.User(), "-d", Firm.Name,
+                                             "-c", "select \"procDeleteOrderBills\"(" + d + ")"},
+                                            status);
+    EXPECT_NE(status, 0) << "the database refuses it too: " << out;
 }

@@ -63,10 +63,11 @@ protected:
                 vWriter.TaxBuffer().RegisterTax(band.Number, line.TaxID, Currency(15), band.Tax);
         }
     }
-    // A committed request of kind vKind, one line of sugar.
+    // A committed request of kind vKind, one line of 100 sugar: enough for
+    // every delivery a test makes of it.
     Int64 Request(Integer vKind) {
         std::unique_ptr<TOrdWriter> request = OrdWriter(vKind);
-        (void)OrdLine(*request, 3, "1", 10, "0");
+        (void)OrdLine(*request, 3, "100", 10, "0");
         return SaveOrder(*request, false);
     }
 };
@@ -134,6 +135,11 @@ TEST_F(TordVouchersTest, ADeliveryFromARequestOfNoVoucherOrOfDebitAndCreditAccou
 
 TEST_F(TordVouchersTest, ASaleBackBooksItsLinesAgainstTheKindsAccountTakesItsCostBackAndSplitsItsServicesExpenses) {
     const Int64 request = Request(kindRequest);
+    // What comes back was delivered first.
+    std::unique_ptr<TOrdWriter> delivery = OrdWriter(kindDeliver);
+    delivery->SetRefID(request);
+    Lines(*delivery, {{3, "10", 10, "0", 8}}, -1);
+    ASSERT_NE(SaveOrder(*delivery), 0);
     const struct {
         const char* Name;
         std::vector<TVoucherLine> Lines;

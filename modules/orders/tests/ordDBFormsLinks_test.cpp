@@ -480,3 +480,96 @@ TEST_F(TordDBFormsLinksTest, ADeliverysBillIsClearedThroughItsKindsEInvoiceAgent
 }
 
 } // namespace
+
+namespace {
+
+// A test of its own: the activation and the removal of a delivery's bills
+// from the order screen's links.
+class TordDBFormsCommandsTest : public TordDBFormsLinksTest {};
+
+} // namespace
+
+// A delivery's bill goes by "حذف فواتير الطلبية" once the user agrees, and
+// "تفعيل الطلبية" locks its journal, after which neither link is open and
+// the commands do nothing.
+TEST_F(TordDBFormsCommandsTest, TheOrderScreenRemovesADeliverysBillsAndActivatesIt) {
+    std::unique_ptr<TOrdWriter> writer = OrdWriter(ordtest::kindDeliver);
+    writer->SetRefID(Order(ordtest::kindRequest));
+    (void)OrdLine(*writer, 3, "2", 50, "0");
+    const Int64 delivery = SaveOrder(*writer);
+    const std::string d = std::to_string(delivery);
+    const std::string bills = "select count(*) from \"Bills\" where \"BilRefID\" = " + d;
+    ASSERT_EQ(Sql(bills), "1") << "the delivery's stock bill";
+    TCustomOrdersForm* form = Form(ordtest::kindDeliver, delivery);
+    const std::vector<std::string> shown = Shown(*form);
+    EXPECT_TRUE(DlInOrder(shown, {"ادوات", "تعديل تاريخ الانتهاء +", "تفعيل الطلبية +", "حذف فواتير الطلبية +"}))
+        << ::testing::PrintToString(shown);
+
+    Boxes->Answer = mrNo;
+    EXPECT_EQ(form->DeleteOrderBillsClick(), -1) << "the user said no";
+    EXPECT_EQ(Sql(bills), "1");
+    Boxes->Answer = mrYes;
+    EXPECT_EQ(form->DeleteOrderBillsClick(), 1);
+    prmdbformtest::Drain();
+    EXPECT_EQ(Sql(bills), "0") << "the bill went";
+    EXPECT_EQ(Sql("select count(*) from \"BilItems\" where \"BtmMaster\" not in (select \"BilID\" from \"Bills\")"),
+              "0")
+        << "with its lines";
+    EXPECT_EQ(Sql("select count(*) from \"Orders\" where \"OrdID\" = " + d), "1") << "the delivery stays";
+
+    ASSERT_TRUE(form->ActivateOrderClick());
+    prmdbformtest::Drain();
+    EXPECT_TRUE(form->JurIsLocked());
+    EXPECT_EQ(Sql("select \"JurIsLocked\" from \"Journals\" join \"Orders\" on \"OrdJournal\" = \"JurID\" where "
+                  "\"OrdID\" = " +
+                  d),
+              "t");
+    const std::vector<std::string> locked = Shown(*form);
+    EXPECT_TRUE(DlInOrder(locked, {"تفعيل الطلبية -", "حذف فواتير الطلبية -"})) << ::testing::PrintToString(locked);
+    EXPECT_FALSE(form->ActivateOrderClick());
+    EXPECT_EQ(form->DeleteOrderBillsClick(), -1);
+}
+
+// The links stand on the kinds that have bills made from their orders only.
+TEST_F(TordDBFormsCommandsTest, ARequestOffersActivationButNoRemovalOfBills) {
+    TCustomOrdersForm* form = Form(ordtest::kindRequest, Order(ordtest::kindRequest));
+    const std::vector<std::string> shown = Shown(*form);
+    EXPECT_TRUE(DlHas(shown, "تفعيل الطلبية")) << ::testing::PrintToString(shown);
+    EXPECT_FALSE(DlHas(shown, "حذف فواتير الطلبية")) << ::testing::PrintToString(shown);
+}
+
+// A request kind that shows the quotations on new opens the picker as a new
+// request starts; without the setting it does not.
+TEST_F(TordDBFormsCommandsTest, ANewRequestOfAKindShowingQuotationsOnNewStartsFromThePickedOne) {
+    std::unique_ptr<TOrdWriter> writer = OrdWriter(ordtest::kindQuotation);
+    (void)OrdLine(*writer, 3, "2", 50, "0");
+    const Int64 quotation = SaveOrder(*writer, false);
+    auto& select = ordDBForms::Dialogs().SelectQuotation;
+    struct TRestore {
+        std::function<Int64(const std::string&, Integer, Integer)>& Hook;
+        std::function<Int64(const std::string&, Integer, Integer)> Saved;
+        ~TRestore() { Hook = Saved; }
+    } restore{select, select};
+    Integer asked = 0;
+    select = [&](const std::string&, Integer, Integer) {
+        ++asked;
+        return quotation;
+    };
+    for (const bool show : {false, true}) {
+        SCOPED_TRACE(show ? "shown on new" : "not shown");
+        Kind(ordtest::kindRequest)->SetNewShowQuotations(show);
+        asked = 0;
+        std::unique_ptr<TordRequestsGrid> grid = OrdGrid<TordRequestsGrid>(ordtest::kindRequest);
+        TCustomOrdersForm* form = Form(ordtest::kindRequest, 0, grid.get());
+        prmdbformtest::Drain();
+        form->New();
+        prmdbformtest::Drain();
+        EXPECT_EQ(asked, show ? 1 : 0);
+        grid->SetActiveRow(0);
+        EXPECT_EQ(grid->BtmElementCol->AsData(), show ? 3 : 0) << "the quotation's line";
+        (void)form->Cancel();
+        prmdbformtest::Drain();
+        form->SetItemsGrid(nullptr);
+    }
+    Kind(ordtest::kindRequest)->SetNewShowQuotations(false);
+}

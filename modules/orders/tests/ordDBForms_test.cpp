@@ -179,7 +179,9 @@ TEST_F(TordDBFormsTest, TheScreenListsItsBatchesThenEachPriceAndEachEntitlementW
     ASSERT_EQ(listed.size(), fixed + 3);
     EXPECT_EQ(listed.front(), "OrdAccount||TPrivilege");
     EXPECT_EQ(listed[6], "OrdSubAccount||TPrivilege") << "the first batch ends with the sub-account";
-    EXPECT_EQ(listed[fixed - 1], "OrdEndDate||TPrivilege");
+    EXPECT_EQ(listed[fixed - 3], "OrdEndDate||TPrivilege");
+    EXPECT_EQ(listed[fixed - 2], "ActivateOrder||TPrivilege");
+    EXPECT_EQ(listed[fixed - 1], "DeleteOrderBills||TPrivilege");
     EXPECT_EQ(listed[fixed], "OrdAccount||TUserPrivilege") << "a price named like a header privilege is its own";
     EXPECT_EQ(listed[fixed + 1], "سعر الجملة||TUserPrivilege");
     EXPECT_EQ(listed[fixed + 2], "EnttWays.7|ثلاثة أشهر|TPrivilege");

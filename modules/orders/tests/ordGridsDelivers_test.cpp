@@ -450,3 +450,51 @@ TEST_F(TordGridsDeliversTest, ADeliveryWithoutTheSerialsOfWhatItDeliversRefusesA
     EXPECT_EQ(std::find(errors.begin(), errors.end(), missing), errors.end());
     dialog = before;
 }
+
+// A line taking more than is left of it is refused with a message naming
+// it; a stored delivery counts its own quantity as open; a sale-back and a
+// returned sale may take back what was delivered.
+TEST_F(TordGridsDeliversTest, ALineTakingMoreThanIsLeftOfItIsRefusedNamingIt) {
+    const Int64 request = Request({{3, "10", 25, 0}, {4, "3", 100, 0}});
+    const Int64 first = Taken(kindDeliver, request, {{3, "4"}, {4, "0"}});
+    const std::string sugar = Read("select \"ElmName\" from \"Elements\" where \"ElmID\" = 3");
+    const std::string fridge = Read("select \"ElmName\" from \"Elements\" where \"ElmID\" = 4");
+    const auto over = [](Integer vLine, const std::string& vName, const char* vLeft) {
+        return rtl::Format(prmLangs::_("orders->msgOrdOverRemainder"), {vLine, vName, std::string(vLeft)});
+    };
+    const auto typed = [&](TordBaseGrid& vGrid, TprmCustomColumn* vColumn, const char* vFirst, const char* vSecond) {
+        Type(vGrid, vColumn, 0, vFirst);
+        Type(vGrid, vColumn, 1, vSecond);
+        std::vector<std::string> errors = Errors(vGrid);
+        errors.erase(std::remove(errors.begin(), errors.end(), std::string(ordDeliverGrids::MsgNoQuantity)),
+                     errors.end());
+        return errors;
+    };
+    {
+        auto grid = Grid(kindDeliver);
+        ReadLines(*grid, 0, request, true);
+        ASSERT_EQ(grid->RowCount(), 2);
+        EXPECT_EQ(typed(*grid, grid->dvQntCol, "7", "4"),
+                  (std::vector<std::string>{over(1, sugar, "6"), over(2, fridge, "3")}));
+        EXPECT_EQ(typed(*grid, grid->dvQntCol, "6", "3"), std::vector<std::string>{}) << "what is left";
+    }
+    {
+        // The first delivery read again: its own 4 count as open.
+        auto grid = Grid(kindDeliver);
+        ReadLines(*grid, first, request, false);
+        EXPECT_EQ(typed(*grid, grid->dvQntCol, "10", "3"), std::vector<std::string>{});
+        EXPECT_EQ(typed(*grid, grid->dvQntCol, "11", "0"), std::vector<std::string>{over(1, sugar, "10")});
+    }
+    for (const bool back : {true, false}) {
+        SCOPED_TRACE(back ? "a sale-back" : "a returned sale");
+        std::unique_ptr<TordBaseGrid> grid;
+        if (back)
+            grid = Grid<TordSaleBackGrid>(kindSaleBack);
+        else
+            grid = Grid<TordRetSaleGrid>(kindRetSale);
+        ReadLines(*grid, 0, request, true);
+        auto& lines = dynamic_cast<TordDeliverGrid&>(*grid);
+        EXPECT_EQ(typed(*grid, lines.dvQntCol, "5", "0"), std::vector<std::string>{over(1, sugar, "4")});
+        EXPECT_EQ(typed(*grid, lines.dvQntCol, "4", "0"), std::vector<std::string>{});
+    }
+}

@@ -20,7 +20,9 @@
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
 #include "modules/orders/ordClasses.h"
+#include "modules/orders/ordDialogsForms.h"
 #include "modules/orders/ordGridsDelivers.h"
+#include "modules/orders/ordGridsRequests.h"
 
 #include "modules/accounting/vqaClassesActions.h"
 
@@ -255,6 +257,150 @@ TEST_P(TorderplugDeliversWalkTest, ASaleDeliveryMadeFromItsRequestProposesWhatIs
         << "the goods come back: debit lines";
     EXPECT_EQ(seen.BackTotals, "0|10.0000|4.0000 1|3.0000|0.0000\n")
         << "what came back is to be delivered again: 6 less 2, and 3 less 3";
+}
+
+
+struct TodwQuoted {
+    Int64 Quotation = 0, Request = 0, Delivery = 0;
+    Integer Listed = 0;
+    Int64 Picked = 0;
+    std::vector<std::string> QuotationMessages, RequestMessages, Refusal, Messages, Keys;
+    TprmDBState RefusedState = dbsBrowse;
+    std::string RequestLines, RefusedOrders;
+};
+
+// A sale quotation of 10 of "101" at 25 typed and saved from the orders
+// menu; a new request takes it from the request screen's link "ادراج من عرض
+// سعر" (the quotation picked in the picker by Enter) and is saved; a
+// delivery of the request refuses 12 of the line, naming it, and saves 6.
+// psql reads the request's line (the quotation as its reference), what the
+// quotation and the request count as taken, the delivery's stock bill line
+// by line and its voucher line by line.
+TEST_P(TorderplugDeliversWalkTest, AQuotationTakenIntoARequestIsDeliveredInPartAndNeverBeyondWhatWasOrdered) {
+    const orderplugtest::TWalkCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    TodwQuoted seen;
+    stpwtest::TFirstSaleData data;
+    Integer customer = 0;
+    Integer deliverKind = 0;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        data = orderplugtest::TypeSaleData(main, &customer);
+        ASSERT_TRUE(data.Complete());
+        EXPECT_TRUE(orderplugtest::SetOrderKind(main, "ordSaleDeliver", {"إيرادات المبيعات", "المخزون"}));
+        TstcBaseBillMuniment* kind = stpwtest::FirstKind("ordSaleDeliver");
+        ASSERT_NE(kind, nullptr);
+        deliverKind = kind->ID();
+
+        TCustomOrdersForm* quotation = orderplugtest::TypeNewOrder(main, "ordSaleQuotation", "TorderplugQuotationsForm",
+                                                                   data.Warehouse, {{"101", "10", "25"}});
+        ASSERT_NE(quotation, nullptr);
+        seen.QuotationMessages = stpwtest::SaveDocument(*quotation, *Boxer.Boxer);
+        seen.Quotation = quotation->DBState() == dbsBrowse ? quotation->ID() : 0;
+        if (quotation->DBState() != dbsBrowse) stpwtest::DropDocument(*quotation);
+        quotation->Close();
+        vqetest::WalkSettle();
+        ASSERT_NE(seen.Quotation, 0);
+
+        // The request, from the quotation the picker offers.
+        TTBCustomItem* entry = stpwtest::KindEntry(main, "ordSaleRequest");
+        ASSERT_NE(entry, nullptr);
+        entry->Click();
+        vqetest::WalkSettle();
+        auto* request = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument("TorderplugRequestsForm"));
+        ASSERT_NE(request, nullptr);
+        request->New();
+        vqetest::WalkSettle();
+        stpwtest::ChooseIn(*request, "AccEdit", orderplugtest::cCustomer);
+        vqetest::WalkSettle();
+        vqetest::OnDialog<TSelectOrdQuotationsForm>([&](TSelectOrdQuotationsForm& Dialog) {
+            seen.Listed = Dialog.Grid().RowCount();
+            (void)stpwtest::Picture(Dialog, std::string("orderplug-quotation-picker-") + GetParam().Suffix);
+            Word enter = 13;
+            if (!Dialog.PreviewKeyDown(enter, TShiftState{}) || Dialog.ModalResult() != mrOk) {
+                ADD_FAILURE() << "Enter did not take the quotation";
+                Dialog.SetModalResult(mrCancel);
+            }
+        });
+        TToolLink* link = stpwtest::ShownLink(*request, "ادراج من عرض سعر");
+        ASSERT_NE(link, nullptr) << ::testing::PrintToString(orderplugtest::PanelShown(*request));
+        link->Click();
+        vqetest::WalkSettle();
+        (void)Picture(*request, "sale-request-from-quotation");
+        seen.RequestMessages = stpwtest::SaveDocument(*request, *Boxer.Boxer);
+        seen.Request = request->DBState() == dbsBrowse ? request->ID() : 0;
+        if (request->DBState() != dbsBrowse) stpwtest::DropDocument(*request);
+        request->Close();
+        vqetest::WalkSettle();
+        ASSERT_NE(seen.Request, 0);
+
+        // The delivery: more than the line holds is refused, then 6 saved.
+        TTBCustomItem* deliver = stpwtest::KindEntry(main, "ordSaleDeliver");
+        ASSERT_NE(deliver, nullptr);
+        deliver->Click();
+        vqetest::WalkSettle();
+        auto* form = dynamic_cast<TCustomOrdersForm*>(stpwtest::ShownDocument("TorderplugDeliversForm"));
+        ASSERT_NE(form, nullptr);
+        form->New();
+        vqetest::WalkSettle();
+        stpwtest::ChooseIn(*form, "SourceEdit", "1");
+        auto* grid = dynamic_cast<TordDeliverGrid*>(form->ItemsGrid());
+        ASSERT_NE(grid, nullptr);
+        stpwtest::TypeCell(*grid, 0, *grid->dvQntCol, "12");
+        seen.Refusal = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        seen.RefusedState = form->DBState();
+        seen.RefusedOrders = Psql("select count(*) from \"Orders\" where \"OrdMuniment\" = " +
+                                  std::to_string(deliverKind));
+        (void)Picture(*form, "sale-delivery-over");
+        stpwtest::TypeCell(*grid, 0, *grid->dvQntCol, "6");
+        seen.Messages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        seen.Delivery = form->DBState() == dbsBrowse ? form->ID() : 0;
+        seen.Keys = orderplugtest::KeysShown(*form);
+        if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
+        form->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(seen.QuotationMessages, std::vector<std::string>{});
+    EXPECT_GE(seen.Listed, 1) << "the picker lists the customer's quotation";
+    EXPECT_EQ(seen.RequestMessages, std::vector<std::string>{});
+    const std::string q = std::to_string(seen.Quotation);
+    const std::string r = std::to_string(seen.Request);
+    const std::string material = std::to_string(data.Material);
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"OtmNumber\", \"OtmElement\", \"OtmQnt\", \"OtmPrice\", "
+                   "\"OtmRefID\"), ' ' order by \"OtmNumber\") from \"OrdItems\" where \"OtmMaster\" = " + r),
+              "0|" + material + "|-10.0000|25|" + q + "\n")
+        << "the request's line names the quotation";
+    EXPECT_EQ(Psql("select concat_ws('|', \"OdtDebit\", \"OdtCredit\") from \"OrdTotals\" where \"OdtMaster\" = " + q),
+              "10.0000|10.0000\n")
+        << "the quotation is taken in full";
+    const std::string sugar = Psql("select \"ElmName\" from \"Elements\" where \"ElmID\" = " + material);
+    ASSERT_EQ(seen.Refusal.size(), 1u) << ::testing::PrintToString(seen.Refusal);
+    EXPECT_EQ(seen.Refusal[0], rtl::Format(prmLangs::_("orders->msgOrdOverRemainder"),
+                                           {1, sugar.substr(0, sugar.size() - 1), std::string("10")}))
+        << "12 where 10 are left, the line named";
+    EXPECT_NE(seen.RefusedState, dbsBrowse);
+    EXPECT_EQ(seen.RefusedOrders, "0\n") << "nothing of the refused delivery was written";
+    EXPECT_EQ(seen.Messages, std::vector<std::string>{});
+    ASSERT_NE(seen.Delivery, 0);
+    EXPECT_EQ(seen.Keys, std::vector<std::string>{});
+    const std::string d = std::to_string(seen.Delivery);
+    EXPECT_EQ(Psql("select concat_ws('|', \"OdtDebit\", \"OdtCredit\") from \"OrdTotals\" where \"OdtMaster\" = " + r),
+              "10.0000|6.0000\n")
+        << "4 left to deliver";
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', i.\"BtmNumber\", i.\"BtmElement\", i.\"BtmWarehouse\", "
+                   "i.\"BtmCredit\", i.\"BtmPrice\"), ' ' order by i.\"BtmNumber\") from \"BilItems\" i join \"Bills\" b "
+                   "on b.\"BilID\" = i.\"BtmMaster\" where b.\"BilMuniment\" = " +
+                   std::to_string(deliverKind) + " and b.\"BilRefID\" = " + d),
+              "0|" + material + "|" + std::to_string(data.Warehouse) + "|6.0000|25\n")
+        << "the delivery's stock bill takes the 6 out";
+    // The voucher, line by line: 6 x 25 = 150 on each side.
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\"), ' ' "
+                   "order by i.\"ItmNumber\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" "
+                   "where v.\"VouRefID\" = " +
+                   d + " and v.\"VouMuniment\" = " + std::to_string(deliverKind)),
+              std::to_string(data.SalesAccount) + "|150.0000|0.0000 " + std::to_string(data.StockAccount) +
+                  "|0.0000|150.0000\n");
 }
 
 

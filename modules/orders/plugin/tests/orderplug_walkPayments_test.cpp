@@ -5,7 +5,8 @@
 // the first log-in made has its entry in the orders menu, which opens the
 // order payments screen: choosing the customer lists the request, still
 // unpaid, with its number, account and amount; an id of no order typed into
-// the next row is refused. The screen is pictured and shows no message key.
+// the next row is refused. The screen is pictured and shows no message key,
+// every column's title whole; Escape closes it, and so does its close button.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
 #include "modules/orders/ordGridsPayments.h"
@@ -23,6 +24,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -34,7 +37,9 @@ namespace {
 class TorderplugPaymentsWalkTest : public orderplugtest::TOrdersWalk {};
 
 struct TopwSeen {
-    bool Opened = false, RightToLeft = false;
+    bool Opened = false, RightToLeft = false, ClosedByEscape = false, ClosedByButton = false;
+    std::string CloseCaption;
+    std::vector<std::string> CutTitles;
     Integer Rows = 0;
     Int64 Listed = 0, ListedAccount = 0, Refused = -1;
     std::string Value, Caption;
@@ -43,6 +48,29 @@ struct TopwSeen {
     Integer UploadsRows = -1;
     std::vector<std::string> UploadsKeys;
 };
+
+// The order payments screen shown, nullptr when none is.
+TCustomForm* ShownPayments() {
+    for (int i = Application()->FormCount() - 1; i >= 0; --i)
+        if (TCustomForm* shown = Application()->Forms(i);
+            shown->Visible() && shown->ClassName() == "TorderplugOrdersPayForm")
+            return shown;
+    return nullptr;
+}
+
+// The titles of vGrid's columns that do not fit their columns, in the
+// grid's font with the cell's margins.
+std::vector<std::string> CutTitles(TprmCustomGrid& vGrid) {
+    std::vector<std::string> cut;
+    const QFontMetrics metrics(vGrid.Widget()->font());
+    for (Integer i = 0; i < vGrid.Columns()->Count(); ++i) {
+        TprmCustomColumn* column = vGrid.Columns()->Column(i);
+        if (column == nullptr || !column->Visible()) continue;
+        const std::string title = column->Caption();
+        if (metrics.horizontalAdvance(QString::fromStdString(title)) + 8 > column->Width()) cut.push_back(title);
+    }
+    return cut;
+}
 
 // A click on the box's middle, as the mouse gives it.
 void ClickBox(TCustomCheckBox& vBox) {
@@ -85,11 +113,7 @@ TEST_P(TorderplugPaymentsWalkTest, AnAccountsUnpaidOrdersAreListedToPayAndAnUnkn
         ASSERT_NE(entry, nullptr) << "the order payment kind's entry in the orders menu";
         entry->Click();
         vqetest::WalkSettle();
-        TCustomForm* form = nullptr;
-        for (int i = Application()->FormCount() - 1; i >= 0 && form == nullptr; --i)
-            if (TCustomForm* shown = Application()->Forms(i);
-                shown->Visible() && shown->ClassName() == "TorderplugOrdersPayForm")
-                form = shown;
+        TCustomForm* form = ShownPayments();
         ASSERT_NE(form, nullptr) << "the entry opened the order payments screen";
         auto* account = dynamic_cast<TWinControl*>(stpwtest::Named(*form, "AccEdit"));
         auto* payments = dynamic_cast<TOrdersPayGrid*>(stpwtest::Named(*form, "OrdersGrid"));
@@ -110,6 +134,8 @@ TEST_P(TorderplugPaymentsWalkTest, AnAccountsUnpaidOrdersAreListedToPayAndAnUnkn
                 seen.Value = rtl::CurrToStr(item->Value(), rtl::InvariantFormatSettings());
         }
         seen.Keys = orderplugtest::KeysShown(*form);
+        seen.CutTitles = CutTitles(grid);
+        if (auto* close = dynamic_cast<TButton*>(stpwtest::Named(*form, "CloseBtn"))) seen.CloseCaption = close->Caption();
         (void)stpwtest::Picture(*form, std::string("orderplug-orders-pay-") + GetParam().Suffix);
         // An id of no order, typed into the next row.
         const Integer next = grid.RowCount();
@@ -117,8 +143,22 @@ TEST_P(TorderplugPaymentsWalkTest, AnAccountsUnpaidOrdersAreListedToPayAndAnUnkn
         grid.IDCol->SetAsInt64(987654321987);
         grid.SetActiveRow(next);
         seen.Refused = grid.IDCol->AsInt64();
-        form->Close();
+        // Escape closes the screen; opened again, so does its close button.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form->Widget(), &escape);
         vqetest::WalkSettle();
+        seen.ClosedByEscape = ShownPayments() == nullptr;
+        if (!seen.ClosedByEscape) form->Close();
+        vqetest::WalkSettle();
+        entry->Click();
+        vqetest::WalkSettle();
+        if (TCustomForm* again = ShownPayments()) {
+            if (auto* close = dynamic_cast<TButton*>(stpwtest::Named(*again, "CloseBtn"))) close->Click();
+            vqetest::WalkSettle();
+            seen.ClosedByButton = ShownPayments() == nullptr;
+            if (!seen.ClosedByButton) again->Close();
+            vqetest::WalkSettle();
+        }
         // The orders sent to customers' phones, from the orders menu: none is
         // locked yet, so none is listed, sent or not.
         TTBCustomItem* uploads = vqetest::WalkEntry(main.MenuBar()->Items(), "OrdUploads");
@@ -172,6 +212,10 @@ TEST_P(TorderplugPaymentsWalkTest, AnAccountsUnpaidOrdersAreListedToPayAndAnUnkn
     EXPECT_EQ(seen.Value, "230") << "2 x 115, as the request's side reads it";
     EXPECT_EQ(seen.Refused, 0) << "an id of no order is refused";
     EXPECT_EQ(seen.Keys, std::vector<std::string>{});
+    EXPECT_EQ(seen.CutTitles, std::vector<std::string>{}) << "every column's title whole";
+    EXPECT_EQ(seen.CloseCaption, c.RightToLeft ? "اغلاق" : "Close");
+    EXPECT_TRUE(seen.ClosedByEscape) << "Escape closes the screen";
+    EXPECT_TRUE(seen.ClosedByButton) << "the close button closes the screen";
     EXPECT_EQ(seen.UploadsRightToLeft, c.RightToLeft);
     EXPECT_TRUE(seen.UploadsSent) << "the click ticked the sent ones' box";
     EXPECT_EQ(seen.UploadsRows, 0) << "no locked order of a sending kind";
