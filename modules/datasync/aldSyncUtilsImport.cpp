@@ -159,7 +159,12 @@ bool TaldSyncer::ProcessData(const std::string& vPath, const TAldPosesRec& vPos)
         SyncAldData(vPath, vPos, FSyncElements);
         return true;
     }
-    if (FTemplateName.empty() || !std::filesystem::is_regular_file(FTemplateName, error)) return false;
+    // Without a template the point waits, logged; the run goes on.
+    if (FTemplateName.empty() || !std::filesystem::is_regular_file(FTemplateName, error)) {
+        prmClasses::LogWriteln("Data Not Exists: %s, and no template database \"%s\" to make it from",
+                               {vPath, FTemplateName});
+        return false;
+    }
     // A file that appeared meanwhile is not overwritten; a share that is not
     // mounted (no folder) gets none.
     std::filesystem::copy_file(FTemplateName, vPath, std::filesystem::copy_options::skip_existing, error);

@@ -151,7 +151,13 @@ void TcasSyncer::Execute() {
     const TcasStatusShown status(prmLangs::_("syncplug->msgSyncCasio"));
     for (size_t id = 0; id < FcasPoses.size(); ++id) {
         TcasPosesInfo& point = FcasPoses[id];
-        if (point.Hit && DataAccepted(static_cast<Integer>(id))) (void)ProcessData(point);
+        if (!point.Hit || !DataAccepted(static_cast<Integer>(id))) continue;
+        // A point whose files cannot be read waits, logged; the others go on.
+        try {
+            (void)ProcessData(point);
+        } catch (const std::exception& E) {
+            prmClasses::LogWriteln("Pos[%s] ................. Error: %s", {point.Data.Name, std::string(E.what())});
+        }
     }
 }
 

@@ -80,8 +80,10 @@ public:
     // The ids of the points to visit; empty for every point.
     std::vector<Integer> FActiveList;
 
-    // Each accepted point in id order; the first failure ends the run and
-    // is raised (the points before keep what they imported).
+    // Each accepted point in id order; a point that fails (an unreadable
+    // workbook ...) is logged "Pos[name] ................. Error: reason"
+    // and keeps nothing of the run, and the other points go on. A file whose
+    // real path leads out of the point's folder is refused, logged.
     void Execute();
     // For a user holding ClearDataRight (else he is told and nothing is
     // asked) who confirmed "syncplug->msgClearCasData": deletes every

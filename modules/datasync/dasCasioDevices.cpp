@@ -142,6 +142,11 @@ bool TCasioDevice::LoadFiles(TkvcSQLCommand& vBills, TkvcSQLCommand& vPayments, 
     bool stored = false;
     for (Integer i = 0; i < files.Count(); ++i) {
         const std::string file = files.Strings(i);
+        // A link (or a name) that leads out of the point's folder is not the point's file.
+        if (!kvUtils::IsPathInside(file, vFolder)) {
+            Log(rtl::Format("Refused [%s]: it lies outside the point's folder", {file}));
+            continue;
+        }
         // A file is known by its bytes, whatever its name.
         const std::string digest = rtl::LowerCase(prmmd5::MD5File(file));
         if (agent->LookupCasFile(digest) != 0) {

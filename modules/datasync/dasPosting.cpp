@@ -2,11 +2,15 @@
 
 #include "modules/stock/einvoice/stcZatcaEInvoice.h"
 
+#include "framework/database/prmPostgre.h"
+#include "framework/objects/prmClassesLogger.h"
+
 #include "base/commons/kvDON.h"
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -135,4 +139,120 @@ void dasPosting::FillReportingRequest(TDON_Object& vRequest, const TDON_Object& 
     vRequest.Add("Hash", vHash);
     vRequest.Add("Data", vData);
     vRequest.Add("Standard", false);
+}
+
+// ---- staged rows set aside --------------------------------------------------------------------
+
+std::vector<Int64> dasPosting::StagedIDs(const std::string& vIDs) {
+    std::vector<Int64> ids;
+    size_t at = vIDs.find_first_of("0123456789");
+    while (at != std::string::npos) {
+        const size_t end = vIDs.find_first_not_of("0123456789", at);
+        ids.push_back(std::stoll(vIDs.substr(at, end == std::string::npos ? std::string::npos : end - at)));
+        at = end == std::string::npos ? end : vIDs.find_first_of("0123456789", end);
+    }
+    return ids;
+}
+
+std::string dasPosting::NotSetAside(std::string_view vKind, std::string_view vIDColumn) {
+    // The family names are this unit's constants, never outside input.
+    return "not exists (select 1 from \"DasSetAsides\" where \"DsaKind\" = '" + std::string(vKind) +
+           "' and \"DsaStaged\" = " + std::string(vIDColumn) + ")";
+}
+
+void dasPosting::SetAside(TkvcSQLTransaction& vFirm, std::string_view vKind, Integer vPos, const std::string& vIDs,
+                          const std::string& vReason) {
+    prmClasses::LogWriteln("%s Pos-%d %s set aside: %s", {std::string(vKind), vPos, vIDs, vReason});
+    vFirm.Start();
+    try {
+        std::unique_ptr<TkvcSQLCommand> command = vFirm.CreateCommand(
+            "insert into \"DasSetAsides\" (\"DsaKind\", \"DsaPos\", \"DsaStaged\", \"DsaReason\") select ?Kind, "
+            "?Pos, s, ?Reason from unnest(cast(?IDs as bigint[])) s on conflict (\"DsaKind\", \"DsaStaged\") do update "
+            "set \"DsaReason\" = excluded.\"DsaReason\", \"DsaCreateDate\" = now(), \"DsaDropped\" = false");
+        kvFields::WriteAsString(command->Param("Kind"), std::string(vKind));
+        kvFields::WriteAsInteger(command->Param("Pos"), vPos);
+        kvFields::WriteAsString(command->Param("Reason"), vReason);
+        kvFields::WriteAsString(command->Param("IDs"), vIDs);
+        command->Execute();
+        command.reset();
+        vFirm.Commit();
+    } catch (...) {
+        if (vFirm.Active()) vFirm.Rollback();
+        throw;
+    }
+}
+
+dasPosting::TAloneState dasPosting::PostInTransaction(TkvcSQLTransaction& vFirm, const TAloneSettings& vSettings,
+                                                     const std::string& vIDs, const std::function<void()>& vPost,
+                                                     std::string& vReason) {
+    vFirm.Start();
+    try {
+        if (!prmPostgre::pgTryAdvisoryXactLock(vFirm, vSettings.LockKey)) {
+            prmClasses::LogWriteln(vSettings.LockFail);
+            vFirm.Rollback();
+            return asLockHeld;
+        }
+        std::unique_ptr<TkvcSQLCommand> waiting = vFirm.CreateCommand(vSettings.WaitingSQL);
+        kvFields::WriteAsString(waiting->Param("IDs"), vIDs);
+        const bool still = waiting->Execute(true) && kvFields::ReadAsBoolean(waiting->Field("Waiting"));
+        waiting.reset();
+        if (still) vPost();
+        vFirm.Commit();
+        return asPosted;
+    } catch (const std::exception& E) {
+        if (vFirm.Active()) vFirm.Rollback();
+        vReason = E.what();
+        return asFailed;
+    }
+}
+
+namespace {
+
+std::unique_ptr<TkvcSQLCommand> dpsSetAsideCommand(TkvcSQLTransaction& vFirm, const std::string& vSQL,
+                                                   std::string_view vKind, Int64 vStaged) {
+    std::unique_ptr<TkvcSQLCommand> command = vFirm.CreateCommand(vSQL);
+    kvFields::WriteAsString(command->Param("Kind"), std::string(vKind));
+    kvFields::WriteAsInt64(command->Param("Staged"), vStaged);
+    return command;
+}
+
+bool dpsSetAsideChanged(TkvcSQLTransaction& vFirm, const std::string& vSQL, std::string_view vKind, Int64 vStaged) {
+    std::unique_ptr<TkvcSQLCommand> command = dpsSetAsideCommand(vFirm, vSQL + " returning 1", vKind, vStaged);
+    return command->Execute(true);
+}
+
+} // namespace
+
+std::string dasPosting::SetAsideReason(TkvcSQLTransaction& vFirm, std::string_view vKind, Int64 vStaged) {
+    std::unique_ptr<TkvcSQLCommand> command = dpsSetAsideCommand(
+        vFirm,
+        "select \"DsaReason\" from \"DasSetAsides\" where \"DsaKind\" = ?Kind and \"DsaStaged\" = ?Staged", vKind,
+        vStaged);
+    if (!command->Execute(true)) return {};
+    return kvFields::ReadAsString(command->Field("DsaReason"));
+}
+
+bool dasPosting::ReleaseSetAside(TkvcSQLTransaction& vFirm, std::string_view vKind, Int64 vStaged) {
+    return dpsSetAsideChanged(
+        vFirm, "delete from \"DasSetAsides\" where \"DsaKind\" = ?Kind and \"DsaStaged\" = ?Staged", vKind, vStaged);
+}
+
+bool dasPosting::DropSetAside(TkvcSQLTransaction& vFirm, std::string_view vKind, Int64 vStaged) {
+    return dpsSetAsideChanged(vFirm,
+                              "update \"DasSetAsides\" set \"DsaDropped\" = true where \"DsaKind\" = ?Kind and "
+                              "\"DsaStaged\" = ?Staged",
+                              vKind, vStaged);
+}
+
+Integer dasPosting::RemapSetAside(TkvcSQLTransaction& vFirm, Int64 vStaged, Integer vFrom, Integer vTo) {
+    std::unique_ptr<TkvcSQLCommand> command = vFirm.CreateCommand(
+        "with c as (update \"CpblItems\" set \"CbltmElement\" = ?To where \"CbltmMaster\" = ?Staged and "
+        "\"CbltmElement\" is not distinct from ?From returning 1) select count(*) \"Lines\" from c");
+    kvFields::WriteAsInt64(command->Param("Staged"), vStaged);
+    kvFields::WriteAsInteger(command->Param("From"), vFrom);
+    kvFields::WriteAsInteger(command->Param("To"), vTo);
+    const Integer lines = command->Execute(true) ? kvFields::ReadAsInteger(command->Field("Lines")) : 0;
+    command.reset();
+    if (lines > 0) (void)ReleaseSetAside(vFirm, SetAsideVqpos, vStaged);
+    return lines;
 }

@@ -4,8 +4,10 @@
 // points'): the first set id of a list, a staged line summed per material
 // made into a bill line whose price leaves out the tax its total holds, the
 // line's taxes, the lines a sold material's automatic-production model
-// adds to the bill, and the reporting request of an invoice a point or a
-// device signed.
+// adds to the bill, the reporting request of an invoice a point or a
+// device signed, and the staged rows a pass sets aside (DasSetAsides: a
+// staged bill whose posting fails is kept out of the passes, with the
+// reason, until a user releases, re-maps or drops it).
 
 #include "modules/stock/stcClasses.h"
 
@@ -19,6 +21,7 @@
 
 class TDON_Object;
 class TkvcSQLCommand;
+class TkvcSQLTransaction;
 
 namespace dasPosting {
 
@@ -66,5 +69,76 @@ void RegisterSoldLines(TkvcSQLCommand& vLines, const std::function<bool()>& vNex
 // document, and "Standard" false. It carries the secret: never log it.
 void FillReportingRequest(TDON_Object& vRequest, const TDON_Object& vCredentials, const std::string& vUUID,
                           const std::string& vHash, const std::string& vData);
+
+// ---- staged rows set aside
+
+// The families of staged rows (DsaKind): the own points' bills
+// (VqposBills) and the outside points' (TrvBills).
+inline constexpr const char* SetAsideVqpos = "vqpos";
+inline constexpr const char* SetAsideTrv = "trv";
+
+// The ids of an array text ("{1,2}"), in its order.
+std::vector<Int64> StagedIDs(const std::string& vIDs);
+
+// The condition of a pending query that keeps the family's rows set aside
+// out; vIDColumn is the staged id column (quoted).
+std::string NotSetAside(std::string_view vKind, std::string_view vIDColumn);
+
+// Sets the staged rows (vIDs, an array text) of point vPos aside with the
+// reason, in a firm transaction of its own (vFirm must be inactive), and
+// logs "<kind> Pos-<pos> [ids] set aside: <reason>". A row set aside before
+// takes the new reason.
+void SetAside(TkvcSQLTransaction& vFirm, std::string_view vKind, Integer vPos, const std::string& vIDs,
+              const std::string& vReason);
+
+// The reason a staged row is set aside for, "" when it is not.
+std::string SetAsideReason(TkvcSQLTransaction& vFirm, std::string_view vKind, Int64 vStaged);
+// What a user does with a row set aside, on vFirm's transaction: release
+// it (the next pass tries it again), or drop it (it stays aside for good,
+// marked dropped). Whether the row was set aside.
+bool ReleaseSetAside(TkvcSQLTransaction& vFirm, std::string_view vKind, Int64 vStaged);
+bool DropSetAside(TkvcSQLTransaction& vFirm, std::string_view vKind, Int64 vStaged);
+// ---- a group posted alone
+
+// How a family posts a group alone: its transaction lock, the line logged
+// when another client holds it, and the statement answering "Waiting" (true
+// when every staged row of ?IDs still waits) run under the lock.
+struct TAloneSettings {
+    std::string_view Kind;
+    Integer LockKey = 0;
+    const char* LockFail = "";
+    const char* WaitingSQL = "";
+};
+enum TAloneState : int { asPosted, asLockHeld, asFailed };
+// vPost run in a firm transaction of its own (vFirm inactive) under the
+// lock, unless the rows of vIDs were posted meanwhile by another client;
+// a failure is rolled back and its text put in vReason.
+TAloneState PostInTransaction(TkvcSQLTransaction& vFirm, const TAloneSettings& vSettings, const std::string& vIDs,
+                              const std::function<void()>& vPost, std::string& vReason);
+
+// The group posted alone; when that fails, with vSplit and more than one
+// staged row, each row again alone (vOne reads the group of one staged id),
+// else the group set aside with the failure as its reason. False once the
+// lock is held elsewhere: the caller stops its pass.
+template <class TGroup>
+bool PostAlone(TkvcSQLTransaction& vFirm, const TAloneSettings& vSettings, TGroup& vGroup, bool vSplit,
+               const std::function<void(TGroup&)>& vPost, const std::function<std::vector<TGroup>(Int64)>& vOne) {
+    std::string reason;
+    const TAloneState state = PostInTransaction(vFirm, vSettings, vGroup.IDs, [&] { vPost(vGroup); }, reason);
+    if (state != asFailed) return state == asPosted;
+    const std::vector<Int64> ids = StagedIDs(vGroup.IDs);
+    if (!vSplit || ids.size() < 2) {
+        SetAside(vFirm, vSettings.Kind, vGroup.PosID, vGroup.IDs, reason);
+        return true;
+    }
+    for (const Int64 id : ids)
+        for (TGroup& one : vOne(id))
+            if (!PostAlone(vFirm, vSettings, one, false, vPost, vOne)) return false;
+    return true;
+}
+
+// Re-maps an own point's bill set aside: its staged lines of material
+// vFrom take material vTo, and the bill is released. The lines changed.
+Integer RemapSetAside(TkvcSQLTransaction& vFirm, Int64 vStaged, Integer vFrom, Integer vTo);
 
 } // namespace dasPosting

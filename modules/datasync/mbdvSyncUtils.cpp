@@ -28,6 +28,8 @@
 #include "platform/rtl/rtlFormat.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -94,6 +96,49 @@ void mbdvReadRow(const TkvcSQLCommand& vRow, TmbdvData& vData, Integer vCur, dou
 Int64 LoginSession(const TvqeSession& vSession) {
     const TUserItem* login = vSession.LoginUser();
     return login != nullptr ? login->SessionID : 0;
+}
+
+// Why a row's lines cannot be booked, "" when they can: its MbdtItems must
+// be a whole JSON object whose "Items" is a list of objects, each with a
+// numeric "Qnt" and "Price" whose product fits an amount.
+std::string mbdvItemsFault(const std::string& vItems) {
+    std::unique_ptr<TDON_Pair> root;
+    try {
+        root = kvDON::JsonParseString(vItems, {});
+    } catch (const std::exception& E) {
+        return "MbdtItems is not whole JSON (" + std::string(E.what()) + ")";
+    }
+    const auto* object = dynamic_cast<const TDON_Object*>(root != nullptr ? root->Value() : nullptr);
+    if (object == nullptr) return "MbdtItems is not an object";
+    const TDON_Pair* list = object->FindPair("Items");
+    const auto* items = dynamic_cast<const TDON_Array*>(list != nullptr ? list->Value() : nullptr);
+    if (items == nullptr) return "MbdtItems holds no list of items";
+    // The largest amount a Currency holds, with room for the tax.
+    constexpr double cMaxAmount = 9.0e13;
+    for (Int64 i = 0; i < items->Count(); ++i) {
+        const auto* item = dynamic_cast<const TDON_Object*>(items->Item(i));
+        const std::string line = "item " + std::to_string(i + 1);
+        if (item == nullptr) return line + " is not an object";
+        double product = 1;
+        for (const char* name : {"Qnt", "Price"}) {
+            const TDON_Pair* pair = item->FindPair(name);
+            const auto* number = dynamic_cast<const TDON_Number*>(pair != nullptr ? pair->Value() : nullptr);
+            if (number == nullptr) return line + ": " + name + " is not a number";
+            const double value = number->Value();
+            if (!std::isfinite(value) || std::fabs(value) > cMaxAmount) return line + ": " + name + " is out of range";
+            product *= value;
+        }
+        if (std::fabs(product) > cMaxAmount) return line + ": Qnt x Price is out of range";
+    }
+    return {};
+}
+
+// A row whose lines cannot be booked is refused: it stays pending, logged.
+Int64 mbdvRefuse(const TmbdvData& vData, const std::string& vReason) {
+    prmClasses::LogWriteln("Mobile row %d [%s-%s] refused, it waits: %s",
+                           {vData.ID, vData.Device != nullptr ? vData.Device->Name() : std::string(), vData.NumberID,
+                            vReason});
+    return 0;
 }
 
 struct TmbdvStatus {
@@ -319,6 +364,12 @@ Int64 TmbdvSyncer::SyncData(TmbdvData& vData) {
             }
         }
     } back{*this};
+    const bool withLines = mbdvIsBillKind(vData.Muniment) ||
+                           (vData.Muniment == mkQuotation && vData.Profile().MunQuotation() != 0);
+    if (withLines) {
+        const std::string fault = mbdvItemsFault(vData.Items);
+        if (!fault.empty()) return mbdvRefuse(vData, fault);
+    }
     if (mbdvIsBillKind(vData.Muniment)) return SyncBill(vData);
     if (vData.Muniment == mkDebitPayment || vData.Muniment == mkCreditPayment) return SyncPayment(vData);
     // A quotation on a device without quotation kind waits, as rows of no kind do.
@@ -390,10 +441,18 @@ Int64 TmbdvSyncer::SyncBill(TmbdvData& vData) {
 
     TvqeBilItems items;
     items.SetAsString(vData.Items);
+    Currency linesTotal;
+    Integer lines = 0;
     for (Int64 i = 0; i < items.Count(); ++i) {
         const TvqeBilItem& item = *items.Items(i);
         TBtmBand band;
-        if (!FillBand(item, true, band)) continue;
+        if (!FillBand(item, true, band)) {
+            prmClasses::LogWriteln("Mobile row %d: barcode [%s] of item %d is unknown",
+                                   {vData.ID, item.Barcode(), static_cast<Integer>(i + 1)});
+            continue;
+        }
+        linesTotal += item.Total();
+        ++lines;
         if (autoProd != nullptr)
             dasPosting::RegisterProductionBands(FMatModels, *autoProd, writer, band.Element, band.Qnt, costs);
         (void)band.Fixup(direction);
@@ -421,6 +480,11 @@ Int64 TmbdvSyncer::SyncBill(TmbdvData& vData) {
         dasPosting::RegisterTaxes(writer.TaxBuffer(), *FMatClasses, *kind, band, preTax.Abs());
         if (autoProd != nullptr) writer.IncFace();
     }
+    // What the device was paid must be what the bill sells.
+    if (lines == 0) return mbdvRefuse(vData, "the bill is empty");
+    if ((linesTotal.Abs() - vData.Total.Abs()).Abs() >= Currency::FromDouble(0.01))
+        return mbdvRefuse(vData, "the lines total " + rtl::CurrToStr(linesTotal) + ", MbdtTotal is " +
+                                     rtl::CurrToStr(vData.Total));
     const Int64 bill = writer.Write(*FAgent.Transaction());
     if (bill == 0) throw Exception(rtl::Format("%s: the bill was not stored", {vData.NumberID}));
     BuildBillVoucher(vData, writer, bill);

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -102,6 +103,34 @@ std::string trvIdList(const std::string& vList) {
         start = end + 1;
     }
     return ids;
+}
+
+// The point's engine takes at most 1,500 values in an "in" list: the
+// parcels go in batches of at most this many.
+constexpr size_t cTrvParcelsBatch = 1000;
+
+// The id list ("1,2,3") cut into lists of at most vMax ids each.
+std::vector<std::string> trvIdBatches(const std::string& vIDs, size_t vMax) {
+    std::vector<std::string> batches;
+    size_t start = 0;
+    while (start < vIDs.size()) {
+        size_t end = start;
+        for (size_t taken = 1;; ++taken) {
+            const size_t comma = vIDs.find(',', end);
+            if (comma == std::string::npos) {
+                end = vIDs.size();
+                break;
+            }
+            if (taken == vMax) {
+                end = comma;
+                break;
+            }
+            end = comma + 1;
+        }
+        batches.push_back(vIDs.substr(start, end - start));
+        start = end + 1;
+    }
+    return batches;
 }
 
 // An entry staged by an earlier run whose point commit failed is not staged
@@ -448,9 +477,14 @@ void TtrvSyncer::SyncEntries(TtrvSyncData& vData) {
     const std::string parcels = EnumParcels(vData);
     if (parcels.empty()) return;
     prmClasses::LogWriteln("Sync Bills");
+    for (const std::string& batch : trvIdBatches(parcels, cTrvParcelsBatch))
+        SyncParcels(vData, batch);
+}
+
+void TtrvSyncer::SyncParcels(TtrvSyncData& vData, const std::string& vParcels) {
     TkvcSQLTransaction& point = *vData.FBTR;
     TkvcSQLTransaction& firm = *vData.PGTR;
-    const std::string inParcels = " where \"EntParcel\" in (" + parcels + ")";
+    const std::string inParcels = " where \"EntParcel\" in (" + vParcels + ")";
 
     // The point's entry id to its new staged id; an entry staged before is absent.
     std::unordered_map<Int64, Int64> staged;
@@ -468,6 +502,7 @@ void TtrvSyncer::SyncEntries(TtrvSyncData& vData) {
             insert->Close();
         }
     }
+    // Each entry's lines and payments are numbered in the till's order, by their ids.
     const auto stage = [&](const std::string& vSelect, const char* vInsert, std::string_view vMaster,
                            const std::function<void(TkvcSQLCommand&, const TkvcSQLCommand&)>& vBind) {
         std::unique_ptr<TkvcSQLCommand> rows = trvCommand(*this, point, vSelect);
@@ -486,21 +521,21 @@ void TtrvSyncer::SyncEntries(TtrvSyncData& vData) {
         }
     };
     stage("select \"posEntryItems\".* from \"posEntryItems\" left join \"posEntries\" on \"EntID\" = \"EntmMaster\"" +
-              inParcels + " order by \"EntmMaster\"",
+              inParcels + " order by \"EntmMaster\", \"EntmID\"",
           sInsertShbItem, "EntmMaster",
           [&](TkvcSQLCommand& vInto, const TkvcSQLCommand& vRow) { trvBindItem(vInto, vRow, FtrvBarcodes); });
     stage("select \"posPayments\".* from \"posPayments\" left join \"posEntries\" on \"EntID\" = \"EpmtMaster\"" +
-              inParcels + " order by \"EpmtMaster\"",
+              inParcels + " order by \"EpmtMaster\", \"EpmtID\"",
           sInsertShbPayment, "EpmtMaster", trvBindPayment);
-    ArchiveParcels(vData, parcels);
+    ArchiveParcels(vData, vParcels);
 }
 
 void TtrvSyncer::ArchiveParcels(TtrvSyncData& vData, const std::string& vIDs) const {
-    const std::string ids = trvIdList(vIDs);
-    if (ids.empty()) return;
-    std::unique_ptr<TkvcSQLCommand> archive =
-        trvCommand(*this, *vData.FBTR, "update \"posParcels\" set \"PrclIsArchived\" = 1 where \"PrclID\" in (" + ids + ")");
-    ExecuteCMD(*archive);
+    for (const std::string& ids : trvIdBatches(trvIdList(vIDs), cTrvParcelsBatch)) {
+        std::unique_ptr<TkvcSQLCommand> archive = trvCommand(
+            *this, *vData.FBTR, "update \"posParcels\" set \"PrclIsArchived\" = 1 where \"PrclID\" in (" + ids + ")");
+        ExecuteCMD(*archive);
+    }
 }
 
 // ---- the pending sums and the clearing ------------------------------------------------------------

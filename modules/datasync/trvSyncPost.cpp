@@ -8,8 +8,10 @@
 // becomes one bill with one line per article. The whole pass is one firm
 // transaction under the transaction lock (trvSyncUtils::PostingLockKey, -1):
 // a group's staged rows are stamped with its document in the same
-// transaction, so an entry is posted once, and any failure rolls the whole
-// pass back for the next run to post again.
+// transaction, so an entry is posted once. A pass that fails is rolled back
+// and posted again group by group, each in a transaction of its own: a
+// failing group entry by entry, and an entry that still fails is set aside
+// with its reason (DasSetAsides) while the others post.
 
 #include "modules/datasync/dasPosting.h"
 #include "modules/datasync/trvSyncUtils.h"
@@ -19,6 +21,7 @@
 #include "modules/accounting/vqaClassesPayments.h"
 #include "modules/accounting/vqaClassesWriter.h"
 
+#include "framework/database/prmDB.h"
 #include "framework/database/prmPostgre.h"
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmLangs.h"
@@ -62,12 +65,18 @@ const char* const sTrvPendingGroups =
     "array_agg(\"ShbID\" order by \"ShbID\")::text \"IDs\", sum(\"ShbTotal\") \"ShbTotal\", sum(\"ShbDiscount\") "
     "\"ShbDiscount\", sum(\"ShbOffers\") \"ShbOffers\", sum(\"ShbAddition\") \"ShbAddition\", sum(\"ShbCash\") "
     "\"ShbCash\", sum(\"ShbPaid\") \"ShbPaid\", sum(\"ShbDebt\") \"ShbDebt\", sum(\"ShbItemsCount\") "
-    "\"ShbItemsCount\" from \"TrvBills\" where \"ShbBilID\" is null and \"ShbPayID\" is null group by \"ShbPos\", "
+    "\"ShbItemsCount\" from \"TrvBills\" where \"ShbBilID\" is null and \"ShbPayID\" is null and (cast(?Only as "
+    "bigint) is null or \"ShbID\" = cast(?Only as bigint)) and not exists (select 1 from \"DasSetAsides\" where "
+    "\"DsaKind\" = 'trv' and \"DsaStaged\" = \"ShbID\") group by \"ShbPos\", "
     "cast(\"ShbPrclDate\" as date), \"ShbAccount\", \"ShbUser\", \"ShbWarehouse\", \"ShbSubAccount\", \"ShbDealer\", "
     "\"ShbBranch\", \"ShbKind\", \"ShbIsCash\" order by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10";
 
 // Only the stamps' own condition keeps an entry from a second posting: a row
 // stamped since the groups were read is left alone.
+const char* const sTrvStillWaiting =
+    "select count(*) = cardinality(cast(?IDs as bigint[])) \"Waiting\" from \"TrvBills\" where \"ShbID\" = "
+    "any(cast(?IDs as bigint[])) and \"ShbBilID\" is null and \"ShbPayID\" is null";
+
 const char* const sTrvStampGroup =
     "update \"TrvBills\" set \"ShbBilID\" = ?ShbBilID, \"ShbPayID\" = ?ShbPayID where \"ShbID\" = "
     "any(cast(?IDs as bigint[])) and \"ShbBilID\" is null and \"ShbPayID\" is null";
@@ -258,15 +267,22 @@ void TtrvSyncer::ExecData() {
         prmClasses::LogWriteln("SyncTrvBills [%s] ................. Error", {std::string(E.what())});
         if (firm.Active()) firm.Rollback();
         FMatClasses.reset();
-        prmEngines::HideStatus();
-        throw;
+        try {
+            PostGroupByGroup();
+        } catch (...) {
+            prmEngines::HideStatus();
+            throw;
+        }
     }
     prmEngines::HideStatus();
 }
 
-void TtrvSyncer::SyncTrvBills() {
-    TkvcSQLTransaction& firm = *FAgent.Transaction();
-    FMatClasses = std::make_unique<TMatClassesItems>(&firm);
+void TtrvSyncer::PreparePosting() {
+    FMatClasses = std::make_unique<TMatClassesItems>(FAgent.Transaction());
+    if (TstcAgent* stock = stcClasses::stcAgent()) FAccExpenses = stock->BuildAccExpenses();
+}
+
+std::vector<TtrvEntryInfo> TtrvSyncer::PendingGroups(Int64 vOnly) {
     Integer baseCur = 0;
     double baseEqu = 1;
     if (TAccAgent* accounting = vqaClasses::AccAgent()) {
@@ -274,40 +290,28 @@ void TtrvSyncer::SyncTrvBills() {
         if (accounting->BaseCur().Equ != 0) baseEqu = accounting->BaseCur().Equ;
     }
     std::vector<TtrvEntryInfo> pending;
-    {
-        std::unique_ptr<TkvcSQLCommand> groups = CreateCMD(firm);
-        groups->SetSQLText(sTrvPendingGroups);
-        while (CurlCMD(*groups)) {
-            TtrvEntryInfo info = trvpReadGroup(*groups, FtrvPoses, baseCur, baseEqu);
-            if (trvpIsBillKind(info.Kind) || trvpIsPaymentKind(info.Kind)) pending.push_back(std::move(info));
-        }
+    std::unique_ptr<TkvcSQLCommand> groups = CreateCMD(*FAgent.Transaction());
+    groups->SetSQLText(sTrvPendingGroups);
+    kvFields::WriteAsForeign(groups->Param("Only"), vOnly);
+    while (CurlCMD(*groups)) {
+        TtrvEntryInfo info = trvpReadGroup(*groups, FtrvPoses, baseCur, baseEqu);
+        if (trvpIsBillKind(info.Kind) || trvpIsPaymentKind(info.Kind)) pending.push_back(std::move(info));
     }
-    if (pending.empty()) {
-        FMatClasses.reset();
-        return;
-    }
-    if (TstcAgent* stock = stcClasses::stcAgent()) FAccExpenses = stock->BuildAccExpenses();
+    return pending;
+}
+
+void TtrvSyncer::SyncTrvBills() {
+    std::vector<TtrvEntryInfo> pending = PendingGroups(0);
+    if (pending.empty()) return;
+    PreparePosting();
     if (!FPostBillByBill) {
         PostTogether(pending);
         FMatClasses.reset();
         return;
     }
-    std::unique_ptr<TkvcSQLCommand> stamp = CreateCMD(firm);
-    stamp->SetSQLText(sTrvStampGroup);
     for (TtrvEntryInfo& info : pending) {
         try {
-            Int64 bill = 0;
-            Int64 payment = 0;
-            if (trvpIsBillKind(info.Kind))
-                bill = SyncBill(info);
-            else
-                payment = SyncVoucher(info);
-            if (bill == 0 && payment == 0) continue;
-            kvFields::WriteAsForeign(stamp->Param("ShbBilID"), bill);
-            kvFields::WriteAsForeign(stamp->Param("ShbPayID"), payment);
-            kvFields::WriteAsString(stamp->Param("IDs"), info.IDs);
-            ExecuteCMD(*stamp);
-            stamp->Close();
+            PostGroup(info);
         } catch (...) {
             prmClasses::LogWriteln("SyncIDs................. Error [%s]", {info.IDs});
             throw;
@@ -315,6 +319,47 @@ void TtrvSyncer::SyncTrvBills() {
         (void)rtl::CheckSynchronize();
     }
     FMatClasses.reset();
+}
+
+void TtrvSyncer::PostGroup(TtrvEntryInfo& vInfo) {
+    Int64 bill = 0;
+    Int64 payment = 0;
+    if (trvpIsBillKind(vInfo.Kind))
+        bill = SyncBill(vInfo);
+    else
+        payment = SyncVoucher(vInfo);
+    if (bill == 0 && payment == 0) return;
+    std::unique_ptr<TkvcSQLCommand> stamp = CreateCMD(*FAgent.Transaction());
+    stamp->SetSQLText(sTrvStampGroup);
+    kvFields::WriteAsForeign(stamp->Param("ShbBilID"), bill);
+    kvFields::WriteAsForeign(stamp->Param("ShbPayID"), payment);
+    kvFields::WriteAsString(stamp->Param("IDs"), vInfo.IDs);
+    ExecuteCMD(*stamp);
+}
+
+void TtrvSyncer::PostGroupByGroup() {
+    std::vector<TtrvEntryInfo> pending;
+    prmDB::TRExecute(*FAgent.Transaction(), [&] { pending = PendingGroups(0); });
+    for (TtrvEntryInfo& info : pending)
+        if (!PostAlone(info)) break;
+}
+
+bool TtrvSyncer::PostAlone(TtrvEntryInfo& vInfo) {
+    static const dasPosting::TAloneSettings settings{dasPosting::SetAsideTrv, trvSyncUtils::PostingLockKey,
+                                                     "TrvData Lock Fail", sTrvStillWaiting};
+    const auto post = [this](TtrvEntryInfo& vGroup) {
+        PreparePosting();
+        PostGroup(vGroup);
+        FMatClasses.reset();
+    };
+    const auto one = [this](Int64 vID) {
+        std::vector<TtrvEntryInfo> group;
+        prmDB::TRExecute(*FAgent.Transaction(), [&] { group = PendingGroups(vID); });
+        return group;
+    };
+    const bool go = dasPosting::PostAlone<TtrvEntryInfo>(*FAgent.Transaction(), settings, vInfo, true, post, one);
+    FMatClasses.reset();
+    return go;
 }
 
 namespace {
@@ -394,14 +439,11 @@ public:
     // vIDs: the group's staged ids as an array text ("{1,2}").
     void AddStamp(const std::string& vIDs, Int64 vBill, Int64 vPayment) {
         if (vBill == 0 && vPayment == 0) return;
-        size_t at = vIDs.find_first_of("0123456789");
-        while (at != std::string::npos) {
-            const size_t end = vIDs.find_first_not_of("0123456789", at);
-            FStampIDs.Int(std::stoll(vIDs.substr(at, end - at)));
+        for (const Int64 id : dasPosting::StagedIDs(vIDs)) {
+            FStampIDs.Int(id);
             FStampBills.Key(vBill);
             FStampPayments.Key(vPayment);
             ++FStamps;
-            at = vIDs.find_first_of("0123456789", end);
         }
     }
 

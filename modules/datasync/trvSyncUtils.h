@@ -147,9 +147,12 @@ public:
     Int64 ExecTarvel();
     // The posting pass: every pending group, in one firm transaction under
     // the lock (PostingLockKey, -1) (held elsewhere: "TrvData Lock Fail",
-    // nothing posted). Any failure rolls the whole pass back, is logged and
-    // raised again; a group whose point has no bill kind for its entry kind
-    // fails it, naming the point and the kind. Written together, the groups
+    // nothing posted). A failure rolls the pass back, is logged, and the
+    // groups are posted again one by one, each in a transaction of its own:
+    // a failing group entry by entry, and an entry that still fails (a
+    // group whose point has no bill kind for its entry kind fails, naming
+    // the point and the kind) is set aside with its reason
+    // (dasPosting::SetAside) while the others post. Written together, the groups
     // store the same rows as bill by bill: the bills (in the groups' order,
     // so numbered alike), their vouchers, the payments and the stamps each
     // in one statement. A bill that needs the bills before it stored is
@@ -178,7 +181,11 @@ public:
     // barcode dictionary) and payments, numbered from 0 in each entry, then
     // archives the parcels. An entry staged by an earlier run is skipped
     // with its items and payments.
+    // The parcels go in batches of at most 1,000 (SyncParcels each, the
+    // point's engine refusing longer "in" lists); ArchiveParcels archives in
+    // such batches too.
     void SyncEntries(TtrvSyncData& vData);
+    void SyncParcels(TtrvSyncData& vData, const std::string& vParcels);
     void ArchiveParcels(TtrvSyncData& vData, const std::string& vIDs) const;
 
     // The pending entries of every reachable accepted point summed per
@@ -198,6 +205,18 @@ public:
 
     // The posting pass's parts (inside ExecData's transaction).
     void SyncTrvBills();
+    // What a posting needs loaded: the classes and the expenses.
+    void PreparePosting();
+    // The pending groups (not set aside), of the one entry vOnly when not 0.
+    std::vector<TtrvEntryInfo> PendingGroups(Int64 vOnly);
+    // Posts one group bill by bill and stamps its rows.
+    void PostGroup(TtrvEntryInfo& vInfo);
+    // The pass again, group by group: PostAlone posts one group in a
+    // transaction of its own, entry by entry when it fails
+    // (dasPosting::PostAlone). False once the lock is held elsewhere: the
+    // pass stops.
+    void PostGroupByGroup();
+    bool PostAlone(TtrvEntryInfo& vInfo);
     // The groups written together (FPostBillByBill false).
     void PostTogether(std::vector<TtrvEntryInfo>& vGroups);
     // The group's lines summed per material and its bill; 0 when the group has no line.

@@ -114,10 +114,13 @@ public:
     void Execute(const TvqposSyncItems& vItems);
     // The per-point pass; the new import session's id.
     Int64 ExecVqpos(const TvqposSyncItems& vItems);
-    // The posting pass: every staged group not yet posted, in one firm
-    // transaction under the transaction lock PostingLockKey (held
-    // elsewhere: "VQPOSData Lock Fail", nothing posted). Any failure rolls
-    // the whole pass back, is logged and raised again.
+    // The posting pass: every staged group not yet posted nor set aside, in
+    // one firm transaction under the transaction lock PostingLockKey (held
+    // elsewhere: "VQPOSData Lock Fail", nothing posted). A failure rolls the
+    // pass back, is logged, and the groups are posted again one by one,
+    // each in a transaction of its own: a failing group bill by bill, and a
+    // bill that still fails is set aside with its reason
+    // (dasPosting::SetAside) while the others post.
     void ExecData();
     // Posts the staged groups (inside ExecData's transaction).
     void SyncvqposBills();
@@ -277,6 +280,19 @@ private:
     void CheckVqpos(TSyncData& vData) const;
     void ClearPos(const TVqePosesInfo& vPoint) const;
     Int64 BuildBill(TkvcSQLCommand& vLines, TvqposEntryInfo& vEntry);
+    // What a posting needs loaded: the classes, the payment kinds, the expenses.
+    void PreparePosting();
+    // The pending groups, of the one staged bill vOnly when not 0.
+    std::vector<TvqposEntryInfo> PendingGroups(Int64 vOnly);
+    // Posts the group and stamps its rows; false when its point lacks the
+    // kind (logged, left pending).
+    bool PostGroup(TvqposEntryInfo& vEntry);
+    // The pass again, group by group; PostAlone posts one group in a
+    // transaction of its own, bill by bill when it fails
+    // (dasPosting::PostAlone). False once the lock is held elsewhere: the
+    // pass stops.
+    void PostGroupByGroup();
+    bool PostAlone(TvqposEntryInfo& vEntry);
     void BuildBillVoucher(TvqposEntryInfo& vEntry, TBilWriter& vWriter, Int64 vBill);
     // Whether the point's host answers within 1850 ms.
     bool Reachable(const std::string& vHost) const;

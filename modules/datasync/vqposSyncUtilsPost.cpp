@@ -7,8 +7,13 @@
 // bills becomes one bill with one line per material. Every group of a pass
 // is posted in one firm transaction, under the transaction lock -70: the
 // stamp of its staged rows (CpblBilID or CpblPayID) is written in the same
-// transaction as its documents, so a staged bill is posted once, and any
-// failure rolls the whole pass back for the next run to post again.
+// transaction as its documents, so a staged bill is posted once.
+//
+// A pass that fails is rolled back and posted again group by group, each
+// group in a transaction of its own: a group that fails is tried bill by
+// bill, and a bill that still fails is set aside with its reason
+// (DasSetAsides), so one bill the firm cannot post never holds back the
+// others; the bills viewer shows it to be released, re-mapped or dropped.
 
 #include "modules/datasync/dasPosting.h"
 #include "modules/datasync/vqposSyncUtils.h"
@@ -17,6 +22,7 @@
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaClassesPayments.h"
 
+#include "framework/database/prmDB.h"
 #include "framework/database/prmPostgre.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesLogger.h"
@@ -66,13 +72,18 @@ const char* const sPendingGroups =
     "sum(\"CpblPaid\") \"CpblPaid\", sum(\"CpblBank\") \"CpblBank\", sum(\"CpblCash\") \"CpblCash\", sum(\"CpblDebt\") "
     "\"CpblDebt\", sum(\"CpblRound\") \"CpblRound\", sum(\"CpblCommission\") \"CpblCommission\", "
     "sum(\"CpblItemsCount\") \"CpblItemsCount\" from \"viewVqposBills\" where \"CpblBilID\" is null and "
-    "\"CpblPayID\" is null group by \"CpblPos\", \"CpblBilDate\", \"CpblAccount\", \"CpblUser\", \"CpblWarehouse\", "
+    "\"CpblPayID\" is null and (cast(?Only as bigint) is null or \"CpblID\" = cast(?Only as bigint)) and "
+    "not exists (select 1 from \"DasSetAsides\" where \"DsaKind\" = 'vqpos' and \"DsaStaged\" = \"CpblID\") group by \"CpblPos\", \"CpblBilDate\", \"CpblAccount\", \"CpblUser\", \"CpblWarehouse\", "
     "\"CpblSubAccount\", \"CpblDealer\", \"CpblBranch\", \"CpblMuniment\", \"CpblCur\", \"CpblEqu\" order by "
     "\"CpblPos\", \"CpblBilDate\", \"CpblAccount\", \"CpblUser\", \"CpblWarehouse\", \"CpblSubAccount\", "
     "\"CpblDealer\", \"CpblBranch\", \"CpblMuniment\", \"CpblCur\", \"CpblEqu\"";
 
 // Only the stamps' own condition keeps a staged bill from a second posting:
 // a row stamped since the groups were read is left alone.
+const char* const sStillWaiting =
+    "select count(*) = cardinality(cast(?IDs as bigint[])) \"Waiting\" from \"VqposBills\" where \"CpblID\" = "
+    "any(cast(?IDs as bigint[])) and \"CpblBilID\" is null and \"CpblPayID\" is null";
+
 const char* const sStampGroup =
     "update \"VqposBills\" set \"CpblBilID\" = ?CpblBilID, \"CpblPayID\" = ?CpblPayID where \"CpblID\" = "
     "any(cast(?IDs as bigint[])) and \"CpblBilID\" is null and \"CpblPayID\" is null";
@@ -190,54 +201,47 @@ void TvqposSyncer::ExecData() {
         else
             prmClasses::LogWriteln("VQPOSData Lock Fail");
         firm.Commit();
+        return;
     } catch (const std::exception& E) {
         prmClasses::LogWriteln("SyncvqposBills [%s] ................. Error", {std::string(E.what())});
         if (firm.Active()) firm.Rollback();
         FMatClasses.reset();
-        throw;
     }
+    PostGroupByGroup();
 }
 
-void TvqposSyncer::SyncvqposBills() {
+void TvqposSyncer::PreparePosting() {
     TkvcSQLTransaction& firm = *FAgent.Transaction();
     FMatClasses = std::make_unique<TMatClassesItems>(&firm);
     FVqposPayMuniments = FAgent.BuildVqposPayments();
+    if (TstcAgent* stock = stcClasses::stcAgent()) FAccExpenses = stock->BuildAccExpenses();
+}
+
+std::vector<TvqposEntryInfo> TvqposSyncer::PendingGroups(Int64 vOnly) {
+    TkvcSQLTransaction& firm = *FAgent.Transaction();
     Integer baseCur = FBaseCur;
     double baseEqu = 1;
     if (TAccAgent* accounting = vqaClasses::AccAgent()) {
         baseCur = accounting->BaseCur().ID;
         if (accounting->BaseCur().Equ != 0) baseEqu = accounting->BaseCur().Equ;
     }
+    std::vector<TvqposEntryInfo> pending;
     std::unique_ptr<TkvcSQLCommand> groups = CreateCMD(firm);
     groups->SetSQLText(sPendingGroups);
-    std::unique_ptr<TkvcSQLCommand> stamp = CreateCMD(firm);
-    stamp->SetSQLText(sStampGroup);
+    kvFields::WriteAsForeign(groups->Param("Only"), vOnly);
+    while (CurlCMD(*groups))
+        pending.push_back(ReadEntry(*groups, FvqposPoses, baseCur, baseEqu));
+    return pending;
+}
+
+void TvqposSyncer::SyncvqposBills() {
+    PreparePosting();
+    const std::vector<TvqposEntryInfo> pending = PendingGroups(0);
+    if (!pending.empty()) prmClasses::LogWrite("SyncBills ");
     Integer index = 0;
-    while (CurlCMD(*groups)) {
-        if (index == 0) {
-            if (TstcAgent* stock = stcClasses::stcAgent()) FAccExpenses = stock->BuildAccExpenses();
-            prmClasses::LogWrite("SyncBills ");
-        }
-        TvqposEntryInfo entry = ReadEntry(*groups, FvqposPoses, baseCur, baseEqu);
-        const Integer kind = entry.Muniment;
-        if (!(IsBillKind(kind) && entry.MunItem() != nullptr) && !IsPaymentKind(kind)) {
-            prmClasses::LogErr("Pos-%d[%s - %d]: not set", {entry.PosID, dasClasses::vqposKindStr(kind), kind});
-            continue;
-        }
+    for (TvqposEntryInfo entry : pending) {
         try {
-            Int64 bill = 0;
-            Int64 payment = 0;
-            if (IsBillKind(kind))
-                bill = SyncBill(entry);
-            else
-                payment = SyncVoucher(entry);
-            if (bill != 0 || payment != 0) {
-                kvFields::WriteAsForeign(stamp->Param("CpblBilID"), bill);
-                kvFields::WriteAsForeign(stamp->Param("CpblPayID"), payment);
-                kvFields::WriteAsString(stamp->Param("IDs"), entry.IDs);
-                ExecuteCMD(*stamp);
-                stamp->Close();
-            }
+            if (!PostGroup(entry)) continue;
         } catch (...) {
             prmClasses::LogWriteln("SyncIDs................. Error [%s]", {entry.IDs});
             throw;
@@ -248,6 +252,54 @@ void TvqposSyncer::SyncvqposBills() {
     }
     prmClasses::LogWriteln("***");
     FMatClasses.reset();
+}
+
+bool TvqposSyncer::PostGroup(TvqposEntryInfo& vEntry) {
+    const Integer kind = vEntry.Muniment;
+    if (!(IsBillKind(kind) && vEntry.MunItem() != nullptr) && !IsPaymentKind(kind)) {
+        prmClasses::LogErr("Pos-%d[%s - %d]: not set", {vEntry.PosID, dasClasses::vqposKindStr(kind), kind});
+        return false;
+    }
+    Int64 bill = 0;
+    Int64 payment = 0;
+    if (IsBillKind(kind))
+        bill = SyncBill(vEntry);
+    else
+        payment = SyncVoucher(vEntry);
+    if (bill != 0 || payment != 0) {
+        std::unique_ptr<TkvcSQLCommand> stamp = CreateCMD(*FAgent.Transaction());
+        stamp->SetSQLText(sStampGroup);
+        kvFields::WriteAsForeign(stamp->Param("CpblBilID"), bill);
+        kvFields::WriteAsForeign(stamp->Param("CpblPayID"), payment);
+        kvFields::WriteAsString(stamp->Param("IDs"), vEntry.IDs);
+        ExecuteCMD(*stamp);
+    }
+    return true;
+}
+
+void TvqposSyncer::PostGroupByGroup() {
+    std::vector<TvqposEntryInfo> pending;
+    prmDB::TRExecute(*FAgent.Transaction(), [&] { pending = PendingGroups(0); });
+    for (TvqposEntryInfo& entry : pending)
+        if (!PostAlone(entry)) break;
+}
+
+bool TvqposSyncer::PostAlone(TvqposEntryInfo& vEntry) {
+    static const dasPosting::TAloneSettings settings{dasPosting::SetAsideVqpos, vqposSyncUtils::PostingLockKey,
+                                                     "VQPOSData Lock Fail", sStillWaiting};
+    const auto post = [this](TvqposEntryInfo& vGroup) {
+        PreparePosting();
+        (void)PostGroup(vGroup);
+        FMatClasses.reset();
+    };
+    const auto one = [this](Int64 vID) {
+        std::vector<TvqposEntryInfo> group;
+        prmDB::TRExecute(*FAgent.Transaction(), [&] { group = PendingGroups(vID); });
+        return group;
+    };
+    const bool go = dasPosting::PostAlone<TvqposEntryInfo>(*FAgent.Transaction(), settings, vEntry, true, post, one);
+    FMatClasses.reset();
+    return go;
 }
 
 Int64 TvqposSyncer::SyncBill(TvqposEntryInfo& vEntry) {

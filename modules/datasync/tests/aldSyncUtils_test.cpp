@@ -162,6 +162,18 @@ TEST_F(TaldSyncerTest, AFailingStatementLeavesTheStoreAsItWas) {
         << "one transaction of the store: nothing of the export stays";
 }
 
+TEST_F(TaldSyncerTest, AMissingDatabaseWithoutATemplateIsLoggedAndNothingIsMade) {
+    LogIn();
+    const kvtest::TempDir folder;
+    const std::string path = folder.File("data.mdb");
+    TaldSyncer syncer;
+    syncer.FTemplateName = folder.File("none.mdb");
+    EXPECT_FALSE(syncer.ProcessData(path, TAldPosesRec::Create(Firm->Reader(), 2)));
+    EXPECT_TRUE(Log->Holds("Data Not Exists: " + path + ", and no template database \"" + folder.File("none.mdb") +
+                           "\" to make it from"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 } // namespace
 
 // A point's host names a folder under the root, or nothing: a table of cases.

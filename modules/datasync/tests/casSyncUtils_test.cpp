@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -48,8 +49,10 @@ public:
         RegisterAgents<TAccAgent>("TAccAgent");
         RegisterAgents<TcasTestDasAgent>("TcasTestDasAgent");
         Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (600, 'الصندوق'), (603, 'خصم الكاشير')");
-        AddPayKind<TDebitPaymentMuniment>(casPayCash, "قبض نقدي", "DebitPayments", casAccCash);
-        AddPayKind<TDebitPaymentMuniment>(casPayDiscount, "خصم اجمالي", "CreditPayments", casAccDiscount);
+        // Receipts are of the kinds the cards offer for them (money in); the
+        // total discount lowers what the customer owes as a receipt does.
+        AddPayKind<TCreditPaymentMuniment>(casPayCash, "قبض نقدي", "CreditPayments", casAccCash);
+        AddPayKind<TCreditPaymentMuniment>(casPayDiscount, "خصم اجمالي", "CreditPayments", casAccDiscount);
         Run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (50, 'حبة')");
         Run("insert into \"MatUnits\" (\"MtuElement\", \"MtuUnity\", \"MtuNumber\", \"MtuExchange\") values (3, 50, 0, "
             "1)");
@@ -174,7 +177,7 @@ TEST_F(TcasSyncTest, AWorkbookIsReadOnceByItsBytesAndEachFileIsABillOfItsOwnDate
     EXPECT_EQ(Bills(), "2") << "the files are imported again";
 }
 
-TEST_F(TcasSyncTest, AnImpossibleDateTakesBackEverythingOfThePointAndALockOrAFolderOutOfTheRootReadsNothing) {
+TEST_F(TcasSyncTest, AnImpossibleDateTakesBackEverythingOfThePointLoggedAndALockOrAFolderOutOfTheRootReadsNothing) {
     (void)Workbook("z1.xls", Discount("000025", "-12.5"),
                    R"(, [null, null, null, null, "T1", "20240231", "C7", "01", "نقدا", null, null, 1, 5])", "");
     Run("insert into \"CasPoses\" (\"CspID\", \"CspName\", \"CspDevice\", \"CspWorkDir\", \"CspSaleMuniment\") values "
@@ -186,7 +189,8 @@ TEST_F(TcasSyncTest, AnImpossibleDateTakesBackEverythingOfThePointAndALockOrAFol
     EXPECT_TRUE(Log->Holds("CasData Lock Fail"));
     EXPECT_EQ(vqetest::Scalar(*other, "select pg_advisory_unlock(-73, -1)::text"), "true");
 
-    EXPECT_THROW(Sync(), Exception);
+    EXPECT_NO_THROW(Sync());
+    EXPECT_TRUE(Log->Holds("Pos[كاشير العزيزية] ................. Error: Invalid argument to date encode: \"20240231\""));
     EXPECT_EQ(Psql("select count(*) from \"CasFiles\"") + "/" + Psql("select count(*) from \"CasPayments\"") + "/" +
                   Psql("select count(*) from pg_largeobject_metadata"),
               "0/0/0")
@@ -195,4 +199,34 @@ TEST_F(TcasSyncTest, AnImpossibleDateTakesBackEverythingOfThePointAndALockOrAFol
     Run("delete from \"CasPoses\" where \"CspID\" = 2");
     Sync();
     EXPECT_TRUE(Log->Holds("Pos[كاشير الملز]: the folder \"/etc\" is not under \"" + Root.Path().string() + "\""));
+}
+
+TEST_F(TcasSyncTest, ALinkToAWorkbookOutsideThePointsFolderIsRefusedAndAnUnreadableWorkbookHoldsBackOnlyItsPoint) {
+    // Point 3's only workbook is not a workbook at all; point 2 has a good
+    // one and a link to one outside its folder.
+    const std::string other = Root.File("naseem");
+    std::filesystem::create_directories(other);
+    Run("insert into \"CasPoses\" (\"CspID\", \"CspName\", \"CspDevice\", \"CspWorkDir\", \"CspAccSale\", "
+        "\"CspWarehouse\", \"CspBranch\", \"CspSaleMuniment\") values (3, 'كاشير النسيم', 'CasioVR7000', " +
+        prmSQL::SQLStr(other).str() + ", 501, 101, 71, 32)");
+    {
+        std::ofstream junk(other + "/cut.xls", std::ios::binary);
+        junk << "PK\x03\x04 this is no legacy workbook";
+    }
+    (void)Workbook("z1.xls", "", "", Item("T1", "20240131", "C7", "6281000000017", "1", "11.5"));
+    const kvtest::TempDir outside;
+    const std::string stray = Workbook("stray.xls", "", "", Item("T9", "20240131", "C9", "6281000000017", "9", "103.5"));
+    std::filesystem::rename(stray, outside.File("stray.xls"));
+    std::filesystem::create_symlink(outside.File("stray.xls"), Folder() + "/link.xls");
+    Sync();
+
+    EXPECT_TRUE(Log->Holds("[CasioVR7000]: Refused [" + Folder() + "/link.xls]: it lies outside the point's folder"));
+    EXPECT_TRUE(Log->Holds("Pos[كاشير النسيم] ................. Error: "));
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"CsblPosID\", \"CsblTerminal\", \"CsblQnt\"), ' ') from "
+                   "\"CasBills\""),
+              "2|T1|1.0000")
+        << "only point 2's own workbook";
+    EXPECT_EQ(Psql("select count(*) from \"CasFiles\""), "1");
+    EXPECT_EQ(Bills(), "1");
+    EXPECT_EQ(VouchersBalance(), "1 vouchers, 0 unbalanced");
 }

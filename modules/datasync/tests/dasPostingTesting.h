@@ -88,6 +88,21 @@ public:
             "select count(*) || ' vouchers, ' || count(*) filter (where d <> c) || ' unbalanced' from (select "
             "\"ItmMaster\", sum(\"ItmDebit\") d, sum(\"ItmCredit\") c from \"VouItems\" group by \"ItmMaster\") v");
     }
+    // The account's balance in the firm's currency, debit less credit.
+    std::string Balance(Integer vAccount) {
+        return Psql("select coalesce(sum(\"ItmDebit\") - sum(\"ItmCredit\"), 0) from \"VouItems\" where "
+                    "\"ItmAccount\" = " + std::to_string(vAccount));
+    }
+    // The sides of each payment voucher of the document, in payment order:
+    // "account+debit" and "account-credit" of each line, payments apart by " / ".
+    std::string PaymentSides(const std::string& vRef) {
+        return Psql("select string_agg(s, ' / ' order by \"PayID\") from (select p.\"PayID\", string_agg(case when "
+                    "i.\"ItmDebit\" <> 0 then i.\"ItmAccount\" || '+' || i.\"ItmDebit\" else i.\"ItmAccount\" || '-' || "
+                    "i.\"ItmCredit\" end, ' ' order by i.\"ItmDebit\" = 0, i.\"ItmAccount\") s from \"Payments\" p join "
+                    "\"Vouchers\" v on v.\"VouMuniment\" = p.\"PayMuniment\" and v.\"VouRefID\" = p.\"PayID\" join "
+                    "\"VouItems\" i on i.\"ItmMaster\" = v.\"VouID\" where p.\"PayRefID\" = " + vRef +
+                    " group by p.\"PayID\") t");
+    }
     // The bills posted (the writer's firm keeps bill 900).
     std::string Bills() { return Psql("select count(*) from \"Bills\" where \"BilID\" <> 900"); }
     // "kind:value:account:move[:note]" of the document's payments.

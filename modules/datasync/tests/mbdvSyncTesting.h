@@ -72,9 +72,10 @@ public:
         RegisterAgents<TordAgent>("TordAgent");
         RegisterAgents<TmbdvTestDasAgent>("TmbdvTestDasAgent");
         Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (600, 'الصندوق'), (601, 'بنك الراجحي')");
-        AddPayKind<TDebitPaymentMuniment>(mbdvReceipt, "سند قبض", "DebitPayments", mbdvAccCash);
-        AddPayKind<TCreditPaymentMuniment>(mbdvPayment, "سند صرف", "CreditPayments", mbdvAccCash);
-        AddPayKind<TDebitPaymentMuniment>(mbdvBankReceipt, "قبض شبكة", "DebitPayments", mbdvAccBank);
+        // Receipts are of the kinds the cards offer for them (money in).
+        AddPayKind<TCreditPaymentMuniment>(mbdvReceipt, "سند قبض", "CreditPayments", mbdvAccCash);
+        AddPayKind<TDebitPaymentMuniment>(mbdvPayment, "سند صرف", "DebitPayments", mbdvAccCash);
+        AddPayKind<TCreditPaymentMuniment>(mbdvBankReceipt, "قبض شبكة", "CreditPayments", mbdvAccBank);
         Run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (50, 'حبة')");
         Run("insert into \"MatBarcodes\" (\"MbrElement\", \"MbrNumber\", \"MbrBarcode\", \"MbrUnity\", \"MbrPrice\") "
             "values (3, 0, 'SUG-1', 50, 10)");

@@ -62,7 +62,7 @@ TEST_F(TmbdvSyncTest, ADaysUploadsBecomeBillsAndPaymentsOnceUnderTheSalesmansImp
         Upload({.Guid = "RetSale", .Total = "-23.0000", .IsCash = true, .NumberID = "A-16", .Items = sugar.c_str()});
     const Int64 paid = Upload({.Guid = "DebitPayment", .Total = "-200.0000", .NumberID = "A-17"});
     const std::string increment = Sugar("1", "-5");
-    const Int64 dearer = Upload({.Guid = "SALE", .NumberID = "A-18", .Items = increment.c_str()});
+    const Int64 dearer = Upload({.Guid = "SALE", .Total = "17.2500", .NumberID = "A-18", .Items = increment.c_str()});
     const Int64 quote = Upload({.Guid = "Quotation", .Items = sugar.c_str()});
     const Int64 nothing = Upload({.Guid = "CreditPayment", .Total = "0"});
     const Int64 suspended = Upload({.Device = mbdvSuspended, .Total = "23.0000", .Items = sugar.c_str()});
@@ -110,11 +110,11 @@ TEST_F(TmbdvSyncTest, ADaysUploadsBecomeBillsAndPaymentsOnceUnderTheSalesmansImp
 
 TEST_F(TmbdvSyncTest, AFailingRowEndsTheRunAndLeavesTheRowsBeforeItImported) {
     const std::string sugar = Sugar("1", "0");
-    const Int64 first = Upload({.NumberID = "B-1", .Items = sugar.c_str()});
-    const Int64 second = Upload({.NumberID = "B-2", .Items = sugar.c_str()});
+    const Int64 first = Upload({.Total = "11.5000", .NumberID = "B-1", .Items = sugar.c_str()});
+    const Int64 second = Upload({.Total = "11.5000", .NumberID = "B-2", .Items = sugar.c_str()});
     // Paid at once, but the device names no kind for buys.
-    const Int64 third = Upload({.Guid = "Buy", .NumberID = "B-3", .Items = sugar.c_str()});
-    const Int64 fourth = Upload({.NumberID = "B-4", .Items = sugar.c_str()});
+    const Int64 third = Upload({.Guid = "Buy", .Total = "11.5000", .NumberID = "B-3", .Items = sugar.c_str()});
+    const Int64 fourth = Upload({.Total = "11.5000", .NumberID = "B-4", .Items = sugar.c_str()});
     EXPECT_THROW(TmbdvSyncer().Execute(), Exception);
     EXPECT_TRUE(Log->Holds("SyncMobileBills ["));
     EXPECT_NE(Journal(first), "pending/false");
@@ -164,12 +164,12 @@ TEST_F(TmbdvSyncTest, ARowTheDatabaseRefusesTakesBackItsBillAndTheNextRunImports
 // caller, which goes on after the run, it is set back to the log-in's.
 TEST_F(TmbdvSyncTest, TheSalesmansSessionEndsWithEachRowAlsoInsideTheCallersTransaction) {
     const std::string sugar = Sugar("1", "0");
-    const Int64 own = Upload({.NumberID = "F-1", .Items = sugar.c_str()});
+    const Int64 own = Upload({.Total = "11.5000", .NumberID = "F-1", .Items = sugar.c_str()});
     TmbdvSyncer().Execute();
     EXPECT_NE(Journal(own), "pending/false");
     EXPECT_EQ(SessionVariable(), LoginSession());
 
-    const Int64 nested = Upload({.NumberID = "F-2", .Items = sugar.c_str()});
+    const Int64 nested = Upload({.Total = "11.5000", .NumberID = "F-2", .Items = sugar.c_str()});
     TkvcSQLTransaction& firm = *Session->Transaction();
     firm.Start();
     TmbdvSyncer().Execute();
@@ -184,7 +184,7 @@ TEST_F(TmbdvSyncTest, TheSalesmansSessionEndsWithEachRowAlsoInsideTheCallersTran
 
 TEST_F(TmbdvSyncTest, WhileAnotherClientImportsNothingIsRead) {
     const std::string sugar = Sugar("1", "0");
-    (void)Upload({.Items = sugar.c_str()});
+    (void)Upload({.Total = "11.5000", .Items = sugar.c_str()});
     std::unique_ptr<TprmPGConnection> other = Firm.Connect();
     EXPECT_EQ(vqetest::Scalar(*other, "select 'held' from pg_advisory_lock(-80, -1)"), "held");
     TmbdvSyncer().Execute();
@@ -208,8 +208,8 @@ TEST_F(TmbdvSyncTest, TheLoggedInUsersDeviceMakesNoSessionAndADeviceOfNoUserFail
     addDevice(6, "جوال المدير", Session->LoginUser()->ID);
     addDevice(7, "جوال بلا مستخدم", 2147483000);
     const std::string sugar = Sugar("1", "0");
-    const Int64 own = Upload({.Device = 6, .NumberID = "C-1", .Items = sugar.c_str()});
-    const Int64 nobody = Upload({.Device = 7, .NumberID = "C-2", .Items = sugar.c_str()});
+    const Int64 own = Upload({.Device = 6, .Total = "11.5000", .NumberID = "C-1", .Items = sugar.c_str()});
+    const Int64 nobody = Upload({.Device = 7, .Total = "11.5000", .NumberID = "C-2", .Items = sugar.c_str()});
     const std::string sessions = Psql("select count(*) from \"Sessions\"");
     try {
         TmbdvSyncer().Execute();
@@ -226,7 +226,7 @@ TEST_F(TmbdvSyncTest, AQuotationKeepsItsDiscountForItsDaysAndAJuiceIsMadeAsItIsS
     const std::string cheaper = Sugar("1", "-5");
     const Int64 quote = Upload({.Guid = "Quotation", .Device = mbdvJuices, .NumberID = "R-1", .Items = cheaper.c_str()});
     const std::string juices = Sugar("3", "0", "JUC-8", "8");
-    const Int64 sold = Upload({.Device = mbdvJuices, .NumberID = "R-2", .Items = juices.c_str()});
+    const Int64 sold = Upload({.Device = mbdvJuices, .Total = "34.5000", .NumberID = "R-2", .Items = juices.c_str()});
     TmbdvSyncer().Execute();
 
     EXPECT_EQ(Psql("select concat_ws('|', \"OrdMuniment\", \"OrdAccount\", \"OrdWarehouse\", \"OrdDate\"::date, "
@@ -375,4 +375,49 @@ TEST_F(TmbdvEInvoiceTest, ARowRolledBackReportsNothing) {
     EXPECT_EQ(Journal(row), "pending/false");
     EXPECT_TRUE(Reported().empty()) << "nothing is sent for a bill that was never stored";
     EXPECT_EQ(Psql("select \"EinvReported\" from \"EInvoices\" where \"EinvID\" = " + std::to_string(invoice)), "f");
+}
+
+TEST_F(TmbdvSyncTest, ARowWhoseLinesAreCutOrNotNumbersOrDoNotMakeItsTotalIsRefusedAndWaitsAndTheGoodRowIsBooked) {
+    const std::string sugar = Sugar("2", "0");
+    struct TCase {
+        const char* Name;
+        std::string Items;
+        const char* Total;
+        const char* Logged;
+    };
+    const TCase cases[] = {
+        {"a cut text", sugar.substr(0, sugar.size() / 2), "23.0000", "MbdtItems is not whole JSON"},
+        {"a text quantity", Sugar("\"2\"", "0"), "23.0000", "item 1: Qnt is not a number"},
+        {"an overflowing quantity", Sugar("1e300", "0"), "23.0000", "item 1: Qnt is out of range"},
+        {"no list", "{\"Items\": 5}", "23.0000", "MbdtItems holds no list of items"},
+        {"an empty bill", "{\"Items\": []}", "34.5000", "the bill is empty"},
+        {"an unknown barcode only", Sugar("2", "0", "NONE-1"), "23.0000", "the bill is empty"},
+        {"paid more than sold", sugar, "34.5000", "the lines total 23, MbdtTotal is 34.5"},
+    };
+    std::vector<Int64> refused;
+    for (const TCase& item : cases)
+        refused.push_back(Upload({.Total = item.Total, .IsCash = true, .NumberID = item.Name, .Items = item.Items.c_str()}));
+    const Int64 good = Upload({.Total = "23.0000", .IsCash = true, .NumberID = "G-1", .Items = sugar.c_str()});
+    TmbdvSyncer().Execute();
+
+    for (size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        EXPECT_EQ(Journal(refused[i]), "pending/false");
+        EXPECT_TRUE(Log->Holds("Mobile row " + std::to_string(refused[i]) + " [مندوب جدة-" + cases[i].Name +
+                               "] refused, it waits: " + cases[i].Logged));
+    }
+    EXPECT_NE(Journal(good).find("/true"), std::string::npos);
+    EXPECT_EQ(Bills(), "1");
+    EXPECT_EQ(Psql("select string_agg(concat_ws(':', \"PayValue\", \"PayAccount\", \"PayAccMove\"), ' ') from "
+                   "\"Payments\""),
+              "23.0000:501:600")
+        << "only the good row's cash is received";
+    EXPECT_EQ(PaymentSides(BillOf(good)), "600+23 501-23") << "the cash comes in";
+    EXPECT_EQ(Balance(stctest::accCustomer) + "/" + Balance(dastest::mbdvAccCash), "0/23");
+    EXPECT_EQ(VouchersBalance(), "2 vouchers, 0 unbalanced");
+
+    // They wait: the next run refuses them again and books nothing twice.
+    TmbdvSyncer().Execute();
+    EXPECT_EQ(Bills(), "1");
+    EXPECT_EQ(Psql("select count(*) from \"MobileData\" where not \"MbdtIsSynced\""), std::to_string(refused.size()));
 }

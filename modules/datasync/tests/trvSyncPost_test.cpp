@@ -53,9 +53,10 @@ public:
         RegisterAgents<TtrvPostTestDasAgent>("TtrvPostTestDasAgent");
         Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (600, 'الصندوق'), (601, 'بنك الراجحي'), (602, "
             "'فروقات النقاط'), (603, 'خصم العروض'), (701, 'محمد العتيبي')");
-        AddPayKind<TDebitPaymentMuniment>(trvPayReceipt, "سند قبض", "DebitPayments", trvAccCash);
-        AddPayKind<TCreditPaymentMuniment>(trvPayPayment, "سند صرف", "CreditPayments", trvAccCash);
-        AddPayKind<TDebitPaymentMuniment>(trvPayBank, "قبض شبكة", "DebitPayments", trvAccBank);
+        // Receipts are of the kinds the cards offer for them (money in).
+        AddPayKind<TCreditPaymentMuniment>(trvPayReceipt, "سند قبض", "CreditPayments", trvAccCash);
+        AddPayKind<TDebitPaymentMuniment>(trvPayPayment, "سند صرف", "DebitPayments", trvAccCash);
+        AddPayKind<TCreditPaymentMuniment>(trvPayBank, "قبض شبكة", "CreditPayments", trvAccBank);
         AddPayKind<TDebitPaymentMuniment>(trvPayAttach, "قيد ملحق", "DebitPayments", trvAccCash);
         AddPayKind<TCreditPaymentMuniment>(trvPayOffers, "خصم عروض", "CreditPayments", trvAccOffers);
         Run("insert into \"TrvPoses\" (\"ShpID\", \"ShpName\", \"ShpHost\", \"ShpWarehouse\", \"ShpBranch\", "
@@ -208,7 +209,7 @@ TEST_F(TtrvPostTest, ADayOfCashSalesIsOneBillACreditSaleAnotherWithTheirPayments
     EXPECT_EQ(Bills(), "2") << "a second pass finds nothing left to post";
 }
 
-TEST_F(TtrvPostTest, AReceiptIsOnePaymentAReturnGetsNoOffersAndAPointWithoutTheKindFailsThePassWhole) {
+TEST_F(TtrvPostTest, AReceiptIsOnePaymentAReturnGetsNoOffersAndAnEntryOfAPointWithoutTheKindIsSetAside) {
     const Int64 receipt = Stage({.Kind = dasClasses::knReceive, .Paid = "12345678901.2345"});
     const Int64 nothing = Stage({.Kind = dasClasses::knReceive, .Account = stctest::accSupplier, .Paid = "0"});
     const Int64 giveBack = Stage({.Kind = dasClasses::knRetSale, .Total = "-11.5000", .Offers = "1.0000"});
@@ -216,12 +217,19 @@ TEST_F(TtrvPostTest, AReceiptIsOnePaymentAReturnGetsNoOffersAndAPointWithoutTheK
     // Point 3 has no return kind.
     const Int64 orphan = Stage({.Pos = 3, .Kind = dasClasses::knRetSale, .Total = "-23.0000"});
     Item(orphan, 6, "RIC-1", "-2", "-23.0000");
-    EXPECT_THROW(Post(), Exception);
+    EXPECT_NO_THROW(Post());
     EXPECT_TRUE(Log->Holds("SyncIDs................. Error ["));
-    EXPECT_TRUE(Log->Holds("نقطة السويدي [127.0.0.7]")) << "the message names the point";
-    EXPECT_EQ(Bills() + "/" + Psql("select count(*) from \"Payments\""), "0/0") << "nothing of the pass remains";
+    EXPECT_TRUE(Log->Holds("trv Pos-3 {" + std::to_string(orphan) + "} set aside: "));
+    EXPECT_NE(Psql("select \"DsaReason\" from \"DasSetAsides\" where \"DsaKind\" = 'trv' and \"DsaStaged\" = " +
+                   std::to_string(orphan))
+                  .find("نقطة السويدي [127.0.0.7]"),
+              std::string::npos)
+        << "the reason names the point";
+    EXPECT_EQ(Bills(), "1") << "the other point's return posts";
 
+    // Mended and released, it posts on the next pass.
     Run("update \"TrvPoses\" set \"ShpRetSaleMuniment\" = 33 where \"ShpID\" = 3");
+    Run("delete from \"DasSetAsides\"");
     Post();
     EXPECT_EQ(Bills(), "2");
     EXPECT_EQ(Psql("select concat_ws(':', \"PayMuniment\", \"PayValue\", \"PayAccount\", \"PayAccMove\", "
@@ -229,6 +237,11 @@ TEST_F(TtrvPostTest, AReceiptIsOnePaymentAReturnGetsNoOffersAndAPointWithoutTheK
                    "\"ShbID\" = " +
                    std::to_string(receipt) + ")"),
               "40:12345678901.2345:501:600:701");
+    EXPECT_EQ(Psql("select string_agg(case when \"ItmDebit\" <> 0 then \"ItmAccount\" || '+' || \"ItmDebit\" else "
+                   "\"ItmAccount\" || '-' || \"ItmCredit\" end, ' ' order by \"ItmDebit\" = 0) from \"VouItems\" i join "
+                   "\"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = 40"),
+              "600+12345678901.2345 501-12345678901.2345")
+        << "the receipt's money comes into the cash box from the customer";
     EXPECT_EQ(Payments(BillOf(giveBack)), "") << "no offers on a return";
     EXPECT_EQ(Psql("select \"ShbPayID\" is null from \"TrvBills\" where \"ShbID\" = " + std::to_string(nothing)), "t")
         << "nothing received stays pending";

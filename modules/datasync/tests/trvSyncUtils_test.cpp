@@ -343,6 +343,10 @@ TEST_F(TtrvSyncerTest, AnImportStagesTheDueParcelsOnceWithThePointsDefaultsAndAr
                         "\"SbtmNumber\")" + items),
               "100:0,100:1")
         << "numbered from 0 in each entry";
+    EXPECT_EQ(Firm->Sql("select string_agg(\"SbtmBarcode\", ',' order by \"SbtmNumber\")" + items +
+                        " where b.\"ShbRefID\" = 100"),
+              "COF-41,X-1")
+        << "in the till's line order";
     EXPECT_EQ(Firm->Sql("select string_agg(concat_ws('|', coalesce(\"SbtmElement\", 0), coalesce(\"SbtmUnity\", 0), "
                         "\"SbtmSize\", \"SbtmQnt\", \"SbtmTotal\", \"SbtmBarcode\"), ' ' order by \"SbtmBarcode\")" +
                         items),
@@ -378,6 +382,31 @@ TEST_F(TtrvSyncerTest, AnImportStagesTheDueParcelsOnceWithThePointsDefaultsAndAr
                   Point("select count(*) from \"posEntryItems\"") + "/" + Point("select count(*) from \"posPayments\""),
               "0/0/6/3/2");
     EXPECT_EQ(Firm->Sql("select \"ShpPrclID\" from \"TrvPoses\" where \"ShpID\" = 2"), "0");
+}
+
+TEST_F(TtrvSyncerTest, TwoThousandFiveHundredWaitingParcelsAreStagedAndArchivedInBatchesTheEngineTakes) {
+    TrvMasterData(*Firm, true);
+    // The engine refuses an "in" list past 1,500 values.
+    Direct->Execute(
+        "execute block as declare i integer = 0; begin while (i < 2500) do begin insert into \"posParcels\" values "
+        "(1000 + :i, current_date - 1, 1, 7, 0, 0); insert into \"posEntries\" (\"EntID\", \"EntParcel\", "
+        "\"EntNumber\", \"EntUser\", \"EntKind\", \"EntWarehouse\", \"EntAccount\", \"EntDate\", \"EntIsCash\", "
+        "\"EntTotal\", \"EntCash\", \"EntPaid\", \"EntDebt\", \"EntRebate\", \"EntAddition\", \"EntNote\") values "
+        "(5000 + :i, 1000 + :i, :i, 7, 1, 0, 30, current_date - 1, 1, 11.5, 11.5, 11.5, 0, 0, 0, 'دفعة'); "
+        "insert into \"posPayments\" (\"EpmtID\", \"EpmtMaster\", \"EpmtAccount\", \"EpmtValue\", "
+        "\"EpmtCurValue\", \"EpmtCommission\") values (9000 + :i, 5000 + :i, 31, 11.5, 11.5, 0); i = i + 1; end "
+        "end");
+    LogIn();
+    TtrvSyncer syncer;
+    (void)syncer.ExecTarvel();
+    EXPECT_EQ(Firm->Sql("select count(*) || '/' || count(distinct \"ShbPrclID\") || '/' || min(\"ShbRefID\") || '/' || "
+                        "max(\"ShbRefID\") || '/' || sum(\"ShbTotal\") from \"TrvBills\""),
+              "2500/2500/5000/7499/28750.0000")
+        << ::testing::PrintToString(Log->Drained());
+    EXPECT_EQ(Firm->Sql("select count(*) || '/' || count(distinct \"SbptMaster\") from \"ShbPayments\""), "2500/2500");
+    EXPECT_EQ(Point("select count(*) from \"posParcels\" where \"PrclIsArchived\" = 1"), "2500");
+    (void)TtrvSyncer().ExecTarvel();
+    EXPECT_EQ(Firm->Sql("select count(*) from \"TrvBills\""), "2500") << "nothing staged twice";
 }
 
 TEST_F(TtrvSyncerTest, TheSummarySumsThePendingEntriesPerCashierAndSkipsACashierBeyondTheAccounts) {

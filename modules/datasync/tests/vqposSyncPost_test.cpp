@@ -9,6 +9,7 @@
 // sale kind makes nothing. The staged rows are what the import
 // writes (tested by vqposSyncUtils_test.cpp); psql reads what was posted.
 
+#include "modules/datasync/dasPosting.h"
 #include "modules/datasync/vqposSyncUtils.h"
 #include "modules/datasync/tests/dasPostingTesting.h"
 
@@ -59,9 +60,10 @@ public:
         RegisterAgents<TPostTestDasAgent>("TPostTestDasAgent");
         Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (600, 'الصندوق'), (601, 'بنك الشبكة'), (701, "
             "'كاشير الصباح'), (702, 'كاشير المساء')");
-        AddPayKind<TDebitPaymentMuniment>(payReceipt, "سند قبض", "DebitPayments", accCash);
-        AddPayKind<TCreditPaymentMuniment>(payPayment, "سند صرف", "CreditPayments", accCash);
-        AddPayKind<TDebitPaymentMuniment>(payCard, "قبض شبكة", "DebitPayments", accBank);
+        // Receipts are of the kinds the cards offer for them (money in).
+        AddPayKind<TCreditPaymentMuniment>(payReceipt, "سند قبض", "CreditPayments", accCash);
+        AddPayKind<TDebitPaymentMuniment>(payPayment, "سند صرف", "DebitPayments", accCash);
+        AddPayKind<TCreditPaymentMuniment>(payCard, "قبض شبكة", "CreditPayments", accBank);
         Run("insert into \"VqposPayMuniments\" (\"CpmnID\", \"CpmnCode\", \"CpmnName\", \"CpmnIsBank\", "
             "\"CpmnMuniment\") values (1, 'CASH', 'نقدي', false, 40), (2, 'OUT', 'صرف', false, 41), (6, 'CARD', "
             "'شبكة', true, 42), (9, 'GIFT', 'قسيمة', true, null)");
@@ -165,6 +167,10 @@ TEST_F(TvqposPostTest, ADayOfAPointsBillsBecomesOneBillWithOneLinePerMaterialAnd
               "3|3.0000|50|-22.5000 6|3.0000|10|-4.5000");
     EXPECT_EQ(Payments(bill), "40:150.0000:501:600 42:60.0000:501:601 41:3.0000:501:600:[المتبقي للعميل نقداً]")
         << "cash, card, and the 3.00 paid beyond 207.00 back in cash";
+    EXPECT_EQ(PaymentSides(bill), "600+150 501-150 / 601+60 501-60 / 501+3 600-3")
+        << "the cash and the card come in, the 3.00 goes back out of the cash box";
+    EXPECT_EQ(Balance(stctest::accCustomer) + "/" + Balance(accCash) + "/" + Balance(accBank), "0/147/60")
+        << "the customer owes nothing of the day's 207.00";
     EXPECT_EQ(VouchersBalance(), "4 vouchers, 0 unbalanced");
     EXPECT_EQ(Psql("select string_agg(\"CpblBilID\"::text || '/' || coalesce(\"CpblPayID\", 0), ',') from "
                    "\"VqposBills\""),
@@ -255,24 +261,92 @@ TEST_F(TvqposPostTest, AGroupWhosePointLacksTheKindStaysStagedAndTheOthersPost) 
               "3:true,4:false");
 }
 
-TEST_F(TvqposPostTest, AFailingGroupRollsBackTheWholePassAndTheNextPassPostsItAll) {
-    Line(Stage({.Total = "11.5000", .Paid = "11.5000", .Cash = "11.5000"}), 3, "SUG-1", "1", "11.5000");
-    Line(Stage({.Pos = 4, .Total = "23.0000", .Paid = "23.0000", .Cash = "23.0000"}), 6, "RIC-1", "2", "23.0000");
+TEST_F(TvqposPostTest, AFailingGroupIsSetAsideWithItsReasonTheOthersPostAndReleasedItPostsOnTheNextPass) {
+    const Int64 good = Stage({.Total = "11.5000", .Paid = "11.5000", .Cash = "11.5000"});
+    Line(good, 3, "SUG-1", "1", "11.5000");
+    const Int64 bad = Stage({.Pos = 4, .Total = "23.0000", .Paid = "23.0000", .Cash = "23.0000"});
+    Line(bad, 6, "RIC-1", "2", "23.0000");
     // Point 4's cash has no accounting payment kind behind it.
     Run("update \"VqePoses\" set \"VqposReceiptMuniment\" = 9 where \"VqposID\" = 4");
-    EXPECT_THROW(Post(), Exception);
-    EXPECT_TRUE(Log->Holds("SyncIDs................. Error ["));
+    Post();
     EXPECT_TRUE(Log->Holds("SyncvqposBills [not defined [Cash PayMunID]] ................. Error"));
-    EXPECT_EQ(Bills(), "0") << "point 3's bill went with the pass";
-    EXPECT_EQ(Psql("select count(*) from \"Payments\"") + "/" +
-                  Psql("select count(*) from \"VqposBills\" where "
-                       "\"CpblBilID\" is not null"),
-              "0/0");
+    EXPECT_TRUE(Log->Holds("vqpos Pos-4 {" + std::to_string(bad) + "} set aside: not defined [Cash PayMunID]"));
+    EXPECT_EQ(Bills(), "1") << "point 3's bill posts";
+    EXPECT_EQ(Psql("select \"CpblPos\" from \"VqposBills\" where \"CpblBilID\" is not null"), "3");
+    EXPECT_EQ(Psql("select concat_ws('|', \"DsaPos\", \"DsaStaged\", \"DsaReason\", \"DsaDropped\") from "
+                   "\"DasSetAsides\" where \"DsaKind\" = 'vqpos'"),
+              "4|" + std::to_string(bad) + "|not defined [Cash PayMunID]|f");
+    EXPECT_EQ(VouchersBalance(), "2 vouchers, 0 unbalanced") << "nothing of point 4's bill is left half-written";
+
+    // Set aside, it waits even once its point is mended ...
     Run("update \"VqePoses\" set \"VqposReceiptMuniment\" = 1 where \"VqposID\" = 4");
+    Post();
+    EXPECT_EQ(Bills(), "1");
+    // ... until a user releases it.
+    Transaction().Start();
+    EXPECT_TRUE(dasPosting::ReleaseSetAside(Transaction(), dasPosting::SetAsideVqpos, bad));
+    Transaction().Commit();
     Post();
     EXPECT_EQ(Bills(), "2");
     EXPECT_EQ(Payments(Psql("select \"CpblBilID\" from \"VqposBills\" where \"CpblPos\" = 4")), "40:23.0000:501:600");
     EXPECT_EQ(VouchersBalance(), "4 vouchers, 0 unbalanced");
+}
+
+TEST_F(TvqposPostTest, ABillOfAMaterialTheFirmDoesNotKnowIsSetAsideAndTheBillsOfOtherUsersDaysAndItsOwnGroupPost) {
+    // The morning's sale of the 1st, the evening's of the 2nd, and on the
+    // morning of the 2nd a good sale beside one of material 999, unknown to
+    // the firm: the two of the 2nd's morning are one group.
+    const Int64 first = Stage({.Total = "11.5000", .Paid = "11.5000", .Cash = "11.5000"});
+    Line(first, 3, "SUG-1", "1", "11.5000");
+    const Int64 evening =
+        Stage({.User = accEvening, .Date = "2026-03-02 20:00", .Total = "23.0000", .Paid = "23.0000", .Cash = "23.0000"});
+    Line(evening, 6, "RIC-1", "2", "23.0000");
+    const Int64 beside = Stage({.Date = "2026-03-02 09:00", .Total = "11.5000", .Paid = "11.5000", .Cash = "11.5000"});
+    Line(beside, 6, "RIC-1", "1", "11.5000");
+    const Int64 bad = Stage({.Date = "2026-03-02 09:30", .Total = "46.0000", .Paid = "46.0000", .Cash = "46.0000"});
+    Line(bad, 999, "NONE-1", "4", "46.0000");
+    Post();
+
+    EXPECT_EQ(Bills(), "3") << "the 1st, the evening, and the good bill of the bad one's group alone";
+    EXPECT_EQ(Psql("select string_agg((\"CpblBilID\" is not null)::text, ',' order by \"CpblID\") from \"VqposBills\""),
+              "true,true,true,false");
+    EXPECT_EQ(Psql("select \"DsaStaged\" || '|' || \"DsaPos\" from \"DasSetAsides\""), std::to_string(bad) + "|3");
+    const std::string reason = Psql("select \"DsaReason\" from \"DasSetAsides\"");
+    EXPECT_FALSE(reason.empty());
+    EXPECT_TRUE(Log->Holds("vqpos Pos-3 {" + std::to_string(bad) + "} set aside: "));
+    EXPECT_EQ(Psql("select count(*) from \"BilItems\" where \"BtmElement\" = 999"), "0");
+    EXPECT_EQ(Payments(Psql("select \"CpblBilID\" from \"VqposBills\" where \"CpblID\" = " + std::to_string(beside))),
+              "40:11.5000:501:600");
+    EXPECT_EQ(VouchersBalance(), "6 vouchers, 0 unbalanced");
+
+    // Re-mapped to rice, it posts on the next pass: 4 of rice for 46.00.
+    Transaction().Start();
+    EXPECT_EQ(dasPosting::RemapSetAside(Transaction(), bad, 999, 6), 1);
+    Transaction().Commit();
+    Post();
+    EXPECT_EQ(Bills(), "4");
+    const std::string bill = Psql("select \"CpblBilID\" from \"VqposBills\" where \"CpblID\" = " + std::to_string(bad));
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"BtmElement\", \"BtmCredit\", \"BtmTax\"), ' ') from "
+                   "\"BilItems\" where \"BtmMaster\" = " + bill),
+              "6|4.0000|-6.0000");
+    EXPECT_EQ(Payments(bill), "40:46.0000:501:600");
+    EXPECT_EQ(Psql("select count(*) from \"DasSetAsides\""), "0");
+    EXPECT_EQ(VouchersBalance(), "8 vouchers, 0 unbalanced");
+}
+
+TEST_F(TvqposPostTest, ADroppedBillStaysAsideForGood) {
+    const Int64 bad = Stage({.Total = "11.5000"});
+    Line(bad, 999, "NONE-1", "1", "11.5000");
+    Post();
+    ASSERT_EQ(Psql("select count(*) from \"DasSetAsides\""), "1");
+    Transaction().Start();
+    EXPECT_TRUE(dasPosting::DropSetAside(Transaction(), dasPosting::SetAsideVqpos, bad));
+    EXPECT_FALSE(dasPosting::ReleaseSetAside(Transaction(), dasPosting::SetAsideVqpos, bad + 1));
+    Transaction().Commit();
+    Post();
+    EXPECT_EQ(Bills(), "0");
+    EXPECT_EQ(Psql("select \"DsaDropped\" from \"DasSetAsides\""), "t");
+    EXPECT_EQ(Psql("select count(*) from \"VqposBills\""), "1") << "the staged bill is kept";
 }
 
 TEST_F(TvqposPostTest, WhileAnotherClientPostsNothingIsPosted) {
@@ -320,11 +394,13 @@ TEST_F(TvqposPostTest, ASaleOfAKindThatMakesWhatItSellsPostsEachJuicesProduction
         << "the made juices into the stock against production, the sugar out of the raw materials";
 }
 
-TEST_F(TvqposPostTest, ADeliveryOfAKindThatMakesWhatItSellsAtAPointWhoseSaleKindMakesNothingRollsThePassBack) {
+TEST_F(TvqposPostTest, ADeliveryOfAKindThatMakesWhatItSellsAtAPointWhoseSaleKindMakesNothingIsSetAside) {
     Line(Stage({.Pos = 3, .Total = "11.5000"}), 3, "SUG-1", "1", "11.5000");
-    Line(Stage({.Pos = 6, .Kind = 10, .Total = "11.5000"}), 8, "JUI-1", "1", "11.5000");
-    EXPECT_THROW(Post(), Exception);
+    const Int64 delivery = Stage({.Pos = 6, .Kind = 10, .Total = "11.5000"});
+    Line(delivery, 8, "JUI-1", "1", "11.5000");
+    Post();
     EXPECT_TRUE(Log->Holds("Pos-6: the sale kind makes no automatic production"));
-    EXPECT_EQ(Bills(), "0") << "point 3's sale went with the pass";
-    EXPECT_EQ(Psql("select count(*) from \"VqposBills\" where \"CpblBilID\" is not null"), "0");
+    EXPECT_EQ(Bills(), "1") << "point 3's sale posts";
+    EXPECT_EQ(Psql("select \"DsaStaged\" || ':' || \"DsaReason\" from \"DasSetAsides\""),
+              std::to_string(delivery) + ":Pos-6: the sale kind makes no automatic production");
 }

@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-// Qt's font database keeps fontconfig patterns for the process's life.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
+// Qt's font database keeps fontconfig patterns for the process's life: the
+// program's leak checker settings (tillLeakCheck_test.cpp) leave them out.
 
 namespace {
 
