@@ -10,6 +10,8 @@
 #include "core/users/vqClasses.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/engines/prmEnginesMsgs.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClasses.h"
 #include "framework/objects/prmStrings.h"
 #include "framework/params/pmpClassesJson.h"
@@ -120,6 +122,10 @@ void TwebSyncer::ExecData(Int64 vID) {
     if (agent == nullptr) throw Exception("The web orders need the store agent");
     (void)agent->WebSyncUsers();
     prmClasses::LogBeginTick();
+    prmEngines::ShowStatus(prmLangs::_("syncplug->msgSyncData"));
+    struct THideStatus {
+        ~THideStatus() { prmEngines::HideStatus(); }
+    } hideStatus;
     try {
         prmDB::TRExecute(Transaction(), [&] { SyncData(vID); });
     } catch (const std::exception& E) {
@@ -214,7 +220,9 @@ void TwebSyncer::SyncData(const std::string& vIDs) {
         data.Doc = Text(row, "WordDoc");
         data.Note = Text(row, "WordNote");
         data.Account = kvFields::ReadAsInteger(row.Fields()->FieldByName("WusrAccount"));
-        data.Date = rtl::DateOf(kvFields::ReadAsDateTime(row.Fields()->FieldByName("WordCreateDate")));
+        // No date stays 0, which the bill refuses.
+        if (!kvFields::ReadIsNull(row.Fields()->FieldByName("WordCreateDate")))
+            data.Date = rtl::DateOf(kvFields::ReadAsDateTime(row.Fields()->FieldByName("WordCreateDate")));
         data.Cur = kvFields::ReadAsInteger(row.Fields()->FieldByName("WordCur"));
         data.Equ = kvFields::ReadAsDouble(row.Fields()->FieldByName("WordEqu"));
         data.Warehouse = kvFields::ReadAsInteger(row.Fields()->FieldByName("WordWarehouse"));
@@ -245,8 +253,27 @@ void TwebSyncer::SyncData(const std::string& vIDs) {
 
 // --- the bill -----------------------------------------------------------------------------------
 
+std::string TwebSyncer::OrderFault(const TwordData& vData) {
+    if (vData.Date.Value == 0) return "no date";
+    if (vData.Cur == 0) return "no currency";
+    if (!(vData.Equ > 0) || !std::isfinite(vData.Equ)) return "no rate";
+    return {};
+}
+
+std::string TwebSyncer::LineFault(const TWortmItem& vLine) {
+    if (vLine.Barcode.empty()) return "an empty barcode";
+    if (vLine.Qnt <= Currency()) return "a quantity of " + rtl::CurrToStr(vLine.Qnt) + " for " + vLine.Barcode;
+    return {};
+}
+
 Int64 TwebSyncer::SyncBill(const TwordData& vData) {
     const std::string siteName = vData.Site != nullptr ? vData.Site->Name : std::string();
+    // An order the bill cannot carry right waits, logged with its site and id.
+    const auto refuse = [&](const std::string& vReason) {
+        prmClasses::LogErr(rtl::Format("Refused [%s-%d]: %s", {siteName, vData.ID, vReason}));
+        return Int64(0);
+    };
+    if (const std::string fault = OrderFault(vData); !fault.empty()) return refuse(fault);
     const Integer account = vData.stcAccount();
     if (account == 0) {
         prmClasses::LogErr(rtl::Format("Invalid account for [%s-%d]", {siteName, vData.ID}));
@@ -284,10 +311,14 @@ Int64 TwebSyncer::SyncBill(const TwordData& vData) {
 
     TWortms lines;
     lines.Load(Transaction(), vData.ID);
+    if (lines.Count() == 0) return refuse("no lines");
+    for (Integer i = 0; i < lines.Count(); ++i)
+        if (const std::string fault = LineFault(*lines.Items(i)); !fault.empty()) return refuse(fault);
     for (Integer i = 0; i < lines.Count(); ++i) {
         const TWortmItem& line = *lines.Items(i);
         const TstcBarcodeHashItem* barcode = FBarcodes->Find(line.Barcode);
-        if (barcode == nullptr) throw Exception(rtl::Format("ErrBarcode[%s]", {line.Barcode}));
+        if (barcode == nullptr)
+            throw Exception(rtl::Format("ErrBarcode[%s] [%s-%d]", {line.Barcode, siteName, vData.ID}));
         if (autoProd != nullptr) RegisterProductionBands(*autoProd, writer, barcode->Element, line.Qnt, costs);
         TBtmBand band;
         band.Element = barcode->Element;

@@ -14,6 +14,7 @@
 // session are used; main thread only.
 
 #include "modules/store/stfClasses.h"
+#include "modules/store/stfClassesLists.h"
 
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/stccross.h"
@@ -82,11 +83,20 @@ public:
     // neither synced, billed, deleted nor cancelled, locked until the run ends.
     static std::string PickSQL(Int64 vID);
 
+    // Why an order (or one of its lines) cannot be billed right, "" when it
+    // can: no date, currency or rate; an empty barcode or a quantity at or
+    // below zero. Such an order is refused: logged "Refused [site-id]:
+    // reason" and left waiting, while the run bills the others.
+    static std::string OrderFault(const TwordData& vData);
+    static std::string LineFault(const TWortmItem& vLine);
+
 private:
     void ExecData(Int64 vID);
     void SyncData(Int64 vID);
     void SyncData(const std::string& vIDs);
-    // The bill of the order; its journal, 0 when the order is skipped.
+    // The bill of the order; its journal, 0 when the order is skipped or
+    // refused. An unknown barcode raises "ErrBarcode[barcode] [site-id]",
+    // which rolls the run back.
     Int64 SyncBill(const TwordData& vData);
     void BuildBillVoucher(const TwordData& vData, TBilWriter& vWriter, Int64 vBill);
     void WriteDescriptors(const TwordData& vData, Int64 vBill);

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,4 +100,37 @@ TEST(stfImportMobile, AFileWithoutManualRecordsRaisesAndEarlierRowsStayInTheTran
     tr->Commit();
     EXPECT_EQ(firm.Sql("select string_agg(\"ElmName\" || '/' || \"McustPhone\", ',') from \"MobCustomers\""),
               "علي/0551111111");
+}
+
+TEST(stfImportMobile, ARowOfABadDateOrInterestIsRefusedNamingItsRowAndColumnAndAMissingLocationIsNull) {
+    KV_REQUIRE_PG();
+    stftest::TStoreFirm firm;
+    ASSERT_TRUE(firm.Made);
+    kvtest::TempDir dir;
+    const std::string survey = MakeSurvey(
+        dir, "survey.db",
+        std::string(kManualRecords) +
+            "insert into ManualRecords values (1, 'نورة', '0501', '2026-12-31', 24.7, 46.6, '', '', '', 'yes');\n"
+            "insert into ManualRecords values (2, 'سارة', '0502', '31/12/2026', 24.7, 46.6, '', '', '', 1);\n"
+            "insert into ManualRecords values (3, 'هند', '0503', '2026-02-30', 24.7, 46.6, '', '', '', 1);\n"
+            "insert into ManualRecords values (4, 'ريم', '0504', '2026-12-30 08:15', null, null, '', '', '', 'نعم');\n"
+            "insert into ManualRecords values (5, 'لمى', '0505', '2026-12-29', 24.7, null, '', '', '', 'maybe');\n"
+            "insert into ManualRecords values (6, 'دانة', '0506', '', 24.7, null, '', '', '', 'No');\n");
+    std::unique_ptr<TkvcSQLTransaction> tr = firm.Connection->CreateTransaction();
+    tr->Start();
+    const std::vector<std::string> refused = stfImportMobile::ImportMobileCustomers(*tr, survey, 0, 0);
+    tr->Commit();
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           "Row 2, column CreateDate: \"31/12/2026\" is no date (yyyy-mm-dd)",
+                           "Row 3, column CreateDate: \"2026-02-30\" is no date (yyyy-mm-dd)",
+                           "Row 5, column Interested: \"maybe\" is neither yes nor no"}));
+    EXPECT_EQ(firm.Sql("select string_agg(concat_ws('|', \"ElmName\", coalesce(\"ElmLocation\", 'null'), "
+                       "to_char(\"ElmCreateDate\", 'YYYY-MM-DD HH24:MI'), \"McustInterested\"), E'\\n' order by "
+                       "\"McustPhone\") from \"MobCustomers\" where \"McustPhone\" <> '0506'"),
+              "نورة|24.7,46.6|2026-12-31 00:00|t\n"
+              "ريم|null|2026-12-30 08:15|t");
+    EXPECT_EQ(firm.Sql("select concat_ws('|', coalesce(\"ElmLocation\", 'null'), \"McustInterested\", "
+                       "\"ElmCreateDate\" is not null) from \"MobCustomers\" where \"McustPhone\" = '0506'"),
+              "null|f|t")
+        << "no date is the time of the import; half a location is none";
 }

@@ -52,8 +52,9 @@ public:
             std::string(kBarcode) + "')");
         Run("update \"Muniments\" set \"MunOptions\" = " + prmSQL::SQLStr(SaleKindOptions()).str() +
             " where \"MunID\" = 32");
+        // The site's receipt is of the kind its card offers for one (money in).
         Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
-            "\"MunCategory\", \"MunOptions\") values (45, 'سند قبض المتجر', 'DebitPayments', false, 0, '', '')");
+            "\"MunCategory\", \"MunOptions\") values (45, 'سند قبض المتجر', 'CreditPayments', false, 0, '', '')");
         Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscType\", \"DscTypeName\", \"DscSubTypeName\", "
             "\"DscGuids\") values (81, 'المستلم', 0, 'Text', '', '{Bills}'), (82, 'الجوال', 0, 'Text', '', "
             "'{Bills}'), (84, 'المدينة', 0, 'Text', '', '{Bills}'), (93, 'القسيمة', 0, 'Text', '', '{Bills}')");

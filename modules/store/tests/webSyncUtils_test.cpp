@@ -1,7 +1,8 @@
 // The web-order synchroniser on the bill writer's firm with the store
 // project (tests/stfSyncFirm.h): paid orders become sale bills with their
 // voucher, payment and delivery descriptors in one transaction; orders it
-// cannot bill are skipped or, for an unknown barcode, undo the whole run; and
+// cannot bill (or bill right) are refused and wait or, for an unknown
+// barcode, undo the whole run, naming the order; and
 // a run that meets another run's locked orders bills none of them again.
 #include "modules/store/tests/stfSyncFirm.h"
 
@@ -53,6 +54,14 @@ TEST_F(TwebSyncerTest, APaidAcceptedOrderBecomesABillWithItsVoucherPaymentAndDel
                   ", \"PayCur\", \"PayEqu\", \"PayValue\") from \"Payments\""),
               "45|t|2|3.75|132.2500")
         << "the order's total in its currency by the site's kind for the method";
+    EXPECT_EQ(Sql("select string_agg(case when \"ItmCurDebit\" <> 0 then \"ItmAccount\" || '+' || \"ItmCurDebit\" || '=' "
+                  "|| \"ItmDebit\" else \"ItmAccount\" || '-' || \"ItmCurCredit\" || '=' || \"ItmCredit\" end, ' ' order by "
+                  "\"ItmCurDebit\" = 0) from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where "
+                  "v.\"VouMuniment\" = 45"),
+              "600+132.2500=495.9375 501-132.2500=495.9375")
+        << "the payment comes into the cash box from the customer, at the order's rate";
+    EXPECT_EQ(Sql("select sum(\"ItmDebit\") - sum(\"ItmCredit\") from \"VouItems\" where \"ItmAccount\" = 501"), "0")
+        << "the customer owes nothing for a paid order";
     EXPECT_EQ(Journals(), "5000000001=js");
     EXPECT_EQ(Sql("select \"WordJournal\" = (select \"BilJournal\" from \"Bills\" where \"BilID\" = " + bill +
                   ") from \"WebOrders\""),
@@ -108,13 +117,72 @@ TEST_F(TwebSyncerTest, OneUnknownBarcodeLeavesEveryOrderOfTheRunUnbilled) {
         syncer.Execute();
         ADD_FAILURE() << "the run raised nothing";
     } catch (const std::exception& E) {
-        EXPECT_STREQ(E.what(), "ErrBarcode[6281000000017]");
+        EXPECT_STREQ(E.what(), "ErrBarcode[6281000000017] [متجر الرياض-5000000002]");
     }
-    EXPECT_EQ(Log->CountOf("SyncMobileBills [ErrBarcode[6281000000017]] ................. Error"), 1);
+    EXPECT_EQ(Log->CountOf("SyncMobileBills [ErrBarcode[6281000000017] [متجر الرياض-5000000002]] ................. Error"),
+              1);
     EXPECT_EQ(Journals(), "5000000001=- 5000000002=-");
     EXPECT_EQ(Sql("select count(*) from \"Bills\""), "1") << "only the opening bill 900";
     EXPECT_EQ(Sql("select count(*) from \"DscData\" where \"DscdGuid\" = 'Bills'"), "0");
     EXPECT_EQ(Sql("select count(*) from \"Payments\""), "0");
+}
+
+TEST_F(TwebSyncerTest, AnOrderWithoutRateCurrencyOrDateOrWithALineOfNoBarcodeOrNoQuantityIsRefusedAndTheOthersBill) {
+    struct TCase {
+        std::string Reason;
+        const char* Cur;
+        const char* Equ;
+        const char* Barcode;
+        const char* Qnt;
+    };
+    const TCase cases[] = {
+        {"no rate", "2", "0", stftest::kBarcode, "1"},
+        {"no rate", "2", "null", stftest::kBarcode, "1"},
+        {"no currency", "null", "3.75", stftest::kBarcode, "1"},
+        {std::string("a quantity of 0 for ") + stftest::kBarcode, "2", "3.75", stftest::kBarcode, "0"},
+        {std::string("a quantity of -1 for ") + stftest::kBarcode, "2", "3.75", stftest::kBarcode, "-1"},
+        {"an empty barcode", "2", "3.75", "", "1"},
+    };
+    Int64 id = kOrder;
+    for (const TCase& item : cases) {
+        Order(id, stftest::siteRiyadh, stftest::buyerNoor, 2, "66.125", item.Cur, item.Equ);
+        Line(id, 0, item.Barcode, item.Qnt, "57.50");
+        ++id;
+    }
+    const Int64 good = id;
+    Order(good, stftest::siteRiyadh, stftest::buyerNoor, 2, "66.125", "2", "3.75");
+    Line(good, 0, stftest::kBarcode, "1", "57.50");
+    TwebSyncer().Execute();
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].Reason);
+        EXPECT_EQ(Log->CountOf("Refused [متجر الرياض-" + std::to_string(kOrder + static_cast<Int64>(i)) + "]: " +
+                               cases[i].Reason),
+                  1);
+    }
+    EXPECT_EQ(Journals(), "5000000001=- 5000000002=- 5000000003=- 5000000004=- 5000000005=- 5000000006=- 5000000007=js")
+        << "the refused orders wait";
+    const std::string bill = Sql("select \"BilID\" from \"Bills\" where \"BilJournal\" = (select \"WordJournal\" from "
+                                 "\"WebOrders\" where \"WordID\" = " + std::to_string(good) + ")");
+    EXPECT_EQ(Sql("select concat_ws('|', \"BtmQnt\", \"BtmTax\") from \"BilItems\" where \"BtmMaster\" = " + bill),
+              "-1.0000|-8.6250")
+        << "a sale's line and tax both go out";
+    EXPECT_EQ(Sql("select string_agg(concat_ws(':', \"ItmAccount\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", "
+                  "\"ItmCredit\"), ' ' order by \"ItmAccount\", \"ItmDebit\") from \"VouItems\" i join \"Vouchers\" v on "
+                  "v.\"VouID\" = i.\"ItmMaster\" where v.\"VouJournal\" = (select \"BilJournal\" from \"Bills\" where "
+                  "\"BilID\" = " + bill + ") and \"ItmAccount\" in (501, 520)"),
+              "501:0.0000:66.1250:0:247.96875 501:8.6250:0.0000:32.34375:0 501:57.5000:0.0000:215.625:0 "
+              "520:0.0000:8.6250:0:32.34375")
+        << "the customer owes the line and its tax at the order's rate and pays them; the VAT is credited";
+    EXPECT_EQ(Sql("select concat_ws('|', \"PayCur\", \"PayEqu\", \"PayValue\") from \"Payments\""), "2|3.75|66.1250");
+
+    // An order the shop sent without its date is refused as well.
+    TwordData undated;
+    undated.Cur = 2;
+    undated.Equ = 3.75;
+    EXPECT_EQ(TwebSyncer::OrderFault(undated), "no date");
+    undated.Date = TDateTime(46086);
+    EXPECT_EQ(TwebSyncer::OrderFault(undated), "");
 }
 
 // Two runs at once: the second's pick waits on the orders the first locked
