@@ -20,9 +20,13 @@ constexpr Integer cTrvCardWidth = 2 * (vqaPlace::ColumnWidth + 16) + 16;
 
 } // namespace
 
+std::string TrvPosesCard::NoAccountText(const char* vLabel) {
+    return prmLangs::_(NoAccountMsg) + ": " + prmLangs::_(vLabel);
+}
+
 void TrvPosesCard::AddPointValidators(TprmDataEdit& vCash, TprmDataEdit& vDiff, TprmCustomEdit& vHost) {
-    TprmValidateItem::Create(vCash.Data() == 0, prmLangs::_(NoAccountMsg), vkError, &vCash);
-    TprmValidateItem::Create(vDiff.Data() == 0, prmLangs::_(NoAccountMsg), vkError, &vDiff);
+    TprmValidateItem::Create(vCash.Data() == 0, NoAccountText(CashLabel), vkError, &vCash);
+    TprmValidateItem::Create(vDiff.Data() == 0, NoAccountText(DiffLabel), vkError, &vDiff);
     TprmValidateItem::Create(rtl::Trim(vHost.Text()).empty(), prmLangs::_(NoHostMsg), vkError, &vHost);
 }
 
@@ -114,8 +118,8 @@ TtrvPosesCardForm::TtrvPosesCardForm() : Pages(*this, {"الحسابات", "ال
 
     TWinControl* data = Pages.Page(3);
     data->SetName("DataPage");
-    Labelled(AccCashEdit, data, "AccCashEdit", "ShpAccCash", "حساب النقديه", 0, 0);
-    Labelled(AccDiffEdit, data, "AccDiffEdit", "ShpAccDiff", "حساب الفروقات", 1, 0);
+    Labelled(AccCashEdit, data, "AccCashEdit", "ShpAccCash", TrvPosesCard::CashLabel, 0, 0);
+    Labelled(AccDiffEdit, data, "AccDiffEdit", "ShpAccDiff", TrvPosesCard::DiffLabel, 1, 0);
     Labelled(AccSaleEdit, data, "AccSaleEdit", "ShpAccSale", "حساب المبيعات", 0, 1);
     Labelled(AccRetSaleEdit, data, "AccRetSaleEdit", "ShpAccRetSale", "حساب مرتجع المبيعات", 1, 1);
     Labelled(AccBuyEdit, data, "AccBuyEdit", "ShpAccBuy", "حساب المشتريات", 0, 2);

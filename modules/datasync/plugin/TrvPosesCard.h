@@ -28,8 +28,13 @@
 namespace TrvPosesCard {
 inline constexpr const char* NoAccountMsg = "الحساب غير محدد";
 inline constexpr const char* NoHostMsg = "المخدم غير محدد";
+// The labels of the two accounts the outside cards ask for.
+inline constexpr const char* CashLabel = "حساب النقديه";
+inline constexpr const char* DiffLabel = "حساب الفروقات";
+// "الحساب غير محدد: <the account's label>", each in the user's language.
+std::string NoAccountText(const char* vLabel);
 // The three checks both outside cards run before a post: a cash account,
-// a differences account and a host.
+// a differences account (each message naming which) and a host.
 void AddPointValidators(TprmDataEdit& vCash, TprmDataEdit& vDiff, TprmCustomEdit& vHost);
 } // namespace TrvPosesCard
 

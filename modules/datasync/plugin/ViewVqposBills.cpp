@@ -1,9 +1,12 @@
 #include "modules/datasync/plugin/ViewVqposBills.h"
 
+#include "modules/datasync/dasPosting.h"
+
 #include "modules/accounting/plugin/vqaPlace.h"
 
 #include "core/screens/vqeScreensLayout.h"
 
+#include "framework/database/prmDB.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/sql/prmSQL.h"
 
@@ -12,6 +15,9 @@
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/toolkit/tkForms.h"
+
+#include <functional>
+#include <utility>
 
 using prmLangs::_;
 
@@ -77,14 +83,40 @@ TViewVqposBillsForm::TViewVqposBillsForm()
     LabelControl.SetItemWidth(cvvbCellWidth);
     LabelControl.SetDrawCells(true);
     LabelControl.SetBounds(vqaPlace::FirstLeft, gridTop + 228, width, 6 * 24 + 4);
-    SetClientSize(2 * vqaPlace::FirstLeft + width, gridTop + 228 + 6 * 24 + 12);
+    // The set-aside bill's actions, under the panel.
+    const Integer actionsTop = gridTop + 228 + 6 * 24 + 12;
+    const Integer button = 150;
+    RemapEdit.SetName("RemapEdit");
+    RemapEdit.SetParent(this);
+    RemapEdit.SetBounds(vqaPlace::FirstLeft, actionsTop, width - 3 * (button + 8), 26);
+    const std::pair<TButton*, const char*> buttons[] = {
+        {&RemapBtn, "اعادة ربط الصنف"}, {&ReleaseBtn, "اعادة الترحيل"}, {&DropBtn, "اسقاط السند"}};
+    Integer left = vqaPlace::FirstLeft + width - 3 * (button + 8) + 8;
+    for (const auto& [control, caption] : buttons) {
+        control->SetParent(this);
+        control->SetCaption(_(caption));
+        control->SetBounds(left, actionsTop, button, 26);
+        left += button + 8;
+    }
+    RemapBtn.SetName("RemapBtn");
+    ReleaseBtn.SetName("ReleaseBtn");
+    DropBtn.SetName("DropBtn");
+    RemapBtn.OnClick = [this] { RemapClick(); };
+    ReleaseBtn.OnClick = [this] { ReleaseClick(); };
+    DropBtn.OnClick = [this] { DropClick(); };
+    EnableSetAside();
+    SetClientSize(2 * vqaPlace::FirstLeft + width, actionsTop + 26 + 12);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
 TViewVqposBillsForm::~TViewVqposBillsForm() {
     BeforeDestruction();
+    RemapBtn.OnClick = nullptr;
+    ReleaseBtn.OnClick = nullptr;
+    DropBtn.OnClick = nullptr;
     vqaPlace::Detach({&DateEdit, &NumberEdit, &NoteEdit, &AccEdit, &DealerEdit, &SubAccountEdit, &WarehouseEdit,
-                      &BranchEdit, &PoseEdit, &PointEdit, &CbplItemsGrid, &LabelControl});
+                      &BranchEdit, &PoseEdit, &PointEdit, &CbplItemsGrid, &LabelControl, &RemapEdit, &RemapBtn,
+                      &ReleaseBtn, &DropBtn});
 }
 
 void TViewVqposBillsForm::InitDBInfo(TprmDBInfo& Info) {
@@ -112,6 +144,10 @@ TSQLText TViewVqposBillsForm::MakeSelectSQL(const TSQLGather& Gather) {
         gather.RegisterField(TSQLText::Trusted(std::string(name.Alias) + ".\"ElmName\""), {}, false,
                              TSQLName(name.Name));
     }
+    gather.RegisterJoin(TSQLText::Trusted(std::string("left join \"DasSetAsides\" sa on sa.\"DsaKind\" = '") +
+                                          dasPosting::SetAsideVqpos + "' and sa.\"DsaStaged\" = \"CpblID\""));
+    gather.RegisterField(TSQLText::Trusted("sa.\"DsaReason\""), {}, false, TSQLName("DsaReason"));
+    gather.RegisterField(TSQLText::Trusted("coalesce(sa.\"DsaDropped\", false)"), {}, false, TSQLName("DsaDropped"));
     for (const char* field : cvvbAmounts)
         gather.RegisterField(TSQLName(field));
     for (const char* field : cvvbEInvoice)
@@ -142,12 +178,52 @@ void TViewVqposBillsForm::DoReadCustomData(Int64 vID, TkvcSQLCommand& Command) {
     FData.BrnName = text("brnName");
     FData.SbaName = text("SbaName");
     FData.WhrName = text("WhrName");
+    FData.SetAside = text("DsaReason");
+    FData.Dropped = kvFields::ReadAsBoolean(Command.Field("DsaDropped"));
+    EnableSetAside();
     BuildLinks(DBState());
 }
 
 void TViewVqposBillsForm::DoLoadID(Int64 vID) {
     TdasDBForm::DoLoadID(vID);
     BuildInfo();
+    EnableSetAside();
+}
+
+void TViewVqposBillsForm::EnableSetAside() {
+    const bool aside = !FData.SetAside.empty();
+    RemapEdit.SetEnabled(aside);
+    RemapBtn.SetEnabled(aside);
+    ReleaseBtn.SetEnabled(aside);
+    DropBtn.SetEnabled(aside && !FData.Dropped);
+}
+
+void TViewVqposBillsForm::SetAsideAction(const std::function<void(TkvcSQLTransaction&)>& vAction) {
+    TkvcSQLTransaction* transaction = Transaction();
+    if (transaction == nullptr || ID() == 0 || FData.SetAside.empty()) return;
+    prmDB::TRExecute(*transaction, [&](TkvcSQLTransaction& vTR) { vAction(vTR); }, false);
+    (void)LoadID(ID());
+    BuildInfo();
+    EnableSetAside();
+}
+
+void TViewVqposBillsForm::ReleaseClick() {
+    SetAsideAction([this](TkvcSQLTransaction& vTR) {
+        (void)dasPosting::ReleaseSetAside(vTR, dasPosting::SetAsideVqpos, ID());
+    });
+}
+
+void TViewVqposBillsForm::DropClick() {
+    SetAsideAction([this](TkvcSQLTransaction& vTR) {
+        (void)dasPosting::DropSetAside(vTR, dasPosting::SetAsideVqpos, ID());
+    });
+}
+
+void TViewVqposBillsForm::RemapClick() {
+    const Integer to = static_cast<Integer>(RemapEdit.Data());
+    if (to == 0 || CbplItemsGrid.BtmElementCol == nullptr || CbplItemsGrid.ActiveRow() < 0) return;
+    const Integer from = static_cast<Integer>(CbplItemsGrid.BtmElementCol->AsData64());
+    SetAsideAction([&](TkvcSQLTransaction& vTR) { (void)dasPosting::RemapSetAside(vTR, ID(), from, to); });
 }
 
 void TViewVqposBillsForm::BuildInfo() {
@@ -162,7 +238,12 @@ void TViewVqposBillsForm::BuildInfo() {
         Items.CreateLabel(_("CreateDate"), ViewVqposBills::PanelTime(FData.Date), clNone,
                           ViewVqposBills::CreateDateColor)
             ->AtRow(3);
-        blanks(4);
+        if (FData.SetAside.empty()) {
+            blanks(4);
+        } else {
+            Items.CreateLabel(_(FData.Dropped ? "سند مسقط" : "موقوف عن الترحيل"), FData.SetAside, clNone, clRed)->AtRow(4);
+            blanks(5);
+        }
         Items.CreateMoney(_("OfrTotal"), FData.OfrTotal)->AtRow(0);
         Items.CreateMoney(_("Discount"), FData.Discount)->AtRow(1);
         Items.CreateMoney(_("Round"), FData.Round)->AtRow(2);

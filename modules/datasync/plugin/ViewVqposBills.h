@@ -4,6 +4,8 @@
 // only journal card over VqposBills with the bill's account, dealer, branch,
 // sub-account and warehouse names (each a left join, empty when the bill has
 // none), its lines and a panel of its user, time, amounts and e-invoice.
+// A bill the posting set aside shows why, and can be tried again, dropped,
+// or re-mapped: the material of the chosen line becomes the one picked.
 
 #include "modules/datasync/dasDBCtrls.h"
 #include "modules/datasync/dasGrids.h"
@@ -16,8 +18,11 @@
 
 #include "framework/controls/prmLabelControl.h"
 
+#include "platform/toolkit/tkStdCtrls.h"
+
 #include "platform/rtl/rtlCurrency.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +38,10 @@ struct TViewVqposBillData {
     TDateTime Date;
     Currency OfrTotal, Discount, Round, Total, Paid, Bank, Cash, Debt;
     std::string EUUID, ENumber, ERefNumber, EStatus;
+    // Why the posting set the bill aside ("" when it did not), and whether
+    // a user dropped it.
+    std::string SetAside;
+    bool Dropped = false;
     std::string AccName, DlrName, BrnName, SbaName, WhrName;
 };
 
@@ -56,10 +65,18 @@ public:
     TVqposBilItemsGrid& CbplItemsGrid;
     std::unique_ptr<TprmLabelControl> LabelControlOwned;
     TprmLabelControl& LabelControl;
+    TMaterialsEdit RemapEdit;
+    TButton RemapBtn, ReleaseBtn, DropBtn;
 
     const TViewVqposBillData& Data() const { return FData; }
     // The panel again from the bill read last.
     void BuildInfo();
+    // What a user does with the bill set aside (the bill read again after):
+    // try it again on the next posting, drop it, or re-map the chosen line's
+    // material to RemapEdit's.
+    void ReleaseClick();
+    void DropClick();
+    void RemapClick();
 
     void EnumPrivileges(TSeedItem* vSeedItem, TCustomPrivileges* vPrivileges) override;
 
@@ -72,5 +89,7 @@ protected:
     void DoLoadID(Int64 vID) override;
 
 private:
+    void SetAsideAction(const std::function<void(TkvcSQLTransaction&)>& vAction);
+    void EnableSetAside();
     TViewVqposBillData FData;
 };

@@ -40,8 +40,8 @@ TaldPosesCardForm::TaldPosesCardForm() : Pages(*this, {"الحسابات", "ال
 
     TWinControl* data = Pages.Page(2);
     data->SetName("DataPage");
-    Labelled(AccCashEdit, data, "AccCashEdit", "AdpAccCash", "حساب النقديه", 0, 0);
-    Labelled(AccDiffEdit, data, "AccDiffEdit", "AdpAccDiff", "حساب الفروقات", 1, 0);
+    Labelled(AccCashEdit, data, "AccCashEdit", "AdpAccCash", TrvPosesCard::CashLabel, 0, 0);
+    Labelled(AccDiffEdit, data, "AccDiffEdit", "AdpAccDiff", TrvPosesCard::DiffLabel, 1, 0);
     Labelled(AccSaleEdit, data, "AccSaleEdit", "AdpAccSale", "حساب الفواتير", 0, 1);
     Labelled(SaleMunimentEdit, data, "SaleMunimentEdit", "AdpSaleMuniment", "مستند البيع", 1, 1);
     Labelled(VouMunimentEdit, data, "VouMunimentEdit", "AdpVouMuniment", "مستند الفروقات", 0, 2);

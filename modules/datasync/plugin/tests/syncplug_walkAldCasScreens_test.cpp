@@ -165,8 +165,8 @@ TEST_F(TsyncplugAldCasScreensTest, TheAldeloScreenSendsMasterDataFirstAndItsCard
     card->Post();
     prmdbformtest::Drain();
     EXPECT_EQ(card->DBState(), dbsNew);
-    EXPECT_EQ(Errors, (std::vector<std::string>{prmLangs::_(TrvPosesCard::NoAccountMsg),
-                                                prmLangs::_(TrvPosesCard::NoAccountMsg),
+    EXPECT_EQ(Errors, (std::vector<std::string>{TrvPosesCard::NoAccountText(TrvPosesCard::CashLabel),
+                                                TrvPosesCard::NoAccountText(TrvPosesCard::DiffLabel),
                                                 prmLangs::_(TrvPosesCard::NoHostMsg)}));
     card->AccCashEdit.SetData(600);
     card->AccDiffEdit.SetData(601);

@@ -26,6 +26,8 @@
 #include "modules/pos/vqposSyncClasses.h"
 #include "modules/stock/stcClasses.h"
 
+#include "modules/stock/plugin/tests/stockplugWalkTesting.h"
+
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeSessions.h"
@@ -335,6 +337,49 @@ TEST_F(TsyncplugOwnPosTest, AccountPricesKeepOneRowPerAccountAndGoWithTheLastPri
         form.reset();
         EXPECT_EQ(Sql(stored + "2147470001"), "[{\"ID\":" + std::to_string(first) + ",\"Price\":7}]");
     }
+}
+
+TEST_F(TsyncplugOwnPosTest, TheBillsViewerShowsWhyABillIsSetAsideAndReMapsReleasesOrDropsIt) {
+    Exec("insert into \"VqposSessions\" (\"CpssID\", \"CpssCreateDate\") values (1, '2031-03-01 09:00')");
+    Exec("insert into \"VqposBills\" (\"CpblID\", \"CpblPos\", \"CpblRefID\", \"CpblPoint\", \"CpblMuniment\", "
+         "\"CpblDate\", \"CpblNumber\", \"CpblTotal\", \"CpblCash\", \"CpblPaid\", \"CpblSession\") values "
+         "(2147460002, 3, 2, 3, 1, '2031-03-01 08:30:05', 18, 11.5, 11.5, 11.5, 1)");
+    Exec("insert into \"CpblItems\" (\"CbltmMaster\", \"CbltmNumber\", \"CbltmElement\", \"CbltmBarcode\", "
+         "\"CbltmQnt\", \"CbltmTotal\") values (2147460002, 0, 999999, 'NONE-1', 1, 11.5)");
+    Exec("insert into \"DasSetAsides\" (\"DsaKind\", \"DsaPos\", \"DsaStaged\", \"DsaReason\") values ('vqpos', 3, "
+         "2147460002, 'Pos-3: the material 999999 is unknown')");
+    std::shared_ptr<IMiscParams> params = Params();
+    params->GetParam("ID")->SetAsInt64(2147460002);
+    auto* viewer = vqetest::OpenForm<TViewVqposBillsForm>(params);
+    ASSERT_EQ(viewer->ID(), 2147460002);
+    EXPECT_EQ(viewer->Data().SetAside, "Pos-3: the material 999999 is unknown");
+    ASSERT_EQ(viewer->LabelControl.Items().Count(), 24);
+    EXPECT_EQ(viewer->LabelControl.Items().Items(4)->Caption(), "Pos-3: the material 999999 is unknown");
+    EXPECT_EQ(viewer->LabelControl.Items().Items(4)->LabelText(), prmLangs::_("موقوف عن الترحيل"));
+    EXPECT_TRUE(viewer->ReleaseBtn.Enabled());
+    EXPECT_TRUE(viewer->DropBtn.Enabled());
+    (void)stpwtest::Picture(*viewer, "syncplug-ownpos-setaside");
+
+    // Dropped: kept aside, marked.
+    viewer->DropBtn.Click();
+    EXPECT_EQ(Sql("select \"DsaDropped\" from \"DasSetAsides\""), "t");
+    EXPECT_TRUE(viewer->Data().Dropped);
+    EXPECT_FALSE(viewer->DropBtn.Enabled());
+    // Re-mapped: the chosen line's material becomes the one picked, and the bill waits for the posting again.
+    viewer->CbplItemsGrid.SetActiveRow(0);
+    viewer->RemapEdit.SetData(2147480001);
+    viewer->RemapBtn.Click();
+    EXPECT_EQ(Sql("select \"CbltmElement\" from \"CpblItems\" where \"CbltmMaster\" = 2147460002"), "2147480001");
+    EXPECT_EQ(Sql("select count(*) from \"DasSetAsides\""), "0");
+    EXPECT_EQ(viewer->Data().SetAside, "");
+    EXPECT_FALSE(viewer->ReleaseBtn.Enabled());
+
+    // Set aside again and released.
+    Exec("insert into \"DasSetAsides\" (\"DsaKind\", \"DsaPos\", \"DsaStaged\", \"DsaReason\") values ('vqpos', 3, "
+         "2147460002, 'again')");
+    ASSERT_TRUE(viewer->LoadID(2147460002));
+    viewer->ReleaseBtn.Click();
+    EXPECT_EQ(Sql("select count(*) from \"DasSetAsides\""), "0");
 }
 
 TEST_F(TsyncplugOwnPosTest, TheBillsViewerReadsABillWithoutNamesAndTheReportFormsSendEmptyLookupsAsZero) {

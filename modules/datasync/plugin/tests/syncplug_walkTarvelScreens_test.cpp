@@ -185,8 +185,8 @@ TEST_F(TsyncplugTarvelScreensTest, TheCardNeedsBothAccountsAndAHostKeepsTheParce
         for (const std::string& error : Errors)
             for (const std::string& line : kvUtils::SplitAt(error, '\r'))
                 if (!line.empty()) lines.push_back(line);
-        EXPECT_EQ(lines, (std::vector<std::string>{prmLangs::_(TrvPosesCard::NoAccountMsg),
-                                                   prmLangs::_(TrvPosesCard::NoAccountMsg),
+        EXPECT_EQ(lines, (std::vector<std::string>{TrvPosesCard::NoAccountText(TrvPosesCard::CashLabel),
+                                                   TrvPosesCard::NoAccountText(TrvPosesCard::DiffLabel),
                                                    prmLangs::_(TrvPosesCard::NoHostMsg)}))
             << ::testing::PrintToString(Errors);
         EXPECT_EQ(Sql("select count(*) from \"TrvPoses\""), "3");
