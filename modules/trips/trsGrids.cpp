@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 std::unique_ptr<TprmCustomEdit> TtrsBusTypeCol::CreateDataEdit() {
@@ -114,6 +116,33 @@ std::vector<Int64> NextActivatedIDs(TkvcSQLTransaction& vTransaction, Integer vC
         throw Exception("Cannot activate the trips: the orders' sequence gave " + std::to_string(ids.size()) +
                         " ids of " + std::to_string(vCount));
     return ids;
+}
+
+// Refuses one more bus of vType on leg vNumber of order vMaster once every
+// bus the order asks for of that type is activated. The leg is locked first,
+// so two sessions activating the same leg count one after the other: the
+// second counts after the first has committed (a new statement, a new view).
+void RefuseBeyondOrdered(TkvcSQLTransaction& vTransaction, Int64 vMaster, Integer vNumber, Int64 vType,
+                         const std::string& vTypeName) {
+    std::unique_ptr<TkvcSQLCommand> lock = vTransaction.CreateCommand(
+        "select 1 from \"TpoItems\" where \"TptmMaster\" = ?Master and \"TptmNumber\" = ?Number for no key update");
+    kvFields::WriteAsInt64(lock->Param("Master"), vMaster);
+    kvFields::WriteAsInteger(lock->Param("Number"), vNumber);
+    (void)lock->Execute(true);
+    std::unique_ptr<TkvcSQLCommand> count = vTransaction.CreateCommand(
+        "select (select coalesce(sum(u.c), 0) from \"TripOrders\" o cross join lateral unnest(o.\"TpoBuses\"[1:1], "
+        "o.\"TpoBuses\"[2:2]) u(t, c) where o.\"TpoID\" = ?Master and u.t = ?Type), (select count(*) from "
+        "\"TptmBuses\" where \"TptmbMaster\" = ?Master and \"TptmbNumber\" = ?Number and \"TptmbType\" = ?Type)");
+    kvFields::WriteAsInt64(count->Param("Master"), vMaster);
+    kvFields::WriteAsInteger(count->Param("Number"), vNumber);
+    kvFields::WriteAsInt64(count->Param("Type"), vType);
+    if (!count->Execute(true) || count->Done()) return;
+    const Int64 ordered = kvFields::ReadAsInt64(count->Fields()->Items(0));
+    const Int64 activated = kvFields::ReadAsInt64(count->Fields()->Items(1));
+    if (activated < ordered) return;
+    throw Exception("Cannot activate another bus of the type " + vTypeName + " on leg " + std::to_string(vNumber) +
+                    " of the trip order " + std::to_string(vMaster) + ": its " + std::to_string(ordered) +
+                    " ordered are all activated");
 }
 
 // What a cell leaves around its text: its border and inset on each side,
@@ -559,6 +588,7 @@ void TtrsTripActivateGrid::WriteTrips(const std::shared_ptr<IMiscParams>& /*vPar
         const Integer account = static_cast<Integer>(WtaAccountCol->AsData64());
         const Integer driver = static_cast<Integer>(WtaDriverCol->AsData64());
         const Integer bus = static_cast<Integer>(WtaBusCol->AsData64());
+        RefuseBeyondOrdered(transaction, trip->ID(), trip->Number(), WtaTypeCol->AsData64(), WtaTypeCol->AsString());
         const Int64 voucher = agent->WriteTripVoucher(
             id, trip->ID(), 0, trip->Muniment(), trip->Journal(), account, driver, bus, WtaDateCol->AsDateTime(),
             WtaValueCol->AsCurrency(), WtaExpenseCol->AsCurrency(), WtaCommissionRateCol->AsCurrency());
@@ -680,8 +710,13 @@ void TtrsTripsPayGrid::WritePays(Integer vAccCash, TDateTime vDate) {
     TvqeSession* session = vqeSession();
     if (session == nullptr) throw Exception("Cannot pay the buses: not connected");
     std::unique_ptr<TkvcSQLCommand> command = transaction.CreateCommand(
-        "update \"TptmBuses\" set \"TptmbPayID\" = ?TptmbPayID where \"TptmbID\" = ?TptmbID");
+        "update \"TptmBuses\" set \"TptmbPayID\" = ?TptmbPayID where \"TptmbID\" = ?TptmbID and \"TptmbPayID\" = 0 "
+        "returning \"TptmbID\"");
     command->Prepare();
+    // The bus locked while unpaid before its voucher is written: a second session paying it waits here and
+    // then finds it paid.
+    std::unique_ptr<TkvcSQLCommand> unpaid = transaction.CreateCommand(
+        "select 1 from \"TptmBuses\" where \"TptmbID\" = ?TptmbID and \"TptmbPayID\" = 0 for update");
     TCurrencyInfo base;
     if (const TAccAgent* accounts = session->Agents().Find<TAccAgent>()) base = accounts->BaseCur();
     for (Integer row = 0; row < RowCount(); ++row) {
@@ -694,6 +729,9 @@ void TtrsTripsPayGrid::WritePays(Integer vAccCash, TDateTime vDate) {
         // Lines on account 0 would stand in the books unexplained.
         if (kind->AccExpense() == 0) throw Exception("AccExpense = 0 [" + kind->Name() + "]");
         const Int64 busID = Columns()->ActiveTag();
+        kvFields::WriteAsInt64(unpaid->Param("TptmbID"), busID);
+        if (!unpaid->Execute(true) || unpaid->Done())
+            throw Exception("Cannot pay the bus " + std::to_string(busID) + ": it is paid already");
         TVouWriter writer;
         writer.SetDate(vDate);
         writer.SetItemKind(1);
@@ -712,7 +750,9 @@ void TtrsTripsPayGrid::WritePays(Integer vAccCash, TDateTime vDate) {
         const Int64 payID = writer.Write(transaction, 0);
         kvFields::WriteAsInt64(command->Param("TptmbPayID"), payID);
         kvFields::WriteAsInt64(command->Param("TptmbID"), busID);
-        (void)command->Execute(false);
+        // Paid meanwhile by another session: the batch goes back, its vouchers with it.
+        if (!command->Execute(true) || command->Done())
+            throw Exception("Cannot pay the bus " + std::to_string(busID) + ": it is paid already");
         if (kind->AutoPrint())
             (void)prmEngines::SeedList()->Execute(
                 "repVouPrint",

@@ -19,7 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -334,4 +339,153 @@ TEST_F(TtrsGridsTest, AKindWithoutAnExpenseAccountRefusesThePaymentBeforeAnyVouc
     EXPECT_EQ(Firm->Sql("select count(*) from \"Vouchers\"") + "/" +
                   Firm->Sql("select \"TptmbPayID\" from \"TptmBuses\""),
               "0/0");
+}
+
+namespace {
+
+// Runs vWork while vOther holds its uncommitted writes, and commits vOther
+// from another thread once vWork has waited for it; whether vWork waited.
+bool WhileTheOtherCommits(TkvcSQLTransaction& vOther, const std::function<void()>& vWork) {
+    // Set just before the commit: vWork cannot end before it unless it never waited.
+    std::atomic<bool> committing = false;
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        committing = true;
+        vOther.Commit();
+    });
+    bool waited = false;
+    try {
+        vWork();
+        waited = committing;
+    } catch (...) {
+        other.join();
+        throw;
+    }
+    other.join();
+    return waited;
+}
+
+void RunOn(TkvcSQLTransaction& vTransaction, const std::string& vSQL) {
+    std::unique_ptr<TkvcSQLCommand> command = vTransaction.CreateCommand(vSQL);
+    (void)command->Execute(false);
+}
+
+} // namespace
+
+// Another session activates the one bus of a type a leg still lacks and
+// holds it uncommitted: this session's activation waits for the leg,
+// counts after it and is refused; a grid read before another activation
+// cannot add rows past the ordered count either.
+TEST_F(TtrsGridsTest, ActivationRefusesBusesPastTheOrderedCountAlsoFromTwoSessionsAtOnce) {
+    const Integer kind = SetUpOrder();
+    ASSERT_GT(kind, 0);
+    ASSERT_TRUE(Agent->InsertDriver(41));
+    ASSERT_TRUE(Agent->InsertBus(61));
+    ASSERT_TRUE(Agent->InsertBus(62));
+    ASSERT_TRUE(Agent->InsertBus(63));
+    Legs("(5000000001, 0, '2027-03-05 08:00', 1, 2, 'ذهاب')");
+    const std::shared_ptr<IMiscParams> day = prmClasses::MakeParams();
+    day->AddValue("Date", TValue::From(TDateTime(rtl::EncodeDate(2027, 3, 5))));
+    std::unique_ptr<TprmPGConnection> connection = Firm->Firm.Connect();
+    std::unique_ptr<TkvcSQLTransaction> other = connection->CreateTransaction();
+    // The row of the grid that stands for the ordered bus type vType; -1 for none.
+    const auto rowOf = [](TtrsTripActivateGrid& vGrid, Int64 vType, Integer vAfter = -1) {
+        for (Integer row = vAfter + 1; row < vGrid.RowCount(); ++row) {
+            vGrid.SetActiveRow(row);
+            if (vGrid.WtaTypeCol->AsData64() == vType) return row;
+        }
+        return Integer(-1);
+    };
+    const auto fill = [](TtrsTripActivateGrid& vGrid, Integer vRow, Integer vBus, Integer vValue) {
+        vGrid.SetActiveRow(vRow);
+        vGrid.WtaBusCol->SetDataInfo(vBus, "حافلة");
+        vGrid.WtaDriverCol->SetDataInfo(41, "سالم القحطاني");
+        vGrid.WtaAccountCol->SetDataInfo(80, "حساب الحافلات");
+        vGrid.WtaValueCol->SetAsCurrency(Currency(vValue));
+    };
+    // The order asks for two buses of type 3 and one of type 5.
+    auto grid = rtl::New<TtrsTripActivateGrid>();
+    grid->ReadData(day);
+    ASSERT_EQ(grid->RowCount(), 3);
+    ASSERT_GE(rowOf(*grid, 5), 0);
+    // The other session activates the type 5 bus as activating does: the leg locked, then the bus.
+    other->Start();
+    RunOn(*other, "select 1 from \"TpoItems\" where \"TptmMaster\" = 5000000001 and \"TptmNumber\" = 0 for no key update");
+    RunOn(*other, "insert into \"TptmBuses\" (\"TptmbID\", \"TptmbMaster\", \"TptmbNumber\", \"TptmbType\", \"TptmbBus\") "
+                  "values (5000000401, 5000000001, 0, 5, 62)");
+    fill(*grid, rowOf(*grid, 5), 63, 700);
+    bool refused = false;
+    const bool waited = WhileTheOtherCommits(*other, [&] {
+        try {
+            grid->WriteData(day);
+        } catch (const Exception& error) {
+            refused = std::string(error.what()).find("ordered are all activated") != std::string::npos;
+            EXPECT_TRUE(refused) << error.what();
+        }
+    });
+    EXPECT_TRUE(waited) << "the activation did not wait for the leg";
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(Firm->Sql("select string_agg(\"TptmbType\" || ':' || \"TptmbBus\", ' ') from \"TptmBuses\""), "5:62");
+    EXPECT_EQ(Firm->Sql("select count(*) from \"Vouchers\""), "0") << "refused before its voucher";
+
+    // Read before the other session took a type 3 bus: the grid's two type 3 rows are one too many.
+    grid->ReadData(day);
+    ASSERT_EQ(grid->RowCount(), 2);
+    Firm->Run("insert into \"TptmBuses\" (\"TptmbID\", \"TptmbMaster\", \"TptmbNumber\", \"TptmbType\", \"TptmbBus\") "
+              "values (5000000402, 5000000001, 0, 3, 61)");
+    const Integer one = rowOf(*grid, 3);
+    fill(*grid, one, 63, 500);
+    fill(*grid, rowOf(*grid, 3, one), 62, 600);
+    EXPECT_THROW(grid->WriteData(day), Exception);
+    EXPECT_EQ(Firm->Sql("select string_agg(\"TptmbType\" || ':' || \"TptmbBus\", ' ' order by \"TptmbType\") from "
+                        "\"TptmBuses\""),
+              "3:61 5:62")
+        << "nothing of the refused batch stays";
+    EXPECT_EQ(Firm->Sql("select count(*) from \"Vouchers\""), "0") << "its first row's voucher went back with it";
+    grid->ReadData(day);
+    EXPECT_EQ(grid->RowCount(), 1);
+}
+
+// Another session pays a bus and holds the payment uncommitted: this
+// session's payment of it waits, finds it paid and writes nothing.
+TEST_F(TtrsGridsTest, ABusIsPaidOnceAlsoFromTwoSessionsAtOnce) {
+    const Integer kind = SetUpOrder();
+    ASSERT_GT(kind, 0);
+    Legs("(5000000001, 0, '2027-03-05 08:00', 1, 2, 'ذهاب')");
+    Firm->Run("insert into \"Drivers\" (\"DrvID\") values (41)");
+    Firm->Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (900, 'الصندوق', false)");
+    Firm->Run("insert into \"TptmBuses\" (\"TptmbID\", \"TptmbMaster\", \"TptmbNumber\", \"TptmbType\", \"TptmbBus\", "
+              "\"TptmbDriver\", \"TptmbExpense\", \"TptmbPayID\") values "
+              "(5000000301, 5000000001, 0, 3, 61, 41, 100, 0), (5000000302, 5000000001, 0, 3, 62, 41, 250.5, 0)");
+    std::unique_ptr<TprmPGConnection> connection = Firm->Firm.Connect();
+    std::unique_ptr<TkvcSQLTransaction> other = connection->CreateTransaction();
+    auto grid = rtl::New<TtrsTripsPayGrid>();
+    grid->ReadData();
+    ASSERT_EQ(grid->RowCount(), 2);
+    // The other session marks bus 5000000301 paid by its voucher 777 and holds it; this one pays both.
+    other->Start();
+    RunOn(*other, "update \"TptmBuses\" set \"TptmbPayID\" = 777 where \"TptmbID\" = 5000000301 and \"TptmbPayID\" = 0");
+    bool refused = false;
+    const bool waited = WhileTheOtherCommits(*other, [&] {
+        try {
+            grid->WriteData(900, TDateTime(rtl::EncodeDate(2027, 3, 7)));
+        } catch (const Exception& error) {
+            refused = std::string(error.what()).find("paid already") != std::string::npos;
+            EXPECT_TRUE(refused) << error.what();
+        }
+    });
+    EXPECT_TRUE(waited) << "the payment did not wait for the bus";
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(Firm->Sql("select string_agg(\"TptmbID\" || ':' || \"TptmbPayID\", ' ' order by \"TptmbID\") from "
+                        "\"TptmBuses\""),
+              "5000000301:777 5000000302:0")
+        << "paid once, by the other session; this batch went back whole";
+    EXPECT_EQ(Firm->Sql("select count(*) from \"Vouchers\""), "0");
+
+    // Read again, the paid bus is gone and the other one pays.
+    grid->ReadData();
+    ASSERT_EQ(grid->RowCount(), 1);
+    grid->WriteData(900, TDateTime(rtl::EncodeDate(2027, 3, 7)));
+    EXPECT_EQ(Firm->Sql("select count(*) from \"TptmBuses\" where \"TptmbPayID\" = 0"), "0");
+    EXPECT_EQ(Firm->Sql("select sum(\"ItmDebit\")::numeric(19,4) from \"VouItems\""), "250.5000");
 }
