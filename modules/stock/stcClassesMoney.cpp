@@ -311,15 +311,16 @@ TStcTaxPriceLine TaxPriceLine(Currency vQnt, double vPrice, double vDiscountRate
     line.Tax = IncludedPercent(line.Total, vRates, vRates);
     if (vRoundTax) line.Tax = MoneyRound2(line.Tax);
     line.PreTax = line.Total - line.Tax;
-    const auto untaxed = [&](Currency vAmount) { return vAmount - IncludedPercent(vAmount, vRates, vRates); };
-    line.PreTotal = untaxed(grossPreTotal);
-    line.Increment = untaxed(grossIncrement);
+    // The price cell shows the price without its taxes, as a line read back
+    // from the bill shows it; what the writer makes of it is the pre-total.
+    line.Price = TaxExcludedPrice(vPrice, vRates);
+    line.PreTotal = MoneyProduct(vQnt, line.Price);
+    line.Increment = grossIncrement - IncludedPercent(grossIncrement, vRates, vRates);
     line.Discount = line.PreTotal + line.Increment - line.PreTax;
     if (line.Discount < Currency()) {
         line.Increment -= line.Discount;
         line.Discount = Currency();
     }
-    line.Price = vQnt != Currency() ? QuotientToDouble(line.PreTotal.Raw(), vQnt.Raw()) : TaxExcludedPrice(vPrice, vRates);
     return line;
 }
 

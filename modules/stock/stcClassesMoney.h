@@ -94,8 +94,8 @@ double TaxExcludedPrice(double vPrice, Currency vRates);
 // two add up to the total exactly. Without its taxes: the pre-total and the
 // increment less the taxes in them, the discount what takes the pre-total
 // to the pre-tax amount (a tax rounded up leaving an increment instead);
-// the price the pre-total over the quantity (the nearest double), so that
-// quantity x price rounds to the pre-total again.
+// the price is the one typed less its taxes (TaxExcludedPrice) and the
+// pre-total quantity x that price, as the writer works it out.
 struct TStcTaxPriceLine {
     Currency PreTotal, Discount, Increment, PreTax, Tax, Total;
     double Price = 0;

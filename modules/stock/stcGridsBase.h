@@ -195,7 +195,7 @@ public:
     // one kept and taxes: its total is the quantity times that price (less
     // the discount, plus the increment), the taxes are taken out of that
     // total and the pre-tax amount is what is left, so the two add up to it
-    // exactly; the price cell shows the line's pre-total over its quantity.
+    // exactly; the price cell shows the price without its taxes.
     // False, nothing changed, for any other line.
     bool RecalcTaxPriceLine();
     // E-invoiced bills round their tax to two decimals: the firm's e-invoice

@@ -33,8 +33,9 @@ Rules, as the system states them:
 - A double a user typed stands for its shortest decimal text; a price typed
   with its taxes is the line's total: quantity x price less the discount,
   the taxes taken out of it (total x rate / (100 + rates)), the pre-tax
-  amount what is left; the price stored is the pre-total without its taxes
-  over the quantity (the nearest double).
+  amount what is left; the price stored is the nearest double of
+  price x 100 / (100 + rates), the line's discount what takes quantity x
+  that price to the pre-tax amount.
 - Every product of money is rounded once to four decimals, ties to even:
   pre-total = qnt x price, discount and increment = pre-total x rate / 100,
   each tax = taxable x rate / 100 (the last tax of a line takes what is left
@@ -135,11 +136,11 @@ def tax_price_line(line, bill, rates, sum_rates):
     total = gross_pre_total - percent(gross_pre_total, discount_rate)
     tax, parts = included_taxes_of(total, rates, bill.get("roundTax"))
     pre_tax = total - tax
-    pre_total = gross_pre_total - included(gross_pre_total, sum_rates, sum_rates)
+    price = of_double(float(gross * 100 / (100 + sum_rates)))
+    pre_total = r4(qnt * price)
     discount, increment = pre_total - pre_tax, Decimal(0)
     if discount < 0:
         discount, increment = Decimal(0), -discount
-    price = of_double(float(pre_total / qnt)) if qnt != 0 else of_double(float(gross * 100 / (100 + sum_rates)))
     return {
         "qnt": qnt, "size": Decimal(line.get("size", "1")), "price": price, "pre_total": pre_total,
         "discount": discount, "increment": increment, "pre_tax": pre_tax, "tax": tax, "parts": parts,

@@ -262,8 +262,7 @@ TEST_F(TstcBgDisplayTest, TheDisplayShowsEachLineAndTheBillTotal) {
     Pick(*grid, grid->UnityCol, 1, 50);
     Type(*grid, grid->QntCol, 1, "3");
     const std::string clear("\x04\x01\x43\x31\x58\x17", 6);
-    // The price shown is the line's 26.0870 without its tax over the 3.
-    const std::string tail = clear + "3 x 8.69567 = 30    " + "   Total = 260      ";
+    const std::string tail = clear + "3 x 8.69565 = 30    " + "   Total = 260      ";
     const std::string shown = ReadUntil(tail);
     ASSERT_GE(shown.size(), tail.size());
     EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail);
