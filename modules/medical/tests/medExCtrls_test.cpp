@@ -241,3 +241,51 @@ TEST(TCustomRoomsControl, TheBoardIsDrawnWithItsGroupsOnTheLeadingEdge) {
         EXPECT_TRUE(red) << "the id in red";
     }
 }
+
+namespace {
+
+// One group and one clinic whose name is far longer than its room.
+class TLongNameRooms : public TCustomRooms {
+protected:
+    void DoReload() override {
+        Add(Room(1, 0, true, "الأسنان"));
+        Add(Room(11, 1, false, "عيادة الأسنان التخصصية لزراعة وتقويم الأسنان وجراحة الفم والوجه والفكين", "A1",
+                 "د. عبد الرحمن بن عبد العزيز بن سعيد القحطاني", "فاطمة بنت محمد بن عبد الله الزهراني"));
+    }
+};
+
+class TLongNameBoard : public TCustomRoomsControl {
+public:
+    std::string ClassName() const override { return "TLongNameBoard"; }
+
+protected:
+    std::unique_ptr<TCustomRooms> DoCreateRooms() override { return std::make_unique<TLongNameRooms>(); }
+};
+
+} // namespace
+
+// A clinic's, doctor's and patient's names longer than the room end in an
+// ellipsis inside it rather than run cut through its edges: the pictures
+// (rooms-long-*.png, kept under KV_PNG_DIR) show the start of each name and
+// the ellipsis; drawn, the room's name strip holds its text.
+TEST(TCustomRoomsControl, ALongClinicNameIsElidedInsideItsRoom) {
+    const kvtest::TempDir folder;
+    for (const TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        const bool rtl = mode == bdRightToLeft;
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        tkForms::EnsureApplication();
+        std::unique_ptr<TLongNameBoard> board = rtl::New<TLongNameBoard>();
+        board->SetBiDiMode(mode);
+        board->SetScrollBars(TprmCustomScrollControl::ssNone);
+        board->SetBounds(0, 0, 500, 300);
+        const QImage image = RenderBoard(*board);
+        vqetest::SavePicture(image, folder, rtl ? "rooms-long-rtl.png" : "rooms-long-ltr.png");
+        const TRect room = board->GetRoomRect(11);
+        ASSERT_GT(room.Width(), 20);
+        std::set<QRgb> strip;
+        for (int y = room.Bottom - 14; y < room.Bottom - 3; ++y)
+            for (int x = room.Left + 3; x < room.Right - 3; ++x)
+                strip.insert(image.pixel(x, y));
+        EXPECT_GE(strip.size(), 3u) << "the name is drawn in its strip";
+    }
+}
