@@ -439,7 +439,8 @@ TPopupMenu& TEditWebSiteForm::PayMunGridBuildMenu() {
         const TMuniments& kinds = session->Muniments();
         for (Int64 i = 0; i < kinds.Count(); ++i) {
             const TCustomMunimentItem* kind = kinds.Items(i);
-            if (kind->ClassName() == cEwsCreditKind) add(kind->Name() + "{$t-}", kind->ID());
+            // A menu shows its caption as given: the kind's own name, no marker.
+            if (kind->ClassName() == cEwsCreditKind) add(kind->Name(), kind->ID());
         }
     }
     return *FPayMunMenu;

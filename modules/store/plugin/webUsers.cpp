@@ -84,14 +84,21 @@ TwebUsersCardForm::TwebUsersCardForm() {
     vqaPlace::Labelled(WusrClassesEdit, this, "WusrClassesEdit", "WusrClass", "الفئه", 1, 3);
     vqaPlace::Labelled(AdminChk, this, "AdminChk", "WusrIsAdmin", "مدير", 0, 4);
     vqaPlace::Labelled(IsConfirmedChk, this, "IsConfirmedChk", "WusrIsConfirmed", "فعال", 1, 4);
-    SetClientSize(cWusCardWidth, vqaPlace::SmallCardHeight + 60);
+    const Integer height = vqaPlace::SmallCardHeight + 60;
+    vqeScreensLayout::PlaceButton(CloseBtn, this, "CloseBtn", "اغلاق",
+                                  {cWusCardWidth - 112, height - 40, cWusCardWidth - 8, height - 10});
+    CloseBtn.SetModalResult(mrCancel);
+    CloseBtn.SetCancel(true);
+    CloseBtn.OnClick = [this] { Close(); };
+    SetClientSize(cWusCardWidth, height);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
 TwebUsersCardForm::~TwebUsersCardForm() {
     BeforeDestruction();
+    CloseBtn.OnClick = nullptr;
     vqaPlace::Detach({&EmailEdit, &NameEdit, &PhoneEdit, &CountryEdit, &CityEdit, &BirthdayEdit, &AccEdit,
-                      &WusrClassesEdit, &AdminChk, &IsConfirmedChk});
+                      &WusrClassesEdit, &AdminChk, &IsConfirmedChk, &CloseBtn});
 }
 
 void TwebUsersCardForm::InitDBInfo(TprmDBInfo& Info) {

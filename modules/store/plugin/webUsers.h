@@ -83,6 +83,8 @@ public:
     TWusrClassesEdit WusrClassesEdit;
     TvqeDBCheckBox AdminChk;
     TvqeDBCheckBox IsConfirmedChk;
+    // Closes the card; Escape clicks it.
+    TprmButton CloseBtn;
 
 protected:
     void InitDBInfo(TprmDBInfo& Info) override;

@@ -178,7 +178,7 @@ TEST_F(TwebSitesTest, TheSiteEditorWritesItsPagesOnOkAndKeepsItsEditsWhenTheWrit
         captions.push_back(menu.Items().Items(i)->Caption());
         tags.push_back(menu.Items().Items(i)->Tag());
     }
-    EXPECT_EQ(captions, (std::vector<std::string>{"-", prmLangs::_("msgNone"), "سند صرف المتجر{$t-}"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"-", prmLangs::_("msgNone"), "سند صرف المتجر"}));
     EXPECT_EQ(tags, (std::vector<Int64>{0, 0, 61}));
     again->PayMunGrid.SetCurRow(0);
     again->PayMunClick(61);
