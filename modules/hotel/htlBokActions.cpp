@@ -137,7 +137,9 @@ bool IsAllowed(const std::string& vKind) {
 bool DoBokAction(TManagedParams& vParams) {
     const std::string kind = vParams.GetData("BkactGuid").AsString();
     if (kind.empty() || !IsAllowed(kind)) return false;
-    if (!htlUtils::ValidateAction(HbaTransaction(), kind, vParams)) return false;
+    // A check-out is settled on the day the guest leaves, which the dialog
+    // takes: its check runs when the dialog closes.
+    if (!htlClasses::IsCheckOut(kind) && !htlUtils::ValidateAction(HbaTransaction(), kind, vParams)) return false;
     auto* form = TprmForm::CreateModal<ThtlBokActionsForm>();
     form->Load(vParams);
     const Integer result = form->ShowModal();
@@ -491,8 +493,16 @@ void ThtlBokActionsForm::DoInitCloseValidators(Integer vCloseMode) {
                              _("msgInvalidRoom"), vkError, &RoomsEdit);
     TprmValidateItem::Create(!IsCheckOut(FBkactGuid) && FPrice == Currency(), _("msgInvalidPrice"), vkError,
                              &RoomsEdit);
+    // A stay needs both its days: a room booked without them would be held on every day.
+    const bool dated = IsRegister(FBkactGuid) || IsChangeDate(FBkactGuid);
+    TprmValidateItem::Create(dated && CheckInDateEdit.AsDate().Value == 0, _("msgInvalidInDate"), vkError,
+                             &CheckInDateEdit);
+    TprmValidateItem::Create(dated && CheckOutDateEdit.AsDate().Value == 0, _("msgInvalidOutDate"), vkError,
+                             &CheckOutDateEdit);
     TprmValidateItem::Create(WholeDay(CheckInDateEdit.AsDate()) >= WholeDay(CheckOutDateEdit.AsDate()),
                              _("msgInvalidCheckOutData"), vkError, &CheckOutDateEdit);
+    TprmValidateItem::Create(IsCheckOut(FBkactGuid) && WholeDay(DateEdit.AsDate()) < WholeDay(CheckInDateEdit.AsDate()),
+                             _("msgInvalidCheckOutData"), vkError, &DateEdit);
     TprmValidateItem::Create(IsCheckIn(FBkactGuid) && WholeDay(DateEdit.AsDate()) != WholeDay(CheckInDateEdit.AsDate()),
                              _("msgDateMismatch"), vkWarning, &DateEdit);
     TprmValidateItem::Create(IsCheckOut(FBkactGuid) &&
@@ -509,12 +519,24 @@ void ThtlBokActionsForm::DoAcceptClose(Integer vCloseMode, bool& vCanClose) {
     // the dialog keeps what was typed.
     const BokActionGuid kind = FBkactGuid;
     try {
+        if (htlClasses::IsCheckOut(kind) && !SettleCheckOut()) {
+            vCanClose = false;
+            return;
+        }
         vCanClose = !Save(vCloseMode == mrYes).empty();
     } catch (const std::exception& error) {
         SetBkactGuid(kind);
         (void)prmEngines::MsgError(std::string(error.what()) + "{$t-}");
         vCanClose = false;
     }
+}
+
+bool ThtlBokActionsForm::SettleCheckOut() {
+    TManagedParams params;
+    params.Force("BokUID").SetAsString(FBokUID);
+    params.Force("SeedName").SetAsString(SeedName());
+    params.Force("BkstCheckOutDate").SetAsDateTime(rtl::DateOf(DateEdit.AsDate()));
+    return htlUtils::ValidateAction(HbaTransaction(), FBkactGuid, params);
 }
 
 void ThtlBokActionsForm::DoCreateSidesControls(TprmPanel* vPanel) {

@@ -152,6 +152,9 @@ private:
     void SetEditable(TWinControl& vControl, bool vEditable);
     bool Editable(const TWinControl& vControl) const;
     void ShowPrice();
+    // The check-out's settlement on the day the dialog's date says the guest
+    // leaves (htlUtils::ValidateAction); true when it may go ahead.
+    bool SettleCheckOut();
 
     BokActionGuid FBkactGuid;
     Int64 FBokID = 0;

@@ -94,6 +94,17 @@ bool ThtlAgent::BokHasDues(const std::string& vBooking) const {
         [](TkvcSQLCommand& Command) { return kvFields::ReadAsBoolean(Command.Fields()->Items(0)); });
 }
 
+bool ThtlAgent::BokHasDues(const std::string& vBooking, TDateTime vDeparture) const {
+    if (vBooking.empty()) return false;
+    return LookupValue<bool>(
+        "select fnHasDuesBefore(?UID, ?Departure)",
+        [&](TkvcSQLCommand& Command) {
+            kvFields::WriteAsString(Command.Param("UID"), vBooking);
+            kvFields::WriteAsDateTime(Command.Param("Departure"), vDeparture);
+        },
+        [](TkvcSQLCommand& Command) { return kvFields::ReadAsBoolean(Command.Fields()->Items(0)); });
+}
+
 TManagedParamsArray ThtlAgent::LookupRows(const std::string& vSQL, const std::string& vUID) const {
     TManagedParamsArray rows;
     TkvcSQLTransaction* transaction = Transaction();
@@ -126,11 +137,14 @@ TvqeActivityData ThtlAgent::BokActivityData(const std::string& vBooking) const {
     TvqeActivityData data;
     data.Guid = "Bookings";
     TManagedParamsArray rows =
-        LookupRows("select \"BokUID\", \"BokCode\", \"BokGuestName\" from \"viewBookings\" where \"BokUID\" = ?UID",
+        LookupRows("select \"BokUID\", \"BokID\", \"BokCode\", \"BokGuestName\" from \"viewBookings\" where "
+                   "\"BokUID\" = ?UID",
                    vBooking);
     if (rows.empty()) return data;
     TManagedParams& row = rows.front();
     data.UID = row.GetData("BokUID").AsString();
+    // The booking's id too: the actions dialog and the information panel find its activities by it.
+    data.ID = row.GetData("BokID").AsInt64();
     data.Text = prmStrings::MergeCode(row.GetData("BokCode").AsString(), row.GetData("BokGuestName").AsString());
     return data;
 }

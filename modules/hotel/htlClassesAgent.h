@@ -60,6 +60,9 @@ public:
 
     // fnHasDues of the booking; false for "".
     bool BokHasDues(const std::string& vBooking) const;
+    // Whether a night before the departure day is not yet billed (the
+    // check-out's test on the day the guest really leaves); false for "".
+    bool BokHasDues(const std::string& vBooking, TDateTime vDeparture) const;
     // The bookings of a group (BkstGroup): BkstUID, BkstState, BokCode,
     // BokMuniment, BkcsName, BkstRmcsName, by BkstRmcsName; empty for "".
     TManagedParamsArray EnumBookings(const std::string& vGroup) const;

@@ -1,5 +1,8 @@
 #include "modules/hotel/htlCreateDues.h"
 
+#include "modules/hotel/htlClasses.h"
+#include "modules/hotel/htlClassesAgent.h"
+
 #include "modules/stock/stcClassesAgent.h"
 #include "modules/stock/stcClassesMatData.h"
 
@@ -16,11 +19,14 @@
 #include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlFormat.h"
 #include "platform/toolkit/tkForms.h"
 
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -206,13 +212,15 @@ bool ThtlCreateDuesForm::Save() {
     const TDateTime from = rtl::DateOf(FromDateEdit.AsDate());
     const Integer nights = HcdDay(ToDateEdit.AsDate()) - HcdDay(from);
     bool written = false;
+    std::vector<std::string> dues;
     prmDB::TRExecute(transaction, [&] {
         std::unique_ptr<TkvcSQLCommand> owed = transaction.CreateCommand(
             "select 1 from \"BokEntries\" where \"BkenBooking\" = ?Booking and \"BkenGuid\" = 'Due' and "
             "\"BkenElement\" = ?Element and \"BkenState\" = 0 and \"BkenDate\"::date = ?Day::date");
         std::unique_ptr<TkvcSQLCommand> insert = transaction.CreateCommand(
             prmSQL::ForInsert("BokEntries", {"BkenGuid", "BkenBooking", "BkenDate", "BkenNote", "BkenCur", "BkenEqu",
-                                             "BkenDiscountRate", "BkenElement", "BkenCurDebit", "BkenCurCredit"})
+                                             "BkenDiscountRate", "BkenElement", "BkenCurDebit", "BkenCurCredit"},
+                              {"BkenUID"})
                 .str());
         kvFields::WriteAsString(insert->Param("BkenGuid"), "Due");
         kvFields::WriteAsString(insert->Param("BkenBooking"), booking);
@@ -231,9 +239,18 @@ bool ThtlCreateDuesForm::Save() {
             kvFields::WriteAsDateTime(owed->Param("Day"), day);
             if (owed->Execute(true) && !owed->Done()) continue;
             kvFields::WriteAsDateTime(insert->Param("BkenDate"), day);
-            (void)insert->Execute(false);
+            if (!insert->Execute(true) || insert->Done())
+                throw Exception("Cannot write the due of " + rtl::FormatDateTime("yyyy-mm-dd", day) +
+                                ": no entry returned");
+            dues.push_back(kvFields::ReadAsString(insert->Field("BkenUID")));
             written = true;
         }
+        // Each night's due billed like a due document's: a due left without its bill would let the
+        // guest leave owing nothing for the night.
+        insert.reset();
+        owed.reset();
+        if (ThtlAgent* hotel = htlClasses::htlAgent())
+            for (const std::string& due : dues) (void)hotel->WriteDueBills(transaction, due);
     });
     return written;
 }

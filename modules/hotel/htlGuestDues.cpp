@@ -97,7 +97,7 @@ void ThtlGuestDuesForm::Load(TManagedParams& vParams) {
     FUID = vParams.GetData("BkstUID").AsString();
     BokCodeEdit.SetText(vParams.GetData("BokCode").AsString());
     FromDateEdit.SetAsDate(vParams.GetData("BkstFromDate").AsDateTime());
-    ToDateEdit.SetAsDate(vParams.GetData("BkstToDate").AsDateTime());
+    ToDateEdit.SetAsDate(FDeparture.Value != 0 ? FDeparture : vParams.GetData("BkstToDate").AsDateTime());
     AccEdit.SetInfo(vParams.GetData("BkstAccName").AsString(), vParams.GetData("BkstAccount").AsInt64());
     GuestsEdit.SetInfo(vParams.GetData("BkstGuestName").AsString(), vParams.GetData("BkstGuest").AsInt64());
     RoomsEdit.SetInfo(vParams.GetData("BkstRomName").AsString(), vParams.GetData("BkstRoom").AsInt64());
@@ -112,7 +112,9 @@ void ThtlGuestDuesForm::LoadDueItems() {
     TManagedParams params;
     params.Force("BkstUID").SetAsString(FUID);
     params.Force("BkstFromDate").SetAsDateTime(FromDateEdit.AsDate());
-    params.Force("BkstToDate").SetAsDateTime(ToDateEdit.AsDate());
+    // No night is due on the day the guest leaves.
+    const TDateTime last = FDeparture.Value != 0 ? TDateTime(rtl::DateOf(FDeparture) - 1) : ToDateEdit.AsDate();
+    params.Force("BkstToDate").SetAsDateTime(last);
     DueItemsGrid.LoadDues(params);
 }
 
@@ -183,11 +185,12 @@ void ThtlGuestDuesForm::CancelDueClick() {
 
 namespace htlGuestDues {
 
-bool DoCheckBokDues(const std::string& vSeedName, const std::string& vBooking) {
+bool DoCheckBokDues(const std::string& vSeedName, const std::string& vBooking, TDateTime vDeparture) {
     TManagedParams row = prmDB::LookupRowEx(HgdTransaction(), TSQLName("viewBokStates"), TSQLName("BkstUID"), vBooking);
     if (row.Count() == 0) return false;
     row.Force("SeedName").SetAsString(vSeedName);
     auto* form = TprmForm::CreateModal<ThtlGuestDuesForm>();
+    form->SetDeparture(vDeparture);
     form->Load(row);
     if (form->ShowModal() != mrOk) return false;
     return form->Save() != 0;

@@ -17,6 +17,8 @@
 
 #include "framework/params/pmpClassesParams.h"
 
+#include "platform/rtl/rtlDateTime.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,8 +29,9 @@ inline constexpr std::string_view Caption = "الاستحقاق";
 
 // The dialog of booking vBooking (its viewBokStates row), modal; true when
 // OK saved a due document. False, with nothing shown, for a booking that
-// does not exist.
-bool DoCheckBokDues(const std::string& vSeedName, const std::string& vBooking);
+// does not exist. With a departure (a check-out's real day) the nights
+// listed end the night before it, whatever the stay planned.
+bool DoCheckBokDues(const std::string& vSeedName, const std::string& vBooking, TDateTime vDeparture = TDateTime());
 
 } // namespace htlGuestDues
 
@@ -43,8 +46,12 @@ public:
     // The booking of a viewBokStates row (and "SeedName") shown, its
     // unbilled nights loaded.
     void Load(TManagedParams& vParams);
-    // The unbilled nights of the booking between the two dates shown.
+    // The unbilled nights of the booking between the two dates shown (up to
+    // the night before the departure, when one is set).
     void LoadDueItems();
+    // The day the guest leaves; 0 (the stay's planned days) by default. Set
+    // before Load.
+    void SetDeparture(TDateTime vDeparture) { FDeparture = vDeparture; }
     // The ticked nights as a new due document with their bills; its id, 0
     // (nothing written) when no night is ticked.
     Int64 Save();
@@ -77,4 +84,5 @@ protected:
 private:
     std::string FBkenUID;
     std::string FUID;
+    TDateTime FDeparture;
 };

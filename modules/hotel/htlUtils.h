@@ -68,11 +68,17 @@ Currency LookupBokRemain(TkvcSQLTransaction& TR, Int64 Journal, Integer Account)
 Currency LookupBokAccBalance(TkvcSQLTransaction& TR, Int64 Journal, Integer Account);
 
 // Whether the action may go ahead. A cancellation ("Cnacel") of a booking
-// whose account holds more than 1.0000 on its journals is refused with
-// "msgHasBalance". A check-out first has its open dues put on a due
-// document (the guest dues dialog; still open dues refuse it), then its
-// unsettled accounts paid (the booking-account payments dialog); then an
-// unsettled guest account (option GuestAccount) refuses it without a word,
+// whose account (the booking's, else the state's) holds more than 1.0000 on
+// its journals is refused with "msgHasBalance"; a booking charged to no
+// account is refused so when any of its business accounts is unsettled. A
+// check-out is judged on the day the guest leaves, Params'
+// "BkstCheckOutDate" (else the stay's planned last day): a stay that runs
+// past its planned last day is first lengthened to that day ("ChangeDate",
+// which the database refuses when another booking holds the room), then
+// the nights before it that are not yet billed are put on a due document
+// (the guest dues dialog; a night left open refuses it), then the
+// unsettled accounts are paid (the payments dialog): the guest account
+// (option GuestAccount, when set) left unsettled refuses without a message,
 // and accounts that do not net to zero ask "msgBilDebt". An empty name
 // refuses; every other action goes ahead.
 bool ValidateAction(TkvcSQLTransaction& TR, const std::string& Action, TManagedParams& Params);

@@ -19,7 +19,12 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlFormat.h"
+
+#include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -45,6 +50,44 @@ Currency HusMoney(TkvcSQLTransaction& vTR, const std::string& vSQL, Int64 vJourn
     kvFields::WriteAsInteger(command->Param("Account"), vAccount);
     if (!command->Execute(true) || command->Done()) return {};
     return kvFields::ReadAsCurrency(command->Fields()->Items(0));
+}
+
+// The account a booking is charged to: its own, else its state's (which a
+// change of account moves); 0 for none.
+Integer HusChargedAccount(TkvcSQLTransaction& vTR, const std::string& vBooking, TManagedParams& vRow) {
+    const Integer account = vRow.GetData("BokAccount").AsInteger();
+    if (account != 0) return account;
+    TManagedParams state = prmDB::LookupRowEx(vTR, TSQLName("BokStates"), TSQLName("BkstUID"), vBooking,
+                                              {TSQLName("BkstAccount")});
+    return state.GetData("BkstAccount").AsInteger();
+}
+
+// A cancellation's test: the charged account's remainder on the booking's
+// journals within the tolerance; a booking charged to no account has each
+// of its business accounts so.
+bool CancelSettled(TkvcSQLTransaction& vTR, const std::string& vBooking) {
+    TManagedParams booking = HusBooking(vTR, vBooking);
+    const Int64 journal = booking.GetData("BokJournal").AsInt64();
+    const Integer account = HusChargedAccount(vTR, vBooking, booking);
+    if (account != 0) return htlUtils::IsSettled(htlUtils::LookupBokRemain(vTR, journal, account));
+    return !htlBokAccPayments::BokNeedsPays(htlUtils::LookupBokAccounts(vTR, journal, HusOptions().BusinessBook));
+}
+
+// A guest checked in who leaves after the stay's planned last day has
+// stayed the nights up to his departure: the stay is lengthened to it so
+// that those nights are listed and billed like the planned ones.
+void StayUntilDeparture(TkvcSQLTransaction& vTR, const std::string& vBooking, TDateTime vDeparture) {
+    TManagedParams state = prmDB::LookupRowEx(vTR, TSQLName("BokStates"), TSQLName("BkstUID"), vBooking,
+                                              {TSQLName("BkstState"), TSQLName("BkstToDate")});
+    const TDateTime planned = state.GetData("BkstToDate").AsDateTime();
+    if (state.GetData("BkstState").AsInteger() != 100 || planned.Value == 0 ||
+        std::floor(vDeparture.Value) <= std::floor(planned.Value))
+        return;
+    TBokActionsRec action;
+    action.Booking = vBooking;
+    action.Guid = "ChangeDate";
+    action.Data = "{\"BokOutDate\":\"" + rtl::FormatDateTime("yyyy-mm-dd", vDeparture) + "\"}";
+    prmDB::TRExecute(vTR, [&] { (void)htlClasses::ExecuteAction(vTR, action); });
 }
 
 } // namespace
@@ -90,19 +133,23 @@ bool ValidateAction(TkvcSQLTransaction& vTR, const std::string& vAction, TManage
     if (vAction.empty()) return false;
     const std::string uid = vParams.GetData("BokUID").AsString();
     if (htlClasses::IsCancel(vAction)) {
-        TManagedParams booking = HusBooking(vTR, uid);
-        const Currency remain = LookupBokRemain(vTR, booking.GetData("BokJournal").AsInt64(),
-                                                booking.GetData("BokAccount").AsInteger());
-        if (IsSettled(remain)) return true;
+        if (CancelSettled(vTR, uid)) return true;
         (void)prmEngines::MsgError("msgHasBalance");
         return false;
     }
     if (!htlClasses::IsCheckOut(vAction)) return true;
     if (uid.empty()) return false;
-    // The dues not yet on a due document go on one first.
-    if (ThtlAgent* hotel = htlClasses::htlAgent(); hotel != nullptr && hotel->BokHasDues(uid)) {
-        (void)htlGuestDues::DoCheckBokDues(vParams.GetData("SeedName").AsString(), uid);
-        if (hotel->BokHasDues(uid)) return false;
+    const TDateTime departure = vParams.GetData("BkstCheckOutDate").AsDateTime();
+    if (departure.Value != 0) StayUntilDeparture(vTR, uid, departure);
+    // The nights not yet on a due document go on one first.
+    if (ThtlAgent* hotel = htlClasses::htlAgent(); hotel != nullptr) {
+        const auto open = [&] {
+            return departure.Value != 0 ? hotel->BokHasDues(uid, departure) : hotel->BokHasDues(uid);
+        };
+        if (open()) {
+            (void)htlGuestDues::DoCheckBokDues(vParams.GetData("SeedName").AsString(), uid, departure);
+            if (open()) return false;
+        }
     }
     // Then the accounts, paid one by one.
     TManagedParams booking = HusBooking(vTR, uid);

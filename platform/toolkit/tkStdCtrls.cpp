@@ -9,6 +9,28 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <string>
+
+namespace {
+
+// A caption's line breaks as Qt draws them: a carriage return (alone or
+// before a line feed) ends a line, as it does in the captions and messages
+// joined with it; Qt would draw it as a space.
+QString LinesShown(const std::string& vCaption) {
+    std::string lines;
+    lines.reserve(vCaption.size());
+    for (size_t i = 0; i < vCaption.size(); ++i) {
+        if (vCaption[i] != '\r') {
+            lines += vCaption[i];
+            continue;
+        }
+        lines += '\n';
+        if (i + 1 < vCaption.size() && vCaption[i + 1] == '\n') ++i;
+    }
+    return QString::fromStdString(lines);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- TButton
 
@@ -128,7 +150,7 @@ void TLabel::SetCaption(const std::string& Value) {
     FCaption = Value;
     // A label has no control to hand the focus to, so its access-key marks
     // are only left out.
-    Label()->setText(QString::fromStdString(tkAccessKeys::ShownCaption(Value)));
+    Label()->setText(LinesShown(tkAccessKeys::ShownCaption(Value)));
     if (FAutoSize) AdjustBounds();
 }
 

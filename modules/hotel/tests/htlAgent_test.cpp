@@ -5,6 +5,7 @@
 // service 62 of class 4 and the options naming the sale kind as the due kind
 // and descriptor 5 for the room. A booking of three nights is registered
 // through the actions, its dues of 115.00 written under due document 255.
+#include "modules/hotel/htlBokAccPayments.h"
 #include "modules/hotel/htlBokActions.h"
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlClassesKinds.h"
@@ -35,6 +36,7 @@
 #include "core/users/tests/vqUserPassTesting.h"
 
 #include "core/model/vqeClasses.h"
+#include "core/session/vqeElements.h"
 #include "core/screens/vqeDBCtrls.h"
 
 #include "framework/database/prmDB.h"
@@ -59,6 +61,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -430,7 +433,26 @@ TEST_F(ThtlAgentTest, TheBookingsInformationPanelShowsItsCodeGuestAndActivities)
     EXPECT_EQ(items->Items(7).Value, "0");
     EXPECT_TRUE(items->Items(9).IsCaption);
     EXPECT_EQ(items->Items(9).Color, 0xe0ffff);
+    EXPECT_EQ(items->Count(), 10) << "no activity yet";
     EXPECT_EQ(provider.FillInfo("no-such-booking")->Count(), 0);
+
+    // An activity written under the booking, as its activities list writes it, shows under the caption.
+    const TvqeActivityData data = Hotel().BokActivityData(booking);
+    ASSERT_TRUE(data.IsValid());
+    EXPECT_EQ(std::to_string(data.ID), Read("select \"BokID\" from \"Bookings\""));
+    TActivitiesRec activity;
+    activity.Guid = data.Guid;
+    activity.RefUID = data.UID;
+    activity.RefID = data.ID;
+    activity.Name = "اتصال بالنزيل";
+    activity.Note = "طلب سرير إضافي للجناح";
+    Session->WriteActivity(activity);
+    items = provider.FillInfo(booking);
+    ASSERT_EQ(items->Count(), 11);
+    EXPECT_EQ(items->Items(10).Name, "اتصال بالنزيل");
+    EXPECT_EQ(items->Items(10).Value, "طلب سرير إضافي للجناح");
+    EXPECT_EQ(Read("select fnBokInfo('" + booking + "')::jsonb->'Activities'->0->>'ActvName'"), "اتصال بالنزيل");
+    EXPECT_EQ(Session->EnumActivities("Bookings", data.ID).size(), 1u) << "the actions dialog's links find it too";
 }
 
 TEST_F(ThtlAgentTest, TheHotelKindsCarryTheirGuidsGroupAndOption) {
@@ -1415,6 +1437,80 @@ TEST_F(ThtlAgentTest, TheDuesFormChargesEachNightOfItsPeriodOnceAtTheListedPrice
         << "the failed period is rolled back whole";
     Run("drop trigger trgHtlTestRefuse on \"BokEntries\"");
     Run("drop function fnHtlTestRefuse()");
+    prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+}
+
+// The dues form's nights are the stay's nights billed: checking out after
+// it asks for no night again, so the stay ends with one bill a night. The
+// options name no guests' account: a new booking takes no account, and
+// the check-out is judged by the booking's accounts alone.
+TEST_F(ThtlAgentTest, TheDuesFormsNightsAreBilledOnceAndTheCheckOutAsksForNoneAgain) {
+    HtlPriceList([this](const std::string& vSQL) { Run(vSQL); });
+    const std::string booking = Book();
+    Run("update \"Bookings\" set \"BokMuniment\" = 40");
+    (void)Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactBooking\", \"BkactData\") values ('CheckIn', '" +
+               booking + "', '{\"BokDate\": \"2026-03-01\"}') returning \"BkactBooking\"");
+    auto boxer = std::make_shared<vqetest::TScriptedBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    vqetest::OnDialog<ThtlCreateDuesForm>([](ThtlCreateDuesForm& vForm) { vForm.SetModalResult(mrOk); });
+    ASSERT_TRUE(htlCreateDues::DoCreateDues("htlCreateDues", booking, 62)) << "the whole stay: three nights";
+    EXPECT_FALSE(Hotel().BokHasDues(booking)) << "the form's dues settle their nights";
+
+    bool duesAsked = false, paysShown = false;
+    vqetest::OnDialog<ThtlBokActionsForm>([&](ThtlBokActionsForm& vForm) {
+        vForm.DateEdit.SetAsDate(rtl::EncodeDate(2026, 3, 4));
+        // Only the booking's accounts may open a dialog; nights asked for again would fail the test.
+        QTimer::singleShot(200, QCoreApplication::instance(), [&] {
+            if (auto* dues = vqetest::ShownDialog<ThtlGuestDuesForm>()) {
+                duesAsked = true;
+                dues->SetModalResult(mrCancel);
+            }
+            if (auto* pays = vqetest::ShownDialog<ThtlBokAccPaymentsForm>()) {
+                paysShown = true;
+                pays->SetModalResult(mrCancel);
+            }
+        });
+        vForm.SetModalResult(mrOk);
+        if (vForm.ModalResult() == mrNone) {
+            ADD_FAILURE() << "the check-out was refused";
+            vForm.SetModalResult(mrCancel);
+        }
+    });
+    TManagedParams params;
+    params.Force("BkactGuid").SetAsString("CheckOut");
+    params.Force("SeedName").SetAsString(htlBokActions::SeedName("CheckOut"));
+    params.Force("BokUID").SetAsString(booking);
+    EXPECT_TRUE(htlBokActions::DoBokAction(params));
+    EXPECT_FALSE(duesAsked) << "no night was asked for again";
+    EXPECT_TRUE(paysShown) << "the bills' accounts stand open until paid";
+    EXPECT_EQ(Read("select \"BkstState\" from \"BokStates\""), "400") << "no guests' account to hold the guest back";
+    EXPECT_EQ(Read("select count(*) || '|' || sum(\"BkenCurDebit\") || '|' || count(distinct \"BkenDate\"::date) || '|' || "
+                   "count(\"BkenRefID\") from \"BokEntries\" where \"BkenGuid\" = 'Due' and \"BkenState\" = 0"),
+              "3|1035.0000|3|3")
+        << "three nights, three dues of 345.00, each with its bill";
+    EXPECT_EQ(Read("select count(*) from \"BokEntries\" d join \"BokEntries\" s on s.\"BkenUID\" = d.\"BkenRefUID\" "
+                   "where d.\"BkenGuid\" = 'Due' and s.\"BkenGuid\" = 'Service'"),
+              "3")
+        << "each due bills a night of the stay's service";
+
+    // A new booking: the options name no guests' account, so the dialog shows none and the booking takes none.
+    std::string account = "?";
+    vqetest::OnDialog<ThtlBokActionsForm>([&](ThtlBokActionsForm& vForm) {
+        account = std::to_string(vForm.AccEdit.Data());
+        vForm.GuestsEdit.SetData(41);
+        vForm.BokClassesEdit.SetData(1);
+        vForm.SetModalResult(mrOk);
+        if (vForm.ModalResult() == mrNone) {
+            ADD_FAILURE() << "the registration was refused";
+            vForm.SetModalResult(mrCancel);
+        }
+    });
+    TManagedParams fresh;
+    fresh.Force("BkactGuid").SetAsString("Register");
+    fresh.Force("BkstRoom").SetAsInteger(1102);
+    EXPECT_TRUE(htlBokActions::DoBokAction(fresh));
+    EXPECT_EQ(account, "0");
+    EXPECT_EQ(Read("select count(*) from \"Bookings\" where \"BokRoom\" = 1102 and \"BokAccount\" is null"), "1");
     prmClasses::MsgBox()->SetMsgBoxer(nullptr);
 }
 

@@ -20,7 +20,11 @@
 #include "modules/stock/tests/stcWriterFirm.h"
 
 #include "core/screens/tests/vqeScreensTesting.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeMain.h"
 
+#include "framework/dbcontrols/prmMsgBox.h"
+#include "framework/engines/prmEnginesDialogs.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
@@ -29,6 +33,7 @@
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkTypes.h"
 
 #include "testing/kvTempDir.h"
@@ -36,6 +41,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -117,16 +127,26 @@ public:
     std::string Journal(const std::string& vBooking) {
         return Read("select \"BokJournal\" from \"Bookings\" where \"BokUID\" = '" + vBooking + "'");
     }
-    // One voucher line of the booking's journal.
+    // One voucher line of the booking's journal, balanced by a line on the
+    // cash account (outside the business book) in the same voucher.
     void Line(const std::string& vBooking, Integer vAccount, const char* vDebit, const char* vCredit) {
         const std::string id = std::to_string(9000000000LL + (++FVouchers));
         const std::string journal = Journal(vBooking);
-        Run("insert into \"Vouchers\" (\"VouID\", \"VouDate\", \"VouJournal\") values (" + id + ", '2026-03-02', " +
-            journal + ")");
-        Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmJournal\", \"ItmDate\", "
-            "\"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\") values (" +
-            id + ", 0, " + std::to_string(vAccount) + ", " + journal + ", '2026-03-02', 1, 1, " + vDebit + ", " +
-            vCredit + ", " + vDebit + ", " + vCredit + ")");
+        const std::string cash = std::to_string(stctest::accCurrent1);
+        Run("with v as (insert into \"Vouchers\" (\"VouID\", \"VouDate\", \"VouJournal\") values (" + id +
+            ", '2026-03-02', " + journal + ") returning \"VouID\") insert into \"VouItems\" (\"ItmMaster\", "
+            "\"ItmNumber\", \"ItmAccount\", \"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", "
+            "\"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\") select v.\"VouID\", x.n, x.a, " + journal +
+            ", '2026-03-02', 1, 1, x.d, x.c, x.d, x.c from v cross join (values (0, " + std::to_string(vAccount) + ", " +
+            vDebit + "::numeric, " + vCredit + "::numeric), (1, " + cash + ", " + vCredit + "::numeric, " + vDebit +
+            "::numeric)) x(n, a, d, c)");
+    }
+    // Lets the event loop run for vMs: a timer a step left behind fires now,
+    // not in the next test's dialog.
+    static void Settle(int vMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < vMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     TManagedParams Params(const char* vKind, const std::string& vBooking = {}) {
         TManagedParams params;
@@ -151,6 +171,17 @@ private:
 Integer Day(TDateTime vDate) {
     return static_cast<Integer>(std::floor(vDate.Value));
 }
+
+// A user who goes on past a warning ("Ignore") and says yes to every question.
+class TGoingOnBoxer : public vqetest::TScriptedBoxer {
+public:
+    Integer OutMsg(const std::string& Msg, TMsgChoices Choices, TMsgChoice vDefault, TMsgChoice vCancel, TMsgKind vKind,
+                   Integer vHelp) override {
+        if (!Choices.Contains(mcIgnore)) return TScriptedBoxer::OutMsg(Msg, Choices, vDefault, vCancel, vKind, vHelp);
+        Messages.push_back(Msg);
+        return mrIgnore;
+    }
+};
 
 // Register with the check-in button, the database's refusal, the checks of
 // the fields and a cancellation that only asks its question.
@@ -273,6 +304,7 @@ TEST_F(ThtlBokActionsTest, ACheckOutAtPriceZeroPassesAndIsRefusedToAUserWithoutI
     });
     TManagedParams params = Params("CheckOut", booking);
     EXPECT_TRUE(htlBokActions::DoBokAction(params));
+    Settle(150);
     EXPECT_EQ(data, "{\"BokDate\":\"2026-03-04\"}");
     EXPECT_FALSE(Said("msgInvalidPrice"));
     EXPECT_EQ(Sql("select \"BkstState\" from \"BokStates\" where \"BkstUID\" = '" + booking + "'"), "400");
@@ -466,4 +498,212 @@ TEST_F(ThtlBokActionsTest, ThePaymentDialogsOfferTheKindsOfTheBalancesDirectionA
     EXPECT_EQ(topBack, rtl::CurrToStr(WriterMoney("922337203685477.5807")));
 }
 
+// A guest who stays two days past his planned last day: the check-out is
+// settled on the day he leaves. Closing the dues without saving refuses it;
+// then every night up to the departure is billed and paid before he goes.
+TEST_F(ThtlBokActionsTest, ACheckOutAfterThePlannedDayBillsEveryNightStayedBeforeTheGuestLeaves) {
+    const std::string booking = Book("1101", "345", "2026-03-01", "2026-03-04");
+    Act(booking, "CheckIn", "{\"BokDate\": \"2026-03-01\"}");
+    auto boxer = std::make_shared<TGoingOnBoxer>();
+    prmClasses::MsgBox()->SetMsgBoxer(boxer);
+    const TDateTime departure = rtl::EncodeDate(2026, 3, 6);
+    Integer listed = 0;
+    bool stayed = false;
+    vqetest::OnDialog<ThtlBokActionsForm>([&](ThtlBokActionsForm& vForm) {
+        vForm.DateEdit.SetAsDate(departure);
+        // The dues open once the dialog has answered its close.
+        vqetest::OnDialog<ThtlGuestDuesForm>([&](ThtlGuestDuesForm& vDues) {
+            listed = vDues.DueItemsGrid.RowCount();
+            vDues.SetModalResult(mrCancel);
+        }, 200);
+        vForm.SetModalResult(mrOk);
+        vqetest::OnDialog<ThtlBokActionsForm>([&](ThtlBokActionsForm& vAgain) {
+            stayed = vAgain.Visible();
+            vAgain.SetModalResult(mrCancel);
+        }, 600);
+    });
+    TManagedParams params = Params("CheckOut", booking);
+    EXPECT_FALSE(htlBokActions::DoBokAction(params));
+    EXPECT_EQ(listed, 5) << "the three planned nights and the two stayed past them; said: "
+                         << ::testing::PrintToString(boxer->Messages);
+    EXPECT_TRUE(stayed) << "refused while nights stay unbilled";
+    EXPECT_EQ(Sql("select \"BkstState\" || '|' || \"BkstToDate\"::date from \"BokStates\" where \"BkstUID\" = '" +
+                  booking + "'"),
+              "100|2026-03-06")
+        << "still in the house, his stay running to the day he leaves";
+
+    // The nights saved on a due document, the guest's account paid in full: he leaves.
+    Boxer->Messages.clear();
+    boxer->Messages.clear();
+    listed = 0;
+    vqetest::OnDialog<ThtlBokActionsForm>([&](ThtlBokActionsForm& vForm) {
+        vForm.DateEdit.SetAsDate(departure);
+        vqetest::OnDialog<ThtlGuestDuesForm>([&](ThtlGuestDuesForm& vDues) {
+            listed = vDues.DueItemsGrid.RowCount();
+            vqetest::OnDialog<ThtlBokAccPaymentsForm>([&](ThtlBokAccPaymentsForm& vPays) {
+                vPays.AccountsTagControl.SelectID(501);
+                vPays.AccountsTagControlTagClick();
+                vqetest::OnDialog<ThtlPaymentsForm>([&](ThtlPaymentsForm& vPay) { vPay.PayFullBtnClick(); });
+                vPays.MunimentsTagControl.SelectFirst();
+                vPays.MunimentsTagControlTagClick();
+            }, 300);
+            vDues.SetModalResult(mrOk);
+        }, 200);
+        vForm.SetModalResult(mrOk);
+    });
+    params = Params("CheckOut", booking);
+    EXPECT_TRUE(htlBokActions::DoBokAction(params));
+    EXPECT_EQ(listed, 5);
+    EXPECT_EQ(Sql("select \"BkstState\" || '|' || \"BkstCheckOutDate\"::date from \"BokStates\" where \"BkstUID\" = '" +
+                  booking + "'"),
+              "400|2026-03-06");
+    EXPECT_EQ(Sql("select string_agg(\"BkenDate\"::date || ':' || \"BkenCurDebit\" || ':' || (\"BkenRefID\" is not null), "
+                  "',' order by \"BkenDate\") from \"BokEntries\" where \"BkenGuid\" = 'Due' and \"BkenState\" = 0"),
+              "2026-03-01:345.0000:true,2026-03-02:345.0000:true,2026-03-03:345.0000:true,2026-03-04:345.0000:true,"
+              "2026-03-05:345.0000:true")
+        << "each night stayed billed once";
+    EXPECT_EQ(Sql("select count(distinct b.\"BilID\") || '|' || sum(i.\"ItmDebit\" - i.\"ItmCredit\") from \"Bills\" b join \"VouItems\" i on "
+                  "i.\"ItmJournal\" = b.\"BilJournal\" and i.\"ItmAccount\" = 501 where b.\"BilRefUID\" = '" + booking + "'"),
+              "5|1725")
+        << "the five bills charge the guest's account 5 x 345.00";
+    EXPECT_EQ(Sql("select count(*) || '|' || sum(\"PayValue\") from \"Payments\" where \"PayRefUID\" = '" + booking + "'"),
+              "1|1725.0000");
+    EXPECT_EQ(Sql("select fnHasDues('" + booking + "')"), "f");
+}
+
+// A stay needs its first and last day, and a check-out cannot come before the check-in.
+TEST_F(ThtlBokActionsTest, AStayNeedsBothItsDaysAndACheckOutCannotComeBeforeItsCheckIn) {
+    const auto refusal = [this](const std::string& vSQL) {
+        try {
+            Run(vSQL);
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+        return std::string("taken");
+    };
+    EXPECT_NE(refusal("insert into \"BokActions\" (\"BkactGuid\", \"BkactData\") values ('Register', '{\"BokRoom\": 1101, "
+                      "\"BokGuest\": 41, \"BokAccount\": 501, \"BokClass\": 1, \"BokCur\": 1, \"BokPrice\": 345, "
+                      "\"BokInDate\": \"2026-03-01\"}')")
+                  .find("needs its first and its last day"),
+              std::string::npos);
+    EXPECT_EQ(Sql("select count(*) from \"Bookings\""), "0");
+
+    // The dialog refuses it first, with a message; the dialog keeps its input.
+    bool stayed = false;
+    vqetest::OnDialog<ThtlBokActionsForm>([&](ThtlBokActionsForm& vForm) {
+        vForm.GuestsEdit.SetData(41);
+        vForm.CheckOutDateEdit.SetAsDate(TDateTime());
+        vForm.SetModalResult(mrOk);
+        vqetest::OnDialog<ThtlBokActionsForm>([&](ThtlBokActionsForm& vAgain) {
+            stayed = vAgain.Visible();
+            vAgain.SetModalResult(mrCancel);
+        }, 50);
+    });
+    TManagedParams params = Params("Register");
+    params.Force("BkstRoom").SetAsInteger(1101);
+    EXPECT_FALSE(htlBokActions::DoBokAction(params));
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(Said("msgInvalidOutDate")) << ::testing::PrintToString(Boxer->Messages);
+    EXPECT_EQ(Sql("select count(*) from \"BokActions\""), "0");
+
+    // Checked in on the 1st: out on the 28th before is refused by the dialog and by the database.
+    const std::string booking = Book("1101", "345", "2026-03-01", "2026-03-04");
+    Act(booking, "CheckIn", "{\"BokDate\": \"2026-03-01\"}");
+    Run("update \"BokEntries\" set \"BkenState\" = -1 where \"BkenBooking\" = '" + booking + "'");
+    Boxer->Messages.clear();
+    stayed = false;
+    vqetest::OnDialog<ThtlBokActionsForm>([&](ThtlBokActionsForm& vForm) {
+        vForm.DateEdit.SetAsDate(rtl::EncodeDate(2026, 2, 28));
+        vForm.SetModalResult(mrOk);
+        vqetest::OnDialog<ThtlBokActionsForm>([&](ThtlBokActionsForm& vAgain) {
+            stayed = vAgain.Visible();
+            vAgain.SetModalResult(mrCancel);
+        }, 50);
+    });
+    params = Params("CheckOut", booking);
+    EXPECT_FALSE(htlBokActions::DoBokAction(params));
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(Said("msgInvalidCheckOutData"));
+    EXPECT_NE(refusal("insert into \"BokActions\" (\"BkactGuid\", \"BkactBooking\", \"BkactData\") values ('CheckOut', '" +
+                      booking + "', '{\"BokDate\": \"2026-02-28\"}')")
+                  .find("was checked in on 2026-03-01"),
+              std::string::npos);
+    EXPECT_EQ(Sql("select \"BkstState\" from \"BokStates\" where \"BkstUID\" = '" + booking + "'"), "100");
+}
+
+// A booking charged to no account: its cancellation looks at each of its business accounts.
+TEST_F(ThtlBokActionsTest, ACancellationOfABookingChargedToNoAccountLooksAtItsBusinessAccounts) {
+    const std::string booking = Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactData\") values ('Register', "
+                                     "'{\"BokRoom\": 1102, \"BokGuest\": 41, \"BokClass\": 1, \"BokCur\": 1, "
+                                     "\"BokPrice\": 375, \"BokInDate\": \"2026-03-01\", \"BokOutDate\": \"2026-03-02\"}') "
+                                     "returning \"BkactBooking\"");
+    EXPECT_EQ(Sql("select coalesce(\"BokAccount\"::text, 'none') from \"Bookings\""), "none");
+    TManagedParams cancel = Params("Cnacel", booking);
+    EXPECT_TRUE(htlUtils::ValidateAction(Transaction(), "Cnacel", cancel)) << "nothing on its journals";
+    Line(booking, 502, "40", "0");
+    Line(booking, 503, "0", "40");
+    EXPECT_FALSE(htlUtils::ValidateAction(Transaction(), "Cnacel", cancel)) << "40.00 on a business account";
+    EXPECT_TRUE(Said("msgHasBalance"));
+    Line(booking, 502, "0", "40");
+    Line(booking, 503, "40", "0");
+    EXPECT_TRUE(htlUtils::ValidateAction(Transaction(), "Cnacel", cancel));
+}
+
+// The dialog's refusals in the application's message box, in Arabic and in
+// English: one message a line.
+TEST_F(ThtlBokActionsTest, TheDialogsRefusalsReadOneALineInTheMessageBox) {
+    struct TCase {
+        const char* Language;
+        bool RightToLeft;
+        const char* Picture;
+    };
+    for (const TCase& c : {TCase{"ar", true, "htlBokActions-refusals-ar.png"},
+                           TCase{"en", false, "htlBokActions-refusals-en.png"}}) {
+        SCOPED_TRACE(c.Language);
+        const vqetest::TStartLanguage language(c.Language);
+        (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(Pictures));
+        ASSERT_EQ(Application()->BiDiMode(), c.RightToLeft ? bdRightToLeft : bdLeftToRight);
+        prmClasses::MsgBox()->SetMsgBoxer(nullptr);
+        prmMsgBox::InitMsgBox();
+        TprmMsgBox* box = prmMsgBox::MsgBox();
+        ASSERT_NE(box, nullptr);
+        QStringList lines;
+        Integer labelHeight = 0, lineHeight = 0;
+        bool drawn = false;
+        box->OnDialogCreated = [&](TMsgForm* Form) {
+            QTimer::singleShot(0, [&, Form] {
+                drawn = true;
+                if (Form->LabelMsg == nullptr) {
+                    ADD_FAILURE() << "a box without its message";
+                    Form->SetModalResult(mrOk);
+                    return;
+                }
+                lines = Form->LabelMsg->Label()->text().split(QLatin1Char('\n'));
+                labelHeight = Form->LabelMsg->Height();
+                lineHeight = QFontMetrics(Form->LabelMsg->Label()->font()).height();
+                vqetest::SavePicture(Form->Widget()->grab().toImage(), Pictures, c.Picture);
+                Form->SetModalResult(mrOk);
+            });
+        };
+        // No guest, no room, no price: three refusals at once.
+        vqetest::OnDialog<ThtlBokActionsForm>([&](ThtlBokActionsForm& vForm) {
+            vForm.CurEdit.SetData(0);
+            vForm.UpdatePrice();
+            vForm.SetModalResult(mrOk);
+            vqetest::OnDialog<ThtlBokActionsForm>([](ThtlBokActionsForm& vAgain) { vAgain.SetModalResult(mrCancel); },
+                                                  50);
+        });
+        TManagedParams params = Params("Register");
+        EXPECT_FALSE(htlBokActions::DoBokAction(params));
+        box->OnDialogCreated = nullptr;
+        prmClasses::MsgBox()->SetMsgBoxer(Boxer);
+        EXPECT_TRUE(drawn) << "the box was shown";
+        ASSERT_GE(lines.size(), 3) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(lines[0].toStdString(), prmLangs::_("msgInvalidGuest"));
+        EXPECT_EQ(lines[1].toStdString(), prmLangs::_("msgInvalidRoom"));
+        EXPECT_GE(labelHeight, 3 * lineHeight) << "each on a line of its own";
+    }
+}
+
 } // namespace
+
