@@ -364,12 +364,6 @@ Int64 TmbdvSyncer::SyncData(TmbdvData& vData) {
             }
         }
     } back{*this};
-    const bool withLines = mbdvIsBillKind(vData.Muniment) ||
-                           (vData.Muniment == mkQuotation && vData.Profile().MunQuotation() != 0);
-    if (withLines) {
-        const std::string fault = mbdvItemsFault(vData.Items);
-        if (!fault.empty()) return mbdvRefuse(vData, fault);
-    }
     if (mbdvIsBillKind(vData.Muniment)) return SyncBill(vData);
     if (vData.Muniment == mkDebitPayment || vData.Muniment == mkCreditPayment) return SyncPayment(vData);
     // A quotation on a device without quotation kind waits, as rows of no kind do.
@@ -412,6 +406,7 @@ Int64 TmbdvSyncer::SyncBill(TmbdvData& vData) {
     if (kind == nullptr)
         throw Exception(rtl::Format("%s[%s-%s]: the device names no bill kind for %s",
                                     {vData.Note, vData.Device->Name(), vData.NumberID, vData.Guid}));
+    if (const std::string fault = mbdvItemsFault(vData.Items); !fault.empty()) return mbdvRefuse(vData, fault);
     const TvqfxDeviceData& profile = vData.Profile();
     const Integer direction = kind->GetDirection();
     TBilWriter writer;
@@ -567,6 +562,7 @@ Int64 TmbdvSyncer::SyncQuotation(TmbdvData& vData) {
     if (kind == nullptr)
         throw Exception(rtl::Format("[%s-%s]: the device's quotation kind %d is no order kind",
                                     {vData.Device->Name(), vData.NumberID, vData.Profile().MunQuotation()}));
+    if (const std::string fault = mbdvItemsFault(vData.Items); !fault.empty()) return mbdvRefuse(vData, fault);
     const Integer direction = kind->GetDirection();
     TOrdWriter writer;
     writer.SetAccount(FirstOf({vData.Account, kind->Account()}));
