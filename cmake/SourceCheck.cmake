@@ -65,6 +65,9 @@ function(kv_check_sources)
         elseif(own_header)
             target_precompile_headers(${check} REUSE_FROM ${target})
         endif()
+        # After the target: the headers its custom commands write (the
+        # track-and-trace services of the stock library) are there by then.
+        add_dependencies(${check} ${target})
         list(APPEND checks ${check})
     endforeach()
     add_custom_target(kv_sources DEPENDS ${checks})
