@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 
 const TPropTable TvqtdElement::Table{"TvqtdElement",
                                      nullptr,
@@ -157,11 +158,17 @@ void DecodeSyncData(const Byte* vBytes, Integer vCount, TvqtdData& vData, Int64 
         Require(false, std::string("its text does not read: ") + error.what());
     }
     // The object text reader takes a cut text, a bad number or an unknown
-    // name as defaults; writing the profile again shows any such loss.
+    // name as defaults; writing the profile again shows any such loss. The
+    // sender may write it as a descendant of the profile (the salaries'
+    // clocks do), so the texts are compared from the profile's opening brace.
     TMemoryStream again;
     vData.SaveToStream(again);
-    Require(again.Size() == stream.Size() && std::memcmp(again.Memory(), stream.Memory(), text.size()) == 0,
-            "its text is not a whole profile");
+    const std::string written(static_cast<const char*>(again.Memory()), static_cast<size_t>(again.Size()));
+    const auto body = [](const std::string& vText) {
+        const size_t brace = vText.find('{');
+        return brace == std::string::npos ? std::string_view() : std::string_view(vText).substr(brace);
+    };
+    Require(!body(text).empty() && body(text) == body(written), "its text is not a whole profile");
     Require(vData.AttcItems().Count() == 0, "it holds punches");
     std::set<Integer> ids;
     for (Integer i = 0; i < vData.Elements().Count(); ++i) {
