@@ -188,8 +188,11 @@ bool TkvSMTPClient::SendTo(const std::string& vTo) {
 
 bool TkvSMTPClient::SendMail(const std::string& vFrom, const std::string& vTo, const std::string& vSubject,
                              const std::vector<std::string>& vBody) {
-    if (!OpenSession() || !SendMessage(vFrom, vTo, vSubject, vBody)) return false;
-    return Quit();
+    if (!OpenSession()) return false;
+    // A refused message still ends its session politely.
+    const bool sent = SendMessage(vFrom, vTo, vSubject, vBody);
+    const bool said = Quit();
+    return sent && said;
 }
 
 bool TkvSMTPClient::OpenSession() {

@@ -376,6 +376,17 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
         {"core/users/vqClassesRequests.cpp", "msg", nullptr, "request kinds: names the modules register"},
         {"modules/stock/einvoice/stcEInvoice.cpp", "msg",
          [] { return std::vector<std::string>{"msgZatcaEInvoice"}; }},
+        {"modules/salaries/salGridsTimes.cpp", "salaries->",
+         [] {
+             std::vector<std::string> ids;
+             for (const char* field :
+                  {"CwaAnnex",     "CwaValue",      "EftmEmployee", "EftmFromTime", "EftmToTime",  "EmpBarcode",
+                   "EptmEmployee", "EptmInDate",    "EptmInDay",    "EptmInTime",   "EptmOutDate", "EptmOutDay",
+                   "EptmOutID",    "EptmOutTime",   "EptmPeriod",   "EshtmEmployee", "EshtmShift", "IdtmEmployee",
+                   "ShtmAnnex",    "ShtmDay",       "ShtmFromTime", "ShtmToTime"})
+                 ids.push_back(std::string("salaries->") + field);
+             return ids;
+         }},
         {"modules/hotel/htlDBCtrls.cpp", "msg",
          [] { return std::vector<std::string>{"msgService", "msgDue", "msgPayment", "msgBill"}; }},
         {"modules/hotel/htlConsts.cpp", "msg",
