@@ -37,24 +37,35 @@ function(kv_check_sources)
         get_target_property(sources ${target} KV_BATCHED_SOURCES)
         set(check ${target}_alone)
         add_library(${check} OBJECT EXCLUDE_FROM_ALL ${sources})
-        foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FEATURES)
+        foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_FEATURES)
             set_property(TARGET ${check} PROPERTY ${property} "$<TARGET_PROPERTY:${target},${property}>")
         endforeach()
-        target_compile_options(${check} PRIVATE -fsyntax-only)
+        set(options "$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>")
         # Position-independent as the target's own units, so that its
-        # precompiled header serves: -fPIE for a program, -fPIC for a library.
+        # precompiled header serves: -fPIE for a program, ahead of its options
+        # as the program's own flag stands (a library it links may add -fPIC
+        # after it), -fPIC for a library.
         get_target_property(type ${target} TYPE)
         get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
         if(type STREQUAL "EXECUTABLE")
             set_target_properties(${check} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
             if(pic)
-                target_compile_options(${check} PRIVATE -fPIE)
+                set(options "-fPIE;${options}")
             endif()
-        elseif(type MATCHES "^(SHARED|MODULE)_LIBRARY$" OR pic)
+        elseif(type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+            # and the library's own export macro, which its header was made with
+            set_target_properties(${check} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+            get_target_property(symbol ${target} DEFINE_SYMBOL)
+            if(NOT symbol)
+                string(MAKE_C_IDENTIFIER "${target}_EXPORTS" symbol)
+            endif()
+            target_compile_definitions(${check} PRIVATE ${symbol})
+        elseif(pic)
             set_target_properties(${check} PROPERTIES POSITION_INDEPENDENT_CODE ON)
         else()
             set_target_properties(${check} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
         endif()
+        set_property(TARGET ${check} PROPERTY COMPILE_OPTIONS "${options};-fsyntax-only")
         set_target_properties(${check} PROPERTIES UNITY_BUILD OFF
             CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/scripts/syntax-only;${CMAKE_CXX_COMPILER_LAUNCHER}")
         # The target's own precompiled header, or the one it shares.
