@@ -12,15 +12,19 @@
 # whether they compile, so no code is made and none is optimised; the
 # precompiled header spares the parse of the heavy headers, as it does in
 # the tree scripts/build makes); scripts/syntax-only then leaves an empty
-# object file, so that a unit is checked again only when it changes. Defined in a unity tree with
-# KV_CHECK_SOURCES (on with KV_CHECK_HEADERS) and built when asked for, as
-# scripts/test does beside the tree.
+# object file, so that a unit is checked again only when it changes. Defined
+# in a unity tree with KV_CHECK_SOURCES (on with KV_CHECK_HEADERS) and built
+# when asked for, as scripts/test does beside the tree.
 option(KV_CHECK_SOURCES "Define the target kv_sources, which compiles each source of a unity batch by itself"
     ${KV_CHECK_HEADERS})
 
 # Called by kv_unity_batch with the batched sources of a target built in
 # batches.
 function(kv_note_batched_sources target)
+    # Every batch of one source: nothing to check.
+    if(NOT ARGN)
+        return()
+    endif()
     set_property(GLOBAL APPEND PROPERTY KV_BATCHED_TARGETS ${target})
     set_target_properties(${target} PROPERTIES KV_BATCHED_SOURCES "${ARGN}")
 endfunction()
