@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -47,6 +49,54 @@ QIcon IconOf(const TTBCustomItem& Item) {
     if (!images || Item.ImageIndex() < 0 || Item.ImageIndex() >= images->Count()) return {};
     return QIcon(QPixmap::fromImage(images->GetImage(Item.ImageIndex())));
 }
+
+// A submenu's button on a bar: its drop-down mark gets a room of its own on
+// the caption's trailing side (the right, the left when the bar reads right to
+// left), so that the mark never covers the caption. The style draws the mark
+// of an instant-popup button over the caption's corner instead.
+class TMenuBarButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    QSize sizeHint() const override { return WithMarkRoom(QToolButton::sizeHint()); }
+    QSize minimumSizeHint() const override { return WithMarkRoom(QToolButton::minimumSizeHint()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.features &= ~QStyleOptionToolButton::HasMenu;
+        QStyleOptionToolButton panel = option;
+        panel.text.clear();
+        panel.icon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ToolButton, panel);
+        const int room = MarkRoom();
+        QStyleOptionToolButton label = option;
+        QStyleOption mark = option;
+        if (layoutDirection() == Qt::RightToLeft) {
+            label.rect.setLeft(label.rect.left() + room);
+            mark.rect.setRight(mark.rect.left() + room - 1);
+        } else {
+            label.rect.setRight(label.rect.right() - room);
+            mark.rect.setLeft(mark.rect.right() - room + 1);
+        }
+        if (option.state & (QStyle::State_Sunken | QStyle::State_On)) {
+            const int shift = style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this);
+            label.rect.translate(shift, style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+        }
+        painter.drawControl(QStyle::CE_ToolButtonLabel, label);
+        const int size = MarkSize();
+        mark.rect = QRect(mark.rect.center().x() - size / 2, mark.rect.center().y() - size / 2, size, size);
+        painter.drawPrimitive(QStyle::PE_IndicatorArrowDown, mark);
+    }
+
+private:
+    int MarkSize() const { return std::max(7, fontMetrics().height() / 2); }
+    // The mark and a gap on each side of it.
+    int MarkRoom() const { return MarkSize() + 6; }
+    QSize WithMarkRoom(QSize Size) const { return {Size.width() + MarkRoom(), Size.height()}; }
+};
 
 // An item's font colour rides on its action; the menus draw it.
 constexpr const char* cFontColorProperty = "tbFontColor";
@@ -312,7 +362,7 @@ void TTBXToolbar::BuildItems(QToolBar* Bar, TTBRootItem& Items) {
         if (item->IsSubmenu()) {
             QMenu* menu = NewMenu(Bar, *item);
             tkToolbars::FillMenu(menu, *item);
-            auto* button = new QToolButton(Bar);
+            auto* button = new TMenuBarButton(Bar);
             button->setObjectName(QString::fromStdString(item->Name()));
             button->setText(QString::fromStdString(item->Caption()));
             button->setToolTip(QString::fromStdString(item->Hint()));

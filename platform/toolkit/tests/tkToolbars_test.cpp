@@ -8,9 +8,14 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QMenu>
+#include <QRect>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -108,4 +113,68 @@ TEST(tkToolbars, ARebuiltMenuLeavesOneLiveEntryForAShortcut) {
     toolbar.MenuOf(tools)->actions().front()->trigger();
     EXPECT_EQ(clicks, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+// The bounding box of the pixels where vA and vB differ, or of vA's pixels
+// that differ from its corner's colour when vB is null.
+QRect MarkedBox(const QImage& vA, const QImage& vB = QImage()) {
+    QRect box;
+    const QRgb corner = vA.pixel(0, 0);
+    for (int y = 0; y < vA.height(); ++y)
+        for (int x = 0; x < vA.width(); ++x) {
+            const bool marked = vB.isNull() ? vA.pixel(x, y) != corner : vA.pixel(x, y) != vB.pixel(x, y);
+            if (marked) box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+} // namespace
+
+// A menu bar's submenu buttons carry a drop-down mark beside the caption, on
+// its trailing side, never over it: the caption's pixels (the button less the
+// same button without a caption) stay out of the mark's box, in both reading
+// directions.
+TEST(tkToolbars, AMenuBarsDropDownMarksLieBesideTheCaptions) {
+    tkForms::EnsureApplication();
+    const char* const captions[] = {"سير العمل", "تبادل البيانات", "لوحه التحكم", "Data exchange"};
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        TTBXToolbar toolbar;
+        toolbar.ToolBar()->setLayoutDirection(direction);
+        toolbar.BeginUpdate();
+        for (size_t i = 0; i < std::size(captions); ++i) {
+            TTBXSubmenuItem* menu = AddNamed<TTBXSubmenuItem>(toolbar.Items(), "Menu" + std::to_string(i), captions[i]);
+            AddNamed<TTBXItem>(*menu, "Entry" + std::to_string(i), "بند");
+        }
+        toolbar.EndUpdate();
+        QImage bar = toolbar.ToolBar()->grab().toImage();
+        EXPECT_TRUE(bar.save(QString::fromStdString(::testing::TempDir() + "/menubar-" + (rtl ? "rtl" : "ltr") +
+                                                    ".png")));
+        for (size_t i = 0; i < std::size(captions); ++i) {
+            SCOPED_TRACE(captions[i]);
+            auto* button = toolbar.ToolBar()->findChild<QToolButton*>(QString("Menu%1").arg(i));
+            ASSERT_NE(button, nullptr);
+            // The bar lays its buttons out again when a caption changes: the size stays the shown one.
+            button->setFixedSize(button->sizeHint());
+            const QImage shown = button->grab().toImage();
+            const QString caption = button->text();
+            button->setText(QString());
+            const QImage markOnly = button->grab().toImage();
+            button->setText(caption);
+            ASSERT_EQ(shown.size(), markOnly.size());
+            const QRect mark = MarkedBox(markOnly);
+            const QRect text = MarkedBox(shown, markOnly);
+            ASSERT_FALSE(mark.isEmpty()) << "the button shows its drop-down mark";
+            ASSERT_FALSE(text.isEmpty()) << "the button shows its caption";
+            EXPECT_FALSE(mark.intersects(text)) << "mark " << mark.x() << "+" << mark.width() << ", caption "
+                                                << text.x() << "+" << text.width();
+            if (rtl)
+                EXPECT_LT(mark.right(), text.left()) << "the mark on the caption's left";
+            else
+                EXPECT_GT(mark.left(), text.right()) << "the mark on the caption's right";
+        }
+    }
 }
