@@ -97,17 +97,20 @@ bool TakeOpenLine(TOrdWriter& vWriter, const TCustomOrderMuniment& vKind, const 
         band.Increment = 0;
         band.Tax = Currency();
     }
+    // The line is taxed anew below: its source's tax never makes its rate
+    // (Fixup would work a missing one back from the rounded amounts).
+    band.Tax = Currency();
     (void)band.Fixup(direction);
     TDataKeyArray taxes;
+    const TTaxRatePairs rates = vClasses.EnumTaxRates(direction, vKind.Region(), band.ElmClassID);
     if (vKind.AccTax() != 0 && open) {
         taxes = vClasses.CalcTaxes(direction, vKind.Region(), band.ElmClassID, band.PreTax().Abs(), false);
         band.Tax = taxes.empty() ? Currency() : taxes[0].Value;
-    } else {
-        band.Tax = Currency();
+        // The rate the line is taxed at: its taxes' own.
+        if (!rates.empty()) band.TaxRate = TTaxRatePairsHelper::SumRates(rates).ToDouble();
     }
     (void)band.Fixup(direction);
     vWriter.RegisterBand(band);
-    const TTaxRatePairs rates = vClasses.EnumTaxRates(direction, vKind.Region(), band.ElmClassID);
     for (const TTaxRatePair& rate : rates) {
         if (rate.Tax <= 0 || static_cast<size_t>(rate.Tax) >= taxes.size() || taxes[rate.Tax].Hit == 0) continue;
         const Currency value = taxes[rate.Tax].Value;

@@ -180,6 +180,24 @@ TEST_F(TordMakersTest, ARequestTakesTheQuotationsLinesWithItsKindsTaxesOnceUnder
     EXPECT_EQ(Count("\"OrdRefID\" = " + q), "1") << "written once";
 }
 
+// A line whose tax rounds away from its rate: 0.3333 at 15 % is 0.05 of
+// tax, 15.0015 % of it worked back. The request taxes it anew at its
+// class's 15 % and 5 % and stores their sum, not a rate worked back from
+// the rounded 0.0667 of tax, nor the quotation's worked-back one.
+TEST_F(TordMakersTest, AnOrderMadeFromAnotherStoresItsTaxesRateNeverOneWorkedBackFromRoundedAmounts) {
+    const Int64 quotation = Order(ordtest::kindQuotation, {{3, "1", 0.3333, 0}, {6, "3", 0.0007, 0}});
+    const auto rates = [&](Int64 vOrder) {
+        return Psql("select string_agg(concat_ws('|', trim_scale(\"OtmTax\"), trim_scale(\"OtmTaxRate\")), ';' "
+                    "order by \"OtmNumber\") from \"OrdItems\" where \"OtmMaster\" = " +
+                    std::to_string(vOrder));
+    };
+    const Int64 request = Orders().MakeRequest(quotation, ordtest::kindRequest);
+    ASSERT_NE(request, 0);
+    // 0.3333 x 20 % = 0.06666 and 0.0021 x 20 % = 0.00042, to four decimals.
+    EXPECT_EQ(rates(request), "-0.0667|20;-0.0004|20");
+    EXPECT_EQ(Taxes(request), "0|8|15|-0.05;0|10|5|-0.0167;1|8|15|-0.0003;1|10|5|-0.0001");
+}
+
 TEST_F(TordMakersTest, ADeliveryOrRepealTakesWhatIsOpenScaledLeavesAServedLineAtNoneAndAllServedWritesNothing) {
     // Line 0: 4 of 10 sugar at 25 less 10 delivered; line 1: all 3 rice.
     const auto request = [&] { return Order(ordtest::kindRequest, {{3, "10", 25, 10}, {6, "3", 5, 0}}, 0, 1); };
