@@ -430,9 +430,9 @@ bool TkvCustomHttpClient::AnswerHasNoBody() const {
            response.Header().FindField("Content-Length") != nullptr;
 }
 
-Int64 TkvCustomHttpClient::ReceiveStream(TStream& Target) {
+Int64 TkvCustomHttpClient::ReceiveStream(TStream& Target, Int64 MaxReceived) {
     if (AnswerHasNoBody()) return 0;
-    return Response()->ReceiveStream(Target);
+    return Response()->ReceiveStream(Target, MaxReceived);
 }
 
 Int64 TkvCustomHttpClient::ReceiveMemoryStream(TMemoryStream& Target) {

@@ -173,8 +173,9 @@ public:
     // Length bytes raises EStreamError; such a request is never sent again.
     bool ExecuteStream(const std::string& Method, TStream& Body, Int64 Length, Integer BlockSize);
 
-    // The response body (inflated when gzip-coded) into Target.
-    Int64 ReceiveStream(TStream& Target);
+    // The response body (inflated when gzip-coded, as it arrives) into Target;
+    // past MaxReceived bytes off the connection (0: no limit) EmodBodyTooLarge.
+    Int64 ReceiveStream(TStream& Target, Int64 MaxReceived = 0);
     Int64 ReceiveMemoryStream(TMemoryStream& Target);
     // Raw bytes after chunk decoding, no inflating: Count bytes, or (Count <= 0)
     // the body as framed by its length or chunks, else to the end.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -1218,30 +1219,60 @@ bool TmodResponse::InflateReceived() const {
     return kvModules::AsBoolean(accept) && kvParams::Have(Header().FindField("Content-Encoding"), "gzip", kCommaItems);
 }
 
-Int64 TmodResponse::ReceiveStream(TStream& Target) {
+namespace {
+
+// A received body as a stream to read from: its declared length or, without
+// one, up to the end of the connection or of its last chunk. Every read counts
+// what came off the connection and raises past MaxBytes (0: no limit), so a
+// body is refused as it grows, before anything holds or inflates all of it.
+class TReceivedBodyStream : public TStream {
+public:
+    TReceivedBodyStream(TkvBufferStream& Source, Int64 Length, Int64 MaxBytes)
+        : FSource(Source), FLength(Length), FLeft(Length), FMaxBytes(MaxBytes) {}
+    std::string ClassName() const override { return "TReceivedBodyStream"; }
+
+    using TStream::Read;
+    using TStream::Write;
+    int32_t Read(void* Buffer, int32_t Count) override {
+        if (FEnded || Count <= 0) return 0;
+        const Integer want = static_cast<Integer>(FLength > 0 ? std::min<Int64>(FLeft, Count) : Count);
+        const Integer got = std::max<Integer>(FSource.Read(Buffer, want), 0);
+        FReceived += got;
+        FLeft -= got;
+        // A body without a length ends with the connection or its last chunk.
+        FEnded = got == 0 || !FSource.CanRead() || (FLength > 0 && FLeft <= 0);
+        if (FMaxBytes > 0 && FReceived > FMaxBytes)
+            throw EmodBodyTooLarge("The received body passes the limit of " + std::to_string(FMaxBytes) + " bytes");
+        return got;
+    }
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+        if (Offset == 0 && Origin != soBeginning) return FReceived;
+        throw EkvStreamException("A received body cannot seek");
+    }
+    Int64 Received() const { return FReceived; }
+
+private:
+    TkvBufferStream& FSource;
+    const Int64 FLength;
+    Int64 FLeft;
+    const Int64 FMaxBytes;
+    Int64 FReceived = 0;
+    bool FEnded = false;
+};
+
+} // namespace
+
+Int64 TmodResponse::ReceiveStream(TStream& Target, Int64 MaxReceived) {
     TkvBufferStream* stream = GetStream();
     if (!stream) return 0;
-    const bool gzip = InflateReceived();
-    if (ContentLength > 0 && gzip) return kvStreamUtils::gzipDecompressStream(*stream, Target, ContentLength);
-
-    TMemoryStream inflateLater;
-    TStream& sink = gzip ? static_cast<TStream&>(inflateLater) : Target;
+    TReceivedBodyStream body(*stream, ContentLength, MaxReceived);
+    // Inflated as it comes: what the target takes grows with what arrived.
+    if (InflateReceived()) return kvStreamUtils::gzipDecompressStream(body, Target, std::numeric_limits<Int64>::max());
     const auto block = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(kBodyBlock));
-    Int64 copied = 0;
-    for (Int64 left = ContentLength; ContentLength <= 0 || left > 0;) {
-        const Integer want = static_cast<Integer>(ContentLength > 0 ? std::min<Int64>(left, kBodyBlock) : kBodyBlock);
-        const Integer got = stream->Read(block.get(), want);
-        if (got > 0) {
-            sink.WriteBuffer(block.get(), got);
-            copied += got;
-            left -= got;
-        }
-        // A body without a length ends with the connection or its last chunk.
-        if (got <= 0 || !stream->CanRead()) break;
-    }
-    if (!gzip) return copied;
-    inflateLater.SetPosition(0);
-    return kvStreamUtils::gzipDecompressStream(inflateLater, Target, inflateLater.Size());
+    for (Integer got = body.Read(block.get(), kBodyBlock); got > 0; got = body.Read(block.get(), kBodyBlock))
+        Target.WriteBuffer(block.get(), got);
+    return body.Received();
 }
 
 Int64 TmodResponse::ReceiveStream(IkvStreamPersist& Persist, Int64 Count) {

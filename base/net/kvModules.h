@@ -101,6 +101,8 @@
 RTL_DECLARE_EXCEPTION(EmodModuleException, Exception);
 // A resource that SendResource cannot find.
 RTL_DECLARE_EXCEPTION(EResNotFound, Exception);
+// A received body that passes the byte limit its reader set.
+RTL_DECLARE_EXCEPTION(EmodBodyTooLarge, EkvStreamException);
 
 // A request refused while it was read: Status is the answer to give (400 or
 // 431) before the connection is closed.
@@ -707,9 +709,11 @@ public:
     // A registered resource (kvModules::RegisterResource) by its name
     // without extension, dated InstanceDate; EResNotFound when missing.
     bool SendResource(const std::string& ResName, const std::string& Alias = {});
-    // The received body into Stream (inflated when gzip-coded and accepted);
-    // returns the bytes written to it.
-    Int64 ReceiveStream(TStream& Target);
+    // The received body into Stream (inflated when gzip-coded and accepted,
+    // block by block as it arrives); returns the bytes written to it. Past
+    // MaxReceived bytes off the connection (0: no limit) it raises
+    // EmodBodyTooLarge, so a body of no declared length never grows past it.
+    Int64 ReceiveStream(TStream& Target, Int64 MaxReceived = 0);
     Int64 ReceiveStream(IkvStreamPersist& Persist, Int64 Count);
 
 protected:

@@ -224,7 +224,11 @@ void ReceiveBounded(TkvHttpClient& Client, TMemoryStream& Target, const TprmRest
         Cancel = Written > limit || !Times.TimeLeft();
     };
     try {
-        (void)Client.ReceiveStream(bounded);
+        // Received bytes are capped as well as the inflated ones: a compressed
+        // stream may inflate to nothing however long it runs.
+        (void)Client.ReceiveStream(bounded, limit);
+    } catch (const EmodBodyTooLarge& E) {
+        throw EkvStreamException("Cannot read the answer of \"" + Request.URL + "\": " + E.what());
     } catch (const EHttpDownloadCanceled&) {
         if (bounded.Written() > limit) throw tooLarge(bounded.Written());
         throw EkvStreamException("Cannot read the answer of \"" + Request.URL + "\": the call's time is over");

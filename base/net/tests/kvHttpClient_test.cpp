@@ -15,6 +15,7 @@
 #include <functional>
 #include <semaphore>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -123,6 +124,14 @@ protected:
         std::filesystem::create_directories(Server->File("out"));
     }
     std::string Out(const std::string& Name) const { return Server->File("out/" + Name); }
+    // A chunked gzip answer and an answer with a length.
+    struct TServedBody {
+        const char* Path;
+        const std::string* Body;
+    };
+    static std::vector<TServedBody> ServedBodies() {
+        return {{"/hello.txt", &Server->Text}, {"/big.bin", &Server->Binary}};
+    }
 
     static NginxServer* Server;
 };
@@ -182,13 +191,8 @@ TEST_F(HttpClientTest, ReadStreamGivesTheChunkDecodedRawBody) {
 }
 
 TEST_F(HttpClientTest, KeepAliveReusesTheConnection) {
-    // A chunked gzip answer and an answer with a length, each three times on
-    // one socket.
-    const struct {
-        const char* Path;
-        const std::string* Body;
-    } cases[] = {{"/hello.txt", &Server->Text}, {"/big.bin", &Server->Binary}};
-    for (const auto& c : cases) {
+    // Each served body three times on one socket.
+    for (const TServedBody& c : ServedBodies()) {
         SCOPED_TRACE(c.Path);
         auto client = rtl::New<TkvHttpClient>();
         ASSERT_TRUE(client->Connect(Server->URL(c.Path)));
@@ -203,6 +207,26 @@ TEST_F(HttpClientTest, KeepAliveReusesTheConnection) {
         }
         EXPECT_EQ(static_cast<TkvSocketStream*>(client->Stream())->Socket(), socket);
         EXPECT_EQ(socket->GetLocalAddress(), local);
+    }
+}
+
+// A reader's cap counts the bytes off the connection as they come, before
+// any inflating: a body past it raises, one within it is read whole, and the
+// cap is the reader's alone (the next answer on the connection is read whole).
+TEST_F(HttpClientTest, AReceivedBodyPastTheReadersCapRaises) {
+    for (const TServedBody& c : ServedBodies()) {
+        SCOPED_TRACE(c.Path);
+        auto client = rtl::New<TkvHttpClient>();
+        ASSERT_TRUE(client->Get(Server->URL(c.Path)));
+        TMemoryStream cut;
+        EXPECT_THROW((void)client->ReceiveStream(cut, 10), EmodBodyTooLarge);
+        EXPECT_LE(cut.Size(), static_cast<Int64>(c.Body->size()));
+        auto again = rtl::New<TkvHttpClient>();
+        ASSERT_TRUE(again->Get(Server->URL(c.Path)));
+        TMemoryStream whole;
+        EXPECT_EQ(again->ReceiveStream(whole, static_cast<Int64>(c.Body->size()) + 64),
+                  static_cast<Int64>(c.Body->size()));
+        EXPECT_EQ(std::string(static_cast<const char*>(whole.Memory()), static_cast<size_t>(whole.Size())), *c.Body);
     }
 }
 

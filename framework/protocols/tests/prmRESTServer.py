@@ -10,7 +10,10 @@ what it received (the Authorization header, the body, the Accept-Encoding);
 head alone takes longer than a client waits); /gzip answers gzip-compressed when the client accepts it.
 Hostile answers: /endless sends a chunked body without end, /hugelength
 declares 8 GB and sends without end, /bomb is 64 MB of spaces gzip-compressed
-to some 64 KB, /junk is 20 MB of "A".
+to some 64 KB, /junk is 20 MB of "A". Compressed answers without a length:
+/gzipchunked is a whole gzip answer in chunks; /gzipendless is a chunked gzip
+stream without end of empty blocks, which inflate to nothing; /gzipbombopen is
+the bomb without a length, its connection then left open and silent.
 """
 import gzip
 import http.server
@@ -32,6 +35,13 @@ ANSWERS = {
 
 
 BOMB = gzip.compress(b" " * (64 << 20), 9)
+# A gzip member's header, then one empty stored block of a sync flush.
+GZIP_HEAD = b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff"
+EMPTY_BLOCK = b"\x00\x00\x00\xff\xff"
+
+
+def as_chunk(data):
+    return b"%x\r\n" % len(data) + data + b"\r\n"
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -79,6 +89,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(chunk)
             except OSError:
                 pass
+            return
+        if self.path in ("/gzipchunked", "/gzipendless", "/gzipbombopen"):
+            head = b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n"
+            try:
+                if self.path == "/gzipchunked":
+                    body = gzip.compress(json.dumps({"data": ["zipped", "chunked"]}).encode("utf-8"))
+                    self.wfile.write(head + b"Transfer-Encoding: chunked\r\n\r\n" + as_chunk(body[:7]) +
+                                     as_chunk(body[7:]) + b"0\r\n\r\n")
+                elif self.path == "/gzipendless":
+                    self.wfile.write(head + b"Transfer-Encoding: chunked\r\n\r\n" + as_chunk(GZIP_HEAD))
+                    piece = as_chunk(EMPTY_BLOCK * 13107)
+                    deadline = time.monotonic() + 20
+                    while time.monotonic() < deadline:
+                        self.wfile.write(piece)
+                else:
+                    self.wfile.write(head + b"\r\n" + BOMB)
+                    self.wfile.flush()
+                    time.sleep(20)
+            except OSError:
+                pass
+            self.close_connection = True
             return
         if self.path == "/bomb":
             self.send_body(BOMB, "gzip")

@@ -202,6 +202,26 @@ TEST_F(prmRESTPeer, AnswersPastTheByteLimitAreNoAnswer) {
     EXPECT_EQ(whole.Count(), 3);
 }
 
+// A compressed answer without a length is inflated as it arrives, its
+// received and its inflated bytes each capped as they grow: a stream that
+// inflates to nothing and a bomb whose connection stays open are refused at
+// the byte limit, long before the call's time is over, and a whole answer in
+// chunks is read.
+TEST_F(prmRESTPeer, CompressedAnswersWithoutALengthAreCappedAsTheyArrive) {
+    for (const char* path : {"/gzipendless", "/gzipbombopen"}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        TRespondResult result = Call(path);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        ExpectNoAnswer(result);
+        EXPECT_LT(elapsed.count(), TAppHttpClient::RestReadTimeout * 2 / 3) << "refused by its size, not its time";
+    }
+    TRespondResult chunked = Call("/gzipchunked");
+    ASSERT_EQ(chunked.Count(), 2);
+    EXPECT_EQ(chunked.GetAsString("data[1]"), "chunked");
+}
+
 // The call's limit is the call's: a caller's client keeps its connect time-out
 // and its kept connection reads without a deadline afterwards.
 TEST_F(prmRESTPeer, ACallLeavesTheCallersClientAsItWas) {
