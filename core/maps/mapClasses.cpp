@@ -1,6 +1,8 @@
 #include "core/maps/mapClasses.h"
 
 #include "base/net/kvHttpClient.h"
+#include "base/net/kvModules.h"
+#include "base/net/kvSockets.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesRecords.h"
 #include "framework/objects/prmTextUtils.h"
@@ -247,7 +249,90 @@ std::string UserAgent() {
     return value.empty() ? std::string("curl/7.55.1") : value;
 }
 
-std::unique_ptr<TMemoryStream> GetUrlData(const std::string& Address, const TDownloadCancelled& Cancelled) {
+void TDownloadAbort::Abort() {
+    std::lock_guard lock(FLock);
+    FAborted = true;
+    if (FSocket) FSocket->Interrupt();
+}
+
+void TDownloadAbort::Attach(TkvCustomSocket* Socket) {
+    std::lock_guard lock(FLock);
+    FSocket = Socket;
+    if (FSocket && FAborted) FSocket->Interrupt();
+}
+
+namespace {
+
+// The download's connection is its abort's while the download runs.
+class TAbortAttachment {
+public:
+    TAbortAttachment(TDownloadAbort* Abort, const TkvHttpClient& Client) : FAbort(Abort) {
+        if (!FAbort) return;
+        if (auto* connection = dynamic_cast<TkvSocketStream*>(Client.Stream())) FAbort->Attach(connection->Socket());
+    }
+    ~TAbortAttachment() {
+        if (FAbort) FAbort->Attach(nullptr);
+    }
+    TAbortAttachment(const TAbortAttachment&) = delete;
+    TAbortAttachment& operator=(const TAbortAttachment&) = delete;
+
+private:
+    TDownloadAbort* FAbort;
+};
+
+// The body of the answer to a GET into Target, within the download's bounds.
+void Download(const std::string& Address, TMemoryStream& Target, const TDownloadCancelled& Cancelled,
+              TDownloadAbort* Abort) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TileDeadlineMs);
+    const auto left = [&] {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return static_cast<Integer>(std::max<int64_t>(ms.count(), 0));
+    };
+    auto client = rtl::New<TkvHttpClient>();
+    client->Request()->UserAgent = UserAgent();
+    client->ConnectTimeout = TileWaitMs;
+    client->ReadTimeout = TileWaitMs;
+    if (!client->Connect(Address)) throw Exception("Cannot connect to \"" + Address + "\"");
+    const TAbortAttachment attached(Abort, *client);
+    // Every read of the answer, its header included, ends at the deadline.
+    if (TkvConnectionStream* connection = client->Stream()) connection->SetReadDeadline(left());
+    if (!client->Get()) throw Exception("Cannot download \"" + Address + "\": no answer");
+    const Integer status = client->Response()->StatusCode();
+    if (status < 200 || status >= 300)
+        throw Exception("Cannot download \"" + Address + "\": the server answered " + std::to_string(status));
+    if (client->Response()->ContentLength > MaxTileBytes)
+        throw Exception("Cannot download \"" + Address + "\": its " + std::to_string(client->Response()->ContentLength) +
+                        " bytes pass the limit of " + std::to_string(MaxTileBytes));
+    TProgressWriteStream bounded("", Target, 0);
+    const std::string tooLarge = "it passes the limit of " + std::to_string(MaxTileBytes) + " bytes";
+    std::string refused;
+    bounded.OnProgress = [&](TObject*, const std::string&, Int64, Int64 Written, bool& Cancel) {
+        if (Written > MaxTileBytes)
+            refused = tooLarge;
+        else if (left() == 0)
+            refused = "it takes longer than " + std::to_string(TileDeadlineMs) + " ms";
+        else if ((Cancelled && Cancelled()) || (Abort && Abort->Aborted()))
+            refused = "its map was closed";
+        Cancel = !refused.empty();
+    };
+    try {
+        (void)client->ReceiveStream(bounded, MaxTileBytes);
+    } catch (const EHttpDownloadCanceled&) {
+        throw Exception("Cannot download \"" + Address + "\": " + refused);
+    } catch (const EmodBodyTooLarge&) {
+        throw Exception("Cannot download \"" + Address + "\": " + tooLarge);
+    }
+    // A read ended by the deadline leaves the body short of its length.
+    const Int64 declared = client->Response()->ContentLength;
+    if (left() == 0 || (declared > 0 && bounded.Written() < declared))
+        throw Exception("Cannot download \"" + Address + "\": it is not whole within " +
+                        std::to_string(TileDeadlineMs) + " ms");
+}
+
+} // namespace
+
+std::unique_ptr<TMemoryStream> GetUrlData(const std::string& Address, const TDownloadCancelled& Cancelled,
+                                          TDownloadAbort* Abort) {
     auto stream = std::make_unique<TMemoryStream>();
     if (Address.empty()) return stream;
     std::lock_guard lock(gDownloadLock);
@@ -261,46 +346,17 @@ std::unique_ptr<TMemoryStream> GetUrlData(const std::string& Address, const TDow
             prmClasses::DebugWriteln("map tile " + std::to_string(ms) + " ms [" + Address + "]", prmClasses::clLogNavy);
         }
     } elapsed{Address, start};
-    const auto deadline = start + std::chrono::milliseconds(TileDeadlineMs);
-    const auto left = [&] {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        return static_cast<Integer>(std::max<int64_t>(ms.count(), 0));
-    };
-    auto client = rtl::New<TkvHttpClient>();
-    client->Request()->UserAgent = UserAgent();
-    client->ConnectTimeout = TileWaitMs;
-    client->ReadTimeout = TileWaitMs;
-    if (!client->Connect(Address)) throw Exception("Cannot connect to \"" + Address + "\"");
-    // Every read of the answer, its header included, ends at the deadline.
-    if (TkvConnectionStream* connection = client->Stream()) connection->SetReadDeadline(left());
-    if (!client->Get()) throw Exception("Cannot download \"" + Address + "\": no answer");
-    const Integer status = client->Response()->StatusCode();
-    if (status < 200 || status >= 300)
-        throw Exception("Cannot download \"" + Address + "\": the server answered " + std::to_string(status));
-    if (client->Response()->ContentLength > MaxTileBytes)
-        throw Exception("Cannot download \"" + Address + "\": its " + std::to_string(client->Response()->ContentLength) +
-                        " bytes pass the limit of " + std::to_string(MaxTileBytes));
-    TProgressWriteStream bounded("", *stream, 0);
-    std::string refused;
-    bounded.OnProgress = [&](TObject*, const std::string&, Int64, Int64 Written, bool& Cancel) {
-        if (Written > MaxTileBytes)
-            refused = "it passes the limit of " + std::to_string(MaxTileBytes) + " bytes";
-        else if (left() == 0)
-            refused = "it takes longer than " + std::to_string(TileDeadlineMs) + " ms";
-        else if (Cancelled && Cancelled())
-            refused = "its map was closed";
-        Cancel = !refused.empty();
-    };
+    const auto aborted = [Abort] { return Abort && Abort->Aborted(); };
+    const std::string closed = "Cannot download \"" + Address + "\": its map was closed";
+    if (aborted()) throw Exception(closed);
     try {
-        (void)client->ReceiveStream(bounded);
-    } catch (const EHttpDownloadCanceled&) {
-        throw Exception("Cannot download \"" + Address + "\": " + refused);
+        Download(Address, *stream, Cancelled, Abort);
+    } catch (...) {
+        // An abort shows as a connection cut short: say why it was.
+        if (aborted()) throw Exception(closed);
+        throw;
     }
-    // A read ended by the deadline leaves the body short of its length.
-    const Int64 declared = client->Response()->ContentLength;
-    if (left() == 0 || (declared > 0 && bounded.Written() < declared))
-        throw Exception("Cannot download \"" + Address + "\": it is not whole within " +
-                        std::to_string(TileDeadlineMs) + " ms");
+    if (aborted()) throw Exception(closed);
     stream->Seek(0, soBeginning);
     return stream;
 }
@@ -320,8 +376,9 @@ std::unique_ptr<TBitmap> DecodeTileImage(const void* Data, size_t Size) {
     return bitmap;
 }
 
-std::unique_ptr<TBitmap> GetUrlImage(const std::string& Address, const TDownloadCancelled& Cancelled) {
-    std::unique_ptr<TMemoryStream> data = GetUrlData(Address, Cancelled);
+std::unique_ptr<TBitmap> GetUrlImage(const std::string& Address, const TDownloadCancelled& Cancelled,
+                                     TDownloadAbort* Abort) {
+    std::unique_ptr<TMemoryStream> data = GetUrlData(Address, Cancelled, Abort);
     if (!data || data->Size() == 0) return nullptr;
     try {
         return DecodeTileImage(data->Memory(), size_t(data->Size()));

@@ -36,6 +36,7 @@ class TCustomMapCache;
 class TprmSQLiteConnection;
 class TkvcSQLTransaction;
 class TkvcSQLCommand;
+class TkvCustomSocket;
 
 // --- points and geometry -------------------------------------------------------------------------
 
@@ -122,15 +123,36 @@ std::string UserAgent();
 // MaxTileBytes (declared or received), every wait at most TileWaitMs and the
 // whole download at most TileDeadlineMs; Cancelled, when given, is asked at
 // every received block (a block: what a read gathers before it returns) and
-// ends the download when it answers true. Transport
-// failures, other answers and every bound passed raise.
+// ends the download when it answers true; Abort, when given, ends it at once
+// from another thread, a read waiting on the server included. Transport
+// failures, other answers, an abort and every bound passed raise.
 inline constexpr Int64 MaxTileBytes = Int64{4} << 20;
 inline constexpr Integer TileWaitMs = 3000;
 inline constexpr Integer TileDeadlineMs = 8000;
 using TDownloadCancelled = std::function<bool()>;
-std::unique_ptr<TMemoryStream> GetUrlData(const std::string& Address, const TDownloadCancelled& Cancelled = {});
+
+// What the owner of a download holds to end it from any thread: Abort shuts
+// the download's connection down, so a read waiting on it returns at once,
+// and the download gives up. Serves one download at a time.
+class TDownloadAbort {
+public:
+    void Abort();
+    bool Aborted() const { return FAborted.load(); }
+    // The download's connection while it runs (nullptr once it ended); one
+    // attached after Abort is shut down at once.
+    void Attach(TkvCustomSocket* Socket);
+
+private:
+    std::mutex FLock;
+    std::atomic<bool> FAborted{false};
+    TkvCustomSocket* FSocket = nullptr; // not owned
+};
+
+std::unique_ptr<TMemoryStream> GetUrlData(const std::string& Address, const TDownloadCancelled& Cancelled = {},
+                                          TDownloadAbort* Abort = nullptr);
 // The downloaded picture (JPEG or PNG) or nullptr for a body that is neither.
-std::unique_ptr<TBitmap> GetUrlImage(const std::string& Address, const TDownloadCancelled& Cancelled = {});
+std::unique_ptr<TBitmap> GetUrlImage(const std::string& Address, const TDownloadCancelled& Cancelled = {},
+                                     TDownloadAbort* Abort = nullptr);
 // The bytes as a picture when they are a JPEG or PNG file, else nullptr.
 std::unique_ptr<TBitmap> DecodeTileImage(const void* Data, size_t Size);
 

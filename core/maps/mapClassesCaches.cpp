@@ -22,11 +22,18 @@ public:
         : TPoolObject(AName), FUrl(std::move(AUrl)), FCache(ACache) {}
     std::string ClassName() const override { return "TmapImagePool"; }
 
+    // The map is closed or changes its zoom: its download ends at once, a
+    // read waiting on the server included.
+    void Terminate() override {
+        TPoolObject::Terminate();
+        FAbort.Abort();
+    }
+
 protected:
     void DoProcess() override {
         std::unique_ptr<TBitmap> picture;
         try {
-            picture = mapClasses::GetUrlImage(FUrl, [this] { return Terminated(); });
+            picture = mapClasses::GetUrlImage(FUrl, {}, &FAbort);
         } catch (const std::exception& E) {
             prmClasses::LogWriteln("Cannot download the map tile [" + FUrl + "]: " + E.what());
         }
@@ -38,6 +45,7 @@ protected:
 private:
     std::string FUrl;
     TMemoryMapCache* FCache;
+    mapClasses::TDownloadAbort FAbort;
 };
 
 void TCustomMap::SkipPool() {

@@ -434,7 +434,7 @@ namespace {
 // counts the requests.
 class THostileServer {
 public:
-    enum TMode { hmEndless, hmDrip, hmHugeLength, hmErrorPage, hmSlowStream };
+    enum TMode { hmEndless, hmDrip, hmHugeLength, hmErrorPage, hmSlowStream, hmSilent };
     explicit THostileServer(TMode Mode) : FMode(Mode) {
         FSocket = ListenOnLoopback(FPort);
         FThread = std::thread([this] { Serve(); });
@@ -495,6 +495,17 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             return;
         }
+        case hmSilent:
+            // A head and a few bytes of the body, then nothing until the
+            // client goes (its end read here) or the server stops.
+            if (!Send(Client, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n\x89PNG"))
+                return;
+            while (!FStop && std::chrono::steady_clock::now() < stopAt) {
+                char byte;
+                if (::recv(Client, &byte, 1, MSG_DONTWAIT) == 0) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return;
         case hmErrorPage: {
             // A picture, but the answer of an error.
             const QByteArray png = TilePng(3, 1, 1);
@@ -548,6 +559,66 @@ TEST_F(MapClasses, HostileTileServersGiveNoTileWithinTheDeadline) {
     EXPECT_ANY_THROW((void)mapClasses::GetUrlData(drip.Base() + "/3/1/1.png", [&] { return closed.load(); }));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
     closer.join();
+}
+
+// A download's owner ends it at once, though it waits on a server that sends
+// nothing more: the download alone, a map's zoom change and a map's close each
+// return well before one wait of the download is over, and keep no tile.
+TEST_F(MapClasses, AnOwnersCloseEndsItsDownloadAtOnce) {
+    const auto prompt = std::chrono::milliseconds(mapClasses::TileWaitMs / 3);
+    const auto waitForRequests = [](THostileServer& Server, int Count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (Server.Requests.load() < Count && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // The download is in its read by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return Server.Requests.load() == Count;
+    };
+    {
+        SCOPED_TRACE("the download alone");
+        THostileServer silent(THostileServer::hmSilent);
+        mapClasses::TDownloadAbort abort;
+        std::chrono::steady_clock::time_point aborted;
+        std::thread owner([&] {
+            (void)waitForRequests(silent, 1);
+            aborted = std::chrono::steady_clock::now();
+            abort.Abort();
+        });
+        EXPECT_ANY_THROW((void)mapClasses::GetUrlData(silent.Base() + "/3/1/1.png", {}, &abort));
+        const auto ended = std::chrono::steady_clock::now();
+        owner.join();
+        EXPECT_LT(ended - aborted, prompt);
+        // Aborted once, it stays so: the next download with it does not start.
+        EXPECT_ANY_THROW((void)mapClasses::GetUrlData(silent.Base() + "/3/1/1.png", {}, &abort));
+        EXPECT_EQ(silent.Requests.load(), 1);
+    }
+    THostileServer silent(THostileServer::hmSilent);
+    mapClasses::SetProviderHost("OSMapHosts", silent.Base());
+    auto map = OSMap(3);
+    auto& cache = static_cast<TMemoryMapCache&>(map->Cache());
+    int repaints = 0;
+    map->OnRequestFinish = [&](TObject*) { ++repaints; };
+    {
+        SCOPED_TRACE("a zoom change");
+        (void)cache.TileXY(1, 1);
+        ASSERT_TRUE(waitForRequests(silent, 1));
+        const auto start = std::chrono::steady_clock::now();
+        map->SetZoom(4);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, prompt);
+        WaitForTiles();
+        EXPECT_EQ(cache.Count(), 0u);
+    }
+    {
+        SCOPED_TRACE("the map's close");
+        (void)cache.TileXY(2, 2);
+        ASSERT_TRUE(waitForRequests(silent, 2));
+        const auto start = std::chrono::steady_clock::now();
+        map.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, prompt);
+    }
+    WaitForTiles();
+    EXPECT_EQ(repaints, 0) << "no tile arrived";
+    EXPECT_EQ(silent.Requests.load(), 2);
 }
 
 // A shown map asks for its tiles at every paint: with no host it asks nobody
