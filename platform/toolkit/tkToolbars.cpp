@@ -370,7 +370,8 @@ void TTBXToolbar::BuildItems(QToolBar* Bar, TTBRootItem& Items) {
             button->setMenu(menu);
             button->setPopupMode(QToolButton::InstantPopup);
             button->setToolButtonStyle(item->ImageIndex() < 0 ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
-            button->setMinimumSize(item->MinWidth(), item->MinHeight());
+            // A bar short of room squeezes its buttons down to their minimum: never below the caption and its mark.
+            button->setMinimumSize(std::max<int>(item->MinWidth(), button->sizeHint().width()), item->MinHeight());
             button->setEnabled(item->Enabled());
             ApplyFontColor(button, *item);
             FBuilt->Objects.emplace_back(Bar->addWidget(button));

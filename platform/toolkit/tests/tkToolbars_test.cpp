@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QLayout>
 #include <QMenu>
 #include <QRect>
 #include <QToolBar>
@@ -147,9 +148,17 @@ TEST(tkToolbars, AMenuBarsDropDownMarksLieBesideTheCaptions) {
         toolbar.BeginUpdate();
         for (size_t i = 0; i < std::size(captions); ++i) {
             TTBXSubmenuItem* menu = AddNamed<TTBXSubmenuItem>(toolbar.Items(), "Menu" + std::to_string(i), captions[i]);
+            // The main window's menu bar gives its entries a narrow minimum width.
+            menu->SetMinWidth(56);
             AddNamed<TTBXItem>(*menu, "Entry" + std::to_string(i), "بند");
         }
         toolbar.EndUpdate();
+        // A bar too short for its entries, as on a small screen: the entries that fit keep their size.
+        toolbar.ToolBar()->resize(300, toolbar.ToolBar()->sizeHint().height());
+        toolbar.ToolBar()->show();
+        toolbar.ToolBar()->layout()->activate();
+        QCoreApplication::processEvents();
+        int shownButtons = 0;
         QImage bar = toolbar.ToolBar()->grab().toImage();
         EXPECT_TRUE(bar.save(QString::fromStdString(::testing::TempDir() + "/menubar-" + (rtl ? "rtl" : "ltr") +
                                                     ".png")));
@@ -157,8 +166,12 @@ TEST(tkToolbars, AMenuBarsDropDownMarksLieBesideTheCaptions) {
             SCOPED_TRACE(captions[i]);
             auto* button = toolbar.ToolBar()->findChild<QToolButton*>(QString("Menu%1").arg(i));
             ASSERT_NE(button, nullptr);
+            if (!button->isVisibleTo(toolbar.ToolBar())) continue; // in the bar's extension
+            ++shownButtons;
             // The bar lays its buttons out again when a caption changes: the size stays the shown one.
-            button->setFixedSize(button->sizeHint());
+            button->setFixedSize(button->size());
+            // Under the pointer the raised panel would frame the whole button.
+            button->setAttribute(Qt::WA_UnderMouse, false);
             const QImage shown = button->grab().toImage();
             const QString caption = button->text();
             button->setText(QString());
@@ -169,6 +182,7 @@ TEST(tkToolbars, AMenuBarsDropDownMarksLieBesideTheCaptions) {
             const QRect text = MarkedBox(shown, markOnly);
             ASSERT_FALSE(mark.isEmpty()) << "the button shows its drop-down mark";
             ASSERT_FALSE(text.isEmpty()) << "the button shows its caption";
+            EXPECT_GE(text.width() + 2, button->fontMetrics().horizontalAdvance(caption)) << "the caption is whole";
             EXPECT_FALSE(mark.intersects(text)) << "mark " << mark.x() << "+" << mark.width() << ", caption "
                                                 << text.x() << "+" << text.width();
             if (rtl)
@@ -176,5 +190,7 @@ TEST(tkToolbars, AMenuBarsDropDownMarksLieBesideTheCaptions) {
             else
                 EXPECT_GT(mark.left(), text.right()) << "the mark on the caption's right";
         }
+        EXPECT_GE(shownButtons, 2) << "the bar shows the entries that fit";
+        toolbar.ToolBar()->hide();
     }
 }
