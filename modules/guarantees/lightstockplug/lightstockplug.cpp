@@ -1,11 +1,13 @@
 // The simple stock plug-in: what it adds to the program when it is loaded,
 // in one list. It registers the simple stock agent the session makes
 // (TGuismpsAgent, once) and, when the session initialises, the menu
-// "مخزون مبسط" with its cards, tables, reports and tools groups and the
-// five card entries. Every card entry needs "Cards" and its own grant from
-// a user without full rights.
+// "مخزون مبسط" with its cards, tables, reports and tools groups, the
+// five card entries and the bills group (a purchase and a sale with their
+// serials, on the firm's first kinds of each). Every card and bill entry
+// needs "Cards" and its own grant from a user without full rights.
 
 #include "modules/guarantees/lightstock/smpsClasses.h"
+#include "modules/guarantees/lightstockplug/lightstockplugBills.h"
 #include "modules/guarantees/lightstockplug/lightstockplugCards.h"
 
 #include "core/users/vqClasses.h"
@@ -69,6 +71,7 @@ void SmpsSeeds(TSeedItems* vSeeds) {
         seed->SetSecurityLevel(slUser);
         if (card.Modal) seed->SetIsModal(true);
     }
+    lightstockplugBills::RegisterSeeds(vSeeds, cSmpsMenu);
 }
 
 class TGuismpsAgent : public TsmpsAgent {

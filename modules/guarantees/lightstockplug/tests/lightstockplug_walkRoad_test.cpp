@@ -9,8 +9,11 @@
 // disabled while a card edits, each save telling the other screens with
 // "ElmLoad"); a guarantee purchase kind is added on the
 // guarantees' kinds screen and a guarantee purchase of two screens is typed
-// with their two serials and saved. Each screen is pictured and shows no
-// message key; psql reads everything back afterwards.
+// with their two serials and saved; the firm's purchase kind takes the
+// stock account on the stock kinds' screen and a simple stock purchase
+// ("الفواتير" > "فاتورة مشتريات") of one screen is typed with its serial
+// beside its lines and saved. Each screen is pictured and shows no message
+// key; psql reads everything back afterwards.
 
 #include "modules/guarantees/lightstock/smpsClasses.h"
 
@@ -39,6 +42,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +73,8 @@ struct TLswSeen {
     std::vector<std::string> EmptyNameMessages;
     bool TreeLinkOffWhileEditing = false;
     bool BillSaved = false;
+    bool SimpleBillSaved = false;
+    std::string SimpleBillCaption;
     Int64 StockAccount = 0;
     Int64 FinalAccount = 0;
     Int64 SuppliersBook = 0;
@@ -77,6 +83,7 @@ struct TLswSeen {
     std::vector<std::string> Seeds;
     std::vector<TLswScreen> Screens;
     std::vector<std::string> BillMessages;
+    std::vector<std::string> SimpleBillMessages;
 };
 
 // The "ElmLoad" events the cards raise, as "Guid=ID".
@@ -232,49 +239,85 @@ protected:
         EXPECT_TRUE(shown) << "the kind's settings pages opened";
     }
 
-    // The guarantee kind added, then a purchase of two screens with their serials.
-    void TypeGuarantee(TvqeMainForm& vMain, TLswSeen& vSeen) {
-        TTBCustomItem* kindsEntry = vqetest::WalkEntry(vMain.MenuBar()->Items(), "grntKinds");
-        ASSERT_NE(kindsEntry, nullptr);
+    // The firm's first kind vGuid posting its lines to the account vAccountCode, on the kinds screen vSeed
+    // (after vFirst, when given, on that screen).
+    void KindPostsTo(TvqeMainForm& vMain, const char* vSeed, const char* vGuid, const std::string& vAccountCode,
+                     const std::function<void(TvqeKindsForm&)>& vFirst = {}) {
+        TTBCustomItem* kindsEntry = vqetest::WalkEntry(vMain.MenuBar()->Items(), vSeed);
+        ASSERT_NE(kindsEntry, nullptr) << vSeed;
         kindsEntry->Click();
         vqetest::WalkSettle();
         auto* kinds = vqetest::WalkShown<TvqeKindsForm>();
         ASSERT_NE(kinds, nullptr);
-        EXPECT_TRUE(stpwtest::AddKindInDialog(*kinds, "grntBill", "ضمان مشتريات", "1"));
-        kinds->KindsList.SetSelectedTag(std::stoi(Psql("select max(\"MunID\") from \"Muniments\" where \"MunGuid\" = "
-                                                        "'grntBill'")));
-        SetMaterialsAccount(*kinds, "1301");
+        if (vFirst) vFirst(*kinds);
+        kinds->KindsList.SetSelectedTag(std::stoi(
+            Psql(std::string("select min(\"MunID\") from \"Muniments\" where \"MunGuid\" = '") + vGuid + "'")));
+        SetMaterialsAccount(*kinds, vAccountCode);
         kinds->Close();
         vqetest::WalkSettle();
+    }
+
+    // A simple stock purchase of one screen with its serial, on the firm's first purchase kind.
+    void TypeSimpleBill(TvqeMainForm& vMain, TLswSeen& vSeen) {
+        KindPostsTo(vMain, "StcKinds", "BuyBill", "1301");
+        TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), "smpsBuyBill");
+        ASSERT_NE(entry, nullptr);
+        entry->Click();
+        vqetest::WalkSettle();
+        auto* bill = dynamic_cast<TstcBilMunimentForm*>(stpwtest::WaitCard("TsmpsBillsForm"));
+        ASSERT_NE(bill, nullptr);
+        vSeen.SimpleBillCaption = bill->Caption();
+        TypeBill(*bill, "1", "1450.5", {"SN-000200"}, "simplebill", vSeen);
+        vSeen.SimpleBillSaved = SaveBill(*bill, vSeen.SimpleBillMessages);
+    }
+
+    // The guarantee kind added, then a purchase of two screens with their serials.
+    void TypeGuarantee(TvqeMainForm& vMain, TLswSeen& vSeen) {
+        KindPostsTo(vMain, "grntKinds", "grntBill", "1301", [](TvqeKindsForm& vKinds) {
+            EXPECT_TRUE(stpwtest::AddKindInDialog(vKinds, "grntBill", "ضمان مشتريات", "1"));
+        });
         TTBCustomItem* kindEntry = stpwtest::KindEntry(vMain, "grntBill");
         ASSERT_NE(kindEntry, nullptr);
         kindEntry->Click();
         vqetest::WalkSettle();
         auto* bill = dynamic_cast<TstcBilMunimentForm*>(stpwtest::WaitCard("TgrntplugBillsForm"));
         ASSERT_NE(bill, nullptr);
-        bill->PostDBMessage(TprmDBForm::CM_DBNEW);
+        TypeBill(*bill, "2", "1500", {"SN-000123", "SN-000124"}, "guarantee", vSeen);
+        vSeen.BillSaved = SaveBill(*bill, vSeen.BillMessages);
+    }
+
+    // A new bill to the supplier 2101 into the main warehouse: one line of the
+    // material 55 and its serials (on the serials page where the screen has one).
+    void TypeBill(TstcBilMunimentForm& vBill, const char* vQuantity, const char* vPrice,
+                  const std::vector<const char*>& vSerials, const std::string& vPicture, TLswSeen& vSeen) {
+        vBill.PostDBMessage(TprmDBForm::CM_DBNEW);
         vqetest::WalkSettle();
-        stpwtest::ChooseIn(*bill, "AccEdit", "2101");
-        stpwtest::ChooseIn(*bill, "WarehouseEdit", "المستودع الرئيسي");
-        TstcBilItemsGrid* lines = bill->ItemsGrid();
+        stpwtest::ChooseIn(vBill, "AccEdit", "2101");
+        stpwtest::ChooseIn(vBill, "WarehouseEdit", "المستودع الرئيسي");
+        TstcBilItemsGrid* lines = vBill.ItemsGrid();
         ASSERT_NE(lines, nullptr);
         stpwtest::TypeCell(*lines, 0, *lines->BtmElementCol, "55");
-        stpwtest::TypeCell(*lines, 0, *lines->QntCol, "2");
-        stpwtest::TypeCell(*lines, 0, *lines->PriceCol, "1500");
-        auto* pages = dynamic_cast<TprmPageControl*>(stpwtest::Named(*bill, "PageControl"));
-        auto* serials = dynamic_cast<TprmDBGrid*>(stpwtest::Named(*bill, "SerialsGrid"));
-        ASSERT_TRUE(pages != nullptr && serials != nullptr);
-        pages->SetPageIndex(1);
-        vqetest::WalkSettle();
+        stpwtest::TypeCell(*lines, 0, *lines->QntCol, vQuantity);
+        stpwtest::TypeCell(*lines, 0, *lines->PriceCol, vPrice);
+        if (auto* pages = dynamic_cast<TprmPageControl*>(stpwtest::Named(vBill, "PageControl"))) {
+            pages->SetPageIndex(1);
+            vqetest::WalkSettle();
+        }
+        auto* serials = dynamic_cast<TprmDBGrid*>(stpwtest::Named(vBill, "SerialsGrid"));
+        ASSERT_NE(serials, nullptr);
         TprmCustomColumn* serial = serials->FindDBColumn("BtsSerial");
         ASSERT_NE(serial, nullptr);
-        stpwtest::TypeCell(*serials, 0, *serial, "SN-000123");
-        stpwtest::TypeCell(*serials, 1, *serial, "SN-000124");
-        Look(*bill, "guarantee", vSeen);
+        for (size_t row = 0; row < vSerials.size(); ++row)
+            stpwtest::TypeCell(*serials, static_cast<Integer>(row), *serial, vSerials[row]);
+        Look(vBill, vPicture, vSeen);
+    }
+
+    bool SaveBill(TstcBilMunimentForm& vBill, std::vector<std::string>& vMessages) {
         Boxer.Boxer->Messages.clear();
-        vSeen.BillSaved = stpwtest::SaveCard(*bill);
-        vSeen.BillMessages = Boxer.Boxer->Messages;
-        stpwtest::CloseCard(*bill);
+        const bool saved = stpwtest::SaveCard(vBill);
+        vMessages = Boxer.Boxer->Messages;
+        stpwtest::CloseCard(vBill);
+        return saved;
     }
 };
 
@@ -307,6 +350,7 @@ TEST_P(TlightstockplugRoadWalkTest, TheSimpleStockCardsAndAGuaranteePurchaseWith
         TypeAccounts(main, seen);
         TypeMaterial(main, seen);
         TypeGuarantee(main, seen);
+        TypeSimpleBill(main, seen);
     });
     prmEngines::Eventer()->Remove(loads.get());
     ASSERT_TRUE(ran) << "the main window never showed its menu";
@@ -325,7 +369,9 @@ TEST_P(TlightstockplugRoadWalkTest, TheSimpleStockCardsAndAGuaranteePurchaseWith
                               "smpsReports|Lightstockplug||0", "smpsTools|Lightstockplug||0",
                               "smpsAccountsCard|smpsCards|Cards|1", "smpsDefualtCurrency|smpsCards|Cards|1",
                               "smpsUnitsCard|smpsCards|Cards|1", "smpsWarehousesCard|smpsCards|Cards|1",
-                              "smpsMaterialsCard|smpsCards|Cards|1"}));
+                              "smpsMaterialsCard|smpsCards|Cards|1", "smpsBills|Lightstockplug|Cards|1",
+                              "smpsBillsMenu|Lightstockplug||0", "smpsBuyBill|smpsBillsMenu|Cards|1",
+                              "smpsSaleBill|smpsBillsMenu|Cards|1"}));
     EXPECT_TRUE(seen.EmptyNameKept) << "OK on an empty name keeps the dialog";
     EXPECT_EQ(seen.EmptyNameMessages, std::vector<std::string>{prmLangs::_("الاسم فارغ")});
     EXPECT_TRUE(seen.TreeLinkOffWhileEditing) << "the tree link works only while browsing";
@@ -334,6 +380,8 @@ TEST_P(TlightstockplugRoadWalkTest, TheSimpleStockCardsAndAGuaranteePurchaseWith
               std::to_string(seen.SuppliersBook) + "|" + std::to_string(seen.FinalAccount) + "\n")
         << "the supplier took his book's final account";
     EXPECT_TRUE(seen.BillSaved) << ::testing::PrintToString(seen.BillMessages);
+    EXPECT_TRUE(seen.SimpleBillSaved) << ::testing::PrintToString(seen.SimpleBillMessages);
+    EXPECT_FALSE(seen.SimpleBillCaption.empty());
     EXPECT_EQ(seen.Entries.size(), 4u);
     for (const TLswScreen& screen : seen.Screens) {
         SCOPED_TRACE(screen.Name);
@@ -358,6 +406,16 @@ TEST_P(TlightstockplugRoadWalkTest, TheSimpleStockCardsAndAGuaranteePurchaseWith
                    "join \"Bills\" b on b.\"BilID\" = i.\"BtmMaster\" join \"viewMuniments\" k on k.\"MunID\" = "
                    "b.\"BilMuniment\" where k.\"MnoIsGrnt\""),
               "2.0000|3000.0000\n");
+    // The simple purchase's serial is kept without a reference, and its line at the price typed.
+    EXPECT_EQ(Psql("select string_agg(concat_ws(':', s.\"BtsSerial\", coalesce(s.\"BtsSerialID\"::text, 'null'), "
+                   "s.\"BtsNumber\", s.\"BtsIndex\"), ',' order by s.\"BtsIndex\") from \"BtmSerials\" s join "
+                   "\"Bills\" b on b.\"BilID\" = s.\"BtsMaster\" join \"Muniments\" k on k.\"MunID\" = "
+                   "b.\"BilMuniment\" where k.\"MunGuid\" = 'BuyBill'"),
+              "SN-000200:null:0:0\n");
+    EXPECT_EQ(Psql("select i.\"BtmDebit\"::numeric(19,4) || '|' || i.\"BtmCurTotal\"::numeric(19,4) from \"BilItems\" i "
+                   "join \"Bills\" b on b.\"BilID\" = i.\"BtmMaster\" join \"Muniments\" k on k.\"MunID\" = "
+                   "b.\"BilMuniment\" where k.\"MunGuid\" = 'BuyBill'"),
+              "1.0000|1450.5000\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TlightstockplugRoadWalkTest,
