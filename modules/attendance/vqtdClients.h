@@ -14,8 +14,17 @@
 // request whose line does not carry its shared secret: the calls send the
 // process's secret (SetSecret), empty unless set.
 //
+// The calls speak TLS (SetTls): the relay's certificate is checked against
+// the CA file the administrator installs (empty: the system's trusted
+// authorities) and against the name or address called, before anything is
+// sent. A call goes in the clear only to a loopback host (127.0.0.0/8, ::1,
+// "localhost") and only while the setting PlainOnLoopback allows it.
+//
 // A relay that cannot be reached gives False, nullptr or a cleared record
-// without a word; a connection that drops after it was made raises.
+// without a word; one whose certificate fails the check, or a plain call
+// the settings refuse, gives the same with a line in the application log
+// ("Relay [host:port]: ..."); a connection that drops after it was made
+// raises.
 
 #include "modules/attendance/vqtdClasses.h"
 
@@ -41,6 +50,25 @@ std::string Address(const std::string& vHost, const std::string& vPort);
 // The shared secret sent with every request (a setting of the process).
 void SetSecret(const std::string& vSecret);
 std::string Secret();
+
+// How the calls reach a relay: set here, else read once from the current
+// user's settings store (key SettingsKey: "CAFile", "PlainOnLoopback");
+// streams made from then on use it.
+struct TTlsSettings {
+    // PEM certificates of the authorities the relay's certificate must chain
+    // to; empty: the system's.
+    std::string CAFile;
+    // A relay on a loopback host may be called in the clear.
+    bool PlainOnLoopback = false;
+};
+inline constexpr const char* SettingsKey = "\\Software\\Velqor\\relay\\";
+void SetTls(const TTlsSettings& vSettings);
+TTlsSettings Tls();
+// What the settings store holds (the defaults where it holds nothing).
+TTlsSettings StoredTls();
+
+// "localhost", an IPv4 address of 127.0.0.0/8 or "::1".
+bool IsLoopback(const std::string& vHost);
 } // namespace vqtdClients
 
 // A connected client stream to the relay; nullptr when it cannot connect.

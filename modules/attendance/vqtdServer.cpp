@@ -315,12 +315,35 @@ std::unique_ptr<TkvListener> TvqeAttendance::DoCreateListener() {
     return rtl::New<TvqCommandListener>();
 }
 
+void TvqeAttendance::SetCertificate(const std::string& vCertificateFile, const std::string& vPrivateKeyFile) {
+    CertificateFile = vCertificateFile;
+    PrivateKeyFile = vPrivateKeyFile;
+    SetIsSecure(!vCertificateFile.empty());
+}
+
+namespace {
+
+[[noreturn]] void RefuseStart(const std::string& vReason) {
+    const std::string reason = "Cannot start the attendance relay: " + vReason;
+    pmpUtils::LogAppMsg(reason);
+    throw Exception(reason);
+}
+
+} // namespace
+
 void TvqeAttendance::DoStarting() {
     // Without a secret every request would be served to whoever reaches the port.
-    if (Password().empty()) {
-        const std::string reason = "Cannot start the attendance relay: no shared secret is set";
-        pmpUtils::LogAppMsg(reason);
-        throw Exception(reason);
+    if (Password().empty()) RefuseStart("no shared secret is set");
+    if (!IsSecure()) {
+        // The secret and the employees' templates would cross the network in the clear.
+        if (!FAllowPlainOnLoopback) RefuseStart("no certificate is set and serving in the clear is not allowed");
+        if (!vqtdClients::IsLoopback(Bind()))
+            RefuseStart("it serves in the clear only on a loopback address, not on " + Bind());
+    } else {
+        // The base would stay stopped with a log line only.
+        for (const std::string& file : {CertificateFile, PrivateKeyFile})
+            if (file.empty() || !std::filesystem::is_regular_file(file))
+                RefuseStart("the certificate or key file \"" + file + "\" is missing");
     }
     TpdcDataCommandServer::DoStarting();
 }

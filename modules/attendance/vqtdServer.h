@@ -10,9 +10,14 @@
 //   auto relay = rtl::New<TvqeAttendance>();
 //   relay->SetDevice(std::move(reader));      // any TCustomFingerPrintDevice
 //   relay->SetPassword(secret);                 // the shared secret
+//   relay->SetCertificate(certFile, keyFile);   // TLS (PEM files)
 //   relay->Start(true);                         // 127.0.0.1:980
 //
-// Safety. The relay does not start without a shared secret. It listens on
+// Safety. The relay does not start without a shared secret, nor without the
+// certificate and key the administrator installs: it speaks only TLS unless
+// SetAllowPlainOnLoopback allows the clear and it is bound to a loopback
+// address (the secret and the employees' data never cross a network in
+// the clear). It listens on
 // 127.0.0.1 unless SetBind names another address; a "Sync" profile is read
 // strictly (vqtdClasses::DecodeSyncData) and inflated within a limit, so a
 // payload that is not whole changes nothing; a request line that does not carry the shared secret (Password)
@@ -118,6 +123,12 @@ public:
     TvqtdDBManager& DBManager() const;
     void SetDBManager(TvqtdDBManager* vManager) { FDBManager = vManager; }
 
+    // TLS with the certificate (a PEM chain, leaf first) and its PEM key.
+    void SetCertificate(const std::string& vCertificateFile, const std::string& vPrivateKeyFile);
+    // Serving in the clear: refused unless allowed here and bound to a loopback address.
+    bool AllowPlainOnLoopback() const { return FAllowPlainOnLoopback; }
+    void SetAllowPlainOnLoopback(bool vAllow) { FAllowPlainOnLoopback = vAllow; }
+
     TOnFPImage OnImage;
     TOnFPInfo OnInfo;
     // Accepts a capture when it stored a punch.
@@ -126,7 +137,8 @@ public:
 protected:
     std::unique_ptr<TkvListener> DoCreateListener() override;
     // Refuses to start (raises, and says why in the application log) while
-    // no shared secret is set.
+    // no shared secret is set, while its certificate or key file is missing,
+    // or in the clear where that is not allowed.
     void DoStarting() override;
     // The base's start, then the reader connected.
     void DoStart() override;
@@ -134,6 +146,7 @@ protected:
 private:
     std::unique_ptr<TCustomFingerPrintDevice> FDevice;
     TvqtdDBManager* FDBManager = nullptr;
+    bool FAllowPlainOnLoopback = false;
 };
 
 // The relay's commands: each runs DoExecuteCommand and, when that raises,

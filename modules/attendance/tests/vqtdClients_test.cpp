@@ -1,11 +1,15 @@
-// The relay's calls against a relay serving on loopback: its commands as
-// they travel, what a relay without a database answers, what a refused or
-// damaged answer gives.
+// The relay's calls against a relay serving on loopback (over TLS, as the
+// fixture serves it): its commands as they travel, what a relay without a
+// database answers, what a refused or damaged answer gives; the calls
+// against a peer that speaks only TLS, a relay whose certificate this
+// process does not trust, and a relay in the clear, which they refuse
+// unless the settings allow it on loopback.
 #include "modules/attendance/tests/vqtdTesting.h"
 
 #include "framework/objects/prmClassesBuffer.h"
 #include "framework/objects/prmClassesLogger.h"
 
+#include "platform/os/osSettings.h"
 #include "platform/rtl/rtlThreads.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +129,8 @@ public:
 };
 
 TEST(vqtdClients, ADamagedPunchListIsNilAndLogged) {
+    // The bare data-command server speaks in the clear.
+    const vqtdtest::TClientTls plain(true);
     auto server = rtl::New<TpdcDataCommandServer>();
     server->SetPort("0");
     server->RegisterCommand<TDamagedReadAttc>("ReadAttc");
@@ -140,6 +146,118 @@ TEST(vqtdClients, ADamagedPunchListIsNilAndLogged) {
     EXPECT_EQ(data, nullptr);
     ASSERT_FALSE(lines->Lines.empty());
     EXPECT_EQ(lines->Lines.back().rfind("ReadAttc [127.0.0.1:" + port + "]: ", 0), 0u) << lines->Lines.back();
+}
+
+// The lines the log window gets while a call runs.
+template <class TCall> std::vector<std::string> LoggedWhile(TCall&& vCall) {
+    auto lines = std::make_shared<TLines>();
+    DrainQueue();
+    prmClasses::Log()->SetLogger(lines);
+    vCall();
+    DrainQueue();
+    prmClasses::Log()->SetLogger(nullptr);
+    return lines->Lines;
+}
+
+bool AnyStartsWith(const std::vector<std::string>& vLines, const std::string& vStart) {
+    for (const std::string& line : vLines)
+        if (line.rfind(vStart, 0) == 0) return true;
+    return false;
+}
+
+// openssl s_server with the relay's certificate: a peer that speaks only TLS
+// and prints what it receives.
+TEST(vqtdClients, TheCallsSpeakTlsToAPeerThatSpeaksOnlyTlsAndTheSecretTravelsInside) {
+    const kvtest::ChainFiles& chain = vqtdtest::RelayCertificates();
+    const vqtdtest::TClientTls tls;
+    kvtest::OpenSSLProcess peer({"s_server", "-accept", "127.0.0.1:0", "-cert", chain.Leaf.Cert, "-key",
+                                 chain.Leaf.Key, "-naccept", "1"});
+    const uint16_t port = kvtest::AcceptedPort(peer);
+    ASSERT_NE(port, 0) << peer.Output();
+    vqtdClients::SetSecret("s3cret-über");
+    std::unique_ptr<TStreamDataWriter> writer = CreateVqtdStreamData("ReadAttc", "127.0.0.1", std::to_string(port));
+    ASSERT_NE(writer, nullptr) << "the handshake passed against the trusted authority";
+    writer->DoWriteAnsi("Protocol=VQL;Command=Data;Password=" + vqtdClients::Secret() + ";\r");
+    writer->Stream().Flush();
+    EXPECT_TRUE(peer.WaitFor("Password=s3cret-über;")) << peer.Output();
+    writer.reset();
+    vqtdClients::SetSecret("");
+    (void)peer.Wait();
+}
+
+// The same peer with a certificate of an authority this process does not
+// trust, and one for another host: nothing is sent.
+TEST(vqtdClients, ARelayWhoseCertificateDoesNotPassIsNeverSentARequest) {
+    const kvtest::TempDir dir;
+    const kvtest::ChainFiles& chain = vqtdtest::RelayCertificates();
+    const kvtest::CertFiles stranger = kvtest::MakeSelfSigned(dir, "stranger", "/CN=127.0.0.1", "IP:127.0.0.1");
+    const kvtest::CertFiles otherHost = kvtest::MakeSelfSigned(dir, "other", "/CN=relay.example", "DNS:relay.example");
+    struct TCase {
+        const char* Name;
+        kvtest::CertFiles Served;
+        std::string Trusted;
+    } cases[] = {{"an untrusted authority", stranger, chain.CA.Cert}, {"another host", otherHost, otherHost.Cert}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const vqtdtest::TClientTls tls(false, c.Trusted);
+        kvtest::OpenSSLProcess peer(
+            {"s_server", "-accept", "127.0.0.1:0", "-cert", c.Served.Cert, "-key", c.Served.Key, "-naccept", "1"});
+        const uint16_t port = kvtest::AcceptedPort(peer);
+        ASSERT_NE(port, 0) << peer.Output();
+        std::unique_ptr<TvqtdData> data;
+        const std::vector<std::string> lines =
+            LoggedWhile([&] { data = vqtdReadAttc("127.0.0.1", std::to_string(port)); });
+        EXPECT_EQ(data, nullptr);
+        EXPECT_TRUE(AnyStartsWith(lines, "Relay [127.0.0.1:" + std::to_string(port) + "]: "))
+            << ::testing::PrintToString(lines);
+        (void)peer.Wait();
+        EXPECT_EQ(peer.Output().find("Password="), std::string::npos) << peer.Output();
+    }
+}
+
+// A relay allowed to serve in the clear on loopback: the calls refuse it
+// unless their settings allow the clear too, and only on loopback.
+TEST(vqtdClients, APlainRelayIsCalledOnlyWhereTheSettingsAllowTheClear) {
+    vqtdtest::TRelay relay(vqtdtest::SchemaFolder(), true);
+    auto data = rtl::New<TvqtdData>();
+    EXPECT_TRUE(vqtdSyncData("127.0.0.1", relay.Port, *data)) << "both sides allow the clear on loopback";
+    {
+        const vqtdtest::TClientTls tls;
+        bool stored = true;
+        const std::vector<std::string> lines = LoggedWhile([&] {
+            try {
+                stored = vqtdSyncData("127.0.0.1", relay.Port, *data);
+            } catch (const std::exception&) {
+                stored = false;
+            }
+        });
+        EXPECT_FALSE(stored) << "a call that must speak TLS gets no plain answer";
+        EXPECT_TRUE(AnyStartsWith(lines, "Relay [127.0.0.1:" + relay.Port + "]: ")) << ::testing::PrintToString(lines);
+    }
+    EXPECT_TRUE(vqtdClients::IsLoopback("127.0.0.1"));
+    EXPECT_TRUE(vqtdClients::IsLoopback("127.8.9.10"));
+    EXPECT_TRUE(vqtdClients::IsLoopback("localhost"));
+    EXPECT_TRUE(vqtdClients::IsLoopback("::1"));
+    EXPECT_FALSE(vqtdClients::IsLoopback("10.0.0.7"));
+    EXPECT_FALSE(vqtdClients::IsLoopback("128.0.0.1"));
+    EXPECT_FALSE(vqtdClients::IsLoopback("relay.example"));
+}
+
+TEST(vqtdClients, TheTlsSettingsAreReadFromTheUsersStore) {
+    const kvtest::TempDir dir;
+    const kvtest::ScopedEnvironment config{"XDG_CONFIG_HOME", dir.File("config")};
+    EXPECT_EQ(vqtdClients::StoredTls().CAFile, "") << "nothing stored: the system's authorities";
+    EXPECT_FALSE(vqtdClients::StoredTls().PlainOnLoopback) << "nothing stored: never in the clear";
+    {
+        TRegistry registry;
+        registry.SetRootKey(HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.OpenKey(vqtdClients::SettingsKey, true));
+        registry.WriteString("CAFile", "/etc/velqor/relay-ca.pem");
+        registry.WriteBool("PlainOnLoopback", true);
+    }
+    const vqtdClients::TTlsSettings stored = vqtdClients::StoredTls();
+    EXPECT_EQ(stored.CAFile, "/etc/velqor/relay-ca.pem");
+    EXPECT_TRUE(stored.PlainOnLoopback);
 }
 
 } // namespace

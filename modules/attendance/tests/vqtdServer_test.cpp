@@ -1,6 +1,9 @@
 // The relay's database manager: captures matched against the templates it
 // holds, employees and templates stored by a sync, punches read back; and
-// its file, folder and turns on the one connection.
+// its file, folder and turns on the one connection. The relay itself: it
+// starts only with a secret, and only over TLS unless the clear is allowed
+// on a loopback address; a peer that does not speak TLS gets no answer, and
+// openssl's client completes a handshake against the test authority.
 #include "modules/attendance/tests/vqtdTesting.h"
 
 #include "framework/database/prmSQLite.h"
@@ -9,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -293,6 +298,85 @@ TEST(vqtdServerSync, ARelayWithoutASecretDoesNotStart) {
     EXPECT_THROW(server->Start(true), Exception);
     EXPECT_FALSE(server->Active());
     EXPECT_NE(vqtdtest::WaitForAppLog("no shared secret").find("no shared secret"), std::string::npos);
+}
+
+// Why a relay of the secret "s3cret" and the settings vSetUp does not start, "" when it starts.
+std::string StartRefusal(const std::function<void(TvqeAttendance&)>& vSetUp) {
+    vqtdtest::TRelayDatabase database;
+    auto server = rtl::New<TvqeAttendance>();
+    server->SetPort("0");
+    server->SetPassword("s3cret");
+    server->SetDBManager(database.Manager.get());
+    vSetUp(*server);
+    try {
+        server->Start(true);
+    } catch (const Exception& error) {
+        EXPECT_FALSE(server->Active());
+        return error.Message();
+    }
+    const bool active = server->Active();
+    server->Stop();
+    return active ? "" : "stopped without a reason";
+}
+
+TEST(vqtdServerTls, TheRelayServesInTheClearOnlyWhereAllowedOnLoopback) {
+    const kvtest::ChainFiles& chain = vqtdtest::RelayCertificates();
+    const struct {
+        const char* Title;
+        std::function<void(TvqeAttendance&)> SetUp;
+        const char* Refusal; // "" when it starts
+    } cases[] = {
+        {"no certificate", [](TvqeAttendance&) {}, "serving in the clear is not allowed"},
+        {"the clear allowed on loopback", [](TvqeAttendance& r) { r.SetAllowPlainOnLoopback(true); }, ""},
+        {"the clear allowed on every address",
+         [](TvqeAttendance& r) {
+             r.SetAllowPlainOnLoopback(true);
+             r.SetBind("0.0.0.0");
+         },
+         "only on a loopback address, not on 0.0.0.0"},
+        {"a certificate and its key", [&](TvqeAttendance& r) { r.SetCertificate(chain.Leaf.Cert, chain.Leaf.Key); },
+         ""},
+        {"a certificate on every address",
+         [&](TvqeAttendance& r) {
+             r.SetCertificate(chain.Leaf.Cert, chain.Leaf.Key);
+             r.SetBind("0.0.0.0");
+         },
+         ""},
+        {"a missing key", [&](TvqeAttendance& r) { r.SetCertificate(chain.Leaf.Cert, chain.Leaf.Key + ".gone"); },
+         "is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        const std::string refusal = StartRefusal(c.SetUp);
+        if (*c.Refusal == '\0')
+            EXPECT_EQ(refusal, "");
+        else
+            EXPECT_NE(refusal.find(c.Refusal), std::string::npos) << refusal;
+    }
+}
+
+TEST(vqtdServerTls, APlainPeerGetsNoAnswerAndOpensslsClientVerifiesTheRelay) {
+    vqtdtest::TRelay relay;
+    // The request line and a body as a plain peer would send them.
+    kvtest::Fd plain = kvtest::ConnectLoopback(static_cast<uint16_t>(std::stoi(relay.Port)));
+    const std::string request = "Protocol=VQL;Command=Data;Password=s3cret;\r";
+    ASSERT_EQ(::send(plain.Get(), request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    char answer[256];
+    pollfd wait{plain.Get(), POLLIN, 0};
+    ssize_t got = 0;
+    if (::poll(&wait, 1, 10000) > 0) got = ::recv(plain.Get(), answer, sizeof answer, 0);
+    // A TLS alert at most, never an answer of the protocol.
+    EXPECT_EQ(std::string(answer, static_cast<size_t>(std::max<ssize_t>(got, 0))).find("OK"), std::string::npos);
+    plain.Reset();
+
+    kvtest::OpenSSLProcess client({"s_client", "-connect", "127.0.0.1:" + relay.Port, "-CAfile",
+                                   vqtdtest::RelayCertificates().CA.Cert, "-verify_ip", "127.0.0.1",
+                                   "-verify_return_error", "-brief"});
+    EXPECT_TRUE(client.WaitFor("Verification: OK")) << client.Output();
+    client.CloseInput();
+    (void)client.Wait();
+    // The calls still reach it.
+    EXPECT_NE(vqtdReadAttc("127.0.0.1", relay.Port), nullptr);
 }
 
 } // namespace

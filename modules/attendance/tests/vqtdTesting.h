@@ -3,12 +3,16 @@
 // A relay for the tests: its database in a temporary folder, made from the
 // checkout's schema project, the simulated fingerprint reader (a sample
 // matches a template equal to it), and the server on a free loopback port
-// with a shared secret that the process's calls send.
+// with a shared secret that the process's calls send, speaking TLS with a
+// certificate for localhost and 127.0.0.1 signed by a test authority that
+// the process's calls trust.
 
 #include "modules/attendance/vqtdClients.h"
 #include "modules/attendance/vqtdServer.h"
 
 #include "core/users/tests/vqUserPassTesting.h"
+
+#include "base/net/tests/kvTlsTesting.h"
 
 #include "framework/params/pmpUtils.h"
 
@@ -56,13 +60,36 @@ struct TRelayDatabase {
     std::unique_ptr<TvqtdDBManager> Manager;
 };
 
-// The relay serving on 127.0.0.1 at a free port with the secret "s3cret".
+// A test authority and the relay's certificate it signed (localhost and
+// 127.0.0.1), made once for the process.
+inline const kvtest::ChainFiles& RelayCertificates() {
+    static const kvtest::TempDir dir;
+    static const kvtest::ChainFiles chain = kvtest::MakeChain(dir);
+    return chain;
+}
+
+// The process's calls trust the test authority (and go in the clear to
+// loopback only when vPlainOnLoopback), for the fixture's life.
+struct TClientTls {
+    explicit TClientTls(bool vPlainOnLoopback = false, const std::string& vCAFile = RelayCertificates().CA.Cert) {
+        vqtdClients::SetTls({vCAFile, vPlainOnLoopback});
+    }
+    ~TClientTls() { vqtdClients::SetTls({}); }
+};
+
+// The relay serving on 127.0.0.1 at a free port with the secret "s3cret",
+// over TLS unless vPlain (then in the clear, allowed on loopback).
 struct TRelay : TRelayDatabase {
-    explicit TRelay(const std::string& vSchema = SchemaFolder()) : TRelayDatabase(vSchema) {
+    explicit TRelay(const std::string& vSchema = SchemaFolder(), bool vPlain = false)
+        : TRelayDatabase(vSchema), Client(vPlain) {
         Server = rtl::New<TvqeAttendance>();
         Server->SetPort("0");
         Server->SetPassword("s3cret");
         Server->SetDBManager(Manager.get());
+        if (vPlain)
+            Server->SetAllowPlainOnLoopback(true);
+        else
+            Server->SetCertificate(RelayCertificates().Leaf.Cert, RelayCertificates().Leaf.Key);
         auto reader = rtl::New<vqusertest::TSimulatedFingerReader>();
         Reader = reader.get();
         Server->SetDevice(std::move(reader));
@@ -74,6 +101,8 @@ struct TRelay : TRelayDatabase {
         Server->Stop();
         vqtdClients::SetSecret("");
     }
+
+    TClientTls Client;
 
     std::unique_ptr<TvqeAttendance> Server;
     vqusertest::TSimulatedFingerReader* Reader = nullptr;
