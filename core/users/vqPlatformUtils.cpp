@@ -1,5 +1,6 @@
 #include "core/users/vqPlatformUtils.h"
 
+#include "core/dataserver/vqdsClients.h"
 #include "core/dataserver/vqdsDB.h"
 
 #include "framework/database/prmDB.h"
@@ -12,6 +13,10 @@
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlUnicode.h"
+
+#include <arpa/inet.h>
 
 #include <mutex>
 #include <optional>
@@ -152,6 +157,9 @@ TvqMobileDataSettings TvqMobileDataManager::Settings() {
         settings.Port = ReadSetting("Port", false, "");
         settings.DBName = ReadSetting("DBName", false, settings.DBName);
         settings.Password = ReadSetting("Password", true, "");
+        settings.TrustFile = ReadSetting("TrustFile", false, "");
+        const std::string plain = ReadSetting("PlainOnLoopback", false, "");
+        settings.PlainOnLoopback = plain == "1" || rtl::SameText(plain, "true");
     } catch (const std::exception& E) {
         prmClasses::LogWriteln(std::string("Cannot read the mobile-data registry settings: ") + E.what());
     }
@@ -176,6 +184,15 @@ std::unique_ptr<TkvcSQLConnection> TvqMobileDataManager::CreateConnection(const 
         local->SetAutoCreate(false);
         connection = std::move(local);
     } else {
+        if (!(settings.PlainOnLoopback && IsLoopbackHost(Host)) && !vqdsClients::UseTLS()) {
+            // The registry's password and the devices' connection data go only over TLS.
+            try {
+                vqdsClients::SetTLS(true, settings.TrustFile);
+            } catch (const std::exception& E) {
+                prmClasses::LogWriteln(std::string("Cannot reach the mobile-data registry over TLS: ") + E.what());
+                return nullptr;
+            }
+        }
         auto remote = rtl::New<TvqdsLiteConnection>();
         remote->SetHost(Host);
         if (settings.Port != "0") remote->SetServicePort(settings.Port);
@@ -192,6 +209,13 @@ std::unique_ptr<TkvcSQLConnection> TvqMobileDataManager::CreateConnection(const 
         return nullptr;
     }
     return connection;
+}
+
+bool TvqMobileDataManager::IsLoopbackHost(const std::string& Host) {
+    if (rtl::SameText(Host, "localhost") || Host == "::1") return true;
+    in_addr address{};
+    if (::inet_pton(AF_INET, Host.c_str(), &address) != 1) return false;
+    return (ntohl(address.s_addr) & 0xFF000000u) == 0x7F000000u;
 }
 
 std::unique_ptr<TMobileDataTransaction> TvqMobileDataManager::CreateTransaction(const std::string& Host) {

@@ -101,9 +101,17 @@ public:
 };
 
 // Where the registry is. Read from the settings store, key
-// "Software\Velqor\MobileData" (values "Host", "Port", "DBName" of the
-// current user, else of the machine; "Password" of the current user only),
-// unless a program set them with TvqMobileDataManager::SetSettings.
+// "Software\Velqor\MobileData" (values "Host", "Port", "DBName",
+// "TrustFile" and "PlainOnLoopback" of the current user, else of the
+// machine; "Password" of the current user only), unless a program set them
+// with TvqMobileDataManager::SetSettings.
+//
+// A registry server is reached over TLS: the first connection to one turns
+// the data servers' TLS on for the process (vqdsClients::SetTLS with
+// TrustFile) unless it is on already, so the registry's password and the
+// devices' connection data never cross a network in the clear. Only a
+// registry server on a loopback host (127.0.0.0/8, ::1, "localhost") may be
+// reached in the clear, and only while PlainOnLoopback allows it.
 struct TvqMobileDataSettings {
     // The registry server (a data server); empty: the local registry file.
     std::string Host;
@@ -114,6 +122,12 @@ struct TvqMobileDataSettings {
     // The registry database: locally a file path, on the server a path
     // inside the server's SQLite folders.
     std::string DBName = "vqMobileData.db";
+    // PEM certificates of the authorities the registry server's certificate
+    // must chain to; empty: the system's.
+    std::string TrustFile;
+    // A registry server on a loopback host may be reached in the clear
+    // (stored as "1" or "true").
+    bool PlainOnLoopback = false;
 };
 
 // A registry transaction and the connection it runs on (freed after it).
@@ -147,6 +161,8 @@ public:
     static std::string LookupKeyData(const std::string& Key);
 
     // --- the steps, public for their tests
+    // "localhost", "::1" or an IPv4 address of 127.0.0.0/8.
+    static bool IsLoopbackHost(const std::string& Host);
     // Empty host: the local registry file; else the registry server. nullptr
     // when connecting fails.
     static std::unique_ptr<TkvcSQLConnection> CreateConnection(const std::string& Host);

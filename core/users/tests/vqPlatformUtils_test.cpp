@@ -6,6 +6,8 @@
 #include "framework/objects/prmClassesParams.h"
 #include "framework/objects/prmUtilsRegistry.h"
 
+#include "base/net/tests/kvTlsTesting.h"
+
 #include "testing/kvRunTool.h"
 #include "testing/kvScopedEnvironment.h"
 #include "testing/kvTempDir.h"
@@ -129,14 +131,19 @@ protected:
             Server->Stop();
         }
         vqdsClients::SetSecret("");
+        vqdsClients::SetTLS(false);
     }
     std::string DBFile() const { return (Dir.Path() / "lite" / "vqMobileData.db").string(); }
 
-    // A data server over the folder "lite"; the registry settings point at it.
-    void StartServer(const std::string& ClientSecret = "registry-secret-of-the-test") {
+    // A data server over the folder "lite", speaking TLS with a certificate
+    // of a test authority unless vPlain; the registry settings point at it
+    // and trust that authority.
+    void StartServer(const std::string& ClientSecret = "registry-secret-of-the-test", bool vPlain = false) {
         const std::string conf = Dir.File("vqdataserver.conf");
-        std::ofstream(conf) << "Port=0\nSecret=registry-secret-of-the-test\nSQLiteFolders="
-                            << (Dir.Path() / "lite").string() << "\n";
+        std::ofstream file(conf);
+        file << "Port=0\nSecret=registry-secret-of-the-test\nSQLiteFolders=" << (Dir.Path() / "lite").string() << "\n";
+        if (!vPlain) file << "CertificateFile=" << Chain().Leaf.Cert << "\nPrivateKeyFile=" << Chain().Leaf.Key << "\n";
+        file.close();
         Server = rtl::New<TvqDBServer>(conf);
         Server->Start(true);
         vqdsClients::SetSecret(ClientSecret);
@@ -145,8 +152,14 @@ protected:
         settings.Port = Server->UsedPort();
         settings.Password = "registry password of the test";
         settings.DBName = "vqMobileData.db";
+        settings.TrustFile = Chain().CA.Cert;
         TvqMobileDataManager::SetSettings(settings);
     }
+    const kvtest::ChainFiles& Chain() {
+        if (FChain.CA.Cert.empty()) FChain = kvtest::MakeChain(Dir);
+        return FChain;
+    }
+    kvtest::ChainFiles FChain;
 
     kvtest::TempDir Dir;
     std::unique_ptr<TvqDBServer> Server;
@@ -186,6 +199,12 @@ TEST(vqMobileData, TheRegistryIsWhereTheSettingsStoreSays) {
     EXPECT_EQ(read.Port, "1979");
     EXPECT_EQ(read.Password, "a password of the site");
     EXPECT_EQ(TvqMobileDataManager::DBName(), "registry/vqMobileData.db");
+    EXPECT_EQ(read.TrustFile, "");
+    EXPECT_FALSE(read.PlainOnLoopback) << "never in the clear unless stored";
+    prmUtils::RegWriteString(HKEY_CURRENT_USER, key, "TrustFile", "/etc/velqor/registry-ca.pem");
+    prmUtils::RegWriteString(HKEY_CURRENT_USER, key, "PlainOnLoopback", "true");
+    EXPECT_EQ(TvqMobileDataManager::Settings().TrustFile, "/etc/velqor/registry-ca.pem");
+    EXPECT_TRUE(TvqMobileDataManager::Settings().PlainOnLoopback);
 }
 
 TEST_F(vqMobileDataTest, WithoutLicIDNoDatabaseIsTouched) {
@@ -247,6 +266,31 @@ TEST_F(vqMobileDataTest, OneDatabaseSavedTwiceKeepsItsRowAndKeyLocally) {
 TEST_F(vqMobileDataTest, OneDatabaseSavedTwiceKeepsItsRowAndKeyThroughTheDataServer) {
     StartServer();
     ExpectRegistryRoundTrip(DBFile());
+}
+
+// A registry server in the clear is reached only where the settings allow
+// the clear on loopback; the one of the test above speaks only TLS, and the
+// registration reaches it so.
+TEST_F(vqMobileDataTest, AnUnencryptedRegistryServerIsReachedOnlyWhereAllowedOnLoopback) {
+    StartServer("registry-secret-of-the-test", true);
+    auto bag = Bag("شركة النور");
+    TvqMobileDataManager::UpdateData(*bag);
+    EXPECT_EQ(Param(bag, "Error"), "Fail connecting VQ") << "the clear refused by default";
+    EXPECT_TRUE(vqdsClients::UseTLS()) << "the registry turned the data servers' TLS on";
+    EXPECT_EQ(Sqlite(DBFile(), "select count(*) from Data"), "0");
+    vqdsClients::SetTLS(false);
+    ClientStreamPooling().FreeClientStream("127.0.0.1", Server->UsedPort());
+    TvqMobileDataSettings settings = TvqMobileDataManager::Settings();
+    settings.PlainOnLoopback = true;
+    TvqMobileDataManager::SetSettings(settings);
+    TvqMobileDataManager::UpdateData(*bag);
+    EXPECT_EQ(Param(bag, "Error"), "") << "allowed in the clear on loopback";
+    EXPECT_FALSE(vqdsClients::UseTLS());
+    EXPECT_EQ(Sqlite(DBFile(), "select count(*) from Data"), "1");
+    for (const char* host : {"127.0.0.1", "127.1.2.3", "localhost", "::1"})
+        EXPECT_TRUE(TvqMobileDataManager::IsLoopbackHost(host)) << host;
+    for (const char* host : {"10.0.0.7", "128.0.0.1", "registry.example.com", ""})
+        EXPECT_FALSE(TvqMobileDataManager::IsLoopbackHost(host)) << host;
 }
 
 TEST_F(vqMobileDataTest, TheDataServerRefusesAClientWithoutItsSecret) {
