@@ -89,17 +89,19 @@ void Fill() {
         const auto kind = [](const auto& vKind) { return prmSQL::SQLStr(vKind->VQLString()).str(); };
         auto sale = rtl::New<TSaleBillMuniment>();
         sale->SetAccDiscount(530);
-        auto receipt = rtl::New<TDebitPaymentMuniment>();
+        // Receipts and card receipts are of the kinds the device's card offers
+        // for them (money in), payments of the kind it offers for payments.
+        auto receipt = rtl::New<TCreditPaymentMuniment>();
         receipt->SetAccMove(600);
-        auto payment = rtl::New<TCreditPaymentMuniment>();
+        auto payment = rtl::New<TDebitPaymentMuniment>();
         payment->SetAccMove(600);
-        auto bank = rtl::New<TDebitPaymentMuniment>();
+        auto bank = rtl::New<TCreditPaymentMuniment>();
         bank->SetAccMove(601);
         run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
             "\"MunCategory\", \"MunOptions\") values (32, 'مبيعات الجوال', 'SaleBill', false, 0, '', " +
-            kind(sale) + "), (40, 'قبض الجوال', 'DebitPayments', false, 0, '', " + kind(receipt) +
-            "), (41, 'صرف الجوال', 'CreditPayments', false, 0, '', " + kind(payment) +
-            "), (42, 'شبكة الجوال', 'DebitPayments', false, 0, '', " + kind(bank) + ")");
+            kind(sale) + "), (40, 'قبض الجوال', 'CreditPayments', false, 0, '', " + kind(receipt) +
+            "), (41, 'صرف الجوال', 'DebitPayments', false, 0, '', " + kind(payment) +
+            "), (42, 'شبكة الجوال', 'CreditPayments', false, 0, '', " + kind(bank) + ")");
         run("insert into \"Users\" (\"ElmName\", \"UsrLoginName\", \"UsrIsCategory\", \"UsrPassword\") values ('مندوب "
             "جدة', 'salesman-1', false, ''), ('مندوب مكة', 'salesman-2', false, '')");
         const std::string first =

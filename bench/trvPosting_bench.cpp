@@ -89,15 +89,19 @@ void Fill() {
         const auto kind = [](const auto& vKind) { return prmSQL::SQLStr(vKind->VQLString()).str(); };
         auto sale = rtl::New<TSaleBillMuniment>();
         sale->SetAccDiscount(530);
-        auto receipt = rtl::New<TDebitPaymentMuniment>();
+        // Receipts and card receipts are of the kinds the points' card offers
+        // for them (money in); the attached entries take money out.
+        auto receipt = rtl::New<TCreditPaymentMuniment>();
         receipt->SetAccMove(600);
-        auto bank = rtl::New<TDebitPaymentMuniment>();
+        auto bank = rtl::New<TCreditPaymentMuniment>();
         bank->SetAccMove(601);
+        auto attach = rtl::New<TDebitPaymentMuniment>();
+        attach->SetAccMove(600);
         run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
             "\"MunCategory\", \"MunOptions\") values (32, 'مبيعات تارفل', 'SaleBill', false, 0, '', " +
-            kind(sale) + "), (40, 'قبض تارفل', 'DebitPayments', false, 0, '', " + kind(receipt) +
-            "), (42, 'شبكة تارفل', 'DebitPayments', false, 0, '', " + kind(bank) +
-            "), (43, 'قيد ملحق تارفل', 'DebitPayments', false, 0, '', " + kind(receipt) + ")");
+            kind(sale) + "), (40, 'قبض تارفل', 'CreditPayments', false, 0, '', " + kind(receipt) +
+            "), (42, 'شبكة تارفل', 'CreditPayments', false, 0, '', " + kind(bank) +
+            "), (43, 'قيد ملحق تارفل', 'DebitPayments', false, 0, '', " + kind(attach) + ")");
         run("insert into \"TrvPoses\" (\"ShpID\", \"ShpName\", \"ShpHost\", \"ShpAccCash\", \"ShpAccCommission\", "
             "\"ShpSaleMuniment\", \"ShpReceiptMuniment\", \"ShpBankMuniment\", \"ShpAttachMuniment\") select p, 'نقطة "
             "' || p, '127.0.0.' || (p + 1), 600, 532, 32, 40, 42, 43 from generate_series(1, 3) p");

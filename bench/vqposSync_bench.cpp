@@ -176,11 +176,12 @@ void Fill() {
         // The bills' discounts go to the sale kind's discount account.
         auto sale = rtl::New<TSaleBillMuniment>();
         sale->SetAccDiscount(530);
-        auto receipt = rtl::New<TDebitPaymentMuniment>();
+        // The points' payments are receipts: of the kind the cards offer for them (money in).
+        auto receipt = rtl::New<TCreditPaymentMuniment>();
         receipt->SetAccMove(600);
         run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
             "\"MunCategory\", \"MunOptions\") values (32, 'مبيعات نقاط البيع', 'SaleBill', false, 0, '', " +
-            kind(sale) + "), (40, 'قبض نقاط البيع', 'DebitPayments', false, 0, '', " +
+            kind(sale) + "), (40, 'قبض نقاط البيع', 'CreditPayments', false, 0, '', " +
             kind(receipt) + ")");
         run("insert into \"VqposPayMuniments\" (\"CpmnID\", \"CpmnCode\", \"CpmnName\", \"CpmnIsBank\", "
             "\"CpmnMuniment\") values (1, 'CASH', 'نقدي', false, 40)");
