@@ -70,29 +70,9 @@ public:
         RegisterTaxes(vWriter, vKind, band, price.Price - price.Discount);
     }
 
-    // The bill's voucher, its lines under the guest as sub-account whether
-    // or not the bill's row could name him: the booking's payments carry
-    // the guest so, and his balance is the sum of both.
-    void WriteVoucher(TBilWriter& vWriter, Int64 vBill, Integer vGuest) {
-        vWriter.SetSubAccount(vGuest);
-        vWriter.WriteVoucher(FTR, vBill, FClasses, FExpenses);
-    }
-
-    // The guest as the bill row's sub-account when the sub-accounts' own
-    // table holds it: the bills' key names that table, which the guests'
-    // table only inherits, so a guest of "Guests" is not written there (the
-    // booking the bill refers to names him); 0 gives 0.
-    Integer SubAccount(Integer vGuest) {
-        if (vGuest == 0) return 0;
-        auto found = FSubAccounts.find(vGuest);
-        if (found == FSubAccounts.end()) {
-            std::unique_ptr<TkvcSQLCommand> command =
-                FTR.CreateCommand("select 1 from only \"SubAccounts\" where \"ElmID\" = ?ID");
-            kvFields::WriteAsInteger(command->Param("ID"), vGuest);
-            found = FSubAccounts.emplace(vGuest, command->Execute(true) && !command->Done()).first;
-        }
-        return found->second ? vGuest : 0;
-    }
+    // The bill's voucher, its lines under the bill's sub-account (the guest),
+    // as the booking's payments carry him: his balance is the sum of both.
+    void WriteVoucher(TBilWriter& vWriter, Int64 vBill) { vWriter.WriteVoucher(FTR, vBill, FClasses, FExpenses); }
 
 private:
     // The class's taxes of the pre-tax amount, signed as the line; the last
@@ -138,7 +118,6 @@ private:
     TMatClassesItems FClasses;
     TAccExpensesArr FExpenses;
     std::map<Integer, TMatInfo> FElements;
-    std::map<Integer, bool> FSubAccounts;
 };
 
 std::string RoomNote(const std::string& vRoomName) {
@@ -269,13 +248,13 @@ std::vector<Int64> ThtlAgent::WriteDueBills(TkvcSQLTransaction& vTR, const TSQLG
             writer.SetCur(entry.Cur);
             writer.SetEqu(entry.Equ);
             writer.SetAccount(entry.Account);
-            writer.SetSubAccount(context.SubAccount(entry.Guest));
+            writer.SetSubAccount(entry.Guest);
             writer.SetDoc(due.BokCode);
             writer.SetNote(RoomNote(due.RomName));
             context.AddLine(writer, *kind, entry.Element, entry.CurDebit, entry.DiscountRate, std::string());
             const Int64 bill = writer.Write(vTR);
             if (bill == 0) throw Exception("Cannot bill the due " + entry.UID + ": the bill was not stored");
-            context.WriteVoucher(writer, bill, entry.Guest);
+            context.WriteVoucher(writer, bill);
             if (billed == 0) LinkJournal(vTR, writer.Journal(), due.BokJournal);
             bills.push_back(bill);
             SetDueBill(vTR, entry.UID, billed, bill, kind->ID());
@@ -303,7 +282,7 @@ Int64 BokCreateSale(TkvcSQLTransaction& vTR, TManagedParams& vParams) {
     writer.SetCur(vParams.GetData("BilCur").AsInteger());
     writer.SetEqu(vParams.GetData("BilEqu").AsDouble());
     writer.SetAccount(vParams.GetData("BkstAccount").AsInteger());
-    writer.SetSubAccount(context.SubAccount(vParams.GetData("BkstGuest").AsInteger()));
+    writer.SetSubAccount(vParams.GetData("BkstGuest").AsInteger());
     writer.SetDoc(vParams.GetData("BokCode").AsString());
     writer.SetNote(RoomNote(vParams.GetData("BkstRomName").AsString()));
     context.AddLine(writer, *kind, element, vParams.GetData("BtmPrice").AsCurrency(),
@@ -312,7 +291,7 @@ Int64 BokCreateSale(TkvcSQLTransaction& vTR, TManagedParams& vParams) {
     prmDB::TRExecute(vTR, [&] {
         bill = writer.Write(vTR);
         if (bill == 0) return;
-        context.WriteVoucher(writer, bill, vParams.GetData("BkstGuest").AsInteger());
+        context.WriteVoucher(writer, bill);
         LinkJournal(vTR, writer.Journal(), vParams.GetData("BokJournal").AsInt64());
         WriteRoomDescriptor(vTR, bill, options.DscRoom, vParams.GetData("BkstRoom").AsInteger());
     });

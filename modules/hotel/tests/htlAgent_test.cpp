@@ -266,8 +266,10 @@ TEST_F(ThtlAgentTest, EachDueBecomesOneBillOfExactMoneyWithItsVoucherAndIsRewrit
         SCOPED_TRACE(i);
         const std::string id = std::to_string(bills[i]);
         EXPECT_EQ(Read("select row(\"BilMuniment\", \"BilRefID\", \"BilRefUID\", \"BilAccount\", \"BilSubAccount\", "
-                       "\"BilDoc\", \"BilNote\", \"BilDate\"::date)::text from \"Bills\" where \"BilID\" = " + id),
-                  "(32,255," + booking + ",501,," + code + ",[101],2026-03-0" + std::to_string(i + 1) + ")");
+                       "\"BilDoc\", \"BilNote\", \"BilDate\"::date)::text from \"Bills\" where \"BilID\" = " +
+                       id),
+                  "(32,255," + booking + ",501,41," + code + ",[101],2026-03-0" + std::to_string(i + 1) + ")")
+            << "the guest is the bill's sub-account, as on its voucher's lines";
         EXPECT_EQ(Read("select row(\"BtmElement\", \"BtmPrice\", \"BtmDiscount\", \"BtmTax\", \"BtmCredit\")::text from "
                        "\"BilItems\" where \"BtmMaster\" = " + id),
                   "(62,100,0,-15.0000,1.0000)");
@@ -408,9 +410,12 @@ TEST_F(ThtlAgentTest, ASaleOfTheBookingIsOneBillInItsCurrency) {
     const Int64 bill = htlUtils::BokCreateSale(Transaction(), params);
     ASSERT_NE(bill, 0);
     const std::string id = std::to_string(bill);
-    EXPECT_EQ(Read("select row(\"BilCur\", \"BilEqu\", \"BilRefUID\", \"BilDoc\", \"BilNote\")::text from \"Bills\" where "
-                   "\"BilID\" = " + id),
-              "(2,3.75," + booking + ",B-7,[101])");
+    EXPECT_EQ(
+        Read("select row(\"BilCur\", \"BilEqu\", \"BilRefUID\", \"BilDoc\", \"BilNote\", \"BilSubAccount\")::text "
+             "from \"Bills\" where \"BilID\" = " +
+             id),
+        "(2,3.75," + booking + ",B-7,[101],41)")
+        << "the guest is the sale's sub-account";
     EXPECT_EQ(Read("select row(\"BtmPrice\", \"BtmDiscount\", \"BtmTax\", \"BtmNote\")::text from \"BilItems\" where "
                    "\"BtmMaster\" = " + id),
               "(100,-10,-13.5000,\"غسيل ملابس\")");

@@ -633,11 +633,15 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
     EXPECT_EQ(stay.OutBalance, rtl::CurrToStr(Currency())) << "billed and paid: the booking is settled";
     EXPECT_EQ(stay.OutGuestBalance, rtl::CurrToStr(Currency())) << "billed and paid: the guest owes nothing";
     EXPECT_EQ(Psql("select \"BkduDebit\" || '|' || \"BkduCredit\" from \"BokDues\""), "1035.0000|0.0000\n");
+    // Each night's bill line by line, the guest its sub-account as the
+    // statements by sub-account read it (through the sub-accounts' table).
     EXPECT_EQ(Psql("select string_agg(b.\"BilDate\"::date || '|' || i.\"BtmPrice\" || '|' || i.\"BtmTax\" || '|' || "
-                   "b.\"BilNote\", ',' order by b.\"BilDate\") from \"Bills\" b join \"BilItems\" i on i.\"BtmMaster\" = b.\"BilID\" join \"Muniments\" m on m.\"MunID\" = "
-                   "b.\"BilMuniment\" where m.\"MunGuid\" = 'htlBill'"),
-              HcwIsoDay(0) + "|300|-45.0000|[101]," + HcwIsoDay(1) + "|300|-45.0000|[101]," + HcwIsoDay(2) +
-                  "|300|-45.0000|[101]\n");
+                   "b.\"BilNote\" || '|' || s.\"ElmName\", ',' order by b.\"BilDate\") from \"Bills\" b join "
+                   "\"BilItems\" i on i.\"BtmMaster\" = b.\"BilID\" join \"Muniments\" m on m.\"MunID\" = "
+                   "b.\"BilMuniment\" join \"SubAccounts\" s on s.\"ElmID\" = b.\"BilSubAccount\" where "
+                   "m.\"MunGuid\" = 'htlBill'"),
+              HcwIsoDay(0) + "|300|-45.0000|[101]|محمد العتيبي," + HcwIsoDay(1) + "|300|-45.0000|[101]|محمد العتيبي," +
+                  HcwIsoDay(2) + "|300|-45.0000|[101]|محمد العتيبي\n");
     EXPECT_EQ(Psql("select \"PayValue\" from \"Payments\""), "1035.0000\n");
     EXPECT_EQ(Psql("select a.\"ElmCode\" || '|' || round(sum(i.\"ItmDebit\")::numeric, 4) || '|' || "
                    "round(sum(i.\"ItmCredit\")::numeric, 4) from "
@@ -651,6 +655,18 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
                    "group by g.\"ElmName\""),
               "محمد العتيبي|1035.0000|1035.0000\n")
         << "the guest's nights and his payment, both under him on the guests' account: he is at 0";
+    // Every voucher line, line by line, each under the guest: each night's
+    // bill (the guest debited the night and its VAT, the revenue and the
+    // output VAT credited), then the payment into the cash box.
+    const std::string guest = "محمد العتيبي";
+    const std::string night = "1201|45.0000|0.0000|" + guest + ",1201|300.0000|0.0000|" + guest +
+                              ",2201|0.0000|45.0000|" + guest + ",4101|0.0000|300.0000|" + guest + ",";
+    EXPECT_EQ(Psql("select string_agg(a.\"ElmCode\" || '|' || round(i.\"ItmDebit\"::numeric, 4) || '|' || "
+                   "round(i.\"ItmCredit\"::numeric, 4) || '|' || coalesce(g.\"ElmName\", '-'), ',' order by "
+                   "i.\"ItmMaster\", a.\"ElmCode\", i.\"ItmDebit\", i.\"ItmCredit\") from \"VouItems\" i join "
+                   "\"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" left join \"Guests\" g on g.\"ElmID\" = "
+                   "i.\"ItmSubAccount\""),
+              night + night + night + "1101|1035.0000|0.0000|" + guest + ",1201|0.0000|1035.0000|" + guest + "\n");
     EXPECT_EQ(stay.PlanBars, "") << "the finished stay is not on the plan";
     // A week of the plan's days, named in the user's language.
     for (const char* day : {"أحد", "اثنين", "ثلاثاء", "أربعاء", "خميس", "جمعة", "سبت"})
