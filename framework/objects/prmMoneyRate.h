@@ -61,26 +61,91 @@ inline Currency TimesRate(Currency vValue, double vEqu) {
     return Currency::FromRaw(static_cast<int64_t>(quotient));
 }
 
+// An exact decimal, Units / 10^Scale: money at a rate unrounded, and the
+// sums of such amounts (a voucher's base amounts, stored as numeric).
+struct TRateDecimal {
+    __int128 Units = 0;
+    int Scale = 0;
+
+    bool IsZero() const { return Units == 0; }
+};
+
+inline TRateDecimal DecimalOfMoney(Currency vValue) {
+    return {vValue.Raw(), 4};
+}
+
+// 10^vPower as a 128-bit integer (vPower up to 38).
+inline __int128 DecimalPower(int vPower) {
+    __int128 power = 1;
+    for (int i = 0; i < vPower; ++i)
+        power *= 10;
+    return power;
+}
+
+// vValue at rate vEqu exactly, unrounded: 237.05 at 3.748 is 888.4634. A rate
+// that RateDigits cannot state is taken through the double product, to four
+// decimals.
+inline TRateDecimal DecimalTimesRate(Currency vValue, double vEqu) {
+    __int128 rate = 0;
+    int decimals = 0;
+    bool negative = false;
+    if (!RateDigits(vEqu, rate, decimals, negative))
+        return DecimalOfMoney(Currency::FromDouble(vValue.ToDouble() * vEqu));
+    // Raw money below 2^63 and rate digits below 2^62: the product fits.
+    return {__int128(vValue.Raw()) * (negative ? -rate : rate), 4 + decimals};
+}
+
+// vA + vB exactly (vSign -1: vA - vB); EOverflow past 128 bits.
+inline TRateDecimal DecimalSum(const TRateDecimal& vA, const TRateDecimal& vB, int vSign = 1) {
+    const int scale = vA.Scale > vB.Scale ? vA.Scale : vB.Scale;
+    __int128 a = 0;
+    __int128 b = 0;
+    __int128 sum = 0;
+    if (__builtin_mul_overflow(vA.Units, DecimalPower(scale - vA.Scale), &a) ||
+        __builtin_mul_overflow(vB.Units * vSign, DecimalPower(scale - vB.Scale), &b) ||
+        __builtin_add_overflow(a, b, &sum))
+        throw EOverflow("Cannot add the base amounts: the sum is outside the exact range");
+    return {sum, scale};
+}
+
+// The decimal rounded to money, halves to even; EOverflow outside money's range.
+inline Currency DecimalToMoney(const TRateDecimal& vValue) {
+    const __int128 raw = vValue.Scale <= 4 ? vValue.Units * DecimalPower(4 - vValue.Scale)
+                                           : rtl::DivideRoundingToEven(vValue.Units, DecimalPower(vValue.Scale - 4));
+    if (raw > Currency::MaxRaw || raw < Currency::MinRaw)
+        throw EOverflow("Cannot state the base amount as money: it is outside money's range");
+    return Currency::FromRaw(static_cast<int64_t>(raw));
+}
+
+// The decimal's digits without trailing zeros ("888.4634", "-0.00004", "375").
+inline std::string DecimalText(const TRateDecimal& vValue) {
+    __int128 units = vValue.Units < 0 ? -vValue.Units : vValue.Units;
+    int scale = vValue.Scale;
+    while (scale > 0 && units % 10 == 0) {
+        units /= 10;
+        --scale;
+    }
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(units % 10)));
+        units /= 10;
+    } while (units > 0);
+    const size_t decimals = static_cast<size_t>(scale);
+    if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+    if (decimals > 0) digits.insert(digits.size() - decimals, 1, '.');
+    return (vValue.Units < 0 ? "-" : "") + digits;
+}
+
+// The double nearest the decimal.
+inline double DecimalToDouble(const TRateDecimal& vValue) {
+    return std::strtod(DecimalText(vValue).c_str(), nullptr);
+}
+
 // vValue at rate vEqu unrounded, as the double nearest the exact product (a
 // column or a sum kept as a double): 237.05 at 3.748 is 888.4634, where the
 // double product is 888.46340000000009.
 inline double TimesRateExactly(Currency vValue, double vEqu) {
-    __int128 rate = 0;
-    int decimals = 0;
-    bool negative = false;
-    if (!RateDigits(vEqu, rate, decimals, negative)) return vValue.ToDouble() * vEqu;
-    __int128 product = __int128(vValue.Raw()) * rate;
-    const bool below = (product < 0) != negative;
-    if (product < 0) product = -product;
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(product % 10)));
-        product /= 10;
-    } while (product > 0);
-    const size_t scale = static_cast<size_t>(decimals) + 4; // money's four decimals and the rate's
-    if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
-    digits.insert(digits.size() - scale, 1, '.');
-    return std::strtod(((below ? "-" : "") + digits).c_str(), nullptr);
+    return DecimalToDouble(DecimalTimesRate(vValue, vEqu));
 }
 
 } // namespace prmMoneyRate

@@ -4,6 +4,7 @@
 #include "modules/accounting/vqaClassesLookups.h"
 #include "modules/accounting/vqaClassesWriter.h"
 
+#include "framework/objects/prmMoneyRate.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
@@ -113,7 +114,7 @@ Int64 vqaClasses::WriteCurExchange(TAccAgent& vAgent, const TVouCurExchangeInfo&
     const double fromEqu = vInfo.FromEquEx();
     // The second side carries the first side's base amount, so that the
     // two rounded bases never differ by a ten-thousandth.
-    const Currency base(from.ToDouble() * fromEqu);
+    const Currency base = prmMoneyRate::TimesRate(from, fromEqu);
     const Currency toBase = (to > Currency()) == (from > Currency()) ? base : -base;
     cexLine(writer, from, base, vInfo.FromAcc, vInfo.FromCur, fromEqu);
     cexLine(writer, -to, -toBase, vInfo.ToAcc, vInfo.ToCur, vInfo.ToEquEx());
@@ -173,8 +174,8 @@ std::string TCurExchangesRecHelper::Write(TCurExchangesRec& Self, TkvcSQLTransac
     writer.SetSubAccount(Self.SubAccount);
     writer.SetDoc(Self.Doc);
     writer.SetNote(Self.Note);
-    const Currency buyBase(Self.BuyValue.ToDouble() * Self.BuyEqu);
-    const Currency saleBase(Self.SaleValue.ToDouble() * Self.SaleEqu);
+    const Currency buyBase = prmMoneyRate::TimesRate(Self.BuyValue, Self.BuyEqu);
+    const Currency saleBase = prmMoneyRate::TimesRate(Self.SaleValue, Self.SaleEqu);
     if (Self.SaleCur == baseCur) {
         cexLine(writer, Self.BuyValue, buyBase, Self.Account, Self.BuyCur, Self.BuyEqu);
         cexLine(writer, -buyBase, -buyBase, Self.Account, baseCur, 1);

@@ -3,6 +3,7 @@
 #include "modules/accounting/vqaClassesLookups.h"
 
 #include "framework/engines/prmEnginesPrivileges.h"
+#include "framework/objects/prmMoneyRate.h"
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
@@ -97,7 +98,7 @@ void TAccOperationItem::WriteBands(TVouWriter& vWriter, Integer vAccount, Intege
         Currency value = item.Value();
         if (value == zero) value = opsPercent(amount, item.Rate());
         if (value == zero) value = amount;
-        const Currency base(value.ToDouble() * vEqu);
+        const Currency base = prmMoneyRate::TimesRate(value, vEqu);
         const Integer account = item.Account() != 0 ? item.Account() : vAccount;
         Integer benefit = item.AccBenefit() != 0 ? item.AccBenefit() : vBenefit;
         if (benefit == 0 && !FIsDebt) benefit = vAccount;

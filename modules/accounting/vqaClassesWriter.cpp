@@ -35,14 +35,9 @@ std::string VouMoneyText(Currency Value) {
 // The base amount of a line side: the explicit amount when not 0, else the
 // currency amount at the rate, exact and unrounded: the voucher's totals are
 // rounded once, so lines that balance in their currency balance in the base too.
-double VouBaseAmount(Currency vExplicit, Currency vCurrency, double vEqu) {
-    if (vExplicit != Currency()) return vExplicit.ToDouble();
-    return prmMoneyRate::TimesRateExactly(vCurrency, vEqu);
-}
-
-// A sum of doubles as money: the one rounding of a voucher's totals.
-Currency VouRoundTotal(double vSum) {
-    return Currency::FromDouble(vSum);
+prmMoneyRate::TRateDecimal VouBaseAmount(Currency vExplicit, Currency vCurrency, double vEqu) {
+    if (vExplicit != Currency()) return prmMoneyRate::DecimalOfMoney(vExplicit);
+    return prmMoneyRate::DecimalTimesRate(vCurrency, vEqu);
 }
 
 // Runs a command; a failure logs its text and parameters and propagates.
@@ -104,7 +99,7 @@ std::string VouLinesInsertSQL(const char* vMaster, const char* vJournal, const c
            "cast(?Accounts as integer[]), cast(?Branches as integer[]), cast(?SubAccounts as integer[]), "
            "cast(?Batches as integer[]), cast(?Dealers as integer[]), cast(?Curs as integer[]), "
            "cast(?Equs as double precision[]), cast(?CurDebits as numeric[]), cast(?CurCredits as numeric[]), "
-           "cast(?Debits as double precision[]), cast(?Credits as double precision[]), cast(?Notes as text[]), "
+           "cast(?Debits as numeric[]), cast(?Credits as numeric[]), cast(?Notes as text[]), "
            "cast(?Docs as text[]), cast(?Kinds as integer[]), cast(?Autos as boolean[])) "
            "as l(n, f, d, acc, brn, sba, btc, dlr, cur, equ, cdb, ccr, db, cr, note, doc, kind, auto)\r\n"
            "returning 1";
@@ -294,21 +289,29 @@ TItmBand TItmBand::Create(Integer vAcc) {
     return band;
 }
 
-double TItmBand::Debit() const {
+prmMoneyRate::TRateDecimal TItmBand::ExactDebit() const {
     return VouBaseAmount(IDebit, CurDebit, Equ);
 }
 
-double TItmBand::Credit() const {
+prmMoneyRate::TRateDecimal TItmBand::ExactCredit() const {
     return VouBaseAmount(ICredit, CurCredit, Equ);
 }
 
+double TItmBand::Debit() const {
+    return prmMoneyRate::DecimalToDouble(ExactDebit());
+}
+
+double TItmBand::Credit() const {
+    return prmMoneyRate::DecimalToDouble(ExactCredit());
+}
+
 Currency TItmBand::Balance() const {
-    return Currency::FromDouble(Debit() - Credit());
+    return prmMoneyRate::DecimalToMoney(prmMoneyRate::DecimalSum(ExactDebit(), ExactCredit(), -1));
 }
 
 bool TItmBand::IsDebit() const {
-    if (Debit() != 0) return true;
-    if (Credit() != 0) return false;
+    if (!ExactDebit().IsZero()) return true;
+    if (!ExactCredit().IsZero()) return false;
     return CurDebit != Currency();
 }
 
@@ -462,10 +465,10 @@ TItmBand TVouWriter::JoinBand(Currency vCurValue, Integer vAccount, TDateTime vD
         TItmBand result = band;
         if (positive) {
             band.CurDebit += vCurValue;
-            FDebit += Currency::FromDouble(vCurValue.ToDouble() * band.Equ);
+            FDebit += prmMoneyRate::TimesRate(vCurValue, band.Equ);
         } else {
             band.CurCredit -= vCurValue;
-            FCredit += Currency::FromDouble(-vCurValue.ToDouble() * band.Equ);
+            FCredit += prmMoneyRate::TimesRate(-vCurValue, band.Equ);
         }
         band.Note = prmStrings::ConcatWS(std::vector<std::string>{band.Note, vNote});
         return result;
@@ -483,7 +486,7 @@ TBalance TVouWriter::AccDebitCredit() const {
     for (Integer i = 0; i < FCount; ++i) {
         const TItmBand& band = Bands[static_cast<size_t>(i)];
         if (band.Account != FAccount) continue;
-        balance.Inc(Currency::FromDouble(band.Debit()), Currency::FromDouble(band.Credit()));
+        balance.Inc(prmMoneyRate::DecimalToMoney(band.ExactDebit()), prmMoneyRate::DecimalToMoney(band.ExactCredit()));
     }
     return balance;
 }
@@ -500,15 +503,15 @@ void TVouWriter::Clear() {
 // ============================================================================
 
 void TVouWriter::ComputeTotals() {
-    double debit = 0;
-    double credit = 0;
+    prmMoneyRate::TRateDecimal debit;
+    prmMoneyRate::TRateDecimal credit;
     for (Integer i = 0; i < FCount; ++i) {
         const TItmBand& band = Bands[static_cast<size_t>(i)];
-        debit += band.Debit();
-        credit += band.Credit();
+        debit = prmMoneyRate::DecimalSum(debit, band.ExactDebit());
+        credit = prmMoneyRate::DecimalSum(credit, band.ExactCredit());
     }
-    FDebit = VouRoundTotal(debit);
-    FCredit = VouRoundTotal(credit);
+    FDebit = prmMoneyRate::DecimalToMoney(debit);
+    FCredit = prmMoneyRate::DecimalToMoney(credit);
     if (FDebit != FCredit)
         throw Exception(rtl::Format("%s [%s] [%s]", {prmLangs::_("accounts->msgErrorUnbalanced"), VouMoneyText(FDebit),
                                                      VouMoneyText(FCredit)}));
@@ -579,8 +582,8 @@ struct TVouLineArrays {
         equs.Double(vBand.Equ);
         curDebits.Money(vBand.CurDebit);
         curCredits.Money(vBand.CurCredit);
-        debits.Double(vBand.Debit());
-        credits.Double(vBand.Credit());
+        debits.Decimal(vBand.ExactDebit());
+        credits.Decimal(vBand.ExactCredit());
         notes.Text(vBand.Note255());
         docs.Text(vBand.Doc);
         kinds.Int(vBand.Kind);
@@ -621,7 +624,7 @@ constexpr const char* sVouManyLinesSQL =
     "cast(?Accounts as integer[]), cast(?Branches as integer[]), cast(?SubAccounts as integer[]), "
     "cast(?Batches as integer[]), cast(?Dealers as integer[]), cast(?Curs as integer[]), "
     "cast(?Equs as double precision[]), cast(?CurDebits as numeric[]), cast(?CurCredits as numeric[]), "
-    "cast(?Debits as double precision[]), cast(?Credits as double precision[]), cast(?Notes as text[]), "
+    "cast(?Debits as numeric[]), cast(?Credits as numeric[]), cast(?Notes as text[]), "
     "cast(?Docs as text[]), cast(?Kinds as integer[]), cast(?Autos as boolean[])) "
     "as l(m, mun, jur, n, f, d, acc, brn, sba, btc, dlr, cur, equ, cdb, ccr, db, cr, note, doc, kind, auto)\r\n"
     "returning 1)\r\n"

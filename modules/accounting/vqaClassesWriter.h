@@ -24,6 +24,7 @@
 
 #include "modules/accounting/vqaClasses.h"
 
+#include "framework/objects/prmMoneyRate.h"
 #include "framework/params/pmpClassesBalance.h"
 
 #include "platform/rtl/rtlCurrency.h"
@@ -75,7 +76,11 @@ struct TItmBand {
     static TItmBand Create(Integer vAcc);
     void Clear() { *this = TItmBand(); }
 
-    // The base amounts: IDebit when not 0, else CurDebit * Equ; not rounded.
+    // The base amounts: IDebit when not 0, else CurDebit * Equ, exact (the
+    // rate taken as the decimal it was typed as) and not rounded; Debit and
+    // Credit answer their nearest doubles.
+    prmMoneyRate::TRateDecimal ExactDebit() const;
+    prmMoneyRate::TRateDecimal ExactCredit() const;
     double Debit() const;
     double Credit() const;
     Currency CurBalance() const { return CurDebit - CurCredit; }
@@ -107,6 +112,8 @@ public:
     }
     // The shortest text that reads back as the same double.
     void Double(double Value);
+    // An exact decimal's digits, never through a double.
+    void Decimal(const prmMoneyRate::TRateDecimal& Value) { Next() += prmMoneyRate::DecimalText(Value); }
     // Exactly four decimals, never through a double.
     void Money(Currency Value);
     void Bool(bool Value) { Next() += Value ? "t" : "f"; }

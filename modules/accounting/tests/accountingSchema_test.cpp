@@ -126,7 +126,10 @@ TEST(AccountingSchema, TheProjectIsMergedAfterTheCoreAndASecondRunChangesNothing
         {"Vouchers", "VouJournal", "bigint"},
         {"VouItems", "ItmMaster", "bigint"},
         {"VouItems", "ItmJournal", "bigint"},
-        {"VouItems", "ItmDebit", "double precision"},
+        {"VouItems", "ItmDebit", "numeric"},
+        {"VouItems", "ItmCredit", "numeric"},
+        {"CurExchanges", "CexgDebit", "numeric"},
+        {"CurExchanges", "CexgCredit", "numeric"},
         {"VouItems", "ItmCurDebit", "numeric"},
         {"InstItems", "IntmJournal", "bigint"},
         {"Payments", "PayID", "bigint"},
@@ -235,7 +238,7 @@ TEST(AccountingSchema, DocumentInsertsCreateAndReturnTheirJournalAndNumber) {
                      "\"CexgSaleValue\", \"CexgSaleEqu\") values (1, 100, 3.75, 375, 1) returning "
                      "(\"CexgUID\" ~ '^[{][0-9A-F-]{36}[}]$') || '|' || (\"CexgID\" > 0) || '|' || \"CexgDebit\" || "
                      "'|' || \"CexgCredit\""),
-              "true|true|375|375");
+              "true|true|375.0000|375.0000");
     EXPECT_EQ(db.Sql("insert into \"CurExchanges\" (\"CexgUID\") values ('o''key') returning \"CexgUID\""), "o'key");
 }
 
@@ -502,9 +505,9 @@ TEST(AccountingSchema, TheTotalsRepairRebuildsTheTotalsTheTriggersKeep) {
     db.Lines(db.Voucher(true), "12.34567");
     db.Lines(db.Voucher(), "922337203685.4775");
     const std::string kept = db.AllTotals();
-    // Each line rounded to money: 0.00004 adds nothing, 0.00005 adds 0.0001;
-    // the double of the large line holds 15 digits.
-    ASSERT_EQ(db.Totals(3), "922337203797.8238|0.0000|12.3458|0.0000");
+    // Each line rounded to money, halves to even: 0.00004 and 0.00005 add
+    // nothing, 12.34567 adds 12.3457; the large line keeps its four decimals.
+    ASSERT_EQ(db.Totals(3), "922337203797.8232|0.0000|12.3457|0.0000");
 
     db.Run("update \"AccTotals\" set \"ActDebit\" = 1, \"ActHoldCredit\" = -3");
     db.Run("delete from \"AccTotals\" where \"ActAccount\" = 4");

@@ -1,8 +1,9 @@
 // The voucher writer: its lines, faces and joins in memory, the balance test
 // with its one rounding of the totals, and what it writes to a firm database
 // of the test PostgreSQL (header, lines in one statement, descriptor values,
-// rewrites in place, deletes, the caller's transaction doomed by a failure),
-// with the client's own language store loaded.
+// rewrites in place, deletes, the caller's transaction doomed by a failure,
+// the exact base amounts and what the books sum of them), with the client's
+// own language store loaded.
 #include "modules/accounting/vqaClassesWriter.h"
 
 #include "modules/accounting/tests/vqaTestFirm.h"
@@ -12,6 +13,7 @@
 
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClasses.h"
+#include "framework/objects/prmMoneyRate.h"
 
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
@@ -634,4 +636,104 @@ TEST_F(TVouWriterDB, AScreensDeleteNeedsTheKindsDeleteRight) {
             EXPECT_EQ(Count("Vouchers"), "1");
         }
     }
+}
+
+namespace {
+
+// A column of a stored line as the database shows it.
+std::string LineText(TkvcSQLConnection& vConnection, Int64 vVoucher, int vNumber, const char* vColumn) {
+    return Scalar(vConnection, std::string("select \"") + vColumn +
+                                   "\"::text from \"VouItems\" where \"ItmMaster\" = " + std::to_string(vVoucher) +
+                                   " and \"ItmNumber\" = " + std::to_string(vNumber));
+}
+
+} // namespace
+
+// A voucher in dollars at 3.75 states, in its lines, its summary, the account
+// totals and its journal, the base total the order states (1660.1936), not
+// the half rounded up the other way (1660.1937).
+TEST_F(TVouWriterDB, ADollarVoucherAtTheOrdersRateStatesTheOrdersBaseTotalEverywhere) {
+    const Currency total = Money("442.7183");
+    ASSERT_EQ(prmMoneyRate::TimesRate(total, 3.75), Money("1660.1936")) << "what the order states";
+    const std::string journal = Sql("insert into \"Journals\" (\"JurMuniment\", \"JurElement\", \"JurDate\") values "
+                                    "(12, 7, '2024-03-01') returning \"JurID\"");
+    TVouWriter writer = SalesWriter();
+    writer.SetRefID(31);
+    writer.SetAccount(7);
+    writer.SetJournal(std::stoll(journal));
+    (void)writer.RegisterBand(total, 7, WriterDay(1), 2, 3.75, "", "order 31", false);
+    (void)writer.RegisterBand(-total, 4, WriterDay(1), 2, 3.75, "", "order 31", false);
+    const Int64 id = writer.Write(*Transaction, 0);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(writer.Debit(), Money("1660.1936"));
+    EXPECT_EQ(LineText(*Connection, id, 0, "ItmDebit"), "1660.193625");
+    EXPECT_EQ(LineText(*Connection, id, 1, "ItmCredit"), "1660.193625");
+    EXPECT_EQ(LineText(*Connection, id, 0, "ItmEqu"), "3.75");
+    const std::string voucher = " where \"VouID\" = " + std::to_string(id);
+    EXPECT_EQ(Sql("select \"VouDebit\" || ' ' || \"VouCredit\" || ' ' || \"VouAccDebit\" from \"Vouchers\"" + voucher),
+              "1660.1936 1660.1936 1660.1936");
+    EXPECT_EQ(Sql("select \"VonfDebit\" || ' ' || \"VonfCredit\" || ' ' || \"VonfAccDebit\" from \"VouInfo\" where "
+                  "\"VonfMaster\" = " +
+                  std::to_string(id)),
+              "1660.1936 1660.1936 1660.1936");
+    EXPECT_EQ(Sql("select \"ActDebit\" from \"AccTotals\" where \"ActAccount\" = 7"), "1660.1936");
+    EXPECT_EQ(Sql("select \"ActCredit\" from \"AccTotals\" where \"ActAccount\" = 4"), "1660.1936");
+    EXPECT_EQ(Sql("select \"JurElmDebit\" from \"Journals\" where \"JurID\" = " + journal), "1660.1936");
+    EXPECT_EQ(Sql("select count(*) from fnAccBooksFaults()"), "0");
+    // The totals rebuilt from the lines say the same.
+    Exec(*Connection, "select procFixAccTotals(), procFixVouInfo()");
+    EXPECT_EQ(Sql("select \"ActDebit\" from \"AccTotals\" where \"ActAccount\" = 7"), "1660.1936");
+    EXPECT_EQ(Sql("select count(*) from fnAccBooksFaults()"), "0");
+}
+
+// A cash box's lines sum exactly, a rate typed as 3.7515 is that decimal, and
+// a line past 9 x 10^11 keeps its decimals.
+TEST_F(TVouWriterDB, SumsAreExactAndLargeLinesKeepTheirDecimals) {
+    TVouWriter cash = SalesWriter();
+    cash.SetAccount(0);
+    for (int i = 0; i < 3; ++i)
+        (void)cash.RegisterBand(Money("224.44"), 3, WriterDay(1), 1, 1, "", "receipt", false);
+    (void)cash.RegisterBand(Money("-673.32"), 4, WriterDay(1), 1, 1, "", "sales", false);
+    ASSERT_NE(cash.Write(*Transaction, 0), 0);
+    EXPECT_EQ(Sql("select sum(\"ItmDebit\")::text from \"VouItems\" where \"ItmAccount\" = 3"), "673.32")
+        << "not 673.3199999999999";
+    EXPECT_EQ(Sql("select \"ActDebit\" from \"AccTotals\" where \"ActAccount\" = 3"), "673.3200");
+
+    Exec(*Connection, "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (3, 'يورو', 3.7515)");
+    TVouWriter euro = SalesWriter();
+    euro.SetAccount(0);
+    (void)euro.RegisterBand(Money("118"), 7, WriterDay(1), 3, 3.7515, "", "", false);
+    (void)euro.RegisterBand(Money("-442.677"), 4, WriterDay(1), 1, 1, "", "", false);
+    const Int64 euroID = euro.Write(*Transaction, 0);
+    ASSERT_NE(euroID, 0);
+    EXPECT_EQ(LineText(*Connection, euroID, 0, "ItmDebit"), "442.677");
+    EXPECT_EQ(LineText(*Connection, euroID, 0, "ItmEqu"), "3.7515");
+
+    TVouWriter large = SalesWriter();
+    large.SetAccount(0);
+    (void)large.RegisterBand(Money("900000000000.1234"), 3, WriterDay(1), 1, 1, "", "", false);
+    (void)large.RegisterBand(Money("250000000000.0001"), 7, WriterDay(1), 2, 3.75, "", "", false);
+    (void)large.RegisterBand(Money("-1837500000000.1238"), 4, WriterDay(1), 1, 1, "", "", false);
+    const Int64 largeID = large.Write(*Transaction, 0);
+    ASSERT_NE(largeID, 0);
+    EXPECT_EQ(LineText(*Connection, largeID, 0, "ItmDebit"), "900000000000.1234");
+    EXPECT_EQ(LineText(*Connection, largeID, 1, "ItmDebit"), "937500000000.000375");
+    EXPECT_EQ(Sql("select \"VouDebit\" || ' ' || \"VouCredit\" from \"Vouchers\" where \"VouID\" = " +
+                  std::to_string(largeID)),
+              "1837500000000.1238 1837500000000.1238");
+    EXPECT_EQ(Sql("select count(*) from fnAccBooksFaults()"), "0");
+}
+
+// An exchange document's base amounts are its values at their rates as typed,
+// rounded once to money, halves to even.
+TEST_F(TVouWriterDB, AnExchangeStatesItsSidesAtTheirRatesAsTyped) {
+    Exec(*Connection, "select procLogin(1, 'صراف')");
+    Exec(*Connection, "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (3, 'يورو', 3.7515)");
+    EXPECT_EQ(Sql("insert into \"CurExchanges\" (\"CexgMuniment\", \"CexgDate\", \"CexgBuyCur\", \"CexgBuyEqu\", "
+                  "\"CexgBuyValue\", \"CexgSaleCur\", \"CexgSaleEqu\", \"CexgSaleValue\") values (1, '2024-03-01', "
+                  "3, 3.7515, 118, 2, 3.75, 442.7183) returning \"CexgDebit\" || ' ' || \"CexgCredit\""),
+              "442.6770 1660.1936");
+    EXPECT_EQ(Sql("select data_type from information_schema.columns where table_name = 'CurExchanges' and "
+                  "column_name = 'CexgDebit'"),
+              "numeric");
 }

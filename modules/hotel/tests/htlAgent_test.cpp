@@ -667,8 +667,9 @@ TEST_F(ThtlAgentTest, TheDueItemsGridWritesTheTickedNightsWithTheirBillsAndRefus
                    "'00000000-0000-0000-0000-0000000000FF'"),
               "(2026-03-01,1101,41,115.0000,10.0000,t,t);(2026-03-02,1101,41,115.0000,10.0000,t,t)")
         << "the ticked nights only, each billed";
-    EXPECT_EQ(Read("select count(distinct b.\"BilID\") || '/' || sum(\"ItmDebit\") from \"VouItems\" i join \"Bills\" b on b.\"BilJournal\" "
-                   "= i.\"ItmJournal\" where b.\"BilRefID\" = 255 and \"ItmAccount\" = 501"),
+    EXPECT_EQ(Read("select count(distinct b.\"BilID\") || '/' || trim_scale(sum(\"ItmDebit\")) from \"VouItems\" i "
+                   "join \"Bills\" b on b.\"BilJournal\" = i.\"ItmJournal\" where b.\"BilRefID\" = 255 and "
+                   "\"ItmAccount\" = 501"),
               "2/207")
         << "each bill charges the night less its discount";
     grid->LoadDues(params);
@@ -1577,8 +1578,8 @@ TEST_F(ThtlAgentTest, TheSaleFormSellsOnADayOfTheStayAtTheListedPriceWithoutDisc
                        "\"BilItems\" where \"BtmMaster\" = " + id),
                   "(63,35.2174,0,\"غسيل قميصين\")")
             << "the listed price with its 15 % tax inside, no discount";
-        EXPECT_EQ(Read("select sum(\"ItmDebit\") from \"VouItems\" i join \"Bills\" b on b.\"BilJournal\" = "
-                       "i.\"ItmJournal\" where b.\"BilID\" = " + id),
+        EXPECT_EQ(Read("select trim_scale(sum(\"ItmDebit\")) from \"VouItems\" i join \"Bills\" b on "
+                       "b.\"BilJournal\" = i.\"ItmJournal\" where b.\"BilID\" = " + id),
                   "151.875")
             << "the guest charged 40.50 dollars at 3.75";
     }

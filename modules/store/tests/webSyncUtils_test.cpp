@@ -60,7 +60,9 @@ TEST_F(TwebSyncerTest, APaidAcceptedOrderBecomesABillWithItsVoucherPaymentAndDel
                   "v.\"VouMuniment\" = 45"),
               "600+132.2500=495.9375 501-132.2500=495.9375")
         << "the payment comes into the cash box from the customer, at the order's rate";
-    EXPECT_EQ(Sql("select sum(\"ItmDebit\") - sum(\"ItmCredit\") from \"VouItems\" where \"ItmAccount\" = 501"), "0")
+    EXPECT_EQ(Sql("select trim_scale(sum(\"ItmDebit\") - sum(\"ItmCredit\")) from \"VouItems\" where "
+                  "\"ItmAccount\" = 501"),
+              "0")
         << "the customer owes nothing for a paid order";
     EXPECT_EQ(Journals(), "5000000001=js");
     EXPECT_EQ(Sql("select \"WordJournal\" = (select \"BilJournal\" from \"Bills\" where \"BilID\" = " + bill +
