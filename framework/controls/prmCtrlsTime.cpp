@@ -459,13 +459,15 @@ void TprmCustomTimeEdit::GatherParams(const std::shared_ptr<IMiscParams>& Params
 }
 
 void TprmCustomTimeEdit::KeyPress(std::string& Text) {
-    const bool separatorKey = !(Text == "\b" || Text == ".");
+    // The separator typed by hand is the one due: adding another first would
+    // make "08:00" typed read "08::00", whose empty minutes are the clock's.
+    const std::string sep = kvUtils::GetFormatSettings().TimeSeparator;
+    const bool separatorKey = !(Text == "\b" || Text == "." || Text == sep);
     if (separatorKey && !ReadOnly()) {
         const std::string whole = this->Text();
         if (SelStart() == Integer(rtl::Utf16Length(whole))) {
             const auto digit = std::find_if(whole.begin(), whole.end(), [](char c) { return c >= '0' && c <= '9'; });
             const std::string s = digit == whole.end() ? std::string() : std::string(digit, whole.end());
-            const std::string sep = kvUtils::GetFormatSettings().TimeSeparator;
             if (prmDateText::SeparatorDue(s, sep)) {
                 SetText(whole + sep);
                 SetSelStart(Integer(rtl::Utf16Length(whole + sep)));

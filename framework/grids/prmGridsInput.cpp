@@ -160,6 +160,9 @@ namespace {
 // The toolkit's widget passes on only the keys it knows: the numeric pad's
 // plus and minus and the quote key reach the grid through this filter, which
 // also keeps the modifiers of the key press for the character that follows.
+// Tab and Shift+Tab, which Qt would spend on moving the focus to the next
+// control, move between the cells of a grid that is typed into: from the
+// grid itself and from its in-place editors, which the filter watches too.
 class TGridKeyFilter : public QObject {
 public:
     explicit TGridKeyFilter(TprmCustomGrid* Grid, Qt::KeyboardModifiers& Modifiers)
@@ -169,6 +172,8 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {
         if (Event->type() != QEvent::KeyPress) return QObject::eventFilter(Watched, Event);
         const auto* key = static_cast<QKeyEvent*>(Event);
+        if (IsCellTab(*key)) return TabToNextCell(Watched, *key);
+        if (Watched != FGrid->Widget()) return false;
         FModifiers = key->modifiers();
         if (tkControls::VirtualKeyOf(key->key()) != 0) return false;
         Word vk = prmGrids::VirtualKeyOfQt(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
@@ -178,6 +183,31 @@ protected:
     }
 
 private:
+    static bool IsCellTab(const QKeyEvent& Key) {
+        return (Key.key() == Qt::Key_Tab || Key.key() == Qt::Key_Backtab) &&
+               !(Key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    }
+
+    // An editor's Tab closes it, keeping what was typed, and moves on as
+    // Enter does; the grid's own Tab is its key action. A read-only grid
+    // leaves Tab to the focus chain.
+    bool TabToNextCell(QObject* Watched, const QKeyEvent& Key) {
+        const bool backward = Key.key() == Qt::Key_Backtab || Key.modifiers().testFlag(Qt::ShiftModifier);
+        if (Watched != FGrid->Widget()) {
+            if (!FGrid->Editing()) return false;
+            (void)FGrid->CloseEdit(true, backward ? gmPrior : gmNext);
+            return true;
+        }
+        if (FGrid->IsReadOnly()) return false;
+        if (backward) {
+            FGrid->MovePrior();
+        } else {
+            Word vk = VkTab;
+            FGrid->KeyDown(vk, TShiftState{});
+        }
+        return true;
+    }
+
     TprmCustomGrid* FGrid;
     Qt::KeyboardModifiers& FModifiers;
 };
@@ -261,6 +291,13 @@ bool TprmCustomGrid::ProcessKeyEvent(TKeyAction& Action) {
     case kvEdit:
         OpenEdit(eaReturn, 0);
         break;
+    case kvTab:
+        // Typed cells are walked by Tab as by Enter (Shift+Tab, which the
+        // key filter takes, goes back).
+        if (IsReadOnly()) break;
+        MoveNext();
+        Action.Key = kvNone;
+        return true;
     case kvEscape:
         SetFindText({});
         break;
@@ -613,6 +650,8 @@ bool TprmCustomGrid::CloseEdit(bool Accept, TGridMove Move) {
 }
 
 void TprmCustomGrid::EditCreated(TprmCustomColumn* Column, TWinControl* Editor) {
+    if (FKeyFilter && Editor != nullptr && Editor->Widget() != nullptr)
+        Editor->Widget()->installEventFilter(FKeyFilter.get());
     DoEditCreated(Column, Editor);
 }
 

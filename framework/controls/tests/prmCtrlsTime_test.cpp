@@ -152,15 +152,44 @@ TEST_F(PrmCtrlsTime, TheTimeEditCorrectsAndEndsAnEmptyDay) {
     EXPECT_EQ(gathered.M, 30);
 }
 
+// vKeys typed one by one at the end of the edit's text, as the key handler gives them.
+void TypeAtEnd(TprmTimeEdit& vEdit, const char* vKeys) {
+    for (const char* key = vKeys; *key != 0; ++key) {
+        std::string text(1, *key);
+        vEdit.KeyPress(text);
+        vEdit.SetText(vEdit.Text() + text);
+        vEdit.SetSelStart(Integer(vEdit.Text().size()));
+    }
+}
+
 TEST_F(PrmCtrlsTime, TypingDigitsAddsTheSeparator) {
     TprmTimeEdit edit;
-    for (const char* digit : {"1", "2", "3", "0"}) {
-        std::string text = digit;
-        edit.KeyPress(text);
-        edit.SetText(edit.Text() + text);
-        edit.SetSelStart(Integer(edit.Text().size()));
-    }
+    TypeAtEnd(edit, "1230");
     EXPECT_EQ(edit.Text(), "12:30");
+}
+
+// The separator typed by hand takes the place of the one the edit would add:
+// "08:00" typed reads 8 o'clock sharp, never 08::00 with the clock's minutes;
+// further keys still get their separators.
+TEST_F(PrmCtrlsTime, ATypedSeparatorIsTheOneDue) {
+    struct TCase {
+        const char* Keys;
+        const char* Text;
+        Word H, M;
+    };
+    const TCase cases[] = {
+        {"08:00", "08:00", 8, 0}, {"0800", "08:00", 8, 0}, {"17:45", "17:45", 17, 45},
+        {"9:05", "9:05", 9, 5},   {"00:00", "00:00", 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Keys);
+        TprmTimeEdit edit;
+        TypeAtEnd(edit, c.Keys);
+        EXPECT_EQ(edit.Text(), c.Text);
+        const THms typed = Parts(edit.Value());
+        EXPECT_EQ(typed.H, c.H);
+        EXPECT_EQ(typed.M, c.M);
+    }
 }
 
 TEST_F(PrmCtrlsTime, SteppingWrapsWithinTheDayAndShowsSegments) {

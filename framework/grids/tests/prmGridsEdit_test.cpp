@@ -301,3 +301,47 @@ TEST(prmGridsEdit, FocusUnderXvfb) {
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
     EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }
+
+// Tab moves between the cells of a grid typed into, as Qt would otherwise
+// move the focus out of the grid: from the grid itself, and from an editor,
+// whose text the cell keeps; Shift+Tab goes back. A read-only grid leaves
+// Tab to the form's focus chain.
+TEST(prmGridsEdit, TabMovesBetweenCellsAndShiftTabBack) {
+    auto grid = MakeViewGrid();
+    Fill(*grid, {{"A-100", "x", "y"}, {"B", "C", "D"}});
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+    QCoreApplication::sendEvent(grid->Widget(), &tab);
+    EXPECT_TRUE(tab.isAccepted());
+    EXPECT_EQ(grid->CurCol(), 1);
+
+    ASSERT_TRUE(grid->OpenEdit(eaReturn, 0));
+    TinpEdit* edit = EditorOf(*grid);
+    ASSERT_NE(edit, nullptr);
+    edit->SetText(Arabic);
+    TypeInto(*edit, Qt::Key_Tab, "\t");
+    EXPECT_FALSE(grid->Editing());
+    EXPECT_EQ(Text(*grid, 0, 1), Arabic);
+    EXPECT_EQ(grid->CurCol(), 2);
+    EXPECT_TRUE(grid->Modified());
+
+    QCoreApplication::sendEvent(grid->Widget(), &tab);
+    EXPECT_EQ(grid->CurRow(), 1) << "past the last cell of a row, the next row's first";
+    EXPECT_EQ(grid->CurCol(), 0);
+
+    ASSERT_TRUE(grid->OpenEdit(eaReturn, 0));
+    TinpEdit* back = EditorOf(*grid);
+    ASSERT_NE(back, nullptr);
+    back->SetText("7");
+    TypeInto(*back, Qt::Key_Backtab, {}, Qt::ShiftModifier);
+    EXPECT_FALSE(grid->Editing());
+    EXPECT_EQ(Text(*grid, 1, 0), "7");
+    EXPECT_EQ(grid->CurRow(), 0);
+    EXPECT_EQ(grid->CurCol(), 2);
+
+    grid->SetReadOnly(true);
+    Word key = 9;
+    EXPECT_FALSE(grid->ProcessKey(key, {}));
+    QKeyEvent leave(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+    QCoreApplication::sendEvent(grid->Widget(), &leave);
+    EXPECT_EQ(grid->CurCol(), 2) << "a read-only grid's Tab is the focus chain's";
+}

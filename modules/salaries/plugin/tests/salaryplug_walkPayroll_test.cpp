@@ -121,6 +121,13 @@ protected:
 
     // vText typed into the cell (vRow, vColumn) key by key, ended by Return.
     static void TypeCell(TprmCustomGrid& vGrid, Integer vRow, TprmCustomColumn& vColumn, const std::string& vText) {
+        TypeCells(vGrid, vRow, vColumn, {vText});
+    }
+
+    // vTexts typed into the cells of vRow from vColumn on, key by key, Tab
+    // moving from one cell to the next and Return ending the last.
+    static void TypeCells(TprmCustomGrid& vGrid, Integer vRow, TprmCustomColumn& vColumn,
+                          const std::vector<std::string>& vTexts) {
         vGrid.SetFocus();
         vGrid.SetCurCell(vRow, vColumn.VisibleIndex(), false, false);
         vqetest::WalkSettle();
@@ -132,8 +139,14 @@ protected:
             QApplication::sendEvent(target, &release);
             vqetest::WalkSettle();
         };
-        for (const QChar c : QString::fromStdString(vText))
-            key(c.isDigit() ? int(Qt::Key_0) + c.digitValue() : int(c.unicode()), QString(c));
+        for (size_t i = 0; i < vTexts.size(); ++i) {
+            for (const QChar c : QString::fromStdString(vTexts[i]))
+                key(c.isDigit() ? int(Qt::Key_0) + c.digitValue() : int(c.unicode()), QString(c));
+            if (i + 1 == vTexts.size()) break;
+            key(Qt::Key_Tab, "\t");
+            EXPECT_EQ(vGrid.CurCol(), vColumn.VisibleIndex() + Integer(i) + 1) << "Tab moves to the next cell";
+            EXPECT_FALSE(vGrid.Editing()) << "Tab closes the cell's editor";
+        }
         key(Qt::Key_Return, QString());
     }
 
@@ -197,9 +210,10 @@ protected:
             auto* items = dynamic_cast<TsalShfItemsGrid*>(salwtest::Named(Card, "ShfItemsGrid0"));
             ASSERT_NE(items, nullptr);
             TypeCell(*items, 0, *items->DayCol, salGrids::DayName(1));
-            // The time edit puts the separator in after the hour itself.
-            TypeCell(*items, 0, *items->FromTimeCol, "0800");
-            TypeCell(*items, 0, *items->ToTimeCol, "1600");
+            // The times as a user types them, Tab from the one to the other.
+            TypeCells(*items, 0, *items->FromTimeCol, {"08:00", "16:00"});
+            EXPECT_EQ(items->FromTimeCol->AsString(), "08:00");
+            EXPECT_EQ(items->ToTimeCol->AsString(), "16:00");
             EXPECT_EQ(items->RowCount(), 1);
         });
         auto* shifts = dynamic_cast<TprmDBForm*>(salwtest::OpenScreen(vMain, "salEmpShifts", "TsalaryplugEmpShiftsForm"));
