@@ -2,6 +2,7 @@
 // the address checks, the compliance entry and the sending of one document.
 
 #include "modules/stock/einvoice/stcEInvoice.h"
+#include "modules/stock/einvoice/stcEInvoicePortal.h"
 
 #include "modules/stock/stcClasses.h"
 
@@ -159,6 +160,7 @@ bool TstcEInvoiceAgent::CreateEInvoice(TkvcSQLTransaction& vTransaction, Int64 v
     if (parsed == nullptr) return false;
     const auto* data = dynamic_cast<const TDON_Object*>(parsed.get());
     if (data == nullptr) throw EInvalidCast("Invalid class typecast");
+    const stcEInvoicePortal::TGatewayScope gateway(Params());
     DoCreateEInvoice(*data, result);
     return result;
 }
@@ -216,6 +218,7 @@ bool TstcEInvoiceAgent::CreateComplianceInvoices() {
     struct THide {
         ~THide() { prmEngines::HideStatus(); }
     } hide;
+    const stcEInvoicePortal::TGatewayScope gateway(Params());
     DoComplianceInvoices(done);
     return done;
 }
@@ -223,6 +226,7 @@ bool TstcEInvoiceAgent::CreateComplianceInvoices() {
 void TstcEInvoiceAgent::Reporting(const TDON_Object& vData, bool vCheck, const TReplyProc& vProc) {
     std::unique_ptr<TDON_Value> reply;
     try {
+        const stcEInvoicePortal::TGatewayScope gateway(Params());
         DoReporting(vData, reply, vCheck);
     } catch (const std::exception& E) {
         auto error = std::make_unique<TDON_Object>(nullptr);

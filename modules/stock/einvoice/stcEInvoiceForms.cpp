@@ -3,6 +3,7 @@
 #include "modules/stock/einvoice/stcEInvoiceForms.h"
 
 #include "modules/stock/einvoice/stcEInvoice.h"
+#include "modules/stock/einvoice/stcEInvoicePortal.h"
 #include "modules/stock/einvoice/stcZatcaEInvoice.h"
 #include "modules/stock/stcClasses.h"
 
@@ -63,11 +64,24 @@ constexpr TzofEdit cZofEdits[] = {
     {&TEditZatcaOptionsForm::BuildingNumberEdit, "BuildingNumberEdit", "رقم البناء", "BuildingNumber"},
     {&TEditZatcaOptionsForm::PlotIdentificationEdit, "PlotIdentificationEdit", "رقم المخطط", "PlotIdentification"},
     {&TEditZatcaOptionsForm::PostalZoneEdit, "PostalZoneEdit", "الرمز البريدي", "PostalZone"},
+    {&TEditZatcaOptionsForm::GatewayEdit, "GatewayEdit", "عنوان البوابة", stcEInvoicePortal::GatewayKey},
 };
 
 // The edits that are the company's and the branch's (filled only by a full read).
 bool ZofIsBranchKey(std::string_view vKey) {
     return vKey == "Branch" || vKey == "BranchCode";
+}
+
+// The gateway's edit shows the default address when the agent names none,
+// and the agent keeps an address only when it differs from the default.
+std::string ZofShownGateway(TManagedParams& vParams) {
+    return stcEInvoicePortal::AgentGateway(vParams);
+}
+std::string ZofStoredGateway(const std::string& vShown) {
+    TManagedParams none;
+    const std::string shown = rtl::Trim(vShown);
+    const std::string standard = stcEInvoicePortal::AgentGateway(none);
+    return shown.empty() || shown == standard || shown + "/" == standard ? std::string() : shown;
 }
 
 // Tags, attribute names and values of an XML text, in three colours.
@@ -203,6 +217,7 @@ void TEditZatcaOptionsForm::ReadData() {
 void TEditZatcaOptionsForm::ReadData(TManagedParams& vParams, bool vFull) {
     for (const TzofEdit& edit : cZofEdits)
         if (vFull || !ZofIsBranchKey(edit.Key)) (this->*edit.Edit).SetText(vParams.Find(edit.Key).AsString());
+    GatewayEdit.SetText(ZofShownGateway(vParams));
     const PDataString portal = vParams.Find("_Portal");
     if (portal) {
         const Integer tag = portal.AsInteger();
@@ -218,6 +233,7 @@ void TEditZatcaOptionsForm::ReadData(TManagedParams& vParams, bool vFull) {
 TManagedParams& TEditZatcaOptionsForm::EinvParams(TManagedParams& vParams) {
     for (const TzofEdit& edit : cZofEdits)
         vParams.Force(edit.Key).SetAsString((this->*edit.Edit).Text());
+    vParams.Force(stcEInvoicePortal::GatewayKey).SetAsString(ZofStoredGateway(GatewayEdit.Text()));
     vParams.Force("UUID").SetAsString(FAgent.UUID);
     const Integer index = PortalComboBox.ItemIndex();
     vParams.Force("_Portal").SetAsInteger(
@@ -252,11 +268,31 @@ void TEditZatcaOptionsForm::PasteClick() {
     if (params.Count() > 0) ReadData(params, false);
 }
 
+std::string TEditZatcaOptionsForm::GatewayRefusal() const {
+    return stcEInvoicePortal::GatewayRefusal(GatewayEdit.Text());
+}
+
+bool TEditZatcaOptionsForm::CloseQuery() {
+    // OK with a portal address that cannot be taken: said, and the form stays with its edits.
+    if (ModalResult() == mrOk)
+        if (const std::string refusal = GatewayRefusal(); !refusal.empty()) {
+            prmEngines::MsgError(refusal);
+            return false;
+        }
+    return TstcForm::CloseQuery();
+}
+
 void TEditZatcaOptionsForm::saGenerateCABtnClick() {
+    if (const std::string refusal = GatewayRefusal(); !refusal.empty()) {
+        prmEngines::MsgError(refusal);
+        return;
+    }
     WriteData();
     TvqeSession* session = vqeSession();
     bool done = false;
     try {
+        TManagedParams params(stcClasses::EInvoiceParamsText(FAgent.Params));
+        const stcEInvoicePortal::TGatewayScope gateway(params);
         done = session != nullptr && session->ZatcaCreateCompliance(FAgent.UUID);
     } catch (const std::exception& E) {
         prmClasses::LogWriteln(std::string("Compliance certificate: ") + E.what());
@@ -277,6 +313,8 @@ void TEditZatcaOptionsForm::saGenerateCSIDSBtnClick() {
     TvqeSession* session = vqeSession();
     bool done = false;
     try {
+        TManagedParams params(stcClasses::EInvoiceParamsText(FAgent.Params));
+        const stcEInvoicePortal::TGatewayScope gateway(params);
         done = session != nullptr && session->ZatcaCreateProduction(FAgent.UUID, "");
     } catch (const std::exception& E) {
         prmClasses::LogWriteln(std::string("Production certificate: ") + E.what());

@@ -4,7 +4,8 @@
 //
 // - TEditZatcaOptionsForm, the agent options (the driver's calibration): the
 //   company identity and national address kept in the agent's parameters
-//   ("EinvAgents"."EnvgParams") and the portal environment, and the three
+//   ("EinvAgents"."EnvgParams"), the portal's address (shown as the default
+//   one when the agent keeps none; only https:// is taken) and environment, and the three
 //   onboarding steps (compliance certificate, compliance test invoices,
 //   production certificate). Its edits become the parameters only on OK (or
 //   when the compliance certificate is asked for, which stores them first);
@@ -76,11 +77,13 @@ public:
     void saGenerateCABtnClick();
     void ClearanceInvoicesBtnClick();
     void saGenerateCSIDSBtnClick();
+    // "" when the typed portal address may be stored; else why not.
+    std::string GatewayRefusal() const;
 
     TEinvAgentsRec FAgent;
     TprmEdit CompanyNameEdit, BusinessCategoryEdit, BranchEdit, BranchCodeEdit, TaxNumberEdit, PhoneEdit, EmailEdit,
         CommercialNumberEdit, AddressCodeEdit, CountrySubentityEdit, CityEdit, CitySubdivisionEdit, StreetEdit,
-        BuildingNumberEdit, PlotIdentificationEdit, PostalZoneEdit, UUIDEdit;
+        BuildingNumberEdit, PlotIdentificationEdit, PostalZoneEdit, GatewayEdit, UUIDEdit;
     TLabel NationalAddressLbl;
     TprmComboBox PortalComboBox;
     TprmButton saGenerateCABtn, ClearanceInvoicesBtn, saGenerateCSIDSBtn;
@@ -91,6 +94,7 @@ protected:
     void DoBuildLinks() override;
     std::string DefaultsProfileName() override { return {}; }
     bool DoUseDefaults() override { return false; }
+    bool CloseQuery() override;
 };
 
 class TviewEInvoiceInfoForm : public TstcForm {

@@ -90,7 +90,9 @@ TstockplugEInvoiceForm::TstockplugEInvoiceForm()
     top += cSeiRow;
     SeiLabelled(NameEdit, this, "NameEdit", "اسم الوكيل الجديد", top, editWidth);
     SeiButton(NewAgentBtn, this, "NewAgentBtn", "وكيل جديد", buttonLeft, top);
-    top += cSeiRow + 4;
+    top += cSeiRow;
+    Portal.Place(this, 8, top, editWidth, cSeiLabelWidth);
+    top += cSeiRow + 24;
     KindsGrid.SetName("KindsGrid");
     KindsGrid.SetParent(this);
     KindsGrid.SetBounds(8, top, cSeiWidth - 16, cSeiGridHeight);
@@ -109,6 +111,7 @@ TstockplugEInvoiceForm::TstockplugEInvoiceForm()
     SaveKindsBtn.OnClick = [this] { SaveKindsClick(); };
     LoadBillsBtn.OnClick = [this] { LoadBillsClick(); };
     UploadBtn.OnClick = [this] { UploadClick(); };
+    AgentBox.OnClick = [this] { CheckPortal(); };
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
@@ -118,6 +121,7 @@ TstockplugEInvoiceForm::~TstockplugEInvoiceForm() {
                                                               &KindsGrid, &SaveKindsBtn, &BillsGrid, &LoadBillsBtn,
                                                               &UploadBtn})
         control->SetParent(nullptr);
+    Portal.Detach();
 }
 
 void TstockplugEInvoiceForm::DoShow() {
@@ -125,6 +129,7 @@ void TstockplugEInvoiceForm::DoShow() {
     // The grid's columns are made by now.
     TypeAgentsByName(KindsGrid);
     LoadAgents();
+    CheckPortal();
     LoadKinds();
     LoadBillsClick();
 }
@@ -169,6 +174,7 @@ void TstockplugEInvoiceForm::NewAgentClick() {
     (void)command->Execute(false);
     NameEdit.SetText("");
     LoadAgents(uuid);
+    CheckPortal();
 }
 
 void TstockplugEInvoiceForm::OptionsClick() {
@@ -179,6 +185,16 @@ void TstockplugEInvoiceForm::OptionsClick() {
     }
     (void)stcEInvoiceForms::DoEditZatcOptions(uuid);
     LoadAgents(uuid);
+    // The options may have named another portal.
+    CheckPortal();
+}
+
+void TstockplugEInvoiceForm::CheckPortal() {
+    TManagedParams params;
+    TstcAgent* agent = stcClasses::stcAgent();
+    const std::string uuid = AgentUUID();
+    if (agent != nullptr && !uuid.empty()) params = agent->LoadEInvoiceParams(uuid);
+    Portal.Check(stcEInvoicePortal::PortalAddress(params));
 }
 
 void TstockplugEInvoiceForm::LoadKinds() {

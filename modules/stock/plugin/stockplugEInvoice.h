@@ -5,7 +5,9 @@
 // asks the portal's one-time password.
 //
 // - TstockplugEInvoiceForm: the agents by name (a new one made from a typed
-//   name), the chosen agent's options (the company, its national address,
+//   name), the chosen agent's portal address and whether the portal answers
+//   (checked when the screen shows and whenever the agent or its options
+//   change, by a worker), the chosen agent's options (the company, its national address,
 //   the portal and the three onboarding steps: compliance certificate,
 //   compliance invoices, production certificate), which sale kinds each
 //   agent reports (saved together), and the bills of those kinds whose
@@ -17,6 +19,7 @@
 //
 // Main thread only; statements run on the ERP session's transaction.
 
+#include "modules/stock/einvoice/stcEInvoicePortal.h"
 #include "modules/stock/stcCtrls.h"
 
 #include "framework/controls/prmCtrlsCombo.h"
@@ -72,12 +75,16 @@ public:
     void LoadBillsClick();
     // The ticked bills' e-invoices made and cleared or reported, in one batch.
     void UploadClick();
+    // The chosen agent's portal address shown (the default one without an
+    // agent) and its check started.
+    void CheckPortal();
 
     TprmComboBox AgentBox;
     TprmEdit NameEdit;
     TButton OptionsBtn, NewAgentBtn, SaveKindsBtn, LoadBillsBtn, UploadBtn;
     TMunEInvoiceGrid& KindsGrid;
     TstcEInvoicesGrid& BillsGrid;
+    TstcPortalStatus Portal;
 
 protected:
     void DoShow() override;
