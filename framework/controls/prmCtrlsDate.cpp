@@ -702,7 +702,12 @@ TRect PopupRect(const TprmCustomEdit& Edit, TSize Size) {
         else
             view.Left += label.Width();
     }
-    return prmUtils::GetPopupRectControl(&Edit, view, {0, 0, Size.cx, Size.cy});
+    const TRect placed = prmUtils::GetPopupRectControl(&Edit, view, {0, 0, Size.cx, Size.cy});
+    // The popups are shown at their own size from the rectangle's top left:
+    // one that reads right to left keeps the placed right edge (a popup
+    // shown at the widened rectangle's left would end short of its field).
+    const Integer left = Edit.UseRightToLeftAlignment() ? placed.Right - Size.cx : placed.Left;
+    return {left, placed.Top, left + Size.cx, placed.Top + Size.cy};
 }
 
 } // namespace prmPopups

@@ -6,6 +6,7 @@
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
 #include "framework/grids/prmGrids.h"
 
+#include "platform/toolkit/tkExtCtrls.h"
 #include "platform/toolkit/tkForms.h"
 #include "platform/toolkit/tkKeys.h"
 
@@ -13,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -234,3 +237,70 @@ TEST_F(PrmDBEditDroopy, TheListPagesTextsAndEndsAfterAnEmptyPage) {
 }
 
 } // namespace
+
+namespace {
+
+// The edit's own widget's rectangle on the screen, less its label.
+TRect FieldOnScreen(const TAccountsLookup& vEdit) {
+    const QPoint origin = vEdit.Widget()->mapToGlobal(QPoint(0, 0));
+    TRect field{origin.x(), origin.y(), origin.x() + vEdit.Width(), origin.y() + vEdit.Height()};
+    const TRect label = vEdit.LabelRect();
+    if (label.Width() == 0) return field;
+    if (label.Left > vEdit.Width() / 2)
+        field.Right -= label.Width();
+    else
+        field.Left += label.Width();
+    return field;
+}
+
+} // namespace
+
+// The list drops under its field, not its label, on the field's reading
+// side: its left edge on the field's left edge left to right, its right edge
+// on the field's right edge right to left, for an edit placed in a panel of
+// a form, as screens place their look-ups.
+TEST_F(PrmDBEditDroopy, TheListDropsUnderItsFieldInBothDirections) {
+    TPGLookupDB db;
+    for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        SCOPED_TRACE(mode);
+        const bool rtl = mode == bdRightToLeft;
+        TCustomForm form;
+        form.SetBiDiMode(mode);
+        form.SetBounds(200, 150, 700, 400);
+        TPanel panel;
+        panel.SetParent(&form);
+        panel.SetBounds(30, 40, 600, 200);
+        TAccountsLookup edit(db);
+        edit.SetParent(&panel);
+        edit.SetBiDiMode(mode);
+        edit.SetBounds(50, 20, 420, 24);
+        edit.SetLabelWidth(100);
+        edit.SetLabelText(rtl ? "\xD8\xA7\xD9\x84\xD8\xAD\xD8\xB3\xD8\xA7\xD8\xA8" : "Account");
+        form.Show();
+        QCoreApplication::processEvents();
+        edit.SetText("\xD8\xA7\xD9\x84");
+        TprmDBEditDroopyGrid* grid = Open(edit);
+        ASSERT_NE(grid, nullptr);
+        QCoreApplication::processEvents();
+        const QRect shown = grid->Widget()->frameGeometry();
+        const TRect field = FieldOnScreen(edit);
+        EXPECT_EQ(shown.top(), field.Bottom - 1) << "right under the field";
+        if (rtl) {
+            EXPECT_EQ(shown.right() + 1, field.Right + 1) << "the field's right edge, 1 out";
+        } else {
+            EXPECT_EQ(shown.left(), field.Left - 1) << "the field's left edge, 1 out";
+        }
+        QImage picture = form.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        {
+            // The list drawn where it shows on the screen, over the form's picture.
+            const QPoint formOrigin = form.Widget()->mapToGlobal(QPoint(0, 0));
+            QPainter painter(&picture);
+            painter.drawImage(shown.topLeft() - formOrigin, grid->Grab());
+        }
+        prmCtrlsPictures::Save(rtl ? "lookup-placed-rtl" : "lookup-placed-ltr", picture);
+        edit.CloseUp(false);
+        QCoreApplication::sendPostedEvents();
+        edit.SetParent(nullptr);
+        panel.SetParent(nullptr);
+    }
+}
