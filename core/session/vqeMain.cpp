@@ -22,8 +22,11 @@
 #include "platform/toolkit/tkModalLoops.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -32,6 +35,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -224,6 +228,7 @@ void TvqeLocalOptionsGroup::InitGroup() {
     AddOption<TprmEditOption>(group, "AppExtraFontSize", "زيادة حجم الخط", "0");
     AddOption<TprmScalesOption>(group, "AppScale", "تكبير الشاشات", "");
     AddOption<TprmCheckOption>(group, "DebugMode", "وضع التتبع", "False");
+    (void)TprmCustomOption::Create<TprmInternalOption>(group, vqeMain::sMainWindowOption, "");
     if (!rtl::SameText(prmEngines::OptionManager()->GetOption("SlowNetwork")->Name(), "SlowNetwork"))
         AddOption<TprmCheckOption>(group, "SlowNetwork", "شبكة بطيئة", "False");
     const std::string terminals(TerminalsGroup);
@@ -257,6 +262,11 @@ TvqeMainForm::~TvqeMainForm() {
     FUserToolbars.reset();
     FStatusBar.reset();
     SetMainToolbar(nullptr);
+}
+
+void TvqeMainForm::DoHide() {
+    vqeMain::KeepMainWindowPlace(*this);
+    TvqMainForm::DoHide();
 }
 
 void TvqeMainForm::DoStartUp() {
@@ -306,7 +316,7 @@ void TvqeMainSeed::DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& 
     std::shared_ptr<IMiscParams> formParams = prmClasses::MakeParams();
     formParams->GetParam("Session")->SetAsObject(session);
     main->UpdateParams(formParams);
-    main->Show();
+    vqeMain::ShowMainWindow(*main);
     StartUpOutcome().MainWindowOpened = true;
     vqeMain::ScheduleScreenshot(*main);
     vResult = true;
@@ -424,6 +434,66 @@ std::string LoadLanguages(const std::string& vFolder) {
     if (langs->Current() == nullptr) langs->SetCurrent(current);
     application.SetBiDiMode(current->IsRightToLeft() ? bdRightToLeft : bdLeftToRight);
     return current->LangName();
+}
+
+namespace {
+
+// The place kept in the option: the normal bounds and the maximised flag;
+// false for an empty text or one that does not read.
+bool ReadMainWindowPlace(const std::string& vText, QRect& vBounds, bool& vMaximised) {
+    std::vector<Integer> numbers;
+    std::string rest = vText;
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        Integer number = 0;
+        if (!vqeSessions::TextAsInteger(rtl::Trim(rest.substr(0, comma)), number)) return false;
+        numbers.push_back(number);
+        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    }
+    if (numbers.size() != 5 || numbers[2] < 200 || numbers[3] < 150) return false;
+    vBounds = QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+    vMaximised = numbers[4] != 0;
+    return true;
+}
+
+} // namespace
+
+void ShowMainWindow(TCustomForm& vMain) {
+    QWidget* widget = vMain.Widget();
+    if (widget == nullptr) return;
+    QRect bounds;
+    bool maximised = true;
+    if (ReadMainWindowPlace(OptionText(sMainWindowOption), bounds, maximised)) {
+        // A screen smaller than the one it was left on still holds all of it.
+        if (const QScreen* screen = widget->screen() != nullptr ? widget->screen() : QGuiApplication::primaryScreen()) {
+            const QRect desktop = screen->availableGeometry();
+            bounds.setWidth(std::min(bounds.width(), desktop.width()));
+            bounds.setHeight(std::min(bounds.height(), desktop.height()));
+            bounds.moveLeft(std::clamp(bounds.left(), desktop.left(), desktop.right() + 1 - bounds.width()));
+            bounds.moveTop(std::clamp(bounds.top(), desktop.top(), desktop.bottom() + 1 - bounds.height()));
+        }
+        vMain.SetBounds(bounds.left(), bounds.top(), bounds.width(), bounds.height());
+    }
+    vMain.Show();
+    // Maximised once shown, so that placing the window for its show moves it no more.
+    if (maximised) widget->setWindowState(widget->windowState() | Qt::WindowMaximized);
+}
+
+void KeepMainWindowPlace(TCustomForm& vMain) {
+    const QWidget* widget = vMain.Widget();
+    if (widget == nullptr) return;
+    const bool maximised = widget->isMaximized();
+    const QRect bounds = maximised && widget->normalGeometry().isValid() ? widget->normalGeometry() : widget->geometry();
+    const std::string place = rtl::Format("%d,%d,%d,%d,%d", {bounds.left(), bounds.top(), bounds.width(),
+                                                             bounds.height(), maximised ? 1 : 0});
+    TprmCustomOption* option = prmEngines::OptionManager()->GetOption(sMainWindowOption);
+    if (!rtl::SameText(option->Name(), sMainWindowOption) || option->Value() == place) return;
+    option->SetValue(place);
+    try {
+        LocalOptions()->Save();
+    } catch (const std::exception& error) {
+        prmClasses::LogErr(std::string("Cannot save the main window's place: ") + error.what());
+    }
 }
 
 void PrepareApplication(const TvqeAppInfo& vInfo) {

@@ -26,8 +26,9 @@
 #include <vector>
 
 // The client's local options: "LocalGroup" with AppFontName ("Rubik Medium"),
-// AppExtraFontSize, AppScale, DebugMode and "SlowNetwork" (and the
-// framework's "LastLanguage", the language the client starts in), and the group
+// AppExtraFontSize, AppScale, DebugMode, "SlowNetwork" and MainWindowPlace
+// (the framework's "LastLanguage", the language the client starts in, is
+// chosen among them), and the group
 // "TerminalsGroup" with FPDevice, the fingerprint device's name (chosen from the registered devices).
 class TvqeLocalOptionsGroup : public TprmLocalOptionsGroup {
 public:
@@ -56,6 +57,8 @@ public:
 
 protected:
     void DoStartUp() override;
+    // Keeps where and how large the window was (vqeMain::KeepMainWindowPlace).
+    void DoHide() override;
 
 private:
     std::unique_ptr<TTBXToolbar> FMenuBar;
@@ -111,6 +114,10 @@ inline constexpr int ScreenshotDelay = 1500;
 inline constexpr const char* sLanguageOption = "LastLanguage";
 // The language a client without a language store runs in: right to left.
 inline constexpr const char* sFallbackLanguage = "Arabic";
+// The local option keeping the main window's place as the user left it:
+// "left,top,width,height,maximised" (its normal bounds, 1 or 0); empty
+// before its first close, when the window opens maximised.
+inline constexpr const char* sMainWindowOption = "MainWindowPlace";
 
 // The program's "resource/" folder, where the build and the installation
 // put the language store beside the schema project.
@@ -144,6 +151,13 @@ void LoadCMDConnection();
 // With KV_SCREENSHOT set, writes vWindow's own picture (grab) to that PNG
 // file ScreenshotDelay ms later, when the window is still there.
 void ScheduleScreenshot(TControl& vWindow);
+// Shows vMain where the option sMainWindowOption keeps it: maximised on the
+// first start (no place kept, or one that does not read), else at the bounds
+// kept (held inside the screen), maximised again when it was left so.
+void ShowMainWindow(TCustomForm& vMain);
+// Keeps vMain's normal bounds and whether it is maximised in the option
+// sMainWindowOption and saves the local options (a failed save is logged).
+void KeepMainWindowPlace(TCustomForm& vMain);
 // Steps 1 to 8 of the start-up (see the header's comment), without the
 // application initialisation and the loop; step 1 also KeepRecentItems and
 // LoadLanguages, before any window is made.

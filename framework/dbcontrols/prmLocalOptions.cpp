@@ -4,6 +4,7 @@
 
 #include "framework/dbcontrols/prmReplaceFile.h"
 
+#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmUtilsFiles.h"
 #include "framework/objects/prmUtilsImages.h"
 
@@ -39,6 +40,56 @@ public:
     }
 };
 
+// The languages of the store: an empty item (the store's default language),
+// then each language under its own name ("العربية", "English"), named by its
+// language name.
+class TprmLanguagesBox : public TprmComboBox {
+public:
+    std::string ClassName() const override { return "TprmLanguagesBox"; }
+
+protected:
+    void DoCreateRuntimeItems() override {
+        TprmComboBox::DoCreateRuntimeItems();
+        Items()->Add("", "", 0);
+        const TprmLangs* langs = prmLangs::Langs();
+        if (langs == nullptr) return;
+        const TprmLanguageItems& languages = langs->LangItems();
+        for (Integer i = 0; i < languages.Count(); ++i) {
+            const TprmLanguage* language = languages.Items(i);
+            const std::string& shown = language->LocalName().empty() ? language->LangName() : language->LocalName();
+            Items()->Add(shown, language->LangName(), i + 1);
+        }
+    }
+};
+
+// The language the client starts in (the local option "LastLanguage"): the
+// stored name or code selects its language; the choice is stored by the
+// language's name and takes effect at the next start, whose start-up makes
+// that language current before any window is made.
+class TprmLanguageOption : public TprmEditOption {
+public:
+    using TprmEditOption::TprmEditOption;
+    std::string ClassName() const override { return "TprmLanguageOption"; }
+
+protected:
+    TOptionControlClass ControlClass() const override {
+        return [] { return std::unique_ptr<TWinControl>(std::make_unique<TprmLanguagesBox>()); };
+    }
+    void DoUpdateControlValue() override {
+        TprmEditOption::DoUpdateControlValue();
+        auto* box = static_cast<TprmLanguagesBox*>(Edit());
+        // A code ("en") or a name in another case selects the language it names.
+        std::string stored = Value();
+        if (const TprmLangs* langs = prmLangs::Langs())
+            if (const TprmLanguage* language = langs->LangItems().Find(stored)) stored = language->LangName();
+        if (!box->SelectByName(stored, true)) box->ChangeItemIndex(-1, true);
+    }
+    std::string GetControlValue() const override {
+        const auto* box = static_cast<const TprmLanguagesBox*>(ControlIfCreated());
+        return box ? box->SelectedName() : Value();
+    }
+};
+
 } // namespace
 
 // --- TprmLocalOptionsGroup --------------------------------------------------------------------
@@ -51,7 +102,8 @@ void TprmLocalOptionsGroup::InitGroup() {
     TprmCustomOption::Create<TprmDirEditOption>(
         group, "WorkPath", "مجلد العمل", std::vector<std::string>{"Default"},
         std::vector<TValue>{TValue::From<std::string>(prmEngines::Core()->GetAppWorkPath())});
-    TprmCustomOption::Create<TprmInternalOption>(group, "LastLanguage", "");
+    TprmCustomOption::Create<TprmLanguageOption>(group, "LastLanguage", "لغة البرنامج", std::vector<std::string>{"Hint"},
+                                                 std::vector<TValue>{TValue::From<std::string>("تطبق عند التشغيل التالي للبرنامج")});
     TprmCustomOption::Create<TprmInternalOption>(group, "LastUser", "");
     TprmCustomOption::Create<TprmInternalOption>(group, "LastData", "");
     TprmCustomOption::Create<TprmInternalOption>(group, std::string(RecentItemsOption), "",

@@ -55,6 +55,11 @@ void TCurrenciesCardForm::InitDBInfo(TprmDBInfo& Info) {
     Info.NameEdit = &NameEdit;
 }
 
+void TCurrenciesCardForm::DoClearData(TprmDBAction Action, bool KeepControls) {
+    TvqrDBForm::DoClearData(Action, KeepControls);
+    if (Action == pdaNew) CurEquEdit.SetText("1");
+}
+
 void TCurrenciesCardForm::DoBeforePost(Int64 vID, TkvcSQLCommand& Command) {
     TvqrDBForm::DoBeforePost(vID, Command);
     TkvcParam* rate = Command.Param("CurEqu");
@@ -65,6 +70,7 @@ void TCurrenciesCardForm::DoBeforePost(Int64 vID, TkvcSQLCommand& Command) {
 void TCurrenciesCardForm::DoAfterPost(TprmDBState OldState) {
     TvqrDBForm::DoAfterPost(OldState);
     ReloadAgentCurrencies();
+    if (OldState == dbsNew && ID() != 0) (void)LoadID(ID());
 }
 
 void TCurrenciesCardForm::DoAfterDelete(Int64 vID) {

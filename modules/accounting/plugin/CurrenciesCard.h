@@ -43,11 +43,13 @@ protected:
     std::string SupportLangSource() override { return "Accounts"; }
     void InitDBInfo(TprmDBInfo& Info) override;
     void DoBuildLinks(TprmDBState State) override;
-    // A new currency, whose rate edit shows nothing, starts at the rate 1
+    // A new currency starts at the rate 1, which its rate edit shows at once
     // (a rate of 0 would make every amount in it worth nothing).
+    void DoClearData(TprmDBAction Action, bool KeepControls) override;
     void DoBeforePost(Int64 vID, TkvcSQLCommand& Command) override;
     // The accounting agent's currency table and base follow every save,
-    // delete and re-rating at once.
+    // delete and re-rating at once; a new currency is read again, so that
+    // the card shows the rate it was stored with.
     void DoAfterPost(TprmDBState OldState) override;
     void DoAfterDelete(Int64 vID) override;
 
