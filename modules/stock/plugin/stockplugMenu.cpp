@@ -3,6 +3,7 @@
 #include "modules/stock/plugin/stockplugCards.h"
 #include "modules/stock/plugin/stockplugDocuments.h"
 #include "modules/stock/plugin/stockplugMaterialCard.h"
+#include "modules/stock/plugin/stockplugModels.h"
 #include "modules/stock/plugin/stockplugSupplierPrices.h"
 
 #include "core/screens/vqeDBCtrls.h"
@@ -98,6 +99,7 @@ void stockplugMenu::RegisterSeeds(TSeedItems* vSeeds) {
         StockplugGroup(vSeeds, group.Name, group.Caption, StockMenu, group.Icon);
     for (const TstockplugEntry& entry : cStockplugEntries)
         StockplugEntry(vSeeds, entry);
+    stockplugModels::RegisterSeeds(vSeeds, CardsMenu);
     StockplugMaterialsTree(vSeeds);
 }
 

@@ -1,7 +1,9 @@
 // Production as a new firm's administrator meets it, on the firm database
 // the client's first start makes, every plug-in beside the program: a
-// product and its raw material typed on the material card, the product
-// given its production model and the production kind of the first log-in on
+// product and its raw material typed on the material card, its production
+// model (one of it from two of the raw material) typed on the model's
+// editor from the stock menu's production models, the product
+// given that model and the production kind of the first log-in on
 // the production models' screen (orders menu), the kind's accounts chosen on
 // its settings pages; the raw material listed as converting to the product
 // on the material conversions' screen; a sale request of 10 of it
@@ -14,14 +16,15 @@
 #include "modules/orders/ordClasses.h"
 #include "modules/orders/ordGrids.h"
 
-#include "modules/stock/stcClassesBills.h"
+#include "modules/stock/stcGridsItems.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 
-#include "core/model/vqeClasses.h"
+#include "core/screens/vqeManageModels.h"
 #include "core/session/tests/vqeStartLanguage.h"
-#include "core/session/vqeSessions.h"
 
+#include "framework/controls/prmCtrlsEdit.h"
+#include "framework/controls/tests/prmCtrlsTestKeys.h"
 #include "framework/engines/prmLangs.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +54,7 @@ TEST_P(TorderplugProductionWalkTest, AModelledMaterialsSaleRequestDictatesItsPro
     Integer modelID = 0, prodKind = 0, kindAccount = 0, stockAccount = 0;
     Currency ordered, produced, left, producedAgain;
     bool modelsShown = false, billShown = false, dictateScreen = false;
+    Integer modelsListed = 0;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         const stpwtest::TFirstSaleData data = orderplugtest::TypeSaleData(main);
         ASSERT_TRUE(data.Complete());
@@ -83,23 +87,40 @@ TEST_P(TorderplugProductionWalkTest, AModelledMaterialsSaleRequestDictatesItsPro
         stockAccount = data.StockAccount;
         TstcBaseBillMuniment* dictateKind = stpwtest::FirstKind("ordProdDictate");
         ASSERT_NE(dictateKind, nullptr);
-        // A unit of rice from two of sugar. No screen of the client writes a
-        // production model yet: it is saved through the models' list.
-        TvqeSession* session = vqeSession();
-        ASSERT_NE(session, nullptr);
-        std::unique_ptr<TProdBilModel> model = rtl::New<TProdBilModel>();
-        model->SetName("نموذج إنتاج الأرز");
-        for (const auto& [element, qnt] : {std::pair<Int64, Integer>{data.Material, 1}, {raw, -2}}) {
-            std::unique_ptr<TBilItemModel> line = rtl::New<TBilItemModel>();
-            line->SetElement(static_cast<Integer>(element));
-            line->SetUnity(static_cast<Integer>(data.Unit));
-            line->SetQnt(Currency(qnt));
-            line->SetSize(1);
-            model->Add(std::move(line));
-        }
-        vqeModels().Save(*session->Transaction(), *model);
-        modelID = model->ID();
-        ASSERT_NE(modelID, 0);
+        // A unit of rice from two of sugar, typed on the production model's
+        // editor, which "New" of the stock menu's production models opens.
+        TTBCustomItem* modelsEntry = vqetest::WalkEntry(main.MenuBar()->Items(), "stcProdModels");
+        ASSERT_NE(modelsEntry, nullptr) << "the production models' window is on the stock menu";
+        modelsEntry->Click();
+        vqetest::WalkSettle();
+        auto* window = vqetest::WalkShown<TvqeManageModelsForm>();
+        ASSERT_NE(window, nullptr) << "the production models' window opened";
+        stpwtest::OnModal<TCustomForm>("the production model's editor", [&](TCustomForm& vEditor) {
+            auto* products = dynamic_cast<TstcBilItemsGrid*>(stpwtest::Named(vEditor, "ProductsGrid"));
+            auto* rawGrid = dynamic_cast<TstcBilItemsGrid*>(stpwtest::Named(vEditor, "RawGrid"));
+            auto* ok = dynamic_cast<TButton*>(stpwtest::Named(vEditor, "OKBtn"));
+            auto* name = dynamic_cast<TprmEdit*>(stpwtest::Named(vEditor, "NameEdit"));
+            ASSERT_TRUE(products != nullptr && rawGrid != nullptr && ok != nullptr && name != nullptr)
+                << vEditor.ClassName();
+            prmCtrlsTest::TypeText(*name, QString::fromUtf8("نموذج إنتاج الأرز"));
+            stpwtest::TypeCell(*products, 0, *products->BtmElementCol, "101");
+            stpwtest::TypeCell(*products, 0, *products->QntCol, "1");
+            stpwtest::TypeCell(*rawGrid, 0, *rawGrid->BtmElementCol, "102");
+            stpwtest::TypeCell(*rawGrid, 0, *rawGrid->QntCol, "2");
+            vqetest::WalkSettle();
+            (void)Picture(vEditor, "production-model");
+            for (const std::string& key : orderplugtest::KeysShown(vEditor))
+                keys.push_back(key);
+            ok->Click();
+        });
+        window->NewBtn.Click();
+        vqetest::WalkSettle();
+        modelsListed = window->ModelsGrid.RowCount();
+        (void)Picture(*window, "production-models-window");
+        window->Close();
+        vqetest::WalkSettle();
+        modelID = std::stoi("0" + Psql("select max(\"MdlID\") from \"Models\" where \"MdlGuid\" = 'ProdBill'"));
+        ASSERT_NE(modelID, 0) << "the model saved from its editor";
 
         // The production models' screen from the orders menu.
         TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), "OrdMatModels");
@@ -211,6 +232,9 @@ TEST_P(TorderplugProductionWalkTest, AModelledMaterialsSaleRequestDictatesItsPro
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_TRUE(modelsShown) << "the menu entry opened the production models";
+    EXPECT_GE(modelsListed, 1) << "the window lists the model made";
+    EXPECT_EQ(Psql("select \"MdlName\" from \"Models\" where \"MdlID\" = " + std::to_string(modelID)),
+              "نموذج إنتاج الأرز\n");
     EXPECT_NE(stockAccount, 0);
     EXPECT_EQ(kindAccount, stockAccount) << "the production kind's account chosen on its settings page";
     EXPECT_EQ(keys, std::vector<std::string>{}) << "no message key shown";

@@ -58,8 +58,9 @@ constexpr TSwcCard cSwcCards[] = {
     {"EnttWaysCard", "TstockplugEnttWaysCardForm", "طرق التقسيط", "Instalment ways"},
 };
 
-// The entries of the tools group, which open windows of their own.
-constexpr const char* cSwcOthers[] = {"MatTree"};
+// The entries that open windows of their own: the tools group's tree and the
+// cards group's production models.
+constexpr const char* cSwcOthers[] = {"MatTree", "stcProdModels"};
 
 class TstockplugCardsWalkTest : public ::testing::TestWithParam<TSwcCase>, protected stpwtest::TStockplugWalk {
 protected:
@@ -212,7 +213,7 @@ TEST_P(TstockplugCardsWalkTest, TheStockMenuHoldsTheKindsAndOpensEveryCardInTheL
     for (const TSwcCard& card : cSwcCards)
         expected.push_back(card.Seed);
     EXPECT_EQ(opened, expected);
-    EXPECT_EQ(others, (std::vector<std::string>{"MatTree: shown"}));
+    EXPECT_EQ(others, (std::vector<std::string>{"MatTree: shown", "stcProdModels: shown"}));
     EXPECT_EQ(keys, std::vector<std::string>{}) << "no key shows in place of its text";
     EXPECT_NE(unit, 0);
     EXPECT_EQ(afterSave, "كرتون كبير 24 حبة\n");
