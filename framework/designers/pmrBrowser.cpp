@@ -272,7 +272,7 @@ void TpmrBrowserForm::ReportFinish() {
 void TpmrBrowserForm::ShowRowCount(Integer Count) {
     if (FReport != nullptr && FReport->DetailTitles() != nullptr)
         Count -= std::min<Integer>(Count, FReport->DetailTitles()->Rows()->Count());
-    StatusBar.SetText(pmrBrowser::spRows, std::to_string(Count) + " [Rows]");
+    StatusBar.SetText(pmrBrowser::spRows, prmLangs::_("%d [Rows]", {Count}));
 }
 
 // --- the toolbar ------------------------------------------------------------------------------

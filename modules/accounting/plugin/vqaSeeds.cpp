@@ -63,6 +63,7 @@
 #include "core/model/vqeClasses.h"
 #include "core/model/vqeReports.h"
 #include "core/screens/vqeDBCtrls.h"
+#include "core/screens/vqeManageMuniments.h"
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
@@ -74,6 +75,8 @@
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlUnicode.h"
 
 #include <string>
 #include <vector>
@@ -538,7 +541,30 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
     RegisterWorkflowDocTypes();
 }
 
+namespace {
+
+// The money format a new firm's first log-in gives it, where the firm has
+// none: thousands apart, two decimals ("1,234.50"; "-57.51").
+constexpr const char* cFirstMoneyFormat = "#,##0.00";
+
+// The firm's money format at its first log-in (by an administrator, before
+// the accounting kinds of that log-in are made): a firm's own stays, and a
+// firm that had its first log-in keeps what it chose, empty included.
+void seedsFirstMoneyFormat(TvqeSession& vSession) {
+    const TUserItem* user = vSession.LoginUser();
+    if (user == nullptr || !user->IsAdmin) return;
+    if (!rtl::Trim(vSession.ReadRegistry("Accounts", 0, vqeManageMuniments::FirstKindsName)).empty()) return;
+    TprmOptionManager* options = prmEngines::OptionManager();
+    TprmCustomOption* format = options->GetOption("aoptMoneyFormat");
+    if (!rtl::SameText(format->Name(), "aoptMoneyFormat") || !rtl::Trim(format->Value()).empty()) return;
+    format->SetValue(cFirstMoneyFormat);
+    options->Save(std::string(TvqeAdminOptionsGroup::GroupName));
+}
+
+} // namespace
+
 void TGuiAccAgent::DoOpen(TvqeSession* vSession) {
+    if (vSession != nullptr) seedsFirstMoneyFormat(*vSession);
     TAccAgent::DoOpen(vSession);
     if (vSession != nullptr) (void)vqeManageMuniments::MakeFirstKinds(*vSession, "Accounts", cAccFirstKinds);
 }

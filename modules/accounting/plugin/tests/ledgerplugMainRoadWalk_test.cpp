@@ -8,8 +8,9 @@
 // voucher screen, where 100 dollars at 3.75 are typed against 375.0000
 // riyals and posted; the same against 374.9999 is refused and nothing is
 // stored; Ctrl+3 opens the trial balance, which shows both accounts at
-// 375.0000 and browses them. psql reads what was stored. The pictures go to
-// $KV_PNG_DIR when it is set.
+// 375.00 (the money format the first log-in gives the firm) and browses
+// them, counting its rows in the user's language. psql reads what was
+// stored. The pictures go to $KV_PNG_DIR when it is set.
 #include "modules/accounting/plugin/AccReportForms.h"
 #include "modules/accounting/plugin/GeneralVouchers.h"
 #include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
@@ -131,6 +132,8 @@ TEST_P(TlgpMainRoadWalkTest, ADollarVoucherBalancedInRiyalsIsPostedAndTheTrialBa
     bool refusedStayed = false, formRightToLeft = !c.RightToLeft;
     std::vector<std::string> refusal, shownTexts, accountsMenu, balances;
     Integer browsed = -2;
+    std::string rowsShown;
+    std::vector<std::string> shownDebits;
 
     const bool ran = RunClient([&](TvqeMainForm& main) {
         TAccAgent* agent = vqaClasses::AccAgent();
@@ -196,6 +199,12 @@ TEST_P(TlgpMainRoadWalkTest, ADollarVoucherBalancedInRiyalsIsPostedAndTheTrialBa
             vqetest::WalkSettle();
             Keep(browser->Grab(), "trial-balance");
             browsed = browser->Report()->Items()->Count() - 1;
+            rowsShown = browser->StatusBar.Text(pmrBrowser::spRows);
+            for (const TkvrRow* row = browser->Report()->Items()->First(); row != nullptr; row = row->Next())
+                for (TkvrCell* cell = row->First(); cell != nullptr; cell = cell->Next())
+                    if (row->Section() != nullptr && row->Section()->Name() == "Detail" && cell->Layout() != nullptr &&
+                        cell->Layout()->Name() == "AccDebit")
+                        shownDebits.push_back(cell->DisplayText());
             browser->Close();
             vqetest::WalkSettle();
         }
@@ -221,7 +230,11 @@ TEST_P(TlgpMainRoadWalkTest, ADollarVoucherBalancedInRiyalsIsPostedAndTheTrialBa
               std::to_string(bank) + "|2|3.75|100.0000|0.0000|375|0\n" + std::to_string(sales) +
                   "|1|1|0.0000|375.0000|0|375\n");
     EXPECT_EQ(balances, (std::vector<std::string>{"1102 375 0", "4101 0 375"}));
+    EXPECT_EQ(shownDebits, (std::vector<std::string>{"375.00", "0.00"}))
+        << "the browser shows them in the money format the firm's first log-in gave it";
     EXPECT_EQ(browsed, 2) << "the browser listed both accounts";
+    EXPECT_EQ(rowsShown, c.RightToLeft ? "2 سطر" : "2 rows") << "the row count in the user's language";
+    EXPECT_EQ(Psql("select value from \"viewAdminOptions\" where name = 'aoptMoneyFormat'"), "#,##0.00\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TlgpMainRoadWalkTest,

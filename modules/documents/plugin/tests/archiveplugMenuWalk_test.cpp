@@ -19,6 +19,7 @@
 #include "framework/dbcontrols/prmDBCtrls.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesRecent.h"
+#include "framework/engines/prmLangs.h"
 #include "framework/designers/pmrBrowser.h"
 #include "framework/reports/pmrForms.h"
 
@@ -471,7 +472,7 @@ TEST(archiveplugReportForms, BrowseAndPreviewOfTheUsersReportShowTheSessionsOfTh
         ASSERT_NE(titleRow, nullptr);
         std::map<std::string, std::string> titles = cellTexts(titleRow);
         std::map<std::string, std::string> values = cellTexts(titleRow->Next());
-        EXPECT_EQ(browser->StatusBar.Text(pmrBrowser::spRows), std::to_string(report->Items()->Count() - 1) + " [Rows]")
+        EXPECT_EQ(browser->StatusBar.Text(pmrBrowser::spRows), prmLangs::_("%d [Rows]", {report->Items()->Count() - 1}))
             << "the titles are counted as a row";
         EXPECT_EQ(titles["SesUser"], "المستخدم");
         EXPECT_EQ(titles["SesInDate"], "وقت الدخول");
