@@ -82,8 +82,9 @@ protected:
     // A time-of-day column of vField, shown in 24 hours (salGrids::TimeFormat).
     TprmCustomColumn* CreateTimeColumn(const std::string& vTable, const std::string& vField, Integer vWidth);
     // Each column titled with its field name takes the language store's
-    // caption of that name ("salaries->" and the name), where it has one:
-    // the grids end their DoInitDBInfo with it.
+    // caption of that name ("salaries->" and the name), where it has one,
+    // the column widened where the caption needs more room: the grids end
+    // their DoInitDBInfo with it.
     void TranslateTitles();
 
 private:

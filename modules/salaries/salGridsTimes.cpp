@@ -12,6 +12,7 @@
 #include "framework/dbcontrols/prmDBColumns.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/graphics/prmControls.h"
 #include "framework/grids/prmColumns.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmStrings.h"
@@ -103,7 +104,12 @@ void TsalDBGrid::TranslateTitles() {
         });
         if (!fieldName) continue;
         const std::string caption = prmLangs::_("salaries->" + title);
-        if (!caption.empty()) column->SetTitle(caption);
+        if (caption.empty()) continue;
+        column->SetTitle(caption);
+        // A caption of the user's language wider than the column's width
+        // widens it, so its title reads whole.
+        const Integer needed = prmControls::GetTextExtent(caption, Font()).cx + 8;
+        if (needed > column->Width()) column->SetWidth(needed);
     }
 }
 

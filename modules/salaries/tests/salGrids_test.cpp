@@ -14,11 +14,15 @@
 
 #include "core/model/tests/vqeRecordRows.h"
 #include "core/screens/tests/vqeScreensTesting.h"
+#include "core/screens/vqeScreensLayout.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeMain.h"
 
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesSeeds.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/graphics/prmControls.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/objects/prmStrings.h"
 #include "framework/objects/prmUtilsMoney.h"
@@ -27,9 +31,13 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "testing/kvScopedUserFolders.h"
+#include "testing/kvTempDir.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <cstdint>
 #include <filesystem>
@@ -1326,4 +1334,73 @@ TEST_F(TsalGridsTest, FillingFromTheShiftGivesItsPeriodsOfEachDayAndANightRunsTo
     grid->SetActiveRow(1);
     EXPECT_EQ(grid->ActiveInDate().Value, Day(2024, 3, 9).Value + rtl::EncodeTime(8, 0, 0, 0).Value);
     EXPECT_EQ(grid->PeriodCol->AsString(), "04:00");
+}
+
+namespace {
+
+// The cells of vColumn whose text is wider than its column, as "row:text".
+std::vector<std::string> ClippedCells(TsalPayrollGrid& vGrid, TprmCustomColumn& vColumn) {
+    std::vector<std::string> clipped;
+    for (Integer row = 0; row < vGrid.RowCount(); ++row) {
+        const std::string text = vColumn.GetText(row);
+        if (prmControls::GetTextExtent(text, vGrid.Font()).cx + 4 > vColumn.Width())
+            clipped.push_back(std::to_string(row) + ":" + text);
+    }
+    return clipped;
+}
+
+} // namespace
+
+// A computed payroll as the client shows it, in Arabic right to left and in
+// English left to right: columns titled in the language, the employee on the
+// reading side, and every date and amount whole in its cell.
+TEST_F(TsalGridsTest, ThePayrollGridIsPicturedInTheLanguagesDirections) {
+    Types();
+    Annex(1, "بدل السكن", saltest::FormulaText({{"Salary"}, {"0.25", dopMul}}), 1);
+    WayAnnex(kWay, 1, "0");
+    Contract(kEmployee, kWay, "4750", "2026-01-01");
+    Contract(1003, kWay, "98765.4321", "2026-04-21");
+    const kvtest::ScopedUserFolders user;
+    const kvtest::TempDir pictures;
+    const struct {
+        const char* Language;
+        bool RightToLeft;
+        const char* Suffix;
+    } cases[] = {{"", true, "rtl"}, {"English", false, "ltr"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Suffix);
+        const vqetest::TStartLanguage language(c.Language);
+        (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(user.Dir));
+        ASSERT_NE(LogIn(), nullptr);
+        // On a form of the application's direction, mirrored as the payroll's screen is.
+        TCustomForm form;
+        form.SetBiDiMode(Application()->BiDiMode());
+        form.SetBounds(0, 0, 2700, 200);
+        auto grid = Grid();
+        grid->SetName("PayrollGrid");
+        grid->SetParent(&form);
+        grid->SetBounds(0, 0, 2700, 200);
+        vqeScreensLayout::MirrorForReading(form, form.BiDiMode());
+        grid->Fill(Day(2026, 4, 30), 0, 0, 0);
+        ASSERT_EQ(grid->RowCount(), 5) << ::testing::PrintToString(grid->Notices());
+        EXPECT_EQ(grid->BiDiMode() == bdRightToLeft, c.RightToLeft);
+        const TRect badge = grid->GetCellRect(0, grid->EmpBarcodeCol->VisibleIndex());
+        const TRect employee = grid->GetCellRect(0, grid->EmployeeCol->VisibleIndex());
+        EXPECT_EQ(employee.Left < badge.Left, c.RightToLeft) << "the badge first, on the reading side";
+        TprmColumnsList& visible = grid->GetVisibleColumns();
+        for (Integer i = 0; i < visible.Count(); ++i) {
+            TprmCustomColumn* column = visible.Column(i);
+            SCOPED_TRACE(column->Name());
+            EXPECT_EQ(ClippedCells(*grid, *column), std::vector<std::string>{});
+            const std::string& title = column->Title();
+            EXPECT_FALSE(title.empty() || title.rfind("Pltm", 0) == 0 || title.rfind("salaries->", 0) == 0)
+                << "titled in the language, not by its field: " << title;
+            EXPECT_LE(prmControls::GetTextExtent(title, grid->Font()).cx + 4, column->Width()) << "the whole title: " << title;
+        }
+        vqetest::SavePicture(grid->Grab().convertToFormat(QImage::Format_RGB32), pictures,
+                             std::string("sal-payroll-grid-") + c.Suffix + ".png");
+        grid->SetParent(nullptr);
+        grid.reset();
+        prmLangs::FinalizeLanguages();
+    }
 }
