@@ -544,8 +544,8 @@ void TGuiAccAgent::InitSeeds(TSeedItems* vSeeds) {
 namespace {
 
 // The money format a new firm's first log-in gives it, where the firm has
-// none: thousands apart, two decimals ("1,234.50"; "-57.51").
-constexpr const char* cFirstMoneyFormat = "#,##0.00";
+// none: two decimals ("1234.50", "-57.51"); the firm's options change it.
+constexpr const char* cFirstMoneyFormat = "0.00";
 
 // The firm's money format at its first log-in (by an administrator, before
 // the accounting kinds of that log-in are made): a firm's own stays, and a

@@ -234,7 +234,7 @@ TEST_P(TlgpMainRoadWalkTest, ADollarVoucherBalancedInRiyalsIsPostedAndTheTrialBa
         << "the browser shows them in the money format the firm's first log-in gave it";
     EXPECT_EQ(browsed, 2) << "the browser listed both accounts";
     EXPECT_EQ(rowsShown, c.RightToLeft ? "2 سطر" : "2 rows") << "the row count in the user's language";
-    EXPECT_EQ(Psql("select value from \"viewAdminOptions\" where name = 'aoptMoneyFormat'"), "#,##0.00\n");
+    EXPECT_EQ(Psql("select value from \"viewAdminOptions\" where name = 'aoptMoneyFormat'"), "0.00\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TlgpMainRoadWalkTest,
