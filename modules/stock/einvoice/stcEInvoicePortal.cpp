@@ -141,8 +141,6 @@ void TstcPortalStatus::Place(TWinControl* vParent, Integer vLeft, Integer vTop, 
     AddressEdit.SetBounds(vLeft, vTop, vWidth, 24);
     StateLbl.SetParent(vParent);
     StateLbl.SetBounds(vLeft + vLabelWidth, vTop + 28, vWidth - vLabelWidth, 20);
-    // Under the edit's text, from where its reading starts.
-    StateLbl.SetAlignment(vParent->BiDiMode() == bdRightToLeft ? taRightJustify : taLeftJustify);
 }
 
 void TstcPortalStatus::Detach() {
