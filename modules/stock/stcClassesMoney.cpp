@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -256,6 +257,21 @@ Currency DiscountedTax(Currency vTaxable, Currency vShare, Currency vRates) {
     return PercentOf(vTaxable.Abs() - vShare.Abs(), vRates);
 }
 
+std::vector<Currency> TaxParts(Currency vBase, const std::vector<Currency>& vRates) {
+    std::vector<Currency> parts(vRates.size());
+    if (vRates.empty()) return parts;
+    Currency sum;
+    for (const Currency rate : vRates)
+        sum += rate;
+    Currency rest = PercentOf(vBase, sum);
+    for (size_t i = 0; i + 1 < vRates.size(); ++i) {
+        parts[i] = PercentOf(vBase, vRates[i]);
+        rest -= parts[i];
+    }
+    parts.back() = rest;
+    return parts;
+}
+
 double QuotientToDouble(__int128 vNumerator, __int128 vDenominator) {
     if (vDenominator == 0) throw EZeroDivide("Division by zero");
     if (vDenominator < 0) {
@@ -295,6 +311,25 @@ double TaxExcludedPrice(double vPrice, Currency vRates) {
     const TStcDecimal price = DecimalOf(vPrice);
     return QuotientToDouble(StcMoneyTimes(price.Units, 100 * Currency::Scale),
                             StcMoneyTimes(StcMoneyPower(price.Scale), divisor));
+}
+
+bool TaxIncludedPrice(double vPrice, Currency vRates, double& vTyped) {
+    if (vPrice == 0 || vRates == Currency()) return false;
+    const Int128 factor = static_cast<Int128>(100) * Currency::Scale + vRates.Raw();
+    if (factor <= 0) return false;
+    // vPrice x (100 + rates) / 100 exactly: units x factor / (10^scale x 10^6).
+    const TStcDecimal price = DecimalOf(vPrice);
+    const Int128 numerator = StcMoneyTimes(price.Units, factor);
+    const Int128 denominator = StcMoneyTimes(StcMoneyPower(price.Scale), 100 * Currency::Scale);
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+        const Int128 units = rtl::DivideRoundingToEven(StcMoneyTimes(numerator, StcMoneyPower(decimals)), denominator);
+        const double candidate = QuotientToDouble(units, StcMoneyPower(decimals));
+        if (TaxExcludedPrice(candidate, vRates) == vPrice) {
+            vTyped = candidate;
+            return true;
+        }
+    }
+    return false;
 }
 
 Currency MoneyRound2(Currency vValue) {

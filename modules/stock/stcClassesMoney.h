@@ -78,6 +78,10 @@ std::vector<Currency> DiscountShares(const std::vector<Currency>& vTaxables, Cur
 // The tax of vRates percent on a line's taxable amount less its share of
 // the bill's discount: (|vTaxable| - |vShare|) x vRates / 100.
 Currency DiscountedTax(Currency vTaxable, Currency vShare, Currency vRates);
+// A line's taxes of vRates (one rate each, in the line's order) on vBase:
+// every tax but the last its rate's part, the last what is left of the tax
+// at their sum, so the parts add up to that tax exactly. Empty for no rates.
+std::vector<Currency> TaxParts(Currency vBase, const std::vector<Currency>& vRates);
 
 // The nearest double of vNumerator / vDenominator (the denominator not 0).
 double QuotientToDouble(__int128 vNumerator, __int128 vDenominator);
@@ -85,6 +89,11 @@ double QuotientToDouble(__int128 vNumerator, __int128 vDenominator);
 // A price typed with its taxes, without them: vPrice x 100 / (100 + vRates),
 // the nearest double of the exact quotient. vPrice itself when vRates is 0.
 double TaxExcludedPrice(double vPrice, Currency vRates);
+// The price with its taxes a line of a price without them (vPrice, as a
+// bill stores it) was typed at: the one of fewest decimals (at most six)
+// whose TaxExcludedPrice is vPrice to the last bit. False, vTyped
+// untouched, when none is (a price not made of one with its taxes).
+bool TaxIncludedPrice(double vPrice, Currency vRates, double& vTyped);
 
 // A bill line whose price has its taxes in it (a kind's TaxPrice): the
 // line's total is the quantity times that price less the discount plus the

@@ -19,6 +19,7 @@
 
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -567,12 +568,8 @@ bool TBilWriter::TaxDiscountedBands() {
         const Currency base = preTax.Abs() - band.BilDiscount.Abs();
         const Currency sign = (band.Tax < Currency()) ? Currency(-1) : Currency(1);
         std::vector<TTaxBufferItem*> taxes;
-        Currency rates;
         for (Int64 t = 0; t < FTaxBuffer->Count(); ++t)
-            if (TTaxBufferItem* item = FTaxBuffer->Items(t); item->FNumber == band.Number) {
-                taxes.push_back(item);
-                rates += item->FRate;
-            }
+            if (TTaxBufferItem* item = FTaxBuffer->Items(t); item->FNumber == band.Number) taxes.push_back(item);
         const Currency before = band.Tax;
         if (taxes.empty()) {
             if (band.TaxRate == 0) continue;
@@ -580,12 +577,14 @@ bool TBilWriter::TaxDiscountedBands() {
         } else {
             // Each tax its part, the last one what is left of the rounded
             // total, as the line's taxes were split.
-            const Currency total = stcClasses::PercentOf(base, rates);
-            Currency rest = total;
+            std::vector<Currency> ofTaxes;
+            for (const TTaxBufferItem* item : taxes)
+                ofTaxes.push_back(item->FRate);
+            const std::vector<Currency> parts = stcClasses::TaxParts(base, ofTaxes);
+            Currency total;
             for (size_t t = 0; t < taxes.size(); ++t) {
-                const Currency part = t + 1 == taxes.size() ? rest : stcClasses::PercentOf(base, taxes[t]->FRate);
-                rest -= part;
-                taxes[t]->FValue = part * sign;
+                taxes[t]->FValue = parts[t] * sign;
+                total += parts[t];
             }
             band.Tax = total * sign;
         }

@@ -322,6 +322,9 @@ public:
     Currency ItemsStoredTax();
     // The header as the other parts see it, from the form's parameters.
     TBilInfo BilInfo();
+    // The lines grid takes the header discount (SetBillDiscount): shown at
+    // once with vShow, else only kept.
+    void ShowBillDiscount(bool vShow);
 
     TDateTime BilCreateDate() const { return FBilCreateDate; }
     Currency BilCost() const { return FBilCost; }

@@ -81,6 +81,20 @@ void TstcMunimentForm::PrepareItemsGrid(TstcBaseGrid* vGrid) {
 void TstcBilMunimentForm::SetItemsGrid(TstcBilItemsGrid* vGrid) {
     FItemsGrid = vGrid;
     PrepareItemsGrid(vGrid);
+    // The lines show their shares of the discount as it is typed; what the
+    // form reads or clears into the edit is the stored bill's, which its
+    // lines already show.
+    if (auto* discount = dynamic_cast<TprmDBNumberEdit*>(NamedControl("DiscountEdit")); discount != nullptr) {
+        auto screens = discount->OnChange;
+        discount->OnChange = [this, discount, screens] {
+            ShowBillDiscount(!discount->InRead());
+            if (screens) screens();
+        };
+    }
+}
+
+void TstcBilMunimentForm::ShowBillDiscount(bool vShow) {
+    if (FItemsGrid != nullptr) FItemsGrid->SetBillDiscount(BillCurDiscount(), vShow);
 }
 
 Currency TstcBilMunimentForm::ColumnTotal(TprmCustomColumn* vColumn) {
@@ -346,6 +360,7 @@ void TstcBilMunimentForm::DoDBStateChanged(TprmDBState OldState, TprmDBState New
         osDesktop::Desktop().IsKeyDown(cVkControl) && prmEngines::MsgYes(prmLangs::_(stcDBForms::MsgRecalcTaxes)))
         FItemsGrid->RecalcTaxes();
     if (FItemsGrid != nullptr) FItemsGrid->SetIndicatorFontColor(IsHiddenItems() ? clRed : clNone);
+    ShowBillDiscount(false);
     EnableEditOfSavedBill();
 }
 
@@ -389,6 +404,7 @@ void TstcBilMunimentForm::DoStartUp() {
 void TstcBilMunimentForm::DoEndReadingData(Int64 vID) {
     TstcMunimentForm::DoEndReadingData(vID);
     if (FItemsGrid != nullptr) FItemsGrid->SetIndicatorFontColor(IsHiddenItems() ? clRed : clNone);
+    ShowBillDiscount(false);
     EnableEditOfSavedBill();
 }
 
@@ -433,6 +449,7 @@ void TstcBilMunimentForm::DoClearData(TprmDBAction Action, bool KeepControls) {
     FBilCur = TCurrencyInfo();
     FBilCreateDate = rtl::Now();
     FInternalPay.Clear();
+    ShowBillDiscount(false);
 }
 
 namespace {
@@ -523,7 +540,8 @@ void TstcBilMunimentForm::InitPostValidators() {
     item(useAccMaterials && info.AccMaterial == 0, "يجب تحديد حساب الحركه", "AccMaterialsEdit");
     if (FItemsGrid == nullptr) return;
 
-    const Currency total = ColumnTotal(FItemsGrid->TotalCol);
+    // The discount against the lines' total before it lowered their taxes.
+    const Currency total = FItemsGrid->UndiscountedTotal();
     const Currency discount = info.Discount;
     item(discount > total, "الحسم اكبر من قيمة الفاتورة", "DiscountEdit");
     TstcAgent* stock = stcClasses::stcAgent();
@@ -545,6 +563,8 @@ void TstcBilMunimentForm::DoBeforePost(Int64 vID, TkvcSQLCommand& Command) {
     if (FItemsGrid != nullptr) {
         FItemsGrid->RemoveEmptyLines();
         count = ItemsCount();
+        // A screen whose discount edit changed unseen: the lines as stored.
+        ShowBillDiscount(true);
     }
     kvFields::WriteAsInteger(Command.Param("BilCount"), count);
     kvFields::WriteAsCurrency(Command.Param("BilCurDebit"), BilCurDebit());

@@ -167,8 +167,22 @@ public:
     void ClearData() override;
 
     // ---- the cell-change engine
-    // The active line recomputed from its quantity, price and rates.
+    // The active line recomputed from its quantity, price and rates; with a
+    // bill discount the lines' shares of it then follow (SetBillDiscount).
     void RecalcActiveLine();
+    // -- the bill's own discount
+    // The bill's discount, which its lines share in proportion to their
+    // pre-tax amounts (the last line what is left, DiscountShares): a taxed
+    // line shows the tax of its pre-tax amount less its share (each tax its
+    // part, TaxParts) and its total with that tax, as the bill writer stores
+    // the line, so a line reads one figure before and after the save. With
+    // vShow the lines show it at once (a discount typed or changed); without
+    // it is only kept (the lines of a bill read back show what it stored).
+    void SetBillDiscount(Currency vDiscount, bool vShow = true);
+    Currency BillDiscount() const { return FBillDiscount; }
+    // The lines' totals as they stand before the bill's discount lowers
+    // their taxes: what the discount is measured against.
+    Currency UndiscountedTotal();
     // The margin of the active line over its cost, base currency.
     Currency DiffCost();
     // The cost must be known: the margin column shows or the kind refuses
@@ -198,6 +212,10 @@ public:
     // exactly; the price cell shows the price without its taxes.
     // False, nothing changed, for any other line.
     bool RecalcTaxPriceLine();
+    // A total typed on such a line: its discount (or increment) rate made
+    // what takes quantity x the price with its taxes to that total exactly.
+    // False, nothing changed, for any other line.
+    bool TypedTaxPriceTotal();
     // E-invoiced bills round their tax to two decimals: the firm's e-invoice
     // option "RoundTax", read once for the grid's life.
     bool RoundTax();
@@ -396,6 +414,8 @@ protected:
     void DoRequestAdd(Integer Delta) override;
     void DoFormulaCreated(TprmFormula& Formula) override;
     bool ForceWriteGrid() override { return true; }
+    // The other lines take the deleted line's share of the bill's discount.
+    void DoRowDeleted(Integer Row) override;
 
     // ---- set-up by the kind
     void InitBtmDescriptors(TstcBaseBillMuniment& vKind);
@@ -422,6 +442,20 @@ protected:
     void UnitChanged();
     void SerialsChanged();
     void DescriptorChanged();
+    // RecalcActiveLine without the shares of the bill's discount.
+    void RecalcActiveAmounts();
+    // Every line's share of the bill's discount shown (a line of no share
+    // shows its tax again without one, once a discount was shown).
+    void ShowBillDiscount();
+    // The lines that share the bill's discount (every line, in the grid's
+    // order) and each one's share.
+    std::vector<Currency> BillDiscountShares(std::vector<Integer>& vRows) const;
+    // The active line's total without a share of the bill's discount.
+    Currency ActiveUndiscountedTotal();
+    // The active line's taxes of its pre-tax amount less vShare, and its total.
+    void ShowActiveDiscountedTax(Currency vShare);
+    // The active line's taxes and total again without a share.
+    void ShowActiveUndiscountedTax();
     // The drawn columns repainted.
     void InvalidateDrawnColumns();
     // The row's context; the old one stays in MatItems.
@@ -445,6 +479,11 @@ protected:
     Integer FMDscID = 0;
     // How deep the e-invoice tax rounding has re-run the engine on a line.
     Integer FRoundDepth = 0;
+    // The bill's discount the lines share; whether their taxes show shares
+    // of one, and while ShowBillDiscount runs.
+    Currency FBillDiscount;
+    bool FDiscountShown = false;
+    bool FShowingDiscount = false;
     // By tax id: [0] the rate columns, [1] the amount columns.
     std::array<TTaxCols, 2> FTaxCols;
 };

@@ -11,6 +11,7 @@
 #include "framework/engines/prmEnginesMsgs.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlScope.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <system_error>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -173,7 +175,9 @@ private:
 
 void TstcBaseGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
     TvqaDscDBGrid::DoCellChanged(Column, Cell);
-    if (Column == nullptr) return;
+    // The lines' shares of the bill's discount are written as worked out:
+    // a total written there is no total typed.
+    if (Column == nullptr || FShowingDiscount) return;
     const TStcBgActiveRow row(*this, Cell != nullptr ? Cell->Row() : ActiveRow());
     TstcBaseBillMuniment* kind = GetMunItem();
 
@@ -274,7 +278,9 @@ void TstcBaseGrid::DoCellChanged(TprmCustomColumn* Column, TprmGridCell* Cell) {
         }
         RecalcActiveLine();
     } else if (Column == TotalCol) {
-        if (PreTaxCol != nullptr) {
+        if (TypedTaxPriceTotal()) {
+            RecalcActiveLine();
+        } else if (PreTaxCol != nullptr) {
             stcBgSetNum(PreTaxCol,
                         stcClasses::IncludedPercent(stcBgCur(TotalCol), Currency(100), stcBgCur(TaxRateCol)).ToDouble());
             DoCellChanged(PreTaxCol, PreTaxCol->ActiveCell());
@@ -509,6 +515,13 @@ void TstcBaseGrid::ResetEInvoiceDiscounts() {
 // ---------------------------------------------------------------- the line
 
 void TstcBaseGrid::RecalcActiveLine() {
+    RecalcActiveAmounts();
+    // The other lines' shares of the bill's discount follow this line's
+    // pre-tax amount; the rounding's own re-runs leave that to the first.
+    if (FRoundDepth == 0 && !FShowingDiscount && (FBillDiscount != Currency() || FDiscountShown)) ShowBillDiscount();
+}
+
+void TstcBaseGrid::RecalcActiveAmounts() {
     const TMatData* data = ActiveMatData();
     const Integer material = stcBgData(BtmElementCol);
     Columns()->SetActiveTag(material);
@@ -573,6 +586,124 @@ void TstcBaseGrid::RecalcActiveLine() {
     }
 }
 
+// ---------------------------------------------------------------- the bill's discount
+
+void TstcBaseGrid::SetBillDiscount(Currency vDiscount, bool vShow) {
+    if (!vShow) {
+        FBillDiscount = vDiscount;
+        FDiscountShown = vDiscount != Currency();
+        return;
+    }
+    if (vDiscount == FBillDiscount && FDiscountShown == (vDiscount != Currency())) return;
+    FBillDiscount = vDiscount;
+    ShowBillDiscount();
+}
+
+void TstcBaseGrid::DoRowDeleted(Integer Row) {
+    TvqaDscDBGrid::DoRowDeleted(Row);
+    if (FBillDiscount == Currency() && !FDiscountShown) return;
+    ShowBillDiscount();
+}
+
+void TstcBaseGrid::ShowBillDiscount() {
+    if (PreTaxCol == nullptr || TaxCol == nullptr || TotalCol == nullptr || !DoUseTaxes()) return;
+    FShowingDiscount = true;
+    const rtl::TScopeExit done([this]() noexcept { FShowingDiscount = false; });
+    std::vector<Integer> rows;
+    const std::vector<Currency> shares = BillDiscountShares(rows);
+    {
+        const TStcBgActiveRow active(*this, ActiveRow());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SetActiveRow(rows[i]);
+            if (shares[i] != Currency())
+                ShowActiveDiscountedTax(shares[i]);
+            else if (FDiscountShown)
+                ShowActiveUndiscountedTax();
+        }
+    }
+    FDiscountShown = FBillDiscount != Currency();
+    UpdateCustomerDisplay();
+}
+
+std::vector<Currency> TstcBaseGrid::BillDiscountShares(std::vector<Integer>& vRows) const {
+    // The lines the writer shares the discount over: every line of the grid,
+    // in its order, by its pre-tax amount.
+    vRows.clear();
+    std::vector<Currency> taxables;
+    Currency total;
+    for (Integer row = 0; row < RowCount(); ++row) {
+        if (Columns()->GetIsEmpty(row)) continue;
+        vRows.push_back(row);
+        taxables.push_back(PreTaxCol != nullptr ? PreTaxCol->ReadRowValue<Currency>(row) : Currency());
+        total += taxables.back();
+    }
+    return stcClasses::DiscountShares(taxables, total, FBillDiscount);
+}
+
+Currency TstcBaseGrid::UndiscountedTotal() {
+    if (TotalCol == nullptr) return Currency();
+    if (!FDiscountShown || PreTaxCol == nullptr || !DoUseTaxes()) return TotalCol->Total();
+    std::vector<Integer> rows;
+    const std::vector<Currency> shares = BillDiscountShares(rows);
+    const TStcBgActiveRow active(*this, ActiveRow());
+    Currency total;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (shares[i] == Currency()) {
+            total += TotalCol->ReadRowValue<Currency>(rows[i]);
+            continue;
+        }
+        SetActiveRow(rows[i]);
+        total += ActiveUndiscountedTotal();
+    }
+    return total;
+}
+
+Currency TstcBaseGrid::ActiveUndiscountedTotal() {
+    TstcBaseBillMuniment* kind = GetMunItem();
+    const Currency rates = stcBgCur(TaxRateCol);
+    double price = 0;
+    if (kind != nullptr && kind->TaxPrice() && rates != Currency() && PriceCol != nullptr &&
+        stcBgKeptTaxPrice(ActiveGridRow(), stcBgNum(PriceCol), price))
+        return stcClasses::TaxPriceLine(stcBgCur(QntCol), price, stcBgNum(DiscountRateCol), stcBgNum(IncrementRateCol),
+                                        rates, IsEInvoice() && RoundTax())
+            .Total;
+    const Currency preTax = stcBgCur(PreTaxCol);
+    return preTax + stcClasses::PercentOf(preTax, rates);
+}
+
+void TstcBaseGrid::ShowActiveDiscountedTax(Currency vShare) {
+    const Currency preTax = stcBgCur(PreTaxCol);
+    std::vector<Currency> rates;
+    std::vector<TprmCustomColumn*> amounts;
+    for (size_t id = 0; id < FTaxCols[0].size(); ++id) {
+        TprmCustomColumn* rate = FTaxCols[0][id];
+        if (rate == nullptr || (!rate->ActiveIsHit() && rate->AsString().empty())) continue;
+        rates.push_back(rate->AsCurrency());
+        amounts.push_back(id < FTaxCols[1].size() ? FTaxCols[1][id] : nullptr);
+    }
+    const Currency base = preTax.Abs() - vShare.Abs();
+    Currency tax;
+    if (rates.empty()) {
+        const Currency rate = stcBgCur(TaxRateCol);
+        if (rate == Currency()) return;
+        tax = stcClasses::PercentOf(base, rate);
+    } else {
+        const std::vector<Currency> parts = stcClasses::TaxParts(base, rates);
+        for (size_t t = 0; t < parts.size(); ++t) {
+            if (amounts[t] != nullptr) amounts[t]->SetAsCurrency(parts[t]);
+            tax += parts[t];
+        }
+    }
+    stcBgSetCur(TaxCol, tax);
+    stcBgSetCur(TotalCol, preTax + tax);
+}
+
+void TstcBaseGrid::ShowActiveUndiscountedTax() {
+    if (RecalcTaxPriceLine()) return;
+    const Currency preTax = stcBgCur(PreTaxCol);
+    stcBgSetCur(TotalCol, preTax + DoCalcActiveTaxes(preTax, false));
+}
+
 void TstcBaseGrid::SetActiveTaxPrice(double vPrice, Currency vRates) {
     stcBgSetNum(PriceCol, stcClasses::TaxExcludedPrice(vPrice, vRates));
     stcBgKeepTaxPrice(ActiveGridRow(), vPrice, stcBgNum(PriceCol));
@@ -603,6 +734,27 @@ bool TstcBaseGrid::RecalcTaxPriceLine() {
     stcBgSetNum(PreTaxCol, line.PreTax.ToDouble());
     stcBgSetCur(TaxCol, line.Tax);
     stcBgSetCur(TotalCol, line.Total);
+    return true;
+}
+
+bool TstcBaseGrid::TypedTaxPriceTotal() {
+    TstcBaseBillMuniment* kind = GetMunItem();
+    if (kind == nullptr || !kind->TaxPrice() || PriceCol == nullptr || !DoUseTaxes()) return false;
+    double price = 0;
+    if (stcBgCur(TaxRateCol) == Currency() || !stcBgKeptTaxPrice(ActiveGridRow(), stcBgNum(PriceCol), price))
+        return false;
+    const Currency gross = stcClasses::MoneyProduct(stcBgCur(QntCol), price);
+    if (gross == Currency()) return false;
+    // The rate of the difference as the nearest double of its exact
+    // quotient: quantity x price less (plus) that rate's part rounds to the
+    // total typed again.
+    const Currency typed = stcBgCur(TotalCol);
+    if ((typed < gross && DiscountRateCol == nullptr) || (typed > gross && IncrementRateCol == nullptr)) return false;
+    const auto rateOf = [gross](Currency vPart) {
+        return stcClasses::QuotientToDouble(static_cast<__int128>(vPart.Raw()) * 100, gross.Raw());
+    };
+    stcBgSetNum(DiscountRateCol, typed < gross ? rateOf(gross - typed) : 0);
+    stcBgSetNum(IncrementRateCol, typed > gross ? rateOf(typed - gross) : 0);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "modules/stock/stcGridsItems.h"
 
+#include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/stcClassesMoney.h"
 #include "modules/stock/stcClassesWriter.h"
 #include "modules/stock/stcGridsBarcodes.h"
 #include "modules/stock/stcGridsBonds.h"
@@ -267,6 +269,7 @@ void TstcBilItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
     DoGatherReadSQL(gather, vParams);
 
     std::unique_ptr<TkvcSQLCommand> command = CreateCommand(gather.MakeSelectSQL(), "read");
+    const TstcBaseBillMuniment* kind = GetMunItem();
     const bool fixTax = bi140Param(vParams, "FixTax");
     const bool noSerials = bi140Param(vParams, "NoSerials");
     Integer row = RowCount() > 0 && !Columns()->GetIsEmpty(RowCount() - 1) ? RowCount() : std::max(0, RowCount() - 1);
@@ -328,7 +331,9 @@ void TstcBilItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
             IncrementRateCol->SetAsDouble(kvFields::ReadAsDouble(field("BtmIncrementRate")));
         if (IncrementCol != nullptr) IncrementCol->SetAsDouble(increment);
         if (FactorCol != nullptr) FactorCol->SetAsCurrency(money("BtmFactor").Abs());
-        const double preTotal = (qnt * Currency::FromDouble(price)).ToDouble();
+        // Quantity x price on exact decimals, rounded once, as the writer
+        // made it (a price without its taxes has more than four decimals).
+        const double preTotal = stcClasses::MoneyProduct(qnt, price).ToDouble();
         if (PreTotalCol != nullptr) PreTotalCol->SetAsDouble(preTotal);
         if (PreTaxCol != nullptr) PreTaxCol->SetAsDouble(preTotal - discount + increment);
         if (TotalCol != nullptr) TotalCol->SetAsCurrency(money("BtmCurTotal").Abs());
@@ -348,11 +353,19 @@ void TstcBilItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&
                 amount->SetAsCurrency(kvFields::ReadAsCurrency(value).Abs());
         }
         if (fixTax) (void)UpdateActiveTaxRates(true);
+        KeepReadTaxPrice(kind);
         if (!noSerials) data->LoadSerials(text("BtsSerial"));
         DoReadBtmRow(vID, vParams, *command);
         ++row;
     }
     if (auto* serials = dynamic_cast<TstcMatSerialsColumn*>(SerialsCol)) serials->SetMatData(CurrMatData());
+}
+
+void TstcBilItemsGrid::KeepReadTaxPrice(const TstcBaseBillMuniment* vKind) {
+    if (vKind == nullptr || !vKind->TaxPrice() || PriceCol == nullptr || TaxRateCol == nullptr) return;
+    const Currency rates = TaxRateCol->AsCurrency();
+    double typed = 0;
+    if (stcClasses::TaxIncludedPrice(PriceCol->AsDouble(), rates, typed)) SetActiveTaxPrice(typed, rates);
 }
 
 void TstcBilItemsGrid::DoReadSerials(Int64 vID, const std::shared_ptr<IMiscParams>& /*vParams*/) {

@@ -65,6 +65,11 @@ protected:
     // The active row's tax rate and amount cells emptied and unmarked.
     void ClearActiveTaxes();
     std::map<Integer, TTaxRatePairs> FLineTaxes;
+    // A line read back of a kind of prices with their taxes (vKind's
+    // TaxPrice) stores its price without them: the price typed is worked
+    // back from it (TaxIncludedPrice) and kept on the row again, so that the
+    // line worked out anew totals quantity x that price as when it was typed.
+    void KeepReadTaxPrice(const TstcBaseBillMuniment* vKind);
     // ---- hooks of the bill items grids
     virtual void DoReadBtmRow(Int64 /*vID*/, const std::shared_ptr<IMiscParams>& /*vParams*/,
                               TkvcSQLCommand& /*vCommand*/) {}

@@ -7,6 +7,7 @@
 #include "modules/stock/stcDBForms.h"
 
 #include "modules/stock/stcClassesEInvoice.h"
+#include "modules/stock/stcClassesMoney.h"
 
 #include "modules/stock/stcGridsCols.h"
 #include "modules/stock/stcGridsItems.h"
@@ -30,7 +31,9 @@
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
 
+#include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlFormat.h"
 
 #include "testing/kvScopedUserFolders.h"
 #include "testing/kvSourceFolder.h"
@@ -40,6 +43,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include <memory>
 #include <string>
@@ -375,6 +379,10 @@ TEST_F(TstcDBFormsTest, ADatabasesRefusalOfASaveIsToldInTheUsersLanguage) {
         std::shared_ptr<ILogger> Old;
         ~TbfLoggerBack() { prmClasses::Log()->SetLogger(Old); }
     } loggerBack{oldLogger};
+    // What earlier tests logged while no logger was set reaches this one
+    // first: not this test's refusals.
+    prmdbformtest::Drain();
+    log->Lines.clear();
     for (const char* language : {"Arabic", "English"}) {
         const prmlangtest::TShippedLanguage store(language);
         for (const TbfRefusal& refusal : refusals) {
@@ -607,6 +615,126 @@ TEST_F(TstcDBFormsTest, ACreditKindStoresTheHeaderDiscountNegative) {
               "5");
 }
 
+// ---------------------------------------------------------------- a line's total
+
+namespace {
+
+// Each line's tax and total as the grid shows them: "tax total; ...".
+std::string bfLineFigures(TstcBilItemsGrid& vGrid) {
+    std::string figures;
+    for (Integer row = 0; row < vGrid.RowCount(); ++row) {
+        if (vGrid.Columns()->GetIsEmpty(row)) continue;
+        if (!figures.empty()) figures += "; ";
+        figures += rtl::CurrToStr(vGrid.TaxCol->ReadRowValue<Currency>(row), rtl::InvariantFormatSettings()) + " " +
+                   rtl::CurrToStr(vGrid.TotalCol->ReadRowValue<Currency>(row), rtl::InvariantFormatSettings());
+    }
+    return figures;
+}
+
+} // namespace
+
+// The bill's discount of 5 on 51 and 30 of lines at 15 %: shares 3.1481 and
+// 1.8519, taxed after them, 7.1778 and 4.2222. Each line's total is its
+// amount before the discount with that tax (58.1778 and 34.2222, 92.40 in
+// all, 87.40 to pay once the discount is off): before the save as the
+// discount is typed, as stored, after the save and on the bill reopened,
+// and again after a line changed the shares.
+TEST_F(TstcDBFormsTest, ALinesTotalIsOneFigureBeforeAndAfterItsSaveWithItsShareOfTheBillsDiscount) {
+    Kind(stctest::bgSale)->SetTaxPrice(false);
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{4, "2", "25.5"}, {3, "3", "10"}}, "5");
+    const std::string discounted = "7.1778 58.1778; 4.2222 34.2222";
+    EXPECT_EQ(bfLineFigures(*form->Grid), discounted) << "a discount typed before the lines";
+    form->DiscountEdit.SetText("");
+    EXPECT_EQ(bfLineFigures(*form->Grid), "7.65 58.65; 4.5 34.5") << "no discount";
+    form->DiscountEdit.SetText("5");
+    EXPECT_EQ(bfLineFigures(*form->Grid), discounted) << "a discount typed after them";
+    EXPECT_EQ(form->ItemsTotal(), stctest::WriterMoney("92.4"));
+    EXPECT_EQ(form->BilCurCredit(), stctest::WriterMoney("92.4"));
+    EXPECT_EQ(form->BillCurValue(), stctest::WriterMoney("-87.4"));
+
+    const Int64 bill = Post(*form);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    const std::string id = std::to_string(bill);
+    const auto stored = [&] {
+        return Sql("select string_agg(concat_ws(' ', trim_scale(-\"BtmTax\"), trim_scale(-\"BtmCurTotal\")), '; ' "
+                   "order by \"BtmNumber\") from \"BilItems\" where \"BtmMaster\" = " + id);
+    };
+    EXPECT_EQ(stored(), discounted);
+    EXPECT_EQ(Sql("select concat_ws(' ', \"BilCurCredit\", \"BilDiscount\") from \"Bills\" where \"BilID\" = " + id),
+              "92.4000 -5.0000");
+    EXPECT_EQ(bfLineFigures(*form->Grid), discounted) << "the saved bill read back";
+
+    TbfBillForm* again = Open(stctest::bgSale, bill);
+    EXPECT_EQ(bfLineFigures(*again->Grid), discounted) << "the bill reopened";
+    EXPECT_EQ(again->BillCurValue(), stctest::WriterMoney("-87.4"));
+    // 40 of the second line: shares 5 x 51 / 91 = 2.8022 and 2.1978.
+    Type(*again->Grid, again->Grid->QntCol, 1, "4");
+    prmdbformtest::Drain();
+    const std::string changed = "7.2297 58.2297; 5.6703 45.6703";
+    EXPECT_EQ(bfLineFigures(*again->Grid), changed);
+    ASSERT_EQ(Post(*again), bill) << Joined(Messages->Shown);
+    EXPECT_EQ(stored(), changed);
+    EXPECT_EQ(bfLineFigures(*again->Grid), changed);
+}
+
+// A price typed with its VAT is stored without it (9.99 as the double
+// nearest 8.68695652...): the bill reopened works the typed price back, so a quantity
+// typed on its line totals quantity x 9.99 (79.92 for 8, where 8 x 8.6870
+// with its tax gave 79.9201), and 7 x 2.35 = 16.45 (not 16.4499).
+TEST_F(TstcDBFormsTest, ASavedLineOfAPriceWithItsVATKeepsThatPriceWhenItsQuantityChanges) {
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, {{3, "2", "9.99"}, {4, "3", "2.35"}});
+    const Int64 bill = Post(*form);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    TbfBillForm* again = Open(stctest::bgSale, bill);
+    TstcBilItemsGrid& grid = *again->Grid;
+    EXPECT_EQ(grid.PriceCol->ReadRowValue<double>(0), stcClasses::TaxExcludedPrice(9.99, Currency(15)))
+        << "the price cell shows the price without its VAT";
+    Type(grid, grid.QntCol, 0, "8");
+    Type(grid, grid.QntCol, 1, "7");
+    prmdbformtest::Drain();
+    EXPECT_EQ(grid.TotalCol->ReadRowValue<Currency>(0), stctest::WriterMoney("79.92"));
+    EXPECT_EQ(grid.TotalCol->ReadRowValue<Currency>(1), stctest::WriterMoney("16.45"));
+    ASSERT_EQ(Post(*again), bill) << Joined(Messages->Shown);
+    EXPECT_EQ(Sql("select string_agg(trim_scale(-\"BtmCurTotal\")::text, ' ' order by \"BtmNumber\") from "
+                  "\"BilItems\" where \"BtmMaster\" = " + std::to_string(bill)),
+              "79.92 16.45");
+    EXPECT_EQ(Sql("select \"BilCurCredit\" from \"Bills\" where \"BilID\" = " + std::to_string(bill)), "96.3700");
+}
+
+// A total typed on a line of a price with its VAT stands as typed: the
+// line's discount (or increment) rate takes quantity x price to it exactly,
+// on the screen and as stored.
+TEST_F(TstcDBFormsTest, ATotalTypedOnALineOfAPriceWithItsVATStandsExactly) {
+    const struct {
+        Integer Material;
+        const char *Qnt, *Price, *Total;
+    } lines[] = {{3, "7", "1.03", "6.5"},  {4, "3", "19.99", "50"},      {5, "2", "115", "229.99"},
+                 {3, "1", "0.07", "0.05"}, {4, "3", "9.99", "31.0001"}, {5, "13", "2.35", "29.17"}};
+    std::vector<TLine> typed;
+    for (const auto& line : lines)
+        typed.push_back({line.Material, line.Qnt, line.Price});
+    TbfBillForm* form = Open(stctest::bgSale);
+    Enter(*form, typed);
+    TstcBilItemsGrid& grid = *form->Grid;
+    std::string expected;
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        Type(grid, grid.TotalCol, static_cast<Integer>(i), lines[i].Total);
+        expected += std::string(i == 0 ? "" : " ") + lines[i].Total;
+    }
+    for (size_t i = 0; i < std::size(lines); ++i)
+        EXPECT_EQ(grid.TotalCol->ReadRowValue<Currency>(static_cast<Integer>(i)), stctest::WriterMoney(lines[i].Total))
+            << lines[i].Qnt << " x " << lines[i].Price;
+    // The materials allow no line discount: the administrator is warned and goes on.
+    Messages->Answer = mrIgnore;
+    const Int64 bill = Post(*form);
+    ASSERT_NE(bill, 0) << Joined(Messages->Shown);
+    EXPECT_EQ(Sql("select string_agg(trim_scale(-\"BtmCurTotal\")::text, ' ' order by \"BtmNumber\") from "
+                  "\"BilItems\" where \"BtmMaster\" = " + std::to_string(bill)),
+              expected);
+}
+
 // ---------------------------------------------------------------- refusals
 
 TEST_F(TstcDBFormsTest, EditsAndDeletesAreRefusedForSourcedEInvoicedAndPartlyHiddenBills) {
@@ -765,7 +893,9 @@ TEST_F(TstcDBFormsTest, TheDiscountLimitOfASaleWarnsAnAdministratorAtTheRate) {
         SCOPED_TRACE(each.Discount + std::string(" answer ") + std::to_string(each.Answer));
         TbfBillForm* form = Open(stctest::bgSale);
         Enter(*form, {{3, "20", "10"}}, each.Discount);
-        ASSERT_EQ(form->ItemsTotal(), stctest::WriterMoney("200"));
+        // The lines total 200 before the discount lowers their VAT: what
+        // the discount is measured against.
+        ASSERT_EQ(form->Grid->UndiscountedTotal(), stctest::WriterMoney("200"));
         Messages->Shown.clear();
         Messages->Kinds.clear();
         Messages->Answer = each.Answer;

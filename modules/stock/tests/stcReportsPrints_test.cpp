@@ -436,6 +436,24 @@ TEST_F(TstcReportsPrintsTest, TheTaxRowsStateWhatWasTaxedAfterTheBillsDiscount) 
         << dump.Text();
 }
 
+// A printed line's total is the line as the bill stores it and its screen
+// shows it: its amount before the bill's discount of 23 with its tax after
+// its share (100 less 10 taxed at 15 %: 113.50, twice), the untaxed 30 as it
+// is; the bill's discount comes off the bill's total.
+TEST_F(TstcReportsPrintsTest, APrintedLinesTotalIsItsAmountWithItsTaxAfterItsShareOfTheBillsDiscount) {
+    std::unique_ptr<TBilWriter> writer = Writer(stctest::kindSale, stctest::accCustomer);
+    writer->SetDiscount(Currency(23));
+    (void)Line(*writer, 3, 4, "2", 50, "15", -1);
+    (void)Line(*writer, 6, 4, "1", 100, "15", -1);
+    (void)Line(*writer, 4, 5, "1", 30, "0", -1);
+    const Int64 bill = Save(*writer, false);
+    const kvtest::TReportDump dump = Print(Bag({{"BilID", std::to_string(bill)}}),
+                                           {{"HeaderDetail", {"BilID"}}, {"Detail", {"BtmTax", "BtmTotal"}}});
+    EXPECT_EQ(Lines(dump, {"Detail"}),
+              (std::vector<std::string>{"Detail -13.5 -113.5", "Detail -13.5 -113.5", "Detail 0 -30"}))
+        << dump.Text();
+}
+
 TEST_F(TstcReportsPrintsTest, TheMaterialSummaryAddsThePrintedLinesOnTheMaterialOrItsParent) {
     Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (2, 'مواد تموينية', true)");
     Run("update \"Materials\" set \"ElmParent\" = 2 where \"ElmID\" = 3");
