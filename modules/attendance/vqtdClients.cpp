@@ -6,6 +6,7 @@
 #include "framework/objects/prmClassesLogger.h"
 
 #include "base/net/kvOpenSSL.h"
+#include "base/net/kvSockets.h"
 
 #include "platform/os/osSettings.h"
 

@@ -17,6 +17,7 @@
 #include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlUnicode.h"
+#include "platform/toolkit/tkForms.h"
 
 #include <initializer_list>
 #include <tuple>
