@@ -11,6 +11,7 @@
 #include "core/screens/vqeDscDataGrid.h"
 
 #include "framework/engines/prmEnginesValidator.h"
+#include "framework/graphics/prmControls.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesEncoding.h"
 #include "framework/objects/prmClassesParams.h"
@@ -82,6 +83,18 @@ void TranslateTitles(TprmCustomGrid& vGrid) {
             const std::string title = prmLangs::_("Syncplug->" + column->Title());
             if (!title.empty()) column->SetTitle(title);
         }
+}
+
+void KeepTitlesWhole(TprmCustomGrid& vGrid) {
+    // The title's text and the cell margins and sort mark beside it.
+    constexpr Integer cTitleMargins = 16;
+    vGrid.SetFullWidth(false);
+    for (Integer i = 0; i < vGrid.Columns()->Count(); ++i) {
+        TprmCustomColumn* column = vGrid.GetColumn(i);
+        if (column == nullptr || column->Title().empty()) continue;
+        const Integer wanted = prmControls::GetTextExtent(column->Title(), vGrid.Font()).cx + cTitleMargins;
+        if (column->Width() < wanted) column->SetWidth(wanted);
+    }
 }
 
 } // namespace dasGrids
@@ -447,6 +460,7 @@ void TVqposBilItemsGrid::DoInitDBInfo() {
     NoteCol = CreateDBColumn<TprmDBStringColumn>(table, "CbltmNote", 120);
     SetColsAbsolute({UntSizeCol, SizeCol, DiscountRateCol, DiscountCol, PreTaxCol, TaxRateCol, TaxCol, TotalCol});
     dasGrids::TranslateTitles(*this);
+    dasGrids::KeepTitlesWhole(*this);
 }
 
 void TVqposBilItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&) {

@@ -35,6 +35,10 @@ namespace dasGrids {
 // Every column's title (its field's name) through the language store's
 // "Syncplug" texts; a title the store lacks stays as it is.
 void TranslateTitles(TprmCustomGrid& vGrid);
+// Every column at least as wide as its title, and the grid keeping its
+// columns' widths (scrolling sideways past its own) instead of squeezing them
+// into it, which cuts the titles of a grid of many columns.
+void KeepTitlesWhole(TprmCustomGrid& vGrid);
 } // namespace dasGrids
 
 // A serial number: read left to right also in a right-to-left grid.

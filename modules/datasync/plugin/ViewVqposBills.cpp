@@ -43,6 +43,7 @@ constexpr TvvbName cvvbNames[] = {{"aa", "CpblAccount", "AccName"},   {"dd", "Cp
                                   {"ww", "CpblWarehouse", "WhrName"}};
 
 constexpr Integer cvvbCellWidth = 247;
+constexpr Integer cvvbLabelWidth = 112;
 
 } // namespace
 
@@ -81,6 +82,8 @@ TViewVqposBillsForm::TViewVqposBillsForm()
     LabelControl.SetCaption(_("معلومات"));
     LabelControl.SetItemHeight(24);
     LabelControl.SetItemWidth(cvvbCellWidth);
+    // Room for the panel's labels ("E-invoice reference"), leaving its values the room a date and time take.
+    LabelControl.SetLabelWidth(cvvbLabelWidth);
     LabelControl.SetDrawCells(true);
     LabelControl.SetBounds(vqaPlace::FirstLeft, gridTop + 228, width, 6 * 24 + 4);
     // The set-aside bill's actions, under the panel.

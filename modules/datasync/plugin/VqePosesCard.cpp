@@ -33,10 +33,13 @@ using prmLangs::_;
 
 namespace {
 
-constexpr Integer cCardWidth = 760;
 constexpr Integer cTagsWidth = 150;
 constexpr Integer cLabelWidth = 110;
 constexpr Integer cColumnWidth = 290;
+// The points' tags beside the two columns of fields, and the card wide enough
+// for the whole of them, their scroll buttons included.
+constexpr Integer cTagsLeft = 2 * (cColumnWidth + 12) + 20;
+constexpr Integer cCardWidth = cTagsLeft + cTagsWidth + 8;
 constexpr Integer cRowHeight = 30;
 constexpr Integer cPagesRows = 8;
 
@@ -201,7 +204,7 @@ TVqePosesCardForm::TVqePosesCardForm() : PosesTagsOwned(rtl::New<TTagsControl>()
     PosesTags.SetName("PosesTags");
     PosesTags.SetParent(this);
     PosesTags.SetCaption("النقاط");
-    PosesTags.SetBounds(2 * (cColumnWidth + 12) + 20, 8, cTagsWidth, pagesTop + pagesHeight - 8);
+    PosesTags.SetBounds(cTagsLeft, 8, cTagsWidth, pagesTop + pagesHeight - 8);
     PosesTags.OnTagClick = [this](TCustomTagsControl*, TCustomTag* vTag) { PosesTagsTagClick(vTag); };
     SetClientSize(cCardWidth, pagesTop + pagesHeight + 8);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());

@@ -92,6 +92,7 @@ void TvqposSessionBillsGrid::CreateColumns() {
     BilBranchCol = vqssColumn<TprmStringColumn>(*this, "BilBranchCol", "BilBranch", 100);
     BilSubAccountCol = vqssColumn<TprmStringColumn>(*this, "BilSubAccountCol", "BilSubAccount", 100);
     dasGrids::TranslateTitles(*this);
+    dasGrids::KeepTitlesWhole(*this);
 }
 
 void TvqposSessionBillsGrid::OpenBill(Integer vRow) {

@@ -55,6 +55,9 @@ TdasSummaryGrid::TdasSummaryGrid(bool vWithDates, std::string vBankTitle)
     : FWithDates(vWithDates), FBankTitle(std::move(vBankTitle)) {
     SetReadOnly(true);
     SetRowSelect(true);
+    // The first row is the whole ("All"): a footer summing the rows would
+    // count every amount twice.
+    SetShowFooter(false);
 }
 
 void TdasSummaryGrid::CreateColumns() {
@@ -91,6 +94,7 @@ void TdasSummaryGrid::CreateColumns() {
     dasGrids::TranslateTitles(*this);
     // A title of the screen's own, not a field's name.
     if (FBankTitle != "Bank") BankCol->SetTitle(prmLangs::_(FBankTitle));
+    dasGrids::KeepTitlesWhole(*this);
 }
 
 void TdasSummaryGrid::AddSummaryRow(const std::string& vName, const TposSummaryInfo& vInfo) {

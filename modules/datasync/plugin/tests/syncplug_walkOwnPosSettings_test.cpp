@@ -30,6 +30,8 @@
 
 #include "core/screens/tests/vqeScreensTesting.h"
 #include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/tests/vqeStartLanguage.h"
+#include "core/session/vqeMain.h"
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"
 
@@ -43,6 +45,9 @@
 
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/toolkit/tkAppEvents.h"
+#include "platform/toolkit/tkForms.h"
+
+#include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +120,18 @@ protected:
         return std::stoi(Sql("select \"DbarID\" from \"DasBarcodes\" where \"DbarBarcode\" = '" + vCode + "'"));
     }
     std::shared_ptr<IMiscParams> Params() { return prmClasses::MakeParams(); }
+    // Bill 2147460002 of point 3, its one line of a material the firm does
+    // not know, set aside by the posting.
+    void StageSetAsideBill() {
+        Exec("insert into \"VqposSessions\" (\"CpssID\", \"CpssCreateDate\") values (1, '2031-03-01 09:00')");
+        Exec("insert into \"VqposBills\" (\"CpblID\", \"CpblPos\", \"CpblRefID\", \"CpblPoint\", \"CpblMuniment\", "
+             "\"CpblDate\", \"CpblNumber\", \"CpblTotal\", \"CpblCash\", \"CpblPaid\", \"CpblSession\") values "
+             "(2147460002, 3, 2, 3, 1, '2031-03-01 08:30:05', 18, 11.5, 11.5, 11.5, 1)");
+        Exec("insert into \"CpblItems\" (\"CbltmMaster\", \"CbltmNumber\", \"CbltmElement\", \"CbltmBarcode\", "
+             "\"CbltmQnt\", \"CbltmTotal\") values (2147460002, 0, 999999, 'NONE-1', 1, 11.5)");
+        Exec("insert into \"DasSetAsides\" (\"DsaKind\", \"DsaPos\", \"DsaStaged\", \"DsaReason\") values ('vqpos', 3, "
+             "2147460002, 'Pos-3: the material 999999 is unknown')");
+    }
     std::shared_ptr<TsopBoxer> Boxer;
     std::unique_ptr<TsopBoxerScope> Boxing;
     vqetest::TRegisteredTakenBack TakenBack;
@@ -340,14 +357,7 @@ TEST_F(TsyncplugOwnPosTest, AccountPricesKeepOneRowPerAccountAndGoWithTheLastPri
 }
 
 TEST_F(TsyncplugOwnPosTest, TheBillsViewerShowsWhyABillIsSetAsideAndReMapsReleasesOrDropsIt) {
-    Exec("insert into \"VqposSessions\" (\"CpssID\", \"CpssCreateDate\") values (1, '2031-03-01 09:00')");
-    Exec("insert into \"VqposBills\" (\"CpblID\", \"CpblPos\", \"CpblRefID\", \"CpblPoint\", \"CpblMuniment\", "
-         "\"CpblDate\", \"CpblNumber\", \"CpblTotal\", \"CpblCash\", \"CpblPaid\", \"CpblSession\") values "
-         "(2147460002, 3, 2, 3, 1, '2031-03-01 08:30:05', 18, 11.5, 11.5, 11.5, 1)");
-    Exec("insert into \"CpblItems\" (\"CbltmMaster\", \"CbltmNumber\", \"CbltmElement\", \"CbltmBarcode\", "
-         "\"CbltmQnt\", \"CbltmTotal\") values (2147460002, 0, 999999, 'NONE-1', 1, 11.5)");
-    Exec("insert into \"DasSetAsides\" (\"DsaKind\", \"DsaPos\", \"DsaStaged\", \"DsaReason\") values ('vqpos', 3, "
-         "2147460002, 'Pos-3: the material 999999 is unknown')");
+    StageSetAsideBill();
     std::shared_ptr<IMiscParams> params = Params();
     params->GetParam("ID")->SetAsInt64(2147460002);
     auto* viewer = vqetest::OpenForm<TViewVqposBillsForm>(params);
@@ -382,6 +392,42 @@ TEST_F(TsyncplugOwnPosTest, TheBillsViewerShowsWhyABillIsSetAsideAndReMapsReleas
     EXPECT_EQ(Sql("select count(*) from \"DasSetAsides\""), "0");
 }
 
+// The set-aside bill's viewer in each language, from the build's store: its
+// actions' captions are the language's own texts, it reads in the language's
+// direction, and its pictures (syncplug-ownpos-setaside-rtl/ltr.png) show them.
+TEST_F(TsyncplugOwnPosTest, TheSetAsideBillsActionsArePicturedInBothLanguages) {
+    StageSetAsideBill();
+    const struct {
+        const char* Language;
+        bool RightToLeft;
+        std::vector<std::string> Captions;
+    } cases[] = {
+        {"Arabic", true, {"اعادة ربط الصنف", "اعادة الترحيل", "اسقاط السند"}},
+        {"English", false, {"Map the material again", "Post again", "Drop the bill"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        const kvtest::TempDir folder;
+        const vqetest::TStartLanguage language(c.Language);
+        (void)vqeMain::LoadLanguages(vqetest::LanguagesFolder(folder));
+        std::shared_ptr<IMiscParams> params = Params();
+        params->GetParam("ID")->SetAsInt64(2147460002);
+        auto* viewer = vqetest::OpenForm<TViewVqposBillsForm>(params);
+        ASSERT_EQ(viewer->ID(), 2147460002);
+        viewer->Show();
+        prmdbformtest::Drain();
+        EXPECT_EQ(viewer->UseRightToLeftAlignment(), c.RightToLeft);
+        EXPECT_EQ(viewer->DateEdit.LabelText(), prmLangs::_("التاريخ")) << "its labels in the language";
+        const std::vector<std::string> shown{viewer->RemapBtn.Caption(), viewer->ReleaseBtn.Caption(),
+                                             viewer->DropBtn.Caption()};
+        EXPECT_EQ(shown, c.Captions);
+        for (const std::string& caption : shown)
+            EXPECT_EQ(caption.find("{$"), std::string::npos) << caption;
+        (void)stpwtest::Picture(*viewer, std::string("syncplug-ownpos-setaside-") + (c.RightToLeft ? "rtl" : "ltr"));
+        Application()->FreeForm(viewer);
+        prmLangs::FinalizeLanguages();
+    }
+}
 TEST_F(TsyncplugOwnPosTest, TheBillsViewerReadsABillWithoutNamesAndTheReportFormsSendEmptyLookupsAsZero) {
     Exec("insert into \"VqposSessions\" (\"CpssID\", \"CpssCreateDate\") values (1, '2031-03-01 09:00')");
     Exec("insert into \"VqposBills\" (\"CpblID\", \"CpblPos\", \"CpblRefID\", \"CpblPoint\", \"CpblMuniment\", "

@@ -28,6 +28,7 @@
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/graphics/prmControls.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
 
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -132,8 +134,8 @@ TEST_F(TsyncplugScreensTest, TheSyncScreenSyncsTheTickedPointsOrEveryOneAndShows
     EXPECT_EQ(form->DataGrid.NameCol->GetText(1), "فرع O'Neil");
     EXPECT_EQ(form->DataGrid.HostCol->GetText(0), "127.0.0.2");
 
-    const std::vector<std::string> common{"تزامن",        "استعلام النقاط",      "استعلام التزامن",
-                                          "تزامن العناصر", "تزامن الصور",        "تصدير زبائن التوصيل",
+    const std::vector<std::string> common{"تزامن",          "استعلام النقاط",      "استعلام التزامن",
+                                          "تزامن العناصر",  "تزامن الصور",         "تصدير زبائن التوصيل",
                                           "تزامن الفواتير", "تزامن النقاط المحدده"};
     std::vector<std::string> translated;
     for (const std::string& caption : common)
@@ -249,6 +251,32 @@ TEST_F(TsyncplugScreensTest, TheSessionSummaryShowsTheNewestSessionWithBillsOrTh
     form->vqeSessionGrid.SetCurRow(0);
     EXPECT_EQ(form->vqeSession(), 3) << "a row change shows its session";
     EXPECT_EQ(form->ShownCount(), shown + 1);
+}
+
+// The session summary's grids keep each column as wide as its title shows it
+// whole (they scroll sideways instead of squeezing), its summary shows no
+// footer adding the "All" row to the points' rows, and the points card holds
+// the whole of its tags, their scroll buttons included.
+TEST_F(TsyncplugScreensTest, TheSummaryTitlesAndThePointsTagsAreShownWhole) {
+    auto form = std::make_unique<TVqposSessionSummaryForm>();
+    form->UpdateParams(Params());
+    for (TprmCustomGrid* grid : std::initializer_list<TprmCustomGrid*>{&form->SummaryGrid, &form->BillsGrid}) {
+        SCOPED_TRACE(grid->Name());
+        EXPECT_FALSE(grid->FullWidth()) << "the columns keep their widths";
+        TprmColumnsList& columns = grid->GetVisibleColumns();
+        ASSERT_GT(columns.Count(), 5);
+        for (Integer i = 0; i < columns.Count(); ++i) {
+            TprmCustomColumn* column = columns.Column(i);
+            const std::string title = column->DisplayText();
+            EXPECT_GT(column->DisplayWidth(), prmControls::GetTextExtent(title, grid->Font()).cx) << title;
+        }
+    }
+    EXPECT_FALSE(form->SummaryGrid.ShowFooter()) << "the All row is the summary's total";
+    std::shared_ptr<IMiscParams> params = Params({"ID"}, {TValue::From(3)});
+    params->GetParam("Session")->SetAsObject(Session);
+    auto* card = vqetest::OpenForm<TVqePosesCardForm>(params);
+    EXPECT_GE(card->PosesTags.Left(), 0);
+    EXPECT_LE(card->PosesTags.Left() + card->PosesTags.Width(), card->ClientWidth()) << "the tags inside the card";
 }
 
 TEST_F(TsyncplugScreensTest, ThePointsCardKeepsItsTillsApartAndRefusesAPointWithoutCodeOrHost) {
