@@ -184,8 +184,9 @@ TEST_P(TlgpSheetsWalkTest, AStatementDesignedFromTheMenuIsSavedAndItsReportRun) 
     EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{}) << "no message was shown";
     for (const std::string* rows : {&reportRows, &budgetRows}) {
         SCOPED_TRACE(*rows);
-        // Assets 250000 in all: the cash box keeps 150000.01, the bank 99999.99.
-        EXPECT_NE(rows->find("|250000|"), std::string::npos);
+        // Assets 250000.00 in all, in the firm's first money format: the cash box
+        // keeps 150000.01, the bank 99999.99.
+        EXPECT_NE(rows->find("|250000.00|"), std::string::npos);
         EXPECT_NE(rows->find("|150000.01|"), std::string::npos);
         EXPECT_NE(rows->find("|99999.99|"), std::string::npos);
     }
