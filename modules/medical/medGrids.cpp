@@ -103,7 +103,8 @@ void TmedPatientEntryGrid::CreateColumns() {
     NoteCol = MedColumn<TprmStringColumn>(this, "Note", "ملاحظات", 160);
     QueNumberCol = MedColumn<TprmStringColumn>(this, "QueNumber", "الدور", 80);
     BalanceCol = MedColumn<TprmCurrencyColumn>(this, "Balance", "الرصيد", 80);
-    LoginDateCol = MedColumn<TprmDateColumn>(this, "LoginDate", "تاريخ الدخول", 80);
+    // As wide as the visit's date column: at 80 the list's bold date read "###".
+    LoginDateCol = MedColumn<TprmDateColumn>(this, "LoginDate", "تاريخ الدخول", 100);
     PeriodCol = MedColumn<TprmPeriodColumn>(this, "Period", "المده", 80);
     PeriodCol->SetDateTimeColumn(LoginDateCol);
 }

@@ -31,6 +31,7 @@
 #include "testing/kvScopedUserFolders.h"
 #include "testing/kvTempDir.h"
 
+#include "framework/controls/prmCtrls.h"
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesValidator.h"
@@ -42,9 +43,13 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -935,6 +940,65 @@ TEST_F(TmedPntDialogsTest, TheTablesCardsArePicturedInBothReadingDirections) {
         look(*TprmForm::CreateAs<TMedServicesCardForm>(), kEntryCheckup, "treatments");
         look(*TprmForm::CreateAs<TPntLoginCardForm>(), entry, "entries");
         look(*TprmForm::CreateAs<TTreatmentsCardForm>(), course, "courses");
+        while (Application()->FormCount() > 0)
+            Application()->FreeForm(Application()->Forms(0));
+        prmdbformtest::Drain();
+    }
+}
+
+// The reception in Arabic right to left and English left to right: its side
+// column's buttons, the close button among them, lie whole inside the form,
+// each direction the mirror of the other; pictured.
+TEST_F(TmedPntDialogsTest, TheReceptionsButtonsLieWholeInsideItInBothReadingDirections) {
+    TmedAgent& agent = LogIn();
+    const Integer kind = PlainEntryKind();
+    (void)medClasses::PntLogin(agent, kind, kFatima, kDentist, kDentalClinic, 0, Afternoon(), "", "", 0);
+    Commit();
+    const kvtest::TempDir pictures;
+    std::map<std::string, TRect> ltr;
+    for (const char* language : {"English", "Arabic"}) {
+        SCOPED_TRACE(language);
+        const TmpdLanguage store(language);
+        const bool arabic = std::string(language) == "Arabic";
+        auto* form = TprmForm::CreateAs<TPatientEntriesForm>();
+        form->UpdateParams({"Muniment"}, {TValue::From<Integer>(kind)});
+        form->Show();
+        prmdbformtest::Drain();
+        form->Reload();
+        prmdbformtest::Drain();
+        EXPECT_EQ(form->UseRightToLeftAlignment(), arabic);
+        ASSERT_NE(form->CloseBtn(), nullptr);
+        const QRect whole = form->Widget()->rect();
+        Integer buttons = 0;
+        prmCtrls::WalkControlsPostOrder(form, [&](TControl* vControl) {
+            auto* button = dynamic_cast<TButton*>(vControl);
+            if (button == nullptr || !button->Visible() || button->Widget() == nullptr) return;
+            ++buttons;
+            const QPoint at = button->Widget()->mapTo(form->Widget(), QPoint(0, 0));
+            const TRect shown{at.x(), at.y(), at.x() + button->Width(), at.y() + button->Height()};
+            SCOPED_TRACE(button->Name());
+            EXPECT_TRUE(shown.Left >= 0 && shown.Top >= 0 && shown.Right <= whole.width() && shown.Bottom <= whole.height())
+                << "inside the form's " << whole.width() << "x" << whole.height() << ": " << shown.Left << ","
+                << shown.Top << "-" << shown.Right << "," << shown.Bottom;
+            if (!arabic) {
+                ltr[button->Name()] = shown;
+            } else if (const auto found = ltr.find(button->Name()); found != ltr.end()) {
+                EXPECT_EQ(whole.width() - shown.Right, found->second.Left) << "the mirror of left to right";
+                EXPECT_EQ(shown.Top, found->second.Top);
+                EXPECT_EQ(shown.Width(), found->second.Width());
+            }
+        });
+        EXPECT_GT(buttons, 0);
+        // The log-in date as wide as the visit's date, which shows whole in
+        // the list's bold font (at 80 pixels it read "###"; pictured).
+        TmedPatientEntryGrid& entries = form->PatientEntryGrid;
+        ASSERT_EQ(entries.RowCount(), 1);
+        EXPECT_FALSE(entries.LoginDateCol->GetText(0).empty());
+        EXPECT_GE(entries.LoginDateCol->Width(), entries.DateCol->Width());
+        vqetest::SavePicture(form->Widget()->grab().toImage(), pictures,
+                             std::string("medicals-reception") + (arabic ? "-rtl.png" : "-ltr.png"));
+        form->Close();
+        prmdbformtest::Drain();
         while (Application()->FormCount() > 0)
             Application()->FreeForm(Application()->Forms(0));
         prmdbformtest::Drain();
