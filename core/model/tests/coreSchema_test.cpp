@@ -557,3 +557,63 @@ TEST(CoreSchema, TheSessionAndLogAddressIsTheBareClientAddressOrTheRemoteIPGiven
 }
 
 } // namespace
+
+// A firm of the previous core version held its journals' element amounts as
+// doubles: the upgrade keeps every journal and carries each double as the
+// decimal it shows (its shortest text), the large and the small ones included.
+TEST(CoreSchema, AFirmOfThePreviousVersionKeepsItsJournalsAmountsAsDecimals) {
+    KV_REQUIRE_PG();
+    TFirmDatabase firm;
+    ASSERT_TRUE(firm.Create());
+    const std::string journals = "select string_agg(\"JurRefID\" || ':' || \"JurElmDebit\" || ':' || "
+                                 "\"JurElmCredit\" || ':' || \"JurName\", ' ' order by \"JurRefID\") from \"Journals\"";
+    {
+        std::unique_ptr<TprmPGConnection> connection = firm.Connect();
+        const std::string versionOf = "select \"GudVersion\" from \"Guids\" where \"GudClassGuid\" = 'Database' "
+                                      "and \"GudName\" = 'Core'";
+        const int version = std::stoi(Scalar(*connection, versionOf));
+        // What the previous version made: the amounts as doubles. The views
+        // on the journals go first (a rebuild makes every view anew).
+        connection->Execute(R"(do $$
+            declare
+              aView text;
+            begin
+              for aView in select distinct v.oid::regclass::text from pg_depend d
+                           join pg_rewrite w on w.oid = d.objid join pg_class v on v.oid = w.ev_class
+                           where d.refobjid = '"Journals"'::regclass and v.relkind = 'v' loop
+                execute 'drop view if exists ' || aView || ' cascade';
+              end loop;
+            end $$)");
+        connection->Execute("alter table \"Journals\" alter column \"JurElmDebit\" type double precision, "
+                            "alter column \"JurElmCredit\" type double precision");
+        connection->Execute("update \"Guids\" set \"GudVersion\" = " + std::to_string(version - 1) +
+                            " where \"GudClassGuid\" = 'Database' and \"GudName\" = 'Core'");
+        (void)Scalar(*connection, "select procLogin(1, 'قبل الترقية')");
+        connection->Execute("insert into \"Journals\" (\"JurRefID\", \"JurName\", \"JurElmDebit\", \"JurElmCredit\") "
+                            "values (1, 'فاتورة', 1660.8577, 442.6774), (2, 'كبير', 900000000000.1234, 0), "
+                            "(3, 'صغير', 0.0001, -12.5), (4, 'nothing', 0, 0)");
+        EXPECT_EQ(Scalar(*connection, "select data_type from information_schema.columns where table_name = "
+                                      "'Journals' and column_name = 'JurElmDebit'"),
+                  "double precision");
+        EXPECT_EQ(Scalar(*connection, journals),
+                  "1:1660.8577:442.6774:فاتورة 2:900000000000.1234:0:كبير 3:0.0001:-12.5:صغير 4:0:0:nothing")
+            << "what the doubles show";
+    }
+    std::unique_ptr<TPGScriptor> scriptor = firm.Scriptor();
+    ASSERT_EQ(scriptor->Check(firm.Name)->State(), TDatabaseInfoStates{dsNeedRebuild});
+    ASSERT_TRUE(scriptor->AutoDB(firm.Name, true));
+    EXPECT_TRUE(scriptor->Check(firm.Name)->State().Empty());
+
+    std::unique_ptr<TprmPGConnection> connection = firm.Connect();
+    for (const char* column : {"JurElmDebit", "JurElmCredit"})
+        EXPECT_EQ(Scalar(*connection, std::string("select data_type from information_schema.columns where "
+                                                  "table_name = 'Journals' and column_name = '") +
+                                          column + "'"),
+                  "numeric");
+    EXPECT_EQ(Scalar(*connection, journals),
+              "1:1660.8577:442.6774:فاتورة 2:900000000000.1234:0:كبير 3:0.0001:-12.5:صغير 4:0:0:nothing");
+    EXPECT_EQ(Scalar(*connection, "select sum(\"JurElmDebit\") from \"Journals\""), "900000001660.9812")
+        << "sums are exact";
+    EXPECT_EQ(Scalar(*connection, "select \"JurElmDebit\" from \"viewJurInfo\" where \"JurRefID\" = 2"),
+              "900000000000.1234");
+}

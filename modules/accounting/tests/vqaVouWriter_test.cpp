@@ -737,3 +737,39 @@ TEST_F(TVouWriterDB, AnExchangeStatesItsSidesAtTheirRatesAsTyped) {
                   "column_name = 'CexgDebit'"),
               "numeric");
 }
+
+// A document in dollars at 3.7515: its journal holds on its element account
+// the base amount its voucher states, to the last decimal, a large amount
+// included (as a double the journal of 90036000000000.0011 read 90036000000000).
+TEST_F(TVouWriterDB, ADocumentsJournalStatesItsVouchersBaseAmountToTheLastDecimal) {
+    const struct {
+        const char* Value;
+        const char* Base;
+    } cases[] = {{"442.7183", "1660.8577"}, {"118.0001", "442.6774"}, {"24000000000000.0003", "90036000000000.0011"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value);
+        const std::string journal = Sql("insert into \"Journals\" (\"JurMuniment\", \"JurElement\", \"JurDate\") "
+                                        "values (12, 7, '2024-03-01') returning \"JurID\"");
+        TVouWriter writer = SalesWriter();
+        writer.SetAccount(7);
+        writer.SetJournal(std::stoll(journal));
+        (void)writer.RegisterBand(Money(c.Value), 7, WriterDay(1), 2, 3.7515, "", "bill", false);
+        (void)writer.RegisterBand(-Money(c.Value), 4, WriterDay(1), 2, 3.7515, "", "bill", false);
+        const Int64 id = writer.Write(*Transaction, 0);
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(Sql("select \"VouAccDebit\" || ' ' || \"VouCredit\" from \"Vouchers\" where \"VouID\" = " +
+                      std::to_string(id)),
+                  std::string(c.Base) + " " + c.Base);
+        EXPECT_EQ(Sql("select \"JurElmDebit\" || ' ' || \"JurElmCredit\" from \"Journals\" where \"JurID\" = " +
+                      journal),
+                  std::string(c.Base) + " 0");
+        EXPECT_EQ(Sql("select (\"JurElmDebit\" = \"VouAccDebit\")::text from \"Journals\" join \"Vouchers\" on "
+                      "\"VouJournal\" = \"JurID\" where \"JurID\" = " +
+                      journal),
+                  "true");
+    }
+    EXPECT_EQ(Sql("select data_type from information_schema.columns where table_name = 'Journals' and "
+                  "column_name = 'JurElmDebit'"),
+              "numeric");
+    EXPECT_EQ(Sql("select count(*) from fnAccBooksFaults()"), "0");
+}
