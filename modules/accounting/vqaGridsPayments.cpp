@@ -15,6 +15,7 @@
 #include "framework/engines/prmLangs.h"
 #include "framework/graphics/prmGraphics.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/objects/prmMoneyRate.h"
 #include "framework/objects/prmStrings.h"
 #include "framework/sql/prmSQL.h"
 
@@ -317,7 +318,7 @@ void TvqaPayItemsGrid::DoWriteGrid(Int64 vID, const std::shared_ptr<IMiscParams>
         const double equ = EquCol->AsDouble();
         const std::string doc = DocCol->AsString();
         const std::string note = NoteCol->AsString();
-        const Currency local = Currency::FromDouble(value.ToDouble() * FDefCur.Equ);
+        const Currency local = prmMoneyRate::TimesRate(value, FDefCur.Equ);
         kvFields::WriteAsInteger(insert->Param("AptmNumber"), number++);
         kvFields::WriteAsForeign(insert->Param("AptmAccount"), account);
         kvFields::WriteAsForeign(insert->Param("AptmBranch"), FBranch);

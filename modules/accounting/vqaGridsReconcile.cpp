@@ -16,6 +16,7 @@
 #include "framework/grids/prmGrids.h"
 #include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
+#include "framework/objects/prmMoneyRate.h"
 #include "framework/objects/prmStrings.h"
 
 #include "base/commons/kvFields.h"
@@ -94,6 +95,13 @@ Int64 acrcData(const TprmCustomColumn* vColumn, Integer vRow) {
 
 const IParamItem* acrcParam(const std::shared_ptr<IMiscParams>& vParams, const char* vName) {
     return vParams ? vParams->ItemOfName(vName) : nullptr;
+}
+
+// A line's base amount, read as a double, as money the way the voucher writer
+// rounds it: the decimal the double's shortest text states, halves to even
+// (375.00225 is 375.0022, where the double rounds up).
+Currency acrcBaseMoney(double vBase) {
+    return prmMoneyRate::TimesRate(Currency::FromRaw(10000), vBase);
 }
 
 } // namespace
@@ -484,8 +492,8 @@ void TAccReconcilementItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMi
         FromCreditCol->SetAsCurrency(fromCredit);
         FromDocCol->SetAsString(acrcText(*command, "AcrtmFromDoc"));
         FromNoteCol->SetAsString(acrcText(*command, "AcrtmFromNote"));
-        LocalDebitCol->SetAsDouble(Currency::FromDouble(fromDebit.ToDouble() * fromEqu).ToDouble());
-        LocalCreditCol->SetAsDouble(Currency::FromDouble(fromCredit.ToDouble() * fromEqu).ToDouble());
+        LocalDebitCol->SetAsDouble(prmMoneyRate::TimesRate(fromDebit, fromEqu).ToDouble());
+        LocalCreditCol->SetAsDouble(prmMoneyRate::TimesRate(fromCredit, fromEqu).ToDouble());
         ToBranchCol->SetDataInfo(acrcInt(*command, "AcrtmToBranch"), acrcText(*command, "TbrnName"));
         const Integer toCur = acrcInt(*command, "AcrtmToCur");
         ToCurrCol->SetDataInfo(toCur, CurName(toCur));
@@ -620,8 +628,8 @@ void TAccrItemsGrid::LoadList(const TAccrItmList& vList) {
         const double localCredit = item.Credit();
         if (target == base) {
             ToEquCol->SetAsDouble(1);
-            const Currency toDebit = Currency::FromDouble(localDebit);
-            const Currency toCredit = Currency::FromDouble(localCredit);
+            const Currency toDebit = acrcBaseMoney(localDebit);
+            const Currency toCredit = acrcBaseMoney(localCredit);
             ToDebitCol->SetAsCurrency(toDebit);
             ToCreditCol->SetAsCurrency(toCredit);
             // The source rate the converted amounts imply; kept when the
@@ -665,7 +673,7 @@ void TAccrItemsGrid::DoWriteVoucher(Int64 /*vID*/, TVouWriter& vWriter,
         if (FromDebitCol->AsCurrency() != Currency()) {
             to.CurDebit = ToDebitCol->AsCurrency();
             from.CurCredit = FromDebitCol->AsCurrency();
-            to.IDebit = Currency::FromDouble(to.CurDebit.ToDouble() * to.Equ);
+            to.IDebit = prmMoneyRate::TimesRate(to.CurDebit, to.Equ);
             from.ICredit = to.IDebit;
             if (to.CurDebit == Currency() || from.CurCredit == Currency() || to.IDebit == Currency()) continue;
             vWriter.RegisterBand(to);
@@ -673,7 +681,7 @@ void TAccrItemsGrid::DoWriteVoucher(Int64 /*vID*/, TVouWriter& vWriter,
         } else {
             from.CurDebit = FromCreditCol->AsCurrency();
             to.CurCredit = ToCreditCol->AsCurrency();
-            to.ICredit = Currency::FromDouble(to.CurCredit.ToDouble() * to.Equ);
+            to.ICredit = prmMoneyRate::TimesRate(to.CurCredit, to.Equ);
             from.IDebit = to.ICredit;
             if (to.CurCredit == Currency() || from.CurDebit == Currency() || to.ICredit == Currency()) continue;
             vWriter.RegisterBand(from);

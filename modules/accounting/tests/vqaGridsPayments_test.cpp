@@ -325,3 +325,23 @@ TEST_F(TAptGridTest, TheAccountGroupsTableListsBooksOnlyAndIsRewrittenAtomically
 }
 
 } // namespace
+
+// The amount a row settles at the document's rate is the exact product
+// rounded to money halves to even, as the voucher rounds its total: 100.0006
+// dollars at 3.75 are 375.00225, stored 375.0022 (the double product rounded
+// to 375.0023, a ten-thousandth beside the voucher's).
+TEST_F(TAptGridTest, TheStoredAmountAtTheDocumentRateIsTheVouchersExactProductRounded) {
+    auto grid = Grid();
+    grid->Fill(40);
+    grid->SetActiveRow(RowOf(*grid, 41));
+    grid->CheckedCol->SetAsBoolean(true);
+    grid->ValueCol->SetAsCurrency(Money("100.0006"));
+    ASSERT_EQ(grid->ValueCol->AsCurrency(), Money("100.0006"));
+    grid->WriteGrid(cAptDocument, SaveParams());
+    EXPECT_EQ(StoredItems(), "0:41:0.0000/100.0006:0.0000/375.0022");
+    EXPECT_EQ(VoucherLines(), "41:375.00225/0:user 60:0/375.00225:auto");
+    EXPECT_EQ(Sql("select \"VouDebit\" || ' ' || \"VouCredit\" from \"Vouchers\" where \"VouMuniment\" = 70 and "
+                  "\"VouRefID\" = " +
+                  std::to_string(cAptDocument)),
+              "375.0022 375.0022");
+}

@@ -397,3 +397,30 @@ TEST_F(TGrcProcsTest, TheLargestAmountOfMoneyLoadsBesideTheOtherRecords) {
 }
 
 } // namespace
+
+// A line settled into the base currency takes its base amount rounded to
+// money as the voucher writer rounds it, halves to even: 100.0006 dollars at
+// 3.75 are 375.00225, settled 375.0022 (through the double, 375.0023); its
+// rate read back states the same amount.
+TEST_F(TGrcTest, ALineIntoTheBaseTakesItsBaseAmountRoundedAsTheWriterRoundsIt) {
+    Voucher(5000000106, {{41, 1, 2, "3.75", "100.0006", "0", "375.00225", "0"},
+                         {60, 1, 1, "1", "0", "375.00225", "0", "375.00225"}});
+    TAccrItmList list;
+    list.Load(Filter(41));
+    auto grid = Grid<TAccrItemsGrid>(cGrcCurKind);
+    grid->LoadList(list);
+    ASSERT_EQ(grid->RowCount(), 1);
+    grid->SetActiveRow(0);
+    EXPECT_EQ(grid->ToDebitCol->AsCurrency(), Money("375.0022"));
+    const std::string journal = Header(cGrcCurKind);
+    grid->WriteGrid(cGrcSettlement, SaveParams(cGrcCurKind, journal));
+    EXPECT_EQ(VoucherLines(cGrcCurKind), "41:1:1:375.0022/0 41:1:2:0/375.0022");
+    EXPECT_EQ(Sql("select \"AcrtmToDebit\" from \"AcrcItems\""), "375.0022");
+
+    auto again = Grid<TAccrItemsGrid>(cGrcCurKind);
+    again->ReadGrid(cGrcSettlement, SaveParams(cGrcCurKind, journal));
+    ASSERT_EQ(again->RowCount(), 1);
+    again->SetActiveRow(0);
+    EXPECT_DOUBLE_EQ(again->LocalDebitCol->AsDouble(), 375.0022);
+    EXPECT_EQ(Sql("select count(*) from fnAccBooksFaults()"), "0");
+}
