@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <map>
 
 std::atomic<Integer> vqdsTempReadTimeOut{0};
 
@@ -18,12 +19,24 @@ std::mutex gSecretLock;
 std::string gSecret;
 // The client TLS context of new streams; none without TLS (under gSecretLock).
 std::shared_ptr<TContext> gTLSContext;
+// The contexts of the servers given TLS of their own, by "host:port" (under gSecretLock).
+std::map<std::string, std::shared_ptr<TContext>> gServerTLSContexts;
 
 constexpr std::string_view sCellEnd = "\xEE\x80\x81";
 constexpr std::string_view sRowEnd = "\xEE\x80\x82";
 
 std::string PortOrDefault(const std::string& Port) {
     return Port.empty() ? std::string(vqdsClients::DefaultPort) : Port;
+}
+
+std::string ServerKey(const std::string& Host, const std::string& Port) { return Host + ":" + PortOrDefault(Port); }
+
+std::shared_ptr<TContext> MakeClientContext(const std::string& TrustFile) {
+    kvOpenSSL::InitOpenSSL();
+    // The client method verifies the peer; a trust file names its CAs.
+    auto context = std::make_shared<TContext>(&TTLS_SSLClientMethod::Create, TContextOptions{});
+    if (!TrustFile.empty()) context->SetVerifyFile(TrustFile);
+    return context;
 }
 
 // One request on the pooled stream of a server; holds the stream's lock
@@ -261,13 +274,7 @@ std::string Secret() {
 }
 
 void SetTLS(bool Use, const std::string& TrustFile) {
-    std::shared_ptr<TContext> context;
-    if (Use) {
-        kvOpenSSL::InitOpenSSL();
-        // The client method verifies the peer; a trust file names its CAs.
-        context = std::make_shared<TContext>(&TTLS_SSLClientMethod::Create, TContextOptions{});
-        if (!TrustFile.empty()) context->SetVerifyFile(TrustFile);
-    }
+    std::shared_ptr<TContext> context = Use ? MakeClientContext(TrustFile) : nullptr;
     std::lock_guard lock(gSecretLock);
     gTLSContext = std::move(context);
 }
@@ -275,6 +282,20 @@ void SetTLS(bool Use, const std::string& TrustFile) {
 bool UseTLS() {
     std::lock_guard lock(gSecretLock);
     return gTLSContext != nullptr;
+}
+
+void SetTLSFor(const std::string& Host, const std::string& Port, bool Use, const std::string& TrustFile) {
+    std::shared_ptr<TContext> context = Use ? MakeClientContext(TrustFile) : nullptr;
+    std::lock_guard lock(gSecretLock);
+    if (context)
+        gServerTLSContexts[ServerKey(Host, Port)] = std::move(context);
+    else
+        gServerTLSContexts.erase(ServerKey(Host, Port));
+}
+
+bool UseTLSFor(const std::string& Host, const std::string& Port) {
+    std::lock_guard lock(gSecretLock);
+    return gServerTLSContexts.count(ServerKey(Host, Port)) != 0;
 }
 
 namespace {
@@ -390,7 +411,8 @@ TvqdsClientStream::TvqdsClientStream(const std::string& Address, const std::stri
     const Integer once = vqdsTempReadTimeOut.exchange(0);
     SetReadTimeout((once != 0 ? once : vqdsClients::DefaultReadTimeOut) * 1000);
     std::lock_guard lock(gSecretLock);
-    FContext = gTLSContext;
+    const auto own = gServerTLSContexts.find(ServerKey(Address, Port));
+    FContext = own != gServerTLSContexts.end() ? own->second : gTLSContext;
 }
 
 TvqdsClientStream::~TvqdsClientStream() {

@@ -36,6 +36,12 @@ std::string Secret();
 // request. Streams already pooled keep what they were made with.
 void SetTLS(bool Use, const std::string& TrustFile = {});
 bool UseTLS();
+// TLS to one server only, as SetTLS does for all: streams made from now on to
+// Host at Port ("": the default port) start TLS and verify it against
+// TrustFile, whatever SetTLS says, while the process's other servers keep
+// what they were given. With Use off that server follows SetTLS again.
+void SetTLSFor(const std::string& Host, const std::string& Port, bool Use, const std::string& TrustFile = {});
+bool UseTLSFor(const std::string& Host, const std::string& Port);
 inline constexpr std::string_view DefaultPort = "979";
 // The read time-out (seconds) of streams made while vqdsTempReadTimeOut is 0.
 inline constexpr Integer DefaultReadTimeOut = 20;

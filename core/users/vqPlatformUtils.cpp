@@ -184,10 +184,12 @@ std::unique_ptr<TkvcSQLConnection> TvqMobileDataManager::CreateConnection(const 
         local->SetAutoCreate(false);
         connection = std::move(local);
     } else {
-        if (!(settings.PlainOnLoopback && IsLoopbackHost(Host)) && !vqdsClients::UseTLS()) {
-            // The registry's password and the devices' connection data go only over TLS.
+        const std::string port = settings.Port == "0" ? std::string() : settings.Port;
+        if (!(settings.PlainOnLoopback && IsLoopbackHost(Host)) && !vqdsClients::UseTLSFor(Host, port)) {
+            // The registry's password and the devices' connection data go only
+            // over TLS; the process's other data servers keep their own way.
             try {
-                vqdsClients::SetTLS(true, settings.TrustFile);
+                vqdsClients::SetTLSFor(Host, port, true, settings.TrustFile);
             } catch (const std::exception& E) {
                 prmClasses::LogWriteln(std::string("Cannot reach the mobile-data registry over TLS: ") + E.what());
                 return nullptr;

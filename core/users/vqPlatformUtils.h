@@ -107,9 +107,10 @@ public:
 // with TvqMobileDataManager::SetSettings.
 //
 // A registry server is reached over TLS: the first connection to one turns
-// the data servers' TLS on for the process (vqdsClients::SetTLS with
-// TrustFile) unless it is on already, so the registry's password and the
-// devices' connection data never cross a network in the clear. Only a
+// TLS on for that server (vqdsClients::SetTLSFor with TrustFile; the
+// process's other data servers, the points' among them, keep their own way),
+// so the registry's password and the devices' connection data never cross a
+// network in the clear. Only a
 // registry server on a loopback host (127.0.0.0/8, ::1, "localhost") may be
 // reached in the clear, and only while PlainOnLoopback allows it.
 struct TvqMobileDataSettings {

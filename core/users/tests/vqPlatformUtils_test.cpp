@@ -128,6 +128,7 @@ protected:
         prmClasses::SetTextCipherKey(prmClasses::DefaultTextCipherKey());
         if (Server) {
             ClientStreamPooling().FreeClientStream("127.0.0.1", Server->UsedPort());
+            vqdsClients::SetTLSFor("127.0.0.1", Server->UsedPort(), false);
             Server->Stop();
         }
         vqdsClients::SetSecret("");
@@ -276,16 +277,18 @@ TEST_F(vqMobileDataTest, AnUnencryptedRegistryServerIsReachedOnlyWhereAllowedOnL
     auto bag = Bag("شركة النور");
     TvqMobileDataManager::UpdateData(*bag);
     EXPECT_EQ(Param(bag, "Error"), "Fail connecting VQ") << "the clear refused by default";
-    EXPECT_TRUE(vqdsClients::UseTLS()) << "the registry turned the data servers' TLS on";
+    EXPECT_TRUE(vqdsClients::UseTLSFor("127.0.0.1", Server->UsedPort())) << "the registry turned its server's TLS on";
+    EXPECT_FALSE(vqdsClients::UseTLS()) << "the process's other data servers (the points') keep the clear";
+    EXPECT_FALSE(vqdsClients::UseTLSFor("127.0.0.1", "1")) << "another server is not the registry's";
     EXPECT_EQ(Sqlite(DBFile(), "select count(*) from Data"), "0");
-    vqdsClients::SetTLS(false);
+    vqdsClients::SetTLSFor("127.0.0.1", Server->UsedPort(), false);
     ClientStreamPooling().FreeClientStream("127.0.0.1", Server->UsedPort());
     TvqMobileDataSettings settings = TvqMobileDataManager::Settings();
     settings.PlainOnLoopback = true;
     TvqMobileDataManager::SetSettings(settings);
     TvqMobileDataManager::UpdateData(*bag);
     EXPECT_EQ(Param(bag, "Error"), "") << "allowed in the clear on loopback";
-    EXPECT_FALSE(vqdsClients::UseTLS());
+    EXPECT_FALSE(vqdsClients::UseTLSFor("127.0.0.1", Server->UsedPort()));
     EXPECT_EQ(Sqlite(DBFile(), "select count(*) from Data"), "1");
     for (const char* host : {"127.0.0.1", "127.1.2.3", "localhost", "::1"})
         EXPECT_TRUE(TvqMobileDataManager::IsLoopbackHost(host)) << host;
