@@ -39,6 +39,15 @@ std::string QuotedAfter(std::string_view vText, std::string_view vMark) {
     return std::string(vText.substr(open + 1, close - open - 1));
 }
 
+// The first line of the server's message, without its level ("ERROR:  ").
+std::string FirstLine(std::string_view vText) {
+    const size_t level = vText.find("ERROR:");
+    if (level != std::string_view::npos) vText.remove_prefix(level + 6);
+    while (!vText.empty() && vText.front() == ' ')
+        vText.remove_prefix(1);
+    return std::string(vText.substr(0, vText.find('\n')));
+}
+
 } // namespace
 
 std::string vqeDBCtrls::DatabaseRefusalText(std::string_view vRaw) {
@@ -59,5 +68,8 @@ std::string vqeDBCtrls::DatabaseRefusalText(std::string_view vRaw) {
     if (Holds(vRaw, "deadlock detected") || Holds(vRaw, "could not serialize access") ||
         Holds(vRaw, "could not obtain lock") || Holds(vRaw, "lock timeout"))
         return prmLangs::_(MsgDbConflict);
+    // A refusal the schema's own functions raise (a voucher that does not
+    // balance) is worded for the user already, in the log-in's language.
+    if (Holds(vRaw, "PL/pgSQL function") && Holds(vRaw, "at RAISE")) return FirstLine(vRaw);
     return {};
 }

@@ -114,6 +114,7 @@ void TAccAgent::DoOpen(TvqeSession* vSession) {
     prmUtils::QuantityFormat = options->GetOption("aoptQuantityFormat")->AsString();
     ReloadCurrencies();
     NameSeededBaseCurrency();
+    SetUnbalancedMessage();
     if (vSession != nullptr) UserOptions.Load(*vSession);
     InitAccounts();
 }
@@ -223,6 +224,19 @@ void TAccAgent::NameSeededBaseCurrency() {
         (void)command->Execute(false);
     });
     ReloadCurrencies();
+}
+
+void TAccAgent::SetUnbalancedMessage() {
+    TvqeSession* session = Session();
+    if (session == nullptr || session->GetDB() == nullptr || !session->GetDB()->Connected()) return;
+    const std::string message = prmLangs::_("accounts->msgUnbalancedRefused");
+    if (message.empty() || message == "accounts->msgUnbalancedRefused") return;
+    session->TRExecute([&](TkvcSQLTransaction& Transaction) {
+        std::unique_ptr<TkvcSQLCommand> command =
+            Transaction.CreateCommand("select set_config('kv.msg_unbalanced', ?Message, false)");
+        kvFields::WriteAsString(command->Param("Message"), message);
+        (void)command->Execute(false);
+    });
 }
 
 TCurInfArray TAccAgent::GetCurrencies() {

@@ -193,6 +193,9 @@ private:
     // The base currency a new firm was made with, still under the name the
     // schema gave it, takes its name in the user's language.
     void NameSeededBaseCurrency();
+    // The message the schema gives, in the user's language, when a voucher
+    // that does not balance is refused at commit (kv.msg_unbalanced).
+    void SetUnbalancedMessage();
     // Whether the view was made on the session's connection.
     bool FAccountsView = false;
     TCurrencyInfo FBaseCur;

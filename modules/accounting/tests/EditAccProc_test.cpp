@@ -73,10 +73,13 @@ protected:
               const char* vCurCredit, const char* vDebit, const char* vCredit) {
         const std::string journal = Sql("insert into \"Vouchers\" (\"VouID\", \"VouDate\") values (" +
                                         std::to_string(vID) + ", '" + vDate + "') returning \"VouJournal\"");
+        // The line on account 41 and its other side in the cash box, so the voucher balances.
+        const std::string head = "(" + std::to_string(vID) + ", ";
+        const std::string tail = ", " + journal + ", '" + vDate + "', " + std::to_string(vCur) + ", " + vEqu + ", ";
         Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmJournal\", \"ItmDate\", "
-             "\"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\") values (" +
-             std::to_string(vID) + ", 0, 41, " + journal + ", '" + vDate + "', " + std::to_string(vCur) + ", " +
-             vEqu + ", " + vCurDebit + ", " + vCurCredit + ", " + vDebit + ", " + vCredit + ")");
+             "\"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\") values " +
+             head + "0, 41" + tail + vCurDebit + ", " + vCurCredit + ", " + vDebit + ", " + vCredit + "), " + head +
+             "1, 60" + tail + vCurCredit + ", " + vCurDebit + ", " + vCredit + ", " + vDebit + ")");
     }
     std::string Records() {
         return Sql("select coalesce(string_agg(concat_ws(':', \"AcpsAccount\", coalesce(\"AcpsCur\", 0), "

@@ -34,8 +34,8 @@ using vqatest::Money;
 constexpr Int64 cPjJournal = 7000000001;
 
 // Currencies 1 dinar (the base) and 2 dollar at 2. Accounts 41 a customer,
-// 60 the cash. A bill's journal cPjJournal on 41 with element totals 0 and
-// a debit of 100 of 41 in it. Kinds: 80 receipt (debit payment, counter
+// 60 the cash, 70 the sales. A bill's journal cPjJournal on 41 with element
+// totals 0 and a debit of 100 of 41 in it, against the sales. Kinds: 80 receipt (debit payment, counter
 // account 60), 81 its repeal, 82 a receipt that exchanges through the
 // exchange kind 83, 90 the bill kind.
 class TPjTest : public vqatest::TAccSessionTest {
@@ -45,7 +45,7 @@ protected:
         if (IsSkipped()) return;
         Exec("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'دينار', 1), (2, 'دولار', 2)");
         Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\") values "
-             "(41, 'شركة النور', '1201', false), (60, 'الصندوق', '1101', false)");
+             "(41, 'شركة النور', '1201', false), (60, 'الصندوق', '1101', false), (70, 'المبيعات', '4101', false)");
         auto receipt = rtl::New<TDebitPaymentMuniment>();
         receipt->SetAccMove(60);
         AddKind(80, "قبض", "DebitPayments", receipt->VQLString());
@@ -65,7 +65,8 @@ protected:
         Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmJournal\", \"ItmDate\", "
              "\"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\") values "
              "(5000000001, 0, 41, " +
-             std::to_string(cPjJournal) + ", '2026-03-01', 1, 1, 100, 0, 100, 0)");
+             std::to_string(cPjJournal) + ", '2026-03-01', 1, 1, 100, 0, 100, 0), (5000000001, 1, 70, " +
+             std::to_string(cPjJournal) + ", '2026-03-01', 1, 1, 0, 100, 0, 100)");
         Agent = LogIn();
         ASSERT_NE(Agent, nullptr);
         prmEngines::Validator()->Clear();

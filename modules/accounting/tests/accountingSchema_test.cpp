@@ -9,6 +9,9 @@
 
 #include "core/session/tests/vqeSessionTesting.h"
 
+#include "base/commons/kvFields.h"
+#include "base/db/kvcSQL.h"
+
 #include "platform/os/osProcess.h"
 
 #include "testing/kvTestDatabase.h"
@@ -17,6 +20,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +49,8 @@ const vqetest::TSchemaObject kLedgerObjects[] = {
     // The look-ups, the accounts tree and the audit grids read these.
     {"v", "viewAccContacts"}, {"v", "viewBatches"},     {"v", "viewAccTreeElements"}, {"v", "viewVouAudits"},
     {"v", "viewPayAudits"},   {"f", "fnaccauditrow"},   {"f", "fnacccontactelements"},
+    // Every voucher balances at its commit.
+    {"f", "fnaccvoucherbalanced"},
 };
 
 // A firm database, logged in as user 7, with the accounts 3 ("الصندوق") and
@@ -75,6 +81,32 @@ struct TLedgerFirm {
             "(values (0, 3, " +
             vDebit + "::numeric, 0::numeric), (1, 4, 0, " + vDebit +
             ")) l(n, a, d, c) where v.\"VouID\" = " + vVoucher);
+    }
+    // Runs the statements on one transaction, committed: the first value of
+    // each one's first row ("" without rows).
+    std::vector<std::string> RunTogether(const std::vector<std::string>& vStatements) {
+        std::vector<std::string> values;
+        std::unique_ptr<TkvcSQLTransaction> transaction = Connection->CreateTransaction();
+        transaction->Start();
+        for (const std::string& statement : vStatements) {
+            std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand(statement);
+            const bool rows = command->Execute(true) && !command->Done() && command->Fields()->Count() > 0;
+            values.push_back(rows ? kvFields::ReadAsString(command->Fields()->Items(0)) : std::string());
+        }
+        transaction->Commit();
+        return values;
+    }
+    // A line on account 4, on no journal, that balances the voucher's lines in
+    // the base amounts and in their currency's.
+    static std::string BalanceSQL(const std::string& vVoucher) {
+        return "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmDate\", "
+               "\"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\") select \"ItmMaster\", "
+               "max(\"ItmNumber\") + 1, 1, 4, '2026-01-05', greatest(sum(\"ItmCurCredit\") - sum(\"ItmCurDebit\"), 0), "
+               "greatest(sum(\"ItmCurDebit\") - sum(\"ItmCurCredit\"), 0), 1, "
+               "greatest(sum(\"ItmCredit\"::numeric) - sum(\"ItmDebit\"::numeric), 0), "
+               "greatest(sum(\"ItmDebit\"::numeric) - sum(\"ItmCredit\"::numeric), 0) from \"VouItems\" "
+               "where \"ItmMaster\" = " +
+               vVoucher + " group by \"ItmMaster\"";
     }
     std::string Totals(int vAccount) {
         return Sql("select \"ActDebit\" || '|' || \"ActCredit\" || '|' || \"ActHoldDebit\" || '|' || \"ActHoldCredit\" "
@@ -274,9 +306,12 @@ TEST(AccountingSchema, LinesPostToTheAccountTotalsAndHeldOnesToTheHeldTotals) {
     EXPECT_EQ(db.Sql("select string_agg(\"VuhIsHold\"::text || '|' || (\"VuhSession\" = " + db.Session +
                      ")::text, ',' order by \"VuhDate\") from \"VouHolds\" where \"VuhMaster\" = " + voucher),
               "true|true,false|true");
-    // Lines changed in place move their amounts between the accounts.
-    db.Run("update \"VouItems\" set \"ItmDebit\" = 40, \"ItmCurDebit\" = 40 where \"ItmMaster\" = " + voucher +
-           " and \"ItmNumber\" = 0");
+    // Lines changed in place move their amounts between the accounts (both
+    // sides at once, as a stored voucher balances).
+    db.Run(
+        "update \"VouItems\" set \"ItmDebit\" = 40 * (1 - \"ItmNumber\"), \"ItmCurDebit\" = 40 * (1 - \"ItmNumber\"), "
+        "\"ItmCredit\" = 40 * \"ItmNumber\", \"ItmCurCredit\" = 40 * \"ItmNumber\" where \"ItmMaster\" = " +
+        voucher);
     EXPECT_EQ(db.Totals(3), "52.3457|0.0000|12.3457|0.0000");
     EXPECT_EQ(db.Sql("select \"VonfDebit\" from \"VouInfo\" where \"VonfMaster\" = " + voucher), "40.0000");
     // The account's balance limits follow it into its totals.
@@ -351,8 +386,10 @@ TEST(AccountingSchema, ADocumentsJournalFollowsItsElementAccountsLinesOnIt) {
            "values (" + payment + ", 0, 1, 4, " + sale + ", '2026-01-05', 30, 0, 1, 30, 0), (" + payment + ", 1, 1, 3, " +
            sale + ", '2026-01-05', 0, 30, 1, 0, 30)");
     EXPECT_EQ(held(sale), "98765432109.8765|30");
-    db.Run("update \"VouItems\" set \"ItmCredit\" = 45.5, \"ItmCurCredit\" = 45.5 where \"ItmMaster\" = " +
-           payment + " and \"ItmNumber\" = 1");
+    db.Run("update \"VouItems\" set \"ItmDebit\" = 45.5 * (1 - \"ItmNumber\"), \"ItmCurDebit\" = 45.5 * (1 - "
+           "\"ItmNumber\"), "
+           "\"ItmCredit\" = 45.5 * \"ItmNumber\", \"ItmCurCredit\" = 45.5 * \"ItmNumber\" where \"ItmMaster\" = " +
+           payment);
     EXPECT_EQ(held(sale), "98765432109.8765|45.5");
     db.Run("delete from \"Vouchers\" where \"VouID\" = " + payment);
     EXPECT_EQ(held(sale), "98765432109.8765|0");
@@ -375,21 +412,27 @@ TEST(AccountingSchema, AStatementOfManyJournalsLeavesEachItsOwnElementSums) {
     db.Run("analyze \"Journals\"");
     db.Run("analyze \"VouItems\"");
     const std::string voucher = db.Voucher();
-    db.Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
-           "\"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\") "
-           "values (" + voucher + ", 0, 1, 3, " + first + ", '2026-01-05', 2.5, 0, 1, 2.5, 0)");
-    EXPECT_EQ(db.Sql("select \"JurElmDebit\" || '|' || \"JurElmCredit\" from \"Journals\" where \"JurID\" = " + first),
-              "2.5|0");
-    // 300 journals, each with a sale line on its element account 3, a payment
-    // out of it and a line on account 4 that is not its element's.
-    db.Run("insert into \"Journals\" (\"JurMuniment\", \"JurDate\", \"JurRefID\", \"JurElement\") "
-           "select 1, '2026-01-06', 9000000000000001000 + g, 3 from generate_series(1, 300) g");
-    db.Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
-           "\"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\") "
-           "select " + voucher + ", 1 + 3 * g + k, 1, case k when 2 then 4 else 3 end, j.\"JurID\", '2026-01-06', 0, 0, 1, "
-           "case k when 0 then 1000.1234 + g else 0 end, case k when 1 then 0.0001 * g when 2 then 77 else 0 end "
-           "from generate_series(0, 299) g join \"Journals\" j on j.\"JurRefID\" = 9000000000000001001 + g "
-           "cross join generate_series(0, 2) k");
+    // The voucher's lines on one transaction, balanced at its commit by a line on no journal.
+    const std::vector<std::string> read = db.RunTogether(
+        {"insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+         "\"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\") "
+         "values (" +
+             voucher + ", 0, 1, 3, " + first + ", '2026-01-05', 2.5, 0, 1, 2.5, 0)",
+         "select \"JurElmDebit\" || '|' || \"JurElmCredit\" from \"Journals\" where \"JurID\" = " + first,
+         // 300 journals, each with a sale line on its element account 3, a payment
+         // out of it and a line on account 4 that is not its element's.
+         "insert into \"Journals\" (\"JurMuniment\", \"JurDate\", \"JurRefID\", \"JurElement\") "
+         "select 1, '2026-01-06', 9000000000000001000 + g, 3 from generate_series(1, 300) g",
+         "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+         "\"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\") "
+         "select " +
+             voucher +
+             ", 1 + 3 * g + k, 1, case k when 2 then 4 else 3 end, j.\"JurID\", '2026-01-06', 0, 0, 1, "
+             "case k when 0 then 1000.1234 + g else 0 end, case k when 1 then 0.0001 * g when 2 then 77 else 0 end "
+             "from generate_series(0, 299) g join \"Journals\" j on j.\"JurRefID\" = 9000000000000001001 + g "
+             "cross join generate_series(0, 2) k",
+         TLedgerFirm::BalanceSQL(voucher)});
+    EXPECT_EQ(read[1], "2.5|0");
     EXPECT_EQ(db.Sql("select count(*) from \"Journals\" where \"JurRefID\" > 9000000000000001000 and "
                      "(\"JurElmDebit\" <> 1000.1234 + (\"JurRefID\" - 9000000000000001001) or "
                      "\"JurElmCredit\" <> round(0.0001 * (\"JurRefID\" - 9000000000000001001), 4))"),
@@ -420,18 +463,22 @@ TEST(AccountingSchema, ALineWrittenOnItsOwnReadsNoOtherVouchersLines) {
     db.Run("analyze \"Vouchers\"");
     db.Run("analyze \"VouItems\"");
     const std::string voucher = db.Voucher();
-    db.Run("begin");
-    for (const char* line : {"0, 3, 99999999999.9999, 0", "1, 4, 0, 99999999999.9999", "2, 3, 0.0001, 0"})
-        db.Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmDebit\", "
-               "\"ItmCredit\", \"ItmMuniment\", \"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\") "
-               "select " + voucher + ", l.*, 1, '2026-01-05', 0, 0, 1 from (values (" + line +
-               ")) l(n, a, d, c)");
-    EXPECT_EQ(db.Sql("select seq_tup_read from pg_stat_xact_user_tables where relname = 'VouItems'"), "0");
-    db.Run("commit");
+    // Each line a statement of its own, on one transaction: the voucher balances at its commit.
+    std::vector<std::string> statements;
+    for (const char* line :
+         {"0, 3, 99999999999.9999, 0", "1, 4, 0, 99999999999.9999", "2, 3, 0.0001, 0", "3, 4, 0, 0.0001"})
+        statements.push_back(
+            "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmDebit\", "
+            "\"ItmCredit\", \"ItmMuniment\", \"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\") "
+            "select " +
+            voucher + ", l.*, 1, '2026-01-05', 0, 0, 1 from (values (" + line + ")) l(n, a, d, c)");
+    statements.push_back("select seq_tup_read from pg_stat_xact_user_tables where relname = 'VouItems'");
+    EXPECT_EQ(db.RunTogether(statements).back(), "0");
     EXPECT_EQ(db.Sql("select \"VonfCount\" || '|' || \"VonfItemCount\" || '|' || \"VonfDebit\" || '|' || "
                      "\"VonfCredit\" || '|' || \"VonfAccDebit\" || '|' || \"VonfElements\" from \"VouInfo\" "
-                     "where \"VonfMaster\" = " + voucher),
-              "3|2|100000000000.0000|99999999999.9999|100000000000.0000|{3,4}");
+                     "where \"VonfMaster\" = " +
+                     voucher),
+              "4|2|100000000000.0000|100000000000.0000|100000000000.0000|{3,4}");
 }
 
 // A voucher's delete leaves none of its lines, their descriptor values or its
@@ -450,12 +497,17 @@ TEST(AccountingSchema, DeletingAVoucherLeavesNoLineDescriptorOrSummary) {
            ", 0, 5, 'يبقى'), ('Accounts', " + voucher + ", 0, 5, 'ليس للسطر')");
     EXPECT_EQ(db.Totals(3), "107.0000|0.0000|100.0000|0.0000");
 
-    // The voucher writer's rewrite: the old lines go with their descriptor values.
-    db.Run("delete from \"VouItems\" where \"ItmMaster\" = " + voucher + " and \"ItmNumber\" = 1");
+    // The voucher writer's rewrite, on one transaction: the old line goes with its
+    // descriptor values, a new one balances the voucher again.
+    (void)db.RunTogether(
+        {"delete from \"VouItems\" where \"ItmMaster\" = " + voucher + " and \"ItmNumber\" = 1",
+         "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmDate\", "
+         "\"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\") values (" +
+             voucher + ", 2, 1, 3, '2026-01-05', 0, 100, 1, 0, 100)"});
     EXPECT_EQ(db.Sql("select count(*) from \"DscData\" where \"DscdGuid\" = 'VouItems' and \"DscdID\" = " + voucher),
               "1");
     EXPECT_EQ(db.Totals(4), "0.0000|7.0000|0.0000|0.0000");
-    EXPECT_EQ(db.Sql("select \"VonfCount\" from \"VouInfo\" where \"VonfMaster\" = " + voucher), "1");
+    EXPECT_EQ(db.Sql("select \"VonfCount\" from \"VouInfo\" where \"VonfMaster\" = " + voucher), "2");
 
     db.Run("delete from \"Vouchers\" where \"VouID\" = any('{" + voucher + "}')");
     EXPECT_EQ(db.Sql("select count(*) from \"VouItems\" where \"ItmMaster\" = " + voucher), "0");
@@ -526,8 +578,9 @@ TEST(AccountingSchema, TheTotalsRepairRebuildsTheTotalsTheTriggersKeep) {
     // Postings through that session still reach the totals with their limits.
     db.Run("delete from \"AccTotals\" where \"ActAccount\" = 9");
     db.Run("insert into \"Vouchers\" (\"VouAccount\") values (9)");
-    db.Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmDebit\") select "
-           "max(\"VouID\"), 0, 9, 1 from \"Vouchers\"");
+    db.Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmDebit\", \"ItmCredit\") "
+           "select v.m, l.n, l.a, l.d, l.c from (select max(\"VouID\") as m from \"Vouchers\") v, "
+           "(values (0, 9, 1, 0), (1, 4, 0, 1)) l(n, a, d, c)");
     EXPECT_EQ(db.Sql("select \"ActDebit\" || '|' || \"ActMaxBalance\" from \"AccTotals\" where \"ActAccount\" = 9"),
               "1.0000|922337203685477.5807");
 }

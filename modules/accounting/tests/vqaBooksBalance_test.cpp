@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ using vqetest::Scalar;
 
 const char* const kCurrencyRow = "select string_agg(\"CurID\" || '|' || \"CurName\" || '|' || \"CurEqu\" || '|' || "
                                  "\"CurPartValue\", ';' order by \"CurID\") from \"Currencies\"";
+
+// Leaves the check of the vouchers' balance at commit out for the transaction.
+const char* const kUnchecked = "select set_config('kv.vou_balance_unchecked', 'on', true)";
 
 // Runs statements on one transaction, committed.
 void ExecAll(TkvcSQLConnection& vConnection, const std::vector<std::string>& vStatements) {
@@ -144,7 +148,9 @@ TEST_F(TBooksBalanceTest, ACurrencyTypedAfterTheLogInIsTheBaseAtOnce) {
 // also after a rebuild that keeps it as it was, and what a summary or a
 // journal says against its lines.
 TEST_F(TBooksBalanceTest, TheBooksCheckListsEveryVoucherAndJournalThatDoesNotBalance) {
-    ExecAll(*Admin, {"with v as (insert into \"Vouchers\" (\"VouMuniment\", \"VouAccount\", \"VouDate\") values (1, 3, "
+    // Stored as an older firm holds it, past the check at commit.
+    ExecAll(*Admin, {std::string(kUnchecked),
+                     "with v as (insert into \"Vouchers\" (\"VouMuniment\", \"VouAccount\", \"VouDate\") values (1, 3, "
                      "'2026-01-05') returning \"VouID\") "
                      "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmCur\", "
                      "\"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\") "
@@ -159,7 +165,7 @@ TEST_F(TBooksBalanceTest, TheBooksCheckListsEveryVoucherAndJournalThatDoesNotBal
     EXPECT_EQ(Sql("select count(*) from \"VouItems\""), "1") << "the rebuild keeps every row";
     EXPECT_EQ(Sql(kCurrencyRow), "1|العملة المحلية|1|2");
 
-    ExecAll(*Admin, {"update \"VouInfo\" set \"VonfDebit\" = 11",
+    ExecAll(*Admin, {std::string(kUnchecked), "update \"VouInfo\" set \"VonfDebit\" = 11",
                      "update \"Journals\" set \"JurElement\" = 3, \"JurElmDebit\" = 12 where \"JurID\" = "
                      "(select \"VouJournal\" from \"Vouchers\")"});
     EXPECT_EQ(Faults(), "journal - 12.0000 0.0000;summary " + voucher + " 11.0000 0.0000;unbalanced " + voucher +
@@ -167,4 +173,148 @@ TEST_F(TBooksBalanceTest, TheBooksCheckListsEveryVoucherAndJournalThatDoesNotBal
     const std::unique_ptr<TDatabaseInfoList> check = Firm.Scriptor()->Check(Firm.Name);
     ASSERT_EQ(check->Problems().size(), 4u);
     EXPECT_EQ(check->Problems()[0].rfind("\"VouItems\": ", 0), 0u) << check->Problems()[0];
+}
+
+namespace {
+
+// What the transaction of the statements on the session's connection raised,
+// at a statement or at its commit; empty when it committed.
+std::string Refusal(TvqeSession& vSession, const std::vector<std::string>& vStatements) {
+    try {
+        vSession.TRExecute([&](TkvcSQLTransaction& Transaction) {
+            for (const std::string& statement : vStatements) {
+                std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(statement);
+                (void)command->Execute(false);
+            }
+        });
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+// The header of voucher vID, of kind 1 on account 3.
+std::string HeaderOf(const std::string& vID) {
+    return "insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouAccount\", \"VouDate\") values (" + vID +
+           ", 1, 3, '2026-01-05')";
+}
+
+// Lines of voucher vID as SQL values (number, account, currency, currency
+// debit, currency credit, base debit, base credit).
+std::string LinesOf(const std::string& vID, const std::string& vValues) {
+    return "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmDate\", "
+           "\"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\") select " +
+           vID + ", l.n, 1, l.a, '2026-01-05', l.cur, 1, l.cd, l.cc, l.d, l.c from (values " + vValues +
+           ") l(n, a, cur, cd, cc, d, c)";
+}
+
+} // namespace
+
+// A voucher is stored only when its sides agree at the commit: in the base
+// amounts (each side summed and rounded to money) and, with all its lines in
+// one currency, in that currency's. A refusal names both sides after the
+// log-in's words, and nothing of the voucher is stored.
+TEST_F(TBooksBalanceTest, AVoucherIsStoredOnlyBalancedAndARefusalSaysSoInTheUsersWords) {
+    Exec("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (2, 'دولار', 3.7515)");
+    ASSERT_NE(LogIn(), nullptr);
+    const std::string words = prmLangs::_("accounts->msgUnbalancedRefused");
+    ASSERT_EQ(words, "The document was not saved: its voucher does not balance, debit and credit");
+    const struct {
+        const char* Name;
+        std::vector<std::string> Lines; // each its own statement
+        const char* Sides;              // the refusal's, or nullptr when stored
+    } cases[] = {
+        {"one side a statement, the other before the commit",
+         {"(0, 3, 1, 10::numeric, 0::numeric, 10::numeric, 0::numeric)",
+          "(1, 4, 1, 0::numeric, 10::numeric, 0::numeric, 10::numeric)"},
+         nullptr},
+        {"a dollar line at 3.7515 against its base amount",
+         {"(0, 3, 2, 100::numeric, 0::numeric, 375.15::numeric, 0::numeric), (1, 4, 1, 0, 375.15, 0, 375.15)"},
+         nullptr},
+        {"sides apart below the rounding to money",
+         {"(0, 3, 1, 10::numeric, 0::numeric, 10.00004::numeric, 0::numeric), (1, 4, 1, 0, 10, 0, 10)"},
+         nullptr},
+        {"a base side short by 0.0001",
+         {"(0, 3, 1, 10::numeric, 0::numeric, 10::numeric, 0::numeric), (1, 4, 1, 0, 9.9999, 0, 9.9999)"},
+         "[10.0000] [9.9999]"},
+        {"one currency, its amounts apart",
+         {"(0, 3, 2, 100::numeric, 0::numeric, 375.15::numeric, 0::numeric), (1, 4, 2, 0, 99, 0, 375.15)"},
+         "[100.0000] [99.0000]"},
+        {"a line left without its other side",
+         {"(0, 3, 1, 5::numeric, 0::numeric, 5::numeric, 0::numeric)"},
+         "[5.0000] [0.0000]"},
+    };
+    Int64 id = 5000000100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string voucher = std::to_string(++id);
+        std::vector<std::string> statements{HeaderOf(voucher)};
+        for (const std::string& lines : c.Lines)
+            statements.push_back(LinesOf(voucher, lines));
+        const std::string refusal = Refusal(*Session, statements);
+        const std::string stored = Sql("select count(*) from \"Vouchers\" where \"VouID\" = " + voucher) + "/" +
+                                   Sql("select count(*) from \"VouItems\" where \"ItmMaster\" = " + voucher);
+        if (c.Sides == nullptr) {
+            EXPECT_EQ(refusal, "");
+            EXPECT_NE(stored, "0/0");
+            continue;
+        }
+        EXPECT_NE(refusal.find(words + " " + c.Sides), std::string::npos) << refusal;
+        EXPECT_EQ(stored, "0/0") << "nothing of the voucher is stored";
+    }
+    EXPECT_EQ(Faults(), "");
+}
+
+// A stored voucher stays balanced: an edit or a delete of one of its lines
+// that leaves its sides apart is refused, the voucher as it was; the voucher
+// itself goes with all its lines. A transaction that sets the check aside
+// (a rebuild carrying an older firm's books) stores what it writes.
+TEST_F(TBooksBalanceTest, AnEditOfAStoredVouchersLinesCannotUnbalanceIt) {
+    ASSERT_NE(LogIn(), nullptr);
+    const std::string voucher = "5000000200";
+    ASSERT_EQ(Refusal(*Session, {HeaderOf(voucher), LinesOf(voucher, "(0, 3, 1, 2580::numeric, 0::numeric, "
+                                                                     "2580::numeric, 0::numeric), "
+                                                                     "(1, 4, 1, 0, 2580, 0, 2580)")}),
+              "");
+    const std::string lines = "select string_agg(\"ItmDebit\" || '/' || \"ItmCredit\", ' ' order by \"ItmNumber\") "
+                              "from \"VouItems\" where \"ItmMaster\" = " +
+                              voucher;
+    EXPECT_NE(Refusal(*Session, {"update \"VouItems\" set \"ItmDebit\" = 2500, \"ItmCurDebit\" = 2500 where "
+                                 "\"ItmNumber\" = 0 and \"ItmMaster\" = " +
+                                 voucher})
+                  .find("[2500.0000] [2580.0000]"),
+              std::string::npos);
+    EXPECT_NE(Refusal(*Session, {"delete from \"VouItems\" where \"ItmNumber\" = 1 and \"ItmMaster\" = " + voucher})
+                  .find("[2580.0000] [0.0000]"),
+              std::string::npos);
+    EXPECT_EQ(Sql(lines), "2580/0 0/2580") << "the voucher as it was";
+    EXPECT_EQ(Refusal(*Session, {"update \"VouItems\" set \"ItmDebit\" = 2500 * (1 - \"ItmNumber\"), \"ItmCurDebit\" = "
+                                 "2500 * (1 - \"ItmNumber\"), \"ItmCredit\" = 2500 * \"ItmNumber\", \"ItmCurCredit\" = "
+                                 "2500 * \"ItmNumber\" where \"ItmMaster\" = " +
+                                 voucher}),
+              "")
+        << "both sides at once";
+    EXPECT_EQ(Sql(lines), "2500/0 0/2500");
+
+    EXPECT_EQ(Refusal(*Session,
+                      {kUnchecked, "delete from \"VouItems\" where \"ItmNumber\" = 1 and \"ItmMaster\" = " + voucher}),
+              "");
+    EXPECT_EQ(Sql(lines), "2500/0");
+    EXPECT_EQ(Faults(),
+              "unbalanced " + voucher + " 2500.0000 0.0000;unbalanced currency " + voucher + " 2500.0000 0.0000");
+    EXPECT_EQ(Refusal(*Session, {"delete from \"Vouchers\" where \"VouID\" = " + voucher}), "");
+    EXPECT_EQ(Sql("select count(*) from \"VouItems\""), "0");
+}
+
+// The refusal is in the language of the log-in: Arabic here.
+TEST_F(TBooksBalanceTest, TheRefusalIsInTheLanguageOfTheLogIn) {
+    const vqatest::TClientLanguage arabic{"Arabic"};
+    ASSERT_NE(LogIn(), nullptr);
+    const std::string voucher = "5000000300";
+    const std::string refusal =
+        Refusal(*Session, {HeaderOf(voucher), LinesOf(voucher, "(0, 3, 1, 5::numeric, 0::numeric, 5::numeric, "
+                                                               "0::numeric)")});
+    EXPECT_NE(refusal.find("لم يُحفظ المستند: قيده غير متوازن، المدين والدائن [5.0000] [0.0000]"), std::string::npos)
+        << refusal;
+    EXPECT_EQ(Sql("select count(*) from \"Vouchers\""), "0");
 }

@@ -7,6 +7,7 @@
 #include "modules/accounting/vqaClassesBuffers.h"
 #include "modules/accounting/vqaSheetClasses.h"
 
+#include "modules/accounting/tests/vqaBalancedLines.h"
 #include "modules/accounting/tests/vqaTestFirm.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
@@ -75,11 +76,15 @@ ParamsPtr BalMarch() {
 //     14 book "الذمم المدينة"           dept 1001
 //       15 "شركة النور" dealer 12, region 500, dept 1001
 //   20 "المبيعات" (parent 0)              dept 1002
+//   16 "حساب مقابل" (parent 0, no department), made with the first voucher:
+//      the other side of the vouchers that mean some accounts' lines
 // Regions 500 (501 below it) and 502; branches 700 (parent NULL, 701 below
 // it) and 710 (parent 0), all of department 1001, and 720 of 1002;
 // sub-accounts 800 with 801 below it. Currencies: 1 base, 2 at 3.80, 3 at 0.
 // Kinds 30 (general) and 31 (opening balances). The clerk is limited to the
 // departments group 21 (department 1001).
+constexpr int kBalCounter = 16;
+
 class TvqaBalancesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -165,21 +170,29 @@ protected:
                 std::to_string(vID) + ", " + std::to_string(vKind) + ", '" + vDate + "', " +
                 (vHeld ? "true" : "false") + ", '" + vNote + "', '" + vDoc + "') returning \"VouJournal\"");
         if (!vUser.empty()) (void)Sql("select procLogout()");
+        const std::string counter = std::to_string(kBalCounter);
+        Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\") select " +
+            counter + ", 'حساب مقابل', '9', false, 0 where not exists (select 1 from \"Accounts\" where \"ElmID\" = " +
+            counter + ")");
         Integer number = 0;
+        std::string values;
         for (const TLine& line : vLines) {
             const std::string curDebit = line.CurDebit != nullptr ? line.CurDebit : line.Debit;
             const std::string curCredit = line.CurCredit != nullptr ? line.CurCredit : line.Credit;
             const auto orNull = [](Integer v) { return v == 0 ? std::string("null") : std::to_string(v); };
-            Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                "\"ItmDebit\", \"ItmCredit\", \"ItmBranch\", \"ItmSubAccount\", \"ItmAccDealer\", \"ItmNote\", "
-                "\"ItmDoc\", \"ItmIsAuto\") values (" +
-                std::to_string(vID) + ", " + std::to_string(number++) + ", " + std::to_string(vKind) + ", " +
-                std::to_string(line.Account) + ", " + journal + ", '" + vDate + "', " + std::to_string(line.Cur) +
-                ", 1, " + curDebit + ", " + curCredit + ", " + line.Debit + ", " + line.Credit + ", " +
-                orNull(line.Branch) + ", " + orNull(line.SubAccount) + ", " + orNull(line.Dealer) + ", '" + line.Note +
-                "', '" + line.Doc + "', false)");
+            values += std::string(values.empty() ? "" : ", ") + "(" + std::to_string(vID) + ", " +
+                      std::to_string(number++) + ", " + std::to_string(vKind) + ", " + std::to_string(line.Account) +
+                      ", " + journal + ", '" + vDate + "', " + std::to_string(line.Cur) + ", 1, " + curDebit + ", " +
+                      curCredit + ", " + line.Debit + ", " + line.Credit + ", " + orNull(line.Branch) + ", " +
+                      orNull(line.SubAccount) + ", " + orNull(line.Dealer) + ", '" + line.Note + "', '" + line.Doc +
+                      "', false)";
         }
+        Run(vqatest::BalancedLinesSQL(
+            "\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+            "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", "
+            "\"ItmCredit\", \"ItmBranch\", \"ItmSubAccount\", \"ItmAccDealer\", \"ItmNote\", "
+            "\"ItmDoc\", \"ItmIsAuto\"",
+            values, kBalCounter));
         return journal;
     }
 
@@ -228,6 +241,9 @@ protected:
         TvqaGather gather("VouItems");
         gather.RegisterField(TSQLName(TSQLText("string_agg(distinct \"ItmMaster\"::text, ',')")));
         gather.RegisterJoin("left join \"viewVouchers\" on \"VouID\" = \"ItmMaster\"");
+        // The fixture's own lines, not their other sides on the counter account.
+        static_assert(kBalCounter == 16);
+        gather.RegisterJoin("join \"Accounts\" own on own.\"ElmID\" = \"ItmAccount\" and own.\"ElmID\" <> 16");
         vqaClasses::ApplyVouItemsParams(vParams, gather);
         std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(*Session->Transaction());
         if (!command->Execute(true) || command->Done()) return {};
@@ -822,7 +838,7 @@ TEST_F(TvqaBalancesTest, TheAccountCacheLoadsTheChartAndFillsBooksUpTheParents) 
     ASSERT_NE(LogIn(), nullptr);
     ParamsPtr params = BalMarch();
     auto buffers = rtl::New<TAccBuffers>(params, Session->Transaction());
-    ASSERT_EQ(buffers->Count(), 7);
+    ASSERT_EQ(buffers->Count(), 8) << "the chart's seven accounts and the vouchers' counter account";
     EXPECT_EQ(buffers->AddressDescriptors(), (std::vector<Integer>{61, 62}));
     const TAccBuffer* customer = buffers->Find(15);
     ASSERT_NE(customer, nullptr);

@@ -6,6 +6,7 @@
 #include "modules/accounting/vqaClassesClosing.h"
 
 #include "modules/accounting/tests/vqaTestFirm.h"
+#include "modules/accounting/tests/vqaBalancedLines.h"
 #include "modules/accounting/tests/vqaTestSession.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
@@ -76,24 +77,10 @@ protected:
     }
     // One voucher of kind 12 with its lines: (account, branch, currency,
     // currency debit, currency credit, rate), base = currency x rate.
-    struct TLine {
-        Integer Account, Branch, Cur;
-        const char* CurDebit;
-        const char* CurCredit;
-        const char* Equ;
-    };
+    using TLine = vqatest::TBranchLine;
     void Voucher(Int64 vID, const char* vDate, const std::vector<TLine>& vLines) {
-        Exec("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\") values (" + std::to_string(vID) +
-             ", 12, '" + vDate + "')");
-        Integer number = 0;
-        for (const TLine& line : vLines)
-            Exec(std::string("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                             "\"ItmBranch\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                             "\"ItmDebit\", \"ItmCredit\") values (") +
-                 std::to_string(vID) + ", " + std::to_string(number++) + ", 12, " + std::to_string(line.Account) +
-                 ", " + std::to_string(line.Branch) + ", '" + vDate + "', " + std::to_string(line.Cur) + ", " +
-                 line.Equ + ", " + line.CurDebit + ", " + line.CurCredit + ", " + line.CurDebit + " * " + line.Equ +
-                 ", " + line.CurCredit + " * " + line.Equ + ")");
+        for (const std::string& statement : vqatest::BranchVoucherSQL(vID, vDate, vLines))
+            Exec(statement);
     }
     // The year 2024: sales of 1,000 in the base and 100 at 3.75 in branch 1,
     // purchases of 400 in branch 2, all against the cash; a sale of 2025.
@@ -208,8 +195,8 @@ TEST_F(TvqaClosingTest, TheVouchersCloseFinalsLastToFirstInFacesAndCarryTheTopTo
     Year();
     // A base-only remainder: no currency balance, so no line.
     Voucher(5000000005, "2024-07-01", {{10, 2, 2, "0", "0", "0"}, {20, 2, 1, "0", "0", "1"}});
-    Exec("update \"VouItems\" set \"ItmDebit\" = 0.5 where \"ItmMaster\" = 5000000005 and \"ItmNumber\" = 0");
-    Exec("update \"VouItems\" set \"ItmCredit\" = 0.5 where \"ItmMaster\" = 5000000005 and \"ItmNumber\" = 1");
+    Exec("update \"VouItems\" set \"ItmDebit\" = 0.5 * (1 - \"ItmNumber\"), \"ItmCredit\" = 0.5 * \"ItmNumber\" "
+         "where \"ItmMaster\" = 5000000005");
     ASSERT_NE(LogIn(), nullptr);
     TAccItems items(*Session->Transaction(), true);
     TManagedParams params = Params2024();

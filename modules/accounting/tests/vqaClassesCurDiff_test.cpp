@@ -136,7 +136,7 @@ protected:
                                {721, 31, 1, 1, "0", "375", 0, 375},
                                {723, 31, 2, 3.8, "100", "0", 380, 0},
                                {723, 31, 2, 3.775, "0", "100", 0, 377.5},
-                               {721, 31, 1, 1, "2.5", "0", 2.5, 0},
+                               {721, 31, 1, 1, "0", "2.5", 0, 2.5},
                                {722, 31, 3, 1, "50", "0", 50, 0},
                                {721, 31, 1, 1, "0", "50", 0, 50},
                                {724, 32, 1, 1, "0", "380", 0, 380},
@@ -292,10 +292,11 @@ TEST_F(vqaCurDiffTest, TheBalanceTableHoldsEachAccountsCurrenciesAndTheirBaseSum
     EXPECT_EQ(dollar.AfterCurDebit, Money("10"));
     EXPECT_EQ(dollar.AfterDebit, Money("39"));
     EXPECT_EQ(dollar.Balance(), Money("375"));
-    // Account 721's lines in the base currency and account 723's two lines.
+    // Account 721's lines in the base currency (one of them balancing 723's
+    // difference) and account 723's two lines.
     const TAccCurBalancesInfo cash = table.LookupInfo(721, 0);
-    EXPECT_EQ(cash.Debit, Money("382.5"));
-    EXPECT_EQ(cash.Credit, Money("425"));
+    EXPECT_EQ(cash.Debit, Money("380"));
+    EXPECT_EQ(cash.Credit, Money("427.5"));
     EXPECT_EQ(table.LookupInfo(723, 2).AbsBalance(), Money("2.5"));
     EXPECT_EQ(table.LookupInfo(723, 2).CurBalance(), Money("0"));
 

@@ -63,18 +63,23 @@ protected:
              journal + ", 30, " + id + ", '" + vDate + "', " + std::to_string(vNumber) + ")");
         Exec("insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", \"VouNote\") values (" +
              id + ", " + journal + ", 30, '" + vDate + "', '" + vNote + "')");
+        // The lines in one statement: the voucher balances when it is stored.
         Integer number = 0;
+        std::string values;
         for (const TLedgerLine& line : vLines) {
             ++number;
-            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                 "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                 "\"ItmDebit\", \"ItmCredit\", \"ItmFace\", \"ItmNote\", \"ItmIsAuto\") values (" +
-                 id + ", " + std::to_string(number) + ", 30, " + std::to_string(line.Account) + ", " + journal + ", '" +
-                 vDate + "', " + std::to_string(line.Cur) + ", " + (line.Cur == 2 ? "3.75" : "1") + ", " +
-                 (line.CurDebit != nullptr ? line.CurDebit : line.Debit) + ", " +
-                 (line.CurCredit != nullptr ? line.CurCredit : line.Credit) + ", " + line.Debit + ", " + line.Credit +
-                 ", " + std::to_string(line.Face) + ", '" + line.Note + "', false)");
+            values += std::string(values.empty() ? "" : ", ") + "(" + id + ", " + std::to_string(number) + ", 30, " +
+                      std::to_string(line.Account) + ", " + journal + ", '" + vDate + "', " + std::to_string(line.Cur) +
+                      ", " + (line.Cur == 2 ? "3.75" : "1") + ", " +
+                      (line.CurDebit != nullptr ? line.CurDebit : line.Debit) + ", " +
+                      (line.CurCredit != nullptr ? line.CurCredit : line.Credit) + ", " + line.Debit + ", " +
+                      line.Credit + ", " + std::to_string(line.Face) + ", '" + line.Note + "', false)";
         }
+        if (values.empty()) return;
+        Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+             "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", "
+             "\"ItmFace\", \"ItmNote\", \"ItmIsAuto\") values " +
+             values);
     }
 
     // A manager over a bag of the given Boolean keys, logged in first.
@@ -240,11 +245,12 @@ TEST_F(TvqaLedgerTest, ManyAgainstOneNamesTheSingleOppositeLineWithTheAccountsOw
 
 TEST_F(TvqaLedgerTest, ManyAgainstManyAndLinesAloneShowTheLeadLine) {
     Voucher(1, "2024-03-10", {{11, "100", "0"}, {20, "50", "0"}, {30, "0", "120"}, {31, "0", "30"}});
-    // A line alone: a credit is classified many to one with no opposite line.
-    Voucher(2, "2024-03-11", {{11, "0", "40"}});
-    Voucher(3, "2024-03-12", {{11, "25", "0"}});
-    // All lines on one side.
-    Voucher(4, "2024-03-13", {{11, "0", "5"}, {20, "0", "6"}, {21, "0", "7"}});
+    // A line alone in its entry (its other side an entry of its own): a credit
+    // is classified many to one with no opposite line.
+    Voucher(2, "2024-03-11", {{11, "0", "40"}, {20, "40", "0", 1}});
+    Voucher(3, "2024-03-12", {{11, "25", "0"}, {20, "0", "25", 1}});
+    // All lines of the entry on one side.
+    Voucher(4, "2024-03-13", {{11, "0", "5"}, {20, "0", "6"}, {21, "0", "7"}, {30, "18", "0", 1}});
     auto detailed = Manager({"ShowItemsDetail"});
     ASSERT_TRUE(detailed->ProcessAccLedger(11));
     EXPECT_EQ(Rows(*detailed), "0:100/0 0:0/40 0:0/5");
@@ -255,7 +261,12 @@ TEST_F(TvqaLedgerTest, ManyAgainstManyAndLinesAloneShowTheLeadLine) {
 
 TEST_F(TvqaLedgerTest, FacesSplitOneVoucherIntoEntries) {
     Voucher(1, "2024-03-10",
-            {{11, "100", "0", 1}, {20, "0", "100", 1}, {11, "0", "60", 2}, {30, "60", "0", 2}, {31, "0", "10", 3}});
+            {{11, "100", "0", 1},
+             {20, "0", "100", 1},
+             {11, "0", "60", 2},
+             {30, "60", "0", 2},
+             {31, "0", "10", 3},
+             {32, "10", "0", 3}});
     auto manager = Manager({});
     ASSERT_TRUE(manager->ProcessAccLedger(11));
     EXPECT_EQ(Rows(*manager), "20:100/0 30:0/60");

@@ -5,6 +5,7 @@
 // process of an account, vouchers by reference, and the balance caches.
 #include "modules/accounting/vqaClassesLookups.h"
 
+#include "modules/accounting/tests/vqaBalancedLines.h"
 #include "modules/accounting/tests/vqaTestSession.h"
 
 #include "base/commons/kvFields.h"
@@ -68,7 +69,12 @@ private:
     size_t FBefore = 0;
 };
 
+// The account the vouchers' other sides are written on, outside the book.
+constexpr int kLkpCounter = 11;
+
 // Accounts 12 "الصندوق الرئيسي" and 13 "حساب الدولار" (a book 10 above both),
+// 11 the account of the vouchers' other sides (below 13: look-ups size their
+// tables by the highest account id);
 // currencies 1 base, 2 "دولار" at 4, 3 without a rate; kind 30.
 class TvqaLookupsTest : public vqatest::TAccSessionTest {
 protected:
@@ -81,7 +87,7 @@ protected:
              "(3, 'عملة بلا سعر', 'XXX', '', 2, 0)");
         Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"ElmParent\") values "
              "(10, 'الأصول المتداولة', '1', true, null), (12, 'الصندوق الرئيسي', '11', false, 10), "
-             "(13, 'حساب الدولار', '12', false, 10)");
+             "(13, 'حساب الدولار', '12', false, 10), (11, 'حساب مقابل', '9', false, null)");
         Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunData\") values "
              "(30, 'سند قيد', 0, '{\"Options\": {}}')");
     }
@@ -102,15 +108,18 @@ protected:
                 std::to_string(vID) + ", 30, '" + vDate + "', " + (vHeld ? "true" : "false") + ", " +
                 (vRefUID.empty() ? std::string("null") : LkpQuoted(vRefUID)) + ") returning \"VouJournal\"");
         Integer number = 0;
+        std::string values;
         for (const TLkpLine& line : vLines) {
             const std::string curDebit = line.CurDebit != nullptr ? line.CurDebit : line.Debit;
-            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                 "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                 "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (" +
-                 std::to_string(vID) + ", " + std::to_string(number++) + ", 30, " + std::to_string(line.Account) +
-                 ", " + journal + ", '" + vDate + "', " + std::to_string(line.Cur) + ", 1, " + curDebit + ", " +
-                 line.Credit + ", " + line.Debit + ", " + line.Credit + ", false)");
+            values += std::string(values.empty() ? "" : ", ") + "(" + std::to_string(vID) + ", " +
+                      std::to_string(number++) + ", 30, " + std::to_string(line.Account) + ", " + journal + ", '" +
+                      vDate + "', " + std::to_string(line.Cur) + ", 1, " + curDebit + ", " + line.Credit + ", " +
+                      line.Debit + ", " + line.Credit + ", false)";
         }
+        Exec(vqatest::BalancedLinesSQL("\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+                                       "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+                                       "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\"",
+                                       values, kLkpCounter));
         return std::stoll(journal);
     }
 
@@ -411,11 +420,11 @@ TEST_F(TvqaLookupsTest, JournalAccountsAndSubAccounts) {
                            "(5000000402, 30, '2024-04-02') returning \"VouJournal\"");
         ASSERT_TRUE(Command.Execute(true));
         const Int64 open = kvFields::ReadAsInt64(Command.Fields()->Items(0));
-        Command.SetSQLText(
-            "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", "
-            "\"ItmAccount\", \"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", "
-            "\"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (5000000402, 0, 30, 12, " +
-            std::to_string(open) + ", '2024-04-02', 1, 1, 9, 0, 9, 0, false)");
+        Command.SetSQLText(vqatest::BalancedLinesSQL(
+            "\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", \"ItmDate\", \"ItmCur\", "
+            "\"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\"",
+            "(5000000402, 0, 30, 12, " + std::to_string(open) + ", '2024-04-02', 1, 1, 9, 0, 9, 0, false)",
+            kLkpCounter));
         (void)Command.Execute(false);
         EXPECT_EQ(vqaClasses::LookupJurAccounts(*agent, *Command.Transaction(), open, 0).size(), 1U);
         EXPECT_TRUE(vqaClasses::LookupJurAccounts(*agent, *Session->Transaction(), open, 0).empty());

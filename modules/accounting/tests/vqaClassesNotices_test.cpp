@@ -56,13 +56,17 @@ protected:
     Int64 Voucher(Int64 vID, const std::vector<std::tuple<Integer, const char*, const char*>>& vLines) {
         const std::string journal = Sql("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\") values (" +
                                         std::to_string(vID) + ", 30, '2024-05-01') returning \"VouJournal\"");
+        // The lines in one statement: the voucher balances when it is stored.
         Integer number = 0;
+        std::string values;
         for (const auto& [account, debit, credit] : vLines)
-            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                 "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", "
-                 "\"ItmCredit\") values (" +
-                 std::to_string(vID) + ", " + std::to_string(number++) + ", 30, " + std::to_string(account) + ", " +
-                 journal + ", '2024-05-01', 1, 1, " + debit + ", " + credit + ", " + debit + ", " + credit + ")");
+            values += std::string(values.empty() ? "" : ", ") + "(" + std::to_string(vID) + ", " +
+                      std::to_string(number++) + ", 30, " + std::to_string(account) + ", " + journal +
+                      ", '2024-05-01', 1, 1, " + debit + ", " + credit + ", " + debit + ", " + credit + ")";
+        Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+             "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\") "
+             "values " +
+             values);
         return vID;
     }
     static std::string M(const char* vText) { return prmUtils::MoneyToStr(Money(vText)); }

@@ -6,6 +6,7 @@
 #include "modules/accounting/vqaClassesRollover.h"
 
 #include "modules/accounting/tests/vqaTestFirm.h"
+#include "modules/accounting/tests/vqaBalancedLines.h"
 #include "modules/accounting/tests/vqaTestSession.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
@@ -60,24 +61,10 @@ protected:
         Target.reset();
         TAccSessionTest::TearDown();
     }
-    struct TLine {
-        Integer Account, Branch, Cur;
-        const char* CurDebit;
-        const char* CurCredit;
-        const char* Equ;
-    };
+    using TLine = vqatest::TBranchLine;
     void Voucher(Int64 vID, const std::vector<TLine>& vLines) {
-        Exec("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\") values (" + std::to_string(vID) +
-             ", 12, '2024-05-01')");
-        Integer number = 0;
-        for (const TLine& line : vLines)
-            Exec(std::string("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                             "\"ItmBranch\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                             "\"ItmDebit\", \"ItmCredit\") values (") +
-                 std::to_string(vID) + ", " + std::to_string(number++) + ", 12, " + std::to_string(line.Account) +
-                 ", " + std::to_string(line.Branch) + ", '2024-05-01', " + std::to_string(line.Cur) + ", " +
-                 line.Equ + ", " + line.CurDebit + ", " + line.CurCredit + ", " + line.CurDebit + " * " + line.Equ +
-                 ", " + line.CurCredit + " * " + line.Equ + ")");
+        for (const std::string& statement : vqatest::BranchVoucherSQL(vID, "2024-05-01", vLines))
+            Exec(statement);
     }
     void Year() {
         Voucher(5000000001, {{30, 1, 2, "100", "0", "3.5"}, {10, 1, 1, "0", "350", "1"}});

@@ -353,13 +353,17 @@ protected:
              "'2025-12-31'), (6, '2026-01-01', '2026-12-31')");
         const std::string voucher = Sql("insert into \"Vouchers\" (\"VouMuniment\", \"VouAccount\", \"VouDate\") "
                                         "values (1, 2147480001, '2025-12-31') returning \"VouID\"");
-        Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-             "\"ItmJournal\", \"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\", "
-             "\"ItmBranch\") select v.\"VouID\", l.n, 1, 2147480001, v.\"VouJournal\", l.d::timestamp, 1, 0, 1, 1, 0, "
-             "l.b from \"Vouchers\" v, (values (0, '2024-12-31 23:59', 2147483001), (1, '2025-01-01 00:00', "
-             "2147483002), (2, '2025-12-31 18:30', 2147483003), (3, '2026-01-01', null)) l(n, d, b) where "
-             "v.\"VouID\" = " +
-             voucher);
+        // Four debits of 1 on the cash and their other side, of no date or branch, on the bank.
+        Exec(
+            "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+            "\"ItmJournal\", \"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\", "
+            "\"ItmBranch\") select v.\"VouID\", l.n, 1, l.a, v.\"VouJournal\", l.d::timestamp, l.dr, l.cr, 1, l.dr, "
+            "l.cr, l.b from \"Vouchers\" v, (values (0, 2147480001, '2024-12-31 23:59', 2147483001, 1, 0), "
+            "(1, 2147480001, '2025-01-01 00:00', 2147483002, 1, 0), (2, 2147480001, '2025-12-31 18:30', 2147483003, 1, "
+            "0), "
+            "(3, 2147480001, '2026-01-01', null, 1, 0), (4, 2147480002, null, null, 0, 4)) l(n, a, d, b, dr, cr) where "
+            "v.\"VouID\" = " +
+            voucher);
     }
     // The line numbers the filter keeps.
     std::string DbcKept(const char* vClass, const std::string& vData, Integer vCompare, const char* vField) {
@@ -398,7 +402,7 @@ TEST_F(TvqaDBCtrlsFiltersTest, APeriodKeepsItsFirstAndLastDayAndABranchItsSubTre
         {"a financial period from its date to the day before the next", "TvqaCycleFilter", "5", 0, "ItmDate", "12"},
         {"a period with its span in the locks table", "TvqaCycleFilter", "6", 0, "ItmDate", "3"},
         {"a period of the locks table, its last day included", "TvqaCycleFilter", "9", 0, "ItmDate", "2"},
-        {"no period: no condition", "TvqaCycleFilter", "0", 0, "ItmDate", "0123"},
+        {"no period: no condition", "TvqaCycleFilter", "0", 0, "ItmDate", "01234"},
         {"a branch and the branches under it", "TvqaBranchFilter", "2147483001", 0, "ItmBranch", "01"},
         {"a branch without sub-branches", "TvqaBranchFilter", "2147483002", 0, "ItmBranch", "1"},
         {"not in the branch's sub-tree", "TvqaBranchFilter", "2147483001", 5, "ItmBranch", "2"},

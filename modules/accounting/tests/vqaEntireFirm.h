@@ -96,18 +96,22 @@ protected:
              id + ", " + journal + ", 30, '" + vDate + "', 'سند رقم " + std::to_string(vNumber) + "', " +
              std::to_string(500 + vNumber) + ")");
         Integer number = 0;
+        // The lines in one statement: the voucher balances when it is stored.
+        std::string values;
         for (const TEntireLine& line : vLines) {
             ++number;
             const std::string rate = line.Cur == 2 ? "3.75" : "1";
-            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                 "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                 "\"ItmDebit\", \"ItmCredit\", \"ItmNote\", \"ItmDoc\", \"ItmIsAuto\") values (" +
-                 id + ", " + std::to_string(number) + ", 30, " + std::to_string(line.Account) + ", " + journal + ", '" +
-                 vDate + "', " + std::to_string(line.Cur) + ", " + rate + ", " +
-                 (line.CurDebit != nullptr ? line.CurDebit : line.Debit) + ", " +
-                 (line.CurCredit != nullptr ? line.CurCredit : line.Credit) + ", " + line.Debit + ", " + line.Credit +
-                 ", 'قيد السند', " + (line.Doc != nullptr ? "'" + std::string(line.Doc) + "'" : "null") + ", false)");
+            values += std::string(values.empty() ? "" : ", ") + "(" + id + ", " + std::to_string(number) + ", 30, " +
+                      std::to_string(line.Account) + ", " + journal + ", '" + vDate + "', " + std::to_string(line.Cur) +
+                      ", " + rate + ", " + (line.CurDebit != nullptr ? line.CurDebit : line.Debit) + ", " +
+                      (line.CurCredit != nullptr ? line.CurCredit : line.Credit) + ", " + line.Debit + ", " +
+                      line.Credit + ", 'قيد السند', " +
+                      (line.Doc != nullptr ? "'" + std::string(line.Doc) + "'" : "null") + ", false)";
         }
+        Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+             "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+             "\"ItmDebit\", \"ItmCredit\", \"ItmNote\", \"ItmDoc\", \"ItmIsAuto\") values " +
+             values);
     }
 
     // Process 7000000000 + vNumber.

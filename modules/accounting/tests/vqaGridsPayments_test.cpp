@@ -81,12 +81,16 @@ protected:
         const std::string journal = Sql("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\") values (" +
                                         std::to_string(vID) + ", null, '2026-02-01') returning \"VouJournal\"");
         Integer number = 0;
+        // The lines in one statement: the voucher balances when it is stored.
+        std::string values;
         for (const auto& [account, cur, equ, curDebit, curCredit, debit, credit] : vLines)
-            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmJournal\", \"ItmDate\", "
-                 "\"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\") values (" +
-                 std::to_string(vID) + ", " + std::to_string(number++) + ", " + std::to_string(account) + ", " +
-                 journal + ", '2026-02-01', " + std::to_string(cur) + ", " + equ + ", " + curDebit + ", " + curCredit +
-                 ", " + debit + ", " + credit + ")");
+            values += std::string(values.empty() ? "" : ", ") + "(" + std::to_string(vID) + ", " +
+                      std::to_string(number++) + ", " + std::to_string(account) + ", " + journal + ", '2026-02-01', " +
+                      std::to_string(cur) + ", " + equ + ", " + curDebit + ", " + curCredit + ", " + debit + ", " +
+                      credit + ")";
+        Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmJournal\", \"ItmDate\", "
+             "\"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\") values " +
+             values);
     }
     std::unique_ptr<TvqaPayItemsGrid> Grid() {
         auto grid = rtl::New<TvqaPayItemsGrid>();

@@ -77,14 +77,17 @@ protected:
         const std::string journal = Sql("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\") values (" +
                                         std::to_string(vID) + ", null, '2026-02-01') returning \"VouJournal\"");
         Integer number = 0;
+        // The lines in one statement: the voucher balances when it is stored.
+        std::string values;
         for (const auto& [account, branch, cur, equ, curDebit, curCredit, debit, credit] : vLines)
-            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmBranch\", "
-                 "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                 "\"ItmDebit\", \"ItmCredit\", \"ItmNote\") values (" +
-                 std::to_string(vID) + ", " + std::to_string(number++) + ", " + std::to_string(account) + ", " +
-                 std::to_string(branch) + ", " + journal + ", '2026-02-01', " + std::to_string(cur) + ", " + equ +
-                 ", " + curDebit + ", " + curCredit + ", " + debit + ", " + credit + ", " +
-                 prmSQL::SQLStr(vNote).str() + ")");
+            values += std::string(values.empty() ? "" : ", ") + "(" + std::to_string(vID) + ", " +
+                      std::to_string(number++) + ", " + std::to_string(account) + ", " + std::to_string(branch) + ", " +
+                      journal + ", '2026-02-01', " + std::to_string(cur) + ", " + equ + ", " + curDebit + ", " +
+                      curCredit + ", " + debit + ", " + credit + ", " + prmSQL::SQLStr(vNote).str() + ")";
+        Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmBranch\", "
+             "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+             "\"ItmDebit\", \"ItmCredit\", \"ItmNote\") values " +
+             values);
     }
     std::shared_ptr<IMiscParams> Filter(Integer vAccount) {
         std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();

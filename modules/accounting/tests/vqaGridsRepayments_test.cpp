@@ -314,14 +314,18 @@ protected:
                 std::to_string(vID) + ", 80, '" + vDate + "', " + (vHold ? "true" : "false") +
                 ") returning \"VouJournal\"");
         Integer number = 0;
+        // The lines in one statement: the voucher balances when it is stored.
+        std::string values;
         for (const auto& [account, debit, credit] : vLines) {
             const std::string index = std::to_string(number++);
-            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                 "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                 "\"ItmDebit\", \"ItmCredit\", \"ItmNote\") values (" +
-                 std::to_string(vID) + ", " + index + ", 80, " + std::to_string(account) + ", " + journal + ", '" +
-                 vDate + "', 1, 1, " + debit + ", " + credit + ", " + debit + ", " + credit + ", 'بند')");
+            values += std::string(values.empty() ? "" : ", ") + "(" + std::to_string(vID) + ", " + index + ", 80, " +
+                      std::to_string(account) + ", " + journal + ", '" + vDate + "', 1, 1, " + debit + ", " + credit +
+                      ", " + debit + ", " + credit + ", 'بند')";
         }
+        Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+             "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+             "\"ItmDebit\", \"ItmCredit\", \"ItmNote\") values " +
+             values);
         Journals[vID] = std::stoll(journal);
         return vID;
     }

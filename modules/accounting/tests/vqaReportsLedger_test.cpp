@@ -64,15 +64,18 @@ protected:
         Exec("insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", \"VouNote\") values (" +
              id + ", " + journal + ", 30, '" + vDate + "', 'سند')");
         Integer number = 0;
+        // The lines in one statement: the voucher balances when it is stored.
+        std::string values;
         for (const TReportLine& line : vLines) {
             ++number;
-            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                 "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                 "\"ItmDebit\", \"ItmCredit\", \"ItmFace\", \"ItmIsAuto\") values (" +
-                 id + ", " + std::to_string(number) + ", 30, " + std::to_string(line.Account) + ", " + journal +
-                 ", '" + vDate + "', 1, 1, " + line.Debit + ", " + line.Credit + ", " + line.Debit + ", " +
-                 line.Credit + ", 0, false)");
+            values += std::string(values.empty() ? "" : ", ") + "(" + id + ", " + std::to_string(number) + ", 30, " +
+                      std::to_string(line.Account) + ", " + journal + ", '" + vDate + "', 1, 1, " + line.Debit + ", " +
+                      line.Credit + ", " + line.Debit + ", " + line.Credit + ", 0, false)";
         }
+        Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+             "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+             "\"ItmDebit\", \"ItmCredit\", \"ItmFace\", \"ItmIsAuto\") values " +
+             values);
     }
 
     // "H <code>", "V <cross code> <debit> <credit> = <running balance>", "S <code> <debit> <credit> <balance>".

@@ -6,6 +6,7 @@
 // currencies, and two financial periods.
 #include "modules/accounting/vqaReports.h"
 
+#include "modules/accounting/tests/vqaBalancedLines.h"
 #include "modules/accounting/tests/vqaTestFirm.h"
 
 #include "core/session/tests/vqeSessionTesting.h"
@@ -207,7 +208,8 @@ protected:
             "(200, 'المبيعات', '4', false, 0, null, null, null, false), "
             "(300, 'حساب بلا حركة', '5', false, 0, null, null, null, false), "
             "(400, 'حساب متوازن', '6', false, 0, null, null, null, false), "
-            "(210, 'مسحوبات', '7', false, 0, null, 1, null, false)");
+            "(210, 'مسحوبات', '7', false, 0, null, 1, null, false), "
+            "(310, 'حساب مقابل', '9', false, 0, null, null, null, false)");
         Run("delete from \"Currencies\"");
         Run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartName\", \"CurPartValue\", "
             "\"CurEqu\") values (1, 'ليرة', 'SYP', 'قرش', 2, 1), (2, 'دولار', 'USD', 'سنت', 2, 3.80)");
@@ -254,16 +256,22 @@ protected:
             Sql("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\", \"VouIsHold\") values (" +
                 std::to_string(vID) + ", 30, '" + vDate + "', false) returning \"VouJournal\"");
         Integer number = 0;
+        // The lines in one statement, with the other side of a voucher that
+        // means only some accounts' lines on account 310: it balances when it is stored.
+        std::string values;
         for (const TLine& line : vLines) {
-            Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (" +
-                std::to_string(vID) + ", " + std::to_string(number++) + ", 30, " + std::to_string(line.Account) +
-                ", " + journal + ", '" + vDate + "', " + std::to_string(line.Cur) + ", 1, " +
-                (line.CurDebit != nullptr ? line.CurDebit : line.Debit) + ", " +
-                (line.CurCredit != nullptr ? line.CurCredit : line.Credit) + ", " + line.Debit + ", " + line.Credit +
-                ", false)");
+            values += std::string(values.empty() ? "" : ", ") + "(" + std::to_string(vID) + ", " +
+                      std::to_string(number++) + ", 30, " + std::to_string(line.Account) + ", " + journal + ", '" +
+                      vDate + "', " + std::to_string(line.Cur) + ", 1, " +
+                      (line.CurDebit != nullptr ? line.CurDebit : line.Debit) + ", " +
+                      (line.CurCredit != nullptr ? line.CurCredit : line.Credit) + ", " + line.Debit + ", " +
+                      line.Credit + ", false)";
         }
+        Run(vqatest::BalancedLinesSQL(
+            "\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+            "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", "
+            "\"ItmCredit\", \"ItmIsAuto\"",
+            values, 310));
     }
 
     // A trial balance with the Boolean options named true.
@@ -304,7 +312,7 @@ TEST_F(TvqaReportsTest, TheTrialBalanceListsTheAccountsItsOptionsChoose) {
         const char* Listed; // Serial ids in tree order, "L" for a locked row
     } const cases[] = {
         {"nothing chosen lists no account", {}, {}, ""},
-        {"ShowZero alone: debit equal to credit, not an account without lines", {"ShowZero"}, {}, "400"},
+        {"ShowZero alone: debit equal to credit, not an account without lines", {"ShowZero"}, {}, "400,310"},
         {"ShowEmpty alone: the leaf without lines", {"ShowEmpty"}, {}, "300"},
         {"ShowDebit", {"ShowDebit"}, {}, "111,112,121,131"},
         {"ShowCredit", {"ShowCredit"}, {}, "132,200,210"},
@@ -361,7 +369,9 @@ TEST_F(TvqaReportsTest, TheTrialBalanceRowsCarryTheAccountAndItsBalances) {
               "Detail #0 | AccCode=6@400 | AccName=حساب متوازن@400 | AccParent= | AccDebit=80 | AccCredit=80 | "
               "AccBalance=0@1 | AccParentPercent= | Serial=400 | Color=536870911\n"
               "Detail #0 | AccCode=7@210 | AccName=مسحوبات@210 | AccParent= | AccDebit=0 | AccCredit=150 | "
-              "AccBalance=-150@1 | AccParentPercent=100 | Serial=210 | Color=536870911\n")
+              "AccBalance=-150@1 | AccParentPercent=100 | Serial=210 | Color=536870911\n"
+              "Detail #0 | AccCode=9@310 | AccName=حساب مقابل@310 | AccParent= | AccDebit=150 | AccCredit=150 | "
+              "AccBalance=0@1 | AccParentPercent= | Serial=310 | Color=536870911\n")
         << "book rows light grey (0xEEEEEE), the others without a colour";
 }
 
@@ -630,14 +640,16 @@ TEST_F(TvqaReportsTest, TheCurrencySectionPrintsEachCurrencyThatHadAmounts) {
         TDateTime From;
         const char* Rows;
     } const cases[] = {
+        // The pound holds the other sides of the vouchers of one account's lines (the dollar's in it).
         {"both years: the pound and the dollar at its booked rate", 0,
-         "CurrencyDetails #0 | CurName=ليرة@1 | CurDebit=320@1 | CurCredit=380@1 | CurLocalBalance=-60 | "
+         "CurrencyDetails #0 | CurName=ليرة@1 | CurDebit=470@1 | CurCredit=530@1 | CurLocalBalance=-60 | "
          "LocalBalance=0 | CurCost=1\n"
          "CurrencyDetails #0 | CurName=دولار@2 | CurDebit=16@2 | CurCredit=0@2 | CurLocalBalance=60 | "
          "LocalBalance=0 | CurCost=3.75\n"},
+        // Every voucher of 2024 is in pounds alone, balanced.
         {"2024 only: no dollar line, no dollar row", RepDay(2024, 1, 1),
-         "CurrencyDetails #0 | CurName=ليرة@1 | CurDebit=220@1 | CurCredit=280@1 | CurLocalBalance=-60 | "
-         "LocalBalance=-60 | CurCost=1\n"},
+         "CurrencyDetails #0 | CurName=ليرة@1 | CurDebit=370@1 | CurCredit=370@1 | CurLocalBalance=0 | "
+         "LocalBalance=0 | CurCost=0\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

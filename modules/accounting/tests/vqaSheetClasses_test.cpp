@@ -656,14 +656,18 @@ protected:
                  "values (" +
                  id + ", " + journal + ", 30, '2024-03-10', 'قيد')");
             const Integer accounts[] = {v.Debit, v.Credit};
+            // The lines in one statement: the voucher balances when it is stored.
+            std::string values;
             for (Integer n = 0; n < 2; ++n)
-                Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                     "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                     "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (" +
-                     id + ", " + std::to_string(n) + ", 30, " + std::to_string(accounts[n]) + ", " + journal +
-                     ", '2024-03-10', 1, 1, " + (n == 0 ? v.Amount : std::string("0")) + ", " +
-                     (n == 1 ? v.Amount : std::string("0")) + ", " + (n == 0 ? v.Amount : std::string("0")) + ", " +
-                     (n == 1 ? v.Amount : std::string("0")) + ", false)");
+                values += std::string(values.empty() ? "" : ", ") + "(" + id + ", " + std::to_string(n) + ", 30, " +
+                          std::to_string(accounts[n]) + ", " + journal + ", '2024-03-10', 1, 1, " +
+                          (n == 0 ? v.Amount : std::string("0")) + ", " + (n == 1 ? v.Amount : std::string("0")) +
+                          ", " + (n == 0 ? v.Amount : std::string("0")) + ", " +
+                          (n == 1 ? v.Amount : std::string("0")) + ", false)";
+            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+                 "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+                 "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values " +
+                 values);
         }
     }
     // A scalar through the session's own transaction.

@@ -84,16 +84,19 @@ protected:
             "insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", \"VouNote\") values (" +
             id + ", " + journal + ", 30, '" + vDate + "', 'قيد')");
         const Integer accounts[] = {vDebit, vCredit};
+        // The lines in one statement: the voucher balances when it is stored.
+        std::string values;
         for (Integer n = 0; n < 2; ++n) {
             const std::string debit = n == 0 ? vAmount : "0";
             const std::string credit = n == 1 ? vAmount : "0";
-            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                 "\"ItmJournal\", \"ItmDate\", \"ItmBranch\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", "
-                 "\"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (" +
-                 id + ", " + std::to_string(n) + ", 30, " + std::to_string(accounts[n]) + ", " + journal + ", '" +
-                 vDate + "', " + vBranch + ", 1, 1, " + debit + ", " + credit + ", " + debit + ", " + credit +
-                 ", false)");
+            values += std::string(values.empty() ? "" : ", ") + "(" + id + ", " + std::to_string(n) + ", 30, " +
+                      std::to_string(accounts[n]) + ", " + journal + ", '" + vDate + "', " + vBranch + ", 1, 1, " +
+                      debit + ", " + credit + ", " + debit + ", " + credit + ", false)";
         }
+        Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+             "\"ItmJournal\", \"ItmDate\", \"ItmBranch\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", "
+             "\"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values " +
+             values);
     }
 
     // Stores the design and answers its AcshID.

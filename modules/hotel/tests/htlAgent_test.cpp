@@ -859,12 +859,18 @@ TEST_F(ThtlAgentTest, TheBookingAccountEntriesAreAStatementOfEachBusinessAccount
     const std::string booking = Book();
     (void)ThreeNights(booking);
     ASSERT_EQ(Hotel().WriteDueBills(Transaction(), kDueDocument).size(), 3u);
-    // A second line of the first bill's voucher on the account, with a document of its own.
-    Read("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+    // A second line of the first bill's voucher on the account, with a document of its own, and
+    // its other side on another account of that voucher (outside the business book).
+    Read(
+        "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
         "\"ItmDate\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmCur\", \"ItmEqu\", \"ItmDebit\", \"ItmCredit\", "
-        "\"ItmSubAccount\", \"ItmNote\", \"ItmDoc\") select \"ItmMaster\", 90, \"ItmMuniment\", \"ItmAccount\", "
-        "\"ItmJournal\", \"ItmDate\", 10, 0, \"ItmCur\", \"ItmEqu\", 10, 0, \"ItmSubAccount\", \"ItmNote\", 'إيصال 7' "
-        "from \"VouItems\" where \"ItmAccount\" = 501 order by \"ItmMaster\", \"ItmNumber\" limit 1 returning 1");
+        "\"ItmSubAccount\", \"ItmNote\", \"ItmDoc\") select f.\"ItmMaster\", 90 + k, f.\"ItmMuniment\", "
+        "case k when 0 then f.\"ItmAccount\" else (select o.\"ItmAccount\" from \"VouItems\" o where o.\"ItmMaster\" = "
+        "f.\"ItmMaster\" and o.\"ItmAccount\" <> 501 order by o.\"ItmNumber\" limit 1) end, f.\"ItmJournal\", "
+        "f.\"ItmDate\", 10 * (1 - k), 10 * k, f.\"ItmCur\", f.\"ItmEqu\", 10 * (1 - k), 10 * k, "
+        "case k when 0 then f.\"ItmSubAccount\" end, f.\"ItmNote\", case k when 0 then 'إيصال 7' else '' end "
+        "from (select * from \"VouItems\" where \"ItmAccount\" = 501 order by \"ItmMaster\", \"ItmNumber\" limit 1) f "
+        "cross join generate_series(0, 1) k returning 1");
     const auto run = [this](std::vector<std::string>& vTaxes, std::vector<std::string>& vCurrencies) {
         std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
         std::unique_ptr<TrepBokAccEntries> report = rtl::New<TrepBokAccEntries>(params);

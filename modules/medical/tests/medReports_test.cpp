@@ -86,13 +86,17 @@ protected:
         const std::string journal = Sql("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\", "
                                         "\"VouIsHold\") values (" +
                                         Id(vID) + ", 30, '2026-12-31', false) returning \"VouJournal\"");
+        // The lines in one statement: the voucher balances when it is stored.
         Integer number = 0;
+        std::string values;
         for (const auto& [account, debit, credit] : vLines)
-            Firm->Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                      "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                      "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (" +
-                      Id(vID) + ", " + std::to_string(number++) + ", 30, " + std::to_string(account) + ", " + journal +
-                      ", '2026-12-31', 1, 1, " + debit + ", " + credit + ", " + debit + ", " + credit + ", false)");
+            values += std::string(values.empty() ? "" : ", ") + "(" + Id(vID) + ", " + std::to_string(number++) +
+                      ", 30, " + std::to_string(account) + ", " + journal + ", '2026-12-31', 1, 1, " + debit + ", " +
+                      credit + ", " + debit + ", " + credit + ", false)";
+        Firm->Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+                  "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+                  "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values " +
+                  values);
     }
 
     // Patient 31's history: two log-ins (the first with two descriptors and

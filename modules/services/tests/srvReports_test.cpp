@@ -370,14 +370,17 @@ protected:
                      "\"VouNote\") values (" +
                          id + ", " + JurID(vJournal) + ", 30, '" + vDate + "', 'سند رقم " + std::to_string(vNumber) +
                          "')");
+        // Both lines in one statement: the voucher balances when it is stored.
+        std::string values;
         for (const auto& [number, account, debit, credit] :
              {std::tuple{1, 901, vDebit, std::string("0")}, std::tuple{2, 902, std::string("0"), vDebit}})
-            Exec(*Admin, "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                         "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                         "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (" +
-                             id + ", " + std::to_string(number) + ", 30, " + std::to_string(account) + ", " +
-                             JurID(vJournal) + ", '" + vDate + "', 1, 1, " + debit + ", " + credit + ", " + debit +
-                             ", " + credit + ", false)");
+            values += std::string(values.empty() ? "" : ", ") + "(" + id + ", " + std::to_string(number) + ", 30, " +
+                      std::to_string(account) + ", " + JurID(vJournal) + ", '" + vDate + "', 1, 1, " + debit + ", " +
+                      credit + ", " + debit + ", " + credit + ", false)";
+        Exec(*Admin, "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+                     "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+                     "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values " +
+                         values);
     }
 
     void Bill(Integer vNumber, Integer vJournal, const std::string& vDate, Integer vService) {

@@ -51,7 +51,7 @@ protected:
         Exec("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1), (2, 'دولار', 2)");
         Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\") values "
              "(41, 'مؤسسة الأفق الجديد للتجارة والمقاولات العامة', '1201', false), (60, 'الوسيط', '1101', false), "
-             "(42, 'عميل بلا عضوية', '1202', false)");
+             "(42, 'عميل بلا عضوية', '1202', false), (70, 'المبيعات', '4101', false)");
         auto pay = rtl::New<TstcPaymentMuniment>();
         pay->SetAccMove(60);
         AddKind(80, "تسديد مخزني", "stcPayments", pay->VQLString());
@@ -72,7 +72,8 @@ protected:
         Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmJournal\", \"ItmDate\", "
              "\"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\") values "
              "(5000000101, 0, 41, " +
-             std::to_string(cStpJournal) + ", '2026-03-01', 1, 1, 100, 0, 100, 0)");
+             std::to_string(cStpJournal) + ", '2026-03-01', 1, 1, 100, 0, 100, 0), (5000000101, 1, 70, " +
+             std::to_string(cStpJournal) + ", '2026-03-01', 1, 1, 0, 100, 0, 100)");
         // The lines above moved the journal's figures to what they hold; the
         // journal owes 300 here, as its bill's other lines would make it.
         Exec("update \"Journals\" set \"JurElmDebit\" = 300, \"JurElmCredit\" = 0 where \"JurID\" = " +

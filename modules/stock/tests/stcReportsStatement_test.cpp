@@ -74,14 +74,18 @@ public:
             JurID(vJournal) + ", 30, " + id + ", '" + vDate + "', " + std::to_string(vNumber) + ")");
         Run("insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", \"VouNote\") values (" +
             id + ", " + JurID(vJournal) + ", 30, '" + vDate + "', 'سند رقم " + std::to_string(vNumber) + "')");
+        // Both lines in one statement: the voucher balances when it is stored.
+        std::string values;
         for (const auto& [number, account, debit, credit] :
              {std::tuple{1, stctest::accCustomer, vDebit, std::string("0")},
               std::tuple{2, stctest::accSales, std::string("0"), vDebit}})
-            Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (" +
-                id + ", " + std::to_string(number) + ", 30, " + std::to_string(account) + ", " + JurID(vJournal) +
-                ", '" + vDate + "', 1, 1, " + debit + ", " + credit + ", " + debit + ", " + credit + ", false)");
+            values += std::string(values.empty() ? "" : ", ") + "(" + id + ", " + std::to_string(number) + ", 30, " +
+                      std::to_string(account) + ", " + JurID(vJournal) + ", '" + vDate + "', 1, 1, " + debit + ", " +
+                      credit + ", " + debit + ", " + credit + ", false)";
+        Run("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+            "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", "
+            "\"ItmIsAuto\") values " +
+            values);
     }
 
     // A sale of the customer on 2024-05-vDay, without its voucher.

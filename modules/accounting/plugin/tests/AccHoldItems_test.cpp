@@ -90,16 +90,18 @@ protected:
                 "\"VouRefID\", \"VouNote\") values (" +
                 std::to_string(vID) + ", 12, '2026-04-01', " + (vHeld ? "true" : "false") + ", " +
                 (vJournal.empty() ? "null" : vJournal) + ", " + vRefID + ", 'سند محول') returning \"VouJournal\"");
+        // The lines in one statement: the voucher balances when it is stored.
         Integer number = 0;
-        for (const TLine& line : vLines) {
-            const std::string index = std::to_string(number++);
-            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                 "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                 "\"ItmDebit\", \"ItmCredit\", \"ItmNote\") values (" +
-                 std::to_string(vID) + ", " + index + ", 12, " + std::to_string(line.Account) + ", " + journal +
-                 ", '2026-04-01', 1, 1, " + line.Debit + ", " + line.Credit + ", " + line.Debit + ", " + line.Credit +
-                 ", 'بند السند')");
-        }
+        std::string values;
+        for (const TLine& line : vLines)
+            values += std::string(values.empty() ? "" : ", ") + "(" + std::to_string(vID) + ", " +
+                      std::to_string(number++) + ", 12, " + std::to_string(line.Account) + ", " + journal +
+                      ", '2026-04-01', 1, 1, " + line.Debit + ", " + line.Credit + ", " + line.Debit + ", " +
+                      line.Credit + ", 'بند السند')";
+        Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+             "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", "
+             "\"ItmNote\") values " +
+             values);
         return journal;
     }
     std::shared_ptr<IMiscParams> Params() {

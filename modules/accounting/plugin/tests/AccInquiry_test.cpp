@@ -59,7 +59,8 @@ public:
 
 // Currencies 1 dinar (the base) and 2 dollar at 1460; account 41 with
 // debit 90 and credit 40 posted and a held debit of 10; account 42 whose
-// lines settle to 0; kind 12 general vouchers.
+// lines settle to 0; 60 the cash, the vouchers' other side; kind 12 general
+// vouchers.
 class TAccInquiryTest : public lpptest::TScreensTest<vqetest::TScriptedBoxer> {
 protected:
     void SetUp() override {
@@ -69,13 +70,13 @@ protected:
              "(1, 'دينار عراقي', 'IQD', 2, 1), (2, 'دولار', 'USD', 2, 1460)");
         Exec("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\") values "
              "(41, 'شركة الرافدين للتجارة العامة والمقاولات والاستيراد والتصدير المحدودة', '1201', false), "
-             "(42, 'حساب مسدد', '1202', false)");
+             "(42, 'حساب مسدد', '1202', false), (60, 'الصندوق', '1101', false)");
         Exec("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
              "\"MunCategory\", \"MunOptions\") values (12, 'قيد يومية', 'Vouchers', false, 0, '', " +
              prmSQL::SQLStr(rtl::New<TVoucherMuniment>()->VQLString()).str() + ")");
-        Voucher(5000000001LL, false, {{41, "90", "0"}, {42, "25", "0"}});
-        Voucher(5000000002LL, false, {{41, "0", "40"}, {42, "0", "25"}});
-        Voucher(5000000003LL, true, {{41, "10", "0"}});
+        Voucher(5000000001LL, false, {{41, "90", "0"}, {42, "25", "0"}, {60, "0", "115"}});
+        Voucher(5000000002LL, false, {{41, "0", "40"}, {42, "0", "25"}, {60, "65", "0"}});
+        Voucher(5000000003LL, true, {{41, "10", "0"}, {60, "0", "10"}});
         LogIn();
         if (HasFatalFailure()) return;
         prmEngines::Eventer()->Add(Sent);
@@ -93,14 +94,18 @@ protected:
         const std::string journal =
             Sql("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\", \"VouIsHold\") values (" +
                 std::to_string(vID) + ", 12, '2026-03-01', " + (vHeld ? "true" : "false") + ") returning \"VouJournal\"");
+        // The lines in one statement: the voucher balances when it is stored.
         Integer number = 0;
+        std::string values;
         for (const TAiLine& line : vLines)
-            Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                 "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                 "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (" +
-                 std::to_string(vID) + ", " + std::to_string(number++) + ", 12, " + std::to_string(line.Account) +
-                 ", " + journal + ", '2026-03-01', 1, 1, " + line.Debit + ", " + line.Credit + ", " + line.Debit +
-                 ", " + line.Credit + ", false)");
+            values += std::string(values.empty() ? "" : ", ") + "(" + std::to_string(vID) + ", " +
+                      std::to_string(number++) + ", 12, " + std::to_string(line.Account) + ", " + journal +
+                      ", '2026-03-01', 1, 1, " + line.Debit + ", " + line.Credit + ", " + line.Debit + ", " +
+                      line.Credit + ", false)";
+        Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+             "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", "
+             "\"ItmIsAuto\") values " +
+             values);
     }
     std::shared_ptr<IMiscParams> Params(Integer vKind = 0) {
         std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,10 +52,8 @@ protected:
              "\"AccBrnID\") values (41, 'شركة النور للتجارة العامة والمقاولات المحدودة', '1201', false, 1, 1), "
              "(43, 'مكتب جدة', '1203', false, 1, 2), (60, 'الصندوق', '1101', false, 1, 1), "
              "(61, 'شركة النور للتجارة العامة والمقاولات المحدودة - فرع الدمام', '1301', false, 1, 1)");
-        Line(5000000001, 41, 2, "3.75", "100", "0", "375", "0");
-        Line(5000000001, 60, 1, "1", "0", "375", "0", "375");
-        Line(5000000002, 43, 1, "1", "0", "50", "0", "50");
-        Line(5000000002, 60, 1, "1", "50", "0", "50", "0");
+        Voucher(5000000001, {{41, 2, "3.75", "100", "0", "375", "0"}, {60, 1, "1", "0", "375", "0", "375"}});
+        Voucher(5000000002, {{43, 1, "1", "0", "50", "0", "50"}, {60, 1, "1", "50", "0", "50", "0"}});
         Exec("insert into \"AccProcs\" (\"AcpsID\", \"AcpsAccount\", \"AcpsDate\", \"AcpsDebit\", \"AcpsCredit\") "
              "values (9000000001, 41, '2026-01-31', 500, 200), (9000000002, 41, '2026-02-28', 10, 0), "
              "(9000000003, 61, '2026-02-28', 1, 0)");
@@ -62,19 +61,26 @@ protected:
         AddKind(cArcBrnKind, "تسوية فروع", "AccBrnReconcilements", *rtl::New<TAccBrnReconcilementMuniment>());
         ASSERT_NO_FATAL_FAILURE(LogIn());
     }
-    void Line(Int64 vID, Integer vAccount, Integer vCur, const char* vEqu, const char* vCurDebit,
-              const char* vCurCredit, const char* vDebit, const char* vCredit) {
-        if (Sql("select count(*) from \"Vouchers\" where \"VouID\" = " + std::to_string(vID)) == "0")
-            Exec("insert into \"Vouchers\" (\"VouID\", \"VouDate\") values (" + std::to_string(vID) +
-                 ", '2026-02-01')");
-        const std::string journal = Sql("select \"VouJournal\" from \"Vouchers\" where \"VouID\" = " + std::to_string(vID));
-        const std::string number = Sql("select count(*) from \"VouItems\" where \"ItmMaster\" = " + std::to_string(vID));
+    struct TArcLine {
+        Integer Account, Cur;
+        const char *Equ, *CurDebit, *CurCredit, *Debit, *Credit;
+    };
+    // Voucher vID of 2026-02-01 in branch 1 with its lines, written in one
+    // statement: it balances when it is stored.
+    void Voucher(Int64 vID, const std::vector<TArcLine>& vLines) {
+        const std::string journal = Sql("insert into \"Vouchers\" (\"VouID\", \"VouDate\") values (" +
+                                        std::to_string(vID) + ", '2026-02-01') returning \"VouJournal\"");
+        std::string values;
+        Integer number = 0;
+        for (const TArcLine& line : vLines)
+            values += std::string(values.empty() ? "" : ", ") + "(" + std::to_string(vID) + ", " +
+                      std::to_string(number++) + ", " + std::to_string(line.Account) + ", 1, " + journal +
+                      ", '2026-02-01', " + std::to_string(line.Cur) + ", " + line.Equ + ", " + line.CurDebit + ", " +
+                      line.CurCredit + ", " + line.Debit + ", " + line.Credit + ", 'فاتورة 17')";
         Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmBranch\", \"ItmJournal\", "
              "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", "
-             "\"ItmNote\") values (" +
-             std::to_string(vID) + ", " + number + ", " + std::to_string(vAccount) + ", 1, " + journal +
-             ", '2026-02-01', " + std::to_string(vCur) + ", " + vEqu + ", " + vCurDebit + ", " + vCurCredit + ", " +
-             vDebit + ", " + vCredit + ", 'فاتورة 17')");
+             "\"ItmNote\") values " +
+             values);
     }
     // The filter dialog, when it shows, chooses vAccount (0: cancels).
     static void AnswerFilter(Integer vAccount) {

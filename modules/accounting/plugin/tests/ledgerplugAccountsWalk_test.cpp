@@ -61,7 +61,8 @@ TEST_P(TlgpAccountsWalkTest, AnAccountSavedUnderABookIsShownByTheInquiry) {
     vqetest::Exec(*Admin, "insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurCode\", \"CurPartValue\", "
                           "\"CurEqu\") values (1, 'دينار عراقي', 'IQD', 2, 1), (2, 'دولار أمريكي', 'USD', 2, 1460)");
     vqetest::Exec(*Admin, "insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"ElmIsBook\", \"AccType\", "
-                          "\"AccCurID\", \"AccIsContact\") values (10, 'العملاء', '12', true, 1, 2, true)");
+                          "\"AccCurID\", \"AccIsContact\") values (10, 'العملاء', '12', true, 1, 2, true), "
+                          "(20, 'الصندوق', '11', false, 0, null, false)");
     Int64 account = 0;
     bool cardRightToLeft = !c.RightToLeft;
     std::string shownDebit;
@@ -95,11 +96,13 @@ TEST_P(TlgpAccountsWalkTest, AnAccountSavedUnderABookIsShownByTheInquiry) {
         const std::string journal =
             Sql("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\") values (5000000001, 90, "
                 "current_date) returning \"VouJournal\"");
-        vqetest::Exec(*Admin, "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                              "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
-                              "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (5000000001, 0, 90, " +
-                                  std::to_string(account) + ", " + journal +
-                                  ", current_date, 1, 1, 250, 0, 250, 0, false)");
+        vqetest::Exec(*Admin,
+                      "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+                      "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+                      "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values (5000000001, 0, 90, " +
+                          std::to_string(account) + ", " + journal +
+                          ", current_date, 1, 1, 250, 0, 250, 0, false), (5000000001, 1, 90, 20, " + journal +
+                          ", current_date, 1, 1, 0, 250, 0, 250, false)");
 
         // Ctrl+F8 on the main window: the key's entry is the inquiry's.
         main.ShowOnFront();

@@ -86,8 +86,9 @@ TEST_P(TlgpReconcileWalkTest, TheManagerOpensFromTheMenuAndItsEditorWritesARecor
     vqetest::Exec(*Admin, "insert into \"Vouchers\" (\"VouID\", \"VouDate\") values (5000000001, '2026-02-01')");
     vqetest::Exec(*Admin, "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmJournal\", "
                           "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", "
-                          "\"ItmCredit\") select 5000000001, 0, 41, \"VouJournal\", '2026-02-01', 1, 1, 300, 0, 300, 0 "
-                          "from \"Vouchers\" where \"VouID\" = 5000000001");
+                          "\"ItmCredit\") select 5000000001, n, case n when 0 then 41 else 60 end, \"VouJournal\", "
+                          "'2026-02-01', 1, 1, 300 * (1 - n), 300 * n, 300 * (1 - n), 300 * n "
+                          "from \"Vouchers\", generate_series(0, 1) n where \"VouID\" = 5000000001");
     bool rightToLeft = !c.RightToLeft;
     bool editorShown = false;
     std::string balance;

@@ -75,17 +75,20 @@ protected:
         vqetest::Exec(*Admin, "insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", "
                               "\"VouNote\") values (" +
                                   id + ", " + journal + ", " + kind + ", '" + vDate + "', 'قيد افتتاحي')");
+        // Both lines in one statement: the voucher balances when it is stored.
+        std::string values;
         for (Integer n = 0; n < 2; ++n) {
             const std::string debit = n == 0 ? vAmount : "0";
             const std::string credit = n == 1 ? vAmount : "0";
-            vqetest::Exec(*Admin, "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", "
-                                  "\"ItmAccount\", \"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", "
-                                  "\"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") "
-                                  "values (" +
-                                      id + ", " + std::to_string(n) + ", " + kind + ", " +
-                                      std::to_string(n == 0 ? vDebit : vCredit) + ", " + journal + ", '" + vDate +
-                                      "', 1, 1, " + debit + ", " + credit + ", " + debit + ", " + credit + ", false)");
+            values += std::string(n == 0 ? "" : ", ") + "(" + id + ", " + std::to_string(n) + ", " + kind + ", " +
+                      std::to_string(n == 0 ? vDebit : vCredit) + ", " + journal + ", '" + vDate + "', 1, 1, " + debit +
+                      ", " + credit + ", " + debit + ", " + credit + ", false)";
         }
+        vqetest::Exec(*Admin,
+                      "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+                      "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+                      "\"ItmDebit\", \"ItmCredit\", \"ItmIsAuto\") values " +
+                          values);
     }
 };
 

@@ -28,6 +28,8 @@
 #include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQL.h"
 
+#include "base/db/kvcSQL.h"
+
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/toolkit/tkForms.h"
@@ -42,6 +44,7 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -235,15 +238,18 @@ protected:
                                                                const char*, const char*>>& vLines) {
         const std::string journal = Sql("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\") values (" +
                                         std::to_string(vID) + ", 12, '2026-02-01') returning \"VouJournal\"");
+        // The lines in one statement: the voucher balances when it is stored.
         Integer number = 0;
+        std::string values;
         for (const auto& [account, cur, equ, curDebit, curCredit, debit, credit] : vLines)
-            Exec(
-                "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
-                "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", "
-                "\"ItmCredit\") values (" +
-                std::to_string(vID) + ", " + std::to_string(number++) + ", 12, " + std::to_string(account) + ", " +
-                journal + ", '2026-02-01', " + std::to_string(cur) + ", " + equ + ", " + curDebit + ", " + curCredit +
-                ", " + debit + ", " + credit + ")");
+            values += std::string(values.empty() ? "" : ", ") + "(" + std::to_string(vID) + ", " +
+                      std::to_string(number++) + ", 12, " + std::to_string(account) + ", " + journal +
+                      ", '2026-02-01', " + std::to_string(cur) + ", " + equ + ", " + curDebit + ", " + curCredit +
+                      ", " + debit + ", " + credit + ")";
+        Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+             "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\") "
+             "values " +
+             values);
     }
     bool Shown(std::string_view vText) const { return Boxer->All().find(vText) != std::string::npos; }
     // What psql prints for the statement, rows on lines, columns split by "|".
@@ -805,6 +811,90 @@ TEST_F(TLgpVouchersTest, ARefusedSaveSaysWhyInTheUsersLanguageAndTheVoucherStill
         prmdbformtest::Drain();
     }
     EXPECT_EQ(Psql("select count(*), sum(\"VouDebit\") from \"Vouchers\""), "2|750.0000\n");
+}
+
+// Each voucher screen (general, cash, exchange difference, branch) stores a
+// voucher with a dollar line at 3.7515, its base amounts rounded line by line:
+// psql reads every stored voucher with its sides equal to the last decimal and
+// the books check finds nothing. A voucher forced out of balance past the
+// screens, on the session's connection, is refused at its commit in the words
+// of the log-in's language, and nothing of it is stored.
+TEST_F(TLgpVouchersTest, EveryVoucherScreenStoresADollarLineAt37515BalancedAndAForcedImbalanceIsRefused) {
+    const TLgpLanguage store("English");
+    ASSERT_NO_FATAL_FAILURE(LogInAs(vqetest::sAdminName));
+    Exec("update \"Currencies\" set \"CurEqu\" = 3.7515 where \"CurID\" = 2");
+    const auto dollar = [](TvqaVouItemsGrid& vGrid, Integer vRow, Integer vAccount, const char* vName,
+                           const char* vAmount) {
+        Line(vGrid, vRow, vAccount, vName, 2, vAmount);
+        vGrid.SetActiveRow(vRow);
+        vGrid.EquCol->SetAsDouble(3.7515);
+    };
+    // 100.03 dollars at 3.7515 are 375.262545, kept as 375.2625.
+    auto* general = Open<TGeneralVouchersForm>(12);
+    New(*general);
+    dollar(general->VouItemsGrid, 0, 200, "المبيعات", "100.03");
+    Line(general->VouItemsGrid, 1, 100, "الصندوق", 1, "-375.2625");
+    Post(*general);
+    ASSERT_EQ(general->DBState(), dbsBrowse) << Boxer->All();
+
+    auto* cash = Open<TCashVouchersForm>(13);
+    New(*cash);
+    dollar(cash->VouItemsGrid, 0, 200, "المبيعات", "-100.03");
+    Post(*cash);
+    ASSERT_EQ(cash->DBState(), dbsBrowse) << Boxer->All();
+
+    Exec("insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\", \"VouAccount\") values "
+         "(5000000001, 14, '2026-03-01', 500)");
+    auto* diff = Open<TCurDiffVouchersForm>(14, 5000000001);
+    diff->Edit();
+    prmdbformtest::Drain();
+    ASSERT_EQ(diff->DBState(), dbsEdit);
+    diff->VouItemsGrid.SetActiveRow(0);
+    diff->VouItemsGrid.AccountCol->SetDataInfo(300, "البنك");
+    diff->VouItemsGrid.CurrCol->SetDataInfo(2, "دولار");
+    diff->VouItemsGrid.EquCol->SetAsDouble(3.7515);
+    diff->VouItemsGrid.DebitCol->SetAsCurrency(LgpMoney("37.515"));
+    Post(*diff);
+    ASSERT_EQ(diff->DBState(), dbsBrowse) << Boxer->All();
+
+    auto* branch = Open<TBranchVouchersForm>(15);
+    New(*branch);
+    dollar(branch->VouItemsGrid, 0, 200, "المبيعات", "-100.03");
+    Line(branch->VouItemsGrid, 1, 100, "الصندوق", 1, "375.2625");
+    branch->VouItemsGrid.SetActiveRow(1);
+    branch->VouItemsGrid.BranchCol->SetDataInfo(32, "فرع البصرة");
+    Post(*branch);
+    ASSERT_EQ(branch->DBState(), dbsBrowse) << Boxer->All();
+
+    EXPECT_EQ(Psql("select v.\"VouMuniment\", count(*), sum(i.\"ItmDebit\"::numeric)::numeric(19, 4), "
+                   "sum(i.\"ItmCredit\"::numeric)::numeric(19, 4), "
+                   "sum(i.\"ItmDebit\"::numeric) = sum(i.\"ItmCredit\"::numeric) from \"Vouchers\" v join \"VouItems\" i on "
+                   "i.\"ItmMaster\" = v.\"VouID\" group by v.\"VouID\", v.\"VouMuniment\" order by v.\"VouMuniment\""),
+              "12|2|375.2625|375.2625|t\n13|2|375.2625|375.2625|t\n14|2|37.5150|37.5150|t\n"
+              "15|6|1125.7875|1125.7875|t\n");
+    EXPECT_EQ(Psql("select count(*) from fnAccBooksFaults()"), "0\n");
+
+    const std::string vouchers = Psql("select count(*) from \"Vouchers\"");
+    std::string refusal;
+    try {
+        Session->TRExecute([&](TkvcSQLTransaction& Transaction) {
+            for (const char* statement :
+                 {"insert into \"Vouchers\" (\"VouID\", \"VouMuniment\", \"VouDate\") values (5000000009, 12, "
+                  "'2026-03-01')",
+                  "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmAccount\", \"ItmDate\", \"ItmCur\", "
+                  "\"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\") values (5000000009, 0, 200, "
+                  "'2026-03-01', 2, 3.7515, 100.03, 0, 375.2625, 0), (5000000009, 1, 100, '2026-03-01', 1, 1, 0, "
+                  "375.2624, 0, 375.2624)"}) {
+                std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(statement);
+                (void)command->Execute(false);
+            }
+        });
+    } catch (const std::exception& error) {
+        refusal = error.what();
+    }
+    EXPECT_NE(refusal.find(prmLangs::_("accounts->msgUnbalancedRefused") + " [375.2625] [375.2624]"), std::string::npos)
+        << refusal;
+    EXPECT_EQ(Psql("select count(*) from \"Vouchers\""), vouchers) << "nothing of it is stored";
 }
 
 // The database refuses a save after the voucher's header was written (its
