@@ -207,9 +207,20 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTot
                    "' ' order by \"OtmNumber\") from \"OrdItems\" where \"OtmMaster\" = " +
                    id),
               "0|" + std::to_string(data.Material) + "|2.0000|115 1|" + std::to_string(sugar) + "|3.0000|100\n");
-    EXPECT_NE(Psql("select count(*) from \"Vouchers\" where \"VouMuniment\" = " + std::to_string(seen.Kind) +
-                   " and \"VouRefID\" = " + id),
-              "0\n")
+    // The sale request's voucher line by line, in the riyal typed on the
+    // currencies card: the customer owes the lines against the sales, and
+    // their tax against the tax account.
+    const std::string currency = std::to_string(data.Currency);
+    const auto line = [&currency](Integer vAccount, const char* vDebit, const char* vCredit) {
+        return std::to_string(vAccount) + "|" + currency + "|" + vDebit + "|" + vCredit + "|" + vDebit + "|" + vCredit;
+    };
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', i.\"ItmAccount\", i.\"ItmCur\", i.\"ItmCurDebit\", "
+                   "i.\"ItmCurCredit\", i.\"ItmDebit\"::numeric(19, 4), i.\"ItmCredit\"::numeric(19, 4)), ' ' order by "
+                   "i.\"ItmNumber\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where "
+                   "v.\"VouMuniment\" = " +
+                   std::to_string(seen.Kind) + " and v.\"VouRefID\" = " + id),
+              line(seen.Customer, "530.0000", "0.0000") + " " + line(data.SalesAccount, "0.0000", "530.0000") + " " +
+                  line(seen.Customer, "79.5000", "0.0000") + " " + line(data.TaxAccount, "0.0000", "79.5000") + "\n")
         << "the sale request's voucher";
     EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"OtxNumber\", abs(\"OtxTaxValue\")), ' ' order by \"OtxNumber\") "
                    "from \"OtmTaxes\" where \"OtxMaster\" = " +

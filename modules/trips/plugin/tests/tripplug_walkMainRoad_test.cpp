@@ -540,6 +540,25 @@ TEST_P(TtripplugMainRoadTest, ANewFirmTypesItsBusesAndPricesOrdersTwoLegsActivat
     EXPECT_EQ(payRows, 2);
     EXPECT_TRUE(paid);
     EXPECT_EQ(Psql("select count(distinct \"TptmbPayID\") from \"TptmBuses\""), "2\n") << "a voucher per bus";
+    // Each bus's vouchers line by line, in the firm's own currency (no other
+    // was typed): the trip at its price against the bus's account, its
+    // expense and the driver's 10 % of what is left; then the expense paid
+    // from the cash.
+    EXPECT_EQ(Psql("select \"CurID\" || '|' || \"CurEqu\" from \"Currencies\""), "1|1\n") << "the local currency";
+    const auto line = [](Integer vAccount, const char* vDebit, const char* vCredit) {
+        return std::to_string(vAccount) + "|1|" + vDebit + "|" + vCredit + "|" + vDebit + "|" + vCredit;
+    };
+    const std::string perBus =
+        "trip:" + line(acc.Revenue, "1000.0000", "0.0000") + " trip:" + line(acc.BusAccount, "0.0000", "1000.0000") +
+        " trip:" + line(acc.BusAccount, "100.0000", "0.0000") + " trip:" + line(acc.Expense, "0.0000", "100.0000") +
+        " trip:" + line(acc.BusAccount, "90.0000", "0.0000") + " trip:" + line(acc.Driver, "0.0000", "90.0000") +
+        " pay:" + line(acc.Expense, "100.0000", "0.0000") + " pay:" + line(acc.Cash, "0.0000", "100.0000");
+    EXPECT_EQ(Psql("select string_agg(case when i.\"ItmMaster\" = b.\"TptmbRefID\" then 'trip:' else 'pay:' end || "
+                   "concat_ws('|', i.\"ItmAccount\", i.\"ItmCur\", i.\"ItmCurDebit\", i.\"ItmCurCredit\", "
+                   "i.\"ItmDebit\"::numeric(19, 4), i.\"ItmCredit\"::numeric(19, 4)), ' ' order by b.\"TptmbNumber\", "
+                   "i.\"ItmMaster\" = b.\"TptmbPayID\", i.\"ItmNumber\") from \"TptmBuses\" b join \"VouItems\" i on "
+                   "i.\"ItmMaster\" in (b.\"TptmbRefID\", b.\"TptmbPayID\")"),
+              perBus + " " + perBus + "\n");
     // The schedule printed.
     EXPECT_TRUE(printed);
     EXPECT_EQ(scheduleRows.size(), 2u) << ::testing::PrintToString(scheduleRows);
