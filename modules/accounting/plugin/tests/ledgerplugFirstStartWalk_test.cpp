@@ -189,6 +189,9 @@ TEST_P(TlgpFirstStartWalkTest, TheMainWindowOpensMaximisedThenAsTheUserLeftIt) {
 TEST_P(TlgpFirstStartWalkTest, TheOptionsChooseTheLanguageOfTheNextStart) {
     const TFswCase& c = GetParam();
     const char* const chosen = c.RightToLeft ? "English" : "Arabic";
+    // A start in English earlier in this process may have turned the option's caption in place.
+    (void)vqeMain::LocalOptions();
+    prmEngines::OptionManager()->GetOption(vqeMain::sLanguageOption)->SetCaption("لغة البرنامج");
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     std::vector<std::string> offered;
