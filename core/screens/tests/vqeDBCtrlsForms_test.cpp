@@ -1108,3 +1108,23 @@ TEST_P(TvqeFormsPictureTest, ACardAndADocumentFormWithItsLockLink) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, TvqeFormsPictureTest, ::testing::Values(bdLeftToRight, bdRightToLeft));
+
+// A refusal the schema's own functions raise (a voucher that does not balance
+// at its commit) is shown as its first line without the server's level; a
+// server error of no kind the screens know stays the raw text's.
+TEST(vqeDBCtrlsRefusals, ARefusalTheSchemaRaisesIsShownInItsOwnWords) {
+    const struct {
+        const char* Raw;
+        const char* Shown;
+    } cases[] = {
+        {"Postgre command: ERROR:  لم يُحفظ المستند: قيده غير متوازن، المدين والدائن [5.0000] [0.0000]\n"
+         "CONTEXT:  PL/pgSQL function fnaccvoucherbalanced() line 28 at RAISE\n",
+         "لم يُحفظ المستند: قيده غير متوازن، المدين والدائن [5.0000] [0.0000]"},
+        {"Postgre command: ERROR:  syntax error at or near \"form\"\nLINE 1: select * form x\n", ""},
+        {"an error of no database", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Raw);
+        EXPECT_EQ(vqeDBCtrls::DatabaseRefusalText(c.Raw), c.Shown);
+    }
+}
