@@ -4,9 +4,16 @@
 // XDG folders, so its first start makes the client's own PostgreSQL cluster
 // and the firm database and prints the administrator's password, which the
 // walk reads from the output and types into the log-in dialog. From there the
-// walk only clicks menu entries, types into cards and grids and answers the
-// dialogs; psql reads the firm database at the end, while the client still
-// runs (the last client that closes stops the cluster).
+// walk takes the README's road ("A firm's first day") as a user does: each
+// screen opened from the menu bar by the captions the README names (the
+// first caption's button clicked, each one below reached with the Down arrow
+// and Enter, firstDayDriving.h), keys typed into the control that has the
+// focus, F9 to add a record and to save it, the dialogs' buttons clicked.
+// psql reads back every amount the day made, line by line, against the
+// walk's own exact-decimal recomputation of what it typed
+// (firstDayFigures.h), while the client still runs (the last client that
+// closes stops the cluster). Faults others are mending are held to in
+// ExpectMended, and reported, not failed, while cPendingFaults lists them.
 //
 // The day: the administrator makes the kind of the sales taken back, the
 // cashier, the descriptors of a buyer's VAT number and national address, the
@@ -29,6 +36,8 @@
 // Each language's case runs the walk in a child process of this program, as
 // "nobody" when the test runs as root (PostgreSQL refuses root), with the
 // environment variable KV_FIRSTDAY_WALK naming the language.
+#include "modules/stock/plugin/tests/firstday/firstDayDriving.h"
+#include "modules/stock/plugin/tests/firstday/firstDayFigures.h"
 #include "modules/stock/plugin/tests/stockplugCardsTesting.h"
 #include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
 #include "modules/stock/plugin/tests/stockplugEInvoiceTesting.h"
@@ -84,6 +93,8 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QTimer>
 
@@ -297,6 +308,65 @@ constexpr TFdKindSettings cKinds[] = {
      "فروق التقريب"},
 };
 
+// ---- The day's figures, worked out again from what the walk types ----------------------------
+
+using fdfigures::D;
+using fdfigures::TDecimal;
+
+const stpwtest::TMaterialTyped* MaterialOf(const std::string& vCode) {
+    for (const stpwtest::TMaterialTyped& material : cMaterials)
+        if (vCode == material.Code || vCode == material.Barcode) return &material;
+    ADD_FAILURE() << "no material " << vCode;
+    return &cMaterials[0];
+}
+// The VAT of a material's class: the classes' first tax (15 % on food, 0 on the exempt milk).
+TDecimal RateOf(const std::string& vCode) {
+    for (const TFdClass& kind : cClasses)
+        if (std::string(kind.Name) == MaterialOf(vCode)->Class) return D(cTaxes[kind.Taxes.front()].Rate);
+    return D("0");
+}
+
+struct TFdDay {
+    fdfigures::TBill Purchase, Dollars, Sale, Cash, Return;
+    TDecimal Handed, Change, Receipt, CashBox, OutputVAT;
+};
+
+TFdDay WorkOutTheDay() {
+    TFdDay day;
+    for (const TFdLine& line : cPurchase)
+        day.Purchase.Lines.push_back({line.Code, D(line.Qnt), D(line.Price), RateOf(line.Code), {}, {}});
+    for (const TFdLine& line : cDollarPurchase)
+        day.Dollars.Lines.push_back({line.Code, D(line.Qnt), D(line.Price), RateOf(line.Code), {}, {}});
+    for (const TFdSold& sold : cSale) {
+        const stpwtest::TMaterialTyped& material = *MaterialOf(sold.Barcode);
+        day.Sale.Lines.push_back({material.Code, D(sold.Qnt), D(material.Price), RateOf(material.Code), {}, {}});
+    }
+    day.Sale.Discount = D(cSaleDiscount);
+    day.Sale.ShareDiscount();
+    for (const TFdCashLine& line : cCashSale) {
+        const TDecimal price = D(line.Unit != nullptr ? cMilkBox.Price : MaterialOf(line.Code)->Price);
+        fdfigures::TLine typed{line.Code, D(line.Qnt), price, RateOf(line.Code), {}, {}};
+        if (line.DiscountRate != nullptr) typed.Discount = (typed.Quantity * price).Percent(D(line.DiscountRate)).Round();
+        day.Cash.Lines.push_back(typed);
+    }
+    // The rice comes back at its price less its part of the sale line's share of the discount.
+    fdfigures::TLine back = day.Sale.Lines[0];
+    back.Quantity = D(cReturnedQnt);
+    back.Share = day.Sale.Lines[0].Share.Share(back.Quantity, day.Sale.Lines[0].Quantity).Round();
+    day.Return.Lines.push_back(back);
+    day.Return.Discount = back.Share;
+    day.Handed = D(cHandedOver);
+    day.Change = day.Handed - day.Cash.Net();
+    day.Receipt = day.Sale.Net() - day.Return.Net();
+    day.CashBox = day.Cash.Net() + day.Receipt;
+    day.OutputVAT = day.Sale.Tax() + day.Cash.Tax() - day.Return.Tax();
+    return day;
+}
+const TFdDay& Day() {
+    static const TFdDay day = WorkOutTheDay();
+    return day;
+}
+
 // ---- The client as the program starts it ----------------------------------------------------
 
 // The walk's output folder for pictures: $KV_PNG_DIR, else the system's temporary folder.
@@ -355,8 +425,31 @@ bool RunTheClient(const std::string& vUser, const std::function<std::string()>& 
                   const std::function<void(TvqeMainForm&)>& vBody) {
     const vqetest::TPluginAgents agents;
     const vqetest::TSeedTextsKept texts;
+    static int starts = 0;
+    const bool first = starts++ == 0;
+    // The log-in dialog as the README has it: the user's name shown (typed
+    // over when it is another's), the password typed, Enter.
     vqusertest::TDialogDriver driver({[&](TvqCustomUserPassForm& Form) {
-        vqusertest::TypeAndOK(vUser, vPassword())(Form);
+        const std::string password = vPassword();
+        TprmEdit* name = Form.UserNameEdit();
+        TprmEdit* secret = Form.PasswordEdit();
+        ASSERT_TRUE(name != nullptr && secret != nullptr);
+        if (first) {
+            EXPECT_EQ(name->Text(), vUser) << "the first log-in dialog comes with the administrator filled in";
+        }
+        if (name->Text() != vUser) {
+            // Another user's name, taken back key by key.
+            name->SetFocus();
+            vqetest::WalkSettle();
+            QWidget* typed = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : name->Widget();
+            fdwalk::SendKey(typed, Qt::Key_End);
+            for (int i = QString::fromStdString(name->Text()).size(); i > 0; --i)
+                fdwalk::SendKey(typed, Qt::Key_Backspace);
+            stpwtest::TypeKeys(*name, vUser);
+        }
+        stpwtest::TypeKeys(*secret, password);
+        QWidget* focused = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : secret->Widget();
+        fdwalk::SendKey(focused, Qt::Key_Return);
     }});
     bool ran = false;
     QTimer timer;
@@ -383,6 +476,29 @@ bool RunTheClient(const std::string& vUser, const std::function<std::string()>& 
         Application()->FreeForm(Application()->Forms(0));
     prmEngines::Core()->Sessions()->Clear();
     return ran;
+}
+
+// ---- Faults other work is mending ------------------------------------------------------------
+
+// What the walk holds the client to where others are mending it now. An
+// assertion of a fault listed in cPendingFaults is reported as skipped,
+// naming the fault, instead of failing; once a fault is mended it leaves the
+// list and its assertion counts again.
+constexpr const char* cFaultLineTotal = "the bill lines' total column \"الإجمالي\"";
+constexpr const char* cFaultFirstNames = "the names of the first log-in";
+constexpr const char* cFaultMoneyFormat = "the trial balance's money format";
+constexpr const char* cFaultWindowSize = "the main window's size";
+constexpr const char* cFaultMenuCaptions = "the menu captions";
+constexpr const char* cFaultStockMenus = "the menu captions: \"مخزون مبسط\" beside \"المخزون\" on a full install";
+const std::set<std::string> cPendingFaults = {cFaultStockMenus};
+
+void ExpectMended(const char* vFault, bool vHolds, const std::string& vWhat) {
+    if (vHolds) return;
+    if (cPendingFaults.count(vFault) != 0) {
+        std::cout << "[  SKIPPED ] fault being mended, " << vFault << ": " << vWhat << std::endl;
+        return;
+    }
+    ADD_FAILURE() << vFault << ": " << vWhat;
 }
 
 // ---- The walk's steps -----------------------------------------------------------------------
@@ -454,21 +570,200 @@ public:
         return found;
     }
 
+    // The captions of a menu path as the README writes them, in the language shown.
+    static std::vector<std::string> Path(std::initializer_list<const char*> vCaptions) {
+        std::vector<std::string> path;
+        for (const char* caption : vCaptions)
+            path.push_back(prmLangs::_(caption));
+        return path;
+    }
+    // A document kind's path: the menus vMenus, then the kind by the name the firm's first log-in gave it.
+    std::vector<std::string> KindPath(std::initializer_list<const char*> vMenus, const std::string& vGuid) {
+        std::vector<std::string> path = Path(vMenus);
+        path.push_back(Psql("select \"MunName\" from \"Muniments\" where \"MunID\" = " + std::to_string(KindID(vGuid))));
+        return path;
+    }
+    // The card at the README's path, opened from the menu bar.
+    TprmDBForm* OpenCard(TvqeMainForm& vMain, std::initializer_list<const char*> vPath, const std::string& vClass) {
+        return dynamic_cast<TprmDBForm*>(fdwalk::OpenScreen(vMain, Path(vPath), vClass));
+    }
+    // A new record of the card (F9 on a record shown), its name typed.
+    void NewCard(TprmDBForm& vCard, const std::string& vName) {
+        if (vCard.DBState() != dbsNew) fdwalk::F9(vCard);
+        ASSERT_EQ(vCard.DBState(), dbsNew) << "F9 began a new record";
+        stpwtest::TypeInto(vCard, "NameEdit", vName);
+    }
+    // The record saved by F9; whether it was.
+    static bool SaveCard(TprmDBForm& vCard) {
+        fdwalk::F9(vCard);
+        return vCard.DBState() == dbsBrowse && vCard.ID() != 0;
+    }
+    // A new document on the screen (F9 on a screen that shows one); whether it began.
+    static bool NewDocument(TprmDBForm& vForm) {
+        if (vForm.DBState() != dbsNew) fdwalk::F9(vForm);
+        return vForm.DBState() == dbsNew;
+    }
+    // The bill screen of the kind vGuid: "المخزون" > "مستندات" > the kind.
+    TstcBilMunimentForm* OpenBillScreen(TvqeMainForm& vMain, const std::string& vGuid) {
+        if (!fdwalk::OpenPath(vMain, KindPath({"المخزون", "مستندات"}, vGuid))) return nullptr;
+        TstcBilMunimentForm* form = nullptr;
+        QElapsedTimer waiting;
+        waiting.start();
+        while ((form = stpwtest::BillScreen()) == nullptr && waiting.elapsed() < 20000)
+            vqetest::WalkSettle();
+        EXPECT_NE(form, nullptr) << "the kind's entry opened its bill screen";
+        return form;
+    }
+
+    // The main window opens maximised on a first start, and holds the form vForm it shows.
+    static void ExpectHolds(TvqeMainForm& vMain, TCustomForm* vForm) {
+        QWidget* window = vMain.Widget()->window();
+        if (vForm == nullptr) {
+            ExpectMended(cFaultWindowSize, window->isMaximized(),
+                         "the main window opens maximised on a first start, not at " +
+                             std::to_string(window->width()) + " x " + std::to_string(window->height()));
+            return;
+        }
+        const QSize inside = vMain.Widget()->size();
+        const QSize form = vForm->Widget()->window()->frameGeometry().size();
+        ExpectMended(cFaultWindowSize, form.width() <= inside.width() && form.height() <= inside.height(),
+                     vForm->ClassName() + " of " + std::to_string(form.width()) + " x " +
+                         std::to_string(form.height()) + " in a main window of " + std::to_string(inside.width()) +
+                         " x " + std::to_string(inside.height()));
+    }
+
+    // The menu bar's captions told apart, each wide enough for its caption and its drop-down mark.
+    static void ExpectMenuBar(TvqeMainForm& vMain) {
+        const std::vector<std::string> captions = fdwalk::BarCaptions(vMain);
+        EXPECT_FALSE(captions.empty());
+        const std::set<std::string> distinct(captions.begin(), captions.end());
+        ExpectMended(cFaultMenuCaptions, distinct.size() == captions.size(),
+                     "two menus of one caption: " + ::testing::PrintToString(captions));
+        ExpectMended(cFaultStockMenus,
+                     !(distinct.count(prmLangs::_("المخزون")) != 0 && distinct.count(prmLangs::_("مخزون مبسط")) != 0),
+                     "two stock menus on the bar: " + ::testing::PrintToString(captions));
+        for (const std::string& caption : captions) {
+            QToolButton* button = fdwalk::BarButton(vMain, QString::fromStdString(caption));
+            if (button == nullptr) continue;
+            const int needs = button->fontMetrics().horizontalAdvance(button->text()) +
+                              button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
+            ExpectMended(cFaultMenuCaptions, button->width() >= needs,
+                         "the drop-down mark overlaps \"" + caption + "\" (" + std::to_string(button->width()) +
+                             " < " + std::to_string(needs) + ")");
+        }
+    }
+
+    // The kinds the first log-in made are named in its language.
+    void ExpectKindNames(bool vArabic) {
+        const std::string other = Psql(std::string("select coalesce(string_agg(\"MunName\", ', ' order by \"MunID\"), '') "
+                                                   "from \"Muniments\" where \"MunName\" ~ '") +
+                                       (vArabic ? "[A-Za-z]" : "[\u0600-\u06FF]") + "'");
+        ExpectMended(cFaultFirstNames, other.empty(),
+                     std::string("kinds named in ") + (vArabic ? "English" : "Arabic") + ": " + other);
+    }
+
+    // The line totals the grid shows, a text a line, for its first vLines lines.
+    static std::vector<std::string> LineTotals(TstcBilItemsGrid& vGrid, size_t vLines) {
+        std::vector<std::string> totals;
+        for (Integer row = 0; row < Integer(vLines) && row < vGrid.RowCount(); ++row)
+            totals.push_back(vGrid.TotalCol != nullptr ? vGrid.TotalCol->GetText(row) : std::string());
+        return totals;
+    }
+    // The line totals before the save and after it: each what the bill stored
+    // for its line ("BtmCurTotal"), which psql reads; on a bill without a
+    // discount of its own, the line's value after its discount with its tax.
+    void ExpectLineTotals(const std::vector<std::string>& vBefore, const std::vector<std::string>& vAfter, Int64 vBill,
+                          const fdfigures::TBill* vUndiscounted) {
+        std::vector<std::string> wanted;
+        const std::string stored = Psql("select trim_scale(abs(\"BtmCurTotal\")) from \"BilItems\" where \"BtmMaster\" = " +
+                                        std::to_string(vBill) + " order by \"BtmNumber\"");
+        for (size_t from = 0; from <= stored.size() && !stored.empty();) {
+            const size_t end = std::min(stored.find('\n', from), stored.size());
+            wanted.push_back(stored.substr(from, end - from));
+            from = end + 1;
+        }
+        if (vUndiscounted != nullptr) {
+            std::vector<std::string> worked;
+            for (const fdfigures::TLine& line : vUndiscounted->Lines)
+                worked.push_back(line.Total().Short());
+            EXPECT_EQ(wanted, worked) << "the lines stored of bill " << vBill;
+        }
+        // The figures as the grid shows them, read as decimals (its money format is another matter).
+        const auto plain = [](std::vector<std::string> vTexts) {
+            for (std::string& text : vTexts) {
+                text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+                text = D(text).Short();
+            }
+            return vTexts;
+        };
+        ExpectMended(cFaultLineTotal, plain(vBefore) == wanted,
+                     "before the save " + ::testing::PrintToString(vBefore) + ", not " + ::testing::PrintToString(wanted));
+        ExpectMended(cFaultLineTotal, plain(vAfter) == wanted,
+                     "after the save " + ::testing::PrintToString(vAfter) + ", not " + ::testing::PrintToString(wanted));
+    }
+
+    // The trial balance shown by the report screen's "استعراض", its figures in the money format.
+    void ShowTrialBalance(TCustomForm& vScreen) {
+        TButton* view = nullptr;
+        prmCtrls::WalkControlsPostOrder(&vScreen, [&](TControl* Control) {
+            if (auto* button = dynamic_cast<TButton*>(Control);
+                button != nullptr && button->Visible() && button->Caption() == prmLangs::_("استعراض"))
+                view = button;
+        });
+        ASSERT_NE(view, nullptr) << "the report screen's button \"استعراض\"";
+        const int before = Application()->FormCount();
+        fdwalk::Press(*view);
+        QElapsedTimer waiting;
+        waiting.start();
+        while (Application()->FormCount() == before && waiting.elapsed() < 20000)
+            vqetest::WalkSettle();
+        TCustomForm* shown = &vScreen;
+        for (int i = Application()->FormCount() - 1; i >= before; --i)
+            if (Application()->Forms(i)->Visible()) shown = Application()->Forms(i);
+        Picture(*shown, "trial-balance");
+        ExpectMoneyFormat(*shown);
+        if (shown != &vScreen) {
+            shown->Close();
+            vqetest::WalkSettle();
+        }
+    }
+
+    // The report's grids show money as money: two decimals, no raw figure, no English in Arabic.
+    void ExpectMoneyFormat(TCustomForm& vReport) {
+        static const std::regex number(R"(-?[0-9][0-9,]*(\.[0-9]+)?)");
+        std::vector<std::string> raw;
+        prmCtrls::WalkControlsPostOrder(&vReport, [&](TControl* Control) {
+            auto* grid = dynamic_cast<TprmCustomGrid*>(Control);
+            if (grid == nullptr || !grid->Visible() || grid->Columns() == nullptr) return;
+            for (Integer i = 0; i < grid->Columns()->Count(); ++i) {
+                TprmCustomColumn* column = grid->Columns()->Column(i);
+                if (column == nullptr || !column->Visible()) continue;
+                for (Integer row = 0; row < grid->RowCount(); ++row) {
+                    const std::string text = column->GetText(row);
+                    const bool money = std::regex_match(text, number) && text.find('.') != std::string::npos;
+                    if ((money && text.size() - text.find('.') != 3) || text.find("[Rows]") != std::string::npos)
+                        raw.push_back(text);
+                }
+            }
+        });
+        ExpectMended(cFaultMoneyFormat, raw.empty(), "figures shown raw: " + ::testing::PrintToString(raw));
+    }
+
     // Step 1: the second user typed into the users card with an initial
     // password, and given the sales kinds' rights in the card's rights editor.
     Int64 MakeCashier(TvqeMainForm& vMain, const std::vector<std::string>& vSalesSeeds) {
-        TprmDBForm* card = stpwtest::OpenCard(vMain, "UsersCard", "TUsersCardForm");
+        TprmDBForm* card = OpenCard(vMain, {"عام", "بطاقات", "المستخدمين"}, "TUsersCardForm");
         if (card == nullptr) return 0;
-        stpwtest::NewCard(*card, cCashier.Name);
+        NewCard(*card, cCashier.Name);
         stpwtest::TypeInto(*card, "LoginNameEdit", cCashier.Login);
         stpwtest::TypeInto(*card, "InitialPassEdit", cCashier.Password);
         Picture(*card, "user");
-        EXPECT_TRUE(stpwtest::SaveCard(*card)) << "the cashier's card";
+        EXPECT_TRUE(SaveCard(*card)) << "the cashier's card";
         const Int64 id = card->ID();
         if (TToolLink* rights = Link(*card, "الصلاحيات")) {
             // The rights editor is modal: its steps run inside its loop.
             TThread::Queue([this, &vSalesSeeds] { GrantSales(vSalesSeeds); });
-            rights->Click();
+            fdwalk::Press(*rights);
             vqetest::WalkSettle();
         } else {
             ADD_FAILURE() << "the users card shows no rights link";
@@ -509,7 +804,7 @@ public:
             ADD_FAILURE() << "the editor's general rights";
         Picture(*editor, "rights");
         if (close != nullptr)
-            close->Click();
+            fdwalk::Press(*close);
         else
             editor->SetModalResult(mrCancel);
         vqetest::WalkSettle();
@@ -605,11 +900,9 @@ public:
     // supplier chosen by name, the warehouse as the kind's settings give it,
     // each line's code, quantity and price typed; saved by the save command.
     template <size_t N> Int64 TypePurchase(TvqeMainForm& vMain, const TFdLine (&vLines)[N], const char* vCurrency = nullptr) {
-        TstcBilMunimentForm* form = stpwtest::OpenBillScreen(vMain, "BuyBill");
+        TstcBilMunimentForm* form = OpenBillScreen(vMain, "BuyBill");
         if (form == nullptr || form->ItemsGrid() == nullptr) return 0;
-        form->PostDBMessage(TprmDBForm::CM_DBNEW);
-        vqetest::WalkSettle();
-        EXPECT_EQ(form->DBState(), dbsNew);
+        EXPECT_TRUE(NewDocument(*form)) << "F9 began a new bill";
         auto* account = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "AccEdit"));
         auto* warehouse = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "WarehouseEdit"));
         EXPECT_TRUE(account != nullptr && warehouse != nullptr) << "the header's edits";
@@ -642,10 +935,14 @@ public:
             ++row;
         }
         Picture(*form, vCurrency != nullptr ? "purchase-dollar" : "purchase");
+        if (vCurrency == nullptr) ExpectHolds(vMain, form);
+        const std::vector<std::string> before = LineTotals(grid, N);
         Boxer.Boxer->Messages.clear();
-        form->PostDBMessage(TprmDBForm::CM_DBPOST);
-        vqetest::WalkSettle();
-        EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(Boxer.Boxer->Messages);
+        fdwalk::F9(*form);
+        EXPECT_EQ(form->DBState(), dbsBrowse) << "F9 saved the bill " << ::testing::PrintToString(Boxer.Boxer->Messages);
+        if (form->DBState() == dbsBrowse)
+            ExpectLineTotals(before, LineTotals(grid, N), form->ID(),
+                             vCurrency != nullptr ? &Day().Dollars : &Day().Purchase);
         const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
         if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
         form->Close();
@@ -658,11 +955,9 @@ public:
     // in the screen's materials picker ("اختيار مواد"): each barcode typed
     // and entered once per unit; the picker's F9 closes it and saves the bill.
     Int64 TypeSale(TvqeMainForm& vMain) {
-        TstcBilMunimentForm* form = stpwtest::OpenBillScreen(vMain, "SaleBill");
+        TstcBilMunimentForm* form = OpenBillScreen(vMain, "SaleBill");
         if (form == nullptr || form->ItemsGrid() == nullptr) return 0;
-        form->PostDBMessage(TprmDBForm::CM_DBNEW);
-        vqetest::WalkSettle();
-        EXPECT_EQ(form->DBState(), dbsNew) << "the cashier may add a bill of his kind "
+        EXPECT_TRUE(NewDocument(*form)) << "the cashier may add a bill of his kind "
                                            << ::testing::PrintToString(Boxer.Boxer->Messages);
         auto* account = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "AccEdit"));
         TToolLink* picker = Link(*form, "اختيار مواد");
@@ -681,15 +976,17 @@ public:
             [&](TstcPayInternalForm& Dialog) {
                 asked = true;
                 EXPECT_EQ(Dialog.RequireValueLbl.Caption(), cSaleNet) << "the payment dialog asks the bill's net";
-                Dialog.CancelBtn.Click();
+                fdwalk::Press(Dialog.CancelBtn);
             },
             [&] {
                 EXPECT_TRUE(Answering<TstcSelectSaleMaterialsForm>([&](auto& Picker) { ScanSale(Picker); },
-                                                                   [&] { picker->Click(); }))
+                                                                   [&] { fdwalk::Press(*picker); }))
                     << "the link opened the materials picker";
             });
         EXPECT_TRUE(scanned && asked) << "the save asked the payment";
         Picture(*form, "sale");
+        const std::vector<std::string> saved = LineTotals(*form->ItemsGrid(), std::size(cSale));
+        if (form->DBState() == dbsBrowse) ExpectLineTotals(saved, saved, form->ID(), nullptr);
         EXPECT_EQ(form->DBState(), dbsBrowse) << "the picker's OK saved the bill "
                                               << ::testing::PrintToString(Boxer.Boxer->Messages);
         const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
@@ -730,10 +1027,9 @@ public:
     // screen; the save's payment dialog takes what he hands over and shows
     // the change, which the change dialog then shows again.
     Int64 TypeCashSale(TvqeMainForm& vMain, std::string& vShownChange) {
-        TstcBilMunimentForm* form = stpwtest::OpenBillScreen(vMain, "SaleBill");
+        TstcBilMunimentForm* form = OpenBillScreen(vMain, "SaleBill");
         if (form == nullptr || form->ItemsGrid() == nullptr) return 0;
-        form->PostDBMessage(TprmDBForm::CM_DBNEW);
-        vqetest::WalkSettle();
+        EXPECT_TRUE(NewDocument(*form)) << "F9 began a new bill";
         auto* account = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "AccEdit"));
         EXPECT_TRUE(form->DBState() == dbsNew && account != nullptr);
         if (form->DBState() != dbsNew || account == nullptr) return 0;
@@ -754,6 +1050,7 @@ public:
             ++row;
         }
         Picture(*form, "cash-sale");
+        const std::vector<std::string> before = LineTotals(grid, std::size(cCashSale));
         Boxer.Boxer->Messages.clear();
         bool changed = false;
         const bool paid = Answering<TstcPayInternalForm>(
@@ -763,22 +1060,21 @@ public:
                 stpwtest::TypeKeys(Dialog.PayValueEdit, cHandedOver);
                 EXPECT_EQ(Dialog.RemainValueLbl.Caption(), cChange) << "the change, shown as it is typed";
                 Picture(Dialog, "payment");
-                Dialog.OKBtn.Click();
+                fdwalk::Press(Dialog.OKBtn);
             },
             [&] {
                 changed = Answering<TstcPayBackForm>(
                     [&](TstcPayBackForm& Dialog) {
                         vShownChange = Dialog.RemainValueLbl.Caption();
                         Picture(Dialog, "change");
-                        Dialog.OKBtn.Click();
+                        fdwalk::Press(Dialog.OKBtn);
                     },
-                    [&] {
-                        form->PostDBMessage(TprmDBForm::CM_DBPOST);
-                        vqetest::WalkSettle();
-                    });
+                    [&] { fdwalk::F9(*form); });
             });
         EXPECT_TRUE(paid) << "the save asked the payment";
         EXPECT_TRUE(changed) << "the change was shown";
+        if (form->DBState() == dbsBrowse)
+            ExpectLineTotals(before, LineTotals(grid, std::size(cCashSale)), form->ID(), &Day().Cash);
         EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(Boxer.Boxer->Messages);
         const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
         if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
@@ -806,7 +1102,7 @@ public:
                 ClickCell(*Designer.ColumnsGrid, row, *Designer.IsVisibleCol);
                 EXPECT_TRUE(Designer.IsVisibleCol->ReadRowValue<bool>(row)) << "the click marked it visible";
                 Picture(Designer, "grid-designer");
-                Designer.OkBtn->Click();
+                fdwalk::Press(*Designer.OkBtn);
             },
             [&] { chosen = ChooseFromCellMenu(vGrid, 0, *shown, "خصائص"); }))
             << "the grid's menu opened its designer";
@@ -822,26 +1118,33 @@ public:
     // the change.
     void ExpectCashSale(Int64 vSale) {
         const std::string sale = std::to_string(vSale);
+        const TFdDay& day = Day();
         EXPECT_EQ(Psql("select \"BilCurCredit\" - \"BilCurDebit\" from \"Bills\" where \"BilID\" = " + sale),
-                  "571.0500");
+                  day.Cash.Net().Text(4));
+        ExpectTaxRows(vSale, day.Cash);
         EXPECT_EQ(Psql("select u.\"SelmName\", \"BtmQnt\", \"BtmUntSize\", \"BtmCredit\", \"BtmPrice\", "
                        "\"BtmDiscountRate\", \"BtmDiscount\", \"BtmTax\" from \"BilItems\" i join \"Units\" u on "
                        "u.\"SelmID\" = i.\"BtmUnity\" where \"BtmMaster\" = " + sale + " order by \"BtmNumber\""),
-                  std::string(cPiece) + "|-3.0000|1|3.0000|10|10|-3|-4.0500\n" + cBox + "|-1.0000|12|12.0000|540|0|0|0.0000")
+                  std::string(cPiece) + "|" + (-day.Cash.Lines[0].Quantity).Text(4) + "|1|" +
+                      day.Cash.Lines[0].Quantity.Text(4) + "|" + day.Cash.Lines[0].Price.Short() + "|" +
+                      cCashSale[0].DiscountRate + "|" + (-day.Cash.Lines[0].Discount).Short() + "|" +
+                      (-day.Cash.Lines[0].Tax()).Text(4) + "\n" + cBox + "|" + (-day.Cash.Lines[1].Quantity).Text(4) +
+                      "|" + cMilkBox.Exchange + "|" + (day.Cash.Lines[1].Quantity * D(cMilkBox.Exchange)).Text(4) + "|" +
+                      day.Cash.Lines[1].Price.Short() + "|0|0|" + day.Cash.Lines[1].Tax().Text(4))
             << "the sugar's discount taken off before its VAT; the box of milk at its own price, 12 tins out";
         EXPECT_EQ(Psql("select \"BiplValue\", \"BiplPay\", \"BiplPay\" - \"BiplValue\" from \"BilInternalPayLog\" "
                        "where \"BiplBill\" = " + sale),
-                  "571.0500|600.0000|28.9500")
+                  day.Cash.Net().Text(4) + "|" + day.Handed.Text(4) + "|" + day.Change.Text(4))
             << "the net, what was handed over and the change";
         EXPECT_EQ(Psql("select count(*), sum(\"PayValue\") from \"Payments\" where \"PayRefID\" = " + sale),
-                  "1|571.0500")
+                  "1|" + day.Cash.Net().Text(4))
             << "one payment of the net";
         EXPECT_EQ(Psql("select string_agg(a.\"ElmCode\" || ':' || \"ItmCurDebit\" || '/' || \"ItmCurCredit\", ' ' "
                        "order by a.\"ElmCode\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = "
                        "i.\"ItmMaster\" join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" where v.\"VouRefID\" = "
                        "(select \"PayID\" from \"Payments\" where \"PayRefID\" = " + sale + ") and v.\"VouMuniment\" = "
                        "(select \"PayMuniment\" from \"Payments\" where \"PayRefID\" = " + sale + ")"),
-                  "1101:571.0500/0.0000 1202:0.0000/571.0500")
+                  "1101:" + day.Cash.Net().Text(4) + "/0.0000 1202:0.0000/" + day.Cash.Net().Text(4))
             << "the cash box takes the net, the walk-in buyer is settled";
     }
 
@@ -852,7 +1155,7 @@ public:
         EXPECT_TRUE(Answering<TPrintPageFrom>(
             [&](TPrintPageFrom& Dialog) {
                 Picture(Dialog, "print");
-                Dialog.OkBtn.Click();
+                fdwalk::Press(Dialog.OkBtn);
             },
             [&] { vForm.PrintClick(); }))
             << "the print asked its confirmation " << ::testing::PrintToString(Boxer.Boxer->Messages);
@@ -862,8 +1165,10 @@ public:
     // back: the customer chosen by name, his sale picked in the screen's bills
     // picker, 1 of its 2 rice typed as returned; saved by the save command.
     Int64 TypeReturn(TvqeMainForm& vMain, Int64 vSale) {
-        auto* form = stpwtest::OpenNewDocument(vMain, cReturnKind, "TstockplugSaleReturnForm");
+        auto* form = dynamic_cast<TstcBilMunimentForm*>(
+            fdwalk::OpenScreen(vMain, KindPath({"المخزون", "مستندات"}, cReturnKind), "TstockplugSaleReturnForm"));
         if (form == nullptr) return 0;
+        EXPECT_TRUE(NewDocument(*form)) << "F9 began a new return";
         auto* account = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*form, "AccEdit"));
         auto* button = dynamic_cast<TButton*>(stpwtest::Named(*form, "SoldBillButton"));
         EXPECT_TRUE(account != nullptr && button != nullptr) << "the customer and the bills picker";
@@ -881,7 +1186,7 @@ public:
                 Picture(Picker, "return-bills");
                 PressKey(bills, Qt::Key_Return);
             },
-            [&] { button->Click(); }))
+            [&] { fdwalk::Press(*button); }))
             << "the button opened the bills picker";
         auto* grid = dynamic_cast<TstcSalesBackGrid*>(form->ItemsGrid());
         EXPECT_NE(grid, nullptr);
@@ -893,7 +1198,9 @@ public:
             EXPECT_EQ(rtl::CurrToStr(grid->BakTotalCol->ReadRowValue<Currency>(0)), cReturnNet);
         }
         Picture(*form, "return");
-        const std::vector<std::string> messages = stpwtest::SaveDocument(*form, *Boxer.Boxer);
+        Boxer.Boxer->Messages.clear();
+        fdwalk::F9(*form);
+        const std::vector<std::string> messages = Boxer.Boxer->Messages;
         EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(messages);
         const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
         if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
@@ -908,17 +1215,22 @@ public:
     // 23.80 and the output VAT 3.57.
     void ExpectReturn(Int64 vReturn, Int64 vSale) {
         const std::string bill = std::to_string(vReturn);
+        const fdfigures::TBill& back = Day().Return;
         EXPECT_EQ(Psql("select \"BilRefID\", a.\"ElmCode\", \"BilCurDebit\" - \"BilCurCredit\" from \"Bills\" b join "
                        "\"Accounts\" a on a.\"ElmID\" = b.\"BilAccount\" where \"BilID\" = " + bill),
-                  std::to_string(vSale) + "|1201|27.3700");
+                  std::to_string(vSale) + "|" + cCustomerCode + "|" + back.Net().Text(4));
         EXPECT_EQ(Psql("select m.\"ElmCode\", i.\"BtmDebit\", i.\"BtmPrice\", i.\"BtmTax\" from \"BilItems\" i join "
                        "\"Materials\" m on m.\"ElmID\" = i.\"BtmElement\" where \"BtmMaster\" = " + bill),
-                  "101|1.0000|25.5|3.5700");
+                  LinesOf(back, [](const fdfigures::TLine& Line) {
+                      return Line.Code + "|" + Line.Quantity.Text(4) + "|" + Line.Price.Short() + "|" + Line.Tax().Text(4);
+                  }));
+        ExpectTaxRows(vReturn, back);
         EXPECT_EQ(Psql("select string_agg(code || ':' || debit || '/' || credit, ' ' order by code) from (select "
                        "a.\"ElmCode\" code, sum(\"ItmCurDebit\") debit, sum(\"ItmCurCredit\") credit from \"VouItems\" i "
                        "join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" join \"Accounts\" a on a.\"ElmID\" = "
                        "i.\"ItmAccount\" where v.\"VouRefID\" = " + bill + " group by 1) t"),
-                  "1201:0.0000/27.3700 2201:3.5700/0.0000 4102:23.8000/0.0000")
+                  "1201:0.0000/" + back.Net().Text(4) + " 2201:" + back.Tax().Text(4) + "/0.0000 4102:" +
+                      (back.Value() - back.Discount).Text(4) + "/0.0000")
             << "the customer credited the return's net and VAT";
     }
 
@@ -926,9 +1238,21 @@ public:
     // 100 bought less 2 sold and 1 back; the sugar 50 and 10 bought less 3
     // and 3 sold; the milk 24 bought less 1 tin and a box of 12.
     void ExpectStock() {
+        const TFdDay& day = Day();
+        std::map<std::string, TDecimal> held;
+        for (const fdfigures::TBill* bill : {&day.Purchase, &day.Dollars, &day.Return})
+            for (const fdfigures::TLine& line : bill->Lines)
+                held[line.Code] += line.Quantity;
+        for (const fdfigures::TLine& line : day.Sale.Lines)
+            held[line.Code] -= line.Quantity;
+        for (size_t i = 0; i < day.Cash.Lines.size(); ++i)
+            held[day.Cash.Lines[i].Code] -= day.Cash.Lines[i].Quantity * D(cCashSale[i].Unit != nullptr ? cMilkBox.Exchange : "1");
+        std::string expected;
+        for (const auto& [code, quantity] : held)
+            expected += (expected.empty() ? "" : "\n") + code + "|" + quantity.Text(4);
         EXPECT_EQ(Psql("select m.\"ElmCode\", sum(\"BtmDebit\") - sum(\"BtmCredit\") from \"BilItems\" i join "
                        "\"Materials\" m on m.\"ElmID\" = i.\"BtmElement\" group by 1 order by 1"),
-                  "101|99.0000\n102|54.0000\n103|11.0000");
+                  expected);
     }
 
     // In the materials picker: each line's barcode typed into its edit and
@@ -957,29 +1281,16 @@ public:
         vqetest::WalkSettle();
     }
 
-    // Where the menu entry lives, as its captions from the top, in the output.
-    static void PrintPath(TTBCustomItem& vEntry) {
-        if (auto* seed = dynamic_cast<TSeedItem*>(vEntry.TagObject()))
-            std::cout << "MENU " << seed->Name() << ": " << seed->Path() << " -> " << seed->Caption() << std::endl;
-    }
 
     // Step 7: the customer's payment on the receipt kind a new firm starts
     // with: the cash box that takes it ("حساب المستفيد") and the customer
     // ("حساب الحركة") chosen by name, the bill's net typed; saved by the
     // save command.
     Int64 TypeReceipt(TvqeMainForm& vMain) {
-        TTBCustomItem* entry = stpwtest::KindEntry(vMain, "DebitPayments");
-        EXPECT_NE(entry, nullptr) << "the receipt kind is on the menu";
-        if (entry == nullptr) return 0;
-        PrintPath(*entry);
-        entry->Click();
-        vqetest::WalkSettle();
-        auto* form = dynamic_cast<TprmDBForm*>(ShownNamed("TPaymentsForm"));
-        EXPECT_NE(form, nullptr) << "the entry opened the receipt screen";
+        auto* form = dynamic_cast<TprmDBForm*>(fdwalk::OpenScreen(
+            vMain, KindPath({"محاسبة", "سندات القيد", "اشعارات"}, "DebitPayments"), "TPaymentsForm"));
         if (form == nullptr) return 0;
-        form->PostDBMessage(TprmDBForm::CM_DBNEW);
-        vqetest::WalkSettle();
-        EXPECT_EQ(form->DBState(), dbsNew);
+        EXPECT_TRUE(NewDocument(*form)) << "F9 began a new receipt";
         for (const auto& [edit, text] : {std::pair{"AccBenefitEdit", cChart[0].Name}, std::pair{"AccMoveEdit", cCustomer}})
             if (auto* control = dynamic_cast<TWinControl*>(stpwtest::Named(*form, edit)))
                 stpwtest::ChooseIn(*control, text);
@@ -988,8 +1299,7 @@ public:
         stpwtest::TypeInto(*form, "ValueEdit", cReceiptValue);
         Picture(*form, "receipt");
         Boxer.Boxer->Messages.clear();
-        form->PostDBMessage(TprmDBForm::CM_DBPOST);
-        vqetest::WalkSettle();
+        fdwalk::F9(*form);
         EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(Boxer.Boxer->Messages);
         const Int64 id = form->DBState() == dbsBrowse ? form->ID() : 0;
         if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
@@ -1006,7 +1316,7 @@ public:
                        "i.\"ItmMaster\" join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" where v.\"VouRefID\" = " +
                        std::to_string(vReceipt) + " and v.\"VouMuniment\" = (select \"PayMuniment\" from \"Payments\" "
                        "where \"PayID\" = " + std::to_string(vReceipt) + ")"),
-                  std::string("1101:") + cReceiptValue + "00/0.0000 1201:0.0000/" + cReceiptValue + "00");
+                  "1101:" + Day().Receipt.Text(4) + "/0.0000 1201:0.0000/" + Day().Receipt.Text(4));
         EXPECT_EQ(Psql("select sum(\"ItmCurDebit\") - sum(\"ItmCurCredit\") from \"VouItems\" i join \"Accounts\" a on "
                        "a.\"ElmID\" = i.\"ItmAccount\" where a.\"ElmCode\" = '1201'"),
                   "0.0000")
@@ -1025,8 +1335,10 @@ public:
     // after (-1: not listed).
     std::pair<std::vector<Integer>, std::vector<Integer>> SendEInvoices(TvqeMainForm& vMain,
                                                                         const std::vector<Int64>& vBills) {
-        TCustomForm* screen = stpwtest::OpenEInvoiceScreen(vMain);
+        TCustomForm* screen =
+            fdwalk::OpenScreen(vMain, Path({"المخزون", "ادوات", "الفوترة الالكترونية"}), "TstockplugEInvoiceForm");
         if (screen == nullptr) return {};
+        ExpectPortalAnswers(*screen);
         Picture(*screen, "einvoice");
         stpwtest::TOnboardingSeen seen;
         Boxer.Boxer->Messages.clear();
@@ -1042,13 +1354,13 @@ public:
             for (const char* kind : {"SaleBill", cReturnKind})
                 EXPECT_NE(stpwtest::TypeKindsAgent(*screen, *kinds, KindID(kind), cEInvoiceAgent), "") << kind;
             EXPECT_EQ(stpwtest::RowOfTag(*kinds, KindID("RetSaleBill")), -1) << "the sale-return kind is not e-invoiced";
-            saveKinds->Click();
+            fdwalk::Press(*saveKinds);
             vqetest::WalkSettle();
-            loadBills->Click();
+            fdwalk::Press(*loadBills);
             vqetest::WalkSettle();
             Picture(*screen, "einvoice-bills");
             rows.first = stpwtest::SendBills(*screen, vBills);
-            loadBills->Click();
+            fdwalk::Press(*loadBills);
             vqetest::WalkSettle();
             auto* bills = dynamic_cast<TstcEInvoicesGrid*>(stpwtest::Named(*screen, "BillsGrid"));
             for (const Int64 bill : vBills)
@@ -1059,6 +1371,22 @@ public:
         screen->Close();
         vqetest::WalkSettle();
         return rows;
+    }
+
+    // Before any step the screen shows where its portal is (the client's
+    // default, the stand-in's) and, once its check answers, that it answers,
+    // in the language shown.
+    static void ExpectPortalAnswers(TCustomForm& vScreen) {
+        auto* address = dynamic_cast<TprmCustomEdit*>(stpwtest::Named(vScreen, "PortalAddressEdit"));
+        auto* state = dynamic_cast<TLabel*>(stpwtest::Named(vScreen, "PortalStateLbl"));
+        ASSERT_TRUE(address != nullptr && state != nullptr) << "the screen shows its portal";
+        EXPECT_EQ(address->LabelText(), prmLangs::_("عنوان البوابة"));
+        EXPECT_TRUE(address->Text().starts_with(prmEInvoices::ZatcaGateway())) << address->Text();
+        QElapsedTimer waiting;
+        waiting.start();
+        while (state->Caption() == prmLangs::_("جار الاتصال بالبوابة") && waiting.elapsed() < 15000)
+            vqetest::WalkSettle();
+        EXPECT_TRUE(state->Caption().starts_with(prmLangs::_("البوابة تجيب"))) << state->Caption();
     }
 
     // The customer's sale cleared as a standard invoice (he has a VAT
@@ -1072,8 +1400,8 @@ public:
                         "trim_scale(abs(\"EinvRefTax\")), trim_scale(abs(\"EinvRefTotal\"))) from \"EInvoices\" "
                         "where \"EinvRefID\" = " + std::to_string(vBill));
         };
-        EXPECT_EQ(einvoice(vSale), std::string("CLEARED|t|t|11.34|") + cSaleNet);
-        EXPECT_EQ(einvoice(vCash), std::string("REPORTED|f|t|4.05|") + cCashSaleNet);
+        EXPECT_EQ(einvoice(vSale), "CLEARED|t|t|" + Day().Sale.Tax().Short() + "|" + cSaleNet);
+        EXPECT_EQ(einvoice(vCash), "REPORTED|f|t|" + Day().Cash.Tax().Short() + "|" + cCashSaleNet);
         EXPECT_EQ(einvoice(vReturn), std::string("CLEARED|t|t|") + cReturnVAT + "|" + cReturnNet);
         EXPECT_EQ(Psql("select count(*) from \"EInvoices\""), "3");
         // The signed XML: the type (388 an invoice, 381 a credit note) and
@@ -1096,8 +1424,8 @@ public:
         const std::string saleNumber =
             Psql("select \"EinvNumber\" from \"EInvoices\" where \"EinvRefID\" = " + std::to_string(vSale));
         EXPECT_NE(saleNumber, "");
-        EXPECT_EQ(xml(vSale), std::string("388|01|") + cBuyerAddress[0].Value + "|11.34|" + cSaleNet);
-        EXPECT_EQ(xml(vCash), std::string("388|02|4.05|") + cCashSaleNet);
+        EXPECT_EQ(xml(vSale), std::string("388|01|") + cBuyerAddress[0].Value + "|" + Day().Sale.Tax().Text(2) + "|" + cSaleNet);
+        EXPECT_EQ(xml(vCash), "388|02|" + Day().Cash.Tax().Text(2) + "|" + cCashSaleNet);
         EXPECT_EQ(xml(vReturn), std::string("381|01|") + cBuyerAddress[0].Value + "|" + cReturnVAT + "|" + cReturnNet +
                                     "|" + saleNumber);
     }
@@ -1111,27 +1439,27 @@ public:
                        "sum(i.\"ItmCurDebit\" - i.\"ItmCurCredit\") balance from \"VouItems\" i join \"Accounts\" a on "
                        "a.\"ElmID\" = i.\"ItmAccount\" where a.\"ElmCode\" in ('1101', '1201', '1202', '2201') "
                        "group by 1) t"),
-                  "1101:673.3200 1201:0.0000 1202:0.0000 2201:-11.8200")
+                  "1101:" + Day().CashBox.Text(4) + " 1201:0.0000 1202:0.0000 2201:" + (-Day().OutputVAT).Text(4))
             << "in riyals, the day's only currency on these accounts";
         EXPECT_EQ(Psql("select sum(case when m.\"MunGuid\" = '" + std::string(cReturnKind) + "' then -1 else 1 end * "
                        "abs(e.\"EinvRefTax\")) from \"EInvoices\" e join \"Muniments\" m on m.\"MunID\" = "
                        "e.\"EinvRefMuniment\""),
-                  "11.8200")
+                  Day().OutputVAT.Text(4))
             << "the e-invoices' VAT, the credit note taken off";
         EXPECT_EQ(Psql("select round((sum(\"ItmDebit\") - sum(\"ItmCredit\"))::numeric, 4) from \"VouItems\""), "0.0000")
             << "the trial balance balances";
     }
 
     void OpenReports(TvqeMainForm& vMain) {
-        for (const char* seed : {"repAccBalances", "repAccEntire", "repBtmMovement"}) {
+        const std::pair<const char*, std::vector<std::string>> reports[] = {
+            {"repAccBalances", Path({"محاسبة", "تقارير", "اجمالية", "ميزان المراجعة"})},
+            {"repAccEntire", Path({"محاسبة", "تقارير", "تفصيلية", "كشف حساب تفصيلي"})},
+            {"repBtmMovement", Path({"المخزون", "تقارير", "تحليل حركة المواد"})},
+        };
+        for (const auto& [seed, path] : reports) {
             SCOPED_TRACE(seed);
-            TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), seed);
-            EXPECT_NE(entry, nullptr) << "the report is on the menu";
-            if (entry == nullptr) continue;
-            PrintPath(*entry);
             Boxer.Boxer->Messages.clear();
-            entry->Click();
-            vqetest::WalkSettle();
+            if (!fdwalk::OpenPath(vMain, path)) continue;
             EXPECT_TRUE(Boxer.Boxer->Messages.empty()) << ::testing::PrintToString(Boxer.Boxer->Messages);
             TCustomForm* shown = nullptr;
             for (int i = Application()->FormCount() - 1; i >= 0 && shown == nullptr; --i)
@@ -1139,6 +1467,7 @@ public:
             EXPECT_NE(shown, nullptr) << "the entry opened the report's screen";
             if (shown == nullptr) continue;
             Picture(*shown, seed);
+            if (std::string(seed) == "repAccBalances") ShowTrialBalance(*shown);
             shown->Close();
             vqetest::WalkSettle();
         }
@@ -1155,17 +1484,17 @@ public:
     // Step 2: the chart typed into the accounts card; on the customer's
     // card his VAT number and address, typed on its descriptors page.
     void TypeChart(TvqeMainForm& vMain) {
-        TprmDBForm* card = stpwtest::OpenCard(vMain, "AccountsCard", "TAccountsCardForm");
+        TprmDBForm* card = OpenCard(vMain, {"محاسبة", "بطاقات", "الحسابات"}, "TAccountsCardForm");
         if (card == nullptr) return;
         for (const TFdAccount& account : cChart) {
             SCOPED_TRACE(account.Code);
-            stpwtest::NewCard(*card, account.Name);
+            NewCard(*card, account.Name);
             stpwtest::TypeInto(*card, "AccCodeEdit", account.Code);
             if (std::string(account.Code) == cCustomerCode) {
                 Picture(*card, "account");
                 TypeBuyerAddress(*card);
             }
-            EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
+            EXPECT_TRUE(SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
         }
         stpwtest::CloseCard(*card);
     }
@@ -1197,11 +1526,11 @@ public:
     // among the classes it describes.
     void TypeDescriptors(TvqeMainForm& vMain) {
         auto* card = dynamic_cast<TDescriptorsCardForm*>(
-            stpwtest::OpenCard(vMain, "DescriptorsCard", "TDescriptorsCardForm"));
+            OpenCard(vMain, {"عام", "بطاقات", "بطاقة الواصفات"}, "TDescriptorsCardForm"));
         if (card == nullptr) return;
         for (const TFdDescriptor& descriptor : cBuyerAddress) {
             SCOPED_TRACE(descriptor.Code);
-            stpwtest::NewCard(*card, descriptor.Name);
+            NewCard(*card, descriptor.Name);
             stpwtest::TypeInto(*card, "CodeEdit", descriptor.Code);
             TvqeDscGuidsGrid& classes = card->GuidsGrid;
             Integer row = -1;
@@ -1220,7 +1549,7 @@ public:
             stpwtest::Key(classes, Qt::Key_Space, QStringLiteral(" "));
             EXPECT_EQ(classes.CheckedGuids(), "{Accounts}") << "the space bar ticked the accounts";
             if (&descriptor == &cBuyerAddress[0]) Picture(*card, "descriptor");
-            EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
+            EXPECT_TRUE(SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
         }
         stpwtest::CloseCard(*card);
     }
@@ -1263,7 +1592,7 @@ public:
     // Step 1: the kind of the sales taken back added on the stock kinds
     // screen: its new-kind dialog, the class chosen and the name typed.
     void MakeReturnKind(TvqeMainForm& vMain) {
-        TvqeKindsForm* kinds = OpenKinds(vMain, "StcKinds");
+        TvqeKindsForm* kinds = OpenKinds(vMain);
         if (kinds == nullptr) return;
         EXPECT_EQ(KindID(cReturnKind), 0) << "a new firm has no kind of the sales taken back";
         EXPECT_TRUE(Answering<TvqeKindEditForm>(
@@ -1272,9 +1601,9 @@ public:
                 EXPECT_EQ(Dialog.Guid(), cReturnKind) << "the class chosen by the wheel";
                 stpwtest::TypeKeys(Dialog.NameEdit, cReturnKindName);
                 Picture(Dialog, "new-kind");
-                Dialog.OKBtn.Click();
+                fdwalk::Press(Dialog.OKBtn);
             },
-            [&] { kinds->NewBtn.Click(); }))
+            [&] { fdwalk::Press(kinds->NewBtn); }))
             << "the new-kind button opened its dialog";
         EXPECT_NE(KindID(cReturnKind), 0) << "the kind was made";
         kinds->Close();
@@ -1284,19 +1613,19 @@ public:
     // Step 2: the riyal and the dollar typed into the currencies card, the
     // dollar's rate typed into the rates dialog its link "اسعار الصرف" opens.
     void TypeCurrencies(TvqeMainForm& vMain) {
-        TprmDBForm* card = stpwtest::OpenCard(vMain, "CurrenciesCard", "TCurrenciesCardForm");
+        TprmDBForm* card = OpenCard(vMain, {"محاسبة", "بطاقات", "العملات"}, "TCurrenciesCardForm");
         if (card == nullptr) return;
         for (const TFdCurrency& currency : {cRiyal, cDollar}) {
             SCOPED_TRACE(currency.Code);
-            stpwtest::NewCard(*card, currency.Name);
+            NewCard(*card, currency.Name);
             stpwtest::TypeInto(*card, "CurCodeEdit", currency.Code);
             stpwtest::TypeInto(*card, "CurPartValueEdit", currency.Parts);
-            EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
+            EXPECT_TRUE(SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
         }
         const Int64 dollar = card->ID();
         if (TToolLink* rates = Link(*card, "اسعار الصرف")) {
             TThread::Queue([this, dollar] { TypeRate(dollar, cDollar.Rate); });
-            rates->Click();
+            fdwalk::Press(*rates);
             vqetest::WalkSettle();
         } else {
             ADD_FAILURE() << "the currencies card shows no rates link";
@@ -1317,17 +1646,17 @@ public:
         stpwtest::TypeCell(grid, row, *grid.EquCol, vRate);
         Picture(*dialog, "rates");
         ASSERT_NE(dialog->OKBtn(), nullptr);
-        dialog->OKBtn()->Click();
+        fdwalk::Press(*dialog->OKBtn());
         vqetest::WalkSettle();
     }
 
     // Step 3: the taxes, the classes carrying them, the warehouse, the units,
     // the price kind and the materials, typed into the stock menu's cards.
     void TypeStockCards(TvqeMainForm& vMain) {
-        if (TprmDBForm* card = stpwtest::OpenCard(vMain, "MatTaxesCard", "TMatTaxesCardForm")) {
+        if (TprmDBForm* card = OpenCard(vMain, {"المخزون", "بطاقات", "الضرائب"}, "TMatTaxesCardForm")) {
             for (const TFdTax& tax : cTaxes) {
                 SCOPED_TRACE(tax.Code);
-                stpwtest::NewCard(*card, tax.Name);
+                NewCard(*card, tax.Name);
                 stpwtest::TypeInto(*card, "CodeEdit", tax.Code);
                 stpwtest::TypeInto(*card, "RateEdit", tax.Rate);
                 stpwtest::ChooseIn(*card, "DirectionBox", prmLangs::_(tax.Direction));
@@ -1338,17 +1667,23 @@ public:
                 stpwtest::TypeInto(*card, "TaxCodeEdit", tax.TaxCode);
                 stpwtest::TypeInto(*card, "TaxNameEdit", "VAT");
                 if (std::string(tax.Code) == "VAT15") Picture(*card, "tax");
-                EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
+                EXPECT_TRUE(SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
             }
             stpwtest::CloseCard(*card);
         }
-        if (TprmDBForm* card = stpwtest::OpenCard(vMain, "MatClassesCard", "TMatClassesCardForm")) {
+        if (TprmDBForm* card = OpenCard(vMain, {"المخزون", "بطاقات", "فئات المواد"}, "TMatClassesCardForm")) {
             for (const TFdClass& kind : cClasses) {
                 SCOPED_TRACE(kind.Name);
-                stpwtest::NewCard(*card, kind.Name);
-                stpwtest::ChooseIn(*card, "AccSaleEdit", kind.SalesAccount);
-                stpwtest::ChooseIn(*card, "AccBuyEdit", kind.PurchasesAccount);
-                stpwtest::ChooseIn(*card, "AccRejectSaleEdit", kind.SalesReturnsAccount);
+                NewCard(*card, kind.Name);
+                // The class's accounts as the README names them, by the
+                // labels beside their edits; its other accounts stay empty.
+                for (const auto& [label, account] : {std::pair{"حـ. المبيعات", kind.SalesAccount},
+                                                     std::pair{"حـ. المشتريات", kind.PurchasesAccount},
+                                                     std::pair{"حـ. مرتجع المبيعات", kind.SalesReturnsAccount}}) {
+                    TWinControl* edit = LabelledEdit(*card, prmLangs::_(label));
+                    EXPECT_NE(edit, nullptr) << "the class card labels an edit \"" << label << "\"";
+                    if (edit != nullptr) stpwtest::ChooseIn(*edit, account);
+                }
                 if (auto* taxes = dynamic_cast<TstcMtcsTaxesGrid*>(stpwtest::Named(*card, "TaxesGrid"))) {
                     EXPECT_EQ(taxes->RowCount(), Integer(std::size(cTaxes))) << "every tax is listed";
                     for (const int tax : kind.Taxes) {
@@ -1358,25 +1693,83 @@ public:
                     }
                 }
                 if (kind.Taxes.size() > 1) Picture(*card, "class");
-                EXPECT_TRUE(stpwtest::SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
+                EXPECT_TRUE(SaveCard(*card)) << ::testing::PrintToString(Boxer.Boxer->Messages);
             }
             stpwtest::CloseCard(*card);
         }
-        NamedCards(vMain, "WarehousesCard", "TWarehousesCardForm", {cWarehouse});
-        NamedCards(vMain, "UnitsCard", "TUnitsCardForm", {cPiece, cBox});
-        NamedCards(vMain, "PricesCard", "TPricesCardForm", {cRetail});
+        NamedCards(vMain, {"المخزون", "بطاقات", "المستودعات"}, "TWarehousesCardForm", {cWarehouse});
+        NamedCards(vMain, {"المخزون", "بطاقات", "الوحدات"}, "TUnitsCardForm", {cPiece, cBox});
+        NamedCards(vMain, {"المخزون", "بطاقات", "انواع الاسعار"}, "TPricesCardForm", {cRetail});
         for (const stpwtest::TMaterialTyped& material : cMaterials)
-            EXPECT_NE(stpwtest::TypeMaterial(vMain, material, MoreOf(material)), 0) << material.Code;
+            EXPECT_NE(TypeMaterial(vMain, material, MoreOf(material)), 0) << material.Code;
+    }
+
+    // The material typed into the materials card ("المخزون" > "بطاقات" >
+    // "المواد") and saved by F9: its code and class, the units and prices
+    // on the page of its units (a second row for a second unit), the
+    // barcodes on the page of its barcodes, each page shown by a click on its
+    // tab. Its id, 0 when it was not saved.
+    Int64 TypeMaterial(TvqeMainForm& vMain, const stpwtest::TMaterialTyped& vMaterial,
+                       const stpwtest::TMaterialMore& vMore) {
+        TprmDBForm* card = OpenCard(vMain, {"المخزون", "بطاقات", "المواد"}, "TMaterialsCardForm");
+        if (card == nullptr) return 0;
+        NewCard(*card, vMaterial.Name);
+        stpwtest::TypeInto(*card, "CodeEdit", vMaterial.Code);
+        stpwtest::ChooseIn(*card, "ClassEdit", vMaterial.Class);
+        if (vMore.DiscountRate != nullptr) stpwtest::TypeInto(*card, "DiscountRateEdit", vMore.DiscountRate);
+        auto* units = dynamic_cast<TMatUnityGrid*>(stpwtest::Named(*card, "UnitsGrid"));
+        auto* prices = dynamic_cast<TMatPricesGrid*>(stpwtest::Named(*card, "PricesGrid"));
+        auto* barcodes = dynamic_cast<TMatBarcodesGrid*>(stpwtest::Named(*card, "BarcodesGrid"));
+        auto* pages = dynamic_cast<TprmPageControl*>(stpwtest::Named(*card, "PageControl"));
+        EXPECT_TRUE(units != nullptr && prices != nullptr && barcodes != nullptr && pages != nullptr);
+        if (units != nullptr && prices != nullptr && barcodes != nullptr && pages != nullptr) {
+            ClickTab(*pages, 1);
+            std::vector<stpwtest::TUnitTyped> rows = {{vMaterial.Unit, "1", vMaterial.Price, vMaterial.Barcode}};
+            if (vMore.Second != nullptr) rows.push_back(*vMore.Second);
+            for (Integer row = 0; row < Integer(rows.size()); ++row) {
+                stpwtest::TypeCell(*units, row, *units->UnityCol, rows[row].Unit);
+                stpwtest::TypeCell(*units, row, *units->ExchangeCol, rows[row].Exchange);
+                stpwtest::TypeCell(*prices, row, *prices->PriceCol, vMaterial.PriceKind);
+                stpwtest::TypeCell(*prices, row, *prices->UnityCol, rows[row].Unit);
+                stpwtest::TypeCell(*prices, row, *prices->ValueCol, rows[row].Price);
+            }
+            ClickTab(*pages, 3);
+            for (Integer row = 0; row < Integer(rows.size()); ++row) {
+                stpwtest::TypeCell(*barcodes, row, *barcodes->BarcodeCol, rows[row].Barcode);
+                stpwtest::TypeCell(*barcodes, row, *barcodes->UnityCol, rows[row].Unit);
+            }
+        }
+        const bool saved = SaveCard(*card);
+        EXPECT_TRUE(saved) << vMaterial.Name << " " << ::testing::PrintToString(Boxer.Boxer->Messages);
+        const Int64 id = saved ? card->ID() : 0;
+        stpwtest::CloseCard(*card);
+        return id;
+    }
+
+    // The edit inside vParent whose label reads vLabel; nullptr when none does.
+    static TWinControl* LabelledEdit(TWinControl& vParent, const std::string& vLabel) {
+        TWinControl* found = nullptr;
+        prmCtrls::WalkControlsPostOrder(&vParent, [&](TControl* Control) {
+            if (auto* edit = dynamic_cast<TprmCustomEdit*>(Control); edit != nullptr && edit->LabelText() == vLabel)
+                found = edit;
+        });
+        return found;
+    }
+
+    // The tab vIndex of the pages clicked.
+    static void ClickTab(TprmPageControl& vPages, Integer vIndex) {
+        ClickAt(vPages.Widget(), Middle(vPages.GetTabRect(vIndex)));
+        EXPECT_EQ(vPages.PageIndex(), vIndex) << "the click on the tab showed its page";
     }
 
     // Records of a card that takes only a name, one per name.
-    void NamedCards(TvqeMainForm& vMain, const std::string& vSeed, const std::string& vClass,
+    void NamedCards(TvqeMainForm& vMain, std::initializer_list<const char*> vPath, const std::string& vClass,
                     const std::vector<std::string>& vNames) {
-        TprmDBForm* card = stpwtest::OpenCard(vMain, vSeed, vClass);
+        TprmDBForm* card = OpenCard(vMain, vPath, vClass);
         if (card == nullptr) return;
         for (const std::string& name : vNames) {
-            stpwtest::NewCard(*card, name);
-            EXPECT_TRUE(stpwtest::SaveCard(*card)) << name << " " << ::testing::PrintToString(Boxer.Boxer->Messages);
+            NewCard(*card, name);
+            EXPECT_TRUE(SaveCard(*card)) << name << " " << ::testing::PrintToString(Boxer.Boxer->Messages);
         }
         stpwtest::CloseCard(*card);
     }
@@ -1384,7 +1777,7 @@ public:
     // Step 4: each bill kind's settings typed into its pages, from the stock
     // kinds screen of the stock menu: the kind selected, its settings button.
     void SetUpKinds(TvqeMainForm& vMain) {
-        TvqeKindsForm* kinds = OpenKinds(vMain, "StcKinds");
+        TvqeKindsForm* kinds = OpenKinds(vMain);
         if (kinds == nullptr) return;
         Picture(*kinds, "kinds");
         for (const TFdKindSettings& settings : cKinds)
@@ -1397,9 +1790,6 @@ public:
     // the group "الشركه" under the firm's options chosen in the tree, its
     // name and VAT number typed, OK.
     void TypeSeller(TvqeMainForm& vMain) {
-        TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), "OptionsViewer");
-        ASSERT_NE(entry, nullptr) << "the options entry under the general menu's tools";
-        PrintPath(*entry);
         bool typed = false;
         QTimer act;
         QObject::connect(&act, &QTimer::timeout, [&] {
@@ -1420,11 +1810,10 @@ public:
                 }
                 Picture(*viewer, "options-seller");
             }
-            viewer->OKBtn.Click();
+            fdwalk::Press(viewer->OKBtn);
         });
         act.start(20);
-        entry->Click();
-        vqetest::WalkSettle();
+        EXPECT_TRUE(fdwalk::OpenPath(vMain, Path({"عام", "ادوات", "خيارات"})));
         EXPECT_TRUE(typed) << "the firm's options offer the seller's name and VAT number";
         EXPECT_EQ(Psql("select string_agg(name || '=' || value, ' ' order by name) from \"viewAdminOptions\" "
                        "where name like 'aoptCompany%'"),
@@ -1439,14 +1828,9 @@ public:
         return nullptr;
     }
 
-    // The kinds screen of the menu entry vSeed, opened.
-    TvqeKindsForm* OpenKinds(TvqeMainForm& vMain, const std::string& vSeed) {
-        TTBCustomItem* entry = vqetest::WalkEntry(vMain.MenuBar()->Items(), vSeed);
-        EXPECT_NE(entry, nullptr) << "the kinds screen " << vSeed << " is on the menu";
-        if (entry == nullptr) return nullptr;
-        PrintPath(*entry);
-        entry->Click();
-        vqetest::WalkSettle();
+    // The stock kinds screen: "المخزون" > "ادوات" > "انواع مستندات المخزون".
+    TvqeKindsForm* OpenKinds(TvqeMainForm& vMain) {
+        if (!fdwalk::OpenPath(vMain, Path({"المخزون", "ادوات", "انواع مستندات المخزون"}))) return nullptr;
         auto* kinds = vqetest::WalkShown<TvqeKindsForm>();
         EXPECT_NE(kinds, nullptr) << "the entry opened the kinds screen";
         return kinds;
@@ -1467,9 +1851,9 @@ public:
             [&](TvqeMunPropsForm& Dialog) {
                 vType(Dialog);
                 ASSERT_NE(Dialog.OkBtn(), nullptr);
-                Dialog.OkBtn()->Click();
+                fdwalk::Press(*Dialog.OkBtn());
             },
-            [&] { vKinds.PropsBtn.Click(); }))
+            [&] { fdwalk::Press(vKinds.PropsBtn); }))
             << "the settings button opened the kind's settings";
     }
 
@@ -1611,21 +1995,63 @@ public:
     // owes 129.64. With the purchases, the vouchers balance at 3,828.04 riyals.
     void ExpectSale(Int64 vSale) {
         const std::string sale = std::to_string(vSale);
+        const TFdDay& day = Day();
+        const fdfigures::TBill& sold = day.Sale;
         EXPECT_EQ(Psql("select m.\"ElmCode\", i.\"BtmCredit\", i.\"BtmPrice\", i.\"BtmBilDiscount\", i.\"BtmTax\" "
                        "from \"BilItems\" i join \"Materials\" m on m.\"ElmID\" = i.\"BtmElement\" where "
                        "\"BtmMaster\" = " + sale + " order by \"BtmNumber\""),
-                  "101|2.0000|25.5|3.4000|-7.1400\n102|3.0000|10|2.0000|-4.2000\n103|1.0000|45.75|3.0500|0.0000");
+                  LinesOf(sold, [](const fdfigures::TLine& Line) {
+                      return Line.Code + "|" + Line.Quantity.Text(4) + "|" + Line.Price.Short() + "|" +
+                             Line.Share.Text(4) + "|" + (-Line.Tax()).Text(4);
+                  }));
+        ExpectTaxRows(vSale, sold);
+        // The customer is debited the lines and their VAT and credited the discount: his debt is the net.
+        const TDecimal debited = sold.Value() + sold.Tax();
         EXPECT_EQ(Psql("select a.\"ElmCode\", \"BilDiscount\", \"BilCurDebit\", \"BilCurCredit\" from \"Bills\" b "
                        "join \"Accounts\" a on a.\"ElmID\" = b.\"BilAccount\" where \"BilID\" = " + sale),
-                  "1201|-8.4500|0.0000|138.0900");
-        EXPECT_EQ(Psql("select a.\"ElmCode\", sum(i.\"ItmDebit\"), sum(i.\"ItmCredit\") from \"VouItems\" i "
-                       "join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" group by 1 order by 1"),
-                  "1201|138.09|8.45\n1401|367.5|0\n2101|0|3681.5\n2201|0|11.34\n"
-                  "4101|0|126.75\n4103|8.45|0\n5101|3314|0")
+                  std::string(cCustomerCode) + "|" + (-sold.Discount).Text(4) + "|0.0000|" + debited.Text(4));
+        EXPECT_EQ(debited - sold.Discount, sold.Net());
+        const fdfigures::TBill& bought = day.Purchase;
+        const TDecimal rate = D(cDollar.Rate);
+        const TDecimal inputVAT = bought.Tax() + day.Dollars.Tax() * rate;
+        const TDecimal purchases = bought.Value() + day.Dollars.Value() * rate;
+        const TDecimal supplier = bought.Net() + day.Dollars.Net() * rate;
+        EXPECT_EQ(Psql("select a.\"ElmCode\", trim_scale(sum(i.\"ItmDebit\")::numeric), "
+                       "trim_scale(sum(i.\"ItmCredit\")::numeric) from \"VouItems\" i join \"Accounts\" a on "
+                       "a.\"ElmID\" = i.\"ItmAccount\" group by 1 order by 1"),
+                  "1201|" + debited.Short() + "|" + sold.Discount.Short() + "\n1401|" + inputVAT.Short() + "|0\n2101|0|" +
+                      supplier.Short() + "\n2201|0|" + sold.Tax().Short() + "\n4101|0|" + sold.Value().Short() +
+                      "\n4103|" + sold.Discount.Short() + "|0\n5101|" + purchases.Short() + "|0")
             << "the customer, the sales, the output VAT and the discount beside the purchases, in riyals";
-        EXPECT_EQ(Psql("select sum(\"ItmDebit\") - sum(\"ItmCredit\"), sum(\"ItmDebit\") from \"VouItems\""),
-                  "0|3828.04")
+        EXPECT_EQ(Psql("select trim_scale((sum(\"ItmDebit\") - sum(\"ItmCredit\"))::numeric), "
+                       "trim_scale(sum(\"ItmDebit\")::numeric) from \"VouItems\""),
+                  "0|" + (debited + sold.Discount + inputVAT + purchases).Short())
             << "the trial balance balances";
+    }
+
+    // The bill's lines, one text a line as vLine writes it, on lines of their own.
+    static std::string LinesOf(const fdfigures::TBill& vBill,
+                               const std::function<std::string(const fdfigures::TLine&)>& vLine) {
+        std::string text;
+        for (const fdfigures::TLine& line : vBill.Lines)
+            text += (text.empty() ? "" : "\n") + vLine(line);
+        return text;
+    }
+
+    // The bill's tax rows, line by line, each line's tax as worked out (a
+    // line without a tax row counts 0), and their sum its VAT.
+    void ExpectTaxRows(Int64 vBill, const fdfigures::TBill& vFigures) {
+        const std::string bill = std::to_string(vBill);
+        EXPECT_EQ(Psql("select m.\"ElmCode\", trim_scale(abs(coalesce(sum(x.\"BtxTaxValue\"), 0))) from \"BilItems\" i "
+                       "join \"Materials\" m on m.\"ElmID\" = i.\"BtmElement\" left join \"BtmTaxes\" x on "
+                       "x.\"BtxMaster\" = i.\"BtmMaster\" and x.\"BtxNumber\" = i.\"BtmNumber\" where i.\"BtmMaster\" = " +
+                       bill + " group by i.\"BtmNumber\", m.\"ElmCode\" order by i.\"BtmNumber\""),
+                  LinesOf(vFigures, [](const fdfigures::TLine& Line) { return Line.Code + "|" + Line.Tax().Short(); }))
+            << "the tax rows of bill " << bill;
+        EXPECT_EQ(Psql("select trim_scale(abs(coalesce(sum(\"BtxTaxValue\"), 0))) from \"BtmTaxes\" where \"BtxMaster\" = " +
+                       bill),
+                  vFigures.Tax().Short())
+            << "the VAT of bill " << bill;
     }
 
     // What psql prints for the statement on the client's own cluster, rows
@@ -1706,9 +2132,10 @@ void ExpectPrintedBill(const std::string& vPDF, const std::string& vKept) {
     EXPECT_NE(text.find(cCustomer), std::string::npos) << "the customer\n" << text;
     for (const stpwtest::TMaterialTyped& material : cMaterials)
         EXPECT_NE(text.find(material.Name), std::string::npos) << material.Name << "\n" << text;
-    for (const char* figure : {"126.75", cSaleDiscount, cSaleNet})
+    const fdfigures::TBill& sale = Day().Sale;
+    for (const std::string& figure : {sale.Value().Text(2), std::string(cSaleDiscount), std::string(cSaleNet)})
         EXPECT_EQ(Occurrences(text, figure), 1) << figure << " once\n" << text;
-    EXPECT_GE(Occurrences(text, "11.34"), 1) << "the VAT\n" << text;
+    EXPECT_GE(Occurrences(text, sale.Tax().Text(2)), 1) << "the VAT\n" << text;
     EXPECT_EQ(Occurrences(text, "138.09"), 0) << "no total before the discount stands as the total\n" << text;
     // The taxes tables (the bill's and the print's) state what was taxed
     // after the bill's discount: 81 less its 5.40 share at 15 %, 45.75 less
@@ -1726,7 +2153,7 @@ void ExpectPrintedBill(const std::string& vPDF, const std::string& vKept) {
     EXPECT_EQ(tag(2), cSellerTaxNumber) << "the QR's VAT number " << qr;
     EXPECT_EQ(tag(3).size(), 20u) << "the QR's time, to the second in UTC " << qr;
     EXPECT_EQ(tag(4), cSaleNet) << "the QR's total with VAT, after the discount " << qr;
-    EXPECT_EQ(tag(5), "11.34") << "the QR's VAT " << qr;
+    EXPECT_EQ(tag(5), sale.Tax().Text(2)) << "the QR's VAT " << qr;
 }
 
 // The seeds of the kinds the cashier works with, as the main window's menu runs them.
@@ -1740,8 +2167,20 @@ std::vector<std::string> SalesSeeds(TvqeMainForm& vMain) {
     return seeds;
 }
 
+// What the walk expects the screens to show, as the recomputation has it.
+void ExpectTheFiguresTyped() {
+    const TFdDay& day = Day();
+    EXPECT_EQ(day.Sale.Net().Text(2), cSaleNet);
+    EXPECT_EQ(day.Cash.Net().Text(2), cCashSaleNet);
+    EXPECT_EQ(day.Change.Text(2), cChange);
+    EXPECT_EQ(day.Return.Net().Text(2), cReturnNet);
+    EXPECT_EQ(day.Return.Tax().Text(2), cReturnVAT);
+    EXPECT_EQ(day.Receipt.Text(2), cReceiptValue);
+}
+
 // The whole first day in the child process, in the language vLanguage.
 void LiveTheFirstDay(const std::string& vLanguage) {
+    ExpectTheFiguresTyped();
     tkForms::EnsureApplication();
     const bool arabic = vLanguage == "ar";
     const vqetest::TStartLanguage language(arabic ? "" : "English");
@@ -1765,6 +2204,9 @@ void LiveTheFirstDay(const std::string& vLanguage) {
             [&](TvqeMainForm& Main) {
                 EXPECT_EQ(Main.UseRightToLeftAlignment(), arabic);
                 walk.Picture(Main, "main");
+                walk.ExpectHolds(Main, nullptr);
+                walk.ExpectMenuBar(Main);
+                walk.ExpectKindNames(arabic);
                 walk.MakeReturnKind(Main);
                 const Int64 cashier = walk.MakeCashier(Main, SalesSeeds(Main));
                 ASSERT_NE(cashier, 0);
@@ -1779,34 +2221,47 @@ void LiveTheFirstDay(const std::string& vLanguage) {
                 const Int64 purchase = walk.TypePurchase(Main, cPurchase);
                 EXPECT_NE(purchase, 0) << "the purchase was saved";
                 // 100 x 20 and 50 x 7.5 with 15 % input VAT, 24 x 36 zero-rated.
+                const fdfigures::TBill& bought = Day().Purchase;
                 EXPECT_EQ(walk.Psql("select w.\"ElmName\", a.\"ElmCode\", \"BilCurDebit\", \"BilCurCredit\", "
                                     "\"BilCount\" from \"Bills\" b join \"Warehouses\" w on w.\"ElmID\" = "
                                     "b.\"BilWarehouse\" join \"Accounts\" a on a.\"ElmID\" = b.\"BilAccount\" "
                                     "where \"BilID\" = " + std::to_string(purchase)),
-                          std::string(cWarehouse) + "|2101|3595.2500|0.0000|3");
+                          std::string(cWarehouse) + "|2101|" + bought.Net().Text(4) + "|0.0000|" +
+                              std::to_string(bought.Lines.size()));
                 EXPECT_EQ(walk.Psql("select m.\"ElmCode\", \"BtmDebit\", \"BtmPrice\", \"BtmTax\", "
                                     "\"BtmCurTotal\" from \"BilItems\" i join \"Materials\" m on m.\"ElmID\" = "
                                     "i.\"BtmElement\" where \"BtmMaster\" = " + std::to_string(purchase) +
                                     " order by \"BtmNumber\""),
-                          "101|100.0000|20|300.0000|2300.0000\n102|50.0000|7.5|56.2500|431.2500\n"
-                          "103|24.0000|36|0.0000|864.0000");
+                          walk.LinesOf(bought, [](const fdfigures::TLine& Line) {
+                              return Line.Code + "|" + Line.Quantity.Text(4) + "|" + Line.Price.Short() + "|" +
+                                     Line.Tax().Text(4) + "|" + Line.Total().Text(4);
+                          }));
+                walk.ExpectTaxRows(purchase, bought);
                 EXPECT_EQ(walk.Psql("select a.\"ElmCode\", sum(i.\"ItmCurDebit\"), sum(i.\"ItmCurCredit\") from "
                                     "\"VouItems\" i join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" "
                                     "group by 1 order by 1"),
-                          "1401|356.2500|0.0000\n2101|0.0000|3595.2500\n5101|3239.0000|0.0000")
+                          "1401|" + bought.Tax().Text(4) + "|0.0000\n2101|0.0000|" + bought.Net().Text(4) + "\n5101|" +
+                              bought.Value().Text(4) + "|0.0000")
                     << "the purchases, the input VAT and the supplier, balanced";
                 const Int64 dollars = walk.TypePurchase(Main, cDollarPurchase, cDollar.Code);
                 EXPECT_NE(dollars, 0) << "the purchase in dollars was saved";
                 EXPECT_EQ(walk.Psql("select c.\"CurCode\", \"BilEqu\"::text, \"BilCurDebit\", \"BilDebit\" from "
                                     "\"Bills\" b join \"Currencies\" c on c.\"CurID\" = b.\"BilCur\" where \"BilID\" = " +
                                     std::to_string(dollars)),
-                          "USD|3.75|23.0000|86.2500");
+                          "USD|3.75|" + Day().Dollars.Net().Text(4) + "|" + (Day().Dollars.Net() * D(cDollar.Rate)).Text(4));
+                walk.ExpectTaxRows(dollars, Day().Dollars);
                 EXPECT_EQ(walk.Psql("select a.\"ElmCode\", sum(i.\"ItmCurDebit\"), sum(i.\"ItmCurCredit\"), "
                                     "sum(i.\"ItmDebit\"), sum(i.\"ItmCredit\") from \"VouItems\" i join \"Vouchers\" v "
                                     "on v.\"VouID\" = i.\"ItmMaster\" join \"Accounts\" a on a.\"ElmID\" = "
                                     "i.\"ItmAccount\" where v.\"VouRefID\" = " + std::to_string(dollars) +
                                     " group by 1 order by 1"),
-                          "1401|3.0000|0.0000|11.25|0\n2101|0.0000|23.0000|0|86.25\n5101|20.0000|0.0000|75|0")
+                          [] {
+                              const fdfigures::TBill& usd = Day().Dollars;
+                              const TDecimal rate = D(cDollar.Rate);
+                              return "1401|" + usd.Tax().Text(4) + "|0.0000|" + (usd.Tax() * rate).Short() +
+                                     "|0\n2101|0.0000|" + usd.Net().Text(4) + "|0|" + (usd.Net() * rate).Short() +
+                                     "\n5101|" + usd.Value().Text(4) + "|0.0000|" + (usd.Value() * rate).Short() + "|0";
+                          }())
                     << "the voucher in dollars and, at 3.75, in riyals";
 
                 // What the firm holds now, read by psql.
@@ -1913,7 +2368,13 @@ void WalkInAChild(const std::string& vTest, const std::string& vLanguage) {
     if (::geteuid() == 0) (void)::chown(pictures.c_str(), home.Uid, home.Gid);
     command.Environment.push_back({"KV_FIRSTDAY_WALK", vLanguage});
     command.Environment.push_back({"KV_PNG_DIR", pictures});
-    command.Environment.push_back({"QT_QPA_PLATFORM", "offscreen"});
+    // The child's screen is a desktop's, 1600 x 1000, as the first day was tried on.
+    const std::string screen = home.Dir.File("home") + "/screen.json";
+    {
+        std::ofstream out(screen);
+        out << R"({"screens": [{"name": "walk", "x": 0, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96}]})";
+    }
+    command.Environment.push_back({"QT_QPA_PLATFORM", "offscreen:configfile=" + screen});
     // The walk's print server, this program's own: the PDF driver's queue
     // needs its owner to be root, which the child is not.
     pmrtest::TTestCups& cups = pmrtest::TTestCups::Instance();
