@@ -207,14 +207,26 @@ const TCurrencyInfo& TAccAgent::BaseCur() const {
     return FBaseCur;
 }
 
+namespace {
+
+// The language store's text of the accounts' message vName ("msg" and the
+// name), or "" where the store has none: the look-up then answers the bare
+// name, which is no text to store in a firm.
+std::string StoredAccountsText(const std::string& vName) {
+    const std::string text = prmLangs::_("accounts->msg" + vName);
+    return text == vName ? std::string() : text;
+}
+
+} // namespace
+
 void TAccAgent::NameSeededBaseCurrency() {
     TvqeSession* session = Session();
     if (FBaseCur.ID == 0 || session == nullptr || session->GetDB() == nullptr) return;
     bool seeded = false;
     for (const char* name : vqaClasses::sSeededBaseCurrencyNames)
         seeded = seeded || FBaseCur.Name == name;
-    const std::string own = prmLangs::_("accounts->msgLocalCurrency");
-    if (!seeded || own.empty() || own == "accounts->msgLocalCurrency" || own == FBaseCur.Name) return;
+    const std::string own = StoredAccountsText("LocalCurrency");
+    if (!seeded || own.empty() || own == FBaseCur.Name) return;
     session->TRExecute([&](TkvcSQLTransaction& Transaction) {
         std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(
             "update \"Currencies\" set \"CurName\" = ?Name where \"CurID\" = ?ID and \"CurName\" = ?Seeded");
@@ -229,8 +241,8 @@ void TAccAgent::NameSeededBaseCurrency() {
 void TAccAgent::SetUnbalancedMessage() {
     TvqeSession* session = Session();
     if (session == nullptr || session->GetDB() == nullptr || !session->GetDB()->Connected()) return;
-    const std::string message = prmLangs::_("accounts->msgUnbalancedRefused");
-    if (message.empty() || message == "accounts->msgUnbalancedRefused") return;
+    const std::string message = StoredAccountsText("UnbalancedRefused");
+    if (message.empty()) return;
     session->TRExecute([&](TkvcSQLTransaction& Transaction) {
         std::unique_ptr<TkvcSQLCommand> command =
             Transaction.CreateCommand("select set_config('kv.msg_unbalanced', ?Message, false)");
