@@ -209,12 +209,15 @@ const TCurrencyInfo& TAccAgent::BaseCur() const {
 
 namespace {
 
-// The language store's text of the accounts' message vName ("msg" and the
-// name), or "" where the store has none: the look-up then answers the bare
-// name, which is no text to store in a firm.
-std::string StoredAccountsText(const std::string& vName) {
-    const std::string text = prmLangs::_("accounts->msg" + vName);
-    return text == vName ? std::string() : text;
+// The language store's text of the message vKey ("section->msgName"), or ""
+// where the store has none: the look-up then answers the bare name, which is
+// no text to store in a firm.
+std::string StoredText(std::string_view vKey) {
+    const std::string text = prmLangs::_(vKey);
+    constexpr std::string_view mark = "->msg";
+    const size_t at = vKey.find(mark);
+    const std::string_view bare = at == std::string_view::npos ? vKey : vKey.substr(at + mark.size());
+    return text == bare || text == vKey ? std::string() : text;
 }
 
 } // namespace
@@ -225,7 +228,7 @@ void TAccAgent::NameSeededBaseCurrency() {
     bool seeded = false;
     for (const char* name : vqaClasses::sSeededBaseCurrencyNames)
         seeded = seeded || FBaseCur.Name == name;
-    const std::string own = StoredAccountsText("LocalCurrency");
+    const std::string own = StoredText("accounts->msgLocalCurrency");
     if (!seeded || own.empty() || own == FBaseCur.Name) return;
     session->TRExecute([&](TkvcSQLTransaction& Transaction) {
         std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(
@@ -241,7 +244,7 @@ void TAccAgent::NameSeededBaseCurrency() {
 void TAccAgent::SetUnbalancedMessage() {
     TvqeSession* session = Session();
     if (session == nullptr || session->GetDB() == nullptr || !session->GetDB()->Connected()) return;
-    const std::string message = StoredAccountsText("UnbalancedRefused");
+    const std::string message = StoredText("accounts->msgUnbalancedRefused");
     if (message.empty()) return;
     session->TRExecute([&](TkvcSQLTransaction& Transaction) {
         std::unique_ptr<TkvcSQLCommand> command =
