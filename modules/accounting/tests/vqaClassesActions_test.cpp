@@ -326,9 +326,10 @@ TEST_F(TvqaActionsTest, TheJournalsVouchersNeedTheirPrivilege) {
 }
 
 TEST(TvqaActionsPanels, AskedFromAWorkerTheyArriveOnTheMainThread) {
+    // What earlier tests queued arrives before the listener listens.
+    ActDrainQueue();
     auto listener = std::make_shared<TActEventsListener>();
     prmEngines::Eventer()->Add(listener);
-    ActDrainQueue();
     std::thread worker([] {
         vqaClasses::ShowAccInfo(2147483607);
         vqaClasses::ShowSbaInfo(12);
