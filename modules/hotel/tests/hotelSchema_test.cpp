@@ -23,16 +23,16 @@ namespace {
 
 using htltest::THotelFirm;
 
-const char* const kHotelTables[] = {"Hotels",   "RomStates", "RomClasses", "RomData",    "Guests",
-                                    "BokGroups", "Bookings", "BokStates",  "BokActions", "BokClasses",
+const char* const kHotelTables[] = {"Hotels",    "RomStates",    "RomClasses", "RomData",    "Guests",
+                                    "BokGroups", "Bookings",     "BokStates",  "BokActions", "BokClasses",
                                     "BokPrices", "BokContracts", "BokEntries", "BokDues"};
 
-const char* const kHotelViews[] = {
-    "viewBookings",   "viewBokStates",  "viewBokGroups",   "viewBokActions", "viewEscorts",
-    "viewBokBalances", "viewBokEntries", "viewBesvBokDues", "viewBesvDues",  "viewHtlRooms",
-    "viewHtlGroups",  "viewHtlTree",    "viewHtlClasses",  "viewRomClasses", "viewRmcsBookings",
-    "viewRsdtDates",  "viewRsdtStates", "viewBkcsPrices",  "viewBokContracts", "viewBkcntItems",
-    "viewHtlChargeElements"};
+const char* const kHotelViews[] = {"viewBookings",         "viewBokStates",   "viewBokGroups",    "viewBokActions",
+                                   "viewEscorts",          "viewBokBalances", "viewBokEntries",   "viewBesvBokDues",
+                                   "viewBesvDues",         "viewHtlRooms",    "viewHtlGroups",    "viewHtlTree",
+                                   "viewHtlClasses",       "viewRomClasses",  "viewRmcsBookings", "viewRsdtDates",
+                                   "viewRsdtStates",       "viewBkcsPrices",  "viewBokContracts", "viewBkcntItems",
+                                   "viewHtlChargeElements"};
 
 const char* const kHotelFunctions[] = {"fnhasdues", "fnromprice", "fnbokinfo", "fndueservices", "fnbokactionapply"};
 
@@ -101,7 +101,8 @@ TEST(hotelSchema, EveryColumnListSelectsFromItsTableOrView) {
         {"BokActions", QuotedList(sBokActionsFields)},
         {"viewBookings", QuotedList(sviewBokStatesFields) + ", \"BokGuestAccount\", \"BkstVisible\""},
         {"viewBookings", QuotedList(sviewBookingsFields)},
-        {"viewHtlRooms", QuotedList(sRoomsAllFields) + ", \"HtlClass\", \"RmcsName\", \"RmcsColor\", \"RmdtState\", \"Root\""},
+        {"viewHtlRooms",
+         QuotedList(sRoomsAllFields) + ", \"HtlClass\", \"RmcsName\", \"RmcsColor\", \"RmdtState\", \"Root\""},
         {"Hotels", QuotedList(sRoomsAllFields)},
     };
     for (const TListCase& c : lists) {
@@ -116,7 +117,7 @@ TEST(hotelSchema, EveryColumnListSelectsFromItsTableOrView) {
 namespace {
 
 // The message the database refused SQL with, empty when it took it.
-std::string Refusal(THotelFirm& vFirm, const std::string& vSQL) {
+std::string StatementRefusal(THotelFirm& vFirm, const std::string& vSQL) {
     try {
         vFirm.Run(vSQL);
     } catch (const Exception& E) {
@@ -127,7 +128,8 @@ std::string Refusal(THotelFirm& vFirm, const std::string& vSQL) {
 
 // A firm with a bill kind (21), a guest (41), a plain sub-account (42) and a room (43).
 void FillSubAccounts(THotelFirm& vFirm) {
-    vFirm.Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (21, 'فاتورة مبيعات', 'SaleBill')");
+    vFirm.Run(
+        "insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (21, 'فاتورة مبيعات', 'SaleBill')");
     vFirm.Run("insert into \"Guests\" (\"ElmID\", \"ElmName\", \"SbaAccount\") values (41, 'محمد العتيبي', 501)");
     vFirm.Run("insert into \"SubAccounts\" (\"ElmID\", \"ElmName\") values (42, 'مركز تكلفة الاستقبال')");
     vFirm.Run("insert into \"Hotels\" (\"ElmID\", \"ElmName\") values (43, 'غرفة 101')");
@@ -135,7 +137,8 @@ void FillSubAccounts(THotelFirm& vFirm) {
 
 std::string NewBill(THotelFirm& vFirm, const std::string& vSubAccount) {
     return vFirm.Sql("insert into \"Bills\" (\"BilMuniment\", \"BilDate\", \"BilSubAccount\") values (21, "
-                     "'2026-03-01', " + vSubAccount + ") returning \"BilID\"");
+                     "'2026-03-01', " +
+                     vSubAccount + ") returning \"BilID\"");
 }
 
 } // namespace
@@ -158,31 +161,35 @@ TEST(hotelSchema, ABillNamesAGuestAsItsSubAccountAndABilledSubAccountStays) {
     const std::string plainBill = NewBill(firm, "42");
     const std::string roomBill = NewBill(firm, "43");
     const std::string noneBill = NewBill(firm, "null");
-    EXPECT_EQ(firm.Sql("select string_agg(coalesce(b.\"BilSubAccount\"::text, '-') || ':' || coalesce(s.\"ElmName\", '-'), "
-                       "',' order by b.\"BilID\") from \"Bills\" b left join \"SubAccounts\" s on s.\"ElmID\" = "
-                       "b.\"BilSubAccount\""),
-              "41:محمد العتيبي,42:مركز تكلفة الاستقبال,43:غرفة 101,-:-")
+    EXPECT_EQ(
+        firm.Sql("select string_agg(coalesce(b.\"BilSubAccount\"::text, '-') || ':' || coalesce(s.\"ElmName\", '-'), "
+                 "',' order by b.\"BilID\") from \"Bills\" b left join \"SubAccounts\" s on s.\"ElmID\" = "
+                 "b.\"BilSubAccount\""),
+        "41:محمد العتيبي,42:مركز تكلفة الاستقبال,43:غرفة 101,-:-")
         << "the statements' join names the guest";
 
-    EXPECT_NE(Refusal(firm, "insert into \"Bills\" (\"BilMuniment\", \"BilSubAccount\") values (21, 999)")
+    EXPECT_NE(StatementRefusal(firm, "insert into \"Bills\" (\"BilMuniment\", \"BilSubAccount\") values (21, 999)")
                   .find("its sub-account 999 does not exist"),
               std::string::npos);
-    EXPECT_NE(Refusal(firm, "update \"Bills\" set \"BilSubAccount\" = 2147483647 where \"BilID\" = " + noneBill)
-                  .find("its sub-account 2147483647 does not exist"),
-              std::string::npos);
+    EXPECT_NE(
+        StatementRefusal(firm, "update \"Bills\" set \"BilSubAccount\" = 2147483647 where \"BilID\" = " + noneBill)
+            .find("its sub-account 2147483647 does not exist"),
+        std::string::npos);
     EXPECT_EQ(firm.Sql("select coalesce(\"BilSubAccount\"::text, 'null') from \"Bills\" where \"BilID\" = " + noneBill),
               "null");
 
     // The lines carry their bill's sub-account, checked once a statement.
     firm.Run("insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmSubAccount\") values (" + noneBill +
              ", 0, 41), (" + noneBill + ", 1, 43)");
-    EXPECT_NE(Refusal(firm, "insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmSubAccount\") values (" +
-                                noneBill + ", 2, 41), (" + noneBill + ", 3, 998)")
-                  .find("a line of bill " + noneBill + ": its sub-account 998 does not exist"),
-              std::string::npos);
-    EXPECT_NE(Refusal(firm, "update \"BilItems\" set \"BtmSubAccount\" = 997 where \"BtmMaster\" = " + noneBill)
-                  .find("its sub-account 997 does not exist"),
-              std::string::npos);
+    EXPECT_NE(
+        StatementRefusal(firm, "insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmSubAccount\") values (" +
+                                   noneBill + ", 2, 41), (" + noneBill + ", 3, 998)")
+            .find("a line of bill " + noneBill + ": its sub-account 998 does not exist"),
+        std::string::npos);
+    EXPECT_NE(
+        StatementRefusal(firm, "update \"BilItems\" set \"BtmSubAccount\" = 997 where \"BtmMaster\" = " + noneBill)
+            .find("its sub-account 997 does not exist"),
+        std::string::npos);
     EXPECT_EQ(firm.Sql("select string_agg(\"BtmSubAccount\"::text, ',' order by \"BtmNumber\") from \"BilItems\""),
               "41,43");
 
@@ -201,16 +208,18 @@ TEST(hotelSchema, ABillNamesAGuestAsItsSubAccountAndABilledSubAccountStays) {
     };
     for (const TDeleteCase& c : deletes) {
         SCOPED_TRACE(c.Name);
-        EXPECT_NE(Refusal(firm, c.SQL).find(std::string("Cannot delete sub-account ") + c.ID + ": bills name it"),
-                  std::string::npos);
+        EXPECT_NE(
+            StatementRefusal(firm, c.SQL).find(std::string("Cannot delete sub-account ") + c.ID + ": bills name it"),
+            std::string::npos);
     }
     EXPECT_EQ(firm.Sql("select count(*) from \"SubAccounts\" where \"ElmID\" in (41, 42, 43)"), "3");
 
     firm.Run("delete from \"Bills\" where \"BilID\" in (" + guestBill + ", " + plainBill + ", " + roomBill + ")");
-    EXPECT_NE(Refusal(firm, "delete from \"Guests\" where \"ElmID\" = 41").find("bills name it"), std::string::npos)
+    EXPECT_NE(StatementRefusal(firm, "delete from \"Guests\" where \"ElmID\" = 41").find("bills name it"),
+              std::string::npos)
         << "a line of another bill still names him";
     firm.Run("delete from \"BilItems\"");
-    EXPECT_EQ(Refusal(firm, "delete from \"Elements\" where \"ElmID\" in (41, 42, 43)"), "")
+    EXPECT_EQ(StatementRefusal(firm, "delete from \"Elements\" where \"ElmID\" in (41, 42, 43)"), "")
         << "a sub-account no bill names goes";
     EXPECT_EQ(firm.Sql("select count(*) from \"SubAccounts\" where \"ElmID\" in (41, 42, 43)"), "0");
 }
@@ -235,7 +244,7 @@ TEST(hotelSchema, AFirmOfTheSubAccountsForeignKeyIsRebuiltToTakeAGuestOnItsBills
              "'Stockwell'");
     const std::string kept = NewBill(firm, "42");
     firm.Run("insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmSubAccount\") values (" + kept + ", 0, 42)");
-    ASSERT_NE(Refusal(firm, "insert into \"Bills\" (\"BilMuniment\", \"BilSubAccount\") values (21, 41)"), "")
+    ASSERT_NE(StatementRefusal(firm, "insert into \"Bills\" (\"BilMuniment\", \"BilSubAccount\") values (21, 41)"), "")
         << "the old shape refuses a guest";
 
     firm.Connection.reset();
@@ -254,6 +263,7 @@ TEST(hotelSchema, AFirmOfTheSubAccountsForeignKeyIsRebuiltToTakeAGuestOnItsBills
     firm.Run("insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmSubAccount\") values (" + guestBill +
              ", 0, 41)");
     EXPECT_EQ(firm.Sql("select \"BilSubAccount\" from \"Bills\" where \"BilID\" = " + guestBill), "41");
-    EXPECT_NE(Refusal(firm, "delete from \"Guests\" where \"ElmID\" = 41").find("bills name it"), std::string::npos);
+    EXPECT_NE(StatementRefusal(firm, "delete from \"Guests\" where \"ElmID\" = 41").find("bills name it"),
+              std::string::npos);
     EXPECT_TRUE(scriptor->Check(firm.Firm.Name)->State().Empty());
 }
