@@ -13,13 +13,17 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"
 
+#include "testing/kvRunTool.h"
 #include "testing/kvScopedUserFolders.h"
 #include "testing/kvTempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -258,4 +262,84 @@ TEST_F(TaldPostTest, ADayOfAPointsOrdersIsOneBillItsDiscrepanciesOneVoucherAndVo
 
     TaldSyncer().Execute();
     EXPECT_EQ(Bills(), "2") << "a second run finds nothing left to post";
+}
+
+namespace {
+
+// The tables of a store and their columns with their declared types, one line each.
+std::string AldTableColumns(TkvcSQLiteConnection& vStore) {
+    return aldtest::StoreText(
+        vStore, "select group_concat(t.name || '(' || (select group_concat(c.name || ' ' || c.type, ', ') from "
+                "pragma_table_info(t.name) c) || ')', char(10)) from (select name from sqlite_master where type = "
+                "'table' order by name) t");
+}
+
+} // namespace
+
+// The template the build makes, installed by the modules' install rules into
+// a new prefix: it stands in bin/templates where the client looks for it,
+// holds every table and column of the exchange, and a point whose share has
+// no database yet gets one made from it with the master data; the orders the
+// point then writes into it are read through it, staged and posted.
+TEST_F(TaldPostTest, ANewInstallsTemplateMakesAPointsDatabaseWhoseOrdersAreReadAndPosted) {
+    const kvtest::TempDir prefix;
+    int status = 0;
+    const std::string installed = kvtest::RunTool(
+        {"cmake", "-DCMAKE_INSTALL_PREFIX=" + prefix.Path().string(), "-P", KV_MODULES_INSTALL_RULES}, status);
+    ASSERT_EQ(status, 0) << installed;
+    const std::string relative = "templates/aldTemplate.mdb";
+    ASSERT_EQ(aldSyncUtils::TemplateName().substr(aldSyncUtils::TemplateName().size() - relative.size()), relative)
+        << "the client looks in templates/ beside itself";
+    const std::string shipped = prefix.File("bin/" + relative);
+    ASSERT_TRUE(std::filesystem::is_regular_file(shipped)) << installed;
+    {
+        SCOPED_TRACE("the template's tables are the exchange's");
+        std::unique_ptr<TkvcSQLiteConnection> shippedStore = rtl::New<TkvcSQLiteConnection>();
+        shippedStore->SetResource(shipped);
+        shippedStore->SetAutoCreate(false);
+        shippedStore->Connect();
+        const kvtest::TempDir folder;
+        std::unique_ptr<TkvcSQLiteConnection> exchange = aldtest::MakeStore(folder.File("data.mdb"));
+        EXPECT_EQ(AldTableColumns(*shippedStore), AldTableColumns(*exchange));
+        EXPECT_EQ(aldtest::StoreText(*shippedStore, "select count(*) from OrderHeaders"), "0") << "no rows";
+    }
+
+    AddPoint(3, "مطعم الملقا", "127.0.0.3", true);
+    Run("insert into \"ElmGroups\" (\"EmgID\", \"EmgItems\") values (20, '{701,702}')");
+    std::filesystem::create_directories(Root.File("127.0.0.3") + "/aldelo");
+    {
+        TaldSyncer syncer;
+        syncer.FTemplateName = shipped;
+        syncer.Execute();
+    }
+    ASSERT_TRUE(std::filesystem::exists(Path("127.0.0.3"))) << ::testing::PrintToString(Log->Drained());
+    EXPECT_EQ(AtPoint("127.0.0.3", "select group_concat(EmployeeID, ',') from EmployeeFiles"), "701,702")
+        << "the new database got the master data first";
+    EXPECT_EQ(Bills(), "0");
+
+    // The point's program writes a day's orders into the database it was given.
+    Order("127.0.0.3", 31, "2024-05-05 02:30:00", stctest::accCustomer, aldEmployee, "38.5", "2",
+          {"3:3:10:3:خصم الموظفين", "6:1:11.5:0"});
+    Order("127.0.0.3", 32, "2024-05-04 20:00:00", stctest::accCustomer, aldEmployee, "20", "0.5", {"3:2:10:0"});
+    {
+        TaldSyncer syncer;
+        syncer.FTemplateName = shipped;
+        syncer.Execute();
+    }
+    EXPECT_EQ(AtPoint("127.0.0.3", "select group_concat(OrderID || ':' || GlobalID, ' ') from OrderHeaders"),
+              Psql("select string_agg(\"AdbRefID\" || ':' || \"AdbID\", ' ' order by \"AdbRefID\") from \"AldBills\""))
+        << "each order read through the template's tables carries its staged id";
+    ASSERT_EQ(Bills(), "1") << ::testing::PrintToString(Log->Drained());
+    const std::string bill = Psql("select \"AdbBill\" from \"AldBills\" where \"AdbRefID\" = 31");
+    EXPECT_EQ(Psql("select \"AdbBill\" from \"AldBills\" where \"AdbRefID\" = 32"), bill) << "one bill for the day";
+    EXPECT_EQ(Psql("select concat_ws('|', \"BilMuniment\", \"BilDate\"::date, \"BilAccount\", \"BilAccDealer\", "
+                   "\"BilWarehouse\", \"BilBranch\", \"BilDiscount\") from \"Bills\" where \"BilID\" = " +
+                   bill),
+              "32|2024-05-04|501|701|101|71|-2.5000");
+    // 3 at 10.00 less 3.00 and 2 at 10.00: 5 sugar for 47.00, 9.40 each; one rice at 11.50.
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"BtmElement\", \"BtmCredit\", \"BtmPrice\"), ' ' order by "
+                   "\"BtmElement\") from \"BilItems\" where \"BtmMaster\" = " +
+                   bill),
+              "3|5.0000|9.4 6|1.0000|11.5");
+    EXPECT_EQ(VouchersBalance(), "1 vouchers, 0 unbalanced");
 }
