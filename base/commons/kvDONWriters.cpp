@@ -731,8 +731,13 @@ template <class Sink> void WriteNode(Sink& Out, const TDON_Value* AObject, bool 
             Out.Add('{');
             Out.NewLine();
             for (Int64 i = 0; i < count; ++i) {
-                // The next child is fetched while this one is written.
-                if (i + 1 < count) __builtin_prefetch(object->Items(i + 1));
+                // The children ahead are fetched while this one is written:
+                // the pair after next, and the value of the next pair, which
+                // the turn before fetched.
+                if (i + 2 < count) __builtin_prefetch(object->Items(i + 2));
+                if (i + 1 < count) {
+                    if (const TDON_Pair* next = object->Items(i + 1)) __builtin_prefetch(next->Value());
+                }
                 const TDON_Pair* pair = object->Items(i);
                 // An object's children are pairs: the text sink writes them
                 // without asking each its kind. Any other sink hands every
