@@ -321,10 +321,22 @@ TChildRun InChild(const std::function<int()>& Work) {
 }
 
 // One whole report: generated, sorted twice, grouped.
+// KV_BENCH_PHASES=1 prints the time of each step.
 int WholeReport() {
+    using clock = std::chrono::steady_clock;
+    const auto ms = [](clock::time_point From, clock::time_point To) {
+        return std::chrono::duration<double, std::milli>(To - From).count();
+    };
+    const auto started = clock::now();
     auto report = Generated();
+    const auto generated = clock::now();
     SortTwoKeys(*report);
+    const auto sorted = clock::now();
     Group(*report);
+    const auto grouped = clock::now();
+    if (std::getenv("KV_BENCH_PHASES") != nullptr)
+        std::fprintf(stderr, "generation %.0f ms, two sorts %.0f ms, grouping %.0f ms\n", ms(started, generated),
+                     ms(generated, sorted), ms(sorted, grouped));
     if (report->Items()->Count() == 280) return 0;
     std::fprintf(stderr, "%d groups, not 280\n", report->Items()->Count());
     return 2;
@@ -347,8 +359,16 @@ int PrintedReport() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const char* only = std::getenv("KV_BENCH_ONLY"); only != nullptr && *only != '\0')
-        return std::string(only) == "print" ? PrintedReport() : WholeReport();
+    // KV_BENCH_REPEAT runs the one child's work that many times in this
+    // process (a profile of the later runs, which find the pool's blocks mapped).
+    if (const char* only = std::getenv("KV_BENCH_ONLY"); only != nullptr && *only != '\0') {
+        const char* repeat = std::getenv("KV_BENCH_REPEAT");
+        const int runs = repeat != nullptr && std::atoi(repeat) > 0 ? std::atoi(repeat) : 1;
+        for (int run = 0; run < runs; ++run)
+            if (const int code = std::string(only) == "print" ? PrintedReport() : WholeReport(); code != 0)
+                return code;
+        return 0;
+    }
     if (benchPostgre::ClusterInfo().empty()) {
         std::fprintf(stderr, "pmrClassesRows_bench: set KV_BENCH_PG to the cluster's connection string\n");
         return 1;

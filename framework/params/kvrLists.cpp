@@ -430,10 +430,12 @@ private:
 
 namespace {
 
-// The pool the nodes made on this thread take their memory from.
-thread_local kvrLists::TNodePool* NodePoolInUse = nullptr;
+// The pool the nodes made on this thread take their memory from. Both are
+// read for every node and value a report makes: in the static TLS block of
+// the library (two pointers), each is read without a call to find it.
+__attribute__((tls_model("initial-exec"))) thread_local kvrLists::TNodePool* NodePoolInUse = nullptr;
 // The pool that values set on this thread may keep their bytes in.
-thread_local kvrLists::TNodePool* BytesPoolInUse = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local kvrLists::TNodePool* BytesPoolInUse = nullptr;
 
 } // namespace
 

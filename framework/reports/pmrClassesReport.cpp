@@ -411,7 +411,8 @@ void TpmrCustomReport::AcceptNewRow(TkvrRow* Row, bool& Accept) {
 // Attached browsers are told of each kept row.
 bool TpmrCustomReport::HandleNewRow(TkvrRow* Row) {
     const bool handled = TkvrCustomReport::HandleNewRow(Row);
-    if (auto* row = dynamic_cast<TpmrRow*>(Row); row != nullptr && FBrowsers) FBrowsers->NewRow(row);
+    if (!FBrowsers) return handled;
+    if (auto* row = dynamic_cast<TpmrRow*>(Row)) FBrowsers->NewRow(row);
     return handled;
 }
 

@@ -185,7 +185,8 @@ std::vector<uint32_t> AddressOrder(const std::vector<uintptr_t>& Addresses) {
     const size_t count = Addresses.size();
     std::vector<uint32_t> order(count);
     std::iota(order.begin(), order.end(), uint32_t{0});
-    if (count < 2) return order;
+    // Rows just made lie in the order of the list.
+    if (std::is_sorted(Addresses.begin(), Addresses.end())) return order;
     const auto [lowest, highest] = std::minmax_element(Addresses.begin(), Addresses.end());
     const uintptr_t base = *lowest;
     uintptr_t differ = 0;
@@ -262,6 +263,63 @@ Integer CompareRaw(Int64 A, Int64 B) {
     return A < B ? -1 : (A > B ? 1 : 0);
 }
 
+// Numbers (of values, of groups) looked up by where a text lies, its length
+// and a number beside it: a text kept once by the report's pool is found so
+// without reading or hashing its bytes. Two places may hold one text, so a
+// miss says nothing; past some thousands of places (texts kept apart, one
+// for each cell) no more are added.
+class TTextIds {
+public:
+    const uint32_t* Find(std::string_view Text, Int64 Number) const {
+        if (FSlots.empty()) return nullptr;
+        for (size_t at = Hash(Text, Number) & FMask;; at = (at + 1) & FMask) {
+            const TSlot& slot = FSlots[at];
+            if (slot.Data == nullptr) return nullptr;
+            if (slot.Data == Text.data() && slot.Size == Text.size() && slot.Number == Number) return &slot.Id;
+        }
+    }
+    void Add(std::string_view Text, Int64 Number, uint32_t Id) {
+        if (Text.data() == nullptr || FCount >= MaxPlaces) return;
+        if ((FCount + 1) * 2 > FSlots.size()) Grow();
+        for (size_t at = Hash(Text, Number) & FMask;; at = (at + 1) & FMask) {
+            TSlot& slot = FSlots[at];
+            if (slot.Data == Text.data() && slot.Size == Text.size() && slot.Number == Number) return;
+            if (slot.Data != nullptr) continue;
+            slot = {Text.data(), Text.size(), Number, Id};
+            ++FCount;
+            return;
+        }
+    }
+
+private:
+    static constexpr size_t MaxPlaces = 1 << 16;
+    struct TSlot {
+        const char* Data = nullptr;
+        size_t Size = 0;
+        Int64 Number = 0;
+        uint32_t Id = 0;
+    };
+    static size_t Hash(std::string_view Text, Int64 Number) {
+        uint64_t h = reinterpret_cast<uintptr_t>(Text.data()) ^ (Text.size() * 0x9E3779B97F4A7C15ULL) ^
+                     (static_cast<uint64_t>(Number) * 0xC2B2AE3D27D4EB4FULL);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 32;
+        return static_cast<size_t>(h);
+    }
+    void Grow() {
+        std::vector<TSlot> old = std::move(FSlots);
+        FSlots.assign(std::max<size_t>(64, old.size() * 2), TSlot{});
+        FMask = FSlots.size() - 1;
+        FCount = 0;
+        for (const TSlot& slot : old)
+            if (slot.Data != nullptr) Add({slot.Data, slot.Size}, slot.Number, slot.Id);
+    }
+    std::vector<TSlot> FSlots;
+    size_t FMask = 0;
+    size_t FCount = 0;
+};
+
 // The sort cells of the records of one sort, compared as the cells compare
 // themselves (a record without the cell compares equal to every other).
 // The engine's text and data cells read their text (and parse it as an
@@ -270,13 +328,21 @@ Integer CompareRaw(Int64 A, Int64 B) {
 // one; the records are then put in order by rank, counted into their places.
 class TSortKeys {
 public:
-    explicit TSortKeys(std::vector<TkvrCell*> Cells) : FCells(std::move(Cells)) {
+    // Visit: the records in the order their cells are best read in (as they
+    // lie in memory), every record once; empty for the order of the records.
+    TSortKeys(std::vector<TkvrCell*> Cells, const std::vector<uint32_t>& Visit) : FCells(std::move(Cells)) {
+        std::vector<uint32_t> byRecord;
+        if (Visit.size() != FCells.size()) {
+            byRecord.resize(FCells.size());
+            std::iota(byRecord.begin(), byRecord.end(), uint32_t{0});
+        }
+        const std::vector<uint32_t>& visit = byRecord.empty() ? Visit : byRecord;
         bool complete = true;
         const auto all = [&](auto Test) {
-            for (size_t c = 0; c < FCells.size(); ++c) {
-                if (c + 2 * RowsAhead < FCells.size() && FCells[c + 2 * RowsAhead] != nullptr)
-                    __builtin_prefetch(FCells[c + 2 * RowsAhead]);
-                TkvrCell* cell = FCells[c];
+            for (size_t v = 0; v < visit.size(); ++v) {
+                if (v + 2 * RowsAhead < visit.size() && FCells[visit[v + 2 * RowsAhead]] != nullptr)
+                    __builtin_prefetch(FCells[visit[v + 2 * RowsAhead]]);
+                TkvrCell* cell = FCells[visit[v]];
                 if (cell == nullptr)
                     complete = false;
                 else if (!Test(typeid(*cell)))
@@ -297,21 +363,32 @@ public:
             return;
         }
         // The distinct values, and which one each record holds. A value is
-        // looked up under its text (and, for data cells, its number) in a
+        // looked up first by where its text lies (the report keeps a short
+        // text of a column once, so the cells of one value mostly share its
+        // bytes), then under its text (and, for data cells, its number) in a
         // buffer used again for every record; only a new value is stored.
         std::unordered_map<std::string, uint32_t> seen;
-        FValueOf.reserve(FCells.size());
+        TTextIds byPlace;
+        FValueOf.resize(FCells.size());
         std::string key;
-        for (size_t c = 0; c < FCells.size(); ++c) {
+        for (size_t v = 0; v < visit.size(); ++v) {
             // The cells a few places on and then their texts, asked for now.
-            if (c + 2 * RowsAhead < FCells.size()) PrefetchBytes(FCells[c + 2 * RowsAhead], sizeof(TkvrDataReportCell));
-            if (c + RowsAhead < FCells.size())
-                __builtin_prefetch(static_cast<const TkvrTextReportCell*>(FCells[c + RowsAhead])->Text().data());
+            if (v + 2 * RowsAhead < visit.size())
+                PrefetchBytes(FCells[visit[v + 2 * RowsAhead]], sizeof(TkvrDataReportCell));
+            if (v + RowsAhead < visit.size())
+                __builtin_prefetch(static_cast<const TkvrTextReportCell*>(FCells[visit[v + RowsAhead]])->Text().data());
+            const uint32_t c = visit[v];
             TkvrCell* cell = FCells[c];
+            const std::string_view text = static_cast<const TkvrTextReportCell*>(cell)->Text(); // what AsString answers
+            const Int64 data = FKind == TKind::Data ? cell->AsData() : 0;
+            if (const uint32_t* known = byPlace.Find(text, data)) {
+                FValueOf[c] = *known;
+                continue;
+            }
             TValue value;
-            key.assign(static_cast<const TkvrTextReportCell*>(cell)->Text()); // what AsString answers
+            key.assign(text);
             if (FKind == TKind::Data) {
-                value.Number = cell->AsData();
+                value.Number = data;
                 const auto number = static_cast<uint64_t>(value.Number);
                 for (int shift = 0; shift < 64; shift += 8)
                     key += static_cast<char>((number >> shift) & 0xFF);
@@ -323,7 +400,8 @@ public:
                 if (FKind == TKind::Text) value.Number = cell->AsCurrency().Raw();
                 FValues.push_back(std::move(value));
             }
-            FValueOf.push_back(found->second);
+            FValueOf[c] = found->second;
+            byPlace.Add(text, data, found->second);
         }
         // Their ranks.
         std::vector<uint32_t> byValue(FValues.size());
@@ -440,24 +518,23 @@ class TRunCells {
 public:
     // The rows are read as they lie in memory.
     template <typename TRow> explicit TRunCells(const std::vector<TRow*>& Rows) {
-        FStart.assign(Rows.size(), 0);
-        FCount.assign(Rows.size(), 0);
-        FShape.assign(Rows.size(), 0);
-        std::vector<TkvrLayout*> layouts;
+        FStart.resize(Rows.size());
+        FCount.resize(Rows.size());
+        FShape.resize(Rows.size());
         FOrder = MemoryOrder(Rows);
         TCellCast cellOf;
         for (const uint32_t r : FOrder) {
-            FStart[r] = static_cast<uint32_t>(FCells.size());
-            layouts.clear();
-            bool leading = true;
+            const auto start = static_cast<uint32_t>(FCells.size());
+            size_t leading = 0;
             for (TkvrNode* node = Rows[r]->TkvrNode::First(); node != nullptr; node = node->Next()) {
                 TkvrCell* cell = cellOf(node);
+                if (FCells.size() == FCells.capacity()) Reserve(Rows.size(), FCells.size() - start);
                 FCells.push_back(cell);
-                leading = leading && cell != nullptr;
-                if (leading) layouts.push_back(cell->Layout());
+                if (cell != nullptr && leading + 1 == FCells.size() - start) ++leading;
             }
-            FCount[r] = static_cast<uint32_t>(FCells.size()) - FStart[r];
-            FShape[r] = ShapeOf(layouts);
+            FStart[r] = start;
+            FCount[r] = static_cast<uint32_t>(FCells.size()) - start;
+            FShape[r] = ShapeOf(FCells.data() + start, leading);
         }
     }
 
@@ -473,6 +550,12 @@ public:
     }
     // Asks for the list of the cells of row R.
     void PrefetchList(size_t R) const { __builtin_prefetch(FCells.data() + FStart[R]); }
+    // Asks for the memory of the cells of row R at the positions set in Mask.
+    void PrefetchCellsAt(size_t R, uint64_t Mask) const {
+        for (; Mask != 0; Mask &= Mask - 1)
+            if (const auto i = static_cast<uint32_t>(std::countr_zero(Mask)); i < FCount[R])
+                PrefetchBytes(FCells[FStart[R] + i], CellBytes);
+    }
 
     // The first child of row R as a cell; nullptr for a row without one.
     TkvrCell* FirstCell(size_t R) const { return FCount[R] > 0 ? FCells[FStart[R]] : nullptr; }
@@ -534,18 +617,23 @@ public:
         std::vector<bool> withCells(FStart.size(), false);
         for (const uint32_t r : Before)
             withCells[r] = true;
-        for (const size_t i : numbers)
-            for (const uint32_t r : FOrder)
-                if (withCells[r] && typeid(*FCells[FStart[r] + i]) != typeid(TpmrIntegerCell)) return false;
-        std::vector<Integer> held(FStart.size());
+        // The numbers held, read in the pass that checks their cells' class.
+        std::vector<std::vector<Integer>> held(numbers.size());
+        for (size_t n = 0; n < numbers.size(); ++n) {
+            held[n].resize(FStart.size());
+            for (const uint32_t r : FOrder) {
+                if (!withCells[r]) continue;
+                const TkvrCell* cell = FCells[FStart[r] + numbers[n]];
+                if (typeid(*cell) != typeid(TpmrIntegerCell)) return false;
+                held[n][r] = cell->AsInteger();
+            }
+        }
         std::vector<Integer> wanted(FStart.size());
-        for (const size_t i : numbers) {
-            for (const uint32_t r : FOrder)
-                if (withCells[r]) held[r] = FCells[FStart[r] + i]->AsInteger();
+        for (size_t n = 0; n < numbers.size(); ++n) {
             for (size_t place = 0; place < After.size(); ++place)
-                wanted[After[place]] = held[Before[place]];
+                wanted[After[place]] = held[n][Before[place]];
             for (const uint32_t r : FOrder)
-                if (withCells[r] && wanted[r] != held[r]) FCells[FStart[r] + i]->SetAsInteger(wanted[r]);
+                if (withCells[r] && wanted[r] != held[n][r]) FCells[FStart[r] + numbers[n]]->SetAsInteger(wanted[r]);
         }
         return true;
     }
@@ -579,11 +667,29 @@ private:
         }
     }
 
-    uint32_t ShapeOf(const std::vector<TkvrLayout*>& Layouts) {
-        if (FLastShape < FShapes.size() && FShapes[FLastShape] == Layouts) return FLastShape;
+    // Room for the cells of all rows, judged from the rows read so far (and
+    // the row being read), so that the list is not copied again and again.
+    void Reserve(size_t Rows, size_t OfThisRow) {
+        const size_t read = std::max<size_t>(FRowsRead, 1);
+        const size_t perRow = (FCells.size() - OfThisRow) / read + 1;
+        FCells.reserve(std::max(FCells.capacity() * 2, perRow * Rows + OfThisRow + 16));
+    }
+
+    // The shape of a row whose leading cells are those: the layouts of them.
+    uint32_t ShapeOf(TkvrCell* const* Leading, size_t Count) {
+        ++FRowsRead;
+        const auto same = [&](const std::vector<TkvrLayout*>& Layouts) {
+            if (Layouts.size() != Count) return false;
+            for (size_t i = 0; i < Count; ++i)
+                if (Layouts[i] != Leading[i]->Layout()) return false;
+            return true;
+        };
+        if (FLastShape < FShapes.size() && same(FShapes[FLastShape])) return FLastShape;
         for (uint32_t i = 0; i < FShapes.size(); ++i)
-            if (FShapes[i] == Layouts) return FLastShape = i;
-        FShapes.push_back(Layouts);
+            if (same(FShapes[i])) return FLastShape = i;
+        std::vector<TkvrLayout*>& layouts = FShapes.emplace_back();
+        for (size_t i = 0; i < Count; ++i)
+            layouts.push_back(Leading[i]->Layout());
         return FLastShape = static_cast<uint32_t>(FShapes.size() - 1);
     }
 
@@ -594,13 +700,46 @@ private:
     std::vector<uint32_t> FShape;                  // each row's list of layouts in FShapes
     std::vector<std::vector<TkvrLayout*>> FShapes; // the distinct lists of layouts
     uint32_t FLastShape = 0;
+    size_t FRowsRead = 0;
 };
+
+// The exchanges of two rows by which the records of Rows (N rows each, by
+// place) reach the places Order gives them (the k-th place takes record
+// Order[k]), two records at a time, in their order: each moves the record
+// due at a place there, from where it stands, with the record that stood
+// there. The layouts are told of them in that order.
+std::vector<std::pair<uint32_t, uint32_t>> Exchanges(std::vector<uint32_t> Rows, const std::vector<size_t>& Order,
+                                                     size_t N) {
+    const size_t records = Order.size();
+    std::vector<uint32_t> place(records);  // where each record stands now
+    std::vector<uint32_t> holder(records); // which record stands at each place
+    std::iota(place.begin(), place.end(), uint32_t{0});
+    std::iota(holder.begin(), holder.end(), uint32_t{0});
+    std::vector<std::pair<uint32_t, uint32_t>> exchanges;
+    for (size_t target = 0; target < records; ++target) {
+        const auto record = static_cast<uint32_t>(Order[target]);
+        const uint32_t from = place[record];
+        if (from == target) continue;
+        for (size_t m = 0; m < N; ++m) {
+            std::swap(Rows[target * N + m], Rows[from * N + m]);
+            exchanges.emplace_back(Rows[target * N + m], Rows[from * N + m]);
+        }
+        const uint32_t displaced = holder[target];
+        holder[target] = record;
+        holder[from] = displaced;
+        place[record] = static_cast<uint32_t>(target);
+        place[displaced] = from;
+    }
+    return exchanges;
+}
 
 // Sorts one run of detail rows of a section (Rows[First] to Rows[Last - 1])
 // in place by the cell at (K, Col) of each record of N rows. The records
-// reach their sorted places by exchanges of two records at a time (at most
-// one fewer than there are records), each pair of rows told that it was
-// exchanged, so that numbers kept by position stay in row order.
+// take their sorted places at once; numbers kept by position stay in row
+// order, set in one pass where the run shows the engine's layouts only,
+// else by the exchanges of two records at a time that would bring the
+// records there (at most one fewer than there are records), each pair of
+// rows told that it was exchanged.
 void SortRun(std::vector<TkvrRow*>& Rows, size_t First, size_t Last, Integer N, Integer K, Integer Col,
              bool Descending) {
     const std::vector<TkvrRow*> run(Rows.begin() + static_cast<std::ptrdiff_t>(First),
@@ -617,33 +756,27 @@ void SortRun(std::vector<TkvrRow*>& Rows, size_t First, size_t Last, Integer N, 
     if (records > 1) {
         std::vector<TkvrCell*> keys;
         keys.reserve(records);
-        for (size_t record = 0; record < records; ++record)
-            keys.push_back(cells.CellAt(rows[record * n + static_cast<size_t>(K)], Col));
-        const std::vector<size_t> order = TSortKeys(std::move(keys)).Order(Descending);
-        std::vector<uint32_t> place(records);  // where each record stands now
-        std::vector<uint32_t> holder(records); // which record stands at each place
-        std::iota(place.begin(), place.end(), uint32_t{0});
-        std::iota(holder.begin(), holder.end(), uint32_t{0});
-        // The exchanges of rows, in their order; the layouts are told of
-        // them afterwards, in the same order (they see the cells only).
-        std::vector<std::pair<uint32_t, uint32_t>> exchanges;
-        const std::vector<uint32_t> before(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(records * n));
-        for (size_t target = 0; target < records; ++target) {
-            const auto record = static_cast<uint32_t>(order[target]);
-            const uint32_t from = place[record];
-            if (from == target) continue;
-            for (size_t m = 0; m < n; ++m) {
-                std::swap(rows[target * n + m], rows[from * n + m]);
-                exchanges.emplace_back(rows[target * n + m], rows[from * n + m]);
-            }
-            const uint32_t displaced = holder[target];
-            holder[target] = record;
-            holder[from] = displaced;
-            place[record] = static_cast<uint32_t>(target);
-            place[displaced] = from;
+        constexpr uint32_t none = std::numeric_limits<uint32_t>::max();
+        std::vector<uint32_t> recordOf(run.size(), none); // the record whose key a row holds
+        for (size_t record = 0; record < records; ++record) {
+            const uint32_t row = rows[record * n + static_cast<size_t>(K)];
+            keys.push_back(cells.CellAt(row, Col));
+            recordOf[row] = static_cast<uint32_t>(record);
         }
+        // The records as their rows lie in memory.
+        std::vector<uint32_t> visit;
+        visit.reserve(records);
+        for (const uint32_t r : cells.Order())
+            if (recordOf[r] != none) visit.push_back(recordOf[r]);
+        const std::vector<size_t> order = TSortKeys(std::move(keys), visit).Order(Descending);
+        // The rows with cells by place, before and after: the k-th record's
+        // place takes the k-th record of the order.
+        const std::vector<uint32_t> before(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(records * n));
+        for (size_t target = 0; target < records; ++target)
+            for (size_t m = 0; m < n; ++m)
+                rows[target * n + m] = before[order[target] * n + m];
         const std::vector<uint32_t> after(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(records * n));
-        if (!cells.KeepNumbersInPlace(before, after)) cells.Exchanged(exchanges);
+        if (!cells.KeepNumbersInPlace(before, after)) cells.Exchanged(Exchanges(before, order, n));
     }
     size_t at = First;
     for (const uint32_t r : rows)
@@ -775,7 +908,7 @@ void SortHeaderDetails(TkvrRows* List, TkvrSection* Section, TkvrCell* Cell, boo
         }
         cells.push_back(found);
     }
-    const std::vector<size_t> order = TSortKeys(std::move(cells)).Order(Descending);
+    const std::vector<size_t> order = TSortKeys(std::move(cells), {}).Order(Descending);
     // The list anew: the k-th record's place takes the k-th record of the order.
     std::vector<TkvrRow*> rows;
     size_t slot = 0;
@@ -875,53 +1008,73 @@ class TGroupKeys {
 public:
     static constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
 
-    explicit TGroupKeys(const TkvrDesignCellList& DesignCells) : FDesignCells(DesignCells) {}
+    explicit TGroupKeys(const TkvrDesignCellList& DesignCells)
+        : FDesignCells(DesignCells), FColumns(static_cast<size_t>(std::max<Int64>(DesignCells.Count(), 0))) {}
 
     // The group of a row of those cells (its cells before its first child
-    // that is no cell).
+    // that is no cell). What each listed cell holds is numbered by column,
+    // found first by where its stored text lies; a row's group is then
+    // looked up by those numbers.
     uint32_t GroupOf(TkvrCell* const* Cells, size_t Count) {
-        FRaw.clear();
+        FIds.clear();
         FListed.clear();
-        for (Int64 i = 0; i < FDesignCells.Count(); ++i) {
-            const TkvrDesignCell* designCell = FDesignCells.Items(i);
+        for (size_t i = 0; i < FColumns.size(); ++i) {
+            const TkvrDesignCell* designCell = FDesignCells.Items(static_cast<Int64>(i));
             const TkvrCell* cell = nullptr;
             for (size_t c = 0; c < Count && cell == nullptr; ++c)
                 if (Cells[c]->DesignCell() == designCell) cell = Cells[c];
             if (cell == nullptr) return None;
             FListed.push_back(cell);
-            if (FShownAsStored(cell, designCell)) {
-                FRaw += cell->IsNull() ? 'N' : 'T';
-                AppendPiece(static_cast<const TkvrTextReportCell*>(cell)->Text());
-            } else {
-                FRaw += 'S';
-                AppendPiece(cell->DisplayText());
-            }
+            const uint32_t id = FColumns[i].IdOf(cell, FShownAsStored(cell, designCell));
+            FIds.append(reinterpret_cast<const char*>(&id), sizeof id);
         }
-        const auto found = FByRaw.find(FRaw);
-        if (found != FByRaw.end()) return found->second;
+        const auto found = FByIds.find(FIds);
+        if (found != FByIds.end()) return found->second;
         std::vector<std::string> shown;
         shown.reserve(FListed.size());
         for (const TkvrCell* cell : FListed)
             shown.push_back(cell->DisplayText());
         const auto [group, added] =
             FByFolded.try_emplace(FoldedKey({shown.begin(), shown.end()}), static_cast<uint32_t>(FByFolded.size()));
-        FByRaw.emplace(FRaw, group->second);
+        FByIds.emplace(FIds, group->second);
         return group->second;
     }
     size_t Count() const { return FByFolded.size(); }
 
 private:
-    void AppendPiece(std::string_view Text) {
-        const auto size = static_cast<uint64_t>(Text.size());
-        FRaw.append(reinterpret_cast<const char*>(&size), sizeof size);
-        FRaw += Text;
-    }
+    // What the cells of one listed column hold, each distinct value
+    // numbered: the stored text (and whether the cell is null) of a cell
+    // that shows it as it is, else the shown text.
+    class TColumn {
+    public:
+        uint32_t IdOf(const TkvrCell* Cell, bool ShownAsStored) {
+            std::string_view text;
+            if (ShownAsStored) {
+                text = static_cast<const TkvrTextReportCell*>(Cell)->Text();
+                if (const uint32_t* known = FByPlace.Find(text, Cell->IsNull() ? 1 : 0)) return *known;
+                FPiece.assign(1, Cell->IsNull() ? 'N' : 'T');
+                FPiece += text;
+            } else {
+                FPiece.assign(1, 'S');
+                FPiece += Cell->DisplayText();
+            }
+            const auto [found, added] = FIds.try_emplace(FPiece, static_cast<uint32_t>(FIds.size()));
+            if (ShownAsStored) FByPlace.Add(text, Cell->IsNull() ? 1 : 0, found->second);
+            return found->second;
+        }
+
+    private:
+        TTextIds FByPlace;
+        std::unordered_map<std::string, uint32_t> FIds;
+        std::string FPiece;
+    };
 
     const TkvrDesignCellList& FDesignCells;
+    std::vector<TColumn> FColumns;
     TShownAsStored FShownAsStored;
-    std::string FRaw;
+    std::string FIds;
     std::vector<const TkvrCell*> FListed;
-    std::unordered_map<std::string, uint32_t> FByRaw;
+    std::unordered_map<std::string, uint32_t> FByIds;
     std::unordered_map<std::string, uint32_t> FByFolded;
 };
 
@@ -956,13 +1109,34 @@ private:
 
 // Every cell of row Target but the listed ones and the row numbers gets the
 // sum of itself and row Source's cell at the same position.
-void MergeInto(const TRunCells& Cells, size_t Target, size_t Source, const TkvrDesignCellList& DesignCells,
-               TRowNumberLayouts& RowNumbers) {
+// Which leading cells of a row a merge into it sums, as bits by position:
+// all but the listed ones and the row numbers. A row of more leading cells
+// than bits answers WideRow, and its cells are judged at the merge.
+constexpr uint64_t WideRow = ~uint64_t{0};
+uint64_t SummedCells(TkvrCell* const* Cells, size_t Count, const TkvrDesignCellList& DesignCells,
+                     TRowNumberLayouts& RowNumbers) {
+    if (Count >= 64) return WideRow;
+    uint64_t summed = 0;
+    for (size_t i = 0; i < Count; ++i)
+        if (!Listed(DesignCells, Cells[i]->DesignCell()) && !RowNumbers(Cells[i])) summed |= uint64_t{1} << i;
+    return summed;
+}
+
+// Every cell of row Target but the listed ones and the row numbers (Summed,
+// its SummedCells) gets the sum of itself and row Source's cell at the same
+// position. The other cells of either row are not read.
+void MergeInto(const TRunCells& Cells, size_t Target, size_t Source, uint64_t Summed,
+               const TkvrDesignCellList& DesignCells, TRowNumberLayouts& RowNumbers) {
     TkvrCell* const* mine = Cells.Leading(Target);
     TkvrCell* const* theirs = Cells.Leading(Source);
     const size_t count = std::min(Cells.LeadingCount(Target), Cells.LeadingCount(Source));
-    for (size_t i = 0; i < count; ++i)
-        if (!Listed(DesignCells, mine[i]->DesignCell()) && !RowNumbers(mine[i])) mine[i]->SumCell(theirs[i]);
+    if (Summed == WideRow) {
+        for (size_t i = 0; i < count; ++i)
+            if (!Listed(DesignCells, mine[i]->DesignCell()) && !RowNumbers(mine[i])) mine[i]->SumCell(theirs[i]);
+        return;
+    }
+    for (; Summed != 0; Summed &= Summed - 1)
+        if (const auto i = static_cast<size_t>(std::countr_zero(Summed)); i < count) mine[i]->SumCell(theirs[i]);
 }
 
 // The rows merged into others, freed when the grouping ends, also when a sum
@@ -1053,9 +1227,13 @@ void GroupRun(std::vector<TpmrRow*>& Run, size_t Start, const TkvrDesignCellList
     // The group of every row, the rows taken as they lie in memory.
     const TRunCells cells(Run);
     std::vector<uint32_t> groupOf(Run.size());
+    std::vector<uint64_t> summed(Run.size());
     TGroupKeys keys(DesignCells);
-    for (const uint32_t r : cells.Order())
+    TRowNumberLayouts rowNumbers;
+    for (const uint32_t r : cells.Order()) {
         groupOf[r] = keys.GroupOf(cells.Leading(r), cells.LeadingCount(r));
+        summed[r] = SummedCells(cells.Leading(r), cells.LeadingCount(r), DesignCells, rowNumbers);
+    }
     // The nearest earlier row of the same key, found for every row in one pass.
     constexpr size_t none = std::numeric_limits<size_t>::max();
     std::vector<size_t> earlier(Run.size(), none);
@@ -1068,13 +1246,23 @@ void GroupRun(std::vector<TpmrRow*>& Run, size_t Start, const TkvrDesignCellList
         }
     }
     std::vector<bool> gone(Run.size(), false);
-    TRowNumberLayouts rowNumbers;
     for (size_t r = Run.size(); r-- > 1;) {
-        // The cells of rows a few places on, asked for now: where they are listed, then the cells.
-        if (r >= 2 * RowsAhead) cells.PrefetchList(r - 2 * RowsAhead);
-        if (r >= RowsAhead) cells.PrefetchCells(r - RowsAhead);
+        // The cells summed of rows a few places on, asked for now: where
+        // they are listed, then the cells (of a row that is merged, and of
+        // the row it is merged into).
+        constexpr size_t mergesAhead = 4 * RowsAhead;
+        if (r >= 2 * mergesAhead) cells.PrefetchList(r - 2 * mergesAhead);
+        if (r >= mergesAhead) {
+            const size_t ahead = r - mergesAhead;
+            const size_t nearer = r - mergesAhead / 2;
+            if (earlier[ahead] != none) {
+                cells.PrefetchCellsAt(ahead, summed[earlier[ahead]]);
+                cells.PrefetchList(earlier[ahead]);
+            }
+            if (earlier[nearer] != none) cells.PrefetchCellsAt(earlier[nearer], summed[earlier[nearer]]);
+        }
         if (earlier[r] != none) {
-            MergeInto(cells, earlier[r], r, DesignCells, rowNumbers);
+            MergeInto(cells, earlier[r], r, summed[earlier[r]], DesignCells, rowNumbers);
             gone[r] = true;
             Merged.Add(Start + r);
         }

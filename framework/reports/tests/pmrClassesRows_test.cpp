@@ -347,3 +347,47 @@ TEST(pmrClasses, NumbersStayInPlaceWhetherTheLayoutsAreToldOfEachExchangeOrNot) 
                                                    "7000000003|جدة|أ|2.0000", "7000000001|جدة|ب|3.0000",
                                                    "7000000006|الرياض|أ|0.0000", "7000000004|الرياض|ج|5.0000"}));
 }
+
+TEST(pmrClasses, EqualTextsKeptApartSortAndGroupAsOne) {
+    // Texts past the length a report keeps once lie apart in every cell, and
+    // a text set again after generation lies apart from its column's other
+    // copies: equal texts still sort and group as one value wherever they lie.
+    std::string north = "المنطقة الشمالية ";
+    while (north.size() <= 100)
+        north += "وما حولها ";
+    const std::string south = north + "جنوبا";
+    const std::string longer = north + "غربا";
+    auto report = rtl::New<TSalesTestReport>();
+    for (Int64 i = 0; i < 12; ++i) {
+        const std::string& region = i % 3 == 0 ? south : (i % 3 == 1 ? north : longer);
+        report->Lines.push_back({8000000000 + i, region, i % 2 == 0 ? "أ" : "ب", Currency(1 << i)});
+    }
+    report->Run();
+    // Short and long texts alike set again, each into a place of its own.
+    for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next())
+        if (row->ID() % 4 == 0) {
+            row->GetCellByIndex(1)->SetAsString(std::string(row->GetCellByIndex(1)->AsString()));
+            row->GetCellByIndex(2)->SetAsString(std::string(row->GetCellByIndex(2)->AsString()));
+        }
+    report->Items()->Sort(report->Column(2), false);
+    report->Items()->Sort(report->Column(1), false);
+    TkvrDesignCellList by;
+    by.Add(report->Column(1)->DesignCell());
+    by.Add(report->Column(2)->DesignCell());
+    report->GroupBy(by);
+    // Each region and product with the sum of its amounts: 1 << i for i of
+    // that region (i mod 3) and product (i mod 2).
+    const auto sum = [](Int64 Region, Int64 Product) {
+        Int64 total = 0;
+        for (Int64 i = 0; i < 12; ++i)
+            if (i % 3 == Region && i % 2 == Product) total += Int64(1) << i;
+        return FourPlaces(Currency(static_cast<Integer>(total)));
+    };
+    EXPECT_EQ(ReportLines(*report, false),
+              (std::vector<std::string>{north + "|أ|" + sum(1, 0), north + "|ب|" + sum(1, 1),
+                                        south + "|أ|" + sum(0, 0), south + "|ب|" + sum(0, 1),
+                                        longer + "|أ|" + sum(2, 0), longer + "|ب|" + sum(2, 1)}));
+    Integer number = 1;
+    for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next(), ++number)
+        EXPECT_EQ(row->GetCellByIndex(0)->AsInteger(), number);
+}
