@@ -1,5 +1,7 @@
 #include "core/screens/vqeFilterIDsForms.h"
 
+#include "core/screens/vqeDBCtrls.h"
+
 #include "core/session/vqeSessions.h"
 
 #include "framework/engines/prmEnginesValidator.h"
@@ -15,6 +17,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace {
@@ -449,3 +452,23 @@ bool DoManageFilterIDsGroups(TvqeFilterIDsInfo& vInfo) {
     vInfo.ResultItems = ok ? form->CheckedItems() : std::string();
     return ok;
 }
+
+// ---- the document-kind groups edit opens the groups manager ----
+
+namespace {
+
+const struct TFilterIDsEntryRegistrar {
+    TFilterIDsEntryRegistrar() {
+        vqeDBCtrls::EditFilterIDsEntry() = [](const std::string& vTable, const std::string& vIDField,
+                                              const std::string& vNameField, std::string& vGroup) {
+            TvqeFilterIDsInfo info;
+            MakeFilterIDsInfo(info, vTable, vIDField, vNameField, std::string(), false);
+            if (!DoSelectFilterIDsGroup(info)) return false;
+            vGroup = info.ResultName;
+            return true;
+        };
+    }
+    ~TFilterIDsEntryRegistrar() { vqeDBCtrls::EditFilterIDsEntry() = nullptr; }
+} sFilterIDsEntryRegistrar;
+
+} // namespace

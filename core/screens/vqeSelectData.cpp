@@ -1,5 +1,7 @@
 #include "core/screens/vqeSelectData.h"
 
+#include "core/screens/vqeDBCtrls.h"
+
 #include "core/model/vqeClasses.h"
 #include "core/session/vqeSessions.h"
 
@@ -17,6 +19,9 @@
 #include "platform/toolkit/tkKeys.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace vqeSelectData {
 
@@ -247,3 +252,24 @@ std::unique_ptr<TvqeIDNames> DoSelectList(const TvqeSelectDataInfo& vInfo) {
     if (form->ShowModal() != mrOk) return nullptr;
     return std::make_unique<TvqeIDNames>(form->ChosenList());
 }
+
+// ---- the multi-select edits open this dialog in list mode ----
+
+namespace {
+
+const struct TSelectListEntryRegistrar {
+    TSelectListEntryRegistrar() {
+        vqeDBCtrls::SelectListEntry() = [](const TvqeSelectDataInfo& vInfo,
+                                           std::vector<vqeDBCtrls::TSelectedItem>& vItems) {
+            const std::unique_ptr<TvqeIDNames> chosen = DoSelectList(vInfo);
+            if (chosen == nullptr) return false;
+            vItems.clear();
+            for (const TvqeIDName& item : *chosen)
+                vItems.push_back({item.ID, item.Name});
+            return true;
+        };
+    }
+    ~TSelectListEntryRegistrar() { vqeDBCtrls::SelectListEntry() = nullptr; }
+} sSelectListEntryRegistrar;
+
+} // namespace
