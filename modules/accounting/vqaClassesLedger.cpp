@@ -5,6 +5,7 @@
 #include "modules/accounting/vqaClassesLedger.h"
 
 #include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQLUserFilters.h"
 
@@ -14,7 +15,10 @@
 #include "core/session/vqeSessions.h"
 
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/rtl/rtlScope.h"
 
+#include <exception>
+#include <future>
 #include <utility>
 
 namespace {
@@ -116,6 +120,7 @@ TAccLedgerManager::TAccLedgerManager(const std::shared_ptr<IMiscParams>& vParams
     FLineCMD->Prepare();
     FVouCMD = FVouGather.CreateCommand(*transaction);
     FVouCMD->Prepare();
+    OpenSideLink(*transaction);
 }
 
 TAccLedgerManager::~TAccLedgerManager() = default;
@@ -256,11 +261,69 @@ TLedgerRelation TAccLedgerManager::Classify(Integer vCount, Integer vDebits, Int
     return vLeadDebit ? lrOneToMany : lrManyToOne;
 }
 
-void TAccLedgerManager::ReadVouchers() {
+void TAccLedgerManager::OpenSideLink(TkvcSQLTransaction& vSession) {
+    const TkvcSQLConnection* own = vSession.Connection();
+    if (own == nullptr || vSession.Active() || own->StartCount() > 0) return;
+    try {
+        FSideConnection = vqaClasses::CurrentAccAgent().CreateConnection();
+        FSideTransaction = FSideConnection->CreateTransaction();
+        FSideVouCMD = FVouGather.CreateCommand(*FSideTransaction);
+        FSideVouCMD->Prepare();
+    } catch (const std::exception& vError) {
+        CloseSideLink(vError);
+    }
+}
+
+void TAccLedgerManager::CloseSideLink(const std::exception& vError) {
+    (void)prmClasses::LogError(true, std::string("The ledger reads its vouchers on the session's connection: ") +
+                                         vError.what());
+    FSideVouCMD.reset();
+    FSideTransaction.reset();
+    FSideConnection.reset();
+}
+
+bool TAccLedgerManager::ExecuteBeside(TkvcSQLCommand& vLines, Integer vAccount) {
+    if (FSideVouCMD) {
+        // The server answers both at once: the vouchers' statement (the
+        // journals hashed) takes about half as long as the lines', which it
+        // used to precede.
+        TkvcSQLCommand& side = *FSideVouCMD;
+        side.Close();
+        FVouGather.Bind(side);
+        kvFields::WriteAsInteger(side.Param("ItmAccount"), vAccount);
+        // The vouchers are also read there, while the lines statement is still running.
+        std::future<void> vouchers = std::async(std::launch::async, [this, &side] {
+            (void)side.Execute(true);
+            ReadVouchers(side);
+        });
+        bool lines = false;
+        {
+            // The thread is waited for also when the lines statement raises.
+            const rtl::TScopeExit wait([&vouchers]() noexcept { vouchers.wait(); });
+            lines = vLines.Execute(true) && !vLines.Done();
+        }
+        try {
+            vouchers.get();
+            return lines;
+        } catch (const std::exception& vError) {
+            // A further connection the server has dropped: the statement
+            // reads nothing it changes, so it runs again on the session's.
+            CloseSideLink(vError);
+        }
+        (void)FVouCMD->Execute(true);
+        ReadVouchers(*FVouCMD);
+        return lines;
+    }
+    (void)FVouCMD->Execute(true);
+    ReadVouchers(*FVouCMD);
+    return vLines.Execute(true) && !vLines.Done();
+}
+
+void TAccLedgerManager::ReadVouchers(TkvcSQLCommand& vCmd) {
     FVouCount = 0;
     FVouSlots.clear();
-    TkvcSQLCommand& cmd = *FVouCMD;
-    bool more = cmd.Execute(true) && !cmd.Done();
+    TkvcSQLCommand& cmd = vCmd;
+    bool more = cmd.Executed() && !cmd.Done();
     if (!more) return;
     TkvcField* const vouID = cmd.Field("VouID");
     TkvcField* const jurID = cmd.Field("JurID");
@@ -334,15 +397,14 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
     FVouCMD->Close();
     FVouGather.Bind(*FVouCMD);
     kvFields::WriteAsInteger(FVouCMD->Param("ItmAccount"), vAccount);
-    ReadVouchers();
+    FLineCMD->Close();
+    FLineGather.Bind(*FLineCMD);
+    kvFields::WriteAsInteger(FLineCMD->Param("ItmAccount"), vAccount);
+    bool more = ExecuteBeside(*FLineCMD, vAccount);
     // Mostly one row for each voucher of the account's lines: room for them
     // at once, so that the rows are not moved again and again as they grow.
     if (const size_t rows = static_cast<size_t>(FCount) + FVouCount + sLedgerRowsGrowth; FAccArr.capacity() < rows)
         FAccArr.reserve(rows);
-    FLineCMD->Close();
-    FLineGather.Bind(*FLineCMD);
-    kvFields::WriteAsInteger(FLineCMD->Param("ItmAccount"), vAccount);
-    bool more = FLineCMD->Execute(true) && !FLineCMD->Done();
     if (!more) return false;
     // The columns, found once: a field lives as long as the execution.
     struct TLedgerLineFields {

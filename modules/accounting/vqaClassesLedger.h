@@ -23,6 +23,7 @@
 #include "platform/rtl/rtlTypes.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@
 
 class IMiscParams;
 class TkvcSQLCommand;
+class TkvcSQLConnection;
+class TkvcSQLTransaction;
 
 // The voucher and journal columns of a ledger row's voucher, read once per
 // voucher of the account's lines; None() is the empty one (a row whose voucher
@@ -107,6 +110,9 @@ public:
     // line statement gives no row (an opening row alone stays counted).
     bool ProcessAccLedger(Integer vAccount);
 
+    // Whether the vouchers statement runs on a further connection, beside
+    // the lines statement on the session's.
+    bool ReadsVouchersBeside() const { return FSideVouCMD != nullptr; }
     Integer CrossAccount() const { return FCrossAccount; }
     // The first non-zero value builds the key array of its sub-tree, kept
     // from then on.
@@ -130,7 +136,18 @@ public:
 private:
     void BuildBalanceCommand();
     void BuildLineCommand(const std::function<bool(std::string_view)>& vShown);
-    void ReadVouchers();
+    // Opens the further connection the vouchers statement runs on beside
+    // the lines statement; none (both on the session's connection, one after
+    // the other) inside an open transaction, whose changes only the
+    // session's connection sees, or when the server refuses it.
+    void OpenSideLink(TkvcSQLTransaction& vSession);
+    // Logs why and goes on without it.
+    void CloseSideLink(const std::exception& vError);
+    // Runs the vouchers statement of the bound account: on the further
+    // connection on a thread of its own while vLines runs here, else before it.
+    // Gives whether the lines statement has a row.
+    bool ExecuteBeside(TkvcSQLCommand& vLines, Integer vAccount);
+    void ReadVouchers(TkvcSQLCommand& vCmd);
     void IndexVouchers();
     const TLedgerVoucher& FindVoucher(Int64 vID) const;
     void AddPriorBalance(Integer vAccount);
@@ -141,6 +158,11 @@ private:
     std::unique_ptr<TkvcSQLCommand> FBalanceCMD;
     std::unique_ptr<TkvcSQLCommand> FLineCMD;
     std::unique_ptr<TkvcSQLCommand> FVouCMD;
+    // The further connection and its command of the vouchers statement
+    // (freed in the reverse order: the command first).
+    std::unique_ptr<TkvcSQLConnection> FSideConnection;
+    std::unique_ptr<TkvcSQLTransaction> FSideTransaction;
+    std::unique_ptr<TkvcSQLCommand> FSideVouCMD;
     TvqaGather FBalanceGather;
     TvqaGather FLineGather;
     TvqaGather FVouGather;

@@ -78,6 +78,46 @@ TkvcField* EntireField(const TkvcSQLCommand* vCommand, const char* vName) {
     return vCommand != nullptr && !vCommand->Done() ? vCommand->Field(vName) : nullptr;
 }
 
+// A column of the lines statement, read as TvqDBRequest reads it, its field
+// (and data field) looked up once for each run of the statement: looked up
+// by name for every cell, it was a tenth of what a statement of many lines
+// cost its report.
+class TEntireLineRequest final : public TvqDBRequest {
+public:
+    TEntireLineRequest(TpmrCustomReport* AReport, const std::string& AName, TkvcSQLCommand* ACMD,
+                       const TrepAccEntire& AEntire, const std::string& ADataFld = {})
+        : TvqDBRequest(AReport, AName, ACMD, ADataFld), FEntire(AEntire) {}
+    std::string ClassName() const override { return "TvqDBRequest"; }
+
+    std::string GetAsString() override { return kvFields::ReadAsString(Bound().Value); }
+    Integer GetAsInteger() override { return kvFields::ReadAsInteger(Bound().Value); }
+    bool GetAsBoolean() override { return kvFields::ReadAsBoolean(Bound().Value); }
+    Currency GetAsCurrency() override { return kvFields::ReadAsCurrency(Bound().Value); }
+    double GetAsDouble() override { return kvFields::ReadAsDouble(Bound().Value); }
+    TDateTime GetAsDateTime() override { return kvFields::ReadAsDateTime(Bound().Value); }
+    Int64 GetAsData() override { return DataFld.empty() ? 0 : kvFields::ReadAsInt64(Bound().Data); }
+
+private:
+    struct TBound {
+        TkvcField* Value = nullptr;
+        TkvcField* Data = nullptr;
+    };
+    // The fields of the statement's current run; ReadField's errors as TvqDBRequest raises them.
+    const TBound& Bound() {
+        if (FRun != FEntire.ItmRuns()) {
+            FBound.Value = ReadField(ReadName());
+            FBound.Data = DataFld.empty() ? nullptr : ReadField(DataFld);
+            // Before the statement has a result the fields are looked up again.
+            FRun = FBound.Value != nullptr ? FEntire.ItmRuns() : -1;
+        }
+        return FBound;
+    }
+
+    const TrepAccEntire& FEntire;
+    TBound FBound;
+    Integer FRun = -1;
+};
+
 } // namespace
 
 // ---- the registry --------------------------------------------------------------------------
@@ -313,9 +353,9 @@ void TrepAccEntire::DoInitRequests() {
     for (const char* name :
          {"VouID", "VouDate", "VouNote", "VouDoc", "VouIsHold", "VouJournal", "JurDate", "VouCreateDate", "VouDebit",
           "VouCredit", "JurRefID", "ItmDate", "ItmEqu", "ItmDebit", "ItmCredit", "ItmNote", "ItmDoc"})
-        (void)TvqDBRequest::Create(this, name, command);
-    (void)TvqDBRequest::Create(this, "ItmCurDebit", command, std::string("ItmCur"));
-    (void)TvqDBRequest::Create(this, "ItmCurCredit", command, std::string("ItmCur"));
+        (void)AddRequest<TEntireLineRequest>(name, command, *this);
+    (void)AddRequest<TEntireLineRequest>("ItmCurDebit", command, *this, std::string("ItmCur"));
+    (void)AddRequest<TEntireLineRequest>("ItmCurCredit", command, *this, std::string("ItmCur"));
     FProviders->InitRequests();
 }
 
@@ -424,6 +464,7 @@ Int64 TrepAccEntire::ItmInt64(const char* vColumn) const {
 }
 
 void TrepAccEntire::BindItmFields() {
+    ++FItmRuns;
     const auto field = [this](const char* vName) { return EntireField(FItmCMD.get(), vName); };
     FItm.Master = field("ItmMaster");
     FItm.Muniment = field("ItmMuniment");
@@ -545,8 +586,9 @@ void TrepAccEntire::VouItemsFetch(TkvrFetch& vFetch) {
     const Integer muniment = kvFields::ReadAsInteger(FItm.Muniment);
     // The line's members are fields its rows keep: a statement of many lines
     // makes their row data only for the rows someone asks.
-    pmrClasses::FillRowData(vFetch, muniment, kvFields::ReadAsInt64(FItm.Journal), 0,
-                            kvFields::ReadAsInteger(FItm.Number), clNone, clNone, prmBreakDetails);
+    // The lines of a voucher share its journal, read once at its first line.
+    pmrClasses::FillRowData(vFetch, muniment, FItmJurID, 0, kvFields::ReadAsInteger(FItm.Number), clNone, clNone,
+                            prmBreakDetails);
     if (const Int64 ref = kvFields::ReadAsInt64(FItm.VouRefID); ref != 0) vFetch.SetField("RefID", ref);
     if (muniment != 0) vFetch.SetField("RefMun", static_cast<Int64>(muniment));
     const TBalance local(kvFields::ReadAsCurrency(FItm.Debit), kvFields::ReadAsCurrency(FItm.Credit));

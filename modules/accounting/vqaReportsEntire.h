@@ -203,6 +203,9 @@ public:
     TkvrSection* PriorBalanceSection() const { return FPriorBalanceSection; }
     // The voucher-lines command of the run; nullptr outside a run.
     TkvcSQLCommand* ItmCMD() const { return FItmCMD.get(); }
+    // How many times the lines statement has run (or been closed for an
+    // account outside the selection): its fields are new each time.
+    Integer ItmRuns() const { return FItmRuns; }
     // The running base-currency balance of the current account.
     const TBalance& RunningBalance() const { return FBalance; }
 
@@ -258,6 +261,7 @@ private:
         TkvcField* CurCredit = nullptr;
     };
     TItmFields FItm;
+    Integer FItmRuns = 0;
 
     Integer FItmMuniment = 0;
     Int64 FItmRefID = 0;

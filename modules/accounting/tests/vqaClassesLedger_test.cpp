@@ -9,6 +9,8 @@
 #include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 
+#include "base/db/kvcSQL.h"
+
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
 
@@ -354,6 +356,66 @@ TEST_F(TvqaLedgerTest, HeldOnlyKeepsTheEntriesOfHeldVouchers) {
     auto all = Manager({});
     ASSERT_TRUE(all->ProcessAccLedger(11));
     EXPECT_EQ(Rows(*all), "20:100/0 30:0/30");
+}
+
+// The vouchers statement runs on a further connection beside the lines
+// statement; inside an open transaction only the session's connection sees
+// what the transaction wrote, so both run there.
+TEST_F(TvqaLedgerTest, InsideAnOpenTransactionItsOwnVouchersShowWithTheirColumns) {
+    Voucher(1, "2024-03-10", {{11, "100", "0"}, {20, "0", "100"}}, "قيد مثبت");
+    TAccAgent* agent = LogIn();
+    ASSERT_NE(agent, nullptr);
+    agent->StartTransaction();
+    TkvcSQLTransaction& transaction = *agent->Transaction();
+    transaction.Execute("insert into \"Journals\" (\"JurID\", \"JurMuniment\", \"JurRefID\", \"JurDate\", "
+                        "\"JurMunNumber\") values (7100000002, 30, 9100000002, '2024-03-11', 2)");
+    transaction.Execute("insert into \"Vouchers\" (\"VouID\", \"VouJournal\", \"VouMuniment\", \"VouDate\", "
+                        "\"VouNote\") values (9100000002, 7100000002, 30, '2024-03-11', 'قيد لم يحفظ بعد')");
+    transaction.Execute("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", "
+                        "\"ItmJournal\", \"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", "
+                        "\"ItmDebit\", \"ItmCredit\") values (9100000002, 1, 30, 11, 7100000002, '2024-03-11', 1, "
+                        "1, 0, 45.5, 0, 45.5), (9100000002, 2, 30, 30, 7100000002, '2024-03-11', 1, 1, 45.5, 0, "
+                        "45.5, 0)");
+    auto manager = Manager({});
+    EXPECT_FALSE(manager->ReadsVouchersBeside());
+    ASSERT_TRUE(manager->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*manager), "20:100/0 30:0/45.5");
+    ASSERT_EQ(manager->Count(), 2);
+    EXPECT_EQ(manager->FAccArr[0].Voucher->VouNote, "قيد مثبت");
+    EXPECT_EQ(manager->FAccArr[1].Voucher->VouNote, "قيد لم يحفظ بعد");
+    EXPECT_EQ(manager->FAccArr[1].Voucher->JurID, 7100000002LL);
+    manager.reset();
+    agent->RollbackTransaction();
+}
+
+// A further connection the server ends between two accounts: the vouchers
+// are read again on the session's connection and the rows stay whole.
+TEST_F(TvqaLedgerTest, AFurtherConnectionTheServerEndsLeavesTheRowsWhole) {
+    Voucher(1, "2024-03-10", {{11, "100", "0"}, {20, "0", "100"}}, "قيد أول");
+    Voucher(2, "2024-03-11", {{11, "0", "30"}, {30, "30", "0"}}, "قيد ثان");
+    auto manager = Manager({});
+    EXPECT_TRUE(manager->ReadsVouchersBeside());
+    ASSERT_TRUE(manager->ProcessAccLedger(11));
+    EXPECT_EQ(Rows(*manager), "20:100/0 30:0/30");
+    // Every backend of the firm but the administrator's and the session's.
+    std::unique_ptr<TkvcSQLCommand> own =
+        vqaClasses::CurrentAccAgent().Transaction()->CreateCommand("select pg_backend_pid()");
+    ASSERT_TRUE(own->Execute(true));
+    const std::string session = own->Fields()->Items(0)->GetAsString();
+    own.reset();
+    EXPECT_NE(Sql("select count(pg_terminate_backend(pid)) from pg_stat_activity where datname = "
+                  "current_database() and pid <> pg_backend_pid() and pid <> " +
+                  session),
+              "0");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(manager->ProcessAccLedger(11));
+        EXPECT_EQ(Rows(*manager), "20:100/0 30:0/30");
+        ASSERT_EQ(manager->Count(), 2);
+        EXPECT_EQ(manager->FAccArr[0].Voucher->VouNote, "قيد أول");
+        EXPECT_EQ(manager->FAccArr[1].Voucher->VouNote, "قيد ثان");
+    }
+    EXPECT_FALSE(manager->ReadsVouchersBeside());
 }
 
 TEST(vqaLedgerClassify, ShapesOfEntries) {
