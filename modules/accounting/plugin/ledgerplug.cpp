@@ -6,7 +6,11 @@
 // the accounting agent derive from it and register none of their own.
 
 #include "modules/accounting/plugin/vqaMunProps.h"
+#include "modules/accounting/plugin/vqaPayAudis.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
+#include "modules/accounting/plugin/vqaVouAudis.h"
+
+#include "modules/accounting/vqaDBForms.h"
 
 #include "modules/accounting/vqaReportsActivities.h"
 
@@ -26,6 +30,9 @@ struct TLedgerplugRegistrar {
         // ---- the statement of account's sections: the processes, the
         // activities and the CRM entries, in that order ----
         vqaReports::RegisterAccEntireProviders();
+        // ---- the audit logs the voucher and payment screens' links open ----
+        vqaDBForms::ShowVouAuditsEntry() = vqaVouAudis::DoShowVouAudits;
+        vqaDBForms::ShowPayAuditsEntry() = vqaPayAudis::DoShowPayAudits;
     }
 } ledgerplugRegistrar;
 

@@ -63,25 +63,6 @@ struct TLgwCase {
     const char* Titles; // the lines grid's visible column titles, in order
 };
 
-// A cell typed as the user types it: the cell made current, its editor
-// opened, the value put in the editor (an id as the drop-down's pick sets
-// it, else the text) and the editor accepted.
-void LgwType(TvqaVouItemsGrid& vGrid, Integer vRow, TprmCustomColumn& vColumn, Int64 vPick, const std::string& vText) {
-    vGrid.SetActiveRow(vRow);
-    vGrid.SetCurCell(vRow, vColumn.VisibleIndex(), false, false);
-    ASSERT_TRUE(vGrid.OpenEdit(eaReturn, 0)) << vColumn.Name() << " opened no editor";
-    auto* column = dynamic_cast<TprmControlColumn*>(&vColumn);
-    ASSERT_NE(column, nullptr) << vColumn.Name();
-    TWinControl* control = column->EditControl();
-    if (auto* pick = dynamic_cast<TprmDataEdit*>(control); pick != nullptr && vPick != 0)
-        pick->SetData(vPick);
-    else if (auto* edit = dynamic_cast<TCustomEdit*>(control))
-        edit->SetText(vText);
-    else
-        FAIL() << vColumn.Name() << " has no text editor";
-    ASSERT_TRUE(vGrid.CloseEdit(true, gmNone)) << vColumn.Name();
-}
-
 using TlgpClientWalkTest = lgwtest::TLedgerWalkTest<TLgwCase>;
 
 TEST_P(TlgpClientWalkTest, AGeneralVoucherOfThreeTypedLinesIsPostedFromTheMenuAndReadBackByPsql) {
@@ -109,10 +90,7 @@ TEST_P(TlgpClientWalkTest, AGeneralVoucherOfThreeTypedLinesIsPostedFromTheMenuAn
         ASSERT_NE(bank * sales * vat, 0);
         Keep(main.Grab(), "main");
 
-        TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), [](const TSeedItem& seed) {
-            const auto* kind = dynamic_cast<const TvqMunimentSeed*>(&seed);
-            return kind != nullptr && kind->MunData.Guid == "Vouchers";
-        });
+        TTBCustomItem* entry = lgwtest::KindEntry(main, "Vouchers");
         ASSERT_NE(entry, nullptr) << "the general voucher kind's entry on the main window's menu";
         entryCaption = entry->Caption();
         entry->Click();
@@ -134,15 +112,15 @@ TEST_P(TlgpClientWalkTest, AGeneralVoucherOfThreeTypedLinesIsPostedFromTheMenuAn
         vqetest::WalkSettle();
         ASSERT_EQ(form->DBState(), dbsNew);
         TvqaVouItemsGrid& grid = form->VouItemsGrid;
-        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 0, *grid.AccountCol, bank, ""));
-        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 0, *grid.CurrCol, 1, ""));
-        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 0, *grid.CurDebitCol, 0, "1150"));
-        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 1, *grid.AccountCol, sales, ""));
-        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 1, *grid.CurrCol, 1, ""));
-        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 1, *grid.CurCreditCol, 0, "1000"));
-        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 2, *grid.AccountCol, vat, ""));
-        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 2, *grid.CurrCol, 1, ""));
-        ASSERT_NO_FATAL_FAILURE(LgwType(grid, 2, *grid.CurCreditCol, 0, "150"));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 0, *grid.AccountCol, bank, ""));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 0, *grid.CurrCol, 1, ""));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 0, *grid.CurDebitCol, 0, "1150"));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 1, *grid.AccountCol, sales, ""));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 1, *grid.CurrCol, 1, ""));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 1, *grid.CurCreditCol, 0, "1000"));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 2, *grid.AccountCol, vat, ""));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 2, *grid.CurrCol, 1, ""));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 2, *grid.CurCreditCol, 0, "150"));
         form->Post();
         vqetest::WalkSettle();
         for (const std::string& text : Boxer.Boxer->Messages)

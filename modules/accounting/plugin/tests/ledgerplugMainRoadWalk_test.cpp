@@ -53,25 +53,6 @@ struct TLmrCase {
     const char* Suffix;
 };
 
-// A cell typed as the user types it: the cell made current, its editor
-// opened, the value put in the editor (an id as the drop-down's pick sets
-// it, else the text) and the editor accepted.
-void LmrType(TvqaVouItemsGrid& vGrid, Integer vRow, TprmCustomColumn& vColumn, Int64 vPick, const std::string& vText) {
-    vGrid.SetActiveRow(vRow);
-    vGrid.SetCurCell(vRow, vColumn.VisibleIndex(), false, false);
-    ASSERT_TRUE(vGrid.OpenEdit(eaReturn, 0)) << vColumn.Name() << " opened no editor";
-    auto* column = dynamic_cast<TprmControlColumn*>(&vColumn);
-    ASSERT_NE(column, nullptr) << vColumn.Name();
-    TWinControl* control = column->EditControl();
-    if (auto* pick = dynamic_cast<TprmDataEdit*>(control); pick != nullptr && vPick != 0)
-        pick->SetData(vPick);
-    else if (auto* edit = dynamic_cast<TCustomEdit*>(control))
-        edit->SetText(vText);
-    else
-        FAIL() << vColumn.Name() << " has no text editor";
-    ASSERT_TRUE(vGrid.CloseEdit(true, gmNone)) << vColumn.Name();
-}
-
 class TlgpMainRoadWalkTest : public lgwtest::TLedgerWalkTest<TLmrCase> {
 protected:
     // 100 dollars at 3.75 to the bank against vRiyals to the sales, posted.
@@ -80,13 +61,13 @@ protected:
         vqetest::WalkSettle();
         ASSERT_EQ(vForm.DBState(), dbsNew);
         TvqaVouItemsGrid& grid = vForm.VouItemsGrid;
-        ASSERT_NO_FATAL_FAILURE(LmrType(grid, 0, *grid.AccountCol, vBank, ""));
-        ASSERT_NO_FATAL_FAILURE(LmrType(grid, 0, *grid.CurrCol, 2, ""));
-        ASSERT_NO_FATAL_FAILURE(LmrType(grid, 0, *grid.EquCol, 0, "3.75"));
-        ASSERT_NO_FATAL_FAILURE(LmrType(grid, 0, *grid.CurDebitCol, 0, "100"));
-        ASSERT_NO_FATAL_FAILURE(LmrType(grid, 1, *grid.AccountCol, vSales, ""));
-        ASSERT_NO_FATAL_FAILURE(LmrType(grid, 1, *grid.CurrCol, 1, ""));
-        ASSERT_NO_FATAL_FAILURE(LmrType(grid, 1, *grid.CurCreditCol, 0, vRiyals));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 0, *grid.AccountCol, vBank, ""));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 0, *grid.CurrCol, 2, ""));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 0, *grid.EquCol, 0, "3.75"));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 0, *grid.CurDebitCol, 0, "100"));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 1, *grid.AccountCol, vSales, ""));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 1, *grid.CurrCol, 1, ""));
+        ASSERT_NO_FATAL_FAILURE(lgwtest::TypeVouCell(grid, 1, *grid.CurCreditCol, 0, vRiyals));
         vForm.Post();
         vqetest::WalkSettle();
     }
@@ -145,10 +126,7 @@ TEST_P(TlgpMainRoadWalkTest, ADollarVoucherBalancedInRiyalsIsPostedAndTheTrialBa
         ASSERT_NO_FATAL_FAILURE(KeepMenu(main, "Accounts", "accounts-menu"));
         accountsMenu = MenuTexts;
 
-        TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), [](const TSeedItem& seed) {
-            const auto* kind = dynamic_cast<const TvqMunimentSeed*>(&seed);
-            return kind != nullptr && kind->MunData.Guid == "Vouchers";
-        });
+        TTBCustomItem* entry = lgwtest::KindEntry(main, "Vouchers");
         ASSERT_NE(entry, nullptr) << "the general voucher kind's entry on the main window's menu";
         entry->Click();
         auto* form = WaitShown<TGeneralVouchersForm>();

@@ -4,12 +4,14 @@
 // log-in, the client's whole start-up with the plug-ins beside the program,
 // the log-in dialog and the main window in the language of the local option.
 // The receipt kind's entry on the main window's menu opens the payment
-// notice, where a payment of 100 dollars at 3.75 is saved; chosen with Shift
+// notice, where a payment of 100 dollars at 3.75 is saved and its link
+// "سجل العمليات" lists its one saved state; chosen with Shift
 // held, it gives the administrator the kind's properties instead.
 // psql reads the payment and its voucher back. The pictures go to
 // $KV_PNG_DIR when it is set.
 #include "modules/accounting/plugin/Payments.h"
 #include "modules/accounting/plugin/vqaMunProps.h"
+#include "modules/accounting/plugin/vqaPayAudis.h"
 #include "modules/accounting/plugin/vqaSeeds.h"
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/plugin/tests/ledgerplugWalkTesting.h"
@@ -23,6 +25,7 @@
 
 #include "framework/sql/prmSQL.h"
 
+#include "platform/rtl/rtlThreads.h"
 #include "platform/toolkit/tkKeys.h"
 
 #include "testing/kvRunTool.h"
@@ -137,6 +140,7 @@ TEST_P(TlgpPaymentsWalkTest, AReceiptOfAHundredDollarsIsSavedFromTheMenu) {
     std::vector<std::string> shownTexts;
     TShownProps props;
     bool noticeWithShift = true;
+    std::vector<std::string> auditActions;
 
     const bool ran = RunClient([&](TvqeMainForm& main) {
         TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), [](const TSeedItem& seed) {
@@ -169,6 +173,19 @@ TEST_P(TlgpPaymentsWalkTest, AReceiptOfAHundredDollarsIsSavedFromTheMenu) {
         EXPECT_EQ(form->DBState(), dbsBrowse) << ::testing::PrintToString(shownTexts);
         payment = form->ID();
         Keep(form->Grab(), "payment");
+        // The notice's link "سجل العمليات" lists the payment's saved states.
+        if (TToolLink* log = lgwtest::ShownLink(*form, "سجل العمليات")) {
+            TThread::Queue([&auditActions] {
+                auto* dialog = vqetest::ShownDialog<TvqaPayAudisForm>();
+                if (dialog == nullptr) return;
+                for (Integer row = 0; row < dialog->Grid().RowCount(); ++row)
+                    auditActions.push_back(dialog->Grid().AdtActionCol->ReadRowValue<std::string>(row) + "|" +
+                                           dialog->Grid().NoteCol->ReadRowValue<std::string>(row));
+                dialog->SetModalResult(mrOk);
+            });
+            log->Click();
+            vqetest::WalkSettle();
+        }
         if (form->DBState() != dbsBrowse) (void)form->Cancel();
         form->Close();
         vqetest::WalkSettle();
@@ -180,6 +197,7 @@ TEST_P(TlgpPaymentsWalkTest, AReceiptOfAHundredDollarsIsSavedFromTheMenu) {
     EXPECT_FALSE(entryCaption.empty());
     EXPECT_EQ(formRightToLeft, c.RightToLeft);
     EXPECT_EQ(shownTexts, std::vector<std::string>{}) << "no message was shown";
+    EXPECT_EQ(auditActions, std::vector<std::string>{"I|"}) << "the payment's audit log, opened from its link";
     ASSERT_NE(payment, 0);
     const std::string id = std::to_string(payment);
     EXPECT_EQ(Psql("select \"PayMuniment\", \"PayAccount\", \"PayAccMove\", \"PayCur\", \"PayValue\", \"PayDebit\", "
