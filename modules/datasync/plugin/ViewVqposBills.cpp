@@ -7,6 +7,7 @@
 #include "core/screens/vqeScreensLayout.h"
 
 #include "framework/database/prmDB.h"
+#include "framework/graphics/prmControls.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/sql/prmSQL.h"
 
@@ -16,7 +17,9 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/toolkit/tkForms.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 
 using prmLangs::_;
@@ -42,10 +45,43 @@ constexpr TvvbName cvvbNames[] = {{"aa", "CpblAccount", "AccName"},   {"dd", "Cp
                                   {"br", "CpblBranch", "brnName"},    {"sb", "CpblSubAccount", "SbaName"},
                                   {"ww", "CpblWarehouse", "WhrName"}};
 
+// The panel's labels, in every language: the widest sets the label width.
+constexpr const char* cvvbLabels[] = {"UserName", "CreateDate", "موقوف عن الترحيل", "سند مسقط", "OfrTotal",
+                                      "Discount", "Round",      "Total",            "Paid",     "Bank",
+                                      "Cash",     "Debt",       "EUUID",            "ENumber",  "ERefNumber",
+                                      "EStatus"};
+// The narrowest cell, and the room a cell's edges and margins take beside a text.
 constexpr Integer cvvbCellWidth = 247;
-constexpr Integer cvvbLabelWidth = 112;
+constexpr Integer cvvbTextMargins = 16;
+
+Integer vvbTextWidth(const std::string& vText, const TFont& vFont) {
+    return prmControls::GetTextExtent(vText, vFont).cx + cvvbTextMargins;
+}
+
+// "&" shows itself in a label's caption.
+std::string vvbShownAsIs(const std::string& vText) {
+    std::string shown;
+    for (const char c : vText) {
+        shown += c;
+        if (c == '&') shown += '&';
+    }
+    return shown;
+}
 
 } // namespace
+
+Integer ViewVqposBills::PanelLabelWidth(const TFont& vFont) {
+    Integer widest = 0;
+    for (const char* label : cvvbLabels)
+        widest = std::max(widest, vvbTextWidth(_(label), vFont));
+    return widest;
+}
+
+Integer ViewVqposBills::PanelCellWidth(const TFont& vFont) {
+    // A value's room: the bill's time, the longest value but the e-invoice's identifiers.
+    const Integer value = vvbTextWidth(PanelTime(rtl::EncodeDateTime(2030, 12, 28, 23, 58, 58, 0)), vFont);
+    return std::max(cvvbCellWidth, PanelLabelWidth(vFont) + value);
+}
 
 std::string ViewVqposBills::PanelTime(TDateTime vTime) {
     if (vTime.Value == 0) return {};
@@ -72,8 +108,10 @@ TViewVqposBillsForm::TViewVqposBillsForm()
     vqaPlace::Labelled(PoseEdit, this, "PoseEdit", "CpblPos", "النقطه", 0, 4);
     vqaPlace::Labelled(PointEdit, this, "PointEdit", "CpblPoint", "الوحده", 1, 4);
     const Integer gridTop = vqaPlace::FirstTop + vqaPlace::RowHeight * 5;
-    // The panel's four columns of cells side by side.
-    const Integer width = 4 * cvvbCellWidth + 8;
+    // The panel's four columns of cells side by side, each as wide as its
+    // translated labels and a time need.
+    const Integer cellWidth = ViewVqposBills::PanelCellWidth(LabelControl.Font());
+    const Integer width = 4 * cellWidth + 8;
     CbplItemsGrid.SetName("CbplItemsGrid");
     CbplItemsGrid.SetParent(this);
     CbplItemsGrid.SetBounds(vqaPlace::FirstLeft, gridTop, width, 220);
@@ -81,13 +119,25 @@ TViewVqposBillsForm::TViewVqposBillsForm()
     LabelControl.SetParent(this);
     LabelControl.SetCaption(_("معلومات"));
     LabelControl.SetItemHeight(24);
-    LabelControl.SetItemWidth(cvvbCellWidth);
-    // Room for the panel's labels ("E-invoice reference"), leaving its values the room a date and time take.
-    LabelControl.SetLabelWidth(cvvbLabelWidth);
+    LabelControl.SetItemWidth(cellWidth);
+    LabelControl.SetLabelWidth(ViewVqposBills::PanelLabelWidth(LabelControl.Font()));
     LabelControl.SetDrawCells(true);
     LabelControl.SetBounds(vqaPlace::FirstLeft, gridTop + 228, width, 6 * 24 + 4);
-    // The set-aside bill's actions, under the panel.
-    const Integer actionsTop = gridTop + 228 + 6 * 24 + 12;
+    // Why the bill is set aside, on a line of its own under the panel, in
+    // red: a reason is as long as the posting's message.
+    const Integer reasonTop = gridTop + 228 + 6 * 24 + 8;
+    ReasonLabel.SetName("ReasonLabel");
+    ReasonLabel.SetParent(this);
+    ReasonLabel.SetLabelStyle(elsLabel);
+    ReasonLabel.SetLabelWidth(LabelControl.LabelWidth());
+    ReasonLabel.SetWordWrap(true);
+    ReasonLabel.SetAlignment(taLeftJustify);
+    ReasonLabel.SetLayout(tlCenter);
+    ReasonLabel.SetAutoHide(true);
+    ReasonLabel.Font().SetColor(clRed);
+    ReasonLabel.SetBounds(vqaPlace::FirstLeft, reasonTop, width, 2 * 18);
+    // The set-aside bill's actions, under it.
+    const Integer actionsTop = reasonTop + 2 * 18 + 4;
     const Integer button = 150;
     RemapEdit.SetName("RemapEdit");
     RemapEdit.SetParent(this);
@@ -118,8 +168,8 @@ TViewVqposBillsForm::~TViewVqposBillsForm() {
     ReleaseBtn.OnClick = nullptr;
     DropBtn.OnClick = nullptr;
     vqaPlace::Detach({&DateEdit, &NumberEdit, &NoteEdit, &AccEdit, &DealerEdit, &SubAccountEdit, &WarehouseEdit,
-                      &BranchEdit, &PoseEdit, &PointEdit, &CbplItemsGrid, &LabelControl, &RemapEdit, &RemapBtn,
-                      &ReleaseBtn, &DropBtn});
+                      &BranchEdit, &PoseEdit, &PointEdit, &CbplItemsGrid, &LabelControl, &ReasonLabel, &RemapEdit,
+                      &RemapBtn, &ReleaseBtn, &DropBtn});
 }
 
 void TViewVqposBillsForm::InitDBInfo(TprmDBInfo& Info) {
@@ -230,6 +280,8 @@ void TViewVqposBillsForm::RemapClick() {
 }
 
 void TViewVqposBillsForm::BuildInfo() {
+    ReasonLabel.SetLabelText(_(FData.Dropped ? "سند مسقط" : "موقوف عن الترحيل"));
+    ReasonLabel.SetCaption(vvbShownAsIs(FData.SetAside));
     LabelControl.Fill([this](TLabelItems& Items) {
         const auto blanks = [&](Integer vFrom) {
             for (Integer row = vFrom; row < 6; ++row)
@@ -241,12 +293,7 @@ void TViewVqposBillsForm::BuildInfo() {
         Items.CreateLabel(_("CreateDate"), ViewVqposBills::PanelTime(FData.Date), clNone,
                           ViewVqposBills::CreateDateColor)
             ->AtRow(3);
-        if (FData.SetAside.empty()) {
-            blanks(4);
-        } else {
-            Items.CreateLabel(_(FData.Dropped ? "سند مسقط" : "موقوف عن الترحيل"), FData.SetAside, clNone, clRed)->AtRow(4);
-            blanks(5);
-        }
+        blanks(4);
         Items.CreateMoney(_("OfrTotal"), FData.OfrTotal)->AtRow(0);
         Items.CreateMoney(_("Discount"), FData.Discount)->AtRow(1);
         Items.CreateMoney(_("Round"), FData.Round)->AtRow(2);

@@ -16,6 +16,7 @@
 
 #include "core/screens/vqeDBCtrls.h"
 
+#include "framework/controls/prmCtrls.h"
 #include "framework/controls/prmLabelControl.h"
 
 #include "platform/toolkit/tkStdCtrls.h"
@@ -31,6 +32,10 @@ namespace ViewVqposBills {
 inline constexpr TColor CreateDateColor = 7346457;
 // "yyyy–mm–dd hh:nn:ss" with en dashes; empty for no time.
 std::string PanelTime(TDateTime vTime);
+// The panel's label width: its widest label in the language shown, with the
+// label's margins; and its cells' width, that and a time beside it.
+Integer PanelLabelWidth(const TFont& vFont);
+Integer PanelCellWidth(const TFont& vFont);
 } // namespace ViewVqposBills
 
 // What the panel shows of the bill read last.
@@ -65,6 +70,9 @@ public:
     TVqposBilItemsGrid& CbplItemsGrid;
     std::unique_ptr<TprmLabelControl> LabelControlOwned;
     TprmLabelControl& LabelControl;
+    // Why the posting set the bill aside (or that a user dropped it), in red
+    // under the panel; hidden while the bill is not set aside.
+    TprmLabel ReasonLabel;
     TMaterialsEdit RemapEdit;
     TButton RemapBtn, ReleaseBtn, DropBtn;
 

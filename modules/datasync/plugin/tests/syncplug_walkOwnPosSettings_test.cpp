@@ -39,6 +39,7 @@
 #include "framework/dbcontrols/tests/prmDBFormTesting.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/graphics/prmControls.h"
 #include "framework/grids/prmGrids.h"
 #include "framework/objects/prmClassesMsgBox.h"
 #include "framework/objects/prmClassesParams.h"
@@ -157,6 +158,31 @@ void SopType(TEditVqposBookingForm& vForm, TDateTime vFrom, TDateTime vTo, bool 
     vForm.ToDateEdit.SetAsDate(rtl::DateOf(vTo));
     vForm.ToTimeEdit.SetValue(rtl::TimeOf(vTo));
     vForm.DayRepeatsChk.SetChecked(vRepeat);
+}
+
+// Every label and value of the bills viewer's panel, and the set-aside
+// reason's line under it, whole in the language shown: each text as wide as the
+// font draws it, beside the margins of its box.
+void ExpectPanelWhole(TViewVqposBillsForm& vViewer) {
+    constexpr Integer cMargins = 8;
+    TprmLabelControl& panel = vViewer.LabelControl;
+    EXPECT_GE(panel.Width(), 4 * panel.ItemWidth() + 2) << "four whole columns";
+    EXPECT_LE(panel.Left() + panel.Width(), vViewer.ClientWidth()) << "the panel inside the form";
+    for (Integer i = 0; i < panel.Items().Count(); ++i) {
+        const TLabelItem& item = *panel.Items().Items(i);
+        SCOPED_TRACE(item.LabelText() + " / " + item.Caption());
+        const Integer label = item.LabelText().empty() ? 0 : panel.LabelWidth();
+        if (!item.LabelText().empty()) {
+            EXPECT_LE(prmControls::GetTextExtent(item.LabelText(), panel.Font()).cx + cMargins, label);
+        }
+        EXPECT_LE(prmControls::GetTextExtent(item.Caption(), panel.Font()).cx + cMargins, panel.ItemWidth() - label);
+    }
+    TprmLabel& reason = vViewer.ReasonLabel;
+    ASSERT_FALSE(reason.Caption().empty());
+    EXPECT_LE(prmControls::GetTextExtent(reason.LabelText(), reason.Font()).cx + cMargins, reason.LabelWidth());
+    EXPECT_LE(prmControls::GetTextExtent(reason.Caption(), reason.Font()).cx + cMargins,
+              reason.Width() - reason.LabelWidth());
+    EXPECT_LE(reason.Left() + reason.Width(), vViewer.ClientWidth());
 }
 
 } // namespace
@@ -364,8 +390,10 @@ TEST_F(TsyncplugOwnPosTest, TheBillsViewerShowsWhyABillIsSetAsideAndReMapsReleas
     ASSERT_EQ(viewer->ID(), 2147460002);
     EXPECT_EQ(viewer->Data().SetAside, "Pos-3: the material 999999 is unknown");
     ASSERT_EQ(viewer->LabelControl.Items().Count(), 24);
-    EXPECT_EQ(viewer->LabelControl.Items().Items(4)->Caption(), "Pos-3: the material 999999 is unknown");
-    EXPECT_EQ(viewer->LabelControl.Items().Items(4)->LabelText(), prmLangs::_("موقوف عن الترحيل"));
+    EXPECT_EQ(viewer->ReasonLabel.LabelText(), prmLangs::_("موقوف عن الترحيل"));
+    EXPECT_EQ(viewer->ReasonLabel.Caption(), "Pos-3: the material 999999 is unknown")
+        << "the reason on its own line under the panel";
+    EXPECT_TRUE(viewer->ReasonLabel.Visible());
     EXPECT_TRUE(viewer->ReleaseBtn.Enabled());
     EXPECT_TRUE(viewer->DropBtn.Enabled());
     (void)stpwtest::Picture(*viewer, "syncplug-ownpos-setaside");
@@ -374,6 +402,7 @@ TEST_F(TsyncplugOwnPosTest, TheBillsViewerShowsWhyABillIsSetAsideAndReMapsReleas
     viewer->DropBtn.Click();
     EXPECT_EQ(Sql("select \"DsaDropped\" from \"DasSetAsides\""), "t");
     EXPECT_TRUE(viewer->Data().Dropped);
+    EXPECT_EQ(viewer->ReasonLabel.LabelText(), prmLangs::_("سند مسقط"));
     EXPECT_FALSE(viewer->DropBtn.Enabled());
     // Re-mapped: the chosen line's material becomes the one picked, and the bill waits for the posting again.
     viewer->CbplItemsGrid.SetActiveRow(0);
@@ -382,6 +411,7 @@ TEST_F(TsyncplugOwnPosTest, TheBillsViewerShowsWhyABillIsSetAsideAndReMapsReleas
     EXPECT_EQ(Sql("select \"CbltmElement\" from \"CpblItems\" where \"CbltmMaster\" = 2147460002"), "2147480001");
     EXPECT_EQ(Sql("select count(*) from \"DasSetAsides\""), "0");
     EXPECT_EQ(viewer->Data().SetAside, "");
+    EXPECT_FALSE(viewer->ReasonLabel.Visible()) << "no reason line for a bill not set aside";
     EXPECT_FALSE(viewer->ReleaseBtn.Enabled());
 
     // Set aside again and released.
@@ -423,6 +453,7 @@ TEST_F(TsyncplugOwnPosTest, TheSetAsideBillsActionsArePicturedInBothLanguages) {
         EXPECT_EQ(shown, c.Captions);
         for (const std::string& caption : shown)
             EXPECT_EQ(caption.find("{$"), std::string::npos) << caption;
+        ExpectPanelWhole(*viewer);
         (void)stpwtest::Picture(*viewer, std::string("syncplug-ownpos-setaside-") + (c.RightToLeft ? "rtl" : "ltr"));
         Application()->FreeForm(viewer);
         prmLangs::FinalizeLanguages();
