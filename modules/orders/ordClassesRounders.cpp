@@ -191,9 +191,9 @@ std::unordered_map<Integer, double> orrCosts(TkvcSQLTransaction& vSource, Intege
     kvFields::WriteAsInteger(command->Param("Warehouse"), vWarehouse);
     for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
         const Currency onHand = kvFields::ReadAsCurrency(command->Fields()->Items(1));
-        const double value = kvFields::ReadAsDouble(command->Fields()->Items(2));
+        const Currency value = kvFields::ReadAsCurrency(command->Fields()->Items(2));
         costs[kvFields::ReadAsInteger(command->Fields()->Items(0))] =
-            onHand == Currency() ? 0.0 : value / onHand.ToDouble();
+            onHand == Currency() ? 0.0 : value.ToDouble() / onHand.ToDouble();
     }
     return costs;
 }

@@ -309,14 +309,14 @@ std::vector<double> LookupCosts(TvqeAgent& vAgent, std::string_view vMaterials, 
             if (id < 0 || static_cast<size_t>(id) >= costs.size()) continue;
             const Currency onHand = kvFields::ReadAsCurrency(Command.Fields()->Items(1)) -
                                     kvFields::ReadAsCurrency(Command.Fields()->Items(2));
-            costs[static_cast<size_t>(id)] = AverageCost(onHand, kvFields::ReadAsDouble(Command.Fields()->Items(3)));
+            costs[static_cast<size_t>(id)] = AverageCost(onHand, kvFields::ReadAsCurrency(Command.Fields()->Items(3)));
         }
     });
     return costs;
 }
 
-double AverageCost(Currency vOnHand, double vValue) {
-    return vOnHand == Currency() ? 0.0 : (Currency(vValue) / vOnHand).ToDouble();
+double AverageCost(Currency vOnHand, Currency vValue) {
+    return vOnHand == Currency() ? 0.0 : (vValue / vOnHand).ToDouble();
 }
 
 std::vector<double> LookupCosts(TvqeAgent& vAgent) {

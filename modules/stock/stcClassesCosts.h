@@ -96,7 +96,7 @@ std::vector<double> LookupCosts(TvqeAgent& vAgent, std::string_view vMaterials, 
                                 std::string_view vWarehouses, Int64 vBill);
 // The weighted-average unit cost of vOnHand held for the stock value
 // vValue, as LookupCosts gives it: 0 with nothing on hand.
-double AverageCost(Currency vOnHand, double vValue);
+double AverageCost(Currency vOnHand, Currency vValue);
 std::vector<double> LookupCosts(TvqeAgent& vAgent);
 std::vector<double> LookupCosts(TvqeAgent& vAgent, Integer vMaterial);
 std::vector<double> LookupCosts(TvqeAgent& vAgent, Integer vMaterial, TDateTime vDate);

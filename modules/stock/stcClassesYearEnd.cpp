@@ -6,6 +6,7 @@
 #include "modules/stock/stcClassesAgent.h"
 #include "modules/stock/stcClassesBills.h"
 #include "modules/stock/stcClassesKinds.h"
+#include "modules/stock/stcClassesMoney.h"
 #include "modules/stock/stcClassesUnits.h"
 #include "modules/stock/stcClassesWriter.h"
 #include "modules/stock/stccross.h"
@@ -82,9 +83,9 @@ std::unordered_map<Integer, double> syeCosts(TkvcSQLTransaction& vSource, Intege
     kvFields::WriteAsInteger(command->Param("Warehouse"), vWarehouse);
     for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
         const Currency onHand = kvFields::ReadAsCurrency(command->Fields()->Items(1));
-        const double value = kvFields::ReadAsDouble(command->Fields()->Items(2));
+        const Currency value = kvFields::ReadAsCurrency(command->Fields()->Items(2));
         costs[kvFields::ReadAsInteger(command->Fields()->Items(0))] =
-            onHand == Currency() ? 0.0 : value / onHand.ToDouble();
+            onHand == Currency() ? 0.0 : value.ToDouble() / onHand.ToDouble();
     }
     return costs;
 }
@@ -349,7 +350,7 @@ void TOpenStockSheetItem::DoCompute(TSheetData& /*vData*/, const vqaSheetClasses
     }
     if (branch != 0) kvFields::WriteAsInteger(command->Param("Branch"), branch);
     if (command->Execute(true) && !command->Done())
-        FItemValue = Currency(kvFields::ReadAsDouble(command->Fields()->Items(0)) / rate);
+        FItemValue = stcClasses::MoneyQuotient(kvFields::ReadAsCurrency(command->Fields()->Items(0)), rate);
 }
 
 TBalance TOpenStockSheetItem::GetValue() const {
@@ -378,7 +379,7 @@ void TFinalStockSheetItem::DoCompute(TSheetData& /*vData*/, const vqaSheetClasse
     if (hasTo) kvFields::WriteAsDateTime(command->Param("Next"), TDateTime(std::floor(to.Value) + 1));
     for (bool more = command->Execute(true); more && !command->Done(); more = command->Next()) {
         const Integer account = kvFields::ReadAsInteger(command->Fields()->Items(0));
-        const Currency value = Currency(kvFields::ReadAsDouble(command->Fields()->Items(2)) / rate);
+        const Currency value = stcClasses::MoneyQuotient(kvFields::ReadAsCurrency(command->Fields()->Items(2)), rate);
         const TBalance balance(value);
         FItemValue.Init(FItemValue.Debit + balance.Debit, FItemValue.Credit + balance.Credit);
         if (account <= 0) continue;

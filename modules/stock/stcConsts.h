@@ -336,14 +336,14 @@
     C(BmcCredit, Credit, Money, Val)                                                                                   \
     C(BmcSumDebit, SumDebit, Money, Val)                                                                               \
     C(BmcSumCredit, SumCredit, Money, Val)                                                                             \
-    C(BmcPrice, Price, Double, Val)                                                                                    \
-    C(BmcTotalDebit, TotalDebit, Double, Val)                                                                          \
-    C(BmcTotalCredit, TotalCredit, Double, Val)                                                                        \
-    C(BmcCost, Cost, Double, Val)                                                                                      \
-    C(BmcStock, Stock, Double, Val)                                                                                    \
-    C(BmcSumStock, SumStock, Double, Val)                                                                              \
-    C(BmcProfit, Profit, Double, Val)                                                                                  \
-    C(BmcSumProfit, SumProfit, Double, Val)                                                                            \
+    C(BmcPrice, Price, Money, Val)                                                                                     \
+    C(BmcTotalDebit, TotalDebit, Money, Val)                                                                           \
+    C(BmcTotalCredit, TotalCredit, Money, Val)                                                                         \
+    C(BmcCost, Cost, Money, Val)                                                                                       \
+    C(BmcStock, Stock, Money, Val)                                                                                     \
+    C(BmcSumStock, SumStock, Money, Val)                                                                               \
+    C(BmcProfit, Profit, Money, Val)                                                                                   \
+    C(BmcSumProfit, SumProfit, Money, Val)                                                                             \
     C(BmcSerial, Serial, Integer, Val)                                                                                 \
     C(BmcStack, Stack, Text, Val)
 

@@ -599,11 +599,11 @@ void TrepMatCostBalances::ComputeCosts() {
             double cost = 0;
             if (!filtered)
                 cost =
-                    stcClasses::AverageCost(kvFields::ReadAsCurrency(costBalance), kvFields::ReadAsDouble(costStock));
+                    stcClasses::AverageCost(kvFields::ReadAsCurrency(costBalance), kvFields::ReadAsCurrency(costStock));
             else if (id >= 0 && static_cast<size_t>(id) < costs.size())
                 cost = costs[static_cast<size_t>(id)];
             m->Cost = Currency::FromDouble(cost);
-            m->StockValue = Currency::FromDouble(m->Cost.ToDouble() * m->Balance.GetValue().ToDouble());
+            m->StockValue = m->Cost * m->Balance.GetValue();
             m->SumStockValue = kvFields::ReadAsCurrency(sumStock);
             m->Profit = kvFields::ReadAsCurrency(sumProfit);
             if (kvFields::ReadAsCurrency(balance) != m->Balance.GetValue())

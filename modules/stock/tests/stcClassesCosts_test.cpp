@@ -334,13 +334,13 @@ TEST_F(TstcCostsFirmTest, TheWeightedAverageIsTheValueOnHandOverTheQuantityOnHan
     Line(10, 0, 1, 101, 3, "10", "20");
     // 15 pre-tax at 1, tax 2.25 not part of the cost.
     Line(11, 0, 2, 101, 3, "5", "17.25", "2.25");
-    EXPECT_EQ(Cost("\"BmcStock\"", 11, 0), "15");
+    EXPECT_EQ(Cost("\"BmcStock\"", 11, 0), "15.0000");
     EXPECT_DOUBLE_EQ(stcClasses::LookupElmCost(*Agent, 3), 2.3333);
     EXPECT_DOUBLE_EQ(stcClasses::LookupElmCost(*Agent, 3, CostsDate(1)), 2);
     // A sale of 3 leaves 12 worth 28: the average stays.
     Line(12, 0, 3, 101, 3, "-3", "-40");
-    EXPECT_EQ(Cost("\"BmcStock\"", 12, 0), "-7");
-    EXPECT_EQ(Cost("\"BmcSumStock\"", 12, 0), "28");
+    EXPECT_EQ(Cost("\"BmcStock\"", 12, 0), "-7.0000");
+    EXPECT_EQ(Cost("\"BmcSumStock\"", 12, 0), "28.0000");
     EXPECT_DOUBLE_EQ(stcClasses::LookupElmCost(*Agent, 3), 2.3333);
     // Another warehouse's stock is its own (30 in local currency for 4); all of them together.
     Line(13, 0, 3, 102, 3, "4", "8", "0", "3.75");
@@ -374,7 +374,7 @@ TEST_F(TstcCostsFirmTest, TheBillsOfOneDayFollowEachOtherInIdOrder) {
     EXPECT_DOUBLE_EQ(stcClasses::LookupElmCost(*Agent, 3, CostsDate(1), 101, 0), 1);
     // The sale of bill 22 on the 2nd takes 15 at the average of all three.
     Line(22, 0, 2, 101, 3, "-15", "-100");
-    EXPECT_EQ(Cost("\"BmcStock\"", 22, 0), "-35");
+    EXPECT_EQ(Cost("\"BmcStock\"", 22, 0), "-35.0000");
 }
 
 TEST_F(TstcCostsFirmTest, FifoTakesTheOldestLayerAndLifoTheNewest) {
@@ -406,18 +406,18 @@ TEST_F(TstcCostsFirmTest, FifoTakesTheOldestLayerAndLifoTheNewest) {
     // Sales of 12: FIFO 10 x 2 + 2 x 3, LIFO 5 x 3 + 7 x 2.
     Line(12, 4, 3, 101, 4, "-12", "-100");
     Line(12, 5, 3, 101, 5, "-12", "-100");
-    EXPECT_EQ(Cost("\"BmcStock\"", 12, 4), "-26");
+    EXPECT_EQ(Cost("\"BmcStock\"", 12, 4), "-26.0000");
     EXPECT_EQ(Cost("\"BmcStack\"", 12, 4), "{3,3}");
-    EXPECT_EQ(Cost("\"BmcStock\"", 12, 5), "-29");
+    EXPECT_EQ(Cost("\"BmcStock\"", 12, 5), "-29.0000");
     EXPECT_EQ(Cost("\"BmcStack\"", 12, 5), "{3,2}");
     // Beyond the layers at the last layer's cost: 3 x 2 + 5 x 2.
     Line(13, 5, 4, 101, 5, "-8", "-100");
-    EXPECT_EQ(Cost("\"BmcStock\"", 13, 5), "-16");
+    EXPECT_EQ(Cost("\"BmcStock\"", 13, 5), "-16.0000");
     EXPECT_EQ(Cost("\"BmcStack\"", 13, 5), "{}");
 
     // A line taken back gives the later lines their cost again.
     Exec(*Admin, "delete from \"BilItems\" where \"BtmMaster\" = 12 and \"BtmNumber\" = 5");
-    EXPECT_EQ(Cost("\"BmcStock\"", 13, 5), "-21");
+    EXPECT_EQ(Cost("\"BmcStock\"", 13, 5), "-21.0000");
     EXPECT_EQ(Cost("\"BmcStack\"", 13, 5), "{7,2}");
     EXPECT_EQ(Cost("count(*)", 12, 5), "0");
 }

@@ -341,6 +341,67 @@ TEST_F(TstcReportsCostsTest, TheCostBalancesValueTheStockAndReadTheLastPurchase)
     EXPECT_NE(StcrcLogFrom(before).find("Element 3 need cost compute"), std::string::npos);
 }
 
+// Costs are exact decimals of four places from the bill writer's lines
+// through the stored cost rows to the cost balances: a cost of four
+// decimals; a line at the top of what a bill line holds (its money columns
+// keep 14 digits before the point); and three purchases of 18 digits, one
+// of them sold again at a unit price one higher, whose running values pass
+// what a binary double holds and stay within the money range the cost rows
+// keep.
+TEST_F(TstcReportsCostsTest, CostsOfFourDecimalsAndAtTheMoneyRangesTopSurviveToTheCostBalances) {
+    const char* const v = "98765431201523.4568"; // 12345.6789 x 8000000000.1234
+    const struct {
+        const char* Name;
+        Integer Material;
+        const char* Qnt;
+        double Price;
+        int Bought;       // purchases on days 2, 3, ...
+        double SalePrice; // one purchase's quantity sold on day 6 (0: none)
+        std::string Rows;     // stored per line: price, value in, value out, unit cost, value, running value, profit
+        std::string Balances; // balance, cost, stock value, running value, profit
+    } cases[] = {
+        {"four decimals", 3, "3", 1234.5678, 1, 0,
+         "1234.5678|3703.7034|0.0000|1234.5678|3703.7034|3703.7034|0.0000", "3,1234.5678,3703.7034,3703.7034,0"},
+        {"a line's top", 4, "99999999999999.9999", 1, 1, 0,
+         "1.0000|99999999999999.9999|0.0000|1.0000|99999999999999.9999|99999999999999.9999|0.0000",
+         "99999999999999.9999,1,99999999999999.9999,99999999999999.9999,0"},
+        {"past a double's digits", 6, "12345.6789", 8000000000.1234, 3, 8000000001.1234,
+         std::string("8000000000.1234|") + v + "|0.0000|8000000000.1234|" + v + "|" + v +
+             "|0.0000 ; 8000000000.1234|" + v + "|0.0000|8000000000.1234|" + v +
+             "|197530862403046.9136|0.0000 ; 8000000000.1234|" + v + "|0.0000|8000000000.1234|" + v +
+             "|296296293604570.3704|0.0000 ; 8000000000.1234|0.0000|" + v + "|8000000000.1234|-" + v +
+             "|197530862403046.9136|12345.6789",
+         "24691.3578,8000000000.1234,197530862403046.9136,197530862403046.9136,12345.6789"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (int day = 2; day < 2 + c.Bought; ++day)
+            (void)BillOn(day, stctest::kindBuy, 101, {{c.Material, c.Qnt, c.Price}});
+        if (c.SalePrice != 0) (void)BillOn(6, stctest::kindSale, 101, {{c.Material, c.Qnt, c.SalePrice}});
+        EXPECT_EQ(Sql("select string_agg(concat_ws('|', \"BmcPrice\", \"BmcTotalDebit\", \"BmcTotalCredit\", "
+                      "\"BmcCost\", \"BmcStock\", \"BmcSumStock\", \"BmcProfit\"), ' ; ' order by \"BmcDate\") from "
+                      "\"BtmCosts\" where \"BmcElement\" = " +
+                      std::to_string(c.Material)),
+                  c.Rows);
+    }
+    const std::vector<std::string> cells = {"MatBalance", "MatCost", "MatStockValue", "MatSumStockValue", "MatProfit"};
+    const kvtest::TReportDump dump = RunReport<TrepMatCostBalances>(
+        Bag({{"ShowEmpty", "True"}, {"ShowDebit", "True"}, {"ShowZero", "True"}, {"ShowCredit", "True"},
+             {"ShowMaterials", "True"}}),
+        {{"Detail", cells}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string shown = "not listed";
+        for (const kvtest::TReportDumpRow* row : dump.Of({"Detail"}))
+            if (row->Data("Serial") == std::to_string(c.Material)) {
+                shown = row->Cell(cells.front());
+                for (size_t i = 1; i < cells.size(); ++i)
+                    shown += "," + row->Cell(cells[i]);
+            }
+        EXPECT_EQ(shown, c.Balances);
+    }
+}
+
 // The costs are read as of the last day of the report's filter items and
 // over the warehouses they name, or those of the branches they name.
 TEST_F(TstcReportsCostsTest, TheCostBalancesReadTheCostsOnTheFiltersLastDayInTheirWarehouses) {

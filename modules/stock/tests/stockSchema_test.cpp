@@ -9,6 +9,8 @@
 // views.
 #include "modules/stock/tests/stcFirmDatabase.h"
 
+#include "framework/database/PGScriptor.h"
+
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -520,6 +522,85 @@ TEST(StockSchema, ARebuildKeepsTheStockRowsAndTheirUpkeepGoesOn) {
     EXPECT_EQ(firm.Sql("select \"BinfBtmCount\" from \"BilInfo\""), "3");
     EXPECT_NE(firm.Sql("insert into \"Bills\" (\"BilMuniment\") values (21) returning \"BilJournal\""), "<null>");
     EXPECT_TRUE(scriptor->Check(firm.Firm.Name)->State().Empty());
+}
+
+// A firm made by the previous version kept its cost rows' figures as
+// doubles: the rebuild keeps every row and carries each figure as the
+// decimal its double shows, to the rows' four places (a double that held
+// binary noise keeps four places of it), and the costing goes on from them.
+TEST(StockSchema, AnOlderFirmsCostRowsAreCarriedAsTheDecimalsTheirDoublesShow) {
+    KV_REQUIRE_PG();
+    TFilledStock firm;
+    ASSERT_TRUE(firm.Made);
+    const std::string bill = firm.NewBill("7");
+    const auto line = [&](int vNumber, int vElement, const char* vQnt, const char* vTotal) {
+        firm.Run("insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmElement\", \"BtmWarehouse\", "
+                 "\"BtmDate\", \"BtmQnt\", \"BtmDebit\", \"BtmCredit\", \"BtmCurTotal\", \"BtmTax\", \"BtmEqu\", "
+                 "\"BtmUnity\") values (" +
+                 bill + ", " + std::to_string(vNumber) + ", " + std::to_string(vElement) + ", 101, '2026-12-01', " +
+                 vQnt + ", greatest(" + vQnt + ", 0), greatest(-(" + vQnt + "), 0), " + vTotal + ", 0, 1, 50)");
+    };
+    line(0, 3, "3", "3703.7034");
+    line(1, 8, "1", "900000000000.1234");
+    const char* const figures[] = {"BmcPrice", "BmcTotalDebit", "BmcTotalCredit", "BmcCost",
+                                   "BmcStock", "BmcSumStock",   "BmcProfit",      "BmcSumProfit"};
+    const std::string rows = "select string_agg(concat_ws('|', \"BmcElement\", \"BmcPrice\", \"BmcTotalDebit\", "
+                             "\"BmcCost\", \"BmcStock\", \"BmcSumStock\", \"BmcSumProfit\"), ' ' order by "
+                             "\"BmcElement\", \"BmcNumber\") from \"BtmCosts\"";
+    {
+        // What the previous version made: the figures as doubles, one of
+        // them holding a double's noise. Views on the table go first (a
+        // rebuild makes every view anew: only the tables' rows are carried).
+        firm.Run(R"(do $$
+            declare
+              aView text;
+            begin
+              for aView in select distinct v.oid::regclass::text from pg_depend d join pg_rewrite w on w.oid = d.objid
+                           join pg_class v on v.oid = w.ev_class
+                           where d.refobjid = '"BtmCosts"'::regclass and v.relkind = 'v' loop
+                execute 'drop view if exists ' || aView || ' cascade';
+              end loop;
+            end $$)");
+        std::string alter;
+        for (const char* figure : figures)
+            alter += std::string(alter.empty() ? "" : ", ") + "alter column \"" + figure + "\" type double precision";
+        firm.Run("alter table \"BtmCosts\" " + alter);
+        // As the previous version's rows were left (its defaults trigger is
+        // not this version's, so it does not run here).
+        firm.Run("set session_replication_role = replica");
+        firm.Run("update \"BtmCosts\" set \"BmcSumProfit\" = 0.1::float8 + 0.2::float8 where \"BmcElement\" = 3");
+        firm.Run("set session_replication_role = origin");
+        const int version = std::stoi(firm.Sql("select \"GudVersion\" from \"Guids\" where \"GudClassGuid\" = "
+                                               "'Database' and \"GudName\" = 'Stockwell'"));
+        firm.Run("update \"Guids\" set \"GudVersion\" = " + std::to_string(version - 1) +
+                 " where \"GudClassGuid\" = 'Database' and \"GudName\" = 'Stockwell'");
+        EXPECT_EQ(firm.Sql(rows), "3|1234.5678|3703.7034|1234.5678|3703.7034|3703.7034|0.30000000000000004 "
+                                  "8|900000000000.1234|900000000000.1234|900000000000.1234|900000000000.1234|"
+                                  "900000000000.1234|0")
+            << "what the doubles show";
+    }
+    firm.Connection.reset();
+
+    std::unique_ptr<TPGScriptor> scriptor = firm.Firm.Scriptor(stctest::StockResourceFolder());
+    EXPECT_EQ(scriptor->Check(firm.Firm.Name)->State(), TDatabaseInfoStates{dsNeedRebuild});
+    ASSERT_TRUE(scriptor->AutoDB(firm.Firm.Name, true));
+    EXPECT_TRUE(scriptor->Check(firm.Firm.Name)->State().Empty());
+    firm.Connection = firm.Firm.Connect();
+    firm.Session = firm.Sql("select procLogin(7, 'after')");
+    for (const char* figure : figures)
+        EXPECT_EQ(firm.Sql(std::string("select format_type(atttypid, atttypmod) from pg_attribute where attrelid = "
+                                       "'\"BtmCosts\"'::regclass and attname = '") +
+                           figure + "'"),
+                  "numeric(19,4)")
+            << figure;
+    EXPECT_EQ(firm.Sql(rows), "3|1234.5678|3703.7034|1234.5678|3703.7034|3703.7034|0.3000 "
+                              "8|900000000000.1234|900000000000.1234|900000000000.1234|900000000000.1234|"
+                              "900000000000.1234|0.0000");
+    // One of the three sold at 2000 is costed from the carried row.
+    line(2, 3, "-1", "2000");
+    EXPECT_EQ(firm.Sql("select concat_ws('|', \"BmcStock\", \"BmcSumStock\", \"BmcProfit\", \"BmcSumProfit\") from "
+                       "\"BtmCosts\" where \"BmcNumber\" = 2"),
+              "-1234.5678|2469.1356|765.4322|765.7322");
 }
 
 // The administration's costs repair reads and writes these columns of the
