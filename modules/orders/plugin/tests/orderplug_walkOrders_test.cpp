@@ -49,6 +49,23 @@ struct TOowSeen {
 
 class TorderplugOrdersWalkTest : public orderplugtest::TOrdersWalk {};
 
+// Both sides of the firm's own currency, one case each: the riyal typed on
+// the currencies card before the first document, or the first sale request
+// saved in the local currency the firm was made with, which the card then
+// renames the riyal, and a second request saved after it.
+struct TOowCurrencySide {
+    const char* Suffix;
+    stpwtest::TOwnCurrency Currency;
+};
+constexpr TOowCurrencySide cCurrencySides[] = {{"rtl", stpwtest::TOwnCurrency::TypedFirst},
+                                               {"ltr", stpwtest::TOwnCurrency::Seeded}};
+
+stpwtest::TOwnCurrency OowCurrencySide(const orderplugtest::TWalkCase& vCase) {
+    for (const TOowCurrencySide& side : cCurrencySides)
+        if (std::string(side.Suffix) == vCase.Suffix) return side.Currency;
+    return stpwtest::TOwnCurrency::TypedFirst;
+}
+
 TEST_P(TorderplugOrdersWalkTest, ASaleRequestOpensFromTheOrdersMenuAndSavesItsHeaderWithTheKindAndAJournal) {
     const orderplugtest::TWalkCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
@@ -129,16 +146,21 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOpensFromTheOrdersMenuAndSavesItsHe
 // output VAT, the warehouse and material "101") and a second material "102"
 // of the same class, then a sale request of two lines: 2 of "101" at 115 and
 // 3 of "102" at 100, saved from the order screen. psql reads its lines, the
-// header's total and the voucher the save wrote.
+// header's total and the voucher the save wrote. Where the firm's currency
+// is renamed after that request, a second request of 1 of "101" saved then
+// states its voucher in it too, with no new log-in.
 TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTotalAndItsVoucher) {
     const orderplugtest::TWalkCase& c = GetParam();
+    const stpwtest::TOwnCurrency side = OowCurrencySide(c);
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     TOowSeen seen;
     stpwtest::TFirstSaleData data;
-    Int64 sugar = 0;
+    Int64 sugar = 0, after = 0;
+    bool renamed = false;
+    std::vector<std::string> afterMessages;
     const bool ran = RunClient([&](TvqeMainForm& main) {
-        data = stpwtest::TypeFirstSaleData(main);
+        data = stpwtest::TypeFirstSaleData(main, false, side);
         ASSERT_TRUE(data.Complete());
         sugar = stpwtest::TypeMaterial(
             main, {"سكر ناعم", "102", "مواد غذائية", "حبة", "سعر التجزئة", "100", "6281000000026"});
@@ -186,6 +208,16 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTot
         if (form->DBState() != dbsBrowse) stpwtest::DropDocument(*form);
         form->Close();
         vqetest::WalkSettle();
+        if (side != stpwtest::TOwnCurrency::Seeded) return;
+        renamed = stpwtest::RenameLocalCurrency(main, data.Currency, "ريال سعودي", "SAR");
+        TCustomOrdersForm* next = orderplugtest::TypeNewOrder(main, "ordSaleRequest", "TorderplugRequestsForm",
+                                                              data.Warehouse, {{"101", "1", "115"}});
+        ASSERT_NE(next, nullptr);
+        afterMessages = stpwtest::SaveDocument(*next, *Boxer.Boxer);
+        after = next->DBState() == dbsBrowse ? next->ID() : 0;
+        if (next->DBState() != dbsBrowse) stpwtest::DropDocument(*next);
+        next->Close();
+        vqetest::WalkSettle();
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     ASSERT_TRUE(seen.Opened);
@@ -207,21 +239,39 @@ TEST_P(TorderplugOrdersWalkTest, ASaleRequestOfTwoLinesIsSavedWithItsLinesItsTot
                    "' ' order by \"OtmNumber\") from \"OrdItems\" where \"OtmMaster\" = " +
                    id),
               "0|" + std::to_string(data.Material) + "|2.0000|115 1|" + std::to_string(sugar) + "|3.0000|100\n");
-    // The sale request's voucher line by line, in the riyal typed on the
-    // currencies card: the customer owes the lines against the sales, and
-    // their tax against the tax account.
+    // The sale request's voucher line by line, in the firm's one currency
+    // (the riyal typed on the currencies card, or the local currency it
+    // renamed): the customer owes the lines against the sales, and their tax
+    // against the tax account.
+    EXPECT_EQ(Psql("select concat_ws('|', \"CurID\", \"CurName\", \"CurCode\", \"CurEqu\") from \"Currencies\""),
+              std::to_string(data.Currency) + "|ريال سعودي|SAR|1\n")
+        << "the firm's own currency, whichever side of the first document it was typed";
     const std::string currency = std::to_string(data.Currency);
     const auto line = [&currency](Integer vAccount, const char* vDebit, const char* vCredit) {
         return std::to_string(vAccount) + "|" + currency + "|" + vDebit + "|" + vCredit + "|" + vDebit + "|" + vCredit;
     };
-    EXPECT_EQ(Psql("select string_agg(concat_ws('|', i.\"ItmAccount\", i.\"ItmCur\", i.\"ItmCurDebit\", "
-                   "i.\"ItmCurCredit\", i.\"ItmDebit\"::numeric(19, 4), i.\"ItmCredit\"::numeric(19, 4)), ' ' order by "
-                   "i.\"ItmNumber\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where "
-                   "v.\"VouMuniment\" = " +
-                   std::to_string(seen.Kind) + " and v.\"VouRefID\" = " + id),
-              line(seen.Customer, "530.0000", "0.0000") + " " + line(data.SalesAccount, "0.0000", "530.0000") + " " +
-                  line(seen.Customer, "79.5000", "0.0000") + " " + line(data.TaxAccount, "0.0000", "79.5000") + "\n")
+    const auto voucher = [&](Int64 vOrder) {
+        return Psql("select string_agg(concat_ws('|', i.\"ItmAccount\", i.\"ItmCur\", i.\"ItmCurDebit\", "
+                    "i.\"ItmCurCredit\", i.\"ItmDebit\"::numeric(19, 4), i.\"ItmCredit\"::numeric(19, 4)), ' ' order "
+                    "by i.\"ItmNumber\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" "
+                    "where v.\"VouMuniment\" = " +
+                    std::to_string(seen.Kind) + " and v.\"VouRefID\" = " + std::to_string(vOrder));
+    };
+    EXPECT_EQ(voucher(seen.Order), line(seen.Customer, "530.0000", "0.0000") + " " +
+                                       line(data.SalesAccount, "0.0000", "530.0000") + " " +
+                                       line(seen.Customer, "79.5000", "0.0000") + " " +
+                                       line(data.TaxAccount, "0.0000", "79.5000") + "\n")
         << "the sale request's voucher";
+    if (side == stpwtest::TOwnCurrency::Seeded) {
+        EXPECT_TRUE(renamed) << "the local currency renamed on its card";
+        EXPECT_EQ(afterMessages, std::vector<std::string>{}) << "the request after the rename saved without a message";
+        ASSERT_NE(after, 0) << "the request after the rename was saved";
+        EXPECT_EQ(voucher(after), line(seen.Customer, "115.0000", "0.0000") + " " +
+                                      line(data.SalesAccount, "0.0000", "115.0000") + " " +
+                                      line(seen.Customer, "17.2500", "0.0000") + " " +
+                                      line(data.TaxAccount, "0.0000", "17.2500") + "\n")
+            << "the voucher of the request saved after the rename";
+    }
     EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"OtxNumber\", abs(\"OtxTaxValue\")), ' ' order by \"OtxNumber\") "
                    "from \"OtmTaxes\" where \"OtxMaster\" = " +
                    id),

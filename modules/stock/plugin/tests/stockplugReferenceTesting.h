@@ -69,7 +69,12 @@ inline void ChooseIn(TWinControl& vControl, const std::string& vText) {
             browser->SetModalResult(mrCancel);
         }
     });
-    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : vControl.Widget();
+    // Return goes where the typed keys went (a dialog whose window is not yet
+    // active may still hold the focus on one of its buttons), unless a pop-up
+    // the typing opened holds the keyboard.
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* target =
+        focused != nullptr && focused->window()->windowType() == Qt::Popup ? focused : vqetest::KeyTarget(vControl);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
@@ -148,6 +153,62 @@ inline Int64 TypeCurrency(TvqeMainForm& vMain, const std::string& vName, const s
     return id;
 }
 
+// The firm's own currency typed on the accounting menu's currencies card
+// before its first document: a new currency (name, code, two decimals, rate
+// 1), which takes the place of the local currency the firm was made with;
+// its id, 0 when it was not saved.
+inline Int64 TypeOwnCurrency(TvqeMainForm& vMain, const std::string& vName, const std::string& vCode) {
+    TprmDBForm* card = OpenCard(vMain, "CurrenciesCard", "TCurrenciesCardForm");
+    if (card == nullptr) return 0;
+    NewCard(*card, vName);
+    TypeInto(*card, "CurCodeEdit", vCode);
+    TypeInto(*card, "CurPartValueEdit", "2");
+    TypeInto(*card, "CurEquEdit", "1");
+    const bool saved = SaveCard(*card);
+    EXPECT_TRUE(saved) << vName;
+    const Int64 id = saved ? card->ID() : 0;
+    CloseCard(*card);
+    return id;
+}
+
+// The text of the card's edit vName typed over as the keyboard does it: all
+// of it selected (Ctrl+A), then vText typed in its place.
+inline void RetypeInto(TprmDBForm& vCard, const std::string& vName, const std::string& vText) {
+    auto* control = dynamic_cast<TWinControl*>(stpwtest::Named(vCard, vName));
+    ASSERT_NE(control, nullptr) << vName;
+    control->SetFocus();
+    vqetest::WalkSettle();
+    QWidget* target = vqetest::KeyTarget(*control);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(target, &release);
+    stpwtest::TypeKeys(*control, vText);
+}
+
+// The local currency a firm was made with (vID) given its name and code on
+// the currencies card once documents are posted in it: the card turned to
+// it, edited, the name and code typed over, saved. Whether it was saved.
+inline bool RenameLocalCurrency(TvqeMainForm& vMain, Int64 vID, const std::string& vName, const std::string& vCode) {
+    TprmDBForm* card = OpenCard(vMain, "CurrenciesCard", "TCurrenciesCardForm");
+    if (card == nullptr) return false;
+    card->SetID(vID);
+    vqetest::WalkSettle();
+    card->PostDBMessage(TprmDBForm::CM_DBEDIT);
+    vqetest::WalkSettle();
+    EXPECT_EQ(card->DBState(), dbsEdit) << "the local currency opens for editing";
+    RetypeInto(*card, "NameEdit", vName);
+    RetypeInto(*card, "CurCodeEdit", vCode);
+    const bool saved = SaveCard(*card) && card->ID() == vID;
+    EXPECT_TRUE(saved) << vName;
+    CloseCard(*card);
+    return saved;
+}
+
+// Where a first sale's data takes the firm's currency from: typed on the
+// currencies card first, or the local currency the firm was made with.
+enum class TOwnCurrency { TypedFirst, Seeded };
+
 // A material of one unit as the material card takes it: name, code, class,
 // unit, the price of a price kind and a barcode of the unit.
 struct TMaterialTyped {
@@ -213,7 +274,8 @@ inline Int64 TypeMaterial(TvqeMainForm& vMain, const TMaterialTyped& vMaterial, 
 }
 
 // The reference data a firm keeps before its first sale, entered as a user
-// enters it: the riyal through the accounting menu's currencies card, the
+// enters it: the riyal through the accounting menu's currencies card (unless
+// vCurrency keeps the firm's seeded local currency), the
 // sales, stock and output-tax accounts by the accounting
 // agent's quick account writer (what the look-ups' add-new calls), then
 // through the stock menu's cards by keys and clicks: the unit "حبة", a 15 %
@@ -222,20 +284,14 @@ inline Int64 TypeMaterial(TvqeMainForm& vMain, const TMaterialTyped& vMaterial, 
 // sales and stock accounts, the warehouse "المستودع الرئيسي", the price kind
 // "سعر التجزئة" and material "101", a long-named rice, of one piece with its
 // barcode at 115. Runs inside the client walk's body.
-inline TFirstSaleData TypeFirstSaleData(TvqeMainForm& vMain, bool vTaxCodes = false) {
+inline TFirstSaleData TypeFirstSaleData(TvqeMainForm& vMain, bool vTaxCodes = false,
+                                        TOwnCurrency vCurrency = TOwnCurrency::TypedFirst) {
     TFirstSaleData made;
     TAccAgent* accounts = vqaClasses::AccAgent();
     EXPECT_NE(accounts, nullptr) << "the accounting agent opened with the session";
     if (accounts == nullptr) return made;
-    if (TprmDBForm* card = OpenCard(vMain, "CurrenciesCard", "TCurrenciesCardForm")) {
-        NewCard(*card, "ريال سعودي");
-        TypeInto(*card, "CurCodeEdit", "SAR");
-        TypeInto(*card, "CurPartValueEdit", "2");
-        TypeInto(*card, "CurEquEdit", "1");
-        EXPECT_TRUE(SaveCard(*card));
-        made.Currency = card->ID();
-        CloseCard(*card);
-    }
+    made.Currency = vCurrency == TOwnCurrency::TypedFirst ? TypeOwnCurrency(vMain, "ريال سعودي", "SAR")
+                                                          : accounts->BaseCur().ID;
     made.SalesAccount = vqaClasses::SpeedInsertAccount(*accounts, "إيرادات المبيعات", "4101", 0, 0, false);
     made.StockAccount = vqaClasses::SpeedInsertAccount(*accounts, "المخزون", "1301", 0, 0, false);
     made.TaxAccount = vqaClasses::SpeedInsertAccount(*accounts, "ضريبة القيمة المضافة المستحقة", "2201", 0, 0, false);

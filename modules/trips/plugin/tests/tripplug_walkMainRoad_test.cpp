@@ -15,8 +15,11 @@
 // (Riyadh to Makkah and back, today, one coaster each) is typed on the order
 // screen and saved, the day's buses activated with an expense of 100 each,
 // the expenses paid on the payment screen, and the day's schedule printed
-// from its report form to a PDF whose Arabic pdftotext reads back. Every
-// screen is pictured and shows no message key; psql reads what was stored.
+// from its report form to a PDF whose Arabic pdftotext reads back. The
+// firm's currency is typed on the currencies card before the first document
+// (Arabic), or the local currency it was made with is renamed there between
+// the activation and the payments (English). Every screen is pictured and
+// shows no message key; psql reads what was stored, each voucher line by line.
 #include "modules/trips/plugin/trsSeeds.h"
 #include "modules/trips/trsClasses.h"
 #include "modules/trips/trsGrids.h"
@@ -72,6 +75,10 @@ struct TTmrCase {
     const char* Language; // the local option; "" the store's default (Arabic)
     bool RightToLeft;
     const char* Suffix;
+    // The firm's own currency: typed on the currencies card before the first
+    // document, or the local currency the firm was made with, renamed on the
+    // card once the trips' vouchers are written and before they are paid.
+    stpwtest::TOwnCurrency Currency;
 };
 
 // The date and time texts that do not fit their cells as the grid draws
@@ -271,11 +278,17 @@ TEST_P(TtripplugMainRoadTest, ANewFirmTypesItsBusesAndPricesOrdersTwoLegsActivat
     std::vector<std::string> messages;
     std::vector<std::string> scheduleRows;
     Integer activateRows = -1, payRows = -1;
+    Int64 currency = 0;
+    bool renamed = false;
 
     const bool ran = RunClient([&](TvqeMainForm& main) {
         ASSERT_NE(trsClasses::trsAgent(), nullptr) << "the trips agent opens after log-in";
         TAccAgent* agent = vqaClasses::AccAgent();
         ASSERT_NE(agent, nullptr);
+        currency = c.Currency == stpwtest::TOwnCurrency::TypedFirst
+                       ? stpwtest::TypeOwnCurrency(main, "ريال سعودي", "SAR")
+                       : agent->BaseCur().ID;
+        ASSERT_NE(currency, 0) << "the firm's own currency";
         acc.Customer = vqaClasses::SpeedInsertAccount(*agent, "شركة الرحلات الذهبية", "1201", 0, 0, false);
         acc.Driver = vqaClasses::SpeedInsertAccount(*agent, "سالم القحطاني", "2201", 0, 0, false);
         acc.BusAccount = vqaClasses::SpeedInsertAccount(*agent, "حساب حافلات النقل", "2202", 0, 0, false);
@@ -468,6 +481,8 @@ TEST_P(TtripplugMainRoadTest, ANewFirmTypesItsBusesAndPricesOrdersTwoLegsActivat
             messages.push_back(text);
         activated = activation->RowCount() <= 1 && activation->ActiveRowIsEmpty();
         Close(*activate);
+        if (c.Currency == stpwtest::TOwnCurrency::Seeded)
+            renamed = stpwtest::RenameLocalCurrency(main, currency, "ريال سعودي", "SAR");
 
         // ---- the expenses paid
         auto* pay = Open<TCustomForm>(stpwtest::KindEntry(main, "TripPay"), "the trips payment kind");
@@ -540,13 +555,18 @@ TEST_P(TtripplugMainRoadTest, ANewFirmTypesItsBusesAndPricesOrdersTwoLegsActivat
     EXPECT_EQ(payRows, 2);
     EXPECT_TRUE(paid);
     EXPECT_EQ(Psql("select count(distinct \"TptmbPayID\") from \"TptmBuses\""), "2\n") << "a voucher per bus";
-    // Each bus's vouchers line by line, in the firm's own currency (no other
-    // was typed): the trip at its price against the bus's account, its
-    // expense and the driver's 10 % of what is left; then the expense paid
-    // from the cash.
-    EXPECT_EQ(Psql("select \"CurID\" || '|' || \"CurEqu\" from \"Currencies\""), "1|1\n") << "the local currency";
-    const auto line = [](Integer vAccount, const char* vDebit, const char* vCredit) {
-        return std::to_string(vAccount) + "|1|" + vDebit + "|" + vCredit + "|" + vDebit + "|" + vCredit;
+    // Each bus's vouchers line by line, in the firm's one currency (typed
+    // before the first document, or the local currency renamed between the
+    // trips' vouchers and their payments): the trip at its price against the
+    // bus's account, its expense and the driver's 10 % of what is left; then
+    // the expense paid from the cash.
+    EXPECT_EQ(renamed, c.Currency == stpwtest::TOwnCurrency::Seeded) << "the local currency renamed on its card";
+    EXPECT_EQ(Psql("select concat_ws('|', \"CurID\", \"CurName\", \"CurCode\", \"CurEqu\") from \"Currencies\""),
+              std::to_string(currency) + "|ريال سعودي|SAR|1\n")
+        << "the firm's own currency";
+    const auto line = [currency](Integer vAccount, const char* vDebit, const char* vCredit) {
+        return std::to_string(vAccount) + "|" + std::to_string(currency) + "|" + vDebit + "|" + vCredit + "|" +
+               vDebit + "|" + vCredit;
     };
     const std::string perBus =
         "trip:" + line(acc.Revenue, "1000.0000", "0.0000") + " trip:" + line(acc.BusAccount, "0.0000", "1000.0000") +
@@ -579,7 +599,8 @@ TEST_P(TtripplugMainRoadTest, ANewFirmTypesItsBusesAndPricesOrdersTwoLegsActivat
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TtripplugMainRoadTest,
-                         ::testing::Values(TTmrCase{"", true, "rtl"}, TTmrCase{"English", false, "ltr"}),
+                         ::testing::Values(TTmrCase{"", true, "rtl", stpwtest::TOwnCurrency::TypedFirst},
+                                           TTmrCase{"English", false, "ltr", stpwtest::TOwnCurrency::Seeded}),
                          [](const ::testing::TestParamInfo<TTmrCase>& vInfo) {
                              return std::string(vInfo.param.Suffix);
                          });
