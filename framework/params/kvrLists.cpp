@@ -200,14 +200,24 @@ private:
         }
     }
 
+    // Each word of the bytes is mixed with a multiplier of its place and
+    // the results summed, so that the multiplications do not wait on each
+    // other (a binding's three words, a short text's two to eight: a report
+    // asks for a few of them for every row); then the sum's bits are spread.
     static uint64_t HashOf(const unsigned char* Bytes, size_t Size) {
-        uint64_t hash = 0x9E3779B97F4A7C15ULL ^ Size;
-        for (size_t at = 0; at < Size; at += 8) {
+        static constexpr uint64_t multipliers[8] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL,
+                                                    0x165667B19E3779F9ULL, 0xD6E8FEB86659FD93ULL,
+                                                    0xFF51AFD7ED558CCDULL, 0xC4CEB9FE1A85EC53ULL,
+                                                    0xBF58476D1CE4E5B9ULL, 0x94D049BB133111EBULL};
+        uint64_t hash = Size * 0x2545F4914F6CDD1DULL;
+        for (size_t at = 0, place = 0; at < Size; at += 8, place = (place + 1) & 7) {
             uint64_t word = 0;
             std::memcpy(&word, Bytes + at, std::min<size_t>(8, Size - at));
-            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-            hash ^= hash >> 32;
+            hash += (word ^ (word >> 29)) * multipliers[place];
         }
+        hash ^= hash >> 32;
+        hash *= 0xD6E8FEB86659FD93ULL;
+        hash ^= hash >> 32;
         return hash;
     }
 

@@ -557,8 +557,6 @@ public:
                 PrefetchBytes(FCells[FStart[R] + i], CellBytes);
     }
 
-    // The first child of row R as a cell; nullptr for a row without one.
-    TkvrCell* FirstCell(size_t R) const { return FCount[R] > 0 ? FCells[FStart[R]] : nullptr; }
     // The child at position Col of row R as a cell; nullptr past the end.
     TkvrCell* CellAt(size_t R, Integer Col) const {
         if (Col < 0 || static_cast<size_t>(Col) >= FCount[R]) return nullptr;
@@ -750,24 +748,24 @@ void SortRun(std::vector<TkvrRow*>& Rows, size_t First, size_t Last, Integer N, 
     std::vector<uint32_t> empty;
     rows.reserve(run.size());
     for (size_t r = 0; r < run.size(); ++r)
-        (cells.FirstCell(r) != nullptr ? rows : empty).push_back(static_cast<uint32_t>(r));
+        (cells.LeadingCount(r) > 0 ? rows : empty).push_back(static_cast<uint32_t>(r));
     const auto n = static_cast<size_t>(N);
     const size_t records = rows.size() / n;
     if (records > 1) {
-        std::vector<TkvrCell*> keys;
-        keys.reserve(records);
         constexpr uint32_t none = std::numeric_limits<uint32_t>::max();
         std::vector<uint32_t> recordOf(run.size(), none); // the record whose key a row holds
-        for (size_t record = 0; record < records; ++record) {
-            const uint32_t row = rows[record * n + static_cast<size_t>(K)];
-            keys.push_back(cells.CellAt(row, Col));
-            recordOf[row] = static_cast<uint32_t>(record);
-        }
-        // The records as their rows lie in memory.
+        for (size_t record = 0; record < records; ++record)
+            recordOf[rows[record * n + static_cast<size_t>(K)]] = static_cast<uint32_t>(record);
+        // The records' keys, and the records as their rows lie in memory
+        // (the order in which the cells are listed too).
+        std::vector<TkvrCell*> keys(records);
         std::vector<uint32_t> visit;
         visit.reserve(records);
         for (const uint32_t r : cells.Order())
-            if (recordOf[r] != none) visit.push_back(recordOf[r]);
+            if (const uint32_t record = recordOf[r]; record != none) {
+                keys[record] = cells.CellAt(r, Col);
+                visit.push_back(record);
+            }
         const std::vector<size_t> order = TSortKeys(std::move(keys), visit).Order(Descending);
         // The rows with cells by place, before and after: the k-th record's
         // place takes the k-th record of the order.

@@ -1,4 +1,5 @@
 #include "framework/params/kvrLists.h"
+#include "framework/params/kvrListsCast.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,9 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -603,4 +607,51 @@ TEST(kvrLists, ValuesOfPooledNodesKeepTheirBytesInThePoolOnlyWhereItIsInUse) {
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(kvrLists::PoolIntern(pooled, &one, sizeof one), nullptr) << "the first pool is not in use here";
     }
+}
+
+namespace {
+
+// Node classes for the cast: a base before the node part, so that the node
+// does not start its object, and more classes than a cast keeps in its slots.
+struct TCastMixin {
+    virtual ~TCastMixin() = default;
+    Int64 Padding[3] = {};
+};
+template <int N> class TCastNode : public TCastMixin, public TkvrNode {
+public:
+    std::string ClassName() const override { return "TCastNode"; }
+};
+template <int N> class TCastLeafOf : public TCastNode<N> {};
+
+} // namespace
+
+TEST(kvrLists, NodeCastAnswersAsDynamicCastOnEveryThread) {
+    // 24 classes met in turn by 8 threads at once, each cast to its own
+    // class, to the next one's and to a class below it.
+    std::vector<std::unique_ptr<TkvrNode>> nodes;
+    const auto add = [&]<int... N>(std::integer_sequence<int, N...>) {
+        (nodes.push_back(rtl::New<TCastNode<N>>()), ...);
+        (nodes.push_back(rtl::New<TCastLeafOf<N>>()), ...);
+    };
+    add(std::make_integer_sequence<int, 12>{});
+    const auto check = [&](TkvrNode* Node) {
+        return kvrLists::NodeCast<TCastNode<3>>(Node) == dynamic_cast<TCastNode<3>*>(Node) &&
+               kvrLists::NodeCast<TCastLeafOf<5>>(Node) == dynamic_cast<TCastLeafOf<5>*>(Node) &&
+               kvrLists::NodeCast<TCastMixin>(Node) == dynamic_cast<TCastMixin*>(Node) &&
+               kvrLists::NodeCast<TkvrNodes>(Node) == nullptr;
+    };
+    std::vector<int> wrong(8, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < wrong.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 2000; ++round)
+                for (size_t i = 0; i < nodes.size(); ++i)
+                    if (!check(nodes[(i + t * 5) % nodes.size()].get())) ++wrong[t];
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(8, 0));
+    EXPECT_NE(kvrLists::NodeCast<TCastNode<3>>(nodes[3].get()), nullptr);
+    EXPECT_EQ(static_cast<TkvrNode*>(kvrLists::NodeCast<TCastNode<3>>(nodes[3].get())), nodes[3].get());
+    EXPECT_EQ(kvrLists::NodeCast<TCastNode<3>>(static_cast<TkvrNode*>(nullptr)), nullptr);
 }
