@@ -16,6 +16,7 @@
 #include "modules/datasync/plugin/vqposSync.h"
 #include "modules/datasync/tests/vqposPointTesting.h"
 #include "modules/datasync/vqfxSyncClasses.h"
+#include "modules/datasync/plugin/tests/syncplugWalkScreens.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
@@ -42,12 +43,6 @@
 #include <vector>
 
 namespace {
-
-struct TspwCase {
-    const char* Language; // the local option; "" the store's default (Arabic)
-    bool RightToLeft;
-    const char* Suffix;
-};
 
 // One point: its Firebird server and database, and the data server in front of it.
 struct TspwPoint {
@@ -94,13 +89,8 @@ void SpwOpen(TspwPoint& vPoint, const std::string& vAddress, const std::string& 
     ASSERT_GT(vPoint.Host->Port, 0) << "the data server did not start";
 }
 
-struct TspwScreen {
-    std::string Name, Picture;
-    std::vector<std::string> Keys;
-    bool RightToLeft = false;
-};
-
-class TsyncplugPointsWalkTest : public ::testing::TestWithParam<TspwCase>, protected stpwtest::TStockplugWalk {
+class TsyncplugPointsWalkTest : public ::testing::TestWithParam<spwtest::TLanguageCase>,
+                                protected stpwtest::TStockplugWalk {
 protected:
     void SetUp() override {
         KV_REQUIRE_PG();
@@ -121,33 +111,20 @@ protected:
         for (const TspwPoint* point : {&First, &Second})
             if (point->Host) ClientStreamPooling().FreeClientStream(point->Address, std::to_string(First.Host->Port));
     }
-    TspwScreen Shot(TCustomForm& vForm, const std::string& vName) {
-        TspwScreen screen;
-        screen.Name = vName;
-        screen.RightToLeft = vForm.UseRightToLeftAlignment();
-        screen.Keys = stpwtest::KeysShown(vForm);
-        screen.Picture = stpwtest::Picture(vForm, "syncplug-points-" + vName + "-" + GetParam().Suffix);
-        return screen;
+    spwtest::TScreen Shot(TCustomForm& vForm, const std::string& vName) {
+        return spwtest::Shot(vForm, "syncplug-points", vName, GetParam());
     }
     TspwPoint First, Second;
 };
 
-// The side link of that caption.
-TToolLink* SpwLink(TprmLinkOwner& vForm, const std::string& vCaption) {
-    for (TControl* control : vForm.Links())
-        if (auto* link = dynamic_cast<TToolLink*>(control); link != nullptr && link->Caption() == prmLangs::_(vCaption))
-            return link;
-    return nullptr;
-}
-
 } // namespace
 
 TEST_P(TsyncplugPointsWalkTest, TwoPointsDefinedOnLoopbackAreSyncedAndTheirBillsShownAndPrinted) {
-    const TspwCase& c = GetParam();
+    const spwtest::TLanguageCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     const kvtest::TempDir folder;
-    std::vector<TspwScreen> screens;
+    std::vector<spwtest::TScreen> screens;
     std::string menuCaption;
     std::vector<Int64> listed;
     std::string activePoses;
@@ -196,7 +173,7 @@ TEST_P(TsyncplugPointsWalkTest, TwoPointsDefinedOnLoopbackAreSyncedAndTheirBills
             listed.push_back(sync->DataGrid.Columns()->GetRowsTag(row));
         activePoses = sync->ActivePoses();
         screens.push_back(Shot(*sync, "sync"));
-        TToolLink* syncLink = SpwLink(*sync, "تزامن");
+        TToolLink* syncLink = spwtest::Link(*sync, "تزامن");
         ASSERT_NE(syncLink, nullptr);
         const size_t logged = vqetest::LogSize();
         vqetest::ClickOn(*syncLink);
@@ -271,12 +248,7 @@ TEST_P(TsyncplugPointsWalkTest, TwoPointsDefinedOnLoopbackAreSyncedAndTheirBills
     EXPECT_EQ(sessionBills, 5);
     EXPECT_EQ(summaryNames, (std::vector<std::string>{prmLangs::_(vqposSync::AllText), "فرع الملز", "فرع العليا"}));
     EXPECT_EQ(allSales, Currency::FromRaw(1035000));
-    for (const TspwScreen& screen : screens) {
-        SCOPED_TRACE(screen.Name);
-        EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
-        EXPECT_EQ(screen.Keys, std::vector<std::string>{});
-        EXPECT_TRUE(stpwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
-    }
+    spwtest::ExpectScreensShown(screens, c);
     ASSERT_EQ(prints.size(), 2u);
     for (const TPrint& print : prints) {
         SCOPED_TRACE(print.Seed);
@@ -290,6 +262,4 @@ TEST_P(TsyncplugPointsWalkTest, TwoPointsDefinedOnLoopbackAreSyncedAndTheirBills
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TsyncplugPointsWalkTest,
-                         ::testing::Values(TspwCase{"", true, "rtl"}, TspwCase{"English", false, "ltr"}),
-                         [](const ::testing::TestParamInfo<TspwCase>& Info) { return std::string(Info.param.Suffix); });
+INSTANTIATE_TEST_SUITE_P(Languages, TsyncplugPointsWalkTest, spwtest::Languages(), spwtest::LanguageName);

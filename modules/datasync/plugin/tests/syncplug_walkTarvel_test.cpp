@@ -18,6 +18,7 @@
 #include "modules/datasync/tests/trvPointTesting.h"
 #include "modules/datasync/trvSyncUtils.h"
 #include "modules/datasync/vqfxSyncClasses.h"
+#include "modules/datasync/plugin/tests/syncplugWalkScreens.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
@@ -44,21 +45,10 @@
 
 namespace {
 
-struct TstwCase {
-    const char* Language; // the local option; "" the store's default (Arabic)
-    bool RightToLeft;
-    const char* Suffix;
-};
-
 constexpr const char* cStwHost = "127.0.0.6";
 
-struct TstwScreen {
-    std::string Name, Picture;
-    std::vector<std::string> Keys;
-    bool RightToLeft = false;
-};
-
-class TsyncplugTarvelWalkTest : public ::testing::TestWithParam<TstwCase>, protected stpwtest::TStockplugWalk {
+class TsyncplugTarvelWalkTest : public ::testing::TestWithParam<spwtest::TLanguageCase>,
+                                protected stpwtest::TStockplugWalk {
 protected:
     void SetUp() override {
         KV_REQUIRE_PG();
@@ -89,13 +79,8 @@ protected:
         EndStockplugWalk();
         if (Host) ClientStreamPooling().FreeClientStream(cStwHost, std::to_string(Host->Port));
     }
-    TstwScreen Shot(TCustomForm& vForm, const std::string& vName) {
-        TstwScreen screen;
-        screen.Name = vName;
-        screen.RightToLeft = vForm.UseRightToLeftAlignment();
-        screen.Keys = stpwtest::KeysShown(vForm);
-        screen.Picture = stpwtest::Picture(vForm, "syncplug-tarvel-" + vName + "-" + GetParam().Suffix);
-        return screen;
+    spwtest::TScreen Shot(TCustomForm& vForm, const std::string& vName) {
+        return spwtest::Shot(vForm, "syncplug-tarvel", vName, GetParam());
     }
     // The first column of the point's first row as text.
     std::string AtPoint(const std::string& vSQL) {
@@ -113,21 +98,14 @@ protected:
     std::unique_ptr<vqdstest::THost> Host;
 };
 
-TToolLink* StwLink(TprmLinkOwner& vForm, const std::string& vCaption) {
-    for (TControl* control : vForm.Links())
-        if (auto* link = dynamic_cast<TToolLink*>(control); link != nullptr && link->Caption() == prmLangs::_(vCaption))
-            return link;
-    return nullptr;
-}
-
 } // namespace
 
 TEST_P(TsyncplugTarvelWalkTest, APointOnLoopbackGetsItsMaterialsAndItsDayComesInAsABillShownAndPrinted) {
-    const TstwCase& c = GetParam();
+    const spwtest::TLanguageCase& c = GetParam();
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
     const kvtest::TempDir folder;
-    std::vector<TstwScreen> screens;
+    std::vector<spwtest::TScreen> screens;
     Int64 point = 0;
     std::vector<Int64> listed;
     std::string exported, runLog, printed;
@@ -170,7 +148,7 @@ TEST_P(TsyncplugTarvelWalkTest, APointOnLoopbackGetsItsMaterialsAndItsDayComesIn
         for (Integer row = 0; row < sync->DataGrid.RowCount(); ++row)
             listed.push_back(sync->DataGrid.Columns()->GetRowsTag(row));
         screens.push_back(Shot(*sync, "sync"));
-        TToolLink* elements = StwLink(*sync, "تزامن العناصر");
+        TToolLink* elements = spwtest::Link(*sync, "تزامن العناصر");
         ASSERT_NE(elements, nullptr);
         vqetest::ClickOn(*elements);
         vqetest::WalkSettle();
@@ -208,7 +186,7 @@ TEST_P(TsyncplugTarvelWalkTest, APointOnLoopbackGetsItsMaterialsAndItsDayComesIn
             screens.push_back(Shot(vSummary, "session-summary"));
             vSummary.SetModalResult(mrOk);
         });
-        TToolLink* syncLink = StwLink(*sync, "تزامن");
+        TToolLink* syncLink = spwtest::Link(*sync, "تزامن");
         ASSERT_NE(syncLink, nullptr);
         const size_t logged = vqetest::LogSize();
         vqetest::ClickOn(*syncLink);
@@ -273,14 +251,7 @@ TEST_P(TsyncplugTarvelWalkTest, APointOnLoopbackGetsItsMaterialsAndItsDayComesIn
     EXPECT_NE(printed.find("230"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("fields->"), std::string::npos) << printed;
     EXPECT_EQ(opened.size(), 4u);
-    for (const TstwScreen& screen : screens) {
-        SCOPED_TRACE(screen.Name);
-        EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
-        EXPECT_EQ(screen.Keys, std::vector<std::string>{});
-        EXPECT_TRUE(stpwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
-    }
+    spwtest::ExpectScreensShown(screens, c);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TsyncplugTarvelWalkTest,
-                         ::testing::Values(TstwCase{"", true, "rtl"}, TstwCase{"English", false, "ltr"}),
-                         [](const ::testing::TestParamInfo<TstwCase>& Info) { return std::string(Info.param.Suffix); });
+INSTANTIATE_TEST_SUITE_P(Languages, TsyncplugTarvelWalkTest, spwtest::Languages(), spwtest::LanguageName);
