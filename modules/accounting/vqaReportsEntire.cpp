@@ -89,7 +89,9 @@ public:
         : TvqDBRequest(AReport, AName, ACMD, ADataFld), FEntire(AEntire) {}
     std::string ClassName() const override { return "TvqDBRequest"; }
 
-    std::string GetAsString() override { return kvFields::ReadAsString(Bound().Value); }
+    std::string GetAsString() override {
+        return AutoTrans ? TvqDBRequest::GetAsString() : kvFields::ReadAsString(Bound().Value);
+    }
     Integer GetAsInteger() override { return kvFields::ReadAsInteger(Bound().Value); }
     bool GetAsBoolean() override { return kvFields::ReadAsBoolean(Bound().Value); }
     Currency GetAsCurrency() override { return kvFields::ReadAsCurrency(Bound().Value); }
