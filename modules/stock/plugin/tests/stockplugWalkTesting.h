@@ -64,8 +64,16 @@ template <class TForm> void OnModal(const std::string& vWhat, std::function<void
     auto* timer = new QTimer(QCoreApplication::instance());
     auto waiting = std::make_shared<QElapsedTimer>();
     waiting->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, waiting, vWhat, vAct] {
+    auto shown = std::make_shared<QElapsedTimer>();
+    QObject::connect(timer, &QTimer::timeout, [timer, waiting, shown, vWhat, vAct] {
         auto* form = dynamic_cast<TForm*>(TCustomForm::FormOfWidget(QApplication::activeModalWidget()));
+        // A dialog is acted on once its window holds the keyboard (or after a
+        // while without): before, the focus given to one of its controls is
+        // taken by its activation, and a Return typed there reaches a button.
+        if (form != nullptr && QApplication::activeWindow() != form->Widget()->window()) {
+            if (!shown->isValid()) shown->start();
+            if (shown->elapsed() < 2000) return;
+        }
         if (form == nullptr) {
             if (waiting->elapsed() > 20000) {
                 ADD_FAILURE() << vWhat << " never showed";
