@@ -2,6 +2,7 @@
 
 #include "core/session/vqeSessions.h"
 
+#include "framework/engines/prmLangs.h"
 #include "framework/objects/prmClassesParams.h"
 
 #include "framework/objects/prmClassesLists.h"
@@ -122,11 +123,12 @@ void TvqeDscDataGrid::DoInitDBInfo() {
     TvqeDBGrid::DoInitDBInfo();
     SetTableName("DscData");
     SetIDFld("DscdID");
+    // The titles in the user's language: every card with descriptors shows this grid.
     FDescriptorCol = static_cast<TvqeDescriptorCol*>(CreateDBColumn(
-        prmGrids::ColumnClassOf<TvqeDescriptorCol>(), "DescriptorCol", "الواصف", 140, "DscData", "DscID"));
+        prmGrids::ColumnClassOf<TvqeDescriptorCol>(), "DescriptorCol", prmLangs::_("الواصف"), 140, "DscData", "DscID"));
     FDescriptorCol->FieldText = "DscName";
-    FValueCol = static_cast<TvqeDscValueCol*>(
-        CreateDBColumn(prmGrids::ColumnClassOf<TvqeDscValueCol>(), "ValueCol", "القيمة", 320, "DscData", "DscValue"));
+    FValueCol = static_cast<TvqeDscValueCol*>(CreateDBColumn(prmGrids::ColumnClassOf<TvqeDscValueCol>(), "ValueCol",
+                                                             prmLangs::_("القيمة"), 320, "DscData", "DscValue"));
     FValueCol->FieldText = "DscdText";
     FValueCol->SetDescriptorCol(FDescriptorCol);
     FDescriptorCol->IncludeDscGuids(DscGuids());

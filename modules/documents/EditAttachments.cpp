@@ -101,7 +101,7 @@ TFileCatcher::TFileCatcher(std::vector<std::string> vFiles, TPoint vDropPoint)
 
 TEditAttachmentsForm::TEditAttachmentsForm() : FAttachmentsTable(rtl::New<TvqrAttachmentsTable>()) {
     SetName("EditAttachmentsForm");
-    SetCaption(std::string(EditAttachments::Caption));
+    SetCaption(prmLangs::_(EditAttachments::Caption));
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     SetKeyPreview(true);

@@ -62,7 +62,7 @@ void TvqrDBForm::ImportElmAttachments(TObject* /*Sender*/) {
     TvqeSession* session = ERPSession();
     if (session == nullptr) return;
     std::string folder;
-    if (!prmUtils::SelectFolder(std::string(vqrDBCtrls::ImportFolderCaption), folder) || folder.empty()) return;
+    if (!prmUtils::SelectFolder(_(vqrDBCtrls::ImportFolderCaption), folder) || folder.empty()) return;
     if (session->ImportElmAttachments(DBInfo().TableName, folder)) GoToID(iwCurrent);
 }
 

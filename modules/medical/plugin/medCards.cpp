@@ -136,16 +136,20 @@ namespace {
 constexpr Integer cAccountCardWidth = 660;
 constexpr Integer cAccountCardGrid = 200;
 
+// The patients card's side column holds three groups of links (options,
+// tools, attachments): its grid is taller, so that the last link shows whole.
+constexpr Integer cPatientsCardGrid = cAccountCardGrid + 64;
+
 // The height of a card of vRows rows and its descriptors grid.
-constexpr Integer AccountCardHeight(Integer vRows) {
-    return vqaPlace::FirstTop + vqaPlace::RowHeight * vRows + 4 + cAccountCardGrid;
+constexpr Integer AccountCardHeight(Integer vRows, Integer vGrid = cAccountCardGrid) {
+    return vqaPlace::FirstTop + vqaPlace::RowHeight * vRows + 4 + vGrid;
 }
 
-void PlaceDescriptors(TprmCustomGrid& vGrid, TWinControl* vParent, Integer vRows) {
+void PlaceDescriptors(TprmCustomGrid& vGrid, TWinControl* vParent, Integer vRows, Integer vHeight = cAccountCardGrid) {
     vGrid.SetName("DescriptorsGrid");
     vGrid.SetParent(vParent);
     vGrid.SetHint(prmLangs::_("الواصفات"));
-    vGrid.SetBounds(0, vqaPlace::FirstTop + vqaPlace::RowHeight * vRows + 4, cAccountCardWidth, cAccountCardGrid);
+    vGrid.SetBounds(0, vqaPlace::FirstTop + vqaPlace::RowHeight * vRows + 4, cAccountCardWidth, vHeight);
 }
 
 } // namespace
@@ -286,8 +290,8 @@ TPatientsCardForm::TPatientsCardForm()
     vqaPlace::Labelled(ClassEdit, this, "ClassEdit", "PntMtsClass", "الفئة", 0, 2);
     vqaPlace::Labelled(DiscountRateEdit, this, "DiscountRateEdit", "PntDiscountRate", "نسبة الحسم", 1, 2);
     vqaPlace::Labelled(IsBookChk, this, "IsBookChk", "ElmIsBook", "دفتر", 0, 3);
-    PlaceDescriptors(DescriptorsGrid, this, 4);
-    SetClientSize(cAccountCardWidth, AccountCardHeight(4));
+    PlaceDescriptors(DescriptorsGrid, this, 4, cPatientsCardGrid);
+    SetClientSize(cAccountCardWidth, AccountCardHeight(4, cPatientsCardGrid));
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 

@@ -20,19 +20,27 @@
 
 #include "modules/medical/dentures/medExCtrls.h"
 
+#include "framework/controls/prmCtrls.h"
 #include "framework/controls/tests/prmCtrlsTestKeys.h"
 #include "framework/dbcontrols/prmDBCtrls.h"
+#include "framework/dbcontrols/prmExtend.h"
 #include "framework/dbcontrols/prmLookupEdit.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/grids/prmGrids.h"
 #include "framework/objects/prmClassesMsgBox.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QPoint>
+#include <QRect>
 #include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -85,7 +93,19 @@ struct TMmwScreen {
     std::vector<std::string> Keys, Messages;
     std::string Picture;
     std::vector<std::string> GridsReadingOtherWay;
+    // The titles of its grids' visible columns, and of its descriptors grid's.
+    std::vector<std::string> Titles, DescriptorTitles;
 };
+
+// The titles of the visible columns of vGrid.
+std::vector<std::string> MmwColumnTitles(const TprmCustomGrid& vGrid) {
+    std::vector<std::string> titles;
+    TprmColumns* columns = vGrid.Columns();
+    for (Integer i = 0; columns != nullptr && i < columns->Count(); ++i)
+        if (TprmCustomColumn* column = columns->Column(i); column->Visible() && !column->Title().empty())
+            titles.push_back(column->Title());
+    return titles;
+}
 
 struct TMmwSeen {
     bool AgentOpen = false;
@@ -115,6 +135,13 @@ protected:
         screen.Keys = stpwtest::KeysShown(vForm);
         screen.Picture = stpwtest::Picture(vForm, "medicals-" + vSeed + "-" + GetParam().Suffix);
         screen.GridsReadingOtherWay = vqetest::GridsReadingOtherWay(vForm);
+        prmCtrls::WalkControlsPostOrder(&vForm, [&screen](TControl* vControl) {
+            const auto* grid = dynamic_cast<TprmCustomGrid*>(vControl);
+            if (grid == nullptr || !grid->Visible()) return;
+            const std::vector<std::string> titles = MmwColumnTitles(*grid);
+            screen.Titles.insert(screen.Titles.end(), titles.begin(), titles.end());
+            if (grid->Name() == "DescriptorsGrid") screen.DescriptorTitles = titles;
+        });
         return screen;
     }
 
@@ -271,6 +298,17 @@ TEST_P(TmedicalsMenuWalkTest, EveryMedicalEntryOpensAndAReceptionKindOpensTheCli
         EXPECT_EQ(screen.Keys, std::vector<std::string>{});
         EXPECT_FALSE(screen.Caption.empty());
         EXPECT_TRUE(stpwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
+        // The grids title their columns in the user's language.
+        for (const std::string& title : screen.Titles) {
+            if (!c.RightToLeft) {
+                EXPECT_FALSE(vqmtest::HasArabic(title)) << "the column title \"" << title << "\"";
+            }
+        }
+        if (screen.Seed == "PntLoginCard") {
+            EXPECT_EQ(screen.DescriptorTitles, (c.RightToLeft ? std::vector<std::string>{"الواصف", "القيمة"}
+                                                              : std::vector<std::string>{"Descriptor", "Value"}))
+                << "the entries register's descriptors grid";
+        }
         if (screen.Seed == "medDentalChart") {
             EXPECT_EQ(screen.ClassName, "TmedDentalChartForm") << "the dental chart, not the notice";
         }
@@ -314,6 +352,216 @@ TEST_P(TmedicalsMenuWalkTest, EveryMedicalEntryOpensAndAReceptionKindOpensTheCli
                   ",medPrescription|وصفة طبية\n")
         << "the first kinds named in the client's language, then the one typed";
 }
+
+// What following one link of a card showed.
+struct TMmwLink {
+    std::string Caption;
+    bool Whole = false; // the link shows whole in its side column
+    std::vector<TMmwScreen> Screens;
+    std::vector<std::string> Messages;
+    std::vector<std::string> Browsed; // the names a browse dialog listed
+};
+
+class TmedicalsCardLinksTest : public TmedicalsMenuWalkTest {
+protected:
+    // Whether vLink lies whole inside the visible part of its side column,
+    // where a user sees and clicks it.
+    static bool ShowsWhole(TToolLink& vLink) {
+        TWinControl* column = vLink.Parent();
+        while (column != nullptr && dynamic_cast<TTBXPageScroller*>(column) == nullptr)
+            column = column->Parent();
+        if (column == nullptr) return false;
+        QWidget* link = vLink.Widget();
+        const QRect shown(link->mapTo(column->Widget(), QPoint(0, 0)), link->size());
+        return column->Widget()->rect().contains(shown);
+    }
+
+    // Clicks vLink and looks at what it opens: each modal window while it
+    // shows (then cancelled, a browse after its rows came), a window it
+    // opens beside the card (then closed), the messages shown.
+    TMmwLink Follow(TCustomForm& vCard, TToolLink& vLink) {
+        TMmwLink seen;
+        seen.Caption = vLink.Caption();
+        seen.Whole = ShowsWhole(vLink);
+        Boxer.Boxer->Messages.clear();
+        std::set<QWidget*> looked;
+        int waited = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || looked.contains(modal)) return;
+            if (!modal->isActiveWindow() && ++waited < 100) return;
+            waited = 0;
+            looked.insert(modal);
+            TCustomForm* dialog = TCustomForm::FormOfWidget(modal);
+            if (dialog == nullptr) {
+                // A window of the toolkit's own (the folder chooser): its title and direction.
+                TMmwScreen screen;
+                screen.Seed = seen.Caption;
+                screen.Caption = modal->windowTitle().toStdString();
+                screen.ClassName = modal->objectName().toStdString();
+                screen.RightToLeft = modal->layoutDirection() == Qt::RightToLeft;
+                if (vqmtest::IsMessageID(screen.Caption)) screen.Keys.push_back(screen.Caption);
+                seen.Screens.push_back(screen);
+                modal->close();
+                return;
+            }
+            if (auto* browse = dynamic_cast<TvqBrowseForm*>(dialog)) {
+                QElapsedTimer rows;
+                rows.start();
+                while (browse->Grid()->RowCount() == 0 && rows.elapsed() < 5000)
+                    vqetest::WalkSettle();
+                for (Integer i = 0; i < browse->Grid()->RowCount(); ++i)
+                    seen.Browsed.push_back(browse->NameCol()->ReadRowValue<std::string>(i));
+            }
+            seen.Screens.push_back(
+                Look(*dialog, "link-" + std::to_string(seen.Screens.size()) + "-" + dialog->ClassName()));
+            dialog->SetModalResult(mrCancel);
+        });
+        closer.start(10);
+        std::set<TCustomForm*> before;
+        for (int i = 0; i < Application()->FormCount(); ++i)
+            if (Application()->Forms(i)->Visible()) before.insert(Application()->Forms(i));
+        try {
+            vLink.Click();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the link " << seen.Caption << " raised: " << e.what();
+        }
+        vqetest::WalkSettle();
+        closer.stop();
+        for (int i = Application()->FormCount() - 1; i >= 0; --i) {
+            TCustomForm* form = Application()->Forms(i);
+            if (!form->Visible() || before.contains(form) || form == &vCard) continue;
+            seen.Screens.push_back(
+                Look(*form, "link-" + std::to_string(seen.Screens.size()) + "-" + form->ClassName()));
+            form->Close();
+            vqetest::WalkSettle();
+        }
+        seen.Messages = Boxer.Boxer->Messages;
+        return seen;
+    }
+};
+
+// The patients card from the menu on a new firm, a patient typed and saved,
+// then each link of its side column clicked as a user clicks it: the
+// account link's browse (which leaves out the patient himself), the
+// fingerprints dialog, the attachments and their import, the card's own
+// inherited links; the cancel last, confirmed, which takes the patient's
+// medical row and leaves his account. Every link shows whole; every screen
+// it opens reads in the language's direction with no message key; no
+// message but the cancel's confirmation, in the user's language.
+TEST_P(TmedicalsCardLinksTest, EveryLinkOfThePatientsCardOpensItsScreenInTheUsersLanguage) {
+    const TMmwCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    // The captions as the client shows them (its start-up loads the language store).
+    std::map<std::string, std::string> shownAs;
+    std::string cancel;
+    std::vector<TMmwLink> links;
+    TMmwScreen card;
+    Int64 patient = 0;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        for (const char* text :
+             {"الغاء مريض", "ربط حساب", "تعديل البصمه", "المرفقات", "استيراد المرفقات", "medicals->msgCancelPatient"})
+            shownAs[text] = prmLangs::_(text);
+        cancel = shownAs["الغاء مريض"];
+        TprmDBForm* patients = stpwtest::OpenCard(main, "PatientsCard", "TPatientsCardForm");
+        ASSERT_NE(patients, nullptr);
+        stpwtest::NewCard(*patients, "محمد بن عبدالرحمن العتيبي");
+        ASSERT_TRUE(stpwtest::SaveCard(*patients)) << "the patient";
+        patient = patients->ID();
+        card = Look(*patients, "patients-links");
+        std::vector<TToolLink*> shown;
+        prmCtrls::WalkControlsPostOrder(patients, [&shown](TControl* vControl) {
+            if (auto* link = dynamic_cast<TToolLink*>(vControl); link != nullptr && link->Visible())
+                shown.push_back(link);
+        });
+        TToolLink* cancelLink = nullptr;
+        for (TToolLink* link : shown) {
+            if (link->Caption() == cancel) {
+                cancelLink = link;
+                continue;
+            }
+            links.push_back(Follow(*patients, *link));
+            ASSERT_EQ(patients->ID(), patient) << "the card stays on the patient after " << links.back().Caption;
+        }
+        ASSERT_NE(cancelLink, nullptr) << "the cancel link";
+        links.push_back(Follow(*patients, *cancelLink));
+        stpwtest::CloseCard(*patients);
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_EQ(card.Keys, std::vector<std::string>{});
+    EXPECT_EQ(card.RightToLeft, c.RightToLeft);
+
+    std::map<std::string, const TMmwLink*> byCaption;
+    for (const TMmwLink& link : links) {
+        SCOPED_TRACE(link.Caption);
+        byCaption[link.Caption] = &link;
+        EXPECT_TRUE(link.Whole) << "the link shows whole in the side column";
+        EXPECT_FALSE(vqmtest::IsMessageID(link.Caption));
+        if (!c.RightToLeft) {
+            EXPECT_FALSE(vqmtest::HasArabic(link.Caption));
+        }
+        for (const TMmwScreen& screen : link.Screens) {
+            SCOPED_TRACE(screen.ClassName);
+            EXPECT_EQ(screen.RightToLeft, c.RightToLeft);
+            EXPECT_EQ(screen.Keys, std::vector<std::string>{});
+            EXPECT_EQ(screen.GridsReadingOtherWay, std::vector<std::string>{});
+            EXPECT_FALSE(screen.Caption.empty());
+            if (!c.RightToLeft) {
+                EXPECT_FALSE(vqmtest::HasArabic(screen.Caption)) << screen.Caption;
+                for (const std::string& title : screen.Titles) {
+                    EXPECT_FALSE(vqmtest::HasArabic(title)) << "the column title \"" << title << "\"";
+                }
+            }
+            if (!screen.Picture.empty()) {
+                EXPECT_TRUE(stpwtest::PictureNotBlank(screen.Picture)) << screen.Picture;
+            }
+        }
+        if (link.Caption != cancel) {
+            EXPECT_EQ(link.Messages, std::vector<std::string>{});
+        }
+    }
+    // The Part's links, each opening its own screen.
+    struct TLinkCase {
+        const char* Caption;
+        const char* Opens; // the class of the first window it opens
+    };
+    for (const TLinkCase& want :
+         {TLinkCase{"ربط حساب", "TvqaAccBrowseForm"}, TLinkCase{"تعديل البصمه", "TvqeElmFingersForm"},
+          TLinkCase{"المرفقات", ""}, TLinkCase{"استيراد المرفقات", "SelectFolder"}}) {
+        SCOPED_TRACE(want.Caption);
+        const auto link = byCaption.find(shownAs[want.Caption]);
+        ASSERT_NE(link, byCaption.end()) << "the card offers the link";
+        ASSERT_FALSE(link->second->Screens.empty()) << "the link opened a screen";
+        if (*want.Opens != '\0') {
+            EXPECT_EQ(link->second->Screens.front().ClassName, want.Opens);
+        }
+    }
+    ASSERT_TRUE(byCaption.contains(shownAs["ربط حساب"]) && byCaption.contains(cancel));
+    const TMmwLink& account = *byCaption.at(shownAs["ربط حساب"]);
+    EXPECT_EQ(std::count(account.Browsed.begin(), account.Browsed.end(), "محمد بن عبدالرحمن العتيبي"), 0)
+        << "the account link offers no account that is already a patient";
+    // The cancel asked once, in the user's language, then took the medical row.
+    const TMmwLink& cancelled = *byCaption.at(cancel);
+    ASSERT_EQ(cancelled.Messages.size(), 1u);
+    EXPECT_EQ(cancelled.Messages.front(), shownAs["medicals->msgCancelPatient"]);
+    EXPECT_FALSE(vqmtest::IsMessageID(cancelled.Messages.front()));
+    EXPECT_EQ(vqmtest::HasArabic(cancelled.Messages.front()), c.RightToLeft) << cancelled.Messages.front();
+    const std::string id = std::to_string(patient);
+    EXPECT_EQ(Psql("select (select count(*) from \"Patients\" where \"PntID\" = " + id +
+                   ") || '|' || "
+                   "(select string_agg(\"ElmName\", ',') from \"Accounts\" where \"ElmID\" = " +
+                   id + ")"),
+              "0|محمد بن عبدالرحمن العتيبي\n")
+        << "the cancel took the patient's row and kept his account";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TmedicalsCardLinksTest,
+                         ::testing::Values(TMmwCase{"", true, "rtl"}, TMmwCase{"English", false, "ltr"}),
+                         [](const ::testing::TestParamInfo<TMmwCase>& vInfo) {
+                             return std::string(vInfo.param.Suffix);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Languages, TmedicalsMenuWalkTest,
                          ::testing::Values(TMmwCase{"", true, "rtl"}, TMmwCase{"English", false, "ltr"}),
