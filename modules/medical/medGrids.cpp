@@ -10,6 +10,7 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesValidator.h"
 #include "framework/engines/prmLangs.h"
+#include "framework/graphics/prmControls.h"
 #include "framework/database/prmDB.h"
 #include "framework/dbcontrols/prmDBColumns.h"
 #include "framework/grids/prmColumns.h"
@@ -25,7 +26,10 @@
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlExceptions.h"
+#include "platform/toolkit/tkGraphics.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 TmedPteDescriptorsGrid::TmedPteDescriptorsGrid() {
@@ -69,8 +73,15 @@ namespace {
 // where a narrower cell shows the marks of a number that does not fit.
 constexpr Integer cMedIDWidth = 140;
 
+// At least as wide as its title in the user's language, in the headers'
+// bold: an English title is often longer than the Arabic one.
 template <typename T> T* MedColumn(TprmCustomGrid* vGrid, const char* vName, const char* vTitle, Integer vWidth) {
-    return TprmCustomColumn::AutoCreate<T>(vGrid, vName, prmLangs::_(vTitle), vWidth, "");
+    const std::string title = prmLangs::_(vTitle);
+    TFont header;
+    header.Assign(vGrid->Font());
+    header.SetStyle(header.Style() + TFontStyles{fsBold});
+    const Integer needed = prmControls::GetTextExtent(title, header).cx + 12;
+    return TprmCustomColumn::AutoCreate<T>(vGrid, vName, title, std::max(vWidth, needed), "");
 }
 
 std::string MedText(TkvcSQLCommand& vCommand, const char* vField) {

@@ -83,7 +83,9 @@ TPatientEntriesForm::TPatientEntriesForm()
     PatientEntryGrid.SetParent(&GridPanel);
     PatientEntryGrid.SetAlign(alClient);
     PatientEntryGrid.SetHint(prmLangs::_("المرضى"));
-    PatientEntryGrid.SetFullWidth(true);
+    // Each column as wide as its title needs, the grid scrolling sideways: a
+    // grid spread over its width squeezed the English titles ("Queue number").
+    PatientEntryGrid.SetFullWidth(false);
     PatientEntryGrid.SetRowHeight(21);
     PatientEntryGrid.Font().SetStyle(TFontStyles{fsBold});
     Clinics.OnSelectRoom = [this](TCustomRoomsControl*, TCustomRoom*) { Reload(); };
