@@ -9,6 +9,7 @@
 #include "core/admin/plugin/UsersTbl.h"
 #include "core/admin/vqdbaReports.h"
 
+#include "core/model/vqeClasses.h"
 #include "core/model/vqeReports.h"
 #include "core/screens/vqeDBCtrls.h"
 #include "core/screens/vqeDscCards.h"
@@ -33,6 +34,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <string>
+#include <utility>
 
 // ---------------------------------------------------------------- the menu
 
@@ -92,6 +96,56 @@ private:
     TSeedItems* FSeeds;
 };
 
+// One seed per descriptor class: it opens the descriptors table (the seed
+// "DescriptorsTbl") with "DscGuid" = its class.
+class TvqdbaDscTableSeed : public TSeedItem {
+public:
+    explicit TvqdbaDscTableSeed(std::string vName, std::string vDscGuid = {})
+        : TSeedItem(std::move(vName)), FDscGuid(std::move(vDscGuid)) {}
+    std::string ClassName() const override { return "TvqdbaDscTableSeed"; }
+    void Assign(const TSeedItem& Source) override {
+        TSeedItem::Assign(Source);
+        if (const auto* other = dynamic_cast<const TvqdbaDscTableSeed*>(&Source)) FDscGuid = other->FDscGuid;
+    }
+
+protected:
+    void DoExecute(const std::shared_ptr<IMiscParams>& vParams, bool& vResult) override {
+        const std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        if (vParams) params->Merge(vParams.get());
+        params->GetParam("DscGuid")->SetAsString(FDscGuid);
+        vResult = prmEngines::SeedList()->Execute(std::string(vqdbaSeeds::DescriptorsTblSeed), params);
+    }
+    std::unique_ptr<TSeedItem> NewInstance() const override { return rtl::New<TvqdbaDscTableSeed>(Name()); }
+
+private:
+    std::string FDscGuid;
+};
+
+// The descriptor classes' own entries, for administrators: under the cards a
+// groups card per class, under the tables a descriptors table per class.
+void DescriptorClassSeeds(TGeneralMenu& vMenu, TSeedItems* vSeeds) {
+    vMenu.SubMenu(vqdbaSeeds::DscGroupsMenu, "مجموعات الواصفات", "GeneralCards", "");
+    (void)TvqeDscGroupSeedItem::CreateSeeds(vSeeds, vqdbaSeeds::DscGroupsMenu);
+    vMenu.SubMenu(vqdbaSeeds::DscTablesMenu, "جداول الواصفات", "GeneralTables", "");
+    const TvqeDscGuids& classes = vqeDscGuids();
+    for (Integer i = 0; i < classes.Count(); ++i) {
+        const TvqeDscGuidItem& item = classes.Items(i);
+        const std::string name = vqdbaSeeds::DscTableSeedOf(item.Guid);
+        if (item.Guid.empty() || vSeeds->Find(name) != nullptr) continue;
+        TSeedItem* seed = TSeedItem::Create<TvqdbaDscTableSeed>(vSeeds, name, item.Guid);
+        seed->SetCaption(item.Title());
+        seed->SetParent(vqdbaSeeds::DscTablesMenu);
+    }
+    for (Integer i = 0; i < vSeeds->Count(); ++i) {
+        TSeedItem* seed = vSeeds->Items(i);
+        if (seed->Name() == vqdbaSeeds::DscGroupsMenu || seed->Name() == vqdbaSeeds::DscTablesMenu ||
+            seed->Parent() == vqdbaSeeds::DscGroupsMenu || seed->Parent() == vqdbaSeeds::DscTablesMenu)
+            seed->SetSecurityLevel(slAdmin);
+    }
+    vMenu.Form<TDescriptorsTblForm>(vqdbaSeeds::DescriptorsTblSeed, "الواصفات", "", slAdmin)
+        ->SetOptions({doInternal});
+}
+
 } // namespace
 
 void TvqdbaAgent::InitSeeds(TSeedItems* vSeeds) {
@@ -139,6 +193,8 @@ void TvqdbaAgent::InitSeeds(TSeedItems* vSeeds) {
               [](TSeedItem*, const std::shared_ptr<IMiscParams>&) {
                   (void)OptionsViewer::EditOptions(prmEngines::OptionManager());
               });
+
+    DescriptorClassSeeds(menu, vSeeds);
 
     // Beside the menu: the descriptor groups card, which the descriptor-group
     // seed of each class runs with that class. Internal, so no menu entry

@@ -58,6 +58,15 @@ protected:
 };
 
 namespace vqdbaSeeds {
+// The descriptor classes' submenus: a groups card per class under the cards,
+// a descriptors table per class under the tables; the table's internal seed.
+inline constexpr const char* DscGroupsMenu = "DscGroupsMenu";
+inline constexpr const char* DscTablesMenu = "DscTablesMenu";
+inline constexpr const char* DescriptorsTblSeed = "DescriptorsTbl";
+// The seed name of a class's descriptors table: "DscTable" + class.
+inline std::string DscTableSeedOf(const std::string& vDscGuid) {
+    return "DscTable" + vDscGuid;
+}
 // The rebuild of the recent connections named by vList's objects (their
 // indexes), in list order, each entry's text followed by " ... " and the
 // outcome; the session stays disconnected. The list's text is shown at the end.

@@ -5,10 +5,13 @@
 
 #include "core/admin/plugin/vqdbaSeeds.h"
 
+#include "core/model/vqeClasses.h"
 #include "core/model/vqeReports.h"
 
 #include "core/screens/tests/vqeDscCardsTesting.h"
 #include "core/screens/tests/vqeScreensTesting.h"
+#include "core/screens/vqeDscCards.h"
+#include "core/screens/vqeDscControls.h"
 #include "core/shell/EditConnection.h"
 #include "core/shell/tests/vqmShellTesting.h"
 #include "core/users/vqSelectDBTemplate.h"
@@ -19,8 +22,10 @@
 #include "framework/engines/prmEnginesRecent.h"
 #include "framework/engines/prmLangs.h"
 #include "framework/grids/prmGrids.h"
+#include "framework/objects/prmClassesParams.h"
 
 #include "platform/rtl/rtlStrings.h"
+#include "platform/toolkit/tkAppEvents.h"
 
 #include "testing/kvRunTool.h"
 #include "testing/kvScopedEnvironment.h"
@@ -101,8 +106,11 @@ TEST(vqdbaSeeds, TheSeedsComeInTableOrderWithTheirLevelsAndPrivilegesThenTheTwoA
     TSeedItems seeds;
     const Integer actions = vqmClasses::DBSeeds()->Count();
     TvqdbaAgent::InitSeeds(&seeds);
-    // The menu, then the descriptor groups card.
-    ASSERT_EQ(seeds.Count(), static_cast<Integer>(std::size(cMenu)) + 1);
+    // The menu, the descriptor classes' entries, then the descriptor groups card.
+    Integer classes = 0;
+    for (Integer i = 0; i < vqeDscGuids().Count(); ++i)
+        if (!vqeDscGuids().Items(i).Guid.empty()) ++classes;
+    ASSERT_EQ(seeds.Count(), static_cast<Integer>(std::size(cMenu)) + 3 + 2 * classes + 1);
     for (Integer i = 0; i < static_cast<Integer>(std::size(cMenu)); ++i) {
         const TSeedRow& row = cMenu[i];
         SCOPED_TRACE(row.Name);
@@ -188,6 +196,33 @@ TEST(vqdbaSeeds, AUserWhoIsNoAdministratorReachesOnlyTheUserSeedsAndTheSubmenus)
     EXPECT_TRUE(none.IsAllow(seeds.Find("GeneralTools")));
 }
 
+TEST(vqdbaSeeds, EachDescriptorClassHasAGroupsCardAndATableEntryForAdministrators) {
+    vqetest::EnsureDscGuids({"Contacts", "Materials"});
+    TSeedItems seeds;
+    TvqdbaAgent::InitSeeds(&seeds);
+    const TSeedItem* groupsMenu = seeds.Find(vqdbaSeeds::DscGroupsMenu);
+    const TSeedItem* tablesMenu = seeds.Find(vqdbaSeeds::DscTablesMenu);
+    ASSERT_NE(groupsMenu, nullptr);
+    ASSERT_NE(tablesMenu, nullptr);
+    EXPECT_EQ(groupsMenu->Parent(), "GeneralCards");
+    EXPECT_EQ(tablesMenu->Parent(), "GeneralTables");
+    for (const char* guid : {"Contacts", "Materials"}) {
+        SCOPED_TRACE(guid);
+        const TSeedItem* groups = seeds.Find(TvqeDscGroupSeedItem::SeedNameOf(guid));
+        const TSeedItem* table = seeds.Find(vqdbaSeeds::DscTableSeedOf(guid));
+        ASSERT_NE(groups, nullptr);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(groups->Parent(), vqdbaSeeds::DscGroupsMenu);
+        EXPECT_EQ(table->Parent(), vqdbaSeeds::DscTablesMenu);
+        EXPECT_EQ(table->Caption(), groups->Caption()) << "both named by the class's title";
+        EXPECT_EQ(groups->SecurityLevel(), slAdmin);
+        EXPECT_EQ(table->SecurityLevel(), slAdmin);
+    }
+    const TSeedItem* tableForm = seeds.Find(vqdbaSeeds::DescriptorsTblSeed);
+    ASSERT_NE(tableForm, nullptr);
+    EXPECT_EQ(tableForm->Options(), TSeedOptions{doInternal}) << "opened with a class only";
+}
+
 // ---- the descriptor groups card on the test PostgreSQL -----------------------------------------
 
 // The agent's groups card seed listed in the process's seed list while the
@@ -234,6 +269,39 @@ TEST_F(TDscGroupsCardSeedTest, AClassSeedOpensTheGroupsCardOfItsClass) {
     EXPECT_EQ(card->ItemsGrid.RowCount(), 2) << "the class's descriptors only";
     EXPECT_EQ(card->ItemsGrid.AsTagArray(), "{7102,7101}");
     EXPECT_FALSE(card->LoadID(62)) << "another class's group is out of reach";
+}
+
+TEST_F(TDscGroupsCardSeedTest, AClassTableEntryOpensTheDescriptorsTableOfItsClass) {
+    Run("insert into \"Descriptors\" (\"DscID\", \"DscName\", \"DscCode\", \"DscType\", \"DscTypeName\", "
+        "\"DscSubTypeName\", \"DscIndex\", \"DscGuids\") values "
+        "(7101, 'رقم الهاتف المحمول للعميل الرئيسي', 'MOB', 0, 'Text', 'Phone', 1, '{Contacts}'), "
+        "(7103, 'المقاس', 'SZ', 2, 'Number', '', 3, '{Materials}')");
+    TvqeSession* session = LogInManager();
+    ASSERT_NE(session, nullptr);
+    TSeedItems menu;
+    TvqdbaAgent::InitSeeds(&menu);
+    TSeedItem* tableSeed = prmEngines::SeedList()->AddNew(menu.Extract(menu.Find(vqdbaSeeds::DescriptorsTblSeed)));
+    TSeedItem* entry = menu.Find(vqdbaSeeds::DscTableSeedOf("Contacts"));
+    ASSERT_NE(entry, nullptr);
+    std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+    params->GetParam("Session")->SetAsObject(session);
+    EXPECT_TRUE(entry->Execute(params));
+    prmdbformtest::Drain();
+    tkAppEvents::Idle();
+    prmdbformtest::Drain();
+    TDescriptorsTblForm* table = nullptr;
+    for (int i = Application()->FormCount() - 1; i >= 0 && table == nullptr; --i)
+        table = dynamic_cast<TDescriptorsTblForm*>(Application()->Forms(i));
+    ASSERT_NE(table, nullptr) << "the class's entry opened the descriptors table";
+    EXPECT_EQ(table->Table.DscGuid(), "{Contacts}");
+    ASSERT_EQ(table->Table.RowCount(), 1) << "the class's descriptors only";
+    table->Table.SetActiveRow(0);
+    EXPECT_EQ(table->Table.DscNameCol()->AsString(), "رقم الهاتف المحمول للعميل الرئيسي");
+    const kvtest::TempDir pictures;
+    vqetest::SaveShownPicture(*table, pictures, "adminplug-descriptors-table.png");
+    while (Application()->FormCount() > 0)
+        Application()->FreeForm(Application()->Forms(0));
+    (void)prmEngines::SeedList()->Remove(tableSeed);
 }
 
 // ---- the database actions on the test PostgreSQL ----------------------------------------------
