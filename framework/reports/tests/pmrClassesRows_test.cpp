@@ -20,6 +20,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,12 +53,15 @@ public:
 
     // Prepares the report with the four columns, in that order (and the told
     // layout's last when asked for), and generates it.
-    void Run(bool WithTold = false) {
+    // More amount columns after those when asked for (ExtraAmounts).
+    void Run(bool WithTold = false, int ExtraAmounts = 0) {
         Prepare();
         auto* row = static_cast<TpmrDesignRows*>(Detail->DesignRows())->Add();
         for (const char* name : {"SysDetailNumberLayout", "Region", "Product", "Amount"})
             Groups()->FindLayout(name)->CreateDesignCell(row, true);
         if (WithTold) Groups()->FindLayout("Told")->CreateDesignCell(row, true);
+        for (int i = 0; i < ExtraAmounts; ++i)
+            Groups()->FindLayout("Amount")->CreateDesignCell(row, true);
         Generate();
     }
     TkvrCell* Column(Integer Index) const { return Items()->First()->GetCellByIndex(Index); }
@@ -390,4 +394,36 @@ TEST(pmrClasses, EqualTextsKeptApartSortAndGroupAsOne) {
     Integer number = 1;
     for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next(), ++number)
         EXPECT_EQ(row->GetCellByIndex(0)->AsInteger(), number);
+}
+
+TEST(pmrClasses, GroupingSumsEveryAmountColumnOfNarrowAndWideRows) {
+    // Rows of a few cells and rows of more cells than a merge marks in one
+    // word: every amount column gets its group's sum, the detail numbers
+    // run down the groups and the grouped column keeps its text.
+    struct TCase {
+        const char* Name;
+        int ExtraAmounts;
+    };
+    const TCase cases[] = {{"six cells", 2}, {"seventy-four cells", 70}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto report = rtl::New<TSalesTestReport>();
+        report->Lines = {{9000000001, "جدة", "أ", Currency(1)},     {9000000002, "عسير", "ب", Currency(2)},
+                         {9000000003, "جدة", "ج", Currency(4)},     {9000000004, "عسير", "أ", Currency(8)},
+                         {9000000005, "الرياض", "ب", Currency(16)}, {9000000006, "جدة", "أ", Currency(32)}};
+        report->Run(false, c.ExtraAmounts);
+        TkvrDesignCellList by;
+        by.Add(report->Column(1)->DesignCell());
+        report->GroupBy(by);
+        const std::vector<std::pair<std::string, Integer>> expected{{"جدة", 37}, {"عسير", 10}, {"الرياض", 16}};
+        ASSERT_EQ(report->Items()->Count(), 3);
+        Integer place = 0;
+        for (TpmrRow* row = report->Items()->First(); row != nullptr; row = row->Next(), ++place) {
+            const auto& [region, sum] = expected[static_cast<size_t>(place)];
+            EXPECT_EQ(row->GetCellByIndex(0)->AsInteger(), place + 1);
+            EXPECT_EQ(row->GetCellByIndex(1)->AsString(), region);
+            for (Integer column = 3; column < 4 + c.ExtraAmounts; ++column)
+                ASSERT_EQ(row->GetCellByIndex(column)->AsCurrency(), Currency(sum)) << region << " column " << column;
+        }
+    }
 }
