@@ -611,13 +611,14 @@ TEST(kvrLists, ValuesOfPooledNodesKeepTheirBytesInThePoolOnlyWhereItIsInUse) {
 
 namespace {
 
-// Node classes for the cast: a base before the node part, so that the node
-// does not start its object, and more classes than a cast keeps in its slots.
+// Node classes for the cast: a second base after the node part, so that a
+// cast to it lands inside the object, and more classes than a cast keeps in
+// its slots.
 struct TCastMixin {
     virtual ~TCastMixin() = default;
     Int64 Padding[3] = {};
 };
-template <int N> class TCastNode : public TCastMixin, public TkvrNode {
+template <int N> class TCastNode : public TkvrNode, public TCastMixin {
 public:
     std::string ClassName() const override { return "TCastNode"; }
 };
