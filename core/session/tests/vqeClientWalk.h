@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,8 +91,10 @@ protected:
         SeedTexts = std::make_unique<TSeedTextsKept>();
     }
 
-    // Gives the seeds their texts back and closes what the client left open.
+    // Gives the seeds their texts back and closes what the client left open;
+    // then the firm's books must hold what the walk wrote.
     void EndWalk() {
+        ExpectBooksHold();
         SeedTexts.reset();
         // A test skipped before its walk started has no application.
         if (Application() == nullptr) return;
@@ -139,6 +142,23 @@ protected:
     }
 
     std::string Sql(const std::string& vSQL) { return vqetest::Scalar(*Admin, vSQL); }
+
+    // Whatever the walk posted, the books hold themselves: the firm's books
+    // check (where its projects have one) lists no voucher that does not
+    // balance or differs from its summary, and no journal whose sums differ
+    // from its lines.
+    void ExpectBooksHold() {
+        if (!Admin) return;
+        try {
+            if (Sql("select count(*) from pg_proc where proname = 'fnaccbooksfaults'") == "0") return;
+            EXPECT_EQ(Sql("select coalesce(string_agg(concat_ws(' ', f.\"Fault\", f.\"Voucher\", f.\"Journal\", "
+                          "f.\"Debit\", f.\"Credit\"), '; '), '') from fnAccBooksFaults() f"),
+                      "")
+                << "the books check after the walk";
+        } catch (const std::exception& Error) {
+            ADD_FAILURE() << "Cannot run the books check: " << Error.what();
+        }
+    }
 
     // Closes the main window as its close command does. A screen left with an
     // unsaved record (a save the client refused, a body stopped by a failed
