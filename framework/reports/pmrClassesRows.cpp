@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <new>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -178,12 +179,77 @@ TpmrRow* TpmrRows::FindBySection(const TkvrSection* Section) const {
 
 namespace {
 
+// Room for the large arrays of a sort or a grouping (a million rows'
+// places, cells and keys), kept on the thread for the next one: an array
+// given back to the system and asked for again has the system zero its pages
+// anew, a tenth of a sort's time. Arrays from a megabyte up take blocks of a
+// power of two bytes, of which up to KeptBytes are kept; smaller ones are the
+// heap's as ever.
+class TScratchBlocks {
+public:
+    static void* Take(size_t Bytes) {
+        if (Bytes < Smallest) return ::operator new(Bytes);
+        const size_t size = std::bit_ceil(Bytes);
+        std::vector<void*>& kept = Kept().Of(size);
+        if (kept.empty()) return ::operator new(size);
+        void* block = kept.back();
+        kept.pop_back();
+        Kept().Bytes -= size;
+        return block;
+    }
+    static void Give(void* Block, size_t Bytes) noexcept {
+        const size_t size = Bytes < Smallest ? Bytes : std::bit_ceil(Bytes);
+        if (Bytes >= Smallest && Kept().Bytes + size <= KeptBytes) {
+            try {
+                Kept().Of(size).push_back(Block);
+                Kept().Bytes += size;
+                return;
+            } catch (const std::bad_alloc&) {
+                // given back below
+            }
+        }
+        ::operator delete(Block);
+    }
+
+private:
+    static constexpr size_t Smallest = size_t(1) << 20;
+    static constexpr size_t KeptBytes = size_t(128) << 20;
+    struct TKept {
+        std::vector<std::pair<size_t, std::vector<void*>>> BySize;
+        size_t Bytes = 0;
+        std::vector<void*>& Of(size_t Size) {
+            for (auto& [size, blocks] : BySize)
+                if (size == Size) return blocks;
+            return BySize.emplace_back(Size, std::vector<void*>()).second;
+        }
+        ~TKept() {
+            for (auto& [size, blocks] : BySize)
+                for (void* block : blocks)
+                    ::operator delete(block);
+        }
+    };
+    static TKept& Kept() {
+        thread_local TKept kept;
+        return kept;
+    }
+};
+
+template <typename T> struct TScratchAllocator {
+    using value_type = T;
+    TScratchAllocator() = default;
+    template <typename U> TScratchAllocator(const TScratchAllocator<U>&) noexcept {}
+    T* allocate(size_t Count) { return static_cast<T*>(TScratchBlocks::Take(Count * sizeof(T))); }
+    void deallocate(T* Items, size_t Count) noexcept { TScratchBlocks::Give(Items, Count * sizeof(T)); }
+    friend bool operator==(const TScratchAllocator&, const TScratchAllocator&) { return true; }
+};
+template <typename T> using TScratch = std::vector<T, TScratchAllocator<T>>;
+
 // The positions of Addresses in the order of the addresses: a radix sort of
 // the bits in which they differ, a few passes of counting over the array
 // where a comparison sort of a million rows took a tenth of a second.
-std::vector<uint32_t> AddressOrder(const std::vector<uintptr_t>& Addresses) {
+TScratch<uint32_t> AddressOrder(const TScratch<uintptr_t>& Addresses) {
     const size_t count = Addresses.size();
-    std::vector<uint32_t> order(count);
+    TScratch<uint32_t> order(count);
     std::iota(order.begin(), order.end(), uint32_t{0});
     // Rows just made lie in the order of the list.
     if (std::is_sorted(Addresses.begin(), Addresses.end())) return order;
@@ -202,11 +268,11 @@ std::vector<uint32_t> AddressOrder(const std::vector<uintptr_t>& Addresses) {
     const int passes = (width + 10) / 11;
     const int bits = (width + passes - 1) / passes;
     const uintptr_t mask = (uintptr_t(1) << bits) - 1;
-    std::vector<uintptr_t> keys(count);
+    TScratch<uintptr_t> keys(count);
     for (size_t i = 0; i < count; ++i)
         keys[i] = (Addresses[i] - base) >> low;
-    std::vector<uintptr_t> keysTo(count);
-    std::vector<uint32_t> orderTo(count);
+    TScratch<uintptr_t> keysTo(count);
+    TScratch<uint32_t> orderTo(count);
     std::vector<size_t> start(mask + 2);
     for (int pass = 0; pass < passes; ++pass) {
         const int shift = pass * bits;
@@ -228,8 +294,8 @@ std::vector<uint32_t> AddressOrder(const std::vector<uintptr_t>& Addresses) {
 // The rows in the order they lie in memory, as positions in Rows: work on
 // every row that does not depend on the order of the rows goes faster so,
 // since the rows of a sorted list lie scattered.
-template <typename TRow> std::vector<uint32_t> MemoryOrder(const std::vector<TRow*>& Rows) {
-    std::vector<uintptr_t> addresses(Rows.size());
+template <typename TRow> TScratch<uint32_t> MemoryOrder(const std::vector<TRow*>& Rows) {
+    TScratch<uintptr_t> addresses(Rows.size());
     for (size_t i = 0; i < Rows.size(); ++i)
         addresses[i] = reinterpret_cast<uintptr_t>(static_cast<const void*>(Rows[i]));
     return AddressOrder(addresses);
@@ -330,13 +396,13 @@ class TSortKeys {
 public:
     // Visit: the records in the order their cells are best read in (as they
     // lie in memory), every record once; empty for the order of the records.
-    TSortKeys(std::vector<TkvrCell*> Cells, const std::vector<uint32_t>& Visit) : FCells(std::move(Cells)) {
-        std::vector<uint32_t> byRecord;
+    TSortKeys(TScratch<TkvrCell*> Cells, const TScratch<uint32_t>& Visit) : FCells(std::move(Cells)) {
+        TScratch<uint32_t> byRecord;
         if (Visit.size() != FCells.size()) {
             byRecord.resize(FCells.size());
             std::iota(byRecord.begin(), byRecord.end(), uint32_t{0});
         }
-        const std::vector<uint32_t>& visit = byRecord.empty() ? Visit : byRecord;
+        const TScratch<uint32_t>& visit = byRecord.empty() ? Visit : byRecord;
         bool complete = true;
         const auto all = [&](auto Test) {
             for (size_t v = 0; v < visit.size(); ++v) {
@@ -426,8 +492,8 @@ public:
 
     // The record positions in sorted order; records that compare equal keep
     // their order. A descending sort swaps the operands of every comparison.
-    std::vector<size_t> Order(bool Descending) const {
-        std::vector<size_t> order(FCells.size());
+    TScratch<size_t> Order(bool Descending) const {
+        TScratch<size_t> order(FCells.size());
         if (FKind == TKind::Cells) {
             std::iota(order.begin(), order.end(), size_t{0});
             std::stable_sort(order.begin(), order.end(),
@@ -466,10 +532,10 @@ private:
         return byText != 0 ? byText : CompareRaw(A.Number, B.Number);
     }
 
-    std::vector<TkvrCell*> FCells;
+    TScratch<TkvrCell*> FCells;
     TKind FKind = TKind::Cells;
     std::vector<TValue> FValues;    // the distinct values
-    std::vector<uint32_t> FValueOf; // the value of each record
+    TScratch<uint32_t> FValueOf; // the value of each record
     std::vector<uint32_t> FRankOf;  // the rank of each value
     uint32_t FRanks = 0;
 };
@@ -539,7 +605,7 @@ public:
     }
 
     // The rows as they lie in memory, the order in which they were read.
-    const std::vector<uint32_t>& Order() const { return FOrder; }
+    const TScratch<uint32_t>& Order() const { return FOrder; }
     // The cells of row R before its first child that is no cell, and their count.
     TkvrCell* const* Leading(size_t R) const { return FCells.data() + FStart[R]; }
     size_t LeadingCount(size_t R) const { return FShapes[FShape[R]].size(); }
@@ -596,7 +662,7 @@ public:
     // its new place held. Before and After are the rows with cells, by
     // place, before and after the exchanges. False, and nothing changed,
     // where that does not hold: the layouts must be told pair by pair.
-    bool KeepNumbersInPlace(const std::vector<uint32_t>& Before, const std::vector<uint32_t>& After) const {
+    bool KeepNumbersInPlace(const TScratch<uint32_t>& Before, const TScratch<uint32_t>& After) const {
         if (Before.empty()) return true;
         const uint32_t shape = FShape[Before.front()];
         for (const uint32_t r : Before)
@@ -616,7 +682,7 @@ public:
         for (const uint32_t r : Before)
             withCells[r] = true;
         // The numbers held, read in the pass that checks their cells' class.
-        std::vector<std::vector<Integer>> held(numbers.size());
+        std::vector<TScratch<Integer>> held(numbers.size());
         for (size_t n = 0; n < numbers.size(); ++n) {
             held[n].resize(FStart.size());
             for (const uint32_t r : FOrder) {
@@ -626,7 +692,7 @@ public:
                 held[n][r] = cell->AsInteger();
             }
         }
-        std::vector<Integer> wanted(FStart.size());
+        TScratch<Integer> wanted(FStart.size());
         for (size_t n = 0; n < numbers.size(); ++n) {
             for (size_t place = 0; place < After.size(); ++place)
                 wanted[After[place]] = held[n][Before[place]];
@@ -691,11 +757,11 @@ private:
         return FLastShape = static_cast<uint32_t>(FShapes.size() - 1);
     }
 
-    std::vector<uint32_t> FOrder;                  // the rows as they lie in memory
-    std::vector<TkvrCell*> FCells;                 // the children of every row, row by row
-    std::vector<uint32_t> FStart;                  // where each row's children start in FCells
-    std::vector<uint32_t> FCount;                  // how many children each row has
-    std::vector<uint32_t> FShape;                  // each row's list of layouts in FShapes
+    TScratch<uint32_t> FOrder;                     // the rows as they lie in memory
+    TScratch<TkvrCell*> FCells;                    // the children of every row, row by row
+    TScratch<uint32_t> FStart;                     // where each row's children start in FCells
+    TScratch<uint32_t> FCount;                     // how many children each row has
+    TScratch<uint32_t> FShape;                     // each row's list of layouts in FShapes
     std::vector<std::vector<TkvrLayout*>> FShapes; // the distinct lists of layouts
     uint32_t FLastShape = 0;
     size_t FRowsRead = 0;
@@ -706,7 +772,7 @@ private:
 // Order[k]), two records at a time, in their order: each moves the record
 // due at a place there, from where it stands, with the record that stood
 // there. The layouts are told of them in that order.
-std::vector<std::pair<uint32_t, uint32_t>> Exchanges(std::vector<uint32_t> Rows, const std::vector<size_t>& Order,
+std::vector<std::pair<uint32_t, uint32_t>> Exchanges(TScratch<uint32_t> Rows, const TScratch<size_t>& Order,
                                                      size_t N) {
     const size_t records = Order.size();
     std::vector<uint32_t> place(records);  // where each record stands now
@@ -744,8 +810,8 @@ void SortRun(std::vector<TkvrRow*>& Rows, size_t First, size_t Last, Integer N, 
                                     Rows.begin() + static_cast<std::ptrdiff_t>(Last));
     const TRunCells cells(run);
     // Rows with cells, by their place in the run; rows without stay after them.
-    std::vector<uint32_t> rows;
-    std::vector<uint32_t> empty;
+    TScratch<uint32_t> rows;
+    TScratch<uint32_t> empty;
     rows.reserve(run.size());
     for (size_t r = 0; r < run.size(); ++r)
         (cells.LeadingCount(r) > 0 ? rows : empty).push_back(static_cast<uint32_t>(r));
@@ -753,27 +819,27 @@ void SortRun(std::vector<TkvrRow*>& Rows, size_t First, size_t Last, Integer N, 
     const size_t records = rows.size() / n;
     if (records > 1) {
         constexpr uint32_t none = std::numeric_limits<uint32_t>::max();
-        std::vector<uint32_t> recordOf(run.size(), none); // the record whose key a row holds
+        TScratch<uint32_t> recordOf(run.size(), none); // the record whose key a row holds
         for (size_t record = 0; record < records; ++record)
             recordOf[rows[record * n + static_cast<size_t>(K)]] = static_cast<uint32_t>(record);
         // The records' keys, and the records as their rows lie in memory
         // (the order in which the cells are listed too).
-        std::vector<TkvrCell*> keys(records);
-        std::vector<uint32_t> visit;
+        TScratch<TkvrCell*> keys(records);
+        TScratch<uint32_t> visit;
         visit.reserve(records);
         for (const uint32_t r : cells.Order())
             if (const uint32_t record = recordOf[r]; record != none) {
                 keys[record] = cells.CellAt(r, Col);
                 visit.push_back(record);
             }
-        const std::vector<size_t> order = TSortKeys(std::move(keys), visit).Order(Descending);
+        const TScratch<size_t> order = TSortKeys(std::move(keys), visit).Order(Descending);
         // The rows with cells by place, before and after: the k-th record's
         // place takes the k-th record of the order.
-        const std::vector<uint32_t> before(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(records * n));
+        const TScratch<uint32_t> before(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(records * n));
         for (size_t target = 0; target < records; ++target)
             for (size_t m = 0; m < n; ++m)
                 rows[target * n + m] = before[order[target] * n + m];
-        const std::vector<uint32_t> after(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(records * n));
+        const TScratch<uint32_t> after(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(records * n));
         if (!cells.KeepNumbersInPlace(before, after)) cells.Exchanged(Exchanges(before, order, n));
     }
     size_t at = First;
@@ -895,7 +961,7 @@ void SortHeaderDetails(TkvrRows* List, TkvrSection* Section, TkvrCell* Cell, boo
     }
     if (records.size() < 2) return;
     // The value of a record: the first cell of the sorted design cell in its first n rows.
-    std::vector<TkvrCell*> cells;
+    TScratch<TkvrCell*> cells;
     cells.reserve(records.size());
     for (const TSortRec& record : records) {
         TkvrCell* found = nullptr;
@@ -906,7 +972,7 @@ void SortHeaderDetails(TkvrRows* List, TkvrSection* Section, TkvrCell* Cell, boo
         }
         cells.push_back(found);
     }
-    const std::vector<size_t> order = TSortKeys(std::move(cells), {}).Order(Descending);
+    const TScratch<size_t> order = TSortKeys(std::move(cells), {}).Order(Descending);
     // The list anew: the k-th record's place takes the k-th record of the order.
     std::vector<TkvrRow*> rows;
     size_t slot = 0;
@@ -1153,7 +1219,7 @@ public:
     TMergedRows& operator=(const TMergedRows&) = delete;
     ~TMergedRows() {
         std::vector<TkvrRow*> kept;
-        std::vector<uintptr_t> addresses;
+        TScratch<uintptr_t> addresses;
         kept.reserve(FAll.size() - FCount);
         addresses.reserve(FCount);
         for (size_t i = 0; i < FAll.size(); ++i) {
@@ -1224,8 +1290,8 @@ private:
 void GroupRun(std::vector<TpmrRow*>& Run, size_t Start, const TkvrDesignCellList& DesignCells, TMergedRows& Merged) {
     // The group of every row, the rows taken as they lie in memory.
     const TRunCells cells(Run);
-    std::vector<uint32_t> groupOf(Run.size());
-    std::vector<uint64_t> summed(Run.size());
+    TScratch<uint32_t> groupOf(Run.size());
+    TScratch<uint64_t> summed(Run.size());
     TGroupKeys keys(DesignCells);
     TRowNumberLayouts rowNumbers;
     for (const uint32_t r : cells.Order()) {
@@ -1234,7 +1300,7 @@ void GroupRun(std::vector<TpmrRow*>& Run, size_t Start, const TkvrDesignCellList
     }
     // The nearest earlier row of the same key, found for every row in one pass.
     constexpr size_t none = std::numeric_limits<size_t>::max();
-    std::vector<size_t> earlier(Run.size(), none);
+    TScratch<size_t> earlier(Run.size(), none);
     {
         std::vector<size_t> latest(keys.Count(), none);
         for (size_t r = 0; r < Run.size(); ++r) {
