@@ -69,12 +69,7 @@ inline void ChooseIn(TWinControl& vControl, const std::string& vText) {
             browser->SetModalResult(mrCancel);
         }
     });
-    // Return goes where the typed keys went (a dialog whose window is not yet
-    // active may still hold the focus on one of its buttons), unless a pop-up
-    // the typing opened holds the keyboard.
-    QWidget* focused = QApplication::focusWidget();
-    QWidget* target =
-        focused != nullptr && focused->window()->windowType() == Qt::Popup ? focused : vqetest::KeyTarget(vControl);
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : vControl.Widget();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
