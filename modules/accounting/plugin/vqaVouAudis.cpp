@@ -16,6 +16,9 @@ void FrameAudits(TvqrForm& vForm, TvqaAuditsGrid& vGrid, const char* vFormName, 
     vGrid.SetAlign(alClient);
     vGrid.SetReadOnly(true);
     vGrid.SetRowSelect(true);
+    // Each column as wide as it is made, the grid scrolling sideways where the
+    // screen is narrower: spread over the dialog, dates and amounts read "###".
+    vGrid.SetFullWidth(false);
     // The grid reads in the dialog's direction: right to left its columns start on the right.
     vqeScreensLayout::MirrorForReading(vForm, vForm.BiDiMode());
 }
