@@ -505,6 +505,7 @@ TDescriptorsTblForm::TDescriptorsTblForm() : OwnedTable(rtl::New<TvqeDescriptors
     Table.SetParent(this);
     Table.SetAlign(alClient);
     SetBiDiMode(Application()->BiDiMode());
+    Table.SetBiDiMode(BiDiMode());
 }
 
 TDescriptorsTblForm::~TDescriptorsTblForm() {
@@ -518,6 +519,8 @@ void TDescriptorsTblForm::DoParamsChanged() {
     // A single class may come bare ("Contacts"): the table takes array text.
     if (!guid.empty() && guid.front() != '{') guid = "{" + guid + "}";
     if (guid != Table.DscGuid()) Table.SetDscGuid(guid);
+    // The table's columns are made anew for the classes: it reads as the form does.
+    Table.SetBiDiMode(BiDiMode());
 }
 
 // ---------------------------------------------------------------- TvqeDscFromToForm
