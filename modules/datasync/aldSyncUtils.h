@@ -19,7 +19,9 @@
 // id are unique): it is marked in the store once more. The posting
 // (aldSyncUtilsPost.cpp) then turns every point's waiting orders into sale
 // bills and the cash discrepancies into vouchers, in one firm transaction
-// under the advisory lock (PostingLockKey, -1).
+// under the advisory lock (PostingLockKey, -1); when that fails, group by
+// group, so an order the firm cannot post is logged and left waiting while
+// the others post.
 //
 // The master-data export (aldSyncUtils.cpp): the firm's accounts, materials
 // and descriptor lists written into the point's store as its job titles,
@@ -171,10 +173,25 @@ public:
 
     // The posting: every point's waiting orders and discrepancies, in one
     // firm transaction under the lock (PostingLockKey, -1) (held elsewhere:
-    // "AldData Lock Fail", nothing posted). Any failure rolls it all back
-    // and is raised again.
+    // "AldData Lock Fail", nothing posted). A failure rolls it back and the
+    // posting goes again group by group (PostGroupByGroup).
     void ExecData();
     void SyncAldBills();
+    // The material classes and expense accounts a posting transaction reads.
+    void PreparePosting();
+    // The waiting groups, or with vOnly the group of that one staged order.
+    std::vector<TaldBillInfo> PendingGroups(Int64 vOnly);
+    // The group's bill and voucher, its orders stamped with the bill; false
+    // when nothing was posted (no sale kind, no lines).
+    bool PostGroup(TaldBillInfo& vInfo);
+    // Each waiting group in a firm transaction of its own, then the
+    // discrepancies in one more (their failure raised again).
+    void PostGroupByGroup();
+    // One group in a transaction of its own; when it fails, with vSplit and
+    // more than one order, each order again alone, else the group is logged
+    // ("ald Pos-<id> [<name>] {ids} left waiting: <reason>") and left waiting
+    // for the next run. False once the lock is held elsewhere.
+    bool PostAlone(TaldBillInfo& vInfo, bool vSplit);
     // The group's lines summed per material and its bill; 0 when it has none.
     Int64 SyncBill(TaldBillInfo& vInfo);
     Int64 BuildBill(TkvcSQLCommand& vLines, TaldBillInfo& vInfo);

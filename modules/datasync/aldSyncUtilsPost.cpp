@@ -9,7 +9,13 @@
 // per article at its average net price. The whole posting is one firm
 // transaction under the transaction lock (aldSyncUtils::PostingLockKey, -1):
 // the staged rows are stamped with their document in it, so a row is posted
-// once, and any failure leaves every row waiting.
+// once.
+//
+// A pass that fails is rolled back and posted again group by group, each
+// group in a transaction of its own under the same lock: a group that fails
+// is tried order by order, and an order that still fails is logged with its
+// point, staged id and reason and left waiting for the next run, so one
+// order the firm cannot post never holds back the others.
 
 #include "modules/datasync/aldSyncUtils.h"
 #include "modules/datasync/dasPosting.h"
@@ -17,6 +23,7 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesWriter.h"
 
+#include "framework/database/prmDB.h"
 #include "framework/database/prmPostgre.h"
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesMsgs.h"
@@ -43,13 +50,20 @@ const char* const sAldPendingGroups =
     "select \"AdbPos\", \"AdbAccount\", \"AdbEmployee\", \"AdbDate\", \"AdbWarehouse\", \"AdbSubAccount\", "
     "\"AdbAccDealer\", \"AdbBranch\", array_agg(\"AdbID\" order by \"AdbID\")::text \"AdbID\", sum(\"AdbDue\") "
     "\"AdbDue\", sum(\"AdbDiscount\") \"AdbDiscount\" from \"AldBills\" where \"AdbBill\" is null and \"AdbIsVoid\" = "
-    "false group by \"AdbPos\", \"AdbDate\", \"AdbAccount\", \"AdbEmployee\", \"AdbWarehouse\", \"AdbSubAccount\", "
+    "false and (cast(?Only as bigint) is null or \"AdbID\" = cast(?Only as bigint)) group by \"AdbPos\", "
+    "\"AdbDate\", \"AdbAccount\", \"AdbEmployee\", \"AdbWarehouse\", \"AdbSubAccount\", "
     "\"AdbAccDealer\", \"AdbBranch\" order by \"AdbPos\", \"AdbDate\", \"AdbAccount\", \"AdbEmployee\", "
     "\"AdbWarehouse\", \"AdbSubAccount\", \"AdbAccDealer\", \"AdbBranch\"";
 
 // Only the stamp's own condition keeps an order from a second posting.
 const char* const sAldStampGroup = "update \"AldBills\" set \"AdbBill\" = ?AdbBill where \"AdbID\" = "
                                    "any(cast(?IDs as bigint[])) and \"AdbBill\" is null";
+
+// Whether every order of ?IDs still waits (another client may have posted
+// them since the groups were read).
+const char* const sAldStillWaiting =
+    "select count(*) = cardinality(cast(?IDs as bigint[])) \"Waiting\" from \"AldBills\" where \"AdbID\" = "
+    "any(cast(?IDs as bigint[])) and \"AdbBill\" is null";
 
 const char* const sAldGroupLines =
     "with \"BtmCTE\" as (select \"AdtmElement\", \"AdtmUnity\", \"AdtmCategory\", \"AdtmVariety\", sum(\"AdtmQnt\") "
@@ -112,9 +126,16 @@ void TaldSyncer::ExecData() {
             prmClasses::LogWriteln("AldData Lock Fail");
         }
         firm.Commit();
+        prmEngines::HideStatus();
+        return;
     } catch (const std::exception& E) {
         prmClasses::LogWriteln("SyncAldBills [%s] ................. Error", {std::string(E.what())});
         if (firm.Active()) firm.Rollback();
+        FMatClasses.reset();
+    }
+    try {
+        PostGroupByGroup();
+    } catch (...) {
         FMatClasses.reset();
         prmEngines::HideStatus();
         throw;
@@ -122,35 +143,97 @@ void TaldSyncer::ExecData() {
     prmEngines::HideStatus();
 }
 
-void TaldSyncer::SyncAldBills() {
-    TkvcSQLTransaction& firm = *FAgent.Transaction();
-    FMatClasses = std::make_unique<TMatClassesItems>(&firm);
-    std::unique_ptr<TkvcSQLCommand> groups = CreateCMD(firm);
+void TaldSyncer::PreparePosting() {
+    FMatClasses = std::make_unique<TMatClassesItems>(FAgent.Transaction());
+    if (TstcAgent* stock = stcClasses::stcAgent()) FAccExpenses = stock->BuildAccExpenses();
+}
+
+std::vector<TaldBillInfo> TaldSyncer::PendingGroups(Int64 vOnly) {
+    std::unique_ptr<TkvcSQLCommand> groups = CreateCMD(*FAgent.Transaction());
     groups->SetSQLText(sAldPendingGroups);
-    std::unique_ptr<TkvcSQLCommand> stamp;
+    kvFields::WriteAsForeign(groups->Param("Only"), vOnly);
+    std::vector<TaldBillInfo> pending;
+    while (CurlCMD(*groups))
+        pending.push_back(aldpReadGroup(*groups, FAldPoses));
+    return pending;
+}
+
+void TaldSyncer::SyncAldBills() {
+    const std::vector<TaldBillInfo> pending = PendingGroups(0);
+    if (!pending.empty()) PreparePosting();
     Integer count = 0;
-    while (CurlCMD(*groups)) {
-        if (stamp == nullptr) {
-            stamp = CreateCMD(firm);
-            stamp->SetSQLText(sAldStampGroup);
-            if (TstcAgent* stock = stcClasses::stcAgent()) FAccExpenses = stock->BuildAccExpenses();
-        }
-        TaldBillInfo info = aldpReadGroup(*groups, FAldPoses);
-        if (info.Pos.munSale == nullptr) {
-            prmClasses::LogWriteln("Pos [%s] ................. Invalid Sale Muniment", {info.Pos.Data.Name});
-            continue;
-        }
-        const Int64 bill = SyncBill(info);
-        if (bill == 0) continue;
-        kvFields::WriteAsInt64(stamp->Param("AdbBill"), bill);
-        kvFields::WriteAsString(stamp->Param("IDs"), info.IDs);
-        ExecuteCMD(*stamp);
-        stamp->Close();
-        ++count;
+    for (TaldBillInfo info : pending) {
+        if (PostGroup(info)) ++count;
         (void)rtl::CheckSynchronize();
     }
     prmClasses::LogWriteln("writing %d Bills", {count});
     FMatClasses.reset();
+}
+
+bool TaldSyncer::PostGroup(TaldBillInfo& vInfo) {
+    if (vInfo.Pos.munSale == nullptr) {
+        prmClasses::LogWriteln("Pos [%s] ................. Invalid Sale Muniment", {vInfo.Pos.Data.Name});
+        return false;
+    }
+    const Int64 bill = SyncBill(vInfo);
+    if (bill == 0) return false;
+    std::unique_ptr<TkvcSQLCommand> stamp = CreateCMD(*FAgent.Transaction());
+    stamp->SetSQLText(sAldStampGroup);
+    kvFields::WriteAsInt64(stamp->Param("AdbBill"), bill);
+    kvFields::WriteAsString(stamp->Param("IDs"), vInfo.IDs);
+    ExecuteCMD(*stamp);
+    return true;
+}
+
+void TaldSyncer::PostGroupByGroup() {
+    TkvcSQLTransaction& firm = *FAgent.Transaction();
+    std::vector<TaldBillInfo> pending;
+    prmDB::TRExecute(firm, [&] { pending = PendingGroups(0); });
+    for (TaldBillInfo& info : pending)
+        if (!PostAlone(info, true)) return;
+    // The discrepancies once the bills are done, in a transaction of their own.
+    firm.Start();
+    try {
+        if (prmPostgre::pgTryAdvisoryXactLock(firm, aldSyncUtils::PostingLockKey))
+            SyncVouchers();
+        else
+            prmClasses::LogWriteln("AldData Lock Fail");
+        firm.Commit();
+    } catch (const std::exception& E) {
+        prmClasses::LogWriteln("SyncVouchers [%s] ................. Error", {std::string(E.what())});
+        if (firm.Active()) firm.Rollback();
+        throw;
+    }
+}
+
+bool TaldSyncer::PostAlone(TaldBillInfo& vInfo, bool vSplit) {
+    static const dasPosting::TAloneSettings settings{"ald", aldSyncUtils::PostingLockKey, "AldData Lock Fail",
+                                                     sAldStillWaiting};
+    TkvcSQLTransaction& firm = *FAgent.Transaction();
+    std::string reason;
+    const dasPosting::TAloneState state = dasPosting::PostInTransaction(
+        firm, settings, vInfo.IDs,
+        [&] {
+            PreparePosting();
+            (void)PostGroup(vInfo);
+            FMatClasses.reset();
+        },
+        reason);
+    FMatClasses.reset();
+    if (state != dasPosting::asFailed) return state == dasPosting::asPosted;
+    const std::vector<Int64> ids = dasPosting::StagedIDs(vInfo.IDs);
+    if (!vSplit || ids.size() < 2) {
+        prmClasses::LogWriteln("ald Pos-%d [%s] %s left waiting: %s",
+                               {vInfo.PosID, vInfo.Pos.Data.Name, vInfo.IDs, reason});
+        return true;
+    }
+    for (const Int64 id : ids) {
+        std::vector<TaldBillInfo> one;
+        prmDB::TRExecute(firm, [&] { one = PendingGroups(id); });
+        for (TaldBillInfo& order : one)
+            if (!PostAlone(order, false)) return false;
+    }
+    return true;
 }
 
 Int64 TaldSyncer::SyncBill(TaldBillInfo& vInfo) {

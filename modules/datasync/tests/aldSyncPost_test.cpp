@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -343,3 +344,122 @@ TEST_F(TaldPostTest, ANewInstallsTemplateMakesAPointsDatabaseWhoseOrdersAreReadA
               "3|5.0000|9.4 6|1.0000|11.5");
     EXPECT_EQ(VouchersBalance(), "1 vouchers, 0 unbalanced");
 }
+
+namespace {
+
+// An order the firm cannot post: what it sells and its cash discount, what
+// breaks the firm before the run and mends it after, and the reason logged.
+struct TaldRefusedOrder {
+    const char* Title;
+    const char* Posted; // its bill and voucher posted once mended
+    const char* Line;
+    const char* Discount;
+    const char* Reason;
+    std::function<void(TaldPostTest&)> Break, Mend;
+};
+
+void aldSetSaleDiscountAccount(TaldPostTest& vTest, Integer vAccount) {
+    TstcBaseBillMuniment* kind = vTest.Agent->FindBilMuniment(stctest::kindSale);
+    ASSERT_NE(kind, nullptr);
+    kind->SetAccDiscount(vAccount);
+}
+
+class TaldRefusedOrderTest : public TaldPostTest, public ::testing::WithParamInterface<TaldRefusedOrder> {};
+
+} // namespace
+
+// A run where one order cannot be posted: its day's other order and the
+// orders of other days and of another point post, each bill and its voucher
+// as alone, the discrepancies too; the bad order is logged with its point,
+// staged id and reason and left waiting, and once the firm is mended the
+// next run posts it, once.
+TEST_P(TaldRefusedOrderTest, IsLoggedAndLeftWaitingWhileTheRunsOtherOrdersPostAndPostsOnceMended) {
+    const TaldRefusedOrder& refused = GetParam();
+    AddPoint(2, "مطعم العليا", "127.0.0.2", true);
+    AddPoint(3, "مطعم الملقا", "127.0.0.3", true);
+    Order("127.0.0.2", 21, "2024-05-06 12:00:00", stctest::accCustomer, aldEmployee, "20", refused.Discount,
+          {refused.Line});
+    Order("127.0.0.2", 22, "2024-05-06 13:00:00", stctest::accCustomer, aldEmployee, "20", "0", {"3:2:10:0"});
+    Order("127.0.0.2", 23, "2024-05-07 12:00:00", stctest::accCustomer, aldEmployee, "11.5", "0", {"6:1:11.5:0"});
+    Session("127.0.0.2", 7, aldCashier, "2024-05-06 09:00:00", "2024-05-06 18:00:00", "-2.25");
+    Order("127.0.0.3", 31, "2024-05-06 12:00:00", stctest::accSupplier, aldEmployee, "30", "0", {"3:3:10:0"});
+    refused.Break(*this);
+    if (HasFatalFailure()) return;
+
+    TaldSyncer().Execute();
+    const std::string bad = Psql("select \"AdbID\" from \"AldBills\" where \"AdbRefID\" = 21");
+    EXPECT_TRUE(Log->Holds("ald Pos-2 [مطعم العليا] {" + bad + "} left waiting: " + refused.Reason))
+        << ::testing::PrintToString(Log->Drained());
+    EXPECT_EQ(Psql("select string_agg(\"AdbRefID\" || ':' || (\"AdbBill\" is not null), ' ' order by \"AdbRefID\") "
+                   "from \"AldBills\""),
+              "21:false 22:true 23:true 31:true");
+    ASSERT_EQ(Bills(), "3");
+    // Each good order's bill and voucher, line by line.
+    const auto billOf = [this](Integer vRef) {
+        const std::string bill =
+            Psql("select \"AdbBill\" from \"AldBills\" where \"AdbRefID\" = " + std::to_string(vRef));
+        return Psql("select concat_ws('|', \"BilDate\"::date, \"BilAccount\", \"BilDiscount\") || ' ' || (select "
+                    "string_agg(concat_ws('|', \"BtmElement\", \"BtmCredit\", \"BtmPrice\"), ' ' order by "
+                    "\"BtmNumber\") from \"BilItems\" where \"BtmMaster\" = \"BilID\") || ' / ' || (select "
+                    "string_agg(concat_ws('|', \"ItmAccount\", \"ItmDebit\", \"ItmCredit\"), ' ' order by "
+                    "\"ItmNumber\") from \"VouItems\" join \"Vouchers\" on \"VouID\" = \"ItmMaster\" where "
+                    "\"VouRefID\" = \"BilID\") from \"Bills\" where \"BilID\" = " +
+                    bill);
+    };
+    EXPECT_EQ(billOf(22), "2024-05-06|501|0.0000 3|2.0000|10 / 501|20|0 510|0|20")
+        << "posted alone, apart from the day's bad order";
+    EXPECT_EQ(billOf(23), "2024-05-07|501|0.0000 6|1.0000|11.5 / 501|11.5|0 510|0|11.5");
+    EXPECT_EQ(billOf(31), "2024-05-06|502|0.0000 3|3.0000|10 / 502|30|0 510|0|30");
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', \"ItmAccount\", \"ItmDebit\", \"ItmCredit\"), ' ' order by "
+                   "\"ItmNumber\") from \"VouItems\" join \"Vouchers\" on \"VouID\" = \"ItmMaster\" where "
+                   "\"VouMuniment\" = 45"),
+              "602|2.25|0 600|0|2.25")
+        << "the discrepancies post after the bills";
+    EXPECT_EQ(VouchersBalance(), "4 vouchers, 0 unbalanced");
+
+    refused.Mend(*this);
+    TaldSyncer().Execute();
+    ASSERT_EQ(Bills(), "4") << ::testing::PrintToString(Log->Drained());
+    EXPECT_EQ(billOf(21), refused.Posted);
+    TaldSyncer().Execute();
+    EXPECT_EQ(Bills(), "4") << "posted once";
+    EXPECT_EQ(VouchersBalance(), "5 vouchers, 0 unbalanced");
+}
+
+namespace {
+
+const TaldRefusedOrder aldRefusedOrders[] = {
+        TaldRefusedOrder{"BillDiscountWithoutAccount",
+                         "2024-05-06|501|-2.0000 3|2.0000|10 / 501|20|0 510|0|20 530|2|0 501|0|2", "3:2:10:0", "2",
+                         "stocks->msgEmptyAccount [stocks->msgDiscount]",
+                         [](TaldPostTest& vTest) { aldSetSaleDiscountAccount(vTest, 0); },
+                         [](TaldPostTest& vTest) { aldSetSaleDiscountAccount(vTest, stctest::accDiscount); }},
+        TaldRefusedOrder{"UnknownMaterial", "2024-05-06|501|0.0000 999|2.0000|10 / 501|20|0 510|0|20", "999:2:10:0",
+                         "0", "stocks->msgEmptyAccount [1] ", [](TaldPostTest&) {},
+                         [](TaldPostTest& vTest) {
+                             vTest.Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\", "
+                                       "\"MatCostWay\") values (999, 'عسل سدر', 4, 0)");
+                         }},
+        TaldRefusedOrder{"ClassWithoutAccount", "2024-05-06|501|0.0000 7|2.0000|10 / 501|20|0 510|0|20",
+                         "7:2:10:0", "0", "stocks->msgEmptyAccount [1] ",
+                         [](TaldPostTest& vTest) {
+                             vTest.Run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\") values (9, "
+                                       "'بلا حسابات')");
+                             vTest.Run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values "
+                                       "(9, 8, 0), (9, 9, 0)");
+                             vTest.Run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\", "
+                                       "\"MatCostWay\") values (7, 'تمر', 9, 0)");
+                         },
+                         [](TaldPostTest& vTest) {
+                             vTest.Run("update \"MatClasses\" set \"MtcsAccSale\" = 510, \"MtcsAccBuy\" = 511, "
+                                       "\"MtcsAccRejectSale\" = 512 where \"MtcsID\" = 9");
+                         }},
+};
+
+std::string aldRefusedOrderName(const ::testing::TestParamInfo<TaldRefusedOrder>& vInfo) {
+    return vInfo.param.Title;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Orders, TaldRefusedOrderTest, ::testing::ValuesIn(aldRefusedOrders), aldRefusedOrderName);
