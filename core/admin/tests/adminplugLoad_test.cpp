@@ -34,18 +34,23 @@ TEST(adminplug, TheLoadedPluginRegistersTheAuditForm) {
     EXPECT_EQ(form->ClassName(), "TrepAuditsForm");
     EXPECT_EQ(form->Caption(), "العمليات");
 
-    // The agent's seeds: the "General" menu, first of all, then the
-    // descriptor groups card.
+    // The agent's seeds: the "General" menu, first of all, with its
+    // descriptor groups' and tables' menus and the table's internal seed,
+    // then the descriptor groups card (no descriptor class is registered
+    // here, so neither menu holds a class's entry).
     const TvqeAgentClass* agent = vqeSessions::AgentClasses().Find("TvqdbaAgent");
     ASSERT_NE(agent, nullptr);
     EXPECT_EQ(agent->Priority, 2);
     TSeedItems seeds;
     agent->InitSeeds(&seeds);
-    ASSERT_EQ(seeds.Count(), 31);
+    ASSERT_EQ(seeds.Count(), 34);
     EXPECT_EQ(seeds.Items(0)->Name(), "General");
     EXPECT_EQ(seeds.Items(28)->Name(), "Maintenance");
     EXPECT_EQ(seeds.Items(29)->Name(), "OptionsViewer");
-    EXPECT_EQ(seeds.Items(30)->Name(), "DscGroupsCard");
+    EXPECT_EQ(seeds.Items(30)->Name(), "DscGroupsMenu");
+    EXPECT_EQ(seeds.Items(31)->Name(), "DscTablesMenu");
+    EXPECT_EQ(seeds.Items(32)->Name(), "DescriptorsTbl");
+    EXPECT_EQ(seeds.Items(33)->Name(), "DscGroupsCard");
 }
 
 } // namespace
