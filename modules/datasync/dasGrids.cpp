@@ -590,3 +590,50 @@ void TdasCkrsGrid::InitDBInfo() {
     BreakerCol = CreateDBColumn<TprmDBBooleanColumn>("CbokResources", "Breaker", 60);
     dasGrids::TranslateTitles(*this);
 }
+
+// ---------------------------------------------------------------- an outside point's entry
+
+TtrvBilItemsGrid::TtrvBilItemsGrid() {
+    SetSolid(true);
+    SetReadOnly(true);
+}
+
+void TtrvBilItemsGrid::DoInitDBInfo() {
+    TdasDBGrid::DoInitDBInfo();
+    constexpr const char* table = "ShbItems";
+    SetTableName(table);
+    SetIDFld("SbtmMaster");
+    BarcodeCol = CreateDBColumn<TMatBarcodesCol>(table, "SbtmBarcode", 120);
+    BtmElementCol = CreateDBColumn<TBtmElementCol>(table, "SbtmElement", 280);
+    QntCol = CreateDBColumn<TprmDBQntColumn>(table, "SbtmQnt", 80);
+    PriceCol = CreateDBColumn<TMatPricesCol>(table, "SbtmPrice", 80);
+    DiscountCol = CreateDBColumn<TprmDBCurrencyColumn>(table, "SbtmDiscount", 80);
+    TaxCol = CreateDBColumn<TprmDBCurrencyColumn>(table, "SbtmTax", 80);
+    TotalCol = CreateDBColumn<TprmDBCurrencyColumn>(table, "SbtmTotal", 80);
+    NoteCol = CreateDBColumn<TprmDBStringColumn>(table, "SbtmNote", 120);
+    SetColsAbsolute({DiscountCol, TaxCol, TotalCol});
+    dasGrids::TranslateTitles(*this);
+    dasGrids::KeepTitlesWhole(*this);
+}
+
+void TtrvBilItemsGrid::DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>&) {
+    // A line of a material the firm does not know shows its id as its name.
+    std::unique_ptr<TkvcSQLCommand> command = CreateCommand(
+        TSQLText::Trusted("select i.*, coalesce(aa.\"ElmName\", i.\"SbtmElement\"::text) as \"ElmName\", "
+                          "aa.\"ElmCode\" as \"ElmCode\" from \"ShbItems\" i left join \"viewMatElements\" aa on "
+                          "aa.\"ElmID\" = i.\"SbtmElement\" where i.\"SbtmMaster\" = ?ID order by i.\"SbtmNumber\""),
+        "read");
+    kvFields::WriteAsForeign(command->Param("ID"), vID);
+    const auto amount = [&](const char* vField) { return kvFields::ReadAsCurrency(command->Field(vField)); };
+    dasgEachRow(*this, *command, [&](Integer) {
+        BarcodeCol->SetAsString(dasgText(*command, "SbtmBarcode"));
+        BtmElementCol->SetDataInfo(dasgID(*command, "SbtmElement"),
+                                   prmStrings::MergeCode(dasgText(*command, "ElmCode"), dasgText(*command, "ElmName")));
+        QntCol->SetAsCurrency(amount("SbtmQnt"));
+        PriceCol->SetAsCurrency(amount("SbtmPrice"));
+        DiscountCol->SetAsCurrency(amount("SbtmDiscount"));
+        TaxCol->SetAsCurrency(amount("SbtmTax"));
+        TotalCol->SetAsCurrency(amount("SbtmTotal"));
+        NoteCol->SetAsString(dasgText(*command, "SbtmNote"));
+    });
+}

@@ -243,6 +243,20 @@ protected:
     void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
 };
 
+// The lines of one staged outside-point entry, read only, in the till's
+// order: the amounts as the point sent them.
+class TtrvBilItemsGrid : public TdasDBGrid {
+public:
+    TtrvBilItemsGrid();
+    std::string ClassName() const override { return "TtrvBilItemsGrid"; }
+    TprmCustomColumn *BarcodeCol = nullptr, *BtmElementCol = nullptr, *QntCol = nullptr, *PriceCol = nullptr,
+                     *DiscountCol = nullptr, *TaxCol = nullptr, *TotalCol = nullptr, *NoteCol = nullptr;
+
+protected:
+    void DoInitDBInfo() override;
+    void DoReadGrid(Int64 vID, const std::shared_ptr<IMiscParams>& vParams) override;
+};
+
 // ---------------------------------------------------------------- check lists
 
 // The payment kinds (VqposPayMuniments) of a payment-kind group (CpngItems).

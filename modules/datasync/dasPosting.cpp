@@ -245,14 +245,25 @@ bool dasPosting::DropSetAside(TkvcSQLTransaction& vFirm, std::string_view vKind,
 }
 
 Integer dasPosting::RemapSetAside(TkvcSQLTransaction& vFirm, Int64 vStaged, Integer vFrom, Integer vTo) {
+    return RemapSetAside(vFirm, SetAsideVqpos, vStaged, vFrom, vTo);
+}
+
+Integer dasPosting::RemapSetAside(TkvcSQLTransaction& vFirm, std::string_view vKind, Int64 vStaged, Integer vFrom,
+                                  Integer vTo) {
+    // The staged lines of each family: its table, its master and its material columns (constants, never input).
+    const bool own = vKind == SetAsideVqpos;
+    const std::string table = own ? "\"CpblItems\"" : "\"ShbItems\"";
+    const std::string master = own ? "\"CbltmMaster\"" : "\"SbtmMaster\"";
+    const std::string element = own ? "\"CbltmElement\"" : "\"SbtmElement\"";
     std::unique_ptr<TkvcSQLCommand> command = vFirm.CreateCommand(
-        "with c as (update \"CpblItems\" set \"CbltmElement\" = ?To where \"CbltmMaster\" = ?Staged and "
-        "\"CbltmElement\" is not distinct from ?From returning 1) select count(*) \"Lines\" from c");
+        "with c as (update " + table + " set " + element + " = ?To where " + master + " = ?Staged and " + element +
+        " is not distinct from ?From returning 1) select count(*) "
+        "\"Lines\" from c");
     kvFields::WriteAsInt64(command->Param("Staged"), vStaged);
     kvFields::WriteAsInteger(command->Param("From"), vFrom);
     kvFields::WriteAsInteger(command->Param("To"), vTo);
     const Integer lines = command->Execute(true) ? kvFields::ReadAsInteger(command->Field("Lines")) : 0;
     command.reset();
-    if (lines > 0) (void)ReleaseSetAside(vFirm, SetAsideVqpos, vStaged);
+    if (lines > 0) (void)ReleaseSetAside(vFirm, vKind, vStaged);
     return lines;
 }

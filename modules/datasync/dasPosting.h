@@ -140,5 +140,8 @@ bool PostAlone(TkvcSQLTransaction& vFirm, const TAloneSettings& vSettings, TGrou
 // Re-maps an own point's bill set aside: its staged lines of material
 // vFrom take material vTo, and the bill is released. The lines changed.
 Integer RemapSetAside(TkvcSQLTransaction& vFirm, Int64 vStaged, Integer vFrom, Integer vTo);
+// The same of a row of family vKind (an own point's bill or an outside
+// point's entry).
+Integer RemapSetAside(TkvcSQLTransaction& vFirm, std::string_view vKind, Int64 vStaged, Integer vFrom, Integer vTo);
 
 } // namespace dasPosting

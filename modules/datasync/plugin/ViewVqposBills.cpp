@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -58,16 +59,6 @@ Integer vvbTextWidth(const std::string& vText, const TFont& vFont) {
     return prmControls::GetTextExtent(vText, vFont).cx + cvvbTextMargins;
 }
 
-// "&" shows itself in a label's caption.
-std::string vvbShownAsIs(const std::string& vText) {
-    std::string shown;
-    for (const char c : vText) {
-        shown += c;
-        if (c == '&') shown += '&';
-    }
-    return shown;
-}
-
 } // namespace
 
 Integer ViewVqposBills::PanelLabelWidth(const TFont& vFont) {
@@ -90,7 +81,9 @@ std::string ViewVqposBills::PanelTime(TDateTime vTime) {
 
 TViewVqposBillsForm::TViewVqposBillsForm()
     : CbplItemsGridOwned(rtl::New<TVqposBilItemsGrid>()), CbplItemsGrid(*CbplItemsGridOwned),
-      LabelControlOwned(rtl::New<TprmLabelControl>()), LabelControl(*LabelControlOwned) {
+      LabelControlOwned(rtl::New<TprmLabelControl>()), LabelControl(*LabelControlOwned),
+      SetAsideBar(dasPosting::SetAsideVqpos), ReasonLabel(SetAsideBar.ReasonLabel), RemapEdit(SetAsideBar.RemapEdit),
+      RemapBtn(SetAsideBar.RemapBtn), ReleaseBtn(SetAsideBar.ReleaseBtn), DropBtn(SetAsideBar.DropBtn) {
     SetName("ViewVqposBillsForm");
     SetCaption("سند");
     SetPosition(poMainFormCenter);
@@ -123,53 +116,28 @@ TViewVqposBillsForm::TViewVqposBillsForm()
     LabelControl.SetLabelWidth(ViewVqposBills::PanelLabelWidth(LabelControl.Font()));
     LabelControl.SetDrawCells(true);
     LabelControl.SetBounds(vqaPlace::FirstLeft, gridTop + 228, width, 6 * 24 + 4);
-    // Why the bill is set aside, on a line of its own under the panel, in
-    // red: a reason is as long as the posting's message.
-    const Integer reasonTop = gridTop + 228 + 6 * 24 + 8;
-    ReasonLabel.SetName("ReasonLabel");
-    ReasonLabel.SetParent(this);
-    ReasonLabel.SetLabelStyle(elsLabel);
-    ReasonLabel.SetLabelWidth(LabelControl.LabelWidth());
-    ReasonLabel.SetWordWrap(true);
-    ReasonLabel.SetAlignment(taLeftJustify);
-    ReasonLabel.SetLayout(tlCenter);
-    ReasonLabel.SetAutoHide(true);
-    ReasonLabel.Font().SetColor(clRed);
-    ReasonLabel.SetBounds(vqaPlace::FirstLeft, reasonTop, width, 2 * 18);
-    // The set-aside bill's actions, under it.
-    const Integer actionsTop = reasonTop + 2 * 18 + 4;
-    const Integer button = 150;
-    RemapEdit.SetName("RemapEdit");
-    RemapEdit.SetParent(this);
-    RemapEdit.SetBounds(vqaPlace::FirstLeft, actionsTop, width - 3 * (button + 8), 26);
-    const std::pair<TButton*, const char*> buttons[] = {
-        {&RemapBtn, "اعادة ربط الصنف"}, {&ReleaseBtn, "اعادة الترحيل"}, {&DropBtn, "اسقاط السند"}};
-    Integer left = vqaPlace::FirstLeft + width - 3 * (button + 8) + 8;
-    for (const auto& [control, caption] : buttons) {
-        control->SetParent(this);
-        control->SetCaption(_(caption));
-        control->SetBounds(left, actionsTop, button, 26);
-        left += button + 8;
-    }
-    RemapBtn.SetName("RemapBtn");
-    ReleaseBtn.SetName("ReleaseBtn");
-    DropBtn.SetName("DropBtn");
-    RemapBtn.OnClick = [this] { RemapClick(); };
-    ReleaseBtn.OnClick = [this] { ReleaseClick(); };
-    DropBtn.OnClick = [this] { DropClick(); };
+    // Why the bill is set aside and its actions, under the panel.
+    SetAsideBar.Act = [this](const std::function<void(TkvcSQLTransaction&, Int64)>& vAction) {
+        SetAsideAction(vAction);
+    };
+    SetAsideBar.ChosenMaterial = [this]() -> std::optional<Integer> {
+        if (CbplItemsGrid.BtmElementCol == nullptr || CbplItemsGrid.ActiveRow() < 0) return std::nullopt;
+        return static_cast<Integer>(CbplItemsGrid.BtmElementCol->AsData64());
+    };
+    const Integer bottom =
+        SetAsideBar.Place(this, vqaPlace::FirstLeft, gridTop + 228 + 6 * 24 + 8, width, LabelControl.LabelWidth());
     EnableSetAside();
-    SetClientSize(2 * vqaPlace::FirstLeft + width, actionsTop + 26 + 12);
+    SetClientSize(2 * vqaPlace::FirstLeft + width, bottom + 12);
     vqeScreensLayout::MirrorForReading(*this, BiDiMode());
 }
 
 TViewVqposBillsForm::~TViewVqposBillsForm() {
     BeforeDestruction();
-    RemapBtn.OnClick = nullptr;
-    ReleaseBtn.OnClick = nullptr;
-    DropBtn.OnClick = nullptr;
+    SetAsideBar.Act = nullptr;
+    SetAsideBar.ChosenMaterial = nullptr;
     vqaPlace::Detach({&DateEdit, &NumberEdit, &NoteEdit, &AccEdit, &DealerEdit, &SubAccountEdit, &WarehouseEdit,
-                      &BranchEdit, &PoseEdit, &PointEdit, &CbplItemsGrid, &LabelControl, &ReasonLabel, &RemapEdit,
-                      &RemapBtn, &ReleaseBtn, &DropBtn});
+                      &BranchEdit, &PoseEdit, &PointEdit, &CbplItemsGrid, &LabelControl});
+    SetAsideBar.Detach();
 }
 
 void TViewVqposBillsForm::InitDBInfo(TprmDBInfo& Info) {
@@ -197,10 +165,7 @@ TSQLText TViewVqposBillsForm::MakeSelectSQL(const TSQLGather& Gather) {
         gather.RegisterField(TSQLText::Trusted(std::string(name.Alias) + ".\"ElmName\""), {}, false,
                              TSQLName(name.Name));
     }
-    gather.RegisterJoin(TSQLText::Trusted(std::string("left join \"DasSetAsides\" sa on sa.\"DsaKind\" = '") +
-                                          dasPosting::SetAsideVqpos + "' and sa.\"DsaStaged\" = \"CpblID\""));
-    gather.RegisterField(TSQLText::Trusted("sa.\"DsaReason\""), {}, false, TSQLName("DsaReason"));
-    gather.RegisterField(TSQLText::Trusted("coalesce(sa.\"DsaDropped\", false)"), {}, false, TSQLName("DsaDropped"));
+    SetAsideBar.JoinTo(gather, "CpblID");
     for (const char* field : cvvbAmounts)
         gather.RegisterField(TSQLName(field));
     for (const char* field : cvvbEInvoice)
@@ -244,44 +209,36 @@ void TViewVqposBillsForm::DoLoadID(Int64 vID) {
 }
 
 void TViewVqposBillsForm::EnableSetAside() {
-    const bool aside = !FData.SetAside.empty();
-    RemapEdit.SetEnabled(aside);
-    RemapBtn.SetEnabled(aside);
-    ReleaseBtn.SetEnabled(aside);
-    DropBtn.SetEnabled(aside && !FData.Dropped);
+    SetAsideBar.Reason = FData.SetAside;
+    SetAsideBar.Dropped = FData.Dropped;
+    SetAsideBar.Enable();
 }
 
-void TViewVqposBillsForm::SetAsideAction(const std::function<void(TkvcSQLTransaction&)>& vAction) {
+void TViewVqposBillsForm::SetAsideAction(const std::function<void(TkvcSQLTransaction&, Int64)>& vAction) {
     TkvcSQLTransaction* transaction = Transaction();
     if (transaction == nullptr || ID() == 0 || FData.SetAside.empty()) return;
-    prmDB::TRExecute(*transaction, [&](TkvcSQLTransaction& vTR) { vAction(vTR); }, false);
+    prmDB::TRExecute(
+        *transaction, [&](TkvcSQLTransaction& vTR) { vAction(vTR, ID()); }, false);
     (void)LoadID(ID());
     BuildInfo();
     EnableSetAside();
 }
 
 void TViewVqposBillsForm::ReleaseClick() {
-    SetAsideAction([this](TkvcSQLTransaction& vTR) {
-        (void)dasPosting::ReleaseSetAside(vTR, dasPosting::SetAsideVqpos, ID());
-    });
+    SetAsideBar.ReleaseClick();
 }
 
 void TViewVqposBillsForm::DropClick() {
-    SetAsideAction([this](TkvcSQLTransaction& vTR) {
-        (void)dasPosting::DropSetAside(vTR, dasPosting::SetAsideVqpos, ID());
-    });
+    SetAsideBar.DropClick();
 }
 
 void TViewVqposBillsForm::RemapClick() {
-    const Integer to = static_cast<Integer>(RemapEdit.Data());
-    if (to == 0 || CbplItemsGrid.BtmElementCol == nullptr || CbplItemsGrid.ActiveRow() < 0) return;
-    const Integer from = static_cast<Integer>(CbplItemsGrid.BtmElementCol->AsData64());
-    SetAsideAction([&](TkvcSQLTransaction& vTR) { (void)dasPosting::RemapSetAside(vTR, ID(), from, to); });
+    SetAsideBar.RemapClick();
 }
 
 void TViewVqposBillsForm::BuildInfo() {
-    ReasonLabel.SetLabelText(_(FData.Dropped ? "سند مسقط" : "موقوف عن الترحيل"));
-    ReasonLabel.SetCaption(vvbShownAsIs(FData.SetAside));
+    EnableSetAside();
+    SetAsideBar.ShowReason();
     LabelControl.Fill([this](TLabelItems& Items) {
         const auto blanks = [&](Integer vFrom) {
             for (Integer row = vFrom; row < 6; ++row)
@@ -290,8 +247,9 @@ void TViewVqposBillsForm::BuildInfo() {
         Items.CreateCaption(_("Muniment"))->AtRow(0);
         Items.CreateCaption(_("RefID"))->AtRow(1);
         Items.CreateLabel(_("UserName"), UserName())->AtRow(2);
-        Items.CreateLabel(_("CreateDate"), ViewVqposBills::PanelTime(FData.Date), clNone,
-                          ViewVqposBills::CreateDateColor)
+        Items
+            .CreateLabel(_("CreateDate"), ViewVqposBills::PanelTime(FData.Date), clNone,
+                         ViewVqposBills::CreateDateColor)
             ->AtRow(3);
         blanks(4);
         Items.CreateMoney(_("OfrTotal"), FData.OfrTotal)->AtRow(0);

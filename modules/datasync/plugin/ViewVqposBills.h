@@ -9,6 +9,7 @@
 
 #include "modules/datasync/dasDBCtrls.h"
 #include "modules/datasync/dasGrids.h"
+#include "modules/datasync/plugin/dasSetAsideBar.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 #include "modules/agenda/agnDBCtrls.h"
@@ -71,10 +72,11 @@ public:
     std::unique_ptr<TprmLabelControl> LabelControlOwned;
     TprmLabelControl& LabelControl;
     // Why the posting set the bill aside (or that a user dropped it), in red
-    // under the panel; hidden while the bill is not set aside.
-    TprmLabel ReasonLabel;
-    TMaterialsEdit RemapEdit;
-    TButton RemapBtn, ReleaseBtn, DropBtn;
+    // under the panel, hidden while the bill is not set aside, and its actions.
+    TdasSetAsideBar SetAsideBar;
+    TprmLabel& ReasonLabel;
+    TMaterialsEdit& RemapEdit;
+    TButton &RemapBtn, &ReleaseBtn, &DropBtn;
 
     const TViewVqposBillData& Data() const { return FData; }
     // The panel again from the bill read last.
@@ -97,7 +99,7 @@ protected:
     void DoLoadID(Int64 vID) override;
 
 private:
-    void SetAsideAction(const std::function<void(TkvcSQLTransaction&)>& vAction);
+    void SetAsideAction(const std::function<void(TkvcSQLTransaction&, Int64)>& vAction);
     void EnableSetAside();
     TViewVqposBillData FData;
 };

@@ -23,6 +23,7 @@
 #include "modules/datasync/plugin/casPosesCard.h"
 #include "modules/datasync/plugin/casSync.h"
 #include "modules/datasync/plugin/VqposSettingCards.h"
+#include "modules/datasync/plugin/ViewTrvBills.h"
 #include "modules/datasync/plugin/ViewVqposBills.h"
 #include "modules/datasync/plugin/vqeSyncs.h"
 #include "modules/datasync/plugin/vqposAccMatPrices.h"
@@ -206,6 +207,7 @@ const TdasSeedRow cdasSeeds[] = {
     {"reptrvEntiers", K::Report, "حركة الفواتير", "shpReports", "Reports", ""},
     {"reptrvPrintEntiers", K::Report, "طباعه الفواتير", "shpReports", "Reports", ""},
     {"shpFixMatCodeBarcodes", K::AdminAction, "اضافه رمز الماده لجدول الباركود", "shpTools", "", ""},
+    {"ViewTrvBills", K::Form, "الفواتير", "shpTools", "", ""},
     {"aldPosesCard", K::Form, "بطاقة نقاط الالديلو", "Aldelo", "Cards", ""},
     {"aldSync", K::Form, "تزامن بيانات الديلو", "Aldelo", "", ""},
     {"casPosesCard", K::Form, "بطاقة نقاط كاسيو", "CasioPos", "Cards", ""},
@@ -290,6 +292,7 @@ TFormClass dasstScreenOf(const std::string& vName) {
     if (vName == "shpPosesCard") return TprmFormSeed::FormClassOf<TtrvPosesCardForm>();
     if (vName == "shpSync") return TprmFormSeed::FormClassOf<TtrvSyncForm>();
     if (vName == "trvSessionSummary") return TprmFormSeed::FormClassOf<TtrvSessionSummaryForm>();
+    if (vName == "ViewTrvBills") return TprmFormSeed::FormClassOf<TViewTrvBillsForm>();
     if (vName == "shpSubMaterials") return TprmFormSeed::FormClassOf<TTrvSubMaterialsTblForm>();
     if (vName == "TrvGroupsColors") return TprmFormSeed::FormClassOf<TTrvGroupsColorsForm>();
     if (vName == "TrvUsers") return TprmFormSeed::FormClassOf<TTrvUsersForm>();

@@ -6,6 +6,7 @@
 // only. The staged rows are what the import writes (tested by
 // trvSyncUtils_test.cpp); psql reads what was posted.
 
+#include "modules/datasync/dasPosting.h"
 #include "modules/datasync/trvSyncUtils.h"
 #include "modules/datasync/tests/dasPostingTesting.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -246,6 +248,46 @@ TEST_F(TtrvPostTest, AReceiptIsOnePaymentAReturnGetsNoOffersAndAnEntryOfAPointWi
     EXPECT_EQ(Psql("select \"ShbPayID\" is null from \"TrvBills\" where \"ShbID\" = " + std::to_string(nothing)), "t")
         << "nothing received stays pending";
     EXPECT_EQ(VouchersBalance(), "3 vouchers, 0 unbalanced");
+}
+
+// What the bills viewer does with an entry set aside: re-mapped, its lines
+// of the material take the one picked and it waits for the posting again;
+// dropped, it stays aside though its cause is mended; released, it posts.
+TEST_F(TtrvPostTest, AnEntrySetAsideIsReMappedDroppedAndReleased) {
+    const Int64 orphan = Stage({.Pos = 3, .Kind = dasClasses::knRetSale, .Total = "-23.0000"});
+    Item(orphan, 6, "RIC-1", "-2", "-23.0000");
+    const std::string id = std::to_string(orphan);
+    const auto act = [this](const std::function<bool(TkvcSQLTransaction&)>& vAction) {
+        Transaction().Start();
+        const bool changed = vAction(Transaction());
+        Transaction().Commit();
+        return changed;
+    };
+    Post();
+    ASSERT_NE(Psql("select count(*) from \"DasSetAsides\" where \"DsaStaged\" = " + id), "0");
+    EXPECT_TRUE(act([&](TkvcSQLTransaction& vTR) {
+        return dasPosting::RemapSetAside(vTR, dasPosting::SetAsideTrv, orphan, 6, 3) == 1;
+    }));
+    EXPECT_EQ(Psql("select \"SbtmElement\" from \"ShbItems\" where \"SbtmMaster\" = " + id), "3");
+    EXPECT_EQ(Psql("select count(*) from \"DasSetAsides\""), "0") << "released by the re-map";
+    EXPECT_FALSE(act([&](TkvcSQLTransaction& vTR) {
+        return dasPosting::RemapSetAside(vTR, dasPosting::SetAsideVqpos, orphan, 3, 6) > 0;
+    })) << "an own point's re-map leaves the outside entry alone";
+
+    Post();
+    EXPECT_EQ(Bills(), "0") << "its point still has no return kind";
+    EXPECT_TRUE(
+        act([&](TkvcSQLTransaction& vTR) { return dasPosting::DropSetAside(vTR, dasPosting::SetAsideTrv, orphan); }));
+    Run("update \"TrvPoses\" set \"ShpRetSaleMuniment\" = 33 where \"ShpID\" = 3");
+    Post();
+    EXPECT_EQ(Bills(), "0") << "dropped, it stays aside";
+    EXPECT_EQ(Psql("select \"DsaDropped\" from \"DasSetAsides\" where \"DsaStaged\" = " + id), "t");
+
+    EXPECT_TRUE(act(
+        [&](TkvcSQLTransaction& vTR) { return dasPosting::ReleaseSetAside(vTR, dasPosting::SetAsideTrv, orphan); }));
+    Post();
+    EXPECT_EQ(Bills(), "1") << "released after its cause is mended, it posts";
+    EXPECT_EQ(Psql("select \"ShbBilID\" is not null from \"TrvBills\" where \"ShbID\" = " + id), "t");
 }
 
 TEST_F(TtrvPostTest, WhileAnotherClientPostsNothingIsPosted) {

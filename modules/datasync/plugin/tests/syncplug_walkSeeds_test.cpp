@@ -1,4 +1,4 @@
-// The data-sync plug-in's menu as its table makes it: the 62 seeds in
+// The data-sync plug-in's menu as its table makes it: the 63 seeds in
 // order, compared row by row (kind, parent, privilege, security level, modal,
 // single), made once however often the list is filled; the barcode and
 // replication actions for administrators only; each device kind keeps its
@@ -81,6 +81,7 @@ const TSeedRow cSeeds[] = {
     {"reptrvEntiers", R, "shpReports", "Reports", slUser, false, false},
     {"reptrvPrintEntiers", R, "shpReports", "Reports", slUser, false, false},
     {"shpFixMatCodeBarcodes", A, "shpTools", "", slAdmin, false, false},
+    {"ViewTrvBills", S, "shpTools", "", slUser, false, true},
     {"aldPosesCard", S, "Aldelo", "Cards", slUser, false, true},
     {"aldSync", S, "Aldelo", "", slUser, false, true},
     {"casPosesCard", S, "CasioPos", "Cards", slUser, false, true},
@@ -117,13 +118,13 @@ const TSeedRow cSeeds[] = {
 
 } // namespace
 
-TEST(syncplugSeeds, TheTableMakesTheSixtyTwoSeedsInOrderOnceAndTheCardsKeepTheirKinds) {
+TEST(syncplugSeeds, TheTableMakesTheSixtyThreeSeedsInOrderOnceAndTheCardsKeepTheirKinds) {
     tkForms::EnsureApplication();
     TSeedItems items;
     dasSeedsTable::InitSeeds(&items);
     dasSeedsTable::InitSeeds(&items);
-    ASSERT_EQ(items.Count(), 62) << "made once";
-    ASSERT_EQ(std::size(cSeeds), 62u);
+    ASSERT_EQ(items.Count(), 63) << "made once";
+    ASSERT_EQ(std::size(cSeeds), 63u);
     for (Int64 i = 0; i < items.Count(); ++i) {
         const TSeedRow& expected = cSeeds[i];
         const TSeedItem& seed = *items.Items(i);

@@ -14,6 +14,7 @@
 #include "modules/datasync/dasReports.h"
 #include "modules/datasync/plugin/TrvPosesCard.h"
 #include "modules/datasync/plugin/TrvSessionSummary.h"
+#include "modules/datasync/plugin/ViewTrvBills.h"
 #include "modules/datasync/plugin/trvSync.h"
 #include "modules/datasync/tests/trvPointTesting.h"
 #include "modules/datasync/trvSyncUtils.h"
@@ -79,6 +80,63 @@ protected:
         EndStockplugWalk();
         if (Host) ClientStreamPooling().FreeClientStream(cStwHost, std::to_string(Host->Port));
     }
+    // The accounts the point's card names and the point itself.
+    struct TPointAccounts {
+        Integer Cash = 0, Cashier = 0;
+        Int64 Point = 0;
+        bool Complete() const { return Cash != 0 && Cashier != 0 && Point != 0; }
+    };
+    // The first sale's reference data typed, the point's accounts made and
+    // the point "نقطة العليا" on 127.0.0.6 defined on its card, pictured.
+    TPointAccounts DefinePoint(TvqeMainForm& main, std::vector<spwtest::TScreen>& screens) {
+        TPointAccounts made;
+        const stpwtest::TFirstSaleData data = stpwtest::TypeFirstSaleData(main);
+        EXPECT_TRUE(data.Complete());
+        if (!data.Complete()) return made;
+        TAccAgent* accounts = vqaClasses::AccAgent();
+        EXPECT_NE(accounts, nullptr);
+        if (accounts == nullptr) return made;
+        const Integer cash = vqaClasses::SpeedInsertAccount(*accounts, "نقدية نقطة العليا", "1101", 0, 0, false);
+        const Integer diff = vqaClasses::SpeedInsertAccount(*accounts, "فروقات نقطة العليا", "4901", 0, 0, false);
+        const Integer cashier = vqaClasses::SpeedInsertAccount(*accounts, "كاشير المدخل", "2301", 0, 0, false);
+        EXPECT_TRUE(cash != 0 && diff != 0 && cashier != 0);
+        const std::string saleKind = rtl::Trim(Psql("select \"MunName\" from \"Muniments\" where \"MunGuid\" = "
+                                                    "'SaleBill' order by \"MunID\" limit 1"));
+        EXPECT_FALSE(saleKind.empty()) << "the new firm's sale kind";
+
+        // The point on the card: name, host, warehouse, accounts, sale kind, price kind.
+        TprmDBForm* card = stpwtest::OpenCard(main, "shpPosesCard", "TtrvPosesCardForm");
+        EXPECT_NE(card, nullptr) << "the points card opened from the menu";
+        if (card == nullptr) return made;
+        stpwtest::NewCard(*card, "نقطة العليا");
+        stpwtest::TypeInto(*card, "HostEdit", cStwHost);
+        stpwtest::ChooseIn(*card, "WarehouseEdit", "المستودع الرئيسي");
+        stpwtest::ChooseIn(*card, "AccCashEdit", "نقدية نقطة العليا");
+        stpwtest::ChooseIn(*card, "AccDiffEdit", "فروقات نقطة العليا");
+        stpwtest::ChooseIn(*card, "SaleMunimentEdit", saleKind);
+        stpwtest::ChooseIn(*card, "SalePriceEdit", "سعر التجزئة");
+        EXPECT_TRUE(stpwtest::SaveCard(*card)) << "the point saved";
+        made.Point = card->ID();
+        screens.push_back(Shot(*card, "card"));
+        stpwtest::CloseCard(*card);
+
+        made.Cash = cash;
+        made.Cashier = cashier;
+        return made;
+    }
+    // "تزامن" clicked on the sync screen, which is closed after: the run's log.
+    static std::string SyncAndClose(TtrvSyncForm& vSync) {
+        TToolLink* syncLink = spwtest::Link(vSync, "تزامن");
+        EXPECT_NE(syncLink, nullptr);
+        if (syncLink == nullptr) return {};
+        const size_t logged = vqetest::LogSize();
+        vqetest::ClickOn(*syncLink);
+        vqetest::WalkSettle();
+        std::string log = vqetest::LogFrom(logged);
+        vSync.Close();
+        vqetest::WalkSettle();
+        return log;
+    }
     spwtest::TScreen Shot(TCustomForm& vForm, const std::string& vName) {
         return spwtest::Shot(vForm, "syncplug-tarvel", vName, GetParam());
     }
@@ -116,32 +174,10 @@ TEST_P(TsyncplugTarvelWalkTest, APointOnLoopbackGetsItsMaterialsAndItsDayComesIn
     bool summaryShown = false, reportPrinted = false;
     std::vector<std::string> opened;
     const bool ran = RunClient([&](TvqeMainForm& main) {
-        const stpwtest::TFirstSaleData data = stpwtest::TypeFirstSaleData(main);
-        ASSERT_TRUE(data.Complete());
-        TAccAgent* accounts = vqaClasses::AccAgent();
-        ASSERT_NE(accounts, nullptr);
-        const Integer cash = vqaClasses::SpeedInsertAccount(*accounts, "نقدية نقطة العليا", "1101", 0, 0, false);
-        const Integer diff = vqaClasses::SpeedInsertAccount(*accounts, "فروقات نقطة العليا", "4901", 0, 0, false);
-        const Integer cashier = vqaClasses::SpeedInsertAccount(*accounts, "كاشير المدخل", "2301", 0, 0, false);
-        ASSERT_TRUE(cash != 0 && diff != 0 && cashier != 0);
-        const std::string saleKind = rtl::Trim(Psql("select \"MunName\" from \"Muniments\" where \"MunGuid\" = "
-                                                    "'SaleBill' order by \"MunID\" limit 1"));
-        ASSERT_FALSE(saleKind.empty()) << "the new firm's sale kind";
-
-        // The point on the card: name, host, warehouse, accounts, sale kind, price kind.
-        TprmDBForm* card = stpwtest::OpenCard(main, "shpPosesCard", "TtrvPosesCardForm");
-        ASSERT_NE(card, nullptr) << "the points card opened from the menu";
-        stpwtest::NewCard(*card, "نقطة العليا");
-        stpwtest::TypeInto(*card, "HostEdit", cStwHost);
-        stpwtest::ChooseIn(*card, "WarehouseEdit", "المستودع الرئيسي");
-        stpwtest::ChooseIn(*card, "AccCashEdit", "نقدية نقطة العليا");
-        stpwtest::ChooseIn(*card, "AccDiffEdit", "فروقات نقطة العليا");
-        stpwtest::ChooseIn(*card, "SaleMunimentEdit", saleKind);
-        stpwtest::ChooseIn(*card, "SalePriceEdit", "سعر التجزئة");
-        ASSERT_TRUE(stpwtest::SaveCard(*card)) << "the point saved";
-        point = card->ID();
-        screens.push_back(Shot(*card, "card"));
-        stpwtest::CloseCard(*card);
+        const TPointAccounts accounts = DefinePoint(main, screens);
+        ASSERT_TRUE(accounts.Complete());
+        point = accounts.Point;
+        const Integer cash = accounts.Cash, cashier = accounts.Cashier;
 
         auto* sync = dynamic_cast<TtrvSyncForm*>(vqetest::OpenScreen(main, "shpSync", "TtrvSyncForm"));
         ASSERT_NE(sync, nullptr) << "the sync screen opened from the menu";
@@ -186,14 +222,7 @@ TEST_P(TsyncplugTarvelWalkTest, APointOnLoopbackGetsItsMaterialsAndItsDayComesIn
             screens.push_back(Shot(vSummary, "session-summary"));
             vSummary.SetModalResult(mrOk);
         });
-        TToolLink* syncLink = spwtest::Link(*sync, "تزامن");
-        ASSERT_NE(syncLink, nullptr);
-        const size_t logged = vqetest::LogSize();
-        vqetest::ClickOn(*syncLink);
-        vqetest::WalkSettle();
-        runLog = vqetest::LogFrom(logged);
-        sync->Close();
-        vqetest::WalkSettle();
+        runLog = SyncAndClose(*sync);
 
         // The bills' movement through its form, printed with the shipped design.
         TTBCustomItem* entry = vqetest::WalkEntry(main.MenuBar()->Items(), "reptrvEntiers");
@@ -251,6 +280,109 @@ TEST_P(TsyncplugTarvelWalkTest, APointOnLoopbackGetsItsMaterialsAndItsDayComesIn
     EXPECT_NE(printed.find("230"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("fields->"), std::string::npos) << printed;
     EXPECT_EQ(opened.size(), 4u);
+    spwtest::ExpectScreensShown(screens, c);
+}
+
+// A day of the point whose return its card gives no kind for, beside two
+// sales of two days: the sales post, each day's on its bill, and the return
+// is set aside; the outside points' bills viewer, from the points' tools
+// menu, shows it with its reason, and the user drops it there. Read back
+// with psql: the entries' states, the set-aside row dropped, the bills'
+// lines.
+TEST_P(TsyncplugTarvelWalkTest, AnEntryThePostingCannotPostIsSetAsideShownWithItsReasonAndDroppedFromTheViewer) {
+    const spwtest::TLanguageCase& c = GetParam();
+    const vqetest::TStartLanguage language(c.Language);
+    const vqetest::TPluginAgents agents;
+    std::vector<spwtest::TScreen> screens;
+    std::string runLog, reasonShown, reasonLabel, droppedLabel;
+    bool releaseEnabled = false, dropEnabled = false, dropEnabledAfter = true;
+    Int64 shownEntry = 0;
+    const bool ran = RunClient([&](TvqeMainForm& main) {
+        const TPointAccounts accounts = DefinePoint(main, screens);
+        ASSERT_TRUE(accounts.Complete());
+        auto* sync = dynamic_cast<TtrvSyncForm*>(vqetest::OpenScreen(main, "shpSync", "TtrvSyncForm"));
+        ASSERT_NE(sync, nullptr) << "the sync screen opened from the menu";
+        TToolLink* elements = spwtest::Link(*sync, "تزامن العناصر");
+        ASSERT_NE(elements, nullptr);
+        vqetest::ClickOn(*elements);
+        vqetest::WalkSettle();
+
+        // Yesterday two sold and one given back; the day before one sold.
+        const std::string material = AtPoint("select \"MatID\" from \"posMaterials\"");
+        ASSERT_FALSE(material.empty()) << "the material sent to the point";
+        const std::string cashier = std::to_string(accounts.Cashier), cash = std::to_string(accounts.Cash);
+        Point->Execute("insert into \"posPoints\" values (1, 'كاشير المدخل')");
+        Point->Execute("insert into \"posParcels\" values (10, current_date - 1, 1, " + cashier + ", 0, 0)");
+        Point->Execute("insert into \"posParcels\" values (11, current_date - 2, 1, " + cashier + ", 0, 0)");
+        const auto entry = [&](const char* vID, const char* vParcel, const char* vKind, const char* vDay,
+                               const char* vTotal, const char* vQnt, const char* vNote) {
+            Point->Execute(std::string("insert into \"posEntries\" (\"EntID\", \"EntParcel\", \"EntNumber\", "
+                                       "\"EntUser\", \"EntKind\", \"EntWarehouse\", \"EntAccount\", \"EntDate\", "
+                                       "\"EntIsCash\", \"EntTotal\", \"EntCash\", \"EntPaid\", \"EntDebt\", "
+                                       "\"EntRebate\", \"EntAddition\", \"EntNote\") values (") +
+                           vID + ", " + vParcel + ", " + vID + ", " + cashier + ", " + vKind + ", 0, " + cash +
+                           ", current_date - " + vDay + ", 1, " + vTotal + ", " + vTotal + ", " + vTotal +
+                           ", 0, 0, 0, '" + vNote + "')");
+            Point->Execute(std::string("insert into \"posEntryItems\" (\"EntmID\", \"EntmMaster\", \"EntmMaterial\", "
+                                       "\"EntmBarcode\", \"EntmQnt\", \"EntmTotal\") values (") +
+                           vID + ", " + vID + ", " + material + ", '6281000000019', " + vQnt + ", " + vTotal + ")");
+        };
+        entry("100", "10", "1", "1", "230", "2", "بيع نقدي");
+        entry("101", "10", "2", "1", "-115", "-1", "مرتجع نقدي");
+        entry("102", "11", "1", "2", "115", "1", "بيع نقدي");
+
+        stpwtest::OnModal<TtrvSessionSummaryForm>(
+            "the session summary", [&](TtrvSessionSummaryForm& vSummary) { vSummary.SetModalResult(mrOk); });
+        runLog = SyncAndClose(*sync);
+
+        // The viewer from the menu, gone through from the last entry back to the one set aside.
+        auto* viewer = dynamic_cast<TViewTrvBillsForm*>(vqetest::OpenScreen(main, "ViewTrvBills", "TViewTrvBillsForm"));
+        ASSERT_NE(viewer, nullptr) << "the viewer opened from the menu";
+        viewer->Last();
+        vqetest::WalkSettle();
+        for (Integer step = 0; step < 3 && viewer->SetAsideBar.Reason.empty(); ++step) {
+            viewer->Prior();
+            vqetest::WalkSettle();
+        }
+        shownEntry = viewer->ID();
+        reasonShown = viewer->SetAsideBar.ReasonLabel.Caption();
+        reasonLabel = viewer->SetAsideBar.ReasonLabel.LabelText();
+        releaseEnabled = viewer->SetAsideBar.ReleaseBtn.Enabled();
+        dropEnabled = viewer->SetAsideBar.DropBtn.Enabled();
+        screens.push_back(Shot(*viewer, "setaside"));
+        vqetest::ClickOn(viewer->SetAsideBar.DropBtn);
+        vqetest::WalkSettle();
+        droppedLabel = viewer->SetAsideBar.ReasonLabel.LabelText();
+        dropEnabledAfter = viewer->SetAsideBar.DropBtn.Enabled();
+        screens.push_back(Shot(*viewer, "dropped"));
+        viewer->Close();
+        vqetest::WalkSettle();
+    });
+    ASSERT_TRUE(ran) << "the main window never showed its menu";
+    EXPECT_NE(runLog.find("set aside: "), std::string::npos) << runLog;
+    EXPECT_EQ(Psql("select string_agg(\"ShbRefID\" || ':' || (\"ShbBilID\" is not null)::text, ',' order by "
+                   "\"ShbRefID\") from \"TrvBills\""),
+              "100:true,101:false,102:true\n")
+        << "the sales posted, the return held back\n"
+        << runLog;
+    EXPECT_EQ(Psql("select \"ShbRefID\" from \"TrvBills\" where \"ShbID\" = " + std::to_string(shownEntry)), "101\n")
+        << "the viewer shows the entry set aside";
+    EXPECT_EQ(reasonShown.rfind(prmLangs::_("syncplug->msgTrvNoBillKind"), 0), 0u) << reasonShown;
+    EXPECT_NE(reasonShown.find("نقطة العليا"), std::string::npos) << "the reason names the point: " << reasonShown;
+    EXPECT_EQ(reasonLabel, prmLangs::_("موقوف عن الترحيل"));
+    EXPECT_TRUE(releaseEnabled);
+    EXPECT_TRUE(dropEnabled);
+    EXPECT_EQ(droppedLabel, prmLangs::_("سند مسقط"));
+    EXPECT_FALSE(dropEnabledAfter);
+    EXPECT_EQ(Psql("select \"DsaKind\" || '|' || \"DsaDropped\" || '|' || \"ShbRefID\" from \"DasSetAsides\" join "
+                   "\"TrvBills\" on \"ShbID\" = \"DsaStaged\""),
+              "trv|true|101\n")
+        << "dropped, it stays aside";
+    EXPECT_EQ(Psql("select string_agg(cast(\"BilDate\" as date) - current_date || '|' || \"BtmQnt\" || '|' || "
+                   "\"BtmTotal\", ',' order by \"BilDate\") from \"Bills\" join \"BilItems\" on \"BtmMaster\" = "
+                   "\"BilID\" join \"Muniments\" on \"MunID\" = \"BilMuniment\" where \"MunGuid\" = 'SaleBill'"),
+              "-2|-1.0000|-115.0000,-1|-2.0000|-230.0000\n")
+        << "each day's sale on its bill, going out";
     spwtest::ExpectScreensShown(screens, c);
 }
 
