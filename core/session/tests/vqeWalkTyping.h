@@ -60,8 +60,25 @@ inline void ClickOn(TControl& vControl) {
     WalkSettle();
 }
 
+// The control's window made the one that holds the keyboard, as a user's
+// click on it would, unless a modal window other than it is up. A dialog just
+// shown is activated only after its first events: a focus given before then
+// is taken by its activation, and the keys (or a Return) typed next reach
+// another of its controls.
+inline void ActivateWindowOf(TWinControl& vControl) {
+    QWidget* window = vControl.Widget()->window();
+    if (QApplication::activeWindow() == window || !window->isVisible()) return;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != window) return;
+    window->activateWindow();
+    QElapsedTimer waiting;
+    waiting.start();
+    while (QApplication::activeWindow() != window && waiting.elapsed() < 2000)
+        WalkSettle();
+}
+
 // vText typed into the control key by key, as the keyboard gives it.
 inline void TypeKeys(TWinControl& vControl, const std::string& vText) {
+    ActivateWindowOf(vControl);
     vControl.SetFocus();
     WalkSettle();
     QWidget* target = KeyTarget(vControl);
