@@ -31,16 +31,16 @@
 
 namespace {
 
-struct TLawCase {
+struct TLauCase {
     const char* Language; // the local option; "" the store's default (Arabic)
     bool RightToLeft;
     const char* Suffix;
 };
 
-class TlgpAuditsWalkTest : public lgwtest::TLedgerWalkTest<TLawCase> {};
+class TlgpAuditsWalkTest : public lgwtest::TLedgerWalkTest<TLauCase> {};
 
 TEST_P(TlgpAuditsWalkTest, TheVoucherScreensLinkShowsEachSavedStateOfTheVoucher) {
-    const TLawCase& c = GetParam();
+    const TLauCase& c = GetParam();
     PicturePrefix = "ledger-audits-";
     const vqetest::TStartLanguage language(c.Language);
     const vqetest::TPluginAgents agents;
@@ -116,8 +116,8 @@ TEST_P(TlgpAuditsWalkTest, TheVoucherScreensLinkShowsEachSavedStateOfTheVoucher)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TlgpAuditsWalkTest,
-                         ::testing::Values(TLawCase{"", true, "rtl"}, TLawCase{"English", false, "ltr"}),
-                         [](const ::testing::TestParamInfo<TLawCase>& vInfo) {
+                         ::testing::Values(TLauCase{"", true, "rtl"}, TLauCase{"English", false, "ltr"}),
+                         [](const ::testing::TestParamInfo<TLauCase>& vInfo) {
                              return std::string(vInfo.param.Suffix);
                          });
 
