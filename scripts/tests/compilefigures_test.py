@@ -49,6 +49,33 @@ class CompileGatePeaks(unittest.TestCase):
                 self.assertGreater(int(line[0]), 0, line)
 
 
+class CompileGateFullDisk(unittest.TestCase):
+    def test_a_ledger_that_cannot_be_written_lets_the_compile_run(self):
+        """On a full disk the ledger's rewrite fails: the compile must start at
+        once (and fail or not by itself), not wait for a turn never written."""
+        with tempfile.TemporaryDirectory() as folder:
+            holder = subprocess.Popen(["sleep", "60"])
+            try:
+                ledger = os.path.join(folder, "ledger")
+                with open(ledger, "w") as out:
+                    out.write(f"{holder.pid} 100000 run\n")
+                meminfo = os.path.join(folder, "meminfo")
+                with open(meminfo, "w") as out:
+                    out.write("MemAvailable:       1024 kB\n")
+                environment = dict(os.environ, KV_COMPILE_GATE_LEDGER=ledger, KV_COMPILE_GATE_MEMINFO=meminfo,
+                                   KV_COMPILE_MARGIN_MIB="0", KV_COMPILE_MEMORY_MIB="1000")
+                environment.pop("KV_COMPILE_GATE_PEAKS", None)
+                # No file may grow: every write of the ledger fails as on a full disk.
+                run = subprocess.run(["bash", "-c", 'trap "" XFSZ; ulimit -f 0; exec "$@"', "gate", GATE,
+                                      "sh", "-c", "echo compiled"],
+                                     env=environment, capture_output=True, text=True, timeout=20)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertEqual(run.stdout, "compiled\n")
+            finally:
+                holder.kill()
+                holder.wait()
+
+
 class CompileFigures(unittest.TestCase):
     LOG = """2196 modules/CMakeFiles/stockwell_tests.dir/Unity/unity_stockwell_tests_3_cxx.cxx.o
 1405 modules/CMakeFiles/stockwell_tests.dir/Unity/unity_stockwell_tests_0_cxx.cxx.o
