@@ -32,7 +32,9 @@ void TvqaAuditsGrid::CreateColumns() {
     AdtDateCol = AdtColumn<TprmDateColumn>("AdtDate", _("تاريخ السجل"), 100);
     AdtTimeCol = AdtColumn<TprmTimeColumn>("AdtTime", _("وقت السجل"), 100);
     AdtUserCol = AdtColumn<TprmStringColumn>("AdtUser", _("المستخدم"), 100);
-    AdtAddressCol = AdtColumn<TprmStringColumn>("AdtAddress", _("العنوان"), 60);
+    // The address the action came from: a key of its own, since the plain
+    // text "العنوان" reads "Title" in English.
+    AdtAddressCol = AdtColumn<TprmStringColumn>("AdtAddress", _("accounts->AdtAddress"), 60);
 }
 
 std::string TvqaAuditsGrid::AdtText(TkvcSQLCommand& vCommand, const char* vField) {

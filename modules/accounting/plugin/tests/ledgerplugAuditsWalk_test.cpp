@@ -35,6 +35,7 @@ struct TLauCase {
     const char* Language; // the local option; "" the store's default (Arabic)
     bool RightToLeft;
     const char* Suffix;
+    const char* AddressTitle; // the title of the column of the address an action came from
 };
 
 class TlgpAuditsWalkTest : public lgwtest::TLedgerWalkTest<TLauCase> {};
@@ -47,6 +48,7 @@ TEST_P(TlgpAuditsWalkTest, TheVoucherScreensLinkShowsEachSavedStateOfTheVoucher)
     Int64 voucher = 0;
     bool dialogShown = false, dialogRightToLeft = !c.RightToLeft;
     std::vector<std::string> actions, notes, users, shownTexts;
+    std::string addressTitle;
 
     const bool ran = RunClient([&](TvqeMainForm& main) {
         TAccAgent* agent = vqaClasses::AccAgent();
@@ -85,6 +87,7 @@ TEST_P(TlgpAuditsWalkTest, TheVoucherScreensLinkShowsEachSavedStateOfTheVoucher)
             dialogShown = true;
             TvqaVouAuditsGrid& log = dialog->Grid();
             dialogRightToLeft = dialog->UseRightToLeftAlignment() && log.UseRightToLeftAlignment();
+            addressTitle = log.AdtAddressCol->Title();
             for (Integer row = 0; row < log.RowCount(); ++row) {
                 actions.push_back(log.AdtActionCol->ReadRowValue<std::string>(row));
                 notes.push_back(log.NoteCol->ReadRowValue<std::string>(row));
@@ -103,6 +106,7 @@ TEST_P(TlgpAuditsWalkTest, TheVoucherScreensLinkShowsEachSavedStateOfTheVoucher)
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     ASSERT_TRUE(dialogShown) << "the link opened the voucher's audit log";
     EXPECT_EQ(dialogRightToLeft, c.RightToLeft);
+    EXPECT_EQ(addressTitle, c.AddressTitle);
     EXPECT_EQ(actions, (std::vector<std::string>{"I", "U"}));
     EXPECT_EQ(notes, (std::vector<std::string>{"إيراد خدمات يناير", "إيراد خدمات يناير المعدل"}));
     EXPECT_EQ(users, (std::vector<std::string>{"admin", "admin"})) << "the walk's first administrator";
@@ -116,7 +120,8 @@ TEST_P(TlgpAuditsWalkTest, TheVoucherScreensLinkShowsEachSavedStateOfTheVoucher)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TlgpAuditsWalkTest,
-                         ::testing::Values(TLauCase{"", true, "rtl"}, TLauCase{"English", false, "ltr"}),
+                         ::testing::Values(TLauCase{"", true, "rtl", "العنوان"},
+                                           TLauCase{"English", false, "ltr", "Address"}),
                          [](const ::testing::TestParamInfo<TLauCase>& vInfo) {
                              return std::string(vInfo.param.Suffix);
                          });
