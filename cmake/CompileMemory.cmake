@@ -52,8 +52,9 @@ set(KV_COMPILE_MEMORY_MIB 2200)
 # scripts/test reads the entries between the parentheses below,
 # blank-separated.
 set(KV_COMPILE_GATE_MIB
-    _tests_alone.dir/modules/=1700 _alone.dir/modules/=1400 _alone.dir/core/=1200 _alone.dir/framework/=900
-    _alone.dir/programs/=700 _alone.dir/base/=600 _alone.dir/platform/=400 _alone.dir/=1700
+    _tests_alone.dir/__/__/modules/=1700 _alone.dir/__/__/modules/=1400 _alone.dir/__/__/core/=1200
+    _alone.dir/__/__/framework/=900 _alone.dir/__/__/programs/=700 _alone.dir/__/__/base/=600
+    _alone.dir/__/__/platform/=400 _alone.dir/=1700
     kv_headers.dir/headers/platform/=300 kv_headers.dir/headers/testing/=400 kv_headers.dir/headers/base/=500
     kv_headers.dir/headers/programs/=600 kv_headers.dir/headers/framework/=800 kv_headers.dir/headers/core/=1200
     kv_headers.dir/=1400 -fsanitize=fuzzer-no-link=1000 -fsanitize=thread=2100 cmake_pch.hxx.cxx=1800

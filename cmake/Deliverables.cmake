@@ -210,12 +210,12 @@ function(kv_share_precompiled_headers name)
     endforeach()
 endfunction()
 
-# Runs once every target has all its sources, at the end of the top directory:
-# the unity batches (cmake/Unity.cmake; compiled as batches only with
-# KV_UNITY, listed and checked in every tree), the precompiled headers, then
-# the check that every header compiles by itself (cmake/HeaderCheck.cmake)
-# and that of a unity tree, every batched source by itself
-# (cmake/SourceCheck.cmake).
+# Runs once every target has all its sources, from the folder cmake/checks,
+# which the top directory adds last: the unity batches (cmake/Unity.cmake;
+# compiled as batches only with KV_UNITY, listed and checked in every tree),
+# the precompiled headers, then the check that every header compiles by
+# itself (cmake/HeaderCheck.cmake) and that of a unity tree, every batched
+# source by itself (cmake/SourceCheck.cmake), whose units are that folder's.
 function(kv_finish_targets)
     kv_unity_batches()
     if(KV_PCH)
@@ -227,7 +227,6 @@ endfunction()
 include(Unity)
 include(HeaderCheck)
 include(SourceCheck)
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kv_finish_targets)
 
 # One test program per folder: <name>_tests, run in the folder's source directory
 # (so tests reach their data files as "tests/..."; never through __FILE__, which

@@ -1,7 +1,8 @@
 # Every source compiles by itself: in a unity tree (KV_UNITY) a source of a
 # batch may lean on a header that an earlier source of its batch included,
-# and builds there while it fails in a tree built source by source
-# (scripts/build's build/, what scripts/run builds). The target kv_sources
+# and builds there while it fails in a tree built source by source (a
+# developer's test tree; scripts/build's build/, what scripts/run builds, is
+# compiled in the same batches as CI's). The target kv_sources
 # checks each batched source but the first of its batch (compiled with
 # nothing of its batch before it) once more, alone (those of the libraries,
 # plug-ins and programs, and of the test programs and benchmarks, which a
@@ -14,7 +15,8 @@
 # the tree scripts/build makes); scripts/syntax-only then leaves an empty
 # object file, so that a unit is checked again only when it changes. Defined
 # in a unity tree with KV_CHECK_SOURCES (on with KV_CHECK_HEADERS) and built
-# when asked for, as scripts/test does beside the tree.
+# when asked for (KV_TEST_CHECK_SOURCES=ON scripts/test builds it beside the
+# tree).
 option(KV_CHECK_SOURCES "Define the target kv_sources, which compiles each source of a unity batch by itself"
     ${KV_CHECK_HEADERS})
 
