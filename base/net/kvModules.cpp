@@ -282,6 +282,21 @@ const std::string& CurrentHTTPDate() {
     return cachedText;
 }
 
+// The "Content-Type" value of a type and a charset, made again only when
+// either differs from the last one on the thread.
+const std::string& ContentTypeField(const std::string& ContentType, const std::string& Charset) {
+    thread_local std::string cachedType;
+    thread_local std::string cachedCharset;
+    thread_local std::string cachedText;
+    if (cachedText.empty() || ContentType != cachedType || Charset != cachedCharset) {
+        cachedText = ContentType;
+        if (!Charset.empty()) cachedText.append("; Charset=").append(Charset);
+        cachedType = ContentType;
+        cachedCharset = Charset;
+    }
+    return cachedText;
+}
+
 std::mutex gResourceLock;
 std::map<std::string, std::string>& Resources() {
     static std::map<std::string, std::string> resources;
@@ -496,12 +511,28 @@ void ReadLimitedHeader(TkvBufferStream& Stream, TkvHeader& Header, const TmodLim
     }
 }
 
+bool HasToken(const TkvField* Field, std::string_view Token, const TCharSet& Separators) {
+    if (Field == nullptr) return false;
+    const std::string text = Field->GetAsString();
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // An item is a piece of the text as it stands; a text without the token
+    // anywhere holds no item equal to it.
+    if (ascii && !Token.empty() &&
+        std::search(text.begin(), text.end(), Token.begin(), Token.end(), [](char a, char b) {
+            const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+            return fold(a) == fold(b);
+        }) == text.end())
+        return false;
+    return kvParams::Have(Field, Token, Separators);
+}
+
 bool KeepsConnection(std::string_view Protocol, const TkvHeader& Header) {
     const TkvField* connection = Header.FindField("Connection");
-    if (kvParams::Have(connection, "close", kCommaItems)) return false;
+    if (kvModules::HasToken(connection, "close", kCommaItems)) return false;
     // HTTP/1.1 keeps the connection unless a side says close (RFC 9112
     // 9.3); HTTP/1.0 only when it asks for it.
-    return Protocol == "HTTP/1.1" || kvParams::Have(connection, "Keep-Alive", kCommaItems);
+    return Protocol == "HTTP/1.1" || kvModules::HasToken(connection, "Keep-Alive", kCommaItems);
 }
 
 void SendRefusal(TkvBufferStream& Stream, Integer Status) {
@@ -529,7 +560,7 @@ const std::string* FindResource(std::string_view Name) {
 // --- header and cookies -------------------------------------------------------------------
 
 void TmodHeader::Clear() {
-    TkvHeader::Clear();
+    TmodRecycledFields<TkvHeader>::Clear();
     States.Clear();
 }
 
@@ -772,6 +803,19 @@ void TmodCommunicate::Clear() {
     Reset();
 }
 
+void TmodCommunicate::RenewMessage(TkvCustomCommand* AParent) {
+    FHead.clear();
+    FHeader->Clear();
+    KeepAlive = false;
+    if (FCookies->Count() > 0) FCookies->Clear();
+    ContentLength = 0;
+    FParent = AParent;
+    Stamp.clear();
+    Limits = kvModules::DefaultLimits;
+    FWritingStarted = false;
+    FPendingHeader = nullptr;
+}
+
 void TmodCommunicate::ReadHeaderFields() {
     if (TkvBufferStream* stream = GetStream()) kvModules::ReadLimitedHeader(*stream, *FHeader, Limits, 431);
 }
@@ -824,7 +868,9 @@ bool TmodCommunicate::SendHeaderWithBody(std::string_view Body) {
     const std::string_view endOfLine = stream ? stream->EndOfLine() : std::string_view();
     // A line break inside a field would let its text start fields (or a body)
     // of its own: nothing of such a header goes out.
-    std::string fieldLines;
+    std::string fieldLines = std::move(FFieldText);
+    fieldLines.clear();
+    const rtl::TScopeExit keepFieldText([this, &fieldLines]() noexcept { FFieldText = std::move(fieldLines); });
     for (const TkvField* field : *FHeader) {
         const std::string value = field->GetAsString();
         if (HasLineBreak(field->Name()) || HasLineBreak(value))
@@ -834,8 +880,12 @@ bool TmodCommunicate::SendHeaderWithBody(std::string_view Body) {
     for (const TkvwCookie* cookie : *FCookies)
         if (HasLineBreak(cookie->GetText())) throw EmodModuleException("Cookie holds a line break: " + cookie->Name());
 
-    std::string text;
+    // The buffer of the last header, taken while this one is made (a hook that
+    // sent a header of its own would find none).
+    std::string text = std::move(FSendText);
+    text.clear();
     text.reserve(fieldLines.size() + FHead.size() + Body.size() + 64);
+    const rtl::TScopeExit keepBuffer([this, &text]() noexcept { FSendText = std::move(text); });
     FPendingHeader = &text;
     {
         const rtl::TScopeExit unpend([this]() noexcept { FPendingHeader = nullptr; });
@@ -885,7 +935,11 @@ void TmodCommunicate::AddHeader(const std::string& Name, const std::vector<std::
 
 void TmodCommunicate::PutHeader(const std::string& Name, const std::string& Value) {
     if (IsHeaderSent()) throw EmodModuleException("Header is sent");
-    FHeader->SetValues(Name, Value);
+    // As FHeader->SetValues does, without the value copied on its way.
+    if (TkvField* field = FHeader->FindField(Name))
+        field->SetAsString(Value);
+    else
+        FHeader->Add(Name, Value);
 }
 
 TkvwCookie* TmodCommunicate::SetCookie(const std::string& Name, const std::string& Value) {
@@ -908,7 +962,7 @@ void TmodCommunicate::SetTrigger(bool TriggerHeader) {
 // --- TmodRequest ----------------------------------------------------------------------------
 
 TmodRequest::TmodRequest(TkvCustomCommand* AParent, TkvBufferStream* AStream)
-    : TmodCommunicate(AParent), FParams(std::make_unique<TkvFields>()), FStream(AStream),
+    : TmodCommunicate(AParent), FParams(std::make_unique<TmodRecycledFields<TkvFields>>()), FStream(AStream),
       FRoute(std::make_unique<TkvRoute>()) {
     FRoute->SetDelimiter('/');
 }
@@ -1026,7 +1080,73 @@ void TmodRequest::InitProtocol() {
 }
 
 void TmodRequest::Clear() {
-    Info = TmodRequestInfo();
+    // Each text emptied in place keeps its buffer for the next request line.
+    Info.Raw.clear();
+    Info.Method.clear();
+    Info.Protocol.clear();
+    Info.URI.clear();
+    Info.Path.clear();
+    Info.Query.clear();
+    Info.Command.clear();
+    Info.Client.clear();
+    Info.IsSecure = false;
+}
+
+void TmodRequest::ClearParams() {
+    FParams->Clear();
+}
+
+bool TmodRequest::Renewable() const {
+    return typeid(*this) == typeid(TmodRequest) || typeid(*this) == typeid(TwebRequest);
+}
+
+void TmodRequest::Renew(TkvBufferStream* AStream) {
+    RenewMessage(nullptr);
+    FParams->Clear();
+    RequestType = rtNormal;
+    FProtcolClass = nullptr;
+    ProtcolProxy = nullptr;
+    LastOnConnection = false;
+    // A new request finds the proxies an earlier one pushed on the stream's
+    // chain again when it needs them; until then it switches none of them.
+    FChunkedProxy = nullptr;
+    FLengthProxy = nullptr;
+    FDropProxy = nullptr;
+    Mode.Clear();
+    NameSpace.clear();
+    FRoute->Clear();
+    FRoute->IsRooted = false;
+    Charset.clear();
+    ContentType.clear();
+    CurrentPath.clear();
+    BasePath.clear();
+    Clear();
+    Use = TmodCommunicateUsing();
+    FStream = AStream;
+    DoRenew();
+}
+
+void TmodRequest::Finish() {
+    // As the destructor does: what is written next (a refusal of the next
+    // request) goes out.
+    TkvStreamProxy::Disable(FDropProxy);
+    SetTrigger(false);
+    FChunkedProxy = nullptr;
+    FLengthProxy = nullptr;
+    FDropProxy = nullptr;
+    ProtcolProxy = nullptr;
+    FStream = nullptr;
+}
+
+std::unique_ptr<TwebResponse> TmodRequest::TakeResponse() {
+    if (FKeptResponse) FKeptResponse->Renew(this);
+    return std::move(FKeptResponse);
+}
+
+void TmodRequest::KeepResponse(std::unique_ptr<TmodResponse> Response) {
+    if (!Response || typeid(*Response) != typeid(TwebResponse) || Response->Request() != this) return;
+    Response->SetTrigger(false);
+    FKeptResponse.reset(static_cast<TwebResponse*>(Response.release()));
 }
 
 // --- TmodResponse ---------------------------------------------------------------------------
@@ -1036,6 +1156,16 @@ TmodResponse::TmodResponse(TmodRequest* ARequest)
 
 TkvBufferStream* TmodResponse::GetStream() {
     return FRequest ? FRequest->Stream() : nullptr;
+}
+
+void TmodResponse::Renew(TmodRequest* ARequest) {
+    RenewMessage(ARequest ? ARequest->Parent() : nullptr);
+    FAnswer = hrNone;
+    ContentType.clear();
+    DispositionFile.clear();
+    Charset = "utf-8";
+    FRequest = ARequest;
+    DoRenew();
 }
 
 void TmodResponse::DoHeaderSent() {
@@ -1216,7 +1346,8 @@ bool TmodResponse::SendResource(const std::string& ResName, const std::string& A
 
 bool TmodResponse::InflateReceived() const {
     const TmodOptionValue accept = FRequest ? FRequest->Use.AcceptCompressing : ovUndefined;
-    return kvModules::AsBoolean(accept) && kvParams::Have(Header().FindField("Content-Encoding"), "gzip", kCommaItems);
+    return kvModules::AsBoolean(accept) &&
+           kvModules::HasToken(Header().FindField("Content-Encoding"), "gzip", kCommaItems);
 }
 
 namespace {
@@ -1302,7 +1433,7 @@ void TwebRequest::DoHeaderReceived() {
     Origin = kvUtils::DequoteStr(header.Values("Origin"));
     Stamp = kvUtils::DequoteStr(header.Values("If-None-Match"));
 
-    const bool chunked = kvParams::Have(header.FindField("Transfer-Encoding"), "chunked", kCommaItems);
+    const bool chunked = kvModules::HasToken(header.FindField("Transfer-Encoding"), "chunked", kCommaItems);
     ContentLength = 0;
     if (const TkvField* length = header.FindField("Content-Length"); length && !chunked) {
         // A chunked body's own framing wins over a length beside it.
@@ -1319,8 +1450,8 @@ void TwebRequest::DoHeaderReceived() {
     KeepAlive = kvModules::AsBoolean(Use.KeepAlive) && kvModules::KeepsConnection(Protocol(), header);
 
     Mode.Clear();
-    if (kvParams::Have(header.FindField("Content-Encoding"), "gzip", kCommaItems)) Mode.Include(smRequestCompress);
-    if (kvParams::Have(header.FindField("Accept-Encoding"), "gzip", kCommaItems) &&
+    if (kvModules::HasToken(header.FindField("Content-Encoding"), "gzip", kCommaItems)) Mode.Include(smRequestCompress);
+    if (kvModules::HasToken(header.FindField("Accept-Encoding"), "gzip", kCommaItems) &&
         kvModules::AsBoolean(Use.Compressing))
         Mode.Include(smAllowCompress);
     InitProxies(chunked);
@@ -1340,6 +1471,16 @@ void TwebRequest::DoPrepareHeader() {
     // Only gzip is decoded on receiving, so only gzip is asked for.
     if (kvModules::AsBoolean(Use.AcceptCompressing)) PutHeader("Accept-Encoding", "gzip");
     PutHeader("User-Agent", UserAgent);
+}
+
+void TwebRequest::DoRenew() {
+    TmodRequest::DoRenew();
+    Accept.clear();
+    Host.clear();
+    Origin.clear();
+    UserAgent = kvModules::DefaultUserAgent;
+    FDomain.clear();
+    FPort.clear();
 }
 
 void TwebRequest::DoSendHeader() {
@@ -1364,9 +1505,16 @@ void TwebResponse::DoPrepareHeader() {
     PutHeader("server", "kivolib.server/v1");
     PutHeader("Date", CurrentHTTPDate());
     if (ContentLength > 0) PutHeader("Content-Length", std::to_string(ContentLength));
-    if (!ContentType.empty()) PutHeader("Content-Type", ContentType + (Charset.empty() ? "" : "; Charset=" + Charset));
+    if (!ContentType.empty()) PutHeader("Content-Type", ContentTypeField(ContentType, Charset));
     if (!Stamp.empty()) PutHeader("ETag", "\"" + Stamp + "\"");
     if (!Redirect.empty()) PutHeader("Location", Redirect);
+}
+
+void TwebResponse::DoRenew() {
+    TmodResponse::DoRenew();
+    Redirect.clear();
+    PublicPath.clear();
+    FIsResponded = false;
 }
 
 void TwebResponse::DoSendHeader() {
@@ -1388,7 +1536,7 @@ void TwebResponse::DoHeaderReceived() {
     Stamp = kvUtils::DequoteStr(header.Values("ETag"));
     if (header.FindField("Connection")) KeepAlive = rtl::SameText(header.Values("Connection"), "Keep-Alive");
     if (TmodRequest* request = TmodResponse::Request())
-        request->InitProxies(kvParams::Have(header.FindField("Transfer-Encoding"), "chunked", kCommaItems));
+        request->InitProxies(kvModules::HasToken(header.FindField("Transfer-Encoding"), "chunked", kCommaItems));
 }
 
 void TwebResponse::SendBody(std::string_view Body) {

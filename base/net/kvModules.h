@@ -89,6 +89,7 @@
 #include <atomic>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -204,6 +205,7 @@ class TmodCommunicate;
 class TmodRequest;
 class TmodResponse;
 class TwebRequest;
+class TwebResponse;
 
 namespace kvModules {
 
@@ -215,6 +217,8 @@ inline TmodLimits DefaultLimits;
 // The requests one kept connection serves; the last is answered with
 // "Connection: close".
 inline constexpr Integer MaxKeptRequests = 100;
+// The User-Agent a new TwebRequest sends.
+inline constexpr std::string_view DefaultUserAgent = "kivoWebModule/1.1";
 
 // TmodOptionValue: True unless ovNo; "Undefined", "No", "Yes".
 bool AsBoolean(TmodOptionValue Value);
@@ -283,6 +287,10 @@ void ReadLimitedHeader(TkvBufferStream& Stream, TkvHeader& Header, const TmodLim
 // Answers a refused request: "HTTP/1.1 <status> <text>", "Content-Length: 0"
 // and "Connection: close".
 void SendRefusal(TkvBufferStream& Stream, Integer Status);
+// kvParams::Have (an item of the field's text split at Separators equals
+// Token ignoring case), answered at once where the token is nowhere in a
+// text of ASCII: the common case of a header asked for a token it lacks.
+bool HasToken(const TkvField* Field, std::string_view Token, const TCharSet& Separators);
 // Whether a message of that protocol with that header lets the connection
 // stay: not when its Connection field holds "close"; HTTP/1.1 otherwise,
 // HTTP/1.0 only with "Keep-Alive" in it (tokens ignore case).
@@ -297,13 +305,40 @@ const std::string* FindResource(std::string_view Name);
 
 // --- header and cookies ----------------------------------------------------------
 
-class TmodHeader : public TkvHeader {
+// A field list whose Clear keeps the fields that leave for the ones added
+// next, as a kept connection reads and writes one header (and one set of
+// parameters) after another: a field made is as a new one, empty and unnamed.
+template <std::derived_from<TkvFields> Base> class TmodRecycledFields : public Base {
+public:
+    void Clear() {
+        // From the front: the first item is found at once.
+        while (this->Count() > 0) {
+            std::unique_ptr<TkvField> field = this->Extract(this->Items(0));
+            if (FSpareFields.size() >= kMaxSpareFields) continue;
+            field->SetName({});
+            field->Empty();
+            FSpareFields.push_back(std::move(field));
+        }
+    }
+    std::unique_ptr<TkvField> CreateField() const override {
+        if (FSpareFields.empty()) return Base::CreateField();
+        std::unique_ptr<TkvField> field = std::move(FSpareFields.back());
+        FSpareFields.pop_back();
+        return field;
+    }
+
+private:
+    static constexpr size_t kMaxSpareFields = 32;
+    mutable std::vector<std::unique_ptr<TkvField>> FSpareFields;
+};
+
+class TmodHeader : public TmodRecycledFields<TkvHeader> {
 public:
     std::string ClassName() const override { return "TmodHeader"; }
 
     TmodHeaderStates States;
 
-    // Empties the fields and the states.
+    // Empties the fields (kept for the next ones) and the states.
     void Clear();
     // The "Host" value, "localhost" when empty.
     std::string Host() const;
@@ -493,6 +528,10 @@ public:
     virtual void SetTrigger(bool TriggerHeader);
 
 protected:
+    // The message as its class makes a new one under AParent, keeping what
+    // it allocated (the header's fields, the text buffers).
+    void RenewMessage(TkvCustomCommand* AParent);
+
     virtual void DoPrepareHeader() {}
     virtual void DoSendHeader() {}
     virtual void DoSetCookies() {}
@@ -521,6 +560,10 @@ private:
     std::string FHead;
     std::unique_ptr<TmodHeader> FHeader;
     std::unique_ptr<TkvwCookies> FCookies;
+    // The texts SendHeaderWithBody makes (the field lines, then all it
+    // writes), kept from one header to the next.
+    std::string FFieldText;
+    std::string FSendText;
     bool FWritingStarted = false;
     TkvCustomCommand* FParent; // not owned
     std::unique_ptr<TmodCommunicateStreamControl> FStreamControl;
@@ -650,10 +693,32 @@ public:
 
     // Empties the request line information only.
     void Clear() override;
+    // Empties the parameters (Params().Clear() with their fields kept for the
+    // next ones).
+    void ClearParams();
+
+    // Whether Renew gives what a new request of its class would be: the
+    // classes of this unit (a descendant may hold more than Renew resets).
+    bool Renewable() const;
+    // The request as a new one of its class on AStream without a parent,
+    // keeping what it allocated, for the next request of a connection.
+    void Renew(TkvBufferStream* AStream);
+    // The request is done: what is written from now on goes out (a refusal
+    // of the next request), and it lets go of its stream and the stream's
+    // proxies, so that it may wait for Renew.
+    void Finish();
+    // The response a TwebCommand makes for this request: the one its last
+    // command left (KeepResponse), renewed, else nullptr.
+    std::unique_ptr<TwebResponse> TakeResponse();
+    // Keeps a command's response to be renewed for the next command when it
+    // is a plain TwebResponse; frees any other.
+    void KeepResponse(std::unique_ptr<TmodResponse> Response);
 
 protected:
     void InitProtocol() override;
     TkvBufferStream* GetStream() override { return FStream; }
+    // Renew's part for the fields of a descendant.
+    virtual void DoRenew() {}
 
 private:
     // EmodRequestRefused 413 for a body of Size bytes over Limits.MaxBodySize.
@@ -661,13 +726,14 @@ private:
     // A chunked body to its last chunk, within Limits.MaxBodySize.
     bool ReadChunkedString(std::string& S);
 
-    std::unique_ptr<TkvFields> FParams;
+    std::unique_ptr<TmodRecycledFields<TkvFields>> FParams;
     TkvProtcolStreamProxyClass FProtcolClass;
     TkvChunkStreamProxy* FChunkedProxy = nullptr; // belongs to the stream's chain
     TmodLengthReadProxy* FLengthProxy = nullptr;  // belongs to the stream's chain
     TmodDropWriteProxy* FDropProxy = nullptr;     // belongs to the stream's chain
     TkvBufferStream* FStream;                     // not owned
     std::unique_ptr<TkvRoute> FRoute;
+    std::unique_ptr<TwebResponse> FKeptResponse;
 };
 
 class TmodResponse : public TmodCommunicate {
@@ -716,10 +782,16 @@ public:
     Int64 ReceiveStream(TStream& Target, Int64 MaxReceived = 0);
     Int64 ReceiveStream(IkvStreamPersist& Persist, Int64 Count);
 
+    // The response as a new one of its class for ARequest (under the
+    // request's parent), keeping what it allocated.
+    void Renew(TmodRequest* ARequest);
+
 protected:
     TkvBufferStream* GetStream() override;
     // After the header of an answer to HEAD, the body is dropped.
     void DoHeaderSent() override;
+    // Renew's part for the fields of a descendant.
+    virtual void DoRenew() {}
 
 private:
     // The header for a body of Size bytes, unless it went out already.
@@ -747,7 +819,7 @@ public:
     std::string Accept;
     std::string Host;
     std::string Origin;
-    std::string UserAgent = "kivoWebModule/1.1";
+    std::string UserAgent{kvModules::DefaultUserAgent};
     const std::string& Domain() const { return FDomain; }
     const std::string& Port() const { return FPort; }
 
@@ -760,6 +832,7 @@ protected:
     void DoPrepareHeader() override;
     // The Cookie line of a request to send.
     void DoSendHeader() override;
+    void DoRenew() override;
 
 private:
     std::string FDomain;
@@ -817,6 +890,7 @@ protected:
     void DoSendHeader() override;
     // A received response (the client).
     void DoHeaderReceived() override;
+    void DoRenew() override;
 
 private:
     void SendBody(std::string_view Body);
@@ -1105,6 +1179,9 @@ public:
     TmodModule* Default() const { return FDefault; }
     void SetDefault(TmodModule* Value) { FDefault = Value; }
     TmodModuleServer* Server() const { return FServer; }
+    // The list's number, unique in the process: requests made by its
+    // CreateRequest are told apart from those of another list by it.
+    uint64_t Serial() const { return FSerial; }
 
     using TkvNamedObjectList<TmodModule>::Find;
     // The first module of that class or a descendant; nullptr when none.
@@ -1115,6 +1192,10 @@ public:
 
     // A plain request on the stream (its header is read but not interpreted).
     virtual std::unique_ptr<TmodRequest> CreateRequest(TkvBufferStream* Stream);
+    // The request for the next request of a connection: Kept (the one the
+    // connection's last request had, made by CreateRequest) renewed on the
+    // stream when it can be, else CreateRequest's.
+    std::unique_ptr<TmodRequest> RenewRequest(std::unique_ptr<TmodRequest> Kept, TkvBufferStream* Stream);
     // Method, URI, Protocol, Path, Query of the line; the route of the path.
     virtual void ParseHead(TmodRequest& Request, const std::string& Line);
     // The module for the request (see the unit comment), matched; nullptr
@@ -1147,6 +1228,7 @@ private:
     void CheckNotActive(const std::string& What) const;
 
     TmodModuleServer* FServer; // not owned
+    const uint64_t FSerial;
     TmodModule* FDefault = nullptr;
     std::atomic<bool> FActive{false};
     std::mutex FPrepareLock;

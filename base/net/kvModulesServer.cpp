@@ -14,7 +14,9 @@
 #include "platform/rtl/rtlUnicode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -55,6 +57,19 @@ Int64 KeepAliveTimeoutOf(std::string_view Value) {
     return found;
 }
 
+// The "Keep-Alive" value announced for a wait of TimeOut ms, made again
+// only when the wait differs from the last one on the thread.
+const std::string& KeepAliveAnnouncement(Integer TimeOut) {
+    thread_local Integer cachedTimeOut = -1;
+    thread_local std::string cachedText;
+    if (TimeOut != cachedTimeOut || cachedText.empty()) {
+        cachedText =
+            "timeout=" + std::to_string(TimeOut / 1000) + ", max=" + std::to_string(kvModules::MaxKeptRequests);
+        cachedTimeOut = TimeOut;
+    }
+    return cachedText;
+}
+
 // Reads the request's header; from then on the body is read with the
 // per-read waits alone.
 void ReceiveHead(TmodRequest& Request) {
@@ -73,6 +88,17 @@ protected:
     void RespondResult(TmodRespondResult& /*Result*/) override { Response()->RespondNotFound(); }
 };
 
+// The last request a thread served, with the serial of the module list that
+// made it: the thread's next request of that list renews it, so that its
+// objects are the ones the core touched last.
+struct TKeptRequest {
+    uint64_t Modules = 0;
+    std::unique_ptr<TmodRequest> Request;
+};
+thread_local TKeptRequest tKeptRequest;
+
+std::atomic<uint64_t> gModulesSerials{0};
+
 TmodRespondResult AnswerNotServed(TmodModule* Module, TmodRequest& Request) {
     return rtl::New<TmodNotServedCommand>(Module, &Request)->Execute();
 }
@@ -82,8 +108,11 @@ TmodRespondResult AnswerNotServed(TmodModule* Module, TmodRequest& Request) {
 // --- commands --------------------------------------------------------------------------------
 
 TkvCustomServerCommand::~TkvCustomServerCommand() {
+    if (!FRequest) return;
     // The request outlives its command: it must not call into a freed one.
-    if (FRequest && FRequest->Parent() == this) FRequest->SetParent(nullptr);
+    if (FRequest->Parent() == this) FRequest->SetParent(nullptr);
+    // The next command of the request (of a kept connection) renews it.
+    FRequest->KeepResponse(std::move(FResponse));
 }
 
 void TkvCustomServerCommand::Created() {
@@ -96,6 +125,8 @@ void TkvCustomServerCommand::Created() {
 TwebResponse* TwebCommand::Response() const {
     TmodResponse* response = TkvCustomCommand::Response();
     if (!response) return nullptr;
+    // The response CreateResponse makes, told apart without a cast's search.
+    if (typeid(*response) == typeid(TwebResponse)) return static_cast<TwebResponse*>(response);
     auto* web = dynamic_cast<TwebResponse*>(response);
     if (!web) throw EInvalidCast("Invalid class typecast");
     return web;
@@ -114,6 +145,8 @@ std::unique_ptr<TmodRequest> TwebCommand::CreateRequest(TkvBufferStream* Stream)
 }
 
 std::unique_ptr<TmodResponse> TwebCommand::CreateResponse() {
+    if (FRequest)
+        if (std::unique_ptr<TwebResponse> kept = FRequest->TakeResponse()) return kept;
     return rtl::New<TwebResponse>(FRequest);
 }
 
@@ -195,17 +228,17 @@ void TwebCommand::Prepare(TmodRespondResult& Result) {
     const TmodHeader& header = request.Header();
     // Each test only when the ones before hold: a version that is no number
     // raises only for a request that asks to upgrade.
-    if (kvParams::Have(header.FindField("Connection"), "Upgrade", kCommaTokens) && request.Use.WebSocket &&
-        kvParams::Have(header.FindField("Upgrade"), "WebSocket", kCommaTokens) &&
+    if (kvModules::HasToken(header.FindField("Connection"), "Upgrade", kCommaTokens) && request.Use.WebSocket &&
+        kvModules::HasToken(header.FindField("Upgrade"), "WebSocket", kCommaTokens) &&
         rtl::StrToInt(rtl::Trim(header.Values("Sec-WebSocket-Version"))) == 13)
         UpgradeWebSocket(Result);
 
     AddConnectionFields();
     if (request.RequestType != rtWebSocket) {
         const TkvField* type = header.FindField("Content-type");
-        if (kvParams::Have(type, "multipart/form-data", kSemicolonTokens))
+        if (kvModules::HasToken(type, "multipart/form-data", kSemicolonTokens))
             request.RequestType = rtFormData;
-        else if (kvParams::Have(type, "application/json", kSemicolonTokens))
+        else if (kvModules::HasToken(type, "application/json", kSemicolonTokens))
             request.RequestType = rtJSONData;
     }
 }
@@ -220,8 +253,7 @@ void TwebCommand::AddConnectionFields() {
     }
     response.KeepAlive = true;
     response.AddHeader("Connection", "Keep-Alive");
-    response.AddHeader("Keep-Alive", "timeout=" + std::to_string(request.Use.KeepAliveTimeOut / 1000) +
-                                         ", max=" + std::to_string(kvModules::MaxKeptRequests));
+    response.AddHeader("Keep-Alive", KeepAliveAnnouncement(request.Use.KeepAliveTimeOut));
 }
 
 void TwebCommand::UpgradeWebSocket(TmodRespondResult& Result) {
@@ -327,7 +359,7 @@ void TmodModule::DoMatch(TmodRequest& Request, bool& Matched) {
 }
 
 void TmodModule::Matched(TmodRequest& Request) {
-    Request.Params().Clear();
+    Request.ClearParams();
     kvModules::ParseQuery(Request.Query(), Request.Params());
     Request.Params().SetValue("Module", FAliasName);
     Request.Params().SetValue("ModuleName", Name());
@@ -392,7 +424,8 @@ TmodRespondResult TmodModule::Execute(TmodRequest& Request) {
 
 // --- the module list --------------------------------------------------------------------------
 
-TmodModules::TmodModules(TmodModuleServer* AServer) : TkvNamedObjectList<TmodModule>(1024), FServer(AServer) {}
+TmodModules::TmodModules(TmodModuleServer* AServer)
+    : TkvNamedObjectList<TmodModule>(1024), FServer(AServer), FSerial(++gModulesSerials) {}
 
 TmodModules::~TmodModules() {
     FDefault = nullptr;
@@ -445,6 +478,12 @@ TmodModule* TmodModules::AddCreated(std::unique_ptr<TmodModule> Module) {
 
 std::unique_ptr<TmodRequest> TmodModules::CreateRequest(TkvBufferStream* Stream) {
     return rtl::New<TmodRequest>(nullptr, Stream);
+}
+
+std::unique_ptr<TmodRequest> TmodModules::RenewRequest(std::unique_ptr<TmodRequest> Kept, TkvBufferStream* Stream) {
+    if (!Kept || !Kept->Renewable()) return CreateRequest(Stream);
+    Kept->Renew(Stream);
+    return Kept;
 }
 
 void TmodModules::ParseHead(TmodRequest& Request, const std::string& Line) {
@@ -662,7 +701,8 @@ void TmodModuleConnection::ProcessRequest() {
             Disconnect();
             return;
         }
-        line = rtl::TrimRight(line);
+        // Trimmed in place: most lines end with no blank.
+        if (!line.empty() && static_cast<unsigned char>(line.back()) <= ' ') line = rtl::TrimRight(line);
         if (!Connected() || line.empty()) return;
         Serve(*server, *stream, line);
     } catch (const EmodRequestRefused& E) {
@@ -680,7 +720,17 @@ bool TmodModuleConnection::AwaitNextRequest(TmodModuleServer& Server, TkvConnect
 
 void TmodModuleConnection::Serve(TmodModuleServer& Server, TkvConnectionStream& Stream, const std::string& Line) {
     TmodModules& modules = Server.Modules();
-    std::unique_ptr<TmodRequest> request = modules.CreateRequest(&Stream);
+    std::unique_ptr<TmodRequest> kept =
+        tKeptRequest.Modules == modules.Serial() ? std::move(tKeptRequest.Request) : nullptr;
+    std::unique_ptr<TmodRequest> request = modules.RenewRequest(std::move(kept), &Stream);
+    // Done with, the request waits for the next one the thread serves.
+    // Only a request of this unit's classes is kept (its code stays loaded).
+    const rtl::TScopeExit keep([&modules, &request]() noexcept {
+        if (!request || !request->Renewable()) return;
+        request->Finish();
+        tKeptRequest.Modules = modules.Serial();
+        tKeptRequest.Request = std::move(request);
+    });
     request->Limits = Server.Limits;
     request->LastOnConnection = ++FServed >= kvModules::MaxKeptRequests;
     modules.ParseHead(*request, Line);

@@ -688,6 +688,65 @@ TEST(kvModulesServer, KeptConnectionsServeTheNextRequest) {
     }
 }
 
+TEST(kvModulesServer, AKeptConnectionsNextRequestAndAnswerKeepNothingOfTheLastOnes) {
+    auto server = StartServer();
+    kvtest::TempDir dir;
+    gFileToSend = dir.File("page.txt");
+    kvtest::WriteFile(gFileToSend, "the page");
+    TRawClient client(server->UsedPort());
+    // Each request on the same connection; the answers one after the other.
+    size_t answered = 0;
+    const auto ask = [&](const std::string& Request, const std::string& BodyEnd) {
+        const size_t from = client.Received().size();
+        client.Send(Request);
+        client.ReadUntilFound("\r\n\r\n", ++answered, 5000);
+        if (!BodyEnd.empty()) client.ReadUntilFound(BodyEnd, 1, 5000);
+        return client.Received().substr(from);
+    };
+    const std::string cookies =
+        ask("GET /api/cookies?x=1 HTTP/1.1\r\nHost: localhost\r\nCookie: a=1\r\nOrigin: http://a.example\r\n\r\n",
+            "cookies");
+    EXPECT_TRUE(HasLine(HeaderLines(cookies), "Set-Cookie: plain=1; max-age=31536000; SameSite=Lax; Path=/"))
+        << cookies;
+    const std::string file = ask("GET /api/file HTTP/1.1\r\nHost: localhost\r\n\r\n", "the page");
+    const std::vector<std::string> fileLines = HeaderLines(file);
+    EXPECT_TRUE(std::any_of(fileLines.begin(), fileLines.end(), [](const std::string& Line) {
+        return Line.starts_with("ETag: ");
+    })) << file;
+    // The answer to HEAD drops its body; the next answer's body goes out.
+    const std::string head = ask("HEAD /api/text HTTP/1.1\r\nHost: localhost\r\n\r\n", "");
+    EXPECT_TRUE(HasLine(HeaderLines(head), "Content-Length: 5")) << head;
+    EXPECT_TRUE(head.ends_with("\r\n\r\n")) << head;
+
+    const std::string items = ask("GET /api/items HTTP/1.1\r\nHost: localhost\r\n\r\n", "ModuleName=Api");
+    EXPECT_TRUE(items.ends_with("\r\n\r\nmodule=Api command=GET path=items base=api/ Module=api ModuleName=Api"))
+        << items;
+    const std::vector<std::string> lines = HeaderLines(items);
+    ASSERT_EQ(lines.size(), 7u) << items;
+    EXPECT_EQ(lines[0], "HTTP/1.1 200 OK");
+    EXPECT_EQ(lines[1], "Connection: Keep-Alive");
+    EXPECT_EQ(lines[2], "Keep-Alive: timeout=50, max=100");
+    EXPECT_EQ(lines[3], "server: kivolib.server/v1");
+    EXPECT_EQ(lines[5], "Content-Length: 69");
+    EXPECT_EQ(lines[6], "Content-Type: text/plain; Charset=utf-8");
+    // Another module's options: no gzip where the module allows none.
+    const std::string plain =
+        ask("GET /plain/text HTTP/1.1\r\nHost: localhost\r\nAccept-Encoding: gzip\r\n\r\n", "hello");
+    EXPECT_FALSE(HasLine(HeaderLines(plain), "Content-Encoding: gzip")) << plain;
+    EXPECT_FALSE(client.ClosedWithin(100));
+
+    // Another connection, whose requests the same threads serve.
+    TRawClient other(server->UsedPort());
+    other.Send("GET /api/items HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(other.ClosedWithin(5000));
+    const std::vector<std::string> otherLines = HeaderLines(other.Received());
+    EXPECT_TRUE(
+        other.Received().ends_with("\r\n\r\nmodule=Api command=GET path=items base=api/ Module=api ModuleName=Api"))
+        << other.Received();
+    EXPECT_TRUE(HasLine(otherLines, "Connection: close"));
+    EXPECT_EQ(otherLines.size(), 6u) << other.Received();
+}
+
 TEST(kvModulesServer, AChunkedPostAndThePipelinedRequestAfterItBothAreAnswered) {
     auto server = StartServer();
     TRawClient client(server->UsedPort());
