@@ -72,8 +72,9 @@ wait_for_port() {
     exit 1
 }
 
-# Every server stays up for the whole run and a margin.
-LIFETIME=$((SECONDS_TO_RUN * 3 * (ROUNDS + 1) * COUNT_OF_COUNTS + 60))
+# Every server stays up for the whole run and a wide margin (a busy machine
+# stretches the rounds); the clean-up stops them when the run is over.
+LIFETIME=$((SECONDS_TO_RUN * 3 * (ROUNDS + 1) * COUNT_OF_COUNTS * 2 + 600))
 
 MODULE_PORT=$(free_port)
 "$BUILD/bin/kvModuleServer_bench" --serve "$MODULE_PORT" "$LIFETIME" >"$WORK/module.log" 2>&1 &
@@ -123,23 +124,43 @@ start_nginx nginx-100 "keepalive_requests 100;"
 NGINX_100_PORT=$NGINX_PORT
 NGINX_100_PID=$NGINX_PID
 
-# CPU time (clock ticks) used so far by a process and all its descendants,
-# and the involuntary context switches of all their threads: the server's
-# whole cost, whatever its threads or worker processes. Prints "<ticks>
-# <switches>".
-tree_usage() { # pid
+# A process and its descendants, looked up once when a server has started:
+# reading every process's /proc entry in each round stalled for minutes on
+# a busy machine (an entry whose process holds its memory map locked).
+descendants() { # pid
     python3 -c '
 import os, sys
-processes = {}
+parents = {}
 for name in os.listdir("/proc"):
     if not name.isdigit():
         continue
     try:
         with open(f"/proc/{name}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
+            parents[int(name)] = int(f.read().rsplit(")", 1)[1].split()[1])
     except OSError:
         continue
-    processes[int(name)] = (int(fields[1]), int(fields[11]) + int(fields[12]))
+found, todo = [], [int(sys.argv[1])]
+while todo:
+    pid = todo.pop()
+    found.append(pid)
+    todo += [child for child, parent in parents.items() if parent == pid]
+print(" ".join(map(str, found)))' "$1"
+}
+
+# CPU time (clock ticks) used so far by the processes (a server and its
+# workers), and the involuntary context switches of all their threads: the
+# server's whole cost, whatever its threads or worker processes. Prints
+# "<ticks> <switches>".
+tree_usage() { # pids...
+    python3 -c '
+import os, sys
+def ticks(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0
+    return int(fields[11]) + int(fields[12])
 def switches(pid):
     total = 0
     try:
@@ -155,13 +176,8 @@ def switches(pid):
         except OSError:
             pass
     return total
-ticks, forced, todo = 0, 0, [int(sys.argv[1])]
-while todo:
-    pid = todo.pop()
-    ticks += processes.get(pid, (0, 0))[1]
-    forced += switches(pid)
-    todo += [child for child, (parent, _) in processes.items() if parent == pid]
-print(ticks, forced)' "$1"
+pids = [int(pid) for pid in sys.argv[1:]]
+print(sum(ticks(pid) for pid in pids), sum(switches(pid) for pid in pids))' "$@"
 }
 
 # wrk with its arguments, its user and system CPU seconds written to the
@@ -180,11 +196,11 @@ sys.exit(code)' "$@"
 # <wrk CPU µs a request> <p50 in ms> <server involuntary switches a 1,000
 # requests>". The CPU figures tell where a request's cost lies: with wrk's
 # threads saturated, what wrk spends per request sets the rate.
-run_wrk() { # port connections server-pid
-    wrk_before=$(tree_usage "$3")
+run_wrk() { # port connections server-pids
+    wrk_before=$(tree_usage $3)
     wrk_timed "$WORK/wrk.time" -t"$THREADS" -c"$2" -d"${SECONDS_TO_RUN}s" --latency -H "Connection: Keep-Alive" \
         "http://127.0.0.1:$1/bench/hello" >"$WORK/wrk.out"
-    wrk_after=$(tree_usage "$3")
+    wrk_after=$(tree_usage $3)
     awk -v before="$wrk_before" -v after="$wrk_after" -v hz="$(getconf CLK_TCK)" -v cpu="$(cat "$WORK/wrk.time")" '
         function ms(v) {
             if (v ~ /us$/) return substr(v, 1, length(v) - 2) / 1000;
@@ -217,10 +233,14 @@ for connections in $CONNECTION_COUNTS; do
             "http://127.0.0.1:$port/bench/hello" >/dev/null
     done
     : >"$WORK/rounds"
+    # The servers' processes, looked up once (nginx's workers are there by now).
+    [ -n "${MODULE_PIDS:-}" ] || MODULE_PIDS=$(descendants "$MODULE_PID")
+    [ -n "${NGINX_DEFAULT_PIDS:-}" ] || NGINX_DEFAULT_PIDS=$(descendants "$NGINX_DEFAULT_PID")
+    [ -n "${NGINX_100_PIDS:-}" ] || NGINX_100_PIDS=$(descendants "$NGINX_100_PID")
     for round in $(seq "$ROUNDS"); do
-        run_wrk "$MODULE_PORT" "$connections" "$MODULE_PID" >"$WORK/module.run"
-        run_wrk "$NGINX_DEFAULT_PORT" "$connections" "$NGINX_DEFAULT_PID" >"$WORK/nginx-default.run"
-        run_wrk "$NGINX_100_PORT" "$connections" "$NGINX_100_PID" >"$WORK/nginx-100.run"
+        run_wrk "$MODULE_PORT" "$connections" "$MODULE_PIDS" >"$WORK/module.run"
+        run_wrk "$NGINX_DEFAULT_PORT" "$connections" "$NGINX_DEFAULT_PIDS" >"$WORK/nginx-default.run"
+        run_wrk "$NGINX_100_PORT" "$connections" "$NGINX_100_PIDS" >"$WORK/nginx-100.run"
         read -r m_rps m_p99 m_cpu m_wrk m_p50 m_ics <"$WORK/module.run"
         read -r d_rps d_p99 d_cpu d_wrk d_p50 d_ics <"$WORK/nginx-default.run"
         read -r h_rps h_p99 h_cpu h_wrk h_p50 h_ics <"$WORK/nginx-100.run"
