@@ -184,13 +184,17 @@ private:
                 ++wordEnd;
             while (wordEnd < End && !IsBlank(FText[wordEnd]))
                 ++wordEnd;
-            const Integer wordWidth = Measure(pos, wordEnd);
-            if (pos > lineStart && lineWidth + wordWidth > FWidth) {
+            // A line is measured whole, as it is drawn: the widths of its
+            // words apart need not add up to it (a blank between Arabic
+            // words takes the face of their script), and a line placed by a
+            // shorter sum loses its first word to the clip right to left.
+            const Integer withWord = Measure(lineStart, wordEnd);
+            if (pos > lineStart && withWord > FWidth) {
                 AddLine(lineStart, pos, lineWidth);
                 lineStart = pos;
-                lineWidth = wordWidth;
+                lineWidth = Measure(pos, wordEnd);
             } else {
-                lineWidth += wordWidth;
+                lineWidth = withWord;
             }
             pos = wordEnd;
         }

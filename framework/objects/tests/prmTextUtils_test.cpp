@@ -210,6 +210,29 @@ TEST_F(prmTextUtilsDrawing, PrefixUnderlineStaysOnItsLetterAfterCarriageReturnLi
     EXPECT_NE(At(x + W("v") + 1, y), clRed);
 }
 
+// In the client's face a blank between Arabic words takes their script's
+// face, so the words of a line measured apart add up to less than the line:
+// a wrapped line is as wide as its text drawn whole, so that right to left it
+// starts at the right edge with its first word, and it breaks when that whole
+// width does not fit.
+TEST_F(prmTextUtilsDrawing, AWrappedLineIsAsWideAsItsTextDrawnWhole) {
+    FCanvas->Font().SetName("Rubik Medium");
+    FCanvas->Font().SetSize(8);
+    const Integer height = FCanvas->TextHeight("A");
+    const std::string text = "لا يوجد نوع فاتورة لنوع الحركة في النقطة [نقطة العليا [127.0.0.6]: مرتجع بيع]";
+    const Integer whole = W(text);
+    ASSERT_LT(whole, FImage.width() - 10);
+    const TTextFlags flags{txtWordBreak, txtRtlReading, txtRight, txtCalcRect};
+    TRect out;
+    DrawString(*FCanvas, text, {0, 0, whole + 4, 190}, flags, &out);
+    EXPECT_EQ(out.Height(), height) << "one line";
+    EXPECT_EQ(out.Width(), whole);
+    EXPECT_EQ(out.Left, 4) << "the line's right edge on the rectangle's";
+    DrawString(*FCanvas, text, {0, 0, whole - 1, 190}, flags, &out);
+    EXPECT_EQ(out.Height(), 2 * height) << "a pixel short of the whole line: two lines";
+    EXPECT_LE(out.Width(), whole - 1);
+}
+
 TEST_F(prmTextUtilsDrawing, RightToLeftTextSitsAtTheRightEdge) {
     TRect out;
     const TRect r{10, 10, 300, 10 + h};
