@@ -178,7 +178,7 @@ private:
     void ProcessEntitlementVoucher(TOrdVoucherBuilder& vBuilder, const TCustomOrderMuniment& vSource,
                                    const TAccExpensesArr& vExpenses);
     // The cost of the order's material lines as the stock bills' perpetual
-    // lines take it (stcClassesAverage), in the order's currency.
+    // lines take it (stcClassesAverage), in the base currency.
     Currency EntitlementCost();
     void ProcessAccExpenses(TOrdVoucherBuilder& vBuilder, const TAccExpensesArr& vExpenses, Integer vFallback);
     void ProcessTransReceiptVoucher(TkvcSQLTransaction& vTR, TOrdVoucherBuilder& vBuilder);

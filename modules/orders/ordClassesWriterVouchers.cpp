@@ -16,8 +16,10 @@
 #include "modules/orders/ordClassesAgent.h"
 
 #include "modules/stock/stcClassesAverage.h"
+#include "modules/stock/stcClassesMoney.h"
 #include "modules/stock/stccross.h"
 
+#include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesWriter.h"
 
 #include "framework/engines/prmLangs.h"
@@ -95,6 +97,21 @@ public:
         Require(vValue, vAccount, vNote);
         (void)Writer.RegisterBand(vValue, vAccount, Order.Date(), 0, 0, std::string(), vNote, false);
     }
+    // A line of a value the firm holds in the base currency (a cost, a fixed
+    // expense): in the base currency at 1 when the order is in another, so
+    // that the books carry that value itself and not its quotient at the
+    // order's rate times the rate again.
+    void PostBase(Currency vBase, Integer vAccount, const std::string& vNote) {
+        const double equ = Order.Equ();
+        const TAccAgent* accounts = vqaClasses::AccAgent();
+        const Integer baseCur = accounts != nullptr ? accounts->BaseCur().ID : 0;
+        if (equ == 0 || equ == 1 || baseCur == 0) {
+            Post(equ != 0 && equ != 1 ? stcClasses::MoneyQuotient(vBase, equ) : vBase, vAccount, vNote);
+            return;
+        }
+        Require(vBase, vAccount, vNote);
+        (void)Writer.RegisterBand(vBase, vAccount, Order.Date(), baseCur, 1, std::string(), vNote, false);
+    }
     void PostIn(Currency vValue, Integer vAccount, Integer vBranch, const std::string& vNote) {
         Require(vValue, vAccount, vNote);
         (void)Writer.RegisterBand(vValue, vAccount, vBranch, 0, 0, Order.Date(), 0, 0, std::string(), vNote, false);
@@ -166,7 +183,7 @@ public:
     }
     // The perpetual cost of each class: sold (vSale) or taken back.
     void Perpetual(bool vSale, const std::string& vPrefix) {
-        const std::vector<Currency> values = Order.CreatePerpetualValues(Classes);
+        const std::vector<Currency> values = Order.CreatePerpetualBaseValues(Classes);
         for (size_t c = 0; c < values.size(); ++c) {
             const Currency value = values[c];
             if (value == Currency()) continue;
@@ -174,8 +191,8 @@ public:
             if (item == nullptr) continue;
             const TMatClassesRec& rec = item->MatClass();
             const std::string note = vPrefix + OrdBracket(item->Name());
-            Post(value, vSale ? rec.AccSaleCost : rec.AccBuy, note);
-            Post(-value, vSale ? rec.AccBuy : rec.AccSaleCost, note);
+            PostBase(value, vSale ? rec.AccSaleCost : rec.AccBuy, note);
+            PostBase(-value, vSale ? rec.AccBuy : rec.AccSaleCost, note);
             Writer.IncFace();
         }
     }
@@ -374,8 +391,7 @@ Currency TOrdWriter::EntitlementCost() {
         else if (TAverageElement* average = stcClasses::Find(averages, band.Element))
             cost += average->GetCost(quantity).Abs();
     }
-    // The costing is in the base currency; the voucher is in the order's.
-    return FEqu != 0 && FEqu != 1 ? stcClasses::MoneyQuotient(cost, FEqu) : cost;
+    return cost;
 }
 
 void TOrdWriter::ProcessEntitlementVoucher(TOrdVoucherBuilder& vBuilder, const TCustomOrderMuniment& vSource,
@@ -384,8 +400,8 @@ void TOrdWriter::ProcessEntitlementVoucher(TOrdVoucherBuilder& vBuilder, const T
     vBuilder.Writer.SetAccount(kind.Account());
     const Currency cost = EntitlementCost();
     if (cost != Currency()) {
-        vBuilder.Post(cost, kind.Account(), {});
-        vBuilder.Post(-cost, kind.AccMaterial(), {});
+        vBuilder.PostBase(cost, kind.Account(), {});
+        vBuilder.PostBase(-cost, kind.AccMaterial(), {});
     }
     if (!vSource.NoVoucher() && vSource.UseAccDebitCredit()) {
         const Currency materials = MatCurTotal().Abs();
@@ -398,24 +414,34 @@ void TOrdWriter::ProcessEntitlementVoucher(TOrdVoucherBuilder& vBuilder, const T
 void TOrdWriter::ProcessAccExpenses(TOrdVoucherBuilder& vBuilder, const TAccExpensesArr& vExpenses,
                                     Integer vFallback) {
     const Integer fallback = vFallback != 0 ? vFallback : FAccount;
-    // A fixed value or a price per unit is in the base currency and comes to
-    // the order's at its rate, as the bills' expense split takes it.
-    const double rate = FEqu != 0 ? FEqu : 1;
+    // A fixed value or a price per unit is in the base currency and posted
+    // in it, as the bills' expense split takes it; a rate is of the order's
+    // own amount.
     for (Integer i = 0; i < Count(); ++i) {
         const TBtmBand& band = *Items(i);
         if (!band.IsService || band.AbsCurTotal() == Currency()) continue;
         for (const TSrvAccExpenseRec& rec : vExpenses) {
             if (rec._Hit == 0 || rec.Master != band.Element) continue;
             Currency expense;
-            if (rec.Value != Currency())
-                expense = stcClasses::MoneyQuotient(rec.Value, rate);
-            else if (rec.Price != Currency())
-                expense = stcClasses::MoneyQuotient(rec.Price * band.Qnt.Abs(), rate);
-            else if (rec.Rate != Currency())
+            bool inBase = false;
+            if (rec.Value != Currency()) {
+                expense = rec.Value;
+                inBase = true;
+            } else if (rec.Price != Currency()) {
+                expense = rec.Price * band.Qnt.Abs();
+                inBase = true;
+            } else if (rec.Rate != Currency()) {
                 expense = stcClasses::PercentOf(band.AbsCurTotal() - band.Tax.Abs(), rec.Rate);
+            }
             if (expense == Currency()) continue;
-            vBuilder.Post(expense, rec.Account != 0 ? rec.Account : fallback, band.ElmNote());
-            vBuilder.Post(-expense, rec.AccBenefit != 0 ? rec.AccBenefit : fallback, band.ElmNote());
+            const auto expenseLine = [&](Currency vValue, Integer vAccount) {
+                if (inBase)
+                    vBuilder.PostBase(vValue, vAccount, band.ElmNote());
+                else
+                    vBuilder.Post(vValue, vAccount, band.ElmNote());
+            };
+            expenseLine(expense, rec.Account != 0 ? rec.Account : fallback);
+            expenseLine(-expense, rec.AccBenefit != 0 ? rec.AccBenefit : fallback);
             vBuilder.Writer.IncFace();
         }
     }
@@ -443,14 +469,14 @@ void TOrdWriter::ProcessTransReceiptVoucher(TkvcSQLTransaction& vTR, TOrdVoucher
         vBuilder.Writer.IncFace();
         vBuilder.PostIn(total, currentOf(FToBranch), branch, {});
         vBuilder.PostIn(-total, material, branch, {});
-        const std::vector<Currency> values = CreatePerpetualValues(vBuilder.Classes);
+        const std::vector<Currency> values = CreatePerpetualBaseValues(vBuilder.Classes);
         for (size_t c = 0; c < values.size(); ++c) {
             if (values[c] == Currency()) continue;
             const TMatClassesItem* item = vBuilder.Classes.GetMatClasses(static_cast<Integer>(c));
             if (item == nullptr) continue;
             vBuilder.Writer.IncFace();
-            vBuilder.Post(values[c], item->MatClass().AccSaleCost, OrdBracket(item->Name()));
-            vBuilder.Post(-values[c], item->MatClass().AccBuy, OrdBracket(item->Name()));
+            vBuilder.PostBase(values[c], item->MatClass().AccSaleCost, OrdBracket(item->Name()));
+            vBuilder.PostBase(-values[c], item->MatClass().AccBuy, OrdBracket(item->Name()));
         }
     } else if (account != 0 && material != 0) {
         vBuilder.Post(total, account, {});

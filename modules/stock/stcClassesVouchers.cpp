@@ -98,6 +98,14 @@ TVouWriter TCustomBilWriter::NewVoucher(TkvcSQLTransaction& vTR, Int64 vBill, co
 }
 
 std::vector<Currency> TCustomBilWriter::CreatePerpetualValues(const TMatClassesItems& vClasses) {
+    std::vector<Currency> values = CreatePerpetualBaseValues(vClasses);
+    if (FEqu != 0 && FEqu != 1)
+        for (Currency& value : values)
+            value = stcClasses::MoneyQuotient(value, FEqu);
+    return values;
+}
+
+std::vector<Currency> TCustomBilWriter::CreatePerpetualBaseValues(const TMatClassesItems& vClasses) {
     const std::vector<Integer> classes = EnumMatClasses();
     if (!vClasses.HasPerpetual(classes)) return {};
     TstcAgent* agent = stcClasses::stcAgent();
@@ -108,7 +116,7 @@ std::vector<Currency> TCustomBilWriter::CreatePerpetualValues(const TMatClassesI
     Integer maxClass = 0;
     for (const Integer id : classes)
         maxClass = std::max(maxClass, id);
-    // Both costings are in the base currency; the voucher is in the bill's.
+    // Both costings are in the base currency.
     std::vector<Currency> values(static_cast<size_t>(maxClass) + 1);
     bool any = false;
     for (Integer i = 0; i < Count(); ++i) {
@@ -127,9 +135,6 @@ std::vector<Currency> TCustomBilWriter::CreatePerpetualValues(const TMatClassesI
         any = any || cost != Currency();
     }
     if (!any) return {};
-    if (FEqu != 0 && FEqu != 1)
-        for (Currency& value : values)
-            value = stcClasses::MoneyQuotient(value, FEqu);
     return values;
 }
 
@@ -153,6 +158,18 @@ void TBilWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
     // A line with its own currency and rate 0: the voucher's.
     const auto post = [&](Currency vValue, Integer vAccount, const std::string& vNote) {
         (void)vWriter.RegisterBand(vValue, vAccount, date, 0, 0, std::string(), vNote, false);
+    };
+    // A line of a value the firm holds in the base currency (a cost, a fixed
+    // expense): in the base currency at 1, as the automatic production posts
+    // its costs, so that the books carry that value itself and not its
+    // quotient at the bill's rate times the rate again.
+    const TAccAgent* accounts = vqaClasses::AccAgent();
+    const Integer baseCur = accounts != nullptr ? accounts->BaseCur().ID : 0;
+    const auto postBase = [&](Currency vBase, Integer vAccount, const std::string& vNote) {
+        if (FEqu == 0 || FEqu == 1 || baseCur == 0)
+            post(FEqu != 0 && FEqu != 1 ? stcClasses::MoneyQuotient(vBase, FEqu) : vBase, vAccount, vNote);
+        else
+            (void)vWriter.RegisterBand(vBase, vAccount, date, baseCur, 1, std::string(), vNote, false);
     };
     const auto join = [&](Currency vValue, Integer vAccount, const std::string& vNote) {
         (void)vWriter.JoinBand(vValue, vAccount, date, vNote);
@@ -260,7 +277,7 @@ void TBilWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
             }
             vWriter.IncFace();
         }
-        const std::vector<Currency> values = CreatePerpetualValues(vClasses);
+        const std::vector<Currency> values = CreatePerpetualBaseValues(vClasses);
         for (size_t c = 0; c < values.size(); ++c) {
             const Currency value = values[c];
             if (value == Currency() || (kind->Kind() != 11 && kind->Kind() != 13)) continue;
@@ -268,8 +285,8 @@ void TBilWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
             const std::string note = className(static_cast<Integer>(c));
             const Integer debit = kind->Kind() == 11 ? rec.AccSaleCost : rec.AccBuy;
             const Integer credit = kind->Kind() == 11 ? rec.AccBuy : rec.AccSaleCost;
-            post(value, debit, note);
-            post(-value, credit, note);
+            postBase(value, debit, note);
+            postBase(-value, credit, note);
             vWriter.IncFace();
         }
     };
@@ -297,13 +314,13 @@ void TBilWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
             line(total, zero, receiving, vWriter.Branch());
             line(zero, total, accMaterial, vWriter.Branch());
         }
-        const std::vector<Currency> values = CreatePerpetualValues(vClasses);
+        const std::vector<Currency> values = CreatePerpetualBaseValues(vClasses);
         for (size_t c = 0; c < values.size(); ++c) {
             const Currency value = values[c];
             if (value == Currency()) continue;
             const std::string note = className(static_cast<Integer>(c));
-            post(value, account, note);
-            post(-value, VouchersRequire(accMaterial, note), note);
+            postBase(value, account, note);
+            postBase(-value, VouchersRequire(accMaterial, note), note);
             vWriter.IncFace();
         }
     } else if (rtl::SameText(guid, "InOutBill")) {
@@ -395,7 +412,6 @@ void TBilWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
     }
 
     // ---- the services' expense split, for every kind
-    const double rate = FEqu != 0 ? FEqu : 1;
     for (Integer i = 0; i < Count(); ++i) {
         const TBtmBand& band = *Items(i);
         if (!band.IsService || band.AbsCurTotal() == Currency()) continue;
@@ -403,17 +419,27 @@ void TBilWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
         for (const TSrvAccExpenseRec& rec : vExpenses) {
             if (rec._Hit == 0 || rec.Master != band.Element) continue;
             // A fixed value or a price per unit is in the base currency and
-            // comes to the bill's at its rate; a rate is of the bill's own amount.
+            // posted in it; a rate is of the bill's own amount.
             Currency expense;
-            if (rec.Value != Currency())
-                expense = stcClasses::MoneyQuotient(rec.Value, rate);
-            else if (rec.Price != Currency())
-                expense = stcClasses::MoneyQuotient(rec.Price * band.Qnt, rate);
-            else if (rec.Rate != Currency())
+            bool inBase = false;
+            if (rec.Value != Currency()) {
+                expense = rec.Value;
+                inBase = true;
+            } else if (rec.Price != Currency()) {
+                expense = rec.Price * band.Qnt;
+                inBase = true;
+            } else if (rec.Rate != Currency()) {
                 expense = stcClasses::PercentOf(band.AbsCurTotal() - band.Tax.Abs(), rec.Rate);
+            }
             if (expense == Currency()) continue;
-            post(expense, rec.Account != 0 ? rec.Account : account, band.Note);
-            post(-expense, rec.AccBenefit != 0 ? rec.AccBenefit : account, band.Note);
+            const auto expenseLine = [&](Currency vValue, Integer vAccount) {
+                if (inBase)
+                    postBase(vValue, vAccount, band.Note);
+                else
+                    post(vValue, vAccount, band.Note);
+            };
+            expenseLine(expense, rec.Account != 0 ? rec.Account : account);
+            expenseLine(-expense, rec.AccBenefit != 0 ? rec.AccBenefit : account);
             vWriter.IncFace();
         }
     }

@@ -146,6 +146,11 @@ public:
     // its warehouse costs 0. Empty when no class of the lines is kept in
     // perpetual inventory or every value is 0.
     std::vector<Currency> CreatePerpetualValues(const TMatClassesItems& vClasses);
+    // The same values in the base currency, as the costing gives them: the
+    // local amounts of the cost lines (a value taken into the bill's
+    // currency and times its rate again misses the cost by up to half of
+    // its last decimal times the rate).
+    std::vector<Currency> CreatePerpetualBaseValues(const TMatClassesItems& vClasses);
 
 protected:
     // ID and Journal to 0.

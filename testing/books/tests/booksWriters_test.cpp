@@ -1,0 +1,444 @@
+// Every module's voucher writer on one firm database made as the client's
+// first start makes it (every schema project beside the program, then its
+// first administrator), one document each, in dollars at 3.7515 where the
+// writer takes a currency (the trips post in the base currency), with amounts
+// that expose rounding: a tenth of a thousandth, thirds, and amounts near the
+// top of what the document's columns hold. The writers: the stock bill
+// writer (a purchase, a sale with its tax and perpetual cost, a service with
+// a fixed expense split), the order writer (a sale request, and a delivery
+// with its bill and cost), the hotel's dues written as bills, receipts and
+// payments, the service bill, the medical bill, and the trips' bus
+// activation and pay vouchers. Every line
+// of every voucher is read back: its local amounts are its currency amounts
+// times the rate, exact (never a rounded or binary product, never 0); what
+// the firm holds in the base currency (a cost, a fixed expense) is posted in
+// it, at 1, and reaches the books as that very value; each voucher balances
+// in local money as the writer rounds it (fnAccMoney, halves to even) and,
+// all in one currency, in that currency; and the firm's books check lists
+// nothing.
+#include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesPayments.h"
+#include "modules/hotel/htlClassesAgent.h"
+#include "modules/hotel/htlUtils.h"
+#include "modules/medical/medClasses.h"
+#include "modules/medical/medClassesBills.h"
+#include "modules/orders/ordClasses.h"
+#include "modules/orders/tests/ordWriterFirm.h"
+#include "modules/services/srvClasses.h"
+#include "modules/services/srvClassesWriter.h"
+#include "modules/stock/stcClasses.h"
+#include "modules/stock/tests/stcWriterFirm.h"
+#include "modules/trips/trsClasses.h"
+#include "modules/trips/trsGrids.h"
+
+#include "core/model/tests/vqeFirmDatabase.h"
+#include "core/session/tests/vqeSessionTesting.h"
+#include "core/session/vqeSessions.h"
+
+#include "framework/objects/prmClassesParams.h"
+#include "framework/sql/prmSQL.h"
+
+#include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
+
+#include "testing/kvTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+// Qt's font database keeps fontconfig patterns for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+using stctest::WriterMoney;
+
+// The agents as the modules' plug-ins register their descendants.
+class TBooksTrsAgent : public TtrsAgent {
+public:
+    using TtrsAgent::TtrsAgent;
+    std::string ClassName() const override { return "TBooksTrsAgent"; }
+};
+
+class TBooksMedAgent : public TmedAgent {
+public:
+    using TmedAgent::TmedAgent;
+    std::string ClassName() const override { return "TBooksMedAgent"; }
+};
+
+// The kinds and rows this test adds to the bill writer's and the order
+// writer's firm (modules/orders/tests/ordWriterFirm.h).
+enum : Integer {
+    kindReceipt = 60,
+    kindPayment = 61,
+    kindServiceBill = 62,
+    kindMedicalBill = 63,
+    kindTripOrder = 64,
+    accCash = 600,
+    accServiceIncome = 601,
+    accServiceTax = 602,
+    accMedicalIncome = 603,
+    accMedicalTax = 604,
+    accTripRevenue = 610,
+    accTripExpense = 611,
+    accBuses = 612,
+    accDriver = 613,
+    subBus = 620,
+    accPatient = 630,
+    subClinic = 640,
+    accDoctor = 641,
+    srvRepair = 65,
+    srvCheckup = 66,
+    srvFitting = 67,
+};
+
+constexpr Int64 cTripOrder = 5000000001;
+constexpr Int64 cDueDocument = 255;
+constexpr const char* cRate = "3.7515";
+
+class TBooksWritersTest : public ordtest::TordWriterFirmTest {
+public:
+    // The schema projects beside the program, as the client's first start uses them.
+    std::string FirmResources() const override { return vqetest::ResourceFolder(); }
+    void BeforeLogIn() override {
+        ordtest::TordWriterFirmTest::BeforeLogIn();
+        RegisterAgents<TAccAgent>("TAccAgent");
+        RegisterAgents<TsrvAgent>("TsrvAgent");
+        RegisterAgents<TBooksTrsAgent>("TBooksTrsAgent");
+        RegisterAgents<TBooksMedAgent>("TBooksMedAgent");
+        RegisterAgents<ThtlAgent>("ThtlAgent");
+        Run(std::string("update \"Currencies\" set \"CurEqu\" = ") + cRate + " where \"CurID\" = 2");
+        Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (600, 'الصندوق'), (601, 'إيرادات الصيانة'), "
+            "(602, 'ضريبة الخدمات'), (603, 'إيرادات الخدمات الطبية'), (604, 'ضريبة الخدمات الطبية'), "
+            "(610, 'إيرادات الرحلات'), (611, 'مصروفات الرحلات'), (612, 'حساب الحافلات'), (613, 'سالم القحطاني'), "
+            "(630, 'عبد الرحمن بن سعيد القحطاني'), (641, 'د. سامي الحربي')");
+        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunNumber\", \"MunGuid\") values "
+            "(60, 'سند قبض', 0, 'DebitPayments'), (61, 'سند صرف', 0, 'CreditPayments'), "
+            "(62, 'فاتورة خدمة', 0, 'srvBill'), (63, 'فاتورة خدمات طبية', 0, 'msrvBill')");
+        // A service of income at a third of a hundred, taxed at 15 %, with an
+        // expense split of 2.5 %.
+        Run("insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\", \"SrvAccTax\", "
+            "\"SrvTaxRate\", \"SrvPrice\") values (65, 'صيانة المكيفات المركزية', 601, 1, 602, 15, 33.3333)");
+        Run("insert into \"SrvAccExpense\" (\"SaceMaster\", \"SaceNumber\", \"SaceAccount\", \"SaceAccBenefit\", "
+            "\"SaceRate\") values (65, 0, 550, 551, 2.5)");
+        // A service whose expense split is a fixed value in the base currency.
+        Run("insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\") values (67, "
+            "'تركيب', 590, 1)");
+        Run("insert into \"SrvAccExpense\" (\"SaceMaster\", \"SaceNumber\", \"SaceAccount\", \"SaceAccBenefit\", "
+            "\"SaceValue\") values (67, 0, 550, 551, 10)");
+        // The clinic: a check-up of income taxed by its class (15 % on account 604).
+        Run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
+            "\"MtxAccount\") values (10, 1, 'VAT-M', 'ضريبة الخدمات الطبية', 15, 604)");
+        Run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\") values (7, 'خدمات طبية')");
+        Run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (7, 10, 0)");
+        Run("insert into \"SubAccounts\" (\"ElmID\", \"ElmName\") values (620, 'كوستر 1'), (640, 'عيادة الأسنان')");
+        Run("insert into \"Clinics\" (\"ClncID\") values (640)");
+        Run("insert into \"Doctors\" (\"DrID\") values (641)");
+        Run("insert into \"Patients\" (\"PntID\", \"PntMtsClass\") values (630, 7)");
+        Run("insert into \"Services\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\", \"SrvDiscountRate\", "
+            "\"SrvPrice\", \"SrvClass\") values (66, 'فحص عام', 603, 1, 0, 33.3333, 150)");
+        Run("insert into \"MatServices\" (\"MtsID\", \"MtsClass\") values (66, 7)");
+        Run("insert into \"MedServices\" (\"MdsvID\", \"MdsvColor\", \"MdsvHideExpenses\") values (66, 0, false)");
+        // The hotel: room 101 of a class at 345, a guest of the customer, the
+        // night's service of class 4, the sale kind as the dues' kind.
+        for (const char* sql : {
+                 "insert into \"viewMatServices\" (\"ElmID\", \"ElmName\", \"SrvAccount\", \"SrvDirection\", "
+                 "\"MtsClass\") values (62, 'إقامة ليلة', 590, -1, 4)",
+                 "insert into \"RomClasses\" (\"RmcsID\", \"RmcsName\", \"RmcsPrice\") values (1, 'مفردة', 345)",
+                 "insert into \"RomStates\" (\"RmstID\", \"RmstName\") values (1, 'جاهزة')",
+                 "insert into \"Hotels\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (10, 'فندق الواحة', true)",
+                 "insert into \"Hotels\" (\"ElmID\", \"ElmName\", \"ElmParent\", \"HtlClass\", \"HtlState\") values "
+                 "(1101, '101', 10, 1, 1)",
+                 "insert into \"Guests\" (\"ElmID\", \"ElmName\", \"SbaAccount\") values (650, 'محمد العتيبي', 501)",
+                 "insert into \"BokClasses\" (\"BkcsID\", \"BkcsName\", \"BkcsElement\") values (1, 'إقامة', 62)",
+                 "insert into \"BokPrices\" (\"BkprClass\", \"BkprRomClass\", \"BkprCur\", \"BkprPrice\") values "
+                 "(1, 1, 1, 345)",
+                 "insert into \"Registry\" (\"RegGuid\", \"RegData\", \"RegName\", \"RegValue\") values ('Hotels', "
+                 "0, 'Options', '{\"DueMuniment\": 32, \"DscRoom\": 5}')",
+             })
+            Run(sql);
+        // The trips: an order of the customer with one leg, a bus and its driver.
+        std::unique_ptr<TTripOrderMuniment> trips = rtl::New<TTripOrderMuniment>();
+        trips->SetAccRevenue(accTripRevenue);
+        trips->SetAccExpense(accTripExpense);
+        trips->SetAccCash(accCash);
+        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+            "\"MunCategory\", \"MunOptions\") values (64, 'أمر رحلة', 'TripOrders', false, 0, '', " +
+            prmSQL::SQLStr(trips->VQLString()).str() + ")");
+        Run("insert into \"Regions\" (\"ElmID\", \"ElmName\") values (1, 'الرياض'), (2, 'مكة المكرمة')");
+        Run("insert into \"BusTypes\" (\"BstID\", \"BstName\") values (3, 'كوستر')");
+        Run("insert into \"Drivers\" (\"DrvID\") values (613)");
+        Run("insert into \"Journals\" (\"JurMuniment\", \"JurDate\", \"JurMunNumber\") values (64, '2024-03-01', 1)");
+        TripJournal = Sql("select \"JurID\" from \"Journals\" where \"JurMuniment\" = 64");
+        Run("insert into \"TripOrders\" (\"TpoID\", \"TpoDate\", \"TpoBuses\", \"TpoAccount\", \"TpoMuniment\", "
+            "\"TpoJournal\") values (5000000001, '2024-03-01 08:00', '{{3}}', 501, 64, " +
+            TripJournal + ")");
+        Run("insert into \"TpoItems\" (\"TptmMaster\", \"TptmNumber\", \"TptmDate\", \"TptmFrom\", \"TptmTo\", "
+            "\"TptmNote\") values (5000000001, 0, '2024-03-05 08:00', 1, 2, 'ذهاب')");
+    }
+
+    TAccAgent& Accounts() {
+        TAccAgent* agent = Session->Agents().Find<TAccAgent>();
+        if (agent == nullptr) throw std::runtime_error("no accounting agent after the log-in");
+        return *agent;
+    }
+    template <class TAgent> TAgent& AgentOf() {
+        TAgent* agent = Session->Agents().Find<TAgent>();
+        if (agent == nullptr) throw std::runtime_error("an agent is missing after the log-in");
+        return *agent;
+    }
+    // What the writers left open on the session's transaction, committed.
+    void CommitSession() {
+        TkvcSQLTransaction* transaction = Session->Transaction();
+        if (transaction != nullptr && transaction->Active()) transaction->Commit();
+    }
+    std::string LastVoucher() { return Sql("select coalesce(max(\"VouID\"), 0) from \"Vouchers\""); }
+
+    // Every line of the vouchers after vAfter, by voucher and line:
+    // "account cur curDebit/curCredit debit/credit", the local amounts as stored.
+    std::string Lines(const std::string& vAfter) {
+        return Sql(
+            "select coalesce(string_agg(concat_ws(' ', i.\"ItmAccount\", i.\"ItmCur\", trim_scale(i.\"ItmCurDebit\") "
+            "|| '/' || trim_scale(i.\"ItmCurCredit\"), trim_scale(i.\"ItmDebit\") || '/' || "
+            "trim_scale(i.\"ItmCredit\")), ', ' order by i.\"ItmMaster\", i.\"ItmNumber\"), '') from "
+            "\"VouItems\" i where i.\"ItmMaster\" > " +
+            vAfter);
+    }
+    // The lines after vAfter whose local amounts are not their currency
+    // amounts times the rate of their currency (cRate for the dollar, 1 for
+    // the base), exactly, or whose stored rate is not that rate.
+    std::string OffLines(const std::string& vAfter) {
+        return Sql(
+            "select coalesce(string_agg(concat_ws(' ', i.\"ItmMaster\", i.\"ItmNumber\", i.\"ItmAccount\", "
+            "i.\"ItmCur\", i.\"ItmEqu\", i.\"ItmCurDebit\", i.\"ItmCurCredit\", i.\"ItmDebit\", i.\"ItmCredit\"), "
+            "'; '), '') from \"VouItems\" i cross join lateral (select case i.\"ItmCur\" when 2 then " +
+            std::string(cRate) + " when 1 then 1 end as r) e where i.\"ItmMaster\" > " + vAfter +
+            " and (e.r is null or i.\"ItmEqu\"::text::numeric <> e.r or i.\"ItmDebit\" is distinct from "
+            "i.\"ItmCurDebit\" * e.r or i.\"ItmCredit\" is distinct from i.\"ItmCurCredit\" * e.r)");
+    }
+    // The vouchers after vAfter that hold no line, or whose local sides,
+    // each summed and rounded as the writer rounds, differ, or, all in one
+    // currency, whose currency sides differ.
+    std::string Unbalanced(const std::string& vAfter) {
+        return Sql(
+            "select coalesce(string_agg(concat_ws(' ', v.\"VouID\", s.d, s.c, s.cd, s.cc), '; '), '') from "
+            "\"Vouchers\" v left join (select \"ItmMaster\" as m, fnAccMoney(sum(\"ItmDebit\")) as d, "
+            "fnAccMoney(sum(\"ItmCredit\")) as c, sum(\"ItmCurDebit\") as cd, sum(\"ItmCurCredit\") as cc, "
+            "count(distinct \"ItmCur\") as curs from \"VouItems\" group by \"ItmMaster\") s on s.m = v.\"VouID\" "
+            "where v.\"VouID\" > " +
+            vAfter + " and (s.m is null or s.d <> s.c or (s.curs = 1 and s.cd <> s.cc))");
+    }
+
+    std::string TripJournal;
+};
+
+Currency Money(const char* vText) {
+    return WriterMoney(vText);
+}
+
+TEST_F(TBooksWritersTest, EveryWritersVoucherInDollarsHoldsItsExactLocalAmountsAndBalances) {
+    const double rate = 3.7515;
+    const TDateTime day = stctest::WriterDay(5);
+    struct TWriterCase {
+        const char* Name;
+        std::function<void()> Write;
+        const char* Lines; // every line of the document's vouchers, as Lines gives them
+    };
+    const TWriterCase cases[] = {
+        {"a purchase near the top of a bill line, and a tenth of a thousandth",
+         [&] {
+             std::unique_ptr<TBilWriter> w = Writer(stctest::kindBuy, stctest::accSupplier);
+             w->SetCur(2);
+             w->SetEqu(rate);
+             (void)Line(*w, 3, 4, "2400000", 10000000.0001, "0", 1);
+             (void)Line(*w, 6, 4, "0.0001", 1, "0", 1);
+             (void)Save(*w);
+         },
+         "511 2 24000000000240.0001/0 90036000000900.36037515/0, 502 2 0/24000000000240.0001 "
+         "0/90036000000900.36037515"},
+        {"a sale of three at a third, its tax and the cost of a perpetual stock",
+         [&] {
+             std::unique_ptr<TBilWriter> w = Writer(stctest::kindSale, stctest::accCustomer);
+             w->SetCur(2);
+             w->SetEqu(rate);
+             const Integer n = Line(*w, 4, 5, "3", 1.0 / 3, "0.15", -1);
+             w->TaxBuffer().RegisterTax(n, 8, Currency(15), Money("-0.15"));
+             (void)Save(*w);
+         },
+         "501 2 1/0 3.7515/0, 510 2 0/1 0/3.7515, 501 2 0.15/0 0.562725/0, 520 2 0/0.15 0/0.562725, 540 1 18/0 18/0, "
+         "511 1 0/18 0/18"},
+        {"a sale of a service at a third of a hundred whose expense split is a fixed value",
+         [&] {
+             std::unique_ptr<TBilWriter> w = Writer(stctest::kindSale, stctest::accCustomer);
+             w->SetCur(2);
+             w->SetEqu(rate);
+             TBtmBand band = TBtmBand::Create(srvFitting);
+             band.Qnt = Currency(1);
+             band.UntSize = 1;
+             band.Price = 33.3333;
+             band.IsService = true;
+             band.ElmAccount = stctest::accServices;
+             band.ElmDirection = 1;
+             band.ElmName = "تركيب";
+             (void)band.Fixup(-1);
+             w->RegisterBand(band);
+             (void)Save(*w);
+         },
+         "501 2 33.3333/0 125.04987495/0, 590 2 0/33.3333 0/125.04987495, 550 1 10/0 10/0, 551 1 0/10 0/10"},
+        {"a sale request of seven at a third with its tax",
+         [&] {
+             std::unique_ptr<TOrdWriter> w = OrdWriter(ordtest::kindRequest);
+             w->SetCur(2);
+             w->SetEqu(rate);
+             (void)OrdLine(*w, 3, "7", 1.0 / 3, "0.35");
+             (void)SaveOrder(*w);
+         },
+         "501 2 2.3333/0 8.75337495/0, 510 2 0/2.3333 0/8.75337495, 501 2 0.35/0 1.313025/0, 520 2 0/0.35 0/1.313025"},
+        {"a delivery of three at a third of a perpetual stock, its bill and its cost",
+         [&] {
+             const auto perpetual = [](TBtmBand& vBand) { vBand.ElmClassID = 5; };
+             std::unique_ptr<TOrdWriter> request = OrdWriter(ordtest::kindNoVoucher);
+             (void)OrdLine(*request, 4, "3", 1.0 / 3, "0", 0, perpetual);
+             const Int64 source = SaveOrder(*request, false);
+             std::unique_ptr<TOrdWriter> w = OrdWriter(ordtest::kindDeliver);
+             w->SetRefID(source);
+             w->SetCur(2);
+             w->SetEqu(rate);
+             (void)OrdLine(*w, 4, "3", 1.0 / 3, "0", 0, perpetual);
+             (void)SaveOrder(*w);
+         },
+         "501 2 1/0 3.7515/0, 511 2 0/1 0/3.7515, 540 1 18/0 18/0, 511 1 0/18 0/18"},
+        {"a night's due of a third of a hundred in dollars, its tax included, as a bill",
+         [&] {
+             const std::string booking =
+                 Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactData\") values ('Register', '{\"BokRoom\": "
+                      "1101, \"BokGuest\": 650, \"BokAccount\": 501, \"BokClass\": 1, \"BokCur\": 2, \"BokPrice\": "
+                      "33.3333, \"BokInDate\": \"2024-03-05\", \"BokOutDate\": \"2024-03-06\"}') returning "
+                      "\"BkactBooking\"");
+             const std::string service =
+                 Read("select \"BkenUID\" from \"BokEntries\" where \"BkenGuid\" = 'Service' and "
+                      "\"BkenBooking\" = '" +
+                      booking + "'");
+             (void)Read("insert into \"BokEntries\" (\"BkenGuid\", \"BkenBooking\", \"BkenDate\", \"BkenElement\", "
+                        "\"BkenCur\", \"BkenEqu\", \"BkenCurDebit\", \"BkenRefUID\", \"BkenParent\") values ('Due', '" +
+                        booking + "', '2024-03-05', 62, 2, " + cRate + ", 33.3333, '" + service + "', '" +
+                        htlUtils::DueParent(cDueDocument) + "') returning \"BkenUID\"");
+             ThtlAgent* hotel = Session->Agents().Find<ThtlAgent>();
+             ASSERT_NE(hotel, nullptr);
+             ASSERT_FALSE(hotel->WriteDueBills(Transaction(), cDueDocument).empty());
+             CommitSession();
+         },
+         "501 2 28.9855/0 108.73910325/0, 510 2 0/28.9855 0/108.73910325, 501 2 4.3478/0 16.3107717/0, "
+         "520 2 0/4.3478 0/16.3107717"},
+        {"a receipt near the top of the money range",
+         [&] {
+             TPaymentInfo info = TPaymentInfo::Create(kindReceipt);
+             info.AccBenefit = accCash;
+             info.AccMove = stctest::accCustomer;
+             info.Date = day;
+             info.Cur = 2;
+             info.Equ = rate;
+             info.Value = Money("24000000000000.0003");
+             info.Doc = "إيصال 7";
+             (void)vqaClasses::WritePayment(Accounts(), info);
+         },
+         "600 2 24000000000000.0003/0 90036000000000.00112545/0, 501 2 0/24000000000000.0003 "
+         "0/90036000000000.00112545"},
+        {"a payment of a tenth of a thousandth",
+         [&] {
+             TPaymentInfo info = TPaymentInfo::Create(kindPayment);
+             info.AccBenefit = accCash;
+             info.AccMove = stctest::accSupplier;
+             info.Date = day;
+             info.Cur = 2;
+             info.Equ = rate;
+             info.Value = Money("0.0001");
+             (void)vqaClasses::WritePayment(Accounts(), info);
+         },
+         "502 2 0.0001/0 0.00037515/0, 600 2 0/0.0001 0/0.00037515"},
+        {
+            "a service bill of three at a third, its tax and its expense split",
+            [&] {
+                TsrvData writer(srvRepair);
+                TSrvBillsRec bill;
+                bill.Muniment = kindServiceBill;
+                bill.Account = stctest::accCustomer;
+                bill.Service = srvRepair;
+                bill.Date = day;
+                bill.Cur = 2;
+                bill.Equ = rate;
+                bill.Qnt = Money("3");
+                bill.TaxRate = Money("15");
+                writer.FixupInfo(bill);
+                writer.UpdateTotals(bill.Qnt, bill.Total);
+                (void)writer.WriteBill(bill, true);
+                CommitSession();
+            },
+            "501 2 99.9999/0 375.14962485/0, 601 2 0/99.9999 0/375.14962485, 501 2 15/0 56.2725/0, 602 2 0/15 "
+            "0/56.2725, "
+            "550 2 2.5/0 9.37875/0, 551 2 0/2.5 0/9.37875",
+        },
+        {"a medical bill of a third of a hundred taxed by its class",
+         [&] {
+             std::unique_ptr<TmsrvData> data = medClasses::CreatemsrvData(AgentOf<TmedAgent>(), srvCheckup);
+             TSrvBillsRec bill;
+             bill.Muniment = kindMedicalBill;
+             bill.Account = accPatient;
+             bill.Service = srvCheckup;
+             bill.SubAccount = subClinic;
+             bill.AccDealer = accDoctor;
+             bill.Date = day;
+             bill.Cur = 2;
+             bill.Equ = rate;
+             data->FixupInfo(bill);
+             (void)data->WriteMedBill(bill, 0, 0);
+             CommitSession();
+         },
+         "630 2 33.3333/0 125.04987495/0, 603 2 0/33.3333 0/125.04987495, 630 2 5/0 18.7575/0, 604 2 0/5 0/18.7575"},
+        {
+            "a bus activated with a third of its value as the driver's commission (the base currency)",
+            [&] {
+                (void)AgentOf<TtrsAgent>().WriteTripVoucher(5000000301LL, cTripOrder, 0, kindTripOrder,
+                                                            std::stoll(TripJournal), accBuses, accDriver, subBus, day,
+                                                            Money("1250.0001"), Money("0.0003"), Money("33.3333"));
+                CommitSession();
+            },
+            "610 1 1250.0001/0 1250.0001/0, 612 1 0/1250.0001 0/1250.0001, 612 1 0.0003/0 0.0003/0, 611 1 0/0.0003 "
+            "0/0.0003, "
+            "612 1 416.6662/0 416.6662/0, 613 1 0/416.6662 0/416.6662",
+        },
+        {"a bus's expense paid near the top of a trip's amounts (the base currency)",
+         [&] {
+             Run("insert into \"TptmBuses\" (\"TptmbID\", \"TptmbMaster\", \"TptmbNumber\", \"TptmbType\", "
+                 "\"TptmbBus\", \"TptmbDriver\", \"TptmbExpense\", \"TptmbPayID\", \"TptmbNote\") values "
+                 "(5000000302, 5000000001, 0, 3, 620, 613, 99999999.9999, 0, 'وقود')");
+             auto grid = rtl::New<TtrsTripsPayGrid>();
+             grid->ReadData();
+             ASSERT_EQ(grid->RowCount(), 1);
+             grid->WriteData(accCash, day);
+             CommitSession();
+         },
+         "611 1 99999999.9999/0 99999999.9999/0, 600 1 0/99999999.9999 0/99999999.9999"},
+    };
+    for (const TWriterCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string before = LastVoucher();
+        ASSERT_NO_FATAL_FAILURE(c.Write());
+        ASSERT_NE(LastVoucher(), before) << "the document has its voucher";
+        EXPECT_EQ(Lines(before), c.Lines);
+        EXPECT_EQ(OffLines(before), "") << "local amounts that are not the currency amounts times the rate";
+        EXPECT_EQ(Unbalanced(before), "");
+    }
+    EXPECT_EQ(Sql("select coalesce(string_agg(concat_ws(' ', f.\"Fault\", f.\"Voucher\", f.\"Journal\", f.\"Debit\", "
+                  "f.\"Credit\"), '; '), '') from fnAccBooksFaults() f"),
+              "")
+        << "the firm's books check";
+}
+
+} // namespace
