@@ -11,7 +11,10 @@
 // menu opens the bill screen, where two lines are typed by keys into the lines
 // grid (the material's code, then the quantity) and the bill is saved by the
 // screen's save command. psql, run on the firm database, reads the bill, its
-// lines and its voucher back. The bill screen is pictured in Arabic (right to
+// lines and its voucher back, line by line in the firm's own currency: typed
+// on the currencies card before the bill (Arabic), or the local currency the
+// firm was made with, renamed on the card after it, with a second bill saved
+// after the rename (English). The bill screen is pictured in Arabic (right to
 // left) and in English (left to right). A material the firm lacks is added
 // from a bill line through the quick material dialog, and the bill saved
 // with it. Each language's case starts the client again in the same process.
@@ -51,6 +54,10 @@ struct TSpwCase {
     const char* Language; // the local option; "" the store's default (Arabic)
     bool RightToLeft;
     const char* Suffix;
+    // Where the firm's own currency comes from: typed on the currencies card
+    // before the first bill, or the local currency the firm was made with,
+    // renamed on the card after it (a second bill is saved after the rename).
+    stpwtest::TOwnCurrency Currency;
 };
 
 class TstockplugBillsWalkTest : public ::testing::TestWithParam<TSpwCase>, protected stpwtest::TStockplugWalk {
@@ -74,9 +81,12 @@ TEST_P(TstockplugBillsWalkTest, TwoLinesTypedOnTheSaleKindsScreenAreSavedAndRead
     std::string picture;
     std::vector<std::string> shownTexts;
     std::vector<std::string> lines;
+    Int64 after = 0;
+    bool renamed = false;
+    std::vector<std::string> afterTexts;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         // The reference data a firm keeps before its first bill, and a second material.
-        data = stpwtest::TypeFirstSaleData(main);
+        data = stpwtest::TypeFirstSaleData(main, false, c.Currency);
         ASSERT_TRUE(data.Complete());
         sugar =
             stpwtest::TypeMaterial(main, {"سكر", "102", "مواد غذائية", "حبة", "سعر التجزئة", "10", "6281000000026"});
@@ -133,6 +143,35 @@ TEST_P(TstockplugBillsWalkTest, TwoLinesTypedOnTheSaleKindsScreenAreSavedAndRead
         if (form->DBState() != dbsBrowse) (void)form->Cancel();
         form->Close();
         vqetest::WalkSettle();
+        if (c.Currency != stpwtest::TOwnCurrency::Seeded) return;
+
+        // The local currency renamed after the first bill, and a bill of one
+        // line saved after it, with no new log-in.
+        renamed = stpwtest::RenameLocalCurrency(main, data.Currency, "ريال سعودي", "SAR");
+        TstcBilMunimentForm* next = stpwtest::OpenBillScreen(main, "SaleBill");
+        ASSERT_NE(next, nullptr);
+        ASSERT_NE(next->ItemsGrid(), nullptr);
+        next->New();
+        vqetest::WalkSettle();
+        ASSERT_EQ(next->DBState(), dbsNew);
+        auto* nextAccount = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*next, "AccEdit"));
+        auto* nextWarehouse = dynamic_cast<TprmDataEdit*>(stpwtest::Named(*next, "WarehouseEdit"));
+        ASSERT_TRUE(nextAccount != nullptr && nextWarehouse != nullptr) << "the header's edits";
+        nextAccount->SetData(customer);
+        nextWarehouse->SetData(data.Warehouse);
+        vqetest::WalkSettle();
+        TstcBilItemsGrid& nextGrid = *next->ItemsGrid();
+        nextGrid.SetBilWarehouse(static_cast<Integer>(data.Warehouse));
+        stpwtest::TypeCell(nextGrid, 0, *nextGrid.BtmElementCol, "101");
+        stpwtest::TypeCell(nextGrid, 0, *nextGrid.QntCol, "1");
+        Boxer.Boxer->Messages.clear();
+        next->PostDBMessage(TprmDBForm::CM_DBPOST);
+        vqetest::WalkSettle();
+        afterTexts = Boxer.Boxer->Messages;
+        after = next->DBState() == dbsBrowse ? next->ID() : 0;
+        if (next->DBState() != dbsBrowse) (void)next->Cancel();
+        next->Close();
+        vqetest::WalkSettle();
     });
     ASSERT_TRUE(ran) << "the main window never showed its menu";
     EXPECT_EQ(formRightToLeft, c.RightToLeft);
@@ -154,13 +193,33 @@ TEST_P(TstockplugBillsWalkTest, TwoLinesTypedOnTheSaleKindsScreenAreSavedAndRead
                    id + " order by \"BtmNumber\""),
               n(data.Material) + "|" + n(data.Unit) + "|2.0000|115|-34.5000|-264.5000\n" + n(sugar) + "|" +
                   n(data.Unit) + "|3.0000|10|-4.5000|-34.5000\n");
-    EXPECT_EQ(Psql("select i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\" from \"VouItems\" i join "
-                   "\"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = " +
-                   sale + " and v.\"VouRefID\" = " + id +
-                   " order by i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\""),
-              n(data.SalesAccount) + "|0.0000|260.0000\n" + n(data.TaxAccount) + "|0.0000|39.0000\n" + n(customer) +
-                  "|39.0000|0.0000\n" + n(customer) + "|260.0000|0.0000\n")
+    // The firm's one currency, whichever side of the first bill it was typed.
+    EXPECT_EQ(Psql("select concat_ws('|', \"CurID\", \"CurName\", \"CurCode\", \"CurEqu\") from \"Currencies\""),
+              n(data.Currency) + "|ريال سعودي|SAR|1\n");
+    // A bill's voucher line by line: account, currency, currency and local amounts.
+    const auto voucher = [&](Int64 vBill) {
+        return Psql("select i.\"ItmAccount\", i.\"ItmCur\", i.\"ItmCurDebit\", i.\"ItmCurCredit\", "
+                    "i.\"ItmDebit\"::numeric(19, 4), i.\"ItmCredit\"::numeric(19, 4) from \"VouItems\" i join "
+                    "\"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = " +
+                    sale + " and v.\"VouRefID\" = " + n(vBill) +
+                    " order by i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\"");
+    };
+    const auto line = [&](Int64 vAccount, const char* vDebit, const char* vCredit) {
+        return n(vAccount) + "|" + n(data.Currency) + "|" + vDebit + "|" + vCredit + "|" + vDebit + "|" + vCredit +
+               "\n";
+    };
+    EXPECT_EQ(voucher(bill), line(data.SalesAccount, "0.0000", "260.0000") + line(data.TaxAccount, "0.0000", "39.0000") +
+                                 line(customer, "39.0000", "0.0000") + line(customer, "260.0000", "0.0000"))
         << "the accounts ordered by id: the sales and tax accounts were made before the customer's";
+    if (c.Currency == stpwtest::TOwnCurrency::Seeded) {
+        EXPECT_TRUE(renamed) << "the local currency renamed on its card";
+        EXPECT_EQ(afterTexts, std::vector<std::string>{}) << "the bill after the rename saved without a message";
+        ASSERT_NE(after, 0) << "the bill after the rename was saved";
+        EXPECT_EQ(voucher(after), line(data.SalesAccount, "0.0000", "115.0000") +
+                                      line(data.TaxAccount, "0.0000", "17.2500") + line(customer, "17.2500", "0.0000") +
+                                      line(customer, "115.0000", "0.0000"))
+            << "the voucher of the bill saved after the rename";
+    }
 }
 
 // A material the firm lacks, added from a bill line as a user adds it: its
@@ -282,7 +341,8 @@ TEST_P(TstockplugBillsWalkTest, AMaterialTheFirmLacksIsAddedFromABillLineAndTheL
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TstockplugBillsWalkTest,
-                         ::testing::Values(TSpwCase{"", true, "rtl"}, TSpwCase{"English", false, "ltr"}),
+                         ::testing::Values(TSpwCase{"", true, "rtl", stpwtest::TOwnCurrency::TypedFirst},
+                                           TSpwCase{"English", false, "ltr", stpwtest::TOwnCurrency::Seeded}),
                          [](const ::testing::TestParamInfo<TSpwCase>& vInfo) {
                              return std::string(vInfo.param.Suffix);
                          });
