@@ -4,8 +4,9 @@
 # header lean on what another source or header of its batch included first,
 # so a header that names a class it never declares, or uses a standard
 # library type it never includes, builds in the test trees and fails in a
-# tree built source by source (scripts/build's build/, what scripts/run
-# builds); here it fails wherever the tree is built, naming the header.
+# tree built source by source (a developer's test tree), or in a batch whose
+# sources come in another order; here it fails wherever the tree is built,
+# naming the header.
 #
 # Each header is compiled with the macros of the target whose sources sit in
 # its folder (or the nearest folder above that has any), so a test header may
