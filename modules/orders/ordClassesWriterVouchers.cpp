@@ -19,7 +19,6 @@
 #include "modules/stock/stcClassesMoney.h"
 #include "modules/stock/stccross.h"
 
-#include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesWriter.h"
 
 #include "framework/engines/prmLangs.h"
@@ -98,19 +97,10 @@ public:
         (void)Writer.RegisterBand(vValue, vAccount, Order.Date(), 0, 0, std::string(), vNote, false);
     }
     // A line of a value the firm holds in the base currency (a cost, a fixed
-    // expense): in the base currency at 1 when the order is in another, so
-    // that the books carry that value itself and not its quotient at the
-    // order's rate times the rate again.
+    // expense), as the bills post it.
     void PostBase(Currency vBase, Integer vAccount, const std::string& vNote) {
-        const double equ = Order.Equ();
-        const TAccAgent* accounts = vqaClasses::AccAgent();
-        const Integer baseCur = accounts != nullptr ? accounts->BaseCur().ID : 0;
-        if (equ == 0 || equ == 1 || baseCur == 0) {
-            Post(equ != 0 && equ != 1 ? stcClasses::MoneyQuotient(vBase, equ) : vBase, vAccount, vNote);
-            return;
-        }
         Require(vBase, vAccount, vNote);
-        (void)Writer.RegisterBand(vBase, vAccount, Order.Date(), baseCur, 1, std::string(), vNote, false);
+        Order.RegisterBaseBand(Writer, vBase, vAccount, Order.Date(), vNote);
     }
     void PostIn(Currency vValue, Integer vAccount, Integer vBranch, const std::string& vNote) {
         Require(vValue, vAccount, vNote);

@@ -97,12 +97,16 @@ TVouWriter TCustomBilWriter::NewVoucher(TkvcSQLTransaction& vTR, Int64 vBill, co
     return writer;
 }
 
-std::vector<Currency> TCustomBilWriter::CreatePerpetualValues(const TMatClassesItems& vClasses) {
-    std::vector<Currency> values = CreatePerpetualBaseValues(vClasses);
-    if (FEqu != 0 && FEqu != 1)
-        for (Currency& value : values)
-            value = stcClasses::MoneyQuotient(value, FEqu);
-    return values;
+void TCustomBilWriter::RegisterBaseBand(TVouWriter& vWriter, Currency vBase, Integer vAccount, TDateTime vDate,
+                                        const std::string& vNote) const {
+    const TAccAgent* accounts = vqaClasses::AccAgent();
+    const Integer baseCur = accounts != nullptr ? accounts->BaseCur().ID : 0;
+    const bool foreign = FEqu != 0 && FEqu != 1;
+    if (foreign && baseCur != 0)
+        (void)vWriter.RegisterBand(vBase, vAccount, vDate, baseCur, 1, std::string(), vNote, false);
+    else
+        (void)vWriter.RegisterBand(foreign ? stcClasses::MoneyQuotient(vBase, FEqu) : vBase, vAccount, vDate, 0, 0,
+                                   std::string(), vNote, false);
 }
 
 std::vector<Currency> TCustomBilWriter::CreatePerpetualBaseValues(const TMatClassesItems& vClasses) {
@@ -159,17 +163,8 @@ void TBilWriter::DoProcessVoucher(TkvcSQLTransaction& vTR, TVouWriter& vWriter, 
     const auto post = [&](Currency vValue, Integer vAccount, const std::string& vNote) {
         (void)vWriter.RegisterBand(vValue, vAccount, date, 0, 0, std::string(), vNote, false);
     };
-    // A line of a value the firm holds in the base currency (a cost, a fixed
-    // expense): in the base currency at 1, as the automatic production posts
-    // its costs, so that the books carry that value itself and not its
-    // quotient at the bill's rate times the rate again.
-    const TAccAgent* accounts = vqaClasses::AccAgent();
-    const Integer baseCur = accounts != nullptr ? accounts->BaseCur().ID : 0;
     const auto postBase = [&](Currency vBase, Integer vAccount, const std::string& vNote) {
-        if (FEqu == 0 || FEqu == 1 || baseCur == 0)
-            post(FEqu != 0 && FEqu != 1 ? stcClasses::MoneyQuotient(vBase, FEqu) : vBase, vAccount, vNote);
-        else
-            (void)vWriter.RegisterBand(vBase, vAccount, date, baseCur, 1, std::string(), vNote, false);
+        RegisterBaseBand(vWriter, vBase, vAccount, date, vNote);
     };
     const auto join = [&](Currency vValue, Integer vAccount, const std::string& vNote) {
         (void)vWriter.JoinBand(vValue, vAccount, date, vNote);

@@ -137,20 +137,24 @@ public:
     TVouWriter NewVoucher(TkvcSQLTransaction& vTR, Int64 vBill, const TMatClassesItems& vClasses,
                           const TAccExpensesArr& vExpenses);
     // The cost of what the bill moves out of (or back into) stock, by
-    // material class id, in the bill's currency: for each line that is
-    // neither a service nor Auto of a class kept in perpetual inventory, its
-    // base quantity taken off its material's FIFO or LIFO stack (later lines
-    // of one material going on down it) or at the material's weighted
-    // average before the bill, exact, each class's base sum taken into the
-    // bill's currency once; a material with no cost row before the bill in
-    // its warehouse costs 0. Empty when no class of the lines is kept in
-    // perpetual inventory or every value is 0.
-    std::vector<Currency> CreatePerpetualValues(const TMatClassesItems& vClasses);
-    // The same values in the base currency, as the costing gives them: the
-    // local amounts of the cost lines (a value taken into the bill's
-    // currency and times its rate again misses the cost by up to half of
-    // its last decimal times the rate).
+    // material class id, in the base currency, as the costing gives it: for
+    // each line that is neither a service nor Auto of a class kept in
+    // perpetual inventory, its base quantity taken off its material's FIFO
+    // or LIFO stack (later lines of one material going on down it) or at the
+    // material's weighted average before the bill, exact; a material with no
+    // cost row before the bill in its warehouse costs 0. Empty when no class
+    // of the lines is kept in perpetual inventory or every value is 0. They
+    // are the local amounts of the cost lines (RegisterBaseBand): a value
+    // taken into the bill's currency and times its rate again misses the
+    // cost by up to half of its last decimal times the rate.
     std::vector<Currency> CreatePerpetualBaseValues(const TMatClassesItems& vClasses);
+    // Registers on vWriter a line of a value the firm holds in the base
+    // currency (a cost, a fixed expense): in the base currency at 1 when the
+    // document is in another, as the automatic production posts its costs,
+    // so that the books carry that value itself; without a base currency,
+    // in the document's at its rate.
+    void RegisterBaseBand(TVouWriter& vWriter, Currency vBase, Integer vAccount, TDateTime vDate,
+                          const std::string& vNote) const;
 
 protected:
     // ID and Journal to 0.
