@@ -15,3 +15,9 @@ set_tests_properties(LayerCheck.Tree LayerCheck.Fixtures PROPERTIES
 add_test(NAME CompileFigures.Fixtures
     COMMAND ${Python3_EXECUTABLE} -m unittest discover -s ${PROJECT_SOURCE_DIR}/scripts/tests -p compilefigures_test.py)
 set_tests_properties(CompileFigures.Fixtures PROPERTIES LABELS unit ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+
+# The tests' own X displays (scripts/xvfb-test) keep a client that is still
+# connecting when another leaves.
+add_test(NAME XvfbTest.Display
+    COMMAND ${Python3_EXECUTABLE} -m unittest discover -s ${PROJECT_SOURCE_DIR}/scripts/tests -p xvfbtest_test.py)
+set_tests_properties(XvfbTest.Display PROPERTIES LABELS unit ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)

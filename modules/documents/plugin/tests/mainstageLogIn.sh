@@ -312,9 +312,10 @@ echo "cluster stopped"
 
 echo "display lost"
 # A display of the client's own, taken away under the logged-in client: the
-# toolkit ends the process there, and the cluster must still be left.
+# toolkit ends the process there, and the cluster must still be left. It
+# never resets, as scripts/xvfb-test's display.
 : >"$out/lost-display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/lost-display" >"$out/lost-display.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$out/lost-display" >"$out/lost-display.log" 2>&1 &
 lost_server=$!
 clients+=("$lost_server")
 lost=
