@@ -7,8 +7,9 @@
 // writer (a purchase, a sale with its tax and perpetual cost, a service with
 // a fixed expense split), the order writer (a sale request, and a delivery
 // with its bill and cost), the hotel's dues written as bills, receipts and
-// payments, the service bill, the medical bill, and the trips' bus
-// activation and pay vouchers. Every line
+// payments, the service bill, the medical bill, the trips' bus
+// activation and pay vouchers, the payroll (filled from its contracts and
+// saved), and the points of sale's staged day posted into the firm. Every line
 // of every voucher is read back: its local amounts are its currency amounts
 // times the rate, exact (never a rounded or binary product, never 0); what
 // the firm holds in the base currency (a cost, a fixed expense) is posted in
@@ -17,13 +18,19 @@
 // all in one currency, in that currency; and the firm's books check lists
 // nothing.
 #include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaClassesPayments.h"
+#include "modules/datasync/dasClasses.h"
+#include "modules/datasync/vqposSyncUtils.h"
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlUtils.h"
 #include "modules/medical/medClasses.h"
 #include "modules/medical/medClassesBills.h"
 #include "modules/orders/ordClasses.h"
 #include "modules/orders/tests/ordWriterFirm.h"
+#include "modules/salaries/salClasses.h"
+#include "modules/salaries/salGrids.h"
+#include "modules/salaries/tests/salPayrollFixture.h"
 #include "modules/services/srvClasses.h"
 #include "modules/services/srvClassesWriter.h"
 #include "modules/stock/stcClasses.h"
@@ -72,6 +79,12 @@ public:
     std::string ClassName() const override { return "TBooksMedAgent"; }
 };
 
+class TBooksDasAgent : public TdasAgent {
+public:
+    using TdasAgent::TdasAgent;
+    std::string ClassName() const override { return "TBooksDasAgent"; }
+};
+
 // The kinds and rows this test adds to the bill writer's and the order
 // writer's firm (modules/orders/tests/ordWriterFirm.h).
 enum : Integer {
@@ -96,6 +109,18 @@ enum : Integer {
     srvRepair = 65,
     srvCheckup = 66,
     srvFitting = 67,
+    kindPosReceipt = 70,
+    kindPosPayment = 71,
+    kindPosCard = 72,
+    kindPayroll = 73,
+    accSalaries = 700,
+    accSalaryRound = 701,
+    accHousing = 702,
+    accEmployee = 703,
+    accBank = 705,
+    accCashier = 710,
+    wayMonthly = 20,
+    posPoint = 3,
 };
 
 constexpr Int64 cTripOrder = 5000000001;
@@ -181,6 +206,61 @@ public:
             TripJournal + ")");
         Run("insert into \"TpoItems\" (\"TptmMaster\", \"TptmNumber\", \"TptmDate\", \"TptmFrom\", \"TptmTo\", "
             "\"TptmNote\") values (5000000001, 0, '2024-03-05 08:00', 1, 2, 'ذهاب')");
+        AddPayrollRows();
+        AddPointRows();
+    }
+
+    // The payroll: a monthly way from January 2024 rounding the due salary
+    // up to a step of 5, an employee of branch 71 paid a third of ten
+    // thousand dollars a month, a housing allowance of a third of a hundred
+    // on its own account and a deduction of a tenth of a thousandth on the
+    // salaries' account.
+    void AddPayrollRows() {
+        RegisterAgents<saltest::TsalTestAgent>("TsalAgent");
+        Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (700, 'الرواتب والأجور'), (701, 'فروق تقريب "
+            "الرواتب'), (702, 'بدل السكن'), (703, 'سعد بن عبد الله الدوسري')");
+        Run("insert into \"Employees\" (\"EmpID\") values (703)");
+        Run("insert into \"CalcWays\" (\"CcwID\", \"CcwName\", \"CcwDays\", \"CcwHours\", \"CcwIsMonthly\", "
+            "\"CcwStartDate\", \"CcwAccSalary\", \"CcwAccRound\", \"CcwRound\") values (20, 'شهري', 30, 8, true, "
+            "'2024-01-01', 700, 701, 5)");
+        Run("insert into \"AnxTypes\" (\"AntID\", \"AntName\", \"AntDirection\") values (1, 'اضافة', 1), (2, "
+            "'اقتطاع', -1)");
+        Run("insert into \"Annexes\" (\"AnxID\", \"AnxName\", \"AnxFormula\", \"AnxType\", \"AnxAccount\") values "
+            "(1, 'بدل السكن', " + prmSQL::SQLStr(saltest::FormulaText({{"33.3333"}})).str() + ", 1, 702), (2, "
+            "'جزاءات', " + prmSQL::SQLStr(saltest::FormulaText({{"0.0001"}})).str() + ", 2, null)");
+        Run("insert into \"CcwAnnexes\" (\"CwaMaster\", \"CwaNumber\", \"CwaAnnex\", \"CwaValue\") values (20, 0, "
+            "1, 0), (20, 1, 2, 0)");
+        Run("insert into \"EmpContracts\" (\"EmpcEmployee\", \"EmpcBranch\", \"EmpcCalcWay\", \"EmpcSalary\", "
+            "\"EmpcDate\", \"EmpcCur\") values (703, 71, 20, 3333.3333, '2024-01-01', 2)");
+        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (73, 'مسير رواتب', 'Payroll')");
+    }
+
+    // The points of sale: point 3 selling through the sale kind, its cash
+    // and card payment kinds, the rounding written as a receipt.
+    void AddPointRows() {
+        RegisterAgents<TBooksDasAgent>("TBooksDasAgent");
+        Run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (705, 'بنك الشبكة'), (710, 'كاشير الصباح')");
+        AddPayKind<TCreditPaymentMuniment>(kindPosReceipt, "قبض نقاط البيع", "CreditPayments", accCash);
+        AddPayKind<TDebitPaymentMuniment>(kindPosPayment, "صرف نقاط البيع", "DebitPayments", accCash);
+        AddPayKind<TCreditPaymentMuniment>(kindPosCard, "قبض الشبكة", "CreditPayments", accBank);
+        Run("insert into \"VqposPayMuniments\" (\"CpmnID\", \"CpmnCode\", \"CpmnName\", \"CpmnIsBank\", "
+            "\"CpmnMuniment\") values (1, 'CASH', 'نقدي', false, 70), (2, 'OUT', 'صرف', false, 71), (6, 'CARD', "
+            "'شبكة', true, 72)");
+        Run("insert into \"VqePoses\" (\"VqposID\", \"VqposName\", \"VqposCode\", \"VqposHost\", \"VqposParent\", "
+            "\"VqposCur\", \"VqposWarehouse\", \"VqposBranch\", \"VqposAccCash\", \"VqposAccRound\", \"VqposAccSale\", "
+            "\"VqposSaleMuniment\", \"VqposDeliverMuniment\", \"VqposRetSaleMuniment\", \"VqposAttachMuniment\", "
+            "\"VqposReceiptMuniment\", \"VqposPayMuniment\", \"VqposFilterBarcode\") values (3, 'فرع الملز', '101', "
+            "'127.0.0.2', 0, 1, 101, 71, 600, 531, 510, 32, 32, 33, 70, 1, 2, false)");
+    }
+    // A payment kind of class TKind moving through vAccMove.
+    template <typename TKind>
+    void AddPayKind(Integer vID, const std::string& vName, const std::string& vGuid, Integer vAccMove) {
+        std::unique_ptr<TKind> kind = rtl::New<TKind>();
+        kind->SetAccMove(vAccMove);
+        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+            "\"MunCategory\", \"MunOptions\") values (" +
+            std::to_string(vID) + ", '" + vName + "', '" + vGuid + "', false, 0, '', " +
+            prmSQL::SQLStr(kind->VQLString()).str() + ")");
     }
 
     TAccAgent& Accounts() {
@@ -425,6 +505,52 @@ TEST_F(TBooksWritersTest, EveryWritersVoucherInDollarsHoldsItsExactLocalAmountsA
              CommitSession();
          },
          "611 1 99999999.9999/0 99999999.9999/0, 600 1 0/99999999.9999 0/99999999.9999"},
+        {"January's detailed payroll of a salary of a third of ten thousand dollars, its annexes and its rounding",
+         [&] {
+             auto* kind = dynamic_cast<TsalPayrollMuniment*>(Session->Muniments().GetMunItem(kindPayroll));
+             ASSERT_NE(kind, nullptr);
+             kind->SetConciseVoucher(false);
+             std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+             params->AddValue("ProlDate", TValue::From(rtl::EncodeDate(2024, 1, 31)));
+             params->AddValue("Muniment", TValue::From(Integer(kindPayroll)));
+             params->AddValue("Journal", TValue::From(Int64(0)));
+             params->AddValue("ProlNote", TValue::From(std::string("رواتب يناير")));
+             const Int64 payroll = std::stoll(Read(
+                 "insert into \"Payrolls\" (\"ProlDate\", \"ProlMuniment\") values ('2024-01-31', 73) returning "
+                 "\"ProlID\""));
+             auto grid = rtl::New<TsalPayrollGrid>();
+             grid->ReadGrid(payroll, params);
+             grid->Fill(rtl::EncodeDate(2024, 1, 31), 0, 0, 0);
+             ASSERT_EQ(grid->RowCount(), 1);
+             grid->WriteGrid(payroll, params);
+             CommitSession();
+         },
+         "700 2 3333.3333/0 12504.99987495/0, 702 2 33.3333/0 125.04987495/0, 700 2 0/0.0001 0/0.00037515, "
+         "701 2 3.3335/0 12.50562525/0, 703 2 0/3370 0/12642.555"},
+        {"a day of a point's sales in dollars: three at a third of a hundred with the tax inside, paid by cash and "
+         "card",
+         [&] {
+             const std::string bill = Sql(
+                 "insert into \"VqposBills\" (\"CpblDate\", \"CpblPos\", \"CpblPoint\", \"CpblRefID\", "
+                 "\"CpblNumber\", \"CpblMuniment\", \"CpblCode\", \"CpblUser\", \"CpblAccount\", \"CpblCur\", "
+                 "\"CpblEqu\", \"CpblItemsCount\", \"CpblDiscount\", \"CpblTotal\", \"CpblPaid\", \"CpblBank\", "
+                 "\"CpblCash\", \"CpblDebt\", \"CpblRound\", \"CpblCommission\") values ('2024-03-05 10:00', 3, 3, 1, "
+                 "0, 1, '', 710, 501, 2, " + std::string(cRate) + ", 1, 0, 100, 100, 66.6667, 33.3333, 0, 0, 0) "
+                 "returning \"CpblID\"");
+             Run("insert into \"CpblItems\" (\"CbltmMaster\", \"CbltmNumber\", \"CbltmElement\", \"CbltmUnity\", "
+                 "\"CbltmCategory\", \"CbltmVariety\", \"CbltmBarcode\", \"CbltmSize\", \"CbltmQnt\", "
+                 "\"CbltmTotal\", \"CbltmDiscount\", \"CbltmTax\") values (" + bill + ", 0, 3, 0, 0, 0, 'SUG-1', 1, 3, "
+                 "100, 0, 0)");
+             Run("insert into \"VqposPayments\" (\"CpayMaster\", \"CpayNumber\", \"CpayMuniment\", "
+                 "\"CpayIsBank\", \"CpayValue\", \"CpayCommission\") values (" + bill + ", 0, 1, false, 33.3333, 0), (" +
+                 bill + ", 1, 6, true, 66.6667, 0)");
+             TvqposSyncer().ExecData();
+             ASSERT_NE(Sql("select coalesce(\"CpblBilID\", 0) from \"VqposBills\" where \"CpblID\" = " + bill), "0")
+                 << "the point's day is posted";
+         },
+         "501 2 86.9565/0 326.21730975/0, 510 2 0/86.9565 0/326.21730975, 501 2 13.0435/0 48.93269025/0, "
+         "520 2 0/13.0435 0/48.93269025, 600 2 33.3333/0 125.04987495/0, 501 2 0/33.3333 0/125.04987495, "
+         "705 2 66.6667/0 250.10012505/0, 501 2 0/66.6667 0/250.10012505"},
     };
     for (const TWriterCase& c : cases) {
         SCOPED_TRACE(c.Name);
