@@ -9,7 +9,8 @@
 // with its bill and cost), the hotel's dues written as bills, receipts and
 // payments, the service bill, the medical bill, the trips' bus
 // activation and pay vouchers, the payroll (filled from its contracts and
-// saved), and the points of sale's staged day posted into the firm. Every line
+// saved), the points of sale's staged day posted into the firm, and a web
+// store's paid order billed. Every line
 // of every voucher is read back: its local amounts are its currency amounts
 // times the rate, exact (never a rounded or binary product, never 0); what
 // the firm holds in the base currency (a cost, a fixed expense) is posted in
@@ -35,6 +36,9 @@
 #include "modules/services/srvClassesWriter.h"
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/tests/stcWriterFirm.h"
+#include "modules/store/stfAgent.h"
+#include "modules/store/stfWebPays.h"
+#include "modules/store/webSyncUtils.h"
 #include "modules/trips/trsClasses.h"
 #include "modules/trips/trsGrids.h"
 
@@ -85,6 +89,12 @@ public:
     std::string ClassName() const override { return "TBooksDasAgent"; }
 };
 
+class TBooksStfAgent : public TstfAgent {
+public:
+    using TstfAgent::TstfAgent;
+    std::string ClassName() const override { return "TBooksStfAgent"; }
+};
+
 // The kinds and rows this test adds to the bill writer's and the order
 // writer's firm (modules/orders/tests/ordWriterFirm.h).
 enum : Integer {
@@ -120,7 +130,9 @@ enum : Integer {
     accBank = 705,
     accCashier = 710,
     wayMonthly = 20,
-    posPoint = 3,
+    kindWebSale = 74,
+    kindWebReceipt = 75,
+    siteRiyadh = 3,
 };
 
 constexpr Int64 cTripOrder = 5000000001;
@@ -208,6 +220,34 @@ public:
             "\"TptmNote\") values (5000000001, 0, '2024-03-05 08:00', 1, 2, 'ذهاب')");
         AddPayrollRows();
         AddPointRows();
+        AddStoreRows();
+    }
+
+    // The web store: site 3 selling through a sale kind of its own, paid at
+    // the door by a receipt into the cash box, a buyer of the customer's
+    // account, and sugar's barcode.
+    void AddStoreRows() {
+        RegisterAgents<TBooksStfAgent>("TstfAgent");
+        AddKind<TSaleBillMuniment>(kindWebSale, "مبيعات المتجر", "SaleBill", [](TSaleBillMuniment& vKind) {
+            vKind.SetAccTax(stctest::accOutputTax);
+            vKind.SetWarehouse(101);
+        });
+        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+            "\"MunCategory\", \"MunOptions\") values (75, 'سند قبض المتجر', 'CreditPayments', false, 0, '', '')");
+        Run("insert into \"MatBarcodes\" (\"MbrElement\", \"MbrNumber\", \"MbrBarcode\") values (3, 0, "
+            "'6281000000024')");
+        const std::unique_ptr<TwebSitesData> site = rtl::New<TwebSitesData>();
+        site->SetName("متجر الرياض");
+        site->SetSaleMuniment(kindWebSale);
+        site->SetAccCash(accCash);
+        site->PayMuns().RegisterItem(stfClasses::GuidOnDoorWepPayment, "", kindWebReceipt);
+        Run("insert into \"WebSites\" (\"WsitID\", \"WsitName\", \"WsitCode\", \"WsitData\") values (3, 'متجر "
+            "الرياض', 'RYD', " + prmSQL::SQLStr(site->JSONString()).str() + ")");
+        Run("insert into \"WebCountries\" (\"WbcnID\", \"WbcnName\") values (1, 'السعودية')");
+        Run("insert into \"WebUsers\" (\"WusrID\", \"WusrEmail\", \"WusrName\", \"WusrAccount\") values (20, "
+            "'noor@example.com', 'نور', 501)");
+        Run("insert into \"WusrAddresses\" (\"WusadID\", \"WusadUser\", \"WusadUserName\", \"WusadWebCountry\", "
+            "\"WusadData\") values (7, 20, 'نورة العتيبي', 1, '{\"WusadCity\": \"الرياض\"}')");
     }
 
     // The payroll: a monthly way from January 2024 rounding the due salary
@@ -551,6 +591,25 @@ TEST_F(TBooksWritersTest, EveryWritersVoucherInDollarsHoldsItsExactLocalAmountsA
          "501 2 86.9565/0 326.21730975/0, 510 2 0/86.9565 0/326.21730975, 501 2 13.0435/0 48.93269025/0, "
          "520 2 0/13.0435 0/48.93269025, 600 2 33.3333/0 125.04987495/0, 501 2 0/33.3333 0/125.04987495, "
          "705 2 66.6667/0 250.10012505/0, 501 2 0/66.6667 0/250.10012505"},
+        {"a web order in dollars of three at a third of a hundred and one at a tenth of a thousandth, taxed, paid at "
+         "the door",
+         [&] {
+             Run("insert into \"WebOrders\" (\"WordID\", \"WordSite\", \"WordUser\", \"WordCode\", \"WordCount\", "
+                 "\"WordCur\", \"WordEqu\", \"WordTotal\", \"WordWarehouse\", \"WordNote\", \"WordAddress\", "
+                 "\"WordCreateDate\", \"WordState\") values (5000000001, 3, 20, 'W-5000000001', 2, 2, " +
+                 std::string(cRate) + ", 115, 101, 'طلب من المتجر', 7, '2024-03-05 10:15', 2)");
+             Run("insert into \"WordPayments\" (\"WorpyID\", \"WorpyOrder\", \"WorpyPayGuid\", \"WorpyPayName\", "
+                 "\"WorpyTotal\", \"WorpyCreateDate\") values (5000000001, 5000000001, '" +
+                 std::string(stfClasses::GuidOnDoorWepPayment) + "', 'الدفع عند الاستلام', 115, '2024-03-05 10:15')");
+             Run("update \"WebOrders\" set \"WordPayRefID\" = 5000000001 where \"WordID\" = 5000000001");
+             Run("insert into \"WordItems\" (\"WortmMaster\", \"WortmNumber\", \"WortmBarcode\", \"WortmQnt\", "
+                 "\"WortmPrice\", \"WortmTaxRate\", \"WortmTax\") values (5000000001, 0, '6281000000024', 3, 33.3333, "
+                 "15, 15), (5000000001, 1, '6281000000024', 1, 0.0001, 15, 0)");
+             TwebSyncer().Execute();
+             ASSERT_NE(Sql("select coalesce(\"WordJournal\", 0) from \"WebOrders\""), "0") << "the order is billed";
+         },
+         "501 2 100/0 375.15/0, 510 2 0/100 0/375.15, 501 2 15/0 56.2725/0, 520 2 0/15 0/56.2725, 600 2 115/0 "
+         "431.4225/0, 501 2 0/115 0/431.4225"},
     };
     for (const TWriterCase& c : cases) {
         SCOPED_TRACE(c.Name);
