@@ -14,6 +14,11 @@
 //
 // The peer reads with its default flags, and again with full-precision numbers
 // and UTF-8 validation, the work the tree's reader always does.
+//
+// The general parser (kvJSON), which reads streams and files in pieces and
+// every text the plain reader leaves to it, is measured twice: building the
+// tree from 64 KiB pieces against the peer's DOM, and the lint, which builds
+// nothing, against the peer's SAX reader with a handler that does nothing.
 
 #include "base/commons/kvDON.h"
 #include "base/commons/kvJSON.h"
@@ -22,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -99,15 +105,19 @@ void SetBytes(benchmark::State& state, const std::string& text) {
 // --- reading ------------------------------------------------------------------------
 
 // The tree is freed outside the timing: freeing has its own benchmark.
-void TreeParse(benchmark::State& state, const std::string& text) {
+template <typename TRead> void TimeReading(benchmark::State& state, const std::string& text, TRead read) {
     for (auto _ : state) {
-        auto root = kvDON::JsonParseValueString(text, {});
+        auto root = read(text);
         benchmark::DoNotOptimize(root.get());
         state.PauseTiming();
         root.reset();
         state.ResumeTiming();
     }
     SetBytes(state, text);
+}
+
+void TreeParse(benchmark::State& state, const std::string& text) {
+    TimeReading(state, text, [](const std::string& t) { return kvDON::JsonParseValueString(t, {}); });
 }
 
 template <unsigned Flags> void PeerParse(benchmark::State& state, const std::string& text) {
@@ -119,6 +129,30 @@ template <unsigned Flags> void PeerParse(benchmark::State& state, const std::str
         state.PauseTiming();
         document.reset();
         state.ResumeTiming();
+    }
+    SetBytes(state, text);
+}
+
+// Through the general parser, in the 64 KiB pieces a stream or a file is
+// read in (kvDON::JsonLoadStream), as text that the plain reader does not
+// take (comments, relaxed quotes) is read whole.
+void TreeParsePieces(benchmark::State& state, const std::string& text) {
+    TimeReading(state, text, [](const std::string& t) { return kvDON::JsonParseChunks(t, {}, 64 * 1024); });
+}
+
+// Checking a text without building anything.
+void Lint(benchmark::State& state, const std::string& text) {
+    for (auto _ : state)
+        if (!kvJSON::JsonLintString(text, {}).empty()) state.SkipWithError("the lint refused the document");
+    SetBytes(state, text);
+}
+
+template <unsigned Flags> void PeerLint(benchmark::State& state, const std::string& text) {
+    for (auto _ : state) {
+        rapidjson::Reader reader;
+        rapidjson::BaseReaderHandler<> handler;
+        rapidjson::StringStream stream(text.c_str());
+        if (reader.Parse<Flags>(stream, handler).IsError()) state.SkipWithError("the peer refused the document");
     }
     SetBytes(state, text);
 }
@@ -164,6 +198,10 @@ void RegisterAll() {
         {"TreeParse", TreeParse},
         {"PeerParse", PeerParse<rapidjson::kParseDefaultFlags>},
         {"PeerParseExact", PeerParse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag>},
+        {"TreeParsePieces", TreeParsePieces},
+        {"Lint", Lint},
+        {"PeerLint", PeerLint<rapidjson::kParseDefaultFlags>},
+        {"PeerLintExact", PeerLint<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag>},
         {"TreeFree", TreeFree},
         {"TreeWriteCompact", TreeWriteCompact},
         {"PeerWriteCompact", PeerWriteCompact}};
@@ -288,6 +326,12 @@ int main(int argc, char** argv) {
         PrintRatio(reporter, document + ": parse into the tree / peer DOM parse", d + "TreeParse", d + "PeerParse");
         PrintRatio(reporter, document + ": parse into the tree / peer exact DOM parse", d + "TreeParse",
                    d + "PeerParseExact");
+        PrintRatio(reporter, document + ": parse in 64 KiB pieces / peer DOM parse", d + "TreeParsePieces",
+                   d + "PeerParse");
+        PrintRatio(reporter, document + ": parse in 64 KiB pieces / peer exact DOM parse", d + "TreeParsePieces",
+                   d + "PeerParseExact");
+        PrintRatio(reporter, document + ": lint / peer SAX reader", d + "Lint", d + "PeerLint");
+        PrintRatio(reporter, document + ": lint / peer exact SAX reader", d + "Lint", d + "PeerLintExact");
         PrintRatio(reporter, document + ": compact write / peer Writer", d + "TreeWriteCompact",
                    d + "PeerWriteCompact");
         PrintShare(reporter, document);

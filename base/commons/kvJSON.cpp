@@ -12,7 +12,8 @@ namespace {
 
 using Parser = TkvJSONParser;
 
-// Byte classes, built once and only read afterwards.
+// Byte classes, made at compile time: the hot loops read them without the
+// guard of a static built on first use.
 struct ByteClasses {
     std::array<bool, 256> Number{};     // bytes of a number text
     std::array<int8_t, 256> HexValue{}; // value of a hex digit, -1 for other bytes
@@ -21,7 +22,7 @@ struct ByteClasses {
     std::array<bool, 256> StringStop{}; // bytes a string must look at (other than its quote)
     std::array<bool, 256> TypeWordEnd{};
 
-    ByteClasses() {
+    constexpr ByteClasses() {
         HexValue.fill(-1);
         for (int c = '0'; c <= '9'; ++c) {
             Number[c] = Word[c] = true;
@@ -44,19 +45,37 @@ struct ByteClasses {
     }
 };
 
-const ByteClasses& Classes() {
-    static const ByteClasses classes;
-    return classes;
+constexpr ByteClasses JsonClassTable;
+
+constexpr const ByteClasses& Classes() {
+    return JsonClassTable;
 }
 
 inline uint8_t At(const char* content, size_t index) {
     return static_cast<uint8_t>(content[index]);
 }
 
+// The end of the run of bytes of a class from index on, size at the most.
+inline size_t RunEnd(const std::array<bool, 256>& inClass, const char* content, size_t index, size_t size) {
+    while (index < size && inClass[At(content, index)])
+        ++index;
+    return index;
+}
+
+// Eight bytes at a time: a text of ASCII needs no further UTF-8 check.
 bool IsAscii(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<uint8_t>(c) >= 0x80) return false;
-    return true;
+    constexpr uint64_t highs = 0x8080808080808080ULL;
+    const char* p = text.data();
+    size_t left = text.size();
+    uint64_t seen = 0;
+    for (; left >= 8; p += 8, left -= 8) {
+        uint64_t block;
+        std::memcpy(&block, p, sizeof block);
+        seen |= block;
+    }
+    for (; left > 0; ++p, --left)
+        seen |= static_cast<uint8_t>(*p);
+    return (seen & highs) == 0;
 }
 
 // The quote that closes a string token.
@@ -104,6 +123,20 @@ std::string IllegalCharacterMessage(uint8_t byte) {
     std::string message = "Illigal character: `";
     message += (byte >= 0x20 && byte < 0x7F) ? static_cast<char>(byte) : '?';
     return message + "` " + HexByte(byte);
+}
+
+// The errors of the hot steps, built out of their line: the steps then keep
+// no text temporaries in their frames.
+[[gnu::cold, gnu::noinline]] void ReportIllegalCharacter(TkvJSONParser& parser, uint8_t byte) {
+    parser.Error(IllegalCharacterMessage(byte));
+}
+
+[[gnu::cold, gnu::noinline]] void ReportControlCharacter(TkvJSONParser& parser, uint8_t byte) {
+    parser.Error("Control character in string: " + HexByte(byte));
+}
+
+[[gnu::cold, gnu::noinline]] void ReportEndOfLine(TkvJSONParser& parser) {
+    parser.Error("End of line in string!");
 }
 
 std::string InvalidEscapeMessage(uint8_t byte) {
@@ -202,34 +235,72 @@ std::string NumberTextFault(std::string_view Text, bool CheckRange) {
 
 namespace {
 
+// Constant-initialized, so that no guard is read for it on every token.
+constinit const TkvJsonStringType JsonEmptyStringType{};
+
 const TkvJsonStringType& EmptyStringType() {
-    static const TkvJsonStringType empty;
-    return empty;
+    return JsonEmptyStringType;
 }
 
-// The sets the checks use, built once.
-struct CheckSets {
-    Parser::TExpects ValueNameEnd{Parser::exValue, Parser::exName, Parser::exEnd};
-    Parser::TExpects ValueEnd{Parser::exValue, Parser::exEnd};
-    Parser::TExpects Next{Parser::exNext};
-    Parser::TExpects Assign{Parser::exAssign};
-    Parser::TExpects Value{Parser::exValue};
-    Parser::TExpects ValueName{Parser::exValue, Parser::exName};
-    Parser::TExpects ValueNext{Parser::exValue, Parser::exNext};
-    Parser::TExpects NameNext{Parser::exName, Parser::exNext};
-    Parser::TExpects End{Parser::exEnd};
-    Parser::TContexts Both{Parser::cxPair, Parser::cxArray};
-    Parser::TContexts Pairs{Parser::cxPair};
-    Parser::TContexts Array{Parser::cxArray};
-};
-
-const CheckSets& Sets() {
-    static const CheckSets sets;
-    return sets;
+// Whether a number text is a plain decimal (an optional minus, a whole part
+// without leading zeros and an optional fraction) that any double takes: such
+// a text needs none of kvJSON::NumberTextFault's checks, which the others go
+// through.
+bool IsPlainDecimal(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (p != end && *p == '-') ++p;
+    const char* const whole = p;
+    while (p != end && IsDigit(*p))
+        ++p;
+    const size_t wholeDigits = static_cast<size_t>(p - whole);
+    if (wholeDigits == 0 || wholeDigits > 300 || (wholeDigits > 1 && *whole == '0')) return false;
+    if (p == end) return true;
+    if (*p != '.') return false;
+    const char* const fraction = ++p;
+    while (p != end && IsDigit(*p))
+        ++p;
+    return p == end && p != fraction;
 }
 
-Parser::TContexts Only(Parser::TContext context) {
-    return context == Parser::cxArray ? Sets().Array : Sets().Pairs;
+// The expectations and contexts a byte may come in, as bit masks (bit n for
+// ordinal n), so that the check of every token is two bit tests.
+constexpr unsigned ExpectBit(Parser::TExpect expect) {
+    return 1u << expect;
+}
+constexpr unsigned ContextBit(Parser::TContext context) {
+    return 1u << context;
+}
+
+namespace Allowed {
+
+constexpr unsigned ValueNameEnd = ExpectBit(Parser::exValue) | ExpectBit(Parser::exName) | ExpectBit(Parser::exEnd);
+constexpr unsigned ValueEnd = ExpectBit(Parser::exValue) | ExpectBit(Parser::exEnd);
+constexpr unsigned Next = ExpectBit(Parser::exNext);
+constexpr unsigned Assign = ExpectBit(Parser::exAssign);
+constexpr unsigned Value = ExpectBit(Parser::exValue);
+constexpr unsigned ValueName = ExpectBit(Parser::exValue) | ExpectBit(Parser::exName);
+constexpr unsigned ValueNext = ExpectBit(Parser::exValue) | ExpectBit(Parser::exNext);
+constexpr unsigned NameNext = ExpectBit(Parser::exName) | ExpectBit(Parser::exNext);
+constexpr unsigned End = ExpectBit(Parser::exEnd);
+constexpr unsigned InBoth = ContextBit(Parser::cxPair) | ContextBit(Parser::cxArray);
+constexpr unsigned InPairs = ContextBit(Parser::cxPair);
+constexpr unsigned InArray = ContextBit(Parser::cxArray);
+
+} // namespace Allowed
+
+template <typename TheSet> TheSet SetOfBits(unsigned mask) {
+    TheSet set;
+    for (int ordinal = 0; ordinal < 8; ++ordinal)
+        if (mask & (1u << ordinal)) set.Include(static_cast<decltype(*set.begin())>(ordinal));
+    return set;
+}
+
+// TkvJSONParser::CheckExpected over masks: the sets are made only to report.
+inline bool CheckAllowed(Parser& parser, unsigned expects, unsigned contexts) {
+    if (((expects >> parser.Expect) & 1u) != 0 && ((contexts >> parser.Context) & 1u) != 0) return true;
+    parser.ErrorNotExpected(SetOfBits<Parser::TExpects>(expects), SetOfBits<Parser::TContexts>(contexts));
+    return false;
 }
 
 } // namespace
@@ -410,11 +481,9 @@ void TkvJSONParser::ParseBytes(const char* Content, size_t Size) {
             const auto& classes = Classes();
             const size_t start = I;
             if (Token == tkNumber)
-                while (I < Size && classes.Number[At(Content, I)])
-                    ++I;
+                I = RunEnd(classes.Number, Content, I, Size);
             else if (Token == tkIdentifire)
-                while (I < Size && classes.Word[At(Content, I)])
-                    ++I;
+                I = RunEnd(classes.Word, Content, I, Size);
             else
                 while (I < Size && !classes.TypeWordEnd[At(Content, I)])
                     ++I;
@@ -457,12 +526,21 @@ void TkvJSONParser::ParseBytes(const char* Content, size_t Size) {
 }
 
 void TkvJSONParser::StepNone(const char* Content, size_t Size, size_t& I) {
-    const auto& sets = Sets();
     const uint8_t c = At(Content, I);
     const auto advance = [&] {
         LastChar = static_cast<char>(c);
         ++I;
         ++ColumnNumber;
+    };
+    // Reads on through the bytes of a number or a word just begun, as the
+    // loop of ParseBytes would.
+    const auto continueRun = [this](const std::array<bool, 256>& inClass, const char* content, size_t size,
+                                    size_t& index) {
+        const size_t end = RunEnd(inClass, content, index, size);
+        if (end == index) return;
+        ColumnNumber += static_cast<int64_t>(end - index);
+        LastChar = content[end - 1];
+        index = end;
     };
     switch (c) {
     case ' ':
@@ -488,15 +566,17 @@ void TkvJSONParser::StepNone(const char* Content, size_t Size, size_t& I) {
         advance();
         return;
     case '"':
-        CheckExpected(sets.ValueNameEnd, sets.Both);
+        CheckAllowed(*this, Allowed::ValueNameEnd, Allowed::InBoth);
         Collector.Reset(I + 1, tkDoubleQuoteString);
         Token = tkDoubleQuoteString;
         advance();
+        // The text at once, without a round through the loop of ParseBytes.
+        if (I < Size) StepString(Content, Size, I);
         return;
     case '\'':
     case '`':
         if (!Is(jsoModern)) break;
-        CheckExpected(sets.ValueNameEnd, sets.Both);
+        CheckAllowed(*this, Allowed::ValueNameEnd, Allowed::InBoth);
         Token = c == '\'' ? tkSingleQuoteString : tkBackQuoteType;
         Collector.Reset(I + 1, Token);
         advance();
@@ -507,7 +587,7 @@ void TkvJSONParser::StepNone(const char* Content, size_t Size, size_t& I) {
         advance();
         return;
     case ',':
-        CheckExpected(sets.Next, sets.Both);
+        CheckAllowed(*this, Allowed::Next, Allowed::InBoth);
         if (Context == cxArray) {
             Expect = exValue;
         } else {
@@ -518,7 +598,7 @@ void TkvJSONParser::StepNone(const char* Content, size_t Size, size_t& I) {
         advance();
         return;
     case ':':
-        CheckExpected(sets.Assign, sets.Pairs);
+        CheckAllowed(*this, Allowed::Assign, Allowed::InPairs);
         Expect = exValue;
         Push();
         Parent = Pair;
@@ -526,7 +606,7 @@ void TkvJSONParser::StepNone(const char* Content, size_t Size, size_t& I) {
         return;
     case '[':
     case '{': {
-        CheckExpected(sets.Value, sets.Both);
+        CheckAllowed(*this, Allowed::Value, Allowed::InBoth);
         Push();
         TObject* made = nullptr;
         Acquire(made, {}, c == '[' ? aqArray : aqObject, EmptyStringType());
@@ -539,18 +619,18 @@ void TkvJSONParser::StepNone(const char* Content, size_t Size, size_t& I) {
     }
     case ']':
         if (State == stOpen)
-            CheckExpected(sets.ValueNext, sets.Array);
+            CheckAllowed(*this, Allowed::ValueNext, Allowed::InArray);
         else if (!Is(jsoModern))
-            CheckExpected(sets.Next, sets.Array);
+            CheckAllowed(*this, Allowed::Next, Allowed::InArray);
         Pop();
         Expect = exNext;
         advance();
         return;
     case '}':
         if (State == stOpen)
-            CheckExpected(sets.NameNext, sets.Pairs);
+            CheckAllowed(*this, Allowed::NameNext, Allowed::InPairs);
         else if (!Is(jsoModern))
-            CheckExpected(sets.Next, sets.Pairs);
+            CheckAllowed(*this, Allowed::Next, Allowed::InPairs);
         if (Expect == exNext) Pop(); // ends the level of the last pair
         Pop();
         Expect = exNext;
@@ -558,22 +638,26 @@ void TkvJSONParser::StepNone(const char* Content, size_t Size, size_t& I) {
         return;
     default:
         if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) {
-            CheckExpected(sets.ValueEnd, sets.Both);
+            CheckAllowed(*this, Allowed::ValueEnd, Allowed::InBoth);
             Collector.Reset(I, tkNumber);
             Token = tkNumber;
             advance();
+            continueRun(Classes().Number, Content, Size, I);
+            if (I < Size) EndNumber(Content, I);
             return;
         }
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
-            CheckExpected(sets.ValueNameEnd, sets.Both);
+            CheckAllowed(*this, Allowed::ValueNameEnd, Allowed::InBoth);
             Collector.Reset(I, tkIdentifire);
             Token = tkIdentifire;
             advance();
+            continueRun(Classes().Word, Content, Size, I);
+            if (I < Size) EndWord(Content, I);
             return;
         }
         break;
     }
-    Error(IllegalCharacterMessage(c));
+    ReportIllegalCharacter(*this, c);
     advance();
 }
 
@@ -609,7 +693,7 @@ void TkvJSONParser::StepString(const char* Content, size_t Size, size_t& I) {
         const bool secondHalfOfCRLF = c == '\n' && LastChar == '\r';
         if (secondHalfOfCRLF) ColumnNumber = 0;
         if (!Is(jsoModern)) {
-            Error("End of line in string!");
+            ReportEndOfLine(*this);
             // Under jsoSafe the byte stays in the text.
             if (!secondHalfOfCRLF && c != 0) NewLine();
         } else if (secondHalfOfCRLF) {
@@ -634,7 +718,7 @@ void TkvJSONParser::StepString(const char* Content, size_t Size, size_t& I) {
     }
     // Strict text takes control characters only escaped; under jsoSafe the
     // byte stays in the text. Relaxed text keeps them as they are.
-    if (c < 0x20 && !Is(jsoModern)) Error("Control character in string: " + HexByte(c));
+    if (c < 0x20 && !Is(jsoModern)) ReportControlCharacter(*this, c);
     // A run of plain bytes.
     const auto& stop = Classes().StringStop;
     const char quote = QuoteOf(Token);
@@ -644,6 +728,14 @@ void TkvJSONParser::StepString(const char* Content, size_t Size, size_t& I) {
         ++I;
     ColumnNumber += static_cast<int64_t>(I - start);
     LastChar = Content[I - 1];
+    // The closing quote at once, as the next step would read it: the run
+    // has cleared the line break to drop and the high surrogate waiting.
+    if (I < Size && Content[I] == quote) {
+        CloseString(Content, I);
+        LastChar = quote;
+        ++I;
+        ++ColumnNumber;
+    }
 }
 
 void TkvJSONParser::StepEscape(const char* Content, size_t& I) {
@@ -658,7 +750,7 @@ void TkvJSONParser::StepEscape(const char* Content, size_t& I) {
     if (Collector.HighSurrogate != 0 && c != 'u') UnpairedSurrogate();
     if (c == '\r' || c == '\n' || c == 0) {
         if (!Is(jsoModern)) {
-            Error("End of line in string!");
+            ReportEndOfLine(*this);
             Collector.AppendChar(static_cast<char>(c));
             if (c != 0) NewLine();
         } else {
@@ -792,10 +884,13 @@ void TkvJSONParser::CloseString(const char* Content, size_t I) {
         Pair = made;
         Expect = exAssign;
     } else if (Expect == exValue) {
-        Acquire(made, text, aqString, Collector.GetStringOptions());
+        if (Collector.Token == tkDoubleQuoteString && !Collector.IsMultiLine)
+            Acquire(made, text, aqString, EmptyStringType());
+        else
+            Acquire(made, text, aqString, Collector.GetStringOptions());
         Expect = exNext;
     } else {
-        CheckExpected(Sets().ValueName, Only(Context));
+        CheckAllowed(*this, Allowed::ValueName, ContextBit(Context));
     }
     Token = tkNone;
     Collector.Token = tkNone;
@@ -804,7 +899,7 @@ void TkvJSONParser::CloseString(const char* Content, size_t I) {
 void TkvJSONParser::EndNumber(const char* Content, size_t I) {
     if (Expect == exValue) {
         const std::string_view text = TokenText(Content, I);
-        const std::string fault = kvJSON::NumberTextFault(text, CheckNumberRange);
+        const std::string fault = IsPlainDecimal(text) ? std::string() : kvJSON::NumberTextFault(text, CheckNumberRange);
         if (fault.empty()) {
             TObject* made = nullptr;
             Acquire(made, text, aqNumber, EmptyStringType());
@@ -814,7 +909,7 @@ void TkvJSONParser::EndNumber(const char* Content, size_t I) {
         }
         Expect = exNext;
     } else {
-        CheckExpected(Sets().Value, Only(Context));
+        CheckAllowed(*this, Allowed::Value, ContextBit(Context));
     }
     Token = tkNone;
     Collector.Token = tkNone;
@@ -830,7 +925,7 @@ void TkvJSONParser::EndWord(const char* Content, size_t I) {
         Acquire(made, TokenText(Content, I), aqIdentifier, EmptyStringType());
         Expect = exNext;
     } else {
-        CheckExpected(Sets().ValueName, Only(Context));
+        CheckAllowed(*this, Allowed::ValueName, ContextBit(Context));
     }
     Token = tkNone;
     Collector.Token = tkNone;
@@ -898,7 +993,7 @@ void TkvJSONParser::Finish() {
     case exEnd:
         break;
     default:
-        CheckExpected(Sets().End, Only(Context));
+        CheckAllowed(*this, Allowed::End, ContextBit(Context));
         break;
     }
 }
