@@ -465,3 +465,38 @@ TEST(kvJSON, RangeCheckOfNumbersCanBeLeftOut) {
     EXPECT_EQ(seen, (std::vector<std::string>{"", "1e400", "-2E+99999"}));
     EXPECT_EQ(parser.ErrorMessage, "JSON: Invalid number: 1e [line: 1, column: 22]");
 }
+
+// Decimals without an exponent: a whole part of up to 309 digits is within a
+// double, one more is out of range, with or without a sign and a fraction;
+// leading zeros and a bare point are refused at any length.
+TEST(kvJSON, LongWholePartsAtTheEdgeOfTheDoubles) {
+    const auto digits = [](size_t count) { return "1" + std::string(count - 1, '0'); };
+    struct Case {
+        std::string number;
+        std::string fault; // empty when taken
+    };
+    const Case cases[] = {
+        {digits(300), ""},
+        {"-" + digits(300), ""},
+        {digits(301) + ".25", ""},
+        {digits(309), ""},
+        {"-" + digits(309) + ".5", ""},
+        {digits(310), "Number out of range: " + digits(310)},
+        {"-" + digits(310) + ".5", "Number out of range: -" + digits(310) + ".5"},
+        {"0" + digits(300), "Invalid number: 0" + digits(300)},
+        {"-0" + digits(2), "Invalid number: -0" + digits(2)},
+        {digits(300) + ".", "Invalid number: " + digits(300) + "."},
+        {"-", "Invalid number: -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number.substr(0, 12) + " of " + std::to_string(c.number.size()));
+        EXPECT_EQ(kvJSON::NumberTextFault(c.number), c.fault);
+        const std::string text = "[" + c.number + "]";
+        const std::string expected =
+            c.fault.empty() ? "" : "JSON: " + c.fault + " [line: 1, column: " + std::to_string(text.size()) + "]";
+        EXPECT_EQ(Lint(text, Strict), expected);
+        const auto recorded = Record(text, Strict, {text.size() / 2});
+        EXPECT_EQ(recorded.back(), "error: " + expected);
+        if (c.fault.empty()) EXPECT_EQ(recorded[1], "1 number " + c.number);
+    }
+}
