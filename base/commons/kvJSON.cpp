@@ -78,6 +78,24 @@ bool IsAscii(std::string_view text) {
     return (seen & highs) == 0;
 }
 
+// Whether a text is well-formed UTF-8. ASCII and two-byte sequences (Latin
+// letters with marks, Arabic) are checked here; a text with any other lead
+// byte, or a two-byte sequence cut or broken, is left to rtl::IsValidUtf8.
+bool IsWellFormedUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    const auto* const end = p + text.size();
+    while (p != end) {
+        if (*p < 0x80) {
+            ++p;
+        } else if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            p += 2;
+        } else {
+            return rtl::IsValidUtf8(text);
+        }
+    }
+    return true;
+}
+
 // The quote that closes a string token.
 char QuoteOf(Parser::TToken token) {
     switch (token) {
@@ -297,7 +315,7 @@ template <typename TheSet> TheSet SetOfBits(unsigned mask) {
 }
 
 // TkvJSONParser::CheckExpected over masks: the sets are made only to report.
-inline bool CheckAllowed(Parser& parser, unsigned expects, unsigned contexts) {
+[[gnu::always_inline]] inline bool CheckAllowed(Parser& parser, unsigned expects, unsigned contexts) {
     if (((expects >> parser.Expect) & 1u) != 0 && ((contexts >> parser.Context) & 1u) != 0) return true;
     parser.ErrorNotExpected(SetOfBits<Parser::TExpects>(expects), SetOfBits<Parser::TContexts>(contexts));
     return false;
@@ -462,7 +480,11 @@ void TkvJSONParser::ParseBytes(const char* Content, size_t Size) {
     while (I < Size) {
         switch (Token) {
         case tkNone:
-            StepNone(Content, Size, I);
+            // Bytes between tokens come in runs ("},{", "]]", ":["): each is
+            // read without a new round through this switch.
+            do
+                StepNone(Content, Size, I);
+            while (I < Size && Token == tkNone);
             break;
         case tkDoubleQuoteString:
         case tkSingleQuoteString:
@@ -870,7 +892,7 @@ std::string_view TkvJSONParser::TokenText(const char* Content, size_t I) {
         if (Content) Collector.Collect(Content, I);
         text = Collector.Buffer;
     }
-    if (IsAscii(text) || rtl::IsValidUtf8(text)) return text;
+    if (IsAscii(text) || IsWellFormedUtf8(text)) return text;
     // Ill-formed UTF-8 reads as U+FFFD, one for each maximal ill-formed part.
     ValidText = rtl::ValidUtf8(text);
     return ValidText;
