@@ -6,13 +6,17 @@
 // service "مبيت" of that class on the hotel menu's services card, a state
 // "جاهزة", a class "مزدوجة" at 345.00, a booking class "إقامة" billed as
 // "مبيت", the hotel "فندق الواحة" with its rooms 101-103 of that class and
-// the guest "محمد العتيبي"; the hotel kinds' screen takes a reception kind
+// the guest "محمد العتيبي"; the firm's currency typed on the currencies
+// card before all of it (Arabic), or the local currency the firm was made
+// with, renamed on the card once the guest is checked in (English); the
+// hotel kinds' screen takes a reception kind
 // and a hotel bill kind, the hotel options the bill kind as the due bills'
 // kind and the guests' account. Then "تسجيل حجز" registers three nights of
 // the guest in room 101 and checks him in at once with the dialog's
 // check-in button; "تسجيل خروج" picks the booking, bills the three nights in
 // the dues dialog, pays them in full through the payment dialogs and checks
-// the guest out on the third day. psql reads every step back; the booking
+// the guest out on the third day. psql reads every step back, each voucher
+// line with its account, currency and amounts in both; the booking
 // states report, printed from its form to a PDF, lists the stay.
 #include "modules/hotel/htlBokAccPayments.h"
 #include "modules/hotel/htlBokActions.h"
@@ -80,6 +84,10 @@ struct THcwCase {
     const char* Language; // the local option; "" the store's default (Arabic)
     bool RightToLeft;
     const char* Suffix;
+    // Where the firm's own currency comes from: typed on the currencies card
+    // before the first booking, or the local currency the firm was made with,
+    // renamed on the card between the check-in and the check-out.
+    stpwtest::TOwnCurrency Currency;
 };
 
 struct THcwCard {
@@ -177,6 +185,8 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
     const kvtest::TempDir folder;
     const std::string statesPdf = folder.File("states.pdf");
     bool statesPrinted = false;
+    Int64 currency = 0;
+    bool renamed = false;
     const bool ran = RunClient([&](TvqeMainForm& main) {
         agentOpen = htlClasses::htlAgent() != nullptr;
         if (TTBCustomItem* menu = vqetest::WalkEntry(main.MenuBar()->Items(), "htlMenu")) menuCaption = menu->Caption();
@@ -206,15 +216,11 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
                  {"الصندوق", "1101"}, {"إيرادات الإقامة", "4101"},
                  {"ضريبة القيمة المضافة المستحقة", "2201"}})
             ASSERT_NE(vqaClasses::SpeedInsertAccount(*accounts, name, code, 0, 0, false), 0) << name;
-        // The riyal, the firm's currency.
-        if (TprmDBForm* card = stpwtest::OpenCard(main, "CurrenciesCard", "TCurrenciesCardForm")) {
-            stpwtest::NewCard(*card, "ريال سعودي");
-            stpwtest::TypeInto(*card, "CurCodeEdit", "SAR");
-            stpwtest::TypeInto(*card, "CurPartValueEdit", "2");
-            stpwtest::TypeInto(*card, "CurEquEdit", "1");
-            EXPECT_TRUE(stpwtest::SaveCard(*card));
-            stpwtest::CloseCard(*card);
-        }
+        // The riyal, the firm's currency, or the local currency the firm was made with.
+        currency = c.Currency == stpwtest::TOwnCurrency::TypedFirst
+                       ? stpwtest::TypeOwnCurrency(main, "ريال سعودي", "SAR")
+                       : accounts->BaseCur().ID;
+        ASSERT_NE(currency, 0) << "the firm's own currency";
         // The payment kind that settles what a guest owes ("سند دفع", as the
         // payment writer's convention names it) takes the cash into the cash
         // box: its movement account picked on its properties, which its entry
@@ -410,6 +416,9 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
         ASSERT_NE(entry, nullptr) << "the registration's entry";
         entry->Click();
         vqetest::WalkSettle();
+        // The local currency renamed while the guest is in, with no new log-in before his bills.
+        if (c.Currency == stpwtest::TOwnCurrency::Seeded)
+            renamed = stpwtest::RenameLocalCurrency(main, currency, "ريال سعودي", "SAR");
 
         // The check-out on the third day: the booking picked, its nights billed, paid, and the guest out.
         HcwWhenShown<ThtlSelectBookingsForm>([&](ThtlSelectBookingsForm& vForm) {
@@ -655,18 +664,30 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
                    "group by g.\"ElmName\""),
               "محمد العتيبي|1035.0000|1035.0000\n")
         << "the guest's nights and his payment, both under him on the guests' account: he is at 0";
+    // The firm's one currency, whichever side of the first booking it was typed.
+    EXPECT_EQ(renamed, c.Currency == stpwtest::TOwnCurrency::Seeded) << "the local currency renamed on its card";
+    EXPECT_EQ(Psql("select concat_ws('|', \"CurID\", \"CurName\", \"CurCode\", \"CurEqu\") from \"Currencies\""),
+              std::to_string(currency) + "|ريال سعودي|SAR|1\n");
     // Every voucher line, line by line, each under the guest: each night's
     // bill (the guest debited the night and its VAT, the revenue and the
-    // output VAT credited), then the payment into the cash box.
+    // output VAT credited), then the payment into the cash box; each in the
+    // firm's currency, its local amounts the same as its currency amounts.
     const std::string guest = "محمد العتيبي";
-    const std::string night = "1201|45.0000|0.0000|" + guest + ",1201|300.0000|0.0000|" + guest +
-                              ",2201|0.0000|45.0000|" + guest + ",4101|0.0000|300.0000|" + guest + ",";
-    EXPECT_EQ(Psql("select string_agg(a.\"ElmCode\" || '|' || round(i.\"ItmDebit\"::numeric, 4) || '|' || "
-                   "round(i.\"ItmCredit\"::numeric, 4) || '|' || coalesce(g.\"ElmName\", '-'), ',' order by "
-                   "i.\"ItmMaster\", a.\"ElmCode\", i.\"ItmDebit\", i.\"ItmCredit\") from \"VouItems\" i join "
-                   "\"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" left join \"Guests\" g on g.\"ElmID\" = "
-                   "i.\"ItmSubAccount\""),
-              night + night + night + "1101|1035.0000|0.0000|" + guest + ",1201|0.0000|1035.0000|" + guest + "\n");
+    const auto voucherLine = [&](const char* vCode, const char* vDebit, const char* vCredit) {
+        return std::string(vCode) + "|" + std::to_string(currency) + "|" + vDebit + "|" + vCredit + "|" + vDebit +
+               "|" + vCredit + "|" + guest;
+    };
+    const std::string night = voucherLine("1201", "45.0000", "0.0000") + "," +
+                              voucherLine("1201", "300.0000", "0.0000") + "," +
+                              voucherLine("2201", "0.0000", "45.0000") + "," +
+                              voucherLine("4101", "0.0000", "300.0000") + ",";
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', a.\"ElmCode\", i.\"ItmCur\", i.\"ItmCurDebit\", "
+                   "i.\"ItmCurCredit\", i.\"ItmDebit\"::numeric(19, 4), i.\"ItmCredit\"::numeric(19, 4), "
+                   "coalesce(g.\"ElmName\", '-')), ',' order by i.\"ItmMaster\", a.\"ElmCode\", i.\"ItmDebit\", "
+                   "i.\"ItmCredit\") from \"VouItems\" i join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" "
+                   "left join \"Guests\" g on g.\"ElmID\" = i.\"ItmSubAccount\""),
+              night + night + night + voucherLine("1101", "1035.0000", "0.0000") + "," +
+                  voucherLine("1201", "0.0000", "1035.0000") + "\n");
     EXPECT_EQ(stay.PlanBars, "") << "the finished stay is not on the plan";
     // A week of the plan's days, named in the user's language.
     for (const char* day : {"أحد", "اثنين", "ثلاثاء", "أربعاء", "خميس", "جمعة", "سبت"})
@@ -711,7 +732,8 @@ TEST_P(ThotelplugCardsWalkTest, AGuestsStayIsRegisteredBilledPaidAndCheckedOutFr
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ThotelplugCardsWalkTest,
-                         ::testing::Values(THcwCase{"", true, "rtl"}, THcwCase{"English", false, "ltr"}),
+                         ::testing::Values(THcwCase{"", true, "rtl", stpwtest::TOwnCurrency::TypedFirst},
+                                           THcwCase{"English", false, "ltr", stpwtest::TOwnCurrency::Seeded}),
                          [](const ::testing::TestParamInfo<THcwCase>& Info) { return std::string(Info.param.Suffix); });
 
 } // namespace

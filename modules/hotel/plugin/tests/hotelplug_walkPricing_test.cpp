@@ -438,6 +438,19 @@ TEST_P(ThotelplugPricingWalkTest, AnAgencysGroupPricedByItsContractBecomesBookin
                    "where r.\"ElmName\" = '101')"),
               "SaleBill|" + HpwIsoDay(0) + "|مشروب غازي|7.5000|شركة السفر الذهبي\n")
         << "the minibar's drink sold to the booking on the reception kind's sale kind";
+    // The sale's voucher line by line: the agency debited the drink, the
+    // minibar's revenue credited, in the riyal at 1 (the drink's service
+    // carries no tax class: no tax line).
+    const std::string riyal = Psql("select \"CurID\" from \"Currencies\" where \"CurName\" = 'ريال سعودي'");
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', a.\"ElmName\", i.\"ItmCur\", i.\"ItmCurDebit\", "
+                   "i.\"ItmCurCredit\", i.\"ItmDebit\"::numeric(19, 4), i.\"ItmCredit\"::numeric(19, 4)), ',' order "
+                   "by i.\"ItmDebit\" desc, i.\"ItmCredit\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" "
+                   "= i.\"ItmMaster\" join \"Bills\" b on b.\"BilID\" = v.\"VouRefID\" and b.\"BilMuniment\" = "
+                   "v.\"VouMuniment\" join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\""),
+              "شركة السفر الذهبي|" + riyal.substr(0, riyal.size() - 1) +
+                  "|7.5000|0.0000|7.5000|0.0000,إيرادات الميني بار|" + riyal.substr(0, riyal.size() - 1) +
+                  "|0.0000|7.5000|0.0000|7.5000\n")
+        << "the firm's currencies: " << Psql("select * from \"Currencies\"");
     EXPECT_EQ(breakfastPrice, rtl::CurrToStr(Currency(25))) << "the breakfast at its own price";
 }
 
