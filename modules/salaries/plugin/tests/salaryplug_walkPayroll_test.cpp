@@ -1,5 +1,7 @@
 // A month's payroll on a new firm in the client, as its first administrator
-// makes it from the menus, in Arabic: the currency, the employees' book and
+// makes it from the menus, in Arabic: the currency (typed on the currencies
+// card first, or the local currency the firm was made with, renamed on the
+// card once the payroll is saved, before it is saved again), the employees' book and
 // the salary and rounding accounts typed into the ledger's cards; an annex
 // type that adds, the housing allowance whose formula "Salary * 0.25" is built
 // in the formula designer, and a monthly calculation way that carries it,
@@ -16,8 +18,9 @@
 // contract, the punches, times and furlough, the line with its hours, its
 // annex values and the payroll's voucher afterwards: the salary, the
 // allowance and the bonus debited on the way's salary account, the due
-// 6187.5 credited to the employee; the payrolls' report, opened from the
-// reports' menu, prints the same due to a PDF.
+// 6187.5 credited to the employee, each line in the firm's currency with its
+// local amounts; the payrolls' report, opened from the reports' menu, prints
+// the same due to a PDF.
 #include "modules/salaries/EditEmpContract.h"
 #include "modules/salaries/salClasses.h"
 #include "modules/salaries/salProlAudis.h"
@@ -25,6 +28,7 @@
 #include "modules/salaries/plugin/tests/salaryplugWalkTesting.h"
 
 #include "modules/accounting/AddNewAccount.h"
+#include "modules/accounting/vqaClasses.h"
 
 #include "testing/kvSimulatedTerminal.h"
 #include "testing/kvTempDir.h"
@@ -50,7 +54,16 @@
 
 namespace {
 
-class TsalaryplugPayrollWalkTest : public ::testing::Test, protected salwtest::TSalaryplugWalk {
+// Where the firm's own currency comes from: typed on the currencies card
+// before the first document, or the local currency the firm was made with.
+enum class TSpwCurrency { TypedFirst, Seeded };
+
+struct TSpwCase {
+    const char* Suffix;
+    TSpwCurrency Currency;
+};
+
+class TsalaryplugPayrollWalkTest : public ::testing::TestWithParam<TSpwCase>, protected salwtest::TSalaryplugWalk {
 protected:
     void SetUp() override {
         KV_REQUIRE_PG();
@@ -296,6 +309,42 @@ protected:
         }
     }
 
+    // The text of the card's edit vName typed over as the keyboard does it:
+    // all of it selected (Ctrl+A), then vText typed in its place.
+    static void RetypeInto(TprmDBForm& vCard, const std::string& vName, const std::string& vText) {
+        auto* control = dynamic_cast<TWinControl*>(salwtest::Named(vCard, vName));
+        ASSERT_NE(control, nullptr) << vName;
+        control->SetFocus();
+        vqetest::WalkSettle();
+        QWidget* target = salwtest::KeyTarget(*control);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier);
+        QApplication::sendEvent(target, &release);
+        salwtest::TypeKeys(*control, vText);
+    }
+
+    // The local currency the firm was made with (vID) given the riyal's name
+    // and code on the currencies card: turned to it, edited, typed over,
+    // saved; whether it was saved under its id.
+    bool RenameLocalCurrency(TvqeMainForm& vMain, Int64 vID) {
+        auto* card = dynamic_cast<TprmDBForm*>(salwtest::OpenScreen(vMain, "CurrenciesCard", "TCurrenciesCardForm"));
+        EXPECT_NE(card, nullptr);
+        if (card == nullptr) return false;
+        card->SetID(vID);
+        vqetest::WalkSettle();
+        card->PostDBMessage(TprmDBForm::CM_DBEDIT);
+        vqetest::WalkSettle();
+        EXPECT_EQ(card->DBState(), dbsEdit) << "the local currency opens for editing";
+        RetypeInto(*card, "NameEdit", "ريال سعودي");
+        RetypeInto(*card, "CurCodeEdit", "SAR");
+        Boxer.Boxer->Messages.clear();
+        const bool saved = salwtest::SaveCard(*card) && card->ID() == vID;
+        EXPECT_TRUE(saved) << ::testing::PrintToString(Boxer.Boxer->Messages);
+        salwtest::CloseScreen(*card);
+        return saved;
+    }
+
     struct TDay {
         bool ShiftsSaved = false, TimesSaved = false, FurloughSaved = false, IncidentSaved = false;
     } Day;
@@ -303,7 +352,8 @@ protected:
     bool designed = false;
 };
 
-TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePostedFromTheMenus) {
+TEST_P(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePostedFromTheMenus) {
+    const TSpwCase& c = GetParam();
     const vqetest::TStartLanguage language("");
     const vqetest::TPluginAgents agents;
     const TDateTime start = rtl::EncodeDate(2026, 1, 1);
@@ -319,12 +369,22 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
     kvtest::TSimulatedTerminal terminal;
     terminal.AddPunch("1002", rtl::EncodeDateTime(2026, 1, 5, 8, 0, 0, 0), 0);
     terminal.AddPunch("1002", rtl::EncodeDateTime(2026, 1, 5, 16, 0, 0, 0), 1);
+    Int64 currency = 0;
+    std::string currencyName;
+    bool renamed = false;
     const bool ran = RunClient([&](TvqeMainForm& main) {
-        TypeCard(main, "CurrenciesCard", "TCurrenciesCardForm", "ريال سعودي", [](TprmDBForm& Card) {
-            salwtest::TypeInto(Card, "CurCodeEdit", "SAR");
-            salwtest::TypeInto(Card, "CurPartValueEdit", "2");
-            salwtest::TypeInto(Card, "CurEquEdit", "1");
-        });
+        TAccAgent* agent = vqaClasses::AccAgent();
+        ASSERT_NE(agent, nullptr) << "the accounting agent opened with the session";
+        if (c.Currency == TSpwCurrency::TypedFirst)
+            TypeCard(main, "CurrenciesCard", "TCurrenciesCardForm", "ريال سعودي", [](TprmDBForm& Card) {
+                salwtest::TypeInto(Card, "CurCodeEdit", "SAR");
+                salwtest::TypeInto(Card, "CurPartValueEdit", "2");
+                salwtest::TypeInto(Card, "CurEquEdit", "1");
+            });
+        currency = agent->BaseCur().ID;
+        currencyName = agent->BaseCur().Name;
+        ASSERT_NE(currency, 0) << "the firm's own currency";
+        EXPECT_EQ(currencyName == "ريال سعودي", c.Currency == TSpwCurrency::TypedFirst) << currencyName;
         TypeCard(main, "AccountsCard", "TAccountsCardForm", "الموظفون", [](TprmDBForm& Card) {
             salwtest::TypeInto(Card, "AccCodeEdit", "21");
             auto* book = dynamic_cast<TprmCustomCheckBox*>(salwtest::Named(Card, "IsBookChk"));
@@ -413,12 +473,12 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
             }
             salwtest::ChooseIn(Dialog.CalcWaysEdit, "الراتب الشهري");
             salwtest::TypeKeys(Dialog.SalaryEdit, "4750");
-            // A new contract comes in the base currency; chosen when the firm had none at the log-in.
-            if (Dialog.CurEdit.Data() == 0) salwtest::ChooseIn(Dialog.CurEdit, "ريال سعودي");
-            EXPECT_NE(Dialog.CurEdit.Text().find("ريال سعودي"), std::string::npos) << Dialog.CurEdit.Text();
+            // A new contract comes in the base currency.
+            EXPECT_EQ(Dialog.CurEdit.Data(), currency);
+            EXPECT_NE(Dialog.CurEdit.Text().find(currencyName), std::string::npos) << Dialog.CurEdit.Text();
             Dialog.DateEdit.SetText(std::string());
             salwtest::TypeKeys(Dialog.DateEdit, prmDateText::DateText(start));
-            Pictures.push_back(salwtest::Picture(Dialog, "salaryplug-road-contract"));
+            Pictures.push_back(salwtest::Picture(Dialog, std::string("salaryplug-road-contract-") + c.Suffix));
             Boxer.Boxer->Messages.clear();
             // F9 takes the dialog as its OK button does.
             QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : Dialog.Widget();
@@ -477,7 +537,7 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
         EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{});
         EXPECT_EQ(lines->RowCount(), 1) << ::testing::PrintToString(lines->Notices());
         EXPECT_EQ(lines->Notices(), std::vector<std::string>{});
-        Pictures.push_back(salwtest::Picture(*payroll, "salaryplug-road-payroll"));
+        Pictures.push_back(salwtest::Picture(*payroll, std::string("salaryplug-road-payroll-") + c.Suffix));
         payrollSaved = salwtest::SaveCard(*payroll);
         EXPECT_EQ(Boxer.Boxer->Messages, std::vector<std::string>{});
         // The saved payroll's audit log, from its link.
@@ -494,6 +554,8 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
         } else {
             ADD_FAILURE() << "the payroll shows its audits link";
         }
+        // The local currency renamed once the payroll is saved, with no new log-in before it is saved again.
+        if (c.Currency == TSpwCurrency::Seeded) renamed = RenameLocalCurrency(main, currency);
         // Computed again and saved again: the same line and the same voucher.
         voucherBefore = Psql("select string_agg(\"VouID\"::text, ',') from \"Vouchers\" v join \"Payrolls\" p on "
                              "p.\"ProlID\" = v.\"VouRefID\"");
@@ -575,12 +637,29 @@ TEST_F(TsalaryplugPayrollWalkTest, AnEmployeesContractAndAMonthsPayrollArePosted
                    "on x.\"AnxID\" = p.\"PlaxAnnex\" order by p.\"PlaxAnnex\""),
               "بدل سكن|1187.5000\nمكافأة|250.0000\n")
         << "a quarter of 4750, and the incident's bonus";
-    // The voucher of the payroll: debits on the way's salary account, the due credited to the employee.
-    EXPECT_EQ(Psql("select string_agg(concat_ws('|', a.\"ElmName\", i.\"ItmDebit\", i.\"ItmCredit\"), E'\\n' order by "
-                   "i.\"ItmDebit\" desc, i.\"ItmCredit\") from \"Vouchers\" v join \"Payrolls\" p on p.\"ProlID\" = "
-                   "v.\"VouRefID\" join \"VouItems\" i on i.\"ItmMaster\" = v.\"VouID\" join \"Accounts\" a on "
-                   "a.\"ElmID\" = i.\"ItmAccount\""),
-              "رواتب وأجور|4750|0\nرواتب وأجور|1187.5|0\nرواتب وأجور|250|0\nعبدالله الشهري|0|6187.5\n");
+    // The firm's one currency, whichever side of the first document it was typed.
+    EXPECT_EQ(renamed, c.Currency == TSpwCurrency::Seeded) << "the local currency renamed on its card";
+    EXPECT_EQ(Psql("select concat_ws('|', \"CurID\", \"CurName\", \"CurCode\", \"CurEqu\") from \"Currencies\""),
+              std::to_string(currency) + "|ريال سعودي|SAR|1\n");
+    // The voucher of the payroll line by line: debits on the way's salary
+    // account, the due credited to the employee, each in the firm's currency
+    // with its local amounts the same.
+    const auto line = [currency](const char* vAccount, const char* vDebit, const char* vCredit) {
+        return std::string(vAccount) + "|" + std::to_string(currency) + "|" + vDebit + "|" + vCredit + "|" + vDebit +
+               "|" + vCredit + "\n";
+    };
+    EXPECT_EQ(Psql("select concat_ws('|', a.\"ElmName\", i.\"ItmCur\", i.\"ItmCurDebit\", i.\"ItmCurCredit\", "
+                   "i.\"ItmDebit\"::numeric(19, 4), i.\"ItmCredit\"::numeric(19, 4)) from \"Vouchers\" v join "
+                   "\"Payrolls\" p on p.\"ProlID\" = v.\"VouRefID\" join \"VouItems\" i on i.\"ItmMaster\" = "
+                   "v.\"VouID\" join \"Accounts\" a on a.\"ElmID\" = i.\"ItmAccount\" order by i.\"ItmDebit\" desc, "
+                   "i.\"ItmCredit\""),
+              line("رواتب وأجور", "4750.0000", "0.0000") + line("رواتب وأجور", "1187.5000", "0.0000") +
+                  line("رواتب وأجور", "250.0000", "0.0000") + line("عبدالله الشهري", "0.0000", "6187.5000"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Currencies, TsalaryplugPayrollWalkTest,
+                         ::testing::Values(TSpwCase{"typed", TSpwCurrency::TypedFirst},
+                                           TSpwCase{"seeded", TSpwCurrency::Seeded}),
+                         [](const ::testing::TestParamInfo<TSpwCase>& vInfo) { return std::string(vInfo.param.Suffix); });
 
 } // namespace
