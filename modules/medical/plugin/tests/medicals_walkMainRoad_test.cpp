@@ -3,8 +3,9 @@
 // makes, the client's whole start-up with every plug-in beside the program,
 // the main window in the language of the local option (Arabic right to left,
 // English left to right). On the first day the firm's currency is typed on
-// the currencies card (rate 1; the client takes its base currency at the
-// log-in, so the reception's work is the next start's). The revenue and cash
+// the currencies card (Arabic), or the firm keeps the local currency it was
+// made with, renamed on the card once the patient's check-up is billed and
+// paid (English); the reception's work is the next start's. The revenue and cash
 // accounts come from the quick writers the look-ups' "add new" calls; the
 // cash receipt kind the firm starts with is given its cash account on its
 // settings page. A check-up and
@@ -16,8 +17,8 @@
 // on their pages. The next start: at the reception the patient is picked in
 // the patients' browse and logged in with the check-up paid; the treatment's link bills him
 // in the bill card; "تسديد الخدمات" pays the bill in cash; "خروج مريض" logs
-// him out. psql then reads the visit, the bills, their voucher lines and the
-// payments value by value.
+// him out. psql then reads the visit, the bills, the payments and every
+// voucher line with its account, currency and amounts in both.
 //
 // The doctor's road on a firm typed the same way, with two medicines, a
 // prescription kind and the administrator made the clinic's doctor on the
@@ -75,6 +76,7 @@ struct TMmrCase {
     const char* Language; // the local option; "" the store's default (Arabic)
     bool RightToLeft;
     const char* Suffix;
+    stpwtest::TOwnCurrency Currency;
 };
 
 struct TMmrScreen {
@@ -220,7 +222,8 @@ protected:
     // kinds with their pages. For the doctor's road also two medicines, a
     // prescription kind the reception names, and the administrator made the
     // clinic's doctor on the users' options screen.
-    void TypeFirstDay(TvqeMainForm& vMain, TMmrFirm& vFirm, bool vDoctors);
+    void TypeFirstDay(TvqeMainForm& vMain, TMmrFirm& vFirm, bool vDoctors,
+                      stpwtest::TOwnCurrency vCurrency = stpwtest::TOwnCurrency::TypedFirst);
     // The patient picked in the patients' browse and logged in at the
     // clinic with the doctor; the reception shown, nullptr when it failed.
     TPatientEntriesForm* LogInAtReception(TvqeMainForm& vMain, const TMmrFirm& vFirm, const std::string& vPatient);
@@ -238,11 +241,12 @@ protected:
     std::vector<TMmrScreen> Screens;
 };
 
-void TmedicalsWalk::TypeFirstDay(TvqeMainForm& main, TMmrFirm& f, bool vDoctors) {
+void TmedicalsWalk::TypeFirstDay(TvqeMainForm& main, TMmrFirm& f, bool vDoctors, stpwtest::TOwnCurrency vCurrency) {
     ASSERT_NE(medClasses::medAgent(), nullptr) << "the medical agent opens after log-in";
     TAccAgent* accounts = vqaClasses::AccAgent();
     ASSERT_NE(accounts, nullptr);
-    f.Riyal = stpwtest::TypeCurrency(main, "ريال سعودي", "SAR", "2", "1");
+    f.Riyal = vCurrency == stpwtest::TOwnCurrency::TypedFirst ? stpwtest::TypeOwnCurrency(main, "ريال سعودي", "SAR")
+                                                              : accounts->BaseCur().ID;
     ASSERT_NE(f.Riyal, 0);
     f.Revenue = vqaClasses::SpeedInsertAccount(*accounts, "ايرادات العيادات", "4101", 0, 0, false);
     f.Cash = vqaClasses::SpeedInsertAccount(*accounts, "صندوق العيادة", "1101", 0, 0, false);
@@ -428,9 +432,10 @@ TEST_P(TmedicalsMainRoadTest, ANewFirmLogsAPatientInBillsATreatmentSettlesItAndL
     bool loggedIn = false, billed = false, loggedOut = false;
     std::string required;
     std::vector<std::string> messages;
+    bool renamed = false;
 
     // ---- the first day: the currency, the accounts, the cards and the kinds
-    const bool set = RunClient([&](TvqeMainForm& main) { TypeFirstDay(main, f, false); });
+    const bool set = RunClient([&](TvqeMainForm& main) { TypeFirstDay(main, f, false, c.Currency); });
     ASSERT_TRUE(set) << "the main window never showed its menu";
 
     // ---- the next start: the reception. A treatment billed there prints at
@@ -451,6 +456,12 @@ TEST_P(TmedicalsMainRoadTest, ANewFirmLogsAPatientInBillsATreatmentSettlesItAndL
         loggedIn = reception->CurrentPatient() == f.Patient;
         ASSERT_TRUE(loggedIn) << "the patient is on the reception's list";
         Look(*reception, "reception");
+        // The local currency renamed once the check-up is billed and paid, with no new log-in before the treatment.
+        if (c.Currency == stpwtest::TOwnCurrency::Seeded) {
+            renamed = stpwtest::RenameLocalCurrency(main, f.Riyal, "ريال سعودي", "SAR");
+            reception->SetFocus();
+            vqetest::WalkSettle();
+        }
 
         // ---- the treatment billed through its link on the visit
         stpwtest::OnModal<TmedBillsCardForm>("the bill card", [&](TmedBillsCardForm& Bill) {
@@ -510,15 +521,30 @@ TEST_P(TmedicalsMainRoadTest, ANewFirmLogsAPatientInBillsATreatmentSettlesItAndL
                     "\"SrvBills\" where \"SbilAccount\" = " +
                     p),
               "f|150.0000|1.0000|0.0000|150.0000,t|200.7500|1.0000|0.0000|200.7500");
-    // The bills' voucher lines: the patient debited, the revenue credited, each bill's sum.
-    EXPECT_EQ(Value("select string_agg(concat_ws('|', \"ItmAccount\" = " + p +
-                    ", \"ItmAccount\" = " + std::to_string(f.Revenue) +
-                    ", \"ItmDebit\"::numeric(19, 4), \"ItmCredit\"::numeric(19, 4)), ',' "
-                    "order by \"ItmDebit\" desc, "
-                    "\"ItmCredit\" desc) from \"VouItems\" i join \"SrvBills\" b on b.\"SbilJournal\" = "
-                    "i.\"ItmJournal\" and b.\"SbilMuniment\" = i.\"ItmMuniment\" where b.\"SbilAccount\" = " +
-                    p),
-              "t|f|200.7500|0.0000,t|f|150.0000|0.0000,f|t|0.0000|200.7500,f|t|0.0000|150.0000");
+    // The firm's one currency, whichever side of the first day it was typed.
+    EXPECT_EQ(renamed, c.Currency == stpwtest::TOwnCurrency::Seeded) << "the local currency renamed on its card";
+    EXPECT_EQ(Value("select concat_ws('|', \"CurID\", \"CurName\", \"CurCode\", \"CurEqu\") from \"Currencies\""),
+              std::to_string(f.Riyal) + "|ريال سعودي|SAR|1");
+    // Every voucher line of the day, voucher by voucher: each bill debits the
+    // patient and credits the revenue, each payment debits the cash box and
+    // credits the patient; all in the firm's currency, the local amounts the
+    // same as the currency amounts.
+    const auto line = [&](const char* vWhat, Integer vAccount, const char* vDebit, const char* vCredit) {
+        return std::string(vWhat) + ":" + std::to_string(vAccount) + "|" + std::to_string(f.Riyal) + "|" + vDebit +
+               "|" + vCredit + "|" + vDebit + "|" + vCredit;
+    };
+    const auto bill = [&](const char* vValue) {
+        return line("bill", f.Patient, vValue, "0.0000") + "," + line("bill", f.Revenue, "0.0000", vValue);
+    };
+    const auto pay = [&](const char* vValue) {
+        return line("pay", f.Cash, vValue, "0.0000") + "," + line("pay", f.Patient, "0.0000", vValue);
+    };
+    EXPECT_EQ(Value("select string_agg(case when v.\"VouMuniment\" = " + std::to_string(f.Receipt) +
+                    " then 'pay:' else 'bill:' end || concat_ws('|', i.\"ItmAccount\", i.\"ItmCur\", "
+                    "i.\"ItmCurDebit\", i.\"ItmCurCredit\", i.\"ItmDebit\"::numeric(19, 4), "
+                    "i.\"ItmCredit\"::numeric(19, 4)), ',' order by i.\"ItmMaster\", i.\"ItmDebit\" desc, "
+                    "i.\"ItmCredit\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\""),
+              bill("150.0000") + "," + pay("150.0000") + "," + bill("200.7500") + "," + pay("200.7500"));
     // The payments: the check-up at the log-in, the treatment at the settling, into the cash box.
     EXPECT_EQ(Value("select string_agg(concat_ws('|', \"PayValue\", \"PayMuniment\" = " + std::to_string(f.Receipt) +
                     "), ',' order by \"PayID\") from \"Payments\" where \"PayAccount\" = " + p),
@@ -539,7 +565,8 @@ TEST_P(TmedicalsMainRoadTest, ANewFirmLogsAPatientInBillsATreatmentSettlesItAndL
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TmedicalsMainRoadTest,
-                         ::testing::Values(TMmrCase{"", true, "rtl"}, TMmrCase{"English", false, "ltr"}),
+                         ::testing::Values(TMmrCase{"", true, "rtl", stpwtest::TOwnCurrency::TypedFirst},
+                                           TMmrCase{"English", false, "ltr", stpwtest::TOwnCurrency::Seeded}),
                          [](const ::testing::TestParamInfo<TMmrCase>& vInfo) {
                              return std::string(vInfo.param.Suffix);
                          });
