@@ -139,10 +139,19 @@ Int64 Report(TIDsDigest* vIDs) {
 // psql's ids are read and hashed before the report runs.
 Int64 Compared() {
     static const Int64 rows = [] {
+        // Walked as psql printed them, line by line: a list of a million
+        // ids would leave the heap some 40 MB larger under the report.
         TIDsDigest peer;
-        for (const std::string& id : benchPostgre::PsqlLines(benchPostgre::DatabaseInfo(kDatabase),
-                                                             "select \"BilID\" from (" + ReportSQL() + ") p"))
-            peer.Add(id);
+        {
+            const std::string text = benchPostgre::PsqlText(benchPostgre::DatabaseInfo(kDatabase),
+                                                            "select \"BilID\" from (" + ReportSQL() + ") p");
+            std::string_view rest = text;
+            while (!rest.empty()) {
+                const size_t end = rest.find('\n');
+                peer.Add(rest.substr(0, end));
+                rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+            }
+        }
         TIDsDigest ours;
         const Int64 count = Report(&ours);
         if (count != kLines) throw std::runtime_error("the report has " + std::to_string(count) + " rows");

@@ -4,6 +4,7 @@
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -65,45 +66,67 @@ std::string FixedDateTimeText(std::string_view Format, double Value) {
 // --- text ------------------------------------------------------------------------------
 
 TkvrTextReportCell::~TkvrTextReportCell() {
-    if ((FRoom & OnHeap) != 0) std::free(Bytes());
+    if ((OwnRoom() & OnHeap) != 0) std::free(Block());
+}
+
+uint32_t TkvrTextReportCell::OwnRoom() const {
+    const char* block = Block();
+    if (block == nullptr || (HeadOf(block) & Shared) != 0) return 0;
+    uint32_t room;
+    std::memcpy(&room, block + SharedHead, sizeof room);
+    return room;
 }
 
 void TkvrTextReportCell::SetText(std::string_view Value) {
     const size_t size = Value.size();
-    const uint32_t room = FRoom & ~OnHeap;
-    if (size <= room) {
+    const uint32_t room = OwnRoom() & ~OnHeap;
+    if (Block() != nullptr && (HeadOf(Block()) & Shared) == 0 && size <= room) {
         // The text's own bytes, or a part of them, may be given: moved, not copied.
-        if (size > 0) std::memmove(Bytes(), Value.data(), size);
-        FSize = static_cast<uint32_t>(size);
+        if (size > 0) std::memmove(Block() + OwnHead, Value.data(), size);
+        const auto head = static_cast<uint32_t>(size);
+        std::memcpy(Block(), &head, sizeof head);
         return;
     }
-    if (size >= OnHeap) throw ERangeError("A report text cannot hold " + std::to_string(size) + " bytes");
-    // A short text is kept once in the pool for the many cells of its column
-    // that show it (no room: it is never written in place).
-    if (const char* shared = kvrLists::PoolInternText(this, Value, DesignCell())) {
-        SetBytes(const_cast<char*>(shared), size, 0);
+    if (size == 0) {
+        SetBlock(nullptr);
         return;
+    }
+    if (size > SizeMask) throw ERangeError("A report text cannot hold " + std::to_string(size) + " bytes");
+    // A short text is kept once in the pool, with its size, for the many
+    // cells of its column that show it.
+    if (size <= LongestSharedText) {
+        char blob[kvrLists::LargestInterned];
+        const uint32_t head = static_cast<uint32_t>(size) | Shared;
+        std::memcpy(blob, &head, sizeof head);
+        std::memcpy(blob + SharedHead, Value.data(), size);
+        const std::string_view kept(blob, size + SharedHead);
+        if (const char* shared = kvrLists::PoolInternText(this, kept, DesignCell())) {
+            SetBlock(const_cast<char*>(shared));
+            return;
+        }
     }
     // A text that grows gets twice the room it had, so that a cell summed
     // up again and again leaves few bytes behind.
-    const size_t wanted = std::min<size_t>(std::max<size_t>(size, size_t(room) * 2), OnHeap - 1);
-    char* bytes = static_cast<char*>(kvrLists::PoolBytes(this, wanted));
+    const size_t wanted = std::min<size_t>(std::max<size_t>(size, size_t(room) * 2), SizeMask);
+    char* block = static_cast<char*>(kvrLists::PoolBytes(this, wanted + OwnHead, alignof(uint32_t)));
     bool onHeap = false;
-    if (bytes == nullptr) {
-        bytes = static_cast<char*>(std::malloc(wanted));
-        if (bytes == nullptr) throw std::bad_alloc();
+    if (block == nullptr) {
+        block = static_cast<char*>(std::malloc(wanted + OwnHead));
+        if (block == nullptr) throw std::bad_alloc();
         onHeap = true;
     }
-    std::memcpy(bytes, Value.data(), size);
-    SetBytes(bytes, size, static_cast<uint32_t>(wanted) | (onHeap ? OnHeap : 0));
+    const auto head = static_cast<uint32_t>(size);
+    const uint32_t ownRoom = static_cast<uint32_t>(wanted) | (onHeap ? OnHeap : 0);
+    std::memcpy(block, &head, sizeof head);
+    std::memcpy(block + SharedHead, &ownRoom, sizeof ownRoom);
+    std::memcpy(block + OwnHead, Value.data(), size);
+    SetBlock(block);
 }
 
-// Value's bytes may be the cell's own: they are freed once the new ones hold the text.
-void TkvrTextReportCell::SetBytes(char* AText, size_t Size, uint32_t Room) {
-    if ((FRoom & OnHeap) != 0) std::free(Bytes());
-    SetLeafWord(AText);
-    FSize = static_cast<uint32_t>(Size);
-    FRoom = Room;
+// Value's bytes may lie in the old block: it is freed once the new one holds the text.
+void TkvrTextReportCell::SetBlock(char* ABlock) {
+    if ((OwnRoom() & OnHeap) != 0) std::free(Block());
+    SetLeafWord(ABlock);
 }
 
 bool TkvrTextReportCell::GetAsBoolean() const {

@@ -18,18 +18,29 @@
 
 #include "framework/params/kvrClasses.h"
 
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
 // --- cells ----------------------------------------------------------------------------
 
-// The text's bytes lie in the report's pool for a cell of a report's run
-// filled there (kvrLists::PoolBytes; a short text once for all the cells
-// that show it, kvrLists::PoolInternText), else on the heap, owned by the
-// cell: the many text cells of a large report hold a pointer and a length
-// each and cost no heap call.
+// The text lies in a block the cell's leaf word points at: its size (and,
+// for bytes of the cell's own, the room they may take in place) before its
+// bytes. The block lies in the report's pool for a cell of a report's run
+// filled there (kvrLists::PoolBytes; a short text once, size and all, for all
+// the cells of its column that show it: kvrLists::PoolInternText), else on
+// the heap, owned by the cell: the many text cells of a large report hold one
+// pointer each, cost no heap call, and the classes below them keep their own
+// values in the bytes a size and a room took.
 class TkvrTextReportCell : public TkvrCell {
 public:
     using TkvrCell::TkvrCell;
     ~TkvrTextReportCell() override;
     std::string ClassName() const override { return "TkvrTextReportCell"; }
+
+    // The longest text a report's pool keeps once for many cells (with its size).
+    static constexpr size_t LongestSharedText = kvrLists::LargestInterned - sizeof(uint32_t);
 
     bool GetAsBoolean() const override;
     Currency GetAsCurrency() const override;
@@ -39,7 +50,15 @@ public:
     std::string GetAsString() const override { return std::string(Text()); }
     // The stored text, without a copy (what AsString answers here); valid
     // until the text is set again.
-    std::string_view Text() const { return {Bytes(), FSize}; }
+    std::string_view Text() const {
+        const char* block = Block();
+        if (block == nullptr) return {};
+        const uint32_t head = HeadOf(block);
+        return {block + ((head & Shared) != 0 ? SharedHead : OwnHead), head & SizeMask};
+    }
+    // Where the text lies (nullptr for none), for a walk that asks for its
+    // memory ahead of reading it.
+    const void* TextPlace() const { return Block(); }
     Variant GetAsVariant() const override { return Variant(std::string(Text())); }
     void SetAsBoolean(bool Value) override;
     void SetAsCurrency(Currency Value) override;
@@ -48,19 +67,33 @@ public:
     void SetAsInteger(Integer Value) override;
     void SetAsString(const std::string& Value) override { SetText(Value); }
     void SetAsVariant(const Variant& Value) override;
-    bool GetIsNull() const override { return FSize == 0; }
+    bool GetIsNull() const override { return Text().empty(); }
 
 protected:
     void SetText(std::string_view Value);
 
 private:
-    static constexpr uint32_t OnHeap = uint32_t(1) << 31; // in FRoom: the bytes are the cell's own
-    // The text's bytes are the leaf's word (see TkvrNode::TLeaf).
-    char* Bytes() const { return LeafWord<char*>(); }
-    void SetBytes(char* AText, size_t Size, uint32_t Room);
-    // The size first, where it fills the cell's last bytes.
-    uint32_t FSize = 0;
-    uint32_t FRoom = 0; // the bytes the text may take in place (none for a text kept once), and OnHeap
+    // A block starts with a 32-bit word: the text's size, and Shared for a
+    // block kept once for many cells (its bytes follow at once, and are never
+    // written in place). A block of the cell's own has a second word, the
+    // room its bytes may take, and OnHeap there when the heap holds it.
+    static constexpr uint32_t Shared = uint32_t(1) << 30;
+    static constexpr uint32_t OnHeap = uint32_t(1) << 31;
+    static constexpr uint32_t SizeMask = Shared - 1;
+    static constexpr size_t SharedHead = sizeof(uint32_t);
+    static constexpr size_t OwnHead = 2 * sizeof(uint32_t);
+    static uint32_t HeadOf(const char* Block) {
+        uint32_t head;
+        std::memcpy(&head, Block, sizeof head);
+        return head;
+    }
+    // The block is the leaf's word (see TkvrNode::TLeaf); nullptr: no text.
+    char* Block() const { return LeafWord<char*>(); }
+    // The room of the cell's own block, and whether the heap holds it; 0 and
+    // false for a shared block or none.
+    uint32_t OwnRoom() const;
+    // The block given replaces the cell's; the old one freed when the cell owned it.
+    void SetBlock(char* ABlock);
 };
 
 // A text with an integer data value beside it.

@@ -442,7 +442,7 @@ public:
             if (v + 2 * RowsAhead < visit.size())
                 PrefetchBytes(FCells[visit[v + 2 * RowsAhead]], sizeof(TkvrDataReportCell));
             if (v + RowsAhead < visit.size())
-                __builtin_prefetch(static_cast<const TkvrTextReportCell*>(FCells[visit[v + RowsAhead]])->Text().data());
+                __builtin_prefetch(static_cast<const TkvrTextReportCell*>(FCells[visit[v + RowsAhead]])->TextPlace());
             const uint32_t c = visit[v];
             TkvrCell* cell = FCells[c];
             const std::string_view text = static_cast<const TkvrTextReportCell*>(cell)->Text(); // what AsString answers

@@ -359,7 +359,7 @@ TEST(kvrNodes, CellsOfAPoolShowingTheSameShortTextShareOneCopy) {
         return row->Adopt(rtl::New<TkvrTextReportCell>());
     };
     const std::string name = "صنف رقم ٧٧ عبوة كبيرة";
-    const std::string longest(kvrLists::LargestInterned, 'z');
+    const std::string longest(TkvrTextReportCell::LongestSharedText, 'z');
     const std::string longer = longest + "!";
     const kvrLists::TPoolBytesScope values(owner.Pool());
     TkvrTextReportCell* a = newCell();

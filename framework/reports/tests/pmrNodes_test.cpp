@@ -1,9 +1,13 @@
 #include "framework/reports/pmrNodes.h"
 
+#include "framework/params/kvrLists.h"
+#include "framework/params/kvrNodes.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -321,8 +325,8 @@ TEST(pmrNodesMemory, ResultRowsAndCellsKeepTheSizeTheMillionRowPrintWasMeasuredW
         {"TkvrNode", sizeof(TkvrNode), 56},
         {"TkvrCell", sizeof(TkvrCell), 56},
         {"TpmrRow", sizeof(TpmrRow), 112},
-        {"TpmrTextReportCell", sizeof(TpmrTextReportCell), 64},
-        {"TpmrDataCell", sizeof(TpmrDataCell), 72},
+        {"TpmrTextReportCell", sizeof(TpmrTextReportCell), 56},
+        {"TpmrDataCell", sizeof(TpmrDataCell), 64},
         {"TpmrIntegerCell", sizeof(TpmrIntegerCell), 56},
         {"TpmrCurrencyReportCell", sizeof(TpmrCurrencyReportCell), 56},
         {"TpmrDateTimeCell", sizeof(TpmrDateTimeCell), 56},
@@ -333,4 +337,65 @@ TEST(pmrNodesMemory, ResultRowsAndCellsKeepTheSizeTheMillionRowPrintWasMeasuredW
         SCOPED_TRACE(b.Name);
         EXPECT_LE(b.Size, b.Budget);
     }
+}
+
+// A text cell keeps its text's size in the text's own block, and the fields of
+// the classes below it (an image, colours, a data value) in the bytes right
+// after its leaf: texts of every kind (none, kept once for the column, the
+// cell's own in the pool, on the heap, grown in place and moved) leave them
+// as they were set.
+TEST(pmrNodesMemory, ATextCellsImageColoursAndDataStayWhateverTextItHolds) {
+    const std::string shortText = "صنف رقم ٧٧ عبوة كبيرة";
+    const std::string longest(TkvrTextReportCell::LongestSharedText, 'z');
+    const std::string longText(300, 'y');
+    const std::vector<std::string> texts{shortText,           "",  longest,   longest + "!",          longText,
+                                         longText + longText, "x", shortText, std::string(5000, 'w'), ""};
+    kvrLists::TNodePoolOwner owner;
+    std::unique_ptr<TkvrRows> rows;
+    {
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        rows = rtl::New<TkvrRows>();
+    }
+    TpmrColorTextCell* pooledColour = nullptr;
+    TpmrDataCell* pooledData = nullptr;
+    {
+        const kvrLists::TNodePoolScope scope(owner.Pool());
+        TkvrRow* row = rows->Add();
+        pooledColour = row->Adopt(rtl::New<TpmrColorTextCell>());
+        pooledData = row->Adopt(rtl::New<TpmrDataCell>());
+    }
+    auto heapColour = rtl::New<TpmrColorTextCell>();
+    auto heapData = rtl::New<TpmrDataCell>();
+    const kvrLists::TPoolBytesScope values(owner.Pool());
+    for (TpmrColorTextCell* cell : {pooledColour, heapColour.get()}) {
+        cell->ImageIndex = 2147483000;
+        cell->BackColor = 0x00123456;
+        cell->FontColor = 0x00654321;
+    }
+    for (TpmrDataCell* cell : {pooledData, heapData.get()}) {
+        cell->ImageIndex = 7;
+        cell->SetAsData(-2147483000);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size());
+        for (TpmrColorTextCell* cell : {pooledColour, heapColour.get()}) {
+            cell->SetAsString(text);
+            EXPECT_EQ(cell->AsString(), text);
+            EXPECT_EQ(cell->GetIsNull(), text.empty());
+            EXPECT_EQ(cell->GetImageIndex(), 2147483000);
+            EXPECT_EQ(cell->BackColor, TColor(0x00123456));
+            EXPECT_EQ(cell->FontColor, TColor(0x00654321));
+        }
+        for (TpmrDataCell* cell : {pooledData, heapData.get()}) {
+            cell->SetAsString(text);
+            EXPECT_EQ(cell->AsString(), text);
+            EXPECT_EQ(cell->GetImageIndex(), 7);
+            EXPECT_EQ(cell->AsData(), -2147483000);
+        }
+    }
+    // A text set from the cell's own text (a part of it) reads back whole.
+    heapColour->SetAsString(longText + "tail");
+    heapColour->SetAsString(std::string(heapColour->Text().substr(longText.size())));
+    EXPECT_EQ(heapColour->AsString(), "tail");
+    EXPECT_EQ(heapColour->FontColor, TColor(0x00654321));
 }
