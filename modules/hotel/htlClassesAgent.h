@@ -105,7 +105,7 @@ public:
     std::string CancelDue(TkvcSQLTransaction& vTR, const std::string& vEntry, const std::string& vNote);
     // The live dues vGather selects from viewBokEntries joined to Bookings
     // (vBind binds its parameters), each written as a bill of one line with
-    // its voucher; the bill ids in the order written. Nothing without a due
+    // its voucher; the bill ids in the order selected. Nothing without a due
     // kind.
     std::vector<Int64> WriteDueBills(TkvcSQLTransaction& vTR, const TSQLGather& vGather,
                                      const std::function<void(TkvcSQLCommand&)>& vBind);

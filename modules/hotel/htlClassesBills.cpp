@@ -5,14 +5,20 @@
 // tax-inclusive amount by htlUtils::PriceDue, its taxes those of the
 // element's class (their parts summing to the line's tax), then the bill,
 // its voucher and, for a new bill of a room, the room's descriptor value, in
-// a level of the caller's transaction of its own. Each bill has a journal of
-// its own under the booking's, so cancelling a due takes its bill's voucher
-// and journal and leaves the booking's.
+// a level of the caller's transaction of its own (the dues of one call share
+// one: the new bills of a night's dues go together, a statement for each
+// kind of row, as writing them one by one stores them). Each bill has a
+// journal of its own under the booking's, so cancelling a due takes its
+// bill's voucher and journal and leaves the booking's.
 
 #include "modules/hotel/htlClassesAgent.h"
 #include "modules/hotel/htlUtils.h"
 
 #include "modules/stock/stcClasses.h"
+#include "modules/stock/stcClassesBuffers.h"
+#include "modules/stock/stcClassesWriter.h"
+
+#include "modules/accounting/vqaClassesWriter.h"
 
 #include "framework/database/prmDB.h"
 #include "framework/params/pmpClassesParams.h"
@@ -22,7 +28,9 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -73,6 +81,8 @@ public:
     // The bill's voucher, its lines under the bill's sub-account (the guest),
     // as the booking's payments carry him: his balance is the sum of both.
     void WriteVoucher(TBilWriter& vWriter, Int64 vBill) { vWriter.WriteVoucher(FTR, vBill, FClasses, FExpenses); }
+    // The same voucher of a bill just inserted, built for TVouWriter::InsertMany.
+    TVouWriter NewVoucher(TBilWriter& vWriter, Int64 vBill) { return vWriter.NewVoucher(FTR, vBill, FClasses, FExpenses); }
 
 private:
     // The class's taxes of the pre-tax amount, signed as the line; the last
@@ -155,15 +165,24 @@ struct ThtlDueRow {
     Int64 BokJournal = 0;
 };
 
-// The due's bill as it stands under its row's lock: -1 when the due is no
-// longer live (cancelled since it was selected), else its bill, 0 for none.
-Int64 LockDue(TkvcSQLTransaction& vTR, const std::string& vEntry) {
+// The live dues among vDues locked, in UID order (so that two sessions
+// billing the same dues take their locks alike), each read again under its
+// lock: another session may have billed or cancelled it since it was
+// selected. Each live due's bill, 0 for none; a due no longer live is absent.
+std::map<std::string, Int64> LockDues(TkvcSQLTransaction& vTR, const std::vector<ThtlDueRow>& vDues) {
+    std::map<std::string, Int64> live;
+    if (vDues.empty()) return live;
+    TStcSQLArray uids;
+    for (const ThtlDueRow& due : vDues)
+        uids.Text(due.Entry.UID, false);
     std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(
-        "select \"BkenState\", coalesce(\"BkenRefID\", 0) from \"BokEntries\" where \"BkenUID\" = ?UID for update");
-    kvFields::WriteAsString(command->Param("UID"), vEntry);
-    if (!command->Execute(true) || command->Done() || kvFields::ReadAsInteger(command->Fields()->Items(0)) != 0)
-        return -1;
-    return kvFields::ReadAsInt64(command->Fields()->Items(1));
+        "select \"BkenUID\", coalesce(\"BkenRefID\", 0) from \"BokEntries\" where \"BkenUID\" = any(cast(?UIDs as "
+        "text[])) and \"BkenState\" = 0 order by \"BkenUID\" for update");
+    kvFields::WriteAsString(command->Param("UIDs"), uids.Done());
+    for (bool more = command->Execute(true); more && !command->Done(); more = command->Next())
+        live.emplace(kvFields::ReadAsString(command->Fields()->Items(0)),
+                     kvFields::ReadAsInt64(command->Fields()->Items(1)));
+    return live;
 }
 
 // The due's bill and kind, only over the bill it had when locked.
@@ -177,6 +196,111 @@ void SetDueBill(TkvcSQLTransaction& vTR, const std::string& vEntry, Int64 vOld, 
     kvFields::WriteAsInt64(command->Param("Old"), vOld);
     if (!command->Execute(true) || command->Done())
         throw Exception("Cannot bill the due " + vEntry + ": another session billed it");
+}
+
+// The writer of a due's bill (vBilled, 0 for a new one) of kind vKind, its one line registered.
+std::unique_ptr<TBilWriter> DueBillWriter(ThtlBillContext& vContext, const ThtlDueRow& vDue, Int64 vBilled,
+                                          TstcBaseBillMuniment& vKind) {
+    const TBokEntriesRec& entry = vDue.Entry;
+    auto writer = std::make_unique<TBilWriter>(vBilled);
+    writer->SetDate(entry.Date);
+    writer->SetMuniment(vKind.ID());
+    writer->SetWarehouse(vKind.MunWarehouse());
+    writer->SetRefID(htlUtils::DueOfParent(entry.Parent));
+    writer->SetRefUID(entry.Booking);
+    writer->SetCur(entry.Cur);
+    writer->SetEqu(entry.Equ);
+    writer->SetAccount(entry.Account);
+    writer->SetSubAccount(entry.Guest);
+    writer->SetDoc(vDue.BokCode);
+    writer->SetNote(RoomNote(vDue.RomName));
+    vContext.AddLine(*writer, vKind, entry.Element, entry.CurDebit, entry.DiscountRate, std::string());
+    return writer;
+}
+
+// A live due under its lock with the writer of its bill, and its place
+// among the bills answered.
+struct ThtlDueBill {
+    const ThtlDueRow* Due = nullptr;
+    Int64 Billed = 0;
+    TstcBaseBillMuniment* Kind = nullptr;
+    std::unique_ptr<TBilWriter> Writer;
+    size_t Slot = 0;
+};
+
+// The new bills of dues that had none, written together: the bills, then
+// their vouchers, the journals under the bookings', the dues' bills and the
+// rooms' descriptor values, each a statement for all (each due's rows as
+// writing it alone gives them). Each bill's id goes to its slot of vBills.
+void WriteNewDueBills(TkvcSQLTransaction& vTR, ThtlBillContext& vContext, std::vector<ThtlDueBill>& vNew,
+                      Integer vDscRoom, std::vector<Int64>& vBills) {
+    if (vNew.empty()) return;
+    std::vector<TBilWriter*> writers;
+    writers.reserve(vNew.size());
+    for (ThtlDueBill& pending : vNew)
+        writers.push_back(pending.Writer.get());
+    const std::vector<Int64> ids = TBilWriter::InsertMany(vTR, writers);
+    std::vector<TVouWriter> vouchers;
+    vouchers.reserve(vNew.size());
+    for (size_t i = 0; i < vNew.size(); ++i) {
+        if (i >= ids.size() || ids[i] == 0)
+            throw Exception("Cannot bill the due " + vNew[i].Due->Entry.UID + ": the bill was not stored");
+        vouchers.push_back(vContext.NewVoucher(*vNew[i].Writer, ids[i]));
+        vBills[vNew[i].Slot] = ids[i];
+    }
+    (void)TVouWriter::InsertMany(vTR, vouchers);
+
+    TStcSQLArray journals, parents;
+    TStcSQLArray uids, dueBills, kinds;
+    TStcSQLArray rooms, roomBills;
+    for (size_t i = 0; i < vNew.size(); ++i) {
+        const ThtlDueBill& pending = vNew[i];
+        const Int64 journal = pending.Writer->Journal();
+        if (journal != 0 && pending.Due->BokJournal != 0 && journal != pending.Due->BokJournal) {
+            journals.Int(journal);
+            parents.Int(pending.Due->BokJournal);
+        }
+        uids.Text(pending.Due->Entry.UID, false);
+        dueBills.Int(ids[i]);
+        kinds.Int(pending.Kind->ID());
+        if (vDscRoom != 0 && pending.Due->Entry.Room != 0) {
+            roomBills.Int(ids[i]);
+            rooms.Text(std::to_string(pending.Due->Entry.Room));
+        }
+    }
+    if (journals.Count() > 0) {
+        std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(
+            "update \"Journals\" j set \"JurParent\" = u.p from unnest(cast(?Journals as bigint[]), cast(?Parents as "
+            "bigint[])) as u(j, p) where j.\"JurID\" = u.j");
+        kvFields::WriteAsString(command->Param("Journals"), journals.Done());
+        kvFields::WriteAsString(command->Param("Parents"), parents.Done());
+        command->Execute(false);
+    }
+    {
+        // Only over no bill, as each was locked: a due billed since raises.
+        std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(
+            "with u as (update \"BokEntries\" e set \"BkenRefID\" = u.b, \"BkenRefMuniment\" = u.k from "
+            "unnest(cast(?UIDs as text[]), cast(?Bills as bigint[]), cast(?Kinds as integer[])) as u(uid, b, k) "
+            "where e.\"BkenUID\" = u.uid and coalesce(e.\"BkenRefID\", 0) = 0 returning 1) select count(*) from u");
+        kvFields::WriteAsString(command->Param("UIDs"), uids.Done());
+        kvFields::WriteAsString(command->Param("Bills"), dueBills.Done());
+        kvFields::WriteAsString(command->Param("Kinds"), kinds.Done());
+        const Int64 set =
+            command->Execute(true) && !command->Done() ? kvFields::ReadAsInt64(command->Fields()->Items(0)) : 0;
+        if (set != uids.Count())
+            throw Exception("Cannot bill the dues: another session billed " + std::to_string(uids.Count() - set) +
+                            " of them");
+    }
+    if (rooms.Count() > 0) {
+        std::unique_ptr<TkvcSQLCommand> command = vTR.CreateCommand(
+            "insert into \"DscData\" (\"DscdGuid\", \"DscdVersion\", \"DscdID\", \"DscdNumber\", \"DscdDescriptor\", "
+            "\"DscdValue\") select 'Bills', 0, d.id, 0, ?Descriptor, d.v from unnest(cast(?IDs as bigint[]), "
+            "cast(?Values as text[])) as d(id, v)");
+        kvFields::WriteAsString(command->Param("IDs"), roomBills.Done());
+        kvFields::WriteAsInteger(command->Param("Descriptor"), vDscRoom);
+        kvFields::WriteAsString(command->Param("Values"), rooms.Done());
+        command->Execute(false);
+    }
 }
 
 } // namespace
@@ -230,37 +354,39 @@ std::vector<Int64> ThtlAgent::WriteDueBills(TkvcSQLTransaction& vTR, const TSQLG
             dues.push_back(std::move(row));
         }
     }
+    if (dues.empty()) return bills;
     ThtlBillContext context(*stock, vTR);
-    for (const ThtlDueRow& due : dues) {
-        const TBokEntriesRec& entry = due.Entry;
-        prmDB::TRExecute(vTR, [&] {
-            // Under the row's lock the due is read again: another session may have billed or cancelled it.
-            const Int64 billed = LockDue(vTR, entry.UID);
-            if (billed < 0) return;
-            TstcBaseBillMuniment* kind = stock->FindBilMuniment(entry.RefMuniment);
-            if (kind == nullptr) kind = dueKind;
-            TBilWriter writer(billed);
-            writer.SetDate(entry.Date);
-            writer.SetMuniment(kind->ID());
-            writer.SetWarehouse(kind->MunWarehouse());
-            writer.SetRefID(htlUtils::DueOfParent(entry.Parent));
-            writer.SetRefUID(entry.Booking);
-            writer.SetCur(entry.Cur);
-            writer.SetEqu(entry.Equ);
-            writer.SetAccount(entry.Account);
-            writer.SetSubAccount(entry.Guest);
-            writer.SetDoc(due.BokCode);
-            writer.SetNote(RoomNote(due.RomName));
-            context.AddLine(writer, *kind, entry.Element, entry.CurDebit, entry.DiscountRate, std::string());
-            const Int64 bill = writer.Write(vTR);
-            if (bill == 0) throw Exception("Cannot bill the due " + entry.UID + ": the bill was not stored");
-            context.WriteVoucher(writer, bill);
-            if (billed == 0) LinkJournal(vTR, writer.Journal(), due.BokJournal);
-            bills.push_back(bill);
-            SetDueBill(vTR, entry.UID, billed, bill, kind->ID());
-            if (billed == 0) WriteRoomDescriptor(vTR, bill, options.DscRoom, entry.Room);
-        });
-    }
+    std::vector<Int64> written;
+    prmDB::TRExecute(vTR, [&] {
+        const std::map<std::string, Int64> live = LockDues(vTR, dues);
+        std::vector<ThtlDueBill> fresh;
+        for (const ThtlDueRow& due : dues) {
+            const auto found = live.find(due.Entry.UID);
+            if (found == live.end()) continue;
+            ThtlDueBill pending;
+            pending.Due = &due;
+            pending.Billed = found->second;
+            pending.Kind = stock->FindBilMuniment(due.Entry.RefMuniment);
+            if (pending.Kind == nullptr) pending.Kind = dueKind;
+            pending.Writer = DueBillWriter(context, due, pending.Billed, *pending.Kind);
+            pending.Slot = written.size();
+            written.push_back(0);
+            if (pending.Billed == 0 && pending.Writer->InsertsInOneStatement()) {
+                fresh.push_back(std::move(pending));
+                continue;
+            }
+            // A bill rewritten (or one of more than lines and taxes) goes alone.
+            const Int64 bill = pending.Writer->Write(vTR);
+            if (bill == 0) throw Exception("Cannot bill the due " + due.Entry.UID + ": the bill was not stored");
+            context.WriteVoucher(*pending.Writer, bill);
+            if (pending.Billed == 0) LinkJournal(vTR, pending.Writer->Journal(), due.BokJournal);
+            written[pending.Slot] = bill;
+            SetDueBill(vTR, due.Entry.UID, pending.Billed, bill, pending.Kind->ID());
+            if (pending.Billed == 0) WriteRoomDescriptor(vTR, bill, options.DscRoom, due.Entry.Room);
+        }
+        WriteNewDueBills(vTR, context, fresh, options.DscRoom, written);
+    });
+    bills = std::move(written);
     return bills;
 }
 

@@ -300,6 +300,58 @@ TEST_F(ThtlAgentTest, EachDueBecomesOneBillOfExactMoneyWithItsVoucherAndIsRewrit
     EXPECT_TRUE(Hotel().WriteDueBills(Transaction(), Int64(0)).empty());
 }
 
+// The new bills of a call are written together, beside the billed dues it
+// rewrites one by one: each due still gets its own bill, voucher, journal
+// under the booking's and room value, in the dues' order.
+TEST_F(ThtlAgentTest, ANewNightBesideBilledOnesGetsItsOwnBillAndTheBilledAreRewrittenInPlace) {
+    const std::string booking = Book();
+    std::vector<std::string> dues = ThreeNights(booking);
+    const std::vector<Int64> first = Hotel().WriteDueBills(Transaction(), kDueDocument);
+    ASSERT_EQ(first.size(), 3u);
+    Read("update \"BokEntries\" set \"BkenCurDebit\" = 230 where \"BkenUID\" = '" + dues[1] + "' returning 1");
+    dues.push_back(Due(booking, "2026-03-04", "1234567.89"));
+    const std::vector<Int64> second = Hotel().WriteDueBills(Transaction(), kDueDocument);
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_EQ(std::vector<Int64>(second.begin(), second.begin() + 3), first) << "the billed dues keep their bills";
+    EXPECT_GT(second[3], first[2]);
+    const std::string bokJournal = Read("select \"BokJournal\" from \"Bookings\" where \"BokUID\" = '" + booking + "'");
+    const char* const prices[] = {"100", "200", "100", "1073537.2957"};
+    for (size_t i = 0; i < second.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string id = std::to_string(second[i]);
+        EXPECT_EQ(Read("select i.\"BtmPrice\" || '/' || (i.\"BtmPrice\" - i.\"BtmTax\" = e.\"BkenCurDebit\") from "
+                       "\"BilItems\" i "
+                       "join \"BokEntries\" e on e.\"BkenRefID\" = i.\"BtmMaster\" where i.\"BtmMaster\" = " +
+                       id),
+                  std::string(prices[i]) + "/true")
+            << "the price and its tax make the night's amount";
+        EXPECT_EQ(Read("select (sum(\"ItmDebit\") = \"BkenCurDebit\" and sum(\"ItmDebit\") = sum(\"ItmCredit\"))::text "
+                       "from \"VouItems\" i join "
+                       "\"Bills\" b on b.\"BilJournal\" = i.\"ItmJournal\" join \"BokEntries\" e on e.\"BkenRefID\" = "
+                       "b.\"BilID\" "
+                       "where b.\"BilID\" = " +
+                       id + " group by e.\"BkenCurDebit\""),
+                  "true")
+            << "the voucher posts the night's amount, balanced";
+        EXPECT_EQ(
+            Read("select \"JurParent\" from \"Journals\" j join \"Bills\" b on b.\"BilJournal\" = j.\"JurID\" where "
+                 "b.\"BilID\" = " +
+                 id),
+            bokJournal);
+        EXPECT_EQ(Read("select \"BkenRefID\" || '/' || \"BkenRefMuniment\" from \"BokEntries\" where \"BkenUID\" = '" +
+                       dues[i] + "'"),
+                  id + "/32");
+        EXPECT_EQ(Read("select count(*) || '/' || min(\"DscdValue\") from \"DscData\" where \"DscdGuid\" = 'Bills' and "
+                       "\"DscdID\" = " +
+                       id),
+                  "1/1101");
+    }
+    EXPECT_EQ(
+        Read("select (select count(*) from \"Bills\" where \"BilRefID\" = 255) || '/' || (select count(*) from "
+             "\"Vouchers\" v join \"Bills\" b on b.\"BilJournal\" = v.\"VouJournal\" where b.\"BilRefID\" = 255)"),
+        "4/4");
+}
+
 TEST_F(ThtlAgentTest, CancelledDuesOrNoDueKindWriteNothing) {
     const std::string booking = Book();
     const std::vector<std::string> dues = ThreeNights(booking);
