@@ -480,11 +480,7 @@ void TkvJSONParser::ParseBytes(const char* Content, size_t Size) {
     while (I < Size) {
         switch (Token) {
         case tkNone:
-            // Bytes between tokens come in runs ("},{", "]]", ":["): each is
-            // read without a new round through this switch.
-            do
-                StepNone(Content, Size, I);
-            while (I < Size && Token == tkNone);
+            StepNone(Content, Size, I);
             break;
         case tkDoubleQuoteString:
         case tkSingleQuoteString:
@@ -548,7 +544,7 @@ void TkvJSONParser::ParseBytes(const char* Content, size_t Size) {
 }
 
 void TkvJSONParser::StepNone(const char* Content, size_t Size, size_t& I) {
-    const uint8_t c = At(Content, I);
+    uint8_t c = 0;
     const auto advance = [&] {
         LastChar = static_cast<char>(c);
         ++I;
@@ -564,123 +560,128 @@ void TkvJSONParser::StepNone(const char* Content, size_t Size, size_t& I) {
         LastChar = content[end - 1];
         index = end;
     };
-    switch (c) {
-    case ' ':
-    case '\t':
-    case 8: {
-        const auto& blank = Classes().Blank;
-        const size_t start = I;
-        while (I < Size && blank[At(Content, I)])
-            ++I;
-        ColumnNumber += static_cast<int64_t>(I - start);
-        LastChar = Content[I - 1];
-        return;
-    }
-    case '\r':
-        NewLine();
-        advance();
-        return;
-    case '\n':
-        if (LastChar == '\r')
-            ColumnNumber = 0; // the LF of a CR LF belongs to the break
-        else
+    // Bytes between tokens come in runs ("},{", "]]", ":["): one call reads
+    // them all, up to the first byte of a token that stays open.
+    do {
+        c = At(Content, I);
+        switch (c) {
+        case ' ':
+        case '\t':
+        case 8: {
+            const auto& blank = Classes().Blank;
+            const size_t start = I;
+            while (I < Size && blank[At(Content, I)])
+                ++I;
+            ColumnNumber += static_cast<int64_t>(I - start);
+            LastChar = Content[I - 1];
+            continue;
+        }
+        case '\r':
             NewLine();
-        advance();
-        return;
-    case '"':
-        CheckAllowed(*this, Allowed::ValueNameEnd, Allowed::InBoth);
-        Collector.Reset(I + 1, tkDoubleQuoteString);
-        Token = tkDoubleQuoteString;
-        advance();
-        // The text at once, without a round through the loop of ParseBytes.
-        if (I < Size) StepString(Content, Size, I);
-        return;
-    case '\'':
-    case '`':
-        if (!Is(jsoModern)) break;
-        CheckAllowed(*this, Allowed::ValueNameEnd, Allowed::InBoth);
-        Token = c == '\'' ? tkSingleQuoteString : tkBackQuoteType;
-        Collector.Reset(I + 1, Token);
-        advance();
-        return;
-    case '/':
-        if (!Is(jsoModern)) break;
-        Token = tkCommentOpen;
-        advance();
-        return;
-    case ',':
-        CheckAllowed(*this, Allowed::Next, Allowed::InBoth);
-        if (Context == cxArray) {
-            Expect = exValue;
-        } else {
-            Pop();
-            Expect = exName;
-        }
-        State = stNone;
-        advance();
-        return;
-    case ':':
-        CheckAllowed(*this, Allowed::Assign, Allowed::InPairs);
-        Expect = exValue;
-        Push();
-        Parent = Pair;
-        advance();
-        return;
-    case '[':
-    case '{': {
-        CheckAllowed(*this, Allowed::Value, Allowed::InBoth);
-        Push();
-        TObject* made = nullptr;
-        Acquire(made, {}, c == '[' ? aqArray : aqObject, EmptyStringType());
-        Parent = made;
-        Context = c == '[' ? cxArray : cxPair;
-        Expect = c == '[' ? exValue : exName;
-        State = stOpen;
-        advance();
-        return;
-    }
-    case ']':
-        if (State == stOpen)
-            CheckAllowed(*this, Allowed::ValueNext, Allowed::InArray);
-        else if (!Is(jsoModern))
-            CheckAllowed(*this, Allowed::Next, Allowed::InArray);
-        Pop();
-        Expect = exNext;
-        advance();
-        return;
-    case '}':
-        if (State == stOpen)
-            CheckAllowed(*this, Allowed::NameNext, Allowed::InPairs);
-        else if (!Is(jsoModern))
-            CheckAllowed(*this, Allowed::Next, Allowed::InPairs);
-        if (Expect == exNext) Pop(); // ends the level of the last pair
-        Pop();
-        Expect = exNext;
-        advance();
-        return;
-    default:
-        if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) {
-            CheckAllowed(*this, Allowed::ValueEnd, Allowed::InBoth);
-            Collector.Reset(I, tkNumber);
-            Token = tkNumber;
             advance();
-            continueRun(Classes().Number, Content, Size, I);
-            if (I < Size) EndNumber(Content, I);
-            return;
-        }
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
+            continue;
+        case '\n':
+            if (LastChar == '\r')
+                ColumnNumber = 0; // the LF of a CR LF belongs to the break
+            else
+                NewLine();
+            advance();
+            continue;
+        case '"':
             CheckAllowed(*this, Allowed::ValueNameEnd, Allowed::InBoth);
-            Collector.Reset(I, tkIdentifire);
-            Token = tkIdentifire;
+            Collector.Reset(I + 1, tkDoubleQuoteString);
+            Token = tkDoubleQuoteString;
             advance();
-            continueRun(Classes().Word, Content, Size, I);
-            if (I < Size) EndWord(Content, I);
-            return;
+            // The text at once, without a round through the loop of ParseBytes.
+            if (I < Size) StepString(Content, Size, I);
+            continue;
+        case '\'':
+        case '`':
+            if (!Is(jsoModern)) break;
+            CheckAllowed(*this, Allowed::ValueNameEnd, Allowed::InBoth);
+            Token = c == '\'' ? tkSingleQuoteString : tkBackQuoteType;
+            Collector.Reset(I + 1, Token);
+            advance();
+            continue;
+        case '/':
+            if (!Is(jsoModern)) break;
+            Token = tkCommentOpen;
+            advance();
+            continue;
+        case ',':
+            CheckAllowed(*this, Allowed::Next, Allowed::InBoth);
+            if (Context == cxArray) {
+                Expect = exValue;
+            } else {
+                Pop();
+                Expect = exName;
+            }
+            State = stNone;
+            advance();
+            continue;
+        case ':':
+            CheckAllowed(*this, Allowed::Assign, Allowed::InPairs);
+            Expect = exValue;
+            Push();
+            Parent = Pair;
+            advance();
+            continue;
+        case '[':
+        case '{': {
+            CheckAllowed(*this, Allowed::Value, Allowed::InBoth);
+            Push();
+            TObject* made = nullptr;
+            Acquire(made, {}, c == '[' ? aqArray : aqObject, EmptyStringType());
+            Parent = made;
+            Context = c == '[' ? cxArray : cxPair;
+            Expect = c == '[' ? exValue : exName;
+            State = stOpen;
+            advance();
+            continue;
         }
-        break;
-    }
-    ReportIllegalCharacter(*this, c);
-    advance();
+        case ']':
+            if (State == stOpen)
+                CheckAllowed(*this, Allowed::ValueNext, Allowed::InArray);
+            else if (!Is(jsoModern))
+                CheckAllowed(*this, Allowed::Next, Allowed::InArray);
+            Pop();
+            Expect = exNext;
+            advance();
+            continue;
+        case '}':
+            if (State == stOpen)
+                CheckAllowed(*this, Allowed::NameNext, Allowed::InPairs);
+            else if (!Is(jsoModern))
+                CheckAllowed(*this, Allowed::Next, Allowed::InPairs);
+            if (Expect == exNext) Pop(); // ends the level of the last pair
+            Pop();
+            Expect = exNext;
+            advance();
+            continue;
+        default:
+            if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+                CheckAllowed(*this, Allowed::ValueEnd, Allowed::InBoth);
+                Collector.Reset(I, tkNumber);
+                Token = tkNumber;
+                advance();
+                continueRun(Classes().Number, Content, Size, I);
+                if (I < Size) EndNumber(Content, I);
+                continue;
+            }
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
+                CheckAllowed(*this, Allowed::ValueNameEnd, Allowed::InBoth);
+                Collector.Reset(I, tkIdentifire);
+                Token = tkIdentifire;
+                advance();
+                continueRun(Classes().Word, Content, Size, I);
+                if (I < Size) EndWord(Content, I);
+                continue;
+            }
+            break;
+        }
+        ReportIllegalCharacter(*this, c);
+        advance();
+    } while (I < Size && Token == tkNone);
 }
 
 void TkvJSONParser::UnpairedSurrogate() {
