@@ -17,7 +17,9 @@
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -94,6 +96,10 @@ void TmsrvData::SetmsrvInfo(const TmsrvInfo& vInfo) {
     FInfo = FmsrvInfo.srvInfo();
 }
 
+void TmsrvData::SetMatClasses(std::unique_ptr<TMatClassesItems> vClasses) {
+    FMatClasses = std::move(vClasses);
+}
+
 TMatClassesItems& TmsrvData::MatClasses() {
     if (!FMatClasses) FMatClasses = std::make_unique<TMatClassesItems>(WriterAgent().GetTransaction());
     return *FMatClasses;
@@ -153,30 +159,45 @@ void TmsrvData::CheckAccounts(const TSrvBillsRec& vBill, const TDataKeyArray& vT
 Int64 TmsrvData::WriteMedBill(const TSrvBillsRec& vBill, Int64 vTreatment, Integer vOrgan) {
     TSrvBillsRec bill = vBill;
     FixupInfo(bill);
-    CheckAccounts(bill, BillTaxes(bill));
+    const TDataKeyArray taxes = BillTaxes(bill);
+    CheckAccounts(bill, taxes);
     TmedAgent& agent = WriterAgent();
+    const bool isNew = bill.ID == 0;
+    const Int64 id = WriteBill(bill, false);
+    // A new bill's tax rows go in the statement of its medical row (the
+    // taxes stand on the bill's class and amounts, not on its id).
+    const std::string taxRows = isNew ? TaxRowsValues(bill, taxes) : std::string();
     std::unique_ptr<TkvcSQLCommand> command = agent.CreateCMD();
-    if (bill.ID != 0)
+    if (!isNew)
         command->SetSQLText(prmSQL::ForUpdate(TSQLName("MedBills"),
                                               {"MdblMtsClass", "MdblPatient", "MdblOrgan", "MdblTreatment"},
                                               {TSQLName("MdblID")})
                                 .str());
-    else
+    else if (taxRows.empty())
         command->SetSQLText(prmSQL::ForInsert(TSQLName("MedBills"),
                                               {"MdblID", "MdblPatient", "MdblMtsClass", "MdblOrgan", "MdblTreatment"})
                                 .str());
-    const Int64 id = WriteBill(bill, false);
+    else
+        // Numbers only, made here.
+        command->SetSQLText("with m as (" +
+                            prmSQL::ForInsert(TSQLName("MedBills"), {"MdblID", "MdblPatient", "MdblMtsClass",
+                                                                     "MdblOrgan", "MdblTreatment"})
+                                .str() +
+                            ")\r\ninsert into \"MdblTaxes\" (\"MbtxMaster\", \"MbtxTax\", \"MbtxTaxRate\", "
+                            "\"MbtxTaxValue\") values " +
+                            taxRows);
     kvFields::WriteAsInt64(command->Param("MdblID"), id);
     kvFields::WriteAsForeign(command->Param("MdblPatient"), bill.Account);
     kvFields::WriteAsForeign(command->Param("MdblMtsClass"), bill._Tag);
     kvFields::WriteAsForeign(command->Param("MdblOrgan"), vOrgan);
     kvFields::WriteAsForeign(command->Param("MdblTreatment"), vTreatment);
     command->Execute();
-    WriteMedVoucher(bill, vBill.ID == 0);
+    WriteMedVoucher(bill, isNew, isNew);
+    FWritten = bill;
     return id;
 }
 
-void TmsrvData::WriteTaxRows(const TSrvBillsRec& vBill, const TDataKeyArray& vTaxes) {
+std::string TmsrvData::TaxRowsValues(const TSrvBillsRec& vBill, const TDataKeyArray& vTaxes) {
     TMatClassesItems& classes = MatClasses();
     const TMatClassesItem* serviceClass = classes.GetMatClasses(static_cast<Integer>(vBill._Tag));
     std::string rows;
@@ -187,6 +208,11 @@ void TmsrvData::WriteTaxRows(const TSrvBillsRec& vBill, const TDataKeyArray& vTa
         if (!rows.empty()) rows += ",";
         rows += rtl::Format("(%d, %d, %s, %s)", {vBill.ID, vTax, MoneyText(rate), MoneyText(vValue)});
     });
+    return rows;
+}
+
+void TmsrvData::WriteTaxRows(const TSrvBillsRec& vBill, const TDataKeyArray& vTaxes) {
+    const std::string rows = TaxRowsValues(vBill, vTaxes);
     if (rows.empty()) return;
     // Numbers only, made here.
     RunCommand(WriterAgent(), TSQLText::Trusted("insert into \"MdblTaxes\" (\"MbtxMaster\", \"MbtxTax\", "
@@ -217,6 +243,10 @@ void TmsrvData::RegisterTaxLines(TVouWriter& vWriter, const TSrvBillsRec& vBill,
 }
 
 void TmsrvData::WriteMedVoucher(const TSrvBillsRec& vBill, bool vNewBill) {
+    WriteMedVoucher(vBill, vNewBill, false);
+}
+
+void TmsrvData::WriteMedVoucher(const TSrvBillsRec& vBill, bool vNewBill, bool vTaxRowsWritten) {
     TSrvBillsRec bill = vBill;
     FixupInfo(bill);
     TmedAgent& agent = WriterAgent();
@@ -229,7 +259,7 @@ void TmsrvData::WriteMedVoucher(const TSrvBillsRec& vBill, bool vNewBill) {
 
     const TDataKeyArray taxes = BillTaxes(bill);
     CheckAccounts(bill, taxes);
-    WriteTaxRows(bill, taxes);
+    if (!vTaxRowsWritten) WriteTaxRows(bill, taxes);
 
     TVouWriter writer;
     writer.SetAccount(bill.Account);
@@ -266,29 +296,37 @@ void TmsrvData::WriteMedVoucher(const TSrvBillsRec& vBill, bool vNewBill) {
 
 namespace medClasses {
 
-TmsrvInfo LookupServiceInfo(TmedAgent& vAgent, Integer vService) {
+std::string ServiceInfoColumns() {
+    return "\"ElmName\", \"SrvAccount\", \"SrvDirection\", \"SrvDiscountRate\", \"SrvAccTax\", \"SrvTaxRate\", "
+           "\"SrvPrice\", \"SrvQntFormula\", \"SrvTotalFormula\", \"MdsvColor\", \"MdsvHideExpenses\", \"MtsClass\"";
+}
+
+TmsrvInfo ReadServiceInfo(TkvcSQLCommand& vCommand, Integer vService) {
     TmsrvInfo info;
     if (vService == 0) return info;
-    std::unique_ptr<TkvcSQLCommand> command = vAgent.CreateCMD();
-    command->SetSQLText("select \"ElmName\", \"SrvAccount\", \"SrvDirection\", \"SrvDiscountRate\", \"SrvAccTax\", "
-                        "\"SrvTaxRate\", \"SrvPrice\", \"SrvQntFormula\", \"SrvTotalFormula\", \"MdsvColor\", "
-                        "\"MdsvHideExpenses\", \"MtsClass\" from \"viewMedServices\" where \"ElmID\" = ?ElmID");
-    kvFields::WriteAsInteger(command->Param("ElmID"), vService);
-    if (!command->Execute(true) || command->Done()) return info;
     info.ID = vService;
-    info.Name = kvFields::ReadAsString(command->Field("ElmName"));
-    info.Account = kvFields::ReadAsInteger(command->Field("SrvAccount"));
-    info.Direction = kvFields::ReadAsInteger(command->Field("SrvDirection"));
-    info.DiscountRate = kvFields::ReadAsCurrency(command->Field("SrvDiscountRate"));
-    info.AccTax = kvFields::ReadAsInteger(command->Field("SrvAccTax"));
-    info.TaxRate = kvFields::ReadAsCurrency(command->Field("SrvTaxRate"));
-    info.Price = kvFields::ReadAsCurrency(command->Field("SrvPrice"));
-    info.QntFormula = kvFields::ReadAsString(command->Field("SrvQntFormula"));
-    info.TotalFormula = kvFields::ReadAsString(command->Field("SrvTotalFormula"));
-    info.MdsvColor = kvFields::ReadAsInteger(command->Field("MdsvColor"));
-    info.MdsvHideExpenses = kvFields::ReadAsBoolean(command->Field("MdsvHideExpenses"));
-    info.MtsClass = kvFields::ReadAsInteger(command->Field("MtsClass"));
+    info.Name = kvFields::ReadAsString(vCommand.Field("ElmName"));
+    info.Account = kvFields::ReadAsInteger(vCommand.Field("SrvAccount"));
+    info.Direction = kvFields::ReadAsInteger(vCommand.Field("SrvDirection"));
+    info.DiscountRate = kvFields::ReadAsCurrency(vCommand.Field("SrvDiscountRate"));
+    info.AccTax = kvFields::ReadAsInteger(vCommand.Field("SrvAccTax"));
+    info.TaxRate = kvFields::ReadAsCurrency(vCommand.Field("SrvTaxRate"));
+    info.Price = kvFields::ReadAsCurrency(vCommand.Field("SrvPrice"));
+    info.QntFormula = kvFields::ReadAsString(vCommand.Field("SrvQntFormula"));
+    info.TotalFormula = kvFields::ReadAsString(vCommand.Field("SrvTotalFormula"));
+    info.MdsvColor = kvFields::ReadAsInteger(vCommand.Field("MdsvColor"));
+    info.MdsvHideExpenses = kvFields::ReadAsBoolean(vCommand.Field("MdsvHideExpenses"));
+    info.MtsClass = kvFields::ReadAsInteger(vCommand.Field("MtsClass"));
     return info;
+}
+
+TmsrvInfo LookupServiceInfo(TmedAgent& vAgent, Integer vService) {
+    if (vService == 0) return {};
+    std::unique_ptr<TkvcSQLCommand> command = vAgent.CreateCMD();
+    command->SetSQLText("select " + ServiceInfoColumns() + " from \"viewMedServices\" where \"ElmID\" = ?ElmID");
+    kvFields::WriteAsInteger(command->Param("ElmID"), vService);
+    if (!command->Execute(true) || command->Done()) return {};
+    return ReadServiceInfo(*command, vService);
 }
 
 std::unique_ptr<TmsrvData> CreatemsrvData(TmedAgent& /*vAgent: the writer reads through the open agent*/,
@@ -300,23 +338,35 @@ std::unique_ptr<TmsrvData> CreatemsrvData(TmedAgent& /*vAgent: the writer reads 
 
 TmedServiceWritten WriteMedService(TmedAgent& vAgent, Integer vKind, Integer vPayKind, Integer vPatient,
                                    const TmsrvInfo& vService, const std::string& vNote) {
+    if (vKind == 0 || vService.ID == 0) return {};
+    TmedServiceFacts facts;
+    facts.Service = vService;
+    facts.Date = vAgent.Session()->ServerDate();
+    return WriteMedService(vAgent, vKind, vPayKind, vPatient, facts, vNote);
+}
+
+TmedServiceWritten WriteMedService(TmedAgent& vAgent, Integer vKind, Integer vPayKind, Integer vPatient,
+                                   TmedServiceFacts& vFacts, const std::string& vNote) {
     TmedServiceWritten written;
-    if (vKind == 0 || vService.ID == 0) return written;
-    TvqeSession& session = *vAgent.Session();
+    const TmsrvInfo& service = vFacts.Service;
+    if (vKind == 0 || service.ID == 0) return written;
     TSrvBillsRec bill;
+    TSrvBillsRec stored;
     bill.Muniment = vKind;
-    bill.Service = vService.ID;
+    bill.Service = service.ID;
     bill.Account = vPatient;
-    bill.Date = session.ServerDate();
-    bill.Price = vService.Price;
+    bill.Date = vFacts.Date;
+    bill.Price = service.Price;
     // The service's own discount, so the bill is what RequireValue asks.
-    bill.DiscountRate = vService.DiscountRate;
+    bill.DiscountRate = service.DiscountRate;
     bill.Note = vNote;
     {
         TmsrvData data;
-        data.SetmsrvInfo(vService);
+        data.SetmsrvInfo(service);
+        if (vFacts.Classes) data.SetMatClasses(std::move(vFacts.Classes));
         data.FixupInfo(bill);
         written.Bill = data.WriteMedBill(bill, 0, 0);
+        stored = data.Written();
     }
     const Currency due = TmedSrvBillHelper::BilTotal(bill);
     if (written.Bill == 0 || vPayKind == 0 || due == Currency()) return written;
@@ -329,7 +379,8 @@ TmedServiceWritten WriteMedService(TmedAgent& vAgent, Integer vKind, Integer vPa
                            {written.Bill, MoneyText(due)});
         return written;
     }
-    written.Payment = services->WriteSrvPayment(written.Bill, vPayKind, vAgent.AccCash(), bill.Date, due);
+    // The bill as just written: its journal and account, not read again.
+    written.Payment = services->WriteSrvPayment(stored, vPayKind, vAgent.AccCash(), bill.Date, due);
     return written;
 }
 

@@ -22,7 +22,10 @@
 #include "modules/services/srvClassesWriter.h"
 #include "modules/services/srvElements.h"
 
+#include "base/db/kvcSQL.h"
+
 #include "platform/rtl/rtlCurrency.h"
+#include "platform/rtl/rtlDateTime.h"
 
 #include <memory>
 #include <optional>
@@ -69,6 +72,9 @@ public:
     void SetmsrvInfo(const TmsrvInfo& vInfo);
     // The classes and taxes, read on first use and kept.
     TMatClassesItems& MatClasses();
+    // Keeps vClasses (read by the caller, e.g. with another statement) as
+    // the classes and taxes in place of reading them on first use.
+    void SetMatClasses(std::unique_ptr<TMatClassesItems> vClasses);
 
     // The sum the bills written next carry, as a screen shows it (a sum
     // typed over a quantity), in place of price x quantity.
@@ -81,6 +87,8 @@ public:
     // Writes the bill (SrvBills, MedBills, MdblTaxes, the voucher) on a copy
     // of vBill; the bill id.
     Int64 WriteMedBill(const TSrvBillsRec& vBill, Int64 vTreatment, Integer vOrgan);
+    // The copy WriteMedBill wrote last, with its id and journal.
+    const TSrvBillsRec& Written() const { return FWritten; }
     // Replaces the bill's tax rows and writes its voucher over the old one;
     // vNewBill: the bill was made just now, so it has no tax rows to remove.
     void WriteMedVoucher(const TSrvBillsRec& vBill, bool vNewBill = false);
@@ -92,7 +100,12 @@ protected:
 
 private:
     TDataKeyArray BillTaxes(const TSrvBillsRec& vBill);
+    // The bill's tax rows as the values of an insert into MdblTaxes; "" for none.
+    std::string TaxRowsValues(const TSrvBillsRec& vBill, const TDataKeyArray& vTaxes);
     void WriteTaxRows(const TSrvBillsRec& vBill, const TDataKeyArray& vTaxes);
+    // The voucher of WriteMedVoucher; the tax rows already written with the
+    // bill's medical row when vTaxRowsWritten.
+    void WriteMedVoucher(const TSrvBillsRec& vBill, bool vNewBill, bool vTaxRowsWritten);
     void RegisterTaxLines(TVouWriter& vWriter, const TSrvBillsRec& vBill, const TDataKeyArray& vTaxes);
     // Raises before a voucher that would post to no account.
     void CheckAccounts(const TSrvBillsRec& vBill, const TDataKeyArray& vTaxes);
@@ -101,6 +114,7 @@ private:
     TmsrvInfo FmsrvInfo;
     std::unique_ptr<TMatClassesItems> FMatClasses;
     std::optional<Currency> FGivenSum;
+    TSrvBillsRec FWritten;
 };
 
 // A service bill with the hooks of a medical bill (MedBills row).
@@ -134,6 +148,20 @@ inline Integer BillClass(Integer vServiceClass, Integer vPatientClass) {
 
 // The settings of service vService; cleared (ID 0) for 0 or no row.
 TmsrvInfo LookupServiceInfo(TmedAgent& vAgent, Integer vService);
+// The columns of viewMedServices LookupServiceInfo reads, as a select list,
+// and those columns of a command's current row (a row of the service) as
+// service vService's settings.
+std::string ServiceInfoColumns();
+TmsrvInfo ReadServiceInfo(TkvcSQLCommand& vCommand, Integer vService);
+
+// What a bill of WriteMedService is written from, when the caller has read
+// it already (a log-in reads it with its entry, in one statement): the
+// service's settings, the server's date and the classes and taxes.
+struct TmedServiceFacts {
+    TmsrvInfo Service;
+    TDateTime Date = 0;
+    std::unique_ptr<TMatClassesItems> Classes;
+};
 // A writer of service vService; the caller's.
 std::unique_ptr<TmsrvData> CreatemsrvData(TmedAgent& vAgent, Integer vService);
 // Bills one unit of the service to the patient now (the service's price and
@@ -145,6 +173,9 @@ TmedServiceWritten WriteMedService(TmedAgent& vAgent, Integer vKind, Integer vPa
                                    const TmsrvInfo& vService, const std::string& vNote);
 TmedServiceWritten WriteMedService(TmedAgent& vAgent, Integer vKind, Integer vPayKind, Integer vPatient,
                                    Integer vService, const std::string& vNote);
+// The same from what the caller read; vFacts.Classes is taken.
+TmedServiceWritten WriteMedService(TmedAgent& vAgent, Integer vKind, Integer vPayKind, Integer vPatient,
+                                   TmedServiceFacts& vFacts, const std::string& vNote);
 // The bill with its medical columns; only SrvBills.ID 0 for 0 or no row.
 TmedBillsInfo LookupmedBill(TmedAgent& vAgent, Int64 vBill);
 // The bill's current state; 0 for none.

@@ -4,11 +4,15 @@
 #include "modules/medical/medClassesKinds.h"
 #include "modules/medical/medConsts.h"
 
+#include "modules/stock/stccross.h"
+
 #include "framework/engines/prmLangs.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
+
+#include "platform/rtl/rtlDateTime.h"
 
 #include <memory>
 #include <string>
@@ -28,22 +32,57 @@ struct TEntryRow {
     Integer Action = 0;
 };
 
-Int64 InsertEntry(TmedAgent& vAgent, const TEntryRow& vRow, bool vWithTreatment, Int64 vTreatment) {
+std::vector<TSQLName> EntryColumns(bool vWithTreatment) {
     std::vector<TSQLName> fields = {"PteMuniment", "PteAccount", "PteDoctor", "PteClinic",
                                     "PteDate",     "PteDoc",     "PteNote",   "PteAction"};
     if (vWithTreatment) fields.insert(fields.begin() + 4, "PteTreatment");
+    return fields;
+}
+
+void BindEntry(TkvcSQLCommand& vCommand, const TEntryRow& vRow, bool vWithTreatment, Int64 vTreatment) {
+    kvFields::WriteAsInteger(vCommand.Param("PteMuniment"), vRow.Kind);
+    kvFields::WriteAsInteger(vCommand.Param("PteAccount"), vRow.Patient);
+    kvFields::WriteAsForeign(vCommand.Param("PteDoctor"), vRow.Doctor);
+    kvFields::WriteAsForeign(vCommand.Param("PteClinic"), vRow.Clinic);
+    if (vWithTreatment) kvFields::WriteAsForeign(vCommand.Param("PteTreatment"), vTreatment);
+    kvFields::WriteAsDate(vCommand.Param("PteDate"), vRow.Date);
+    kvFields::WriteAsString(vCommand.Param("PteDoc"), vRow.Doc);
+    kvFields::WriteAsString(vCommand.Param("PteNote"), vRow.Note);
+    kvFields::WriteAsInteger(vCommand.Param("PteAction"), vRow.Action);
+}
+
+Int64 InsertEntry(TmedAgent& vAgent, const TEntryRow& vRow, bool vWithTreatment, Int64 vTreatment) {
     std::unique_ptr<TkvcSQLCommand> command = vAgent.CreateCMD();
-    command->SetSQLText(prmSQL::ForInsert(TSQLName("PntEntry"), fields, {TSQLName("PteID")}).str());
-    kvFields::WriteAsInteger(command->Param("PteMuniment"), vRow.Kind);
-    kvFields::WriteAsInteger(command->Param("PteAccount"), vRow.Patient);
-    kvFields::WriteAsForeign(command->Param("PteDoctor"), vRow.Doctor);
-    kvFields::WriteAsForeign(command->Param("PteClinic"), vRow.Clinic);
-    if (vWithTreatment) kvFields::WriteAsForeign(command->Param("PteTreatment"), vTreatment);
-    kvFields::WriteAsDate(command->Param("PteDate"), vRow.Date);
-    kvFields::WriteAsString(command->Param("PteDoc"), vRow.Doc);
-    kvFields::WriteAsString(command->Param("PteNote"), vRow.Note);
-    kvFields::WriteAsInteger(command->Param("PteAction"), vRow.Action);
+    command->SetSQLText(
+        prmSQL::ForInsert(TSQLName("PntEntry"), EntryColumns(vWithTreatment), {TSQLName("PteID")}).str());
+    BindEntry(*command, vRow, vWithTreatment, vTreatment);
     command->Execute(true);
+    return kvFields::ReadAsInt64(command->Field("PteID"));
+}
+
+// A log-in's entry with what its check-up's bill is written from, in one
+// statement: the service vService's settings, the server's date (as the
+// session's ServerDate gives it) and the classes and taxes. The entry's id.
+Int64 InsertEntryWithBillFacts(TmedAgent& vAgent, const TEntryRow& vRow, Int64 vTreatment, Integer vService,
+                               medClasses::TmedServiceFacts& vFacts) {
+    std::unique_ptr<TkvcSQLCommand> command = vAgent.CreateCMD();
+    command->SetSQLText(
+        "with e as (" + prmSQL::ForInsert(TSQLName("PntEntry"), EntryColumns(true), {TSQLName("PteID")}).str() +
+        ")\r\nselect e.\"PteID\", current_timestamp::timestamp as \"ServerNow\", s.\"ElmID\" is not null as "
+        "\"ServiceFound\", " +
+        medClasses::ServiceInfoColumns() +
+        ", m.\"MatTaxes\", m.\"MatClasses\"\r\nfrom e left join \"viewMedServices\" s on s.\"ElmID\" = ?Service cross "
+        "join \"viewMatClasses\" m");
+    BindEntry(*command, vRow, true, vTreatment);
+    kvFields::WriteAsInteger(command->Param("Service"), vService);
+    if (!command->Execute(true) || command->Done()) return 0;
+    if (kvFields::ReadAsBoolean(command->Field("ServiceFound")))
+        vFacts.Service = medClasses::ReadServiceInfo(*command, vService);
+    const TDateTime now = kvFields::ReadAsDateTime(command->Field("ServerNow"));
+    vFacts.Date = TDateTime(static_cast<double>(static_cast<Int64>(now.Value)));
+    vFacts.Classes = std::make_unique<TMatClassesItems>(nullptr);
+    vFacts.Classes->LoadFromText(kvFields::ReadAsString(command->Field("MatTaxes")),
+                                 kvFields::ReadAsString(command->Field("MatClasses")));
     return kvFields::ReadAsInt64(command->Field("PteID"));
 }
 
@@ -62,15 +101,17 @@ TmedLoginWritten PntLogin(TmedAgent& vAgent, Integer vKind, Integer vPatient, In
                           Int64 vTreatment, TDateTime vDate, const std::string& vDoc, const std::string& vNote,
                           Integer vCheckupService) {
     TmedLoginWritten written;
-    written.Entry = InsertEntry(vAgent,
-                                {vKind, vPatient, vDoctor, vClinic, vDate, vDoc, vNote, medConsts::PteActionLogin},
-                                true, vTreatment);
-    if (written.Entry == 0 || vCheckupService == 0) return written;
-    const TmsrvInfo service = LookupServiceInfo(vAgent, vCheckupService);
-    const TmedPatientEntryMuniment* kind = vAgent.LookupPteMun(vKind);
-    if (kind == nullptr || kind->msrvBills() == 0) return written;
+    const TEntryRow row{vKind, vPatient, vDoctor, vClinic, vDate, vDoc, vNote, medConsts::PteActionLogin};
+    const TmedPatientEntryMuniment* kind = vCheckupService != 0 ? vAgent.LookupPteMun(vKind) : nullptr;
+    if (kind == nullptr || kind->msrvBills() == 0) {
+        written.Entry = InsertEntry(vAgent, row, true, vTreatment);
+        return written;
+    }
+    TmedServiceFacts facts;
+    written.Entry = InsertEntryWithBillFacts(vAgent, row, vTreatment, vCheckupService, facts);
+    if (written.Entry == 0) return written;
     const TmedServiceWritten bill = WriteMedService(vAgent, kind->msrvBills(), kind->ReceiptMuniment(), vPatient,
-                                                    service, prmLangs::_("medicals->msgSrvCheckup"));
+                                                    facts, prmLangs::_("medicals->msgSrvCheckup"));
     written.Bill = bill.Bill;
     written.Payment = bill.Payment;
     return written;

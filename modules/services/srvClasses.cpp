@@ -110,21 +110,26 @@ Int64 TsrvAgent::WriteSrvPayment(Int64 vID, Integer vPayMun, Integer vAccMove, T
         prmClasses::LogErr("Service bill %d not found: no payment written", {vID});
         return 0;
     }
+    return WriteSrvPayment(bill, vPayMun, vAccMove, vDate, Value);
+}
+
+Int64 TsrvAgent::WriteSrvPayment(const TSrvBillsRec& vBill, Integer vPayMun, Integer vAccMove, TDateTime vDate,
+                                 Currency Value) {
     TPaymentMuniment* kind = FindPayMuniment(vPayMun);
     if (kind == nullptr) {
-        prmClasses::LogErr("Payment kind %d not found: service bill %d not paid", {vPayMun, vID});
+        prmClasses::LogErr("Payment kind %d not found: service bill %d not paid", {vPayMun, vBill.ID});
         return 0;
     }
     TvqeSession* session = Session();
     if (!session->IsAllow(kind) || session->IsReadOnly()) {
-        prmClasses::LogErr("The user may not write payments of kind %d: service bill %d not paid", {vPayMun, vID});
+        prmClasses::LogErr("The user may not write payments of kind %d: service bill %d not paid", {vPayMun, vBill.ID});
         return 0;
     }
     TPaymentInfo payment;
-    payment.Jur = bill.Journal;
-    payment.RefID = vID;
+    payment.Jur = vBill.Journal;
+    payment.RefID = vBill.ID;
     payment.Mun = vPayMun;
-    payment.AccBenefit = bill.Account;
+    payment.AccBenefit = vBill.Account;
     payment.AccMove = kind->AccMove() != 0 ? kind->AccMove() : vAccMove;
     payment.Date = vDate;
     payment.Value = Value;

@@ -132,6 +132,10 @@ public:
     // written by the accounting library's payment writer, whose errors
     // propagate; the payment's id.
     Int64 WriteSrvPayment(Int64 vID, Integer vPayMun, Integer vAccMove, TDateTime vDate, Currency Value);
+    // The same for vBill as its writer has just stored it (its id, journal
+    // and account), not read again.
+    Int64 WriteSrvPayment(const TSrvBillsRec& vBill, Integer vPayMun, Integer vAccMove, TDateTime vDate,
+                          Currency Value);
 };
 
 // ---- the document kinds ----------------------------------------------------------------------

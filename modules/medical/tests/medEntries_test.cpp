@@ -136,6 +136,58 @@ TEST_F(TmedEntriesTest, ALogInWithACheckUpBillsAndPaysItInTheCallersTransaction)
     EXPECT_EQ(Sql("select count(*) from \"Payments\""), "1");
 }
 
+// A log-in reads its check-up's service and the service's class with its
+// entry: each log-in bills them as they stand then (price, discount, tax
+// rate), in exact money, and a check-up service that is gone bills nothing.
+TEST_F(TmedEntriesTest, ACheckUpIsBilledFromTheServiceAndItsClassAsTheyStandAtEachLogIn) {
+    TmedAgent& agent = LogIn();
+    const Integer kind = BillingEntryKind();
+    struct TCase {
+        const char* Name;
+        const char* Change;
+        Integer Patient;
+        Integer Service;
+        const char* Bill; // price|discount|tax|total, the tax rows, the payment
+    };
+    const TCase cases[] = {
+        {"as set up", "", kFatima, kEntryCheckup, "100.0000|0.0000|15.0000|115.0000|21:15.0000:15.0000|115.0000"},
+        {"a price of four decimals with a quarter off",
+         "update \"Services\" set \"SrvPrice\" = 2000.0004, \"SrvDiscountRate\" = 25 where \"ElmID\" = 100", kKhalid,
+         kEntryCheckup, "2000.0004|500.0001|225.0000|1725.0003|21:15.0000:225.0000|1725.0003"},
+        {"the tax's rate changed since", "update \"MatTaxes\" set \"MtxRate\" = 5 where \"MtxID\" = 21", kAbdulrahman,
+         kEntryCheckup, "2000.0004|500.0001|75.0000|1575.0003|21:5.0000:75.0000|1575.0003"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (*c.Change != '\0') Firm->Run(c.Change);
+        const TmedLoginWritten written =
+            medClasses::PntLogin(agent, kind, c.Patient, kDentist, kDentalClinic, 0, Afternoon(), "", "", c.Service);
+        Commit();
+        ASSERT_GT(written.Bill, 0);
+        ASSERT_GT(written.Payment, 0);
+        EXPECT_EQ(Sql("select concat_ws('|', b.\"SbilPrice\", b.\"SbilDiscount\", b.\"SbilTax\", b.\"SbilTotal\", "
+                      "(select string_agg(concat_ws(':', \"MbtxTax\", \"MbtxTaxRate\", \"MbtxTaxValue\"), ',') from "
+                      "\"MdblTaxes\" where \"MbtxMaster\" = b.\"SbilID\"), p.\"PayValue\") from \"SrvBills\" b join "
+                      "\"Payments\" p on p.\"PayRefID\" = b.\"SbilID\" where b.\"SbilID\" = " +
+                      Id(written.Bill)),
+                  c.Bill);
+        EXPECT_EQ(
+            Sql("select (sum(i.\"ItmDebit\") = sum(i.\"ItmCredit\") and sum(i.\"ItmCredit\") filter (where "
+                "i.\"ItmAccount\" in (40, 41)) = min(b.\"SbilTotal\"))::text from \"VouItems\" i join \"Vouchers\" v "
+                "on v.\"VouID\" = i.\"ItmMaster\" join \"SrvBills\" b on b.\"SbilID\" = v.\"VouRefID\" where "
+                "v.\"VouMuniment\" = 41 and b.\"SbilID\" = " +
+                Id(written.Bill)),
+            "true")
+            << "the bill's voucher credits the income and the tax with what the patient owes";
+    }
+    const TmedLoginWritten unbilled =
+        medClasses::PntLogin(agent, kind, kFatima, kDentist, kDentalClinic, 0, Afternoon(), "", "", 999);
+    Commit();
+    EXPECT_GT(unbilled.Entry, 0);
+    EXPECT_EQ(unbilled.Bill, 0) << "no such service";
+    EXPECT_EQ(Sql("select count(*) || '/' || (select count(*) from \"PntEntry\") from \"SrvBills\""), "3/4");
+}
+
 // A treatment opened on a day, edited, closed at a time of day; the visit's
 // prescription and examination.
 TEST_F(TmedEntriesTest, ATreatmentOpensOnADayClosesAtItsTimeAndTheVisitsPapersAreWritten) {
