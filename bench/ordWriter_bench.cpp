@@ -33,31 +33,29 @@
 #include "framework/engines/prmEngines.h"
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmLangs.h"
-#include "framework/sql/prmSQL.h"
 
-#include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
-#include "platform/rtl/rtlFormat.h"
 
-#include "bench/benchFirm.h"
+#include "bench/benchOrders.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
+#include "bench/benchSaleWriter.h"
 #include "bench/benchSession.h"
 #include "bench/benchStock.h"
 
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace {
+
+using benchSaleWriter::Money;
+using benchSaleWriter::Text;
 
 constexpr const char* kDatabase = "kv_bench_orders";
 constexpr const char* kAdmin = "bench-admin";
@@ -73,26 +71,15 @@ constexpr const char* kNote = "طلب العميل رقم ١٢";
 void Fill() {
     static const bool filled = [] {
         const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
-        const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
         benchStock::InsertSaleBasics(firm);
-        run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\") select 1000 + m, 'مادة غذائية رقم ' || "
-            "m, 4 from generate_series(0, 99) m");
+        benchPostgre::Psql(firm, {"-c", "insert into \"Materials\" (\"ElmID\", \"ElmName\", \"MatClass\") select 1000 "
+                                        "+ m, 'مادة غذائية رقم ' || m, 4 from generate_series(0, 99) m"});
         std::unique_ptr<TordSaleRequestsMuniment> kind = rtl::New<TordSaleRequestsMuniment>();
         kind->SetAccMaterial(kSales);
         kind->SetAccTax(kOutputTax);
-        run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
-            "\"MunCategory\", \"MunOptions\") values (41, '" +
-            std::string(kKindName) + "', 'ordSaleRequest', false, 0, '', " + prmSQL::SQLStr(kind->VQLString()).str() +
-            ")");
-        // A firm with history: 200 earlier bills of every material, so that
-        // the database plans its statements for tables that hold rows.
-        run("insert into \"Bills\" (\"BilDate\", \"BilAccount\", \"BilWarehouse\") select date '2024-03-01', 501, "
-            "101 from generate_series(1, 200)");
-        run("insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmDate\", \"BtmWarehouse\", \"BtmElement\", "
-            "\"BtmDebit\", \"BtmCredit\", \"BtmQnt\", \"BtmUntSize\", \"BtmPrice\", \"BtmCurTotal\", \"BtmTotal\", "
-            "\"BtmEqu\") select b.\"BilID\", n, b.\"BilDate\", 101, 1000 + n, 5, 0, 5, 1, 10, 50, 50, 1 from "
-            "\"Bills\" b cross join generate_series(0, 99) n");
-        run("vacuum (analyze)");
+        benchPostgre::Psql(firm, {"-c", benchOrders::KindRow(kKind, kKindName, "ordSaleRequest", *kind)});
+        // Earlier bills of no kind: the orders' firm has its stock history.
+        benchSaleWriter::InsertEarlierBills(firm, 0);
         return true;
     }();
     (void)filled;
@@ -101,8 +88,7 @@ void Fill() {
 TvqeSession& Session() {
     static const std::unique_ptr<TvqeSession> session = [] {
         Fill();
-        RegisterAgents<TstcAgent>("TstcAgent");
-        return benchSession::LogInWithAgent<TordAgent>("TordAgent", kDatabase, kAdmin, kPassword);
+        return benchOrders::LogIn(kDatabase, kAdmin, kPassword);
     }();
     return *session;
 }
@@ -117,91 +103,16 @@ const TMatClassesItems& Classes() {
     return *classes;
 }
 
-// Line i: 2 units of material 1000 + i % 100 at 10 + (i % 100) / 4, its tax 15 %.
-struct TBenchLine {
-    Integer Element;
-    double Price;
-    Currency PreTax;
-    Currency Tax;
-    std::string Note;
-    std::string Barcode;
-    std::string Serial;
-};
-
-TBenchLine BenchLine(Integer i) {
-    TBenchLine line;
-    line.Element = 1000 + i % 100;
-    line.Price = 10 + (i % 100) * 0.25;
-    line.PreTax = Currency::FromDouble(2 * line.Price);
-    line.Tax = Currency::FromDouble(line.PreTax.ToDouble() * 0.15);
-    line.Note = "بند رقم " + std::to_string(i);
-    line.Barcode = "628" + std::to_string(1000000 + i);
-    line.Serial = "SN-" + std::to_string(i) + "-٠١";
-    return line;
-}
-
-TDateTime BenchDate() {
-    return rtl::EncodeDate(2024, 3, 5);
-}
-
 Int64 WriteThroughLibrary() {
     TOrdWriter writer;
     writer.SetMuniment(kKind);
     writer.SetAccount(kCustomer);
-    writer.SetDate(BenchDate());
+    writer.SetDate(rtl::EncodeDate(2024, 3, 5));
     writer.SetCur(1);
     writer.SetEqu(1);
     writer.SetWarehouse(101);
     writer.SetNote(kNote);
-    for (Integer i = 0; i < kLines; ++i) {
-        const TBenchLine line = BenchLine(i);
-        TBtmBand band = TBtmBand::Create(line.Element);
-        band.Qnt = Currency(2);
-        band.UntSize = 1;
-        band.Price = line.Price;
-        band.TaxRate = 15;
-        band.Tax = line.Tax;
-        band.ElmClassID = 4;
-        band.Barcode = line.Barcode;
-        band.Note = line.Note;
-        (void)band.Fixup(-1);
-        writer.RegisterBand(band);
-        writer.SerBuffer().RegisterSerial(band.Number, line.Serial, 0);
-        writer.TaxBuffer().RegisterTax(band.Number, 8, Currency(15), band.Tax);
-    }
-    TkvcSQLTransaction& transaction = Transaction();
-    transaction.Start();
-    try {
-        const Int64 id = writer.Write(transaction);
-        writer.WriteVoucher(transaction, id, Classes(), TAccExpensesArr());
-        transaction.Commit();
-        return id;
-    } catch (...) {
-        transaction.Rollback();
-        throw;
-    }
-}
-
-std::string BenchMoney(Currency vValue) {
-    return rtl::CurrToStrF(vValue, ffFixed, 4, rtl::InvariantFormatSettings());
-}
-
-std::string BenchDouble(double vValue) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, vValue);
-    return std::string(buffer, result.ptr);
-}
-
-std::string BenchText(const std::string& vText) {
-    return prmSQL::SQLStr(vText).str();
-}
-
-// A multi-row values list of kLines rows, each made by vRow.
-template <typename TRow> std::string BenchRows(TRow vRow) {
-    std::string rows;
-    for (Integer i = 0; i < kLines; ++i)
-        rows += vRow(i) + (i + 1 < kLines ? ",\n" : ";\n");
-    return rows;
+    return benchSaleWriter::WriteLines(writer, kLines, Transaction(), Classes());
 }
 
 // The same order as one psql script.
@@ -209,7 +120,7 @@ std::string PsqlScript() {
     Currency total;
     Currency taxes;
     for (Integer i = 0; i < kLines; ++i) {
-        const TBenchLine line = BenchLine(i);
+        const benchSaleWriter::TLine line = benchSaleWriter::Line(i);
         total += line.PreTax + line.Tax;
         taxes += line.Tax;
     }
@@ -221,54 +132,29 @@ std::string PsqlScript() {
         "\"OrdCurDebit\", \"OrdCurCredit\", \"OrdCur\", \"OrdEqu\", \"OrdDebit\", \"OrdCredit\", \"OrdDiscount\", "
         "\"OrdNote\", \"OrdDoc\", \"OrdDeliverDate\", \"OrdEndDate\", \"OrdRefID\", \"OrdDocType\", \"OrdCount\") "
         "values (null, 41, 501, 101, null, null, null, null, null, '2024-03-05', 0, " +
-        BenchMoney(total) + ", 1, 1, 0, " + BenchMoney(total) + ", 0, " + BenchText(kNote) +
-        ", null, null, null, null, null, " + std::to_string(kLines) +
-        ") returning \"OrdID\" as ord, \"OrdJournal\" as jur \\gset\n";
+        Money(total) + ", 1, 1, 0, " + Money(total) + ", 0, " + Text(kNote) + ", null, null, null, null, null, " +
+        std::to_string(kLines) + ") returning \"OrdID\" as ord, \"OrdJournal\" as jur \\gset\n";
     script += "insert into \"OrdItems\" (\"OtmMaster\", \"OtmMuniment\", \"OtmNumber\", \"OtmFace\", \"OtmModel\", "
               "\"OtmRefID\", \"OtmBatch\", \"OtmDebit\", \"OtmCredit\", \"OtmBarcode\", \"OtmElement\", \"OtmUnity\", "
               "\"OtmCategory\", \"OtmVariety\", \"OtmQnt\", \"OtmUntSize\", \"OtmPrice\", \"OtmTaxRate\", \"OtmTax\", "
               "\"OtmDiscountRate\", \"OtmDiscount\", \"OtmIncrementRate\", \"OtmIncrement\", \"OtmFactor\", "
               "\"OtmSumFactor\", \"OtmNote\", \"OtmKind\", \"OtmIsAuto\") values\n" +
-              BenchRows([](Integer i) {
-                  const TBenchLine line = BenchLine(i);
-                  return "(:ord, 41, " + std::to_string(i) + ", 0, null, null, null, 0, 2, " +
-                         BenchText(line.Barcode) + ", " + std::to_string(line.Element) + ", null, null, null, -2, 1, " +
-                         BenchDouble(line.Price) + ", 15, " + BenchMoney(-line.Tax) + ", 0, 0, 0, 0, 0, 0, " +
-                         BenchText(line.Note) + ", 0, false)";
+              benchSaleWriter::Rows(kLines, [](Integer i) {
+                  const benchSaleWriter::TLine line = benchSaleWriter::Line(i);
+                  return "(:ord, 41, " + std::to_string(i) + ", 0, null, null, null, 0, 2, " + Text(line.Barcode) +
+                         ", " + std::to_string(line.Element) + ", null, null, null, -2, 1, " +
+                         benchSaleWriter::Double(line.Price) + ", 15, " + Money(-line.Tax) + ", 0, 0, 0, 0, 0, 0, " +
+                         Text(line.Note) + ", 0, false)";
               });
-    script += "insert into \"OtmSerials\" (\"OtsMaster\", \"OtsNumber\", \"OtsIndex\", \"OtsSerial\", "
-              "\"OtsSerialID\") values\n" +
-              BenchRows([](Integer i) {
-                  return "(:ord, " + std::to_string(i) + ", 0, " + BenchText(BenchLine(i).Serial) + ", null)";
-              });
-    script += "insert into \"OtmTaxes\" (\"OtxMaster\", \"OtxNumber\", \"OtxTax\", \"OtxTaxRate\", \"OtxTaxValue\") "
-              "values\n" +
-              BenchRows([](Integer i) {
-                  return "(:ord, " + std::to_string(i) + ", 8, 15, " + BenchMoney(-BenchLine(i).Tax) + ")";
-              });
-    const std::string debit = BenchMoney(total);
-    script += "insert into \"Vouchers\" (\"VouJournal\", \"VouMuniment\", \"VouAccount\", \"VouDate\", \"VouDebit\", "
-              "\"VouCredit\", \"VouNote\", \"VouDoc\", \"VouIsHold\", \"VouRefID\", \"VouRefUID\", \"VouCount\", "
-              "\"VouAccDebit\", \"VouAccCredit\") values (:jur, 41, 501, '2024-03-05', " +
-              debit + ", " + debit + ", " + BenchText(kNote) + ", '', false, :ord, '', 4, " + debit +
-              ", 0) returning \"VouID\" as vou \\gset\n";
+    script += benchSaleWriter::SerialsAndTaxes({"OtmSerials", "Ots", "OtmTaxes", "Otx"}, ":ord", kLines);
+    script += benchSaleWriter::VoucherHeader(kKind, ":ord", total, Text(kNote));
     const std::string taxesNote = prmLangs::_("stocks->msgTaxes") + " [" + kKindName + " - ";
-    const auto voucherLine = [&](int vNumber, int vFace, Integer vAccount, Currency vDebit, Currency vCredit,
-                                 const std::string& vNote) {
-        return "(:vou, " + std::to_string(vNumber) + ", " + std::to_string(vFace) + ", 41, :jur, '2024-03-05', " +
-               std::to_string(vAccount) + ", null, null, null, null, 1, 1, " + BenchMoney(vDebit) + ", " +
-               BenchMoney(vCredit) + ", " + BenchDouble(vDebit.ToDouble()) + ", " + BenchDouble(vCredit.ToDouble()) +
-               ", " + vNote + ", null, 0, false)";
-    };
-    const std::string taxesText = BenchText(taxesNote) + " || :ord || ']'";
-    script += "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", \"ItmJournal\", "
-              "\"ItmDate\", \"ItmAccount\", \"ItmBranch\", \"ItmSubAccount\", \"ItmBatch\", \"ItmAccDealer\", "
-              "\"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmNote\", "
-              "\"ItmDoc\", \"ItmKind\", \"ItmIsAuto\") values\n" +
-              voucherLine(0, 0, kCustomer, net, Currency(), "null") + ",\n" +
-              voucherLine(1, 0, kSales, Currency(), net, "null") + ",\n" +
-              voucherLine(2, 1, kCustomer, taxes, Currency(), taxesText) + ",\n" +
-              voucherLine(3, 1, kOutputTax, Currency(), taxes, taxesText) + ";\n";
+    const std::string taxesText = Text(taxesNote) + " || :ord || ']'";
+    using benchSaleWriter::VoucherLine;
+    script += VoucherLine(kKind, 0, 0, kCustomer, net, Currency(), "null") + ",\n" +
+              VoucherLine(kKind, 1, 0, kSales, Currency(), net, "null") + ",\n" +
+              VoucherLine(kKind, 2, 1, kCustomer, taxes, Currency(), taxesText) + ",\n" +
+              VoucherLine(kKind, 3, 1, kOutputTax, Currency(), taxes, taxesText) + ";\n";
     return script + "commit;\n";
 }
 
@@ -306,53 +192,19 @@ std::string StoredRows(Int64 vOrder) {
             order);
 }
 
-Int64 PsqlWrite() {
-    const benchPostgre::TScriptFile script(PsqlScript());
-    benchPostgre::Psql(benchPostgre::DatabaseInfo(kDatabase), {"-f", script.Path()});
-    std::unique_ptr<TkvcPGConnection> connection = benchFirm::Connect(kDatabase);
-    std::unique_ptr<TkvcSQLTransaction> transaction = connection->CreateTransaction();
-    transaction->Start();
-    std::unique_ptr<TkvcSQLCommand> command = transaction->CreateCommand("select max(\"OrdID\") from \"Orders\"");
-    const Int64 id =
-        command->Execute(true) && !command->Done() ? kvFields::ReadAsInt64(command->Fields()->Items(0)) : 0;
-    command.reset();
-    transaction->Commit();
-    return id;
-}
-
-void Compared() {
-    static const bool compared = [] {
-        (void)Session();
-        const Int64 ours = WriteThroughLibrary();
-        const Int64 peer = PsqlWrite();
-        const std::string a = StoredRows(ours);
-        const std::string b = StoredRows(peer);
-        const bool same = ours != 0 && peer != ours && a.size() >= static_cast<size_t>(kLines) * 4 && a == b;
-        benchPostgre::RequireSameRows(same, "orders", "the writer", a, b);
-        std::printf("the writer and psql store the same order of %d lines, serials and taxes and its voucher\n",
-                    kLines);
-        return true;
-    }();
-    (void)compared;
+const benchSaleWriter::TWriterPost& WriterPost() {
+    static const benchSaleWriter::TWriterPost post{
+        kDatabase, "Orders", "OrdID", "orders", "order", kLines, [] { (void)Session(); }, WriteThroughLibrary,
+        PsqlScript, StoredRows};
+    return post;
 }
 
 void BM_OrdWriterWrite(benchmark::State& State) {
-    Compared();
-    for (auto _ : State)
-        if (WriteThroughLibrary() == 0) State.SkipWithError("nothing written");
-    State.SetItemsProcessed(State.iterations() * kLines);
+    benchSaleWriter::RunWriterWrites(State, WriterPost());
 }
 
 void BM_PsqlOrderScript(benchmark::State& State) {
-    Compared();
-    const std::string firm = benchPostgre::DatabaseInfo(kDatabase);
-    for (auto _ : State) {
-        State.PauseTiming();
-        const benchPostgre::TScriptFile script(PsqlScript());
-        State.ResumeTiming();
-        benchPostgre::Psql(firm, {"-f", script.Path()});
-    }
-    State.SetItemsProcessed(State.iterations() * kLines);
+    benchSaleWriter::RunPsqlWrites(State, WriterPost());
 }
 
 BENCHMARK(BM_OrdWriterWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
