@@ -2,20 +2,26 @@
 // A night's dues of a hotel written as bills over a firm database made from
 // the schema projects (core to stock and the hotel's), in one run, two ways:
 //   - through the hotel agent: ThtlAgent::WriteDueBills of the due document,
-//     each of its 200 dues locked, read again and written as a bill of one
-//     line (a service of 115.00 at an output tax of 15 %) with its tax, its
-//     voucher, its journal under the booking's, the entry's bill and the
-//     room's descriptor value, in one transaction of the administrator's
-//     session;
+//     its 200 dues selected, locked and read again, each written as a bill
+//     of one line (a service of 115.00 at an output tax of 15 %) with its
+//     tax, its voucher, its journal under the booking's, the entry's bill
+//     and the room's descriptor value, in one transaction of the
+//     administrator's session (the new bills go together: a statement for
+//     all bills with their lines and taxes, one for the vouchers, one for
+//     their lines, and one each for the journals, the entries and the
+//     descriptor values);
 //   - psql running the same rows as one hand-written script in one
-//     transaction: per due the bill with \gset for its id and journal, its
-//     line, its tax, its voucher and three voucher lines, the journal's
-//     parent, the entry's bill and the descriptor value.
+//     transaction: the dues locked, then per due the bill with \gset for
+//     its id and journal, its line, its tax, its voucher and four voucher
+//     lines, the journal's parent, the entry's bill and the descriptor
+//     value.
 // 20 bookings of ten nights in 20 rooms, guests with Arabic names. The
 // database's own work (journals, totals, the entries' checks) runs for both.
 // Before timing, both sides write the dues once and the rows they stored are
 // compared; between runs the bills are taken away again. The ratio at the
-// end is psql's time over the agent's (above 1: the agent is faster).
+// end is psql's time over the agent's (above 1: the agent is faster). With
+// KV_BENCH_COLD set, each side first runs on a server just restarted
+// (bench/benchCold.h).
 //
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder (the build puts them there); bench/htlDueBills_bench.sh
@@ -36,6 +42,7 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
+#include "bench/benchCold.h"
 #include "bench/benchFirm.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
@@ -161,7 +168,10 @@ std::vector<TBenchDue> Dues() {
 
 // The same bills as one psql script.
 std::string PsqlScript(const std::vector<TBenchDue>& vDues) {
-    std::string script = "begin;\n";
+    // The dues locked first, as the agent reads them again under their locks.
+    std::string script = "begin;\nselect count(*) from (select 1 from \"BokEntries\" where \"BkenParent\" = '" +
+                         htlUtils::DueParent(kDocument) +
+                         "' and \"BkenGuid\" = 'Due' and \"BkenState\" = 0 order by \"BkenUID\" for update) d;\n";
     for (const TBenchDue& due : vDues) {
         const std::string date = "'" + due.Date + "'";
         script +=
@@ -223,6 +233,10 @@ void Compared() {
         benchPostgre::RequireSameRows(written == kDues && ours == peer, "hotel_dues",
                                       "the agent (" + std::to_string(written) + " bills)", ours, peer);
         std::printf("the agent and psql store the same %d bills, taxes, vouchers and descriptor values\n", kDues);
+        benchCold::FirstRuns(
+            "the due bills", &Session(), [] { (void)WriteThroughAgent(); },
+            [&script] { benchPostgre::Psql(Firm(), {"-f", script.Path()}); }, Unbill);
+        Unbill();
         return true;
     }();
     (void)compared;

@@ -15,7 +15,8 @@
 // visit, the totals) runs for both. Before timing, both sides log the
 // patients in once and the rows they stored are compared; between runs the
 // visits are taken away again. The ratio at the end is psql's time over the
-// agent's (above 1: the agent is faster).
+// agent's (above 1: the agent is faster). With KV_BENCH_COLD set, each side
+// first runs on a server just restarted (bench/benchCold.h).
 //
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder (the build puts them there); bench/medVisits_bench.sh
@@ -37,6 +38,7 @@
 
 #include "platform/rtl/rtlDateTime.h"
 
+#include "bench/benchCold.h"
 #include "bench/benchMedical.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
@@ -284,6 +286,10 @@ void Compared() {
         benchPostgre::RequireSameRows(paid == kVisits && ours == peer, "medical_visits",
                                       "the agent (" + std::to_string(paid) + " paid visits)", ours, peer);
         std::printf("the agent and psql store the same %d visits, bills, taxes, payments and vouchers\n", kVisits);
+        benchCold::FirstRuns(
+            "the log-ins with check-ups", &Session(), [] { (void)LogInThroughAgent(); },
+            [&script] { benchPostgre::Psql(Firm(), {"-f", script.Path()}); }, Unvisit);
+        Unvisit();
         return true;
     }();
     (void)compared;
