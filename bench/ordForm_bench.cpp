@@ -44,6 +44,8 @@
 #include "platform/toolkit/tkAppEvents.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "bench/benchLineForms.h"
+#include "bench/benchOrders.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -57,178 +59,47 @@
 
 namespace {
 
+using benchLineForms::Money;
+
 constexpr const char* kDatabase = "kv_bench_order_form";
 constexpr const char* kAdmin = "bench-admin";
 constexpr const char* kPassword = "bench-password";
 constexpr Integer kKind = 41;
 constexpr Integer kLines = 100;
 
-// Line i: material 1000 + i % 50, quantity 1 to 5, a price of 10.25 upwards.
-struct TOrderBenchLine {
-    Integer Material;
-    Integer Qnt;
-    Currency Price;
-};
-
-TOrderBenchLine OrderBenchLine(Integer i) {
-    return {1000 + i % 50, 1 + i % 5, Currency::FromRaw(102500 + 2500 * i)};
-}
-
-std::string BenchMoney(Currency vValue) {
-    return rtl::CurrToStrF(vValue, ffFixed, 4, rtl::InvariantFormatSettings());
-}
-
-struct TOrderBenchBoxer : IMsgBoxer {
-    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
-        Shown += Msg + "\n";
-        return mrIgnore;
-    }
-    Integer InputMsg(std::string&, const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
-        Shown += Msg + "\n";
-        return mrCancel;
-    }
-    void ShowStatus(const std::string&, const TObject*) override {}
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override {}
-    std::string Shown;
-};
-
-std::shared_ptr<TOrderBenchBoxer>& Boxer() {
-    static std::shared_ptr<TOrderBenchBoxer> boxer = std::make_shared<TOrderBenchBoxer>();
-    return boxer;
-}
-
-void Drain() {
-    for (int i = 0; i < 100 && rtl::ProcessPending(); ++i) {
-    }
-}
-
 // The order screen: the header edits and the order-line grid.
-class TBenchOrderForm : public TCustomOrdersForm {
+class TBenchOrderForm : public benchLineForms::TLinesForm<TCustomOrdersForm, TordBaseGrid> {
 public:
-    TBenchOrderForm() {
-        for (auto [edit, name, field] : {std::tuple{&AccEdit, "AccEdit", "OrdAccount"},
-                                         std::tuple{&WarehouseEdit, "WarehouseEdit", "OrdWarehouse"}}) {
-            edit->SetName(name);
-            edit->SetParent(this);
-            edit->SetFieldText(field);
-        }
-        DateEdit.SetName("DateEdit");
-        DateEdit.SetParent(this);
-        DateEdit.SetFieldText("OrdDate");
-        Grid = rtl::New<TordBaseGrid>();
-        Grid->SetName("OrdItemsGrid");
-        Grid->SetParent(this);
-        SetItemsGrid(Grid.get());
-    }
-    ~TBenchOrderForm() override {
-        BeforeDestruction();
-        Grid->SetParent(nullptr);
-        AccEdit.SetParent(nullptr);
-        WarehouseEdit.SetParent(nullptr);
-        DateEdit.SetParent(nullptr);
-    }
-    std::string ClassName() const override { return "TBenchOrderForm"; }
-    TvqeDBNumberEdit AccEdit;
-    TvqeDBNumberEdit WarehouseEdit;
-    TvqeDBDateEdit DateEdit;
-    std::unique_ptr<TordBaseGrid> Grid;
+    TBenchOrderForm() : TLinesForm("TBenchOrderForm", "Ord", "OrdItemsGrid") {}
 };
 
 TBenchOrderForm& Form() {
     static TBenchOrderForm* form = [] {
         tkForms::EnsureApplication();
-        prmClasses::MsgBox()->SetMsgBoxer(Boxer());
+        prmClasses::MsgBox()->SetMsgBoxer(benchLineForms::Boxer());
         const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
-        const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
-        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (501, 'شركة النور للتجارة'), (510, "
-            "'المبيعات'), (511, 'المخزون'), (520, 'ضريبة المخرجات'), (530, 'الخصم')");
-        run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي')");
-        run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1)");
-        run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (50, 'حبة')");
-        run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
-            "\"MtxAccount\") values (8, -1, 'VAT', 'ضريبة القيمة المضافة', 15, 520)");
-        run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccBuy\", \"MtcsAccSale\") values (4, "
-            "'مواد غذائية', 511, 510)");
-        run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") values (4, 8, 0)");
-        run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"MatClass\") select 1000 + n, (array["
-            "'حليب طازج كامل الدسم', 'أرز بسمتي هندي طويل الحبة', 'زيت زيتون بكر ممتاز', 'سكر أبيض ناعم', 'شاي أسود "
-            "فاخر'])[n % 5 + 1] || ' ' || n, lpad((1000 + n)::text, 6, '0'), 4 from generate_series(0, 49) n");
-        run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") select "
-            "\"ElmID\", 0, 50, 1 from \"Materials\" where \"ElmID\" >= 1000");
+        benchLineForms::InsertFormFirm(firm);
         std::unique_ptr<TordSaleRequestsMuniment> kind = rtl::New<TordSaleRequestsMuniment>();
         kind->SetAccMaterial(510);
         kind->SetAccDiscount(530);
         kind->SetAccTax(520);
-        run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
-            "\"MunCategory\", \"MunOptions\") values (" +
-            std::to_string(kKind) + ", 'طلب مبيعات', 'ordSaleRequest', false, 0, '', " +
-            prmSQL::SQLStr(kind->VQLString()).str() + ")");
+        benchPostgre::Psql(firm, {"-c", benchOrders::KindRow(kKind, "طلب مبيعات", "ordSaleRequest", *kind)});
         RegisterAgents<TAccAgent>("TAccAgent");
         RegisterAgents<TstcAgent>("TstcAgent");
         TvqeSession& session = benchSession::Registered(
             benchSession::LogInWithAgent<TordAgent>("TordAgent", kDatabase, kAdmin, kPassword));
-        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
-        params->GetParam("Session")->SetAsObject(&session);
-        params->AddValue("Muniment", TValue::From(kKind));
-        auto* made = TprmForm::CreateAs<TBenchOrderForm>();
-        made->UpdateParams(params);
-        Drain();
-        tkAppEvents::Idle();
-        Drain();
-        return made;
+        return benchLineForms::OpenForm<TBenchOrderForm>(session, kKind);
     }();
     return *form;
 }
 
-// A look-up's pick (id and text together), then the grid's engine.
-void Pick(TstcBaseGrid& vGrid, TprmCustomColumn* vColumn, Integer vRow, Integer vID, const std::string& vText) {
-    vGrid.SetActiveRow(vRow);
-    vGrid.BeginUpdate();
-    vColumn->SetDataInfo(vID, vText);
-    TprmGridCell* cell = vColumn->ActiveCell();
-    vGrid.EndUpdate();
-    vGrid.SetActiveRow(vRow);
-    vGrid.CellChanged(vColumn, cell);
-}
-
-void Type(TstcBaseGrid& vGrid, TprmCustomColumn* vColumn, Integer vRow, const std::string& vText) {
-    vGrid.SetActiveRow(vRow);
-    vGrid.BeginUpdate();
-    vColumn->SetAsString(vText);
-    TprmGridCell* cell = vColumn->ActiveCell();
-    vGrid.EndUpdate();
-    vGrid.SetActiveRow(vRow);
-    vGrid.CellChanged(vColumn, cell);
-}
-
 // A new order with its 100 lines typed in, not yet posted.
 void NewOrder() {
-    TBenchOrderForm& form = Form();
-    form.New();
-    Drain();
-    if (form.DBState() != dbsNew) throw std::runtime_error("the form did not start a new order: " + Boxer()->Shown);
-    form.AccEdit.SetText("501");
-    form.WarehouseEdit.SetText("101");
-    form.DateEdit.SetAsDate(rtl::EncodeDate(2024, 3, 5));
-    TordBaseGrid& grid = *form.Grid;
-    grid.SetBilWarehouse(101);
-    grid.SetBilDate(rtl::EncodeDate(2024, 3, 5));
-    for (Integer i = 0; i < kLines; ++i) {
-        const TOrderBenchLine line = OrderBenchLine(i);
-        Pick(grid, grid.BtmElementCol, i, line.Material, {});
-        Pick(grid, grid.UnityCol, i, 50, "حبة");
-        Type(grid, grid.QntCol, i, std::to_string(line.Qnt));
-        Type(grid, grid.PriceCol, i, BenchMoney(line.Price));
-    }
+    benchLineForms::TypeNewDocument(Form(), kLines, "order");
 }
 
 Int64 PostOrder() {
-    TBenchOrderForm& form = Form();
-    form.Post();
-    Drain();
-    if (form.DBState() != dbsBrowse) throw std::runtime_error("the form did not post the order: " + Boxer()->Shown);
-    return form.ID();
+    return benchLineForms::PostDocument(Form(), "order");
 }
 
 // The same order as one psql script: the sale's amounts stored negative,
@@ -237,22 +108,22 @@ std::string PsqlScript() {
     Currency net, tax;
     std::string lines;
     for (Integer i = 0; i < kLines; ++i) {
-        const TOrderBenchLine line = OrderBenchLine(i);
+        const benchLineForms::TFormLine line = benchLineForms::FormLine(i);
         const Currency pre = line.Price * Currency(line.Qnt);
         const Currency lineTax = Currency::FromDouble(pre.ToDouble() * 0.15);
         net += pre;
         tax += lineTax;
         lines += std::string(i == 0 ? "" : ",\n") + "(" + std::to_string(i) + ", " + std::to_string(line.Material) +
-                 ", " + std::to_string(line.Qnt) + ", " + BenchMoney(line.Price) + ", " + BenchMoney(pre) + ", " +
-                 BenchMoney(lineTax) + ")";
+                 ", " + std::to_string(line.Qnt) + ", " + Money(line.Price) + ", " + Money(pre) + ", " +
+                 Money(lineTax) + ")";
     }
     const Currency total = net + tax;
     return "begin;\n"
            "create temp table o on commit drop as with h as (insert into \"Orders\" (\"OrdMuniment\", \"OrdDate\", "
            "\"OrdAccount\", \"OrdWarehouse\", \"OrdCur\", \"OrdEqu\", \"OrdCurDebit\", \"OrdCurCredit\", "
            "\"OrdDebit\", \"OrdCredit\", \"OrdCount\", \"OrdRound\", \"OrdUseEntitlement\") values (" +
-           std::to_string(kKind) + ", '2024-03-05', 501, 101, 1, 1, 0, " + BenchMoney(total) + ", 0, " +
-           BenchMoney(total) + ", " + std::to_string(kLines) +
+           std::to_string(kKind) + ", '2024-03-05', 501, 101, 1, 1, 0, " + Money(total) + ", 0, " +
+           Money(total) + ", " + std::to_string(kLines) +
            ", 0, false) returning \"OrdID\", \"OrdJournal\") select * from h;\n"
            "create temp table l (n int, m int, q numeric, p numeric, pre numeric, t numeric) on commit drop;\n"
            "insert into l values\n" +
@@ -273,7 +144,7 @@ std::string PsqlScript() {
            "\"ItmFace\", \"ItmKind\", \"ItmIsAuto\") select v.\"VouID\", x.n, " +
            std::to_string(kKind) + ", v.\"VouJournal\", date '2024-03-05', x.a, 1, 1, x.d, x.c, x.d, x.c, 0, 0, false "
                                    "from v, (values (0, 501, " +
-           BenchMoney(total) + ", 0), (1, 510, 0, " + BenchMoney(net) + "), (2, 520, 0, " + BenchMoney(tax) +
+           Money(total) + ", 0), (1, 510, 0, " + Money(net) + "), (2, 520, 0, " + Money(tax) +
            ")) as x(n, a, d, c);\ncommit;\n";
 }
 

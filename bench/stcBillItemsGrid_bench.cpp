@@ -37,6 +37,7 @@
 #include "platform/rtl/rtlFormat.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "bench/benchLineForms.h"
 #include "bench/benchPostgre.h"
 #include "bench/benchRatio.h"
 #include "bench/benchSession.h"
@@ -61,33 +62,7 @@ void Fill() {
     static const bool filled = [] {
         const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, kAdmin, kPassword);
         const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
-        run("insert into \"Accounts\" (\"ElmID\", \"ElmName\") values (501, 'شركة النور للتجارة'), (510, "
-            "'المبيعات'), (511, 'المخزون'), (520, 'ضريبة المخرجات'), (521, 'الرسوم البلدية'), (522, 'رسم الدمغة'), "
-            "(523, 'رسم الخدمات'), (530, 'الخصم')");
-        run("insert into \"Warehouses\" (\"ElmID\", \"ElmName\") values (101, 'المستودع الرئيسي')");
-        run("insert into \"Currencies\" (\"CurID\", \"CurName\", \"CurEqu\") values (1, 'ريال', 1)");
-        run("insert into \"Units\" (\"SelmID\", \"SelmName\") values (50, 'حبة'), (51, 'كرتون')");
-        run("insert into \"MatTaxes\" (\"MtxID\", \"MtxDirection\", \"MtxCode\", \"MtxName\", \"MtxRate\", "
-            "\"MtxAccount\") values (8, -1, 'VAT', 'ضريبة القيمة المضافة', 15, 520), (11, -1, 'MUN', 'الرسوم "
-            "البلدية', 2.5, 521), (12, -1, 'STM', 'رسم الدمغة', 1, 522), (13, -1, 'SRV', 'رسم الخدمات', 0.5, 523)");
-        run("insert into \"MatClasses\" (\"MtcsID\", \"MtcsName\", \"MtcsAccBuy\", \"MtcsAccSale\") values (4, "
-            "'مواد غذائية', 511, 510), (5, 'أجهزة', 511, 510)");
-        run("insert into \"MtcsTaxes\" (\"MstxMaster\", \"MstxTax\", \"MstxRate\") select c, t, 0 from (values (4), "
-            "(5)) cc(c) cross join (values (8), (11), (12), (13)) tt(t)");
-        // Groceries 1000..1199: twenty products in five packings; devices
-        // 1200..1219, sold with their serial numbers.
-        run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"MatClass\") select 1000 + n, (array["
-            "'حليب طازج كامل الدسم', 'أرز بسمتي هندي طويل الحبة', 'زيت زيتون بكر ممتاز', 'سكر أبيض ناعم', 'شاي أسود "
-            "فاخر', 'قهوة عربية محمصة بالهيل', 'معجون طماطم مركز', 'تمر سكري القصيم', 'دقيق أبيض متعدد الاستعمالات', "
-            "'عسل سدر جبلي', 'جبنة بيضاء مالحة', 'لبنة طازجة', 'عدس أحمر مجروش', 'حمص حب', 'معكرونة قمح قاسي', 'ملح "
-            "طعام مكرر', 'زعتر بلدي مطحون', 'زبدة حيوانية', 'فول مدمس معلب', 'ماء معدني'])[n % 20 + 1] || ' ' || "
-            "(array['250 غ', '500 غ', '1 كغ', '2 كغ', '5 كغ'])[n / 40 + 1], lpad((1000 + n)::text, 6, '0'), 4 from "
-            "generate_series(0, 199) n");
-        run("insert into \"Materials\" (\"ElmID\", \"ElmName\", \"ElmCode\", \"MatClass\", \"MatIsSerial\") select "
-            "1200 + n, (array['هاتف ذكي', 'سماعة لاسلكية', 'شاحن سريع', 'جهاز لوحي', 'ساعة ذكية'])[n % 5 + 1] || ' "
-            "طراز ' || (2024 + n / 5), lpad((1200 + n)::text, 6, '0'), 5, true from generate_series(0, 19) n");
-        run("insert into \"MatUnits\" (\"MtuElement\", \"MtuNumber\", \"MtuUnity\", \"MtuExchange\") select "
-            "\"ElmID\", 0, 50, 1 from \"Materials\" where \"ElmID\" >= 1000");
+        benchLineForms::InsertGridFirm(firm);
         std::unique_ptr<TSaleBillMuniment> kind = rtl::New<TSaleBillMuniment>();
         kind->SetAccDiscount(530);
         kind->SetAccTax(520);
@@ -109,12 +84,7 @@ void Fill() {
         run("insert into \"Bills\" (\"BilID\", \"BilMuniment\", \"BilDate\", \"BilAccount\", \"BilWarehouse\", "
             "\"BilCur\", \"BilEqu\") values (" +
             std::to_string(kBill) + ", 41, '2024-03-29', 501, 101, 1, 1)");
-        run("create temporary table lines as select i, m, q, p, round(q * p, 4) as pre from (select i, m, case when m "
-            ">= 1200 then 1 + i % 2 when i % 5 = 0 then 2.5 else 1 + i % 24 end as q, case when m >= 1200 then 149 + "
-            "(m - 1200) * 175 else round(3.25 + ((m * 7) % 37) * 2.35, 2) end as p from (select i, case when i % 10 = "
-            "9 then 1200 + (i / 10) % 20 else 1000 + (i * 7) % 200 end as m from generate_series(0, " +
-            std::to_string(kLines - 1) +
-            ") i) a) b;\n"
+        run(benchLineForms::GridLinesTable(kLines) +
             "insert into \"BilItems\" (\"BtmMaster\", \"BtmNumber\", \"BtmFace\", \"BtmMuniment\", \"BtmDate\", "
             "\"BtmAccount\", \"BtmWarehouse\", \"BtmCur\", \"BtmEqu\", \"BtmDebit\", \"BtmCredit\", \"BtmBarcode\", "
             "\"BtmElement\", \"BtmUnity\", \"BtmQnt\", \"BtmUntSize\", \"BtmPrice\", \"BtmTaxRate\", \"BtmTax\", "
@@ -122,16 +92,8 @@ void Fill() {
             std::to_string(kBill) +
             ", i, 0, 41, '2024-03-29', 501, 101, 1, 1, 0, q, '628110' || lpad(m::text, 7, '0'), m, 50, -q, 1, p, 19, "
             "-round(pre * 0.19, 4), -(pre + round(pre * 0.19, 4)), -(pre + round(pre * 0.19, 4)), case when i % 4 = 0 "
-            "then 'تسليم من المستودع الرئيسي' else '' end, false from lines;\n"
-            "insert into \"BtmTaxes\" (\"BtxMaster\", \"BtxNumber\", \"BtxTax\", \"BtxTaxRate\", \"BtxTaxValue\") "
-            "select " +
-            std::to_string(kBill) +
-            ", i, t, r, -round(pre * r / 100, 4) from lines cross join (values (8, 15), (11, 2.5), (12, 1), (13, "
-            "0.5)) tt(t, r);\n"
-            "insert into \"BtmSerials\" (\"BtsMaster\", \"BtsNumber\", \"BtsIndex\", \"BtsSerial\") select " +
-            std::to_string(kBill) +
-            ", i, s, 'IMEI-35693803' || lpad((i * 2 + s)::text, 7, '0') from lines cross join generate_series(0, 1) "
-            "s where m >= 1200 and s < q");
+            "then 'تسليم من المستودع الرئيسي' else '' end, false from lines;\n" +
+            benchLineForms::GridTaxesAndSerials(kBill, "BtmTaxes", "Btx", "BtmSerials", "Bts"));
         run("vacuum (analyze)");
         return true;
     }();
@@ -170,39 +132,16 @@ TBenchItemsGrid& Grid() {
     static const std::unique_ptr<TBenchItemsGrid> grid = [] {
         tkForms::EnsureApplication();
         (void)Session();
-        std::unique_ptr<TBenchItemsGrid> made = rtl::New<TBenchItemsGrid>();
-        TCurrencyInfo currency;
-        currency.ID = 1;
-        currency.Name = "ريال";
-        currency.Equ = 1;
-        made->SetFCurInfo(currency);
-        made->SetBilWarehouse(101);
-        made->SetBilDate(rtl::EncodeDate(2024, 3, 29));
-        made->SetMuniment(kKind);
-        for (Integer tax : {8, 11, 12, 13})
-            if (made->TaxRateColOf(tax) == nullptr)
-                throw std::runtime_error("the grid has no column of tax " + std::to_string(tax));
-        return made;
+        return benchLineForms::BoundGrid<TBenchItemsGrid>(kKind);
     }();
     return *grid;
 }
 
 void ReadThroughGrid() {
-    TBenchItemsGrid& grid = Grid();
-    TkvcSQLTransaction& transaction = Transaction();
-    transaction.Start();
-    try {
-        grid.ReadGrid(kBill, prmClasses::MakeParams());
-    } catch (...) {
-        transaction.Rollback();
-        throw;
-    }
-    transaction.Commit();
+    benchLineForms::ReadGrid(Grid(), Transaction(), kBill);
 }
 
-std::string BenchMoney(Currency vValue) {
-    return rtl::CurrToStrF(vValue, ffFixed, 4, rtl::InvariantFormatSettings());
-}
+using benchLineForms::Money;
 
 // Lines, quantities, totals, the value of the second tax and serial numbers,
 // as the grid holds them after a read.
@@ -222,7 +161,7 @@ std::string GridSums() {
         total += grid.TotalCol->ReadRowValue<Currency>(row);
         municipal += grid.TaxAmountColOf(11)->ReadRowValue<Currency>(row);
     }
-    return std::to_string(lines) + "|" + BenchMoney(qnt) + "|" + BenchMoney(total) + "|" + BenchMoney(municipal) + "|" +
+    return std::to_string(lines) + "|" + Money(qnt) + "|" + Money(total) + "|" + Money(municipal) + "|" +
            std::to_string(serials);
 }
 
