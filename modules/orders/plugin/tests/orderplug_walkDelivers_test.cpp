@@ -245,6 +245,16 @@ TEST_P(TorderplugDeliversWalkTest, ASaleDeliveryMadeFromItsRequestProposesWhatIs
                    ")) from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouRefID\" = " +
                    id + " and v.\"VouMuniment\" = " + std::to_string(seen.DeliverKind)),
               "450.0000|450.0000|t\n");
+    // The same voucher line by line, with its currency and local amounts:
+    // one line a side, the sales account debited, the stock credited.
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', i.\"ItmAccount\", i.\"ItmCur\", i.\"ItmCurDebit\", "
+                   "i.\"ItmCurCredit\", i.\"ItmDebit\"::numeric(19, 4), i.\"ItmCredit\"::numeric(19, 4)), ' ' order "
+                   "by i.\"ItmNumber\") from \"VouItems\" i join \"Vouchers\" v on v.\"VouID\" = i.\"ItmMaster\" "
+                   "where v.\"VouRefID\" = " +
+                   id + " and v.\"VouMuniment\" = " + std::to_string(seen.DeliverKind)),
+              std::to_string(data.SalesAccount) + "|" + std::to_string(data.Currency) + "|450.0000|0.0000|450.0000|0.0000 " +
+                  std::to_string(data.StockAccount) + "|" + std::to_string(data.Currency) +
+                  "|0.0000|450.0000|0.0000|450.0000\n");
     // What was delivered of each line is what may come back: 6 and 3.
     EXPECT_EQ(seen.BackProposed, (std::vector<std::string>{"6", "3"}));
     EXPECT_EQ(seen.BackMessages, std::vector<std::string>{}) << "the sale-back saved without a message";

@@ -60,6 +60,13 @@ struct TOowCurrencySide {
 constexpr TOowCurrencySide cCurrencySides[] = {{"rtl", stpwtest::TOwnCurrency::TypedFirst},
                                                {"ltr", stpwtest::TOwnCurrency::Seeded}};
 
+// A voucher line as psql prints it: account, currency, the currency's debit
+// and credit, and the same as local amounts (the currency's rate is 1).
+std::string OowLine(Int64 vAccount, Int64 vCurrency, const char* vDebit, const char* vCredit) {
+    return std::to_string(vAccount) + "|" + std::to_string(vCurrency) + "|" + vDebit + "|" + vCredit + "|" + vDebit +
+           "|" + vCredit;
+}
+
 stpwtest::TOwnCurrency OowCurrencySide(const orderplugtest::TWalkCase& vCase) {
     for (const TOowCurrencySide& side : cCurrencySides)
         if (std::string(side.Suffix) == vCase.Suffix) return side.Currency;
@@ -358,10 +365,18 @@ TEST_P(TorderplugOrdersWalkTest, ABillQuotationTypedInItsScreenBecomesOneSaleBil
                    "\"BilItems\" where \"BtmMaster\" = (select \"BilID\" " +
                    bills + ")"),
               std::to_string(data.Material) + "|2.0000|115\n");
-    EXPECT_NE(Psql("select count(*) from \"Vouchers\" where \"VouMuniment\" = " + std::to_string(sale) +
-                   " and \"VouRefID\" = (select \"BilID\" " + bills + ")"),
-              "0\n")
-        << "the sale bill's voucher";
+    // The sale bill's voucher line by line, in the riyal: the customer owes
+    // the quotation's 2 x 115 against the sales (the quotation kind, without
+    // a tax account, priced its lines without tax, and the bill takes them as
+    // they are).
+    EXPECT_EQ(Psql("select string_agg(concat_ws('|', i.\"ItmAccount\", i.\"ItmCur\", i.\"ItmCurDebit\", "
+                   "i.\"ItmCurCredit\", i.\"ItmDebit\"::numeric(19, 4), i.\"ItmCredit\"::numeric(19, 4)), ' ' order "
+                   "by i.\"ItmAccount\", i.\"ItmCurDebit\", i.\"ItmCurCredit\") from \"VouItems\" i join \"Vouchers\" v "
+                   "on v.\"VouID\" = i.\"ItmMaster\" where v.\"VouMuniment\" = " +
+                   std::to_string(sale) + " and v.\"VouRefID\" = (select \"BilID\" " + bills + ")"),
+              OowLine(data.SalesAccount, data.Currency, "0.0000", "230.0000") + " " +
+                  OowLine(seen.Customer, data.Currency, "230.0000", "0.0000") + "\n")
+        << "the sale bill's voucher, the accounts ordered by id: the sales account was made before the customer's";
 }
 
 // The kind's header checks on the whole screen: a sale request kind that
