@@ -12,6 +12,7 @@
 
 #include "platform/rtl/rtlDateTime.h"
 
+#include "testing/kvRecordTesting.h"
 #include "testing/kvTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,15 @@ namespace {
 using stctest::TStockFirm;
 
 // Every record, in the schema's order.
-template <typename... TRecs> struct TStcRecordList {
-    template <typename F> static void Each(F&& Visit) { (Visit.template operator()<TRecs>(), ...); }
-};
 using TAllStockRecords =
-    TStcRecordList<TStockElementsRec, TUnitsRec, TPricesRec, TVarietiesRec, TCategoriesRec, TMatClassesRec,
-                   TMatTaxesRec, TMtcsTaxesRec, TMaterialsRec, TMatServicesRec, TMatTotalsRec, TMatDiscountsRec,
-                   TMatUnitsRec, TWarehousesRec, TMatWhrTotalsRec, TMatWhrLimitsRec, TMatBatTotalsRec, TScalesRec,
-                   TSclsGroupsRec, TBillsRec, TBilItemsRec, TBilInfoRec, TBtmSerialsRec, TBtmTaxesRec, TBtmCostsRec,
-                   TBtmAutoProdRec, TBilInternalPayLogRec, TStcReconcilementRec, TScrItemsRec, TSrtmMaterialsRec,
-                   TSrecMaterialsRec, TMbrGroupsRec, TMrgListsRec, TMatPrintersRec, TStcUserOptionsRec, TBilAltersRec,
-                   TMatPricesRec, TAccPricesRec, TAccMatPricesRec, TMatSupPricesRec, TMatBarcodesRec, TMatQntPricesRec>;
+    kvtest::TRecordList<TStockElementsRec, TUnitsRec, TPricesRec, TVarietiesRec, TCategoriesRec, TMatClassesRec,
+                        TMatTaxesRec, TMtcsTaxesRec, TMaterialsRec, TMatServicesRec, TMatTotalsRec, TMatDiscountsRec,
+                        TMatUnitsRec, TWarehousesRec, TMatWhrTotalsRec, TMatWhrLimitsRec, TMatBatTotalsRec, TScalesRec,
+                        TSclsGroupsRec, TBillsRec, TBilItemsRec, TBilInfoRec, TBtmSerialsRec, TBtmTaxesRec,
+                        TBtmCostsRec, TBtmAutoProdRec, TBilInternalPayLogRec, TStcReconcilementRec, TScrItemsRec,
+                        TSrtmMaterialsRec, TSrecMaterialsRec, TMbrGroupsRec, TMrgListsRec, TMatPrintersRec,
+                        TStcUserOptionsRec, TBilAltersRec, TMatPricesRec, TAccPricesRec, TAccMatPricesRec,
+                        TMatSupPricesRec, TMatBarcodesRec, TMatQntPricesRec>;
 
 // The tables whose records have UID and the constructor by key.
 const char* const kKeyedStockTables[] = {"StockElements", "Units",       "Prices",    "Varieties",   "Categories",
@@ -45,41 +44,20 @@ const char* const kKeyedStockTables[] = {"StockElements", "Units",       "Prices
                                          "Scales",        "SclsGroups",  "Bills",     "BtmAutoProd", "StcReconcilement",
                                          "MbrGroups",     "MatPrinters", "BilAlters"};
 
-template <typename T>
-concept StcKeyedRecord = requires(TkvcSQLTransaction& Transaction, const T& Record) {
-    T::Create(Transaction, Int64(1));
-    Record.UID();
-};
-static_assert(StcKeyedRecord<TBillsRec> && StcKeyedRecord<TMaterialsRec> && StcKeyedRecord<TUnitsRec>);
-static_assert(!StcKeyedRecord<TBilItemsRec> && !StcKeyedRecord<TMatUnitsRec> && !StcKeyedRecord<TMatPricesRec>,
+using kvtest::KeyedRecord;
+static_assert(KeyedRecord<TBillsRec> && KeyedRecord<TMaterialsRec> && KeyedRecord<TUnitsRec>);
+static_assert(!KeyedRecord<TBilItemsRec> && !KeyedRecord<TMatUnitsRec> && !KeyedRecord<TMatPricesRec>,
               "a table without a key of its own gives its record neither UID nor the constructor by key");
 
 template <size_t N> std::vector<std::string> StcNamesOf(const std::array<std::string_view, N>& Columns) {
     return std::vector<std::string>(Columns.begin(), Columns.end());
 }
 
-std::string StcJoined(const std::vector<std::string>& Names) {
-    std::string text;
-    for (const std::string& name : Names)
-        text += (text.empty() ? "" : ",") + name;
-    return text;
-}
-
 // The value each column of the one row of its table is given: the edges of
 // its type, different for each column of a record, so that a column read into
 // another's field shows.
-struct TStcCell {
-    std::string SQL; // the literal inserted
-    Int64 Integer = 0;
-    Currency Money;
-    double Double = 0;
-    TDateTime DateTime;
-    std::string Text;
-    bool Boolean = false;
-};
-
-TStcCell StcCellOf(const std::string& vType, const std::string& vColumn, size_t vIndex, size_t vTable) {
-    TStcCell cell;
+kvtest::TRecordCell StcCellOf(const std::string& vType, const std::string& vColumn, size_t vIndex, size_t vTable) {
+    kvtest::TRecordCell cell;
     const Int64 i = static_cast<Int64>(vIndex);
     const Int64 t = static_cast<Int64>(vTable) * 64; // keys differ between a base table and its subtypes
     if (vType == "integer") {
@@ -89,12 +67,7 @@ TStcCell StcCellOf(const std::string& vType, const std::string& vColumn, size_t 
         cell.Integer = 1099511627777LL + i + t; // 2^40 + 1 and on
         cell.SQL = std::to_string(cell.Integer);
     } else if (vType == "numeric") {
-        const Int64 raw = 999999999999999999LL - i * 10001;
-        cell.Money = Currency::FromRaw(i % 2 == 0 ? raw : -raw);
-        cell.SQL = (i % 2 == 0 ? "" : "-") + std::to_string(raw / 10000) + "." + [&] {
-            std::string fraction = std::to_string(raw % 10000);
-            return std::string(4 - fraction.size(), '0') + fraction;
-        }();
+        kvtest::SetNumericCell(cell, 999999999999999999LL, i);
     } else if (vType == "double precision") {
         cell.Double = static_cast<double>(i) + 0.25;
         cell.SQL = std::to_string(cell.Double);
@@ -135,42 +108,6 @@ std::vector<std::pair<std::string, std::string>> StcColumnsOf(TStockFirm& vFirm,
         start = end + 1;
     }
     return columns;
-}
-
-// Each field of Rec holds the value its column was given.
-template <typename TRec> void StcExpectCells(const TRec& Rec, const std::vector<TStcCell>& Cells) {
-    const auto& columns = TRec::Table().Columns;
-    ASSERT_EQ(columns.size(), Cells.size());
-    for (size_t i = 0; i < columns.size(); ++i) {
-        SCOPED_TRACE(columns[i].Name);
-        const TStcCell& cell = Cells[i];
-        std::visit(
-            [&](auto Member) {
-                const auto& value = Rec.*Member;
-                using T = std::decay_t<decltype(value)>;
-                if constexpr (std::is_same_v<T, Integer> || std::is_same_v<T, Int64>)
-                    EXPECT_EQ(value, cell.Integer);
-                else if constexpr (std::is_same_v<T, Currency>)
-                    EXPECT_EQ(value.Raw(), cell.Money.Raw());
-                else if constexpr (std::is_same_v<T, double>)
-                    EXPECT_EQ(value, cell.Double);
-                else if constexpr (std::is_same_v<T, TDateTime>)
-                    EXPECT_NEAR(value.Value, cell.DateTime.Value, 1e-9);
-                else if constexpr (std::is_same_v<T, bool>)
-                    EXPECT_EQ(value, cell.Boolean);
-                else if (std::string(columns[i].Name) == "AmpClass")
-                    EXPECT_EQ(value, std::to_string(cell.Integer)) << "the integer class as its decimal text";
-                else
-                    EXPECT_EQ(value, cell.Text);
-            },
-            columns[i].Member);
-    }
-}
-
-std::unique_ptr<TkvcSQLCommand> StcSelect(TkvcSQLTransaction& Transaction, const std::string& SQL) {
-    std::unique_ptr<TkvcSQLCommand> command = Transaction.CreateCommand(SQL);
-    command->Execute(true);
-    return command;
 }
 
 } // namespace
@@ -248,7 +185,7 @@ TEST(stcElements, EveryRecordReadsTheColumnsOfItsTableInOrder) {
         EXPECT_EQ(firm.Sql("select string_agg(column_name, ',' order by ordinal_position) from "
                            "information_schema.columns where table_name = '" +
                            std::string(c.Table) + "'"),
-                  StcJoined(c.Record));
+                  kvtest::Joined(c.Record));
         const bool listed = std::any_of(std::begin(kKeyedStockTables), std::end(kKeyedStockTables),
                                         [&](const char* Name) { return c.Table == std::string(Name); });
         EXPECT_EQ(c.Keyed, listed);
@@ -291,12 +228,12 @@ TEST(stcElements, EveryRecordAgreesFromEverySourceAndEachColumnFillsItsField) {
     // One row per table, written with the links and triggers off so that
     // every column holds its own value.
     firm.Run("set session_replication_role = replica");
-    std::vector<std::vector<TStcCell>> cells;
+    std::vector<std::vector<kvtest::TRecordCell>> cells;
     TAllStockRecords::Each([&]<typename TRec>() {
         const std::string table = TRec::Table().TableName;
         SCOPED_TRACE(table);
         const auto columns = StcColumnsOf(firm, table);
-        std::vector<TStcCell> row;
+        std::vector<kvtest::TRecordCell> row;
         std::string names, values;
         for (size_t i = 0; i < columns.size(); ++i) {
             row.push_back(StcCellOf(columns[i].second, columns[i].first, i, cells.size()));
@@ -313,10 +250,10 @@ TEST(stcElements, EveryRecordAgreesFromEverySourceAndEachColumnFillsItsField) {
     TAllStockRecords::Each([&]<typename TRec>() {
         const std::string table = TRec::Table().TableName;
         SCOPED_TRACE(table);
-        const std::vector<TStcCell>& row = cells[index++];
-        std::unique_ptr<TkvcSQLCommand> command = StcSelect(*transaction, "select * from only \"" + table + "\"");
+        const std::vector<kvtest::TRecordCell>& row = cells[index++];
+        std::unique_ptr<TkvcSQLCommand> command = kvtest::Select(*transaction, "select * from only \"" + table + "\"");
         const TRec fromCommand = TRec::Create(*command);
-        StcExpectCells(fromCommand, row);
+        kvtest::ExpectCells(fromCommand, row, "AmpClass"); // the integer class as its decimal text
 
         TManagedParams params = prmDB::AsManagedParams(*command->Fields());
         TRec loaded = fromCommand;
@@ -360,7 +297,7 @@ TEST(stcElements, KeyZeroSendsNoQueryAndAPartialSelectFillsItsColumnsOnly) {
     std::unique_ptr<TkvcSQLTransaction> transaction = firm.Connection->CreateTransaction();
 
     std::unique_ptr<TkvcSQLCommand> row =
-        StcSelect(*transaction, "select \"SelmID\", \"SelmName\" from \"StockElements\"");
+        kvtest::Select(*transaction, "select \"SelmID\", \"SelmName\" from \"StockElements\"");
     TStockElementsRec expected;
     expected.ID = 2147483647;
     expected.Name = "كيلوغرام";
@@ -381,7 +318,7 @@ TEST(stcElements, KeyZeroSendsNoQueryAndAPartialSelectFillsItsColumnsOnly) {
     EXPECT_EQ(bill.RefID, 9007199254740993LL);
     EXPECT_EQ(bill.CurDebit, Currency::FromRaw(123456789012345678LL));
     EXPECT_EQ(bill.UID(), "1099511627777");
-    row = StcSelect(*transaction, "select \"BilID\", \"BilDate\" from \"Bills\"");
+    row = kvtest::Select(*transaction, "select \"BilID\", \"BilDate\" from \"Bills\"");
     TBillsRec partial;
     partial.ID = 1099511627777LL;
     EXPECT_EQ(TBillsRec::Create(*row), partial) << "a null date and nothing else";
@@ -466,7 +403,7 @@ TEST(stcElements, WarehousesScalesLimitsAndGroups) {
                                     "null, true, true) returning \"ElmID\"");
     std::unique_ptr<TkvcSQLTransaction> transaction = firm.Connection->CreateTransaction();
     std::unique_ptr<TkvcSQLCommand> own =
-        StcSelect(*transaction, "select * from \"Warehouses\" where \"ElmID\" = " + id);
+        kvtest::Select(*transaction, "select * from \"Warehouses\" where \"ElmID\" = " + id);
     EXPECT_EQ(own->Fields()->Count(), 18);
     EXPECT_EQ(TWarehousesRec::Table().Columns.size(), 18u);
     const TWarehousesRec warehouse = TWarehousesRec::Create(*transaction, std::stoll(id));
@@ -477,7 +414,7 @@ TEST(stcElements, WarehousesScalesLimitsAndGroups) {
     EXPECT_EQ(warehouse.Branch, 0);
 
     std::unique_ptr<TkvcSQLCommand> base =
-        StcSelect(*transaction, "select * from \"Elements\" where \"ElmID\" = " + id);
+        kvtest::Select(*transaction, "select * from \"Elements\" where \"ElmID\" = " + id);
     EXPECT_EQ(base->Fields()->Count(), 15) << "through Elements the element columns only";
     const TWarehousesRec throughElements = TWarehousesRec::Create(*base);
     EXPECT_EQ(throughElements.Name, warehouse.Name);
@@ -486,7 +423,7 @@ TEST(stcElements, WarehousesScalesLimitsAndGroups) {
 
     firm.Run("insert into \"Materials\" (\"ElmID\", \"ElmName\") values (5, 'زيت')");
     firm.Run("insert into \"MatWhrLimits\" values (5, " + id + ", null, 40)");
-    std::unique_ptr<TkvcSQLCommand> limit = StcSelect(*transaction, "select * from \"MatWhrLimits\"");
+    std::unique_ptr<TkvcSQLCommand> limit = kvtest::Select(*transaction, "select * from \"MatWhrLimits\"");
     const TMatWhrLimitsRec limits = TMatWhrLimitsRec::Create(*limit);
     EXPECT_EQ(limits.Min, Currency()) << "no lower limit reads as 0";
     EXPECT_EQ(limits.Max, Currency(40));
@@ -496,7 +433,7 @@ TEST(stcElements, WarehousesScalesLimitsAndGroups) {
         "insert into \"Scales\" (\"SclsID\", \"SclsName\", \"SclsCode\") values (1, 'بلا رمز', null), (2, 'الميزان "
         "ب', 'B'), (3, 'الميزان أ', 'A'), (4, 'بلا رمز أيضا', null)");
     std::unique_ptr<TkvcSQLCommand> scales =
-        StcSelect(*transaction, "select * from \"Scales\" order by \"SclsCode\" nulls last, \"SclsID\"");
+        kvtest::Select(*transaction, "select * from \"Scales\" order by \"SclsCode\" nulls last, \"SclsID\"");
     std::string order;
     for (bool more = true; more && !scales->Done(); more = scales->Next())
         order += std::to_string(TScalesRec::Create(*scales).ID);
