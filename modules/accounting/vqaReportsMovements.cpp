@@ -21,9 +21,8 @@
 #include "platform/rtl/rtlFormat.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -31,207 +30,11 @@ namespace {
 const TpmrReportTable vqarItmMovementTable("TrepItmMovement", &TpmrCustomReport::Table);
 const TpmrReportTable vqarItmMovementHorTable("TrepItmMovementHorizontal", &TpmrCustomReport::Table);
 
-const std::string mvEmpty;
-
-// The text as a whole number; 0 when it is none.
-Int64 MvInt(const std::string& vText) {
-    if (vText.empty()) return 0;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(vText.c_str(), &end, 10);
-    return errno == 0 && end != nullptr && *end == '\0' ? static_cast<Int64>(value) : 0;
+bool vqarInside(Int64 vIndex, size_t vSize) {
+    return vqaReports::MovementInside(vIndex, vSize);
 }
-
-bool MvInside(Integer vIndex, size_t vSize) {
-    return vIndex >= 0 && static_cast<size_t>(vIndex) < vSize;
-}
-
-// The recursive trees of the ancestors of accounts and sub-accounts: each
-// element with its parent, depth (roots 0) and its ancestors from the top,
-// beginning with 0. A root's parent is 0 or null.
-constexpr const char* mvAccDepthTree =
-    "\r\"AccDepthTree\"(\"AID\", \"AParent\", \"ALevel\", \"AParents\") as\r(\rselect \"ElmID\", \"ElmParent\", "
-    "0::integer, array[0]\rfrom \"Accounts\"\rwhere coalesce(\"ElmParent\", 0) = 0\runion all\rselect \"ElmID\", "
-    "\"ElmParent\", \"ALevel\"+1, \"AParents\"||\"ElmParent\"\rfrom \"Accounts\"\rjoin \"AccDepthTree\"  on "
-    "\"ElmParent\" = \"AID\"\r)";
-constexpr const char* mvSbaDepthTree =
-    "\r\"SbaDepthTree\"(\"SID\", \"SParent\", \"SLevel\", \"SParents\") as\r(\rselect \"ElmID\", \"ElmParent\", "
-    "0::integer, array[0]\rfrom \"SubAccounts\"\rwhere coalesce(\"ElmParent\", 0) = 0\runion all\rselect \"ElmID\", "
-    "\"ElmParent\", \"SLevel\"+1, \"SParents\"||\"ElmParent\"\rfrom \"SubAccounts\"\rjoin \"SbaDepthTree\"  on "
-    "\"ElmParent\" = \"SID\"\r)";
 
 } // namespace
-
-// ---- the filter set --------------------------------------------------------------------------
-
-void TMovementsData::Init(Integer vCount) {
-    MaxFilters = std::max<Integer>(vCount, 0);
-    const auto size = static_cast<size_t>(MaxFilters);
-    Filters.assign(size, 0);
-    FilterNames.assign(size, std::string());
-    CurrFilters.assign(size, std::string());
-    FiltersArr.clear();
-    FiltersCount = 0;
-}
-
-void TMovementsData::Setup(const std::map<Int64, TvqeCacheName>& vDescriptors, TkvcSQLCommand* vCommand,
-                           std::initializer_list<std::pair<Integer, const char*>> vNames) {
-    *this = TMovementsData();
-    Int64 highest = 0;
-    for (const auto& [id, name] : vDescriptors)
-        if (id > highest && id < (Int64{1} << 20)) highest = id;
-    Init(static_cast<Integer>(mvkDescriptor + highest + 1));
-    DataCmd = vCommand;
-    for (const auto& [kind, name] : vNames)
-        if (MvInside(kind, FilterNames.size())) FilterNames[static_cast<size_t>(kind)] = name;
-}
-
-void TMovementsData::RegisterFilter(Integer vKind, const std::string& vGuid) {
-    if (vKind <= 0 || !MvInside(vKind, Filters.size()) || Filters[static_cast<size_t>(vKind)] != 0) return;
-    TFilterData data;
-    data.ID = vKind;
-    data.Guid = vGuid;
-    if (vKind > mvkDescriptor)
-        data.FieldName = vqeClasses::DscField(vKind - mvkDescriptor, vGuid, false);
-    else if (MvInside(vKind, FilterNames.size()))
-        data.FieldName = FilterNames[static_cast<size_t>(vKind)];
-    FiltersArr.push_back(std::move(data));
-    FiltersCount = static_cast<Integer>(FiltersArr.size());
-    Filters[static_cast<size_t>(vKind)] = FiltersCount;
-}
-
-void TMovementsData::UpdateFilterFieldName(Integer vKind, const std::string& vName) {
-    if (!GetIsFilter(vKind)) return;
-    FiltersArr[static_cast<size_t>(Filters[static_cast<size_t>(vKind)] - 1)].FieldName = vName;
-}
-
-bool TMovementsData::GetIsFilter(Integer vKind) const {
-    return MvInside(vKind, Filters.size()) && Filters[static_cast<size_t>(vKind)] != 0;
-}
-
-std::string TMovementsData::GetFilterFieldName(Integer vKind) const {
-    if (!GetIsFilter(vKind)) return {};
-    return FiltersArr[static_cast<size_t>(Filters[static_cast<size_t>(vKind)] - 1)].FieldName;
-}
-
-const std::string& TMovementsData::CurrFilter(Integer vKind) const {
-    return MvInside(vKind, CurrFilters.size()) ? CurrFilters[static_cast<size_t>(vKind)] : mvEmpty;
-}
-
-std::string TMovementsData::GetFilterData(Integer vKind) const {
-    if (vKind == 0 || !MvInside(vKind, Filters.size())) return {};
-    if (DataCmd == nullptr || DataCmd->Done()) return CurrFilter(vKind);
-    const std::string name = GetFilterFieldName(vKind);
-    if (name.empty()) return {};
-    const TkvcField* field = DataCmd->Field(name);
-    if (field == nullptr || field->GetIsNull()) return {};
-    if (vKind == mvkDate) return std::to_string(static_cast<Int64>(std::floor(kvFields::ReadAsDateTime(field).Value)));
-    return kvFields::ReadAsString(field);
-}
-
-Int64 TMovementsData::GetIntFilterData(Integer vKind) const {
-    return MvInt(GetFilterData(vKind));
-}
-
-Int64 TMovementsData::GetIntCurrFilters(Integer vKind) const {
-    return MvInt(CurrFilter(vKind));
-}
-
-void TMovementsData::FillCurrentFilters() {
-    for (const TFilterData& data : FiltersArr)
-        if (MvInside(data.ID, CurrFilters.size())) CurrFilters[static_cast<size_t>(data.ID)] = GetFilterData(data.ID);
-}
-
-bool TMovementsData::CurrentChanged() const {
-    for (size_t i = 0; i + 1 < FiltersArr.size(); ++i)
-        if (GetFilterData(FiltersArr[i].ID) != CurrFilter(FiltersArr[i].ID)) return true;
-    return false;
-}
-
-std::string TMovementsData::MasterFilterData() const {
-    return MasterFilter != 0 ? GetFilterData(MasterFilter) : std::string();
-}
-
-Int64 TMovementsData::IntMasterFilterData() const {
-    return MvInt(MasterFilterData());
-}
-
-void TMovementsData::UpdateMasterFilterData() {
-    MasterData = GetFilterData(MasterFilter);
-}
-
-bool TMovementsData::MasterFilterChanged() const {
-    return MasterFilter != 0 && MasterData != MasterFilterData();
-}
-
-bool TMovementsData::RequestFilter(TkvrCell* vCell, const TvqaReport& vReport, const TKeyArray& vMunKinds) const {
-    if (vCell == nullptr || vCell->Layout() == nullptr) return true;
-    const Integer kind = vCell->Layout()->Tag();
-    const Int64 id = GetIntCurrFilters(kind);
-    vCell->SetDataID(id);
-    const auto keyName = [id](const TKeyArray& vArray, bool vCode) {
-        if (id < 0 || id >= static_cast<Int64>(vArray.size())) return std::string();
-        const TKeyRec& entry = vArray[static_cast<size_t>(id)];
-        return vCode ? entry.Code : entry.Name;
-    };
-    switch (kind) {
-    case mvkDate:
-        if (CurrFilter(kind).empty())
-            vCell->SetIsNull(true);
-        else
-            vCell->SetAsDateTime(TDateTime(static_cast<double>(id)));
-        return true;
-    case mvkAccount:
-        return true;
-    case mvkAccGroup:
-        vCell->SetAsString(keyName(vReport.AccGroupsArr, false));
-        return true;
-    case mvkAccParent:
-    case mvkDealer:
-    case mvkAccDealer:
-    case mvkRegion:
-    case mvkBranch:
-    case mvkSubAccount:
-    case mvkSbaParent:
-    case mvkAccOperating:
-    case mvkUser:
-        vCell->SetAsString(id != 0 ? vReport.ElementsCacheItems(id) : std::string());
-        return true;
-    case mvkVoucher:
-        vCell->SetAsString(id != 0 ? std::to_string(id) : std::string());
-        return true;
-    case mvkCurrency:
-        vCell->SetAsString(keyName(vReport.CurrenciesArr, false));
-        return true;
-    case mvkMunKind:
-        vCell->SetAsString(keyName(vMunKinds, true));
-        return true;
-    default:
-        if (kind <= mvkDescriptor) return false;
-        vCell->SetAsString(CurrFilter(kind));
-        return true;
-    }
-}
-
-bool TMovementsData::RequestDescriptor(TkvrCell* vCell) const {
-    if (vCell == nullptr || vCell->Layout() == nullptr || vCell->Layout()->Guid().empty() ||
-        vCell->Layout()->Tag() <= mvkDescriptor)
-        return false;
-    vCell->SetAsString(CurrFilter(vCell->Layout()->Tag()));
-    return true;
-}
-
-void TMovementsData::FillMovementFilters(TpmrDesignReport& vReport) {
-    const auto walk = [this](const TpmrSection* vSection) {
-        if (vSection == nullptr || vSection->DesignRows() == nullptr) return;
-        for (const TkvrDesignRow* row = vSection->DesignRows()->First(); row != nullptr; row = row->Next())
-            for (const TkvrDesignCell* cell = row->First(); cell != nullptr; cell = cell->Next())
-                if (const TkvrLayout* layout = cell->Layout()) RegisterFilter(layout->Tag(), layout->Guid());
-    };
-    walk(vReport.HeaderDetail());
-    if (!FiltersArr.empty()) MasterFilter = FiltersArr.front().ID;
-    walk(vReport.Detail());
-}
 
 // ---- the grouped query -----------------------------------------------------------------------
 
@@ -243,8 +46,7 @@ TvqaGather vqaReports::GatherItmMovementSQL(const TMovementsData& vMovements, Tv
     gather.RegisterJoin(TSQLText("left join \"viewMuniments\" on \"MunID\" = \"ItmMuniment\""));
     for (const TFilterData& data : vMovements.FiltersArr) {
         const Integer kind = data.ID;
-        const std::string alias =
-            MvInside(kind, vMovements.FilterNames.size()) ? vMovements.FilterNames[static_cast<size_t>(kind)] : "";
+        const std::string alias = vMovements.FilterName(kind);
         switch (kind) {
         case mvkDate:
             gather.RegisterField(TSQLText("fnSeasonOF(%d, \"ItmDate\")"), {vReport.prmPeriod}, false, alias);
@@ -267,11 +69,8 @@ TvqaGather vqaReports::GatherItmMovementSQL(const TMovementsData& vMovements, Tv
                 gather.RegisterJoin(TSQLText("inner join \"ElmGroups\" on \"ItmAccount\" = any(\"EmgItems\")"));
             break;
         case mvkAccParent:
-            gather.RegisterWithStatement(TSQLText::Trusted(mvAccDepthTree), true);
-            // The line's own account ends its ancestors, so an account at
-            // the depth stands for itself.
-            gather.RegisterField(TSQLText("fnDepthOF(\"AParents\"||\"AID\", %d)"), {vReport.prmAccDepth}, false, alias);
-            gather.RegisterJoin(TSQLText("left join \"AccDepthTree\" on \"AID\" = \"ItmAccount\""));
+            vqaReports::RegisterDepthAncestor(gather, "AccDepthTree", "A", "Accounts", "ItmAccount",
+                                              vReport.prmAccDepth, alias);
             break;
         case mvkDealer:
             gather.RegisterField(TSQLText("coalesce(\"ItmAccDealer\", 0)"), {}, false, alias);
@@ -283,9 +82,8 @@ TvqaGather vqaReports::GatherItmMovementSQL(const TMovementsData& vMovements, Tv
             gather.RegisterField("ItmSubAccount", false, alias);
             break;
         case mvkSbaParent:
-            gather.RegisterWithStatement(TSQLText::Trusted(mvSbaDepthTree), true);
-            gather.RegisterField(TSQLText("fnDepthOF(\"SParents\"||\"SID\", %d)"), {vReport.prmSbaDepth}, false, alias);
-            gather.RegisterJoin(TSQLText("left join \"SbaDepthTree\" on \"SID\" = \"ItmSubAccount\""));
+            vqaReports::RegisterDepthAncestor(gather, "SbaDepthTree", "S", "SubAccounts", "ItmSubAccount",
+                                              vReport.prmSbaDepth, alias);
             break;
         case mvkUser:
             gather.RegisterField("SesUser", false, alias);
@@ -329,25 +127,12 @@ TvqaGather vqaReports::GatherItmMovementSQL(const TMovementsData& vMovements, Tv
     }
     gather.GroupBy = gather.FieldsAsNumbers();
     gather.OrderBy = gather.FieldsAsNumbers();
-    const TSQLText cmpDate = prmSQL::DateToSqlDate(vReport.prmCmpDate);
     gather.RegisterField(TSQLName(TSQLText("sum(\"ItmDebit\") \"ItmDebit\"")));
     gather.RegisterField(TSQLName(TSQLText("sum(\"ItmCredit\") \"ItmCredit\"")));
     gather.RegisterField(TSQLName(TSQLText("sum(\"ItmCurDebit\") \"ItmCurDebit\"")));
     gather.RegisterField(TSQLName(TSQLText("sum(\"ItmCurCredit\") \"ItmCurCredit\"")));
-    gather.RegisterField(TSQLName(TSQLText("sum(case when \"ItmDate\" > ") + cmpDate +
-                                  " then \"ItmDebit\" else 0 end) \"ItmChosenDebit\""));
-    gather.RegisterField(TSQLName(TSQLText("sum(case when \"ItmDate\" > ") + cmpDate +
-                                  " then \"ItmCredit\" else 0 end) \"ItmChosenCredit\""));
-    gather.RegisterField(TSQLName(TSQLText("min(\"ItmDate\") \"ItmMinDate\"")));
-    gather.RegisterField(TSQLName(TSQLText("min(case when \"ItmDebit\"<>0 then \"ItmDate\" else null end) "
-                                           "\"ItmMinDebitDate\"")));
-    gather.RegisterField(TSQLName(TSQLText("min(case when \"ItmCredit\"<>0 then \"ItmDate\" else null end) "
-                                           "\"ItmMinCreditDate\"")));
-    gather.RegisterField(TSQLName(TSQLText("Max(\"ItmDate\") \"ItmMaxDate\"")));
-    gather.RegisterField(TSQLName(TSQLText("Max(case when \"ItmDebit\"<>0 then \"ItmDate\" else null end) "
-                                           "\"ItmMaxDebitDate\"")));
-    gather.RegisterField(TSQLName(TSQLText("Max(case when \"ItmCredit\"<>0 then \"ItmDate\" else null end) "
-                                           "\"ItmMaxCreditDate\"")));
+    vqaReports::RegisterChosenSums(gather, "ItmDate", "ItmDebit", "ItmCredit", vReport.prmCmpDate, "Itm");
+    vqaReports::RegisterDateRange(gather, "ItmDate", "ItmDebit", "ItmCredit", "Itm");
     gather.RegisterField(TSQLName(TSQLText("count(*) \"ItmCount\"")));
     vqaClasses::ApplyVouItemsParams(std::shared_ptr<IMiscParams>(std::shared_ptr<IMiscParams>(), vReport.Params()),
                                     gather);
@@ -355,15 +140,6 @@ TvqaGather vqaReports::GatherItmMovementSQL(const TMovementsData& vMovements, Tv
 }
 
 // ---- the vertical report ---------------------------------------------------------------------
-
-TkvcField* TrepItmMovement::Field(const char* vName) const {
-    const TkvcSQLCommand* command = DetailCMD();
-    return command != nullptr && !command->Done() ? command->Field(vName) : nullptr;
-}
-
-Currency TrepItmMovement::MoneyOf(const char* vName) const {
-    return kvFields::ReadAsCurrency(Field(vName));
-}
 
 void TrepItmMovement::DoGatherReportParams() {
     TCustomVoucherReport::DoGatherReportParams();
@@ -373,7 +149,7 @@ void TrepItmMovement::DoGatherReportParams() {
     SetParam("ShowCredit", prmShowCredit, false);
 }
 
-void TrepItmMovement::InitMovements() {
+void TrepItmMovement::SetupMovements() {
     FMovements.Setup(DescriptorsArr(), DetailCMD(),
                      {{mvkDate, "ItmDate"},
                       {mvkAccount, "ItmAccount"},
@@ -390,8 +166,6 @@ void TrepItmMovement::InitMovements() {
                       {mvkVoucher, "ItmMaster"},
                       {mvkCurrency, "ItmCur"},
                       {mvkMunKind, "MunKind"}});
-    FMovements.FillMovementFilters(*this);
-    DoInitMovements();
 }
 
 void TrepItmMovement::InitCache() {
@@ -422,12 +196,7 @@ void TrepItmMovement::Start() {
                  {"AccDebit", "AccCredit", "AccBalance", "AccHoldDebit", "AccHoldCredit", "AccHoldBalance"})
                 shown = shown || layout->Name() == name;
     if (shown) vqaClasses::FillAccBalances(FAccBalances, prmClasses::MakeParams());
-    TkvcSQLCommand* command = DetailCMD();
-    if (command == nullptr) throw Exception("Cannot run the movements: not connected");
-    const TvqaGather gather = MakeSQL();
-    command->SetSQLText(gather.MakeSelectSQL().str());
-    gather.Bind(*command);
-    (void)command->Execute(true);
+    ExecuteMovements(MakeSQL(), "movements");
     FTotal = Currency();
     FDetailTotal = Currency();
     FDetailCurTotal.clear();
@@ -435,11 +204,9 @@ void TrepItmMovement::Start() {
 
 void TrepItmMovement::FillCurrentFilters() {
     FMovements.FillCurrentFilters();
-    const auto asInteger = [](Int64 vID) {
-        return vID >= INT32_MIN && vID <= INT32_MAX ? static_cast<Integer>(vID) : 0;
-    };
-    if (FMovements.GetIsFilter(mvkAccount)) SetAccount(asInteger(FMovements.GetIntFilterData(mvkAccount)));
-    if (FMovements.GetIsFilter(mvkSubAccount)) SetSubAccount(asInteger(FMovements.GetIntFilterData(mvkSubAccount)));
+    using vqaReports::MovementID;
+    if (FMovements.GetIsFilter(mvkAccount)) SetAccount(MovementID(FMovements.GetIntFilterData(mvkAccount)));
+    if (FMovements.GetIsFilter(mvkSubAccount)) SetSubAccount(MovementID(FMovements.GetIntFilterData(mvkSubAccount)));
     if (FMovements.GetIsFilter(mvkVoucher)) {
         FVouMuniment = kvFields::ReadAsInteger(Field("VouMuniment"));
         FVouJournal = kvFields::ReadAsInt64(Field("VouJournal"));
@@ -450,7 +217,7 @@ void TrepItmMovement::FillCurrentFilters() {
 }
 
 void TrepItmMovement::AddDetailCurTotal(Integer vCur, const TBalance& vAmounts) {
-    if (!MvInside(vCur, FDetailCurTotal.size())) return;
+    if (!vqarInside(vCur, FDetailCurTotal.size())) return;
     TCurBalanceInfo& entry = FDetailCurTotal[static_cast<size_t>(vCur)];
     entry.Value.Inc(vAmounts);
     entry.Hit = true;
@@ -460,12 +227,7 @@ void TrepItmMovement::UpdateCurrentValues() {
     FBalance = TBalance(MoneyOf("ItmDebit"), MoneyOf("ItmCredit"));
     FChosenBalance = TBalance(MoneyOf("ItmChosenDebit"), MoneyOf("ItmChosenCredit"));
     FCount = kvFields::ReadAsInteger(Field("ItmCount"));
-    FMinDate = kvFields::ReadAsDateTime(Field("ItmMinDate"));
-    FMinDebitDate = kvFields::ReadAsDateTime(Field("ItmMinDebitDate"));
-    FMinCreditDate = kvFields::ReadAsDateTime(Field("ItmMinCreditDate"));
-    FMaxDate = kvFields::ReadAsDateTime(Field("ItmMaxDate"));
-    FMaxDebitDate = kvFields::ReadAsDateTime(Field("ItmMaxDebitDate"));
-    FMaxCreditDate = kvFields::ReadAsDateTime(Field("ItmMaxCreditDate"));
+    ReadDates("Itm");
     FTotal += FBalance.GetValue();
     FDetailTotal += FBalance.GetValue();
     if (!FMovements.GetIsFilter(mvkCurrency)) {
@@ -498,34 +260,29 @@ void TrepItmMovement::FillVoucherRow(TkvrFetch& Fetch) const {
     pmrClasses::FillRowData(Fetch, FVouMuniment, FVouJournal, 0, 0, clNone, clNone, false);
 }
 
-void TrepItmMovement::HeaderDetailFetch(TkvrFetch& Fetch) {
+bool TrepItmMovement::OpenBlock(TkvrFetch& Fetch) {
     if (Fetch.IsFirst()) FTotal = Currency();
-    TkvcSQLCommand* command = DetailCMD();
-    if (command == nullptr || command->Done()) {
+    if (!HasRow()) {
         Fetch.AcceptMode = acmEof;
-        return;
+        return false;
     }
     FMovements.UpdateMasterFilterData();
     InitDetailTotals();
     FillCurrentFilters();
+    return true;
+}
+
+void TrepItmMovement::HeaderDetailFetch(TkvrFetch& Fetch) {
+    if (!OpenBlock(Fetch)) return;
     UpdateCurrentValues();
     if (!CurrentAccepted()) {
-        (void)command->Next();
+        (void)DetailCMD()->Next();
         Fetch.AcceptMode = acmSkipAll;
     }
 }
 
 void TrepItmMovement::DetailFetch(TkvrFetch& Fetch) {
-    TkvcSQLCommand* command = DetailCMD();
-    if (command == nullptr) {
-        Fetch.AcceptMode = acmEof;
-        return;
-    }
-    if (!Fetch.IsFirst()) (void)command->Next();
-    if (command->Done() || FMovements.MasterFilterChanged()) {
-        Fetch.AcceptMode = acmEof;
-        return;
-    }
+    if (!NextDetailRow(Fetch)) return;
     // The block's first row is the one the header read: its values and
     // totals are in already; it is counted in the account's balance and
     // opens its voucher like every later row.
@@ -542,7 +299,7 @@ void TrepItmMovement::DetailFetch(TkvrFetch& Fetch) {
 const TBalance* TrepItmMovement::CurrentAccBalance() {
     if (!FMovements.GetIsFilter(mvkAccount)) return nullptr;
     const TAccBuffer* account = CurrentAccount();
-    if (account == nullptr || !MvInside(account->ID, FAccBalances.size())) return nullptr;
+    if (account == nullptr || !vqarInside(account->ID, FAccBalances.size())) return nullptr;
     return &FAccBalances[static_cast<size_t>(account->ID)];
 }
 
@@ -557,35 +314,19 @@ void TrepItmMovement::DoRequestDescriptor(TkvrCell* Cell) {
 void TrepItmMovement::DoInitFilterLayouts(TpmrGroups* AGroups) {
     RegisterAccLayout(AGroups, mvkAccount);
     RegisterSbaLayout(AGroups, mvkSubAccount);
-    using kvrClasses::LayoutClassOf;
-    const TOnRequest filter = [this](TkvrCell* vCell) { RequestFilter(vCell); };
-    AGroups->CreateLayout("Filter", LayoutClassOf<TpmrDateTimeLayout>(), "cmfDate", filter, 0, mvkDate, nullptr, {}, {},
-                          "", "cmfDate");
-    const std::pair<const char*, Integer> kinds[] = {
-        {"cmfAccGroup", mvkAccGroup},   {"cmfAccParent", mvkAccParent},
-        {"cmfDealer", mvkDealer},       {"cmfAccDealer", mvkAccDealer},
-        {"cmfRegion", mvkRegion},       {"cmfBranch", mvkBranch},
-        {"cmfSbaParent", mvkSbaParent}, {"cmfAccOperating", mvkAccOperating},
-        {"cmfUser", mvkUser},           {"cmfID", mvkVoucher},
-        {"cmfCurrency", mvkCurrency}};
-    for (const auto& [name, kind] : kinds)
-        AGroups->CreateLayout("Filter", LayoutClassOf<TpmrDataLayout>(), name, filter, 0, kind, nullptr, {}, {}, "",
-                              name);
-    const auto text = [&](const char* vName, std::function<std::string()> vValue) {
-        AGroups->CreateLayout(
-            "Filter", LayoutClassOf<TpmrTextLayout>(), vName,
-            [vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsString(vValue()); }, 0, 0, nullptr, {}, {}, "",
-            vName);
-    };
-    text("VouMuniment", [this] {
-        const auto found = MunimentsArr().find(FVouMuniment);
-        return found != MunimentsArr().end() ? found->second : std::string();
-    });
-    text("VouMunNumber", [this] { return FVouMunNumber; });
-    text("VouDoc", [this] { return FVouDoc; });
-    text("VouNote", [this] { return FVouNote; });
-    for (const char* guid : {vqaClasses::DscGuidAccounts, "SubAccounts", "VouItems"})
-        RegisterDescLayouts(AGroups, "Filter", guid, mvkDescriptor);
+    RegisterFilterLayouts(AGroups, {{"cmfAccGroup", mvkAccGroup},
+                                    {"cmfAccParent", mvkAccParent},
+                                    {"cmfDealer", mvkDealer},
+                                    {"cmfAccDealer", mvkAccDealer},
+                                    {"cmfRegion", mvkRegion},
+                                    {"cmfBranch", mvkBranch},
+                                    {"cmfSbaParent", mvkSbaParent},
+                                    {"cmfAccOperating", mvkAccOperating},
+                                    {"cmfUser", mvkUser},
+                                    {"cmfID", mvkVoucher},
+                                    {"cmfCurrency", mvkCurrency}});
+    RegisterDocumentLayouts(AGroups, "Vou", &FVouMuniment, &FVouMunNumber, &FVouDoc, &FVouNote);
+    RegisterDescriptorLayouts(AGroups, {vqaClasses::DscGuidAccounts, "SubAccounts", "VouItems"});
 }
 
 void TrepItmMovement::DoInitLayouts(TpmrGroups* AGroups) {
@@ -593,85 +334,31 @@ void TrepItmMovement::DoInitLayouts(TpmrGroups* AGroups) {
     if (AGroups == nullptr) return;
     FMunKinds = vqClasses::MunClasses()->CloneMunKinds("");
     DoInitFilterLayouts(AGroups);
-    using kvrClasses::LayoutClassOf;
-    AGroups->CreateLayout(
-        "Filter", LayoutClassOf<TpmrDataLayout>(), "cmfMove", [this](TkvrCell* vCell) { RequestFilter(vCell); }, 0,
-        mvkMunKind, nullptr, {}, {}, "", "cmfMove");
-    const auto money = [&](const char* vGroup, const char* vName, std::function<bool(Currency&)> vValue) {
-        AGroups->CreateLayout(
-            vGroup, LayoutClassOf<TpmrCurrencyLayout>(), vName,
-            [vValue = std::move(vValue)](TkvrCell* vCell) {
-                Currency value;
-                if (vValue(value))
-                    vCell->SetAsCurrency(value);
-                else
-                    vCell->SetIsNull(true);
-            },
-            0, 0, nullptr, {}, {}, "", vName);
-    };
-    const auto always = [](std::function<Currency()> vValue) {
-        return [vValue = std::move(vValue)](Currency& v) {
-            v = vValue();
-            return true;
-        };
-    };
-    money("General", "Debit", always([this] { return FBalance.Debit; }));
-    money("General", "Credit", always([this] { return FBalance.Credit; }));
-    money("General", "Balance", always([this] { return FBalance.GetValue(); }));
-    money("General", "CurDebit", always([this] { return FCurBalance.Debit; }));
-    money("General", "CurCredit", always([this] { return FCurBalance.Credit; }));
-    money("General", "CurBalance", always([this] { return FCurBalance.GetValue(); }));
-    money("General", "ChosenDebit", always([this] { return FChosenBalance.Debit; }));
-    money("General", "ChosenCredit", always([this] { return FChosenBalance.Credit; }));
-    money("General", "ChosenBalance", always([this] { return FChosenBalance.GetValue(); }));
-    money("General", "AccCurBalance", [this](Currency& v) {
-        if (!FMovements.GetIsFilter(mvkAccount)) return false;
-        TAccBuffer* account = CurrentAccount();
-        if (account == nullptr) return false;
-        v = account->Balance().GetValue();
-        return true;
-    });
-    money("General", "Total", always([this] { return FTotal; }));
-    money("General", "CurTotal", [this](Currency& v) {
+    CreateMoveLayout(AGroups);
+    GeneralMoneyLayout(AGroups, "Debit", [this] { return FBalance.Debit; });
+    GeneralMoneyLayout(AGroups, "Credit", [this] { return FBalance.Credit; });
+    GeneralMoneyLayout(AGroups, "Balance", [this] { return FBalance.GetValue(); });
+    GeneralMoneyLayout(AGroups, "CurDebit", [this] { return FCurBalance.Debit; });
+    GeneralMoneyLayout(AGroups, "CurCredit", [this] { return FCurBalance.Credit; });
+    GeneralMoneyLayout(AGroups, "CurBalance", [this] { return FCurBalance.GetValue(); });
+    GeneralMoneyLayout(AGroups, "ChosenDebit", [this] { return FChosenBalance.Debit; });
+    GeneralMoneyLayout(AGroups, "ChosenCredit", [this] { return FChosenBalance.Credit; });
+    GeneralMoneyLayout(AGroups, "ChosenBalance", [this] { return FChosenBalance.GetValue(); });
+    MoneyLayout(AGroups, "General", "AccCurBalance", [this](Currency& v) { return CurrentAccountTotal(v); });
+    GeneralMoneyLayout(AGroups, "Total", [this] { return FTotal; });
+    MoneyLayout(AGroups, "General", "CurTotal", [this](Currency& v) {
         if (!FMovements.GetIsFilter(mvkCurrency)) return false;
         const Int64 cur = FMovements.GetIntCurrFilters(mvkCurrency);
         if (cur < 0 || cur >= static_cast<Int64>(FDetailCurTotal.size())) return false;
         v = FDetailCurTotal[static_cast<size_t>(cur)].Value.GetValue();
         return true;
     });
-    money("General", "DetailTotal", always([this] { return FDetailTotal; }));
-    money("General", "Count", always([this] { return Currency(static_cast<Int64>(FCount)); }));
-    const auto date = [&](const char* vName, const TDateTime* vValue) {
-        AGroups->CreateLayout(
-            "General", LayoutClassOf<TpmrDateTimeLayout>(), vName,
-            [vValue](TkvrCell* vCell) {
-                if (vValue->Value != 0)
-                    vCell->SetAsDateTime(*vValue);
-                else
-                    vCell->SetIsNull(true);
-            },
-            0, 0, nullptr, {}, {}, "", vName);
-    };
-    date("MinDate", &FMinDate);
-    date("MinDebitDate", &FMinDebitDate);
-    date("MinCreditDate", &FMinCreditDate);
-    date("MaxDate", &FMaxDate);
-    date("MaxDebitDate", &FMaxDebitDate);
-    date("MaxCreditDate", &FMaxCreditDate);
-    const auto account = [this](std::function<Currency(const TBalance&)> vValue) {
-        return [this, vValue = std::move(vValue)](Currency& v) {
-            const TBalance* balance = CurrentAccBalance();
-            if (balance == nullptr) return false;
-            v = vValue(*balance);
-            return true;
-        };
-    };
-    money("Accounts", "AccDebit", account([](const TBalance& b) { return b.Debit; }));
-    money("Accounts", "AccCredit", account([](const TBalance& b) { return b.Credit; }));
-    money("Accounts", "AccBalance", account([](const TBalance& b) { return b.GetValue(); }));
-    money("Accounts", "AccHoldDebit", account([](const TBalance& b) { return b.HoldDebit; }));
-    money("Accounts", "AccHoldCredit", account([](const TBalance& b) { return b.HoldCredit; }));
-    money("Accounts", "AccHoldBalance", account([](const TBalance& b) { return b.HoldDebit - b.HoldCredit; }));
+    GeneralMoneyLayout(AGroups, "DetailTotal", [this] { return FDetailTotal; });
+    GeneralMoneyLayout(AGroups, "Count", [this] { return Currency(static_cast<Int64>(FCount)); });
+    RegisterDateLayouts(AGroups);
+    const auto balance = [this] { return CurrentAccBalance(); };
+    RegisterBalanceCells(AGroups, "Accounts", "Acc", balance);
+    RegisterHoldCells(AGroups, "Accounts", "Acc", balance);
 }
 
 // ---- the horizontal report -------------------------------------------------------------------
@@ -690,14 +377,14 @@ void TrepItmMovementHorizontal::DoInitLayouts(TpmrGroups* AGroups) {
     TrepItmMovement::DoInitLayouts(AGroups);
     if (AGroups == nullptr) return;
     const Integer count = vqClasses::MunClasses()->MaxMunKinds();
-    for (Integer i = 0; i < count && MvInside(i, FMunKinds.size()); ++i) {
+    for (Integer i = 0; i < count && vqarInside(i, FMunKinds.size()); ++i) {
         const TKeyRec& entry = FMunKinds[static_cast<size_t>(i)];
         if (!entry.HasHit() || entry.Name.empty() || AGroups->FindLayout(entry.Name) != nullptr) continue;
         AGroups->CreateLayout(
             "General", kvrClasses::LayoutClassOf<TpmrCurrencyLayout>(), entry.Name,
             [this](TkvrCell* vCell) {
                 const Integer index = vCell->Layout()->Number() - 1;
-                vCell->SetAsCurrency(MvInside(index, FValueArray.size()) ? FValueArray[static_cast<size_t>(index)]
+                vCell->SetAsCurrency(vqarInside(index, FValueArray.size()) ? FValueArray[static_cast<size_t>(index)]
                                                                          : Currency());
             },
             i + 1, 0, nullptr, {}, {}, "", entry.Code);
@@ -705,25 +392,14 @@ void TrepItmMovementHorizontal::DoInitLayouts(TpmrGroups* AGroups) {
 }
 
 void TrepItmMovementHorizontal::HeaderDetailFetch(TkvrFetch& Fetch) {
-    if (Fetch.IsFirst()) FTotal = Currency();
-    TkvcSQLCommand* command = DetailCMD();
-    if (command == nullptr || command->Done()) {
-        Fetch.AcceptMode = acmEof;
-        return;
-    }
-    FMovements.UpdateMasterFilterData();
-    InitDetailTotals();
-    FillCurrentFilters();
+    (void)OpenBlock(Fetch);
 }
 
 void TrepItmMovementHorizontal::FillArray() {
     std::fill(FValueArray.begin(), FValueArray.end(), Currency());
     FillCurrentFilters();
-    FBalance = TBalance();
+    ClearRowFigures();
     FCurBalance = TBalance();
-    FChosenBalance = TBalance();
-    FMinDate = FMinDebitDate = FMinCreditDate = FMaxDate = FMaxDebitDate = FMaxCreditDate = TDateTime(0);
-    FCount = 0;
     TkvcSQLCommand* command = DetailCMD();
     const auto earliest = [](TDateTime& vKept, TDateTime vDate) {
         if (vKept.Value == 0 || (vDate.Value != 0 && vDate.Value < vKept.Value)) vKept = vDate;

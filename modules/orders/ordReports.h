@@ -351,7 +351,7 @@ private:
     TBilTaxesArray FOrdTaxes;
     TBilTaxesArray FTotalTaxes;
     const TBilTaxesArray* FTaxesRef = &FOrdTaxes;
-    std::vector<std::pair<std::string, Integer>> FOrdSerials;
+    stcReports::TPrintSerials FOrdSerials;
     TKeyArray FProdMaterials;
     std::vector<std::unique_ptr<TProdBilModel>> FModels;
     TProdBilModel* FModel = nullptr;
@@ -566,11 +566,11 @@ protected:
     TkvrProfilerClass DoGetProfilerClass() const override {
         return kvrClasses::ProfilerClassOf<TstcPrintDesignProfiler>();
     }
-    void Start() override;
-    void DoInitLayouts(TpmrGroups* AGroups) override;
+    TvqaGather DoMakeStatement() override { return MakeOtmSQL(); }
+    // The kinds' columns of the order lines.
+    void SetupMovements() override;
     void DoInitFilterLayouts(TpmrGroups* AGroups) override;
     void DoInitGeneralLayouts(TpmrGroups* AGroups) override;
-    void InitCache() override;
 };
 
 // ---- day limits, production dictates, line taxes ---------------------------------------------------

@@ -5,20 +5,17 @@
 #include "modules/orders/ordClassesParams.h"
 
 #include "modules/stock/reports/stcReportsStatement.h"
-#include "modules/stock/stcClasses.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/vqaReportsMovementsBase.h"
 
 #include "core/users/vqClasses.h"
 
-#include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrNodes.h"
 #include "framework/sql/prmSQL.h"
 
 #include "base/db/kvcSQL.h"
-
-#include "platform/rtl/rtlExceptions.h"
 
 #include <memory>
 #include <string>
@@ -34,39 +31,11 @@ std::shared_ptr<IMiscParams> ordrmParamsRef(const TpmrCustomReport& vReport) {
     return std::shared_ptr<IMiscParams>(std::shared_ptr<IMiscParams>(), vReport.Params());
 }
 
-// The recursive tree of the ancestors of the elements of vTable: each with
-// its parent, depth (roots 0) and its ancestors from the top, beginning
-// with 0. A root's parent is 0 or null.
-std::string ordrmDepthTree(const std::string& vName, const std::string& vLetter, const char* vTable) {
-    const std::string id = vLetter + "ID";
-    const std::string level = vLetter + "Level";
-    const std::string parents = vLetter + "Parents";
-    return "\r\"" + vName + "\"(\"" + id + "\", \"" + vLetter + "Parent\", \"" + level + "\", \"" + parents +
-           "\") as\r(\rselect \"ElmID\", \"ElmParent\", 0::integer, array[0]\rfrom \"" + vTable +
-           "\"\rwhere coalesce(\"ElmParent\", 0) = 0\runion all\rselect \"ElmID\", \"ElmParent\", \"" + level +
-           "\"+1, \"" + parents + "\"||\"ElmParent\"\rfrom \"" + vTable + "\"\rjoin \"" + vName +
-           "\"  on \"ElmParent\" = \"" + id + "\"\r)";
-}
-
-// The ancestor at depth vDepth of the line's column vColumn in the tree vName.
-void ordrmDepthAncestor(TvqaGather& vGather, const std::string& vName, const std::string& vLetter, const char* vTable,
-                        const char* vColumn, Integer vDepth, const std::string& vAlias) {
-    vGather.RegisterWithStatement(TSQLText::Trusted(ordrmDepthTree(vName, vLetter, vTable)), true);
-    vGather.RegisterField(TSQLText::Trusted("fnDepthOF(\"" + vLetter + "Parents\"||\"" + vLetter + "ID\", %d)"),
-                          {vDepth}, false, vAlias);
-    vGather.RegisterJoin(
-        TSQLText::Trusted("left join \"" + vName + "\" on \"" + vLetter + "ID\" = \"" + std::string(vColumn) + "\""));
-}
-
 } // namespace
 
 // ---- the filter set ------------------------------------------------------------------------------
 
-void TrepOtmMovement::InitCache() {
-    // The stock movement's caches and filter set are of bill lines: the
-    // bills base's caches, then the order lines' own.
-    TCustomBillsReport::InitCache();
-    TvqeReport::InitCacheArrays(TvqeCacheItems{cciMuniments, cciDescriptors});
+void TrepOtmMovement::SetupMovements() {
     FMovements.Setup(DescriptorsArr(), DetailCMD(), {{mvkDate, "OrdDate"},         {mvkAccount, "OrdAccount"},
                                                      {mvkAccGroup, "AccGroup"},    {mvkAccParent, "AccParent"},
                                                      {mvkDealer, "BilAccDealer"},  {mvkAccDealer, "AccDealer"},
@@ -77,18 +46,6 @@ void TrepOtmMovement::InitCache() {
                                                      {smvBatch, "OtmBatch"},       {smvUnity, "OtmUnity"},
                                                      {smvMaterial, "OtmElement"},  {smvMatGroup, "MatGroup"},
                                                      {smvMatParent, "MatParent"},  {mvkMunKind, "MnoKind"}});
-    FMovements.FillMovementFilters(*this);
-    DoInitMovements();
-    const auto active = [this](Integer vKind) { return FMovements.GetIsFilter(vKind); };
-    if (active(mvkAccGroup)) InitCacheArrays(TvqaCacheItems{ccaAccGroups});
-    if (active(smvMatGroup)) InitCacheArrays(TstcCacheItems{ccsMatGroups});
-    if (active(mvkRegion)) InitCacheArrays(TvqaCacheItems{ccaRegions});
-    if (active(mvkUser)) TvqeReport::InitCacheArrays(TvqeCacheItems{cciUsers});
-    if (active(mvkCurrency)) InitCacheArrays(TvqaCacheItems{ccaCurrencies});
-    if (active(smvCategory)) InitCacheArrays(TstcCacheItems{ccsCategories});
-    if (active(mvkSubAccount) || active(mvkSbaParent)) InitCacheArrays(TvqaCacheItems{ccaSubAccounts});
-    if (active(mvkAccParent) || active(mvkDealer) || active(mvkAccDealer)) InitCacheArrays(TvqaCacheItems{ccaAccounts});
-    if (active(smvMatParent)) InitCacheArrays(TstcCacheItems{ccsMaterials});
 }
 
 // ---- the statement -------------------------------------------------------------------------------
@@ -96,62 +53,26 @@ void TrepOtmMovement::InitCache() {
 TvqaGather TrepOtmMovement::MakeOtmSQL() {
     TvqaGather gather("viewOrdItems");
     gather.RegisterJoin(TSQLText("left join \"viewMuniments\" on \"MunID\" = \"OtmMuniment\""));
+    static const TLineColumns columns{.Date = "OrdDate",
+                                      .Account = "OrdAccount",
+                                      .SubAccount = "OrdSubAccount",
+                                      .Element = "OtmElement",
+                                      .AccountTable = "viewAccElements",
+                                      .Dealer = "OrdAccDealer",
+                                      .Branch = "", // an order line has no branch
+                                      .Warehouse = "", // nor warehouse
+                                      .Currency = "OrdCur",
+                                      .Category = "OtmCategory",
+                                      .Variety = "OtmVariety",
+                                      .Batch = "OtmBatch",
+                                      .Unity = "OtmUnity",
+                                      .MunKind = "MnoKind"};
     bool accountJoined = false;
-    const auto joinAccount = [&] {
-        // The order's account, for its dealer and region.
-        if (!accountJoined)
-            gather.RegisterJoin(TSQLText("left join \"Accounts\" acc on acc.\"ElmID\" = \"OrdAccount\""));
-        accountJoined = true;
-    };
     for (const TFilterData& data : FMovements.FiltersArr) {
         const Integer kind = data.ID;
         const std::string alias = FMovements.GetFilterFieldName(kind);
+        if (RegisterLineKind(gather, kind, alias, columns, accountJoined)) continue;
         switch (kind) {
-        case mvkDate:
-            gather.RegisterField(TSQLText("fnSeasonOF(%d, \"OrdDate\")"), {prmPeriod}, false, alias);
-            break;
-        case mvkAccount:
-            if (prmAccSortID == 1 || prmAccSortID == 2) {
-                gather.RegisterJoin(TSQLText("inner join \"Accounts\" aa on aa.\"ElmID\" = \"OrdAccount\""));
-                if (prmAccSortID == 1)
-                    gather.RegisterField(TSQLText("aa.\"ElmCode\""), {});
-                else
-                    gather.RegisterField(TSQLText("aa.\"ElmName\""), {});
-            }
-            gather.RegisterField("OrdAccount", false, alias);
-            break;
-        case mvkAccGroup:
-            gather.RegisterField(TSQLText("ag.\"EmgID\""), {}, false, alias);
-            if (prmAccGroup != 0)
-                gather.RegisterJoin(
-                    TSQLText(
-                        "inner join \"ElmGroups\" ag on \"OrdAccount\" = any(ag.\"EmgItems\") and ag.\"EmgID\" = %d"),
-                    {prmAccGroup});
-            else
-                gather.RegisterJoin(TSQLText("inner join \"ElmGroups\" ag on \"OrdAccount\" = any(ag.\"EmgItems\")"));
-            break;
-        case mvkAccParent:
-            // The order's own account ends its ancestors, so an account at
-            // the depth stands for itself, as the other movements read it.
-            ordrmDepthAncestor(gather, "AccDepthTree", "A", "viewAccElements", "OrdAccount", prmAccDepth, alias);
-            break;
-        case mvkDealer:
-            gather.RegisterField(TSQLText("coalesce(\"OrdAccDealer\", 0)"), {}, false, alias);
-            break;
-        case mvkAccDealer:
-            joinAccount();
-            gather.RegisterField(TSQLText("coalesce(acc.\"AccDealer\", 0)"), {}, false, alias);
-            break;
-        case mvkRegion:
-            joinAccount();
-            gather.RegisterField(TSQLText("coalesce(acc.\"AccRegion\", 0)"), {}, false, alias);
-            break;
-        case mvkSubAccount:
-            gather.RegisterField("OrdSubAccount", false, alias);
-            break;
-        case mvkSbaParent:
-            ordrmDepthAncestor(gather, "SbaDepthTree", "S", "SubAccounts", "OrdSubAccount", prmSbaDepth, alias);
-            break;
         case mvkUser:
             gather.RegisterField("SesUser", false, alias);
             break;
@@ -164,47 +85,6 @@ TvqaGather TrepOtmMovement::MakeOtmSQL() {
                 false, "JurMunNumber");
             gather.RegisterField("OrdDoc", false, "BilDoc");
             gather.RegisterField("OrdNote", false, "BilNote");
-            break;
-        case mvkCurrency:
-            gather.RegisterField("OrdCur", false, alias);
-            break;
-        case smvCategory:
-            gather.RegisterField("OtmCategory", false, alias);
-            break;
-        case smvVariety:
-            gather.RegisterField("OtmVariety", false, alias);
-            break;
-        case smvBatch:
-            gather.RegisterField("OtmBatch", false, alias);
-            break;
-        case smvUnity:
-            gather.RegisterField("OtmUnity", false, alias);
-            break;
-        case smvMaterial:
-            if (prmMatSortID == 1 || prmMatSortID == 2) {
-                gather.RegisterJoin(TSQLText("inner join \"viewMatElements\" mm on mm.\"ElmID\" = \"OtmElement\""));
-                if (prmMatSortID == 1)
-                    gather.RegisterField(TSQLText("mm.\"ElmCode\""), {});
-                else
-                    gather.RegisterField(TSQLText("mm.\"ElmName\""), {});
-            }
-            gather.RegisterField("OtmElement", false, alias);
-            break;
-        case smvMatGroup:
-            gather.RegisterField(TSQLText("mg.\"EmgID\""), {}, false, alias);
-            if (prmMatGroup != 0)
-                gather.RegisterJoin(
-                    TSQLText(
-                        "inner join \"ElmGroups\" mg on \"OtmElement\" = any(mg.\"EmgItems\") and mg.\"EmgID\" = %d"),
-                    {prmMatGroup});
-            else
-                gather.RegisterJoin(TSQLText("inner join \"ElmGroups\" mg on \"OtmElement\" = any(mg.\"EmgItems\")"));
-            break;
-        case smvMatParent:
-            ordrmDepthAncestor(gather, "MatDepthTree", "M", "viewMatElements", "OtmElement", prmMatDepth, alias);
-            break;
-        case mvkMunKind:
-            gather.RegisterField("MnoKind", false, alias);
             break;
         default: {
             // A descriptor of the order's account or of the line's material,
@@ -234,74 +114,29 @@ TvqaGather TrepOtmMovement::MakeOtmSQL() {
     sum("sum(\"OtmCredit\"/nullif(\"OtmUntSize\", 0)) \"UntCredit\"");
     sum("sum(\"OtmTotal\") \"Total\"");
     sum("count(*) \"Count\"");
-    const TSQLText cmpDate = prmSQL::DateToSqlDate(prmCmpDate);
-    gather.RegisterField(TSQLName(TSQLText("sum(case when \"OrdDate\" > ") + cmpDate +
-                                  " then \"OtmDebit\" else 0 end) \"ChosenDebit\""));
-    gather.RegisterField(TSQLName(TSQLText("sum(case when \"OrdDate\" > ") + cmpDate +
-                                  " then \"OtmCredit\" else 0 end) \"ChosenCredit\""));
+    vqaReports::RegisterChosenSums(gather, "OrdDate", "OtmDebit", "OtmCredit", prmCmpDate, "");
     ordClasses::ApplyOrdItemsParams(gather, ordrmParamsRef(*this));
     DoGatherSQL(gather);
     return gather;
 }
 
-// ---- start ---------------------------------------------------------------------------------------
-
-void TrepOtmMovement::Start() {
-    TCustomBillsReport::Start();
-    TkvcSQLCommand* command = DetailCMD();
-    if (command == nullptr) throw Exception("Cannot run the order movements: not connected");
-    const TvqaGather gather = MakeOtmSQL();
-    command->SetSQLText(gather.MakeSelectSQL().str());
-    gather.Bind(*command);
-    (void)command->Execute(true);
-    FMatBalances.clear();
-    FAccBalances.clear();
-    if (FMovements.GetIsFilter(smvMaterial)) stcClasses::FillMatBalances(FMatBalances, prmClasses::MakeParams());
-    if (FMovements.GetIsFilter(mvkAccount)) vqaClasses::FillAccBalances(FAccBalances, prmClasses::MakeParams());
-}
-
 // ---- layouts -------------------------------------------------------------------------------------
-
-void TrepOtmMovement::DoInitLayouts(TpmrGroups* AGroups) {
-    TCustomBillsReport::DoInitLayouts(AGroups);
-    if (AGroups == nullptr) return;
-    DoInitFilterLayouts(AGroups);
-    DoInitGeneralLayouts(AGroups);
-}
 
 void TrepOtmMovement::DoInitFilterLayouts(TpmrGroups* AGroups) {
     RegisterAccLayout(AGroups, mvkAccount);
     RegisterMatLayout(AGroups, smvMaterial);
     RegisterBatLayout(AGroups, smvBatch);
-    for (const char* guid : {vqaClasses::DscGuidAccounts, "Materials"})
-        RegisterDescLayouts(AGroups, "Filter", guid, mvkDescriptor);
-    using kvrClasses::LayoutClassOf;
-    const TOnRequest filter = [this](TkvrCell* vCell) { RequestFilter(vCell); };
-    AGroups->CreateLayout("Filter", LayoutClassOf<TpmrDateTimeLayout>(), "cmfDate", filter, 0, mvkDate, nullptr, {}, {},
-                          "", "cmfDate");
+    RegisterDescriptorLayouts(AGroups, {vqaClasses::DscGuidAccounts, "Materials"});
     // An order has no operating account: that filter is not offered.
-    const std::pair<const char*, Integer> kinds[] = {
-        {"cmfAccGroup", mvkAccGroup},   {"cmfAccParent", mvkAccParent}, {"cmfDealer", mvkDealer},
-        {"cmfAccDealer", mvkAccDealer}, {"cmfRegion", mvkRegion},       {"cmfSubAccount", mvkSubAccount},
-        {"cmfSbaParent", mvkSbaParent}, {"cmfUser", mvkUser},           {"cmfID", mvkVoucher},
-        {"cmfCurrency", mvkCurrency},   {"cmfCategory", smvCategory},   {"cmfVariety", smvVariety},
-        {"cmfUnity", smvUnity},         {"cmfMatGroup", smvMatGroup},   {"cmfMatParent", smvMatParent}};
-    for (const auto& [name, kind] : kinds)
-        AGroups->CreateLayout("Filter", LayoutClassOf<TpmrDataLayout>(), name, filter, 0, kind, nullptr, {}, {}, "",
-                              name);
-    const auto text = [&](const char* vName, std::function<std::string()> vValue) {
-        AGroups->CreateLayout(
-            "Filter", LayoutClassOf<TpmrTextLayout>(), vName,
-            [vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsString(vValue()); }, 0, 0, nullptr, {}, {}, "",
-            vName);
-    };
-    text("BilMuniment", [this] {
-        const auto found = MunimentsArr().find(FBilMuniment);
-        return found != MunimentsArr().end() ? found->second : std::string();
-    });
-    text("BilMunNumber", [this] { return FBilMunNumber; });
-    text("BilNote", [this] { return FBilNote; });
-    text("BilDoc", [this] { return FBilDoc; });
+    RegisterFilterLayouts(AGroups, {{"cmfAccGroup", mvkAccGroup},     {"cmfAccParent", mvkAccParent},
+                                    {"cmfDealer", mvkDealer},         {"cmfAccDealer", mvkAccDealer},
+                                    {"cmfRegion", mvkRegion},         {"cmfSubAccount", mvkSubAccount},
+                                    {"cmfSbaParent", mvkSbaParent},   {"cmfUser", mvkUser},
+                                    {"cmfID", mvkVoucher},            {"cmfCurrency", mvkCurrency},
+                                    {"cmfCategory", smvCategory},     {"cmfVariety", smvVariety},
+                                    {"cmfUnity", smvUnity},           {"cmfMatGroup", smvMatGroup},
+                                    {"cmfMatParent", smvMatParent}});
+    RegisterDocumentLayouts(AGroups, "Bil", &FBilMuniment, &FBilMunNumber, &FBilDoc, &FBilNote);
 }
 
 void TrepOtmMovement::DoInitGeneralLayouts(TpmrGroups* AGroups) {

@@ -48,9 +48,6 @@ constexpr Integer ordrpOrdTaxesID = 20003;
 constexpr Integer ordrpTotalTaxesID = 20004;
 constexpr Integer ordrpProdMaterialsID = 20005;
 
-// Ids above this one are not kept in the print's id-indexed arrays.
-constexpr Integer ordrpMaxArrayID = 1 << 20;
-
 } // namespace
 
 TrepOrdPrint::~TrepOrdPrint() = default;
@@ -119,17 +116,8 @@ void TrepOrdPrint::DoGatherSQL(TvqaGather& vGather) {
 
 void TrepOrdPrint::Start() {
     TrepOrdItems::Start();
-    TMatBuffers* buffers = GetMatBuffers();
-    const Integer maxMaterial = std::min(buffers->MaxID(), ordrpMaxArrayID);
-    FMatBalances.assign(static_cast<size_t>(std::max(maxMaterial, 0)) + 1, TBalance());
-    buffers->FillBalances();
+    stcReports::StartPrintLists(*this, FMatBalances, FOrdTaxes, FTotalTaxes);
     FOrdSerials.clear();
-    Integer maxTax = 0;
-    const TMatTaxesItems& taxes = GetMatClasses()->Taxes();
-    for (Integer i = 0; i < taxes.Count(); ++i)
-        maxTax = std::max(maxTax, std::min(taxes.Items(i)->ID(), ordrpMaxArrayID));
-    FOrdTaxes.assign(static_cast<size_t>(maxTax) + 1, TBilTaxesData());
-    FTotalTaxes.assign(static_cast<size_t>(maxTax) + 1, TBilTaxesData());
     FTaxesRef = &FOrdTaxes;
     FProdInfo.Reset();
     FModels.clear();
@@ -156,11 +144,8 @@ void TrepOrdPrint::Finish() {
 void TrepOrdPrint::HeaderDetailFetch(TkvrFetch& Fetch) {
     TkvcSQLCommand* command = DetailCMD();
     // The orders the pay flags refuse are passed with all their lines.
-    while (command != nullptr && !command->Done() && !OrdAccepted()) {
-        const Int64 refused = Int64Of("OtmMaster");
-        while (!command->Done() && Int64Of("OtmMaster") == refused)
-            (void)command->Next();
-    }
+    while (command != nullptr && !command->Done() && !OrdAccepted())
+        (void)stcReports::PassDocument(*this, "OtmMaster");
     if (command == nullptr || command->Done()) {
         Fetch.AcceptMode = acmEof;
         return;
@@ -182,18 +167,7 @@ void TrepOrdPrint::HeaderDetailFetch(TkvrFetch& Fetch) {
 }
 
 void TrepOrdPrint::DetailFetch(TkvrFetch& Fetch) {
-    TkvcSQLCommand* command = DetailCMD();
-    if (command == nullptr) {
-        Fetch.AcceptMode = acmEof;
-        return;
-    }
-    if (!Fetch.IsFirst()) (void)command->Next();
-    // The next order's first line stays for its header.
-    if (command->Done() || Int64Of("OrdID") != FID) {
-        Fetch.AcceptMode = acmEof;
-        return;
-    }
-    if (Fetch.Accepted()) LoadLine(Fetch);
+    if (stcReports::NextPrintedLine(*this, Fetch, "OrdID", FID) && Fetch.Accepted()) LoadLine(Fetch);
 }
 
 Integer TrepOrdPrint::MatKey() {
@@ -208,15 +182,7 @@ void TrepOrdPrint::LoadLine(TkvrFetch& Fetch) {
     BindLineElements();
     Fetch.ID = FID;
     pmrClasses::FillRowData(Fetch.Data, FMun, 0, 0, IntOf("OtmNumber"), clNone, clNone, false);
-    const Integer key = MatKey();
-    if (key >= 0 && key <= ordrpMaxArrayID) {
-        if (static_cast<size_t>(key) >= FMatBalances.size()) FMatBalances.resize(static_cast<size_t>(key) + 1);
-        TBalance& entry = FMatBalances[static_cast<size_t>(key)];
-        entry.Debit += MoneyOf("OtmDebit");
-        entry.Credit += MoneyOf("OtmCredit");
-        entry.HoldDebit += OtmTotal();
-        entry.Hit = 1;
-    }
+    stcReports::AddPrintedMaterial(FMatBalances, MatKey(), MoneyOf("OtmDebit"), MoneyOf("OtmCredit"), OtmTotal());
     FsumsArr[sumPreTotal] += OtmAmount();
     FsumsArr[sumDiscount] += MoneyOf("OtmDiscount");
     FsumsArr[sumIncrement] += MoneyOf("OtmIncrement");
@@ -224,22 +190,8 @@ void TrepOrdPrint::LoadLine(TkvrFetch& Fetch) {
     const Currency base = OtmPreTax();
     FOrdSerials.emplace_back(kvFields::ReadAsString(Field("OtsSerial")), GetMaterial());
 
-    const double rate = PayData().Equ;
-    bool taxed = false;
-    const TMatTaxesItems& taxes = GetMatClasses()->Taxes();
-    for (Integer i = 0; i < taxes.Count(); ++i) {
-        const TMatTaxesItem* item = taxes.Items(i);
-        const TkvcField* field = Field(item->ValueFldName().c_str());
-        if (field == nullptr || field->GetIsNull()) continue;
-        taxed = true;
-        const Currency value = kvFields::ReadAsCurrency(field);
-        TBilTaxesArrayHelper::Append(FOrdTaxes, item->ID(), base, value, rate);
-        TBilTaxesArrayHelper::Append(FTotalTaxes, item->ID(), base, value, rate);
-    }
-    if (!taxed) {
-        TBilTaxesArrayHelper::Append(FOrdTaxes, 0, base, Currency(), rate);
-        TBilTaxesArrayHelper::Append(FTotalTaxes, 0, base, Currency(), rate);
-    }
+    stcReports::AddPrintedTaxes(
+        *this, [this](const char* vName) { return Field(vName); }, FOrdTaxes, FTotalTaxes, base, PayData().Equ);
 
     FModel = nullptr;
     FRatio = Currency(1);
@@ -298,43 +250,22 @@ void TrepOrdPrint::LoadProdInfo() {
 // ---- the list sections ---------------------------------------------------------------------------
 
 void TrepOrdPrint::MatBalancesFetch(TkvrFetch& Fetch) {
-    TMatBuffers* buffers = GetMatBuffers();
-    if (!Fetch.Step(SubPos, buffers->Count())) return;
-    TMatBuffer* material = buffers->Items(SubPos);
-    buffers->SetCurrent(material);
-    const size_t id = material != nullptr && material->ID > 0 ? static_cast<size_t>(material->ID) : 0;
-    if (id >= FMatBalances.size() || FMatBalances[id].Hit == 0) {
-        Fetch.AcceptMode = acmSkip;
-        return;
-    }
-    Fetch.ID = material->ID;
+    stcReports::MatBalancesFetch(*this, Fetch, FMatBalances);
 }
 
 void TrepOrdPrint::OrdSerialsFetch(TkvrFetch& Fetch) {
-    if (!Fetch.Step(SubPos, static_cast<Integer>(FOrdSerials.size()))) return;
-    const auto& [serial, material] = FOrdSerials[static_cast<size_t>(SubPos)];
-    if (serial.empty()) {
-        Fetch.AcceptMode = acmSkip;
-        return;
-    }
-    SetMaterial(material);
+    stcReports::SerialsFetch(*this, Fetch, FOrdSerials);
 }
 
 void TrepOrdPrint::OrdTaxesFetch(TkvrFetch& Fetch) {
-    if (!Fetch.Step(SubPos, static_cast<Integer>(FTaxesRef->size()))) return;
-    bool known = false;
-    const TMatTaxesItems& taxes = GetMatClasses()->Taxes();
-    for (Integer i = 0; i < taxes.Count() && !known; ++i)
-        known = taxes.Items(i)->ID() == SubPos;
-    if (!known || (*FTaxesRef)[static_cast<size_t>(SubPos)].Hit == 0) Fetch.AcceptMode = acmSkip;
-    Fetch.ID = SubPos;
+    // Only the firm's taxes: a line of none has its amounts under tax 0.
+    stcReports::TaxesFetch(*this, Fetch, *FTaxesRef, true);
 }
 
 void TrepOrdPrint::TotalTaxesFetch(TkvrFetch& Fetch) {
+    // The tax cells read the run's taxes from here on.
     if (Fetch.IsFirst()) FTaxesRef = &FTotalTaxes;
-    if (!Fetch.Step(SubPos, static_cast<Integer>(FTaxesRef->size()))) return;
-    if ((*FTaxesRef)[static_cast<size_t>(SubPos)].Hit == 0) Fetch.AcceptMode = acmSkip;
-    Fetch.ID = SubPos;
+    stcReports::TaxesFetch(*this, Fetch, *FTaxesRef, false);
 }
 
 void TrepOrdPrint::ProdMaterialsFetch(TkvrFetch& Fetch) {
@@ -405,10 +336,7 @@ void TrepOrdPrint::DoInitLayouts(TpmrGroups* AGroups) {
 
     stcReports::AddMatSummaryLayouts(*this, AGroups, FMatBalances);
 
-    add("OrdSerials", text, "OrdSerial", [this](TkvrCell* vCell) {
-        if (SubPos < 0 || static_cast<size_t>(SubPos) >= FOrdSerials.size()) return;
-        vCell->SetAsString(stcReports::JoinSerials(FOrdSerials[static_cast<size_t>(SubPos)].first));
-    });
+    stcReports::AddSerialLayout(*this, AGroups, "OrdSerials", "OrdSerial", FOrdSerials);
 
     stcReports::AddTaxListLayouts(*this, AGroups, "OrdTaxes", "Otx", FTaxesRef);
 

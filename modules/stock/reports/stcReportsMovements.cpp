@@ -20,11 +20,7 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
-#include "platform/rtl/rtlExceptions.h"
-
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,11 +32,7 @@ const TpmrReportTable stcrmBtmMovementTable("TrepBtmMovement", &TpmrCustomReport
 const TpmrReportTable stcrmBtmMovementHorTable("TrepBtmMovementHorizontal", &TpmrCustomReport::Table);
 
 bool stcrmInside(Int64 vIndex, size_t vSize) {
-    return vIndex >= 0 && static_cast<size_t>(vIndex) < vSize;
-}
-
-Integer stcrmInteger(Int64 vID) {
-    return vID >= INT32_MIN && vID <= INT32_MAX ? static_cast<Integer>(vID) : 0;
+    return vqaReports::MovementInside(vIndex, vSize);
 }
 
 // The report's bag, borrowed for calls that take a shared one; it lives as
@@ -49,77 +41,7 @@ std::shared_ptr<IMiscParams> stcrmParamsRef(const TpmrCustomReport& vReport) {
     return std::shared_ptr<IMiscParams>(std::shared_ptr<IMiscParams>(), vReport.Params());
 }
 
-// The recursive trees of the ancestors of accounts, sub-accounts and
-// materials: each element with its parent, depth (roots 0) and its ancestors
-// from the top, beginning with 0. A root's parent is 0 or null.
-std::string stcrmDepthTree(const char* vName, const char* vCols, const char* vTable, const char* vLevel,
-                           const char* vParents, const char* vID) {
-    return std::string("\r\"") + vName + "\"(" + vCols + ") as\r(\rselect \"ElmID\", \"ElmParent\", 0::integer, " +
-           "array[0]\rfrom \"" + vTable + "\"\rwhere coalesce(\"ElmParent\", 0) = 0\runion all\rselect \"ElmID\", " +
-           "\"ElmParent\", \"" + vLevel + "\"+1, \"" + vParents + "\"||\"ElmParent\"\rfrom \"" + vTable +
-           "\"\rjoin \"" + vName + "\"  on \"ElmParent\" = \"" + vID + "\"\r)";
-}
-
-// The line's element (vElement) as a key; sort 1 or 2 first joins the
-// elements (vJoin) and orders by their code (vCode) or name (vName).
-void stcrmRegisterSortedElement(TvqaGather& vGather, Integer vSortID, const TSQLText& vJoin, const TSQLText& vCode,
-                                const TSQLText& vName, const TSQLName& vElement, const std::string& vAlias) {
-    if (vSortID == 1 || vSortID == 2) {
-        vGather.RegisterJoin(vJoin);
-        if (vSortID == 1)
-            vGather.RegisterField(TSQLName(vCode));
-        else
-            vGather.RegisterField(TSQLName(vName));
-    }
-    vGather.RegisterField(vElement, false, vAlias);
-}
-
-// The group (vGroupField) holding the line's element: only group vGroup
-// (through vJoinOne, taking its id) when it is set, otherwise every group
-// (through vJoinAll).
-void stcrmRegisterElementGroup(TvqaGather& vGather, const TSQLText& vGroupField, Integer vGroup,
-                               const TSQLText& vJoinOne, const TSQLText& vJoinAll, const std::string& vAlias) {
-    vGather.RegisterField(TSQLName(vGroupField), false, vAlias);
-    if (vGroup != 0)
-        vGather.RegisterJoin(vJoinOne, {vGroup});
-    else
-        vGather.RegisterJoin(vJoinAll);
-}
-
-// The line's ancestor at depth vDepth (fnDepthOF over vDepthField), read from
-// the depth tree vName of the elements of vTable, whose columns begin with
-// vLetter, joined on the line's column vJoin.
-void stcrmRegisterDepthAncestor(TvqaGather& vGather, const std::string& vName, const std::string& vLetter,
-                                const char* vTable, const TSQLText& vDepthField, Integer vDepth,
-                                const TSQLText& vJoin, const std::string& vAlias) {
-    const std::string id = vLetter + "ID";
-    const std::string level = vLetter + "Level";
-    const std::string parents = vLetter + "Parents";
-    const std::string cols = "\"" + id + "\", \"" + vLetter + "Parent\", \"" + level + "\", \"" + parents + "\"";
-    vGather.RegisterWithStatement(
-        TSQLText::Trusted(stcrmDepthTree(vName.c_str(), cols.c_str(), vTable, level.c_str(), parents.c_str(), id.c_str())),
-        true);
-    vGather.RegisterField(vDepthField, {vDepth}, false, vAlias);
-    vGather.RegisterJoin(vJoin);
-}
-
 } // namespace
-
-// ---- the current row -------------------------------------------------------------------------
-
-bool TrepBtmMovement::HasRow() const {
-    const TkvcSQLCommand* command = DetailCMD();
-    return command != nullptr && !command->Done();
-}
-
-TkvcField* TrepBtmMovement::Field(const char* vName) const {
-    const TkvcSQLCommand* command = DetailCMD();
-    return command != nullptr && !command->Done() ? command->Field(vName) : nullptr;
-}
-
-Currency TrepBtmMovement::MoneyOf(const char* vName) const {
-    return kvFields::ReadAsCurrency(Field(vName));
-}
 
 // ---- parameters and the filter set ---------------------------------------------------------------
 
@@ -132,7 +54,7 @@ void TrepBtmMovement::DoGatherReportParams() {
     SetParam("UseCurTotal", prmUseCurTotal, false);
 }
 
-void TrepBtmMovement::InitMovements() {
+void TrepBtmMovement::SetupMovements() {
     FMovements.Setup(DescriptorsArr(), DetailCMD(),
                      {{mvkDate, "BtmDate"},         {mvkAccount, "BtmAccount"},     {mvkAccGroup, "AcgID"},
                       {mvkAccParent, "AccParent"},  {mvkDealer, "BilAccDealer"},    {mvkAccDealer, "AccDealer"},
@@ -142,8 +64,6 @@ void TrepBtmMovement::InitMovements() {
                       {smvCategory, "BtmCategory"}, {smvVariety, "BtmVariety"},     {smvBatch, "BtmBatch"},
                       {smvUnity, "BtmUnity"},       {smvMaterial, "BtmElement"},    {smvMatGroup, "MtgID"},
                       {smvMatParent, "MatParent"},  {mvkMunKind, "MunKind"}});
-    FMovements.FillMovementFilters(*this);
-    DoInitMovements();
 }
 
 void TrepBtmMovement::InitCache() {
@@ -166,70 +86,122 @@ void TrepBtmMovement::InitCache() {
 
 // ---- the statement ---------------------------------------------------------------------------
 
+bool TrepBtmMovement::RegisterLineKind(TvqaGather& vGather, Integer vKind, const std::string& vAlias,
+                                       const TLineColumns& vColumns, bool& vAccountJoined) {
+    using vqaReports::RegisterDepthAncestor;
+    using vqaReports::RegisterElementGroup;
+    using vqaReports::RegisterSortedElement;
+    const auto quoted = [](const std::string& vColumn) { return "\"" + vColumn + "\""; };
+    const std::string account = quoted(vColumns.Account);
+    const std::string element = quoted(vColumns.Element);
+    const auto plain = [&](const std::string& vColumn) {
+        if (vColumn.empty()) return false;
+        vGather.RegisterField(vColumn, false, vAlias);
+        return true;
+    };
+    const auto ofAccount = [&](const char* vColumn) {
+        // The line's account, joined once for its dealer and region.
+        if (!vAccountJoined)
+            vGather.RegisterJoin(TSQLText::Trusted("left join \"Accounts\" acc on acc.\"ElmID\" = " + account));
+        vAccountJoined = true;
+        vGather.RegisterField(TSQLText::Trusted("coalesce(acc." + quoted(vColumn) + ", 0)"), {}, false, vAlias);
+        return true;
+    };
+    switch (vKind) {
+    case mvkDate:
+        vGather.RegisterField(TSQLText::Trusted("fnSeasonOF(%d, " + quoted(vColumns.Date) + ")"), {prmPeriod}, false,
+                              vAlias);
+        return true;
+    case mvkAccount:
+        RegisterSortedElement(vGather, prmAccSortID,
+                              TSQLText::Trusted("inner join \"Accounts\" aa on aa.\"ElmID\" = " + account),
+                              TSQLText("aa.\"ElmCode\""), TSQLText("aa.\"ElmName\""), vColumns.Account, vAlias);
+        return true;
+    case mvkAccGroup:
+        RegisterElementGroup(
+            vGather, TSQLText("ag.\"EmgID\""), prmAccGroup,
+            TSQLText::Trusted("inner join \"ElmGroups\" ag on " + account +
+                              " = any(ag.\"EmgItems\") and ag.\"EmgID\" = %d"),
+            TSQLText::Trusted("inner join \"ElmGroups\" ag on " + account + " = any(ag.\"EmgItems\")"), vAlias);
+        return true;
+    case mvkAccParent:
+        RegisterDepthAncestor(vGather, "AccDepthTree", "A", vColumns.AccountTable, vColumns.Account, prmAccDepth,
+                              vAlias);
+        return true;
+    case mvkDealer:
+        vGather.RegisterField(TSQLText::Trusted("coalesce(" + quoted(vColumns.Dealer) + ", 0)"), {}, false, vAlias);
+        return true;
+    case mvkAccDealer:
+        return ofAccount("AccDealer");
+    case mvkRegion:
+        return ofAccount("AccRegion");
+    case mvkSbaParent:
+        RegisterDepthAncestor(vGather, "SbaDepthTree", "S", "SubAccounts", vColumns.SubAccount, prmSbaDepth, vAlias);
+        return true;
+    case smvMaterial:
+        RegisterSortedElement(vGather, prmMatSortID,
+                              TSQLText::Trusted("inner join \"viewMatElements\" mm on mm.\"ElmID\" = " + element),
+                              TSQLText("mm.\"ElmCode\""), TSQLText("mm.\"ElmName\""), vColumns.Element, vAlias);
+        return true;
+    case smvMatGroup:
+        RegisterElementGroup(
+            vGather, TSQLText("mg.\"EmgID\""), prmMatGroup,
+            TSQLText::Trusted("inner join \"ElmGroups\" mg on " + element +
+                              " = any(mg.\"EmgItems\") and mg.\"EmgID\" = %d"),
+            TSQLText::Trusted("inner join \"ElmGroups\" mg on " + element + " = any(mg.\"EmgItems\")"), vAlias);
+        return true;
+    case smvMatParent:
+        RegisterDepthAncestor(vGather, "MatDepthTree", "M", "viewMatElements", vColumns.Element, prmMatDepth, vAlias);
+        return true;
+    case mvkSubAccount:
+        return plain(vColumns.SubAccount);
+    case mvkBranch:
+        return plain(vColumns.Branch);
+    case smvWarehouse:
+        return plain(vColumns.Warehouse);
+    case mvkCurrency:
+        return plain(vColumns.Currency);
+    case smvCategory:
+        return plain(vColumns.Category);
+    case smvVariety:
+        return plain(vColumns.Variety);
+    case smvBatch:
+        return plain(vColumns.Batch);
+    case smvUnity:
+        return plain(vColumns.Unity);
+    case mvkMunKind:
+        return plain(vColumns.MunKind);
+    default:
+        return false;
+    }
+}
+
 TvqaGather TrepBtmMovement::MakeSQL() {
     TvqaGather gather;
     gather.Clear();
     gather.Create("BilItems");
     gather.RegisterJoin(TSQLText("left join \"viewMuniments\" on \"MunID\" = \"BtmMuniment\""));
     gather.RegisterJoin("viewBills", "BilID", "BtmMaster", jtLeft);
+    static const TLineColumns columns{.Date = "BtmDate",
+                                      .Account = "BtmAccount",
+                                      .SubAccount = "BtmSubAccount",
+                                      .Element = "BtmElement",
+                                      .AccountTable = "Accounts",
+                                      .Dealer = "BilAccDealer",
+                                      .Branch = "BtmBranch",
+                                      .Warehouse = "BtmWarehouse",
+                                      .Currency = "BtmCur",
+                                      .Category = "BtmCategory",
+                                      .Variety = "BtmVariety",
+                                      .Batch = "BtmBatch",
+                                      .Unity = "BtmUnity",
+                                      .MunKind = "MunKind"};
     bool accountJoined = false;
-    const auto joinAccount = [&] {
-        // The line's account, for its dealer and region.
-        if (!accountJoined)
-            gather.RegisterJoin(TSQLText("left join \"Accounts\" acc on acc.\"ElmID\" = \"BtmAccount\""));
-        accountJoined = true;
-    };
     for (const TFilterData& data : FMovements.FiltersArr) {
         const Integer kind = data.ID;
-        const std::string alias =
-            stcrmInside(kind, FMovements.FilterNames.size()) ? FMovements.FilterNames[static_cast<size_t>(kind)] : "";
+        const std::string alias = FMovements.FilterName(kind);
+        if (RegisterLineKind(gather, kind, alias, columns, accountJoined)) continue;
         switch (kind) {
-        case mvkDate:
-            gather.RegisterField(TSQLText("fnSeasonOF(%d, \"BtmDate\")"), {prmPeriod}, false, alias);
-            break;
-        case mvkAccount:
-            stcrmRegisterSortedElement(gather, prmAccSortID,
-                                       TSQLText("inner join \"Accounts\" aa on aa.\"ElmID\" = \"BtmAccount\""),
-                                       TSQLText("aa.\"ElmCode\""), TSQLText("aa.\"ElmName\""), "BtmAccount", alias);
-            break;
-        case mvkAccGroup:
-            stcrmRegisterElementGroup(
-                gather, TSQLText("ag.\"EmgID\""), prmAccGroup,
-                TSQLText("inner join \"ElmGroups\" ag on \"BtmAccount\" = any(ag.\"EmgItems\") and ag.\"EmgID\" = %d"),
-                TSQLText("inner join \"ElmGroups\" ag on \"BtmAccount\" = any(ag.\"EmgItems\")"), alias);
-            break;
-        case mvkAccParent:
-            // The line's own account ends its ancestors, so an account at
-            // the depth stands for itself (as the voucher movements read it).
-            stcrmRegisterDepthAncestor(gather, "AccDepthTree", "A", "Accounts",
-                                       TSQLText("fnDepthOF(\"AParents\"||\"AID\", %d)"), prmAccDepth,
-                                       TSQLText("left join \"AccDepthTree\" on \"AID\" = \"BtmAccount\""), alias);
-            break;
-        case mvkDealer:
-            gather.RegisterField(TSQLText("coalesce(\"BilAccDealer\", 0)"), {}, false, alias);
-            break;
-        case mvkAccDealer:
-            joinAccount();
-            gather.RegisterField(TSQLText("coalesce(acc.\"AccDealer\", 0)"), {}, false, alias);
-            break;
-        case mvkRegion:
-            joinAccount();
-            gather.RegisterField(TSQLText("coalesce(acc.\"AccRegion\", 0)"), {}, false, alias);
-            break;
-        case mvkBranch:
-            gather.RegisterField("BtmBranch", false, alias);
-            break;
-        case smvWarehouse:
-            gather.RegisterField("BtmWarehouse", false, alias);
-            break;
-        case mvkSubAccount:
-            gather.RegisterField("BtmSubAccount", false, alias);
-            break;
-        case mvkSbaParent:
-            stcrmRegisterDepthAncestor(gather, "SbaDepthTree", "S", "SubAccounts",
-                                       TSQLText("fnDepthOF(\"SParents\"||\"SID\", %d)"), prmSbaDepth,
-                                       TSQLText("left join \"SbaDepthTree\" on \"SID\" = \"BtmSubAccount\""), alias);
-            break;
         case mvkUser:
             // Read through the bill's session: the bag's own filters may join
             // the sessions table themselves.
@@ -244,40 +216,6 @@ TvqaGather TrepBtmMovement::MakeSQL() {
                 TSQLText("(select uj.\"JurMunNumber\" from \"Journals\" uj where uj.\"JurID\" = \"BilJournal\")"), {},
                 false, "JurMunNumber");
             gather.RegisterField(std::vector<TSQLName>{"BilDoc", "BilNote"});
-            break;
-        case mvkCurrency:
-            gather.RegisterField("BtmCur", false, alias);
-            break;
-        case smvCategory:
-            gather.RegisterField("BtmCategory", false, alias);
-            break;
-        case smvVariety:
-            gather.RegisterField("BtmVariety", false, alias);
-            break;
-        case smvBatch:
-            gather.RegisterField("BtmBatch", false, alias);
-            break;
-        case smvUnity:
-            gather.RegisterField("BtmUnity", false, alias);
-            break;
-        case smvMaterial:
-            stcrmRegisterSortedElement(
-                gather, prmMatSortID, TSQLText("inner join \"viewMatElements\" mm on mm.\"ElmID\" = \"BtmElement\""),
-                TSQLText("mm.\"ElmCode\""), TSQLText("mm.\"ElmName\""), "BtmElement", alias);
-            break;
-        case smvMatGroup:
-            stcrmRegisterElementGroup(
-                gather, TSQLText("mg.\"EmgID\""), prmMatGroup,
-                TSQLText("inner join \"ElmGroups\" mg on \"BtmElement\" = any(mg.\"EmgItems\") and mg.\"EmgID\" = %d"),
-                TSQLText("inner join \"ElmGroups\" mg on \"BtmElement\" = any(mg.\"EmgItems\")"), alias);
-            break;
-        case smvMatParent:
-            stcrmRegisterDepthAncestor(gather, "MatDepthTree", "M", "viewMatElements",
-                                       TSQLText("fnDepthOF(\"MParents\"||\"MID\", %d)"), prmMatDepth,
-                                       TSQLText("left join \"MatDepthTree\" on \"MID\" = \"BtmElement\""), alias);
-            break;
-        case mvkMunKind:
-            gather.RegisterField("MunKind", false, alias);
             break;
         default: {
             if (kind <= mvkDescriptor) break;
@@ -323,17 +261,8 @@ TvqaGather TrepBtmMovement::MakeSQL() {
         sum("sum(\"BtmTax\"*\"BtmEqu\") \"Tax\"");
         sum("sum(\"BtmTotal\" - (\"BtmTax\"*\"BtmEqu\")) \"Total\"");
     }
-    const TSQLText cmpDate = prmSQL::DateToSqlDate(prmCmpDate);
-    gather.RegisterField(
-        TSQLName(TSQLText("sum(case when \"BtmDate\" > ") + cmpDate + " then \"BtmDebit\" else 0 end) \"ChosenDebit\""));
-    gather.RegisterField(TSQLName(TSQLText("sum(case when \"BtmDate\" > ") + cmpDate +
-                                  " then \"BtmCredit\" else 0 end) \"ChosenCredit\""));
-    sum("min(\"BtmDate\") \"MinDate\"");
-    sum("min(case when \"BtmDebit\"<>0 then \"BtmDate\" else null end) \"MinDebitDate\"");
-    sum("min(case when \"BtmCredit\"<>0 then \"BtmDate\" else null end) \"MinCreditDate\"");
-    sum("Max(\"BtmDate\") \"MaxDate\"");
-    sum("Max(case when \"BtmDebit\"<>0 then \"BtmDate\" else null end) \"MaxDebitDate\"");
-    sum("Max(case when \"BtmCredit\"<>0 then \"BtmDate\" else null end) \"MaxCreditDate\"");
+    vqaReports::RegisterChosenSums(gather, "BtmDate", "BtmDebit", "BtmCredit", prmCmpDate, "");
+    vqaReports::RegisterDateRange(gather, "BtmDate", "BtmDebit", "BtmCredit", "");
     sum("count(*) \"Count\"");
     stcClasses::ApplyBilItemsParams(gather, stcrmParamsRef(*this));
     DoGatherSQL(gather);
@@ -344,12 +273,7 @@ TvqaGather TrepBtmMovement::MakeSQL() {
 
 void TrepBtmMovement::Start() {
     TCustomBillsReport::Start();
-    TkvcSQLCommand* command = DetailCMD();
-    if (command == nullptr) throw Exception("Cannot run the movements: not connected");
-    const TvqaGather gather = MakeSQL();
-    command->SetSQLText(gather.MakeSelectSQL().str());
-    gather.Bind(*command);
-    (void)command->Execute(true);
+    ExecuteMovements(DoMakeStatement(), "movements");
     FMatBalances.clear();
     FAccBalances.clear();
     if (FMovements.GetIsFilter(smvMaterial)) stcClasses::FillMatBalances(FMatBalances, prmClasses::MakeParams());
@@ -359,12 +283,13 @@ void TrepBtmMovement::Start() {
 void TrepBtmMovement::FillCurrentFilters() {
     FMovements.FillCurrentFilters();
     DoFillCurrentFilters();
-    if (FMovements.GetIsFilter(mvkAccount)) SetAccount(stcrmInteger(FMovements.GetIntCurrFilters(mvkAccount)));
+    using vqaReports::MovementID;
+    if (FMovements.GetIsFilter(mvkAccount)) SetAccount(MovementID(FMovements.GetIntCurrFilters(mvkAccount)));
     if (FMovements.GetIsFilter(smvMaterial))
-        SetMaterial(stcrmInteger(FMovements.GetIntCurrFilters(smvMaterial)));
+        SetMaterial(MovementID(FMovements.GetIntCurrFilters(smvMaterial)));
     else if (FMovements.GetIsFilter(smvMatParent))
-        SetMaterial(stcrmInteger(FMovements.GetIntCurrFilters(smvMatParent)));
-    if (FMovements.GetIsFilter(smvBatch)) SetBatch(stcrmInteger(FMovements.GetIntCurrFilters(smvBatch)));
+        SetMaterial(MovementID(FMovements.GetIntCurrFilters(smvMatParent)));
+    if (FMovements.GetIsFilter(smvBatch)) SetBatch(MovementID(FMovements.GetIntCurrFilters(smvBatch)));
     if (FMovements.GetIsFilter(mvkVoucher) && HasRow()) {
         FBilID = FMovements.GetIntCurrFilters(mvkVoucher);
         FBilMuniment = kvFields::ReadAsInteger(Field("BilMuniment"));
@@ -379,12 +304,7 @@ void TrepBtmMovement::UpdateCurrentValues() {
     FBalance = TBalance(MoneyOf("Debit"), MoneyOf("Credit"));
     FChosenBalance = TBalance(MoneyOf("ChosenDebit"), MoneyOf("ChosenCredit"));
     FCount = kvFields::ReadAsInteger(Field("Count"));
-    FMinDate = kvFields::ReadAsDateTime(Field("MinDate"));
-    FMinDebitDate = kvFields::ReadAsDateTime(Field("MinDebitDate"));
-    FMinCreditDate = kvFields::ReadAsDateTime(Field("MinCreditDate"));
-    FMaxDate = kvFields::ReadAsDateTime(Field("MaxDate"));
-    FMaxDebitDate = kvFields::ReadAsDateTime(Field("MaxDebitDate"));
-    FMaxCreditDate = kvFields::ReadAsDateTime(Field("MaxCreditDate"));
+    ReadDates("");
     FTax = MoneyOf("Tax");
     FTotal = MoneyOf("Total");
 }
@@ -415,16 +335,7 @@ void TrepBtmMovement::HeaderDetailFetch(TkvrFetch& Fetch) {
 }
 
 void TrepBtmMovement::DetailFetch(TkvrFetch& Fetch) {
-    TkvcSQLCommand* command = DetailCMD();
-    if (command == nullptr) {
-        Fetch.AcceptMode = acmEof;
-        return;
-    }
-    if (!Fetch.IsFirst()) (void)command->Next();
-    if (command->Done() || FMovements.MasterFilterChanged()) {
-        Fetch.AcceptMode = acmEof;
-        return;
-    }
+    if (!NextDetailRow(Fetch)) return;
     // The block's first row is the one the header read: its values are in
     // and it adds nothing to the running balances.
     if (!Fetch.IsFirst()) {
@@ -473,27 +384,6 @@ void TrepBtmMovement::DoRequestDescriptor(TkvrCell* Cell) {
     if (!FMovements.RequestDescriptor(Cell)) TCustomBillsReport::DoRequestDescriptor(Cell);
 }
 
-void TrepBtmMovement::MoneyLayout(TpmrGroups* AGroups, const char* vGroup, const char* vName,
-                                  std::function<bool(Currency&)> vValue) {
-    AGroups->CreateLayout(
-        vGroup, kvrClasses::LayoutClassOf<TpmrCurrencyLayout>(), vName,
-        [vValue = std::move(vValue)](TkvrCell* vCell) {
-            Currency value;
-            if (vValue(value))
-                vCell->SetAsCurrency(value);
-            else
-                vCell->SetIsNull(true);
-        },
-        0, 0, nullptr, {}, {}, "", vName);
-}
-
-void TrepBtmMovement::GeneralMoneyLayout(TpmrGroups* AGroups, const char* vName, std::function<Currency()> vValue) {
-    MoneyLayout(AGroups, "General", vName, [vValue = std::move(vValue)](Currency& v) {
-        v = vValue();
-        return true;
-    });
-}
-
 void TrepBtmMovement::RegisterDebitCreditLayouts(TpmrGroups* AGroups) {
     GeneralMoneyLayout(AGroups, "Debit", [this] { return FBalance.Debit; });
     GeneralMoneyLayout(AGroups, "Credit", [this] { return FBalance.Credit; });
@@ -513,36 +403,18 @@ void TrepBtmMovement::DoInitFilterLayouts(TpmrGroups* AGroups) {
     RegisterSbaLayout(AGroups, mvkSubAccount);
     RegisterMatLayout(AGroups, smvMaterial);
     RegisterBatLayout(AGroups, smvBatch);
-    using kvrClasses::LayoutClassOf;
-    const TOnRequest filter = [this](TkvrCell* vCell) { RequestFilter(vCell); };
-    AGroups->CreateLayout("Filter", LayoutClassOf<TpmrDateTimeLayout>(), "cmfDate", filter, 0, mvkDate, nullptr, {}, {},
-                          "", "cmfDate");
     // The operating account is no column of a bill line: it is not offered.
-    const std::pair<const char*, Integer> kinds[] = {
-        {"cmfMatGroup", smvMatGroup},   {"cmfMatParent", smvMatParent}, {"cmfAccGroup", mvkAccGroup},
-        {"cmfAccParent", mvkAccParent}, {"cmfDealer", mvkDealer},       {"cmfAccDealer", mvkAccDealer},
-        {"cmfRegion", mvkRegion},       {"cmfBranch", mvkBranch},       {"cmfWarehouse", smvWarehouse},
-        {"cmfSubAccount", mvkSubAccount}, {"cmfSbaParent", mvkSbaParent}, {"cmfUser", mvkUser},
-        {"cmfID", mvkVoucher},          {"cmfCurrency", mvkCurrency},   {"cmfCategory", smvCategory},
-        {"cmfVariety", smvVariety},     {"cmfUnity", smvUnity}};
-    for (const auto& [name, kind] : kinds)
-        AGroups->CreateLayout("Filter", LayoutClassOf<TpmrDataLayout>(), name, filter, 0, kind, nullptr, {}, {}, "",
-                              name);
-    const auto text = [&](const char* vName, std::function<std::string()> vValue) {
-        AGroups->CreateLayout(
-            "Filter", LayoutClassOf<TpmrTextLayout>(), vName,
-            [vValue = std::move(vValue)](TkvrCell* vCell) { vCell->SetAsString(vValue()); }, 0, 0, nullptr, {}, {}, "",
-            vName);
-    };
-    text("BilMuniment", [this] {
-        const auto found = MunimentsArr().find(FBilMuniment);
-        return found != MunimentsArr().end() ? found->second : std::string();
-    });
-    text("BilMunNumber", [this] { return FBilMunNumber; });
-    text("BilNote", [this] { return FBilNote; });
-    text("BilDoc", [this] { return FBilDoc; });
-    for (const char* guid : {vqaClasses::DscGuidAccounts, "SubAccounts", "Materials", "Bills", "BilItems"})
-        RegisterDescLayouts(AGroups, "Filter", guid, mvkDescriptor);
+    RegisterFilterLayouts(AGroups, {{"cmfMatGroup", smvMatGroup},     {"cmfMatParent", smvMatParent},
+                                    {"cmfAccGroup", mvkAccGroup},     {"cmfAccParent", mvkAccParent},
+                                    {"cmfDealer", mvkDealer},         {"cmfAccDealer", mvkAccDealer},
+                                    {"cmfRegion", mvkRegion},         {"cmfBranch", mvkBranch},
+                                    {"cmfWarehouse", smvWarehouse},   {"cmfSubAccount", mvkSubAccount},
+                                    {"cmfSbaParent", mvkSbaParent},   {"cmfUser", mvkUser},
+                                    {"cmfID", mvkVoucher},            {"cmfCurrency", mvkCurrency},
+                                    {"cmfCategory", smvCategory},     {"cmfVariety", smvVariety},
+                                    {"cmfUnity", smvUnity}});
+    RegisterDocumentLayouts(AGroups, "Bil", &FBilMuniment, &FBilMunNumber, &FBilDoc, &FBilNote);
+    RegisterDescriptorLayouts(AGroups, {vqaClasses::DscGuidAccounts, "SubAccounts", "Materials", "Bills", "BilItems"});
 }
 
 void TrepBtmMovement::RegisterBalanceLayouts(TpmrGroups* AGroups) {
@@ -551,42 +423,15 @@ void TrepBtmMovement::RegisterBalanceLayouts(TpmrGroups* AGroups) {
 }
 
 void TrepBtmMovement::RegisterAccBalanceLayouts(TpmrGroups* AGroups) {
-    const auto account = [this](std::function<Currency(const TBalance&)> vValue) {
-        return [this, vValue = std::move(vValue)](Currency& v) {
-            const TBalance* balance = CurrentBalanceOf(FAccBalances, mvkAccount, GetAccount());
-            if (balance == nullptr) return false;
-            v = vValue(*balance);
-            return true;
-        };
-    };
-    MoneyLayout(AGroups, "Accounts", "AccDebit", account([](const TBalance& b) { return b.Debit; }));
-    MoneyLayout(AGroups, "Accounts", "AccCredit", account([](const TBalance& b) { return b.Credit; }));
-    MoneyLayout(AGroups, "Accounts", "AccBalance", account([](const TBalance& b) { return b.GetValue(); }));
-    MoneyLayout(AGroups, "Accounts", "AccHoldDebit", account([](const TBalance& b) { return b.HoldDebit; }));
-    MoneyLayout(AGroups, "Accounts", "AccHoldCredit", account([](const TBalance& b) { return b.HoldCredit; }));
-    MoneyLayout(AGroups, "Accounts", "AccHoldBalance",
-                account([](const TBalance& b) { return b.HoldDebit - b.HoldCredit; }));
-    MoneyLayout(AGroups, "Accounts", "AccTotal", [this](Currency& v) {
-        if (!FMovements.GetIsFilter(mvkAccount)) return false;
-        TAccBuffer* buffer = CurrentAccount();
-        if (buffer == nullptr) return false;
-        v = buffer->Balance().GetValue();
-        return true;
-    });
+    const auto account = [this] { return CurrentBalanceOf(FAccBalances, mvkAccount, GetAccount()); };
+    RegisterBalanceCells(AGroups, "Accounts", "Acc", account);
+    RegisterHoldCells(AGroups, "Accounts", "Acc", account);
+    MoneyLayout(AGroups, "Accounts", "AccTotal", [this](Currency& v) { return CurrentAccountTotal(v); });
 }
 
 void TrepBtmMovement::RegisterMatBalanceLayouts(TpmrGroups* AGroups) {
-    const auto material = [this](std::function<Currency(const TBalance&)> vValue) {
-        return [this, vValue = std::move(vValue)](Currency& v) {
-            const TBalance* balance = CurrentBalanceOf(FMatBalances, smvMaterial, GetMaterial());
-            if (balance == nullptr) return false;
-            v = vValue(*balance);
-            return true;
-        };
-    };
-    MoneyLayout(AGroups, "Materials", "MatDebit", material([](const TBalance& b) { return b.Debit; }));
-    MoneyLayout(AGroups, "Materials", "MatCredit", material([](const TBalance& b) { return b.Credit; }));
-    MoneyLayout(AGroups, "Materials", "MatBalance", material([](const TBalance& b) { return b.GetValue(); }));
+    const auto material = [this] { return CurrentBalanceOf(FMatBalances, smvMaterial, GetMaterial()); };
+    RegisterBalanceCells(AGroups, "Materials", "Mat", material);
     using kvrClasses::LayoutClassOf;
     const auto units = [&](const char* vName, bool vDefault) {
         AGroups->CreateLayout(
@@ -605,10 +450,7 @@ void TrepBtmMovement::RegisterMatBalanceLayouts(TpmrGroups* AGroups) {
     };
     units("MatBalanceByUnits", false);
     units("MatBalanceByDefUnit", true);
-    MoneyLayout(AGroups, "Materials", "MatHoldDebit", material([](const TBalance& b) { return b.HoldDebit; }));
-    MoneyLayout(AGroups, "Materials", "MatHoldCredit", material([](const TBalance& b) { return b.HoldCredit; }));
-    MoneyLayout(AGroups, "Materials", "MatHoldBalance",
-                material([](const TBalance& b) { return b.HoldDebit - b.HoldCredit; }));
+    RegisterHoldCells(AGroups, "Materials", "Mat", material);
     MoneyLayout(AGroups, "Materials", "MatTotal", [this](Currency& v) {
         if (!FMovements.GetIsFilter(smvMaterial) || GetMaterial() == 0) return false;
         const TMatBuffer* buffer = GetMatBuffers()->Current();
@@ -620,35 +462,15 @@ void TrepBtmMovement::RegisterMatBalanceLayouts(TpmrGroups* AGroups) {
 
 void TrepBtmMovement::RegisterMoveLayout(TpmrGroups* AGroups) {
     FMoveNames = vqClasses::MunClasses()->CloneMunKinds("");
-    if (AGroups->FindLayout("cmfMove") != nullptr) return;
-    AGroups->CreateLayout(
-        "Filter", kvrClasses::LayoutClassOf<TpmrDataLayout>(), "cmfMove",
-        [this](TkvrCell* vCell) { RequestFilter(vCell); }, 0, mvkMunKind, nullptr, {}, {}, "", "cmfMove");
+    if (AGroups->FindLayout("cmfMove") == nullptr) CreateMoveLayout(AGroups);
 }
 
 void TrepBtmMovement::DoInitGeneralLayouts(TpmrGroups* AGroups) {
     FMunKinds = vqClasses::MunClasses()->CloneMunKinds("");
-    using kvrClasses::LayoutClassOf;
     RegisterMoveLayout(AGroups);
     RegisterDebitCreditLayouts(AGroups);
     RegisterTaxTotalCountLayouts(AGroups);
-    const auto date = [&](const char* vName, const TDateTime* vValue) {
-        AGroups->CreateLayout(
-            "General", LayoutClassOf<TpmrDateTimeLayout>(), vName,
-            [vValue](TkvrCell* vCell) {
-                if (vValue->Value != 0)
-                    vCell->SetAsDateTime(*vValue);
-                else
-                    vCell->SetIsNull(true);
-            },
-            0, 0, nullptr, {}, {}, "", vName);
-    };
-    date("MinDate", &FMinDate);
-    date("MinDebitDate", &FMinDebitDate);
-    date("MinCreditDate", &FMinCreditDate);
-    date("MaxDate", &FMaxDate);
-    date("MaxDebitDate", &FMaxDebitDate);
-    date("MaxCreditDate", &FMaxCreditDate);
+    RegisterDateLayouts(AGroups);
     RegisterBalanceLayouts(AGroups);
 }
 
@@ -691,9 +513,7 @@ void TrepBtmMovementHorizontal::ClearArrays() {
 void TrepBtmMovementHorizontal::FillArrays() {
     ClearArrays();
     FillCurrentFilters();
-    FBalance = TBalance();
-    FChosenBalance = TBalance();
-    FCount = 0;
+    ClearRowFigures();
     FTax = Currency();
     FTotal = Currency();
     DoStartFillArrays();

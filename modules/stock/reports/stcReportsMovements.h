@@ -4,8 +4,8 @@
 // stcReports.h itself or this header).
 //
 // TrepBtmMovement sums bill lines by the grouping keys whose layouts the
-// design holds, with the filter set of the accounting movement reports
-// (TMovementsData): the layout's Tag is the kind, the first kind of the
+// design holds, on the base of every movement report (TMovementReport, the
+// filter set TMovementsData): the layout's Tag is the kind, the first kind of the
 // header-detail section the master filter. The stock kinds add the
 // warehouse, category, variety, batch, unit, material and its group and
 // ancestor to the accounting ones; the account's dealer (6) and region (7)
@@ -25,6 +25,7 @@
 #include "modules/stock/reports/stcReports.h"
 
 #include "modules/accounting/vqaReportsMovements.h"
+#include "modules/accounting/vqaReportsMovementsBase.h"
 
 #include "framework/params/pmpClassesBalance.h"
 
@@ -49,9 +50,9 @@ enum TstcMovementKind : int {
 };
 
 // The bill-line movement report.
-class TrepBtmMovement : public TCustomBillsReport {
+class TrepBtmMovement : public TMovementReport<TCustomBillsReport> {
 public:
-    using TCustomBillsReport::TCustomBillsReport;
+    using TMovementReport::TMovementReport;
     std::string ClassName() const override { return "TrepBtmMovement"; }
     TpmrReportMode ReportMode() const override { return rmHeaderDetail; }
 
@@ -62,7 +63,6 @@ public:
     // With the currency kind: tax and value in the line currency.
     bool prmUseCurTotal = false;
 
-    const TMovementsData& Movements() const { return FMovements; }
     // The grouped statement with its bound values (DoGatherSQL has run).
     TvqaGather MakeSQL();
 
@@ -81,8 +81,35 @@ protected:
     virtual void DoInitFilterLayouts(TpmrGroups* AGroups);
     // "cmfMove" and the sums in "General", "Accounts" and "Materials".
     virtual void DoInitGeneralLayouts(TpmrGroups* AGroups);
-    // After the filter set is read from the design; nothing here.
-    virtual void DoInitMovements() {}
+    // The columns of the lines a movement statement groups (the bill lines',
+    // the order lines'); a kind whose column is empty has none.
+    struct TLineColumns {
+        std::string Date;
+        std::string Account;
+        std::string SubAccount;
+        std::string Element;
+        std::string AccountTable; // the accounts' tree, for the account's ancestor
+        std::string Dealer;
+        std::string Branch;
+        std::string Warehouse;
+        std::string Currency;
+        std::string Category;
+        std::string Variety;
+        std::string Batch;
+        std::string Unity;
+        std::string MunKind;
+    };
+    // The key of kind vKind (under vAlias) for the kinds every line table
+    // has: the date's period, the account, its group, ancestor, dealer and
+    // region (the account joined once, vAccountJoined), the sub-account and
+    // its ancestor, the material, its group and ancestor, and the plain
+    // columns; false for another kind, or one whose column is empty.
+    bool RegisterLineKind(TvqaGather& vGather, Integer vKind, const std::string& vAlias, const TLineColumns& vColumns,
+                          bool& vAccountJoined);
+    // The statement Start runs: MakeSQL here.
+    virtual TvqaGather DoMakeStatement() { return MakeSQL(); }
+    // The kinds' columns of the bill lines.
+    void SetupMovements() override;
 
     // The base's start, the statement run, then the stored balances of every
     // material (kind 20) and every account (kind 2).
@@ -101,11 +128,7 @@ protected:
     // The running balances of the current material, batch and account grow
     // by the row's quantities vQnt and value vValue.
     void AddRunning(const TBalance& vQnt, Currency vValue);
-    void RequestFilter(TkvrCell* Cell);
-    // A money cell in vGroup; vValue answers false for an empty cell.
-    void MoneyLayout(TpmrGroups* AGroups, const char* vGroup, const char* vName, std::function<bool(Currency&)> vValue);
-    // A money cell in group "General" that always shows vValue().
-    void GeneralMoneyLayout(TpmrGroups* AGroups, const char* vName, std::function<Currency()> vValue);
+    void RequestFilter(TkvrCell* Cell) override;
     // The cells "Debit", "Credit", "ChosenDebit", "ChosenCredit" and
     // "Balance" of group "General".
     void RegisterDebitCreditLayouts(TpmrGroups* AGroups);
@@ -118,35 +141,18 @@ protected:
     void RegisterAccBalanceLayouts(TpmrGroups* AGroups);
     void RegisterMatBalanceLayouts(TpmrGroups* AGroups);
 
-    TkvcField* Field(const char* vName) const;
-    Currency MoneyOf(const char* vName) const;
-    bool HasRow() const;
-
-    TBalance FBalance;
-    TBalance FChosenBalance;
     Int64 FBilID = 0;
     Int64 FBilRefID = 0;
     Integer FBilMuniment = 0;
     std::string FBilMunNumber;
     std::string FBilDoc;
     std::string FBilNote;
-    Integer FCount = 0;
     std::vector<TBalance> FMatBalances; // by material id
-    std::vector<TBalance> FAccBalances; // by account id
-    TDateTime FMaxDate = 0;
-    TDateTime FMaxDebitDate = 0;
-    TDateTime FMaxCreditDate = 0;
-    TDateTime FMinDate = 0;
-    TDateTime FMinDebitDate = 0;
-    TDateTime FMinCreditDate = 0;
-    TMovementsData FMovements;
-    TKeyArray FMunKinds;
     TKeyArray FMoveNames; // the document kinds' translated names, for "cmfMove"
     Currency FTax;
     Currency FTotal;
 
 private:
-    void InitMovements();
     const TBalance* CurrentBalanceOf(const std::vector<TBalance>& vBalances, Integer vKind, Integer vID) const;
 };
 

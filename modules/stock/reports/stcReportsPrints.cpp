@@ -9,7 +9,6 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesBuffers.h"
 #include "modules/accounting/vqaClassesLookups.h"
-#include "modules/documents/vqrESign.h"
 
 #include "core/session/vqeMuniments.h"
 #include "core/session/vqeSessions.h"
@@ -18,11 +17,8 @@
 #include "framework/engines/prmEnginesCore.h"
 #include "framework/engines/prmEnginesMsgs.h"
 #include "framework/engines/prmLangs.h"
-#include "framework/graphics/prmGraphics.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/objects/prmStrings.h"
-#include "framework/params/pmpClasses.h"
-#include "framework/params/pmpClassesJson.h"
 #include "framework/reports/pmrNodes.h"
 #include "framework/reports/pmrViewers.h"
 #include "framework/sql/prmSQL.h"
@@ -51,9 +47,6 @@ constexpr Integer stcrpBilSerialsID = 20002;
 constexpr Integer stcrpBilTaxesID = 20003;
 constexpr Integer stcrpTotalTaxesID = 20004;
 constexpr Integer stcrpAccountsID = 10000;
-
-// Ids above this one are not kept in a print's id-indexed arrays.
-constexpr Integer stcrpMaxArrayID = 1 << 20;
 
 // a x b of two four-decimal values, to four decimals.
 Currency stcrpProduct(Currency vA, Currency vB) {
@@ -150,17 +143,8 @@ void TrepBilPrint::DoInitSections(TkvrSections* ASections) {
 
 void TrepBilPrint::Start() {
     TrepBilItems::Start();
-    TMatBuffers* buffers = GetMatBuffers();
-    const Integer maxMaterial = std::min(buffers->MaxID(), stcrpMaxArrayID);
-    FMatBalances.assign(static_cast<size_t>(std::max(maxMaterial, 0)) + 1, TBalance());
     FBilSerials.clear();
-    buffers->FillBalances();
-    Integer maxTax = 0;
-    const TMatTaxesItems& taxes = GetMatClasses()->Taxes();
-    for (Integer i = 0; i < taxes.Count(); ++i)
-        maxTax = std::max(maxTax, std::min(taxes.Items(i)->ID(), stcrpMaxArrayID));
-    FBilTaxes.assign(static_cast<size_t>(maxTax) + 1, TBilTaxesData());
-    FTotalTaxes.assign(static_cast<size_t>(maxTax) + 1, TBilTaxesData());
+    stcReports::StartPrintLists(*this, FMatBalances, FBilTaxes, FTotalTaxes);
     FBilTaxesRef = &FBilTaxes;
     FNeedAccBalance = Sections()->FindDesignCellName("BilAccBalanceBefore") != nullptr ||
                       Sections()->FindDesignCellName("BilAccBalanceAfter") != nullptr;
@@ -219,9 +203,7 @@ void TrepBilPrint::HeaderDetailFetch(TkvrFetch& Fetch) {
     if (!Fetch.Accepted()) return;
     if (!BilAccepted()) {
         // The whole bill is passed: its header, lines and footer.
-        FID = Int64Of("BilID");
-        while (!command->Done() && Int64Of("BilID") == FID)
-            (void)command->Next();
+        FID = stcReports::PassDocument(*this, "BilID");
         Fetch.AcceptMode = acmSkipAll;
         return;
     }
@@ -240,18 +222,7 @@ void TrepBilPrint::HeaderDetailFetch(TkvrFetch& Fetch) {
 }
 
 void TrepBilPrint::DetailFetch(TkvrFetch& Fetch) {
-    TkvcSQLCommand* command = DetailCMD();
-    if (command == nullptr) {
-        Fetch.AcceptMode = acmEof;
-        return;
-    }
-    if (!Fetch.IsFirst()) (void)command->Next();
-    // The next bill's first line stays for its header.
-    if (command->Done() || Int64Of("BilID") != FID) {
-        Fetch.AcceptMode = acmEof;
-        return;
-    }
-    if (Fetch.Accepted()) LoadDetails(Fetch);
+    if (stcReports::NextPrintedLine(*this, Fetch, "BilID", FID) && Fetch.Accepted()) LoadDetails(Fetch);
 }
 
 Integer TrepBilPrint::MatKey() {
@@ -264,15 +235,8 @@ void TrepBilPrint::LoadDetails(TkvrFetch& Fetch) {
     BindLineElements();
     Fetch.ID = FID;
     pmrClasses::FillRowData(Fetch.Data, FMun, Int64Of("BilJournal"), 0, IntOf("BtmNumber"), clNone, clNone, false);
-    const Integer key = MatKey();
-    if (key >= 0 && key <= stcrpMaxArrayID) {
-        if (static_cast<size_t>(key) >= FMatBalances.size()) FMatBalances.resize(static_cast<size_t>(key) + 1);
-        TBalance& entry = FMatBalances[static_cast<size_t>(key)];
-        entry.Debit += MoneyOf("BtmDebit");
-        entry.Credit += MoneyOf("BtmCredit");
-        entry.HoldDebit += MoneyOf("BtmTotal");
-        entry.Hit = 1;
-    }
+    stcReports::AddPrintedMaterial(FMatBalances, MatKey(), MoneyOf("BtmDebit"), MoneyOf("BtmCredit"),
+                                   MoneyOf("BtmTotal"));
     const Currency qnt = MoneyOf("BtmQnt");
     const Currency price = MoneyOf("BtmPrice");
     const Currency tax = MoneyOf("BtmTax");
@@ -292,52 +256,22 @@ void TrepBilPrint::LoadDetails(TkvrFetch& Fetch) {
     // e-invoice states it).
     const Currency share = MoneyOf("BtmBilDiscount").Abs();
     const Currency taxable = preTax < Currency() ? preTax + share : preTax - share;
-    bool taxed = false;
-    const TMatTaxesItems& taxes = GetMatClasses()->Taxes();
-    for (Integer i = 0; i < taxes.Count(); ++i) {
-        const TMatTaxesItem* item = taxes.Items(i);
-        const TkvcField* field = Field(item->ValueFldName().c_str());
-        if (field == nullptr || field->GetIsNull()) continue;
-        taxed = true;
-        const Currency value = kvFields::ReadAsCurrency(field);
-        TBilTaxesArrayHelper::Append(FBilTaxes, item->ID(), taxable, value, rate);
-        TBilTaxesArrayHelper::Append(FTotalTaxes, item->ID(), taxable, value, rate);
-    }
-    if (!taxed) {
-        TBilTaxesArrayHelper::Append(FBilTaxes, 0, taxable, Currency(), rate);
-        TBilTaxesArrayHelper::Append(FTotalTaxes, 0, taxable, Currency(), rate);
-    }
+    stcReports::AddPrintedTaxes(
+        *this, [this](const char* vName) { return Field(vName); }, FBilTaxes, FTotalTaxes, taxable, rate);
 }
 
 // ---- the list sections ---------------------------------------------------------------------------
 
 void TrepBilPrint::MatBalancesFetch(TkvrFetch& Fetch) {
-    TMatBuffers* buffers = GetMatBuffers();
-    if (!Fetch.Step(SubPos, buffers->Count())) return;
-    TMatBuffer* material = buffers->Items(SubPos);
-    buffers->SetCurrent(material);
-    const size_t id = material != nullptr && material->ID > 0 ? static_cast<size_t>(material->ID) : 0;
-    if (id >= FMatBalances.size() || FMatBalances[id].Hit == 0) {
-        Fetch.AcceptMode = acmSkip;
-        return;
-    }
-    Fetch.ID = material->ID;
+    stcReports::MatBalancesFetch(*this, Fetch, FMatBalances);
 }
 
 void TrepBilPrint::BilSerialsFetch(TkvrFetch& Fetch) {
-    if (!Fetch.Step(SubPos, static_cast<Integer>(FBilSerials.size()))) return;
-    const auto& [serial, material] = FBilSerials[static_cast<size_t>(SubPos)];
-    if (serial.empty()) {
-        Fetch.AcceptMode = acmSkip;
-        return;
-    }
-    SetMaterial(material);
+    stcReports::SerialsFetch(*this, Fetch, FBilSerials);
 }
 
 void TrepBilPrint::BilTaxesFetch(TkvrFetch& Fetch) {
-    if (!Fetch.Step(SubPos, static_cast<Integer>(FBilTaxesRef->size()))) return;
-    if ((*FBilTaxesRef)[static_cast<size_t>(SubPos)].Hit == 0) Fetch.AcceptMode = acmSkip;
-    Fetch.ID = SubPos;
+    stcReports::TaxesFetch(*this, Fetch, *FBilTaxesRef, false);
 }
 
 void TrepBilPrint::TotalTaxesFetch(TkvrFetch& Fetch) {
@@ -469,113 +403,9 @@ void TrepBilPrint::DoInitLayouts(TpmrGroups* AGroups) {
         [](Int64 vID) { return stcClasses::stcAgent() != nullptr ? stcClasses::stcAgent()->LookupBilEsignHash(vID) : ""; });
     stcReports::AddMatSummaryLayouts(*this, AGroups, FMatBalances);
 
-    add("BilSerials", text, "BilSerial", [this](TkvrCell* vCell) {
-        if (SubPos < 0 || static_cast<size_t>(SubPos) >= FBilSerials.size()) return;
-        vCell->SetAsString(stcReports::JoinSerials(FBilSerials[static_cast<size_t>(SubPos)].first));
-    });
+    stcReports::AddSerialLayout(*this, AGroups, "BilSerials", "BilSerial", FBilSerials);
 
     stcReports::AddTaxListLayouts(*this, AGroups, "BilTaxes", "Btx", FBilTaxesRef);
-}
-
-// ---- the cells the document prints share ---------------------------------------------------------
-
-void stcReports::AddMatSummaryLayouts(TstcReport& vReport, TpmrGroups* vGroups, const TBalanceArr& vBalances) {
-    const TkvrLayoutClass money = kvrClasses::LayoutClassOf<TpmrCurrencyLayout>();
-    const auto AddLayout = [](TpmrGroups* vTo, const char* vGroup, const TkvrLayoutClass& vClass, const char* vName,
-                              TOnRequest vRequest) {
-        vTo->CreateLayout(vGroup, vClass, vName, std::move(vRequest), 0, 0, nullptr, {}, {}, "", vName);
-    };
-    const auto summary = [&vReport, &vBalances](std::function<void(const TBalance&, TkvrCell*)> vFill) -> TOnRequest {
-        return [&vReport, &vBalances, vFill = std::move(vFill)](TkvrCell* vCell) {
-            const TMatBuffer* current = vReport.GetMatBuffers()->Current();
-            const size_t id = current != nullptr && current->ID > 0 ? static_cast<size_t>(current->ID) : 0;
-            if (current != nullptr && id < vBalances.size()) vFill(vBalances[id], vCell);
-        };
-    };
-    AddLayout(vGroups, "MatSummary", money, "sumMatDebit",
-              summary([](const TBalance& b, TkvrCell* c) { c->SetAsCurrency(b.Debit); }));
-    AddLayout(vGroups, "MatSummary", money, "sumMatCredit",
-              summary([](const TBalance& b, TkvrCell* c) { c->SetAsCurrency(b.Credit); }));
-    AddLayout(vGroups, "MatSummary", money, "sumMatTotal",
-              summary([](const TBalance& b, TkvrCell* c) { c->SetAsCurrency(b.HoldDebit); }));
-    AddLayout(vGroups, "MatSummary", kvrClasses::LayoutClassOf<TpmrTextLayout>(), "sumMatByUnits",
-              summary([&vReport](const TBalance& b, TkvrCell* c) {
-                  c->SetAsString(vReport.GetMatBuffers()->DecodeQnt(b.Debit - b.Credit));
-              }));
-}
-
-void stcReports::AddTaxListLayouts(TstcReport& vReport, TpmrGroups* vGroups, const char* vGroup,
-                                   const std::string& vPrefix, const TBilTaxesArray* const& vTaxes) {
-    using kvrClasses::LayoutClassOf;
-    const auto add = [&](const TkvrLayoutClass& vClass, const char* vName, TOnRequest vRequest) {
-        const std::string name = vPrefix + vName;
-        vGroups->CreateLayout(vGroup, vClass, name, std::move(vRequest), 0, 0, nullptr, {}, {}, "", name);
-    };
-    const auto taxCell = [&vReport, &vTaxes](std::function<void(const TBilTaxesData&, TkvrCell*)> vFill) -> TOnRequest {
-        return [&vReport, &vTaxes, vFill = std::move(vFill)](TkvrCell* vCell) {
-            if (vReport.SubPos < 0 || static_cast<size_t>(vReport.SubPos) >= vTaxes->size()) return;
-            vFill((*vTaxes)[static_cast<size_t>(vReport.SubPos)], vCell);
-        };
-    };
-    const auto taxText = [&vReport](std::function<std::string(Integer)> vText) -> TOnRequest {
-        return [&vReport, vText = std::move(vText)](TkvrCell* vCell) {
-            vCell->SetAsString(vText(vReport.SubPos));
-            vCell->SetAsData(vReport.SubPos);
-        };
-    };
-    TMatClassesItems* classes = vReport.GetMatClasses();
-    const TkvrLayoutClass data = LayoutClassOf<TpmrDataLayout>();
-    const TkvrLayoutClass money = LayoutClassOf<TpmrCurrencyLayout>();
-    add(data, "Tax", taxText([classes](Integer vID) { return classes->GetTaxCodeName(vID); }));
-    add(data, "TaxCode", taxText([classes](Integer vID) { return classes->GetTaxCode(vID); }));
-    add(data, "TaxName", taxText([classes](Integer vID) { return classes->GetTaxName(vID); }));
-    add(money, "TaxRate",
-        [&vReport, classes](TkvrCell* vCell) { vCell->SetAsCurrency(classes->GetTaxRate(vReport.SubPos)); });
-    add(money, "CurPreTax", taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.CurPreTax); }));
-    add(money, "CurTaxValue", taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.CurTax); }));
-    add(money, "PreTax", taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.PreTax); }));
-    add(money, "TaxValue", taxCell([](const TBilTaxesData& t, TkvrCell* c) { c->SetAsCurrency(t.Tax); }));
-}
-
-void stcReports::AddESignLayout(TpmrGroups* vGroups, const char* vGroup, const char* vName, const char* vBond,
-                                std::function<Int64()> vID, std::function<std::string(Int64)> vHash) {
-    // The verified signature, painted by the stock prints' picture cell.
-    const std::string bond = vBond;
-    const auto paint = [bond, vID = std::move(vID), vHash = std::move(vHash)](TkvrCell* vCell) {
-        TvqeSession* session = vqeSession();
-        auto* graphics = dynamic_cast<TstcPictureCell*>(vCell);
-        const Int64 id = vID();
-        if (graphics == nullptr || session == nullptr || id == 0) return;
-        const std::string stored = session->ReadBond(bond, "Data", id);
-        if (stored.empty()) return;
-        const std::unique_ptr<TJSONValue> json = pmpClasses::ParseJSONValue(stored);
-        if (json == nullptr || json->DONKind() != TDON_Value::dkObject) return;
-        TvqrESignEx sign(vHash(id), TJSONValueHelper::GetAsString(json.get(), "Data"),
-                         TJSONValueHelper::GetAsString(json.get(), "Hash"));
-        if (!sign.IsValide() || sign.Image() == nullptr) return;
-        const std::unique_ptr<TBitmap> cropped = prmGraphics::AutoCropBitmap(*sign.Image());
-        if (!cropped) return;
-        auto picture = std::make_shared<TPicture>();
-        picture->Assign(cropped->ToImage());
-        const TBytes bytes = picture->SaveToBytes("PNG");
-        graphics->Data.assign(bytes.begin(), bytes.end());
-        graphics->Picture = std::move(picture);
-        graphics->Tag = id;
-        graphics->SetDataID(id);
-    };
-    vGroups->CreateLayout(vGroup, kvrClasses::LayoutClassOf<TstcPictureLayout>(), vName, paint, 0, 0, nullptr, {}, {},
-                          "", vName);
-}
-
-std::string stcReports::JoinSerials(const std::string& vSerials) {
-    std::string joined;
-    for (const char c : vSerials) {
-        if (c == '\r')
-            joined += " / ";
-        else if (c != '\n')
-            joined += c;
-    }
-    return joined;
 }
 
 // ---- TrepAccBilPrint -----------------------------------------------------------------------------
@@ -640,9 +470,7 @@ void TrepAccBilPrint::HeaderDetailFetch(TkvrFetch& Fetch) {
     }
     if (!Fetch.Accepted()) return;
     if (!BilAccepted()) {
-        FID = Int64Of("BilID");
-        while (!command->Done() && Int64Of("BilID") == FID)
-            (void)command->Next();
+        FID = stcReports::PassDocument(*this, "BilID");
         Fetch.AcceptMode = acmSkipAll;
         return;
     }

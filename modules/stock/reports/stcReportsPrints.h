@@ -31,6 +31,7 @@
 // and the note's totals, which start from zero at every run.
 
 #include "modules/stock/reports/stcReportsLines.h"
+#include "modules/stock/reports/stcReportsPrintsBase.h"
 
 #include "core/model/vqeReports.h"
 
@@ -46,33 +47,6 @@
 #include <vector>
 
 class TkvcSQLCommand;
-
-// Per material of a printed run: debit and credit quantities, value of the
-// lines (HoldDebit) and whether a printed line touched it (Hit).
-using TBalanceArr = std::vector<TBalance>;
-
-namespace stcReports {
-
-// The cells the document prints share (the bill print's and the order
-// print's), added to vGroups for vReport:
-//   - "sumMatDebit", "sumMatCredit", "sumMatTotal" (the value) and
-//     "sumMatByUnits" of group "MatSummary": the figures vBalances holds
-//     for the current material;
-//   - vPrefix + "Tax", "TaxCode", "TaxName", "TaxRate", "CurPreTax",
-//     "CurTaxValue", "PreTax", "TaxValue" of group vGroup: the tax of the
-//     list section's row (SubPos, a tax id) in *vTaxes, read at each cell;
-//   - vName of group vGroup: the e-signature stored under the bond vBond of
-//     the document vID(), painted only when it matches the digest vHash(id).
-void AddMatSummaryLayouts(TstcReport& vReport, TpmrGroups* vGroups, const TBalanceArr& vBalances);
-void AddTaxListLayouts(TstcReport& vReport, TpmrGroups* vGroups, const char* vGroup, const std::string& vPrefix,
-                       const TBilTaxesArray* const& vTaxes);
-void AddESignLayout(TpmrGroups* vGroups, const char* vGroup, const char* vName, const char* vBond,
-                    std::function<Int64()> vID, std::function<std::string(Int64)> vHash);
-// The serials of a line (one text, separated by carriage returns) as a print
-// shows them, joined by " / ".
-std::string JoinSerials(const std::string& vSerials);
-
-} // namespace stcReports
 
 // The designs of the bill prints: the firm's own ("Reports", under the kind's
 // name and the design's), else, for a print the client's seed runs (its
@@ -168,7 +142,7 @@ private:
     // The bill's net with its taxes, in its currency, read from its last line.
     Currency FBilNetTotal;
     // One entry per printed line: its serials and its material.
-    std::vector<std::pair<std::string, Integer>> FBilSerials;
+    stcReports::TPrintSerials FBilSerials;
     TBilTaxesArray FBilTaxes;
     TBilTaxesArray FTotalTaxes;
     // The taxes the tax cells read: the bill's, in the report footer the run's.
