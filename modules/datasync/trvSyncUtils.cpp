@@ -1,4 +1,5 @@
 #include "modules/datasync/trvSyncUtils.h"
+#include "modules/datasync/dasPointExports.h"
 #include "modules/datasync/dasPointScript.h"
 
 #include "modules/stock/stcClasses.h"
@@ -119,11 +120,7 @@ bool TtrvSyncer::ExportPos(const TTrvPosesRec& vPos, TkvcSQLConnection& vDatabas
 void TtrvSyncer::SyncScript(const std::string& vName, const TCreateScriptProcedure& vBuilder, TtrvSyncData& vData) {
     const std::unique_ptr<TprmSQLScriptBuffer> buffer = vBuilder(*this, vData);
     if (buffer == nullptr) return;
-    prmClasses::LogBeginTick();
-    struct TEndTick {
-        const std::string& Name;
-        ~TEndTick() { prmClasses::LogEndTick("Sync [%s]", {Name}); }
-    } endTick{vName};
+    const dasPointExports::TLogTick tick("Sync [" + vName + "]");
     // The statements and their values go to the log on a failure: the
     // cashiers' digests, never a password.
     RunPointScript(vName, buffer.get(), *vData.FBTR);
@@ -233,43 +230,7 @@ std::unique_ptr<TprmSQLScriptBuffer> TtrvSyncer::SyncAccDescriptorsScript(TtrvSy
     const TTrvPosesRec& point = vData.Pos;
     if (point.AccDscGroup == 0) return nullptr;
     std::unique_ptr<TprmSQLScriptBuffer> script = NewScript();
-    size_t descriptors = 0;
-    AppendFirmRows(
-        vData, *script,
-        "select \"DscID\", \"DscName\" from \"Descriptors\" inner join \"DscGroups\" on \"DcgID\" = ?Group and "
-        "\"DscID\" = any(\"DcgItems\") order by \"DscID\"",
-        [&](TkvcSQLCommand& vRows) { kvFields::WriteAsInteger(vRows.Param("Group"), point.AccDscGroup); },
-        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
-            const TFirmRow row(vRow);
-            const Int64 id = row.Int("DscID");
-            WriteUpsert(vScript, "posDescriptors",
-                        {{"DscID", PointInteger(id)},
-                         {"DscClass", "10"},
-                         {"DscName", PointText(row.Text("DscName"))},
-                         {"DscCode", PointText("POS" + std::to_string(id))}},
-                        {"DscID"});
-        },
-        &descriptors);
-    if (descriptors == 0) return script;
-    // The values of the point's accounts (elements) for those descriptors.
-    AppendFirmRows(
-        vData, *script,
-        "select \"DscdID\", \"DscdDescriptor\", \"DscdText\" from \"viewDscData\" inner join \"DscGroups\" on "
-        "\"DcgID\" = ?Group and \"DscdDescriptor\" = any(\"DcgItems\") inner join \"ElmGroups\" on \"EmgID\" = "
-        "?Accounts and \"DscdID\" = any(\"EmgItems\") where \"DscdGuid\" = 'Elements' order by \"DscdID\", "
-        "\"DscdDescriptor\"",
-        [&](TkvcSQLCommand& vRows) {
-            kvFields::WriteAsInteger(vRows.Param("Group"), point.AccDscGroup);
-            kvFields::WriteAsInteger(vRows.Param("Accounts"), point.AccGroup);
-        },
-        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
-            const TFirmRow row(vRow);
-            WriteUpsert(vScript, "posAccDescriptors",
-                        {{"AdscAccount", PointInteger(row.Int("DscdID"))},
-                         {"AdscDescriptor", PointInteger(row.Int("DscdDescriptor"))},
-                         {"AdscValue", PointText(row.Text("DscdText"))}},
-                        {"AdscAccount", "AdscDescriptor"});
-        });
+    dasPointExports::AppendAccDescriptors(*this, *vData.PGTR, *script, point.AccDscGroup, point.AccGroup, true);
     return script;
 }
 
@@ -296,16 +257,7 @@ std::unique_ptr<TprmSQLScriptBuffer> TtrvSyncer::SyncBanksScript(TtrvSyncData& v
 
 std::unique_ptr<TprmSQLScriptBuffer> TtrvSyncer::SyncVarietiesScript(TtrvSyncData& vData) {
     std::unique_ptr<TprmSQLScriptBuffer> script = NewScript();
-    AppendFirmRows(vData, *script, "select * from \"Varieties\" order by \"SelmID\"", {},
-                   [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
-                       const TFirmRow row(vRow);
-                       WriteUpsert(vScript, "posVarieties",
-                                   {{"VarID", PointInteger(row.Int("SelmID"))},
-                                    {"VarName", PointText(row.Text("SelmName"))},
-                                    {"VarCode", PointText(row.Text("SelmBarcode"))},
-                                    {"VarPosition", PointInteger(row.Int("SelmID"))}},
-                                   {"VarID"});
-                   });
+    dasPointExports::AppendVarieties(*this, *vData.PGTR, *script);
     return script;
 }
 
@@ -410,32 +362,18 @@ std::unique_ptr<TprmSQLScriptBuffer> TtrvSyncer::SyncMaterialsScript(TtrvSyncDat
 
 std::unique_ptr<TprmSQLScriptBuffer> TtrvSyncer::SyncSubMaterialsScript(TtrvSyncData& vData) {
     std::unique_ptr<TprmSQLScriptBuffer> script = NewScript();
-    WriteReset(*script, "delete from \"posSubItems\";");
-    Int64 position = 0;
-    AppendFirmRows(vData, *script, "select * from \"vqposSubMaterials\"", {},
-                   [&position](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
-                       const TFirmRow row(vRow);
-                       WriteInsert(vScript, "posSubItems",
-                                   {{"MtsiID", PointInteger(++position)},
-                                    {"MtsiMaster", PointRef(row.Int("SsmatMaster"))},
-                                    {"MtsiMaterial", PointRef(row.Int("SsmatElement"))},
-                                    {"MtsiValue", row.Money("SsmatQnt")}});
-                   });
+    dasPointExports::AppendSubMaterials(*this, *vData.PGTR, *script);
     return script;
 }
 
 std::unique_ptr<TprmSQLScriptBuffer> TtrvSyncer::SyncOffersScript(TtrvSyncData& vData) {
-    const std::string code = vData.Pos.OfferCode;
-    const auto bindCode = [&code](TkvcSQLCommand& vRows) {
-        if (!code.empty()) kvFields::WriteAsString(vRows.Param("Code"), code);
-    };
+    const std::string& code = vData.Pos.OfferCode;
+    const auto bindCode = dasPointExports::BindCode(code);
     std::unique_ptr<TprmSQLScriptBuffer> script = NewScript();
     size_t offers = 0;
-    AppendFirmRows(
-        vData, *script,
-        std::string("select * from \"TrvOffers\"") + (code.empty() ? "" : " where \"ShofCode\" = ?Code") +
-            " order by \"ShofID\"",
-        bindCode,
+    AppendFirmRows(vData, *script,
+                   dasPointExports::CodeFilteredSQL("select * from \"TrvOffers\"", "\"ShofCode\"", "\"ShofID\"", code),
+                   bindCode,
         [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
             const TFirmRow row(vRow);
             WriteUpsert(vScript, "posOffers",

@@ -10,6 +10,7 @@
 // and 0. The firm is read in a transaction level of its own per step.
 
 #include "modules/datasync/vqposSyncUtils.h"
+#include "modules/datasync/dasPointExports.h"
 #include "modules/datasync/dasPointScript.h"
 
 #include "modules/accounting/vqaClasses.h"
@@ -136,10 +137,7 @@ void TvqposSyncer::WriteFBRegistry(TSyncData& vData, const std::string& vGuid, c
 }
 
 void TvqposSyncer::ExportSystem(TSyncData& vData) {
-    prmClasses::LogBeginTick();
-    struct TEndTick {
-        ~TEndTick() { prmClasses::LogEndTick("SyncSystem"); }
-    } endTick;
+    const dasPointExports::TLogTick tick("SyncSystem");
     const TVqePosesRec& point = vData.Pos;
     WriteFBRegistry(vData, "Data", "FromNumber", std::to_string(Int64(point.FromNumber)));
     WriteFBRegistry(vData, "Data", "ToNumber", std::to_string(Int64(point.ToNumber)));
@@ -190,10 +188,7 @@ void TvqposSyncer::ExportSystem(TSyncData& vData) {
 }
 
 void TvqposSyncer::ExportPoints(TSyncData& vData) {
-    prmClasses::LogBeginTick();
-    struct TEndTick {
-        ~TEndTick() { prmClasses::LogEndTick("SyncPoints"); }
-    } endTick;
+    const dasPointExports::TLogTick tick("SyncPoints");
     std::unique_ptr<TkvcSQLCommand> upsert = CreateCMD(*vData.FBTR);
     upsert->SetSQLText("update or insert into \"Points\"(\"PntID\", \"PntName\", \"PntCode\", \"PntFromNumber\", "
                        "\"PntToNumber\", \"PntOptions\") values (?PntID, ?PntName, ?PntCode, ?PntFromNumber, "
@@ -446,14 +441,11 @@ std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportScalesScript(TSyncData&
 }
 
 std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportOffersScript(TSyncData& vData) {
-    const std::string code = vData.Pos.OfferCode;
+    const std::string& code = vData.Pos.OfferCode;
     return FirmScript(
         vData,
-        code.empty() ? std::string("select * from \"VqposOffers\" order by \"CofrID\"")
-                     : std::string("select * from \"VqposOffers\" where \"CofrCode\" = ?Code order by \"CofrID\""),
-        [&](TkvcSQLCommand& vRows) {
-            if (!code.empty()) kvFields::WriteAsString(vRows.Param("Code"), code);
-        },
+        dasPointExports::CodeFilteredSQL("select * from \"VqposOffers\"", "\"CofrCode\"", "\"CofrID\"", code),
+        dasPointExports::BindCode(code),
         [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
             const TFirmRow row(vRow);
             WriteUpsert(vScript, "Offers",
@@ -638,14 +630,11 @@ std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportMaterialsScript(TSyncDa
 }
 
 std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportBookingsScript(TSyncData& vData) {
-    const std::string code = vData.Pos.BokCode;
+    const std::string& code = vData.Pos.BokCode;
     return FirmScript(
         vData,
-        code.empty() ? std::string("select * from \"viewVqposBookings\" order by \"CbokID\"")
-                     : std::string("select * from \"viewVqposBookings\" where \"CbokCode\" = ?Code order by \"CbokID\""),
-        [&](TkvcSQLCommand& vRows) {
-            if (!code.empty()) kvFields::WriteAsString(vRows.Param("Code"), code);
-        },
+        dasPointExports::CodeFilteredSQL("select * from \"viewVqposBookings\"", "\"CbokCode\"", "\"CbokID\"", code),
+        dasPointExports::BindCode(code),
         [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
             const TFirmRow row(vRow);
             WriteUpsert(vScript, "Bookings",
@@ -666,10 +655,7 @@ std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportBookingsScript(TSyncDat
 }
 
 void TvqposSyncer::ExportReports(TSyncData& vData) {
-    prmClasses::LogBeginTick();
-    struct TEndTick {
-        ~TEndTick() { prmClasses::LogEndTick("SyncReports"); }
-    } endTick;
+    const dasPointExports::TLogTick tick("SyncReports");
     // The designs of the points' bill report, one registry value a kind.
     std::vector<std::pair<std::string, std::string>> designs;
     prmDB::TRExecute(
@@ -767,69 +753,21 @@ std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportPointsScript(TSyncData&
 }
 
 std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportVarietiesScript(TSyncData& vData) {
-    return FirmScript(vData, "select * from \"Varieties\" order by \"SelmID\"", {},
-                      [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
-                          const TFirmRow row(vRow);
-                          WriteUpsert(vScript, "posVarieties",
-                                      {{"VarID", PointInteger(row.Int("SelmID"))},
-                                       {"VarName", PointText(row.Text("SelmName"))},
-                                       {"VarCode", PointText(row.Text("SelmBarcode"))},
-                                       {"VarPosition", PointInteger(row.Int("SelmID"))}},
-                                      {"VarID"});
-                      });
+    std::unique_ptr<TprmSQLScriptBuffer> script = NewPointScript();
+    dasPointExports::AppendVarieties(*this, *vData.PGTR, *script);
+    return script;
 }
 
 std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportSubMaterialsScript(TSyncData& vData) {
-    Int64 position = 0;
-    return FirmScript(vData, "select * from \"vqposSubMaterials\"", {},
-                      [&position](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
-                          const TFirmRow row(vRow);
-                          WriteInsert(vScript, "posSubItems",
-                                      {{"MtsiID", PointInteger(++position)},
-                                       {"MtsiMaster", PointRef(row.Int("SsmatMaster"))},
-                                       {"MtsiMaterial", PointRef(row.Int("SsmatElement"))},
-                                       {"MtsiValue", row.Money("SsmatQnt")}});
-                      },
-                      {"delete from \"posSubItems\";"});
+    std::unique_ptr<TprmSQLScriptBuffer> script = NewPointScript();
+    dasPointExports::AppendSubMaterials(*this, *vData.PGTR, *script);
+    return script;
 }
 
 std::unique_ptr<TprmSQLScriptBuffer> TvqposSyncer::ExportAccDescriptorsScript(TSyncData& vData) {
     const TVqePosesRec& point = vData.Pos;
     if (point.AccDscGroup == 0) return nullptr;
-    std::unique_ptr<TprmSQLScriptBuffer> script = FirmScript(
-        vData,
-        "select \"DscID\", \"DscName\" from \"Descriptors\" inner join \"DscGroups\" on \"DcgID\" = ?Group and "
-        "\"DscID\" = any(\"DcgItems\") order by \"DscID\"",
-        [&](TkvcSQLCommand& vRows) { kvFields::WriteAsInteger(vRows.Param("Group"), point.AccDscGroup); },
-        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
-            const TFirmRow row(vRow);
-            const Int64 id = row.Int("DscID");
-            WriteUpsert(vScript, "posDescriptors",
-                        {{"DscID", PointInteger(id)},
-                         {"DscClass", "10"},
-                         {"DscName", PointText(row.Text("DscName"))},
-                         {"DscCode", PointText("POS" + std::to_string(id))}},
-                        {"DscID"});
-        });
-    // The values of the point's accounts (elements) for those descriptors.
-    std::unique_ptr<TprmSQLScriptBuffer> values = FirmScript(
-        vData,
-        "select \"DscdID\", \"DscdDescriptor\", \"DscdText\" from \"viewDscData\" inner join \"DscGroups\" on "
-        "\"DcgID\" = ?Group and \"DscdDescriptor\" = any(\"DcgItems\") inner join \"ElmGroups\" on \"EmgID\" = "
-        "?Accounts and \"DscdID\" = any(\"EmgItems\") where \"DscdGuid\" = 'Elements' order by \"DscdID\", "
-        "\"DscdDescriptor\"",
-        [&](TkvcSQLCommand& vRows) {
-            kvFields::WriteAsInteger(vRows.Param("Group"), point.AccDscGroup);
-            kvFields::WriteAsInteger(vRows.Param("Accounts"), point.AccGroup);
-        },
-        [](TprmSQLScriptBuffer& vScript, const TkvcSQLCommand& vRow) {
-            const TFirmRow row(vRow);
-            WriteUpsert(vScript, "posAccDescriptors",
-                        {{"AdscAccount", PointInteger(row.Int("DscdID"))},
-                         {"AdscDescriptor", PointInteger(row.Int("DscdDescriptor"))},
-                         {"AdscValue", PointText(row.Text("DscdText"))}},
-                        {"AdscAccount", "AdscDescriptor"});
-        });
-    script->Write(values->GetAsString());
+    std::unique_ptr<TprmSQLScriptBuffer> script = NewPointScript();
+    dasPointExports::AppendAccDescriptors(*this, *vData.PGTR, *script, point.AccDscGroup, point.AccGroup, false);
     return script;
 }
