@@ -28,6 +28,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -343,11 +344,15 @@ std::vector<Int64> ThtlAgent::WriteDueBills(TkvcSQLTransaction& vTR, const TSQLG
 
     std::vector<ThtlDueRow> dues;
     {
+        // A due the view's joins give twice is billed once: two new bills
+        // of one due would both claim it.
+        std::set<std::string> taken;
         std::unique_ptr<TkvcSQLCommand> select = vTR.CreateCommand(vGather.MakeSelectSQL().str());
         if (vBind) vBind(*select);
         for (bool more = select->Execute(true); more && !select->Done(); more = select->Next()) {
             ThtlDueRow row;
             row.Entry = TBokEntriesRec::Create(*select);
+            if (!taken.insert(row.Entry.UID).second) continue;
             row.RomName = kvFields::ReadAsString(select->Fields()->FieldByName("BkenRomName"));
             row.BokCode = kvFields::ReadAsString(select->Fields()->FieldByName("BokCode"));
             row.BokJournal = kvFields::ReadAsInt64(select->Fields()->FieldByName("BokJournal"));
