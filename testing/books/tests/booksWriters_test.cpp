@@ -9,18 +9,23 @@
 // with its bill and cost), the hotel's dues written as bills, receipts and
 // payments, the service bill, the medical bill, the trips' bus
 // activation and pay vouchers, the payroll (filled from its contracts and
-// saved), the points of sale's staged day posted into the firm, and a web
-// store's paid order billed. Every line
+// saved, detailed and concise), the points of sale's staged day and receipt
+// posted into the firm, a web store's paid order billed, and the hotel's
+// sale to a guest. Every line
 // of every voucher is read back: its local amounts are its currency amounts
 // times the rate, exact (never a rounded or binary product, never 0); what
 // the firm holds in the base currency (a cost, a fixed expense) is posted in
 // it, at 1, and reaches the books as that very value; each voucher balances
 // in local money as the writer rounds it (fnAccMoney, halves to even) and,
 // all in one currency, in that currency; and the firm's books check lists
-// nothing.
+// nothing. A second test saves the voucher screens' lines grids (general,
+// cash, exchange difference, branch), whose local amounts are those the grid
+// shows and balances: the currency amount times the rate rounded to money.
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaClassesPayments.h"
+#include "modules/accounting/vqaGridsCash.h"
+#include "modules/accounting/vqaGridsVouItems.h"
 #include "modules/datasync/dasClasses.h"
 #include "modules/datasync/vqposSyncUtils.h"
 #include "modules/hotel/htlClassesAgent.h"
@@ -46,6 +51,8 @@
 #include "core/session/tests/vqeSessionTesting.h"
 #include "core/session/vqeSessions.h"
 
+#include "framework/engines/prmEngines.h"
+#include "framework/engines/prmEnginesValidator.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/sql/prmSQL.h"
 
@@ -60,6 +67,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Qt's font database keeps fontconfig patterns for the process's life.
 extern "C" const char* __lsan_default_suppressions() {
@@ -133,6 +142,11 @@ enum : Integer {
     kindWebSale = 74,
     kindWebReceipt = 75,
     siteRiyadh = 3,
+    kindGeneral = 76,
+    kindCash = 77,
+    kindCurDiff = 78,
+    kindBranch = 79,
+    kindConcisePayroll = 80,
 };
 
 constexpr Int64 cTripOrder = 5000000001;
@@ -221,6 +235,25 @@ public:
         AddPayrollRows();
         AddPointRows();
         AddStoreRows();
+        AddVoucherKinds();
+    }
+
+    // The voucher screens' kinds: a general voucher, a cash voucher against
+    // the cash box, an exchange-difference voucher against the rounding
+    // account, and a branch voucher whose central branch is 71.
+    void AddVoucherKinds() {
+        const std::unique_ptr<TCashVoucherMuniment> cash = rtl::New<TCashVoucherMuniment>();
+        cash->SetAccBalance(accCash);
+        const std::unique_ptr<TCurDiffVoucherMuniment> difference = rtl::New<TCurDiffVoucherMuniment>();
+        difference->SetAccBalance(stctest::accRound);
+        const std::unique_ptr<TBranchVoucherMuniment> branch = rtl::New<TBranchVoucherMuniment>();
+        branch->SetBranch(71);
+        branch->SetAccBroker(accCash);
+        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\", \"MunIsInternal\", \"MunNumber\", "
+            "\"MunCategory\", \"MunOptions\") values (76, 'قيد يومية', 'Vouchers', false, 0, '', ''), (77, 'سند "
+            "صندوق', 'CashVouchers', false, 0, '', " + prmSQL::SQLStr(cash->VQLString()).str() + "), (78, 'قيد فروق "
+            "العملة', 'CurDiffVouchers', false, 0, '', " + prmSQL::SQLStr(difference->VQLString()).str() + "), (79, "
+            "'قيد الفروع', 'BranchVoucher', false, 0, '', " + prmSQL::SQLStr(branch->VQLString()).str() + ")");
     }
 
     // The web store: site 3 selling through a sale kind of its own, paid at
@@ -272,7 +305,30 @@ public:
             "1, 0), (20, 1, 2, 0)");
         Run("insert into \"EmpContracts\" (\"EmpcEmployee\", \"EmpcBranch\", \"EmpcCalcWay\", \"EmpcSalary\", "
             "\"EmpcDate\", \"EmpcCur\") values (703, 71, 20, 3333.3333, '2024-01-01', 2)");
-        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (73, 'مسير رواتب', 'Payroll')");
+        Run("insert into \"Muniments\" (\"MunID\", \"MunName\", \"MunGuid\") values (73, 'مسير رواتب', 'Payroll'), "
+            "(80, 'مسير رواتب مختصر', 'Payroll')");
+    }
+
+    // The payroll of kind vKind of the month ending on vDate, filled from
+    // the contracts and saved as its screen saves it.
+    void WritePayroll(Integer vKind, TDateTime vDate, bool vConcise) {
+        auto* kind = dynamic_cast<TsalPayrollMuniment*>(Session->Muniments().GetMunItem(vKind));
+        ASSERT_NE(kind, nullptr);
+        kind->SetConciseVoucher(vConcise);
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->AddValue("ProlDate", TValue::From(vDate));
+        params->AddValue("Muniment", TValue::From(vKind));
+        params->AddValue("Journal", TValue::From(Int64(0)));
+        params->AddValue("ProlNote", TValue::From(std::string("رواتب الشهر")));
+        const Int64 payroll = std::stoll(Read("insert into \"Payrolls\" (\"ProlDate\", \"ProlMuniment\") values ('" +
+                                              rtl::FormatDateTime("yyyy-mm-dd", vDate) + "', " +
+                                              std::to_string(vKind) + ") returning \"ProlID\""));
+        auto grid = rtl::New<TsalPayrollGrid>();
+        grid->ReadGrid(payroll, params);
+        grid->Fill(vDate, 0, 0, 0);
+        ASSERT_EQ(grid->RowCount(), 1);
+        grid->WriteGrid(payroll, params);
+        CommitSession();
     }
 
     // The points of sale: point 3 selling through the sale kind, its cash
@@ -355,6 +411,68 @@ public:
             vAfter + " and (s.m is null or s.d <> s.c or (s.curs = 1 and s.cd <> s.cc))");
     }
 
+    // The lines after vAfter in a currency whose local amounts are not the
+    // currency amounts times the rate rounded to money, as a voucher screen
+    // shows and balances them, or whose stored rate is not the currency's.
+    std::string OffShownLines(const std::string& vAfter) {
+        return Sql(
+            "select coalesce(string_agg(concat_ws(' ', i.\"ItmMaster\", i.\"ItmNumber\", i.\"ItmAccount\", "
+            "i.\"ItmCur\", i.\"ItmEqu\", i.\"ItmCurDebit\", i.\"ItmCurCredit\", i.\"ItmDebit\", i.\"ItmCredit\"), "
+            "'; '), '') from \"VouItems\" i cross join lateral (select case i.\"ItmCur\" when 2 then " +
+            std::string(cRate) + " when 1 then 1 end as r) e where i.\"ItmMaster\" > " + vAfter +
+            " and (e.r is null or i.\"ItmEqu\"::text::numeric <> e.r or i.\"ItmDebit\" is distinct from "
+            "round(i.\"ItmCurDebit\" * e.r, 4) or i.\"ItmCredit\" is distinct from round(i.\"ItmCurCredit\" * e.r, 4))");
+    }
+    // A voucher screen's header as its form passes it to the lines grid: in
+    // dollars at the rate on day 5, against vAccount in branch vBranch.
+    std::shared_ptr<IMiscParams> VoucherContext(Integer vAccount, Integer vBranch) {
+        std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
+        params->GetParam("VouDate")->SetAsDateTime(stctest::WriterDay(5));
+        params->GetParam("CurID")->SetAsInteger(2);
+        params->GetParam("CurName")->SetAsString("دولار");
+        params->GetParam("CurEqu")->SetAsDouble(3.7515);
+        params->GetParam("VouAccount")->SetAsInteger(vAccount);
+        params->GetParam("VouBranch")->SetAsInteger(vBranch);
+        params->GetParam("VouAccDealer")->SetAsInteger(0);
+        return params;
+    }
+    // The grid's lines written under a new voucher header of vKind, as the
+    // voucher form saves them: its checks first, then the lines in the
+    // session's transaction, committed.
+    void SaveVoucher(TvqaVouItemsGrid& vGrid, Integer vKind, const std::shared_ptr<IMiscParams>& vContext) {
+        prmEngines::Validator()->Clear();
+        vGrid.InitPostValidators();
+        std::string refusals;
+        for (const TprmValidateItem* item : *prmEngines::Validator())
+            if (item->Kind() != vkOK) refusals += item->Msg() + "; ";
+        prmEngines::Validator()->Clear();
+        ASSERT_EQ(refusals, "") << "the screen's checks before the save";
+        const Int64 voucher = std::stoll(Read("insert into \"Vouchers\" (\"VouMuniment\", \"VouDate\") values (" +
+                                              std::to_string(vKind) + ", '2024-03-05') returning \"VouID\""));
+        vGrid.WriteGrid(voucher, vContext);
+        CommitSession();
+    }
+    // A typed line: the account, then its currency debit, or credit when
+    // negative (the rate is the voucher's).
+    static void TypeLine(TvqaVouItemsGrid& vGrid, Integer vRow, Integer vAccount, const char* vAmount,
+                         Integer vBranch = 0) {
+        vGrid.SetActiveRow(vRow);
+        vGrid.AccountCol->SetDataInfo(vAccount, std::to_string(vAccount));
+        if (vBranch != 0) vGrid.BranchCol->SetDataInfo(vBranch, std::to_string(vBranch));
+        const Currency amount = WriterMoney(vAmount);
+        if (amount >= Currency())
+            vGrid.CurDebitCol->SetAsCurrency(amount);
+        else
+            vGrid.CurCreditCol->SetAsCurrency(Currency() - amount);
+    }
+    template <class TGrid>
+    std::unique_ptr<TGrid> VoucherGrid(Integer vKind, const std::shared_ptr<IMiscParams>& vContext) {
+        auto grid = rtl::New<TGrid>();
+        grid->ContextParams = vContext;
+        grid->SetMuniment(vKind);
+        return grid;
+    }
+
     std::string TripJournal;
 };
 
@@ -434,6 +552,26 @@ TEST_F(TBooksWritersTest, EveryWritersVoucherInDollarsHoldsItsExactLocalAmountsA
              (void)SaveOrder(*w);
          },
          "501 2 1/0 3.7515/0, 511 2 0/1 0/3.7515, 540 1 18/0 18/0, 511 1 0/18 0/18"},
+        {"a sale of the hotel to a guest in dollars of a third of a hundred, its tax included",
+         [&] {
+             const std::string booking =
+                 Read("insert into \"BokActions\" (\"BkactGuid\", \"BkactData\") values ('Register', '{\"BokRoom\": "
+                      "1101, \"BokGuest\": 650, \"BokAccount\": 501, \"BokClass\": 1, \"BokCur\": 2, \"BokPrice\": "
+                      "33.3333, \"BokInDate\": \"2024-03-10\", \"BokOutDate\": \"2024-03-11\"}') returning "
+                      "\"BkactBooking\"");
+             TManagedParams params;
+             for (const auto& [name, value] : std::vector<std::pair<const char*, std::string>>{
+                      {"BilMuniment", "32"}, {"BilCur", "2"}, {"BilEqu", cRate}, {"BtmElement", "62"},
+                      {"BtmPrice", "33.3333"}, {"BtmDiscountRate", "0"}, {"BtmNote", "غسيل ملابس"},
+                      {"BkstUID", booking}, {"BkstAccount", "501"}, {"BkstGuest", "650"}, {"BkstRoom", "1101"},
+                      {"BkstRomName", "101"}, {"BokCode", "B-7"}})
+                 params.GetData(name).SetAsString(value);
+             params.GetData("BilDate").SetAsDateTime(day);
+             ASSERT_NE(htlUtils::BokCreateSale(Transaction(), params), 0);
+             CommitSession();
+         },
+         "501 2 28.9855/0 108.73910325/0, 510 2 0/28.9855 0/108.73910325, 501 2 4.3478/0 16.3107717/0, "
+         "520 2 0/4.3478 0/16.3107717"},
         {"a night's due of a third of a hundred in dollars, its tax included, as a bill",
          [&] {
              const std::string booking =
@@ -546,27 +684,12 @@ TEST_F(TBooksWritersTest, EveryWritersVoucherInDollarsHoldsItsExactLocalAmountsA
          },
          "611 1 99999999.9999/0 99999999.9999/0, 600 1 0/99999999.9999 0/99999999.9999"},
         {"January's detailed payroll of a salary of a third of ten thousand dollars, its annexes and its rounding",
-         [&] {
-             auto* kind = dynamic_cast<TsalPayrollMuniment*>(Session->Muniments().GetMunItem(kindPayroll));
-             ASSERT_NE(kind, nullptr);
-             kind->SetConciseVoucher(false);
-             std::shared_ptr<IMiscParams> params = prmClasses::MakeParams();
-             params->AddValue("ProlDate", TValue::From(rtl::EncodeDate(2024, 1, 31)));
-             params->AddValue("Muniment", TValue::From(Integer(kindPayroll)));
-             params->AddValue("Journal", TValue::From(Int64(0)));
-             params->AddValue("ProlNote", TValue::From(std::string("رواتب يناير")));
-             const Int64 payroll = std::stoll(Read(
-                 "insert into \"Payrolls\" (\"ProlDate\", \"ProlMuniment\") values ('2024-01-31', 73) returning "
-                 "\"ProlID\""));
-             auto grid = rtl::New<TsalPayrollGrid>();
-             grid->ReadGrid(payroll, params);
-             grid->Fill(rtl::EncodeDate(2024, 1, 31), 0, 0, 0);
-             ASSERT_EQ(grid->RowCount(), 1);
-             grid->WriteGrid(payroll, params);
-             CommitSession();
-         },
+         [&] { ASSERT_NO_FATAL_FAILURE(WritePayroll(kindPayroll, rtl::EncodeDate(2024, 1, 31), false)); },
          "700 2 3333.3333/0 12504.99987495/0, 702 2 33.3333/0 125.04987495/0, 700 2 0/0.0001 0/0.00037515, "
          "701 2 3.3335/0 12.50562525/0, 703 2 0/3370 0/12642.555"},
+        {"February's concise payroll: the due salary once on each side",
+         [&] { ASSERT_NO_FATAL_FAILURE(WritePayroll(kindConcisePayroll, rtl::EncodeDate(2024, 2, 29), true)); },
+         "700 2 3370/0 12642.555/0, 703 2 0/3370 0/12642.555"},
         {"a day of a point's sales in dollars: three at a third of a hundred with the tax inside, paid by cash and "
          "card",
          [&] {
@@ -591,6 +714,21 @@ TEST_F(TBooksWritersTest, EveryWritersVoucherInDollarsHoldsItsExactLocalAmountsA
          "501 2 86.9565/0 326.21730975/0, 510 2 0/86.9565 0/326.21730975, 501 2 13.0435/0 48.93269025/0, "
          "520 2 0/13.0435 0/48.93269025, 600 2 33.3333/0 125.04987495/0, 501 2 0/33.3333 0/125.04987495, "
          "705 2 66.6667/0 250.10012505/0, 501 2 0/66.6667 0/250.10012505"},
+        {"a point's receipt in dollars of ten million less a tenth of a thousandth",
+         [&] {
+             const std::string receipt = Sql(
+                 "insert into \"VqposBills\" (\"CpblDate\", \"CpblPos\", \"CpblPoint\", \"CpblRefID\", "
+                 "\"CpblNumber\", \"CpblMuniment\", \"CpblCode\", \"CpblUser\", \"CpblAccount\", \"CpblCur\", "
+                 "\"CpblEqu\", \"CpblItemsCount\", \"CpblDiscount\", \"CpblTotal\", \"CpblPaid\", \"CpblBank\", "
+                 "\"CpblCash\", \"CpblDebt\", \"CpblRound\", \"CpblCommission\") values ('2024-03-05 11:00', 3, 3, 2, "
+                 "0, 11, '', 710, 501, 2, " + std::string(cRate) + ", 0, 0, 0, 9999999.9999, 0, 9999999.9999, 0, 0, "
+                 "0) returning \"CpblID\"");
+             TvqposSyncer().ExecData();
+             ASSERT_NE(Sql("select coalesce(\"CpblPayID\", 0) from \"VqposBills\" where \"CpblID\" = " + receipt),
+                       "0")
+                 << "the point's receipt is posted";
+         },
+         "600 2 9999999.9999/0 37514999.99962485/0, 501 2 0/9999999.9999 0/37514999.99962485"},
         {"a web order in dollars of three at a third of a hundred and one at a tenth of a thousandth, taxed, paid at "
          "the door",
          [&] {
@@ -618,6 +756,93 @@ TEST_F(TBooksWritersTest, EveryWritersVoucherInDollarsHoldsItsExactLocalAmountsA
         ASSERT_NE(LastVoucher(), before) << "the document has its voucher";
         EXPECT_EQ(Lines(before), c.Lines);
         EXPECT_EQ(OffLines(before), "") << "local amounts that are not the currency amounts times the rate";
+        EXPECT_EQ(Unbalanced(before), "");
+    }
+    EXPECT_EQ(Sql("select coalesce(string_agg(concat_ws(' ', f.\"Fault\", f.\"Voucher\", f.\"Journal\", f.\"Debit\", "
+                  "f.\"Credit\"), '; '), '') from fnAccBooksFaults() f"),
+              "")
+        << "the firm's books check";
+}
+
+// The voucher screens' lines grids (general, cash, exchange difference,
+// branch) keep the local amounts they show and balance: the currency amount
+// times the rate, rounded to money as the grid shows it, or, for an exchange
+// difference, the local amount alone; every voucher balances and the books
+// check lists nothing.
+TEST_F(TBooksWritersTest, TheVoucherScreensLinesInDollarsKeepTheLocalAmountsTheyShowAndBalance) {
+    struct TScreenCase {
+        const char* Name;
+        std::function<void()> Write;
+        bool AtTheRate; // every line's local amounts are its currency amounts at the rate, as shown
+        const char* Lines;
+    };
+    const TScreenCase cases[] = {
+        {"a general voucher of a third of a hundred and near the top of the money range against one credit",
+         [&] {
+             const auto context = VoucherContext(0, 71);
+             auto grid = VoucherGrid<TvqaVouItemsGrid>(kindGeneral, context);
+             TypeLine(*grid, 0, stctest::accCustomer, "33.3333");
+             TypeLine(*grid, 1, stctest::accSupplier, "9999999.9999");
+             TypeLine(*grid, 2, stctest::accSales, "-10000033.3332");
+             ASSERT_NO_FATAL_FAILURE(SaveVoucher(*grid, kindGeneral, context));
+         },
+         true,
+         "501 2 33.3333/0 125.0499/0, 502 2 9999999.9999/0 37514999.9996/0, 510 2 0/10000033.3332 0/37515125.0495"},
+        {"a cash voucher of a receipt of a third of a hundred and a payment of a tenth of a thousandth",
+         [&] {
+             const auto context = VoucherContext(accCash, 71);
+             auto grid = VoucherGrid<TvqaCashItemsGrid>(kindCash, context);
+             TypeLine(*grid, 0, stctest::accCustomer, "-33.3333");
+             TypeLine(*grid, 1, stctest::accSupplier, "0.0001");
+             ASSERT_NO_FATAL_FAILURE(SaveVoucher(*grid, kindCash, context));
+         },
+         true, "600 2 33.3333/0 125.0499/0, 501 2 0/33.3333 0/125.0499, 502 2 0.0001/0 0.0004/0, 600 2 0/0.0001 0/0.0004"},
+        {"an exchange-difference voucher of a tenth of a thousandth and a third of a hundred in local money",
+         [&] {
+             const auto context = VoucherContext(0, 71);
+             auto grid = VoucherGrid<TvqaCurDiffItemsGrid>(kindCurDiff, context);
+             grid->SetActiveRow(0);
+             grid->AccountCol->SetDataInfo(stctest::accCustomer, "501");
+             grid->CurrCol->SetDataInfo(2, "دولار");
+             grid->EquCol->SetAsDouble(3.7515);
+             grid->DebitCol->SetAsCurrency(WriterMoney("0.0001"));
+             grid->SetActiveRow(1);
+             grid->AccountCol->SetDataInfo(stctest::accSupplier, "502");
+             grid->CurrCol->SetDataInfo(2, "دولار");
+             grid->EquCol->SetAsDouble(3.7515);
+             grid->CreditCol->SetAsCurrency(WriterMoney("33.3333"));
+             ASSERT_NO_FATAL_FAILURE(SaveVoucher(*grid, kindCurDiff, context));
+         },
+         false, "501 2 0/0 0.0001/0, 531 1 0/0.0001 0/0.0001, 531 1 33.3333/0 33.3333/0, 502 2 0/0 0/33.3333"},
+        {"a branch voucher of a third of a hundred in its own branch and in the other one",
+         [&] {
+             const auto context = VoucherContext(accCash, 71);
+             auto grid = VoucherGrid<TvqaBranchItemsGrid>(kindBranch, context);
+             TypeLine(*grid, 0, stctest::accCustomer, "33.3333", 71);
+             TypeLine(*grid, 1, stctest::accSupplier, "-33.3333", 72);
+             ASSERT_NO_FATAL_FAILURE(SaveVoucher(*grid, kindBranch, context));
+             const std::string voucher = "(select max(\"VouID\") from \"Vouchers\")";
+             EXPECT_EQ(Sql("select string_agg(\"ItmBranch\"::text, ',' order by \"ItmNumber\") from \"VouItems\" "
+                           "where \"ItmMaster\" = " + voucher),
+                       "71,71,72,72,71,71")
+                 << "the other branch's line and the central branch's counter pair";
+             EXPECT_EQ(Sql("select coalesce(string_agg(b::text, ','), '') from (select \"ItmBranch\" b from "
+                           "\"VouItems\" where \"ItmMaster\" = " + voucher + " group by \"ItmBranch\" having "
+                           "sum(\"ItmDebit\") <> sum(\"ItmCredit\")) t"),
+                       "")
+                 << "each branch balances alone";
+         },
+         true,
+         "501 2 33.3333/0 125.0499/0, 600 2 0/33.3333 0/125.0499, 560 2 33.3333/0 125.0499/0, 502 2 0/33.3333 "
+         "0/125.0499, 600 2 33.3333/0 125.0499/0, 561 2 0/33.3333 0/125.0499"},
+    };
+    for (const TScreenCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string before = LastVoucher();
+        ASSERT_NO_FATAL_FAILURE(c.Write());
+        ASSERT_NE(LastVoucher(), before) << "the screen's voucher is stored";
+        EXPECT_EQ(Lines(before), c.Lines);
+        if (c.AtTheRate) EXPECT_EQ(OffShownLines(before), "") << "local amounts that are not those shown";
         EXPECT_EQ(Unbalanced(before), "");
     }
     EXPECT_EQ(Sql("select coalesce(string_agg(concat_ws(' ', f.\"Fault\", f.\"Voucher\", f.\"Journal\", f.\"Debit\", "
