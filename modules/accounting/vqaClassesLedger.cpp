@@ -17,6 +17,7 @@
 #include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlScope.h"
 
+#include <cmath>
 #include <exception>
 #include <future>
 #include <utility>
@@ -25,6 +26,9 @@ namespace {
 
 constexpr size_t sLedgerEntryGrowth = 100;
 constexpr size_t sLedgerRowsGrowth = 1000;
+// Where the parts of an account's lines end, as shares of its days: four
+// parts about alike, run at once.
+const std::vector<double> sLedgerPartEnds = {1.0 / 4, 2.0 / 4, 3.0 / 4};
 
 bool ldgBool(const std::shared_ptr<IMiscParams>& vParams, std::string_view vName) {
     IParamItem* item = vParams ? vParams->ItemOfName(vName) : nullptr;
@@ -87,6 +91,57 @@ bool ldgLinesHaveDescriptors() {
 
 } // namespace
 
+std::vector<TDateTime> vqaClasses::AccLinesPartBounds(TkvcSQLTransaction& vTransaction, Integer vAccount,
+                                                      Integer vLines, const std::vector<double>& vEnds) {
+    if (vLines < 1 || vEnds.empty()) return {};
+    // The first and last dates from the account's index; its lines counted
+    // only up to the number that makes parts worth their statements.
+    std::unique_ptr<TkvcSQLCommand> span = vTransaction.CreateCommand(
+        "select min(\"ItmDate\") \"First\", max(\"ItmDate\") \"Last\", (select count(*) from (select 1 from "
+        "\"VouItems\" where \"ItmAccount\" = ?CountAccount limit ?Lines) \"Some\") \"Lines\" from \"VouItems\" where "
+        "\"ItmAccount\" = ?ItmAccount");
+    kvFields::WriteAsInteger(span->Param("ItmAccount"), vAccount);
+    kvFields::WriteAsInteger(span->Param("CountAccount"), vAccount);
+    kvFields::WriteAsInteger(span->Param("Lines"), vLines);
+    if (!span->Execute(true) || span->Done()) return {};
+    const Int64 lines = kvFields::ReadAsInt64(span->Field("Lines"));
+    if (lines < vLines || span->Field("First")->GetIsNull()) return {};
+    const double first = std::floor(kvFields::ReadAsDateTime(span->Field("First")).Value);
+    const double days = std::floor(kvFields::ReadAsDateTime(span->Field("Last")).Value) + 1 - first;
+    std::vector<TDateTime> bounds;
+    for (const double end : vEnds) {
+        const double bound = first + std::floor(days * end);
+        if (bound > (bounds.empty() ? first : bounds.back().Value)) bounds.emplace_back(bound);
+    }
+    return bounds;
+}
+
+TAccLinesSpan vqaClasses::AccLinesPartSpan(size_t vIndex, size_t vCount) {
+    if (vCount < 2) return TAccLinesSpan::All;
+    return vIndex == 0 ? TAccLinesSpan::Before : vIndex + 1 < vCount ? TAccLinesSpan::Between : TAccLinesSpan::From;
+}
+
+std::string vqaClasses::AccLinesSpanFilter(TAccLinesSpan vSpan) {
+    switch (vSpan) {
+    case TAccLinesSpan::All:
+        break;
+    case TAccLinesSpan::Before:
+        return "\"ItmDate\" < ?ItmTo";
+    case TAccLinesSpan::Between:
+        return "\"ItmDate\" >= ?ItmFrom and \"ItmDate\" < ?ItmTo";
+    case TAccLinesSpan::From:
+        return "(\"ItmDate\" >= ?ItmFrom or \"ItmDate\" is null)";
+    }
+    return {};
+}
+
+void vqaClasses::BindAccLinesSpan(TkvcSQLCommand& vCommand, TAccLinesSpan vSpan, TDateTime vFrom, TDateTime vTo) {
+    if (vSpan == TAccLinesSpan::Between || vSpan == TAccLinesSpan::From)
+        kvFields::WriteAsDateTime(vCommand.Param("ItmFrom"), vFrom);
+    if (vSpan == TAccLinesSpan::Before || vSpan == TAccLinesSpan::Between)
+        kvFields::WriteAsDateTime(vCommand.Param("ItmTo"), vTo);
+}
+
 TAccLedgerManager::TAccLedgerManager(const std::shared_ptr<IMiscParams>& vParams,
                                      std::function<bool(std::string_view)> vShown) {
     FParams = prmClasses::MakeParams();
@@ -147,18 +202,24 @@ void TAccLedgerManager::BuildBalanceCommand() {
 }
 
 void TAccLedgerManager::BuildLineCommand(const std::function<bool(std::string_view)>& vShown) {
-    TvqaGather own("VouItems");
-    own.RegisterField(TSQLText("\"ItmMaster\" \"Master\", \"ItmNumber\" \"Number\", \"ItmFace\" \"Face\", "
-                               "\"ItmDate\" \"Date\""),
-                      {});
-    own.RegisterJoin("left join \"viewVouchers\" on \"VouID\" = \"ItmMaster\"");
-    vqaClasses::ApplyVouItemsParams(ldgStatementParams(FParams), own);
-    own.FilterCustom(TSQLText("\"ItmAccount\" = ?ItmAccount"));
-    // Every line of an entry is of one voucher: the account's lines of held
-    // vouchers are the entries of held vouchers.
-    if (ldgBool(FParams, "OnlyIsHold")) own.FilterCustom(TSQLText("\"VouIsHold\" = true"));
+    // The account's lines of a span of dates (all of them for one statement).
+    const auto accountLines = [&](TAccLinesSpan vSpan) {
+        TvqaGather own("VouItems");
+        own.RegisterField(TSQLText("\"ItmMaster\" \"Master\", \"ItmNumber\" \"Number\", \"ItmFace\" \"Face\", "
+                                   "\"ItmDate\" \"Date\""),
+                          {});
+        own.RegisterJoin("left join \"viewVouchers\" on \"VouID\" = \"ItmMaster\"");
+        vqaClasses::ApplyVouItemsParams(ldgStatementParams(FParams), own);
+        own.FilterCustom(TSQLText("\"ItmAccount\" = ?ItmAccount"));
+        if (const std::string span = vqaClasses::AccLinesSpanFilter(vSpan); !span.empty())
+            own.FilterCustom(TSQLText::Trusted(span));
+        // Every line of an entry is of one voucher: the account's lines of held
+        // vouchers are the entries of held vouchers.
+        if (ldgBool(FParams, "OnlyIsHold")) own.FilterCustom(TSQLText("\"VouIsHold\" = true"));
+        return own;
+    };
+    const TvqaGather own = accountLines(TAccLinesSpan::All);
 
-    FLineGather = TvqaGather("AccVouItemsCTE");
     const auto selected = [&vShown](std::string_view vColumn) {
         return !vShown || !ldgShownOnly(vColumn) || vShown(vColumn);
     };
@@ -170,35 +231,52 @@ void TAccLedgerManager::BuildLineCommand(const std::function<bool(std::string_vi
     // a function the server may not run in parallel workers, and a statement
     // that names it runs in one process, about 1.6 times as long on a year's lines.
     const bool descriptors = selected("ItmDescriptors") && ldgLinesHaveDescriptors();
-    TSQLText with = TSQLText("\"AccVouItemsCTE\" as not materialized (") + own.MakeSelectSQL() + TSQLText(")");
-    if (descriptors)
-        with += TSQLText(", \"ItmDescriptorsCTE\" as (select \"DscdID\", \"DscdNumber\", "
-                         "string_agg(\"DscdDscName\"||'=['||\"DscdText\"||']', '  ') \"DscdText\" from "
-                         "\"viewDscData\" inner join \"AccVouItemsCTE\" on \"Master\" = \"DscdID\" and "
-                         "\"Number\" = \"DscdNumber\" where \"DscdGuid\" = 'VouItems' group by \"DscdID\", "
-                         "\"DscdNumber\")");
-    FLineGather.RegisterWithStatement(with);
-    FLineGather.AddBinds(own);
-    // The entry's key is the line's own voucher, face and date: of the
-    // account's line only its number is sent.
-    FLineGather.RegisterField(TSQLName("Number"));
-    if (descriptors) FLineGather.RegisterField(TSQLName("DscdText"));
-    std::vector<TSQLName> columns;
-    for (const char* column : {"ItmMaster", "ItmNumber", "ItmMuniment", "ItmAccount", "ItmDate", "ItmCurDebit",
-                               "ItmCurCredit", "ItmCur", "ItmEqu", "ItmDebit", "ItmCredit", "ItmBranch",
-                               "ItmSubAccount", "ItmAccDealer", "ItmFace", "ItmKind", "ItmNote", "ItmDoc"})
-        if (selected(column)) columns.emplace_back(column);
-    FLineGather.RegisterField(columns);
-    if (descriptors)
-        FLineGather.RegisterJoin(
-            "left join \"ItmDescriptorsCTE\" on \"DscdID\" = \"Master\" and \"DscdNumber\" = \"Number\"");
-    // Every line of the account is a line of its own entry, so the join
-    // loses none of them; an inner join lets the planner hash the account's
-    // lines and scan the others (a left join had the server hash every
-    // voucher line of the firm, which at a year's lines spills to disk).
-    FLineGather.RegisterJoin(
-        "inner join \"VouItems\" on \"ItmMaster\" = \"Master\" and \"ItmFace\" = \"Face\" and \"ItmDate\" = \"Date\"");
-    FLineGather.RegisterOrder(std::vector<TSQLName>{"ItmDate", "ItmMaster", "Number", "ItmNumber"}, false);
+    const auto entryLines = [&](const TvqaGather& vOwn, bool vLookedUp) {
+        TvqaGather lines("AccVouItemsCTE");
+        TSQLText with = TSQLText("\"AccVouItemsCTE\" as not materialized (") + vOwn.MakeSelectSQL() + TSQLText(")");
+        if (descriptors)
+            with += TSQLText(", \"ItmDescriptorsCTE\" as (select \"DscdID\", \"DscdNumber\", "
+                             "string_agg(\"DscdDscName\"||'=['||\"DscdText\"||']', '  ') \"DscdText\" from "
+                             "\"viewDscData\" inner join \"AccVouItemsCTE\" on \"Master\" = \"DscdID\" and "
+                             "\"Number\" = \"DscdNumber\" where \"DscdGuid\" = 'VouItems' group by \"DscdID\", "
+                             "\"DscdNumber\")");
+        lines.RegisterWithStatement(with);
+        lines.AddBinds(vOwn);
+        // The entry's key is the line's own voucher, face and date: of the
+        // account's line only its number is sent.
+        lines.RegisterField(TSQLName("Number"));
+        if (descriptors) lines.RegisterField(TSQLName("DscdText"));
+        std::vector<TSQLName> columns;
+        for (const char* column : {"ItmMaster", "ItmNumber", "ItmMuniment", "ItmAccount", "ItmDate", "ItmCurDebit",
+                                   "ItmCurCredit", "ItmCur", "ItmEqu", "ItmDebit", "ItmCredit", "ItmBranch",
+                                   "ItmSubAccount", "ItmAccDealer", "ItmFace", "ItmKind", "ItmNote", "ItmDoc"})
+            if (selected(column)) columns.emplace_back(column);
+        lines.RegisterField(columns);
+        if (descriptors)
+            lines.RegisterJoin(
+                "left join \"ItmDescriptorsCTE\" on \"DscdID\" = \"Master\" and \"DscdNumber\" = \"Number\"");
+        if (vLookedUp) {
+            // A part's entry lines by the index of their voucher's key: a
+            // hash of the part's lines would be probed by every voucher line
+            // of the firm in each part.
+            lines.RegisterJoin("cross join lateral (select * from \"VouItems\" where \"ItmMaster\" = \"Master\" and "
+                               "\"ItmFace\" = \"Face\" and \"ItmDate\" = \"Date\" offset 0) \"VouItems\"");
+        } else {
+            // Every line of the account is a line of its own entry, so the join
+            // loses none of them; an inner join lets the planner hash the account's
+            // lines and scan the others (a left join had the server hash every
+            // voucher line of the firm, which at a year's lines spills to disk).
+            lines.RegisterJoin("inner join \"VouItems\" on \"ItmMaster\" = \"Master\" and \"ItmFace\" = \"Face\" and "
+                               "\"ItmDate\" = \"Date\"");
+        }
+        lines.RegisterOrder(std::vector<TSQLName>{"ItmDate", "ItmMaster", "Number", "ItmNumber"}, false);
+        return lines;
+    };
+    FLineGather = entryLines(own, false);
+    FPartGathers.clear();
+    if (!descriptors)
+        for (const TAccLinesSpan span : {TAccLinesSpan::Before, TAccLinesSpan::Between, TAccLinesSpan::From})
+            FPartGathers.push_back(entryLines(accountLines(span), true));
 
     // The vouchers of the account's lines, each once: joined to the lines
     // statement they were looked up for every line of every entry, twice the
@@ -400,7 +478,15 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
     FLineCMD->Close();
     FLineGather.Bind(*FLineCMD);
     kvFields::WriteAsInteger(FLineCMD->Param("ItmAccount"), vAccount);
-    bool more = ExecuteBeside(*FLineCMD, vAccount);
+    // A statement in parts only beside the vouchers' (which tells that
+    // further connections can be had and see what the session sees).
+    std::vector<TDateTime> bounds;
+    if (FSideVouCMD && !FPartGathers.empty() && !FPartFailed && !(FPartTried && FPartTransactions.empty()))
+        bounds = vqaClasses::AccLinesPartBounds(*FLineCMD->Transaction(), vAccount, PartedLines, sLedgerPartEnds);
+    if (!bounds.empty() && !OpenPartLinks()) bounds.clear();
+    if (bounds.size() > FPartTransactions.size()) bounds.resize(FPartTransactions.size());
+    FLineSources.assign(1, FLineCMD.get());
+    bool more = bounds.empty() ? ExecuteBeside(*FLineCMD, vAccount) : ExecuteParts(vAccount, bounds);
     // Mostly one row for each voucher of the account's lines: room for them
     // at once, so that the rows are not moved again and again as they grow.
     if (const size_t rows = static_cast<size_t>(FCount) + FVouCount + sLedgerRowsGrowth; FAccArr.capacity() < rows)
@@ -429,8 +515,8 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
         TkvcField* ItmDoc;
         TkvcField* DscdText;
     };
-    TkvcSQLCommand& cmd = *FLineCMD;
-    const TLedgerLineFields field{
+    const auto fieldsOf = [](TkvcSQLCommand& cmd) {
+        return TLedgerLineFields{
         cmd.Field("Number"),
         cmd.Field("ItmMaster"),
         cmd.Field("ItmFace"),
@@ -451,7 +537,23 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
         cmd.Field("ItmNote"),
         cmd.Field("ItmDoc"),
         cmd.Field("DscdText"),
+        };
     };
+    // The lines come from each source in turn (the parts in date order).
+    size_t source = 0;
+    TkvcSQLCommand* cmd = FLineSources[0];
+    TLedgerLineFields field = fieldsOf(*cmd);
+    const auto nextSource = [&]() {
+        while (source + 1 < FLineSources.size()) {
+            cmd = FLineSources[++source];
+            if (cmd->Executed() && !cmd->Done()) {
+                field = fieldsOf(*cmd);
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!cmd->Executed() || cmd->Done()) (void)nextSource();
     // Reads the current row into vItem, pointing it at its voucher among the
     // vouchers read first (a line whose voucher is gone shows none, as the
     // left join of the vouchers did); gives the row's lead line number.
@@ -483,7 +585,7 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
         item.ItmDoc = kvFields::ReadAsString(field.ItmDoc);
         item.ItmDescriptors = kvFields::ReadAsString(field.DscdText);
         const Integer number = kvFields::ReadAsInteger(field.Number);
-        more = FLineCMD->Next() && !FLineCMD->Done();
+        more = (cmd->Next() && !cmd->Done()) || nextSource();
         return number;
     };
     // An entry is the rows of one lead line: its number, voucher, face and
@@ -526,7 +628,79 @@ bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
         }
     }
     FLineCMD->Close();
+    FPartCMDs.clear();
+    FLineSources.clear();
     return FCount > 0;
+}
+
+bool TAccLedgerManager::OpenPartLinks() {
+    if (FPartTried) return !FPartTransactions.empty();
+    FPartTried = true;
+    try {
+        for (size_t i = 0; i < sLedgerPartEnds.size(); ++i) {
+            FPartConnections.push_back(vqaClasses::CurrentAccAgent().CreateConnection());
+            FPartTransactions.push_back(FPartConnections.back()->CreateTransaction());
+        }
+    } catch (const std::exception& vError) {
+        (void)prmClasses::LogError(true, std::string("The ledger reads each account's lines by one statement: ") +
+                                             vError.what());
+        FPartTransactions.clear();
+        FPartConnections.clear();
+    }
+    return !FPartTransactions.empty();
+}
+
+bool TAccLedgerManager::ExecuteParts(Integer vAccount, const std::vector<TDateTime>& vBounds) {
+    ++FPartedAccounts;
+    const size_t count = vBounds.size() + 1;
+    TkvcSQLTransaction& session = *FLineCMD->Transaction();
+    FPartCMDs.clear();
+    FLineSources.clear();
+    const auto bind = [&](size_t vIndex, TkvcSQLTransaction& vTransaction) {
+        const TAccLinesSpan span = vqaClasses::AccLinesPartSpan(vIndex, count);
+        const size_t kind = span == TAccLinesSpan::Before ? 0 : span == TAccLinesSpan::Between ? 1 : 2;
+        const TvqaGather& gather = FPartGathers[kind];
+        std::unique_ptr<TkvcSQLCommand> command = gather.CreateCommand(vTransaction);
+        kvFields::WriteAsInteger(command->Param("ItmAccount"), vAccount);
+        vqaClasses::BindAccLinesSpan(*command, span, vIndex > 0 ? vBounds[vIndex - 1] : TDateTime(),
+                                     vIndex < vBounds.size() ? vBounds[vIndex] : TDateTime());
+        return command;
+    };
+    for (size_t i = 0; i < count; ++i)
+        FPartCMDs.push_back(bind(i, i == 0 ? session : *FPartTransactions[i - 1]));
+    std::vector<std::future<void>> runs;
+    {
+        // The threads are waited for also when a statement here raises.
+        const rtl::TScopeExit wait([&runs]() noexcept {
+            for (std::future<void>& run : runs)
+                if (run.valid()) run.wait();
+        });
+        for (size_t i = 1; i < count; ++i)
+            runs.push_back(
+                std::async(std::launch::async, [command = FPartCMDs[i].get()] { (void)command->Execute(true); }));
+        (void)ExecuteBeside(*FPartCMDs[0], vAccount);
+    }
+    for (size_t i = 1; i < count; ++i) {
+        try {
+            runs[i - 1].get();
+        } catch (const std::exception& vError) {
+            // A further connection the server has dropped: the part reads
+            // nothing it changes, so it runs again on the session's, and the
+            // accounts after this one are read by one statement.
+            (void)prmClasses::LogError(true, std::string("The ledger reads a part of its lines again on the "
+                                                         "session's connection: ") +
+                                                 vError.what());
+            FPartCMDs[i] = bind(i, session);
+            (void)FPartCMDs[i]->Execute(true);
+            FPartFailed = true;
+        }
+    }
+    bool rows = false;
+    for (const std::unique_ptr<TkvcSQLCommand>& command : FPartCMDs) {
+        FLineSources.push_back(command.get());
+        rows = rows || (command->Executed() && !command->Done());
+    }
+    return rows;
 }
 
 void TAccLedgerManager::ProcessEntry(Integer vLines, Integer vLead, Integer vDebits, Integer vCredits) {

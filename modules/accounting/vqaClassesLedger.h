@@ -36,6 +36,31 @@ class TkvcSQLCommand;
 class TkvcSQLConnection;
 class TkvcSQLTransaction;
 
+// The lines of one part: all, those dated before ?ItmTo, from ?ItmFrom to
+// before ?ItmTo, or from ?ItmFrom on with the undated ones.
+enum class TAccLinesSpan { All, Before, Between, From };
+
+namespace vqaClasses {
+
+// The dates that part an account's lines for statements run at once, each
+// part the lines from one date to before the next (the first from the
+// start, the last to the end with the undated lines): one date at each share
+// of vEnds (rising, between 0 and 1) of the days from the account's first
+// line to its last, whole days and each later than the one before. None when
+// the account has fewer than vLines lines or none dated. One statement on
+// vTransaction, answered from the index of the account's lines.
+std::vector<TDateTime> AccLinesPartBounds(TkvcSQLTransaction& vTransaction, Integer vAccount, Integer vLines,
+                                          const std::vector<double>& vEnds);
+
+// The span of part vIndex of vCount parts.
+TAccLinesSpan AccLinesPartSpan(size_t vIndex, size_t vCount);
+// The filter of the span on "ItmDate"; empty for All.
+std::string AccLinesSpanFilter(TAccLinesSpan vSpan);
+// Sets the span's ?ItmFrom and ?ItmTo on the command.
+void BindAccLinesSpan(TkvcSQLCommand& vCommand, TAccLinesSpan vSpan, TDateTime vFrom, TDateTime vTo);
+
+} // namespace vqaClasses
+
 // The voucher and journal columns of a ledger row's voucher, read once per
 // voucher of the account's lines; None() is the empty one (a row whose voucher
 // is gone, a default row).
@@ -113,6 +138,14 @@ public:
     // Whether the vouchers statement runs on a further connection, beside
     // the lines statement on the session's.
     bool ReadsVouchersBeside() const { return FSideVouCMD != nullptr; }
+    // From how many lines an account's lines statement runs in parts by
+    // date, at once, the later parts each on a further connection of its
+    // own (beside the vouchers statement); never inside an open transaction,
+    // whose changes only the session's connection sees, nor when the firm's
+    // lines have descriptor values. Tests lower it.
+    static inline Integer PartedLines = 20000;
+    // How many accounts were read in parts since the manager was made.
+    Integer PartedAccounts() const { return FPartedAccounts; }
     Integer CrossAccount() const { return FCrossAccount; }
     // The first non-zero value builds the key array of its sub-tree, kept
     // from then on.
@@ -147,6 +180,12 @@ private:
     // connection on a thread of its own while vLines runs here, else before it.
     // Gives whether the lines statement has a row.
     bool ExecuteBeside(TkvcSQLCommand& vLines, Integer vAccount);
+    // Runs the lines statement of the bound account in the parts of
+    // vBounds (and the vouchers statement beside it); gives whether a part
+    // has a row. FLineSources lists the parts' commands in date order.
+    bool ExecuteParts(Integer vAccount, const std::vector<TDateTime>& vBounds);
+    // The further connections of the parts, opened once; false when none.
+    bool OpenPartLinks();
     void ReadVouchers(TkvcSQLCommand& vCmd);
     void IndexVouchers();
     const TLedgerVoucher& FindVoucher(Int64 vID) const;
@@ -166,6 +205,20 @@ private:
     TvqaGather FBalanceGather;
     TvqaGather FLineGather;
     TvqaGather FVouGather;
+    // The parts' lines statements (before, between and from a date), the
+    // entry lines looked up by the voucher's key; none when the statement
+    // joins descriptor texts.
+    std::vector<TvqaGather> FPartGathers;
+    std::vector<std::unique_ptr<TkvcSQLConnection>> FPartConnections;
+    std::vector<std::unique_ptr<TkvcSQLTransaction>> FPartTransactions;
+    // The current account's part commands (freed before the connections).
+    std::vector<std::unique_ptr<TkvcSQLCommand>> FPartCMDs;
+    // The commands whose rows are the account's lines, in order.
+    std::vector<TkvcSQLCommand*> FLineSources;
+    bool FPartTried = false;
+    // A part failed on its connection: the accounts after it are read by one statement.
+    bool FPartFailed = false;
+    Integer FPartedAccounts = 0;
     // The voucher and journal columns of the current account's vouchers
     // (entries 0 to FVouCount - 1, reused from account to account; the rows
     // point at them), and the voucher of the opening rows.

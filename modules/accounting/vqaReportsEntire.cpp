@@ -5,6 +5,7 @@
 #include "core/users/vqClasses.h"
 
 #include "framework/engines/prmLangs.h"
+#include "framework/objects/prmClassesLogger.h"
 #include "framework/objects/prmClassesParams.h"
 #include "framework/reports/pmrClasses.h"
 #include "framework/reports/pmrNodes.h"
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
+#include <iterator>
 
 namespace {
 
@@ -90,7 +93,8 @@ public:
     std::string ClassName() const override { return "TvqDBRequest"; }
 
     std::string GetAsString() override {
-        return AutoTrans ? TvqDBRequest::GetAsString() : kvFields::ReadAsString(Bound().Value);
+        const TBound& bound = Bound();
+        return AutoTrans ? TvqDBRequest::GetAsString() : kvFields::ReadAsString(bound.Value);
     }
     Integer GetAsInteger() override { return kvFields::ReadAsInteger(Bound().Value); }
     bool GetAsBoolean() override { return kvFields::ReadAsBoolean(Bound().Value); }
@@ -104,9 +108,11 @@ private:
         TkvcField* Value = nullptr;
         TkvcField* Data = nullptr;
     };
-    // The fields of the statement's current run; ReadField's errors as TvqDBRequest raises them.
+    // The fields of the statement's current run (of the part being read);
+    // ReadField's errors as TvqDBRequest raises them.
     const TBound& Bound() {
         if (FRun != FEntire.ItmRuns()) {
+            CMD = FEntire.ItmCMD();
             FBound.Value = ReadField(ReadName());
             FBound.Data = DataFld.empty() ? nullptr : ReadField(DataFld);
             // Before the statement has a result the fields are looked up again.
@@ -330,11 +336,11 @@ void TrepAccEntire::DoInitLayouts(TpmrGroups* AGroups) {
     AGroups->FindLayout("ItmAccDealer")->SetOnRequest(named("ItmAccDealer", element));
     AGroups->FindLayout("ItmCur")->SetOnRequest(named("ItmCur", currency));
     AGroups->FindLayout("VouJurMunNumber")->SetOnRequest([this](TkvrCell* vCell) {
-        vCell->SetAsString(kvFields::ReadAsString(EntireField(FItmCMD.get(), "JurMunNumber")));
+        vCell->SetAsString(kvFields::ReadAsString(EntireField(FItmCMD, "JurMunNumber")));
     });
     AGroups->FindLayout("VouJurDescriptors")->SetOnRequest([this](TkvrCell* vCell) {
         TvqeSession* session = vqeSession();
-        const Integer muniment = kvFields::ReadAsInteger(EntireField(FItmCMD.get(), "JurMuniment"));
+        const Integer muniment = kvFields::ReadAsInteger(EntireField(FItmCMD, "JurMuniment"));
         const Int64 ref = ItmInt64("JurRefID");
         vCell->SetAsString(session != nullptr && muniment != 0 && ref != 0
                                ? session->LookupMunDescriptors(muniment, ref)
@@ -351,7 +357,7 @@ void TrepAccEntire::DoInitLayouts(TpmrGroups* AGroups) {
 
 void TrepAccEntire::DoInitRequests() {
     TrepAccBalances::DoInitRequests();
-    TkvcSQLCommand* command = FItmCMD.get();
+    TkvcSQLCommand* command = FItmCMD;
     for (const char* name :
          {"VouID", "VouDate", "VouNote", "VouDoc", "VouIsHold", "VouJournal", "JurDate", "VouCreateDate", "VouDebit",
           "VouCredit", "JurRefID", "ItmDate", "ItmEqu", "ItmDebit", "ItmCredit", "ItmNote", "ItmDoc"})
@@ -376,7 +382,7 @@ void TrepAccEntire::InitCache() {
     InitCacheArrays(TvqaCacheItems{ccaAccounts, ccaBranches, ccaSubAccounts});
 }
 
-TvqaGather TrepAccEntire::MakeItmSQL() {
+TvqaGather TrepAccEntire::MakeItmSQL(TItmSpan vSpan) {
     // The account's lines, one per voucher and line kind when grouped.
     TSQLGather inner("VouItems");
     if (prmGroupAccount) {
@@ -393,6 +399,8 @@ TvqaGather TrepAccEntire::MakeItmSQL() {
         inner.RegisterField(TSQLName("ItmIsAuto"));
     }
     inner.FilterCustom(TSQLText("\"ItmAccount\" = ?ItmAccount"));
+    if (const std::string span = vqaClasses::AccLinesSpanFilter(vSpan); !span.empty())
+        inner.FilterCustom(TSQLText::Trusted(span));
 
     TvqaGather gather("ItemsCTE");
     gather.RegisterWithStatement(TSQLText("\"ItemsCTE\" as (") + inner.MakeSelectSQL() + ")");
@@ -440,10 +448,19 @@ bool TrepAccEntire::DoNeedsAccBalances() {
 
 void TrepAccEntire::Start() {
     TrepAccBalances::Start();
-    FItmCMD = CreateCMD();
-    if (!FItmCMD) throw Exception("Cannot run the statement of account: not connected");
+    FItmOwn = CreateCMD();
+    if (!FItmOwn) throw Exception("Cannot run the statement of account: not connected");
+    FItmCMD = FItmOwn.get();
     FItmGather = MakeItmSQL();
-    FItmCMD->SetSQLText(FItmGather.MakeSelectSQL().str());
+    FItmSQL = FItmGather.MakeSelectSQL().str();
+    FItmCMD->SetSQLText(FItmSQL);
+    const TItmSpan spans[] = {TItmSpan::Before, TItmSpan::Between, TItmSpan::From};
+    for (size_t i = 0; i < std::size(spans); ++i) {
+        FItmPartGathers[i] = MakeItmSQL(spans[i]);
+        FItmPartSQL[i] = FItmPartGathers[i].MakeSelectSQL().str();
+    }
+    FSideTried = false;
+    FPartedAccounts = 0;
     FProviders->Start();
     FBalance.Clear();
     FAccount = 0;
@@ -456,18 +473,23 @@ void TrepAccEntire::Start() {
 }
 
 void TrepAccEntire::Finish() {
-    FItmCMD.reset();
+    // The parts' commands go before the connections they run on.
+    CloseItmParts();
+    FSideTransactions.clear();
+    FSideConnections.clear();
+    FItmCMD = nullptr;
+    FItmOwn.reset();
     if (FProviders) FProviders->Finish();
     TrepAccBalances::Finish();
 }
 
 Int64 TrepAccEntire::ItmInt64(const char* vColumn) const {
-    return kvFields::ReadAsInt64(EntireField(FItmCMD.get(), vColumn));
+    return kvFields::ReadAsInt64(EntireField(FItmCMD, vColumn));
 }
 
 void TrepAccEntire::BindItmFields() {
     ++FItmRuns;
-    const auto field = [this](const char* vName) { return EntireField(FItmCMD.get(), vName); };
+    const auto field = [this](const char* vName) { return EntireField(FItmCMD, vName); };
     FItm.Master = field("ItmMaster");
     FItm.Muniment = field("ItmMuniment");
     FItm.Journal = field("VouJournal");
@@ -481,6 +503,124 @@ void TrepAccEntire::BindItmFields() {
     FItm.Cur = field("ItmCur");
     FItm.CurDebit = field("ItmCurDebit");
     FItm.CurCredit = field("ItmCurCredit");
+}
+
+namespace {
+
+// The parts an account of many lines is read in: the first, which the
+// report waits for, small, each of the others about as large as those
+// before it together, so that a part's statement has ended on the server
+// by the time the report has shown the rows before it. The shares are of
+// the days from the account's first line to its last.
+constexpr double sItmPartEnds[] = {1.0 / 15, 3.0 / 15, 7.0 / 15};
+constexpr size_t sItmSideLinks = std::size(sItmPartEnds);
+
+} // namespace
+
+bool TrepAccEntire::OpenSideLinks() {
+    if (FSideTried) return !FSideTransactions.empty();
+    FSideTried = true;
+    TkvcSQLTransaction* session = FItmOwn->Transaction();
+    const TkvcSQLConnection* own = session != nullptr ? session->Connection() : nullptr;
+    TAccAgent* agent = vqaClasses::AccAgent();
+    if (own == nullptr || agent == nullptr || session->Active() || own->StartCount() > 0) return false;
+    try {
+        for (size_t i = 0; i < sItmSideLinks; ++i) {
+            FSideConnections.push_back(agent->CreateConnection());
+            FSideTransactions.push_back(FSideConnections.back()->CreateTransaction());
+        }
+    } catch (const std::exception& vError) {
+        (void)prmClasses::LogError(true, std::string("The statement of account reads every account by one "
+                                                     "statement on the session's connection: ") +
+                                             vError.what());
+        FSideTransactions.clear();
+        FSideConnections.clear();
+        return false;
+    }
+    return true;
+}
+
+std::vector<TDateTime> TrepAccEntire::ItmPartBounds() {
+    if (PartedLines < 1 || (FSideTried && FSideTransactions.empty())) return {};
+    TkvcSQLTransaction* session = FItmOwn->Transaction();
+    if (session == nullptr) return {};
+    std::vector<TDateTime> bounds = vqaClasses::AccLinesPartBounds(
+        *session, FAccount, PartedLines, std::vector<double>(std::begin(sItmPartEnds), std::end(sItmPartEnds)));
+    if (bounds.empty() || !OpenSideLinks()) return {};
+    return bounds;
+}
+
+void TrepAccEntire::BindItmPart(TkvcSQLCommand& vCommand, const TItmPart& vPart) {
+    const size_t index = vPart.Span == TItmSpan::Before ? 0 : vPart.Span == TItmSpan::Between ? 1 : 2;
+    const TvqaGather& gather = FItmPartGathers[index];
+    vCommand.Close();
+    vCommand.SetSQLText(FItmPartSQL[index]);
+    gather.Bind(vCommand);
+    kvFields::WriteAsInteger(vCommand.Param("ItmAccount"), FAccount);
+    vqaClasses::BindAccLinesSpan(vCommand, vPart.Span, vPart.From, vPart.To);
+    BindDescParams(vCommand);
+}
+
+void TrepAccEntire::ExecuteItmLines() {
+    const std::vector<TDateTime> bounds = ItmPartBounds();
+    if (bounds.empty()) {
+        FItmCMD->SetSQLText(FItmSQL);
+        FItmGather.Bind(*FItmCMD);
+        kvFields::WriteAsInteger(FItmCMD->Param("ItmAccount"), FAccount);
+        BindDescParams(*FItmCMD);
+        (void)FItmCMD->Execute(true);
+        return;
+    }
+    ++FPartedAccounts;
+    FItmParts.resize(bounds.size() + 1);
+    for (size_t i = 0; i < FItmParts.size(); ++i) {
+        TItmPart& part = FItmParts[i];
+        part.Span = vqaClasses::AccLinesPartSpan(i, FItmParts.size());
+        if (i > 0) part.From = bounds[i - 1];
+        if (i < bounds.size()) part.To = bounds[i];
+    }
+    // The later parts run at once, each on a further connection of its own
+    // and read there; the first, on the session's connection, is read here.
+    for (size_t i = 1; i < FItmParts.size(); ++i) {
+        TItmPart& part = FItmParts[i];
+        part.Command = FSideTransactions[i - 1]->CreateCommand();
+        BindItmPart(*part.Command, part);
+        part.Run = std::async(std::launch::async, [command = part.Command.get()] { (void)command->Execute(true); });
+    }
+    BindItmPart(*FItmCMD, FItmParts[0]);
+    (void)FItmCMD->Execute(true);
+    FItmPart = 0;
+    NextItmPart();
+}
+
+void TrepAccEntire::NextItmPart() {
+    while (FItmCMD->Done() && FItmPart + 1 < FItmParts.size()) {
+        TItmPart& part = FItmParts[++FItmPart];
+        try {
+            part.Run.get();
+        } catch (const std::exception& vError) {
+            // A further connection the server has dropped: the part reads
+            // nothing it changes, so it runs again on the session's, and the
+            // accounts after this one are read by one statement.
+            (void)prmClasses::LogError(true, std::string("The statement of account reads a part of its lines "
+                                                         "again on the session's connection: ") +
+                                                 vError.what());
+            FSideTransactions.clear();
+            part.Command = CreateCMD();
+            BindItmPart(*part.Command, part);
+            (void)part.Command->Execute(true);
+        }
+        FItmCMD = part.Command.get();
+        BindItmFields();
+    }
+}
+
+void TrepAccEntire::CloseItmParts() {
+    for (TItmPart& part : FItmParts)
+        if (part.Run.valid()) part.Run.wait();
+    FItmParts.clear();
+    FItmPart = 0;
+    FItmCMD = FItmOwn.get();
 }
 
 void TrepAccEntire::MovePosition() {
@@ -521,17 +661,14 @@ void TrepAccEntire::AccountsFetch(TkvrFetch& vFetch) {
         return;
     }
     FAccount = account->ID;
+    CloseItmParts();
+    FItmCMD = FItmOwn.get();
     FItmCMD->Close();
     // An account outside the selection's list has no lines here.
     const bool accepted = FAcceptedAccounts.empty() ||
                           (FAccount >= 0 && static_cast<size_t>(FAccount) < FAcceptedAccounts.size() &&
                            FAcceptedAccounts[static_cast<size_t>(FAccount)].HasHit());
-    if (accepted) {
-        FItmGather.Bind(*FItmCMD);
-        kvFields::WriteAsInteger(FItmCMD->Param("ItmAccount"), FAccount);
-        BindDescParams(*FItmCMD);
-        (void)FItmCMD->Execute(true);
-    }
+    if (accepted) ExecuteItmLines();
     // The fields are made anew by each run (none without a row).
     BindItmFields();
     MovePosition();
@@ -575,6 +712,7 @@ void TrepAccEntire::VouItemsFetch(TkvrFetch& vFetch) {
         FItmSection->Sections()->CustomLoop();
     } else {
         (void)FItmCMD->Next();
+        if (FItmCMD->Done()) NextItmPart();
         if (FItmCMD->Done() || kvFields::ReadAsInt64(FItm.Master) != FItmID) {
             MovePosition();
             FItmSection->Sections()->CustomLoop();
@@ -607,7 +745,7 @@ void TrepAccEntire::DoRequestDescriptor(TkvrCell* Cell) {
     const std::string& guid = layout->Guid();
     if (guid == "VouItems") {
         const std::string column = vqeClasses::DscField(layout->Number(), guid, false);
-        Cell->SetAsString(kvFields::ReadAsString(EntireField(FItmCMD.get(), column.c_str())));
+        Cell->SetAsString(kvFields::ReadAsString(EntireField(FItmCMD, column.c_str())));
         return;
     }
     const std::string name = guid.empty() ? std::string() : vqeClasses::DscField(layout->Number(), guid, false);

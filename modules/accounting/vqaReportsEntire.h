@@ -31,6 +31,7 @@
 #include "modules/accounting/vqaReports.h"
 
 #include "modules/accounting/vqaClassesBalances.h"
+#include "modules/accounting/vqaClassesLedger.h"
 #include "modules/accounting/vqaClassesCurDiff.h"
 
 #include "framework/objects/prmClassesRoot.h"
@@ -41,6 +42,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +50,8 @@
 #include <vector>
 
 class TkvcSQLCommand;
+class TkvcSQLConnection;
+class TkvcSQLTransaction;
 class TkvrSection;
 class TkvrSections;
 class TvqeDescriptorsList;
@@ -201,11 +205,16 @@ public:
     TkvrSection* AccSection() const { return FAccSection; }
     TkvrSection* ItmSection() const { return FItmSection; }
     TkvrSection* PriorBalanceSection() const { return FPriorBalanceSection; }
-    // The voucher-lines command of the run; nullptr outside a run.
-    TkvcSQLCommand* ItmCMD() const { return FItmCMD.get(); }
+    // The voucher-lines command whose rows are being read; nullptr outside
+    // a run. An account of many lines is read in parts (see PartedLines),
+    // each a command of its own: this is then the current part's.
+    TkvcSQLCommand* ItmCMD() const { return FItmCMD; }
     // How many times the lines statement has run (or been closed for an
-    // account outside the selection): its fields are new each time.
+    // account outside the selection, or moved on to its next part): its
+    // fields are new each time.
     Integer ItmRuns() const { return FItmRuns; }
+    // How many accounts of the run were read in parts.
+    Integer PartedAccounts() const { return FPartedAccounts; }
     // The running base-currency balance of the current account.
     const TBalance& RunningBalance() const { return FBalance; }
 
@@ -214,9 +223,22 @@ public:
     bool prmPriorBalance = false;
     bool prmGroupAccount = false;
 
+    // The lines of a part of an account's lines (the undated ones, which
+    // the order puts last, in the last part).
+    using TItmSpan = TAccLinesSpan;
+
     // The voucher-lines statement of the report's parameters, its values
     // kept for Bind; "?ItmAccount" is the account of each block.
-    TvqaGather MakeItmSQL();
+    TvqaGather MakeItmSQL(TItmSpan vSpan = TItmSpan::All);
+
+    // From how many lines on an account is read in parts by date, each part
+    // run at once on a further connection of the session while the report
+    // shows the rows of the parts before it (the server sorts a part while
+    // the report is busy with the one before). Statements inside an open
+    // transaction, whose changes only the session's connection sees, and
+    // those the server refuses further connections read every account by
+    // one statement. Tests lower it.
+    static inline Integer PartedLines = 20000;
 
 protected:
     void DoInitSections(TkvrSections* ASections) override;
@@ -244,6 +266,37 @@ private:
     // The columns every line reads, looked up by name once for each run of
     // the lines statement rather than about fifteen times a line.
     void BindItmFields();
+    // Runs the lines statement of the current account: in parts when it
+    // has many lines and further connections can be had, else at once.
+    void ExecuteItmLines();
+    // The dates that part the current account's lines; none for one statement.
+    std::vector<TDateTime> ItmPartBounds();
+    // Opens the further connections once a run; false when there are none.
+    bool OpenSideLinks();
+    // Goes on to the next part that has rows once the current one is done.
+    void NextItmPart();
+    // Waits for every part still running and frees them.
+    void CloseItmParts();
+
+    // One part of an account's lines: its command, on a further connection
+    // of its own, and the run of its statement there.
+    struct TItmPart {
+        std::unique_ptr<TkvcSQLCommand> Command;
+        TAccLinesSpan Span = TAccLinesSpan::All;
+        TDateTime From;
+        TDateTime To;
+        // Declared last: freed first, it waits for the statement to end.
+        std::future<void> Run;
+    };
+    // Binds the part's statement of the current account on vCommand.
+    void BindItmPart(TkvcSQLCommand& vCommand, const TItmPart& vPart);
+    std::vector<TItmPart> FItmParts;
+    size_t FItmPart = 0;
+    std::vector<std::unique_ptr<TkvcSQLConnection>> FSideConnections;
+    std::vector<std::unique_ptr<TkvcSQLTransaction>> FSideTransactions;
+    // Whether the further connections were tried this run.
+    bool FSideTried = false;
+    Integer FPartedAccounts = 0;
 
     struct TItmFields {
         TkvcField* Master = nullptr;
@@ -273,8 +326,14 @@ private:
     // The accounts the report's selection names (empty: no list); the lines
     // statement reads one account at a time and is run only for these.
     TKeyArray FAcceptedAccounts;
-    std::unique_ptr<TkvcSQLCommand> FItmCMD;
+    // The lines command on the session's connection, and the one being read.
+    std::unique_ptr<TkvcSQLCommand> FItmOwn;
+    TkvcSQLCommand* FItmCMD = nullptr;
     TvqaGather FItmGather;
+    // The statements of the parts: before, between and from.
+    TvqaGather FItmPartGathers[3];
+    std::string FItmSQL;
+    std::string FItmPartSQL[3];
     TBalance FBalance;
     TkvrSection* FAccSection = nullptr;
     TkvrSection* FItmSection = nullptr;

@@ -13,6 +13,7 @@
 
 #include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlScope.h"
 
 #include <gtest/gtest.h>
 
@@ -416,6 +417,46 @@ TEST_F(TvqaLedgerTest, AFurtherConnectionTheServerEndsLeavesTheRowsWhole) {
         EXPECT_EQ(manager->FAccArr[1].Voucher->VouNote, "قيد ثان");
     }
     EXPECT_FALSE(manager->ReadsVouchersBeside());
+}
+
+// An account of many lines reads them in parts by date, run at once: the
+// rows, their order, vouchers and notes are those of one statement, with
+// and without the entries' detail.
+TEST_F(TvqaLedgerTest, AnAccountReadInPartsByDateGivesTheRowsOfOneStatement) {
+    Voucher(1, "2024-01-10", {{11, "100", "0"}, {20, "0", "100"}}, "قيد أول");
+    Voucher(2, "2024-03-01", {{11, "0", "30"}, {30, "30", "0"}}, "قيد ثان");
+    Voucher(3, "2024-06-15", {{11, "50", "0"}, {20, "0", "20"}, {30, "0", "30"}}, "قيد لعدة حسابات");
+    Voucher(4, "2024-09-20", {{11, "5", "0"}, {20, "0", "5"}}, "قيد رابع");
+    Voucher(5, "2024-12-31", {{11, "0", "7"}, {21, "7", "0"}, {11, "0", "1", 1}, {31, "1", "0", 1}}, "وجهان");
+    const Integer saved = TAccLedgerManager::PartedLines;
+    const rtl::TScopeExit restore([saved]() noexcept { TAccLedgerManager::PartedLines = saved; });
+    const auto described = [](const TAccLedgerManager& vManager) {
+        std::string text = Rows(vManager);
+        for (Integer i = 0; i < vManager.Count(); ++i) {
+            const TLedgerCacheItem& row = vManager.FAccArr[static_cast<size_t>(i)];
+            text += " | " + std::to_string(row.ItmMaster) + " " + std::to_string(row.Voucher->JurID) + " " +
+                    row.Voucher->VouNote;
+        }
+        return text;
+    };
+    for (const bool detail : {false, true}) {
+        SCOPED_TRACE(detail ? "ShowItemsDetail" : "no detail");
+        const std::vector<std::string> on =
+            detail ? std::vector<std::string>{"ShowItemsDetail"} : std::vector<std::string>{};
+        TAccLedgerManager::PartedLines = 1000000;
+        auto whole = Manager(on);
+        ASSERT_TRUE(whole->ProcessAccLedger(11));
+        EXPECT_EQ(whole->PartedAccounts(), 0);
+        TAccLedgerManager::PartedLines = 1;
+        auto parted = Manager(on);
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_TRUE(parted->ProcessAccLedger(11));
+            EXPECT_EQ(described(*parted), described(*whole));
+        }
+        EXPECT_EQ(parted->PartedAccounts(), 2);
+        EXPECT_EQ(Rows(*parted), detail ? "20:100/0 30:0/30 20:20/0 30:30/0 20:5/0 21:0/7 31:0/1"
+                                        : "20:100/0 30:0/30 0:50/0 20:5/0 21:0/7 31:0/1");
+    }
 }
 
 TEST(vqaLedgerClassify, ShapesOfEntries) {

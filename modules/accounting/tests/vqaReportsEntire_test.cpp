@@ -12,6 +12,7 @@
 #include "framework/reports/pmrNodes.h"
 
 #include "platform/rtl/rtlDateTime.h"
+#include "platform/rtl/rtlScope.h"
 
 #include "testing/kvReportRunner.h"
 
@@ -19,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Qt's font database keeps fontconfig patterns for the process's life (the
@@ -250,6 +252,52 @@ TEST_F(vqaReportsEntireTest, ProviderRowsFallBetweenVouchersAndFlushBeforeTheNex
     EXPECT_EQ(lines, expected);
     // The quiet provider's section is not printed: it is never given an account.
     EXPECT_EQ(gEntireTrace, (std::vector<std::string>{"Start 0", "Account 0 11", "Account 0 12", "Finish 0"}));
+}
+
+// An account of many lines is read in parts by date, the later parts on
+// further connections at once: the rows, their order, the running balances
+// (also from the prior balances), the grouped lines and the providers' rows
+// between the vouchers are those of one statement. A line without a date,
+// which the order puts last, comes in the last part.
+TEST_F(vqaReportsEntireTest, AnAccountReadInPartsByDateShowsTheRowsOfOneStatement) {
+    vqaReports::RegisterAccEntireProvider<TtstNotesProvider>();
+    gEntireNotes = {{11, EntireDay(2025, 1, 1), "قبل كل شيء"}, {11, EntireDay(2026, 2, 5), "يوم السند الثالث"},
+                    {11, EntireDay(2026, 3, 2), "آذار ثانية"}, {11, EntireDay(2027, 1, 5), "بعد آخر سند"}};
+    // Voucher 1 again, undated and reversed by 5: both its lines in one
+    // statement, so that the voucher stays balanced.
+    Exec("insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", "
+         "\"ItmDate\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", "
+         "\"ItmIsAuto\") select \"ItmMaster\", \"ItmNumber\" + 8, \"ItmMuniment\", \"ItmAccount\", \"ItmJournal\", null, "
+         "\"ItmCur\", \"ItmEqu\", a.d, a.c, a.d, a.c, false from \"VouItems\" cross join lateral (select case when "
+         "\"ItmDebit\" > 0 then 0 else 5 end d, case when \"ItmDebit\" > 0 then 5 else 0 end c) a where \"ItmMaster\" = "
+         "9000000001");
+    ASSERT_EQ(Sql("select count(*) from \"VouItems\" where \"ItmAccount\" = 11 and \"ItmDate\" is null"), "1");
+    const Integer saved = TrepAccEntire::PartedLines;
+    const rtl::TScopeExit restore([saved]() noexcept { TrepAccEntire::PartedLines = saved; });
+    const std::vector<std::pair<std::vector<std::string>, std::vector<TValue>>> cases = {
+        {{"Account"}, {TValue::From(Integer(11))}},
+        {{"Account", "FromDate", "PriorBalance"},
+         {TValue::From(Integer(10)), TValue::From(EntireDay(2026, 1, 1)), TValue::From(true)}},
+        {{"Account", "GroupAccount"}, {TValue::From(Integer(11)), TValue::From(true)}},
+    };
+    for (const auto& [names, values] : cases) {
+        SCOPED_TRACE(names.back());
+        TrepAccEntire::PartedLines = 1000000;
+        std::unique_ptr<TrepAccEntire> whole = Statement(names, values);
+        whole->Generate();
+        EXPECT_EQ(whole->PartedAccounts(), 0);
+        TrepAccEntire::PartedLines = 1;
+        std::unique_ptr<TrepAccEntire> parted = Statement(names, values);
+        parted->Generate();
+        EXPECT_EQ(parted->PartedAccounts(), 1); // 12 has no lines
+        EXPECT_EQ(Lines(*parted), Lines(*whole));
+    }
+    TrepAccEntire::PartedLines = 1;
+    EXPECT_EQ(Run({"Account"}, {TValue::From(Integer(11))}),
+              (EntireLines{"H 11", "N قبل كل شيء", "V 01 10 1000 0  = 1000", "V 02 20 0 375  = 625",
+                           "N يوم السند الثالث", "V 03 40 120 0 ف-1 = 745", "V 03 40 80 0 ف-2 = 825",
+                           "N آذار ثانية", "V 05 50 0 30  = 795", "V 04 60 50 0  = 845", "V 06 80 10 0  = 855",
+                           "V 01 10 0 5  = 850", "N بعد آخر سند"}));
 }
 
 TEST_F(vqaReportsEntireTest, AProviderRegisteredTwicePrintsTwiceInSectionsOfItsOwn) {
