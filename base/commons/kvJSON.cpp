@@ -253,11 +253,12 @@ std::string NumberTextFault(std::string_view Text, bool CheckRange) {
 
 namespace {
 
-// Constant-initialized, so that no guard is read for it on every token.
-constinit const TkvJsonStringType JsonEmptyStringType{};
-
+// Made on first use: a std::string is not constant-initialized in every
+// compiler's library (clang with GCC's refuses constinit here), and the
+// guard costs one predicted branch.
 const TkvJsonStringType& EmptyStringType() {
-    return JsonEmptyStringType;
+    static const TkvJsonStringType empty;
+    return empty;
 }
 
 // Whether a number text is a plain decimal (an optional minus, a whole part
