@@ -26,6 +26,7 @@
 #include "platform/toolkit/tkAppEvents.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "bench/benchBoxer.h"
 #include "bench/benchPostgre.h"
 
 #include <memory>
@@ -79,26 +80,7 @@ inline TFormLine FormLine(Integer i) {
     return {1000 + i % 50, 1 + i % 5, Currency::FromRaw(102500 + 2500 * i)};
 }
 
-// Answers every message (Ignore, Cancel) and keeps its text for the errors.
-struct TBoxer : IMsgBoxer {
-    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
-        Shown += Msg + "\n";
-        return mrIgnore;
-    }
-    Integer InputMsg(std::string&, const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
-        Shown += Msg + "\n";
-        return mrCancel;
-    }
-    void ShowStatus(const std::string&, const TObject*) override {}
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override {}
-    std::string Shown;
-};
-
-inline std::shared_ptr<TBoxer>& Boxer() {
-    static std::shared_ptr<TBoxer> boxer = std::make_shared<TBoxer>();
-    return boxer;
-}
+using benchBoxer::Boxer;
 
 inline void Drain() {
     for (int i = 0; i < 100 && rtl::ProcessPending(); ++i) {

@@ -30,6 +30,7 @@
 #include "platform/toolkit/tkAppEvents.h"
 #include "platform/toolkit/tkForms.h"
 
+#include "bench/benchBoxer.h"
 #include "bench/benchFirm.h"
 #include "bench/benchCold.h"
 #include "bench/benchPostgre.h"
@@ -75,25 +76,7 @@ std::string FormBenchMoney(Currency vValue) {
 
 // The message boxes of a save: the repeated accounts' warning is passed
 // (Ignore); anything else shown is kept for the failure's text.
-struct TFormBenchBoxer : IMsgBoxer {
-    Integer OutMsg(const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind, Integer) override {
-        Shown += Msg + "\n";
-        return mrIgnore;
-    }
-    Integer InputMsg(std::string&, const std::string& Msg, TMsgChoices, TMsgChoice, TMsgChoice, TMsgKind) override {
-        Shown += Msg + "\n";
-        return mrCancel;
-    }
-    void ShowStatus(const std::string&, const TObject*) override {}
-    void AppendStatus(const std::string&, const TObject*) override {}
-    void HideStatus(const TObject*) override {}
-    std::string Shown;
-};
-
-std::shared_ptr<TFormBenchBoxer>& FormBenchBoxer() {
-    static std::shared_ptr<TFormBenchBoxer> boxer = std::make_shared<TFormBenchBoxer>();
-    return boxer;
-}
+using benchBoxer::Boxer;
 
 void FormBenchDrain() {
     for (int i = 0; i < 100 && rtl::ProcessPending(); ++i) {
@@ -104,7 +87,7 @@ void FormBenchDrain() {
 TGeneralVouchersForm& Form() {
     static TGeneralVouchersForm* form = [] {
         tkForms::EnsureApplication();
-        prmClasses::MsgBox()->SetMsgBoxer(FormBenchBoxer());
+        prmClasses::MsgBox()->SetMsgBoxer(Boxer());
         const std::string firm = benchSession::CreateFirmWithAdministrator(kDatabase, "admin", "bench-pw");
         const auto run = [&](const std::string& vSQL) { benchPostgre::Psql(firm, {"-c", vSQL}); };
         run("insert into \"Accounts\" (\"ElmID\", \"ElmName\", \"ElmIsBook\") values (3, 'الصندوق', false), "
@@ -135,7 +118,7 @@ void NewVoucher() {
     form.New();
     FormBenchDrain();
     if (form.DBState() != dbsNew)
-        throw std::runtime_error("the form did not start a new voucher: " + FormBenchBoxer()->Shown);
+        throw std::runtime_error("the form did not start a new voucher: " + Boxer()->Shown);
     form.Header.DateEdit.SetAsDate(rtl::EncodeDate(2024, 3, 1));
     TvqaVouItemsGrid& grid = form.VouItemsGrid;
     for (Integer i = 0; i < kLines; ++i) {
@@ -156,7 +139,7 @@ Int64 PostVoucher() {
     form.Post();
     FormBenchDrain();
     if (form.DBState() != dbsBrowse)
-        throw std::runtime_error("the form did not post the voucher: " + FormBenchBoxer()->Shown);
+        throw std::runtime_error("the form did not post the voucher: " + Boxer()->Shown);
     return form.ID();
 }
 
