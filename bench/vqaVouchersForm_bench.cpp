@@ -174,14 +174,17 @@ std::string PsqlScript() {
     return script + ") as l(n, acc, cur, equ, cd, cc, d, c, note);\ncommit;\n";
 }
 
-// What a voucher's header and lines hold, as psql prints it (no ids).
+// What a voucher's header and lines hold, as psql prints it (no ids). The
+// local amounts are exact products kept at the scale they come to, the
+// script's at four decimals: they are compared without trailing zeros.
 std::string StoredRows(const std::string& vWhere) {
     return benchPostgre::PsqlText(
         benchPostgre::DatabaseInfo(kDatabase),
         "select concat_ws('|', \"VouMuniment\", \"VouDate\", \"VouIsHold\", \"VouCount\", \"VouDebit\", "
         "\"VouCredit\", \"VouAccDebit\", \"VouAccCredit\", \"VouJournal\" is not null) || E'\\n' || "
         "(select string_agg(concat_ws('|', \"ItmNumber\", \"ItmFace\", \"ItmDate\", \"ItmAccount\", \"ItmCur\", "
-        "\"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", \"ItmCredit\", \"ItmNote\", \"ItmKind\", "
+        "\"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", trim_scale(\"ItmDebit\"), trim_scale(\"ItmCredit\"), "
+        "\"ItmNote\", \"ItmKind\", "
         "\"ItmIsAuto\", \"ItmJournal\" = \"VouJournal\"), E'\\n' order by \"ItmNumber\") from \"VouItems\" where "
         "\"ItmMaster\" = \"VouID\") from \"Vouchers\" where " +
             vWhere);
