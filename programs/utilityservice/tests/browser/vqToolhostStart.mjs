@@ -16,7 +16,8 @@ export function freePort() {
   });
 }
 
-// Starts Program; answers { child, password, address, base, stop() }.
+// Starts Program; answers { child, password, address, base, output(), stop() }:
+// output() is what the program has printed so far, for a failure's message.
 export async function startToolhost(Program, Folder) {
   const home = path.join(Folder, "home");
   fs.mkdirSync(home, { recursive: true });
@@ -45,5 +46,5 @@ export async function startToolhost(Program, Folder) {
     child.stdin.end("Exit\n");
     await new Promise((resolve) => child.on("exit", resolve));
   };
-  return { child, password, address, base: new URL(address).origin, stop };
+  return { child, password, address, base: new URL(address).origin, output: () => output, stop };
 }

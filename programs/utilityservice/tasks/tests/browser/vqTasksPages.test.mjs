@@ -61,10 +61,14 @@ test("a task made, scheduled and run from the pages shows its output in the log"
   await tab.waitForFunction(() => /Will run soon/.test(document.body.textContent), { polling: 100 });
 
   await tab.goto(host.base + "/tasks/exec/", { waitUntil: "load" });
-  for (let i = 0; i < 60 && !(await tab.$("#exec-table a.exec-view")); ++i) {
+  // The run reaches the log within a bound of time, not of reloads: a loaded
+  // machine (a sanitized program beside the other test runs) is slower.
+  const deadline = Date.now() + 120000;
+  while (Date.now() < deadline && !(await tab.$("#exec-table a.exec-view"))) {
     await new Promise((resolve) => setTimeout(resolve, 500));
     await tab.reload({ waitUntil: "load" });
   }
+  assert.ok(await tab.$("#exec-table a.exec-view"), "the run reached the log; the program printed:\n" + host.output());
   assert.match(await tab.$eval("#exec-table tbody tr", (e) => e.textContent), /say hello/);
   assert.ok(await tab.$("#exec-table .badge.bg-success"));
   const must = ["#tasks-side a.active[href='/tasks/exec/']", "#exec-table .badge.bg-success", "#user-menu"];
