@@ -8,9 +8,12 @@
 //     bill's payment of 115.0000 into the user's cash account with its
 //     voucher, in one transaction of the administrator's session;
 //   - psql running the same rows as one hand-written script in one
-//     transaction: per log-in the entry, the bill with \gset for its id and
-//     journal, the medical row, the tax row, the voucher and its lines, the
-//     payment and its voucher and lines.
+//     transaction: per log-in the entry with what the bill is worked out
+//     from (the service's settings, its class's tax, the server's date: what
+//     the agent reads in the statement of its entry) kept with \gset, the
+//     bill with \gset for its id and journal, its discount, tax and totals
+//     worked out from those, the medical row, the tax row, the voucher and
+//     its lines, the payment and its voucher and lines.
 // The database's own work (journals, the patients present, each bill's
 // visit, the totals) runs for both. Before timing, both sides log the
 // patients in once and the rows they stored are compared; between runs the
@@ -186,73 +189,94 @@ std::string Quoted(const std::string& vText) {
     return quoted + "'";
 }
 
-// The same visits as one psql script.
+// The same visits as one psql script. As the agent does, each visit reads
+// what its bill is worked out from in the statement of its entry: the
+// service's settings (price, discount, accounts, class), the class's tax
+// (its rate in the class, else the tax's own, its account and name) and the
+// server's date, kept with \gset; the bill's discount, tax and totals are
+// worked out from them in the statements that write them, to the four
+// decimals of money.
 std::string PsqlScript() {
     const TBenchKinds& kinds = Kinds();
     const std::string kind = std::to_string(kinds.Entry);
     const std::string receipt = std::to_string(kinds.Receipt);
+    const std::string service = std::to_string(kCheckup);
     const std::string note = Quoted(prmLangs::_("medicals->msgSrvCheckup"));
     const std::string billNote = Quoted("فاتورة خدمات طبية [") + " || :bil || ']'";
-    const std::string taxNote = Quoted(prmLangs::_("stocks->msgTaxes") + " [فحص عام - ") + " || :bil || ']'";
+    const std::string taxNote =
+        Quoted(prmLangs::_("stocks->msgTaxes") + " [") + " || :'srvname' || ' - ' || :bil || ']'";
     const std::string date = "'2026-12-31'";
     std::string script = "begin;\n";
     for (int p = 0; p < kVisits; ++p) {
         const std::string patient = std::to_string(kFirstPatient + p);
         script +=
-            "insert into \"PntEntry\" (\"PteMuniment\", \"PteAccount\", \"PteDoctor\", \"PteClinic\", \"PteDate\", "
-            "\"PteAction\") values (" +
+            "with e as (insert into \"PntEntry\" (\"PteMuniment\", \"PteAccount\", \"PteDoctor\", \"PteClinic\", "
+            "\"PteDate\", \"PteAction\") values (" +
             kind + ", " + patient + ", 21, 11, " + date +
-            ", 1);\n"
+            ", 1) returning \"PteID\"), f as (select s.\"ElmName\" as srvname, s.\"SrvAccount\" as srvacc, "
+            "s.\"MtsClass\" as cls, s.\"SrvPrice\"::text::numeric as price, round(s.\"SrvPrice\"::text::numeric * "
+            "s.\"SrvDiscountRate\"::text::numeric / 100, 4) as disc, s.\"SrvDiscountRate\"::text::numeric as "
+            "discrate, t.\"MstxTax\" as tax, coalesce(nullif(t.\"MstxRate\"::text::numeric, 0), "
+            "x.\"MtxRate\"::text::numeric) as rate, x.\"MtxAccount\" as taxacc, x.\"MtxName\" as taxname, "
+            "current_timestamp::date as d from e left join \"viewMedServices\" s on s.\"ElmID\" = " +
+            service +
+            " left join \"MtcsTaxes\" t on t.\"MstxMaster\" = s.\"MtsClass\" left join \"MatTaxes\" x on "
+            "x.\"MtxID\" = t.\"MstxTax\") select *, price - disc as pre, round((price - disc) * rate / 100, 4) as "
+            "taxvalue, price - disc + round((price - disc) * rate / 100, 4) as total from f \\gset\n"
             "insert into \"SrvBills\" (\"SbilMuniment\", \"SbilAccount\", \"SbilService\", \"SbilSrvAccount\", "
             "\"SbilDate\", \"SbilCurDebit\", \"SbilCurCredit\", \"SbilCur\", \"SbilEqu\", \"SbilDebit\", "
             "\"SbilCredit\", \"SbilNote\", \"SbilRefID\", \"SbilQnt\", \"SbilPrice\", \"SbilDiscountRate\", "
             "\"SbilDiscount\", \"SbilTaxRate\", \"SbilTax\", \"SbilPreTotal\", \"SbilTotal\", \"SbilTag\") values "
             "(41, " +
-            patient + ", 100, 40, current_date, 0, 0, 1, 1, 0, 0, " + note +
-            ", 0, 1, 100, 0, 0, 15, 15, 100, 115, 0) returning \"SbilID\" as bil, \"SbilJournal\" as jur \\gset\n"
+            patient + ", " + service + ", :srvacc, :'d', 0, 0, 1, 1, 0, 0, " + note +
+            ", 0, 1, :price, :discrate, :disc, :rate, :taxvalue, :pre, :total, 0) returning \"SbilID\" as bil, "
+            "\"SbilJournal\" as jur \\gset\n"
             "update \"Journals\" set \"JurParent\" = 0 where \"JurID\" = :jur;\n"
             "insert into \"MedBills\" (\"MdblID\", \"MdblPatient\", \"MdblMtsClass\") values (:bil, " +
             patient +
-            ", 1);\n"
+            ", :cls);\n"
             "insert into \"MdblTaxes\" (\"MbtxMaster\", \"MbtxTax\", \"MbtxTaxRate\", \"MbtxTaxValue\") values "
-            "(:bil, 21, 15, 15);\n"
+            "(:bil, :tax, :rate, :taxvalue);\n"
             "insert into \"Vouchers\" (\"VouJournal\", \"VouMuniment\", \"VouAccount\", \"VouDate\", \"VouDebit\", "
             "\"VouCredit\", \"VouNote\", \"VouIsHold\", \"VouRefID\", \"VouCount\", \"VouAccDebit\", "
             "\"VouAccCredit\") values (:jur, 41, " +
-            patient + ", current_date, 115, 115, " + note +
-            ", false, :bil, 4, 115, 0) returning \"VouID\" as vou \\gset\n"
+            patient + ", :'d', :total, :total, " + note +
+            ", false, :bil, 4, :total, 0) returning \"VouID\" as vou \\gset\n"
             "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", \"ItmJournal\", "
             "\"ItmDate\", \"ItmAccount\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", "
             "\"ItmCredit\", \"ItmNote\", \"ItmKind\", \"ItmIsAuto\") values "
-            "(:vou, 0, 0, 41, :jur, current_date, " +
-            patient + ", 1, 1, 100, 0, 100, 0, " + billNote +
-            ", 0, false), (:vou, 1, 0, 41, :jur, current_date, 40, 1, 1, 0, 100, 0, 100, " + billNote +
-            ", 0, false), (:vou, 2, 0, 41, :jur, current_date, " + patient + ", 1, 1, 15, 0, 15, 0, " + taxNote +
-            ", 0, false), (:vou, 3, 0, 41, :jur, current_date, 41, 1, 1, 0, 15, 0, 15, '[ضريبة القيمة المضافة]', 0, "
-            "false);\n"
+            "(:vou, 0, 0, 41, :jur, :'d', " +
+            patient + ", 1, 1, :pre, 0, :pre, 0, " + billNote +
+            ", 0, false), (:vou, 1, 0, 41, :jur, :'d', :srvacc, 1, 1, 0, :pre, 0, :pre, " + billNote +
+            ", 0, false), (:vou, 2, 0, 41, :jur, :'d', " + patient + ", 1, 1, :taxvalue, 0, :taxvalue, 0, " +
+            taxNote +
+            ", 0, false), (:vou, 3, 0, 41, :jur, :'d', :taxacc, 1, 1, 0, :taxvalue, 0, :taxvalue, '[' || "
+            ":'taxname' || ']', 0, false);\n"
             "insert into \"Payments\" (\"PayJournal\", \"PayRefID\", \"PayMuniment\", \"PayAccMove\", \"PayAccount\", "
             "\"PayDate\", \"PayCur\", \"PayEqu\", \"PayValue\", \"PayCutRate\", \"PayCommissionRate\", \"PayDebit\", "
             "\"PayCredit\") values (:jur, :bil, " +
             receipt + ", 900, " + patient +
-            ", current_date, 1, 1, 115, 0, 0, 115, 0) returning \"PayID\" as pay \\gset\n"
+            ", :'d', 1, 1, :total, 0, 0, :total, 0) returning \"PayID\" as pay \\gset\n"
             "insert into \"Vouchers\" (\"VouJournal\", \"VouMuniment\", \"VouAccount\", \"VouDate\", \"VouDebit\", "
             "\"VouCredit\", \"VouIsHold\", \"VouRefID\", \"VouCount\", \"VouAccDebit\", \"VouAccCredit\") values "
             "(:jur, " +
             receipt + ", " + patient +
-            ", current_date, 115, 115, false, :pay, 2, 115, 0) returning "
+            ", :'d', :total, :total, false, :pay, 2, :total, 0) returning "
             "\"VouID\" as pvou \\gset\n"
             "insert into \"VouItems\" (\"ItmMaster\", \"ItmNumber\", \"ItmFace\", \"ItmMuniment\", \"ItmJournal\", "
             "\"ItmDate\", \"ItmAccount\", \"ItmCur\", \"ItmEqu\", \"ItmCurDebit\", \"ItmCurCredit\", \"ItmDebit\", "
             "\"ItmCredit\", \"ItmKind\", \"ItmIsAuto\") values (:pvou, 0, 0, " +
-            receipt + ", :jur, current_date, " + patient + ", 1, 1, 115, 0, 115, 0, 0, false), (:pvou, 1, 0, " +
-            receipt + ", :jur, current_date, 900, 1, 1, 0, 115, 0, 115, 0, false);\n";
+            receipt + ", :jur, :'d', " + patient + ", 1, 1, :total, 0, :total, 0, 0, false), (:pvou, 1, 0, " +
+            receipt + ", :jur, :'d', 900, 1, 1, 0, :total, 0, :total, 0, false);\n";
     }
     return script + "commit;\n";
 }
 
 // What the visits hold, as psql prints it, one line a patient: the entry and
 // whether he is present, the bill, its medical row and visit, the tax row,
-// each voucher's lines and notes, the payment.
+// each voucher's lines and notes, the payment. The lines' amounts (a numeric
+// of no set scale) are compared by value: the agent stores 100, the script's
+// sums 100.0000.
 std::string StoredVisits() {
     return benchPostgre::PsqlText(
         Firm(),
@@ -263,8 +287,8 @@ std::string StoredVisits() {
         "\"MbtxTax\", \"MbtxTaxRate\", \"MbtxTaxValue\"), ',') from \"MdblTaxes\" where \"MbtxMaster\" = "
         "b.\"SbilID\"), (select string_agg(concat_ws(':', v.\"VouMuniment\", v.\"VouAccount\", v.\"VouDebit\", "
         "v.\"VouCredit\", v.\"VouCount\", v.\"VouRefID\" = case when v.\"VouMuniment\" = 41 then b.\"SbilID\" else "
-        "y.\"PayID\" end, (select string_agg(concat_ws(':', \"ItmNumber\", \"ItmAccount\", \"ItmDebit\", "
-        "\"ItmCredit\", replace(\"ItmNote\", b.\"SbilID\"::text, '#')), ',' order by \"ItmNumber\") from "
+        "y.\"PayID\" end, (select string_agg(concat_ws(':', \"ItmNumber\", \"ItmAccount\", trim_scale(\"ItmDebit\"), "
+        "trim_scale(\"ItmCredit\"), replace(\"ItmNote\", b.\"SbilID\"::text, '#')), ',' order by \"ItmNumber\") from "
         "\"VouItems\" where \"ItmMaster\" = v.\"VouID\")), ';' order by v.\"VouMuniment\" desc) from \"Vouchers\" "
         "v where v.\"VouJournal\" = b.\"SbilJournal\"), y.\"PayMuniment\", y.\"PayAccMove\", y.\"PayValue\", "
         "y.\"PayDebit\"), E'\\n' order by e.\"PteAccount\") from \"PntEntry\" e left join \"Journals\" j on "
