@@ -11,8 +11,8 @@
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder; bench/htlBookingsGrid_bench.sh starts a cluster and runs this.
 
-#include "modules/hotel/htlClassesAgent.h"
-#include "modules/hotel/htlGrids.h"
+#include "modules/hotel/records/htlClassesAgent.h"
+#include "modules/hotel/controls/htlGrids.h"
 
 #include "modules/accounting/vqaClasses.h"
 

@@ -27,8 +27,8 @@
 // resource/ folder (the build puts them there); bench/htlDueBills_bench.sh
 // starts a cluster and runs this.
 
-#include "modules/hotel/htlClassesAgent.h"
-#include "modules/hotel/htlUtils.h"
+#include "modules/hotel/records/htlClassesAgent.h"
+#include "modules/hotel/records/htlUtils.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/stock/stcClasses.h"

@@ -13,8 +13,8 @@
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder; bench/htlMovement_bench.sh starts a cluster and runs this.
 
-#include "modules/hotel/htlClassesAgent.h"
-#include "modules/hotel/htlReports.h"
+#include "modules/hotel/records/htlClassesAgent.h"
+#include "modules/hotel/reports/htlReports.h"
 
 #include "modules/accounting/vqaClasses.h"
 

@@ -184,6 +184,75 @@ class LayerCheck(unittest.TestCase):
             with self.subTest(header=header):
                 self.assertTrue(os.path.isfile(os.path.join(tree, header)))
 
+    def test_role_folders_include_only_what_their_readme_names(self):
+        module = layercheck.ROLE_MODULES[0]
+        readmes = {
+            "%s/records/README.md" % module: "# records\n\nMay use: none\n",
+            "%s/controls/README.md" % module: "# controls\n\nMay use: records\n",
+            "%s/forms/README.md" % module: "# forms\n\nThe dialogs.\n\nMay use: records, `controls/`\n",
+        }
+        headers = {"%s/%s/h.h" % (module, role): "#pragma once\n" for role in ("records", "controls", "forms")}
+        headers["%s/top.h" % module] = "#pragma once\n"
+        # (including file, included folder, a piece of the fault line or None when allowed)
+        cases = [
+            ("forms/a.cpp", "records", None),
+            ("forms/a.cpp", "controls", None),
+            ("controls/a.cpp", "records", None),
+            ("records/a.cpp", "records", None),
+            ("records/a.h", "controls",
+             '%s/records/a.h:1: #include "%s/controls/h.h": %s/records may not include %s/controls: '
+             "its README's May use: names none" % (module, module, module, module)),
+            ("controls/a.cpp", "forms",
+             "%s/controls may not include %s/forms: its README's May use: names records" % (module, module)),
+            # The tests, the plug-in and a file left at the top are not held; a top header is no role folder.
+            ("tests/a_test.cpp", "forms", None),
+            ("plugin/a.cpp", "forms", None),
+            ("a.cpp", "forms", None),
+            ("records/a.cpp", "", None),
+        ]
+        for source, target, fault in cases:
+            included = "%s/%s/h.h" % (module, target) if target else "%s/top.h" % module
+            with self.subTest(source=source, included=included), tempfile.TemporaryDirectory() as root:
+                files = dict(readmes, **headers)
+                files["%s/%s" % (module, source)] = '#include "%s"\n' % included
+                make_tree(root, files)
+                faults = layercheck.check_tree(root) + layercheck.check_role_readmes(root)
+                if fault is None:
+                    self.assertEqual(faults, [])
+                else:
+                    self.assertEqual(len(faults), 1, faults)
+                    self.assertIn(fault, faults[0])
+
+    def test_a_role_readme_without_its_may_use_line_is_a_fault(self):
+        module = layercheck.ROLE_MODULES[0]
+        with tempfile.TemporaryDirectory() as root:
+            make_tree(root, {
+                "%s/records/README.md" % module: "# records\n\nThe records.\n",
+                "%s/records/r.h" % module: "#pragma once\n",
+                "%s/forms/README.md" % module: "# forms\n\nMay use: records, grids\n",
+                "%s/forms/f.cpp" % module: '#include "%s/records/r.h"\n' % module,
+                "%s/lookups/l.h" % module: "#pragma once\n",
+                "%s/tests/README.md" % module: "# tests\n",
+                "%s/plugin/README.md" % module: "# plugin\n",
+            })
+            self.assertEqual(layercheck.check_role_readmes(root), [
+                "%s/forms/README.md: May use: names grids, which is not a role folder of %s" % (module, module),
+                '%s/lookups/README.md: a role folder\'s README names the folders it may use on a line '
+                '"May use: <folders>" (or "May use: none")' % module,
+                '%s/records/README.md: a role folder\'s README names the folders it may use on a line '
+                '"May use: <folders>" (or "May use: none")' % module,
+            ])
+            result = run_layercheck(root)
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual(len(result.stdout.splitlines()), 3, result.stdout)
+
+    def test_the_trees_role_folders_name_their_may_use(self):
+        tree = os.path.join(os.path.dirname(LAYERCHECK), "..")
+        for module in layercheck.ROLE_MODULES:
+            with self.subTest(module=module):
+                self.assertTrue(layercheck.role_folders(tree, module))
+                self.assertEqual(layercheck.check_role_readmes(tree), [])
+
     def test_missing_root_is_an_error(self):
         with tempfile.TemporaryDirectory() as root:
             result = run_layercheck(os.path.join(root, "absent"))

@@ -387,9 +387,9 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
                  ids.push_back(std::string("salaries->") + field);
              return ids;
          }},
-        {"modules/hotel/htlDBCtrls.cpp", "msg",
+        {"modules/hotel/controls/htlDBCtrls.cpp", "msg",
          [] { return std::vector<std::string>{"msgService", "msgDue", "msgPayment", "msgBill"}; }},
-        {"modules/hotel/htlConsts.cpp", "msg",
+        {"modules/hotel/records/htlConsts.cpp", "msg",
          [] {
              return std::vector<std::string>{
                  "msgBokStateAll",     "msgBokStateTerminate", "msgBokStateCanceled", "msgBokStateNone",
@@ -397,7 +397,7 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
                  "msgBokStateError",   "msgBkenStateNone",     "msgBkenStateCanceled", "msgBkenStateDeleted",
                  "msgBkenStateError"};
          }},
-        {"modules/hotel/htlClassesStatistics.cpp", "msg",
+        {"modules/hotel/records/htlClassesStatistics.cpp", "msg",
          [] {
              std::vector<std::string> ids;
              for (const char* line :
@@ -408,7 +408,7 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
                  ids.push_back(std::string("msg") + line);
              return ids;
          }},
-        {"modules/hotel/htlBokActions.cpp", "msg",
+        {"modules/hotel/forms/htlBokActions.cpp", "msg",
          [] {
              return std::vector<std::string>{"msgRegister",      "msgCheckIn",    "msgCheckOut",
                                              "msgChangeRoom",    "msgChangeAccount", "msgChangeDate",
@@ -434,7 +434,7 @@ const std::vector<TBuiltKeys>& BuiltKeys() {
                  ids.push_back("Syncplug->" + field);
              return ids;
          }},
-        {"modules/hotel/htlReports.cpp", "msg", nullptr,
+        {"modules/hotel/reports/htlReports.cpp", "msg", nullptr,
          "room state notes: the keys a state change stores in RmdtNote, read in the reader's language"},
         {"core/admin/vqdbaReportsAdmin.cpp", "msg", nullptr, "report parameter names of the module reports"},
         {"framework/sql/prmSQLUserFilters.cpp", "msg", nullptr, "user filters: names stored with the filter"},

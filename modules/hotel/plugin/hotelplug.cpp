@@ -11,9 +11,9 @@
 // kinds' settings page (their sale kind), and the bookings' section of the
 // information panel.
 
-#include "modules/hotel/htlClassesAgent.h"
-#include "modules/hotel/htlClassesKinds.h"
-#include "modules/hotel/htlClassesStatistics.h"
+#include "modules/hotel/records/htlClassesAgent.h"
+#include "modules/hotel/controls/htlClassesKinds.h"
+#include "modules/hotel/records/htlClassesStatistics.h"
 #include "modules/hotel/plugin/hotelplugActions.h"
 #include "modules/hotel/plugin/hotelplugAddNewGuest.h"
 #include "modules/hotel/plugin/hotelplugBookings.h"

@@ -1,8 +1,8 @@
 #include "modules/hotel/plugin/hotelplugActions.h"
 
-#include "modules/hotel/htlBokActions.h"
-#include "modules/hotel/htlClassesKinds.h"
-#include "modules/hotel/htlSelectBookings.h"
+#include "modules/hotel/forms/htlBokActions.h"
+#include "modules/hotel/controls/htlClassesKinds.h"
+#include "modules/hotel/controls/htlSelectBookings.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"

@@ -1,7 +1,7 @@
 #include "modules/hotel/plugin/hotelplugAddNewGuest.h"
 
-#include "modules/hotel/htlClasses.h"
-#include "modules/hotel/htlClassesAgent.h"
+#include "modules/hotel/records/htlClasses.h"
+#include "modules/hotel/records/htlClassesAgent.h"
 #include "modules/hotel/plugin/hotelplugCards.h"
 
 #include "modules/accounting/AddNewAccount.h"

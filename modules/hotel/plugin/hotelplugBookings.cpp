@@ -1,6 +1,6 @@
 #include "modules/hotel/plugin/hotelplugBookings.h"
 
-#include "modules/hotel/htlBokActions.h"
+#include "modules/hotel/forms/htlBokActions.h"
 #include "modules/hotel/plugin/hotelplugCharges.h"
 
 #include "core/screens/vqeDialogControls.h"

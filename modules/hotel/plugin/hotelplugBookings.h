@@ -9,8 +9,8 @@
 // links charge the cursor booking its nightly dues or a sale. Main thread
 // only.
 
-#include "modules/hotel/htlDBCtrls.h"
-#include "modules/hotel/htlGrids.h"
+#include "modules/hotel/controls/htlDBCtrls.h"
+#include "modules/hotel/controls/htlGrids.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

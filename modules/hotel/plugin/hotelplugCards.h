@@ -15,7 +15,7 @@
 // database's next id. Main thread only; statements run on the session's
 // transaction.
 
-#include "modules/hotel/htlDBCtrls.h"
+#include "modules/hotel/controls/htlDBCtrls.h"
 
 #include "modules/stock/stcDBCtrls.h"
 

@@ -1,10 +1,10 @@
 #include "modules/hotel/plugin/hotelplugCharges.h"
 
-#include "modules/hotel/htlCreateDueService.h"
-#include "modules/hotel/htlCreateDues.h"
-#include "modules/hotel/htlCreateSales.h"
-#include "modules/hotel/htlSelectBookings.h"
-#include "modules/hotel/htlSelectEntries.h"
+#include "modules/hotel/forms/htlCreateDueService.h"
+#include "modules/hotel/forms/htlCreateDues.h"
+#include "modules/hotel/forms/htlCreateSales.h"
+#include "modules/hotel/controls/htlSelectBookings.h"
+#include "modules/hotel/controls/htlSelectEntries.h"
 
 #include "core/session/vqeSessions.h"
 #include "core/users/vqClasses.h"

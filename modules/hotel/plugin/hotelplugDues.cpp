@@ -1,6 +1,6 @@
 #include "modules/hotel/plugin/hotelplugDues.h"
 
-#include "modules/hotel/htlGuestDues.h"
+#include "modules/hotel/forms/htlGuestDues.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

@@ -5,7 +5,7 @@
 // default) by its code or guest; "الاستحقاق" opens the booking's guest dues
 // dialog, whose OK bills the ticked nights. Main thread only.
 
-#include "modules/hotel/htlDBCtrls.h"
+#include "modules/hotel/controls/htlDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

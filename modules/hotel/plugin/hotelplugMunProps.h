@@ -6,7 +6,7 @@
 // ReadData sets the edit from the kind, WriteData stores it back, and the
 // dialog saves the kind. Main thread only.
 
-#include "modules/hotel/htlClassesKinds.h"
+#include "modules/hotel/controls/htlClassesKinds.h"
 
 #include "modules/stock/stcDBCtrls.h"
 

@@ -1,7 +1,7 @@
 #include "modules/hotel/plugin/hotelplugOptions.h"
 
-#include "modules/hotel/htlClasses.h"
-#include "modules/hotel/htlClassesAgent.h"
+#include "modules/hotel/records/htlClasses.h"
+#include "modules/hotel/records/htlClassesAgent.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

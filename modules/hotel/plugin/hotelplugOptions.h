@@ -6,7 +6,7 @@
 // on the session's transaction; a failure keeps the row as it was. The hotel
 // agent's copy follows the save at once. Main thread only.
 
-#include "modules/hotel/htlDBCtrls.h"
+#include "modules/hotel/controls/htlDBCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
 

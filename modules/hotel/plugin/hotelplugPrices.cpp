@@ -1,6 +1,6 @@
 #include "modules/hotel/plugin/hotelplugPrices.h"
 
-#include "modules/hotel/htlClassesKinds.h"
+#include "modules/hotel/controls/htlClassesKinds.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

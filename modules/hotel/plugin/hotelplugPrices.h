@@ -14,8 +14,8 @@
 // into its bookings, each a right of the seed ("Insert", "Edit", "Void",
 // "CreateBookings"). Main thread only.
 
-#include "modules/hotel/htlDBCtrls.h"
-#include "modules/hotel/htlGrids.h"
+#include "modules/hotel/controls/htlDBCtrls.h"
+#include "modules/hotel/controls/htlGrids.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

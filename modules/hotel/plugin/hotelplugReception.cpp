@@ -1,8 +1,8 @@
 #include "modules/hotel/plugin/hotelplugReception.h"
 
-#include "modules/hotel/htlClassesKinds.h"
-#include "modules/hotel/htlEditRomClass.h"
-#include "modules/hotel/htlEditRomState.h"
+#include "modules/hotel/controls/htlClassesKinds.h"
+#include "modules/hotel/forms/htlEditRomClass.h"
+#include "modules/hotel/forms/htlEditRomState.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

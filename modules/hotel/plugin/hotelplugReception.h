@@ -8,7 +8,7 @@
 // show the room classes' occupancy or the finished bookings too, and open
 // the selected room's state and class menus. Main thread only.
 
-#include "modules/hotel/htlDBCtrls.h"
+#include "modules/hotel/controls/htlDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"
 

@@ -1,6 +1,6 @@
 #include "modules/hotel/plugin/hotelplugReports.h"
 
-#include "modules/hotel/htlReports.h"
+#include "modules/hotel/reports/htlReports.h"
 
 #include "modules/stock/reports/stcReportsPrints.h"
 

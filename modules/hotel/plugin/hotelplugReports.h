@@ -8,7 +8,7 @@
 // design shipped beside the program (resource/designs/<report>.rtl or .ltr,
 // by the client's reading direction), so that a new firm gets output.
 
-#include "modules/hotel/htlDBCtrls.h"
+#include "modules/hotel/controls/htlDBCtrls.h"
 
 #include "framework/controls/prmCtrlsDate.h"
 #include "framework/controls/prmCtrlsEdit.h"

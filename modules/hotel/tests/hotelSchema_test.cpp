@@ -4,7 +4,7 @@
 // list of htlConsts.h selecting from its table or view.
 #include "modules/hotel/tests/htlFirmDatabase.h"
 
-#include "modules/hotel/htlConsts.h"
+#include "modules/hotel/records/htlConsts.h"
 
 #include "framework/database/PGScriptor.h"
 #include "framework/database/prmScriptor.h"

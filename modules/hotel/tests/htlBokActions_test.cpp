@@ -6,12 +6,12 @@
 // 501 and 502, a receipt kind (80, direction 1) and a payment kind (81,
 // direction -1) moving the cash account 560. Dialogs are answered as a user
 // answers them (vqetest::OnDialog), messages by a scripted message box.
-#include "modules/hotel/htlBokAccPayments.h"
-#include "modules/hotel/htlBokActions.h"
-#include "modules/hotel/htlClassesAgent.h"
-#include "modules/hotel/htlGuestDues.h"
-#include "modules/hotel/htlPayments.h"
-#include "modules/hotel/htlUtils.h"
+#include "modules/hotel/forms/htlBokAccPayments.h"
+#include "modules/hotel/forms/htlBokActions.h"
+#include "modules/hotel/records/htlClassesAgent.h"
+#include "modules/hotel/forms/htlGuestDues.h"
+#include "modules/hotel/forms/htlPayments.h"
+#include "modules/hotel/records/htlUtils.h"
 #include "modules/hotel/tests/htlFirmDatabase.h"
 
 #include "modules/accounting/vqaClasses.h"

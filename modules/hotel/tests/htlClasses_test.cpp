@@ -2,9 +2,9 @@
 // action names and entry amounts, and a due priced into one bill line in exact
 // decimals whose price, discount and tax add up to what the guest owes; the
 // hotel's day, month and year figures with their rates, and the counters now.
-#include "modules/hotel/htlClasses.h"
-#include "modules/hotel/htlClassesStatistics.h"
-#include "modules/hotel/htlUtils.h"
+#include "modules/hotel/records/htlClasses.h"
+#include "modules/hotel/records/htlClassesStatistics.h"
+#include "modules/hotel/records/htlUtils.h"
 #include "modules/hotel/tests/htlFirmDatabase.h"
 
 #include "platform/rtl/rtlExceptions.h"

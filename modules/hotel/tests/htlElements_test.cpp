@@ -3,8 +3,8 @@
 // key; a key of 0 or "" sends no statement; the bookings' names that only
 // views carry stay cleared where a row lacks them; and the state codes read
 // as the reception shows them.
-#include "modules/hotel/htlConsts.h"
-#include "modules/hotel/htlElements.h"
+#include "modules/hotel/records/htlConsts.h"
+#include "modules/hotel/records/htlElements.h"
 #include "modules/hotel/tests/htlFirmDatabase.h"
 
 #include "core/model/tests/vqeRecordRows.h"

@@ -2,7 +2,7 @@
 // axis, scrolling and the drop of a dragged bar), its values, and what the
 // control paints offscreen: bars by state, the selected bar, the clock, a
 // cell without a frame, both reading directions.
-#include "modules/hotel/htlExtCtrls.h"
+#include "modules/hotel/controls/htlExtCtrls.h"
 
 #include "framework/engines/prmLangs.h"
 #include "framework/graphics/prmGraphics.h"

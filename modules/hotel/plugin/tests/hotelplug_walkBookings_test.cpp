@@ -3,7 +3,7 @@
 // the hotel menu opens it with its states box on "all", its filter and an
 // empty list of the bookings' columns; a report's drill-down to a booking
 // ("BokUID") opens it too, without a message.
-#include "modules/hotel/htlGrids.h"
+#include "modules/hotel/controls/htlGrids.h"
 #include "modules/hotel/plugin/hotelplugBookings.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"

@@ -18,14 +18,14 @@
 // the guest out on the third day. psql reads every step back, each voucher
 // line with its account, currency and amounts in both; the booking
 // states report, printed from its form to a PDF, lists the stay.
-#include "modules/hotel/htlBokAccPayments.h"
-#include "modules/hotel/htlBokActions.h"
-#include "modules/hotel/htlClassesAgent.h"
-#include "modules/hotel/htlEditRomState.h"
-#include "modules/hotel/htlGuestDues.h"
-#include "modules/hotel/htlPayments.h"
-#include "modules/hotel/htlReports.h"
-#include "modules/hotel/htlSelectBookings.h"
+#include "modules/hotel/forms/htlBokAccPayments.h"
+#include "modules/hotel/forms/htlBokActions.h"
+#include "modules/hotel/records/htlClassesAgent.h"
+#include "modules/hotel/forms/htlEditRomState.h"
+#include "modules/hotel/forms/htlGuestDues.h"
+#include "modules/hotel/forms/htlPayments.h"
+#include "modules/hotel/reports/htlReports.h"
+#include "modules/hotel/controls/htlSelectBookings.h"
 #include "modules/hotel/plugin/hotelplugCards.h"
 #include "modules/hotel/plugin/hotelplugOptions.h"
 #include "modules/hotel/plugin/hotelplugReception.h"

@@ -3,7 +3,7 @@
 // the hotel menu opens it; its states list offers every booking state with
 // "all" chosen; the dues button with no booking picked tells so in the
 // user's language and opens nothing.
-#include "modules/hotel/htlGuestDues.h"
+#include "modules/hotel/forms/htlGuestDues.h"
 #include "modules/hotel/plugin/hotelplugDues.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"

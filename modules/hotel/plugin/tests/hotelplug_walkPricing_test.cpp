@@ -14,14 +14,14 @@
 // nights' dues ("توليد الاستحقاقات") and a drink of the minibar ("بيع
 // للحجز"), sold on the sale kind set on the reception kind's settings page.
 // psql reads every step back, the money exactly.
-#include "modules/hotel/htlBokActions.h"
-#include "modules/hotel/htlCreateDueService.h"
-#include "modules/hotel/htlCreateDues.h"
-#include "modules/hotel/htlCreateSales.h"
-#include "modules/hotel/htlDBCtrls.h"
-#include "modules/hotel/htlEditBokContract.h"
-#include "modules/hotel/htlEditBokGroup.h"
-#include "modules/hotel/htlSelectBookings.h"
+#include "modules/hotel/forms/htlBokActions.h"
+#include "modules/hotel/forms/htlCreateDueService.h"
+#include "modules/hotel/forms/htlCreateDues.h"
+#include "modules/hotel/forms/htlCreateSales.h"
+#include "modules/hotel/controls/htlDBCtrls.h"
+#include "modules/hotel/forms/htlEditBokContract.h"
+#include "modules/hotel/forms/htlEditBokGroup.h"
+#include "modules/hotel/controls/htlSelectBookings.h"
 #include "modules/hotel/plugin/hotelplugBookings.h"
 #include "modules/hotel/plugin/hotelplugCards.h"
 #include "modules/hotel/plugin/hotelplugPrices.h"

@@ -12,9 +12,9 @@
 // bar. A double click on a bar opens that booking, one on a room its card;
 // the bookings screen's link opens the first booking's dues.
 // psql reads every registration back.
-#include "modules/hotel/htlBokActions.h"
-#include "modules/hotel/htlCreateDues.h"
-#include "modules/hotel/htlDBCtrls.h"
+#include "modules/hotel/forms/htlBokActions.h"
+#include "modules/hotel/forms/htlCreateDues.h"
+#include "modules/hotel/controls/htlDBCtrls.h"
 #include "modules/hotel/plugin/hotelplugBookings.h"
 #include "modules/hotel/plugin/hotelplugCards.h"
 #include "modules/hotel/plugin/hotelplugReception.h"

@@ -4,7 +4,7 @@
 // own fields, and the fields its design may place have their names in the
 // language store; the booking states report, asked for the guests in the
 // house through its form, is printed to a PDF that pdftotext reads.
-#include "modules/hotel/htlReports.h"
+#include "modules/hotel/reports/htlReports.h"
 #include "modules/hotel/plugin/hotelplugReports.h"
 #include "modules/stock/plugin/tests/stockplugWalkChecks.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
