@@ -142,6 +142,77 @@ void vqaClasses::BindAccLinesSpan(TkvcSQLCommand& vCommand, TAccLinesSpan vSpan,
         kvFields::WriteAsDateTime(vCommand.Param("ItmTo"), vTo);
 }
 
+void vqaClasses::TAccSharedSnapshot::Open(TkvcSQLTransaction& vSession) {
+    Close();
+    vSession.Start();
+    FSession = &vSession;
+    // Allowed until the transaction's first query, the export.
+    vSession.Execute("set transaction isolation level repeatable read");
+    std::unique_ptr<TkvcSQLCommand> exported = vSession.CreateCommand("select pg_export_snapshot()");
+    if (!exported->Execute(true) || exported->Done()) throw EprmException("The server exported no snapshot");
+    FSnapshot = kvFields::ReadAsString(exported->Fields()->Items(0));
+    // The server names it in hex digits and dashes; it goes into the text
+    // of a statement, so nothing else passes.
+    if (FSnapshot.empty() || FSnapshot.find_first_not_of("0123456789ABCDEFabcdef-") != std::string::npos)
+        throw EprmException("The server exported a snapshot of an unknown name");
+    if (OnExported) OnExported();
+}
+
+void vqaClasses::TAccSharedSnapshot::Join(TkvcSQLTransaction& vSide) {
+    if (FSession == nullptr) throw EprmException("No snapshot to join");
+    vSide.Start();
+    FJoined.push_back(&vSide);
+    vSide.Execute("set transaction isolation level repeatable read");
+    vSide.Execute("set transaction snapshot '" + FSnapshot + "'");
+}
+
+namespace {
+
+void snpEnd(TkvcSQLTransaction& vTransaction, bool vCommit) noexcept {
+    try {
+        if (!vTransaction.Active()) return;
+        if (vCommit)
+            vTransaction.Commit();
+        else
+            vTransaction.Rollback();
+    } catch (const std::exception& vError) {
+        (void)prmClasses::LogError(true, std::string("Cannot end a transaction of a report: ") + vError.what());
+    }
+}
+
+} // namespace
+
+void vqaClasses::TAccSharedSnapshot::Leave(TkvcSQLTransaction& vSide) noexcept {
+    for (auto it = FJoined.begin(); it != FJoined.end(); ++it)
+        if (*it == &vSide) {
+            snpEnd(vSide, false);
+            FJoined.erase(it);
+            return;
+        }
+}
+
+bool vqaClasses::TAccSharedSnapshot::TryJoin(TkvcSQLTransaction& vSide, std::string_view vFailure) noexcept {
+    try {
+        Join(vSide);
+        return true;
+    } catch (const std::exception& vError) {
+        (void)prmClasses::LogError(true, std::string(vFailure) + vError.what());
+        Leave(vSide);
+        return false;
+    }
+}
+
+void vqaClasses::TAccSharedSnapshot::Close() noexcept {
+    for (TkvcSQLTransaction* side : FJoined)
+        snpEnd(*side, false);
+    FJoined.clear();
+    // The session's transaction may hold what the report's other
+    // statements did on it.
+    if (FSession != nullptr) snpEnd(*FSession, true);
+    FSession = nullptr;
+    FSnapshot.clear();
+}
+
 TAccLedgerManager::TAccLedgerManager(const std::shared_ptr<IMiscParams>& vParams,
                                      std::function<bool(std::string_view)> vShown) {
     FParams = prmClasses::MakeParams();
@@ -356,6 +427,7 @@ void TAccLedgerManager::CloseSideLink(const std::exception& vError) {
     (void)prmClasses::LogError(true, std::string("The ledger reads its vouchers on the session's connection: ") +
                                          vError.what());
     FSideVouCMD.reset();
+    if (FSideTransaction) FSnapshot.Leave(*FSideTransaction);
     FSideTransaction.reset();
     FSideConnection.reset();
 }
@@ -469,8 +541,36 @@ const TLedgerVoucher& TAccLedgerManager::FindVoucher(Int64 vID) const {
     return TLedgerVoucher::None();
 }
 
+void TAccLedgerManager::OpenSnapshot() {
+    try {
+        FSnapshot.Open(*FLineCMD->Transaction());
+    } catch (const std::exception& vError) {
+        // Without a snapshot to share every statement runs on the session's connection.
+        FSnapshot.Close();
+        CloseSideLink(vError);
+        return;
+    }
+    try {
+        FSnapshot.Join(*FSideTransaction);
+    } catch (const std::exception& vError) {
+        CloseSideLink(vError);
+    }
+}
+
+void TAccLedgerManager::CloseSnapshot() noexcept {
+    // The parts' commands end before their transactions.
+    FPartCMDs.clear();
+    FLineSources.clear();
+    if (FSideVouCMD) FSideVouCMD->Close();
+    FSnapshot.Close();
+}
+
 bool TAccLedgerManager::ProcessAccLedger(Integer vAccount) {
     FCount = 0;
+    // Beside the session's connection, every statement of the account
+    // reads one snapshot, from the prior balance on.
+    if (FSideVouCMD) OpenSnapshot();
+    const rtl::TScopeExit closeSnapshot([this]() noexcept { CloseSnapshot(); });
     AddPriorBalance(vAccount);
     FVouCMD->Close();
     FVouGather.Bind(*FVouCMD);
@@ -666,9 +766,18 @@ bool TAccLedgerManager::ExecuteParts(Integer vAccount, const std::vector<TDateTi
                                      vIndex < vBounds.size() ? vBounds[vIndex] : TDateTime());
         return command;
     };
+    // A part whose connection cannot join the snapshot runs on the
+    // session's after the others.
+    std::vector<bool> joined(count, true);
+    for (size_t i = 1; i < count; ++i)
+        if (!FSnapshot.TryJoin(*FPartTransactions[i - 1], "The ledger reads a part of its lines on the session's "
+                                                          "connection: ")) {
+            joined[i] = false;
+            FPartFailed = true;
+        }
     for (size_t i = 0; i < count; ++i)
-        FPartCMDs.push_back(bind(i, i == 0 ? session : *FPartTransactions[i - 1]));
-    std::vector<std::future<void>> runs;
+        FPartCMDs.push_back(bind(i, i == 0 || !joined[i] ? session : *FPartTransactions[i - 1]));
+    std::vector<std::future<void>> runs(count);
     {
         // The threads are waited for also when a statement here raises.
         const rtl::TScopeExit wait([&runs]() noexcept {
@@ -676,13 +785,18 @@ bool TAccLedgerManager::ExecuteParts(Integer vAccount, const std::vector<TDateTi
                 if (run.valid()) run.wait();
         });
         for (size_t i = 1; i < count; ++i)
-            runs.push_back(
-                std::async(std::launch::async, [command = FPartCMDs[i].get()] { (void)command->Execute(true); }));
+            if (joined[i])
+                runs[i] =
+                    std::async(std::launch::async, [command = FPartCMDs[i].get()] { (void)command->Execute(true); });
         (void)ExecuteBeside(*FPartCMDs[0], vAccount);
     }
     for (size_t i = 1; i < count; ++i) {
+        if (!joined[i]) {
+            (void)FPartCMDs[i]->Execute(true);
+            continue;
+        }
         try {
-            runs[i - 1].get();
+            runs[i].get();
         } catch (const std::exception& vError) {
             // A further connection the server has dropped: the part reads
             // nothing it changes, so it runs again on the session's, and the

@@ -59,6 +59,43 @@ std::string AccLinesSpanFilter(TAccLinesSpan vSpan);
 // Sets the span's ?ItmFrom and ?ItmTo on the command.
 void BindAccLinesSpan(TkvcSQLCommand& vCommand, TAccLinesSpan vSpan, TDateTime vFrom, TDateTime vTo);
 
+// One view of the data for the statements of a report run at once on
+// several connections: without it each reads what was committed when it
+// began, and a voucher another user commits in between shows in one part
+// and not in another. Open starts a repeatable-read transaction on the
+// session's connection and exports its snapshot; Join starts each further
+// connection's transaction in that snapshot before its statement runs. The
+// session's transaction stays open until Close (or the destructor), after
+// every part has joined; the further ones, which only read, roll back.
+class TAccSharedSnapshot {
+public:
+    TAccSharedSnapshot() = default;
+    ~TAccSharedSnapshot() { Close(); }
+    TAccSharedSnapshot(const TAccSharedSnapshot&) = delete;
+    TAccSharedSnapshot& operator=(const TAccSharedSnapshot&) = delete;
+
+    // vSession must not be active. Raises what the server answers.
+    void Open(TkvcSQLTransaction& vSession);
+    bool IsOpen() const { return FSession != nullptr; }
+    // Starts vSide (not active) in the snapshot of Open; it is ended by Close.
+    void Join(TkvcSQLTransaction& vSide);
+    // Join, or false with vFailure and the server's answer logged (vSide
+    // then left as it was).
+    bool TryJoin(TkvcSQLTransaction& vSide, std::string_view vFailure) noexcept;
+    // Ends vSide's transaction if it joined, before vSide is freed.
+    void Leave(TkvcSQLTransaction& vSide) noexcept;
+    // Ends the transactions started here; a failure is logged.
+    void Close() noexcept;
+    // Called when a snapshot has been exported, before any further
+    // connection joins it: lets a test commit a change then.
+    static inline std::function<void()> OnExported;
+
+private:
+    TkvcSQLTransaction* FSession = nullptr;
+    std::string FSnapshot;
+    std::vector<TkvcSQLTransaction*> FJoined;
+};
+
 } // namespace vqaClasses
 
 // The voucher and journal columns of a ledger row's voucher, read once per
@@ -186,6 +223,12 @@ private:
     bool ExecuteParts(Integer vAccount, const std::vector<TDateTime>& vBounds);
     // The further connections of the parts, opened once; false when none.
     bool OpenPartLinks();
+    // Opens the account's snapshot on the session's connection and joins
+    // the vouchers' connection to it; without a snapshot (the server
+    // refused it) the further connections are left.
+    void OpenSnapshot();
+    // Frees the parts' commands and ends the snapshot's transactions.
+    void CloseSnapshot() noexcept;
     void ReadVouchers(TkvcSQLCommand& vCmd);
     void IndexVouchers();
     const TLedgerVoucher& FindVoucher(Int64 vID) const;
@@ -213,6 +256,9 @@ private:
     std::vector<std::unique_ptr<TkvcSQLTransaction>> FPartTransactions;
     // The current account's part commands (freed before the connections).
     std::vector<std::unique_ptr<TkvcSQLCommand>> FPartCMDs;
+    // The snapshot the account's statements read on the further
+    // connections; ended before they are freed.
+    vqaClasses::TAccSharedSnapshot FSnapshot;
     // The commands whose rows are the account's lines, in order.
     std::vector<TkvcSQLCommand*> FLineSources;
     bool FPartTried = false;

@@ -460,6 +460,7 @@ void TrepAccEntire::Start() {
         FItmPartSQL[i] = FItmPartGathers[i].MakeSelectSQL().str();
     }
     FSideTried = false;
+    FSideFailed = false;
     FPartedAccounts = 0;
     FProviders->Start();
     FBalance.Clear();
@@ -541,7 +542,7 @@ bool TrepAccEntire::OpenSideLinks() {
 }
 
 std::vector<TDateTime> TrepAccEntire::ItmPartBounds() {
-    if (PartedLines < 1 || (FSideTried && FSideTransactions.empty())) return {};
+    if (PartedLines < 1 || FSideFailed || (FSideTried && FSideTransactions.empty())) return {};
     TkvcSQLTransaction* session = FItmOwn->Transaction();
     if (session == nullptr) return {};
     std::vector<TDateTime> bounds = vqaClasses::AccLinesPartBounds(
@@ -561,8 +562,24 @@ void TrepAccEntire::BindItmPart(TkvcSQLCommand& vCommand, const TItmPart& vPart)
     BindDescParams(vCommand);
 }
 
+bool TrepAccEntire::OpenItmSnapshot() {
+    try {
+        FSnapshot.Open(*FItmOwn->Transaction());
+        return true;
+    } catch (const std::exception& vError) {
+        (void)prmClasses::LogError(true, std::string("The statement of account reads every account by one "
+                                                     "statement on the session's connection: ") +
+                                             vError.what());
+        FSnapshot.Close();
+        FSideFailed = true;
+        return false;
+    }
+}
+
 void TrepAccEntire::ExecuteItmLines() {
-    const std::vector<TDateTime> bounds = ItmPartBounds();
+    std::vector<TDateTime> bounds = ItmPartBounds();
+    // The parts read one snapshot, that of the session's connection.
+    if (!bounds.empty() && !OpenItmSnapshot()) bounds.clear();
     if (bounds.empty()) {
         FItmCMD->SetSQLText(FItmSQL);
         FItmGather.Bind(*FItmCMD);
@@ -583,6 +600,12 @@ void TrepAccEntire::ExecuteItmLines() {
     // and read there; the first, on the session's connection, is read here.
     for (size_t i = 1; i < FItmParts.size(); ++i) {
         TItmPart& part = FItmParts[i];
+        if (!FSnapshot.TryJoin(*FSideTransactions[i - 1], "The statement of account reads a part of its lines "
+                                                           "on the session's connection: ")) {
+            // Read on the session's connection in its turn (see NextItmPart).
+            FSideFailed = true;
+            continue;
+        }
         part.Command = FSideTransactions[i - 1]->CreateCommand();
         BindItmPart(*part.Command, part);
         part.Run = std::async(std::launch::async, [command = part.Command.get()] { (void)command->Execute(true); });
@@ -596,16 +619,24 @@ void TrepAccEntire::ExecuteItmLines() {
 void TrepAccEntire::NextItmPart() {
     while (FItmCMD->Done() && FItmPart + 1 < FItmParts.size()) {
         TItmPart& part = FItmParts[++FItmPart];
-        try {
-            part.Run.get();
-        } catch (const std::exception& vError) {
-            // A further connection the server has dropped: the part reads
-            // nothing it changes, so it runs again on the session's, and the
-            // accounts after this one are read by one statement.
-            (void)prmClasses::LogError(true, std::string("The statement of account reads a part of its lines "
-                                                         "again on the session's connection: ") +
-                                                 vError.what());
-            FSideTransactions.clear();
+        bool read = part.Run.valid();
+        if (read) {
+            try {
+                part.Run.get();
+            } catch (const std::exception& vError) {
+                // A further connection the server has dropped: the part
+                // reads nothing it changes, so it runs again on the session's
+                // (in the same snapshot), and the accounts after this one are
+                // read by one statement. The further connections stay until
+                // the run ends: the other parts' commands are on them.
+                (void)prmClasses::LogError(true, std::string("The statement of account reads a part of its lines "
+                                                             "again on the session's connection: ") +
+                                                     vError.what());
+                FSideFailed = true;
+                read = false;
+            }
+        }
+        if (!read) {
             part.Command = CreateCMD();
             BindItmPart(*part.Command, part);
             (void)part.Command->Execute(true);
@@ -621,6 +652,7 @@ void TrepAccEntire::CloseItmParts() {
     FItmParts.clear();
     FItmPart = 0;
     FItmCMD = FItmOwn.get();
+    FSnapshot.Close();
 }
 
 void TrepAccEntire::MovePosition() {

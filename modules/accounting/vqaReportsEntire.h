@@ -273,6 +273,9 @@ private:
     std::vector<TDateTime> ItmPartBounds();
     // Opens the further connections once a run; false when there are none.
     bool OpenSideLinks();
+    // Opens the snapshot of the current account's parts on the session's
+    // connection; false (logged) when the server refuses it.
+    bool OpenItmSnapshot();
     // Goes on to the next part that has rows once the current one is done.
     void NextItmPart();
     // Waits for every part still running and frees them.
@@ -296,6 +299,11 @@ private:
     std::vector<std::unique_ptr<TkvcSQLTransaction>> FSideTransactions;
     // Whether the further connections were tried this run.
     bool FSideTried = false;
+    // A further connection failed: the accounts after it are read by one statement.
+    bool FSideFailed = false;
+    // The snapshot the current account's parts read; ended (in
+    // CloseItmParts) before the further connections are freed.
+    vqaClasses::TAccSharedSnapshot FSnapshot;
     Integer FPartedAccounts = 0;
 
     struct TItmFields {

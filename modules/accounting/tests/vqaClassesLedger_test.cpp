@@ -459,6 +459,51 @@ TEST_F(TvqaLedgerTest, AnAccountReadInPartsByDateGivesTheRowsOfOneStatement) {
     }
 }
 
+// A voucher another user commits while an account is read beside and in
+// parts is in none of its statements: the prior balance, the vouchers and
+// every part read the snapshot the session's connection took, and the rows
+// are those of the data before the commit. The next account read sees it.
+TEST_F(TvqaLedgerTest, AVoucherCommittedWhileThePartsAreReadIsInNoneOfThem) {
+    Voucher(1, "2024-01-10", {{11, "100", "0"}, {20, "0", "100"}}, "قيد أول");
+    Voucher(2, "2024-03-01", {{11, "0", "30"}, {30, "30", "0"}}, "قيد ثان");
+    Voucher(3, "2024-06-15", {{11, "50", "0"}, {20, "0", "20"}, {30, "0", "30"}}, "قيد لعدة حسابات");
+    Voucher(4, "2024-12-31", {{11, "0", "7"}, {21, "7", "0"}}, "قيد رابع");
+    const Integer saved = TAccLedgerManager::PartedLines;
+    const rtl::TScopeExit restore([saved]() noexcept {
+        TAccLedgerManager::PartedLines = saved;
+        vqaClasses::TAccSharedSnapshot::OnExported = nullptr;
+    });
+    const auto params = [] {
+        std::shared_ptr<IMiscParams> bag = prmClasses::MakeParams();
+        bag->GetParam("PriorBalance")->SetAsBoolean(true);
+        bag->GetParam("FromDate")->SetAsDateTime(rtl::EncodeDate(2024, 2, 1));
+        return bag;
+    };
+    TAccLedgerManager::PartedLines = 1000000;
+    auto whole = Manager({}, params());
+    ASSERT_TRUE(whole->ProcessAccLedger(11));
+    const std::string before = Rows(*whole);
+    TAccLedgerManager::PartedLines = 1;
+    auto parted = Manager({}, params());
+    ASSERT_TRUE(parted->ReadsVouchersBeside());
+    // Before the period (the prior balance), in the first part and in the
+    // last, committed on a connection of their own.
+    Integer commits = 0;
+    vqaClasses::TAccSharedSnapshot::OnExported = [this, &commits]() {
+        if (commits++ > 0) return;
+        Voucher(5, "2024-01-20", {{11, "9", "0"}, {31, "0", "9"}}, "قبل الفترة");
+        Voucher(6, "2024-03-01", {{11, "4", "0"}, {32, "0", "4"}}, "مع الأول");
+        Voucher(7, "2024-12-31", {{11, "0", "2"}, {21, "2", "0"}}, "مع الأخير");
+    };
+    ASSERT_TRUE(parted->ProcessAccLedger(11));
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(parted->PartedAccounts(), 1);
+    EXPECT_EQ(Rows(*parted), before);
+    ASSERT_TRUE(parted->ProcessAccLedger(11));
+    EXPECT_NE(Rows(*parted), before);
+    EXPECT_EQ(Sql("select count(*) from \"VouItems\" where \"ItmMaster\" between 9100000005 and 9100000007"), "6");
+}
+
 TEST(vqaLedgerClassify, ShapesOfEntries) {
     struct TCase {
         Integer Lines, Debits, Credits;

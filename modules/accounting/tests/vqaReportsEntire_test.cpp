@@ -300,6 +300,40 @@ TEST_F(vqaReportsEntireTest, AnAccountReadInPartsByDateShowsTheRowsOfOneStatemen
                            "V 01 10 0 5  = 850", "N بعد آخر سند"}));
 }
 
+// A voucher another user commits while an account is read in parts is in
+// none of them: every part reads the snapshot the first one took, and the
+// statement is that of the data before the commit, row for row. The next
+// statement shows the new lines.
+TEST_F(vqaReportsEntireTest, AVoucherCommittedWhileThePartsAreReadIsInNoneOfThem) {
+    const Integer saved = TrepAccEntire::PartedLines;
+    const rtl::TScopeExit restore([saved]() noexcept {
+        TrepAccEntire::PartedLines = saved;
+        vqaClasses::TAccSharedSnapshot::OnExported = nullptr;
+    });
+    const std::vector<std::string> names = {"Account"};
+    const std::vector<TValue> values = {TValue::From(Integer(11))};
+    TrepAccEntire::PartedLines = 1000000;
+    const EntireLines before = Run(names, values);
+    TrepAccEntire::PartedLines = 1;
+    // One line in the first part (the session's connection), one in the
+    // last (a further one), committed on a connection of their own.
+    Integer commits = 0;
+    vqaClasses::TAccSharedSnapshot::OnExported = [this, &commits]() {
+        if (commits++ > 0) return;
+        Voucher(11, 91, "2025-03-10", {{11, "7", "0"}, {20, "0", "7"}});
+        Voucher(12, 92, "2026-06-30", {{11, "0", "3"}, {20, "3", "0"}});
+    };
+    std::unique_ptr<TrepAccEntire> parted = Statement(names, values);
+    parted->Generate();
+    EXPECT_EQ(parted->PartedAccounts(), 1);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(Lines(*parted), before);
+    vqaClasses::TAccSharedSnapshot::OnExported = nullptr;
+    const EntireLines after = Run(names, values);
+    EXPECT_EQ(after.size(), before.size() + 2);
+    EXPECT_EQ(Sql("select count(*) from \"VouItems\" where \"ItmMaster\" in (9000000011, 9000000012)"), "4");
+}
+
 TEST_F(vqaReportsEntireTest, AProviderRegisteredTwicePrintsTwiceInSectionsOfItsOwn) {
     vqaReports::RegisterAccEntireProvider<TtstNotesProvider>();
     vqaReports::RegisterAccEntireProvider<TtstNotesProvider>();
