@@ -20,9 +20,12 @@
 // CpblMuniment (integer: the POS entry kind) are read as their decimal text;
 // CtbgItems and CpngItems (integer[]) as their array text ("{1,2,3}", "{}");
 // CsflOID (bigint: the large object holding the file) as its decimal text.
-// The Double columns (ShbPaid, SbtmSize, SbptEqu, CpblEqu, CpblPaid,
-// CbltmSize, AdtmSize, CsblSize) keep every digit from a row or a bag and
-// four decimals from JSON.
+// The Double columns (ShbPaid, SbtmSize, SbptEqu, CpblEqu, CbltmSize,
+// AdtmSize, CsblSize) keep every digit from a row or a bag and four decimals
+// from JSON. A staged bill's paid amount (CpblPaid) is money, numeric(18,4) as
+// the bill's other amounts, and its rate (CpblEqu) an unscaled numeric: the
+// rate the point gave, as its shortest decimal text, read into the record's
+// double by that text.
 
 #include <array>
 #include <string_view>
@@ -412,7 +415,7 @@ inline constexpr std::string_view tblMobileData = "MobileData";
     C(CpblRebate, Rebate, Money, Val)                                                                                  \
     C(CpblDiscount, Discount, Money, Val)                                                                              \
     C(CpblTotal, Total, Money, Val)                                                                                    \
-    C(CpblPaid, Paid, Double, Val)                                                                                     \
+    C(CpblPaid, Paid, Money, Val)                                                                                      \
     C(CpblBank, Bank, Money, Val)                                                                                      \
     C(CpblCash, Cash, Money, Val)                                                                                      \
     C(CpblDebt, Debt, Money, Val)                                                                                      \

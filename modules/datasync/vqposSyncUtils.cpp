@@ -111,7 +111,7 @@ const char* const sInsertVqposBills =
     "cast(?Tables as integer[]), cast(?Dealers as integer[]), cast(?ItemsCounts as integer[]), "
     "cast(?ItemsPreTaxes as numeric[]), cast(?ItemsTaxes as numeric[]), cast(?ItemsTotals as numeric[]), "
     "cast(?Offers as numeric[]), cast(?OfrTotals as numeric[]), cast(?Curs as integer[]), "
-    "cast(?Equs as double precision[]), cast(?Rebates as numeric[]), cast(?Discounts as numeric[]), "
+    "cast(?Equs as numeric[]), cast(?Rebates as numeric[]), cast(?Discounts as numeric[]), "
     "cast(?Totals as numeric[]), cast(?Paids as numeric[]), cast(?Banks as numeric[]), cast(?Cashes as numeric[]), "
     "cast(?Debts as numeric[]), cast(?Rounds as numeric[]), cast(?Commissions as numeric[]), "
     "cast(?Notes as text[]), cast(?EIDs as bigint[]), cast(?EUUIDs as text[]), cast(?ENumbers as text[]), "
@@ -568,6 +568,8 @@ size_t TvqposSyncer::ImportVqposBills(TSyncData& vData, const TVqePosesInfo& vPo
                 rows[static_cast<size_t>(column)].Money(RowMoney(row, field));
             const Integer currency = kvFields::ReadAsInteger(row.Field("BilCur"));
             rows[Cur].Int(currency != 0 ? currency : FBaseCur);
+            // The point keeps its rate as a double: staged as the shortest
+            // decimal that reads back as it (3.7515), never its binary expansion.
             const double rate = kvFields::ReadAsDouble(row.Field("BilEqu"));
             rows[Equ].Double(rate != 0 ? rate : 1.0);
             rows[Note].Text(RowText(row, "BilNote"));

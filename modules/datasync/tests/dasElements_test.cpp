@@ -13,6 +13,7 @@
 #include "framework/params/pmpClasses.h"
 #include "framework/params/pmpClassesJson.h"
 
+#include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlExceptions.h"
 
 #include "testing/kvTestDatabase.h"
@@ -65,7 +66,8 @@ static_assert(!KeyedRecord<TCpblItemsRec> && !KeyedRecord<TVqposPaymentsRec> && 
               !KeyedRecord<TCspPaymentsRec>);
 static_assert(std::is_same_v<decltype(TVqposBillsRec::Muniment), std::string> &&
               std::is_same_v<decltype(TTrvBillsRec::Kind), std::string> &&
-              std::is_same_v<decltype(TVqposBillsRec::Paid), double> &&
+              std::is_same_v<decltype(TVqposBillsRec::Paid), Currency> &&
+              std::is_same_v<decltype(TVqposBillsRec::Equ), double> &&
               std::is_same_v<decltype(TVqposBillsRec::Total), Currency> &&
               std::is_same_v<decltype(TTrvSessionsRec::ID), Int64> &&
               std::is_same_v<decltype(TMobileDataRec::ID), Int64> && std::is_same_v<decltype(TMobileDataRec::Journal), Int64> &&
@@ -203,6 +205,9 @@ TEST(dasElements, EveryRecordReadsTheColumnsOfItsTableInOrder) {
     }
 }
 
+// A staged bill's paid amount is money from every source (four decimals, as
+// its column keeps it); its rate and the other doubles keep every digit from a
+// row or a bag and four decimals from JSON.
 TEST(dasElements, TheDoublesKeepFourDecimalsFromJsonAndEveryDigitFromARowOrABag) {
     KV_REQUIRE_PG();
     TSyncFirm firm(false);
@@ -212,14 +217,14 @@ TEST(dasElements, TheDoublesKeepFourDecimalsFromJsonAndEveryDigitFromARowOrABag)
     std::unique_ptr<TkvcSQLCommand> command = firm.Reader().CreateCommand("select * from \"VqposBills\"");
     ASSERT_TRUE(command->Execute(true));
     const TVqposBillsRec fromRow = TVqposBillsRec::Create(*command);
-    EXPECT_EQ(fromRow.Paid, 12.34567);
+    EXPECT_EQ(fromRow.Paid, rtl::StrToCurr("12.3457")) << "the column keeps four decimals";
     EXPECT_EQ(fromRow.Equ, 3.750049);
     EXPECT_EQ(fromRow.Muniment, "10") << "the entry kind as its decimal text";
     EXPECT_EQ(TVqposBillsRec::Create(firm.Reader(), 1099511627777LL), fromRow);
 
     const TVqposBillsRec fromJson = TVqposBillsRec::Create(
         Json(R"({"CpblID": 1099511627777, "CpblPaid": 12.34567, "CpblEqu": 3.750049, "CpblMuniment": 10})").get());
-    EXPECT_EQ(fromJson.Paid, 12.3457);
+    EXPECT_EQ(fromJson.Paid, rtl::StrToCurr("12.3457"));
     EXPECT_EQ(fromJson.Equ, 3.75);
     EXPECT_EQ(fromJson.Muniment, "10");
     EXPECT_EQ(fromJson.UID(), "1099511627777");
@@ -249,7 +254,10 @@ TEST(dasElements, TheDoublesKeepFourDecimalsFromJsonAndEveryDigitFromARowOrABag)
     EXPECT_EQ(TShbPaymentsRec::Create(bag).Equ, 3.750049);
     TManagedParams paid;
     paid.AppendPair("CpblPaid", "12.34567");
-    EXPECT_EQ(TVqposBillsRec::Create(paid).Paid, 12.34567);
+    EXPECT_EQ(TVqposBillsRec::Create(paid).Paid, rtl::StrToCurr("12.3457"));
+    TManagedParams top;
+    top.AppendPair("CpblPaid", "24000000000000.0003");
+    EXPECT_EQ(TVqposBillsRec::Create(top).Paid, rtl::StrToCurr("24000000000000.0003")) << "no double between";
 }
 
 TEST(dasElements, KeysPastThirtyTwoBitsAndArraysReadAsTheDatabaseHoldsThem) {

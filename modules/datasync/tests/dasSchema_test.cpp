@@ -2,10 +2,12 @@
 // accounting, stock and the other projects into a firm database: its tables,
 // views and routines, a second run that changes nothing, the keys and session
 // ids the database gives, 0 references stored as null, the staging keys that
-// keep a point's document from being staged twice, and the views the posting
-// and the bookings read.
+// keep a point's document from being staged twice, the views the posting
+// and the bookings read, and the rebuild of a firm of the previous version.
 #include "modules/datasync/dasConsts.h"
 #include "modules/datasync/tests/dasFirmDatabase.h"
+
+#include "framework/database/PGScriptor.h"
 
 #include "testing/kvTestDatabase.h"
 
@@ -77,7 +79,8 @@ TEST(dasSchema, TheProjectIsMergedAfterTheStockAndASecondRunChangesNothing) {
         {"TrvBills", "ShbKind", "integer"},
         {"CtblGroups", "CtbgItems", "integer[]"},
         {"CpmnGroups", "CpngItems", "integer[]"},
-        {"VqposBills", "CpblPaid", "double precision"},
+        {"VqposBills", "CpblPaid", "numeric(18,4)"},
+        {"VqposBills", "CpblEqu", "numeric"},
         {"VqposBills", "CpblTotal", "numeric(18,4)"},
         {"TrvSessions", "ShsID", "bigint"},
         {"CasFiles", "CsflOID", "bigint"},
@@ -96,6 +99,55 @@ TEST(dasSchema, TheProjectIsMergedAfterTheStockAndASecondRunChangesNothing) {
         EXPECT_EQ(ColumnType(firm, type.Table, type.Column), type.Type);
     }
     firm.ExpectCurrentAndASecondRunChangesNothing();
+}
+
+// A firm of the previous version (6) kept a staged bill's paid amount and
+// rate as doubles. The rebuild the client runs on such a firm keeps every
+// staged row and carries each value as the decimal its double shows: a paid
+// amount at the column's four places (what a double never held, the last
+// decimals of 24000000000000.0003, it cannot give back), one just under the
+// column's top without rounding past it, and a rate as its shortest text.
+// From then on the amounts are exact.
+TEST(dasSchema, AnOlderFirmsStagedPaidAmountsAndRatesAreCarriedAsTheDecimalsTheirDoublesShow) {
+    KV_REQUIRE_PG();
+    TSyncFirm firm(false);
+    ASSERT_TRUE(firm.Made);
+    const std::string rows = "select string_agg(concat_ws('|', \"CpblRefID\", \"CpblPaid\", \"CpblEqu\"), ' ' order "
+                             "by \"CpblRefID\") from \"VqposBills\"";
+    {
+        // What the previous version made: both columns doubles. The view on
+        // the table goes first (a rebuild makes every view anew).
+        firm.Run("drop view \"viewVqposBills\" cascade");
+        firm.Run("alter table \"VqposBills\" alter column \"CpblPaid\" type double precision, alter column "
+                 "\"CpblEqu\" type double precision");
+        firm.Run("insert into \"VqposBills\" (\"CpblPos\", \"CpblRefID\", \"CpblMuniment\", \"CpblPaid\", "
+                 "\"CpblEqu\") values (3, 1, 11, 24000000000000.0003, 3.7515), (3, 2, 11, 0.0001, 0.1::float8 + "
+                 "0.2::float8), (3, 3, 11, 99999999999999.98, 1)");
+        const std::string version = firm.Sql("select \"GudVersion\" from \"Guids\" where \"GudClassGuid\" = "
+                                             "'Database' and \"GudName\" = 'Syncdesk'");
+        ASSERT_EQ(version, "7");
+        firm.Run("update \"Guids\" set \"GudVersion\" = 6 where \"GudClassGuid\" = 'Database' and \"GudName\" = "
+                 "'Syncdesk'");
+        EXPECT_EQ(firm.Sql(rows), "1|24000000000000|3.7515 2|0.0001|0.30000000000000004 3|99999999999999.98|1")
+            << "what the doubles show";
+    }
+    firm.Connection.reset();
+
+    std::unique_ptr<TPGScriptor> scriptor = firm.Firm.Scriptor(firm.Resources);
+    EXPECT_EQ(scriptor->Check(firm.Firm.Name)->State(), TDatabaseInfoStates{dsNeedRebuild});
+    ASSERT_TRUE(scriptor->AutoDB(firm.Firm.Name, true));
+    EXPECT_TRUE(scriptor->Check(firm.Firm.Name)->State().Empty());
+    firm.Connection = firm.Firm.Connect();
+    EXPECT_EQ(ColumnType(firm, "VqposBills", "CpblPaid"), "numeric(18,4)");
+    EXPECT_EQ(ColumnType(firm, "VqposBills", "CpblEqu"), "numeric");
+    EXPECT_EQ(firm.Sql(rows),
+              "1|24000000000000.0000|3.7515 2|0.0001|0.30000000000000004 3|99999999999999.9800|1");
+    firm.Run("insert into \"VqposBills\" (\"CpblPos\", \"CpblRefID\", \"CpblMuniment\", \"CpblPaid\", "
+             "\"CpblEqu\") values (3, 4, 11, 24000000000000.0003, 3.7515)");
+    EXPECT_EQ(firm.Sql("select concat_ws('|', \"CpblPaid\", \"CpblEqu\") from \"viewVqposBills\" where "
+                       "\"CpblRefID\" = 4"),
+              "24000000000000.0003|3.7515")
+        << "exact from now on, and the posting's view is there again";
 }
 
 TEST(dasSchema, ASessionRowOfDefaultsTakesItsKeyTheLogInSessionAndTheTime) {
