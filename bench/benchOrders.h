@@ -3,7 +3,7 @@
 // administrator's session with the stock and orders agents open.
 #pragma once
 
-#include "modules/orders/ordClasses.h"
+#include "modules/orders/records/ordClasses.h"
 
 #include "modules/stock/stcClasses.h"
 

@@ -19,9 +19,9 @@
 // (QT_QPA_PLATFORM=offscreen); bench/ordForm_bench.sh starts a cluster and
 // runs this.
 
-#include "modules/orders/ordClasses.h"
-#include "modules/orders/ordDBForms.h"
-#include "modules/orders/ordGrids.h"
+#include "modules/orders/records/ordClasses.h"
+#include "modules/orders/forms/ordDBForms.h"
+#include "modules/orders/controls/ordGrids.h"
 
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/stcGridsCols.h"

@@ -21,8 +21,8 @@
 // resource/ folder (the build puts them there); bench/ordGrid_bench.sh starts
 // a cluster and runs this.
 
-#include "modules/orders/ordClasses.h"
-#include "modules/orders/ordGrids.h"
+#include "modules/orders/records/ordClasses.h"
+#include "modules/orders/controls/ordGrids.h"
 
 #include "modules/stock/stcClasses.h"
 

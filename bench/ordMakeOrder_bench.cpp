@@ -26,7 +26,7 @@
 // resource/ folder (the build puts them there); bench/ordMakeOrder_bench.sh
 // starts a cluster and runs this.
 
-#include "modules/orders/ordClasses.h"
+#include "modules/orders/records/ordClasses.h"
 
 #include "modules/stock/stcClasses.h"
 #include "modules/stock/stccross.h"

@@ -11,7 +11,7 @@
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder; bench/ordMovement_bench.sh starts a cluster and runs this.
 
-#include "modules/orders/ordReports.h"
+#include "modules/orders/reports/ordReports.h"
 
 #include "core/session/vqeSessions.h"
 

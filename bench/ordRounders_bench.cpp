@@ -21,7 +21,7 @@
 // resource/ folder (the build puts them there); bench/ordRounders_bench.sh
 // starts a cluster and runs this.
 
-#include "modules/orders/ordClasses.h"
+#include "modules/orders/records/ordClasses.h"
 
 #include "modules/stock/stcClasses.h"
 

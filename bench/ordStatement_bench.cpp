@@ -12,7 +12,7 @@
 // Needs KV_BENCH_PG (or KV_TEST_PG) and the schema projects in the program's
 // resource/ folder; bench/ordStatement_bench.sh starts a cluster and runs this.
 
-#include "modules/orders/ordReports.h"
+#include "modules/orders/reports/ordReports.h"
 
 #include "modules/accounting/vqaReportsEntire.h"
 

@@ -7,9 +7,9 @@
 #include "modules/accounting/vqaClassesLookups.h"
 #include "modules/accounting/vqaClassesPayments.h"
 #include "modules/accounting/vqaClassesWriter.h"
-#include "modules/orders/ordClassesAgent.h"
-#include "modules/orders/ordClassesKinds.h"
-#include "modules/orders/ordClassesWriter.h"
+#include "modules/orders/records/ordClassesAgent.h"
+#include "modules/orders/records/ordClassesKinds.h"
+#include "modules/orders/records/ordClassesWriter.h"
 #include "modules/stock/einvoice/stcEInvoice.h"
 #include "modules/stock/einvoice/stcZatcaEInvoice.h"
 

@@ -29,7 +29,7 @@
 
 #include "modules/store/stfcross.h"
 
-#include "modules/orders/ordReports.h"
+#include "modules/orders/reports/ordReports.h"
 #include "modules/stock/reports/stcReports.h"
 
 #include "platform/rtl/rtlTypes.h"

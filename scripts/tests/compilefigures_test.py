@@ -82,7 +82,7 @@ class CompileFigures(unittest.TestCase):
 812 platform/CMakeFiles/rtl_tests.dir/Unity/unity_rtl_tests_0_cxx.cxx.o
 1700 modules/CMakeFiles/stockwell.dir/Unity/unity_stockwell_9_cxx.cxx.o
 1599 core/CMakeFiles/corebook_screens_tests.dir/cmake_pch.hxx.gch
-978 cmake/checks/CMakeFiles/kv_headers.dir/headers/modules/orders/ordDialogsForms.h.cpp.o
+978 cmake/checks/CMakeFiles/kv_headers.dir/headers/modules/orders/forms/ordDialogsForms.h.cpp.o
 not a line
 """
 

@@ -14,8 +14,8 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"
-#include "modules/orders/ordClassesAgent.h"
-#include "modules/orders/ordClassesKinds.h"
+#include "modules/orders/records/ordClassesAgent.h"
+#include "modules/orders/records/ordClassesKinds.h"
 #include "modules/stock/stcClassesKinds.h"
 
 #include "framework/sql/prmSQL.h"

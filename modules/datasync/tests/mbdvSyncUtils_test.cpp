@@ -12,8 +12,8 @@
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaClassesKinds.h"
-#include "modules/orders/ordClassesAgent.h"
-#include "modules/orders/ordClassesKinds.h"
+#include "modules/orders/records/ordClassesAgent.h"
+#include "modules/orders/records/ordClassesKinds.h"
 #include "modules/stock/einvoice/stcZatcaEInvoice.h"
 #include "modules/stock/tests/stcZatcaPortalTesting.h"
 

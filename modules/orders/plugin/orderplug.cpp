@@ -10,8 +10,8 @@
 // orders' section of a material's information panel. The data sync and
 // store plug-ins derive from the same agent and register none of their own.
 
-#include "modules/orders/ordClasses.h"
-#include "modules/orders/ordDialogsForms.h"
+#include "modules/orders/records/ordClasses.h"
+#include "modules/orders/forms/ordDialogsForms.h"
 #include "modules/orders/plugin/orderplugMunProps.h"
 #include "modules/orders/plugin/orderplugOrders.h"
 #include "modules/orders/plugin/orderplugProduction.h"

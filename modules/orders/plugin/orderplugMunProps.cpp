@@ -1,6 +1,6 @@
 #include "modules/orders/plugin/orderplugMunProps.h"
 
-#include "modules/orders/ordConsts.h"
+#include "modules/orders/records/ordConsts.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
 #include "modules/accounting/vqaDBCtrls.h"

@@ -10,7 +10,7 @@
 // kind, WriteData stores them back, and the dialog saves the kind. Main
 // thread only.
 
-#include "modules/orders/ordClassesKinds.h"
+#include "modules/orders/records/ordClassesKinds.h"
 
 #include "core/users/vqClasses.h"
 

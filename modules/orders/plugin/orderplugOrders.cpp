@@ -2,10 +2,10 @@
 #include "modules/orders/plugin/orderplugPayments.h"
 #include "modules/orders/plugin/orderplugProduction.h"
 
-#include "modules/orders/ordClassesKinds.h"
-#include "modules/orders/ordGridsQuotations.h"
-#include "modules/orders/ordGridsRequests.h"
-#include "modules/orders/ordClassesAgent.h"
+#include "modules/orders/records/ordClassesKinds.h"
+#include "modules/orders/controls/ordGridsQuotations.h"
+#include "modules/orders/controls/ordGridsRequests.h"
+#include "modules/orders/records/ordClassesAgent.h"
 
 #include "modules/stock/stcClassesKinds.h"
 

@@ -11,10 +11,10 @@
 // under the grid the order's information labels with the account's balance
 // and the active line's stock, as open sale orders leave it.
 
-#include "modules/orders/ordDBForms.h"
-#include "modules/orders/ordDBCtrlsLookups.h"
-#include "modules/orders/ordGrids.h"
-#include "modules/orders/ordGridsDelivers.h"
+#include "modules/orders/forms/ordDBForms.h"
+#include "modules/orders/controls/ordDBCtrlsLookups.h"
+#include "modules/orders/controls/ordGrids.h"
+#include "modules/orders/controls/ordGridsDelivers.h"
 
 #include "modules/stock/stcDBCtrls.h"
 

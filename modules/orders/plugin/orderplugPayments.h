@@ -6,7 +6,7 @@
 // order id typed into the grid adds that order; the payments are written as
 // the bills' payments are, one payment document per paid row.
 
-#include "modules/orders/ordGridsPayments.h"
+#include "modules/orders/controls/ordGridsPayments.h"
 
 #include "modules/stock/stcCtrls.h"
 

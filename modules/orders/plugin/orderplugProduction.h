@@ -14,7 +14,7 @@
 //   material from what is still to make.
 // Main thread only.
 
-#include "modules/orders/ordGridsProduction.h"
+#include "modules/orders/controls/ordGridsProduction.h"
 #include "modules/orders/plugin/orderplugOrders.h"
 
 #include "modules/stock/stcDBCtrls.h"

@@ -1,8 +1,8 @@
 #include "modules/orders/plugin/orderplugReports.h"
 #include "modules/orders/plugin/orderplugOrders.h"
 
-#include "modules/orders/ordDBCtrlsLookups.h"
-#include "modules/orders/ordReports.h"
+#include "modules/orders/controls/ordDBCtrlsLookups.h"
+#include "modules/orders/reports/ordReports.h"
 
 #include "modules/stock/reports/stcReportsPrints.h"
 

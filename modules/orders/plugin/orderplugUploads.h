@@ -7,7 +7,7 @@
 // clicked; "ارسال" sends the ticked orders and shows each outcome on its row.
 // Main thread only.
 
-#include "modules/orders/ordGridsUploads.h"
+#include "modules/orders/controls/ordGridsUploads.h"
 
 #include "modules/documents/vqrDBCtrls.h"
 

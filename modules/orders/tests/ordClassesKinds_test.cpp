@@ -2,8 +2,8 @@
 // options; the 18 classes registered in their order with the 39 lines of
 // their settings pages; the options' defaults; an option a class does not
 // publish never stored; the kind tests by guid; and the eight order filters.
-#include "modules/orders/ordClasses.h"
-#include "modules/orders/ordDBCtrls.h"
+#include "modules/orders/records/ordClasses.h"
+#include "modules/orders/controls/ordDBCtrls.h"
 
 #include "core/users/vqClasses.h"
 

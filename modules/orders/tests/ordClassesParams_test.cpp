@@ -5,7 +5,7 @@
 // off; then the order's materials as an array and the bill header of a form.
 #include "modules/orders/tests/ordSessionTesting.h"
 
-#include "modules/orders/ordDBCtrls.h"
+#include "modules/orders/controls/ordDBCtrls.h"
 
 #include "framework/sql/prmSQLUserFilters.h"
 

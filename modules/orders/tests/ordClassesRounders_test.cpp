@@ -4,7 +4,7 @@
 // broker stock as opening bills per run of rows, the quotations still valid,
 // the requests still open under the kind given for their side, the transfer
 // dictates' remainders; and the bare line list's one bound statement.
-#include "modules/orders/ordClassesRounders.h"
+#include "modules/orders/records/ordClassesRounders.h"
 
 #include "modules/orders/tests/ordWriterFirm.h"
 

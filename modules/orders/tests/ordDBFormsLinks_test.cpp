@@ -3,9 +3,9 @@
 // a purchase dictate kind 93 and two entitlement ways. The panel is read as
 // the user reads it: a label as its caption, a link as its caption followed
 // by " +" when it is enabled and " -" when it is not.
-#include "modules/orders/ordDBForms.h"
-#include "modules/orders/ordGridsQuotations.h"
-#include "modules/orders/ordGridsRequests.h"
+#include "modules/orders/forms/ordDBForms.h"
+#include "modules/orders/controls/ordGridsQuotations.h"
+#include "modules/orders/controls/ordGridsRequests.h"
 #include "modules/orders/tests/ordWriterFirm.h"
 
 #include "modules/stock/stcClassesEInvoice.h"

@@ -5,10 +5,10 @@
 // the reminder messages queued after a save, the end date flipped in a
 // transaction of its own, and the commands with nothing to act on, on a firm
 // database of the test PostgreSQL.
-#include "modules/orders/ordDBForms.h"
+#include "modules/orders/forms/ordDBForms.h"
 
-#include "modules/orders/ordClassesKinds.h"
-#include "modules/orders/ordGridsBase.h"
+#include "modules/orders/records/ordClassesKinds.h"
+#include "modules/orders/controls/ordGridsBase.h"
 #include "modules/orders/tests/ordSessionTesting.h"
 
 #include "modules/agenda/agnClasses.h"

@@ -5,8 +5,8 @@
 // audits dialog shows each recorded change of the order with its header as
 // it stood then.
 
-#include "modules/orders/ordDBForms.h"
-#include "modules/orders/ordDialogsForms.h"
+#include "modules/orders/forms/ordDBForms.h"
+#include "modules/orders/forms/ordDialogsForms.h"
 
 #include "modules/orders/tests/ordWriterFirm.h"
 

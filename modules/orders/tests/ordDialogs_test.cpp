@@ -4,8 +4,8 @@
 // or any, delivered in full or not, the text bound so that a quote in it is
 // only text; the pickers' dialogs answer Enter and Escape, and the
 // quotation picker keeps its check box as a user option.
-#include "modules/orders/ordDialogs.h"
-#include "modules/orders/ordDialogsForms.h"
+#include "modules/orders/forms/ordDialogs.h"
+#include "modules/orders/forms/ordDialogsForms.h"
 
 #include "modules/orders/tests/ordSessionTesting.h"
 

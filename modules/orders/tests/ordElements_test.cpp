@@ -3,8 +3,8 @@
 // the same record with each column in its own field, key 0 sends no query, a
 // partial select fills its columns only, and the conversions of JSON members
 // and bag values by the columns' types, 64-bit ids exact.
-#include "modules/orders/ordConsts.h"
-#include "modules/orders/ordElements.h"
+#include "modules/orders/records/ordConsts.h"
+#include "modules/orders/records/ordElements.h"
 #include "modules/orders/tests/ordFirmDatabase.h"
 
 #include "framework/database/prmDB.h"

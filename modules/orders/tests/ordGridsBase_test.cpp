@@ -4,7 +4,7 @@
 // from the classes, the bonus line, the missing tax account, the model's
 // temporary table, and the open sale orders in a material's balance.
 
-#include "modules/orders/ordGrids.h"
+#include "modules/orders/controls/ordGrids.h"
 
 #include "modules/orders/tests/ordWriterFirm.h"
 

@@ -9,7 +9,7 @@
 // its voucher through the branches' current accounts; a transfer-delivery
 // repeal writes credit lines.
 
-#include "modules/orders/ordGridsDelivers.h"
+#include "modules/orders/controls/ordGridsDelivers.h"
 
 #include "modules/orders/tests/ordWriterFirm.h"
 

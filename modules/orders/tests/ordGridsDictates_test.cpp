@@ -3,7 +3,7 @@
 // from a barcode or a material, an unknown barcode refused with the line
 // kept, a material without a default quantity given 1, no material
 // clearing the line, a unit giving its size.
-#include "modules/orders/ordGridsDictates.h"
+#include "modules/orders/controls/ordGridsDictates.h"
 
 #include "modules/orders/tests/ordWriterFirm.h"
 

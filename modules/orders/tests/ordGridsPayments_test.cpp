@@ -5,7 +5,7 @@
 // alike; the account's orders still open by a whole unit come oldest first.
 #include "modules/orders/tests/ordWriterFirm.h"
 
-#include "modules/orders/ordGridsPayments.h"
+#include "modules/orders/controls/ordGridsPayments.h"
 
 #include "framework/engines/prmEnginesValidator.h"
 

@@ -4,7 +4,7 @@
 // production model (the table rewritten whole, or left whole when a write
 // fails), and the production dictates' lines with what the dictate orders,
 // what its bills made, the models they propose and the making of a product.
-#include "modules/orders/ordGridsProduction.h"
+#include "modules/orders/controls/ordGridsProduction.h"
 
 #include "modules/orders/tests/ordWriterFirm.h"
 

@@ -6,7 +6,7 @@
 // and a bill quotation's grid writes its sale bill once, under the order
 // row's lock, so a save of another session holding that row is waited for.
 
-#include "modules/orders/ordGridsQuotations.h"
+#include "modules/orders/controls/ordGridsQuotations.h"
 
 #include "modules/orders/tests/ordWriterFirm.h"
 

@@ -4,7 +4,7 @@
 // the user chooses it and loaded by the client's start-up, which gives the
 // application its direction.
 
-#include "modules/orders/ordGrids.h"
+#include "modules/orders/controls/ordGrids.h"
 
 #include "modules/orders/tests/ordWriterFirm.h"
 

@@ -5,7 +5,7 @@
 // the request-state grid shows a request's lines beside their values at one
 // stage and writes only that stage's rows, the request keeping its lines.
 
-#include "modules/orders/ordGridsRequests.h"
+#include "modules/orders/controls/ordGridsRequests.h"
 
 #include "modules/orders/tests/ordWriterFirm.h"
 

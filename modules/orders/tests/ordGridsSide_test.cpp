@@ -3,8 +3,8 @@
 // models' material look-up, an order's header descriptors, the day limits
 // table and the filters of the order reports' seed.
 
-#include "modules/orders/ordDBCtrlsLookups.h"
-#include "modules/orders/ordGrids.h"
+#include "modules/orders/controls/ordDBCtrlsLookups.h"
+#include "modules/orders/controls/ordGrids.h"
 
 #include "modules/orders/tests/ordWriterFirm.h"
 

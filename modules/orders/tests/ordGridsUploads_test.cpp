@@ -5,11 +5,11 @@
 // print with SMS template 1. Orders A (sent before), B (never sent), C of an
 // account that is no contact, D dated before the gateway's start and E not
 // locked; all of 501 but C.
-#include "modules/orders/ordGridsUploads.h"
+#include "modules/orders/controls/ordGridsUploads.h"
 #include "modules/orders/tests/ordWriterFirm.h"
 
 #include "modules/stock/reports/stcReports.h"
-#include "modules/orders/ordReports.h"
+#include "modules/orders/reports/ordReports.h"
 
 #include "core/users/vqClasses.h"
 

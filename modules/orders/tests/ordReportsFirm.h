@@ -5,7 +5,7 @@
 // QR text reads, orders saved by the order writer, and helpers that run a
 // report headless and read its rows.
 
-#include "modules/orders/ordReports.h"
+#include "modules/orders/reports/ordReports.h"
 #include "modules/orders/tests/ordWriterFirm.h"
 
 #include "framework/engines/prmEngines.h"

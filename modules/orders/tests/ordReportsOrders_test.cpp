@@ -1,7 +1,7 @@
 // The order report base, the orders list and the order lines on the order
 // writer's firm of the test PostgreSQL (ordReportsFirm.h): orders saved by
 // the order writer, run headless through the report runner.
-#include "modules/orders/ordReports.h"
+#include "modules/orders/reports/ordReports.h"
 #include "modules/orders/tests/ordReportsFirm.h"
 #include "modules/orders/tests/ordSessionTesting.h"
 

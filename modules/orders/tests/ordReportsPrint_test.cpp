@@ -2,7 +2,7 @@
 // order writer's firm of the test PostgreSQL (ordReportsFirm.h): orders
 // saved by the order writer, printed headless through the report runner and
 // to PDF through the shipped designs (left to right and right to left).
-#include "modules/orders/ordReports.h"
+#include "modules/orders/reports/ordReports.h"
 #include "modules/orders/tests/ordReportsFirm.h"
 
 #include "modules/stock/stcClasses.h"

@@ -1,7 +1,7 @@
 // The QR text of an order in a foreign currency: both amounts it states
 // (tags 4 and 5) are in the base currency, on the order writer's firm of the
 // test PostgreSQL (ordReportsFirm.h).
-#include "modules/orders/ordReports.h"
+#include "modules/orders/reports/ordReports.h"
 #include "modules/orders/tests/ordReportsFirm.h"
 
 #include "framework/engines/prmEngines.h"

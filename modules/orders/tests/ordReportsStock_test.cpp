@@ -6,7 +6,7 @@
 // writer's firm of the test PostgreSQL
 // (ordReportsFirm.h): orders saved by the order writer, run headless
 // through the report runner.
-#include "modules/orders/ordReports.h"
+#include "modules/orders/reports/ordReports.h"
 #include "modules/orders/tests/ordReportsFirm.h"
 
 #include "modules/stock/stcClasses.h"

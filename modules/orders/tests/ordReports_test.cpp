@@ -1,5 +1,5 @@
 // The order reports' keyed JSON dictionary.
-#include "modules/orders/ordReports.h"
+#include "modules/orders/reports/ordReports.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // logged in through a session of the core's list with the accounting, stock,
 // services and orders agents registered as their plug-ins register them,
 // each noting when the session opens and closes it; a recording message box.
-#include "modules/orders/ordClasses.h"
+#include "modules/orders/records/ordClasses.h"
 
 #include "modules/accounting/vqaClasses.h"
 #include "modules/services/srvClasses.h"

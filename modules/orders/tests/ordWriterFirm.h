@@ -15,7 +15,7 @@
 //   and with a broker warehouse (102); the deliveries and sale-backs stand
 //   against account 570 and materials account 511;
 // a service 61 with an expense split of 2.5 %, and an order of id 2^40 + 1.
-#include "modules/orders/ordClasses.h"
+#include "modules/orders/records/ordClasses.h"
 #include "modules/orders/tests/ordFirmDatabase.h"
 #include "modules/stock/tests/stcWriterFirm.h"
 

@@ -3,7 +3,7 @@
 #include "modules/store/stfClasses.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
-#include "modules/orders/ordDialogsForms.h"
+#include "modules/orders/forms/ordDialogsForms.h"
 
 #include "core/screens/vqeDialogControls.h"
 #include "core/screens/vqeScreensLayout.h"

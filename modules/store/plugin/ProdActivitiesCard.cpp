@@ -8,7 +8,7 @@
 #include "modules/store/stfAgent.h"
 
 #include "modules/accounting/plugin/vqaPlace.h"
-#include "modules/orders/ordClassesAgent.h"
+#include "modules/orders/records/ordClassesAgent.h"
 #include "modules/stock/stcClassesAgent.h"
 
 #include "core/screens/vqeScreensLayout.h"

@@ -10,7 +10,7 @@
 #include "modules/store/stfDBCtrls.h"
 
 #include "modules/accounting/vqaDBCtrls.h"
-#include "modules/orders/ordDBCtrlsLookups.h"
+#include "modules/orders/controls/ordDBCtrlsLookups.h"
 #include "modules/stock/stcDBCtrls.h"
 
 #include "core/screens/vqeDBCtrls.h"

@@ -5,7 +5,7 @@
 #include "modules/store/plugin/repmobCustomers.h"
 #include "modules/store/stfReports.h"
 
-#include "modules/orders/ordDBCtrlsLookups.h"
+#include "modules/orders/controls/ordDBCtrlsLookups.h"
 #include "modules/stock/reports/stcReportsPrints.h"
 
 #include "core/model/vqeReports.h"

@@ -5,7 +5,7 @@
 #include "modules/store/stfReports.h"
 #include "modules/store/tests/stfProdFirm.h"
 
-#include "modules/orders/ordClassesAgent.h"
+#include "modules/orders/records/ordClassesAgent.h"
 
 #include "core/maps/mapClasses.h"
 #include "core/model/vqeClasses.h"

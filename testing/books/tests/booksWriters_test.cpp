@@ -32,7 +32,7 @@
 #include "modules/hotel/records/htlUtils.h"
 #include "modules/medical/medClasses.h"
 #include "modules/medical/medClassesBills.h"
-#include "modules/orders/ordClasses.h"
+#include "modules/orders/records/ordClasses.h"
 #include "modules/orders/tests/ordWriterFirm.h"
 #include "modules/salaries/salClasses.h"
 #include "modules/salaries/salGrids.h"

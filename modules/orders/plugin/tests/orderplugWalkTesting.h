@@ -7,7 +7,7 @@
 // panel as the user reads it and a message boxer that answers questions and
 // input boxes as the walk tells it.
 
-#include "modules/orders/ordDBForms.h"
+#include "modules/orders/forms/ordDBForms.h"
 #include "modules/stock/plugin/tests/stockplugBillScreenTesting.h"
 #include "modules/stock/plugin/tests/stockplugDocumentsTesting.h"
 #include "modules/stock/plugin/tests/stockplugReferenceTesting.h"

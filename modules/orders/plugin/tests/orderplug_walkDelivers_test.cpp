@@ -19,10 +19,10 @@
 // pictured and show no message key.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
-#include "modules/orders/ordClasses.h"
-#include "modules/orders/ordDialogsForms.h"
-#include "modules/orders/ordGridsDelivers.h"
-#include "modules/orders/ordGridsRequests.h"
+#include "modules/orders/records/ordClasses.h"
+#include "modules/orders/forms/ordDialogsForms.h"
+#include "modules/orders/controls/ordGridsDelivers.h"
+#include "modules/orders/controls/ordGridsRequests.h"
 
 #include "modules/accounting/vqaClassesActions.h"
 

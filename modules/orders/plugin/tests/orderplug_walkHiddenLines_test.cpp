@@ -11,7 +11,7 @@
 // the delete), and the order stays as stored.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
-#include "modules/orders/ordDBForms.h"
+#include "modules/orders/forms/ordDBForms.h"
 
 #include "modules/accounting/vqaDBForms.h"
 

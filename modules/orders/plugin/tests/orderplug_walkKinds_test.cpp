@@ -11,7 +11,7 @@
 // log-in makes no kind again. psql reads the kinds and the firm's registry.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
-#include "modules/orders/ordClasses.h"
+#include "modules/orders/records/ordClasses.h"
 #include "modules/stock/plugin/tests/stockplugWalkTesting.h"
 
 #include "core/screens/vqeManageMuniments.h"

@@ -9,7 +9,7 @@
 // have to deliver. psql reads what was stored.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
-#include "modules/orders/ordClasses.h"
+#include "modules/orders/records/ordClasses.h"
 
 #include "modules/stock/stcClassesAgent.h"
 

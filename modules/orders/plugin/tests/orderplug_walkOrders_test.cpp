@@ -13,8 +13,8 @@
 // typed in its screen becomes one sale bill with its voucher from its link.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
-#include "modules/orders/ordClasses.h"
-#include "modules/orders/ordDBForms.h"
+#include "modules/orders/records/ordClasses.h"
+#include "modules/orders/forms/ordDBForms.h"
 
 #include "modules/accounting/vqaClassesActions.h"
 

@@ -9,7 +9,7 @@
 // every column's title whole; Escape closes it, and so does its close button.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
-#include "modules/orders/ordGridsPayments.h"
+#include "modules/orders/controls/ordGridsPayments.h"
 #include "modules/stock/stcGridsUploads.h"
 
 #include "modules/documents/vqrDBCtrls.h"

@@ -13,8 +13,8 @@
 // dictate read again counts 4 made, 6 left. psql reads what was stored.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
-#include "modules/orders/ordClasses.h"
-#include "modules/orders/ordGrids.h"
+#include "modules/orders/records/ordClasses.h"
+#include "modules/orders/controls/ordGrids.h"
 
 #include "modules/stock/stcGridsItems.h"
 

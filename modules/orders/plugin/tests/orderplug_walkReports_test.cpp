@@ -11,7 +11,7 @@
 // browsed from its form. Each case
 // runs in Arabic (right to left) and in English (left to right); the
 // pictures go to $KV_PNG_DIR when it is set.
-#include "modules/orders/ordReports.h"
+#include "modules/orders/reports/ordReports.h"
 #include "modules/orders/plugin/orderplugReports.h"
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 

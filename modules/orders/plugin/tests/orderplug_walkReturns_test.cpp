@@ -16,8 +16,8 @@
 // what the requests count as served, and the returned sale's stock bill. The screens are pictured and show no message key.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
-#include "modules/orders/ordClasses.h"
-#include "modules/orders/ordGridsDelivers.h"
+#include "modules/orders/records/ordClasses.h"
+#include "modules/orders/controls/ordGridsDelivers.h"
 
 #include "modules/accounting/vqaClassesActions.h"
 

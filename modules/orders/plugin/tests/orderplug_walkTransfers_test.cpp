@@ -13,8 +13,8 @@
 // and its voucher. The screens are pictured and show no message key.
 #include "modules/orders/plugin/tests/orderplugWalkTesting.h"
 
-#include "modules/orders/ordClasses.h"
-#include "modules/orders/ordGridsDelivers.h"
+#include "modules/orders/records/ordClasses.h"
+#include "modules/orders/controls/ordGridsDelivers.h"
 
 #include "modules/accounting/vqaClassesActions.h"
 

@@ -10,7 +10,7 @@
 #include "modules/store/stfReports.h"
 #include "modules/store/tests/stfProdFirm.h"
 
-#include "modules/orders/ordClassesAgent.h"
+#include "modules/orders/records/ordClassesAgent.h"
 #include "modules/stock/reports/stcReportsPrints.h"
 
 #include "core/screens/tests/vqePictureChecks.h"
