@@ -43,6 +43,7 @@ void TmedAgent::DoOpen(TvqeSession* vSession) {
 }
 
 void TmedAgent::DoClose(TvqeSession* vSession) {
+    FKept.Clear();
     TvqeAgent::DoClose(vSession);
     if (OpenMedAgent() == this) OpenMedAgent() = nullptr;
 }

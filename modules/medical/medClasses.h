@@ -15,6 +15,8 @@
 #include "modules/medical/dentures/Dentures.h"
 #include "modules/medical/medElements.h"
 
+#include "modules/services/srvClasses.h"
+
 #include "modules/accounting/vqaClassesBuffers.h"
 #include "modules/accounting/vqaReportsSeeds.h"
 
@@ -124,6 +126,10 @@ public:
     // The default teeth, each mapped tooth with its organ's id and name.
     TTeethArray BuildTeethMapArray() const;
 
+    // The agent's kept command over vSQL (see TsrvKeptCommands): a
+    // reception logs many patients in with the same statements.
+    TkvcSQLCommand& KeptCMD(const std::string& vSQL) { return FKept.Get(*this, vSQL); }
+
 private:
     bool WriteExtensionRow(const std::string& vSQL);
     // A command over vSQL with its first row loaded; nullptr for no row.
@@ -133,6 +139,7 @@ private:
     Integer FDoctor = 0;
     Integer FClinic = 0;
     Integer FAccCash = 0;
+    TsrvKeptCommands FKept;
 };
 
 // One clinic of the screens' list: its element name and its clinic row.

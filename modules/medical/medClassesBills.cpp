@@ -165,27 +165,33 @@ Int64 TmsrvData::WriteMedBill(const TSrvBillsRec& vBill, Int64 vTreatment, Integ
     const bool isNew = bill.ID == 0;
     const Int64 id = WriteBill(bill, false);
     // A new bill's tax rows go in the statement of its medical row (the
-    // taxes stand on the bill's class and amounts, not on its id).
-    const std::string taxRows = isNew ? TaxRowsValues(bill, taxes) : std::string();
-    std::unique_ptr<TkvcSQLCommand> command = agent.CreateCMD();
-    if (!isNew)
-        command->SetSQLText(prmSQL::ForUpdate(TSQLName("MedBills"),
-                                              {"MdblMtsClass", "MdblPatient", "MdblOrgan", "MdblTreatment"},
-                                              {TSQLName("MdblID")})
-                                .str());
-    else if (taxRows.empty())
-        command->SetSQLText(prmSQL::ForInsert(TSQLName("MedBills"),
-                                              {"MdblID", "MdblPatient", "MdblMtsClass", "MdblOrgan", "MdblTreatment"})
-                                .str());
-    else
-        // Numbers only, made here.
-        command->SetSQLText("with m as (" +
-                            prmSQL::ForInsert(TSQLName("MedBills"), {"MdblID", "MdblPatient", "MdblMtsClass",
-                                                                     "MdblOrgan", "MdblTreatment"})
-                                .str() +
-                            ")\r\ninsert into \"MdblTaxes\" (\"MbtxMaster\", \"MbtxTax\", \"MbtxTaxRate\", "
-                            "\"MbtxTaxValue\") values " +
-                            taxRows);
+    // taxes stand on the bill's class and amounts, not on its id, which is a
+    // parameter: the log-ins of one check-up share the text).
+    const std::string taxRows = isNew ? TaxRowsValues(bill, taxes, "?MdblID") : std::string();
+    std::unique_ptr<TkvcSQLCommand> made;
+    TkvcSQLCommand* command = nullptr;
+    if (!taxRows.empty()) {
+        // Numbers only, made here; kept, as the same check-up bills the same taxes.
+        command = &agent.KeptCMD("with m as (" +
+                                 prmSQL::ForInsert(TSQLName("MedBills"), {"MdblID", "MdblPatient", "MdblMtsClass",
+                                                                          "MdblOrgan", "MdblTreatment"})
+                                     .str() +
+                                 ")\r\ninsert into \"MdblTaxes\" (\"MbtxMaster\", \"MbtxTax\", \"MbtxTaxRate\", "
+                                 "\"MbtxTaxValue\") values " +
+                                 taxRows);
+    } else {
+        made = agent.CreateCMD();
+        command = made.get();
+        if (!isNew)
+            command->SetSQLText(prmSQL::ForUpdate(TSQLName("MedBills"),
+                                                  {"MdblMtsClass", "MdblPatient", "MdblOrgan", "MdblTreatment"},
+                                                  {TSQLName("MdblID")})
+                                    .str());
+        else
+            command->SetSQLText(prmSQL::ForInsert(TSQLName("MedBills"), {"MdblID", "MdblPatient", "MdblMtsClass",
+                                                                         "MdblOrgan", "MdblTreatment"})
+                                    .str());
+    }
     kvFields::WriteAsInt64(command->Param("MdblID"), id);
     kvFields::WriteAsForeign(command->Param("MdblPatient"), bill.Account);
     kvFields::WriteAsForeign(command->Param("MdblMtsClass"), bill._Tag);
@@ -197,7 +203,8 @@ Int64 TmsrvData::WriteMedBill(const TSrvBillsRec& vBill, Int64 vTreatment, Integ
     return id;
 }
 
-std::string TmsrvData::TaxRowsValues(const TSrvBillsRec& vBill, const TDataKeyArray& vTaxes) {
+std::string TmsrvData::TaxRowsValues(const TSrvBillsRec& vBill, const TDataKeyArray& vTaxes,
+                                     const std::string& vMaster) {
     TMatClassesItems& classes = MatClasses();
     const TMatClassesItem* serviceClass = classes.GetMatClasses(static_cast<Integer>(vBill._Tag));
     std::string rows;
@@ -206,13 +213,13 @@ std::string TmsrvData::TaxRowsValues(const TSrvBillsRec& vBill, const TDataKeyAr
         const Currency rate = serviceClass != nullptr && tax != nullptr ? classes.TaxRateOf(*serviceClass, *tax)
                                                                         : classes.GetTaxRate(vTax);
         if (!rows.empty()) rows += ",";
-        rows += rtl::Format("(%d, %d, %s, %s)", {vBill.ID, vTax, MoneyText(rate), MoneyText(vValue)});
+        rows += rtl::Format("(%s, %d, %s, %s)", {vMaster, vTax, MoneyText(rate), MoneyText(vValue)});
     });
     return rows;
 }
 
 void TmsrvData::WriteTaxRows(const TSrvBillsRec& vBill, const TDataKeyArray& vTaxes) {
-    const std::string rows = TaxRowsValues(vBill, vTaxes);
+    const std::string rows = TaxRowsValues(vBill, vTaxes, std::to_string(vBill.ID));
     if (rows.empty()) return;
     // Numbers only, made here.
     RunCommand(WriterAgent(), TSQLText::Trusted("insert into \"MdblTaxes\" (\"MbtxMaster\", \"MbtxTax\", "

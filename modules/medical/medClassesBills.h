@@ -100,8 +100,9 @@ protected:
 
 private:
     TDataKeyArray BillTaxes(const TSrvBillsRec& vBill);
-    // The bill's tax rows as the values of an insert into MdblTaxes; "" for none.
-    std::string TaxRowsValues(const TSrvBillsRec& vBill, const TDataKeyArray& vTaxes);
+    // The bill's tax rows as the values of an insert into MdblTaxes, each
+    // row's master vMaster (the bill's id, or a parameter of it); "" for none.
+    std::string TaxRowsValues(const TSrvBillsRec& vBill, const TDataKeyArray& vTaxes, const std::string& vMaster);
     void WriteTaxRows(const TSrvBillsRec& vBill, const TDataKeyArray& vTaxes);
     // The voucher of WriteMedVoucher; the tax rows already written with the
     // bill's medical row when vTaxRowsWritten.

@@ -65,25 +65,26 @@ Int64 InsertEntry(TmedAgent& vAgent, const TEntryRow& vRow, bool vWithTreatment,
 // session's ServerDate gives it) and the classes and taxes. The entry's id.
 Int64 InsertEntryWithBillFacts(TmedAgent& vAgent, const TEntryRow& vRow, Int64 vTreatment, Integer vService,
                                medClasses::TmedServiceFacts& vFacts) {
-    std::unique_ptr<TkvcSQLCommand> command = vAgent.CreateCMD();
-    command->SetSQLText(
+    static const std::string sql =
         "with e as (" + prmSQL::ForInsert(TSQLName("PntEntry"), EntryColumns(true), {TSQLName("PteID")}).str() +
         ")\r\nselect e.\"PteID\", current_timestamp::timestamp as \"ServerNow\", s.\"ElmID\" is not null as "
         "\"ServiceFound\", " +
         medClasses::ServiceInfoColumns() +
         ", m.\"MatTaxes\", m.\"MatClasses\"\r\nfrom e left join \"viewMedServices\" s on s.\"ElmID\" = ?Service cross "
-        "join \"viewMatClasses\" m");
-    BindEntry(*command, vRow, true, vTreatment);
-    kvFields::WriteAsInteger(command->Param("Service"), vService);
-    if (!command->Execute(true) || command->Done()) return 0;
-    if (kvFields::ReadAsBoolean(command->Field("ServiceFound")))
-        vFacts.Service = medClasses::ReadServiceInfo(*command, vService);
-    const TDateTime now = kvFields::ReadAsDateTime(command->Field("ServerNow"));
+        "join \"viewMatClasses\" m";
+    TkvcSQLCommand& command = vAgent.KeptCMD(sql);
+    BindEntry(command, vRow, true, vTreatment);
+    kvFields::WriteAsInteger(command.Param("Service"), vService);
+    if (!command.Execute(true) || command.Done()) return 0;
+    if (kvFields::ReadAsBoolean(command.Field("ServiceFound")))
+        vFacts.Service = medClasses::ReadServiceInfo(command, vService);
+    const TDateTime now = kvFields::ReadAsDateTime(command.Field("ServerNow"));
     vFacts.Date = TDateTime(static_cast<double>(static_cast<Int64>(now.Value)));
     vFacts.Classes = std::make_unique<TMatClassesItems>(nullptr);
-    vFacts.Classes->LoadFromText(kvFields::ReadAsString(command->Field("MatTaxes")),
-                                 kvFields::ReadAsString(command->Field("MatClasses")));
-    return kvFields::ReadAsInt64(command->Field("PteID"));
+    vFacts.Classes->LoadFromText(kvFields::ReadAsString(command.Field("MatTaxes")),
+                                 kvFields::ReadAsString(command.Field("MatClasses")));
+    // Not closed: closing would drop the server's statement; its next run frees this answer.
+    return kvFields::ReadAsInt64(command.Field("PteID"));
 }
 
 // Runs an insert or update built with "returning" vIDField; the id it

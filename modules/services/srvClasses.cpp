@@ -14,6 +14,7 @@
 #include "base/commons/kvFields.h"
 #include "base/db/kvcSQL.h"
 
+#include "platform/rtl/rtlExceptions.h"
 #include "platform/rtl/rtlFormat.h"
 
 namespace {
@@ -47,12 +48,36 @@ Currency TsrvInfo::TaxPrice() const {
 // TsrvAgent
 // ============================================================================
 
+// Few texts a session: a writer's handful. Past that the list starts again
+// rather than growing with texts that carry their values.
+constexpr size_t kMaxKeptCommands = 16;
+
+TkvcSQLCommand& TsrvKeptCommands::Get(const TvqeAgent& vAgent, const std::string& vSQL) {
+    TkvcSQLTransaction* transaction = vAgent.GetTransaction();
+    if (transaction != FTransaction) Clear();
+    FTransaction = transaction;
+    for (auto& [sql, command] : FCommands)
+        if (sql == vSQL) return *command;
+    if (FCommands.size() >= kMaxKeptCommands) FCommands.clear();
+    std::unique_ptr<TkvcSQLCommand> command = vAgent.CreateCMD();
+    if (!command) throw Exception("Cannot make a command: the session is not connected");
+    command->SetSQLText(vSQL);
+    FCommands.emplace_back(vSQL, std::move(command));
+    return *FCommands.back().second;
+}
+
+void TsrvKeptCommands::Clear() {
+    FCommands.clear();
+    FTransaction = nullptr;
+}
+
 void TsrvAgent::DoOpen(TvqeSession* vSession) {
     TvqeAgent::DoOpen(vSession);
     OpenServicesAgent = this;
 }
 
 void TsrvAgent::DoClose(TvqeSession* vSession) {
+    FKept.Clear();
     TvqeAgent::DoClose(vSession);
     if (OpenServicesAgent == this) OpenServicesAgent = nullptr;
 }

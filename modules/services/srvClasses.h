@@ -32,6 +32,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TPaymentMuniment;
@@ -92,6 +93,20 @@ private:
 // The voucher writer of service bills.
 class TsrvVouWriter : public TVouWriter {};
 
+// Commands a writer runs again and again in a session, by their text, made
+// on the agent's transaction: the server parses and plans each once rather
+// than at every run. Another transaction (a new connection) makes them anew.
+class TsrvKeptCommands {
+public:
+    TkvcSQLCommand& Get(const TvqeAgent& vAgent, const std::string& vSQL);
+    // Before the agent's transaction goes with its session.
+    void Clear();
+
+private:
+    std::vector<std::pair<std::string, std::unique_ptr<TkvcSQLCommand>>> FCommands;
+    TkvcSQLTransaction* FTransaction = nullptr;
+};
+
 class TsrvAgent : public TvqeAgent {
 public:
     using TvqeAgent::TvqeAgent;
@@ -136,6 +151,12 @@ public:
     // and account), not read again.
     Int64 WriteSrvPayment(const TSrvBillsRec& vBill, Integer vPayMun, Integer vAccMove, TDateTime vDate,
                           Currency Value);
+
+    // The agent's kept command over vSQL (see TsrvKeptCommands).
+    TkvcSQLCommand& KeptCMD(const std::string& vSQL) { return FKept.Get(*this, vSQL); }
+
+private:
+    TsrvKeptCommands FKept;
 };
 
 // ---- the document kinds ----------------------------------------------------------------------

@@ -237,13 +237,21 @@ Int64 TsrvData::WriteBill(TSrvBillsRec& vInfo, bool vProcessVoucher) {
     const bool isNew = vInfo.ID == 0;
     const std::vector<TSQLName>& columns = SrvBillColumns();
     const std::vector<TSQLName> returns = {"SbilID", "SbilJournal"};
-    std::unique_ptr<TkvcSQLCommand> command = agent.CreateCMD();
+    std::unique_ptr<TkvcSQLCommand> updating;
+    TkvcSQLCommand* command = nullptr;
     if (isNew) {
-        std::vector<TSQLName> insertColumns = {"SbilMuniment"};
-        insertColumns.insert(insertColumns.end(), columns.begin(), columns.end());
-        command->SetSQLText(prmSQL::ForInsert(TSQLName("SrvBills"), insertColumns, returns).str());
+        // The same text for every new bill: kept, so the server plans it once a session.
+        static const std::string insertSQL = [] {
+            std::vector<TSQLName> insertColumns = {"SbilMuniment"};
+            const std::vector<TSQLName>& billColumns = SrvBillColumns();
+            insertColumns.insert(insertColumns.end(), billColumns.begin(), billColumns.end());
+            return prmSQL::ForInsert(TSQLName("SrvBills"), insertColumns, {"SbilID", "SbilJournal"}).str();
+        }();
+        command = &agent.KeptCMD(insertSQL);
         SrvWriteIdOrNull(command->Param("SbilMuniment"), vInfo.Muniment);
     } else {
+        updating = agent.CreateCMD();
+        command = updating.get();
         command->SetSQLText(prmSQL::ForUpdate(TSQLName("SrvBills"), columns, {TSQLName("SbilID")}, returns).str());
         kvFields::WriteAsInt64(command->Param("SbilID"), vInfo.ID);
     }
@@ -274,7 +282,13 @@ Int64 TsrvData::WriteBill(TSrvBillsRec& vInfo, bool vProcessVoucher) {
         throw Exception(rtl::Format("Service bill %d was not written: no row answered", {vInfo.ID}));
     const Int64 id = kvFields::ReadAsInt64(command->Fields()->Items(0));
     const Int64 journal = kvFields::ReadAsInt64(command->Fields()->Items(1));
-    if (isNew) agent.Session()->UpdateJurParent(journal, vInfo.Journal);
+    if (isNew && journal != 0) {
+        // The session's UpdateJurParent on the agent's kept command: a new bill a log-in.
+        TkvcSQLCommand& parent = agent.KeptCMD("update \"Journals\" set \"JurParent\" = ?Parent where \"JurID\" = ?ID");
+        kvFields::WriteAsInt64(parent.Param("Parent"), vInfo.Journal);
+        kvFields::WriteAsInt64(parent.Param("ID"), journal);
+        (void)parent.Execute(false);
+    }
     // A bill made just now has no expense lines to replace (they go with
     // their bill).
     if (isNew)

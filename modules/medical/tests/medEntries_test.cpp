@@ -188,6 +188,35 @@ TEST_F(TmedEntriesTest, ACheckUpIsBilledFromTheServiceAndItsClassAsTheyStandAtEa
     EXPECT_EQ(Sql("select count(*) || '/' || (select count(*) from \"PntEntry\") from \"SrvBills\""), "3/4");
 }
 
+// A reception logs one patient after another in on the same statements,
+// which the server plans once and then runs with each log-in's values: past
+// the server's first few runs each bill still has its own patient, id and
+// journal, and a price changed between two log-ins bills the next one at it.
+TEST_F(TmedEntriesTest, ManyLogInsOfOneSessionEachBillTheirPatientAtTheServiceAsItStands) {
+    TmedAgent& agent = LogIn();
+    const Integer kind = BillingEntryKind();
+    const Integer patients[] = {kFatima, kKhalid, kAbdulrahman};
+    constexpr int kLogIns = 9;
+    for (int i = 0; i < kLogIns; ++i) {
+        SCOPED_TRACE(i);
+        if (i == kLogIns - 1) Firm->Run("update \"Services\" set \"SrvPrice\" = 2000.0004 where \"ElmID\" = 100");
+        const Integer patient = patients[i % 3];
+        const TmedLoginWritten written =
+            medClasses::PntLogin(agent, kind, patient, kDentist, kDentalClinic, 0, Afternoon(), "", "", kEntryCheckup);
+        ASSERT_GT(written.Bill, 0);
+        ASSERT_GT(written.Payment, 0);
+        Commit();
+        EXPECT_EQ(Sql("select concat_ws('|', e.\"PteAccount\", b.\"SbilAccount\", b.\"SbilTotal\", p.\"PayValue\", "
+                      "p.\"PayAccount\") from \"PntEntry\" e, \"SrvBills\" b join \"Payments\" p on p.\"PayRefID\" "
+                      "= b.\"SbilID\" where e.\"PteID\" = " +
+                      Id(written.Entry) + " and b.\"SbilID\" = " + Id(written.Bill)),
+                  std::to_string(patient) + "|" + std::to_string(patient) + "|" +
+                      (i == kLogIns - 1 ? "2300.0005|2300.0005|" : "115.0000|115.0000|") + std::to_string(patient));
+    }
+    EXPECT_EQ(Sql("select count(distinct \"SbilID\") || '/' || count(distinct \"SbilJournal\") from \"SrvBills\""),
+              std::to_string(kLogIns) + "/" + std::to_string(kLogIns));
+}
+
 // A treatment opened on a day, edited, closed at a time of day; the visit's
 // prescription and examination.
 TEST_F(TmedEntriesTest, ATreatmentOpensOnADayClosesAtItsTimeAndTheVisitsPapersAreWritten) {
