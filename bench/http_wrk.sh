@@ -26,7 +26,7 @@
 set -eu
 
 SECONDS_TO_RUN=${1:-10}
-shift || true
+[ $# -eq 0 ] || shift
 # The connection counts, separated by spaces.
 CONNECTION_COUNTS=${*:-64 256}
 COUNT_OF_COUNTS=$(echo $CONNECTION_COUNTS | wc -w)
