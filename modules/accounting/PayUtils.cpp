@@ -91,10 +91,10 @@ bool TPayJournal::Execute(Int64& vID) {
         exchange.ToAcc = account;
         exchange.FromCur = payment.Cur;
         exchange.FromEqu = payment.Equ;
-        exchange.FromValue = payment.Value.ToDouble();
+        exchange.FromValue = payment.Value;
         exchange.ToCur = static_cast<Integer>(form->CexCurEdit.Data());
         exchange.ToEqu = form->CexEquEdit.AsDouble();
-        exchange.ToValue = form->CexValueEdit.AsCurrency().ToDouble();
+        exchange.ToValue = form->CexValueEdit.AsCurrency();
     }
     // The payment and its exchange together or neither.
     TkvcSQLTransaction* transaction = session->Transaction();

@@ -23,9 +23,6 @@ TAccAgent& cexOpenAgent() {
     return *agent;
 }
 
-// An amount as the voucher stores it: four decimals.
-double cexRounded(double vValue) { return Currency(vValue).ToDouble(); }
-
 // A line of signed currency amount vValue on vAccount in vCur at vEqu, whose
 // base amount is given (signed as vValue), in the writer's branch and
 // sub-account, with the writer's document text.
@@ -77,19 +74,19 @@ TVouCurExchangeMuniment* TVouCurExchangeInfo::MunItem() const {
 }
 
 bool TVouCurExchangeInfo::IsValid() const {
-    return FromAcc != 0 && FromCur != 0 && FromEqu != 0 && FromValue != 0 && ToAcc != 0 && ToCur != 0 &&
-           ToEqu != 0 && ToValue != 0;
+    return FromAcc != 0 && FromCur != 0 && FromEqu != 0 && FromValue != Currency() && ToAcc != 0 && ToCur != 0 &&
+           ToEqu != 0 && ToValue != Currency();
 }
 
 double TVouCurExchangeInfo::FromEquEx() const {
-    const double from = cexRounded(FromValue);
-    if (ToCur == cexOpenAgent().BaseCur().ID && from != 0) return cexRounded(ToValue) * ToEqu / from;
+    const double from = FromValue.ToDouble();
+    if (ToCur == cexOpenAgent().BaseCur().ID && from != 0) return ToValue.ToDouble() * ToEqu / from;
     return FromEqu;
 }
 
 double TVouCurExchangeInfo::ToEquEx() const {
-    const double to = cexRounded(ToValue);
-    if (ToCur != cexOpenAgent().BaseCur().ID && to != 0) return cexRounded(FromValue) * FromEqu / to;
+    const double to = ToValue.ToDouble();
+    if (ToCur != cexOpenAgent().BaseCur().ID && to != 0) return FromValue.ToDouble() * FromEqu / to;
     return ToEqu;
 }
 
@@ -109,8 +106,16 @@ Int64 vqaClasses::WriteCurExchange(TAccAgent& vAgent, const TVouCurExchangeInfo&
     writer.SetSubAccount(vInfo.SubAccount);
     writer.SetDoc(vInfo.Doc);
     writer.SetNote(vInfo.Note);
-    const Currency from(vInfo.FromValue);
-    const Currency to(vInfo.ToValue);
+    const Currency from = vInfo.FromValue;
+    const Currency to = vInfo.ToValue;
+    // Rates as typed that give both sides one base amount stay, and each
+    // line keeps its exact product, unrounded as every voucher line does.
+    const prmMoneyRate::TRateDecimal fromExact = prmMoneyRate::DecimalTimesRate(from.Abs(), vInfo.FromEqu);
+    if (prmMoneyRate::DecimalSum(fromExact, prmMoneyRate::DecimalTimesRate(to.Abs(), vInfo.ToEqu), -1).IsZero()) {
+        cexLine(writer, from, Currency(), vInfo.FromAcc, vInfo.FromCur, vInfo.FromEqu);
+        cexLine(writer, -to, Currency(), vInfo.ToAcc, vInfo.ToCur, vInfo.ToEqu);
+        return writer.Write(*session->Transaction(), 0);
+    }
     const double fromEqu = vInfo.FromEquEx();
     // The second side carries the first side's base amount, so that the
     // two rounded bases never differ by a ten-thousandth.

@@ -7,8 +7,9 @@
 // a voucher of two lines; TCurExchangesRecHelper::Write stores an exchange
 // document ("CurExchanges") and then its voucher, whose lines depend on
 // whether one side is the base currency. The missing rate is derived from
-// the amounts as they are rounded to four decimals, and the second side
-// carries the first side's base amount, so the voucher always balances.
+// the amounts, and the second side carries the first side's base amount, so
+// the voucher always balances. Where the rates as typed already give both
+// sides one base amount, both lines keep them and their exact products.
 //
 // Both run on the caller's (or the session's) transaction with their values
 // bound, starting and committing nothing of their own; an unbalanced voucher
@@ -17,6 +18,7 @@
 #include "modules/accounting/vqaClasses.h"
 #include "modules/accounting/vqaElements.h"
 
+#include "platform/rtl/rtlCurrency.h"
 #include "platform/rtl/rtlDateTime.h"
 #include "platform/rtl/rtlTypes.h"
 
@@ -38,11 +40,11 @@ struct TVouCurExchangeInfo {
     Integer FromAcc = 0; // debited for a positive FromValue
     Integer FromCur = 0;
     double FromEqu = 0;
-    double FromValue = 0;
+    Currency FromValue;
     Integer ToAcc = 0; // credited for a positive ToValue
     Integer ToCur = 0;
     double ToEqu = 0;
-    double ToValue = 0;
+    Currency ToValue;
 
     static TVouCurExchangeInfo Create(Int64 vJur);
     void Clear() { *this = TVouCurExchangeInfo(); }
@@ -52,10 +54,10 @@ struct TVouCurExchangeInfo {
     // All eight accounts, currencies, rates and amounts not 0.
     bool IsValid() const;
     // Into the base currency: the rate that gives FromValue the base value
-    // of ToValue (both as rounded to four decimals); else FromEqu.
+    // of ToValue; else FromEqu.
     double FromEquEx() const;
     // Into another currency: the rate that gives ToValue the base value of
-    // FromValue (both rounded); else ToEqu.
+    // FromValue; else ToEqu.
     double ToEquEx() const;
     // vqaClasses::WriteCurExchange on the open accounting agent.
     Int64 WriteCurExchange() const;

@@ -40,11 +40,11 @@ protected:
         info.FromAcc = 32;
         info.FromCur = 2;
         info.FromEqu = vFromEqu;
-        info.FromValue = vFrom;
+        info.FromValue = Currency(vFrom);
         info.ToAcc = vToCur == 1 ? 31 : 33;
         info.ToCur = vToCur;
         info.ToEqu = vToEqu;
-        info.ToValue = vTo;
+        info.ToValue = Currency(vTo);
         return info;
     }
     // "face:account cur curDebit/curCredit debit/credit" per line.
@@ -109,11 +109,11 @@ TEST_F(TvqaCurExchangesTest, AnyOfTheEightValuesZeroWritesNothing) {
         case 0: info.FromAcc = 0; break;
         case 1: info.FromCur = 0; break;
         case 2: info.FromEqu = 0; break;
-        case 3: info.FromValue = 0; break;
+        case 3: info.FromValue = Currency(); break;
         case 4: info.ToAcc = 0; break;
         case 5: info.ToCur = 0; break;
         case 6: info.ToEqu = 0; break;
-        default: info.ToValue = 0; break;
+        default: info.ToValue = Currency(); break;
         }
         return info;
     };

@@ -9,9 +9,9 @@
 // with its bill and cost), the hotel's dues written as bills, receipts and
 // payments, the service bill, the medical bill, the trips' bus
 // activation and pay vouchers, the payroll (filled from its contracts and
-// saved, detailed and concise), the points of sale's staged day and receipt
-// posted into the firm, a web store's paid order billed, and the hotel's
-// sale to a guest. Every line
+// saved, detailed and concise), the points of sale's staged day and receipts
+// posted into the firm, a web store's paid order billed, the hotel's sale to
+// a guest, and currency exchanges written as a voucher alone. Every line
 // of every voucher is read back: its local amounts are its currency amounts
 // times the rate, exact (never a rounded or binary product, never 0); what
 // the firm holds in the base currency (a cost, a fixed expense) is posted in
@@ -22,6 +22,7 @@
 // cash, exchange difference, branch), whose local amounts are those the grid
 // shows and balances: the currency amount times the rate rounded to money.
 #include "modules/accounting/vqaClasses.h"
+#include "modules/accounting/vqaClassesCurExchanges.h"
 #include "modules/accounting/vqaClassesKinds.h"
 #include "modules/accounting/vqaClassesPayments.h"
 #include "modules/accounting/vqaGridsCash.h"
@@ -147,6 +148,7 @@ enum : Integer {
     kindCurDiff = 78,
     kindBranch = 79,
     kindConcisePayroll = 80,
+    kindCurExchange = 81,
 };
 
 constexpr Int64 cTripOrder = 5000000001;
@@ -240,7 +242,8 @@ public:
 
     // The voucher screens' kinds: a general voucher, a cash voucher against
     // the cash box, an exchange-difference voucher against the rounding
-    // account, and a branch voucher whose central branch is 71.
+    // account, a branch voucher whose central branch is 71, and the
+    // currency exchanges written as a voucher alone.
     void AddVoucherKinds() {
         const std::unique_ptr<TCashVoucherMuniment> cash = rtl::New<TCashVoucherMuniment>();
         cash->SetAccBalance(accCash);
@@ -253,7 +256,8 @@ public:
             "\"MunCategory\", \"MunOptions\") values (76, 'قيد يومية', 'Vouchers', false, 0, '', ''), (77, 'سند "
             "صندوق', 'CashVouchers', false, 0, '', " + prmSQL::SQLStr(cash->VQLString()).str() + "), (78, 'قيد فروق "
             "العملة', 'CurDiffVouchers', false, 0, '', " + prmSQL::SQLStr(difference->VQLString()).str() + "), (79, "
-            "'قيد الفروع', 'BranchVoucher', false, 0, '', " + prmSQL::SQLStr(branch->VQLString()).str() + ")");
+            "'قيد الفروع', 'BranchVoucher', false, 0, '', " + prmSQL::SQLStr(branch->VQLString()).str() + "), (81, "
+            "'مصارفة', 'VouCurExchanges', false, 0, '', '')");
     }
 
     // The web store: site 3 selling through a sale kind of its own, paid at
@@ -620,6 +624,29 @@ TEST_F(TBooksWritersTest, EveryWritersVoucherInDollarsHoldsItsExactLocalAmountsA
              (void)vqaClasses::WritePayment(Accounts(), info);
          },
          "502 2 0.0001/0 0.00037515/0, 600 2 0/0.0001 0/0.00037515"},
+        {"currency exchanges in dollars from the cash box into the bank of a tenth of a thousandth, a third of a "
+         "hundred and near the top of the money range",
+         [&] {
+             for (const char* value : {"0.0001", "33.3333", "24000000000000.0003"}) {
+                 TVouCurExchangeInfo info = TVouCurExchangeInfo::Create(0);
+                 info.Mun = kindCurExchange;
+                 info.Date = day;
+                 info.Doc = "مصارفة 7";
+                 info.FromAcc = accCash;
+                 info.FromCur = 2;
+                 info.FromEqu = rate;
+                 info.FromValue = Money(value);
+                 info.ToAcc = accBank;
+                 info.ToCur = 2;
+                 info.ToEqu = rate;
+                 info.ToValue = Money(value);
+                 ASSERT_NE(vqaClasses::WriteCurExchange(Accounts(), info), 0) << value;
+             }
+             CommitSession();
+         },
+         "600 2 0.0001/0 0.00037515/0, 705 2 0/0.0001 0/0.00037515, 600 2 33.3333/0 125.04987495/0, 705 2 0/33.3333 "
+         "0/125.04987495, 600 2 24000000000000.0003/0 90036000000000.00112545/0, 705 2 0/24000000000000.0003 "
+         "0/90036000000000.00112545"},
         {
             "a service bill of three at a third, its tax and its expense split",
             [&] {
@@ -714,21 +741,35 @@ TEST_F(TBooksWritersTest, EveryWritersVoucherInDollarsHoldsItsExactLocalAmountsA
          "501 2 86.9565/0 326.21730975/0, 510 2 0/86.9565 0/326.21730975, 501 2 13.0435/0 48.93269025/0, "
          "520 2 0/13.0435 0/48.93269025, 600 2 33.3333/0 125.04987495/0, 501 2 0/33.3333 0/125.04987495, "
          "705 2 66.6667/0 250.10012505/0, 501 2 0/66.6667 0/250.10012505"},
-        {"a point's receipt in dollars of ten million less a tenth of a thousandth",
+        {"a point's receipts in dollars on three days: ten million less a tenth of a thousandth, near the top of "
+         "the staged amounts and a tenth of a thousandth",
          [&] {
-             const std::string receipt = Sql(
-                 "insert into \"VqposBills\" (\"CpblDate\", \"CpblPos\", \"CpblPoint\", \"CpblRefID\", "
-                 "\"CpblNumber\", \"CpblMuniment\", \"CpblCode\", \"CpblUser\", \"CpblAccount\", \"CpblCur\", "
-                 "\"CpblEqu\", \"CpblItemsCount\", \"CpblDiscount\", \"CpblTotal\", \"CpblPaid\", \"CpblBank\", "
-                 "\"CpblCash\", \"CpblDebt\", \"CpblRound\", \"CpblCommission\") values ('2024-03-05 11:00', 3, 3, 2, "
-                 "0, 11, '', 710, 501, 2, " + std::string(cRate) + ", 0, 0, 0, 9999999.9999, 0, 9999999.9999, 0, 0, "
-                 "0) returning \"CpblID\"");
+             std::string receipts;
+             const auto stage = [&](const char* vDate, int vRefID, const char* vPaid) {
+                 receipts += (receipts.empty() ? "" : ",") +
+                             Sql("insert into \"VqposBills\" (\"CpblDate\", \"CpblPos\", \"CpblPoint\", "
+                                 "\"CpblRefID\", \"CpblNumber\", \"CpblMuniment\", \"CpblCode\", \"CpblUser\", "
+                                 "\"CpblAccount\", \"CpblCur\", \"CpblEqu\", \"CpblItemsCount\", \"CpblDiscount\", "
+                                 "\"CpblTotal\", \"CpblPaid\", \"CpblBank\", \"CpblCash\", \"CpblDebt\", \"CpblRound\", "
+                                 "\"CpblCommission\") values ('" + std::string(vDate) + "', 3, 3, " +
+                                 std::to_string(vRefID) + ", 0, 11, '', 710, 501, 2, " + std::string(cRate) +
+                                 ", 0, 0, 0, " + vPaid + ", 0, " + vPaid + ", 0, 0, 0) returning \"CpblID\"");
+             };
+             stage("2024-03-05 11:00", 2, "9999999.9999");
+             stage("2024-03-06 11:00", 3, "24000000000000.0003");
+             stage("2024-03-07 11:00", 4, "0.0001");
+             EXPECT_EQ(Sql("select string_agg(\"CpblPaid\"::text, ' ' order by \"CpblID\") from \"VqposBills\" "
+                           "where \"CpblID\" in (" + receipts + ")"),
+                       "9999999.9999 24000000000000.0003 0.0001")
+                 << "staged exactly";
              TvqposSyncer().ExecData();
-             ASSERT_NE(Sql("select coalesce(\"CpblPayID\", 0) from \"VqposBills\" where \"CpblID\" = " + receipt),
-                       "0")
-                 << "the point's receipt is posted";
+             ASSERT_EQ(Sql("select count(\"CpblPayID\") from \"VqposBills\" where \"CpblID\" in (" + receipts + ")"),
+                       "3")
+                 << "each day's receipt is posted";
          },
-         "600 2 9999999.9999/0 37514999.99962485/0, 501 2 0/9999999.9999 0/37514999.99962485"},
+         "600 2 9999999.9999/0 37514999.99962485/0, 501 2 0/9999999.9999 0/37514999.99962485, "
+         "600 2 24000000000000.0003/0 90036000000000.00112545/0, 501 2 0/24000000000000.0003 "
+         "0/90036000000000.00112545, 600 2 0.0001/0 0.00037515/0, 501 2 0/0.0001 0/0.00037515"},
         {"a web order in dollars of three at a third of a hundred and one at a tenth of a thousandth, taxed, paid at "
          "the door",
          [&] {
